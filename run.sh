@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds an optimised client, lays out its data root from data/ and starts the
+# client there. Arguments are passed on to the client (for example language=de).
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/installDeps.sh build
+export CCACHE_BASEDIR="$PWD"
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTHAUM_TESTS=OFF >/dev/null
+cmake --build "$build" --target thaumarchs
+# The data root keeps what the client wrote there before (preferences, logs,
+# compiled scripts); files shipped in data/ are refreshed.
+root=build/root
+mkdir -p "$root"
+cp -R data/. "$root"/
+cd "$root"
+exec ../release/thaumarchs "$@"

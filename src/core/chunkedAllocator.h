@@ -1,0 +1,37 @@
+// ChunkedAllocator: an arena that hands out pieces of fixed-size blocks and
+// frees them all at once. The string table and the debug drawer carve their
+// short texts and nodes from it. Owned by its user; not locked.
+#pragma once
+
+#include "platform/types.h"
+
+class ChunkedAllocator
+{
+public:
+   explicit ChunkedAllocator(S32 chunkSize);
+   ~ChunkedAllocator();
+   ChunkedAllocator(const ChunkedAllocator&) = delete;
+   ChunkedAllocator& operator=(const ChunkedAllocator&) = delete;
+
+   // Returns size bytes aligned to 4. A piece that does not fit in what is left
+   // of the current block opens a new block; the rest of the old one is never
+   // handed out. A request larger than the chunk size gets a block of its own.
+   void* alloc(U32 size);
+   void freeBlocks();
+
+   S32 getChunkSize() const { return mChunkSize; }
+
+private:
+   struct Block
+   {
+      Block* next;
+      U8* memory;
+      U32 size;
+      U32 used;
+   };
+
+   void newBlock(U32 size);
+
+   Block* mCurrent = nullptr;
+   S32 mChunkSize;
+};

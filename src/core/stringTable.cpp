@@ -1,0 +1,217 @@
+#include "core/stringTable.h"
+
+#include "core/chunkedAllocator.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+constexpr S32 kChunkSize = 16376;
+constexpr U32 kInitialBuckets = 29;
+
+struct Node
+{
+   const char* text;
+   Node* next;
+};
+
+// Case-folding hash table: entry b is the low byte of f * f, f being b with
+// upper-case ASCII letters folded to lower case.
+struct HashTable
+{
+   U8 values[256];
+   HashTable()
+   {
+      for (U32 b = 0; b < 256; ++b)
+      {
+         U32 f = (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b;
+         values[b] = U8(f * f);
+      }
+   }
+};
+
+const HashTable& hashTable()
+{
+   static const HashTable table;
+   return table;
+}
+
+struct Table
+{
+   Node** buckets = nullptr;
+   U32 bucketCount = 0;
+   U32 entryCount = 0;
+   ChunkedAllocator storage{kChunkSize};
+
+   Table() { setBuckets(kInitialBuckets); }
+   ~Table() { delete[] buckets; }
+
+   void setBuckets(U32 count)
+   {
+      Node* all = nullptr;
+      for (U32 i = 0; i < bucketCount; ++i)
+         for (Node* n = buckets[i]; n;)
+         {
+            Node* next = n->next;
+            n->next = all;
+            all = n;
+            n = next;
+         }
+      delete[] buckets;
+      buckets = new Node*[count]();
+      bucketCount = count;
+      while (all)
+      {
+         Node* next = all->next;
+         Node*& head = buckets[StringTable::hashString(all->text) % count];
+         all->next = head;
+         head = all;
+         all = next;
+      }
+   }
+};
+
+Table* gTable = nullptr;
+
+Table& table()
+{
+   if (!gTable)
+      StringTable::create();
+   return *gTable;
+}
+
+// Finds an entry whose text is exactly the first length bytes of text.
+StringTableEntry findN(Table& t, const char* text, U32 length, bool caseSensitive)
+{
+   U32 hash = StringTable::hashStringN(text, S32(length));
+   for (Node* n = t.buckets[hash % t.bucketCount]; n; n = n->next)
+   {
+      bool same = caseSensitive ? std::strncmp(n->text, text, length) == 0
+                                : strncasecmp(n->text, text, length) == 0;
+      if (same && n->text[length] == 0)
+         return n->text;
+   }
+   return nullptr;
+}
+
+StringTableEntry addN(Table& t, const char* text, U32 length)
+{
+   char* copy = static_cast<char*>(t.storage.alloc(length + 1));
+   std::memcpy(copy, text, length);
+   copy[length] = 0;
+   Node* node = static_cast<Node*>(t.storage.alloc(sizeof(Node)));
+   node->text = copy;
+   node->next = nullptr;
+   Node** tail = &t.buckets[StringTable::hashString(copy) % t.bucketCount];
+   while (*tail)
+      tail = &(*tail)->next;
+   *tail = node;
+   if (++t.entryCount > 2 * t.bucketCount)
+      t.setBuckets(4 * t.bucketCount - 1);
+   return copy;
+}
+} // namespace
+
+void StringTable::create()
+{
+   if (!gTable)
+      gTable = new Table;
+}
+
+void StringTable::destroy()
+{
+   delete gTable;
+   gTable = nullptr;
+}
+
+bool StringTable::exists()
+{
+   return gTable != nullptr;
+}
+
+U32 StringTable::hashString(const char* text)
+{
+   return text ? hashStringN(text, S32_MAX) : 0;
+}
+
+U32 StringTable::hashStringN(const char* text, S32 length)
+{
+   if (!text)
+      return 0;
+   const U8* values = hashTable().values;
+   U32 hash = 0;
+   for (S32 i = 0; i < length && text[i]; ++i)
+      hash = (hash << 1) ^ values[U8(text[i])];
+   return hash;
+}
+
+StringTableEntry StringTable::insert(const char* text, bool caseSensitive)
+{
+   if (!text)
+      text = "";
+   Table& t = table();
+   U32 length = U32(std::strlen(text));
+   if (StringTableEntry found = findN(t, text, length, caseSensitive))
+      return found;
+   return addN(t, text, length);
+}
+
+StringTableEntry StringTable::insertN(const char* text, S32 length, bool caseSensitive)
+{
+   if (!text || length < 0)
+      return insert("");
+   U32 n = U32(strnlen(text, U32(length) > 255 ? 255 : U32(length)));
+   Table& t = table();
+   if (StringTableEntry found = findN(t, text, n, caseSensitive))
+      return found;
+   return addN(t, text, n);
+}
+
+StringTableEntry StringTable::lookup(const char* text, bool caseSensitive)
+{
+   if (!text)
+      return nullptr;
+   return findN(table(), text, U32(std::strlen(text)), caseSensitive);
+}
+
+StringTableEntry StringTable::lookupN(const char* text, S32 length, bool caseSensitive)
+{
+   if (!text || length < 0)
+      return nullptr;
+   return findN(table(), text, U32(strnlen(text, U32(length))), caseSensitive);
+}
+
+void StringTable::resize(U32 newCount)
+{
+   if (newCount > 0)
+      table().setBuckets(newCount);
+}
+
+U32 StringTable::getBucketCount()
+{
+   return table().bucketCount;
+}
+
+U32 StringTable::getEntryCount()
+{
+   return table().entryCount;
+}
+
+StringTableEntry StringTable::empty()
+{
+   return insert("");
+}
+
+U32 nextBucketCount(U32 n)
+{
+   static const U32 primes[] = {53,       97,        193,       389,       769,       1543,
+                                3079,     6151,      12289,     24593,     49157,     98317,
+                                196613,   393241,    786433,    1572869,   3145739,   6291469,
+                                12582917, 25165843,  50331653,  100663319, 201326611, 402653189,
+                                805306457, 1610612741, 3221225473u, 4294967291u};
+   for (U32 prime : primes)
+      if (prime > n)
+         return prime;
+   return primes[arrayCount(primes) - 1];
+}

@@ -1,0 +1,7 @@
+// The process entry: main() in place of the Windows entry point.
+#include "platform/gameInterface.h"
+
+int main(int argc, char** argv)
+{
+   return Platform::runProcess(argc, argv);
+}

@@ -1,0 +1,59 @@
+#include "core/vector.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(ResizeVectorStorage, RoundsCapacityToSixteenAndFreesAtZero)
+{
+   struct Case
+   {
+      U32 newCount, capacity;
+   } cases[] = {{1, 16}, {16, 16}, {17, 32}, {33, 48}};
+   for (const Case& c : cases)
+   {
+      U32 capacity = 0, count = 0;
+      void* block = nullptr;
+      EXPECT_TRUE(resizeVectorStorage(capacity, count, block, c.newCount, 4));
+      EXPECT_EQ(c.capacity, capacity) << "newCount " << c.newCount;
+      EXPECT_EQ(c.newCount, count);
+      EXPECT_NE(nullptr, block);
+      resizeVectorStorage(capacity, count, block, 0, 4);
+      EXPECT_EQ(nullptr, block);
+      EXPECT_EQ(0u, capacity);
+      EXPECT_EQ(0u, count);
+   }
+}
+
+TEST(Vector, GrowsInStepsOfSixteen)
+{
+   Vector<S32> v;
+   for (S32 i = 0; i < 16; ++i)
+      v.push_back(i);
+   EXPECT_EQ(16u, v.capacity());
+   v.push_back(16);
+   EXPECT_EQ(32u, v.capacity());
+   v.setSize(20);
+   EXPECT_EQ(32u, v.capacity()) << "setSize grows only past the capacity";
+   v.compact();
+   EXPECT_EQ(32u, v.capacity());
+   v.setSize(3);
+   v.compact();
+   EXPECT_EQ(16u, v.capacity());
+}
+
+TEST(Vector, EraseKeepsOrderAndInsertShifts)
+{
+   Vector<std::string> v{"a", "b", "c", "d"};
+   v.erase(1u);
+   ASSERT_EQ(3u, v.size());
+   EXPECT_EQ("a", v[0]);
+   EXPECT_EQ("c", v[1]);
+   EXPECT_EQ("d", v[2]);
+   v.insert(1, "x");
+   EXPECT_EQ("x", v[1]);
+   EXPECT_EQ("c", v[2]);
+   v.erase_fast(0);
+   EXPECT_EQ("d", v[0]);
+   EXPECT_EQ(3u, v.size());
+}
