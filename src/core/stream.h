@@ -1,0 +1,106 @@
+// Stream: the engine's byte stream. Every file, memory block, zip member and
+// journal is read and written through it. Typed values move in little-endian
+// byte order (floats as their IEEE bit patterns), whatever the host order.
+//
+// Failures never throw: each operation answers a bool and leaves a status.
+// Streams are not locked; one thread uses a stream at a time.
+#pragma once
+
+#include "platform/types.h"
+
+struct ColorI;
+struct ColorF;
+class Point3F;
+class MatrixF;
+struct RectI;
+
+class Stream
+{
+public:
+   enum Status : U32
+   {
+      Ok = 0,           // the last operation succeeded
+      IOError = 1,      // the system failed a read or write, or a length exceeded its limit
+      EndOfStream = 2,  // the position reached the end of the data
+      IllegalCall = 3,  // not allowed by the stream's capabilities
+      Closed = 4,       // not open (the state of a new stream)
+      UnknownError = 5, // any other failure, an out-of-range position included
+   };
+
+   enum Capability : U32
+   {
+      CanWrite = 1,
+      CanRead = 2,
+      CanPosition = 4,
+   };
+
+   // Access modes of file streams; the codes of the platform File.
+   enum AccessMode : U32
+   {
+      Read = 0,
+      Write = 1,
+      ReadWrite = 2,
+      WriteAppend = 3,
+   };
+
+   virtual ~Stream() = default;
+
+   virtual bool readBytes(U32 size, void* buffer) = 0;
+   virtual bool writeBytes(U32 size, const void* buffer) = 0;
+   virtual bool hasCapability(U32 capability) const = 0;
+   virtual U32 getPosition() const = 0;
+   virtual bool setPosition(U32 position) = 0;
+   virtual U32 getStreamSize() = 0;
+
+   // A length byte and that many bytes, 0-terminated into a 256-byte buffer.
+   virtual void readString(char buffer[256]);
+   // Writes the text's length cut to maxLen (at most 255) as one byte, then the bytes.
+   virtual void writeString(const char* text, S32 maxLen = 255);
+
+   Status getStatus() const { return mStatus; }
+   static const char* getStatusString(Status status);
+
+   // --- typed values, little-endian -----------------------------------------
+   bool read(U8* value) { return readBytes(1, value); }
+   bool read(S8* value) { return readBytes(1, value); }
+   bool read(bool* value);
+   bool read(U16* value);
+   bool read(S16* value);
+   bool read(U32* value);
+   bool read(S32* value);
+   bool read(U64* value);
+   bool read(S64* value);
+   bool read(F32* value);
+   bool read(F64* value);
+
+   bool write(U8 value) { return writeBytes(1, &value); }
+   bool write(S8 value) { return writeBytes(1, &value); }
+   bool write(bool value);
+   bool write(U16 value);
+   bool write(S16 value);
+   bool write(U32 value);
+   bool write(S32 value);
+   bool write(U64 value);
+   bool write(S64 value);
+   bool write(F32 value);
+   bool write(F64 value);
+
+   bool readU32(U32* value) { return read(value); }
+
+   // --- strings and text ---------------------------------------------------
+   // readString, interned in the string table.
+   StringTableEntry readInternedString(bool caseSensitive = false);
+   // A U32 length then the bytes; a length above maxLen sets IOError and reads nothing more.
+   bool readLongString(U32 maxLen, char* buffer);
+   void writeLongString(U32 maxLen, const char* text);
+   // One text line: leading CRs skipped, CRs inside dropped, ends at LF (not stored).
+   void readLine(U8* buffer, U32 bufferSize);
+   // The text followed by CR LF.
+   void writeLine(const U8* text);
+
+protected:
+   void setStatus(Status status) { mStatus = status; }
+
+private:
+   Status mStatus = Closed;
+};
