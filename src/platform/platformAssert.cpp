@@ -1,7 +1,10 @@
 #include "platform/platformAssert.h"
 
+#include "console/console.h"
+#include "platform/platformMessageBox.h"
+#include "platform/platformProcessGuard.h"
+
 #include <cstdio>
-#include <cstdlib>
 
 namespace
 {
@@ -14,18 +17,44 @@ const char* PlatformAssert::typeName(Type type)
    return (type >= Unknown && type <= Warning) ? kTypeNames[type] : kTypeNames[Unknown];
 }
 
-bool PlatformAssert::displayMessageBox(const char* title, const char* message, bool)
+bool PlatformAssert::displayMessageBox(const char* title, const char* message, bool retry)
 {
-   std::fprintf(stderr, "%s\n%s\n", title, message);
+   if (retry)
+      return Platform::messageBoxRetryCancel(title, message);
+   Platform::messageBoxOK(title, message);
    return false;
+}
+
+bool PlatformAssert::isConsoleActive() const
+{
+   return Con::isActive();
 }
 
 bool PlatformAssert::process(Type type, const char* file, U32 line, const char* message)
 {
-   std::printf("\n%s: (%s @ %ld) %s\n", typeName(type), file, long(line), message);
+   mProcessing = true;
+   file = file ? file : "";
+   message = message ? message : "";
+   if (isConsoleActive())
+   {
+      if (type == Warning)
+         Con::warnf(Con::Assert, "%s: (%s @ %ld) %s", typeName(type), file, long(line), message);
+      else
+         Con::errorf(Con::Assert, "%s: (%s @ %ld) %s", typeName(type), file, long(line), message);
+   }
    if (type == Warning)
+   {
+      mProcessing = false;
       return true;
-   std::exit(1);
+   }
+   if (Con::getBoolVariable("$FP::DisableAsserts"))
+      Platform::forceShutdown(1);
+   char title[2048];
+   std::snprintf(title, sizeof(title), "%s: (%s @ %ld)", typeName(type), file, long(line));
+   if (!displayMessageBox(title, message, type == Fatal))
+      Platform::forceShutdown(1);
+   mProcessing = false;
+   return true;
 }
 
 bool PlatformAssert::raise(Type type, const char* file, U32 line, const char* message)

@@ -1,6 +1,12 @@
 // The single assertion entry of the engine. Every subsystem reports programmer
 // errors through AssertFatal, AssertISV and AssertWarn; the installed handler
 // logs to the console, asks the developer or ends the process (exit code 1).
+// A warning is only logged. A fatal report ends the process unless the
+// developer chooses Retry (offered for "Fatal" only), which stops in the
+// debugger when one is attached and otherwise goes on. With the script
+// variable $FP::DisableAsserts true, fatal reports end the process at once.
+// While a report is being handled isProcessing is true and the game object
+// dispatches no events.
 // Any thread may raise an assertion; the handler itself is not locked.
 #pragma once
 
@@ -20,9 +26,11 @@ public:
    PlatformAssert() = default;
    virtual ~PlatformAssert() = default;
 
-   // Shows a report. With retry, true means the developer chose Retry.
+   // Shows a report. With retry, true means the developer chose Retry;
+   // without, an OK box and false.
    virtual bool displayMessageBox(const char* title, const char* message, bool retry);
-   // Handles one assertion; true when the process goes on.
+   // Handles one assertion; true when the process goes on (the caller then
+   // stops in an attached debugger for fatal types).
    virtual bool process(Type type, const char* file, U32 line, const char* message);
 
    // Entry of every assertion. Without an installed handler the report goes to
@@ -38,6 +46,9 @@ public:
    static const char* typeName(Type type);
 
 protected:
+   // Whether reports go to the console as well (the console is running).
+   virtual bool isConsoleActive() const;
+
    bool mProcessing = false;
 };
 

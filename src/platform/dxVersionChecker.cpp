@@ -1,0 +1,11 @@
+#include "platform/dxVersionChecker.h"
+
+bool DXVersionChecker::check()
+{
+   return true;
+}
+
+bool Platform::setVerticalSync(bool)
+{
+   return false;
+}

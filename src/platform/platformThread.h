@@ -1,0 +1,85 @@
+// Threads, mutexes and semaphores: the engine's only way to run work off the
+// main thread and to lock. Mutexes and semaphores are opaque handles (void*)
+// used through free functions, so that no platform header leaks into the rest
+// of the engine; a null handle is refused with an assertion, never a crash.
+//
+// Any thread may use any of these; handles may be shared between threads.
+// Mutexes are recursive per thread. Semaphores are not owned by a thread: a
+// count taken by one thread may be released by another.
+#pragma once
+
+#include "platform/types.h"
+
+namespace Mutex
+{
+// Allocates a recursive mutex; `destroy` frees it. Null when the system
+// refuses one.
+void* create();
+void destroy(void* mutex);
+// block true waits as long as needed and answers true; block false tries once
+// and answers whether the lock was taken (true for the holding thread itself).
+bool lock(void* mutex, bool block = true);
+void unlock(void* mutex);
+} // namespace Mutex
+
+// Holds a mutex for the lifetime of a scope.
+class MutexLocker
+{
+public:
+   explicit MutexLocker(void* mutex) : mMutex(mutex) { Mutex::lock(mMutex, true); }
+   ~MutexLocker() { Mutex::unlock(mMutex); }
+   MutexLocker(const MutexLocker&) = delete;
+   MutexLocker& operator=(const MutexLocker&) = delete;
+
+private:
+   void* mMutex;
+};
+
+namespace Semaphore
+{
+// A counting semaphore; counts range over 0..2,147,483,647 and the initial
+// count is clamped to that range. Null when the system refuses one.
+void* create(S32 initialCount);
+void destroy(void* semaphore);
+// block true waits without time limit and answers true; block false answers
+// true only when a count could be taken at once.
+bool acquire(void* semaphore, bool block = true);
+void release(void* semaphore);
+} // namespace Semaphore
+
+// A thread of the engine. The work is the callback given at construction, or
+// a subclass's override of `run`. The run semaphore (count 1 when idle) is
+// held exactly while the routine runs, which is what `isAlive` and `join` test.
+//
+// Lifecycle: created -> start -> running -> run returns -> ended; start may
+// run it again. There is no stop request: a subclass makes its run loop end on
+// its own. Destroying a running thread waits for it.
+//
+// A subclass that overrides `run` passes autoStart false and calls `start` at
+// the end of its own constructor, and calls `join` in its own destructor: the
+// base constructor and destructor run while the subclass part does not exist,
+// so a routine started or still running then would call into a half-built or
+// destroyed object.
+class Thread
+{
+public:
+   typedef S32 (*Callback)(void* data);
+
+   Thread(Callback callback = nullptr, void* data = nullptr, bool autoStart = true);
+   virtual ~Thread();
+
+   // Does nothing while the thread is alive; otherwise starts the routine.
+   virtual void start();
+   // Waits until the routine has ended; returns at once when it is not alive.
+   virtual void join();
+   // The work; the base calls the callback (0 without one).
+   virtual S32 run(void* data);
+   // A hint: another thread testing at the same moment may see "alive".
+   virtual bool isAlive();
+
+   Thread(const Thread&) = delete;
+   Thread& operator=(const Thread&) = delete;
+
+private:
+   struct ThreadData* mData;
+};

@@ -1,0 +1,66 @@
+// The process guard over sigaction with an alternate signal stack, and the
+// immediate exit.
+#include "platform/platformProcessGuard.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+constexpr int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Exit code of a process ended by the guard: -1, seen by the parent as 255.
+constexpr int kCrashExitCode = -1;
+
+// Large enough for the hook's own frames on top of the handler's; a fixed
+// block because the guard must not allocate once it is running.
+constexpr size_t kAltStackSize = 256 * 1024;
+alignas(16) char gAltStack[kAltStackSize];
+
+std::atomic<Platform::CrashHandler> gCrashHandler{nullptr};
+std::atomic<bool> gInGuard{false};
+static_assert(std::atomic<Platform::CrashHandler>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Runs on the alternate stack. SA_NODEFER lets a second fault (inside the
+// hook) re-enter here, where it finds the guard busy and exits at once.
+void guardHandler(int signal)
+{
+   if (gInGuard.exchange(true))
+      _exit(kCrashExitCode);
+   if (Platform::CrashHandler handler = gCrashHandler.load())
+      handler(S32(signal));
+   _exit(kCrashExitCode);
+}
+} // namespace
+
+bool Platform::installProcessGuard()
+{
+   stack_t stack = {};
+   stack.ss_sp = gAltStack;
+   stack.ss_size = kAltStackSize;
+   if (sigaltstack(&stack, nullptr) != 0)
+      return false;
+   struct sigaction action = {};
+   action.sa_handler = guardHandler;
+   action.sa_flags = SA_ONSTACK | SA_NODEFER;
+   sigemptyset(&action.sa_mask);
+   for (int signal : kGuardedSignals)
+      if (sigaction(signal, &action, nullptr) != 0)
+         return false;
+   return true;
+}
+
+void Platform::setCrashHandler(CrashHandler handler)
+{
+   gCrashHandler.store(handler);
+}
+
+void Platform::forceShutdown(S32 code)
+{
+   std::fflush(nullptr);
+   _exit(code);
+}

@@ -1,0 +1,230 @@
+#include "platform/platformThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Runs fn on another engine thread and waits for it.
+template <typename Fn>
+void onOtherThread(Fn fn)
+{
+   Thread thread(
+      [](void* data) -> S32
+      {
+         (*static_cast<Fn*>(data))();
+         return 0;
+      },
+      &fn, true);
+   thread.join();
+}
+
+// A thread whose run reports that it has begun and then waits for the gate.
+class GatedThread : public Thread
+{
+public:
+   GatedThread() : Thread(nullptr, nullptr, false) {}
+   ~GatedThread() override
+   {
+      join();
+      Semaphore::destroy(mEntered);
+      Semaphore::destroy(mGate);
+   }
+   S32 run(void*) override
+   {
+      ++mRuns;
+      Semaphore::release(mEntered);
+      Semaphore::acquire(mGate, true);
+      return 0;
+   }
+   void* mEntered = Semaphore::create(0);
+   void* mGate = Semaphore::create(0);
+   std::atomic<S32> mRuns{0};
+};
+} // namespace
+
+TEST(Mutex, IsRecursiveForTheHolderAndRefusesOtherThreads)
+{
+   void* mutex = Mutex::create();
+   ASSERT_NE(nullptr, mutex);
+   EXPECT_TRUE(Mutex::lock(mutex, true));
+   EXPECT_TRUE(Mutex::lock(mutex, false)) << "the holder may lock again";
+
+   bool takenElsewhere = true;
+   onOtherThread([&] { takenElsewhere = Mutex::lock(mutex, false); });
+   EXPECT_FALSE(takenElsewhere);
+
+   // One unlock of two leaves the mutex held.
+   Mutex::unlock(mutex);
+   onOtherThread([&] { takenElsewhere = Mutex::lock(mutex, false); });
+   EXPECT_FALSE(takenElsewhere);
+
+   Mutex::unlock(mutex);
+   onOtherThread(
+      [&]
+      {
+         takenElsewhere = Mutex::lock(mutex, false);
+         if (takenElsewhere)
+            Mutex::unlock(mutex);
+      });
+   EXPECT_TRUE(takenElsewhere);
+   Mutex::destroy(mutex);
+}
+
+TEST(Mutex, LockerHoldsForItsScope)
+{
+   void* mutex = Mutex::create();
+   bool takenElsewhere = true;
+   {
+      MutexLocker locker(mutex);
+      onOtherThread([&] { takenElsewhere = Mutex::lock(mutex, false); });
+      EXPECT_FALSE(takenElsewhere);
+   }
+   onOtherThread(
+      [&]
+      {
+         takenElsewhere = Mutex::lock(mutex, false);
+         if (takenElsewhere)
+            Mutex::unlock(mutex);
+      });
+   EXPECT_TRUE(takenElsewhere);
+   Mutex::destroy(mutex);
+}
+
+TEST(Semaphore, CountsAcquiresAndReleases)
+{
+   struct Case
+   {
+      S32 initialCount;
+      S32 immediateAcquires;
+   } cases[] = {{0, 0}, {1, 1}, {3, 3}, {-5, 0}};
+   for (const Case& c : cases)
+   {
+      void* semaphore = Semaphore::create(c.initialCount);
+      ASSERT_NE(nullptr, semaphore);
+      for (S32 i = 0; i < c.immediateAcquires; ++i)
+         EXPECT_TRUE(Semaphore::acquire(semaphore, false)) << "initial " << c.initialCount;
+      EXPECT_FALSE(Semaphore::acquire(semaphore, false)) << "initial " << c.initialCount;
+      Semaphore::release(semaphore);
+      EXPECT_TRUE(Semaphore::acquire(semaphore, false));
+      EXPECT_FALSE(Semaphore::acquire(semaphore, false));
+      Semaphore::destroy(semaphore);
+   }
+}
+
+TEST(Semaphore, ACountReleasedOnOneThreadWakesAnother)
+{
+   void* pair[] = {Semaphore::create(0), Semaphore::create(0)};
+   // The worker waits for a request and answers it.
+   Thread worker(
+      [](void* data) -> S32
+      {
+         void** p = static_cast<void**>(data);
+         Semaphore::acquire(p[0], true);
+         Semaphore::release(p[1]);
+         return 0;
+      },
+      pair, true);
+   Semaphore::release(pair[0]);
+   EXPECT_TRUE(Semaphore::acquire(pair[1], true));
+   worker.join();
+   EXPECT_FALSE(worker.isAlive());
+   Semaphore::destroy(pair[0]);
+   Semaphore::destroy(pair[1]);
+}
+
+TEST(Thread, LifecycleFollowsTheRunSemaphore)
+{
+   GatedThread thread;
+   EXPECT_FALSE(thread.isAlive()) << "not started";
+
+   thread.start();
+   Semaphore::acquire(thread.mEntered, true);
+   EXPECT_TRUE(thread.isAlive()) << "run has not returned";
+   thread.start(); // a running thread is not started again
+   EXPECT_TRUE(thread.isAlive());
+
+   Semaphore::release(thread.mGate);
+   thread.join();
+   EXPECT_FALSE(thread.isAlive());
+   EXPECT_EQ(1, thread.mRuns.load());
+   thread.join(); // an ended thread: returns at once
+
+   // An ended thread may run again.
+   thread.start();
+   Semaphore::acquire(thread.mEntered, true);
+   Semaphore::release(thread.mGate);
+   thread.join();
+   EXPECT_EQ(2, thread.mRuns.load());
+}
+
+TEST(Thread, BaseRunReturnsTheCallbackResult)
+{
+   S32 value = 41;
+   Thread thread([](void* data) -> S32 { return ++*static_cast<S32*>(data); }, &value, false);
+   EXPECT_EQ(42, thread.run(&value));
+   Thread empty(nullptr, nullptr, false);
+   EXPECT_EQ(0, empty.run(nullptr));
+}
+
+TEST(Thread, DestroyingARunningThreadWaitsForIt)
+{
+   struct Work
+   {
+      void* started = Semaphore::create(0);
+      void* gate = Semaphore::create(0);
+      S32 steps = 0;
+   } work;
+   auto* thread = new Thread(
+      [](void* data) -> S32
+      {
+         Work* w = static_cast<Work*>(data);
+         Semaphore::release(w->started);
+         Semaphore::acquire(w->gate, true);
+         for (S32 i = 0; i < 1000; ++i)
+            ++w->steps;
+         return 0;
+      },
+      &work, true);
+   Semaphore::acquire(work.started, true);
+   EXPECT_TRUE(thread->isAlive());
+   Semaphore::release(work.gate);
+   delete thread;
+   EXPECT_EQ(1000, work.steps);
+   Semaphore::destroy(work.started);
+   Semaphore::destroy(work.gate);
+}
+
+TEST(Thread, WorkersShareCountersUnderAMutex)
+{
+   constexpr S32 kThreads = 8;
+   constexpr S32 kIncrements = 20000;
+   struct Shared
+   {
+      void* mutex = Mutex::create();
+      S64 counter = 0;
+   } shared;
+   std::vector<std::unique_ptr<Thread>> threads;
+   for (S32 i = 0; i < kThreads; ++i)
+      threads.push_back(std::make_unique<Thread>(
+         [](void* data) -> S32
+         {
+            Shared* s = static_cast<Shared*>(data);
+            for (S32 n = 0; n < kIncrements; ++n)
+            {
+               // Recursive locking on the way in, as nested callers do.
+               MutexLocker outer(s->mutex);
+               MutexLocker inner(s->mutex);
+               ++s->counter;
+            }
+            return 0;
+         },
+         &shared, true));
+   for (auto& thread : threads)
+      thread->join();
+   EXPECT_EQ(S64(kThreads) * kIncrements, shared.counter);
+   Mutex::destroy(shared.mutex);
+}
