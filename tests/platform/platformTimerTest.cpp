@@ -154,10 +154,11 @@ TEST(PlatformTimer, CarryKeepsPostedStepsWithinAMillisecondOfTheCounter)
          continue;
       timer.commit();
       posted += elapsed;
-      // At a commit, the counter's time is the posted sum plus the carry.
+      // At a commit, the counter's time is the posted sum plus the carry,
+      // which is below 1 ms (give or take the rounding of a double).
       const F64 real = F64(gClock.counter) / 1e6;
       ASSERT_GE(real - F64(posted), -1e-6) << "seed " << seed;
-      ASSERT_LT(real - F64(posted), 1.0) << "seed " << seed;
+      ASSERT_LT(real - F64(posted), 1.0 + 1e-6) << "seed " << seed;
       ASSERT_NEAR(real - F64(posted), timer.getRemainder(), 1e-6) << "seed " << seed;
    }
 }
