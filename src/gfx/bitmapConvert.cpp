@@ -18,14 +18,19 @@ SourceBlock sourceBlock(U32 x, U32 y, U32 srcWidth, U32 srcHeight)
    const U32 y0 = srcHeight == 1 ? 0 : 2 * y;
    const U32 x1 = x0 + 1 < srcWidth ? x0 + 1 : x0;
    const U32 y1 = y0 + 1 < srcHeight ? y0 + 1 : y0;
-   if (srcWidth == 1 || srcHeight == 1)
-      return {{y0 * srcWidth + x0, y1 * srcWidth + x1, 0, 0}, 2};
+   if (srcWidth == 1 || srcHeight == 1) return {{y0 * srcWidth + x0, y1 * srcWidth + x1, 0, 0}, 2};
    return {{y0 * srcWidth + x0, y0 * srcWidth + x1, y1 * srcWidth + x0, y1 * srcWidth + x1}, 4};
 }
 
-U32 halfSize(U32 size)
+// Calls write(destination pixel index, its source block) for every pixel of
+// the halved image, row by row.
+template <typename Write> void forEachHalvedPixel(U32 srcWidth, U32 srcHeight, Write write)
 {
-   return size > 1 ? size / 2 : 1;
+   const U32 width = srcWidth > 1 ? srcWidth / 2 : 1;
+   const U32 height = srcHeight > 1 ? srcHeight / 2 : 1;
+   for (U32 y = 0; y < height; ++y)
+      for (U32 x = 0; x < width; ++x)
+         write(y * width + x, sourceBlock(x, y, srcWidth, srcHeight));
 }
 
 U16 average5551(const U16* src, const SourceBlock& block)
@@ -66,20 +71,18 @@ void halve5551Portable(const void* src, void* dst, U32 srcWidth, U32 srcHeight)
 {
    const U16* in = static_cast<const U16*>(src);
    U16* out = static_cast<U16*>(dst);
-   const U32 width = halfSize(srcWidth), height = halfSize(srcHeight);
-   for (U32 y = 0; y < height; ++y)
-      for (U32 x = 0; x < width; ++x)
-         out[y * width + x] = average5551(in, sourceBlock(x, y, srcWidth, srcHeight));
+   forEachHalvedPixel(srcWidth, srcHeight,
+                      [&](U32 index, const SourceBlock& block)
+                      { out[index] = average5551(in, block); });
 }
 
 void halveRGBPortable(const void* src, void* dst, U32 srcWidth, U32 srcHeight)
 {
    const U8* in = static_cast<const U8*>(src);
    U8* out = static_cast<U8*>(dst);
-   const U32 width = halfSize(srcWidth), height = halfSize(srcHeight);
-   for (U32 y = 0; y < height; ++y)
-      for (U32 x = 0; x < width; ++x)
-         averageRGB(in, sourceBlock(x, y, srcWidth, srcHeight), out + (y * width + x) * 3);
+   forEachHalvedPixel(srcWidth, srcHeight,
+                      [&](U32 index, const SourceBlock& block)
+                      { averageRGB(in, block, out + index * 3); });
 }
 
 void convertRGBTo5551Portable(const U8* src, U16* dst, U32 pixelCount)

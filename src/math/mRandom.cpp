@@ -9,7 +9,7 @@ U32 gGlobalSeed = 1376312589u;
 constexpr S32 LcgModulus = 2147483647; // 2^31 - 1
 constexpr S32 LcgMultiplier = 16807;
 constexpr S32 SchrageQuotient = 127773; // modulus / multiplier
-constexpr S32 SchrageRemainder = 2836; // modulus % multiplier
+constexpr S32 SchrageRemainder = 2836;  // modulus % multiplier
 } // namespace
 
 F32 MRandomGenerator::nextUnit()
@@ -35,8 +35,7 @@ U32 MRandomLCG::nextRaw()
       const S32 hi = mState / SchrageQuotient;
       const S32 lo = mState % SchrageQuotient;
       mState = lo * LcgMultiplier - hi * SchrageRemainder;
-      if (mState <= 0)
-         mState += LcgModulus;
+      if (mState <= 0) mState += LcgModulus;
    }
    else
    {

@@ -19,8 +19,7 @@ const char* PlatformAssert::typeName(Type type)
 
 bool PlatformAssert::displayMessageBox(const char* title, const char* message, bool retry)
 {
-   if (retry)
-      return Platform::messageBoxRetryCancel(title, message);
+   if (retry) return Platform::messageBoxRetryCancel(title, message);
    Platform::messageBoxOK(title, message);
    return false;
 }
@@ -47,12 +46,10 @@ bool PlatformAssert::process(Type type, const char* file, U32 line, const char* 
       mProcessing = false;
       return true;
    }
-   if (Con::getBoolVariable("$FP::DisableAsserts"))
-      Platform::forceShutdown(1);
+   if (Con::getBoolVariable("$FP::DisableAsserts")) Platform::forceShutdown(1);
    char title[2048];
    std::snprintf(title, sizeof(title), "%s: (%s @ %ld)", typeName(type), file, long(line));
-   if (!displayMessageBox(title, message, type == Fatal))
-      Platform::forceShutdown(1);
+   if (!displayMessageBox(title, message, type == Fatal)) Platform::forceShutdown(1);
    mProcessing = false;
    return true;
 }
@@ -74,8 +71,7 @@ bool PlatformAssert::isProcessing()
 
 void PlatformAssert::create(PlatformAssert* handler)
 {
-   if (!gHandler)
-      gHandler = handler ? handler : new PlatformAssert;
+   if (!gHandler) gHandler = handler ? handler : new PlatformAssert;
 }
 
 void PlatformAssert::destroy()

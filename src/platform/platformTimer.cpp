@@ -10,10 +10,9 @@
 
 PlatformTimer::PlatformTimer(const TimerSource& source) : mSource(source)
 {
-   mUseCounter = mSource.queryFrequency(&mFrequency) && mFrequency > 0 &&
-                 mSource.readCounter(&mLastCounter);
-   if (!mUseCounter)
-      mLastTickCount = mSource.tickCount();
+   mUseCounter =
+       mSource.queryFrequency(&mFrequency) && mFrequency > 0 && mSource.readCounter(&mLastCounter);
+   if (!mUseCounter) mLastTickCount = mSource.tickCount();
 }
 
 U32 PlatformTimer::measure()
@@ -25,8 +24,7 @@ U32 PlatformTimer::measure()
    }
    // A failed reading counts as no time passed; a counter that runs
    // backwards (it must not) likewise gives 0 rather than a huge step.
-   if (!mSource.readCounter(&mCurrentCounter))
-      mCurrentCounter = mLastCounter;
+   if (!mSource.readCounter(&mCurrentCounter)) mCurrentCounter = mLastCounter;
    const F64 ms = F64(mCurrentCounter - mLastCounter) * 1000.0 / F64(mFrequency) + mRemainder;
    if (ms <= 0.0)
    {
@@ -67,13 +65,11 @@ MRandomLCG gPlatformRandom;
 void TimeManager::process()
 {
    const U32 elapsed = gTimer.measure();
-   if (elapsed < MinTimeStep)
-      return;
+   if (elapsed < MinTimeStep) return;
    gTimer.commit();
    TimeEvent event;
    event.elapsedTime = elapsed;
-   if (Game)
-      Game->postEvent(event);
+   if (Game) Game->postEvent(event);
 }
 
 void Platform::setTimerSource(const TimerSource& source)

@@ -62,10 +62,10 @@ struct LocalTime
    U8 sec;
    U8 min;
    U8 hour;
-   U8 month; // 0-11
+   U8 month;    // 0-11
    U8 monthDay; // 1-31
-   U8 weekDay; // 0-6, 0 is Sunday
-   U16 year; // years since 1900
+   U8 weekDay;  // 0-6, 0 is Sunday
+   U16 year;    // years since 1900
    U16 yearDay; // 0-365
    bool isDaylightSaving;
 };

@@ -22,12 +22,10 @@ void Platform::messageBoxOK(const char* title, const char* text)
 bool Platform::messageBoxRetryCancel(const char* title, const char* text)
 {
    printBox(title, text);
-   if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO))
-      return false;
+   if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) return false;
    std::fprintf(stderr, "Retry or Cancel? [r/C] ");
    std::fflush(stderr);
    char answer[16];
-   if (!std::fgets(answer, sizeof(answer), stdin))
-      return false;
+   if (!std::fgets(answer, sizeof(answer), stdin)) return false;
    return answer[0] == 'r' || answer[0] == 'R';
 }

@@ -29,10 +29,8 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 // hook) re-enter here, where it finds the guard busy and exits at once.
 void guardHandler(int signal)
 {
-   if (gInGuard.exchange(true))
-      _exit(kCrashExitCode);
-   if (Platform::CrashHandler handler = gCrashHandler.load())
-      handler(S32(signal));
+   if (gInGuard.exchange(true)) _exit(kCrashExitCode);
+   if (Platform::CrashHandler handler = gCrashHandler.load()) handler(S32(signal));
    _exit(kCrashExitCode);
 }
 } // namespace
@@ -42,15 +40,13 @@ bool Platform::installProcessGuard()
    stack_t stack = {};
    stack.ss_sp = gAltStack;
    stack.ss_size = kAltStackSize;
-   if (sigaltstack(&stack, nullptr) != 0)
-      return false;
+   if (sigaltstack(&stack, nullptr) != 0) return false;
    struct sigaction action = {};
    action.sa_handler = guardHandler;
    action.sa_flags = SA_ONSTACK | SA_NODEFER;
    sigemptyset(&action.sa_mask);
    for (int signal : kGuardedSignals)
-      if (sigaction(signal, &action, nullptr) != 0)
-         return false;
+      if (sigaction(signal, &action, nullptr) != 0) return false;
    return true;
 }
 

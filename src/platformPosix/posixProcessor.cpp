@@ -2,6 +2,8 @@
 // on x86; other architectures identify as nothing and are not timed.
 #include "platform/platformProcessor.h"
 
+#include "platform/platformTimer.h"
+
 #include <cstring>
 #include <ctime>
 
@@ -15,11 +17,12 @@
 
 namespace
 {
+// The timer's counter: the monotonic clock in nanoseconds.
 S64 monotonicNanoseconds()
 {
-   timespec now;
-   clock_gettime(CLOCK_MONOTONIC, &now);
-   return S64(now.tv_sec) * 1000000000 + now.tv_nsec;
+   S64 now = 0;
+   Platform::systemTimerSource().readCounter(&now);
+   return now;
 }
 
 // The calibration interval. The counter runs at a fixed rate, so a short
@@ -34,8 +37,7 @@ Processor::Identification Processor::probeIdentification()
    Identification id;
    unsigned eax, ebx, ecx, edx;
    // __get_cpuid answers false when the instruction or the leaf is missing.
-   if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx))
-      return id;
+   if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx)) return id;
    std::memcpy(id.vendor + 0, &ebx, 4);
    std::memcpy(id.vendor + 4, &edx, 4);
    std::memcpy(id.vendor + 8, &ecx, 4);
@@ -58,8 +60,7 @@ U32 Processor::measureSpeed()
    nanosleep(&pause, nullptr);
    const S64 elapsedNs = monotonicNanoseconds() - startNs;
    const U64 ticks = __rdtsc() - startTicks;
-   if (elapsedNs <= 0)
-      return 0;
+   if (elapsedNs <= 0) return 0;
    // Ticks per microsecond, rounded, kept within 16 bits.
    const F64 mhz = F64(ticks) * 1000.0 / F64(elapsedNs) + 0.5;
    return mhz >= 65535.0 ? 65535 : U32(mhz);

@@ -31,8 +31,7 @@ void* Mutex::create()
 void Mutex::destroy(void* mutex)
 {
    AssertFatal(mutex, "Mutex::destroy - null mutex");
-   if (!mutex)
-      return;
+   if (!mutex) return;
    pthread_mutex_destroy(static_cast<pthread_mutex_t*>(mutex));
    delete static_cast<pthread_mutex_t*>(mutex);
 }
@@ -40,8 +39,7 @@ void Mutex::destroy(void* mutex)
 bool Mutex::lock(void* mutex, bool block)
 {
    AssertFatal(mutex, "Mutex::lock - null mutex");
-   if (!mutex)
-      return false;
+   if (!mutex) return false;
    pthread_mutex_t* m = static_cast<pthread_mutex_t*>(mutex);
    return (block ? pthread_mutex_lock(m) : pthread_mutex_trylock(m)) == 0;
 }
@@ -49,8 +47,7 @@ bool Mutex::lock(void* mutex, bool block)
 void Mutex::unlock(void* mutex)
 {
    AssertFatal(mutex, "Mutex::unlock - null mutex");
-   if (mutex)
-      pthread_mutex_unlock(static_cast<pthread_mutex_t*>(mutex));
+   if (mutex) pthread_mutex_unlock(static_cast<pthread_mutex_t*>(mutex));
 }
 
 // --- Semaphore: an unnamed POSIX semaphore on the heap -----------------------
@@ -71,8 +68,7 @@ void* Semaphore::create(S32 initialCount)
 void Semaphore::destroy(void* semaphore)
 {
    AssertFatal(semaphore, "Semaphore::destroy - null semaphore");
-   if (!semaphore)
-      return;
+   if (!semaphore) return;
    sem_destroy(static_cast<sem_t*>(semaphore));
    delete static_cast<sem_t*>(semaphore);
 }
@@ -80,23 +76,19 @@ void Semaphore::destroy(void* semaphore)
 bool Semaphore::acquire(void* semaphore, bool block)
 {
    AssertFatal(semaphore, "Semaphore::acquire - null semaphore");
-   if (!semaphore)
-      return false;
+   if (!semaphore) return false;
    sem_t* s = static_cast<sem_t*>(semaphore);
-   if (!block)
-      return sem_trywait(s) == 0;
+   if (!block) return sem_trywait(s) == 0;
    // A signal handler may interrupt the wait; that is not a count.
    while (sem_wait(s) != 0)
-      if (errno != EINTR)
-         return false;
+      if (errno != EINTR) return false;
    return true;
 }
 
 void Semaphore::release(void* semaphore)
 {
    AssertFatal(semaphore, "Semaphore::release - null semaphore");
-   if (semaphore)
-      sem_post(static_cast<sem_t*>(semaphore));
+   if (semaphore) sem_post(static_cast<sem_t*>(semaphore));
 }
 
 // --- Thread -------------------------------------------------------------------
@@ -130,8 +122,7 @@ void* threadRoutine(void* arg)
 // ending. Called with threadLock held.
 void reapThread(ThreadData* d)
 {
-   if (!d->hasThread)
-      return;
+   if (!d->hasThread) return;
    pthread_join(d->thread, nullptr);
    d->hasThread = false;
 }
@@ -140,8 +131,7 @@ void reapThread(ThreadData* d)
 Thread::Thread(Callback callback, void* data, bool autoStart)
 {
    mData = new ThreadData{callback, data, this, Semaphore::create(1), Mutex::create(), {}, false};
-   if (autoStart)
-      start();
+   if (autoStart) start();
 }
 
 Thread::~Thread()
@@ -155,8 +145,7 @@ Thread::~Thread()
 void Thread::start()
 {
    MutexLocker lock(mData->threadLock);
-   if (isAlive())
-      return;
+   if (isAlive()) return;
    Semaphore::acquire(mData->runSemaphore, true);
    reapThread(mData);
    const int rc = pthread_create(&mData->thread, nullptr, threadRoutine, mData);
@@ -187,8 +176,7 @@ S32 Thread::run(void* data)
 
 bool Thread::isAlive()
 {
-   if (!Semaphore::acquire(mData->runSemaphore, false))
-      return true;
+   if (!Semaphore::acquire(mData->runSemaphore, false)) return true;
    Semaphore::release(mData->runSemaphore);
    return false;
 }

@@ -19,8 +19,7 @@ S64 monotonicNanoseconds()
 bool queryMonotonicFrequency(S64* ticksPerSecond)
 {
    timespec resolution;
-   if (clock_getres(CLOCK_MONOTONIC, &resolution) != 0)
-      return false;
+   if (clock_getres(CLOCK_MONOTONIC, &resolution) != 0) return false;
    *ticksPerSecond = 1000000000;
    return true;
 }

@@ -18,8 +18,7 @@ void recordLine(U32, const char* line)
 }
 
 // Collects the console lines printed while fn runs.
-template <typename Fn>
-std::vector<std::string> printedBy(Fn fn)
+template <typename Fn> std::vector<std::string> printedBy(Fn fn)
 {
    gLines.clear();
    Con::addConsumer(recordLine);
@@ -50,40 +49,40 @@ TEST(ProcessorIdentify, VendorFamilyAndModelRows)
       S32 type;
       const char* name;
    } rows[] = {
-      {"GenuineIntel", 4, 9, 2, "Intel 486 class"},
-      {"GenuineIntel", 5, 1, 3, "Intel Pentium"},
-      {"GenuineIntel", 5, 3, 3, "Intel Pentium"},
-      {"GenuineIntel", 5, 4, 4, "Intel Pentium MMX"},
-      {"GenuineIntel", 5, 0, 3, "Intel (unknown, Pentium family)"},
-      {"GenuineIntel", 5, 5, 3, "Intel (unknown, Pentium family)"},
-      {"GenuineIntel", 6, 1, 5, "Intel Pentium Pro"},
-      {"GenuineIntel", 6, 3, 6, "Intel Pentium II"},
-      {"GenuineIntel", 6, 5, 6, "Intel Pentium II"},
-      {"GenuineIntel", 6, 6, 7, "Intel Pentium Celeron"},
-      {"GenuineIntel", 6, 7, 8, "Intel Pentium III"},
-      {"GenuineIntel", 6, 8, 8, "Intel Pentium III"},
-      {"GenuineIntel", 6, 10, 8, "Intel Pentium III"},
-      {"GenuineIntel", 6, 11, 8, "Intel Pentium III"},
-      {"GenuineIntel", 6, 9, 5, "Intel (unknown, Pentium Pro/II/III family)"},
-      {"GenuineIntel", 6, 14, 5, "Intel (unknown, Pentium Pro/II/III family)"},
-      {"GenuineIntel", 15, 2, 9, "Intel Pentium 4"},
-      {"GenuineIntel", 7, 0, 1, "Intel (unknown)"},
-      {"AuthenticAMD", 5, 0, 12, "AMD K5"},
-      {"AuthenticAMD", 5, 2, 12, "AMD K5"},
-      {"AuthenticAMD", 5, 4, 10, "AMD K6"},
-      {"AuthenticAMD", 5, 7, 10, "AMD K6"},
-      {"AuthenticAMD", 5, 8, 11, "AMD K6-2"},
-      {"AuthenticAMD", 5, 9, 12, "AMD K6-3"},
-      {"AuthenticAMD", 5, 15, 12, "AMD K6-3"},
-      {"AuthenticAMD", 6, 4, 13, "AMD Athlon"},
-      {"AuthenticAMD", 15, 1, 14, "AMD (unknown)"},
-      {"CyrixInstead", 4, 4, 16, "Cyrix Media GX"},
-      {"CyrixInstead", 5, 2, 15, "Cyrix 6x86"},
-      {"CyrixInstead", 5, 4, 18, "Cyrix GXm"},
-      {"CyrixInstead", 6, 0, 17, "Cyrix 6x86mx/MII"},
-      {"CyrixInstead", 6, 1, 19, "Cyrix (unknown)"},
-      {"CentaurHauls", 6, 7, 0, "Unknown x86 Compatible"},
-      {"", 0, 0, 0, "Unknown x86 Compatible"},
+       {"GenuineIntel", 4, 9, 2, "Intel 486 class"},
+       {"GenuineIntel", 5, 1, 3, "Intel Pentium"},
+       {"GenuineIntel", 5, 3, 3, "Intel Pentium"},
+       {"GenuineIntel", 5, 4, 4, "Intel Pentium MMX"},
+       {"GenuineIntel", 5, 0, 3, "Intel (unknown, Pentium family)"},
+       {"GenuineIntel", 5, 5, 3, "Intel (unknown, Pentium family)"},
+       {"GenuineIntel", 6, 1, 5, "Intel Pentium Pro"},
+       {"GenuineIntel", 6, 3, 6, "Intel Pentium II"},
+       {"GenuineIntel", 6, 5, 6, "Intel Pentium II"},
+       {"GenuineIntel", 6, 6, 7, "Intel Pentium Celeron"},
+       {"GenuineIntel", 6, 7, 8, "Intel Pentium III"},
+       {"GenuineIntel", 6, 8, 8, "Intel Pentium III"},
+       {"GenuineIntel", 6, 10, 8, "Intel Pentium III"},
+       {"GenuineIntel", 6, 11, 8, "Intel Pentium III"},
+       {"GenuineIntel", 6, 9, 5, "Intel (unknown, Pentium Pro/II/III family)"},
+       {"GenuineIntel", 6, 14, 5, "Intel (unknown, Pentium Pro/II/III family)"},
+       {"GenuineIntel", 15, 2, 9, "Intel Pentium 4"},
+       {"GenuineIntel", 7, 0, 1, "Intel (unknown)"},
+       {"AuthenticAMD", 5, 0, 12, "AMD K5"},
+       {"AuthenticAMD", 5, 2, 12, "AMD K5"},
+       {"AuthenticAMD", 5, 4, 10, "AMD K6"},
+       {"AuthenticAMD", 5, 7, 10, "AMD K6"},
+       {"AuthenticAMD", 5, 8, 11, "AMD K6-2"},
+       {"AuthenticAMD", 5, 9, 12, "AMD K6-3"},
+       {"AuthenticAMD", 5, 15, 12, "AMD K6-3"},
+       {"AuthenticAMD", 6, 4, 13, "AMD Athlon"},
+       {"AuthenticAMD", 15, 1, 14, "AMD (unknown)"},
+       {"CyrixInstead", 4, 4, 16, "Cyrix Media GX"},
+       {"CyrixInstead", 5, 2, 15, "Cyrix 6x86"},
+       {"CyrixInstead", 5, 4, 18, "Cyrix GXm"},
+       {"CyrixInstead", 6, 0, 17, "Cyrix 6x86mx/MII"},
+       {"CyrixInstead", 6, 1, 19, "Cyrix (unknown)"},
+       {"CentaurHauls", 6, 7, 0, "Unknown x86 Compatible"},
+       {"", 0, 0, 0, "Unknown x86 Compatible"},
    };
    for (const auto& row : rows)
    {
@@ -102,19 +101,20 @@ TEST(ProcessorIdentify, PropertiesFromFeatureBitsByVendor)
       U32 features;
       U32 properties;
    } rows[] = {
-      {"GenuineIntel", 0, CPU_PROP_C},
-      {"GenuineIntel", FPU | TSC | MMX | SSE | NOW,
-       CPU_PROP_C | CPU_PROP_FPU | CPU_PROP_RDTSC | CPU_PROP_MMX | CPU_PROP_SSE},
-      {"AuthenticAMD", FPU | MMX | NOW, CPU_PROP_C | CPU_PROP_FPU | CPU_PROP_MMX | CPU_PROP_3DNOW},
-      {"AuthenticAMD", SSE, CPU_PROP_C | CPU_PROP_SSE},
-      // SSE and 3DNow are read only for the two vendors that defined them.
-      {"CyrixInstead", FPU | TSC | MMX | SSE | NOW,
-       CPU_PROP_C | CPU_PROP_FPU | CPU_PROP_RDTSC | CPU_PROP_MMX},
-      {"Other", TSC | SSE, CPU_PROP_C | CPU_PROP_RDTSC},
+       {"GenuineIntel", 0, CPU_PROP_C},
+       {"GenuineIntel", FPU | TSC | MMX | SSE | NOW,
+        CPU_PROP_C | CPU_PROP_FPU | CPU_PROP_RDTSC | CPU_PROP_MMX | CPU_PROP_SSE},
+       {"AuthenticAMD", FPU | MMX | NOW, CPU_PROP_C | CPU_PROP_FPU | CPU_PROP_MMX | CPU_PROP_3DNOW},
+       {"AuthenticAMD", SSE, CPU_PROP_C | CPU_PROP_SSE},
+       // SSE and 3DNow are read only for the two vendors that defined them.
+       {"CyrixInstead", FPU | TSC | MMX | SSE | NOW,
+        CPU_PROP_C | CPU_PROP_FPU | CPU_PROP_RDTSC | CPU_PROP_MMX},
+       {"Other", TSC | SSE, CPU_PROP_C | CPU_PROP_RDTSC},
    };
    for (const auto& row : rows)
-      EXPECT_EQ(row.properties, Processor::identify(makeId(row.vendor, 6, 1, row.features)).properties)
-         << row.vendor << " features 0x" << std::hex << row.features;
+      EXPECT_EQ(row.properties,
+                Processor::identify(makeId(row.vendor, 6, 1, row.features)).properties)
+          << row.vendor << " features 0x" << std::hex << row.features;
 }
 
 TEST(ProcessorSpeed, SnapsToTheFiftyAndSixtySixGrid)
@@ -122,8 +122,8 @@ TEST(ProcessorSpeed, SnapsToTheFiftyAndSixtySixGrid)
    const struct
    {
       U32 measured, speed;
-   } cases[] = {{1001, 1000}, {666, 667}, {733, 733}, {500, 500}, {524, 533}, {866, 866},
-                {990, 1000}, {2394, 2400}, {3333, 3333}, {3334, 3333}, {1, 0}, {40, 50}};
+   } cases[] = {{1001, 1000}, {666, 667},   {733, 733},   {500, 500},   {524, 533}, {866, 866},
+                {990, 1000},  {2394, 2400}, {3333, 3333}, {3334, 3333}, {1, 0},     {40, 50}};
    for (const auto& c : cases)
       EXPECT_EQ(c.speed, Processor::roundSpeed(c.measured)) << "measured " << c.measured;
 }
@@ -138,11 +138,11 @@ TEST(ProcessorReport, LinesForSpeedAndProperties)
       U32 measured;
       std::vector<std::string> speedLines;
    } cases[] = {
-      {1001, {"   Intel Pentium 4, ~1.00 Ghz", "     (timed at roughly 1.00 Ghz)"}},
-      {666, {"   Intel Pentium 4, ~667 Mhz", "     (timed at roughly 666 Mhz)"}},
-      {733, {"   Intel Pentium 4, ~733 Mhz"}},
-      {2400, {"   Intel Pentium 4, ~2.40 Ghz"}},
-      {0, {"   Intel Pentium 4, (Unknown) Mhz"}},
+       {1001, {"   Intel Pentium 4, ~1.00 Ghz", "     (timed at roughly 1.00 Ghz)"}},
+       {666, {"   Intel Pentium 4, ~667 Mhz", "     (timed at roughly 666 Mhz)"}},
+       {733, {"   Intel Pentium 4, ~733 Mhz"}},
+       {2400, {"   Intel Pentium 4, ~2.40 Ghz"}},
+       {0, {"   Intel Pentium 4, (Unknown) Mhz"}},
    };
    for (const auto& c : cases)
    {
@@ -151,7 +151,7 @@ TEST(ProcessorReport, LinesForSpeedAndProperties)
       expected.insert(expected.end(), c.speedLines.begin(), c.speedLines.end());
       expected.insert(expected.end(), {"   FPU detected", "   SSE detected", " "});
       EXPECT_EQ(expected, printedBy([&] { Processor::report(info, c.measured); }))
-         << "measured " << c.measured;
+          << "measured " << c.measured;
    }
    info.properties = CPU_PROP_C | CPU_PROP_FPU | CPU_PROP_MMX | CPU_PROP_3DNOW | CPU_PROP_SSE;
    const std::vector<std::string> all = printedBy([&] { Processor::report(info, 0); });

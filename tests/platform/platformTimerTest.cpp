@@ -110,16 +110,18 @@ TEST_F(TimeManagerTest, WithoutACounterWholeTickDifferencesArePosted)
       U32 ticks;
       bool posts;
       U32 elapsed;
-   } passes[] = {{0xFFFFFFF2u, false, 0}, {0xFFFFFFF3u, true, 3}, {0xFFFFFFF5u, false, 0},
-                 {0x00000002u, true, 15} /* across the wrap */, {0x00000006u, true, 4}};
+   } passes[] = {{0xFFFFFFF2u, false, 0},
+                 {0xFFFFFFF3u, true, 3},
+                 {0xFFFFFFF5u, false, 0},
+                 {0x00000002u, true, 15} /* across the wrap */,
+                 {0x00000006u, true, 4}};
    std::vector<U32> expected;
    for (const auto& pass : passes)
    {
       gClock.ticks = pass.ticks;
       gClock.counter += 123456789; // ignored without a counter
       TimeManager::process();
-      if (pass.posts)
-         expected.push_back(pass.elapsed);
+      if (pass.posts) expected.push_back(pass.elapsed);
       EXPECT_EQ(expected, mGame->times) << "at tick " << pass.ticks;
    }
 }
@@ -150,8 +152,7 @@ TEST(PlatformTimer, CarryKeepsPostedStepsWithinAMillisecondOfTheCounter)
    {
       gClock.counter += stepNs(random);
       const U32 elapsed = timer.measure();
-      if (elapsed < 3)
-         continue;
+      if (elapsed < 3) continue;
       timer.commit();
       posted += elapsed;
       // At a commit, the counter's time is the posted sum plus the carry,

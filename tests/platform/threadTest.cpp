@@ -9,17 +9,29 @@
 namespace
 {
 // Runs fn on another engine thread and waits for it.
-template <typename Fn>
-void onOtherThread(Fn fn)
+template <typename Fn> void onOtherThread(Fn fn)
 {
    Thread thread(
-      [](void* data) -> S32
-      {
-         (*static_cast<Fn*>(data))();
-         return 0;
-      },
-      &fn, true);
+       [](void* data) -> S32
+       {
+          (*static_cast<Fn*>(data))();
+          return 0;
+       },
+       &fn, true);
    thread.join();
+}
+
+// Whether another thread can take the mutex without waiting; it gives it back.
+bool otherThreadCanLock(void* mutex)
+{
+   bool taken = false;
+   onOtherThread(
+       [&]
+       {
+          taken = Mutex::lock(mutex, false);
+          if (taken) Mutex::unlock(mutex);
+       });
+   return taken;
 }
 
 // A thread whose run reports that it has begun and then waits for the gate.
@@ -52,45 +64,22 @@ TEST(Mutex, IsRecursiveForTheHolderAndRefusesOtherThreads)
    ASSERT_NE(nullptr, mutex);
    EXPECT_TRUE(Mutex::lock(mutex, true));
    EXPECT_TRUE(Mutex::lock(mutex, false)) << "the holder may lock again";
-
-   bool takenElsewhere = true;
-   onOtherThread([&] { takenElsewhere = Mutex::lock(mutex, false); });
-   EXPECT_FALSE(takenElsewhere);
-
-   // One unlock of two leaves the mutex held.
+   EXPECT_FALSE(otherThreadCanLock(mutex));
    Mutex::unlock(mutex);
-   onOtherThread([&] { takenElsewhere = Mutex::lock(mutex, false); });
-   EXPECT_FALSE(takenElsewhere);
-
+   EXPECT_FALSE(otherThreadCanLock(mutex)) << "one unlock of two leaves it held";
    Mutex::unlock(mutex);
-   onOtherThread(
-      [&]
-      {
-         takenElsewhere = Mutex::lock(mutex, false);
-         if (takenElsewhere)
-            Mutex::unlock(mutex);
-      });
-   EXPECT_TRUE(takenElsewhere);
+   EXPECT_TRUE(otherThreadCanLock(mutex));
    Mutex::destroy(mutex);
 }
 
 TEST(Mutex, LockerHoldsForItsScope)
 {
    void* mutex = Mutex::create();
-   bool takenElsewhere = true;
    {
       MutexLocker locker(mutex);
-      onOtherThread([&] { takenElsewhere = Mutex::lock(mutex, false); });
-      EXPECT_FALSE(takenElsewhere);
+      EXPECT_FALSE(otherThreadCanLock(mutex));
    }
-   onOtherThread(
-      [&]
-      {
-         takenElsewhere = Mutex::lock(mutex, false);
-         if (takenElsewhere)
-            Mutex::unlock(mutex);
-      });
-   EXPECT_TRUE(takenElsewhere);
+   EXPECT_TRUE(otherThreadCanLock(mutex));
    Mutex::destroy(mutex);
 }
 
@@ -120,14 +109,14 @@ TEST(Semaphore, ACountReleasedOnOneThreadWakesAnother)
    void* pair[] = {Semaphore::create(0), Semaphore::create(0)};
    // The worker waits for a request and answers it.
    Thread worker(
-      [](void* data) -> S32
-      {
-         void** p = static_cast<void**>(data);
-         Semaphore::acquire(p[0], true);
-         Semaphore::release(p[1]);
-         return 0;
-      },
-      pair, true);
+       [](void* data) -> S32
+       {
+          void** p = static_cast<void**>(data);
+          Semaphore::acquire(p[0], true);
+          Semaphore::release(p[1]);
+          return 0;
+       },
+       pair, true);
    Semaphore::release(pair[0]);
    EXPECT_TRUE(Semaphore::acquire(pair[1], true));
    worker.join();
@@ -179,16 +168,16 @@ TEST(Thread, DestroyingARunningThreadWaitsForIt)
       S32 steps = 0;
    } work;
    auto* thread = new Thread(
-      [](void* data) -> S32
-      {
-         Work* w = static_cast<Work*>(data);
-         Semaphore::release(w->started);
-         Semaphore::acquire(w->gate, true);
-         for (S32 i = 0; i < 1000; ++i)
-            ++w->steps;
-         return 0;
-      },
-      &work, true);
+       [](void* data) -> S32
+       {
+          Work* w = static_cast<Work*>(data);
+          Semaphore::release(w->started);
+          Semaphore::acquire(w->gate, true);
+          for (S32 i = 0; i < 1000; ++i)
+             ++w->steps;
+          return 0;
+       },
+       &work, true);
    Semaphore::acquire(work.started, true);
    EXPECT_TRUE(thread->isAlive());
    Semaphore::release(work.gate);
@@ -210,19 +199,19 @@ TEST(Thread, WorkersShareCountersUnderAMutex)
    std::vector<std::unique_ptr<Thread>> threads;
    for (S32 i = 0; i < kThreads; ++i)
       threads.push_back(std::make_unique<Thread>(
-         [](void* data) -> S32
-         {
-            Shared* s = static_cast<Shared*>(data);
-            for (S32 n = 0; n < kIncrements; ++n)
-            {
-               // Recursive locking on the way in, as nested callers do.
-               MutexLocker outer(s->mutex);
-               MutexLocker inner(s->mutex);
-               ++s->counter;
-            }
-            return 0;
-         },
-         &shared, true));
+          [](void* data) -> S32
+          {
+             Shared* s = static_cast<Shared*>(data);
+             for (S32 n = 0; n < kIncrements; ++n)
+             {
+                // Recursive locking on the way in, as nested callers do.
+                MutexLocker outer(s->mutex);
+                MutexLocker inner(s->mutex);
+                ++s->counter;
+             }
+             return 0;
+          },
+          &shared, true));
    for (auto& thread : threads)
       thread->join();
    EXPECT_EQ(S64(kThreads) * kIncrements, shared.counter);

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace
@@ -27,17 +28,19 @@ void faultingHook(S32)
 
 void guardAndRun(Platform::CrashHandler hook, void (*crash)())
 {
-   if (!Platform::installProcessGuard())
-      std::_Exit(3);
+   if (!Platform::installProcessGuard()) std::_Exit(3);
    Platform::setCrashHandler(hook);
    crash();
    std::_Exit(0);
 }
 
-void dereferenceNull()
+// A store to a page that forbids access: a real fault, one that the
+// sanitizers do not report first as they would a null pointer.
+void touchForbiddenPage()
 {
-   volatile int* volatile nowhere = nullptr;
-   *nowhere = 1;
+   void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+   volatile int* volatile forbidden = static_cast<int*>(page);
+   *forbidden = 1;
 }
 
 // Recurses until the stack is gone (the bound is far beyond any stack); the
@@ -46,8 +49,7 @@ int recurse(int depth)
 {
    volatile char frame[512];
    frame[0] = char(depth);
-   if (depth > 1000000000)
-      return frame[0];
+   if (depth > 1000000000) return frame[0];
    return recurse(depth + 1) + frame[0];
 }
 void overflowStack()
@@ -68,8 +70,11 @@ TEST_F(ProcessGuardTest, FatalSignalsRunTheHookAndExitWith255)
    {
       int signal;
       const char* report;
-   } cases[] = {{SIGSEGV, "signal 11"}, {SIGBUS, "signal 07"}, {SIGFPE, "signal 08"},
-                {SIGILL, "signal 04"}, {SIGABRT, "signal 06"}};
+   } cases[] = {{SIGSEGV, "signal 11"},
+                {SIGBUS, "signal 07"},
+                {SIGFPE, "signal 08"},
+                {SIGILL, "signal 04"},
+                {SIGABRT, "signal 06"}};
    for (const auto& c : cases)
    {
       static int sSignal;
@@ -81,7 +86,7 @@ TEST_F(ProcessGuardTest, FatalSignalsRunTheHookAndExitWith255)
 
 TEST_F(ProcessGuardTest, RealFaultsAreCaught)
 {
-   EXPECT_EXIT(guardAndRun(reportingHook, dereferenceNull), ::testing::ExitedWithCode(255),
+   EXPECT_EXIT(guardAndRun(reportingHook, touchForbiddenPage), ::testing::ExitedWithCode(255),
                "signal 11");
    EXPECT_EXIT(guardAndRun(reportingHook, [] { std::abort(); }), ::testing::ExitedWithCode(255),
                "signal 06");
@@ -95,24 +100,24 @@ TEST_F(ProcessGuardTest, AStackOverflowIsHandledOnTheAlternateStack)
 
 TEST_F(ProcessGuardTest, WithoutAHookTheProcessStillExitsWith255)
 {
-   EXPECT_EXIT(guardAndRun(nullptr, dereferenceNull), ::testing::ExitedWithCode(255), "");
+   EXPECT_EXIT(guardAndRun(nullptr, touchForbiddenPage), ::testing::ExitedWithCode(255), "");
 }
 
 TEST_F(ProcessGuardTest, AFaultInsideTheHookEndsTheProcessAtOnce)
 {
-   EXPECT_EXIT(guardAndRun(faultingHook, dereferenceNull), ::testing::ExitedWithCode(255),
+   EXPECT_EXIT(guardAndRun(faultingHook, touchForbiddenPage), ::testing::ExitedWithCode(255),
                "hook entered\n$");
 }
 
 TEST_F(ProcessGuardTest, ForceShutdownExitsWithTheCodeAndFlushesOutput)
 {
    EXPECT_EXIT(
-      {
-         // A fully buffered stream on standard error, holding its text.
-         FILE* buffered = fdopen(dup(STDERR_FILENO), "w");
-         std::setvbuf(buffered, nullptr, _IOFBF, 1024);
-         std::fputs("still buffered", buffered);
-         Platform::forceShutdown(7);
-      },
-      ::testing::ExitedWithCode(7), "still buffered");
+       {
+          // A fully buffered stream on standard error, holding its text.
+          FILE* buffered = fdopen(dup(STDERR_FILENO), "w");
+          std::setvbuf(buffered, nullptr, _IOFBF, 1024);
+          std::fputs("still buffered", buffered);
+          Platform::forceShutdown(7);
+       },
+       ::testing::ExitedWithCode(7), "still buffered");
 }
