@@ -102,35 +102,43 @@ U32 oneUTF32toUTF8(UTF32 codePoint, UTF8* buffer)
    return 3;
 }
 
-U32 convertUTF8toUTF16(const UTF8* utf8, UTF16* utf16Buffer, U32 capacity)
+namespace
 {
-   if (!utf16Buffer || capacity == 0)
+// Decodes characters from 0-terminated source text and encodes them into out
+// while fewer than capacity - room elements are used (room: the most one
+// character can take), then terminates. Returns the elements written.
+template <typename In, typename Out, typename Decode, typename Encode>
+U32 convertText(const In* in, Out* out, U32 capacity, U32 room, Decode decode, Encode encode)
+{
+   if (!out || capacity == 0)
       return 0;
-   U32 written = 0;
-   while (utf8 && *utf8 && written + 1 < capacity)
+   U32 used = 0;
+   while (in && *in && used + room < capacity)
    {
       U32 consumed;
-      utf16Buffer[written++] = UTF16(decodeUTF8(utf8, consumed));
-      utf8 += consumed;
+      UTF32 c = decode(in, consumed);
+      in += consumed;
+      used += encode(c, out + used);
    }
-   utf16Buffer[written] = 0;
-   return written;
+   out[used] = 0;
+   return used;
+}
+
+U32 oneUTF32toUTF16(UTF32 codePoint, UTF16* buffer)
+{
+   *buffer = UTF16(validCodePoint(codePoint));
+   return 1;
+}
+} // namespace
+
+U32 convertUTF8toUTF16(const UTF8* utf8, UTF16* utf16Buffer, U32 capacity)
+{
+   return convertText(utf8, utf16Buffer, capacity, 1, decodeUTF8, oneUTF32toUTF16);
 }
 
 U32 convertUTF16toUTF8(const UTF16* utf16, UTF8* utf8Buffer, U32 capacity)
 {
-   if (!utf8Buffer || capacity == 0)
-      return 0;
-   U32 used = 0;
-   while (utf16 && *utf16 && used + 3 < capacity)
-   {
-      U32 consumed;
-      UTF32 c = decodeUTF16(utf16, consumed);
-      utf16 += consumed;
-      used += oneUTF32toUTF8(c, utf8Buffer + used);
-   }
-   utf8Buffer[used] = 0;
-   return used;
+   return convertText(utf16, utf8Buffer, capacity, 3, decodeUTF16, oneUTF32toUTF8);
 }
 
 bool isUTF8BOM(const U8* bytes, U32 size)
