@@ -95,12 +95,17 @@ StringTableEntry findN(Table& t, const char* text, U32 length, bool caseSensitiv
    return nullptr;
 }
 
+// A node and its text are carved as one piece: the node, then the 0-terminated
+// text. The storage advances in steps of 4 bytes, but a node holds pointers, so
+// every piece is a multiple of the node's alignment and every node stays aligned.
 StringTableEntry addN(Table& t, const char* text, U32 length)
 {
-   char* copy = static_cast<char*>(t.storage.alloc(length + 1));
+   constexpr U32 align = alignof(Node);
+   U32 size = (U32(sizeof(Node)) + length + 1 + align - 1) & ~(align - 1);
+   Node* node = static_cast<Node*>(t.storage.alloc(size));
+   char* copy = reinterpret_cast<char*>(node + 1);
    std::memcpy(copy, text, length);
    copy[length] = 0;
-   Node* node = static_cast<Node*>(t.storage.alloc(sizeof(Node)));
    node->text = copy;
    node->next = nullptr;
    Node** tail = &t.buckets[StringTable::hashString(copy) % t.bucketCount];

@@ -24,9 +24,12 @@
 bool resizeVectorStorage(U32& capacity, U32& count, void*& elements, U32 newCount,
                          U32 elementSize);
 
-// The capacity `resizeVectorStorage` gives for newCount elements.
+// The capacity `resizeVectorStorage` gives for newCount elements. Counts within
+// 15 of U32_MAX cannot be rounded up: they get U32_MAX, never less than asked.
 constexpr U32 vectorCapacityFor(U32 newCount)
 {
+   if (newCount > U32_MAX - 15)
+      return U32_MAX;
    return newCount == 0 ? 0 : (newCount + 15) & ~U32(15);
 }
 
@@ -129,12 +132,16 @@ public:
    void push_back(const T& value) { emplace_back(value); }
    void push_back(T&& value) { emplace_back(std::move(value)); }
 
+   // The arguments may refer into this vector: when it must grow, the new
+   // element is built before the storage moves.
    template <typename... Args>
    T& emplace_back(Args&&... args)
    {
-      if (mCount == mCapacity)
-         growFor(mCount + 1);
-      return *new (&mArray[mCount++]) T(std::forward<Args>(args)...);
+      if (mCount < mCapacity)
+         return *new (&mArray[mCount++]) T(std::forward<Args>(args)...);
+      T value(std::forward<Args>(args)...);
+      growFor(mCount + 1);
+      return *new (&mArray[mCount++]) T(std::move(value));
    }
 
    void push_front(const T& value) { insert(0, value); }

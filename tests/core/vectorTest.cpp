@@ -57,3 +57,28 @@ TEST(Vector, EraseKeepsOrderAndInsertShifts)
    EXPECT_EQ("d", v[0]);
    EXPECT_EQ(3u, v.size());
 }
+
+TEST(Vector, AppendingOwnElementToAFullVectorCopiesItBeforeGrowing)
+{
+   // The argument refers into the storage that growing reallocates.
+   Vector<S32> numbers;
+   for (S32 i = 0; i < 16; ++i)
+      numbers.push_back(100 + i);
+   numbers.push_back(numbers[3]);
+   EXPECT_EQ(32u, numbers.capacity());
+   EXPECT_EQ(103, numbers[16]);
+
+   Vector<std::string> texts;
+   for (S32 i = 0; i < 16; ++i)
+      texts.push_back("text " + std::to_string(i));
+   texts.push_back(texts[5]);
+   EXPECT_EQ("text 5", texts[16]);
+   EXPECT_EQ("text 5", texts[5]);
+}
+
+TEST(Vector, CapacityNeverWrapsBelowTheCount)
+{
+   EXPECT_EQ(U32_MAX - 15, vectorCapacityFor(U32_MAX - 15));
+   for (U32 n : {U32_MAX - 14, U32_MAX - 1, U32_MAX})
+      EXPECT_GE(vectorCapacityFor(n), n) << "n = " << n;
+}
