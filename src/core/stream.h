@@ -8,12 +8,6 @@
 
 #include "platform/types.h"
 
-struct ColorI;
-struct ColorF;
-class Point3F;
-class MatrixF;
-struct RectI;
-
 class Stream
 {
 public:
@@ -52,15 +46,21 @@ public:
    virtual bool setPosition(U32 position) = 0;
    virtual U32 getStreamSize() = 0;
 
-   // A length byte and that many bytes, 0-terminated into a 256-byte buffer.
+   // A length byte L and L bytes, stored 0-terminated; the buffer holds 256
+   // bytes. A failed read leaves the empty text.
    virtual void readString(char buffer[256]);
-   // Writes the text's length cut to maxLen (at most 255) as one byte, then the bytes.
+   // Writes the text's length (0 for null) cut to maxLen as one byte, then
+   // the bytes. The length byte caps maxLen at 255.
    virtual void writeString(const char* text, S32 maxLen = 255);
 
    Status getStatus() const { return mStatus; }
+   // The status's name ("Ok", "IOError", ...).
    static const char* getStatusString(Status status);
 
    // --- typed values, little-endian -----------------------------------------
+   // Each moves exactly the value's size through readBytes / writeBytes and
+   // answers that call's result; a failed read leaves the value unchanged.
+   // bool is one byte (0 or 1; any non-zero byte reads as true).
    bool read(U8* value) { return readBytes(1, value); }
    bool read(S8* value) { return readBytes(1, value); }
    bool read(bool* value);
@@ -90,13 +90,18 @@ public:
    // --- strings and text ---------------------------------------------------
    // readString, interned in the string table.
    StringTableEntry readInternedString(bool caseSensitive = false);
-   // A U32 length then the bytes; a length above maxLen sets IOError and reads nothing more.
+   // A U32 length L then L bytes into buffer (which holds maxLen + 1), stored
+   // 0-terminated. L above maxLen sets IOError and reads nothing more; any
+   // failure leaves the empty text and answers false.
    bool readLongString(U32 maxLen, char* buffer);
-   void writeLongString(U32 maxLen, const char* text);
-   // One text line: leading CRs skipped, CRs inside dropped, ends at LF (not stored).
+   // The text's length cut to maxLen as U32, then the bytes.
+   bool writeLongString(U32 maxLen, const char* text);
+   // One text line: leading CRs skipped, CRs inside dropped, ends at an LF
+   // (not stored) or where reading fails. At most bufferSize - 1 bytes are
+   // stored, 0-terminated; the rest of a longer line stays for the next call.
    void readLine(U8* buffer, U32 bufferSize);
    // The text followed by CR LF.
-   void writeLine(const U8* text);
+   bool writeLine(const U8* text);
 
 protected:
    void setStatus(Status status) { mStatus = status; }
