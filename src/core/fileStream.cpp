@@ -5,16 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-// The file's status codes are the stream's.
-static_assert(U32(File::Ok) == U32(Stream::Ok) && U32(File::IOError) == U32(Stream::IOError) &&
-              U32(File::EndOfStream) == U32(Stream::EndOfStream) &&
-              U32(File::IllegalCall) == U32(Stream::IllegalCall) &&
-              U32(File::Closed) == U32(Stream::Closed) &&
-              U32(File::UnknownError) == U32(Stream::UnknownError));
-static_assert(U32(File::Read) == U32(Stream::Read) && U32(File::Write) == U32(Stream::Write) &&
-              U32(File::ReadWrite) == U32(Stream::ReadWrite) &&
-              U32(File::WriteAppend) == U32(Stream::WriteAppend));
-
 FileStream::FileStream() = default;
 
 FileStream::~FileStream()
@@ -30,7 +20,7 @@ bool FileStream::open(const char* path, AccessMode mode)
    close();
    clearBuffer();
    mEOF = false;
-   mFile.open(path, File::AccessMode(mode));
+   mFile.open(path, mode);
    takeFileStatus();
    mStreamCaps = getStatus() == Ok ? kCaps[mode] : 0;
    return getStatus() == Ok;

@@ -54,7 +54,7 @@ private:
    bool fillBuffer(U32 start);
    bool readDirect(U8* dest, U32 size);
    bool endRead(U32 remaining);
-   void takeFileStatus() { setStatus(Status(mFile.getStatus())); }
+   void takeFileStatus() { setStatus(mFile.getStatus()); }
    bool fileStatusIsUsable() const;
 
    File mFile;

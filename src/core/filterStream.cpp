@@ -19,13 +19,13 @@ bool FilterStream::writeBytes(U32, const void*)
 
 bool FilterStream::hasCapability(U32 capability) const
 {
-   Stream* inner = innerStream();
+   Stream* inner = getStream();
    return inner && inner->hasCapability(capability);
 }
 
 U32 FilterStream::getPosition() const
 {
-   Stream* inner = innerStream();
+   Stream* inner = getStream();
    return inner ? inner->getPosition() : 0;
 }
 

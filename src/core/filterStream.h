@@ -12,7 +12,7 @@ public:
    // Keeps inner (not owned; it must outlive the attachment). False for null.
    virtual bool attachStream(Stream* inner) = 0;
    virtual void detachStream() = 0;
-   virtual Stream* getStream() = 0;
+   virtual Stream* getStream() const = 0;
 
    // Read through the inner stream, taking its status. Writing is refused:
    // filter streams are read-only. The rest is the inner stream's.
@@ -22,10 +22,6 @@ public:
    U32 getPosition() const override;
    bool setPosition(U32 position) override;
    U32 getStreamSize() override;
-
-private:
-   // The inner stream for const queries.
-   Stream* innerStream() const { return const_cast<FilterStream*>(this)->getStream(); }
 };
 
 class ResizeFilterStream : public FilterStream
@@ -38,7 +34,7 @@ public:
    // EndOfStream until setStreamOffset is called.
    bool attachStream(Stream* inner) override;
    void detachStream() override;
-   Stream* getStream() override { return mStream; }
+   Stream* getStream() const override { return mStream; }
 
    // Sets the window [startOffset, startOffset + size) of the inner stream.
    // False without an inner stream, for a start not below the inner size, or

@@ -19,17 +19,27 @@ MemStream::~MemStream()
    setStatus(Closed);
 }
 
+bool MemStream::checkCapability(U32 capability)
+{
+   if (mStreamCaps & capability)
+      return true;
+   setStatus(IllegalCall);
+   return false;
+}
+
+U32 MemStream::fitToEnd(U32 size) const
+{
+   U32 available = mBufferSize - mCurrentPosition;
+   return size < available ? size : available;
+}
+
 bool MemStream::readBytes(U32 size, void* buffer)
 {
    if (size == 0)
       return true;
-   if (!(mStreamCaps & CanRead))
-   {
-      setStatus(IllegalCall);
+   if (!checkCapability(CanRead))
       return false;
-   }
-   U32 available = mBufferSize - mCurrentPosition;
-   U32 count = size < available ? size : available;
+   U32 count = fitToEnd(size);
    std::memcpy(buffer, mBufferBase + mCurrentPosition, count);
    mCurrentPosition += count;
    setStatus(count < size ? EndOfStream : Ok);
@@ -40,13 +50,9 @@ bool MemStream::writeBytes(U32 size, const void* buffer)
 {
    if (size == 0)
       return true;
-   if (!(mStreamCaps & CanWrite))
-   {
-      setStatus(IllegalCall);
+   if (!checkCapability(CanWrite))
       return false;
-   }
-   U32 available = mBufferSize - mCurrentPosition;
-   U32 count = size < available ? size : available;
+   U32 count = fitToEnd(size);
    std::memcpy(mBufferBase + mCurrentPosition, buffer, count);
    mCurrentPosition += count;
    setStatus(mCurrentPosition == mBufferSize ? EndOfStream : Ok);

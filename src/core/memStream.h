@@ -27,6 +27,11 @@ public:
    void* getBuffer() const { return mBufferBase; }
 
 private:
+   // True with the capability; otherwise IllegalCall and false.
+   bool checkCapability(U32 capability);
+   // The part of a request of size bytes that fits before the end.
+   U32 fitToEnd(U32 size) const;
+
    U32 mBufferSize;
    U8* mBufferBase;
    bool mOwnsMemory;

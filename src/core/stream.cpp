@@ -137,11 +137,10 @@ void Stream::readLine(U8* buffer, U32 bufferSize)
          buffer[0] = 0;
       return;
    }
+   // Every CR is dropped, so the leading ones are skipped too.
    U32 count = 0;
    U8 c;
    bool more = read(&c);
-   while (more && c == '\r')
-      more = read(&c);
    while (more && c != '\n')
    {
       if (c != '\r')

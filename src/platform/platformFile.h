@@ -14,32 +14,20 @@
 // read and written by the one thread that owns it.
 #pragma once
 
+#include "core/stream.h"
 #include "core/vector.h"
 #include "platform/types.h"
 
 class File
 {
 public:
-   // The stream status codes (Stream::Status); `Closed` after construction.
-   enum Status : U32
-   {
-      Ok = 0,
-      IOError = 1,
-      EndOfStream = 2,
-      IllegalCall = 3,
-      Closed = 4,
-      UnknownError = 5,
-   };
-
-   // The stream access modes (Stream::AccessMode). No mode moves to the end:
-   // WriteAppend opens or creates for writing at position 0.
-   enum AccessMode : U32
-   {
-      Read = 0,
-      Write = 1,
-      ReadWrite = 2,
-      WriteAppend = 3,
-   };
+   // The stream's status codes (`Closed` after construction) and access
+   // modes. No mode moves to the end: WriteAppend opens or creates for
+   // writing at position 0.
+   using Status = Stream::Status;
+   using enum Stream::Status;
+   using AccessMode = Stream::AccessMode;
+   using enum Stream::AccessMode;
 
    enum Capability : U32
    {
