@@ -64,9 +64,9 @@ bool entryExists(const std::string& path)
    return lstat(path.c_str(), &st) == 0;
 }
 
-// Calls visit(name) for every entry of dir but "." and ".."; false when dir
-// cannot be listed. The descriptor of the open directory goes along for
-// look-ups relative to it.
+// Calls visit(directory descriptor, name) for every entry of dir but "." and
+// ".." (the descriptor serves look-ups relative to dir); false when dir cannot
+// be listed.
 template <typename Visit>
 bool forEachEntry(const std::string& dir, Visit visit)
 {
