@@ -1,10 +1,8 @@
-// Helpers for tests that touch the disk or watch the console: a temporary
-// directory per test, whole-file reads and writes through the C library (so
-// that the code under test checks against an independent path), and a
-// recorder of console lines.
+// Helpers for tests that touch the disk: a temporary directory per test, and
+// whole-file reads and writes through the C library (so that the code under
+// test is checked along an independent path).
 #pragma once
 
-#include "console/console.h"
 #include "platform/types.h"
 
 #include <gtest/gtest.h>
@@ -68,33 +66,3 @@ inline void writeFileText(const std::string& path, const std::string& text)
 {
    writeFileBytes(path, std::vector<U8>(text.begin(), text.end()));
 }
-
-// Records the console's lines while it lives.
-class ConsoleRecorder
-{
-public:
-   ConsoleRecorder()
-   {
-      lines().clear();
-      Con::addConsumer(&record);
-   }
-   ~ConsoleRecorder() { Con::removeConsumer(&record); }
-
-   // Number of error-level lines that contain text.
-   static U32 errorsContaining(const char* text)
-   {
-      U32 count = 0;
-      for (const auto& [level, line] : lines())
-         count += level == Con::Error && line.find(text) != std::string::npos;
-      return count;
-   }
-   static U32 count() { return U32(lines().size()); }
-
-private:
-   static std::vector<std::pair<U32, std::string>>& lines()
-   {
-      static std::vector<std::pair<U32, std::string>> recorded;
-      return recorded;
-   }
-   static void record(U32 level, const char* line) { lines().emplace_back(level, line); }
-};

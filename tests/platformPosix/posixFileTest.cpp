@@ -3,6 +3,7 @@
 // excluded-directory list.
 #include "platform/platformFile.h"
 
+#include "../core/consoleCapture.h"
 #include "../fileTestSupport.h"
 #include "console/console.h"
 #include "core/stringTable.h"
@@ -55,6 +56,13 @@ std::vector<std::string> texts(const Vector<StringTableEntry>& entries, const st
       out.push_back(text);
    }
    return out;
+}
+
+U32 countContaining(const std::vector<std::string>& lines, const char* text)
+{
+   return U32(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+   }));
 }
 
 // A path of exactly `length` characters below root, made of short parts.
@@ -165,19 +173,19 @@ TEST(File, WriteModesCreateTruncateOrKeep)
 TEST(File, LongPathsAreRefused)
 {
    TempDir dir;
-   ConsoleRecorder console;
+   ConsoleCapture console;
    std::string tooLong = pathOfLength(dir, 2048);
    ASSERT_EQ(2048u, tooLong.size());
    File file;
    EXPECT_EQ(File::IOError, file.open(tooLong.c_str(), File::Write));
-   EXPECT_EQ(1u, ConsoleRecorder::errorsContaining("File::open - path of 2048 characters refused"));
+   EXPECT_EQ(1u, countContaining(console.errors(), "File::open - path of 2048 characters refused"));
    EXPECT_FALSE(Platform::isFile(tooLong.c_str()));
    EXPECT_EQ(-1, Platform::getFileSize(tooLong.c_str()));
    EXPECT_FALSE(Platform::directoryExists(tooLong.c_str()));
    Vector<Platform::FileInfo> files;
    EXPECT_FALSE(Platform::listFiles(tooLong.c_str(), files, 0));
    EXPECT_TRUE(Platform::createPath(tooLong.c_str()));
-   EXPECT_EQ(6u, ConsoleRecorder::errorsContaining("path of 2048 characters refused"));
+   EXPECT_EQ(6u, countContaining(console.errors(), "path of 2048 characters refused"));
    EXPECT_FALSE(isDirectory(dir / std::string(99, 'd'))) << "createPath made nothing";
 
    std::string longest = pathOfLength(dir, 2047);
