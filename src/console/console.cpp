@@ -134,9 +134,21 @@ void errorf(ConsoleLogCategory category, const char* format, ...) { CON_PRINT(Er
 
 #undef CON_PRINT
 
+bool gActive = false;
+
+void init()
+{
+   gActive = true;
+}
+
+void shutdown()
+{
+   gActive = false;
+}
+
 bool isActive()
 {
-   return false;
+   return gActive;
 }
 
 void setVariable(const char* name, const char* value)

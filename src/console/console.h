@@ -39,6 +39,9 @@ void errorf(ConsoleLogCategory category, const char* format, ...)
    __attribute__((format(printf, 2, 3)));
 void printv(ConsoleLogLevel level, ConsoleLogCategory category, const char* format, va_list args);
 
+// Starts and stops the console; the thread that calls init is the main thread.
+void init();
+void shutdown();
 bool isActive();
 
 // --- variables -------------------------------------------------------------

@@ -67,6 +67,8 @@ public:
    Stream* getJournalStream();
 
 private:
+   void endJournalPlayback();
+
    S32 mJournalMode = JournalOff;
    bool mRunning = true;
    bool mJournalQuitAtEnd = false;
@@ -75,10 +77,3 @@ private:
 // The process's game object (the last one constructed).
 extern GameInterface* Game;
 
-namespace Platform
-{
-// Runs the whole process under the process guard: splits nothing (the
-// arguments arrive as a vector on this platform), runs the game object's main
-// and returns its exit code.
-S32 runProcess(S32 argc, char** argv);
-} // namespace Platform

@@ -1,5 +1,5 @@
 // The process entry: main() in place of the Windows entry point.
-#include "platform/gameInterface.h"
+#include "platform/platformProcess.h"
 
 int main(int argc, char** argv)
 {

@@ -1,10 +1,160 @@
 #include "stormgild/demoGame.h"
 
+#include "console/console.h"
+#include "core/resManager.h"
+#include "game/gameMain.h"
+#include "platform/platformMessageBox.h"
+#include "platform/platformNet.h"
+#include "platform/platformTimer.h"
+#include "platform/platformWindow.h"
+#include "stormgild/ambience/soundManager.h"
+#include "stormgild/gameserver/connectionTest.h"
+#include "stormgild/gameserver/crashReporter.h"
+#include "stormgild/utility/languageParser.h"
+#include "stormgild/utility/settingsManager.h"
+
+#include <cstdio>
+#include <cstring>
+
 namespace Thaumarchs
 {
-S32 DemoGame::main(S32, const char**)
+namespace
 {
+const char* const kPreferencesFile = "vexa/system/preferences.xml";
+const char* const kDefaultsFile = "vexa/system/defaults/preferences_default.xml";
+
+void loadLocalisation(const std::string& language)
+{
+   auto phrases = LanguageParser::getInstance();
+   if (!phrases->load("vexa/system/locale/language", "vexa/system/locale/locale", language))
+      phrases->loadFile("vexa/system/locale/locale_en.xml");
+}
+
+void loadSettings()
+{
+   auto networkOverride = std::make_shared<NetworkSettingsOverride>();
+   auto lightingOverride = std::make_shared<SettingsOverride>("");
+   lightingOverride->addKey("lightmanager::lxusedrlhighdynamicrange");
+
+   auto settings = SettingsManager::getInstance();
+   settings->resetToDefaults(kDefaultsFile);
+   settings->loadFile("vexa/system/defaults/preferences_" +
+                      LanguageParser::getInstance()->getLanguage() + ".xml");
+   settings->addOverride(networkOverride);
+   settings->addOverride(lightingOverride);
+   settings->loadFile(kPreferencesFile);
+   settings->setSavePath(kPreferencesFile);
+   settings->setDefaultsPath(kDefaultsFile);
+}
+
+void publishArguments(S32 argc, const char** argv)
+{
+   Con::setIntVariable("Game::argc", argc);
+   for (S32 i = 0; i < argc; ++i)
+   {
+      char name[32];
+      std::snprintf(name, sizeof(name), "Game::argv%d", i);
+      Con::setVariable(name, argv[i]);
+   }
+}
+
+// Sleeps 1 ms while the pass took less than the frame time of the limit.
+void limitFrameRate(U32& lastPassEnd)
+{
+   U32 limit = getFpsLimit();
+   if (limit == 0)
+      return;
+   F32 frameMs = 1000.0f / F32(limit);
+   if (frameMs - F32(Platform::getTickCount() - lastPassEnd) > 0.0f)
+      Platform::sleep(1);
+   lastPassEnd = Platform::getTickCount();
+}
+} // namespace
+
+std::string DemoGame::parseLanguage(S32 argc, const char** argv)
+{
+   std::string language;
+   for (S32 i = 0; i < argc; ++i)
+   {
+      if (std::strcmp(argv[i], "language=en") == 0)
+         language = "en";
+      else if (std::strcmp(argv[i], "language=de") == 0)
+         language = "de";
+   }
+   return language;
+}
+
+S32 DemoGame::main(S32 argc, const char** argv)
+{
+   CrashReporter::install();
+   if (!initLibraries())
+      return 0;
+   std::string language = parseLanguage(argc, argv);
+   const char* modPaths[] = {"common", "vexa"};
+   ResManager::get()->setModPaths(2, modPaths);
+   loadLocalisation(language);
+   loadSettings();
+   SoundManager::getInstance()->loadFile("vexa/data/soundfiles.xml");
+   publishArguments(argc, argv);
+
+   setConnectionTestHandler(runConnectionTest);
+   if (!initGame(argc, argv))
+   {
+      Platform::messageBoxOK("Error", "Failed to initialize game, shutting down.");
+      shutdownGame();
+      shutdownLibraries();
+      return 0;
+   }
+   runMainLoop();
+   SettingsManager::getInstance()->save(kPreferencesFile);
+   SoundManager::getInstance()->shutdown();
+   shutdownGame();
+   shutdownLibraries();
    return 0;
+}
+
+void DemoGame::runMainLoop()
+{
+   U32 lastPassEnd = Platform::getTickCount();
+   while (isRunning())
+   {
+      processJournal();
+      Net::process();
+      Platform::process();
+      TimeManager::process();
+      processFrame();
+      limitFrameRate(lastPassEnd);
+   }
+}
+
+void DemoGame::handleQuitEvent(const QuitEvent&)
+{
+   setRunning(false);
+}
+
+void DemoGame::handleTimeEvent(const TimeEvent& event)
+{
+   processTimeEvent(event);
+}
+
+void DemoGame::handleInputEvent(const InputEvent& event)
+{
+   processInputEvent(event);
+}
+
+void DemoGame::handleMouseMoveEvent(const MouseMoveEvent& event)
+{
+   processMouseMoveEvent(event);
+}
+
+void DemoGame::handlePacketReceiveEvent(const PacketReceiveEvent& event)
+{
+   processPacketReceiveEvent(event);
+}
+
+void DemoGame::handleConsoleEvent(const ConsoleEvent& event)
+{
+   processConsoleEvent(event);
 }
 
 // The one game object of the process, constructed before main() runs.

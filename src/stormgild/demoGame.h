@@ -1,9 +1,11 @@
 // DemoGame: the client's game object. It runs the engine's start-up, the
-// game's settings and localisation, the main loop and the shutdown, and it
-// routes each platform event to the subsystem that handles it.
+// game's localisation, settings and sounds, the main loop and the shutdown,
+// and routes each platform event to the subsystem that handles it.
 #pragma once
 
 #include "platform/gameInterface.h"
+
+#include <string>
 
 namespace Thaumarchs
 {
@@ -11,5 +13,18 @@ class DemoGame : public GameInterface
 {
 public:
    S32 main(S32 argc, const char** argv) override;
+
+   void handleQuitEvent(const QuitEvent& event) override;
+   void handleTimeEvent(const TimeEvent& event) override;
+   void handleInputEvent(const InputEvent& event) override;
+   void handleMouseMoveEvent(const MouseMoveEvent& event) override;
+   void handlePacketReceiveEvent(const PacketReceiveEvent& event) override;
+   void handleConsoleEvent(const ConsoleEvent& event) override;
+
+   // "language=en" or "language=de" (exact, the last one wins); "" otherwise.
+   static std::string parseLanguage(S32 argc, const char** argv);
+
+private:
+   void runMainLoop();
 };
 } // namespace Thaumarchs

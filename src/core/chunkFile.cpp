@@ -1,0 +1,3 @@
+#include "core/chunkFile.h"
+
+void initChunkMappings() {}

@@ -1,0 +1,3 @@
+#include "editor/shapeViewer.h"
+
+void registerShapeViewerFunctions() {}

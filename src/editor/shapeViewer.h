@@ -1,0 +1,4 @@
+// The shape viewer's script functions.
+#pragma once
+
+void registerShapeViewerFunctions();

@@ -1,0 +1,5 @@
+#include "game/gameFunctions.h"
+
+void registerGameFunctions() {}
+void registerMoveVariables() {}
+void initBadWordFilter() {}

@@ -1,0 +1,3 @@
+#include "game/net/serverQuery.h"
+
+void queryServersInit() {}

@@ -1,0 +1,3 @@
+#include "gfx/gfxTextureManager.h"
+
+void GFXTextureManager::init() {}

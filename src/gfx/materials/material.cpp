@@ -1,0 +1,3 @@
+#include "gfx/materials/material.h"
+
+void Material::updateTime() {}

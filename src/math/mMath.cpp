@@ -1,0 +1,3 @@
+#include "math/mMath.h"
+
+void Math::init(U32) {}

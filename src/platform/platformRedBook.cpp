@@ -1,0 +1,4 @@
+#include "platform/platformRedBook.h"
+
+void RedBook::init() {}
+void RedBook::destroy() {}

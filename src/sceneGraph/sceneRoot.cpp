@@ -1,0 +1,4 @@
+#include "sceneGraph/sceneRoot.h"
+
+SceneRoot* gClientSceneRoot = nullptr;
+SceneRoot* gServerSceneRoot = nullptr;

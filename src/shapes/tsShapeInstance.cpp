@@ -1,0 +1,3 @@
+#include "shapes/tsShapeInstance.h"
+
+void TSShapeInstance::init() {}

@@ -1,0 +1,3 @@
+#include "sim/decalManager.h"
+
+DecalManager* gDecalManager = nullptr;

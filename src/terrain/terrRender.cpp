@@ -1,0 +1,4 @@
+#include "terrain/terrRender.h"
+
+void TerrainRender::init() {}
+void TerrainRender::shutdown() {}
