@@ -142,7 +142,7 @@ U16 SDLPlatform::keyCodeFromSDL(const SDL_Keysym& keysym)
 {
    if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z)
       return U16(KEY_A + (keysym.sym - SDLK_a));
-   if (keysym.scancode < 0 || keysym.scancode >= SDL_NUM_SCANCODES)
+   if (U32(keysym.scancode) >= U32(SDL_NUM_SCANCODES))
       return KEY_NULL;
    return kScanTable[keysym.scancode];
 }

@@ -17,6 +17,7 @@
 #include "platformSDL/winConsole.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 SDLPlatformState gSDLPlatform;
@@ -113,8 +114,13 @@ bool SDLPlatform::startVideo()
       return true;
    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-   // The configured driver first; where no display answers, the headless ones.
-   bool started = startDriver(nullptr) || startDriver("offscreen") || startDriver("dummy");
+   // The configured driver first; where no display answers, the headless
+   // ones. With no display named and no driver asked for, SDL's own search
+   // would only fail (noisily), so it is skipped.
+   bool named = std::getenv("SDL_VIDEODRIVER") || std::getenv("DISPLAY") ||
+                std::getenv("WAYLAND_DISPLAY");
+   bool started = (named && startDriver(nullptr)) || startDriver("offscreen") ||
+                  startDriver("dummy");
    if (!started)
       Con::errorf("Platform::init - no video driver starts: %s", SDL_GetError());
    gSDLPlatform.videoStarted = started;

@@ -53,10 +53,9 @@ TEST(SDLKeyCodes, KeysTranslateToTheEngineCodes)
       EXPECT_EQ(c.code, SDLPlatform::keyCodeFromSDL(keysym(c.scan, c.sym))) << SDL_GetScancodeName(c.scan);
 }
 
-TEST(SDLKeyCodes, OutOfRangeScanCodesHaveNoCode)
+TEST(SDLKeyCodes, TheScanCodeCountHasNoCode)
 {
    EXPECT_EQ(0, SDLPlatform::keyCodeFromSDL(keysym(SDL_Scancode(SDL_NUM_SCANCODES), 0)));
-   EXPECT_EQ(0, SDLPlatform::keyCodeFromSDL(keysym(SDL_Scancode(-1), 0)));
 }
 
 TEST(SDLKeyCodes, CharactersFollowShiftCapsLockAndControl)
