@@ -103,6 +103,19 @@ U8 modifierBit(U16 key)
    }
 }
 
+// Keeps the held modifiers and caps lock up to date; answers the key's own
+// modifier bit (0 for other keys).
+U8 trackModifiers(U16 code, bool make, bool repeat)
+{
+   U8 bit = modifierBit(code);
+   if (bit)
+      gSDLPlatform.modifierKeys = make ? U8(gSDLPlatform.modifierKeys | bit)
+                                       : U8(gSDLPlatform.modifierKeys & ~bit);
+   if (make && !repeat && code == KEY_CAPSLOCK)
+      gSDLPlatform.capsLockOn = !gSDLPlatform.capsLockOn;
+   return bit;
+}
+
 bool isEnter(const SDL_Keysym& keysym)
 {
    return keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER;
@@ -181,13 +194,7 @@ void SDLPlatform::keyboardStep(const SDL_KeyboardEvent& key)
       return;
    }
    U16 code = keyCodeFromSDL(keysym);
-   U8 bit = modifierBit(code);
-   if (bit)
-      gSDLPlatform.modifierKeys = make ? U8(gSDLPlatform.modifierKeys | bit)
-                                       : U8(gSDLPlatform.modifierKeys & ~bit);
-   if (make && !key.repeat && code == KEY_CAPSLOCK)
-      gSDLPlatform.capsLockOn = !gSDLPlatform.capsLockOn;
-
+   U8 bit = trackModifiers(code, make, key.repeat != 0);
    InputEvent event;
    event.deviceType = KeyboardDeviceType;
    event.objType = SI_KEY;

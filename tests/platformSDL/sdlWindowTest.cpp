@@ -236,6 +236,21 @@ TEST_F(WindowTest, RightShiftHasItsOwnCodeAndSetsItsModifierBit)
    EXPECT_EQ('1', mGame.inputs[3].ascii);
 }
 
+TEST_F(WindowTest, CapsLockTogglesOnItsPressOnly)
+{
+   bool before = gSDLPlatform.capsLockOn;
+   pumpKey(true, SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK);
+   SDL_Event repeat = keyEvent(true, SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK);
+   repeat.key.repeat = 1;
+   push(repeat);
+   pumpKey(false, SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK);
+   pumpKey(true, SDL_SCANCODE_A, SDLK_a);
+   EXPECT_NE(before, gSDLPlatform.capsLockOn);
+   ASSERT_EQ(4u, mGame.inputs.size());
+   EXPECT_EQ(KEY_CAPSLOCK, mGame.inputs[0].objInst);
+   EXPECT_EQ(before ? 'a' : 'A', mGame.inputs[3].ascii);
+}
+
 TEST_F(WindowTest, RepeatedKeysPostRepeatActions)
 {
    SDL_Event key = keyEvent(true, SDL_SCANCODE_A, SDLK_a);
