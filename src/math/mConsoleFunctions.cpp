@@ -231,7 +231,7 @@ void MathScript::mFloatLength(char* result, const char* x, const char* n)
 {
    const S32 decimals = MathText::toInt(n);
    const int precision = decimals >= 0 && decimals <= 9 ? decimals : 9;
-   std::snprintf(result, ResultSize, "%.*f", precision, toFloat(x));
+   std::snprintf(result, ResultSize, "%.*f", precision, MathText::toDouble(x));
 }
 
 F32 MathScript::mAbs(const char* x)

@@ -23,6 +23,7 @@ public:
       z = inZ;
       d = inD;
    }
+   bool operator==(const PlaneF&) const = default;
    Point3F getNormal() const { return Point3F(x, y, z); }
    // Signed distance for a unit normal: positive on the normal's side.
    F32 distToPlane(const Point3F& p) const { return x * p.x + y * p.y + z * p.z + d; }

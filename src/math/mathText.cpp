@@ -11,10 +11,15 @@ S32 MathText::toInt(const char* text)
 
 F32 MathText::toFloat(const char* text)
 {
-   if (!text) return 0.0f;
+   return F32(toDouble(text));
+}
+
+F64 MathText::toDouble(const char* text)
+{
+   if (!text) return 0.0;
    for (const char* c = text; *c; ++c)
-      if (!std::strchr(" \t+-.0123456789eE", *c)) return 0.0f;
-   return F32(std::strtod(text, nullptr));
+      if (!std::strchr(" \t+-.0123456789eE", *c)) return 0.0;
+   return std::strtod(text, nullptr);
 }
 
 namespace

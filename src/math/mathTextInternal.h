@@ -16,6 +16,8 @@ S32 toInt(const char* text);
 // 0 unless every character is a blank, tab, '+', '-', '.', a digit, 'e' or
 // 'E'; otherwise the standard text-to-float conversion.
 F32 toFloat(const char* text);
+// The same in double precision.
+F64 toDouble(const char* text);
 
 // Reads up to count numbers separated by white space from the start of text
 // into values, as a formatted scan of "%d %d ..." / "%g %g ..." does: it stops
