@@ -53,6 +53,14 @@ void writeTransform(char* result, const MatrixF& m)
    MathText::format(result, MathScript::ResultSize, v, 7);
 }
 
+S32 saturateToS32(F64 value)
+{
+   if (!(value == value)) return 0;
+   if (value >= 2147483647.0) return S32_MAX;
+   if (value <= -2147483648.0) return S32_MIN;
+   return S32(value);
+}
+
 // The root count, then every root slot.
 void writeRoots(char* result, U32 count, const F32* roots, U32 slots)
 {
@@ -218,13 +226,15 @@ void MathScript::solveQuartic(char* result, const char* a, const char* b, const 
 
 // --- scalars ---------------------------------------------------------------------------
 
+// Whole numbers out of S32's range saturate and NaN gives 0, where a plain
+// conversion would be undefined.
 S32 MathScript::mFloor(const char* x)
 {
-   return S32(std::floor(toFloat(x)));
+   return saturateToS32(std::floor(toFloat(x)));
 }
 S32 MathScript::mCeil(const char* x)
 {
-   return S32(std::ceil(toFloat(x)));
+   return saturateToS32(std::ceil(toFloat(x)));
 }
 
 void MathScript::mFloatLength(char* result, const char* x, const char* n)
@@ -234,53 +244,32 @@ void MathScript::mFloatLength(char* result, const char* x, const char* n)
    std::snprintf(result, ResultSize, "%.*f", precision, MathText::toDouble(x));
 }
 
-F32 MathScript::mAbs(const char* x)
-{
-   return std::fabs(toFloat(x));
-}
-F32 MathScript::mSqrt(const char* x)
-{
-   return std::sqrt(toFloat(x));
-}
+// The functions of one number: the text read as a float, then the function.
+#define MATH_SCRIPT_UNARY(name, function)                                                          \
+   F32 MathScript::name(const char* x)                                                             \
+   {                                                                                               \
+      return F32(function(toFloat(x)));                                                            \
+   }
+MATH_SCRIPT_UNARY(mAbs, std::fabs)
+MATH_SCRIPT_UNARY(mSqrt, std::sqrt)
+MATH_SCRIPT_UNARY(mLog, std::log)
+MATH_SCRIPT_UNARY(mSin, std::sin)
+MATH_SCRIPT_UNARY(mCos, std::cos)
+MATH_SCRIPT_UNARY(mTan, std::tan)
+MATH_SCRIPT_UNARY(mAsin, std::asin)
+MATH_SCRIPT_UNARY(mAcos, std::acos)
+MATH_SCRIPT_UNARY(mRadToDeg, ::mRadToDeg)
+MATH_SCRIPT_UNARY(mDegToRad, ::mDegToRad)
+#undef MATH_SCRIPT_UNARY
+
 F32 MathScript::mPow(const char* x, const char* y)
 {
    return std::pow(toFloat(x), toFloat(y));
 }
-F32 MathScript::mLog(const char* x)
-{
-   return std::log(toFloat(x));
-}
-F32 MathScript::mSin(const char* x)
-{
-   return std::sin(toFloat(x));
-}
-F32 MathScript::mCos(const char* x)
-{
-   return std::cos(toFloat(x));
-}
-F32 MathScript::mTan(const char* x)
-{
-   return std::tan(toFloat(x));
-}
-F32 MathScript::mAsin(const char* x)
-{
-   return std::asin(toFloat(x));
-}
-F32 MathScript::mAcos(const char* x)
-{
-   return std::acos(toFloat(x));
-}
+
 F32 MathScript::mAtan(const char* y, const char* x)
 {
    return std::atan2(toFloat(y), toFloat(x));
-}
-F32 MathScript::mRadToDeg(const char* x)
-{
-   return ::mRadToDeg(toFloat(x));
-}
-F32 MathScript::mDegToRad(const char* x)
-{
-   return ::mDegToRad(toFloat(x));
 }
 
 F32 MathScript::mMin(const char* a, const char* b)

@@ -57,71 +57,27 @@ static_assert(componentCount<Box3F, F32> == 6 && componentCount<RectI, S32> == 4
 
 // --- points, rectangles, boxes ---------------------------------------------------
 
-void MathTypes::parsePoint2I(Point2I& value, S32 argc, const char** argv)
-{
-   parseComponents<S32>(value, argc, argv, 2, "Point2I must be set as { x, y } or \"x y\"");
-}
+// Value type, component type, brace-form count (0: refused), message.
+#define MATH_VECTOR_TYPES(X)                                                                       \
+   X(Point2I, S32, 2, "Point2I must be set as { x, y } or \"x y\"")                                \
+   X(Point2F, F32, 2, "Point2F must be set as { x, y } or \"x y\"")                                \
+   X(Point3F, F32, 3, "Point3F must be set as { x, y, z } or \"x y z\"")                           \
+   X(Point4F, F32, 4, "Point4F must be set as { x, y, z, w } or \"x y z w\"")                      \
+   X(RectI, S32, 4, "RectI must be set as { x, y, w, h } or \"x y w h\"")                          \
+   X(RectF, F32, 4, "RectF must be set as { x, y, w, h } or \"x y w h\"")                          \
+   X(Box3F, F32, 0, "Box3F must be set as \"xMin yMin zMin xMax yMax zMax\"")
 
-void MathTypes::parsePoint2F(Point2F& value, S32 argc, const char** argv)
-{
-   parseComponents<F32>(value, argc, argv, 2, "Point2F must be set as { x, y } or \"x y\"");
-}
-
-void MathTypes::parsePoint3F(Point3F& value, S32 argc, const char** argv)
-{
-   parseComponents<F32>(value, argc, argv, 3, "Point3F must be set as { x, y, z } or \"x y z\"");
-}
-
-void MathTypes::parsePoint4F(Point4F& value, S32 argc, const char** argv)
-{
-   parseComponents<F32>(value, argc, argv, 4,
-                        "Point4F must be set as { x, y, z, w } or \"x y z w\"");
-}
-
-void MathTypes::parseRectI(RectI& value, S32 argc, const char** argv)
-{
-   parseComponents<S32>(value, argc, argv, 4, "RectI must be set as { x, y, w, h } or \"x y w h\"");
-}
-
-void MathTypes::parseRectF(RectF& value, S32 argc, const char** argv)
-{
-   parseComponents<F32>(value, argc, argv, 4, "RectF must be set as { x, y, w, h } or \"x y w h\"");
-}
-
-void MathTypes::parseBox3F(Box3F& value, S32 argc, const char** argv)
-{
-   parseComponents<F32>(value, argc, argv, 0,
-                        "Box3F must be set as \"xMin yMin zMin xMax yMax zMax\"");
-}
-
-void MathTypes::formatPoint2I(const Point2I& v, char* b, U32 n)
-{
-   formatComponents<S32>(v, b, n);
-}
-void MathTypes::formatPoint2F(const Point2F& v, char* b, U32 n)
-{
-   formatComponents<F32>(v, b, n);
-}
-void MathTypes::formatPoint3F(const Point3F& v, char* b, U32 n)
-{
-   formatComponents<F32>(v, b, n);
-}
-void MathTypes::formatPoint4F(const Point4F& v, char* b, U32 n)
-{
-   formatComponents<F32>(v, b, n);
-}
-void MathTypes::formatRectI(const RectI& v, char* b, U32 n)
-{
-   formatComponents<S32>(v, b, n);
-}
-void MathTypes::formatRectF(const RectF& v, char* b, U32 n)
-{
-   formatComponents<F32>(v, b, n);
-}
-void MathTypes::formatBox3F(const Box3F& v, char* b, U32 n)
-{
-   formatComponents<F32>(v, b, n);
-}
+#define MATH_VECTOR_FUNCTIONS(V, T, several, message)                                              \
+   void MathTypes::parse##V(V& value, S32 argc, const char** argv)                                 \
+   {                                                                                               \
+      parseComponents<T>(value, argc, argv, several, message);                                     \
+   }                                                                                               \
+   void MathTypes::format##V(const V& value, char* buffer, U32 size)                               \
+   {                                                                                               \
+      formatComponents<T>(value, buffer, size);                                                    \
+   }
+MATH_VECTOR_TYPES(MATH_VECTOR_FUNCTIONS)
+#undef MATH_VECTOR_FUNCTIONS
 
 // --- matrices ----------------------------------------------------------------------
 

@@ -128,6 +128,8 @@ TEST(ScriptMath, Scalars)
 {
    EXPECT_EQ(-3, mFloor("-2.5"));
    EXPECT_EQ(3, mCeil("2.1"));
+   EXPECT_EQ(S32_MAX, mFloor("1e20"));
+   EXPECT_EQ(S32_MIN, mCeil("-1e20"));
    EXPECT_EQ("3.14", text(mFloatLength, "3.14159", "2"));
    EXPECT_EQ("3.141590000", text(mFloatLength, "3.14159", "12"));
    EXPECT_EQ("3.141590000", text(mFloatLength, "3.14159", "-1"));
