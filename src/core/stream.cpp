@@ -1,6 +1,9 @@
 #include "core/stream.h"
 
+#include "core/color.h"
 #include "core/stringTable.h"
+#include "math/mMatrix.h"
+#include "math/mRect.h"
 
 #include <bit>
 #include <cstring>
@@ -71,6 +74,91 @@ bool Stream::write(U64 value) { return writeLittleEndian(*this, value); }
 bool Stream::write(S64 value) { return writeLittleEndian(*this, U64(value)); }
 bool Stream::write(F32 value) { return writeLittleEndian(*this, std::bit_cast<U32>(value)); }
 bool Stream::write(F64 value) { return writeLittleEndian(*this, std::bit_cast<U64>(value)); }
+
+// --- math values and colours --------------------------------------------------
+
+namespace
+{
+// Reads N values into a copy and stores them only when all were read.
+template <typename T, size_t N>
+bool readAll(Stream& stream, T (&values)[N])
+{
+   T read[N];
+   for (T& value : read)
+      if (!stream.read(&value))
+         return false;
+   std::memcpy(values, read, sizeof(read));
+   return true;
+}
+
+template <typename T, size_t N>
+bool writeAll(Stream& stream, const T (&values)[N])
+{
+   for (const T& value : values)
+      if (!stream.write(value))
+         return false;
+   return true;
+}
+} // namespace
+
+bool Stream::readPoint3F(Point3F* point)
+{
+   F32 v[3];
+   if (!readAll(*this, v))
+      return false;
+   point->set(v[0], v[1], v[2]);
+   return true;
+}
+
+bool Stream::writePoint3F(const Point3F& point)
+{
+   const F32 v[3] = {point.x, point.y, point.z};
+   return writeAll(*this, v);
+}
+
+bool Stream::readMatrixF(MatrixF* matrix) { return readAll(*this, matrix->m); }
+bool Stream::writeMatrixF(const MatrixF& matrix) { return writeAll(*this, matrix.m); }
+
+bool Stream::readRectI(RectI* rect)
+{
+   S32 v[4];
+   if (!readAll(*this, v))
+      return false;
+   rect->set(v[0], v[1], v[2], v[3]);
+   return true;
+}
+
+bool Stream::writeRectI(const RectI& rect)
+{
+   const S32 v[4] = {rect.point.x, rect.point.y, rect.extent.x, rect.extent.y};
+   return writeAll(*this, v);
+}
+
+bool Stream::readColorI(ColorI* color)
+{
+   U8 v[4];
+   if (!readAll(*this, v))
+      return false;
+   color->set(v[0], v[1], v[2], v[3]);
+   return true;
+}
+
+bool Stream::writeColorI(const ColorI& color)
+{
+   const U8 v[4] = {color.red, color.green, color.blue, color.alpha};
+   return writeAll(*this, v);
+}
+
+bool Stream::readColorF(ColorF* color)
+{
+   ColorI bytes;
+   if (!readColorI(&bytes))
+      return false;
+   *color = bytes.toColorF();
+   return true;
+}
+
+bool Stream::writeColorF(const ColorF& color) { return writeColorI(ColorI(color)); }
 
 // --- strings and text ------------------------------------------------------------
 

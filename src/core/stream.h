@@ -8,6 +8,12 @@
 
 #include "platform/types.h"
 
+class Point3F;
+class MatrixF;
+class RectI;
+class ColorI;
+class ColorF;
+
 class Stream
 {
 public:
@@ -86,6 +92,27 @@ public:
    bool write(F64 value);
 
    bool readU32(U32* value) { return read(value); }
+
+   // --- math values and colours -------------------------------------------
+   // Built from the typed values above. A read answers true only when every
+   // part succeeded and otherwise leaves the value unchanged; a write answers
+   // true only when every part was written.
+   // Point3F: | x F32 | y F32 | z F32 |
+   bool readPoint3F(Point3F* point);
+   bool writePoint3F(const Point3F& point);
+   // MatrixF: its 16 F32 in element order (row by row).
+   bool readMatrixF(MatrixF* matrix);
+   bool writeMatrixF(const MatrixF& matrix);
+   // RectI: | point x S32 | point y S32 | extent x S32 | extent y S32 |
+   bool readRectI(RectI* rect);
+   bool writeRectI(const RectI& rect);
+   // ColorI: | red U8 | green U8 | blue U8 | alpha U8 |, one byte operation each.
+   bool readColorI(ColorI* color);
+   bool writeColorI(const ColorI& color);
+   // ColorF travels as a ColorI: each channel the integer part of
+   // channel x 255 + 0.5, low 8 bits, no clamping; read back times 1/255.
+   bool readColorF(ColorF* color);
+   bool writeColorF(const ColorF& color);
 
    // --- strings and text ---------------------------------------------------
    // readString, interned in the string table.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(MRandomLCG, KnownSequences)
 {
    // Seed 1 is the minimal standard's reference; 0xDEADBEEF is negative as an
@@ -54,4 +56,61 @@ TEST(MRandomLCG, DefaultSeedsFollowTheGlobalSequence)
    EXPECT_EQ(S32(expected), second.getSeed());
    EXPECT_GE(second.getSeed(), 0);
    EXPECT_LE(second.getSeed(), 32767);
+}
+
+TEST(MRandomLCG, FirstDefaultSeedOfTheProcess)
+{
+   // ((1376312589 * 22695477 + 1) mod 2^32) >> 16, masked to 15 bits.
+   MRandomLCG::resetGlobalSeed();
+   MRandomLCG first;
+   EXPECT_EQ(29377, first.getSeed());
+}
+
+TEST(MRandomR250, KnownSequenceFromTheLcgFill)
+{
+   // Values worked out from the fill and shift-register rules independently
+   // of this code: the first three, the last of the first round of 250, and
+   // the first and last of the next fifty.
+   MRandomR250 generator(1);
+   std::vector<U32> values;
+   for (U32 i = 0; i < 300; ++i)
+      values.push_back(generator.nextRaw());
+   EXPECT_EQ(1265211465u, values[0]);
+   EXPECT_EQ(1102942504u, values[1]);
+   EXPECT_EQ(1422796899u, values[2]);
+   EXPECT_EQ(664260393u, values[249]);
+   EXPECT_EQ(8400u, values[250]);
+   EXPECT_EQ(1441639013u, values[299]);
+   for (U32 value : values)
+      EXPECT_LE(value, 0x7FFFFFFFu);
+
+   generator.setSeed(1);
+   EXPECT_EQ(1265211465u, generator.nextRaw()) << "reseeding restarts the sequence";
+   EXPECT_EQ(1, generator.getSeed());
+}
+
+TEST(MRandomR250, DefaultConstructionTakesTheNextGlobalSeed)
+{
+   MRandomLCG::resetGlobalSeed();
+   MRandomR250 generator;
+   EXPECT_EQ(29377, generator.getSeed());
+}
+
+TEST(MRandomGenerator, RandIAndRandF)
+{
+   MRandomLCG generator(1);
+   // 16807 mod 6 = 1; 282475249 mod 6 = 1; 1622650073 mod 6 = 5.
+   EXPECT_EQ(11, generator.randI(10, 15));
+   EXPECT_EQ(-4, generator.randI(-5, 0));
+   EXPECT_EQ(5, generator.randI(0, 5));
+
+   MRandomLCG unit(1);
+   EXPECT_FLOAT_EQ(2.0f + 16807.0f / 2147483648.0f * 4.0f, unit.randF(2.0f, 6.0f));
+}
+
+TEST(MRandomGenerator, FullRangeGivesTheRawValueInsteadOfDividingByZero)
+{
+   MRandomLCG generator(1);
+   EXPECT_EQ(S32_MIN + 16807, generator.randI(S32_MIN, S32_MAX));
+   EXPECT_EQ(282475249, generator.randI(0, -1)) << "0..2^32-1 wraps as well";
 }
