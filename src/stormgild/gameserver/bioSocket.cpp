@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <sys/socket.h>
 
 namespace Thaumarchs::GameServer
@@ -266,13 +267,13 @@ BIOSSLSocket::~BIOSSLSocket()
 void BIOSSLSocket::connect(const SocketAddress& address)
 {
    ERR_clear_error();
+   std::unique_ptr<BIO, void (*)(BIO*)> sslBio(makeSslBio(address), BIO_free_all);
    if (int error = connectHandle(address, true))
       fail(describeFailure(address, std::strerror(error)));
-   BIO* sslBio = makeSslBio(address);
    SSL* ssl = nullptr;
-   BIO_get_ssl(sslBio, &ssl);
+   BIO_get_ssl(sslBio.get(), &ssl);
    attachChain();
-   if (pushAndHandshake(sslBio))
+   if (pushAndHandshake(sslBio.release()))
       return;
    std::string reasons = openSslErrorText();
    long verified = SSL_get_verify_result(ssl);

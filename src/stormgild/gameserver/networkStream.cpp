@@ -135,9 +135,16 @@ Blob NetworkStream::readBlob()
    return flag == 1 ? readCompressedBlob(length) : readStoredBlob(length);
 }
 
+void NetworkStream::checkBlobLength(U32 length)
+{
+   if (inFrame() && length > getFrameRemaining())
+      throw ProtocolException("A blob of " + std::to_string(length) +
+                              " bytes does not fit in the message body");
+}
+
 Blob NetworkStream::readStoredBlob(U32 length)
 {
-   checkCount(length, 1);
+   checkBlobLength(length);
    Blob blob;
    blob.data = std::make_unique<U8[]>(U64(length) + 1);
    readBytes(blob.data.get(), length);
@@ -152,7 +159,7 @@ Blob NetworkStream::readCompressedBlob(U32 length)
    U32 fullSize = readU32();
    if (fullSize > MaxBlobSize)
       throw ProtocolException("Blob too large: " + std::to_string(fullSize) + " bytes");
-   checkCount(length, 1);
+   checkBlobLength(length);
    std::vector<U8> packed(length);
    readBytes(packed.data(), length);
 

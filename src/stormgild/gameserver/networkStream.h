@@ -91,6 +91,7 @@ public:
 private:
    bool inFrame() const { return mFramed; }
    void checkCount(U64 items, U32 minItemBytes);
+   void checkBlobLength(U32 length);
    Blob readStoredBlob(U32 length);
    Blob readCompressedBlob(U32 length);
 
