@@ -156,77 +156,58 @@ bool BIOSocket::pushAndHandshake(bio_st* bio)
       std::lock_guard<std::mutex> hold(mChainLock);
       mBio = BIO_push(bio, mBio);
    }
+   bool retry;
+   return runChain([](BIO* chain) { return long(BIO_do_handshake(chain)); }, true, nullptr,
+                   retry) > 0;
+}
+
+long BIOSocket::runChain(const std::function<long(bio_st*)>& call, bool wait,
+                         const char* retryWarning, bool& retry)
+{
    for (;;)
    {
       long result;
-      bool retry, wantWrite;
+      bool wantWrite;
       {
          std::lock_guard<std::mutex> hold(mChainLock);
-         result = BIO_do_handshake(mBio);
+         if (!mBio)
+            fail("Socket is null.");
+         result = call(mBio);
          retry = BIO_should_retry(mBio);
          wantWrite = BIO_should_write(mBio);
       }
-      if (result > 0)
-         return true;
-      if (!retry)
-         return false;
+      if (result > 0 || !retry || !wait)
+         return result;
+      if (retryWarning)
+         Con::warnf("%s", retryWarning);
       waitReady(wantWrite);
    }
 }
 
 S32 BIOSocket::sendSome(const void* bytes, S32 count, bool wait)
 {
-   for (;;)
-   {
-      int sent;
-      bool retry, wantRead;
-      {
-         std::lock_guard<std::mutex> hold(mChainLock);
-         if (!mBio)
-            fail("Socket is null.");
-         sent = BIO_write(mBio, bytes, count);
-         retry = BIO_should_retry(mBio);
-         wantRead = BIO_should_read(mBio);
-      }
-      if (sent > 0)
-         return sent;
-      if (!retry)
-      {
-         mLastError = "Socket send error: " + openSslErrorText();
-         fail(mLastError);
-      }
-      if (!wait)
-         return 0;
-      Con::warnf("Retrying write on BIO");
-      waitReady(!wantRead);
-   }
+   bool retry;
+   long sent = runChain([&](BIO* chain) { return long(BIO_write(chain, bytes, count)); }, wait,
+                        "Retrying write on BIO", retry);
+   if (sent > 0)
+      return S32(sent);
+   if (retry)
+      return 0;
+   mLastError = "Socket send error: " + openSslErrorText();
+   fail(mLastError);
 }
 
 S32 BIOSocket::receiveSome(void* buffer, S32 count, bool wait)
 {
-   for (;;)
-   {
-      int got;
-      bool retry, wantWrite;
-      {
-         std::lock_guard<std::mutex> hold(mChainLock);
-         if (!mBio)
-            fail("Socket is null.");
-         got = BIO_read(mBio, buffer, count);
-         retry = BIO_should_retry(mBio);
-         wantWrite = BIO_should_write(mBio);
-      }
-      if (got > 0)
-         return got;
-      if (!retry)
-      {
-         ERR_clear_error();
-         fail(got == 0 ? "Connection Closed" : "Socket read failed");
-      }
-      if (!wait)
-         return 0;
-      waitReady(wantWrite);
-   }
+   bool retry;
+   long got = runChain([&](BIO* chain) { return long(BIO_read(chain, buffer, count)); }, wait,
+                       nullptr, retry);
+   if (got > 0)
+      return S32(got);
+   if (retry)
+      return 0;
+   ERR_clear_error();
+   fail(got == 0 ? "Connection Closed" : "Socket read failed");
 }
 
 bool BIOSocket::isReadable()

@@ -17,6 +17,7 @@
 
 #include "stormgild/gameserver/socket.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -57,12 +58,16 @@ protected:
    // Pushes bio over the chain (TLS), then runs the handshake, waiting for
    // the handle as it asks; false when it fails.
    bool pushAndHandshake(bio_st* bio);
-   // The connected TCP socket or throws text.
-   void connectTcp(const SocketAddress& address, const std::string& text);
-
    std::string mLastError;
 
 private:
+   // Calls call on the chain under the lock until it moves bytes (result
+   // > 0) or fails (retry false); when the chain only has to wait for the
+   // handle, waits outside the lock (logging retryWarning, if any) and calls
+   // again, or with wait unset returns at once with retry true.
+   long runChain(const std::function<long(bio_st*)>& call, bool wait, const char* retryWarning,
+                 bool& retry);
+
    bio_st* mBio = nullptr;
    std::mutex mChainLock;
 };

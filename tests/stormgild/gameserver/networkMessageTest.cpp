@@ -3,6 +3,8 @@
 #include "stormgild/gameserver/networkStream.h"
 #include "stormgild/utility/exception.h"
 
+#include "../exceptionText.h"
+
 #include "../../core/consoleCapture.h"
 #include "socketPair.h"
 
@@ -77,20 +79,6 @@ protected:
 
    SocketPair pair;
 };
-
-template <typename Fn>
-std::string thrownText(Fn&& fn)
-{
-   try
-   {
-      fn();
-   }
-   catch (const Thaumarchs::Exception& e)
-   {
-      return e.what();
-   }
-   return "(nothing thrown)";
-}
 } // namespace
 
 TEST_F(FrameTest, SendWritesHeaderAndFieldsBigEndian)

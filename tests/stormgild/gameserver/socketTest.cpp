@@ -2,6 +2,8 @@
 #include "stormgild/gameserver/digest.h"
 #include "stormgild/utility/exception.h"
 
+#include "../exceptionText.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -51,6 +53,7 @@ public:
       mPeer = ::accept(mHandle, nullptr, nullptr);
       return mPeer;
    }
+   int peer() const { return mPeer; }
    void closePeer()
    {
       ::close(mPeer);
@@ -62,19 +65,6 @@ private:
    int mPeer = -1;
    U16 mPort = 0;
 };
-
-std::string thrownText(const std::function<void()>& fn)
-{
-   try
-   {
-      fn();
-   }
-   catch (const Thaumarchs::Exception& e)
-   {
-      return e.what();
-   }
-   return "(nothing thrown)";
-}
 
 // A port on which nothing listens: one that was just bound and released.
 U16 closedPort()
@@ -88,6 +78,15 @@ const std::pair<const char*, SocketMaker> kPlainKinds[] = {
    {"Socket", [] { return std::make_unique<Socket>(); }},
    {"BIOSocket", [] { return std::make_unique<BIOSocket>(); }},
 };
+
+// A socket of the kind, connected to listener, whose end the listener holds.
+std::unique_ptr<Socket> connectTo(Listener& listener, const SocketMaker& make)
+{
+   std::unique_ptr<Socket> socket = make();
+   socket->connect(listener.address());
+   EXPECT_GE(listener.accept(), 0);
+   return socket;
+}
 } // namespace
 
 TEST(SocketAddressTest, DottedAddressIsTakenAsItIsAndNamesAreLookedUp)
@@ -106,10 +105,8 @@ TEST(SocketTest, BytesCrossAConnectionBothWays)
    for (const auto& [name, make] : kPlainKinds)
    {
       Listener listener;
-      std::unique_ptr<Socket> socket = make();
-      socket->connect(listener.address());
-      int peer = listener.accept();
-      ASSERT_GE(peer, 0) << name;
+      std::unique_ptr<Socket> socket = connectTo(listener, make);
+      int peer = listener.peer();
 
       socket->writeFully("ping", 4);
       char got[4];
@@ -130,9 +127,7 @@ TEST(SocketTest, PeerClosingDuringReadFullyIsConnectionClosed)
    for (const auto& [name, make] : kPlainKinds)
    {
       Listener listener;
-      std::unique_ptr<Socket> socket = make();
-      socket->connect(listener.address());
-      ASSERT_GE(listener.accept(), 0);
+      std::unique_ptr<Socket> socket = connectTo(listener, make);
       listener.closePeer();
       EXPECT_TRUE(socket->isReadable()) << name; // the close is there to be read
       char buffer[8];
@@ -145,9 +140,7 @@ TEST(SocketTest, NonBlockingReceiveWithNothingToReadReturnsZero)
    for (const auto& [name, make] : kPlainKinds)
    {
       Listener listener;
-      std::unique_ptr<Socket> socket = make();
-      socket->connect(listener.address());
-      ASSERT_GE(listener.accept(), 0);
+      std::unique_ptr<Socket> socket = connectTo(listener, make);
       socket->setBlocking(false);
       EXPECT_FALSE(socket->isBlocking());
       char buffer[8];
@@ -204,9 +197,7 @@ TEST(SocketTest, WritingToAClosedPeerThrowsInsteadOfRaisingSigpipe)
    for (const auto& [name, make] : kPlainKinds)
    {
       Listener listener;
-      std::unique_ptr<Socket> socket = make();
-      socket->connect(listener.address());
-      ASSERT_GE(listener.accept(), 0);
+      std::unique_ptr<Socket> socket = connectTo(listener, make);
       listener.closePeer();
       std::vector<char> block(65536, 'x');
       std::string text = thrownText([&] {

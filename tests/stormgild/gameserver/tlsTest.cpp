@@ -4,6 +4,8 @@
 #include "stormgild/gameserver/bioSocket.h"
 #include "stormgild/utility/exception.h"
 
+#include "../exceptionText.h"
+
 #include "../../fileTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,19 +25,6 @@ using namespace Thaumarchs::GameServer;
 
 namespace
 {
-std::string thrownText(const std::function<void()>& fn)
-{
-   try
-   {
-      fn();
-   }
-   catch (const Thaumarchs::Exception& e)
-   {
-      return e.what();
-   }
-   return "(nothing thrown)";
-}
-
 bool run(const std::string& command)
 {
    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
