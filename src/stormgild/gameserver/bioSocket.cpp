@@ -1,6 +1,7 @@
 #include "stormgild/gameserver/bioSocket.h"
 
 #include "console/console.h"
+#include "stormgild/utility/settingsManager.h"
 #include "stormgild/utility/exception.h"
 
 #include <openssl/bio.h>
@@ -237,6 +238,11 @@ SocketAddress BIOSocket::getLocalAddress()
 }
 
 // --- BIOSSLSocket ------------------------------------------------------------------
+
+TlsSettings TlsSettings::fromSettings(const std::string& serverName)
+{
+   return TlsSettings{serverName, SettingsManager::getInstance()->get("matchserver::cafile")};
+}
 
 BIOSSLSocket::BIOSSLSocket(const TlsSettings& settings) : mSettings(settings) {}
 

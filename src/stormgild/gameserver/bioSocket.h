@@ -80,6 +80,9 @@ struct TlsSettings
    std::string serverName;
    // A PEM file of trusted CA certificates; empty: the system's trust store.
    std::string caFile;
+
+   // For serverName, with the CA file of the setting "matchserver::cafile".
+   static TlsSettings fromSettings(const std::string& serverName);
 };
 
 class BIOSSLSocket : public BIOSocket

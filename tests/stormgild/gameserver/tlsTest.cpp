@@ -2,6 +2,7 @@
 // `openssl` tool makes for each run: a test CA, a server certificate it signed
 // for "localhost" and 127.0.0.1, and a self-signed one.
 #include "stormgild/gameserver/bioSocket.h"
+#include "stormgild/utility/settingsManager.h"
 #include "stormgild/utility/exception.h"
 
 #include "../exceptionText.h"
@@ -233,4 +234,21 @@ TEST_F(TlsTest, ConfiguredNameGoesOutAsSni)
       std::string text = connectFailure(server.port(), TlsSettings{"", file("ca.pem")});
       EXPECT_NE(std::string::npos, text.find("certificate verify failed")) << text;
    }
+}
+
+TEST_F(TlsTest, CaFileComesFromTheSettings)
+{
+   writeFileText(file("prefs.xml"), "<settings><matchserver><cafile>" + file("ca.pem") +
+                                       "</cafile></matchserver></settings>");
+   auto settings = Thaumarchs::SettingsManager::getInstance();
+   settings->load(file("prefs.xml"));
+   TlsSettings tls = TlsSettings::fromSettings("localhost");
+   settings->load(file("absent.xml"));
+   EXPECT_EQ("localhost", tls.serverName);
+   EXPECT_EQ(file("ca.pem"), tls.caFile);
+
+   ReverseServer server(file("server.pem"), file("server.key"));
+   ASSERT_NE(0, server.port());
+   BIOSSLSocket socket(tls);
+   EXPECT_NO_THROW(socket.connect(resolveAddress("127.0.0.1", server.port())));
 }
