@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine, the game and every test with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then runs all tests. Exits non-zero when any fails.
+# UndefinedBehaviorSanitizer, then runs all tests and a short run of every fuzz
+# target (tools/fuzz/run.sh). Exits non-zero when any fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/installDeps.sh test
@@ -11,3 +12,5 @@ cmake --build "$build"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# A short run of every fuzz target.
+tools/fuzz/run.sh 5

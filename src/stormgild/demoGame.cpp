@@ -23,30 +23,6 @@ namespace
 const char* const kPreferencesFile = "vexa/system/preferences.xml";
 const char* const kDefaultsFile = "vexa/system/defaults/preferences_default.xml";
 
-void loadLocalisation(const std::string& language)
-{
-   auto phrases = LanguageParser::getInstance();
-   if (!phrases->load("vexa/system/locale/language", "vexa/system/locale/locale", language))
-      phrases->loadFile("vexa/system/locale/locale_en.xml");
-}
-
-void loadSettings()
-{
-   auto networkOverride = std::make_shared<NetworkSettingsOverride>();
-   auto lightingOverride = std::make_shared<SettingsOverride>("");
-   lightingOverride->addKey("lightmanager::lxusedrlhighdynamicrange");
-
-   auto settings = SettingsManager::getInstance();
-   settings->resetToDefaults(kDefaultsFile);
-   settings->loadFile("vexa/system/defaults/preferences_" +
-                      LanguageParser::getInstance()->getLanguage() + ".xml");
-   settings->addOverride(networkOverride);
-   settings->addOverride(lightingOverride);
-   settings->loadFile(kPreferencesFile);
-   settings->setSavePath(kPreferencesFile);
-   settings->setDefaultsPath(kDefaultsFile);
-}
-
 void publishArguments(S32 argc, const char** argv)
 {
    Con::setIntVariable("Game::argc", argc);
@@ -70,6 +46,40 @@ void limitFrameRate(U32& lastPassEnd)
    lastPassEnd = Platform::getTickCount();
 }
 } // namespace
+
+// The phrase file of the chosen language, or the English one.
+void DemoGame::loadLocalisation(const std::string& language)
+{
+   auto phrases = LanguageParser::getInstance();
+   if (!phrases->loadLanguage("vexa/system/locale/language", "vexa/system/locale/locale",
+                              language))
+      phrases->loadFile("vexa/system/locale/locale_en.xml");
+}
+
+// The defaults, the language's defaults, the overrides capturing what those
+// two set, then the player's file (after which the overrides restore their
+// settings), and the paths the options screens and the shutdown save with.
+void DemoGame::loadSettings()
+{
+   auto networkOverride = std::make_shared<NetworkSettingsOverride>();
+   auto lightingOverride = std::make_shared<SettingsOverride>("");
+   lightingOverride->addSetting("lightmanager::lxusedrlhighdynamicrange");
+
+   auto settings = SettingsManager::getInstance();
+   settings->load(kDefaultsFile);
+   settings->loadAndApply("vexa/system/defaults/preferences_" +
+                          LanguageParser::getInstance()->getLanguage() + ".xml");
+   settings->addOverride(networkOverride);
+   settings->addOverride(lightingOverride);
+   settings->loadAndApply(kPreferencesFile);
+   settings->setUserPath(kPreferencesFile);
+   settings->setDefaultsPath(kDefaultsFile);
+}
+
+void DemoGame::saveSettings()
+{
+   SettingsManager::getInstance()->save(kPreferencesFile);
+}
 
 std::string DemoGame::parseLanguage(S32 argc, const char** argv)
 {
@@ -106,7 +116,7 @@ S32 DemoGame::main(S32 argc, const char** argv)
       return 0;
    }
    runMainLoop();
-   SettingsManager::getInstance()->save(kPreferencesFile);
+   saveSettings();
    SoundManager::getInstance()->shutdown();
    shutdownGame();
    shutdownLibraries();

@@ -24,6 +24,12 @@ public:
    // "language=en" or "language=de" (exact, the last one wins); "" otherwise.
    static std::string parseLanguage(S32 argc, const char** argv);
 
+   // The start-up's localisation and settings steps, in this order, and the
+   // shutdown's save; paths relative to the data root (the working directory).
+   static void loadLocalisation(const std::string& language);
+   static void loadSettings();
+   static void saveSettings();
+
 private:
    void runMainLoop();
 };

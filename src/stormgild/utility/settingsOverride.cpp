@@ -1,18 +1,29 @@
 #include "stormgild/utility/settingsOverride.h"
 
-#include <algorithm>
+#include "stormgild/utility/settingsManager.h"
 
 namespace Thaumarchs
 {
-void SettingsOverride::addKey(const std::string& key)
+void SettingsOverride::addSetting(const std::string& key)
 {
-   if (!covers(key))
-      mKeys.push_back(key);
+   for (const auto& entry : mValues)
+      if (entry.first == key)
+         return;
+   mValues.emplace_back(key, std::string());
 }
 
-bool SettingsOverride::covers(const std::string& key) const
+void SettingsOverride::capture(const SettingsManager& manager)
 {
-   return std::find(mKeys.begin(), mKeys.end(), key) != mKeys.end();
+   for (auto& entry : mValues)
+      entry.second = manager.get(entry.first);
+}
+
+void SettingsOverride::apply(SettingsManager& manager) const
+{
+   if (!mConditionKey.empty() && manager.getBool(mConditionKey))
+      return;
+   for (const auto& entry : mValues)
+      manager.set(entry.first, entry.second);
 }
 
 NetworkSettingsOverride::NetworkSettingsOverride() : SettingsOverride("overridenetsettings")
@@ -21,6 +32,6 @@ NetworkSettingsOverride::NetworkSettingsOverride() : SettingsOverride("overriden
                            "crashreport::port", "matchserver::ip", "matchserver::port",
                            "matchserver::sslport", "matchserver::hpport", "updateserver::ip",
                            "updateserver::port"})
-      addKey(key);
+      addSetting(key);
 }
 } // namespace Thaumarchs

@@ -1,0 +1,84 @@
+#include "stormgild/utility/fileLogging.h"
+
+#include "console/console.h"
+#include "platform/platformTimer.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace Thaumarchs
+{
+const char* getTraceSwitch(S32 category)
+{
+   switch (category)
+   {
+#define THAUM_TRACE_SWITCH(number, name)                                                           \
+   case number:                                                                                    \
+      return "$pref::Testing::" #name;
+      THAUM_TRACE_CATEGORIES(THAUM_TRACE_SWITCH)
+#undef THAUM_TRACE_SWITCH
+   default:
+      return nullptr;
+   }
+}
+
+FileLogging::FileLogging(const std::string& path)
+   : mPath(path), mStartTick(Platform::getTickCount())
+{
+}
+
+void FileLogging::setPath(const std::string& path)
+{
+   std::lock_guard<std::mutex> hold(mLock);
+   mPath = path;
+   mFileStarted = false;
+}
+
+bool FileLogging::log(S32 category, const char* text)
+{
+   const char* switchVariable = getTraceSwitch(category);
+   if (!switchVariable)
+      return true;
+   if (!Con::getBoolVariable(switchVariable, false))
+      return false;
+   writeLine(text);
+   return true;
+}
+
+void FileLogging::writeLine(const char* text)
+{
+   std::lock_guard<std::mutex> hold(mLock);
+   if (!mFileStarted)
+   {
+      if (FILE* file = std::fopen(mPath.c_str(), "w"))
+         std::fclose(file);
+      mFileStarted = true;
+   }
+   FILE* file = std::fopen(mPath.c_str(), "a");
+   if (!file)
+      return;
+   U32 elapsed = Platform::getTickCount() - mStartTick;
+   std::fprintf(file, "[+%4u.%03u]%s\n", elapsed / 1000, elapsed % 1000, text);
+   std::fclose(file);
+}
+
+FileLogging& getGameLog()
+{
+   static FileLogging log;
+   return log;
+}
+
+// Made with the process, so that its start tick is the program's start.
+[[maybe_unused]] static FileLogging& sGameLogAtStart = getGameLog();
+
+void traceErrorf(TraceCategory category, const char* format, ...)
+{
+   char text[4096];
+   va_list args;
+   va_start(args, format);
+   std::vsnprintf(text, sizeof(text), format, args);
+   va_end(args);
+   if (getGameLog().log(S32(category), text))
+      Con::errorf("%s", text);
+}
+} // namespace Thaumarchs

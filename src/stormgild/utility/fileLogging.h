@@ -1,0 +1,83 @@
+// The game's trace categories and the test log. Game code writes traces
+// (damage, abilities, auras, buffs, threat, AI, mob AI, localisation) with a
+// category of 5 to 13; each category is shown only while its switch
+// variable $pref::Testing::<Name> is true, and every trace shown is also
+// appended, with the time since start-up, to "test_logging.txt".
+//
+// The process-wide FileLogging (getGameLog) is the filter: traceErrorf asks
+// it before printing, and the console can install it as its message filter.
+// Any thread may trace; the filter serialises its own writes.
+#pragma once
+
+#include "platform/types.h"
+
+#include <mutex>
+#include <string>
+
+namespace Thaumarchs
+{
+// category number, name; the switch variable is "$pref::Testing::" + name.
+#define THAUM_TRACE_CATEGORIES(X)                                                                  \
+   X(5, General)                                                                                   \
+   X(6, Damage)                                                                                    \
+   X(7, Abilities)                                                                                 \
+   X(8, Aura)                                                                                      \
+   X(9, Buff)                                                                                      \
+   X(10, Aggro)                                                                                    \
+   X(11, AI)                                                                                       \
+   X(12, MobAI)                                                                                    \
+   X(13, Localization)
+
+enum class TraceCategory : S32
+{
+#define THAUM_TRACE_ENUM(number, name) name = number,
+   THAUM_TRACE_CATEGORIES(THAUM_TRACE_ENUM)
+#undef THAUM_TRACE_ENUM
+};
+
+constexpr S32 FirstTraceCategory = 5;
+constexpr S32 LastTraceCategory = 13;
+
+// The switch variable of a category, or null outside 5..13.
+const char* getTraceSwitch(S32 category);
+
+// A console message filter: true lets the message through.
+class Logging
+{
+public:
+   virtual ~Logging() = default;
+   virtual bool log(S32 category, const char* text) = 0;
+};
+
+class FileLogging : public Logging
+{
+public:
+   explicit FileLogging(const std::string& path = "test_logging.txt");
+
+   // Categories outside 5..13 pass untouched. Inside, a switched-off category
+   // is dropped; a switched-on one is written as "[+%4d.%03d]" (seconds and
+   // milliseconds since this object was made) + text + LF and passes. The
+   // file is emptied at the first line written in the run. A file that cannot
+   // be opened is not written; the message still passes.
+   bool log(S32 category, const char* text) override;
+
+   // Where the lines go; a new path is emptied again at its first line.
+   void setPath(const std::string& path);
+
+private:
+   void writeLine(const char* text);
+
+   std::mutex mLock;
+   std::string mPath;
+   U32 mStartTick;
+   bool mFileStarted = false;
+};
+
+// The process-wide filter, made before main runs.
+FileLogging& getGameLog();
+
+// Formats a trace and prints it at error level when the game log lets it
+// through.
+void traceErrorf(TraceCategory category, const char* format, ...)
+   __attribute__((format(printf, 2, 3)));
+} // namespace Thaumarchs

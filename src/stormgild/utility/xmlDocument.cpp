@@ -1,0 +1,44 @@
+#include "stormgild/utility/xmlDocument.h"
+
+#include "console/console.h"
+#include "platform/platformFile.h"
+
+#include <tinyxml.h>
+
+namespace Thaumarchs
+{
+bool readTextFile(const std::string& path, std::string& text)
+{
+   File file;
+   if (file.open(path.c_str(), File::Read) != File::Ok)
+      return false;
+   U32 size = file.getSize();
+   if (size > MaxTextFileSize)
+   {
+      Con::errorf("%s: file too large (%u bytes, at most %u)", path.c_str(), size, MaxTextFileSize);
+      return false;
+   }
+   text.assign(size, '\0');
+   U32 got = 0;
+   if (size > 0 && file.read(size, text.data(), &got) != File::Ok)
+      return false;
+   return got == size;
+}
+
+std::shared_ptr<TiXmlDocument> loadXmlDocument(const std::string& path)
+{
+   std::string text;
+   if (!readTextFile(path, text))
+      return nullptr;
+   std::string joined;
+   joined.reserve(text.size());
+   for (size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+         joined += text[i];
+   auto document = std::make_shared<TiXmlDocument>(path);
+   document->Parse(joined.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+   if (document->Error())
+      return nullptr;
+   return document;
+}
+} // namespace Thaumarchs

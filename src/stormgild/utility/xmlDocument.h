@@ -1,0 +1,26 @@
+// The one loader of the game's XML files (phrases, preferences, sound
+// descriptions, the customisation catalogue), over TinyXML.
+#pragma once
+
+#include "platform/types.h"
+
+#include <memory>
+#include <string>
+
+class TiXmlDocument;
+
+namespace Thaumarchs
+{
+// Largest file the loaders read whole; a longer one is refused.
+constexpr U32 MaxTextFileSize = 8u << 20;
+
+// Reads a whole file through the engine's file layer (case-insensitive
+// look-up, '\' or '/' separators). False, with a console error for a file
+// over MaxTextFileSize, when it cannot be read.
+bool readTextFile(const std::string& path, std::string& text);
+
+// Reads path, turns CR LF line ends into LF and parses the text as one XML
+// document, TinyXML detecting the encoding (a UTF-8 signature is kept for
+// printing). Null when the file cannot be read or is not well-formed.
+std::shared_ptr<TiXmlDocument> loadXmlDocument(const std::string& path);
+} // namespace Thaumarchs

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (tools/fuzz/*.cpp, one executable each) with
+# clang, AddressSanitizer and UBSan, and runs each for a short time on a
+# scratch copy of its seed corpus (tools/fuzz/corpus/<target>/, if any), so
+# that the committed corpus does not grow. Exits non-zero when a target
+# finds a crash, a leak or undefined behaviour; its log is printed then and
+# the input that did it is kept in build/fuzz/artifacts/.
+# Usage: tools/fuzz/run.sh [seconds per target]   (default: $FUZZ_SECONDS or 5)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds="${1:-${FUZZ_SECONDS:-5}}"
+export CCACHE_BASEDIR="$PWD"
+build=build/fuzz
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DTHAUM_SANITIZE=ON -DTHAUM_FUZZ=ON -DTHAUM_TESTS=OFF >/dev/null
+
+targets=()
+for source in tools/fuzz/*.cpp; do
+  targets+=("$(basename "$source" .cpp)")
+done
+cmake --build "$build" --target "${targets[@]}" >/dev/null
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export ASAN_OPTIONS="detect_leaks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+for target in "${targets[@]}"; do
+  corpus="$scratch/$target"
+  mkdir -p "$corpus"
+  if [ -d "tools/fuzz/corpus/$target" ]; then
+    cp "tools/fuzz/corpus/$target"/* "$corpus"/
+  fi
+  log="$scratch/$target.log"
+  mkdir -p "$build/artifacts"
+  if "$build/$target" "$corpus" -max_total_time="$seconds" -max_len=4096 \
+       -timeout=10 -artifact_prefix="$build/artifacts/$target-" >"$log" 2>&1; then
+    echo "fuzz $target: $(grep -E '^Done [0-9]+ runs' "$log" | tail -1)"
+  else
+    cat "$log"
+    echo "fuzz $target: FAILED (reproducer in the log above)" >&2
+    exit 1
+  fi
+done
