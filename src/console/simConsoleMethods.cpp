@@ -140,9 +140,13 @@ ConsoleMethod(SimObject, delete, void, 2, 2, "()")
    object->deleteObject();
 }
 
+// The event's argv is (method, id slot, arguments ...).
 ConsoleMethod(SimObject, schedule, S32, 4, 0, "(time, command, <arg1...argN>)")
 {
-   return scheduleCall(object, argv[2], argc - 3, argv + 3, true);
+   std::vector<const char*> call(argv + 2, argv + argc);
+   call[0] = argv[3];
+   call[1] = argv[1];
+   return scheduleCall(object, argv[2], S32(call.size()), call.data(), true);
 }
 
 ConsoleMethod(SimObject, hasFunction, bool, 3, 3, "(functionName)")
