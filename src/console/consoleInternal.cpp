@@ -140,41 +140,6 @@ NamespaceEntry* Namespace::addEntry(StringTableEntry name, S32 type, const char*
    return entry;
 }
 
-void Namespace::addCommand(StringTableEntry name, StringCallback cb, const char* usage,
-                           S32 minArgs, S32 maxArgs)
-{
-   addEntry(name, NamespaceEntry::StringCallbackType, usage, minArgs, maxArgs)
-      ->cb.mStringCallbackFunc = cb;
-}
-
-void Namespace::addCommand(StringTableEntry name, IntCallback cb, const char* usage, S32 minArgs,
-                           S32 maxArgs)
-{
-   addEntry(name, NamespaceEntry::IntCallbackType, usage, minArgs, maxArgs)->cb.mIntCallbackFunc =
-      cb;
-}
-
-void Namespace::addCommand(StringTableEntry name, FloatCallback cb, const char* usage,
-                           S32 minArgs, S32 maxArgs)
-{
-   addEntry(name, NamespaceEntry::FloatCallbackType, usage, minArgs, maxArgs)
-      ->cb.mFloatCallbackFunc = cb;
-}
-
-void Namespace::addCommand(StringTableEntry name, VoidCallback cb, const char* usage, S32 minArgs,
-                           S32 maxArgs)
-{
-   addEntry(name, NamespaceEntry::VoidCallbackType, usage, minArgs, maxArgs)
-      ->cb.mVoidCallbackFunc = cb;
-}
-
-void Namespace::addCommand(StringTableEntry name, BoolCallback cb, const char* usage, S32 minArgs,
-                           S32 maxArgs)
-{
-   addEntry(name, NamespaceEntry::BoolCallbackType, usage, minArgs, maxArgs)
-      ->cb.mBoolCallbackFunc = cb;
-}
-
 // Markers are named name_N with their own counter, min -1, max -2.
 NamespaceEntry* Namespace::addMarker(const char* name, S32 counter, S32 type, const char* usage)
 {

@@ -50,6 +50,13 @@ public:
       const char* mGroupName;
    } cb = {nullptr};
 
+   // Stores a compiled callback and the kind that goes with it.
+   void setCallback(StringCallback f) { mType = StringCallbackType, cb.mStringCallbackFunc = f; }
+   void setCallback(IntCallback f) { mType = IntCallbackType, cb.mIntCallbackFunc = f; }
+   void setCallback(FloatCallback f) { mType = FloatCallbackType, cb.mFloatCallbackFunc = f; }
+   void setCallback(VoidCallback f) { mType = VoidCallbackType, cb.mVoidCallbackFunc = f; }
+   void setCallback(BoolCallback f) { mType = BoolCallbackType, cb.mBoolCallbackFunc = f; }
+
    // Checks the argument count (printing the usage when it is wrong) and calls
    // the callback with thisObject; the result is valid until the next call.
    const char* execute(S32 argc, const char** argv, SimObject* thisObject);
@@ -85,16 +92,12 @@ public:
    NamespaceEntry* lookupRecursive(StringTableEntry name) { return lookup(name); }
    NamespaceEntry* createLocalEntry(StringTableEntry name);
 
-   void addCommand(StringTableEntry name, StringCallback, const char* usage, S32 minArgs,
-                   S32 maxArgs);
-   void addCommand(StringTableEntry name, IntCallback, const char* usage, S32 minArgs,
-                   S32 maxArgs);
-   void addCommand(StringTableEntry name, FloatCallback, const char* usage, S32 minArgs,
-                   S32 maxArgs);
-   void addCommand(StringTableEntry name, VoidCallback, const char* usage, S32 minArgs,
-                   S32 maxArgs);
-   void addCommand(StringTableEntry name, BoolCallback, const char* usage, S32 minArgs,
-                   S32 maxArgs);
+   // A compiled callback; its type decides the entry's kind (1 to 5).
+   template <class Callback>
+   void addCommand(StringTableEntry name, Callback cb, const char* usage, S32 minArgs, S32 maxArgs)
+   {
+      addEntry(name, NamespaceEntry::InvalidFunctionType, usage, minArgs, maxArgs)->setCallback(cb);
+   }
    void addOverload(const char* name, const char* usage);
    void markGroup(const char* name, const char* usage);
 
@@ -102,6 +105,9 @@ public:
    // refused with an error.
    bool setParent(Namespace* parent);
    bool unlinkParent(Namespace* parent);
+
+   // As VariableDictionary::tabComplete, over the functions visible here.
+   const char* tabComplete(const char* prevText, S32 baseLen, bool forward);
 
 private:
    NamespaceEntry* addEntry(StringTableEntry name, S32 type, const char* usage, S32 minArgs,
@@ -131,6 +137,9 @@ public:
    const char* getVariable(StringTableEntry name);
    void setVariable(StringTableEntry name, const char* value);
    void addVariable(const char* name, S32 type, void* storage);
+   // The next name after (or before) prevText sharing its first baseLen
+   // characters, case-blind; null when none.
+   const char* tabComplete(const char* prevText, S32 baseLen, bool forward);
 
 private:
    std::map<StringTableEntry, VariableEntry> mEntries;
@@ -138,6 +147,29 @@ private:
 
 namespace Con
 {
+// Tab completion's choice among names: the nearest after (forward) or before
+// prevText in case-blind order among those sharing its first baseLen
+// characters; backward from the bare base, the greatest. Null when none.
+class CompletionPicker
+{
+public:
+   CompletionPicker(const char* prevText, S32 baseLen, bool forward)
+      : mPrev(prevText), mBaseLen(baseLen), mForward(forward)
+   {
+   }
+   void offer(const char* name);
+   const char* best() const { return mBest; }
+
+private:
+   const char* mPrev;
+   S32 mBaseLen;
+   bool mForward;
+   const char* mBest = nullptr;
+};
+
+// Completes the word before the cursor; returns the new cursor position.
+S32 tabComplete(char* inputBuffer, S32 cursorPos, S32 maxResultLength, bool forward);
+
 // What the interpreter keeps current for the console core.
 struct EvalState
 {

@@ -29,41 +29,6 @@ void ConsoleRegistration::init(const char* cls, const char* name, const char* us
    smFirst = this;
 }
 
-ConsoleRegistration::ConsoleRegistration(const char* cls, const char* name, StringCallback cb,
-                                         const char* use, S32 minArgs, S32 maxArgs)
-{
-   init(cls, name, use, minArgs, maxArgs);
-   sc = cb;
-}
-
-ConsoleRegistration::ConsoleRegistration(const char* cls, const char* name, IntCallback cb,
-                                         const char* use, S32 minArgs, S32 maxArgs)
-{
-   init(cls, name, use, minArgs, maxArgs);
-   ic = cb;
-}
-
-ConsoleRegistration::ConsoleRegistration(const char* cls, const char* name, FloatCallback cb,
-                                         const char* use, S32 minArgs, S32 maxArgs)
-{
-   init(cls, name, use, minArgs, maxArgs);
-   fc = cb;
-}
-
-ConsoleRegistration::ConsoleRegistration(const char* cls, const char* name, VoidCallback cb,
-                                         const char* use, S32 minArgs, S32 maxArgs)
-{
-   init(cls, name, use, minArgs, maxArgs);
-   vc = cb;
-}
-
-ConsoleRegistration::ConsoleRegistration(const char* cls, const char* name, BoolCallback cb,
-                                         const char* use, S32 minArgs, S32 maxArgs)
-{
-   init(cls, name, use, minArgs, maxArgs);
-   bc = cb;
-}
-
 ConsoleRegistration::ConsoleRegistration(const char* cls, const char* name, const char* use,
                                          bool isGroup)
 {

@@ -53,22 +53,25 @@ public:
    // Head of the list; the newest record first.
    static ConsoleRegistration* smFirst;
 
-   ConsoleRegistration(const char* className, const char* funcName, StringCallback, const char* usage,
-                       S32 minArgs, S32 maxArgs);
-   ConsoleRegistration(const char* className, const char* funcName, IntCallback, const char* usage,
-                       S32 minArgs, S32 maxArgs);
-   ConsoleRegistration(const char* className, const char* funcName, FloatCallback, const char* usage,
-                       S32 minArgs, S32 maxArgs);
-   ConsoleRegistration(const char* className, const char* funcName, VoidCallback, const char* usage,
-                       S32 minArgs, S32 maxArgs);
-   ConsoleRegistration(const char* className, const char* funcName, BoolCallback, const char* usage,
-                       S32 minArgs, S32 maxArgs);
+   // A function or method; the callback's type decides its result kind.
+   template <class Callback>
+   ConsoleRegistration(const char* className, const char* funcName, Callback callback,
+                       const char* usage, S32 minArgs, S32 maxArgs)
+   {
+      init(className, funcName, usage, minArgs, maxArgs);
+      setCallback(callback);
+   }
    // A group marker (group true) or an overload note (group false).
    ConsoleRegistration(const char* className, const char* name, const char* usage, bool group);
 
 private:
    void init(const char* className, const char* funcName, const char* usage, S32 minArgs,
              S32 maxArgs);
+   void setCallback(StringCallback cb) { sc = cb; }
+   void setCallback(IntCallback cb) { ic = cb; }
+   void setCallback(FloatCallback cb) { fc = cb; }
+   void setCallback(VoidCallback cb) { vc = cb; }
+   void setCallback(BoolCallback cb) { bc = cb; }
 };
 
 // ConsoleFunction(name, returnType, minArgs, maxArgs, usage) { body using argc, argv }

@@ -4,6 +4,8 @@
 // taken from a global counter whenever they are added or a field changes.
 #pragma once
 
+#include "console/consoleTypes.h"
+#include "console/sim.h"
 #include "console/simSet.h"
 
 class BitStream;
@@ -41,3 +43,46 @@ public:
    typedef SimGroup Parent;
    DECLARE_CONOBJECT(SimDataBlockGroup);
 };
+
+// The console type of references to datablocks of class T (storage T*),
+// registered by the subsystem that owns T:
+//    ConsoleDataBlockPtrType(TypeAudioProfilePtr, AudioProfile);
+// One text finds the object by name or id and takes it only when it is a T;
+// the pointer is null otherwise. It formats like TypeSimObjectPtr.
+template <class T>
+class ConsoleDataBlockType : public ConsoleBaseType
+{
+public:
+   ConsoleDataBlockType(S32* typeId, const char* typeName, const char* className)
+      : ConsoleBaseType(sizeof(T*), typeId, typeName), mClassName(className)
+   {
+   }
+   void parseValue(void* storage, S32 argc, const char** argv, const EnumTable*, U32) override
+   {
+      if (argc != 1)
+      {
+         Con::printf("Cannot set multiple args to a single pointer.");
+         return;
+      }
+      T*& pointer = *static_cast<T**>(storage);
+      pointer = nullptr;
+      if (argv[0][0] && !Sim::findObject(argv[0], pointer))
+         Con::printf("Object '%s' is not a member of the '%s' data block class", argv[0],
+                     mClassName);
+   }
+   const char* formatValue(void* storage, const EnumTable* table, U32 flag) override
+   {
+      SimObject* object = *static_cast<T**>(storage);
+      return ConsoleBaseType::getType(TypeSimObjectPtr)->formatValue(&object, table, flag);
+   }
+   const char* getTypeClassName() override { return mClassName; }
+   bool isDatablockType() override { return true; }
+
+private:
+   const char* mClassName;
+};
+
+#define ConsoleDataBlockPtrType(typeName, className)                                               \
+   S32 typeName;                                                                                    \
+   static ConsoleDataBlockType<className> gConsoleType##typeName##Instance(&typeName, #typeName,     \
+                                                                           #className)

@@ -305,3 +305,48 @@ TEST(ConsoleEvaluate, WithoutACompilerTheTextIsOnlyEchoed)
    EXPECT_STREQ("", Con::evaluate("echo(1);", true));
    EXPECT_EQ(std::vector<std::string>{"% echo(1);"}, printedLines(capture));
 }
+
+// --- tab completion -----------------------------------------------------------------------------
+
+namespace
+{
+ConsoleFunction(tabProbeAlpha, void, 1, 1, "()") {}
+ConsoleFunction(tabProbeBeta, void, 1, 1, "()") {}
+
+struct Completion
+{
+   std::string text;
+   S32 cursor;
+};
+
+Completion complete(const std::string& text, bool forward = true)
+{
+   char buffer[64];
+   std::snprintf(buffer, sizeof(buffer), "%s", text.c_str());
+   S32 cursor = Con::tabComplete(buffer, S32(text.size()), sizeof(buffer), forward);
+   return {buffer, cursor};
+}
+} // namespace
+
+TEST(ConsoleTabComplete, CyclesThroughFunctionsSharingTheTypedPrefix)
+{
+   Completion first = complete("x = tabprobe");
+   EXPECT_EQ("x = tabProbeAlpha", first.text);
+   EXPECT_EQ(17, first.cursor);
+   EXPECT_EQ("x = tabProbeBeta", complete(first.text).text);
+   EXPECT_EQ("x = tabProbeAlpha", complete("x = tabProbeBeta", false).text);
+   EXPECT_EQ("", complete("").text);
+}
+
+TEST(ConsoleTabComplete, VariablesAndMethodsOfNamedObjects)
+{
+   Con::setVariable("$TabProbe::only", "1");
+   EXPECT_EQ("echo($TabProbe::only", complete("echo($tabprobe::").text);
+
+   SimObject object;
+   object.registerObject("TabProbeObject");
+   EXPECT_EQ("TabProbeObject.getName", complete("TabProbeObject.getNam").text);
+   EXPECT_EQ(".getNam", complete(".getNam").text); // no object before the '.'
+   EXPECT_EQ("NoSuchTabObject.get", complete("NoSuchTabObject.get").text);
+   object.unregisterObject();
+}

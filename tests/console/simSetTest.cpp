@@ -224,3 +224,41 @@ TEST(SimDataBlocks, IdsStartAtThreeAndJoinTheDataBlockGroup)
    EXPECT_EQ(3u, again->getId());
    delete again;
 }
+
+namespace
+{
+class TestRefData : public SimDataBlock
+{
+public:
+   typedef SimDataBlock Parent;
+   DECLARE_CONOBJECT(TestRefData);
+};
+} // namespace
+IMPLEMENT_CO_DATABLOCK_V1(TestRefData);
+ConsoleDataBlockPtrType(TypeTestRefDataPtr, TestRefData);
+
+TEST(SimDataBlocks, ReferenceTypesAcceptOnlyTheirClass)
+{
+   TestRefData* block = new TestRefData;
+   block->registerObject("RefBlock");
+   SimObject* plain = new SimObject;
+   plain->registerObject("NotABlock");
+   ConsoleCapture capture;
+
+   TestRefData* pointer = nullptr;
+   const char* name[] = {"RefBlock"};
+   Con::setData(TypeTestRefDataPtr, &pointer, 0, 1, name);
+   EXPECT_EQ(block, pointer);
+   EXPECT_STREQ("RefBlock", Con::getData(TypeTestRefDataPtr, &pointer, 0));
+   const char* wrong[] = {"NotABlock"};
+   Con::setData(TypeTestRefDataPtr, &pointer, 0, 1, wrong);
+   EXPECT_EQ(nullptr, pointer);
+   Con::setData(TypeTestRefDataPtr, &pointer, 0, 0, wrong);
+   EXPECT_EQ((std::vector<std::string>{
+                "Object 'NotABlock' is not a member of the 'TestRefData' data block class",
+                "Cannot set multiple args to a single pointer."}),
+             capture.at(Con::Normal));
+   EXPECT_TRUE(ConsoleBaseType::getType(TypeTestRefDataPtr)->isDatablockType());
+   plain->deleteObject();
+   block->deleteObject();
+}
