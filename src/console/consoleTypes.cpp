@@ -103,10 +103,19 @@ ConsoleSetType(TypeString)
    if (oneArg(argc, "(TypeString) Cannot set multiple args to a single string."))
       *static_cast<const char**>(dptr) = StringTable::insert(argv[0]);
 }
+namespace
+{
+// The text a string-like type stores (interned, or null for none).
+const char* storedText(void* storage)
+{
+   const char* text = *static_cast<const char**>(storage);
+   return text ? text : "";
+}
+} // namespace
+
 ConsoleGetType(TypeString)
 {
-   const char* text = *static_cast<const char**>(dptr);
-   return text ? text : "";
+   return storedText(dptr);
 }
 
 ConsoleType(TypeCaseString, sizeof(const char*), "caseString");
@@ -117,8 +126,7 @@ ConsoleSetType(TypeCaseString)
 }
 ConsoleGetType(TypeCaseString)
 {
-   const char* text = *static_cast<const char**>(dptr);
-   return text ? text : "";
+   return storedText(dptr);
 }
 
 // File names are expanded ("~/", "./") against the executing script.
@@ -141,11 +149,7 @@ public:
       else
          Con::printf("(TypeFilename) illegal filename detected: %s", argv[0]);
    }
-   const char* formatValue(void* dptr, const EnumTable*, U32) override
-   {
-      const char* text = *static_cast<const char**>(dptr);
-      return text ? text : "";
-   }
+   const char* formatValue(void* dptr, const EnumTable*, U32) override { return storedText(dptr); }
    const char* getTypeClassName() override { return "filename"; }
    const char* preprocessValue(const char* data, char* buffer, U32 size) override
    {

@@ -47,21 +47,25 @@ void SimSet::addObject(SimObject* object)
    deleteNotify(object);
 }
 
-void SimSet::removeObject(SimObject* object)
+bool SimSet::eraseMember(SimObject* object)
 {
-   MutexLocker lock(mMutex);
    S32 index = indexOf(object);
    if (index >= 0)
       objectList.erase(U32(index));
+   return index >= 0;
+}
+
+void SimSet::removeObject(SimObject* object)
+{
+   MutexLocker lock(mMutex);
+   eraseMember(object);
    clearNotify(object);
 }
 
 void SimSet::pushBackObject(SimObject* object)
 {
    MutexLocker lock(mMutex);
-   S32 index = indexOf(object);
-   if (index >= 0)
-      objectList.erase(U32(index));
+   eraseMember(object);
    objectList.push_back(object);
    deleteNotify(object);
 }
@@ -204,9 +208,7 @@ void SimGroup::removeObject(SimObject* object)
       return;
    object->onGroupRemove();
    nameDictionary.remove(object);
-   S32 index = indexOf(object);
-   if (index >= 0)
-      objectList.erase(U32(index));
+   eraseMember(object);
    object->mGroup = nullptr;
 }
 

@@ -49,6 +49,8 @@ public:
 protected:
    // The member's index, or -1.
    S32 indexOf(SimObject* object) const { return objectList.find_next(object); }
+   // Takes a member out of the list, keeping the order; false when absent.
+   bool eraseMember(SimObject* object);
    // Members sorted by ascending id.
    Vector<SimObject*> sortedById() const;
    Vector<SimObject*> objectList;
