@@ -4,7 +4,7 @@
 # Runs `apt-get update` at most once, and installs nothing when all is there.
 set -euo pipefail
 
-build_pkgs=(g++ cmake ninja-build pkg-config)
+build_pkgs=(g++ cmake ninja-build pkg-config libsdl2-dev)
 test_pkgs=(googletest libgtest-dev libgmock-dev)
 bench_pkgs=(libbenchmark-dev)
 optional_pkgs=(ccache)

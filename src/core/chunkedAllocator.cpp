@@ -1,11 +1,24 @@
 #include "core/chunkedAllocator.h"
 
+#include "platform/platformAssert.h"
+
 #include <cstdlib>
 #include <new>
 
-ChunkedAllocator::ChunkedAllocator(S32 chunkSize) : mChunkSize(chunkSize)
+namespace
 {
-   newBlock(U32(chunkSize));
+// Pieces start at multiples of 8 from the start of their block, which malloc
+// aligns for any type: the nodes carved from the arena hold pointers, and a
+// 64-bit build must not read those from an address aligned only to 4.
+constexpr U32 PieceAlign = 8;
+static_assert(PieceAlign >= alignof(void*) && PieceAlign >= alignof(U64) &&
+              PieceAlign >= alignof(F64));
+} // namespace
+
+ChunkedAllocator::ChunkedAllocator(S32 chunkSize) : mChunkSize(chunkSize > 0 ? chunkSize : 1)
+{
+   AssertFatal(chunkSize > 0, "ChunkedAllocator - the chunk size must be positive");
+   newBlock(U32(mChunkSize));
 }
 
 ChunkedAllocator::~ChunkedAllocator()
@@ -13,40 +26,43 @@ ChunkedAllocator::~ChunkedAllocator()
    freeBlocks();
 }
 
-void ChunkedAllocator::newBlock(U32 size)
+ChunkedAllocator::Block* ChunkedAllocator::makeBlock(U32 size, Block* next)
 {
-   U8* memory = static_cast<U8*>(std::malloc(size));
+   U8* memory = static_cast<U8*>(std::malloc(size ? size : 1));
    if (!memory)
       throw std::bad_alloc();
-   mCurrent = new Block{mCurrent, memory, size, 0};
+   return new Block{next, memory, size, 0};
+}
+
+void ChunkedAllocator::newBlock(U32 size)
+{
+   mCurrent = makeBlock(size, mCurrent);
+}
+
+void* ChunkedAllocator::allocOwnBlock(U32 size)
+{
+   // Kept behind the current block so that the current block's room stays in
+   // use; marked full so that nothing else is carved from it.
+   Block* own = makeBlock(size, mCurrent ? mCurrent->next : nullptr);
+   own->used = size;
+   if (mCurrent)
+      mCurrent->next = own;
+   else
+      mCurrent = own;
+   return own->memory;
 }
 
 void* ChunkedAllocator::alloc(U32 size)
 {
-   U32 rounded = (size + 3) & ~U32(3);
    if (size > U32(mChunkSize))
-   {
-      // An oversized piece gets a block of its own, kept behind the current
-      // block so that the current block's room stays in use.
-      U8* memory = static_cast<U8*>(std::malloc(rounded ? rounded : 4));
-      if (!memory)
-         throw std::bad_alloc();
-      Block* own = new Block{nullptr, memory, rounded, rounded};
-      if (mCurrent)
-      {
-         own->next = mCurrent->next;
-         mCurrent->next = own;
-      }
-      else
-         mCurrent = own;
-      return memory;
-   }
+      return allocOwnBlock(size);
    if (!mCurrent || mCurrent->used + size > mCurrent->size)
       newBlock(U32(mChunkSize));
    void* piece = mCurrent->memory + mCurrent->used;
-   mCurrent->used += rounded;
-   if (mCurrent->used > mCurrent->size)
-      mCurrent->used = mCurrent->size;
+   // size is at most the chunk size (an S32), so rounding cannot wrap.
+   U32 rounded = (size + PieceAlign - 1) & ~(PieceAlign - 1);
+   U32 room = mCurrent->size - mCurrent->used;
+   mCurrent->used += rounded < room ? rounded : room;
    return piece;
 }
 

@@ -13,9 +13,11 @@ public:
    ChunkedAllocator(const ChunkedAllocator&) = delete;
    ChunkedAllocator& operator=(const ChunkedAllocator&) = delete;
 
-   // Returns size bytes aligned to 4. A piece that does not fit in what is left
-   // of the current block opens a new block; the rest of the old one is never
-   // handed out. A request larger than the chunk size gets a block of its own.
+   // Returns size bytes aligned to 8: pieces advance by size raised to a
+   // multiple of 8, so that pointers and 64-bit values stored in them are
+   // aligned. A piece that does not fit in what is left of the current block
+   // opens a new block; the rest of the old one is never handed out. A request
+   // larger than the chunk size gets a block of its own.
    void* alloc(U32 size);
    void freeBlocks();
 
@@ -30,7 +32,9 @@ private:
       U32 used;
    };
 
+   static Block* makeBlock(U32 size, Block* next);
    void newBlock(U32 size);
+   void* allocOwnBlock(U32 size);
 
    Block* mCurrent = nullptr;
    S32 mChunkSize;

@@ -1,0 +1,194 @@
+// The message pump: SDL's queued events become the engine's events.
+//
+//   window close, Alt+F4     -> ConsoleEvent "quit();" (the scripts decide)
+//   SDL_QUIT, postQuitMessage -> QuitEvent
+//   focus gained / lost       -> activation: modifiers reset, held mouse
+//                                buttons released, the mouse lock re-applied
+//   mouse motion              -> MouseMoveEvent (client pixels) unless locked
+//   mouse buttons             -> InputEvent button 0x100 left, 0x101 right, 0x102 middle
+//   wheel                     -> InputEvent Z axis, 120 per notch; less than a notch is dropped
+//   keys                      -> the keyboard step (sdlKeyboard.cpp)
+//
+// Input arrives only while the platform is ready (between init and shutdown).
+#include "platformSDL/sdlInternal.h"
+
+#include "console/console.h"
+#include "platform/event.h"
+#include "platform/gameInterface.h"
+#include "platform/platformInput.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+// One wheel notch, in the engine's wheel units.
+constexpr S32 WheelNotch = 120;
+
+void post(const Event& event)
+{
+   if (Game)
+      Game->postEvent(event);
+}
+
+InputEvent mouseEvent(U16 objType, U16 objInst, U8 action, F32 value)
+{
+   InputEvent event;
+   event.deviceType = MouseDeviceType;
+   event.objType = objType;
+   event.objInst = objInst;
+   event.action = action;
+   event.modifier = gSDLPlatform.modifierKeys;
+   event.fValue = value;
+   return event;
+}
+
+// Button index 0 left, 1 right, 2 middle; other SDL buttons have none (-1).
+S32 buttonIndex(U8 sdlButton)
+{
+   switch (sdlButton)
+   {
+   case SDL_BUTTON_LEFT: return 0;
+   case SDL_BUTTON_RIGHT: return 1;
+   case SDL_BUTTON_MIDDLE: return 2;
+   default: return -1;
+   }
+}
+
+void mouseButtonStep(S32 index, bool make)
+{
+   SDLPlatform::cursorStep();
+   if (!gSDLPlatform.mouseLocked)
+      SDL_CaptureMouse(make ? SDL_TRUE : SDL_FALSE); // keep the button's break
+   gSDLPlatform.mouseButtonDown[index] = make;
+   post(mouseEvent(SI_BUTTON, U16(KEY_BUTTON0 + index), make ? SI_MAKE : SI_BREAK,
+                   make ? 1.0f : 0.0f));
+}
+
+// SDL counts the wheel in notches (fractions from fine-grained wheels).
+void wheelStep(const SDL_MouseWheelEvent& wheel)
+{
+   F32 notches = wheel.preciseY != 0.0f ? wheel.preciseY : F32(wheel.y);
+   if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+      notches = -notches;
+   S32 delta = S32(std::lround(notches * F32(WheelNotch)));
+   if (std::abs(delta) >= WheelNotch)
+      SDLPlatform::postMouseAxis(SI_ZAXIS, F32(delta));
+}
+
+void mouseMotion(const SDL_MouseMotionEvent& motion)
+{
+   if (gSDLPlatform.mouseLocked)
+      return; // the cursor step reports locked movement
+   MouseMoveEvent event;
+   event.xPos = motion.x;
+   event.yPos = motion.y;
+   event.modifier = gSDLPlatform.modifierKeys;
+   post(event);
+}
+
+void windowEvent(const SDL_WindowEvent& window)
+{
+   if (!gSDLPlatform.window || window.windowID != SDL_GetWindowID(gSDLPlatform.window))
+      return;
+   switch (window.event)
+   {
+   case SDL_WINDOWEVENT_MOVED:
+      if (Game)
+         Game->refreshWindow();
+      break;
+   case SDL_WINDOWEVENT_FOCUS_GAINED: SDLPlatform::activate(true); break;
+   case SDL_WINDOWEVENT_FOCUS_LOST: SDLPlatform::activate(false); break;
+   case SDL_WINDOWEVENT_CLOSE: SDLPlatform::postConsoleQuit(); break;
+   default: break;
+   }
+}
+
+void inputEvent(const SDL_Event& event)
+{
+   switch (event.type)
+   {
+   case SDL_MOUSEMOTION: mouseMotion(event.motion); break;
+   case SDL_MOUSEBUTTONDOWN:
+   case SDL_MOUSEBUTTONUP:
+      if (S32 index = buttonIndex(event.button.button); index >= 0)
+         mouseButtonStep(index, event.type == SDL_MOUSEBUTTONDOWN);
+      break;
+   case SDL_MOUSEWHEEL: wheelStep(event.wheel); break;
+   case SDL_KEYDOWN:
+   case SDL_KEYUP: SDLPlatform::keyboardStep(event.key); break;
+   default: break;
+   }
+}
+} // namespace
+
+bool SDLPlatform::pumpEvents()
+{
+   bool quit = gSDLPlatform.quitRequested;
+   gSDLPlatform.quitRequested = false;
+   if (!gSDLPlatform.videoStarted)
+      return quit;
+   SDL_Event event;
+   while (!quit && SDL_PollEvent(&event))
+   {
+      if (event.type == SDL_QUIT)
+         quit = true;
+      else
+         handleEvent(event);
+   }
+   return quit;
+}
+
+void SDLPlatform::handleEvent(const SDL_Event& event)
+{
+   if (event.type == SDL_WINDOWEVENT)
+      windowEvent(event.window);
+   else if (gSDLPlatform.platformReady)
+      inputEvent(event);
+}
+
+void SDLPlatform::postMouseAxis(U16 objType, F32 value)
+{
+   post(mouseEvent(objType, 0, SI_MOVE, value));
+}
+
+void SDLPlatform::postConsoleQuit()
+{
+   ConsoleEvent event;
+   event.setText("quit();");
+   post(event);
+}
+
+void SDLPlatform::activate(bool active)
+{
+   gSDLPlatform.windowActive = active;
+   if (active)
+   {
+      if (Game)
+         Game->refreshWindow();
+      gSDLPlatform.modifierKeys = 0; // keys let go elsewhere left no break here
+      if (SDL_GetWindowFlags(gSDLPlatform.window) & SDL_WINDOW_MINIMIZED)
+      {
+         SDL_RestoreWindow(gSDLPlatform.window);
+         Platform::setVideoMode(gSDLPlatform.videoMode);
+      }
+   }
+   else
+   {
+      for (S32 i = 0; i < 3; ++i)
+         if (gSDLPlatform.mouseButtonDown[i])
+         {
+            gSDLPlatform.mouseButtonDown[i] = false;
+            post(mouseEvent(SI_BUTTON, U16(KEY_BUTTON0 + i), SI_BREAK, 0.0f));
+         }
+   }
+   Platform::lockMouse(gSDLPlatform.mouseLocked);
+}
+
+void SDLPlatform::toggleFullScreen()
+{
+   Platform::VideoMode mode = gSDLPlatform.videoMode;
+   mode.fullScreen = !mode.fullScreen;
+   Platform::setVideoMode(mode);
+   Con::setBoolVariable("$pref::Video::fullscreen", mode.fullScreen);
+}

@@ -1,0 +1,68 @@
+// State and helpers shared by the SDL window layer's files (window, event
+// pump, keyboard, message boxes). Nothing outside src/platformSDL/ includes
+// this header; tests of the folder may, to drive the pump with made-up events.
+#pragma once
+
+#include "platform/platformWindow.h"
+#include "platform/types.h"
+
+#include <SDL.h>
+
+// The window layer's one record, zeroed by static initialisation.
+struct SDLPlatformState
+{
+   SDL_Window* window = nullptr;
+   bool videoStarted = false; // SDL's video subsystem is up
+   Platform::DesktopResolution desktop;
+   Platform::VideoMode videoMode;
+   bool windowActive = false;
+   bool mouseLocked = false;
+   bool cursorHidden = false; // hidden by this layer; mirrored into the canvas
+   S32 lockedCursorPos[2] = {0, 0};
+   bool mouseButtonDown[3] = {false, false, false}; // left, right, middle
+   bool capsLockOn = false;
+   U8 modifierKeys = 0; // SI_LSHIFT .. SI_RALT of the keys held now
+   bool quitRequested = false;
+   bool platformReady = false; // from the end of init to the start of shutdown
+};
+
+extern SDLPlatformState gSDLPlatform;
+
+namespace SDLPlatform
+{
+// Starts SDL's video subsystem once: the configured driver, and where no
+// display answers the offscreen driver, then the dummy one. False when none starts.
+bool startVideo();
+void stopVideo();
+// The video driver is a headless one (offscreen, dummy): nobody sees a window.
+bool isHeadless();
+
+// Runs the pump until SDL's queue is empty; true when a quit was met.
+bool pumpEvents();
+// Turns one SDL event into the engine's events.
+void handleEvent(const SDL_Event& event);
+// The per-pass cursor work: re-centring a locked cursor and posting its
+// movement, or hiding the system cursor over the client area.
+void cursorStep();
+void setCursorHidden(bool hidden);
+
+// The keyboard step of one key event.
+void keyboardStep(const SDL_KeyboardEvent& key);
+// The engine key code of an SDL key; 0 for keys the engine has no code for.
+U16 keyCodeFromSDL(const SDL_Keysym& keysym);
+// The character a key gives with the modifier bits and caps lock; 0 for none.
+U16 asciiFromSDL(const SDL_Keysym& keysym, U8 modifiers, bool capsLock);
+
+// The window was activated or lost the activation.
+void activate(bool active);
+// Posts a mouse axis movement (SI_XAXIS, SI_YAXIS, SI_ZAXIS) of value.
+void postMouseAxis(U16 objType, F32 value);
+// What closing the window does: the console event "quit();".
+void postConsoleQuit();
+// Alt+Enter: the current mode with full screen inverted, also kept in
+// $pref::Video::fullscreen.
+void toggleFullScreen();
+
+// Collects the browser processes started by openWebBrowser that have ended.
+void reapChildren();
+} // namespace SDLPlatform

@@ -1,0 +1,208 @@
+// The keyboard step: SDL key events become keyboard InputEvents with the
+// engine's key codes, the modifier bits and the key's character.
+//
+// Key codes follow what the system's window messages gave: the letters come
+// from the layout (SDL's key symbol, so that a German z is the z key), every
+// other key from its position (SDL's scan code). Left and right shift,
+// control and alt have codes of their own; the number pad's Enter is
+// numpadenter. The character is the layout's unshifted symbol, shifted by the
+// US keyboard's rules; the full per-layout tables belong to the input layer.
+#include "platformSDL/sdlInternal.h"
+
+#include "platform/event.h"
+#include "platform/gameInterface.h"
+#include "platform/platformInput.h"
+
+#include <array>
+#include <cstring>
+
+namespace
+{
+struct ScanKey
+{
+   SDL_Scancode scan;
+   U16 key;
+};
+
+// Scan codes that are not part of a contiguous run handled below.
+constexpr ScanKey kScanKeys[] = {
+   {SDL_SCANCODE_RETURN, KEY_RETURN},         {SDL_SCANCODE_ESCAPE, KEY_ESCAPE},
+   {SDL_SCANCODE_BACKSPACE, KEY_BACKSPACE},   {SDL_SCANCODE_TAB, KEY_TAB},
+   {SDL_SCANCODE_SPACE, KEY_SPACE},           {SDL_SCANCODE_MINUS, KEY_MINUS},
+   {SDL_SCANCODE_EQUALS, KEY_EQUALS},         {SDL_SCANCODE_LEFTBRACKET, KEY_LBRACKET},
+   {SDL_SCANCODE_RIGHTBRACKET, KEY_RBRACKET}, {SDL_SCANCODE_BACKSLASH, KEY_BACKSLASH},
+   {SDL_SCANCODE_NONUSHASH, KEY_BACKSLASH},   {SDL_SCANCODE_SEMICOLON, KEY_SEMICOLON},
+   {SDL_SCANCODE_APOSTROPHE, KEY_APOSTROPHE}, {SDL_SCANCODE_GRAVE, KEY_TILDE},
+   {SDL_SCANCODE_COMMA, KEY_COMMA},           {SDL_SCANCODE_PERIOD, KEY_PERIOD},
+   {SDL_SCANCODE_SLASH, KEY_SLASH},           {SDL_SCANCODE_CAPSLOCK, KEY_CAPSLOCK},
+   {SDL_SCANCODE_PRINTSCREEN, KEY_PRINT},     {SDL_SCANCODE_SCROLLLOCK, KEY_SCROLLLOCK},
+   {SDL_SCANCODE_PAUSE, KEY_PAUSE},           {SDL_SCANCODE_INSERT, KEY_INSERT},
+   {SDL_SCANCODE_HOME, KEY_HOME},             {SDL_SCANCODE_PAGEUP, KEY_PAGE_UP},
+   {SDL_SCANCODE_DELETE, KEY_DELETE},         {SDL_SCANCODE_END, KEY_END},
+   {SDL_SCANCODE_PAGEDOWN, KEY_PAGE_DOWN},    {SDL_SCANCODE_RIGHT, KEY_RIGHT},
+   {SDL_SCANCODE_LEFT, KEY_LEFT},             {SDL_SCANCODE_DOWN, KEY_DOWN},
+   {SDL_SCANCODE_UP, KEY_UP},                 {SDL_SCANCODE_NUMLOCKCLEAR, KEY_NUMLOCK},
+   {SDL_SCANCODE_KP_DIVIDE, KEY_DIVIDE},      {SDL_SCANCODE_KP_MULTIPLY, KEY_MULTIPLY},
+   {SDL_SCANCODE_KP_MINUS, KEY_SUBTRACT},     {SDL_SCANCODE_KP_PLUS, KEY_ADD},
+   {SDL_SCANCODE_KP_ENTER, KEY_NUMPADENTER},  {SDL_SCANCODE_KP_PERIOD, KEY_DECIMAL},
+   {SDL_SCANCODE_KP_COMMA, KEY_SEPARATOR},    {SDL_SCANCODE_KP_0, KEY_NUMPAD0},
+   {SDL_SCANCODE_NONUSBACKSLASH, KEY_OEM_102}, {SDL_SCANCODE_APPLICATION, KEY_WIN_APPS},
+   {SDL_SCANCODE_HELP, KEY_HELP},             {SDL_SCANCODE_LCTRL, KEY_LCONTROL},
+   {SDL_SCANCODE_LSHIFT, KEY_LSHIFT},         {SDL_SCANCODE_LALT, KEY_LALT},
+   {SDL_SCANCODE_LGUI, KEY_WIN_LWINDOW},      {SDL_SCANCODE_RCTRL, KEY_RCONTROL},
+   {SDL_SCANCODE_RSHIFT, KEY_RSHIFT},         {SDL_SCANCODE_RALT, KEY_RALT},
+   {SDL_SCANCODE_RGUI, KEY_WIN_RWINDOW},
+};
+
+// A contiguous run of scan codes with contiguous key codes.
+struct ScanRun
+{
+   SDL_Scancode first;
+   U16 count;
+   U16 firstKey;
+};
+
+constexpr ScanRun kScanRuns[] = {
+   {SDL_SCANCODE_A, 26, KEY_A},
+   {SDL_SCANCODE_1, 9, KEY_0 + 1}, // the digit row runs 1..9, then 0
+   {SDL_SCANCODE_0, 1, KEY_0},
+   {SDL_SCANCODE_F1, 12, KEY_F1},
+   {SDL_SCANCODE_F13, 12, KEY_F1 + 12},
+   {SDL_SCANCODE_KP_1, 9, KEY_NUMPAD0 + 1},
+};
+
+using ScanTable = std::array<U16, SDL_NUM_SCANCODES>;
+
+constexpr ScanTable buildScanTable()
+{
+   ScanTable table{};
+   for (const ScanRun& run : kScanRuns)
+      for (U16 i = 0; i < run.count; ++i)
+         table[run.first + i] = U16(run.firstKey + i);
+   for (const ScanKey& entry : kScanKeys)
+      table[entry.scan] = entry.key;
+   return table;
+}
+
+constexpr ScanTable kScanTable = buildScanTable();
+static_assert(kScanTable[SDL_SCANCODE_RSHIFT] == KEY_RSHIFT);
+static_assert(kScanTable[SDL_SCANCODE_0] == KEY_0 && kScanTable[SDL_SCANCODE_9] == KEY_0 + 9);
+
+// The modifier bit a key sets while held; 0 for other keys.
+U8 modifierBit(U16 key)
+{
+   switch (key)
+   {
+   case KEY_LSHIFT: return SI_LSHIFT;
+   case KEY_RSHIFT: return SI_RSHIFT;
+   case KEY_LCONTROL: return SI_LCTRL;
+   case KEY_RCONTROL: return SI_RCTRL;
+   case KEY_LALT: return SI_LALT;
+   case KEY_RALT: return SI_RALT;
+   default: return 0;
+   }
+}
+
+// Keeps the held modifiers and caps lock up to date; answers the key's own
+// modifier bit (0 for other keys).
+U8 trackModifiers(U16 code, bool make, bool repeat)
+{
+   U8 bit = modifierBit(code);
+   if (bit)
+      gSDLPlatform.modifierKeys = make ? U8(gSDLPlatform.modifierKeys | bit)
+                                       : U8(gSDLPlatform.modifierKeys & ~bit);
+   if (make && !repeat && code == KEY_CAPSLOCK)
+      gSDLPlatform.capsLockOn = !gSDLPlatform.capsLockOn;
+   return bit;
+}
+
+bool isEnter(const SDL_Keysym& keysym)
+{
+   return keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER;
+}
+
+// US keyboard: each symbol below and the one shift turns it into.
+constexpr char kUnshifted[] = "`1234567890-=[]\\;',./";
+constexpr char kShifted[] = "~!@#$%^&*()_+{}|:\"<>?";
+static_assert(sizeof(kUnshifted) == sizeof(kShifted));
+
+U16 shiftedSymbol(U16 c)
+{
+   const char* at = c < 128 ? std::strchr(kUnshifted, char(c)) : nullptr;
+   return at && *at ? U16(U8(kShifted[at - kUnshifted])) : c;
+}
+
+// Number-pad keys give their characters while num lock is on.
+U16 numpadAscii(SDL_Keycode sym, Uint16 mod)
+{
+   if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
+      return (mod & KMOD_NUM) ? U16('1' + (sym - SDLK_KP_1)) : 0;
+   switch (sym)
+   {
+   case SDLK_KP_0: return (mod & KMOD_NUM) ? U16('0') : 0;
+   case SDLK_KP_PERIOD: return (mod & KMOD_NUM) ? U16('.') : 0;
+   case SDLK_KP_DIVIDE: return '/';
+   case SDLK_KP_MULTIPLY: return '*';
+   case SDLK_KP_MINUS: return '-';
+   case SDLK_KP_PLUS: return '+';
+   case SDLK_KP_ENTER: return '\r';
+   default: return 0;
+   }
+}
+} // namespace
+
+U16 SDLPlatform::keyCodeFromSDL(const SDL_Keysym& keysym)
+{
+   if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z)
+      return U16(KEY_A + (keysym.sym - SDLK_a));
+   if (U32(keysym.scancode) >= U32(SDL_NUM_SCANCODES))
+      return KEY_NULL;
+   return kScanTable[keysym.scancode];
+}
+
+U16 SDLPlatform::asciiFromSDL(const SDL_Keysym& keysym, U8 modifiers, bool capsLock)
+{
+   SDL_Keycode sym = keysym.sym;
+   if (sym & SDLK_SCANCODE_MASK)
+      return numpadAscii(sym, keysym.mod);
+   if (sym <= 0 || sym >= 0x10000 || sym == SDLK_DELETE)
+      return 0;
+   bool letter = sym >= SDLK_a && sym <= SDLK_z;
+   if ((modifiers & SI_CTRL) && (modifiers & SI_ALT))
+      return 0; // the AltGr layer needs the layout's own tables
+   if (modifiers & SI_CTRL)
+      return letter ? U16(sym - SDLK_a + 1) : 0; // control characters
+   bool shift = (modifiers & SI_SHIFT) != 0;
+   if (letter)
+      return U16(shift != capsLock ? sym - 'a' + 'A' : sym);
+   return shift ? shiftedSymbol(U16(sym)) : U16(sym);
+}
+
+void SDLPlatform::keyboardStep(const SDL_KeyboardEvent& key)
+{
+   const SDL_Keysym& keysym = key.keysym;
+   bool make = key.type == SDL_KEYDOWN;
+   bool altHeld = (keysym.mod & KMOD_ALT) != 0;
+   if (altHeld && !make && isEnter(keysym))
+   {
+      toggleFullScreen(); // Alt+Enter: its release switches, and posts nothing
+      return;
+   }
+   if (altHeld && make && keysym.sym == SDLK_F4)
+   {
+      postConsoleQuit(); // Alt+F4 closes like the close button
+      return;
+   }
+   U16 code = keyCodeFromSDL(keysym);
+   U8 bit = trackModifiers(code, make, key.repeat != 0);
+   InputEvent event;
+   event.deviceType = KeyboardDeviceType;
+   event.objType = SI_KEY;
+   event.objInst = code;
+   event.ascii = asciiFromSDL(keysym, gSDLPlatform.modifierKeys, gSDLPlatform.capsLockOn);
+   event.modifier = bit ? 0 : gSDLPlatform.modifierKeys;
+   event.action = !make ? SI_BREAK : key.repeat ? SI_REPEAT : SI_MAKE;
+   event.fValue = make ? 1.0f : 0.0f;
+   if (Game)
+      Game->postEvent(event);
+}

@@ -1,0 +1,88 @@
+#include "core/chunkedAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+std::uintptr_t address(const void* p)
+{
+   return reinterpret_cast<std::uintptr_t>(p);
+}
+
+// Fills a piece to its last byte, so that AddressSanitizer reports a piece that
+// reaches past its block.
+void* fill(void* piece, U32 size)
+{
+   std::memset(piece, 0xA5, size);
+   return piece;
+}
+} // namespace
+
+TEST(ChunkedAllocator, PiecesAdvanceByRoundedSize)
+{
+   ChunkedAllocator allocator(64);
+   U8* a = static_cast<U8*>(fill(allocator.alloc(5), 5));
+   U8* b = static_cast<U8*>(fill(allocator.alloc(1), 1));
+   EXPECT_EQ(a + 8, b);
+   U8* c = static_cast<U8*>(fill(allocator.alloc(8), 8));
+   EXPECT_EQ(b + 8, c);
+}
+
+TEST(ChunkedAllocator, PiecesAreAlignedForPointers)
+{
+   // The string table stores nodes of pointers right after odd-length texts.
+   ChunkedAllocator allocator(256);
+   for (U32 size : {1u, 3u, 5u, 6u, 7u, 9u, 13u})
+   {
+      void* piece = fill(allocator.alloc(size), size);
+      EXPECT_EQ(0u, address(piece) % alignof(void*)) << "size " << size;
+      void** slot = static_cast<void**>(allocator.alloc(sizeof(void*)));
+      *slot = piece;
+      EXPECT_EQ(piece, *slot);
+   }
+}
+
+TEST(ChunkedAllocator, PieceThatDoesNotFitOpensNewBlockAndOldRestStaysUnused)
+{
+   ChunkedAllocator allocator(32);
+   U8* a = static_cast<U8*>(fill(allocator.alloc(24), 24));
+   U8* b = static_cast<U8*>(fill(allocator.alloc(16), 16)); // 24 + 16 > 32
+   EXPECT_TRUE(b < a || b >= a + 32) << "b is in another block";
+   U8* c = static_cast<U8*>(fill(allocator.alloc(8), 8));
+   EXPECT_EQ(b + 16, c) << "the new block serves, not the 8 bytes left in the old";
+}
+
+TEST(ChunkedAllocator, BlockSizeThatIsNoMultipleOfEightIsFilledExactly)
+{
+   ChunkedAllocator allocator(20);
+   U8* a = static_cast<U8*>(fill(allocator.alloc(12), 12));
+   U8* b = static_cast<U8*>(fill(allocator.alloc(4), 4)); // 16 + 4 <= 20
+   EXPECT_EQ(a + 16, b);
+   U8* c = static_cast<U8*>(fill(allocator.alloc(1), 1));
+   EXPECT_TRUE(c < a || c >= a + 20) << "the block is full";
+}
+
+TEST(ChunkedAllocator, OversizedRequestGetsItsOwnBlock)
+{
+   ChunkedAllocator allocator(32);
+   U8* a = static_cast<U8*>(fill(allocator.alloc(8), 8));
+   U8* big = static_cast<U8*>(fill(allocator.alloc(100), 100));
+   EXPECT_TRUE(big + 100 <= a || big >= a + 32);
+   U8* b = static_cast<U8*>(fill(allocator.alloc(8), 8));
+   EXPECT_EQ(a + 8, b) << "the current block stays in use";
+}
+
+TEST(ChunkedAllocator, AllocatesAgainAfterFreeBlocks)
+{
+   ChunkedAllocator allocator(32);
+   fill(allocator.alloc(16), 16);
+   allocator.freeBlocks();
+   U8* big = static_cast<U8*>(fill(allocator.alloc(40), 40));
+   U8* a = static_cast<U8*>(fill(allocator.alloc(32), 32));
+   EXPECT_TRUE(a + 32 <= big || a >= big + 40) << "nothing is carved from an own block";
+   U8* b = static_cast<U8*>(fill(allocator.alloc(4), 4));
+   EXPECT_TRUE(b + 4 <= a || b >= a + 32) << "the block is full";
+}

@@ -1,0 +1,329 @@
+#include "sdlTestSupport.h"
+
+#include "console/console.h"
+#include "gui/core/guiCanvas.h"
+#include "platform/platformAssert.h"
+#include "platform/platformInput.h"
+
+#include <string>
+
+namespace
+{
+// An assertion handler that records the report and lets the program go on.
+class RecordingAssert : public PlatformAssert
+{
+public:
+   bool process(Type type, const char*, U32, const char* message) override
+   {
+      types.push_back(type);
+      messages.push_back(message);
+      return false;
+   }
+   std::vector<Type> types;
+   std::vector<std::string> messages;
+};
+
+// A window opened through createCanvas, in a 640x480 window (not full
+// screen), active as if the user had clicked it.
+class WindowTest : public PlatformFixture
+{
+protected:
+   void SetUp() override
+   {
+      PlatformFixture::SetUp();
+      Con::setVariable("$pref::Video::resolution", "640 480 32");
+      Con::setBoolVariable("$pref::Video::fullScreen", false);
+      ASSERT_TRUE(createCanvas("Thaumarchs"));
+      ASSERT_TRUE(Platform::hasWindow());
+      push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+      Platform::process();
+      Platform::process(); // activation put the cursor back where the canvas saw it
+      mGame.moves.clear();
+   }
+   void TearDown() override
+   {
+      Platform::lockMouse(false);
+      delete Canvas;
+      Canvas = nullptr;
+      PlatformFixture::TearDown();
+   }
+
+   void pumpKey(bool down, SDL_Scancode scan, SDL_Keycode sym, Uint16 mod = 0)
+   {
+      push(keyEvent(down, scan, sym, mod));
+      Platform::process();
+   }
+
+   static void centre(S32* x, S32* y)
+   {
+      SDL_GetWindowSize(gSDLPlatform.window, x, y);
+      *x /= 2;
+      *y /= 2;
+   }
+};
+
+TEST_F(WindowTest, CreateCanvasOpensTheWindowOnceAndASecondCallIsFatal)
+{
+   EXPECT_NE(nullptr, Canvas);
+   EXPECT_STREQ("Thaumarchs", SDL_GetWindowTitle(gSDLPlatform.window));
+   S32 width = 0, height = 0;
+   SDL_GetWindowSize(gSDLPlatform.window, &width, &height);
+   EXPECT_EQ(640, width);
+   EXPECT_EQ(480, height);
+   EXPECT_EQ(0u, SDL_GetWindowFlags(gSDLPlatform.window) & SDL_WINDOW_RESIZABLE);
+
+   GuiCanvas* first = Canvas;
+   SDL_Window* window = gSDLPlatform.window;
+   auto* handler = new RecordingAssert;
+   PlatformAssert::destroy();
+   PlatformAssert::create(handler);
+   createCanvas("again");
+   ASSERT_EQ(1u, handler->messages.size());
+   EXPECT_EQ(PlatformAssert::FatalISV, handler->types[0]);
+   EXPECT_EQ("cCreateCanvas: canvas has already been instantiated", handler->messages[0]);
+   EXPECT_EQ(first, Canvas);
+   EXPECT_EQ(window, gSDLPlatform.window);
+   PlatformAssert::destroy();
+}
+
+TEST_F(WindowTest, ClosingTheWindowPostsQuitAsAConsoleEvent)
+{
+   push(windowEvent(SDL_WINDOWEVENT_CLOSE));
+   Platform::process();
+   ASSERT_EQ(1u, mGame.consoleTexts.size());
+   EXPECT_EQ("quit();", mGame.consoleTexts[0]);
+   EXPECT_EQ(12, mGame.consoleSizes[0]);
+   EXPECT_EQ(0, mGame.quits);
+}
+
+TEST_F(WindowTest, AltF4PostsQuitAsAConsoleEventAndNoKey)
+{
+   pumpKey(true, SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT);
+   ASSERT_EQ(1u, mGame.consoleTexts.size());
+   EXPECT_EQ("quit();", mGame.consoleTexts[0]);
+   EXPECT_TRUE(mGame.inputs.empty());
+   EXPECT_EQ(0, mGame.quits);
+}
+
+TEST_F(WindowTest, SdlQuitAndPostQuitMessagePostAQuitEvent)
+{
+   SDL_Event quit = {};
+   quit.type = SDL_QUIT;
+   push(quit);
+   Platform::process();
+   EXPECT_EQ(1, mGame.quits);
+   Platform::postQuitMessage(0);
+   Platform::process();
+   EXPECT_EQ(2, mGame.quits);
+   Platform::process();
+   EXPECT_EQ(2, mGame.quits);
+}
+
+TEST_F(WindowTest, WheelPostsOnlyWholeNotches)
+{
+   struct Case
+   {
+      F32 notches;
+      S32 events;
+      F32 value;
+   } cases[] = {{0.5f, 0, 0.0f}, {-1.0f, 1, -120.0f}, {1.0f, 1, 120.0f}, {2.0f, 1, 240.0f}};
+   for (const Case& c : cases)
+   {
+      mGame.inputs.clear();
+      SDL_Event wheel = {};
+      wheel.type = SDL_MOUSEWHEEL;
+      wheel.wheel.preciseY = c.notches;
+      wheel.wheel.y = S32(c.notches);
+      push(wheel);
+      Platform::process();
+      ASSERT_EQ(size_t(c.events), mGame.inputs.size()) << c.notches;
+      if (c.events == 0)
+         continue;
+      const InputEvent& e = mGame.inputs[0];
+      EXPECT_EQ(MouseDeviceType, e.deviceType);
+      EXPECT_EQ(SI_ZAXIS, e.objType);
+      EXPECT_EQ(SI_MOVE, e.action);
+      EXPECT_EQ(c.value, e.fValue);
+   }
+}
+
+TEST_F(WindowTest, LockedMouseMovedFivePixelsPostsOneXEventAndReturnsToCentre)
+{
+   Platform::lockMouse(true);
+   EXPECT_TRUE(gSDLPlatform.cursorHidden);
+   EXPECT_TRUE(Canvas->mCursorHidden);
+   S32 cx, cy;
+   centre(&cx, &cy);
+   Platform::process(); // drains the motion the re-centring made
+   mGame.inputs.clear();
+   mGame.moves.clear();
+
+   SDL_WarpMouseInWindow(gSDLPlatform.window, cx + 5, cy);
+   Platform::process();
+   ASSERT_EQ(1u, mGame.inputs.size());
+   EXPECT_EQ(SI_XAXIS, mGame.inputs[0].objType);
+   EXPECT_EQ(SI_MOVE, mGame.inputs[0].action);
+   EXPECT_EQ(5.0f, mGame.inputs[0].fValue);
+   EXPECT_TRUE(mGame.moves.empty()); // no cursor moves while locked
+   S32 x, y;
+   SDL_GetMouseState(&x, &y);
+   EXPECT_EQ(cx, x);
+   EXPECT_EQ(cy, y);
+}
+
+TEST_F(WindowTest, UnlockedMouseMotionPostsMoveEventsWithTheModifiers)
+{
+   pumpKey(true, SDL_SCANCODE_LCTRL, SDLK_LCTRL);
+   SDL_Event motion = {};
+   motion.type = SDL_MOUSEMOTION;
+   motion.motion.x = 17;
+   motion.motion.y = -3;
+   push(motion);
+   Platform::process();
+   ASSERT_EQ(1u, mGame.moves.size());
+   EXPECT_EQ(17, mGame.moves[0].xPos);
+   EXPECT_EQ(-3, mGame.moves[0].yPos);
+   EXPECT_EQ(SI_LCTRL, mGame.moves[0].modifier);
+}
+
+TEST_F(WindowTest, MouseButtonsPostTheirCodesAndLosingFocusReleasesThem)
+{
+   SDL_Event button = {};
+   button.type = SDL_MOUSEBUTTONDOWN;
+   button.button.button = SDL_BUTTON_RIGHT;
+   push(button);
+   button.button.button = SDL_BUTTON_MIDDLE;
+   push(button);
+   Platform::process();
+   ASSERT_EQ(2u, mGame.inputs.size());
+   EXPECT_EQ(KEY_BUTTON0 + 1, mGame.inputs[0].objInst);
+   EXPECT_EQ(KEY_BUTTON0 + 2, mGame.inputs[1].objInst);
+   EXPECT_EQ(SI_MAKE, mGame.inputs[0].action);
+   EXPECT_EQ(1.0f, mGame.inputs[0].fValue);
+
+   mGame.inputs.clear();
+   push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+   Platform::process();
+   ASSERT_EQ(2u, mGame.inputs.size());
+   for (const InputEvent& e : mGame.inputs)
+   {
+      EXPECT_EQ(SI_BUTTON, e.objType);
+      EXPECT_EQ(SI_BREAK, e.action);
+      EXPECT_EQ(0.0f, e.fValue);
+   }
+   EXPECT_FALSE(gSDLPlatform.windowActive);
+}
+
+TEST_F(WindowTest, RightShiftHasItsOwnCodeAndSetsItsModifierBit)
+{
+   pumpKey(true, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_RSHIFT);
+   pumpKey(true, SDL_SCANCODE_1, SDLK_1, KMOD_RSHIFT);
+   pumpKey(false, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT);
+   pumpKey(true, SDL_SCANCODE_1, SDLK_1);
+   ASSERT_EQ(4u, mGame.inputs.size());
+   const InputEvent& shift = mGame.inputs[0];
+   EXPECT_EQ(KeyboardDeviceType, shift.deviceType);
+   EXPECT_EQ(SI_KEY, shift.objType);
+   EXPECT_EQ(KEY_RSHIFT, shift.objInst);
+   EXPECT_EQ(0, shift.modifier);
+   EXPECT_EQ(SI_MAKE, shift.action);
+   EXPECT_EQ(KEY_0 + 1, mGame.inputs[1].objInst);
+   EXPECT_EQ(SI_RSHIFT, mGame.inputs[1].modifier);
+   EXPECT_EQ('!', mGame.inputs[1].ascii);
+   EXPECT_EQ(SI_BREAK, mGame.inputs[2].action);
+   EXPECT_EQ(0.0f, mGame.inputs[2].fValue);
+   EXPECT_EQ(0, mGame.inputs[3].modifier);
+   EXPECT_EQ('1', mGame.inputs[3].ascii);
+}
+
+TEST_F(WindowTest, CapsLockTogglesOnItsPressOnly)
+{
+   bool before = gSDLPlatform.capsLockOn;
+   pumpKey(true, SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK);
+   SDL_Event repeat = keyEvent(true, SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK);
+   repeat.key.repeat = 1;
+   push(repeat);
+   pumpKey(false, SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK);
+   pumpKey(true, SDL_SCANCODE_A, SDLK_a);
+   EXPECT_NE(before, gSDLPlatform.capsLockOn);
+   ASSERT_EQ(4u, mGame.inputs.size());
+   EXPECT_EQ(KEY_CAPSLOCK, mGame.inputs[0].objInst);
+   EXPECT_EQ(before ? 'a' : 'A', mGame.inputs[3].ascii);
+}
+
+TEST_F(WindowTest, RepeatedKeysPostRepeatActions)
+{
+   SDL_Event key = keyEvent(true, SDL_SCANCODE_A, SDLK_a);
+   key.key.repeat = 1;
+   push(key);
+   Platform::process();
+   ASSERT_EQ(1u, mGame.inputs.size());
+   EXPECT_EQ(SI_REPEAT, mGame.inputs[0].action);
+   EXPECT_EQ(1.0f, mGame.inputs[0].fValue);
+}
+
+TEST_F(WindowTest, AltEnterTogglesFullScreenAndThePreference)
+{
+   ASSERT_FALSE(Platform::getVideoMode().fullScreen);
+   pumpKey(true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT);
+   pumpKey(true, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+   mGame.inputs.clear();
+   pumpKey(false, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+   EXPECT_TRUE(mGame.inputs.empty()); // the release that switches posts nothing
+   EXPECT_TRUE(Platform::getVideoMode().fullScreen);
+   EXPECT_TRUE(Con::getBoolVariable("$pref::Video::fullscreen"));
+   S32 x = -1, y = -1;
+   SDL_GetWindowPosition(gSDLPlatform.window, &x, &y);
+   EXPECT_EQ(0, x);
+   EXPECT_EQ(0, y);
+
+   pumpKey(true, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+   pumpKey(false, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+   EXPECT_FALSE(Platform::getVideoMode().fullScreen);
+   EXPECT_FALSE(Con::getBoolVariable("$pref::Video::fullscreen", true));
+}
+
+TEST_F(PlatformFixture, TheDesktopSizeIsReadAtStartUp)
+{
+   const Platform::DesktopResolution& desktop = Platform::getDesktopResolution();
+   EXPECT_GT(desktop.width, 0u);
+   EXPECT_GT(desktop.height, 0u);
+   EXPECT_GE(desktop.bitsPerPixel, 8u);
+}
+
+TEST_F(PlatformFixture, FullScreenWindowOpensAtTheOrigin)
+{
+   Con::setVariable("$pref::Video::resolution", "800 600 32");
+   Con::setBoolVariable("$pref::Video::fullScreen", true);
+   Platform::initVideo("full");
+   ASSERT_TRUE(Platform::hasWindow());
+   EXPECT_TRUE(Platform::getVideoMode().fullScreen);
+   EXPECT_EQ(800u, Platform::getVideoMode().width);
+   S32 x = -1, y = -1;
+   SDL_GetWindowPosition(gSDLPlatform.window, &x, &y);
+   EXPECT_EQ(0, x);
+   EXPECT_EQ(0, y);
+}
+
+TEST_F(PlatformFixture, AnUnreadableResolutionFallsBackTo640By480)
+{
+   for (const char* bad : {"wide", "0 0 32", "99999 480 32", "800"})
+   {
+      Con::setVariable("$pref::Video::resolution", bad);
+      Con::setBoolVariable("$pref::Video::fullScreen", false);
+      Platform::initVideo("t");
+      EXPECT_EQ(640u, Platform::getVideoMode().width) << bad;
+      EXPECT_EQ(480u, Platform::getVideoMode().height) << bad;
+   }
+}
+
+TEST_F(PlatformFixture, LongTitlesAreCutAtSixtyThreeCharactersNotInsideOne)
+{
+   std::string title;
+   for (int i = 0; i < 70; ++i)
+      title += "\xc3\xa9"; // e acute, two bytes
+   Platform::initVideo(title.c_str());
+   ASSERT_TRUE(Platform::hasWindow());
+   EXPECT_EQ(title.substr(0, 63 * 2), SDL_GetWindowTitle(gSDLPlatform.window));
+}
+} // namespace
