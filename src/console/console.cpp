@@ -1,33 +1,41 @@
-// The console's first form: printing, consumers and variables. Script text
-// evaluation answers "" until a compiler is registered.
+// The console core: start and stop, printing, the console log file, and the
+// text helpers of printing. Calls by name, variables and evaluation are in
+// consoleExec.cpp.
 #include "console/console.h"
 
-#include <cctype>
+#include "console/consoleInternal.h"
+#include "console/consoleObject.h"
+#include "console/consoleTypes.h"
+#include "core/fileStream.h"
+#include "platform/platformThread.h"
+#include "platform/platformTimer.h"
+
 #include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <string>
-#include <vector>
+#include <cstring>
 
 namespace
 {
-struct BoundVariable
-{
-   enum Kind
-   {
-      Int,
-      Float,
-      Bool
-   } kind;
-   void* storage;
-};
-
 struct ConsoleState
 {
-   std::vector<Con::ConsumerCallback> consumers;
-   std::map<std::string, std::string> variables;
-   std::map<std::string, BoundVariable> bound;
-   std::string scratch;
+   bool active = false;
+   void* threadMutex = nullptr; // held by the main thread from init to shutdown
+   Vector<Con::ConsumerCallback> consumers;
+   Con::MessageFilter filter = nullptr;
+   S32 logMode = 0;
+   bool newLogFile = true;
+   FileStream* logFile = nullptr; // open while the mode is 2
+   Vector<Con::ConsoleLogEntry> logBuffer;
+   bool logBufferLocked = false;
+   bool timestampBaseSet = false;
+   U32 timestampBase = 0;
+   Con::TickSource tickSource = &Platform::getTickCount;
+
+   // The console variables bound at init.
+   bool logBufferEnabled = true;
+   S32 printLevel = 10;
+   bool warnUndefinedVariables = false;
+   StringTableEntry root = nullptr;
+   bool useTimestamp = false;
 };
 
 ConsoleState& state()
@@ -36,94 +44,179 @@ ConsoleState& state()
    return s;
 }
 
-// Variable names ignore letter case and an optional leading '$'.
-std::string variableKey(const char* name)
+// Serialises printing; made on first use, by whichever thread prints first.
+void* printerLock()
 {
-   if (*name == '$')
-      ++name;
-   std::string key(name);
-   for (char& c : key)
-      c = char(std::tolower(U8(c)));
-   return key;
+   static void* lock = Mutex::create();
+   return lock;
 }
 
-std::string formatBound(const BoundVariable& var)
-{
-   char buffer[64];
-   switch (var.kind)
-   {
-   case BoundVariable::Int:
-      std::snprintf(buffer, sizeof(buffer), "%d", *static_cast<S32*>(var.storage));
-      break;
-   case BoundVariable::Float:
-      std::snprintf(buffer, sizeof(buffer), "%g", double(*static_cast<F32*>(var.storage)));
-      break;
-   case BoundVariable::Bool:
-      std::snprintf(buffer, sizeof(buffer), "%d", *static_cast<bool*>(var.storage) ? 1 : 0);
-      break;
-   }
-   return buffer;
-}
+const char* const kLogFileName = "console.log";
 
-void assignBound(const BoundVariable& var, const char* value)
+void bindConsoleVariables()
 {
-   switch (var.kind)
-   {
-   case BoundVariable::Int:
-      *static_cast<S32*>(var.storage) = S32(std::strtol(value, nullptr, 10));
-      break;
-   case BoundVariable::Float:
-      *static_cast<F32*>(var.storage) = F32(std::strtod(value, nullptr));
-      break;
-   case BoundVariable::Bool:
-      *static_cast<bool*>(var.storage) = std::strtod(value, nullptr) != 0.0 ||
-                                          variableKey(value) == "true";
-      break;
-   }
-}
-
-template <typename T>
-bool bindVariable(const char* name, T* storage, BoundVariable::Kind kind)
-{
-   if (!name || !storage)
-      return false;
-   state().bound[variableKey(name)] = BoundVariable{kind, storage};
-   return true;
+   ConsoleState& s = state();
+   Con::setVariable("$Con::prompt", "% ");
+   Con::addVariable("Con::logBufferEnabled", TypeBool, &s.logBufferEnabled);
+   Con::addVariable("Con::printLevel", TypeS32, &s.printLevel);
+   Con::addVariable("Con::warnUndefinedVariables", TypeBool, &s.warnUndefinedVariables);
+   Con::addVariable("Con::File", TypeString, &Con::evalState().currentFile);
+   Con::addVariable("Con::Root", TypeString, &s.root);
+   Con::addVariable("$pref::Console::useTimestamp", TypeBool, &s.useTimestamp);
 }
 } // namespace
 
 namespace Con
 {
+// --- start and stop -------------------------------------------------------------------
+
+void init()
+{
+   ConsoleState& s = state();
+   s.active = true;
+   s.warnUndefinedVariables = false;
+   s.newLogFile = true;
+   s.threadMutex = Mutex::create();
+   Mutex::lock(s.threadMutex);
+   Namespace::init();
+   registerAllFunctions();
+   bindConsoleVariables();
+   ConsoleBaseType::initialize();
+   AbstractClassRep::initializeClasses();
+}
+
+void shutdown()
+{
+   ConsoleState& s = state();
+   s.active = false;
+   setLogMode(0);
+   for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->nextClass)
+      rep->mNamespace = nullptr;
+   Namespace::shutdown();
+   evalState().globalVars.reset();
+   if (s.threadMutex)
+   {
+      Mutex::unlock(s.threadMutex);
+      Mutex::destroy(s.threadMutex);
+      s.threadMutex = nullptr;
+   }
+}
+
+bool isActive()
+{
+   return state().active;
+}
+
+bool isMainThread()
+{
+   void* mutex = state().threadMutex;
+   if (!mutex)
+      return true;
+   if (!Mutex::lock(mutex, false))
+      return false;
+   Mutex::unlock(mutex);
+   return true;
+}
+
+void setTimestampClock(TickSource source)
+{
+   state().tickSource = source ? source : &Platform::getTickCount;
+   state().timestampBaseSet = false;
+}
+
+// --- printing -------------------------------------------------------------------------
+
 void addConsumer(ConsumerCallback consumer)
 {
+   MutexLocker lock(printerLock());
    state().consumers.push_back(consumer);
 }
 
 void removeConsumer(ConsumerCallback consumer)
 {
-   auto& list = state().consumers;
-   for (auto it = list.begin(); it != list.end(); ++it)
-      if (*it == consumer)
-      {
-         list.erase(it);
-         return;
-      }
+   MutexLocker lock(printerLock());
+   S32 index = state().consumers.find_next(consumer);
+   if (index >= 0)
+      state().consumers.erase(U32(index));
 }
 
-void printv(ConsoleLogLevel level, ConsoleLogCategory, const char* format, va_list args)
+void setMessageFilter(MessageFilter filter)
 {
-   char buffer[4096];
-   std::vsnprintf(buffer, sizeof(buffer), format, args);
-   for (ConsumerCallback consumer : state().consumers)
+   MutexLocker lock(printerLock());
+   state().filter = filter;
+}
+
+namespace
+{
+void writeLogLine(const char* line);
+
+// Trace indentation and the time stamp that begin a message; returns the length.
+U32 messagePrefix(char* buffer, U32 size)
+{
+   ConsoleState& s = state();
+   U32 length = 0;
+   if (evalState().traceOn)
+      for (S32 i = 0; i < evalState().frameDepth && length + 3 < size; ++i, length += 3)
+         std::memcpy(buffer + length, "   ", 3);
+   buffer[length] = 0;
+   if (s.useTimestamp)
+   {
+      U32 now = s.tickSource();
+      if (!s.timestampBaseSet)
+         s.timestampBase = now, s.timestampBaseSet = true;
+      U32 elapsed = now - s.timestampBase;
+      length += U32(std::snprintf(buffer + length, size - length, "[+%4u.%03u]", elapsed / 1000,
+                                  elapsed % 1000));
+   }
+   return length < size ? length : size - 1;
+}
+
+// Tabs become '^' and each line of the message goes to the log file.
+void logLines(char* text)
+{
+   for (char* c = text; *c; ++c)
+      if (*c == '\t')
+         *c = '^';
+   for (char* line = text;;)
+   {
+      char* end = std::strchr(line, '\n');
+      if (end)
+         *end = 0;
+      writeLogLine(line);
+      if (!end)
+         break;
+      *end = '\n';
+      line = end + 1;
+   }
+}
+} // namespace
+
+void logMessage(ConsoleLogLevel level, S32 category, const char* format, va_list args)
+{
+   MutexLocker lock(printerLock());
+   ConsoleState& s = state();
+   char buffer[MaxMessageLength];
+   U32 offset = messagePrefix(buffer, sizeof(buffer));
+   std::vsnprintf(buffer + offset, sizeof(buffer) - offset, format, args);
+   if (s.filter && !s.filter(category, buffer))
+      return;
+   for (ConsumerCallback consumer : s.consumers)
       consumer(level, buffer);
-   if (state().consumers.empty())
+   if (s.consumers.empty()) // nothing shows messages yet: the terminal does
       std::fprintf(level == Normal ? stdout : stderr, "%s\n", buffer);
+   if (s.logBufferEnabled || s.logMode != 0)
+      logLines(buffer);
+}
+
+void printv(ConsoleLogLevel level, ConsoleLogCategory category, const char* format, va_list args)
+{
+   logMessage(level, category, format, args);
 }
 
 #define CON_PRINT(level, category)                                                                 \
    va_list args;                                                                                   \
    va_start(args, format);                                                                         \
-   printv(level, category, format, args);                                                          \
+   logMessage(level, category, format, args);                                                      \
    va_end(args)
 
 void printf(const char* format, ...) { CON_PRINT(Normal, General); }
@@ -131,112 +224,168 @@ void warnf(const char* format, ...) { CON_PRINT(Warning, General); }
 void errorf(const char* format, ...) { CON_PRINT(Error, General); }
 void warnf(ConsoleLogCategory category, const char* format, ...) { CON_PRINT(Warning, category); }
 void errorf(ConsoleLogCategory category, const char* format, ...) { CON_PRINT(Error, category); }
+void warnfWithCategory(S32 category, const char* format, ...) { CON_PRINT(Warning, category); }
+void errorfWithCategory(S32 category, const char* format, ...) { CON_PRINT(Error, category); }
 
 #undef CON_PRINT
 
-bool gActive = false;
+// --- the console log file ---------------------------------------------------------------
 
-void init()
+namespace
 {
-   gActive = true;
+void writeText(FileStream& file, const char* text)
+{
+   file.writeBytes(U32(std::strlen(text)), text);
 }
 
-void shutdown()
+// The date header, then (mode bit 4) the log buffer.
+void startLogFile(FileStream& file)
 {
-   gActive = false;
-}
-
-bool isActive()
-{
-   return gActive;
-}
-
-void setVariable(const char* name, const char* value)
-{
-   std::string key = variableKey(name);
-   auto bound = state().bound.find(key);
-   if (bound != state().bound.end())
-      assignBound(bound->second, value ? value : "");
-   else
-      state().variables[key] = value ? value : "";
-}
-
-const char* getVariable(const char* name)
-{
-   std::string key = variableKey(name);
-   auto bound = state().bound.find(key);
-   if (bound != state().bound.end())
+   ConsoleState& s = state();
+   LocalTime t;
+   Platform::getLocalTime(t);
+   char header[128];
+   std::snprintf(header, sizeof(header), "//-------------------------- %d/%d/%d -- %02d:%02d:%02d -----\r\n",
+                 t.month + 1, t.monthDay, t.year + 1900, t.hour, t.min, t.sec);
+   writeText(file, header);
+   s.newLogFile = false;
+   if (!(s.logMode & 4))
+      return;
+   s.logMode &= ~4;
+   for (const ConsoleLogEntry& entry : s.logBuffer)
    {
-      state().scratch = formatBound(bound->second);
-      return state().scratch.c_str();
+      writeText(file, entry.text);
+      writeText(file, "\r\n");
    }
-   auto it = state().variables.find(key);
-   return it == state().variables.end() ? "" : it->second.c_str();
 }
 
-void setIntVariable(const char* name, S32 value)
+void writeLogLine(const char* line)
 {
-   setVariable(name, std::to_string(value).c_str());
+   ConsoleState& s = state();
+   S32 mode = s.logMode & 3;
+   if (mode == 0)
+      return;
+   FileStream perLine;
+   FileStream* file = s.logFile;
+   if (mode == 1)
+      file = perLine.open(kLogFileName, Stream::ReadWrite) ? &perLine : nullptr;
+   if (!file || (file->getStatus() != Stream::Ok && file->getStatus() != Stream::EndOfStream))
+      return;
+   file->setPosition(file->getStreamSize());
+   if (s.newLogFile)
+      startLogFile(*file);
+   writeText(*file, line);
+   writeText(*file, "\r\n");
+   file->flush();
+}
+} // namespace
+
+void setLogMode(S32 mode)
+{
+   MutexLocker lock(printerLock());
+   ConsoleState& s = state();
+   if ((mode & 3) == (s.logMode & 3))
+      return;
+   if ((s.logMode & 3) == 0)
+      s.newLogFile = true;
+   if ((s.logMode & 3) == 2)
+   {
+      delete s.logFile;
+      s.logFile = nullptr;
+   }
+   else if ((mode & 3) == 2)
+   {
+      s.logFile = new FileStream;
+      if (!s.logFile->open(kLogFileName, Stream::Write))
+         Con::errorf("Con::setLogMode - could not open %s", kLogFileName);
+   }
+   s.logMode = mode;
 }
 
-void setFloatVariable(const char* name, F32 value)
+S32 getLogMode()
 {
-   char buffer[64];
-   std::snprintf(buffer, sizeof(buffer), "%g", double(value));
-   setVariable(name, buffer);
+   return state().logMode;
 }
 
-void setBoolVariable(const char* name, bool value)
+void getLockLog(ConsoleLogEntry*& entries, U32& count)
 {
-   setVariable(name, value ? "1" : "0");
+   ConsoleState& s = state();
+   s.logBufferLocked = true;
+   entries = s.logBuffer.address();
+   count = s.logBuffer.size();
 }
 
-S32 getIntVariable(const char* name, S32 def)
+void unlockLog()
 {
-   const char* value = getVariable(name);
-   return *value ? S32(std::strtol(value, nullptr, 10)) : def;
+   state().logBufferLocked = false;
 }
 
-F32 getFloatVariable(const char* name, F32 def)
+void clearLog()
 {
-   const char* value = getVariable(name);
-   return *value ? F32(std::strtod(value, nullptr)) : def;
+   ConsoleState& s = state();
+   if (s.logBufferLocked)
+      return;
+   for (ConsoleLogEntry& entry : s.logBuffer)
+      delete[] entry.text;
+   s.logBuffer.clear();
 }
 
-bool getBoolVariable(const char* name, bool def)
+// --- text helpers ------------------------------------------------------------------------
+
+void stripColorCodes(char* text)
 {
-   const char* value = getVariable(name);
-   if (!*value)
-      return def;
-   return variableKey(value) == "true" || std::strtod(value, nullptr) != 0.0;
+   char* out = text;
+   for (const char* in = text; *in; ++in)
+   {
+      S8 c = S8(*in);
+      if (c >= 18 || c == 8 || c == 9 || c == 10 || c == 13)
+         *out++ = *in;
+   }
+   *out = 0;
 }
 
-bool addVariable(const char* name, S32* value) { return bindVariable(name, value, BoundVariable::Int); }
-bool addVariable(const char* name, F32* value) { return bindVariable(name, value, BoundVariable::Float); }
-bool addVariable(const char* name, bool* value) { return bindVariable(name, value, BoundVariable::Bool); }
-
-bool removeVariable(const char* name)
+namespace
 {
-   return state().bound.erase(variableKey(name)) + state().variables.erase(variableKey(name)) > 0;
+// The escape of one byte, or null when it is written as itself.
+const char* escapeOf(U8 c, char* scratch)
+{
+   static const char* const kColour[] = {"",    "\\c0", "\\c1", "\\c2", "\\c3", "\\c4", "\\c5",
+                                         "\\c6", "",    "",    "",    "\\c7", "\\c8", "",
+                                         "\\c9", "\\cr", "\\cp", "\\co"};
+   switch (c)
+   {
+   case '\t': return "\\t";
+   case '\n': return "\\n";
+   case '\r': return "\\r";
+   case '"': return "\\\"";
+   case '\'': return "\\'";
+   case '\\': return "\\\\";
+   default: break;
+   }
+   if (c >= 32)
+      return nullptr;
+   if (c < 18 && kColour[c][0])
+      return kColour[c];
+   std::snprintf(scratch, 8, "\\x%02X", c);
+   return scratch;
 }
+} // namespace
 
-const char* evaluate(const char*, bool, const char*)
+void expandEscape(char* dest, const char* src)
 {
-   return "";
-}
-
-const char* evaluatef(const char* format, ...)
-{
-   char buffer[4096];
-   va_list args;
-   va_start(args, format);
-   std::vsnprintf(buffer, sizeof(buffer), format, args);
-   va_end(args);
-   return evaluate(buffer);
-}
-
-const char* execute(S32, const char*[])
-{
-   return "";
+   char scratch[8];
+   for (; *src; ++src)
+   {
+      const char* escape = escapeOf(U8(*src), scratch);
+      if (!escape)
+      {
+         *dest++ = *src;
+         continue;
+      }
+      size_t length = std::strlen(escape);
+      std::memcpy(dest, escape, length);
+      dest += length;
+   }
+   *dest = 0;
 }
 } // namespace Con

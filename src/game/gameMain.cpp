@@ -4,6 +4,7 @@
 #include "atlas/atlasResource.h"
 #include "console/console.h"
 #include "console/sim.h"
+#include "console/simSet.h"
 #include "console/telnetConsole.h"
 #include "core/chunkFile.h"
 #include "core/frameTemp.h"
@@ -389,7 +390,7 @@ void processPacketReceiveEvent(const PacketReceiveEvent& event)
 void processConsoleEvent(const ConsoleEvent& event)
 {
    const char* argv[] = {"eval", event.data};
-   Sim::postEvent(new SimConsoleEvent(2, argv), Sim::getCurrentTime());
+   Sim::postEvent(Sim::getRootGroup(), new SimConsoleEvent(2, argv), Sim::getCurrentTime());
 }
 
 // --- frame counter -------------------------------------------------------------

@@ -1,0 +1,132 @@
+// The id and name dictionaries of the simulation.
+#include "console/simDictionary.h"
+
+#include "console/simObject.h"
+#include "platform/platformThread.h"
+
+SimIdDictionary::SimIdDictionary() : mMutex(Mutex::create()) {}
+
+SimIdDictionary::~SimIdDictionary()
+{
+   Mutex::destroy(mMutex);
+}
+
+void SimIdDictionary::insert(SimObject* object)
+{
+   MutexLocker lock(mMutex);
+   SimObject*& head = mTable[object->getId() & TableMask];
+   object->nextIdObject = head;
+   head = object;
+}
+
+SimObject* SimIdDictionary::find(U32 id)
+{
+   MutexLocker lock(mMutex);
+   for (SimObject* walk = mTable[id & TableMask]; walk; walk = walk->nextIdObject)
+      if (walk->getId() == id)
+         return walk;
+   return nullptr;
+}
+
+void SimIdDictionary::remove(SimObject* object)
+{
+   MutexLocker lock(mMutex);
+   for (SimObject** walk = &mTable[object->getId() & TableMask]; *walk;
+        walk = &(*walk)->nextIdObject)
+      if (*walk == object)
+      {
+         *walk = object->nextIdObject;
+         object->nextIdObject = nullptr;
+         return;
+      }
+}
+
+SimNameDictionary::SimNameDictionary(bool global) : mGlobal(global), mMutex(Mutex::create())
+{
+   if (global)
+   {
+      mHashTableSize = DefaultTableSize;
+      mHashTable = new SimObject*[mHashTableSize]();
+   }
+}
+
+SimNameDictionary::~SimNameDictionary()
+{
+   delete[] mHashTable;
+   Mutex::destroy(mMutex);
+}
+
+SimObject*& SimNameDictionary::link(SimObject* object) const
+{
+   return mGlobal ? object->nextManagerNameObject : object->nextNameObject;
+}
+
+U32 SimNameDictionary::bucketOf(StringTableEntry name, U32 size) const
+{
+   return U32((reinterpret_cast<uintptr_t>(name) >> 2) % size);
+}
+
+// Re-files every entry into 2 * count + 1 buckets.
+void SimNameDictionary::grow()
+{
+   U32 newSize = mHashTableSize * 2 + 1;
+   SimObject** table = new SimObject*[newSize]();
+   for (U32 i = 0; i < mHashTableSize; ++i)
+      for (SimObject* walk = mHashTable[i]; walk;)
+      {
+         SimObject* next = link(walk);
+         SimObject*& head = table[bucketOf(walk->getName(), newSize)];
+         link(walk) = head;
+         head = walk;
+         walk = next;
+      }
+   delete[] mHashTable;
+   mHashTable = table;
+   mHashTableSize = newSize;
+}
+
+void SimNameDictionary::insert(SimObject* object)
+{
+   if (!object->getName())
+      return;
+   MutexLocker lock(mMutex);
+   if (!mHashTable)
+   {
+      mHashTableSize = DefaultTableSize;
+      mHashTable = new SimObject*[mHashTableSize]();
+   }
+   SimObject*& head = mHashTable[bucketOf(object->getName(), mHashTableSize)];
+   link(object) = head;
+   head = object;
+   if (++mHashEntryCount > mHashTableSize)
+      grow();
+}
+
+SimObject* SimNameDictionary::find(StringTableEntry name)
+{
+   MutexLocker lock(mMutex);
+   if (!mHashTable || !name)
+      return nullptr;
+   for (SimObject* walk = mHashTable[bucketOf(name, mHashTableSize)]; walk; walk = link(walk))
+      if (walk->getName() == name)
+         return walk;
+   return nullptr;
+}
+
+void SimNameDictionary::remove(SimObject* object)
+{
+   if (!object->getName())
+      return;
+   MutexLocker lock(mMutex);
+   if (!mHashTable)
+      return;
+   for (SimObject** walk = &mHashTable[bucketOf(object->getName(), mHashTableSize)]; *walk;
+        walk = &link(*walk))
+      if (*walk == object)
+      {
+         *walk = link(object);
+         link(object) = SimObject::NotFiled;
+         mHashEntryCount--;
+         return;
+      }
+}

@@ -1,0 +1,461 @@
+// SimObject: life cycle, identity, fields by name, notifications and the
+// dynamic field dictionary. Saving is in simObjectSave.cpp, the script methods
+// in simObjectMethods.cpp.
+#include "console/simObject.h"
+
+#include "console/consoleInternal.h"
+#include "console/consoleTypes.h"
+#include "console/sim.h"
+#include "console/simDictionary.h"
+#include "console/simSet.h"
+#include "console/typeValidators.h"
+#include "core/stringTable.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+IMPLEMENT_CONOBJECT(SimObject);
+
+SimObject* const SimObject::NotFiled = reinterpret_cast<SimObject*>(~uintptr_t(0));
+
+// --- dynamic fields ---------------------------------------------------------------------
+
+namespace
+{
+char* copyText(const char* text)
+{
+   size_t length = std::strlen(text) + 1;
+   char* copy = new char[length];
+   std::memcpy(copy, text, length);
+   return copy;
+}
+
+// The interned name + index text ("item" and "4" give item4).
+StringTableEntry indexedName(StringTableEntry name, const char* arrayIndex)
+{
+   std::string joined(name);
+   joined += arrayIndex;
+   return StringTable::insert(joined.c_str());
+}
+} // namespace
+
+SimFieldDictionary::~SimFieldDictionary()
+{
+   for (Entry*& head : mHashTable)
+      while (Entry* entry = head)
+      {
+         head = entry->next;
+         delete[] entry->value;
+         delete entry;
+      }
+}
+
+U32 SimFieldDictionary::hashName(StringTableEntry name)
+{
+   return U32((reinterpret_cast<uintptr_t>(name) >> 2) % HashTableSize);
+}
+
+void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* value)
+{
+   Entry** walk = &mHashTable[hashName(slotName)];
+   for (; *walk && (*walk)->slotName != slotName; walk = &(*walk)->next)
+      ;
+   Entry* entry = *walk;
+   if (!value || !*value)
+   {
+      if (entry)
+      {
+         *walk = entry->next;
+         delete[] entry->value;
+         delete entry;
+         mNumFields--, mVersion++;
+      }
+      return;
+   }
+   if (entry)
+   {
+      delete[] entry->value;
+      entry->value = copyText(value);
+      return;
+   }
+   *walk = new Entry{slotName, copyText(value), nullptr};
+   mNumFields++, mVersion++;
+}
+
+const char* SimFieldDictionary::getFieldValue(StringTableEntry slotName) const
+{
+   for (Entry* walk = mHashTable[hashName(slotName)]; walk; walk = walk->next)
+      if (walk->slotName == slotName)
+         return walk->value;
+   return nullptr;
+}
+
+void SimFieldDictionary::assignFrom(const SimFieldDictionary* other)
+{
+   for (Entry* head : other->mHashTable)
+      for (Entry* walk = head; walk; walk = walk->next)
+         setFieldValue(walk->slotName, walk->value);
+}
+
+SimFieldDictionaryIterator::SimFieldDictionaryIterator(const SimFieldDictionary* dictionary)
+   : mDictionary(dictionary)
+{
+   skipEmptyBuckets();
+}
+
+void SimFieldDictionaryIterator::skipEmptyBuckets()
+{
+   while (!mEntry && mDictionary && ++mHashIndex < SimFieldDictionary::HashTableSize)
+      mEntry = mDictionary->bucket(U32(mHashIndex));
+}
+
+SimFieldDictionaryIterator& SimFieldDictionaryIterator::operator++()
+{
+   if (mEntry)
+      mEntry = mEntry->next;
+   skipEmptyBuckets();
+   return *this;
+}
+
+// --- life cycle ------------------------------------------------------------------------------
+
+SimObject::SimObject() = default;
+
+// An object destroyed without being unregistered still lets its watchers and
+// safe pointers go, so that none of them is left dangling.
+SimObject::~SimObject()
+{
+   clearAllNotifications();
+   processDeleteNotifies();
+   delete mFieldDictionary;
+}
+
+void SimObject::registerFields()
+{
+   Parent::registerFields();
+   addGroup("SimBase");
+   addField("canSaveDynamicFields", TypeBool, Offset(mCanSaveFieldDictionary, SimObject));
+   addField("internalName", TypeString, Offset(mInternalName, SimObject));
+   endGroup("SimBase");
+}
+
+bool SimObject::processConstructorArgs(S32 argc, const char**)
+{
+   return argc == 0;
+}
+
+bool SimObject::onAdd()
+{
+   mFlags |= Added;
+   if (getClassRep())
+      mNameSpace = getClassRep()->getNameSpace();
+   return true;
+}
+
+void SimObject::onRemove()
+{
+   mFlags &= ~U32(Added);
+}
+
+bool SimObject::registerObject()
+{
+   mFlags &= ~U32(Deleted | Removed);
+   if (mId == 0)
+      mId = Sim::nextObjectId();
+   if (SimIdDictionary* ids = Sim::getIdDictionary())
+      ids->insert(this);
+   if (SimNameDictionary* names = Sim::getNameDictionary())
+      names->insert(this);
+   mRegistered = true;
+   if (onAdd())
+      return true;
+   unregisterObject();
+   return false;
+}
+
+bool SimObject::registerObject(U32 id)
+{
+   setId(id);
+   return registerObject();
+}
+
+bool SimObject::registerObject(const char* name)
+{
+   assignName(name);
+   return registerObject();
+}
+
+void SimObject::unregisterObject()
+{
+   mFlags |= Removed;
+   onRemove();
+   clearAllNotifications();
+   if (mGroup)
+      mGroup->removeObject(this);
+   processDeleteNotifies();
+   if (mRegistered)
+   {
+      if (SimNameDictionary* names = Sim::getNameDictionary())
+         names->remove(this);
+      if (SimIdDictionary* ids = Sim::getIdDictionary())
+         ids->remove(this);
+      mRegistered = false;
+   }
+   Sim::cancelPendingEvents(this);
+}
+
+void SimObject::deleteObject()
+{
+   mFlags |= Deleted;
+   unregisterObject();
+   delete this;
+}
+
+// --- identity -----------------------------------------------------------------------------------
+
+void SimObject::setId(U32 id)
+{
+   SimIdDictionary* ids = mRegistered ? Sim::getIdDictionary() : nullptr;
+   if (ids)
+      ids->remove(this);
+   mId = id ? id : (mRegistered ? Sim::nextObjectId() : 0);
+   if (ids)
+      ids->insert(this);
+}
+
+void SimObject::assignName(const char* name)
+{
+   StringTableEntry newName = name && *name ? StringTable::insert(name) : nullptr;
+   SimNameDictionary* names = mRegistered ? Sim::getNameDictionary() : nullptr;
+   if (mGroup)
+      mGroup->nameDictionary.remove(this);
+   if (names)
+      names->remove(this);
+   objectName = newName;
+   if (mGroup)
+      mGroup->nameDictionary.insert(this);
+   if (names)
+      names->insert(this);
+}
+
+void SimObject::setInternalName(const char* name)
+{
+   if (name)
+      mInternalName = StringTable::insert(name);
+}
+
+const char* SimObject::getIdString() const
+{
+   char* buffer = Con::getArgBuffer(16);
+   std::snprintf(buffer, 16, "%d", S32(mId));
+   return buffer;
+}
+
+bool SimObject::isChildOfGroup(SimGroup* group) const
+{
+   for (const SimObject* walk = this; walk && group; walk = walk->mGroup)
+      if (walk == group)
+         return true;
+   return false;
+}
+
+bool SimObject::isMethod(const char* methodName) const
+{
+   if (!methodName || !*methodName || !mNameSpace)
+      return false;
+   return mNameSpace->lookup(StringTable::insert(methodName)) != nullptr;
+}
+
+void SimObject::dumpClassHierarchy()
+{
+   for (AbstractClassRep* rep = getClassRep(); rep; rep = rep->getParentClass())
+      Con::warnf("%s ->", rep->getClassName());
+}
+
+// --- fields by name ---------------------------------------------------------------------------
+
+const char* SimObject::getDataField(StringTableEntry fieldName, const char* arrayIndex)
+{
+   AbstractClassRep* rep = getClassRep();
+   const FieldDescriptor* field =
+      (mFlags & ModStaticFields) && rep ? rep->findField(fieldName) : nullptr;
+   if (field)
+   {
+      S32 index = arrayIndex ? std::atoi(arrayIndex) : 0;
+      if ((!arrayIndex && field->elementCount != 1) || index < 0 || index >= field->elementCount)
+         return "";
+      const char* text = Con::getData(field->type, reinterpret_cast<U8*>(this) + field->offset,
+                                      index, field->table, field->flag);
+      return field->getDataFn(this, text);
+   }
+   if (!(mFlags & ModDynamicFields) || !mFieldDictionary)
+      return "";
+   const char* value =
+      mFieldDictionary->getFieldValue(arrayIndex ? indexedName(fieldName, arrayIndex) : fieldName);
+   return value ? value : "";
+}
+
+void SimObject::setStaticDataField(const FieldDescriptor& field, const char* arrayIndex,
+                                   const char* value)
+{
+   if (field.type < 0)
+      return; // group markers and deprecated fields
+   void* storage = reinterpret_cast<U8*>(this) + field.offset;
+   S32 index = arrayIndex ? std::atoi(arrayIndex) : 0;
+   if (index >= 0 && index < field.elementCount)
+   {
+      char buffer[2048];
+      const char* prepared =
+         ConsoleBaseType::getType(field.type)->preprocessValue(value, buffer, sizeof(buffer));
+      if (field.setDataFn(this, prepared))
+         Con::setData(field.type, storage, index, 1, &value, field.table, field.flag);
+   }
+   if (field.validator)
+      field.validator->validateType(this, storage);
+   onFieldChanged(field.pFieldname);
+}
+
+void SimObject::setDataField(StringTableEntry fieldName, const char* arrayIndex, const char* value)
+{
+   AbstractClassRep* rep = getClassRep();
+   const FieldDescriptor* field =
+      (mFlags & ModStaticFields) && rep ? rep->findField(fieldName) : nullptr;
+   if (field)
+      return setStaticDataField(*field, arrayIndex, value ? value : "");
+   if (!(mFlags & ModDynamicFields))
+      return;
+   if (!mFieldDictionary)
+      mFieldDictionary = new SimFieldDictionary;
+   mFieldDictionary->setFieldValue(arrayIndex ? indexedName(fieldName, arrayIndex) : fieldName,
+                                   value);
+}
+
+bool SimObject::setStaticField(const char* fieldName, const char* value)
+{
+   AbstractClassRep* rep = getClassRep();
+   if (!fieldName || !*fieldName || !value || !*value || !rep)
+      return false;
+   const FieldDescriptor* field = rep->findField(StringTable::insert(fieldName));
+   if (!field || field->type < 0 || field->elementCount < 1)
+      return false;
+   Con::setData(field->type, reinterpret_cast<U8*>(this) + field->offset, 0, 1, &value,
+                field->table, field->flag);
+   return true;
+}
+
+void SimObject::assignFieldsFrom(SimObject* other)
+{
+   AbstractClassRep* rep = getClassRep();
+   if (rep && rep == other->getClassRep())
+      for (const FieldDescriptor& field : rep->mFieldList)
+         for (S32 i = 0; field.type >= 0 && i < field.elementCount; ++i)
+         {
+            std::string text = Con::getData(field.type, reinterpret_cast<U8*>(other) + field.offset,
+                                            i, field.table, field.flag);
+            const char* argv[] = {text.c_str()};
+            Con::setData(field.type, reinterpret_cast<U8*>(this) + field.offset, i, 1, argv,
+                         field.table, field.flag);
+         }
+   if (!other->mFieldDictionary)
+      return;
+   if (!mFieldDictionary)
+      mFieldDictionary = new SimFieldDictionary;
+   mFieldDictionary->assignFrom(other->mFieldDictionary);
+}
+
+bool SimObject::isHidden()
+{
+   return Con::strToBool(getDataField(StringTable::insert("hidden"), nullptr));
+}
+
+bool SimObject::isLocked()
+{
+   return Con::strToBool(getDataField(StringTable::insert("locked"), nullptr));
+}
+
+void SimObject::setHidden(bool hidden)
+{
+   setDataField(StringTable::insert("hidden"), nullptr, hidden ? "true" : "false");
+}
+
+void SimObject::setLocked(bool locked)
+{
+   setDataField(StringTable::insert("locked"), nullptr, locked ? "true" : "false");
+}
+
+// --- notifications ---------------------------------------------------------------------------
+
+void SimObject::pushNotify(Notify::Type type, void* ptr)
+{
+   mNotifyList = new Notify{type, ptr, mNotifyList};
+}
+
+bool SimObject::removeNotify(Notify::Type type, void* ptr)
+{
+   for (Notify** walk = &mNotifyList; *walk; walk = &(*walk)->next)
+      if ((*walk)->type == type && (*walk)->ptr == ptr)
+      {
+         Notify* gone = *walk;
+         *walk = gone->next;
+         delete gone;
+         return true;
+      }
+   return false;
+}
+
+void SimObject::deleteNotify(SimObject* other)
+{
+   other->pushNotify(Notify::DeleteNotify, this);
+   pushNotify(Notify::ClearNotify, other);
+}
+
+void SimObject::clearNotify(SimObject* other)
+{
+   other->removeNotify(Notify::DeleteNotify, this);
+   removeNotify(Notify::ClearNotify, other);
+}
+
+void SimObject::registerReference(SimObject** pointer)
+{
+   pushNotify(Notify::ObjectRef, pointer);
+}
+
+void SimObject::unregisterReference(SimObject** pointer)
+{
+   removeNotify(Notify::ObjectRef, pointer);
+}
+
+void SimObject::clearAllNotifications()
+{
+   for (Notify** walk = &mNotifyList; *walk;)
+   {
+      Notify* entry = *walk;
+      if (entry->type != Notify::ClearNotify)
+      {
+         walk = &entry->next;
+         continue;
+      }
+      static_cast<SimObject*>(entry->ptr)->removeNotify(Notify::DeleteNotify, this);
+      *walk = entry->next;
+      delete entry;
+   }
+}
+
+void SimObject::processDeleteNotifies()
+{
+   while (Notify* entry = mNotifyList)
+   {
+      mNotifyList = entry->next;
+      if (entry->type == Notify::DeleteNotify)
+      {
+         SimObject* watcher = static_cast<SimObject*>(entry->ptr);
+         watcher->removeNotify(Notify::ClearNotify, this);
+         watcher->onObjectDeleted(this);
+      }
+      else if (entry->type == Notify::ObjectRef)
+         *static_cast<SimObject**>(entry->ptr) = nullptr;
+      delete entry;
+   }
+}

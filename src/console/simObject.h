@@ -1,0 +1,246 @@
+// SimObject: the base of every object scripts can name, find, call methods on
+// and delete. An object has an id (0 unregistered, 3..0x20002 datablocks, from
+// 0x20003 dynamic objects, 0xFFFFFFFF the root group), an optional interned
+// name, at most one group (which owns it), static fields declared by its class
+// and dynamic fields created by scripts, and a list of delete notifications.
+//
+// Objects are used on the main thread; the id and name dictionaries they are
+// filed in are locked (sim.h), so other threads may register and look up.
+// Links that may outlive an object are ids or SimObjectPtr.
+#pragma once
+
+#include "console/consoleObject.h"
+
+class SimGroup;
+class Stream;
+
+// Dynamic fields of one object: 19 buckets by interned-name address; values
+// are heap copies and never empty.
+class SimFieldDictionary
+{
+public:
+   struct Entry
+   {
+      StringTableEntry slotName;
+      char* value;
+      Entry* next;
+   };
+   enum
+   {
+      HashTableSize = 19
+   };
+
+   SimFieldDictionary() = default;
+   ~SimFieldDictionary();
+   SimFieldDictionary(const SimFieldDictionary&) = delete;
+   SimFieldDictionary& operator=(const SimFieldDictionary&) = delete;
+
+   // A non-empty value replaces or appends; an empty one removes the field.
+   void setFieldValue(StringTableEntry slotName, const char* value);
+   const char* getFieldValue(StringTableEntry slotName) const;
+   void assignFrom(const SimFieldDictionary* other);
+   U32 getNumFields() const { return mNumFields; }
+   U32 getVersion() const { return mVersion; }
+   Entry* bucket(U32 index) const { return mHashTable[index]; }
+
+private:
+   static U32 hashName(StringTableEntry name);
+   Entry* mHashTable[HashTableSize] = {};
+   U32 mNumFields = 0;
+   U32 mVersion = 0;
+};
+
+// Visits the dynamic fields: buckets 0..18, each chain from its head.
+class SimFieldDictionaryIterator
+{
+public:
+   explicit SimFieldDictionaryIterator(const SimFieldDictionary* dictionary);
+   SimFieldDictionary::Entry* operator*() const { return mEntry; }
+   SimFieldDictionaryIterator& operator++();
+
+private:
+   void skipEmptyBuckets();
+   const SimFieldDictionary* mDictionary;
+   S32 mHashIndex = -1;
+   SimFieldDictionary::Entry* mEntry = nullptr;
+};
+
+class SimObject : public ConsoleObject
+{
+public:
+   typedef ConsoleObject Parent;
+
+   enum Flags : U32
+   {
+      Deleted = 1 << 0,
+      Removed = 1 << 1,
+      Added = 1 << 3,
+      Selected = 1 << 4,
+      ModStaticFields = 1 << 6,
+      ModDynamicFields = 1 << 7,
+   };
+   enum WriteFlags : U32
+   {
+      SelectedOnly = 1 << 0,
+   };
+
+   // An entry of the notify list.
+   struct Notify
+   {
+      enum Type
+      {
+         ClearNotify,  // this object watches ptr
+         DeleteNotify, // ptr (an object) watches this one
+         ObjectRef,    // ptr is the address of a pointer to this object
+         Invalid,
+      } type;
+      void* ptr;
+      Notify* next;
+   };
+
+   SimObject();
+   ~SimObject() override;
+   SimObject(const SimObject&) = delete;
+   SimObject& operator=(const SimObject&) = delete;
+
+   DECLARE_CONOBJECT(SimObject);
+   static void registerFields();
+
+   // --- life cycle ----------------------------------------------------------
+   bool registerObject();
+   bool registerObject(U32 id);
+   bool registerObject(const char* name);
+   bool registerObjectWithName(const char* name) { return registerObject(name); }
+   void unregisterObject();
+   // Unregisters and destroys the object.
+   void deleteObject();
+
+   virtual bool processConstructorArgs(S32 argc, const char** argv);
+   virtual bool onAdd();
+   virtual void onRemove();
+   virtual void onGroupAdd() {}
+   virtual void onGroupRemove() {}
+   virtual void onFieldChanged(StringTableEntry) {}
+   virtual void onObjectDeleted(SimObject*) {}
+   virtual SimObject* findObjectByPath(const char*) { return nullptr; }
+   virtual bool shouldWriteDynamicField(StringTableEntry, const char* value);
+   virtual void writeObject(Stream& stream, U32 tabStop, U32 flags = 0);
+   virtual void writeFields(Stream& stream, U32 tabStop);
+   virtual bool save(const char* fileName, bool selectedOnly = false);
+   virtual void dumpClassHierarchy();
+
+   // --- identity --------------------------------------------------------------
+   U32 getId() const { return mId; }
+   // 0 takes the next dynamic id.
+   void setId(U32 id);
+   StringTableEntry getName() const { return objectName; }
+   // The empty text or null clears the name.
+   void assignName(const char* name);
+   StringTableEntry getInternalName() const { return mInternalName; }
+   void setInternalName(const char* name);
+   const char* getIdString() const;
+   SimGroup* getGroup() const { return mGroup; }
+   bool isChildOfGroup(SimGroup* group) const;
+   Namespace* getNamespace() const { return mNameSpace; }
+   bool isMethod(const char* methodName) const;
+   U32 getType() const { return mTypeMask; }
+
+   bool isProperlyAdded() const { return (mFlags & Added) != 0; }
+   bool isDeleted() const { return (mFlags & Deleted) != 0; }
+   bool isRemoved() const { return (mFlags & (Deleted | Removed)) != 0; }
+   bool isSelected() const { return (mFlags & Selected) != 0; }
+   void setSelected(bool on) { on ? mFlags |= Selected : mFlags &= ~U32(Selected); }
+   U32 getFlags() const { return mFlags; }
+   void setModStaticFields(bool on) { setFlag(ModStaticFields, on); }
+   void setModDynamicFields(bool on) { setFlag(ModDynamicFields, on); }
+
+   // --- fields by name -------------------------------------------------------
+   // fieldName is interned; arrayIndex is decimal text or null.
+   const char* getDataField(StringTableEntry fieldName, const char* arrayIndex);
+   void setDataField(StringTableEntry fieldName, const char* arrayIndex, const char* value);
+   // For compiled callers: no hooks, no validator.
+   bool setStaticField(const char* fieldName, const char* value);
+   void assignFieldsFrom(SimObject* other);
+   SimFieldDictionary* getFieldDictionary() const { return mFieldDictionary; }
+   bool isHidden();
+   bool isLocked();
+   void setHidden(bool hidden);
+   void setLocked(bool locked);
+
+   // --- notifications ------------------------------------------------------------
+   void deleteNotify(SimObject* other);
+   void clearNotify(SimObject* other);
+   void registerReference(SimObject** pointer);
+   void unregisterReference(SimObject** pointer);
+   void clearAllNotifications();
+   void processDeleteNotifies();
+
+   // Chain links of the dictionaries (sim.h); all bits set when not filed.
+   static SimObject* const NotFiled;
+   SimObject* nextNameObject = NotFiled;
+   SimObject* nextManagerNameObject = NotFiled;
+   SimObject* nextIdObject = nullptr;
+
+   bool mCanSaveFieldDictionary = true;
+
+protected:
+   void setFlag(U32 flag, bool on) { on ? mFlags |= flag : mFlags &= ~flag; }
+   U32 mTypeMask = 0;
+
+private:
+   friend class SimGroup;
+   bool finishRegistration();
+   void writeStaticField(Stream& stream, U32 tabStop, const FieldDescriptor& field, S32 index);
+   void writeDynamicFields(Stream& stream, U32 tabStop);
+   void setStaticDataField(const FieldDescriptor& field, const char* arrayIndex, const char* value);
+   void pushNotify(Notify::Type type, void* ptr);
+   bool removeNotify(Notify::Type type, void* ptr);
+
+   SimGroup* mGroup = nullptr;
+   StringTableEntry objectName = nullptr;
+   U32 mFlags = ModStaticFields | ModDynamicFields;
+   Notify* mNotifyList = nullptr;
+   U32 mId = 0;
+   Namespace* mNameSpace = nullptr;
+   SimFieldDictionary* mFieldDictionary = nullptr;
+   StringTableEntry mInternalName = nullptr;
+   bool mRegistered = false; // filed in the id dictionary
+};
+
+// A pointer to a SimObject that becomes null when the object is deleted.
+template <class T>
+class SimObjectPtr
+{
+public:
+   SimObjectPtr(T* object = nullptr) { set(object); }
+   SimObjectPtr(const SimObjectPtr& other) { set(other.mObj); }
+   ~SimObjectPtr() { set(nullptr); }
+   SimObjectPtr& operator=(const SimObjectPtr& other)
+   {
+      set(other.mObj);
+      return *this;
+   }
+   SimObjectPtr& operator=(T* object)
+   {
+      set(object);
+      return *this;
+   }
+   T* operator->() const { return static_cast<T*>(mObj); }
+   T& operator*() const { return *static_cast<T*>(mObj); }
+   operator T*() const { return static_cast<T*>(mObj); }
+   T* getObject() const { return static_cast<T*>(mObj); }
+   bool isNull() const { return mObj == nullptr; }
+
+private:
+   void set(T* object)
+   {
+      if (mObj == object)
+         return;
+      if (mObj)
+         mObj->unregisterReference(&mObj);
+      mObj = object;
+      if (mObj)
+         mObj->registerReference(&mObj);
+   }
+   SimObject* mObj = nullptr;
+};

@@ -1,0 +1,285 @@
+// Sets, groups and the set iterator.
+#include "console/simSet.h"
+
+#include "core/stream.h"
+#include "core/stringTable.h"
+#include "platform/platformThread.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+IMPLEMENT_CONOBJECT(SimSet);
+IMPLEMENT_CONOBJECT(SimGroup);
+
+namespace
+{
+// Splits "a/b/c" into the interned first part (null when never interned) and
+// the rest after the '/' (null when none).
+StringTableEntry firstPathPart(const char* path, const char*& rest)
+{
+   const char* slash = std::strchr(path, '/');
+   rest = slash ? slash + 1 : nullptr;
+   return slash ? StringTable::lookupN(path, S32(slash - path)) : StringTable::lookup(path);
+}
+
+SimObject* continuePath(SimObject* found, const char* rest)
+{
+   return found && rest ? found->findObjectByPath(rest) : found;
+}
+} // namespace
+
+// --- SimSet ------------------------------------------------------------------------------
+
+SimSet::SimSet() : mMutex(Mutex::create()) {}
+
+SimSet::~SimSet()
+{
+   Mutex::destroy(mMutex);
+}
+
+void SimSet::addObject(SimObject* object)
+{
+   MutexLocker lock(mMutex);
+   if (!objectList.contains(object))
+      objectList.push_back(object);
+   deleteNotify(object);
+}
+
+bool SimSet::eraseMember(SimObject* object)
+{
+   S32 index = indexOf(object);
+   if (index >= 0)
+      objectList.erase(U32(index));
+   return index >= 0;
+}
+
+void SimSet::removeObject(SimObject* object)
+{
+   MutexLocker lock(mMutex);
+   eraseMember(object);
+   clearNotify(object);
+}
+
+void SimSet::pushBackObject(SimObject* object)
+{
+   MutexLocker lock(mMutex);
+   eraseMember(object);
+   objectList.push_back(object);
+   deleteNotify(object);
+}
+
+void SimSet::popBackObject()
+{
+   MutexLocker lock(mMutex);
+   if (objectList.empty())
+      return;
+   SimObject* object = objectList.last();
+   objectList.pop_back();
+   clearNotify(object);
+}
+
+bool SimSet::reorderChild(SimObject* object, SimObject* target)
+{
+   MutexLocker lock(mMutex);
+   S32 index = indexOf(object);
+   if (index < 0)
+      return false;
+   if (object == target)
+      return true;
+   if (target && indexOf(target) < 0)
+      return false;
+   objectList.erase(U32(index));
+   if (target)
+      objectList.insert(U32(indexOf(target)), object);
+   else
+      objectList.push_back(object);
+   return true;
+}
+
+Vector<SimObject*> SimSet::sortedById() const
+{
+   Vector<SimObject*> sorted = objectList;
+   std::sort(sorted.begin(), sorted.end(),
+             [](SimObject* a, SimObject* b) { return a->getId() < b->getId(); });
+   return sorted;
+}
+
+void SimSet::onRemove()
+{
+   MutexLocker lock(mMutex);
+   Vector<SimObject*> sorted = sortedById();
+   for (U32 i = sorted.size(); i-- > 0;)
+      clearNotify(sorted[i]);
+   Parent::onRemove();
+}
+
+SimObject* SimSet::findObjectByPath(const char* path)
+{
+   const char* rest;
+   StringTableEntry name = firstPathPart(path, rest);
+   if (!name)
+      return nullptr;
+   SimObject* found = nullptr;
+   {
+      MutexLocker lock(mMutex);
+      for (SimObject* member : objectList)
+         if (member->getName() == name)
+         {
+            found = member;
+            break;
+         }
+   }
+   return continuePath(found, rest);
+}
+
+void SimSet::writeObject(Stream& stream, U32 tabStop, U32 flags)
+{
+   MutexLocker lock(mMutex);
+   bool selfToo = !(flags & SelectedOnly) || isSelected();
+   U32 memberTab = selfToo ? tabStop + 1 : tabStop;
+   if (selfToo)
+   {
+      char header[512];
+      std::snprintf(header, sizeof(header), "%*snew %s(%s) {\r\n", S32(tabStop * 3), "",
+                    getClassName(), getName() ? getName() : "");
+      stream.writeBytes(U32(std::strlen(header)), header);
+      writeFields(stream, tabStop + 1);
+      if (!objectList.empty())
+         stream.writeBytes(2, "\r\n");
+   }
+   for (SimObject* member : objectList)
+      member->writeObject(stream, memberTab, flags);
+   if (selfToo)
+   {
+      std::string close(tabStop * 3, ' ');
+      close += "};\r\n";
+      stream.writeBytes(U32(close.size()), close.c_str());
+   }
+}
+
+// --- SimGroup --------------------------------------------------------------------------------
+
+SimGroup::SimGroup() : nameDictionary(false) {}
+
+// Members leave the name dictionary, then are destroyed from the highest id down.
+SimGroup::~SimGroup()
+{
+   for (SimObject* member : objectList)
+      nameDictionary.remove(member);
+   Vector<SimObject*> sorted = sortedById();
+   objectList.clear();
+   for (U32 i = sorted.size(); i-- > 0;)
+   {
+      sorted[i]->mGroup = nullptr;
+      delete sorted[i];
+   }
+}
+
+void SimGroup::addObject(SimObject* object)
+{
+   if (object == this)
+   {
+      Con::errorf("SimGroup::addObject - (%d) can't add self!", S32(getId()));
+      return;
+   }
+   MutexLocker lock(mMutex);
+   if (object->mGroup == this)
+      return;
+   if (object->mGroup)
+      object->mGroup->removeObject(object);
+   nameDictionary.insert(object);
+   object->mGroup = this;
+   objectList.push_back(object);
+   object->onGroupAdd();
+}
+
+void SimGroup::addObject(SimObject* object, const char* name)
+{
+   addObject(object);
+   object->assignName(name);
+}
+
+void SimGroup::removeObject(SimObject* object)
+{
+   MutexLocker lock(mMutex);
+   if (object->mGroup != this)
+      return;
+   object->onGroupRemove();
+   nameDictionary.remove(object);
+   eraseMember(object);
+   object->mGroup = nullptr;
+}
+
+// Members are unregistered from the highest id down and stay in the list.
+void SimGroup::onRemove()
+{
+   MutexLocker lock(mMutex);
+   Vector<SimObject*> sorted = sortedById();
+   for (U32 i = sorted.size(); i-- > 0;)
+   {
+      SimObject* member = sorted[i];
+      member->onGroupRemove();
+      member->mGroup = nullptr;
+      member->unregisterObject();
+      member->mGroup = this;
+   }
+   SimObject::onRemove();
+}
+
+SimObject* SimGroup::findObjectByPath(const char* path)
+{
+   const char* rest;
+   StringTableEntry name = firstPathPart(path, rest);
+   return name ? continuePath(nameDictionary.find(name), rest) : nullptr;
+}
+
+SimObject* SimGroup::findObjectByInternalName(StringTableEntry internalName, bool searchChildren)
+{
+   MutexLocker lock(mMutex);
+   for (SimObject* member : objectList)
+   {
+      if (member->getInternalName() == internalName)
+         return member;
+      SimGroup* group = searchChildren ? dynamic_cast<SimGroup*>(member) : nullptr;
+      if (SimObject* found = group ? group->findObjectByInternalName(internalName, true) : nullptr)
+         return found;
+   }
+   return nullptr;
+}
+
+// --- iterator ---------------------------------------------------------------------------------
+
+SimSetIterator::SimSetIterator(SimSet* set, bool groupsOnly) : mGroupsOnly(groupsOnly)
+{
+   if (set && !set->empty())
+      mStack.push_back({set, 0});
+}
+
+SimObject* SimSetIterator::operator*() const
+{
+   return mStack.empty() ? nullptr : mStack.last().set->at(mStack.last().index);
+}
+
+void SimSetIterator::descend(SimObject* object)
+{
+   SimSet* set = mGroupsOnly ? dynamic_cast<SimGroup*>(object) : dynamic_cast<SimSet*>(object);
+   if (set && !set->empty())
+      mStack.push_back({set, 0});
+}
+
+// Into the current object's members first, else on to the next member of the
+// nearest set that has one.
+SimSetIterator& SimSetIterator::operator++()
+{
+   if (mStack.empty())
+      return *this;
+   U32 depth = mStack.size();
+   descend(**this);
+   if (mStack.size() > depth)
+      return *this;
+   while (!mStack.empty() && ++mStack.last().index >= mStack.last().set->size())
+      mStack.pop_back();
+   return *this;
+}

@@ -1,0 +1,268 @@
+// SimObject: ids, names, fields by name, notifications, safe pointers and the
+// object file format.
+#include "console/consoleTypes.h"
+#include "console/sim.h"
+#include "console/simSet.h"
+#include "core/stringTable.h"
+#include "../core/consoleCapture.h"
+#include "../fileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+StringTableEntry name(const char* text)
+{
+   return StringTable::insert(text);
+}
+
+std::string fileText(const std::string& path)
+{
+   std::vector<U8> bytes = readFileBytes(path);
+   return std::string(bytes.begin(), bytes.end());
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+   writeFileBytes(path, std::vector<U8>(text.begin(), text.end()));
+}
+
+// Calls a method the way scripts do: (name, id slot, arguments ...).
+std::string call(SimObject* object, std::vector<const char*> argv)
+{
+   argv.insert(argv.begin() + 1, "");
+   return Con::execute(object, S32(argv.size()), argv.data());
+}
+
+class SaveObject : public SimObject
+{
+public:
+   typedef SimObject Parent;
+   DECLARE_CONOBJECT(SaveObject);
+   static void registerFields()
+   {
+      Parent::registerFields();
+      addField("bitmap", TypeFilename, Offset(bitmap, SaveObject));
+      addField("slots", TypeS32, Offset(slots, SaveObject), 2);
+   }
+   StringTableEntry bitmap = nullptr;
+   S32 slots[2] = {0, 0};
+};
+} // namespace
+IMPLEMENT_CONOBJECT(SaveObject);
+
+TEST(SimObjectIds, RegistrationGivesDynamicIdsAndFilesTheName)
+{
+   std::unique_ptr<SimObject> object(new SimObject);
+   EXPECT_EQ(0u, object->getId());
+   EXPECT_EQ(0xC0u, object->getFlags());
+   EXPECT_EQ(nullptr, Sim::findObject("IdTestObject"));
+
+   ASSERT_TRUE(object->registerObject("IdTestObject"));
+   EXPECT_GE(object->getId(), 0x20003u);
+   EXPECT_TRUE(object->isProperlyAdded());
+   EXPECT_EQ(object.get(), Sim::findObject(object->getId()));
+   EXPECT_EQ(object.get(), Sim::findObject(std::to_string(object->getId()).c_str()));
+   EXPECT_EQ(object.get(), Sim::findObject("idtestobject"));
+   EXPECT_EQ(SimObject::getStaticClassRep()->getNameSpace(), object->getNamespace());
+
+   object.release()->deleteObject();
+   EXPECT_EQ(nullptr, Sim::findObject("IdTestObject"));
+}
+
+TEST(SimObjectIds, RenameRefilesGloballyAndInTheGroup)
+{
+   SimGroup* group = new SimGroup;
+   group->registerObject();
+   SimObject* object = new SimObject;
+   object->registerObject("OldName");
+   group->addObject(object);
+   object->assignName("NewName");
+   EXPECT_EQ(nullptr, Sim::findObject("OldName"));
+   EXPECT_EQ(object, Sim::findObject("NewName"));
+   EXPECT_EQ(nullptr, group->findObject(name("OldName")));
+   EXPECT_EQ(object, group->findObject(name("NewName")));
+   call(object, {"setName", ""});
+   EXPECT_EQ(nullptr, Sim::findObject("NewName"));
+   EXPECT_EQ(nullptr, object->getName());
+   group->deleteObject();
+}
+
+TEST(SimObjectIds, SetIdRefilesARegisteredObject)
+{
+   SimObject object;
+   object.registerObject();
+   U32 old = object.getId();
+   object.setId(0x30000);
+   EXPECT_EQ(nullptr, Sim::findObject(old));
+   EXPECT_EQ(&object, Sim::findObject(0x30000u));
+   object.unregisterObject();
+   EXPECT_EQ(nullptr, Sim::findObject(0x30000u));
+}
+
+TEST(SimObjectFields, DynamicFieldsAreCreatedReadAndRemoved)
+{
+   SimObject object;
+   object.registerObject();
+   object.setDataField(name("score"), nullptr, "10");
+   object.setDataField(name("item"), "4", "sword");
+   EXPECT_EQ("2", call(&object, {"getDynamicFieldCount"}));
+   EXPECT_STREQ("sword", object.getDataField(name("item4"), nullptr));
+   EXPECT_STREQ("sword", object.getDataField(name("item"), "4"));
+   EXPECT_STREQ("10", object.getDataField(name("SCORE"), nullptr));
+   object.setDataField(name("score"), nullptr, "");
+   EXPECT_EQ("1", call(&object, {"getDynamicFieldCount"}));
+   EXPECT_EQ("item4\tsword", call(&object, {"getDynamicField", "0"}));
+
+   ConsoleCapture capture;
+   EXPECT_EQ("", call(&object, {"getDynamicField", "1"}));
+   EXPECT_EQ("", call(&object, {"getDynamicField", "-1"}));
+   EXPECT_EQ(2u, capture.warnings().size());
+   EXPECT_EQ("Invalid dynamic field index passed to SimObject::getDynamicField!",
+             capture.warnings()[0]);
+
+   object.setModDynamicFields(false);
+   object.setDataField(name("blocked"), nullptr, "x");
+   EXPECT_STREQ("", object.getDataField(name("blocked"), nullptr));
+   object.unregisterObject();
+}
+
+TEST(SimObjectFields, ScriptMethodsReadTheObject)
+{
+   SimObject object;
+   object.registerObject("MethodsObject");
+   EXPECT_EQ("MethodsObject", call(&object, {"getName"}));
+   EXPECT_EQ("SimObject", call(&object, {"getClassName"}));
+   EXPECT_EQ("1", call(&object, {"isMemberOfClass", "simobject"}));
+   EXPECT_EQ("0", call(&object, {"isMemberOfClass", "SimSet"}));
+   EXPECT_EQ("-1", call(&object, {"getGroup"}));
+   EXPECT_EQ("1", call(&object, {"isMethod", "getName"}));
+   EXPECT_EQ("0", call(&object, {"isMethod", "noSuchMethod"}));
+   call(&object, {"setFieldValue", "internalName", "inner"});
+   EXPECT_EQ("inner", call(&object, {"getInternalName"}));
+   EXPECT_EQ("inner", call(&object, {"getFieldValue", "internalName"}));
+   object.unregisterObject();
+}
+
+// --- notifications --------------------------------------------------------------------------
+
+TEST(SimObjectNotify, SafePointersClearWhenTheObjectIsDeleted)
+{
+   SimObject* object = new SimObject;
+   object->registerObject();
+   SimObjectPtr<SimObject> first = object;
+   SimObjectPtr<SimObject> second = object;
+   SimObjectPtr<SimObject> moved = object;
+   moved = nullptr;
+   object->deleteObject();
+   EXPECT_TRUE(first.isNull());
+   EXPECT_TRUE(second.isNull());
+}
+
+TEST(SimObjectNotify, WatchersAreToldAndForgotten)
+{
+   class Watcher : public SimObject
+   {
+   public:
+      void onObjectDeleted(SimObject* object) override { deleted.push_back(object); }
+      std::vector<SimObject*> deleted;
+   };
+   Watcher watcher;
+   SimObject* a = new SimObject;
+   SimObject* b = new SimObject;
+   watcher.deleteNotify(a);
+   watcher.deleteNotify(b);
+   watcher.clearNotify(b);
+   a->registerObject();
+   b->registerObject();
+   a->deleteObject();
+   b->deleteObject();
+   EXPECT_EQ(std::vector<SimObject*>{a}, watcher.deleted);
+}
+
+// --- saving ---------------------------------------------------------------------------------------
+
+TEST(SimObjectSave, ANewFileHoldsTheMarkersAndTheBlock)
+{
+   TempDir dir;
+   SaveObject object;
+   object.registerObject("Saved");
+   std::string docRoot = dir.path() + "/ui/";
+   std::filesystem::create_directories(docRoot);
+   std::string bitmap = docRoot + "x.png";
+   object.setDataField(name("bitmap"), nullptr, bitmap.c_str());
+   object.setDataField(name("slots"), "1", "5");
+   object.setDataField(name("note"), nullptr, "say \"hi\"\n");
+   ASSERT_TRUE(object.save((docRoot + "a.gui").c_str()));
+   std::string expected = "//--- OBJECT WRITE BEGIN ---\r\n"
+                          "new SaveObject(Saved) {\r\n"
+                          "   canSaveDynamicFields = \"1\";\r\n"
+                          "   bitmap = \"./x.png\";\r\n"
+                          "   slots[0] = \"0\";\r\n"
+                          "   slots[1] = \"5\";\r\n"
+                          "      note = \"say \\\"hi\\\"\\n\";\r\n"
+                          "};\r\n"
+                          "//--- OBJECT WRITE END ---\r\n";
+   EXPECT_EQ(expected, fileText(docRoot + "a.gui"));
+   EXPECT_STREQ("", Con::getVariable("$DocRoot"));
+   object.unregisterObject();
+}
+
+TEST(SimObjectSave, AnExistingFileKeepsTheLinesAroundTheBlock)
+{
+   TempDir dir;
+   std::string path = dir / "keep.cs";
+   writeText(path, "// head\n//--- OBJECT WRITE BEGIN ---\r\nold block\n"
+                   "//--- OBJECT WRITE END ---\ntail();\n");
+   SimObject object;
+   object.mCanSaveFieldDictionary = false;
+   object.setDataField(name("skipped"), nullptr, "x");
+   ASSERT_TRUE(object.save(path.c_str()));
+   std::string expected = "// head\r\n//--- OBJECT WRITE BEGIN ---\r\n"
+                          "new SimObject() {\r\n"
+                          "   canSaveDynamicFields = \"0\";\r\n"
+                          "};\r\n"
+                          "//--- OBJECT WRITE END ---\r\ntail();\r\n";
+   EXPECT_EQ(expected, fileText(path));
+}
+
+TEST(SimObjectSave, SetsWriteTheirMembersAndSelectionFilters)
+{
+   TempDir dir;
+   SimSet set;
+   SimObject* member = new SimObject;
+   set.registerObject("TheSet");
+   member->registerObject("Member");
+   set.addObject(member);
+   std::string path = dir / "set.cs";
+   ASSERT_TRUE(set.save(path.c_str()));
+   std::string block = "new SimSet(TheSet) {\r\n"
+                       "   canSaveDynamicFields = \"1\";\r\n"
+                       "\r\n"
+                       "   new SimObject(Member) {\r\n"
+                       "      canSaveDynamicFields = \"1\";\r\n"
+                       "   };\r\n"
+                       "};\r\n";
+   EXPECT_EQ("//--- OBJECT WRITE BEGIN ---\r\n" + block + "//--- OBJECT WRITE END ---\r\n",
+             fileText(path));
+
+   member->setSelected(true);
+   ASSERT_TRUE(set.save(path.c_str(), true));
+   EXPECT_EQ("//--- OBJECT WRITE BEGIN ---\r\n"
+             "new SimObject(Member) {\r\n"
+             "   canSaveDynamicFields = \"1\";\r\n"
+             "};\r\n"
+             "//--- OBJECT WRITE END ---\r\n",
+             fileText(path));
+   member->deleteObject();
+   set.unregisterObject();
+}
+
+TEST(SimObjectSave, AnUnwritablePathFails)
+{
+   SimObject object;
+   EXPECT_FALSE(object.save("/nonexistent-dir/x/y.cs"));
+}
