@@ -93,6 +93,8 @@ void shutdown()
    for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->nextClass)
       rep->mNamespace = nullptr;
    Namespace::shutdown();
+   while (!evalState().stack.empty())
+      evalState().popFrame();
    evalState().globalVars.reset();
    if (s.threadMutex)
    {

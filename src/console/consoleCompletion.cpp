@@ -23,14 +23,6 @@ void CompletionPicker::offer(const char* name)
 }
 } // namespace Con
 
-const char* VariableDictionary::tabComplete(const char* prevText, S32 baseLen, bool forward)
-{
-   Con::CompletionPicker picker(prevText, baseLen, forward);
-   for (const auto& entry : mEntries)
-      picker.offer(entry.first);
-   return picker.best();
-}
-
 const char* Namespace::tabComplete(const char* prevText, S32 baseLen, bool forward)
 {
    Con::CompletionPicker picker(prevText, baseLen, forward);

@@ -1,16 +1,13 @@
-// Namespaces with their function entries, and the global variables.
-//
-// This is the least the console core needs: namespaces found by interned
-// name and package, parent links, entries for the compiled callbacks and the
-// markers, and lookup along the parent chain. Packages and the cached lookup
-// tables grow on this.
+// Namespaces with their function entries, their cached lookup tables, and
+// packages. Variables are in consoleDictionary.cpp.
 #include "console/consoleInternal.h"
 
-#include "console/consoleTypes.h"
+#include "core/chunkedAllocator.h"
 #include "core/stringTable.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <string>
+#include <strings.h>
 
 // --- entries -------------------------------------------------------------------------
 
@@ -26,10 +23,42 @@ bool NamespaceEntry::argCountIsValid(S32 argc) const
    return true;
 }
 
+namespace
+{
+Con::ScriptFunctionRunner gScriptRunner = nullptr;
+Con::CodeBlockRefFn gCodeAddRef = nullptr;
+Con::CodeBlockRefFn gCodeRelease = nullptr;
+} // namespace
+
+void Con::setScriptFunctionRunner(ScriptFunctionRunner runner)
+{
+   gScriptRunner = runner;
+}
+
+Con::ScriptFunctionRunner Con::getScriptFunctionRunner()
+{
+   return gScriptRunner;
+}
+
+void Con::setCodeBlockRefFunctions(CodeBlockRefFn addRef, CodeBlockRefFn release)
+{
+   gCodeAddRef = addRef;
+   gCodeRelease = release;
+}
+
+void NamespaceEntry::clearCode()
+{
+   if (mCode && gCodeRelease)
+      gCodeRelease(mCode);
+   mCode = nullptr;
+}
+
 const char* NamespaceEntry::execute(S32 argc, const char** argv, SimObject* thisObject)
 {
+   if (mType == ScriptFunctionType)
+      return mFunctionOffset && gScriptRunner ? gScriptRunner(this, argc, argv) : "";
    if (mType < StringCallbackType)
-      return ""; // markers; script functions run once a compiler is present
+      return ""; // markers
    if (!argCountIsValid(argc))
       return "";
    char* number = Con::getReturnBuffer(32);
@@ -60,6 +89,24 @@ Namespace* gNamespaceList = nullptr;
 Namespace* gGlobalNamespace = nullptr;
 S32 gOverloadCounter = 0;
 S32 gGroupCounter = 0;
+U32 gHashSequence = 0;
+// The lookup tables' memory; emptied whenever the sequence number changes.
+ChunkedAllocator& tableArena()
+{
+   static ChunkedAllocator arena(16384);
+   return arena;
+}
+// Active packages in activation order; the saved count is the number active
+// before a declaration unlinked them.
+StringTableEntry gActivePackages[Namespace::MaxActivePackages];
+U32 gNumActivePackages = 0;
+U32 gOldNumActivePackages = 0;
+
+// Hash of an interned name: its address shifted right by 2.
+U32 nameHash(StringTableEntry name)
+{
+   return U32(uintptr_t(name) >> 2);
+}
 } // namespace
 
 Namespace* Namespace::find(StringTableEntry name, StringTableEntry package)
@@ -95,15 +142,26 @@ void Namespace::shutdown()
       while (NamespaceEntry* entry = ns->mEntryList)
       {
          ns->mEntryList = entry->mNext;
+         entry->clearCode();
          delete entry;
       }
       delete ns;
    }
    gGlobalNamespace = nullptr;
    gOverloadCounter = gGroupCounter = 0;
+   gNumActivePackages = gOldNumActivePackages = 0;
+   invalidateLookups();
 }
 
-NamespaceEntry* Namespace::lookup(StringTableEntry name)
+void Namespace::invalidateLookups()
+{
+   gHashSequence++;
+   tableArena().freeBlocks();
+}
+
+// --- lookup ----------------------------------------------------------------------------
+
+NamespaceEntry* Namespace::lookupRecursive(StringTableEntry name)
 {
    for (Namespace* ns = this; ns; ns = ns->mParent)
       for (NamespaceEntry* entry = ns->mEntryList; entry; entry = entry->mNext)
@@ -112,12 +170,77 @@ NamespaceEntry* Namespace::lookup(StringTableEntry name)
    return nullptr;
 }
 
+// The table holds the first entry of each name along the chain, this
+// namespace's entries before its parents'. Its size is odd and about 1.5
+// times the count, so probing always meets an empty slot.
+void Namespace::buildHashTable()
+{
+   if (!mEntryList && mParent)
+   {
+      mParent->buildHashTable();
+      mHashTable = mParent->mHashTable;
+      mHashSize = mParent->mHashSize;
+      mHashSequence = mParent->mHashSequence;
+      return;
+   }
+   U32 count = 0;
+   for (Namespace* ns = this; ns; ns = ns->mParent)
+      for (NamespaceEntry* entry = ns->mEntryList; entry; entry = entry->mNext)
+         if (lookupRecursive(entry->mFunctionName) == entry)
+            count++;
+   mHashSize = count + count / 2 + 1;
+   mHashSize += (mHashSize & 1) ? 0 : 1;
+   mHashTable = static_cast<NamespaceEntry**>(tableArena().alloc(mHashSize * sizeof(void*)));
+   std::fill(mHashTable, mHashTable + mHashSize, nullptr);
+   for (Namespace* ns = this; ns; ns = ns->mParent)
+      for (NamespaceEntry* entry = ns->mEntryList; entry; entry = entry->mNext)
+         insertIntoTable(entry);
+   mHashSequence = gHashSequence;
+}
+
+// Probes from the name's slot: the first empty slot takes the entry, a slot
+// already holding the name keeps the earlier (shadowing) entry.
+void Namespace::insertIntoTable(NamespaceEntry* entry)
+{
+   for (U32 slot = nameHash(entry->mFunctionName) % mHashSize;; slot = (slot + 1) % mHashSize)
+   {
+      if (!mHashTable[slot])
+         mHashTable[slot] = entry;
+      if (mHashTable[slot]->mFunctionName == entry->mFunctionName)
+         return;
+   }
+}
+
+NamespaceEntry* Namespace::lookup(StringTableEntry name)
+{
+   if (mHashSequence != gHashSequence || !mHashTable)
+      buildHashTable();
+   for (U32 slot = nameHash(name) % mHashSize; mHashTable[slot]; slot = (slot + 1) % mHashSize)
+      if (mHashTable[slot]->mFunctionName == name)
+         return mHashTable[slot];
+   return nullptr;
+}
+
+void Namespace::getEntryList(Vector<NamespaceEntry*>* list)
+{
+   if (mHashSequence != gHashSequence || !mHashTable)
+      buildHashTable();
+   for (U32 slot = 0; slot < mHashSize; ++slot)
+      if (mHashTable[slot])
+         list->push_back(mHashTable[slot]);
+   std::sort(list->begin(), list->end(), [](NamespaceEntry* a, NamespaceEntry* b) {
+      return strcasecmp(a->mFunctionName, b->mFunctionName) < 0;
+   });
+}
+
+// --- entries -----------------------------------------------------------------------------
+
 NamespaceEntry* Namespace::createLocalEntry(StringTableEntry name)
 {
    for (NamespaceEntry* entry = mEntryList; entry; entry = entry->mNext)
       if (entry->mFunctionName == name)
       {
-         entry->mCode = nullptr;
+         entry->clearCode();
          return entry;
       }
    NamespaceEntry* entry = new NamespaceEntry;
@@ -133,6 +256,7 @@ NamespaceEntry* Namespace::addEntry(StringTableEntry name, S32 type, const char*
                                     S32 minArgs, S32 maxArgs)
 {
    NamespaceEntry* entry = createLocalEntry(name);
+   invalidateLookups();
    entry->mType = type;
    entry->mUsage = usage;
    entry->mMinArgs = minArgs;
@@ -148,6 +272,15 @@ NamespaceEntry* Namespace::addMarker(const char* name, S32 counter, S32 type, co
    NamespaceEntry* entry = addEntry(StringTable::insert(buffer), type, usage, -1, -2);
    entry->cb.mGroupName = name;
    return entry;
+}
+
+void Namespace::addFunction(StringTableEntry name, CodeBlock* block, U32 offset)
+{
+   NamespaceEntry* entry = addEntry(name, NamespaceEntry::ScriptFunctionType, nullptr, 0, 0);
+   entry->mCode = block;
+   entry->mFunctionOffset = offset;
+   if (block && gCodeAddRef)
+      gCodeAddRef(block);
 }
 
 void Namespace::addOverload(const char* name, const char* usage)
@@ -201,69 +334,96 @@ bool Namespace::unlinkParent(Namespace* parent)
    return true;
 }
 
-// --- global variables -----------------------------------------------------------------
+// --- packages --------------------------------------------------------------------------
 
-VariableEntry* VariableDictionary::lookup(StringTableEntry name)
+// Entries follow their list: each one's owner becomes the namespace now
+// holding it.
+void Namespace::swapEntriesWith(Namespace* other)
 {
-   auto found = mEntries.find(name);
-   return found == mEntries.end() ? nullptr : &found->second;
+   std::swap(mEntryList, other->mEntryList);
+   for (NamespaceEntry* entry = mEntryList; entry; entry = entry->mNext)
+      entry->mNamespace = this;
+   for (NamespaceEntry* entry = other->mEntryList; entry; entry = entry->mNext)
+      entry->mNamespace = other;
 }
 
-VariableEntry* VariableDictionary::add(StringTableEntry name)
+bool Namespace::isPackage(StringTableEntry name)
 {
-   VariableEntry& entry = mEntries[name];
-   entry.name = name;
-   return &entry;
+   for (Namespace* walk = gNamespaceList; name && walk; walk = walk->mNext)
+      if (walk->mPackage == name)
+         return true;
+   return false;
 }
 
-void VariableDictionary::remove(StringTableEntry name)
+U32 Namespace::getActivePackageCount()
 {
-   mEntries.erase(name);
+   return gNumActivePackages;
 }
 
-const char* VariableDictionary::getVariable(StringTableEntry name)
+StringTableEntry Namespace::getActivePackage(U32 index)
 {
-   VariableEntry* entry = lookup(name);
-   if (!entry)
-      return "";
-   if (entry->type >= 0)
-      return Con::getData(entry->type, entry->storage, 0);
-   return entry->value.c_str();
+   return index < gNumActivePackages ? gActivePackages[index] : nullptr;
 }
 
-void VariableDictionary::setVariable(StringTableEntry name, const char* value)
+// The package's namespace P goes right behind its base B and takes B's
+// entries, while B (the namespace everybody refers to) takes the package's.
+void Namespace::activatePackage(StringTableEntry name)
 {
-   VariableEntry* entry = add(name);
-   if (!value)
-      value = "";
-   if (entry->type >= 0)
-      Con::setData(entry->type, entry->storage, 0, 1, &value);
-   else
-      entry->value = value;
+   if (gNumActivePackages == MaxActivePackages)
+   {
+      Con::printf("ActivatePackage(%s) failed - Max package limit reached: %d", name ? name : "",
+                  S32(MaxActivePackages));
+      return;
+   }
+   if (!name)
+      return;
+   for (U32 i = 0; i < gNumActivePackages; ++i)
+      if (gActivePackages[i] == name)
+         return;
+   invalidateLookups();
+   for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
+      if (walk->mPackage == name)
+      {
+         Namespace* parent = find(walk->mName);
+         walk->mParent = parent->mParent;
+         parent->mParent = walk;
+         parent->swapEntriesWith(walk);
+      }
+   gActivePackages[gNumActivePackages++] = name;
 }
 
-void VariableDictionary::addVariable(const char* name, S32 type, void* storage)
+// Undoes the packages from the last activated back to this one.
+void Namespace::deactivatePackage(StringTableEntry name)
 {
-   VariableEntry* entry = add(Con::prependSigil(name, '$'));
-   entry->type = type;
-   entry->storage = storage;
-   entry->value.clear();
+   U32 position = 0;
+   while (position < gNumActivePackages && gActivePackages[position] != name)
+      position++;
+   if (position == gNumActivePackages)
+      return;
+   invalidateLookups();
+   for (U32 i = gNumActivePackages; i-- > position;)
+      for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
+         if (walk->mPackage == gActivePackages[i])
+         {
+            Namespace* parent = find(walk->mName);
+            parent->mParent = walk->mParent;
+            walk->mParent = nullptr;
+            parent->swapEntriesWith(walk);
+         }
+   gNumActivePackages = position;
 }
 
-namespace Con
+void Namespace::unlinkPackages()
 {
-EvalState& evalState()
-{
-   static EvalState state;
-   return state;
+   gOldNumActivePackages = gNumActivePackages;
+   if (gNumActivePackages)
+      deactivatePackage(gActivePackages[0]);
 }
 
-StringTableEntry prependSigil(const char* name, char sigil)
+// The names stay in the array after deactivation, so they are read back from it.
+void Namespace::relinkPackages()
 {
-   if (name[0] == sigil)
-      return StringTable::insert(name);
-   std::string withSigil(1, sigil);
-   withSigil += name;
-   return StringTable::insert(withSigil.c_str());
+   U32 count = gOldNumActivePackages;
+   for (U32 i = 0; i < count; ++i)
+      activatePackage(gActivePackages[i]);
 }
-} // namespace Con

@@ -6,8 +6,7 @@
 
 #include "console/console.h"
 
-#include <map>
-#include <string>
+#include "core/vector.h"
 
 class AbstractClassRep;
 class CodeBlock;
@@ -38,8 +37,8 @@ public:
    S32 mMaxArgs = 0;
    const char* mUsage = nullptr;
    StringTableEntry mPackage = nullptr;
-   CodeBlock* mCode = nullptr; // script functions; set by the compiler
-   U32 mFunctionOffset = 0;
+   CodeBlock* mCode = nullptr; // script functions; one counted reference
+   U32 mFunctionOffset = 0;    // code index of the body; 0 for a bare declaration
    union
    {
       StringCallback mStringCallbackFunc;
@@ -59,15 +58,21 @@ public:
 
    // Checks the argument count (printing the usage when it is wrong) and calls
    // the callback with thisObject; the result is valid until the next call.
+   // Script functions run through the script-function runner (below).
    const char* execute(S32 argc, const char** argv, SimObject* thisObject);
+   // Drops the code block reference of a script function.
+   void clearCode();
 
 private:
    bool argCountIsValid(S32 argc) const;
 };
 
 // A namespace: the global one (no name), one per class and script class, its
-// parent chain following the class hierarchy. Namespaces live until the console
-// shuts down.
+// parent chain following the class hierarchy. A package's version of a
+// namespace is a second namespace of the same name with the package's name;
+// while the package is active it sits right behind the base in the parent
+// chain and holds the functions the package replaced. Namespaces live until
+// the console shuts down.
 class Namespace
 {
 public:
@@ -78,6 +83,12 @@ public:
    AbstractClassRep* mClassRep = nullptr;
    U32 mRefCountToParent = 0;
    NamespaceEntry* mEntryList = nullptr;
+   // Open-addressed table of every entry visible here (the first of each name
+   // along the parent chain); valid while mHashSequence equals the global
+   // sequence number. Its memory belongs to the lookup-table arena.
+   NamespaceEntry** mHashTable = nullptr;
+   U32 mHashSize = 0;
+   U32 mHashSequence = 0;
    const char* mLastGroupUsage = nullptr;
 
    // The namespace with exactly this name and package, created when missing.
@@ -86,12 +97,19 @@ public:
    static Namespace* global();
    static void init();
    static void shutdown();
+   // Every lookup table goes stale: called whenever an entry is added and when
+   // a package is activated or deactivated.
+   static void invalidateLookups();
 
-   // The first entry of that interned name along the parent chain, or null.
+   // The first entry of that interned name along the parent chain, or null;
+   // through the cached lookup table.
    NamespaceEntry* lookup(StringTableEntry name);
-   NamespaceEntry* lookupRecursive(StringTableEntry name) { return lookup(name); }
+   // The same by walking the entry lists.
+   NamespaceEntry* lookupRecursive(StringTableEntry name);
    NamespaceEntry* createLocalEntry(StringTableEntry name);
 
+   // A script function of block at code index offset (takes a reference).
+   void addFunction(StringTableEntry name, CodeBlock* block, U32 offset);
    // A compiled callback; its type decides the entry's kind (1 to 5).
    template <class Callback>
    void addCommand(StringTableEntry name, Callback cb, const char* usage, S32 minArgs, S32 maxArgs)
@@ -106,45 +124,136 @@ public:
    bool setParent(Namespace* parent);
    bool unlinkParent(Namespace* parent);
 
+   // Every entry visible here, sorted by function name ignoring case.
+   void getEntryList(Vector<NamespaceEntry*>* list);
    // As VariableDictionary::tabComplete, over the functions visible here.
    const char* tabComplete(const char* prevText, S32 baseLen, bool forward);
+
+   // --- packages ---
+   static bool isPackage(StringTableEntry name);
+   // At most MaxActivePackages; a null or already active name does nothing.
+   static void activatePackage(StringTableEntry name);
+   // Also deactivates every package activated after it.
+   static void deactivatePackage(StringTableEntry name);
+   static U32 getActivePackageCount();
+   static StringTableEntry getActivePackage(U32 index);
+   // Around a function declaration: every package off, then back in order.
+   static void unlinkPackages();
+   static void relinkPackages();
+   enum
+   {
+      MaxActivePackages = 512
+   };
 
 private:
    NamespaceEntry* addEntry(StringTableEntry name, S32 type, const char* usage, S32 minArgs,
                             S32 maxArgs);
    NamespaceEntry* addMarker(const char* name, S32 counter, S32 type, const char* usage);
    Namespace* base();
+   void buildHashTable();
+   void insertIntoTable(NamespaceEntry* entry);
+   void swapEntriesWith(Namespace* other);
 };
 
-// A global variable: its text, or a binding to compiled storage of a console
-// type (type id >= 0).
-struct VariableEntry
+// A script variable: its text with the integer and float read from it cached
+// beside it, or a number set directly (the text made on demand), or a binding
+// to compiled storage of a console type (type id >= 0).
+class VariableEntry
 {
-   StringTableEntry name = nullptr;
-   S32 type = -1; // -1 text, 0 or more the console type of a bound variable
-   std::string value;
-   void* storage = nullptr;
+public:
+   enum
+   {
+      TypeInternalInt = -3,
+      TypeInternalFloat = -2,
+      TypeInternalString = -1,
+   };
+   StringTableEntry name = nullptr; // '$' or '%' included
+   VariableEntry* nextEntry = nullptr;
+   S32 type = TypeInternalString;
+   char* sval;             // owned unless it is the shared empty text
+   U32 ival = 0;
+   F32 fval = 0;
+   U32 bufferLen = 0;      // capacity of sval; 0 for the shared empty text
+   void* dataPtr = nullptr; // storage of a bound variable
+
+   VariableEntry(StringTableEntry entryName);
+   ~VariableEntry();
+   VariableEntry(const VariableEntry&) = delete;
+   VariableEntry& operator=(const VariableEntry&) = delete;
+
+   bool isBound() const { return type >= 0; }
+   U32 getIntValue();
+   F32 getFloatValue();
+   // Valid until the variable changes (numbers: until the next formatting).
+   const char* getStringValue();
+   void setIntValue(U32 value);
+   void setFloatValue(F32 value);
+   void setStringValue(const char* value);
+   // Makes the entry a binding to storage of console type typeId.
+   void bind(S32 typeId, void* storage);
+
+private:
+   void releaseBuffer();
 };
 
-// The global variables ('$' names), keyed by interned name (so case-blind).
+class EvalStateFrames;
+
+// Variables of one scope: the globals ('$' names) or one running script
+// function's locals ('%' names). Keyed by interned name (so case-blind), in
+// a hash table whose buckets are chained on the entries' nextEntry.
 class VariableDictionary
 {
 public:
+   // A frame may share another frame's table; only the owner frees it.
+   struct HashTableData
+   {
+      VariableDictionary* owner;
+      S32 size;  // bucket count: 15, 59, 235, ...
+      S32 count; // entries
+      Vector<VariableEntry*> data;
+   };
+
+   VariableDictionary();
+   // A frame dictionary that uses ref's table.
+   explicit VariableDictionary(VariableDictionary* ref);
+   ~VariableDictionary();
+   VariableDictionary(const VariableDictionary&) = delete;
+   VariableDictionary& operator=(const VariableDictionary&) = delete;
+
+   HashTableData* hashTable;
+   // For a frame: what runs in it (kept by the interpreter for backtraces).
+   StringTableEntry scopeName = nullptr;
+   Namespace* scopeNamespace = nullptr;
+   CodeBlock* code = nullptr;
+   U32 ip = 0;
+
    VariableEntry* lookup(StringTableEntry name);
    VariableEntry* add(StringTableEntry name);
+   void remove(VariableEntry* entry);
    void remove(StringTableEntry name);
-   void reset() { mEntries.clear(); }
-   const char* getVariable(StringTableEntry name);
+   void reset();
+   S32 getBucketCount() const { return hashTable->size; }
+   S32 getCount() const { return hashTable->count; }
+
+   // The text of the variable, "" when missing (with a warning when
+   // $Con::warnUndefinedVariables is set).
+   const char* getVariable(StringTableEntry name, bool* entValid = nullptr);
    void setVariable(StringTableEntry name, const char* value);
    void addVariable(const char* name, S32 type, void* storage);
+
+   // Writes (or, without a file name, prints) an assignment for every
+   // variable matching pattern, sorted by name; file lines end in CR LF.
+   void exportVariables(const char* pattern, const char* fileName, bool append);
+   void deleteVariables(const char* pattern);
    // The next name after (or before) prevText sharing its first baseLen
    // characters, case-blind; null when none.
    const char* tabComplete(const char* prevText, S32 baseLen, bool forward);
 
 private:
-   std::map<StringTableEntry, VariableEntry> mEntries;
+   U32 bucketOf(StringTableEntry name) const;
+   void grow();
+   void freeEntries();
 };
-
 namespace Con
 {
 // Tab completion's choice among names: the nearest after (forward) or before
@@ -170,16 +279,42 @@ private:
 // Completes the word before the cursor; returns the new cursor position.
 S32 tabComplete(char* inputBuffer, S32 cursorPos, S32 maxResultLength, bool forward);
 
-// What the interpreter keeps current for the console core.
+// The interpreter's state: the globals, the frames of the running script
+// functions (locals), the variable a store goes to, and what the console
+// core reads (trace flag, frame depth, executing file, current object).
 struct EvalState
 {
    VariableDictionary globalVars;
+   Vector<VariableDictionary*> stack; // frames, the running function's last; owned
+   VariableEntry* currentVariable = nullptr;
    S32 frameDepth = 0;                   // script frames running; indents traces
    bool traceOn = false;                 // the script function trace sets it
    StringTableEntry currentFile = nullptr; // file of the executing code block
    SimObject* thisObject = nullptr;      // object of the method being called
+
+   // A frame with a table of its own for a script function's locals.
+   void pushFrame(StringTableEntry frameName, Namespace* ns);
+   // A frame sharing the table of the frame at stackIndex.
+   void pushFrameRef(S32 stackIndex);
+   void popFrame();
+   // The innermost frame, or null at top level.
+   VariableDictionary* topFrame() { return stack.empty() ? nullptr : stack.last(); }
+   // The variable named name (with its sigil) in the innermost scope it
+   // belongs to: '%' names in the top frame (null at top level), others global.
+   VariableEntry* findVariable(StringTableEntry name);
+   VariableEntry* addVariable(StringTableEntry name);
 };
 EvalState& evalState();
+
+// Runs a script function entry (kind 0 with a code index); the interpreter
+// installs it. Without one, script functions answer "".
+typedef const char* (*ScriptFunctionRunner)(NamespaceEntry* entry, S32 argc, const char** argv);
+void setScriptFunctionRunner(ScriptFunctionRunner runner);
+ScriptFunctionRunner getScriptFunctionRunner();
+// Counted references of script functions on their code blocks, made by the
+// code blocks' owner; without them blocks are not counted.
+typedef void (*CodeBlockRefFn)(CodeBlock* block);
+void setCodeBlockRefFunctions(CodeBlockRefFn addRef, CodeBlockRefFn release);
 
 // The clock of message time stamps (the platform tick count); tests replace it.
 typedef U32 (*TickSource)();

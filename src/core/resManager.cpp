@@ -2,6 +2,8 @@
 
 #include "core/stringTable.h"
 
+#include <cstring>
+
 namespace
 {
 ResManager* gResManager = nullptr;
@@ -50,4 +52,20 @@ void ResManager::setModPaths(U32 count, const char** paths)
    mModPaths.clear();
    for (U32 i = 0; i < count; ++i)
       mModPaths.push_back(StringTable::insert(paths[i]));
+}
+
+bool ResManager::isWritablePath(const char* path)
+{
+   if (!path || !*path || path[0] == '/' || std::strchr(path, ':') || std::strchr(path, '\\'))
+      return false;
+   for (const char* part = path;;)
+   {
+      const char* end = std::strchr(part, '/');
+      size_t length = end ? size_t(end - part) : std::strlen(part);
+      if ((length == 1 || length == 2) && std::strncmp(part, "..", length) == 0)
+         return false;
+      if (!end)
+         return true;
+      part = end + 1;
+   }
 }

@@ -35,6 +35,11 @@ public:
    // The shutdown step of the libraries: releases what is no longer held.
    void purge() {}
 
+   // The one containment check for every path the client writes: false for
+   // null or "", an absolute path, a drive letter or any ':', a backslash, and
+   // any "." or ".." part, so that the path stays below the working directory.
+   static bool isWritablePath(const char* path);
+
 private:
    struct Registration
    {
