@@ -251,7 +251,9 @@ const char* VariableDictionary::getVariable(StringTableEntry name, bool* entVali
    }
    if (entValid)
       *entValid = false;
-   if (Con::getBoolVariable("$Con::warnUndefinedVariables"))
+   VariableEntry* warn =
+      Con::evalState().globalVars.lookup(StringTable::insert("$Con::warnUndefinedVariables"));
+   if (warn && warn->getIntValue())
       Con::warnf(" *** Accessed undefined variable '%s'", name);
    return "";
 }

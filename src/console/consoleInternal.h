@@ -8,8 +8,11 @@
 
 #include "core/vector.h"
 
+#include <string>
+
 class AbstractClassRep;
 class CodeBlock;
+class Stream;
 
 // One function of a namespace: a compiled callback, a script function, or a
 // marker (group divider, overload note).
@@ -319,6 +322,43 @@ void setCodeBlockRefFunctions(CodeBlockRefFn addRef, CodeBlockRefFn release);
 // The clock of message time stamps (the platform tick count); tests replace it.
 typedef U32 (*TickSource)();
 void setTimestampClock(TickSource source);
+
+// What exec and compile need of the compiler and the interpreter, which fill
+// it in. runCompiled loads the compiled file from stream (positioned after
+// its version and magic words) into a new code block and runs it; runText
+// compiles and runs script text (without it, text goes to Con::evaluate);
+// compileToFile writes the compiled file of script text.
+struct ScriptFileRunner
+{
+   bool (*runCompiled)(const char* codeFileName, Stream& stream, bool noCalls);
+   void (*runText)(const char* fileName, const char* text, bool noCalls);
+   bool (*compileToFile)(const char* codeFileName, const char* fileName, const char* text);
+};
+void setScriptFileRunner(const ScriptFileRunner& runner);
+// The script functions exec and compile.
+bool executeFile(const char* fileName, bool noCalls, bool journalScript);
+bool compileFile(const char* fileName);
+// "->Namespace::function" for every frame from the bottom.
+std::string backtraceText();
+
+// --- helpers of the console function library ---
+// A copy of length bytes of text (terminated) in a return buffer.
+char* returnText(const char* text, size_t length);
+char* returnText(const std::string& text);
+// strformat: the format applied to value in 64 bytes; "" with an error for a
+// format without exactly one known conversion.
+const char* strFormatValue(const char* format, const char* value);
+const char* getSubStr(const char* text, S32 start, S32 count);
+const char* strSwizzle(const char* text, S32 count);
+const char* strReplace(const char* text, const char* from, const char* to);
+
+// Files: a file or a directory tree copied inside the working directory; the
+// page opened in the browser (http, https, or a local file's file:// form);
+// whether a file may be written; sub-directory names joined with blanks.
+bool pathCopy(const char* from, const char* to, bool noOverwrite);
+bool gotoWebPage(const char* address);
+bool isWriteableFileName(const char* fileName);
+const char* getDirectoryList(const char* path, S32 depth);
 
 // The name with '$' (or the given sigil) in front when it lacks one.
 StringTableEntry prependSigil(const char* name, char sigil);
