@@ -185,6 +185,8 @@ public:
 
 protected:
    void setFlag(U32 flag, bool on) { on ? mFlags |= flag : mFlags &= ~flag; }
+   // Script classes choose the namespace their methods are looked up in.
+   void setNamespace(Namespace* ns) { mNameSpace = ns; }
    U32 mTypeMask = 0;
 
 private:

@@ -1,0 +1,154 @@
+// Script objects, script groups and script classes.
+#include "console/scriptObject.h"
+
+#include "console/consoleInternal.h"
+#include "console/consoleObject.h"
+#include "console/consoleTypes.h"
+#include "console/sim.h"
+
+IMPLEMENT_CONOBJECT(ScriptObject);
+IMPLEMENT_CONOBJECT(ScriptGroup);
+IMPLEMENT_CONOBJECT(ScriptClass);
+
+namespace
+{
+bool isSet(StringTableEntry name)
+{
+   return name && *name;
+}
+
+// The namespace of a ScriptObject or ScriptGroup: the deepest of its chain.
+Namespace* linkedNamespace(SimObject* object, const char* className, const char* superClass)
+{
+   const char* deepest = Con::linkScriptNamespaces(object->getClassRep()->getClassName(),
+                                                   superClass, className, object->getName());
+   return Con::lookupNamespace(deepest);
+}
+} // namespace
+
+const char* Con::linkScriptNamespaces(const char* baseName, const char* superClass,
+                                      const char* className, const char* objectName)
+{
+   const char* parent = baseName;
+   for (const char* child : {superClass, className, objectName})
+      if (isSet(child) && linkNamespaces(parent, child))
+         parent = child;
+   return parent;
+}
+
+// --- ScriptObject ------------------------------------------------------------------------------
+
+void ScriptObject::registerFields()
+{
+   Parent::registerFields();
+   addGroup("Classes", "Script objects have the ability to inherit and have class information.");
+   addField("class", TypeString, Offset(mClassName, ScriptObject), "Class of object.");
+   addField("superClass", TypeString, Offset(mSuperClassName, ScriptObject),
+            "Superclass of object.");
+   endGroup("Classes");
+}
+
+bool ScriptObject::onAdd()
+{
+   if (!Parent::onAdd())
+      return false;
+   setNamespace(linkedNamespace(this, mClassName, mSuperClassName));
+   Con::executefObject(this, 1, "onAdd");
+   return true;
+}
+
+// Undoes the links from the deepest name up, each unlink from the last name
+// actually present.
+void ScriptObject::onRemove()
+{
+   Con::executefObject(this, 1, "onRemove");
+   const char* child = getName();
+   if (!child)
+      child = isSet(mClassName) ? mClassName : isSet(mSuperClassName) ? mSuperClassName : nullptr;
+   if (child)
+   {
+      if (child == getName() && isSet(mClassName) && Con::unlinkNamespaces(mClassName, child))
+         child = mClassName;
+      if (isSet(mSuperClassName) && child != mSuperClassName &&
+          Con::unlinkNamespaces(mSuperClassName, child))
+         child = mSuperClassName;
+      Con::unlinkNamespaces("ScriptObject", child);
+   }
+   Parent::onRemove();
+}
+
+// --- ScriptGroup -------------------------------------------------------------------------------
+
+void ScriptGroup::registerFields()
+{
+   Parent::registerFields();
+   addGroup("Classes");
+   addField("class", TypeString, Offset(mClassName, ScriptGroup));
+   addField("superClass", TypeString, Offset(mSuperClassName, ScriptGroup));
+   endGroup("Classes");
+}
+
+bool ScriptGroup::onAdd()
+{
+   if (!Parent::onAdd())
+      return false;
+   setNamespace(linkedNamespace(this, mClassName, mSuperClassName));
+   Con::executefObject(this, 1, "onAdd");
+   return true;
+}
+
+void ScriptGroup::onRemove()
+{
+   Con::executefObject(this, 1, "onRemove");
+   Parent::onRemove();
+}
+
+// --- ScriptClass -------------------------------------------------------------------------------
+
+void ScriptClass::registerFields()
+{
+   Parent::registerFields();
+   addGroup("ClassLibrary",
+            "Script objects have the ability to inherit and have class information.");
+   addField("libraryName", TypeString, Offset(mLibraryName, ScriptClass),
+            "Class Library This Belongs to.");
+   addField("className", TypeString, Offset(mClassName, ScriptClass),
+            "Script Class Namespace this object defines.");
+   endGroup("ClassLibrary");
+}
+
+// Files the object into "ScriptClassGroup", inside the library group whose
+// internal name is its library name (made when missing).
+bool ScriptClass::onAdd()
+{
+   SimGroup* classes = dynamic_cast<SimGroup*>(Sim::getStandardObject("ScriptClassGroup"));
+   if (!classes)
+   {
+      Con::errorf("ScriptClass::onAdd - No ScriptClassGroup found!");
+      return false;
+   }
+   if (!Parent::onAdd())
+      return false;
+   if (!isSet(mLibraryName))
+   {
+      classes->addObject(this);
+      return true;
+   }
+   SimGroup* library =
+      dynamic_cast<SimGroup*>(classes->findObjectByInternalName(mLibraryName, false));
+   if (!library)
+   {
+      library = new SimGroup;
+      if (!library->registerObject())
+      {
+         delete library;
+         Con::errorf("ScriptClass::onAdd - Unable to create non-existent Script ClassLibrary %s!",
+                     mLibraryName);
+         return false;
+      }
+      library->setInternalName(mLibraryName);
+      classes->addObject(library);
+   }
+   library->addObject(this);
+   return true;
+}
