@@ -93,10 +93,12 @@ bool pathCopy(const char* fromName, const char* toName, bool noOverwrite)
    if (from.empty() || to.empty() || !writablePath("pathCopy", from.c_str()) ||
        !writablePath("pathCopy", to.c_str()))
       return false;
-   std::string root = std::string(Platform::getWorkingDirectory()) + "/";
-   fs::path source = root + from, target = root + to;
-   if (source.string().size() >= MaxCopyPathLength || target.string().size() >= MaxCopyPathLength)
+   // Both are below the working directory, which is the process's current
+   // one: the limit counts the absolute path, the copy uses the relative one.
+   size_t root = std::strlen(Platform::getWorkingDirectory()) + 1;
+   if (root + from.size() >= MaxCopyPathLength || root + to.size() >= MaxCopyPathLength)
       return false;
+   fs::path source = from, target = to;
    std::error_code error;
    if (fs::is_regular_file(source, error))
       return copyOneFile(source, target, noOverwrite);

@@ -1,0 +1,196 @@
+// Variables: names, the hash table's growth, cached numbers, bound variables,
+// frames, export and deletion by pattern.
+#include "console/consoleInternal.h"
+#include "console/consoleTypes.h"
+#include "core/stringTable.h"
+#include "../core/consoleCapture.h"
+#include "../fileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+StringTableEntry name(const char* text)
+{
+   return StringTable::insert(text);
+}
+
+// Runs the test in a fresh directory, so that relative file names land there.
+class InTempDir : public testing::Test
+{
+protected:
+   void SetUp() override
+   {
+      mSaved = std::filesystem::current_path();
+      std::filesystem::current_path(mDir.path());
+   }
+   void TearDown() override { std::filesystem::current_path(mSaved); }
+   std::string fileText(const char* file) const
+   {
+      std::vector<U8> bytes = readFileBytes(mDir / file);
+      return std::string(bytes.begin(), bytes.end());
+   }
+   TempDir mDir;
+   std::filesystem::path mSaved;
+};
+} // namespace
+
+// --- entries and the table -------------------------------------------------------------------
+
+TEST(VariableDictionary, NamesIgnoreCaseAndLocalsAreFramed)
+{
+   Con::setVariable("$TestCase::Value", "one");
+   EXPECT_STREQ("one", Con::getVariable("$testcase::VALUE"));
+
+   Con::EvalState& state = Con::evalState();
+   state.pushFrame(name("outer"), nullptr);
+   state.addVariable(name("%x"))->setStringValue("outer");
+   state.pushFrame(name("inner"), nullptr);
+   EXPECT_EQ(nullptr, state.findVariable(name("%x")));
+   state.addVariable(name("%x"))->setStringValue("inner");
+   state.popFrame();
+   EXPECT_STREQ("outer", state.findVariable(name("%x"))->getStringValue());
+   state.popFrame();
+   EXPECT_EQ(nullptr, state.addVariable(name("%x"))) << "no locals at top level";
+}
+
+TEST(VariableDictionary, TableGrowsPastTwiceItsBuckets)
+{
+   VariableDictionary dictionary;
+   char text[32];
+   for (S32 i = 0; i < 30; ++i)
+   {
+      std::snprintf(text, sizeof(text), "$grow%d", i);
+      dictionary.add(name(text));
+   }
+   EXPECT_EQ(15, dictionary.getBucketCount());
+   dictionary.add(name("$grow30"));
+   EXPECT_EQ(59, dictionary.getBucketCount());
+   EXPECT_EQ(31, dictionary.getCount());
+   for (S32 i = 0; i <= 30; ++i)
+   {
+      std::snprintf(text, sizeof(text), "$grow%d", i);
+      EXPECT_NE(nullptr, dictionary.lookup(name(text))) << text;
+   }
+   dictionary.reset();
+   EXPECT_EQ(15, dictionary.getBucketCount());
+   EXPECT_EQ(nullptr, dictionary.lookup(name("$grow3")));
+}
+
+TEST(VariableDictionary, NumbersAreCachedBesideTheText)
+{
+   VariableDictionary dictionary;
+   VariableEntry* entry = dictionary.add(name("$n"));
+   entry->setStringValue("12abc");
+   EXPECT_EQ(12u, entry->getIntValue());
+   EXPECT_FLOAT_EQ(12.0f, entry->getFloatValue());
+
+   std::string longText = "12" + std::string(298, '0');
+   entry->setStringValue(longText.c_str());
+   EXPECT_EQ(0u, entry->getIntValue());
+   EXPECT_EQ(0.0f, entry->getFloatValue());
+   EXPECT_EQ(longText, entry->getStringValue());
+
+   entry->setFloatValue(-2.75f);
+   EXPECT_EQ(U32(-2), entry->getIntValue()) << "truncated toward zero";
+   EXPECT_STREQ("-2.75", entry->getStringValue());
+   entry->setIntValue(7);
+   EXPECT_STREQ("7", entry->getStringValue());
+   EXPECT_FLOAT_EQ(7.0f, entry->getFloatValue());
+}
+
+TEST(VariableDictionary, BoundVariablesGoThroughTheirType)
+{
+   static S32 bound = 5;
+   Con::addVariable("TestBound::count", &bound);
+   EXPECT_STREQ("5", Con::getVariable("$TestBound::count"));
+   Con::setVariable("$TestBound::count", "abc");
+   EXPECT_EQ(0, bound);
+   VariableEntry* entry = Con::evalState().globalVars.lookup(name("$TestBound::count"));
+   entry->setFloatValue(9.6f);
+   EXPECT_EQ(9, bound);
+   bound = 41;
+   EXPECT_EQ(41u, entry->getIntValue());
+}
+
+TEST(VariableDictionary, UndefinedVariablesWarnWhenAsked)
+{
+   ConsoleCapture capture;
+   EXPECT_STREQ("", Con::getVariable("$TestUndefined::a"));
+   EXPECT_TRUE(capture.warnings().empty());
+   Con::setBoolVariable("$Con::warnUndefinedVariables", true);
+   Con::getVariable("$TestUndefined::a");
+   Con::setBoolVariable("$Con::warnUndefinedVariables", false);
+   ASSERT_EQ(1u, capture.warnings().size());
+   EXPECT_EQ(" *** Accessed undefined variable '$TestUndefined::a'", capture.warnings()[0]);
+}
+
+// --- export and deletion --------------------------------------------------------------------
+
+namespace
+{
+void setExportVariables()
+{
+   VariableDictionary& globals = Con::evalState().globalVars;
+   globals.add(name("$prefTest::b"))->setStringValue("x \"q\"\n");
+   globals.add(name("$prefTest::a"))->setIntValue(1);
+   globals.add(name("$PrefTest::C"))->setFloatValue(0.5f);
+   globals.add(name("$other::a"))->setIntValue(2);
+}
+} // namespace
+
+using VariableExport = InTempDir;
+
+TEST_F(VariableExport, FileLinesAreSortedAndEndInCrLf)
+{
+   setExportVariables();
+   Con::executef(3, "export", "$prefTest::*", "prefs.cs");
+   EXPECT_EQ("$prefTest::a = 1;\r\n"
+             "$prefTest::b = \"x \\\"q\\\"\\n\";\r\n"
+             "$PrefTest::C = 0.5;\r\n",
+             fileText("prefs.cs"));
+   Con::executef(4, "export", "$other::*", "prefs.cs", "1");
+   EXPECT_EQ("$prefTest::a = 1;\r\n"
+             "$prefTest::b = \"x \\\"q\\\"\\n\";\r\n"
+             "$PrefTest::C = 0.5;\r\n"
+             "$other::a = 2;\r\n",
+             fileText("prefs.cs"));
+}
+
+TEST_F(VariableExport, WithoutFileLinesArePrinted)
+{
+   setExportVariables();
+   ConsoleCapture capture;
+   Con::executef(2, "export", "$prefTest::?");
+   ASSERT_EQ(3u, capture.all().size());
+   EXPECT_EQ("$prefTest::a = 1;", capture.all()[0].second);
+   EXPECT_EQ("$prefTest::b = \"x \\\"q\\\"\\n\";", capture.all()[1].second);
+   EXPECT_EQ("$PrefTest::C = 0.5;", capture.all()[2].second);
+}
+
+TEST_F(VariableExport, PathsOutsideTheWorkingDirectoryAreRefused)
+{
+   setExportVariables();
+   std::string outside = mDir / "abs.cs";
+   for (const std::string& path : {outside, std::string("../up.cs"), std::string("a\\b.cs")})
+   {
+      ConsoleCapture capture;
+      Con::executef(3, "export", "$prefTest::*", path.c_str());
+      ASSERT_EQ(1u, capture.errors().size()) << path;
+      EXPECT_EQ("Unable to open file '" + path + " for writing.", capture.errors()[0]);
+   }
+   EXPECT_FALSE(std::filesystem::exists(outside));
+}
+
+TEST(VariableDelete, MatchingVariablesAreRemoved)
+{
+   setExportVariables();
+   Con::executef(2, "deleteVariables", "$prefTest::*");
+   VariableDictionary& globals = Con::evalState().globalVars;
+   EXPECT_EQ(nullptr, globals.lookup(name("$prefTest::a")));
+   EXPECT_EQ(nullptr, globals.lookup(name("$PrefTest::C")));
+   EXPECT_NE(nullptr, globals.lookup(name("$other::a")));
+}

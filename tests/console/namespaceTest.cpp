@@ -1,0 +1,229 @@
+// Namespaces, their cached lookup tables and packages; script objects and
+// their namespace chains.
+#include "console/consoleInternal.h"
+#include "console/scriptObject.h"
+#include "console/sim.h"
+#include "core/stringTable.h"
+#include "../core/consoleCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+StringTableEntry name(const char* text)
+{
+   return StringTable::insert(text);
+}
+
+const char* baseVersion(SimObject*, S32, const char**)
+{
+   return "base";
+}
+const char* versionA(SimObject*, S32, const char**)
+{
+   return "A";
+}
+const char* versionB(SimObject*, S32, const char**)
+{
+   return "B";
+}
+
+std::string call(const char* function)
+{
+   return Con::executef(1, function);
+}
+
+// Names along the object's namespace chain.
+std::string chainOf(SimObject* object)
+{
+   std::string chain;
+   for (Namespace* ns = object->getNamespace(); ns; ns = ns->mParent)
+      chain += std::string(chain.empty() ? "" : " -> ") + (ns->mName ? ns->mName : "");
+   return chain;
+}
+} // namespace
+
+// --- packages ---------------------------------------------------------------------------------
+
+TEST(Packages, ActivatingAThenBThenDeactivatingAUndoesBoth)
+{
+   Namespace::global()->addCommand(name("pkgTestFn"), &baseVersion, "", 1, 1);
+   Namespace::find(nullptr, name("PkgTestA"))->addCommand(name("pkgTestFn"), &versionA, "", 1, 1);
+   Namespace::find(nullptr, name("PkgTestB"))->addCommand(name("pkgTestFn"), &versionB, "", 1, 1);
+   EXPECT_EQ("1", std::string(Con::executef(2, "isPackage", "pkgTestA")));
+   EXPECT_EQ("0", std::string(Con::executef(2, "isPackage", "pkgTestNone")));
+
+   EXPECT_EQ("base", call("pkgTestFn"));
+   Con::executef(2, "activatePackage", "PkgTestA");
+   EXPECT_EQ("A", call("pkgTestFn"));
+   Con::executef(2, "activatePackage", "PkgTestB");
+   EXPECT_EQ("B", call("pkgTestFn"));
+   EXPECT_EQ(2u, Namespace::getActivePackageCount());
+
+   Con::executef(2, "deactivatePackage", "PkgTestA");
+   EXPECT_EQ(0u, Namespace::getActivePackageCount());
+   EXPECT_EQ("base", call("pkgTestFn"));
+   EXPECT_EQ(nullptr, Namespace::global()->mParent) << "the chain is restored";
+}
+
+TEST(Packages, DeclarationsUnlinkAndRelinkInOrder)
+{
+   Namespace::global()->addCommand(name("pkgOrderFn"), &baseVersion, "", 1, 1);
+   Namespace::find(nullptr, name("PkgOrderA"))->addCommand(name("pkgOrderFn"), &versionA, "", 1, 1);
+   Namespace::find(nullptr, name("PkgOrderB"))->addCommand(name("pkgOrderFn"), &versionB, "", 1, 1);
+   Namespace::activatePackage(name("PkgOrderA"));
+   Namespace::activatePackage(name("PkgOrderB"));
+
+   Namespace::unlinkPackages();
+   EXPECT_EQ(0u, Namespace::getActivePackageCount());
+   Namespace::global()->addCommand(name("pkgOrderOther"), &baseVersion, "", 1, 1);
+   Namespace::relinkPackages();
+
+   ASSERT_EQ(2u, Namespace::getActivePackageCount());
+   EXPECT_EQ(name("PkgOrderA"), Namespace::getActivePackage(0));
+   EXPECT_EQ(name("PkgOrderB"), Namespace::getActivePackage(1));
+   EXPECT_EQ("B", call("pkgOrderFn"));
+   EXPECT_EQ("base", call("pkgOrderOther"));
+   Namespace::deactivatePackage(name("PkgOrderA"));
+}
+
+TEST(Packages, AnEntryFoundBeforeActivationStaysTheOldFunction)
+{
+   Namespace::global()->addCommand(name("pkgKeepFn"), &baseVersion, "", 1, 1);
+   Namespace::find(nullptr, name("PkgKeep"))->addCommand(name("pkgKeepFn"), &versionA, "", 1, 1);
+   NamespaceEntry* resolved = Namespace::global()->lookup(name("pkgKeepFn"));
+   Namespace::activatePackage(name("PkgKeep"));
+   const char* argv[] = {"pkgKeepFn"};
+   EXPECT_STREQ("base", resolved->execute(1, argv, nullptr));
+   EXPECT_EQ("A", call("pkgKeepFn"));
+   Namespace::deactivatePackage(name("PkgKeep"));
+}
+
+// --- lookup tables ------------------------------------------------------------------------------
+
+TEST(NamespaceLookup, ChildShadowsParentAndTablesFollowChanges)
+{
+   Namespace* parent = Namespace::find(name("NsTestParent"));
+   Namespace* child = Namespace::find(name("NsTestChild"));
+   ASSERT_TRUE(child->setParent(parent));
+   parent->addCommand(name("shared"), &baseVersion, "", 0, 0);
+   parent->addCommand(name("onlyParent"), &baseVersion, "", 0, 0);
+   EXPECT_EQ(parent, child->lookup(name("shared"))->mNamespace) << "an empty child uses its parent's table";
+
+   child->addCommand(name("shared"), &versionA, "", 0, 0);
+   EXPECT_EQ(child, child->lookup(name("shared"))->mNamespace);
+   EXPECT_EQ(parent, child->lookup(name("onlyParent"))->mNamespace);
+   EXPECT_EQ(nullptr, child->lookup(name("missing")));
+
+   Vector<NamespaceEntry*> entries;
+   child->getEntryList(&entries);
+   ASSERT_EQ(2u, entries.size());
+   EXPECT_STREQ("onlyParent", entries[0]->mFunctionName);
+   EXPECT_EQ(child, entries[1]->mNamespace);
+}
+
+TEST(NamespaceLookup, ManyEntriesAreAllFound)
+{
+   Namespace* ns = Namespace::find(name("NsTestMany"));
+   char text[32];
+   for (S32 i = 0; i < 200; ++i)
+   {
+      std::snprintf(text, sizeof(text), "manyFn%d", i);
+      ns->addCommand(name(text), &baseVersion, "", 0, 0);
+   }
+   for (S32 i = 0; i < 200; ++i)
+   {
+      std::snprintf(text, sizeof(text), "manyFn%d", i);
+      ASSERT_NE(nullptr, ns->lookup(name(text))) << text;
+   }
+}
+
+TEST(NamespaceLookup, RedefiningReusesTheEntry)
+{
+   Namespace* ns = Namespace::find(name("NsTestRedefine"));
+   ns->addCommand(name("fn"), &baseVersion, "", 0, 0);
+   NamespaceEntry* first = ns->lookup(name("fn"));
+   ns->addCommand(name("fn"), &versionA, "", 0, 0);
+   EXPECT_EQ(first, ns->lookup(name("fn")));
+   EXPECT_EQ(&versionA, first->cb.mStringCallbackFunc);
+}
+
+// --- script objects --------------------------------------------------------------------------
+
+namespace
+{
+std::vector<std::string>& onAddCalls()
+{
+   static std::vector<std::string> calls;
+   return calls;
+}
+void recordOnAdd(SimObject* object, S32, const char** argv)
+{
+   onAddCalls().push_back(std::string(object->getName() ? object->getName() : "") + ":" + argv[1]);
+}
+
+ScriptObject* newScriptObject(const char* objectName, const char* className, const char* superClass)
+{
+   ScriptObject* object = new ScriptObject;
+   object->mClassName = name(className);
+   object->mSuperClassName = name(superClass);
+   if (!object->registerObject(objectName))
+   {
+      delete object;
+      return nullptr;
+   }
+   return object;
+}
+} // namespace
+
+TEST(ScriptObjects, ChainRunsFromNameToClassToSuperClassToScriptObject)
+{
+   Namespace::find(name("SoTestBar"))->addCommand(name("onAdd"), &recordOnAdd, "", 2, 2);
+   onAddCalls().clear();
+   ScriptObject* object = newScriptObject("SoTestFoo", "SoTestBar", "SoTestBaz");
+   ASSERT_NE(nullptr, object);
+   EXPECT_EQ("SoTestFoo -> SoTestBar -> SoTestBaz -> ScriptObject -> SimObject", chainOf(object));
+   ASSERT_EQ(1u, onAddCalls().size());
+   EXPECT_EQ("SoTestFoo:" + std::to_string(object->getId()), onAddCalls()[0]);
+
+   object->deleteObject();
+   EXPECT_EQ(nullptr, Namespace::find(name("SoTestFoo"))->mParent);
+   EXPECT_EQ(nullptr, Namespace::find(name("SoTestBar"))->mParent);
+   EXPECT_EQ(nullptr, Namespace::find(name("SoTestBaz"))->mParent);
+}
+
+TEST(ScriptObjects, ARefusedLinkLeavesTheNameOut)
+{
+   ScriptObject* first = newScriptObject("SoRefFoo", "SoRefBar", "SoRefBaz");
+   ConsoleCapture capture;
+   ScriptObject* second = newScriptObject("SoRefObj2", "SoRefBar", "SoRefQux");
+   ASSERT_NE(nullptr, second);
+   EXPECT_EQ("SoRefObj2 -> SoRefQux -> ScriptObject -> SimObject", chainOf(second));
+   ASSERT_EQ(1u, capture.errors().size());
+   EXPECT_EQ("Error: cannot change namespace parent linkage for SoRefBar from SoRefBaz to SoRefQux.",
+             capture.errors()[0]);
+   EXPECT_EQ("SoRefFoo -> SoRefBar -> SoRefBaz -> ScriptObject -> SimObject", chainOf(first));
+   second->deleteObject();
+   first->deleteObject();
+}
+
+TEST(ScriptObjects, ScriptClassesShareTheirLibraryGroup)
+{
+   SimGroup* classes = dynamic_cast<SimGroup*>(Sim::getStandardObject("ScriptClassGroup"));
+   ASSERT_NE(nullptr, classes);
+   U32 before = classes->size();
+   ScriptClass* one = new ScriptClass;
+   ScriptClass* two = new ScriptClass;
+   one->mLibraryName = two->mLibraryName = name("ScTestLibrary");
+   ASSERT_TRUE(one->registerObject());
+   ASSERT_TRUE(two->registerObject());
+   ASSERT_EQ(before + 1, classes->size());
+   SimGroup* library = dynamic_cast<SimGroup*>(one->getGroup());
+   ASSERT_NE(nullptr, library);
+   EXPECT_EQ(library, two->getGroup());
+   EXPECT_EQ(name("ScTestLibrary"), library->getInternalName());
+   library->deleteObject();
+}
