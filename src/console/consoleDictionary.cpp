@@ -41,23 +41,20 @@ VariableEntry::~VariableEntry()
 
 void VariableEntry::releaseBuffer()
 {
-   if (bufferLen)
-      delete[] sval;
+   if (bufferLen) delete[] sval;
    sval = gEmptyText;
    bufferLen = 0;
 }
 
 U32 VariableEntry::getIntValue()
 {
-   if (!isBound())
-      return ival;
+   if (!isBound()) return ival;
    return U32(strToInt(Con::getData(type, dataPtr, 0)));
 }
 
 F32 VariableEntry::getFloatValue()
 {
-   if (!isBound())
-      return fval;
+   if (!isBound()) return fval;
    return F32(std::strtod(Con::getData(type, dataPtr, 0), nullptr));
 }
 
@@ -151,8 +148,7 @@ VariableDictionary::VariableDictionary(VariableDictionary* ref) : hashTable(ref-
 
 VariableDictionary::~VariableDictionary()
 {
-   if (hashTable->owner != this)
-      return;
+   if (hashTable->owner != this) return;
    freeEntries();
    delete hashTable;
 }
@@ -165,8 +161,7 @@ U32 VariableDictionary::bucketOf(StringTableEntry name) const
 VariableEntry* VariableDictionary::lookup(StringTableEntry name)
 {
    for (VariableEntry* walk = hashTable->data[bucketOf(name)]; walk; walk = walk->nextEntry)
-      if (walk->name == name)
-         return walk;
+      if (walk->name == name) return walk;
    return nullptr;
 }
 
@@ -190,10 +185,8 @@ void VariableDictionary::grow()
 
 VariableEntry* VariableDictionary::add(StringTableEntry name)
 {
-   if (VariableEntry* existing = lookup(name))
-      return existing;
-   if (++hashTable->count > hashTable->size * 2)
-      grow();
+   if (VariableEntry* existing = lookup(name)) return existing;
+   if (++hashTable->count > hashTable->size * 2) grow();
    VariableEntry* entry = new VariableEntry(name);
    U32 bucket = bucketOf(name);
    entry->nextEntry = hashTable->data[bucket];
@@ -209,8 +202,7 @@ void VariableDictionary::remove(VariableEntry* entry)
       {
          *link = entry->nextEntry;
          hashTable->count--;
-         if (Con::evalState().currentVariable == entry)
-            Con::evalState().currentVariable = nullptr;
+         if (Con::evalState().currentVariable == entry) Con::evalState().currentVariable = nullptr;
          delete entry;
          return;
       }
@@ -218,8 +210,7 @@ void VariableDictionary::remove(VariableEntry* entry)
 
 void VariableDictionary::remove(StringTableEntry name)
 {
-   if (VariableEntry* entry = lookup(name))
-      remove(entry);
+   if (VariableEntry* entry = lookup(name)) remove(entry);
 }
 
 void VariableDictionary::freeEntries()
@@ -245,16 +236,13 @@ const char* VariableDictionary::getVariable(StringTableEntry name, bool* entVali
 {
    if (VariableEntry* entry = lookup(name))
    {
-      if (entValid)
-         *entValid = true;
+      if (entValid) *entValid = true;
       return entry->getStringValue();
    }
-   if (entValid)
-      *entValid = false;
+   if (entValid) *entValid = false;
    VariableEntry* warn =
-      Con::evalState().globalVars.lookup(StringTable::insert("$Con::warnUndefinedVariables"));
-   if (warn && warn->getIntValue())
-      Con::warnf(" *** Accessed undefined variable '%s'", name);
+       Con::evalState().globalVars.lookup(StringTable::insert("$Con::warnUndefinedVariables"));
+   if (warn && warn->getIntValue()) Con::warnf(" *** Accessed undefined variable '%s'", name);
    return "";
 }
 
@@ -293,8 +281,7 @@ void formatExportLine(VariableEntry* entry, const char* end, char* line)
 // at its end.
 bool openExportFile(FileStream& stream, const char* fileName, bool append)
 {
-   if (!ResManager::isWritablePath(fileName))
-      return false;
+   if (!ResManager::isWritablePath(fileName)) return false;
    if (!stream.open(fileName, append ? Stream::ReadWrite : Stream::Write) &&
        !(append && stream.open(fileName, Stream::Write)))
       return false;
@@ -307,13 +294,10 @@ void VariableDictionary::exportVariables(const char* pattern, const char* fileNa
    Vector<VariableEntry*> sorted;
    for (VariableEntry* head : hashTable->data)
       for (VariableEntry* walk = head; walk; walk = walk->nextEntry)
-         if (matchesPattern(pattern, walk->name))
-            sorted.push_back(walk);
-   if (sorted.empty())
-      return;
-   std::sort(sorted.begin(), sorted.end(), [](VariableEntry* a, VariableEntry* b) {
-      return strcasecmp(a->name, b->name) < 0;
-   });
+         if (matchesPattern(pattern, walk->name)) sorted.push_back(walk);
+   if (sorted.empty()) return;
+   std::sort(sorted.begin(), sorted.end(),
+             [](VariableEntry* a, VariableEntry* b) { return strcasecmp(a->name, b->name) < 0; });
    FileStream stream;
    if (fileName && !openExportFile(stream, fileName, append))
    {
@@ -336,8 +320,7 @@ void VariableDictionary::deleteVariables(const char* pattern)
    Vector<VariableEntry*> doomed;
    for (VariableEntry* head : hashTable->data)
       for (VariableEntry* walk = head; walk; walk = walk->nextEntry)
-         if (matchesPattern(pattern, walk->name))
-            doomed.push_back(walk);
+         if (matchesPattern(pattern, walk->name)) doomed.push_back(walk);
    for (VariableEntry* entry : doomed)
       remove(entry);
 }
@@ -376,8 +359,7 @@ void EvalState::pushFrameRef(S32 stackIndex)
 // The current variable may live in the frame being dropped.
 void EvalState::popFrame()
 {
-   if (stack.empty())
-      return;
+   if (stack.empty()) return;
    VariableDictionary* frame = stack.last();
    stack.pop_back();
    currentVariable = nullptr;
@@ -386,16 +368,14 @@ void EvalState::popFrame()
 
 VariableEntry* EvalState::findVariable(StringTableEntry name)
 {
-   if (name[0] != '%')
-      return globalVars.lookup(name);
+   if (name[0] != '%') return globalVars.lookup(name);
    VariableDictionary* frame = topFrame();
    return frame ? frame->lookup(name) : nullptr;
 }
 
 VariableEntry* EvalState::addVariable(StringTableEntry name)
 {
-   if (name[0] != '%')
-      return globalVars.add(name);
+   if (name[0] != '%') return globalVars.add(name);
    VariableDictionary* frame = topFrame();
    return frame ? frame->add(name) : nullptr;
 }
@@ -408,8 +388,7 @@ EvalState& evalState()
 
 StringTableEntry prependSigil(const char* name, char sigil)
 {
-   if (name[0] == sigil)
-      return StringTable::insert(name);
+   if (name[0] == sigil) return StringTable::insert(name);
    std::string withSigil(1, sigil);
    withSigil += name;
    return StringTable::insert(withSigil.c_str());

@@ -37,8 +37,7 @@ std::string expanded(const char* name)
 // The refusal of a path that leaves the working directory.
 bool writablePath(const char* function, const char* path)
 {
-   if (ResManager::isWritablePath(path))
-      return true;
+   if (ResManager::isWritablePath(path)) return true;
    Con::errorf("%s - refused '%s': only relative paths below the working directory are written",
                function, path);
    return false;
@@ -79,8 +78,7 @@ bool copyDirectory(const fs::path& from, const fs::path& to, bool noOverwrite)
          files.push_back(walk->path());
    }
    for (const fs::path& file : files)
-      if (error || !copyOneFile(file, to / fs::relative(file, from), noOverwrite))
-         return false;
+      if (error || !copyOneFile(file, to / fs::relative(file, from), noOverwrite)) return false;
    return !error;
 }
 } // namespace
@@ -100,10 +98,8 @@ bool pathCopy(const char* fromName, const char* toName, bool noOverwrite)
       return false;
    fs::path source = from, target = to;
    std::error_code error;
-   if (fs::is_regular_file(source, error))
-      return copyOneFile(source, target, noOverwrite);
-   if (!fs::is_directory(source, error) || (fs::exists(target, error) && noOverwrite))
-      return false;
+   if (fs::is_regular_file(source, error)) return copyOneFile(source, target, noOverwrite);
+   if (!fs::is_directory(source, error) || (fs::exists(target, error) && noOverwrite)) return false;
    return copyDirectory(source, target, noOverwrite);
 }
 
@@ -135,11 +131,9 @@ bool gotoWebPage(const char* address)
 bool isWriteableFileName(const char* fileName)
 {
    std::string name = expanded(fileName);
-   if (!ResManager::isWritablePath(name.c_str()))
-      return false;
+   if (!ResManager::isWritablePath(name.c_str())) return false;
    FileStream stream;
-   if (!stream.open(name.c_str(), Stream::Read))
-      return true;
+   if (!stream.open(name.c_str(), Stream::Read)) return true;
    stream.close();
    return stream.open(name.c_str(), Stream::ReadWrite);
 }
@@ -147,8 +141,7 @@ bool isWriteableFileName(const char* fileName)
 const char* getDirectoryList(const char* path, S32 depth)
 {
    std::string base = Platform::getWorkingDirectory();
-   if (*path)
-      base.append("/").append(path);
+   if (*path) base.append("/").append(path);
    Vector<StringTableEntry> directories;
    Platform::dumpDirectories(base.c_str(), directories, depth, true);
    std::string list;
@@ -196,8 +189,7 @@ ConsoleFunction(filePath, const char*, 2, 2, "(string fileName)")
 ConsoleFunction(IsDirectory, bool, 2, 2, "(string directory)")
 {
    std::string name = expanded(argv[1]);
-   if (Platform::directoryExists(name.c_str()))
-      return true;
+   if (Platform::directoryExists(name.c_str())) return true;
    Con::printf("IsDirectory: traversing all resources to look for directory");
    return false;
 }

@@ -48,8 +48,7 @@ void Con::setCodeBlockRefFunctions(CodeBlockRefFn addRef, CodeBlockRefFn release
 
 void NamespaceEntry::clearCode()
 {
-   if (mCode && gCodeRelease)
-      gCodeRelease(mCode);
+   if (mCode && gCodeRelease) gCodeRelease(mCode);
    mCode = nullptr;
 }
 
@@ -57,10 +56,8 @@ const char* NamespaceEntry::execute(S32 argc, const char** argv, SimObject* this
 {
    if (mType == ScriptFunctionType)
       return mFunctionOffset && gScriptRunner ? gScriptRunner(this, argc, argv) : "";
-   if (mType < StringCallbackType)
-      return ""; // markers
-   if (!argCountIsValid(argc))
-      return "";
+   if (mType < StringCallbackType) return ""; // markers
+   if (!argCountIsValid(argc)) return "";
    char* number = Con::getReturnBuffer(32);
    switch (mType)
    {
@@ -112,8 +109,7 @@ U32 nameHash(StringTableEntry name)
 Namespace* Namespace::find(StringTableEntry name, StringTableEntry package)
 {
    for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
-      if (walk->mName == name && walk->mPackage == package)
-         return walk;
+      if (walk->mName == name && walk->mPackage == package) return walk;
    Namespace* made = new Namespace;
    made->mName = name;
    made->mPackage = package;
@@ -165,8 +161,7 @@ NamespaceEntry* Namespace::lookupRecursive(StringTableEntry name)
 {
    for (Namespace* ns = this; ns; ns = ns->mParent)
       for (NamespaceEntry* entry = ns->mEntryList; entry; entry = entry->mNext)
-         if (entry->mFunctionName == name)
-            return entry;
+         if (entry->mFunctionName == name) return entry;
    return nullptr;
 }
 
@@ -186,8 +181,7 @@ void Namespace::buildHashTable()
    U32 count = 0;
    for (Namespace* ns = this; ns; ns = ns->mParent)
       for (NamespaceEntry* entry = ns->mEntryList; entry; entry = entry->mNext)
-         if (lookupRecursive(entry->mFunctionName) == entry)
-            count++;
+         if (lookupRecursive(entry->mFunctionName) == entry) count++;
    mHashSize = count + count / 2 + 1;
    mHashSize += (mHashSize & 1) ? 0 : 1;
    mHashTable = static_cast<NamespaceEntry**>(tableArena().alloc(mHashSize * sizeof(void*)));
@@ -204,33 +198,27 @@ void Namespace::insertIntoTable(NamespaceEntry* entry)
 {
    for (U32 slot = nameHash(entry->mFunctionName) % mHashSize;; slot = (slot + 1) % mHashSize)
    {
-      if (!mHashTable[slot])
-         mHashTable[slot] = entry;
-      if (mHashTable[slot]->mFunctionName == entry->mFunctionName)
-         return;
+      if (!mHashTable[slot]) mHashTable[slot] = entry;
+      if (mHashTable[slot]->mFunctionName == entry->mFunctionName) return;
    }
 }
 
 NamespaceEntry* Namespace::lookup(StringTableEntry name)
 {
-   if (mHashSequence != gHashSequence || !mHashTable)
-      buildHashTable();
+   if (mHashSequence != gHashSequence || !mHashTable) buildHashTable();
    for (U32 slot = nameHash(name) % mHashSize; mHashTable[slot]; slot = (slot + 1) % mHashSize)
-      if (mHashTable[slot]->mFunctionName == name)
-         return mHashTable[slot];
+      if (mHashTable[slot]->mFunctionName == name) return mHashTable[slot];
    return nullptr;
 }
 
 void Namespace::getEntryList(Vector<NamespaceEntry*>* list)
 {
-   if (mHashSequence != gHashSequence || !mHashTable)
-      buildHashTable();
+   if (mHashSequence != gHashSequence || !mHashTable) buildHashTable();
    for (U32 slot = 0; slot < mHashSize; ++slot)
-      if (mHashTable[slot])
-         list->push_back(mHashTable[slot]);
-   std::sort(list->begin(), list->end(), [](NamespaceEntry* a, NamespaceEntry* b) {
-      return strcasecmp(a->mFunctionName, b->mFunctionName) < 0;
-   });
+      if (mHashTable[slot]) list->push_back(mHashTable[slot]);
+   std::sort(list->begin(), list->end(),
+             [](NamespaceEntry* a, NamespaceEntry* b)
+             { return strcasecmp(a->mFunctionName, b->mFunctionName) < 0; });
 }
 
 // --- entries -----------------------------------------------------------------------------
@@ -252,8 +240,8 @@ NamespaceEntry* Namespace::createLocalEntry(StringTableEntry name)
    return entry;
 }
 
-NamespaceEntry* Namespace::addEntry(StringTableEntry name, S32 type, const char* usage,
-                                    S32 minArgs, S32 maxArgs)
+NamespaceEntry* Namespace::addEntry(StringTableEntry name, S32 type, const char* usage, S32 minArgs,
+                                    S32 maxArgs)
 {
    NamespaceEntry* entry = createLocalEntry(name);
    invalidateLookups();
@@ -279,8 +267,7 @@ void Namespace::addFunction(StringTableEntry name, CodeBlock* block, U32 offset)
    NamespaceEntry* entry = addEntry(name, NamespaceEntry::ScriptFunctionType, nullptr, 0, 0);
    entry->mCode = block;
    entry->mFunctionOffset = offset;
-   if (block && gCodeAddRef)
-      gCodeAddRef(block);
+   if (block && gCodeAddRef) gCodeAddRef(block);
 }
 
 void Namespace::addOverload(const char* name, const char* usage)
@@ -292,8 +279,7 @@ void Namespace::addOverload(const char* name, const char* usage)
 // opening one's.
 void Namespace::markGroup(const char* name, const char* usage)
 {
-   if (usage)
-      mLastGroupUsage = usage;
+   if (usage) mLastGroupUsage = usage;
    addMarker(name, gGroupCounter++, NamespaceEntry::GroupMarker, usage ? usage : mLastGroupUsage);
 }
 
@@ -329,8 +315,7 @@ bool Namespace::unlinkParent(Namespace* parent)
                   ns->mName ? ns->mName : "", parent && parent->mName ? parent->mName : "");
       return false;
    }
-   if (ns->mRefCountToParent && --ns->mRefCountToParent == 0)
-      ns->mParent = nullptr;
+   if (ns->mRefCountToParent && --ns->mRefCountToParent == 0) ns->mParent = nullptr;
    return true;
 }
 
@@ -350,8 +335,7 @@ void Namespace::swapEntriesWith(Namespace* other)
 bool Namespace::isPackage(StringTableEntry name)
 {
    for (Namespace* walk = gNamespaceList; name && walk; walk = walk->mNext)
-      if (walk->mPackage == name)
-         return true;
+      if (walk->mPackage == name) return true;
    return false;
 }
 
@@ -375,11 +359,9 @@ void Namespace::activatePackage(StringTableEntry name)
                   S32(MaxActivePackages));
       return;
    }
-   if (!name)
-      return;
+   if (!name) return;
    for (U32 i = 0; i < gNumActivePackages; ++i)
-      if (gActivePackages[i] == name)
-         return;
+      if (gActivePackages[i] == name) return;
    invalidateLookups();
    for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
       if (walk->mPackage == name)
@@ -398,8 +380,7 @@ void Namespace::deactivatePackage(StringTableEntry name)
    U32 position = 0;
    while (position < gNumActivePackages && gActivePackages[position] != name)
       position++;
-   if (position == gNumActivePackages)
-      return;
+   if (position == gNumActivePackages) return;
    invalidateLookups();
    for (U32 i = gNumActivePackages; i-- > position;)
       for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
@@ -416,8 +397,7 @@ void Namespace::deactivatePackage(StringTableEntry name)
 void Namespace::unlinkPackages()
 {
    gOldNumActivePackages = gNumActivePackages;
-   if (gNumActivePackages)
-      deactivatePackage(gActivePackages[0]);
+   if (gNumActivePackages) deactivatePackage(gActivePackages[0]);
 }
 
 // The names stay in the array after deactivation, so they are read back from it.

@@ -173,10 +173,10 @@ public:
    StringTableEntry name = nullptr; // '$' or '%' included
    VariableEntry* nextEntry = nullptr;
    S32 type = TypeInternalString;
-   char* sval;             // owned unless it is the shared empty text
+   char* sval; // owned unless it is the shared empty text
    U32 ival = 0;
    F32 fval = 0;
-   U32 bufferLen = 0;      // capacity of sval; 0 for the shared empty text
+   U32 bufferLen = 0;       // capacity of sval; 0 for the shared empty text
    void* dataPtr = nullptr; // storage of a bound variable
 
    VariableEntry(StringTableEntry entryName);
@@ -266,7 +266,7 @@ class CompletionPicker
 {
 public:
    CompletionPicker(const char* prevText, S32 baseLen, bool forward)
-      : mPrev(prevText), mBaseLen(baseLen), mForward(forward)
+       : mPrev(prevText), mBaseLen(baseLen), mForward(forward)
    {
    }
    void offer(const char* name);
@@ -290,10 +290,10 @@ struct EvalState
    VariableDictionary globalVars;
    Vector<VariableDictionary*> stack; // frames, the running function's last; owned
    VariableEntry* currentVariable = nullptr;
-   S32 frameDepth = 0;                   // script frames running; indents traces
-   bool traceOn = false;                 // the script function trace sets it
+   S32 frameDepth = 0;                     // script frames running; indents traces
+   bool traceOn = false;                   // the script function trace sets it
    StringTableEntry currentFile = nullptr; // file of the executing code block
-   SimObject* thisObject = nullptr;      // object of the method being called
+   SimObject* thisObject = nullptr;        // object of the method being called
 
    // A frame with a table of its own for a script function's locals.
    void pushFrame(StringTableEntry frameName, Namespace* ns);

@@ -22,9 +22,9 @@ Vector<ConsoleLogger*>& activeLoggers()
 bool gConsumerInstalled = false;
 
 const EnumTable::Enums kLevelEnums[] = {
-   {ConsoleLogger::LevelNormal, "normal"},
-   {ConsoleLogger::LevelWarning, "warning"},
-   {ConsoleLogger::LevelError, "error"},
+    {ConsoleLogger::LevelNormal, "normal"},
+    {ConsoleLogger::LevelWarning, "warning"},
+    {ConsoleLogger::LevelError, "error"},
 };
 const EnumTable kLevelTable = {3, kLevelEnums};
 } // namespace
@@ -39,8 +39,7 @@ void ConsoleLogger::registerFields()
 
 void ConsoleLogger::initConsumer()
 {
-   if (gConsumerInstalled)
-      return;
+   if (gConsumerInstalled) return;
    Con::addConsumer(&logCallback);
    gConsumerInstalled = true;
 }
@@ -48,8 +47,7 @@ void ConsoleLogger::initConsumer()
 void ConsoleLogger::logCallback(U32 level, const char* text)
 {
    for (ConsoleLogger* logger : activeLoggers())
-      if (U32(logger->mLevel) <= level)
-         logger->log(text);
+      if (U32(logger->mLevel) <= level) logger->log(text);
 }
 
 ConsoleLogger::~ConsoleLogger()
@@ -60,8 +58,7 @@ ConsoleLogger::~ConsoleLogger()
 
 bool ConsoleLogger::processConstructorArgs(S32 argc, const char** argv)
 {
-   if (argc == 0)
-      return false;
+   if (argc == 0) return false;
    mFileName = StringTable::insert(argv[0]);
    mAppend = argc == 2 && strToBool(argv[1]);
    initConsumer();
@@ -80,8 +77,7 @@ bool ConsoleLogger::attach()
       return false;
    }
    initConsumer();
-   if (mAttached)
-      return false;
+   if (mAttached) return false;
    if (!ResManager::isWritablePath(mFileName))
       Con::errorf("ConsoleLogger - refused '%s': only relative paths below the working directory "
                   "are written",
@@ -98,8 +94,7 @@ bool ConsoleLogger::attach()
 bool ConsoleLogger::detach()
 {
    initConsumer();
-   if (!mAttached)
-      return false;
+   if (!mAttached) return false;
    mStream.close();
    Vector<ConsoleLogger*>& loggers = activeLoggers();
    for (U32 i = 0; i < loggers.size(); ++i)
@@ -115,8 +110,7 @@ bool ConsoleLogger::detach()
 void ConsoleLogger::log(const char* text)
 {
    initConsumer();
-   if (mStream.getStatus() == Stream::Closed)
-      return;
+   if (mStream.getStatus() == Stream::Closed) return;
    mStream.writeBytes(U32(std::strlen(text)), text);
    mStream.writeBytes(2, "\r\n");
 }

@@ -55,8 +55,7 @@ std::string compiledFileName(const char* scriptName)
 bool readWholeFile(const char* name, std::string& text)
 {
    FileStream stream;
-   if (!stream.open(name, Stream::Read))
-      return false;
+   if (!stream.open(name, Stream::Read)) return false;
    text.resize(stream.getStreamSize());
    return !text.empty() && stream.readBytes(U32(text.size()), text.data());
 }
@@ -86,13 +85,11 @@ public:
    explicit ExecScope(bool journalScript)
    {
       gNesting.depth++;
-      if (journalScript && !gNesting.journalDepth)
-         gNesting.journalDepth = gNesting.depth;
+      if (journalScript && !gNesting.journalDepth) gNesting.journalDepth = gNesting.depth;
    }
    ~ExecScope()
    {
-      if (gNesting.journalDepth == gNesting.depth)
-         gNesting.journalDepth = 0;
+      if (gNesting.journalDepth == gNesting.depth) gNesting.journalDepth = 0;
       gNesting.depth--;
    }
    bool journalling() const { return gNesting.journalDepth != 0; }
@@ -113,19 +110,16 @@ bool execFromJournal(const char* name, bool noCalls)
    char recorded[256] = {0};
    bool opened = false;
    U32 length = 0;
-   if (journal)
-      journal->readString(recorded);
+   if (journal) journal->readString(recorded);
    if (!journal || !journal->read(&opened) || !opened)
    {
       Con::printf("Journal script read (failed) for %s", name);
       return false;
    }
    std::string text;
-   if (!journal->read(&length) || length > MaxJournalScriptLength)
-      length = 0;
+   if (!journal->read(&length) || length > MaxJournalScriptLength) length = 0;
    text.resize(length);
-   if (length && !journal->readBytes(length, text.data()))
-      text.clear();
+   if (length && !journal->readBytes(length, text.data())) text.clear();
    Con::printf("Executing (journal-read) %s.", name);
    runText(name, text.c_str(), noCalls);
    return true;
@@ -177,8 +171,7 @@ bool execScriptText(const char* name, bool isMission, bool noCalls, Stream* jour
    if (journal)
    {
       journal->write(opened);
-      if (opened)
-         journal->writeLongString(U32(text.size()), text.c_str());
+      if (opened) journal->writeLongString(U32(text.size()), text.c_str());
    }
    if (!opened)
    {
@@ -207,8 +200,7 @@ bool executeFile(const char* fileName, bool noCalls, bool journalScript)
 {
    ExecScope scope(journalScript);
    char name[1024];
-   if (!expandScriptFilename(name, sizeof(name), fileName))
-      return false;
+   if (!expandScriptFilename(name, sizeof(name), fileName)) return false;
    const char* extension = std::strrchr(name, '.');
    if (!extension)
    {
@@ -222,8 +214,7 @@ bool executeFile(const char* fileName, bool noCalls, bool journalScript)
    bool namedCompiled = strcasecmp(extension, ".edso") == 0;
    std::string compiled = namedCompiled ? name : useCompiled ? compiledFileName(name) : "";
    Stream* journal = recordingJournal(scope.journalling());
-   if (journal)
-      journal->writeString(name, 255);
+   if (journal) journal->writeString(name, 255);
    FileStream stream;
    if (!compiled.empty() && (namedCompiled || compiledIsCurrent(compiled.c_str(), name)) &&
        stream.open(compiled.c_str(), Stream::Read))
@@ -238,15 +229,13 @@ bool executeFile(const char* fileName, bool noCalls, bool journalScript)
       }
       if (check == DsoCheck::Usable)
       {
-         if (journal)
-            journal->write(false);
+         if (journal) journal->write(false);
          return runCompiledFile(name, compiled.c_str(), stream, noCalls);
       }
    }
    if (!namedCompiled && Platform::isFile(name))
       return execScriptText(name, isMission, noCalls, journal);
-   if (journal)
-      journal->write(false);
+   if (journal) journal->write(false);
    warnfWithCategory(Script, "Missing file: %s!", name);
    return false;
 }

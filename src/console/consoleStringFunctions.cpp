@@ -45,11 +45,9 @@ char strFormatConversion(const char* format)
          at += 2;
          continue;
       }
-      if (conversion)
-         return 0;
+      if (conversion) return 0;
       at += 1 + std::strspn(at + 1, "-+ #0123456789.");
-      if (!std::isalpha(U8(*at)))
-         return 0;
+      if (!std::isalpha(U8(*at))) return 0;
       conversion = *at++;
    }
    return conversion;
@@ -88,8 +86,7 @@ const char* getSubStr(const char* text, S32 start, S32 count)
       return "";
    }
    size_t length = std::strlen(text);
-   if (size_t(start) > length)
-      return "";
+   if (size_t(start) > length) return "";
    size_t take = std::min(size_t(count), length - size_t(start));
    return returnText(text + start, take);
 }
@@ -108,8 +105,7 @@ const char* strSwizzle(const char* text, S32 count)
 const char* strReplace(const char* text, const char* from, const char* to)
 {
    size_t fromLength = std::strlen(from);
-   if (!fromLength)
-      return returnText(text, std::strlen(text));
+   if (!fromLength) return returnText(text, std::strlen(text));
    std::string result;
    for (const char* found; (found = std::strstr(text, from)) != nullptr; text = found + fromLength)
       result.append(text, found).append(to);
@@ -148,8 +144,7 @@ ConsoleFunction(strstr, S32, 3, 3, "(string str, string sub)")
 ConsoleFunction(strpos, S32, 3, 4, "(string hay, string needle, int offset=0)")
 {
    S32 start = argc == 4 ? std::atoi(argv[3]) : 0;
-   if (start < 0 || size_t(start) > std::strlen(argv[1]))
-      return -1;
+   if (start < 0 || size_t(start) > std::strlen(argv[1])) return -1;
    const char* found = std::strstr(argv[1] + start, argv[2]);
    return found ? S32(found - argv[1]) : -1;
 }
@@ -215,8 +210,7 @@ const char* const kTrimSet = " \t\n";
 
 const char* trimmed(const char* text, bool left, bool right)
 {
-   if (left)
-      text += std::strspn(text, kTrimSet);
+   if (left) text += std::strspn(text, kTrimSet);
    size_t length = std::strlen(text);
    while (right && length && std::strchr(kTrimSet, text[length - 1]))
       length--;
@@ -260,8 +254,7 @@ ConsoleFunction(stripChars, const char*, 3, 3, "(string value, string chars)")
 {
    std::string kept;
    for (const char* at = argv[1]; *at; ++at)
-      if (!std::strchr(argv[2], *at))
-         kept += *at;
+      if (!std::strchr(argv[2], *at)) kept += *at;
    return Con::returnText(kept);
 }
 
@@ -301,16 +294,14 @@ ConsoleFunction(strswiz, const char*, 3, 3, "(string text, int count)")
 
 ConsoleFunction(detag, const char*, 2, 2, "(string textTagString)")
 {
-   if (argv[1][0] != 1)
-      return argv[1];
+   if (argv[1][0] != 1) return argv[1];
    const char* blank = std::strchr(argv[1], ' ');
    return blank ? blank + 1 : "";
 }
 
 ConsoleFunction(getTag, const char*, 2, 2, "(string textTagString)")
 {
-   if (argv[1][0] != 1)
-      return argv[1];
+   if (argv[1][0] != 1) return argv[1];
    const char* tag = argv[1] + 1;
    return Con::returnText(tag, std::strcspn(tag, " "));
 }

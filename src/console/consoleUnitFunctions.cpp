@@ -22,8 +22,7 @@ const char* skipUnits(const char* text, S32 index, const char* set)
    for (; index > 0; --index)
    {
       text += std::strcspn(text, set);
-      if (!*text)
-         return nullptr;
+      if (!*text) return nullptr;
       text++;
    }
    return text;
@@ -39,14 +38,12 @@ const char* getUnit(const char* text, S32 index, const char* set)
 const char* getUnits(const char* text, S32 first, S32 last, const char* set)
 {
    const char* start = skipUnits(text, first, set);
-   if (!start)
-      return "";
+   if (!start) return "";
    const char* end = start;
    for (S32 unit = first < 0 ? 0 : first;; ++unit)
    {
       end += std::strcspn(end, set);
-      if (unit >= last || !*end)
-         break;
+      if (unit >= last || !*end) break;
       end++;
    }
    return Con::returnText(start, size_t(end - start));
@@ -59,8 +56,7 @@ const char* setUnit(const char* text, S32 index, const char* replacement, const 
    for (; index > 0; --index)
    {
       const char* separator = at + std::strcspn(at, set);
-      if (!*separator)
-         break;
+      if (!*separator) break;
       at = separator + 1;
    }
    std::string result;
@@ -73,8 +69,7 @@ const char* setUnit(const char* text, S32 index, const char* replacement, const 
 
 S32 countUnits(const char* text, const char* set)
 {
-   if (!*text)
-      return 0;
+   if (!*text) return 0;
    S32 count = 0;
    for (const char* at = text; *at; ++at)
       count += std::strchr(set, *at) ? 1 : 0;
@@ -86,8 +81,7 @@ S32 countUnits(const char* text, const char* set)
 // before it.
 const char* removeUnit(const char* text, S32 index, const char* set)
 {
-   if (index < 0 || countUnits(text, set) < index + 1)
-      return text;
+   if (index < 0 || countUnits(text, set) < index + 1) return text;
    const char* start = skipUnits(text, index, set);
    const char* end = start + std::strcspn(start, set);
    std::string result;
@@ -106,26 +100,26 @@ S32 lastIndex(S32 argc, const char** argv)
 
 // --- words, fields, records -----------------------------------------------------------------
 
-#define UNIT_FUNCTIONS(Unit, set)                                                                  \
+#define UNIT_FUNCTIONS(Unit, separators)                                                           \
    ConsoleFunction(get##Unit, const char*, 3, 3, "(string text, int index)")                       \
    {                                                                                               \
-      return getUnit(argv[1], std::atoi(argv[2]), set);                                            \
+      return getUnit(argv[1], std::atoi(argv[2]), separators);                                     \
    }                                                                                               \
    ConsoleFunction(get##Unit##s, const char*, 3, 4, "(string text, int index, int endIndex=INF)")  \
    {                                                                                               \
-      return getUnits(argv[1], std::atoi(argv[2]), lastIndex(argc, argv), set);                     \
+      return getUnits(argv[1], std::atoi(argv[2]), lastIndex(argc, argv), separators);             \
    }                                                                                               \
-   ConsoleFunction(set##Unit, const char*, 4, 4, "(string text, int index, string replace)")      \
+   ConsoleFunction(set##Unit, const char*, 4, 4, "(string text, int index, string replace)")       \
    {                                                                                               \
-      return setUnit(argv[1], std::atoi(argv[2]), argv[3], set);                                   \
+      return setUnit(argv[1], std::atoi(argv[2]), argv[3], separators);                            \
    }                                                                                               \
    ConsoleFunction(remove##Unit, const char*, 3, 3, "(string text, int index)")                    \
    {                                                                                               \
-      return removeUnit(argv[1], std::atoi(argv[2]), set);                                         \
+      return removeUnit(argv[1], std::atoi(argv[2]), separators);                                  \
    }                                                                                               \
    ConsoleFunction(get##Unit##Count, S32, 2, 2, "(string text)")                                   \
    {                                                                                               \
-      return countUnits(argv[1], set);                                                             \
+      return countUnits(argv[1], separators);                                                      \
    }
 
 UNIT_FUNCTIONS(Word, kWordSet)

@@ -31,8 +31,7 @@ const char* Con::linkScriptNamespaces(const char* baseName, const char* superCla
 {
    const char* parent = baseName;
    for (const char* child : {superClass, className, objectName})
-      if (isSet(child) && linkNamespaces(parent, child))
-         parent = child;
+      if (isSet(child) && linkNamespaces(parent, child)) parent = child;
    return parent;
 }
 
@@ -50,8 +49,7 @@ void ScriptObject::registerFields()
 
 bool ScriptObject::onAdd()
 {
-   if (!Parent::onAdd())
-      return false;
+   if (!Parent::onAdd()) return false;
    setNamespace(linkedNamespace(this, mClassName, mSuperClassName));
    Con::executefObject(this, 1, "onAdd");
    return true;
@@ -90,8 +88,7 @@ void ScriptGroup::registerFields()
 
 bool ScriptGroup::onAdd()
 {
-   if (!Parent::onAdd())
-      return false;
+   if (!Parent::onAdd()) return false;
    setNamespace(linkedNamespace(this, mClassName, mSuperClassName));
    Con::executefObject(this, 1, "onAdd");
    return true;
@@ -127,15 +124,14 @@ bool ScriptClass::onAdd()
       Con::errorf("ScriptClass::onAdd - No ScriptClassGroup found!");
       return false;
    }
-   if (!Parent::onAdd())
-      return false;
+   if (!Parent::onAdd()) return false;
    if (!isSet(mLibraryName))
    {
       classes->addObject(this);
       return true;
    }
    SimGroup* library =
-      dynamic_cast<SimGroup*>(classes->findObjectByInternalName(mLibraryName, false));
+       dynamic_cast<SimGroup*>(classes->findObjectByInternalName(mLibraryName, false));
    if (!library)
    {
       library = new SimGroup;

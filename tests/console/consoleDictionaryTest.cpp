@@ -1,10 +1,10 @@
 // Variables: names, the hash table's growth, cached numbers, bound variables,
 // frames, export and deletion by pattern.
+#include "../core/consoleCapture.h"
+#include "../fileTestSupport.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
-#include "../core/consoleCapture.h"
-#include "../fileTestSupport.h"
 
 #include <gtest/gtest.h>
 

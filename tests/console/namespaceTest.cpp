@@ -1,10 +1,10 @@
 // Namespaces, their cached lookup tables and packages; script objects and
 // their namespace chains.
+#include "../core/consoleCapture.h"
 #include "console/consoleInternal.h"
 #include "console/scriptObject.h"
 #include "console/sim.h"
 #include "core/stringTable.h"
-#include "../core/consoleCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,8 @@ TEST(NamespaceLookup, ChildShadowsParentAndTablesFollowChanges)
    ASSERT_TRUE(child->setParent(parent));
    parent->addCommand(name("shared"), &baseVersion, "", 0, 0);
    parent->addCommand(name("onlyParent"), &baseVersion, "", 0, 0);
-   EXPECT_EQ(parent, child->lookup(name("shared"))->mNamespace) << "an empty child uses its parent's table";
+   EXPECT_EQ(parent, child->lookup(name("shared"))->mNamespace)
+       << "an empty child uses its parent's table";
 
    child->addCommand(name("shared"), &versionA, "", 0, 0);
    EXPECT_EQ(child, child->lookup(name("shared"))->mNamespace);
@@ -203,8 +204,9 @@ TEST(ScriptObjects, ARefusedLinkLeavesTheNameOut)
    ASSERT_NE(nullptr, second);
    EXPECT_EQ("SoRefObj2 -> SoRefQux -> ScriptObject -> SimObject", chainOf(second));
    ASSERT_EQ(1u, capture.errors().size());
-   EXPECT_EQ("Error: cannot change namespace parent linkage for SoRefBar from SoRefBaz to SoRefQux.",
-             capture.errors()[0]);
+   EXPECT_EQ(
+       "Error: cannot change namespace parent linkage for SoRefBar from SoRefBaz to SoRefQux.",
+       capture.errors()[0]);
    EXPECT_EQ("SoRefFoo -> SoRefBar -> SoRefBaz -> ScriptObject -> SimObject", chainOf(first));
    second->deleteObject();
    first->deleteObject();
