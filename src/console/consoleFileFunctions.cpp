@@ -138,15 +138,15 @@ bool isWriteableFileName(const char* fileName)
    return stream.open(name.c_str(), Stream::ReadWrite);
 }
 
+// The working directory is the process's current one, so path is walked as
+// given; the walk names each directory with a leading '/', which goes.
 const char* getDirectoryList(const char* path, S32 depth)
 {
-   std::string base = Platform::getWorkingDirectory();
-   if (*path) base.append("/").append(path);
    Vector<StringTableEntry> directories;
-   Platform::dumpDirectories(base.c_str(), directories, depth, true);
+   Platform::dumpDirectories(*path ? path : ".", directories, depth, true);
    std::string list;
    for (StringTableEntry directory : directories)
-      list.append(list.empty() ? "" : " ").append(directory);
+      list.append(list.empty() ? "" : " ").append(directory + (directory[0] == '/' ? 1 : 0));
    return returnText(list);
 }
 } // namespace Con

@@ -1,0 +1,312 @@
+// exec and compile with a stand-in compiler and interpreter, the file and
+// directory functions with their containment check, gotoWebPage's refusals
+// and the script log files. Each test runs in a fresh working directory.
+#include "../core/consoleCapture.h"
+#include "../fileTestSupport.h"
+#include "console/consoleInternal.h"
+#include "console/consoleLogger.h"
+#include "core/stream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string run(const std::vector<std::string>& call)
+{
+   std::vector<const char*> argv;
+   for (const std::string& text : call)
+      argv.push_back(text.c_str());
+   return Con::executeGlobal(S32(argv.size()), argv.data());
+}
+
+// What the stand-in runner saw.
+struct RunnerLog
+{
+   std::vector<std::string> compiled; // file name and the word after the header
+   std::vector<std::string> texts;
+   std::vector<std::string> compiledTo;
+};
+RunnerLog gLog;
+
+bool fakeRunCompiled(const char* codeFileName, Stream& stream, bool noCalls)
+{
+   U32 word = 0;
+   stream.read(&word);
+   gLog.compiled.push_back(std::string(codeFileName) + " " + std::to_string(word) +
+                           (noCalls ? " noCalls" : ""));
+   return true;
+}
+
+void fakeRunText(const char* fileName, const char* text, bool)
+{
+   gLog.texts.push_back(std::string(fileName) + ": " + text);
+}
+
+bool fakeCompile(const char* codeFileName, const char* fileName, const char*)
+{
+   gLog.compiledTo.push_back(std::string(fileName) + " -> " + codeFileName);
+   return true;
+}
+
+// A compiled file: version, magic, then one word the runner reads.
+std::vector<U8> dsoBytes(U32 version)
+{
+   return {U8(version), 0, 0, 0, 0x34, 0x83, 0x09, 0x00, 0x2A, 0, 0, 0};
+}
+
+class FileFunctions : public testing::Test
+{
+protected:
+   void SetUp() override
+   {
+      mSaved = fs::current_path();
+      fs::current_path(mDir.path());
+      fs::create_directories("game");
+      gLog = RunnerLog();
+      Con::setScriptFileRunner({&fakeRunCompiled, &fakeRunText, &fakeCompile});
+   }
+   void TearDown() override
+   {
+      Con::setScriptFileRunner({});
+      fs::current_path(mSaved);
+   }
+   // Makes file's modification time differ from now by seconds.
+   static void age(const char* file, S32 seconds)
+   {
+      fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(seconds));
+   }
+   TempDir mDir;
+   fs::path mSaved;
+};
+
+std::vector<std::string> texts(const ConsoleCapture& capture)
+{
+   std::vector<std::string> lines;
+   for (const auto& line : capture.all())
+      lines.push_back(line.second);
+   return lines;
+}
+} // namespace
+
+// --- exec and compile --------------------------------------------------------------------------
+
+TEST_F(FileFunctions, ExecLoadsAnUpToDateCompiledFile)
+{
+   writeFileText("game/a.cs", "echo(1);");
+   writeFileBytes("game/a.cs.dso", dsoBytes(36));
+   age("game/a.cs", -60);
+   ConsoleCapture capture;
+   EXPECT_EQ("1", run({"exec", "game/a.cs", "1"}));
+   EXPECT_EQ(std::vector<std::string>{"Loading compiled script game/a.cs."}, texts(capture));
+   EXPECT_EQ(std::vector<std::string>{"game/a.cs.dso 42 noCalls"}, gLog.compiled);
+}
+
+TEST_F(FileFunctions, ExecRefusesScriptTextButRunsMissions)
+{
+   writeFileText("game/b.cs", "echo(1);");
+   writeFileText("game/m.mis", "new SimGroup(M);");
+   ConsoleCapture capture;
+   EXPECT_EQ("0", run({"exec", "game/b.cs"}));
+   EXPECT_EQ("1", run({"exec", "game/m.mis"}));
+   EXPECT_EQ(
+       (std::vector<std::string>{"Ignoring compilerequest on game/b.cs.", "Executing game/m.mis."}),
+       texts(capture));
+   EXPECT_EQ(std::vector<std::string>{"game/m.mis: new SimGroup(M);"}, gLog.texts);
+}
+
+TEST_F(FileFunctions, ExecSkipsOldStaleAndIgnoredCompiledFiles)
+{
+   writeFileText("game/c.cs", "echo(1);");
+   writeFileBytes("game/c.cs.dso", dsoBytes(35));
+   writeFileText("game/d.cs", "echo(1);");
+   writeFileBytes("game/d.cs.dso", dsoBytes(36));
+   age("game/d.cs.dso", -60);
+   ConsoleCapture capture;
+   EXPECT_EQ("0", run({"exec", "game/c.cs"}));
+   EXPECT_EQ("0", run({"exec", "game/d.cs"}));
+   age("game/d.cs.dso", 60);
+   Con::setBoolVariable("$Pref::ignoreDSOs", true);
+   EXPECT_EQ("0", run({"exec", "game/d.cs"}));
+   Con::setBoolVariable("$Pref::ignoreDSOs", false);
+   EXPECT_EQ((std::vector<std::string>{
+                 "exec: Found an old DSO (game/c.cs.dso, ver 35 < 36), ignoring.",
+                 "Ignoring compilerequest on game/c.cs.", "Ignoring compilerequest on game/d.cs.",
+                 "Ignoring compilerequest on game/d.cs."}),
+             texts(capture));
+   EXPECT_EQ(Con::Warning, capture.all()[0].first);
+   EXPECT_TRUE(gLog.compiled.empty());
+}
+
+TEST_F(FileFunctions, ExecReportsMissingAndBadNames)
+{
+   writeFileText("game/empty.cs", "");
+   ConsoleCapture capture;
+   EXPECT_EQ("0", run({"exec", "game/none.cs"}));
+   EXPECT_EQ("0", run({"exec", "game/none"}));
+   EXPECT_EQ("0", run({"exec", "game/empty.cs"}));
+   EXPECT_EQ(std::vector<std::string>{"Missing file: game/none.cs!"}, capture.warnings());
+   EXPECT_EQ((std::vector<std::string>{"exec: invalid script file name game/none.",
+                                       "exec: invalid script file game/empty.cs."}),
+             capture.errors());
+}
+
+TEST_F(FileFunctions, CompileWritesBesideTheScriptOnly)
+{
+   writeFileText("game/e.ed.cs", "echo(1);");
+   EXPECT_EQ("1", run({"compile", "game/e.ed.cs"}));
+   EXPECT_EQ(std::vector<std::string>{"game/e.ed.cs -> game/e.ed.cs.edso"}, gLog.compiledTo);
+   std::string outside = mDir / "game/e.ed.cs";
+   ConsoleCapture capture;
+   EXPECT_EQ("0", run({"compile", outside}));
+   EXPECT_EQ("0", run({"compile", "game/missing.cs"}));
+   EXPECT_EQ(1u, gLog.compiledTo.size());
+   ASSERT_EQ(2u, capture.errors().size());
+   EXPECT_EQ("compile: invalid script file game/missing.cs.", capture.errors()[1]);
+}
+
+// --- names, files and directories
+// ------------------------------------------------------------------
+
+TEST_F(FileFunctions, NameParts)
+{
+   struct Case
+   {
+      const char* function;
+      const char* argument;
+      const char* expected;
+   };
+   for (const Case& c : {Case{"fileExt", "a/b.c/d.tar.gz", ".gz"}, Case{"fileExt", "a/b", ""},
+                         Case{"fileBase", "a/b/name.ext", "name"}, Case{"fileBase", "name", "name"},
+                         Case{"fileName", "a/b/name.ext", "name.ext"},
+                         Case{"filePath", "a/b/name.ext", "a/b"}, Case{"filePath", "name", ""}})
+      EXPECT_EQ(c.expected, run({c.function, c.argument})) << c.function << " " << c.argument;
+}
+
+TEST_F(FileFunctions, WritesStayInsideTheWorkingDirectory)
+{
+   writeFileText("keep.txt", "x");
+   std::string outside = mDir / "keep.txt";
+   ConsoleCapture capture;
+   EXPECT_EQ("0", run({"fileDelete", outside}));
+   EXPECT_EQ("0", run({"fileDelete", "game/../keep.txt"}));
+   EXPECT_EQ("0", run({"createPath", "../escape/x"}));
+   EXPECT_EQ("0", run({"pathCopy", "keep.txt", "../copied.txt"}));
+   EXPECT_EQ("0", run({"isWriteableFileName", "/etc/hosts"}));
+   EXPECT_EQ(4u, capture.errors().size());
+   EXPECT_TRUE(fs::exists("keep.txt"));
+   EXPECT_FALSE(fs::exists(fs::path(mDir.path()).parent_path() / "copied.txt"));
+
+   EXPECT_EQ("1", run({"isWriteableFileName", "keep.txt"}));
+   EXPECT_EQ("1", run({"isWriteableFileName", "notYet.txt"}));
+   EXPECT_EQ("1", run({"fileDelete", "keep.txt"}));
+   EXPECT_FALSE(fs::exists("keep.txt"));
+}
+
+TEST_F(FileFunctions, CreatePathAndDirectoryList)
+{
+   EXPECT_EQ("1", run({"createPath", "tree/one/ignored.txt"}));
+   EXPECT_EQ("1", run({"createPath", "tree/two/deep/x"}));
+   EXPECT_TRUE(fs::is_directory("tree/one"));
+   EXPECT_FALSE(fs::exists("tree/one/ignored.txt"));
+   EXPECT_EQ("one two", run({"getDirectoryList", "tree"}));
+   EXPECT_EQ("1", run({"IsDirectory", "tree/two"}));
+   EXPECT_EQ("0", run({"IsDirectory", "tree/three"}));
+}
+
+TEST_F(FileFunctions, PathCopyCopiesFilesAndTrees)
+{
+   fs::create_directories("src/sub/CVS");
+   writeFileText("src/top.txt", "top");
+   writeFileText("src/sub/inner.txt", "inner");
+   writeFileText("src/sub/CVS/Entries", "cvs");
+   EXPECT_EQ("1", run({"pathCopy", "src", "dst"}));
+   EXPECT_EQ(std::vector<U8>({'i', 'n', 'n', 'e', 'r'}), readFileBytes("dst/sub/inner.txt"));
+   EXPECT_TRUE(fs::exists("dst/top.txt"));
+   EXPECT_FALSE(fs::exists("dst/sub/CVS"));
+
+   writeFileText("src/top.txt", "new");
+   EXPECT_EQ("0", run({"pathCopy", "src/top.txt", "dst/top.txt"}));
+   EXPECT_EQ("0", run({"pathCopy", "src", "dst"})) << "the target exists";
+   EXPECT_EQ("1", run({"pathCopy", "src/top.txt", "dst/top.txt", "0"}));
+   EXPECT_EQ(std::vector<U8>({'n', 'e', 'w'}), readFileBytes("dst/top.txt"));
+}
+
+TEST_F(FileFunctions, GotoWebPageRefusesOtherSchemes)
+{
+   for (const char* address : {"file:///etc/passwd", "javascript://alert(1)", "smb://host/x"})
+   {
+      ConsoleCapture capture;
+      run({"gotoWebPage", address});
+      ASSERT_EQ(1u, capture.errors().size()) << address;
+      EXPECT_EQ(std::string("gotoWebPage - refused '") + address +
+                    "': only http and https addresses are opened",
+                capture.errors()[0]);
+   }
+}
+
+// --- script log files ---------------------------------------------------------------------------
+
+namespace
+{
+ConsoleLogger* newLogger(std::vector<const char*> args)
+{
+   ConsoleLogger* logger = new ConsoleLogger;
+   if (!logger->processConstructorArgs(S32(args.size()), args.data()) || !logger->registerObject())
+   {
+      delete logger;
+      return nullptr;
+   }
+   return logger;
+}
+
+std::string fileText(const char* name)
+{
+   std::vector<U8> bytes = readFileBytes(name);
+   return std::string(bytes.begin(), bytes.end());
+}
+} // namespace
+
+TEST_F(FileFunctions, LoggersWriteTheirLevelsToTheirFiles)
+{
+   EXPECT_EQ(nullptr, newLogger({})) << "no file name, no object";
+   ConsoleLogger* all = newLogger({"all.log"});
+   ConsoleLogger* warnings = newLogger({"warnings.log"});
+   ASSERT_TRUE(all && warnings);
+   warnings->setLevel(ConsoleLogger::LevelWarning);
+   Con::printf("normal");
+   Con::warnf("careful");
+   Con::errorf("broken\nline two");
+   all->deleteObject();
+   warnings->deleteObject();
+   Con::printf("after");
+   EXPECT_EQ("normal\r\ncareful\r\nbroken\nline two\r\n", fileText("all.log"));
+   EXPECT_EQ("careful\r\nbroken\nline two\r\n", fileText("warnings.log"));
+}
+
+TEST_F(FileFunctions, LoggerAttachDetachAndAppend)
+{
+   writeFileText("kept.log", "earlier\r\n");
+   ConsoleLogger* logger = newLogger({"kept.log", "1"});
+   ASSERT_NE(nullptr, logger);
+   EXPECT_FALSE(logger->attach());
+   EXPECT_TRUE(logger->detach());
+   EXPECT_FALSE(logger->detach());
+   Con::printf("while detached");
+   EXPECT_TRUE(logger->attach());
+   Con::printf("later");
+   logger->deleteObject();
+   EXPECT_EQ("earlier\r\nlater\r\n", fileText("kept.log"));
+
+   ConsoleCapture capture;
+   ConsoleLogger* outside = newLogger({"../outside.log"});
+   ASSERT_NE(nullptr, outside);
+   outside->deleteObject();
+   EXPECT_EQ(1u, capture.errors().size());
+   EXPECT_FALSE(fs::exists(fs::path(mDir.path()).parent_path() / "outside.log"));
+}
