@@ -118,6 +118,11 @@ Namespace* Namespace::find(StringTableEntry name, StringTableEntry package)
    return made;
 }
 
+Namespace* Namespace::getNamespaceList()
+{
+   return gNamespaceList;
+}
+
 Namespace* Namespace::global()
 {
    return gGlobalNamespace;

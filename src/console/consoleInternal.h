@@ -100,6 +100,8 @@ public:
    static Namespace* global();
    static void init();
    static void shutdown();
+   // Head of the list of every namespace (newest first).
+   static Namespace* getNamespaceList();
    // Every lookup table goes stale: called whenever an entry is added and when
    // a package is activated or deactivated.
    static void invalidateLookups();

@@ -229,3 +229,89 @@ TEST(ScriptObjects, ScriptClassesShareTheirLibraryGroup)
    EXPECT_EQ(name("ScTestLibrary"), library->getInternalName());
    library->deleteObject();
 }
+
+// --- script functions --------------------------------------------------------------------------
+
+namespace
+{
+// Stand-ins for code blocks: a count per block.
+S32 gBlockRefs[2] = {0, 0};
+void addBlockRef(CodeBlock* block)
+{
+   gBlockRefs[reinterpret_cast<uintptr_t>(block) - 1]++;
+}
+void releaseBlockRef(CodeBlock* block)
+{
+   gBlockRefs[reinterpret_cast<uintptr_t>(block) - 1]--;
+}
+CodeBlock* fakeBlock(uintptr_t index)
+{
+   return reinterpret_cast<CodeBlock*>(index + 1);
+}
+const char* fakeRunner(NamespaceEntry* entry, S32 argc, const char** argv)
+{
+   static std::string result;
+   result = std::string(entry->mFunctionName) + "@" + std::to_string(entry->mFunctionOffset) +
+            " argc " + std::to_string(argc) + " " + argv[argc - 1];
+   return result.c_str();
+}
+} // namespace
+
+TEST(ScriptFunctions, RedefiningReleasesTheOldBlockAndCallsGoThroughTheRunner)
+{
+   Con::setCodeBlockRefFunctions(&addBlockRef, &releaseBlockRef);
+   Con::setScriptFunctionRunner(&fakeRunner);
+   Namespace* global = Namespace::global();
+   global->addFunction(name("sfTestFn"), fakeBlock(0), 7);
+   EXPECT_EQ(1, gBlockRefs[0]);
+   EXPECT_EQ("sfTestFn@7 argc 2 x", std::string(Con::executef(2, "sfTestFn", "x")));
+
+   global->addFunction(name("sfTestFn"), fakeBlock(1), 9);
+   EXPECT_EQ(0, gBlockRefs[0]);
+   EXPECT_EQ(1, gBlockRefs[1]);
+   EXPECT_EQ("sfTestFn@9 argc 1 sfTestFn", std::string(Con::executef(1, "sfTestFn")));
+
+   global->addFunction(name("sfTestFn"), fakeBlock(1), 0);
+   EXPECT_EQ("", std::string(Con::executef(1, "sfTestFn"))) << "a declaration without body";
+   global->createLocalEntry(name("sfTestFn"));
+   EXPECT_EQ(0, gBlockRefs[1]);
+   Con::setScriptFunctionRunner(nullptr);
+   Con::setCodeBlockRefFunctions(nullptr, nullptr);
+}
+
+// --- documentation dumps --------------------------------------------------------------------
+
+namespace
+{
+bool contains(const std::vector<std::pair<U32, std::string>>& lines, const std::string& text)
+{
+   for (const auto& line : lines)
+      if (line.second == text) return true;
+   return false;
+}
+
+const char* documented(SimObject*, S32, const char**)
+{
+   return "";
+}
+} // namespace
+
+TEST(ConsoleDumps, FunctionsAndClassesPrintAsDeclarations)
+{
+   Con::addCommand(nullptr, "dumpTestFn", &documented, "(string a, int b) Does things.", 3, 3);
+   ConsoleCapture capture;
+   Con::executef(1, "dumpConsoleFunctions");
+   ASSERT_FALSE(capture.all().empty());
+   EXPECT_EQ("namespace Global {", capture.all().front().second);
+   EXPECT_EQ("};", capture.all().back().second);
+   EXPECT_TRUE(contains(capture.all(), "   int strlen(string str) {}"));
+   EXPECT_TRUE(contains(capture.all(), "   /*! Does things. */"));
+   EXPECT_TRUE(contains(capture.all(), "   string dumpTestFn(string a, int b) {}"));
+
+   ConsoleCapture classes;
+   Con::executef(1, "dumpConsoleClasses");
+   EXPECT_TRUE(contains(classes.all(), "class  ScriptObject : public SimObject {"));
+   EXPECT_TRUE(contains(classes.all(), "   /*! @name Classes"));
+   EXPECT_TRUE(contains(classes.all(), "   Superclass of object."));
+   EXPECT_TRUE(contains(classes.all(), "   virtual bool attach() {}"));
+}
