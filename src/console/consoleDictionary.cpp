@@ -73,14 +73,17 @@ const char* VariableEntry::getStringValue()
    }
 }
 
+// A number goes into a bound variable as the text its own type makes of it.
+void VariableEntry::setBoundFrom(S32 numberType, void* number)
+{
+   const char* text = Con::getData(numberType, number, 0);
+   Con::setData(type, dataPtr, 0, 1, &text);
+}
+
 void VariableEntry::setIntValue(U32 value)
 {
    if (isBound())
-   {
-      const char* text = Con::getData(TypeS32, &value, 0);
-      Con::setData(type, dataPtr, 0, 1, &text);
-      return;
-   }
+      return setBoundFrom(TypeS32, &value);
    ival = value;
    fval = F32(value);
    releaseBuffer();
@@ -90,11 +93,7 @@ void VariableEntry::setIntValue(U32 value)
 void VariableEntry::setFloatValue(F32 value)
 {
    if (isBound())
-   {
-      const char* text = Con::getData(TypeF32, &value, 0);
-      Con::setData(type, dataPtr, 0, 1, &text);
-      return;
-   }
+      return setBoundFrom(TypeF32, &value);
    fval = value;
    ival = U32(S32(value));
    releaseBuffer();

@@ -183,10 +183,12 @@ void Namespace::buildHashTable()
       mHashSequence = mParent->mHashSequence;
       return;
    }
+   // Every entry along the chain is counted, shadowed ones too: an upper
+   // bound found without a search per entry, so a rebuild stays linear.
    U32 count = 0;
    for (Namespace* ns = this; ns; ns = ns->mParent)
       for (NamespaceEntry* entry = ns->mEntryList; entry; entry = entry->mNext)
-         if (lookupRecursive(entry->mFunctionName) == entry) count++;
+         count++;
    mHashSize = count + count / 2 + 1;
    mHashSize += (mHashSize & 1) ? 0 : 1;
    mHashTable = static_cast<NamespaceEntry**>(tableArena().alloc(mHashSize * sizeof(void*)));

@@ -199,6 +199,7 @@ public:
 
 private:
    void releaseBuffer();
+   void setBoundFrom(S32 numberType, void* number);
 };
 
 class EvalStateFrames;
