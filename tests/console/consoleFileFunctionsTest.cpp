@@ -107,6 +107,15 @@ TEST_F(FileFunctions, ExecLoadsAnUpToDateCompiledFile)
    EXPECT_EQ(std::vector<std::string>{"game/a.cs.dso 42 noCalls"}, gLog.compiled);
 }
 
+TEST_F(FileFunctions, ExecLoadsACompiledFileWithoutItsScript)
+{
+   writeFileBytes("game/only.cs.dso", dsoBytes(36));
+   writeFileBytes("game/tool.edso", dsoBytes(36));
+   EXPECT_EQ("1", run({"exec", "game/only.cs"}));
+   EXPECT_EQ("1", run({"exec", "game/tool.edso"}));
+   EXPECT_EQ((std::vector<std::string>{"game/only.cs.dso 42", "game/tool.edso 42"}), gLog.compiled);
+}
+
 TEST_F(FileFunctions, ExecRefusesScriptTextButRunsMissions)
 {
    writeFileText("game/b.cs", "echo(1);");

@@ -102,6 +102,24 @@ TEST(Packages, AnEntryFoundBeforeActivationStaysTheOldFunction)
    Namespace::deactivatePackage(name("PkgKeep"));
 }
 
+TEST(Packages, AtMost512AreActive)
+{
+   char text[32];
+   for (S32 i = 0; i < Namespace::MaxActivePackages; ++i)
+   {
+      std::snprintf(text, sizeof(text), "PkgLimit%d", i);
+      Namespace::activatePackage(name(text));
+   }
+   ConsoleCapture capture;
+   Con::executef(2, "activatePackage", "PkgLimitOneMore");
+   EXPECT_EQ(U32(Namespace::MaxActivePackages), Namespace::getActivePackageCount());
+   ASSERT_EQ(1u, capture.all().size());
+   EXPECT_EQ("ActivatePackage(PkgLimitOneMore) failed - Max package limit reached: 512",
+             capture.all()[0].second);
+   Namespace::deactivatePackage(name("PkgLimit0"));
+   EXPECT_EQ(0u, Namespace::getActivePackageCount());
+}
+
 // --- lookup tables ------------------------------------------------------------------------------
 
 TEST(NamespaceLookup, ChildShadowsParentAndTablesFollowChanges)

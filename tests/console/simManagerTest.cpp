@@ -62,8 +62,7 @@ protected:
    }
    void TearDown() override
    {
-      if (mTarget)
-         mTarget->deleteObject();
+      if (mTarget) mTarget->deleteObject();
    }
    U32 post(U32 at, const char* label)
    {
