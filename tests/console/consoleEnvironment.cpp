@@ -26,5 +26,5 @@ public:
 };
 
 testing::Environment* const gEnvironment =
-    testing::AddGlobalTestEnvironment(new ConsoleEnvironment);
+   testing::AddGlobalTestEnvironment(new ConsoleEnvironment);
 } // namespace

@@ -1,11 +1,11 @@
 // Registration by static records, class representations and their fields,
 // network class ids, and the field range validators.
-#include "../core/consoleCapture.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/simDataBlock.h"
 #include "console/typeValidators.h"
 #include "core/stringTable.h"
+#include "../core/consoleCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,7 @@ TEST(ConsoleRegistration, AnUnknownFunctionIsAWarning)
    ConsoleCapture capture;
    const char* argv[] = {"noSuchFunctionAnywhere"};
    EXPECT_STREQ("", Con::executeGlobal(1, argv));
-   EXPECT_EQ(std::vector<std::string>{"noSuchFunctionAnywhere: Unknown command."},
-             capture.warnings());
+   EXPECT_EQ(std::vector<std::string>{"noSuchFunctionAnywhere: Unknown command."}, capture.warnings());
 }
 
 // --- classes -----------------------------------------------------------------------------
@@ -132,12 +131,12 @@ IMPLEMENT_CONOBJECT(TestEmptyObject);
 
 // Three datablock classes registered out of alphabetical order.
 #define TEST_DATABLOCK(name)                                                                       \
-   class name : public SimDataBlock                                                                \
-   {                                                                                               \
-   public:                                                                                         \
-      typedef SimDataBlock Parent;                                                                 \
-      DECLARE_CONOBJECT(name);                                                                     \
-   };                                                                                              \
+   class name : public SimDataBlock                                                                 \
+   {                                                                                                \
+   public:                                                                                          \
+      typedef SimDataBlock Parent;                                                                  \
+      DECLARE_CONOBJECT(name);                                                                      \
+   };                                                                                               \
    IMPLEMENT_CO_DATABLOCK_V1(name)
 TEST_DATABLOCK(TestZuluData);
 TEST_DATABLOCK(TestAlphaData);
@@ -178,15 +177,9 @@ TEST(ClassRep, FieldsComeInRegistrationOrderAfterTheParentsWithGroupMarkers)
 {
    std::vector<std::string> base = {"SimBase_begingroup", "canSaveDynamicFields", "internalName",
                                     "SimBase_endgroup"};
-   std::vector<std::string> own = {"Object_Transforms_begingroup",
-                                   "count",
-                                   "weights",
-                                   "Object_Transforms_endgroup",
-                                   "mode",
-                                   "unit",
-                                   "scaled",
-                                   "oldThing",
-                                   "hiddenLater"};
+   std::vector<std::string> own = {"Object_Transforms_begingroup", "count", "weights",
+                                   "Object_Transforms_endgroup", "mode", "unit", "scaled",
+                                   "oldThing", "hiddenLater"};
    std::vector<std::string> expected = base;
    expected.insert(expected.end(), own.begin(), own.end());
    EXPECT_EQ(expected, fieldNames(TestFieldObject::getStaticClassRep()));
@@ -243,8 +236,7 @@ TEST(ClassRep, NetworkClassIdsFollowTheSortedClassNames)
    std::sort(names.begin(), names.end());
    ASSERT_EQ(names.size(), AbstractClassRep::getNetClassCount(0, NetClassTypeDataBlock));
    for (size_t i = 0; i < names.size(); ++i)
-      EXPECT_EQ(S32(i), AbstractClassRep::findClassRep(names[i].c_str())->getClassId(0))
-          << names[i];
+      EXPECT_EQ(S32(i), AbstractClassRep::findClassRep(names[i].c_str())->getClassId(0)) << names[i];
    EXPECT_LT(TestAlphaData::getStaticClassRep()->getClassId(0),
              TestMikeData::getStaticClassRep()->getClassId(0));
    EXPECT_LT(TestMikeData::getStaticClassRep()->getClassId(0),
@@ -259,7 +251,7 @@ TEST(ClassRep, NetworkClassIdsFollowTheSortedClassNames)
    EXPECT_EQ(0u, AbstractClassRep::getNetClassCount(1, NetClassTypeDataBlock));
 
    ConsoleObject* made = AbstractClassRep::createByClassId(
-       0, NetClassTypeDataBlock, U32(TestMikeData::getStaticClassRep()->getClassId(0)));
+      0, NetClassTypeDataBlock, U32(TestMikeData::getStaticClassRep()->getClassId(0)));
    EXPECT_NE(nullptr, dynamic_cast<TestMikeData*>(made));
    delete made;
    EXPECT_EQ(nullptr, AbstractClassRep::createByClassId(0, NetClassTypeDataBlock, 1000));
@@ -280,8 +272,7 @@ TEST(TypeValidators, OutOfRangeValuesWarnAndClamp)
    setField(&object, "scaled", "20000");
    EXPECT_EQ(10, object.scaled);
    std::vector<std::string> expected = {
-       "TestFieldObject - unnamed(0) - invalid value for unit: Must be between 0 and 1",
-       "TestFieldObject - unnamed(0) - invalid value for scaled: Scaled value must be between 0 "
-       "and 10"};
+      "TestFieldObject - unnamed(0) - invalid value for unit: Must be between 0 and 1",
+      "TestFieldObject - unnamed(0) - invalid value for scaled: Scaled value must be between 0 and 10"};
    EXPECT_EQ(expected, capture.warnings());
 }

@@ -1,10 +1,10 @@
 // The console core: printing, the console log file, variables by name, calls
 // of methods by name, file name expansion and the parser registry.
-#include "../core/consoleCapture.h"
-#include "../fileTestSupport.h"
 #include "console/consoleInternal.h"
 #include "console/simSet.h"
 #include "core/stringTable.h"
+#include "../core/consoleCapture.h"
+#include "../fileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -88,19 +88,15 @@ TEST(ConsolePrinting, LevelsCategoriesAndTheFilter)
    Con::printf("public");
    Con::setMessageFilter(nullptr);
    std::vector<std::pair<U32, std::string>> expected = {
-       {Con::Warning, "w1"}, {Con::Error, "e2"}, {Con::Normal, "public"}};
+      {Con::Warning, "w1"}, {Con::Error, "e2"}, {Con::Normal, "public"}};
    EXPECT_EQ(expected, capture.all());
 }
 
 TEST(ConsolePrinting, StripColorCodesKeepsLayoutBytesOnly)
 {
-   char text[] = "a\x01"
-                 "b\tc\nd\re\x08"
-                 "f\xC8g\x11h";
+   char text[] = "a\x01" "b\tc\nd\re\x08" "f\xC8g\x11h";
    Con::stripColorCodes(text);
-   EXPECT_STREQ("ab\tc\nd\re\x08"
-                "fgh",
-                text);
+   EXPECT_STREQ("ab\tc\nd\re\x08" "fgh", text);
 }
 
 TEST(ConsolePrinting, ExpandEscapeWritesScriptEscapes)
@@ -137,7 +133,8 @@ protected:
       std::smatch match;
       std::regex header("^//-------------------------- \\d{1,2}/\\d{1,2}/\\d{4} -- "
                         "\\d\\d:\\d\\d:\\d\\d -----\r\n");
-      if (!std::regex_search(text, match, header)) return "<no header>" + text;
+      if (!std::regex_search(text, match, header))
+         return "<no header>" + text;
       return match.suffix();
    }
    TempDir mDir;

@@ -1,11 +1,11 @@
 // The standard console types: parse and format through Con::setData /
 // Con::getData, as fields and bound variables use them.
-#include "console/consoleTypes.h"
-#include "../core/consoleCapture.h"
 #include "console/consoleInternal.h"
+#include "console/consoleTypes.h"
 #include "console/simObject.h"
 #include "core/color.h"
 #include "core/stringTable.h"
+#include "../core/consoleCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,16 +36,16 @@ TEST(ConsoleTypes, NumbersAndBooleans)
       const char* formatted;
    };
    const Case cases[] = {
-       {TypeS8, "300", "44"},   {TypeS8, "-1", "255"},   {TypeS32, "-17x", "-17"},
-       {TypeF32, "2.5", "2.5"}, {TypeF32, "12abc", "0"}, {TypeF32, " -1.5e3", "-1500"},
-       {TypeBool, "TRUE", "1"}, {TypeBool, "2", "1"},    {TypeBool, "0.5", "1"},
-       {TypeBool, "yes", "0"},  {TypeBool, "0", "0"},
+      {TypeS8, "300", "44"},   {TypeS8, "-1", "255"},     {TypeS32, "-17x", "-17"},
+      {TypeF32, "2.5", "2.5"}, {TypeF32, "12abc", "0"},   {TypeF32, " -1.5e3", "-1500"},
+      {TypeBool, "TRUE", "1"}, {TypeBool, "2", "1"},      {TypeBool, "0.5", "1"},
+      {TypeBool, "yes", "0"},  {TypeBool, "0", "0"},
    };
    for (const Case& c : cases)
    {
       U8 storage[8] = {};
       EXPECT_EQ(c.formatted, roundTrip(c.type, storage, {c.text}))
-          << ConsoleBaseType::getType(c.type)->getTypeName() << " " << c.text;
+         << ConsoleBaseType::getType(c.type)->getTypeName() << " " << c.text;
    }
 }
 
@@ -58,10 +58,9 @@ TEST(ConsoleTypes, WrongArgumentCountsPrintTheTypesErrorAndKeepTheValue)
    EXPECT_EQ("7", roundTrip(TypeS8, byte, {"1", "2"}));
    StringTableEntry text = nullptr;
    EXPECT_EQ("", roundTrip(TypeString, text, {"a", "b"}));
-   std::vector<std::string> expected = {
-       "(TypeS32) Cannot set multiple args to a single S32.",
-       "(TypeU8) Cannot set multiple args to a single S32.",
-       "(TypeString) Cannot set multiple args to a single string."};
+   std::vector<std::string> expected = {"(TypeS32) Cannot set multiple args to a single S32.",
+                                        "(TypeU8) Cannot set multiple args to a single S32.",
+                                        "(TypeString) Cannot set multiple args to a single string."};
    EXPECT_EQ(expected, capture.at(Con::Normal));
 }
 
@@ -101,12 +100,12 @@ TEST(ConsoleTypes, ColoursTakeOneThreeOrFourTexts)
       const char* formatted;
    };
    const Case cases[] = {
-       {{"10 20 30"}, "10 20 30 255"},
-       {{"10", "20", "30"}, "10 20 30 255"},
-       {{"266 20 30 40"}, "10 20 30 40"},
-       {{"1", "2", "3", "4"}, "1 2 3 4"},
-       {{"5", "6"}, "1 2 3 4"}, // refused: the last value stays
-       {{"7"}, "7 0 0 255"},
+      {{"10 20 30"}, "10 20 30 255"},
+      {{"10", "20", "30"}, "10 20 30 255"},
+      {{"266 20 30 40"}, "10 20 30 40"},
+      {{"1", "2", "3", "4"}, "1 2 3 4"},
+      {{"5", "6"}, "1 2 3 4"}, // refused: the last value stays
+      {{"7"}, "7 0 0 255"},
    };
    ColorI color;
    for (const Case& c : cases)
@@ -137,9 +136,8 @@ TEST(ConsoleTypes, ListsReadBlankSeparatedTextOrOneValuePerText)
 
    ConsoleCapture capture;
    EXPECT_EQ("", roundTrip(TypeS32Vector, ints, {}));
-   EXPECT_EQ(
-       std::vector<std::string>{"Vector<S32> must be set as { a, b, c, ... } or \"a b c ...\""},
-       capture.at(Con::Normal));
+   EXPECT_EQ(std::vector<std::string>{"Vector<S32> must be set as { a, b, c, ... } or \"a b c ...\""},
+             capture.at(Con::Normal));
 }
 
 TEST(ConsoleTypes, ObjectReferencesFormatAsNameOrId)
@@ -170,9 +168,8 @@ TEST(ConsoleTypes, FilenamesExpandAgainstTheExecutingScript)
    Con::evalState().currentFile = StringTable::insert("noSlash.cs");
    EXPECT_EQ("game/ui/x.png", roundTrip(TypeFilename, file, {"~/y.png"}));
    Con::evalState().currentFile = saved;
-   std::vector<std::string> expected = {
-       "Illegal CodeBlock path detected (no mod directory): noSlash.cs",
-       "(TypeFilename) illegal filename detected: ~/y.png"};
+   std::vector<std::string> expected = {"Illegal CodeBlock path detected (no mod directory): noSlash.cs",
+                                        "(TypeFilename) illegal filename detected: ~/y.png"};
    std::vector<std::string> got;
    for (const auto& line : capture.all())
       got.push_back(line.second);

@@ -62,7 +62,8 @@ protected:
    }
    void TearDown() override
    {
-      if (mTarget) mTarget->deleteObject();
+      if (mTarget)
+         mTarget->deleteObject();
    }
    U32 post(U32 at, const char* label)
    {

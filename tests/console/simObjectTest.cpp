@@ -1,11 +1,11 @@
 // SimObject: ids, names, fields by name, notifications, safe pointers and the
 // object file format.
-#include "../core/consoleCapture.h"
-#include "../fileTestSupport.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
 #include "console/simSet.h"
 #include "core/stringTable.h"
+#include "../core/consoleCapture.h"
+#include "../fileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -183,8 +183,7 @@ TEST(SimObjectNotify, WatchersAreToldAndForgotten)
    EXPECT_EQ(std::vector<SimObject*>{a}, watcher.deleted);
 }
 
-// --- saving
-// ---------------------------------------------------------------------------------------
+// --- saving ---------------------------------------------------------------------------------------
 
 TEST(SimObjectSave, ANewFileHoldsTheMarkersAndTheBlock)
 {

@@ -1,9 +1,9 @@
 // Sets, groups and datablocks.
-#include "console/simSet.h"
-#include "../core/consoleCapture.h"
 #include "console/sim.h"
 #include "console/simDataBlock.h"
+#include "console/simSet.h"
 #include "core/stringTable.h"
+#include "../core/consoleCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,8 @@ protected:
    void TearDown() override
    {
       for (SimObject* object : mMade)
-         if (!mDeleted.contains(object)) object->deleteObject();
+         if (!mDeleted.contains(object))
+            object->deleteObject();
    }
    void deleted(SimObject* object) { mDeleted.push_back(object); }
    std::vector<SimObject*> mMade;
@@ -112,10 +113,11 @@ TEST_F(SetFixture, ScriptMethodsCheckTheirArguments)
    call(&set, {"remove", "NoSuchSetMember"});
    call(&set, {"clear"});
    EXPECT_EQ("0", call(&set, {"getCount"}));
-   std::vector<std::string> expected = {
-       "Set::add: Object \"NoSuchSetMember\" doesn't exist", "Set::getObject index out of range.",
-       "Set::getObject index out of range.", "SimSet::isMember: NoSuchSetMember is not an object.",
-       "Set::remove: Object \"NoSuchSetMember\" does not exist in set"};
+   std::vector<std::string> expected = {"Set::add: Object \"NoSuchSetMember\" doesn't exist",
+                                        "Set::getObject index out of range.",
+                                        "Set::getObject index out of range.",
+                                        "SimSet::isMember: NoSuchSetMember is not an object.",
+                                        "Set::remove: Object \"NoSuchSetMember\" does not exist in set"};
    EXPECT_EQ(expected, capture.at(Con::Normal));
    set.unregisterObject();
 }
@@ -150,9 +152,8 @@ TEST(SimGroups, AGroupRefusesItselfAndDeletesItsMembers)
    group->registerObject();
    ConsoleCapture capture;
    group->addObject(group);
-   EXPECT_EQ(
-       std::vector<std::string>{"SimGroup::addObject - (" + idOf(group) + ") can't add self!"},
-       capture.errors());
+   EXPECT_EQ(std::vector<std::string>{"SimGroup::addObject - (" + idOf(group) + ") can't add self!"},
+             capture.errors());
 
    SimObject* member = new SimObject;
    member->registerObject("GroupMemberToDelete");
@@ -254,8 +255,8 @@ TEST(SimDataBlocks, ReferenceTypesAcceptOnlyTheirClass)
    EXPECT_EQ(nullptr, pointer);
    Con::setData(TypeTestRefDataPtr, &pointer, 0, 0, wrong);
    EXPECT_EQ((std::vector<std::string>{
-                 "Object 'NotABlock' is not a member of the 'TestRefData' data block class",
-                 "Cannot set multiple args to a single pointer."}),
+                "Object 'NotABlock' is not a member of the 'TestRefData' data block class",
+                "Cannot set multiple args to a single pointer."}),
              capture.at(Con::Normal));
    EXPECT_TRUE(ConsoleBaseType::getType(TypeTestRefDataPtr)->isDatablockType());
    plain->deleteObject();

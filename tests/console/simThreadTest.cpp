@@ -75,8 +75,8 @@ S32 registerFromWorker(void* data)
       object->registerObject();
       registrar->objects.push_back(object);
       Sim::postEventIn(object, new CountEvent, 1);
-      registrar->allFound &=
-          Sim::findObject(object->getId()) == object && Sim::findObject("ClientGroup") != nullptr;
+      registrar->allFound &= Sim::findObject(object->getId()) == object &&
+                             Sim::findObject("ClientGroup") != nullptr;
    }
    registrar->done = true;
    return 0;
