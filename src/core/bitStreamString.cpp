@@ -143,10 +143,10 @@ const HuffmanTables& HuffmanTables::get()
    return tables;
 }
 
-// Copies a 0-terminated text of at most 255 bytes between 256-byte buffers.
-void copyString(char* to, const char* from)
+// Copies a 0-terminated text cut to maxLength bytes; the two may overlap.
+void copyString(char* to, const char* from, size_t maxLength = BitStream::MaxStringLength)
 {
-   size_t length = strnlen(from, BitStream::MaxStringLength);
+   size_t length = strnlen(from, maxLength);
    std::memmove(to, from, length);
    to[length] = 0;
 }
@@ -211,8 +211,7 @@ void BitStream::writeString(const char* text, S32 maxLen)
       S32 shared = 0;
       while (shared < maxLen && text[shared] && mStringBuffer[shared] == text[shared])
          ++shared;
-      std::strncpy(mStringBuffer, text, size_t(maxLen));
-      mStringBuffer[maxLen] = 0;
+      copyString(mStringBuffer, text, size_t(maxLen));
       if (writeFlag(shared > 2))
       {
          writeInt(shared, 8);

@@ -323,3 +323,16 @@ TEST_F(NetTest, RecordedSocketValuesReplaceTheNetworkOnPlayback)
    game.stopJournal();
 }
 } // namespace
+
+namespace
+{
+TEST(NetRandom, SystemRandomFillsTheWholeBuffer)
+{
+   // 64 zero bytes twice in a row from a working source: odds of 2^-512.
+   U8 first[64] = {}, second[64] = {};
+   ASSERT_TRUE(Net::getSystemRandom(first, sizeof(first)));
+   ASSERT_TRUE(Net::getSystemRandom(second, sizeof(second)));
+   EXPECT_NE(0, std::memcmp(first, second, sizeof(first)));
+   EXPECT_NE(std::vector<U8>(64, 0), std::vector<U8>(first, first + 64));
+}
+} // namespace
