@@ -244,6 +244,25 @@ TEST_F(NetTest, ConnectAcceptDataAndCloseArriveInOrder)
    Net::closeConnectTo(client);
 }
 
+TEST_F(NetTest, DatagramsComeBeforeTcpEventsOfTheSamePass)
+{
+   ASSERT_TRUE(Net::openPort(0));
+   game.listener = Net::openListenPort(0);
+   U32 client = Net::openConnectTo(("127.0.0.1:" + std::to_string(localPort(S32(game.listener)))).c_str());
+   ASSERT_TRUE(pumpUntil([&] { return game.log.size() >= 2; }));
+   game.log.clear();
+   const U8 tcp[] = {'t'};
+   Net::send(client, tcp, 1);
+   Peer peer;
+   peer.sendTo(Net::getOwnPort(), "u");
+   usleep(20000); // both are on loopback well before the next pass
+   Net::process();
+   ASSERT_EQ(2u, game.log.size());
+   EXPECT_EQ("packet IP:127.0.0.1:" + std::to_string(peer.port) + " u", game.log[0]);
+   EXPECT_EQ("receive t", game.log[1]);
+   Net::closeConnectTo(client);
+}
+
 TEST_F(NetTest, ARefusedConnectIsReportedAsFailed)
 {
    U32 probe = Net::openSocket();
