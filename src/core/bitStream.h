@@ -17,15 +17,15 @@
 // touches a byte outside the buffer.
 //
 // A plain BitStream borrows its buffer; ResizeBitStream and InfiniteBitStream
-// own theirs. Geometry is passed as runs of floats in the math types' layout:
-// a point is x, y, z; a matrix is 16 floats row by row with the translation
-// in elements 3, 7 and 11.
+// own theirs.
 //
 // Main thread only: the shared packet stream and the Huffman tables are
 // process-wide and not locked.
 #pragma once
 
 #include "core/stream.h"
+#include "math/mMatrix.h"
+#include "math/mPoint.h"
 #include "platform/event.h"
 
 #include <memory>
@@ -107,23 +107,23 @@ public:
    S32 readClassIndex(S32 bitCount, U32 classCount);
 
    // --- geometry -------------------------------------------------------------------
-   void setPackOrigin(const F32 origin[3]);
-   void clearPackOrigin();
+   void setPackOrigin(const Point3F& origin) { mPackOrigin = origin; }
+   void clearPackOrigin() { mPackOrigin.set(0.0f, 0.0f, 0.0f); }
    // A 2-bit size class of |p - origin| / scale (below 32768, 131072, 524288,
    // or beyond), then the offset / scale in 16, 18 or 20-bit signed integers,
    // or for the last class the absolute point as three raw floats.
-   void writePackedPoint(const F32 point[3], F32 scale);
-   void readPackedPoint(F32 point[3], F32 scale);
+   void writePackedPoint(const Point3F& point, F32 scale);
+   void readPackedPoint(Point3F* point, F32 scale);
    // A unit vector as two angles: phi in bitCount + 1 bits, theta in bitCount.
-   void writeNormalVector(const F32 vector[3], S32 bitCount);
-   void readNormalVector(F32 vector[3], S32 bitCount);
+   void writeNormalVector(const Point3F& vector, S32 bitCount);
+   void readNormalVector(Point3F* vector, S32 bitCount);
    // A unit vector as z in zBitCount bits and the angle around z in angleBitCount.
-   void writeNormalVector(const F32 vector[3], S32 angleBitCount, S32 zBitCount);
-   void readNormalVector(F32 vector[3], S32 angleBitCount, S32 zBitCount);
+   void writeNormalVector(const Point3F& vector, S32 angleBitCount, S32 zBitCount);
+   void readNormalVector(Point3F* vector, S32 angleBitCount, S32 zBitCount);
    // The translation (3 raw floats), the rotation as the quaternion's x, y, z
    // (raw floats) and a flag for w < 0. The matrix must be a rigid transform.
-   void writeTransform(const F32 matrix[16]);
-   void readTransform(F32 matrix[16]);
+   void writeTransform(const MatrixF& matrix);
+   void readTransform(MatrixF* matrix);
 
    // --- the shared packet stream ------------------------------------------------------
    // The process's scratch stream over a 1500-byte buffer: readable to
@@ -153,7 +153,7 @@ private:
    S32 mMaxReadBitNum = 0;
    S32 mMaxWriteBitNum = 0;
    char* mStringBuffer = nullptr;
-   F32 mPackOrigin[3] = {0, 0, 0};
+   Point3F mPackOrigin;
 };
 
 // A bit stream over a heap buffer that grows on request: `ensureSpace`, called

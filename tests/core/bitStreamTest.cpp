@@ -181,77 +181,77 @@ TEST(BitStreamNumbers, ClassIndexesEqualToTheCountAreRejected)
 TEST(BitStreamGeometry, PackedPointsPickTheirSizeClass)
 {
    Bits near(8);
-   const F32 small[3] = {3.0f, -2.0f, 1.0f};
-   near.stream.writePackedPoint(small, 0.5f); // 6, -4, 2 in 16-bit signed integers
+   near.stream.writePackedPoint(Point3F(3.0f, -2.0f, 1.0f), 0.5f); // 6, -4, 2 in 16-bit signed integers
    EXPECT_EQ(50, near.stream.getCurPos());
    EXPECT_EQ((std::vector<U8>{0x30, 0x00, 0x24, 0x00, 0x10, 0x00, 0x00}), prefix(near.bytes, 7));
 
    Bits far(8);
-   const F32 point[3] = {40000.0f, 0.0f, 0.0f};
-   far.stream.writePackedPoint(point, 1.0f); // class 1: 18-bit components
+   far.stream.writePackedPoint(Point3F(40000.0f, 0.0f, 0.0f), 1.0f); // class 1: 18-bit components
    EXPECT_EQ(56, far.stream.getCurPos());
    EXPECT_EQ((std::vector<U8>{0x01, 0xE2, 0x04, 0x00, 0x00, 0x00, 0x00}), prefix(far.bytes, 7));
 
-   F32 read[3];
+   Point3F read;
    near.stream.setCurPos(0);
-   near.stream.readPackedPoint(read, 0.5f);
-   EXPECT_EQ(3.0f, read[0]);
-   EXPECT_EQ(-2.0f, read[1]);
-   EXPECT_EQ(1.0f, read[2]);
+   near.stream.readPackedPoint(&read, 0.5f);
+   EXPECT_EQ(Point3F(3.0f, -2.0f, 1.0f), read);
 }
 
 TEST(BitStreamGeometry, DistantPointsGoAsRawFloatsRelativeToNothing)
 {
    Bits b(16);
-   const F32 origin[3] = {10.0f, 0.0f, 0.0f};
-   const F32 point[3] = {1e6f, 0.5f, -1.0f};
-   b.stream.setPackOrigin(origin);
+   const Point3F point(1e6f, 0.5f, -1.0f);
+   b.stream.setPackOrigin(Point3F(10.0f, 0.0f, 0.0f));
    b.stream.writePackedPoint(point, 1.0f);
    EXPECT_EQ(2 + 96, b.stream.getCurPos());
    EXPECT_EQ(3, b.bytes[0] & 3);
-   F32 read[3];
+   Point3F read;
    b.stream.setCurPos(0);
-   b.stream.readPackedPoint(read, 1.0f);
-   EXPECT_EQ(1e6f, read[0]);
-   EXPECT_EQ(0.5f, read[1]);
-   EXPECT_EQ(-1.0f, read[2]);
+   b.stream.readPackedPoint(&read, 1.0f);
+   EXPECT_EQ(point, read);
 }
 
 TEST(BitStreamGeometry, NormalVectorsAsTwoAngles)
 {
    Bits b(8);
-   const F32 forward[3] = {0.0f, 1.0f, 0.0f};
-   b.stream.writeNormalVector(forward, 8); // phi 255 in 9 bits, theta 127 in 8
+   b.stream.writeNormalVector(Point3F(0.0f, 1.0f, 0.0f), 8); // phi 255 in 9 bits, theta 127 in 8
    EXPECT_EQ(17, b.stream.getCurPos());
    EXPECT_EQ((std::vector<U8>{0xFF, 0xFE, 0x00}), prefix(b.bytes, 3));
 
-   const F32 slanted[3] = {0.6f, 0.0f, -0.8f};
+   const Point3F slanted(0.6f, 0.0f, -0.8f);
    Bits c(8);
    c.stream.writeNormalVector(slanted, 12);
    c.stream.writeNormalVector(slanted, 10, 10);
    c.stream.setCurPos(0);
-   F32 a[3], z[3];
-   c.stream.readNormalVector(a, 12);
-   c.stream.readNormalVector(z, 10, 10);
-   for (S32 i = 0; i < 3; ++i)
+   Point3F a, z;
+   c.stream.readNormalVector(&a, 12);
+   c.stream.readNormalVector(&z, 10, 10);
+   for (U32 i = 0; i < 3; ++i)
    {
       EXPECT_NEAR(slanted[i], a[i], 0.002f) << i;
       EXPECT_NEAR(slanted[i], z[i], 0.01f) << i;
    }
 }
 
+MatrixF matrixOf(const std::vector<F32>& elements)
+{
+   MatrixF m;
+   for (U32 i = 0; i < 16; ++i)
+      m[i] = elements[i];
+   return m;
+}
+
 TEST(BitStreamGeometry, TransformsAreTranslationThenQuaternion)
 {
-   const F32 identity[16] = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1};
+   MatrixF placed = matrixOf({1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1});
    Bits b(32);
-   b.stream.writeTransform(identity);
+   b.stream.writeTransform(placed);
    EXPECT_EQ(193, b.stream.getCurPos());
    const std::vector<U8> expected = {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00,
                                      0x00, 0x40, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
    EXPECT_EQ(expected, prefix(b.bytes, 25));
 
    // A quarter turn about z: right axis (0, 1, 0), forward (-1, 0, 0).
-   const F32 turned[16] = {0, -1, 0, 5, 1, 0, 0, -6, 0, 0, 1, 7, 0, 0, 0, 1};
+   MatrixF turned = matrixOf({0, -1, 0, 5, 1, 0, 0, -6, 0, 0, 1, 7, 0, 0, 0, 1});
    Bits t(32);
    t.stream.writeTransform(turned);
    // trace 1: w = sqrt(2) / 2, z = (m1 - m4) * 0.5 / sqrt(2) = -sqrt(2) / 2.
@@ -260,9 +260,9 @@ TEST(BitStreamGeometry, TransformsAreTranslationThenQuaternion)
    EXPECT_NEAR(-0.70710678f, z, 1e-6f);
    EXPECT_EQ(0, t.bytes[24] & 1); // w is not negative
    t.stream.setCurPos(0);
-   F32 read[16];
-   t.stream.readTransform(read);
-   for (S32 i = 0; i < 16; ++i)
+   MatrixF read;
+   t.stream.readTransform(&read);
+   for (U32 i = 0; i < 16; ++i)
       EXPECT_NEAR(turned[i], read[i], 1e-6f) << i;
 }
 

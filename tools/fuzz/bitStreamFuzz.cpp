@@ -50,6 +50,8 @@ void feedDatagrams(const U8* data, size_t size)
 void readOne(BitStream& stream, U8 op, char stringBuffer[256])
 {
    F32 values[16];
+   Point3F point;
+   MatrixF matrix;
    char text[256];
    switch (op % 16)
    {
@@ -59,10 +61,10 @@ void readOne(BitStream& stream, U8 op, char stringBuffer[256])
    case 3: stream.readRangedU32(op, U32(op) * 1000 + 3); break;
    case 4: stream.readFloat(S32(op >> 4) + 1); break;
    case 5: stream.readSignedFloat(S32(op >> 4) + 1); break;
-   case 6: stream.readPackedPoint(values, 0.25f); break;
-   case 7: stream.readNormalVector(values, S32(op >> 4) + 1); break;
-   case 8: stream.readNormalVector(values, S32(op >> 4) + 1, 9); break;
-   case 9: stream.readTransform(values); break;
+   case 6: stream.readPackedPoint(&point, 0.25f); break;
+   case 7: stream.readNormalVector(&point, S32(op >> 4) + 1); break;
+   case 8: stream.readNormalVector(&point, S32(op >> 4) + 1, 9); break;
+   case 9: stream.readTransform(&matrix); break;
    case 10: stream.readString(text); break;
    case 11: stream.setStringBuffer(op & 16 ? stringBuffer : nullptr); break;
    case 12: stream.readBytes(op >> 2, values); break;
