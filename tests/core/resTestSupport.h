@@ -41,10 +41,14 @@ protected:
       writeFileText(path.string(), text);
    }
 
-   // Runs `zip` in the root (quiet, names as given); true when it succeeded.
-   bool zip(const std::string& arguments)
+   // Runs `zip` quietly in a directory of the root (the root itself by
+   // default), with input lines (comments) on its standard input; the
+   // arguments go through the shell. True when it succeeded.
+   bool zip(const std::string& arguments, const std::string& directory = ".",
+            const std::string& input = "")
    {
-      std::string command = "cd '" + mRoot.path() + "' && zip -q " + arguments + " >/dev/null";
+      std::string command = "cd '" + mRoot.path() + "/" + directory + "' && printf '" + input +
+                            "' | zip -q " + arguments + " >/dev/null";
       return std::system(command.c_str()) == 0;
    }
 
