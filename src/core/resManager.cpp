@@ -296,7 +296,9 @@ void ResManager::setModPaths(U32 count, const char** paths)
          continue;
       }
       scanDirectory(paths[i]);
-      accepted += (accepted.empty() ? "" : ";") + std::string(paths[i]);
+      if (!accepted.empty())
+         accepted += ';';
+      accepted += paths[i];
    }
    Platform::clearExcludedDirectories();
    if (accepted.empty())
