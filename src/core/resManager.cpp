@@ -206,13 +206,32 @@ RESOURCE_CREATE_FN ResManager::getCreateFunction(const char* fileName) const
 
 // --- entries ----------------------------------------------------------------------------
 
+// The purge list and the resource list are both doubly linked through a pair
+// of the entry's fields, with null ends.
+void ResManager::linkFront(ResourceObject*& head, ResourceObject* entry, Link prev, Link next)
+{
+   entry->*prev = nullptr;
+   entry->*next = head;
+   if (head)
+      head->*prev = entry;
+   head = entry;
+}
+
+void ResManager::unlink(ResourceObject*& head, ResourceObject* entry, Link prev, Link next)
+{
+   if (entry->*prev)
+      (entry->*prev)->*next = entry->*next;
+   else
+      head = entry->*next;
+   if (entry->*next)
+      (entry->*next)->*prev = entry->*prev;
+   entry->*prev = entry->*next = nullptr;
+}
+
 ResourceObject* ResManager::addEntry(StringTableEntry path, StringTableEntry name)
 {
    ResourceObject* entry = new ResourceObject;
-   entry->mNextResource = mResourceHead;
-   if (mResourceHead)
-      mResourceHead->mPrevResource = entry;
-   mResourceHead = entry;
+   linkFront(mResourceHead, entry, &ResourceObject::mPrevResource, &ResourceObject::mNextResource);
    mDictionary.insert(entry, path, name);
    return entry;
 }
@@ -240,12 +259,7 @@ void ResManager::freeEntry(ResourceObject* entry)
    if (mTraverseEntry == entry)
       mTraverseEntry = entry->mNextEntry;
    mDictionary.remove(entry);
-   if (entry->mPrevResource)
-      entry->mPrevResource->mNextResource = entry->mNextResource;
-   else
-      mResourceHead = entry->mNextResource;
-   if (entry->mNextResource)
-      entry->mNextResource->mPrevResource = entry->mPrevResource;
+   unlink(mResourceHead, entry, &ResourceObject::mPrevResource, &ResourceObject::mNextResource);
    destroyInstance(entry);
    delete entry;
 }
@@ -264,15 +278,8 @@ bool ResManager::isInPurgeList(const ResourceObject* entry) const
 
 void ResManager::removeFromPurgeList(ResourceObject* entry)
 {
-   if (!isInPurgeList(entry))
-      return;
-   if (entry->mPrevPurge)
-      entry->mPrevPurge->mNextPurge = entry->mNextPurge;
-   else
-      mPurgeHead = entry->mNextPurge;
-   if (entry->mNextPurge)
-      entry->mNextPurge->mPrevPurge = entry->mPrevPurge;
-   entry->mPrevPurge = entry->mNextPurge = nullptr;
+   if (isInPurgeList(entry))
+      unlink(mPurgeHead, entry, &ResourceObject::mPrevPurge, &ResourceObject::mNextPurge);
 }
 
 // --- mod paths and scans -------------------------------------------------------------------
@@ -727,12 +734,8 @@ void ResManager::unlock(ResourceObject* entry)
    if (!entry)
       return;
    AssertFatal(entry->mLockCount > 0, "ResManager::unlock - the entry holds no lock");
-   if (entry->mLockCount <= 0 || --entry->mLockCount > 0)
-      return;
-   entry->mNextPurge = mPurgeHead;
-   if (mPurgeHead)
-      mPurgeHead->mPrevPurge = entry;
-   mPurgeHead = entry;
+   if (entry->mLockCount > 0 && --entry->mLockCount == 0)
+      linkFront(mPurgeHead, entry, &ResourceObject::mPrevPurge, &ResourceObject::mNextPurge);
 }
 
 bool ResManager::add(const char* fullPath, ResourceInstance* instance, bool extraLock)

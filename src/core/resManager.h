@@ -239,6 +239,10 @@ private:
    ResManager() = default;
    ~ResManager();
 
+   typedef ResourceObject* ResourceObject::*Link;
+   static void linkFront(ResourceObject*& head, ResourceObject* entry, Link prev, Link next);
+   static void unlink(ResourceObject*& head, ResourceObject* entry, Link prev, Link next);
+
    ResourceObject* createEntry(StringTableEntry path, StringTableEntry name);
    ResourceObject* createZipEntry(StringTableEntry path, StringTableEntry name,
                                   StringTableEntry zipPath, StringTableEntry zipName);

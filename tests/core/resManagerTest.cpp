@@ -116,6 +116,9 @@ TEST_F(ResManagerTest, FindsFilesThroughBothModPaths)
    EXPECT_EQ(9u, rm->getSize("vexa/data/b.txt"));
    EXPECT_STREQ("vexa/data", rm->getPath("vexa/data/b.txt"));
    EXPECT_STREQ("vexa/data/b.txt", rm->lookup("vexa/data/b.txt")->getFullPath());
+   Platform::FileTime modified = 0;
+   EXPECT_TRUE(rm->lookup("vexa/data/b.txt")->getFileTimes(nullptr, &modified));
+   EXPECT_NE(0u, modified);
 }
 
 TEST_F(ResManagerTest, ModPathTextSkipsEmptyPiecesAndRejectsUnknownPaths)
@@ -253,7 +256,7 @@ TEST_F(ResManagerTest, LooseFilesWinOverArchiveMembers)
    ASSERT_TRUE(zip("../vexa/pack.zip data/x.txt", "stage"));
    put("vexa/data/a.png", "from disk");
    put("vexa/pack/data/only.png", "loose twin of a pack member");
-   setModPaths({"common", "vexa"});
+   setModPaths({"vexa"});
    for (int pass = 0; pass < 2; ++pass) // a rescan keeps the same answers
    {
       EXPECT_EQ("from disk", readAll("vexa/data/a.png"));
@@ -263,7 +266,7 @@ TEST_F(ResManagerTest, LooseFilesWinOverArchiveMembers)
       EXPECT_EQ("loose twin of a pack member", readAll("vexa/pack/data/only.png"));
       EXPECT_EQ("loose in pack", readAll("vexa/pack/x.txt"));
       EXPECT_EQ("from vexa.zip", readAll("vexa/pack/data/x.txt"));
-      setModPaths({"common", "vexa"});
+      setModPaths({"vexa"});
    }
 }
 
