@@ -182,9 +182,13 @@ ResManager* ResManager::get()
    return ResourceManager;
 }
 
+// Instances go before entries: destroying one may unlock entries it holds,
+// which must still exist then.
 ResManager::~ResManager()
 {
    purge();
+   for (ResourceObject* entry = mResourceHead; entry; entry = entry->mNextResource)
+      dropInstance(entry);
    while (mResourceHead)
       freeEntry(mResourceHead);
 }
@@ -807,10 +811,10 @@ bool ResManager::readWholeCrc(Stream& stream, U32& crc)
    U32 size = stream.getStreamSize();
    FrameTemp::Mark mark;
    U32 room = FrameTemp::isInitialized() ? FrameTemp::getSize() - FrameTemp::getTop() : 0;
-   if (size <= room - room % 4)
+   if (size > 0 && size <= room - room % 4)
    {
       U8* buffer = static_cast<U8*>(FrameTemp::alloc(size));
-      if (size > 0 && !stream.readBytes(size, buffer))
+      if (!stream.readBytes(size, buffer))
          return false;
       crc = calculateCRC(buffer, size, crc);
       return true;

@@ -40,6 +40,22 @@ ResourceInstance* createNothing(Stream&)
    return nullptr;
 }
 
+// A resource that holds another one while it lives, as a shape holds its
+// textures: the file names the resource to hold.
+struct HolderResource : ResourceInstance
+{
+   Resource<TextResource> held;
+};
+
+ResourceInstance* createHolder(Stream& stream)
+{
+   char path[256];
+   stream.readString(path);
+   auto* holder = new HolderResource;
+   holder->held = ResourceManager->load(path);
+   return holder;
+}
+
 // The engine's CRC (no inversions) from zlib's standard one, which inverts
 // before and after: engine(initial) = ~zlib(~initial).
 U32 engineCrc(const std::string& bytes, U32 initial = U32_MAX)
@@ -67,6 +83,7 @@ protected:
       for (const char* ext : {".txt", ".png", ".ter", ".dif", ".dts", ".cs"})
          rm->registerExtension(ext, createText);
       rm->registerExtension(".bad", createNothing);
+      rm->registerExtension(".hold", createHolder);
    }
 
    bool setModPaths(std::initializer_list<const char*> paths)
@@ -369,6 +386,32 @@ TEST_F(ResManagerTest, HandlesHoldOneLockEach)
    EXPECT_EQ(0, entry->mLockCount);
    rm->purge();
    EXPECT_EQ(0, TextResource::live);
+}
+
+// Resources that hold others give their locks back when they go, by a purge
+// or with the manager, in whatever order the entries were made.
+TEST_F(ResManagerTest, HeldResourcesAreReleasedByTheirHolders)
+{
+   for (const char* name : {"vexa/a.txt", "vexa/m.txt", "vexa/z.txt"})
+      put(name, name);
+   std::string holds;
+   for (const char* name : {"vexa/a.txt", "vexa/z.txt"})
+      holds += char(std::strlen(name)) + std::string(name);
+   put("vexa/h1.hold", holds.substr(0, 11));
+   put("vexa/h2.hold", holds.substr(11));
+   setModPaths({"vexa"});
+   ResourceObject* h1 = rm->load("vexa/h1.hold");
+   ASSERT_NE(nullptr, rm->load("vexa/h2.hold"));
+   ASSERT_NE(nullptr, h1);
+   EXPECT_EQ(2, TextResource::live);
+   EXPECT_EQ(1, rm->lookup("vexa/a.txt")->mLockCount);
+   rm->unlock(h1);
+   rm->purge(); // h1 goes, and with it a.txt, which it held last
+   EXPECT_EQ(1, TextResource::live);
+   EXPECT_EQ(nullptr, rm->lookup("vexa/a.txt")->mInstance);
+   ResManager::destroy(); // h2 still locked, holding z.txt
+   EXPECT_EQ(0, TextResource::live);
+   ResManager::create();
 }
 
 TEST_F(ResManagerTest, FailedCreateLeavesTheEntryUnlockedAndUnloaded)
