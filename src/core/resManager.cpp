@@ -9,13 +9,13 @@
 #include "core/stringTable.h"
 #include "core/zip/zipArchive.h"
 #include "core/zip/zipSubStream.h"
+#include "platform/platformString.h"
 #include "platform/platformTimer.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <strings.h>
 
 ResManager* ResourceManager = nullptr;
 
@@ -40,7 +40,7 @@ const char* extensionOf(const char* name)
 bool hasExtension(const char* name, const char* extension)
 {
    const char* ext = extensionOf(name);
-   return ext && strcasecmp(ext, extension) == 0;
+   return ext && strCompareNoCase(ext, extension) == 0;
 }
 
 // "path/file", or the file alone without a path.
@@ -203,7 +203,7 @@ RESOURCE_CREATE_FN ResManager::getCreateFunction(const char* fileName) const
 {
    const char* ext = extensionOf(fileName);
    for (U32 i = mRegistrations.size(); ext && i-- > 0;)
-      if (strcasecmp(mRegistrations[i].extension, ext) == 0)
+      if (strCompareNoCase(mRegistrations[i].extension, ext) == 0)
          return mRegistrations[i].createFn;
    return nullptr;
 }
@@ -351,7 +351,7 @@ bool ResManager::scanModZip(const char* path)
    Platform::listFiles(".", files, 0);
    const Platform::FileInfo* found = nullptr;
    for (const Platform::FileInfo& file : files)
-      if (!found && strcasecmp(file.pFileName, zipName.c_str()) == 0)
+      if (!found && strCompareNoCase(file.pFileName, zipName.c_str()) == 0)
          found = &file;
    if (!found)
       return false;
@@ -870,7 +870,7 @@ void ResourceScript::setModPaths(const char* text)
    std::strncpy(buffer, text ? text : "", MaxModPathText);
    buffer[MaxModPathText] = '\0';
    Vector<const char*> paths;
-   for (char* piece = std::strtok(buffer, ";"); piece; piece = std::strtok(nullptr, ";"))
+   for (char* piece = strTokenize(buffer, ";"); piece; piece = strTokenize(nullptr, ";"))
       paths.push_back(piece);
    if (ResourceManager)
       ResourceManager->setModPaths(paths.size(), paths.address());
