@@ -298,19 +298,7 @@ void ResManager::setModPaths(U32 count, const char** paths)
       entry->mFlags = ResourceObject::Unconfirmed;
    }
    Platform::addPreferenceExcludedDirectories();
-   std::string accepted;
-   for (U32 i = 0; i < count; ++i)
-   {
-      if (!acceptModPath(paths[i]))
-      {
-         Con::errorf("setModPaths: invalid mod path directory name: '%s'", paths[i] ? paths[i] : "");
-         continue;
-      }
-      scanDirectory(paths[i]);
-      if (!accepted.empty())
-         accepted += ';';
-      accepted += paths[i];
-   }
+   std::string accepted = scanModPaths(count, paths);
    Platform::clearExcludedDirectories();
    if (accepted.empty())
    {
@@ -320,6 +308,26 @@ void ResManager::setModPaths(U32 count, const char** paths)
    }
    mModPaths = accepted;
    freeUnconfirmed();
+}
+
+// Scans every acceptable path in order; the accepted ones joined with ';'.
+std::string ResManager::scanModPaths(U32 count, const char** paths)
+{
+   std::string accepted;
+   for (U32 i = 0; i < count; ++i)
+   {
+      if (!acceptModPath(paths[i]))
+      {
+         Con::errorf("setModPaths: invalid mod path directory name: '%s'",
+                     paths[i] ? paths[i] : "");
+         continue;
+      }
+      scanDirectory(paths[i]);
+      if (!accepted.empty())
+         accepted += ';';
+      accepted += paths[i];
+   }
+   return accepted;
 }
 
 // A path is a mod path when it names a subdirectory of the working directory
@@ -577,24 +585,7 @@ Stream* ResManager::openZipMember(ResourceObject* entry)
                   entry->mZipPath ? entry->mZipPath : "", entry->mZipName);
       return nullptr;
    }
-   U32 dataStart = file->getPosition();
-   std::unique_ptr<FilterStream> filter;
-   if (header.method == ZipStored || entry->mFileSize == 0)
-   {
-      auto window = std::make_unique<ResizeFilterStream>();
-      if (window->attachStream(file.get()) && window->setStreamOffset(dataStart, entry->mFileSize))
-         filter = std::move(window);
-   }
-   else if (header.method == ZipDeflated &&
-            U64(dataStart) + entry->mCompressedSize <= file->getStreamSize())
-   {
-      auto inflater = std::make_unique<ZipSubRStream>();
-      if (inflater->attachStream(file.get()))
-      {
-         inflater->setUncompressedSize(entry->mFileSize);
-         filter = std::move(inflater);
-      }
-   }
+   FilterStream* filter = attachMemberFilter(entry, header.method, *file);
    if (!filter)
    {
       Con::errorf("ResManager::openStream - cannot read '%s' from '%s' (method %u)",
@@ -602,7 +593,28 @@ Stream* ResManager::openZipMember(ResourceObject* entry)
       return nullptr;
    }
    file.release(); // now owned through the filter; closeStream deletes both
-   return filter.release();
+   return filter;
+}
+
+// The filter over the member's data, which starts at the file's position;
+// null for another method or data that would run past the archive's end.
+FilterStream* ResManager::attachMemberFilter(ResourceObject* entry, U16 method, FileStream& file)
+{
+   U32 dataStart = file.getPosition();
+   if (method == ZipStored || entry->mFileSize == 0)
+   {
+      auto window = std::make_unique<ResizeFilterStream>();
+      bool fits =
+         window->attachStream(&file) && window->setStreamOffset(dataStart, entry->mFileSize);
+      return fits ? window.release() : nullptr;
+   }
+   if (method != ZipDeflated || U64(dataStart) + entry->mCompressedSize > file.getStreamSize())
+      return nullptr;
+   auto inflater = std::make_unique<ZipSubRStream>();
+   if (!inflater->attachStream(&file))
+      return nullptr;
+   inflater->setUncompressedSize(entry->mFileSize);
+   return inflater.release();
 }
 
 Stream* ResManager::openPlainFile(ResourceObject* entry)

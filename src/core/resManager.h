@@ -31,6 +31,7 @@
 #include <string>
 
 class FileStream;
+class FilterStream;
 class PatternMatchList;
 class ResManager;
 class ResourceObject;
@@ -252,6 +253,7 @@ private:
    bool isInPurgeList(const ResourceObject* entry) const;
    void removeFromPurgeList(ResourceObject* entry);
 
+   std::string scanModPaths(U32 count, const char** paths);
    bool acceptModPath(const char* path);
    bool scanModZip(const char* path);
    void scanDirectory(const char* path);
@@ -260,6 +262,7 @@ private:
    void freeUnconfirmed();
 
    Stream* openZipMember(ResourceObject* entry);
+   static FilterStream* attachMemberFilter(ResourceObject* entry, U16 method, FileStream& file);
    Stream* openPlainFile(ResourceObject* entry);
    static bool readWholeCrc(Stream& stream, U32& crc);
 

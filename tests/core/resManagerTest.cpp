@@ -27,7 +27,8 @@ ResourceInstance* createText(Stream& stream)
 {
    auto* resource = new TextResource;
    resource->text.resize(stream.getStreamSize());
-   if (!resource->text.empty() && !stream.readBytes(U32(resource->text.size()), resource->text.data()))
+   U32 size = U32(resource->text.size());
+   if (size > 0 && !stream.readBytes(size, resource->text.data()))
    {
       delete resource;
       return nullptr;
@@ -147,8 +148,9 @@ TEST_F(ResManagerTest, ModPathTextSkipsEmptyPiecesAndRejectsUnknownPaths)
    EXPECT_TRUE(console.errors().empty());
    ResourceScript::setModPaths("common;nowhere;../common");
    EXPECT_STREQ("common", ResourceScript::getModPaths());
-   EXPECT_EQ((std::vector<std::string>{"setModPaths: invalid mod path directory name: 'nowhere'",
-                                       "setModPaths: invalid mod path directory name: '../common'"}),
+   const char* invalid = "setModPaths: invalid mod path directory name: ";
+   EXPECT_EQ((std::vector<std::string>{std::string(invalid) + "'nowhere'",
+                                       std::string(invalid) + "'../common'"}),
              console.errors());
 }
 
@@ -255,8 +257,8 @@ TEST_F(ResManagerTest, ArchiveWithAnArchiveCommentIsNotRead)
    EXPECT_EQ(nullptr, rm->lookup("common/pack/stage/data/a.txt"));
    EXPECT_EQ("keep", readAll("common/keep.txt"));
    const auto errors = console.errors();
-   EXPECT_NE(errors.end(), std::find(errors.begin(), errors.end(),
-                                     "Error opening zip (common/pack.zip), need to handle this better..."));
+   const char* expected = "Error opening zip (common/pack.zip), need to handle this better...";
+   EXPECT_NE(errors.end(), std::find(errors.begin(), errors.end(), expected));
 }
 
 // A loose file takes over an archive member of the same name; members without
@@ -520,7 +522,7 @@ TEST_F(ResManagerTest, GetCrcReadsTheWholeFileOnDiskOrInAnArchive)
    EXPECT_FALSE(rm->getCrc("vexa/none.txt", crc));
 }
 
-// --- missing files, writing, searches -------------------------------------------------------------
+// --- missing files, writing, searches --------------------------------------------------------
 
 TEST_F(ResManagerTest, MissingFileLogHandsOverEachPathOnce)
 {
