@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_pkgs=(g++ cmake ninja-build pkg-config libsdl2-dev libssl-dev zlib1g-dev libtinyxml-dev)
-test_pkgs=(googletest libgtest-dev libgmock-dev openssl clang libclang-rt-14-dev)
+test_pkgs=(googletest libgtest-dev libgmock-dev openssl clang libclang-rt-14-dev zip unzip)
 bench_pkgs=(libbenchmark-dev)
 optional_pkgs=(ccache)
 
