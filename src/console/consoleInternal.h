@@ -167,9 +167,6 @@ private:
    const char* mBest = nullptr;
 };
 
-// Completes the word before the cursor; returns the new cursor position.
-S32 tabComplete(char* inputBuffer, S32 cursorPos, S32 maxResultLength, bool forward);
-
 // What the interpreter keeps current for the console core.
 struct EvalState
 {

@@ -149,6 +149,9 @@ void Platform::init()
    Con::setVariable("$platform", "windows"); // the scripts test for this value
    if (!WindowsConsole)
       WindowsConsole = new WinConsole();
+   WinConsole::setTabCompleter([](char* line, U32 cursor, U32 maxLength, bool forward) {
+      return U32(Con::tabComplete(line, S32(cursor), S32(maxLength), forward));
+   });
    gSDLPlatform.modifierKeys = 0;
    for (bool& down : gSDLPlatform.mouseButtonDown)
       down = false;
