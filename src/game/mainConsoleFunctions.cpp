@@ -4,6 +4,7 @@
 #include "console/consoleObject.h"
 #include "console/sim.h"
 #include "platform/gameInterface.h"
+#include "platform/platformNet.h"
 #include "platform/platformString.h"
 #include "platform/platformTimer.h"
 #include "platform/platformWindow.h"
@@ -13,6 +14,12 @@
 ConsoleFunction(lockMouse, void, 2, 2, "")
 {
    Platform::lockMouse(strToBool(argv[1]));
+}
+
+// Opens the datagram port; its success.
+ConsoleFunction(setNetPort, bool, 2, 2, "")
+{
+   return Net::openPort(strToInt(argv[1]));
 }
 
 // Opens the window titled argv[1] and creates the one canvas; a second call

@@ -94,6 +94,3 @@ bool getSystemRandom(void* buffer, U32 size);
 // The port the last openPort was given (0 before).
 U16 getOwnPort();
 } // namespace Net
-
-// The script function setNetPort(port): opens the datagram port; its success.
-bool setNetPort(S32 port);

@@ -166,11 +166,6 @@ bool Net::openPort(S32 port)
    return gUdpSocket >= 0;
 }
 
-bool setNetPort(S32 port)
-{
-   return Net::openPort(port);
-}
-
 bool Net::getSystemRandom(void* buffer, U32 size)
 {
    U8* bytes = static_cast<U8*>(buffer);

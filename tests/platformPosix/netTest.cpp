@@ -175,7 +175,7 @@ TEST(NetAddressText, ComparisonLooksAtTheNodeOnlyForIpx)
 TEST_F(NetTest, DatagramsBecomePacketEventsButOwnOnesAreDropped)
 {
    ConsoleCapture console;
-   ASSERT_TRUE(setNetPort(0));
+   ASSERT_TRUE(Net::openPort(0));
    U16 port = Net::getOwnPort();
    ASSERT_NE(0, port);
    EXPECT_EQ("UDP initialized on port 0", console.all().back().second);
