@@ -110,10 +110,9 @@ U32 compileSelect(CodeWord* code, U32 ip, StringTableEntry name, U32 op)
 // index with an index, plus the object.
 U32 precompileFieldSelect(ExprNode* object, ExprNode* index, StringTableEntry slot)
 {
+   U32 size = index ? index->precompile(KindString) + 3 : 0;
+   size += object->precompile(KindString) + 3;
    precompileIdent(slot);
-   U32 size = object->precompile(KindString) + 3;
-   if (index)
-      size += index->precompile(KindString) + 3;
    return size;
 }
 
@@ -258,8 +257,8 @@ U32 AssignExprNode::precompile(ValueKind kind)
       mSubType = kind;
    if (mSubType == KindNone)
       mSubType = KindString;
-   precompileIdent(mVarName);
    U32 size = mExpr->precompile(mSubType);
+   precompileIdent(mVarName);
    if (mArrayIndex)
       size += mArrayIndex->precompile(KindString) + 5 + (mSubType == KindString ? 2 : 0);
    else
@@ -288,8 +287,8 @@ U32 AssignExprNode::compile(CodeWord* code, U32 ip, ValueKind kind)
 // first, so the loaded variable is the left operand of the operator.
 U32 AssignOpExprNode::precompile(ValueKind kind)
 {
-   precompileIdent(mVarName);
    U32 size = mExpr->precompile(mSubType);
+   precompileIdent(mVarName);
    size += mArrayIndex ? mArrayIndex->precompile(KindString) + 5 : 2;
    return size + 3 + convSize(mSubType, kind);
 }
@@ -384,8 +383,9 @@ U32 intBinaryOp(S32 op, ValueKind& operandKind)
 
 U32 FloatBinaryExprNode::precompile(ValueKind kind)
 {
-   return mRight->precompile(KindFloat) + mLeft->precompile(KindFloat) + 1 +
-          convSize(KindFloat, kind);
+   U32 size = mRight->precompile(KindFloat);
+   size += mLeft->precompile(KindFloat);
+   return size + 1 + convSize(KindFloat, kind);
 }
 
 U32 FloatBinaryExprNode::compile(CodeWord* code, U32 ip, ValueKind kind)
@@ -400,8 +400,11 @@ U32 FloatBinaryExprNode::compile(CodeWord* code, U32 ip, ValueKind kind)
 // right. The others: right; left; operator.
 U32 IntBinaryExprNode::precompile(ValueKind kind)
 {
+   // The first pass visits the operands in the order the second emits them.
    mOperand = intBinaryOp(mOp, mSubType);
-   U32 size = mRight->precompile(mSubType) + mLeft->precompile(mSubType);
+   ExprNode* first = isShortCircuit() ? mLeft : mRight;
+   U32 size = first->precompile(mSubType);
+   size += (first == mLeft ? mRight : mLeft)->precompile(mSubType);
    return size + (isShortCircuit() ? 2 : 1) + convSize(KindInt, kind);
 }
 
@@ -426,7 +429,8 @@ U32 IntBinaryExprNode::compile(CodeWord* code, U32 ip, ValueKind kind)
 
 U32 StreqExprNode::precompile(ValueKind kind)
 {
-   U32 size = mLeft->precompile(KindString) + mRight->precompile(KindString) + 2;
+   U32 size = mLeft->precompile(KindString);
+   size += mRight->precompile(KindString) + 2;
    return size + (mEq ? 0 : 1) + convSize(KindInt, kind);
 }
 
@@ -443,7 +447,8 @@ U32 StreqExprNode::compile(CodeWord* code, U32 ip, ValueKind kind)
 
 U32 StrcatExprNode::precompile(ValueKind kind)
 {
-   U32 size = mLeft->precompile(KindString) + mRight->precompile(KindString) + 1;
+   U32 size = mLeft->precompile(KindString);
+   size += mRight->precompile(KindString) + 1;
    return size + (mAppendChar ? 2 : 1) + convSize(KindString, kind);
 }
 
@@ -468,7 +473,8 @@ U32 CommaCatExprNode::precompile(ValueKind kind)
    if (kind == KindInt || kind == KindFloat)
       Con::warnf("%s (%d): converting comma string to a number... probably wrong.", getFileText(),
                  mLine);
-   U32 size = mLeft->precompile(KindString) + mRight->precompile(KindString) + 2;
+   U32 size = mLeft->precompile(KindString);
+   size += mRight->precompile(KindString) + 2;
    return size + convSize(KindString, kind);
 }
 
@@ -486,7 +492,8 @@ U32 ConditionalExprNode::precompile(ValueKind kind)
 {
    mIntegerTest = mTestExpr->getPreferredType() == KindInt;
    U32 size = mTestExpr->precompile(mIntegerTest ? KindInt : KindFloat);
-   return size + mTrueExpr->precompile(kind) + mFalseExpr->precompile(kind) + 4;
+   size += mTrueExpr->precompile(kind);
+   return size + mFalseExpr->precompile(kind) + 4;
 }
 
 U32 ConditionalExprNode::compile(CodeWord* code, U32 ip, ValueKind kind)
@@ -524,11 +531,11 @@ U32 TTagDerefNode::compile(CodeWord* code, U32 ip, ValueKind kind)
 
 U32 FuncCallExprNode::precompile(ValueKind kind)
 {
-   precompileIdent(mFuncName);
-   precompileIdent(mNameSpace);
    U32 size = 5;
    for (StmtNode* walk = mArgs; walk; walk = walk->mNext)
       size += static_cast<ExprNode*>(walk)->precompile(KindString) + 1;
+   precompileIdent(mFuncName);
+   precompileIdent(mNameSpace);
    return size + convSize(KindString, kind);
 }
 
@@ -570,11 +577,11 @@ U32 SlotAccessNode::compile(CodeWord* code, U32 ip, ValueKind kind)
 // SELECT_FIELD_INDEX]; STRING_REWIND_TERMINATE; STORE_FIELD_STRING.
 U32 SlotAssignNode::precompile(ValueKind kind)
 {
-   precompileIdent(mSlotName);
    U32 size = mValueExpr->precompile(KindString) + 1;
    if (mArrayExpr)
       size += mArrayExpr->precompile(KindString) + 3;
    size += mObjectExpr ? mObjectExpr->precompile(KindString) + 1 : 1;
+   precompileIdent(mSlotName);
    return size + 4 + convSize(KindString, kind);
 }
 
@@ -645,13 +652,13 @@ U32 ObjectDeclNode::compile(CodeWord* code, U32 ip, ValueKind kind)
 
 U32 ObjectDeclNode::precompileSubObject(bool)
 {
-   precompileIdent(mParentObject);
    U32 size = mClassNameExpr->precompile(KindString) + 1;
    if (mObjectNameExpr)
       size += mObjectNameExpr->precompile(KindString);
    size += 1;
    for (StmtNode* walk = mArgList; walk; walk = walk->mNext)
       size += static_cast<ExprNode*>(walk)->precompile(KindString) + 1;
+   precompileIdent(mParentObject);
    for (StmtNode* walk = mSlotDecls; walk; walk = walk->mNext)
       size += static_cast<ExprNode*>(walk)->precompile(KindNone);
    for (StmtNode* walk = mSubObjects; walk; walk = walk->mNext)

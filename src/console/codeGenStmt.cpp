@@ -195,6 +195,9 @@ U32 LoopStmtNode::compileStmt(CodeWord* code, U32 ip, U32, U32)
 U32 FunctionDeclStmtNode::precompileStmt(U32)
 {
    useFunctionTables(true);
+   precompileIdent(mFnName);
+   precompileIdent(mNameSpace);
+   precompileIdent(mPackage);
    mArgc = 0;
    for (StmtNode* walk = mArgs; walk; walk = walk->mNext)
    {
@@ -202,9 +205,6 @@ U32 FunctionDeclStmtNode::precompileStmt(U32)
       mArgc++;
    }
    gInFunction = true;
-   precompileIdent(mFnName);
-   precompileIdent(mNameSpace);
-   precompileIdent(mPackage);
    U32 bodySize = precompileBlock(mStmts, 0);
    gInFunction = false;
    useFunctionTables(false);
