@@ -11,3 +11,6 @@ cmake --build "$build"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# A short run of each fuzz target (clang's libFuzzer) over the script compiler
+# and the compiled file reader.
+tools/fuzz/run.sh 5

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_pkgs=(g++ cmake ninja-build pkg-config)
-test_pkgs=(googletest libgtest-dev libgmock-dev)
+test_pkgs=(googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev)
 bench_pkgs=(libbenchmark-dev)
 optional_pkgs=(ccache)
 

@@ -209,8 +209,8 @@ ExprNode* Parser::parseVariable()
       ExprNode* value = parseExpr();
       return failed() ? nullptr : AssignExprNode::alloc(name, index, value);
    }
-   S32 op;
-   ExprNode* operand;
+   S32 op = 0;
+   ExprNode* operand = nullptr;
    if (parseUpdateOp(op, operand))
       return failed() ? nullptr : AssignOpExprNode::alloc(name, index, operand, op);
    return VarNode::alloc(name, index);
@@ -298,8 +298,8 @@ ExprNode* Parser::parseFieldAssign(ExprNode* object, StringTableEntry field, Exp
          value = parseExpr();
       return failed() ? nullptr : SlotAssignNode::alloc(object, index, field, value);
    }
-   S32 op;
-   ExprNode* operand;
+   S32 op = 0;
+   ExprNode* operand = nullptr;
    parseUpdateOp(op, operand);
    return failed() ? nullptr : SlotAssignOpNode::alloc(object, index, field, op, operand);
 }
