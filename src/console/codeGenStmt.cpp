@@ -56,44 +56,49 @@ U32 ExprNode::compileStmt(CodeWord* code, U32 ip, U32, U32)
 // non-zero (a loop's continue and break points lie after its first word), so
 // the second pass tells the two cases apart by the target.
 
+namespace
+{
+U32 precompileLoopJump(const StmtNode* node, U32 loopCount, const char* word)
+{
+   if (loopCount)
+      return 2;
+   Con::warnf("%s (%d): %s outside of loop... ignoring.", node->getFileText(), node->mLine, word);
+   return 0;
+}
+
+U32 compileLoopJump(CodeWord* code, U32 ip, U32 target)
+{
+   if (target)
+   {
+      code[ip++] = OP_JUMP;
+      code[ip++] = target;
+   }
+   return ip;
+}
+} // namespace
+
 U32 BreakStmtNode::precompileStmt(U32 loopCount)
 {
    addBreakCount();
-   if (loopCount)
-      return 2;
-   Con::warnf("%s (%d): break outside of loop... ignoring.", getFileText(), mLine);
-   return 0;
+   return precompileLoopJump(this, loopCount, "break");
 }
 
 U32 BreakStmtNode::compileStmt(CodeWord* code, U32 ip, U32, U32 breakPoint)
 {
    addBreakLine(ip);
-   if (breakPoint)
-   {
-      code[ip++] = OP_JUMP;
-      code[ip++] = breakPoint;
-   }
-   return ip;
+   return compileLoopJump(code, ip, breakPoint);
 }
 
 U32 ContinueStmtNode::precompileStmt(U32 loopCount)
 {
    addBreakCount();
-   if (loopCount)
-      return 2;
-   Con::warnf("%s (%d): continue outside of loop... ignoring.", getFileText(), mLine);
-   return 0;
+   return precompileLoopJump(this, loopCount, "continue");
 }
 
 U32 ContinueStmtNode::compileStmt(CodeWord* code, U32 ip, U32 continuePoint, U32)
 {
    addBreakLine(ip);
-   if (continuePoint)
-   {
-      code[ip++] = OP_JUMP;
-      code[ip++] = continuePoint;
-   }
-   return ip;
+   return compileLoopJump(code, ip, continuePoint);
 }
 
 U32 ReturnStmtNode::precompileStmt(U32)

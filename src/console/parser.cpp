@@ -129,26 +129,30 @@ StmtNode* Parser::parseTopItem()
 FunctionDeclStmtNode* Parser::parseFunctionDecl()
 {
    take();
-   if (peek().type != tok_IDENTIFIER)
-      return fail(), nullptr;
-   StringTableEntry name = take().text;
-   StringTableEntry nameSpace = nullptr;
-   if (accept(tok_opCOLONCOLON))
-   {
-      if (peek().type != tok_IDENTIFIER)
-         return fail(), nullptr;
-      nameSpace = name;
-      name = take().text;
-   }
-   if (!expect('('))
+   StringTableEntry name, nameSpace;
+   if (!parseQualifiedName(name, nameSpace) || !expect('('))
       return nullptr;
    VarNode* params = parseParams();
    if (!expect(')') || (isCLike() && !expect('{')))
       return nullptr;
-   StmtNode* body = parseStatements();
-   if (!expect(isCLike() ? S32('}') : S32(tok_rwEND)))
-      return nullptr;
-   return FunctionDeclStmtNode::alloc(name, nameSpace, params, body);
+   StmtNode* body = parseStatementsThen(isCLike() ? S32('}') : S32(tok_rwEND));
+   return failed() ? nullptr : FunctionDeclStmtNode::alloc(name, nameSpace, params, body);
+}
+
+// IDENTIFIER ["::" IDENTIFIER]: the name, and the namespace when qualified.
+bool Parser::parseQualifiedName(StringTableEntry& name, StringTableEntry& nameSpace)
+{
+   name = nameSpace = nullptr;
+   if (peek().type != tok_IDENTIFIER)
+      return fail();
+   name = take().text;
+   if (!accept(tok_opCOLONCOLON))
+      return true;
+   if (peek().type != tok_IDENTIFIER)
+      return fail();
+   nameSpace = name;
+   name = take().text;
+   return true;
 }
 
 // params → empty | param_list;  param_list → VARIABLE | param_list "," VARIABLE
@@ -214,6 +218,12 @@ StmtNode* Parser::parseStatements()
       (first ? last->mNext : first) = statement;
       last = statement;
    }
+}
+
+StmtNode* Parser::parseStatementsThen(S32 closer)
+{
+   StmtNode* statements = parseStatements();
+   return !failed() && expect(closer) ? statements : nullptr;
 }
 
 StmtNode* Parser::parseStatement()

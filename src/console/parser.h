@@ -52,6 +52,8 @@ private:
 
    // --- expressions (parserExpr.cpp) ---
    ExprNode* parseExpr(S32 minPrecedence = 2);
+   // An expression followed by the token that closes it; null on failure.
+   ExprNode* parseExprThen(S32 closer);
    ExprNode* parseUnary();
    ExprNode* parsePrimary();
    ExprNode* parsePostfix(ExprNode* object);
@@ -79,6 +81,10 @@ private:
    FunctionDeclStmtNode* parseFunctionDecl();
    StmtNode* parsePackage();
    StmtNode* parseStatements();
+   // Statements and the token that closes them (check failed(): an empty
+   // chain is null too).
+   StmtNode* parseStatementsThen(S32 closer);
+   bool parseQualifiedName(StringTableEntry& name, StringTableEntry& nameSpace);
    StmtNode* parseStatement();
    StmtNode* parseBreakOrExpr();
    IfStmtNode* parseCases(ExprNode* switchValue, bool string);
@@ -86,6 +92,7 @@ private:
 
    StmtNode* parseStatementCs();
    StmtNode* parseBodyCs();
+   ExprNode* parseParenTest();
    StmtNode* parseIfCs();
    StmtNode* parseWhileCs();
    StmtNode* parseDoWhileCs();

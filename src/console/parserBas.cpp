@@ -39,10 +39,8 @@ StmtNode* Parser::parseStatementBas()
 StmtNode* Parser::parseIfBas()
 {
    S32 line = S32(take().intValue);
-   ExprNode* test = parseExpr();
-   if (failed() || !expect(tok_rwTHEN))
-      return nullptr;
-   StmtNode* thenBody = parseStatements();
+   ExprNode* test = parseExprThen(tok_rwTHEN);
+   StmtNode* thenBody = test ? parseStatements() : nullptr;
    StmtNode* elseBody = !failed() && accept(tok_rwELSE) ? parseStatements() : nullptr;
    if (failed() || !expect(tok_rwEND))
       return nullptr;
@@ -53,32 +51,20 @@ StmtNode* Parser::parseIfBas()
 StmtNode* Parser::parseWhileBas()
 {
    S32 line = S32(take().intValue);
-   ExprNode* test = parseExpr();
-   if (failed() || !expect(tok_rwDO))
-      return nullptr;
-   StmtNode* body = parseStatements();
-   if (failed() || !expect(tok_rwEND))
-      return nullptr;
-   return LoopStmtNode::alloc(line, nullptr, test, nullptr, body, false);
+   ExprNode* test = parseExprThen(tok_rwDO);
+   StmtNode* body = test ? parseStatementsThen(tok_rwEND) : nullptr;
+   return failed() ? nullptr : LoopStmtNode::alloc(line, nullptr, test, nullptr, body, false);
 }
 
 // for_statement → "for" expr "," expr "," expr "do" statements "end"
 StmtNode* Parser::parseForBas()
 {
    S32 line = S32(take().intValue);
-   ExprNode* init = parseExpr();
-   if (failed() || !expect(','))
-      return nullptr;
-   ExprNode* test = parseExpr();
-   if (failed() || !expect(','))
-      return nullptr;
-   ExprNode* step = parseExpr();
-   if (failed() || !expect(tok_rwDO))
-      return nullptr;
-   StmtNode* body = parseStatements();
-   if (failed() || !expect(tok_rwEND))
-      return nullptr;
-   return LoopStmtNode::alloc(line, init, test, step, body, false);
+   ExprNode* init = parseExprThen(',');
+   ExprNode* test = init ? parseExprThen(',') : nullptr;
+   ExprNode* step = test ? parseExprThen(tok_rwDO) : nullptr;
+   StmtNode* body = step ? parseStatementsThen(tok_rwEND) : nullptr;
+   return failed() ? nullptr : LoopStmtNode::alloc(line, init, test, step, body, false);
 }
 
 // switch_statement → ("switch" | "switch$") expr cases "end"

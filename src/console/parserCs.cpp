@@ -40,20 +40,21 @@ StmtNode* Parser::parseBodyCs()
 {
    if (!accept('{'))
       return parseStatement();
-   StmtNode* statements = parseStatements();
-   return expect('}') ? statements : nullptr;
+   return parseStatementsThen('}');
+}
+
+// "(" expr ")", the test of if, while and switch.
+ExprNode* Parser::parseParenTest()
+{
+   return expect('(') ? parseExprThen(')') : nullptr;
 }
 
 // if_statement → "if" "(" expr ")" body ["else" body]
 StmtNode* Parser::parseIfCs()
 {
    S32 line = S32(take().intValue);
-   if (!expect('('))
-      return nullptr;
-   ExprNode* test = parseExpr();
-   if (failed() || !expect(')'))
-      return nullptr;
-   StmtNode* thenBody = parseBodyCs();
+   ExprNode* test = parseParenTest();
+   StmtNode* thenBody = test ? parseBodyCs() : nullptr;
    StmtNode* elseBody = !failed() && accept(tok_rwELSE) ? parseBodyCs() : nullptr;
    return failed() ? nullptr : IfStmtNode::alloc(line, test, thenBody, elseBody, false);
 }
@@ -62,12 +63,8 @@ StmtNode* Parser::parseIfCs()
 StmtNode* Parser::parseWhileCs()
 {
    S32 line = S32(take().intValue);
-   if (!expect('('))
-      return nullptr;
-   ExprNode* test = parseExpr();
-   if (failed() || !expect(')'))
-      return nullptr;
-   StmtNode* body = parseBodyCs();
+   ExprNode* test = parseParenTest();
+   StmtNode* body = test ? parseBodyCs() : nullptr;
    return failed() ? nullptr : LoopStmtNode::alloc(line, nullptr, test, nullptr, body, false);
 }
 
@@ -79,12 +76,8 @@ StmtNode* Parser::parseDoWhileCs()
    if (failed() || peek().type != tok_rwWHILE)
       return fail(), nullptr;
    S32 line = S32(take().intValue);
-   if (!expect('('))
-      return nullptr;
-   ExprNode* test = parseExpr();
-   if (failed() || !expect(')'))
-      return nullptr;
-   return LoopStmtNode::alloc(line, nullptr, test, nullptr, body, true);
+   ExprNode* test = parseParenTest();
+   return test ? LoopStmtNode::alloc(line, nullptr, test, nullptr, body, true) : nullptr;
 }
 
 // for_statement → "for" "(" [expr] ";" [expr] ";" [expr] ")" body
@@ -111,10 +104,8 @@ StmtNode* Parser::parseForCs()
 StmtNode* Parser::parseSwitchCs()
 {
    bool string = take().type == tok_rwSWITCHSTR;
-   if (!expect('('))
-      return nullptr;
-   ExprNode* value = parseExpr();
-   if (failed() || !expect(')') || !expect('{'))
+   ExprNode* value = parseParenTest();
+   if (!value || !expect('{'))
       return nullptr;
    IfStmtNode* cases = parseCases(value, string);
    return cases && expect('}') ? cases : nullptr;

@@ -117,6 +117,12 @@ ExprNode* Parser::parseExpr(S32 minPrecedence)
    return failed() ? nullptr : left;
 }
 
+ExprNode* Parser::parseExprThen(S32 closer)
+{
+   ExprNode* expr = parseExpr();
+   return !failed() && expect(closer) ? expr : nullptr;
+}
+
 // unary → "-" unary | "!" unary | "~" unary | "*" unary | postfix
 ExprNode* Parser::parseUnary()
 {
@@ -172,17 +178,9 @@ ExprNode* Parser::parsePrimary()
 // expr → IDENTIFIER
 ExprNode* Parser::parseIdentifierExpr()
 {
-   StringTableEntry name = take().text;
-   StringTableEntry nameSpace = nullptr;
-   if (accept(tok_opCOLONCOLON))
-   {
-      if (peek().type != tok_IDENTIFIER)
-         return fail(), nullptr;
-      nameSpace = name;
-      name = take().text;
-      if (peek().type != '(')
-         return fail(), nullptr;
-   }
+   StringTableEntry name, nameSpace;
+   if (!parseQualifiedName(name, nameSpace) || (nameSpace && peek().type != '('))
+      return fail(), nullptr;
    if (peek().type != '(')
       return ConstantNode::alloc(name);
    ExprNode* args = parseCallArgs();

@@ -1,5 +1,5 @@
 // The scanner's token table, comments, lines and string escapes.
-#include "console/compiler.h"
+#include "compilerTestSupport.h"
 #include "console/scanner.h"
 
 #include "../core/consoleCapture.h"
@@ -12,16 +12,10 @@
 #include <string>
 
 using namespace Compiler;
+using CompilerTest::lower;
 
 namespace
 {
-std::string lower(std::string text)
-{
-   for (char& c : text)
-      c = char(std::tolower(U8(c)));
-   return text;
-}
-
 std::string describe(const Token& token)
 {
    char number[64];

@@ -2,22 +2,14 @@
 // through CodeBlock::read; an accepted file is also listed and its line
 // records searched, as the interpreter and the debugger would.
 #include "console/codeBlock.h"
-#include "console/console.h"
 #include "core/memStream.h"
+#include "fuzzSupport.h"
 
 #include <vector>
 
-namespace
-{
-void discard(U32, const char*)
-{
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   static bool quiet = (Con::addConsumer(discard), true);
-   (void)quiet;
+   quietConsole();
    std::vector<U8> bytes(data, data + size);
    MemStream stream(U32(bytes.size()), bytes.empty() ? nullptr : bytes.data(), true, false);
    CodeBlock* block = new CodeBlock;

@@ -2,22 +2,14 @@
 // code generation passes. The first byte picks the dialect (even: C-like,
 // odd: keyword); the rest is the text.
 #include "console/codeBlock.h"
-#include "console/console.h"
+#include "fuzzSupport.h"
 
 #include <cstring>
 #include <vector>
 
-namespace
-{
-void discard(U32, const char*)
-{
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   static bool quiet = (Con::addConsumer(discard), true);
-   (void)quiet;
+   quietConsole();
    if (size == 0)
       return 0;
    std::vector<char> text(data + 1, data + size);
