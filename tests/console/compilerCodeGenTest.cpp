@@ -257,7 +257,9 @@ TEST(CompilerCodeGenTest, NothingParsedCompilesNothing)
    block->incRefCount();
    EXPECT_FALSE(block->compileToMemory(nullptr, "// nothing but a comment\n"));
    EXPECT_EQ(0u, block->mCodeSize);
-   EXPECT_STREQ("", block->compileExec(nullptr, "", false)); // destroys the block
+   block->decRefCount();
+   // A fresh block that compiles nothing destroys itself (the leak check sees it).
+   EXPECT_STREQ("", (new CodeBlock)->compileExec(nullptr, "", false));
 }
 
 TEST(CompilerCodeGenTest, KeywordDialectCompilesToTheSameCode)
