@@ -194,8 +194,7 @@ bool CodeBlock::verifyCode(std::vector<U8>& roles) const
 {
    roles.assign(mCodeSize, RoleOperand);
    std::vector<U32> regions(mCodeSize, 0); // per instruction: 0 top level, else its function
-   std::vector<U32> targets;
-   std::vector<U32> targetRegions;
+   std::vector<U32> targets, targetRegions;
    U32 functionEnd = 0, region = 0, lastInstruction = 0;
    for (U32 ip = 0; ip < mCodeSize;)
    {
@@ -205,25 +204,23 @@ bool CodeBlock::verifyCode(std::vector<U8>& roles) const
             return false;
          region = 0;
       }
-      U32 opcode = U32(mCode[ip]);
-      if (mCode[ip] >= OP_DEBUG_BREAK || (opcode == OP_DECLARE_FUNCTION && region))
+      bool declaration = mCode[ip] == OP_DECLARE_FUNCTION;
+      if (mCode[ip] >= OP_DEBUG_BREAK || (declaration && region))
          return false;
       roles[ip] = RoleInstruction;
       regions[ip] = region;
       lastInstruction = ip;
       size_t firstTarget = targets.size();
-      U32 at = decodeOperands(ip, region != 0, roles, targets);
-      if (!at)
-         return false;
+      U32 next = decodeOperands(ip, region != 0, roles, targets);
       targetRegions.resize(targets.size(), region);
-      if (opcode == OP_DECLARE_FUNCTION)
+      if (!next || (declaration && targets[firstTarget] <= next))
+         return false;
+      if (declaration)
       {
          functionEnd = targets[firstTarget];
          region = ip + 1;
-         if (functionEnd <= at)
-            return false;
       }
-      ip = at;
+      ip = next;
    }
    if (region || mCode[lastInstruction] != OP_RETURN)
       return false;

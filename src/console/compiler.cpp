@@ -9,7 +9,9 @@
 #include "platform/platformAssert.h"
 
 #include <cctype>
-#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -94,15 +96,18 @@ char* copyText(const char* text, U32 extra)
 
 F64 readFloat(const char* text)
 {
-   while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-      ++text;
-   if (*text == '+')
-      ++text;
-   F64 value = 0;
-   const char* end = text + std::strlen(text);
-   if (std::from_chars(text, end, value, std::chars_format::general).ec != std::errc())
+   // strtod in the C locale, whatever the process locale is; hexadecimal,
+   // "inf" and "nan" are not decimal readings.
+   static locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+   const char* at = text;
+   while (*at == ' ' || (*at >= '\t' && *at <= '\r'))
+      ++at;
+   if (*at == '+' || *at == '-')
+      ++at;
+   bool decimal = (*at >= '0' && *at <= '9') || (*at == '.' && at[1] >= '0' && at[1] <= '9');
+   if (!decimal || (at[0] == '0' && (at[1] | 0x20) == 'x'))
       return 0;
-   return value;
+   return strtod_l(text, nullptr, cLocale);
 }
 
 U32 floatToInt(F64 value)

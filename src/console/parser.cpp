@@ -272,20 +272,15 @@ IfStmtNode* Parser::parseCases(ExprNode* switchValue, bool string)
    while (!failed() && peek().type == tok_rwCASE)
    {
       levels++;
-      if (!enter())
+      IfStmtNode* node = enter() ? parseCase() : nullptr;
+      if (!node)
          break;
-      S32 line = S32(take().intValue);
-      ExprNode* values = parseCaseValues();
-      if (!values || !expect(':'))
-         break;
-      IfStmtNode* node = IfStmtNode::alloc(line, values, parseStatements(), nullptr, false);
       if (last)
       {
          last->mElseBlock = node;
          last->mPropagate = true;
       }
-      if (!first)
-         first = node;
+      first = first ? first : node;
       last = node;
       if (accept(tok_rwDEFAULT))
       {
@@ -295,12 +290,21 @@ IfStmtNode* Parser::parseCases(ExprNode* switchValue, bool string)
       }
    }
    leave(levels);
-   if (!first)
-      fail();
-   if (failed())
-      return nullptr;
+   if (!first || failed())
+      return fail(), nullptr;
    first->propagateSwitchExpr(switchValue, string);
    return first;
+}
+
+// "case" case_values ":" statements, as an if with the values as its test.
+IfStmtNode* Parser::parseCase()
+{
+   S32 line = S32(take().intValue);
+   ExprNode* values = parseCaseValues();
+   if (!values || !expect(':'))
+      return nullptr;
+   StmtNode* statements = parseStatements();
+   return failed() ? nullptr : IfStmtNode::alloc(line, values, statements, nullptr, false);
 }
 
 // case_values → expr | case_values "or" expr

@@ -57,6 +57,7 @@ private:
    ExprNode* parseUnary();
    ExprNode* parsePrimary();
    ExprNode* parsePostfix(ExprNode* object);
+   ExprNode* parseMember(ExprNode* object, bool& assigned);
    ExprNode* parseVariable();
    ExprNode* parseIdentifierExpr();
    ExprNode* parseFieldAssign(ExprNode* object, StringTableEntry field, ExprNode* index);
@@ -88,6 +89,7 @@ private:
    StmtNode* parseStatement();
    StmtNode* parseBreakOrExpr();
    IfStmtNode* parseCases(ExprNode* switchValue, bool string);
+   IfStmtNode* parseCase();
    bool parseEndOfStatement();
 
    StmtNode* parseStatementCs();

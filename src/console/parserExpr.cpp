@@ -234,47 +234,47 @@ bool Parser::parseUpdateOp(S32& op, ExprNode*& operand)
    return true;
 }
 
-// postfix → primary { "." IDENTIFIER "(" args ")" | field_ref [assignment] }
-// field_ref → expr "." IDENTIFIER | expr "." IDENTIFIER "[" index_list "]"
+// postfix → primary { "." member }
 ExprNode* Parser::parsePostfix(ExprNode* object)
 {
    S32 levels = 0;
-   while (object && !failed() && peek().type == '.')
+   bool assigned = false;
+   while (object && !assigned && !failed() && peek().type == '.')
    {
       levels++;
       if (!enter())
          break;
       take();
-      if (peek().type != tok_IDENTIFIER)
-      {
-         fail();
-         break;
-      }
-      StringTableEntry field = take().text;
-      if (peek().type == '(')
-      {
-         // The object becomes the method's first argument.
-         object->mNext = parseCallArgs();
-         object = FuncCallExprNode::alloc(field, nullptr, object, true);
-         continue;
-      }
-      ExprNode* index = nullptr;
-      if (accept('['))
-      {
-         index = parseIndexList();
-         if (!expect(']'))
-            break;
-      }
-      if (peek().type == '=' || peek().type == tok_opPLUSPLUS ||
-          peek().type == tok_opMINUSMINUS || updateOperator(peek().type))
-      {
-         object = parseFieldAssign(object, field, index);
-         break;
-      }
-      object = SlotAccessNode::alloc(object, index, field);
+      object = parseMember(object, assigned);
    }
    leave(levels);
    return failed() ? nullptr : object;
+}
+
+// member → IDENTIFIER "(" args ")"            (method call)
+//        | field_ref [ "=" ... | update_op ]  (field access or assignment)
+// field_ref → expr "." IDENTIFIER | expr "." IDENTIFIER "[" index_list "]"
+// An assignment takes the rest of the expression: `assigned` is set.
+ExprNode* Parser::parseMember(ExprNode* object, bool& assigned)
+{
+   if (peek().type != tok_IDENTIFIER)
+      return fail(), nullptr;
+   StringTableEntry field = take().text;
+   if (peek().type == '(')
+   {
+      // The object becomes the method's first argument.
+      object->mNext = parseCallArgs();
+      return FuncCallExprNode::alloc(field, nullptr, object, true);
+   }
+   ExprNode* index = nullptr;
+   if (accept('[') && (!(index = parseIndexList()) || !expect(']')))
+      return nullptr;
+   S32 type = peek().type;
+   assigned = type == '=' || type == tok_opPLUSPLUS || type == tok_opMINUSMINUS ||
+              updateOperator(type);
+   if (assigned)
+      return parseFieldAssign(object, field, index);
+   return SlotAccessNode::alloc(object, index, field);
 }
 
 // effect_expr → field_ref "=" expr | field_ref "=" "{" expr_list "}"

@@ -5,7 +5,6 @@
 #include "console/console.h"
 #include "core/stringTable.h"
 
-#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -285,22 +284,28 @@ Token Scanner::scanVariable()
    return token;
 }
 
+// "0x" or "0X" and hex digits; the low 32 bits of the value.
+Token Scanner::scanHexNumber()
+{
+   U32 value = 0;
+   for (mPos += 2; isHexDigit(peekChar()); mPos++)
+   {
+      char h = peekChar();
+      value = value * 16 + U32(isDigit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
+   }
+   return makeToken(tok_INTEGER, value);
+}
+
+// INTEGER: digits (the low 32 bits of the value). FLOAT: digits "." digits,
+// or digits with an optional "." digits part and an exponent.
 Token Scanner::scanNumber()
 {
    U32 start = mPos;
-   if (mText[mPos] == '0' && (peekChar(1) == 'x' || peekChar(1) == 'X') && isHexDigit(peekChar(2)))
-   {
-      U32 value = 0;
-      for (mPos += 2; isHexDigit(peekChar()); mPos++)
-      {
-         char h = peekChar();
-         value = value * 16 + U32(isDigit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
-      }
-      return makeToken(tok_INTEGER, value);
-   }
-   while (isDigit(peekChar()))
-      mPos++;
-   U32 digitsEnd = mPos;
+   if (mText[mPos] == '0' && (peekChar(1) | 0x20) == 'x' && isHexDigit(peekChar(2)))
+      return scanHexNumber();
+   U32 value = 0;
+   for (; isDigit(peekChar()); mPos++)
+      value = value * 10 + U32(peekChar() - '0');
    bool isFloat = false;
    if (peekChar() == '.' && isDigit(peekChar(1)))
    {
@@ -308,24 +313,17 @@ Token Scanner::scanNumber()
       for (mPos++; isDigit(peekChar());)
          mPos++;
    }
-   char e = peekChar();
    U32 sign = (peekChar(1) == '+' || peekChar(1) == '-') ? 1 : 0;
-   if ((e == 'e' || e == 'E') && isDigit(peekChar(1 + sign)))
+   if ((peekChar() | 0x20) == 'e' && isDigit(peekChar(1 + sign)))
    {
       isFloat = true;
       for (mPos += 1 + sign; isDigit(peekChar());)
          mPos++;
    }
    if (!isFloat)
-   {
-      // Decimal integers keep the low 32 bits of their value.
-      U32 value = 0;
-      for (U32 i = start; i < digitsEnd; i++)
-         value = value * 10 + U32(mText[i] - '0');
       return makeToken(tok_INTEGER, value);
-   }
    Token token = makeToken(tok_FLOAT);
-   std::from_chars(mText + start, mText + mPos, token.floatValue);
+   token.floatValue = readFloat(std::string(mText + start, mPos - start).c_str());
    return token;
 }
 

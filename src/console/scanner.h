@@ -121,6 +121,7 @@ private:
    Token scanWord();
    Token scanVariable();
    Token scanNumber();
+   Token scanHexNumber();
    Token scanString(char quote);
    Token scanOperator();
    Token endOfInput();

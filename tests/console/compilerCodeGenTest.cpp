@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using CompilerTest::listing;
 using CompilerTest::lower;
 
@@ -353,6 +355,20 @@ TEST(CompilerCodeGenTest, FloatToIntTruncatesAndSaturates)
    EXPECT_EQ(0xFFFFFFFFu, floatToInt(1e300));
    EXPECT_EQ(0u, floatToInt(-1e300));
    EXPECT_EQ(0u, floatToInt(0.0 / 0.0));
+}
+
+TEST(CompilerCodeGenTest, ReadFloatIsADecimalReading)
+{
+   using Compiler::readFloat;
+   EXPECT_EQ(12.0, readFloat("  12abc"));
+   EXPECT_EQ(-150.0, readFloat("-1.5e2"));
+   EXPECT_EQ(0.5, readFloat(".5"));
+   EXPECT_EQ(3.0, readFloat("+3"));
+   EXPECT_EQ(0.0, readFloat("0x10"));
+   EXPECT_EQ(0.0, readFloat("inf"));
+   EXPECT_EQ(0.0, readFloat("abc"));
+   EXPECT_EQ(0.0, readFloat(""));
+   EXPECT_TRUE(std::isinf(readFloat("1e999")));
 }
 
 // The size the first pass computes is the size the second pass writes, for
