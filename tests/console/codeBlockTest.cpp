@@ -133,3 +133,13 @@ TEST(CodeBlockTest, CompiledFileNames)
    EXPECT_EQ("a/panel.ed.gui.edso", CodeBlock::getCompiledFileName("a/panel.ed.gui"));
    EXPECT_EQ("a/x.ed.cs.bak.dso", CodeBlock::getCompiledFileName("a/x.ed.cs.bak"));
 }
+
+TEST(CodeBlockTest, CompileExecReleasesTheBlockAfterItsRun)
+{
+   StringTableEntry name = StringTable::insert("once.cs", true);
+   CodeBlock* block = new CodeBlock;
+   block->compileExec("once.cs", "%x = 1;", false);
+   // Nothing holds the block after its top-level code ran (the leak check
+   // would report it otherwise), and it has left the list.
+   EXPECT_EQ(nullptr, CodeBlock::find(name));
+}
