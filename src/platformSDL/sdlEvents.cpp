@@ -3,8 +3,11 @@
 //   window close, Alt+F4     -> ConsoleEvent "quit();" (the scripts decide)
 //   SDL_QUIT, postQuitMessage -> QuitEvent
 //   focus gained / lost       -> activation: modifiers reset, held mouse
-//                                buttons released, the mouse lock re-applied
-//   mouse motion              -> MouseMoveEvent (client pixels) unless locked
+//                                buttons released, the mouse lock re-applied,
+//                                the input devices activated or deactivated
+//   mouse motion              -> MouseMoveEvent (client pixels) unless locked;
+//                                with the input manager's mouse acquired also
+//                                the relative X and Y axis moves
 //   mouse buttons             -> InputEvent button 0x100 left, 0x101 right, 0x102 middle
 //   wheel                     -> InputEvent Z axis, 120 per notch; less than a notch is dropped
 //   keys                      -> the keyboard step (sdlKeyboard.cpp)
@@ -16,6 +19,7 @@
 #include "platform/event.h"
 #include "platform/gameInterface.h"
 #include "platform/platformInput.h"
+#include "platformSDL/dInputManager.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -80,6 +84,13 @@ void mouseMotion(const SDL_MouseMotionEvent& motion)
 {
    if (gSDLPlatform.mouseLocked)
       return; // the cursor step reports locked movement
+   if (SDLInput::mouseAcquired())
+   {
+      if (motion.xrel)
+         SDLPlatform::postMouseAxis(SI_XAXIS, F32(motion.xrel));
+      if (motion.yrel)
+         SDLPlatform::postMouseAxis(SI_YAXIS, F32(motion.yrel));
+   }
    MouseMoveEvent event;
    event.xPos = motion.x;
    event.yPos = motion.y;
@@ -162,6 +173,10 @@ void SDLPlatform::postConsoleQuit()
 void SDLPlatform::activate(bool active)
 {
    gSDLPlatform.windowActive = active;
+   if (active)
+      Input::activate();
+   else
+      Input::deactivate();
    if (active)
    {
       if (Game)
