@@ -122,6 +122,10 @@ void fillLayout(xkb_keymap* keymap)
          if (layer == Input::GoofyLayer && masks[layer] == 0)
             continue;
          xkb_state_update_mask(state.get(), masks[layer], 0, 0, 0, 0, 0);
+         // A key without a third level gives nothing with AltGr (not its
+         // plain character, which is what XKB would fall back to).
+         if (layer == Input::GoofyLayer && xkb_state_key_get_level(state.get(), code, 0) < 2)
+            continue;
          gLayout[position.key][layer] = slotOf(xkb_state_key_get_one_sym(state.get(), code));
       }
    }
