@@ -271,20 +271,25 @@ TEST_F(InputDeviceTest, ActivationFollowsThePreferencesAndTheWindowMode)
    EXPECT_FALSE(Input::isActive());
    EXPECT_FALSE(manager->isJoystickActive());
 
-   // Full screen (the mode before any window): enableMouse acquires it.
+   // Full screen: enableMouse acquires the mouse.
+   Con::setVariable("$pref::Video::resolution", "640 480 32");
+   Con::setBoolVariable("$pref::Video::fullScreen", true);
+   ASSERT_TRUE(createCanvas("Thaumarchs"));
+   ASSERT_TRUE(Platform::getVideoMode().fullScreen);
    Input::activate();
    EXPECT_TRUE(Input::isActive());
    EXPECT_TRUE(manager->isJoystickActive());
    EXPECT_FALSE(manager->isMouseActive());
-   ASSERT_TRUE(Platform::getVideoMode().fullScreen);
    EXPECT_TRUE(Con::strToBool(Con::executef(1, "enableMouse")));
    EXPECT_TRUE(manager->isMouseActive());
 
    // In a window: the mouse stays off although it was active and wanted.
    Input::deactivate();
-   Con::setVariable("$pref::Video::resolution", "640 480 32");
+   delete Canvas;
+   Canvas = nullptr;
    Con::setBoolVariable("$pref::Video::fullScreen", false);
    ASSERT_TRUE(createCanvas("Thaumarchs"));
+   ASSERT_FALSE(Platform::getVideoMode().fullScreen);
    Input::activate();
    EXPECT_TRUE(DInputManager::smMouseEnabled);
    EXPECT_FALSE(manager->isMouseActive());
