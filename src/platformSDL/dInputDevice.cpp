@@ -10,7 +10,6 @@
 #include "platformSDL/dInputManager.h"
 
 #include "console/console.h"
-#include "platform/gameInterface.h"
 #include "platformSDL/sdlInternal.h"
 
 #include <cmath>
@@ -163,16 +162,8 @@ bool DInputDevice::process()
 
 void DInputDevice::postEvent(const Object& object, U8 action, F32 value)
 {
-   InputEvent event;
-   event.deviceInst = mDeviceNumber;
-   event.deviceType = mDeviceType;
-   event.objType = object.objType;
-   event.objInst = object.objInst;
-   event.action = action;
-   event.fValue = value;
-   event.modifier = gSDLPlatform.modifierKeys;
-   if (Game)
-      Game->postEvent(event);
+   SDLPlatform::postInput(mDeviceType, mDeviceNumber, object.objType, object.objInst, action,
+                          value, gSDLPlatform.modifierKeys);
 }
 
 void DInputDevice::postAxis(const Object& object, S32 raw)

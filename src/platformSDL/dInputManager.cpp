@@ -56,15 +56,7 @@ constexpr U32 InitFlags = SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
 
 void postPadEvent(U32 pad, U16 code, U8 action, F32 value)
 {
-   InputEvent event;
-   event.deviceInst = pad;
-   event.deviceType = GamepadDeviceType;
-   event.objType = code;
-   event.objInst = code;
-   event.action = action;
-   event.fValue = value;
-   if (Game)
-      Game->postEvent(event);
+   SDLPlatform::postInput(GamepadDeviceType, pad, code, code, action, value, 0);
 }
 
 S16 flipAxis(Sint16 value)
@@ -188,45 +180,40 @@ void DInputManager::enumerateDevices()
       }
 }
 
-DInputDevice* DInputManager::findDevice(U8 type, U8 number)
+// --- devices by type and number, activation -------------------------------------------
+
+template <class Fn>
+void DInputManager::forMatching(U8 type, U8 number, Fn fn)
 {
    for (SimObject* object : *this)
    {
       DInputDevice* device = static_cast<DInputDevice*>(object);
-      if (device->getType() == type && device->getNumber() == number)
-         return device;
+      if ((type == AnyNumber || device->getType() == type) &&
+          (number == AnyNumber || device->getNumber() == number))
+         fn(device);
    }
-   return nullptr;
 }
 
-// --- activation -----------------------------------------------------------------------
+DInputDevice* DInputManager::findDevice(U8 type, U8 number)
+{
+   DInputDevice* found = nullptr;
+   forMatching(type, number, [&found](DInputDevice* device) { found = found ? found : device; });
+   return found;
+}
 
 bool DInputManager::activate(U8 type, U8 number)
 {
    if (type == GamepadDeviceType)
       return true;
    bool any = false;
-   for (SimObject* object : *this)
-   {
-      DInputDevice* device = static_cast<DInputDevice*>(object);
-      if ((type == AnyNumber || device->getType() == type) &&
-          (number == AnyNumber || device->getNumber() == number))
-         any = device->acquire() || any;
-   }
+   forMatching(type, number, [&any](DInputDevice* device) { any = device->acquire() || any; });
    return any;
 }
 
 void DInputManager::deactivate(U8 type, U8 number)
 {
-   if (type == GamepadDeviceType)
-      return;
-   for (SimObject* object : *this)
-   {
-      DInputDevice* device = static_cast<DInputDevice*>(object);
-      if ((type == AnyNumber || device->getType() == type) &&
-          (number == AnyNumber || device->getNumber() == number))
-         device->unacquire();
-   }
+   if (type != GamepadDeviceType)
+      forMatching(type, number, [](DInputDevice* device) { device->unacquire(); });
 }
 
 bool DInputManager::activateKeyboard()
@@ -408,7 +395,7 @@ bool DInputManager::rumble(const char* device, F32 x, F32 y)
    }
    if (type == JoystickDeviceType)
    {
-      DInputDevice* joystick = number < 256 ? findDevice(JoystickDeviceType, U8(number)) : nullptr;
+      DInputDevice* joystick = number < AnyNumber ? findDevice(JoystickDeviceType, U8(number)) : nullptr;
       if (joystick)
          return joystick->rumbleJoystick(x, y);
       Con::errorf("DInputManager::rumbleJoystick - Couldn't find device to rumble! This should "
@@ -421,7 +408,7 @@ bool DInputManager::rumble(const char* device, F32 x, F32 y)
 
 std::string DInputManager::getJoystickAxesString(U32 number)
 {
-   DInputDevice* joystick = number < 256 ? findDevice(JoystickDeviceType, U8(number)) : nullptr;
+   DInputDevice* joystick = number < AnyNumber ? findDevice(JoystickDeviceType, U8(number)) : nullptr;
    return joystick ? joystick->getAxesString() : std::string();
 }
 

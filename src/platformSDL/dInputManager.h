@@ -152,6 +152,9 @@ private:
    void readPad(Pad& pad);
    void postPad(U32 number, const Pad& pad);
    DInputDevice* findDevice(U8 type, U8 number);
+   // Calls fn on every device of that type and number (AnyNumber: any).
+   template <class Fn>
+   void forMatching(U8 type, U8 number, Fn fn);
    void deleteDevices();
 
    bool mKeyboardActive = false;

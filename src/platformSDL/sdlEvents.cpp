@@ -35,16 +35,10 @@ void post(const Event& event)
       Game->postEvent(event);
 }
 
-InputEvent mouseEvent(U16 objType, U16 objInst, U8 action, F32 value)
+void postMouse(U16 objType, U16 objInst, U8 action, F32 value)
 {
-   InputEvent event;
-   event.deviceType = MouseDeviceType;
-   event.objType = objType;
-   event.objInst = objInst;
-   event.action = action;
-   event.modifier = gSDLPlatform.modifierKeys;
-   event.fValue = value;
-   return event;
+   SDLPlatform::postInput(MouseDeviceType, 0, objType, objInst, action, value,
+                          gSDLPlatform.modifierKeys);
 }
 
 // Button index 0 left, 1 right, 2 middle; other SDL buttons have none (-1).
@@ -65,8 +59,7 @@ void mouseButtonStep(S32 index, bool make)
    if (!gSDLPlatform.mouseLocked)
       SDL_CaptureMouse(make ? SDL_TRUE : SDL_FALSE); // keep the button's break
    gSDLPlatform.mouseButtonDown[index] = make;
-   post(mouseEvent(SI_BUTTON, U16(KEY_BUTTON0 + index), make ? SI_MAKE : SI_BREAK,
-                   make ? 1.0f : 0.0f));
+   postMouse(SI_BUTTON, U16(KEY_BUTTON0 + index), make ? SI_MAKE : SI_BREAK, make ? 1.0f : 0.0f);
 }
 
 // SDL counts the wheel in notches (fractions from fine-grained wheels).
@@ -158,9 +151,23 @@ void SDLPlatform::handleEvent(const SDL_Event& event)
       inputEvent(event);
 }
 
+void SDLPlatform::postInput(U16 deviceType, U32 deviceInst, U16 objType, U16 objInst, U8 action,
+                            F32 value, U8 modifier)
+{
+   InputEvent event;
+   event.deviceType = deviceType;
+   event.deviceInst = deviceInst;
+   event.objType = objType;
+   event.objInst = objInst;
+   event.action = action;
+   event.fValue = value;
+   event.modifier = modifier;
+   post(event);
+}
+
 void SDLPlatform::postMouseAxis(U16 objType, F32 value)
 {
-   post(mouseEvent(objType, 0, SI_MOVE, value));
+   postMouse(objType, 0, SI_MOVE, value);
 }
 
 void SDLPlatform::postConsoleQuit()
@@ -194,7 +201,7 @@ void SDLPlatform::activate(bool active)
          if (gSDLPlatform.mouseButtonDown[i])
          {
             gSDLPlatform.mouseButtonDown[i] = false;
-            post(mouseEvent(SI_BUTTON, U16(KEY_BUTTON0 + i), SI_BREAK, 0.0f));
+            postMouse(SI_BUTTON, U16(KEY_BUTTON0 + i), SI_BREAK, 0.0f);
          }
    }
    Platform::lockMouse(gSDLPlatform.mouseLocked);

@@ -54,6 +54,9 @@ U16 keyCodeFromSDL(const SDL_Keysym& keysym);
 
 // The window was activated or lost the activation.
 void activate(bool active);
+// Posts an InputEvent to the game object.
+void postInput(U16 deviceType, U32 deviceInst, U16 objType, U16 objInst, U8 action, F32 value,
+               U8 modifier);
 // Posts a mouse axis movement (SI_XAXIS, SI_YAXIS, SI_ZAXIS) of value.
 void postMouseAxis(U16 objType, F32 value);
 // What closing the window does: the console event "quit();".

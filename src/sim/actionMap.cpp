@@ -154,6 +154,17 @@ const ActionMap::Node* ActionMap::findNode(U32 type, U32 inst, U32 modifiers, U3
    return nullptr;
 }
 
+// The node a device and binding text name exactly or through "anykey"; null
+// when either text does not parse or the map has no such binding.
+const ActionMap::Node* ActionMap::lookupNode(const char* device, const char* action)
+{
+   U32 type = 0, inst = 0;
+   EventDescriptor desc;
+   if (!getDeviceTypeAndInstance(device, type, inst) || !createEventDescriptor(action, &desc))
+      return nullptr;
+   return findNode(type, inst, desc.flags, desc.eventCode);
+}
+
 void ActionMap::removeFunctionBindings(StringTableEntry function)
 {
    for (DeviceMap& device : mDeviceMaps)
@@ -294,11 +305,7 @@ const char* ActionMap::getBinding(const char* function)
 
 const char* ActionMap::getCommand(const char* device, const char* action)
 {
-   U32 type = 0, inst = 0;
-   EventDescriptor desc;
-   if (!getDeviceTypeAndInstance(device, type, inst) || !createEventDescriptor(action, &desc))
-      return "";
-   const Node* node = findNode(type, inst, desc.flags, desc.eventCode);
+   const Node* node = lookupNode(device, action);
    if (!node)
       return "";
    if (!(node->flags & BindCmd))
@@ -312,11 +319,7 @@ const char* ActionMap::getCommand(const char* device, const char* action)
 
 const ActionMap::Node* ActionMap::findQueriedNode(const char* device, const char* action)
 {
-   U32 type = 0, inst = 0;
-   EventDescriptor desc;
-   const Node* node = nullptr;
-   if (getDeviceTypeAndInstance(device, type, inst) && createEventDescriptor(action, &desc))
-      node = findNode(type, inst, desc.flags, desc.eventCode);
+   const Node* node = lookupNode(device, action);
    if (!node)
       Con::errorf("The input event specified by %s %s is not in this action map!", device, action);
    return node;
@@ -348,12 +351,18 @@ const char* ActionMap::getDeadZone(const char* device, const char* action)
 
 // --- dispatch --------------------------------------------------------------------
 
+// The node for an event's code at its modifiers, else without modifiers.
+const ActionMap::Node* ActionMap::findEventNode(const InputEvent& event, U32 code)
+{
+   const Node* node = findNode(event.deviceType, event.deviceInst, event.modifier, code);
+   if (!node && event.modifier != 0)
+      node = findNode(event.deviceType, event.deviceInst, 0, code);
+   return node;
+}
+
 bool ActionMap::processPress(const InputEvent& event)
 {
-   const Node* found =
-      findNode(event.deviceType, event.deviceInst, event.modifier, event.objInst);
-   if (!found && event.modifier != 0)
-      found = findNode(event.deviceType, event.deviceInst, 0, event.objInst);
+   const Node* found = findEventNode(event, event.objInst);
    if (!found)
       return false;
    // A copy: what the press runs may rebind, unbind or delete this map.
@@ -383,10 +392,7 @@ bool ActionMap::processMove(const InputEvent& event)
    bool mouse = event.deviceType == MouseDeviceType;
    if (!mouse && event.deviceType != JoystickDeviceType && event.deviceType != GamepadDeviceType)
       return false;
-   const Node* node =
-      findNode(event.deviceType, event.deviceInst, event.modifier, event.objType);
-   if (!node && event.modifier != 0)
-      node = findNode(event.deviceType, event.deviceInst, 0, event.objType);
+   const Node* node = findEventNode(event, event.objType);
    if (!node)
       return false;
    if (!node->consoleFunction || !node->consoleFunction[0])

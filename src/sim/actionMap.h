@@ -123,6 +123,8 @@ private:
    const Node* findNode(U32 type, U32 inst, U32 modifiers, U32 code);
    // The exact node for a descriptor, appended when missing.
    Node& getNode(DeviceMap& device, const EventDescriptor& desc);
+   const Node* lookupNode(const char* device, const char* action);
+   const Node* findEventNode(const InputEvent& event, U32 code);
    // Parses a device and action text for the queries; null (with an error
    // naming both) when the map has no such binding.
    const Node* findQueriedNode(const char* device, const char* action);

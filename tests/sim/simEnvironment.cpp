@@ -1,33 +1,17 @@
-// Starts the string table, the console and the simulation once for every
-// test of this folder, with the global action map pushed first as at
-// start-up and the US keyboard layout's characters in the layout table.
-#include "console/console.h"
-#include "console/sim.h"
-#include "core/stringTable.h"
+// The console, the simulation and the global action map for every test of
+// this folder, with the US keyboard layout's characters in the layout table.
+#include "../actionMapEnvironment.h"
 #include "platform/platformInput.h"
-#include "sim/actionMap.h"
-
-#include <gtest/gtest.h>
 
 namespace
 {
-class SimEnvironment : public testing::Environment
+class SimEnvironment : public ActionMapEnvironment
 {
 public:
    void SetUp() override
    {
-      StringTable::create();
-      Con::init();
-      Sim::init();
-      ActionMap::createGlobal();
+      ActionMapEnvironment::SetUp();
       ASSERT_TRUE(Input::buildLayoutTable("us", nullptr));
-   }
-   void TearDown() override
-   {
-      ActionMap::destroyGlobal();
-      Sim::shutdown();
-      Con::shutdown();
-      StringTable::destroy();
    }
 };
 
