@@ -73,3 +73,8 @@ bool ITickable::advanceTime(U32 elapsedMs)
    gCurrentTime = target;
    return ticked;
 }
+
+U32 ITickable::getCurrentTime()
+{
+   return gCurrentTime;
+}

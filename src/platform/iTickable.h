@@ -35,6 +35,8 @@ public:
 
    // The per-frame entry: true when at least one tick was delivered.
    static bool advanceTime(U32 elapsedMs);
+   // The sum of all advances, in milliseconds.
+   static U32 getCurrentTime();
 
 private:
    bool mTicking = false;

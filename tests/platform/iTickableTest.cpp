@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -28,10 +30,11 @@ public:
 
 using Log = std::vector<std::string>;
 
-// The only test of this program that advances the dispatcher, so its times
-// start at 0.
+// Starts on a tick boundary (0 when the program starts), which is where the
+// table's times count from.
 TEST(TickDispatcher, TicksAndInterpolationFollowTheThirtyTwoMillisecondGrid)
 {
+   ITickable::advanceTime((32 - ITickable::getCurrentTime() % 32) % 32);
    Recorder ticking, idle;
    ticking.setTicking(true);
    struct Step
@@ -57,5 +60,38 @@ TEST(TickDispatcher, TicksAndInterpolationFollowTheThirtyTwoMillisecondGrid)
       EXPECT_EQ(step.ticking, ticking.take());
       EXPECT_EQ(Log{"f" + std::to_string(step.elapsed)}, idle.take()); // not ticking: frames only
    }
+}
+
+// Deletes its neighbour on its first tick and creates a newcomer, which the
+// same pass reaches; the walk never steps past the end of the list.
+class Churner : public Recorder
+{
+public:
+   void tick() override
+   {
+      Recorder::tick();
+      if (victim)
+         delete std::exchange(victim, nullptr);
+      if (!newcomer)
+      {
+         newcomer = std::make_unique<Recorder>();
+         newcomer->setTicking(true);
+      }
+   }
+   Recorder* victim = nullptr;
+   std::unique_ptr<Recorder> newcomer;
+};
+
+TEST(TickDispatcher, ObjectsMadeOrDestroyedDuringAPassAreSafe)
+{
+   Churner churner;
+   churner.setTicking(true);
+   churner.victim = new Recorder;
+   churner.victim->setTicking(true);
+   EXPECT_TRUE(ITickable::advanceTime(32));
+   ASSERT_NE(nullptr, churner.newcomer);
+   Log log = churner.newcomer->take();
+   ASSERT_FALSE(log.empty());
+   EXPECT_EQ("f32", log.back()); // reached in the pass that created it
 }
 } // namespace
