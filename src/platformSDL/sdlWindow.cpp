@@ -12,6 +12,7 @@
 #include "gui/core/guiCanvas.h"
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
+#include "platform/platformInput.h"
 #include "platform/platformProcess.h"
 #include "platform/platformTimer.h"
 #include "platformSDL/winConsole.h"
@@ -158,6 +159,7 @@ void Platform::init()
    SDLPlatform::startVideo();
    gSDLPlatform.capsLockOn = gSDLPlatform.videoStarted && (SDL_GetModState() & KMOD_CAPS);
    readDesktop();
+   Input::init();
    Con::printf("Creating GFXDevice...");
    gSDLPlatform.platformReady = true;
    Con::printf("Done");
@@ -166,6 +168,7 @@ void Platform::init()
 void Platform::shutdown()
 {
    gSDLPlatform.platformReady = false;
+   Input::destroy();
    lockMouse(false);
    delete WindowsConsole;
    WindowsConsole = nullptr;
@@ -182,6 +185,7 @@ void Platform::process()
    postPendingQuit();
    if (SDLPlatform::pumpEvents() && Game)
       Game->postEvent(QuitEvent());
+   Input::process();
    SDLPlatform::reapChildren();
    // A replayed journal runs as fast as it can; otherwise yield, or rest a
    // millisecond while there is no window to pump.
