@@ -9,10 +9,7 @@ IMPLEMENT_CONOBJECT(FileObject);
 
 namespace
 {
-// Script file names expand into a buffer of this size.
-constexpr U32 ExpandedNameSize = 1024;
-
-U8 gEmptyLine[1] = {0};
+const U8 kEmptyLine[1] = {0};
 } // namespace
 
 FileObject::~FileObject()
@@ -28,15 +25,21 @@ void FileObject::close()
    mCurPos = 0;
 }
 
+// Every open closes what was open, so that a failed open leaves the object
+// idle; a name that cannot be expanded fails the open.
+bool FileObject::beginOpen(const char* fileName, char (&path)[ExpandedNameSize])
+{
+   bool expanded = Con::expandScriptFilename(path, ExpandedNameSize, fileName);
+   close();
+   return expanded && ResourceManager;
+}
+
 // --- reading -----------------------------------------------------------------------------
 
 bool FileObject::openForRead(const char* fileName)
 {
    char path[ExpandedNameSize];
-   if (!Con::expandScriptFilename(path, sizeof(path), fileName))
-      return false;
-   close();
-   if (!ResourceManager)
+   if (!beginOpen(fileName, path))
       return false;
    ResourceObject* entry = ResourceManager->lookup(path);
    Stream* stream = ResourceManager->openStream(entry);
@@ -76,7 +79,7 @@ bool FileObject::loadWhole(Stream& stream, U32 size, const char* fileName)
 const U8* FileObject::readLine()
 {
    if (!mFileBuffer)
-      return gEmptyLine;
+      return kEmptyLine;
    U8* line = mFileBuffer.get() + mCurPos;
    U32 end = mCurPos;
    while (end < mBufferSize && mFileBuffer[end] != '\r' && mFileBuffer[end] != '\n')
@@ -102,10 +105,7 @@ void FileObject::skipBytes(U32 count)
 bool FileObject::openForWrite(const char* fileName, bool append)
 {
    char path[ExpandedNameSize];
-   if (!Con::expandScriptFilename(path, sizeof(path), fileName))
-      return false;
-   close();
-   if (!ResourceManager)
+   if (!beginOpen(fileName, path))
       return false;
    if (!ResourceManager->openForWrite(mStream, path, append ? Stream::WriteAppend : Stream::Write))
    {

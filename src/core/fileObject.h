@@ -47,10 +47,14 @@ public:
    bool writeLine(const U8* line);
 
 private:
+   // Script file names expand into a buffer of this size.
+   static constexpr U32 ExpandedNameSize = 1024;
+
+   bool beginOpen(const char* fileName, char (&path)[ExpandedNameSize]);
    bool loadWhole(Stream& stream, U32 size, const char* fileName);
 
-   FileStream mStream;                  // open only while writing
-   std::unique_ptr<U8[]> mFileBuffer;   // the read text plus a terminating 0
-   U32 mBufferSize = 0;                 // bytes of text, without the terminator
-   U32 mCurPos = 0;                     // read position, never past mBufferSize
+   FileStream mStream;                // open only while writing
+   std::unique_ptr<U8[]> mFileBuffer; // the read text plus a terminating 0
+   U32 mBufferSize = 0;               // bytes of text, without the terminator
+   U32 mCurPos = 0;                   // read position, never past mBufferSize
 };

@@ -147,26 +147,28 @@ TEST_F(FileObjectTest, SkipBytesStopsAtTheEnd)
 
 TEST_F(FileObjectTest, WritesAppendsAndReplaces)
 {
-   ASSERT_EQ("1", call("openForWrite", "vexa/prefs/out.txt")); // creates the directory
-   call("writeLine", "first");
-   call("writeLine", "");
-   call("close");
-   EXPECT_EQ("first\r\n\r\n", fileText("vexa/prefs/out.txt"));
-
-   ASSERT_EQ("1", call("openForAppend", "vexa/prefs/out.txt"));
-   call("writeLine", "added");
-   call("close");
-   EXPECT_EQ("first\r\n\r\nadded\r\n", fileText("vexa/prefs/out.txt"));
-
-   ASSERT_EQ("1", call("openForWrite", "vexa/prefs/out.txt"));
-   call("writeLine", "new");
-   call("close");
-   EXPECT_EQ("new\r\n", fileText("vexa/prefs/out.txt"));
-
-   ASSERT_EQ("1", call("openForAppend", "vexa/prefs/fresh.txt"));
-   call("writeLine", "made");
-   call("close");
-   EXPECT_EQ("made\r\n", fileText("vexa/prefs/fresh.txt"));
+   struct Step
+   {
+      const char* method;
+      const char* path;
+      Lines lines;
+      const char* expected; // the file's bytes afterwards
+   };
+   const Step steps[] = {
+      {"openForWrite", "vexa/prefs/out.txt", {"first", ""}, "first\r\n\r\n"}, // makes the directory
+      {"openForAppend", "vexa/prefs/out.txt", {"added"}, "first\r\n\r\nadded\r\n"},
+      {"openForWrite", "vexa/prefs/out.txt", {"new"}, "new\r\n"},
+      {"openForAppend", "vexa/prefs/fresh.txt", {"made"}, "made\r\n"},
+   };
+   for (const Step& step : steps)
+   {
+      SCOPED_TRACE(std::string(step.method) + " " + step.expected);
+      ASSERT_EQ("1", call(step.method, step.path));
+      for (const std::string& line : step.lines)
+         call("writeLine", line.c_str());
+      call("close");
+      EXPECT_EQ(step.expected, fileText(step.path));
+   }
 }
 
 TEST_F(FileObjectTest, OpeningAgainFlushesTheWrittenFileAndReadsItBack)
