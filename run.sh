@@ -7,11 +7,14 @@ tools/installDeps.sh build
 export CCACHE_BASEDIR="$PWD"
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTHAUM_TESTS=OFF >/dev/null
-cmake --build "$build" --target thaumarchs
+cmake --build "$build" --target thaumarchs dsoc
 # The data root keeps what the client wrote there before (preferences, logs,
 # compiled scripts); files shipped in data/ are refreshed.
 root=build/root
 mkdir -p "$root"
 cp -R data/. "$root"/
+# The client runs scripts only from compiled files: compile every script
+# (and GUI script) beside its text. A syntax error stops the run.
+find "$root" -type f \( -name '*.cs' -o -name '*.gui' \) -print0 | xargs -0 -r "$build/dsoc"
 cd "$root"
 exec ../release/thaumarchs "$@"

@@ -180,6 +180,13 @@ bool classLinkNamespaces(Namespace* parent, Namespace* child);
 // Walks the static registration records into namespace entries.
 void registerAllFunctions();
 
+// Completes the word before cursorPos in inputBuffer to the next (or, not
+// forward, the previous) function, variable or method name, the whole text
+// kept within maxResultLength bytes; returns the new cursor position. Repeated
+// calls on the text it left cycle through the candidates. The text console
+// uses it for its tab key.
+S32 tabComplete(char* inputBuffer, S32 cursorPos, S32 maxResultLength, bool forward);
+
 // --- file names ---------------------------------------------------------------------
 // Expands "~/" (mod directory) and "./" (directory of the executing script).
 bool expandScriptFilename(char* out, U32 outSize, const char* fileName);

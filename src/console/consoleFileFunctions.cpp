@@ -238,11 +238,6 @@ ConsoleFunction(getWorkingDirectory, const char*, 1, 1, "()")
 
 // --- the process ------------------------------------------------------------------------------
 
-ConsoleFunction(quit, void, 1, 1, "()")
-{
-   Platform::postQuitMessage(0);
-}
-
 ConsoleFunction(quitWithErrorMessage, void, 2, 2, "(string msg)")
 {
    PlatformAssert::raise(PlatformAssert::Fatal, "console/consoleFunctions", 842, argv[1]);

@@ -282,9 +282,6 @@ private:
    const char* mBest = nullptr;
 };
 
-// Completes the word before the cursor; returns the new cursor position.
-S32 tabComplete(char* inputBuffer, S32 cursorPos, S32 maxResultLength, bool forward);
-
 // The interpreter's state: the globals, the frames of the running script
 // functions (locals), the variable a store goes to, and what the console
 // core reads (trace flag, frame depth, executing file, current object).

@@ -1,10 +1,13 @@
 #include "game/gameProcess.h"
 
+#include "platform/iTickable.h"
+
 ServerProcessList gServerProcessList;
 ClientProcessList gClientProcessList;
 
 bool ProcessList::advanceTime(U32 ms)
 {
+   advanceFrame(ms);
    mCarry += ms;
    bool ticked = false;
    while (mCarry >= TickMs)
@@ -15,4 +18,9 @@ bool ProcessList::advanceTime(U32 ms)
       ticked = true;
    }
    return ticked;
+}
+
+void ClientProcessList::advanceFrame(U32 ms)
+{
+   ITickable::advanceTime(ms);
 }

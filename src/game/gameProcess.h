@@ -1,5 +1,6 @@
 // Process lists: the server and the client step their game objects in ticks of
-// 32 ms. Elapsed time accumulates; each whole tick runs once.
+// 32 ms. Elapsed time accumulates; each whole tick runs once. The client list
+// also advances the tick dispatcher (ITickable) by every frame's time.
 #pragma once
 
 #include "platform/types.h"
@@ -15,6 +16,8 @@ public:
 
 protected:
    virtual void advanceObjects() {}
+   // Runs first in every advance, with the frame's elapsed milliseconds.
+   virtual void advanceFrame(U32) {}
 
 private:
    U32 mCarry = 0;
@@ -31,6 +34,8 @@ class ServerProcessList : public ProcessList
 // The client list also runs the client's per-frame updates.
 class ClientProcessList : public ProcessList
 {
+protected:
+   void advanceFrame(U32 ms) override;
 };
 
 extern ServerProcessList gServerProcessList;

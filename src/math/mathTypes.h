@@ -32,6 +32,18 @@ class Point4F;
 class RectF;
 class RectI;
 
+// The console type ids of the nine types, set when the console types are
+// constructed (before main); fields and bound variables name their type by them.
+extern S32 TypePoint2I;
+extern S32 TypePoint2F;
+extern S32 TypePoint3F;
+extern S32 TypePoint4F;
+extern S32 TypeRectI;
+extern S32 TypeRectF;
+extern S32 TypeMatrixPosition;
+extern S32 TypeMatrixRotation;
+extern S32 TypeBox3F;
+
 namespace MathTypes
 {
 // Size of the block a format writes into.

@@ -2,9 +2,14 @@
 // objInst, whatever device or window message it came from. Codes 4, 5 and 6
 // stand for either side of control, alt and shift; 113..118 name a side.
 // Mouse and joystick buttons are KEY_BUTTON0 + n. The binding names of the
-// codes and the per-layout character tables live with the action maps.
+// codes live with the action maps.
+//
+// Below the codes: the object codes of the input devices' events, and the
+// `Input` functions: start-up and activation of the input device manager,
+// the keyboard layout's characters and the text clipboard. Main thread only.
 #pragma once
 
+#include "console/simSet.h"
 #include "platform/types.h"
 
 enum KeyCodes : U16
@@ -72,3 +77,120 @@ enum KeyCodes : U16
 
    KEY_BUTTON0 = 0x100, // mouse button n is KEY_BUTTON0 + n
 };
+
+// Object codes of input events beyond those of event.h. Hats: the first hat
+// uses SI_XPOV..SI_RPOV, later hats the same codes + 14 (SI_XPOV2..). Game
+// pads ("xinput" devices): connection, sticks, triggers and buttons; their
+// objInst equals their objType.
+enum InputObjectCode : U16
+{
+   SI_POV = 3, // objType of a hat object itself
+   SI_XPOV = 516,
+   SI_YPOV = 517,
+   SI_UPOV = 518,
+   SI_DPOV = 519,
+   SI_LPOV = 520,
+   SI_RPOV = 521,
+   SI_RXAXIS = 526,
+   SI_RYAXIS = 527,
+   SI_RZAXIS = 528,
+   SI_SLIDER = 529,
+   SI_XPOV2 = 530,
+   SI_YPOV2 = 531,
+   SI_UPOV2 = 532,
+   SI_DPOV2 = 533,
+   SI_LPOV2 = 534,
+   SI_RPOV2 = 535,
+
+   XI_CONNECT = 0x300,
+   XI_THUMBLX = 0x301,
+   XI_THUMBLY = 0x302,
+   XI_THUMBRX = 0x303,
+   XI_THUMBRY = 0x304,
+   XI_LEFT_TRIGGER = 0x305,
+   XI_RIGHT_TRIGGER = 0x306,
+   XI_DPAD_UP = 0x307,
+   XI_DPAD_DOWN = 0x308,
+   XI_DPAD_LEFT = 0x309,
+   XI_DPAD_RIGHT = 0x310,
+   XI_START = 0x311,
+   XI_BACK = 0x312,
+   XI_LEFT_THUMB = 0x313,
+   XI_RIGHT_THUMB = 0x314,
+   XI_LEFT_SHOULDER = 0x315,
+   XI_RIGHT_SHOULDER = 0x316,
+   XI_A = 0x317,
+   XI_B = 0x318,
+   XI_X = 0x319,
+   XI_Y = 0x320,
+
+   KEY_ANYKEY = 0xFFFE, // "anykey" in bindings: any key 33..126
+};
+
+// The input device manager: a group of its devices that it enables and
+// disables as a whole and steps once per main-loop pass.
+class InputManager : public SimGroup
+{
+public:
+   typedef SimGroup Parent;
+   // Starts the device libraries and finds the devices; false when unavailable.
+   virtual bool enable() = 0;
+   // Releases every device and the libraries.
+   virtual void disable() = 0;
+   // Posts the devices' state changes as input events.
+   virtual void process() = 0;
+   bool isEnabled() const { return mEnabled; }
+
+protected:
+   bool mEnabled = false;
+};
+
+namespace Input
+{
+// The layers of the layout table: no modifier, shift held, AltGr held.
+enum Layer : U32
+{
+   LowerLayer = 0,
+   UpperLayer = 1,
+   GoofyLayer = 2,
+};
+// The layout table covers the engine key codes 0..128.
+constexpr U32 LayoutKeyCount = 129;
+
+// Prints "Input Init:", creates and enables the device manager (binding the
+// $pref::Input:: device preferences) and builds the layout table from the
+// session's keyboard layout.
+void init();
+void destroy();
+// Resets the modifier state; with $enableDirectInput set, activates the
+// manager's keyboard, mouse and joystick as their preferences allow.
+void activate();
+void deactivate();
+bool isActive();
+// The manager, or null when there is none or it is not enabled.
+InputManager* getManager();
+// One pass of the device manager (posts the devices' events).
+void process();
+
+// Builds the layout table for an XKB layout name and variant ("de",
+// "nodeadkeys"); null or empty names take the session's layout. False, with
+// the table cleared, when the layout cannot be compiled.
+bool buildLayoutTable(const char* layout, const char* variant);
+// The character of a key in a layer; 0 for codes above 128, other layers or
+// keys the layout gives nothing.
+U16 getAscii(U16 keyCode, U32 layer);
+// Whether the key's character in that layer is a dead key (an accent that
+// waits for the next key).
+bool isDeadKey(U16 keyCode, U32 layer);
+// The first key 9..128 whose lower, else upper, else AltGr character is c; 0 when none.
+U16 getKeyCode(U16 c);
+// The character of a key event: upper with shift, else AltGr with control or
+// alt, else lower; number-pad digits always give their digit. Caps lock
+// inverts shift for letters.
+U16 getEventAscii(U16 keyCode, U8 modifiers, bool capsLock);
+
+// The clipboard's plain text, as a console return buffer; "" when it holds none.
+const char* getClipboard();
+// Replaces the clipboard's text; false for a null text or when it cannot be set.
+bool setClipboard(const char* text);
+} // namespace Input

@@ -3,8 +3,11 @@
 //   window close, Alt+F4     -> ConsoleEvent "quit();" (the scripts decide)
 //   SDL_QUIT, postQuitMessage -> QuitEvent
 //   focus gained / lost       -> activation: modifiers reset, held mouse
-//                                buttons released, the mouse lock re-applied
-//   mouse motion              -> MouseMoveEvent (client pixels) unless locked
+//                                buttons released, the mouse lock re-applied,
+//                                the input devices activated or deactivated
+//   mouse motion              -> MouseMoveEvent (client pixels) unless locked;
+//                                with the input manager's mouse acquired also
+//                                the relative X and Y axis moves
 //   mouse buttons             -> InputEvent button 0x100 left, 0x101 right, 0x102 middle
 //   wheel                     -> InputEvent Z axis, 120 per notch; less than a notch is dropped
 //   keys                      -> the keyboard step (sdlKeyboard.cpp)
@@ -16,6 +19,7 @@
 #include "platform/event.h"
 #include "platform/gameInterface.h"
 #include "platform/platformInput.h"
+#include "platformSDL/dInputManager.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -31,16 +35,10 @@ void post(const Event& event)
       Game->postEvent(event);
 }
 
-InputEvent mouseEvent(U16 objType, U16 objInst, U8 action, F32 value)
+void postMouse(U16 objType, U16 objInst, U8 action, F32 value)
 {
-   InputEvent event;
-   event.deviceType = MouseDeviceType;
-   event.objType = objType;
-   event.objInst = objInst;
-   event.action = action;
-   event.modifier = gSDLPlatform.modifierKeys;
-   event.fValue = value;
-   return event;
+   SDLPlatform::postInput(MouseDeviceType, 0, objType, objInst, action, value,
+                          gSDLPlatform.modifierKeys);
 }
 
 // Button index 0 left, 1 right, 2 middle; other SDL buttons have none (-1).
@@ -61,8 +59,7 @@ void mouseButtonStep(S32 index, bool make)
    if (!gSDLPlatform.mouseLocked)
       SDL_CaptureMouse(make ? SDL_TRUE : SDL_FALSE); // keep the button's break
    gSDLPlatform.mouseButtonDown[index] = make;
-   post(mouseEvent(SI_BUTTON, U16(KEY_BUTTON0 + index), make ? SI_MAKE : SI_BREAK,
-                   make ? 1.0f : 0.0f));
+   postMouse(SI_BUTTON, U16(KEY_BUTTON0 + index), make ? SI_MAKE : SI_BREAK, make ? 1.0f : 0.0f);
 }
 
 // SDL counts the wheel in notches (fractions from fine-grained wheels).
@@ -80,6 +77,13 @@ void mouseMotion(const SDL_MouseMotionEvent& motion)
 {
    if (gSDLPlatform.mouseLocked)
       return; // the cursor step reports locked movement
+   if (SDLInput::mouseAcquired())
+   {
+      if (motion.xrel)
+         SDLPlatform::postMouseAxis(SI_XAXIS, F32(motion.xrel));
+      if (motion.yrel)
+         SDLPlatform::postMouseAxis(SI_YAXIS, F32(motion.yrel));
+   }
    MouseMoveEvent event;
    event.xPos = motion.x;
    event.yPos = motion.y;
@@ -147,9 +151,23 @@ void SDLPlatform::handleEvent(const SDL_Event& event)
       inputEvent(event);
 }
 
+void SDLPlatform::postInput(U16 deviceType, U32 deviceInst, U16 objType, U16 objInst, U8 action,
+                            F32 value, U8 modifier)
+{
+   InputEvent event;
+   event.deviceType = deviceType;
+   event.deviceInst = deviceInst;
+   event.objType = objType;
+   event.objInst = objInst;
+   event.action = action;
+   event.fValue = value;
+   event.modifier = modifier;
+   post(event);
+}
+
 void SDLPlatform::postMouseAxis(U16 objType, F32 value)
 {
-   post(mouseEvent(objType, 0, SI_MOVE, value));
+   postMouse(objType, 0, SI_MOVE, value);
 }
 
 void SDLPlatform::postConsoleQuit()
@@ -162,6 +180,10 @@ void SDLPlatform::postConsoleQuit()
 void SDLPlatform::activate(bool active)
 {
    gSDLPlatform.windowActive = active;
+   if (active)
+      Input::activate();
+   else
+      Input::deactivate();
    if (active)
    {
       if (Game)
@@ -179,7 +201,7 @@ void SDLPlatform::activate(bool active)
          if (gSDLPlatform.mouseButtonDown[i])
          {
             gSDLPlatform.mouseButtonDown[i] = false;
-            post(mouseEvent(SI_BUTTON, U16(KEY_BUTTON0 + i), SI_BREAK, 0.0f));
+            postMouse(SI_BUTTON, U16(KEY_BUTTON0 + i), SI_BREAK, 0.0f);
          }
    }
    Platform::lockMouse(gSDLPlatform.mouseLocked);

@@ -48,13 +48,15 @@ void setCursorHidden(bool hidden);
 
 // The keyboard step of one key event.
 void keyboardStep(const SDL_KeyboardEvent& key);
-// The engine key code of an SDL key; 0 for keys the engine has no code for.
+// The engine key code of an SDL key by its position (scan code); 0 for keys
+// the engine has no code for.
 U16 keyCodeFromSDL(const SDL_Keysym& keysym);
-// The character a key gives with the modifier bits and caps lock; 0 for none.
-U16 asciiFromSDL(const SDL_Keysym& keysym, U8 modifiers, bool capsLock);
 
 // The window was activated or lost the activation.
 void activate(bool active);
+// Posts an InputEvent to the game object.
+void postInput(U16 deviceType, U32 deviceInst, U16 objType, U16 objInst, U8 action, F32 value,
+               U8 modifier);
 // Posts a mouse axis movement (SI_XAXIS, SI_YAXIS, SI_ZAXIS) of value.
 void postMouseAxis(U16 objType, F32 value);
 // What closing the window does: the console event "quit();".

@@ -1,20 +1,21 @@
 // The keyboard step: SDL key events become keyboard InputEvents with the
 // engine's key codes, the modifier bits and the key's character.
 //
-// Key codes follow what the system's window messages gave: the letters come
-// from the layout (SDL's key symbol, so that a German z is the z key), every
-// other key from its position (SDL's scan code). Left and right shift,
-// control and alt have codes of their own; the number pad's Enter is
-// numpadenter. The character is the layout's unshifted symbol, shifted by the
-// US keyboard's rules; the full per-layout tables belong to the input layer.
+// Key codes follow the key's position (SDL's scan code), whatever the layout:
+// on a German keyboard the key labelled z is the engine's y key. Left and
+// right shift, control and alt have codes of their own; the number pad's
+// Enter is numpadenter; the extra key of 102-key keyboards is lessthan. The
+// character comes from the layout table (Input::getEventAscii). While the
+// input manager's keyboard is acquired, keys come as its events would: no
+// repeats.
 #include "platformSDL/sdlInternal.h"
 
 #include "platform/event.h"
 #include "platform/gameInterface.h"
 #include "platform/platformInput.h"
+#include "platformSDL/dInputManager.h"
 
 #include <array>
-#include <cstring>
 
 namespace
 {
@@ -121,61 +122,13 @@ bool isEnter(const SDL_Keysym& keysym)
    return keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER;
 }
 
-// US keyboard: each symbol below and the one shift turns it into.
-constexpr char kUnshifted[] = "`1234567890-=[]\\;',./";
-constexpr char kShifted[] = "~!@#$%^&*()_+{}|:\"<>?";
-static_assert(sizeof(kUnshifted) == sizeof(kShifted));
-
-U16 shiftedSymbol(U16 c)
-{
-   const char* at = c < 128 ? std::strchr(kUnshifted, char(c)) : nullptr;
-   return at && *at ? U16(U8(kShifted[at - kUnshifted])) : c;
-}
-
-// Number-pad keys give their characters while num lock is on.
-U16 numpadAscii(SDL_Keycode sym, Uint16 mod)
-{
-   if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
-      return (mod & KMOD_NUM) ? U16('1' + (sym - SDLK_KP_1)) : 0;
-   switch (sym)
-   {
-   case SDLK_KP_0: return (mod & KMOD_NUM) ? U16('0') : 0;
-   case SDLK_KP_PERIOD: return (mod & KMOD_NUM) ? U16('.') : 0;
-   case SDLK_KP_DIVIDE: return '/';
-   case SDLK_KP_MULTIPLY: return '*';
-   case SDLK_KP_MINUS: return '-';
-   case SDLK_KP_PLUS: return '+';
-   case SDLK_KP_ENTER: return '\r';
-   default: return 0;
-   }
-}
 } // namespace
 
 U16 SDLPlatform::keyCodeFromSDL(const SDL_Keysym& keysym)
 {
-   if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z)
-      return U16(KEY_A + (keysym.sym - SDLK_a));
    if (U32(keysym.scancode) >= U32(SDL_NUM_SCANCODES))
       return KEY_NULL;
    return kScanTable[keysym.scancode];
-}
-
-U16 SDLPlatform::asciiFromSDL(const SDL_Keysym& keysym, U8 modifiers, bool capsLock)
-{
-   SDL_Keycode sym = keysym.sym;
-   if (sym & SDLK_SCANCODE_MASK)
-      return numpadAscii(sym, keysym.mod);
-   if (sym <= 0 || sym >= 0x10000 || sym == SDLK_DELETE)
-      return 0;
-   bool letter = sym >= SDLK_a && sym <= SDLK_z;
-   if ((modifiers & SI_CTRL) && (modifiers & SI_ALT))
-      return 0; // the AltGr layer needs the layout's own tables
-   if (modifiers & SI_CTRL)
-      return letter ? U16(sym - SDLK_a + 1) : 0; // control characters
-   bool shift = (modifiers & SI_SHIFT) != 0;
-   if (letter)
-      return U16(shift != capsLock ? sym - 'a' + 'A' : sym);
-   return shift ? shiftedSymbol(U16(sym)) : U16(sym);
 }
 
 void SDLPlatform::keyboardStep(const SDL_KeyboardEvent& key)
@@ -193,13 +146,15 @@ void SDLPlatform::keyboardStep(const SDL_KeyboardEvent& key)
       postConsoleQuit(); // Alt+F4 closes like the close button
       return;
    }
+   if (key.repeat && SDLInput::keyboardAcquired())
+      return;
    U16 code = keyCodeFromSDL(keysym);
    U8 bit = trackModifiers(code, make, key.repeat != 0);
    InputEvent event;
    event.deviceType = KeyboardDeviceType;
    event.objType = SI_KEY;
    event.objInst = code;
-   event.ascii = asciiFromSDL(keysym, gSDLPlatform.modifierKeys, gSDLPlatform.capsLockOn);
+   event.ascii = Input::getEventAscii(code, gSDLPlatform.modifierKeys, gSDLPlatform.capsLockOn);
    event.modifier = bit ? 0 : gSDLPlatform.modifierKeys;
    event.action = !make ? SI_BREAK : key.repeat ? SI_REPEAT : SI_MAKE;
    event.fValue = make ? 1.0f : 0.0f;

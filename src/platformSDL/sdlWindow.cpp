@@ -12,6 +12,7 @@
 #include "gui/core/guiCanvas.h"
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
+#include "platform/platformInput.h"
 #include "platform/platformProcess.h"
 #include "platform/platformTimer.h"
 #include "platformSDL/winConsole.h"
@@ -149,12 +150,16 @@ void Platform::init()
    Con::setVariable("$platform", "windows"); // the scripts test for this value
    if (!WindowsConsole)
       WindowsConsole = new WinConsole();
+   WinConsole::setTabCompleter([](char* line, U32 cursor, U32 maxLength, bool forward) {
+      return U32(Con::tabComplete(line, S32(cursor), S32(maxLength), forward));
+   });
    gSDLPlatform.modifierKeys = 0;
    for (bool& down : gSDLPlatform.mouseButtonDown)
       down = false;
    SDLPlatform::startVideo();
    gSDLPlatform.capsLockOn = gSDLPlatform.videoStarted && (SDL_GetModState() & KMOD_CAPS);
    readDesktop();
+   Input::init();
    Con::printf("Creating GFXDevice...");
    gSDLPlatform.platformReady = true;
    Con::printf("Done");
@@ -163,6 +168,7 @@ void Platform::init()
 void Platform::shutdown()
 {
    gSDLPlatform.platformReady = false;
+   Input::destroy();
    lockMouse(false);
    delete WindowsConsole;
    WindowsConsole = nullptr;
@@ -179,6 +185,7 @@ void Platform::process()
    postPendingQuit();
    if (SDLPlatform::pumpEvents() && Game)
       Game->postEvent(QuitEvent());
+   Input::process();
    SDLPlatform::reapChildren();
    // A replayed journal runs as fast as it can; otherwise yield, or rest a
    // millisecond while there is no window to pump.

@@ -24,7 +24,7 @@ TEST(SDLKeyCodes, KeysTranslateToTheEngineCodes)
       U16 code;
    } cases[] = {
       {SDL_SCANCODE_A, SDLK_a, 33},
-      {SDL_SCANCODE_Y, SDLK_z, 58},           // a German layout's z key is z
+      {SDL_SCANCODE_Y, SDLK_z, 57},           // by position: a German z key is the y key
       {SDL_SCANCODE_Q, 0x0439, 33 + 16},      // a Cyrillic layout: by position
       {SDL_SCANCODE_0, SDLK_0, 23},
       {SDL_SCANCODE_9, SDLK_9, 32},
@@ -58,40 +58,4 @@ TEST(SDLKeyCodes, TheScanCodeCountHasNoCode)
    EXPECT_EQ(0, SDLPlatform::keyCodeFromSDL(keysym(SDL_Scancode(SDL_NUM_SCANCODES), 0)));
 }
 
-TEST(SDLKeyCodes, CharactersFollowShiftCapsLockAndControl)
-{
-   struct Case
-   {
-      SDL_Keycode sym;
-      U8 modifiers;
-      bool caps;
-      U16 ascii;
-   } cases[] = {
-      {SDLK_a, 0, false, 'a'},
-      {SDLK_a, SI_LSHIFT, false, 'A'},
-      {SDLK_a, 0, true, 'A'},
-      {SDLK_a, SI_RSHIFT, true, 'a'},
-      {SDLK_1, SI_LSHIFT, false, '!'},
-      {SDLK_1, 0, true, '1'},
-      {SDLK_SLASH, SI_LSHIFT, false, '?'},
-      {SDLK_a, SI_LCTRL, false, 1},
-      {SDLK_1, SI_LCTRL, false, 0},
-      {SDLK_a, SI_RCTRL | SI_LALT, false, 0},
-      {SDLK_RETURN, 0, false, '\r'},
-      {SDLK_BACKSPACE, 0, false, 8},
-      {SDLK_DELETE, 0, false, 0},
-      {SDLK_F1, 0, false, 0},
-      {0x00df, 0, false, 0x00df}, // a German sharp s
-   };
-   for (const Case& c : cases)
-      EXPECT_EQ(c.ascii, SDLPlatform::asciiFromSDL(keysym(SDL_SCANCODE_UNKNOWN, c.sym), c.modifiers, c.caps))
-         << c.sym << " " << int(c.modifiers) << " " << c.caps;
-}
-
-TEST(SDLKeyCodes, NumberPadDigitsNeedNumLock)
-{
-   EXPECT_EQ('7', SDLPlatform::asciiFromSDL(keysym(SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM), 0, false));
-   EXPECT_EQ(0, SDLPlatform::asciiFromSDL(keysym(SDL_SCANCODE_KP_7, SDLK_KP_7), 0, false));
-   EXPECT_EQ('+', SDLPlatform::asciiFromSDL(keysym(SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS), 0, false));
-}
 } // namespace

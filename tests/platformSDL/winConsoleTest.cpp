@@ -5,6 +5,7 @@
 #include "sdlTestSupport.h"
 
 #include "console/console.h"
+#include "core/stringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,21 @@ TEST_F(WinConsoleTest, TabCompletesForwardsAndShiftTabBackwards)
    EXPECT_EQ("ec\b \b\b \becho", screen());
    type(console, "\x1b[Z");
    EXPECT_STREQ("eval", console.getInputLine());
+}
+
+// The platform's start-up installs the console's own completion.
+TEST_F(WinConsoleTest, PlatformStartUpCompletesWithTheConsolesNames)
+{
+   StringTable::create();
+   Con::init();
+   setenv("SDL_VIDEODRIVER", "offscreen", 1);
+   Platform::init();
+   WinConsole console(mSlave, mSlave);
+   console.enable(true);
+   type(console, "getDesktopRes\t");
+   EXPECT_STREQ("getDesktopResolution", console.getInputLine());
+   Platform::shutdown();
+   Con::shutdown();
 }
 
 TEST_F(WinConsoleTest, TabWithoutACompleterKeepsTheLine)

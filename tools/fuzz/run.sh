@@ -18,18 +18,33 @@ targets=()
 for source in tools/fuzz/*.cpp; do
   targets+=("$(basename "$source" .cpp)")
 done
-cmake --build "$build" --target "${targets[@]}" >/dev/null
+cmake --build "$build" --target "${targets[@]}" dsoc >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+
+# The compiler's targets take their seeds from tools/fuzz/seeds/: the script
+# text for the parser (the first byte picks the dialect) and the same scripts
+# compiled by dsoc, without the 8-byte header, for the compiled-file reader.
+mkdir -p "$scratch/seeds/fuzzParser" "$scratch/seeds/fuzzDso" "$scratch/compiled"
+for script in tools/fuzz/seeds/*; do
+  name=$(basename "$script")
+  case "$name" in *.bas) prefix='\x01' ;; *) prefix='\x00' ;; esac
+  { printf "$prefix"; cat "$script"; } > "$scratch/seeds/fuzzParser/$name"
+  cp "$script" "$scratch/compiled/$name"
+  "$build/dsoc" "$scratch/compiled/$name" >/dev/null
+  tail -c +9 "$scratch/compiled/$name.dso" > "$scratch/seeds/fuzzDso/$name"
+done
 export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 for target in "${targets[@]}"; do
   corpus="$scratch/$target"
   mkdir -p "$corpus"
-  if [ -d "tools/fuzz/corpus/$target" ]; then
-    cp "tools/fuzz/corpus/$target"/* "$corpus"/
-  fi
+  for seeds in "tools/fuzz/corpus/$target" "$scratch/seeds/$target"; do
+    if [ -d "$seeds" ]; then
+      cp "$seeds"/* "$corpus"/
+    fi
+  done
   log="$scratch/$target.log"
   mkdir -p "$build/artifacts"
   if "$build/$target" "$corpus" -max_total_time="$seconds" -max_len=4096 \

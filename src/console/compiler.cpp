@@ -1,0 +1,306 @@
+// Compiler globals: constant tables, identifier fix-ups, the node arena, the
+// statement list and the number helpers shared by the passes.
+#include "console/compiler.h"
+
+#include "console/ast.h"
+#include "core/chunkedAllocator.h"
+#include "core/stream.h"
+#include "core/stringTable.h"
+#include "platform/platformAssert.h"
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace Compiler
+{
+bool gSyntaxError = false;
+StmtNode* gStatementList = nullptr;
+
+StringConstTable gGlobalStrings, gFunctionStrings;
+FloatConstTable gGlobalFloats, gFunctionFloats;
+StringConstTable* gCurrentStrings = &gGlobalStrings;
+FloatConstTable* gCurrentFloats = &gGlobalFloats;
+IdentFixupList gIdentFixups;
+
+bool gInFunction = false;
+U32 gLineBreakCount = 0;
+CodeWord* gLineBreaks = nullptr;
+U32 gLineBreaksWritten = 0;
+IdentWriter gIdentWriter = writeIdentInMemory;
+
+namespace
+{
+StmtNode* gStatementTail = nullptr;
+
+std::string foldCase(std::string text)
+{
+   for (char& c : text)
+      c = char(std::tolower(U8(c)));
+   return text;
+}
+} // namespace
+
+// --- statement list ---------------------------------------------------------------
+
+void clearStatementList()
+{
+   gStatementList = gStatementTail = nullptr;
+}
+
+void appendStatement(StmtNode* item)
+{
+   if (!gStatementList)
+      gStatementList = item;
+   else
+      gStatementTail->mNext = item;
+   gStatementTail = item;
+   while (gStatementTail->mNext)
+      gStatementTail = gStatementTail->mNext;
+}
+
+// --- node arena ---------------------------------------------------------------------
+
+ChunkedAllocator& getNodeAllocator()
+{
+   static ChunkedAllocator allocator(16384);
+   return allocator;
+}
+
+void freeNodes()
+{
+   getNodeAllocator().freeBlocks();
+   clearStatementList();
+}
+
+void* allocNodeMemory(U32 size)
+{
+   // The arena aligns to 4; rounding every piece to 8 keeps nodes, which hold
+   // pointers and doubles, aligned to 8 within its malloc'ed blocks.
+   return getNodeAllocator().alloc((size + 7) & ~U32(7));
+}
+
+char* copyText(const char* text, U32 extra)
+{
+   U32 length = U32(std::strlen(text));
+   char* copy = static_cast<char*>(allocNodeMemory(length + 1 + extra));
+   std::memcpy(copy, text, length + 1);
+   return copy;
+}
+
+// --- numbers ----------------------------------------------------------------------
+
+F64 readFloat(const char* text)
+{
+   // strtod in the C locale, whatever the process locale is; hexadecimal,
+   // "inf" and "nan" are not decimal readings.
+   static locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+   const char* at = text;
+   while (*at == ' ' || (*at >= '\t' && *at <= '\r'))
+      ++at;
+   if (*at == '+' || *at == '-')
+      ++at;
+   bool decimal = (*at >= '0' && *at <= '9') || (*at == '.' && at[1] >= '0' && at[1] <= '9');
+   if (!decimal || (at[0] == '0' && (at[1] | 0x20) == 'x'))
+      return 0;
+   return strtod_l(text, nullptr, cLocale);
+}
+
+U32 floatToInt(F64 value)
+{
+   if (std::isnan(value))
+      return 0;
+   if (value >= 9223372036854775807.0)
+      return U32(S64(0x7FFFFFFFFFFFFFFFLL));
+   if (value <= -9223372036854775808.0)
+      return 0;
+   return U32(U64(S64(value)));
+}
+
+// --- string constants --------------------------------------------------------------
+
+U32 StringConstTable::add(const char* text, bool caseSensitive, bool isTag)
+{
+   std::string key = std::string(isTag ? "t" : "p") + text;
+   auto& map = caseSensitive ? mExact : mFolded;
+   auto found = map.find(caseSensitive ? key : foldCase(key));
+   if (found != map.end())
+      return mEntries[found->second].offset;
+
+   U32 length = U32(std::strlen(text)) + 1;
+   if (isTag && length < 7)
+      length = 7;
+   U32 index = U32(mEntries.size());
+   mEntries.push_back({text, mTotalLength, isTag});
+   mExact.emplace(key, index);
+   mFolded.emplace(foldCase(key), index);
+   mTotalLength += length;
+   return mEntries.back().offset;
+}
+
+U32 StringConstTable::addInt(U32 value)
+{
+   char buffer[256];
+   std::snprintf(buffer, sizeof(buffer), "%d", S32(value));
+   return add(buffer, true, false);
+}
+
+U32 StringConstTable::addFloat(F64 value)
+{
+   char buffer[256];
+   std::snprintf(buffer, sizeof(buffer), "%g", value);
+   return add(buffer, true, false);
+}
+
+void StringConstTable::reset()
+{
+   mEntries.clear();
+   mExact.clear();
+   mFolded.clear();
+   mTotalLength = 0;
+}
+
+std::vector<char> StringConstTable::build() const
+{
+   std::vector<char> bytes(mTotalLength, 0);
+   for (const Entry& entry : mEntries)
+      std::memcpy(bytes.data() + entry.offset, entry.text.c_str(), entry.text.size() + 1);
+   return bytes;
+}
+
+// --- float constants ----------------------------------------------------------------
+
+U32 FloatConstTable::add(F64 value)
+{
+   // 0 and -0 compare equal and share one entry, as an equality search would.
+   F64 key = value == 0 ? 0.0 : value;
+   auto found = mIndex.find(key);
+   if (found != mIndex.end())
+      return found->second;
+   mValues.push_back(value);
+   mIndex.emplace(key, U32(mValues.size() - 1));
+   return U32(mValues.size() - 1);
+}
+
+void FloatConstTable::reset()
+{
+   mValues.clear();
+   mIndex.clear();
+}
+
+// --- identifier fix-ups --------------------------------------------------------------
+
+void IdentFixupList::addUse(U32 offset, U32 codeIndex)
+{
+   auto found = mByOffset.find(offset);
+   if (found == mByOffset.end())
+   {
+      found = mByOffset.emplace(offset, U32(mEntries.size())).first;
+      mEntries.push_back({offset, {}});
+   }
+   mEntries[found->second].uses.push_back(codeIndex);
+}
+
+void IdentFixupList::reset()
+{
+   mEntries.clear();
+   mByOffset.clear();
+}
+
+// Count I, then per identifier: offset, use count N, N code indexes.
+bool IdentFixupList::write(Stream& stream) const
+{
+   bool ok = stream.write(U32(mEntries.size()));
+   for (const Entry& entry : mEntries)
+   {
+      ok = ok && stream.write(entry.offset) && stream.write(U32(entry.uses.size()));
+      for (U32 use : entry.uses)
+         ok = ok && stream.write(use);
+   }
+   return ok;
+}
+
+void resetTables()
+{
+   gGlobalStrings.reset();
+   gFunctionStrings.reset();
+   gGlobalFloats.reset();
+   gFunctionFloats.reset();
+   gIdentFixups.reset();
+   useFunctionTables(false);
+}
+
+void useFunctionTables(bool inFunction)
+{
+   gCurrentStrings = inFunction ? &gFunctionStrings : &gGlobalStrings;
+   gCurrentFloats = inFunction ? &gFunctionFloats : &gGlobalFloats;
+}
+
+// --- identifiers -------------------------------------------------------------------
+
+void precompileIdent(StringTableEntry ident)
+{
+   if (ident)
+      gGlobalStrings.add(ident, true, false);
+}
+
+CodeWord writeIdentForFile(StringTableEntry ident, U32 codeIndex)
+{
+   if (ident)
+   {
+      U32 before = gGlobalStrings.getCount();
+      U32 offset = gGlobalStrings.add(ident, false, false);
+      AssertFatal(before == gGlobalStrings.getCount(),
+                  "writeIdentForFile - identifier missed by the first pass");
+      gIdentFixups.addUse(offset, codeIndex);
+   }
+   return 0;
+}
+
+CodeWord writeIdentInMemory(StringTableEntry ident, U32)
+{
+   return CodeWord(ident);
+}
+
+// --- conversions ----------------------------------------------------------------------
+
+U32 conversionOp(ValueKind from, ValueKind to)
+{
+   static const U32 table[4][4] = {
+      {OP_INVALID, OP_INVALID, OP_INVALID, OP_INVALID},
+      {OP_INT_TO_NONE, OP_INVALID, OP_INT_TO_FLOAT, OP_INT_TO_STRING},
+      {OP_FLOAT_TO_NONE, OP_FLOAT_TO_INT, OP_INVALID, OP_FLOAT_TO_STRING},
+      {OP_STRING_TO_NONE, OP_STRING_TO_INT, OP_STRING_TO_FLOAT, OP_INVALID},
+   };
+   if (from > KindString || to > KindString)
+      return OP_INVALID;
+   return table[from][to];
+}
+
+// --- opcode names ------------------------------------------------------------------------
+
+namespace
+{
+#define THAUM_OPCODE_NAME(name, layout) #name,
+const char* const gOpcodeNames[] = {THAUM_OPCODE_LIST(THAUM_OPCODE_NAME)};
+#undef THAUM_OPCODE_NAME
+#define THAUM_OPCODE_LAYOUT(name, layout) layout,
+const char* const gOpcodeLayouts[] = {THAUM_OPCODE_LIST(THAUM_OPCODE_LAYOUT)};
+#undef THAUM_OPCODE_LAYOUT
+static_assert(arrayCount(gOpcodeNames) == OP_COUNT && arrayCount(gOpcodeLayouts) == OP_COUNT);
+} // namespace
+
+const char* getOpcodeName(U32 opcode)
+{
+   return opcode < OP_COUNT ? gOpcodeNames[opcode] : "?";
+}
+
+const char* getOpcodeLayout(U32 opcode)
+{
+   return opcode < OP_COUNT ? gOpcodeLayouts[opcode] : "";
+}
+} // namespace Compiler

@@ -1,0 +1,48 @@
+// Tests of registered script functions: a fixture that starts the console
+// (which collects every registration) for one test suite, calls by name, and
+// the check that a call with a wrong argument count is refused with the
+// console's two warnings and an empty result.
+#pragma once
+
+#include "console/console.h"
+#include "core/consoleCapture.h"
+#include "core/stringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class ConsoleSuite : public ::testing::Test
+{
+protected:
+   static void SetUpTestSuite()
+   {
+      StringTable::create();
+      Con::init();
+   }
+   static void TearDownTestSuite() { Con::shutdown(); }
+};
+
+// Calls the global function argv[0] with the other texts; its result as text.
+inline std::string callScript(std::vector<const char*> argv)
+{
+   return Con::executeGlobal(S32(argv.size()), argv.data());
+}
+
+// A call of the function nsName::argv[0] (the global one for an empty
+// nsName) through `call` is refused: empty result and the count warnings.
+template <class Call>
+void expectCountRefused(const char* nsName, const std::vector<const char*>& argv, Call call)
+{
+   ConsoleCapture capture;
+   EXPECT_EQ("", call(argv)) << argv[0] << " with " << argv.size() << " texts";
+   std::vector<std::string> expected = {
+       std::string(nsName) + "::" + argv[0] + " - wrong number of arguments.", "usage: "};
+   EXPECT_EQ(expected, capture.warnings()) << argv[0] << " with " << argv.size() << " texts";
+}
+
+inline void expectCountRefused(const std::vector<const char*>& argv)
+{
+   expectCountRefused("", argv, callScript);
+}

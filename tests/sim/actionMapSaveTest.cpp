@@ -1,0 +1,104 @@
+#include "actionMapTestSupport.h"
+
+#include "../core/consoleCapture.h"
+#include "../fileTestSupport.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+std::string readFile(const std::string& path)
+{
+   std::ifstream in(path, std::ios::binary);
+   std::stringstream text;
+   text << in.rdbuf();
+   return text.str();
+}
+
+// A map with one binding of every kind the file writes.
+ActionMap* fillMap(ActionMapTest&, ActionMap* map)
+{
+   std::vector<const char*> plain = {"keyboard", "shift w", "moveForward"};
+   map->processBind(3, plain.data());
+   std::vector<const char*> axis = {"joystick1", "xaxis", "NIDS", "-0.2 0.25", "2.5", "turn"};
+   map->processBind(6, axis.data());
+   std::vector<const char*> inverted = {"mouse0", "yaxis", "I", "moveBack"};
+   map->processBind(4, inverted.data());
+   map->processBindCmd("keyboard", "ctrl-alt f2", "echo(\"a \\\\ b\");\tquit();", "");
+   return map;
+}
+
+// The lines written from the format's description, by hand.
+const char* const kBindLines =
+   "saveMap.bind(keyboard, \"shift w\", moveForward);\n"
+   "saveMap.bindCmd(keyboard, \"ctrl-alt f2\", \"echo(\\\"a \\\\\\\\ b\\\");\\tquit();\", \"\");\n"
+   "saveMap.bind(joystick1, \"xaxis\", SDIN, \"-0.2 0.25\", 2.5, turn);\n"
+   "saveMap.bind(mouse0, \"yaxis\", I, moveBack);\n";
+
+class ActionMapSaveTest : public ActionMapTest
+{
+};
+
+TEST_F(ActionMapSaveTest, TheBindingFileIsTheScriptThatRecreatesTheMap)
+{
+   TempDir dir;
+   ActionMap* map = fillMap(*this, newMap("saveMap"));
+   std::string path = dir / "bind.cs";
+   const char* argv[] = {"save", nullptr, path.c_str()};
+   Con::execute(map, 3, argv);
+   std::string expected = std::string("// Quorix Input Map File\n"
+                                      "saveMap.delete();\nnew ActionMap(saveMap);\n") +
+                          kBindLines;
+   EXPECT_EQ(expected, readFile(path));
+
+   // Appending adds the map without the file's first line.
+   const char* append[] = {"save", nullptr, path.c_str(), "true"};
+   Con::execute(map, 4, append);
+   expected += std::string("saveMap.delete();\nnew ActionMap(saveMap);\n") + kBindLines;
+   EXPECT_EQ(expected, readFile(path));
+}
+
+// What executing the file does, statement by statement, until scripts run:
+// the same calls give back the same bindings and the same file.
+TEST_F(ActionMapSaveTest, TheSavedCallsRebuildTheSameBindings)
+{
+   TempDir dir;
+   ActionMap* first = fillMap(*this, newMap("saveMap"));
+   first->dumpActionMap((dir / "a.cs").c_str(), false);
+   first->deleteObject();
+   mMaps.clear();
+   ActionMap* second = newMap("saveMap");
+   bind(second, {"keyboard", "shift w", "moveForward"});
+   second->processBindCmd("keyboard", "ctrl-alt f2", "echo(\"a \\\\ b\");\tquit();", "");
+   bind(second, {"joystick1", "xaxis", "SDIN", "-0.2 0.25", "2.5", "turn"});
+   bind(second, {"mouse0", "yaxis", "I", "moveBack"});
+   second->dumpActionMap((dir / "b.cs").c_str(), false);
+   EXPECT_EQ(readFile(dir / "a.cs"), readFile(dir / "b.cs"));
+   EXPECT_STREQ("echo(\"a \\\\ b\");\tquit();\t", second->getCommand("keyboard", "ctrl-alt f2"));
+}
+
+TEST_F(ActionMapSaveTest, SavingWithoutAFileNamePrintsTheLines)
+{
+   ActionMap* map = newMap("printMap");
+   bind(map, {"keyboard", "space", "fire"});
+   map->processBindCmd("keyboard", "q", "say(\"hi\");", "");
+   ConsoleCapture capture;
+   const char* argv[] = {"save", nullptr};
+   Con::execute(map, 2, argv);
+   std::vector<std::string> expected = {
+      "printMap.bind(keyboard, \"space\", fire);",
+      "printMap.bindCmd(keyboard, \"q\", \"say(\"hi\");\", \"\");",
+   };
+   EXPECT_EQ(expected, capture.at(Con::Normal));
+}
+
+TEST_F(ActionMapSaveTest, AFileThatCannotBeOpenedIsAnErrorAndWritesNothing)
+{
+   ActionMap* map = newMap("failMap");
+   ConsoleCapture capture;
+   map->dumpActionMap("/nonexistent-dir/x/bind.cs", false);
+   ASSERT_EQ(1u, capture.errors().size());
+   EXPECT_EQ("Unable to open file '/nonexistent-dir/x/bind.cs' for writing.", capture.errors()[0]);
+}
+} // namespace
