@@ -191,12 +191,7 @@ ConsoleFunction(IsDirectory, bool, 2, 2, "(string directory)")
    std::string name = expanded(argv[1]);
    if (Platform::directoryExists(name.c_str())) return true;
    Con::printf("IsDirectory: traversing all resources to look for directory");
-   return false;
-}
-
-ConsoleFunction(isFile, bool, 2, 2, "(string fileName)")
-{
-   return Platform::isFile(expanded(argv[1]).c_str());
+   return Con::isResourceDirectory(name.c_str());
 }
 
 ConsoleFunction(isWriteableFileName, bool, 2, 2, "(string fileName)")

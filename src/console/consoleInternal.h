@@ -359,6 +359,8 @@ bool pathCopy(const char* from, const char* to, bool noOverwrite);
 bool gotoWebPage(const char* address);
 bool isWriteableFileName(const char* fileName);
 const char* getDirectoryList(const char* path, S32 depth);
+// Whether the resource manager knows a file under that directory path.
+bool isResourceDirectory(const char* path);
 
 // The name with '$' (or the given sigil) in front when it lacks one.
 StringTableEntry prependSigil(const char* name, char sigil);

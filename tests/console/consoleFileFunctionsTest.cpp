@@ -5,10 +5,12 @@
 #include "../fileTestSupport.h"
 #include "console/consoleInternal.h"
 #include "console/consoleLogger.h"
+#include "core/resManager.h"
 #include "core/stream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -318,4 +320,35 @@ TEST_F(FileFunctions, LoggerAttachDetachAndAppend)
    outside->deleteObject();
    EXPECT_EQ(1u, capture.errors().size());
    EXPECT_FALSE(fs::exists(fs::path(mDir.path()).parent_path() / "outside.log"));
+}
+
+// --- files the resource manager knows
+// -------------------------------------------------------------
+
+TEST_F(FileFunctions, ResourceQueriesAndSearches)
+{
+   EXPECT_EQ("0", run({"isFile", "game/a.txt"})) << "no resource manager yet";
+   writeFileText("game/a.txt", "123456789");
+   writeFileText("game/b.txt", "b");
+   writeFileText("game/c.cs", "c");
+   ResManager::create();
+   const char* paths[] = {"game"};
+   ResourceManager->setModPaths(1, paths);
+
+   EXPECT_EQ("1", run({"isFile", "game/A.TXT"}));
+   EXPECT_EQ("0", run({"isFile", "game/none.txt"}));
+   EXPECT_EQ("873187033", run({"getFileCRC", "game/a.txt"})) << "CRC-32 without final inversion";
+   EXPECT_EQ("-1", run({"getFileCRC", "game/none.txt"}));
+
+   std::vector<std::string> found;
+   for (std::string name = run({"findFirstFile", "game/*.txt"}); !name.empty();
+        name = run({"findNextFile", "game/*.txt"}))
+      found.push_back(name);
+   std::sort(found.begin(), found.end());
+   EXPECT_EQ((std::vector<std::string>{"game/a.txt", "game/b.txt"}), found);
+   EXPECT_EQ("", run({"findNextFile", "game/*.txt"})) << "the search stays at its end";
+   EXPECT_EQ("3", run({"getFileCountMultiExpr", "game/*.txt game/*.cs"}));
+   EXPECT_EQ("1", run({"getFileCount", "*.cs"}));
+   EXPECT_EQ("1", run({"IsDirectory", "GAME"}));
+   ResManager::destroy();
 }
