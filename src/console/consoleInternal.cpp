@@ -2,6 +2,7 @@
 // packages. Variables are in consoleDictionary.cpp.
 #include "console/consoleInternal.h"
 
+#include "console/codeBlock.h"
 #include "core/chunkedAllocator.h"
 #include "core/stringTable.h"
 
@@ -23,39 +24,18 @@ bool NamespaceEntry::argCountIsValid(S32 argc) const
    return true;
 }
 
-namespace
-{
-Con::ScriptFunctionRunner gScriptRunner = nullptr;
-Con::CodeBlockRefFn gCodeAddRef = nullptr;
-Con::CodeBlockRefFn gCodeRelease = nullptr;
-} // namespace
-
-void Con::setScriptFunctionRunner(ScriptFunctionRunner runner)
-{
-   gScriptRunner = runner;
-}
-
-Con::ScriptFunctionRunner Con::getScriptFunctionRunner()
-{
-   return gScriptRunner;
-}
-
-void Con::setCodeBlockRefFunctions(CodeBlockRefFn addRef, CodeBlockRefFn release)
-{
-   gCodeAddRef = addRef;
-   gCodeRelease = release;
-}
-
 void NamespaceEntry::clearCode()
 {
-   if (mCode && gCodeRelease) gCodeRelease(mCode);
+   if (mCode) mCode->decRefCount();
    mCode = nullptr;
 }
 
 const char* NamespaceEntry::execute(S32 argc, const char** argv, SimObject* thisObject)
 {
    if (mType == ScriptFunctionType)
-      return mFunctionOffset && gScriptRunner ? gScriptRunner(this, argc, argv) : "";
+      return mCode && mFunctionOffset ? mCode->exec(mFunctionOffset, argv[0], mNamespace, U32(argc),
+                                                    argv, false, mPackage, -1)
+                                      : "";
    if (mType < StringCallbackType) return ""; // markers
    if (!argCountIsValid(argc)) return "";
    char* number = Con::getReturnBuffer(32);
@@ -274,7 +254,7 @@ void Namespace::addFunction(StringTableEntry name, CodeBlock* block, U32 offset)
    NamespaceEntry* entry = addEntry(name, NamespaceEntry::ScriptFunctionType, nullptr, 0, 0);
    entry->mCode = block;
    entry->mFunctionOffset = offset;
-   if (block && gCodeAddRef) gCodeAddRef(block);
+   if (block) block->incRefCount();
 }
 
 void Namespace::addOverload(const char* name, const char* usage)

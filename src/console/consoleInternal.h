@@ -12,7 +12,6 @@
 
 class AbstractClassRep;
 class CodeBlock;
-class Stream;
 
 // One function of a namespace: a compiled callback, a script function, or a
 // marker (group divider, overload note).
@@ -61,7 +60,7 @@ public:
 
    // Checks the argument count (printing the usage when it is wrong) and calls
    // the callback with thisObject; the result is valid until the next call.
-   // Script functions run through the script-function runner (below).
+   // Script functions run their block from the code index.
    const char* execute(S32 argc, const char** argv, SimObject* thisObject);
    // Drops the code block reference of a script function.
    void clearCode();
@@ -309,32 +308,10 @@ struct EvalState
 };
 EvalState& evalState();
 
-// Runs a script function entry (kind 0 with a code index); the interpreter
-// installs it. Without one, script functions answer "".
-typedef const char* (*ScriptFunctionRunner)(NamespaceEntry* entry, S32 argc, const char** argv);
-void setScriptFunctionRunner(ScriptFunctionRunner runner);
-ScriptFunctionRunner getScriptFunctionRunner();
-// Counted references of script functions on their code blocks, made by the
-// code blocks' owner; without them blocks are not counted.
-typedef void (*CodeBlockRefFn)(CodeBlock* block);
-void setCodeBlockRefFunctions(CodeBlockRefFn addRef, CodeBlockRefFn release);
-
 // The clock of message time stamps (the platform tick count); tests replace it.
 typedef U32 (*TickSource)();
 void setTimestampClock(TickSource source);
 
-// What exec and compile need of the compiler and the interpreter, which fill
-// it in. runCompiled loads the compiled file from stream (positioned after
-// its version and magic words) into a new code block and runs it; runText
-// compiles and runs script text (without it, text goes to Con::evaluate);
-// compileToFile writes the compiled file of script text.
-struct ScriptFileRunner
-{
-   bool (*runCompiled)(const char* codeFileName, Stream& stream, bool noCalls);
-   void (*runText)(const char* fileName, const char* text, bool noCalls);
-   bool (*compileToFile)(const char* codeFileName, const char* fileName, const char* text);
-};
-void setScriptFileRunner(const ScriptFileRunner& runner);
 // The script functions exec and compile.
 bool executeFile(const char* fileName, bool noCalls, bool journalScript);
 bool compileFile(const char* fileName);

@@ -2,8 +2,8 @@
 // variables, functions, packages and the call stack.
 //
 // exec runs an up-to-date compiled file (".dso", ".edso" for editor scripts)
-// and runs script text only for ".mis" files; the compiler and interpreter
-// plug in through Con::setScriptFileRunner.
+// and runs script text only for ".mis" files, each in a new code block.
+#include "console/codeBlock.h"
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
 #include "core/fileStream.h"
@@ -23,8 +23,6 @@
 
 namespace
 {
-Con::ScriptFileRunner gRunner = {};
-
 // Version and magic words that open a compiled script file.
 constexpr U32 DsoVersion = 36;
 constexpr U32 DsoMagic = 623412;
@@ -37,18 +35,6 @@ std::string joinArguments(S32 argc, const char** argv)
    for (S32 i = 1; i < argc; ++i)
       text += argv[i];
    return text;
-}
-
-// The text from the name's first '.' is ".ed.cs" or ".ed.gui".
-bool isEditorScript(const char* name)
-{
-   const char* dot = std::strchr(name, '.');
-   return dot && (strcasecmp(dot, ".ed.cs") == 0 || strcasecmp(dot, ".ed.gui") == 0);
-}
-
-std::string compiledFileName(const char* scriptName)
-{
-   return std::string(scriptName) + (isEditorScript(scriptName) ? ".edso" : ".dso");
 }
 
 // The whole file; false when it cannot be opened or is empty.
@@ -95,12 +81,10 @@ public:
    bool journalling() const { return gNesting.journalDepth != 0; }
 };
 
+// The block is counted by its runs and functions, and goes with the last.
 void runText(const char* name, const char* text, bool noCalls)
 {
-   if (gRunner.runText)
-      gRunner.runText(name, text, noCalls);
-   else
-      Con::evaluate(text, false, name);
+   (new CodeBlock)->compileExec(name, text, noCalls);
 }
 
 // Playback: file name, flag, then the script's length and bytes.
@@ -152,15 +136,19 @@ DsoCheck checkCompiledHeader(FileStream& stream, const char* compiled)
    return magic == DsoMagic ? DsoCheck::Usable : DsoCheck::Foreign;
 }
 
-bool runCompiledFile(const char* name, const char* compiled, FileStream& stream, bool noCalls)
+// A block that fails to read prints why and goes at once.
+bool runCompiledFile(const char* name, FileStream& stream, bool noCalls)
 {
    Con::printf("Loading compiled script %s.", name);
-   if (!gRunner.runCompiled)
+   CodeBlock* block = new CodeBlock;
+   if (!block->read(name, stream))
    {
-      Con::errorf("exec: no interpreter to run %s.", compiled);
+      block->incRefCount();
+      block->decRefCount();
       return false;
    }
-   return gRunner.runCompiled(compiled, stream, noCalls);
+   block->exec(0, name, nullptr, 0, nullptr, noCalls, nullptr, -1);
+   return true;
 }
 
 // Script text: run for ".mis" files, refused for all others.
@@ -191,11 +179,6 @@ bool execScriptText(const char* name, bool isMission, bool noCalls, Stream* jour
 
 namespace Con
 {
-void setScriptFileRunner(const ScriptFileRunner& runner)
-{
-   gRunner = runner;
-}
-
 bool executeFile(const char* fileName, bool noCalls, bool journalScript)
 {
    ExecScope scope(journalScript);
@@ -212,7 +195,9 @@ bool executeFile(const char* fileName, bool noCalls, bool journalScript)
       return execFromJournal(name, noCalls);
    bool useCompiled = !isMission && !scope.journalling() && !getBoolVariable("$Pref::ignoreDSOs");
    bool namedCompiled = strcasecmp(extension, ".edso") == 0;
-   std::string compiled = namedCompiled ? name : useCompiled ? compiledFileName(name) : "";
+   std::string compiled = namedCompiled ? name
+                          : useCompiled ? CodeBlock::getCompiledFileName(name)
+                                        : "";
    Stream* journal = recordingJournal(scope.journalling());
    if (journal) journal->writeString(name, 255);
    FileStream stream;
@@ -230,7 +215,7 @@ bool executeFile(const char* fileName, bool noCalls, bool journalScript)
       if (check == DsoCheck::Usable)
       {
          if (journal) journal->write(false);
-         return runCompiledFile(name, compiled.c_str(), stream, noCalls);
+         return runCompiledFile(name, stream, noCalls);
       }
    }
    if (!namedCompiled && Platform::isFile(name))
@@ -249,19 +234,15 @@ bool compileFile(const char* fileName)
       errorfWithCategory(Script, "compile: invalid script file %s.", fileName);
       return false;
    }
-   std::string output = compiledFileName(name);
+   std::string output = CodeBlock::getCompiledFileName(name);
    printf("Compiling %s...", name);
    if (!ResManager::isWritablePath(output.c_str()))
    {
       errorf("compile: refused to write %s: not below the working directory.", output.c_str());
       return false;
    }
-   if (!gRunner.compileToFile)
-   {
-      errorf("compile: no compiler to compile %s.", name);
-      return false;
-   }
-   return gRunner.compileToFile(output.c_str(), name, text.c_str());
+   CodeBlock block;
+   return block.compile(output.c_str(), name, text.c_str());
 }
 
 // "->" and each frame's "Namespace::function", from the bottom.

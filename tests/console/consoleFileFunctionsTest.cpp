@@ -1,4 +1,4 @@
-// exec and compile with a stand-in compiler and interpreter, the file and
+// exec and compile through the compiler and code blocks, the file and
 // directory functions with their containment check, gotoWebPage's refusals
 // and the script log files. Each test runs in a fresh working directory.
 #include "../core/consoleCapture.h"
@@ -6,7 +6,6 @@
 #include "console/consoleInternal.h"
 #include "console/consoleLogger.h"
 #include "core/resManager.h"
-#include "core/stream.h"
 
 #include <gtest/gtest.h>
 
@@ -27,36 +26,7 @@ std::string run(const std::vector<std::string>& call)
    return Con::executeGlobal(S32(argv.size()), argv.data());
 }
 
-// What the stand-in runner saw.
-struct RunnerLog
-{
-   std::vector<std::string> compiled; // file name and the word after the header
-   std::vector<std::string> texts;
-   std::vector<std::string> compiledTo;
-};
-RunnerLog gLog;
-
-bool fakeRunCompiled(const char* codeFileName, Stream& stream, bool noCalls)
-{
-   U32 word = 0;
-   stream.read(&word);
-   gLog.compiled.push_back(std::string(codeFileName) + " " + std::to_string(word) +
-                           (noCalls ? " noCalls" : ""));
-   return true;
-}
-
-void fakeRunText(const char* fileName, const char* text, bool)
-{
-   gLog.texts.push_back(std::string(fileName) + ": " + text);
-}
-
-bool fakeCompile(const char* codeFileName, const char* fileName, const char*)
-{
-   gLog.compiledTo.push_back(std::string(fileName) + " -> " + codeFileName);
-   return true;
-}
-
-// A compiled file: version, magic, then one word the runner reads.
+// The start of a compiled file: version and magic, then one stray word.
 std::vector<U8> dsoBytes(U32 version)
 {
    return {U8(version), 0, 0, 0, 0x34, 0x83, 0x09, 0x00, 0x2A, 0, 0, 0};
@@ -70,14 +40,8 @@ protected:
       mSaved = fs::current_path();
       fs::current_path(mDir.path());
       fs::create_directories("game");
-      gLog = RunnerLog();
-      Con::setScriptFileRunner({&fakeRunCompiled, &fakeRunText, &fakeCompile});
    }
-   void TearDown() override
-   {
-      Con::setScriptFileRunner({});
-      fs::current_path(mSaved);
-   }
+   void TearDown() override { fs::current_path(mSaved); }
    // Makes file's modification time differ from now by seconds.
    static void age(const char* file, S32 seconds)
    {
@@ -98,24 +62,44 @@ std::vector<std::string> texts(const ConsoleCapture& capture)
 
 // --- exec and compile --------------------------------------------------------------------------
 
-TEST_F(FileFunctions, ExecLoadsAnUpToDateCompiledFile)
+TEST_F(FileFunctions, CompileWritesTheFileExecLoads)
 {
-   writeFileText("game/a.cs", "echo(1);");
-   writeFileBytes("game/a.cs.dso", dsoBytes(36));
-   age("game/a.cs", -60);
+   writeFileText("game/a.cs", "$execTest = 1;");
    ConsoleCapture capture;
+   EXPECT_EQ("1", run({"compile", "game/a.cs"}));
+   std::vector<U8> header = readFileBytes("game/a.cs.dso");
+   header.resize(8);
+   EXPECT_EQ((std::vector<U8>{36, 0, 0, 0, 0x34, 0x83, 0x09, 0x00}), header);
+   age("game/a.cs", -60);
    EXPECT_EQ("1", run({"exec", "game/a.cs", "1"}));
-   EXPECT_EQ(std::vector<std::string>{"Loading compiled script game/a.cs."}, texts(capture));
-   EXPECT_EQ(std::vector<std::string>{"game/a.cs.dso 42 noCalls"}, gLog.compiled);
+   EXPECT_EQ(
+       (std::vector<std::string>{"Compiling game/a.cs...", "Loading compiled script game/a.cs."}),
+       texts(capture));
 }
 
 TEST_F(FileFunctions, ExecLoadsACompiledFileWithoutItsScript)
 {
-   writeFileBytes("game/only.cs.dso", dsoBytes(36));
-   writeFileBytes("game/tool.edso", dsoBytes(36));
+   writeFileText("game/only.cs", "$execTest = 2;");
+   writeFileText("game/tool.ed.cs", "$execTest = 3;");
+   EXPECT_EQ("1", run({"compile", "game/only.cs"}));
+   EXPECT_EQ("1", run({"compile", "game/tool.ed.cs"}));
+   fs::remove("game/only.cs");
+   ConsoleCapture capture;
    EXPECT_EQ("1", run({"exec", "game/only.cs"}));
-   EXPECT_EQ("1", run({"exec", "game/tool.edso"}));
-   EXPECT_EQ((std::vector<std::string>{"game/only.cs.dso 42", "game/tool.edso 42"}), gLog.compiled);
+   EXPECT_EQ("1", run({"exec", "game/tool.ed.cs.edso"}));
+   EXPECT_EQ((std::vector<std::string>{"Loading compiled script game/only.cs.",
+                                       "Loading compiled script game/tool.ed.cs.edso."}),
+             texts(capture));
+}
+
+TEST_F(FileFunctions, ExecReportsADamagedCompiledFile)
+{
+   writeFileBytes("game/z.cs.dso", dsoBytes(36));
+   ConsoleCapture capture;
+   EXPECT_EQ("0", run({"exec", "game/z.cs"}));
+   EXPECT_EQ((std::vector<std::string>{"Loading compiled script game/z.cs.",
+                                       "exec: invalid script file game/z.cs."}),
+             texts(capture));
 }
 
 TEST_F(FileFunctions, ExecRefusesScriptTextButRunsMissions)
@@ -128,7 +112,7 @@ TEST_F(FileFunctions, ExecRefusesScriptTextButRunsMissions)
    EXPECT_EQ(
        (std::vector<std::string>{"Ignoring compilerequest on game/b.cs.", "Executing game/m.mis."}),
        texts(capture));
-   EXPECT_EQ(std::vector<std::string>{"game/m.mis: new SimGroup(M);"}, gLog.texts);
+   EXPECT_FALSE(fs::exists("game/b.cs.dso")) << "exec compiles nothing";
 }
 
 TEST_F(FileFunctions, ExecSkipsOldStaleAndIgnoredCompiledFiles)
@@ -151,7 +135,6 @@ TEST_F(FileFunctions, ExecSkipsOldStaleAndIgnoredCompiledFiles)
                  "Ignoring compilerequest on game/d.cs."}),
              texts(capture));
    EXPECT_EQ(Con::Warning, capture.all()[0].first);
-   EXPECT_TRUE(gLog.compiled.empty());
 }
 
 TEST_F(FileFunctions, ExecReportsMissingAndBadNames)
@@ -171,12 +154,13 @@ TEST_F(FileFunctions, CompileWritesBesideTheScriptOnly)
 {
    writeFileText("game/e.ed.cs", "echo(1);");
    EXPECT_EQ("1", run({"compile", "game/e.ed.cs"}));
-   EXPECT_EQ(std::vector<std::string>{"game/e.ed.cs -> game/e.ed.cs.edso"}, gLog.compiledTo);
+   EXPECT_TRUE(fs::exists("game/e.ed.cs.edso"));
+   fs::remove("game/e.ed.cs.edso");
    std::string outside = mDir / "game/e.ed.cs";
    ConsoleCapture capture;
    EXPECT_EQ("0", run({"compile", outside}));
    EXPECT_EQ("0", run({"compile", "game/missing.cs"}));
-   EXPECT_EQ(1u, gLog.compiledTo.size());
+   EXPECT_FALSE(fs::exists("game/e.ed.cs.edso"));
    ASSERT_EQ(2u, capture.errors().size());
    EXPECT_EQ("compile: invalid script file game/missing.cs.", capture.errors()[1]);
 }

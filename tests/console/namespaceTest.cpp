@@ -1,6 +1,7 @@
 // Namespaces, their cached lookup tables and packages; script objects and
 // their namespace chains.
 #include "../core/consoleCapture.h"
+#include "console/codeBlock.h"
 #include "console/consoleInternal.h"
 #include "console/scriptObject.h"
 #include "console/sim.h"
@@ -250,51 +251,29 @@ TEST(ScriptObjects, ScriptClassesShareTheirLibraryGroup)
 
 // --- script functions --------------------------------------------------------------------------
 
-namespace
+TEST(ScriptFunctions, RedefiningReleasesTheOldBlock)
 {
-// Stand-ins for code blocks: a count per block.
-S32 gBlockRefs[2] = {0, 0};
-void addBlockRef(CodeBlock* block)
-{
-   gBlockRefs[reinterpret_cast<uintptr_t>(block) - 1]++;
-}
-void releaseBlockRef(CodeBlock* block)
-{
-   gBlockRefs[reinterpret_cast<uintptr_t>(block) - 1]--;
-}
-CodeBlock* fakeBlock(uintptr_t index)
-{
-   return reinterpret_cast<CodeBlock*>(index + 1);
-}
-const char* fakeRunner(NamespaceEntry* entry, S32 argc, const char** argv)
-{
-   static std::string result;
-   result = std::string(entry->mFunctionName) + "@" + std::to_string(entry->mFunctionOffset) +
-            " argc " + std::to_string(argc) + " " + argv[argc - 1];
-   return result.c_str();
-}
-} // namespace
-
-TEST(ScriptFunctions, RedefiningReleasesTheOldBlockAndCallsGoThroughTheRunner)
-{
-   Con::setCodeBlockRefFunctions(&addBlockRef, &releaseBlockRef);
-   Con::setScriptFunctionRunner(&fakeRunner);
+   CodeBlock* first = new CodeBlock;
+   CodeBlock* second = new CodeBlock;
+   first->incRefCount(); // the test's own references keep both alive
+   second->incRefCount();
    Namespace* global = Namespace::global();
-   global->addFunction(name("sfTestFn"), fakeBlock(0), 7);
-   EXPECT_EQ(1, gBlockRefs[0]);
-   EXPECT_EQ("sfTestFn@7 argc 2 x", std::string(Con::executef(2, "sfTestFn", "x")));
+   global->addFunction(name("sfTestFn"), first, 7);
+   EXPECT_EQ(2u, first->mRefCount);
+   NamespaceEntry* entry = global->lookup(name("sfTestFn"));
+   EXPECT_EQ(NamespaceEntry::ScriptFunctionType, entry->mType);
 
-   global->addFunction(name("sfTestFn"), fakeBlock(1), 9);
-   EXPECT_EQ(0, gBlockRefs[0]);
-   EXPECT_EQ(1, gBlockRefs[1]);
-   EXPECT_EQ("sfTestFn@9 argc 1 sfTestFn", std::string(Con::executef(1, "sfTestFn")));
+   global->addFunction(name("sfTestFn"), second, 9);
+   EXPECT_EQ(entry, global->lookup(name("sfTestFn")));
+   EXPECT_EQ(1u, first->mRefCount);
+   EXPECT_EQ(2u, second->mRefCount);
+   EXPECT_EQ(9u, entry->mFunctionOffset);
 
-   global->addFunction(name("sfTestFn"), fakeBlock(1), 0);
+   global->addFunction(name("sfTestFn"), nullptr, 0);
+   EXPECT_EQ(1u, second->mRefCount);
    EXPECT_EQ("", std::string(Con::executef(1, "sfTestFn"))) << "a declaration without body";
-   global->createLocalEntry(name("sfTestFn"));
-   EXPECT_EQ(0, gBlockRefs[1]);
-   Con::setScriptFunctionRunner(nullptr);
-   Con::setCodeBlockRefFunctions(nullptr, nullptr);
+   first->decRefCount();
+   second->decRefCount();
 }
 
 // --- documentation dumps --------------------------------------------------------------------
