@@ -10,9 +10,7 @@
 #include "platform/platformThread.h"
 #include "platform/platformTimer.h"
 
-#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -374,62 +372,6 @@ const char* escapeOf(U8 c, char* scratch)
    return scratch;
 }
 } // namespace
-
-namespace
-{
-// The byte an escape stands for (src at its backslash) and the number of
-// source bytes it takes; 0 for a malformed escape. \c0..\c9 are the colour
-// bytes escapeOf writes, \cr \cp \co the bytes 15, 16 and 17.
-U32 decodeEscape(const char* src, U8* out)
-{
-   static const U8 kColourBytes[10] = {1, 2, 3, 4, 5, 6, 7, 11, 12, 14};
-   switch (src[1])
-   {
-   case 0: return 0;
-   case 'n': *out = '\n'; return 2;
-   case 'r': *out = '\r'; return 2;
-   case 't': *out = '\t'; return 2;
-   case 'x':
-   {
-      char hex[3] = {src[2], src[2] ? src[3] : char(0), 0};
-      char* end = nullptr;
-      unsigned long value = std::strtoul(hex, &end, 16);
-      if (!std::isxdigit(U8(hex[0])) || !std::isxdigit(U8(hex[1])) || end != hex + 2)
-         return 0;
-      *out = U8(value);
-      return 4;
-   }
-   case 'c':
-      if (src[2] >= '0' && src[2] <= '9')
-         return *out = kColourBytes[src[2] - '0'], 3;
-      if (const char* letter = src[2] ? std::strchr("rpo", src[2]) : nullptr)
-         return *out = U8(15 + (letter - "rpo")), 3;
-      return 0;
-   default: *out = U8(src[1]); return 2;
-   }
-}
-} // namespace
-
-bool collapseEscape(char* text)
-{
-   char* out = text;
-   bool wellFormed = true;
-   for (const char* in = text; *in;)
-   {
-      U8 byte = 0;
-      U32 used = *in == '\\' ? decodeEscape(in, &byte) : 0;
-      if (!used)
-      {
-         wellFormed = wellFormed && *in != '\\';
-         *out++ = *in++;
-         continue;
-      }
-      *out++ = char(byte);
-      in += used;
-   }
-   *out = 0;
-   return wellFormed;
-}
 
 void expandEscape(char* dest, const char* src)
 {

@@ -91,9 +91,6 @@ void stripColorCodes(char* text);
 // Writes text to dest with the script escapes written out (\t \n \r \" \' \\,
 // \cN, \cr \cp \co, \xHH). dest must hold 4 * strlen(src) + 1 bytes.
 void expandEscape(char* dest, const char* src);
-// Turns the script escapes of text back into their bytes, in place. A
-// malformed escape is kept as it stands; false then.
-bool collapseEscape(char* text);
 
 // --- the console log file "console.log" ------------------------------------------
 // Mode low bits: 0 off, 1 open-append-close per line, 2 keep open; bit value 4

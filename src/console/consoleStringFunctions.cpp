@@ -1,6 +1,7 @@
 // Script string functions: comparison, search, trimming, case, replacement,
 // sub-strings, formatting of one value, tagged strings and escapes. Every text
 // result is built in a return buffer (valid until the next script call).
+#include "console/compiler.h"
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
 #include "platform/platformString.h"
@@ -313,9 +314,12 @@ ConsoleFunction(expandEscape, const char*, 2, 2, "(string text)")
    return buffer;
 }
 
+// The scanner's rules; the buffer has room for the tag-guard prefix.
 ConsoleFunction(collapseEscape, const char*, 2, 2, "(string text)")
 {
-   char* buffer = Con::returnText(argv[1], std::strlen(argv[1]));
-   Con::collapseEscape(buffer);
+   size_t length = std::strlen(argv[1]);
+   char* buffer = Con::getReturnBuffer(U32(length + 2));
+   std::memcpy(buffer, argv[1], length + 1);
+   Compiler::collapseEscape(buffer);
    return buffer;
 }
