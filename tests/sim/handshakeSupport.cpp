@@ -49,7 +49,8 @@ void Wire::deliver(const Datagram& datagram)
 {
    PacketReceiveEvent event;
    event.sourceAddress = datagram.from;
-   std::memcpy(event.data, datagram.bytes.data(), datagram.bytes.size());
+   if (!datagram.bytes.empty())
+      std::memcpy(event.data, datagram.bytes.data(), datagram.bytes.size());
    event.size = U16(20 + datagram.bytes.size());
    if (Net::compareAddresses(datagram.to, hostAddress))
       host.handlePacket(event);
