@@ -3,6 +3,7 @@
 // ends it with a disconnect packet, which the child reports in its exit code.
 #include "handshakeSupport.h"
 
+#include "../netPump.h"
 #include "platform/gameInterface.h"
 #include "platform/platformNet.h"
 
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,19 +29,6 @@ public:
 private:
    NetInterface& mInterface;
 };
-
-// Runs socket passes until done() holds; the cap keeps a broken layer from hanging.
-bool pumpUntil(const std::function<bool()>& done)
-{
-   for (S32 pass = 0; pass < 5000; ++pass)
-   {
-      Net::process();
-      if (done())
-         return true;
-      usleep(1000);
-   }
-   return false;
-}
 
 bool logHas(const std::string& line)
 {
