@@ -377,6 +377,16 @@ TEST(NetHandshake, UnmatchedAnswersAreDropped)
    EXPECT_EQ(U32(NetConnection::AwaitingChallengeResponse), client->getConnectionState());
 }
 
+TEST(NetHandshake, DeletedPendingConnectionLeavesThePendingList)
+{
+   Wire wire;
+   NetConnection* client = startClient(wire);
+   client->deleteObject();
+   EXPECT_TRUE(wire.client.getPendingConnections().empty());
+   wire.run(20000, 500); // no re-send from a deleted connection
+   EXPECT_EQ((std::vector<S32>{26, 30}), packetTypes(wire.sent));
+}
+
 // --- time-outs --------------------------------------------------------------------------------------
 
 TEST(NetHandshake, UnansweredHandshakeGivesUpAfterFiveSends)

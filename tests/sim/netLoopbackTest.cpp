@@ -109,4 +109,11 @@ TEST(NetLoopback, TwoProcessesConnectKeepAliveAndDisconnect)
    connection->deleteObject();
    Net::shutdown();
 }
+TEST(NetLoopback, SetNetPortScriptFunctionOpensTheDatagramPort)
+{
+   Con::setVariable("Pref::Net::BindAddress", "");
+   EXPECT_STREQ("1", Con::executef(2, "setNetPort", "0"));
+   EXPECT_NE(0, Net::getOwnPort());
+   Net::shutdown();
+}
 } // namespace
