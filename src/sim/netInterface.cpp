@@ -108,14 +108,19 @@ void NetInterface::computeConnectCookie(const NetAddress& address, U32 sequence,
    ConnectCookie::compute(address, sequence, mCookieRandom, cookie);
 }
 
-// A random sequence makes the handshake unguessable to a third party; during
-// journals it is the virtual time, which replays.
+// A random sequence makes the handshake unguessable to a third party. The
+// host replaces a connection only for a request with a higher sequence, so
+// the sequences of one interface still increase: the first is random below
+// 2^31, each next one a random step of 1 to 2^16 above the last. During
+// journals the sequence is the virtual time, which replays.
 U32 NetInterface::newConnectSequence()
 {
-   U32 sequence;
-   if (!journalActive() && Net::getSystemRandom(&sequence, sizeof(sequence)))
-      return sequence;
-   return Platform::getVirtualTime();
+   U32 random;
+   if (journalActive() || !Net::getSystemRandom(&random, sizeof(random)))
+      return Platform::getVirtualTime();
+   mLastConnectSequence = mLastConnectSequence == 0 ? (random & 0x7FFFFFFFu) | 1u
+                                                    : mLastConnectSequence + 1 + (random & 0xFFFFu);
+   return mLastConnectSequence;
 }
 
 // --- the initiator ---------------------------------------------------------------------------

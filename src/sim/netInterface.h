@@ -134,6 +134,7 @@ private:
    U32 mLastTimeoutCheck = 0;
    U32 mCookieRandom[CookieSecretWords] = {};
    bool mCookieRandomReady = false;
+   U32 mLastConnectSequence = 0; // 0 before the first random one
    bool mAllowConnections = true;
    NetAddress mGameServerAddress;
    GameServerPacketHook mGameServerHook = nullptr;

@@ -66,9 +66,12 @@ TEST(HandshakeSecrets, WithoutJournalTheyComeFromTheSystem)
    Wire first;
    std::vector<U32> cookie = cookieOf(first.host);
    EXPECT_EQ(cookie, cookieOf(first.host)); // filled once
+   // Random, yet increasing, so that a reconnect replaces the old connection.
    U32 a = sequenceOfNewConnection(first);
    U32 b = sequenceOfNewConnection(first);
-   EXPECT_NE(a, b);
+   EXPECT_LT(a, 0x80000000u);
+   EXPECT_GT(b, a);
+   EXPECT_LE(b - a, 0x10000u);
    EXPECT_NE(cookie, cookieOf(first.client)); // another process's secret
 }
 } // namespace
