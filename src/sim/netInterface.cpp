@@ -245,6 +245,20 @@ void NetInterface::retryOrTimeOutPending(U32 time)
    }
 }
 
+void NetInterface::checkKeepAlive(U32 time)
+{
+   for (NetConnection* walk = NetConnection::getConnectionList(); walk;)
+   {
+      NetConnection* connection = walk;
+      walk = walk->getNext(); // the check may delete the connection
+      if (connection->checkTimeout(time))
+      {
+         connection->onConnectionTimedOut();
+         connection->deleteObject();
+      }
+   }
+}
+
 void NetInterface::processConnections()
 {
    U32 time = Platform::getVirtualTime();
@@ -252,14 +266,5 @@ void NetInterface::processConnections()
       return;
    retryOrTimeOutPending(time);
    mLastTimeoutCheck = time;
-   for (NetConnection* walk = NetConnection::getConnectionList(); walk;)
-   {
-      NetConnection* connection = walk;
-      walk = walk->getNext();
-      if (connection->checkTimeout(time))
-      {
-         connection->onConnectionTimedOut();
-         connection->deleteObject();
-      }
-   }
+   checkKeepAlive(time);
 }

@@ -113,6 +113,14 @@ public:
    static void sendDatagram(const NetAddress& to, BitStream* stream);
    static void setDatagramSender(DatagramSender sender);
 
+protected:
+   // The steps of processConnections at virtual time, for a subclass that
+   // replaces the pass: pending handshakes re-send or time out; established
+   // connections ping or time out.
+   void retryOrTimeOutPending(U32 time);
+   void checkKeepAlive(U32 time);
+   U32 mLastTimeoutCheck = 0;
+
 private:
    void handleChallengeRequest(const NetAddress& address, BitStream* stream);
    void handleChallengeResponse(const NetAddress& address, BitStream* stream);
@@ -126,12 +134,10 @@ private:
    // a class that is not a NetConnection accepting remote creation).
    NetConnection* createRequestedConnection(const char* className);
    void establishRequestedConnection(const NetAddress& address, U32 sequence, BitStream* stream);
-   void retryOrTimeOutPending(U32 time);
    void fillCookieSecret();
    U32 newConnectSequence();
 
    Vector<NetConnection*> mPendingConnections;
-   U32 mLastTimeoutCheck = 0;
    U32 mCookieRandom[CookieSecretWords] = {};
    bool mCookieRandomReady = false;
    U32 mLastConnectSequence = 0; // 0 before the first random one
