@@ -55,7 +55,7 @@ void allowConnections(bool allow)
 
 ConsoleFunction(allowConnections, void, 2, 2, "(bool)")
 {
-   allowConnections(Con::strToBool(argv[1]));
+   allowConnections(strToBool(argv[1]));
 }
 
 // --- sending ------------------------------------------------------------------------------
