@@ -1,14 +1,13 @@
 #include "stormgild/utility/settingsManager.h"
 
 #include "console/console.h"
+#include "platform/platformString.h"
 #include "stormgild/utility/xmlDocument.h"
 
 #include <tinyxml.h>
 
 #include <cerrno>
 #include <climits>
-#include "platform/platformString.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
