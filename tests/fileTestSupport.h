@@ -40,6 +40,27 @@ private:
    std::string mPath;
 };
 
+// Makes a directory the working directory for the life of the guard (the
+// client writes files only below its working directory).
+class WorkingDirectory
+{
+public:
+   explicit WorkingDirectory(const std::string& path) : mOld(std::filesystem::current_path())
+   {
+      std::filesystem::current_path(path);
+   }
+   ~WorkingDirectory()
+   {
+      std::error_code ignored;
+      std::filesystem::current_path(mOld, ignored);
+   }
+   WorkingDirectory(const WorkingDirectory&) = delete;
+   WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+   std::filesystem::path mOld;
+};
+
 inline std::vector<U8> readFileBytes(const std::string& path)
 {
    std::vector<U8> bytes;

@@ -73,6 +73,8 @@ namespace Con
 void init()
 {
    ConsoleState& s = state();
+   if (s.active)
+      return; // already started: a second start would take a second thread mutex
    s.active = true;
    s.warnUndefinedVariables = false;
    s.newLogFile = true;

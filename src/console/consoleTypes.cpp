@@ -57,21 +57,6 @@ ConsoleBaseType* ConsoleBaseType::getType(S32 typeId)
    return typeId >= 0 && typeId < smConsoleTypeCount ? typeTable()[U32(typeId)] : nullptr;
 }
 
-// --- text conversions ------------------------------------------------------------------
-
-F32 Con::strToFloat(const char* text)
-{
-   for (const char* c = text; *c; ++c)
-      if (!std::strchr(" \t+-.0123456789eE", *c))
-         return 0.0f;
-   return F32(std::strtod(text, nullptr));
-}
-
-bool Con::strToBool(const char* text)
-{
-   return strcasecmp(text, "true") == 0 || Con::strToFloat(text) != 0.0f;
-}
-
 namespace
 {
 char* formatInto(U32 size, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -190,7 +175,7 @@ ConsoleType(TypeF32, sizeof(F32), "float");
 ConsoleSetType(TypeF32)
 {
    if (oneArg(argc, "(TypeF32) Cannot set multiple args to a single F32."))
-      *static_cast<F32*>(dptr) = Con::strToFloat(argv[0]);
+      *static_cast<F32*>(dptr) = strToFloat(argv[0]);
 }
 ConsoleGetType(TypeF32)
 {
@@ -201,7 +186,7 @@ ConsoleType(TypeBool, sizeof(bool), "bool");
 ConsoleSetType(TypeBool)
 {
    if (oneArg(argc, "(TypeBool) Cannot set multiple args to a single bool."))
-      *static_cast<bool*>(dptr) = Con::strToBool(argv[0]);
+      *static_cast<bool*>(dptr) = strToBool(argv[0]);
 }
 ConsoleGetType(TypeBool)
 {
@@ -275,7 +260,7 @@ ConsoleGetType(TypeS32Vector)
 ConsoleType(TypeF32Vector, sizeof(Vector<F32>), "floatList");
 ConsoleSetType(TypeF32Vector)
 {
-   parseList(*static_cast<Vector<F32>*>(dptr), argc, argv, "%g", &Con::strToFloat, kF32ListError);
+   parseList(*static_cast<Vector<F32>*>(dptr), argc, argv, "%g", &strToFloat, kF32ListError);
 }
 ConsoleGetType(TypeF32Vector)
 {
@@ -290,7 +275,7 @@ ConsoleSetType(TypeBoolVector)
    Vector<bool>& list = *static_cast<Vector<bool>*>(dptr);
    if (argc != 1)
    {
-      parseList(list, argc, argv, "%d", &Con::strToBool, kBoolListError);
+      parseList(list, argc, argv, "%d", &strToBool, kBoolListError);
       return;
    }
    Vector<S32> values; // one text: read as integers, non-zero is true
@@ -341,7 +326,7 @@ ConsoleSetType(TypeFlag)
 {
    if (argc != 1)
       Con::printf("flag must be true or false");
-   bool on = argc >= 1 && Con::strToBool(argv[0]);
+   bool on = argc >= 1 && strToBool(argv[0]);
    S32& bits = *static_cast<S32*>(dptr);
    bits = on ? bits | S32(flag) : bits & ~S32(flag);
 }
@@ -389,7 +374,7 @@ void parseColor(C& color, S32 argc, const char** argv, const char* scanFormat, C
 ConsoleType(TypeColorF, sizeof(ColorF), "ColorF");
 ConsoleSetType(TypeColorF)
 {
-   parseColor(*static_cast<ColorF*>(dptr), argc, argv, "%g %g %g %g", &Con::strToFloat, 1.0f);
+   parseColor(*static_cast<ColorF*>(dptr), argc, argv, "%g %g %g %g", &strToFloat, 1.0f);
 }
 ConsoleGetType(TypeColorF)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "platform/platformString.h"
 
 class ConsoleBaseType
 {
@@ -92,11 +93,3 @@ extern S32 TypeSimObjectName;
                                               [[maybe_unused]] const EnumTable* tbl,                \
                                               [[maybe_unused]] U32 flag)
 
-// Text conversions of the console types: strToFloat is 0 unless every
-// character is a blank, tab, '+', '-', '.', digit, 'e' or 'E'; strToBool is
-// true for "true" in any case or a non-zero strToFloat.
-namespace Con
-{
-F32 strToFloat(const char* text);
-bool strToBool(const char* text);
-} // namespace Con

@@ -26,7 +26,7 @@ namespace
 S32 scheduleCall(SimObject* target, const char* delayText, S32 argc, const char** argv,
                  bool onObject)
 {
-   F32 delay = Con::strToFloat(delayText);
+   F32 delay = strToFloat(delayText);
    if (!(delay >= 0.0f) || delay > 4294967295.0f)
    {
       Con::errorf("schedule - invalid delay: %s", delayText);
@@ -94,7 +94,7 @@ void dumpMethods(SimObject* object)
 
 ConsoleMethod(SimObject, save, bool, 3, 4, "(fileName, [selectedOnly])")
 {
-   return object->save(argv[2], argc > 3 && Con::strToBool(argv[3]));
+   return object->save(argv[2], argc > 3 && strToBool(argv[3]));
 }
 
 ConsoleMethod(SimObject, setName, void, 3, 3, "(newName)")
@@ -329,7 +329,7 @@ ConsoleMethod(SimSet, pushToBack, void, 3, 3, "(object)")
 ConsoleMethod(SimGroup, findObjectByInternalName, S32, 3, 4, "(internalName, [searchChildren])")
 {
    StringTableEntry name = StringTable::insert(argv[2]);
-   SimObject* found = object->findObjectByInternalName(name, argc > 3 && Con::strToBool(argv[3]));
+   SimObject* found = object->findObjectByInternalName(name, argc > 3 && strToBool(argv[3]));
    return found ? S32(found->getId()) : 0;
 }
 

@@ -367,12 +367,12 @@ void SimObject::assignFieldsFrom(SimObject* other)
 
 bool SimObject::isHidden()
 {
-   return Con::strToBool(getDataField(StringTable::insert("hidden"), nullptr));
+   return strToBool(getDataField(StringTable::insert("hidden"), nullptr));
 }
 
 bool SimObject::isLocked()
 {
-   return Con::strToBool(getDataField(StringTable::insert("locked"), nullptr));
+   return strToBool(getDataField(StringTable::insert("locked"), nullptr));
 }
 
 void SimObject::setHidden(bool hidden)

@@ -13,6 +13,8 @@
 // Lines end in CR LF; one indentation level is three blanks.
 #include "console/simObject.h"
 
+#include "core/resManager.h"
+
 #include "console/consoleTypes.h"
 #include "core/fileStream.h"
 #include "core/stringTable.h"
@@ -155,6 +157,13 @@ void SimObject::writeObject(Stream& stream, U32 tabStop, U32 flags)
 
 bool SimObject::save(const char* fileName, bool selectedOnly)
 {
+   // Saved objects are written only below the working directory.
+   if (!ResManager::isWritablePath(fileName))
+   {
+      Con::errorf("SimObject::save - refusing to write '%s': not a path below the working directory",
+                  fileName ? fileName : "");
+      return false;
+   }
    std::vector<std::string> lines = readLines(fileName);
    FileStream file;
    if (!file.open(fileName, Stream::Write))

@@ -384,7 +384,7 @@ void processMouseMoveEvent(const MouseMoveEvent& event)
 
 void processPacketReceiveEvent(const PacketReceiveEvent& event)
 {
-   GNet->processPacketReceiveEvent(event);
+   GNet->handlePacket(event);
 }
 
 void processConsoleEvent(const ConsoleEvent& event)

@@ -1,17 +1,19 @@
 #include "math/mathTextInternal.h"
 
+#include "platform/platformString.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 S32 MathText::toInt(const char* text)
 {
-   return text ? S32(std::strtol(text, nullptr, 10)) : 0;
+   return text ? strToInt(text) : 0;
 }
 
 F32 MathText::toFloat(const char* text)
 {
-   return F32(toDouble(text));
+   return text ? strToFloat(text) : 0.0f;
 }
 
 F64 MathText::toDouble(const char* text)

@@ -2,8 +2,8 @@
 // them back, for the console types and the script math functions. Numbers in
 // script text always use the C locale.
 //
-// These follow the platform string functions (strToInt, strToFloat and the
-// formatted scan) and can call them once those exist.
+// toInt and toFloat are the platform string functions strToInt and
+// strToFloat, with a null text reading as 0.
 #pragma once
 
 #include "platform/types.h"

@@ -203,7 +203,7 @@ ConsoleFunction(rumble, void, 4, 4, "")
       Con::printf("DirectInput/XInput is not enabled.");
       return;
    }
-   m->rumble(argv[1], Con::strToFloat(argv[2]), Con::strToFloat(argv[3]));
+   m->rumble(argv[1], strToFloat(argv[2]), strToFloat(argv[3]));
 }
 
 ConsoleFunction(activateDirectInput, void, 1, 1, "")

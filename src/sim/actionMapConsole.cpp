@@ -22,7 +22,7 @@ ConsoleMethod(ActionMap, unbind, void, 4, 4, "")
 
 ConsoleMethod(ActionMap, save, void, 2, 4, "")
 {
-   object->dumpActionMap(argc > 2 ? argv[2] : nullptr, argc > 3 && Con::strToBool(argv[3]));
+   object->dumpActionMap(argc > 2 ? argv[2] : nullptr, argc > 3 && strToBool(argv[3]));
 }
 
 ConsoleMethod(ActionMap, push, void, 2, 2, "")

@@ -16,6 +16,7 @@
 
 #include "console/console.h"
 #include "core/fileStream.h"
+#include "core/resManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -74,6 +75,12 @@ bool openBindingFile(FileStream& file, const char* fileName, bool append)
    char path[1024];
    if (!Con::expandScriptFilename(path, sizeof(path), fileName))
       std::snprintf(path, sizeof(path), "%s", fileName);
+   // Binding files are written only below the working directory.
+   if (!ResManager::isWritablePath(path))
+   {
+      Con::errorf("Unable to open file '%s' for writing.", path);
+      return false;
+   }
    bool opened = append ? file.open(path, Stream::ReadWrite) : file.open(path, Stream::Write);
    if (opened && append)
       opened = file.setPosition(file.getStreamSize());

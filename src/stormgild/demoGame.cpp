@@ -10,6 +10,7 @@
 #include "stormgild/ambience/soundManager.h"
 #include "stormgild/gameserver/connectionTest.h"
 #include "stormgild/gameserver/crashReporter.h"
+#include "stormgild/utility/fileLogging.h"
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/settingsManager.h"
 
@@ -99,6 +100,10 @@ S32 DemoGame::main(S32 argc, const char** argv)
    CrashReporter::install();
    if (!initLibraries())
       return 0;
+   // The game's trace categories decide, through their switches, which
+   // console messages of categories 5 to 13 are shown and logged.
+   Con::setMessageFilter([](S32 category, const char* text)
+                         { return getGameLog().log(category, text); });
    std::string language = parseLanguage(argc, argv);
    const char* modPaths[] = {"common", "vexa"};
    ResManager::get()->setModPaths(2, modPaths);

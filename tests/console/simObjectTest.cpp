@@ -185,12 +185,14 @@ TEST(SimObjectNotify, WatchersAreToldAndForgotten)
 
 // --- saving ---------------------------------------------------------------------------------------
 
+
 TEST(SimObjectSave, ANewFileHoldsTheMarkersAndTheBlock)
 {
    TempDir dir;
+   WorkingDirectory cwd(dir.path());
    SaveObject object;
    object.registerObject("Saved");
-   std::string docRoot = dir.path() + "/ui/";
+   std::string docRoot = "ui/";
    std::filesystem::create_directories(docRoot);
    std::string bitmap = docRoot + "x.png";
    object.setDataField(name("bitmap"), nullptr, bitmap.c_str());
@@ -214,7 +216,8 @@ TEST(SimObjectSave, ANewFileHoldsTheMarkersAndTheBlock)
 TEST(SimObjectSave, AnExistingFileKeepsTheLinesAroundTheBlock)
 {
    TempDir dir;
-   std::string path = dir / "keep.cs";
+   WorkingDirectory cwd(dir.path());
+   std::string path = "keep.cs";
    writeText(path, "// head\n//--- OBJECT WRITE BEGIN ---\r\nold block\n"
                    "//--- OBJECT WRITE END ---\ntail();\n");
    SimObject object;
@@ -232,12 +235,13 @@ TEST(SimObjectSave, AnExistingFileKeepsTheLinesAroundTheBlock)
 TEST(SimObjectSave, SetsWriteTheirMembersAndSelectionFilters)
 {
    TempDir dir;
+   WorkingDirectory cwd(dir.path());
    SimSet set;
    SimObject* member = new SimObject;
    set.registerObject("TheSet");
    member->registerObject("Member");
    set.addObject(member);
-   std::string path = dir / "set.cs";
+   std::string path = "set.cs";
    ASSERT_TRUE(set.save(path.c_str()));
    std::string block = "new SimSet(TheSet) {\r\n"
                        "   canSaveDynamicFields = \"1\";\r\n"
@@ -261,8 +265,14 @@ TEST(SimObjectSave, SetsWriteTheirMembersAndSelectionFilters)
    set.unregisterObject();
 }
 
-TEST(SimObjectSave, AnUnwritablePathFails)
+TEST(SimObjectSave, PathsOutsideTheWorkingDirectoryAreRefused)
 {
+   TempDir dir;
+   std::filesystem::create_directories(dir.path() + "/inner");
+   WorkingDirectory cwd(dir.path() + "/inner");
    SimObject object;
-   EXPECT_FALSE(object.save("/nonexistent-dir/x/y.cs"));
+   for (const char* path : {"/tmp/escape.cs", "../escape.cs", "a/../../escape.cs", "a\\b.cs", "c:/x.cs"})
+      EXPECT_FALSE(object.save(path)) << path;
+   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/escape.cs"));
+   EXPECT_FALSE(object.save("missing-dir/y.cs")) << "a directory that does not exist";
 }

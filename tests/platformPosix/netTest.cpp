@@ -5,6 +5,7 @@
 
 #include "../core/consoleCapture.h"
 #include "../fileTestSupport.h"
+#include "../netPump.h"
 #include "console/console.h"
 #include "core/fileStream.h"
 #include "platform/gameInterface.h"
@@ -53,19 +54,6 @@ public:
    U32 listener = Net::InvalidSocket;
    U32 accepted = Net::InvalidSocket;
 };
-
-// Runs passes until done() holds; the cap keeps a broken layer from hanging.
-bool pumpUntil(const std::function<bool()>& done)
-{
-   for (S32 pass = 0; pass < 5000; ++pass)
-   {
-      Net::process();
-      if (done())
-         return true;
-      usleep(1000);
-   }
-   return false;
-}
 
 U16 localPort(S32 socket)
 {

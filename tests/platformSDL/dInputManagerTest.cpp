@@ -144,7 +144,7 @@ using Calls = std::vector<std::string>;
 TEST_F(InputDeviceTest, TheJoystickIsFoundAndDescribed)
 {
    EXPECT_TRUE(Input::isActive());
-   EXPECT_TRUE(Con::strToBool(Con::executef(1, "isJoystickDetected")));
+   EXPECT_TRUE(strToBool(Con::executef(1, "isJoystickDetected")));
    EXPECT_STREQ("2\tX\tY", Con::executef(2, "getJoystickAxes", "0"));
    EXPECT_STREQ("", Con::executef(2, "getJoystickAxes", "1"));
 }
@@ -200,13 +200,13 @@ TEST_F(InputDeviceTest, APadReportsItsSticksWithTheDeadZoneAndResendsOnReconnect
    bind({"xinput0", "btn_a", "fire"});
    bind({"xinput0", "connect", "connected"});
    plugPad();
-   EXPECT_TRUE(Con::strToBool(Con::executef(1, "enableXInput")));
+   EXPECT_TRUE(strToBool(Con::executef(1, "enableXInput")));
    // The first pass sends everything: the pad's state and the absent pads.
    // A's release finds no press to end: not handled.
    EXPECT_EQ((Calls{"connected(0.0000)", "turn(0.0000)", "moveForward(0.0000)"}), pass());
    EXPECT_EQ(3u + 1u + 4u + 2u + 14u, padEvents()); // 3 absent pads, then pad 0
-   EXPECT_TRUE(Con::strToBool(Con::executef(2, "isXInputConnected", "0")));
-   EXPECT_FALSE(Con::strToBool(Con::executef(2, "isXInputConnected", "1")));
+   EXPECT_TRUE(strToBool(Con::executef(2, "isXInputConnected", "0")));
+   EXPECT_FALSE(strToBool(Con::executef(2, "isXInputConnected", "1")));
 
    SDL_JoystickSetVirtualAxis(mPad, SDL_CONTROLLER_AXIS_LEFTX, 5000);
    SDL_JoystickSetVirtualAxis(mPad, SDL_CONTROLLER_AXIS_LEFTY, 7000); // XInput's y is -7000
@@ -280,7 +280,7 @@ TEST_F(InputDeviceTest, ActivationFollowsThePreferencesAndTheWindowMode)
    EXPECT_TRUE(Input::isActive());
    EXPECT_TRUE(manager->isJoystickActive());
    EXPECT_FALSE(manager->isMouseActive());
-   EXPECT_TRUE(Con::strToBool(Con::executef(1, "enableMouse")));
+   EXPECT_TRUE(strToBool(Con::executef(1, "enableMouse")));
    EXPECT_TRUE(manager->isMouseActive());
 
    // In a window: the mouse stays off although it was active and wanted.

@@ -194,6 +194,7 @@ TEST_F(WinConsoleTest, TabCompletesForwardsAndShiftTabBackwards)
 TEST_F(WinConsoleTest, PlatformStartUpCompletesWithTheConsolesNames)
 {
    StringTable::create();
+   bool startedHere = !Con::isActive();
    Con::init();
    setenv("SDL_VIDEODRIVER", "offscreen", 1);
    Platform::init();
@@ -202,7 +203,8 @@ TEST_F(WinConsoleTest, PlatformStartUpCompletesWithTheConsolesNames)
    type(console, "getDesktopRes\t");
    EXPECT_STREQ("getDesktopResolution", console.getInputLine());
    Platform::shutdown();
-   Con::shutdown();
+   if (startedHere)
+      Con::shutdown();
 }
 
 TEST_F(WinConsoleTest, TabWithoutACompleterKeepsTheLine)

@@ -43,8 +43,9 @@ class ActionMapSaveTest : public ActionMapTest
 TEST_F(ActionMapSaveTest, TheBindingFileIsTheScriptThatRecreatesTheMap)
 {
    TempDir dir;
+   WorkingDirectory cwd(dir.path());
    ActionMap* map = fillMap(*this, newMap("saveMap"));
-   std::string path = dir / "bind.cs";
+   std::string path = "bind.cs";
    const char* argv[] = {"save", nullptr, path.c_str()};
    Con::execute(map, 3, argv);
    std::string expected = std::string("// Quorix Input Map File\n"
@@ -64,8 +65,9 @@ TEST_F(ActionMapSaveTest, TheBindingFileIsTheScriptThatRecreatesTheMap)
 TEST_F(ActionMapSaveTest, TheSavedCallsRebuildTheSameBindings)
 {
    TempDir dir;
+   WorkingDirectory cwd(dir.path());
    ActionMap* first = fillMap(*this, newMap("saveMap"));
-   first->dumpActionMap((dir / "a.cs").c_str(), false);
+   first->dumpActionMap("a.cs", false);
    first->deleteObject();
    mMaps.clear();
    ActionMap* second = newMap("saveMap");
@@ -73,8 +75,9 @@ TEST_F(ActionMapSaveTest, TheSavedCallsRebuildTheSameBindings)
    second->processBindCmd("keyboard", "ctrl-alt f2", "echo(\"a \\\\ b\");\tquit();", "");
    bind(second, {"joystick1", "xaxis", "SDIN", "-0.2 0.25", "2.5", "turn"});
    bind(second, {"mouse0", "yaxis", "I", "moveBack"});
-   second->dumpActionMap((dir / "b.cs").c_str(), false);
-   EXPECT_EQ(readFile(dir / "a.cs"), readFile(dir / "b.cs"));
+   second->dumpActionMap("b.cs", false);
+   EXPECT_EQ(readFile("a.cs"), readFile("b.cs"));
+   EXPECT_FALSE(readFile("a.cs").empty());
    EXPECT_STREQ("echo(\"a \\\\ b\");\tquit();\t", second->getCommand("keyboard", "ctrl-alt f2"));
 }
 
@@ -102,3 +105,17 @@ TEST_F(ActionMapSaveTest, AFileThatCannotBeOpenedIsAnErrorAndWritesNothing)
    EXPECT_EQ("Unable to open file '/nonexistent-dir/x/bind.cs' for writing.", capture.errors()[0]);
 }
 } // namespace
+
+TEST_F(ActionMapSaveTest, ABindingFileIsWrittenOnlyBelowTheWorkingDirectory)
+{
+   TempDir dir;
+   std::filesystem::create_directories(dir.path() + "/inner");
+   WorkingDirectory cwd(dir.path() + "/inner");
+   ActionMap* map = fillMap(*this, newMap("saveMap"));
+   for (const char* path : {"../escape.cs", "/tmp/escape.cs"})
+   {
+      const char* argv[] = {"save", nullptr, path};
+      Con::execute(map, 3, argv);
+   }
+   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/escape.cs"));
+}

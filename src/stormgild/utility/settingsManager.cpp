@@ -1,6 +1,7 @@
 #include "stormgild/utility/settingsManager.h"
 
 #include "console/console.h"
+#include "platform/platformString.h"
 #include "stormgild/utility/xmlDocument.h"
 
 #include <tinyxml.h>
@@ -16,25 +17,6 @@ namespace Thaumarchs
 {
 namespace
 {
-// --- the console's number rules (until the engine's string helpers land) ----
-S32 textToInt(const std::string& text)
-{
-   long value = std::strtol(text.c_str(), nullptr, 10);
-   return S32(value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : value);
-}
-
-F32 textToFloat(const std::string& text)
-{
-   if (text.find_first_not_of(" \t+-.0123456789eE") != std::string::npos)
-      return 0.0f;
-   return F32(std::strtod(text.c_str(), nullptr));
-}
-
-bool textToBool(const std::string& text)
-{
-   return strcasecmp(text.c_str(), "true") == 0 || textToFloat(text) != 0.0f;
-}
-
 std::string prefVariable(const std::string& key)
 {
    return "$pref::" + key;
@@ -232,12 +214,12 @@ bool SettingsManager::getBool(const std::string& key) const
 
 S32 SettingsManager::getInt(const std::string& key) const
 {
-   return textToInt(get(key));
+   return strToInt(get(key).c_str());
 }
 
 F32 SettingsManager::getFloat(const std::string& key) const
 {
-   return textToFloat(get(key));
+   return strToFloat(get(key).c_str());
 }
 
 void SettingsManager::set(const std::string& key, const std::string& value)
@@ -291,7 +273,7 @@ void set(const std::string& key, const std::string& value)
 
 bool getBoolVar(const std::string& key)
 {
-   return textToBool(SettingsManager::getInstance()->get(key));
+   return strToBool(SettingsManager::getInstance()->get(key).c_str());
 }
 
 void reload()

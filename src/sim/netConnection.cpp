@@ -1,0 +1,202 @@
+#include "sim/netConnection.h"
+
+#include "console/consoleTypes.h"
+#include "core/bitStream.h"
+#include "core/crc.h"
+#include "platform/platformNet.h"
+#include "platform/platformTimer.h"
+#include "sim/netInterface.h"
+
+#include <cstring>
+
+IMPLEMENT_CONOBJECT(NetConnection);
+
+NetConnection* NetConnection::smConnectionList = nullptr;
+NetConnection* NetConnection::smHashTable[NetConnection::HashTableSize] = {};
+
+NetConnection::NetConnection() = default;
+
+NetConnection::~NetConnection()
+{
+   unlink();
+}
+
+void NetConnection::onRemove()
+{
+   unlink();
+   Parent::onRemove();
+}
+
+void NetConnection::unlink()
+{
+   if (mPendingInterface)
+      mPendingInterface->removePendingConnection(this);
+   unlinkFromHash();
+   if (mPrevConnection)
+      mPrevConnection->mNextConnection = mNextConnection;
+   else if (smConnectionList == this)
+      smConnectionList = mNextConnection;
+   if (mNextConnection)
+      mNextConnection->mPrevConnection = mPrevConnection;
+   mNextConnection = mPrevConnection = nullptr;
+}
+
+// --- the class check value ------------------------------------------------------------------
+
+// The class check value of a class group: the engine's CRC-32 (from
+// InitialCRCValue) over the names of the group's network classes, object
+// classes first, then datablocks, then events, each type in class-id order;
+// every name goes in with its terminating 0 and each type's list is closed by
+// one more 0 byte. Two ends agree on it exactly when they give every network
+// class of the group the same id, which is what the class ids written on the
+// connection need. The value is the same on every platform: names are bytes.
+U32 NetConnection::getClassCheckValue(U32 group)
+{
+   U32 crc = InitialCRCValue;
+   if (group >= NetClassGroupsCount)
+      return crc;
+   for (U32 type = 0; type < NetClassTypesCount; ++type)
+   {
+      Vector<const char*> names;
+      names.setSize(AbstractClassRep::getNetClassCount(group, type));
+      for (U32 i = 0; i < names.size(); ++i)
+         names[i] = "";
+      for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->nextClass)
+      {
+         S32 id = rep->getClassId(group);
+         if (rep->mClassType == S32(type) && id >= 0 && U32(id) < names.size())
+            names[U32(id)] = rep->getClassName();
+      }
+      for (const char* name : names)
+         crc = calculateCRC(name, U32(std::strlen(name)) + 1, crc);
+      const U8 endOfType = 0;
+      crc = calculateCRC(&endOfType, 1, crc);
+   }
+   return crc;
+}
+
+void NetConnection::writeConnectRequest(BitStream* stream)
+{
+   stream->write(mNetClassGroup);
+   stream->write(getClassCheckValue(mNetClassGroup));
+}
+
+bool NetConnection::readConnectRequest(BitStream* stream, const char** reason)
+{
+   U32 group = 0, checkValue = 0;
+   bool read = stream->read(&group) && stream->read(&checkValue);
+   if (!read || group != mNetClassGroup || checkValue != getClassCheckValue(mNetClassGroup))
+   {
+      *reason = InvalidRequestReason;
+      return false;
+   }
+   return true;
+}
+
+// --- handshake state ---------------------------------------------------------------------------
+
+void NetConnection::setConnectCookie(const U32 cookie[4])
+{
+   std::memcpy(mConnectCookie, cookie, sizeof(mConnectCookie));
+}
+
+void NetConnection::noteConnectSend(U32 time)
+{
+   ++mConnectSendCount;
+   mConnectLastSendTime = time;
+}
+
+void NetConnection::transmitPacket(BitStream* stream)
+{
+   NetInterface::sendDatagram(mNetAddress, stream);
+}
+
+void NetConnection::onPacketArrived()
+{
+   mLastPingTime = Platform::getVirtualTime();
+   mPingSendCount = 0;
+}
+
+bool NetConnection::checkTimeout(U32 time)
+{
+   if (!isNetworkConnection() || mLastPingTime + PingTimeout >= time)
+      return false;
+   if (mPingSendCount >= mPingRetryLimit)
+      return true;
+   mLastPingTime = time;
+   ++mPingSendCount;
+   sendPingPacket();
+   return false;
+}
+
+// --- established connections ---------------------------------------------------------------------
+
+U32 NetConnection::hashAddress(const NetAddress& address)
+{
+   U32 number;
+   std::memcpy(&number, address.netNum, sizeof(number));
+   return number % HashTableSize;
+}
+
+void NetConnection::setEstablished()
+{
+   if (mIsEstablished)
+      return;
+   mIsEstablished = true;
+   mLastPingTime = Platform::getVirtualTime();
+   mNextConnection = smConnectionList;
+   if (smConnectionList)
+      smConnectionList->mPrevConnection = this;
+   smConnectionList = this;
+   if (!isNetworkConnection())
+      return;
+   mHashBucket = hashAddress(mNetAddress);
+   mNextInHash = smHashTable[mHashBucket];
+   smHashTable[mHashBucket] = this;
+}
+
+void NetConnection::unlinkFromHash()
+{
+   if (mHashBucket >= HashTableSize)
+      return;
+   for (NetConnection** walk = &smHashTable[mHashBucket]; *walk;
+        walk = &(*walk)->mNextInHash)
+      if (*walk == this)
+      {
+         *walk = mNextInHash;
+         break;
+      }
+   mNextInHash = nullptr;
+   mHashBucket = HashTableSize;
+}
+
+NetConnection* NetConnection::lookup(const NetAddress& address)
+{
+   for (NetConnection* walk = smHashTable[hashAddress(address)]; walk; walk = walk->mNextInHash)
+      if (Net::compareAddresses(walk->mNetAddress, address))
+         return walk;
+   return nullptr;
+}
+
+// --- script methods ---------------------------------------------------------------------------------
+
+ConsoleMethod(NetConnection, connect, void, 3, 3, "(address)")
+{
+   NetAddress address;
+   if (!Net::parseAddress(argv[2], &address))
+   {
+      Con::errorf("NetConnection::connect: invalid address - %s", argv[2]);
+      return;
+   }
+   object->setNetAddress(address);
+   GNet->startConnection(object);
+}
+
+ConsoleMethod(NetConnection, getAddress, const char*, 2, 2, "()")
+{
+   if (object->isLocalConnection())
+      return "local";
+   char* text = Con::getReturnBuffer(256);
+   Net::formatAddress(object->getNetAddress(), text, 256);
+   return text;
+}
