@@ -6,10 +6,12 @@
 // tables grow on this.
 #include "console/consoleInternal.h"
 
+#include "console/codeBlock.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 // --- entries -------------------------------------------------------------------------
@@ -26,10 +28,21 @@ bool NamespaceEntry::argCountIsValid(S32 argc) const
    return true;
 }
 
+// A script function runs its body from the DECLARE_FUNCTION's operands; a
+// declaration without body answers "".
+const char* NamespaceEntry::executeScript(S32 argc, const char** argv)
+{
+   if (!mCode || !mFunctionOffset)
+      return "";
+   return mCode->exec(mFunctionOffset, argv[0], mNamespace, U32(argc), argv, false, mPackage, -1);
+}
+
 const char* NamespaceEntry::execute(S32 argc, const char** argv, SimObject* thisObject)
 {
+   if (mType == ScriptFunctionType)
+      return executeScript(argc, argv);
    if (mType < StringCallbackType)
-      return ""; // markers; script functions run once a compiler is present
+      return ""; // markers
    if (!argCountIsValid(argc))
       return "";
    char* number = Con::getReturnBuffer(32);
@@ -92,6 +105,7 @@ void Namespace::shutdown()
    while (Namespace* ns = gNamespaceList)
    {
       gNamespaceList = ns->mNext;
+      Con::releaseScriptFunctions(ns->mEntryList);
       while (NamespaceEntry* entry = ns->mEntryList)
       {
          ns->mEntryList = entry->mNext;
@@ -265,5 +279,124 @@ StringTableEntry prependSigil(const char* name, char sigil)
    std::string withSigil(1, sigil);
    withSigil += name;
    return StringTable::insert(withSigil.c_str());
+}
+} // namespace Con
+
+// --- interpreter support ---------------------------------------------------------------------
+// Variables keep their value as text here: numbers are formatted on store
+// ("%d", "%g") and read back on load; a float reads back at 32-bit precision.
+
+namespace Con
+{
+U32 getVariableIntValue(VariableEntry* entry)
+{
+   const char* text = getVariableStringValue(entry);
+   return U32(std::strtoll(text, nullptr, 10));
+}
+
+F32 getVariableFloatValue(VariableEntry* entry)
+{
+   return F32(Compiler::readFloat(getVariableStringValue(entry)));
+}
+
+const char* getVariableStringValue(VariableEntry* entry)
+{
+   if (entry->type >= 0)
+      return Con::getData(entry->type, entry->storage, 0);
+   return entry->value.c_str();
+}
+
+void setVariableStringValue(VariableEntry* entry, const char* value)
+{
+   if (entry->type >= 0)
+      Con::setData(entry->type, entry->storage, 0, 1, &value);
+   else
+      entry->value = value;
+}
+
+void setVariableIntValue(VariableEntry* entry, U32 value)
+{
+   char text[32];
+   std::snprintf(text, sizeof(text), "%d", S32(value));
+   setVariableStringValue(entry, text);
+}
+
+void setVariableFloatValue(VariableEntry* entry, F32 value)
+{
+   char text[32];
+   std::snprintf(text, sizeof(text), "%g", double(value));
+   setVariableStringValue(entry, text);
+}
+
+void addScriptFunction(Namespace* ns, StringTableEntry name, CodeBlock* block, U32 ip)
+{
+   for (NamespaceEntry* entry = ns->mEntryList; entry; entry = entry->mNext)
+      if (entry->mFunctionName == name && entry->mCode)
+      {
+         entry->mCode->decRefCount();
+         entry->mCode = nullptr;
+      }
+   NamespaceEntry* entry = ns->createLocalEntry(name);
+   entry->mType = NamespaceEntry::ScriptFunctionType;
+   entry->mUsage = nullptr;
+   entry->mMinArgs = entry->mMaxArgs = 0;
+   entry->mCode = block;
+   entry->mFunctionOffset = ip;
+   block->incRefCount();
+}
+
+void releaseScriptFunctions(NamespaceEntry* list)
+{
+   for (NamespaceEntry* entry = list; entry; entry = entry->mNext)
+      if (CodeBlock* block = entry->mCode)
+      {
+         entry->mCode = nullptr;
+         block->decRefCount();
+      }
+}
+
+std::vector<ScriptFrame>& scriptFrames()
+{
+   static std::vector<ScriptFrame> frames;
+   return frames;
+}
+
+void pushFrame(StringTableEntry functionName, Namespace* ns)
+{
+   ScriptFrame frame;
+   frame.vars = std::make_shared<VariableDictionary>();
+   frame.functionName = functionName;
+   frame.ns = ns;
+   scriptFrames().push_back(std::move(frame));
+   evalState().frameDepth = S32(scriptFrames().size());
+}
+
+bool pushSharedFrame(U32 levels)
+{
+   std::vector<ScriptFrame>& frames = scriptFrames();
+   if (levels >= frames.size())
+      return false;
+   ScriptFrame frame = frames[frames.size() - 1 - levels];
+   frames.push_back(std::move(frame));
+   evalState().frameDepth = S32(frames.size());
+   return true;
+}
+
+void popFrame()
+{
+   if (!scriptFrames().empty())
+      scriptFrames().pop_back();
+   evalState().frameDepth = S32(scriptFrames().size());
+}
+
+VariableDictionary* topFrameVars()
+{
+   return scriptFrames().empty() ? nullptr : scriptFrames().back().vars.get();
+}
+
+void setLocalVariable(const char* name, const char* value)
+{
+   if (VariableDictionary* vars = topFrameVars())
+      vars->setVariable(prependSigil(name, '%'), value);
 }
 } // namespace Con

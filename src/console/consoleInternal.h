@@ -7,7 +7,9 @@
 #include "console/console.h"
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 class AbstractClassRep;
 class CodeBlock;
@@ -63,6 +65,7 @@ public:
 
 private:
    bool argCountIsValid(S32 argc) const;
+   const char* executeScript(S32 argc, const char** argv);
 };
 
 // A namespace: the global one (no name), one per class and script class, its
@@ -184,4 +187,52 @@ void setTimestampClock(TickSource source);
 
 // The name with '$' (or the given sigil) in front when it lacks one.
 StringTableEntry prependSigil(const char* name, char sigil);
+} // namespace Con
+
+// --- interpreter support ---------------------------------------------------------------
+// What the interpreter needs beyond the dictionaries and namespaces above:
+// numeric access to a variable, script-function entries, and the stack of
+// variable frames (one per running script function).
+
+namespace Con
+{
+// A variable's value as an integer / a 32-bit float (the float variable's
+// precision), and stores of the three kinds (a bound variable goes through its
+// console type).
+U32 getVariableIntValue(VariableEntry* entry);
+F32 getVariableFloatValue(VariableEntry* entry);
+const char* getVariableStringValue(VariableEntry* entry);
+void setVariableIntValue(VariableEntry* entry, U32 value);
+void setVariableFloatValue(VariableEntry* entry, F32 value);
+void setVariableStringValue(VariableEntry* entry, const char* value);
+
+// Registers the script function name in ns: an entry of that name in ns's own
+// list is reused (its old code block reference dropped); the entry takes a
+// reference on block. ip is the code index of the first operand of the
+// function's DECLARE_FUNCTION (0 for a declaration without body).
+void addScriptFunction(Namespace* ns, StringTableEntry name, CodeBlock* block, U32 ip);
+// Drops the code block reference of every script function (console shutdown).
+void releaseScriptFunctions(NamespaceEntry* list);
+
+// One running script function's variables. Frames pushed for evaluated text
+// may share the dictionary of an earlier frame.
+struct ScriptFrame
+{
+   std::shared_ptr<VariableDictionary> vars;
+   StringTableEntry functionName = nullptr;
+   Namespace* ns = nullptr;
+   CodeBlock* code = nullptr; // block and index executing in this frame
+   U32 ip = 0;
+};
+std::vector<ScriptFrame>& scriptFrames();
+void pushFrame(StringTableEntry functionName, Namespace* ns);
+// A frame sharing the variables of the frame `levels` below the top (0: the
+// top itself); false (nothing pushed) when there is no such frame.
+bool pushSharedFrame(U32 levels);
+void popFrame();
+// The variables of the innermost frame, or null outside script functions.
+VariableDictionary* topFrameVars();
+// Sets a '%' variable (the sigil is added when missing) of the innermost
+// frame; does nothing outside script functions.
+void setLocalVariable(const char* name, const char* value);
 } // namespace Con
