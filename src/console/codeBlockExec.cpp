@@ -6,7 +6,7 @@
 // script functions (a nested exec) or to the five compiled callback kinds.
 //
 // Limits that turn faults into errors: script calls nest at most
-// MaxCallDepth deep (deeper calls abandon the whole script call, back to the
+// MaxRunDepth deep (deeper calls abandon the whole script call, back to the
 // engine's entry, with one console error); the value stacks are bounded;
 // a store with no current variable does nothing; field-index text is cut to
 // its 256-byte buffer; integer modulo by zero gives 0.
@@ -31,12 +31,14 @@ using namespace Compiler;
 
 namespace
 {
-constexpr U32 MaxCallDepth = 512;
+// Nested runs (script calls, evaluated text, scripts called from compiled
+// functions) are limited so that runaway recursion ends with an error before
+// it exhausts the machine stack.
+constexpr U32 MaxRunDepth = 512;
 constexpr U32 FieldIndexSize = 256;
 
-U32 gRunDepth = 0;      // nested exec runs
-U32 gCallDepth = 0;     // nested script function calls
-bool gAbandon = false;  // set when the call depth limit is hit; unwinds every run
+U32 gRunDepth = 0;     // nested exec runs
+bool gAbandon = false; // set when the depth limit is hit; unwinds every run
 
 ScriptStringStack& strings()
 {
@@ -140,28 +142,28 @@ void storeField(Run& run)
 
 // --- entering and leaving -----------------------------------------------------------------
 
-void traceEntry(const Run& run, U32 argc, const char** argv, U32 count)
+// "Entering " / "Leaving " with the package in brackets and the namespace.
+std::string traceHead(const Run& run, const char* verb)
 {
-   std::string line = "Entering ";
+   std::string line = verb;
    if (run.package)
       line += std::string("[") + run.package + "]";
    if (run.ns && run.ns->mName)
       line += std::string(run.ns->mName) + "::";
-   line += std::string(run.functionName) + "(";
-   for (U32 i = 1; i <= count && i < argc; i++)
+   return line + run.functionName;
+}
+
+void traceEntry(const Run& run, const char** argv, U32 count)
+{
+   std::string line = traceHead(run, "Entering ") + "(";
+   for (U32 i = 1; i <= count; i++)
       line += std::string(i > 1 ? ", " : "") + argv[i];
-   line += ")";
-   Con::printf("%.1023s", line.c_str());
+   Con::printf("%.1023s)", line.c_str());
 }
 
 void traceExit(const Run& run)
 {
-   std::string line = "Leaving ";
-   if (run.package)
-      line += std::string("[") + run.package + "]";
-   if (run.ns && run.ns->mName)
-      line += std::string(run.ns->mName) + "::";
-   line += std::string(run.functionName) + "() - return " + strings().getString();
+   std::string line = traceHead(run, "Leaving ") + "() - return " + strings().getString();
    Con::printf("%.1023s", line.c_str());
 }
 
@@ -172,7 +174,7 @@ void enterFunction(Run& run, U32 argc, const char** argv)
    U32 paramCount = U32(run.code[run.ip + 5]);
    U32 count = paramCount < argc - 1 ? paramCount : argc - 1;
    if (Con::evalState().traceOn)
-      traceEntry(run, argc, argv, count);
+      traceEntry(run, argv, count);
    Con::pushFrame(StringTable::insert(run.functionName), run.ns);
    run.pushedFrame = true;
    for (U32 i = 0; i < count; i++)
@@ -229,6 +231,16 @@ void dropConstructions(Run& run)
       if (!c.object->isProperlyAdded())
          delete c.object;
    run.building.clear();
+}
+
+// The block and index executing in the top frame, for backtraces.
+void recordPosition(const Run& run, U32 at)
+{
+   if (!Con::scriptFrames().empty())
+   {
+      Con::scriptFrames().back().code = run.block;
+      Con::scriptFrames().back().ip = at;
+   }
 }
 
 // --- constants ---------------------------------------------------------------------------
@@ -334,19 +346,8 @@ void callEntry(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** a
       return callCompiled(run, at, entry, argc, argv, argsEnd);
    if (!entry->mCode || !entry->mFunctionOffset)
       return strings().setString("");
-   if (gCallDepth >= MaxCallDepth)
-   {
-      Con::errorf("%s: Script call depth limit (%u) reached calling %s; the script call is "
-                  "abandoned.",
-                  run.fileLine(at), MaxCallDepth, argv[0]);
-      gAbandon = true;
-      return strings().setString("");
-   }
-   gCallDepth++;
-   const char* result = entry->mCode->exec(entry->mFunctionOffset, argv[0], entry->mNamespace,
-                                           argc, argv, false, entry->mPackage, -1);
-   gCallDepth--;
-   strings().setString(result);
+   strings().setString(entry->mCode->exec(entry->mFunctionOffset, argv[0], entry->mNamespace,
+                                          argc, argv, false, entry->mPackage, -1));
 }
 
 void warnUnknownCommand(const Run& run, U32 at, const char* name, SimObject* object)
@@ -393,8 +394,7 @@ void doCall(Run& run, U32 at)
       strings().getArgcArgv(name, argc, argv, argsEnd);
       return strings().setString("");
    }
-   if (!Con::scriptFrames().empty())
-      Con::scriptFrames().back().code = run.block, Con::scriptFrames().back().ip = at;
+   recordPosition(run, at);
    U32 argc, argsEnd;
    const char** argv;
    strings().getArgcArgv(name, argc, argv, argsEnd);
@@ -836,8 +836,7 @@ bool runCode(Run& run)
       {
          U32 line, saved;
          run.block->findBreakLine(at, line, saved);
-         if (!Con::scriptFrames().empty())
-            Con::scriptFrames().back().code = run.block, Con::scriptFrames().back().ip = at;
+         recordPosition(run, at);
          op = saved;
          if (op == OP_DEBUG_BREAK)
             return true;
@@ -864,6 +863,13 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 {
    if (gAbandon || !mCode || ip >= mCodeSize)
       return "";
+   if (gRunDepth >= MaxRunDepth)
+   {
+      Con::errorf("Script call depth limit (%u) reached calling %s; the script call is abandoned.",
+                  MaxRunDepth, functionName ? functionName : "");
+      gAbandon = true;
+      return "";
+   }
    incRefCount();
    if (gRunDepth++ == 0)
       Interpreter::clearOverflowReport();

@@ -4,7 +4,9 @@
 // errors.
 #include "../core/consoleCapture.h"
 
+#include "console/codeBlock.h"
 #include "console/console.h"
+#include "console/consoleInternal.h"
 #include "console/sim.h"
 #include "console/simDataBlock.h"
 #include "console/simObject.h"
@@ -278,6 +280,39 @@ TEST_F(InterpreterTest, MethodsSeeTheirObjectAndCallTheirParents)
    deleteNamed("MethodSetT");
 }
 
+TEST_F(InterpreterTest, ARootObjectJoinsTheInstantGroup)
+{
+   eval("new SimGroup(InstantT);");
+   Con::setVariable("instantGroup", "InstantT");
+   eval("new SimObject(JoinerT);");
+   Con::setVariable("instantGroup", "");
+   ASSERT_NE(nullptr, Sim::findObject("JoinerT"));
+   EXPECT_EQ(Sim::findObject("InstantT"), Sim::findObject("JoinerT")->getGroup());
+   deleteNamed("InstantT");
+}
+
+TEST_F(InterpreterTest, TraceShowsEntryArgumentsAndResult)
+{
+   eval("function traceT(%a, %b) { return %a @ %b; }");
+   ConsoleCapture capture;
+   Con::evalState().traceOn = true;
+   eval("traceT(\"x\", \"y\");");
+   Con::evalState().traceOn = false;
+   EXPECT_TRUE(anyLineContains(capture.at(Con::Normal), "Entering traceT(x, y)"));
+   EXPECT_TRUE(anyLineContains(capture.at(Con::Normal), "Leaving traceT() - return xy"));
+}
+
+TEST_F(InterpreterTest, WithNoCallsNothingIsDeclaredCalledOrCreated)
+{
+   CodeBlock* block = new CodeBlock;
+   block->compileExec(nullptr, "function noCallT() { return 1; } $nc = argCount(1) @ \"|\";"
+                      " $ncObj = new SimObject(NoCallObjT);", true, 0);
+   EXPECT_FALSE(Con::isFunction("noCallT"));
+   EXPECT_STREQ("|", Con::getVariable("$nc"));
+   EXPECT_STREQ("0", Con::getVariable("$ncObj"));
+   EXPECT_EQ(nullptr, Sim::findObject("NoCallObjT"));
+}
+
 // --- limits and unsafe input ---------------------------------------------------------------
 
 TEST_F(InterpreterTest, RunawayRecursionEndsTheScriptCallWithAnError)
@@ -292,6 +327,15 @@ TEST_F(InterpreterTest, RunawayRecursionEndsTheScriptCallWithAnError)
    // The interpreter and its stacks are whole afterwards.
    EXPECT_EQ("ab3", valueOf("\"a\" @ lastArg(\"b\") @ (1 + 2)"));
    EXPECT_EQ("610", valueOf("fibT(15)"));
+}
+
+TEST_F(InterpreterTest, RecursionThroughACompiledFunctionIsLimitedToo)
+{
+   eval("function viaTextT() { runText(\"viaTextT();\"); }");
+   ConsoleCapture capture;
+   eval("viaTextT();");
+   EXPECT_TRUE(anyLineContains(capture.errors(), "call depth limit"));
+   EXPECT_EQ("3", valueOf("argCount(1, 2)"));
 }
 
 TEST_F(InterpreterTest, AStoreWithNoVariableDoesNothing)
