@@ -637,9 +637,45 @@ void declareFunction(Run& run, U32 at)
 
 namespace
 {
-U32 shiftCount(U32 value)
+// Two-operand operations: the left operand is the one popped first.
+bool compareFloats(U32 op, F64 left, F64 right)
 {
-   return value & 31;
+   switch (op)
+   {
+   case OP_FLOAT_EQ: return left == right;
+   case OP_FLOAT_GT: return left > right;
+   case OP_FLOAT_GE: return left >= right;
+   case OP_FLOAT_LT: return left < right;
+   case OP_FLOAT_LE: return left <= right;
+   default: return left != right;
+   }
+}
+
+// Shifts count modulo 32; modulo by zero gives 0 instead of a trap.
+U32 intOperation(U32 op, U32 left, U32 right)
+{
+   switch (op)
+   {
+   case OP_INT_XOR: return left ^ right;
+   case OP_INT_MOD: return right ? left % right : 0;
+   case OP_INT_AND: return left & right;
+   case OP_INT_OR: return left | right;
+   case OP_INT_SHR: return left >> (right & 31);
+   case OP_INT_SHL: return left << (right & 31);
+   case OP_LOGICAL_AND: return left && right;
+   default: return left || right;
+   }
+}
+
+F64 floatOperation(U32 op, F64 left, F64 right)
+{
+   switch (op)
+   {
+   case OP_FLOAT_ADD: return left + right;
+   case OP_FLOAT_SUB: return left - right;
+   case OP_FLOAT_MUL: return left * right;
+   default: return left / right;
+   }
 }
 
 // Runs from run.ip to RETURN (or an opcode outside the set). Answers false
@@ -693,14 +729,7 @@ bool runCode(Run& run)
       case OP_FLOAT_NE:
       {
          F64 left = floats.pop();
-         F64 right = floats.pop();
-         bool r = op == OP_FLOAT_EQ   ? left == right
-                  : op == OP_FLOAT_GT ? left > right
-                  : op == OP_FLOAT_GE ? left >= right
-                  : op == OP_FLOAT_LT ? left < right
-                  : op == OP_FLOAT_LE ? left <= right
-                                      : left != right;
-         ints.push(r ? 1 : 0);
+         ints.push(compareFloats(op, left, floats.pop()) ? 1 : 0);
          break;
       }
       case OP_INT_XOR:
@@ -713,16 +742,7 @@ bool runCode(Run& run)
       case OP_LOGICAL_OR:
       {
          U32 left = ints.pop();
-         U32 right = ints.pop();
-         U32 r = op == OP_INT_XOR         ? left ^ right
-                 : op == OP_INT_MOD       ? (right ? left % right : 0)
-                 : op == OP_INT_AND       ? left & right
-                 : op == OP_INT_OR        ? left | right
-                 : op == OP_INT_SHR       ? left >> shiftCount(right)
-                 : op == OP_INT_SHL       ? left << shiftCount(right)
-                 : op == OP_LOGICAL_AND   ? (left && right)
-                                          : (left || right);
-         ints.push(r);
+         ints.push(intOperation(op, left, ints.pop()));
          break;
       }
       case OP_INT_NOT: ints.top() = ints.top() == 0; break;
@@ -734,11 +754,7 @@ bool runCode(Run& run)
       case OP_FLOAT_DIV:
       {
          F64 left = floats.pop();
-         F64 right = floats.pop();
-         floats.push(op == OP_FLOAT_ADD   ? left + right
-                     : op == OP_FLOAT_SUB ? left - right
-                     : op == OP_FLOAT_MUL ? left * right
-                                          : left / right);
+         floats.push(floatOperation(op, left, floats.pop()));
          break;
       }
       case OP_FLOAT_NEG: floats.top() = -floats.top(); break;
