@@ -55,10 +55,12 @@ const char* nameOr(const char* text)
    return text ? text : "";
 }
 
-// An object under construction: the innermost `new` of this run.
+// An object under construction, from NEW_OBJECT to its REGISTER_OBJECT; the
+// last one is the innermost `new` of this run. The pointer clears itself when
+// a field initialiser's call deletes the object.
 struct Construction
 {
-   SimObject* object;
+   SimObjectPtr<SimObject> object;
    U32 failIp;
 };
 
@@ -227,9 +229,13 @@ void freeGlobalTables(CodeBlock* block)
 // registered; nothing else holds them.
 void dropConstructions(Run& run)
 {
-   for (const Construction& c : run.building)
-      if (!c.object->isProperlyAdded())
-         delete c.object;
+   for (Construction& c : run.building)
+   {
+      SimObject* object = c.object;
+      c.object = nullptr;
+      if (object && !object->isProperlyAdded())
+         delete object;
+   }
    run.building.clear();
 }
 
@@ -597,14 +603,15 @@ void registerObject(Run& run, U32 at)
    run.ip = at + 2;
    if (run.building.empty())
       return;
-   Construction made = run.building.back();
-   if (!registerAndPreload(run, at, made.object))
+   SimObject* object = run.building.back().object;
+   U32 failIp = run.building.back().failIp;
+   run.building.pop_back();
+   if (!object || !registerAndPreload(run, at, object))
    {
-      run.building.pop_back();
-      run.ip = made.failIp;
+      run.ip = failIp;
       return;
    }
-   fileObject(made.object, isRoot);
+   fileObject(object, isRoot);
 }
 
 // CLOSE_OBJECT (keep flag): the object is complete; a child's id is popped.
@@ -612,8 +619,6 @@ void closeObject(Run& run, U32 at)
 {
    if (!run.code[at + 1])
       Interpreter::intStack().pop();
-   if (!run.building.empty())
-      run.building.pop_back();
    run.ip = at + 2;
 }
 

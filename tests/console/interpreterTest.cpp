@@ -265,6 +265,15 @@ TEST_F(InterpreterTest, DatablocksTakeDatablockIdsAndAreReused)
    deleteNamed("DataT");
 }
 
+TEST_F(InterpreterTest, AnObjectDeletedWhileItsFieldsAreSetIsNotRegisteredOrTouched)
+{
+   eval("datablock SimDataBlock(GoneT) { a = 1; };");
+   ASSERT_NE(nullptr, Sim::findObject("GoneT"));
+   eval("datablock SimDataBlock(GoneT) { a = runText(\"GoneT.delete();\"); b = 2; };");
+   EXPECT_EQ(nullptr, Sim::findObject("GoneT"));
+   deleteNamed("GoneT");
+}
+
 TEST_F(InterpreterTest, MethodsSeeTheirObjectAndCallTheirParents)
 {
    eval("function SimObject::whoT(%this) { return \"obj\" @ %this.x; }"
