@@ -870,28 +870,53 @@ bool runCode(Run& run)
    }
 }
 
-// A run is abandoned: the stacks go back to where it began.
+// Where the stacks stood when a run began; an abandoned run returns them there.
 struct StackMarks
 {
    ScriptStringStack::Mark text;
    U32 intTop, floatTop;
 };
+
+// Objects left unregistered (an abandoned run, malformed code) are deleted;
+// the frame is popped; top-level code's tables are freed.
+void leaveRun(Run& run, const StackMarks& marks, bool finished, bool isFunction)
+{
+   dropConstructions(run);
+   if (!finished)
+   {
+      strings().restore(marks.text);
+      strings().setString("");
+      Interpreter::intStack().setTop(marks.intTop);
+      Interpreter::floatStack().setTop(marks.floatTop);
+   }
+   if (run.pushedFrame)
+      Con::popFrame();
+   if (!isFunction)
+      freeGlobalTables(run.block);
+   else if (Con::evalState().traceOn)
+      traceExit(run);
+}
 } // namespace
 
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
                             const char** argv, bool noCalls, StringTableEntry packageName,
                             S32 frameSelector)
 {
-   if (gAbandon || !mCode || ip >= mCodeSize)
-      return "";
-   if (gRunDepth >= MaxRunDepth)
+   // The reference is taken first so that a block nothing else holds (fresh
+   // evaluated text) is destroyed even when it does not run.
+   incRefCount();
+   if (gAbandon || !mCode || ip >= mCodeSize || gRunDepth >= MaxRunDepth)
    {
-      Con::errorf("Script call depth limit (%u) reached calling %s; the script call is abandoned.",
-                  MaxRunDepth, functionName ? functionName : "");
-      gAbandon = true;
+      if (gRunDepth >= MaxRunDepth && !gAbandon)
+      {
+         Con::errorf("Script call depth limit (%u) reached calling %s; the script call is "
+                     "abandoned.",
+                     MaxRunDepth, functionName ? functionName : "");
+         gAbandon = true;
+      }
+      decRefCount();
       return "";
    }
-   incRefCount();
    if (gRunDepth++ == 0)
       Interpreter::clearOverflowReport();
    StackMarks marks = {strings().mark(), Interpreter::intStack().getTop(),
@@ -904,22 +929,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    CodeBlock* previous = getCurrentBlock();
    makeCurrent(this);
 
-   bool finished = runCode(run);
-
-   if (!finished)
-   {
-      dropConstructions(run);
-      strings().restore(marks.text);
-      strings().setString("");
-      Interpreter::intStack().setTop(marks.intTop);
-      Interpreter::floatStack().setTop(marks.floatTop);
-   }
-   if (run.pushedFrame)
-      Con::popFrame();
-   if (!argv)
-      freeGlobalTables(this);
-   else if (Con::evalState().traceOn)
-      traceExit(run);
+   leaveRun(run, marks, runCode(run), argv != nullptr);
    makeCurrent(previous);
    if (!previous)
       Con::evalState().currentFile = nullptr;
