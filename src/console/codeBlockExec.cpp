@@ -23,8 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 using namespace Compiler;
@@ -86,8 +86,8 @@ struct Run
    bool pushedFrame = false;
 
    Run(CodeBlock* b, U32 start, const char* function, Namespace* n, StringTableEntry pkg, bool off)
-      : block(b), code(b->mCode), ip(start), functionName(function), ns(n), package(pkg),
-        noCalls(off)
+       : block(b), code(b->mCode), ip(start), functionName(function), ns(n), package(pkg),
+         noCalls(off)
    {
    }
    const char* fileLine(U32 at) const { return block->getFileLine(at); }
@@ -117,8 +117,7 @@ VariableEntry* selectVariable(StringTableEntry name, bool create)
       return nullptr;
    }
    VariableEntry* entry = create ? vars->add(name) : vars->lookup(name);
-   if (!entry)
-      warnUndefined(name);
+   if (!entry) warnUndefined(name);
    return entry;
 }
 
@@ -131,8 +130,7 @@ void copyFieldIndex(Run& run)
 
 const char* loadField(Run& run)
 {
-   if (!run.fieldObject || !run.field)
-      return nullptr;
+   if (!run.fieldObject || !run.field) return nullptr;
    return run.fieldObject->getDataField(run.field, run.fieldIndexOrNull());
 }
 
@@ -148,10 +146,8 @@ void storeField(Run& run)
 std::string traceHead(const Run& run, const char* verb)
 {
    std::string line = verb;
-   if (run.package)
-      line += std::string("[") + run.package + "]";
-   if (run.ns && run.ns->mName)
-      line += std::string(run.ns->mName) + "::";
+   if (run.package) line += std::string("[") + run.package + "]";
+   if (run.ns && run.ns->mName) line += std::string(run.ns->mName) + "::";
    return line + run.functionName;
 }
 
@@ -175,8 +171,7 @@ void enterFunction(Run& run, U32 argc, const char** argv)
 {
    U32 paramCount = U32(run.code[run.ip + 5]);
    U32 count = paramCount < argc - 1 ? paramCount : argc - 1;
-   if (Con::evalState().traceOn)
-      traceEntry(run, argv, count);
+   if (Con::evalState().traceOn) traceEntry(run, argv, count);
    Con::pushFrame(StringTable::insert(run.functionName), run.ns);
    run.pushedFrame = true;
    for (U32 i = 0; i < count; i++)
@@ -233,8 +228,7 @@ void dropConstructions(Run& run)
    {
       SimObject* object = c.object;
       c.object = nullptr;
-      if (object && !object->isProperlyAdded())
-         delete object;
+      if (object && !object->isProperlyAdded()) delete object;
    }
    run.building.clear();
 }
@@ -289,8 +283,7 @@ void handNumber(Run& run, U32 value, F64 asFloat, bool isFloat)
 
 // Calls a compiled function with its arguments kept out of reach of any
 // script it runs: the string stack's work moves past them during the call.
-void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** argv,
-                  U32 argsEnd)
+void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** argv, U32 argsEnd)
 {
    if ((entry->mMinArgs && S32(argc) < entry->mMinArgs) ||
        (entry->mMaxArgs && S32(argc) > entry->mMaxArgs))
@@ -334,8 +327,8 @@ void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char*
       entry->cb.mVoidCallbackFunc(object, count, argv);
       strings().setStart(start);
       if (U32(run.code[run.ip]) != OP_STRING_TO_NONE)
-         Con::warnf("%s: Call to %s in %s uses result of void function call.",
-                    run.fileLine(at), argv[0], nameOr(run.functionName));
+         Con::warnf("%s: Call to %s in %s uses result of void function call.", run.fileLine(at),
+                    argv[0], nameOr(run.functionName));
       return;
    default:
       strings().setStart(start);
@@ -343,31 +336,25 @@ void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char*
    }
 }
 
-void callEntry(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** argv,
-               U32 argsEnd)
+void callEntry(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** argv, U32 argsEnd)
 {
-   if (run.noCalls)
-      return strings().setString("");
+   if (run.noCalls) return strings().setString("");
    if (entry->mType != NamespaceEntry::ScriptFunctionType)
       return callCompiled(run, at, entry, argc, argv, argsEnd);
-   if (!entry->mCode || !entry->mFunctionOffset)
-      return strings().setString("");
-   strings().setString(entry->mCode->exec(entry->mFunctionOffset, argv[0], entry->mNamespace,
-                                          argc, argv, false, entry->mPackage, -1));
+   if (!entry->mCode || !entry->mFunctionOffset) return strings().setString("");
+   strings().setString(entry->mCode->exec(entry->mFunctionOffset, argv[0], entry->mNamespace, argc,
+                                          argv, false, entry->mPackage, -1));
 }
 
 void warnUnknownCommand(const Run& run, U32 at, const char* name, SimObject* object)
 {
-   if (run.noCalls)
-      return;
+   if (run.noCalls) return;
    Con::warnf("%s: Unknown command %s.", run.fileLine(at), name);
-   if (!object)
-      return;
+   if (!object) return;
    std::string chain;
    for (Namespace* ns = object->getNamespace(); ns; ns = ns->mParent)
       chain += std::string(chain.empty() ? "" : " -> ") + nameOr(ns->mName);
-   Con::warnf("  Object %s(%d) %s", nameOr(object->getName()), S32(object->getId()),
-              chain.c_str());
+   Con::warnf("  Object %s(%d) %s", nameOr(object->getName()), S32(object->getId()), chain.c_str());
 }
 
 NamespaceEntry* resolveCall(Run& run, U32 at)
@@ -429,8 +416,7 @@ void doCall(Run& run, U32 at)
    }
    else
       callEntry(run, at, entry, argc, argv, argsEnd);
-   if (kind == MethodCall)
-      Con::evalState().thisObject = saved;
+   if (kind == MethodCall) Con::evalState().thisObject = saved;
 }
 
 // --- object creation ---------------------------------------------------------------------
@@ -446,8 +432,7 @@ void creationError(const Run& run, U32 at, const char* format, const char* name)
 SimObject* findDataBlock(const char* className, const char* objectName, bool& refused)
 {
    refused = false;
-   if (!objectName[0] || !Sim::getDataBlockGroup())
-      return nullptr;
+   if (!objectName[0] || !Sim::getDataBlockGroup()) return nullptr;
    SimObject* found = Sim::getDataBlockGroup()->findObject(StringTable::insert(objectName));
    if (found && strcasecmp(found->getClassName(), className) != 0)
    {
@@ -479,15 +464,14 @@ SimObject* instantiate(const Run& run, U32 at, const char* className, bool isDat
       delete made;
       return nullptr;
    }
-   if (isDataBlock)
-      static_cast<SimDataBlock*>(object)->assignId();
+   if (isDataBlock) static_cast<SimDataBlock*>(object)->assignId();
    return object;
 }
 
 // Parent fields, name and constructor arguments of a new object; false when
 // the constructor arguments are refused (the object is then deleted).
-bool prepareObject(const Run& run, U32 at, SimObject* object, StringTableEntry parentName,
-                   U32 argc, const char** argv, bool isDataBlock)
+bool prepareObject(const Run& run, U32 at, SimObject* object, StringTableEntry parentName, U32 argc,
+                   const char** argv, bool isDataBlock)
 {
    if (parentName && parentName[0])
    {
@@ -497,8 +481,7 @@ bool prepareObject(const Run& run, U32 at, SimObject* object, StringTableEntry p
          Con::errorf("%s: Unable to find parent object %s for %s.", run.fileLine(at), parentName,
                      argv[1]);
    }
-   if (argv[2][0])
-      object->assignName(argv[2]);
+   if (argv[2][0]) object->assignName(argv[2]);
    if (!object->processConstructorArgs(S32(argc) - 3, argv + 3))
    {
       delete object;
@@ -546,8 +529,7 @@ SimGroup* instantGroup()
 {
    SimGroup* group = nullptr;
    const char* name = Con::getVariable("$instantGroup");
-   if (name[0] && Sim::findObject(name, group))
-      return group;
+   if (name[0] && Sim::findObject(name, group)) return group;
    return Sim::getRootGroup();
 }
 
@@ -558,8 +540,7 @@ void fileObject(SimObject* object, bool isRoot)
    SimGroup* root = Sim::getRootGroup();
    if (isRoot)
    {
-      if (!object->getGroup() && root)
-         instantGroup()->addObject(object);
+      if (!object->getGroup() && root) instantGroup()->addObject(object);
       Interpreter::intStack().top() = object->getId();
       return;
    }
@@ -569,8 +550,7 @@ void fileObject(SimObject* object, bool isRoot)
    else if (root)
    {
       root->addObject(object);
-      if (SimSet* set = dynamic_cast<SimSet*>(container))
-         set->addObject(object);
+      if (SimSet* set = dynamic_cast<SimSet*>(container)) set->addObject(object);
    }
    Interpreter::intStack().push(object->getId());
 }
@@ -601,8 +581,7 @@ void registerObject(Run& run, U32 at)
 {
    bool isRoot = run.code[at + 1] != 0;
    run.ip = at + 2;
-   if (run.building.empty())
-      return;
+   if (run.building.empty()) return;
    SimObject* object = run.building.back().object;
    U32 failIp = run.building.back().failIp;
    run.building.pop_back();
@@ -617,8 +596,7 @@ void registerObject(Run& run, U32 at)
 // CLOSE_OBJECT (keep flag): the object is complete; a child's id is popped.
 void closeObject(Run& run, U32 at)
 {
-   if (!run.code[at + 1])
-      Interpreter::intStack().pop();
+   if (!run.code[at + 1]) Interpreter::intStack().pop();
    run.ip = at + 2;
 }
 
@@ -647,12 +625,18 @@ bool compareFloats(U32 op, F64 left, F64 right)
 {
    switch (op)
    {
-   case OP_FLOAT_EQ: return left == right;
-   case OP_FLOAT_GT: return left > right;
-   case OP_FLOAT_GE: return left >= right;
-   case OP_FLOAT_LT: return left < right;
-   case OP_FLOAT_LE: return left <= right;
-   default: return left != right;
+   case OP_FLOAT_EQ:
+      return left == right;
+   case OP_FLOAT_GT:
+      return left > right;
+   case OP_FLOAT_GE:
+      return left >= right;
+   case OP_FLOAT_LT:
+      return left < right;
+   case OP_FLOAT_LE:
+      return left <= right;
+   default:
+      return left != right;
    }
 }
 
@@ -661,14 +645,22 @@ U32 intOperation(U32 op, U32 left, U32 right)
 {
    switch (op)
    {
-   case OP_INT_XOR: return left ^ right;
-   case OP_INT_MOD: return right ? left % right : 0;
-   case OP_INT_AND: return left & right;
-   case OP_INT_OR: return left | right;
-   case OP_INT_SHR: return left >> (right & 31);
-   case OP_INT_SHL: return left << (right & 31);
-   case OP_LOGICAL_AND: return left && right;
-   default: return left || right;
+   case OP_INT_XOR:
+      return left ^ right;
+   case OP_INT_MOD:
+      return right ? left % right : 0;
+   case OP_INT_AND:
+      return left & right;
+   case OP_INT_OR:
+      return left | right;
+   case OP_INT_SHR:
+      return left >> (right & 31);
+   case OP_INT_SHL:
+      return left << (right & 31);
+   case OP_LOGICAL_AND:
+      return left && right;
+   default:
+      return left || right;
    }
 }
 
@@ -676,10 +668,14 @@ F64 floatOperation(U32 op, F64 left, F64 right)
 {
    switch (op)
    {
-   case OP_FLOAT_ADD: return left + right;
-   case OP_FLOAT_SUB: return left - right;
-   case OP_FLOAT_MUL: return left * right;
-   default: return left / right;
+   case OP_FLOAT_ADD:
+      return left + right;
+   case OP_FLOAT_SUB:
+      return left - right;
+   case OP_FLOAT_MUL:
+      return left * right;
+   default:
+      return left / right;
    }
 }
 
@@ -698,14 +694,24 @@ bool runCode(Run& run)
    dispatch:
       switch (op)
       {
-      case OP_DECLARE_FUNCTION: declareFunction(run, at); break;
-      case OP_NEW_OBJECT: newObject(run, at); break;
-      case OP_REGISTER_OBJECT: registerObject(run, at); break;
-      case OP_CLOSE_OBJECT: closeObject(run, at); break;
+      case OP_DECLARE_FUNCTION:
+         declareFunction(run, at);
+         break;
+      case OP_NEW_OBJECT:
+         newObject(run, at);
+         break;
+      case OP_REGISTER_OBJECT:
+         registerObject(run, at);
+         break;
+      case OP_CLOSE_OBJECT:
+         closeObject(run, at);
+         break;
       case OP_JUMP_FLOAT_ZERO:
          run.ip = floats.pop() == 0 ? U32(code[run.ip]) : run.ip + 1;
          break;
-      case OP_JUMP_INT_ZERO: run.ip = ints.pop() == 0 ? U32(code[run.ip]) : run.ip + 1; break;
+      case OP_JUMP_INT_ZERO:
+         run.ip = ints.pop() == 0 ? U32(code[run.ip]) : run.ip + 1;
+         break;
       case OP_JUMP_FLOAT_NONZERO:
          run.ip = floats.pop() != 0 ? U32(code[run.ip]) : run.ip + 1;
          break;
@@ -724,8 +730,11 @@ bool runCode(Run& run)
          else
             ints.pop(), run.ip++;
          break;
-      case OP_JUMP: run.ip = U32(code[run.ip]); break;
-      case OP_RETURN: return true;
+      case OP_JUMP:
+         run.ip = U32(code[run.ip]);
+         break;
+      case OP_RETURN:
+         return true;
       case OP_FLOAT_EQ:
       case OP_FLOAT_GT:
       case OP_FLOAT_GE:
@@ -750,9 +759,15 @@ bool runCode(Run& run)
          ints.push(intOperation(op, left, ints.pop()));
          break;
       }
-      case OP_INT_NOT: ints.top() = ints.top() == 0; break;
-      case OP_FLOAT_NOT: ints.push(floats.pop() == 0 ? 1 : 0); break;
-      case OP_INT_COMPLEMENT: ints.top() = ~ints.top(); break;
+      case OP_INT_NOT:
+         ints.top() = ints.top() == 0;
+         break;
+      case OP_FLOAT_NOT:
+         ints.push(floats.pop() == 0 ? 1 : 0);
+         break;
+      case OP_INT_COMPLEMENT:
+         ints.top() = ~ints.top();
+         break;
       case OP_FLOAT_ADD:
       case OP_FLOAT_SUB:
       case OP_FLOAT_MUL:
@@ -762,7 +777,9 @@ bool runCode(Run& run)
          floats.push(floatOperation(op, left, floats.pop()));
          break;
       }
-      case OP_FLOAT_NEG: floats.top() = -floats.top(); break;
+      case OP_FLOAT_NEG:
+         floats.top() = -floats.top();
+         break;
       case OP_SELECT_VAR:
       case OP_SELECT_VAR_CREATE:
          run.var = selectVariable(identAt(code, run.ip++), op == OP_SELECT_VAR_CREATE);
@@ -772,7 +789,9 @@ bool runCode(Run& run)
          run.var = selectVariable(StringTable::insert(text.getString()),
                                   op == OP_SELECT_VAR_INDEXED_CREATE);
          break;
-      case OP_LOAD_VAR_INT: ints.push(run.var ? Con::getVariableIntValue(run.var) : 0); break;
+      case OP_LOAD_VAR_INT:
+         ints.push(run.var ? Con::getVariableIntValue(run.var) : 0);
+         break;
       case OP_LOAD_VAR_FLOAT:
          floats.push(run.var ? Con::getVariableFloatValue(run.var) : 0);
          break;
@@ -780,18 +799,17 @@ bool runCode(Run& run)
          text.setString(run.var ? Con::getVariableStringValue(run.var) : "");
          break;
       case OP_STORE_VAR_INT:
-         if (run.var)
-            Con::setVariableIntValue(run.var, ints.top());
+         if (run.var) Con::setVariableIntValue(run.var, ints.top());
          break;
       case OP_STORE_VAR_FLOAT:
-         if (run.var)
-            Con::setVariableFloatValue(run.var, F32(floats.top()));
+         if (run.var) Con::setVariableFloatValue(run.var, F32(floats.top()));
          break;
       case OP_STORE_VAR_STRING:
-         if (run.var)
-            Con::setVariableStringValue(run.var, text.getString());
+         if (run.var) Con::setVariableStringValue(run.var, text.getString());
          break;
-      case OP_SELECT_OBJECT: run.fieldObject = Sim::findObject(text.getString()); break;
+      case OP_SELECT_OBJECT:
+         run.fieldObject = Sim::findObject(text.getString());
+         break;
       case OP_SELECT_NEW_OBJECT:
          run.fieldObject = run.building.empty() ? nullptr : run.building.back().object;
          break;
@@ -799,7 +817,9 @@ bool runCode(Run& run)
          run.field = identAt(code, run.ip++);
          run.fieldIndex[0] = 0;
          break;
-      case OP_SELECT_FIELD_INDEX: copyFieldIndex(run); break;
+      case OP_SELECT_FIELD_INDEX:
+         copyFieldIndex(run);
+         break;
       case OP_LOAD_FIELD_INT:
       {
          const char* value = loadField(run);
@@ -812,7 +832,9 @@ bool runCode(Run& run)
          floats.push(value ? readFloat(value) : 0);
          break;
       }
-      case OP_LOAD_FIELD_STRING: text.setString(loadField(run)); break;
+      case OP_LOAD_FIELD_STRING:
+         text.setString(loadField(run));
+         break;
       case OP_STORE_FIELD_INT:
          text.setInt(ints.top());
          storeField(run);
@@ -821,22 +843,49 @@ bool runCode(Run& run)
          text.setFloat(floats.top());
          storeField(run);
          break;
-      case OP_STORE_FIELD_STRING: storeField(run); break;
-      case OP_STRING_TO_INT: ints.push(U32(std::strtoll(text.getString(), nullptr, 10))); break;
-      case OP_STRING_TO_FLOAT: floats.push(readFloat(text.getString())); break;
-      case OP_STRING_TO_NONE: break;
-      case OP_FLOAT_TO_INT: ints.push(floatToInt(floats.pop())); break;
-      case OP_FLOAT_TO_STRING: text.setFloat(floats.pop()); break;
-      case OP_FLOAT_TO_NONE: floats.pop(); break;
-      case OP_INT_TO_FLOAT: floats.push(F64(ints.pop())); break;
-      case OP_INT_TO_STRING: text.setInt(ints.pop()); break;
-      case OP_INT_TO_NONE: ints.pop(); break;
-      case OP_PUSH_INT_CONST: ints.push(U32(code[run.ip++])); break;
-      case OP_PUSH_FLOAT_CONST: floats.push(constFloat(run, U32(code[run.ip++]))); break;
+      case OP_STORE_FIELD_STRING:
+         storeField(run);
+         break;
+      case OP_STRING_TO_INT:
+         ints.push(U32(std::strtoll(text.getString(), nullptr, 10)));
+         break;
+      case OP_STRING_TO_FLOAT:
+         floats.push(readFloat(text.getString()));
+         break;
+      case OP_STRING_TO_NONE:
+         break;
+      case OP_FLOAT_TO_INT:
+         ints.push(floatToInt(floats.pop()));
+         break;
+      case OP_FLOAT_TO_STRING:
+         text.setFloat(floats.pop());
+         break;
+      case OP_FLOAT_TO_NONE:
+         floats.pop();
+         break;
+      case OP_INT_TO_FLOAT:
+         floats.push(F64(ints.pop()));
+         break;
+      case OP_INT_TO_STRING:
+         text.setInt(ints.pop());
+         break;
+      case OP_INT_TO_NONE:
+         ints.pop();
+         break;
+      case OP_PUSH_INT_CONST:
+         ints.push(U32(code[run.ip++]));
+         break;
+      case OP_PUSH_FLOAT_CONST:
+         floats.push(constFloat(run, U32(code[run.ip++])));
+         break;
       // Tagged strings have no tag table in this engine yet: they run as text.
       case OP_PUSH_TAG_CONST:
-      case OP_PUSH_STRING_CONST: text.setString(constString(run, U32(code[run.ip++]))); break;
-      case OP_PUSH_IDENT_CONST: text.setString(identAt(code, run.ip++)); break;
+      case OP_PUSH_STRING_CONST:
+         text.setString(constString(run, U32(code[run.ip++])));
+         break;
+      case OP_PUSH_IDENT_CONST:
+         text.setString(identAt(code, run.ip++));
+         break;
       case OP_CALL_UNRESOLVED:
       case OP_CALL:
          run.ip = at + 4;
@@ -844,29 +893,46 @@ bool runCode(Run& run)
          run.var = nullptr;
          run.fieldObject = nullptr;
          break;
-      case OP_STRING_ADVANCE: text.advance(); break;
-      case OP_STRING_ADVANCE_CHAR: text.advanceChar(char(code[run.ip++])); break;
-      case OP_STRING_ADVANCE_UNDERSCORE: text.advanceChar('_'); break;
-      case OP_STRING_ADVANCE_NUL: text.advanceChar(0); break;
-      case OP_STRING_REWIND: text.rewind(); break;
-      case OP_STRING_REWIND_TERMINATE: text.rewindTerminate(); break;
-      case OP_STRING_COMPARE: ints.push(text.compare() ? 1 : 0); break;
-      case OP_PUSH_ARG: text.push(); break;
-      case OP_PUSH_ARG_FRAME: text.pushFrame(); break;
+      case OP_STRING_ADVANCE:
+         text.advance();
+         break;
+      case OP_STRING_ADVANCE_CHAR:
+         text.advanceChar(char(code[run.ip++]));
+         break;
+      case OP_STRING_ADVANCE_UNDERSCORE:
+         text.advanceChar('_');
+         break;
+      case OP_STRING_ADVANCE_NUL:
+         text.advanceChar(0);
+         break;
+      case OP_STRING_REWIND:
+         text.rewind();
+         break;
+      case OP_STRING_REWIND_TERMINATE:
+         text.rewindTerminate();
+         break;
+      case OP_STRING_COMPARE:
+         ints.push(text.compare() ? 1 : 0);
+         break;
+      case OP_PUSH_ARG:
+         text.push();
+         break;
+      case OP_PUSH_ARG_FRAME:
+         text.pushFrame();
+         break;
       case OP_DEBUG_BREAK:
       {
          U32 line, saved;
          run.block->findBreakLine(at, line, saved);
          recordPosition(run, at);
          op = saved;
-         if (op == OP_DEBUG_BREAK)
-            return true;
+         if (op == OP_DEBUG_BREAK) return true;
          goto dispatch;
       }
-      default: return true;
+      default:
+         return true;
       }
-      if (gAbandon)
-         return false;
+      if (gAbandon) return false;
    }
 }
 
@@ -889,8 +955,7 @@ void leaveRun(Run& run, const StackMarks& marks, bool finished, bool isFunction)
       Interpreter::intStack().setTop(marks.intTop);
       Interpreter::floatStack().setTop(marks.floatTop);
    }
-   if (run.pushedFrame)
-      Con::popFrame();
+   if (run.pushedFrame) Con::popFrame();
    if (!isFunction)
       freeGlobalTables(run.block);
    else if (Con::evalState().traceOn)
@@ -917,8 +982,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       decRefCount();
       return "";
    }
-   if (gRunDepth++ == 0)
-      Interpreter::clearOverflowReport();
+   if (gRunDepth++ == 0) Interpreter::clearOverflowReport();
    StackMarks marks = {strings().mark(), Interpreter::intStack().getTop(),
                        Interpreter::floatStack().getTop()};
    Run run(this, ip, functionName ? functionName : "", thisNamespace, packageName, noCalls);
@@ -931,8 +995,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
    leaveRun(run, marks, runCode(run), argv != nullptr);
    makeCurrent(previous);
-   if (!previous)
-      Con::evalState().currentFile = nullptr;
+   if (!previous) Con::evalState().currentFile = nullptr;
    if (--gRunDepth == 0)
    {
       gAbandon = false;

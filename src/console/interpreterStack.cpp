@@ -15,21 +15,18 @@ bool gOverflowReported = false;
 
 void reportStackOverflow(const char* what)
 {
-   if (gOverflowReported)
-      return;
+   if (gOverflowReported) return;
    gOverflowReported = true;
    Con::errorf("Script stack overflow: the %s stack is full; values are lost.", what);
 }
 } // namespace
 
-template <>
-void ScriptValueStack<U32>::reportOverflow()
+template <> void ScriptValueStack<U32>::reportOverflow()
 {
    reportStackOverflow("integer");
 }
 
-template <>
-void ScriptValueStack<F64>::reportOverflow()
+template <> void ScriptValueStack<F64>::reportOverflow()
 {
    reportStackOverflow("float");
 }
@@ -44,14 +41,11 @@ ScriptStringStack::ScriptStringStack()
 // freed, so pointers into it (callback arguments, results) stay readable.
 void ScriptStringStack::validate(U32 needed)
 {
-   if (needed <= mBufferSize)
-      return;
+   if (needed <= mBufferSize) return;
    U32 size = needed + 2048;
    std::unique_ptr<char[]> grown(new char[size]);
-   if (mBuffer)
-      std::memcpy(grown.get(), mBuffer, mBufferSize);
-   if (mOwned)
-      mRetired.push_back(std::move(mOwned));
+   if (mBuffer) std::memcpy(grown.get(), mBuffer, mBufferSize);
+   if (mOwned) mRetired.push_back(std::move(mOwned));
    mOwned = std::move(grown);
    mBuffer = mOwned.get();
    mBufferSize = size;
@@ -59,8 +53,7 @@ void ScriptStringStack::validate(U32 needed)
 
 bool ScriptStringStack::overflowed(U32 depth, const char* what)
 {
-   if (depth < MaxStackDepth)
-      return false;
+   if (depth < MaxStackDepth) return false;
    reportStackOverflow(what);
    return true;
 }
@@ -78,8 +71,7 @@ void ScriptStringStack::setString(const char* text, U32 length)
       return;
    }
    validate(mStart + length + 2);
-   if (length)
-      std::memmove(mBuffer + mStart, text, length);
+   if (length) std::memmove(mBuffer + mStart, text, length);
    mBuffer[mStart + length] = 0;
    mLen = length;
 }
@@ -99,8 +91,7 @@ void ScriptStringStack::setFloat(F64 value)
 
 void ScriptStringStack::advance()
 {
-   if (overflowed(mStartStackSize, "string"))
-      return;
+   if (overflowed(mStartStackSize, "string")) return;
    mStartOffsets[mStartStackSize++] = mStart;
    mStart += mLen;
    mLen = 0;
@@ -119,8 +110,7 @@ void ScriptStringStack::advanceChar(char c)
 
 void ScriptStringStack::rewind()
 {
-   if (!mStartStackSize)
-      return;
+   if (!mStartStackSize) return;
    mStart = mStartOffsets[--mStartStackSize];
    mLen = U32(std::strlen(mBuffer + mStart));
 }
@@ -133,8 +123,7 @@ void ScriptStringStack::rewindTerminate()
 
 bool ScriptStringStack::compare()
 {
-   if (!mStartStackSize)
-      return false;
+   if (!mStartStackSize) return false;
    U32 later = mStart;
    mStart = mStartOffsets[--mStartStackSize];
    bool equal = strcasecmp(mBuffer + mStart, mBuffer + later) == 0;
@@ -145,8 +134,7 @@ bool ScriptStringStack::compare()
 
 void ScriptStringStack::pushFrame()
 {
-   if (overflowed(mFrameCount, "argument frame") || overflowed(mStartStackSize, "string"))
-      return;
+   if (overflowed(mFrameCount, "argument frame") || overflowed(mStartStackSize, "string")) return;
    mFrameOffsets[mFrameCount++] = mStartStackSize;
    mStartOffsets[mStartStackSize++] = mStart;
    mStart += ReturnBufferSpace;
@@ -155,15 +143,13 @@ void ScriptStringStack::pushFrame()
    mBuffer[mStart] = 0;
 }
 
-void ScriptStringStack::getArgcArgv(const char* name, U32& argc, const char**& argv,
-                                    U32& argsEnd)
+void ScriptStringStack::getArgcArgv(const char* name, U32& argc, const char**& argv, U32& argsEnd)
 {
    argv = mArgv;
    mArgv[0] = name;
    argc = 1;
    argsEnd = mStart;
-   if (!mFrameCount)
-      return;
+   if (!mFrameCount) return;
    U32 first = mFrameOffsets[mFrameCount - 1] + 1;
    U32 count = mStartStackSize > first ? mStartStackSize - first : 0;
    count = count < U32(MaxArgs) ? count : U32(MaxArgs);

@@ -91,8 +91,7 @@ private:
 
 // A fixed stack of numbers. Slot 0 is a floor that is never popped below; the
 // top index names the top value and a push pre-increments.
-template <class T>
-class ScriptValueStack
+template <class T> class ScriptValueStack
 {
 public:
    enum
@@ -110,8 +109,7 @@ public:
    T pop()
    {
       T value = mSlots[mTop];
-      if (mTop)
-         mTop--;
+      if (mTop) mTop--;
       return value;
    }
    T& top() { return mSlots[mTop]; }

@@ -34,15 +34,13 @@ std::string valueOf(const std::string& expression)
 bool anyLineContains(const std::vector<std::string>& lines, const std::string& part)
 {
    for (const std::string& line : lines)
-      if (line.find(part) != std::string::npos)
-         return true;
+      if (line.find(part) != std::string::npos) return true;
    return false;
 }
 
 void deleteNamed(const char* name)
 {
-   if (SimObject* object = Sim::findObject(name))
-      object->deleteObject();
+   if (SimObject* object = Sim::findObject(name)) object->deleteObject();
 }
 
 // --- compiled callbacks of the five kinds -------------------------------------------------
@@ -90,6 +88,7 @@ protected:
       Con::addCommand(nullptr, "isYes", isYes, "isYes(text)", 2, 2);
       Con::addCommand(nullptr, "runText", runText, "runText(text)", 2, 2);
       Con::addCommand("SimObject", "thisId", thisId, "obj.thisId()", 2, 2);
+      Con::addCommand(nullptr, "currentId", thisId, "currentId()", 1, 1);
    }
 };
 } // namespace
@@ -105,24 +104,24 @@ struct ExpressionCase
 TEST_F(InterpreterTest, ExpressionTable)
 {
    const ExpressionCase cases[] = {
-      {"7 % 3", "1"},
-      {"1 << 33", "2"},
-      {"-1 >> 28", "15"},
-      {"10 / 4", "2.5"},
-      {"7 % 0", "0"},
-      {"-7 % 0", "0"},
-      {"2 * 3 + 4", "10"},
-      {"\"ab\" @ \"cd\"", "abcd"},
-      {"\"a\" SPC \"b\" TAB \"c\"", "a b\tc"},
-      {"\"Abc\" $= \"aBC\"", "1"},
-      {"\"Abc\" !$= \"aBC\"", "0"},
-      {"!0", "1"},
-      {"~0", "-1"},
-      {"3 > 2 && 2 > 3", "0"},
-      {"3 > 2 || 2 > 3", "1"},
-      {"1 ? \"yes\" : \"no\"", "yes"},
-      {"\"12abc\" + 1", "13"},
-      {"5 ^ 1", "4"},
+       {"7 % 3", "1"},
+       {"1 << 33", "2"},
+       {"-1 >> 28", "15"},
+       {"10 / 4", "2.5"},
+       {"7 % 0", "0"},
+       {"-7 % 0", "0"},
+       {"2 * 3 + 4", "10"},
+       {"\"ab\" @ \"cd\"", "abcd"},
+       {"\"a\" SPC \"b\" TAB \"c\"", "a b\tc"},
+       {"\"Abc\" $= \"aBC\"", "1"},
+       {"\"Abc\" !$= \"aBC\"", "0"},
+       {"!0", "1"},
+       {"~0", "-1"},
+       {"3 > 2 && 2 > 3", "0"},
+       {"3 > 2 || 2 > 3", "1"},
+       {"1 ? \"yes\" : \"no\"", "yes"},
+       {"\"12abc\" + 1", "13"},
+       {"5 ^ 1", "4"},
    };
    for (const ExpressionCase& c : cases)
       EXPECT_EQ(c.expected, valueOf(c.expression)) << c.expression;
@@ -166,6 +165,13 @@ TEST_F(InterpreterTest, LocalsBelongToTheirCallAndMissingParametersAreEmpty)
    EXPECT_EQ("outin![]", valueOf("outerT(\"out\")"));
 }
 
+TEST_F(InterpreterTest, AParameterNamedWithDollarSetsTheGlobal)
+{
+   eval("function globalParamT($gpT, %b) { return %b; }");
+   EXPECT_EQ("2", valueOf("globalParamT(1, 2)"));
+   EXPECT_STREQ("1", Con::getVariable("$gpT"));
+}
+
 TEST_F(InterpreterTest, UnnamedTextSharesTheVariablesOfTheRunningFunction)
 {
    eval("function shareT() { %a = 5; runText(\"%a = %a * 2;\"); return %a; }");
@@ -207,7 +213,8 @@ TEST_F(InterpreterTest, CallFailuresWarnAndYieldTheEmptyText)
    eval("$o = \"noSuchObjectT\";");
    EXPECT_EQ("", valueOf("$o.frobnicateT()"));
    EXPECT_TRUE(anyLineContains(
-      capture.warnings(), "Unable to find object: 'noSuchObjectT' attempting to call function 'frobnicateT'"));
+       capture.warnings(),
+       "Unable to find object: 'noSuchObjectT' attempting to call function 'frobnicateT'"));
 }
 
 // --- objects ------------------------------------------------------------------------------------
@@ -282,6 +289,10 @@ TEST_F(InterpreterTest, MethodsSeeTheirObjectAndCallTheirParents)
    EXPECT_EQ("setobj7", valueOf("MethodSetT.whoT()"));
    EXPECT_EQ(std::to_string(Sim::findObject("MethodSetT")->getId()),
              valueOf("MethodSetT.thisId()"));
+   // A failed method call leaves the caller's object current.
+   eval("function SimSet::probeT(%this) { $noObjT.frob(); return currentId(); }");
+   EXPECT_EQ(std::to_string(Sim::findObject("MethodSetT")->getId()),
+             valueOf("MethodSetT.probeT()"));
    ConsoleCapture capture;
    EXPECT_EQ("", valueOf("MethodSetT.noSuchMethodT()"));
    EXPECT_TRUE(anyLineContains(capture.warnings(), "Unknown command noSuchMethodT."));
@@ -314,8 +325,10 @@ TEST_F(InterpreterTest, TraceShowsEntryArgumentsAndResult)
 TEST_F(InterpreterTest, WithNoCallsNothingIsDeclaredCalledOrCreated)
 {
    CodeBlock* block = new CodeBlock;
-   block->compileExec(nullptr, "function noCallT() { return 1; } $nc = argCount(1) @ \"|\";"
-                      " $ncObj = new SimObject(NoCallObjT);", true, 0);
+   block->compileExec(nullptr,
+                      "function noCallT() { return 1; } $nc = argCount(1) @ \"|\";"
+                      " $ncObj = new SimObject(NoCallObjT);",
+                      true, 0);
    EXPECT_FALSE(Con::isFunction("noCallT"));
    EXPECT_STREQ("|", Con::getVariable("$nc"));
    EXPECT_STREQ("0", Con::getVariable("$ncObj"));
