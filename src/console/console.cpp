@@ -78,8 +78,12 @@ void init()
    s.active = true;
    s.warnUndefinedVariables = false;
    s.newLogFile = true;
-   s.threadMutex = Mutex::create();
-   Mutex::lock(s.threadMutex);
+   // A second init without shutdown keeps the mutex this thread already holds.
+   if (!s.threadMutex)
+   {
+      s.threadMutex = Mutex::create();
+      Mutex::lock(s.threadMutex);
+   }
    Namespace::init();
    registerAllFunctions();
    bindConsoleVariables();

@@ -110,11 +110,13 @@ void unlockLog();
 void clearLog();
 
 // --- script text -------------------------------------------------------------------
-// Evaluates script text and returns its result. Without a registered compiler
-// the text is only echoed (when asked) and the result is "".
+// Evaluates script text (compiled in memory and run at once) and returns its
+// result, valid until the next script activity. With a file name the text
+// runs in a new variable frame, without one it shares the innermost script
+// function's variables.
 const char* evaluate(const char* text, bool echo = false, const char* fileName = nullptr);
 const char* evaluatef(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The compiler registers its evaluator here.
+// Replaces the compiler and interpreter for evaluate (null restores them).
 typedef const char* (*Evaluator)(const char* text, StringTableEntry fileName);
 void setEvaluator(Evaluator evaluator);
 

@@ -1,6 +1,7 @@
 // The console's calls into scripts: evaluation, calls of functions and
 // methods by name (also from other threads), variables by name, namespaces,
 // script file names, the parser registry and the result buffers.
+#include "console/codeBlock.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
@@ -91,9 +92,12 @@ const char* evaluate(const char* text, bool echo, const char* fileName)
 {
    if (echo)
       Con::printf("%s%s", getVariable("$Con::Prompt"), text);
-   if (!gEvaluator)
-      return "";
-   return gEvaluator(text, fileName ? StringTable::insert(fileName) : nullptr);
+   StringTableEntry name = fileName ? StringTable::insert(fileName) : nullptr;
+   if (gEvaluator)
+      return gEvaluator(text, name);
+   // A named text runs in a new frame; unnamed text shares the variables of
+   // the innermost running script function.
+   return (new CodeBlock)->compileExec(name, text, false, name ? -1 : 0);
 }
 
 const char* evaluatef(const char* format, ...)

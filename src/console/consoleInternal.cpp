@@ -30,14 +30,23 @@ void NamespaceEntry::clearCode()
    mCode = nullptr;
 }
 
+// A script function runs its body from the DECLARE_FUNCTION's operands; a
+// declaration without body answers "".
+const char* NamespaceEntry::executeScript(S32 argc, const char** argv)
+{
+   if (!mCode || !mFunctionOffset)
+      return "";
+   return mCode->exec(mFunctionOffset, argv[0], mNamespace, U32(argc), argv, false, mPackage, -1);
+}
+
 const char* NamespaceEntry::execute(S32 argc, const char** argv, SimObject* thisObject)
 {
    if (mType == ScriptFunctionType)
-      return mCode && mFunctionOffset ? mCode->exec(mFunctionOffset, argv[0], mNamespace, U32(argc),
-                                                    argv, false, mPackage, -1)
-                                      : "";
-   if (mType < StringCallbackType) return ""; // markers
-   if (!argCountIsValid(argc)) return "";
+      return executeScript(argc, argv);
+   if (mType < StringCallbackType)
+      return ""; // markers
+   if (!argCountIsValid(argc))
+      return "";
    char* number = Con::getReturnBuffer(32);
    switch (mType)
    {
@@ -394,3 +403,36 @@ void Namespace::relinkPackages()
    for (U32 i = 0; i < count; ++i)
       activatePackage(gActivePackages[i]);
 }
+
+// --- interpreter support ---------------------------------------------------------------------
+
+namespace Con
+{
+void pushFrame(StringTableEntry functionName, Namespace* ns)
+{
+   evalState().pushFrame(functionName, ns);
+   evalState().frameDepth = S32(evalState().stack.size());
+}
+
+bool pushSharedFrame(U32 levels)
+{
+   EvalState& state = evalState();
+   if (levels >= state.stack.size())
+      return false;
+   state.pushFrameRef(S32(state.stack.size() - 1 - levels));
+   state.frameDepth = S32(state.stack.size());
+   return true;
+}
+
+void popFrame()
+{
+   evalState().popFrame();
+   evalState().frameDepth = S32(evalState().stack.size());
+}
+
+void setLocalVariable(const char* name, const char* value)
+{
+   if (VariableDictionary* vars = topFrameVars())
+      vars->setVariable(prependSigil(name, '%'), value);
+}
+} // namespace Con

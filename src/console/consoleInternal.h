@@ -9,6 +9,7 @@
 #include "core/vector.h"
 
 #include <string>
+#include <vector>
 
 class AbstractClassRep;
 class CodeBlock;
@@ -67,6 +68,7 @@ public:
 
 private:
    bool argCountIsValid(S32 argc) const;
+   const char* executeScript(S32 argc, const char** argv);
 };
 
 // A namespace: the global one (no name), one per class and script class, its
@@ -341,4 +343,44 @@ bool isResourceDirectory(const char* path);
 
 // The name with '$' (or the given sigil) in front when it lacks one.
 StringTableEntry prependSigil(const char* name, char sigil);
+} // namespace Con
+
+// --- interpreter support ---------------------------------------------------------------
+// What the interpreter reaches through: numeric access to a variable,
+// script-function entries, and the frames of the evaluation state.
+
+namespace Con
+{
+// A variable's value as an integer / a 32-bit float / text, and stores of the
+// three kinds (a bound variable goes through its console type).
+inline U32 getVariableIntValue(VariableEntry* entry) { return entry->getIntValue(); }
+inline F32 getVariableFloatValue(VariableEntry* entry) { return entry->getFloatValue(); }
+inline const char* getVariableStringValue(VariableEntry* entry) { return entry->getStringValue(); }
+inline void setVariableIntValue(VariableEntry* entry, U32 value) { entry->setIntValue(value); }
+inline void setVariableFloatValue(VariableEntry* entry, F32 value) { entry->setFloatValue(value); }
+inline void setVariableStringValue(VariableEntry* entry, const char* value)
+{
+   entry->setStringValue(value);
+}
+
+// Registers the script function name in ns (an entry of that name is reused
+// and its old code block reference dropped); ip is the code index of the first
+// operand of the function's DECLARE_FUNCTION (0 for a declaration without body).
+inline void addScriptFunction(Namespace* ns, StringTableEntry name, CodeBlock* block, U32 ip)
+{
+   ns->addFunction(name, block, ip);
+}
+
+// Frames of running script functions, kept in the evaluation state; the
+// frame depth that indents traces follows them.
+void pushFrame(StringTableEntry functionName, Namespace* ns);
+// A frame sharing the variables of the frame `levels` below the top (0: the
+// top itself); false (nothing pushed) when there is no such frame.
+bool pushSharedFrame(U32 levels);
+void popFrame();
+// The variables of the innermost frame, or null outside script functions.
+inline VariableDictionary* topFrameVars() { return evalState().topFrame(); }
+// Sets a '%' variable (the sigil is added when missing) of the innermost
+// frame; does nothing outside script functions.
+void setLocalVariable(const char* name, const char* value);
 } // namespace Con

@@ -299,11 +299,11 @@ TEST(ConsoleParsers, TheExtensionPicksTheParserElseTheDefault)
    EXPECT_STREQ("tcs", Con::getParserForFile("noextension")->extension);
 }
 
-TEST(ConsoleEvaluate, WithoutACompilerTheTextIsOnlyEchoed)
+TEST(ConsoleEvaluate, EchoPrintsThePromptAndTheTextBeforeRunningIt)
 {
    ConsoleCapture capture;
-   EXPECT_STREQ("", Con::evaluate("echo(1);", true));
-   EXPECT_EQ(std::vector<std::string>{"% echo(1);"}, printedLines(capture));
+   EXPECT_STREQ("12", Con::evaluate("$t = 1 @ 2;", true));
+   EXPECT_EQ(std::vector<std::string>{"% $t = 1 @ 2;"}, printedLines(capture));
 }
 
 // --- tab completion -----------------------------------------------------------------------------

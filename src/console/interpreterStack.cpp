@@ -1,0 +1,206 @@
+// The interpreter's value stacks (see interpreterStack.h).
+#include "console/interpreterStack.h"
+
+#include "console/console.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+// One report per outermost run (Interpreter::clearOverflowReport), so a
+// runaway loop does not flood the log.
+bool gOverflowReported = false;
+
+void reportStackOverflow(const char* what)
+{
+   if (gOverflowReported) return;
+   gOverflowReported = true;
+   Con::errorf("Script stack overflow: the %s stack is full; values are lost.", what);
+}
+} // namespace
+
+template <> void ScriptValueStack<U32>::reportOverflow()
+{
+   reportStackOverflow("integer");
+}
+
+template <> void ScriptValueStack<F64>::reportOverflow()
+{
+   reportStackOverflow("float");
+}
+
+ScriptStringStack::ScriptStringStack()
+{
+   validate(4096);
+   mBuffer[0] = 0;
+}
+
+// Grows the buffer to needed + 2048 bytes; the old buffer is retired, not
+// freed, so pointers into it (callback arguments, results) stay readable.
+void ScriptStringStack::validate(U32 needed)
+{
+   if (needed <= mBufferSize) return;
+   U32 size = needed + 2048;
+   std::unique_ptr<char[]> grown(new char[size]);
+   if (mBuffer) std::memcpy(grown.get(), mBuffer, mBufferSize);
+   if (mOwned) mRetired.push_back(std::move(mOwned));
+   mOwned = std::move(grown);
+   mBuffer = mOwned.get();
+   mBufferSize = size;
+}
+
+bool ScriptStringStack::overflowed(U32 depth, const char* what)
+{
+   if (depth < MaxStackDepth) return false;
+   reportStackOverflow(what);
+   return true;
+}
+
+void ScriptStringStack::setString(const char* text)
+{
+   setString(text, text ? U32(std::strlen(text)) : 0);
+}
+
+void ScriptStringStack::setString(const char* text, U32 length)
+{
+   if (text == mBuffer + mStart)
+   {
+      mLen = length;
+      return;
+   }
+   validate(mStart + length + 2);
+   if (length) std::memmove(mBuffer + mStart, text, length);
+   mBuffer[mStart + length] = 0;
+   mLen = length;
+}
+
+void ScriptStringStack::setInt(U32 value)
+{
+   validate(mStart + 32);
+   mLen = U32(std::snprintf(mBuffer + mStart, 32, "%d", S32(value)));
+}
+
+void ScriptStringStack::setFloat(F64 value)
+{
+   validate(mStart + 32);
+   S32 written = std::snprintf(mBuffer + mStart, 32, "%g", value);
+   mLen = written < 32 ? U32(written) : 31;
+}
+
+void ScriptStringStack::advance()
+{
+   if (overflowed(mStartStackSize, "string")) return;
+   mStartOffsets[mStartStackSize++] = mStart;
+   mStart += mLen;
+   mLen = 0;
+   validate(mStart + 2);
+   mBuffer[mStart] = 0;
+}
+
+void ScriptStringStack::advanceChar(char c)
+{
+   advance();
+   validate(mStart + 2);
+   mBuffer[mStart] = c;
+   mBuffer[mStart + 1] = 0;
+   mStart += 1;
+}
+
+void ScriptStringStack::rewind()
+{
+   if (!mStartStackSize) return;
+   mStart = mStartOffsets[--mStartStackSize];
+   mLen = U32(std::strlen(mBuffer + mStart));
+}
+
+void ScriptStringStack::rewindTerminate()
+{
+   mBuffer[mStart] = 0;
+   rewind();
+}
+
+bool ScriptStringStack::compare()
+{
+   if (!mStartStackSize) return false;
+   U32 later = mStart;
+   mStart = mStartOffsets[--mStartStackSize];
+   bool equal = strcasecmp(mBuffer + mStart, mBuffer + later) == 0;
+   mLen = 0;
+   mBuffer[mStart] = 0;
+   return equal;
+}
+
+void ScriptStringStack::pushFrame()
+{
+   if (overflowed(mFrameCount, "argument frame") || overflowed(mStartStackSize, "string")) return;
+   mFrameOffsets[mFrameCount++] = mStartStackSize;
+   mStartOffsets[mStartStackSize++] = mStart;
+   mStart += ReturnBufferSpace;
+   mLen = 0;
+   validate(mStart + 2);
+   mBuffer[mStart] = 0;
+}
+
+void ScriptStringStack::getArgcArgv(const char* name, U32& argc, const char**& argv, U32& argsEnd)
+{
+   argv = mArgv;
+   mArgv[0] = name;
+   argc = 1;
+   argsEnd = mStart;
+   if (!mFrameCount) return;
+   U32 first = mFrameOffsets[mFrameCount - 1] + 1;
+   U32 count = mStartStackSize > first ? mStartStackSize - first : 0;
+   count = count < U32(MaxArgs) ? count : U32(MaxArgs);
+   for (U32 i = 0; i < count; i++)
+      mArgv[i + 1] = mBuffer + mStartOffsets[first + i];
+   argc = count + 1;
+   mStartStackSize = mFrameOffsets[--mFrameCount];
+   mStart = mStartOffsets[mStartStackSize];
+   mLen = 0;
+}
+
+void ScriptStringStack::restore(const Mark& m)
+{
+   mStart = m.start;
+   mLen = m.len;
+   mStartStackSize = m.startStackSize;
+   mFrameCount = m.frameCount;
+   validate(mStart + mLen + 2);
+   mBuffer[mStart + mLen] = 0;
+}
+
+void ScriptStringStack::setStart(U32 start)
+{
+   mStart = start;
+   mLen = 0;
+   validate(mStart + 2);
+   mBuffer[mStart] = 0;
+}
+
+namespace Interpreter
+{
+ScriptStringStack& stringStack()
+{
+   static ScriptStringStack stack;
+   return stack;
+}
+
+ScriptValueStack<U32>& intStack()
+{
+   static ScriptValueStack<U32> stack;
+   return stack;
+}
+
+ScriptValueStack<F64>& floatStack()
+{
+   static ScriptValueStack<F64> stack;
+   return stack;
+}
+
+void clearOverflowReport()
+{
+   gOverflowReported = false;
+}
+} // namespace Interpreter

@@ -1,0 +1,132 @@
+// The interpreter's value stacks: integers, floats and the string stack.
+//
+// One set serves every nested run of CodeBlock::exec (compiled callbacks may
+// re-enter scripts). Every push and pop is bounds-checked: a stack that would
+// overflow keeps its top slot and reports once per run, so a damaged or
+// hostile code block can give wrong values but never touches memory outside
+// the stacks. Main thread only.
+//
+// The string stack holds the current string at buffer + start (length in
+// mLen). "advance" keeps the current string in place and begins a new one
+// after it; "rewind" joins the later string onto the earlier one (which is how
+// concatenation works). An argument frame records the start-stack depth and
+// leaves 512 bytes for a result; each argument is a string ended by a zero.
+//
+//   buffer: ... | frame start S0 | 512 result bytes | arg1\0 | arg2\0 | current ...
+//
+// The buffer grows and is never shrunk. Replaced buffers are kept until the
+// outermost run ends (releaseRetired), because argv pointers handed to a
+// callback may still point into them.
+#pragma once
+
+#include "platform/types.h"
+
+#include <memory>
+#include <vector>
+
+class ScriptStringStack
+{
+public:
+   enum
+   {
+      MaxArgs = 20,           // arguments after the function name
+      MaxStackDepth = 1024,   // saved starts and argument frames
+      ReturnBufferSpace = 512 // left before the arguments of a call
+   };
+
+   ScriptStringStack();
+
+   const char* getString() const { return mBuffer + mStart; }
+   U32 getLength() const { return mLen; }
+   // Null or empty gives the empty string. text may point into this stack.
+   void setString(const char* text);
+   void setString(const char* text, U32 length);
+   void setInt(U32 value);   // "%d", the value read as signed
+   void setFloat(F64 value); // "%g"
+
+   void advance();
+   void advanceChar(char c);
+   void push() { advanceChar(0); }
+   void rewind();
+   void rewindTerminate();
+   // Case-blind comparison of the string before the last advance with the
+   // current one; the current string becomes empty.
+   bool compare();
+
+   void pushFrame();
+   // Pops the frame: argv[0] = name, then at most MaxArgs argument texts.
+   // argsEnd is the offset just past the last argument (where a callback's
+   // own script activity may start without overwriting its arguments).
+   void getArgcArgv(const char* name, U32& argc, const char**& argv, U32& argsEnd);
+
+   // The layout a run starts with, restored when a run is abandoned.
+   struct Mark
+   {
+      U32 start, len, startStackSize, frameCount;
+   };
+   Mark mark() const { return {mStart, mLen, mStartStackSize, mFrameCount}; }
+   void restore(const Mark& m);
+   U32 getStart() const { return mStart; }
+   // Moves the current string's start (to keep a callback's arguments safe).
+   void setStart(U32 start);
+
+   void releaseRetired() { mRetired.clear(); }
+
+private:
+   void validate(U32 needed);
+   bool overflowed(U32 depth, const char* what);
+
+   char* mBuffer = nullptr;
+   U32 mBufferSize = 0;
+   std::unique_ptr<char[]> mOwned;
+   std::vector<std::unique_ptr<char[]>> mRetired;
+   const char* mArgv[MaxArgs + 1] = {};
+   U32 mFrameOffsets[MaxStackDepth] = {};
+   U32 mStartOffsets[MaxStackDepth] = {};
+   U32 mFrameCount = 0;
+   U32 mStart = 0;
+   U32 mLen = 0;
+   U32 mStartStackSize = 0;
+};
+
+// A fixed stack of numbers. Slot 0 is a floor that is never popped below; the
+// top index names the top value and a push pre-increments.
+template <class T> class ScriptValueStack
+{
+public:
+   enum
+   {
+      Size = 1024
+   };
+   void push(T value)
+   {
+      if (mTop + 1 < Size)
+         mTop++;
+      else
+         reportOverflow();
+      mSlots[mTop] = value;
+   }
+   T pop()
+   {
+      T value = mSlots[mTop];
+      if (mTop) mTop--;
+      return value;
+   }
+   T& top() { return mSlots[mTop]; }
+   U32 getTop() const { return mTop; }
+   void setTop(U32 top) { mTop = top < Size ? top : Size - 1; }
+
+private:
+   static void reportOverflow();
+   T mSlots[Size] = {};
+   U32 mTop = 0;
+};
+
+namespace Interpreter
+{
+ScriptStringStack& stringStack();
+ScriptValueStack<U32>& intStack();
+ScriptValueStack<F64>& floatStack();
+// Lets the next stack overflow be reported again (at each outermost run).
+void clearOverflowReport();
+} // namespace Interpreter
