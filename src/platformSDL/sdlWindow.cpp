@@ -56,10 +56,12 @@ Platform::VideoMode preferredVideoMode()
 {
    Platform::VideoMode mode;
    const char* text = Con::getVariable("$pref::Video::resolution");
-   unsigned width = 0, height = 0, depth = 0;
+   // "width height depth"; the game's preference files store only "width
+   // height", which keeps the 32-bit depth.
+   unsigned width = 0, height = 0, depth = 32;
    if (text && *text)
    {
-      if (std::sscanf(text, "%u %u %u", &width, &height, &depth) == 3 && width > 0 &&
+      if (std::sscanf(text, "%u %u %u", &width, &height, &depth) >= 2 && width > 0 &&
           height > 0 && width <= MaxModeEdge && height <= MaxModeEdge)
       {
          mode.width = width;

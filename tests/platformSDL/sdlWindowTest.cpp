@@ -317,6 +317,16 @@ TEST_F(PlatformFixture, AnUnreadableResolutionFallsBackTo640By480)
    }
 }
 
+TEST_F(PlatformFixture, ATwoNumberResolutionKeepsThe32BitDepth)
+{
+   Con::setVariable("$pref::Video::resolution", "1024 768");
+   Con::setBoolVariable("$pref::Video::fullScreen", false);
+   Platform::initVideo("t");
+   EXPECT_EQ(1024u, Platform::getVideoMode().width);
+   EXPECT_EQ(768u, Platform::getVideoMode().height);
+   EXPECT_EQ(32u, Platform::getVideoMode().bitDepth);
+}
+
 TEST_F(PlatformFixture, LongTitlesAreCutAtSixtyThreeCharactersNotInsideOne)
 {
    std::string title;
