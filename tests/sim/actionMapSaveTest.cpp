@@ -2,6 +2,7 @@
 
 #include "../core/consoleCapture.h"
 #include "../fileTestSupport.h"
+#include "console/sim.h"
 
 #include <fstream>
 #include <sstream>
@@ -60,25 +61,23 @@ TEST_F(ActionMapSaveTest, TheBindingFileIsTheScriptThatRecreatesTheMap)
    EXPECT_EQ(expected, readFile(path));
 }
 
-// What executing the file does, statement by statement, until scripts run:
-// the same calls give back the same bindings and the same file.
-TEST_F(ActionMapSaveTest, TheSavedCallsRebuildTheSameBindings)
+// Running the saved file as script deletes the map, makes a new one and binds
+// it again: saving that map gives the same file.
+TEST_F(ActionMapSaveTest, ExecutingTheSavedFileRebuildsTheSameBindings)
 {
+   Con::setEvaluator(nullptr); // the real compiler and interpreter
    TempDir dir;
    WorkingDirectory cwd(dir.path());
-   ActionMap* first = fillMap(*this, newMap("saveMap"));
-   first->dumpActionMap("a.cs", false);
-   first->deleteObject();
-   mMaps.clear();
-   ActionMap* second = newMap("saveMap");
-   bind(second, {"keyboard", "shift w", "moveForward"});
-   second->processBindCmd("keyboard", "ctrl-alt f2", "echo(\"a \\\\ b\");\tquit();", "");
-   bind(second, {"joystick1", "xaxis", "SDIN", "-0.2 0.25", "2.5", "turn"});
-   bind(second, {"mouse0", "yaxis", "I", "moveBack"});
-   second->dumpActionMap("b.cs", false);
-   EXPECT_EQ(readFile("a.cs"), readFile("b.cs"));
-   EXPECT_FALSE(readFile("a.cs").empty());
-   EXPECT_STREQ("echo(\"a \\\\ b\");\tquit();\t", second->getCommand("keyboard", "ctrl-alt f2"));
+   fillMap(*this, newMap("saveMap"))->dumpActionMap("a.cs", false);
+   mMaps.clear(); // the script deletes the map
+   std::string script = readFile("a.cs");
+   Con::evaluate(script.c_str(), false, "a.cs");
+   ActionMap* rebuilt = dynamic_cast<ActionMap*>(Sim::findObject("saveMap"));
+   ASSERT_NE(nullptr, rebuilt);
+   mMaps.push_back(rebuilt);
+   rebuilt->dumpActionMap("b.cs", false);
+   EXPECT_EQ(script, readFile("b.cs"));
+   EXPECT_STREQ("echo(\"a \\\\ b\");\tquit();\t", rebuilt->getCommand("keyboard", "ctrl-alt f2"));
 }
 
 TEST_F(ActionMapSaveTest, SavingWithoutAFileNamePrintsTheLines)
