@@ -14,16 +14,21 @@ IMPLEMENT_CONOBJECT(NetConnection);
 NetConnection* NetConnection::smConnectionList = nullptr;
 NetConnection* NetConnection::smHashTable[NetConnection::HashTableSize] = {};
 
-NetConnection::NetConnection() = default;
+NetConnection::NetConnection()
+{
+   checkMaxRate();
+}
 
 NetConnection::~NetConnection()
 {
    unlink();
+   clearEventQueues();
 }
 
 void NetConnection::onRemove()
 {
    unlink();
+   clearEventQueues();
    Parent::onRemove();
 }
 
@@ -104,11 +109,6 @@ void NetConnection::noteConnectSend(U32 time)
 {
    ++mConnectSendCount;
    mConnectLastSendTime = time;
-}
-
-void NetConnection::transmitPacket(BitStream* stream)
-{
-   NetInterface::sendDatagram(mNetAddress, stream);
 }
 
 void NetConnection::onPacketArrived()
