@@ -6,6 +6,7 @@
 #include "platform/platformNet.h"
 #include "platform/platformTimer.h"
 #include "sim/netInterface.h"
+#include "sim/netStringTable.h"
 
 #include <cstring>
 
@@ -27,9 +28,18 @@ NetConnection::~NetConnection()
 
 void NetConnection::onRemove()
 {
+   mRemoving = true;
    unlink();
    clearEventQueues();
    Parent::onRemove();
+}
+
+void NetConnection::setTranslatesStrings(bool translates)
+{
+   if (!translates)
+      mStringTable.reset();
+   else if (!mStringTable)
+      mStringTable = std::make_unique<ConnectionStringTable>(this);
 }
 
 void NetConnection::unlink()

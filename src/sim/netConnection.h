@@ -30,6 +30,9 @@
 #include "platform/event.h"
 #include "sim/connectionProtocol.h"
 
+#include <memory>
+
+class ConnectionStringTable;
 class NetEvent;
 class NetInterface;
 
@@ -131,6 +134,13 @@ public:
    // events are not being sent.
    bool queueEvent(NetEvent* event);
    void setSendingEvents(bool sending) { mSendingEvents = sending; }
+   // True creates the tagged-string table of this connection; false drops it.
+   void setTranslatesStrings(bool translates);
+   bool translatesStrings() const { return mStringTable != nullptr; }
+   // Null unless the connection translates strings.
+   ConnectionStringTable* getStringTable() const { return mStringTable.get(); }
+   // True while the connection's removal releases what it holds.
+   bool isRemoving() const { return mRemoving; }
    // Notes in use across all connections (their chunks are freed at 0).
    static U32 getEventNotesInUse();
 
@@ -256,6 +266,9 @@ private:
    S32 mNextSendEventSeq = 0;
    S32 mNextReceiveEventSeq = 0;
    S32 mLastAckedEventSeq = -1;
+
+   std::unique_ptr<ConnectionStringTable> mStringTable;
+   bool mRemoving = false;
 
    static U32 smServerUpdateDelay;
    static char smErrorBuffer[ErrorBufferSize];

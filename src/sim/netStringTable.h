@@ -48,3 +48,58 @@ U32 getCapacity();
 std::string addTaggedString(const char* text);
 void removeTaggedString(const char* tag);
 const char* getTaggedString(const char* tag);
+
+// --- per connection ------------------------------------------------------------------
+
+class NetConnection;
+
+// A connection's mapping of tagged-string ids to 5-bit indices. Sending: 32
+// slots re-used least recently used first; the first use of an id queues a
+// NetStringEvent that tells the peer the text of the index, and until that
+// event is delivered the id is not confirmed (its users send the text).
+// Receiving: the 32 ids the peer mapped. Every slot and remote id holds one
+// handle reference, released when replaced or when the table is destroyed.
+class ConnectionStringTable
+{
+public:
+   static constexpr U32 EntryCount = 32;
+   static constexpr U32 EntryBitSize = 5;
+
+   explicit ConnectionStringTable(NetConnection* parent);
+   ~ConnectionStringTable();
+   ConnectionStringTable(const ConnectionStringTable&) = delete;
+   ConnectionStringTable& operator=(const ConnectionStringTable&) = delete;
+
+   // The slot of id, now the most recently used; a new mapping takes the
+   // least recently used slot and queues its NetStringEvent.
+   U32 getSendIndex(U32 id, bool* confirmed);
+   // The slot of a mapped id, 0 when not mapped.
+   U32 findSendIndex(U32 id) const;
+   // The mapping's event was delivered: confirmed if the slot still holds id.
+   void confirm(U32 index, U32 id);
+   // Index (below EntryCount; checked) of the peer's mapping becomes id.
+   void mapRemoteString(U32 index, U32 id);
+   // The peer's id of index with a new handle reference, or 0.
+   U32 lookupRemoteString(U32 index) const;
+
+private:
+   struct Slot
+   {
+      U32 id = 0;
+      U32 index = 0;
+      bool receiveConfirmed = false;
+      Slot* nextHash = nullptr;
+      Slot* prevUse = nullptr;
+      Slot* nextUse = nullptr;
+   };
+   void unlinkUse(Slot* slot);
+   void linkMostRecent(Slot* slot);
+   void unlinkHash(Slot* slot);
+
+   NetConnection* mParent;
+   Slot mSlots[EntryCount];
+   Slot* mBuckets[EntryCount] = {};
+   Slot mLeastRecent; // sentinels of the use order
+   Slot mMostRecent;
+   U32 mRemoteStrings[EntryCount] = {};
+};

@@ -63,6 +63,24 @@ public:
 };
 IMPLEMENT_CONOBJECT(ErrorConnection);
 
+// The class index width and ids of the test events in the game's class group.
+U32 eventWidth()
+{
+   return AbstractClassRep::getNetClassBitSize(NetClassGroupGame, NetClassTypeEvent);
+}
+U32 testEventId()
+{
+   return U32(NetTestEvent::getStaticClassRep()->getClassId(NetClassGroupGame));
+}
+U32 serverEventId()
+{
+   return U32(NetTestServerEvent::getStaticClassRep()->getClassId(NetClassGroupGame));
+}
+U32 eventClassCount()
+{
+   return AbstractClassRep::getNetClassCount(NetClassGroupGame, NetClassTypeEvent);
+}
+
 std::vector<std::string> received()
 {
    std::vector<std::string> lines;
@@ -225,8 +243,8 @@ std::vector<int> bitsOf(const std::vector<U8>& bytes, U32 first, U32 count)
 
 TEST_F(NetEventTest, DataPacketBodyHasTheLayoutBitForBit)
 {
-   U32 width = AbstractClassRep::getNetClassBitSize(NetClassGroupGame, NetClassTypeEvent);
-   ASSERT_EQ(2u, width); // NetTestEvent 0 and NetTestServerEvent 1
+   U32 width = eventWidth();
+   U32 id = testEventId();
    ASSERT_TRUE(client->queueEvent(new NetTestEvent(0xA5, NetEvent::Guaranteed)));
    ASSERT_TRUE(client->queueEvent(new NetTestEvent(0x11)));
    ASSERT_TRUE(client->queueEvent(new NetTestEvent(0x22)));
@@ -240,9 +258,9 @@ TEST_F(NetEventTest, DataPacketBodyHasTheLayoutBitForBit)
    U32 body = 25 + ackBytes * 8;
    Bits expected;
    expected.add(0, 1).add(0, 1);                          // no rate, no limits
-   expected.add(1, 1).add(0, width).add(0xA5, 32).add(0, 1); // unordered
-   expected.add(1, 1).add(0, 1).add(0, 7).add(0, width).add(0x11, 32);
-   expected.add(1, 1).add(1, 1).add(0, width).add(0x22, 32).add(0, 1);
+   expected.add(1, 1).add(id, width).add(0xA5, 32).add(0, 1); // unordered
+   expected.add(1, 1).add(0, 1).add(0, 7).add(id, width).add(0x11, 32);
+   expected.add(1, 1).add(1, 1).add(id, width).add(0x22, 32).add(0, 1);
    EXPECT_EQ(expected.bits, bitsOf(bytes, body, U32(expected.bits.size())));
    EXPECT_EQ((body + expected.bits.size() + 7) / 8, bytes.size());
 }
@@ -333,16 +351,20 @@ void feedBody(NetConnection* connection, const Bits& body)
 
 TEST_F(NetEventTest, BadEventsAreInvalidPacketsAndNothingRuns)
 {
+   U32 w = eventWidth(), id = testEventId();
+   ASSERT_LT(eventClassCount(), 1u << w); // an index past the classes fits the width
    struct Case
    {
       const char* what;
       Bits body;
       const char* error;
    } cases[] = {
-      {"index past the classes", Bits().add(0, 2).add(1, 1).add(2, 2).add(0, 32), "Invalid packet."},
-      {"index 3", Bits().add(0, 2).add(1, 1).add(3, 2).add(0, 32), "Invalid packet."},
-      {"data cut short", Bits().add(0, 2).add(1, 1).add(0, 2).add(5, 16), "Invalid packet."},
-      {"server event to the host", Bits().add(0, 2).add(1, 1).add(1, 2).add(5, 32).add(0, 1).add(0, 1),
+      {"index past the classes", Bits().add(0, 2).add(1, 1).add(eventClassCount(), w).add(0, 32),
+       "Invalid packet."},
+      {"highest index", Bits().add(0, 2).add(1, 1).add((1u << w) - 1, w).add(0, 32), "Invalid packet."},
+      {"data cut short", Bits().add(0, 2).add(1, 1).add(id, w).add(5, 16), "Invalid packet."},
+      {"server event to the host",
+       Bits().add(0, 2).add(1, 1).add(serverEventId(), w).add(5, 32).add(0, 1).add(0, 1),
        "Invalid Packet."},
       {"ordered, cut short", Bits().add(0, 3).add(1, 1).add(0, 1).add(4, 7), "Invalid packet."},
    };
@@ -357,17 +379,18 @@ TEST_F(NetEventTest, BadEventsAreInvalidPacketsAndNothingRuns)
 
 TEST_F(NetEventTest, ServerEventIsAcceptedOnTheConnectionToTheServer)
 {
-   feedBody(client, Bits().add(0, 2).add(1, 1).add(1, 2).add(9, 32).add(0, 1).add(0, 1));
+   feedBody(client, Bits().add(0, 2).add(1, 1).add(serverEventId(), eventWidth()).add(9, 32).add(0, 2));
    EXPECT_TRUE(client->errors.empty());
    EXPECT_EQ(std::vector<std::string>{"recv 9"}, received());
 }
 
 TEST_F(NetEventTest, OrderedEventsReceivedInReverseRunInSequence)
 {
+   U32 w = eventWidth(), id = testEventId();
    // Sequence 1 arrives first and waits; sequence 0 releases both.
-   feedBody(host, Bits().add(0, 2).add(0, 1).add(1, 1).add(0, 1).add(1, 7).add(0, 2).add(11, 32).add(0, 1));
+   feedBody(host, Bits().add(0, 3).add(1, 1).add(0, 1).add(1, 7).add(id, w).add(11, 32).add(0, 1));
    EXPECT_TRUE(received().empty());
-   feedBody(host, Bits().add(0, 2).add(0, 1).add(1, 1).add(0, 1).add(0, 7).add(0, 2).add(10, 32).add(0, 1));
+   feedBody(host, Bits().add(0, 3).add(1, 1).add(0, 1).add(0, 7).add(id, w).add(10, 32).add(0, 1));
    EXPECT_EQ((std::vector<std::string>{"recv 10", "recv 11"}), received());
    EXPECT_TRUE(host->errors.empty());
 }
