@@ -101,20 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    ends[1]->setRemoteConnectionObject(ends[0]);
    bool confirmed = false;
    ends[0]->getStringTable()->getSendIndex(NetStringTable::addString("fuzz"), &confirmed);
-   for (size_t at = 0; at + 2 <= size;)
-   {
-      U8 op = data[at];
-      size_t length = data[at + 1];
-      at += 2;
-      if (length > size - at)
-         length = size - at;
+   forEachRecord(data, size, [&ends](U8 op, const uint8_t* bytes, size_t length) {
       queueEvents(ends[0], (op >> 3) & 3);
-      feed(ends[op & 1], data + at, length, (op & 2) != 0);
+      feed(ends[op & 1], bytes, length, (op & 2) != 0);
       if (op & 4)
          for (NetConnection* end : ends)
             end->checkPacketSend(true);
-      at += length;
-   }
+   });
    for (NetConnection* end : ends)
       end->deleteObject();
    return 0;
