@@ -210,3 +210,52 @@ ConsoleMethod(NetConnection, getAddress, const char*, 2, 2, "()")
    Net::formatAddress(object->getNetAddress(), text, 256);
    return text;
 }
+
+// --- local connections ------------------------------------------------------------------------------
+
+SimObjectPtr<NetConnection> NetConnection::smLocalClientConnection;
+
+bool NetConnection::exchangeLocalConnect(NetConnection* host, const char** reason)
+{
+   writeConnectRequest(BitStream::preparePacketStream());
+   if (!host->readConnectRequest(BitStream::preparePacketStream(), reason))
+      return false;
+   host->writeConnectAccept(BitStream::preparePacketStream());
+   return readConnectAccept(BitStream::preparePacketStream(), reason);
+}
+
+const char* NetConnection::connectLocal()
+{
+   ConsoleObject* object = getClassRep() ? getClassRep()->createInstance() : nullptr;
+   auto* host = dynamic_cast<NetConnection*>(object);
+   const char* reason = nullptr;
+   if (!host || !host->acceptsRemoteCreation() || !host->registerObject())
+   {
+      if (host && host->isProperlyAdded())
+         host->deleteObject();
+      else
+         delete object;
+      deleteObject();
+      return "Unknown Error";
+   }
+   setTypeFlag(ConnectionToServer | LocalConnection);
+   host->setTypeFlag(LocalConnection);
+   mConnectSequence = host->mConnectSequence = 0;
+   mRemoteConnection = host;
+   host->mRemoteConnection = this;
+   if (!exchangeLocalConnect(host, &reason))
+   {
+      host->deleteObject();
+      deleteObject();
+      return reason ? reason : "Unknown Error";
+   }
+   onConnectionEstablished(true);
+   host->onConnectionEstablished(false);
+   setEstablished();
+   host->setEstablished();
+   setConnectSequence(0);
+   host->setConnectSequence(0);
+   smLocalClientConnection = host;
+   host->assignName("LocalClientConnection");
+   return "";
+}

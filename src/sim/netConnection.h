@@ -129,6 +129,15 @@ public:
    static const char* getPacketError() { return smErrorBuffer; }
    static void clearPacketError() { smErrorBuffer[0] = 0; }
 
+   // Connects this connection (it becomes the connection to the server) to a
+   // new connection of its own class in this process, which becomes the
+   // process's local client connection, named "LocalClientConnection" (the
+   // script method connectLocal). The empty text on success, else the reason
+   // ("Unknown Error" when there is none); on failure both are deleted.
+   const char* connectLocal();
+   // The host side of the process's local connection, or null.
+   static NetConnection* getLocalClientConnection() { return smLocalClientConnection; }
+
    // --- events ----------------------------------------------------------------------
    // Takes over the caller's reference; false (and the event released) while
    // events are not being sent.
@@ -246,6 +255,8 @@ private:
    void appendNotify(PacketNotify* notify);
    // Lost packets in flight and queued events are released (removal).
    void clearEventQueues();
+   // The connect request and accept of a local pair on the packet stream.
+   bool exchangeLocalConnect(NetConnection* host, const char** reason);
 
    U32 mLastUpdateTime = 0;
    F32 mRoundTripTime = 0.0f;
@@ -271,6 +282,7 @@ private:
    bool mRemoving = false;
 
    static U32 smServerUpdateDelay;
+   static SimObjectPtr<NetConnection> smLocalClientConnection;
    static char smErrorBuffer[ErrorBufferSize];
 
    NetConnection* mNextConnection = nullptr;

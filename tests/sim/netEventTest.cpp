@@ -3,6 +3,7 @@
 #include "handshakeSupport.h"
 
 #include "console/console.h"
+#include "console/sim.h"
 #include "platform/platformNet.h"
 #include "sim/netEvent.h"
 
@@ -393,5 +394,47 @@ TEST_F(NetEventTest, OrderedEventsReceivedInReverseRunInSequence)
    feedBody(host, Bits().add(0, 3).add(1, 1).add(0, 1).add(0, 7).add(id, w).add(10, 32).add(0, 1));
    EXPECT_EQ((std::vector<std::string>{"recv 10", "recv 11"}), received());
    EXPECT_TRUE(host->errors.empty());
+}
+} // namespace
+
+namespace
+{
+TEST(NetLocalConnection, ConnectLocalPairsTwoConnectionsThatNeverTouchTheSocket)
+{
+   Wire wire; // records any datagram that would leave
+   gEventLog.clear();
+   auto* client = new TestConnection;
+   ASSERT_TRUE(client->registerObject());
+   EXPECT_STREQ("", client->connectLocal());
+   NetConnection* host = NetConnection::getLocalClientConnection();
+   ASSERT_TRUE(host);
+   EXPECT_EQ(host, Sim::findObject("LocalClientConnection"));
+   EXPECT_EQ(client, host->getRemoteConnection());
+   EXPECT_TRUE(client->isConnectionToServer() && client->isLocalConnection());
+   EXPECT_TRUE(!host->isConnectionToServer() && host->isLocalConnection());
+   EXPECT_EQ((std::vector<std::string>{"client established initiator", "host established host"}),
+             handshakeLog());
+
+   ASSERT_TRUE(client->queueEvent(new NetTestEvent(5)));
+   ASSERT_TRUE(host->queueEvent(new NetTestEvent(6)));
+   Platform::advanceTime(200);
+   wire.client.processClient(); // the host has it within this call
+   EXPECT_EQ(std::vector<std::string>{"recv 5"}, received());
+   wire.host.processServer();
+   EXPECT_EQ((std::vector<std::string>{"recv 5", "recv 6"}), received());
+   EXPECT_TRUE(wire.sent.empty());
+}
+} // namespace
+
+namespace
+{
+TEST(NetLocalConnection, AClassThatRefusesRemoteCreationFailsAndIsDeleted)
+{
+   auto* connection = new NetConnection;
+   ASSERT_TRUE(connection->registerObject());
+   U32 id = connection->getId();
+   EXPECT_STREQ("Unknown Error", connection->connectLocal());
+   EXPECT_EQ(nullptr, Sim::findObject(id));
+   EXPECT_EQ(nullptr, NetConnection::getConnectionList());
 }
 } // namespace
