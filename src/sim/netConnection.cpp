@@ -6,6 +6,7 @@
 #include "platform/platformNet.h"
 #include "platform/platformTimer.h"
 #include "sim/netInterface.h"
+#include "sim/netStringTable.h"
 
 #include <cstring>
 
@@ -14,17 +15,31 @@ IMPLEMENT_CONOBJECT(NetConnection);
 NetConnection* NetConnection::smConnectionList = nullptr;
 NetConnection* NetConnection::smHashTable[NetConnection::HashTableSize] = {};
 
-NetConnection::NetConnection() = default;
+NetConnection::NetConnection()
+{
+   checkMaxRate();
+}
 
 NetConnection::~NetConnection()
 {
    unlink();
+   clearEventQueues();
 }
 
 void NetConnection::onRemove()
 {
+   mRemoving = true;
    unlink();
+   clearEventQueues();
    Parent::onRemove();
+}
+
+void NetConnection::setTranslatesStrings(bool translates)
+{
+   if (!translates)
+      mStringTable.reset();
+   else if (!mStringTable)
+      mStringTable = std::make_unique<ConnectionStringTable>(this);
 }
 
 void NetConnection::unlink()
@@ -104,11 +119,6 @@ void NetConnection::noteConnectSend(U32 time)
 {
    ++mConnectSendCount;
    mConnectLastSendTime = time;
-}
-
-void NetConnection::transmitPacket(BitStream* stream)
-{
-   NetInterface::sendDatagram(mNetAddress, stream);
 }
 
 void NetConnection::onPacketArrived()
@@ -199,4 +209,53 @@ ConsoleMethod(NetConnection, getAddress, const char*, 2, 2, "()")
    char* text = Con::getReturnBuffer(256);
    Net::formatAddress(object->getNetAddress(), text, 256);
    return text;
+}
+
+// --- local connections ------------------------------------------------------------------------------
+
+SimObjectPtr<NetConnection> NetConnection::smLocalClientConnection;
+
+bool NetConnection::exchangeLocalConnect(NetConnection* host, const char** reason)
+{
+   writeConnectRequest(BitStream::preparePacketStream());
+   if (!host->readConnectRequest(BitStream::preparePacketStream(), reason))
+      return false;
+   host->writeConnectAccept(BitStream::preparePacketStream());
+   return readConnectAccept(BitStream::preparePacketStream(), reason);
+}
+
+const char* NetConnection::connectLocal()
+{
+   ConsoleObject* object = getClassRep() ? getClassRep()->createInstance() : nullptr;
+   auto* host = dynamic_cast<NetConnection*>(object);
+   const char* reason = nullptr;
+   if (!host || !host->acceptsRemoteCreation() || !host->registerObject())
+   {
+      if (host && host->isProperlyAdded())
+         host->deleteObject();
+      else
+         delete object;
+      deleteObject();
+      return "Unknown Error";
+   }
+   setTypeFlag(ConnectionToServer | LocalConnection);
+   host->setTypeFlag(LocalConnection);
+   mConnectSequence = host->mConnectSequence = 0;
+   mRemoteConnection = host;
+   host->mRemoteConnection = this;
+   if (!exchangeLocalConnect(host, &reason))
+   {
+      host->deleteObject();
+      deleteObject();
+      return reason ? reason : "Unknown Error";
+   }
+   onConnectionEstablished(true);
+   host->onConnectionEstablished(false);
+   setEstablished();
+   host->setEstablished();
+   setConnectSequence(0);
+   host->setConnectSequence(0);
+   smLocalClientConnection = host;
+   host->assignName("LocalClientConnection");
+   return "";
 }

@@ -4,7 +4,20 @@
 // add its own data to the connect request and accept and to learn how the
 // handshake ended, the keep-alive of an established connection, the global
 // list of established connections and the address hash that routes their
-// datagrams. Data packets, rates and events come with the packet layer.
+// datagrams; the data packets sent at the negotiated rate and the net events
+// they carry (netConnectionEvents.cpp).
+//
+// Body of a data packet after the protocol header (bits, LSB first):
+//
+//   1      rate follows;   if 1: 10 update delay (ms), 10 packet size (bytes)
+//   1      limits follow;  if 1: 10 update delay, 10 packet size
+//   repeated unordered events: 1, class index, event data; then 0
+//   repeated ordered events:   1, then 1 when the sequence is the previous
+//          one + 1, else 0 and the sequence (7 bits); class index, event
+//          data; then 0. The first event's previous is -2.
+//
+// Event sequences count from 0 and travel modulo 128; at most 126 ordered
+// events are unacknowledged at a time.
 //
 // A connection is a console object (a SimGroup, so that it can own the ghosts
 // it receives) and lives like one: scripts create it and call connect(); the
@@ -12,10 +25,15 @@
 // the list, the hash and its interface's pending list. Main thread only.
 #pragma once
 
+#include "console/simObject.h"
 #include "console/simSet.h"
 #include "platform/event.h"
 #include "sim/connectionProtocol.h"
 
+#include <memory>
+
+class ConnectionStringTable;
+class NetEvent;
 class NetInterface;
 
 class NetConnection : public ConnectionProtocol, public SimGroup
@@ -48,13 +66,100 @@ public:
 
    void onRemove() override;
 
+   // A rate: ms between data packets and the nominal packet size in bytes.
+   struct NetRate
+   {
+      U32 updateDelay = 102;
+      U32 packetSize = 200;
+      bool changed = false;
+   };
+   // One queued or in-flight event; sequence -1 outside the ordered stream.
+   struct EventNote
+   {
+      NetEvent* event;
+      S32 sequence;
+      EventNote* next;
+   };
+   // One per data packet in flight, oldest first.
+   struct PacketNotify
+   {
+      virtual ~PacketNotify() = default;
+      bool rateChanged = false;
+      bool maxRateChanged = false;
+      U32 sendTime = 0;
+      EventNote* eventList = nullptr;
+      PacketNotify* nextPacket = nullptr;
+   };
+   // Rate fields are 10 bits wide: a delay of 1024 ms travels as 1023.
+   static constexpr U32 RateFieldBits = 10;
+   static constexpr U32 EventSequenceBits = 7;
+   // Ordered events beyond the last acknowledged one that may be in flight.
+   static constexpr S32 MaxUnackedOrderedEvents = 126;
+   static constexpr U32 ErrorBufferSize = 256;
+
    // --- the protocol below ----------------------------------------------------
-   // Sends the bytes written to the stream to the remote address.
+   // Sends the bytes written to the stream to the remote address, or hands
+   // them to the partner of a local connection.
    void transmitPacket(BitStream* stream) override;
    void onPacketArrived() override;
-   // The packet layer fills these; until then data packets carry nothing.
-   void onPacketNotify(bool) override {}
-   void onPacketData(BitStream*) override {}
+   void onPacketNotify(bool delivered) override;
+   void onPacketData(BitStream* stream) override;
+
+   // --- packets -------------------------------------------------------------------
+   // Builds and sends a data packet when the rate allows (always with force)
+   // and the window is not full.
+   void checkPacketSend(bool force);
+   // Clamps the rate preferences and sets this end's limits from them.
+   void checkMaxRate();
+   const NetRate& getCurrentRate() const { return mCurRate; }
+   const NetRate& getMaxRate() const { return mMaxRate; }
+   // Test settings: loss 0..1 and latency in ms.
+   void setSimulatedNetParams(F32 packetLoss, U32 latency);
+   F32 getRoundTripTime() const { return mRoundTripTime; }
+   F32 getPacketLoss() const { return mPacketLoss; }
+   // The partner of a local connection (null for a network connection).
+   void setRemoteConnectionObject(NetConnection* connection) { mRemoteConnection = connection; }
+   NetConnection* getRemoteConnection() const { return mRemoteConnection; }
+   // The process-wide delay between packets to a server (ms).
+   static U32 getServerUpdateDelay() { return smServerUpdateDelay; }
+
+   // The process-wide error text of the packet being read: a non-empty text
+   // stops its processing. Formatted, at most 255 characters.
+   static void setPacketError(const char* format, ...);
+   static const char* getPacketError() { return smErrorBuffer; }
+   static void clearPacketError() { smErrorBuffer[0] = 0; }
+
+   // Connects this connection (it becomes the connection to the server) to a
+   // new connection of its own class in this process, which becomes the
+   // process's local client connection, named "LocalClientConnection" (the
+   // script method connectLocal). The empty text on success, else the reason
+   // ("Unknown Error" when there is none); on failure both are deleted.
+   const char* connectLocal();
+   // The host side of the process's local connection, or null.
+   static NetConnection* getLocalClientConnection() { return smLocalClientConnection; }
+
+   // --- events ----------------------------------------------------------------------
+   // Takes over the caller's reference; false (and the event released) while
+   // events are not being sent.
+   bool queueEvent(NetEvent* event);
+   void setSendingEvents(bool sending) { mSendingEvents = sending; }
+   // True creates the tagged-string table of this connection; false drops it.
+   void setTranslatesStrings(bool translates);
+   bool translatesStrings() const { return mStringTable != nullptr; }
+   // Null unless the connection translates strings.
+   ConnectionStringTable* getStringTable() const { return mStringTable.get(); }
+   // True while the connection's removal releases what it holds.
+   bool isRemoving() const { return mRemoving; }
+   // Notes in use across all connections (their chunks are freed at 0).
+   static U32 getEventNotesInUse();
+
+   // --- packet hooks, for subclasses ---------------------------------------------------
+   virtual PacketNotify* allocNotify() { return new PacketNotify; }
+   virtual void readPacket(BitStream* stream);
+   virtual void writePacket(BitStream* stream, PacketNotify* notify);
+   virtual void onPacketDelivered(PacketNotify* notify);
+   virtual void onPacketDropped(PacketNotify* notify);
+   virtual void onConnectionError(const char* /*errorText*/) {}
 
    // --- handshake hooks ---------------------------------------------------------
    // Whether a connect request from elsewhere may create this class.
@@ -126,6 +231,59 @@ private:
    // Leaves the global list, the hash and the pending list; harmless twice.
    void unlink();
    void unlinkFromHash();
+
+   // Rate and event parts of the packet layout.
+   void writeRates(BitStream* stream);
+   void readRates(BitStream* stream);
+   void eventWritePacket(BitStream* stream, PacketNotify* notify);
+   void eventReadPacket(BitStream* stream);
+   void eventPacketDelivered(PacketNotify* notify);
+   void eventPacketDropped(PacketNotify* notify);
+   enum WriteResult
+   {
+      Written,
+      NoRoom,     // nothing written; it waits for the next packet
+      Unsendable, // nothing written; no packet can carry it
+   };
+   // One event entry (flag, ordered sequence part, class index, data); the
+   // ordered part is written when lastSequence is given.
+   WriteResult writeEvent(BitStream* stream, EventNote* note, S32* lastSequence);
+   void writeQueue(BitStream* stream, EventNote** queue, EventNote*** packetTail, bool ordered);
+   NetEvent* readEvent(BitStream* stream);
+   void insertReceived(NetEvent* event, S32 sequence);
+   void executeWaitingEvents();
+   void appendNotify(PacketNotify* notify);
+   // Lost packets in flight and queued events are released (removal).
+   void clearEventQueues();
+   // The connect request and accept of a local pair on the packet stream.
+   bool exchangeLocalConnect(NetConnection* host, const char** reason);
+
+   U32 mLastUpdateTime = 0;
+   F32 mRoundTripTime = 0.0f;
+   F32 mPacketLoss = 0.0f;
+   U32 mSimulatedLatency = 0;
+   F32 mSimulatedPacketLoss = 0.0f;
+   U32 mSendDelayCredit = 0;
+   NetRate mCurRate;
+   NetRate mMaxRate;
+   SimObjectPtr<NetConnection> mRemoteConnection;
+   PacketNotify* mNotifyQueueHead = nullptr;
+   PacketNotify* mNotifyQueueTail = nullptr;
+   EventNote* mOrderedSendHead = nullptr;
+   EventNote* mUnorderedSendHead = nullptr;
+   EventNote* mWaitingReceiveList = nullptr;
+   EventNote* mDeliveryWaitList = nullptr;
+   bool mSendingEvents = true;
+   S32 mNextSendEventSeq = 0;
+   S32 mNextReceiveEventSeq = 0;
+   S32 mLastAckedEventSeq = -1;
+
+   std::unique_ptr<ConnectionStringTable> mStringTable;
+   bool mRemoving = false;
+
+   static U32 smServerUpdateDelay;
+   static SimObjectPtr<NetConnection> smLocalClientConnection;
+   static char smErrorBuffer[ErrorBufferSize];
 
    NetConnection* mNextConnection = nullptr;
    NetConnection* mPrevConnection = nullptr;

@@ -261,3 +261,26 @@ void NetInterface::processConnections()
    mLastTimeoutCheck = time;
    checkKeepAlive(time);
 }
+
+// --- data packets ----------------------------------------------------------------------------
+
+namespace
+{
+void checkPacketSends(bool toServer)
+{
+   for (NetConnection* walk = NetConnection::getConnectionList(); walk; walk = walk->getNext())
+      if (walk->isConnectionToServer() == toServer &&
+          (walk->getRemoteConnection() || walk->isNetworkConnection()))
+         walk->checkPacketSend(false);
+}
+} // namespace
+
+void NetInterface::processServer()
+{
+   checkPacketSends(false);
+}
+
+void NetInterface::processClient()
+{
+   checkPacketSends(true);
+}

@@ -68,10 +68,12 @@ public:
    // Handshake re-sends and time-outs, and the keep-alive of every
    // established connection; once per time event.
    virtual void processConnections();
-   // Data packets after the server and the client ticks (the packet layer
-   // sends them; nothing to do before it).
-   virtual void processServer() {}
-   virtual void processClient() {}
+   // Data packets after the server and the client ticks: every established
+   // connection to a client (processServer) or to a server (processClient)
+   // that is local with a partner or a network connection gets its
+   // packet-send check.
+   virtual void processServer();
+   virtual void processClient();
 
    // --- the initiator ---------------------------------------------------------------
    // Starts the handshake of a connection whose address is set: pending, in

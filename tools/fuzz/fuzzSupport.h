@@ -9,3 +9,23 @@ inline void quietConsole()
    static bool quiet = (Con::addConsumer([](U32, const char*) {}), true);
    (void)quiet;
 }
+
+#include <cstddef>
+#include <cstdint>
+
+// Splits a fuzz input into records of one op byte, one length byte L and L
+// bytes (cut short at the end of the input) and calls visit(op, bytes, L).
+template <class Visit>
+void forEachRecord(const uint8_t* data, size_t size, Visit visit)
+{
+   for (size_t at = 0; at + 2 <= size;)
+   {
+      uint8_t op = data[at];
+      size_t length = data[at + 1];
+      at += 2;
+      if (length > size - at)
+         length = size - at;
+      visit(op, data + at, length);
+      at += length;
+   }
+}

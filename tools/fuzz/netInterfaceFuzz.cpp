@@ -14,6 +14,7 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
+#include "fuzzSupport.h"
 #include "platform/platformNet.h"
 #include "platform/platformTimer.h"
 #include "sim/netConnection.h"
@@ -147,16 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    connection->registerObject();
    connection->setNetAddress(kHost);
    client.startConnection(connection); // its challenge request waits on the wire
-   for (size_t at = 0; at + 2 <= size;)
-   {
-      U8 op = data[at];
-      size_t length = data[at + 1];
-      at += 2;
-      if (length > size - at)
-         length = size - at;
-      applyOp(client, host, op, std::vector<U8>(data + at, data + at + length));
-      at += length;
-   }
+   forEachRecord(data, size, [&client, &host](U8 op, const uint8_t* bytes, size_t length) {
+      applyOp(client, host, op, std::vector<U8>(bytes, bytes + length));
+   });
    cleanUp(client, host);
    return 0;
 }

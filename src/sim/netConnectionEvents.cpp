@@ -1,0 +1,342 @@
+// NetConnection's event queues: events queued for sending, the notes of the
+// packets that carried them, the ordered events received ahead of their turn
+// and the ordered deliveries acknowledged ahead of theirs.
+//
+// Lists (all singly linked through EventNote::next):
+//   ordered send queue    sorted by sequence; lost ordered events go back in
+//   unordered send queue  lost guaranteed events go back to its head
+//   waiting receive list  ordered events received, sorted by full sequence
+//   delivery wait list    ordered events delivered ahead of an earlier one
+#include "sim/netConnection.h"
+
+#include "console/console.h"
+#include "core/bitStream.h"
+#include "core/chunkedAllocator.h"
+#include "platform/platformAssert.h"
+#include "sim/netEvent.h"
+
+namespace
+{
+constexpr S32 kSequenceMask = (1 << NetConnection::EventSequenceBits) - 1;
+// Bits kept free after an event: the two end flags of the event sections.
+constexpr S32 kEventSectionEndBits = 2;
+
+// Notes of all connections: one free list over chunks that are released
+// when no note is in use.
+ChunkedAllocator gNoteAllocator(16376);
+NetConnection::EventNote* gFreeNotes = nullptr;
+U32 gNotesInUse = 0;
+
+NetConnection::EventNote* allocNote(NetEvent* event, S32 sequence)
+{
+   NetConnection::EventNote* note = gFreeNotes;
+   if (note)
+      gFreeNotes = note->next;
+   else
+      note = static_cast<NetConnection::EventNote*>(
+         gNoteAllocator.alloc(sizeof(NetConnection::EventNote)));
+   ++gNotesInUse;
+   note->event = event;
+   note->sequence = sequence;
+   note->next = nullptr;
+   return note;
+}
+
+void freeNote(NetConnection::EventNote* note)
+{
+   note->next = gFreeNotes;
+   gFreeNotes = note;
+   if (--gNotesInUse == 0)
+   {
+      gFreeNotes = nullptr;
+      gNoteAllocator.freeBlocks();
+   }
+}
+
+// Inserts a note before the first one with a sequence >= its own.
+void insertSorted(NetConnection::EventNote** list, NetConnection::EventNote* note)
+{
+   while (*list && (*list)->sequence < note->sequence)
+      list = &(*list)->next;
+   note->next = *list;
+   *list = note;
+}
+
+void appendNote(NetConnection::EventNote** list, NetConnection::EventNote* note)
+{
+   while (*list)
+      list = &(*list)->next;
+   *list = note;
+}
+
+NetConnection::EventNote* popNote(NetConnection::EventNote** list)
+{
+   NetConnection::EventNote* note = *list;
+   *list = note->next;
+   note->next = nullptr;
+   return note;
+}
+
+// The event gets its delivery notice and the note's reference is released.
+void retire(NetConnection* connection, NetConnection::EventNote* note, bool delivered)
+{
+   note->event->onDelivered(connection, delivered);
+   note->event->decRef();
+   freeNote(note);
+}
+} // namespace
+
+U32 NetConnection::getEventNotesInUse()
+{
+   return gNotesInUse;
+}
+
+bool NetConnection::queueEvent(NetEvent* event)
+{
+   event->incRef();
+   if (!mSendingEvents)
+   {
+      event->decRef();
+      return false;
+   }
+   if (event->mGuaranteeType == NetEvent::GuaranteedOrdered)
+      appendNote(&mOrderedSendHead, allocNote(event, mNextSendEventSeq++));
+   else
+      appendNote(&mUnorderedSendHead, allocNote(event, -1));
+   return true;
+}
+
+// --- writing ---------------------------------------------------------------------------------
+
+// The event is written into a scratch stream first and copied only when it
+// fits the packet's buffer, so that a packet is never sent with an event cut
+// off. An event larger than a whole packet can never be sent: it is retired
+// as undelivered with an error.
+NetConnection::WriteResult NetConnection::writeEvent(BitStream* stream, EventNote* note,
+                                                     S32* lastSequence)
+{
+   S32 classId = note->event->getClassRep() ? note->event->getClassRep()->getClassId(mNetClassGroup)
+                                            : -1;
+   U8 scratch[MaxPacketDataSize];
+   BitStream item(scratch, S32(MaxPacketDataSize));
+   item.writeFlag(true);
+   if (lastSequence && !item.writeFlag(note->sequence == *lastSequence + 1))
+      item.writeInt(note->sequence & kSequenceMask, EventSequenceBits);
+   item.writeClassIndex(U32(classId),
+                        S32(AbstractClassRep::getNetClassBitSize(mNetClassGroup, NetClassTypeEvent)));
+   note->event->pack(this, &item);
+   if (classId < 0 || item.hasError())
+   {
+      Con::errorf("NetConnection::writePacket - cannot send an event of class %s",
+                  note->event->getClassName());
+      return Unsendable;
+   }
+   if (item.getCurPos() + kEventSectionEndBits > S32(MaxPacketDataSize * 8) - stream->getCurPos())
+      return NoRoom;
+   stream->writeBits(item.getCurPos(), scratch);
+   if (lastSequence)
+      *lastSequence = note->sequence;
+   return Written;
+}
+
+// Moves notes from the queue into the packet's list while the packet has not
+// passed its nominal size (and, ordered, while the sequence is inside the
+// window of unacknowledged events).
+void NetConnection::writeQueue(BitStream* stream, EventNote** queue, EventNote*** packetTail,
+                               bool ordered)
+{
+   S32 lastSequence = -2;
+   while (*queue && stream->getCurPos() <= stream->getReadLimitBits())
+   {
+      if (ordered && (*queue)->sequence > mLastAckedEventSeq + MaxUnackedOrderedEvents)
+         break;
+      WriteResult result = writeEvent(stream, *queue, ordered ? &lastSequence : nullptr);
+      if (result == NoRoom)
+         break;
+      EventNote* note = popNote(queue);
+      if (result == Unsendable)
+      {
+         retire(this, note, false);
+         continue;
+      }
+      **packetTail = note;
+      *packetTail = &note->next;
+   }
+   stream->writeFlag(false);
+}
+
+void NetConnection::eventWritePacket(BitStream* stream, PacketNotify* notify)
+{
+   EventNote** packetTail = &notify->eventList;
+   while (*packetTail)
+      packetTail = &(*packetTail)->next;
+   writeQueue(stream, &mUnorderedSendHead, &packetTail, false);
+   writeQueue(stream, &mOrderedSendHead, &packetTail, true);
+   for (EventNote* note = notify->eventList; note; note = note->next)
+      note->event->onSent(this);
+}
+
+// --- reading ---------------------------------------------------------------------------------
+
+// One event's class index and data; null (with the packet error set) for a
+// bad index, a class that is not an event, a forbidden direction or data
+// that ran past the packet. The caller owns one reference.
+NetEvent* NetConnection::readEvent(BitStream* stream)
+{
+   S32 classId = stream->readClassIndex(
+      S32(AbstractClassRep::getNetClassBitSize(mNetClassGroup, NetClassTypeEvent)),
+      AbstractClassRep::getNetClassCount(mNetClassGroup, NetClassTypeEvent));
+   ConsoleObject* object =
+      classId < 0 || stream->hasError()
+         ? nullptr
+         : AbstractClassRep::createByClassId(mNetClassGroup, NetClassTypeEvent, U32(classId));
+   NetEvent* event = dynamic_cast<NetEvent*>(object);
+   if (!event)
+   {
+      delete object;
+      setPacketError("Invalid packet.");
+      return nullptr;
+   }
+   S32 dir = event->getClassRep()->mNetEventDir;
+   if ((dir == NetEventDirServerToClient && !isConnectionToServer()) ||
+       (dir == NetEventDirClientToServer && isConnectionToServer()))
+      setPacketError("Invalid Packet.");
+   else
+   {
+      event->mSourceId = getId();
+      event->unpack(this, stream);
+      if (stream->hasError() && !smErrorBuffer[0])
+         setPacketError("Invalid packet.");
+   }
+   event->incRef();
+   if (!smErrorBuffer[0])
+      return event;
+   event->decRef();
+   return nullptr;
+}
+
+// Widens a 7-bit sequence against the next one expected (the result lies in
+// next .. next + 127) and keeps it waiting in sequence order. A second copy
+// of a waiting sequence is dropped, which also bounds the list at 128.
+void NetConnection::insertReceived(NetEvent* event, S32 sequence)
+{
+   S32 wide = sequence | (mNextReceiveEventSeq & ~kSequenceMask);
+   if (wide < mNextReceiveEventSeq)
+      wide += kSequenceMask + 1;
+   EventNote** list = &mWaitingReceiveList;
+   while (*list && (*list)->sequence < wide)
+      list = &(*list)->next;
+   if (*list && (*list)->sequence == wide)
+   {
+      event->decRef();
+      return;
+   }
+   EventNote* note = allocNote(event, wide);
+   note->next = *list;
+   *list = note;
+}
+
+void NetConnection::executeWaitingEvents()
+{
+   while (mWaitingReceiveList && mWaitingReceiveList->sequence == mNextReceiveEventSeq &&
+          !smErrorBuffer[0])
+   {
+      EventNote* note = popNote(&mWaitingReceiveList);
+      ++mNextReceiveEventSeq;
+      note->event->onReceived(this);
+      note->event->decRef();
+      freeNote(note);
+   }
+}
+
+void NetConnection::eventReadPacket(BitStream* stream)
+{
+   for (bool ordered : {false, true})
+   {
+      S32 previous = -2;
+      while (!smErrorBuffer[0] && stream->readFlag())
+      {
+         S32 sequence = -1;
+         if (ordered)
+            sequence = stream->readFlag() ? (previous + 1) & kSequenceMask
+                                          : stream->readInt(EventSequenceBits);
+         previous = sequence;
+         NetEvent* event = readEvent(stream);
+         if (!event)
+            return;
+         if (!ordered)
+         {
+            event->onReceived(this);
+            event->decRef();
+         }
+         else
+            insertReceived(event, sequence);
+      }
+   }
+   executeWaitingEvents();
+}
+
+// --- delivery and loss --------------------------------------------------------------------------
+
+// Ordered deliveries are announced in sequence order: an event delivered
+// ahead of an earlier one waits for it.
+void NetConnection::eventPacketDelivered(PacketNotify* notify)
+{
+   while (notify->eventList)
+   {
+      EventNote* note = popNote(&notify->eventList);
+      if (note->event->mGuaranteeType != NetEvent::GuaranteedOrdered)
+         retire(this, note, true);
+      else
+         insertSorted(&mDeliveryWaitList, note);
+   }
+   while (mDeliveryWaitList && mDeliveryWaitList->sequence == mLastAckedEventSeq + 1)
+   {
+      ++mLastAckedEventSeq;
+      retire(this, popNote(&mDeliveryWaitList), true);
+   }
+}
+
+// Ordered events return to their place in the ordered queue, guaranteed
+// ones to the head of the unordered queue (keeping their own order), the
+// others are reported undelivered.
+void NetConnection::eventPacketDropped(PacketNotify* notify)
+{
+   EventNote** unorderedInsert = &mUnorderedSendHead;
+   while (notify->eventList)
+   {
+      EventNote* note = popNote(&notify->eventList);
+      switch (note->event->mGuaranteeType)
+      {
+      case NetEvent::GuaranteedOrdered:
+         insertSorted(&mOrderedSendHead, note);
+         break;
+      case NetEvent::Guaranteed:
+         note->next = *unorderedInsert;
+         *unorderedInsert = note;
+         unorderedInsert = &note->next;
+         break;
+      default:
+         retire(this, note, false);
+         break;
+      }
+   }
+}
+
+// Packets in flight count as lost, so reliable events are back in the
+// queues; then every event still held is retired as delivered and the
+// received ones never executed are released.
+void NetConnection::clearEventQueues()
+{
+   while (mNotifyQueueHead)
+      onPacketNotify(false);
+   for (EventNote** list : {&mDeliveryWaitList, &mUnorderedSendHead, &mOrderedSendHead})
+      while (*list)
+         retire(this, popNote(list), true);
+   while (mWaitingReceiveList)
+   {
+      EventNote* note = popNote(&mWaitingReceiveList);
+      note->event->decRef();
+      freeNote(note);
+   }
+}
