@@ -329,7 +329,8 @@ bool timeExternal(benchmark::State& state, const Program& program, Language lang
    if (startup < 0)
    {
       state.SkipWithError(
-          (std::string(kLanguageNames[language]) + " is not installed; skipped").c_str());
+          (std::string(kLanguageNames[language]) + " is not installed or does not run; skipped")
+              .c_str());
       return false;
    }
    for (auto _ : state)
