@@ -153,6 +153,38 @@ public:
    // Notes in use across all connections (their chunks are freed at 0).
    static U32 getEventNotesInUse();
 
+   // --- text and tagged-string packing (netStringPack.cpp) -----------------------
+   // A remote-command argument: a 2-bit code, then
+   //   0 empty text: nothing
+   //   1 plain text: the string (at most 255 characters)
+   //   2 tagged string (0x01 + slot index below 32): the index in 5 bits
+   //   3 integer whose "%d" form is the text: flag negative; flag 7-bit
+   //     magnitude, else flag 15-bit, else 31 bits; the magnitude
+   // A text too long for the string form arrives cut to 255 characters.
+   void packString(BitStream* stream, const char* text);
+   // Restores what packString wrote into buffer; a tagged string comes back
+   // as 0x01 and the sender's slot index, which the caller translates.
+   void unpackString(BitStream* stream, char buffer[256]);
+   // A string id: flag present; then flag confirmed and the slot index (5
+   // bits), or the text (at most 255). Packing maps the id in this
+   // connection's table when it has one (else it sends the text).
+   void packNetStringHandle(BitStream* stream, U32 id);
+   // The id with one handle reference the caller releases, 0 for none. A slot
+   // index on a connection without a string table is "Invalid packet.".
+   U32 unpackNetStringHandle(BitStream* stream);
+
+   // --- remote commands (remoteCommand.cpp) -----------------------------------------
+   // Sends the command argv[0] (a tagged string) with argv[1..argc-1] to the
+   // peer of connection, which calls "serverCmd"/"clientCmd" + its name.
+   // Trailing empty arguments are dropped; at most MaxRemoteCommandArgs.
+   static constexpr U32 MaxRemoteCommandArgs = 20;
+   static void sendRemoteCommand(S32 argc, const char* const* argv, NetConnection* connection);
+   // Maps a tagged argument's id in this connection's table; a new mapping
+   // queues its string event ahead of what is queued next.
+   void prepareTaggedArgument(const char* argument);
+   // The process's established connection to a server, or null.
+   static NetConnection* getConnectionToServer();
+
    // --- packet hooks, for subclasses ---------------------------------------------------
    virtual PacketNotify* allocNotify() { return new PacketNotify; }
    virtual void readPacket(BitStream* stream);
