@@ -1,4 +1,4 @@
-#include "core/fileStream.h"
+#include "../fileTestSupport.h"
 #include "platform/gameInterface.h"
 
 #include <gtest/gtest.h>
@@ -34,15 +34,9 @@ class JournalTest : public ::testing::Test
 protected:
    void SetUp() override
    {
-      char dir[] = "/tmp/journalXXXXXX";
-      ASSERT_NE(nullptr, mkdtemp(dir));
-      mDir = dir;
-      mPath = mDir + "/game.jrn";
-   }
-   void TearDown() override
-   {
-      std::remove(mPath.c_str());
-      rmdir(mDir.c_str());
+      ASSERT_FALSE(mTemp.path().empty());
+      mDir = mTemp.path();
+      mPath = mTemp / "game.jrn";
    }
 
    // Posts a fixed sequence of events, recording them; returns what was dispatched.
@@ -68,14 +62,9 @@ protected:
       return game.log;
    }
 
-   void writeFile(const std::vector<U8>& bytes)
-   {
-      FILE* f = std::fopen(mPath.c_str(), "wb");
-      ASSERT_NE(nullptr, f);
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
-   }
+   void writeFile(const std::vector<U8>& bytes) { writeFileBytes(mPath, bytes); }
 
+   TempDir mTemp;
    std::string mDir, mPath;
 };
 } // namespace
