@@ -31,8 +31,11 @@
 #include "sim/connectionProtocol.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class ConnectionStringTable;
+class ResizeBitStream;
 class NetEvent;
 class NetInterface;
 
@@ -184,6 +187,50 @@ public:
    void prepareTaggedArgument(const char* argument);
    // The process's established connection to a server, or null.
    static NetConnection* getConnectionToServer();
+
+   // --- connection messages (netConnectionMessage.cpp) ---------------------------------
+   // Short notices between the ends of a connection, carried by an ordered
+   // event: sequence (4 bytes), message (3 bits), ghost count (13 bits).
+   enum ConnectionMessage : U32
+   {
+      ConnMsgGhostAlwaysDone = 0,     // server: the ghost-always objects were sent
+      ConnMsgReadyForGhosts = 1,      // client: they are loaded; ghost normally
+      ConnMsgEndGhosting = 2,         // server: ghosting stopped; delete all ghosts
+      ConnMsgGhostAlwaysStart = 3,    // server: ghost count objects follow
+      ConnMsgNextDownloadRequest = 4, // server: ask for the next files
+      ConnMsgDownloadSize = 5,        // server: a file of sequence bytes follows
+      ConnMsgCount = 6,
+   };
+   static constexpr U32 ConnectionMessageBits = 3;
+   static constexpr U32 GhostCountBits = 13;
+   void sendConnectionMessage(U32 message, U32 sequence = 0, U32 ghostCount = 0);
+   // Runs a message from the peer: the ghosting messages, then the download ones.
+   virtual void onConnectionMessage(U32 message, U32 sequence, U32 ghostCount);
+
+   // --- ghosting (netGhost.cpp) ---------------------------------------------------------
+   // The end of the download run the ghost-always loader started: resumes
+   // loading the queued ghost-always objects.
+   virtual void onFileDownloadsDone();
+   // The ghost part of a connection message; false when it is not one.
+   bool handleGhostMessage(U32 message, U32 sequence, U32 ghostCount);
+   // The ghost state inside a recording's start block.
+   void ghostWriteStartBlock(ResizeBitStream* stream);
+   void ghostReadStartBlock(BitStream* stream);
+
+   // --- file download (netDownload.cpp) -------------------------------------------------
+   // Asks the peer for the files still missing, or ends the download run
+   // (onFileDownloadsDone) when none is left.
+   void sendNextFileRequest();
+   // The download part of a connection message; false when it is not one.
+   bool handleDownloadMessage(U32 message, U32 sequence);
+   // The files this client still has to fetch, in order, and what the
+   // current download run has saved so far.
+   std::vector<std::string> mMissingFiles;
+   U32 mFilesDownloaded = 0;
+   // The error that stopped the ghost-always loader while files were fetched.
+   char mLastFileError[ErrorBufferSize] = {};
+
+   // --- recording and playback (netRecording.cpp) ---------------------------------------
 
    // --- packet hooks, for subclasses ---------------------------------------------------
    virtual PacketNotify* allocNotify() { return new PacketNotify; }
