@@ -19,9 +19,11 @@
 #include "console/simObject.h"
 #include "console/simSet.h"
 #include "core/stringTable.h"
+#include "sim/netStringTable.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -74,7 +76,7 @@ struct Run
    Namespace* ns;
    StringTableEntry package;
    bool noCalls;
-   const char* constStrings = nullptr;
+   char* constStrings = nullptr;
    U32 constStringsLen = 0;
    const F64* constFloats = nullptr;
    U32 constFloatCount = 0;
@@ -248,6 +250,34 @@ void recordPosition(const Run& run, U32 at)
 const char* constString(const Run& run, U32 offset)
 {
    return run.constStrings && offset < run.constStringsLen ? run.constStrings + offset : "";
+}
+
+// The first run of a tagged literal: the text joins the tagged-string table
+// and its slot in the constant table is overwritten with 0x01 and the id, so
+// the instruction becomes a plain string push. The compiler reserves at least
+// 7 bytes for a tagged text (the file reader checks that they exist), room
+// for ids up to 99999; a larger id keeps the text in place and the literal
+// runs untagged, with an error, rather than overwrite its neighbour.
+void tagConstant(Run& run, U32 at)
+{
+   const U32 offset = U32(run.code[at + 1]);
+   if (!run.constStrings || offset >= run.constStringsLen)
+      return;
+   char* text = run.constStrings + offset;
+   run.code[at] = OP_PUSH_STRING_CONST;
+   if (text[0] == 1)
+      return;
+   const U32 room = std::max<U32>(U32(std::strlen(text)) + 1, TaggedConstantMinSize);
+   const U32 id = NetStringTable::addString(text);
+   char tag[16];
+   const S32 length = std::snprintf(tag, sizeof(tag), "\x01%u", id);
+   if (U32(length) + 1 > room || offset + U32(length) + 1 > run.constStringsLen)
+   {
+      Con::errorf("%s: tagged string id %u does not fit its constant; it runs untagged.",
+                  run.fileLine(at), id);
+      return;
+   }
+   std::memcpy(text, tag, U32(length) + 1);
 }
 
 F64 constFloat(const Run& run, U32 index)
@@ -878,8 +908,9 @@ bool runCode(Run& run)
       case OP_PUSH_FLOAT_CONST:
          floats.push(constFloat(run, U32(code[run.ip++])));
          break;
-      // Tagged strings have no tag table in this engine yet: they run as text.
       case OP_PUSH_TAG_CONST:
+         tagConstant(run, at);
+         [[fallthrough]];
       case OP_PUSH_STRING_CONST:
          text.setString(constString(run, U32(code[run.ip++])));
          break;

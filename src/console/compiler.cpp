@@ -132,8 +132,8 @@ U32 StringConstTable::add(const char* text, bool caseSensitive, bool isTag)
       return mEntries[found->second].offset;
 
    U32 length = U32(std::strlen(text)) + 1;
-   if (isTag && length < 7)
-      length = 7;
+   if (isTag && length < TaggedConstantMinSize)
+      length = TaggedConstantMinSize;
    U32 index = U32(mEntries.size());
    mEntries.push_back({text, mTotalLength, isTag});
    mExact.emplace(key, index);

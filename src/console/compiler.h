@@ -94,6 +94,7 @@ U32 floatToInt(F64 value);
 // Texts of one code block's global or function code. Each entry sits at a byte
 // offset of the built table; tagged strings reserve at least 7 bytes so that
 // the interpreter can write the tag id over them in place.
+constexpr unsigned TaggedConstantMinSize = 7;
 class StringConstTable
 {
 public:

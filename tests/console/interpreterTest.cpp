@@ -387,3 +387,23 @@ TEST_F(InterpreterTest, LongStringsGrowTheStringStack)
    EXPECT_EQ("0123456789", grown.substr(19990, 10));
    EXPECT_EQ("end", grown.substr(20000));
 }
+
+namespace
+{
+// A tagged literal runs as 0x01 and its id in the tagged-string table; the
+// first run rewrites the constant in place, so later runs give the same tag.
+TEST(InterpreterTags, ATaggedLiteralBecomesOneTagOfItsText)
+{
+   eval("function tagT() { return 'Hello %1'; }");
+   const std::string first = Con::executef(1, "tagT");
+   const std::string second = Con::executef(1, "tagT");
+   ASSERT_EQ(1, first[0]);
+   EXPECT_EQ(first, second);
+   EXPECT_EQ("Hello %1", valueOf("getTaggedString(tagT())"));
+   // A short text still has room for a long id; a plain literal stays text.
+   const std::string shortTag = valueOf("'a'");
+   ASSERT_EQ(1, shortTag[0]);
+   EXPECT_EQ("a", valueOf("getTaggedString($r)"));
+   EXPECT_EQ("a", valueOf("\"a\""));
+}
+} // namespace
