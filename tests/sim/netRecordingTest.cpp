@@ -99,6 +99,7 @@ protected:
       for (U32 block = 0; block < 10000 && player->playNextBlock(); ++block)
          ;
       EXPECT_TRUE(player.isNull()) << "the connection is deleted at the end";
+      EXPECT_TRUE(wire.sent.empty()) << "a played-back connection sends nothing";
       EXPECT_EQ(1u, gRecordingsEnded);
       return gRuns;
    }
