@@ -153,3 +153,38 @@ U32 ConnectionStringTable::lookupRemoteString(U32 index) const
    NetStringTable::retainString(id);
    return NetStringTable::lookupString(id) ? id : 0;
 }
+
+// --- recorded state ---------------------------------------------------------------------
+
+void ConnectionStringTable::writeRecordedState(const ConnectionStringTable* table,
+                                               BitStream* stream)
+{
+   for (U32 i = 0; i < EntryCount; ++i)
+   {
+      const char* text = table ? NetStringTable::lookupString(table->mRemoteStrings[i]) : nullptr;
+      if (stream->writeFlag(text != nullptr))
+         stream->writeString(text);
+   }
+}
+
+bool ConnectionStringTable::readRecordedState(BitStream* stream, U32 ids[EntryCount])
+{
+   for (U32 i = 0; i < EntryCount; ++i)
+   {
+      char text[256];
+      ids[i] = 0;
+      if (!stream->readFlag())
+         continue;
+      stream->readString(text);
+      if (!stream->hasError())
+         ids[i] = NetStringTable::addString(text);
+   }
+   if (!stream->hasError())
+      return true;
+   for (U32 i = 0; i < EntryCount; ++i)
+   {
+      NetStringTable::releaseString(ids[i]);
+      ids[i] = 0;
+   }
+   return false;
+}

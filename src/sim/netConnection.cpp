@@ -3,11 +3,15 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "core/crc.h"
+#include "core/fileStream.h"
 #include "platform/platformNet.h"
 #include "platform/platformTimer.h"
 #include "sim/netInterface.h"
 #include "sim/netStringTable.h"
+#include "sim/pathManager.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 IMPLEMENT_CONOBJECT(NetConnection);
@@ -18,6 +22,28 @@ NetConnection* NetConnection::smHashTable[NetConnection::HashTableSize] = {};
 NetConnection::NetConnection()
 {
    checkMaxRate();
+}
+
+namespace
+{
+// The connection's console variables (registerFields binds them).
+S32 gPacketRateToServer = 32;
+S32 gPacketRateToClient = 10;
+S32 gPacketSize = 200;
+S32 gNetBitsSent = 0;
+S32 gNetBitsReceived = 0;
+S32 gNetGhostUpdates = 0;
+} // namespace
+
+void NetConnection::registerFields()
+{
+   Parent::registerFields();
+   Con::addVariable("pref::Net::PacketRateToServer", &gPacketRateToServer);
+   Con::addVariable("pref::Net::PacketRateToClient", &gPacketRateToClient);
+   Con::addVariable("pref::Net::PacketSize", &gPacketSize);
+   Con::addVariable("Stats::netBitsSent", &gNetBitsSent);
+   Con::addVariable("Stats::netBitsReceived", &gNetBitsReceived);
+   Con::addVariable("Stats::netGhostUpdates", &gNetGhostUpdates);
 }
 
 NetConnection::~NetConnection()
@@ -209,6 +235,47 @@ ConsoleMethod(NetConnection, getAddress, const char*, 2, 2, "()")
    char* text = Con::getReturnBuffer(256);
    Net::formatAddress(object->getNetAddress(), text, 256);
    return text;
+}
+
+ConsoleMethod(NetConnection, connectLocal, const char*, 2, 2, "()")
+{
+   // A failure deletes this connection: the reason text is static.
+   return object->connectLocal();
+}
+
+ConsoleMethod(NetConnection, getPing, S32, 2, 2, "()")
+{
+   return S32(object->getRoundTripTime());
+}
+
+ConsoleMethod(NetConnection, getPacketLoss, S32, 2, 2, "()")
+{
+   return S32(object->getPacketLoss() * 100.0f);
+}
+
+ConsoleMethod(NetConnection, checkMaxRate, void, 2, 2, "()")
+{
+   object->checkMaxRate();
+}
+
+ConsoleMethod(NetConnection, setSimulatedNetParams, void, 4, 4, "(packetLoss, latencyMs)")
+{
+   // A latency below 0 counts as none; one beyond 2^31 - 1 ms as that.
+   long long latency = std::strtoll(argv[3], nullptr, 10);
+   latency = std::clamp<long long>(latency, 0, S32_MAX);
+   object->setSimulatedNetParams(F32(std::atof(argv[2])), U32(latency));
+}
+
+ConsoleMethod(NetConnection, transmitPaths, void, 2, 2, "()")
+{
+   if (gServerPathManager)
+      gServerPathManager->transmitPaths(object);
+   object->setPathsTransmitted(true);
+}
+
+ConsoleMethod(NetConnection, clearPaths, void, 2, 2, "()")
+{
+   object->setPathsTransmitted(false);
 }
 
 // --- local connections ------------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include <vector>
 
 class ConnectionStringTable;
+class FileStream;
 class ResizeBitStream;
 class NetEvent;
 class NetInterface;
@@ -231,6 +232,77 @@ public:
    char mLastFileError[ErrorBufferSize] = {};
 
    // --- recording and playback (netRecording.cpp) ---------------------------------------
+   // A recording holds everything a connection received, so that playing it
+   // back on a fresh connection runs the same events in the same order. It
+   // is a file of the resource system, written only below the working
+   // directory; values little-endian:
+   //
+   //   U32 protocolVersion
+   //   U32 n, then n bytes: the recorded state (writeProtocolState) as a bit
+   //       stream, n = bytes used + 1
+   //   blocks: U16 header (type in the top 4 bits, data size in the low 12),
+   //       then the data. Type 0 a received packet (its bytes), 1 a send
+   //       opportunity (no data), 2..15 a subclass's.
+   //
+   // Playback reads each block into a 1500-byte buffer: a larger block, a
+   // cut-off block or a bad state ends the playback with an error.
+   enum RecordedBlockType : U32
+   {
+      BlockTypePacket = 0,
+      BlockTypeSendPacket = 1,
+      BlockTypeCount = 16,
+   };
+   static constexpr U32 BlockSizeBits = 12;
+   static constexpr U32 MaxPlaybackBlockSize = 1500;
+
+   // The recorded state, in this order: the protocol's, rttAverage and
+   // packetLoss (F32 each), the client path table, the 32 remote strings,
+   // U32 packets in flight, U32 nextReceiveEventSeq and the ordered events
+   // received but not yet run (each flag 1, its 7-bit sequence, class index
+   // and writeEvent data; then flag 0), last the ghost state. The stream is
+   // the bit stream of a recording (writing: a ResizeBitStream). Reading
+   // checks every count and index and answers false with an error.
+   void writeProtocolState(Stream* stream) override;
+   bool readProtocolState(Stream* stream) override;
+   // Records the packet (block type 0) while recording, then processes it.
+   void receivePacket(BitStream* stream) override;
+
+   // Opens the file for writing and writes the header and the state; false
+   // (with an error) when the file cannot be written.
+   bool startRecording(const char* fileName);
+   void stopRecording();
+   bool isRecording() const { return mDemoRecordStream != nullptr; }
+   // One block; types >= 16 and sizes >= 4096 are ignored. A failed write
+   // stops the recording with an error.
+   void recordBlock(U32 type, U32 size, const void* data);
+   // Opens a recording through the resource manager, restores its state and
+   // reads the first block header; false (with an error) when the file is
+   // missing or bad or holds no block. The caller sets the type flags the
+   // recorded end had (a client's recording plays on a connection to a
+   // server). While playing, nothing is transmitted.
+   bool startPlayback(const char* fileName);
+   bool isPlayingBack() const { return mDemoPlayStream != nullptr; }
+   // Plays one block and reads the next header, once per client tick. At the
+   // end of the file, or on a bad block, calls onRecordingEnded, deletes the
+   // connection and answers false: the caller must not touch it afterwards.
+   bool playNextBlock();
+   // Type 0 is received, type 1 sends a packet (forced); others are ignored.
+   virtual void playRecordedBlock(U32 type, U32 size, const void* data);
+   virtual void onRecordingEnded() {}
+   // Set by the game connection's handshake; the first word of a recording.
+   U32 getProtocolVersion() const { return mProtocolVersion; }
+   void setProtocolVersion(U32 version) { mProtocolVersion = version; }
+
+   // --- paths -----------------------------------------------------------------------------
+   // Whether the server's whole path table was sent here (script transmitPaths).
+   bool getPathsTransmitted() const { return mPathsTransmitted; }
+   void setPathsTransmitted(bool sent) { mPathsTransmitted = sent; }
+
+   // Binds the connection's console variables: pref::Net::PacketRateToServer,
+   // pref::Net::PacketRateToClient, pref::Net::PacketSize and the
+   // Stats::netBitsSent, Stats::netBitsReceived, Stats::netGhostUpdates
+   // counters.
+   static void registerFields();
 
    // --- packet hooks, for subclasses ---------------------------------------------------
    virtual PacketNotify* allocNotify() { return new PacketNotify; }
@@ -359,6 +431,32 @@ private:
 
    std::unique_ptr<ConnectionStringTable> mStringTable;
    bool mRemoving = false;
+   bool mPathsTransmitted = false;
+
+   // Recording and playback (netRecording.cpp).
+   struct PlayStreamCloser
+   {
+      void operator()(Stream* stream) const;
+   };
+   // The parts of the recorded state, each false on a bad or short stream.
+   void writeEventState(ResizeBitStream* stream);
+   bool readRateState(BitStream* stream);
+   bool readPathState(BitStream* stream);
+   bool readStringState(BitStream* stream);
+   bool readNotifyState(BitStream* stream);
+   bool readEventState(BitStream* stream);
+   // The file's header and state block.
+   bool readRecordedState();
+   // Reads the next block header; false at the end of the file, and false
+   // with an error for a cut-off or oversized block.
+   bool readNextBlockHeader(bool* bad);
+   // Ends a playback: onRecordingEnded, then the connection is deleted.
+   void endPlayback();
+   U32 mProtocolVersion = 0;
+   std::unique_ptr<FileStream> mDemoRecordStream;
+   std::unique_ptr<Stream, PlayStreamCloser> mDemoPlayStream;
+   U32 mNextBlockType = 0;
+   U32 mNextBlockSize = 0;
 
    static U32 smServerUpdateDelay;
    static SimObjectPtr<NetConnection> smLocalClientConnection;

@@ -136,6 +136,8 @@ void NetConnection::checkPacketSend(bool force)
       if (S32(time - due) < 0)
          return;
       mSendDelayCredit = std::min(time - due, kMaxSendDelayCredit);
+      if (isRecording())
+         recordBlock(BlockTypeSendPacket, 0, nullptr);
    }
    if (isWindowFull())
       return;
@@ -170,6 +172,8 @@ void NetConnection::appendNotify(PacketNotify* notify)
 
 void NetConnection::transmitPacket(BitStream* stream)
 {
+   if (isPlayingBack())
+      return; // a played-back connection has no peer
    Con::setIntVariable("Stats::netBitsSent", S32(stream->getStreamSize()));
    NetConnection* partner = mRemoteConnection;
    if (!partner)

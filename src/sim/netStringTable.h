@@ -51,6 +51,7 @@ const char* getTaggedString(const char* tag);
 
 // --- per connection ------------------------------------------------------------------
 
+class BitStream;
 class NetConnection;
 
 // A connection's mapping of tagged-string ids to 5-bit indices. Sending: 32
@@ -81,6 +82,16 @@ public:
    void mapRemoteString(U32 index, U32 id);
    // The peer's id of index with a new handle reference, or 0.
    U32 lookupRemoteString(U32 index) const;
+
+   // Recorded state (connection recordings): for each of the 32 remote
+   // strings a flag present and, when present, its text (at most 255
+   // characters). A connection without a table writes 32 absent flags.
+   static void writeRecordedState(const ConnectionStringTable* table, BitStream* stream);
+   // Reads the 32 entries into ids: a present text is added to the
+   // NetStringTable and its id holds one handle reference the caller
+   // releases; absent entries are 0. False (all ids released and 0) when
+   // the stream runs short.
+   static bool readRecordedState(BitStream* stream, U32 ids[EntryCount]);
 
 private:
    struct Slot
