@@ -22,6 +22,7 @@ NetConnection::NetConnection()
 
 NetConnection::~NetConnection()
 {
+   endUpload(); // first, so that no event released below sends another chunk
    unlink();
    clearEventQueues();
 }
