@@ -396,6 +396,7 @@ private:
    bool mRequestPending = false;  // a request sent and not yet answered
    U32 mRequestedFiles = 0;       // names at the head of mMissingFiles it asked for
                                   // that no zero-length chunk has answered yet
+
    // The connect request and accept of a local pair on the packet stream.
    bool exchangeLocalConnect(NetConnection* host, const char** reason);
 
