@@ -48,6 +48,7 @@ void NetConnection::registerFields()
 
 NetConnection::~NetConnection()
 {
+   endUpload(); // first, so that no event released below sends another chunk
    unlink();
    clearEventQueues();
 }

@@ -38,6 +38,7 @@ class ConnectionStringTable;
 class FileStream;
 class ResizeBitStream;
 class NetEvent;
+class Stream;
 class NetInterface;
 
 class NetConnection : public ConnectionProtocol, public SimGroup
@@ -219,11 +220,52 @@ public:
    void ghostReadStartBlock(BitStream* stream);
 
    // --- file download (netDownload.cpp) -------------------------------------------------
-   // Asks the peer for the files still missing, or ends the download run
-   // (onFileDownloadsDone) when none is left.
+   // The client fetches the files its ghost-always objects lack from the
+   // server, one file at a time, and saves them below a mod path:
+   //   client  FileDownloadRequestEvent  up to 31 names
+   //   server  FileChunkEvent of 0 bytes for each name it cannot send, then
+   //           ConnMsgDownloadSize (size) and the file in chunks of up to 63
+   //           bytes, 32 chunks in flight; or ConnMsgNextDownloadRequest when
+   //           it sends none of the names
+   // Only data files travel (isDownloadableFile, isUploadableFile). A request
+   // answered without a file drops its names, so a run always ends.
+   static constexpr U32 MaxFileRequestNames = 31; // 5-bit count
+   static constexpr U32 FileChunkSize = 63;       // 6-bit length
+   static constexpr U32 FileChunksInFlight = 32;
+   // Largest file a client accepts unless $pref::Net::MaxDownloadSize says
+   // otherwise.
+   static constexpr U32 DefaultMaxDownloadSize = 16u << 20;
+
+   // Client: drops the names that exist now or may not be fetched; with none
+   // left ends the download run (onFileDownloadsDone), else asks the peer for
+   // up to 31 of them. Does nothing while an answer is still due.
    void sendNextFileRequest();
    // The download part of a connection message; false when it is not one.
    bool handleDownloadMessage(U32 message, U32 sequence);
+   // Client: one chunk of the file in transfer; 0 bytes mean the server has
+   // no such file. Bad chunks are a packet error.
+   void receiveFileChunk(const U8* data, U32 length);
+   // Server: answers a request for names: the first file it can send is sent,
+   // or ConnMsgNextDownloadRequest tells the client to move on.
+   void answerFileRequest(const std::vector<std::string>& names);
+   // Server: starts sending a file (null: none is sent, and the client is
+   // told to move on). False when it is not sent.
+   bool startSendingFile(const char* fileName);
+   // Server: queues the next chunk of the file being sent, if any.
+   void sendFileChunk();
+   // A client saves a file only when its name is a relative path below a mod
+   // path of the resource manager that passes ResManager::isWritablePath,
+   // is at most 255 characters without control characters, no path part
+   // ends in '.' or ' ', and its extension (ignoring case) is a data file's:
+   // images, shapes, interiors, terrains, sounds and a few more; never a
+   // script, compiled script or program.
+   static bool isDownloadableFile(const char* fileName);
+   // A server sends the same names, except under any folder named "system".
+   static bool isUploadableFile(const char* fileName);
+   // $pref::Net::MaxDownloadSize when it is a positive byte count, else
+   // DefaultMaxDownloadSize.
+   static U32 getMaxDownloadSize();
+
    // The files this client still has to fetch, in order, and what the
    // current download run has saved so far.
    std::vector<std::string> mMissingFiles;
@@ -406,6 +448,27 @@ private:
    void appendNotify(PacketNotify* notify);
    // Lost packets in flight and queued events are released (removal).
    void clearEventQueues();
+
+   // File download state. The server reads one file at a time through the
+   // resource manager; the client holds one file's bytes until it is whole.
+   void startDownload(U32 size);
+   void onNextDownloadRequest();
+   void finishDownload();
+   bool saveDownloadedFile(const char* fileName);
+   void dropMissingFiles(U32 count);
+   void endDownload();
+   void endUpload();
+   Stream* mUploadStream = nullptr; // returned with ResManager::closeStream
+   U32 mUploadSize = 0;
+   U32 mUploadSent = 0;
+   std::unique_ptr<U8[]> mDownloadBuffer;
+   U32 mDownloadSize = 0;
+   U32 mDownloadReceived = 0;
+   bool mDownloading = false;     // between ConnMsgDownloadSize and the last byte
+   bool mRequestPending = false;  // a request sent and not yet answered
+   U32 mRequestedFiles = 0;       // names at the head of mMissingFiles it asked for
+                                  // that no zero-length chunk has answered yet
+
    // The connect request and accept of a local pair on the packet stream.
    bool exchangeLocalConnect(NetConnection* host, const char** reason);
 
