@@ -46,18 +46,25 @@ void NetConnection::registerFields()
    Con::addVariable("Stats::netGhostUpdates", &gNetGhostUpdates);
 }
 
+// Packets in flight are reported lost before the ghost state goes, so that
+// their refs are taken back while the records still exist.
 NetConnection::~NetConnection()
 {
    endUpload(); // first, so that no event released below sends another chunk
+   deleteGhostAlwaysQueue();
    unlink();
    clearEventQueues();
+   clearGhostState();
+   releaseReceivingTable();
 }
 
 void NetConnection::onRemove()
 {
    mRemoving = true;
+   deleteGhostAlwaysQueue();
    unlink();
    clearEventQueues();
+   clearGhostState();
    Parent::onRemove();
 }
 

@@ -5,7 +5,8 @@
 // handshake ended, the keep-alive of an established connection, the global
 // list of established connections and the address hash that routes their
 // datagrams; the data packets sent at the negotiated rate and the net events
-// they carry (netConnectionEvents.cpp).
+// they carry (netConnectionEvents.cpp); the ghosting of net objects
+// (netGhost.cpp, netGhostAlways.cpp).
 //
 // Body of a data packet after the protocol header (bits, LSB first):
 //
@@ -15,6 +16,13 @@
 //   repeated ordered events:   1, then 1 when the sequence is the previous
 //          one + 1, else 0 and the sequence (7 bits); class index, event
 //          data; then 0. The first event's previous is -2.
+//   ghost section (a connection with ghosting tables writes it, one with a
+//   receiving table reads it):
+//   1      ghosting on; when 0 the section ends
+//   4      index width - 3 (the width is 3..12)
+//   repeated: 1, ghost index (index width bits), 1 deleted; unless deleted,
+//          for a new ghost its class index (object classes), then the
+//          object's packUpdate data; then 0
 //
 // Event sequences count from 0 and travel modulo 128; at most 126 ordered
 // events are unacknowledged at a time.
@@ -29,7 +37,9 @@
 #include "console/simSet.h"
 #include "platform/event.h"
 #include "sim/connectionProtocol.h"
+#include "sim/netObject.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +50,59 @@ class ResizeBitStream;
 class NetEvent;
 class Stream;
 class NetInterface;
+struct GhostUpdateRef;
+
+// One per connection and object in scope of it (the connection's pool holds
+// 4096; record i has ghost index i). Flags:
+//   0x2 in scope, 0x4 scope always, 0x8 not yet ghosted, 0x10 creation in
+//   flight, 0x20 to be deleted, 0x40 deletion in flight, 0x80 sent in the
+//   ghost-always phase, 0x100 scoped to this client by script.
+struct GhostRecord
+{
+   enum Flags : U32
+   {
+      InScope = 0x2,
+      ScopeAlways = 0x4,
+      NotYetGhosted = 0x8,
+      CreationInFlight = 0x10,
+      ToBeDeleted = 0x20,
+      DeletionInFlight = 0x40,
+      SentInGhostAlwaysPhase = 0x80,
+      ScopedByScript = 0x100,
+      // A record with any of these is no live ghost for look-ups.
+      NotLive = NotYetGhosted | CreationInFlight | ToBeDeleted | DeletionInFlight,
+   };
+   NetObject* object = nullptr;       // null once detached
+   U32 updateMask = 0;                // non-zero exactly in the dirty run
+   GhostUpdateRef* updateChain = nullptr; // newest first
+   U32 flags = 0;
+   F32 priority = 0.0f;
+   U32 updateSkipCount = 0;           // send passes since it was last written
+   GhostRecord* nextObjectRef = nullptr; // the object's records on all connections
+   GhostRecord* prevObjectRef = nullptr;
+   NetConnection* connection = nullptr;
+   GhostRecord* nextLookup = nullptr; // chain of the look-up bucket
+   U32 index = 0;                     // the ghost index, fixed per record
+   U32 arrayIndex = 0;                // position in the ghost array
+   U32 lookupBucket = 0;              // the bucket it was filed in
+};
+
+// One per ghost written into a packet: what it carried, in the packet's list
+// and in its record's update chain (newest first).
+struct GhostUpdateRef
+{
+   enum Kind : U32
+   {
+      Update = 0,
+      Creation = 0x10,
+      Deletion = 0x40,
+   };
+   U32 mask = 0;
+   U32 kind = Update;
+   GhostRecord* record = nullptr;
+   GhostUpdateRef* nextInPacket = nullptr;
+   GhostUpdateRef* nextOlder = nullptr;
+};
 
 class NetConnection : public ConnectionProtocol, public SimGroup
 {
@@ -93,6 +156,7 @@ public:
       bool maxRateChanged = false;
       U32 sendTime = 0;
       EventNote* eventList = nullptr;
+      GhostUpdateRef* ghostList = nullptr;
       PacketNotify* nextPacket = nullptr;
    };
    // Rate fields are 10 bits wide: a delay of 1024 ms travels as 1023.
@@ -209,15 +273,79 @@ public:
    // Runs a message from the peer: the ghosting messages, then the download ones.
    virtual void onConnectionMessage(U32 message, U32 sequence, U32 ghostCount);
 
-   // --- ghosting (netGhost.cpp) ---------------------------------------------------------
+   // --- ghosting (netGhost.cpp, netGhostAlways.cpp) ---------------------------------------
+   // The host ghosts objects to the initiator. The game connection, once
+   // established, allocates the ghosting tables on the host and the
+   // receiving table on the initiator; both are kept until destruction.
+   // Ghosting side: 4096 records, the ghost array in three runs
+   //   [0, dirty)      records with a non-zero update mask
+   //   [dirty, used)   records with nothing to send
+   //   [used, 4096)    free records
+   // and 4096 look-up buckets by object id & 0xFFF. Receiving side: the
+   // ghost of each index.
+   static constexpr U32 MaxGhostCount = 4096;
+   static constexpr U32 GhostIndexBits = 12;
+   static constexpr U32 GhostIndexWidthBits = 4; // the width - 3 travels
+   static constexpr U32 MinGhostIndexWidth = 3;
+   void allocateGhostingTables();
+   void allocateReceivingTable();
+   bool hasGhostingTables() const { return mGhostTables != nullptr; }
+   bool hasReceivingTable() const { return mLocalGhosts != nullptr; }
+
+   // From NetObject::queryScope: the object is in scope for this pass (while
+   // scoping; a local-only object only on a local connection; ghosts and
+   // objects that are not ghostable never). With all 4096 records in use a
+   // new object is not ghosted.
+   void markInScope(NetObject* object);
+   // The script's scopeToClient / clearScopeToClient: in scope now, and the
+   // record keeps (or stops keeping) itself in scope across passes.
+   void setScopedByScript(NetObject* object, bool scoped);
+   // The object whose queryScope picks the ghosts (the control object).
+   void setScopeObject(NetObject* object) { mScopeObject = object; }
+   NetObject* getScopeObject() const { return mScopeObject; }
+
+   // Host: starts scoping and the ghost-always phase (a new ghosting
+   // sequence); normal ghosting starts when the client is ready.
+   void activateGhosting();
+   // Host: stops ghosting; the client deletes its ghosts.
+   void resetGhosting();
+   bool isGhosting() const { return mGhosting; }
+   bool isScoping() const { return mScoping; }
+   U32 getGhostingSequence() const { return mGhostingSequence; }
+
+   // The object's ghost index on this connection, -1 when it has none: a
+   // ghost held in the receiving table, else the live record's index.
+   S32 getGhostIndex(NetObject* object) const;
+   // The client's ghost of an index, or null (also for a bad index).
+   NetObject* resolveGhost(S32 index) const;
+   // The host's object of an index, or null (also for a bad index).
+   NetObject* resolveObjectFromGhostIndex(S32 index) const;
+   U32 getGhostsActive() const { return mGhostsActive; }
+   // Ghost records in use and of them those with pending updates.
+   U32 getGhostRecordsInUse() const;
+   U32 getDirtyGhostRecords() const;
+
    // The end of the download run the ghost-always loader started: resumes
    // loading the queued ghost-always objects.
    virtual void onFileDownloadsDone();
    // The ghost part of a connection message; false when it is not one.
    bool handleGhostMessage(U32 message, U32 sequence, U32 ghostCount);
-   // The ghost state inside a recording's start block.
+   // The ghost state inside a recording's start block (a connection with a
+   // receiving table writes and reads it; others nothing):
+   //   U32 ghosting sequence; per held slot: 1, index (12 bits), class
+   //   index; then 0; then slot by slot the packUpdate data of all bits.
    void ghostWriteStartBlock(ResizeBitStream* stream);
    void ghostReadStartBlock(BitStream* stream);
+   // A ghost-always object received (by GhostAlwaysObjectEvent): flagged as
+   // the ghost of index and queued for loading; the connection owns it.
+   void queueGhostAlwaysObject(NetObject* object, U32 index);
+   // The class index of a ghost (object classes of this connection's class
+   // group); false, with nothing written, for a class that cannot travel.
+   bool writeGhostClass(BitStream* stream, NetObject* object) const;
+   // Reads a class index and creates that class as the ghost of index (not
+   // registered; the caller owns it); null with "Invalid packet." set for
+   // an index or class that is no net object.
+   NetObject* readGhostClass(BitStream* stream, U32 index);
 
    // --- file download (netDownload.cpp) -------------------------------------------------
    // The client fetches the files its ghost-always objects lack from the
@@ -520,6 +648,78 @@ private:
    std::unique_ptr<Stream, PlayStreamCloser> mDemoPlayStream;
    U32 mNextBlockType = 0;
    U32 mNextBlockSize = 0;
+
+   // Ghosting (netGhost.cpp, netGhostAlways.cpp).
+   friend class NetObject;
+   struct GhostTables
+   {
+      GhostRecord records[MaxGhostCount];
+      GhostRecord* array[MaxGhostCount];
+      GhostRecord* lookup[MaxGhostCount];
+      U32 dirtyCount = 0;
+      U32 usedCount = 0;
+   };
+   // A received ghost-always object waiting to be loaded; a null object
+   // ends the phase and index holds its ghosting sequence.
+   struct GhostAlwaysEntry
+   {
+      NetObject* object;
+      U32 index;
+   };
+   void ghostWritePacket(BitStream* stream, PacketNotify* notify);
+   void ghostReadPacket(BitStream* stream);
+   void ghostPacketDelivered(PacketNotify* notify);
+   void ghostPacketDropped(PacketNotify* notify);
+   // Record runs: each move is one swap with the run's boundary.
+   void swapGhostSlots(U32 a, U32 b);
+   void ghostPushToDirty(GhostRecord* record);
+   void ghostPushToClean(GhostRecord* record);
+   void ghostPushToFree(GhostRecord* record);
+   void freeGhostRecord(GhostRecord* record);
+   // Points the array at the pool with every record free: see activateGhosting.
+   void arrangeGhostArray(U32 reserved);
+   GhostRecord* findGhostRecord(NetObject* object) const;
+   GhostRecord* allocGhostRecord(NetObject* object);
+   // The record loses its object and is to be deleted on the client.
+   void detachObject(GhostRecord* record);
+   // Scoping and prioritising of a send pass; the largest pending index.
+   U32 prepareGhostPass(CameraScopeInfo* camera);
+   // One ghost into the packet; false when it did not fit.
+   bool writeGhost(BitStream* stream, GhostRecord* record, U32 indexWidth,
+                   GhostUpdateRef** packetList);
+   void applyGhostWritten(GhostRecord* record, U32 kind, U32 remaining);
+   void unlinkGhostRef(GhostUpdateRef* ref, U32* newerBits);
+   bool readGhost(BitStream* stream, U32 index);
+   bool readNewGhost(BitStream* stream, U32 index);
+   // A ghost leaves the receiving table (it is being deleted).
+   void ghostRemoved(NetObject* ghost);
+   // Puts a ghost into its slot of the receiving table.
+   void storeGhost(NetObject* ghost, U32 index);
+   // The records' packet refs of packets in flight go (none is acted on).
+   void dropGhostRefs();
+   // Frees every record (host) and deletes every ghost (client).
+   void clearGhostState();
+   void deleteLocalGhosts();
+   void releaseReceivingTable();
+   void deleteGhostAlwaysQueue();
+   // Ghost-always loading: registers the queued objects in order.
+   void appendGhostAlwaysEntry(const GhostAlwaysEntry& entry);
+   void loadGhostAlwaysObjects(bool hadNewFiles);
+   bool loadGhostAlwaysObject(const GhostAlwaysEntry& entry, bool hadNewFiles);
+   void onGhostAlwaysObjectFailed(bool hadNewFiles);
+   bool collectMissingFiles();
+   void setMissingFileLog(bool on);
+   void onReadyForGhosts(U32 sequence);
+   void sendGhostAlwaysObjects();
+
+   std::unique_ptr<GhostTables> mGhostTables;
+   std::unique_ptr<NetObject*[]> mLocalGhosts;
+   U32 mGhostsActive = 0;
+   bool mGhosting = false;
+   bool mScoping = false;
+   U32 mGhostingSequence = 0;
+   SimObjectPtr<NetObject> mScopeObject;
+   std::deque<GhostAlwaysEntry> mGhostAlwaysQueue;
 
    static U32 smServerUpdateDelay;
    static SimObjectPtr<NetConnection> smLocalClientConnection;

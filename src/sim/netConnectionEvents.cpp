@@ -18,8 +18,9 @@
 namespace
 {
 constexpr S32 kSequenceMask = (1 << NetConnection::EventSequenceBits) - 1;
-// Bits kept free after an event: the two end flags of the event sections.
-constexpr S32 kEventSectionEndBits = 2;
+// Bits kept free after an event: the two end flags of the event sections
+// and the ghost section's flag, so that every section's end fits.
+constexpr S32 kEventSectionEndBits = 3;
 
 // Notes of all connections: one free list over chunks that are released
 // when no note is in use.

@@ -230,19 +230,23 @@ void NetConnection::onPacketNotify(bool delivered)
 void NetConnection::readPacket(BitStream* stream)
 {
    eventReadPacket(stream);
+   ghostReadPacket(stream);
 }
 
 void NetConnection::writePacket(BitStream* stream, PacketNotify* notify)
 {
    eventWritePacket(stream, notify);
+   ghostWritePacket(stream, notify);
 }
 
 void NetConnection::onPacketDelivered(PacketNotify* notify)
 {
    eventPacketDelivered(notify);
+   ghostPacketDelivered(notify);
 }
 
 void NetConnection::onPacketDropped(PacketNotify* notify)
 {
    eventPacketDropped(notify);
+   ghostPacketDropped(notify);
 }

@@ -9,6 +9,7 @@
 #include "platform/platformTimer.h"
 #include "sim/connectCookie.h"
 #include "sim/netConnection.h"
+#include "sim/netObject.h"
 
 #include <cstdlib>
 
@@ -275,12 +276,15 @@ void checkPacketSends(bool toServer)
 }
 } // namespace
 
+// Dirty bits reach the ghost records before anything is sent.
 void NetInterface::processServer()
 {
+   NetObject::collapseDirtyList();
    checkPacketSends(false);
 }
 
 void NetInterface::processClient()
 {
+   NetObject::collapseDirtyList();
    checkPacketSends(true);
 }
