@@ -3,6 +3,7 @@
 #include "platform/platformNet.h"
 
 IMPLEMENT_CONOBJECT(TestConnection);
+IMPLEMENT_CONOBJECT(GhostingConnection);
 
 namespace
 {

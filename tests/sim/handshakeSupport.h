@@ -93,3 +93,23 @@ protected:
       handshakeLog().push_back((isConnectionToServer() ? "client " : "host ") + text);
    }
 };
+
+// A connection that ghosts the way the game connection does: once
+// established the initiator allocates the receiving table and the host the
+// ghosting tables. It keeps the error texts it is told.
+class GhostingConnection : public TestConnection
+{
+public:
+   typedef TestConnection Parent;
+   DECLARE_CONOBJECT(GhostingConnection);
+   void onConnectionEstablished(bool isInitiator) override
+   {
+      Parent::onConnectionEstablished(isInitiator);
+      if (isInitiator)
+         allocateReceivingTable();
+      else
+         allocateGhostingTables();
+   }
+   void onConnectionError(const char* text) override { errors.push_back(text); }
+   std::vector<std::string> errors;
+};
