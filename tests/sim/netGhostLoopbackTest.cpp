@@ -113,7 +113,8 @@ TEST_F(NetGhostLoopbackTest, SimpleNetObjectsAreGhostedUpdatedAndDeletedUnderLos
    EXPECT_STREQ("third", ghostOf(third)->getMessage());
 
    Con::executefObject(first, 2, "setMessage", "Changed");
-   ASSERT_TRUE(exchangeUntil([&] { return !std::strcmp(ghostOf(first)->getMessage(), "Changed"); }));
+   ASSERT_TRUE(
+      exchangeUntil([&] { return !std::strcmp(ghostOf(first)->getMessage(), "Changed"); }));
    EXPECT_TRUE(printed(capture, "Got message: Changed"));
    EXPECT_STREQ("Hello World!", ghostOf(second)->getMessage());
 
@@ -134,6 +135,7 @@ TEST_F(NetGhostLoopbackTest, MsgPrintsOnTheOtherEnd)
    Con::executef(3, "msg", clientId.c_str(), "to the host");
    std::string atClient = "RMSG " + clientId + "  to the client";
    std::string atHost = "RMSG " + hostId + "  to the host";
-   ASSERT_TRUE(exchangeUntil([&] { return printed(capture, atClient) && printed(capture, atHost); }));
+   ASSERT_TRUE(
+      exchangeUntil([&] { return printed(capture, atClient) && printed(capture, atHost); }));
 }
 } // namespace

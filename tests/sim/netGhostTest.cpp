@@ -44,6 +44,8 @@ public:
    {
       stream->writeInt(S32(mask & 0xF), 4);
       stream->writeInt(S32(tag), 4);
+      std::vector<U8> zeros(payload, 0);
+      stream->writeBits(S32(payload * 8), zeros.data());
       note("pack", mask & 0xF);
       return mask & leaveBits;
    }
@@ -51,12 +53,15 @@ public:
    {
       U32 mask = U32(stream->readInt(4));
       tag = U32(stream->readInt(4));
+      std::vector<U8> bytes(payload);
+      stream->readBits(S32(payload * 8), bytes.data());
       note("unpack", mask);
    }
 
    U32 tag = 0;
    F32 priority = -1.0f;
    U32 leaveBits = 0;
+   U32 payload = 0; // zero bytes after the tag, on both ends
 
 private:
    void note(const char* what, U32 mask)
@@ -329,6 +334,34 @@ TEST_F(NetGhostTest, IndexWidthComesFromTheLargestPendingIndex)
    EXPECT_EQ(expected, host->lastBody);
 }
 
+// The first ghost fills the packet nearly to its nominal size; the second
+// would run past the 1500-byte buffer, so it is taken back and goes whole in
+// the next packet.
+TEST_F(NetGhostTest, GhostThatDoesNotFitThePacketWaitsForTheNext)
+{
+   GhostTestObject* small = makeObject(1);
+   GhostTestObject* large = makeObject(2);
+   exchange(3);
+   GhostTestObject* ghosts[] = {clientGhost(0), clientGhost(1)};
+   ASSERT_TRUE(ghosts[0] && ghosts[1]);
+   small->payload = ghosts[0]->payload = 180;
+   large->payload = ghosts[1]->payload = 1400;
+   small->priority = 2.0f;
+   large->priority = 1.0f;
+   small->markDirty(1);
+   large->markDirty(1);
+   gGhostLog.clear();
+   exchange();
+   // Both are packed; only the small one travels.
+   EXPECT_LT(host->lastBody.size(), 200u * 8);
+   EXPECT_EQ((std::vector<std::string>{"pack 1 1", "pack 2 1", "unpack 1 1"}), gGhostLog);
+   exchange();
+   EXPECT_EQ((std::vector<std::string>{"pack 1 1", "pack 2 1", "unpack 1 1", "pack 2 1",
+                                       "unpack 2 1"}),
+             gGhostLog);
+   EXPECT_TRUE(client->errors.empty());
+}
+
 TEST_F(NetGhostTest, LostDeletionIsSentAgain)
 {
    GhostTestObject* object = makeObject(2);
@@ -432,7 +465,8 @@ TEST_F(NetGhostTest, ScriptLookUpsCheckTheirIndex)
 
    ConsoleCapture capture;
    EXPECT_STREQ("-1", Con::executefObject(host, 2, "getGhostID", "noSuchObject"));
-   EXPECT_EQ(std::vector<std::string>{"NetConnection::serverToGhostID - could not find specified object"},
+   EXPECT_EQ(std::vector<std::string>{
+                "NetConnection::serverToGhostID - could not find specified object"},
              capture.errors());
 }
 

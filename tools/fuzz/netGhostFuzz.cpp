@@ -1,0 +1,172 @@
+// Fuzz target: arbitrary data packets into an established local connection
+// pair that ghosts: the initiator holds the receiving table, the host the
+// ghosting tables with ghosting active, a few ghostable objects in scope and
+// two scope-always objects. Ghost sections, ghost-always events and
+// connection messages reach both ends through the packet header and the body
+// handler. Nothing may crash, hang, leak or read outside its buffers; a bad
+// packet sets the packet error and is dropped.
+//
+// The input is a list of records: one op byte, one length byte L, L bytes.
+// Op bit 0 picks the receiving end, bit 1 whether the bytes are a whole
+// datagram (header first) or a body after the header, bit 2 whether both
+// ends then send a packet each (which the partner receives at once), bit 3
+// marks every object dirty, bit 4 deletes the host's first object or makes
+// a new one, bit 5 resets or activates ghosting.
+#include "console/console.h"
+#include "console/sim.h"
+#include "console/simSet.h"
+#include "core/bitStream.h"
+#include "core/stringTable.h"
+#include "fuzzSupport.h"
+#include "game/net/netTest.h"
+#include "sim/netConnection.h"
+#include "sim/netObject.h"
+#include "sim/netStringTable.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+class GhostFuzzConnection : public NetConnection
+{
+public:
+   typedef NetConnection Parent;
+   DECLARE_CONOBJECT(GhostFuzzConnection);
+   bool acceptsRemoteCreation() const override { return true; }
+   void onConnectionEstablished(bool isInitiator) override
+   {
+      if (isInitiator)
+         allocateReceivingTable();
+      else
+         allocateGhostingTables();
+   }
+};
+IMPLEMENT_CONOBJECT(GhostFuzzConnection);
+
+// Carries a count and that many bytes; the count is checked by its width.
+class FuzzGhost : public NetObject
+{
+public:
+   typedef NetObject Parent;
+   DECLARE_CONOBJECT(FuzzGhost);
+   FuzzGhost() { mNetFlags |= Ghostable; }
+   U32 packUpdate(NetConnection*, U32 mask, BitStream* stream) override
+   {
+      stream->writeInt(S32(mCount), 4);
+      stream->writeBits(S32(mCount * 8), mBytes);
+      return mask & 0x4;
+   }
+   void unpackUpdate(NetConnection*, BitStream* stream) override
+   {
+      mCount = U32(stream->readInt(4));
+      stream->readBits(S32(mCount * 8), mBytes);
+   }
+   U32 mCount = 3;
+   U8 mBytes[16] = {1, 2, 3};
+};
+IMPLEMENT_CO_NETOBJECT_V1(FuzzGhost);
+
+void feed(NetConnection* end, const uint8_t* data, size_t length, bool whole)
+{
+   U8 buffer[MaxPacketDataSize] = {};
+   size_t size = length < MaxPacketDataSize ? length : MaxPacketDataSize;
+   for (size_t i = 0; i < size; ++i)
+      buffer[i] = data[i];
+   BitStream stream(buffer, S32(size));
+   if (whole)
+      end->receivePacket(&stream);
+   else
+      end->onPacketData(&stream);
+}
+
+NetObject* makeObject(bool scopeAlways)
+{
+   NetObject* object = scopeAlways ? static_cast<NetObject*>(new SimpleNetObject)
+                                   : static_cast<NetObject*>(new FuzzGhost);
+   object->registerObject();
+   Sim::getRootGroup()->addObject(object);
+   return object;
+}
+
+void exchange(NetConnection* ends[2])
+{
+   NetObject::collapseDirtyList();
+   for (U32 i = 0; i < 2; ++i)
+      if (ends[i]) ends[i]->checkPacketSend(true);
+}
+
+constexpr U32 kObjectCount = 5;
+
+// One record's side effects on the host's objects and ghosting; *next is
+// the object a bit-4 record replaces.
+void changeObjects(U8 op, NetConnection* host, SimObjectPtr<NetObject> objects[], U32* next)
+{
+   if (op & 8)
+      for (U32 i = 0; i < kObjectCount; ++i)
+         if (objects[i]) objects[i]->markDirty(op);
+   if (op & 16)
+   {
+      if (objects[*next]) objects[*next]->deleteObject();
+      objects[*next] = makeObject(op & 1);
+      *next = (*next + 1) % kObjectCount;
+   }
+   if ((op & 32) && host)
+   {
+      if (host->isScoping())
+         host->resetGhosting();
+      else
+         host->activateGhosting();
+   }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+   StringTable::create();
+   Con::init();
+   Sim::init();
+   quietConsole();
+   NetStringTable::create();
+   return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+   SimObjectPtr<NetObject> objects[kObjectCount];
+   for (U32 i = 0; i < kObjectCount; ++i)
+      objects[i] = makeObject(i < 2);
+   U32 next = 0;
+   auto* client = new GhostFuzzConnection;
+   client->registerObject();
+   if (*client->connectLocal())
+   {
+      for (U32 i = 0; i < kObjectCount; ++i)
+         objects[i]->deleteObject();
+      return 0;
+   }
+   NetConnection* host = NetConnection::getLocalClientConnection();
+   SimObjectPtr<NetConnection> ends[2] = {client, host};
+   NetObject* scope = new NetObject;
+   scope->registerObject();
+   host->setScopeObject(scope);
+   host->activateGhosting();
+   NetConnection* live[2] = {ends[0], ends[1]};
+   for (U32 i = 0; i < 4; ++i)
+      exchange(live);
+
+   forEachRecord(data, size,
+                 [&](U8 op, const uint8_t* bytes, size_t length)
+                 {
+                    changeObjects(op, ends[1], objects, &next);
+                    if (NetConnection* end = ends[op & 1]) feed(end, bytes, length, (op & 2) != 0);
+                    NetConnection* now[2] = {ends[0], ends[1]};
+                    if (op & 4) exchange(now);
+                 });
+   for (NetConnection* end : ends)
+      if (end) end->deleteObject();
+   for (U32 i = 0; i < kObjectCount; ++i)
+      if (objects[i]) objects[i]->deleteObject();
+   scope->deleteObject();
+   return 0;
+}
