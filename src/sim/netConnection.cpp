@@ -55,7 +55,7 @@ NetConnection::~NetConnection()
    unlink();
    clearEventQueues();
    clearGhostState();
-   releaseReceivingTable();
+   releaseLocalGhosts(false);
 }
 
 void NetConnection::onRemove()

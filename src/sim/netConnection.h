@@ -699,8 +699,7 @@ private:
    void dropGhostRefs();
    // Frees every record (host) and deletes every ghost (client).
    void clearGhostState();
-   void deleteLocalGhosts();
-   void releaseReceivingTable();
+   void releaseLocalGhosts(bool deleteGhosts);
    void deleteGhostAlwaysQueue();
    // Ghost-always loading: registers the queued objects in order.
    void appendGhostAlwaysEntry(const GhostAlwaysEntry& entry);

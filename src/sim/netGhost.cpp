@@ -581,8 +581,9 @@ void NetConnection::clearGhostState()
    arrangeGhostArray(0);
 }
 
-// The client's ghosts are deleted.
-void NetConnection::deleteLocalGhosts()
+// The client's ghosts leave the receiving table and are deleted, or (when
+// the connection goes and they left its group) stay alive but forget it.
+void NetConnection::releaseLocalGhosts(bool deleteGhosts)
 {
    if (!mLocalGhosts)
       return;
@@ -590,20 +591,9 @@ void NetConnection::deleteLocalGhosts()
       if (NetObject* ghost = mLocalGhosts[i])
       {
          ghostRemoved(ghost);
-         ghost->deleteObject();
+         if (deleteGhosts)
+            ghost->deleteObject();
       }
-   mGhostsActive = 0;
-}
-
-// Ghosts that left the connection's group stay alive but forget it.
-void NetConnection::releaseReceivingTable()
-{
-   if (!mLocalGhosts)
-      return;
-   for (U32 i = 0; i < MaxGhostCount; ++i)
-      if (NetObject* ghost = mLocalGhosts[i])
-         ghostRemoved(ghost);
-   mLocalGhosts.reset();
 }
 
 // --- look-ups ------------------------------------------------------------------------------

@@ -203,7 +203,7 @@ bool NetConnection::handleGhostMessage(U32 message, U32 sequence, U32 ghostCount
    }
    else if (message == ConnMsgEndGhosting)
    {
-      deleteLocalGhosts();
+      releaseLocalGhosts(true);
       deleteGhostAlwaysQueue();
    }
    else

@@ -14,6 +14,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
+#include "netFuzzSupport.h"
 #include "sim/netConnection.h"
 #include "sim/netEvent.h"
 #include "sim/netStringTable.h"
@@ -53,19 +54,6 @@ public:
 };
 IMPLEMENT_CO_NETEVENT_V1(FuzzEvent);
 
-void feed(NetConnection* end, const uint8_t* data, size_t length, bool whole)
-{
-   U8 buffer[MaxPacketDataSize] = {};
-   size_t size = length < MaxPacketDataSize ? length : MaxPacketDataSize;
-   for (size_t i = 0; i < size; ++i)
-      buffer[i] = data[i];
-   BitStream stream(buffer, S32(size));
-   if (whole)
-      end->receivePacket(&stream);
-   else
-      end->onPacketData(&stream);
-}
-
 void queueEvents(NetConnection* end, U32 count)
 {
    for (U32 i = 0; i < count; ++i)
@@ -79,11 +67,7 @@ void queueEvents(NetConnection* end, U32 count)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-   StringTable::create();
-   Con::init();
-   Sim::init();
-   quietConsole();
-   NetStringTable::create();
+   initNetFuzzing();
    return 0;
 }
 

@@ -12,16 +12,12 @@
 // ends then send a packet each (which the partner receives at once), bit 3
 // marks every object dirty, bit 4 deletes the host's first object or makes
 // a new one, bit 5 resets or activates ghosting.
-#include "console/console.h"
 #include "console/sim.h"
-#include "console/simSet.h"
 #include "core/bitStream.h"
-#include "core/stringTable.h"
-#include "fuzzSupport.h"
 #include "game/net/netTest.h"
+#include "netFuzzSupport.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
-#include "sim/netStringTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,19 +63,6 @@ public:
 };
 IMPLEMENT_CO_NETOBJECT_V1(FuzzGhost);
 
-void feed(NetConnection* end, const uint8_t* data, size_t length, bool whole)
-{
-   U8 buffer[MaxPacketDataSize] = {};
-   size_t size = length < MaxPacketDataSize ? length : MaxPacketDataSize;
-   for (size_t i = 0; i < size; ++i)
-      buffer[i] = data[i];
-   BitStream stream(buffer, S32(size));
-   if (whole)
-      end->receivePacket(&stream);
-   else
-      end->onPacketData(&stream);
-}
-
 NetObject* makeObject(bool scopeAlways)
 {
    NetObject* object = scopeAlways ? static_cast<NetObject*>(new SimpleNetObject)
@@ -123,11 +106,7 @@ void changeObjects(U8 op, NetConnection* host, SimObjectPtr<NetObject> objects[]
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-   StringTable::create();
-   Con::init();
-   Sim::init();
-   quietConsole();
-   NetStringTable::create();
+   initNetFuzzing();
    return 0;
 }
 

@@ -1,0 +1,37 @@
+// Shared by the net fuzz targets: the process set-up they run in, and the
+// hand-over of fuzz bytes to one end of a connection as a whole datagram
+// (header first) or as a data packet's body.
+#pragma once
+
+#include "console/sim.h"
+#include "core/bitStream.h"
+#include "core/stringTable.h"
+#include "fuzzSupport.h"
+#include "sim/netConnection.h"
+#include "sim/netStringTable.h"
+
+#include <cstddef>
+#include <cstdint>
+
+inline void feed(NetConnection* end, const uint8_t* data, size_t length, bool whole)
+{
+   U8 buffer[MaxPacketDataSize] = {};
+   size_t size = length < MaxPacketDataSize ? length : MaxPacketDataSize;
+   for (size_t i = 0; i < size; ++i)
+      buffer[i] = data[i];
+   BitStream stream(buffer, S32(size));
+   if (whole)
+      end->receivePacket(&stream);
+   else
+      end->onPacketData(&stream);
+}
+
+// The string table, a quiet console, the simulation and the net strings.
+inline void initNetFuzzing()
+{
+   StringTable::create();
+   Con::init();
+   Sim::init();
+   quietConsole();
+   NetStringTable::create();
+}
