@@ -256,10 +256,12 @@ TEST_F(NetGhostTest, ObjectMadeDirtyTwiceIsWrittenOnceWithBothBits)
    GhostTestObject* object = makeObject(1);
    exchange(3);
    gGhostLog.clear();
+   Con::setIntVariable("Stats::netGhostUpdates", 0);
    object->markDirty(1);
    object->markDirty(2);
    exchange(3);
    EXPECT_EQ((std::vector<std::string>{"pack 1 3", "unpack 1 3"}), gGhostLog);
+   EXPECT_EQ(1, Con::getIntVariable("Stats::netGhostUpdates"));
 }
 
 // The first packet carries bit 1 and is lost; the next one carries the
@@ -381,6 +383,11 @@ TEST_F(NetGhostTest, LostDeletionIsSentAgain)
 
 TEST_F(NetGhostTest, GhostAlwaysObjectsTakeTheHighestIndicesInSetOrder)
 {
+   Con::evaluate("function onGhostAlwaysStarted(%count) { $ghostAlwaysCount = %count; }"
+                 "function onGhostAlwaysObjectReceived() { $ghostAlwaysReceived++; }"
+                 "function GhostTestConnection::onGhostAlwaysObjectsReceived(%this)"
+                 "{ $ghostAlwaysDone = %this; }");
+   Con::setIntVariable("ghostAlwaysReceived", 0);
    for (U32 i = 0; i < 3; ++i)
    {
       auto* object = new GhostTestObject;
@@ -393,6 +400,9 @@ TEST_F(NetGhostTest, GhostAlwaysObjectsTakeTheHighestIndicesInSetOrder)
    exchange(6);
    ASSERT_TRUE(host->isGhosting());
    EXPECT_EQ(3u, client->getGhostsActive());
+   EXPECT_EQ(3, Con::getIntVariable("ghostAlwaysCount"));
+   EXPECT_EQ(3, Con::getIntVariable("ghostAlwaysReceived"));
+   EXPECT_EQ(S32(host->getId()), Con::getIntVariable("ghostAlwaysDone"));
    for (U32 i = 0; i < 3; ++i)
    {
       EXPECT_EQ(S32(4095 - i), host->getGhostIndex(objects[i]));
@@ -584,6 +594,70 @@ TEST_F(NetGhostTest, GhostAlwaysTrafficNeedsTheRightTables)
    host->sendConnectionMessage(NetConnection::ConnMsgReadyForGhosts, host->getGhostingSequence());
    exchange(2);
    EXPECT_EQ(std::vector<std::string>{"Invalid packet."}, client->errors);
+}
+
+// The recorded ghost state of a receiving connection, bit by bit: U32
+// ghosting sequence; per ghost 1, index (12 bits), class index; 0; then the
+// ghosts' data of all bits.
+TEST_F(NetGhostTest, RecordedGhostStateHoldsTheGhostsAndRestoresThem)
+{
+   makeObject(5);
+   exchange(3);
+   ResizeBitStream recorded(64);
+   client->ghostWriteStartBlock(&recorded);
+   U32 classBits = AbstractClassRep::getNetClassBitSize(NetClassGroupGame, NetClassTypeObject);
+   U32 classId = U32(GhostTestObject::getStaticClassRep()->getClassId(NetClassGroupGame));
+   std::string written;
+   for (S32 bit = 0; bit < recorded.getCurPos(); ++bit)
+      written += (recorded.getBuffer()[bit >> 3] >> (bit & 7)) & 1 ? '1' : '0';
+   U32 sequence = client->getGhostingSequence();
+   EXPECT_EQ(bits(sequence, 32) + "1" + bits(0, 12) + bits(classId, classBits) + "0" +
+                bits(15, 4) + bits(5, 4),
+             written);
+
+   auto* replay = new GhostTestConnection;
+   ASSERT_TRUE(replay->registerObject());
+   replay->allocateReceivingTable();
+   BitText state(written);
+   NetConnection::clearPacketError();
+   replay->ghostReadStartBlock(state.stream());
+   EXPECT_STREQ("", NetConnection::getPacketError());
+   EXPECT_EQ(sequence, replay->getGhostingSequence());
+   auto* ghost = dynamic_cast<GhostTestObject*>(replay->resolveGhost(0));
+   ASSERT_TRUE(ghost);
+   EXPECT_EQ(5u, ghost->tag);
+   EXPECT_TRUE(ghost->isGhost() && ghost->isProperlyAdded());
+   EXPECT_EQ(replay, ghost->getGroup());
+   replay->deleteObject();
+}
+
+TEST_F(NetGhostTest, BadRecordedGhostStateIsRefusedAndLeavesNoGhost)
+{
+   U32 classBits = AbstractClassRep::getNetClassBitSize(NetClassGroupGame, NetClassTypeObject);
+   U32 classCount = AbstractClassRep::getNetClassCount(NetClassGroupGame, NetClassTypeObject);
+   U32 classId = U32(GhostTestObject::getStaticClassRep()->getClassId(NetClassGroupGame));
+   std::string entry = "1" + bits(3, 12) + bits(classId, classBits);
+   std::vector<std::string> states = {
+      bits(1, 32) + entry + entry + "0" + bits(15, 4) + bits(1, 4), // slot listed twice
+      bits(1, 32) + entry + "1" + bits(4, 12) + bits(classCount, classBits) + "0",
+      bits(1, 32) + entry + "0",                                   // data cut off
+   };
+   if (classCount == (1u << classBits))
+      states.erase(states.begin() + 1);
+   for (const std::string& text : states)
+   {
+      auto* replay = new GhostTestConnection;
+      ASSERT_TRUE(replay->registerObject());
+      replay->allocateReceivingTable();
+      BitText state(text);
+      NetConnection::clearPacketError();
+      replay->ghostReadStartBlock(state.stream());
+      EXPECT_STREQ("Invalid packet.", NetConnection::getPacketError()) << text;
+      EXPECT_EQ(0u, replay->getGhostsActive()) << text;
+      EXPECT_FALSE(replay->resolveGhost(3)) << text;
+      replay->deleteObject();
+   }
+   NetConnection::clearPacketError();
 }
 
 // A ghost-always object that cannot load for a missing file: the file is
