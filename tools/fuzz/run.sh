@@ -48,7 +48,7 @@ for target in "${targets[@]}"; do
   log="$scratch/$target.log"
   mkdir -p "$build/artifacts"
   if "$build/$target" "$corpus" -max_total_time="$seconds" -max_len=4096 \
-       -timeout=10 -artifact_prefix="$build/artifacts/$target-" >"$log" 2>&1; then
+       -timeout=10 -artifact_prefix="$PWD/$build/artifacts/$target-" >"$log" 2>&1; then
     echo "fuzz $target: $(grep -E '^Done [0-9]+ runs' "$log" | tail -1)"
   else
     cat "$log"
