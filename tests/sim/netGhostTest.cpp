@@ -105,6 +105,15 @@ public:
 };
 IMPLEMENT_CONOBJECT(ScopeTestObject);
 
+// The bits of bytes from bit position from up to to, as "0"/"1".
+std::string bitsOf(const U8* bytes, S32 from, S32 to)
+{
+   std::string text;
+   for (S32 bit = from; bit < to; ++bit)
+      text += (bytes[bit >> 3] >> (bit & 7)) & 1 ? '1' : '0';
+   return text;
+}
+
 // Drops its next outgoing packet on request and keeps the body bits of the
 // last packet it wrote after the rates, as "0"/"1" in stream order.
 class GhostTestConnection : public GhostingConnection
@@ -123,10 +132,7 @@ public:
    {
       S32 start = stream->getCurPos();
       Parent::writePacket(stream, notify);
-      lastBody.clear();
-      const U8* bytes = stream->getBuffer();
-      for (S32 bit = start; bit < stream->getCurPos(); ++bit)
-         lastBody += (bytes[bit >> 3] >> (bit & 7)) & 1 ? '1' : '0';
+      lastBody = bitsOf(stream->getBuffer(), start, stream->getCurPos());
    }
    bool dropNext = false;
    std::string lastBody;
@@ -596,6 +602,19 @@ TEST_F(NetGhostTest, GhostAlwaysTrafficNeedsTheRightTables)
    EXPECT_EQ(std::vector<std::string>{"Invalid packet."}, client->errors);
 }
 
+// A new receiving connection that has read the recorded ghost state given as
+// bits; the packet error tells how it went.
+GhostTestConnection* restoreGhostState(const std::string& state)
+{
+   auto* replay = new GhostTestConnection;
+   EXPECT_TRUE(replay->registerObject());
+   replay->allocateReceivingTable();
+   BitText text(state);
+   NetConnection::clearPacketError();
+   replay->ghostReadStartBlock(text.stream());
+   return replay;
+}
+
 // The recorded ghost state of a receiving connection, bit by bit: U32
 // ghosting sequence; per ghost 1, index (12 bits), class index; 0; then the
 // ghosts' data of all bits.
@@ -607,20 +626,13 @@ TEST_F(NetGhostTest, RecordedGhostStateHoldsTheGhostsAndRestoresThem)
    client->ghostWriteStartBlock(&recorded);
    U32 classBits = AbstractClassRep::getNetClassBitSize(NetClassGroupGame, NetClassTypeObject);
    U32 classId = U32(GhostTestObject::getStaticClassRep()->getClassId(NetClassGroupGame));
-   std::string written;
-   for (S32 bit = 0; bit < recorded.getCurPos(); ++bit)
-      written += (recorded.getBuffer()[bit >> 3] >> (bit & 7)) & 1 ? '1' : '0';
+   std::string written = bitsOf(recorded.getBuffer(), 0, recorded.getCurPos());
    U32 sequence = client->getGhostingSequence();
    EXPECT_EQ(bits(sequence, 32) + "1" + bits(0, 12) + bits(classId, classBits) + "0" +
                 bits(15, 4) + bits(5, 4),
              written);
 
-   auto* replay = new GhostTestConnection;
-   ASSERT_TRUE(replay->registerObject());
-   replay->allocateReceivingTable();
-   BitText state(written);
-   NetConnection::clearPacketError();
-   replay->ghostReadStartBlock(state.stream());
+   GhostTestConnection* replay = restoreGhostState(written);
    EXPECT_STREQ("", NetConnection::getPacketError());
    EXPECT_EQ(sequence, replay->getGhostingSequence());
    auto* ghost = dynamic_cast<GhostTestObject*>(replay->resolveGhost(0));
@@ -646,12 +658,7 @@ TEST_F(NetGhostTest, BadRecordedGhostStateIsRefusedAndLeavesNoGhost)
       states.erase(states.begin() + 1);
    for (const std::string& text : states)
    {
-      auto* replay = new GhostTestConnection;
-      ASSERT_TRUE(replay->registerObject());
-      replay->allocateReceivingTable();
-      BitText state(text);
-      NetConnection::clearPacketError();
-      replay->ghostReadStartBlock(state.stream());
+      GhostTestConnection* replay = restoreGhostState(text);
       EXPECT_STREQ("Invalid packet.", NetConnection::getPacketError()) << text;
       EXPECT_EQ(0u, replay->getGhostsActive()) << text;
       EXPECT_FALSE(replay->resolveGhost(3)) << text;
