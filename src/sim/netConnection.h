@@ -684,9 +684,12 @@ private:
    void detachObject(GhostRecord* record);
    // Scoping and prioritising of a send pass; the largest pending index.
    U32 prepareGhostPass(CameraScopeInfo* camera);
+   U32 prioritiseGhosts(CameraScopeInfo* camera);
    // One ghost into the packet; false when it did not fit.
    bool writeGhost(BitStream* stream, GhostRecord* record, U32 indexWidth,
                    GhostUpdateRef** packetList);
+   U32 packGhost(BitStream* item, GhostRecord* record, U32 indexWidth, U32* remaining,
+                 bool* classWritten);
    void applyGhostWritten(GhostRecord* record, U32 kind, U32 remaining);
    void unlinkGhostRef(GhostUpdateRef* ref, U32* newerBits);
    bool readGhost(BitStream* stream, U32 index);

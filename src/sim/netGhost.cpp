@@ -233,8 +233,8 @@ void NetConnection::setScopedByScript(NetObject* object, bool scoped)
 // --- writing --------------------------------------------------------------------------------
 
 // Steps before the writing of a send pass: skip counts, scoping, detaching
-// what left scope, freeing what was never sent, priorities, and the dirty
-// run sorted by priority (highest last). Answers the largest pending index.
+// what left scope, then priorities and the dirty run sorted by priority
+// (highest last). Answers the largest pending index.
 U32 NetConnection::prepareGhostPass(CameraScopeInfo* camera)
 {
    GhostTables& tables = *mGhostTables;
@@ -250,7 +250,23 @@ U32 NetConnection::prepareGhostPass(CameraScopeInfo* camera)
    for (U32 i = tables.dirtyCount; i-- > 0;)
       if (!(tables.array[i]->flags & GhostRecord::InScope))
          detachObject(tables.array[i]);
+   U32 largestIndex = prioritiseGhosts(camera);
+   // Equal priorities: the lower index is written first.
+   std::sort(tables.array, tables.array + tables.dirtyCount,
+             [](const GhostRecord* a, const GhostRecord* b) {
+                return a->priority != b->priority ? a->priority < b->priority : a->index > b->index;
+             });
+   for (U32 i = 0; i < tables.dirtyCount; ++i)
+      tables.array[i]->arrayIndex = i;
+   return largestIndex;
+}
 
+// Frees the records that are to be deleted but were never sent and sets the
+// others' priorities: 0 while a creation or deletion is in flight, a
+// deletion before every update. Answers the largest index it met.
+U32 NetConnection::prioritiseGhosts(CameraScopeInfo* camera)
+{
+   GhostTables& tables = *mGhostTables;
    U32 largestIndex = 0;
    for (U32 i = tables.dirtyCount; i-- > 0;)
    {
@@ -267,13 +283,6 @@ U32 NetConnection::prepareGhostPass(CameraScopeInfo* camera)
          record->priority = record->object->updatePriority(camera, record->updateMask,
                                                            S32(record->updateSkipCount));
    }
-   // Equal priorities: the lower index is written first.
-   std::sort(tables.array, tables.array + tables.dirtyCount,
-             [](const GhostRecord* a, const GhostRecord* b) {
-                return a->priority != b->priority ? a->priority < b->priority : a->index > b->index;
-             });
-   for (U32 i = 0; i < tables.dirtyCount; ++i)
-      tables.array[i]->arrayIndex = i;
    return largestIndex;
 }
 
@@ -287,6 +296,27 @@ bool NetConnection::writeGhostClass(BitStream* stream, NetObject* object) const
    return true;
 }
 
+// One entry: flag 1, index, flag deleted; unless deleted, a new ghost's
+// class index and the object's data. Answers the entry's kind; *remaining
+// gets the bits packUpdate left. False in *classWritten for a class that
+// cannot travel.
+U32 NetConnection::packGhost(BitStream* item, GhostRecord* record, U32 indexWidth,
+                             U32* remaining, bool* classWritten)
+{
+   item->writeFlag(true);
+   item->writeInt(S32(record->index), S32(indexWidth));
+   *remaining = 0;
+   *classWritten = true;
+   if (item->writeFlag(record->flags & GhostRecord::ToBeDeleted))
+      return GhostUpdateRef::Deletion;
+   U32 kind = (record->flags & GhostRecord::NotYetGhosted) ? GhostUpdateRef::Creation
+                                                           : GhostUpdateRef::Update;
+   if (kind == GhostUpdateRef::Creation)
+      *classWritten = writeGhostClass(item, record->object);
+   *remaining = record->object->packUpdate(this, record->updateMask, item);
+   return kind;
+}
+
 // The ghost is written into a scratch stream first and copied only when it
 // fits the packet's buffer with the section's end flag, so that a packet is
 // never sent with a ghost cut off; one that does not fit keeps its mask for
@@ -296,19 +326,9 @@ bool NetConnection::writeGhost(BitStream* stream, GhostRecord* record, U32 index
 {
    U8 scratch[MaxPacketDataSize];
    BitStream item(scratch, S32(MaxPacketDataSize));
-   item.writeFlag(true);
-   item.writeInt(S32(record->index), S32(indexWidth));
-   U32 kind = GhostUpdateRef::Deletion;
-   U32 remaining = 0;
-   bool classWritten = true;
-   if (!item.writeFlag(record->flags & GhostRecord::ToBeDeleted))
-   {
-      kind = (record->flags & GhostRecord::NotYetGhosted) ? GhostUpdateRef::Creation
-                                                          : GhostUpdateRef::Update;
-      if (kind == GhostUpdateRef::Creation)
-         classWritten = writeGhostClass(&item, record->object);
-      remaining = record->object->packUpdate(this, record->updateMask, &item);
-   }
+   U32 remaining;
+   bool classWritten;
+   U32 kind = packGhost(&item, record, indexWidth, &remaining, &classWritten);
    if (item.hasError() || !classWritten)
    {
       Con::errorf("NetConnection::writePacket - cannot send a ghost of class %s",
