@@ -6,7 +6,9 @@
 // with an error and deletes the connection.
 //
 // The input is the file itself; it is written below a scratch working
-// directory through the resource manager, as a recording would be.
+// directory through the resource manager, as a recording would be. The seed
+// is a client's recording of ghosts, updates and a message (made by the
+// recording tests, whose extra test classes shift some class ids).
 #include "console/console.h"
 #include "console/sim.h"
 #include "console/simObject.h"
@@ -64,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    auto* player = new PlaybackFuzzConnection;
    player->registerObject();
    player->setTypeFlag(NetConnection::ConnectionToServer);
+   player->allocateReceivingTable();
    SimObjectPtr<NetConnection> alive(player);
    if (player->startPlayback(kRecording))
       for (U32 block = 0; block < kMaxBlocks && player->playNextBlock(); ++block)
