@@ -27,7 +27,8 @@ U32 bytesLeft(Stream* stream)
    return size > position ? size - position : 0;
 }
 
-// Carries one path entry from the server's table to a client's. Wire form:
+// Carries one path entry from the server's table to a client's (only in
+// that direction: a client may not rewrite a playing host's table). Wire form:
 //   U32 path index, flag clear paths first, U32 total time, U32 n,
 //   n x (F32 position x, y, z; F32 rotation x, y, z, w; U32 ms to next;
 //        U32 smoothing type)
@@ -56,7 +57,7 @@ private:
    bool mClearFirst = false;
    PathEntry mEntry;
 };
-IMPLEMENT_CO_NETEVENT_V1(PathManagerEvent);
+IMPLEMENT_CO_SERVEREVENT_V1(PathManagerEvent);
 
 void PathManagerEvent::pack(NetConnection*, BitStream* stream)
 {

@@ -170,6 +170,19 @@ TEST_F(PathManagerTest, TransmitPathsReplacesTheClientTableAndLaterUpdatesFollow
    EXPECT_EQ(755u, gClientPathManager->getPathTotalTime(1));
 }
 
+// Paths travel from the server to its clients only: a client cannot rewrite
+// the client table of a host that also plays.
+TEST_F(PathManagerTest, PathsSentByAClientAreRefused)
+{
+   addServerPath({100});
+   ASSERT_TRUE(gClientPathManager->receivePath(0, false, PathEntry()));
+   ASSERT_TRUE(gClientPathManager->receivePath(1, false, PathEntry()));
+   gServerPathManager->transmitPaths(client); // the client end sends them
+   exchange(2);
+   EXPECT_EQ(2u, gClientPathManager->getPathCount());
+   EXPECT_EQ(0u, gClientPathManager->getPathTotalTime(0));
+}
+
 TEST_F(PathManagerTest, ClearFunctionsEmptyTheirOwnTable)
 {
    addServerPath({10});
