@@ -366,7 +366,8 @@ public:
 
    // Client: drops the names that exist now or may not be fetched; with none
    // left ends the download run (onFileDownloadsDone), else asks the peer for
-   // up to 31 of them. Does nothing while an answer is still due.
+   // up to 31 of them (as many as fit a packet). Does nothing while an answer
+   // is still due.
    void sendNextFileRequest();
    // The download part of a connection message; false when it is not one.
    bool handleDownloadMessage(U32 message, U32 sequence);

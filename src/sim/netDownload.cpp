@@ -173,6 +173,27 @@ bool isTransferable(const char* fileName, bool upload)
           hasDataExtension(fileName) && isBelowModPath(fileName);
 }
 
+// Bytes the names of one request may take, so that the request always fits
+// a packet (a request too large for any packet could never be sent, and its
+// answer would never come): a string takes at most its length + 2 bytes.
+constexpr U32 RequestNameBytes = 1024;
+
+// How many of the first names go into the next request: at most 31 and as
+// many as fit RequestNameBytes, but always one (a name has at most 255
+// characters).
+U32 requestNameCount(const std::vector<std::string>& names)
+{
+   U32 count = 0, bytes = 0;
+   for (const std::string& name : names)
+   {
+      bytes += U32(name.size()) + 2;
+      if (count == NetConnection::MaxFileRequestNames || (count > 0 && bytes > RequestNameBytes))
+         break;
+      ++count;
+   }
+   return count;
+}
+
 bool neverUploadFiles()
 {
    return Con::getBoolVariable("$NetConnection::neverUploadFiles");
@@ -213,7 +234,7 @@ void NetConnection::sendNextFileRequest()
                     return true;
                  });
    if (mMissingFiles.empty()) return onFileDownloadsDone();
-   U32 count = std::min<U32>(U32(mMissingFiles.size()), MaxFileRequestNames);
+   U32 count = requestNameCount(mMissingFiles);
    std::vector<std::string> names(mMissingFiles.begin(), mMissingFiles.begin() + count);
    for (const std::string& name : names)
       Con::printf("Sending request for file %s", name.c_str());

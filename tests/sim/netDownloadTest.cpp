@@ -268,6 +268,26 @@ TEST_F(NetDownloadTest, FortyMissingFilesAreAskedForThirtyOneAtATime)
    EXPECT_TRUE(client->errors.empty());
 }
 
+// Thirty-one names of 100 characters do not fit one packet: a request takes
+// only the names that fit, and the rest follow in the next ones.
+TEST_F(NetDownloadTest, LongNamesAreAskedForInRequestsThatFitAPacket)
+{
+   std::vector<std::string> names;
+   for (U32 i = 0; i < 31; ++i)
+   {
+      std::string name = "common/art/" + std::to_string(i) + "_";
+      names.push_back(name + std::string(100 - name.size() - 4, 'x') + ".png");
+   }
+   ConsoleCapture capture;
+   request(names);
+   exchange();
+   EXPECT_EQ(31u, lines(capture, "No such file").size());
+   EXPECT_EQ(1u, client->runsEnded);
+   EXPECT_TRUE(client->mMissingFiles.empty());
+   EXPECT_TRUE(client->errors.empty());
+   EXPECT_TRUE(capture.errors().empty());
+}
+
 TEST_F(NetDownloadTest, NeverDownloadFilesSendsNoRequestAndEndsTheRunAtOnce)
 {
    Con::setBoolVariable("$NetConnection::neverDownloadFiles", true);
