@@ -153,9 +153,10 @@ void ConnectionProtocol::receivePacket(BitStream* stream)
    if (header.type == PingPacket)
       sendAckPacket();
    onPacketArrived();
-   if (header.type == DataPacket && sequence != mLastReceivedSeq)
-      onPacketData(stream);
+   bool isNewData = header.type == DataPacket && sequence != mLastReceivedSeq;
    mLastReceivedSeq = sequence;
+   if (isNewData)
+      onPacketData(stream); // last: the data may end (delete) the connection
 }
 
 // --- recordings ----------------------------------------------------------------------------

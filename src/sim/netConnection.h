@@ -558,7 +558,8 @@ private:
    void writeRates(BitStream* stream);
    void readRates(BitStream* stream);
    void eventWritePacket(BitStream* stream, PacketNotify* notify);
-   void eventReadPacket(BitStream* stream);
+   // False when an event deleted the connection (see runReceivedEvent).
+   bool eventReadPacket(BitStream* stream);
    void eventPacketDelivered(PacketNotify* notify);
    void eventPacketDropped(PacketNotify* notify);
    enum WriteResult
@@ -573,7 +574,8 @@ private:
    void writeQueue(BitStream* stream, EventNote** queue, EventNote*** packetTail, bool ordered);
    NetEvent* readEvent(BitStream* stream);
    void insertReceived(NetEvent* event, S32 sequence);
-   void executeWaitingEvents();
+   bool executeWaitingEvents();
+   bool runReceivedEvent(NetEvent* event);
    void appendNotify(PacketNotify* notify);
    // Lost packets in flight and queued events are released (removal).
    void clearEventQueues();

@@ -237,20 +237,33 @@ void NetConnection::insertReceived(NetEvent* event, S32 sequence)
    *list = note;
 }
 
-void NetConnection::executeWaitingEvents()
+// Runs a received event and releases it. False when the event deleted the
+// connection (a script may: a server command that kicks its client), after
+// which nothing of the connection may be touched.
+bool NetConnection::runReceivedEvent(NetEvent* event)
+{
+   SimObjectPtr<NetConnection> self(this);
+   event->onReceived(this);
+   event->decRef();
+   return !self.isNull();
+}
+
+bool NetConnection::executeWaitingEvents()
 {
    while (mWaitingReceiveList && mWaitingReceiveList->sequence == mNextReceiveEventSeq &&
           !smErrorBuffer[0])
    {
       EventNote* note = popNote(&mWaitingReceiveList);
       ++mNextReceiveEventSeq;
-      note->event->onReceived(this);
-      note->event->decRef();
+      NetEvent* event = note->event;
       freeNote(note);
+      if (!runReceivedEvent(event))
+         return false;
    }
+   return true;
 }
 
-void NetConnection::eventReadPacket(BitStream* stream)
+bool NetConnection::eventReadPacket(BitStream* stream)
 {
    for (bool ordered : {false, true})
    {
@@ -264,17 +277,14 @@ void NetConnection::eventReadPacket(BitStream* stream)
          previous = sequence;
          NetEvent* event = readEvent(stream);
          if (!event)
-            return;
-         if (!ordered)
-         {
-            event->onReceived(this);
-            event->decRef();
-         }
-         else
+            return true;
+         if (ordered)
             insertReceived(event, sequence);
+         else if (!runReceivedEvent(event))
+            return false;
       }
    }
-   executeWaitingEvents();
+   return executeWaitingEvents();
 }
 
 // --- delivery and loss --------------------------------------------------------------------------

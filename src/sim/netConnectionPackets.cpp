@@ -195,7 +195,10 @@ void NetConnection::onPacketData(BitStream* stream)
 {
    clearPacketError();
    readRates(stream);
+   SimObjectPtr<NetConnection> self(this);
    readPacket(stream);
+   if (self.isNull())
+      return; // an event deleted the connection
    if (!smErrorBuffer[0] && stream->hasError())
       setPacketError("Invalid packet.");
    if (smErrorBuffer[0])
@@ -229,8 +232,8 @@ void NetConnection::onPacketNotify(bool delivered)
 
 void NetConnection::readPacket(BitStream* stream)
 {
-   eventReadPacket(stream);
-   ghostReadPacket(stream);
+   if (eventReadPacket(stream))
+      ghostReadPacket(stream);
 }
 
 void NetConnection::writePacket(BitStream* stream, PacketNotify* notify)

@@ -12,6 +12,7 @@
 #include "sim/netObject.h"
 
 #include <cstdlib>
+#include <deque>
 
 NetInterface* GNet = nullptr;
 
@@ -267,12 +268,18 @@ void NetInterface::processConnections()
 
 namespace
 {
+// A packet to a local partner is processed at once, and what it runs may
+// delete connections, the sender among them: the pass walks watched pointers
+// taken before it starts.
 void checkPacketSends(bool toServer)
 {
+   std::deque<SimObjectPtr<NetConnection>> connections; // the pointers never move
    for (NetConnection* walk = NetConnection::getConnectionList(); walk; walk = walk->getNext())
-      if (walk->isConnectionToServer() == toServer &&
-          (walk->getRemoteConnection() || walk->isNetworkConnection()))
-         walk->checkPacketSend(false);
+      if (walk->isConnectionToServer() == toServer)
+         connections.emplace_back(walk);
+   for (NetConnection* connection : connections)
+      if (connection && (connection->getRemoteConnection() || connection->isNetworkConnection()))
+         connection->checkPacketSend(false);
 }
 } // namespace
 

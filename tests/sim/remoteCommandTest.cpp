@@ -145,6 +145,43 @@ TEST_F(RemoteCommandTest, CommandToClientCallsClientCmdWithoutAnId)
    EXPECT_EQ((std::vector<std::string>{"clientCmdRecord", "1", "2"}), gCalls[0]);
 }
 
+// A server command that deletes the sending client's connection (a kick)
+// runs inside the packet that carried it; the events after it in that packet
+// are dropped with the connection and nothing touches it afterwards.
+TEST_F(RemoteCommandTest, AServerCommandMayDeleteTheConnectionThatSentIt)
+{
+   Con::evaluate("function serverCmdKick(%client) { %client.delete(); }");
+   std::string kick = addTaggedString("Kick");
+   std::string record = tag("Record");
+   const char* kickArgs[] = {kick.c_str()};
+   const char* recordArgs[] = {record.c_str(), "after"};
+   NetConnection::sendRemoteCommand(1, kickArgs, client);
+   NetConnection::sendRemoteCommand(2, recordArgs, client);
+   SimObjectPtr<NetConnection> watch(host);
+   exchange();
+   EXPECT_TRUE(watch.isNull());
+   host = nullptr;
+   EXPECT_TRUE(gCalls.empty());
+   exchange(); // the client keeps running without its partner
+}
+
+// A client command that ends the game deletes both ends of a local pair,
+// the sending host among them, while the host's packet is being sent.
+TEST_F(RemoteCommandTest, AClientCommandMayDeleteBothEndsOfALocalPair)
+{
+   Con::setVariable("client", std::to_string(client->getId()).c_str());
+   Con::setVariable("host", hostId.c_str());
+   Con::evaluate("function clientCmdQuit() { $client.delete(); $host.delete(); }");
+   std::string quit = tag("Quit");
+   const char* args[] = {quit.c_str()};
+   NetConnection::sendRemoteCommand(1, args, host);
+   SimObjectPtr<NetConnection> watchHost(host), watchClient(client);
+   exchange();
+   EXPECT_TRUE(watchHost.isNull());
+   EXPECT_TRUE(watchClient.isNull());
+   host = client = nullptr;
+}
+
 TEST_F(RemoteCommandTest, ACommandThatIsNotATagIsRefusedAtTheSender)
 {
    ConsoleCapture capture;
