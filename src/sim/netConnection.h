@@ -634,6 +634,7 @@ private:
    };
    // The parts of the recorded state, each false on a bad or short stream.
    void writeEventState(ResizeBitStream* stream);
+   bool hasSoundSequences() const;
    bool readRateState(BitStream* stream);
    bool readPathState(BitStream* stream);
    bool readStringState(BitStream* stream);

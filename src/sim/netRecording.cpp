@@ -19,8 +19,8 @@ namespace
 {
 constexpr U32 kBlockSizeMask = (1u << NetConnection::BlockSizeBits) - 1;
 constexpr S32 kSequenceMask = (1 << NetConnection::EventSequenceBits) - 1;
-// A next receive sequence above this cannot come from a sound connection and
-// would overflow when sequences are widened against it.
+// A next receive sequence, or a packet sequence, above this cannot come from
+// a sound connection and would overflow when sequences are widened against it.
 constexpr U32 kMaxEventSequence = 0x3FFFFFFF;
 // The largest recorded state read; a bit stream addresses 2^31 bits.
 constexpr U32 kMaxStateSize = 1u << 24;
@@ -92,7 +92,7 @@ bool NetConnection::readProtocolState(Stream* stream)
    auto* bits = dynamic_cast<BitStream*>(stream);
    clearPacketError();
    bool good = bits && ConnectionProtocol::readProtocolState(bits) && !bits->hasError() &&
-               readRateState(bits) && readPathState(bits) && readStringState(bits) &&
+               hasSoundSequences() && readRateState(bits) && readPathState(bits) && readStringState(bits) &&
                readNotifyState(bits) && readEventState(bits);
    if (good)
    {
@@ -105,6 +105,16 @@ bool NetConnection::readProtocolState(Stream* stream)
                   smErrorBuffer[0] ? ": " : "", smErrorBuffer);
    clearPacketError();
    return good;
+}
+
+// The protocol's sequences as a live connection has them: far from the top
+// of their range (widening and the acknowledgement loop must not wrap), and
+// at most a window sent beyond the highest acknowledged one.
+bool NetConnection::hasSoundSequences() const
+{
+   U32 sent = getLastSendSequence(), acked = getHighestAckedSequence();
+   return sent <= kMaxEventSequence && getLastReceivedSequence() <= kMaxEventSequence &&
+          acked <= sent && sent - acked <= WindowSize;
 }
 
 // Round trip and loss: finite, not negative, loss at most 1.

@@ -360,12 +360,12 @@ TEST_F(RecordedStateTest, RoundTripAndLossAreRestoredAndReadByScript)
 TEST_F(RecordedStateTest, BadCountsAndValuesAreRefusedWithAnError)
 {
    std::vector<U8> good = state();
-   auto patched = [&good](size_t at, U32 value) {
-      std::vector<U8> bytes = good;
+   auto patchedFrom = [](std::vector<U8> bytes, size_t at, U32 value) {
       for (U32 i = 0; i < 4; ++i)
          bytes[at + i] = U8(value >> (8 * i));
       return bytes;
    };
+   auto patched = [&](size_t at, U32 value) { return patchedFrom(good, at, value); };
    F32 nan = std::numeric_limits<F32>::quiet_NaN();
    U32 nanBits;
    std::memcpy(&nanBits, &nan, 4);
@@ -380,6 +380,14 @@ TEST_F(RecordedStateTest, BadCountsAndValuesAreRefusedWithAnError)
       {"loss above 1", patched(kRoundTripAt + 4, 0x40000000)},
       {"path count beyond the bytes", patched(kRoundTripAt + 8, 1000)},
       {"next sequence out of range", patched(kNextSequenceAt, 0x80000000)},
+      // The protocol's sequences: last received at 128, highest acknowledged
+      // at 132, last sent at 136. Acknowledging up to a sent sequence at the
+      // top of the range would never end the acknowledgement loop.
+      {"acknowledged beyond the last sent", patched(132, 1000)},
+      {"more sent than the window", patched(136, 1000)},
+      {"sent sequence at the top of its range",
+       patchedFrom(patched(132, 0xFFFFFFF0), 136, 0xFFFFFFFF)},
+      {"received sequence at the top of its range", patched(128, 0xFFFFFFF0)},
       {"cut inside the strings", std::vector<U8>(good.begin(), good.begin() + 166)},
    };
    for (const Case& c : cases)
