@@ -477,6 +477,9 @@ public:
 
    // --- packet hooks, for subclasses ---------------------------------------------------
    virtual PacketNotify* allocNotify() { return new PacketNotify; }
+   // The events readPacket runs may delete the connection (a script that
+   // kicks a client): it then returns at once, and an override that does
+   // more after calling it checks a SimObjectPtr first.
    virtual void readPacket(BitStream* stream);
    virtual void writePacket(BitStream* stream, PacketNotify* notify);
    virtual void onPacketDelivered(PacketNotify* notify);
