@@ -215,11 +215,11 @@ class SimObjectPtr
 {
 public:
    SimObjectPtr(T* object = nullptr) { set(object); }
-   SimObjectPtr(const SimObjectPtr& other) { set(other.mObj); }
+   SimObjectPtr(const SimObjectPtr& other) { set(other.getObject()); }
    ~SimObjectPtr() { set(nullptr); }
    SimObjectPtr& operator=(const SimObjectPtr& other)
    {
-      set(other.mObj);
+      set(other.getObject());
       return *this;
    }
    SimObjectPtr& operator=(T* object)
@@ -236,7 +236,7 @@ public:
 private:
    void set(T* object)
    {
-      if (mObj == object)
+      if (getObject() == object)
          return;
       if (mObj)
          mObj->unregisterReference(&mObj);

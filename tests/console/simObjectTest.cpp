@@ -162,6 +162,20 @@ TEST(SimObjectNotify, SafePointersClearWhenTheObjectIsDeleted)
    EXPECT_TRUE(second.isNull());
 }
 
+// Copies of a pointer to a derived class each follow the deletion.
+TEST(SimObjectNotify, CopiedSafePointersOfADerivedClassClearToo)
+{
+   auto* set = new SimSet;
+   set->registerObject();
+   SimObjectPtr<SimSet> original = set;
+   SimObjectPtr<SimSet> copy(original);
+   SimObjectPtr<SimSet> assigned;
+   assigned = copy;
+   EXPECT_EQ(set, assigned.getObject());
+   set->deleteObject();
+   EXPECT_TRUE(original.isNull() && copy.isNull() && assigned.isNull());
+}
+
 TEST(SimObjectNotify, WatchersAreToldAndForgotten)
 {
    class Watcher : public SimObject
