@@ -205,17 +205,19 @@ void NetConnection::markInScope(NetObject* object)
       return;
    if (object->isScopeLocal() && !isLocalConnection())
       return;
+   // An object that became scope-always after it was scoped keeps its record
+   // in scope too: scoping passes no longer pick it.
+   U32 scopeFlags = GhostRecord::InScope;
+   if (object->getNetFlags() & NetObject::ScopeAlways)
+      scopeFlags |= GhostRecord::ScopeAlways;
    if (GhostRecord* record = findGhostRecord(object))
    {
-      record->flags |= GhostRecord::InScope;
+      record->flags |= scopeFlags;
       return;
    }
    GhostRecord* record = allocGhostRecord(object);
-   if (!record)
-      return;
-   record->flags = GhostRecord::NotYetGhosted | GhostRecord::InScope;
-   if (object->getNetFlags() & NetObject::ScopeAlways)
-      record->flags |= GhostRecord::ScopeAlways;
+   if (record)
+      record->flags = GhostRecord::NotYetGhosted | scopeFlags;
 }
 
 void NetConnection::setScopedByScript(NetObject* object, bool scoped)

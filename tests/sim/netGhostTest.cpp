@@ -529,6 +529,24 @@ TEST_F(NetGhostTest, ScopeAlwaysReachesScopingClientsAndClearingItDeletesTheGhos
    EXPECT_EQ(0u, host->getGhostRecordsInUse());
 }
 
+// An object already ghosted by the scope object becomes scope-always: the
+// base scoping no longer picks it, so its record must keep it in scope.
+TEST_F(NetGhostTest, ObjectMadeScopeAlwaysAfterItWasGhostedStaysOnTheClient)
+{
+   auto* clients = dynamic_cast<SimSet*>(Sim::getStandardObject("ClientGroup"));
+   ASSERT_TRUE(clients);
+   clients->addObject(host);
+   GhostTestObject* object = makeObject(6);
+   exchange(3);
+   ASSERT_TRUE(clientGhost(0));
+   gVisible.clear();
+   object->setScopeAlways();
+   object->markDirty(1);
+   exchange(3);
+   EXPECT_TRUE(clientGhost(0));
+   EXPECT_EQ(0, host->getGhostIndex(object));
+}
+
 TEST_F(NetGhostTest, ObjectsThatMayNotTravelAreNeverGhosted)
 {
    GhostTestObject* clientOnly = makeObject(1);
