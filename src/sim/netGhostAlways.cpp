@@ -93,10 +93,11 @@ void GhostAlwaysObjectEvent::onReceived(NetConnection* connection)
 {
    if (!checkReceivingTable(connection) || !mObject)
       return;
-   Con::executef(1, "onGhostAlwaysObjectReceived");
    NetObject* object = mObject;
    mObject = nullptr;
    connection->queueGhostAlwaysObject(object, mIndex);
+   // Last: the script may delete the connection.
+   Con::executef(1, "onGhostAlwaysObjectReceived");
 }
 
 SimSet* ghostAlwaysSet()
@@ -166,13 +167,14 @@ void NetConnection::onReadyForGhosts(U32 sequence)
 {
    if (sequence != mGhostingSequence || !mScoping)
       return;
-   Con::executefObject(this, 1, "onGhostAlwaysObjectsReceived");
    Con::printf("Ghost Always objects received.");
    mGhosting = true;
    GhostTables& tables = *mGhostTables;
    for (U32 i = 0; i < tables.usedCount; ++i)
       tables.array[i]->flags &=
          ~U32(GhostRecord::SentInGhostAlwaysPhase | GhostRecord::CreationInFlight);
+   // Last: the script may delete the connection (a host that kicks the client).
+   Con::executefObject(this, 1, "onGhostAlwaysObjectsReceived");
 }
 
 // --- connection messages -------------------------------------------------------------------

@@ -715,3 +715,53 @@ TEST_F(NetGhostTest, GhostAlwaysLoaderWaitsForMissingFiles)
    ResManager::destroy();
 }
 } // namespace
+
+namespace
+{
+// The ghost-always callbacks run scripts while a packet is read; a script
+// may delete the connection it was called for (a host kicking a client),
+// and nothing may touch that connection afterwards.
+TEST(NetGhostCallbacks, AScriptMayDeleteTheConnectionItWasCalledFor)
+{
+   Con::evaluate("function onGhostAlwaysStarted(%n) { if ($ghostKill $= \"started\") $ghostVictim.delete(); }"
+                 "function onGhostAlwaysObjectReceived() { if ($ghostKill $= \"object\") $ghostVictim.delete(); }"
+                 "function GhostingConnection::onGhostAlwaysObjectsReceived(%this)"
+                 "{ if ($ghostKill $= \"ready\") %this.delete(); }");
+   struct Case
+   {
+      const char* kill;
+      bool hostIsVictim;
+   };
+   for (const Case& c : {Case{"started", false}, Case{"object", false}, Case{"ready", true}})
+   {
+      SCOPED_TRACE(c.kill);
+      Wire wire;
+      auto* client = new GhostingConnection;
+      ASSERT_TRUE(client->registerObject());
+      ASSERT_STREQ("", client->connectLocal());
+      SimObjectPtr<NetConnection> clientPtr(client);
+      SimObjectPtr<NetConnection> host(NetConnection::getLocalClientConnection());
+      ASSERT_FALSE(host.isNull());
+      auto* object = new GhostTestObject;
+      object->makeScopeAlways();
+      ASSERT_TRUE(object->registerObject());
+      Con::setVariable("$ghostKill", c.kill);
+      Con::setIntVariable("$ghostVictim", S32(c.hostIsVictim ? host->getId() : client->getId()));
+
+      host->activateGhosting();
+      for (U32 i = 0; i < 6; ++i)
+      {
+         Platform::advanceTime(200);
+         wire.client.processClient();
+         wire.host.processServer();
+      }
+      EXPECT_EQ(c.hostIsVictim, host.isNull());
+      EXPECT_EQ(!c.hostIsVictim, clientPtr.isNull());
+      for (NetConnection* end : {clientPtr.getObject(), host.getObject()})
+         if (end)
+            end->deleteObject();
+      object->deleteObject();
+   }
+   Con::setVariable("$ghostKill", "");
+}
+} // namespace
