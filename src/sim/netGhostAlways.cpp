@@ -131,7 +131,10 @@ void NetConnection::activateGhosting()
       if (object && object->isScopeable())
          markInScope(object);
    }
-   sendConnectionMessage(ConnMsgGhostAlwaysStart, mGhostingSequence, count);
+   // The count the client is told is what this connection will send: the
+   // set may hold objects it does not take (local-only ones on a network
+   // connection).
+   sendConnectionMessage(ConnMsgGhostAlwaysStart, mGhostingSequence, mGhostTables->dirtyCount);
    sendGhostAlwaysObjects();
    sendConnectionMessage(ConnMsgGhostAlwaysDone, mGhostingSequence);
 }

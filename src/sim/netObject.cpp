@@ -131,8 +131,12 @@ void NetObject::clearMaskBits(U32 bits)
    mDirtyMask = left;
    // A record left without bits moves to the clean run, also when it held
    // fewer bits than were cleared: the dirty run holds only non-zero masks.
+   // A record whose creation is still to be sent keeps its bits: the
+   // creation carries the whole state, and without bits it would never go.
    for (GhostRecord* record = mFirstGhostRecord; record; record = record->nextObjectRef)
    {
+      if (record->flags & GhostRecord::NotYetGhosted)
+         continue;
       U32 before = record->updateMask;
       record->updateMask &= ~bits;
       if (before && !record->updateMask)

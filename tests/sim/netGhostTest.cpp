@@ -577,6 +577,34 @@ TEST_F(NetGhostTest, ClearMaskBitsLeavesRecordsWithoutBitsClean)
    EXPECT_TRUE(gGhostLog.empty());
 }
 
+TEST_F(NetGhostTest, TheGhostAlwaysCountLeavesOutMembersThatDoNotTravel)
+{
+   Con::evaluate("function onGhostAlwaysStarted(%count) { $ghostAlwaysCount = %count; }");
+   auto* object = new GhostTestObject;
+   object->makeScopeAlways();
+   ASSERT_TRUE(object->registerObject());
+   objects.push_back(object);
+   auto* bystander = new NetObject; // not ghostable
+   ASSERT_TRUE(bystander->registerObject());
+   dynamic_cast<SimSet*>(Sim::getStandardObject("GhostAlwaysSet"))->addObject(bystander);
+   host->activateGhosting();
+   exchange(6);
+   bystander->deleteObject();
+   ASSERT_TRUE(host->isGhosting());
+   EXPECT_EQ(1, Con::getIntVariable("ghostAlwaysCount"));
+   EXPECT_EQ(1u, client->getGhostsActive());
+}
+
+TEST_F(NetGhostTest, ClearingTheBitsOfAGhostNotYetCreatedStillCreatesIt)
+{
+   GhostTestObject* object = makeObject(1, false);
+   host->markInScope(object);
+   object->clearMaskBits(~0u);
+   gVisible.push_back(object);
+   exchange(2);
+   EXPECT_TRUE(clientGhost(host->getGhostIndex(object)));
+}
+
 // Bodies after the protocol header: rates "00", events "00", then the
 // ghost section.
 TEST_F(NetGhostTest, BadGhostDataIsAnInvalidPacket)
