@@ -297,6 +297,9 @@ public:
    // objects that are not ghostable never). With all 4096 records in use a
    // new object is not ghosted.
    void markInScope(NetObject* object);
+   // The bits of an object's state that its ghost-always event could not
+   // carry: its record sends them once normal ghosting starts.
+   void keepGhostBits(NetObject* object, U32 bits);
    // The script's scopeToClient / clearScopeToClient: in scope now, and the
    // record keeps (or stops keeping) itself in scope across passes.
    void setScopedByScript(NetObject* object, bool scoped);

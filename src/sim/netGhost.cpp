@@ -140,6 +140,16 @@ GhostRecord* NetConnection::findGhostRecord(NetObject* object) const
    return walk;
 }
 
+void NetConnection::keepGhostBits(NetObject* object, U32 bits)
+{
+   GhostRecord* record = findGhostRecord(object);
+   if (!record || !bits)
+      return;
+   if (!record->updateMask)
+      ghostPushToDirty(record);
+   record->updateMask |= bits;
+}
+
 // The first free record, moved into the dirty run with all bits set and
 // linked to the object and its bucket; null when all are in use.
 GhostRecord* NetConnection::allocGhostRecord(NetObject* object)

@@ -40,9 +40,11 @@ public:
    GhostAlwaysObjectEvent(U32 objectId = 0, U32 index = 0) : mObjectId(objectId), mIndex(index) {}
    ~GhostAlwaysObjectEvent() override { delete mObject; }
 
+   // What the update leaves unsent waits on the object's ghost record.
    void pack(NetConnection* connection, BitStream* stream) override
    {
-      write(connection, stream, dynamic_cast<NetObject*>(Sim::findObject(mObjectId)));
+      auto* object = dynamic_cast<NetObject*>(Sim::findObject(mObjectId));
+      connection->keepGhostBits(object, write(connection, stream, object));
    }
    void writeEvent(NetConnection* connection, BitStream* stream) override
    {
@@ -52,11 +54,13 @@ public:
    void onReceived(NetConnection* connection) override;
 
 private:
-   void write(NetConnection* connection, BitStream* stream, NetObject* object)
+   // Answers the bits the object's update left unsent.
+   U32 write(NetConnection* connection, BitStream* stream, NetObject* object)
    {
       stream->writeInt(S32(mIndex), NetConnection::GhostIndexBits);
       if (stream->writeFlag(object != nullptr) && connection->writeGhostClass(stream, object))
-         object->packUpdate(connection, kAllBits, stream);
+         return object->packUpdate(connection, kAllBits, stream);
+      return 0;
    }
 
    U32 mObjectId;

@@ -595,6 +595,23 @@ TEST_F(NetGhostTest, TheGhostAlwaysCountLeavesOutMembersThatDoNotTravel)
    EXPECT_EQ(1u, client->getGhostsActive());
 }
 
+TEST_F(NetGhostTest, BitsAGhostAlwaysObjectLeftUnsentFollowOnceGhostingStarts)
+{
+   auto* object = new GhostTestObject;
+   object->tag = 3;
+   object->leaveBits = 2;
+   object->makeScopeAlways();
+   ASSERT_TRUE(object->registerObject());
+   objects.push_back(object);
+   host->activateGhosting();
+   exchange(6);
+   ASSERT_TRUE(host->isGhosting());
+   object->leaveBits = 0;
+   gGhostLog.clear();
+   exchange(2);
+   EXPECT_EQ((std::vector<std::string>{"pack 3 2", "unpack 3 2"}), gGhostLog);
+}
+
 TEST_F(NetGhostTest, ClearingTheBitsOfAGhostNotYetCreatedStillCreatesIt)
 {
    GhostTestObject* object = makeObject(1, false);
