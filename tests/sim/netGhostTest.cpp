@@ -222,6 +222,17 @@ protected:
          gVisible.push_back(object);
       return object;
    }
+   // A scope-always object, sent in the ghost-always phase of the next
+   // activation.
+   GhostTestObject* makeScopeAlwaysObject(U32 tag)
+   {
+      auto* object = new GhostTestObject;
+      object->tag = tag;
+      object->makeScopeAlways();
+      EXPECT_TRUE(object->registerObject());
+      objects.push_back(object);
+      return object;
+   }
    // Before the object is deleted: the test no longer deletes it.
    void forget(GhostTestObject* object)
    {
@@ -395,13 +406,7 @@ TEST_F(NetGhostTest, GhostAlwaysObjectsTakeTheHighestIndicesInSetOrder)
                  "{ $ghostAlwaysDone = %this; }");
    Con::setIntVariable("ghostAlwaysReceived", 0);
    for (U32 i = 0; i < 3; ++i)
-   {
-      auto* object = new GhostTestObject;
-      object->tag = i;
-      object->makeScopeAlways();
-      ASSERT_TRUE(object->registerObject());
-      objects.push_back(object);
-   }
+      makeScopeAlwaysObject(i);
    host->activateGhosting();
    exchange(6);
    ASSERT_TRUE(host->isGhosting());
@@ -580,10 +585,7 @@ TEST_F(NetGhostTest, ClearMaskBitsLeavesRecordsWithoutBitsClean)
 TEST_F(NetGhostTest, TheGhostAlwaysCountLeavesOutMembersThatDoNotTravel)
 {
    Con::evaluate("function onGhostAlwaysStarted(%count) { $ghostAlwaysCount = %count; }");
-   auto* object = new GhostTestObject;
-   object->makeScopeAlways();
-   ASSERT_TRUE(object->registerObject());
-   objects.push_back(object);
+   makeScopeAlwaysObject(1);
    auto* bystander = new NetObject; // not ghostable
    ASSERT_TRUE(bystander->registerObject());
    dynamic_cast<SimSet*>(Sim::getStandardObject("GhostAlwaysSet"))->addObject(bystander);
@@ -597,12 +599,8 @@ TEST_F(NetGhostTest, TheGhostAlwaysCountLeavesOutMembersThatDoNotTravel)
 
 TEST_F(NetGhostTest, BitsAGhostAlwaysObjectLeftUnsentFollowOnceGhostingStarts)
 {
-   auto* object = new GhostTestObject;
-   object->tag = 3;
+   GhostTestObject* object = makeScopeAlwaysObject(3);
    object->leaveBits = 2;
-   object->makeScopeAlways();
-   ASSERT_TRUE(object->registerObject());
-   objects.push_back(object);
    host->activateGhosting();
    exchange(6);
    ASSERT_TRUE(host->isGhosting());
