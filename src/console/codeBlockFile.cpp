@@ -176,7 +176,9 @@ struct OperandCheck
       case 'f': return value <= 1;
       case 'F': return value < (inFunction ? block.mFunctionFloatCount : block.mGlobalFloatCount);
       // A tag is replaced in place by its id: it owns at least 7 bytes.
-      case 's': return value < strings && (opcode != OP_PUSH_TAG_CONST || value + TaggedConstantMinSize <= strings);
+      case 's':
+         return value < strings &&
+                (opcode != OP_PUSH_TAG_CONST || value + TaggedConstantMinSize <= strings);
       // A resolved call (kind 0 with an entry) never comes from a file.
       case 'k': return value <= ParentCall && (opcode != OP_CALL || value != FunctionCall);
       default: return true;

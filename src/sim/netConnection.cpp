@@ -222,7 +222,7 @@ NetConnection* NetConnection::lookup(const NetAddress& address)
    return nullptr;
 }
 
-// --- script methods ---------------------------------------------------------------------------------
+// --- script methods ------------------------------------------------------------------------------
 
 ConsoleMethod(NetConnection, connect, void, 3, 3, "(address)")
 {
@@ -286,7 +286,7 @@ ConsoleMethod(NetConnection, clearPaths, void, 2, 2, "()")
    object->setPathsTransmitted(false);
 }
 
-// --- local connections ------------------------------------------------------------------------------
+// --- local connections ---------------------------------------------------------------------------
 
 SimObjectPtr<NetConnection> NetConnection::smLocalClientConnection;
 

@@ -123,8 +123,8 @@ NetConnection::WriteResult NetConnection::writeEvent(BitStream* stream, EventNot
    item.writeFlag(true);
    if (lastSequence && !item.writeFlag(note->sequence == *lastSequence + 1))
       item.writeInt(note->sequence & kSequenceMask, EventSequenceBits);
-   item.writeClassIndex(U32(classId),
-                        S32(AbstractClassRep::getNetClassBitSize(mNetClassGroup, NetClassTypeEvent)));
+   item.writeClassIndex(
+       U32(classId), S32(AbstractClassRep::getNetClassBitSize(mNetClassGroup, NetClassTypeEvent)));
    note->event->pack(this, &item);
    if (classId < 0 || item.hasError())
    {

@@ -92,8 +92,8 @@ bool NetConnection::readProtocolState(Stream* stream)
    auto* bits = dynamic_cast<BitStream*>(stream);
    clearPacketError();
    bool good = bits && ConnectionProtocol::readProtocolState(bits) && !bits->hasError() &&
-               hasSoundSequences() && readRateState(bits) && readPathState(bits) && readStringState(bits) &&
-               readNotifyState(bits) && readEventState(bits);
+               hasSoundSequences() && readRateState(bits) && readPathState(bits) &&
+               readStringState(bits) && readNotifyState(bits) && readEventState(bits);
    if (good)
    {
       ghostReadStartBlock(bits);

@@ -197,8 +197,7 @@ TEST(SimObjectNotify, WatchersAreToldAndForgotten)
    EXPECT_EQ(std::vector<SimObject*>{a}, watcher.deleted);
 }
 
-// --- saving ---------------------------------------------------------------------------------------
-
+// --- saving --------------------------------------------------------------------------------------
 
 TEST(SimObjectSave, ANewFileHoldsTheMarkersAndTheBlock)
 {
@@ -285,7 +284,8 @@ TEST(SimObjectSave, PathsOutsideTheWorkingDirectoryAreRefused)
    std::filesystem::create_directories(dir.path() + "/inner");
    WorkingDirectory cwd(dir.path() + "/inner");
    SimObject object;
-   for (const char* path : {"/tmp/escape.cs", "../escape.cs", "a/../../escape.cs", "a\\b.cs", "c:/x.cs"})
+   for (const char* path :
+        {"/tmp/escape.cs", "../escape.cs", "a/../../escape.cs", "a\\b.cs", "c:/x.cs"})
       EXPECT_FALSE(object.save(path)) << path;
    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/escape.cs"));
    EXPECT_FALSE(object.save("missing-dir/y.cs")) << "a directory that does not exist";

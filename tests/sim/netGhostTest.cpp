@@ -766,10 +766,12 @@ namespace
 // and nothing may touch that connection afterwards.
 TEST(NetGhostCallbacks, AScriptMayDeleteTheConnectionItWasCalledFor)
 {
-   Con::evaluate("function onGhostAlwaysStarted(%n) { if ($ghostKill $= \"started\") $ghostVictim.delete(); }"
-                 "function onGhostAlwaysObjectReceived() { if ($ghostKill $= \"object\") $ghostVictim.delete(); }"
-                 "function GhostingConnection::onGhostAlwaysObjectsReceived(%this)"
-                 "{ if ($ghostKill $= \"ready\") %this.delete(); }");
+   Con::evaluate(
+       "function onGhostAlwaysStarted(%n) { if ($ghostKill $= \"started\") $ghostVictim.delete(); }"
+       "function onGhostAlwaysObjectReceived() { if ($ghostKill $= \"object\") "
+       "$ghostVictim.delete(); }"
+       "function GhostingConnection::onGhostAlwaysObjectsReceived(%this)"
+       "{ if ($ghostKill $= \"ready\") %this.delete(); }");
    struct Case
    {
       const char* kill;

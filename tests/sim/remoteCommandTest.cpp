@@ -113,7 +113,8 @@ TEST_F(RemoteCommandTest, CommandToServerCallsTheScriptFunctionWithTheClientIdFi
    Con::evaluate("commandToServer($tag, \"x y\", 42);");
    exchange();
    EXPECT_EQ(hostId + "|x y|42", std::string(Con::getVariable("helloResult")));
-   EXPECT_EQ(std::vector<std::string>{"Mapping string: Hello to index: 0"}, capture.at(Con::Normal));
+   EXPECT_EQ(std::vector<std::string>{"Mapping string: Hello to index: 0"},
+             capture.at(Con::Normal));
 
    // The second call reuses the mapping: no new string event.
    Con::evaluate("commandToServer($tag, -40000, \"007\");");

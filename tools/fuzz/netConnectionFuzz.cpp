@@ -1,8 +1,9 @@
 // Fuzz target: arbitrary data packets into an established pair of local
 // connections that translate strings: rates, unordered and ordered events
 // (string mappings, a test event, connection messages, file requests and
-// chunks) through both the packet header and the body handler. Nothing may crash, hang, leak or read outside its buffers; a
-// bad packet sets the packet error and is dropped.
+// chunks) through both the packet header and the body handler. Nothing may
+// crash, hang, leak or read outside its buffers; a bad packet sets the packet
+// error and is dropped.
 //
 // The input is a list of records: one op byte, one length byte L, L bytes.
 // Op bit 0 picks the receiving end, bit 1 whether the bytes are a whole
