@@ -12,6 +12,24 @@ inline void quietConsole()
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+// For targets that write files: makes a fresh folder /tmp/<prefix>XXXXXX the
+// working directory, and removes it when the process exits.
+inline void enterScratchDirectory(const char* prefix)
+{
+   static std::string scratch;
+   scratch = std::string("/tmp/") + prefix + "XXXXXX";
+   if (!mkdtemp(scratch.data()) || chdir(scratch.c_str()) != 0)
+      abort();
+   atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratch, ignored);
+   });
+}
 
 // Splits a fuzz input into records of one op byte, one length byte L and L
 // bytes (cut short at the end of the input) and calls visit(op, bytes, L).

@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -95,8 +94,8 @@ void queueEvents(NetConnection* end, U32 count)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-   char scratch[] = "/tmp/thaumNetConnectionFuzzXXXXXX";
-   if (!mkdtemp(scratch) || chdir(scratch) != 0 || mkdir("common", 0700) != 0)
+   enterScratchDirectory("thaumNetConnectionFuzz");
+   if (mkdir("common", 0700) != 0)
       abort();
    initNetFuzzing();
    // The host's data: one file it can send.

@@ -23,7 +23,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace
 {
@@ -42,9 +41,7 @@ constexpr U32 kMaxBlocks = 4096;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-   char scratch[] = "/tmp/thaumPlaybackFuzzXXXXXX";
-   if (!mkdtemp(scratch) || chdir(scratch) != 0)
-      abort();
+   enterScratchDirectory("thaumPlaybackFuzz");
    StringTable::create();
    Con::init();
    Sim::init();
