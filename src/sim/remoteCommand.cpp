@@ -56,6 +56,13 @@ U32 tagId(const char* text)
    return parseTaggedIndex(text, U32_MAX, &id) ? id : 0;
 }
 
+// A tag whose string was removed names nothing: mapping its id would hand
+// the slot a string that a later tag may reuse for another text.
+bool isLiveTag(U32 id)
+{
+   return NetStringTable::lookupString(id) != nullptr;
+}
+
 RemoteCommandEvent::RemoteCommandEvent(S32 argc, const char* const* argv,
                                        NetConnection* connection)
 {
@@ -71,6 +78,8 @@ RemoteCommandEvent::RemoteCommandEvent(S32 argc, const char* const* argv,
          mArgv[i] = argument;
          continue;
       }
+      if (!isLiveTag(id))
+         continue; // travels as the empty text
       NetStringTable::retainString(id);
       mTagHandles[i] = id;
       mArgv[i] = "\x01" + std::to_string(table->findSendIndex(id));
@@ -172,14 +181,14 @@ void RemoteCommandEvent::onReceived(NetConnection* connection)
 void NetConnection::prepareTaggedArgument(const char* argument)
 {
    bool confirmed = false;
-   if (U32 id = tagId(argument); id && mStringTable)
+   if (U32 id = tagId(argument); id && isLiveTag(id) && mStringTable)
       mStringTable->getSendIndex(id, &confirmed);
 }
 
 void NetConnection::sendRemoteCommand(S32 argc, const char* const* argv,
                                       NetConnection* connection)
 {
-   if (argc < 1 || !tagId(argv[0]))
+   if (argc < 1 || !isLiveTag(tagId(argv[0])))
    {
       Con::errorf("Remote Command Error - command must be a tag.");
       return;

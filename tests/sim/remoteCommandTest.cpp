@@ -135,6 +135,36 @@ TEST_F(RemoteCommandTest, TrailingEmptyArgumentsAreDroppedAndTaggedArgumentsExpa
    EXPECT_EQ((std::vector<std::string>{"serverCmdRecord", hostId, expanded, "Bob"}), gCalls[0]);
 }
 
+// A tag whose string was removed names nothing: it travels as the empty
+// text and takes no slot, so that a text that reuses its id arrives as
+// itself; as the command it is refused.
+TEST_F(RemoteCommandTest, ARemovedTagTravelsAsTheEmptyTextAndTakesNoSlot)
+{
+   std::string command = tag("Record");
+   std::string stale = addTaggedString("Old");
+   Con::executef(2, "removeTaggedString", stale.c_str());
+   const char* args[] = {command.c_str(), stale.c_str(), "x"};
+   NetConnection::sendRemoteCommand(3, args, client);
+   exchange();
+   std::string fresh = addTaggedString("New");
+   ASSERT_EQ(stale, fresh) << "the freed id is taken again";
+   const char* again[] = {command.c_str(), fresh.c_str()};
+   NetConnection::sendRemoteCommand(2, again, client);
+   std::string gone = addTaggedString("Gone");
+   Con::executef(2, "removeTaggedString", gone.c_str());
+   const char* staleCommand[] = {gone.c_str()};
+   ConsoleCapture capture;
+   NetConnection::sendRemoteCommand(1, staleCommand, client);
+   exchange();
+
+   ASSERT_EQ(2u, gCalls.size());
+   EXPECT_EQ((std::vector<std::string>{"serverCmdRecord", hostId, "", "x"}), gCalls[0]);
+   std::string expanded = "\x01" + fresh.substr(1) + " New";
+   EXPECT_EQ((std::vector<std::string>{"serverCmdRecord", hostId, expanded}), gCalls[1]);
+   EXPECT_EQ(std::vector<std::string>{"Remote Command Error - command must be a tag."},
+             capture.errors());
+}
+
 TEST_F(RemoteCommandTest, CommandToClientCallsClientCmdWithoutAnId)
 {
    tag("Record");
