@@ -15,6 +15,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
+#include "netFuzzSupport.h"
 #include "platform/platformNet.h"
 #include "platform/platformTimer.h"
 #include "sim/netConnection.h"
@@ -132,9 +133,7 @@ void cleanUp(NetInterface& client, NetInterface& host)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-   StringTable::create();
-   Con::init();
-   Sim::init();
+   initNetFuzzing();
    NetInterface::setDatagramSender(&queueDatagram);
    return 0;
 }
