@@ -124,9 +124,13 @@ void ConnectionProtocol::notifyAcknowledged(U32 highestAck, U32 ackMask, U32 ack
    }
 }
 
+S32 NetStats::bitsSent = 0;
+S32 NetStats::bitsReceived = 0;
+S32 NetStats::ghostUpdates = 0;
+
 void ConnectionProtocol::receivePacket(BitStream* stream)
 {
-   Con::setIntVariable("Stats::netBitsReceived", S32(stream->getStreamSize()));
+   NetStats::bitsReceived = S32(stream->getStreamSize());
    Header header;
    if (!readHeader(stream, &header))
       return;

@@ -111,5 +111,16 @@ private:
    static bool smLogging;
 };
 
+// Traffic statistics of the connections, bound to the console variables
+// Stats::netBitsSent, Stats::netBitsReceived and Stats::netGhostUpdates:
+// the byte size of the stream of the last packet sent and received, and a
+// count of ghost updates read.
+namespace NetStats
+{
+extern S32 bitsSent;
+extern S32 bitsReceived;
+extern S32 ghostUpdates;
+} // namespace NetStats
+
 // The script function DNetSetLogging(on).
 void DNetSetLogging(bool on);

@@ -30,9 +30,6 @@ namespace
 S32 gPacketRateToServer = 32;
 S32 gPacketRateToClient = 10;
 S32 gPacketSize = 200;
-S32 gNetBitsSent = 0;
-S32 gNetBitsReceived = 0;
-S32 gNetGhostUpdates = 0;
 } // namespace
 
 void NetConnection::registerFields()
@@ -41,9 +38,9 @@ void NetConnection::registerFields()
    Con::addVariable("pref::Net::PacketRateToServer", &gPacketRateToServer);
    Con::addVariable("pref::Net::PacketRateToClient", &gPacketRateToClient);
    Con::addVariable("pref::Net::PacketSize", &gPacketSize);
-   Con::addVariable("Stats::netBitsSent", &gNetBitsSent);
-   Con::addVariable("Stats::netBitsReceived", &gNetBitsReceived);
-   Con::addVariable("Stats::netGhostUpdates", &gNetGhostUpdates);
+   Con::addVariable("Stats::netBitsSent", &NetStats::bitsSent);
+   Con::addVariable("Stats::netBitsReceived", &NetStats::bitsReceived);
+   Con::addVariable("Stats::netGhostUpdates", &NetStats::ghostUpdates);
 }
 
 // Packets in flight are reported lost before the ghost state goes, so that
@@ -88,6 +85,30 @@ void NetConnection::unlink()
    if (mNextConnection)
       mNextConnection->mPrevConnection = mPrevConnection;
    mNextConnection = mPrevConnection = nullptr;
+}
+
+// --- class indices --------------------------------------------------------------------------
+
+S32 NetConnection::getNetClassId(const ConsoleObject* object) const
+{
+   AbstractClassRep* rep = object ? object->getClassRep() : nullptr;
+   return rep ? rep->getClassId(mNetClassGroup) : -1;
+}
+
+void NetConnection::writeNetClassIndex(BitStream* stream, U32 type, U32 classId) const
+{
+   stream->writeClassIndex(classId,
+                           S32(AbstractClassRep::getNetClassBitSize(mNetClassGroup, type)));
+}
+
+ConsoleObject* NetConnection::readNetClassObject(BitStream* stream, U32 type) const
+{
+   S32 width = S32(AbstractClassRep::getNetClassBitSize(mNetClassGroup, type));
+   S32 classId =
+      stream->readClassIndex(width, AbstractClassRep::getNetClassCount(mNetClassGroup, type));
+   if (classId < 0 || stream->hasError())
+      return nullptr;
+   return AbstractClassRep::createByClassId(mNetClassGroup, type, U32(classId));
 }
 
 // --- the class check value ------------------------------------------------------------------

@@ -512,6 +512,15 @@ public:
    // see netConnection.cpp.
    static U32 getClassCheckValue(U32 group);
 
+   // Class indices on this connection: the id of the object's class in this
+   // connection's group (-1 when it has none), written in the width of the
+   // type (NetClassTypeObject, NetClassTypeEvent).
+   S32 getNetClassId(const ConsoleObject* object) const;
+   void writeNetClassIndex(BitStream* stream, U32 type, U32 classId) const;
+   // Reads a class index of the type and creates an object of that class;
+   // null when the index, the stream or the class is bad.
+   ConsoleObject* readNetClassObject(BitStream* stream, U32 type) const;
+
    // --- handshake state -----------------------------------------------------------
    const NetAddress& getNetAddress() const { return mNetAddress; }
    void setNetAddress(const NetAddress& address) { mNetAddress = address; }

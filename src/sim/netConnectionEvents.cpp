@@ -116,15 +116,13 @@ bool NetConnection::queueEvent(NetEvent* event)
 NetConnection::WriteResult NetConnection::writeEvent(BitStream* stream, EventNote* note,
                                                      S32* lastSequence)
 {
-   S32 classId = note->event->getClassRep() ? note->event->getClassRep()->getClassId(mNetClassGroup)
-                                            : -1;
+   S32 classId = getNetClassId(note->event);
    U8 scratch[MaxPacketDataSize];
    BitStream item(scratch, S32(MaxPacketDataSize));
    item.writeFlag(true);
    if (lastSequence && !item.writeFlag(note->sequence == *lastSequence + 1))
       item.writeInt(note->sequence & kSequenceMask, EventSequenceBits);
-   item.writeClassIndex(
-       U32(classId), S32(AbstractClassRep::getNetClassBitSize(mNetClassGroup, NetClassTypeEvent)));
+   writeNetClassIndex(&item, NetClassTypeEvent, U32(classId));
    note->event->pack(this, &item);
    if (classId < 0 || item.hasError())
    {
@@ -184,13 +182,7 @@ void NetConnection::eventWritePacket(BitStream* stream, PacketNotify* notify)
 // that ran past the packet. The caller owns one reference.
 NetEvent* NetConnection::readEvent(BitStream* stream)
 {
-   S32 classId = stream->readClassIndex(
-      S32(AbstractClassRep::getNetClassBitSize(mNetClassGroup, NetClassTypeEvent)),
-      AbstractClassRep::getNetClassCount(mNetClassGroup, NetClassTypeEvent));
-   ConsoleObject* object =
-      classId < 0 || stream->hasError()
-         ? nullptr
-         : AbstractClassRep::createByClassId(mNetClassGroup, NetClassTypeEvent, U32(classId));
+   ConsoleObject* object = readNetClassObject(stream, NetClassTypeEvent);
    NetEvent* event = dynamic_cast<NetEvent*>(object);
    if (!event)
    {

@@ -174,7 +174,7 @@ void NetConnection::transmitPacket(BitStream* stream)
 {
    if (isPlayingBack())
       return; // a played-back connection has no peer
-   Con::setIntVariable("Stats::netBitsSent", S32(stream->getStreamSize()));
+   NetStats::bitsSent = S32(stream->getStreamSize());
    NetConnection* partner = mRemoteConnection;
    if (!partner)
    {

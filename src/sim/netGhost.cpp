@@ -22,16 +22,6 @@ constexpr F32 kDeletionPriority = 10000.0f;
 // Bits of the smallest ghost section that says something: the ghosting flag,
 // the index width and the end flag.
 constexpr S32 kGhostSectionHeadBits = 1 + S32(NetConnection::GhostIndexWidthBits) + 1;
-
-U32 objectClassBits(U32 group)
-{
-   return AbstractClassRep::getNetClassBitSize(group, NetClassTypeObject);
-}
-
-void addStatsGhostUpdate()
-{
-   Con::setIntVariable("Stats::netGhostUpdates", Con::getIntVariable("Stats::netGhostUpdates") + 1);
-}
 } // namespace
 
 // --- tables -------------------------------------------------------------------------------
@@ -210,8 +200,7 @@ void NetConnection::markInScope(NetObject* object)
       return;
    // A ghost, an object that is not ghostable or whose class cannot travel
    // is never sent; a local-only object only over a local connection.
-   AbstractClassRep* rep = object->getClassRep();
-   if (!object->isScopeable() || !rep || rep->getClassId(mNetClassGroup) < 0)
+   if (!object->isScopeable() || getNetClassId(object) < 0)
       return;
    if (object->isScopeLocal() && !isLocalConnection())
       return;
@@ -300,11 +289,10 @@ U32 NetConnection::prioritiseGhosts(CameraScopeInfo* camera)
 
 bool NetConnection::writeGhostClass(BitStream* stream, NetObject* object) const
 {
-   AbstractClassRep* rep = object->getClassRep();
-   S32 classId = rep ? rep->getClassId(mNetClassGroup) : -1;
+   S32 classId = getNetClassId(object);
    if (classId < 0)
       return false;
-   stream->writeClassIndex(U32(classId), S32(objectClassBits(mNetClassGroup)));
+   writeNetClassIndex(stream, NetClassTypeObject, U32(classId));
    return true;
 }
 
@@ -406,13 +394,7 @@ void NetConnection::ghostWritePacket(BitStream* stream, PacketNotify* notify)
 
 NetObject* NetConnection::readGhostClass(BitStream* stream, U32 index)
 {
-   S32 classId = stream->readClassIndex(S32(objectClassBits(mNetClassGroup)),
-                                        AbstractClassRep::getNetClassCount(mNetClassGroup,
-                                                                           NetClassTypeObject));
-   ConsoleObject* created =
-      classId < 0 || stream->hasError()
-         ? nullptr
-         : AbstractClassRep::createByClassId(mNetClassGroup, NetClassTypeObject, U32(classId));
+   ConsoleObject* created = readNetClassObject(stream, NetClassTypeObject);
    auto* ghost = dynamic_cast<NetObject*>(created);
    if (!ghost)
    {
@@ -504,7 +486,7 @@ void NetConnection::ghostReadPacket(BitStream* stream)
    }
    while (!smErrorBuffer[0] && stream->readFlag())
    {
-      addStatsGhostUpdate();
+      ++NetStats::ghostUpdates;
       U32 index = U32(stream->readInt(S32(width)));
       if (stream->hasError() || !readGhost(stream, index))
          return;

@@ -75,13 +75,12 @@ void NetConnection::writeProtocolState(Stream* stream)
 void NetConnection::writeEventState(ResizeBitStream* stream)
 {
    stream->write(U32(mNextReceiveEventSeq));
-   S32 width = S32(AbstractClassRep::getNetClassBitSize(mNetClassGroup, NetClassTypeEvent));
    for (EventNote* note = mWaitingReceiveList; note; note = note->next)
    {
       stream->ensureSpace();
       stream->writeFlag(true);
       stream->writeInt(note->sequence & kSequenceMask, EventSequenceBits);
-      stream->writeClassIndex(U32(note->event->getClassRep()->getClassId(mNetClassGroup)), width);
+      writeNetClassIndex(stream, NetClassTypeEvent, U32(getNetClassId(note->event)));
       note->event->writeEvent(this, stream);
    }
    stream->writeFlag(false);
