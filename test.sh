@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Builds the engine, the game and every test with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then runs all tests and a short run of every fuzz
-# target (tools/fuzz/run.sh). Exits non-zero when any fails.
+# Builds the engine, the game, every test and every fuzz target once, with
+# clang, AddressSanitizer and UndefinedBehaviorSanitizer (the code is also
+# instrumented for libFuzzer's coverage; only the fuzz targets link libFuzzer),
+# then runs all tests and a short run of every fuzz target (tools/fuzz/run.sh).
+# Exits non-zero when any fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/installDeps.sh test
 export CCACHE_BASEDIR="$PWD"
 build=build/test
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTHAUM_SANITIZE=ON -DTHAUM_TESTS=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DTHAUM_SANITIZE=ON -DTHAUM_FUZZ=ON -DTHAUM_TESTS=ON >/dev/null
 cmake --build "$build"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
-# A short run of every fuzz target.
-tools/fuzz/run.sh 5
+# A short run of every fuzz target, from the build above.
+FUZZ_BUILD="$build" tools/fuzz/run.sh 5

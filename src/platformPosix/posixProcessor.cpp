@@ -46,7 +46,7 @@ Processor::Identification Processor::probeIdentification()
       id.signature = eax;
       id.features = edx;
    }
-   if (__get_cpuid_max(0x80000000, nullptr) > 0x80000000 &&
+   if (static_cast<U32>(__get_cpuid_max(0x80000000, nullptr)) > 0x80000000u &&
        __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx))
       id.features |= edx & 0x80000000u;
    return id;

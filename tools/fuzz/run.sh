@@ -6,13 +6,17 @@
 # finds a crash, a leak or undefined behaviour; its log is printed then and
 # the input that did it is kept in build/fuzz/artifacts/.
 # Usage: tools/fuzz/run.sh [seconds per target]   (default: $FUZZ_SECONDS or 5)
+# FUZZ_BUILD names the build folder to use (./test.sh passes its own, which
+# holds the tests and the fuzz targets alike); the default is build/fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds="${1:-${FUZZ_SECONDS:-5}}"
 export CCACHE_BASEDIR="$PWD"
-build=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DTHAUM_SANITIZE=ON -DTHAUM_FUZZ=ON -DTHAUM_TESTS=OFF >/dev/null
+build="${FUZZ_BUILD:-build/fuzz}"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DTHAUM_SANITIZE=ON -DTHAUM_FUZZ=ON -DTHAUM_TESTS=OFF >/dev/null
+fi
 
 targets=()
 for source in tools/fuzz/*.cpp; do
