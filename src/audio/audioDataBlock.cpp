@@ -59,6 +59,50 @@ F32 readRangedF32(BitStream* stream, F32 min, F32 max, S32 bits)
    return min + stream->readFloat(bits) * (max - min);
 }
 
+// One ranged value of a class's network form: an integer member in min..max,
+// or a float member in min..max quantised to bits.
+template <class T>
+struct RangedField
+{
+   S32 T::*integer;
+   F32 T::*real;
+   F32 min, max;
+   S32 bits;
+};
+
+template <class T>
+constexpr RangedField<T> ranged(S32 T::*member, S32 min, S32 max)
+{
+   return {member, nullptr, F32(min), F32(max), 0};
+}
+
+template <class T>
+constexpr RangedField<T> ranged(F32 T::*member, F32 min, F32 max, S32 bits)
+{
+   return {nullptr, member, min, max, bits};
+}
+
+// Writes, or reads, the fields in their order.
+template <class T, size_t N>
+void packFields(BitStream* stream, const T& object, const RangedField<T> (&fields)[N])
+{
+   for (const RangedField<T>& f : fields)
+      if (f.integer)
+         writeRangedS32(stream, object.*f.integer, S32(f.min), S32(f.max));
+      else
+         writeRangedF32(stream, object.*f.real, f.min, f.max, f.bits);
+}
+
+template <class T, size_t N>
+void unpackFields(BitStream* stream, T& object, const RangedField<T> (&fields)[N])
+{
+   for (const RangedField<T>& f : fields)
+      if (f.integer)
+         object.*f.integer = readRangedS32(stream, S32(f.min), S32(f.max));
+      else
+         object.*f.real = readRangedF32(stream, f.min, f.max, f.bits);
+}
+
 // --- values from a host -----------------------------------------------------------------------
 
 void keepFinite(F32& value, F32 fallback)
@@ -346,25 +390,31 @@ void AudioEnvironment::registerFields()
    addField("flags", TypeS32, Offset(mFlags, AudioEnvironment));
 }
 
+// The form after a cleared useRoom flag, then flags in 6 bits.
+using Environment = AudioEnvironment;
+static const RangedField<Environment> kEnvironmentFields[] = {
+    ranged(&Environment::mRoomHF, -10000, 0),
+    ranged(&Environment::mReflections, -10000, 10000),
+    ranged(&Environment::mReverb, -10000, 2000),
+    ranged(&Environment::mRoomRolloffFactor, 0.1f, 10.0f, 8),
+    ranged(&Environment::mDecayTime, 0.1f, 20.0f, 8),
+    ranged(&Environment::mDecayHFRatio, 0.1f, 20.0f, 8),
+    ranged(&Environment::mReflectionsDelay, 0.0f, 0.3f, 9),
+    ranged(&Environment::mReverbDelay, 0.0f, 0.1f, 7),
+    ranged(&Environment::mRoomVolume, -10000, 0),
+    ranged(&Environment::mEffectVolume, 0.0f, 1.0f, 8),
+    ranged(&Environment::mDamping, 0.0f, 2.0f, 9),
+    ranged(&Environment::mEnvironmentSize, 1.0f, 100.0f, 10),
+    ranged(&Environment::mEnvironmentDiffusion, 0.0f, 1.0f, 8),
+    ranged(&Environment::mAirAbsorption, -100.0f, 0.0f, 10),
+};
+
 void AudioEnvironment::packData(BitStream* stream)
 {
    Parent::packData(stream);
    if (stream->writeFlag(mUseRoom))
       return stream->writeInt(mRoom, 5);
-   writeRangedS32(stream, mRoomHF, -10000, 0);
-   writeRangedS32(stream, mReflections, -10000, 10000);
-   writeRangedS32(stream, mReverb, -10000, 2000);
-   writeRangedF32(stream, mRoomRolloffFactor, 0.1f, 10.0f, 8);
-   writeRangedF32(stream, mDecayTime, 0.1f, 20.0f, 8);
-   writeRangedF32(stream, mDecayHFRatio, 0.1f, 20.0f, 8);
-   writeRangedF32(stream, mReflectionsDelay, 0.0f, 0.3f, 9);
-   writeRangedF32(stream, mReverbDelay, 0.0f, 0.1f, 7);
-   writeRangedS32(stream, mRoomVolume, -10000, 0);
-   writeRangedF32(stream, mEffectVolume, 0.0f, 1.0f, 8);
-   writeRangedF32(stream, mDamping, 0.0f, 2.0f, 9);
-   writeRangedF32(stream, mEnvironmentSize, 1.0f, 100.0f, 10);
-   writeRangedF32(stream, mEnvironmentDiffusion, 0.0f, 1.0f, 8);
-   writeRangedF32(stream, mAirAbsorption, -100.0f, 0.0f, 10);
+   packFields(stream, *this, kEnvironmentFields);
    stream->writeInt(mFlags, 6);
 }
 
@@ -378,20 +428,7 @@ void AudioEnvironment::unpackData(BitStream* stream)
          mRoom = 0;
       return;
    }
-   mRoomHF = readRangedS32(stream, -10000, 0);
-   mReflections = readRangedS32(stream, -10000, 10000);
-   mReverb = readRangedS32(stream, -10000, 2000);
-   mRoomRolloffFactor = readRangedF32(stream, 0.1f, 10.0f, 8);
-   mDecayTime = readRangedF32(stream, 0.1f, 20.0f, 8);
-   mDecayHFRatio = readRangedF32(stream, 0.1f, 20.0f, 8);
-   mReflectionsDelay = readRangedF32(stream, 0.0f, 0.3f, 9);
-   mReverbDelay = readRangedF32(stream, 0.0f, 0.1f, 7);
-   mRoomVolume = readRangedS32(stream, -10000, 0);
-   mEffectVolume = readRangedF32(stream, 0.0f, 1.0f, 8);
-   mDamping = readRangedF32(stream, 0.0f, 2.0f, 9);
-   mEnvironmentSize = readRangedF32(stream, 1.0f, 100.0f, 10);
-   mEnvironmentDiffusion = readRangedF32(stream, 0.0f, 1.0f, 8);
-   mAirAbsorption = readRangedF32(stream, -100.0f, 0.0f, 10);
+   unpackFields(stream, *this, kEnvironmentFields);
    mFlags = stream->readInt(6);
 }
 
@@ -414,38 +451,33 @@ void AudioSampleEnvironment::registerFields()
    addField("flags", TypeS32, Offset(mFlags, AudioSampleEnvironment));
 }
 
+// The whole form but the flags (3 bits, last). The fourth level has no field.
+using SampleEnvironment = AudioSampleEnvironment;
+static const RangedField<SampleEnvironment> kSampleEnvironmentFields[] = {
+    ranged(&SampleEnvironment::mDirect, -10000, 1000),
+    ranged(&SampleEnvironment::mDirectHF, -10000, 0),
+    ranged(&SampleEnvironment::mRoom, -10000, 1000),
+    ranged(&SampleEnvironment::mRoomHF, -10000, 0),
+    ranged(&SampleEnvironment::mObstruction, 0.0f, 1.0f, 9),
+    ranged(&SampleEnvironment::mObstructionLFRatio, 0.0f, 1.0f, 8),
+    ranged(&SampleEnvironment::mOcclusion, 0.0f, 1.0f, 9),
+    ranged(&SampleEnvironment::mOcclusionLFRatio, 0.0f, 1.0f, 8),
+    ranged(&SampleEnvironment::mOcclusionRoomRatio, 0.0f, 10.0f, 9),
+    ranged(&SampleEnvironment::mRoomRolloff, 0.0f, 10.0f, 9),
+    ranged(&SampleEnvironment::mAirAbsorption, 0.0f, 10.0f, 9),
+    ranged(&SampleEnvironment::mOutsideVolumeHF, -10000, 0),
+};
+
 void AudioSampleEnvironment::packData(BitStream* stream)
 {
    Parent::packData(stream);
-   writeRangedS32(stream, mDirect, -10000, 1000);
-   writeRangedS32(stream, mDirectHF, -10000, 0);
-   writeRangedS32(stream, mRoom, -10000, 1000);
-   writeRangedS32(stream, mRoomHF, -10000, 0);
-   writeRangedF32(stream, mObstruction, 0.0f, 1.0f, 9);
-   writeRangedF32(stream, mObstructionLFRatio, 0.0f, 1.0f, 8);
-   writeRangedF32(stream, mOcclusion, 0.0f, 1.0f, 9);
-   writeRangedF32(stream, mOcclusionLFRatio, 0.0f, 1.0f, 8);
-   writeRangedF32(stream, mOcclusionRoomRatio, 0.0f, 10.0f, 9);
-   writeRangedF32(stream, mRoomRolloff, 0.0f, 10.0f, 9);
-   writeRangedF32(stream, mAirAbsorption, 0.0f, 10.0f, 9);
-   writeRangedS32(stream, mOutsideVolumeHF, -10000, 0);
+   packFields(stream, *this, kSampleEnvironmentFields);
    stream->writeInt(mFlags, 3);
 }
 
 void AudioSampleEnvironment::unpackData(BitStream* stream)
 {
    Parent::unpackData(stream);
-   mDirect = readRangedS32(stream, -10000, 1000);
-   mDirectHF = readRangedS32(stream, -10000, 0);
-   mRoom = readRangedS32(stream, -10000, 1000);
-   mRoomHF = readRangedS32(stream, -10000, 0);
-   mObstruction = readRangedF32(stream, 0.0f, 1.0f, 9);
-   mObstructionLFRatio = readRangedF32(stream, 0.0f, 1.0f, 8);
-   mOcclusion = readRangedF32(stream, 0.0f, 1.0f, 9);
-   mOcclusionLFRatio = readRangedF32(stream, 0.0f, 1.0f, 8);
-   mOcclusionRoomRatio = readRangedF32(stream, 0.0f, 10.0f, 9);
-   mRoomRolloff = readRangedF32(stream, 0.0f, 10.0f, 9);
-   mAirAbsorption = readRangedF32(stream, 0.0f, 10.0f, 9);
-   mOutsideVolumeHF = readRangedS32(stream, -10000, 0);
+   unpackFields(stream, *this, kSampleEnvironmentFields);
    mFlags = stream->readInt(3);
 }

@@ -124,6 +124,8 @@ struct OggVorbisFile::State
    S64 firstSampleAt(S32 link, S64 pageStart, S32& error);
    // Positions the reader at or before the sample of the link; 0 or error.
    S32 seekPageInLink(S32 link, S64 sample);
+   // 0 when the reader may seek, else OV_EINVAL (not open) or OV_ENOSEEK.
+   S32 refuseSeek() const;
    // The link holding a sample (the last non-empty one for the total), or -1.
    S32 linkOfSample(S64 sample) const;
 };

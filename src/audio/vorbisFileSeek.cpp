@@ -156,6 +156,13 @@ S32 OggVorbisFile::State::seekPageInLink(S32 link, S64 sample)
    return 0;
 }
 
+S32 OggVorbisFile::State::refuseSeek() const
+{
+   if (readyState < Opened)
+      return OV_EINVAL;
+   return seekable ? 0 : OV_ENOSEEK;
+}
+
 S32 OggVorbisFile::State::linkOfSample(S64 sample) const
 {
    for (S32 link = links - 1; link >= 0; --link)
@@ -169,10 +176,8 @@ S32 OggVorbisFile::State::linkOfSample(S64 sample) const
 S32 OggVorbisFile::ov_raw_seek(S64 position)
 {
    State& s = *mState;
-   if (s.readyState < State::Opened)
-      return OV_EINVAL;
-   if (!s.seekable)
-      return OV_ENOSEEK;
+   if (S32 refused = s.refuseSeek())
+      return refused;
    if (position < 0 || position > s.end)
       return OV_EINVAL;
    // Decoding resumes at the first page of a known link at or after the
@@ -198,10 +203,8 @@ S32 OggVorbisFile::ov_raw_seek(S64 position)
 S32 OggVorbisFile::ov_pcm_seek_page(S64 sample)
 {
    State& s = *mState;
-   if (s.readyState < State::Opened)
-      return OV_EINVAL;
-   if (!s.seekable)
-      return OV_ENOSEEK;
+   if (S32 refused = s.refuseSeek())
+      return refused;
    S32 link = s.linkOfSample(sample);
    if (sample < 0 || sample > s.linkStarts[s.links] || link < 0)
       return OV_EINVAL;
@@ -236,10 +239,8 @@ S32 OggVorbisFile::ov_pcm_seek(S64 sample)
 S32 OggVorbisFile::ov_time_seek(F64 seconds)
 {
    State& s = *mState;
-   if (s.readyState < State::Opened)
-      return OV_EINVAL;
-   if (!s.seekable)
-      return OV_ENOSEEK;
+   if (S32 refused = s.refuseSeek())
+      return refused;
    if (!(seconds >= 0))
       return OV_EINVAL;
    F64 linkTime = 0;
