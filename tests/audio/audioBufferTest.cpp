@@ -32,6 +32,7 @@ protected:
                      wavFile({wavFormatChunk(1, 2, 22050, 16), {"data", std::vector<U8>(800, 1)}}));
       writeFileBytes(mRoot / "sounds/broken.wav", std::vector<U8>(40, 'x'));
       writeFileBytes(mRoot / "sounds/broken.ogg", std::vector<U8>(40, 'x'));
+      writeFileBytes(mRoot / "sounds/three.ogg", OggFixtures::get().bytes("three.ogg"));
       scan();
    }
    void scan()
@@ -71,7 +72,9 @@ TEST_F(AudioBufferTest, FindTakesTheOggFileForAWavNameAndIgnoresCase)
       Resource<AudioBuffer> buffer = AudioBuffer::find(c.asked);
       ASSERT_EQ(c.registeredAs != nullptr, bool(buffer)) << c.asked;
       if (buffer)
+      {
          EXPECT_STRCASEEQ(c.registeredAs, buffer->getFileName()) << c.asked;
+      }
    }
 }
 
@@ -131,14 +134,23 @@ TEST_F(AudioBufferTest, AFileThatCannotBeDecodedGivesNoBufferAndSaysWhy)
 {
    OpenALContext context;
    ASSERT_TRUE(context.ok());
-   for (const char* name : {"sounds/broken.wav", "sounds/broken.ogg"})
+   const struct
    {
-      Resource<AudioBuffer> buffer = AudioBuffer::find(name);
-      ASSERT_TRUE(buffer) << name;
+      const char* name;
+      const char* reason;
+   } cases[] = {
+       {"sounds/broken.wav", "holds no samples"},
+       {"sounds/broken.ogg", "is not a readable Ogg Vorbis file (error -132)"},
+       {"sounds/three.ogg", "has 3 channels; only mono and stereo play"},
+   };
+   for (const auto& c : cases)
+   {
+      Resource<AudioBuffer> buffer = AudioBuffer::find(c.name);
+      ASSERT_TRUE(buffer) << c.name;
       ConsoleCapture capture;
-      EXPECT_EQ(0u, buffer->getALBuffer()) << name;
-      ASSERT_EQ(1u, capture.warnings().size()) << name;
-      EXPECT_NE(std::string::npos, capture.warnings()[0].find(name)) << capture.warnings()[0];
+      EXPECT_EQ(0u, buffer->getALBuffer()) << c.name;
+      ASSERT_EQ(1u, capture.warnings().size()) << c.name;
+      EXPECT_EQ(std::string("AudioBuffer: '") + c.name + "' " + c.reason, capture.warnings()[0]);
    }
 }
 

@@ -288,7 +288,9 @@ TEST(AudioDataBlockPacking, PackWritesTheHandWrittenBitsAndUnpackReadsThemBack)
          AbstractClassRep::createByName(original->getClassName())));
       ASSERT_TRUE(unpack(*received, fixture.bytes)) << fixture.what;
       if (fixture.stable)
+      {
          EXPECT_EQ(fixture.bytes, pack(*received).bytes) << fixture.what << ": read back";
+      }
    }
 }
 
@@ -426,10 +428,7 @@ TEST_F(AudioProfileFromHost, OnlyRelativeFileNamesBelowAModPathAreTaken)
       AudioProfile received;
       ConsoleCapture capture;
       ASSERT_TRUE(unpack(received, profilePacket(0, 0, c.sent, "")));
-      if (c.kept)
-         EXPECT_STREQ(c.kept, received.mFilename) << c.sent;
-      else
-         EXPECT_EQ(nullptr, received.mFilename) << c.sent;
+      EXPECT_STREQ(c.kept, received.mFilename) << c.sent;
       EXPECT_EQ(c.kept || !*c.sent ? 0u : 1u, capture.errors().size()) << c.sent;
    }
 }
@@ -451,10 +450,7 @@ TEST_F(AudioProfileFromHost, OnlyPlainNamesThatNoOtherObjectHoldsAreTaken)
       AudioProfile received;
       ConsoleCapture capture;
       ASSERT_TRUE(unpack(received, profilePacket(0, 0, "vexa/sounds/click.wav", c.sent)));
-      if (c.taken && *c.sent)
-         EXPECT_STREQ(c.sent, received.getName()) << c.sent;
-      else
-         EXPECT_EQ(nullptr, received.getName()) << c.sent;
+      EXPECT_STREQ(c.taken && *c.sent ? c.sent : nullptr, received.getName()) << c.sent;
       EXPECT_EQ(c.taken ? 0u : 1u, capture.errors().size()) << c.sent;
    }
    deleteNamed("TakenNameT");
