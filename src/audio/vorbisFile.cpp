@@ -133,29 +133,37 @@ S32 OggVorbisFile::State::fetchHeaders(vorbis_info& info, vorbis_comment& commen
    resetStream(serial);
    vorbis_info_init(&info);
    vorbis_comment_init(&comment);
-   S32 headers = 0, result = 0;
-   for (ogg_page* current = firstPage; headers < 3 && result == 0;)
-   {
-      ogg_stream_pagein(&stream, current);
-      ogg_packet packet;
-      while (headers < 3 && result == 0)
-      {
-         S32 got = ogg_stream_packetout(&stream, &packet);
-         if (got == 0)
-            break;
-         result = got < 0 ? S32(OV_EBADHEADER) : vorbis_synthesis_headerin(&info, &comment, &packet);
-         headers += result == 0;
-      }
-      if (headers < 3 && result == 0 && getNextPage(page, CHUNKSIZE) < 0)
-         result = OV_EBADHEADER;
-      current = &page;
-   }
+   S32 result = readHeaderPackets(info, comment, *firstPage);
    if (result != 0)
    {
       vorbis_info_clear(&info);
       vorbis_comment_clear(&comment);
    }
    return result;
+}
+
+// The identification, comment and setup packets, from the first page on.
+S32 OggVorbisFile::State::readHeaderPackets(vorbis_info& info, vorbis_comment& comment,
+                                            ogg_page& firstPage)
+{
+   ogg_page page;
+   S32 headers = 0;
+   for (ogg_page* current = &firstPage;; current = &page)
+   {
+      ogg_stream_pagein(&stream, current);
+      ogg_packet packet;
+      for (S32 got; headers < 3 && (got = ogg_stream_packetout(&stream, &packet)) != 0; ++headers)
+      {
+         if (got < 0)
+            return OV_EBADHEADER;
+         if (S32 result = vorbis_synthesis_headerin(&info, &comment, &packet))
+            return result;
+      }
+      if (headers == 3)
+         return 0;
+      if (getNextPage(page, CHUNKSIZE) < 0)
+         return OV_EBADHEADER;
+   }
 }
 
 S32 OggVorbisFile::State::openSeekable()
@@ -463,9 +471,11 @@ F64 OggVorbisFile::ov_time_total(S32 link) const
    const State& s = *mState;
    if (s.readyState < State::Opened || !s.seekable || link >= s.links)
       return OV_EINVAL;
+   const S32 first = link < 0 ? 0 : link;
+   const S32 last = link < 0 ? s.links - 1 : link;
    F64 seconds = 0;
-   for (S32 i = link < 0 ? 0 : link; i < (link < 0 ? s.links : link + 1); ++i)
-      if (s.infos[i].rate > 0)
+   for (S32 i = first; i <= last; ++i)
+      if (s.infos[i].rate > 0) // a broken link has no rate and no samples
          seconds += F64(s.pcmLengths[i]) / F64(s.infos[i].rate);
    return seconds;
 }

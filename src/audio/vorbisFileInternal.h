@@ -93,6 +93,7 @@ struct OggVorbisFile::State
    // serial number once its first page is known.
    S32 fetchHeaders(vorbis_info& info, vorbis_comment& comment, U32* serialNo,
                     ogg_page* firstPage);
+   S32 readHeaderPackets(vorbis_info& info, vorbis_comment& comment, ogg_page& firstPage);
    S32 openSeekable();
    S32 findLinks(S64 lastPageStart, U32 lastSerialNo);
    void prefetchAllHeaders(S64 firstDataOffset);
