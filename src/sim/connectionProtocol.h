@@ -45,6 +45,8 @@ public:
    static constexpr U32 SequenceBits = 9;
    // Data packets stop while this many are unacknowledged.
    static constexpr U32 WindowFullCount = 30;
+   // The longest header: 25 bits of fields and all four mask bytes.
+   static constexpr U32 MaxHeaderBits = 25 + WindowSize;
 
    ConnectionProtocol();
    virtual ~ConnectionProtocol() = default;

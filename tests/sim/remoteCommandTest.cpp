@@ -213,6 +213,32 @@ TEST_F(RemoteCommandTest, AClientCommandMayDeleteBothEndsOfALocalPair)
    host = client = nullptr;
 }
 
+// A command whose arguments no packet can carry is refused when it is sent;
+// the commands sent after it still arrive, in order.
+TEST_F(RemoteCommandTest, ACommandLargerThanAPacketIsRefusedAndLaterCommandsArrive)
+{
+   tag("Record");
+   std::string text;
+   for (U32 i = 0; text.size() < 255; ++i)
+      text += char('!' + (i * 37) % 90); // varied, so that packing cannot shrink it much
+   Con::setVariable("big", text.c_str());
+   std::string big = "commandToServer($tag";
+   for (U32 i = 0; i < NetConnection::MaxRemoteCommandArgs - 1; ++i)
+      big += ", $big";
+   big += ");";
+   ConsoleCapture capture;
+   Con::evaluate("commandToServer($tag, 1);");
+   Con::evaluate(big.c_str());
+   Con::evaluate("commandToServer($tag, 2);");
+   exchange(3);
+   EXPECT_EQ((std::vector<std::vector<std::string>>{{"serverCmdRecord", hostId, "1"},
+                                                    {"serverCmdRecord", hostId, "2"}}),
+             gCalls);
+   EXPECT_EQ(std::vector<std::string>{"NetConnection::queueEvent - cannot send an event of "
+                                      "class RemoteCommandEvent: it is larger than a packet"},
+             capture.errors());
+}
+
 TEST_F(RemoteCommandTest, ACommandThatIsNotATagIsRefusedAtTheSender)
 {
    ConsoleCapture capture;
