@@ -82,7 +82,7 @@ public:
    U32 getLastAckAckSequence() const { return mLastAckAckSeq; }
 
    // The protocol log ("build hdr", "Recv", "Ack" ... lines) for all
-   // connections. Behind the script function DNetSetLogging.
+   // connections; the script function DNetSetLogging(bool) switches it.
    static void setLogging(bool on) { smLogging = on; }
    static bool isLogging() { return smLogging; }
 
@@ -124,5 +124,3 @@ extern S32 bitsReceived;
 extern S32 ghostUpdates;
 } // namespace NetStats
 
-// The script function DNetSetLogging(on).
-void DNetSetLogging(bool on);
