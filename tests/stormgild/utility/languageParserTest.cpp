@@ -3,8 +3,8 @@
 
 #include "console/console.h"
 #include "console/sim.h"
-#include "core/stringTable.h"
 
+#include "../../consoleTestSupport.h"
 #include "../../core/consoleCapture.h"
 #include "../../fileTestSupport.h"
 
@@ -289,17 +289,8 @@ void recordPrinted(U32, const char* text)
 class ThreadTraceTest : public TraceTest
 {
 protected:
-   static void SetUpTestSuite()
-   {
-      StringTable::create();
-      Con::init();
-      Sim::init();
-   }
-   static void TearDownTestSuite()
-   {
-      Sim::shutdown();
-      Con::shutdown();
-   }
+   static void SetUpTestSuite() { startConsoleAndSimulation(); }
+   static void TearDownTestSuite() { stopConsoleAndSimulation(); }
    void SetUp() override
    {
       TraceTest::SetUp();
