@@ -281,25 +281,33 @@ private:
    std::optional<std::string> mOldDisplay;
 };
 
-TEST_F(LayoutTest, TheTableFollowsTheXServersKeymapAndItsActiveLayout)
+// The player's layout is the X server's keymap in its active layout; a
+// keymap change makes the pump build the table again.
+TEST_F(WindowKeyTest, TheTableFollowsTheXServersKeymapAndItsActiveLayout)
 {
    XServer server;
    if (!server.running())
       GTEST_SKIP() << "Xvfb could not be started";
+   auto keymapChanged = [] {
+      SDL_Event event = {};
+      event.type = SDL_KEYMAPCHANGED;
+      push(event);
+      Platform::process();
+   };
    ASSERT_TRUE(server.setLayout("de"));
-   ASSERT_TRUE(Input::buildLayoutTable(nullptr, nullptr));
-   EXPECT_EQ(U16('y'), Input::getAscii(KEY_A + 25, Input::LowerLayer));
+   keymapChanged();
+   EXPECT_EQ(U16('y'), press({}, SDL_SCANCODE_Z).ascii);
    EXPECT_EQ(U16('z'), Input::getAscii(KEY_A + 24, Input::LowerLayer));
    EXPECT_EQ(U16(0xF6), Input::getAscii(KEY_SEMICOLON, Input::LowerLayer));
    EXPECT_EQ(U16('@'), Input::getAscii(KEY_A + 16, Input::GoofyLayer));
 
    // Two layouts: the table is the one active now.
    ASSERT_TRUE(server.setLayout("us,de"));
-   ASSERT_TRUE(Input::buildLayoutTable(nullptr, nullptr));
-   EXPECT_EQ(U16('z'), Input::getAscii(KEY_A + 25, Input::LowerLayer));
+   keymapChanged();
+   EXPECT_EQ(U16('z'), press({}, SDL_SCANCODE_Z).ascii);
    server.lockLayout(1);
-   ASSERT_TRUE(Input::buildLayoutTable(nullptr, nullptr));
-   EXPECT_EQ(U16('y'), Input::getAscii(KEY_A + 25, Input::LowerLayer));
+   keymapChanged();
+   EXPECT_EQ(U16('y'), press({}, SDL_SCANCODE_Z).ascii);
    EXPECT_EQ(U16(0xF6), Input::getAscii(KEY_SEMICOLON, Input::LowerLayer));
 }
 
