@@ -218,7 +218,9 @@ public:
 
    // --- events ----------------------------------------------------------------------
    // Takes over the caller's reference; false (and the event released) while
-   // events are not being sent.
+   // events are not being sent, and false with an error and the event's
+   // delivery notice (undelivered) for an event no packet can carry: a class
+   // without an id on this connection or an entry over MaxEventEntryBits.
    bool queueEvent(NetEvent* event);
    void setSendingEvents(bool sending) { mSendingEvents = sending; }
    // True creates the tagged-string table of this connection; false drops it.
