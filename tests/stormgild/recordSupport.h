@@ -11,6 +11,7 @@
 #include "stormgild/gameserver/legacyDataLookupInterface.h"
 #include "stormgild/gameserver/modifier.h"
 #include "stormgild/gameserver/networkStream.h"
+#include "stormgild/unit/unitType.h"
 #include "stormgild/utility/languageParser.h"
 
 #include "console/console.h"
@@ -298,5 +299,57 @@ inline std::map<std::string, std::string> probePhrases()
          "ability_issquadcharging", "ability_notdispellable", "ability_autocastable"})
       p[plain] = plain;
    return p;
+}
+} // namespace records
+
+namespace records
+{
+// Makes a lookup the current match's for its life.
+class CurrentMatch
+{
+public:
+   explicit CurrentMatch(LegacyDataLookupInterface* lookup)
+   {
+      current() = lookup;
+      setCurrentLookupProvider([] { return current(); });
+   }
+   ~CurrentMatch() { setCurrentLookupProvider(nullptr); }
+   CurrentMatch(const CurrentMatch&) = delete;
+   CurrentMatch& operator=(const CurrentMatch&) = delete;
+
+   void set(LegacyDataLookupInterface* lookup) { current() = lookup; }
+
+private:
+   static LegacyDataLookupInterface*& current()
+   {
+      static LegacyDataLookupInterface* lookup = nullptr;
+      return lookup;
+   }
+};
+} // namespace records
+
+namespace records
+{
+// Where the fixture unit type keeps its id: after five texts, two s16,
+// fifteen floats and two s32.
+constexpr size_t UnitTypeIdOffset = 46 + 2 * 2 + 15 * 4 + 2 * 4;
+
+inline void putS32(std::vector<U8>& bytes, size_t at, S32 value)
+{
+   for (size_t i = 0; i < 4; ++i)
+      bytes[at + i] = U8(U32(value) >> (24 - 8 * i));
+}
+
+// The fixture unit type ("Pikemen") with another id, registered with the
+// simulation (not with the unit type registry).
+inline Thaumarchs::UnitType* makeUnitType(S32 id)
+{
+   std::vector<U8> bytes = readFixture("unitType.bin");
+   putS32(bytes, UnitTypeIdOffset, id);
+   RecordStream in(bytes);
+   auto* type = new Thaumarchs::UnitType;
+   type->read(in.stream());
+   EXPECT_TRUE(type->registerObject());
+   return type;
 }
 } // namespace records

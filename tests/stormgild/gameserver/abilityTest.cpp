@@ -3,8 +3,6 @@
 // arguments) and in the shipped English and German phrases.
 #include "../recordSupport.h"
 
-#include "stormgild/gameserver/legacyDataLookupInterface.h"
-
 using namespace records;
 
 namespace
@@ -107,12 +105,6 @@ protected:
       return Con::executefObject(&ability, 1, method);
    }
 };
-
-TestLookup* gMatchLookup = nullptr;
-Thaumarchs::GameServer::LegacyDataLookupInterface* matchLookup()
-{
-   return gMatchLookup;
-}
 } // namespace
 
 TEST_F(AbilityScript, MethodsAnswerTheRecord)
@@ -202,8 +194,7 @@ TEST_F(AbilityScript, ModifiersResolveThroughTheCurrentMatch)
 
    TestLookup match;
    std::shared_ptr<Modifier> five = match.add(ModifierRecord{.id = 5});
-   gMatchLookup = &match;
-   setCurrentLookupProvider(matchLookup);
+   CurrentMatch current(&match);
    EXPECT_EQ(five, ability->getModifier(0));
    EXPECT_EQ(nullptr, ability->getModifier(1)); // id 0
    EXPECT_EQ(nullptr, ability->getModifier(2)); // unknown: tried again later
@@ -211,9 +202,8 @@ TEST_F(AbilityScript, ModifiersResolveThroughTheCurrentMatch)
    EXPECT_EQ(six, ability->getModifier(2));
    EXPECT_EQ(nullptr, ability->getModifier(3));
 
-   gMatchLookup = nullptr; // resolved references stay
+   current.set(nullptr); // resolved references stay
    EXPECT_EQ(five, ability->getModifier(0));
-   setCurrentLookupProvider(nullptr);
 
    TestLookup armyData;
    ability->resolveModifiers(armyData);

@@ -17,20 +17,6 @@ class UnitTypes : public RecordSuite
 protected:
    void TearDown() override { UnitType::clearRegistry(); }
 
-   // A registered type read from the fixture, with its id replaced.
-   UnitType* makeType(S32 id)
-   {
-      std::vector<U8> bytes = readFixture("unitType.bin");
-      // The unit type id follows the five texts, two s16, 24 floats and 2 s32.
-      size_t at = 2 + 7 + 2 + 9 + 2 + 10 + 2 + 5 + 2 + 5 + 4 + 12 * 4 + 3 * 4 + 2 * 4;
-      for (int i = 0; i < 4; ++i)
-         bytes[at + size_t(i)] = U8(U32(id) >> (24 - 8 * i));
-      RecordStream in(bytes);
-      auto* type = new UnitType;
-      type->read(in.stream());
-      EXPECT_TRUE(type->registerObject());
-      return type;
-   }
    std::string call(UnitType* type, const char* method)
    {
       return Con::executefObject(type, 1, method);
@@ -83,7 +69,7 @@ TEST_F(UnitTypes, FixtureReadsFieldByField)
 
 TEST_F(UnitTypes, ScriptMethodsTruncateWholeNumberStats)
 {
-   UnitType* type = makeType(42);
+   UnitType* type = makeUnitType(42);
    const std::pair<const char*, const char*> methods[] = {
       {"getUnitId", "42"},         {"getUnitName", "Pikemen"}, {"getUnitCost", "-5"},
       {"getSortValue", "300"},     {"getUnitIcon", "icon_pike"},
@@ -101,8 +87,8 @@ TEST_F(UnitTypes, ScriptMethodsTruncateWholeNumberStats)
 
 TEST_F(UnitTypes, RegistryKeepsTheFirstTypeOfAnId)
 {
-   UnitType* first = makeType(7);
-   UnitType* second = makeType(7);
+   UnitType* first = makeUnitType(7);
+   UnitType* second = makeUnitType(7);
    EXPECT_TRUE(UnitType::registerType(first));
    EXPECT_FALSE(UnitType::registerType(second));
    EXPECT_FALSE(UnitType::registerType(nullptr));
@@ -115,7 +101,7 @@ TEST_F(UnitTypes, RegistryKeepsTheFirstTypeOfAnId)
    EXPECT_TRUE(watch.isNull()); // deleted
    EXPECT_EQ(nullptr, UnitType::findById(7));
 
-   UnitType* gone = makeType(9);
+   UnitType* gone = makeUnitType(9);
    UnitType::registerType(gone);
    gone->deleteObject();
    EXPECT_EQ(nullptr, UnitType::findById(9));
@@ -124,7 +110,7 @@ TEST_F(UnitTypes, RegistryKeepsTheFirstTypeOfAnId)
 TEST_F(UnitTypes, DataBlocksAreMadeForEveryTypeInIdOrder)
 {
    for (S32 id : {30, 10, 20})
-      UnitType::registerType(makeType(id));
+      UnitType::registerType(makeUnitType(id));
    Con::evaluate("$made = \"\";"
                  "function createSquadDataBlock() { $made = $made @ \"squad\"; }"
                  "function UnitType::createUnitDataBlock(%this) {"
@@ -148,11 +134,8 @@ TEST_F(UnitTypes, LeaderSoundAndSpecialSpawns)
       size_t spawnAt = bytes.size() - 4 * 3 - 3 - 4;
       size_t leaderAt = spawnAt - 4 - 4 * 3;
       std::vector<U8> record = bytes;
-      for (int i = 0; i < 4; ++i)
-      {
-         record[spawnAt + size_t(i)] = U8(U32(c.spawnKind) >> (24 - 8 * i));
-         record[leaderAt + size_t(i)] = U8(U32(c.leaderKind) >> (24 - 8 * i));
-      }
+      putS32(record, spawnAt, c.spawnKind);
+      putS32(record, leaderAt, c.leaderKind);
       RecordStream in(record);
       UnitType type;
       type.read(in.stream());
