@@ -58,6 +58,15 @@ private:
    NetworkStream mStream;
 };
 
+// Reads one record from bytes, which it must use up.
+template <class Record>
+void readWhole(const std::vector<U8>& bytes, Record& record)
+{
+   RecordStream in(bytes);
+   record.unpack(in.stream());
+   EXPECT_EQ(0u, in.remaining());
+}
+
 // A modifier record with every field at its neutral value.
 struct ModifierRecord
 {
@@ -126,10 +135,8 @@ struct ModifierRecord
 
    std::shared_ptr<Modifier> read() const
    {
-      RecordStream in(bytes());
       auto modifier = std::make_shared<Modifier>();
-      modifier->unpack(in.stream());
-      EXPECT_EQ(0u, in.remaining());
+      readWhole(bytes(), *modifier);
       return modifier;
    }
 };
@@ -181,10 +188,8 @@ struct AbilityRecord
 
    std::unique_ptr<Ability> read() const
    {
-      RecordStream in(bytes());
       auto ability = std::make_unique<Ability>();
-      ability->unpack(in.stream());
-      EXPECT_EQ(0u, in.remaining());
+      readWhole(bytes(), *ability);
       return ability;
    }
 };

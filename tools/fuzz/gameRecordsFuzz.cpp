@@ -12,6 +12,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
+#include "gameServerFuzzSupport.h"
 #include "stormgild/gameserver/ability.h"
 #include "stormgild/gameserver/legacyDataLookupInterface.h"
 #include "stormgild/gameserver/modifier.h"
@@ -22,8 +23,6 @@
 #include "stormgild/unit/unitType.h"
 #include "stormgild/utility/exception.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -122,18 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    static bool ready = setUp();
    (void)ready;
-   if (size > 65536) // more than a socket pair buffers without a reader
-      return 0;
    int ends[2];
-   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+   if (!feedSocketPair(data, size, ends))
       return 0;
-   for (size_t done = 0; done < size;)
-   {
-      ssize_t sent = ::send(ends[1], data + done, size - done, MSG_NOSIGNAL);
-      if (sent <= 0)
-         break;
-      done += size_t(sent);
-   }
    Records records;
    {
       Socket socket(ends[0]);

@@ -48,15 +48,20 @@ std::map<S32, S32> UnitPool::getRevivedCounts() const
 
 // --- revivals ----------------------------------------------------------------------------------
 
+UnitPoolEntry* UnitPool::findEntryOrReport(S32 typeId) const
+{
+   UnitPoolEntry* entry = findEntry(typeId);
+   if (!entry)
+      Con::errorf("Unit not found.");
+   return entry;
+}
+
 S32 UnitPool::reviveUnit(S32 typeId)
 {
    Con::printf("Reviving unit of type %u", U32(typeId));
-   UnitPoolEntry* entry = findEntry(typeId);
+   UnitPoolEntry* entry = findEntryOrReport(typeId);
    if (!entry)
-   {
-      Con::errorf("Unit not found.");
       return 0;
-   }
    if (entry->reviveCost > mRevivePoints)
       Con::errorf("Cost (%u) more than revive points (%u)", U32(entry->reviveCost),
                   U32(mRevivePoints));
@@ -76,12 +81,9 @@ S32 UnitPool::reviveUnit(S32 typeId)
 S32 UnitPool::removeRevivedUnit(S32 typeId)
 {
    Con::printf("Removing revived unit of type %u", U32(typeId));
-   UnitPoolEntry* entry = findEntry(typeId);
+   UnitPoolEntry* entry = findEntryOrReport(typeId);
    if (!entry)
-   {
-      Con::errorf("Unit not found.");
       return 0;
-   }
    S64 points = S64(mRevivePoints) + entry->reviveCost;
    S64 revived = S64(entry->revived) - 1;
    if (points > mInitialRevivePoints)

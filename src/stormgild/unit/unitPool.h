@@ -81,6 +81,8 @@ public:
    std::string getRevivedUnitList() const;
 
 private:
+   // The entry, or null after the error line "Unit not found.".
+   UnitPoolEntry* findEntryOrReport(S32 typeId) const;
    template <class Count>
    std::string listText(Count count, bool unsignedCounts) const;
 

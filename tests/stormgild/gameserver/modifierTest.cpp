@@ -26,6 +26,25 @@ protected:
    TestLookup lookup;
 };
 
+// "Rally": a beneficial modifier with immunity on its bearer and a melee
+// factor, whose aura (id 2, on everyone) disables attacks and adds defence.
+std::shared_ptr<Modifier> addRally(TestLookup& lookup)
+{
+   ModifierRecord aura;
+   aura.id = 2;
+   aura.effects = Modifier::DisablesAttacks;
+   aura.amount(Modifier::Defence, 5.0f);
+   lookup.add(aura);
+
+   ModifierRecord bearer = ModifierRecord().factor(Modifier::MeleeDamage, 1.25f);
+   bearer.name = "Rally";
+   bearer.auraFilter = 3;
+   bearer.auraId = 2;
+   bearer.effects = Modifier::Immunity;
+   bearer.duration = 4000.0f;
+   return lookup.add(bearer);
+}
+
 std::string grey(const std::string& text)
 {
    return "<spush><color:909090>" + text + "<spop>";
@@ -251,19 +270,7 @@ TEST_F(ModifierText, TitleColourFollowsTheItemTypeElseTheKind)
 
 TEST_F(ModifierText, AuraLineAndTheAuraModifiersBlocks)
 {
-   ModifierRecord aura;
-   aura.id = 2;
-   aura.effects = Modifier::DisablesAttacks;
-   aura.amount(Modifier::Defence, 5.0f);
-   lookup.add(aura);
-
-   ModifierRecord bearer = ModifierRecord().factor(Modifier::MeleeDamage, 1.25f);
-   bearer.name = "Rally";
-   bearer.auraFilter = 3;
-   bearer.auraId = 2;
-   bearer.effects = Modifier::Immunity;
-   bearer.duration = 4000.0f;
-   std::shared_ptr<Modifier> modifier = lookup.add(bearer);
+   std::shared_ptr<Modifier> modifier = addRally(lookup);
    modifier->buildDescription(&lookup, true);
    EXPECT_EQ("<spush><color:4bbd2d>Rally<spop>\nmodifier_aura\n" +
                 grey("\nmodifier_immunity(@self|${1})") +
@@ -357,18 +364,7 @@ TEST_P(ModifierGolden, TextsInTheShippedLanguage)
 {
    loadShippedPhrases(GetParam().language);
    TestLookup lookup;
-   ModifierRecord aura;
-   aura.id = 2;
-   aura.effects = Modifier::DisablesAttacks;
-   aura.amount(Modifier::Defence, 5.0f);
-   lookup.add(aura);
-   ModifierRecord rally = ModifierRecord().factor(Modifier::MeleeDamage, 1.25f);
-   rally.name = "Rally";
-   rally.auraFilter = 3;
-   rally.auraId = 2;
-   rally.effects = Modifier::Immunity;
-   rally.duration = 4000.0f;
-   std::shared_ptr<Modifier> rallyModifier = lookup.add(rally);
+   std::shared_ptr<Modifier> rallyModifier = addRally(lookup);
    rallyModifier->buildDescription(&lookup, true);
    EXPECT_EQ(GetParam().rally, rallyModifier->getFullText());
 
