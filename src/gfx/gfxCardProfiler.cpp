@@ -232,5 +232,5 @@ ConsoleRegistration gProfilerGetRenderer("GFXCardProfiler", "getRenderer",
                                          profilerString<&GFXCardProfiler::getRendererString>, "",
                                          1, 1);
 ConsoleRegistration gProfilerSetCapability("GFXCardProfiler", "setCapability",
-                                           profilerSetCapability, "(name, value)", 3, 3);
+                                           profilerSetCapability, "", 3, 3);
 } // namespace

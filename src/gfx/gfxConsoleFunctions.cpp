@@ -44,7 +44,7 @@ std::string formatText(const char* format, ...)
 
 // --- video modes ---------------------------------------------------------------------
 
-ConsoleFunction(getResolution, const char*, 1, 1, "()")
+ConsoleFunction(getResolution, const char*, 1, 1, "")
 {
    GFXDevice* device = activeDevice(argv[0]);
    if (!device)
@@ -54,7 +54,7 @@ ConsoleFunction(getResolution, const char*, 1, 1, "()")
                                 mode.fullScreen ? 1 : 0));
 }
 
-ConsoleFunction(getResolutionList, const char*, 1, 1, "()")
+ConsoleFunction(getResolutionList, const char*, 1, 1, "")
 {
    GFXDevice* device = activeDevice(argv[0]);
    if (!device)
@@ -66,7 +66,7 @@ ConsoleFunction(getResolutionList, const char*, 1, 1, "()")
    return returnText(list);
 }
 
-ConsoleFunction(setVideoMode, void, 5, 5, "(width, height, bitDepth, fullScreen)")
+ConsoleFunction(setVideoMode, void, 5, 5, "")
 {
    GFXDevice* device = activeDevice(argv[0]);
    if (!device)
@@ -87,7 +87,7 @@ ConsoleFunction(setVideoMode, void, 5, 5, "(width, height, bitDepth, fullScreen)
                     formatText("%d %d %u", mode.width, mode.height, mode.bitDepth).c_str());
 }
 
-ConsoleFunction(toggleFullScreen, void, 1, 1, "()")
+ConsoleFunction(toggleFullScreen, void, 1, 1, "")
 {
    if (GFXDevice* device = activeDevice(argv[0]))
    {
@@ -97,13 +97,13 @@ ConsoleFunction(toggleFullScreen, void, 1, 1, "()")
    }
 }
 
-ConsoleFunction(isFullScreen, bool, 1, 1, "()")
+ConsoleFunction(isFullScreen, bool, 1, 1, "")
 {
    GFXDevice* device = activeDevice(argv[0]);
    return device && device->getCurrentVideoMode().fullScreen;
 }
 
-ConsoleFunction(getDisplayDeviceList, const char*, 1, 1, "()")
+ConsoleFunction(getDisplayDeviceList, const char*, 1, 1, "")
 {
    Vector<GFXDisplayAdapter> adapters;
    GFXInit::getAdapters(adapters);
@@ -115,19 +115,19 @@ ConsoleFunction(getDisplayDeviceList, const char*, 1, 1, "()")
 
 // --- pixel shaders -------------------------------------------------------------------
 
-ConsoleFunction(getPixelShaderVersion, F32, 1, 1, "()")
+ConsoleFunction(getPixelShaderVersion, F32, 1, 1, "")
 {
    GFXDevice* device = activeDevice(argv[0]);
    return device ? device->getPixelShaderVersion() : 0.0f;
 }
 
-ConsoleFunction(setPixelShaderVersion, void, 2, 2, "(version)")
+ConsoleFunction(setPixelShaderVersion, void, 2, 2, "")
 {
    if (GFXDevice* device = activeDevice(argv[0]))
       device->setPixelShaderVersion(strToFloat(argv[1]));
 }
 
-ConsoleFunction(getRealPixelShaderVersion, F32, 1, 1, "()")
+ConsoleFunction(getRealPixelShaderVersion, F32, 1, 1, "")
 {
    GFXDevice* device = activeDevice(argv[0]);
    return device ? device->getRealPixelShaderVersion() : 0.0f;
@@ -135,7 +135,7 @@ ConsoleFunction(getRealPixelShaderVersion, F32, 1, 1, "()")
 
 // --- textures ------------------------------------------------------------------------
 
-ConsoleFunction(reloadTextures, void, 1, 1, "()")
+ConsoleFunction(reloadTextures, void, 1, 1, "")
 {
    GFXTextureManager::reloadChangedTextures();
 }

@@ -59,7 +59,7 @@ const struct
    {GFXRSNormalDegree, 1},
    {GFXRSMinTessellationLevel, FloatOne},
    {GFXRSMaxTessellationLevel, FloatOne},
-   {GFXRSAdaptiveTessW, FloatOne},
+   {GFXRSAdaptiveTessZ, FloatOne},
    {GFXRSCCWStencilFunc, GFXCmpAlways},
    {GFXRSColorWriteEnable1, 15},
    {GFXRSColorWriteEnable2, 15},
@@ -92,8 +92,11 @@ GFXDevice::GFXDevice()
 
 GFXDevice::~GFXDevice()
 {
+   // The active device stays the same one when a device before it goes.
    if (getActive() == this)
       gActiveDevice = 0;
+   else if (gActiveDevice > S32(mDeviceIndex))
+      --gActiveDevice;
    mCurrentPrimitiveBuffer = nullptr;
    mCurrentVertexBuffer = nullptr;
    for (U32 i = mDeviceIndex + 1; i < gDevices.size(); ++i)

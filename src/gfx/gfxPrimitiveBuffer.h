@@ -39,6 +39,8 @@ public:
 class GFXPrimitiveBufferHandle : public StrongRefPtr<GFXPrimitiveBuffer>
 {
 public:
+   // Hands the held object to the device's setters.
+   operator GFXPrimitiveBuffer*() const { return get(); }
    GFXPrimitiveBufferHandle() = default;
    GFXPrimitiveBufferHandle(GFXPrimitiveBuffer* buffer) : StrongRefPtr<GFXPrimitiveBuffer>(buffer)
    {

@@ -13,6 +13,8 @@ class GFXTextureProfile;
 class GFXTexHandle : public StrongRefPtr<GFXTextureObject>
 {
 public:
+   // Hands the held object to the device's setters.
+   operator GFXTextureObject*() const { return get(); }
    GFXTexHandle() = default;
    // constructFromObject / copyConstruct
    GFXTexHandle(GFXTextureObject* object) : StrongRefPtr<GFXTextureObject>(object) {}

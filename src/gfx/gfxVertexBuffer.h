@@ -46,6 +46,8 @@ public:
 class GFXVertexBufferHandle : public StrongRefPtr<GFXVertexBuffer>
 {
 public:
+   // Hands the held object to the device's setters.
+   operator GFXVertexBuffer*() const { return get(); }
    GFXVertexBufferHandle() = default;
    GFXVertexBufferHandle(GFXVertexBuffer* buffer) : StrongRefPtr<GFXVertexBuffer>(buffer) {}
 
