@@ -36,8 +36,9 @@ class GFXNullTextureManager : public GFXTextureManager
 public:
    explicit GFXNullTextureManager(GFXDevice* device) : GFXTextureManager(device) {}
 
-   // What getTotalVideoMemory answers (0: unknown, the default).
-   U64 mVideoMemory = 0;
+   // What getTotalVideoMemory answers (0: unknown); 1 GB by default, so that
+   // automatic quality is high.
+   U64 mVideoMemory = U64(1) << 30;
 
    // Makes the storage of a texture from its size, depth, format and levels.
    static void allocateLevels(GFXNullTextureObject* texture);
