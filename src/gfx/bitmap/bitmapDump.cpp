@@ -77,11 +77,13 @@ bool GBitmap::readDump(Stream& stream)
       return dumpError("bad size or level count.");
 
    // The stored layout must be the one allocateBitmap makes for it.
-   GBitmap scratch;
-   if (!scratch.allocateBitmap(width, height, levels > 1, GFXFormat(format)) ||
-       scratch.mNumMipLevels != levels || scratch.mByteSize != byteSize ||
-       std::memcmp(scratch.mMipLevelOffsets, offsets, sizeof(offsets)) != 0)
+   U32 layout[MaxMipLevels], layoutLevels;
+   const U32 layoutSize = computeLayout(width, height, levels > 1,
+                                        bytesPerPixel(GFXFormat(format)), layout, layoutLevels);
+   if (layoutLevels != levels || layoutSize != byteSize ||
+       std::memcmp(layout, offsets, sizeof(offsets)) != 0)
       return dumpError("the level layout does not match the size.");
+   GBitmap scratch(width, height, levels > 1, GFXFormat(format));
    std::memcpy(scratch.mBits.get(), bits.get(), byteSize);
    if (format == GFXFormatP8)
    {

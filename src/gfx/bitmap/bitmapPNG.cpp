@@ -81,6 +81,9 @@ struct FrameScope
 // A deflate stream inflates at most about 1032 times its size; image data that
 // would need more than the file could hold is refused before allocating.
 constexpr U64 MaxInflateRatio = 1100;
+constexpr png_alloc_size_t MaxChunkBytes = 1 << 20;
+const png_byte kSkippedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                  "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
 
 // --- reading -------------------------------------------------------------------------------
 struct PngReader
@@ -143,6 +146,13 @@ bool decodePNG(png_structp png, png_infop info, PngReader& reader)
    png_set_read_fn(png, &reader, readData);
    png_set_sig_bytes(png, 8);
    png_set_user_limits(png, GBitmap::MaxSide, GBitmap::MaxSide);
+   // Of the ancillary chunks only the transparency is used; the others are
+   // skipped unread, so that a length in the file cannot make libpng
+   // allocate for them (it would, for text, before reading a byte).
+   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                               int(sizeof(kSkippedChunks) / 5));
+   png_set_chunk_malloc_max(png, MaxChunkBytes);
    png_read_info(png, info);
    const png_uint_32 width = png_get_image_width(png, info);
    const png_uint_32 height = png_get_image_height(png, info);

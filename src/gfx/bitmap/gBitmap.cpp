@@ -104,23 +104,8 @@ bool GBitmap::allocateBitmap(U32 width, U32 height, bool withMips, GFXFormat for
    mWidth = width;
    mHeight = height;
    mBytesPerPixel = bytesPerPixel(format);
-   std::fill(std::begin(mMipLevelOffsets), std::end(mMipLevelOffsets), U32_MAX);
-   mNumMipLevels = 1;
-   mMipLevelOffsets[0] = 0;
-   U32 size = width * height * mBytesPerPixel;
-   if (withMips)
-   {
-      // A level is added before the size is tested, so 1 x 1 gets two levels.
-      U32 w = width, h = height;
-      do
-      {
-         mMipLevelOffsets[mNumMipLevels] = size;
-         w = std::max(1u, w >> 1);
-         h = std::max(1u, h >> 1);
-         size += w * h * mBytesPerPixel;
-         ++mNumMipLevels;
-      } while ((w > 1 || h > 1) && mNumMipLevels < MaxMipLevels);
-   }
+   const U32 size = computeLayout(width, height, withMips, mBytesPerPixel, mMipLevelOffsets,
+                                  mNumMipLevels);
    std::unique_ptr<U8[]> bits(new U8[size]);
    std::memset(bits.get(), 0xFF, size);
    if (mBits)
@@ -128,6 +113,28 @@ bool GBitmap::allocateBitmap(U32 width, U32 height, bool withMips, GFXFormat for
    mBits = std::move(bits);
    mByteSize = size;
    return true;
+}
+
+U32 GBitmap::computeLayout(U32 width, U32 height, bool withMips, U32 bytesPerPixel,
+                           U32 offsets[MaxMipLevels], U32& levels)
+{
+   std::fill(offsets, offsets + MaxMipLevels, U32_MAX);
+   levels = 1;
+   offsets[0] = 0;
+   U32 size = width * height * bytesPerPixel;
+   if (!withMips)
+      return size;
+   // A level is added before the size is tested, so 1 x 1 gets two levels.
+   U32 w = width, h = height;
+   do
+   {
+      offsets[levels] = size;
+      w = std::max(1u, w >> 1);
+      h = std::max(1u, h >> 1);
+      size += w * h * bytesPerPixel;
+      ++levels;
+   } while ((w > 1 || h > 1) && levels < MaxMipLevels);
+   return size;
 }
 
 void GBitmap::deleteImage()

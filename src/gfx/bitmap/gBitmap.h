@@ -152,6 +152,10 @@ public:
    bool writeJPEG(Stream& stream) const;
 
 private:
+   // The level offsets and count and the total bytes allocateBitmap makes
+   // for a size (which isSizeAllowed keeps within U32).
+   static U32 computeLayout(U32 width, U32 height, bool withMips, U32 bytesPerPixel,
+                            U32 offsets[MaxMipLevels], U32& levels);
    // Replaces this bitmap's image with the other's (used by the readers,
    // which decode into a scratch bitmap first).
    void takeImage(GBitmap& other);

@@ -202,9 +202,19 @@ private:
 class ImageDecoder
 {
 public:
-   ImageDecoder(const PixelDecoder& pixels, ByteReader& reader, U8* out, U64 count)
+   // The output starts as the pixel of the value 0 everywhere (when that is
+   // a valid pixel), so data that runs out needs no further stores.
+   ImageDecoder(const PixelDecoder& pixels, ByteReader& reader, U8* out, U64 count, U32 outBytes)
        : mPixels(pixels), mReader(reader), mOut(out), mCount(count)
    {
+      U8 zero[4];
+      mPrefilled = mPixels.convert(0, zero);
+      if (!mPrefilled)
+         return;
+      const U64 total = count * outBytes;
+      std::memcpy(out, zero, outBytes);
+      for (U64 filled = outBytes; filled < total; filled *= 2)
+         std::memcpy(out + filled, out, std::min(filled, total - filled));
    }
 
    bool readPlain()
@@ -248,13 +258,14 @@ private:
       return true;
    }
    // The data ran out: the remaining pixels are those of the value 0.
-   bool finish() { return mNext >= mCount || storeRun(0, mCount - mNext); }
+   bool finish() { return mNext >= mCount || mPrefilled || storeRun(0, mCount - mNext); }
 
    const PixelDecoder& mPixels;
    ByteReader& mReader;
    U8* mOut;
    U64 mCount;
    U64 mNext = 0;
+   bool mPrefilled = false;
 };
 
 std::unique_ptr<U8[]> fail(TgaImageInfo& info, int code)
@@ -320,7 +331,7 @@ std::unique_ptr<U8[]> tgaLoadImage(TgaImageInfo& info, Stream& stream)
 
    const U64 count = U64(header.width) * header.height;
    std::unique_ptr<U8[]> out(new U8[count * outBytes]);
-   ImageDecoder image(pixels, reader, out.get(), count);
+   ImageDecoder image(pixels, reader, out.get(), count, outBytes);
    bool decoded;
    if (header.imageType >= 1 && header.imageType <= 3)
       decoded = image.readPlain();
