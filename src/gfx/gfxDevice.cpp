@@ -223,22 +223,32 @@ GFXRenderStateLog* GFXDevice::activeLog()
    return mStateLogDepth ? &mStateLogs[mStateLogDepth] : nullptr;
 }
 
-void GFXDevice::setRenderState(U32 state, U32 value)
+// The cached setter of every kind of state: a clean entry holding the value
+// costs one comparison; otherwise the entry joins its dirty list once, the
+// active log is offered the value it had, and the value is stored.
+template <typename Ref, typename Log>
+void GFXDevice::setCached(StateEntry& entry, Ref ref, Ref* dirtyList, U32& dirtyCount, U32 value,
+                          Log log)
 {
-   if (!inRange(state, GFXRenderState_COUNT, "GFXDevice::setRenderState - no such state"))
-      return;
-   StateEntry& entry = mRenderStates[state];
    if (!entry.dirty && entry.applied == value)
       return;
    if (!entry.dirty)
    {
       entry.dirty = true;
-      mRenderStateDirtyList[mRenderStateDirtyCount++] = state;
+      dirtyList[dirtyCount++] = ref;
       mStateDirty = true;
    }
-   if (GFXRenderStateLog* log = activeLog())
-      log->logRenderState(state, entry.desired);
+   if (GFXRenderStateLog* active = activeLog())
+      log(*active, entry.desired);
    entry.desired = value;
+}
+
+void GFXDevice::setRenderState(U32 state, U32 value)
+{
+   if (!inRange(state, GFXRenderState_COUNT, "GFXDevice::setRenderState - no such state"))
+      return;
+   setCached(mRenderStates[state], state, mRenderStateDirtyList, mRenderStateDirtyCount, value,
+             [&](GFXRenderStateLog& log, U32 old) { log.logRenderState(state, old); });
 }
 
 void GFXDevice::setTextureStageState(U32 stage, U32 state, U32 value)
@@ -246,18 +256,9 @@ void GFXDevice::setTextureStageState(U32 stage, U32 state, U32 value)
    if (!inRange(stage, NumStages, "GFXDevice::setTextureStageState - no such stage") ||
        !inRange(state, GFXTSS_COUNT, "GFXDevice::setTextureStageState - no such state"))
       return;
-   StateEntry& entry = mTextureStageStates[stage][state];
-   if (!entry.dirty && entry.applied == value)
-      return;
-   if (!entry.dirty)
-   {
-      entry.dirty = true;
-      mTextureStageDirtyList[mTextureStageDirtyCount++] = {stage, state};
-      mStateDirty = true;
-   }
-   if (GFXRenderStateLog* log = activeLog())
-      log->logTextureStageState(stage, state, entry.desired);
-   entry.desired = value;
+   setCached(mTextureStageStates[stage][state], StageStateRef{stage, state},
+             mTextureStageDirtyList, mTextureStageDirtyCount, value,
+             [&](GFXRenderStateLog& log, U32 old) { log.logTextureStageState(stage, state, old); });
 }
 
 void GFXDevice::setSamplerStateCached(U32 stage, U32 state, U32 value)
@@ -265,18 +266,9 @@ void GFXDevice::setSamplerStateCached(U32 stage, U32 state, U32 value)
    if (!inRange(stage, NumStages, "GFXDevice::setSamplerStateCached - no such stage") ||
        !inRange(state, GFXSAMP_COUNT, "GFXDevice::setSamplerStateCached - no such state"))
       return;
-   StateEntry& entry = mSamplerStates[stage][state];
-   if (!entry.dirty && entry.applied == value)
-      return;
-   if (!entry.dirty)
-   {
-      entry.dirty = true;
-      mSamplerDirtyList[mSamplerDirtyCount++] = {stage, state};
-      mStateDirty = true;
-   }
-   if (GFXRenderStateLog* log = activeLog())
-      log->logSamplerState(stage, state, entry.desired);
-   entry.desired = value;
+   setCached(mSamplerStates[stage][state], StageStateRef{stage, state}, mSamplerDirtyList,
+             mSamplerDirtyCount, value,
+             [&](GFXRenderStateLog& log, U32 old) { log.logSamplerState(stage, state, old); });
 }
 
 U32 GFXDevice::getRenderState(U32 state) const
@@ -392,6 +384,8 @@ void GFXDevice::popStateLog()
    --mStateLogDepth;
 }
 
+// Every entry is cleared first, stages 8-15 included: an entry left dirty
+// while its dirty list is emptied would never be queued again.
 void GFXDevice::initStates()
 {
    for (StateEntry& entry : mRenderStates)
@@ -421,7 +415,7 @@ void GFXDevice::initStates()
       preset(tss[GFXTSSAlphaArg0], 1);
       preset(tss[GFXTSSResultArg], 1);
    }
-   for (U32 stage = 0; stage < NumStages; ++stage)
+   for (U32 stage = 0; stage < InitialisedStages; ++stage)
    {
       preset(mSamplerStates[stage][GFXSAMPMagFilter], GFXTextureFilterPoint);
       preset(mSamplerStates[stage][GFXSAMPMinFilter], GFXTextureFilterPoint);
@@ -484,36 +478,28 @@ void GFXDevice::updateStates(bool force)
    updateTextures();
    // Drained from the last entry; a value set back to what the hardware has
    // sends nothing.
-   while (mRenderStateDirtyCount)
+   drain(mRenderStateDirtyList, mRenderStateDirtyCount,
+         [&](U32 state) -> StateEntry& { return mRenderStates[state]; },
+         [&](U32 state, U32 value) { applyRenderState(state, value); });
+   drain(mTextureStageDirtyList, mTextureStageDirtyCount,
+         [&](StageStateRef r) -> StateEntry& { return mTextureStageStates[r.stage][r.state]; },
+         [&](StageStateRef r, U32 value) { applyTextureStageState(r.stage, r.state, value); });
+   drain(mSamplerDirtyList, mSamplerDirtyCount,
+         [&](StageStateRef r) -> StateEntry& { return mSamplerStates[r.stage][r.state]; },
+         [&](StageStateRef r, U32 value) { applySamplerState(r.stage, r.state, value); });
+}
+
+template <typename Ref, typename Entry, typename Apply>
+void GFXDevice::drain(Ref* dirtyList, U32& dirtyCount, Entry entryOf, Apply apply)
+{
+   while (dirtyCount)
    {
-      U32 state = mRenderStateDirtyList[--mRenderStateDirtyCount];
-      StateEntry& entry = mRenderStates[state];
+      const Ref ref = dirtyList[--dirtyCount];
+      StateEntry& entry = entryOf(ref);
       entry.dirty = false;
       if (entry.desired != entry.applied)
       {
-         applyRenderState(state, entry.desired);
-         entry.applied = entry.desired;
-      }
-   }
-   while (mTextureStageDirtyCount)
-   {
-      StageStateRef ref = mTextureStageDirtyList[--mTextureStageDirtyCount];
-      StateEntry& entry = mTextureStageStates[ref.stage][ref.state];
-      entry.dirty = false;
-      if (entry.desired != entry.applied)
-      {
-         applyTextureStageState(ref.stage, ref.state, entry.desired);
-         entry.applied = entry.desired;
-      }
-   }
-   while (mSamplerDirtyCount)
-   {
-      StageStateRef ref = mSamplerDirtyList[--mSamplerDirtyCount];
-      StateEntry& entry = mSamplerStates[ref.stage][ref.state];
-      entry.dirty = false;
-      if (entry.desired != entry.applied)
-      {
-         applySamplerState(ref.stage, ref.state, entry.desired);
+         apply(ref, entry.desired);
          entry.applied = entry.desired;
       }
    }
@@ -531,11 +517,6 @@ void GFXDevice::forceAllStates()
    {
       mCurrentTexture[stage] = nullptr;
       applyTexture(stage, nullptr);
-      if (mPendingTexture[stage] || mPendingCubemap[stage])
-      {
-         mTextureDirty[stage] = true;
-         mTexturesDirty = true;
-      }
    }
    for (U32 state = 0; state < GFXRenderState_COUNT; ++state)
    {

@@ -310,6 +310,11 @@ private:
       U32 mipLevel[NumRenderTargets] = {};
    };
 
+   template <typename Ref, typename Log>
+   void setCached(StateEntry& entry, Ref ref, Ref* dirtyList, U32& dirtyCount, U32 value,
+                  Log log);
+   template <typename Ref, typename Entry, typename Apply>
+   static void drain(Ref* dirtyList, U32& dirtyCount, Entry entryOf, Apply apply);
    void rebuild(const GFXVideoMode& mode);
    void updateMatricesAndBuffers(bool force);
    void updateTextures();

@@ -96,8 +96,10 @@ TEST_F(DeviceTest, StartUpValuesByStateNumber)
    EXPECT_EQ(5u, mDevice->getTextureStageState(5, GFXTSSTexCoordIndex));
    EXPECT_EQ(1u, mDevice->getTextureStageState(7, GFXTSSResultArg));
    EXPECT_EQ(0u, mDevice->getTextureStageState(9, GFXTSSColorArg1)); // stages 8-15 stay 0
-   EXPECT_EQ(1u, mDevice->getSamplerState(12, GFXSAMPMaxAnisotropy));
-   EXPECT_EQ(0u, mDevice->getSamplerState(12, GFXSAMPMipFilter));
+   EXPECT_EQ(1u, mDevice->getSamplerState(7, GFXSAMPMaxAnisotropy));
+   EXPECT_EQ(U32(GFXTextureFilterPoint), mDevice->getSamplerState(0, GFXSAMPMinFilter));
+   EXPECT_EQ(0u, mDevice->getSamplerState(7, GFXSAMPMipFilter));
+   EXPECT_EQ(0u, mDevice->getSamplerState(12, GFXSAMPMaxAnisotropy));
 }
 
 TEST_F(DeviceTest, LogsRestoreTheValueBeforeTheFirstChange)
