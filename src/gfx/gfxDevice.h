@@ -145,6 +145,9 @@ public:
    // the product is rotated from the engine's Z-up space into the device's
    // Y-up space.
    void setFrustum(F32 left, F32 right, F32 bottom, F32 top, F32 nearPlane, F32 farPlane);
+   // The projection setFrustum makes, without touching the frustum record.
+   static MatrixF makeFrustumMatrix(F32 left, F32 right, F32 bottom, F32 top, F32 nearPlane,
+                                    F32 farPlane);
    // fovDegrees is the horizontal field of view.
    void setFrustumFov(F32 fovDegrees, F32 aspectRatio, F32 nearPlane, F32 farPlane);
    void setOrtho(F32 left, F32 right, F32 bottom, F32 top, F32 nearPlane, F32 farPlane);
