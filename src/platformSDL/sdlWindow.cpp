@@ -255,8 +255,10 @@ void Platform::initVideo(const char* title)
       Con::errorf("Could not find a display adapter");
       return;
    }
-   GFXInit::createDevice(*adapter);
+   // The devices of an earlier window go with it.
+   GFXDevice::destroyAll();
    destroyWindow();
+   GFXInit::createDevice(*adapter);
    gSDLPlatform.videoMode = preferredVideoMode();
    const VideoMode& mode = gSDLPlatform.videoMode;
    char cutText[MaxTitleChars * 4 + 1];

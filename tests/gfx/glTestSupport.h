@@ -24,7 +24,7 @@ inline std::ostream& operator<<(std::ostream& out, const ColorI& c)
 }
 
 // Channels within the tolerance of each other.
-inline bool near(const ColorI& a, const ColorI& b, S32 tolerance = 1)
+inline bool closeTo(const ColorI& a, const ColorI& b, S32 tolerance = 1)
 {
    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
           std::abs(a.blue - b.blue) <= tolerance && std::abs(a.alpha - b.alpha) <= tolerance;

@@ -49,8 +49,10 @@ const char* glString(GLenum name)
 void GLAPIENTRY debugMessage(GLenum source, GLenum type, GLuint, GLenum severity, GLsizei,
                              const GLchar* message, const void*)
 {
-   // The device's own markers and the driver's notes are not news.
-   if (source == GL_DEBUG_SOURCE_APPLICATION || severity == GL_DEBUG_SEVERITY_NOTIFICATION)
+   // The device's own markers and the driver's notes are not news; compiler
+   // logs are reported with the program that failed.
+   if (source == GL_DEBUG_SOURCE_APPLICATION || source == GL_DEBUG_SOURCE_SHADER_COMPILER ||
+       severity == GL_DEBUG_SEVERITY_NOTIFICATION)
       return;
    if (type == GL_DEBUG_TYPE_ERROR)
       Con::errorf("OpenGL error: %s", message);
@@ -222,9 +224,9 @@ void GFXGLDevice::setInitialGLState()
    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
    glPixelStorei(GL_PACK_ALIGNMENT, 1);
    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-   // Direct3D's front faces are the clockwise ones on the screen; with the
-   // first row on top those wind counter-clockwise in OpenGL's window space.
-   glFrontFace(GL_CCW);
+   // Direct3D's front faces are the clockwise ones on the screen, which with
+   // the upper-left origin are OpenGL's clockwise ones too.
+   glFrontFace(GL_CW);
    glCreateSamplers(NumStages, mSamplers);
    for (U32 stage = 0; stage < NumStages; ++stage)
    {
@@ -309,13 +311,14 @@ void GFXGLDevice::resetHardware(const GFXVideoMode& mode)
    for (auto& [key, ring] : mVertexRings)
       ring->reset();
    mIndexRing->reset();
+   // The targets stay set; their textures come back with new storage and are
+   // attached again at the next draw.
    makeBackBuffer(mode);
-   mDepthTarget = DepthTarget();
-   mDepthStack.clear();
-   for (Attachment& target : mColorTargets)
-      target = Attachment();
-   mDirty |= DirtyFramebuffer;
-   applyRenderTarget(nullptr, 0, 0);
+   if (!mColorTargets[0].texture)
+   {
+      setViewport(getTargetRect());
+      setScissorToTarget();
+   }
    applySwapInterval();
 }
 

@@ -121,7 +121,7 @@ void GFXGLDevice::applyStateValue(U32 state, U32 value)
    case GFXRSZWriteEnable: glDepthMask(value ? GL_TRUE : GL_FALSE); break;
    case GFXRSCullMode:
       // Direct3D culls by the winding on the screen; its clockwise faces are
-      // OpenGL's front faces here (see setInitialGLState).
+      // OpenGL's front faces (see setInitialGLState).
       enable(GL_CULL_FACE, value != GFXCullNone);
       glCullFace(value == GFXCullCW ? GL_FRONT : GL_BACK);
       break;
