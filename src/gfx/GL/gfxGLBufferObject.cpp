@@ -47,42 +47,63 @@ void GFXGLBufferObject::unmap()
 GFXGLRingBuffer::GFXGLRingBuffer(U32 capacity, U32 elementSize)
     : mCapacity(capacity), mElementSize(elementSize)
 {
-   glCreateBuffers(1, &mName);
-   glNamedBufferData(mName, GLsizeiptr(capacity) * elementSize, nullptr, GL_STREAM_DRAW);
+   const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+   const GLsizeiptr bytes = GLsizeiptr(capacity) * elementSize;
+   glCreateBuffers(Generations, mNames);
+   for (U32 i = 0; i < Generations; ++i)
+   {
+      glNamedBufferStorage(mNames[i], bytes, nullptr, flags);
+      mMemory[i] = static_cast<U8*>(glMapNamedBufferRange(mNames[i], 0, bytes, flags));
+   }
 }
 
 GFXGLRingBuffer::~GFXGLRingBuffer()
 {
-   unlock();
-   glDeleteBuffers(1, &mName);
+   for (U32 i = 0; i < Generations; ++i)
+   {
+      if (mFences[i])
+         glDeleteSync(mFences[i]);
+      if (mMemory[i])
+         glUnmapNamedBuffer(mNames[i]);
+   }
+   glDeleteBuffers(Generations, mNames);
+}
+
+void GFXGLRingBuffer::discard()
+{
+   // The draws from this buffer are done once its fence is passed.
+   mFences[mCurrent] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+   mCurrent = (mCurrent + 1) % Generations;
+   if (GLsync fence = mFences[mCurrent])
+   {
+      glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+      glDeleteSync(fence);
+      mFences[mCurrent] = nullptr;
+   }
 }
 
 void* GFXGLRingBuffer::lock(U32 start, U32 end, U32& lockStart)
 {
-   if (mLocked || start > end || end - start > mCapacity || end > mCapacity)
+   if (mLocked || start > end || end > mCapacity)
    {
       Con::errorf("GFXGLRingBuffer::lock - %u..%u does not fit a volatile buffer of %u.", start,
                   end, mCapacity);
       return nullptr;
    }
-   const U32 count = end - start;
    mLastDiscarded = U64(end) + mFill > mCapacity;
+   if (mLastDiscarded)
+      discard();
    lockStart = mLastDiscarded ? 0 : mFill;
    mFill = lockStart + end + 1;
-   if (count == 0)
+   U8* memory = mMemory[mCurrent];
+   if (end == start || !memory)
       return nullptr;
-   const GLbitfield access =
-       GL_MAP_WRITE_BIT | (mLastDiscarded ? GL_MAP_INVALIDATE_BUFFER_BIT
-                                          : GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
-   void* memory = glMapNamedBufferRange(mName, GLintptr(lockStart) * mElementSize,
-                                        GLsizeiptr(count) * mElementSize, access);
-   mLocked = memory != nullptr;
-   return memory;
+   mLocked = true;
+   return memory + size_t(lockStart) * mElementSize;
 }
 
 void GFXGLRingBuffer::unlock()
 {
-   if (mLocked)
-      glUnmapNamedBuffer(mName);
+   // Coherent memory: what was written is seen by the next draw.
    mLocked = false;
 }

@@ -14,6 +14,8 @@
 
 #include "platform/types.h"
 
+#include <climits>
+
 #include <epoxy/gl.h>
 
 class GFXGLBufferObject
@@ -44,6 +46,10 @@ private:
 class GFXGLRingBuffer
 {
 public:
+   // Buffers a discard cycles through; each is used again only once the
+   // drawing that read it has finished (a fence).
+   static constexpr U32 Generations = 4;
+
    GFXGLRingBuffer(U32 capacity, U32 elementSize);
    GFXGLRingBuffer(const GFXGLRingBuffer&) = delete;
    GFXGLRingBuffer& operator=(const GFXGLRingBuffer&) = delete;
@@ -55,7 +61,8 @@ public:
    void* lock(U32 start, U32 end, U32& lockStart);
    void unlock();
 
-   GLuint getName() const { return mName; }
+   // The buffer object the last lock wrote to.
+   GLuint getName() const { return mNames[mCurrent]; }
    U32 getCapacity() const { return mCapacity; }
    U32 getElementSize() const { return mElementSize; }
    // Elements used since the last discard, plus the gap after each lock.
@@ -63,10 +70,18 @@ public:
    // Whether the last lock started a discarded buffer.
    bool lastLockDiscarded() const { return mLastDiscarded; }
    // The next lock discards (after a device reset).
-   void reset() { mFill = 0; }
+   void reset() { mFill = U32_MAX / 2; }
 
 private:
-   GLuint mName = 0;
+   // Moves to the next buffer, waiting until the drawing from it is done.
+   void discard();
+
+   // Persistently mapped buffers: locks hand out memory inside them, and a
+   // no-overwrite lock needs no call to OpenGL at all.
+   GLuint mNames[Generations] = {};
+   U8* mMemory[Generations] = {};
+   GLsync mFences[Generations] = {};
+   U32 mCurrent = 0;
    U32 mCapacity;
    U32 mElementSize;
    U32 mFill = 0;

@@ -46,6 +46,7 @@ const char* glString(GLenum name)
    return text ? reinterpret_cast<const char*>(text) : "";
 }
 
+#ifndef NDEBUG
 void GLAPIENTRY debugMessage(GLenum source, GLenum type, GLuint, GLenum severity, GLsizei,
                              const GLchar* message, const void*)
 {
@@ -59,6 +60,7 @@ void GLAPIENTRY debugMessage(GLenum source, GLenum type, GLuint, GLenum severity
    else if (type == GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR || severity == GL_DEBUG_SEVERITY_HIGH)
       Con::warnf("OpenGL warning: %s", message);
 }
+#endif
 
 const char* errorName(GLenum error)
 {
@@ -562,11 +564,16 @@ GFXGLRingBuffer* GFXGLDevice::getVolatileVertexRing(U32 vertexFormat, U32 vertex
 {
    if (vertexSize == 0)
       return nullptr;
+   // Screen drawing locks one format many times in a row.
    const U64 key = (U64(vertexFormat) << 32) | vertexSize;
+   if (mLastRing && mLastRingKey == key)
+      return mLastRing;
    std::unique_ptr<GFXGLRingBuffer>& ring = mVertexRings[key];
    if (!ring)
       ring.reset(new GFXGLRingBuffer(MaxDynamicVerts, vertexSize));
-   return ring.get();
+   mLastRingKey = key;
+   mLastRing = ring.get();
+   return mLastRing;
 }
 
 GFXGLRingBuffer& GFXGLDevice::getVolatileIndexRing()
@@ -720,6 +727,7 @@ void GFXGLDevice::releaseDeviceObjects()
 {
    mFixedFunction.releaseAll();
    mVertexArrays.releaseAll();
+   mLastRing = nullptr;
    mVertexRings.clear();
    mIndexRing.reset();
    releaseBackBuffer();

@@ -277,5 +277,7 @@ private:
    GFXGLVertexArrays::Entry* mVertexArray = nullptr;
    GLuint mBoundVertexArray = 0;
    std::unordered_map<U64, std::unique_ptr<GFXGLRingBuffer>> mVertexRings;
+   U64 mLastRingKey = 0;
+   GFXGLRingBuffer* mLastRing = nullptr;
    std::unique_ptr<GFXGLRingBuffer> mIndexRing;
 };

@@ -349,7 +349,13 @@ void GFXGLDevice::attachColor(U32 index, const Attachment& attachment)
 
 void GFXGLDevice::attachDepth(const DepthTarget& target)
 {
-   const bool renderbuffer = target.kind == DepthKind::BackBuffer;
+   // The back buffer's depth-stencil serves targets that fit inside it (as
+   // on Direct3D); a larger target draws without one rather than only where
+   // the two overlap.
+   const RectI area = getTargetRect();
+   const bool fits = U32(area.extent.x) <= mBackBufferWidth &&
+                     U32(area.extent.y) <= mBackBufferHeight;
+   const bool renderbuffer = target.kind == DepthKind::BackBuffer && fits;
    GLuint name = renderbuffer ? mBackBufferDepth : 0;
    if (target.kind == DepthKind::Texture && target.texture)
       name = target.texture->getGLName();
@@ -440,7 +446,7 @@ GFXGLFixedFunctionKey GFXGLDevice::buildFixedFunctionKey() const
       stage.resultArg = (t[GFXTSSResultArg] & 0xF) == 5 ? 5 : 1;
       const U32 set = t[GFXTSSTexCoordIndex] & 0xFFFF;
       stage.texCoordSet = U8(set < 8 ? set : 0);
-      stage.textureKind = Key::readsTexture(stage) ? mStageTextureKind[i] : Key::NoTexture;
+      stage.textureKind = Key::readsTexture(stage) ? mStageTextureKind[i] : U8(Key::NoTexture);
    }
    return key;
 }

@@ -53,6 +53,7 @@ void* GFXGLVertexBuffer::lock(U32 start, U32 end)
    }
    mRing = glDevice()->getVolatileVertexRing(mVertexFormat, mVertexSize);
    void* memory = mRing ? mRing->lock(start, end, mVolatileStart) : nullptr;
+   mVolatileName = mRing ? mRing->getName() : 0;
    mLocked = memory != nullptr;
    return memory;
 }
@@ -70,9 +71,7 @@ void GFXGLVertexBuffer::unlock()
 
 GLuint GFXGLVertexBuffer::getGLName() const
 {
-   if (mBufferType == GFXBufferTypeVolatile)
-      return mRing ? mRing->getName() : 0;
-   return mBuffer.getName();
+   return mBufferType == GFXBufferTypeVolatile ? mVolatileName : mBuffer.getName();
 }
 
 // The device reads the current buffers at each draw.
@@ -121,7 +120,11 @@ U16* GFXGLPrimitiveBuffer::lock(U32 start, U32 end)
       return nullptr;
    void* memory = nullptr;
    if (mBufferType == GFXBufferTypeVolatile)
-      memory = glDevice()->getVolatileIndexRing().lock(start, end, mVolatileStart);
+   {
+      GFXGLRingBuffer& ring = glDevice()->getVolatileIndexRing();
+      memory = ring.lock(start, end, mVolatileStart);
+      mVolatileName = ring.getName();
+   }
    else if (checkRange("GFXGLPrimitiveBuffer::lock", start, end, mIndexCount))
       memory = mBuffer.map(start * sizeof(U16), (end - start) * sizeof(U16));
    mLocked = memory != nullptr;
@@ -141,9 +144,7 @@ void GFXGLPrimitiveBuffer::unlock()
 
 GLuint GFXGLPrimitiveBuffer::getGLName() const
 {
-   if (mBufferType == GFXBufferTypeVolatile)
-      return glDevice() ? glDevice()->getVolatileIndexRing().getName() : 0;
-   return mBuffer.getName();
+   return mBufferType == GFXBufferTypeVolatile ? mVolatileName : mBuffer.getName();
 }
 
 void GFXGLPrimitiveBuffer::prepare() {}

@@ -32,6 +32,7 @@ private:
 
    GFXGLBufferObject mBuffer;
    GFXGLRingBuffer* mRing = nullptr; // volatile: the ring of its last lock (the device's)
+   GLuint mVolatileName = 0;         // volatile: the ring's buffer its last lock wrote to
    bool mLocked = false;
 };
 
@@ -55,5 +56,6 @@ private:
    GFXGLDevice* glDevice() const;
 
    GFXGLBufferObject mBuffer;
+   GLuint mVolatileName = 0; // volatile: the ring's buffer its last lock wrote to
    bool mLocked = false;
 };
