@@ -18,6 +18,7 @@
 #include "console/sim.h"
 #include "core/stringTable.h"
 
+#include "../consoleTestSupport.h"
 #include "../fileTestSupport.h"
 #include "gameserver/socketPair.h"
 
@@ -249,17 +250,8 @@ inline void loadShippedPhrases(const std::string& language)
 class RecordSuite : public ::testing::Test
 {
 protected:
-   static void SetUpTestSuite()
-   {
-      StringTable::create();
-      Con::init();
-      Sim::init();
-   }
-   static void TearDownTestSuite()
-   {
-      Sim::shutdown();
-      Con::shutdown();
-   }
+   static void SetUpTestSuite() { startConsoleAndSimulation(); }
+   static void TearDownTestSuite() { stopConsoleAndSimulation(); }
 };
 } // namespace records
 
