@@ -36,7 +36,7 @@ public:
    DECLARE_CONOBJECT(EquippedItem);
 
    // The bytes of the shortest record (empty texts and lists).
-   static constexpr U32 MinRecordBytes = 64;
+   static constexpr U32 MinRecordBytes = 60;
 
    enum Flags : U32
    {
