@@ -16,7 +16,7 @@ bool LegacyCombatResolutionItem::fillFromType(S32 typeId, bool soulbound,
       return false;
    InventoryItem record;
    record.typeId = typeId;
-   record.flags = soulbound ? InventoryItem::Soulbound : 0;
+   record.flags = soulbound ? U32(InventoryItem::Soulbound) : 0u;
    fill(*type, record, context, kindRule);
    return true;
 }

@@ -20,6 +20,7 @@ struct CategoryKind
 {
    const char* category;
    S32 kind;
+   bool offered = true; // the market's rule knows it too
 };
 
 constexpr CategoryKind kItemKinds[] = {
@@ -32,24 +33,7 @@ constexpr CategoryKind kItemKinds[] = {
    {"Thaumarch Tome", KindThaumarchGear},
    {"Useless Item", KindUseless},
    {"Formula", KindFormula},
-   {"Orb Formula", KindFormula},
-   {"Ingredient", KindIngredient},
-   {"Resource", KindResource},
-   {"Charm", KindCharm},
-   {"Manual", KindManual},
-};
-
-// The market's rule: the same without "Orb Formula".
-constexpr CategoryKind kOfferKinds[] = {
-   {"Armor", KindArmor},
-   {"Weapon", KindWeapon},
-   {"Equipment", KindEquipment},
-   {"Tome", KindTome},
-   {"Divine Intervention", KindConsumable},
-   {"Thaumarch Gear", KindThaumarchGear},
-   {"Thaumarch Tome", KindThaumarchGear},
-   {"Useless Item", KindUseless},
-   {"Formula", KindFormula},
+   {"Orb Formula", KindFormula, false},
    {"Ingredient", KindIngredient},
    {"Resource", KindResource},
    {"Charm", KindCharm},
@@ -99,11 +83,11 @@ S32 heroSlotOf(const EquippedItem& type)
    return 0;
 }
 
-bool kindByCategory(const EquippedItem& type, std::span<const CategoryKind> table,
+bool kindByCategory(const EquippedItem& type, std::span<const CategoryKind> table, bool offer,
                     KindAndSlot& result)
 {
    for (const CategoryKind& entry : table)
-      if (type.getCategoryName() == entry.category)
+      if ((entry.offered || !offer) && type.getCategoryName() == entry.category)
       {
          result.kind = entry.kind;
          if (entry.kind == KindThaumarchGear)
@@ -113,10 +97,10 @@ bool kindByCategory(const EquippedItem& type, std::span<const CategoryKind> tabl
    return false;
 }
 
-KindAndSlot ownedOrOfferKind(const EquippedItem& type, std::span<const CategoryKind> table)
+KindAndSlot ownedOrOfferKind(const EquippedItem& type, bool offer)
 {
    KindAndSlot result;
-   if (!kindByCategory(type, table, result) && type.getSubtype() == CharmSubtype)
+   if (!kindByCategory(type, kItemKinds, offer, result) && type.getSubtype() == CharmSubtype)
       result.kind = KindThaumarchCharm;
    return result;
 }
@@ -124,18 +108,18 @@ KindAndSlot ownedOrOfferKind(const EquippedItem& type, std::span<const CategoryK
 
 KindAndSlot itemKindOf(const EquippedItem& type)
 {
-   return ownedOrOfferKind(type, kItemKinds);
+   return ownedOrOfferKind(type, false);
 }
 
 KindAndSlot offerKindOf(const EquippedItem& type)
 {
-   return ownedOrOfferKind(type, kOfferKinds);
+   return ownedOrOfferKind(type, true);
 }
 
 KindAndSlot lootKindOf(const EquippedItem& type)
 {
    KindAndSlot result;
-   if (!kindByCategory(type, kLootKinds, result))
+   if (!kindByCategory(type, kLootKinds, false, result))
       result.kind = KindOtherLoot;
    return result;
 }
@@ -171,24 +155,30 @@ void LegacyItem::takeTypeFields(const EquippedItem& type, F32 dissolveFactor)
    mFactorB = type.getFactorB();
    mTypeName = type.getTypeName();
    mLevel = type.getLevel();
+   mMaxDurability = type.hasFlag(EquippedItem::HasDurability) ? type.getMaxDurability() : 0;
+   mMaxDuration = type.hasFlag(EquippedItem::HasDuration) ? type.getMaxDuration() : 0;
+}
+
+// A charm for the hero's gear takes its type's multiplier.
+void LegacyItem::takeKind(const EquippedItem& type, KindRule kindRule)
+{
+   KindAndSlot kind = kindRule(type);
+   mKind = kind.kind;
+   mThaumarchSlot = kind.thaumarchSlot;
+   if (mKind == KindThaumarchCharm)
+      mCharmMultiplier = type.getCharmMultiplier();
 }
 
 void LegacyItem::fill(const EquippedItem& type, const InventoryItem& record,
                       const ItemBuildContext& context, KindRule kindRule)
 {
    takeTypeFields(type, context.dissolveFactor);
-   mMaxDurability = type.hasFlag(EquippedItem::HasDurability) ? type.getMaxDurability() : 0;
    mDurability =
       record.hasFlag(InventoryItem::HasDurability) ? record.durability : mMaxDurability;
-   mMaxDuration = type.hasFlag(EquippedItem::HasDuration) ? type.getMaxDuration() : 0;
    mDuration = std::min(mMaxDuration,
                         record.hasFlag(InventoryItem::HasDuration) ? record.duration : mMaxDuration);
    mSoulbound = record.hasFlag(InventoryItem::Soulbound);
-   KindAndSlot kind = kindRule(type);
-   mKind = kind.kind;
-   mThaumarchSlot = kind.thaumarchSlot;
-   if (mKind == KindThaumarchCharm)
-      mCharmMultiplier = type.getCharmMultiplier();
+   takeKind(type, kindRule);
    decideRequirement(type, context, false);
    applyCharm(record.charmTypeId, context);
    buildDescription(context);

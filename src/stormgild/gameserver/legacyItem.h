@@ -127,6 +127,7 @@ protected:
              const ItemBuildContext& context, KindRule kindRule);
    // The fields every item takes from its type alone.
    void takeTypeFields(const GameServer::EquippedItem& type, F32 dissolveFactor);
+   void takeKind(const GameServer::EquippedItem& type, KindRule kindRule);
    // Whether the requirement is met; items checked against the army's
    // proficiency also take the type's unit types. heroLevelForCharms: a
    // charm for the hero's gear (kind 10) is checked against the hero's level.

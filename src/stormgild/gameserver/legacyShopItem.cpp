@@ -102,15 +102,10 @@ void LegacyShopItem::readOffer(NetworkStream& stream)
 void LegacyShopItem::fillFromType(const EquippedItem& type, const ItemBuildContext& context)
 {
    takeTypeFields(type, context.dissolveFactor);
-   mDurability = mMaxDurability =
-      type.hasFlag(EquippedItem::HasDurability) ? type.getMaxDurability() : 0;
-   mDuration = mMaxDuration = type.hasFlag(EquippedItem::HasDuration) ? type.getMaxDuration() : 0;
-   KindAndSlot kind = offerKindOf(type);
-   mKind = kind.kind;
-   mThaumarchSlot = kind.thaumarchSlot;
+   mDurability = mMaxDurability;
+   mDuration = mMaxDuration;
    // An offer carries no applied charm; a charm for the hero's gear has its own.
-   if (mKind == KindThaumarchCharm)
-      mCharmMultiplier = type.getCharmMultiplier();
+   takeKind(type, offerKindOf);
    decideRequirement(type, context, true);
    for (S32 id : type.getModifierIds())
    {
