@@ -196,6 +196,27 @@ TEST_F(ArmyHqInit, SecondInitialisationReplacesEverything)
    EXPECT_EQ(2u, hq.getUnits().size());
 }
 
+// Every count 0 and every text empty: the shortest initialisation.
+TEST_F(ArmyHqInit, NothingButTheCapacity)
+{
+   std::vector<U8> body = {0, 0, 0, 4}; // the stockpile capacity
+   body.resize(body.size() + 309, 0);
+   records::RecordStream in(body);
+   LegacyArmyHqInit empty;
+   empty.unpack(in.stream());
+   EXPECT_EQ(0u, in.remaining());
+   EXPECT_TRUE(empty.getUnits().empty());
+   EXPECT_TRUE(empty.getMarket().empty());
+   EXPECT_EQ(4, empty.getStockpile()->getPositionCount());
+   for (S32 position = 0; position < 4; ++position)
+      EXPECT_EQ(nullptr, empty.getStockpile()->getItem(position));
+   auto hero = std::dynamic_pointer_cast<LegacyThaumarch>(empty.getThaumarch());
+   ASSERT_NE(nullptr, hero);
+   EXPECT_EQ(17u, hero->getEquipment().size());
+   for (const auto& [key, slot] : hero->getEquipment())
+      EXPECT_TRUE(slot->isEmpty()) << key;
+}
+
 TEST_F(ArmyHqInit, CutShortIsAProtocolError)
 {
    std::vector<U8> frame = readArmyFixture("armyHqInit.bin");
