@@ -422,34 +422,37 @@ TEST(NetHandshake, SilentHostTimesOutTheConnection)
 
 // --- the game server and odd datagrams -----------------------------------------------------------------
 
-S32 gGameServerPackets = 0;
-void countGameServerPacket()
+std::vector<U16> gGameServerPacketPorts;
+void countGameServerPacket(const NetAddress& source)
 {
-   ++gGameServerPackets;
+   gGameServerPacketPorts.push_back(source.port);
 }
 
-TEST(NetHandshake, GameServerPacketCountsOnlyFromTheGameServer)
+// Every type-80 datagram whose byte is 0 reaches the hook with its source,
+// from whomever it comes: the receiver decides whom it trusts.
+TEST(NetHandshake, GameServerPacketsReachTheHookWithTheirSource)
 {
    Wire wire;
-   wire.host.setGameServerHook(loopbackAddress(7000), &countGameServerPacket);
+   wire.host.setGameServerHook(&countGameServerPacket);
    const struct
    {
       U16 fromPort;
       std::vector<U8> bytes;
-      S32 counted;
+      std::vector<U16> counted;
    } cases[] = {
-      {7000, {80, 0}, 1}, {7000, {80, 1}, 0}, {7000, {80}, 0}, {7001, {80, 0}, 0}, {5001, {80, 0}, 0},
+      {7000, {80, 0}, {7000}}, {7000, {80, 1}, {}}, {7000, {80}, {}}, {7001, {80, 0}, {7001}},
+      {5001, {80, 0, 9}, {5001}},
    };
    for (const auto& c : cases)
    {
-      gGameServerPackets = 0;
+      gGameServerPacketPorts.clear();
       wire.deliver(toHost(wire, c.bytes, c.fromPort));
-      EXPECT_EQ(c.counted, gGameServerPackets) << c.fromPort << " " << c.bytes.size();
+      EXPECT_EQ(c.counted, gGameServerPacketPorts) << c.fromPort << " " << c.bytes.size();
    }
-   wire.host.setGameServerHook(loopbackAddress(7000), nullptr);
-   gGameServerPackets = 0;
+   wire.host.setGameServerHook(nullptr);
+   gGameServerPacketPorts.clear();
    wire.deliver(toHost(wire, {80, 0}, 7000));
-   EXPECT_EQ(0, gGameServerPackets);
+   EXPECT_TRUE(gGameServerPacketPorts.empty());
 }
 
 // Every handshake type cut short at every length, info types and unknown
