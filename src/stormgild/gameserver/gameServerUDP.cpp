@@ -57,6 +57,7 @@ void GameServerUDP::countPacket(const NetAddress& source)
 void GameServerUDP::sendFeedback()
 {
    Con::printf("We should send %d to the game server now", S32(mCount));
-   ServerCoupling::getInstance()->sendFirewallCheckFeedback(mCount);
+   if (ServerCoupling* coupling = ServerCoupling::findInstance())
+      coupling->sendFirewallCheckFeedback(mCount);
 }
 } // namespace Thaumarchs::GameServer

@@ -22,6 +22,9 @@ namespace Thaumarchs::GameServer
 namespace
 {
 std::atomic<ServerCoupling*> gInstance{nullptr};
+// Connection numbers are unique in the process, so that an event about a
+// connection of an earlier controller never matches one of a later one.
+std::atomic<U32> gLastConnection{0};
 ServerCoupling::TickClock gTickClock = Platform::getTickCount;
 
 // Hands an event to the main thread on the root group. The reader calls this
@@ -174,7 +177,7 @@ void ServerCoupling::openConnection(std::shared_ptr<Socket> socket)
 {
    MutexLocker lock(mMutex);
    mSocket = std::move(socket);
-   ++mConnection;
+   mConnection = ++gLastConnection;
    mState = AwaitingLoginResponse;
 }
 
@@ -186,7 +189,7 @@ void ServerCoupling::dropSocket()
    if (mSocket)
       mSocket->shutdown();
    mSocket.reset();
-   ++mConnection;
+   mConnection = ++gLastConnection;
 }
 
 void ServerCoupling::close()

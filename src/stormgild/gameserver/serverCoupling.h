@@ -267,7 +267,8 @@ private:
    U32 mLastPing = 0;
    std::shared_ptr<UnitCustomizeData> mCustomizeData;
 
-   // Numbers each connection; the reader's reads of an older one are dropped.
+   // The number of the current connection (each connect and close makes a
+   // new one); what the reader read from an older one is dropped.
    U32 mConnection = 0;
    // The connection the reader found broken (its close is on the way).
    U32 mBrokenConnection = 0;
