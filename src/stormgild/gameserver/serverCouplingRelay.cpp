@@ -192,7 +192,9 @@ bool ServerCoupling::requestHolePunching(U32 initCode)
    bytes.insert(bytes.end(), mUserName.begin(), mUserName.end());
    appendU32(bytes, initCode);
    sendDatagram(service, bytes);
-   mHolePunchDeadline = (now() + HolePunchPartnerWait) | 1; // 0 means no deadline
+   mHolePunchDeadline = now() + HolePunchPartnerWait;
+   if (mHolePunchDeadline == 0) // 0 means no deadline
+      mHolePunchDeadline = 1;
    Sim::postEventIn(Sim::getRootGroup(),
                     new ServerCouplingEvent(ServerCouplingEvent::HolePunchRetryKind, S32(initCode)),
                     HolePunchRetryDelay);
