@@ -293,7 +293,7 @@ void ServerCoupling::route(std::unique_ptr<NetworkMessage> message, U32 connecti
                                                                 : "LoginGui::versionMismatch();");
       }
       if (!notice)
-         mMessageQueue.push_back(std::move(message));
+         mMessageQueue.push_back({connection, std::move(message)});
    }
    if (notice)
       postToMainThread(notice, PollInterval);
@@ -371,14 +371,16 @@ void ServerCoupling::disconnectOnError(const std::string& log)
 }
 
 // A message is taken off the queue before its handler runs: when a handler
-// throws, the messages behind it stay queued.
+// throws, the messages behind it stay queued. Messages of a connection that
+// was closed since (a handler may close it) are dropped.
 void ServerCoupling::dispatchQueue()
 {
    while (!mMessageQueue.empty())
    {
-      std::shared_ptr<NetworkMessage> message = mMessageQueue.front();
+      QueuedMessage queued = mMessageQueue.front();
       mMessageQueue.pop_front();
-      dispatch(*message);
+      if (queued.connection == mConnection)
+         dispatch(*queued.message);
    }
 }
 

@@ -99,9 +99,10 @@ public:
    // Takes a connection made elsewhere (a test peer) as connect would, but
    // neither tells the title screen nor starts the reader.
    void attachSocket(std::shared_ptr<Socket> socket);
-   // Ends the connection: drops the world maps, the pending poll, the socket
-   // and the match, and clears the per-connection state. The credentials,
-   // the customisation, the last error and the queued messages stay.
+   // Ends the connection: drops the pending poll, the socket and the match,
+   // and clears the per-connection state. The credentials, the customisation
+   // and the last error stay; messages still queued from this connection are
+   // never handled.
    virtual void close();
 
    // --- the login (serverCouplingLogin.cpp) ---------------------------------------
@@ -259,7 +260,15 @@ private:
    bool mHolePunchTimedOut = false;
    bool mProxyConnected = false;
    void* mMutex = nullptr;
-   std::list<std::shared_ptr<NetworkMessage>> mMessageQueue;
+   // Received messages waiting for the main thread, oldest first, each with
+   // the number of the connection it came on: one from a connection closed
+   // since is dropped, never handled in a later session.
+   struct QueuedMessage
+   {
+      U32 connection;
+      std::shared_ptr<NetworkMessage> message;
+   };
+   std::list<QueuedMessage> mMessageQueue;
    std::atomic<bool> mStopFlag{false};
    bool mTermsAccepted = false;
    bool mQuiet = false;

@@ -44,7 +44,8 @@ Bytes concat(std::initializer_list<Bytes> parts)
 Bytes text(const std::string& value)
 {
    Bytes bytes = {U8(value.size() >> 8), U8(value.size())};
-   bytes.insert(bytes.end(), value.begin(), value.end());
+   for (char c : value)
+      bytes.push_back(U8(c));
    return bytes;
 }
 
@@ -96,8 +97,7 @@ TEST(MessageCatalogue, FactoryKnowsTheReceivedTypesBuiltHere)
 {
    const U8 built[] = {2, 3, 8, 10, 11, 12, 13, 14, 28, 35, 38};
    for (U32 type = 0; type < 256; ++type)
-      if (NetworkMessage::getMaker(U8(type)))
-         EXPECT_TRUE(isReceivedMessageType(U8(type))) << type;
+      EXPECT_TRUE(!NetworkMessage::getMaker(U8(type)) || isReceivedMessageType(U8(type))) << type;
    for (U8 type : built)
    {
       ASSERT_NE(nullptr, NetworkMessage::getMaker(type)) << S32(type);

@@ -298,13 +298,17 @@ TEST_F(ServerCouplingTest, ConnectAndLoginFailures)
 }
 
 // A script that closes the controller from inside a handler: the controller
-// goes once its poll is done, and the next use makes a new, idle one.
+// goes once its poll is done, nothing that came after is handled, and the
+// next use makes a new, idle one.
 TEST_F(ServerCouplingTest, ScriptClosingTheControllerFromAHandler)
 {
    logIn();
    Con::evaluate("function ServerCoupling::serverShutdown() { ServerCoupling::close(); }");
    server->command("send server_shutdown");
+   server->command("send single_sign_on text=https://late.example/");
    ASSERT_TRUE(pumpUntil([] { return ServerCoupling::findInstance() == nullptr; }));
+   pumpFor(300);
+   EXPECT_EQ("", log());
    EXPECT_EQ(ServerCoupling::Idle, coupling()->getState());
    EXPECT_EQ("", coupling()->getUserName());
    EXPECT_EQ(nullptr, coupling()->getMatch());
