@@ -230,6 +230,6 @@ void NetInterface::handleGameServerPacket(const NetAddress& address, BitStream* 
 {
    Con::printf("Got UDP packet from game server.");
    U8 value;
-   if (mGameServerHook && stream->read(&value) && value == 0)
+   if (stream->read(&value) && value == 0 && mGameServerHook)
       mGameServerHook(address);
 }

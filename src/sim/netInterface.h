@@ -100,10 +100,10 @@ public:
    NetConnection* findPendingConnection(const NetAddress& address, U32 sequence);
 
    // --- the game server ------------------------------------------------------------------------
-   // Every game-server packet (type 80) whose byte is 0 goes to hook with its
-   // source address; the receiver decides which sources it trusts. The game
-   // installs its receiver here so that the engine includes no game header.
-   // A null hook drops them.
+   // Every game-server packet (type 80) is logged; one whose byte is 0 calls
+   // hook with the datagram's source address. The game installs its receiver
+   // here, so that the engine includes no game header, and decides there
+   // whether the source is its game server. A null hook drops them.
    typedef void (*GameServerPacketHook)(const NetAddress& source);
    void setGameServerHook(GameServerPacketHook hook) { mGameServerHook = hook; }
 

@@ -422,37 +422,44 @@ TEST(NetHandshake, SilentHostTimesOutTheConnection)
 
 // --- the game server and odd datagrams -----------------------------------------------------------------
 
-std::vector<U16> gGameServerPacketPorts;
-void countGameServerPacket(const NetAddress& source)
+// The source of every game-server packet handed on.
+std::vector<NetAddress> gGameServerSources;
+void noteGameServerPacket(const NetAddress& source)
 {
-   gGameServerPacketPorts.push_back(source.port);
+   gGameServerSources.push_back(source);
 }
 
-// Every type-80 datagram whose byte is 0 reaches the hook with its source,
-// from whomever it comes: the receiver decides whom it trusts.
+// Every type-80 datagram is logged; one whose byte is 0 reaches the hook
+// with its source, whatever that is (the receiver judges the address).
 TEST(NetHandshake, GameServerPacketsReachTheHookWithTheirSource)
 {
    Wire wire;
-   wire.host.setGameServerHook(&countGameServerPacket);
+   wire.host.setGameServerHook(&noteGameServerPacket);
    const struct
    {
       U16 fromPort;
       std::vector<U8> bytes;
-      std::vector<U16> counted;
+      bool handedOn;
    } cases[] = {
-      {7000, {80, 0}, {7000}}, {7000, {80, 1}, {}}, {7000, {80}, {}}, {7001, {80, 0}, {7001}},
-      {5001, {80, 0, 9}, {5001}},
+      {7000, {80, 0}, true}, {7001, {80, 0}, true}, {5001, {80, 0, 9}, true},
+      {7000, {80, 1}, false}, {7000, {80}, false},
    };
    for (const auto& c : cases)
    {
-      gGameServerPacketPorts.clear();
+      gGameServerSources.clear();
+      ConsoleCapture capture;
       wire.deliver(toHost(wire, c.bytes, c.fromPort));
-      EXPECT_EQ(c.counted, gGameServerPacketPorts) << c.fromPort << " " << c.bytes.size();
+      EXPECT_EQ(std::vector<std::string>{"Got UDP packet from game server."},
+                capture.at(Con::Normal))
+         << c.fromPort << " " << c.bytes.size();
+      ASSERT_EQ(c.handedOn ? 1u : 0u, gGameServerSources.size()) << c.fromPort;
+      if (c.handedOn)
+         EXPECT_TRUE(Net::compareAddresses(loopbackAddress(c.fromPort), gGameServerSources[0]));
    }
    wire.host.setGameServerHook(nullptr);
-   gGameServerPacketPorts.clear();
+   gGameServerSources.clear();
    wire.deliver(toHost(wire, {80, 0}, 7000));
-   EXPECT_TRUE(gGameServerPacketPorts.empty());
+   EXPECT_TRUE(gGameServerSources.empty());
 }
 
 // Every handshake type cut short at every length, info types and unknown
