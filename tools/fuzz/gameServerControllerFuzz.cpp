@@ -15,13 +15,13 @@
 #include "console/simSet.h"
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
+#include "gameServerFuzzSupport.h"
 #include "sim/netInterface.h"
 #include "stormgild/gameserver/match.h"
 #include "stormgild/gameserver/networkMessage.h"
 #include "stormgild/gameserver/serverCoupling.h"
 #include "stormgild/gameserver/socket.h"
 
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -63,25 +63,18 @@ void giveMatch(ServerCoupling& coupling)
 
 void feedFrame(ServerCoupling& coupling, U8 type, const uint8_t* body, size_t length)
 {
-   int ends[2];
-   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-      return;
    U32 n = U32(length);
-   const U8 header[] = {0x00, 0x21, type, U8(n >> 24), U8(n >> 16), U8(n >> 8), U8(n)};
-   bool written = ::send(ends[1], header, sizeof(header), MSG_NOSIGNAL) == ssize_t(sizeof(header)) &&
-                  (length == 0 || ::send(ends[1], body, length, MSG_NOSIGNAL) == ssize_t(length));
-   ::shutdown(ends[1], SHUT_WR);
-   if (written)
-   {
-      coupling.attachSocket(std::make_shared<Socket>(ends[0]));
-      giveMatch(coupling);
-      coupling.readIncoming();
-      coupling.poll();
-      for (int step = 0; step < 15; ++step)
-         Sim::advanceTime(100);
-   }
-   else
-      ::close(ends[0]);
+   std::vector<U8> frame = {0x00, 0x21, type, U8(n >> 24), U8(n >> 16), U8(n >> 8), U8(n)};
+   frame.insert(frame.end(), body, body + length);
+   int ends[2];
+   if (!feedSocketPair(frame.data(), frame.size(), ends))
+      return;
+   coupling.attachSocket(std::make_shared<Socket>(ends[0]));
+   giveMatch(coupling);
+   coupling.readIncoming();
+   coupling.poll();
+   for (int step = 0; step < 15; ++step)
+      Sim::advanceTime(100);
    ::close(ends[1]);
 }
 } // namespace

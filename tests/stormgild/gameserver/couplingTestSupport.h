@@ -31,6 +31,7 @@
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/settingsManager.h"
 
+#include "../../consoleTestSupport.h"
 #include "standInServer.h"
 
 #include <gtest/gtest.h>
@@ -173,9 +174,7 @@ class CouplingTest : public ::testing::Test
 protected:
    static void SetUpTestSuite()
    {
-      StringTable::create();
-      Con::init();
-      Sim::init();
+      startConsoleAndSimulation();
       Net::init();
       sCertificates = new Certificates;
       sPhrases = new TempDir;
@@ -191,9 +190,7 @@ protected:
       delete sCertificates;
       delete sPhrases;
       Net::shutdown();
-      Sim::shutdown();
-      Con::shutdown();
-      StringTable::destroy();
+      stopConsoleAndSimulation();
    }
 
    void SetUp() override
