@@ -1,5 +1,7 @@
 #include "stormgild/gameserver/systemInfo.h"
 
+#include "gfx/gfxCardProfiler.h"
+#include "gfx/gfxDevice.h"
 #include "platform/platformProcessor.h"
 #include "stormgild/gameserver/bufferStream.h"
 
@@ -15,12 +17,6 @@ namespace Thaumarchs
 {
 namespace
 {
-SystemInfo::Display defaultDisplay()
-{
-   return SystemInfo::Display();
-}
-
-SystemInfo::DisplayProvider gDisplayProvider = defaultDisplay;
 SystemInfo::Source gSource = SystemInfo::describeMachine;
 
 std::string trimBlanks(const std::string& text)
@@ -74,6 +70,18 @@ void describeMemory(SystemInfo& info)
       info.physicalMemoryMB = F32(F64(pages) * F64(pageSize) / F64(1 << 20));
 }
 
+// The active graphics device's card as its driver names it; "unknown"
+// without a device. No driver query answers the date or the memory.
+void describeDisplay(SystemInfo& info)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   GFXCardProfiler* card = device ? device->getCardProfiler() : nullptr;
+   info.displayName = card ? card->getCardString() : "unknown";
+   info.displayDriverVersion = card ? card->getVersionString() : "unknown";
+   info.displayDriverDate = "unknown";
+   info.displayMemoryMB = 0;
+}
+
 // The processor record says 200 MHz when it could not time the processor.
 void describeProcessor(SystemInfo& info)
 {
@@ -94,17 +102,8 @@ void SystemInfo::describeMachine(SystemInfo& info)
 {
    describeSystem(info);
    describeMemory(info);
-   Display display = gDisplayProvider();
-   info.displayName = display.name;
-   info.displayDriverVersion = display.driverVersion;
-   info.displayDriverDate = display.driverDate;
-   info.displayMemoryMB = display.memoryMB;
+   describeDisplay(info);
    describeProcessor(info);
-}
-
-void SystemInfo::setDisplayProvider(DisplayProvider provider)
-{
-   gDisplayProvider = provider ? provider : defaultDisplay;
 }
 
 void SystemInfo::setSource(Source source)

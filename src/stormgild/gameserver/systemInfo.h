@@ -12,10 +12,11 @@
 //   u32 processor clock in MHz, u32 processor type, u32 processor feature flags
 //
 // Sources on this platform: uname and /etc/os-release for the system, the
-// physical page count for the memory, the graphics device for the display
-// (through the display provider; "unknown" until a device installs one), and
-// the engine's processor record for the processor, with /proc/cpuinfo's clock
-// when the record holds no measurement.
+// physical page count for the memory, the active graphics device's card
+// profiler for the display (card and driver version as the driver names them;
+// "unknown" without a device, and no driver query answers the date or the
+// memory), and the engine's processor record for the processor, with
+// /proc/cpuinfo's clock when the record holds no measurement.
 #pragma once
 
 #include "platform/types.h"
@@ -32,15 +33,6 @@ class BufferStream;
 class SystemInfo
 {
 public:
-   // What the graphics device knows of itself.
-   struct Display
-   {
-      std::string name = "unknown";
-      std::string driverVersion = "unknown";
-      std::string driverDate = "unknown";
-      U32 memoryMB = 0;
-   };
-   using DisplayProvider = Display (*)();
    // Fills every field but the present flag; tests install their own.
    using Source = void (*)(SystemInfo& info);
 
@@ -51,8 +43,7 @@ public:
    // that cannot answer leaves its fields as they are.
    void gather();
 
-   // Null restores the defaults.
-   static void setDisplayProvider(DisplayProvider provider);
+   // Null restores the default.
    static void setSource(Source source);
    // The machine's own description (the default source).
    static void describeMachine(SystemInfo& info);
