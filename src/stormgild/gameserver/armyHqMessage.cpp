@@ -10,6 +10,8 @@ namespace Thaumarchs::ArmyHq
 {
 namespace
 {
+const GameServer::MessageRegistration<ArmyHqMessage> gArmyHq;
+
 template <class Entry>
 ArmyHqEntryPtr make()
 {
@@ -83,11 +85,5 @@ void ArmyHqMessage::unpack(GameServer::NetworkStream& stream)
       entry->unpack(stream);
       mEntries.push_back(entry);
    }
-}
-
-void registerArmyHqMessage()
-{
-   GameServer::NetworkMessage::registerType(
-      U8(ArmyHqMessage::Type), [] { return std::unique_ptr<GameServer::NetworkMessage>(new ArmyHqMessage); });
 }
 } // namespace Thaumarchs::ArmyHq

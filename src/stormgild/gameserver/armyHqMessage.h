@@ -43,7 +43,4 @@ public:
 private:
    std::vector<ArmyHqEntryPtr> mEntries;
 };
-
-// Enters the message with the receive factory (NetworkMessage::registerType).
-void registerArmyHqMessage();
 } // namespace Thaumarchs::ArmyHq

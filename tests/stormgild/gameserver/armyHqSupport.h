@@ -1,7 +1,7 @@
 // Army headquarters data in the tests: the frames of tests/fixtures/armyhq
 // (written field by field by makeArmyHq.py) received as the connection
 // reads them, item type records built field by field, and a suite with the
-// console, the simulation and the army message's receive factory.
+// console and the simulation.
 #pragma once
 
 #include "stormgild/gameserver/armyHqMessage.h"
@@ -103,16 +103,5 @@ inline InventoryItem instanceOf(S32 typeId, S32 quantity = 1, U32 flags = 0)
 
 class ArmySuite : public records::RecordSuite
 {
-protected:
-   static void SetUpTestSuite()
-   {
-      records::RecordSuite::SetUpTestSuite();
-      registerArmyHqMessage();
-   }
-   static void TearDownTestSuite()
-   {
-      NetworkMessage::registerType(U8(ArmyHqMessage::Type), nullptr);
-      records::RecordSuite::TearDownTestSuite();
-   }
 };
 } // namespace army
