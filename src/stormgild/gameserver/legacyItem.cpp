@@ -40,16 +40,9 @@ constexpr CategoryKind kItemKinds[] = {
    {"Manual", KindManual},
 };
 
-constexpr CategoryKind kLootKinds[] = {
-   {"Quest Item", KindQuestItem},
-   {"Armor", KindArmor},
-   {"Weapon", KindWeapon},
-   {"Equipment", KindEquipment},
-   {"Tome", KindTome},
-   {"Divine Intervention", KindConsumable},
-   {"Thaumarch Gear", KindThaumarchGear},
-   {"Thaumarch Tome", KindThaumarchGear},
-};
+// Battle loot keeps the kinds of the first seven rules and adds quest items;
+// anything else is other loot.
+constexpr size_t LootRules = 7;
 
 constexpr S32 CharmSubtype = 36;
 constexpr S32 HeroTomeSlot = 10;
@@ -119,7 +112,9 @@ KindAndSlot offerKindOf(const EquippedItem& type)
 KindAndSlot lootKindOf(const EquippedItem& type)
 {
    KindAndSlot result;
-   if (!kindByCategory(type, kLootKinds, false, result))
+   if (type.getCategoryName() == "Quest Item")
+      result.kind = KindQuestItem;
+   else if (!kindByCategory(type, std::span(kItemKinds).first(LootRules), false, result))
       result.kind = KindOtherLoot;
    return result;
 }

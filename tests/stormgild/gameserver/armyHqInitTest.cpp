@@ -136,7 +136,9 @@ TEST_F(ArmyHqInit, HeroWithItsEquipment)
    for (const auto& [key, slot] : hero->getEquipment())
    {
       if (key != 2 && key != 11)
+      {
          EXPECT_TRUE(slot->isEmpty()) << key;
+      }
    }
    EXPECT_EQ(25, hero->getDefense()); // 20 + the crown's 5
    EXPECT_FALSE(hero->canEquip(hero->getItemAt(2))); // level 4 is beyond the hero's 3
