@@ -4,6 +4,7 @@
 #include "glTestSupport.h"
 
 #include "gfx/GL/gfxGLTextureObject.h"
+#include "gfx/gfxCubemap.h"
 
 namespace
 {
@@ -208,5 +209,29 @@ TEST_F(GLResetTest, DrawsKeepTheirVerticesAcrossAppendsAndDiscards)
    EXPECT_EQ(ColorI(255, 0, 0), pixel(*pixels, 1, 1));
    EXPECT_EQ(ColorI(0, 255, 0), pixel(*pixels, 5, 1));
    EXPECT_EQ(ColorI(0, 0, 255), pixel(*pixels, 9, 1));
+}
+} // namespace
+
+namespace
+{
+// Buffers, textures and cube maps kept past the device's end are dropped
+// without it (its context went with it).
+TEST_F(GLDeviceTest, ResourcesKeptPastTheDeviceAreDroppedWithoutIt)
+{
+   GFXVertexBufferHandle vertices;
+   vertices.set(mDevice, 4, GFXVertexPC::FormatCode, sizeof(GFXVertexPC), GFXBufferTypeStatic);
+   GFXPrimitiveBufferHandle indices;
+   indices.set(mDevice, 6, 1, GFXBufferTypeDynamic);
+   GFXTexHandle texture(8, 8, GFXFormatR8G8B8A8, &GFXDefaultStaticDiffuseProfile);
+   std::unique_ptr<GFXCubemap> cube(mDevice->createCubemap());
+   cube->initDynamic(8);
+   mTarget = nullptr;
+   GFXDevice::destroyAll();
+   EXPECT_TRUE(texture->isDead());
+   EXPECT_EQ(nullptr, vertices->getOwningDevice());
+   cube.reset();
+   vertices = nullptr;
+   indices = nullptr;
+   texture = nullptr;
 }
 } // namespace

@@ -28,6 +28,8 @@ public:
 
    void create(U32 bytes, bool dynamic);
    void release();
+   // Forgets the buffer without OpenGL (its context is gone with it).
+   void abandon() { mName = 0; }
    // Bytes offset..offset + bytes for writing; null when there is no buffer
    // or the range is outside it.
    void* map(U32 offset, U32 bytes);

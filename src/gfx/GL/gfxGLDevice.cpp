@@ -413,14 +413,21 @@ void GFXGLDevice::applyRenderTarget(GFXTextureObject* texture, U32 index, U32 mi
 {
    if (index >= NumRenderTargets)
       return;
-   mColorTargets[index] = {static_cast<GFXGLTextureObject*>(texture), texture ? mipLevel : 0};
+   GFXGLTextureObject* target = static_cast<GFXGLTextureObject*>(texture);
+   mColorTargets[index] = {target, target ? mipLevel : 0};
    mDirty |= DirtyFramebuffer;
-   // Target 0 decides the drawing area: viewport and scissor cover it all.
-   if (index == 0)
+   // A texture level set, or the back buffer again: the viewport covers it.
+   if (target)
    {
-      setViewport(getTargetRect());
-      setScissorToTarget();
+      const U32 level = std::min(mipLevel, 31u);
+      setViewport(RectI(0, 0, S32(std::max(1u, target->getTextureWidth() >> level)),
+                        S32(std::max(1u, target->getTextureHeight() >> level))));
    }
+   else if (index == 0)
+      setViewport(getTargetRect());
+   // Target 0 decides the drawing area, which the scissor covers.
+   if (index == 0)
+      setScissorToTarget();
 }
 
 void GFXGLDevice::setDepthStencil(GFXTextureObject* texture)

@@ -29,7 +29,10 @@ GFXGLVertexBuffer::~GFXGLVertexBuffer()
 {
    // Past the device's end the context is gone with everything in it.
    if (!getOwningDevice())
+   {
+      mBuffer.abandon();
       return;
+   }
    unlock();
    mBuffer.release();
 }
@@ -104,7 +107,10 @@ GFXGLPrimitiveBuffer::GFXGLPrimitiveBuffer(GFXGLDevice* device, U32 indexCount,
 GFXGLPrimitiveBuffer::~GFXGLPrimitiveBuffer()
 {
    if (!getOwningDevice())
+   {
+      mBuffer.abandon();
       return;
+   }
    unlock();
    mBuffer.release();
 }
