@@ -226,7 +226,30 @@ struct VertexCube
    Point3F uvw;
 };
 
-TEST_F(GLTextureTest, ADynamicCubeMapShowsTheSceneInEachFacesDirection)
+class GLCubeTest : public GLTextureTest
+{
+protected:
+   // With the cube map on stage 0: a quad per axis direction, its texture
+   // coordinate that direction, samples the face of that direction.
+   void expectEachDirectionSamplesItsFace()
+   {
+      for (U32 face = 0; face < 6; ++face)
+      {
+         const Point3F d = SixWalls::kDirections[face];
+         const F32 x = F32(face * 4) - 0.5f;
+         const VertexCube quad[4] = {{{x, -0.5f, 0}, ColorI(255, 255, 255), d},
+                                     {{x + 2, -0.5f, 0}, ColorI(255, 255, 255), d},
+                                     {{x, 1.5f, 0}, ColorI(255, 255, 255), d},
+                                     {{x + 2, 1.5f, 0}, ColorI(255, 255, 255), d}};
+         drawVertices(quad, 4, GFXTriangleStrip, 2);
+      }
+      auto pixels = read();
+      for (U32 face = 0; face < 6; ++face)
+         EXPECT_EQ(SixWalls::kColours[face], pixel(*pixels, face * 4, 0)) << "direction " << face;
+   }
+};
+
+TEST_F(GLCubeTest, ADynamicCubeMapShowsTheSceneInEachFacesDirection)
 {
    SceneGraph scene(true);
    gClientSceneGraph = &scene;
@@ -252,19 +275,7 @@ TEST_F(GLTextureTest, ADynamicCubeMapShowsTheSceneInEachFacesDirection)
    mDevice->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
    mDevice->setTextureStageState(0, GFXTSSColorArg1, 2);
    mDevice->setCubeTexture(0, cube.get());
-   for (U32 face = 0; face < 6; ++face)
-   {
-      const Point3F d = SixWalls::kDirections[face];
-      const F32 x = F32(face * 4) - 0.5f;
-      const VertexCube quad[4] = {{{x, -0.5f, 0}, ColorI(255, 255, 255), d},
-                                  {{x + 2, -0.5f, 0}, ColorI(255, 255, 255), d},
-                                  {{x, 1.5f, 0}, ColorI(255, 255, 255), d},
-                                  {{x + 2, 1.5f, 0}, ColorI(255, 255, 255), d}};
-      drawVertices(quad, 4, GFXTriangleStrip, 2);
-   }
-   auto pixels = read();
-   for (U32 face = 0; face < 6; ++face)
-      EXPECT_EQ(SixWalls::kColours[face], pixel(*pixels, face * 4, 0)) << "direction " << face;
+   expectEachDirectionSamplesItsFace();
 
    // A reset takes the faces with it; they are drawn again after.
    mDevice->setCubeTexture(0, nullptr);
@@ -276,7 +287,7 @@ TEST_F(GLTextureTest, ADynamicCubeMapShowsTheSceneInEachFacesDirection)
    gClientSceneGraph = nullptr;
 }
 
-TEST_F(GLTextureTest, AStaticCubeMapTakesItsSixFaceTextures)
+TEST_F(GLCubeTest, AStaticCubeMapTakesItsSixFaceTextures)
 {
    GFXTexHandle faces[6];
    for (U32 i = 0; i < 6; ++i)
@@ -291,18 +302,6 @@ TEST_F(GLTextureTest, AStaticCubeMapTakesItsSixFaceTextures)
    textured(nullptr);
    mDevice->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
    mDevice->setCubeTexture(0, cube.get());
-   for (U32 face = 0; face < 6; ++face)
-   {
-      const Point3F d = SixWalls::kDirections[face];
-      const F32 x = F32(face) - 0.5f;
-      const VertexCube quad[4] = {{{x, -0.5f, 0}, ColorI(255, 255, 255), d},
-                                  {{x + 1, -0.5f, 0}, ColorI(255, 255, 255), d},
-                                  {{x, 0.5f, 0}, ColorI(255, 255, 255), d},
-                                  {{x + 1, 0.5f, 0}, ColorI(255, 255, 255), d}};
-      drawVertices(quad, 4, GFXTriangleStrip, 2);
-   }
-   auto pixels = read();
-   for (U32 face = 0; face < 6; ++face)
-      EXPECT_EQ(SixWalls::kColours[face], pixel(*pixels, face, 0)) << "face " << face;
+   expectEachDirectionSamplesItsFace();
 }
 } // namespace

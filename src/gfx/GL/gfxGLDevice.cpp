@@ -361,14 +361,8 @@ void GFXGLDevice::releaseBackBuffer()
 
 bool GFXGLDevice::readBackBuffer(GBitmap* bitmap)
 {
-   if (!bitmap || bitmap->getWidth() != mBackBufferWidth ||
-       bitmap->getHeight() != mBackBufferHeight ||
-       (bitmap->getFormat() != GFXFormatR8G8B8 && bitmap->getFormat() != GFXFormatR8G8B8A8))
-      return false;
-   const bool rgba = bitmap->getFormat() == GFXFormatR8G8B8A8;
-   glGetTextureImage(mBackBufferColor, 0, rgba ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
-                     GLsizei(bitmap->getSurfaceSize(0)), bitmap->getWritableBits(0));
-   return true;
+   return GFXGLTextureObject::readLevel0(mBackBufferColor, mBackBufferWidth, mBackBufferHeight,
+                                        bitmap);
 }
 
 void GFXGLDevice::copyBackBuffer()

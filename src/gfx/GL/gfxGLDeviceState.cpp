@@ -561,28 +561,34 @@ void GFXGLDevice::setShader(GFXShader* shader)
    mDirty |= DirtyProgram;
 }
 
+namespace
+{
+// Copies count registers from reg on into the register file; false for a
+// range outside it.
+bool setRegisters(std::vector<F32>& registers, U32 reg, const F32* data, U32 count)
+{
+   const size_t available = registers.size() / 4;
+   if (!data || reg >= available || count > available - reg)
+      return false;
+   std::copy(data, data + count * 4, registers.begin() + reg * 4);
+   return true;
+}
+} // namespace
+
 void GFXGLDevice::setVertexShaderConstF(U32 reg, const F32* data, U32 count)
 {
-   const size_t registers = mVertexConsts.size() / 4;
-   if (!data || reg >= registers || count > registers - reg)
-   {
+   if (setRegisters(mVertexConsts, reg, data, count))
+      ++mVertexConstVersion;
+   else
       AssertWarn(false, "GFXGLDevice::setVertexShaderConstF - registers out of range");
-      return;
-   }
-   std::copy(data, data + count * 4, mVertexConsts.begin() + reg * 4);
-   ++mVertexConstVersion;
 }
 
 void GFXGLDevice::setPixelShaderConstF(U32 reg, const F32* data, U32 count)
 {
-   const size_t registers = mPixelConsts.size() / 4;
-   if (!data || reg >= registers || count > registers - reg)
-   {
+   if (setRegisters(mPixelConsts, reg, data, count))
+      ++mPixelConstVersion;
+   else
       AssertWarn(false, "GFXGLDevice::setPixelShaderConstF - registers out of range");
-      return;
-   }
-   std::copy(data, data + count * 4, mPixelConsts.begin() + reg * 4);
-   ++mPixelConstVersion;
 }
 
 // --- drawing -------------------------------------------------------------------------------

@@ -192,14 +192,19 @@ void GFXGLTextureObject::unlock(U32 mipLevel)
    }
 }
 
-bool GFXGLTextureObject::copyToBitmap(GBitmap* bitmap)
+bool GFXGLTextureObject::readLevel0(GLuint name, U32 width, U32 height, GBitmap* bitmap)
 {
-   if (!bitmap || !mGLName || !mProfile->isRenderTarget() || mFormat != GFXFormatR8G8B8A8 ||
-       bitmap->getWidth() != mTextureWidth || bitmap->getHeight() != mTextureHeight ||
+   if (!bitmap || !name || bitmap->getWidth() != width || bitmap->getHeight() != height ||
        (bitmap->getFormat() != GFXFormatR8G8B8 && bitmap->getFormat() != GFXFormatR8G8B8A8))
       return false;
    const bool rgba = bitmap->getFormat() == GFXFormatR8G8B8A8;
-   glGetTextureImage(mGLName, 0, rgba ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+   glGetTextureImage(name, 0, rgba ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
                      GLsizei(bitmap->getSurfaceSize(0)), bitmap->getWritableBits(0));
    return true;
+}
+
+bool GFXGLTextureObject::copyToBitmap(GBitmap* bitmap)
+{
+   return mProfile->isRenderTarget() && mFormat == GFXFormatR8G8B8A8 &&
+          readLevel0(mGLName, mTextureWidth, mTextureHeight, bitmap);
 }

@@ -40,6 +40,10 @@ public:
    bool isDecodedOnCPU() const { return mDecodedOnCPU; }
    GFXGLDevice* getGLDevice() const;
 
+   // Reads level 0 of a texture of the size into an R8G8B8 or R8G8B8A8
+   // bitmap of that size (top row first); false for any other bitmap.
+   static bool readLevel0(GLuint name, U32 width, U32 height, GBitmap* bitmap);
+
    // Takes over a texture name made elsewhere (a view of one cube map face),
    // which releaseStorage deletes.
    void adoptName(GLuint name, GLenum target);
