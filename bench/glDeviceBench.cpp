@@ -3,8 +3,10 @@
 // render target), each quad from its own volatile lock and its own draw, as
 // the screen drawing makes them. The bare loop does the same work the
 // shortest way OpenGL offers: one program, one vertex array, vertices
-// written into a persistently mapped buffer, one glDrawArrays per quad.
-// Every frame ends with glFinish, so the drawing itself is timed too.
+// written into a persistently mapped buffer, one glDrawArrays per quad, and
+// a flush as often as the device's rings start over (every 3,276 quads), so
+// that the driver starts rasterising as early in both. Every frame ends with
+// glFinish, so the drawing itself is timed too.
 //
 // Prints and reports the ratio (device time / bare time). Run headless with
 // SDL_VIDEODRIVER=offscreen (Mesa's llvmpipe).
@@ -31,6 +33,8 @@ constexpr U32 Quads = 10000;
 constexpr U32 TargetSize = 512;
 constexpr U32 QuadSide = 4;
 constexpr U32 PerRow = 100;
+// Quads of 4 vertices and a gap that fill one volatile ring of the device.
+constexpr U32 QuadsPerRing = GFXGLDevice::MaxDynamicVerts / 5;
 
 // Quad i: its place and colour.
 void quadVertices(U32 i, GFXVertexPCT out[4])
@@ -237,6 +241,8 @@ struct BareScene
       {
          quadVertices(i, mapped + i * 4);
          glDrawArrays(GL_TRIANGLE_STRIP, GLint(i * 4), 4);
+         if (i % QuadsPerRing == QuadsPerRing - 1)
+            glFlush();
       }
       glFinish();
    }

@@ -338,6 +338,38 @@ TEST_F(GLDeviceTest, LinearFogBlendsTowardsTheFogColourByDepth)
    }
 }
 
+// A vertex with diffuse and specular colours.
+struct VertexSpecular
+{
+   static constexpr U32 FormatCode = 0x002 | 0x040 | 0x080;
+   Point3F point;
+   GFXVertexColor diffuse;
+   GFXVertexColor specular;
+};
+
+// The specular colour is added after the stages; with fog but neither table
+// nor vertex fog its alpha is the fog factor.
+TEST_F(GLDeviceTest, SpecularAddsAfterTheStagesAndItsAlphaCanBeTheFogFactor)
+{
+   untextured();
+   const ColorI diffuse(100, 50, 0), specular(20, 40, 60, 128);
+   const F32 o = 0.5f;
+   const VertexSpecular quad[4] = {{{-o, -o, 0}, diffuse, specular},
+                                   {{2 - o, -o, 0}, diffuse, specular},
+                                   {{-o, 2 - o, 0}, diffuse, specular},
+                                   {{2 - o, 2 - o, 0}, diffuse, specular}};
+   drawVertices(quad, 4, GFXTriangleStrip, 2);
+   EXPECT_EQ(diffuse, pixel(*read(), 0, 0)); // off by default
+   mDevice->setRenderState(GFXRSSpecularEnable, 1);
+   drawVertices(quad, 4, GFXTriangleStrip, 2);
+   EXPECT_EQ(ColorI(120, 90, 60), pixel(*read(), 0, 0));
+   mDevice->setRenderState(GFXRSSpecularEnable, 0);
+   mDevice->setRenderState(GFXRSFogEnable, 1);
+   mDevice->setRenderState(GFXRSFogColor, 0xFF000000 | 0xC8C8C8); // grey 200
+   drawVertices(quad, 4, GFXTriangleStrip, 2);
+   EXPECT_TRUE(closeTo(ColorI(150, 125, 100), pixel(*read(), 0, 0), 2)) << pixel(*read(), 0, 0);
+}
+
 // --- indexed drawing --------------------------------------------------------------------------
 
 TEST_F(GLDeviceTest, IndexedDrawsFromStaticAndVolatileBuffersReplayTheirRecords)

@@ -504,9 +504,10 @@ void GFXGLDevice::clear(U32 flags, const ColorI& color, F32 z, U32 stencil)
    glScissor(area.point.x, area.point.y, area.extent.x, area.extent.y);
    glClear(bits);
    setScissorToTarget();
-   applyStateValue(GFXRSScissorTestEnable, mRenderStateValues[GFXRSScissorTestEnable]);
-   applyStateValue(GFXRSColorWriteEnable, mRenderStateValues[GFXRSColorWriteEnable]);
-   applyStateValue(GFXRSZWriteEnable, mRenderStateValues[GFXRSZWriteEnable]);
+   // The masks the clear opened go back to the states' values.
+   for (U32 state : {GFXRSScissorTestEnable, GFXRSColorWriteEnable, GFXRSColorWriteEnable1,
+                     GFXRSColorWriteEnable2, GFXRSColorWriteEnable3, GFXRSZWriteEnable})
+      applyStateValue(state, mRenderStateValues[state]);
    mDirty |= DirtyStencil;
 }
 

@@ -101,11 +101,29 @@ std::string vertexInputs(const GFXGLFixedFunctionKey& key, U32 sets)
    return s;
 }
 
+// Whether the pixel program reads the specular colour. Interpolants nobody
+// reads cost the rasteriser all the same, so only those in use are passed.
+bool readsSpecular(const GFXGLFixedFunctionKey& key)
+{
+   for (U32 i = 0; i < key.stageCount; ++i)
+   {
+      const GFXGLFixedFunctionKey::Stage& stage = key.stages[i];
+      for (U8 arg : {stage.colorArg0, stage.colorArg1, stage.colorArg2, stage.alphaArg0,
+                     stage.alphaArg1, stage.alphaArg2})
+         if ((arg & ArgSourceMask) == ArgSpecular)
+            return true;
+   }
+   return key.specularEnable;
+}
+
 std::string interpolants(const GFXGLFixedFunctionKey& key, U32 sets, const char* direction)
 {
    const std::string colour = std::string(key.flatShading ? "flat " : "") + direction;
-   std::string s = colour + " vec4 vDiffuse;\n" + colour + " vec4 vSpecular;\n";
-   s += std::string(direction) + " float vFog;\n";
+   std::string s = colour + " vec4 vDiffuse;\n";
+   if (readsSpecular(key))
+      s += colour + " vec4 vSpecular;\n";
+   if (key.fogSource != GFXGLFixedFunctionKey::FogOff)
+      s += std::string(direction) + " float vFog;\n";
    for (U32 set = 0; set < 8; ++set)
       if (sets & (1u << set))
          s += std::string(direction) + " vec4 vTex" + str(set) + ";\n";
@@ -114,18 +132,24 @@ std::string interpolants(const GFXGLFixedFunctionKey& key, U32 sets, const char*
 
 std::string vertexColours(const GFXGLFixedFunctionKey& key)
 {
+   std::string s;
    if (key.lighting)
-      return "   vec4 diffuseSource = " + materialSource(key, key.diffuseSource) + ";\n" +
-             "   vDiffuse = vec4(uAmbient.rgb * " + materialSource(key, key.ambientSource) +
-             ".rgb + " + materialSource(key, key.emissiveSource) +
-             ".rgb, diffuseSource.a);\n   vSpecular = vec4(0.0);\n";
-   return std::string("   vDiffuse = ") + (key.hasDiffuse ? "aDiffuse" : "vec4(1.0)") +
-          ";\n   vSpecular = " + (key.hasSpecular ? "aSpecular" : "vec4(0.0)") + ";\n";
+      s = "   vec4 diffuseSource = " + materialSource(key, key.diffuseSource) + ";\n" +
+          "   vDiffuse = vec4(uAmbient.rgb * " + materialSource(key, key.ambientSource) +
+          ".rgb + " + materialSource(key, key.emissiveSource) + ".rgb, diffuseSource.a);\n";
+   else
+      s = std::string("   vDiffuse = ") + (key.hasDiffuse ? "aDiffuse" : "vec4(1.0)") + ";\n";
+   if (readsSpecular(key))
+      s += std::string("   vSpecular = ") +
+           (key.hasSpecular && !key.lighting ? "aSpecular" : "vec4(0.0)") + ";\n";
+   return s;
 }
 
 std::string vertexFog(const GFXGLFixedFunctionKey& key)
 {
    using Key = GFXGLFixedFunctionKey;
+   if (key.fogSource == Key::FogOff)
+      return "";
    std::string s = "   float fogDistance = uFogParams.w != 0.0 ? gl_Position.z / gl_Position.w "
                    ": gl_Position.w;\n";
    if (key.rangeFog && key.fogSource == Key::FogPerVertex)
@@ -340,7 +364,8 @@ std::string GFXGLFixedFunction::fragmentSource(const GFXGLFixedFunctionKey& key)
    std::string s = "#version 450 core\n";
    s += std::string(kUniforms) + samplers(key) + interpolants(key, sets, "in");
    s += "layout(location = 0) out vec4 fragColor;\n";
-   s += "void main()\n{\n   vec4 diffuse = vDiffuse;\n   vec4 specular = vSpecular;\n";
+   s += "void main()\n{\n   vec4 diffuse = vDiffuse;\n";
+   s += readsSpecular(key) ? "   vec4 specular = vSpecular;\n" : "   vec4 specular = vec4(0.0);\n";
    s += "   vec4 current = diffuse;\n   vec4 temp = vec4(0.0);\n";
    for (U32 i = 0; i < key.stageCount; ++i)
       s += stageCode(key, i);

@@ -71,10 +71,13 @@ U64 GFXGLTextureManager::getTotalVideoMemory()
 
 // --- creation ----------------------------------------------------------------------------
 
+// Every texture gets its whole chain of levels (or the count asked for):
+// the levels an upload does not bring are generated after it, so there is
+// no separate automatic-mipmap kind of texture.
 GFXTextureObject* GFXGLTextureManager::createTexture(U32 width, U32 height, U32 depth,
                                                      GFXFormat format,
                                                      GFXTextureProfile* profile,
-                                                     U32 numMipLevels, bool forceMips)
+                                                     U32 numMipLevels, bool)
 {
    if (!width || !height || format >= GFXFormat_COUNT)
       return nullptr;
@@ -89,8 +92,6 @@ GFXTextureObject* GFXGLTextureManager::createTexture(U32 width, U32 height, U32 
    texture->mMipLevels = std::min(numMipLevels ? numMipLevels : fullChain, fullChain);
    if (profile->isZTarget() || depth)
       texture->mMipLevels = 1;
-   texture->mAutoMipMap = autoMipMapLevel() != 0 && !forceMips && !profile->isSystemMemory() &&
-                          numMipLevels == 0 && depth == 0;
    if (!texture->allocateStorage())
       return nullptr;
    return texture.release();

@@ -48,9 +48,6 @@ public:
    // which releaseStorage deletes.
    void adoptName(GLuint name, GLenum target);
 
-   // Generate the levels below 0 after an upload of level 0.
-   bool mAutoMipMap = false;
-
 private:
    bool validLockRect(U32 mipLevel, const RectI* rect, RectI& out) const;
 
