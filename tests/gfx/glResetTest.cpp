@@ -127,6 +127,23 @@ TEST_F(GLResetTest, AModeChangeSendsEveryStateAgainAndBringsTexturesAndBuffersBa
          ASSERT_EQ(pixel(*before, x, y), pixel(*after, x, y)) << "at " << x << ", " << y;
 }
 
+// A 16-bit mode has a 5-6-5 back buffer; any other depth 8 bits a channel.
+TEST_F(GLResetTest, SixteenBitModesKeepFiveOrSixBitsAChannel)
+{
+   GFXVideoMode mode = mDevice->getCurrentVideoMode();
+   for (U32 depth : {16u, 24u, 32u})
+   {
+      mode.bitDepth = depth;
+      mDevice->setVideoMode(mode);
+      mDevice->setRenderTarget(nullptr);
+      mDevice->clear(GFXDevice::ClearTarget, ColorI(13, 13, 13), 1.0f, 0);
+      GBitmap pixels(U32(mode.width), U32(mode.height), false, GFXFormatR8G8B8);
+      ASSERT_TRUE(mDevice->readBackBuffer(&pixels));
+      const ColorI expected = depth == 16 ? ColorI(16, 12, 16) : ColorI(13, 13, 13);
+      EXPECT_EQ(expected, pixel(pixels, 1, 1)) << depth << " bits";
+   }
+}
+
 // A reset releases what Direct3D's default pool loses (render targets,
 // dynamic textures and buffers) and makes it again; static ones keep their
 // storage.

@@ -67,6 +67,8 @@ TEST_F(GLTextureTest, BitmapsOfEachFormatDrawTheirTexelsTopRowFirst)
                    bitmap->getAddress(0, row));
       GFXTexHandle texture(bitmap, &GFXDefaultStaticDiffuseProfile, true);
       ASSERT_TRUE(texture) << GFXEnumNames::format(c.format);
+      // 24-bit colour is made 32-bit, as on Direct3D.
+      EXPECT_EQ(c.format == GFXFormatR8G8B8 ? GFXFormatR8G8B8A8 : c.format, texture->getFormat());
       mDevice->clear(GFXDevice::ClearTarget, ColorI(0, 0, 0, 0), 1.0f, 0);
       drawTexels(texture, 3, 4);
       auto pixels = read();
