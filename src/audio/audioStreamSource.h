@@ -155,7 +155,8 @@ private:
 };
 
 // Ogg Vorbis decoded to 16 bits in 64 KB pieces. Positions are the decoder's
-// (ahead of what is heard by what is queued).
+// (ahead of what is heard by what is queued); a stream that lost its slot or
+// finished keeps answering where its decoder stopped, and its length.
 class VorbisStreamSource : public FileStreamSource
 {
 public:
@@ -178,6 +179,8 @@ private:
    Stream* mStream = nullptr;
    OggVorbisFile mReader;
    bool mReaderOpen = false;
+   F32 mLastPosition = -1.0f; // seconds, once the reader has closed
+   F32 mTotalSeconds = -1.0f;
 };
 
 // The sound track of a video: 128 buffers that the video decoder thread takes,

@@ -120,6 +120,7 @@ bool VorbisStreamSource::openFile()
    }
    mFormat = alFormatOf(U32(info->channels), 16);
    mFrequency = U32(info->rate);
+   mTotalSeconds = F32(mReader.ov_time_total(-1));
    // A length the pages do not give is read to the end of the data.
    const S64 samples = mReader.ov_pcm_total(-1);
    mTotalBytes = samples >= 0 ? U32(std::min<U64>(U64(samples) * getFrameBytes(), 0xFFFFFFFCu))
@@ -140,19 +141,22 @@ void VorbisStreamSource::rewindFile()
 void VorbisStreamSource::closeFile()
 {
    if (mReaderOpen)
+   {
+      mLastPosition = F32(mReader.ov_time_tell());
       mReader.ov_clear();
+   }
    mReaderOpen = false;
    closeResourceStream(mStream);
 }
 
 F32 VorbisStreamSource::getElapsedTime()
 {
-   return F32(mReader.ov_time_tell());
+   return mReaderOpen ? F32(mReader.ov_time_tell()) : mLastPosition;
 }
 
 F32 VorbisStreamSource::getTotalTime()
 {
-   return F32(mReader.ov_time_total(-1));
+   return mTotalSeconds;
 }
 
 // Seeks while the source plays or is paused: the queue is dropped, the
@@ -171,7 +175,7 @@ bool VorbisStreamSource::setPosition(F32 seconds)
    mBytesLeft = mTotalBytes - U32(std::min<U64>(done, mTotalBytes));
    if (!fillRing())
       return false;
-   updateBuffers();
+   OpenAL::alSourcePlay(mSource);
    if (state == AL_PAUSED)
       OpenAL::alSourcePause(mSource);
    return true;
