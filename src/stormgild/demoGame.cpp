@@ -8,6 +8,7 @@
 #include "platform/platformTimer.h"
 #include "platform/platformWindow.h"
 #include "stormgild/ambience/soundManager.h"
+#include "stormgild/gameScriptFunctions.h"
 #include "stormgild/gameserver/connectionTest.h"
 #include "stormgild/gameserver/crashReporter.h"
 #include "stormgild/utility/fileLogging.h"
@@ -109,7 +110,7 @@ S32 DemoGame::main(S32 argc, const char** argv)
    ResManager::get()->setModPaths(2, modPaths);
    loadLocalisation(language);
    loadSettings();
-   SoundManager::getInstance()->loadFile("vexa/data/soundfiles.xml");
+   SoundManager::getInstance()->load("vexa/data/soundfiles.xml");
    publishArguments(argc, argv);
 
    setConnectionTestHandler(runConnectionTest);
@@ -122,7 +123,7 @@ S32 DemoGame::main(S32 argc, const char** argv)
    }
    runMainLoop();
    saveSettings();
-   SoundManager::getInstance()->shutdown();
+   SoundManager::getInstance()->clear();
    shutdownGame();
    shutdownLibraries();
    return 0;
