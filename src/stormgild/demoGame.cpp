@@ -35,19 +35,20 @@ void publishArguments(S32 argc, const char** argv)
       Con::setVariable(name, argv[i]);
    }
 }
+} // namespace
 
-// Sleeps 1 ms while the pass took less than the frame time of the limit.
-void limitFrameRate(U32& lastPassEnd)
+bool DemoGame::limitFrameRate(U32& lastPassEnd)
 {
    U32 limit = getFpsLimit();
    if (limit == 0)
-      return;
+      return false;
    F32 frameMs = 1000.0f / F32(limit);
-   if (frameMs - F32(Platform::getTickCount() - lastPassEnd) > 0.0f)
+   bool early = frameMs - F32(Platform::getTickCount() - lastPassEnd) > 0.0f;
+   if (early)
       Platform::sleep(1);
    lastPassEnd = Platform::getTickCount();
+   return early;
 }
-} // namespace
 
 // The phrase file of the chosen language, or the English one.
 void DemoGame::loadLocalisation(const std::string& language)

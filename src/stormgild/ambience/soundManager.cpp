@@ -123,7 +123,12 @@ AUDIOHANDLE SoundManager::play(const std::string& profileName, const MatrixF* tr
       mWarnings.push_back("WARNING: Could not find profile " + quoted(profileName));
       return NULL_AUDIOHANDLE;
    }
-   AUDIOHANDLE handle = alxCreateSource(&profile->parameters, profile->file.c_str(), transform);
+   return playProfile(*profile, transform);
+}
+
+AUDIOHANDLE SoundManager::playProfile(const SoundProfile& profile, const MatrixF* transform)
+{
+   AUDIOHANDLE handle = alxCreateSource(&profile.parameters, profile.file.c_str(), transform);
    return handle ? alxPlay(handle) : NULL_AUDIOHANDLE;
 }
 
@@ -154,8 +159,7 @@ AUDIOHANDLE SoundManager::playLinkSound(const std::string& unitName, const std::
    // An action without profiles has nothing to draw from.
    if (action->empty())
       return NULL_AUDIOHANDLE;
-   const SoundProfile* chosen = (*action)[gRandomGenerator.nextRaw() % action->size()];
-   return play(chosen->name, transform);
+   return playProfile(*(*action)[gRandomGenerator.nextRaw() % action->size()], transform);
 }
 
 AUDIOHANDLE SoundManager::playUnique(const std::string& profileName)
@@ -185,9 +189,7 @@ void SoundManager::fadeIn(const std::string& profileName, S32 fadeMs, bool skipI
    track.fadingIn = true;
    track.fadeTime = fadeMs;
    track.elapsed = 1;
-   track.handle = alxCreateSource(&profile->parameters, profile->file.c_str());
-   if (track.handle)
-      track.handle = alxPlay(track.handle);
+   track.handle = playProfile(*profile, nullptr);
    mTracks.push_back(track);
 }
 

@@ -101,6 +101,8 @@ public:
 
 private:
    const SoundProfile* keep(const SoundProfileDefinition& profile);
+   // Makes and starts the profile's sound; its handle or 0.
+   static AUDIOHANDLE playProfile(const SoundProfile& profile, const MatrixF* transform);
    void loadActions(const std::string& path, const std::vector<SoundDescription>& descriptions);
    void loadDefinitions(const std::string& path,
                         const std::vector<SoundDescription>& descriptions);
