@@ -59,6 +59,16 @@ void closeDeviceAndContext(Layer& l)
    l.device = nullptr;
 }
 
+// The record of the list whose handle matches, or null.
+template <class Record>
+Record* findIn(const Vector<Record*>& list, AUDIOHANDLE handle)
+{
+   for (Record* record : list)
+      if (handlesMatch(record->mHandle, handle))
+         return record;
+   return nullptr;
+}
+
 // Frees every image of a list and empties it.
 void deleteImages(Vector<LoopingSound*>& list)
 {
@@ -259,18 +269,12 @@ S32 findFreeSlot()
 
 LoopingSound* findLooping(AUDIOHANDLE handle)
 {
-   for (LoopingSound* image : gLayer.looping)
-      if (handlesMatch(image->mHandle, handle))
-         return image;
-   return nullptr;
+   return findIn(gLayer.looping, handle);
 }
 
 AudioStreamSource* findStream(AUDIOHANDLE handle)
 {
-   for (AudioStreamSource* stream : gLayer.streaming)
-      if (handlesMatch(stream->mHandle, handle))
-         return stream;
-   return nullptr;
+   return findIn(gLayer.streaming, handle);
 }
 
 AudioSoundState* findRemembered(AUDIOHANDLE handle)
