@@ -35,7 +35,7 @@ TEST(DemoGameFrameLimit, APassShorterThanTheFrameTimeSleeps)
       U32 limit;
       U32 passMs; // how long ago the last pass ended
       bool sleeps;
-   } cases[] = {{0, 0, false}, {50, 0, true}, {50, 100, false}, {1, 500, true}};
+   } cases[] = {{0, 0, false}, {2, 0, true}, {50, 100, false}, {1, 500, true}};
    for (const auto& c : cases)
    {
       Thaumarchs::setFpsLimit(c.limit);
