@@ -194,29 +194,35 @@ void stopSlot(Slot& slot)
    clearSlot(slot);
 }
 
+// Takes a looping image or stream off its lists.
+template <class Record>
+void unlist(Record* record, Vector<Record*>& all, Vector<Record*>& inactive,
+            Vector<Record*>& culled)
+{
+   if (!removeFrom(inactive, record))
+      removeFrom(culled, record);
+   removeFrom(all, record);
+}
+
 void stopLooping(AUDIOHANDLE handle)
 {
-   LoopingSound* image = findLooping(handle);
-   if (!image)
-      return;
    Layer& l = layer();
-   if (!removeFrom(l.loopingInactive, image))
-      removeFrom(l.loopingCulled, image);
-   removeFrom(l.looping, image);
-   releaseLooping(image);
+   if (LoopingSound* image = findLooping(handle))
+   {
+      unlist(image, l.looping, l.loopingInactive, l.loopingCulled);
+      releaseLooping(image);
+   }
 }
 
 void stopStream(AUDIOHANDLE handle)
 {
-   AudioStreamSource* stream = findStream(handle);
-   if (!stream)
-      return;
    Layer& l = layer();
-   if (!removeFrom(l.streamingInactive, stream))
-      removeFrom(l.streamingCulled, stream);
-   removeFrom(l.streaming, stream);
-   stream->freeStream();
-   delete stream;
+   if (AudioStreamSource* stream = findStream(handle))
+   {
+      unlist(stream, l.streaming, l.streamingInactive, l.streamingCulled);
+      stream->freeStream();
+      delete stream;
+   }
 }
 } // namespace
 
