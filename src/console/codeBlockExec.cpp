@@ -585,16 +585,20 @@ void fileObject(SimObject* object, bool isRoot)
    Interpreter::intStack().push(object->getId());
 }
 
-bool registerAndPreload(const Run& run, U32 at, SimObject* object)
+// An object that its own onAdd (or anything it calls) deleted counts as a
+// failed registration: the safe pointer tells.
+bool registerAndPreload(const Run& run, U32 at, SimObjectPtr<SimObject>& object)
 {
    if (!object->isProperlyAdded() && !object->registerObject())
    {
+      if (!object) return false;
       Con::warnf("%s: Register object failed for object %s of class %s.", run.fileLine(at),
                  nameOr(object->getName()), object->getClassName());
-      delete object;
+      delete object.getObject();
       return false;
    }
-   SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(object);
+   if (!object) return false;
+   SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(object.getObject());
    char error[256] = {};
    if (dataBlock && !dataBlock->preload(false, error))
    {
@@ -612,7 +616,7 @@ void registerObject(Run& run, U32 at)
    bool isRoot = run.code[at + 1] != 0;
    run.ip = at + 2;
    if (run.building.empty()) return;
-   SimObject* object = run.building.back().object;
+   SimObjectPtr<SimObject> object = run.building.back().object;
    U32 failIp = run.building.back().failIp;
    run.building.pop_back();
    if (!object || !registerAndPreload(run, at, object))

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 IMPLEMENT_CONOBJECT(SimSet);
 IMPLEMENT_CONOBJECT(SimGroup);
@@ -213,13 +214,18 @@ void SimGroup::removeObject(SimObject* object)
 }
 
 // Members are unregistered from the highest id down and stay in the list.
+// A member's onRemove may delete a sibling, or unregister one early: the walk
+// holds safe pointers and skips members that are gone or already removed.
 void SimGroup::onRemove()
 {
    MutexLocker lock(mMutex);
    Vector<SimObject*> sorted = sortedById();
-   for (U32 i = sorted.size(); i-- > 0;)
+   std::vector<SimObjectPtr<SimObject>> members(sorted.begin(), sorted.end());
+   for (U32 i = members.size(); i-- > 0;)
    {
-      SimObject* member = sorted[i];
+      SimObject* member = members[i];
+      if (!member || member->isRemoved() || member->getGroup() != this)
+         continue;
       member->onGroupRemove();
       member->mGroup = nullptr;
       member->unregisterObject();

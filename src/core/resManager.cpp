@@ -266,6 +266,7 @@ void ResManager::freeEntry(ResourceObject* entry)
    unlink(mResourceHead, entry, &ResourceObject::mPrevResource, &ResourceObject::mNextResource);
    destroyInstance(entry);
    delete entry;
+   ++smFreedEntries;
 }
 
 void ResManager::destroyInstance(ResourceObject* entry)

@@ -181,6 +181,10 @@ public:
    // Returns the number of matches.
    U32 findMatches(PatternMatchList& list);
 
+   // Grows whenever any manager frees an entry: an entry pointer kept while
+   // this count stays the same is still valid.
+   static U32 getFreedEntryCount() { return smFreedEntries; }
+
    // Visits every entry, bucket by bucket.
    void beginTraversal();
    ResourceObject* nextResource();
@@ -271,6 +275,8 @@ private:
       StringTableEntry extension;
       RESOURCE_CREATE_FN createFn;
    };
+
+   static inline U32 smFreedEntries = 0;
 
    std::string mModPaths;
    ResourceObject* mPurgeHead = nullptr;    // most recently unlocked first

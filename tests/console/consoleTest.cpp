@@ -233,6 +233,10 @@ TEST(ConsoleVariables, ObjectPathsReadFieldsOfNamedObjects)
    EXPECT_STREQ("77", Con::getVariable("PathObjA.other.score"));
    EXPECT_STREQ("", Con::getVariable("PathObjA.missing.score"));
    EXPECT_STREQ("", Con::getVariable("NoSuchPathObj.position"));
+   // A name whose first '.' lies beyond any fixed buffer is still a path.
+   std::string longName = std::string(1100, 'n') + ".position";
+   EXPECT_STREQ("", Con::getVariable(longName.c_str()));
+   EXPECT_STREQ("", Con::executef(2, "getVariable", longName.c_str()));
    a.unregisterObject();
    b.unregisterObject();
 }
