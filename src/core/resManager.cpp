@@ -686,6 +686,14 @@ bool ResManager::openForWrite(FileStream& stream, const char* fullPath,
    return true;
 }
 
+bool ResManager::openFileForWrite(FileStream& stream, const char* fullPath, bool append)
+{
+   if (!ResourceManager ||
+       !ResourceManager->openForWrite(stream, fullPath, append ? Stream::WriteAppend : Stream::Write))
+      return false;
+   return !append || stream.setPosition(stream.getStreamSize());
+}
+
 // --- loading and locking ---------------------------------------------------------------------
 
 ResourceObject* ResManager::load(const char* fullPath, bool computeCrc)

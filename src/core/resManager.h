@@ -198,6 +198,10 @@ public:
    // Opens stream on a path that passes isWritablePath and has a directory
    // part, creating the directories, and makes the entry a known plain file.
    bool openForWrite(FileStream& stream, const char* fullPath, Stream::AccessMode accessMode);
+   // openForWrite through the global manager, so that every file the client
+   // writes is known at once; with append the file is kept and the stream
+   // placed at its end. False (nothing opened) without a manager.
+   static bool openFileForWrite(FileStream& stream, const char* fullPath, bool append = false);
    // The one containment check for every path the client writes: false for
    // null or "", an absolute path, a drive letter or any ':', a backslash, and
    // any "." or ".." part, so that the path stays below the working directory.
