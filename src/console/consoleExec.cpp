@@ -408,6 +408,16 @@ bool addScriptParser(const char* extension, const char* (*getCurrentFile)(),
    return true;
 }
 
+void removeScriptParsers()
+{
+   while (ScriptParser* parser = gParserList)
+   {
+      gParserList = parser->next;
+      delete parser;
+   }
+   gDefaultParser = nullptr;
+}
+
 ScriptParser* getParserForFile(const char* fileName)
 {
    const char* dot = fileName ? std::strrchr(fileName, '.') : nullptr;
