@@ -78,7 +78,6 @@ void traceErrorf(TraceCategory category, const char* format, ...)
    va_start(args, format);
    std::vsnprintf(text, sizeof(text), format, args);
    va_end(args);
-   if (getGameLog().log(S32(category), text))
-      Con::errorf("%s", text);
+   Con::errorfWithCategory(S32(category), "%s", text);
 }
 } // namespace Thaumarchs

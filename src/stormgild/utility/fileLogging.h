@@ -4,9 +4,10 @@
 // variable $pref::Testing::<Name> is true, and every trace shown is also
 // appended, with the time since start-up, to "test_logging.txt".
 //
-// The process-wide FileLogging (getGameLog) is the filter: traceErrorf asks
-// it before printing, and the console can install it as its message filter.
-// Any thread may trace; the filter serialises its own writes.
+// The process-wide FileLogging (getGameLog) is the filter, installed by the
+// game as the console's message filter: traces go to the console with their
+// category and the filter decides. Any thread may trace; the filter
+// serialises its own writes.
 #pragma once
 
 #include "platform/types.h"
@@ -76,8 +77,8 @@ private:
 // The process-wide filter, made before main runs.
 FileLogging& getGameLog();
 
-// Formats a trace and prints it at error level when the game log lets it
-// through.
+// Formats a trace and prints it at error level with its category; the
+// console's message filter (the game log) decides whether it shows.
 void traceErrorf(TraceCategory category, const char* format, ...)
    __attribute__((format(printf, 2, 3)));
 } // namespace Thaumarchs
