@@ -185,6 +185,14 @@ void SimGroup::addObject(SimObject* object)
       Con::errorf("SimGroup::addObject - (%d) can't add self!", S32(getId()));
       return;
    }
+   // A group that holds this one would then own itself through a cycle that
+   // nothing deletes.
+   if (SimGroup* group = dynamic_cast<SimGroup*>(object); group && isChildOfGroup(group))
+   {
+      Con::errorf("SimGroup::addObject - (%d) can't add (%d), a group that holds it!",
+                  S32(getId()), S32(object->getId()));
+      return;
+   }
    MutexLocker lock(mMutex);
    if (object->mGroup == this)
       return;

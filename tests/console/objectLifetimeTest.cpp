@@ -155,3 +155,19 @@ TEST_F(ObjectLifetime, ParentCallsWithoutTheirObjectAreRefused)
              capture.errors());
    eval("$keep.delete();");
 }
+
+// A group cannot take in a group that holds it: the two would own each
+// other, out of reach of every deletion.
+TEST_F(ObjectLifetime, AGroupRefusesAGroupThatHoldsIt)
+{
+   ConsoleCapture capture;
+   eval("$outer = new SimGroup(); $inner = new SimGroup(); $deep = new SimGroup();"
+        "$outer.add($inner); $inner.add($deep);"
+        "$inner.add($outer); $deep.add($outer);"
+        "$r = ($outer.getGroup() == nameToID(RootGroup)) SPC $outer.isChildOfGroup($deep)"
+        "   SPC $deep.isChildOfGroup($outer);");
+   EXPECT_EQ("1 0 1", var("$r"));
+   EXPECT_EQ(2u, capture.errors().size());
+   eval("$outer.delete(); $r = isObject($inner) SPC isObject($deep);");
+   EXPECT_EQ("0 0", var("$r"));
+}
