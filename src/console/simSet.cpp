@@ -164,7 +164,9 @@ void SimSet::writeObject(Stream& stream, U32 tabStop, U32 flags)
 
 SimGroup::SimGroup() : nameDictionary(false) {}
 
-// Members leave the name dictionary, then are destroyed from the highest id down.
+// Members leave the name dictionary, then are destroyed from the highest id
+// down. A member whose own deletion is under way (its onRemove deleted this
+// group) only leaves: that deletion destroys it.
 SimGroup::~SimGroup()
 {
    for (SimObject* member : objectList)
@@ -174,7 +176,8 @@ SimGroup::~SimGroup()
    for (U32 i = sorted.size(); i-- > 0;)
    {
       sorted[i]->mGroup = nullptr;
-      delete sorted[i];
+      if (!sorted[i]->isDeleted())
+         delete sorted[i];
    }
 }
 

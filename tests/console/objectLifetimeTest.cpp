@@ -36,6 +36,7 @@ protected:
            "function Pair::onRemove(%this) {"
            "   $pairRemoves++;"
            "   if (isObject(%this.partner)) %this.partner.delete(); }"
+           "function Wrecker::onRemove(%this) { %this.getGroup().delete(); }"
            "function Doomed::suicide(%this) { %this.delete(); return \"after\"; }"
            "function Doomed::relay(%this) { %r = %this.suicide(); return %r @ \"-\" @ isObject(%this); }");
    }
@@ -94,6 +95,17 @@ TEST_F(ObjectLifetime, AMemberDeletingAHigherSiblingThatAlreadyWent)
         "$g.delete();"
         "$r = isObject($a) SPC isObject($b);");
    EXPECT_EQ("0 0", var("$r"));
+}
+
+TEST_F(ObjectLifetime, AMemberDeletingItsGroupWhileItIsDeleted)
+{
+   eval("$g = new SimGroup() {"
+        "   new ScriptObject(WreckA) { class = Wrecker; };"
+        "   new ScriptObject(WreckB);"
+        "};"
+        "WreckA.delete();"
+        "$r = isObject($g) SPC isObject(WreckA) SPC isObject(WreckB);");
+   EXPECT_EQ("0 0 0", var("$r"));
 }
 
 // --- objects deleting each other from onRemove --------------------------------------------
