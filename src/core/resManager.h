@@ -202,10 +202,19 @@ public:
    // writes is known at once; with append the file is kept and the stream
    // placed at its end. False (nothing opened) without a manager.
    static bool openFileForWrite(FileStream& stream, const char* fullPath, bool append = false);
+   // Makes a file that was just written on disk at fullPath a known plain
+   // file (openForWrite does so for the files it opens).
+   void addWrittenFile(const char* fullPath);
    // The one containment check for every path the client writes: false for
    // null or "", an absolute path, a drive letter or any ':', a backslash, and
    // any "." or ".." part, so that the path stays below the working directory.
    static bool isWritablePath(const char* path);
+   // True when the path lies below one of the mod paths (ignoring case, as
+   // look-ups do) and names something there. Names from a peer must pass
+   // this and isWritablePath before they are used.
+   bool isBelowModPath(const char* path) const;
+   // True when the name's text from its last '.' is the extension, ignoring case.
+   static bool hasExtension(const char* name, const char* extension);
 
    // --- loading and locking -----------------------------------------------------------
    // Loads once and takes a lock; null without an entry or when the create

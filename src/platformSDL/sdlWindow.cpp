@@ -9,12 +9,14 @@
 #include "platformSDL/sdlInternal.h"
 
 #include "console/console.h"
+#include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
 #include "platform/platformInput.h"
 #include "platform/platformProcess.h"
 #include "platform/platformTimer.h"
+#include "platformSDL/dInputManager.h"
 #include "platformSDL/winConsole.h"
 
 #include <cstdio>
@@ -174,6 +176,7 @@ void Platform::shutdown()
    lockMouse(false);
    delete WindowsConsole;
    WindowsConsole = nullptr;
+   GFXDevice::destroyAll();
    destroyWindow();
    SDLPlatform::stopVideo();
    gSDLPlatform.cursorHidden = false;
@@ -181,7 +184,11 @@ void Platform::shutdown()
 
 void Platform::process()
 {
-   SDLPlatform::cursorStep();
+   // The acquired mouse reports relative moves; its cursor stays centred.
+   if (SDLInput::mouseAcquired())
+      SDLPlatform::centreCursor();
+   else
+      SDLPlatform::cursorStep();
    if (WindowsConsole)
       WindowsConsole->process();
    postPendingQuit();
@@ -322,6 +329,17 @@ void Platform::lockMouse(bool locked)
 bool Platform::isMouseLocked()
 {
    return gSDLPlatform.mouseLocked;
+}
+
+void SDLPlatform::centreCursor()
+{
+   if (!gSDLPlatform.window)
+      return;
+   S32 x, y, centreX, centreY;
+   SDL_GetMouseState(&x, &y);
+   centreOfClient(&centreX, &centreY);
+   if (x != centreX || y != centreY)
+      SDL_WarpMouseInWindow(gSDLPlatform.window, centreX, centreY);
 }
 
 void SDLPlatform::cursorStep()
