@@ -585,20 +585,25 @@ void fileObject(SimObject* object, bool isRoot)
    Interpreter::intStack().push(object->getId());
 }
 
-// An object that its own onAdd (or anything it calls) deleted counts as a
-// failed registration: the safe pointer tells.
-bool registerAndPreload(const Run& run, U32 at, SimObjectPtr<SimObject>& object)
+// A failed registration leaves an unregistered object for its creator to
+// delete. An object that its own onAdd (or anything that runs) deleted
+// counts as failed too: the safe pointer, cleared when the object goes,
+// tells after a registration that answered true.
+bool registerAndPreload(const Run& run, U32 at, SimObject* object)
 {
    if (!object->isProperlyAdded() && !object->registerObject())
    {
-      if (!object) return false;
       Con::warnf("%s: Register object failed for object %s of class %s.", run.fileLine(at),
                  nameOr(object->getName()), object->getClassName());
-      delete object.getObject();
+      delete object;
       return false;
    }
-   if (!object) return false;
-   SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(object.getObject());
+   return true;
+}
+
+bool preloadDataBlock(const Run& run, U32 at, SimObject* object)
+{
+   SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(object);
    char error[256] = {};
    if (dataBlock && !dataBlock->preload(false, error))
    {
@@ -619,7 +624,8 @@ void registerObject(Run& run, U32 at)
    SimObjectPtr<SimObject> object = run.building.back().object;
    U32 failIp = run.building.back().failIp;
    run.building.pop_back();
-   if (!object || !registerAndPreload(run, at, object))
+   if (!object || !registerAndPreload(run, at, object) || !object ||
+       !preloadDataBlock(run, at, object))
    {
       run.ip = failIp;
       return;
