@@ -192,12 +192,20 @@ private:
       return mData.ConsumeBool() ? pick(kNames) : "";
    }
 
+   // A name, sometimes with the object whose fields the new one copies.
+   std::string objectNameAndParent()
+   {
+      std::string name = objectName();
+      return mData.ConsumeIntegralInRange(0, 3) ? name : name + " : " + pick(kNames);
+   }
+
    std::string newObject(const Scope& scope, U32 nesting)
    {
       static const char* const kKinds[] = {"ScriptObject", "ScriptObject", "ScriptGroup",
                                            "SimGroup", "SimSet"};
       const char* kind = pick(kKinds);
-      std::string text = std::string("new ") + kind + "(" + objectName() + ") {" + fields(scope);
+      std::string text =
+         std::string("new ") + kind + "(" + objectNameAndParent() + ") {" + fields(scope);
       // Children of an object that is no set land in the root group.
       if (nesting < 2)
          for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 2); count--;)
@@ -205,10 +213,13 @@ private:
       return text + " }";
    }
 
+   // Mostly real datablocks; sometimes a class that is none, or a name that
+   // an object of another class holds.
    std::string dataBlock()
    {
-      static const char* const kData[] = {"FzData0", "FzData1"};
-      return std::string("datablock SimDataBlock(") + pick(kData) + ") { level = " +
+      static const char* const kData[] = {"FzData0", "FzData1", "FzData0", "FzN0"};
+      static const char* const kDataClasses[] = {"SimDataBlock", "SimDataBlock", "ScriptObject"};
+      return std::string("datablock ") + pick(kDataClasses) + "(" + pick(kData) + ") { level = " +
              number(0, 9) + "; };";
    }
 
