@@ -208,6 +208,10 @@ public:
    virtual void endScene();
    virtual void swapBuffers() = 0;
    bool canCurrentlyRender() const { return mCanCurrentlyRender; }
+   // The size in pixels of what a frame draws into now: colour target 0, or
+   // the back buffer (the video mode's size in the base). 0 x 0 while no
+   // frame can be shown, such as while the window is minimised.
+   virtual Point2I getTargetSize() const;
 
    // Each draw of a back end first calls updateStates when isStateDirty.
    virtual void drawPrimitive(GFXPrimitiveType type, U32 startVertex, U32 primitiveCount) = 0;

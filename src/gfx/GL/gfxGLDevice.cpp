@@ -397,6 +397,13 @@ RectI GFXGLDevice::getTargetRect() const
                 S32(std::max(1u, target.texture->getTextureHeight() >> level)));
 }
 
+Point2I GFXGLDevice::getTargetSize() const
+{
+   if (Platform::isWindowMinimized())
+      return Point2I(0, 0);
+   return getTargetRect().extent;
+}
+
 void GFXGLDevice::setScissorToTarget()
 {
    const RectI rect = getTargetRect();
@@ -534,6 +541,7 @@ void GFXGLDevice::swapBuffers()
                              GLint(mBackBufferHeight), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                              same ? GL_NEAREST : GL_LINEAR);
       PlatformGL::swapBuffers();
+      ++mPresentedFrames;
    }
    // The processor waits for the frame instead of queuing more.
    if (Con::getBoolVariable("$pref::Video::killFramesAhead", false))
