@@ -75,6 +75,9 @@ const char* errorName(GLenum error)
    }
 }
 
+// Renderers that rasterise on the processor.
+const char* const kSoftwareRenderers[] = {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"};
+
 [[noreturn]] void failInit(const std::string& reason)
 {
    const std::string text =
@@ -202,6 +205,29 @@ void GFXGLDevice::readCapabilities()
 #endif
 }
 
+bool GFXGLDevice::isSoftwareRenderer(const char* renderer)
+{
+   for (const char* name : kSoftwareRenderers)
+      if (renderer && strFindSubstring(renderer, name))
+         return true;
+   return false;
+}
+
+// A renderer without graphics hardware draws everything on the processor:
+// the player is told once (on the console: a box nobody can close would
+// stop unattended runs on such drivers).
+void GFXGLDevice::warnOfSoftwareRendering()
+{
+   if (!isSoftwareRenderer(glString(GL_RENDERER)) ||
+       Con::getBoolVariable("$pref::Video::SoftwareWarningDisplayed", false))
+      return;
+   Con::warnf("Due to missing capabilities on your video card some graphics processing functions "
+              "will be done in software.\nThis may have a negative effect on the game's "
+              "performance. Lowering graphics quality settings might reduce the impact "
+              "somewhat.");
+   Con::setBoolVariable("$pref::Video::SoftwareWarningDisplayed", true);
+}
+
 // OpenGL 4.5 hardware draws everything Direct3D 9's last shader model does.
 void GFXGLDevice::detectShaderVersion()
 {
@@ -262,6 +288,7 @@ void GFXGLDevice::init(const GFXVideoMode& mode)
 {
    createContext(mode);
    readCapabilities();
+   warnOfSoftwareRendering();
    setInitialGLState();
    makeBackBuffer(mode);
    mTextureManager.reset(new GFXGLTextureManager(this));

@@ -64,6 +64,9 @@ public:
    static std::vector<std::string> findMissingExtensions(
        S32 version, const std::function<bool(const char*)>& hasExtension);
 
+   // Whether the GL_RENDERER string names a renderer that draws on the processor.
+   static bool isSoftwareRenderer(const char* renderer);
+
    // --- GFXDevice ----------------------------------------------------------------------
    void init(const GFXVideoMode& mode) override;
    void enumerateVideoModes() override;
@@ -191,6 +194,7 @@ private:
    // gfxGLDevice.cpp: context, back buffer, frames
    void createContext(const GFXVideoMode& mode);
    void readCapabilities();
+   void warnOfSoftwareRendering();
    void detectShaderVersion();
    void setInitialGLState();
    void makeBackBuffer(const GFXVideoMode& mode);
