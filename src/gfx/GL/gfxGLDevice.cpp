@@ -407,9 +407,20 @@ void GFXGLDevice::copyBackBuffer()
    const RectI from = getTargetRect();
    glNamedFramebufferTexture(mCopyFramebuffers[0], GL_COLOR_ATTACHMENT0, sourceName, level);
    glNamedFramebufferTexture(mCopyFramebuffers[1], GL_COLOR_ATTACHMENT0, target->getGLName(), 0);
-   glBlitNamedFramebuffer(mCopyFramebuffers[0], mCopyFramebuffers[1], 0, 0, from.extent.x,
-                          from.extent.y, 0, 0, GLint(target->getTextureWidth()),
-                          GLint(target->getTextureHeight()), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+   const GLint to[4] = {0, 0, GLint(target->getTextureWidth()), GLint(target->getTextureHeight())};
+   blitColor(mCopyFramebuffers[1], from.extent.x, from.extent.y, to, GL_NEAREST);
+}
+
+// Copies what is attached to the first copy framebuffer, from (0, 0) to
+// (width, height), onto the rectangle to (x0, y0, x1, y1) of the framebuffer.
+// Copies are no drawing: the scissor rectangle does not cut them.
+void GFXGLDevice::blitColor(GLuint framebuffer, GLint width, GLint height, const GLint to[4],
+                            GLenum filter)
+{
+   glDisable(GL_SCISSOR_TEST);
+   glBlitNamedFramebuffer(mCopyFramebuffers[0], framebuffer, 0, 0, width, height, to[0], to[1],
+                          to[2], to[3], GL_COLOR_BUFFER_BIT, filter);
+   applyStateValue(GFXRSScissorTestEnable, mRenderStateValues[GFXRSScissorTestEnable]);
 }
 
 // --- render targets and depth-stencil ----------------------------------------------------------
@@ -564,9 +575,9 @@ void GFXGLDevice::swapBuffers()
       // The back buffer's first row is the top one; the window's is the bottom.
       glNamedFramebufferTexture(mCopyFramebuffers[0], GL_COLOR_ATTACHMENT0, mBackBufferColor, 0);
       const bool same = U32(width) == mBackBufferWidth && U32(height) == mBackBufferHeight;
-      glBlitNamedFramebuffer(mCopyFramebuffers[0], 0, 0, 0, GLint(mBackBufferWidth),
-                             GLint(mBackBufferHeight), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                             same ? GL_NEAREST : GL_LINEAR);
+      const GLint to[4] = {0, height, width, 0};
+      blitColor(0, GLint(mBackBufferWidth), GLint(mBackBufferHeight), to,
+                same ? GL_NEAREST : GL_LINEAR);
       PlatformGL::swapBuffers();
       ++mPresentedFrames;
    }

@@ -199,6 +199,7 @@ private:
    void setInitialGLState();
    void makeBackBuffer(const GFXVideoMode& mode);
    void releaseBackBuffer();
+   void blitColor(GLuint framebuffer, GLint width, GLint height, const GLint to[4], GLenum filter);
    void applySwapInterval();
    void makeCardProfiler();
    void releaseDeviceObjects();
