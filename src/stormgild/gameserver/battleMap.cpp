@@ -291,6 +291,10 @@ const BattleMapConvergence& BattleMap::findConvergence(S32 convergenceId) const
 }
 
 // --- updates ---------------------------------------------------------------------------
+//
+// The screens and scripts they call may delete the map: where more of the map
+// is used after such a call, it is watched and nothing of it is touched once
+// it is gone.
 
 void BattleMap::processMessage(const BattleMapMessage& message)
 {
@@ -329,8 +333,6 @@ void BattleMap::processMessage(const BattleMapMessage& message)
    }
 }
 
-// The screens and scripts called here may delete the map: it is watched
-// across each call and nothing of it is touched once it is gone.
 void BattleMap::enterZone(BattleMapZoneEnteredData* payload)
 {
    SimObjectPtr<BattleMap> self(this);
@@ -437,17 +439,21 @@ void BattleMap::onConvergenceNotifications(const BattleMapConvergenceNotificatio
 {
    if (!payload)
       return;
+   SimObjectPtr<BattleMap> self(this);
    for (const auto& entry : payload->notifications)
    {
       if (auto cap = std::dynamic_pointer_cast<ConvergenceTerritoryCapNotification>(entry))
       {
          mTerritoryCapNotification = cap;
          getWorldMapScreens().setClaimCap(cap->claimCap, cap->claimCount);
-         getWorldMapScreens().updateConquestStatus();
+         if (self)
+            getWorldMapScreens().updateConquestStatus();
       }
       else if (auto membership =
                    std::dynamic_pointer_cast<ConvergenceMembershipNotification>(entry))
          mMembershipNotification = membership;
+      if (!self)
+         return;
    }
 }
 

@@ -348,6 +348,23 @@ TEST_F(BattleMapMessages, BodiesCutShortOrCountingPastTheirEndAreRefused)
    }
 }
 
+TEST_F(BattleMapMessages, AScreenMayDeleteTheMapWhileItIsTold)
+{
+   for (const char* deletingCall : {"setZone 1", "setClaimCap 5 3"})
+   {
+      deliver({"bm05_init.bin"});
+      screens.after = [&](const std::string& call)
+      {
+         if (call == deletingCall)
+            map->deleteObject();
+      };
+      deliver({"bm06_zone.bin", "bm16_notifications.bin"});
+      screens.after = nullptr;
+      EXPECT_TRUE(map.isNull()) << deletingCall;
+      EXPECT_EQ(deletingCall, screens.calls.back());
+   }
+}
+
 TEST(BattleMapUser, IconSpotsComeFromOneGeneratorSeededCafeBabe)
 {
    BattleMapUser::getIconGenerator().setSeed(S32(0xCAFEBABE));

@@ -430,3 +430,29 @@ TEST_F(BattleMapRequests, AMapWithoutAZoneAnswersItsDefaults)
    EXPECT_TRUE(server.sent().empty());
    empty->deleteObject();
 }
+
+TEST_F(BattleMapRequests, TheShippedPhrasesHoldEveryWorldMapText)
+{
+   for (const char* language : {"en", "de"})
+   {
+      records::loadShippedPhrases(language);
+      for (S32 id : {1, 2})
+      {
+         screens.selected = id;
+         setState(id, Contested, 7, 44);
+         auto info = std::make_shared<BattleMapTerritoryInfoData>();
+         info->territoryId = id;
+         info->status = Contested;
+         info->contester = std::make_shared<BattleMapUserInfoData>();
+         info->contester->chancellor = info->contester->archmage = info->contester->warlord = true;
+         map->onTerritoryInfo(info);
+         const TerritoryInfoView& view = screens.territoryInfo;
+         for (const std::string& text : {view.stateText, view.attackError, view.abandonError})
+            EXPECT_EQ(std::string::npos, text.find('!')) << language << ": " << text;
+         EXPECT_EQ(3u, view.firstUser.titles.size());
+      }
+      map->getCurrentZone()->minRating = 5000;
+      map->contest(3);
+      EXPECT_EQ(std::string::npos, screens.calls.back().find('!')) << screens.calls.back();
+   }
+}

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -70,50 +71,58 @@ public:
    S32 getSelectedTerritory() const override { return selected; }
    void setZone(const std::shared_ptr<BattleMapZone>& zone) override
    {
-      calls.push_back("setZone " + std::to_string(zone->id));
+      record("setZone " + std::to_string(zone->id));
    }
    void territoryChanged(S32 oldOwner, const std::shared_ptr<BattleMapTerritory>& t) override
    {
-      calls.push_back("territoryChanged " + std::to_string(oldOwner) + " " + std::to_string(t->id));
+      record("territoryChanged " + std::to_string(oldOwner) + " " + std::to_string(t->id));
    }
-   void refreshMinimap() override { calls.push_back("refreshMinimap"); }
-   void updateConquestStatus() override { calls.push_back("updateConquestStatus"); }
+   void refreshMinimap() override { record("refreshMinimap"); }
+   void updateConquestStatus() override { record("updateConquestStatus"); }
    void setClaimCap(U32 cap, U32 count) override
    {
-      calls.push_back("setClaimCap " + std::to_string(cap) + " " + std::to_string(count));
+      record("setClaimCap " + std::to_string(cap) + " " + std::to_string(count));
    }
    void showTerritoryInfo(const TerritoryInfoView& view) override
    {
-      calls.push_back("showTerritoryInfo " + std::to_string(view.territoryId));
+      record("showTerritoryInfo " + std::to_string(view.territoryId));
       territoryInfo = view;
    }
-   void showPatriaTerritoryInfo(const TerritoryPanelRecord& record) override
+   void showPatriaTerritoryInfo(const TerritoryPanelRecord& shown) override
    {
-      calls.push_back("showPatriaTerritoryInfo " + std::to_string(record.territoryId));
-      panel = record;
+      record("showPatriaTerritoryInfo " + std::to_string(shown.territoryId));
+      panel = shown;
    }
    void showLobbyMessageBox(const std::string& caption, const std::string& text) override
    {
-      calls.push_back("lobbyBox " + caption + "|" + text);
+      record("lobbyBox " + caption + "|" + text);
    }
    void setPatriaMap(const std::shared_ptr<PatriaMap>& map) override
    {
-      calls.push_back("setPatriaMap");
+      record("setPatriaMap");
       patriaMap = map;
    }
    void enterPatriaZone(S32 territoryId, const std::shared_ptr<PatriaMapZone>& zone) override
    {
-      calls.push_back("enterPatriaZone " + std::to_string(territoryId) + " " +
-                      std::to_string(zone->id));
+      record("enterPatriaZone " + std::to_string(territoryId) + " " + std::to_string(zone->id));
    }
    void showDialog(const std::string& first, const std::string& second, const std::string& third,
                    const std::string& fourth) override
    {
-      calls.push_back("dialog " + first + "|" + second + "|" + third + "|" + fourth);
+      record("dialog " + first + "|" + second + "|" + third + "|" + fourth);
+   }
+
+   void record(const std::string& call)
+   {
+      calls.push_back(call);
+      if (after)
+         after(call);
    }
 
    S32 selected = -1;
    std::vector<std::string> calls;
+   // Runs after each call is recorded (a screen that deletes the map).
+   std::function<void(const std::string&)> after;
    TerritoryInfoView territoryInfo;
    TerritoryPanelRecord panel;
    std::shared_ptr<PatriaMap> patriaMap;
@@ -173,12 +182,12 @@ protected:
    {
       startConsoleAndSimulation();
       registerWorldMapMessages();
-      loadProbePhrases();
    }
    static void TearDownTestSuite() { stopConsoleAndSimulation(); }
 
    void SetUp() override
    {
+      loadProbePhrases();
       setWorldMapScreens(&screens);
       setWorldMapServer(&server);
       testClock() = 1000000;
