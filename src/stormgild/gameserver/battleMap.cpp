@@ -135,13 +135,9 @@ void BattleMapZone::unpack(NetworkStream& stream)
    secondText = stream.readString();
    minRating = stream.readS32();
    maxRating = stream.readS32();
-   U32 count = stream.readSignedShortCount(BattleMapTerritory::MinRecordBytes);
-   for (U32 i = 0; i < count; ++i)
-   {
-      auto territory = std::make_shared<BattleMapTerritory>();
-      territory->unpack(stream);
-      territories.emplace(U8(territory->id), territory);
-   }
+   readRecords<BattleMapTerritory>(
+       stream, stream.readSignedShortCount(BattleMapTerritory::MinRecordBytes),
+       [this](const auto& territory) { territories.emplace(U8(territory->id), territory); });
 }
 
 std::shared_ptr<BattleMapTerritory> BattleMapZone::findTerritory(S32 territoryId) const
@@ -223,13 +219,8 @@ void BattleMap::unpack(NetworkStream& stream)
 {
    mWidth = stream.readU16();
    mHeight = stream.readU16();
-   U32 count = stream.readSignedShortCount(BattleMapZone::MinRecordBytes);
-   for (U32 i = 0; i < count; ++i)
-   {
-      auto zone = std::make_shared<BattleMapZone>();
-      zone->unpack(stream);
-      mZones.emplace(zone->id, zone);
-   }
+   readRecords<BattleMapZone>(stream, stream.readSignedShortCount(BattleMapZone::MinRecordBytes),
+                              [this](const auto& zone) { mZones.emplace(zone->id, zone); });
 }
 
 void BattleMap::logSummary() const

@@ -29,22 +29,7 @@ template <class T> std::shared_ptr<T> readOptional(NetworkStream& stream)
 
 // --- the message ---------------------------------------------------------------------------
 
-void BattleMapMessage::pack(BufferStream& body) const
-{
-   body.writeU8(U8(mKind));
-   if (mPayload)
-      mPayload->pack(body);
-}
-
-void BattleMapMessage::unpack(NetworkStream& stream)
-{
-   mKind = stream.readU8();
-   mPayload = makePayload(mKind);
-   if (mPayload)
-      mPayload->unpack(stream);
-}
-
-std::shared_ptr<BattleMapMessageData> BattleMapMessage::makePayload(S32 kind)
+std::shared_ptr<BattleMapMessageData> BattleMapMessage::makePayload(S32 kind) const
 {
    switch (kind)
    {
@@ -78,11 +63,6 @@ std::shared_ptr<BattleMapMessageData> BattleMapMessage::makePayload(S32 kind)
 void BattleMapMoveData::pack(BufferStream& body) const
 {
    body.writeU16(U16(zoneId));
-}
-
-void BattleMapTerritoryRequestData::pack(BufferStream& body) const
-{
-   body.writeU32(U32(territoryId));
 }
 
 // --- Init ----------------------------------------------------------------------------
@@ -136,13 +116,9 @@ void BattleMapZoneEnteredData::unpack(NetworkStream& stream)
       convergence.unpack(stream);
       convergences.emplace(convergence.id, convergence);
    }
-   count = stream.readSignedByteCount(BattleMapTerritoryStateData::MinRecordBytes);
-   for (U32 i = 0; i < count; ++i)
-   {
-      auto state = std::make_shared<BattleMapTerritoryStateData>();
-      state->unpack(stream);
-      states.push_back(state);
-   }
+   readRecords<BattleMapTerritoryStateData>(
+       stream, stream.readSignedByteCount(BattleMapTerritoryStateData::MinRecordBytes),
+       [this](const auto& state) { states.push_back(state); });
 }
 
 // The users of the zone (userZone its id) or those outside it (-1).

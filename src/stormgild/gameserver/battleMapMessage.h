@@ -57,7 +57,7 @@
 
 #include "core/color.h"
 #include "stormgild/gameserver/battleMap.h"
-#include "stormgild/gameserver/networkMessage.h"
+#include "stormgild/gameserver/payloadMessage.h"
 
 #include <list>
 #include <memory>
@@ -66,15 +66,8 @@
 
 namespace Thaumarchs::GameServer
 {
-// Base of the payloads. Payloads that only travel to the server write; those
-// that only come from it read.
-class BattleMapMessageData
+class BattleMapMessageData : public MessagePayload
 {
-public:
-   virtual ~BattleMapMessageData() = default;
-   virtual U32 getSizeFigure() const { return 0; }
-   virtual void pack(BufferStream&) const {}
-   virtual void unpack(NetworkStream&) {}
 };
 
 // --- client to server ----------------------------------------------------------------
@@ -88,32 +81,22 @@ public:
    S32 zoneId;
 };
 
-// A request that names one territory.
-class BattleMapTerritoryRequestData : public BattleMapMessageData
+class BattleMapContestData : public TerritoryIdPayload<BattleMapMessageData>
 {
 public:
-   explicit BattleMapTerritoryRequestData(S32 territory) : territoryId(territory) {}
-   U32 getSizeFigure() const override { return 4; }
-   void pack(BufferStream& body) const override;
-   S32 territoryId;
+   using TerritoryIdPayload::TerritoryIdPayload;
 };
 
-class BattleMapContestData : public BattleMapTerritoryRequestData
+class BattleMapTerritoryInfoRequestData : public TerritoryIdPayload<BattleMapMessageData>
 {
 public:
-   using BattleMapTerritoryRequestData::BattleMapTerritoryRequestData;
+   using TerritoryIdPayload::TerritoryIdPayload;
 };
 
-class BattleMapTerritoryInfoRequestData : public BattleMapTerritoryRequestData
+class BattleMapAbandonData : public TerritoryIdPayload<BattleMapMessageData>
 {
 public:
-   using BattleMapTerritoryRequestData::BattleMapTerritoryRequestData;
-};
-
-class BattleMapAbandonData : public BattleMapTerritoryRequestData
-{
-public:
-   using BattleMapTerritoryRequestData::BattleMapTerritoryRequestData;
+   using TerritoryIdPayload::TerritoryIdPayload;
 };
 
 // --- server to client ----------------------------------------------------------------
@@ -324,7 +307,7 @@ public:
    std::vector<std::shared_ptr<BattleMapConvergenceNotificationData>> notifications;
 };
 
-class BattleMapMessage : public NetworkMessage
+class BattleMapMessage : public PayloadMessage<BattleMapMessageData>
 {
 public:
    static constexpr U32 Type = 27;
@@ -348,25 +331,12 @@ public:
       Abandon = 17,
    };
 
-   BattleMapMessage() : NetworkMessage(Type) {}
-   explicit BattleMapMessage(S32 kind, std::shared_ptr<BattleMapMessageData> payload = nullptr)
-       : NetworkMessage(Type), mKind(kind), mPayload(std::move(payload))
+   explicit BattleMapMessage(S32 kind = 0, std::shared_ptr<BattleMapMessageData> payload = nullptr)
+       : PayloadMessage(Type, kind, std::move(payload))
    {
    }
 
-   void pack(BufferStream& body) const override;
-   void unpack(NetworkStream& stream) override;
-   U32 getSizeFigure() const override { return 9 + (mPayload ? mPayload->getSizeFigure() : 0); }
-
-   S32 getKind() const { return mKind; }
-   const std::shared_ptr<BattleMapMessageData>& getPayload() const { return mPayload; }
-   // The payload when it is a T, else null.
-   template <class T> T* getPayloadAs() const { return dynamic_cast<T*>(mPayload.get()); }
-
-private:
-   static std::shared_ptr<BattleMapMessageData> makePayload(S32 kind);
-
-   S32 mKind = 0;
-   std::shared_ptr<BattleMapMessageData> mPayload;
+protected:
+   std::shared_ptr<BattleMapMessageData> makePayload(S32 kind) const override;
 };
 } // namespace Thaumarchs::GameServer

@@ -105,4 +105,17 @@ private:
    std::vector<U8> mBody;
    size_t mBodyPos = 0;
 };
+
+// Reads count records of T, each made fresh, held by a shared pointer and
+// read by its unpack, and hands each to keep (which may drop it).
+template <class T, class Keep>
+void readRecords(NetworkStream& stream, U32 count, Keep keep)
+{
+   for (U32 i = 0; i < count; ++i)
+   {
+      auto record = std::make_shared<T>();
+      record->unpack(stream);
+      keep(record);
+   }
+}
 } // namespace Thaumarchs::GameServer

@@ -11,21 +11,6 @@
 
 namespace Thaumarchs::GameServer
 {
-namespace
-{
-// Reads count records of T into a fresh shared pointer each, handing each to
-// keep (which may drop it).
-template <class T, class Keep> void readRecords(NetworkStream& stream, U32 count, Keep keep)
-{
-   for (U32 i = 0; i < count; ++i)
-   {
-      auto record = std::make_shared<T>();
-      record->unpack(stream);
-      keep(record);
-   }
-}
-} // namespace
-
 // --- records -------------------------------------------------------------------------------
 
 void PatriaMapTerritory::unpack(NetworkStream& stream)
@@ -128,10 +113,7 @@ void PatriaMap::onTerritoryInfo(const std::shared_ptr<PatriaMapTerritoryInfoData
       return;
    if (auto territory = findCurrentTerritory(payload->territoryId))
       territory->info = payload;
-   TerritoryPanelRecord record{payload->territoryId,   payload->description, payload->caption,
-                               payload->iconName,      payload->minLevel,    payload->maxLevel,
-                               payload->territoryType, payload->mobs};
-   getWorldMapScreens().showPatriaTerritoryInfo(record);
+   getWorldMapScreens().showPatriaTerritoryInfo(*payload);
 }
 
 void PatriaMap::requestTerritoryInfo(S32 territoryId)

@@ -89,19 +89,6 @@ public:
    std::vector<std::shared_ptr<PatriaObjectData>> objects;
 };
 
-// What the information window shows of a single-player territory.
-struct TerritoryPanelRecord
-{
-   S32 territoryId = 0;
-   std::string description;
-   std::string caption;
-   std::string iconName;
-   U32 minLevel = 0;
-   U32 maxLevel = 0;
-   U16 territoryType = 0;
-   std::vector<std::shared_ptr<MobDescription>> mobs;
-};
-
 class PatriaMap
 {
 public:

@@ -31,45 +31,23 @@ void PatriaMapTerritoryInfoData::unpack(NetworkStream& stream)
    minLevel = stream.readU32();
    maxLevel = stream.readU32();
    territoryType = stream.readU16();
-   U32 count = stream.readSignedCount(MobDescription::MinRecordBytes);
-   for (U32 i = 0; i < count; ++i)
-   {
-      auto mob = std::make_shared<MobDescription>();
-      mob->unpack(stream);
-      mobs.push_back(mob);
-   }
+   readRecords<MobDescription>(stream, stream.readSignedCount(MobDescription::MinRecordBytes),
+                               [this](const auto& mob) { mobs.push_back(mob); });
 }
 
-void PatriaMapTerritoryRequestData::pack(BufferStream& body) const
+std::shared_ptr<PatriaMapMessageData> PatriaMapMessage::makePayload(S32 kind) const
 {
-   body.writeU32(U32(territoryId));
-}
-
-void PatriaMapMessage::pack(BufferStream& body) const
-{
-   body.writeU8(U8(mKind));
-   if (mPayload)
-      mPayload->pack(body);
-}
-
-void PatriaMapMessage::unpack(NetworkStream& stream)
-{
-   mKind = stream.readU8();
-   switch (mKind)
+   switch (kind)
    {
    case Init:
-      mPayload = std::make_shared<PatriaMapInitData>();
-      break;
+      return std::make_shared<PatriaMapInitData>();
    case ZoneEntered:
-      mPayload = std::make_shared<PatriaMapZoneEnteredData>();
-      break;
+      return std::make_shared<PatriaMapZoneEnteredData>();
    case TerritoryInfo:
-      mPayload = std::make_shared<PatriaMapTerritoryInfoData>();
-      break;
+      return std::make_shared<PatriaMapTerritoryInfoData>();
    default:
-      return;
+      return nullptr;
    }
-   mPayload->unpack(stream);
 }
 
 // --- type 42 -------------------------------------------------------------------------------
@@ -85,25 +63,15 @@ void PatriaSpecialMissionDialogData::show() const
    getWorldMapScreens().showDialog(texts[0], texts[1], texts[2], texts[3]);
 }
 
-void PatriaSpecialMissionMessage::pack(BufferStream& body) const
+std::shared_ptr<PatriaSpecialMissionMessageData>
+PatriaSpecialMissionMessage::makePayload(S32 kind) const
 {
-   body.writeU8(U8(mKind));
-   if (mPayload)
-      mPayload->pack(body);
-}
-
-void PatriaSpecialMissionMessage::unpack(NetworkStream& stream)
-{
-   mKind = stream.readU8();
-   if (mKind != Dialog)
-      return;
-   mPayload = std::make_unique<PatriaSpecialMissionDialogData>();
-   mPayload->unpack(stream);
+   return kind == Dialog ? std::make_shared<PatriaSpecialMissionDialogData>() : nullptr;
 }
 
 void PatriaSpecialMissionMessage::process() const
 {
-   if (mPayload)
-      mPayload->show();
+   if (getPayload())
+      getPayload()->show();
 }
 } // namespace Thaumarchs::GameServer

@@ -21,7 +21,7 @@
 // second, third, fourth text), every other kind nothing.
 #pragma once
 
-#include "stormgild/gameserver/networkMessage.h"
+#include "stormgild/gameserver/payloadMessage.h"
 
 #include <memory>
 #include <string>
@@ -32,15 +32,8 @@ namespace Thaumarchs::GameServer
 class MobDescription;
 class PatriaMap;
 
-// Base of the type 36 payloads. Payloads that only travel to the server
-// write; those that only come from it read.
-class PatriaMapMessageData
+class PatriaMapMessageData : public MessagePayload
 {
-public:
-   virtual ~PatriaMapMessageData() = default;
-   virtual U32 getSizeFigure() const { return 0; }
-   virtual void pack(BufferStream&) const {}
-   virtual void unpack(NetworkStream&) {}
 };
 
 class PatriaMapInitData : public PatriaMapMessageData
@@ -59,10 +52,9 @@ public:
    S32 territoryId = 0;
 };
 
-class PatriaMapTerritoryInfoData : public PatriaMapMessageData
+// What the information window shows of a single-player territory.
+struct TerritoryPanelRecord
 {
-public:
-   void unpack(NetworkStream& stream) override;
    S32 territoryId = 0;
    std::string description;
    std::string caption;
@@ -73,29 +65,26 @@ public:
    std::vector<std::shared_ptr<MobDescription>> mobs;
 };
 
-// A request that names one territory (kinds 6 and 7).
-class PatriaMapTerritoryRequestData : public PatriaMapMessageData
+// The information is the panel's record as it arrives.
+class PatriaMapTerritoryInfoData : public PatriaMapMessageData, public TerritoryPanelRecord
 {
 public:
-   explicit PatriaMapTerritoryRequestData(S32 id) : territoryId(id) {}
-   U32 getSizeFigure() const override { return 4; }
-   void pack(BufferStream& body) const override;
-   S32 territoryId;
+   void unpack(NetworkStream& stream) override;
 };
 
-class PatriaMapTerritoryInfoRequestData : public PatriaMapTerritoryRequestData
+class PatriaMapTerritoryInfoRequestData : public TerritoryIdPayload<PatriaMapMessageData>
 {
 public:
-   using PatriaMapTerritoryRequestData::PatriaMapTerritoryRequestData;
+   using TerritoryIdPayload::TerritoryIdPayload;
 };
 
-class PatriaMapEnterTerritoryData : public PatriaMapTerritoryRequestData
+class PatriaMapEnterTerritoryData : public TerritoryIdPayload<PatriaMapMessageData>
 {
 public:
-   using PatriaMapTerritoryRequestData::PatriaMapTerritoryRequestData;
+   using TerritoryIdPayload::TerritoryIdPayload;
 };
 
-class PatriaMapMessage : public NetworkMessage
+class PatriaMapMessage : public PayloadMessage<PatriaMapMessageData>
 {
 public:
    static constexpr U32 Type = 36;
@@ -109,35 +98,19 @@ public:
       EnterTerritory = 7,
    };
 
-   PatriaMapMessage() : NetworkMessage(Type) {}
-   explicit PatriaMapMessage(S32 kind, std::shared_ptr<PatriaMapMessageData> payload = nullptr)
-       : NetworkMessage(Type), mKind(kind), mPayload(std::move(payload))
+   explicit PatriaMapMessage(S32 kind = 0, std::shared_ptr<PatriaMapMessageData> payload = nullptr)
+       : PayloadMessage(Type, kind, std::move(payload))
    {
    }
 
-   void pack(BufferStream& body) const override;
-   void unpack(NetworkStream& stream) override;
-   U32 getSizeFigure() const override { return 9 + (mPayload ? mPayload->getSizeFigure() : 0); }
-
-   S32 getKind() const { return mKind; }
-   const std::shared_ptr<PatriaMapMessageData>& getPayload() const { return mPayload; }
-   // The payload when it is a T, else null.
-   template <class T> T* getPayloadAs() const { return dynamic_cast<T*>(mPayload.get()); }
-
-private:
-   S32 mKind = 0;
-   std::shared_ptr<PatriaMapMessageData> mPayload;
+protected:
+   std::shared_ptr<PatriaMapMessageData> makePayload(S32 kind) const override;
 };
 
-// Base of the type 42 payloads.
-class PatriaSpecialMissionMessageData
+// Base of the type 42 payloads; none writes anything.
+class PatriaSpecialMissionMessageData : public MessagePayload
 {
 public:
-   virtual ~PatriaSpecialMissionMessageData() = default;
-   virtual U32 getSizeFigure() const { return 0; }
-   // No payload writes anything.
-   virtual void pack(BufferStream&) const {}
-   virtual void unpack(NetworkStream&) {}
    virtual void show() const {}
 };
 
@@ -150,26 +123,17 @@ public:
    std::string texts[4];
 };
 
-class PatriaSpecialMissionMessage : public NetworkMessage
+class PatriaSpecialMissionMessage : public PayloadMessage<PatriaSpecialMissionMessageData>
 {
 public:
    static constexpr U32 Type = 42;
    static constexpr S32 Dialog = 1;
 
-   PatriaSpecialMissionMessage() : NetworkMessage(Type) {}
-   explicit PatriaSpecialMissionMessage(S32 kind) : NetworkMessage(Type), mKind(kind) {}
-
-   void pack(BufferStream& body) const override;
-   void unpack(NetworkStream& stream) override;
-   U32 getSizeFigure() const override { return 9; }
+   explicit PatriaSpecialMissionMessage(S32 kind = 0) : PayloadMessage(Type, kind, nullptr) {}
    // Main thread: shows the payload, if any.
    void process() const;
 
-   S32 getKind() const { return mKind; }
-   const PatriaSpecialMissionMessageData* getPayload() const { return mPayload.get(); }
-
-private:
-   S32 mKind = 0;
-   std::unique_ptr<PatriaSpecialMissionMessageData> mPayload;
+protected:
+   std::shared_ptr<PatriaSpecialMissionMessageData> makePayload(S32 kind) const override;
 };
 } // namespace Thaumarchs::GameServer
