@@ -37,7 +37,7 @@ TEST_F(BattleMapMessages, InitRegistersTheMapKeepingTheFirstZoneAndTerritoryOfEa
    EXPECT_EQ(map.getObject(), BattleMap::findRegistered());
    EXPECT_EQ(6, map->getWidth());
    EXPECT_EQ(4, map->getHeight());
-   EXPECT_EQ((std::vector<S32>{1, 2, 3}), keys(map->getZones()));
+   EXPECT_EQ((std::vector<S32>{1, 2, 3, 4}), keys(map->getZones()));
    std::shared_ptr<BattleMapZone> vale = map->findZone(1);
    EXPECT_EQ("Ashen Vale", vale->name);
    EXPECT_EQ(0x102, vale->gridValue);
@@ -54,13 +54,18 @@ TEST_F(BattleMapMessages, InitRegistersTheMapKeepingTheFirstZoneAndTerritoryOfEa
    EXPECT_EQ(nullptr, vale->findTerritory(257));
    EXPECT_EQ(1, vale->findTerritory(1)->id);
    EXPECT_TRUE(map->findZone(3)->territories.empty()); // count 0xFFFF
-   EXPECT_EQ(nullptr, map->findZone(4));
+   // 258 came first and holds 2's slot: neither id is found there.
+   std::shared_ptr<BattleMapZone> twins = map->findZone(4);
+   EXPECT_EQ(1u, twins->territories.size());
+   EXPECT_EQ(nullptr, twins->findTerritory(2));
+   EXPECT_EQ(nullptr, twins->findTerritory(258));
+   EXPECT_EQ(nullptr, map->findZone(5));
    EXPECT_EQ(nullptr, map->getCurrentZone());
    EXPECT_EQ(-1, map->getAttackedTerritory());
    EXPECT_EQ(ColorI(255, 255, 255, 0), map->getConvergenceColour(12)); // no colours yet
-   EXPECT_EQ((Lines{"Initializing battle map...", "Battle map has 3 zones",
+   EXPECT_EQ((Lines{"Initializing battle map...", "Battle map has 4 zones",
                     "Ashen Vale has 7 territories", "Empty Reach has 0 territories",
-                    "Cinder Isle has 0 territories"}),
+                    "Cinder Isle has 0 territories", "Twin Reach has 1 territories"}),
              capture.at(Con::Normal));
 }
 
@@ -211,6 +216,15 @@ TEST_F(BattleMapMessages, TerritoryStatesMoveTheCaptureTimerAndTheAttackedTerrit
    EXPECT_EQ(nullptr, fought->contesterLooks);
    EXPECT_EQ(-1, map->getAttackedTerritory());
    EXPECT_EQ((Lines{"territoryChanged 0 2", "territoryChanged 0 2"}), screens.calls);
+}
+
+TEST_F(BattleMapMessages, TimersBeyondWhatTheTickCountHoldsStopAtItsLimit)
+{
+   enterAshenVale();
+   setState(3, Contested, 0, 44, 0, 3000000); // about 35 days
+   EXPECT_EQ(S32_MAX, territory(3)->getRemainingMs());
+   setState(3, Battle, 0, 44, 30, 0xFFFFFFFFu);
+   EXPECT_EQ(S32_MAX, territory(3)->getRemainingMs());
 }
 
 TEST_F(BattleMapMessages, TerritoryInformationIsReadCachedAndShown)
