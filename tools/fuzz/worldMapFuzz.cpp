@@ -6,8 +6,9 @@
 // them (a map message other than its Init goes to the map the Inits made);
 // after each the maps answer the look-ups, rules, requests and script
 // methods the screens use, on the territories and zones they hold and on ids
-// they do not. The first frame that cannot be read ends the input. Nothing
-// may crash, hang, leak or read outside its buffers.
+// they do not. The first frame that cannot be read ends the input. There is
+// no connection, so the requests send nothing. Nothing may crash, hang,
+// leak or read outside its buffers.
 #include "console/console.h"
 #include "console/sim.h"
 #include "core/stringTable.h"
@@ -15,12 +16,11 @@
 #include "gameServerFuzzSupport.h"
 #include "stormgild/gameserver/battleMap.h"
 #include "stormgild/gameserver/battleMapMessage.h"
-#include "stormgild/gameserver/bufferStream.h"
 #include "stormgild/gameserver/networkMessage.h"
 #include "stormgild/gameserver/patriaMap.h"
 #include "stormgild/gameserver/patriaMapMessage.h"
 #include "stormgild/gameserver/socket.h"
-#include "stormgild/gameserver/worldMapLinks.h"
+#include "stormgild/gameserver/worldMapScreens.h"
 
 #include <exception>
 #include <memory>
@@ -29,35 +29,35 @@ using namespace Thaumarchs::GameServer;
 
 namespace
 {
-// Packs what the maps send, as the controller would before writing it.
-class PackingServer : public WorldMapServer
-{
-public:
-   S32 getRating() const override { return rating; }
-   void sendBattleMapMessage(const BattleMapMessage& message) override { pack(message); }
-   void sendPatriaMapMessage(const PatriaMapMessage& message) override { pack(message); }
-
-   S32 rating = 1200;
-
-private:
-   static void pack(const NetworkMessage& message)
-   {
-      BufferStream body;
-      message.pack(body);
-   }
-};
-
-// Selects the territory of the last information received, so that the
-// information reaches the view.
-class SelectingScreens : public WorldMapScreens
+// The island map with the territory of the last information received
+// selected, so that the information reaches the view; the other screens
+// take what they are told.
+class Screen : public SimObject,
+               public IslandMapScreen,
+               public PveIslandMapScreen,
+               public LobbyMinimapScreen,
+               public PatriaInfoScreen,
+               public ConquestStatusScreen,
+               public MessageBoxFrame
 {
 public:
    S32 getSelectedTerritory() const override { return selected; }
-   S32 selected = -1;
-};
+   void setZone(const std::shared_ptr<BattleMapZone>&) override {}
+   void territoryChanged(S32, const std::shared_ptr<BattleMapTerritory>&) override {}
+   void setPatriaMap(const std::shared_ptr<PatriaMap>&) override {}
+   void enterZone(S32, const std::shared_ptr<PatriaMapZone>&) override {}
+   void refresh() override {}
+   void showTerritoryInfo(const TerritoryInfoView&) override {}
+   void showPatriaTerritoryInfo(const TerritoryPanelRecord&) override {}
+   void setClaimCap(U32, U32) override {}
+   void update() override {}
+   void showMessageBox(const std::string&, const std::string&, const std::string&,
+                       const std::string&) override
+   {
+   }
 
-PackingServer gServer;
-SelectingScreens gScreens;
+   static inline S32 selected = -1;
+};
 
 const S32 kStrangeIds[] = {-1, 0, 1, 255, 256, 0x7FFFFFFF};
 
@@ -112,7 +112,7 @@ void handle(NetworkMessage& message, Maps& maps)
    if (auto* battle = dynamic_cast<BattleMapMessage*>(&message))
    {
       if (auto* info = battle->getPayloadAs<BattleMapTerritoryInfoData>())
-         gScreens.selected = info->territoryId;
+         Screen::selected = info->territoryId;
       handleBattleMapMessage(*battle, maps.battle);
       if (maps.battle)
          exerciseBattleMap(*maps.battle);
@@ -156,9 +156,9 @@ bool setUp()
    Con::init();
    Sim::init();
    quietConsole();
-   registerWorldMapMessages();
-   setWorldMapServer(&gServer);
-   setWorldMapScreens(&gScreens);
+   for (const char* name : {"IslandMap", "PveIslandMap", "LobbyMinimap", "GuiEventList",
+                            "GUI_L_ConquestStatus", "GUI_Lobby"})
+      (new Screen)->registerObject(name);
    return true;
 }
 } // namespace
@@ -175,6 +175,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       readFrames(socket);
    }
    ::close(ends[1]);
-   gScreens.selected = -1;
+   Screen::selected = -1;
    return 0;
 }

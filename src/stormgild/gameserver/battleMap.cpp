@@ -9,7 +9,7 @@
 #include "platform/platformTimer.h"
 #include "stormgild/gameserver/battleMapMessage.h"
 #include "stormgild/gameserver/networkStream.h"
-#include "stormgild/gameserver/worldMapLinks.h"
+#include "stormgild/gameserver/worldMapScreens.h"
 
 #include <algorithm>
 #include <mutex>
@@ -332,7 +332,8 @@ void BattleMap::enterZone(BattleMapZoneEnteredData* payload)
       if (!mCurrentZone)
          return;
       std::shared_ptr<BattleMapZone> zone = mCurrentZone;
-      getWorldMapScreens().setZone(zone);
+      if (IslandMapScreen* island = findIslandMap())
+         island->setZone(zone);
       if (!self)
          return;
       const std::string id = std::to_string(zone->id);
@@ -353,11 +354,13 @@ void BattleMap::enterZone(BattleMapZoneEnteredData* payload)
    payload->convergences.clear();
    rebuildConvergences();
    zone->applyTerritoryStates(payload->states);
-   getWorldMapScreens().setZone(zone);
+   if (IslandMapScreen* island = findIslandMap())
+      island->setZone(zone);
    if (!self)
       return;
    zone->applyTerritoryStates(payload->states);
-   getWorldMapScreens().refreshMinimap();
+   if (LobbyMinimapScreen* minimap = findLobbyMinimap())
+      minimap->refresh();
 }
 
 void BattleMap::rebuildConvergences()
@@ -423,7 +426,8 @@ void BattleMap::onTerritoryState(const BattleMapTerritoryStateData* payload)
       mAttackedTerritory = territory->id;
    else if (mAttackedTerritory == territory->id)
       mAttackedTerritory = -1;
-   getWorldMapScreens().territoryChanged(oldOwner, territory);
+   if (IslandMapScreen* island = findIslandMap())
+      island->territoryChanged(oldOwner, territory);
 }
 
 void BattleMap::onConvergenceNotifications(const BattleMapConvergenceNotification* payload)
@@ -436,9 +440,11 @@ void BattleMap::onConvergenceNotifications(const BattleMapConvergenceNotificatio
       if (auto cap = std::dynamic_pointer_cast<ConvergenceTerritoryCapNotification>(entry))
       {
          mTerritoryCapNotification = cap;
-         getWorldMapScreens().setClaimCap(cap->claimCap, cap->claimCount);
-         if (self)
-            getWorldMapScreens().updateConquestStatus();
+         if (PatriaInfoScreen* window = findPatriaInfo())
+            window->setClaimCap(cap->claimCap, cap->claimCount);
+         ConquestStatusScreen* status = self ? findConquestStatus() : nullptr;
+         if (status)
+            status->update();
       }
       else if (auto membership =
                    std::dynamic_pointer_cast<ConvergenceMembershipNotification>(entry))

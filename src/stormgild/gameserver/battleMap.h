@@ -5,7 +5,7 @@
 // in, the users present there, territory states and convergence
 // notifications (battleMapMessage.h). The map is one script object
 // registered as "BattleMap"; the lobby's screens read it and are told of
-// changes through WorldMapScreens (worldMapLinks.h).
+// changes through the interfaces of worldMapScreens.h.
 //
 // Identifiers: zone ids are u16 taken as signed; territory ids are u32 but
 // a zone keys its territories by the id's low byte, so only ids 0..255 can

@@ -11,6 +11,8 @@ namespace Thaumarchs::GameServer
 {
 namespace
 {
+const MessageRegistration<BattleMapMessage> gBattleMapMessage;
+
 // The smallest record of each kind that travels in a counted list.
 constexpr U32 ConvergenceTextMinBytes = 2;
 constexpr U32 NotificationMinBytes = 1;

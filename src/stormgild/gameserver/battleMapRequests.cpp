@@ -6,8 +6,9 @@
 #include "platform/platformString.h"
 #include "stormgild/gameserver/battleMap.h"
 #include "stormgild/gameserver/battleMapMessage.h"
+#include "stormgild/gameserver/serverCoupling.h"
 #include "stormgild/gameserver/territoryInfoView.h"
-#include "stormgild/gameserver/worldMapLinks.h"
+#include "stormgild/gameserver/worldMapScreens.h"
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/scriptResult.h"
 
@@ -15,16 +16,24 @@ namespace Thaumarchs::GameServer
 {
 namespace
 {
+// A failed send closes the connection, which deletes the map: nothing of the
+// map is used after a send.
 void send(S32 kind, std::shared_ptr<BattleMapMessageData> payload = nullptr)
 {
-   if (WorldMapServer* server = getWorldMapServer())
-      server->sendBattleMapMessage(BattleMapMessage(kind, std::move(payload)));
+   if (ServerCoupling* coupling = ServerCoupling::findInstance())
+      coupling->sendBattleMapMessage(BattleMapMessage(kind, std::move(payload)));
 }
 
 S32 playerRating()
 {
-   WorldMapServer* server = getWorldMapServer();
-   return server ? server->getRating() : 0;
+   ServerCoupling* coupling = ServerCoupling::findInstance();
+   return coupling ? coupling->getRating() : 0;
+}
+
+void showLobbyMessageBox(const std::string& caption, const std::string& text)
+{
+   if (MessageBoxFrame* lobby = findLobbyFrame())
+      lobby->showMessageBox(caption, text, "", "");
 }
 
 std::string phrase(const char* id)
@@ -59,7 +68,7 @@ void BattleMap::contest(S32 territoryId)
    LocalizedText text(LanguageParser::getInstance(),
                       tooLow ? "battlemap_ratingtoolow" : "battlemap_ratingtoohigh");
    text.addIntArg(tooLow ? zone.minRating : zone.maxRating);
-   getWorldMapScreens().showLobbyMessageBox(phrase("battlemap_ratingoutofrange"), text.format());
+   showLobbyMessageBox(phrase("battlemap_ratingoutofrange"), text.format());
 }
 
 void BattleMap::abandon(S32 territoryId)
@@ -136,7 +145,8 @@ bool BattleMap::isTerritoryAttackable(S32 territoryId) const
 void BattleMap::onTerritoryInfo(const std::shared_ptr<BattleMapTerritoryInfoData>& payload)
 {
    // Only the territory the player has selected is shown, or cached.
-   if (!payload || getWorldMapScreens().getSelectedTerritory() != payload->territoryId)
+   IslandMapScreen* island = findIslandMap();
+   if (!payload || !island || island->getSelectedTerritory() != payload->territoryId)
       return;
    std::shared_ptr<BattleMapTerritory> territory = findCurrentTerritory(payload->territoryId);
    if (territory)
@@ -156,7 +166,8 @@ void BattleMap::onTerritoryInfo(const std::shared_ptr<BattleMapTerritoryInfoData
    checkAttack(*territory, conv, view);
    describeOwner(*territory, *payload, conv, view);
    describeUsers(*territory, *payload, conv, view);
-   getWorldMapScreens().showTerritoryInfo(view);
+   if (PatriaInfoScreen* window = findPatriaInfo())
+      window->showTerritoryInfo(view);
 }
 
 // The first reason that applies disables the attack button.
@@ -280,8 +291,7 @@ UserInfoView BattleMap::fillUserInfoView(const BattleMapUserInfoData& record)
 void BattleMap::onTerritoryCapture(const BattleMapTerritoryCapture* payload)
 {
    if (payload)
-      getWorldMapScreens().showLobbyMessageBox(phrase("battlemap_territoryclaimed"),
-                                               payload->secondText);
+      showLobbyMessageBox(phrase("battlemap_territoryclaimed"), payload->secondText);
 }
 
 void BattleMap::onRefuseTimeout(const BattleMapTimeoutData* payload)

@@ -5,7 +5,8 @@
 #include "stormgild/gameserver/networkStream.h"
 #include "stormgild/gameserver/patriaMapMessage.h"
 #include "stormgild/gameserver/patriaObjectData.h"
-#include "stormgild/gameserver/worldMapLinks.h"
+#include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/gameserver/worldMapScreens.h"
 
 #include <numbers>
 
@@ -104,7 +105,8 @@ void PatriaMap::onZoneEntered(const PatriaMapZoneEnteredData* payload)
    if (!zone)
       return;
    mCurrentZone = zone;
-   getWorldMapScreens().enterPatriaZone(payload->territoryId, zone);
+   if (PveIslandMapScreen* island = findPveIslandMap())
+      island->enterZone(payload->territoryId, zone);
 }
 
 void PatriaMap::onTerritoryInfo(const std::shared_ptr<PatriaMapTerritoryInfoData>& payload)
@@ -113,7 +115,8 @@ void PatriaMap::onTerritoryInfo(const std::shared_ptr<PatriaMapTerritoryInfoData
       return;
    if (auto territory = findCurrentTerritory(payload->territoryId))
       territory->info = payload;
-   getWorldMapScreens().showPatriaTerritoryInfo(*payload);
+   if (PatriaInfoScreen* window = findPatriaInfo())
+      window->showPatriaTerritoryInfo(*payload);
 }
 
 void PatriaMap::requestTerritoryInfo(S32 territoryId)
@@ -126,8 +129,8 @@ void PatriaMap::requestTerritoryInfo(S32 territoryId)
       onTerritoryInfo(cached);
       return;
    }
-   if (WorldMapServer* server = getWorldMapServer())
-      server->sendPatriaMapMessage(
+   if (ServerCoupling* coupling = ServerCoupling::findInstance())
+      coupling->sendActionPointMessage(
           PatriaMapMessage(PatriaMapMessage::TerritoryInfoRequest,
                            std::make_shared<PatriaMapTerritoryInfoRequestData>(territoryId)));
 }
@@ -146,6 +149,7 @@ void handlePatriaMapMessage(const PatriaMapMessage& message, std::shared_ptr<Pat
       return;
    held = init->map;
    held->resolveModelNames();
-   getWorldMapScreens().setPatriaMap(held);
+   if (PveIslandMapScreen* island = findPveIslandMap())
+      island->setPatriaMap(held);
 }
 } // namespace Thaumarchs::GameServer

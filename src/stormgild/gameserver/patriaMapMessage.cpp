@@ -4,10 +4,16 @@
 #include "stormgild/gameserver/mobDescription.h"
 #include "stormgild/gameserver/networkStream.h"
 #include "stormgild/gameserver/patriaMap.h"
-#include "stormgild/gameserver/worldMapLinks.h"
+#include "stormgild/gameserver/worldMapScreens.h"
 
 namespace Thaumarchs::GameServer
 {
+namespace
+{
+const MessageRegistration<PatriaMapMessage> gPatriaMapMessage;
+const MessageRegistration<PatriaSpecialMissionMessage> gSpecialMissionMessage;
+} // namespace
+
 // --- type 36 -------------------------------------------------------------------------------
 
 void PatriaMapInitData::unpack(NetworkStream& stream)
@@ -60,7 +66,8 @@ void PatriaSpecialMissionDialogData::unpack(NetworkStream& stream)
 
 void PatriaSpecialMissionDialogData::show() const
 {
-   getWorldMapScreens().showDialog(texts[0], texts[1], texts[2], texts[3]);
+   if (MessageBoxFrame* frame = findRootFrame())
+      frame->showMessageBox(texts[0], texts[1], texts[2], texts[3]);
 }
 
 std::shared_ptr<PatriaSpecialMissionMessageData>

@@ -297,7 +297,7 @@ TEST_F(BattleMapMessages, TimeOutsCallTheScriptsAndACaptureOpensTheLobbyBox)
    deliver({"bm15_refuse.bin", "bm13_disconnect.bin", "bm14_capture.bin"});
    EXPECT_EQ(std::string("[]"), Con::getVariable("$WM::refused"));
    EXPECT_EQ(std::string("Your opponent left the battle."), Con::getVariable("$WM::disconnected"));
-   EXPECT_EQ((Lines{"lobbyBox [battlemap_territoryclaimed]|Iron Pact claimed Ashen Vale."}),
+   EXPECT_EQ((Lines{"GUI_Lobby box [battlemap_territoryclaimed]|Iron Pact claimed Ashen Vale.||"}),
              screens.calls);
 }
 
@@ -309,7 +309,7 @@ TEST_F(BattleMapMessages, ConvergenceNotificationsKeepTheLastOfEachType)
    ASSERT_EQ(4u, list->notifications.size());
    EXPECT_EQ(nullptr, list->notifications[0]);
    EXPECT_EQ(7, list->notifications[2]->type);
-   handleBattleMapMessage(*message, map);
+   deliver({"bm16_notifications.bin"});
 
    std::shared_ptr<ConvergenceTerritoryCapNotification> cap = map->getTerritoryCapNotification();
    ASSERT_TRUE(cap);
@@ -340,11 +340,13 @@ TEST_F(BattleMapMessages, TheClientsOwnKindsAndUnknownKindsCarryNothing)
       ASSERT_TRUE(message);
       EXPECT_EQ(kind, message->getKind());
       EXPECT_EQ(nullptr, message->getPayload()) << kind;
-      handleBattleMapMessage(*message, map);
    }
+   deliver({"bm_client_kinds.bin"});
+   EXPECT_EQ(1, map->getCurrentZone()->id);
+   EXPECT_EQ(ServerCoupling::AwaitingLoginResponse, coupling->getState()); // still connected
    EXPECT_TRUE(capture.warnings().empty());
    EXPECT_TRUE(screens.calls.empty());
-   EXPECT_TRUE(server.sent().empty());
+   EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(BattleMapMessages, BodiesCutShortOrCountingPastTheirEndAreRefused)

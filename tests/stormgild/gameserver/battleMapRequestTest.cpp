@@ -19,7 +19,7 @@ protected:
    {
       BattleMapSuite::SetUp();
       enterAshenVale();
-      server.rating = 1200;
+      coupling->setRating(1200);
    }
    // The local user 12 in another convergence (0: none) and with roles.
    void setLocal(S32 convergence, bool archmage = false)
@@ -64,10 +64,39 @@ TEST_F(BattleMapRequests, RequestsPutTheirFramesOnTheWire)
    for (const SentCase& c : kSentCases)
    {
       c.request(*map);
-      EXPECT_EQ(c.frame ? readFixture(c.frame) : Bytes(), server.sent()) << c.name;
+      EXPECT_EQ(c.frame ? readFixture(c.frame) : Bytes(), sent()) << c.name;
    }
-   server.sendBattleMapMessage(BattleMapMessage(BattleMapMessage::RequestMap));
-   EXPECT_EQ(readFixture("out_bm_request_map.bin"), server.sent());
+}
+
+TEST_F(BattleMapRequests, OpeningTheWorldTabShowsTheHeldMapOrAsksForOne)
+{
+   Con::evaluate("function BattleMap::onEnterZone(%this, %id, %name, %min, %max)"
+                 "{ $WM::entered = %id @ \"|\" @ %name @ \"|\" @ %min @ \"|\" @ %max; }");
+   coupling->requestBattleMap();
+   EXPECT_TRUE(sent().empty());
+   EXPECT_EQ((Lines{"setZone 1"}), screens.calls);
+   EXPECT_EQ(std::string("1|Ashen Vale|1000|1500"), Con::getVariable("$WM::entered"));
+   coupling->close();
+   EXPECT_TRUE(map.isNull());
+   coupling->requestBattleMap(); // neither a map nor a connection: nothing
+   EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(BattleMapRequests, AFailedSendClosesTheConnectionAndTheMap)
+{
+   Con::evaluate("function LoginGui::disconnected() { $WM::disconnected = 1; }");
+   Con::setVariable("$WM::disconnected", "0");
+   coupling->setRating(1200);
+   closePeer();
+   ConsoleCapture capture;
+   map->contest(3);
+   EXPECT_TRUE(map.isNull());
+   EXPECT_FALSE(coupling->isConnected());
+   EXPECT_EQ(0, coupling->getRating());
+   EXPECT_EQ(std::string("1"), Con::getVariable("$WM::disconnected"));
+   ASSERT_FALSE(capture.errors().empty());
+   EXPECT_EQ(0u, capture.errors().back().rfind("Failed to send battle map message: ", 0))
+       << capture.errors().back();
 }
 
 TEST_F(BattleMapRequests, ContestChecksTheZonesRatingRange)
@@ -79,21 +108,21 @@ TEST_F(BattleMapRequests, ContestChecksTheZonesRatingRange)
       const char* box;
    } cases[] = {
        {1200, 0, 1150, false,
-        "lobbyBox [battlemap_ratingoutofrange]|[battlemap_ratingtoolow 1200]"},
+        "GUI_Lobby box [battlemap_ratingoutofrange]|[battlemap_ratingtoolow 1200]||"},
        {1200, 0, 1200, true, nullptr},
        {1200, 0, 99999, true, nullptr}, // no upper bound
        {1000, 1500, 1501, false,
-        "lobbyBox [battlemap_ratingoutofrange]|[battlemap_ratingtoohigh 1500]"},
+        "GUI_Lobby box [battlemap_ratingoutofrange]|[battlemap_ratingtoohigh 1500]||"},
        {1000, 1500, 1500, true, nullptr},
    };
    for (const Case& c : cases)
    {
       map->getCurrentZone()->minRating = c.minRating;
       map->getCurrentZone()->maxRating = c.maxRating;
-      server.rating = c.rating;
+      coupling->setRating(c.rating);
       screens.calls.clear();
       map->contest(3);
-      EXPECT_EQ(c.sent ? readFixture("out_bm_contest3.bin") : Bytes(), server.sent()) << c.rating;
+      EXPECT_EQ(c.sent ? readFixture("out_bm_contest3.bin") : Bytes(), sent()) << c.rating;
       EXPECT_EQ(c.box ? Lines{c.box} : Lines{}, screens.calls) << c.rating;
    }
 }
@@ -102,10 +131,10 @@ TEST_F(BattleMapRequests, OwnTerritoryIsContestedOnlyWhileSomeoneElseContestsIt)
 {
    setState(3, Claimed, 7);
    map->contest(3);
-   EXPECT_TRUE(server.sent().empty());
+   EXPECT_TRUE(sent().empty());
    setState(3, Contested, 7, 44);
    map->contest(3);
-   EXPECT_EQ(readFixture("out_bm_contest3.bin"), server.sent());
+   EXPECT_EQ(readFixture("out_bm_contest3.bin"), sent());
 }
 
 TEST_F(BattleMapRequests, AbandonSendsUnlessAnotherConvergenceClaimedTheTerritory)
@@ -122,7 +151,7 @@ TEST_F(BattleMapRequests, AbandonSendsUnlessAnotherConvergenceClaimedTheTerritor
    {
       setState(4, c.status, c.owner);
       map->abandon(4);
-      EXPECT_EQ(c.sent ? readFixture("out_bm_abandon4.bin") : Bytes(), server.sent())
+      EXPECT_EQ(c.sent ? readFixture("out_bm_abandon4.bin") : Bytes(), sent())
           << "status " << c.status << " owner " << c.owner;
    }
 }
@@ -131,16 +160,16 @@ TEST_F(BattleMapRequests, TerritoryInformationIsAskedForOncePerState)
 {
    screens.selected = 2;
    map->requestTerritoryInfo(2);
-   EXPECT_EQ(readFixture("out_bm_info_request2.bin"), server.sent());
+   EXPECT_EQ(readFixture("out_bm_info_request2.bin"), sent());
    deliver({"bm11_battle_info.bin"});
    screens.calls.clear();
    map->requestTerritoryInfo(2);
-   EXPECT_TRUE(server.sent().empty());
+   EXPECT_TRUE(sent().empty());
    EXPECT_EQ((Lines{"showTerritoryInfo 2"}), screens.calls);
    deliver({"bm09_claimed.bin"});
    EXPECT_EQ(nullptr, territory(2)->getInfo());
    map->requestTerritoryInfo(2);
-   EXPECT_EQ(readFixture("out_bm_info_request2.bin"), server.sent());
+   EXPECT_EQ(readFixture("out_bm_info_request2.bin"), sent());
 }
 
 TEST_F(BattleMapRequests, AttackRule)
@@ -175,7 +204,7 @@ TEST_F(BattleMapRequests, AttackRule)
        {"a territory the zone lacks", 99, {}, 7, false},
        {"a rating above the zone's still attacks", 1, {}, 7, true},
    };
-   server.rating = 99999;
+   coupling->setRating(99999);
    for (const Case& c : cases)
    {
       for (S32 id : {0, 1, 2, 3, 4, 5})
@@ -341,7 +370,7 @@ TEST_F(BattleMapRequests, TerritoryInformationView)
       SCOPED_TRACE(c.name);
       setState(c.territory, c.status, c.owner, c.contester, c.challenger);
       setLocal(c.localConvergence, c.localRole);
-      server.rating = c.rating;
+      coupling->setRating(c.rating);
       screens.selected = c.territory;
       map->onTerritoryInfo(makeInfo(c));
 
@@ -401,7 +430,7 @@ TEST_F(BattleMapRequests, ScriptMethods)
    };
    for (const Case& c : cases)
       EXPECT_EQ(c.result, script(c.expression)) << c.expression;
-   EXPECT_TRUE(server.sent().empty());
+   EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(BattleMapRequests, ScriptContestWaitsUntilThePlayerIsFree)
@@ -409,12 +438,12 @@ TEST_F(BattleMapRequests, ScriptContestWaitsUntilThePlayerIsFree)
    setState(2, Contested, 0, 12);
    ASSERT_EQ(2, map->getAttackedTerritory());
    script("BattleMap.contest(3)");
-   EXPECT_TRUE(server.sent().empty());
+   EXPECT_TRUE(sent().empty());
    setState(2, Claimed, 9);
    script("BattleMap.contest(3)");
-   EXPECT_EQ(readFixture("out_bm_contest3.bin"), server.sent());
+   EXPECT_EQ(readFixture("out_bm_contest3.bin"), sent());
    script("BattleMap.cancel()");
-   EXPECT_EQ(readFixture("out_bm_cancel.bin"), server.sent());
+   EXPECT_EQ(readFixture("out_bm_cancel.bin"), sent());
 }
 
 TEST_F(BattleMapRequests, AMapWithoutAZoneAnswersItsDefaults)
@@ -427,7 +456,7 @@ TEST_F(BattleMapRequests, AMapWithoutAZoneAnswersItsDefaults)
    EXPECT_EQ("0", script("EmptyBattleMap.isTerritoryAttackable(1)"));
    empty->contest(1);
    empty->abandon(1);
-   EXPECT_TRUE(server.sent().empty());
+   EXPECT_TRUE(sent().empty());
    empty->deleteObject();
 }
 

@@ -19,12 +19,8 @@ class PatriaMapMessages : public WorldMapSuite
 protected:
    void deliver(std::initializer_list<const char*> names)
    {
-      for (const char* name : names)
-      {
-         std::unique_ptr<PatriaMapMessage> message = receive<PatriaMapMessage>(name);
-         ASSERT_TRUE(message) << name;
-         handlePatriaMapMessage(*message, map);
-      }
+      receiveAll(names);
+      map = coupling->getPatriaMap();
    }
 
    std::shared_ptr<PatriaMap> map;
@@ -107,7 +103,7 @@ TEST_F(PatriaMapMessages, TerritoryInformationIsAskedForOnceAndThenShownFromTheC
    deliver({"pm03_init.bin", "pm04_zone.bin"});
    screens.calls.clear();
    map->requestTerritoryInfo(10);
-   EXPECT_EQ(readFixture("out_pm_info_request10.bin"), server.sent());
+   EXPECT_EQ(readFixture("out_pm_info_request10.bin"), sent());
    deliver({"pm05_info.bin"});
    ASSERT_TRUE(map->getCurrentZone()->findTerritory(10)->info);
    const TerritoryPanelRecord& panel = screens.panel;
@@ -126,7 +122,7 @@ TEST_F(PatriaMapMessages, TerritoryInformationIsAskedForOnceAndThenShownFromTheC
    EXPECT_EQ("bears", panel.mobs[1]->firstText);
 
    map->requestTerritoryInfo(10);
-   EXPECT_TRUE(server.sent().empty());
+   EXPECT_TRUE(sent().empty());
    EXPECT_EQ((Lines{"showPatriaTerritoryInfo 10", "showPatriaTerritoryInfo 10"}), screens.calls);
 }
 
@@ -136,18 +132,22 @@ TEST_F(PatriaMapMessages, InformationOnATerritoryOutsideTheCurrentZoneIsShownNot
    EXPECT_EQ(nullptr, map->findZone(5)->findTerritory(10)->info);
    EXPECT_EQ((Lines{"setPatriaMap", "showPatriaTerritoryInfo 10"}), screens.calls);
    map->requestTerritoryInfo(10);
-   EXPECT_EQ(readFixture("out_pm_info_request10.bin"), server.sent());
+   EXPECT_EQ(readFixture("out_pm_info_request10.bin"), sent());
 }
 
 TEST_F(PatriaMapMessages, OutgoingKindsAndTheClientsOwnKindsFromTheServer)
 {
-   server.sendPatriaMapMessage(PatriaMapMessage(PatriaMapMessage::RequestMap));
-   EXPECT_EQ(readFixture("out_pm_request_map.bin"), server.sent());
-   server.sendPatriaMapMessage(PatriaMapMessage(PatriaMapMessage::EnterTerritory,
-                                                std::make_shared<PatriaMapEnterTerritoryData>(11)));
-   EXPECT_EQ(readFixture("out_pm_enter11.bin"), server.sent());
+   coupling->requestPatriaMap();
+   EXPECT_EQ(readFixture("out_pm_request_map.bin"), sent());
+   coupling->sendActionPointMessage(PatriaMapMessage(
+       PatriaMapMessage::EnterTerritory, std::make_shared<PatriaMapEnterTerritoryData>(11)));
+   EXPECT_EQ(readFixture("out_pm_enter11.bin"), sent());
 
    deliver({"pm03_init.bin"});
+   coupling->requestPatriaMap(); // held: not asked for again
+   EXPECT_TRUE(sent().empty());
+   coupling->reloadPatriaMap();
+   EXPECT_EQ((Lines{"setPatriaMap", "setPatriaMap"}), screens.calls);
    screens.calls.clear();
    FrameFeed feed("pm_client_kinds.bin");
    ConsoleCapture capture;
@@ -157,24 +157,40 @@ TEST_F(PatriaMapMessages, OutgoingKindsAndTheClientsOwnKindsFromTheServer)
       ASSERT_TRUE(message);
       EXPECT_EQ(kind, message->getKind());
       EXPECT_EQ(nullptr, message->getPayload());
-      handlePatriaMapMessage(*message, map);
    }
+   deliver({"pm_client_kinds.bin"});
    EXPECT_TRUE(capture.warnings().empty());
    EXPECT_TRUE(screens.calls.empty());
+   EXPECT_EQ(ServerCoupling::AwaitingLoginResponse, coupling->getState());
 }
 
-TEST_F(PatriaMapMessages, SpecialMissionDialogIsShownAndOtherKindsShowNothing)
+TEST_F(PatriaMapMessages, SpecialMissionDialogGoesToTheFirstRootFrame)
 {
    ConsoleCapture capture;
-   std::unique_ptr<PatriaSpecialMissionMessage> dialog =
-       receive<PatriaSpecialMissionMessage>("ps42_dialog.bin");
-   dialog->process();
    std::unique_ptr<PatriaSpecialMissionMessage> other =
        receive<PatriaSpecialMissionMessage>("ps42_kind2.bin");
    EXPECT_EQ(2, other->getKind());
    EXPECT_EQ(nullptr, other->getPayload());
-   other->process();
-   EXPECT_EQ((Lines{"dialog Ancient shrine|A voice calls from the stones.|Enter|Leave"}),
+   receiveAll({"ps42_dialog.bin", "ps42_kind2.bin"});
+   deleteScreen("GUI_Lobby");
+   registerScreen("GUI_MainMenu");
+   registerScreen("GUI_Combat");
+   receiveAll({"ps42_dialog.bin"});
+   deleteScreen("GUI_MainMenu");
+   deleteScreen("GUI_Combat");
+   EXPECT_EQ((Lines{"GUI_Lobby box Ancient shrine|A voice calls from the stones.|Enter|Leave",
+                    "GUI_Combat box Ancient shrine|A voice calls from the stones.|Enter|Leave"}),
              screens.calls);
    EXPECT_TRUE(capture.warnings().empty());
+}
+
+TEST_F(PatriaMapMessages, ClosingTheConnectionDropsTheMap)
+{
+   deliver({"pm03_init.bin"});
+   std::weak_ptr<PatriaMap> held = map;
+   map.reset();
+   screens.patriaMap.reset();
+   coupling->close();
+   EXPECT_TRUE(held.expired());
+   EXPECT_EQ(nullptr, coupling->getPatriaMap());
 }

@@ -9,8 +9,10 @@
 #include "stormgild/gameserver/networkMessage.h"
 #include "stormgild/gameserver/patriaMap.h"
 #include "stormgild/gameserver/patriaMapMessage.h"
+#include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/gameserver/socket.h"
 #include "stormgild/gameserver/territoryInfoView.h"
-#include "stormgild/gameserver/worldMapLinks.h"
+#include "stormgild/gameserver/worldMapScreens.h"
 
 #include "../../consoleTestSupport.h"
 #include "../recordSupport.h"
@@ -63,55 +65,10 @@ template <class Message> std::unique_ptr<Message> receive(const std::string& nam
    return FrameFeed(name).next<Message>();
 }
 
-// Every call the maps make on the screens, as a line of text, and the last
-// views they were shown.
-class RecordingScreens : public WorldMapScreens
+// What the stand-in screens were told: every call as a line of text, and
+// the last views they were shown.
+struct ScreenLog
 {
-public:
-   S32 getSelectedTerritory() const override { return selected; }
-   void setZone(const std::shared_ptr<BattleMapZone>& zone) override
-   {
-      record("setZone " + std::to_string(zone->id));
-   }
-   void territoryChanged(S32 oldOwner, const std::shared_ptr<BattleMapTerritory>& t) override
-   {
-      record("territoryChanged " + std::to_string(oldOwner) + " " + std::to_string(t->id));
-   }
-   void refreshMinimap() override { record("refreshMinimap"); }
-   void updateConquestStatus() override { record("updateConquestStatus"); }
-   void setClaimCap(U32 cap, U32 count) override
-   {
-      record("setClaimCap " + std::to_string(cap) + " " + std::to_string(count));
-   }
-   void showTerritoryInfo(const TerritoryInfoView& view) override
-   {
-      record("showTerritoryInfo " + std::to_string(view.territoryId));
-      territoryInfo = view;
-   }
-   void showPatriaTerritoryInfo(const TerritoryPanelRecord& shown) override
-   {
-      record("showPatriaTerritoryInfo " + std::to_string(shown.territoryId));
-      panel = shown;
-   }
-   void showLobbyMessageBox(const std::string& caption, const std::string& text) override
-   {
-      record("lobbyBox " + caption + "|" + text);
-   }
-   void setPatriaMap(const std::shared_ptr<PatriaMap>& map) override
-   {
-      record("setPatriaMap");
-      patriaMap = map;
-   }
-   void enterPatriaZone(S32 territoryId, const std::shared_ptr<PatriaMapZone>& zone) override
-   {
-      record("enterPatriaZone " + std::to_string(territoryId) + " " + std::to_string(zone->id));
-   }
-   void showDialog(const std::string& first, const std::string& second, const std::string& third,
-                   const std::string& fourth) override
-   {
-      record("dialog " + first + "|" + second + "|" + third + "|" + fourth);
-   }
-
    void record(const std::string& call)
    {
       calls.push_back(call);
@@ -119,8 +76,9 @@ public:
          after(call);
    }
 
-   S32 selected = -1;
    std::vector<std::string> calls;
+   // The island map's selected territory.
+   S32 selected = -1;
    // Runs after each call is recorded (a screen that deletes the map).
    std::function<void(const std::string&)> after;
    TerritoryInfoView territoryInfo;
@@ -128,27 +86,81 @@ public:
    std::shared_ptr<PatriaMap> patriaMap;
 };
 
-// Frames every message the maps send onto a socket pair, as the controller
-// would, so the test reads the bytes on the wire.
-class WireServer : public WorldMapServer
+inline ScreenLog& screenLog()
+{
+   static ScreenLog log;
+   return log;
+}
+
+// A stand-in for every lobby screen the maps call; the suite registers one
+// under each screen's name. Message boxes are logged with that name.
+class RecordingScreen : public SimObject,
+                        public IslandMapScreen,
+                        public PveIslandMapScreen,
+                        public LobbyMinimapScreen,
+                        public PatriaInfoScreen,
+                        public ConquestStatusScreen,
+                        public MessageBoxFrame
 {
 public:
-   S32 getRating() const override { return rating; }
-   void sendBattleMapMessage(const BattleMapMessage& message) override
+   S32 getSelectedTerritory() const override { return screenLog().selected; }
+   void setZone(const std::shared_ptr<BattleMapZone>& zone) override
    {
-      NetworkMessage::send(mPair.client.get(), message);
+      screenLog().record("setZone " + std::to_string(zone->id));
    }
-   void sendPatriaMapMessage(const PatriaMapMessage& message) override
+   void territoryChanged(S32 oldOwner, const std::shared_ptr<BattleMapTerritory>& t) override
    {
-      NetworkMessage::send(mPair.client.get(), message);
+      screenLog().record("territoryChanged " + std::to_string(oldOwner) + " " +
+                         std::to_string(t->id));
    }
-   Bytes sent() { return mPair.drain(); }
-
-   S32 rating = 0;
-
-private:
-   SocketPair mPair;
+   void setPatriaMap(const std::shared_ptr<PatriaMap>& map) override
+   {
+      screenLog().record("setPatriaMap");
+      screenLog().patriaMap = map;
+   }
+   void enterZone(S32 territoryId, const std::shared_ptr<PatriaMapZone>& zone) override
+   {
+      screenLog().record("enterPatriaZone " + std::to_string(territoryId) + " " +
+                         std::to_string(zone->id));
+   }
+   void refresh() override { screenLog().record("refreshMinimap"); }
+   void showTerritoryInfo(const TerritoryInfoView& view) override
+   {
+      screenLog().territoryInfo = view;
+      screenLog().record("showTerritoryInfo " + std::to_string(view.territoryId));
+   }
+   void showPatriaTerritoryInfo(const TerritoryPanelRecord& shown) override
+   {
+      screenLog().panel = shown;
+      screenLog().record("showPatriaTerritoryInfo " + std::to_string(shown.territoryId));
+   }
+   void setClaimCap(U32 cap, U32 count) override
+   {
+      screenLog().record("setClaimCap " + std::to_string(cap) + " " + std::to_string(count));
+   }
+   void update() override { screenLog().record("updateConquestStatus"); }
+   void showMessageBox(const std::string& first, const std::string& second,
+                       const std::string& third, const std::string& fourth) override
+   {
+      screenLog().record(std::string(getName()) + " box " + first + "|" + second + "|" + third +
+                         "|" + fourth);
+   }
 };
+
+constexpr const char* kScreenNames[] = {"IslandMap",    "PveIslandMap",         "LobbyMinimap",
+                                        "GuiEventList", "GUI_L_ConquestStatus", "GUI_Lobby"};
+
+inline void registerScreen(const char* name)
+{
+   auto* screen = new RecordingScreen;
+   EXPECT_TRUE(screen->registerObject(name)) << name;
+}
+
+inline void deleteScreen(const char* name)
+{
+   if (SimObject* screen = Sim::findObject(name))
+      screen->deleteObject();
+}
 
 // Every phrase the maps use shows as "[id]", with its argument when it has one.
 inline void loadProbePhrases()
@@ -173,56 +185,65 @@ inline U32& testClock()
    return ticks;
 }
 
-// Console and simulation for the suite, the world-map messages in the
-// receive factory, and fresh screens, server and clock for each test.
+// Console and simulation for the suite; for each test fresh screens and a
+// controller whose connection is a socket pair: the test feeds fixture
+// frames to the controller's reader and reads what the maps send.
 class WorldMapSuite : public ::testing::Test
 {
 protected:
-   static void SetUpTestSuite()
-   {
-      startConsoleAndSimulation();
-      registerWorldMapMessages();
-   }
+   static void SetUpTestSuite() { startConsoleAndSimulation(); }
    static void TearDownTestSuite() { stopConsoleAndSimulation(); }
 
    void SetUp() override
    {
       loadProbePhrases();
-      setWorldMapScreens(&screens);
-      setWorldMapServer(&server);
+      screenLog() = ScreenLog();
+      for (const char* name : kScreenNames)
+         registerScreen(name);
+      coupling = ServerCoupling::getInstance();
+      mSocket = std::shared_ptr<Socket>(mPeer.client.release());
+      coupling->attachSocket(mSocket);
       testClock() = 1000000;
       BattleMap::setTickClock([] { return testClock(); });
    }
    void TearDown() override
    {
-      setWorldMapScreens(nullptr);
-      setWorldMapServer(nullptr);
+      ServerCoupling::destroyInstance();
+      for (const char* name : kScreenNames)
+         deleteScreen(name);
       BattleMap::setTickClock(nullptr);
    }
 
-   RecordingScreens screens;
-   WireServer server;
+   // The frames of the fixtures, read by the controller's reader and handed
+   // to the maps by its poll.
+   void receiveAll(std::initializer_list<const char*> names)
+   {
+      for (const char* name : names)
+         mPeer.feed(readFixture(name));
+      while (mSocket->isReadable(0))
+         coupling->readIncoming();
+      coupling->poll();
+   }
+   // Every byte the controller has sent.
+   Bytes sent() { return mPeer.drain(); }
+   void closePeer() { mPeer.closePeer(); }
+
+   ScreenLog& screens = screenLog();
+   ServerCoupling* coupling = nullptr;
+
+private:
+   SocketPair mPeer;
+   std::shared_ptr<Socket> mSocket;
 };
 
-// A battle map driven by fixture frames as the controller drives it.
+// A battle map driven by fixture frames through the controller.
 class BattleMapSuite : public WorldMapSuite
 {
 protected:
-   void TearDown() override
-   {
-      if (map)
-         map->deleteObject();
-      WorldMapSuite::TearDown();
-   }
-
    void deliver(std::initializer_list<const char*> names)
    {
-      for (const char* name : names)
-      {
-         std::unique_ptr<BattleMapMessage> message = receive<BattleMapMessage>(name);
-         ASSERT_TRUE(message) << name;
-         handleBattleMapMessage(*message, map);
-      }
+      receiveAll(names);
+      map = coupling->getBattleMap();
    }
    // The map of bm05_init.bin entered at zone 1 (bm06_zone.bin), the local
    // user 12 contesting territory 2; nothing recorded so far.
