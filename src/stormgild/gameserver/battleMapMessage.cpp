@@ -69,23 +69,10 @@ void BattleMapMoveData::pack(BufferStream& body) const
 
 // --- Init ----------------------------------------------------------------------------
 
-BattleMapInitData::~BattleMapInitData()
-{
-   if (mMap)
-      mMap->deleteObject();
-}
-
 void BattleMapInitData::unpack(NetworkStream& stream)
 {
-   mMap = new BattleMap;
+   mMap = std::make_unique<BattleMap>();
    mMap->unpack(stream);
-}
-
-BattleMap* BattleMapInitData::takeMap()
-{
-   BattleMap* map = mMap;
-   mMap = nullptr;
-   return map;
 }
 
 // --- zone and users ------------------------------------------------------------------

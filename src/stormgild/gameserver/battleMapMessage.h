@@ -104,14 +104,14 @@ public:
 class BattleMapInitData : public BattleMapMessageData
 {
 public:
-   ~BattleMapInitData() override;
-   // Makes a new, unregistered map and lets it read itself.
+   // Makes a new map, not registered, and lets it read itself.
    void unpack(NetworkStream& stream) override;
    // The map, which the caller now owns; null after the first call.
-   BattleMap* takeMap();
+   BattleMap* takeMap() { return mMap.release(); }
 
 private:
-   BattleMap* mMap = nullptr;
+   // Never registered while the payload holds it, so a plain delete frees it.
+   std::unique_ptr<BattleMap> mMap;
 };
 
 class BattleMapTerritoryStateData : public BattleMapMessageData
