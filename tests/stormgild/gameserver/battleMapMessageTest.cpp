@@ -285,6 +285,13 @@ TEST_F(BattleMapMessages, InformationOnATerritoryOtherThanTheSelectedOneIsDroppe
    EXPECT_EQ(nullptr, territory(1)->getInfo());
    EXPECT_EQ(ColorI(200, 10, 10), map->findConvergence(7).colour);
    EXPECT_TRUE(screens.calls.empty());
+   // The whole id is compared: 200 is not taken for -56.
+   screens.selected = 200;
+   auto info = std::make_shared<BattleMapTerritoryInfoData>();
+   info->territoryId = 200;
+   map->onTerritoryInfo(info);
+   EXPECT_EQ(info, territory(200)->getInfo());
+   EXPECT_EQ((Lines{"showTerritoryInfo 200"}), screens.calls);
 }
 
 TEST_F(BattleMapMessages, TimeOutsCallTheScriptsAndACaptureOpensTheLobbyBox)
