@@ -21,8 +21,8 @@
 #include "stormgild/gameserver/patriaMapMessage.h"
 #include "stormgild/gameserver/socket.h"
 #include "stormgild/gameserver/worldMapScreens.h"
+#include "stormgild/utility/exception.h"
 
-#include <exception>
 #include <memory>
 
 using namespace Thaumarchs::GameServer;
@@ -137,7 +137,7 @@ void readFrames(Socket& socket)
       {
          message = NetworkMessage::receive(&socket);
       }
-      catch (const std::exception&)
+      catch (const Thaumarchs::Exception&)
       {
          break; // the end of the input, or a frame that cannot be read
       }

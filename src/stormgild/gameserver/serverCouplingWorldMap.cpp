@@ -86,7 +86,8 @@ void ServerCoupling::sendOrDisconnect(const NetworkMessage& message, const char*
    }
    catch (const std::exception& error)
    {
-      disconnectOnError(std::string(failure) + ": " + error.what());
+      const std::string text = error.what();
+      disconnectOnError(std::string(failure) + (text.empty() ? "." : ": " + text));
    }
    catch (...)
    {

@@ -2,6 +2,7 @@
 // makeWorldMap.py wrote field by field, and the requests it sends.
 #include "worldMapTestSupport.h"
 
+#include "console/console.h"
 #include "stormgild/gameserver/mobDescription.h"
 #include "stormgild/gameserver/patriaObjectData.h"
 #include "stormgild/unit/modelMap.h"
@@ -142,12 +143,15 @@ TEST_F(PatriaMapMessages, OutgoingKindsAndTheClientsOwnKindsFromTheServer)
    coupling->sendActionPointMessage(PatriaMapMessage(
        PatriaMapMessage::EnterTerritory, std::make_shared<PatriaMapEnterTerritoryData>(11)));
    EXPECT_EQ(readFixture("out_pm_enter11.bin"), sent());
+   Con::evaluate("ServerCoupling::reloadPatriaMap();"); // nothing held: nothing shown
+   EXPECT_TRUE(screens.calls.empty());
 
    deliver({"pm03_init.bin"});
    coupling->requestPatriaMap(); // held: not asked for again
    EXPECT_TRUE(sent().empty());
-   coupling->reloadPatriaMap();
+   Con::evaluate("ServerCoupling::reloadPatriaMap();");
    EXPECT_EQ((Lines{"setPatriaMap", "setPatriaMap"}), screens.calls);
+   EXPECT_EQ(map, screens.patriaMap);
    screens.calls.clear();
    FrameFeed feed("pm_client_kinds.bin");
    ConsoleCapture capture;
