@@ -1,0 +1,289 @@
+// Shared by the chat tests: frames written by hand from the protocol's
+// description, a server end the test plays over loopback TCP, stand-ins for
+// the screens the chat reaches by name, and a suite that starts the console
+// and the simulation and records the connection's script callbacks.
+#pragma once
+
+#include "console/console.h"
+#include "console/sim.h"
+#include "console/simObject.h"
+#include "core/stringTable.h"
+#include "stormgild/chat/chatConnection.h"
+#include "stormgild/chat/chatScreens.h"
+#include "stormgild/chat/commandParser.h"
+#include "stormgild/chat/userRowList.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<U8>;
+
+// Big-endian fields, appended in order.
+struct Wire
+{
+   Bytes bytes;
+
+   Wire& u8(U8 value)
+   {
+      bytes.push_back(value);
+      return *this;
+   }
+   Wire& u16(U16 value) { return u8(U8(value >> 8)).u8(U8(value)); }
+   Wire& u32(U32 value) { return u16(U16(value >> 16)).u16(U16(value)); }
+   Wire& str(const std::string& text)
+   {
+      u16(U16(text.size()));
+      bytes.insert(bytes.end(), text.begin(), text.end());
+      return *this;
+   }
+   Wire& user(U32 id, const std::string& name, U16 status = 1, U32 flags = 0, U32 roles = 0,
+              U8 race = 1)
+   {
+      return u32(id).str(name).u16(status).u32(flags).u32(roles).u8(race);
+   }
+};
+
+// A frame as the server sends it: declared size 0 (the client ignores it).
+inline Bytes serverFrame(U8 type, const Wire& body = Wire())
+{
+   Bytes frame = Wire().u16(0).u16(5).u8(type).bytes;
+   frame.insert(frame.end(), body.bytes.begin(), body.bytes.end());
+   return frame;
+}
+
+inline Bytes statusFrame(U16 kind, const Wire& payload = Wire())
+{
+   Wire body;
+   body.u16(kind).bytes.insert(body.bytes.end(), payload.bytes.begin(), payload.bytes.end());
+   return serverFrame(2, body);
+}
+
+inline Bytes concat(std::initializer_list<Bytes> parts)
+{
+   Bytes all;
+   for (const Bytes& part : parts)
+      all.insert(all.end(), part.begin(), part.end());
+   return all;
+}
+
+inline std::string hexOf(const Bytes& bytes)
+{
+   std::string text;
+   char pair[4];
+   for (U8 byte : bytes)
+   {
+      std::snprintf(pair, sizeof(pair), "%02X ", byte);
+      text += pair;
+   }
+   if (!text.empty())
+      text.pop_back();
+   return text;
+}
+
+// The server end of one chat connection over loopback TCP.
+class ChatPeer
+{
+public:
+   ChatPeer()
+   {
+      mListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t size = sizeof(address);
+      EXPECT_EQ(0, ::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+      EXPECT_EQ(0, ::listen(mListener, 4));
+      ::getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &size);
+      mPort = ntohs(address.sin_port);
+   }
+   ~ChatPeer()
+   {
+      closeClient();
+      ::close(mListener);
+   }
+   U16 port() const { return mPort; }
+
+   void accept()
+   {
+      closeClient();
+      mClient = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
+      ASSERT_GE(mClient, 0);
+   }
+   void send(const Bytes& bytes)
+   {
+      size_t done = 0;
+      while (done < bytes.size())
+      {
+         ssize_t sent = ::send(mClient, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+         ASSERT_GT(sent, 0);
+         done += size_t(sent);
+      }
+   }
+   // Every byte the client has written so far.
+   Bytes received()
+   {
+      Bytes bytes;
+      pollfd entry{mClient, POLLIN, 0};
+      while (::poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN))
+      {
+         U8 chunk[4096];
+         ssize_t got = ::recv(mClient, chunk, sizeof(chunk), 0);
+         if (got <= 0)
+            break;
+         bytes.insert(bytes.end(), chunk, chunk + got);
+      }
+      return bytes;
+   }
+   void closeClient()
+   {
+      if (mClient >= 0)
+         ::close(mClient);
+      mClient = -1;
+   }
+
+private:
+   int mListener = -1;
+   int mClient = -1;
+   U16 mPort = 0;
+};
+
+// A chat window that keeps what it was given.
+class TestChatWindow : public SimObject, public Thaumarchs::Chat::ChatWindow
+{
+public:
+   void setChannelText(const std::string& text, U16 key, bool flash) override
+   {
+      shown.push_back(key);
+      if (!text.empty())
+         texts[key] = text;
+      flashed = flashed || flash;
+   }
+   void createChannelTabs(const std::string& listText) override { channelListText = listText; }
+   void clearChannelTabs() override { channelListText.clear(); }
+   std::string getSelectedTabKey() const override { return selectedKey; }
+
+   std::map<U16, std::string> texts;
+   std::vector<U16> shown;
+   bool flashed = false;
+   std::string channelListText;
+   std::string selectedKey;
+};
+
+// A lobby user list control around its rows.
+class TestUserList : public SimObject, public Thaumarchs::Chat::UserListControl
+{
+public:
+   explicit TestUserList(std::unique_ptr<Thaumarchs::Chat::UserRowList> rows) : mRows(std::move(rows)) {}
+   Thaumarchs::Chat::UserRowList& getUserRows() override { return *mRows; }
+
+   // "name" per row, "(name)" for a hidden one.
+   std::string describe() const
+   {
+      std::string text;
+      for (const auto& row : mRows->getRows())
+         text += (text.empty() ? "" : " ") +
+                 (row.visible ? row.user->name : "(" + row.user->name + ")");
+      return text;
+   }
+
+private:
+   std::unique_ptr<Thaumarchs::Chat::UserRowList> mRows;
+};
+
+// An object registered under a name for the life of the holder.
+template <class T>
+class Named
+{
+public:
+   template <class... Args>
+   Named(const char* name, Args&&... args) : mObject(new T(std::forward<Args>(args)...))
+   {
+      EXPECT_TRUE(mObject->registerObject(name));
+   }
+   ~Named()
+   {
+      if (!mObject.isNull())
+         mObject->deleteObject();
+   }
+   T* operator->() const { return mObject; }
+   T& operator*() const { return *mObject; }
+
+private:
+   SimObjectPtr<T> mObject;
+};
+
+// The console and the simulation for a suite; each test gets a fresh chat
+// connection and parser, and "$chatCalls" records every callback raised on
+// the connection as "name(first,second);".
+class ChatSuite : public testing::Test
+{
+protected:
+   static void SetUpTestSuite()
+   {
+      StringTable::create();
+      Con::init();
+      Sim::init();
+      for (const char* callback : {"onConnectFailed", "loginFailed", "onLogin", "onChatLoginFailed",
+                                   "onDisconnected", "onVersionMismatch", "onLogout",
+                                   "onPrivateMessageSent", "onChannelName", "onJoin"})
+         Con::evaluate((std::string("function ChatConnection::") + callback +
+                        "(%this, %a, %b) { $chatCalls = $chatCalls @ \"" + callback +
+                        "(\" @ %a @ \",\" @ %b @ \");\"; }")
+                          .c_str());
+   }
+   static void TearDownTestSuite()
+   {
+      Sim::shutdown();
+      Con::shutdown();
+      StringTable::destroy();
+   }
+   void SetUp() override { Con::setVariable("$chatCalls", ""); }
+   void TearDown() override
+   {
+      if (auto* connection = Thaumarchs::Chat::ChatConnection::findInstance())
+         connection->deleteObject();
+      if (auto* parser = Thaumarchs::Chat::CommandParser::getInstance())
+         parser->deleteObject();
+   }
+
+   static std::string calls() { return Con::getVariable("$chatCalls"); }
+   static Thaumarchs::Chat::ChatConnection& chat()
+   {
+      return *Thaumarchs::Chat::ChatConnection::getInstance();
+   }
+   // Lets simulation time pass, running the polls that fall due.
+   static void advance(U32 ms) { Sim::advanceToTime(Sim::getCurrentTime() + ms); }
+
+   // The connection, connected to peer and logged in as "Alice" with the
+   // rights of the flags given (A to D).
+   void logIn(ChatPeer& peer, Bytes loginFlags = {})
+   {
+      ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
+      peer.accept();
+      chat().login("Alice", "secret");
+      Wire ok;
+      ok.str("Alice");
+      if (loginFlags.empty())
+         ok.u8(0);
+      else
+      {
+         ok.u8(1);
+         for (U8 flag : loginFlags)
+            ok.u8(flag);
+      }
+      peer.send(statusFrame(1, ok));
+      advance(500);
+      peer.received();
+   }
+};
