@@ -180,7 +180,7 @@ std::string neutraliseMLText(std::string_view text)
    return out;
 }
 
-ConsoleFunction(StripMLControlChars, const char*, 2, 2, "(text) The text without its formatting tags.")
+ConsoleFunction(StripMLControlChars, const char*, 2, 2, "")
 {
    std::string stripped = StripMLControlChars(argv[1]);
    char* buffer = Con::getReturnBuffer(MLStrippedTextLength + 1);

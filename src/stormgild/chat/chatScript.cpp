@@ -48,7 +48,7 @@ ConsoleRegistration gCommandParserGetInstance("CommandParser", "getInstance", pa
                                               1, 1);
 } // namespace
 
-ConsoleMethod(ChatConnection, connect, void, 4, 4, "(host, port)")
+ConsoleMethod(ChatConnection, connect, void, 4, 4, "")
 {
    try
    {
@@ -60,7 +60,7 @@ ConsoleMethod(ChatConnection, connect, void, 4, 4, "(host, port)")
    }
 }
 
-ConsoleMethod(ChatConnection, login, void, 4, 4, "(userName, password)")
+ConsoleMethod(ChatConnection, login, void, 4, 4, "")
 {
    try
    {
@@ -72,7 +72,7 @@ ConsoleMethod(ChatConnection, login, void, 4, 4, "(userName, password)")
    }
 }
 
-ConsoleMethod(ChatConnection, logout, void, 2, 2, "()")
+ConsoleMethod(ChatConnection, logout, void, 2, 2, "")
 {
    try
    {
@@ -84,65 +84,65 @@ ConsoleMethod(ChatConnection, logout, void, 2, 2, "()")
    }
 }
 
-ConsoleMethod(ChatConnection, sendMessage, void, 4, 4, "(channelId, text)")
+ConsoleMethod(ChatConnection, sendMessage, void, 4, 4, "")
 {
    object->sendMessage(readDecimalNumber(argv[2]), argv[3]);
 }
 
-ConsoleMethod(ChatConnection, sendCommand, void, 3, 3, "(parser)")
+ConsoleMethod(ChatConnection, sendCommand, void, 3, 3, "")
 {
    CommandParser* parser = nullptr;
    if (Sim::findObject(argv[2], parser))
       object->sendCommand(*parser);
 }
 
-ConsoleMethod(ChatConnection, setStatus, void, 3, 3, "(statusName)")
+ConsoleMethod(ChatConnection, setStatus, void, 3, 3, "")
 {
    object->setStatus(object->getStatusArgument(), ChatConnection::statusCodeOf(argv[2]));
 }
 
-ConsoleMethod(ChatConnection, muteUser, void, 4, 4, "(userName, minutes)")
+ConsoleMethod(ChatConnection, muteUser, void, 4, 4, "")
 {
    Thaumarchs::Chat::ChatUserDirectory* users = object->getUsers();
    object->mute(readDecimalNumber(argv[3]), users ? users->findByName(argv[2]) : nullptr);
 }
 
-ConsoleMethod(ChatConnection, joinGeneralChannel, void, 3, 3, "(zone)")
+ConsoleMethod(ChatConnection, joinGeneralChannel, void, 3, 3, "")
 {
    object->joinGeneralChannel(readDecimalNumber(argv[2]));
 }
 
-ConsoleMethod(ChatConnection, inChannel, bool, 3, 3, "(channelName)")
+ConsoleMethod(ChatConnection, inChannel, bool, 3, 3, "")
 {
    return object->getChannels().findByName(argv[2]).id != -1;
 }
 
-ConsoleMethod(ChatConnection, listChannels, const char*, 2, 2, "()")
+ConsoleMethod(ChatConnection, listChannels, const char*, 2, 2, "")
 {
    return returnText(object->getChannels().getListText());
 }
 
-ConsoleMethod(ChatConnection, initChannelNames, void, 2, 2, "()")
+ConsoleMethod(ChatConnection, initChannelNames, void, 2, 2, "")
 {
    object->initChannelNames();
 }
 
-ConsoleMethod(ChatConnection, getPlayerName, const char*, 2, 2, "()")
+ConsoleMethod(ChatConnection, getPlayerName, const char*, 2, 2, "")
 {
    return returnText(object->getPlayerName());
 }
 
-ConsoleMethod(ChatConnection, getLastTell, const char*, 2, 2, "()")
+ConsoleMethod(ChatConnection, getLastTell, const char*, 2, 2, "")
 {
    return returnText(object->getLastTell());
 }
 
-ConsoleMethod(CommandParser, parseString, bool, 3, 3, "(line)")
+ConsoleMethod(CommandParser, parseString, bool, 3, 3, "")
 {
    return object->parseString(argv[2]);
 }
 
-ConsoleMethod(CommandParser, getCommand, const char*, 2, 2, "()")
+ConsoleMethod(CommandParser, getCommand, const char*, 2, 2, "")
 {
    return returnText(object->getCommand());
 }

@@ -17,6 +17,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -119,6 +120,9 @@ public:
       closeClient();
       mClient = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
       ASSERT_GE(mClient, 0);
+      // Every send arrives at once: the test's polls run in simulation time.
+      int on = 1;
+      ::setsockopt(mClient, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
    }
    void send(const Bytes& bytes)
    {
@@ -130,12 +134,13 @@ public:
          done += size_t(sent);
       }
    }
-   // Every byte the client has written so far.
-   Bytes received()
+   // Every byte the client has written so far, waiting up to waitMs for the
+   // first (the client's small writes may wait for an acknowledgement).
+   Bytes received(int waitMs = 0)
    {
       Bytes bytes;
       pollfd entry{mClient, POLLIN, 0};
-      while (::poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN))
+      while (::poll(&entry, 1, bytes.empty() ? waitMs : 0) == 1 && (entry.revents & POLLIN))
       {
          U8 chunk[4096];
          ssize_t got = ::recv(mClient, chunk, sizeof(chunk), 0);
