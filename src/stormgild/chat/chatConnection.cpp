@@ -364,11 +364,16 @@ bool ChatConnection::pollOnce(U32& budget)
 {
    if (mState == NotConnected || !mSocket)
       return false;
-   U32 got = mInbox.fill(*mSocket, budget);
-   budget -= got;
-   if (got > 0)
-      mLastReceiveTime = Sim::getCurrentTime();
+   // Frames already whole go first; the socket is read when none is left.
    std::unique_ptr<ChatMessage> message = mInbox.next();
+   if (!message)
+   {
+      U32 got = mInbox.fill(*mSocket, budget);
+      budget -= got;
+      if (got > 0)
+         mLastReceiveTime = Sim::getCurrentTime();
+      message = mInbox.next();
+   }
    return message && dispatch(*message);
 }
 

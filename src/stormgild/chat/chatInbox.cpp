@@ -4,20 +4,33 @@
 #include "stormgild/chat/messages/chatReader.h"
 #include "stormgild/gameserver/socket.h"
 
+#include <utility>
+
 namespace Thaumarchs::Chat
 {
 U32 ChatInbox::fill(GameServer::Socket& socket, U32 maxBytes)
 {
+   if (mSocketError)
+      std::rethrow_exception(std::exchange(mSocketError, nullptr));
    U32 total = 0;
    U8 chunk[16384];
-   while (total < maxBytes && socket.isReadable())
+   try
    {
-      U32 room = maxBytes - total;
-      S32 got = socket.receive(chunk, S32(room < sizeof(chunk) ? room : sizeof(chunk)));
-      if (got <= 0)
-         break;
-      append(chunk, size_t(got));
-      total += U32(got);
+      while (total < maxBytes && socket.isReadable())
+      {
+         U32 room = maxBytes - total;
+         S32 got = socket.receive(chunk, S32(room < sizeof(chunk) ? room : sizeof(chunk)));
+         if (got <= 0)
+            break;
+         append(chunk, size_t(got));
+         total += U32(got);
+      }
+   }
+   catch (...)
+   {
+      if (total == 0)
+         throw;
+      mSocketError = std::current_exception();
    }
    return total;
 }
@@ -40,7 +53,10 @@ std::unique_ptr<ChatMessage> ChatInbox::next()
       std::unique_ptr<ChatMessage> message = ChatMessage::read(reader);
       mStart += reader.getPosition();
       if (mStart == mBytes.size())
-         clear();
+      {
+         mBytes.clear();
+         mStart = 0;
+      }
       return message;
    }
    catch (const FrameIncomplete&)
@@ -53,5 +69,6 @@ void ChatInbox::clear()
 {
    mBytes.clear();
    mStart = 0;
+   mSocketError = nullptr;
 }
 } // namespace Thaumarchs::Chat

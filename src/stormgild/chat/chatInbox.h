@@ -7,6 +7,7 @@
 
 #include "platform/types.h"
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,9 @@ class ChatInbox
 {
 public:
    // Reads what the socket holds now, at most maxBytes; returns the bytes
-   // read. Socket errors (the server closed, ...) pass through.
+   // read. Socket errors (the server closed, ...) pass through, but one that
+   // follows bytes read in the same call waits for the next call, so that
+   // the frames the server sent before it closed are handled first.
    U32 fill(GameServer::Socket& socket, U32 maxBytes);
    // Appends bytes as if they had been received.
    void append(const U8* bytes, size_t count);
@@ -37,5 +40,6 @@ public:
 private:
    std::vector<U8> mBytes;
    size_t mStart = 0; // the first byte not used yet
+   std::exception_ptr mSocketError; // met after bytes were read
 };
 } // namespace Thaumarchs::Chat

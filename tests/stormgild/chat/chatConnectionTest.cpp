@@ -119,13 +119,15 @@ TEST_F(ChatConnectionTest, ReceivedErrorsEndTheConnection)
       Bytes frame;
       bool closeAfter;
       const char* expected;
+      const char* lastTell = "";
    } cases[] = {
       {"version", Wire().u16(0).u16(6).u8(2).bytes, false,
        "onVersionMismatch(Incorrect protocol version.,);"},
       {"type", serverFrame(5), false, "onDisconnected(Unknown message type received.,);"},
-      {"closed", serverFrame(7, Wire().str("bye")), true, "onDisconnected(Connection Closed,);"},
       {"challenge", serverFrame(9, Wire().u32(5000)), false,
        "onDisconnected(Chat block of 5000 bytes exceeds the limit of 1024,);"},
+      {"closed after a last message", serverFrame(4, Wire().str("Bob").str("bye")), true,
+       "onDisconnected(Connection Closed,);", "Bob"},
    };
    for (const auto& c : cases)
    {
@@ -138,6 +140,7 @@ TEST_F(ChatConnectionTest, ReceivedErrorsEndTheConnection)
       advance(200);
       EXPECT_EQ(c.expected, calls()) << c.name;
       EXPECT_EQ(ChatConnection::NotConnected, chat().getState()) << c.name;
+      EXPECT_EQ(c.lastTell, chat().getLastTell()) << c.name;
    }
 }
 
