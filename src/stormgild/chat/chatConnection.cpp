@@ -4,6 +4,7 @@
 #include "console/simSet.h"
 #include "core/unicode.h"
 #include "stormgild/chat/channelList.h"
+#include "stormgild/chat/chatInternal.h"
 #include "stormgild/chat/chatLines.h"
 #include "stormgild/chat/chatScreens.h"
 #include "stormgild/chat/chatTabStore.h"
@@ -66,19 +67,7 @@ ChatConnection::~ChatConnection() = default;
 
 ChatConnection* ChatConnection::getInstance()
 {
-   if (gInstance.isNull())
-   {
-      auto* connection = new ChatConnection;
-      if (!connection->registerObject())
-      {
-         delete connection;
-         return nullptr;
-      }
-      if (SimGroup* root = Sim::getRootGroup())
-         root->addObject(connection);
-      gInstance = connection;
-   }
-   return gInstance;
+   return registeredSingleton(gInstance);
 }
 
 ChatConnection* ChatConnection::findInstance()
@@ -234,25 +223,13 @@ void ChatConnection::login(const std::string& userName, const std::string& passw
    }
    if (!stored)
       storeCredentials(userName, password);
-   sendLoginMessage();
+   sendForLogin(LoginMessage());
 }
 
-void ChatConnection::sendLoginMessage()
+void ChatConnection::sendForLogin(const ChatMessage& message)
 {
-   try
-   {
-      ChatMessage::send(LoginMessage(), *mSocket);
-   }
-   catch (const std::exception& error)
-   {
-      Con::errorf("Chat server login failed: %s", error.what());
+   if (!sendReporting(message, "Chat server login failed"))
       reset();
-   }
-   catch (...)
-   {
-      Con::errorf("Chat server login failed.");
-      reset();
-   }
 }
 
 void ChatConnection::answerChallenge(const LoginChallenge& challenge)
@@ -269,21 +246,7 @@ void ChatConnection::answerChallenge(const LoginChallenge& challenge)
       return;
    }
    std::string text = mUserName + GameServer::toHexUpper(challenge.mChallenge) + mPasswordHash;
-   std::vector<U8> digest = GameServer::sha256OfString(text.c_str());
-   try
-   {
-      ChatMessage::send(LoginChallengeResponse(mUserName, std::move(digest)), *mSocket);
-   }
-   catch (const std::exception& error)
-   {
-      Con::errorf("Chat server login failed: %s", error.what());
-      reset();
-   }
-   catch (...)
-   {
-      Con::errorf("Chat server login failed.");
-      reset();
-   }
+   sendForLogin(LoginChallengeResponse(mUserName, GameServer::sha256OfString(text.c_str())));
 }
 
 // --- polling ------------------------------------------------------------------------------
@@ -412,6 +375,10 @@ void ChatConnection::logout()
       {
          Con::printf("Logout error: %s", error.what());
       }
+      catch (...)
+      {
+         Con::printf("Logout error");
+      }
    }
    reset();
    raise("onLogout");
@@ -431,11 +398,12 @@ void ChatConnection::reset()
 
 // --- sending ------------------------------------------------------------------------------
 
-void ChatConnection::sendReporting(const ChatMessage& message, const char* what)
+bool ChatConnection::sendReporting(const ChatMessage& message, const char* what)
 {
    try
    {
       ChatMessage::send(message, *mSocket);
+      return true;
    }
    catch (const std::exception& error)
    {
@@ -445,6 +413,7 @@ void ChatConnection::sendReporting(const ChatMessage& message, const char* what)
    {
       Con::errorf("%s.", what);
    }
+   return false;
 }
 
 void ChatConnection::setStatus(U32 argument, U16 status)

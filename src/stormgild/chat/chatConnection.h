@@ -176,10 +176,11 @@ private:
    bool pollOnce(U32& budget);
    // True when this object survived the handler.
    bool dispatch(ChatMessage& message);
-   void sendLoginMessage();
+   // Sends a message of the login exchange; a failure drops the connection.
+   void sendForLogin(const ChatMessage& message);
    // Sends message; a failure is written as "<what>: <reason>" or "<what>."
-   // at error level and leaves the connection as it is.
-   void sendReporting(const ChatMessage& message, const char* what);
+   // at error level, leaves the connection as it is and gives false.
+   bool sendReporting(const ChatMessage& message, const char* what);
 
    // The status kinds of the login result and of the lists.
    bool handleLoginResult(StatusMessage& message);

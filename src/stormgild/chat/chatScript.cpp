@@ -9,7 +9,6 @@
 #include "console/consoleObject.h"
 #include "console/sim.h"
 
-#include <cstdlib>
 #include <cstring>
 
 using Thaumarchs::Chat::ChatConnection;
@@ -52,11 +51,15 @@ ConsoleMethod(ChatConnection, connect, void, 4, 4, "")
 {
    try
    {
-      object->connect(argv[2], U16(std::atoi(argv[3])));
+      object->connect(argv[2], U16(readDecimalNumber(argv[3])));
    }
    catch (const std::exception& error)
    {
       Con::errorf("Chat login error: %s", error.what());
+   }
+   catch (...)
+   {
+      Con::errorf("Unknown chat login error");
    }
 }
 
@@ -69,6 +72,10 @@ ConsoleMethod(ChatConnection, login, void, 4, 4, "")
    catch (const std::exception& error)
    {
       Con::errorf("Chat login error: %s", error.what());
+   }
+   catch (...)
+   {
+      Con::errorf("Unknown chat login error");
    }
 }
 

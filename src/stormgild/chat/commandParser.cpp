@@ -1,10 +1,9 @@
 #include "stormgild/chat/commandParser.h"
 
-#include "console/sim.h"
-#include "console/simSet.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "stormgild/chat/channelList.h"
 #include "stormgild/chat/chatConnection.h"
+#include "stormgild/chat/chatInternal.h"
 #include "stormgild/chat/chatLines.h"
 #include "stormgild/chat/chatTabStore.h"
 #include "stormgild/chat/chatUserDirectory.h"
@@ -138,19 +137,7 @@ CommandParser::~CommandParser() = default;
 
 CommandParser* CommandParser::getInstance()
 {
-   if (gInstance.isNull())
-   {
-      auto* parser = new CommandParser;
-      if (!parser->registerObject())
-      {
-         delete parser;
-         return nullptr;
-      }
-      if (SimGroup* root = Sim::getRootGroup())
-         root->addObject(parser);
-      gInstance = parser;
-   }
-   return gInstance;
+   return registeredSingleton(gInstance);
 }
 
 bool CommandParser::parseString(const std::string& text)
