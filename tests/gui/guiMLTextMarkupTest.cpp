@@ -19,22 +19,22 @@ TEST(MLTextMarkup, StripRemovesTheFormattingTagsOnly)
       std::string text;
       std::string expected;
    } cases[] = {
-      {"<color:ff0000>red", "red"},
-      {"<COLOR:FF0000>red", "red"},
-      {"<color:ff000080>red", "<color:ff000080>red"},
-      {"<color:ff00>red", "<color:ff00>red"},
-      {"<color:ff0000", "<color:ff0000"},
-      {"a<br>b", "a<br>b"},
-      {"<a:PM\tBob>Bob</a>: hi", "Bob: hi"},
-      {"<font:Arial:99>x<font:Arial>y", "x<font:Arial>y"},
-      {"<tab:10,20>x<tab:10,>y", "x<tab:10,>y"},
-      {"<bitmap:pic>x<bitmapk:pic>y", "x<bitmapk:pic>y"},
-      {"<linkcolor:ff0000><shadow:1:1>x", "<linkcolor:ff0000><shadow:1:1>x"},
-      {"<spush><just:center><lmargin%:50><div:1><clip:9></clip><spop>x", "x"},
-      {"<tag:\n>x", "<tag:>x"},
-      {"line\nbreak\ttab\x01", "linebreaktab"},
-      {std::string(100, 'a'), std::string(63, 'a')},
-      {std::string(62, 'a') + "\xC3\xA9", std::string(62, 'a')},
+       {"<color:ff0000>red", "red"},
+       {"<COLOR:FF0000>red", "red"},
+       {"<color:ff000080>red", "<color:ff000080>red"},
+       {"<color:ff00>red", "<color:ff00>red"},
+       {"<color:ff0000", "<color:ff0000"},
+       {"a<br>b", "a<br>b"},
+       {"<a:PM\tBob>Bob</a>: hi", "Bob: hi"},
+       {"<font:Arial:99>x<font:Arial>y", "x<font:Arial>y"},
+       {"<tab:10,20>x<tab:10,>y", "x<tab:10,>y"},
+       {"<bitmap:pic>x<bitmapk:pic>y", "x<bitmapk:pic>y"},
+       {"<linkcolor:ff0000><shadow:1:1>x", "<linkcolor:ff0000><shadow:1:1>x"},
+       {"<spush><just:center><lmargin%:50><div:1><clip:9></clip><spop>x", "x"},
+       {"<tag:\n>x", "<tag:>x"},
+       {"line\nbreak\ttab\x01", "linebreaktab"},
+       {std::string(100, 'a'), std::string(63, 'a')},
+       {std::string(62, 'a') + "\xC3\xA9", std::string(62, 'a')},
    };
    for (const auto& c : cases)
       EXPECT_EQ(c.expected, StripMLControlChars(c.text)) << c.text;
@@ -47,15 +47,15 @@ TEST(MLTextMarkup, NeutraliseLeavesNoLessThanThatCouldStartATag)
       std::string text;
       std::string expected;
    } cases[] = {
-      {"I <3 you, a < b", "I <3 you, a < b"},
-      {"<color:ff0000>red", kNeutral + "color:ff0000>red"},
-      {"<BR>", kNeutral + "BR>"},
-      {"<<spop>", "<" + kNeutral + "spop>"},
-      {"name<", "name" + kNeutral},
-      {"name</", "name" + kNeutral + "/"},
-      {"<a", kNeutral + "a"},
-      {"<ab", "<ab"},
-      {"<bitmapk:x>", kNeutral + "bitmapk:x>"},
+       {"I <3 you, a < b", "I <3 you, a < b"},
+       {"<color:ff0000>red", kNeutral + "color:ff0000>red"},
+       {"<BR>", kNeutral + "BR>"},
+       {"<<spop>", "<" + kNeutral + "spop>"},
+       {"name<", "name" + kNeutral},
+       {"name</", "name" + kNeutral + "/"},
+       {"<a", kNeutral + "a"},
+       {"<ab", "<ab"},
+       {"<bitmapk:x>", kNeutral + "bitmapk:x>"},
    };
    for (const auto& c : cases)
       EXPECT_EQ(c.expected, neutraliseMLText(c.text)) << c.text;
@@ -67,7 +67,7 @@ TEST(MLTextMarkup, NeutraliseLeavesNoLessThanThatCouldStartATag)
       {
          std::string safe = neutraliseMLText(text);
          EXPECT_EQ(safe + after, StripMLControlChars("<spush>" + safe + after + "<spop>"))
-            << text << " + " << after;
+             << text << " + " << after;
       }
 }
 

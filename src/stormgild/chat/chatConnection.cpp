@@ -47,9 +47,10 @@ struct StatusName
    U16 code;
 };
 const StatusName kStatusNames[] = {
-   {"ONLINE", StatusOnline},         {"OFFLINE", StatusOffline}, {"PLAYING", StatusPlaying},
-   {"REQUESTING", StatusRequesting}, {"RMISSION", StatusRMission}, {"MISSION", StatusMission},
-   {"AFK", StatusAfk},
+    {"ONLINE", StatusOnline},     {"OFFLINE", StatusOffline},
+    {"PLAYING", StatusPlaying},   {"REQUESTING", StatusRequesting},
+    {"RMISSION", StatusRMission}, {"MISSION", StatusMission},
+    {"AFK", StatusAfk},
 };
 
 bool isLoggedInOrConnected(U32 state)
@@ -59,9 +60,7 @@ bool isLoggedInOrConnected(U32 state)
 }
 } // namespace
 
-ChatConnection::ChatConnection() : mChannels(std::make_shared<ChannelList>())
-{
-}
+ChatConnection::ChatConnection() : mChannels(std::make_shared<ChannelList>()) {}
 
 ChatConnection::~ChatConnection() = default;
 
@@ -217,7 +216,8 @@ void ChatConnection::login(const std::string& userName, const std::string& passw
    bool stored = !mUserName.empty() && !mPasswordHash.empty();
    if (!stored && (userName.empty() || password.empty()))
    {
-      getChatPopups().showMessageBox("Login failed", "You need to enter both username and password");
+      getChatPopups().showMessageBox("Login failed",
+                                     "You need to enter both username and password");
       reset();
       return;
    }
@@ -255,8 +255,8 @@ void ChatConnection::schedulePoll(U32 delayMs)
 {
    if (mPollEvent != 0)
       return;
-   mPollEvent =
-      Sim::postEvent(Sim::getRootGroup(), new ChatConnectionEvent(this), Sim::getCurrentTime() + delayMs);
+   mPollEvent = Sim::postEvent(Sim::getRootGroup(), new ChatConnectionEvent(this),
+                               Sim::getCurrentTime() + delayMs);
 }
 
 void ChatConnection::cancelPoll()
@@ -320,7 +320,8 @@ void ChatConnection::poll()
       reset();
    else
       schedulePoll(mState == Available ? AvailablePollMs
-                                       : mState == Busy ? BusyPollMs : LoginPollMs);
+                   : mState == Busy    ? BusyPollMs
+                                       : LoginPollMs);
 }
 
 bool ChatConnection::pollOnce(U32& budget)
@@ -345,13 +346,26 @@ bool ChatConnection::dispatch(ChatMessage& message)
    SimObjectPtr<ChatConnection> self(this);
    switch (message.getType())
    {
-   case StatusMessageType: handleStatusMessage(static_cast<StatusMessage&>(message)); break;
-   case ChannelMessageType: handleChannelMessage(static_cast<ChannelMessage&>(message)); break;
-   case PrivateMessageType: handlePrivateMessage(static_cast<PrivateMessage&>(message)); break;
-   case AnnouncementType: handleAnnouncement(static_cast<Announcement&>(message)); break;
-   case SystemMessageType: handleSystemMessage(static_cast<SystemMessage&>(message)); break;
-   case LoginChallengeType: answerChallenge(static_cast<LoginChallenge&>(message)); break;
-   default: throw UnknownMessageException();
+   case StatusMessageType:
+      handleStatusMessage(static_cast<StatusMessage&>(message));
+      break;
+   case ChannelMessageType:
+      handleChannelMessage(static_cast<ChannelMessage&>(message));
+      break;
+   case PrivateMessageType:
+      handlePrivateMessage(static_cast<PrivateMessage&>(message));
+      break;
+   case AnnouncementType:
+      handleAnnouncement(static_cast<Announcement&>(message));
+      break;
+   case SystemMessageType:
+      handleSystemMessage(static_cast<SystemMessage&>(message));
+      break;
+   case LoginChallengeType:
+      answerChallenge(static_cast<LoginChallenge&>(message));
+      break;
+   default:
+      throw UnknownMessageException();
    }
    return !self.isNull();
 }
@@ -466,10 +480,11 @@ void ChatConnection::mute(S32 minutes, const std::shared_ptr<User>& user)
    if (!mSocket || !mMayMute || !user || user->isMuted())
       return;
    // minutes x 60,000 overflows from about 35,800 minutes: clamp instead.
-   U32 duration = minutes <= 0 ? 0
+   U32 duration = minutes <= 0                       ? 0
                   : U64(minutes) * 60000 > MaxMuteMs ? MaxMuteMs
                                                      : U32(minutes) * 60000;
-   sendReporting(AdminCommand(MuteCommand, {user->id, duration}), "Error when sending mute message");
+   sendReporting(AdminCommand(MuteCommand, {user->id, duration}),
+                 "Error when sending mute message");
 }
 
 void ChatConnection::unmute(const std::shared_ptr<User>& user)

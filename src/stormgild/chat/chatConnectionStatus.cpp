@@ -38,25 +38,45 @@ void ChatConnection::handleStatusMessage(StatusMessage& message)
 {
    switch (message.mKind)
    {
-   case LoginOkKind: handleLoginResult(message); break;
+   case LoginOkKind:
+      handleLoginResult(message);
+      break;
    case LoginRefusedKind:
       reset();
       raise("onChatLoginFailed", {"Incorrect user name or password."});
       break;
-   case UserListKind: handleUserList(message); break;
-   case UserStatusKind: handleUserStatus(message); break;
+   case UserListKind:
+      handleUserList(message);
+      break;
+   case UserStatusKind:
+      handleUserStatus(message);
+      break;
    case IgnoreListKind:
-   case FriendListKind: handleIdList(message); break;
-   case FriendListUpdateKind: handleFriendListUpdate(message); break;
-   case ChannelListKind: handleChannelList(message); break;
-   case JoinKind: handleJoin(message); break;
+   case FriendListKind:
+      handleIdList(message);
+      break;
+   case FriendListUpdateKind:
+      handleFriendListUpdate(message);
+      break;
+   case ChannelListKind:
+      handleChannelList(message);
+      break;
+   case JoinKind:
+      handleJoin(message);
+      break;
    case LeaveKind:
       if (LeaveData* leave = message.payloadAs<LeaveData>())
          mChannels->leave(leave->mChannelId);
       break;
-   case ChannelUserListKind: handleChannelMembers(message); break;
-   case ChannelUserStatusKind: handleChannelMemberStatus(message); break;
-   default: Con::errorf("Unknown status %d", S32(message.mKind)); break;
+   case ChannelUserListKind:
+      handleChannelMembers(message);
+      break;
+   case ChannelUserStatusKind:
+      handleChannelMemberStatus(message);
+      break;
+   default:
+      Con::errorf("Unknown status %d", S32(message.mKind));
+      break;
    }
 }
 
@@ -120,7 +140,8 @@ void ChatConnection::handleUserStatus(StatusMessage& message)
       for (UserRowList* list : lobbyUserLists())
          list->removeUser(user->id);
       break;
-   case ChatUserDirectory::Change::None: break;
+   case ChatUserDirectory::Change::None:
+      break;
    }
 }
 
@@ -194,8 +215,9 @@ void ChatConnection::postFirstJoinNotices()
    if (FriendUserList* friends = findFriendsList())
    {
       U32 online = friends->getRowCount();
-      postChatNotice(*this, online < 1 ? chatPhrase("chat_nofriendsonline")
-                                       : chatPhrase("chat_friendsonline", {std::to_string(online)}));
+      postChatNotice(*this, online < 1
+                                ? chatPhrase("chat_nofriendsonline")
+                                : chatPhrase("chat_friendsonline", {std::to_string(online)}));
    }
    // The player is a member too: counting starts below zero.
    S32 members = -1;

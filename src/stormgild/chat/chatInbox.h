@@ -39,7 +39,7 @@ public:
 
 private:
    std::vector<U8> mBytes;
-   size_t mStart = 0; // the first byte not used yet
+   size_t mStart = 0;               // the first byte not used yet
    std::exception_ptr mSocketError; // met after bytes were read
 };
 } // namespace Thaumarchs::Chat

@@ -10,8 +10,7 @@ namespace Thaumarchs::Chat
 // The object in instance, or a new T registered with the simulation and put
 // in the root group (which deletes it at shutdown); null when T's
 // registration fails.
-template <class T>
-T* registeredSingleton(SimObjectPtr<T>& instance)
+template <class T> T* registeredSingleton(SimObjectPtr<T>& instance)
 {
    if (instance.isNull())
    {

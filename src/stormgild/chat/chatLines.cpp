@@ -102,9 +102,8 @@ void formatChannelLine(const ChannelMessage& message, ChatTabStore* store,
 void formatPrivateLine(ChatTabStore* store, const PrivateMessage& message, bool received,
                        const std::shared_ptr<User>& otherUser)
 {
-   std::string body =
-      chatPhrase(received ? "chat_privatemessage" : "chat_privatemessage_sent",
-                 {nameLink(message.mName), safeMessageText(message.mText)});
+   std::string body = chatPhrase(received ? "chat_privatemessage" : "chat_privatemessage_sent",
+                                 {nameLink(message.mName), safeMessageText(message.mText)});
    appendTo(store, PrivateTab, colouredLine(otherUser.get(), body));
 }
 
@@ -112,14 +111,14 @@ void formatAnnouncementLine(ChatTabStore* store, const Announcement& message)
 {
    appendTo(store, MainTab,
             getChatTimestampPrefix() + "<spush><color:9ed5ff>" +
-               chatPhrase("chat_announcement", {neutraliseMLText(message.mText)}) + "<spop>\n");
+                chatPhrase("chat_announcement", {neutraliseMLText(message.mText)}) + "<spop>\n");
 }
 
 void formatSystemLine(ChatTabStore* store, const SystemMessage& message)
 {
    appendTo(store, MainTab,
             getChatTimestampPrefix() + "<spush><color:ea3f3f>" +
-               chatPhrase("chat_systemmessage", {message.mText}) + "<spop>\n");
+                chatPhrase("chat_systemmessage", {message.mText}) + "<spop>\n");
 }
 
 void postChatNotice(ChatConnection& connection, const std::string& markupText)

@@ -9,14 +9,12 @@ namespace Thaumarchs::Chat
 {
 namespace
 {
-template <class T>
-T* findAs(const char* name)
+template <class T> T* findAs(const char* name)
 {
    return dynamic_cast<T*>(Sim::findObject(name));
 }
 
-template <class Rows>
-Rows* findRows(const char* name)
+template <class Rows> Rows* findRows(const char* name)
 {
    UserListControl* control = findAs<UserListControl>(name);
    return control ? dynamic_cast<Rows*>(&control->getUserRows()) : nullptr;
@@ -25,10 +23,9 @@ Rows* findRows(const char* name)
 ChatPopups& popups()
 {
    static ChatPopups installed = {
-      [](const std::string& title, const std::string& message) {
-         Con::warnf("%s: %s", title.c_str(), message.c_str());
-      },
-      [](const std::string&, const std::string&) { return false; },
+       [](const std::string& title, const std::string& message)
+       { Con::warnf("%s: %s", title.c_str(), message.c_str()); },
+       [](const std::string&, const std::string&) { return false; },
    };
    return installed;
 }

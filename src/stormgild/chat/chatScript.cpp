@@ -41,10 +41,10 @@ S32 parserInstance(SimObject*, S32, const char**)
    return parser ? S32(parser->getId()) : -1;
 }
 
-ConsoleRegistration gChatConnectionGetInstance("ChatConnection", "getInstance",
-                                               connectionInstance, "", 1, 1);
-ConsoleRegistration gCommandParserGetInstance("CommandParser", "getInstance", parserInstance, "",
-                                              1, 1);
+ConsoleRegistration gChatConnectionGetInstance("ChatConnection", "getInstance", connectionInstance,
+                                               "", 1, 1);
+ConsoleRegistration gCommandParserGetInstance("CommandParser", "getInstance", parserInstance, "", 1,
+                                              1);
 } // namespace
 
 ConsoleMethod(ChatConnection, connect, void, 4, 4, "")

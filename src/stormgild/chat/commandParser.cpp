@@ -116,20 +116,20 @@ NameMatch matchUserName(const std::vector<std::string>& words, const std::string
 } // namespace
 
 const CommandParser::Command CommandParser::kCommands[] = {
-   {"/ignore", false, &CommandParser::ignore},
-   {"/addfriend", true, &CommandParser::addFriend},
-   {"/removefriend", true, &CommandParser::removeFriend},
-   {"/tell", false, &CommandParser::tell},
-   {"/t", false, &CommandParser::tell},
-   {"/help", false, &CommandParser::help},
-   {"/ann", true, &CommandParser::announce},
-   {"/mute", false, &CommandParser::mute},
-   {"/unmute", false, &CommandParser::unmute},
-   {"/reply", false, &CommandParser::reply},
-   {"/r", false, &CommandParser::reply},
-   {"/channels", false, &CommandParser::channels},
-   {"/dumpusers", false, &CommandParser::dumpUsers},
-   {"/dumpfriends", false, &CommandParser::dumpFriends},
+    {"/ignore", false, &CommandParser::ignore},
+    {"/addfriend", true, &CommandParser::addFriend},
+    {"/removefriend", true, &CommandParser::removeFriend},
+    {"/tell", false, &CommandParser::tell},
+    {"/t", false, &CommandParser::tell},
+    {"/help", false, &CommandParser::help},
+    {"/ann", true, &CommandParser::announce},
+    {"/mute", false, &CommandParser::mute},
+    {"/unmute", false, &CommandParser::unmute},
+    {"/reply", false, &CommandParser::reply},
+    {"/r", false, &CommandParser::reply},
+    {"/channels", false, &CommandParser::channels},
+    {"/dumpusers", false, &CommandParser::dumpUsers},
+    {"/dumpfriends", false, &CommandParser::dumpFriends},
 };
 
 CommandParser::CommandParser() = default;
@@ -172,7 +172,7 @@ void CommandParser::ignore(const Line& line)
    if (named && line.rest == lowered(playerName()))
       return;
    mPending = std::make_unique<CommandMessage>(
-      IgnoreCommand, named ? std::vector<std::string>{line.rest} : std::vector<std::string>{});
+       IgnoreCommand, named ? std::vector<std::string>{line.rest} : std::vector<std::string>{});
 }
 
 void CommandParser::addFriend(const Line& line)
@@ -214,7 +214,8 @@ void CommandParser::mute(const Line& line)
 {
    NameMatch match = matchUserName(line.words, line.rest, false);
    if (match.user && match.nextWord < line.words.size())
-      ChatConnection::findInstance()->mute(readDecimalNumber(line.words[match.nextWord].c_str()), match.user);
+      ChatConnection::findInstance()->mute(readDecimalNumber(line.words[match.nextWord].c_str()),
+                                           match.user);
 }
 
 void CommandParser::unmute(const Line& line)

@@ -12,14 +12,16 @@ namespace Thaumarchs::Chat
 {
 namespace
 {
-// The users of the directory whose ids are in ids, in id order.
-std::vector<std::shared_ptr<User>> onlineUsersOf(const std::set<U32>& ids)
+// The users of one of the connection's sets (the friends, the ignored) that
+// are online, in id order.
+std::vector<std::shared_ptr<User>> onlineUsersIn(const std::set<U32>& (ChatConnection::*set)()
+                                                     const)
 {
    std::vector<std::shared_ptr<User>> users;
    ChatConnection* connection = ChatConnection::findInstance();
    if (!connection || !connection->getUsers())
       return users;
-   for (U32 id : ids)
+   for (U32 id : (connection->*set)())
       if (std::shared_ptr<User> user = connection->getUsers()->findById(id))
          users.push_back(user);
    return users;
@@ -164,13 +166,11 @@ void FriendUserList::addFriend(U32 userId)
 
 void FriendUserList::rebuild()
 {
-   ChatConnection* connection = ChatConnection::findInstance();
-   refill(*this, connection ? onlineUsersOf(connection->getFriends()) : std::vector<std::shared_ptr<User>>());
+   refill(*this, onlineUsersIn(&ChatConnection::getFriends));
 }
 
 void IgnoreUserList::rebuild()
 {
-   ChatConnection* connection = ChatConnection::findInstance();
-   refill(*this, connection ? onlineUsersOf(connection->getIgnored()) : std::vector<std::shared_ptr<User>>());
+   refill(*this, onlineUsersIn(&ChatConnection::getIgnored));
 }
 } // namespace Thaumarchs::Chat

@@ -54,9 +54,10 @@ TEST_F(ChatConnectionTest, ChallengeLoginReachesTheLoggedInState)
 
    peer.send(serverFrame(9, Wire().u32(2).u8(0x01).u8(0xAB)));
    advance(500);
-   EXPECT_EQ(frameHex(LoginChallengeResponse(
-                "Alice", fromHex("56EDB29F311A860E7A71FC83A0ADC3C38A135688CC38BEB7016CC5A9C9DCBD7B"))),
-             hexOf(peer.received(2000)));
+   EXPECT_EQ(
+       frameHex(LoginChallengeResponse(
+           "Alice", fromHex("56EDB29F311A860E7A71FC83A0ADC3C38A135688CC38BEB7016CC5A9C9DCBD7B"))),
+       hexOf(peer.received(2000)));
 
    peer.send(statusFrame(1, Wire().str("Ally").u8(1).u8(0).u8(1).u8(0).u8(1)));
    advance(500);
@@ -85,9 +86,8 @@ TEST_F(ChatConnectionTest, FailuresDropTheConnectionAndTellTheScripts)
 
    // A login without any credentials shows a box and drops the connection.
    std::vector<std::string> boxes;
-   setChatPopups({[&](const std::string& title, const std::string& text) {
-                     boxes.push_back(title + ": " + text);
-                  },
+   setChatPopups({[&](const std::string& title, const std::string& text)
+                  { boxes.push_back(title + ": " + text); },
                   nullptr});
    ChatPeer peer;
    ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
@@ -96,9 +96,8 @@ TEST_F(ChatConnectionTest, FailuresDropTheConnectionAndTellTheScripts)
    EXPECT_EQ(std::vector<std::string>{"Login failed: You need to enter both username and password"},
              boxes);
    EXPECT_EQ(ChatConnection::NotConnected, chat().getState());
-   setChatPopups({[](const std::string& title, const std::string& text) {
-                     Con::warnf("%s: %s", title.c_str(), text.c_str());
-                  },
+   setChatPopups({[](const std::string& title, const std::string& text)
+                  { Con::warnf("%s: %s", title.c_str(), text.c_str()); },
                   nullptr});
 
    // The server refuses the login.
@@ -121,13 +120,13 @@ TEST_F(ChatConnectionTest, ReceivedErrorsEndTheConnection)
       const char* expected;
       const char* lastTell = "";
    } cases[] = {
-      {"version", Wire().u16(0).u16(6).u8(2).bytes, false,
-       "onVersionMismatch(Incorrect protocol version.,);"},
-      {"type", serverFrame(5), false, "onDisconnected(Unknown message type received.,);"},
-      {"challenge", serverFrame(9, Wire().u32(5000)), false,
-       "onDisconnected(Chat block of 5000 bytes exceeds the limit of 1024,);"},
-      {"closed after a last message", serverFrame(4, Wire().str("Bob").str("bye")), true,
-       "onDisconnected(Connection Closed,);", "Bob"},
+       {"version", Wire().u16(0).u16(6).u8(2).bytes, false,
+        "onVersionMismatch(Incorrect protocol version.,);"},
+       {"type", serverFrame(5), false, "onDisconnected(Unknown message type received.,);"},
+       {"challenge", serverFrame(9, Wire().u32(5000)), false,
+        "onDisconnected(Chat block of 5000 bytes exceeds the limit of 1024,);"},
+       {"closed after a last message", serverFrame(4, Wire().str("Bob").str("bye")), true,
+        "onDisconnected(Connection Closed,);", "Bob"},
    };
    for (const auto& c : cases)
    {
@@ -177,17 +176,18 @@ TEST_F(ChatConnectionTest, OwnStatusSendsItsCodeAndSetsThePollInterval)
       U32 state;
       U32 interval;
    } cases[] = {
-      {"AFK", frameHex(StatusMessage(std::make_unique<UserStatusData>(9, 1))), ChatConnection::Available,
-       ChatConnection::AvailablePollMs},
-      {"PLAYING", frameHex(StatusMessage(std::make_unique<UserStatusData>(3, 1))), ChatConnection::Busy,
-       ChatConnection::BusyPollMs},
-      {"BOGUS", "", ChatConnection::Busy, ChatConnection::BusyPollMs},
-      {"ONLINE", frameHex(StatusMessage(std::make_unique<UserStatusData>(1, 1))),
-       ChatConnection::Available, ChatConnection::AvailablePollMs},
+       {"AFK", frameHex(StatusMessage(std::make_unique<UserStatusData>(9, 1))),
+        ChatConnection::Available, ChatConnection::AvailablePollMs},
+       {"PLAYING", frameHex(StatusMessage(std::make_unique<UserStatusData>(3, 1))),
+        ChatConnection::Busy, ChatConnection::BusyPollMs},
+       {"BOGUS", "", ChatConnection::Busy, ChatConnection::BusyPollMs},
+       {"ONLINE", frameHex(StatusMessage(std::make_unique<UserStatusData>(1, 1))),
+        ChatConnection::Available, ChatConnection::AvailablePollMs},
    };
    for (const auto& c : cases)
    {
-      Con::evaluate((std::string("ChatConnection::getInstance().setStatus(\"") + c.name + "\");").c_str());
+      Con::evaluate(
+          (std::string("ChatConnection::getInstance().setStatus(\"") + c.name + "\");").c_str());
       EXPECT_EQ(c.sent, hexOf(peer.received(c.sent.empty() ? 0 : 2000))) << c.name;
       EXPECT_EQ(c.state, chat().getState()) << c.name;
       // Find a poll, then a message sent just after it waits one interval.
@@ -246,7 +246,8 @@ TEST_F(ChatConnectionTest, ACallbackMayDeleteTheConnection)
    ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
    peer.accept();
    Con::evaluate("function ChatConnection::onJoin(%this, %id, %name) { %this.delete(); }");
-   peer.send(concat({statusFrame(7, Wire().u32(2).str("Main")), statusFrame(7, Wire().u32(3).str("CV"))}));
+   peer.send(concat(
+       {statusFrame(7, Wire().u32(2).str("Main")), statusFrame(7, Wire().u32(3).str("CV"))}));
    advance(500);
    EXPECT_EQ(nullptr, ChatConnection::findInstance());
    Con::evaluate("function ChatConnection::onJoin(%this, %a, %b) {"

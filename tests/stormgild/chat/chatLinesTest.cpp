@@ -39,14 +39,15 @@ TEST(ChatLines, NamesBecomeLinksOnlyWhenTheLinkCanCarryThem)
       std::string text;
       std::string expected;
    } cases[] = {
-      {"Bob", 0, "hi", "<a:PM\tBob>Bob</a>: hi\n"},
-      {"Bob", 8 | 16, "hi", "<spush><linkcolor:72abd3><color:72abd3><a:PM\tBob>Bob</a>: hi\n<spop>"},
-      {"Bob", 16, "hi", "<spush><linkcolor:6fbb3c><color:6fbb3c><a:PM\tBob>Bob</a>: hi\n<spop>"},
-      {"Bo>b", 0, "hi", "Bo>b: hi\n"},
-      {"x<spop", 0, "hi", "x" + neutral + "spop: hi\n"},
-      {"Bob", 0, "<a:PM\tEve>click</a> <linkcolor:ff0000>red",
-       "<a:PM\tBob>Bob</a>: click " + neutral + "linkcolor:ff0000>red\n"},
-      {"Bob", 0, std::string(70, 'z'), "<a:PM\tBob>Bob</a>: " + std::string(63, 'z') + "\n"},
+       {"Bob", 0, "hi", "<a:PM\tBob>Bob</a>: hi\n"},
+       {"Bob", 8 | 16, "hi",
+        "<spush><linkcolor:72abd3><color:72abd3><a:PM\tBob>Bob</a>: hi\n<spop>"},
+       {"Bob", 16, "hi", "<spush><linkcolor:6fbb3c><color:6fbb3c><a:PM\tBob>Bob</a>: hi\n<spop>"},
+       {"Bo>b", 0, "hi", "Bo>b: hi\n"},
+       {"x<spop", 0, "hi", "x" + neutral + "spop: hi\n"},
+       {"Bob", 0, "<a:PM\tEve>click</a> <linkcolor:ff0000>red",
+        "<a:PM\tBob>Bob</a>: click " + neutral + "linkcolor:ff0000>red\n"},
+       {"Bob", 0, std::string(70, 'z'), "<a:PM\tBob>Bob</a>: " + std::string(63, 'z') + "\n"},
    };
    for (const auto& c : cases)
       EXPECT_EQ(c.expected, channelLine(c.sender, c.text, c.roles)) << c.sender << " " << c.text;
@@ -56,8 +57,9 @@ TEST(ChatLines, TimeStampsFollowTheSettings)
 {
    TempDir dir;
    auto settings = Thaumarchs::SettingsManager::getInstance();
-   writeFileText(dir / "prefs.xml", "<settings><messagetimestamps>true</messagetimestamps>"
-                                    "<messagetimestampseconds>1</messagetimestampseconds></settings>");
+   writeFileText(dir / "prefs.xml",
+                 "<settings><messagetimestamps>true</messagetimestamps>"
+                 "<messagetimestampseconds>1</messagetimestampseconds></settings>");
    ASSERT_TRUE(settings->loadSettings(dir / "prefs.xml"));
    EXPECT_TRUE(std::regex_match(channelLine("Bob", "hi"),
                                 std::regex(R"(\[\d\d:\d\d:\d\d\] <a:PM\tBob>Bob</a>: hi\n)")));

@@ -66,7 +66,8 @@ std::string describePayload(const StatusMessage& status)
    if (auto* leave = status.payloadAs<LeaveData>())
       return " leave=" + std::to_string(leave->mChannelId);
    if (auto* members = status.payloadAs<ChannelUserListData>())
-      return " members " + std::to_string(members->mChannelId) + "=" + describeIds(members->mMembers);
+      return " members " + std::to_string(members->mChannelId) + "=" +
+             describeIds(members->mMembers);
    if (auto* change = status.payloadAs<ChannelUserStatusData>())
       return " member " + std::to_string(change->mChannelId) + ":" +
              std::to_string(change->mUserId) + ":" + std::to_string(change->mJoined);
@@ -93,10 +94,14 @@ std::string describe(const ChatMessage& message)
       auto& tell = static_cast<const PrivateMessage&>(message);
       return "private " + tell.mName + " " + tell.mText;
    }
-   case AnnouncementType: return "announcement " + static_cast<const Announcement&>(message).mText;
-   case SystemMessageType: return "system " + static_cast<const SystemMessage&>(message).mText;
-   case LoginChallengeType: return "challenge " + hexOf(static_cast<const LoginChallenge&>(message).mChallenge);
-   default: return "?";
+   case AnnouncementType:
+      return "announcement " + static_cast<const Announcement&>(message).mText;
+   case SystemMessageType:
+      return "system " + static_cast<const SystemMessage&>(message).mText;
+   case LoginChallengeType:
+      return "challenge " + hexOf(static_cast<const LoginChallenge&>(message).mChallenge);
+   default:
+      return "?";
    }
 }
 
@@ -123,24 +128,24 @@ TEST(ChatFrames, ClientMessagesAreWrittenByteForByte)
       Bytes frame;
       std::string expected;
    } cases[] = {
-      {"log-in", frameOf(LoginMessage()), "00 06 00 05 01"},
-      {"own status AFK", frameOf(StatusMessage(std::make_unique<UserStatusData>(9, 1))),
-       "00 0A 00 05 02 00 04 00 09 00 00 00 01"},
-      {"channel message", frameOf(ChannelMessage(2, "hi")), "00 0E 00 05 03 00 02 00 02 68 69"},
-      {"text cut at its zero byte", frameOf(ChannelMessage(1, std::string("ab\0cd", 5))),
-       "00 0E 00 05 03 00 01 00 02 61 62"},
-      {"private message", frameOf(PrivateMessage("Bob", "yo")),
-       "00 0F 00 05 04 00 03 42 6F 62 00 02 79 6F"},
-      {"log-out", frameOf(CommandMessage()), "00 0A 00 05 05 00 01 00 00"},
-      {"join", frameOf(CommandMessage(4, {"Zone 3"})),
-       "00 12 00 05 05 00 04 00 01 00 06 5A 6F 6E 65 20 33"},
-      {"ignore without a name", frameOf(CommandMessage(2, {})), "00 0A 00 05 05 00 02 00 00"},
-      {"mute", frameOf(AdminCommand(4, {7, 600000})),
-       "00 12 00 05 06 00 04 00 02 00 00 00 07 00 09 27 C0"},
-      {"unmute", frameOf(AdminCommand(5, {7})), "00 0E 00 05 06 00 05 00 01 00 00 00 07"},
-      {"announcement", frameOf(Announcement("Hi!")), "00 0B 00 05 07 00 03 48 69 21"},
-      {"challenge response", frameOf(LoginChallengeResponse("Al", digest)),
-       "00 06 00 05 0A 00 02 41 6C 00 00 00 20 " + hexOf(digest)},
+       {"log-in", frameOf(LoginMessage()), "00 06 00 05 01"},
+       {"own status AFK", frameOf(StatusMessage(std::make_unique<UserStatusData>(9, 1))),
+        "00 0A 00 05 02 00 04 00 09 00 00 00 01"},
+       {"channel message", frameOf(ChannelMessage(2, "hi")), "00 0E 00 05 03 00 02 00 02 68 69"},
+       {"text cut at its zero byte", frameOf(ChannelMessage(1, std::string("ab\0cd", 5))),
+        "00 0E 00 05 03 00 01 00 02 61 62"},
+       {"private message", frameOf(PrivateMessage("Bob", "yo")),
+        "00 0F 00 05 04 00 03 42 6F 62 00 02 79 6F"},
+       {"log-out", frameOf(CommandMessage()), "00 0A 00 05 05 00 01 00 00"},
+       {"join", frameOf(CommandMessage(4, {"Zone 3"})),
+        "00 12 00 05 05 00 04 00 01 00 06 5A 6F 6E 65 20 33"},
+       {"ignore without a name", frameOf(CommandMessage(2, {})), "00 0A 00 05 05 00 02 00 00"},
+       {"mute", frameOf(AdminCommand(4, {7, 600000})),
+        "00 12 00 05 06 00 04 00 02 00 00 00 07 00 09 27 C0"},
+       {"unmute", frameOf(AdminCommand(5, {7})), "00 0E 00 05 06 00 05 00 01 00 00 00 07"},
+       {"announcement", frameOf(Announcement("Hi!")), "00 0B 00 05 07 00 03 48 69 21"},
+       {"challenge response", frameOf(LoginChallengeResponse("Al", digest)),
+        "00 06 00 05 0A 00 02 41 6C 00 00 00 20 " + hexOf(digest)},
    };
    for (const auto& c : cases)
       EXPECT_EQ(c.expected, hexOf(c.frame)) << c.name;
@@ -160,36 +165,37 @@ TEST(ChatFrames, ServerFramesAreReadWholeAndEveryCutWaitsForTheRest)
       Bytes frame;
       std::string expected;
    } cases[] = {
-      {"login accepted with flags", statusFrame(1, Wire().str("Zed").u8(1).u8(1).u8(0).u8(1).u8(0)),
-       "status 1 avatar=Zed flags=1010"},
-      {"login accepted, flags byte not 1", statusFrame(1, Wire().str("Zed").u8(2)),
-       "status 1 avatar=Zed flags=0000"},
-      {"login refused", statusFrame(2), "status 2"},
-      {"user list",
-       statusFrame(3, Wire().u32(2).user(7, "Bob", 1, 2, 8, 3).user(9, "", 9, 0, 16, 2)),
-       "status 3 users=7:Bob:1:2:8:3;9::9:0:16:2;"},
-      {"user status", statusFrame(4, Wire().user(7, "Bob", 2)), "status 4 user=7:Bob:2:0:0:1"},
-      {"ignore list", statusFrame(5, Wire().u32(2).u32(9).u32(4)), "status 5 ids=4,9"},
-      {"channel list", statusFrame(6, Wire().u32(2).u32(2).str("Main").u32(1).str("Help")),
-       "status 6 channels=1:Help;2:Main;"},
-      {"join", statusFrame(7, Wire().u32(3).str("CV")), "status 7 join=3:CV"},
-      {"leave", statusFrame(8, Wire().u32(3)), "status 8 leave=3"},
-      {"members", statusFrame(9, Wire().u32(2).u32(2).u32(5).u32(1)), "status 9 members 2=1,5"},
-      {"member joined", statusFrame(10, Wire().u32(2).u32(5).u8(1)), "status 10 member 2:5:1"},
-      {"member left", statusFrame(10, Wire().u32(2).u32(5).u8(7)), "status 10 member 2:5:0"},
-      {"friend list", statusFrame(11, Wire().u32(1).u32(5)), "status 11 ids=5"},
-      {"friend removed", statusFrame(12, Wire().u8(1).u32(5)), "status 12 op=1 id=5"},
-      {"unknown kind", statusFrame(13), "status 13"},
-      {"empty lists", statusFrame(3, Wire().u32(0)), "status 3 users="},
-      {"count with the top bit", statusFrame(6, Wire().u32(0x80000001)), "status 6 channels="},
-      {"channel message", serverFrame(3, Wire().u16(2).str("hey").str("Bob")),
-       "channel 2 hey from Bob"},
-      {"empty text", serverFrame(3, Wire().u16(1).str("").str("Bob")), "channel 1  from Bob"},
-      {"private message", serverFrame(4, Wire().str("Bob").str("psst")), "private Bob psst"},
-      {"announcement", serverFrame(7, Wire().str("Restart")), "announcement Restart"},
-      {"system message", serverFrame(8, Wire().str("Muted")), "system Muted"},
-      {"challenge", serverFrame(9, Wire().u32(2).u8(0x01).u8(0xAB)), "challenge 01 AB"},
-      {"empty challenge", serverFrame(9, Wire().u32(0)), "challenge "},
+       {"login accepted with flags",
+        statusFrame(1, Wire().str("Zed").u8(1).u8(1).u8(0).u8(1).u8(0)),
+        "status 1 avatar=Zed flags=1010"},
+       {"login accepted, flags byte not 1", statusFrame(1, Wire().str("Zed").u8(2)),
+        "status 1 avatar=Zed flags=0000"},
+       {"login refused", statusFrame(2), "status 2"},
+       {"user list",
+        statusFrame(3, Wire().u32(2).user(7, "Bob", 1, 2, 8, 3).user(9, "", 9, 0, 16, 2)),
+        "status 3 users=7:Bob:1:2:8:3;9::9:0:16:2;"},
+       {"user status", statusFrame(4, Wire().user(7, "Bob", 2)), "status 4 user=7:Bob:2:0:0:1"},
+       {"ignore list", statusFrame(5, Wire().u32(2).u32(9).u32(4)), "status 5 ids=4,9"},
+       {"channel list", statusFrame(6, Wire().u32(2).u32(2).str("Main").u32(1).str("Help")),
+        "status 6 channels=1:Help;2:Main;"},
+       {"join", statusFrame(7, Wire().u32(3).str("CV")), "status 7 join=3:CV"},
+       {"leave", statusFrame(8, Wire().u32(3)), "status 8 leave=3"},
+       {"members", statusFrame(9, Wire().u32(2).u32(2).u32(5).u32(1)), "status 9 members 2=1,5"},
+       {"member joined", statusFrame(10, Wire().u32(2).u32(5).u8(1)), "status 10 member 2:5:1"},
+       {"member left", statusFrame(10, Wire().u32(2).u32(5).u8(7)), "status 10 member 2:5:0"},
+       {"friend list", statusFrame(11, Wire().u32(1).u32(5)), "status 11 ids=5"},
+       {"friend removed", statusFrame(12, Wire().u8(1).u32(5)), "status 12 op=1 id=5"},
+       {"unknown kind", statusFrame(13), "status 13"},
+       {"empty lists", statusFrame(3, Wire().u32(0)), "status 3 users="},
+       {"count with the top bit", statusFrame(6, Wire().u32(0x80000001)), "status 6 channels="},
+       {"channel message", serverFrame(3, Wire().u16(2).str("hey").str("Bob")),
+        "channel 2 hey from Bob"},
+       {"empty text", serverFrame(3, Wire().u16(1).str("").str("Bob")), "channel 1  from Bob"},
+       {"private message", serverFrame(4, Wire().str("Bob").str("psst")), "private Bob psst"},
+       {"announcement", serverFrame(7, Wire().str("Restart")), "announcement Restart"},
+       {"system message", serverFrame(8, Wire().str("Muted")), "system Muted"},
+       {"challenge", serverFrame(9, Wire().u32(2).u8(0x01).u8(0xAB)), "challenge 01 AB"},
+       {"empty challenge", serverFrame(9, Wire().u32(0)), "challenge "},
    };
    for (const auto& c : cases)
    {
@@ -198,7 +204,7 @@ TEST(ChatFrames, ServerFramesAreReadWholeAndEveryCutWaitsForTheRest)
       EXPECT_TRUE(consumedAll) << c.name << ": the frame's bytes were not all read";
       for (size_t cut = 0; cut < c.frame.size(); ++cut)
          EXPECT_EQ("", readOne(Bytes(c.frame.begin(), c.frame.begin() + cut)))
-            << c.name << " cut after " << cut << " bytes";
+             << c.name << " cut after " << cut << " bytes";
    }
 }
 
@@ -215,17 +221,17 @@ TEST(ChatFrames, RefusedFramesSayWhy)
       Bytes frame;
       const char* expected;
    } cases[] = {
-      {"version 4", Wire().u16(0).u16(4).u8(2).bytes, "Incorrect protocol version."},
-      {"type 1", serverFrame(1), "Unknown message type received."},
-      {"type 5", serverFrame(5), "Unknown message type received."},
-      {"type 6", serverFrame(6), "Unknown message type received."},
-      {"type 10", serverFrame(10), "Unknown message type received."},
-      {"type 0", serverFrame(0), "Unknown message type received."},
-      {"challenge over its limit", serverFrame(9, Wire().u32(1025)),
-       "Chat block of 1025 bytes exceeds the limit of 1024"},
-      {"a list no frame can hold", statusFrame(3, Wire().u32(0x00100000)),
-       "Chat list of 1048576 entries does not fit a frame"},
-      {"a frame over the limit", hugeUsers, "Chat frame larger than 4194304 bytes"},
+       {"version 4", Wire().u16(0).u16(4).u8(2).bytes, "Incorrect protocol version."},
+       {"type 1", serverFrame(1), "Unknown message type received."},
+       {"type 5", serverFrame(5), "Unknown message type received."},
+       {"type 6", serverFrame(6), "Unknown message type received."},
+       {"type 10", serverFrame(10), "Unknown message type received."},
+       {"type 0", serverFrame(0), "Unknown message type received."},
+       {"challenge over its limit", serverFrame(9, Wire().u32(1025)),
+        "Chat block of 1025 bytes exceeds the limit of 1024"},
+       {"a list no frame can hold", statusFrame(3, Wire().u32(0x00100000)),
+        "Chat list of 1048576 entries does not fit a frame"},
+       {"a frame over the limit", hugeUsers, "Chat frame larger than 4194304 bytes"},
    };
    for (const auto& c : cases)
       EXPECT_EQ(c.expected, thrownText([&] { readOne(c.frame); })) << c.name;

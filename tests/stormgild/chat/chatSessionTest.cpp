@@ -93,8 +93,6 @@ private:
    std::string mPending;
 };
 
-
-
 class ChatSession : public ChatSuite
 {
 protected:
@@ -139,7 +137,8 @@ TEST_F(ChatSession, AgainstTheStandInServer)
    Named<TestUserList> friends("GUI_L_FriendsList", std::make_unique<FriendUserList>());
    Named<TestUserList> ignored("GUI_L_IgnoreList", std::make_unique<IgnoreUserList>());
    std::vector<std::string> announcements;
-   setChatPopups({nullptr, [&](const std::string& title, const std::string& text) {
+   setChatPopups({nullptr, [&](const std::string& title, const std::string& text)
+                  {
                      announcements.push_back(title + ": " + text);
                      return true;
                   }});
@@ -147,7 +146,7 @@ TEST_F(ChatSession, AgainstTheStandInServer)
    // Log in by challenge and response.
    Con::evaluate(("$chat = ChatConnection::getInstance(); $chat.connect(\"127.0.0.1\", " +
                   port.substr(5) + "); $chat.login(\"Alice\", \"secret\");")
-                    .c_str());
+                     .c_str());
    EXPECT_EQ("LOGIN-REQUEST", server.readLine());
    ASSERT_TRUE(pumpUntil([] { return ChatConnection::findInstance()->getState() == 3; }));
    EXPECT_EQ("LOGIN\tok\tAlice", server.readLine());
@@ -163,7 +162,8 @@ TEST_F(ChatSession, AgainstTheStandInServer)
    EXPECT_EQ("Eve", ignored->describe());
 
    // The server's reports: messages, users coming and going, members, friends.
-   server.op(R"({"op": "say", "channel": 2, "sender": "Bob", "text": "hello <color:ff0000>all<br>"})");
+   server.op(
+       R"({"op": "say", "channel": 2, "sender": "Bob", "text": "hello <color:ff0000>all<br>"})");
    server.op(R"({"op": "say", "channel": 9, "sender": "Bob", "text": "nobody's channel"})");
    server.op(R"({"op": "tell", "name": "Carol", "text": "psst"})");
    server.op(R"({"op": "status", "user": {"id": 4, "name": "Dave", "status": 2}})");
@@ -203,16 +203,19 @@ TEST_F(ChatSession, AgainstTheStandInServer)
    const std::string carolLink = "<spush><linkcolor:6fbb3c><color:6fbb3c>";
    EXPECT_EQ("<spush><color:beee60>2 friends online<spop>\n"
              "<spush><color:beee60>2 convergence members online<spop>\n" +
-                bobLink + "<a:PM\tBob>Bob</a>: hello all\xE2\x80\xB9" "br>\n<spop>"
-                "<spush><color:beee60>Bob logged out<spop>\n"
-                "<spush><color:beee60>Bob logged in<spop>\n"
-                "<spush><color:9ed5ff>Announcement: Restart <b>soon<spop>\n"
-                "<spush><color:ea3f3f>System: Server <color:ff0000>going down<spop>\n"
-                "<a:PM\tAlice>Alice</a>: hi all\n",
+                 bobLink +
+                 "<a:PM\tBob>Bob</a>: hello all\xE2\x80\xB9"
+                 "br>\n<spop>"
+                 "<spush><color:beee60>Bob logged out<spop>\n"
+                 "<spush><color:beee60>Bob logged in<spop>\n"
+                 "<spush><color:9ed5ff>Announcement: Restart <b>soon<spop>\n"
+                 "<spush><color:ea3f3f>System: Server <color:ff0000>going down<spop>\n"
+                 "<a:PM\tAlice>Alice</a>: hi all\n",
              tab(MainTab));
-   EXPECT_EQ(carolLink + "<a:PM\tCarol>Carol</a> whispers: psst\n<spop>"
-                         "<a:PM\tZed>Zed</a> whispers: last\n" +
-                bobLink + "To <a:PM\tbob>bob</a>: see you\n<spop>",
+   EXPECT_EQ(carolLink +
+                 "<a:PM\tCarol>Carol</a> whispers: psst\n<spop>"
+                 "<a:PM\tZed>Zed</a> whispers: last\n" +
+                 bobLink + "To <a:PM\tbob>bob</a>: see you\n<spop>",
              tab(PrivateTab));
    EXPECT_EQ("", tab(3));
    EXPECT_EQ(tab(MainTab), lobbyChat->texts[MainTab]);

@@ -189,7 +189,10 @@ public:
 class TestUserList : public SimObject, public Thaumarchs::Chat::UserListControl
 {
 public:
-   explicit TestUserList(std::unique_ptr<Thaumarchs::Chat::UserRowList> rows) : mRows(std::move(rows)) {}
+   explicit TestUserList(std::unique_ptr<Thaumarchs::Chat::UserRowList> rows)
+       : mRows(std::move(rows))
+   {
+   }
    Thaumarchs::Chat::UserRowList& getUserRows() override { return *mRows; }
 
    // "name" per row, "(name)" for a hidden one.
@@ -207,8 +210,7 @@ private:
 };
 
 // An object registered under a name for the life of the holder.
-template <class T>
-class Named
+template <class T> class Named
 {
 public:
    template <class... Args>
@@ -239,13 +241,13 @@ protected:
       StringTable::create();
       Con::init();
       Sim::init();
-      for (const char* callback : {"onConnectFailed", "loginFailed", "onLogin", "onChatLoginFailed",
-                                   "onDisconnected", "onVersionMismatch", "onLogout",
-                                   "onPrivateMessageSent", "onChannelName", "onJoin"})
+      for (const char* callback :
+           {"onConnectFailed", "loginFailed", "onLogin", "onChatLoginFailed", "onDisconnected",
+            "onVersionMismatch", "onLogout", "onPrivateMessageSent", "onChannelName", "onJoin"})
          Con::evaluate((std::string("function ChatConnection::") + callback +
                         "(%this, %a, %b) { $chatCalls = $chatCalls @ \"" + callback +
                         "(\" @ %a @ \",\" @ %b @ \");\"; }")
-                          .c_str());
+                           .c_str());
    }
    static void TearDownTestSuite()
    {

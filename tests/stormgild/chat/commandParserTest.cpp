@@ -24,11 +24,11 @@ protected:
       ChatSuite::SetUp();
       logIn(peer, {1, 0, 0, 0});
       peer.send(statusFrame(3, Wire()
-                                  .u32(4)
-                                  .user(1, "Alice")
-                                  .user(2, "Bob")
-                                  .user(3, "Dave Smith")
-                                  .user(4, "Eve", 1, User::MutedFlag)));
+                                   .u32(4)
+                                   .user(1, "Alice")
+                                   .user(2, "Bob")
+                                   .user(3, "Dave Smith")
+                                   .user(4, "Eve", 1, User::MutedFlag)));
       advance(200);
    }
 
@@ -47,41 +47,42 @@ TEST_F(CommandParserTest, EachLineDoesWhatItsCommandSays)
       std::string pending;
       std::string sent;
    } cases[] = {
-      {"hello there", false, "", none, none},
-      {" /ignore Bob", false, "", none, none},
-      {"/IGNORE Bob", true, "", frameHex(CommandMessage(2, {"Bob"})), none},
-      {"/ignore", true, "", frameHex(CommandMessage(2, {})), none},
-      {"/ignore alice", true, "", none, none},
-      {"/ignore Alice", true, "", frameHex(CommandMessage(2, {"Alice"})), none},
-      {"/addfriend", true, "", none, none},
-      {"/addfriend Bob", true, "", frameHex(CommandMessage(5, {"Bob"})), none},
-      {"/addfriend alice", true, "", none, none},
-      {"/removefriend Dave Smith", true, "", frameHex(CommandMessage(6, {"Dave Smith"})), none},
-      {"/t Dave Smith hi there", true, "", none, frameHex(PrivateMessage("Dave Smith", "hi there"))},
-      {"/tell bob hi", true, "", none, frameHex(PrivateMessage("bob", "hi"))},
-      {"/tell Bob", true, "", none, frameHex(PrivateMessage("Bob", ""))},
-      {"/tell alice hi", true, "", none, none},
-      {"/tell  Bob hi", true, "", none, none},
-      {"/tell Nobody hi", true, "", none, none},
-      {"/mute Bob 10", true, "", none, frameHex(AdminCommand(4, {2, 600000}))},
-      {"/mute Bob -5", true, "", none, frameHex(AdminCommand(4, {2, 0}))},
-      {"/mute Bob 99999999999", true, "", none, frameHex(AdminCommand(4, {2, 0x7FFFFFFF}))},
-      {"/mute Bob", true, "", none, none},
-      {"/mute Eve 10", true, "", none, none},
-      {"/unmute Eve", true, "", none, frameHex(AdminCommand(5, {4}))},
-      {"/unmute Bob", true, "", none, none},
-      {"/ann Server restarts", true, "", none, frameHex(Announcement("Server restarts"))},
-      {"/ann", true, "", none, none},
-      {"/help", true, "HELP", none, none},
-      {"/Help Mute me", true, "HELP Mute", none, none},
-      {"/r", true, "REPLY", none, none},
-      {"/reply to you", true, "REPLY", none, none},
-      {"/channels", true, "CHANNELS", none, none},
-      {"/2 hello all", true, "CHANNELMSG 2 hello all", none, none},
-      {"/2", true, "", none, none},
-      {"/2 ", true, "", none, none},
-      {"/0 text", true, "", none, none},
-      {"/x text", true, "", none, none},
+       {"hello there", false, "", none, none},
+       {" /ignore Bob", false, "", none, none},
+       {"/IGNORE Bob", true, "", frameHex(CommandMessage(2, {"Bob"})), none},
+       {"/ignore", true, "", frameHex(CommandMessage(2, {})), none},
+       {"/ignore alice", true, "", none, none},
+       {"/ignore Alice", true, "", frameHex(CommandMessage(2, {"Alice"})), none},
+       {"/addfriend", true, "", none, none},
+       {"/addfriend Bob", true, "", frameHex(CommandMessage(5, {"Bob"})), none},
+       {"/addfriend alice", true, "", none, none},
+       {"/removefriend Dave Smith", true, "", frameHex(CommandMessage(6, {"Dave Smith"})), none},
+       {"/t Dave Smith hi there", true, "", none,
+        frameHex(PrivateMessage("Dave Smith", "hi there"))},
+       {"/tell bob hi", true, "", none, frameHex(PrivateMessage("bob", "hi"))},
+       {"/tell Bob", true, "", none, frameHex(PrivateMessage("Bob", ""))},
+       {"/tell alice hi", true, "", none, none},
+       {"/tell  Bob hi", true, "", none, none},
+       {"/tell Nobody hi", true, "", none, none},
+       {"/mute Bob 10", true, "", none, frameHex(AdminCommand(4, {2, 600000}))},
+       {"/mute Bob -5", true, "", none, frameHex(AdminCommand(4, {2, 0}))},
+       {"/mute Bob 99999999999", true, "", none, frameHex(AdminCommand(4, {2, 0x7FFFFFFF}))},
+       {"/mute Bob", true, "", none, none},
+       {"/mute Eve 10", true, "", none, none},
+       {"/unmute Eve", true, "", none, frameHex(AdminCommand(5, {4}))},
+       {"/unmute Bob", true, "", none, none},
+       {"/ann Server restarts", true, "", none, frameHex(Announcement("Server restarts"))},
+       {"/ann", true, "", none, none},
+       {"/help", true, "HELP", none, none},
+       {"/Help Mute me", true, "HELP Mute", none, none},
+       {"/r", true, "REPLY", none, none},
+       {"/reply to you", true, "REPLY", none, none},
+       {"/channels", true, "CHANNELS", none, none},
+       {"/2 hello all", true, "CHANNELMSG 2 hello all", none, none},
+       {"/2", true, "", none, none},
+       {"/2 ", true, "", none, none},
+       {"/0 text", true, "", none, none},
+       {"/x text", true, "", none, none},
    };
    CommandParser& parser = *CommandParser::getInstance();
    for (const auto& c : cases)
@@ -129,12 +130,8 @@ TEST(SplitWords, BlanksAndTabsSeparateAndEmptyPiecesCountButATrailingOne)
       const char* text;
       std::vector<std::string> words;
    } cases[] = {
-      {"", {}},
-      {"a b", {"a", "b"}},
-      {"a\tb ", {"a", "b"}},
-      {" a", {"", "a"}},
-      {"a  b", {"a", "", "b"}},
-      {"\"a b\"", {"\"a", "b\""}},
+       {"", {}},          {"a b", {"a", "b"}},      {"a\tb ", {"a", "b"}},
+       {" a", {"", "a"}}, {"a  b", {"a", "", "b"}}, {"\"a b\"", {"\"a", "b\""}},
    };
    for (const auto& c : cases)
       EXPECT_EQ(c.words, splitWords(c.text)) << c.text;

@@ -38,13 +38,20 @@ std::unique_ptr<ChatMessage> makeReceived(U8 type)
 {
    switch (type)
    {
-   case StatusMessageType: return std::make_unique<StatusMessage>();
-   case ChannelMessageType: return std::make_unique<ChannelMessage>();
-   case PrivateMessageType: return std::make_unique<PrivateMessage>();
-   case AnnouncementType: return std::make_unique<Announcement>();
-   case SystemMessageType: return std::make_unique<SystemMessage>();
-   case LoginChallengeType: return std::make_unique<LoginChallenge>();
-   default: throw UnknownMessageException();
+   case StatusMessageType:
+      return std::make_unique<StatusMessage>();
+   case ChannelMessageType:
+      return std::make_unique<ChannelMessage>();
+   case PrivateMessageType:
+      return std::make_unique<PrivateMessage>();
+   case AnnouncementType:
+      return std::make_unique<Announcement>();
+   case SystemMessageType:
+      return std::make_unique<SystemMessage>();
+   case LoginChallengeType:
+      return std::make_unique<LoginChallenge>();
+   default:
+      throw UnknownMessageException();
    }
 }
 } // namespace
@@ -62,7 +69,7 @@ std::unique_ptr<ChatMessage> ChatMessage::read(ChatReader& reader)
 // --- messages --------------------------------------------------------------------
 
 ChannelMessage::ChannelMessage(S32 channelId, const std::string& text)
-   : ChatMessage(ChannelMessageType), mChannelId(channelId), mText(text)
+    : ChatMessage(ChannelMessageType), mChannelId(channelId), mText(text)
 {
 }
 
@@ -85,7 +92,7 @@ U16 ChannelMessage::getDeclaredSize() const
 }
 
 PrivateMessage::PrivateMessage(const std::string& name, const std::string& text)
-   : ChatMessage(PrivateMessageType), mName(name), mText(text)
+    : ChatMessage(PrivateMessageType), mName(name), mText(text)
 {
 }
 
@@ -107,7 +114,7 @@ U16 PrivateMessage::getDeclaredSize() const
 }
 
 CommandMessage::CommandMessage(U16 code, std::vector<std::string> arguments)
-   : ChatMessage(CommandMessageType), mCode(code), mArguments(std::move(arguments))
+    : ChatMessage(CommandMessageType), mCode(code), mArguments(std::move(arguments))
 {
 }
 
@@ -128,7 +135,7 @@ U16 CommandMessage::getDeclaredSize() const
 }
 
 AdminCommand::AdminCommand(U16 code, std::vector<U32> arguments)
-   : ChatMessage(AdminCommandType), mCode(code), mArguments(std::move(arguments))
+    : ChatMessage(AdminCommandType), mCode(code), mArguments(std::move(arguments))
 {
 }
 
@@ -145,9 +152,7 @@ U16 AdminCommand::getDeclaredSize() const
    return U16(10 + 4 * mArguments.size());
 }
 
-Announcement::Announcement(const std::string& text) : ChatMessage(AnnouncementType), mText(text)
-{
-}
+Announcement::Announcement(const std::string& text) : ChatMessage(AnnouncementType), mText(text) {}
 
 void Announcement::pack(BufferStream& body) const
 {
@@ -170,7 +175,7 @@ void LoginChallenge::unpack(ChatReader& reader)
 }
 
 LoginChallengeResponse::LoginChallengeResponse(const std::string& userName, std::vector<U8> digest)
-   : ChatMessage(LoginChallengeResponseType), mUserName(userName), mDigest(std::move(digest))
+    : ChatMessage(LoginChallengeResponseType), mUserName(userName), mDigest(std::move(digest))
 {
 }
 

@@ -33,24 +33,35 @@ std::unique_ptr<StatusMessageData> makePayload(U16 kind)
 {
    switch (kind)
    {
-   case LoginOkKind: return std::make_unique<LoginOkData>();
-   case UserListKind: return std::make_unique<UserListData>();
-   case UserStatusKind: return std::make_unique<UserStatusData>();
+   case LoginOkKind:
+      return std::make_unique<LoginOkData>();
+   case UserListKind:
+      return std::make_unique<UserListData>();
+   case UserStatusKind:
+      return std::make_unique<UserStatusData>();
    case IgnoreListKind:
-   case FriendListKind: return std::make_unique<UserIdList>();
-   case ChannelListKind: return std::make_unique<ChannelListData>();
-   case JoinKind: return std::make_unique<JoinData>();
-   case LeaveKind: return std::make_unique<LeaveData>();
-   case ChannelUserListKind: return std::make_unique<ChannelUserListData>();
-   case ChannelUserStatusKind: return std::make_unique<ChannelUserStatusData>();
-   case FriendListUpdateKind: return std::make_unique<UserIdListUpdate>();
-   default: return nullptr;
+   case FriendListKind:
+      return std::make_unique<UserIdList>();
+   case ChannelListKind:
+      return std::make_unique<ChannelListData>();
+   case JoinKind:
+      return std::make_unique<JoinData>();
+   case LeaveKind:
+      return std::make_unique<LeaveData>();
+   case ChannelUserListKind:
+      return std::make_unique<ChannelUserListData>();
+   case ChannelUserStatusKind:
+      return std::make_unique<ChannelUserStatusData>();
+   case FriendListUpdateKind:
+      return std::make_unique<UserIdListUpdate>();
+   default:
+      return nullptr;
    }
 }
 } // namespace
 
 StatusMessage::StatusMessage(std::unique_ptr<UserStatusData> payload)
-   : ChatMessage(StatusMessageType), mKind(UserStatusKind), mPayload(std::move(payload))
+    : ChatMessage(StatusMessageType), mKind(UserStatusKind), mPayload(std::move(payload))
 {
 }
 

@@ -162,10 +162,6 @@ public:
    std::unique_ptr<StatusMessageData> mPayload; // null for kinds without one
 
    // The payload as class T, or null when it is none or another class.
-   template <class T>
-   T* payloadAs() const
-   {
-      return dynamic_cast<T*>(mPayload.get());
-   }
+   template <class T> T* payloadAs() const { return dynamic_cast<T*>(mPayload.get()); }
 };
 } // namespace Thaumarchs::Chat
