@@ -52,12 +52,6 @@ const StatusName kStatusNames[] = {
     {"RMISSION", StatusRMission}, {"MISSION", StatusMission},
     {"AFK", StatusAfk},
 };
-
-bool isLoggedInOrConnected(U32 state)
-{
-   return state == ChatConnection::Connected || state == ChatConnection::Available ||
-          state == ChatConnection::Busy;
-}
 } // namespace
 
 ChatConnection::ChatConnection() : mChannels(std::make_shared<ChannelList>()) {}
@@ -375,7 +369,7 @@ bool ChatConnection::dispatch(ChatMessage& message)
 void ChatConnection::logout()
 {
    cancelPoll();
-   if (mSocket && isLoggedInOrConnected(mState) && !mProbeOnly)
+   if (mSocket && hasSession() && !mProbeOnly)
    {
       try
       {

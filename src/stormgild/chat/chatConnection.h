@@ -132,6 +132,8 @@ public:
 
    // --- what it knows ----------------------------------------------------------
    U32 getState() const { return mState; }
+   // Connected to the server, logged in or not (states 2 to 4).
+   bool hasSession() const { return mState >= Connected && mState <= Busy; }
    const std::string& getPlayerName() const { return mPlayerName; }
    const std::string& getLastTell() const { return mLastTell; }
    // Null until the first full user list and after a reset.

@@ -82,7 +82,7 @@ void ChatConnection::handleStatusMessage(StatusMessage& message)
 
 bool ChatConnection::handleLoginResult(StatusMessage& message)
 {
-   if (mState != Connected && mState != Available && mState != Busy)
+   if (!hasSession())
       return true;
    if (LoginOkData* ok = message.payloadAs<LoginOkData>())
    {

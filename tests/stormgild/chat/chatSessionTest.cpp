@@ -42,8 +42,11 @@ public:
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_adddup2(&actions, in[0], 0);
       posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-      std::vector<const char*> argv = {"python3", kServer, worldPath.c_str(), nullptr};
-      if (posix_spawnp(&mPid, "python3", &actions, nullptr, const_cast<char**>(argv.data()),
+      // Debian's interpreter, the one the project installs, when it is there:
+      // a version manager's wrapper in the path can take seconds to start.
+      const char* python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+      std::vector<const char*> argv = {python, kServer, worldPath.c_str(), nullptr};
+      if (posix_spawnp(&mPid, python, &actions, nullptr, const_cast<char**>(argv.data()),
                        environ) != 0)
          mPid = -1;
       posix_spawn_file_actions_destroy(&actions);
@@ -128,7 +131,7 @@ TEST_F(ChatSession, AgainstTheStandInServer)
 {
    ASSERT_TRUE(Thaumarchs::LanguageParser::getInstance()->loadFile(kPhrases));
    StandInServer server(kWorld);
-   std::string port = server.readLine();
+   std::string port = server.readLine(30000);
    ASSERT_EQ("PORT\t", port.substr(0, 5)) << "the stand-in server did not start";
 
    Named<TestChatWindow> lobbyChat("GUI_L_LobbyChat");
