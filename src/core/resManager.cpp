@@ -675,6 +675,12 @@ bool ResManager::openForWrite(FileStream& stream, const char* fullPath,
    Platform::createPath(fullPath);
    if (!stream.open(fullPath, accessMode))
       return false;
+   addWrittenFile(fullPath);
+   return true;
+}
+
+void ResManager::addWrittenFile(const char* fullPath)
+{
    StringTableEntry path, name;
    splitPath(fullPath, path, name);
    ResourceObject* entry = createEntry(path, name);
@@ -682,7 +688,6 @@ bool ResManager::openForWrite(FileStream& stream, const char* fullPath,
    entry->mFileOffset = 0;
    entry->mFileSize = 0;
    entry->mCompressedSize = 0;
-   return true;
 }
 
 // --- loading and locking ---------------------------------------------------------------------

@@ -194,6 +194,9 @@ public:
    // Opens stream on a path that passes isWritablePath and has a directory
    // part, creating the directories, and makes the entry a known plain file.
    bool openForWrite(FileStream& stream, const char* fullPath, Stream::AccessMode accessMode);
+   // Makes a file that was just written on disk at fullPath a known plain
+   // file (openForWrite does so for the files it opens).
+   void addWrittenFile(const char* fullPath);
    // The one containment check for every path the client writes: false for
    // null or "", an absolute path, a drive letter or any ':', a backslash, and
    // any "." or ".." part, so that the path stays below the working directory.

@@ -117,8 +117,8 @@ IMPLEMENT_CO_SERVEREVENT_V1(FileChunkEvent);
 // Extensions of the data files a game downloads: images, shapes, interiors,
 // terrains and their chunks, maps, image lists and sounds.
 constexpr const char* DataExtensions[] = {
-    ".png", ".jpg", ".jpeg",  ".bmp", ".gif", ".dds", ".dts", ".dif",
-    ".ter", ".map", ".atlas", ".chu", ".ifl", ".wav", ".ogg",
+    ".png", ".jpg", ".jpeg", ".bmp",   ".gif", ".dds", ".tga", ".dbm", ".dts",
+    ".dif", ".ter", ".map",  ".atlas", ".chu", ".ifl", ".wav", ".ogg",
 };
 
 bool hasDataExtension(const char* fileName)
