@@ -4,10 +4,9 @@
 // and the simulation and records the connection's script callbacks.
 #pragma once
 
-#include "console/console.h"
-#include "console/sim.h"
+#include "../../consoleTestSupport.h"
+
 #include "console/simObject.h"
-#include "core/stringTable.h"
 #include "stormgild/chat/chatConnection.h"
 #include "stormgild/chat/chatScreens.h"
 #include "stormgild/chat/commandParser.h"
@@ -238,9 +237,7 @@ class ChatSuite : public testing::Test
 protected:
    static void SetUpTestSuite()
    {
-      StringTable::create();
-      Con::init();
-      Sim::init();
+      startConsoleAndSimulation();
       for (const char* callback :
            {"onConnectFailed", "loginFailed", "onLogin", "onChatLoginFailed", "onDisconnected",
             "onVersionMismatch", "onLogout", "onPrivateMessageSent", "onChannelName", "onJoin"})
@@ -249,12 +246,7 @@ protected:
                         "(\" @ %a @ \",\" @ %b @ \");\"; }")
                            .c_str());
    }
-   static void TearDownTestSuite()
-   {
-      Sim::shutdown();
-      Con::shutdown();
-      StringTable::destroy();
-   }
+   static void TearDownTestSuite() { stopConsoleAndSimulation(); }
    void SetUp() override { Con::setVariable("$chatCalls", ""); }
    void TearDown() override
    {
