@@ -201,6 +201,12 @@ public:
    // null or "", an absolute path, a drive letter or any ':', a backslash, and
    // any "." or ".." part, so that the path stays below the working directory.
    static bool isWritablePath(const char* path);
+   // True when the path lies below one of the mod paths (ignoring case, as
+   // look-ups do) and names something there. Names from a peer must pass
+   // this and isWritablePath before they are used.
+   bool isBelowModPath(const char* path) const;
+   // True when the name's text from its last '.' is the extension, ignoring case.
+   static bool hasExtension(const char* name, const char* extension);
 
    // --- loading and locking -----------------------------------------------------------
    // Loads once and takes a lock; null without an entry or when the create

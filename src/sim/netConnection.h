@@ -412,6 +412,10 @@ public:
    // $pref::Net::MaxDownloadSize when it is a positive byte count, else
    // DefaultMaxDownloadSize.
    static U32 getMaxDownloadSize();
+   // Set while the client preloads the datablocks its host sent (new files
+   // may have arrived): a datablock checks its files only then.
+   static void setPreloadingDataBlocks(bool on) { smPreloadingDataBlocks = on; }
+   static bool isPreloadingDataBlocks() { return smPreloadingDataBlocks; }
 
    // The files this client still has to fetch, in order, and what the
    // current download run has saved so far.
@@ -763,6 +767,7 @@ private:
    static U32 smServerUpdateDelay;
    static SimObjectPtr<NetConnection> smLocalClientConnection;
    static char smErrorBuffer[ErrorBufferSize];
+   static bool smPreloadingDataBlocks;
 
    NetConnection* mNextConnection = nullptr;
    NetConnection* mPrevConnection = nullptr;
