@@ -13,6 +13,7 @@
 #include "stormgild/chat/messages/statusMessage.h"
 #include "stormgild/gameserver/bioSocket.h"
 #include "stormgild/gameserver/digest.h"
+#include "stormgild/gameserver/serverCoupling.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,6 @@ IMPLEMENT_CONOBJECT(ChatConnection);
 namespace
 {
 SimObjectPtr<ChatConnection> gInstance;
-ChatConnection::GameLoginSource gGameLoginSource;
 
 // Runs the next poll of the connection that posted it, if it still exists.
 class ChatConnectionEvent : public SimEvent
@@ -66,11 +66,6 @@ ChatConnection* ChatConnection::getInstance()
 ChatConnection* ChatConnection::findInstance()
 {
    return gInstance;
-}
-
-void ChatConnection::setGameLoginSource(GameLoginSource source)
-{
-   gGameLoginSource = std::move(source);
 }
 
 bool ChatConnection::onAdd()
@@ -170,11 +165,12 @@ void ChatConnection::checkConnected()
       mSocket->setBlocking(true);
       mState = Connected;
       mLastReceiveTime = Sim::getCurrentTime();
-      std::string userName, password;
-      if (findMainMenu() && gGameLoginSource && gGameLoginSource(userName, password))
+      // After the game login the chat logs in with the same credentials.
+      GameServer::ServerCoupling* coupling = GameServer::ServerCoupling::findInstance();
+      if (findMainMenu() && coupling)
       {
          SimObjectPtr<ChatConnection> self(this);
-         login(userName, password);
+         login(coupling->getUserName(), coupling->getPassword());
          if (self.isNull() || mState == NotConnected)
             return;
       }

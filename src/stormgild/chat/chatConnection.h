@@ -32,7 +32,6 @@
 #include "console/simObject.h"
 #include "stormgild/chat/chatInbox.h"
 
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -92,13 +91,9 @@ public:
    static ChatConnection* getInstance();
    static ChatConnection* findInstance();
 
-   // Where checkConnected takes the game login's credentials from: set by the
-   // game-server connection controller; false when it has none.
-   using GameLoginSource = std::function<bool(std::string& userName, std::string& password)>;
-   static void setGameLoginSource(GameLoginSource source);
-
    // --- the connection ---------------------------------------------------------
-   // Opens the connection and, unless probing, completes it; false when
+   // Opens the connection and, unless probing, completes it (logging in with
+   // the game login's credentials while the title screen is up); false when
    // already connected or when anything failed ("onConnectFailed").
    bool connect(const std::string& host, U16 port);
    void checkConnected();

@@ -12,16 +12,12 @@
 #include "stormgild/chat/messages/chatMessage.h"
 #include "stormgild/chat/messages/statusMessage.h"
 #include "stormgild/gameserver/bufferStream.h"
+#include "stormgild/gameserver/serverCoupling.h"
 
 using namespace Thaumarchs::Chat;
 
 namespace
 {
-std::string frameHex(const ChatMessage& message)
-{
-   return hexOf(ChatMessage::buildFrame(message).bytes());
-}
-
 Bytes fromHex(const std::string& hex)
 {
    Bytes bytes;
@@ -70,6 +66,24 @@ TEST_F(ChatConnectionTest, ChallengeLoginReachesTheLoggedInState)
 
    EXPECT_FALSE(chat().connect("127.0.0.1", peer.port())) << "already logged in";
    EXPECT_EQ(ChatConnection::Available, chat().getState());
+}
+
+TEST_F(ChatConnectionTest, WithTheTitleScreenUpTheChatLogsInAsTheGameDid)
+{
+   using Thaumarchs::GameServer::ServerCoupling;
+   Named<SimObject> titleScreen("GUI_Mainmenu");
+   ServerCoupling::getInstance()->login("Alice", "secret", 0); // no game server: kept, not sent
+   ChatPeer peer;
+   ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
+   peer.accept();
+   EXPECT_EQ(frameHex(LoginMessage()), hexOf(peer.received(2000)));
+   peer.send(serverFrame(9, Wire().u32(2).u8(0x01).u8(0xAB)));
+   advance(200);
+   EXPECT_EQ(
+       frameHex(LoginChallengeResponse(
+           "Alice", fromHex("56EDB29F311A860E7A71FC83A0ADC3C38A135688CC38BEB7016CC5A9C9DCBD7B"))),
+       hexOf(peer.received(2000)));
+   ServerCoupling::destroyInstance();
 }
 
 TEST_F(ChatConnectionTest, FailuresDropTheConnectionAndTellTheScripts)

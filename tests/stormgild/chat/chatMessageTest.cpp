@@ -16,11 +16,6 @@ using namespace Thaumarchs::Chat;
 
 namespace
 {
-Bytes frameOf(const ChatMessage& message)
-{
-   return ChatMessage::buildFrame(message).bytes();
-}
-
 std::string describeUser(const User& user)
 {
    return std::to_string(user.id) + ":" + user.name + ":" + std::to_string(user.status) + ":" +

@@ -1,5 +1,5 @@
 // A whole chat session against the stand-in chat server
-// (tools/chatServer/standInChatServer.py, which speaks the protocol from its
+// (tools/standInChatServer/chatserver.py, which speaks the protocol from its
 // own reading of it): the challenge login, then the user list, the friend and
 // ignore lists, channels, joins, member changes, channel and private messages
 // both ways, an announcement and a system message, ending in the lobby's
@@ -23,7 +23,7 @@ using namespace Thaumarchs::Chat;
 
 namespace
 {
-const char* const kServer = THAUM_FIXTURES "/../../tools/chatServer/standInChatServer.py";
+const char* const kServer = THAUM_FIXTURES "/../../tools/standInChatServer/chatserver.py";
 // The session the server plays after the login, and the chat's phrases.
 const char* const kWorld = THAUM_FIXTURES "/chat/standInWorld.json";
 const char* const kPhrases = THAUM_FIXTURES "/chat/chatPhrases.xml";

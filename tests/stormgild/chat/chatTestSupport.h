@@ -10,7 +10,9 @@
 #include "stormgild/chat/chatConnection.h"
 #include "stormgild/chat/chatScreens.h"
 #include "stormgild/chat/commandParser.h"
+#include "stormgild/chat/messages/chatMessage.h"
 #include "stormgild/chat/userRowList.h"
+#include "stormgild/gameserver/bufferStream.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,18 @@ inline std::string hexOf(const Bytes& bytes)
    if (!text.empty())
       text.pop_back();
    return text;
+}
+
+// The frame the client writes for message, and the same as hexadecimal text.
+inline Bytes frameOf(const Thaumarchs::Chat::ChatMessage& message)
+{
+   Thaumarchs::GameServer::BufferStream frame;
+   Thaumarchs::Chat::ChatMessage::buildFrame(message, frame);
+   return frame.bytes();
+}
+inline std::string frameHex(const Thaumarchs::Chat::ChatMessage& message)
+{
+   return hexOf(frameOf(message));
 }
 
 // The server end of one chat connection over loopback TCP.

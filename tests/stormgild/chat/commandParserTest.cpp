@@ -11,11 +11,6 @@ using namespace Thaumarchs::Chat;
 
 namespace
 {
-std::string frameHex(const ChatMessage& message)
-{
-   return hexOf(ChatMessage::buildFrame(message).bytes());
-}
-
 class CommandParserTest : public ChatSuite
 {
 protected:

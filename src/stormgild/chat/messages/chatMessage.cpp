@@ -16,19 +16,18 @@ U32 writtenLength(const std::string& text)
 
 // --- framing -------------------------------------------------------------------
 
-BufferStream ChatMessage::buildFrame(const ChatMessage& message)
+void ChatMessage::buildFrame(const ChatMessage& message, BufferStream& frame)
 {
-   BufferStream frame;
    frame.writeU16(message.getDeclaredSize());
    frame.writeU16(ProtocolVersion);
    frame.writeU8(message.getType());
    message.pack(frame);
-   return frame;
 }
 
 void ChatMessage::send(const ChatMessage& message, GameServer::Socket& socket)
 {
-   BufferStream frame = buildFrame(message);
+   BufferStream frame;
+   buildFrame(message, frame);
    socket.writeFully(frame.data(), S32(frame.size()));
 }
 

@@ -92,8 +92,8 @@ public:
 
    MessageType getType() const { return mType; }
 
-   // The whole frame of message: header and body.
-   static BufferStream buildFrame(const ChatMessage& message);
+   // Appends the whole frame of message, header and body, to frame.
+   static void buildFrame(const ChatMessage& message, BufferStream& frame);
    // Writes message as one frame in a single write.
    static void send(const ChatMessage& message, GameServer::Socket& socket);
    // Decodes the frame at the reader's start: the new message, or

@@ -13,7 +13,7 @@ chat server does:
 and then sends what the test scripts. It is written from the protocol's
 description, independently of the client's code.
 
-Usage: standInChatServer.py WORLD.json
+Usage: chatserver.py WORLD.json
   WORLD.json: {"accounts": {"name": "password", ...},
                "challenge": "0123abcd" (optional, hexadecimal),
                "welcome": [op, ...]}   ops sent after a successful login
