@@ -11,19 +11,16 @@
 #include "stormgild/chat/chatUserDirectory.h"
 #include "stormgild/utility/languageParser.h"
 
-#include <chrono>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
+#include "../gameserver/childProcess.h"
 
-extern char** environ;
+#include <chrono>
+#include <thread>
 
 using namespace Thaumarchs::Chat;
 
 namespace
 {
-const char* const kServer = THAUM_FIXTURES "/../../tools/standInChatServer/chatserver.py";
+const char* const kServer = THAUM_TOOLS "/standInChatServer/chatserver.py";
 // The session the server plays after the login, and the chat's phrases.
 const char* const kWorld = THAUM_FIXTURES "/chat/standInWorld.json";
 const char* const kPhrases = THAUM_FIXTURES "/chat/chatPhrases.xml";
@@ -33,67 +30,25 @@ const char* const kPhrases = THAUM_FIXTURES "/chat/chatPhrases.xml";
 class StandInServer
 {
 public:
-   explicit StandInServer(const std::string& worldPath)
-   {
-      int in[2], out[2];
-      if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
-         return;
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-      posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-      // Debian's interpreter, the one the project installs, when it is there:
-      // a version manager's wrapper in the path can take seconds to start.
-      const char* python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-      std::vector<const char*> argv = {python, kServer, worldPath.c_str(), nullptr};
-      if (posix_spawnp(&mPid, python, &actions, nullptr, const_cast<char**>(argv.data()),
-                       environ) != 0)
-         mPid = -1;
-      posix_spawn_file_actions_destroy(&actions);
-      ::close(in[0]);
-      ::close(out[1]);
-      mInput = in[1];
-      mOutput = out[0];
-   }
-   ~StandInServer()
-   {
-      ::close(mInput); // the server ends when its input closes
-      ::close(mOutput);
-      if (mPid > 0)
-         ::waitpid(mPid, nullptr, 0);
-   }
+   explicit StandInServer(const char* worldPath) : mProcess({python(), kServer, worldPath}) {}
 
-   void op(const std::string& json)
-   {
-      std::string line = json + "\n";
-      EXPECT_EQ(ssize_t(line.size()), ::write(mInput, line.data(), line.size()));
-   }
+   void op(const std::string& json) { EXPECT_TRUE(mProcess.writeLine(json)) << json; }
    // The next report line, or "" after waitMs without one.
    std::string readLine(int waitMs = 5000)
    {
-      for (;;)
-      {
-         size_t end = mPending.find('\n');
-         if (end != std::string::npos)
-         {
-            std::string line = mPending.substr(0, end);
-            mPending.erase(0, end + 1);
-            return line;
-         }
-         pollfd entry{mOutput, POLLIN, 0};
-         char chunk[512];
-         ssize_t got = 0;
-         if (::poll(&entry, 1, waitMs) != 1 || (got = ::read(mOutput, chunk, sizeof(chunk))) <= 0)
-            return "";
-         mPending.append(chunk, size_t(got));
-      }
+      std::string line;
+      return mProcess.readLine(line, waitMs) ? line : "";
    }
 
 private:
-   pid_t mPid = -1;
-   int mInput = -1;
-   int mOutput = -1;
-   std::string mPending;
+   // Debian's interpreter, the one the project installs, when it is there: a
+   // version manager's wrapper in the path can take seconds to start.
+   static const char* python()
+   {
+      return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+   }
+
+   ChildProcess mProcess;
 };
 
 class ChatSession : public ChatSuite
