@@ -30,7 +30,10 @@ const char* const kPhrases = THAUM_FIXTURES "/chat/chatPhrases.xml";
 class StandInServer
 {
 public:
-   explicit StandInServer(const char* worldPath) : mProcess({python(), kServer, worldPath}) {}
+   explicit StandInServer(const char* worldPath)
+      : mProcess({pythonInterpreter(), kServer, worldPath})
+   {
+   }
 
    void op(const std::string& json) { EXPECT_TRUE(mProcess.writeLine(json)) << json; }
    // The next report line, or "" after waitMs without one.
@@ -41,13 +44,6 @@ public:
    }
 
 private:
-   // Debian's interpreter, the one the project installs, when it is there: a
-   // version manager's wrapper in the path can take seconds to start.
-   static const char* python()
-   {
-      return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-   }
-
    ChildProcess mProcess;
 };
 
