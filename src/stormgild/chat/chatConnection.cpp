@@ -14,6 +14,7 @@
 #include "stormgild/gameserver/bioSocket.h"
 #include "stormgild/gameserver/digest.h"
 #include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/utility/secureWipe.h"
 
 #include <cstdio>
 #include <cstring>
@@ -56,7 +57,10 @@ const StatusName kStatusNames[] = {
 
 ChatConnection::ChatConnection() : mChannels(std::make_shared<ChannelList>()) {}
 
-ChatConnection::~ChatConnection() = default;
+ChatConnection::~ChatConnection()
+{
+   wipeString(mPasswordHash);
+}
 
 ChatConnection* ChatConnection::getInstance()
 {
@@ -66,6 +70,12 @@ ChatConnection* ChatConnection::getInstance()
 ChatConnection* ChatConnection::findInstance()
 {
    return gInstance;
+}
+
+void ChatConnection::wipeCredentialsForCrash() noexcept
+{
+   if (ChatConnection* connection = gInstance)
+      wipeString(connection->mPasswordHash);
 }
 
 bool ChatConnection::onAdd()
@@ -99,7 +109,11 @@ std::string ChatConnection::hashPassword(const std::string& password)
    std::vector<U8> bytes(count);
    for (U32 i = 0; i < count; ++i)
       bytes[i] = U8(units[i] & 0xFF);
-   return GameServer::toHexUpper(GameServer::sha1OfBuffer(bytes.data(), bytes.size()));
+   std::string hash = GameServer::toHexUpper(GameServer::sha1OfBuffer(bytes.data(), bytes.size()));
+   // The password's copies go before their memory is let go.
+   explicit_bzero(units.data(), units.size() * sizeof(UTF16));
+   explicit_bzero(bytes.data(), bytes.size());
+   return hash;
 }
 
 U16 ChatConnection::statusCodeOf(const char* name)
@@ -193,6 +207,7 @@ void ChatConnection::checkConnected()
 void ChatConnection::storeCredentials(const std::string& userName, const std::string& password)
 {
    mUserName = userName;
+   wipeString(mPasswordHash);
    mPasswordHash = hashPassword(password);
 }
 
@@ -236,7 +251,9 @@ void ChatConnection::answerChallenge(const LoginChallenge& challenge)
       return;
    }
    std::string text = mUserName + GameServer::toHexUpper(challenge.mChallenge) + mPasswordHash;
-   sendForLogin(LoginChallengeResponse(mUserName, GameServer::sha256OfString(text.c_str())));
+   std::vector<U8> response = GameServer::sha256OfString(text.c_str());
+   wipeString(text);
+   sendForLogin(LoginChallengeResponse(mUserName, std::move(response)));
 }
 
 // --- polling ------------------------------------------------------------------------------

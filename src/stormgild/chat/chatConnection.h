@@ -23,7 +23,8 @@
 // The login hash: SHA-1 of the password's UTF-16 code units cut to bytes,
 // and SHA-256 of the user name, the challenge and that hash as upper-case
 // hexadecimal. It is the chat server's own unsalted scheme: it lives only in
-// this class, is never logged and serves no other purpose.
+// this class, is never logged and serves no other purpose; the hash and every
+// copy of the password or the challenge text are zeroed once done with.
 //
 // Main thread only. Any script callback may delete this object: after each
 // one the connection checks that it still exists and stops when it does not.
@@ -90,6 +91,9 @@ public:
    // registration fails. findInstance never creates it.
    static ChatConnection* getInstance();
    static ChatConnection* findInstance();
+   // Zeroes the stored password hash (it logs in as well as the password
+   // would): the crash handler calls it, so it allocates nothing.
+   static void wipeCredentialsForCrash() noexcept;
 
    // --- the connection ---------------------------------------------------------
    // Opens the connection and, unless probing, completes it (logging in with

@@ -68,6 +68,20 @@ TEST_F(ChatConnectionTest, ChallengeLoginReachesTheLoggedInState)
    EXPECT_EQ(ChatConnection::Available, chat().getState());
 }
 
+TEST_F(ChatConnectionTest, AfterACrashWipeTheChallengeCannotBeAnswered)
+{
+   ChatPeer peer;
+   ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
+   peer.accept();
+   chat().login("Alice", "secret");
+   ChatConnection::wipeCredentialsForCrash();
+   peer.send(serverFrame(9, Wire().u32(2).u8(0x01).u8(0xAB)));
+   advance(500);
+   EXPECT_EQ(frameHex(LoginMessage()), hexOf(peer.received(2000))) << "no response follows";
+   EXPECT_EQ("loginFailed(You need to enter both username and password,);", calls());
+   EXPECT_EQ(ChatConnection::NotConnected, chat().getState());
+}
+
 TEST_F(ChatConnectionTest, WithTheTitleScreenUpTheChatLogsInAsTheGameDid)
 {
    using Thaumarchs::GameServer::ServerCoupling;
