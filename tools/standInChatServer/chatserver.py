@@ -48,12 +48,12 @@ import struct
 import sys
 import threading
 
+# The field encodings are those of the game server's wire format.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                "standInGameServer"))
+from wire import Reader, string  # noqa: E402
+
 VERSION = 5
-
-
-def string(text):
-    data = text.encode("utf-8")
-    return struct.pack(">H", len(data)) + data
 
 
 def frame(msg_type, body, declared=0):
@@ -125,10 +125,12 @@ def report(*fields):
     print("\t".join(str(f) for f in fields), flush=True)
 
 
-class Reader:
-    """Reads the fields of client frames from the socket."""
+class SocketReader(Reader):
+    """Reads the fields of client frames straight from the socket: a chat
+    frame carries no length, only its type's layout says where it ends."""
 
     def __init__(self, conn):
+        super().__init__(b"")
         self.conn = conn
 
     def take(self, count):
@@ -139,15 +141,6 @@ class Reader:
                 raise EOFError
             data += chunk
         return data
-
-    def u16(self):
-        return struct.unpack(">H", self.take(2))[0]
-
-    def u32(self):
-        return struct.unpack(">I", self.take(4))[0]
-
-    def string(self):
-        return self.take(self.u16()).decode("utf-8", "replace")
 
     def block(self):
         return self.take(self.u32())
@@ -166,7 +159,7 @@ class Session:
             self.conn.sendall(data)
 
     def run(self):
-        reader = Reader(self.conn)
+        reader = SocketReader(self.conn)
         try:
             while True:
                 reader.u16()  # the declared size

@@ -14,14 +14,11 @@
 #include "stormgild/chat/userRowList.h"
 #include "stormgild/gameserver/bufferStream.h"
 
+#include "../gameserver/loopbackPeer.h"
+
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -106,74 +103,21 @@ inline std::string frameHex(const Thaumarchs::Chat::ChatMessage& message)
 }
 
 // The server end of one chat connection over loopback TCP.
-class ChatPeer
+class ChatPeer : public LoopbackListener
 {
 public:
-   ChatPeer()
-   {
-      mListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      sockaddr_in address{};
-      address.sin_family = AF_INET;
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      socklen_t size = sizeof(address);
-      EXPECT_EQ(0, ::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-      EXPECT_EQ(0, ::listen(mListener, 4));
-      ::getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &size);
-      mPort = ntohs(address.sin_port);
-   }
-   ~ChatPeer()
-   {
-      closeClient();
-      ::close(mListener);
-   }
-   U16 port() const { return mPort; }
-
    void accept()
    {
-      closeClient();
-      mClient = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
-      ASSERT_GE(mClient, 0);
+      ASSERT_GE(LoopbackListener::accept(), 0);
       // Every send arrives at once: the test's polls run in simulation time.
       int on = 1;
-      ::setsockopt(mClient, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+      ::setsockopt(peer(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
    }
-   void send(const Bytes& bytes)
-   {
-      size_t done = 0;
-      while (done < bytes.size())
-      {
-         ssize_t sent = ::send(mClient, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-         ASSERT_GT(sent, 0);
-         done += size_t(sent);
-      }
-   }
+   void send(const Bytes& bytes) { sendAll(peer(), bytes); }
    // Every byte the client has written so far, waiting up to waitMs for the
    // first (the client's small writes may wait for an acknowledgement).
-   Bytes received(int waitMs = 0)
-   {
-      Bytes bytes;
-      pollfd entry{mClient, POLLIN, 0};
-      while (::poll(&entry, 1, bytes.empty() ? waitMs : 0) == 1 && (entry.revents & POLLIN))
-      {
-         U8 chunk[4096];
-         ssize_t got = ::recv(mClient, chunk, sizeof(chunk), 0);
-         if (got <= 0)
-            break;
-         bytes.insert(bytes.end(), chunk, chunk + got);
-      }
-      return bytes;
-   }
-   void closeClient()
-   {
-      if (mClient >= 0)
-         ::close(mClient);
-      mClient = -1;
-   }
-
-private:
-   int mListener = -1;
-   int mClient = -1;
-   U16 mPort = 0;
+   Bytes received(int waitMs = 0) { return receiveArrived(peer(), waitMs); }
+   void closeClient() { closePeer(); }
 };
 
 // A chat window that keeps what it was given.
