@@ -6,32 +6,32 @@
 #include <cstring>
 
 const MLTagKeyword gMLTagKeywords[] = {
-    {"br>", MLTagArguments::None, false},
-    {"font:", MLTagArguments::FaceAndSize, true},
-    {"tag:", MLTagArguments::One, true},
-    {"color:", MLTagArguments::Colour, true},
-    {"shadowcolor:", MLTagArguments::Colour, false},
-    {"linkcolor:", MLTagArguments::Colour, false},
-    {"linkcolorhl:", MLTagArguments::Colour, false},
-    {"shadow:", MLTagArguments::Pair, false},
-    {"bitmap:", MLTagArguments::One, true},
-    {"bitmapk:", MLTagArguments::One, false},
-    {"spush>", MLTagArguments::None, true},
-    {"spop>", MLTagArguments::None, true},
-    {"sbreak>", MLTagArguments::None, true},
-    {"just:left>", MLTagArguments::None, true},
-    {"just:right>", MLTagArguments::None, true},
-    {"just:center>", MLTagArguments::None, true},
-    {"a:", MLTagArguments::One, true},
-    {"/a>", MLTagArguments::None, true},
-    {"lmargin%:", MLTagArguments::One, true},
-    {"lmargin:", MLTagArguments::One, true},
-    {"rmargin%:", MLTagArguments::One, true},
-    {"rmargin:", MLTagArguments::One, true},
-    {"clip:", MLTagArguments::One, true},
-    {"/clip>", MLTagArguments::None, true},
-    {"div:", MLTagArguments::One, true},
-    {"tab:", MLTagArguments::List, true},
+    {"br>", false},
+    {"font:", true},
+    {"tag:", true},
+    {"color:", true},
+    {"shadowcolor:", false},
+    {"linkcolor:", false},
+    {"linkcolorhl:", false},
+    {"shadow:", false},
+    {"bitmap:", true},
+    {"bitmapk:", false},
+    {"spush>", true},
+    {"spop>", true},
+    {"sbreak>", true},
+    {"just:left>", true},
+    {"just:right>", true},
+    {"just:center>", true},
+    {"a:", true},
+    {"/a>", true},
+    {"lmargin%:", true},
+    {"lmargin:", true},
+    {"rmargin%:", true},
+    {"rmargin:", true},
+    {"clip:", true},
+    {"/clip>", true},
+    {"div:", true},
+    {"tab:", true},
 };
 const U32 gMLTagKeywordCount = U32(sizeof(gMLTagKeywords) / sizeof(gMLTagKeywords[0]));
 
@@ -56,51 +56,6 @@ bool agreesWith(std::string_view text, std::string_view keyword)
    return true;
 }
 
-// An argument of the layout: at least one character from at, ending at one
-// of the terminators; the run also ends at ':', '>', a newline or the end.
-// The index of the terminator found, or npos when the argument is malformed.
-size_t argumentEnd(std::string_view tag, size_t at, std::string_view terminators)
-{
-   size_t end = at;
-   while (end < tag.size() && std::strchr(":>\n", tag[end]) == nullptr &&
-          terminators.find(tag[end]) == std::string_view::npos)
-      ++end;
-   if (end == at || end >= tag.size() || terminators.find(tag[end]) == std::string_view::npos)
-      return std::string_view::npos;
-   return end;
-}
-
-// Length of the arguments and the closing ">" from at, or 0 when malformed.
-// Colours count only with six characters, the form StripMLControlChars takes.
-size_t argumentsLength(std::string_view tag, size_t at, MLTagArguments arguments)
-{
-   size_t end = std::string_view::npos;
-   switch (arguments)
-   {
-   case MLTagArguments::None:
-      return at; // the keyword held the ">"
-   case MLTagArguments::One:
-      end = argumentEnd(tag, at, ">");
-      break;
-   case MLTagArguments::Colour:
-      end = argumentEnd(tag, at, ">");
-      if (end != std::string_view::npos && end - at != 6)
-         end = std::string_view::npos;
-      break;
-   case MLTagArguments::FaceAndSize:
-   case MLTagArguments::Pair:
-      end = argumentEnd(tag, at, ":");
-      if (end != std::string_view::npos)
-         end = argumentEnd(tag, end + 1, ">");
-      break;
-   case MLTagArguments::List:
-      for (end = argumentEnd(tag, at, ",>"); end != std::string_view::npos && tag[end] == ',';)
-         end = argumentEnd(tag, end + 1, ",>");
-      break;
-   }
-   return end == std::string_view::npos ? 0 : end + 1;
-}
-
 // Length of the stripped tag that begins at text's "<", or 0 when none does.
 size_t strippedTagLength(std::string_view text)
 {
@@ -109,13 +64,12 @@ size_t strippedTagLength(std::string_view text)
    for (U32 i = 0; i < gMLTagKeywordCount; ++i)
    {
       const MLTagKeyword& entry = gMLTagKeywords[i];
-      size_t length = std::strlen(entry.keyword);
-      if (afterLess.size() < length || !agreesWith(afterLess, entry.keyword))
+      if (afterLess.size() < std::strlen(entry.keyword) || !agreesWith(afterLess, entry.keyword))
          continue;
-      // The first keyword that matches decides, as in the layout.
-      if (!entry.stripped)
-         return 0;
-      return argumentsLength(tag, 1 + length, entry.arguments);
+      // The first keyword that matches decides, as in the layout; a keyword
+      // that ends in ">" holds its own closing.
+      size_t close = tag.find('>', 1);
+      return entry.stripped && close != std::string_view::npos ? close + 1 : 0;
    }
    return 0;
 }

@@ -14,22 +14,10 @@
 #include <string>
 #include <string_view>
 
-// How the arguments of a tag are formed after its keyword.
-enum class MLTagArguments : U8
-{
-   None,        // the keyword ends with ">"
-   One,         // one argument, then ">"
-   FaceAndSize, // a face, ":", a size, ">"
-   Colour,      // six or eight characters, ">"
-   Pair,        // a number, ":", a number, ">"
-   List,        // numbers separated by ",", then ">"
-};
-
 struct MLTagKeyword
 {
    const char* keyword; // as it follows the "<", compared without regard to case
-   MLTagArguments arguments;
-   bool stripped; // removed by StripMLControlChars
+   bool stripped;       // removed by StripMLControlChars
 };
 
 // Every tag keyword, in the order the layout tries them.
@@ -41,11 +29,12 @@ constexpr U32 MLStrippedTextLength = 63;
 // Longest tag the layout reads, from its "<" to its ">", in bytes.
 constexpr U32 MLMaxTagLength = 1023;
 
-// The text without the formatting tags that StripMLControlChars knows (when
-// their arguments are well formed: colours of exactly six characters only),
-// without line breaks, tabs and other control characters, and cut to at most
-// 63 bytes, never inside a UTF-8 sequence. The text between a link's tags
-// stays; other tags ("<br>", "<linkcolor:...>", ...) stay as text.
+// The text without the formatting tags: each "<" followed by a stripped
+// keyword, up to the next ">" (a "<" whose ">" never comes, or comes after
+// the longest tag, stays as text); without line breaks, tabs and other
+// control characters; cut to at most 63 bytes, never inside a UTF-8
+// sequence. The text between a link's tags stays; other tags ("<br>",
+// "<linkcolor:...>", ...) stay as text.
 std::string StripMLControlChars(std::string_view text);
 
 // The text with every "<" that could begin a tag (one followed by the start
