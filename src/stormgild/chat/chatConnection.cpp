@@ -1,5 +1,6 @@
 #include "stormgild/chat/chatConnection.h"
 
+#include "console/console.h"
 #include "console/sim.h"
 #include "console/simSet.h"
 #include "core/unicode.h"
@@ -136,6 +137,10 @@ bool ChatConnection::connect(const std::string& host, U16 port)
       mUsers.reset();
       mInbox.clear();
       mSocket = std::make_unique<GameServer::BIOSocket>();
+      // The connect blocks the main thread: a server that never answers
+      // gives up after the time-out instead of the system's minutes.
+      S32 timeout = Con::getIntVariable("$Pref::ChatServer::ConnectTimeout", DefaultConnectTimeoutMs);
+      mSocket->setConnectTimeout(timeout > 0 ? timeout : S32(DefaultConnectTimeoutMs));
       mSocket->connect(GameServer::resolveAddress(host, port));
       if (!mProbeOnly)
       {

@@ -14,7 +14,8 @@
 // chatScreens.h; the slash commands are parsed by commandParser.h; the wire
 // format is messages/chatMessage.h.
 //
-// States: 0 not connected; 1 connecting (never entered: the connect blocks);
+// States: 0 not connected; 1 connecting (never entered: the connect blocks,
+// for at most the connect time-out);
 // 2 connected, not logged in (polled every 500 ms); 3 logged in, player
 // available (200 ms); 4 logged in, player busy in a match or mission
 // (1000 ms). connect and checkConnected go 0 -> 2, the login result 2 -> 3,
@@ -77,6 +78,10 @@ public:
    static constexpr U32 LoginPollMs = 500;
    // Most bytes one poll reads; a larger frame completes over several polls.
    static constexpr U32 PollReadBytes = 1u << 20;
+   // How long connect waits for the server to answer, in milliseconds,
+   // unless "$Pref::ChatServer::ConnectTimeout" names another positive time;
+   // then it fails with "Server connection timeout".
+   static constexpr S32 DefaultConnectTimeoutMs = 10000;
    // How long the rest of a started frame may keep the server silent.
    static constexpr U32 ReceiveTimeoutMs = 30000;
    // Longest mute sent, in milliseconds (about 24 days): positive whether
