@@ -82,7 +82,8 @@ TEST_F(ChatSession, AgainstTheStandInServer)
 {
    ASSERT_TRUE(Thaumarchs::LanguageParser::getInstance()->loadFile(kPhrases));
    StandInServer server(kWorld);
-   std::string port = server.readLine(30000);
+   // A loaded machine can take many seconds to start Python.
+   std::string port = server.readLine(60000);
    ASSERT_EQ("PORT\t", port.substr(0, 5)) << "the stand-in server did not start";
 
    Named<TestChatWindow> lobbyChat("GUI_L_LobbyChat");
