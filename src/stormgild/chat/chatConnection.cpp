@@ -14,6 +14,7 @@
 #include "stormgild/chat/messages/statusMessage.h"
 #include "stormgild/gameserver/bioSocket.h"
 #include "stormgild/gameserver/digest.h"
+#include "stormgild/gameserver/frontEndScreens.h"
 #include "stormgild/gameserver/serverCoupling.h"
 #include "stormgild/utility/secureWipe.h"
 
@@ -186,7 +187,7 @@ void ChatConnection::checkConnected()
       mLastReceiveTime = Sim::getCurrentTime();
       // After the game login the chat logs in with the same credentials.
       GameServer::ServerCoupling* coupling = GameServer::ServerCoupling::findInstance();
-      if (findMainMenu() && coupling)
+      if (GameServer::findMainMenu() && coupling)
       {
          SimObjectPtr<ChatConnection> self(this);
          login(coupling->getUserName(), coupling->getPassword());

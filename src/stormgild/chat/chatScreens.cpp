@@ -67,11 +67,6 @@ UserTargetControl* findUnrankedAttackButton()
    return findAs<UserTargetControl>("GUI_L_UnrankedAttackButton");
 }
 
-bool findMainMenu()
-{
-   return Sim::findObject("GUI_Mainmenu") != nullptr;
-}
-
 void setChatPopups(ChatPopups installed)
 {
    ChatPopups& current = popups();

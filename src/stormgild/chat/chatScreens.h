@@ -74,8 +74,7 @@ OnlineUserList* findOnlineList(const char* name = "GUI_L_OnlineList");
 FriendUserList* findFriendsList();
 IgnoreUserList* findIgnoreList();
 UserTargetControl* findUnrankedAttackButton();
-// Whether the title screen "GUI_Mainmenu" exists.
-bool findMainMenu();
+// The title screen is the game-server layer's (frontEndScreens.h findMainMenu).
 
 // The widget kit's boxes, shown in the current root frame (the first of
 // "GUI_Lobby", "GUI_Combat", "GUI_MainMenu", ... that exists).

@@ -12,6 +12,7 @@
 #include "stormgild/chat/messages/chatMessage.h"
 #include "stormgild/chat/messages/statusMessage.h"
 #include "stormgild/gameserver/bufferStream.h"
+#include "stormgild/gameserver/frontEndScreens.h"
 #include "stormgild/gameserver/serverCoupling.h"
 
 using namespace Thaumarchs::Chat;
@@ -27,6 +28,18 @@ Bytes fromHex(const std::string& hex)
 }
 
 using ChatConnectionTest = ChatSuite;
+
+// The title screen, as far as the chat looks for it.
+class TitleScreen : public SimObject, public Thaumarchs::GameServer::MainMenuScreen
+{
+public:
+   void sendLoginRequest() override {}
+   void onLoginOk(S32) override {}
+   void showMessageBox(const std::string&, const std::string&) override {}
+   void openCreatePatria(const std::string&, const std::string&, const std::string&) override {}
+   void showCreatePatriaFailure(S32) override {}
+   void showQueuePosition(S32, S32) override {}
+};
 } // namespace
 
 TEST_F(ChatConnectionTest, PasswordHashIsTheSha1OfTheCodeUnitsCutToBytes)
@@ -85,8 +98,17 @@ TEST_F(ChatConnectionTest, AfterACrashWipeTheChallengeCannotBeAnswered)
 TEST_F(ChatConnectionTest, WithTheTitleScreenUpTheChatLogsInAsTheGameDid)
 {
    using Thaumarchs::GameServer::ServerCoupling;
-   Named<SimObject> titleScreen("GUI_Mainmenu");
    ServerCoupling::getInstance()->login("Alice", "secret", 0); // no game server: kept, not sent
+   // Another object of that name is no title screen: the chat waits.
+   {
+      Named<SimObject> notTheTitleScreen("GUI_Mainmenu");
+      ChatPeer peer;
+      ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
+      peer.accept();
+      EXPECT_EQ("", hexOf(peer.received(100)));
+      chat().logout();
+   }
+   Named<TitleScreen> titleScreen("GUI_Mainmenu");
    ChatPeer peer;
    ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
    peer.accept();
