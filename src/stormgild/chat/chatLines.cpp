@@ -133,7 +133,8 @@ void showChatTab(ChatConnection& connection, U16 key)
    ChatWindow* window = findChatWindow();
    if (!window)
       return;
+   static const std::string none;
    ChatTabStore* store = connection.getChatTabs();
-   window->setChannelText(store ? store->getTabText(key) : std::string(), key, true);
+   window->setChannelText(store ? store->getTabText(key) : none, key, true);
 }
 } // namespace Thaumarchs::Chat

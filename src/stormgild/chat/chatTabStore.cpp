@@ -20,9 +20,10 @@ void ChatTabStore::appendToTab(U16 key, const std::string& text)
       found->second.text += text;
 }
 
-std::string ChatTabStore::getTabText(U16 key) const
+const std::string& ChatTabStore::getTabText(U16 key) const
 {
+   static const std::string none;
    auto found = mTabs.find(key);
-   return found == mTabs.end() ? std::string() : found->second.text;
+   return found == mTabs.end() ? none : found->second.text;
 }
 } // namespace Thaumarchs::Chat

@@ -35,8 +35,9 @@ public:
    // Text for a key without a tab is dropped.
    void appendToTab(U16 key, const std::string& text);
    bool hasTab(U16 key) const { return mTabs.count(key) != 0; }
-   // The tab's text, empty when there is no such tab.
-   std::string getTabText(U16 key) const;
+   // The tab's text, empty when there is no such tab. The text stays valid
+   // until the store changes; nothing copies a long-lived tab's text.
+   const std::string& getTabText(U16 key) const;
    const std::map<U16, Tab>& getTabs() const { return mTabs; }
    void clear() { mTabs.clear(); }
 

@@ -119,6 +119,18 @@ TEST_F(ChatDirectoryTest, UserStatusesAddUpdateAndRemoveRows)
    EXPECT_EQ(nullptr, chat().getUsers()->findByName("Nobody"));
 }
 
+TEST_F(ChatDirectoryTest, AnOnlineListPutOnScreenLaterFillsItselfAndTheFriendAndIgnoreRows)
+{
+   receive({users({{3, "Carol"}, {1, "Alice"}, {2, "Bob"}}), ids(11, {2}), ids(5, {3})});
+   Named<TestUserList> later("GUI_L_OnlineWindowList", std::make_unique<OnlineUserList>());
+   friends->getUserRows().clear();
+   ignored->getUserRows().clear();
+   static_cast<OnlineUserList&>(later->getUserRows()).fillFromDirectory();
+   EXPECT_EQ("Alice Bob Carol", later->describe());
+   EXPECT_EQ("Bob", friends->describe());
+   EXPECT_EQ("Carol", ignored->describe());
+}
+
 TEST_F(ChatDirectoryTest, FriendChangesMoveRowsFromTheOnlineList)
 {
    receive({users({{1, "Alice"}, {2, "Bob"}})});
