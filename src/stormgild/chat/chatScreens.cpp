@@ -4,19 +4,17 @@
 #include "console/sim.h"
 #include "console/simObject.h"
 #include "stormgild/chat/userRowList.h"
+#include "stormgild/gameserver/frontEndScreens.h"
 
 namespace Thaumarchs::Chat
 {
 namespace
 {
-template <class T> T* findAs(const char* name)
-{
-   return dynamic_cast<T*>(Sim::findObject(name));
-}
+using GameServer::findScreen;
 
 template <class Rows> Rows* findRows(const char* name)
 {
-   UserListControl* control = findAs<UserListControl>(name);
+   UserListControl* control = findScreen<UserListControl>(name);
    return control ? dynamic_cast<Rows*>(&control->getUserRows()) : nullptr;
 }
 
@@ -33,12 +31,12 @@ ChatPopups& popups()
 
 ChatWindow* findLobbyChat()
 {
-   return findAs<ChatWindow>("GUI_L_LobbyChat");
+   return findScreen<ChatWindow>("GUI_L_LobbyChat");
 }
 
 ChatWindow* findCombatChat()
 {
-   return findAs<ChatWindow>("GUI_C_CombatChat");
+   return findScreen<ChatWindow>("GUI_C_CombatChat");
 }
 
 ChatWindow* findChatWindow()
@@ -64,7 +62,7 @@ IgnoreUserList* findIgnoreList()
 
 UserTargetControl* findUnrankedAttackButton()
 {
-   return findAs<UserTargetControl>("GUI_L_UnrankedAttackButton");
+   return findScreen<UserTargetControl>("GUI_L_UnrankedAttackButton");
 }
 
 void setChatPopups(ChatPopups installed)
