@@ -227,8 +227,7 @@ void ChatConnection::login(const std::string& userName, const std::string& passw
    bool stored = !mUserName.empty() && !mPasswordHash.empty();
    if (!stored && (userName.empty() || password.empty()))
    {
-      getChatPopups().showMessageBox("Login failed",
-                                     "You need to enter both username and password");
+      showChatMessageBox("Login failed", "You need to enter both username and password");
       reset();
       return;
    }

@@ -33,7 +33,8 @@ void ChatConnection::handleAnnouncement(const Announcement& message)
 {
    formatAnnouncementLine(mChatTabs.get(), message);
    showChatTab(*this, MainTab);
-   getChatPopups().showAnnouncement("Announcement", neutraliseMLText(message.mText));
+   if (AnnouncementFrame* frame = findAnnouncementFrame())
+      frame->showAnnouncement("Announcement", neutraliseMLText(message.mText));
 }
 
 void ChatConnection::handleSystemMessage(const SystemMessage& message)

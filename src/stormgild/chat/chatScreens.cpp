@@ -5,6 +5,7 @@
 #include "console/simObject.h"
 #include "stormgild/chat/userRowList.h"
 #include "stormgild/gameserver/frontEndScreens.h"
+#include "stormgild/gameserver/worldMapScreens.h"
 
 namespace Thaumarchs::Chat
 {
@@ -16,16 +17,6 @@ template <class Rows> Rows* findRows(const char* name)
 {
    UserListControl* control = findScreen<UserListControl>(name);
    return control ? dynamic_cast<Rows*>(&control->getUserRows()) : nullptr;
-}
-
-ChatPopups& popups()
-{
-   static ChatPopups installed = {
-       [](const std::string& title, const std::string& message)
-       { Con::warnf("%s: %s", title.c_str(), message.c_str()); },
-       [](const std::string&, const std::string&) { return false; },
-   };
-   return installed;
 }
 } // namespace
 
@@ -65,17 +56,20 @@ UserTargetControl* findUnrankedAttackButton()
    return findScreen<UserTargetControl>("GUI_L_UnrankedAttackButton");
 }
 
-void setChatPopups(ChatPopups installed)
+AnnouncementFrame* findAnnouncementFrame()
 {
-   ChatPopups& current = popups();
-   if (installed.showMessageBox)
-      current.showMessageBox = std::move(installed.showMessageBox);
-   if (installed.showAnnouncement)
-      current.showAnnouncement = std::move(installed.showAnnouncement);
+   for (const char* name : {"GUI_Lobby", "GUI_Combat", "GUI_MainMenu", "GUI_CombatRes",
+                            "ManagementFrame", "GUI_Precautions"})
+      if (AnnouncementFrame* frame = findScreen<AnnouncementFrame>(name))
+         return frame;
+   return nullptr;
 }
 
-const ChatPopups& getChatPopups()
+void showChatMessageBox(const std::string& title, const std::string& text)
 {
-   return popups();
+   if (GameServer::MessageBoxFrame* frame = GameServer::findRootFrame())
+      frame->showMessageBox(title, text, "", "");
+   else
+      Con::warnf("%s: %s", title.c_str(), text.c_str());
 }
 } // namespace Thaumarchs::Chat

@@ -5,8 +5,8 @@
 // small interfaces below beside its GUI base class and is registered under
 // its name; the chat finds it by that name whenever it needs it (an object of
 // that name that lacks the interface counts as absent), so a screen may come
-// and go at any time. Message boxes and announcement boxes belong to the
-// widget kit, which installs its two functions with setChatPopups.
+// and go at any time. Message boxes and announcement boxes are shown by the
+// root frames.
 //
 // Names: "GUI_L_LobbyChat" and "GUI_C_CombatChat" (ChatWindow),
 // "GUI_L_OnlineList", "GUI_L_FriendsList" and "GUI_L_IgnoreList"
@@ -17,7 +17,6 @@
 
 #include "platform/types.h"
 
-#include <functional>
 #include <string>
 
 namespace Thaumarchs::Chat
@@ -76,20 +75,22 @@ IgnoreUserList* findIgnoreList();
 UserTargetControl* findUnrankedAttackButton();
 // The title screen is the game-server layer's (frontEndScreens.h findMainMenu).
 
-// The widget kit's boxes, shown in the current root frame (the first of
-// "GUI_Lobby", "GUI_Combat", "GUI_MainMenu", ... that exists).
-struct ChatPopups
+// A root frame that shows the timed announcement box (GuiAnnouncement) in
+// itself.
+class AnnouncementFrame
 {
-   // A modal box with one OK button (GuiMessageBox of type 1).
-   std::function<void(const std::string& title, const std::string& message)> showMessageBox;
-   // A timed announcement box (GuiAnnouncement); the text is markup. False
-   // when no root frame exists to show it in.
-   std::function<bool(const std::string& title, const std::string& markupText)> showAnnouncement;
+public:
+   virtual ~AnnouncementFrame() = default;
+   // A timed box with the title and the text (markup).
+   virtual void showAnnouncement(const std::string& title, const std::string& markupText) = 0;
 };
 
-// Installs the functions that are set (an empty one keeps the current one).
-// Until the widget kit installs its own, a message box is written to the
-// console as a warning and announcements show no box.
-void setChatPopups(ChatPopups popups);
-const ChatPopups& getChatPopups();
+// The first of "GUI_Lobby", "GUI_Combat", "GUI_MainMenu", "GUI_CombatRes",
+// "ManagementFrame" and "GUI_Precautions" that is such a frame; null when
+// none is.
+AnnouncementFrame* findAnnouncementFrame();
+
+// A modal box with one button in the current root frame (the game-server
+// layer's findRootFrame), or a console warning while there is none.
+void showChatMessageBox(const std::string& title, const std::string& text);
 } // namespace Thaumarchs::Chat

@@ -135,20 +135,15 @@ TEST_F(ChatConnectionTest, FailuresDropTheConnectionAndTellTheScripts)
    EXPECT_EQ("onConnectFailed(Invalid address.,);onConnectFailed(Connection Failed,);", calls());
 
    // A login without any credentials shows a box and drops the connection.
-   std::vector<std::string> boxes;
-   setChatPopups({[&](const std::string& title, const std::string& text)
-                  { boxes.push_back(title + ": " + text); },
-                  nullptr});
+   Named<SimObject> notARootFrame("GUI_Lobby");
+   Named<TestRootFrame> combat("GUI_Combat");
    ChatPeer peer;
    ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
    peer.accept();
    chat().login("Alice", "");
    EXPECT_EQ(std::vector<std::string>{"Login failed: You need to enter both username and password"},
-             boxes);
+             combat->messageBoxes);
    EXPECT_EQ(ChatConnection::NotConnected, chat().getState());
-   setChatPopups({[](const std::string& title, const std::string& text)
-                  { Con::warnf("%s: %s", title.c_str(), text.c_str()); },
-                  nullptr});
 
    // The server refuses the login.
    Con::setVariable("$chatCalls", "");

@@ -91,12 +91,7 @@ TEST_F(ChatSession, AgainstTheStandInServer)
    Named<TestUserList> online("GUI_L_OnlineList", std::make_unique<OnlineUserList>());
    Named<TestUserList> friends("GUI_L_FriendsList", std::make_unique<FriendUserList>());
    Named<TestUserList> ignored("GUI_L_IgnoreList", std::make_unique<IgnoreUserList>());
-   std::vector<std::string> announcements;
-   setChatPopups({nullptr, [&](const std::string& title, const std::string& text)
-                  {
-                     announcements.push_back(title + ": " + text);
-                     return true;
-                  }});
+   Named<TestRootFrame> lobby("GUI_Lobby");
 
    // Log in by challenge and response.
    Con::evaluate(("$chat = ChatConnection::getInstance(); $chat.connect(\"127.0.0.1\", " +
@@ -179,7 +174,7 @@ TEST_F(ChatSession, AgainstTheStandInServer)
    for (const auto& [key, entry] : chat().getChatTabs()->getTabs())
       labels += std::to_string(key) + "=" + entry.label + ";";
    EXPECT_EQ("0=PM;1=Help;2=Main;3=Convergence (CV);4=Island;", labels);
-   EXPECT_EQ(std::vector<std::string>{"Announcement: Restart <b>soon"}, announcements);
+   EXPECT_EQ(std::vector<std::string>{"Announcement: Restart <b>soon"}, lobby->announcements);
 
    Con::evaluate("$chat.logout();");
    expectReport(server, "COMMAND\t1");

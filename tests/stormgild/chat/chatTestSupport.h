@@ -13,6 +13,7 @@
 #include "stormgild/chat/messages/chatMessage.h"
 #include "stormgild/chat/userRowList.h"
 #include "stormgild/gameserver/bufferStream.h"
+#include "stormgild/gameserver/worldMapScreens.h"
 
 #include "../gameserver/loopbackPeer.h"
 
@@ -140,6 +141,26 @@ public:
    bool flashed = false;
    std::string channelListText;
    std::string selectedKey;
+};
+
+// A root frame that keeps the boxes it was asked to show, as "title: text".
+class TestRootFrame : public SimObject,
+                      public Thaumarchs::GameServer::MessageBoxFrame,
+                      public Thaumarchs::Chat::AnnouncementFrame
+{
+public:
+   void showMessageBox(const std::string& first, const std::string& second,
+                       const std::string& third, const std::string& fourth) override
+   {
+      messageBoxes.push_back(first + ": " + second + third + fourth);
+   }
+   void showAnnouncement(const std::string& title, const std::string& markupText) override
+   {
+      announcements.push_back(title + ": " + markupText);
+   }
+
+   std::vector<std::string> messageBoxes;
+   std::vector<std::string> announcements;
 };
 
 // A lobby user list control around its rows.
