@@ -261,6 +261,19 @@ void ChatConnection::answerChallenge(const LoginChallenge& challenge)
    sendForLogin(LoginChallengeResponse(mUserName, std::move(response)));
 }
 
+bool ChatConnection::testConnection()
+{
+   SimObjectPtr<ChatConnection> self(this);
+   setProbeOnly(true);
+   bool reached = connect(Con::getVariable("$Pref::ChatServer::IP"),
+                          U16(Con::getIntVariable("$Pref::ChatServer::Port", 0)));
+   if (reached && !self.isNull())
+      logout();
+   if (!self.isNull())
+      setProbeOnly(false);
+   return reached;
+}
+
 // --- polling ------------------------------------------------------------------------------
 
 void ChatConnection::schedulePoll(U32 delayMs)

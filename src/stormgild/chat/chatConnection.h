@@ -120,6 +120,10 @@ public:
    // With probe only set, connect neither completes nor polls and logout
    // sends nothing: a reachability check.
    void setProbeOnly(bool probeOnly) { mProbeOnly = probeOnly; }
+   // The chat part of the connection test: connects to $Pref::ChatServer::IP
+   // on $Pref::ChatServer::Port as a probe and logs out again; whether the
+   // connection could be opened.
+   bool testConnection();
 
    // --- sending ----------------------------------------------------------------
    void setStatus(U32 argument, U16 status);

@@ -310,16 +310,27 @@ TEST_F(ChatConnectionTest, SendingNeedsItsChannelAndLogOutKeepsTheFriendsAndChan
    EXPECT_EQ("Channel list\n2. Main\n", chat().getChannels().getListText());
 }
 
-TEST_F(ChatConnectionTest, ProbeConnectsWithoutLoggingIn)
+TEST_F(ChatConnectionTest, TheConnectionTestProbesWithoutLoggingIn)
 {
    ChatPeer peer;
-   chat().setProbeOnly(true);
-   EXPECT_TRUE(chat().connect("127.0.0.1", peer.port()));
+   Con::setVariable("$Pref::ChatServer::IP", "127.0.0.1");
+   Con::setIntVariable("$Pref::ChatServer::Port", peer.port());
+   EXPECT_TRUE(chat().testConnection());
    peer.accept();
    EXPECT_EQ(ChatConnection::NotConnected, chat().getState());
-   chat().logout();
-   EXPECT_EQ("", hexOf(peer.received(100)));
+   EXPECT_EQ("", hexOf(peer.received(100))) << "neither a login nor a log-out";
    EXPECT_EQ("onLogout(,);", calls());
+
+   // Afterwards the connection logs in as usual; a server that is not there fails the test.
+   ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
+   peer.accept();
+   chat().login("Alice", "secret");
+   EXPECT_EQ(frameHex(LoginMessage()), hexOf(peer.received(2000)));
+   chat().logout();
+   Con::setIntVariable("$Pref::ChatServer::Port", 1);
+   EXPECT_FALSE(chat().testConnection());
+   Con::setVariable("$Pref::ChatServer::IP", "");
+   Con::setVariable("$Pref::ChatServer::Port", "");
 }
 
 TEST_F(ChatConnectionTest, ACallbackMayDeleteTheConnection)
