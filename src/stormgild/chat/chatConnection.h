@@ -153,6 +153,10 @@ public:
    const std::set<U32>& getIgnored() const { return mIgnored; }
    bool isFriend(U32 userId) const { return mFriends.count(userId) != 0; }
    bool isIgnored(U32 userId) const { return mIgnored.count(userId) != 0; }
+   // The lobby's ignore buttons keep the set in step with the "/ignore"
+   // commands they send, until the server's next ignore list replaces it.
+   void addIgnoredUser(U32 userId) { mIgnored.insert(userId); }
+   void removeIgnoredUser(U32 userId) { mIgnored.erase(userId); }
    U16 getStatus() const { return mStatus; }
    U32 getStatusArgument() const { return mStatusArgument; }
    bool mayAnnounce() const { return mMayAnnounce; }

@@ -117,6 +117,15 @@ TEST_F(ChatDirectoryTest, UserStatusesAddUpdateAndRemoveRows)
    EXPECT_TRUE(chat().isFriend(2));
    EXPECT_TRUE(chat().isIgnored(3));
    EXPECT_EQ(nullptr, chat().getUsers()->findByName("Nobody"));
+
+   // The ignore buttons change the set until the server's next list.
+   chat().addIgnoredUser(4);
+   chat().removeIgnoredUser(3);
+   EXPECT_TRUE(chat().isIgnored(4));
+   EXPECT_FALSE(chat().isIgnored(3));
+   receive({ids(5, {1})});
+   EXPECT_FALSE(chat().isIgnored(4));
+   EXPECT_TRUE(chat().isIgnored(1));
 }
 
 TEST_F(ChatDirectoryTest, AnOnlineListPutOnScreenLaterFillsItselfAndTheFriendAndIgnoreRows)
