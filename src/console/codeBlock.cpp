@@ -1,6 +1,7 @@
 // CodeBlock lifetime, the code block list, line records and breakpoints.
 #include "console/codeBlock.h"
 
+#include "console/variableSlots.h"
 #include "core/stringTable.h"
 
 #include <algorithm>
@@ -37,6 +38,8 @@ void CodeBlock::freeAll()
    delete[] mFunctionFloats;
    delete[] mCode;
    delete[] mBreakList;
+   delete mVariableSlots;
+   mVariableSlots = nullptr;
    mGlobalStrings = mFunctionStrings = nullptr;
    mGlobalFloats = mFunctionFloats = nullptr;
    mCode = mLineBreakPairs = nullptr;

@@ -28,6 +28,7 @@
 
 class Stream;
 class Namespace;
+class VariableSlots;
 
 class CodeBlock
 {
@@ -73,6 +74,12 @@ public:
    const char* exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
                     const char** argv, bool noCalls, StringTableEntry packageName,
                     S32 frameSelector);
+   // exec of a script function through its namespace entry: frameName is the
+   // function's interned name; argPlainInts (or null) holds, beside argv, the
+   // plain integer each argument text is (NoPlainInt when not known).
+   const char* execFunction(U32 ip, const char* functionName, StringTableEntry frameName,
+                            Namespace* thisNamespace, U32 argc, const char** argv,
+                            StringTableEntry packageName, const S64* argPlainInts);
 
    // --- the code block list ---
    static CodeBlock* find(StringTableEntry name);
@@ -125,6 +132,8 @@ public:
    U32* mBreakList = nullptr;
    CodeBlock* mNextFile = nullptr;
    StringTableEntry mModPath;
+   // The interpreter's variable slots of this code, made at its first run.
+   VariableSlots* mVariableSlots = nullptr;
 
 private:
    void freeAll();

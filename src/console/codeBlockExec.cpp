@@ -5,6 +5,13 @@
 // compiled callbacks may re-enter scripts. Calls go through namespaces to
 // script functions (a nested exec) or to the five compiled callback kinds.
 //
+// Variables are found through the slots of variableSlots.h rather than by
+// name once a run has met them. Numbers made into text on the string stack
+// keep their plain-integer value beside the text (interpreterStack.h), so
+// that passing a number through an argument, a return value or a variable
+// reads it back without parsing; every text is still written, so whatever
+// reads a value as text sees exactly what it always did.
+//
 // Limits that turn faults into errors: script calls nest at most
 // MaxRunDepth deep (deeper calls abandon the whole script call, back to the
 // engine's entry, with one console error); the value stacks are bounded;
@@ -18,12 +25,13 @@
 #include "console/simDataBlock.h"
 #include "console/simObject.h"
 #include "console/simSet.h"
+#include "console/variableSlots.h"
 #include "core/stringTable.h"
 #include "sim/netStringTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -73,6 +81,7 @@ struct Run
    CodeWord* code;
    U32 ip;
    const char* functionName;
+   StringTableEntry frameName; // interned, for the frame of a function
    Namespace* ns;
    StringTableEntry package;
    bool noCalls;
@@ -83,14 +92,19 @@ struct Run
    VariableEntry* var = nullptr;
    SimObject* fieldObject = nullptr;
    StringTableEntry field = nullptr;
-   char fieldIndex[FieldIndexSize] = {};
+   VariableSlots* slots;
+   VariableEntry** locals = nullptr; // this run's local slots
+   U32 localCount = 0;
    std::vector<Construction> building;
    bool pushedFrame = false;
+   char fieldIndex[FieldIndexSize];
 
-   Run(CodeBlock* b, U32 start, const char* function, Namespace* n, StringTableEntry pkg, bool off)
-       : block(b), code(b->mCode), ip(start), functionName(function), ns(n), package(pkg),
-         noCalls(off)
+   Run(CodeBlock* b, U32 start, const char* function, StringTableEntry frame, Namespace* n,
+       StringTableEntry pkg, bool off)
+       : block(b), code(b->mCode), ip(start), functionName(function), frameName(frame), ns(n),
+         package(pkg), noCalls(off), slots(b->mVariableSlots)
    {
+      fieldIndex[0] = 0;
    }
    const char* fileLine(U32 at) const { return block->getFileLine(at); }
    const char* fieldIndexOrNull() const { return fieldIndex[0] ? fieldIndex : nullptr; }
@@ -100,7 +114,7 @@ struct Run
 
 void warnUndefined(const char* name)
 {
-   if (Con::getBoolVariable("$Con::warnUndefinedVariables"))
+   if (Con::warnsUndefinedVariables())
       Con::warnfWithCategory(Con::Script, "Variable referenced before assignment: %s", name);
 }
 
@@ -121,6 +135,62 @@ VariableEntry* selectVariable(StringTableEntry name, bool create)
    VariableEntry* entry = create ? vars->add(name) : vars->lookup(name);
    if (!entry) warnUndefined(name);
    return entry;
+}
+
+// The variable named by the identifier at at + 1 (a SELECT_VAR's operand or a
+// parameter name): through the slot at `at` once the run has met it, else
+// selected by name and remembered in the slot.
+VariableEntry* selectSlotted(Run& run, U32 at, bool create)
+{
+   const U16 slot = run.slots->slotAt(at);
+   if (slot < run.localCount && run.locals[slot]) return run.locals[slot];
+   const bool global = slot != VariableSlots::None && (slot & VariableSlots::GlobalFlag);
+   if (global)
+      if (VariableEntry* entry = run.slots->global(slot)) return entry;
+   VariableEntry* entry = selectVariable(identAt(run.code, at + 1), create);
+   if (entry && global)
+      run.slots->rememberGlobal(slot, entry);
+   else if (entry && slot < run.localCount)
+      run.locals[slot] = entry;
+   return entry;
+}
+
+U32 loadInt(VariableEntry* var)
+{
+   return !var ? 0 : var->isBound() ? var->getIntValue() : var->ival;
+}
+
+F64 loadFloat(VariableEntry* var)
+{
+   return !var ? 0 : var->isBound() ? var->getFloatValue() : var->fval;
+}
+
+// The variable's text as the current string, with its plain integer when it
+// is known.
+void loadString(ScriptStringStack& text, VariableEntry* var)
+{
+   if (!var) return text.setString("");
+   switch (var->type)
+   {
+   case VariableEntry::TypeInternalInt:
+      return text.setInt(var->ival);
+   case VariableEntry::TypeInternalFloat:
+      return text.setFloat(var->fval);
+   case VariableEntry::TypeInternalString:
+      if (var->textIsPlainInt) return text.setPlainIntString(var->sval, var->textLength, S32(var->ival));
+      return text.setString(var->sval, var->textLength);
+   default:
+      return text.setString(var->getStringValue());
+   }
+}
+
+void storeFloat(VariableEntry* var, F32 value)
+{
+   if (!var) return;
+   if (var->isBound()) return var->setFloatValue(value);
+   var->fval = value;
+   var->ival = U32(S32(value));
+   var->type = VariableEntry::TypeInternalFloat;
 }
 
 // --- fields --------------------------------------------------------------------------------
@@ -168,17 +238,19 @@ void traceExit(const Run& run)
 }
 
 // A function call: parameters become variables of a new frame ('$' names are
-// globals); execution starts after the parameter names.
-void enterFunction(Run& run, U32 argc, const char** argv)
+// globals); execution starts after the parameter names. plainInts (or null)
+// are the plain integers of the argument texts.
+void enterFunction(Run& run, U32 argc, const char** argv, const S64* plainInts)
 {
    U32 paramCount = U32(run.code[run.ip + 5]);
    U32 count = paramCount < argc - 1 ? paramCount : argc - 1;
    if (Con::evalState().traceOn) traceEntry(run, argv, count);
-   Con::pushFrame(StringTable::insert(run.functionName), run.ns);
+   Con::pushFrame(run.frameName, run.ns);
    run.pushedFrame = true;
    for (U32 i = 0; i < count; i++)
-      if (VariableEntry* entry = selectVariable(identAt(run.code, run.ip + 6 + i), true))
-         Con::setVariableStringValue(entry, argv[i + 1]);
+      if (VariableEntry* entry = selectSlotted(run, run.ip + 5 + i, true))
+         entry->setStringValue(argv[i + 1], U32(std::strlen(argv[i + 1])),
+                               plainInts ? plainInts[i + 1] : NoPlainInt);
    run.ip += 6 + paramCount;
    run.constStrings = run.block->mFunctionStrings;
    run.constStringsLen = run.block->mFunctionStringsMaxLen;
@@ -312,8 +384,11 @@ void handNumber(Run& run, U32 value, F64 asFloat, bool isFloat)
 }
 
 // Calls a compiled function with its arguments kept out of reach of any
-// script it runs: the string stack's work moves past them during the call.
-void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** argv, U32 argsEnd)
+// script it runs: the string stack's work moves past their texts, and the
+// callback gets its own copy of the argument vector, which the calls of that
+// script would otherwise refill.
+void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** sharedArgv,
+                  U32 argsEnd)
 {
    if ((entry->mMinArgs && S32(argc) < entry->mMinArgs) ||
        (entry->mMaxArgs && S32(argc) > entry->mMaxArgs))
@@ -322,6 +397,8 @@ void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char*
       strings().setString("");
       return;
    }
+   const char* argv[ScriptStringStack::MaxArgs + 1];
+   std::copy(sharedArgv, sharedArgv + argc, argv);
    SimObject* object = Con::evalState().thisObject;
    S32 count = S32(argc);
    U32 start = strings().getStart();
@@ -366,14 +443,16 @@ void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char*
    }
 }
 
-void callEntry(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** argv, U32 argsEnd)
+void callEntry(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** argv, U32 argsEnd,
+               const S64* plainInts)
 {
    if (run.noCalls) return strings().setString("");
    if (entry->mType != NamespaceEntry::ScriptFunctionType)
       return callCompiled(run, at, entry, argc, argv, argsEnd);
    if (!entry->mCode || !entry->mFunctionOffset) return strings().setString("");
-   strings().setString(entry->mCode->exec(entry->mFunctionOffset, argv[0], entry->mNamespace, argc,
-                                          argv, false, entry->mPackage, -1));
+   strings().setString(entry->mCode->execFunction(entry->mFunctionOffset, argv[0],
+                                                  entry->mFunctionName, entry->mNamespace, argc,
+                                                  argv, entry->mPackage, plainInts));
 }
 
 void warnUnknownCommand(const Run& run, U32 at, const char* name, SimObject* object)
@@ -404,49 +483,69 @@ NamespaceEntry* resolveCall(Run& run, U32 at)
    return entry;
 }
 
-// CALL_UNRESOLVED and CALL: the instruction at `at`, run.ip already past it.
-void doCall(Run& run, U32 at)
+// The object a method is called on: a plain integer text is an id (the
+// reading Sim::findObject would make of it), anything else is found by text.
+SimObject* findTarget(const char* text, S64 plainInt)
+{
+   if (plainInt != NoPlainInt && text[0] != '-') return Sim::findObject(U32(plainInt));
+   return Sim::findObject(text);
+}
+
+// A method call: the object named by argv[1] is current while its namespace's
+// function runs (the caller's current object is restored afterwards, unless
+// the call deleted it).
+void callMethod(Run& run, U32 at, U32 argc, const char** argv, U32 argsEnd, const S64* plainInts)
 {
    StringTableEntry name = identAt(run.code, at + 1);
-   U32 kind = U32(run.code[at + 3]);
-   NamespaceEntry* entry = nullptr;
-   if (U32(run.code[at]) == OP_CALL_UNRESOLVED && !(entry = resolveCall(run, at)))
+   SimObject* object = argc > 1 ? findTarget(argv[1], plainInts[1]) : nullptr;
+   if (!object)
    {
-      U32 argc, argsEnd;
-      const char** argv;
-      strings().getArgcArgv(name, argc, argv, argsEnd);
+      Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'",
+                 run.fileLine(at), argc > 1 ? argv[1] : "", name);
       return strings().setString("");
    }
-   recordPosition(run, at);
-   U32 argc, argsEnd;
-   const char** argv;
-   strings().getArgcArgv(name, argc, argv, argsEnd);
-   SimObjectPtr<SimObject> saved = Con::evalState().thisObject;
-   SimObject* object = nullptr;
-   if (kind == FunctionCall)
-      entry = reinterpret_cast<NamespaceEntry*>(run.code[at + 2]);
-   else if (kind == MethodCall)
-   {
-      object = argc > 1 ? Sim::findObject(argv[1]) : nullptr;
-      if (!object)
-      {
-         Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'",
-                    run.fileLine(at), argc > 1 ? argv[1] : "", name);
-         return strings().setString("");
-      }
-      Con::evalState().thisObject = object;
-      entry = object->getNamespace() ? object->getNamespace()->lookup(name) : nullptr;
-   }
-   else
-      entry = run.ns && run.ns->mParent ? run.ns->mParent->lookup(name) : nullptr;
+   Con::EvalState& state = Con::evalState();
+   SimObjectPtr<SimObject> saved = state.thisObject;
+   state.thisObject = object;
+   NamespaceEntry* entry = object->getNamespace() ? object->getNamespace()->lookup(name) : nullptr;
    if (!entry)
    {
       warnUnknownCommand(run, at, name, object);
       strings().setString("");
    }
    else
-      callEntry(run, at, entry, argc, argv, argsEnd);
-   if (kind == MethodCall) Con::evalState().thisObject = saved;
+      callEntry(run, at, entry, argc, argv, argsEnd, plainInts);
+   state.thisObject = saved;
+}
+
+// CALL_UNRESOLVED and CALL: the instruction at `at`, run.ip already past it.
+void doCall(Run& run, U32 at)
+{
+   StringTableEntry name = identAt(run.code, at + 1);
+   U32 kind = U32(run.code[at + 3]);
+   NamespaceEntry* entry = nullptr;
+   U32 argc, argsEnd;
+   const char** argv;
+   if (U32(run.code[at]) == OP_CALL_UNRESOLVED && !(entry = resolveCall(run, at)))
+   {
+      strings().getArgcArgv(name, argc, argv, argsEnd);
+      return strings().setString("");
+   }
+   recordPosition(run, at);
+   strings().getArgcArgv(name, argc, argv, argsEnd);
+   const S64* plainInts = strings().getArgPlainInts();
+   if (kind == MethodCall) return callMethod(run, at, argc, argv, argsEnd, plainInts);
+   if (kind == FunctionCall)
+      entry = reinterpret_cast<NamespaceEntry*>(run.code[at + 2]);
+   else
+      entry = run.ns && run.ns->mParent ? run.ns->mParent->lookup(name) : nullptr;
+   if (!entry)
+   {
+      warnUnknownCommand(run, at, name, nullptr);
+      strings().setString("");
+   }
+   else
+      callEntry(run, at, entry, argc, argv, argsEnd, plainInts);
 }
 
 // --- object creation ---------------------------------------------------------------------
@@ -812,7 +911,8 @@ bool runCode(Run& run)
          break;
       case OP_SELECT_VAR:
       case OP_SELECT_VAR_CREATE:
-         run.var = selectVariable(identAt(code, run.ip++), op == OP_SELECT_VAR_CREATE);
+         run.var = selectSlotted(run, at, op == OP_SELECT_VAR_CREATE);
+         run.ip++;
          break;
       case OP_SELECT_VAR_INDEXED:
       case OP_SELECT_VAR_INDEXED_CREATE:
@@ -820,22 +920,23 @@ bool runCode(Run& run)
                                   op == OP_SELECT_VAR_INDEXED_CREATE);
          break;
       case OP_LOAD_VAR_INT:
-         ints.push(run.var ? Con::getVariableIntValue(run.var) : 0);
+         ints.push(loadInt(run.var));
          break;
       case OP_LOAD_VAR_FLOAT:
-         floats.push(run.var ? Con::getVariableFloatValue(run.var) : 0);
+         floats.push(loadFloat(run.var));
          break;
       case OP_LOAD_VAR_STRING:
-         text.setString(run.var ? Con::getVariableStringValue(run.var) : "");
+         loadString(text, run.var);
          break;
       case OP_STORE_VAR_INT:
-         if (run.var) Con::setVariableIntValue(run.var, ints.top());
+         if (run.var) run.var->setIntValue(ints.top());
          break;
       case OP_STORE_VAR_FLOAT:
-         if (run.var) Con::setVariableFloatValue(run.var, F32(floats.top()));
+         storeFloat(run.var, F32(floats.top()));
          break;
       case OP_STORE_VAR_STRING:
-         if (run.var) Con::setVariableStringValue(run.var, text.getString());
+         if (run.var)
+            run.var->setStringValue(text.getString(), text.getLength(), text.getPlainInt());
          break;
       case OP_SELECT_OBJECT:
          run.fieldObject = Sim::findObject(text.getString());
@@ -853,7 +954,7 @@ bool runCode(Run& run)
       case OP_LOAD_FIELD_INT:
       {
          const char* value = loadField(run);
-         ints.push(value ? U32(std::strtoll(value, nullptr, 10)) : 0);
+         ints.push(value ? readInt(value) : 0);
          break;
       }
       case OP_LOAD_FIELD_FLOAT:
@@ -877,10 +978,12 @@ bool runCode(Run& run)
          storeField(run);
          break;
       case OP_STRING_TO_INT:
-         ints.push(U32(std::strtoll(text.getString(), nullptr, 10)));
+         ints.push(text.getPlainInt() != NoPlainInt ? U32(text.getPlainInt())
+                                                    : readInt(text.getString()));
          break;
       case OP_STRING_TO_FLOAT:
-         floats.push(readFloat(text.getString()));
+         floats.push(text.getPlainInt() != NoPlainInt ? F64(text.getPlainInt())
+                                                      : readFloat(text.getString()));
          break;
       case OP_STRING_TO_NONE:
          break;
@@ -992,39 +1095,58 @@ void leaveRun(Run& run, const StackMarks& marks, bool finished, bool isFunction)
    else if (Con::evalState().traceOn)
       traceExit(run);
 }
-} // namespace
 
-const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
-                            const char** argv, bool noCalls, StringTableEntry packageName,
-                            S32 frameSelector)
+// What a run starts from: the code index, and for a function call its name
+// (as called, and interned for its frame), namespace, package and arguments.
+struct RunStart
+{
+   U32 ip;
+   const char* functionName;
+   StringTableEntry frameName;
+   Namespace* ns;
+   StringTableEntry package;
+   U32 argc;
+   const char** argv; // null for top-level code
+   const S64* plainInts;
+   bool noCalls;
+   S32 frameSelector;
+};
+
+const char* runBlock(CodeBlock* block, const RunStart& start)
 {
    // The reference is taken first so that a block nothing else holds (fresh
    // evaluated text) is destroyed even when it does not run.
-   incRefCount();
-   if (gAbandon || !mCode || ip >= mCodeSize || gRunDepth >= MaxRunDepth)
+   block->incRefCount();
+   if (gAbandon || !block->mCode || start.ip >= block->mCodeSize || gRunDepth >= MaxRunDepth)
    {
       if (gRunDepth >= MaxRunDepth && !gAbandon)
       {
          Con::errorf("Script call depth limit (%u) reached calling %s; the script call is "
                      "abandoned.",
-                     MaxRunDepth, functionName ? functionName : "");
+                     MaxRunDepth, nameOr(start.functionName));
          gAbandon = true;
       }
-      decRefCount();
+      block->decRefCount();
       return "";
    }
    if (gRunDepth++ == 0) Interpreter::clearOverflowReport();
+   if (!block->mVariableSlots) block->mVariableSlots = new VariableSlots(*block);
    StackMarks marks = {strings().mark(), Interpreter::intStack().getTop(),
                        Interpreter::floatStack().getTop()};
-   Run run(this, ip, functionName ? functionName : "", thisNamespace, packageName, noCalls);
-   if (argv)
-      enterFunction(run, argc ? argc : 1, argv);
+   Run run(block, start.ip, nameOr(start.functionName), start.frameName, start.ns, start.package,
+           start.noCalls);
+   const U32 localCount = run.slots->localCount(start.argv ? start.ip : 0);
+   run.locals = Interpreter::takeLocalSlots(localCount);
+   run.localCount = run.locals ? localCount : 0;
+   if (start.argv)
+      enterFunction(run, start.argc ? start.argc : 1, start.argv, start.plainInts);
    else
-      enterTopLevel(run, frameSelector);
-   CodeBlock* previous = getCurrentBlock();
-   makeCurrent(this);
+      enterTopLevel(run, start.frameSelector);
+   CodeBlock* previous = CodeBlock::getCurrentBlock();
+   makeCurrent(block);
 
-   leaveRun(run, marks, runCode(run), argv != nullptr);
+   leaveRun(run, marks, runCode(run), start.argv != nullptr);
+   Interpreter::releaseLocalSlots(run.locals, localCount);
    makeCurrent(previous);
    if (!previous) Con::evalState().currentFile = nullptr;
    if (--gRunDepth == 0)
@@ -1033,6 +1155,24 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       strings().releaseRetired();
    }
    const char* result = strings().getString();
-   decRefCount();
+   block->decRefCount();
    return result;
+}
+} // namespace
+
+const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
+                            const char** argv, bool noCalls, StringTableEntry packageName,
+                            S32 frameSelector)
+{
+   StringTableEntry frameName = argv ? StringTable::insert(nameOr(functionName)) : nullptr;
+   return runBlock(this, {ip, functionName, frameName, thisNamespace, packageName, argc, argv,
+                          nullptr, noCalls, frameSelector});
+}
+
+const char* CodeBlock::execFunction(U32 ip, const char* functionName, StringTableEntry frameName,
+                                    Namespace* thisNamespace, U32 argc, const char** argv,
+                                    StringTableEntry packageName, const S64* argPlainInts)
+{
+   return runBlock(this, {ip, functionName, frameName, thisNamespace, packageName, argc, argv,
+                          argPlainInts, false, -1});
 }

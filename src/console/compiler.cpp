@@ -94,20 +94,120 @@ char* copyText(const char* text, U32 extra)
 
 // --- numbers ----------------------------------------------------------------------
 
+namespace
+{
+bool isDigit(char c)
+{
+   return c >= '0' && c <= '9';
+}
+
+// Leading blanks as the C library's readings skip them.
+const char* skipBlanks(const char* at)
+{
+   while (*at == ' ' || (*at >= '\t' && *at <= '\r'))
+      ++at;
+   return at;
+}
+
+// Powers of ten a double holds exactly.
+constexpr F64 kExactTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A decimal of at most 15 digits without exponent: its digits and the power
+// of ten are both exact, so one division rounds exactly as strtod does.
+// False (value untouched) for anything else.
+bool readShortDecimal(const char* at, F64& value)
+{
+   bool negative = *at == '-';
+   if (*at == '+' || *at == '-')
+      ++at;
+   U64 digits = 0;
+   U32 count = 0, fraction = 0;
+   for (; isDigit(*at); ++at, ++count)
+      digits = digits * 10 + U64(*at - '0');
+   if (*at == '.')
+      for (++at; isDigit(*at); ++at, ++count, ++fraction)
+         digits = digits * 10 + U64(*at - '0');
+   if (count > 15 || (*at | 0x20) == 'e')
+      return false;
+   value = F64(digits) / kExactTens[fraction];
+   value = negative ? -value : value;
+   return true;
+}
+} // namespace
+
 F64 readFloat(const char* text)
 {
    // strtod in the C locale, whatever the process locale is; hexadecimal,
    // "inf" and "nan" are not decimal readings.
    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-   const char* at = text;
-   while (*at == ' ' || (*at >= '\t' && *at <= '\r'))
-      ++at;
+   const char* at = skipBlanks(text);
+   const char* number = at;
    if (*at == '+' || *at == '-')
       ++at;
-   bool decimal = (*at >= '0' && *at <= '9') || (*at == '.' && at[1] >= '0' && at[1] <= '9');
+   bool decimal = isDigit(at[0]) || (at[0] == '.' && isDigit(at[1]));
    if (!decimal || (at[0] == '0' && (at[1] | 0x20) == 'x'))
       return 0;
-   return strtod_l(text, nullptr, cLocale);
+   F64 value;
+   return readShortDecimal(number, value) ? value : strtod_l(text, nullptr, cLocale);
+}
+
+U32 readInt(const char* text)
+{
+   const char* at = skipBlanks(text);
+   bool negative = *at == '-';
+   const char* digits = at + (*at == '+' || *at == '-');
+   U64 value = 0;
+   U32 count = 0;
+   for (; isDigit(digits[count]) && count < 18; ++count)
+      value = value * 10 + U64(digits[count] - '0');
+   if (isDigit(digits[count]))
+      return U32(std::strtoll(text, nullptr, 10)); // long enough to saturate
+   return U32(negative ? 0 - value : value);
+}
+
+bool readPlainInt(const char* text, S32& value)
+{
+   const char* at = text + (*text == '-');
+   S32 magnitude = 0;
+   U32 count = 0;
+   for (; isDigit(at[count]); ++count)
+   {
+      if (count == 9)
+         return false;
+      magnitude = magnitude * 10 + (at[count] - '0');
+   }
+   if (count == 0 || at[count])
+      return false;
+   value = *text == '-' ? -magnitude : magnitude;
+   return true;
+}
+
+U32 formatInt(char* out, S32 value)
+{
+   U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+   char reversed[10];
+   U32 count = 0;
+   do
+   {
+      reversed[count++] = char('0' + magnitude % 10);
+      magnitude /= 10;
+   } while (magnitude);
+   U32 length = 0;
+   if (value < 0)
+      out[length++] = '-';
+   while (count)
+      out[length++] = reversed[--count];
+   out[length] = 0;
+   return length;
+}
+
+U32 formatFloat(char* out, F64 value)
+{
+   if (floatIsPlainInt(value))
+      return formatInt(out, S32(value));
+   S32 written = std::snprintf(out, 32, "%g", value);
+   return written < 32 ? U32(written) : 31;
 }
 
 U32 floatToInt(F64 value)

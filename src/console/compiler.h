@@ -14,6 +14,7 @@
 #include "console/opcodes.h"
 #include "platform/types.h"
 
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -89,6 +90,25 @@ F64 readFloat(const char* text);
 // F64 to the interpreter's int: truncated toward zero, low 32 bits of the
 // 64-bit result; values beyond the 64-bit range saturate, NaN gives 0.
 U32 floatToInt(F64 value);
+// The decimal reading of text as a 64-bit integer (leading blanks, a sign,
+// digits), its low 32 bits; 0 when there is no number.
+U32 readInt(const char* text);
+// Whether text is a plain integer: an optional '-' and 1 to 9 digits, nothing
+// else. Every reading of such a text (as float, as integer, as an object id)
+// is its value, so the value can stand for the text's readings.
+bool readPlainInt(const char* text, S32& value);
+// A text's plain-integer value kept beside the text, or NoPlainInt.
+constexpr S64 NoPlainInt = S64(-0x7FFFFFFFFFFFFFFFLL - 1);
+// "%d" and "%g" into out (at least 32 bytes); the length written. Whole
+// floats below a million print as their integer, without the C library.
+U32 formatInt(char* out, S32 value);
+U32 formatFloat(char* out, F64 value);
+// Whether formatFloat writes value as a plain integer (see readPlainInt).
+inline bool floatIsPlainInt(F64 value)
+{
+   return value > -1e6 && value < 1e6 && value == F64(S32(value)) &&
+          (value != 0 || !std::signbit(value));
+}
 
 // --- constant tables ------------------------------------------------------------
 // Texts of one code block's global or function code. Each entry sits at a byte

@@ -4,6 +4,7 @@
 #include "console/consoleInternal.h"
 
 #include "console/consoleTypes.h"
+#include "console/interpreterStack.h"
 #include "core/fileStream.h"
 #include "core/patterns.h"
 #include "core/resManager.h"
@@ -16,6 +17,10 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+
+using Compiler::NoPlainInt;
+using Compiler::readFloat;
+using Compiler::readPlainInt;
 
 namespace
 {
@@ -32,11 +37,66 @@ constexpr U32 ExportLineSize = 1024;
 
 // --- entries ---------------------------------------------------------------------------
 
+namespace
+{
+// Entries given back by dictionaries, chained on nextEntry, with their text
+// buffers; reused by create so that calls do not allocate for their locals.
+VariableEntry* gSpareEntries = nullptr;
+U32 gSpareEntryCount = 0;
+// Beyond these the spares are freed instead of kept.
+constexpr U32 MaxSpareEntries = 4096;
+constexpr U32 MaxSpareBuffer = 256;
+} // namespace
+
 VariableEntry::VariableEntry(StringTableEntry entryName) : name(entryName), sval(gEmptyText) {}
 
 VariableEntry::~VariableEntry()
 {
    releaseBuffer();
+}
+
+VariableEntry* VariableEntry::create(StringTableEntry entryName)
+{
+   VariableEntry* entry = gSpareEntries;
+   if (!entry)
+      return new VariableEntry(entryName);
+   gSpareEntries = entry->nextEntry;
+   gSpareEntryCount--;
+   entry->name = entryName;
+   entry->nextEntry = nullptr;
+   return entry;
+}
+
+// A spare is an empty string entry; a small buffer stays for its next use.
+void VariableEntry::recycle(VariableEntry* entry)
+{
+   if (gSpareEntryCount >= MaxSpareEntries)
+   {
+      delete entry;
+      return;
+   }
+   if (entry->bufferLen > MaxSpareBuffer)
+      entry->releaseBuffer();
+   if (entry->bufferLen) entry->sval[0] = 0;
+   entry->type = TypeInternalString;
+   entry->ival = 0;
+   entry->fval = 0;
+   entry->dataPtr = nullptr;
+   entry->textLength = 0;
+   entry->textIsPlainInt = false;
+   entry->nextEntry = gSpareEntries;
+   gSpareEntries = entry;
+   gSpareEntryCount++;
+}
+
+void VariableEntry::releaseSpares()
+{
+   while (VariableEntry* entry = gSpareEntries)
+   {
+      gSpareEntries = entry->nextEntry;
+      delete entry;
+   }
+   gSpareEntryCount = 0;
 }
 
 void VariableEntry::releaseBuffer()
@@ -55,7 +115,7 @@ U32 VariableEntry::getIntValue()
 F32 VariableEntry::getFloatValue()
 {
    if (!isBound()) return fval;
-   return F32(std::strtod(Con::getData(type, dataPtr, 0), nullptr));
+   return F32(readFloat(Con::getData(type, dataPtr, 0)));
 }
 
 const char* VariableEntry::getStringValue()
@@ -80,13 +140,13 @@ void VariableEntry::setBoundFrom(S32 numberType, void* number)
    Con::setData(type, dataPtr, 0, 1, &text);
 }
 
+// Numbers keep the text buffer for the next text the variable takes.
 void VariableEntry::setIntValue(U32 value)
 {
    if (isBound())
       return setBoundFrom(TypeS32, &value);
    ival = value;
    fval = F32(value);
-   releaseBuffer();
    type = TypeInternalInt;
 }
 
@@ -96,12 +156,9 @@ void VariableEntry::setFloatValue(F32 value)
       return setBoundFrom(TypeF32, &value);
    fval = value;
    ival = U32(S32(value));
-   releaseBuffer();
    type = TypeInternalFloat;
 }
 
-// The buffer grows to (length + 16) with its low four bits cleared and is
-// kept while it is large enough.
 void VariableEntry::setStringValue(const char* value)
 {
    if (isBound())
@@ -109,20 +166,38 @@ void VariableEntry::setStringValue(const char* value)
       Con::setData(type, dataPtr, 0, 1, &value);
       return;
    }
-   size_t length = std::strlen(value);
+   setStringValue(value, U32(std::strlen(value)), NoPlainInt);
+}
+
+// The buffer holds at least (length + 16) with its low four bits cleared and
+// is kept while it is large enough; it grows by half at least, so that text
+// appended to a variable again and again is not copied to a new buffer each
+// time. Texts longer than MaxNumericTextLength read as 0.
+void VariableEntry::setStringValue(const char* value, U32 length, S64 plainInt)
+{
+   if (isBound())
+   {
+      Con::setData(type, dataPtr, 0, 1, &value);
+      return;
+   }
+   S32 plain = S32(plainInt);
+   textIsPlainInt = plainInt != NoPlainInt || (length <= 10 && readPlainInt(value, plain));
    bool numeric = length <= MaxNumericTextLength;
-   fval = numeric ? F32(std::strtod(value, nullptr)) : 0.0f;
-   ival = numeric ? U32(strToInt(value)) : 0;
+   fval = textIsPlainInt ? F32(plain) : numeric ? F32(readFloat(value)) : 0.0f;
+   ival = textIsPlainInt ? U32(plain) : numeric ? U32(strToInt(value)) : 0;
    type = TypeInternalString;
    U32 needed = U32(length + 16) & ~15u;
    if (bufferLen < needed)
    {
-      char* grown = new char[needed];
+      U32 capacity = std::max(needed, (bufferLen + bufferLen / 2 + 15) & ~15u);
+      char* grown = new char[capacity];
       releaseBuffer();
       sval = grown;
-      bufferLen = needed;
+      bufferLen = capacity;
    }
-   std::memcpy(sval, value, length + 1);
+   std::memmove(sval, value, length);
+   sval[length] = 0;
+   textLength = length;
 }
 
 void VariableEntry::bind(S32 typeId, void* storage)
@@ -186,7 +261,7 @@ VariableEntry* VariableDictionary::add(StringTableEntry name)
 {
    if (VariableEntry* existing = lookup(name)) return existing;
    if (++hashTable->count > hashTable->size * 2) grow();
-   VariableEntry* entry = new VariableEntry(name);
+   VariableEntry* entry = VariableEntry::create(name);
    U32 bucket = bucketOf(name);
    entry->nextEntry = hashTable->data[bucket];
    hashTable->data[bucket] = entry;
@@ -202,7 +277,8 @@ void VariableDictionary::remove(VariableEntry* entry)
          *link = entry->nextEntry;
          hashTable->count--;
          if (Con::evalState().currentVariable == entry) Con::evalState().currentVariable = nullptr;
-         delete entry;
+         Interpreter::forgetVariables();
+         VariableEntry::recycle(entry);
          return;
       }
 }
@@ -218,7 +294,7 @@ void VariableDictionary::freeEntries()
       while (VariableEntry* entry = head)
       {
          head = entry->nextEntry;
-         delete entry;
+         VariableEntry::recycle(entry);
       }
    hashTable->count = 0;
 }
@@ -226,9 +302,15 @@ void VariableDictionary::freeEntries()
 // The bucket array keeps its size; only the first 15 buckets are used again.
 void VariableDictionary::reset()
 {
+   Interpreter::forgetVariables();
+   empty();
+   Con::evalState().currentVariable = nullptr;
+}
+
+void VariableDictionary::empty()
+{
    freeEntries();
    hashTable->size = InitialBucketCount;
-   Con::evalState().currentVariable = nullptr;
 }
 
 const char* VariableDictionary::getVariable(StringTableEntry name, bool* entValid)
@@ -239,9 +321,7 @@ const char* VariableDictionary::getVariable(StringTableEntry name, bool* entVali
       return entry->getStringValue();
    }
    if (entValid) *entValid = false;
-   VariableEntry* warn =
-       Con::evalState().globalVars.lookup(StringTable::insert("$Con::warnUndefinedVariables"));
-   if (warn && warn->getIntValue()) Con::warnf(" *** Accessed undefined variable '%s'", name);
+   if (Con::warnsUndefinedVariables()) Con::warnf(" *** Accessed undefined variable '%s'", name);
    return "";
 }
 
@@ -339,9 +419,18 @@ namespace Con
 {
 void EvalState::pushFrame(StringTableEntry frameName, Namespace* ns)
 {
-   VariableDictionary* frame = new VariableDictionary;
+   VariableDictionary* frame = nullptr;
+   if (spareFrames.empty())
+      frame = new VariableDictionary;
+   else
+   {
+      frame = spareFrames.last();
+      spareFrames.pop_back();
+   }
    frame->scopeName = frameName;
    frame->scopeNamespace = ns;
+   frame->code = nullptr;
+   frame->ip = 0;
    stack.push_back(frame);
 }
 
@@ -355,14 +444,31 @@ void EvalState::pushFrameRef(S32 stackIndex)
    stack.push_back(frame);
 }
 
-// The current variable may live in the frame being dropped.
+// The current variable may live in the frame being dropped. A frame with a
+// table of its own is emptied and kept for the next call; its entries go back
+// to the spares. Nothing else refers to them: a frame is only dropped when
+// the run that pushed it ends, after every run that shared it.
 void EvalState::popFrame()
 {
    if (stack.empty()) return;
    VariableDictionary* frame = stack.last();
    stack.pop_back();
    currentVariable = nullptr;
-   delete frame;
+   if (frame->hashTable->owner != frame || spareFrames.size() >= MaxSpareFrames)
+   {
+      delete frame;
+      return;
+   }
+   frame->empty();
+   spareFrames.push_back(frame);
+}
+
+void EvalState::releaseSpares()
+{
+   for (VariableDictionary* frame : spareFrames)
+      delete frame;
+   spareFrames.clear();
+   VariableEntry::releaseSpares();
 }
 
 VariableEntry* EvalState::findVariable(StringTableEntry name)

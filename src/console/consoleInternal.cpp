@@ -36,7 +36,8 @@ const char* NamespaceEntry::executeScript(S32 argc, const char** argv)
 {
    if (!mCode || !mFunctionOffset)
       return "";
-   return mCode->exec(mFunctionOffset, argv[0], mNamespace, U32(argc), argv, false, mPackage, -1);
+   return mCode->execFunction(mFunctionOffset, argv[0], mFunctionName, mNamespace, U32(argc), argv,
+                              mPackage, nullptr);
 }
 
 const char* NamespaceEntry::execute(S32 argc, const char** argv, SimObject* thisObject)

@@ -4,6 +4,7 @@
 // src/console/ includes this. Main thread only; nothing here is locked.
 #pragma once
 
+#include "console/compiler.h"
 #include "console/console.h"
 
 #include "core/vector.h"
@@ -163,7 +164,8 @@ private:
 
 // A script variable: its text with the integer and float read from it cached
 // beside it, or a number set directly (the text made on demand), or a binding
-// to compiled storage of a console type (type id >= 0).
+// to compiled storage of a console type (type id >= 0). Entries are recycled
+// (create / recycle) so that calls do not allocate for their locals.
 class VariableEntry
 {
 public:
@@ -181,11 +183,20 @@ public:
    F32 fval = 0;
    U32 bufferLen = 0;       // capacity of sval; 0 for the shared empty text
    void* dataPtr = nullptr; // storage of a bound variable
+   U32 textLength = 0;      // of sval, for the string type
+   bool textIsPlainInt = false; // sval is the plain integer ival (readPlainInt)
 
    VariableEntry(StringTableEntry entryName);
    ~VariableEntry();
    VariableEntry(const VariableEntry&) = delete;
    VariableEntry& operator=(const VariableEntry&) = delete;
+
+   // A new string-typed empty entry, from the spare entries when there are.
+   static VariableEntry* create(StringTableEntry entryName);
+   // Returns an entry to the spares (or frees it).
+   static void recycle(VariableEntry* entry);
+   // Frees the spares (console shutdown).
+   static void releaseSpares();
 
    bool isBound() const { return type >= 0; }
    U32 getIntValue();
@@ -195,6 +206,9 @@ public:
    void setIntValue(U32 value);
    void setFloatValue(F32 value);
    void setStringValue(const char* value);
+   // length bytes of value; plainInt is its plain-integer value when the
+   // caller knows it (NoPlainInt: read from the text).
+   void setStringValue(const char* value, U32 length, S64 plainInt);
    // Makes the entry a binding to storage of console type typeId.
    void bind(S32 typeId, void* storage);
 
@@ -239,6 +253,8 @@ public:
    void remove(VariableEntry* entry);
    void remove(StringTableEntry name);
    void reset();
+   // reset without telling the interpreter: for a frame nothing refers to.
+   void empty();
    S32 getBucketCount() const { return hashTable->size; }
    S32 getCount() const { return hashTable->count; }
 
@@ -290,6 +306,11 @@ struct EvalState
 {
    VariableDictionary globalVars;
    Vector<VariableDictionary*> stack; // frames, the running function's last; owned
+   Vector<VariableDictionary*> spareFrames; // emptied frames kept for the next calls
+   enum
+   {
+      MaxSpareFrames = 64
+   };
    VariableEntry* currentVariable = nullptr;
    S32 frameDepth = 0;                     // script frames running; indents traces
    bool traceOn = false;                   // the script function trace sets it
@@ -301,6 +322,8 @@ struct EvalState
    // A frame sharing the table of the frame at stackIndex.
    void pushFrameRef(S32 stackIndex);
    void popFrame();
+   // Frees the spare frames and entries (console shutdown).
+   void releaseSpares();
    // The innermost frame, or null at top level.
    VariableDictionary* topFrame() { return stack.empty() ? nullptr : stack.last(); }
    // The variable named name (with its sigil) in the innermost scope it
@@ -309,6 +332,9 @@ struct EvalState
    VariableEntry* addVariable(StringTableEntry name);
 };
 EvalState& evalState();
+
+// $Con::warnUndefinedVariables: reading a missing variable warns.
+bool warnsUndefinedVariables();
 
 // The clock of message time stamps (the platform tick count); tests replace it.
 typedef U32 (*TickSource)();

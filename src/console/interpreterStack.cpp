@@ -3,9 +3,12 @@
 
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+
+using namespace Compiler;
 
 namespace
 {
@@ -37,12 +40,14 @@ ScriptStringStack::ScriptStringStack()
    mBuffer[0] = 0;
 }
 
-// Grows the buffer to needed + 2048 bytes; the old buffer is retired, not
-// freed, so pointers into it (callback arguments, results) stay readable.
+// Grows the buffer to needed + 2048 bytes, or to twice its size when that is
+// more (a long text built piece by piece then grows the stack a few times,
+// not at every piece); the old buffer is retired, not freed, so pointers into
+// it (callback arguments, results) stay readable.
 void ScriptStringStack::validate(U32 needed)
 {
    if (needed <= mBufferSize) return;
-   U32 size = needed + 2048;
+   U32 size = std::max(needed + 2048, mBufferSize * 2);
    std::unique_ptr<char[]> grown(new char[size]);
    if (mBuffer) std::memcpy(grown.get(), mBuffer, mBufferSize);
    if (mOwned) mRetired.push_back(std::move(mOwned));
@@ -63,38 +68,50 @@ void ScriptStringStack::setString(const char* text)
    setString(text, text ? U32(std::strlen(text)) : 0);
 }
 
+// The current string handed back as it is keeps its plain integer.
 void ScriptStringStack::setString(const char* text, U32 length)
 {
    if (text == mBuffer + mStart)
    {
+      if (length != mLen) mPlainInt = NoPlainInt;
       mLen = length;
       return;
    }
+   mPlainInt = NoPlainInt;
    validate(mStart + length + 2);
    if (length) std::memmove(mBuffer + mStart, text, length);
    mBuffer[mStart + length] = 0;
    mLen = length;
 }
 
+void ScriptStringStack::setPlainIntString(const char* text, U32 length, S32 value)
+{
+   setString(text, length);
+   mPlainInt = value;
+}
+
 void ScriptStringStack::setInt(U32 value)
 {
    validate(mStart + 32);
-   mLen = U32(std::snprintf(mBuffer + mStart, 32, "%d", S32(value)));
+   mLen = formatInt(mBuffer + mStart, S32(value));
+   mPlainInt = S32(value);
 }
 
 void ScriptStringStack::setFloat(F64 value)
 {
    validate(mStart + 32);
-   S32 written = std::snprintf(mBuffer + mStart, 32, "%g", value);
-   mLen = written < 32 ? U32(written) : 31;
+   mLen = formatFloat(mBuffer + mStart, value);
+   mPlainInt = floatIsPlainInt(value) ? S64(value) : NoPlainInt;
 }
 
 void ScriptStringStack::advance()
 {
    if (overflowed(mStartStackSize, "string")) return;
+   mStartPlainInts[mStartStackSize] = mPlainInt;
    mStartOffsets[mStartStackSize++] = mStart;
    mStart += mLen;
    mLen = 0;
+   mPlainInt = NoPlainInt;
    validate(mStart + 2);
    mBuffer[mStart] = 0;
 }
@@ -113,6 +130,7 @@ void ScriptStringStack::rewind()
    if (!mStartStackSize) return;
    mStart = mStartOffsets[--mStartStackSize];
    mLen = U32(std::strlen(mBuffer + mStart));
+   mPlainInt = NoPlainInt;
 }
 
 void ScriptStringStack::rewindTerminate()
@@ -128,6 +146,7 @@ bool ScriptStringStack::compare()
    mStart = mStartOffsets[--mStartStackSize];
    bool equal = strcasecmp(mBuffer + mStart, mBuffer + later) == 0;
    mLen = 0;
+   mPlainInt = NoPlainInt;
    mBuffer[mStart] = 0;
    return equal;
 }
@@ -136,9 +155,11 @@ void ScriptStringStack::pushFrame()
 {
    if (overflowed(mFrameCount, "argument frame") || overflowed(mStartStackSize, "string")) return;
    mFrameOffsets[mFrameCount++] = mStartStackSize;
+   mStartPlainInts[mStartStackSize] = NoPlainInt;
    mStartOffsets[mStartStackSize++] = mStart;
    mStart += ReturnBufferSpace;
    mLen = 0;
+   mPlainInt = NoPlainInt;
    validate(mStart + 2);
    mBuffer[mStart] = 0;
 }
@@ -147,14 +168,19 @@ void ScriptStringStack::getArgcArgv(const char* name, U32& argc, const char**& a
 {
    argv = mArgv;
    mArgv[0] = name;
+   mArgPlainInts[0] = NoPlainInt;
    argc = 1;
    argsEnd = mStart;
+   mPlainInt = NoPlainInt;
    if (!mFrameCount) return;
    U32 first = mFrameOffsets[mFrameCount - 1] + 1;
    U32 count = mStartStackSize > first ? mStartStackSize - first : 0;
    count = count < U32(MaxArgs) ? count : U32(MaxArgs);
    for (U32 i = 0; i < count; i++)
+   {
       mArgv[i + 1] = mBuffer + mStartOffsets[first + i];
+      mArgPlainInts[i + 1] = mStartPlainInts[first + i];
+   }
    argc = count + 1;
    mStartStackSize = mFrameOffsets[--mFrameCount];
    mStart = mStartOffsets[mStartStackSize];
@@ -167,6 +193,7 @@ void ScriptStringStack::restore(const Mark& m)
    mLen = m.len;
    mStartStackSize = m.startStackSize;
    mFrameCount = m.frameCount;
+   mPlainInt = NoPlainInt;
    validate(mStart + mLen + 2);
    mBuffer[mStart + mLen] = 0;
 }
@@ -175,6 +202,7 @@ void ScriptStringStack::setStart(U32 start)
 {
    mStart = start;
    mLen = 0;
+   mPlainInt = NoPlainInt;
    validate(mStart + 2);
    mBuffer[mStart] = 0;
 }

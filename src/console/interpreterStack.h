@@ -14,11 +14,16 @@
 //
 //   buffer: ... | frame start S0 | 512 result bytes | arg1\0 | arg2\0 | current ...
 //
+// Beside the current string the stack keeps the plain integer it is
+// (readPlainInt) when a number setter wrote it, and beside each pushed
+// argument the same; a number read back from such a text needs no parsing.
+//
 // The buffer grows and is never shrunk. Replaced buffers are kept until the
 // outermost run ends (releaseRetired), because argv pointers handed to a
 // callback may still point into them.
 #pragma once
 
+#include "console/compiler.h"
 #include "platform/types.h"
 
 #include <memory>
@@ -38,9 +43,13 @@ public:
 
    const char* getString() const { return mBuffer + mStart; }
    U32 getLength() const { return mLen; }
+   // The plain integer the current string is, or NoPlainInt when not known.
+   S64 getPlainInt() const { return mPlainInt; }
    // Null or empty gives the empty string. text may point into this stack.
    void setString(const char* text);
    void setString(const char* text, U32 length);
+   // length bytes of text that are the plain integer value.
+   void setPlainIntString(const char* text, U32 length, S32 value);
    void setInt(U32 value);   // "%d", the value read as signed
    void setFloat(F64 value); // "%g"
 
@@ -58,6 +67,9 @@ public:
    // argsEnd is the offset just past the last argument (where a callback's
    // own script activity may start without overwriting its arguments).
    void getArgcArgv(const char* name, U32& argc, const char**& argv, U32& argsEnd);
+   // The plain integers of the arguments the last getArgcArgv took (index 0,
+   // the name, has none), until the next getArgcArgv.
+   const S64* getArgPlainInts() const { return mArgPlainInts; }
 
    // The layout a run starts with, restored when a run is abandoned.
    struct Mark
@@ -81,8 +93,11 @@ private:
    std::unique_ptr<char[]> mOwned;
    std::vector<std::unique_ptr<char[]>> mRetired;
    const char* mArgv[MaxArgs + 1] = {};
+   S64 mArgPlainInts[MaxArgs + 1] = {};
    U32 mFrameOffsets[MaxStackDepth] = {};
    U32 mStartOffsets[MaxStackDepth] = {};
+   S64 mStartPlainInts[MaxStackDepth] = {}; // of the string at each saved start
+   S64 mPlainInt = Compiler::NoPlainInt;
    U32 mFrameCount = 0;
    U32 mStart = 0;
    U32 mLen = 0;
@@ -129,4 +144,7 @@ ScriptValueStack<U32>& intStack();
 ScriptValueStack<F64>& floatStack();
 // Lets the next stack overflow be reported again (at each outermost run).
 void clearOverflowReport();
+// Called when a variable entry is removed from a dictionary that stays: the
+// interpreter drops the entries it remembers for its variable look-ups.
+void forgetVariables();
 } // namespace Interpreter
