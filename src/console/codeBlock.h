@@ -28,7 +28,7 @@
 
 class Stream;
 class Namespace;
-class VariableSlots;
+class ExecPlan;
 
 class CodeBlock
 {
@@ -132,10 +132,12 @@ public:
    U32* mBreakList = nullptr;
    CodeBlock* mNextFile = nullptr;
    StringTableEntry mModPath;
-   // The interpreter's variable slots of this code, made at its first run.
-   VariableSlots* mVariableSlots = nullptr;
+   // The interpreter's plan of this code (variable slots, dispatch), made at
+   // its first run.
+   ExecPlan* mExecPlan = nullptr;
 
 private:
+   void codeChanged();
    void freeAll();
    void setName(const char* fileName, bool withModPath);
    void allocateCode(U32 codeSize, U32 lineBreakCount);

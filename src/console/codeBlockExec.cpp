@@ -5,7 +5,7 @@
 // compiled callbacks may re-enter scripts. Calls go through namespaces to
 // script functions (a nested exec) or to the five compiled callback kinds.
 //
-// Variables are found through the slots of variableSlots.h rather than by
+// Variables are found through the slots of execPlan.h rather than by
 // name once a run has met them. Numbers made into text on the string stack
 // keep their plain-integer value beside the text (interpreterStack.h), so
 // that passing a number through an argument, a return value or a variable
@@ -25,7 +25,7 @@
 #include "console/simDataBlock.h"
 #include "console/simObject.h"
 #include "console/simSet.h"
-#include "console/variableSlots.h"
+#include "console/execPlan.h"
 #include "core/stringTable.h"
 #include "sim/netStringTable.h"
 
@@ -92,7 +92,7 @@ struct Run
    VariableEntry* var = nullptr;
    SimObject* fieldObject = nullptr;
    StringTableEntry field = nullptr;
-   VariableSlots* slots;
+   ExecPlan* slots;
    VariableEntry** locals = nullptr; // this run's local slots
    U32 localCount = 0;
    std::vector<Construction> building;
@@ -102,7 +102,7 @@ struct Run
    Run(CodeBlock* b, U32 start, const char* function, StringTableEntry frame, Namespace* n,
        StringTableEntry pkg, bool off)
        : block(b), code(b->mCode), ip(start), functionName(function), frameName(frame), ns(n),
-         package(pkg), noCalls(off), slots(b->mVariableSlots)
+         package(pkg), noCalls(off), slots(b->mExecPlan)
    {
       fieldIndex[0] = 0;
    }
@@ -144,7 +144,7 @@ VariableEntry* selectSlotted(Run& run, U32 at, bool create)
 {
    const U16 slot = run.slots->slotAt(at);
    if (slot < run.localCount && run.locals[slot]) return run.locals[slot];
-   const bool global = slot != VariableSlots::None && (slot & VariableSlots::GlobalFlag);
+   const bool global = slot != ExecPlan::None && (slot & ExecPlan::GlobalFlag);
    if (global)
       if (VariableEntry* entry = run.slots->global(slot)) return entry;
    VariableEntry* entry = selectVariable(identAt(run.code, at + 1), create);
@@ -184,9 +184,18 @@ void loadString(ScriptStringStack& text, VariableEntry* var)
    }
 }
 
+// Stores of numbers into internal variables; a bound variable's store goes
+// through its console type.
+void storeInt(VariableEntry* var, U32 value)
+{
+   if (var->isBound()) return var->setIntValue(value);
+   var->ival = value;
+   var->fval = F32(value);
+   var->type = VariableEntry::TypeInternalInt;
+}
+
 void storeFloat(VariableEntry* var, F32 value)
 {
-   if (!var) return;
    if (var->isBound()) return var->setFloatValue(value);
    var->fval = value;
    var->ival = U32(S32(value));
@@ -808,266 +817,468 @@ F64 floatOperation(U32 op, F64 left, F64 right)
    }
 }
 
+// The loop's steps, as functions so that a build without optimisation does
+// not give each use of them its own room on the machine stack.
+
+// The handler of the instruction at ip, which becomes `at`; ip moves past
+// the opcode.
+inline U32 fetch(const U8* dispatch, U32& ip, U32& at)
+{
+   at = ip;
+   return dispatch[ip++];
+}
+
+// After a jump's opcode: its target when taken, else the next instruction.
+inline U32 jumpTarget(const CodeWord* code, U32 ip, bool taken)
+{
+   return taken ? U32(code[ip]) : ip + 1;
+}
+
+// The local a run has already met at the instruction at `at`, or null.
+inline VariableEntry* cachedLocal(const U16* slotOf, VariableEntry* const* locals, U32 localCount,
+                                  U32 at)
+{
+   const U16 slot = slotOf[at];
+   return slot < localCount ? locals[slot] : nullptr;
+}
+
 // Runs from run.ip to RETURN (or an opcode outside the set). Answers false
 // when the run is abandoned.
-bool runCode(Run& run)
+//
+// Each opcode, and each fused run of instructions (execPlan.h), has its own
+// handler, reached through a table of label addresses by the plan's dispatch
+// byte of the code index (one indirect jump per handler, each predicted
+// apart). The code index, the code, the selected variable and the tops of the
+// value stacks stay in locals; helpers that work on the run get the index in
+// run.ip and hand it back there. A run that was abandoned deeper down stops
+// after the instruction that called out, and at every jump, so a loop cannot
+// outlive it.
+//
+// Built without optimisation, every check site of the undefined-behaviour
+// sanitizer takes its own room in this function's frame, and the loop nests
+// once per script call (up to MaxRunDepth deep): its pointer checks are left
+// out so that a sanitized build reaches the depth limit within an ordinary
+// machine stack. The address sanitizer still checks every access.
+__attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCode(Run& run)
 {
-   ScriptValueStack<U32>& ints = Interpreter::intStack();
-   ScriptValueStack<F64>& floats = Interpreter::floatStack();
+#define THAUM_OPCODE_LABEL(name, layout) &&op_##name,
+#define THAUM_FUSED_LABEL(name) &&fused_##name,
+   static void* const kHandlers[] = {THAUM_OPCODE_LIST(THAUM_OPCODE_LABEL)
+                                         THAUM_FUSED_LIST(THAUM_FUSED_LABEL)};
+#undef THAUM_FUSED_LABEL
+#undef THAUM_OPCODE_LABEL
+   static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == HANDLER_COUNT);
+
+   HeldStack<U32> ints(Interpreter::intStack());
+   HeldStack<F64> floats(Interpreter::floatStack());
    ScriptStringStack& text = strings();
-   CodeWord* code = run.code;
-   for (;;)
-   {
-      U32 at = run.ip;
-      U32 op = U32(code[run.ip++]);
-   dispatch:
-      switch (op)
-      {
-      case OP_DECLARE_FUNCTION:
-         declareFunction(run, at);
-         break;
-      case OP_NEW_OBJECT:
-         newObject(run, at);
-         break;
-      case OP_REGISTER_OBJECT:
-         registerObject(run, at);
-         break;
-      case OP_CLOSE_OBJECT:
-         closeObject(run, at);
-         break;
-      case OP_JUMP_FLOAT_ZERO:
-         run.ip = floats.pop() == 0 ? U32(code[run.ip]) : run.ip + 1;
-         break;
-      case OP_JUMP_INT_ZERO:
-         run.ip = ints.pop() == 0 ? U32(code[run.ip]) : run.ip + 1;
-         break;
-      case OP_JUMP_FLOAT_NONZERO:
-         run.ip = floats.pop() != 0 ? U32(code[run.ip]) : run.ip + 1;
-         break;
-      case OP_JUMP_INT_NONZERO:
-         run.ip = ints.pop() != 0 ? U32(code[run.ip]) : run.ip + 1;
-         break;
-      case OP_JUMP_ZERO_KEEP:
-         if (ints.top())
-            ints.pop(), run.ip++;
-         else
-            run.ip = U32(code[run.ip]);
-         break;
-      case OP_JUMP_NONZERO_KEEP:
-         if (ints.top())
-            run.ip = U32(code[run.ip]);
-         else
-            ints.pop(), run.ip++;
-         break;
-      case OP_JUMP:
-         run.ip = U32(code[run.ip]);
-         break;
-      case OP_RETURN:
-         return true;
-      case OP_FLOAT_EQ:
-      case OP_FLOAT_GT:
-      case OP_FLOAT_GE:
-      case OP_FLOAT_LT:
-      case OP_FLOAT_LE:
-      case OP_FLOAT_NE:
-      {
-         F64 left = floats.pop();
-         ints.push(compareFloats(op, left, floats.pop()) ? 1 : 0);
-         break;
-      }
-      case OP_INT_XOR:
-      case OP_INT_MOD:
-      case OP_INT_AND:
-      case OP_INT_OR:
-      case OP_INT_SHR:
-      case OP_INT_SHL:
-      case OP_LOGICAL_AND:
-      case OP_LOGICAL_OR:
-      {
-         U32 left = ints.pop();
-         ints.push(intOperation(op, left, ints.pop()));
-         break;
-      }
-      case OP_INT_NOT:
-         ints.top() = ints.top() == 0;
-         break;
-      case OP_FLOAT_NOT:
-         ints.push(floats.pop() == 0 ? 1 : 0);
-         break;
-      case OP_INT_COMPLEMENT:
-         ints.top() = ~ints.top();
-         break;
-      case OP_FLOAT_ADD:
-      case OP_FLOAT_SUB:
-      case OP_FLOAT_MUL:
-      case OP_FLOAT_DIV:
-      {
-         F64 left = floats.pop();
-         floats.push(floatOperation(op, left, floats.pop()));
-         break;
-      }
-      case OP_FLOAT_NEG:
-         floats.top() = -floats.top();
-         break;
-      case OP_SELECT_VAR:
-      case OP_SELECT_VAR_CREATE:
-         run.var = selectSlotted(run, at, op == OP_SELECT_VAR_CREATE);
-         run.ip++;
-         break;
-      case OP_SELECT_VAR_INDEXED:
-      case OP_SELECT_VAR_INDEXED_CREATE:
-         run.var = selectVariable(StringTable::insert(text.getString()),
-                                  op == OP_SELECT_VAR_INDEXED_CREATE);
-         break;
-      case OP_LOAD_VAR_INT:
-         ints.push(loadInt(run.var));
-         break;
-      case OP_LOAD_VAR_FLOAT:
-         floats.push(loadFloat(run.var));
-         break;
-      case OP_LOAD_VAR_STRING:
-         loadString(text, run.var);
-         break;
-      case OP_STORE_VAR_INT:
-         if (run.var) run.var->setIntValue(ints.top());
-         break;
-      case OP_STORE_VAR_FLOAT:
-         storeFloat(run.var, F32(floats.top()));
-         break;
-      case OP_STORE_VAR_STRING:
-         if (run.var)
-            run.var->setStringValue(text.getString(), text.getLength(), text.getPlainInt());
-         break;
-      case OP_SELECT_OBJECT:
-         run.fieldObject = Sim::findObject(text.getString());
-         break;
-      case OP_SELECT_NEW_OBJECT:
-         run.fieldObject = run.building.empty() ? nullptr : run.building.back().object;
-         break;
-      case OP_SELECT_FIELD:
-         run.field = identAt(code, run.ip++);
-         run.fieldIndex[0] = 0;
-         break;
-      case OP_SELECT_FIELD_INDEX:
-         copyFieldIndex(run);
-         break;
-      case OP_LOAD_FIELD_INT:
-      {
-         const char* value = loadField(run);
-         ints.push(value ? readInt(value) : 0);
-         break;
-      }
-      case OP_LOAD_FIELD_FLOAT:
-      {
-         const char* value = loadField(run);
-         floats.push(value ? readFloat(value) : 0);
-         break;
-      }
-      case OP_LOAD_FIELD_STRING:
-         text.setString(loadField(run));
-         break;
-      case OP_STORE_FIELD_INT:
-         text.setInt(ints.top());
-         storeField(run);
-         break;
-      case OP_STORE_FIELD_FLOAT:
-         text.setFloat(floats.top());
-         storeField(run);
-         break;
-      case OP_STORE_FIELD_STRING:
-         storeField(run);
-         break;
-      case OP_STRING_TO_INT:
-         ints.push(text.getPlainInt() != NoPlainInt ? U32(text.getPlainInt())
-                                                    : readInt(text.getString()));
-         break;
-      case OP_STRING_TO_FLOAT:
-         floats.push(text.getPlainInt() != NoPlainInt ? F64(text.getPlainInt())
-                                                      : readFloat(text.getString()));
-         break;
-      case OP_STRING_TO_NONE:
-         break;
-      case OP_FLOAT_TO_INT:
-         ints.push(floatToInt(floats.pop()));
-         break;
-      case OP_FLOAT_TO_STRING:
-         text.setFloat(floats.pop());
-         break;
-      case OP_FLOAT_TO_NONE:
-         floats.pop();
-         break;
-      case OP_INT_TO_FLOAT:
-         floats.push(F64(ints.pop()));
-         break;
-      case OP_INT_TO_STRING:
-         text.setInt(ints.pop());
-         break;
-      case OP_INT_TO_NONE:
-         ints.pop();
-         break;
-      case OP_PUSH_INT_CONST:
-         ints.push(U32(code[run.ip++]));
-         break;
-      case OP_PUSH_FLOAT_CONST:
-         floats.push(constFloat(run, U32(code[run.ip++])));
-         break;
-      case OP_PUSH_TAG_CONST:
-         tagConstant(run, at);
-         [[fallthrough]];
-      case OP_PUSH_STRING_CONST:
-         text.setString(constString(run, U32(code[run.ip++])));
-         break;
-      case OP_PUSH_IDENT_CONST:
-         text.setString(identAt(code, run.ip++));
-         break;
-      case OP_CALL_UNRESOLVED:
-      case OP_CALL:
-         run.ip = at + 4;
-         doCall(run, at);
-         run.var = nullptr;
-         run.fieldObject = nullptr;
-         break;
-      case OP_STRING_ADVANCE:
-         text.advance();
-         break;
-      case OP_STRING_ADVANCE_CHAR:
-         text.advanceChar(char(code[run.ip++]));
-         break;
-      case OP_STRING_ADVANCE_UNDERSCORE:
-         text.advanceChar('_');
-         break;
-      case OP_STRING_ADVANCE_NUL:
-         text.advanceChar(0);
-         break;
-      case OP_STRING_REWIND:
-         text.rewind();
-         break;
-      case OP_STRING_REWIND_TERMINATE:
-         text.rewindTerminate();
-         break;
-      case OP_STRING_COMPARE:
-         ints.push(text.compare() ? 1 : 0);
-         break;
-      case OP_PUSH_ARG:
-         text.push();
-         break;
-      case OP_PUSH_ARG_FRAME:
-         text.pushFrame();
-         break;
-      case OP_DEBUG_BREAK:
-      {
-         U32 line, saved;
-         run.block->findBreakLine(at, line, saved);
-         recordPosition(run, at);
-         op = saved;
-         if (op == OP_DEBUG_BREAK) return true;
-         goto dispatch;
-      }
-      default:
-         return true;
-      }
-      if (gAbandon) return false;
+   CodeWord* const code = run.code;
+   const U16* const slotOf = run.slots->slotData();
+   U8* const dispatch = run.slots->dispatchData();
+   VariableEntry** const locals = run.locals;
+   const U32 localCount = run.localCount;
+   VariableEntry* var = nullptr;
+   U32 ip = run.ip;
+   U32 at = ip;
+
+#define NEXT() goto* kHandlers[fetch(dispatch, ip, at)]
+   // Around anything that may use the value stacks or run script.
+#define PUBLISH() (ints.publish(), floats.publish())
+#define ADOPT() (ints.adopt(), floats.adopt())
+#define ADOPT_UNLESS_ABANDONED()                                                                   \
+   do                                                                                              \
+   {                                                                                               \
+      if (gAbandon)                                                                                \
+         return false;                                                                             \
+      ADOPT();                                                                                     \
+   } while (0)
+   // A helper that works on the run and may run script.
+#define CALL_OUT(helper)                                                                           \
+   do                                                                                              \
+   {                                                                                               \
+      run.ip = ip;                                                                                 \
+      PUBLISH();                                                                                   \
+      helper(run, at);                                                                             \
+      ip = run.ip;                                                                                 \
+      ADOPT_UNLESS_ABANDONED();                                                                    \
+   } while (0)
+#define JUMP_IF(condition)                                                                         \
+   do                                                                                              \
+   {                                                                                               \
+      ip = jumpTarget(code, ip, condition);                                                        \
+      if (gAbandon)                                                                                \
+         return false;                                                                             \
+      NEXT();                                                                                      \
+   } while (0)
+#define FLOAT_COMPARISON(name)                                                                     \
+   op_##name:                                                                                      \
+   {                                                                                               \
+      const F64 left = floats.pop();                                                               \
+      ints.push(compareFloats(OP_##name, left, floats.pop()) ? 1 : 0);                             \
+      NEXT();                                                                                      \
    }
+#define INT_OPERATION(name)                                                                        \
+   op_##name:                                                                                      \
+   {                                                                                               \
+      const U32 left = ints.pop();                                                                 \
+      ints.push(intOperation(OP_##name, left, ints.pop()));                                        \
+      NEXT();                                                                                      \
+   }
+#define FLOAT_OPERATION(name)                                                                      \
+   op_##name:                                                                                      \
+   {                                                                                               \
+      const F64 left = floats.pop();                                                               \
+      floats.push(floatOperation(OP_##name, left, floats.pop()));                                  \
+      NEXT();                                                                                      \
+   }
+   // The SELECT_VAR or SELECT_VAR_CREATE at `at` (as its opcode says).
+#define SELECT_VARIABLE()                                                                          \
+   do                                                                                              \
+   {                                                                                               \
+      var = cachedLocal(slotOf, locals, localCount, at);                                           \
+      if (!var)                                                                                    \
+      {                                                                                            \
+         PUBLISH();                                                                                \
+         var = selectSlotted(run, at, U32(code[at]) == OP_SELECT_VAR_CREATE);                      \
+         ADOPT();                                                                                  \
+      }                                                                                            \
+   } while (0)
+#define FLOAT_COMPARISON_JUMP(name)                                                                \
+   fused_##name##_JUMP_ZERO:                                                                       \
+   {                                                                                               \
+      const F64 left = floats.pop();                                                               \
+      const bool holds = compareFloats(OP_##name, left, floats.pop());                             \
+      ip = at + 2;                                                                                 \
+      JUMP_IF(!holds);                                                                             \
+   }                                                                                               \
+   fused_##name##_JUMP_NONZERO:                                                                    \
+   {                                                                                               \
+      const F64 left = floats.pop();                                                               \
+      const bool holds = compareFloats(OP_##name, left, floats.pop());                             \
+      ip = at + 2;                                                                                 \
+      JUMP_IF(holds);                                                                              \
+   }
+#define UPDATE_FLOAT(name)                                                                         \
+   fused_UPDATE_##name:                                                                            \
+   {                                                                                               \
+      SELECT_VARIABLE();                                                                              \
+      const F64 right = floats.pop();                                                              \
+      const F64 result = floatOperation(OP_##name, loadFloat(var), right);                         \
+      if (var) storeFloat(var, F32(result));                                                       \
+      ip = at + 6;                                                                                 \
+      NEXT();                                                                                      \
+   }
+
+   NEXT();
+
+op_DECLARE_FUNCTION:
+   CALL_OUT(declareFunction);
+   NEXT();
+op_NEW_OBJECT:
+   CALL_OUT(newObject);
+   NEXT();
+op_REGISTER_OBJECT:
+   CALL_OUT(registerObject);
+   NEXT();
+op_CLOSE_OBJECT:
+   CALL_OUT(closeObject);
+   NEXT();
+op_JUMP_FLOAT_ZERO:
+   JUMP_IF(floats.pop() == 0);
+op_JUMP_INT_ZERO:
+   JUMP_IF(ints.pop() == 0);
+op_JUMP_FLOAT_NONZERO:
+   JUMP_IF(floats.pop() != 0);
+op_JUMP_INT_NONZERO:
+   JUMP_IF(ints.pop() != 0);
+op_JUMP_ZERO_KEEP:
+{
+   // The 0 stays as the result when jumping; a non-zero value is dropped.
+   const bool jump = ints.top() == 0;
+   if (!jump) ints.pop();
+   JUMP_IF(jump);
+}
+op_JUMP_NONZERO_KEEP:
+{
+   const bool jump = ints.top() != 0;
+   if (!jump) ints.pop();
+   JUMP_IF(jump);
+}
+op_JUMP:
+   JUMP_IF(true);
+op_RETURN:
+   run.ip = ip;
+   PUBLISH();
+   return true;
+   FLOAT_COMPARISON(FLOAT_EQ)
+   FLOAT_COMPARISON(FLOAT_GT)
+   FLOAT_COMPARISON(FLOAT_GE)
+   FLOAT_COMPARISON(FLOAT_LT)
+   FLOAT_COMPARISON(FLOAT_LE)
+   FLOAT_COMPARISON(FLOAT_NE)
+   INT_OPERATION(INT_XOR)
+   INT_OPERATION(INT_MOD)
+   INT_OPERATION(INT_AND)
+   INT_OPERATION(INT_OR)
+   INT_OPERATION(INT_SHR)
+   INT_OPERATION(INT_SHL)
+   INT_OPERATION(LOGICAL_AND)
+   INT_OPERATION(LOGICAL_OR)
+op_INT_NOT:
+   ints.top() = ints.top() == 0;
+   NEXT();
+op_FLOAT_NOT:
+   ints.push(floats.pop() == 0 ? 1 : 0);
+   NEXT();
+op_INT_COMPLEMENT:
+   ints.top() = ~ints.top();
+   NEXT();
+   FLOAT_OPERATION(FLOAT_ADD)
+   FLOAT_OPERATION(FLOAT_SUB)
+   FLOAT_OPERATION(FLOAT_MUL)
+   FLOAT_OPERATION(FLOAT_DIV)
+op_FLOAT_NEG:
+   floats.top() = -floats.top();
+   NEXT();
+op_SELECT_VAR:
+op_SELECT_VAR_CREATE:
+   SELECT_VARIABLE();
+   ip++;
+   NEXT();
+op_SELECT_VAR_INDEXED:
+   PUBLISH();
+   var = selectVariable(StringTable::insert(text.getString()), false);
+   ADOPT();
+   NEXT();
+op_SELECT_VAR_INDEXED_CREATE:
+   PUBLISH();
+   var = selectVariable(StringTable::insert(text.getString()), true);
+   ADOPT();
+   NEXT();
+op_LOAD_VAR_INT:
+   ints.push(loadInt(var));
+   NEXT();
+op_LOAD_VAR_FLOAT:
+   floats.push(loadFloat(var));
+   NEXT();
+op_LOAD_VAR_STRING:
+   loadString(text, var);
+   NEXT();
+op_STORE_VAR_INT:
+   if (var) storeInt(var, ints.top());
+   NEXT();
+op_STORE_VAR_FLOAT:
+   if (var) storeFloat(var, F32(floats.top()));
+   NEXT();
+op_STORE_VAR_STRING:
+   if (var) var->setStringValue(text.getString(), text.getLength(), text.getPlainInt());
+   NEXT();
+op_SELECT_OBJECT:
+   run.fieldObject = Sim::findObject(text.getString());
+   NEXT();
+op_SELECT_NEW_OBJECT:
+   run.fieldObject = run.building.empty() ? nullptr : run.building.back().object;
+   NEXT();
+op_SELECT_FIELD:
+   run.field = identAt(code, ip++);
+   run.fieldIndex[0] = 0;
+   NEXT();
+op_SELECT_FIELD_INDEX:
+   copyFieldIndex(run);
+   NEXT();
+op_LOAD_FIELD_INT:
+{
+   PUBLISH();
+   const char* value = loadField(run);
+   ADOPT_UNLESS_ABANDONED();
+   ints.push(value ? readInt(value) : 0);
+   NEXT();
+}
+op_LOAD_FIELD_FLOAT:
+{
+   PUBLISH();
+   const char* value = loadField(run);
+   ADOPT_UNLESS_ABANDONED();
+   floats.push(value ? readFloat(value) : 0);
+   NEXT();
+}
+op_LOAD_FIELD_STRING:
+{
+   PUBLISH();
+   const char* value = loadField(run);
+   ADOPT_UNLESS_ABANDONED();
+   text.setString(value);
+   NEXT();
+}
+op_STORE_FIELD_INT:
+   text.setInt(ints.top());
+   PUBLISH();
+   storeField(run);
+   ADOPT_UNLESS_ABANDONED();
+   NEXT();
+op_STORE_FIELD_FLOAT:
+   text.setFloat(floats.top());
+   PUBLISH();
+   storeField(run);
+   ADOPT_UNLESS_ABANDONED();
+   NEXT();
+op_STORE_FIELD_STRING:
+   PUBLISH();
+   storeField(run);
+   ADOPT_UNLESS_ABANDONED();
+   NEXT();
+op_STRING_TO_INT:
+   ints.push(text.getPlainInt() != NoPlainInt ? U32(text.getPlainInt())
+                                              : readInt(text.getString()));
+   NEXT();
+op_STRING_TO_FLOAT:
+   floats.push(text.getPlainInt() != NoPlainInt ? F64(text.getPlainInt())
+                                                : readFloat(text.getString()));
+   NEXT();
+op_STRING_TO_NONE:
+   NEXT();
+op_FLOAT_TO_INT:
+   ints.push(floatToInt(floats.pop()));
+   NEXT();
+op_FLOAT_TO_STRING:
+   text.setFloat(floats.pop());
+   NEXT();
+op_FLOAT_TO_NONE:
+   floats.pop();
+   NEXT();
+op_INT_TO_FLOAT:
+   floats.push(F64(ints.pop()));
+   NEXT();
+op_INT_TO_STRING:
+   text.setInt(ints.pop());
+   NEXT();
+op_INT_TO_NONE:
+   ints.pop();
+   NEXT();
+op_PUSH_INT_CONST:
+   ints.push(U32(code[ip++]));
+   NEXT();
+op_PUSH_FLOAT_CONST:
+   floats.push(constFloat(run, U32(code[ip++])));
+   NEXT();
+op_PUSH_TAG_CONST:
+   tagConstant(run, at);
+   dispatch[at] = U8(code[at]);
+   text.setString(constString(run, U32(code[ip++])));
+   NEXT();
+op_PUSH_STRING_CONST:
+   text.setString(constString(run, U32(code[ip++])));
+   NEXT();
+op_PUSH_IDENT_CONST:
+   text.setString(identAt(code, ip++));
+   NEXT();
+op_CALL_UNRESOLVED:
+op_CALL:
+   ip = at + 4;
+   CALL_OUT(doCall);
+   var = nullptr;
+   run.fieldObject = nullptr;
+   NEXT();
+op_STRING_ADVANCE:
+   text.advance();
+   NEXT();
+op_STRING_ADVANCE_CHAR:
+   text.advanceChar(char(code[ip++]));
+   NEXT();
+op_STRING_ADVANCE_UNDERSCORE:
+   text.advanceChar('_');
+   NEXT();
+op_STRING_ADVANCE_NUL:
+   text.advanceChar(0);
+   NEXT();
+op_STRING_REWIND:
+   text.rewind();
+   NEXT();
+op_STRING_REWIND_TERMINATE:
+   text.rewindTerminate();
+   NEXT();
+op_STRING_COMPARE:
+   ints.push(text.compare() ? 1 : 0);
+   NEXT();
+op_PUSH_ARG:
+   text.push();
+   NEXT();
+op_PUSH_ARG_FRAME:
+   text.pushFrame();
+   NEXT();
+op_DEBUG_BREAK:
+{
+   // The instruction the breakpoint replaced runs in its place.
+   U32 line, saved;
+   run.block->findBreakLine(at, line, saved);
+   recordPosition(run, at);
+   if (saved == OP_DEBUG_BREAK)
+   {
+      PUBLISH();
+      return true;
+   }
+   goto* kHandlers[saved < OP_COUNT ? saved : U32(OP_INVALID)];
+}
+op_INVALID:
+   run.ip = ip;
+   PUBLISH();
+   return true;
+
+fused_LOAD_VAR_INT:
+   SELECT_VARIABLE();
+   ints.push(loadInt(var));
+   ip = at + 3;
+   NEXT();
+fused_LOAD_VAR_FLOAT:
+   SELECT_VARIABLE();
+   floats.push(loadFloat(var));
+   ip = at + 3;
+   NEXT();
+fused_LOAD_VAR_STRING:
+   SELECT_VARIABLE();
+   loadString(text, var);
+   ip = at + 3;
+   NEXT();
+fused_ASSIGN_INT:
+   SELECT_VARIABLE();
+   if (var) storeInt(var, ints.top());
+   ints.pop();
+   ip = at + 4;
+   NEXT();
+fused_ASSIGN_FLOAT:
+   SELECT_VARIABLE();
+   if (var) storeFloat(var, F32(floats.top()));
+   floats.pop();
+   ip = at + 4;
+   NEXT();
+fused_ASSIGN_STRING:
+   SELECT_VARIABLE();
+   if (var) var->setStringValue(text.getString(), text.getLength(), text.getPlainInt());
+   ip = at + 4;
+   NEXT();
+   UPDATE_FLOAT(FLOAT_ADD)
+   UPDATE_FLOAT(FLOAT_SUB)
+   UPDATE_FLOAT(FLOAT_MUL)
+   UPDATE_FLOAT(FLOAT_DIV)
+   FLOAT_COMPARISON_JUMP(FLOAT_EQ)
+   FLOAT_COMPARISON_JUMP(FLOAT_GT)
+   FLOAT_COMPARISON_JUMP(FLOAT_GE)
+   FLOAT_COMPARISON_JUMP(FLOAT_LT)
+   FLOAT_COMPARISON_JUMP(FLOAT_LE)
+   FLOAT_COMPARISON_JUMP(FLOAT_NE)
+
+#undef UPDATE_FLOAT
+#undef FLOAT_COMPARISON_JUMP
+#undef SELECT_VARIABLE
+#undef FLOAT_OPERATION
+#undef INT_OPERATION
+#undef FLOAT_COMPARISON
+#undef JUMP_IF
+#undef CALL_OUT
+#undef ADOPT_UNLESS_ABANDONED
+#undef ADOPT
+#undef PUBLISH
+#undef NEXT
 }
 
 // Where the stacks stood when a run began; an abandoned run returns them there.
@@ -1130,7 +1341,7 @@ const char* runBlock(CodeBlock* block, const RunStart& start)
       return "";
    }
    if (gRunDepth++ == 0) Interpreter::clearOverflowReport();
-   if (!block->mVariableSlots) block->mVariableSlots = new VariableSlots(*block);
+   if (!block->mExecPlan) block->mExecPlan = new ExecPlan(*block);
    StackMarks marks = {strings().mark(), Interpreter::intStack().getTop(),
                        Interpreter::floatStack().getTop()};
    Run run(block, start.ip, nameOr(start.functionName), start.frameName, start.ns, start.package,

@@ -183,29 +183,8 @@ bool readPlainInt(const char* text, S32& value)
    return true;
 }
 
-U32 formatInt(char* out, S32 value)
+U32 formatFloatText(char* out, F64 value)
 {
-   U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
-   char reversed[10];
-   U32 count = 0;
-   do
-   {
-      reversed[count++] = char('0' + magnitude % 10);
-      magnitude /= 10;
-   } while (magnitude);
-   U32 length = 0;
-   if (value < 0)
-      out[length++] = '-';
-   while (count)
-      out[length++] = reversed[--count];
-   out[length] = 0;
-   return length;
-}
-
-U32 formatFloat(char* out, F64 value)
-{
-   if (floatIsPlainInt(value))
-      return formatInt(out, S32(value));
    S32 written = std::snprintf(out, 32, "%g", value);
    return written < 32 ? U32(written) : 31;
 }

@@ -99,15 +99,37 @@ U32 readInt(const char* text);
 bool readPlainInt(const char* text, S32& value);
 // A text's plain-integer value kept beside the text, or NoPlainInt.
 constexpr S64 NoPlainInt = S64(-0x7FFFFFFFFFFFFFFFLL - 1);
-// "%d" and "%g" into out (at least 32 bytes); the length written. Whole
-// floats below a million print as their integer, without the C library.
-U32 formatInt(char* out, S32 value);
-U32 formatFloat(char* out, F64 value);
 // Whether formatFloat writes value as a plain integer (see readPlainInt).
 inline bool floatIsPlainInt(F64 value)
 {
    return value > -1e6 && value < 1e6 && value == F64(S32(value)) &&
           (value != 0 || !std::signbit(value));
+}
+// "%d" into out (at least 12 bytes); the length written.
+inline U32 formatInt(char* out, S32 value)
+{
+   U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+   char reversed[10];
+   U32 count = 0;
+   do
+   {
+      reversed[count++] = char('0' + magnitude % 10);
+      magnitude /= 10;
+   } while (magnitude);
+   U32 length = 0;
+   if (value < 0)
+      out[length++] = '-';
+   while (count)
+      out[length++] = reversed[--count];
+   out[length] = 0;
+   return length;
+}
+// "%g" into out (at least 32 bytes); the length written. Whole floats below
+// a million print as their integer, without the C library.
+U32 formatFloatText(char* out, F64 value);
+inline U32 formatFloat(char* out, F64 value)
+{
+   return floatIsPlainInt(value) ? formatInt(out, S32(value)) : formatFloatText(out, value);
 }
 
 // --- constant tables ------------------------------------------------------------

@@ -290,13 +290,13 @@ void VariableDictionary::remove(StringTableEntry name)
 
 void VariableDictionary::freeEntries()
 {
-   for (VariableEntry*& head : hashTable->data)
-      while (VariableEntry* entry = head)
+   for (VariableEntry** head = hashTable->data.begin(); hashTable->count; ++head)
+      while (VariableEntry* entry = *head)
       {
-         head = entry->nextEntry;
+         *head = entry->nextEntry;
          VariableEntry::recycle(entry);
+         hashTable->count--;
       }
-   hashTable->count = 0;
 }
 
 // The bucket array keeps its size; only the first 15 buckets are used again.
@@ -483,12 +483,6 @@ VariableEntry* EvalState::addVariable(StringTableEntry name)
    if (name[0] != '%') return globalVars.add(name);
    VariableDictionary* frame = topFrame();
    return frame ? frame->add(name) : nullptr;
-}
-
-EvalState& evalState()
-{
-   static EvalState state;
-   return state;
 }
 
 StringTableEntry prependSigil(const char* name, char sigil)

@@ -331,7 +331,12 @@ struct EvalState
    VariableEntry* findVariable(StringTableEntry name);
    VariableEntry* addVariable(StringTableEntry name);
 };
-EvalState& evalState();
+// The one evaluation state (made on first use).
+inline EvalState& evalState()
+{
+   static EvalState state;
+   return state;
+}
 
 // $Con::warnUndefinedVariables: reading a missing variable warns.
 bool warnsUndefinedVariables();

@@ -56,9 +56,8 @@ void ScriptStringStack::validate(U32 needed)
    mBufferSize = size;
 }
 
-bool ScriptStringStack::overflowed(U32 depth, const char* what)
+bool ScriptStringStack::reportOverflow(const char* what)
 {
-   if (depth < MaxStackDepth) return false;
    reportStackOverflow(what);
    return true;
 }
@@ -88,41 +87,6 @@ void ScriptStringStack::setPlainIntString(const char* text, U32 length, S32 valu
 {
    setString(text, length);
    mPlainInt = value;
-}
-
-void ScriptStringStack::setInt(U32 value)
-{
-   validate(mStart + 32);
-   mLen = formatInt(mBuffer + mStart, S32(value));
-   mPlainInt = S32(value);
-}
-
-void ScriptStringStack::setFloat(F64 value)
-{
-   validate(mStart + 32);
-   mLen = formatFloat(mBuffer + mStart, value);
-   mPlainInt = floatIsPlainInt(value) ? S64(value) : NoPlainInt;
-}
-
-void ScriptStringStack::advance()
-{
-   if (overflowed(mStartStackSize, "string")) return;
-   mStartPlainInts[mStartStackSize] = mPlainInt;
-   mStartOffsets[mStartStackSize++] = mStart;
-   mStart += mLen;
-   mLen = 0;
-   mPlainInt = NoPlainInt;
-   validate(mStart + 2);
-   mBuffer[mStart] = 0;
-}
-
-void ScriptStringStack::advanceChar(char c)
-{
-   advance();
-   validate(mStart + 2);
-   mBuffer[mStart] = c;
-   mBuffer[mStart + 1] = 0;
-   mStart += 1;
 }
 
 void ScriptStringStack::rewind()
@@ -209,24 +173,6 @@ void ScriptStringStack::setStart(U32 start)
 
 namespace Interpreter
 {
-ScriptStringStack& stringStack()
-{
-   static ScriptStringStack stack;
-   return stack;
-}
-
-ScriptValueStack<U32>& intStack()
-{
-   static ScriptValueStack<U32> stack;
-   return stack;
-}
-
-ScriptValueStack<F64>& floatStack()
-{
-   static ScriptValueStack<F64> stack;
-   return stack;
-}
-
 void clearOverflowReport()
 {
    gOverflowReported = false;

@@ -50,11 +50,40 @@ public:
    void setString(const char* text, U32 length);
    // length bytes of text that are the plain integer value.
    void setPlainIntString(const char* text, U32 length, S32 value);
-   void setInt(U32 value);   // "%d", the value read as signed
-   void setFloat(F64 value); // "%g"
+   // "%d", the value read as signed.
+   void setInt(U32 value)
+   {
+      reserve(mStart + 32);
+      mLen = Compiler::formatInt(mBuffer + mStart, S32(value));
+      mPlainInt = S32(value);
+   }
+   // "%g".
+   void setFloat(F64 value)
+   {
+      reserve(mStart + 32);
+      mLen = Compiler::formatFloat(mBuffer + mStart, value);
+      mPlainInt = Compiler::floatIsPlainInt(value) ? S64(value) : NoPlainInt;
+   }
 
-   void advance();
-   void advanceChar(char c);
+   void advance()
+   {
+      if (overflowed(mStartStackSize, "string")) return;
+      mStartPlainInts[mStartStackSize] = mPlainInt;
+      mStartOffsets[mStartStackSize++] = mStart;
+      mStart += mLen;
+      mLen = 0;
+      mPlainInt = NoPlainInt;
+      reserve(mStart + 2);
+      mBuffer[mStart] = 0;
+   }
+   void advanceChar(char c)
+   {
+      advance();
+      reserve(mStart + 2);
+      mBuffer[mStart] = c;
+      mBuffer[mStart + 1] = 0;
+      mStart += 1;
+   }
    void push() { advanceChar(0); }
    void rewind();
    void rewindTerminate();
@@ -85,8 +114,17 @@ public:
    void releaseRetired() { mRetired.clear(); }
 
 private:
+   static constexpr S64 NoPlainInt = Compiler::NoPlainInt;
+   void reserve(U32 needed)
+   {
+      if (needed > mBufferSize) validate(needed);
+   }
    void validate(U32 needed);
-   bool overflowed(U32 depth, const char* what);
+   bool overflowed(U32 depth, const char* what)
+   {
+      return depth >= MaxStackDepth && reportOverflow(what);
+   }
+   static bool reportOverflow(const char* what);
 
    char* mBuffer = nullptr;
    U32 mBufferSize = 0;
@@ -97,7 +135,7 @@ private:
    U32 mFrameOffsets[MaxStackDepth] = {};
    U32 mStartOffsets[MaxStackDepth] = {};
    S64 mStartPlainInts[MaxStackDepth] = {}; // of the string at each saved start
-   S64 mPlainInt = Compiler::NoPlainInt;
+   S64 mPlainInt = NoPlainInt;
    U32 mFrameCount = 0;
    U32 mStart = 0;
    U32 mLen = 0;
@@ -105,7 +143,9 @@ private:
 };
 
 // A fixed stack of numbers. Slot 0 is a floor that is never popped below; the
-// top index names the top value and a push pre-increments.
+// top names the top value and a push pre-increments. The top is a pointer, so
+// that the interpreter's loop can keep it in a register while it stores
+// values.
 template <class T> class ScriptValueStack
 {
 public:
@@ -113,35 +153,96 @@ public:
    {
       Size = 1024
    };
+   ScriptValueStack() = default;
+   ScriptValueStack(const ScriptValueStack&) = delete;
+   ScriptValueStack& operator=(const ScriptValueStack&) = delete;
+
    void push(T value)
    {
-      if (mTop + 1 < Size)
+      if (mTop != mSlots + Size - 1)
          mTop++;
       else
          reportOverflow();
-      mSlots[mTop] = value;
+      *mTop = value;
    }
    T pop()
    {
-      T value = mSlots[mTop];
-      if (mTop) mTop--;
+      T value = *mTop;
+      if (mTop != mSlots) mTop--;
       return value;
    }
-   T& top() { return mSlots[mTop]; }
-   U32 getTop() const { return mTop; }
-   void setTop(U32 top) { mTop = top < Size ? top : Size - 1; }
+   T& top() { return *mTop; }
+   U32 getTop() const { return U32(mTop - mSlots); }
+   void setTop(U32 top) { mTop = mSlots + (top < Size ? top : Size - 1); }
+
+   // For HeldStack.
+   T* topPointer() const { return mTop; }
+   void setTopPointer(T* top) { mTop = top; }
+   T* floor() { return mSlots; }
+   T* ceiling() { return mSlots + Size - 1; }
+   static void reportOverflow();
 
 private:
-   static void reportOverflow();
    T mSlots[Size] = {};
-   U32 mTop = 0;
+   T* mTop = mSlots;
+};
+
+// A value stack whose top the interpreter's loop holds in a local (so in a
+// register) with the same checks as the stack's own push and pop. The loop
+// publishes the top to the shared stack before it calls anything that may
+// use the stacks (a script call, object creation, a field's getter), and
+// adopts it again afterwards.
+template <class T> class HeldStack
+{
+public:
+   explicit HeldStack(ScriptValueStack<T>& shared)
+       : mShared(shared), mTop(shared.topPointer()), mFloor(shared.floor()),
+         mCeiling(shared.ceiling())
+   {
+   }
+   void push(T value)
+   {
+      if (mTop != mCeiling)
+         mTop++;
+      else
+         ScriptValueStack<T>::reportOverflow();
+      *mTop = value;
+   }
+   T pop()
+   {
+      T value = *mTop;
+      if (mTop != mFloor) mTop--;
+      return value;
+   }
+   T& top() { return *mTop; }
+   void publish() { mShared.setTopPointer(mTop); }
+   void adopt() { mTop = mShared.topPointer(); }
+
+private:
+   ScriptValueStack<T>& mShared;
+   T* mTop;
+   T* const mFloor;
+   T* const mCeiling;
 };
 
 namespace Interpreter
 {
-ScriptStringStack& stringStack();
-ScriptValueStack<U32>& intStack();
-ScriptValueStack<F64>& floatStack();
+// The stacks every run shares (made on first use).
+inline ScriptStringStack& stringStack()
+{
+   static ScriptStringStack stack;
+   return stack;
+}
+inline ScriptValueStack<U32>& intStack()
+{
+   static ScriptValueStack<U32> stack;
+   return stack;
+}
+inline ScriptValueStack<F64>& floatStack()
+{
+   static ScriptValueStack<F64> stack;
+   return stack;
+}
 // Lets the next stack overflow be reported again (at each outermost run).
 void clearOverflowReport();
 // Called when a variable entry is removed from a dictionary that stays: the

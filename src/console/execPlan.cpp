@@ -1,6 +1,6 @@
 // The slots of a code block's variable look-ups, and the stack of local slots
-// (see variableSlots.h).
-#include "console/variableSlots.h"
+// (see execPlan.h).
+#include "console/execPlan.h"
 
 #include "console/codeBlock.h"
 #include "console/interpreterStack.h"
@@ -34,7 +34,7 @@ struct SlotNames
       if (found != numbers.end())
          return found->second;
       if (numbers.size() >= limit)
-         return VariableSlots::None;
+         return ExecPlan::None;
       return numbers[name] = U16(numbers.size());
    }
 };
@@ -64,9 +64,74 @@ U32 instructionLength(const CodeBlock& block, U32 ip, U32 opcode)
    }
    return ip + length <= block.mCodeSize ? U32(length) : 0;
 }
+// The fused handler for the instructions from ip, or the opcode at ip. A
+// run is fused only when none of its later instructions carries a line
+// record (`record`), so a breakpoint never lands inside one.
+U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record)
+{
+   const U32 opcode = U32(block.mCode[ip]);
+   // The opcode at ip + offset, when it may join the run.
+   auto joined = [&](U32 offset) -> U32
+   {
+      U32 at = ip + offset;
+      return at < block.mCodeSize && !record[at] ? U32(block.mCode[at]) : U32(OP_INVALID);
+   };
+   if (opcode >= OP_FLOAT_EQ && opcode <= OP_FLOAT_NE)
+   {
+      const U32 jump = joined(1);
+      if (jump == OP_JUMP_INT_ZERO || jump == OP_JUMP_INT_NONZERO)
+         return FUSED_FLOAT_EQ_JUMP_ZERO + (opcode - OP_FLOAT_EQ) * 2 +
+                (jump == OP_JUMP_INT_NONZERO ? 1 : 0);
+      return opcode;
+   }
+   if (opcode != OP_SELECT_VAR && opcode != OP_SELECT_VAR_CREATE)
+      return opcode < OP_COUNT ? opcode : U32(OP_INVALID);
+   const U32 next = joined(2);
+   if (opcode == OP_SELECT_VAR_CREATE)
+   {
+      const U32 after = joined(3);
+      if (next == OP_LOAD_VAR_FLOAT && after >= OP_FLOAT_ADD && after <= OP_FLOAT_DIV &&
+          joined(4) == OP_STORE_VAR_FLOAT && joined(5) == OP_FLOAT_TO_NONE)
+         return FUSED_UPDATE_FLOAT_ADD + (after - OP_FLOAT_ADD);
+      if (next == OP_STORE_VAR_INT && after == OP_INT_TO_NONE)
+         return FUSED_ASSIGN_INT;
+      if (next == OP_STORE_VAR_FLOAT && after == OP_FLOAT_TO_NONE)
+         return FUSED_ASSIGN_FLOAT;
+      if (next == OP_STORE_VAR_STRING && after == OP_STRING_TO_NONE)
+         return FUSED_ASSIGN_STRING;
+   }
+   if (next == OP_LOAD_VAR_INT)
+      return FUSED_LOAD_VAR_INT;
+   if (next == OP_LOAD_VAR_FLOAT)
+      return FUSED_LOAD_VAR_FLOAT;
+   if (next == OP_LOAD_VAR_STRING)
+      return FUSED_LOAD_VAR_STRING;
+   return opcode;
+}
 } // namespace
 
-VariableSlots::VariableSlots(const CodeBlock& block) : mSlots(block.mCodeSize, None)
+void ExecPlan::refreshDispatch(const CodeBlock& block)
+{
+   mDispatch.resize(block.mCodeSize);
+   // Every index dispatches its own word first, as the code says.
+   for (U32 ip = 0; ip < block.mCodeSize; ip++)
+      mDispatch[ip] = U8(block.mCode[ip] < OP_COUNT ? block.mCode[ip] : CodeWord(OP_INVALID));
+   std::vector<bool> record(block.mCodeSize, false);
+   for (U32 i = 0; i < block.mLineBreakPairCount; i++)
+      if (block.mLineBreakPairs[i * 2 + 1] < block.mCodeSize)
+         record[block.mLineBreakPairs[i * 2 + 1]] = true;
+   for (U32 ip = 0; ip < block.mCodeSize;)
+   {
+      const U32 opcode = opcodeAt(block, ip);
+      const U32 length = opcode < OP_INVALID ? instructionLength(block, ip, opcode) : 0;
+      if (!length)
+         break;
+      mDispatch[ip] = U8(handlerAt(block, ip, record));
+      ip += length;
+   }
+}
+
+ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
 {
    SlotNames globals{{}, GlobalFlag - 1};
    SlotNames topLevel{{}, GlobalFlag - 1};
@@ -111,9 +176,10 @@ VariableSlots::VariableSlots(const CodeBlock& block) : mSlots(block.mCodeSize, N
       mSlots[functionAt] = U16(function.numbers.size());
    mTopLevelLocals = U32(topLevel.numbers.size());
    mGlobals.assign(globals.numbers.size(), Remembered{nullptr, 0});
+   refreshDispatch(block);
 }
 
-U32 VariableSlots::localCount(U32 firstOperand) const
+U32 ExecPlan::localCount(U32 firstOperand) const
 {
    if (!firstOperand)
       return mTopLevelLocals;
@@ -121,13 +187,13 @@ U32 VariableSlots::localCount(U32 firstOperand) const
    return count == None ? 0 : count;
 }
 
-VariableEntry* VariableSlots::global(U16 slot) const
+VariableEntry* ExecPlan::global(U16 slot) const
 {
    const Remembered& remembered = mGlobals[slot & ~GlobalFlag];
    return remembered.epoch == gVariableEpoch ? remembered.entry : nullptr;
 }
 
-void VariableSlots::rememberGlobal(U16 slot, VariableEntry* entry)
+void ExecPlan::rememberGlobal(U16 slot, VariableEntry* entry)
 {
    mGlobals[slot & ~GlobalFlag] = {entry, gVariableEpoch};
 }
