@@ -22,14 +22,6 @@ CodeBlock::~CodeBlock()
    freeAll();
 }
 
-void CodeBlock::decRefCount()
-{
-   if (mRefCount > 0)
-      mRefCount--;
-   if (mRefCount == 0)
-      delete this;
-}
-
 void CodeBlock::freeAll()
 {
    delete[] mGlobalStrings;

@@ -29,6 +29,7 @@
 class Stream;
 class Namespace;
 class ExecPlan;
+struct ScriptArgInfo;
 
 class CodeBlock
 {
@@ -43,7 +44,11 @@ public:
 
    void incRefCount() { mRefCount++; }
    // Deletes the block when the count reaches 0.
-   void decRefCount();
+   void decRefCount()
+   {
+      if (mRefCount > 0) mRefCount--;
+      if (mRefCount == 0) delete this;
+   }
 
    // --- compiling ---
    // Parses script text (by the front end of fileName's extension) and writes
@@ -75,11 +80,11 @@ public:
                     const char** argv, bool noCalls, StringTableEntry packageName,
                     S32 frameSelector);
    // exec of a script function through its namespace entry: frameName is the
-   // function's interned name; argPlainInts (or null) holds, beside argv, the
-   // plain integer each argument text is (NoPlainInt when not known).
+   // function's interned name; argInfo (or null) holds, beside argv, what is
+   // known of each argument text (its length and plain integer).
    const char* execFunction(U32 ip, const char* functionName, StringTableEntry frameName,
                             Namespace* thisNamespace, U32 argc, const char** argv,
-                            StringTableEntry packageName, const S64* argPlainInts);
+                            StringTableEntry packageName, const ScriptArgInfo* argInfo);
 
    // --- the code block list ---
    static CodeBlock* find(StringTableEntry name);

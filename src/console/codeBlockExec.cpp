@@ -21,6 +21,7 @@
 
 #include "console/consoleInternal.h"
 #include "console/interpreterStack.h"
+#include "console/localSlots.h"
 #include "console/sim.h"
 #include "console/simDataBlock.h"
 #include "console/simObject.h"
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -74,40 +76,89 @@ struct Construction
    U32 failIp;
 };
 
-// The locals of one exec run.
+// Every run's objects under construction, the innermost run's last.
+std::vector<Construction> gConstructions;
+
+std::vector<Construction>& constructions()
+{
+   return gConstructions;
+}
+
+// The objects one run is constructing: those of the shared list above the
+// base it had when the run began.
+struct RunConstructions
+{
+   U32 base = 0;
+
+   bool empty() const { return constructions().size() <= base; }
+   Construction& back() { return constructions().back(); }
+   void pop_back() { constructions().pop_back(); }
+   void push_back(const Construction& c) { constructions().push_back(c); }
+};
+
+// Where the stacks stood when a run began; an abandoned run returns them there.
+struct StackMarks
+{
+   ScriptStringStack::Mark text;
+   U32 intTop, floatTop;
+};
+
+// One run of code: the top-level code of a block, or one call of a script
+// function. The run at each depth is kept from call to call (gRuns); a call
+// from script to script starts its run in the caller's loop (runCode), a
+// call from the engine or a compiled function in a loop of its own.
 struct Run
 {
-   CodeBlock* block;
-   CodeWord* code;
-   U32 ip;
-   const char* functionName;
-   StringTableEntry frameName; // interned, for the frame of a function
-   Namespace* ns;
-   StringTableEntry package;
-   bool noCalls;
+   CodeBlock* block = nullptr;
+   CodeWord* code = nullptr;
+   U32 ip = 0;
+   const char* functionName = "";
+   StringTableEntry frameName = nullptr; // interned, for the frame of a function
+   Namespace* ns = nullptr;
+   StringTableEntry package = nullptr;
+   bool noCalls = false;
+   bool isFunction = false;
    char* constStrings = nullptr;
    U32 constStringsLen = 0;
    const F64* constFloats = nullptr;
    U32 constFloatCount = 0;
-   VariableEntry* var = nullptr;
    SimObject* fieldObject = nullptr;
    StringTableEntry field = nullptr;
-   ExecPlan* slots;
+   ExecPlan* slots = nullptr;
    VariableEntry** locals = nullptr; // this run's local slots
    U32 localCount = 0;
-   std::vector<Construction> building;
+   VariableDictionary* ownFrame = nullptr; // the frame this run pushed
    bool pushedFrame = false;
-   char fieldIndex[FieldIndexSize];
+   RunConstructions building;
+   StackMarks marks = {};
+   CodeBlock* previousBlock = nullptr;
+   Run* caller = nullptr; // the run whose loop called this one, continued on return
+   // A method call's caller's current object, restored when the run ends.
+   SimObjectPtr<SimObject> callerObject;
+   bool restoresObject = false;
+   std::unique_ptr<VariableDictionary> frame; // made at first use, kept
+   char fieldIndex[FieldIndexSize] = {};
 
-   Run(CodeBlock* b, U32 start, const char* function, StringTableEntry frame, Namespace* n,
-       StringTableEntry pkg, bool off)
-       : block(b), code(b->mCode), ip(start), functionName(function), frameName(frame), ns(n),
-         package(pkg), noCalls(off), slots(b->mExecPlan)
-   {
-      fieldIndex[0] = 0;
-   }
    const char* fileLine(U32 at) const { return block->getFileLine(at); }
    const char* fieldIndexOrNull() const { return fieldIndex[0] ? fieldIndex : nullptr; }
+};
+
+Run gRuns[MaxRunDepth];
+
+// What a run starts from: the code index, and for a function call its name
+// (as called, and interned for its frame), namespace, package and arguments.
+struct RunStart
+{
+   U32 ip;
+   const char* functionName;
+   StringTableEntry frameName;
+   Namespace* ns;
+   StringTableEntry package;
+   U32 argc;
+   const char** argv; // null for top-level code
+   const ScriptArgInfo* argInfo;
+   bool noCalls;
+   S32 frameSelector;
 };
 
 // --- variables -------------------------------------------------------------------------
@@ -140,10 +191,19 @@ VariableEntry* selectVariable(StringTableEntry name, bool create)
 // The variable named by the identifier at at + 1 (a SELECT_VAR's operand or a
 // parameter name): through the slot at `at` once the run has met it, else
 // selected by name and remembered in the slot.
-VariableEntry* selectSlotted(Run& run, U32 at, bool create)
+inline VariableEntry* selectSlotted(Run& run, U32 at, bool create)
 {
    const U16 slot = run.slots->slotAt(at);
    if (slot < run.localCount && run.locals[slot]) return run.locals[slot];
+   if (slot < run.localCount && run.ownFrame)
+   {
+      // A local of the run's own frame, made pending in it when new.
+      StringTableEntry name = identAt(run.code, at + 1);
+      VariableEntry* entry =
+          run.ownFrame->slotVariable(name, create, LocalSlots::storageOf(run.locals + slot));
+      if (!entry) warnUndefined(name);
+      return run.locals[slot] = entry;
+   }
    const bool global = slot != ExecPlan::None && (slot & ExecPlan::GlobalFlag);
    if (global)
       if (VariableEntry* entry = run.slots->global(slot)) return entry;
@@ -246,20 +306,35 @@ void traceExit(const Run& run)
    Con::printf("%.1023s", line.c_str());
 }
 
+// A frame of the run's own, whose new locals the run keeps pending in its
+// slots.
+inline void pushOwnFrame(Run& run, StringTableEntry name, Namespace* ns)
+{
+   if (!run.frame) run.frame = std::make_unique<VariableDictionary>();
+   run.ownFrame = run.frame.get();
+   Con::evalState().pushKeptFrame(run.ownFrame, name, ns);
+   run.pushedFrame = true;
+   run.ownFrame->setPendingSlots(run.locals, run.localCount);
+}
+
 // A function call: parameters become variables of a new frame ('$' names are
-// globals); execution starts after the parameter names. plainInts (or null)
-// are the plain integers of the argument texts.
-void enterFunction(Run& run, U32 argc, const char** argv, const S64* plainInts)
+// globals); execution starts after the parameter names. argInfo (or null)
+// is what is known of the argument texts.
+void enterFunction(Run& run, U32 argc, const char** argv, const ScriptArgInfo* argInfo)
 {
    U32 paramCount = U32(run.code[run.ip + 5]);
    U32 count = paramCount < argc - 1 ? paramCount : argc - 1;
    if (Con::evalState().traceOn) traceEntry(run, argv, count);
-   Con::pushFrame(run.frameName, run.ns);
-   run.pushedFrame = true;
+   pushOwnFrame(run, run.frameName, run.ns);
    for (U32 i = 0; i < count; i++)
       if (VariableEntry* entry = selectSlotted(run, run.ip + 5 + i, true))
-         entry->setStringValue(argv[i + 1], U32(std::strlen(argv[i + 1])),
-                               plainInts ? plainInts[i + 1] : NoPlainInt);
+      {
+         const char* text = argv[i + 1];
+         if (argInfo)
+            entry->setStringValue(text, argInfo[i + 1].length, argInfo[i + 1].plainInt);
+         else
+            entry->setStringValue(text, U32(std::strlen(text)), NoPlainInt);
+      }
    run.ip += 6 + paramCount;
    run.constStrings = run.block->mFunctionStrings;
    run.constStringsLen = run.block->mFunctionStringsMaxLen;
@@ -274,10 +349,7 @@ void enterTopLevel(Run& run, S32 frameSelector)
    run.constFloats = run.block->mGlobalFloats;
    run.constFloatCount = run.block->mGlobalFloatCount;
    if (frameSelector < 0)
-   {
-      Con::pushFrame(nullptr, nullptr);
-      run.pushedFrame = true;
-   }
+      pushOwnFrame(run, nullptr, nullptr);
    else
       run.pushedFrame = Con::pushSharedFrame(U32(frameSelector));
 }
@@ -307,13 +379,12 @@ void freeGlobalTables(CodeBlock* block)
 // registered; nothing else holds them.
 void dropConstructions(Run& run)
 {
-   for (Construction& c : run.building)
+   while (!run.building.empty())
    {
-      SimObject* object = c.object;
-      c.object = nullptr;
+      SimObject* object = run.building.back().object;
+      run.building.pop_back();
       if (object && !object->isProperlyAdded()) delete object;
    }
-   run.building.clear();
 }
 
 // The block and index executing in the top frame, for backtraces.
@@ -324,6 +395,109 @@ void recordPosition(const Run& run, U32 at)
       frame->code = run.block;
       frame->ip = at;
    }
+}
+
+// Objects left unregistered (an abandoned run, malformed code) are deleted;
+// the frame is popped; top-level code's tables are freed.
+void leaveRun(Run& run, bool finished)
+{
+   dropConstructions(run);
+   if (!finished)
+   {
+      strings().restore(run.marks.text);
+      strings().setString("");
+      Interpreter::intStack().setTop(run.marks.intTop);
+      Interpreter::floatStack().setTop(run.marks.floatTop);
+   }
+   if (run.pushedFrame) Con::popFrame();
+   if (!run.isFunction)
+      freeGlobalTables(run.block);
+   else if (Con::evalState().traceOn)
+      traceExit(run);
+}
+
+// Whether a run may begin; past the depth limit the whole script call is
+// abandoned, with one error.
+bool mayBegin(CodeBlock* block, const RunStart& start)
+{
+   if (!gAbandon && block->mCode && start.ip < block->mCodeSize && gRunDepth < MaxRunDepth)
+      return true;
+   if (gRunDepth >= MaxRunDepth && !gAbandon)
+   {
+      Con::errorf("Script call depth limit (%u) reached calling %s; the script call is "
+                  "abandoned.",
+                  MaxRunDepth, nameOr(start.functionName));
+      gAbandon = true;
+   }
+   return false;
+}
+
+// Begins the run of the next depth: its frame, parameters, locals and the
+// block made current. Null when it may not begin.
+Run* beginRun(CodeBlock* block, const RunStart& start)
+{
+   // The reference is taken first so that a block nothing else holds (fresh
+   // evaluated text) is destroyed even when it does not run.
+   block->incRefCount();
+   if (!mayBegin(block, start))
+   {
+      block->decRefCount();
+      return nullptr;
+   }
+   if (gRunDepth == 0) Interpreter::clearOverflowReport();
+   Run& run = gRuns[gRunDepth++];
+   if (!block->mExecPlan) block->mExecPlan = new ExecPlan(*block);
+   run.marks = {strings().mark(), Interpreter::intStack().getTop(),
+                Interpreter::floatStack().getTop()};
+   run.block = block;
+   run.code = block->mCode;
+   run.ip = start.ip;
+   run.functionName = nameOr(start.functionName);
+   run.frameName = start.frameName;
+   run.ns = start.ns;
+   run.package = start.package;
+   run.noCalls = start.noCalls;
+   run.isFunction = start.argv != nullptr;
+   run.fieldObject = nullptr;
+   run.field = nullptr;
+   run.fieldIndex[0] = 0;
+   run.slots = block->mExecPlan;
+   run.building.base = U32(constructions().size());
+   run.pushedFrame = false;
+   run.ownFrame = nullptr;
+   run.caller = nullptr;
+   const U32 localCount = run.slots->localCount(run.isFunction ? start.ip : 0);
+   run.locals = LocalSlots::take(localCount);
+   run.localCount = run.locals ? localCount : 0;
+   if (run.isFunction)
+      enterFunction(run, start.argc ? start.argc : 1, start.argv, start.argInfo);
+   else
+      enterTopLevel(run, start.frameSelector);
+   run.previousBlock = CodeBlock::getCurrentBlock();
+   makeCurrent(block);
+   return &run;
+}
+
+// Ends the innermost run (finished, or abandoned); its result is the
+// current string.
+void endRun(Run& run, bool finished)
+{
+   leaveRun(run, finished);
+   LocalSlots::release(run.locals, run.localCount);
+   makeCurrent(run.previousBlock);
+   if (!run.previousBlock) Con::evalState().currentFile = nullptr;
+   if (run.restoresObject)
+   {
+      Con::evalState().thisObject = run.callerObject;
+      run.callerObject = nullptr;
+      run.restoresObject = false;
+   }
+   if (--gRunDepth == 0)
+   {
+      gAbandon = false;
+      strings().releaseRetired();
+   }
+   run.block->decRefCount();
 }
 
 // --- constants ---------------------------------------------------------------------------
@@ -452,16 +626,30 @@ void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char*
    }
 }
 
-void callEntry(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** argv, U32 argsEnd,
-               const S64* plainInts)
+// What a found entry does: a compiled function is called here; a script
+// function's run is begun and returned, for the caller's loop to continue
+// with. Null when nothing is left to run (the current string holds the
+// result).
+Run* callEntry(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** argv, U32 argsEnd,
+               const ScriptArgInfo* argInfo)
 {
-   if (run.noCalls) return strings().setString("");
+   if (run.noCalls)
+   {
+      strings().setString("");
+      return nullptr;
+   }
    if (entry->mType != NamespaceEntry::ScriptFunctionType)
-      return callCompiled(run, at, entry, argc, argv, argsEnd);
-   if (!entry->mCode || !entry->mFunctionOffset) return strings().setString("");
-   strings().setString(entry->mCode->execFunction(entry->mFunctionOffset, argv[0],
-                                                  entry->mFunctionName, entry->mNamespace, argc,
-                                                  argv, entry->mPackage, plainInts));
+   {
+      callCompiled(run, at, entry, argc, argv, argsEnd);
+      return nullptr;
+   }
+   Run* callee = nullptr;
+   if (entry->mCode && entry->mFunctionOffset)
+      callee = beginRun(entry->mCode, {entry->mFunctionOffset, argv[0], entry->mFunctionName,
+                                       entry->mNamespace, entry->mPackage, argc, argv, argInfo,
+                                       false, -1});
+   if (!callee) strings().setString("");
+   return callee;
 }
 
 void warnUnknownCommand(const Run& run, U32 at, const char* name, SimObject* object)
@@ -501,34 +689,45 @@ SimObject* findTarget(const char* text, S64 plainInt)
 }
 
 // A method call: the object named by argv[1] is current while its namespace's
-// function runs (the caller's current object is restored afterwards, unless
-// the call deleted it).
-void callMethod(Run& run, U32 at, U32 argc, const char** argv, U32 argsEnd, const S64* plainInts)
+// function runs; the caller's current object is restored afterwards (unless
+// the call deleted it), by the callee's run when one was begun.
+Run* callMethod(Run& run, U32 at, U32 argc, const char** argv, U32 argsEnd,
+                const ScriptArgInfo* argInfo)
 {
    StringTableEntry name = identAt(run.code, at + 1);
-   SimObject* object = argc > 1 ? findTarget(argv[1], plainInts[1]) : nullptr;
+   SimObject* object = argc > 1 ? findTarget(argv[1], argInfo[1].plainInt) : nullptr;
    if (!object)
    {
       Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'",
                  run.fileLine(at), argc > 1 ? argv[1] : "", name);
-      return strings().setString("");
+      strings().setString("");
+      return nullptr;
    }
    Con::EvalState& state = Con::evalState();
    SimObjectPtr<SimObject> saved = state.thisObject;
    state.thisObject = object;
    NamespaceEntry* entry = object->getNamespace() ? object->getNamespace()->lookup(name) : nullptr;
+   Run* callee = nullptr;
    if (!entry)
    {
       warnUnknownCommand(run, at, name, object);
       strings().setString("");
    }
    else
-      callEntry(run, at, entry, argc, argv, argsEnd, plainInts);
-   state.thisObject = saved;
+      callee = callEntry(run, at, entry, argc, argv, argsEnd, argInfo);
+   if (!callee)
+      state.thisObject = saved;
+   else
+   {
+      callee->callerObject = saved;
+      callee->restoresObject = true;
+   }
+   return callee;
 }
 
 // CALL_UNRESOLVED and CALL: the instruction at `at`, run.ip already past it.
-void doCall(Run& run, U32 at)
+// Answers the run of a script function to continue with, or null.
+Run* startCall(Run& run, U32 at)
 {
    StringTableEntry name = identAt(run.code, at + 1);
    U32 kind = U32(run.code[at + 3]);
@@ -538,12 +737,13 @@ void doCall(Run& run, U32 at)
    if (U32(run.code[at]) == OP_CALL_UNRESOLVED && !(entry = resolveCall(run, at)))
    {
       strings().getArgcArgv(name, argc, argv, argsEnd);
-      return strings().setString("");
+      strings().setString("");
+      return nullptr;
    }
    recordPosition(run, at);
    strings().getArgcArgv(name, argc, argv, argsEnd);
-   const S64* plainInts = strings().getArgPlainInts();
-   if (kind == MethodCall) return callMethod(run, at, argc, argv, argsEnd, plainInts);
+   const ScriptArgInfo* argInfo = strings().getArgInfo();
+   if (kind == MethodCall) return callMethod(run, at, argc, argv, argsEnd, argInfo);
    if (kind == FunctionCall)
       entry = reinterpret_cast<NamespaceEntry*>(run.code[at + 2]);
    else
@@ -552,9 +752,9 @@ void doCall(Run& run, U32 at)
    {
       warnUnknownCommand(run, at, name, nullptr);
       strings().setString("");
+      return nullptr;
    }
-   else
-      callEntry(run, at, entry, argc, argv, argsEnd, plainInts);
+   return callEntry(run, at, entry, argc, argv, argsEnd, argInfo);
 }
 
 // --- object creation ---------------------------------------------------------------------
@@ -842,24 +1042,26 @@ inline VariableEntry* cachedLocal(const U16* slotOf, VariableEntry* const* local
    return slot < localCount ? locals[slot] : nullptr;
 }
 
-// Runs from run.ip to RETURN (or an opcode outside the set). Answers false
-// when the run is abandoned.
+// Runs `base` from its ip to RETURN (or an opcode outside the set), and the
+// runs of the script functions it calls, which begin and end in this loop
+// (run->caller is the run to continue when one returns). Answers false when
+// the script call is abandoned, after ending every run it began.
 //
 // Each opcode, and each fused run of instructions (execPlan.h), has its own
 // handler, reached through a table of label addresses by the plan's dispatch
 // byte of the code index (one indirect jump per handler, each predicted
 // apart). The code index, the code, the selected variable and the tops of the
 // value stacks stay in locals; helpers that work on the run get the index in
-// run.ip and hand it back there. A run that was abandoned deeper down stops
-// after the instruction that called out, and at every jump, so a loop cannot
-// outlive it.
+// run->ip and hand it back there. A call abandoned deeper down stops this
+// loop after the instruction that called out, and at every jump, so a loop
+// cannot outlive it.
 //
 // Built without optimisation, every check site of the undefined-behaviour
 // sanitizer takes its own room in this function's frame, and the loop nests
 // once per script call (up to MaxRunDepth deep): its pointer checks are left
 // out so that a sanitized build reaches the depth limit within an ordinary
 // machine stack. The address sanitizer still checks every access.
-__attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCode(Run& run)
+__attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCode(Run& base)
 {
 #define THAUM_OPCODE_LABEL(name, layout) &&op_##name,
 #define THAUM_FUSED_LABEL(name) &&fused_##name,
@@ -872,14 +1074,19 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    HeldStack<U32> ints(Interpreter::intStack());
    HeldStack<F64> floats(Interpreter::floatStack());
    ScriptStringStack& text = strings();
-   CodeWord* const code = run.code;
-   const U16* const slotOf = run.slots->slotData();
-   U8* const dispatch = run.slots->dispatchData();
-   VariableEntry** const locals = run.locals;
-   const U32 localCount = run.localCount;
-   VariableEntry* var = nullptr;
-   U32 ip = run.ip;
-   U32 at = ip;
+   Run* run = &base;
+   CodeWord* code;
+   const U16* slotOf;
+   U8* dispatch;
+   VariableEntry** locals;
+   U32 localCount;
+   VariableEntry* var;
+   U32 ip, at;
+   // The run's code and position in the loop's locals, no variable selected.
+#define LOAD_RUN()                                                                                 \
+   (code = run->code, slotOf = run->slots->slotData(), dispatch = run->slots->dispatchData(),      \
+    locals = run->locals, localCount = run->localCount, ip = run->ip, var = nullptr)
+   LOAD_RUN();
 
 #define NEXT() goto* kHandlers[fetch(dispatch, ip, at)]
    // Around anything that may use the value stacks or run script.
@@ -889,17 +1096,17 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    do                                                                                              \
    {                                                                                               \
       if (gAbandon)                                                                                \
-         return false;                                                                             \
+         goto abandoned;                                                                           \
       ADOPT();                                                                                     \
    } while (0)
    // A helper that works on the run and may run script.
 #define CALL_OUT(helper)                                                                           \
    do                                                                                              \
    {                                                                                               \
-      run.ip = ip;                                                                                 \
+      run->ip = ip;                                                                                \
       PUBLISH();                                                                                   \
-      helper(run, at);                                                                             \
-      ip = run.ip;                                                                                 \
+      helper(*run, at);                                                                            \
+      ip = run->ip;                                                                                \
       ADOPT_UNLESS_ABANDONED();                                                                    \
    } while (0)
 #define JUMP_IF(condition)                                                                         \
@@ -907,7 +1114,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    {                                                                                               \
       ip = jumpTarget(code, ip, condition);                                                        \
       if (gAbandon)                                                                                \
-         return false;                                                                             \
+         goto abandoned;                                                                           \
       NEXT();                                                                                      \
    } while (0)
 #define FLOAT_COMPARISON(name)                                                                     \
@@ -939,7 +1146,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       if (!var)                                                                                    \
       {                                                                                            \
          PUBLISH();                                                                                \
-         var = selectSlotted(run, at, U32(code[at]) == OP_SELECT_VAR_CREATE);                      \
+         var = selectSlotted(*run, at, U32(code[at]) == OP_SELECT_VAR_CREATE);                      \
          ADOPT();                                                                                  \
       }                                                                                            \
    } while (0)
@@ -1007,9 +1214,19 @@ op_JUMP_NONZERO_KEEP:
 op_JUMP:
    JUMP_IF(true);
 op_RETURN:
-   run.ip = ip;
+op_INVALID:
+   // This run ends; the caller's loop continues after its call.
    PUBLISH();
-   return true;
+   if (run == &base) return true;
+   {
+      Run* caller = run->caller;
+      endRun(*run, true);
+      run = caller;
+   }
+   ADOPT();
+   LOAD_RUN();
+   run->fieldObject = nullptr;
+   NEXT();
    FLOAT_COMPARISON(FLOAT_EQ)
    FLOAT_COMPARISON(FLOAT_GT)
    FLOAT_COMPARISON(FLOAT_GE)
@@ -1074,22 +1291,22 @@ op_STORE_VAR_STRING:
    if (var) var->setStringValue(text.getString(), text.getLength(), text.getPlainInt());
    NEXT();
 op_SELECT_OBJECT:
-   run.fieldObject = Sim::findObject(text.getString());
+   run->fieldObject = Sim::findObject(text.getString());
    NEXT();
 op_SELECT_NEW_OBJECT:
-   run.fieldObject = run.building.empty() ? nullptr : run.building.back().object;
+   run->fieldObject = run->building.empty() ? nullptr : run->building.back().object;
    NEXT();
 op_SELECT_FIELD:
-   run.field = identAt(code, ip++);
-   run.fieldIndex[0] = 0;
+   run->field = identAt(code, ip++);
+   run->fieldIndex[0] = 0;
    NEXT();
 op_SELECT_FIELD_INDEX:
-   copyFieldIndex(run);
+   copyFieldIndex(*run);
    NEXT();
 op_LOAD_FIELD_INT:
 {
    PUBLISH();
-   const char* value = loadField(run);
+   const char* value = loadField(*run);
    ADOPT_UNLESS_ABANDONED();
    ints.push(value ? readInt(value) : 0);
    NEXT();
@@ -1097,7 +1314,7 @@ op_LOAD_FIELD_INT:
 op_LOAD_FIELD_FLOAT:
 {
    PUBLISH();
-   const char* value = loadField(run);
+   const char* value = loadField(*run);
    ADOPT_UNLESS_ABANDONED();
    floats.push(value ? readFloat(value) : 0);
    NEXT();
@@ -1105,7 +1322,7 @@ op_LOAD_FIELD_FLOAT:
 op_LOAD_FIELD_STRING:
 {
    PUBLISH();
-   const char* value = loadField(run);
+   const char* value = loadField(*run);
    ADOPT_UNLESS_ABANDONED();
    text.setString(value);
    NEXT();
@@ -1113,18 +1330,18 @@ op_LOAD_FIELD_STRING:
 op_STORE_FIELD_INT:
    text.setInt(ints.top());
    PUBLISH();
-   storeField(run);
+   storeField(*run);
    ADOPT_UNLESS_ABANDONED();
    NEXT();
 op_STORE_FIELD_FLOAT:
    text.setFloat(floats.top());
    PUBLISH();
-   storeField(run);
+   storeField(*run);
    ADOPT_UNLESS_ABANDONED();
    NEXT();
 op_STORE_FIELD_STRING:
    PUBLISH();
-   storeField(run);
+   storeField(*run);
    ADOPT_UNLESS_ABANDONED();
    NEXT();
 op_STRING_TO_INT:
@@ -1159,26 +1376,36 @@ op_PUSH_INT_CONST:
    ints.push(U32(code[ip++]));
    NEXT();
 op_PUSH_FLOAT_CONST:
-   floats.push(constFloat(run, U32(code[ip++])));
+   floats.push(constFloat(*run, U32(code[ip++])));
    NEXT();
 op_PUSH_TAG_CONST:
-   tagConstant(run, at);
+   tagConstant(*run, at);
    dispatch[at] = U8(code[at]);
-   text.setString(constString(run, U32(code[ip++])));
+   text.setString(constString(*run, U32(code[ip++])));
    NEXT();
 op_PUSH_STRING_CONST:
-   text.setString(constString(run, U32(code[ip++])));
+   text.setString(constString(*run, U32(code[ip++])));
    NEXT();
 op_PUSH_IDENT_CONST:
    text.setString(identAt(code, ip++));
    NEXT();
 op_CALL_UNRESOLVED:
 op_CALL:
-   ip = at + 4;
-   CALL_OUT(doCall);
-   var = nullptr;
-   run.fieldObject = nullptr;
+{
+   run->ip = at + 4;
+   PUBLISH();
+   Run* callee = startCall(*run, at);
+   ADOPT_UNLESS_ABANDONED();
+   if (callee)
+   {
+      callee->caller = run;
+      run = callee;
+   }
+   else
+      run->fieldObject = nullptr;
+   LOAD_RUN();
    NEXT();
+}
 op_STRING_ADVANCE:
    text.advance();
    NEXT();
@@ -1210,19 +1437,11 @@ op_DEBUG_BREAK:
 {
    // The instruction the breakpoint replaced runs in its place.
    U32 line, saved;
-   run.block->findBreakLine(at, line, saved);
-   recordPosition(run, at);
-   if (saved == OP_DEBUG_BREAK)
-   {
-      PUBLISH();
-      return true;
-   }
+   run->block->findBreakLine(at, line, saved);
+   recordPosition(*run, at);
+   if (saved == OP_DEBUG_BREAK) goto op_RETURN;
    goto* kHandlers[saved < OP_COUNT ? saved : U32(OP_INVALID)];
 }
-op_INVALID:
-   run.ip = ip;
-   PUBLISH();
-   return true;
 
 fused_LOAD_VAR_INT:
    SELECT_VARIABLE();
@@ -1267,6 +1486,16 @@ fused_ASSIGN_STRING:
    FLOAT_COMPARISON_JUMP(FLOAT_LE)
    FLOAT_COMPARISON_JUMP(FLOAT_NE)
 
+abandoned:
+   while (run != &base)
+   {
+      Run* caller = run->caller;
+      endRun(*run, false);
+      run = caller;
+   }
+   return false;
+
+#undef LOAD_RUN
 #undef UPDATE_FLOAT
 #undef FLOAT_COMPARISON_JUMP
 #undef SELECT_VARIABLE
@@ -1281,93 +1510,14 @@ fused_ASSIGN_STRING:
 #undef NEXT
 }
 
-// Where the stacks stood when a run began; an abandoned run returns them there.
-struct StackMarks
-{
-   ScriptStringStack::Mark text;
-   U32 intTop, floatTop;
-};
-
-// Objects left unregistered (an abandoned run, malformed code) are deleted;
-// the frame is popped; top-level code's tables are freed.
-void leaveRun(Run& run, const StackMarks& marks, bool finished, bool isFunction)
-{
-   dropConstructions(run);
-   if (!finished)
-   {
-      strings().restore(marks.text);
-      strings().setString("");
-      Interpreter::intStack().setTop(marks.intTop);
-      Interpreter::floatStack().setTop(marks.floatTop);
-   }
-   if (run.pushedFrame) Con::popFrame();
-   if (!isFunction)
-      freeGlobalTables(run.block);
-   else if (Con::evalState().traceOn)
-      traceExit(run);
-}
-
-// What a run starts from: the code index, and for a function call its name
-// (as called, and interned for its frame), namespace, package and arguments.
-struct RunStart
-{
-   U32 ip;
-   const char* functionName;
-   StringTableEntry frameName;
-   Namespace* ns;
-   StringTableEntry package;
-   U32 argc;
-   const char** argv; // null for top-level code
-   const S64* plainInts;
-   bool noCalls;
-   S32 frameSelector;
-};
-
+// A run in a loop of its own (an engine call, evaluated text, a call from a
+// compiled function); its result is the current string.
 const char* runBlock(CodeBlock* block, const RunStart& start)
 {
-   // The reference is taken first so that a block nothing else holds (fresh
-   // evaluated text) is destroyed even when it does not run.
-   block->incRefCount();
-   if (gAbandon || !block->mCode || start.ip >= block->mCodeSize || gRunDepth >= MaxRunDepth)
-   {
-      if (gRunDepth >= MaxRunDepth && !gAbandon)
-      {
-         Con::errorf("Script call depth limit (%u) reached calling %s; the script call is "
-                     "abandoned.",
-                     MaxRunDepth, nameOr(start.functionName));
-         gAbandon = true;
-      }
-      block->decRefCount();
-      return "";
-   }
-   if (gRunDepth++ == 0) Interpreter::clearOverflowReport();
-   if (!block->mExecPlan) block->mExecPlan = new ExecPlan(*block);
-   StackMarks marks = {strings().mark(), Interpreter::intStack().getTop(),
-                       Interpreter::floatStack().getTop()};
-   Run run(block, start.ip, nameOr(start.functionName), start.frameName, start.ns, start.package,
-           start.noCalls);
-   const U32 localCount = run.slots->localCount(start.argv ? start.ip : 0);
-   run.locals = Interpreter::takeLocalSlots(localCount);
-   run.localCount = run.locals ? localCount : 0;
-   if (start.argv)
-      enterFunction(run, start.argc ? start.argc : 1, start.argv, start.plainInts);
-   else
-      enterTopLevel(run, start.frameSelector);
-   CodeBlock* previous = CodeBlock::getCurrentBlock();
-   makeCurrent(block);
-
-   leaveRun(run, marks, runCode(run), start.argv != nullptr);
-   Interpreter::releaseLocalSlots(run.locals, localCount);
-   makeCurrent(previous);
-   if (!previous) Con::evalState().currentFile = nullptr;
-   if (--gRunDepth == 0)
-   {
-      gAbandon = false;
-      strings().releaseRetired();
-   }
-   const char* result = strings().getString();
-   block->decRefCount();
-   return result;
+   Run* run = beginRun(block, start);
+   if (!run) return "";
+   endRun(*run, runCode(*run));
+   return strings().getString();
 }
 } // namespace
 
@@ -1382,8 +1532,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
 const char* CodeBlock::execFunction(U32 ip, const char* functionName, StringTableEntry frameName,
                                     Namespace* thisNamespace, U32 argc, const char** argv,
-                                    StringTableEntry packageName, const S64* argPlainInts)
+                                    StringTableEntry packageName, const ScriptArgInfo* argInfo)
 {
    return runBlock(this, {ip, functionName, frameName, thisNamespace, packageName, argc, argv,
-                          argPlainInts, false, -1});
+                          argInfo, false, -1});
 }

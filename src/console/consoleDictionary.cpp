@@ -5,6 +5,7 @@
 
 #include "console/consoleTypes.h"
 #include "console/interpreterStack.h"
+#include "console/localSlots.h"
 #include "core/fileStream.h"
 #include "core/patterns.h"
 #include "core/resManager.h"
@@ -24,11 +25,9 @@ using Compiler::readPlainInt;
 
 namespace
 {
-// The text of every entry that has none of its own; never written.
+// The text of every entry that has none of its own; its one byte stays 0.
 char gEmptyText[1] = {0};
 
-// A new table: 15 buckets.
-constexpr S32 InitialBucketCount = 15;
 // Texts longer than this are not read as numbers.
 constexpr size_t MaxNumericTextLength = 255;
 // Export lines are formatted in a buffer of this size (longer lines are cut).
@@ -68,8 +67,15 @@ VariableEntry* VariableEntry::create(StringTableEntry entryName)
 }
 
 // A spare is an empty string entry; a small buffer stays for its next use.
+// Slot storage stays where it is.
 void VariableEntry::recycle(VariableEntry* entry)
 {
+   if (LocalSlots::isStorage(entry))
+   {
+      entry->name = nullptr;
+      entry->inTable = false;
+      return;
+   }
    if (gSpareEntryCount >= MaxSpareEntries)
    {
       delete entry;
@@ -84,6 +90,7 @@ void VariableEntry::recycle(VariableEntry* entry)
    entry->dataPtr = nullptr;
    entry->textLength = 0;
    entry->textIsPlainInt = false;
+   entry->inTable = false;
    entry->nextEntry = gSpareEntries;
    gSpareEntries = entry;
    gSpareEntryCount++;
@@ -173,7 +180,7 @@ void VariableEntry::setStringValue(const char* value)
 // is kept while it is large enough; it grows by half at least, so that text
 // appended to a variable again and again is not copied to a new buffer each
 // time. Texts longer than MaxNumericTextLength read as 0.
-void VariableEntry::setStringValue(const char* value, U32 length, S64 plainInt)
+void VariableEntry::setText(const char* value, U32 length, S64 plainInt)
 {
    if (isBound())
    {
@@ -232,15 +239,33 @@ U32 VariableDictionary::bucketOf(StringTableEntry name) const
    return U32(uintptr_t(name) >> 2) % U32(hashTable->size);
 }
 
+// Puts an entry at the head of its bucket (the table grows first when the
+// count then exceeds twice the bucket count).
+void VariableDictionary::link(VariableEntry* entry) const
+{
+   if (++hashTable->count > hashTable->size * 2) grow();
+   U32 bucket = bucketOf(entry->name);
+   entry->nextEntry = hashTable->data[bucket];
+   hashTable->data[bucket] = entry;
+   entry->inTable = true;
+}
+
+void VariableDictionary::absorbPending() const
+{
+   for (U32 i = 0; i < hashTable->pendingCount; i++)
+      if (VariableEntry* entry = hashTable->pending[i]; entry && !entry->inTable) link(entry);
+}
+
 VariableEntry* VariableDictionary::lookup(StringTableEntry name)
 {
+   absorbPending();
    for (VariableEntry* walk = hashTable->data[bucketOf(name)]; walk; walk = walk->nextEntry)
       if (walk->name == name) return walk;
    return nullptr;
 }
 
 // Rebuilds with bucket count x 4 - 1 buckets (15, 59, 235, ...).
-void VariableDictionary::grow()
+void VariableDictionary::grow() const
 {
    Vector<VariableEntry*> entries;
    for (S32 i = 0; i < hashTable->size; ++i)
@@ -260,16 +285,14 @@ void VariableDictionary::grow()
 VariableEntry* VariableDictionary::add(StringTableEntry name)
 {
    if (VariableEntry* existing = lookup(name)) return existing;
-   if (++hashTable->count > hashTable->size * 2) grow();
    VariableEntry* entry = VariableEntry::create(name);
-   U32 bucket = bucketOf(name);
-   entry->nextEntry = hashTable->data[bucket];
-   hashTable->data[bucket] = entry;
+   link(entry);
    return entry;
 }
 
 void VariableDictionary::remove(VariableEntry* entry)
 {
+   absorbPending();
    for (VariableEntry** link = &hashTable->data[bucketOf(entry->name)]; *link;
         link = &(*link)->nextEntry)
       if (*link == entry)
@@ -277,7 +300,7 @@ void VariableDictionary::remove(VariableEntry* entry)
          *link = entry->nextEntry;
          hashTable->count--;
          if (Con::evalState().currentVariable == entry) Con::evalState().currentVariable = nullptr;
-         Interpreter::forgetVariables();
+         Interpreter::forgetVariable(entry);
          VariableEntry::recycle(entry);
          return;
       }
@@ -288,26 +311,34 @@ void VariableDictionary::remove(StringTableEntry name)
    if (VariableEntry* entry = lookup(name)) remove(entry);
 }
 
+// Pending entries are slot storage (LocalSlots), which stays with the slots;
+// the table's own entries go back to the spares.
 void VariableDictionary::freeEntries()
 {
-   for (VariableEntry** head = hashTable->data.begin(); hashTable->count; ++head)
+   HashTableData& table = *hashTable;
+   table.pending = nullptr;
+   table.pendingCount = 0;
+   for (VariableEntry** head = table.data.begin(); table.count; ++head)
       while (VariableEntry* entry = *head)
       {
          *head = entry->nextEntry;
          VariableEntry::recycle(entry);
-         hashTable->count--;
+         table.count--;
       }
 }
 
 // The bucket array keeps its size; only the first 15 buckets are used again.
 void VariableDictionary::reset()
 {
-   Interpreter::forgetVariables();
+   absorbPending();
+   for (VariableEntry* head : hashTable->data)
+      for (VariableEntry* walk = head; walk; walk = walk->nextEntry)
+         Interpreter::forgetVariable(walk);
    empty();
    Con::evalState().currentVariable = nullptr;
 }
 
-void VariableDictionary::empty()
+void VariableDictionary::emptyTable()
 {
    freeEntries();
    hashTable->size = InitialBucketCount;
@@ -370,6 +401,7 @@ bool openExportFile(FileStream& stream, const char* fileName, bool append)
 
 void VariableDictionary::exportVariables(const char* pattern, const char* fileName, bool append)
 {
+   absorbPending();
    Vector<VariableEntry*> sorted;
    for (VariableEntry* head : hashTable->data)
       for (VariableEntry* walk = head; walk; walk = walk->nextEntry)
@@ -396,6 +428,7 @@ void VariableDictionary::exportVariables(const char* pattern, const char* fileNa
 
 void VariableDictionary::deleteVariables(const char* pattern)
 {
+   absorbPending();
    Vector<VariableEntry*> doomed;
    for (VariableEntry* head : hashTable->data)
       for (VariableEntry* walk = head; walk; walk = walk->nextEntry)
@@ -406,6 +439,7 @@ void VariableDictionary::deleteVariables(const char* pattern)
 
 const char* VariableDictionary::tabComplete(const char* prevText, S32 baseLen, bool forward)
 {
+   absorbPending();
    Con::CompletionPicker picker(prevText, baseLen, forward);
    for (VariableEntry* head : hashTable->data)
       for (VariableEntry* walk = head; walk; walk = walk->nextEntry)
@@ -427,12 +461,10 @@ void EvalState::pushFrame(StringTableEntry frameName, Namespace* ns)
       frame = spareFrames.last();
       spareFrames.pop_back();
    }
-   frame->scopeName = frameName;
-   frame->scopeNamespace = ns;
-   frame->code = nullptr;
-   frame->ip = 0;
-   stack.push_back(frame);
+   pushKeptFrame(frame, frameName, ns);
+   frame->kept = false;
 }
+
 
 void EvalState::pushFrameRef(S32 stackIndex)
 {
@@ -442,25 +474,21 @@ void EvalState::pushFrameRef(S32 stackIndex)
    frame->scopeName = shared->scopeName;
    frame->scopeNamespace = shared->scopeNamespace;
    stack.push_back(frame);
+   frameDepth = S32(stack.size());
 }
 
-// The current variable may live in the frame being dropped. A frame with a
-// table of its own is emptied and kept for the next call; its entries go back
-// to the spares. Nothing else refers to them: a frame is only dropped when
-// the run that pushed it ends, after every run that shared it.
-void EvalState::popFrame()
+// A frame with a table of its own is emptied and kept for the next call; its
+// entries go back to the spares. Nothing else refers to them: a frame is only
+// popped when the run that pushed it ends, after every run that shared it.
+void EvalState::dropFrame(VariableDictionary* frame)
 {
-   if (stack.empty()) return;
-   VariableDictionary* frame = stack.last();
-   stack.pop_back();
-   currentVariable = nullptr;
    if (frame->hashTable->owner != frame || spareFrames.size() >= MaxSpareFrames)
-   {
       delete frame;
-      return;
+   else
+   {
+      frame->empty();
+      spareFrames.push_back(frame);
    }
-   frame->empty();
-   spareFrames.push_back(frame);
 }
 
 void EvalState::releaseSpares()

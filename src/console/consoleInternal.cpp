@@ -412,7 +412,6 @@ namespace Con
 void pushFrame(StringTableEntry functionName, Namespace* ns)
 {
    evalState().pushFrame(functionName, ns);
-   evalState().frameDepth = S32(evalState().stack.size());
 }
 
 bool pushSharedFrame(U32 levels)
@@ -421,14 +420,12 @@ bool pushSharedFrame(U32 levels)
    if (levels >= state.stack.size())
       return false;
    state.pushFrameRef(S32(state.stack.size() - 1 - levels));
-   state.frameDepth = S32(state.stack.size());
    return true;
 }
 
 void popFrame()
 {
    evalState().popFrame();
-   evalState().frameDepth = S32(evalState().stack.size());
 }
 
 void setLocalVariable(const char* name, const char* value)

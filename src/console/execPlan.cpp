@@ -4,6 +4,7 @@
 
 #include "console/codeBlock.h"
 #include "console/interpreterStack.h"
+#include "console/localSlots.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,12 +14,6 @@ using namespace Compiler;
 
 namespace
 {
-// Room for the local slots of every nested run; a run that finds no room
-// looks its variables up by name.
-constexpr U32 LocalSlotStackSize = 16384;
-VariableEntry* gLocalSlots[LocalSlotStackSize];
-U32 gLocalSlotTop = 0;
-
 // Bumped whenever a variable entry is removed from a dictionary that stays.
 U32 gVariableEpoch = 1;
 
@@ -179,14 +174,6 @@ ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
    refreshDispatch(block);
 }
 
-U32 ExecPlan::localCount(U32 firstOperand) const
-{
-   if (!firstOperand)
-      return mTopLevelLocals;
-   U16 count = slotAt(firstOperand - 1);
-   return count == None ? 0 : count;
-}
-
 VariableEntry* ExecPlan::global(U16 slot) const
 {
    const Remembered& remembered = mGlobals[slot & ~GlobalFlag];
@@ -200,25 +187,9 @@ void ExecPlan::rememberGlobal(U16 slot, VariableEntry* entry)
 
 namespace Interpreter
 {
-VariableEntry** takeLocalSlots(U32 count)
+void forgetVariable(VariableEntry* entry)
 {
-   if (!count || count > LocalSlotStackSize - gLocalSlotTop)
-      return nullptr;
-   VariableEntry** slots = gLocalSlots + gLocalSlotTop;
-   std::fill(slots, slots + count, nullptr);
-   gLocalSlotTop += count;
-   return slots;
-}
-
-void releaseLocalSlots(VariableEntry** slots, U32 count)
-{
-   if (slots)
-      gLocalSlotTop -= count;
-}
-
-void forgetVariables()
-{
-   std::fill(gLocalSlots, gLocalSlots + gLocalSlotTop, nullptr);
+   LocalSlots::forget(entry);
    gVariableEpoch++;
 }
 } // namespace Interpreter

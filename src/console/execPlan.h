@@ -84,7 +84,12 @@ public:
    const U16* slotData() const { return mSlots.data(); }
    // The local slots of the function whose body starts at the DECLARE_FUNCTION
    // operands at firstOperand, or of top-level code for 0 (no function).
-   U32 localCount(U32 firstOperand) const;
+   U32 localCount(U32 firstOperand) const
+   {
+      if (!firstOperand) return mTopLevelLocals;
+      const U16 count = slotAt(firstOperand - 1);
+      return count == None ? 0 : count;
+   }
 
    // The entry a global slot remembers, or null when it is stale.
    VariableEntry* global(U16 slot) const;
@@ -110,11 +115,3 @@ private:
 
 static_assert(HANDLER_COUNT <= 256, "handlers are dispatched through bytes");
 
-namespace Interpreter
-{
-// The local slots of one run: count null entries on a stack shared by all
-// runs, or null when it has no room (the run then looks names up). Released
-// in reverse order with the same count.
-VariableEntry** takeLocalSlots(U32 count);
-void releaseLocalSlots(VariableEntry** slots, U32 count);
-} // namespace Interpreter

@@ -119,7 +119,7 @@ void ScriptStringStack::pushFrame()
 {
    if (overflowed(mFrameCount, "argument frame") || overflowed(mStartStackSize, "string")) return;
    mFrameOffsets[mFrameCount++] = mStartStackSize;
-   mStartPlainInts[mStartStackSize] = NoPlainInt;
+   mStartInfo[mStartStackSize] = {NoPlainInt, 0};
    mStartOffsets[mStartStackSize++] = mStart;
    mStart += ReturnBufferSpace;
    mLen = 0;
@@ -132,7 +132,7 @@ void ScriptStringStack::getArgcArgv(const char* name, U32& argc, const char**& a
 {
    argv = mArgv;
    mArgv[0] = name;
-   mArgPlainInts[0] = NoPlainInt;
+   mArgInfo[0] = {NoPlainInt, 0};
    argc = 1;
    argsEnd = mStart;
    mPlainInt = NoPlainInt;
@@ -143,12 +143,13 @@ void ScriptStringStack::getArgcArgv(const char* name, U32& argc, const char**& a
    for (U32 i = 0; i < count; i++)
    {
       mArgv[i + 1] = mBuffer + mStartOffsets[first + i];
-      mArgPlainInts[i + 1] = mStartPlainInts[first + i];
+      mArgInfo[i + 1] = mStartInfo[first + i];
    }
    argc = count + 1;
    mStartStackSize = mFrameOffsets[--mFrameCount];
    mStart = mStartOffsets[mStartStackSize];
    mLen = 0;
+   mBuffer[mStart] = 0;
 }
 
 void ScriptStringStack::restore(const Mark& m)

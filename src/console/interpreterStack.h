@@ -29,6 +29,16 @@
 #include <memory>
 #include <vector>
 
+class VariableEntry;
+
+// What the string stack knows of a text besides its characters: its length
+// and the plain integer it is (NoPlainInt when not known).
+struct ScriptArgInfo
+{
+   S64 plainInt;
+   U32 length;
+};
+
 class ScriptStringStack
 {
 public:
@@ -68,7 +78,7 @@ public:
    void advance()
    {
       if (overflowed(mStartStackSize, "string")) return;
-      mStartPlainInts[mStartStackSize] = mPlainInt;
+      mStartInfo[mStartStackSize] = {mPlainInt, mLen};
       mStartOffsets[mStartStackSize++] = mStart;
       mStart += mLen;
       mLen = 0;
@@ -96,9 +106,9 @@ public:
    // argsEnd is the offset just past the last argument (where a callback's
    // own script activity may start without overwriting its arguments).
    void getArgcArgv(const char* name, U32& argc, const char**& argv, U32& argsEnd);
-   // The plain integers of the arguments the last getArgcArgv took (index 0,
-   // the name, has none), until the next getArgcArgv.
-   const S64* getArgPlainInts() const { return mArgPlainInts; }
+   // What is known of the arguments the last getArgcArgv took, beside argv
+   // (index 0, the name, has nothing known), until the next getArgcArgv.
+   const ScriptArgInfo* getArgInfo() const { return mArgInfo; }
 
    // The layout a run starts with, restored when a run is abandoned.
    struct Mark
@@ -131,10 +141,10 @@ private:
    std::unique_ptr<char[]> mOwned;
    std::vector<std::unique_ptr<char[]>> mRetired;
    const char* mArgv[MaxArgs + 1] = {};
-   S64 mArgPlainInts[MaxArgs + 1] = {};
+   ScriptArgInfo mArgInfo[MaxArgs + 1] = {};
    U32 mFrameOffsets[MaxStackDepth] = {};
    U32 mStartOffsets[MaxStackDepth] = {};
-   S64 mStartPlainInts[MaxStackDepth] = {}; // of the string at each saved start
+   ScriptArgInfo mStartInfo[MaxStackDepth] = {}; // of the string at each saved start
    S64 mPlainInt = NoPlainInt;
    U32 mFrameCount = 0;
    U32 mStart = 0;
@@ -245,7 +255,7 @@ inline ScriptValueStack<F64>& floatStack()
 }
 // Lets the next stack overflow be reported again (at each outermost run).
 void clearOverflowReport();
-// Called when a variable entry is removed from a dictionary that stays: the
-// interpreter drops the entries it remembers for its variable look-ups.
-void forgetVariables();
+// Called when a variable entry is removed from a dictionary: the interpreter
+// drops it from what it remembers for its variable look-ups.
+void forgetVariable(VariableEntry* entry);
 } // namespace Interpreter
