@@ -5,6 +5,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "console/sim.h"
 #include "core/consoleCapture.h"
 #include "core/stringTable.h"
 
@@ -12,6 +13,20 @@
 
 #include <string>
 #include <vector>
+
+// The console and the simulation, started and stopped as the engine does,
+// for suites whose code posts to the main thread or makes objects.
+inline void startConsoleAndSimulation()
+{
+   StringTable::create();
+   Con::init();
+   Sim::init();
+}
+inline void stopConsoleAndSimulation()
+{
+   Sim::shutdown();
+   Con::shutdown();
+}
 
 class ConsoleSuite : public ::testing::Test
 {

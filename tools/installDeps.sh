@@ -4,8 +4,10 @@
 # Runs `apt-get update` at most once, and installs nothing when all is there.
 set -euo pipefail
 
-build_pkgs=(g++ cmake ninja-build pkg-config libsdl2-dev libssl-dev zlib1g-dev libtinyxml-dev libxkbcommon-dev xkb-data)
-test_pkgs=(googletest libgtest-dev libgmock-dev openssl clang libclang-rt-14-dev zip unzip)
+build_pkgs=(g++ cmake ninja-build pkg-config libsdl2-dev libssl-dev zlib1g-dev libtinyxml-dev libxkbcommon-dev
+            libxkbcommon-x11-dev xkb-data libogg-dev libvorbis-dev libopenal1)
+test_pkgs=(googletest libgtest-dev libgmock-dev openssl clang libclang-rt-14-dev zip unzip xvfb x11-xkb-utils
+           sox vorbis-tools)
 bench_pkgs=(libbenchmark-dev lua5.4 tcl8.6)
 optional_pkgs=(ccache)
 

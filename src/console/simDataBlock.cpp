@@ -8,16 +8,8 @@ IMPLEMENT_CONOBJECT(SimDataBlockGroup);
 
 namespace
 {
-constexpr U32 kFirstDataBlockId = 3;
-constexpr U32 kLastDataBlockId = 0x20002;
-
 S32 gNextModifiedKey = 0;
-U32 gNextObjectId = kFirstDataBlockId;
-
-bool isDataBlockId(U32 id)
-{
-   return id >= kFirstDataBlockId && id <= kLastDataBlockId;
-}
+U32 gNextObjectId = SimDataBlock::FirstId;
 } // namespace
 
 bool SimDataBlock::onAdd()
@@ -41,7 +33,7 @@ void SimDataBlock::assignId()
 {
    if (isDataBlockId(getId()))
       return;
-   if (gNextObjectId > kLastDataBlockId)
+   if (gNextObjectId > LastId)
    {
       Con::errorf("SimDataBlock::assignId - out of datablock ids for %s",
                   getName() ? getName() : "unnamed");
@@ -69,5 +61,5 @@ U32 SimDataBlock::getNextDataBlockId()
 void SimDataBlock::resetCounters()
 {
    gNextModifiedKey = 0;
-   gNextObjectId = kFirstDataBlockId;
+   gNextObjectId = FirstId;
 }

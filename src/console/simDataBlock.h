@@ -16,6 +16,11 @@ public:
    typedef SimObject Parent;
    DECLARE_CONOBJECT(SimDataBlock);
 
+   // The id range of datablocks (17 bits on the wire: id - FirstId).
+   static constexpr U32 FirstId = 3;
+   static constexpr U32 LastId = 0x20002;
+   static bool isDataBlockId(U32 id) { return id >= FirstId && id <= LastId; }
+
    S32 getModifiedKey() const { return modifiedKey; }
    bool onAdd() override;
    void onFieldChanged(StringTableEntry fieldName) override;

@@ -37,12 +37,6 @@ const char* extensionOf(const char* name)
    return name ? std::strrchr(name, '.') : nullptr;
 }
 
-bool hasExtension(const char* name, const char* extension)
-{
-   const char* ext = extensionOf(name);
-   return ext && strCompareNoCase(ext, extension) == 0;
-}
-
 // "path/file", or the file alone without a path.
 std::string joinPath(StringTableEntry path, StringTableEntry file)
 {
@@ -646,6 +640,28 @@ void ResManager::closeStream(Stream* stream)
    delete stream;
 }
 
+bool ResManager::hasExtension(const char* name, const char* extension)
+{
+   const char* ext = extensionOf(name);
+   return ext && strCompareNoCase(ext, extension) == 0;
+}
+
+bool ResManager::isBelowModPath(const char* path) const
+{
+   if (!path)
+      return false;
+   for (size_t start = 0; start < mModPaths.size();)
+   {
+      size_t end = std::min(mModPaths.find(';', start), mModPaths.size());
+      size_t length = end - start;
+      if (length > 0 && strCompareNoCaseN(path, mModPaths.c_str() + start, length) == 0 &&
+          path[length] == '/' && path[length + 1])
+         return true;
+      start = end + 1;
+   }
+   return false;
+}
+
 bool ResManager::isWritablePath(const char* path)
 {
    if (!path || !*path || path[0] == '/' || std::strchr(path, ':') || std::strchr(path, '\\'))
@@ -675,6 +691,12 @@ bool ResManager::openForWrite(FileStream& stream, const char* fullPath,
    Platform::createPath(fullPath);
    if (!stream.open(fullPath, accessMode))
       return false;
+   addWrittenFile(fullPath);
+   return true;
+}
+
+void ResManager::addWrittenFile(const char* fullPath)
+{
    StringTableEntry path, name;
    splitPath(fullPath, path, name);
    ResourceObject* entry = createEntry(path, name);
@@ -682,7 +704,6 @@ bool ResManager::openForWrite(FileStream& stream, const char* fullPath,
    entry->mFileOffset = 0;
    entry->mFileSize = 0;
    entry->mCompressedSize = 0;
-   return true;
 }
 
 // --- loading and locking ---------------------------------------------------------------------

@@ -194,10 +194,19 @@ public:
    // Opens stream on a path that passes isWritablePath and has a directory
    // part, creating the directories, and makes the entry a known plain file.
    bool openForWrite(FileStream& stream, const char* fullPath, Stream::AccessMode accessMode);
+   // Makes a file that was just written on disk at fullPath a known plain
+   // file (openForWrite does so for the files it opens).
+   void addWrittenFile(const char* fullPath);
    // The one containment check for every path the client writes: false for
    // null or "", an absolute path, a drive letter or any ':', a backslash, and
    // any "." or ".." part, so that the path stays below the working directory.
    static bool isWritablePath(const char* path);
+   // True when the path lies below one of the mod paths (ignoring case, as
+   // look-ups do) and names something there. Names from a peer must pass
+   // this and isWritablePath before they are used.
+   bool isBelowModPath(const char* path) const;
+   // True when the name's text from its last '.' is the extension, ignoring case.
+   static bool hasExtension(const char* name, const char* extension);
 
    // --- loading and locking -----------------------------------------------------------
    // Loads once and takes a lock; null without an entry or when the create

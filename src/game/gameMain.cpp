@@ -2,6 +2,7 @@
 
 #include "atlas/atlasFile.h"
 #include "atlas/atlasResource.h"
+#include "audio/audioBuffer.h"
 #include "console/console.h"
 #include "console/sim.h"
 #include "console/simSet.h"
@@ -98,6 +99,7 @@ void registerResourceTypes(ResManager& rm)
    rm.registerExtension(".map", constructInteriorMAP);
    rm.registerExtension(".atlas", constructAtlasFileResource);
    rm.registerExtension(".tga", constructBitmapTGA);
+   AudioBuffer::registerResourceTypes(rm);
 }
 
 void initScenes()

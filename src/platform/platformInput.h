@@ -159,7 +159,7 @@ constexpr U32 LayoutKeyCount = 129;
 
 // Prints "Input Init:", creates and enables the device manager (binding the
 // $pref::Input:: device preferences) and builds the layout table from the
-// session's keyboard layout.
+// player's keyboard layout (again whenever the keymap changes).
 void init();
 void destroy();
 // Resets the modifier state; with $enableDirectInput set, activates the
@@ -173,8 +173,10 @@ InputManager* getManager();
 void process();
 
 // Builds the layout table for an XKB layout name and variant ("de",
-// "nodeadkeys"); null or empty names take the session's layout. False, with
-// the table cleared, when the layout cannot be compiled.
+// "nodeadkeys"); null or empty names take the player's layout: the X
+// server's keymap in its active layout, or without an X server the one the
+// XKB_DEFAULT_* variables name. False, with the table cleared, when the
+// layout cannot be compiled.
 bool buildLayoutTable(const char* layout, const char* variant);
 // The character of a key in a layer; 0 for codes above 128, other layers or
 // keys the layout gives nothing.
@@ -188,6 +190,12 @@ U16 getKeyCode(U16 c);
 // alt, else lower; number-pad digits always give their digit. Caps lock
 // inverts shift for letters.
 U16 getEventAscii(U16 keyCode, U8 modifiers, bool capsLock);
+// The character of a key from the window, as the system translates it:
+// control with alt (or right alt alone on a layout with an AltGr layer)
+// gives the AltGr character; control alone the control character of a
+// letter or of @ [ \ ] ^ _ (Ctrl+A is 0x01), else nothing; left alt alone
+// changes nothing. Shift, caps lock and the number pad as above.
+U16 getWindowAscii(U16 keyCode, U8 modifiers, bool capsLock);
 
 // The clipboard's plain text, as a console return buffer; "" when it holds none.
 const char* getClipboard();

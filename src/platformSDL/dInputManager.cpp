@@ -355,11 +355,12 @@ void DInputManager::postPad(U32 number, const Pad& pad)
       postPadEvent(number, XI_LEFT_TRIGGER, SI_MOVE, F32(now.leftTrigger) / 255.0f);
    if (all || now.rightTrigger != was.rightTrigger)
       postPadEvent(number, XI_RIGHT_TRIGGER, SI_MOVE, F32(now.rightTrigger) / 255.0f);
+   // A button's make carries the value 0, as its break does.
    for (const PadButton& button : kPadButtons)
    {
       bool down = (now.buttons & button.mask) != 0;
       if (all || down != ((was.buttons & button.mask) != 0))
-         postPadEvent(number, button.code, down ? SI_MAKE : SI_BREAK, down ? 1.0f : 0.0f);
+         postPadEvent(number, button.code, down ? SI_MAKE : SI_BREAK, 0.0f);
    }
 }
 

@@ -8,8 +8,9 @@
 // acquired joysticks and the pads and posts their changes as InputEvents to
 // the game object. The keyboard and the mouse still arrive through the
 // window's event pump; while their devices are acquired the pump reports them
-// the way the devices would (no key repeats; mouse movement also as relative
-// X and Y axis moves). Main thread only.
+// the way the devices would (no key repeats; the mouse only as relative X
+// and Y axis moves, its buttons and its wheel, with the cursor kept in the
+// window's centre). Main thread only.
 #pragma once
 
 #include "platform/event.h"

@@ -5,12 +5,17 @@
 //   focus gained / lost       -> activation: modifiers reset, held mouse
 //                                buttons released, the mouse lock re-applied,
 //                                the input devices activated or deactivated
-//   mouse motion              -> MouseMoveEvent (client pixels) unless locked;
-//                                with the input manager's mouse acquired also
-//                                the relative X and Y axis moves
+//   mouse motion              -> MouseMoveEvent (client pixels) unless locked
 //   mouse buttons             -> InputEvent button 0x100 left, 0x101 right, 0x102 middle
 //   wheel                     -> InputEvent Z axis, 120 per notch; less than a notch is dropped
 //   keys                      -> the keyboard step (sdlKeyboard.cpp)
+//   keymap changed            -> the layout table is built again
+//
+// While the input manager's mouse is acquired the mouse reports as that
+// device does instead: relative X and Y axis moves only (each pass puts the
+// cursor back to the window's centre), buttons 0x100 left, 0x101 right,
+// 0x102 middle, 0x103 and 0x104 the side buttons, and the wheel's every
+// movement as a Z axis move of 120 per notch.
 //
 // Input arrives only while the platform is ready (between init and shutdown).
 #include "platformSDL/sdlInternal.h"
@@ -41,7 +46,8 @@ void postMouse(U16 objType, U16 objInst, U8 action, F32 value)
                           gSDLPlatform.modifierKeys);
 }
 
-// Button index 0 left, 1 right, 2 middle; other SDL buttons have none (-1).
+// Button index 0 left, 1 right, 2 middle, 3 and 4 the side buttons; other
+// SDL buttons have none (-1).
 S32 buttonIndex(U8 sdlButton)
 {
    switch (sdlButton)
@@ -49,46 +55,71 @@ S32 buttonIndex(U8 sdlButton)
    case SDL_BUTTON_LEFT: return 0;
    case SDL_BUTTON_RIGHT: return 1;
    case SDL_BUTTON_MIDDLE: return 2;
+   case SDL_BUTTON_X1: return 3;
+   case SDL_BUTTON_X2: return 4;
    default: return -1;
    }
 }
 
+void postButton(S32 index, bool make)
+{
+   postMouse(SI_BUTTON, U16(KEY_BUTTON0 + index), make ? SI_MAKE : SI_BREAK, make ? 1.0f : 0.0f);
+}
+
+// The window's own buttons are left, right and middle.
 void mouseButtonStep(S32 index, bool make)
 {
+   if (index > 2)
+      return;
    SDLPlatform::cursorStep();
    if (!gSDLPlatform.mouseLocked)
       SDL_CaptureMouse(make ? SDL_TRUE : SDL_FALSE); // keep the button's break
    gSDLPlatform.mouseButtonDown[index] = make;
-   postMouse(SI_BUTTON, U16(KEY_BUTTON0 + index), make ? SI_MAKE : SI_BREAK, make ? 1.0f : 0.0f);
+   postButton(index, make);
 }
 
-// SDL counts the wheel in notches (fractions from fine-grained wheels).
+// SDL counts the wheel in notches (fractions from fine-grained wheels). The
+// window drops less than a notch; the acquired mouse reports every movement.
 void wheelStep(const SDL_MouseWheelEvent& wheel)
 {
    F32 notches = wheel.preciseY != 0.0f ? wheel.preciseY : F32(wheel.y);
    if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
       notches = -notches;
    S32 delta = S32(std::lround(notches * F32(WheelNotch)));
-   if (std::abs(delta) >= WheelNotch)
+   bool device = SDLInput::mouseAcquired();
+   if (device ? delta != 0 : std::abs(delta) >= WheelNotch)
       SDLPlatform::postMouseAxis(SI_ZAXIS, F32(delta));
 }
 
 void mouseMotion(const SDL_MouseMotionEvent& motion)
 {
-   if (gSDLPlatform.mouseLocked)
-      return; // the cursor step reports locked movement
    if (SDLInput::mouseAcquired())
    {
       if (motion.xrel)
          SDLPlatform::postMouseAxis(SI_XAXIS, F32(motion.xrel));
       if (motion.yrel)
          SDLPlatform::postMouseAxis(SI_YAXIS, F32(motion.yrel));
+      return;
    }
+   if (gSDLPlatform.mouseLocked)
+      return; // the cursor step reports locked movement
    MouseMoveEvent event;
    event.xPos = motion.x;
    event.yPos = motion.y;
    event.modifier = gSDLPlatform.modifierKeys;
    post(event);
+}
+
+void mouseButton(const SDL_MouseButtonEvent& button)
+{
+   S32 index = buttonIndex(button.button);
+   bool make = button.type == SDL_MOUSEBUTTONDOWN;
+   if (index < 0)
+      return;
+   if (SDLInput::mouseAcquired())
+      postButton(index, make);
+   else
+      mouseButtonStep(index, make);
 }
 
 void windowEvent(const SDL_WindowEvent& window)
@@ -114,10 +145,7 @@ void inputEvent(const SDL_Event& event)
    {
    case SDL_MOUSEMOTION: mouseMotion(event.motion); break;
    case SDL_MOUSEBUTTONDOWN:
-   case SDL_MOUSEBUTTONUP:
-      if (S32 index = buttonIndex(event.button.button); index >= 0)
-         mouseButtonStep(index, event.type == SDL_MOUSEBUTTONDOWN);
-      break;
+   case SDL_MOUSEBUTTONUP: mouseButton(event.button); break;
    case SDL_MOUSEWHEEL: wheelStep(event.wheel); break;
    case SDL_KEYDOWN:
    case SDL_KEYUP: SDLPlatform::keyboardStep(event.key); break;
@@ -147,6 +175,8 @@ void SDLPlatform::handleEvent(const SDL_Event& event)
 {
    if (event.type == SDL_WINDOWEVENT)
       windowEvent(event.window);
+   else if (event.type == SDL_KEYMAPCHANGED)
+      Input::buildLayoutTable(nullptr, nullptr); // the player switched layouts
    else if (gSDLPlatform.platformReady)
       inputEvent(event);
 }
@@ -201,7 +231,7 @@ void SDLPlatform::activate(bool active)
          if (gSDLPlatform.mouseButtonDown[i])
          {
             gSDLPlatform.mouseButtonDown[i] = false;
-            postMouse(SI_BUTTON, U16(KEY_BUTTON0 + i), SI_BREAK, 0.0f);
+            postButton(i, false);
          }
    }
    Platform::lockMouse(gSDLPlatform.mouseLocked);

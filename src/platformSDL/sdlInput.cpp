@@ -5,9 +5,11 @@
 // the key with no modifier (lower), with shift (upper) and with AltGr
 // (goofy), each with a dead-key flag. Keys are identified by position (the
 // SDL scan code table in sdlKeyboard.cpp); the characters come from the
-// session's XKB keyboard layout through libxkbcommon, which also knows the
-// shifted and AltGr levels that SDL does not report. The session's layout is
-// the one XKB_DEFAULT_LAYOUT / XKB_DEFAULT_VARIANT name, else XKB's default.
+// player's XKB keyboard layout through libxkbcommon, which also knows the
+// shifted and AltGr levels that SDL does not report. The player's layout is
+// the X server's keymap with the layout (group) active on it; without an X
+// server it is the one XKB_DEFAULT_LAYOUT / XKB_DEFAULT_VARIANT name, else
+// XKB's default. The table is built again when the keymap changes.
 #include "platform/platformInput.h"
 
 #include "console/console.h"
@@ -15,6 +17,8 @@
 #include "platformSDL/dInputManager.h"
 #include "platformSDL/sdlInternal.h"
 
+#include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstring>
@@ -29,6 +33,7 @@ struct LayoutSlot
    bool dead = false;
 };
 LayoutSlot gLayout[Input::LayoutKeyCount][3];
+bool gHasAltGrLayer = false; // right Alt is the layout's AltGr key
 
 DInputManager* gManager = nullptr;
 bool gActive = false;
@@ -100,18 +105,62 @@ struct XkbDeleter
    void operator()(xkb_state* p) const { xkb_state_unref(p); }
 };
 
-// Fills the table from a compiled keymap: each key asked with nothing held,
-// with shift, and with the third level (AltGr, XKB's Mod5).
-void fillLayout(xkb_keymap* keymap)
+struct XcbDeleter
+{
+   void operator()(xcb_connection_t* p) const { xcb_disconnect(p); }
+};
+using KeymapPtr = std::unique_ptr<xkb_keymap, XkbDeleter>;
+
+// The keymap the X server gives its core keyboard and the layout active on
+// it; null when no X server with the keyboard extension answers.
+KeymapPtr serverKeymap(xkb_context* context, xkb_layout_index_t* layout)
+{
+   std::unique_ptr<xcb_connection_t, XcbDeleter> connection(xcb_connect(nullptr, nullptr));
+   if (xcb_connection_has_error(connection.get()) ||
+       !xkb_x11_setup_xkb_extension(connection.get(), XKB_X11_MIN_MAJOR_XKB_VERSION,
+                                    XKB_X11_MIN_MINOR_XKB_VERSION,
+                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
+                                    nullptr, nullptr))
+      return nullptr;
+   S32 device = xkb_x11_get_core_keyboard_device_id(connection.get());
+   if (device < 0)
+      return nullptr;
+   KeymapPtr keymap(xkb_x11_keymap_new_from_device(context, connection.get(), device,
+                                                   XKB_KEYMAP_COMPILE_NO_FLAGS));
+   std::unique_ptr<xkb_state, XkbDeleter> state(
+      keymap ? xkb_x11_state_new_from_device(keymap.get(), connection.get(), device) : nullptr);
+   *layout = state ? xkb_state_serialize_layout(state.get(), XKB_STATE_LAYOUT_EFFECTIVE) : 0;
+   return keymap;
+}
+
+// A keymap compiled from a layout name and variant; empty names take the
+// XKB_DEFAULT_* variables, else XKB's default.
+KeymapPtr namedKeymap(xkb_context* context, const char* layout, const char* variant)
+{
+   xkb_rule_names names = {};
+   if (layout && *layout)
+   {
+      names.layout = layout;
+      names.variant = variant && *variant ? variant : nullptr;
+   }
+   return KeymapPtr(xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+}
+
+// Fills the table from a keymap in one of its layouts: each key asked with
+// nothing held, with shift, and with the third level (AltGr, XKB's Mod5),
+// NumLock on so that the number pad types its digits and decimal sign. A
+// layout whose right Alt key chooses the third level has an AltGr layer.
+void fillLayout(xkb_keymap* keymap, xkb_layout_index_t layout)
 {
    std::unique_ptr<xkb_state, XkbDeleter> state(xkb_state_new(keymap));
    if (!state)
       return;
-   xkb_mod_index_t shift = xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_SHIFT);
-   xkb_mod_index_t level3 = xkb_keymap_mod_get_index(keymap, "Mod5");
-   const xkb_mod_mask_t masks[3] = {
-      0, shift == XKB_MOD_INVALID ? 0 : 1u << shift,
-      level3 == XKB_MOD_INVALID ? 0 : 1u << level3};
+   auto maskOf = [keymap](const char* name) -> xkb_mod_mask_t {
+      xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap, name);
+      return index == XKB_MOD_INVALID ? 0 : 1u << index;
+   };
+   const xkb_mod_mask_t masks[3] = {0, maskOf(XKB_MOD_NAME_SHIFT), maskOf("Mod5")};
+   const xkb_mod_mask_t numLock = maskOf(XKB_MOD_NAME_NUM);
    for (const KeyPosition& position : kKeyPositions)
    {
       xkb_keycode_t code = xkb_keymap_key_by_name(keymap, position.name);
@@ -121,14 +170,19 @@ void fillLayout(xkb_keymap* keymap)
       {
          if (layer == Input::GoofyLayer && masks[layer] == 0)
             continue;
-         xkb_state_update_mask(state.get(), masks[layer], 0, 0, 0, 0, 0);
+         xkb_state_update_mask(state.get(), masks[layer], 0, numLock, 0, 0, layout);
          // A key without a third level gives nothing with AltGr (not its
          // plain character, which is what XKB would fall back to).
-         if (layer == Input::GoofyLayer && xkb_state_key_get_level(state.get(), code, 0) < 2)
+         xkb_layout_index_t keyLayout = xkb_state_key_get_layout(state.get(), code);
+         if (layer == Input::GoofyLayer && xkb_state_key_get_level(state.get(), code, keyLayout) < 2)
             continue;
          gLayout[position.key][layer] = slotOf(xkb_state_key_get_one_sym(state.get(), code));
       }
    }
+   xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, layout);
+   xkb_keycode_t rightAlt = xkb_keymap_key_by_name(keymap, "RALT");
+   gHasAltGrLayer = rightAlt != XKB_KEYCODE_INVALID &&
+                    xkb_state_key_get_one_sym(state.get(), rightAlt) == XKB_KEY_ISO_Level3_Shift;
 }
 } // namespace
 
@@ -137,23 +191,22 @@ void fillLayout(xkb_keymap* keymap)
 bool Input::buildLayoutTable(const char* layout, const char* variant)
 {
    std::memset(static_cast<void*>(gLayout), 0, sizeof(gLayout));
+   gHasAltGrLayer = false;
    std::unique_ptr<xkb_context, XkbDeleter> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
    if (!context)
       return false;
-   xkb_rule_names names = {};
-   if (layout && *layout)
-   {
-      names.layout = layout;
-      names.variant = variant && *variant ? variant : nullptr;
-   }
-   std::unique_ptr<xkb_keymap, XkbDeleter> keymap(
-      xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+   xkb_layout_index_t active = 0;
+   KeymapPtr keymap;
+   if (!layout || !*layout)
+      keymap = serverKeymap(context.get(), &active);
+   if (!keymap)
+      keymap = namedKeymap(context.get(), layout, variant);
    if (!keymap)
    {
       Con::warnf("Input::init - keyboard layout '%s' could not be read", layout ? layout : "");
       return false;
    }
-   fillLayout(keymap.get());
+   fillLayout(keymap.get(), active);
    return true;
 }
 
@@ -193,6 +246,28 @@ U16 Input::getEventAscii(U16 keyCode, U8 modifiers, bool capsLock)
    if (modifiers & (SI_CTRL | SI_ALT))
       return getAscii(keyCode, GoofyLayer);
    return lower;
+}
+
+namespace
+{
+// Ctrl with a letter or one of @ [ \ ] ^ _ gives the character's control
+// code; with anything else nothing.
+U16 controlCharacter(U16 c)
+{
+   bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+   bool symbol = c == '@' || (c >= '[' && c <= '_');
+   return letter || symbol ? U16(c & 0x1F) : 0;
+}
+} // namespace
+
+U16 Input::getWindowAscii(U16 keyCode, U8 modifiers, bool capsLock)
+{
+   bool control = (modifiers & SI_CTRL) != 0;
+   bool altGr = (control && (modifiers & SI_ALT)) || ((modifiers & SI_RALT) && gHasAltGrLayer);
+   if (altGr)
+      return getAscii(keyCode, GoofyLayer);
+   U16 plain = getEventAscii(keyCode, modifiers & SI_SHIFT, capsLock);
+   return control ? controlCharacter(plain) : plain;
 }
 
 // --- start-up and activation -----------------------------------------------------------

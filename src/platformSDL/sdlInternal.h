@@ -44,6 +44,8 @@ void handleEvent(const SDL_Event& event);
 // The per-pass cursor work: re-centring a locked cursor and posting its
 // movement, or hiding the system cursor over the client area.
 void cursorStep();
+// Puts the cursor back to the centre of the window (the acquired mouse).
+void centreCursor();
 void setCursorHidden(bool hidden);
 
 // The keyboard step of one key event.

@@ -4,10 +4,15 @@
 // Key codes follow the key's position (SDL's scan code), whatever the layout:
 // on a German keyboard the key labelled z is the engine's y key. Left and
 // right shift, control and alt have codes of their own; the number pad's
-// Enter is numpadenter; the extra key of 102-key keyboards is lessthan. The
-// character comes from the layout table (Input::getEventAscii). While the
-// input manager's keyboard is acquired, keys come as its events would: no
-// repeats.
+// Enter is numpadenter; the extra key of 102-key keyboards is lessthan.
+//
+// The window's keys: with NumLock off the number pad's digits and decimal
+// key are the navigation keys printed on them and type nothing; the
+// character is the window's translation (Input::getWindowAscii: control
+// characters with Ctrl, the AltGr layer with Ctrl+Alt). While the input
+// manager's keyboard is acquired, keys come as its events would: no
+// repeats, number-pad keys by position whatever NumLock says, and the
+// device's character choice (Input::getEventAscii).
 #include "platformSDL/sdlInternal.h"
 
 #include "platform/event.h"
@@ -117,6 +122,18 @@ U8 trackModifiers(U16 code, bool make, bool repeat)
    return bit;
 }
 
+// The keys the number pad's 0..9 are with NumLock off; the 5 is none.
+constexpr U16 kNumPadNavigation[10] = {KEY_INSERT,    KEY_END,  KEY_DOWN,  KEY_PAGE_DOWN,
+                                       KEY_LEFT,      KEY_NULL, KEY_RIGHT, KEY_HOME,
+                                       KEY_UP,        KEY_PAGE_UP};
+
+U16 numLockOffKey(U16 code)
+{
+   if (code >= KEY_NUMPAD0 && code <= KEY_NUMPAD0 + 9)
+      return kNumPadNavigation[code - KEY_NUMPAD0];
+   return code == KEY_DECIMAL ? U16(KEY_DELETE) : code;
+}
+
 bool isEnter(const SDL_Keysym& keysym)
 {
    return keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER;
@@ -146,15 +163,21 @@ void SDLPlatform::keyboardStep(const SDL_KeyboardEvent& key)
       postConsoleQuit(); // Alt+F4 closes like the close button
       return;
    }
-   if (key.repeat && SDLInput::keyboardAcquired())
+   bool device = SDLInput::keyboardAcquired();
+   if (key.repeat && device)
       return;
    U16 code = keyCodeFromSDL(keysym);
+   if (!device && !(keysym.mod & KMOD_NUM))
+      code = numLockOffKey(code);
    U8 bit = trackModifiers(code, make, key.repeat != 0);
+   U8 held = gSDLPlatform.modifierKeys;
+   bool caps = gSDLPlatform.capsLockOn;
    InputEvent event;
    event.deviceType = KeyboardDeviceType;
    event.objType = SI_KEY;
    event.objInst = code;
-   event.ascii = Input::getEventAscii(code, gSDLPlatform.modifierKeys, gSDLPlatform.capsLockOn);
+   event.ascii = device ? Input::getEventAscii(code, held, caps)
+                        : Input::getWindowAscii(code, held, caps);
    event.modifier = bit ? 0 : gSDLPlatform.modifierKeys;
    event.action = !make ? SI_BREAK : key.repeat ? SI_REPEAT : SI_MAKE;
    event.fValue = make ? 1.0f : 0.0f;

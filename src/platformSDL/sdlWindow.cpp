@@ -15,6 +15,7 @@
 #include "platform/platformInput.h"
 #include "platform/platformProcess.h"
 #include "platform/platformTimer.h"
+#include "platformSDL/dInputManager.h"
 #include "platformSDL/winConsole.h"
 
 #include <cstdio>
@@ -181,7 +182,11 @@ void Platform::shutdown()
 
 void Platform::process()
 {
-   SDLPlatform::cursorStep();
+   // The acquired mouse reports relative moves; its cursor stays centred.
+   if (SDLInput::mouseAcquired())
+      SDLPlatform::centreCursor();
+   else
+      SDLPlatform::cursorStep();
    if (WindowsConsole)
       WindowsConsole->process();
    postPendingQuit();
@@ -322,6 +327,17 @@ void Platform::lockMouse(bool locked)
 bool Platform::isMouseLocked()
 {
    return gSDLPlatform.mouseLocked;
+}
+
+void SDLPlatform::centreCursor()
+{
+   if (!gSDLPlatform.window)
+      return;
+   S32 x, y, centreX, centreY;
+   SDL_GetMouseState(&x, &y);
+   centreOfClient(&centreX, &centreY);
+   if (x != centreX || y != centreY)
+      SDL_WarpMouseInWindow(gSDLPlatform.window, centreX, centreY);
 }
 
 void SDLPlatform::cursorStep()

@@ -1,7 +1,9 @@
 #include "sim/connectionProtocol.h"
 
 #include "console/console.h"
+#include "console/consoleObject.h"
 #include "core/bitStream.h"
+#include "platform/platformString.h"
 
 #include <cstring>
 
@@ -31,9 +33,9 @@ ConnectionProtocol::ConnectionProtocol()
    std::memset(mReceiveSeqAtSend, 0, sizeof(mReceiveSeqAtSend));
 }
 
-void DNetSetLogging(bool on)
+ConsoleFunction(DNetSetLogging, void, 2, 2, "(bool)")
 {
-   ConnectionProtocol::setLogging(on);
+   ConnectionProtocol::setLogging(strToBool(argv[1]));
 }
 
 // --- sending ------------------------------------------------------------------------------

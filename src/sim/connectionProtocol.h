@@ -45,6 +45,8 @@ public:
    static constexpr U32 SequenceBits = 9;
    // Data packets stop while this many are unacknowledged.
    static constexpr U32 WindowFullCount = 30;
+   // The longest header: 25 bits of fields and all four mask bytes.
+   static constexpr U32 MaxHeaderBits = 25 + WindowSize;
 
    ConnectionProtocol();
    virtual ~ConnectionProtocol() = default;
@@ -80,7 +82,7 @@ public:
    U32 getLastAckAckSequence() const { return mLastAckAckSeq; }
 
    // The protocol log ("build hdr", "Recv", "Ack" ... lines) for all
-   // connections. Behind the script function DNetSetLogging.
+   // connections; the script function DNetSetLogging(bool) switches it.
    static void setLogging(bool on) { smLogging = on; }
    static bool isLogging() { return smLogging; }
 
@@ -122,5 +124,3 @@ extern S32 bitsReceived;
 extern S32 ghostUpdates;
 } // namespace NetStats
 
-// The script function DNetSetLogging(on).
-void DNetSetLogging(bool on);

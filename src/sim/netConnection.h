@@ -141,7 +141,8 @@ public:
       U32 packetSize = 200;
       bool changed = false;
    };
-   // One queued or in-flight event; sequence -1 outside the ordered stream.
+   // One queued or in-flight event; sequence -1 outside the ordered stream,
+   // and S32_MAX for an ordered event that was never written into a packet.
    struct EventNote
    {
       NetEvent* event;
@@ -164,6 +165,14 @@ public:
    static constexpr U32 EventSequenceBits = 7;
    // Ordered events beyond the last acknowledged one that may be in flight.
    static constexpr S32 MaxUnackedOrderedEvents = 126;
+   // Room in a packet for what follows the rates: the 1500-byte buffer less
+   // the longest protocol header and both rate blocks.
+   static constexpr S32 MaxPacketBodyBits =
+      S32(MaxPacketDataSize * 8 - MaxHeaderBits - 2 * (1 + 2 * RateFieldBits));
+   // The largest event entry (flags, sequence, class index and data) that a
+   // packet can carry: the body less the end flags of the two event sections
+   // and the ghost section's flag. A larger event can never be sent.
+   static constexpr S32 MaxEventEntryBits = MaxPacketBodyBits - 3;
    static constexpr U32 ErrorBufferSize = 256;
 
    // --- the protocol below ----------------------------------------------------
@@ -209,7 +218,9 @@ public:
 
    // --- events ----------------------------------------------------------------------
    // Takes over the caller's reference; false (and the event released) while
-   // events are not being sent.
+   // events are not being sent, and false with an error and the event's
+   // delivery notice (undelivered) for an event no packet can carry: a class
+   // without an id on this connection or an entry over MaxEventEntryBits.
    bool queueEvent(NetEvent* event);
    void setSendingEvents(bool sending) { mSendingEvents = sending; }
    // True creates the tagged-string table of this connection; false drops it.
@@ -287,6 +298,10 @@ public:
    static constexpr U32 GhostIndexBits = 12;
    static constexpr U32 GhostIndexWidthBits = 4; // the width - 3 travels
    static constexpr U32 MinGhostIndexWidth = 3;
+   // The largest ghost entry a packet can carry: the body less the two event
+   // end flags, the ghosting flag, the index width and the section's end flag.
+   static constexpr S32 MaxGhostEntryBits =
+      MaxPacketBodyBits - 2 - 1 - S32(GhostIndexWidthBits) - 1;
    void allocateGhostingTables();
    void allocateReceivingTable();
    bool hasGhostingTables() const { return mGhostTables != nullptr; }
@@ -397,6 +412,10 @@ public:
    // $pref::Net::MaxDownloadSize when it is a positive byte count, else
    // DefaultMaxDownloadSize.
    static U32 getMaxDownloadSize();
+   // Set while the client preloads the datablocks its host sent (new files
+   // may have arrived): a datablock checks its files only then.
+   static void setPreloadingDataBlocks(bool on) { smPreloadingDataBlocks = on; }
+   static bool isPreloadingDataBlocks() { return smPreloadingDataBlocks; }
 
    // The files this client still has to fetch, in order, and what the
    // current download run has saved so far.
@@ -583,9 +602,12 @@ private:
       NoRoom,     // nothing written; it waits for the next packet
       Unsendable, // nothing written; no packet can carry it
    };
-   // One event entry (flag, ordered sequence part, class index, data); the
-   // ordered part is written when lastSequence is given.
-   WriteResult writeEvent(BitStream* stream, EventNote* note, S32* lastSequence);
+   // One event entry (flag, ordered sequence part, class index, data) into
+   // item; the ordered part is written when lastSequence is given. False,
+   // with the reason, for an entry no packet can carry.
+   bool packEventEntry(BitStream* item, NetEvent* event, S32 sequence, const S32* lastSequence,
+                       const char** reason);
+   WriteResult writeEvent(BitStream* stream, EventNote* note, S32 sequence, S32* lastSequence);
    void writeQueue(BitStream* stream, EventNote** queue, EventNote*** packetTail, bool ordered);
    NetEvent* readEvent(BitStream* stream);
    void insertReceived(NetEvent* event, S32 sequence);
@@ -745,6 +767,7 @@ private:
    static U32 smServerUpdateDelay;
    static SimObjectPtr<NetConnection> smLocalClientConnection;
    static char smErrorBuffer[ErrorBufferSize];
+   static bool smPreloadingDataBlocks;
 
    NetConnection* mNextConnection = nullptr;
    NetConnection* mPrevConnection = nullptr;

@@ -3,7 +3,10 @@
 // and the ordered deliveries acknowledged ahead of theirs.
 //
 // Lists (all singly linked through EventNote::next):
-//   ordered send queue    sorted by sequence; lost ordered events go back in
+//   ordered send queue    sorted by sequence; lost ordered events go back in.
+//                         An ordered event takes its sequence when it is first
+//                         written into a packet, so that one found unsendable
+//                         then is dropped without leaving a gap in the stream
 //   unordered send queue  lost guaranteed events go back to its head
 //   waiting receive list  ordered events received, sorted by full sequence
 //   delivery wait list    ordered events delivered ahead of an earlier one
@@ -18,9 +21,15 @@
 namespace
 {
 constexpr S32 kSequenceMask = (1 << NetConnection::EventSequenceBits) - 1;
-// Bits kept free after an event: the two end flags of the event sections
-// and the ghost section's flag, so that every section's end fits.
-constexpr S32 kEventSectionEndBits = 3;
+// Bits kept free after an event so that every section's end fits: the end
+// flags of the event sections still open and the ghost section's flag.
+constexpr S32 kAfterUnorderedBits = 3;
+constexpr S32 kAfterOrderedBits = 2;
+static_assert(NetConnection::MaxEventEntryBits + kAfterUnorderedBits ==
+              NetConnection::MaxPacketBodyBits);
+// The sequence of a queued ordered event that was never written: it sorts
+// after every sequenced one.
+constexpr S32 kUnsequenced = S32_MAX;
 
 // Notes of all connections: one free list over chunks that are released
 // when no note is in use.
@@ -92,6 +101,8 @@ U32 NetConnection::getEventNotesInUse()
    return gNotesInUse;
 }
 
+// An event no packet can carry is refused here, before it takes a place in
+// the ordered stream: its peer would otherwise wait for it for ever.
 bool NetConnection::queueEvent(NetEvent* event)
 {
    event->incRef();
@@ -100,8 +111,21 @@ bool NetConnection::queueEvent(NetEvent* event)
       event->decRef();
       return false;
    }
-   if (event->mGuaranteeType == NetEvent::GuaranteedOrdered)
-      appendNote(&mOrderedSendHead, allocNote(event, mNextSendEventSeq++));
+   U8 scratch[MaxPacketDataSize];
+   BitStream item(scratch, S32(MaxPacketDataSize));
+   bool ordered = event->mGuaranteeType == NetEvent::GuaranteedOrdered;
+   S32 noPrevious = -2; // measures the longest form, with the sequence written
+   const char* reason = nullptr;
+   if (!packEventEntry(&item, event, 0, ordered ? &noPrevious : nullptr, &reason))
+   {
+      Con::errorf("NetConnection::queueEvent - cannot send an event of class %s: %s",
+                  event->getClassName(), reason);
+      event->onDelivered(this, false);
+      event->decRef();
+      return false;
+   }
+   if (ordered)
+      appendNote(&mOrderedSendHead, allocNote(event, kUnsequenced));
    else
       appendNote(&mUnorderedSendHead, allocNote(event, -1));
    return true;
@@ -109,47 +133,68 @@ bool NetConnection::queueEvent(NetEvent* event)
 
 // --- writing ---------------------------------------------------------------------------------
 
-// The event is written into a scratch stream first and copied only when it
-// fits the packet's buffer, so that a packet is never sent with an event cut
-// off. An event larger than a whole packet can never be sent: it is retired
-// as undelivered with an error.
-NetConnection::WriteResult NetConnection::writeEvent(BitStream* stream, EventNote* note,
-                                                     S32* lastSequence)
+bool NetConnection::packEventEntry(BitStream* item, NetEvent* event, S32 sequence,
+                                   const S32* lastSequence, const char** reason)
 {
-   S32 classId = getNetClassId(note->event);
+   S32 classId = getNetClassId(event);
+   if (classId < 0)
+   {
+      *reason = "its class has no id on this connection";
+      return false;
+   }
+   item->writeFlag(true);
+   if (lastSequence && !item->writeFlag(sequence == *lastSequence + 1))
+      item->writeInt(sequence & kSequenceMask, EventSequenceBits);
+   writeNetClassIndex(item, NetClassTypeEvent, U32(classId));
+   event->pack(this, item);
+   if (item->hasError() || item->getCurPos() > MaxEventEntryBits)
+   {
+      *reason = "it is larger than a packet";
+      return false;
+   }
+   return true;
+}
+
+// The entry is packed into a scratch stream first and copied only when it
+// fits the packet's buffer, so that a packet is never sent with an event
+// cut off.
+NetConnection::WriteResult NetConnection::writeEvent(BitStream* stream, EventNote* note,
+                                                     S32 sequence, S32* lastSequence)
+{
    U8 scratch[MaxPacketDataSize];
    BitStream item(scratch, S32(MaxPacketDataSize));
-   item.writeFlag(true);
-   if (lastSequence && !item.writeFlag(note->sequence == *lastSequence + 1))
-      item.writeInt(note->sequence & kSequenceMask, EventSequenceBits);
-   writeNetClassIndex(&item, NetClassTypeEvent, U32(classId));
-   note->event->pack(this, &item);
-   if (classId < 0 || item.hasError())
+   const char* reason = nullptr;
+   if (!packEventEntry(&item, note->event, sequence, lastSequence, &reason))
    {
-      Con::errorf("NetConnection::writePacket - cannot send an event of class %s",
-                  note->event->getClassName());
+      Con::errorf("NetConnection::writePacket - cannot send an event of class %s: %s",
+                  note->event->getClassName(), reason);
       return Unsendable;
    }
-   if (item.getCurPos() + kEventSectionEndBits > S32(MaxPacketDataSize * 8) - stream->getCurPos())
+   S32 after = lastSequence ? kAfterOrderedBits : kAfterUnorderedBits;
+   if (item.getCurPos() + after > S32(MaxPacketDataSize * 8) - stream->getCurPos())
       return NoRoom;
    stream->writeBits(item.getCurPos(), scratch);
    if (lastSequence)
-      *lastSequence = note->sequence;
+      *lastSequence = sequence;
    return Written;
 }
 
 // Moves notes from the queue into the packet's list while the packet has not
 // passed its nominal size (and, ordered, while the sequence is inside the
-// window of unacknowledged events).
+// window of unacknowledged events). An ordered event written for the first
+// time takes the next sequence; one that has become unsendable before that
+// is dropped without one.
 void NetConnection::writeQueue(BitStream* stream, EventNote** queue, EventNote*** packetTail,
                                bool ordered)
 {
    S32 lastSequence = -2;
    while (*queue && stream->getCurPos() <= stream->getReadLimitBits())
    {
-      if (ordered && (*queue)->sequence > mLastAckedEventSeq + MaxUnackedOrderedEvents)
+      EventNote* head = *queue;
+      S32 sequence = head->sequence == kUnsequenced ? mNextSendEventSeq : head->sequence;
+      if (ordered && sequence > mLastAckedEventSeq + MaxUnackedOrderedEvents)
          break;
-      WriteResult result = writeEvent(stream, *queue, ordered ? &lastSequence : nullptr);
+      WriteResult result = writeEvent(stream, head, sequence, ordered ? &lastSequence : nullptr);
       if (result == NoRoom)
          break;
       EventNote* note = popNote(queue);
@@ -158,6 +203,8 @@ void NetConnection::writeQueue(BitStream* stream, EventNote** queue, EventNote**
          retire(this, note, false);
          continue;
       }
+      if (note->sequence == kUnsequenced)
+         note->sequence = mNextSendEventSeq++;
       **packetTail = note;
       *packetTail = &note->next;
    }

@@ -117,8 +117,8 @@ IMPLEMENT_CO_SERVEREVENT_V1(FileChunkEvent);
 // Extensions of the data files a game downloads: images, shapes, interiors,
 // terrains and their chunks, maps, image lists and sounds.
 constexpr const char* DataExtensions[] = {
-    ".png", ".jpg", ".jpeg",  ".bmp", ".gif", ".dds", ".dts", ".dif",
-    ".ter", ".map", ".atlas", ".chu", ".ifl", ".wav", ".ogg",
+    ".png", ".jpg", ".jpeg", ".bmp",   ".gif", ".dds", ".tga", ".dbm", ".dts",
+    ".dif", ".ter", ".map",  ".atlas", ".chu", ".ifl", ".wav", ".ogg",
 };
 
 bool hasDataExtension(const char* fileName)
@@ -148,29 +148,12 @@ bool hasPlainParts(const char* fileName, bool refuseSystem)
    }
 }
 
-// The name lies below one of the resource manager's mod paths (ignoring
-// case, as its look-ups do).
-bool isBelowModPath(const char* fileName)
-{
-   if (!ResourceManager) return false;
-   std::string paths = ResourceManager->getModPaths();
-   for (size_t start = 0; start < paths.size();)
-   {
-      size_t end = std::min(paths.find(';', start), paths.size());
-      size_t length = end - start;
-      if (length > 0 && strCompareNoCaseN(fileName, paths.c_str() + start, length) == 0 &&
-          fileName[length] == '/' && fileName[length + 1])
-         return true;
-      start = end + 1;
-   }
-   return false;
-}
-
 bool isTransferable(const char* fileName, bool upload)
 {
    return fileName && std::strlen(fileName) <= BitStream::MaxStringLength &&
           ResManager::isWritablePath(fileName) && hasPlainParts(fileName, upload) &&
-          hasDataExtension(fileName) && isBelowModPath(fileName);
+          hasDataExtension(fileName) && ResourceManager &&
+          ResourceManager->isBelowModPath(fileName);
 }
 
 // Bytes the names of one request may take, so that the request always fits
@@ -199,6 +182,8 @@ bool neverUploadFiles()
    return Con::getBoolVariable("$NetConnection::neverUploadFiles");
 }
 } // namespace
+
+bool NetConnection::smPreloadingDataBlocks = false;
 
 bool NetConnection::isDownloadableFile(const char* fileName)
 {

@@ -320,7 +320,9 @@ U32 NetConnection::packGhost(BitStream* item, GhostRecord* record, U32 indexWidt
 // The ghost is written into a scratch stream first and copied only when it
 // fits the packet's buffer with the section's end flag, so that a packet is
 // never sent with a ghost cut off; one that does not fit keeps its mask for
-// the next packet.
+// the next packet. A ghost that no packet can carry (a class that cannot
+// travel, or an entry larger than a packet) is reported and its pending
+// bits are dropped, so that it is not packed again in every pass.
 bool NetConnection::writeGhost(BitStream* stream, GhostRecord* record, U32 indexWidth,
                                GhostUpdateRef** packetList)
 {
@@ -329,10 +331,13 @@ bool NetConnection::writeGhost(BitStream* stream, GhostRecord* record, U32 index
    U32 remaining;
    bool classWritten;
    U32 kind = packGhost(&item, record, indexWidth, &remaining, &classWritten);
-   if (item.hasError() || !classWritten)
+   if (item.hasError() || !classWritten || item.getCurPos() > MaxGhostEntryBits)
    {
-      Con::errorf("NetConnection::writePacket - cannot send a ghost of class %s",
-                  record->object->getClassName());
+      Con::errorf("NetConnection::writePacket - cannot send a ghost of class %s: %s",
+                  record->object->getClassName(),
+                  classWritten ? "it is larger than a packet" : "its class cannot travel");
+      record->updateMask = 0;
+      ghostPushToClean(record);
       return false;
    }
    if (item.getCurPos() + 1 > S32(MaxPacketDataSize * 8) - stream->getCurPos())

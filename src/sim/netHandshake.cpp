@@ -226,14 +226,10 @@ void NetInterface::handleDisconnect(const NetAddress& address, BitStream* stream
    connection->deleteObject();
 }
 
-// Only the configured game server's own address and port count: anyone else
-// could fake the firewall check otherwise.
 void NetInterface::handleGameServerPacket(const NetAddress& address, BitStream* stream)
 {
-   if (!mGameServerHook || !Net::compareAddresses(address, mGameServerAddress))
-      return;
    Con::printf("Got UDP packet from game server.");
    U8 value;
-   if (stream->read(&value) && value == 0)
-      mGameServerHook();
+   if (stream->read(&value) && value == 0 && mGameServerHook)
+      mGameServerHook(address);
 }

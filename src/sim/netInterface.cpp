@@ -203,12 +203,6 @@ void NetInterface::sendDisconnectPacket(NetConnection* connection, const char* r
    sendDatagram(connection->getNetAddress(), stream);
 }
 
-void NetInterface::setGameServerHook(const NetAddress& gameServer, GameServerPacketHook hook)
-{
-   mGameServerAddress = gameServer;
-   mGameServerHook = hook;
-}
-
 // --- time-outs ---------------------------------------------------------------------------------
 
 // Pending handshakes re-send after ConnectRetryTime of silence and give up

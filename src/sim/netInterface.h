@@ -100,12 +100,12 @@ public:
    NetConnection* findPendingConnection(const NetAddress& address, U32 sequence);
 
    // --- the game server ------------------------------------------------------------------------
-   // A game-server packet (type 80) whose byte is 0 calls hook, but only when
-   // it comes from exactly this address and port; the game installs its
-   // receiver here so that the engine includes no game header. A null hook
-   // drops every such packet.
-   typedef void (*GameServerPacketHook)();
-   void setGameServerHook(const NetAddress& gameServer, GameServerPacketHook hook);
+   // Every game-server packet (type 80) is logged; one whose byte is 0 calls
+   // hook with the datagram's source address. The game installs its receiver
+   // here, so that the engine includes no game header, and decides there
+   // whether the source is its game server. A null hook drops them.
+   typedef void (*GameServerPacketHook)(const NetAddress& source);
+   void setGameServerHook(GameServerPacketHook hook) { mGameServerHook = hook; }
 
    // --- sending ----------------------------------------------------------------------------------
    // Every datagram of the handshake and of the connections leaves through
@@ -144,7 +144,6 @@ private:
    bool mCookieRandomReady = false;
    U32 mLastConnectSequence = 0; // 0 before the first random one
    bool mAllowConnections = true;
-   NetAddress mGameServerAddress;
    GameServerPacketHook mGameServerHook = nullptr;
 };
 

@@ -103,15 +103,18 @@ void freeEntry(Table& t, U32 id)
    entry.next = t.firstFree;
    t.firstFree = S32(id);
 }
+} // namespace
 
-// The id after a tag's 0x01 (or of a bare number), 0 for anything else.
-U32 tagId(const char* tag)
+U32 NetStringTable::tagToId(const char* tag)
 {
    if (*tag == 1)
       ++tag;
-   return U32(std::strtoul(tag, nullptr, 10));
+   U64 id = 0;
+   for (; *tag >= '0' && *tag <= '9'; ++tag)
+      if ((id = id * 10 + U64(*tag - '0')) > U32_MAX)
+         return 0;
+   return U32(id);
 }
-} // namespace
 
 void NetStringTable::create()
 {
@@ -264,11 +267,11 @@ std::string addTaggedString(const char* text)
 
 void removeTaggedString(const char* tag)
 {
-   NetStringTable::releaseString(tagId(tag), true);
+   NetStringTable::releaseString(NetStringTable::tagToId(tag), true);
 }
 
 const char* getTaggedString(const char* tag)
 {
-   const char* text = NetStringTable::lookupString(tagId(tag));
+   const char* text = NetStringTable::lookupString(NetStringTable::tagToId(tag));
    return text ? text : "";
 }

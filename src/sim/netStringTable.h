@@ -39,6 +39,10 @@ const char* lookupString(U32 id);
 void expandTaggedString(U32 id, char* buffer, U32 size, S32 argc, const char* const* argv);
 // The entry array's size (introspection for tests and dumps).
 U32 getCapacity();
+// The id a tag names: the decimal number after its 0x01 (a bare number is
+// taken too). What follows the digits, such as the blank and text of an
+// expanded tag, is ignored. 0 without digits or beyond 32 bits.
+U32 tagToId(const char* tag);
 } // namespace NetStringTable
 
 // The script functions of tagged strings, as plain functions a registration

@@ -49,11 +49,12 @@ private:
 };
 IMPLEMENT_CO_NETEVENT_V1(RemoteCommandEvent);
 
-// The id of a tagged string (0x01 and decimal digits), 0 when it is none.
+// Every text that starts with 0x01 is a tag, also the expanded form
+// "0x01 id blank text" a script received and passes on: the id of its
+// number. 0 for any other text.
 U32 tagId(const char* text)
 {
-   U32 id = 0;
-   return parseTaggedIndex(text, U32_MAX, &id) ? id : 0;
+   return *text == 1 ? NetStringTable::tagToId(text) : 0;
 }
 
 // A tag whose string was removed names nothing: mapping its id would hand

@@ -2,6 +2,7 @@
 // SimpleNetObject write and print, the text limit of setMessage and the
 // script function msg with arguments that are no connection. Their travel
 // over a connection is tested in tests/sim/netGhostLoopbackTest.cpp.
+#include "../consoleTestSupport.h"
 #include "../core/consoleCapture.h"
 #include "console/console.h"
 #include "console/sim.h"
@@ -21,16 +22,10 @@ namespace
 class NetTestObjects : public testing::Test
 {
 protected:
-   static void SetUpTestSuite()
-   {
-      StringTable::create();
-      Con::init();
-      Sim::init();
-   }
+   static void SetUpTestSuite() { startConsoleAndSimulation(); }
    static void TearDownTestSuite()
    {
-      Sim::shutdown();
-      Con::shutdown();
+      stopConsoleAndSimulation();
       StringTable::destroy();
    }
 };

@@ -11,6 +11,7 @@
 #include "platformSDL/dInputManager.h"
 #include "sim/actionMap.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -215,7 +216,12 @@ TEST_F(InputDeviceTest, APadReportsItsSticksWithTheDeadZoneAndResendsOnReconnect
 
    SDL_JoystickSetVirtualAxis(mPad, SDL_CONTROLLER_AXIS_LEFTY, 8000);
    SDL_JoystickSetVirtualButton(mPad, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
-   EXPECT_EQ((Calls{"turn(0.1526)", "moveForward(-0.2441)", "fire(1.0000)"}), pass());
+   // A pad button's make carries the value 0, like its break.
+   EXPECT_EQ((Calls{"turn(0.1526)", "moveForward(-0.2441)", "fire(0.0000)"}), pass());
+   auto a = std::find_if(mDispatch.inputs.begin(), mDispatch.inputs.end(),
+                         [](const InputEvent& e) { return e.objInst == XI_A; });
+   ASSERT_NE(mDispatch.inputs.end(), a);
+   EXPECT_EQ(SI_MAKE, a->action);
    EXPECT_STREQ("-8000", Con::executef(4, "getXInputState", "0", "XI_THUMBLY", "1"));
    EXPECT_STREQ("0", Con::executef(3, "getXInputState", "0", "xi_a")); // the previous sample
    EXPECT_STREQ("1", Con::executef(4, "getXInputState", "0", "xi_a", "1"));

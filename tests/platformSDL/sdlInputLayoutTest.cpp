@@ -2,6 +2,26 @@
 
 #include "console/console.h"
 #include "platform/platformInput.h"
+#include "platformSDL/dInputManager.h"
+
+// The XKB protocol header names a field "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-x11.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+extern char** environ;
 
 namespace
 {
@@ -30,6 +50,8 @@ TEST_F(LayoutTest, AGermanLayoutSwapsZAndYAndKeepsShiftOneForTheExclamationMark)
    EXPECT_FALSE(Input::isDeadKey(KEY_A, Input::LowerLayer));
    EXPECT_EQ(U16('<'), Input::getAscii(KEY_OEM_102, Input::LowerLayer));
    EXPECT_EQ(U16('>'), Input::getAscii(KEY_OEM_102, Input::UpperLayer));
+   EXPECT_EQ(U16(0xF6), Input::getAscii(KEY_SEMICOLON, Input::LowerLayer)); // o umlaut
+   EXPECT_EQ(U16(0xD6), Input::getAscii(KEY_SEMICOLON, Input::UpperLayer));
 }
 
 TEST_F(LayoutTest, EventCharactersFollowShiftCapsLockAndTheAltGrLayer)
@@ -76,6 +98,217 @@ TEST_F(PlatformFixture, ALeftShiftThenOneGivesTheExclamationMark)
    EXPECT_EQ(KEY_0 + 1, mGame.inputs[1].objInst);
    EXPECT_EQ(SI_LSHIFT, mGame.inputs[1].modifier);
    EXPECT_EQ(U16('!'), mGame.inputs[1].ascii);
+}
+
+// --- the window's keys -------------------------------------------------------------------
+
+class WindowKeyTest : public PlatformFixture
+{
+protected:
+   void TearDown() override
+   {
+      ASSERT_TRUE(Input::buildLayoutTable("us", nullptr));
+      PlatformFixture::TearDown();
+   }
+   // Presses the modifier keys, then the key; releases them all again. The
+   // key's make event.
+   InputEvent press(std::vector<SDL_Scancode> modifiers, SDL_Scancode key, Uint16 mod = KMOD_NUM)
+   {
+      for (SDL_Scancode m : modifiers)
+         push(keyEvent(true, m, SDL_GetKeyFromScancode(m), mod));
+      push(keyEvent(true, key, SDL_GetKeyFromScancode(key), mod));
+      push(keyEvent(false, key, SDL_GetKeyFromScancode(key), mod));
+      for (SDL_Scancode m : modifiers)
+         push(keyEvent(false, m, SDL_GetKeyFromScancode(m), mod));
+      mGame.inputs.clear();
+      Platform::process();
+      EXPECT_EQ(2 * (modifiers.size() + 1), mGame.inputs.size());
+      return mGame.inputs.size() > modifiers.size() ? mGame.inputs[modifiers.size()] : InputEvent();
+   }
+};
+
+// The window's translation: control characters with Ctrl, nothing changed by
+// left Alt, the AltGr layer with Ctrl+Alt and, on a layout that has one,
+// with right Alt.
+TEST_F(WindowKeyTest, CtrlAndAltCharactersFollowTheWindowsTranslation)
+{
+   using Keys = std::vector<SDL_Scancode>;
+   const Keys ctrl = {SDL_SCANCODE_LCTRL}, ctrlShift = {SDL_SCANCODE_RCTRL, SDL_SCANCODE_LSHIFT};
+   const Keys alt = {SDL_SCANCODE_LALT}, altGr = {SDL_SCANCODE_RALT};
+   const Keys ctrlAlt = {SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT};
+   const struct
+   {
+      const char* layout;
+      Keys modifiers;
+      SDL_Scancode key;
+      U16 ascii;
+   } cases[] = {
+      {"us", ctrl, SDL_SCANCODE_A, 0x01},         {"us", ctrlShift, SDL_SCANCODE_A, 0x01},
+      {"us", ctrl, SDL_SCANCODE_Z, 0x1A},         {"us", ctrl, SDL_SCANCODE_LEFTBRACKET, 0x1B},
+      {"us", ctrl, SDL_SCANCODE_BACKSLASH, 0x1C}, {"us", ctrlShift, SDL_SCANCODE_6, 0x1E},
+      {"us", ctrlShift, SDL_SCANCODE_MINUS, 0x1F}, {"us", ctrl, SDL_SCANCODE_1, 0},
+      {"us", ctrl, SDL_SCANCODE_SLASH, 0},        {"us", alt, SDL_SCANCODE_X, 'x'},
+      {"us", altGr, SDL_SCANCODE_X, 'x'},         {"us", ctrlAlt, SDL_SCANCODE_X, 0},
+      {"de", ctrl, SDL_SCANCODE_Z, 0x19},         {"de", alt, SDL_SCANCODE_Z, 'y'},
+      {"de", ctrlAlt, SDL_SCANCODE_Q, '@'},       {"de", altGr, SDL_SCANCODE_Q, '@'},
+      {"de", {}, SDL_SCANCODE_SEMICOLON, 0xF6},
+   };
+   for (const auto& c : cases)
+   {
+      ASSERT_TRUE(Input::buildLayoutTable(c.layout, nullptr));
+      InputEvent event = press(c.modifiers, c.key);
+      EXPECT_EQ(c.ascii, event.ascii) << c.layout << " " << SDL_GetScancodeName(c.key) << " with "
+                                      << c.modifiers.size() << " modifiers";
+   }
+}
+
+// With NumLock off the number pad types nothing and its keys are the
+// navigation keys printed on them; the acquired keyboard reports them by
+// position.
+TEST_F(WindowKeyTest, TheNumberPadWithNumLockOffGivesTheNavigationKeys)
+{
+   const struct
+   {
+      SDL_Scancode key;
+      Uint16 mod;
+      U16 code;
+      U16 ascii;
+   } cases[] = {
+      {SDL_SCANCODE_KP_7, KMOD_NUM, KEY_NUMPAD0 + 7, '7'}, {SDL_SCANCODE_KP_7, 0, KEY_HOME, 0},
+      {SDL_SCANCODE_KP_8, 0, KEY_UP, 0},                  {SDL_SCANCODE_KP_9, 0, KEY_PAGE_UP, 0},
+      {SDL_SCANCODE_KP_4, 0, KEY_LEFT, 0},                {SDL_SCANCODE_KP_5, 0, KEY_NULL, 0},
+      {SDL_SCANCODE_KP_6, 0, KEY_RIGHT, 0},               {SDL_SCANCODE_KP_1, 0, KEY_END, 0},
+      {SDL_SCANCODE_KP_2, 0, KEY_DOWN, 0},                {SDL_SCANCODE_KP_3, 0, KEY_PAGE_DOWN, 0},
+      {SDL_SCANCODE_KP_0, 0, KEY_INSERT, 0},              {SDL_SCANCODE_KP_PERIOD, 0, KEY_DELETE, 0},
+      {SDL_SCANCODE_KP_PERIOD, KMOD_NUM, KEY_DECIMAL, '.'},
+      {SDL_SCANCODE_KP_PLUS, 0, KEY_ADD, '+'},
+   };
+   for (const auto& c : cases)
+   {
+      InputEvent event = press({}, c.key, c.mod);
+      EXPECT_EQ(c.code, event.objInst) << SDL_GetScancodeName(c.key) << " " << c.mod;
+      EXPECT_EQ(c.ascii, event.ascii) << SDL_GetScancodeName(c.key) << " " << c.mod;
+   }
+
+   Con::setBoolVariable("$enableDirectInput", true);
+   Input::activate();
+   ASSERT_TRUE(DInputManager::get() && DInputManager::get()->isKeyboardActive());
+   InputEvent event = press({}, SDL_SCANCODE_KP_7, 0);
+   Input::deactivate();
+   Con::setBoolVariable("$enableDirectInput", false);
+   EXPECT_EQ(KEY_NUMPAD0 + 7, event.objInst);
+   EXPECT_EQ(U16('7'), event.ascii);
+}
+
+// --- the X server's keymap --------------------------------------------------------------
+
+// A private X server for one test: Xvfb on a free display number, its
+// keyboard set with setxkbmap. DISPLAY names it while it runs.
+class XServer
+{
+public:
+   XServer()
+   {
+      for (S32 n = 73; n < 120 && mPid < 0; ++n)
+         if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+             !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            start(n);
+      if (const char* old = std::getenv("DISPLAY"))
+         mOldDisplay = old;
+      if (mPid >= 0)
+         setenv("DISPLAY", mDisplay.c_str(), 1);
+   }
+   ~XServer()
+   {
+      if (mOldDisplay)
+         setenv("DISPLAY", mOldDisplay->c_str(), 1);
+      else
+         unsetenv("DISPLAY");
+      if (mPid < 0)
+         return;
+      kill(mPid, SIGTERM);
+      waitpid(mPid, nullptr, 0);
+   }
+   bool running() const { return mPid >= 0; }
+   bool setLayout(const std::string& layouts)
+   {
+      std::string command = "setxkbmap -display " + mDisplay + " -layout " + layouts;
+      return std::system(command.c_str()) == 0;
+   }
+   // Locks the keyboard's active layout (group) at index.
+   void lockLayout(U8 index)
+   {
+      xcb_connection_t* c = xcb_connect(mDisplay.c_str(), nullptr);
+      xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                  XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
+                                  nullptr, nullptr);
+      xcb_xkb_latch_lock_state(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, index, 0, 0, 0);
+      free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip
+      xcb_disconnect(c);
+   }
+
+private:
+   void start(S32 n)
+   {
+      std::string display = ":" + std::to_string(n);
+      // Without -noreset the server would reset its keymap whenever its last
+      // client leaves.
+      const char* argv[] = {"Xvfb", display.c_str(), "-nolisten", "tcp", "-noreset", nullptr};
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+      pid_t pid;
+      bool spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv),
+                                  environ) == 0;
+      posix_spawn_file_actions_destroy(&actions);
+      if (!spawned)
+         return;
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      for (S32 i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!std::filesystem::exists(socket) || waitpid(pid, nullptr, WNOHANG) != 0)
+      {
+         kill(pid, SIGTERM);
+         waitpid(pid, nullptr, 0);
+         return;
+      }
+      mPid = pid;
+      mDisplay = display;
+   }
+
+   pid_t mPid = -1;
+   std::string mDisplay;
+   std::optional<std::string> mOldDisplay;
+};
+
+// The player's layout is the X server's keymap in its active layout; a
+// keymap change makes the pump build the table again.
+TEST_F(WindowKeyTest, TheTableFollowsTheXServersKeymapAndItsActiveLayout)
+{
+   XServer server;
+   if (!server.running())
+      GTEST_SKIP() << "Xvfb could not be started";
+   auto keymapChanged = [] {
+      SDL_Event event = {};
+      event.type = SDL_KEYMAPCHANGED;
+      push(event);
+      Platform::process();
+   };
+   ASSERT_TRUE(server.setLayout("de"));
+   keymapChanged();
+   EXPECT_EQ(U16('y'), press({}, SDL_SCANCODE_Z).ascii);
+   EXPECT_EQ(U16('z'), Input::getAscii(KEY_A + 24, Input::LowerLayer));
+   EXPECT_EQ(U16(0xF6), Input::getAscii(KEY_SEMICOLON, Input::LowerLayer));
+   EXPECT_EQ(U16('@'), Input::getAscii(KEY_A + 16, Input::GoofyLayer));
+
+   // Two layouts: the table is the one active now.
+   ASSERT_TRUE(server.setLayout("us,de"));
+   keymapChanged();
+   EXPECT_EQ(U16('z'), press({}, SDL_SCANCODE_Z).ascii);
+   server.lockLayout(1);
+   keymapChanged();
+   EXPECT_EQ(U16('y'), press({}, SDL_SCANCODE_Z).ascii);
+   EXPECT_EQ(U16(0xF6), Input::getAscii(KEY_SEMICOLON, Input::LowerLayer));
 }
 
 TEST_F(PlatformFixture, TheClipboardHoldsWhatWasSet)

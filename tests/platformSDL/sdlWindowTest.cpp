@@ -4,6 +4,7 @@
 #include "gui/core/guiCanvas.h"
 #include "platform/platformAssert.h"
 #include "platform/platformInput.h"
+#include "platformSDL/dInputManager.h"
 
 #include <string>
 
@@ -166,6 +167,67 @@ TEST_F(WindowTest, LockedMouseMovedFivePixelsPostsOneXEventAndReturnsToCentre)
    EXPECT_EQ(5.0f, mGame.inputs[0].fValue);
    EXPECT_TRUE(mGame.moves.empty()); // no cursor moves while locked
    S32 x, y;
+   SDL_GetMouseState(&x, &y);
+   EXPECT_EQ(cx, x);
+   EXPECT_EQ(cy, y);
+}
+
+// With the input manager's mouse acquired the mouse reports as that device:
+// relative moves only, its side buttons, every wheel movement, and each pass
+// puts the cursor back to the window's centre.
+TEST_F(WindowTest, AnAcquiredMouseReportsRelativeMovesAndStaysCentred)
+{
+   Con::setBoolVariable("$enableDirectInput", true);
+   DInputManager::smMouseEnabled = true;
+   Input::activate();
+   DInputManager* manager = DInputManager::get();
+   ASSERT_TRUE(manager && manager->activateMouse());
+   SDL_WarpMouseInWindow(gSDLPlatform.window, 10, 10);
+   SDL_Event event = {};
+   event.type = SDL_MOUSEMOTION;
+   event.motion.x = 17;
+   event.motion.y = 7;
+   event.motion.xrel = 7;
+   event.motion.yrel = -3;
+   push(event);
+   event = {};
+   event.type = SDL_MOUSEBUTTONDOWN;
+   event.button.button = SDL_BUTTON_X1;
+   push(event);
+   event = {};
+   event.type = SDL_MOUSEWHEEL;
+   event.wheel.preciseY = 0.5f;
+   push(event);
+   mGame.inputs.clear();
+   Platform::process();
+
+   Input::deactivate();
+   DInputManager::smMouseEnabled = false;
+   Con::setBoolVariable("$enableDirectInput", false);
+   struct Expected
+   {
+      U16 objType, objInst;
+      U8 action;
+      F32 value;
+   } expected[] = {
+      {SI_XAXIS, 0, SI_MOVE, 7.0f},
+      {SI_YAXIS, 0, SI_MOVE, -3.0f},
+      {SI_BUTTON, KEY_BUTTON0 + 3, SI_MAKE, 1.0f},
+      {SI_ZAXIS, 0, SI_MOVE, 60.0f},
+   };
+   ASSERT_EQ(std::size(expected), mGame.inputs.size());
+   for (size_t i = 0; i < std::size(expected); ++i)
+   {
+      const InputEvent& e = mGame.inputs[i];
+      EXPECT_EQ(MouseDeviceType, e.deviceType) << i;
+      EXPECT_EQ(expected[i].objType, e.objType) << i;
+      EXPECT_EQ(expected[i].objInst, e.objInst) << i;
+      EXPECT_EQ(expected[i].action, e.action) << i;
+      EXPECT_EQ(expected[i].value, e.fValue) << i;
+   }
+   EXPECT_TRUE(mGame.moves.empty());
+   S32 cx, cy, x, y;
+   centre(&cx, &cy);
    SDL_GetMouseState(&x, &y);
    EXPECT_EQ(cx, x);
    EXPECT_EQ(cy, y);

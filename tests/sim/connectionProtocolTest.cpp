@@ -137,10 +137,11 @@ TEST(ConnectionProtocolAcks, AGapIsLoggedAndLeftAsZeroBits)
    for (S32 i = 0; i < 3; ++i)
       a.dataPacket(0); // lost
    std::vector<U8> fifth = a.dataPacket(5);
+   Con::evaluate("DNetSetLogging(true);");
    ConsoleCapture console;
-   ConnectionProtocol::setLogging(true);
    b.receive(fifth);
-   ConnectionProtocol::setLogging(false);
+   Con::evaluate("DNetSetLogging(0);");
+   EXPECT_FALSE(ConnectionProtocol::isLogging());
    std::vector<std::string> lines;
    for (const auto& line : console.all())
       lines.push_back(line.second);

@@ -386,6 +386,8 @@ TEST_F(NetDownloadTest, FileNamesThatMayTravel)
        {"common/a.bmp", true, true},
        {"common/a.gif", true, true},
        {"common/a.dds", true, true},
+       {"common/a.tga", true, true},
+       {"common/a.DBM", true, true},
        {"common/a.dts", true, true},
        {"common/a.dif", true, true},
        {"common/a.ter", true, true},

@@ -2,6 +2,7 @@
 // and resending, the packet body's bits, rate negotiation and bad packets.
 #include "handshakeSupport.h"
 
+#include "../core/consoleCapture.h"
 #include "console/console.h"
 #include "console/sim.h"
 #include "platform/platformNet.h"
@@ -52,6 +53,51 @@ public:
    DECLARE_CONOBJECT(NetTestServerEvent);
 };
 IMPLEMENT_CO_SERVEREVENT_V1(NetTestServerEvent);
+
+// Carries a U32 and a run of bits of any length (14-bit count, then the
+// bits), so that an entry of an exact size can be made.
+class NetTestBlobEvent : public NetTestEvent
+{
+public:
+   typedef NetTestEvent Parent;
+   DECLARE_CONOBJECT(NetTestBlobEvent);
+   NetTestBlobEvent(U32 value = 0, U32 bits = 0, U32 guarantee = GuaranteedOrdered)
+      : Parent(value, guarantee), mBits(bits)
+   {
+   }
+   void pack(NetConnection* connection, BitStream* stream) override
+   {
+      Parent::pack(connection, stream);
+      stream->writeInt(S32(mBits), 14);
+      std::vector<U8> pattern((mBits + 7) / 8, 0x5A);
+      stream->writeBits(S32(mBits), pattern.data());
+   }
+   void unpack(NetConnection* connection, BitStream* stream) override
+   {
+      Parent::unpack(connection, stream);
+      mBits = U32(stream->readInt(14));
+      std::vector<U8> data((mBits + 7) / 8);
+      stream->readBits(S32(mBits), data.data());
+   }
+   // The entry's bits besides the run: the entry flag, the ordered sequence
+   // part (a flag and 7 bits), the class index, the value and the count.
+   static U32 overhead(U32 classWidth) { return 1 + 8 + classWidth + 32 + 14; }
+
+private:
+   U32 mBits;
+};
+IMPLEMENT_CO_NETEVENT_V1(NetTestBlobEvent);
+
+// An event class that is no net event class: it has no class id on any
+// connection.
+class NetTestUnregisteredEvent : public NetTestEvent
+{
+public:
+   typedef NetTestEvent Parent;
+   DECLARE_CONOBJECT(NetTestUnregisteredEvent);
+   using Parent::Parent;
+};
+IMPLEMENT_CONOBJECT(NetTestUnregisteredEvent);
 
 // A connection that keeps its error texts.
 class ErrorConnection : public TestConnection
@@ -210,6 +256,80 @@ TEST_F(NetEventTest, SimulatedLossReportsPacketsLostAndReliableEventsAreResent)
    exchange(4);
    EXPECT_EQ(std::vector<std::string>{"recv 7"}, received());
    EXPECT_EQ(2, std::count(gEventLog.begin(), gEventLog.end(), "sent 7"));
+}
+
+// An event no packet can carry is refused when it is queued, with an error
+// and its delivery notice, before it takes a sequence: the ordered events
+// queued after it still arrive.
+TEST_F(NetEventTest, AnEventNoPacketCanCarryIsRefusedAndTheStreamGoesOn)
+{
+   U32 fill = NetConnection::MaxEventEntryBits - NetTestBlobEvent::overhead(eventWidth());
+   const struct
+   {
+      const char* what;
+      NetEvent* event;
+      const char* reason;
+   } cases[] = {
+      {"one bit more than a packet holds", new NetTestBlobEvent(100, fill + 1),
+       "it is larger than a packet"},
+      {"larger than the scratch stream", new NetTestBlobEvent(101, 12000),
+       "it is larger than a packet"},
+      {"unordered, one bit more (it has no sequence part)",
+       new NetTestBlobEvent(102, fill + 8 + 1, NetEvent::Guaranteed),
+       "it is larger than a packet"},
+      {"a class without an id", new NetTestUnregisteredEvent(103),
+       "its class has no id on this connection"},
+   };
+   ASSERT_TRUE(client->queueEvent(new NetTestEvent(1)));
+   for (const auto& c : cases)
+   {
+      std::string expected = std::string("NetConnection::queueEvent - cannot send an event of ") +
+                             "class " + c.event->getClassName() + ": " + c.reason;
+      ConsoleCapture capture;
+      EXPECT_FALSE(client->queueEvent(c.event)) << c.what; // released
+      EXPECT_EQ(std::vector<std::string>{expected}, capture.errors()) << c.what;
+   }
+   ASSERT_TRUE(client->queueEvent(new NetTestEvent(2)));
+   exchange(4);
+   EXPECT_EQ((std::vector<std::string>{"recv 1", "recv 2"}), received());
+   for (const char* line : {"lost 100", "lost 101", "lost 102", "lost 103"})
+      EXPECT_TRUE(logged(line)) << line;
+   EXPECT_TRUE(host->errors.empty());
+}
+
+// The largest entry allowed fits the fullest packet: a header with all four
+// mask bytes and both rate blocks.
+TEST_F(NetEventTest, TheLargestEventFitsThePacketWithTheLongestHeader)
+{
+   U32 fill = NetConnection::MaxEventEntryBits - NetTestBlobEvent::overhead(eventWidth());
+   // The client's packets are lost while the host sends new limits: the
+   // client's acknowledgements fall behind and its current rate changes.
+   wire.drop = [this](const Datagram& d) { return Net::compareAddresses(d.to, wire.hostAddress); };
+   Con::setIntVariable("pref::Net::PacketRateToClient", 8);
+   host->checkMaxRate();
+   for (U32 i = 0; i < 28; ++i)
+   {
+      host->checkPacketSend(true);
+      wire.pump();
+   }
+   Con::setIntVariable("pref::Net::PacketSize", 450);
+   client->checkMaxRate();
+   wire.drop = nullptr;
+   ASSERT_TRUE(client->queueEvent(new NetTestBlobEvent(7, fill)));
+   wire.sent.clear();
+   client->checkPacketSend(true);
+   ASSERT_EQ(1u, wire.sent.size());
+   const std::vector<U8>& bytes = wire.sent[0].bytes;
+   U32 ackBytes = ((bytes[2] >> 6) & 3) | ((bytes[3] & 1) << 2);
+   EXPECT_EQ(4u, ackBytes);
+   U32 body = 25 + ackBytes * 8;
+   auto bit = [&bytes](U32 at) { return (bytes[at / 8] >> (at % 8)) & 1; };
+   EXPECT_EQ(1, bit(body)) << "the rate follows";
+   EXPECT_EQ(1, bit(body + 1 + 2 * NetConnection::RateFieldBits)) << "the limits follow";
+   EXPECT_GT(bytes.size(), 1490u);
+   wire.pump();
+   EXPECT_EQ(std::vector<std::string>{"recv 7"}, received());
+   EXPECT_TRUE(host->errors.empty());
 }
 
 TEST_F(NetEventTest, EventsAreRefusedWhileSendingIsOff)

@@ -381,6 +381,27 @@ TEST_F(NetGhostTest, GhostThatDoesNotFitThePacketWaitsForTheNext)
    EXPECT_TRUE(client->errors.empty());
 }
 
+// An update that fits the scratch stream but no packet after its header is
+// reported once and its bits are dropped; the other ghosts keep going.
+TEST_F(NetGhostTest, GhostLargerThanAnyPacketIsReportedOnceAndOthersGoOn)
+{
+   GhostTestObject* huge = makeObject(1);
+   GhostTestObject* small = makeObject(2);
+   exchange(3);
+   huge->payload = 1490; // an entry of about 11940 bits
+   ConsoleCapture capture;
+   gGhostLog.clear();
+   huge->markDirty(1);
+   small->markDirty(1);
+   exchange(3);
+   EXPECT_EQ((std::vector<std::string>{"pack 1 1", "pack 2 1", "unpack 2 1"}), gGhostLog);
+   EXPECT_EQ(std::vector<std::string>{"NetConnection::writePacket - cannot send a ghost of class "
+                                      "GhostTestObject: it is larger than a packet"},
+             capture.errors());
+   EXPECT_EQ(0u, host->getDirtyGhostRecords());
+   EXPECT_TRUE(client->errors.empty());
+}
+
 TEST_F(NetGhostTest, LostDeletionIsSentAgain)
 {
    GhostTestObject* object = makeObject(2);

@@ -422,34 +422,44 @@ TEST(NetHandshake, SilentHostTimesOutTheConnection)
 
 // --- the game server and odd datagrams -----------------------------------------------------------------
 
-S32 gGameServerPackets = 0;
-void countGameServerPacket()
+// The source of every game-server packet handed on.
+std::vector<NetAddress> gGameServerSources;
+void noteGameServerPacket(const NetAddress& source)
 {
-   ++gGameServerPackets;
+   gGameServerSources.push_back(source);
 }
 
-TEST(NetHandshake, GameServerPacketCountsOnlyFromTheGameServer)
+// Every type-80 datagram is logged; one whose byte is 0 reaches the hook
+// with its source, whatever that is (the receiver judges the address).
+TEST(NetHandshake, GameServerPacketsReachTheHookWithTheirSource)
 {
    Wire wire;
-   wire.host.setGameServerHook(loopbackAddress(7000), &countGameServerPacket);
+   wire.host.setGameServerHook(&noteGameServerPacket);
    const struct
    {
       U16 fromPort;
       std::vector<U8> bytes;
-      S32 counted;
+      bool handedOn;
    } cases[] = {
-      {7000, {80, 0}, 1}, {7000, {80, 1}, 0}, {7000, {80}, 0}, {7001, {80, 0}, 0}, {5001, {80, 0}, 0},
+      {7000, {80, 0}, true}, {7001, {80, 0}, true}, {5001, {80, 0, 9}, true},
+      {7000, {80, 1}, false}, {7000, {80}, false},
    };
    for (const auto& c : cases)
    {
-      gGameServerPackets = 0;
+      gGameServerSources.clear();
+      ConsoleCapture capture;
       wire.deliver(toHost(wire, c.bytes, c.fromPort));
-      EXPECT_EQ(c.counted, gGameServerPackets) << c.fromPort << " " << c.bytes.size();
+      EXPECT_EQ(std::vector<std::string>{"Got UDP packet from game server."},
+                capture.at(Con::Normal))
+         << c.fromPort << " " << c.bytes.size();
+      ASSERT_EQ(c.handedOn ? 1u : 0u, gGameServerSources.size()) << c.fromPort;
+      if (c.handedOn)
+         EXPECT_TRUE(Net::compareAddresses(loopbackAddress(c.fromPort), gGameServerSources[0]));
    }
-   wire.host.setGameServerHook(loopbackAddress(7000), nullptr);
-   gGameServerPackets = 0;
+   wire.host.setGameServerHook(nullptr);
+   gGameServerSources.clear();
    wire.deliver(toHost(wire, {80, 0}, 7000));
-   EXPECT_EQ(0, gGameServerPackets);
+   EXPECT_TRUE(gGameServerSources.empty());
 }
 
 // Every handshake type cut short at every length, info types and unknown

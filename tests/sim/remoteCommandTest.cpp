@@ -135,6 +135,29 @@ TEST_F(RemoteCommandTest, TrailingEmptyArgumentsAreDroppedAndTaggedArgumentsExpa
    EXPECT_EQ((std::vector<std::string>{"serverCmdRecord", hostId, expanded, "Bob"}), gCalls[0]);
 }
 
+// Every text that starts with 0x01 is a tag, also the expanded form
+// "0x01 id blank text" a client command receives and passes on: as an
+// argument it travels as the tag and is expanded again with the arguments
+// after it; as the command it names the command.
+TEST_F(RemoteCommandTest, AnExpandedTagThatAScriptPassesOnIsStillATag)
+{
+   std::string record = addTaggedString("Record");
+   std::string echo = addTaggedString("Echo");
+   std::string format = addTaggedString("Hi %1!");
+   Con::setVariable("record", record.c_str());
+   Con::setVariable("echo", echo.c_str());
+   Con::setVariable("format", format.c_str());
+   Con::setVariable("host", hostId.c_str());
+   Con::evaluate("function clientCmdEcho(%message, %who, %command)"
+                 "{ commandToServer($record, %message, \"Ann\"); commandToServer(%command, 7); }");
+   Con::evaluate("commandToClient($host, $echo, $format, \"Bob\", $record);");
+   exchange(3);
+   std::string expanded = "\x01" + format.substr(1) + " Hi Ann!";
+   EXPECT_EQ((std::vector<std::vector<std::string>>{{"serverCmdRecord", hostId, expanded, "Ann"},
+                                                    {"serverCmdRecord", hostId, "7"}}),
+             gCalls);
+}
+
 // A tag whose string was removed names nothing: it travels as the empty
 // text and takes no slot, so that a text that reuses its id arrives as
 // itself; as the command it is refused.
@@ -211,6 +234,32 @@ TEST_F(RemoteCommandTest, AClientCommandMayDeleteBothEndsOfALocalPair)
    EXPECT_TRUE(watchHost.isNull());
    EXPECT_TRUE(watchClient.isNull());
    host = client = nullptr;
+}
+
+// A command whose arguments no packet can carry is refused when it is sent;
+// the commands sent after it still arrive, in order.
+TEST_F(RemoteCommandTest, ACommandLargerThanAPacketIsRefusedAndLaterCommandsArrive)
+{
+   tag("Record");
+   std::string text;
+   for (U32 i = 0; text.size() < 255; ++i)
+      text += char('!' + (i * 37) % 90); // varied, so that packing cannot shrink it much
+   Con::setVariable("big", text.c_str());
+   std::string big = "commandToServer($tag";
+   for (U32 i = 0; i < NetConnection::MaxRemoteCommandArgs - 1; ++i)
+      big += ", $big";
+   big += ");";
+   ConsoleCapture capture;
+   Con::evaluate("commandToServer($tag, 1);");
+   Con::evaluate(big.c_str());
+   Con::evaluate("commandToServer($tag, 2);");
+   exchange(3);
+   EXPECT_EQ((std::vector<std::vector<std::string>>{{"serverCmdRecord", hostId, "1"},
+                                                    {"serverCmdRecord", hostId, "2"}}),
+             gCalls);
+   EXPECT_EQ(std::vector<std::string>{"NetConnection::queueEvent - cannot send an event of "
+                                      "class RemoteCommandEvent: it is larger than a packet"},
+             capture.errors());
 }
 
 TEST_F(RemoteCommandTest, ACommandThatIsNotATagIsRefusedAtTheSender)

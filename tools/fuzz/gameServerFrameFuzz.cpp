@@ -5,13 +5,12 @@
 // Frames of type 250 hold a "field tour": each u8 picks the next field to
 // read (op % 11), until the body is used up or a reader refuses.
 #include "console/console.h"
+#include "gameServerFuzzSupport.h"
 #include "stormgild/gameserver/networkMessage.h"
 #include "stormgild/gameserver/networkStream.h"
 #include "stormgild/gameserver/socket.h"
 #include "stormgild/utility/exception.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -78,19 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    static bool ready = setUp();
    (void)ready;
-   if (size > 65536) // more than a socket pair buffers without a reader
-      return 0;
    int ends[2];
-   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+   if (!feedSocketPair(data, size, ends))
       return 0;
-   for (size_t done = 0; done < size;)
-   {
-      ssize_t sent = ::send(ends[1], data + done, size - done, MSG_NOSIGNAL);
-      if (sent <= 0)
-         break;
-      done += size_t(sent);
-   }
-   ::shutdown(ends[1], SHUT_WR);
    {
       Socket socket(ends[0]);
       try

@@ -66,7 +66,7 @@ void queueDatagram(const NetAddress& to, const U8* data, U32 size)
       gQueue.push_back(Datagram{toHost ? kClient : kHost, to, std::vector<U8>(data, data + size)});
 }
 
-void gameServerPacket() {}
+void gameServerPacket(const NetAddress&) {}
 
 void deliver(NetInterface& client, NetInterface& host, const Datagram& datagram)
 {
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    NetInterface client;
    NetInterface host;
-   host.setGameServerHook(kGameServer, &gameServerPacket);
+   host.setGameServerHook(&gameServerPacket);
    auto* connection = new FuzzConnection;
    connection->registerObject();
    connection->setNetAddress(kHost);

@@ -1,6 +1,6 @@
 #include "stormgild/ambience/soundManager.h"
 
-#include <fstream>
+#include "stormgild/utility/xmlDocument.h"
 
 namespace Thaumarchs
 {
@@ -18,8 +18,9 @@ std::shared_ptr<SoundManager> SoundManager::getInstance()
 bool SoundManager::loadFile(const std::string& path)
 {
    // The sound descriptions are read with the sound file format; until then
-   // the file only has to be readable.
-   mLoaded = std::ifstream(path).good();
+   // the file has to be a readable XML document (through the resource
+   // manager, so a mod's archive may hold it).
+   mLoaded = loadXmlDocument(path) != nullptr;
    return mLoaded;
 }
 

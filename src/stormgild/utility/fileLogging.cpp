@@ -1,6 +1,8 @@
 #include "stormgild/utility/fileLogging.h"
 
 #include "console/console.h"
+#include "console/sim.h"
+#include "console/simSet.h"
 #include "platform/platformTimer.h"
 
 #include <cstdarg>
@@ -36,13 +38,22 @@ void FileLogging::setPath(const std::string& path)
 
 bool FileLogging::log(S32 category, const char* text)
 {
-   const char* switchVariable = getTraceSwitch(category);
-   if (!switchVariable)
+   if (!getTraceSwitch(category))
       return true;
-   if (!Con::getBoolVariable(switchVariable, false))
+   if (!isSwitchedOn(category))
       return false;
    writeLine(text);
    return true;
+}
+
+// Reading a console variable interns its name and walks the dictionary, which
+// only the main thread may do.
+bool FileLogging::isSwitchedOn(S32 category)
+{
+   std::atomic<bool>& seen = mSwitchSeen[category - FirstTraceCategory];
+   if (Con::isMainThread())
+      seen = Con::getBoolVariable(getTraceSwitch(category), false);
+   return seen;
 }
 
 void FileLogging::writeLine(const char* text)
@@ -71,6 +82,27 @@ FileLogging& getGameLog()
 // Made with the process, so that its start tick is the program's start.
 [[maybe_unused]] static FileLogging& sGameLogAtStart = getGameLog();
 
+namespace
+{
+void showTrace(S32 category, const char* text)
+{
+   if (getGameLog().log(category, text))
+      Con::errorf("%s", text);
+}
+
+// A trace made on another thread, shown when the main thread runs it.
+class TraceEvent : public SimEvent
+{
+public:
+   TraceEvent(S32 category, const char* text) : mCategory(category), mText(text) {}
+   void run(SimObject*) override { showTrace(mCategory, mText.c_str()); }
+
+private:
+   S32 mCategory;
+   std::string mText;
+};
+} // namespace
+
 void traceErrorf(TraceCategory category, const char* format, ...)
 {
    char text[4096];
@@ -78,7 +110,9 @@ void traceErrorf(TraceCategory category, const char* format, ...)
    va_start(args, format);
    std::vsnprintf(text, sizeof(text), format, args);
    va_end(args);
-   if (getGameLog().log(S32(category), text))
-      Con::errorf("%s", text);
+   if (Con::isMainThread())
+      showTrace(S32(category), text);
+   else
+      Sim::postEventIn(Sim::getRootGroup(), new TraceEvent(S32(category), text), 0);
 }
 } // namespace Thaumarchs

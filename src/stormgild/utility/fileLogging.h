@@ -6,11 +6,14 @@
 //
 // The process-wide FileLogging (getGameLog) is the filter: traceErrorf asks
 // it before printing, and the console can install it as its message filter.
-// Any thread may trace; the filter serialises its own writes.
+// Any thread may trace: a trace from another thread is handed to the main
+// thread (the simulation's event queue), where the switch variables and the
+// console live, and shown there. The filter serialises its own writes.
 #pragma once
 
 #include "platform/types.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -58,7 +61,9 @@ public:
    // is dropped; a switched-on one is written as "[+%4d.%03d]" (seconds and
    // milliseconds since this object was made) + text + LF and passes. The
    // file is emptied at the first line written in the run. A file that cannot
-   // be opened is not written; the message still passes.
+   // be opened is not written; the message still passes. Off the main thread
+   // no console variable is read: a switch counts as the main thread last
+   // read it.
    bool log(S32 category, const char* text) override;
 
    // Where the lines go; a new path is emptied again at its first line.
@@ -66,7 +71,9 @@ public:
 
 private:
    void writeLine(const char* text);
+   bool isSwitchedOn(S32 category);
 
+   std::atomic<bool> mSwitchSeen[LastTraceCategory - FirstTraceCategory + 1] = {};
    std::mutex mLock;
    std::string mPath;
    U32 mStartTick;
@@ -77,7 +84,7 @@ private:
 FileLogging& getGameLog();
 
 // Formats a trace and prints it at error level when the game log lets it
-// through.
+// through; from another thread, later on the main thread.
 void traceErrorf(TraceCategory category, const char* format, ...)
    __attribute__((format(printf, 2, 3)));
 } // namespace Thaumarchs

@@ -1,6 +1,7 @@
 #include "stormgild/utility/settingsManager.h"
 
 #include "console/console.h"
+#include "core/resManager.h"
 #include "platform/platformString.h"
 #include "stormgild/utility/xmlDocument.h"
 
@@ -89,7 +90,8 @@ void writeIntoTemplate(TiXmlElement& settings, const std::string& key, const std
 }
 
 // Writes the document to a temporary file beside path, then moves it over
-// path, so that a failed write never leaves a cut-off preferences file.
+// path, so that a failed write never leaves a cut-off preferences file. The
+// file on disk then takes over any copy in an archive for the next read.
 bool writeDocument(const TiXmlDocument& document, const std::string& path)
 {
    std::string temporary = path + ".tmp";
@@ -99,7 +101,11 @@ bool writeDocument(const TiXmlDocument& document, const std::string& path)
    bool written = document.SaveFile(file);
    written = std::fclose(file) == 0 && written;
    if (written && std::rename(temporary.c_str(), path.c_str()) == 0)
+   {
+      if (ResourceManager)
+         ResourceManager->addWrittenFile(path.c_str());
       return true;
+   }
    std::remove(temporary.c_str());
    return false;
 }

@@ -5,24 +5,17 @@
 // Usage texts are empty. Text results are copied into the console's return
 // buffer, valid until the script copies them.
 #include "stormgild/utility/languageParser.h"
+#include "stormgild/utility/scriptResult.h"
 #include "stormgild/utility/settingsManager.h"
 
 #include "console/consoleObject.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace
 {
 using namespace Thaumarchs;
-
-const char* returnText(const std::string& text)
-{
-   char* buffer = Con::getReturnBuffer(U32(text.size() + 1));
-   std::memcpy(buffer, text.c_str(), text.size() + 1);
-   return buffer;
-}
 
 // --- Setting ---------------------------------------------------------------------------
 

@@ -14,13 +14,18 @@ namespace Thaumarchs
 // Largest file the loaders read whole; a longer one is refused.
 constexpr U32 MaxTextFileSize = 8u << 20;
 
-// Reads a whole file through the engine's file layer (case-insensitive
-// look-up, '\' or '/' separators). False, with a console error for a file
-// over MaxTextFileSize, when it cannot be read.
+// Reads a whole file on disk through the engine's file layer
+// (case-insensitive look-up, '\' or '/' separators). False, with a console
+// error for a file over MaxTextFileSize, when it cannot be read.
 bool readTextFile(const std::string& path, std::string& text);
+// The same through the resource manager, so that the file may lie in a zip
+// archive of the mod paths; from disk when the process has no resource
+// manager (tools).
+bool readResourceText(const std::string& path, std::string& text);
 
-// Reads path, turns CR LF line ends into LF and parses the text as one XML
-// document, TinyXML detecting the encoding (a UTF-8 signature is kept for
-// printing). Null when the file cannot be read or is not well-formed.
+// Reads path through the resource manager, turns CR LF line ends into LF and
+// parses the text as one XML document, TinyXML detecting the encoding (a
+// UTF-8 signature is kept for printing). Null when the file cannot be read or
+// is not well-formed.
 std::shared_ptr<TiXmlDocument> loadXmlDocument(const std::string& path);
 } // namespace Thaumarchs

@@ -2,13 +2,16 @@
 #include "stormgild/utility/languageParser.h"
 
 #include "console/console.h"
+#include "console/sim.h"
 
+#include "../../consoleTestSupport.h"
 #include "../../core/consoleCapture.h"
 #include "../../fileTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 using Thaumarchs::LanguageParser;
@@ -263,4 +266,64 @@ TEST_F(TraceTest, LocalisationMissesShowOnlyWhenSwitchedOn)
    EXPECT_EQ("[LOCALIZATION] Localized string missing_id not found", console.errors()[0]);
    EXPECT_NE(std::string::npos,
              logText().find("][LOCALIZATION] Localized string missing_id not found\n"));
+}
+
+// A phrase missed on another thread (the game-server connection's) is traced
+// by the main thread, where the switch variables and the console live.
+namespace
+{
+struct Printed
+{
+   std::thread::id thread;
+   std::string text;
+};
+std::mutex gPrintedLock;
+std::vector<Printed> gPrinted;
+
+void recordPrinted(U32, const char* text)
+{
+   std::lock_guard<std::mutex> hold(gPrintedLock);
+   gPrinted.push_back({std::this_thread::get_id(), text});
+}
+
+class ThreadTraceTest : public TraceTest
+{
+protected:
+   static void SetUpTestSuite() { startConsoleAndSimulation(); }
+   static void TearDownTestSuite() { stopConsoleAndSimulation(); }
+   void SetUp() override
+   {
+      TraceTest::SetUp();
+      gPrinted.clear();
+      Con::addConsumer(&recordPrinted);
+   }
+   void TearDown() override
+   {
+      Con::removeConsumer(&recordPrinted);
+      TraceTest::TearDown();
+   }
+};
+} // namespace
+
+TEST_F(ThreadTraceTest, AMissOnAnotherThreadIsTracedByTheMainThread)
+{
+   const std::string line = "[LOCALIZATION] Localized string thread_id not found";
+   LanguageParser parser;
+   for (bool on : {true, false})
+   {
+      gPrinted.clear();
+      Con::setBoolVariable("$pref::Testing::Localization", on);
+      std::thread([&parser] { EXPECT_EQ("!thread_id", parser.findPhrase("thread_id")); }).join();
+      EXPECT_TRUE(gPrinted.empty()) << "nothing is shown on the connection's thread";
+      Sim::advanceTime(0);
+      if (!on)
+      {
+         EXPECT_TRUE(gPrinted.empty());
+         continue;
+      }
+      ASSERT_EQ(1u, gPrinted.size());
+      EXPECT_EQ(line, gPrinted[0].text);
+      EXPECT_EQ(std::this_thread::get_id(), gPrinted[0].thread);
+   }
+   EXPECT_NE(std::string::npos, logText().find("]" + line + "\n"));
 }

@@ -1,0 +1,83 @@
+// SquadStats: the stats block of a squad: its base stats (the unit type's),
+// its modified stats (the base stats changed by every applied modifier), the
+// list of applied modifiers in the order they were applied, and the number of
+// units the squad was created with, the divisor of its per-unit values.
+// The assembly screen also keeps blocks of no squad, to preview stats.
+//
+// The recalculation always starts from the base stats and the whole list, so
+// it does not depend on earlier results.
+//
+// Network form, inside the squad's update:
+//   flag  initial update (mask 0x2); when set:
+//           s32 unit count, then twelve f32 base stats in this order:
+//           defence, hit points, melee damage, melee distance, melee speed,
+//           max morale, morale regen, ranged damage, ranged distance,
+//           ranged speed, speed, extra value
+//   flag  modifiers changed (mask 0x80); when set:
+//           8-bit count, then per entry: u32 modifier id (0 for none),
+//           u8 passive (0 or 1), flag source ghost [13-bit ghost index]
+// Clients compute the modified stats themselves.
+//
+// Still to come with the squads: the owner squad, the push of the modified
+// stats to it and its units, and giving, ticking and removing modifiers.
+#pragma once
+
+#include "stormgild/unit/unitStats.h"
+
+#include <memory>
+#include <vector>
+
+class BitStream;
+class NetConnection;
+
+namespace Thaumarchs
+{
+namespace GameServer
+{
+class Modifier;
+}
+class ModifierContainer;
+
+class SquadStats
+{
+public:
+   using ModifierList = std::vector<std::shared_ptr<ModifierContainer>>;
+   static constexpr U32 InitialUpdateMask = 0x2;
+   static constexpr U32 ModifiersMask = 0x80;
+   // The most entries an update carries: its count has 8 bits.
+   static constexpr U32 MaxSentModifiers = 255;
+   static constexpr S32 GhostIndexBits = 13;
+
+   explicit SquadStats(S32 unitCount);
+   // A preview block: copies the base stats and recalculates.
+   SquadStats(const UnitStats& baseStats, S32 unitCount);
+   SquadStats(const SquadStats&) = delete;
+   SquadStats& operator=(const SquadStats&) = delete;
+
+   // Copies the base stats and recalculates.
+   void setBaseStats(const UnitStats& baseStats);
+   const UnitStats& getBaseStats() const { return mBaseStats; }
+   // Recalculates, then answers the modified stats.
+   const UnitStats& getModifiedStats();
+   const ModifierList& getModifierList() const { return mModifiers; }
+   S32 getUnitCount() const { return mUnitCount; }
+
+   // The modified stats from the base stats and every listed modifier.
+   void recalculate();
+   // A passive entry of the modifier, for previews: time left duration / 1000
+   // seconds; no effect and no recalculation.
+   void addPassiveEntry(const std::shared_ptr<GameServer::Modifier>& modifier);
+
+   void packUpdate(U32 mask, BitStream* stream, NetConnection* connection) const;
+   // Reads what packUpdate wrote into the unit count, the base stats and the
+   // list (modifiers the current match does not know are skipped); answers
+   // whether the initial part was there. The caller recalculates.
+   bool unpackUpdate(BitStream* stream, NetConnection* connection);
+
+private:
+   UnitStats mBaseStats;
+   UnitStats mModifiedStats;
+   ModifierList mModifiers;
+   S32 mUnitCount;
+};
+} // namespace Thaumarchs
