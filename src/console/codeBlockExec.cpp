@@ -227,7 +227,7 @@ F64 loadFloat(VariableEntry* var)
 
 // The variable's text as the current string, with its plain integer when it
 // is known.
-void loadString(ScriptStringStack& text, VariableEntry* var)
+inline void loadString(ScriptStringStack& text, VariableEntry* var)
 {
    if (!var) return text.setString("");
    switch (var->type)
@@ -237,8 +237,9 @@ void loadString(ScriptStringStack& text, VariableEntry* var)
    case VariableEntry::TypeInternalFloat:
       return text.setFloat(var->fval);
    case VariableEntry::TypeInternalString:
-      if (var->textIsPlainInt) return text.setPlainIntString(var->sval, var->textLength, S32(var->ival));
-      return text.setString(var->sval, var->textLength);
+      return text.setText(var->sval, var->textLength,
+                          var->textIsPlainInt ? S64(S32(var->ival)) : NoPlainInt,
+                          var->bufferLen >= 16);
    default:
       return text.setString(var->getStringValue());
    }
@@ -331,7 +332,7 @@ void enterFunction(Run& run, U32 argc, const char** argv, const ScriptArgInfo* a
       {
          const char* text = argv[i + 1];
          if (argInfo)
-            entry->setStringValue(text, argInfo[i + 1].length, argInfo[i + 1].plainInt);
+            entry->setStackText(text, argInfo[i + 1].length, argInfo[i + 1].plainInt);
          else
             entry->setStringValue(text, U32(std::strlen(text)), NoPlainInt);
       }
@@ -409,7 +410,7 @@ void leaveRun(Run& run, bool finished)
       Interpreter::intStack().setTop(run.marks.intTop);
       Interpreter::floatStack().setTop(run.marks.floatTop);
    }
-   if (run.pushedFrame) Con::popFrame();
+   if (run.pushedFrame) Con::evalState().popFrame();
    if (!run.isFunction)
       freeGlobalTables(run.block);
    else if (Con::evalState().traceOn)
@@ -681,11 +682,38 @@ NamespaceEntry* resolveCall(Run& run, U32 at)
 }
 
 // The object a method is called on: a plain integer text is an id (the
-// reading Sim::findObject would make of it), anything else is found by text.
-SimObject* findTarget(const char* text, S64 plainInt)
+// reading Sim::findObject would make of it), first looked for in what the
+// call site found last; anything else is found by text.
+SimObject* findTarget(const char* text, S64 plainInt, MethodCallSite* site)
 {
-   if (plainInt != NoPlainInt && text[0] != '-') return Sim::findObject(U32(plainInt));
-   return Sim::findObject(text);
+   if (plainInt == NoPlainInt || text[0] == '-') return Sim::findObject(text);
+   const U32 id = U32(plainInt);
+   if (site && site->object && site->id == id && site->object->getId() == id &&
+       site->object->isProperlyAdded())
+      return site->object;
+   SimObject* object = Sim::findObject(id);
+   if (site && object)
+   {
+      site->id = id;
+      site->object = object;
+   }
+   return object;
+}
+
+// The function of that name for the object's namespace (null without one).
+NamespaceEntry* findMethod(SimObject* object, StringTableEntry name, MethodCallSite* site)
+{
+   Namespace* ns = object->getNamespace();
+   if (!ns) return nullptr;
+   if (site && site->ns == ns && site->sequence == Namespace::lookupSequence()) return site->entry;
+   NamespaceEntry* entry = ns->lookup(name);
+   if (site)
+   {
+      site->ns = ns;
+      site->sequence = Namespace::lookupSequence();
+      site->entry = entry;
+   }
+   return entry;
 }
 
 // A method call: the object named by argv[1] is current while its namespace's
@@ -695,7 +723,8 @@ Run* callMethod(Run& run, U32 at, U32 argc, const char** argv, U32 argsEnd,
                 const ScriptArgInfo* argInfo)
 {
    StringTableEntry name = identAt(run.code, at + 1);
-   SimObject* object = argc > 1 ? findTarget(argv[1], argInfo[1].plainInt) : nullptr;
+   MethodCallSite* site = run.slots->methodCallSite(at);
+   SimObject* object = argc > 1 ? findTarget(argv[1], argInfo[1].plainInt, site) : nullptr;
    if (!object)
    {
       Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'",
@@ -706,7 +735,7 @@ Run* callMethod(Run& run, U32 at, U32 argc, const char** argv, U32 argsEnd,
    Con::EvalState& state = Con::evalState();
    SimObjectPtr<SimObject> saved = state.thisObject;
    state.thisObject = object;
-   NamespaceEntry* entry = object->getNamespace() ? object->getNamespace()->lookup(name) : nullptr;
+   NamespaceEntry* entry = findMethod(object, name, site);
    Run* callee = nullptr;
    if (!entry)
    {
@@ -1288,7 +1317,7 @@ op_STORE_VAR_FLOAT:
    if (var) storeFloat(var, F32(floats.top()));
    NEXT();
 op_STORE_VAR_STRING:
-   if (var) var->setStringValue(text.getString(), text.getLength(), text.getPlainInt());
+   if (var) var->setStackText(text.getString(), text.getLength(), text.getPlainInt());
    NEXT();
 op_SELECT_OBJECT:
    run->fieldObject = Sim::findObject(text.getString());
@@ -1472,7 +1501,7 @@ fused_ASSIGN_FLOAT:
    NEXT();
 fused_ASSIGN_STRING:
    SELECT_VARIABLE();
-   if (var) var->setStringValue(text.getString(), text.getLength(), text.getPlainInt());
+   if (var) var->setStackText(text.getString(), text.getLength(), text.getPlainInt());
    ip = at + 4;
    NEXT();
    UPDATE_FLOAT(FLOAT_ADD)

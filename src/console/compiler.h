@@ -15,6 +15,7 @@
 #include "platform/types.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -108,19 +109,33 @@ inline bool floatIsPlainInt(F64 value)
 // "%d" into out (at least 12 bytes); the length written.
 inline U32 formatInt(char* out, S32 value)
 {
+   static constexpr char kPairs[] = "0001020304050607080910111213141516171819"
+                                    "2021222324252627282930313233343536373839"
+                                    "4041424344454647484950515253545556575859"
+                                    "6061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+   // Written backwards to the end of the first 12 bytes, then copied out 12
+   // bytes at once.
+   char digits[24];
+   char* at = digits + 12;
    U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
-   char reversed[10];
-   U32 count = 0;
-   do
+   while (magnitude >= 100)
    {
-      reversed[count++] = char('0' + magnitude % 10);
-      magnitude /= 10;
-   } while (magnitude);
-   U32 length = 0;
+      at -= 2;
+      std::memcpy(at, kPairs + (magnitude % 100) * 2, 2);
+      magnitude /= 100;
+   }
+   if (magnitude >= 10)
+   {
+      at -= 2;
+      std::memcpy(at, kPairs + magnitude * 2, 2);
+   }
+   else
+      *--at = char('0' + magnitude);
    if (value < 0)
-      out[length++] = '-';
-   while (count)
-      out[length++] = reversed[--count];
+      *--at = '-';
+   const U32 length = U32(digits + 12 - at);
+   std::memcpy(out, at, 12);
    out[length] = 0;
    return length;
 }

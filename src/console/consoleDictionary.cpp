@@ -180,7 +180,7 @@ void VariableEntry::setStringValue(const char* value)
 // is kept while it is large enough; it grows by half at least, so that text
 // appended to a variable again and again is not copied to a new buffer each
 // time. Texts longer than MaxNumericTextLength read as 0.
-void VariableEntry::setText(const char* value, U32 length, S64 plainInt)
+void VariableEntry::setStringValue(const char* value, U32 length, S64 plainInt)
 {
    if (isBound())
    {

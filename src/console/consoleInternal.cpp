@@ -144,6 +144,11 @@ void Namespace::shutdown()
    invalidateLookups();
 }
 
+U32 Namespace::lookupSequence()
+{
+   return gHashSequence;
+}
+
 void Namespace::invalidateLookups()
 {
    gHashSequence++;

@@ -108,6 +108,9 @@ public:
    // Every lookup table goes stale: called whenever an entry is added and when
    // a package is activated or deactivated.
    static void invalidateLookups();
+   // Changes whenever lookups go stale: what was looked up under one value
+   // stays valid while it holds.
+   static U32 lookupSequence();
 
    // The first entry of that interned name along the parent chain, or null;
    // through the cached lookup table.
@@ -226,12 +229,14 @@ public:
    void setStringValue(const char* value);
    // length bytes of value; plainInt is its plain-integer value when the
    // caller knows it (NoPlainInt: read from the text).
-   void setStringValue(const char* value, U32 length, S64 plainInt)
+   void setStringValue(const char* value, U32 length, S64 plainInt);
+   // The same for a text in the interpreter's string stack, where 16 bytes
+   // can be read at any text: a short plain integer is copied in one move.
+   void setStackText(const char* value, U32 length, S64 plainInt)
    {
-      if (plainInt == Compiler::NoPlainInt || isBound() || length >= bufferLen)
-         return setText(value, length, plainInt);
-      // A known plain integer that fits the buffer: nothing to read or grow.
-      std::memcpy(sval, value, length);
+      if (plainInt == Compiler::NoPlainInt || isBound() || length >= 16 || bufferLen < 16)
+         return setStringValue(value, length, plainInt);
+      std::memcpy(sval, value, 16);
       sval[length] = 0;
       textLength = length;
       textIsPlainInt = true;
@@ -243,7 +248,6 @@ public:
    void bind(S32 typeId, void* storage);
 
 private:
-   void setText(const char* value, U32 length, S64 plainInt);
    void releaseBuffer();
    void setBoundFrom(S32 numberType, void* number);
 };

@@ -132,6 +132,7 @@ ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
    SlotNames topLevel{{}, GlobalFlag - 1};
    SlotNames function{{}, GlobalFlag - 1};
    SlotNames* locals = &topLevel;
+   U32 methodCalls = 0;
    U32 functionAt = 0, functionEnd = 0;
    auto assign = [&](U32 at)
    {
@@ -154,6 +155,9 @@ ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
          break;
       if (opcode == OP_SELECT_VAR || opcode == OP_SELECT_VAR_CREATE)
          assign(ip);
+      if ((opcode == OP_CALL || opcode == OP_CALL_UNRESOLVED) && block.mCode[ip + 3] == MethodCall &&
+          methodCalls < None)
+         mSlots[ip] = U16(methodCalls++);
       if (opcode == OP_DECLARE_FUNCTION && block.mCode[ip + 4] && locals == &topLevel)
       {
          // The body follows the parameter names, whose slots sit at their own
@@ -171,6 +175,7 @@ ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
       mSlots[functionAt] = U16(function.numbers.size());
    mTopLevelLocals = U32(topLevel.numbers.size());
    mGlobals.assign(globals.numbers.size(), Remembered{nullptr, 0});
+   mMethodCalls.resize(methodCalls);
    refreshDispatch(block);
 }
 

@@ -24,11 +24,26 @@
 #pragma once
 
 #include "console/opcodes.h"
+#include "console/simObject.h"
 
 #include <vector>
 
 class CodeBlock;
+class Namespace;
+class NamespaceEntry;
 class VariableEntry;
+
+// What a method call site found last: the object of an id (until it is
+// deleted), and the function of a name in a namespace (until lookups go
+// stale, Namespace::lookupSequence).
+struct MethodCallSite
+{
+   U32 id = 0;
+   SimObjectPtr<SimObject> object;
+   Namespace* ns = nullptr;
+   U32 sequence = 0;
+   NamespaceEntry* entry = nullptr;
+};
 
 // X(name): handlers past the opcodes, in this order.
 #define THAUM_FUSED_LIST(X)                                                                        \
@@ -95,6 +110,13 @@ public:
    VariableEntry* global(U16 slot) const;
    void rememberGlobal(U16 slot, VariableEntry* entry);
 
+   // The memory of the method call (CALL of kind MethodCall) at ip, or null.
+   MethodCallSite* methodCallSite(U32 ip)
+   {
+      const U16 site = slotAt(ip);
+      return site < mMethodCalls.size() ? &mMethodCalls[site] : nullptr;
+   }
+
    // The handler of each code index: an opcode or a FusedInstruction.
    U8* dispatchData() { return mDispatch.data(); }
    // After the block's code changed (breakpoints set or cleared).
@@ -106,9 +128,11 @@ private:
       VariableEntry* entry;
       U32 epoch;
    };
-   // Per code index; at a DECLARE_FUNCTION, its function's local count.
+   // Per code index; at a DECLARE_FUNCTION, its function's local count; at
+   // a method call, the index of its MethodCallSite.
    std::vector<U16> mSlots;
    std::vector<Remembered> mGlobals; // per global slot
+   std::vector<MethodCallSite> mMethodCalls; // indexed by the slot of their CALL
    U32 mTopLevelLocals = 0;
    std::vector<U8> mDispatch; // per code index
 };

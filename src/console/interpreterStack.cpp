@@ -48,7 +48,7 @@ void ScriptStringStack::validate(U32 needed)
 {
    if (needed <= mBufferSize) return;
    U32 size = std::max(needed + 2048, mBufferSize * 2);
-   std::unique_ptr<char[]> grown(new char[size]);
+   std::unique_ptr<char[]> grown(new char[size + Slack]());
    if (mBuffer) std::memcpy(grown.get(), mBuffer, mBufferSize);
    if (mOwned) mRetired.push_back(std::move(mOwned));
    mOwned = std::move(grown);
@@ -83,12 +83,6 @@ void ScriptStringStack::setString(const char* text, U32 length)
    mLen = length;
 }
 
-void ScriptStringStack::setPlainIntString(const char* text, U32 length, S32 value)
-{
-   setString(text, length);
-   mPlainInt = value;
-}
-
 void ScriptStringStack::rewind()
 {
    if (!mStartStackSize) return;
@@ -113,19 +107,6 @@ bool ScriptStringStack::compare()
    mPlainInt = NoPlainInt;
    mBuffer[mStart] = 0;
    return equal;
-}
-
-void ScriptStringStack::pushFrame()
-{
-   if (overflowed(mFrameCount, "argument frame") || overflowed(mStartStackSize, "string")) return;
-   mFrameOffsets[mFrameCount++] = mStartStackSize;
-   mStartInfo[mStartStackSize] = {NoPlainInt, 0};
-   mStartOffsets[mStartStackSize++] = mStart;
-   mStart += ReturnBufferSpace;
-   mLen = 0;
-   mPlainInt = NoPlainInt;
-   validate(mStart + 2);
-   mBuffer[mStart] = 0;
 }
 
 void ScriptStringStack::getArgcArgv(const char* name, U32& argc, const char**& argv, U32& argsEnd)

@@ -26,6 +26,7 @@
 #include "console/compiler.h"
 #include "platform/types.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -58,8 +59,21 @@ public:
    // Null or empty gives the empty string. text may point into this stack.
    void setString(const char* text);
    void setString(const char* text, U32 length);
-   // length bytes of text that are the plain integer value.
-   void setPlainIntString(const char* text, U32 length, S32 value);
+   // length bytes of a text outside this stack, with its plain integer (or
+   // NoPlainInt). With `wide`, 16 bytes can be read at text (a variable's
+   // buffer), so a short text is copied in one move.
+   void setText(const char* text, U32 length, S64 plainInt, bool wide)
+   {
+      reserve(mStart + length + 2);
+      char* to = mBuffer + mStart;
+      if (wide && length < 16)
+         std::memcpy(to, text, 16); // the buffer's slack takes what is past the text
+      else
+         std::memcpy(to, text, length);
+      to[length] = 0;
+      mLen = length;
+      mPlainInt = plainInt;
+   }
    // "%d", the value read as signed.
    void setInt(U32 value)
    {
@@ -101,7 +115,19 @@ public:
    // current one; the current string becomes empty.
    bool compare();
 
-   void pushFrame();
+   void pushFrame()
+   {
+      if (overflowed(mFrameCount, "argument frame") || overflowed(mStartStackSize, "string"))
+         return;
+      mFrameOffsets[mFrameCount++] = mStartStackSize;
+      mStartInfo[mStartStackSize] = {NoPlainInt, 0};
+      mStartOffsets[mStartStackSize++] = mStart;
+      mStart += ReturnBufferSpace;
+      mLen = 0;
+      mPlainInt = NoPlainInt;
+      reserve(mStart + 2);
+      mBuffer[mStart] = 0;
+   }
    // Pops the frame: argv[0] = name, then at most MaxArgs argument texts.
    // argsEnd is the offset just past the last argument (where a callback's
    // own script activity may start without overwriting its arguments).
@@ -122,6 +148,13 @@ public:
    void setStart(U32 start);
 
    void releaseRetired() { mRetired.clear(); }
+
+   // Bytes past the buffer's size that are allocated too: a text in the stack
+   // can be read 16 bytes at a time, and a short text written so.
+   enum
+   {
+      Slack = 16
+   };
 
 private:
    static constexpr S64 NoPlainInt = Compiler::NoPlainInt;
