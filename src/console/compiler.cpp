@@ -36,13 +36,6 @@ IdentWriter gIdentWriter = writeIdentInMemory;
 namespace
 {
 StmtNode* gStatementTail = nullptr;
-
-std::string foldCase(std::string text)
-{
-   for (char& c : text)
-      c = char(std::tolower(U8(c)));
-   return text;
-}
 } // namespace
 
 // --- statement list ---------------------------------------------------------------
@@ -202,29 +195,109 @@ U32 floatToInt(F64 value)
 
 // --- string constants --------------------------------------------------------------
 
+namespace
+{
+char foldChar(char c)
+{
+   return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// Whether two texts of the same length are equal (folded: ignoring case).
+bool sameText(const char* a, const char* b, U32 length, bool folded)
+{
+   if (!folded)
+      return std::memcmp(a, b, length) == 0;
+   for (U32 i = 0; i < length; i++)
+      if (foldChar(a[i]) != foldChar(b[i]))
+         return false;
+   return true;
+}
+} // namespace
+
+// FNV-1a over the tag flag and the bytes.
+U32 StringConstTable::hashText(const char* text, U32 length, bool isTag, bool folded)
+{
+   U32 hash = 2166136261u ^ (isTag ? 't' : 'p');
+   for (U32 i = 0; i < length; i++)
+      hash = (hash ^ U8(folded ? foldChar(text[i]) : text[i])) * 16777619u;
+   return hash;
+}
+
+U32 StringConstTable::find(const Index& index, const char* text, U32 length, bool isTag,
+                           U32 hash) const
+{
+   const U32 mask = U32(index.slots.size()) - 1;
+   for (U32 slot = hash & mask; index.slots.size() && index.slots[slot]; slot = (slot + 1) & mask)
+   {
+      const Entry& entry = mEntries[index.slots[slot] - 1];
+      if (entry.isTag == isTag && entry.text.size() == length &&
+          sameText(entry.text.data(), text, length, index.folded))
+         return index.slots[slot];
+   }
+   return 0;
+}
+
+void StringConstTable::insert(Index& index, U32 entry, U32 hash)
+{
+   if ((mEntries.size() + 1) * 2 > index.slots.size())
+      grow(index);
+   const U32 mask = U32(index.slots.size()) - 1;
+   U32 slot = hash & mask;
+   while (index.slots[slot])
+      slot = (slot + 1) & mask;
+   index.slots[slot] = entry + 1;
+}
+
+void StringConstTable::grow(Index& index)
+{
+   std::vector<U32> old;
+   old.swap(index.slots);
+   index.slots.assign(old.empty() ? 64 : old.size() * 2, 0);
+   const U32 mask = U32(index.slots.size()) - 1;
+   for (U32 held : old)
+   {
+      if (!held)
+         continue;
+      const Entry& entry = mEntries[held - 1];
+      U32 slot = hashText(entry.text.data(), U32(entry.text.size()), entry.isTag, index.folded) & mask;
+      while (index.slots[slot])
+         slot = (slot + 1) & mask;
+      index.slots[slot] = held;
+   }
+}
+
 U32 StringConstTable::add(const char* text, bool caseSensitive, bool isTag)
 {
-   std::string key = std::string(isTag ? "t" : "p") + text;
-   auto& map = caseSensitive ? mExact : mFolded;
-   auto found = map.find(caseSensitive ? key : foldCase(key));
-   if (found != map.end())
-      return mEntries[found->second].offset;
+   const U32 length = U32(std::strlen(text));
+   const U32 exactHash = hashText(text, length, isTag, false);
+   if (caseSensitive)
+      if (U32 found = find(mExact, text, length, isTag, exactHash))
+         return mEntries[found - 1].offset;
+   const U32 foldedHash = hashText(text, length, isTag, true);
+   if (!caseSensitive)
+      if (U32 found = find(mFolded, text, length, isTag, foldedHash))
+         return mEntries[found - 1].offset;
 
-   U32 length = U32(std::strlen(text)) + 1;
-   if (isTag && length < TaggedConstantMinSize)
-      length = TaggedConstantMinSize;
-   U32 index = U32(mEntries.size());
-   mEntries.push_back({text, mTotalLength, isTag});
-   mExact.emplace(key, index);
-   mFolded.emplace(foldCase(key), index);
-   mTotalLength += length;
+   U32 size = length + 1;
+   if (isTag && size < TaggedConstantMinSize)
+      size = TaggedConstantMinSize;
+   const U32 index = U32(mEntries.size());
+   // The first entry of a text stays the one found, in either index.
+   const bool newExact = !find(mExact, text, length, isTag, exactHash);
+   const bool newFolded = caseSensitive && !find(mFolded, text, length, isTag, foldedHash);
+   mEntries.push_back({std::string(text, length), mTotalLength, isTag});
+   if (newExact)
+      insert(mExact, index, exactHash);
+   if (newFolded || !caseSensitive)
+      insert(mFolded, index, foldedHash);
+   mTotalLength += size;
    return mEntries.back().offset;
 }
 
 U32 StringConstTable::addInt(U32 value)
 {
-   char buffer[256];
-   std::snprintf(buffer, sizeof(buffer), "%d", S32(value));
+   char buffer[32];
+   formatInt(buffer, S32(value));
    return add(buffer, true, false);
 }
 
@@ -238,8 +311,8 @@ U32 StringConstTable::addFloat(F64 value)
 void StringConstTable::reset()
 {
    mEntries.clear();
-   mExact.clear();
-   mFolded.clear();
+   mExact.slots.clear();
+   mFolded.slots.clear();
    mTotalLength = 0;
 }
 

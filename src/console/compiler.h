@@ -171,10 +171,22 @@ private:
       U32 offset;
       bool isTag;
    };
+   // Open-addressed indexes of the first entry per (tag flag, text), exact
+   // and with letters folded: entry index + 1 per slot, 0 for none. Their
+   // size is a power of two at least twice the entry count.
+   struct Index
+   {
+      std::vector<U32> slots;
+      bool folded;
+   };
+   U32 find(const Index& index, const char* text, U32 length, bool isTag, U32 hash) const;
+   void insert(Index& index, U32 entry, U32 hash);
+   void grow(Index& index);
+   static U32 hashText(const char* text, U32 length, bool isTag, bool folded);
+
    std::vector<Entry> mEntries;
-   // First entry per (tag flag + text), exact and with letters folded.
-   std::unordered_map<std::string, U32> mExact;
-   std::unordered_map<std::string, U32> mFolded;
+   Index mExact{{}, false};
+   Index mFolded{{}, true};
    U32 mTotalLength = 0;
 };
 
