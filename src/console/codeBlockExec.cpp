@@ -1167,18 +1167,55 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       floats.push(floatOperation(OP_##name, left, floats.pop()));                                  \
       NEXT();                                                                                      \
    }
-   // The SELECT_VAR or SELECT_VAR_CREATE at `at` (as its opcode says).
-#define SELECT_VARIABLE()                                                                          \
+   // The SELECT_VAR or SELECT_VAR_CREATE at `at` (or at `at` + offset),
+   // as its opcode says.
+#define SELECT_VARIABLE_AT(offset)                                                                 \
    do                                                                                              \
    {                                                                                               \
-      var = cachedLocal(slotOf, locals, localCount, at);                                           \
+      var = cachedLocal(slotOf, locals, localCount, at + (offset));                                \
       if (!var)                                                                                    \
       {                                                                                            \
          PUBLISH();                                                                                \
-         var = selectSlotted(*run, at, U32(code[at]) == OP_SELECT_VAR_CREATE);                      \
+         var = selectSlotted(*run, at + (offset),                                                  \
+                             U32(code[at + (offset)]) == OP_SELECT_VAR_CREATE);                    \
          ADOPT();                                                                                  \
       }                                                                                            \
    } while (0)
+#define SELECT_VARIABLE() SELECT_VARIABLE_AT(0)
+   // PUSH_FLOAT_CONST c; SELECT_VAR v; LOAD_VAR_FLOAT: v, and c as pushed.
+#define LOAD_VARIABLE_AND_CONSTANT(value, constant)                                                \
+   SELECT_VARIABLE_AT(2);                                                                          \
+   const F64 value = loadFloat(var);                                                               \
+   const F64 constant = constFloat(*run, U32(code[at + 1]))
+#define CONSTANT_OPERATION(name)                                                                   \
+   fused_CONST_##name:                                                                             \
+   {                                                                                               \
+      LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
+      floats.push(floatOperation(OP_##name, value, constant));                                     \
+      ip = at + 6;                                                                                 \
+      NEXT();                                                                                      \
+   }
+#define CONSTANT_UPDATE(name)                                                                      \
+   fused_CONST_UPDATE_##name:                                                                      \
+   {                                                                                               \
+      LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
+      if (var) storeFloat(var, F32(floatOperation(OP_FLOAT_##name, value, constant)));             \
+      ip = at + 8;                                                                                 \
+      NEXT();                                                                                      \
+   }
+#define CONSTANT_COMPARISON_JUMP(name)                                                             \
+   fused_CONST_##name##_JUMP_ZERO:                                                                 \
+   {                                                                                               \
+      LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
+      ip = at + 7;                                                                                 \
+      JUMP_IF(!compareFloats(OP_FLOAT_##name, value, constant));                                   \
+   }                                                                                               \
+   fused_CONST_##name##_JUMP_NONZERO:                                                              \
+   {                                                                                               \
+      LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
+      ip = at + 7;                                                                                 \
+      JUMP_IF(compareFloats(OP_FLOAT_##name, value, constant));                                    \
+   }
 #define FLOAT_COMPARISON_JUMP(name)                                                                \
    fused_##name##_JUMP_ZERO:                                                                       \
    {                                                                                               \
@@ -1514,6 +1551,36 @@ fused_ASSIGN_STRING:
    FLOAT_COMPARISON_JUMP(FLOAT_LT)
    FLOAT_COMPARISON_JUMP(FLOAT_LE)
    FLOAT_COMPARISON_JUMP(FLOAT_NE)
+   CONSTANT_OPERATION(FLOAT_ADD)
+   CONSTANT_OPERATION(FLOAT_SUB)
+   CONSTANT_OPERATION(FLOAT_MUL)
+   CONSTANT_OPERATION(FLOAT_DIV)
+   CONSTANT_UPDATE(ADD)
+   CONSTANT_UPDATE(SUB)
+   CONSTANT_UPDATE(MUL)
+   CONSTANT_UPDATE(DIV)
+   CONSTANT_COMPARISON_JUMP(EQ)
+   CONSTANT_COMPARISON_JUMP(GT)
+   CONSTANT_COMPARISON_JUMP(GE)
+   CONSTANT_COMPARISON_JUMP(LT)
+   CONSTANT_COMPARISON_JUMP(LE)
+   CONSTANT_COMPARISON_JUMP(NE)
+fused_FLOAT_ARG:
+   text.setFloat(floats.pop());
+   text.push();
+   ip = at + 2;
+   NEXT();
+fused_INT_ARG:
+   text.setInt(ints.pop());
+   text.push();
+   ip = at + 2;
+   NEXT();
+fused_VAR_ARG:
+   SELECT_VARIABLE();
+   loadString(text, var);
+   text.push();
+   ip = at + 4;
+   NEXT();
 
 abandoned:
    while (run != &base)
@@ -1527,7 +1594,12 @@ abandoned:
 #undef LOAD_RUN
 #undef UPDATE_FLOAT
 #undef FLOAT_COMPARISON_JUMP
+#undef CONSTANT_COMPARISON_JUMP
+#undef CONSTANT_UPDATE
+#undef CONSTANT_OPERATION
+#undef LOAD_VARIABLE_AND_CONSTANT
 #undef SELECT_VARIABLE
+#undef SELECT_VARIABLE_AT
 #undef FLOAT_OPERATION
 #undef INT_OPERATION
 #undef FLOAT_COMPARISON

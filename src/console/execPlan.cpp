@@ -71,6 +71,30 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record)
       U32 at = ip + offset;
       return at < block.mCodeSize && !record[at] ? U32(block.mCode[at]) : U32(OP_INVALID);
    };
+   if (opcode == OP_PUSH_FLOAT_CONST)
+   {
+      const U32 select = joined(2), operation = joined(5);
+      if ((select != OP_SELECT_VAR && select != OP_SELECT_VAR_CREATE) ||
+          joined(4) != OP_LOAD_VAR_FLOAT)
+         return opcode;
+      const bool update = select == OP_SELECT_VAR_CREATE && joined(6) == OP_STORE_VAR_FLOAT &&
+                          joined(7) == OP_FLOAT_TO_NONE;
+      if (operation >= OP_FLOAT_ADD && operation <= OP_FLOAT_DIV)
+         return (update ? FUSED_CONST_UPDATE_ADD : FUSED_CONST_FLOAT_ADD) +
+                (operation - OP_FLOAT_ADD);
+      const U32 jump = joined(6);
+      if (operation >= OP_FLOAT_EQ && operation <= OP_FLOAT_NE &&
+          (jump == OP_JUMP_INT_ZERO || jump == OP_JUMP_INT_NONZERO))
+         return FUSED_CONST_EQ_JUMP_ZERO + (operation - OP_FLOAT_EQ) * 2 +
+                (jump == OP_JUMP_INT_NONZERO ? 1 : 0);
+      return opcode;
+   }
+   if (opcode == OP_FLOAT_TO_STRING || opcode == OP_INT_TO_STRING)
+   {
+      if (joined(1) != OP_PUSH_ARG)
+         return opcode;
+      return opcode == OP_FLOAT_TO_STRING ? FUSED_FLOAT_ARG : FUSED_INT_ARG;
+   }
    if (opcode >= OP_FLOAT_EQ && opcode <= OP_FLOAT_NE)
    {
       const U32 jump = joined(1);
@@ -100,7 +124,7 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record)
    if (next == OP_LOAD_VAR_FLOAT)
       return FUSED_LOAD_VAR_FLOAT;
    if (next == OP_LOAD_VAR_STRING)
-      return FUSED_LOAD_VAR_STRING;
+      return joined(3) == OP_PUSH_ARG ? FUSED_VAR_ARG : FUSED_LOAD_VAR_STRING;
    return opcode;
 }
 } // namespace

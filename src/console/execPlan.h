@@ -68,7 +68,30 @@ struct MethodCallSite
    X(FLOAT_LE_JUMP_ZERO)                                                                           \
    X(FLOAT_LE_JUMP_NONZERO)                                                                        \
    X(FLOAT_NE_JUMP_ZERO)                                                                           \
-   X(FLOAT_NE_JUMP_NONZERO)
+   X(FLOAT_NE_JUMP_NONZERO)                                                                        \
+   X(CONST_FLOAT_ADD)     /* PUSH_FLOAT_CONST c; SELECT_VAR[_CREATE] v; */                         \
+   X(CONST_FLOAT_SUB)     /*    LOAD_VAR_FLOAT; FLOAT_ADD (v + c; and SUB, */                      \
+   X(CONST_FLOAT_MUL)     /*    MUL, DIV) */                                                       \
+   X(CONST_FLOAT_DIV)                                                                              \
+   X(CONST_UPDATE_ADD)    /* PUSH_FLOAT_CONST c; then UPDATE_FLOAT_ADD's run */                    \
+   X(CONST_UPDATE_SUB)    /*    (v += c, v++; and SUB, MUL, DIV) */                                \
+   X(CONST_UPDATE_MUL)                                                                             \
+   X(CONST_UPDATE_DIV)                                                                             \
+   X(CONST_EQ_JUMP_ZERO)  /* PUSH_FLOAT_CONST c; SELECT_VAR[_CREATE] v; */                         \
+   X(CONST_EQ_JUMP_NONZERO) /*  LOAD_VAR_FLOAT; FLOAT_EQ; JUMP_INT_ZERO t */                       \
+   X(CONST_GT_JUMP_ZERO)  /*    (every comparison with either jump) */                             \
+   X(CONST_GT_JUMP_NONZERO)                                                                        \
+   X(CONST_GE_JUMP_ZERO)                                                                           \
+   X(CONST_GE_JUMP_NONZERO)                                                                        \
+   X(CONST_LT_JUMP_ZERO)                                                                           \
+   X(CONST_LT_JUMP_NONZERO)                                                                        \
+   X(CONST_LE_JUMP_ZERO)                                                                           \
+   X(CONST_LE_JUMP_NONZERO)                                                                        \
+   X(CONST_NE_JUMP_ZERO)                                                                           \
+   X(CONST_NE_JUMP_NONZERO)                                                                        \
+   X(FLOAT_ARG)           /* FLOAT_TO_STRING; PUSH_ARG */                                          \
+   X(INT_ARG)             /* INT_TO_STRING; PUSH_ARG */                                            \
+   X(VAR_ARG)             /* SELECT_VAR[_CREATE] v; LOAD_VAR_STRING; PUSH_ARG */
 
 enum FusedInstruction : U32
 {
