@@ -170,7 +170,8 @@ bool readPlainInt(const char* text, S32& value)
          return false;
       magnitude = magnitude * 10 + (at[count] - '0');
    }
-   if (count == 0 || at[count])
+   // "-0" reads as the float -0, which no integer stands for.
+   if (count == 0 || at[count] || (*text == '-' && magnitude == 0))
       return false;
    value = *text == '-' ? -magnitude : magnitude;
    return true;

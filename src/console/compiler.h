@@ -95,7 +95,7 @@ U32 floatToInt(F64 value);
 // digits), its low 32 bits; 0 when there is no number.
 U32 readInt(const char* text);
 // Whether text is a plain integer: an optional '-' and 1 to 9 digits, nothing
-// else. Every reading of such a text (as float, as integer, as an object id)
+// else, and not a negative zero. Every reading of such a text (as float, as integer, as an object id)
 // is its value, so the value can stand for the text's readings.
 bool readPlainInt(const char* text, S32& value);
 // A text's plain-integer value kept beside the text, or NoPlainInt.
