@@ -681,18 +681,25 @@ NamespaceEntry* resolveCall(Run& run, U32 at)
    return entry;
 }
 
-// The object a method is called on: a plain integer text is an id (the
-// reading Sim::findObject would make of it), first looked for in what the
-// call site found last; anything else is found by text.
-SimObject* findTarget(const char* text, S64 plainInt, MethodCallSite* site)
+// The object a text names: a plain integer text is an id (the reading
+// Sim::findObject would make of it), anything else is found by text.
+SimObject* findObjectNamed(const char* text, S64 plainInt)
 {
    if (plainInt == NoPlainInt || text[0] == '-') return Sim::findObject(text);
+   return Sim::findObject(U32(plainInt));
+}
+
+// The object a method is called on, first looked for by id in what the call
+// site found last.
+SimObject* findTarget(const char* text, S64 plainInt, MethodCallSite* site)
+{
+   const bool byId = plainInt != NoPlainInt && text[0] != '-';
    const U32 id = U32(plainInt);
-   if (site && site->object && site->id == id && site->object->getId() == id &&
+   if (byId && site && site->object && site->id == id && site->object->getId() == id &&
        site->object->isProperlyAdded())
       return site->object;
-   SimObject* object = Sim::findObject(id);
-   if (site && object)
+   SimObject* object = findObjectNamed(text, plainInt);
+   if (byId && site && object)
    {
       site->id = id;
       site->object = object;
@@ -1357,7 +1364,7 @@ op_STORE_VAR_STRING:
    if (var) var->setStackText(text.getString(), text.getLength(), text.getPlainInt());
    NEXT();
 op_SELECT_OBJECT:
-   run->fieldObject = Sim::findObject(text.getString());
+   run->fieldObject = findObjectNamed(text.getString(), text.getPlainInt());
    NEXT();
 op_SELECT_NEW_OBJECT:
    run->fieldObject = run->building.empty() ? nullptr : run->building.back().object;
