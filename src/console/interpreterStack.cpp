@@ -109,15 +109,8 @@ bool ScriptStringStack::compare()
    return equal;
 }
 
-void ScriptStringStack::getArgcArgv(const char* name, U32& argc, const char**& argv, U32& argsEnd)
+U32 ScriptStringStack::takeArguments()
 {
-   argv = mArgv;
-   mArgv[0] = name;
-   mArgInfo[0] = {NoPlainInt, 0};
-   argc = 1;
-   argsEnd = mStart;
-   mPlainInt = NoPlainInt;
-   if (!mFrameCount) return;
    U32 first = mFrameOffsets[mFrameCount - 1] + 1;
    U32 count = mStartStackSize > first ? mStartStackSize - first : 0;
    count = count < U32(MaxArgs) ? count : U32(MaxArgs);
@@ -126,11 +119,11 @@ void ScriptStringStack::getArgcArgv(const char* name, U32& argc, const char**& a
       mArgv[i + 1] = mBuffer + mStartOffsets[first + i];
       mArgInfo[i + 1] = mStartInfo[first + i];
    }
-   argc = count + 1;
    mStartStackSize = mFrameOffsets[--mFrameCount];
    mStart = mStartOffsets[mStartStackSize];
    mLen = 0;
    mBuffer[mStart] = 0;
+   return count;
 }
 
 void ScriptStringStack::restore(const Mark& m)

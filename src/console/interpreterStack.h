@@ -85,8 +85,16 @@ public:
    void setFloat(F64 value)
    {
       reserve(mStart + 32);
-      mLen = Compiler::formatFloat(mBuffer + mStart, value);
-      mPlainInt = Compiler::floatIsPlainInt(value) ? S64(value) : NoPlainInt;
+      if (Compiler::floatIsPlainInt(value))
+      {
+         mLen = Compiler::formatInt(mBuffer + mStart, S32(value));
+         mPlainInt = S32(value);
+      }
+      else
+      {
+         mLen = Compiler::formatFloatText(mBuffer + mStart, value);
+         mPlainInt = NoPlainInt;
+      }
    }
 
    void advance()
@@ -131,7 +139,15 @@ public:
    // Pops the frame: argv[0] = name, then at most MaxArgs argument texts.
    // argsEnd is the offset just past the last argument (where a callback's
    // own script activity may start without overwriting its arguments).
-   void getArgcArgv(const char* name, U32& argc, const char**& argv, U32& argsEnd);
+   void getArgcArgv(const char* name, U32& argc, const char**& argv, U32& argsEnd)
+   {
+      argv = mArgv;
+      mArgv[0] = name;
+      mArgInfo[0] = {NoPlainInt, 0};
+      argsEnd = mStart;
+      mPlainInt = NoPlainInt;
+      argc = mFrameCount ? takeArguments() + 1 : 1;
+   }
    // What is known of the arguments the last getArgcArgv took, beside argv
    // (index 0, the name, has nothing known), until the next getArgcArgv.
    const ScriptArgInfo* getArgInfo() const { return mArgInfo; }
@@ -163,6 +179,8 @@ private:
       if (needed > mBufferSize) validate(needed);
    }
    void validate(U32 needed);
+   // getArgcArgv's work past the name: the count of arguments taken.
+   U32 takeArguments();
    bool overflowed(U32 depth, const char* what)
    {
       return depth >= MaxStackDepth && reportOverflow(what);
