@@ -304,27 +304,41 @@ S32 getScheduleDuration(U32 sequence)
    return event ? S32(event->time - event->startTime) : 0;
 }
 
+// The queue's lock is held only to take the next event off the queue, never
+// while it runs: an event may wait for another thread (a script that ends a
+// worker thread), and that thread may be posting an event at that moment.
 void advanceToTime(SimTime targetTime)
 {
-   MutexLocker lock(queueMutex());
    SimState& s = state();
-   s.targetTime = targetTime;
-   while (s.queue && s.queue->time <= targetTime)
+   for (;;)
    {
-      SimEvent* event = s.queue;
-      s.queue = event->nextEvent;
-      s.currentTime = event->time;
+      SimEvent* event;
+      {
+         MutexLocker lock(queueMutex());
+         s.targetTime = targetTime;
+         if (!s.queue || s.queue->time > targetTime)
+         {
+            s.currentTime = targetTime;
+            return;
+         }
+         event = s.queue;
+         s.queue = event->nextEvent;
+         s.currentTime = event->time;
+      }
       if (!event->destObject->isDeleted())
          event->run(event->destObject);
       delete event;
    }
-   s.currentTime = targetTime;
 }
 
 void advanceTime(SimTime delta)
 {
-   MutexLocker lock(queueMutex());
-   advanceToTime(state().currentTime + delta);
+   SimTime target;
+   {
+      MutexLocker lock(queueMutex());
+      target = state().currentTime + delta;
+   }
+   advanceToTime(target);
 }
 
 SimTime getCurrentTime()

@@ -182,11 +182,11 @@ bool initLibraries()
    FrameTemp::init(FrameTemp::DefaultSize);
 
    StringTable::create();
-   GFXTextureManager::init();
    ResManager::create();
    registerResourceTypes(*ResManager::get());
 
    Con::init();
+   GFXTextureManager::init();
    NetStringTable::create();
    TelnetConsole::create();
    TelnetDebugger::create();

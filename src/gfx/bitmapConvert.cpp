@@ -47,17 +47,27 @@ U16 average5551(const U16* src, const SourceBlock& block)
    return result;
 }
 
-void averageRGB(const U8* src, const SourceBlock& block, U8* out)
+// Averages each of the Channels byte channels of the block's pixels, rounding.
+template <U32 Channels> void averageBytes(const U8* src, const SourceBlock& block, U8* out)
 {
    const U32 shift = block.count == 4 ? 2 : 1;
    const U32 rounding = block.count / 2;
-   for (U32 channel = 0; channel < 3; ++channel)
+   for (U32 channel = 0; channel < Channels; ++channel)
    {
       U32 sum = rounding;
       for (U32 i = 0; i < block.count; ++i)
-         sum += src[block.index[i] * 3 + channel];
+         sum += src[block.index[i] * Channels + channel];
       out[channel] = U8(sum >> shift);
    }
+}
+
+template <U32 Channels> void halveBytes(const void* src, void* dst, U32 srcWidth, U32 srcHeight)
+{
+   const U8* in = static_cast<const U8*>(src);
+   U8* out = static_cast<U8*>(dst);
+   forEachHalvedPixel(srcWidth, srcHeight,
+                      [&](U32 index, const SourceBlock& block)
+                      { averageBytes<Channels>(in, block, out + index * Channels); });
 }
 } // namespace
 
@@ -78,11 +88,12 @@ void halve5551Portable(const void* src, void* dst, U32 srcWidth, U32 srcHeight)
 
 void halveRGBPortable(const void* src, void* dst, U32 srcWidth, U32 srcHeight)
 {
-   const U8* in = static_cast<const U8*>(src);
-   U8* out = static_cast<U8*>(dst);
-   forEachHalvedPixel(srcWidth, srcHeight,
-                      [&](U32 index, const SourceBlock& block)
-                      { averageRGB(in, block, out + index * 3); });
+   halveBytes<3>(src, dst, srcWidth, srcHeight);
+}
+
+void halveRGBA(const void* src, void* dst, U32 srcWidth, U32 srcHeight)
+{
+   halveBytes<4>(src, dst, srcWidth, srcHeight);
 }
 
 void convertRGBTo5551Portable(const U8* src, U16* dst, U32 pixelCount)

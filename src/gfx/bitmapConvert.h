@@ -26,6 +26,9 @@ typedef void (*ConvertFn)(const U8* src, U16* dst, U32 pixelCount);
 extern HalveFn halve5551;
 // R8G8B8: per channel, 2 x 2 blocks (a + b + c + d + 2) >> 2, pairs (a + b + 1) >> 1.
 extern HalveFn halveRGB;
+// R8G8B8A8 and R8G8B8X8: the same box filter over four channels (no
+// processor-specific variants exist for it).
+void halveRGBA(const void* src, void* dst, U32 srcWidth, U32 srcHeight);
 // R8G8B8 to R5G5B5A1: each channel's top 5 bits, flag bit 1.
 extern ConvertFn convertRGBTo5551;
 

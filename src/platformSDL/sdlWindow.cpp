@@ -9,6 +9,7 @@
 #include "platformSDL/sdlInternal.h"
 
 #include "console/console.h"
+#include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
@@ -175,6 +176,7 @@ void Platform::shutdown()
    lockMouse(false);
    delete WindowsConsole;
    WindowsConsole = nullptr;
+   GFXDevice::destroyAll();
    destroyWindow();
    SDLPlatform::stopVideo();
    gSDLPlatform.cursorHidden = false;

@@ -10,6 +10,8 @@
 #include "stormgild/ambience/soundManager.h"
 #include "stormgild/gameserver/connectionTest.h"
 #include "stormgild/gameserver/crashReporter.h"
+#include "stormgild/gameserver/netInterface.h"
+#include "stormgild/gameserver/serverCoupling.h"
 #include "stormgild/utility/fileLogging.h"
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/settingsManager.h"
@@ -97,6 +99,8 @@ std::string DemoGame::parseLanguage(S32 argc, const char** argv)
 
 S32 DemoGame::main(S32 argc, const char** argv)
 {
+   // The game's net interface becomes GNet for as long as the game runs.
+   static NetInterface netInterface;
    CrashReporter::install();
    if (!initLibraries())
       return 0;
@@ -121,6 +125,8 @@ S32 DemoGame::main(S32 argc, const char** argv)
       return 0;
    }
    runMainLoop();
+   // The connection thread ends before the simulation it posts to.
+   GameServer::ServerCoupling::destroyInstance();
    saveSettings();
    SoundManager::getInstance()->shutdown();
    shutdownGame();

@@ -211,7 +211,7 @@ S32 BIOSocket::receiveSome(void* buffer, S32 count, bool wait)
    fail(got == 0 ? "Connection Closed" : "Socket read failed");
 }
 
-bool BIOSocket::isReadable()
+bool BIOSocket::isReadable(S32 waitMs)
 {
    {
       std::lock_guard<std::mutex> hold(mChainLock);
@@ -220,7 +220,7 @@ bool BIOSocket::isReadable()
       if (BIO_pending(mBio) > 0)
          return true;
    }
-   return Socket::isReadable();
+   return Socket::isReadable(waitMs);
 }
 
 SocketAddress BIOSocket::getLocalAddress()

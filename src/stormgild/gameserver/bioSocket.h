@@ -43,7 +43,7 @@ public:
    void connect(const SocketAddress& address) override;
    // Also true when the chain holds bytes already (TLS records decrypted but
    // not yet read), which the handle alone does not show.
-   bool isReadable() override;
+   bool isReadable(S32 waitMs = 0) override;
    // Throws "Could not get local name of socket: Invalid FD" before connect.
    SocketAddress getLocalAddress() override;
 

@@ -6,6 +6,11 @@
 
 namespace Thaumarchs::GameServer
 {
+BufferStream::~BufferStream()
+{
+   explicit_bzero(mBytes.data(), mBytes.size());
+}
+
 void BufferStream::writeU16(U16 value)
 {
    writeU8(U8(value >> 8));

@@ -1,6 +1,11 @@
 // BufferStream: the bytes of one message body (or one whole frame) as they
 // are packed. Writing appends; the buffer is only ever read as a whole.
 //
+// A login carries the player's password, so the bytes are zeroed when the
+// buffer goes away, and the first ReservedSize bytes are reserved up front
+// so that a message of that size never leaves a copy behind in a block freed
+// by growing.
+//
 // Field encodings, all integers big-endian:
 //   u8, bool (1 byte: 1 true, 0 false), u16, u32 (i32 as its two's
 //   complement u32), f32 (the IEEE bit pattern as a u32),
@@ -19,6 +24,12 @@ class BufferStream
 public:
    // Longest text a string field carries.
    static constexpr U32 MaxStringLength = 0xFFFF;
+   static constexpr U32 ReservedSize = 1024;
+
+   BufferStream() { mBytes.reserve(ReservedSize); }
+   ~BufferStream();
+   BufferStream(const BufferStream&) = delete;
+   BufferStream& operator=(const BufferStream&) = delete;
 
    void writeU8(U8 value) { mBytes.push_back(value); }
    void writeBool(bool value) { writeU8(value ? 1 : 0); }

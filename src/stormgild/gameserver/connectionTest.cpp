@@ -1,6 +1,7 @@
 #include "stormgild/gameserver/connectionTest.h"
 
 #include "platform/platformMessageBox.h"
+#include "stormgild/gameserver/serverCoupling.h"
 
 #include <string>
 
@@ -8,12 +9,16 @@ namespace Thaumarchs
 {
 namespace
 {
-// The clients of the update, chat and game servers and the datagram port are
-// not built yet, so none of them can report a working connection.
+// The clients of the update and chat servers and the datagram port are not
+// built yet, so none of them can report a working connection.
 bool testUpdateServer() { return false; }
 bool testChatServer() { return false; }
-bool testGameServer() { return false; }
 bool testNetworkPort() { return false; }
+
+bool testGameServer()
+{
+   return GameServer::ServerCoupling::getInstance()->testConnection();
+}
 } // namespace
 
 void runConnectionTest(bool quiet)

@@ -72,6 +72,19 @@ private:
    U32 mType;
 };
 
+// Registers T with the receive factory before main runs: one static instance
+// per received class, in the class's own source file. T has a constructor
+// without arguments and a static Type.
+template <class T>
+struct MessageRegistration
+{
+   MessageRegistration()
+   {
+      NetworkMessage::registerType(U8(T::Type),
+                                   [] { return std::unique_ptr<NetworkMessage>(new T); });
+   }
+};
+
 // A message without a body in either direction.
 class EmptyMessage : public NetworkMessage
 {

@@ -225,12 +225,17 @@ void Socket::writeFully(const void* bytes, S32 count)
       done += sendSome(at + done, count - done, true);
 }
 
-bool Socket::isReadable()
+bool Socket::isReadable(S32 waitMs)
 {
-   int events = pollHandle(mHandle, POLLIN, 0);
+   int events = pollHandle(mHandle, POLLIN, waitMs < 0 ? 0 : waitMs);
    if (events < 0)
       fail("Socket wait error");
    return (events & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+void Socket::shutdown()
+{
+   ::shutdown(mHandle, SHUT_RDWR);
 }
 
 bool Socket::isConnectComplete()

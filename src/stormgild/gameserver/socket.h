@@ -71,10 +71,15 @@ public:
    void readFully(void* buffer, S32 count);
    void writeFully(const void* bytes, S32 count);
 
-   // Zero time-out checks: data (or the peer's close) waits to be read; a
-   // non-blocking connect has finished (a failed one throws).
-   virtual bool isReadable();
+   // Data (or the peer's close) waits to be read; waits up to waitMs for it
+   // (0: answers at once).
+   virtual bool isReadable(S32 waitMs = 0);
+   // A non-blocking connect has finished (a failed one throws); answers at once.
    bool isConnectComplete();
+   // Ends both directions of the connection: a read waiting on another
+   // thread wakes with "Connection Closed". The handle stays open until the
+   // socket is destroyed.
+   void shutdown();
 
    virtual SocketAddress getLocalAddress();
 

@@ -8,56 +8,17 @@
 #include "../exceptionText.h"
 
 #include "../../fileTestSupport.h"
+#include "childProcess.h"
+#include "testCertificates.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
-
-extern char** environ;
 
 using namespace Thaumarchs::GameServer;
 
 namespace
 {
-bool run(const std::string& command)
-{
-   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The certificates of one test run, made once for the whole suite.
-class Certificates
-{
-public:
-   Certificates()
-   {
-      const std::string key = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-      writeFileText(dir / "server.ext", "subjectAltName=DNS:localhost,IP:127.0.0.1\n");
-      mReady =
-         run("cd " + dir.path() + " && openssl req -x509 " + key +
-             " -keyout ca.key -out ca.pem -days 2 -subj /CN=Thaumarchs-Test-CA") &&
-         run("cd " + dir.path() + " && openssl req " + key +
-             " -keyout server.key -out server.csr -subj /CN=localhost") &&
-         run("cd " + dir.path() + " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key "
-             "-CAcreateserial -days 2 -extfile server.ext -out server.pem") &&
-         run("cd " + dir.path() + " && openssl req -x509 " + key +
-             " -keyout self.key -out self.pem -days 2 -subj /CN=localhost "
-             "-addext subjectAltName=DNS:localhost,IP:127.0.0.1");
-   }
-   bool ready() const { return mReady; }
-   std::string operator/(const std::string& name) const { return dir / name; }
-
-private:
-   TempDir dir;
-   bool mReady = false;
-};
-
 // `openssl s_server -rev` on a loopback port of its choosing: it answers
 // every line with the line reversed, closes on "CLOSE", and serves one
 // connection.
@@ -66,62 +27,27 @@ class ReverseServer
 public:
    ReverseServer(const std::string& cert, const std::string& key,
                  const std::vector<std::string>& more = {})
+      : mProcess(arguments(cert, key, more))
    {
-      int out[2];
-      if (::pipe(out) != 0)
-         return;
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-      posix_spawn_file_actions_addclose(&actions, out[0]);
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      std::vector<std::string> args = {"openssl", "s_server", "-accept", "127.0.0.1:0",
-                                       "-cert", cert, "-key", key, "-naccept", "1", "-rev"};
-      args.insert(args.end(), more.begin(), more.end());
-      std::vector<char*> argv;
-      for (std::string& arg : args)
-         argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      if (posix_spawnp(&mPid, "openssl", &actions, nullptr, argv.data(), environ) != 0)
-         mPid = -1;
-      posix_spawn_file_actions_destroy(&actions);
-      ::close(out[1]);
-      mOutput = out[0];
-      readPort();
-   }
-   ~ReverseServer()
-   {
-      if (mPid > 0)
-      {
-         ::kill(mPid, SIGTERM);
-         ::waitpid(mPid, nullptr, 0);
-      }
-      ::close(mOutput);
+      // The server's "ACCEPT 127.0.0.1:<port>" line (at most 10 s).
+      std::string line;
+      while (mPort == 0 && mProcess.readLine(line, 10000))
+         if (line.rfind("ACCEPT 127.0.0.1:", 0) == 0)
+            mPort = U16(std::stoi(line.substr(17)));
    }
    U16 port() const { return mPort; }
 
 private:
-   // Reads the server's "ACCEPT 127.0.0.1:<port>" line (at most 10 s).
-   void readPort()
+   static std::vector<std::string> arguments(const std::string& cert, const std::string& key,
+                                             const std::vector<std::string>& more)
    {
-      std::string text;
-      pollfd entry{mOutput, POLLIN, 0};
-      while (text.find('\n', text.find("ACCEPT")) == std::string::npos &&
-             ::poll(&entry, 1, 10000) == 1)
-      {
-         char chunk[256];
-         ssize_t got = ::read(mOutput, chunk, sizeof(chunk));
-         if (got <= 0)
-            return;
-         text.append(chunk, size_t(got));
-      }
-      size_t at = text.find("ACCEPT 127.0.0.1:");
-      if (at != std::string::npos)
-         mPort = U16(std::stoi(text.substr(at + 17)));
+      std::vector<std::string> args = {"openssl", "s_server", "-accept", "127.0.0.1:0",
+                                       "-cert", cert, "-key", key, "-naccept", "1", "-rev"};
+      args.insert(args.end(), more.begin(), more.end());
+      return args;
    }
 
-   pid_t mPid = -1;
-   int mOutput = -1;
+   ChildProcess mProcess;
    U16 mPort = 0;
 };
 

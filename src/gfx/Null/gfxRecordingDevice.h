@@ -1,0 +1,58 @@
+// GFXRecordingDevice: the null device keeping a log of everything that
+// reaches its "hardware" (state values, textures, matrices, render targets,
+// draws, resets), in order. Tests drive the device abstraction and check the
+// log; later layers' tests (screen drawing, materials) check their draws.
+#pragma once
+
+#include "gfx/Null/gfxNullDevice.h"
+
+#include <string>
+#include <vector>
+
+struct GFXRecord
+{
+   enum Kind
+   {
+      RenderState,       // a = state, b = value
+      TextureStageState, // a = stage, b = state, c = value
+      SamplerState,      // a = stage, b = state, c = value
+      Texture,           // a = stage, object = the texture (null to unbind)
+      Matrix,            // a = GFXMatrixType, matrix
+      RenderTarget,      // a = index, b = mip level, object = the texture (null: back buffer)
+      Draw,              // a = type, b = start vertex, c = primitive count, object = vertex buffer
+      DrawIndexed,       // a = type, b = min index, c = vertices, d = start index, e = count
+      Reset,             // the hardware was rebuilt
+   };
+   Kind kind;
+   U32 a = 0, b = 0, c = 0, d = 0, e = 0;
+   const void* object = nullptr;
+   MatrixF matrix;
+};
+
+class GFXRecordingDevice : public GFXNullDevice
+{
+public:
+   std::vector<GFXRecord> mLog;
+
+   void clearLog() { mLog.clear(); }
+   // The records of one kind, in order.
+   std::vector<GFXRecord> recordsOf(GFXRecord::Kind kind) const;
+
+   void drawPrimitive(GFXPrimitiveType type, U32 startVertex, U32 primitiveCount) override;
+   void drawIndexedPrimitive(GFXPrimitiveType type, U32 minIndex, U32 numVertices,
+                             U32 startIndex, U32 primitiveCount) override;
+   GFXNullTextureManager* textures() const { return getNullTextureManager(); }
+
+protected:
+   void resetHardware(const GFXVideoMode& mode) override;
+   void applyRenderState(U32 state, U32 value) override;
+   void applyTextureStageState(U32 stage, U32 state, U32 value) override;
+   void applySamplerState(U32 stage, U32 state, U32 value) override;
+   void applyTexture(U32 stage, GFXTextureObject* texture) override;
+   void applyMatrix(GFXMatrixType type, const MatrixF& matrix) override;
+   void applyRenderTarget(GFXTextureObject* texture, U32 index, U32 mipLevel) override;
+
+private:
+   void record(GFXRecord::Kind kind, U32 a = 0, U32 b = 0, U32 c = 0, U32 d = 0, U32 e = 0,
+               const void* object = nullptr);
+};

@@ -1,0 +1,35 @@
+// The graphics layer: bitmaps and their files, the graphics device with its
+// state caches, textures, buffers, cube maps and card profiling.
+//
+// Start here:
+// - GFXDevice (gfxDevice.h): the one object everything draws through,
+//   obtained with GFXDevice::getActive. Back ends live in subfolders: the
+//   OpenGL device in GL/, the null and recording devices in Null/ (headless
+//   runs and tests). Portable code never includes a back end's header.
+// - GBitmap (bitmap/gBitmap.h): images in memory; readers for PNG, JPEG,
+//   GIF, BMP, Targa and the ".dbm" dump, writers for PNG and JPEG. DDSFile
+//   (ddsFile.h): DDS files with a CPU decoder for DXT1-5.
+// - GFXTextureManager (gfxTextureManager.h) and GFXTexHandle
+//   (gfxTextureHandle.h): textures by file, bitmap, DDS or blank, shared by
+//   name, refilled after a device reset; profiles in gfxTextureProfile.h.
+// - GFXCardProfiler (gfxCardProfiler.h): the card's names and capabilities.
+//
+// Ownership: the device owns its texture manager and card profiler;
+// textures and buffers are counted (handles); a bitmap belongs to whoever
+// made or loaded it. Everything here runs on the main thread.
+#pragma once
+
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/ddsFile.h"
+#include "gfx/gfxCardProfiler.h"
+#include "gfx/gfxCubemap.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxEnums.h"
+#include "gfx/gfxPrimitiveBuffer.h"
+#include "gfx/gfxStructs.h"
+#include "gfx/gfxTextureHandle.h"
+#include "gfx/gfxTextureManager.h"
+#include "gfx/gfxTextureProfile.h"
+#include "gfx/gfxVertexBuffer.h"
+#include "gfx/gfxVertexColor.h"
+#include "gfx/gfxVertexTypes.h"

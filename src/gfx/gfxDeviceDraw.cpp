@@ -1,0 +1,120 @@
+// GFXDevice: drawing helpers shared by all back ends (primitive-buffer
+// replay, the fixed-function 2D set-up, lines), and the buffer handles.
+#include "gfx/gfxDevice.h"
+
+#include "gfx/gfxVertexTypes.h"
+
+#include <cmath>
+
+void GFXDevice::drawBufferPrimitive(U32 index)
+{
+   GFXPrimitiveBuffer* buffer = mCurrentPrimitiveBuffer.get();
+   if (!buffer || index >= buffer->mPrimitiveCount)
+      return;
+   if (mStateDirty)
+      updateStates();
+   const GFXPrimitive& record = buffer->mPrimitiveArray[index];
+   drawIndexedPrimitive(record.type, record.minIndex, record.numVertices, record.startIndex,
+                        record.numPrimitives);
+}
+
+void GFXDevice::drawBufferPrimitives()
+{
+   for (U32 i = 0; mCurrentPrimitiveBuffer && i < mCurrentPrimitiveBuffer->mPrimitiveCount; ++i)
+      drawBufferPrimitive(i);
+}
+
+void GFXDevice::setupFixedFunction2D()
+{
+   setRenderState(GFXRSAlphaBlendEnable, 0);
+   setRenderState(GFXRSCullMode, GFXCullNone);
+   setRenderState(GFXRSLighting, 0);
+   setRenderState(GFXRSZWriteEnable, 1);
+   setTextureStageState(0, GFXTSSColorOp, GFXTOPDisable);
+   disableShaders();
+}
+
+namespace
+{
+// (x, y) scaled to the length; (0, 0) stays.
+Point2F scaledTo(F32 x, F32 y, F32 length)
+{
+   F32 norm = std::sqrt(x * x + y * y);
+   return norm > 0.0f ? Point2F(x / norm * length, y / norm * length) : Point2F(0.0f, 0.0f);
+}
+} // namespace
+
+void GFXDevice::drawLine(F32 x1, F32 y1, F32 x2, F32 y2, const ColorI& color)
+{
+   // A quad one pixel wide along the segment, 0.1 pixel longer at each end.
+   const bool point = x1 == x2 && y1 == y2;
+   const Point2F n = point ? Point2F(0.0f, 0.5f) : scaledTo(y1 - y2, x2 - x1, 0.5f);
+   const Point2F a = point ? Point2F(0.1f, 0.0f) : scaledTo(x2 - x1, y2 - y1, 0.1f);
+   const Point2F p1(x1 - a.x, y1 - a.y), p2(x2 + a.x, y2 + a.y);
+
+   setupFixedFunction2D();
+   GFXVertexBufferHandle buffer;
+   buffer.set(this, 4, GFXVertexPC::FormatCode, sizeof(GFXVertexPC), GFXBufferTypeVolatile);
+   GFXVertexPC* verts = static_cast<GFXVertexPC*>(buffer.lock());
+   if (!verts)
+      return;
+   const Point2F corners[4] = {{p1.x + n.x, p1.y + n.y}, {p2.x + n.x, p2.y + n.y},
+                               {p1.x - n.x, p1.y - n.y}, {p2.x - n.x, p2.y - n.y}};
+   for (U32 i = 0; i < 4; ++i)
+   {
+      verts[i].point.set(corners[i].x, corners[i].y, 0.0f);
+      verts[i].color = GFXVertexColor(color);
+   }
+   buffer.unlock();
+
+   setRenderState(GFXRSAlphaBlendEnable, 1);
+   setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
+   setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
+   setupGenericShaders(0);
+   setCurrentVertexBuffer(buffer.get());
+   drawPrimitive(GFXTriangleStrip, 0, 2);
+   setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
+   setRenderState(GFXRSAlphaBlendEnable, 0);
+}
+
+// --- buffer handles ---------------------------------------------------------------------
+
+void GFXVertexBufferHandle::set(GFXDevice* device, U32 numVerts, U32 vertexFormat,
+                                U32 vertexSize, GFXBufferType bufferType)
+{
+   *this = device ? device->allocVertexBuffer(numVerts, vertexFormat, vertexSize, bufferType)
+                  : nullptr;
+}
+
+void* GFXVertexBufferHandle::lock(U32 start, U32 end)
+{
+   if (!get())
+      return nullptr;
+   return get()->lock(start, end ? end : get()->mNumVerts);
+}
+
+void GFXVertexBufferHandle::unlock()
+{
+   if (get())
+      get()->unlock();
+}
+
+void GFXPrimitiveBufferHandle::set(GFXDevice* device, U32 indexCount, U32 primitiveCount,
+                                   GFXBufferType bufferType)
+{
+   *this = device ? device->allocPrimitiveBuffer(indexCount, primitiveCount, bufferType)
+                  : nullptr;
+}
+
+U16* GFXPrimitiveBufferHandle::lock(U32 start, U32 end)
+{
+   if (!get())
+      return nullptr;
+   return get()->lock(start, end ? end : get()->mIndexCount);
+}
+
+void GFXPrimitiveBufferHandle::unlock()
+{
+   if (get())
+      get()->unlock();
+}

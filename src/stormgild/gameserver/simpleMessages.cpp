@@ -1,0 +1,35 @@
+#include "stormgild/gameserver/simpleMessages.h"
+
+#include "stormgild/gameserver/bufferStream.h"
+#include "stormgild/gameserver/networkStream.h"
+
+namespace Thaumarchs::GameServer
+{
+namespace
+{
+const MessageRegistration<LogoutMessage> gLogout;
+const MessageRegistration<MatchDataRequestMessage> gMatchDataRequest;
+const MessageRegistration<ConnectFailedMessage> gConnectFailed;
+const MessageRegistration<ServerShutdownMessage> gServerShutdown;
+} // namespace
+
+template <MessageType T>
+void ValueMessage<T>::pack(BufferStream& body) const
+{
+   body.writeU32(value);
+}
+
+template <MessageType T>
+void ValueMessage<T>::unpack(NetworkStream& stream)
+{
+   value = stream.readU32();
+}
+
+template class ValueMessage<MessageType::PlayerInfoRequest>;
+template class ValueMessage<MessageType::MissionDifficulty>;
+
+void MatchCancelMessage::unpack(NetworkStream& stream)
+{
+   reason = stream.readString();
+}
+} // namespace Thaumarchs::GameServer

@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""A stand-in game server for tests: TLS (or plain TCP) frames and UDP.
+
+Start:   gameserver.py --cert server.pem --key server.key   (or --plain)
+It listens on 127.0.0.1 at a free TCP port and opens one UDP socket, then
+prints "READY <tcp port> <udp port>". It serves one client at a time; a new
+connection replaces the old one.
+
+Control channel: one command per line on standard input, each answered on
+standard output by "OK [value]" or "ERROR <reason>". Events are printed as
+lines of their own as they happen:
+  CONNECTED <host>:<port>      a client connected
+  DISCONNECTED                 the client's connection ended
+  FRAME <type> <hex body>      a frame from the client
+  UDP <local port> <host>:<port> <hex>   a datagram to one of our UDP sockets
+
+Commands:
+  send <message> [key=value ...]  sends a message of wire.BODIES now
+  frame <type> <hex body>         sends any frame now
+  bytes <hex>                     sends raw bytes now (a broken frame)
+  close                           ends the client's connection
+  udp <host>:<port> <hex> [from=<udp port>]   sends a datagram
+  udp-client [count=1] [hex=5000] [from=<udp port>]
+                                  sends datagrams to the client's UDP port
+                                  (from its last login) at its address
+  udp-open [host]                 opens another UDP socket: "OK <port>"
+  on <type> <action> [; <action> ...]
+                                  the canned replies to the next frame of
+                                  that type: each frame takes the next set
+                                  given for its type; the last set repeats
+  clear <type>                    forgets the canned replies of a type
+  quit                            ends the server
+An action is any of the "send", "frame", "bytes", "close", "udp-client"
+commands, or "sleep <ms>". Values are URL-quoted ("%20" for a blank).
+"""
+
+import argparse
+import socket
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+
+import wire
+
+
+class StandInServer:
+    def __init__(self, context):
+        self.context = context
+        self.lock = threading.RLock()
+        self.output = threading.Lock()
+        self.client = None
+        self.client_address = None
+        self.client_udp_port = 0
+        self.replies = {}
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.udp = {}
+        self.first_udp = self.open_udp("127.0.0.1")
+
+    # --- output --------------------------------------------------------------
+
+    def say(self, line):
+        with self.output:
+            sys.stdout.write(line + "\n")
+            sys.stdout.flush()
+
+    # --- TCP -----------------------------------------------------------------
+
+    def accept_loop(self):
+        while True:
+            connection, address = self.listener.accept()
+            if self.context:
+                try:
+                    connection = self.context.wrap_socket(connection, server_side=True)
+                except (ssl.SSLError, OSError):
+                    connection.close()
+                    continue
+            with self.lock:
+                self.drop_client()
+                self.client, self.client_address = connection, address
+            self.say("CONNECTED %s:%d" % address)
+            threading.Thread(target=self.read_loop, args=(connection,), daemon=True).start()
+
+    def drop_client(self):
+        if self.client:
+            try:
+                self.client.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            self.client.close()
+            self.client = None
+
+    def read_exactly(self, connection, count):
+        data = b""
+        while len(data) < count:
+            chunk = connection.recv(count - len(data))
+            if not chunk:
+                raise ConnectionError("closed")
+            data += chunk
+        return data
+
+    def read_loop(self, connection):
+        try:
+            while True:
+                magic, message_type, length = wire.HEADER.unpack(
+                    self.read_exactly(connection, wire.HEADER.size))
+                body = self.read_exactly(connection, length) if length else b""
+                self.say("FRAME %d %s" % (message_type, body.hex()))
+                if message_type == 1:
+                    self.note_login(body)
+                self.reply(message_type)
+        except (ConnectionError, OSError, ValueError):
+            pass
+        with self.lock:
+            if self.client is connection:
+                self.client = None
+                self.say("DISCONNECTED")
+
+    def note_login(self, body):
+        try:
+            self.client_udp_port = wire.read_login(body)["port"]
+        except ValueError:
+            pass
+
+    def send_bytes(self, data):
+        with self.lock:
+            if not self.client:
+                raise RuntimeError("no client")
+            self.client.sendall(data)
+
+    # --- UDP -----------------------------------------------------------------
+
+    def open_udp(self, host):
+        udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        udp.bind((host, 0))
+        port = udp.getsockname()[1]
+        self.udp[port] = udp
+        threading.Thread(target=self.udp_loop, args=(udp, port), daemon=True).start()
+        return port
+
+    def udp_loop(self, udp, port):
+        while True:
+            data, source = udp.recvfrom(2048)
+            self.say("UDP %d %s:%d %s" % (port, source[0], source[1], data.hex()))
+
+    def udp_socket(self, options):
+        return self.udp[int(options.get("from", self.first_udp))]
+
+    # --- commands --------------------------------------------------------------
+
+    def reply(self, message_type):
+        with self.lock:
+            sets = self.replies.get(message_type)
+            if not sets:
+                return
+            actions = sets.pop(0) if len(sets) > 1 else sets[0]
+        for action in actions:
+            self.run(action)
+
+    def run(self, line):
+        words = line.split()
+        name, args = words[0], words[1:]
+        options = dict(urllib.parse.unquote(arg).split("=", 1) for arg in args if "=" in arg)
+        plain = [urllib.parse.unquote(arg) for arg in args if "=" not in arg]
+        handler = getattr(self, "do_" + name.replace("-", "_"), None)
+        if not handler:
+            raise RuntimeError("unknown command " + name)
+        return handler(plain, options, line)
+
+    def do_send(self, plain, options, line):
+        message_type, builder = wire.BODIES[plain[0]]
+        fields = {key: (value if not value.lstrip("-").isdigit() else int(value))
+                  for key, value in options.items()}
+        self.send_bytes(wire.frame(message_type, builder(**fields)))
+
+    def do_frame(self, plain, options, line):
+        body = bytes.fromhex(plain[1]) if len(plain) > 1 else b""
+        self.send_bytes(wire.frame(int(plain[0]), body))
+
+    def do_bytes(self, plain, options, line):
+        self.send_bytes(bytes.fromhex(plain[0]))
+
+    def do_close(self, plain, options, line):
+        with self.lock:
+            if self.client:
+                self.drop_client()
+                self.say("DISCONNECTED")
+
+    def do_udp(self, plain, options, line):
+        host, port = plain[0].rsplit(":", 1)
+        self.udp_socket(options).sendto(bytes.fromhex(plain[1]), (host, int(port)))
+
+    def do_udp_client(self, plain, options, line):
+        with self.lock:
+            host, port = self.client_address[0], self.client_udp_port
+        data = bytes.fromhex(options.get("hex", "5000"))
+        for _ in range(int(options.get("count", 1))):
+            self.udp_socket(options).sendto(data, (host, port))
+
+    def do_udp_open(self, plain, options, line):
+        return self.open_udp(plain[0] if plain else "127.0.0.1")
+
+    def do_sleep(self, plain, options, line):
+        time.sleep(int(plain[0]) / 1000.0)
+
+    def do_on(self, plain, options, line):
+        message_type = int(line.split()[1])
+        rest = line.split(None, 2)[2] if len(line.split()) > 2 else ""
+        actions = [action.strip() for action in rest.split(";") if action.strip()]
+        with self.lock:
+            self.replies.setdefault(message_type, []).append(actions)
+
+    def do_clear(self, plain, options, line):
+        with self.lock:
+            self.replies.pop(int(plain[0]), None)
+
+    def do_quit(self, plain, options, line):
+        self.say("OK")
+        sys.exit(0)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="A stand-in game server for tests.")
+    parser.add_argument("--cert", help="the server's certificate (PEM)")
+    parser.add_argument("--key", help="the server's private key (PEM)")
+    parser.add_argument("--plain", action="store_true", help="plain TCP instead of TLS")
+    options = parser.parse_args()
+    context = None
+    if not options.plain:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(options.cert, options.key)
+    server = StandInServer(context)
+    threading.Thread(target=server.accept_loop, daemon=True).start()
+    server.say("READY %d %d" % (server.listener.getsockname()[1], server.first_udp))
+    for line in sys.stdin:
+        line = line.strip()
+        if not line:
+            continue
+        try:
+            value = server.run(line)
+            server.say("OK" if value is None else "OK %s" % value)
+        except SystemExit:
+            raise
+        except Exception as error:  # the test sees the reason and goes on
+            server.say("ERROR %s" % error)
+
+
+if __name__ == "__main__":
+    main()
