@@ -3,14 +3,18 @@
 //
 // Three value stacks (interpreterStack.h) are shared by every nested run;
 // compiled callbacks may re-enter scripts. Calls go through namespaces to
-// script functions (a nested exec) or to the five compiled callback kinds.
+// script functions or to the five compiled callback kinds. A script function
+// called from script runs in its caller's loop (runCode), so script
+// recursion does not nest on the machine stack; a call from the engine or
+// from a compiled function runs a loop of its own (runBlock).
 //
-// Variables are found through the slots of execPlan.h rather than by
-// name once a run has met them. Numbers made into text on the string stack
-// keep their plain-integer value beside the text (interpreterStack.h), so
-// that passing a number through an argument, a return value or a variable
-// reads it back without parsing; every text is still written, so whatever
-// reads a value as text sees exactly what it always did.
+// Variables are found through the slots of execPlan.h rather than by name
+// once a run has met them, and common runs of instructions have handlers of
+// their own. Numbers made into text on the string stack keep their
+// plain-integer value beside the text (interpreterStack.h), so that passing
+// a number through an argument, a return value or a variable reads it back
+// without parsing; every text is still written, so whatever reads a value as
+// text sees exactly what it always did.
 //
 // Limits that turn faults into errors: script calls nest at most
 // MaxRunDepth deep (deeper calls abandon the whole script call, back to the
@@ -20,13 +24,13 @@
 #include "console/codeBlock.h"
 
 #include "console/consoleInternal.h"
+#include "console/execPlan.h"
 #include "console/interpreterStack.h"
 #include "console/localSlots.h"
 #include "console/sim.h"
 #include "console/simDataBlock.h"
 #include "console/simObject.h"
 #include "console/simSet.h"
-#include "console/execPlan.h"
 #include "core/stringTable.h"
 #include "sim/netStringTable.h"
 
@@ -259,7 +263,7 @@ void storeFloat(VariableEntry* var, F32 value)
 {
    if (var->isBound()) return var->setFloatValue(value);
    var->fval = value;
-   var->ival = U32(S32(value));
+   var->ival = floatToInt(value);
    var->type = VariableEntry::TypeInternalFloat;
 }
 

@@ -162,7 +162,7 @@ void VariableEntry::setFloatValue(F32 value)
    if (isBound())
       return setBoundFrom(TypeF32, &value);
    fval = value;
-   ival = U32(S32(value));
+   ival = Compiler::floatToInt(value);
    type = TypeInternalFloat;
 }
 

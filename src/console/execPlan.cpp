@@ -1,5 +1,4 @@
-// The slots of a code block's variable look-ups, and the stack of local slots
-// (see execPlan.h).
+// The interpreter's plan of a code block (see execPlan.h).
 #include "console/execPlan.h"
 
 #include "console/codeBlock.h"
@@ -59,6 +58,7 @@ U32 instructionLength(const CodeBlock& block, U32 ip, U32 opcode)
    }
    return ip + length <= block.mCodeSize ? U32(length) : 0;
 }
+
 // The fused handler for the instructions from ip, or the opcode at ip. A
 // run is fused only when none of its later instructions carries a line
 // record (`record`), so a breakpoint never lands inside one.
