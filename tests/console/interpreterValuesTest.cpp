@@ -4,6 +4,7 @@
 // memory of method call sites. Each case is script text through the console,
 // its result compared with what the language defines.
 #include "../core/consoleCapture.h"
+#include "scriptTestSupport.h"
 
 #include "console/codeBlock.h"
 #include "console/compiler.h"
@@ -16,26 +17,10 @@
 
 #include <string>
 
+using namespace ScriptTest;
+
 namespace
 {
-std::string eval(const std::string& text)
-{
-   return Con::evaluate(text.c_str());
-}
-
-std::string valueOf(const std::string& expression)
-{
-   eval("$r = " + expression + ";");
-   return Con::getVariable("$r");
-}
-
-bool anyLineContains(const std::vector<std::string>& lines, const std::string& part)
-{
-   for (const std::string& line : lines)
-      if (line.find(part) != std::string::npos) return true;
-   return false;
-}
-
 // Runs its first argument as script text, then answers its second argument:
 // the text the callback was given must survive the calls of that script.
 const char* secondAfterRunning(SimObject*, S32, const char** argv)
