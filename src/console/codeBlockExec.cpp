@@ -229,6 +229,17 @@ F64 loadFloat(VariableEntry* var)
    return !var ? 0 : var->isBound() ? var->getFloatValue() : var->fval;
 }
 
+// A local holding a non-negative integer keeps the text made of it, so that
+// reading it as text again (an object id passed to call after call) copies
+// rather than formats. Its readings stay the same: text, integer and float
+// of such a number agree. Globals keep their number type, which `export`
+// writes unquoted.
+void keepIntText(VariableEntry* var, const ScriptStringStack& text)
+{
+   if (var->name && var->name[0] != '$' && S32(var->ival) >= 0)
+      var->setStackText(text.getString(), text.getLength(), S32(var->ival));
+}
+
 // The variable's text as the current string, with its plain integer when it
 // is known.
 inline void loadString(ScriptStringStack& text, VariableEntry* var)
@@ -237,7 +248,8 @@ inline void loadString(ScriptStringStack& text, VariableEntry* var)
    switch (var->type)
    {
    case VariableEntry::TypeInternalInt:
-      return text.setInt(var->ival);
+      text.setInt(var->ival);
+      return keepIntText(var, text);
    case VariableEntry::TypeInternalFloat:
       return text.setFloat(var->fval);
    case VariableEntry::TypeInternalString:
@@ -1111,6 +1123,15 @@ inline VariableEntry* cachedLocal(const U16* slotOf, VariableEntry* const* local
 // once per script call (up to MaxRunDepth deep): its pointer checks are left
 // out so that a sanitized build reaches the depth limit within an ordinary
 // machine stack. The address sanitizer still checks every access.
+//
+// The loop jumps to each handler from the end of the previous one; GCC would
+// otherwise merge those jumps into one shared jump.
+#if defined(__GNUC__) && !defined(__clang__)
+#define THAUM_SEPARATE_DISPATCH __attribute__((optimize("no-gcse", "no-crossjumping")))
+#else
+#define THAUM_SEPARATE_DISPATCH
+#endif
+THAUM_SEPARATE_DISPATCH
 __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCode(Run& base)
 {
 #define THAUM_OPCODE_LABEL(name, layout) &&op_##name,

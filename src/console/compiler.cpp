@@ -183,7 +183,7 @@ U32 formatFloatText(char* out, F64 value)
    return written < 32 ? U32(written) : 31;
 }
 
-U32 floatToInt(F64 value)
+U32 floatToIntOutOfRange(F64 value)
 {
    if (std::isnan(value))
       return 0;

@@ -90,9 +90,16 @@ U32 expandEscape(char* dest, U32 destSize, const char* src);
 // The decimal reading of text as a float, in the C locale: leading blanks,
 // a sign, digits, fraction and exponent; 0 when there is no number.
 F64 readFloat(const char* text);
+// floatToInt of a value outside the 32-bit range (or NaN).
+U32 floatToIntOutOfRange(F64 value);
 // F64 to the interpreter's int: truncated toward zero, low 32 bits of the
 // 64-bit result; values beyond the 64-bit range saturate, NaN gives 0.
-U32 floatToInt(F64 value);
+inline U32 floatToInt(F64 value)
+{
+   // Within the 32-bit range the 64-bit truncation keeps the same low bits.
+   if (value > -2147483648.0 && value < 2147483648.0) return U32(S32(value));
+   return floatToIntOutOfRange(value);
+}
 // The decimal reading of text as a 64-bit integer (leading blanks, a sign,
 // digits), its low 32 bits; 0 when there is no number.
 U32 readInt(const char* text);
@@ -108,7 +115,17 @@ inline bool floatIsPlainInt(F64 value)
    return value > -1e6 && value < 1e6 && value == F64(S32(value)) &&
           (value != 0 || !std::signbit(value));
 }
-// "%d" into out (at least 12 bytes); the length written.
+// The count of decimal digits of value.
+inline U32 decimalDigits(U32 value)
+{
+   U32 digits = 1;
+   for (; value >= 10000; value /= 10000)
+      digits += 4;
+   return digits + (value >= 10) + (value >= 100) + (value >= 1000);
+}
+// "%d" into out (at least 12 bytes); the length written. The digits go
+// straight to their places, two at a time from the end (a text assembled
+// elsewhere and copied out would be read back before its bytes were stored).
 inline U32 formatInt(char* out, S32 value)
 {
    static constexpr char kPairs[] = "0001020304050607080910111213141516171819"
@@ -116,11 +133,11 @@ inline U32 formatInt(char* out, S32 value)
                                     "4041424344454647484950515253545556575859"
                                     "6061626364656667686970717273747576777879"
                                     "8081828384858687888990919293949596979899";
-   // Written backwards to the end of the first 12 bytes, then copied out 12
-   // bytes at once.
-   char digits[24];
-   char* at = digits + 12;
    U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+   const U32 length = decimalDigits(magnitude) + (value < 0);
+   out[0] = '-';
+   out[length] = 0;
+   char* at = out + length;
    while (magnitude >= 100)
    {
       at -= 2;
@@ -128,17 +145,9 @@ inline U32 formatInt(char* out, S32 value)
       magnitude /= 100;
    }
    if (magnitude >= 10)
-   {
-      at -= 2;
-      std::memcpy(at, kPairs + magnitude * 2, 2);
-   }
+      std::memcpy(at - 2, kPairs + magnitude * 2, 2);
    else
-      *--at = char('0' + magnitude);
-   if (value < 0)
-      *--at = '-';
-   const U32 length = U32(digits + 12 - at);
-   std::memcpy(out, at, 12);
-   out[length] = 0;
+      at[-1] = char('0' + magnitude);
    return length;
 }
 // "%g" into out (at least 32 bytes); the length written. Whole floats below

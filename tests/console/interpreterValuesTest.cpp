@@ -104,6 +104,41 @@ TEST_F(InterpreterValuesTest, TextsAndNumbersRoundTrip)
    expectValues(cases, std::size(cases));
 }
 
+// Integers print as %d at every digit count; an integer held in a local is
+// read as text again and again, and as a number, with the same readings as
+// one held in a global (a negative integer reads as a float through its
+// unsigned value, as an integer store defines).
+TEST_F(InterpreterValuesTest, IntegersPrintAndReadBackTheSameFromLocalsAndGlobals)
+{
+   eval("function intTextsT(%x) { %i = %x | 0; %t = %i @ \"/\" @ %i; %t = %t @ \"/\" @ keepT(%i);"
+        " return %t @ \"/\" @ (%i + 0) @ \"/\" @ (%i * 1 == %x); }"
+        "function globalIntTextsT(%x) { $intT = %x | 0; %t = $intT @ \"/\" @ $intT;"
+        " %t = %t @ \"/\" @ keepT($intT);"
+        " return %t @ \"/\" @ ($intT + 0) @ \"/\" @ ($intT * 1 == %x); }");
+   const Case cases[] = {
+       {"intTextsT(0)", "0/0/0/0/1"},
+       {"intTextsT(9)", "9/9/9/9/1"},
+       {"intTextsT(10)", "10/10/10/10/1"},
+       {"intTextsT(99)", "99/99/99/99/1"},
+       {"intTextsT(100)", "100/100/100/100/1"},
+       {"intTextsT(9999)", "9999/9999/9999/9999/1"},
+       {"intTextsT(10000)", "10000/10000/10000/10000/1"},
+       {"intTextsT(123456789)", "123456789/123456789/123456789/1.23457e+08/1"},
+       {"intTextsT(1000000000)", "1000000000/1000000000/1000000000/1e+09/1"},
+       {"intTextsT(2147483647)", "2147483647/2147483647/2147483647/2.14748e+09/1"},
+       {"intTextsT(-7)", "-7/-7/-7/4.29497e+09/0"},
+       {"intTextsT(\"-1000000000\")", "-1000000000/-1000000000/-1000000000/3.29497e+09/0"},
+       {"intTextsT(\"-2147483648\")", "-2147483648/-2147483648/-2147483648/2.14748e+09/0"},
+   };
+   for (const Case& c : cases)
+   {
+      EXPECT_EQ(c.expected, valueOf(c.expression)) << c.expression;
+      const std::string global = std::string("global") + char(c.expression[0] - 'a' + 'A') +
+                                 (c.expression + 1);
+      EXPECT_EQ(c.expected, valueOf(global.c_str())) << global;
+   }
+}
+
 // Locals belong to their call; evaluated text shares the running call's
 // variables, also those the function reaches through its slots.
 TEST_F(InterpreterValuesTest, LocalsAreSharedWithEvaluatedTextAndSeparateAcrossCalls)
