@@ -216,6 +216,11 @@ void GFXDevice::endScene()
    mCanCurrentlyRender = false;
 }
 
+Point2I GFXDevice::getTargetSize() const
+{
+   return Point2I(mCurrentVideoMode.width, mCurrentVideoMode.height);
+}
+
 // --- state caches -----------------------------------------------------------------------
 
 GFXRenderStateLog* GFXDevice::activeLog()

@@ -145,6 +145,9 @@ public:
    // the product is rotated from the engine's Z-up space into the device's
    // Y-up space.
    void setFrustum(F32 left, F32 right, F32 bottom, F32 top, F32 nearPlane, F32 farPlane);
+   // The projection setFrustum makes, without touching the frustum record.
+   static MatrixF makeFrustumMatrix(F32 left, F32 right, F32 bottom, F32 top, F32 nearPlane,
+                                    F32 farPlane);
    // fovDegrees is the horizontal field of view.
    void setFrustumFov(F32 fovDegrees, F32 aspectRatio, F32 nearPlane, F32 farPlane);
    void setOrtho(F32 left, F32 right, F32 bottom, F32 top, F32 nearPlane, F32 farPlane);
@@ -205,6 +208,10 @@ public:
    virtual void endScene();
    virtual void swapBuffers() = 0;
    bool canCurrentlyRender() const { return mCanCurrentlyRender; }
+   // The size in pixels of what a frame draws into now: colour target 0, or
+   // the back buffer (the video mode's size in the base). 0 x 0 while no
+   // frame can be shown, such as while the window is minimised.
+   virtual Point2I getTargetSize() const;
 
    // Each draw of a back end first calls updateStates when isStateDirty.
    virtual void drawPrimitive(GFXPrimitiveType type, U32 startVertex, U32 primitiveCount) = 0;
