@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "gfx/gfxCubemap.h"
 #include "gfx/gfxResource.h"
+#include "gfx/primBuilder.h"
 #include "platform/platformAssert.h"
 
 #include <algorithm>
@@ -139,6 +140,7 @@ GFXDevice* GFXDevice::getDevice(U32 index)
 
 void GFXDevice::destroyAll()
 {
+   GFX::primShutdown();
    for (GFXDevice* device : gDevices)
       device->preDestroy();
    while (!gDevices.empty())
@@ -567,6 +569,13 @@ void GFXDevice::setRenderTarget(GFXTextureObject* texture, U32 index, U32 mipLev
 GFXTextureObject* GFXDevice::getRenderTarget(U32 index) const
 {
    return index < NumRenderTargets ? mActiveRenderTargets.target[index] : nullptr;
+}
+
+Point2I GFXDevice::getRenderTargetSize() const
+{
+   if (const GFXTextureObject* target = mActiveRenderTargets.target[0])
+      return Point2I(S32(target->getTextureWidth()), S32(target->getTextureHeight()));
+   return Point2I(mCurrentVideoMode.width, mCurrentVideoMode.height);
 }
 
 void GFXDevice::pushActiveRenderTarget()
