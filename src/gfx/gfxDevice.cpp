@@ -218,6 +218,11 @@ void GFXDevice::endScene()
    mCanCurrentlyRender = false;
 }
 
+Point2I GFXDevice::getTargetSize() const
+{
+   return Point2I(mCurrentVideoMode.width, mCurrentVideoMode.height);
+}
+
 // --- state caches -----------------------------------------------------------------------
 
 GFXRenderStateLog* GFXDevice::activeLog()
@@ -569,13 +574,6 @@ void GFXDevice::setRenderTarget(GFXTextureObject* texture, U32 index, U32 mipLev
 GFXTextureObject* GFXDevice::getRenderTarget(U32 index) const
 {
    return index < NumRenderTargets ? mActiveRenderTargets.target[index] : nullptr;
-}
-
-Point2I GFXDevice::getRenderTargetSize() const
-{
-   if (const GFXTextureObject* target = mActiveRenderTargets.target[0])
-      return Point2I(S32(target->getTextureWidth()), S32(target->getTextureHeight()));
-   return Point2I(mCurrentVideoMode.width, mCurrentVideoMode.height);
 }
 
 void GFXDevice::pushActiveRenderTarget()

@@ -176,10 +176,6 @@ public:
    // A texture level as colour target 0-3; null at 0 is the back buffer.
    void setRenderTarget(GFXTextureObject* texture, U32 index = 0, U32 mipLevel = 0);
    GFXTextureObject* getRenderTarget(U32 index) const;
-   // The size of colour target 0: a texture target's, else the back
-   // buffer's (the video mode's). A back end answers 0 x 0 while there is
-   // nothing to draw into (its window is minimised).
-   virtual Point2I getRenderTargetSize() const;
    virtual void pushDepthStencil() = 0;
    virtual void popDepthStencil() = 0;
    virtual void setDepthStencil(GFXTextureObject* texture) = 0;
@@ -215,6 +211,10 @@ public:
    bool canCurrentlyRender() const { return mCanCurrentlyRender; }
    // A frame may be drawn now: the device is initialised and outside a scene.
    bool isReadyToDraw() const { return mTextureManager && !mCanCurrentlyRender; }
+   // The size in pixels of what a frame draws into now: colour target 0, or
+   // the back buffer (the video mode's size in the base). 0 x 0 while no
+   // frame can be shown, such as while the window is minimised.
+   virtual Point2I getTargetSize() const;
 
    // Each draw of a back end first calls updateStates when isStateDirty.
    virtual void drawPrimitive(GFXPrimitiveType type, U32 startVertex, U32 primitiveCount) = 0;

@@ -323,10 +323,15 @@ void Platform::minimizeWindow()
       SDL_MinimizeWindow(gSDLPlatform.window);
 }
 
+bool Platform::isWindowMinimized()
+{
+   return gSDLPlatform.window && (SDL_GetWindowFlags(gSDLPlatform.window) & SDL_WINDOW_MINIMIZED);
+}
+
 void Platform::flashWindow(S32)
 {
    // SDL cannot count flashes: the entry flashes until the window is focused.
-   if (gSDLPlatform.window && (SDL_GetWindowFlags(gSDLPlatform.window) & SDL_WINDOW_MINIMIZED))
+   if (Platform::isWindowMinimized())
       SDL_FlashWindow(gSDLPlatform.window, SDL_FLASH_UNTIL_FOCUSED);
 }
 

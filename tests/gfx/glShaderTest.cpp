@@ -173,6 +173,81 @@ TEST_F(GLDeviceTest, AnOpenGLErrorIsAConsoleErrorNamingTheCall)
 }
 #endif
 
+TEST(GLRequirements, SoftwareRenderersAreKnownByTheirRendererString)
+{
+   const struct
+   {
+      const char* renderer;
+      bool software;
+   } cases[] = {
+       {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+       {"softpipe", true},
+       {"Software Rasterizer", true},
+       {"Mesa DRI Intel(R) UHD Graphics 620 (KBL GT2)", false},
+       {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+       {"", false},
+       {nullptr, false},
+   };
+   for (const auto& c : cases)
+      EXPECT_EQ(c.software, GFXGLDevice::isSoftwareRenderer(c.renderer))
+          << (c.renderer ? c.renderer : "(null)");
+}
+
+// A new device on this machine's driver; the number of software rendering
+// warnings its start-up gave.
+static size_t initDevice(GFXGLDevice*& device, ConsoleCapture& capture)
+{
+   GFXDevice::destroyAll();
+   device = new GFXGLDevice(0);
+   GFXDevice::setActive(S32(device->getDeviceIndex()));
+   device->init(GFXVideoMode());
+   size_t count = 0;
+   for (const std::string& line : capture.warnings())
+      count += line.find("Due to missing capabilities on your video card") == 0;
+   return count;
+}
+
+// Sets the forced pixel shader version for one test.
+struct ForcedPixVersion
+{
+   explicit ForcedPixVersion(F32 version)
+   {
+      Con::setBoolVariable("$pref::Video::forcePixVersion", true);
+      Con::setFloatVariable("$pref::Video::forcedPixVersion", version);
+   }
+   ~ForcedPixVersion() { Con::setBoolVariable("$pref::Video::forcePixVersion", false); }
+};
+
+TEST_F(GLDeviceTest, ASoftwareRendererIsReportedOnceAndAForcedPixelVersionOnlyLowers)
+{
+   mTarget = nullptr;
+   Con::setBoolVariable("$pref::Video::SoftwareWarningDisplayed", false);
+   ForcedPixVersion forced(1.4f);
+   {
+      ConsoleCapture capture;
+      const size_t warnings = initDevice(mDevice, capture);
+      const bool software =
+          GFXGLDevice::isSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+      EXPECT_EQ(software ? 1u : 0u, warnings);
+      EXPECT_EQ(software, Con::getBoolVariable("$pref::Video::SoftwareWarningDisplayed"));
+      ASSERT_EQ(1u, capture.errors().size());
+      EXPECT_EQ("   Forced pix version: 1.400000", capture.errors()[0]);
+   }
+   EXPECT_FLOAT_EQ(1.4f, mDevice->getPixelShaderVersion());
+   EXPECT_EQ(3.0f, mDevice->getRealPixelShaderVersion());
+   EXPECT_EQ(4u, mDevice->getNumSamplers());
+
+   // Above the detected version the force is ignored; the warning is not repeated.
+   Con::setFloatVariable("$pref::Video::forcedPixVersion", 3.5f);
+   {
+      ConsoleCapture capture;
+      EXPECT_EQ(0u, initDevice(mDevice, capture));
+      EXPECT_TRUE(capture.errors().empty());
+   }
+   EXPECT_EQ(3.0f, mDevice->getPixelShaderVersion());
+   EXPECT_EQ(16u, mDevice->getNumSamplers());
+}
+
 TEST_F(GLDeviceTest, TheDeviceReportsItsCardModesAndFormats)
 {
    GFXCardProfiler* profiler = mDevice->getCardProfiler();

@@ -165,6 +165,8 @@ TEST_F(GLTextureTest, LockingReadsAndWritesTheLevel)
 TEST_F(GLTextureTest, TheBackBufferCopyHoldsTheCurrentTarget)
 {
    untextured();
+   // The scissor test covers the target; the copy is larger than the target.
+   mDevice->setRenderState(GFXRSScissorTestEnable, 1);
    drawQuad(0, 0, S32(Size), S32(Size / 2), ColorI(255, 0, 0));
    drawQuad(0, S32(Size / 2), S32(Size), S32(Size / 2), ColorI(0, 0, 255));
    mDevice->copyBackBuffer();

@@ -76,6 +76,9 @@ const char* errorName(GLenum error)
    }
 }
 
+// Renderers that rasterise on the processor.
+const char* const kSoftwareRenderers[] = {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"};
+
 [[noreturn]] void failInit(const std::string& reason)
 {
    const std::string text =
@@ -203,6 +206,29 @@ void GFXGLDevice::readCapabilities()
 #endif
 }
 
+bool GFXGLDevice::isSoftwareRenderer(const char* renderer)
+{
+   for (const char* name : kSoftwareRenderers)
+      if (renderer && strFindSubstring(renderer, name))
+         return true;
+   return false;
+}
+
+// A renderer without graphics hardware draws everything on the processor:
+// the player is told once (on the console: a box nobody can close would
+// stop unattended runs on such drivers).
+void GFXGLDevice::warnOfSoftwareRendering()
+{
+   if (!isSoftwareRenderer(glString(GL_RENDERER)) ||
+       Con::getBoolVariable("$pref::Video::SoftwareWarningDisplayed", false))
+      return;
+   Con::warnf("Due to missing capabilities on your video card some graphics processing functions "
+              "will be done in software.\nThis may have a negative effect on the game's "
+              "performance. Lowering graphics quality settings might reduce the impact "
+              "somewhat.");
+   Con::setBoolVariable("$pref::Video::SoftwareWarningDisplayed", true);
+}
+
 // OpenGL 4.5 hardware draws everything Direct3D 9's last shader model does.
 void GFXGLDevice::detectShaderVersion()
 {
@@ -263,6 +289,7 @@ void GFXGLDevice::init(const GFXVideoMode& mode)
 {
    createContext(mode);
    readCapabilities();
+   warnOfSoftwareRendering();
    setInitialGLState();
    makeBackBuffer(mode);
    mTextureManager.reset(new GFXGLTextureManager(this));
@@ -382,9 +409,20 @@ void GFXGLDevice::copyBackBuffer()
    const RectI from = getTargetRect();
    glNamedFramebufferTexture(mCopyFramebuffers[0], GL_COLOR_ATTACHMENT0, sourceName, level);
    glNamedFramebufferTexture(mCopyFramebuffers[1], GL_COLOR_ATTACHMENT0, target->getGLName(), 0);
-   glBlitNamedFramebuffer(mCopyFramebuffers[0], mCopyFramebuffers[1], 0, 0, from.extent.x,
-                          from.extent.y, 0, 0, GLint(target->getTextureWidth()),
-                          GLint(target->getTextureHeight()), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+   const GLint to[4] = {0, 0, GLint(target->getTextureWidth()), GLint(target->getTextureHeight())};
+   blitColor(mCopyFramebuffers[1], from.extent.x, from.extent.y, to, GL_NEAREST);
+}
+
+// Copies what is attached to the first copy framebuffer, from (0, 0) to
+// (width, height), onto the rectangle to (x0, y0, x1, y1) of the framebuffer.
+// Copies are no drawing: the scissor rectangle does not cut them.
+void GFXGLDevice::blitColor(GLuint framebuffer, GLint width, GLint height, const GLint to[4],
+                            GLenum filter)
+{
+   glDisable(GL_SCISSOR_TEST);
+   glBlitNamedFramebuffer(mCopyFramebuffers[0], framebuffer, 0, 0, width, height, to[0], to[1],
+                          to[2], to[3], GL_COLOR_BUFFER_BIT, filter);
+   applyStateValue(GFXRSScissorTestEnable, mRenderStateValues[GFXRSScissorTestEnable]);
 }
 
 // --- render targets and depth-stencil ----------------------------------------------------------
@@ -397,6 +435,13 @@ RectI GFXGLDevice::getTargetRect() const
    const U32 level = std::min(target.mipLevel, 31u);
    return RectI(0, 0, S32(std::max(1u, target.texture->getTextureWidth() >> level)),
                 S32(std::max(1u, target.texture->getTextureHeight() >> level)));
+}
+
+Point2I GFXGLDevice::getTargetSize() const
+{
+   if (Platform::isWindowMinimized())
+      return Point2I(0, 0);
+   return getTargetRect().extent;
 }
 
 void GFXGLDevice::setScissorToTarget()
@@ -532,10 +577,11 @@ void GFXGLDevice::swapBuffers()
       // The back buffer's first row is the top one; the window's is the bottom.
       glNamedFramebufferTexture(mCopyFramebuffers[0], GL_COLOR_ATTACHMENT0, mBackBufferColor, 0);
       const bool same = U32(width) == mBackBufferWidth && U32(height) == mBackBufferHeight;
-      glBlitNamedFramebuffer(mCopyFramebuffers[0], 0, 0, 0, GLint(mBackBufferWidth),
-                             GLint(mBackBufferHeight), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                             same ? GL_NEAREST : GL_LINEAR);
+      const GLint to[4] = {0, height, width, 0};
+      blitColor(0, GLint(mBackBufferWidth), GLint(mBackBufferHeight), to,
+                same ? GL_NEAREST : GL_LINEAR);
       PlatformGL::swapBuffers();
+      ++mPresentedFrames;
    }
    // The processor waits for the frame instead of queuing more.
    if (Con::getBoolVariable("$pref::Video::killFramesAhead", false))

@@ -64,6 +64,9 @@ public:
    static std::vector<std::string> findMissingExtensions(
        S32 version, const std::function<bool(const char*)>& hasExtension);
 
+   // Whether the GL_RENDERER string names a renderer that draws on the processor.
+   static bool isSoftwareRenderer(const char* renderer);
+
    // --- GFXDevice ----------------------------------------------------------------------
    void init(const GFXVideoMode& mode) override;
    void enumerateVideoModes() override;
@@ -106,6 +109,8 @@ public:
    void beginScene() override;
    void endScene() override;
    void swapBuffers() override;
+   // Target 0's level, or the back buffer; 0 x 0 while the window is minimised.
+   Point2I getTargetSize() const override;
    void drawPrimitive(GFXPrimitiveType type, U32 startVertex, U32 primitiveCount) override;
    void drawIndexedPrimitive(GFXPrimitiveType type, U32 minIndex, U32 numVertices,
                              U32 startIndex, U32 primitiveCount) override;
@@ -139,6 +144,8 @@ public:
    // Debug builds without the driver's debug messages: reports pending
    // OpenGL errors with the operation's name. False when there were any.
    bool checkGLErrors(const char* operation);
+   // Frames swapBuffers has shown in the window so far.
+   U32 getPresentedFrames() const { return mPresentedFrames; }
    // The fixed-function stand-in programs made so far (tests).
    U32 getFixedFunctionProgramCount() const { return mFixedFunction.getProgramCount(); }
 
@@ -187,10 +194,12 @@ private:
    // gfxGLDevice.cpp: context, back buffer, frames
    void createContext(const GFXVideoMode& mode);
    void readCapabilities();
+   void warnOfSoftwareRendering();
    void detectShaderVersion();
    void setInitialGLState();
    void makeBackBuffer(const GFXVideoMode& mode);
    void releaseBackBuffer();
+   void blitColor(GLuint framebuffer, GLint width, GLint height, const GLint to[4], GLenum filter);
    void applySwapInterval();
    void makeCardProfiler();
    void releaseDeviceObjects();
@@ -232,6 +241,7 @@ private:
    F32 mCurrentPointSize = 1.0f;
    Vector<F32> mPointSizeStack;
    U32 mDebugGroupDepth = 0;
+   U32 mPresentedFrames = 0;
 
    // The back buffer and the framebuffers.
    GLuint mBackBufferColor = 0; // texture
