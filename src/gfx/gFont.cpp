@@ -26,23 +26,6 @@ constexpr U32 CharSetCount = 19; // the names getCharSetName knows
 constexpr U32 MaxRemapBytes = GFont::CodeCount * 4 + 1024;
 constexpr U32 GlyphRecordSize = 9;
 
-// The UTF-16 form of the first `bytes` bytes of the text, in frame-temporary
-// memory (the caller holds a FrameTemp::Mark); units receives its length.
-UTF16* toUTF16(const UTF8* text, U32 bytes, U32& units)
-{
-   UTF8* copy = static_cast<UTF8*>(FrameTemp::alloc(bytes + 1));
-   UTF16* wide = static_cast<UTF16*>(FrameTemp::alloc((bytes + 1) * sizeof(UTF16)));
-   if (!copy || !wide)
-   {
-      units = 0;
-      return nullptr;
-   }
-   std::memcpy(copy, text, bytes);
-   copy[bytes] = 0;
-   units = convertUTF8toUTF16(copy, wide, bytes + 1);
-   return wide;
-}
-
 U32 byteLength(const UTF8* text)
 {
    return text ? U32(std::strlen(reinterpret_cast<const char*>(text))) : 0;
@@ -292,12 +275,17 @@ U32 GFont::getStrWidth(const UTF8* text)
 
 U32 GFont::getStrNWidth(const UTF8* text, U32 bytes)
 {
+   return measureUtf8(text, bytes, false);
+}
+
+U32 GFont::measureUtf8(const UTF8* text, U32 bytes, bool precise)
+{
    if (!text || bytes == 0)
       return 0;
    FrameTemp::Mark mark;
    U32 units = 0;
-   const UTF16* wide = toUTF16(text, bytes, units);
-   return measure(wide, units, false);
+   const UTF16* wide = convertUTF8NtoUTF16Temp(text, bytes, units);
+   return measure(wide, units, precise);
 }
 
 U32 GFont::getStrWidthPrecise(const UTF8* text)
@@ -307,12 +295,7 @@ U32 GFont::getStrWidthPrecise(const UTF8* text)
 
 U32 GFont::getStrNWidthPrecise(const UTF8* text, U32 bytes)
 {
-   if (!text || bytes == 0)
-      return 0;
-   FrameTemp::Mark mark;
-   U32 units = 0;
-   const UTF16* wide = toUTF16(text, bytes, units);
-   return measure(wide, units, true);
+   return measureUtf8(text, bytes, true);
 }
 
 U32 GFont::getBreakPos(const UTF8* text, U32 bytes, U32 width, bool breakOnWhitespace)
@@ -321,7 +304,7 @@ U32 GFont::getBreakPos(const UTF8* text, U32 bytes, U32 width, bool breakOnWhite
       return 0;
    FrameTemp::Mark mark;
    U32 units = 0;
-   const UTF16* wide = toUTF16(text, bytes, units);
+   const UTF16* wide = convertUTF8NtoUTF16Temp(text, bytes, units);
    S32 left = S32(width);
    U32 afterSpace = 0;
    bool sawSpace = false;

@@ -139,6 +139,7 @@ private:
    void createGlyph(UTF16 code);
    void placeGlyph(CharInfo& info, const U8* pixels);
    U32 measure(const UTF16* text, U32 count, bool precise);
+   U32 measureUtf8(const UTF8* text, U32 bytes, bool precise);
    bool readGlyphs(Stream& stream, U32 count);
    bool readSheets(Stream& stream, U32 count);
    bool readRemap(Stream& stream, U32 firstCode, U32 lastCode);

@@ -175,20 +175,29 @@ ConsoleFunction(duplicateCachedFont, void, 4, 4, "(face, size, newFace)")
    writeFontTo(*font, target.c_str());
 }
 
-ConsoleFunction(exportCachedFont, void, 6, 6, "(face, size, file, margin, kerning)")
+namespace
+{
+// exportCachedFont and importCachedFont: (face, size, file, margin, kerning).
+void runStrip(const char** argv, bool import)
 {
    const U32 size = argU32(argv[2]);
    Resource<GFont> font = openFont(argv[1], size);
    if (!font)
       return Con::errorf("populateFontCacheString - could not load font '%s %u'!", argv[1], size);
-   font->exportStrip(argv[3], argU32(argv[4], MaxStripSpacing), argU32(argv[5], MaxStripSpacing));
+   const U32 margin = argU32(argv[4], MaxStripSpacing), kerning = argU32(argv[5], MaxStripSpacing);
+   if (import)
+      font->importStrip(argv[3], margin, kerning);
+   else
+      font->exportStrip(argv[3], margin, kerning);
+}
+} // namespace
+
+ConsoleFunction(exportCachedFont, void, 6, 6, "(face, size, file, margin, kerning)")
+{
+   runStrip(argv, false);
 }
 
 ConsoleFunction(importCachedFont, void, 6, 6, "(face, size, file, margin, kerning)")
 {
-   const U32 size = argU32(argv[2]);
-   Resource<GFont> font = openFont(argv[1], size);
-   if (!font)
-      return Con::errorf("populateFontCacheString - could not load font '%s %u'!", argv[1], size);
-   font->importStrip(argv[3], argU32(argv[4], MaxStripSpacing), argU32(argv[5], MaxStripSpacing));
+   runStrip(argv, true);
 }

@@ -179,13 +179,8 @@ U32 GFXDevice::drawTextUtf8(GFont* font, const Point2I& point, const UTF8* text,
    if (!font || !text || bytes == 0)
       return 0;
    FrameTemp::Mark mark;
-   UTF8* copy = static_cast<UTF8*>(FrameTemp::alloc(bytes + 1));
-   UTF16* wide = static_cast<UTF16*>(FrameTemp::alloc((bytes + 1) * sizeof(UTF16)));
-   if (!copy || !wide)
-      return 0;
-   std::memcpy(copy, text, bytes);
-   copy[bytes] = 0;
-   const U32 units = convertUTF8toUTF16(copy, wide, bytes + 1);
+   U32 units = 0;
+   const UTF16* wide = convertUTF8NtoUTF16Temp(text, bytes, units);
    return drawTextN(font, point, wide, units, colorTable, maxColorIndex, rotation);
 }
 
