@@ -7,6 +7,7 @@
 #include "gfx/Null/gfxRecordingDevice.h"
 #include "gfx/gfxVertexTypes.h"
 #include "gfx/primBuilder.h"
+#include "gfx/screenshot.h"
 #include "math/mMathFn.h"
 
 #include <cmath>
@@ -213,4 +214,13 @@ TEST_F(TextDrawTest, ImmediateModeCountsPrimitives)
    EXPECT_EQ(Point2F(0.25f, 0.75f), v[0].texCoord);
    EXPECT_EQ(ColorI(9, 8, 7, 255), v[1].color.getColor());
    EXPECT_EQ(Point3F(4, 5, 6), v[1].point);
+}
+
+TEST_F(TextDrawTest, ScreenShotWithoutAModuleIsAnError)
+{
+   ScreenShot::install(nullptr); // the recording device installs none
+   ConsoleCapture capture;
+   Con::evaluate("screenShot(\"x/y.png\");");
+   EXPECT_EQ(std::vector<std::string>{"Screenshot module not initialized by device"},
+             capture.errors());
 }
