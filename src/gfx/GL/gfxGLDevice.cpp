@@ -415,14 +415,17 @@ void GFXGLDevice::copyBackBuffer()
 
 // Copies what is attached to the first copy framebuffer, from (0, 0) to
 // (width, height), onto the rectangle to (x0, y0, x1, y1) of the framebuffer.
-// Copies are no drawing: the scissor rectangle does not cut them.
+// Copies are no drawing: the scissor rectangle does not cut them and an
+// sRGB window gets the pixels unconverted.
 void GFXGLDevice::blitColor(GLuint framebuffer, GLint width, GLint height, const GLint to[4],
                             GLenum filter)
 {
    glDisable(GL_SCISSOR_TEST);
+   glDisable(GL_FRAMEBUFFER_SRGB);
    glBlitNamedFramebuffer(mCopyFramebuffers[0], framebuffer, 0, 0, width, height, to[0], to[1],
                           to[2], to[3], GL_COLOR_BUFFER_BIT, filter);
-   applyStateValue(GFXRSScissorTestEnable, mRenderStateValues[GFXRSScissorTestEnable]);
+   for (U32 state : {GFXRSScissorTestEnable, GFXRSSRGBWriteEnable})
+      applyStateValue(state, mRenderStateValues[state]);
 }
 
 // --- render targets and depth-stencil ----------------------------------------------------------
