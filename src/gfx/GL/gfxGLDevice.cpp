@@ -10,6 +10,7 @@
 #include "gfx/GL/gfxGLTextureManager.h"
 #include "gfx/GL/gfxGLTextureObject.h"
 #include "gfx/GL/gfxGLVertexBuffer.h"
+#include "gfx/GL/screenshotGL.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxTextureProfile.h"
@@ -298,6 +299,7 @@ void GFXGLDevice::init(const GFXVideoMode& mode)
    detectShaderVersion();
    makeCardProfiler();
    applySwapInterval();
+   ScreenShot::install(new ScreenShotGL);
    checkGLErrors("GFXGLDevice::init");
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/color.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/screenshot.h"
 #include "math/mRect.h"
 
 GuiCanvas* Canvas = nullptr;
@@ -22,6 +23,8 @@ void GuiCanvas::drawFrame(bool preRenderOnly)
    device->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer | GFXDevice::ClearStencil,
                  ColorI(0, 0, 0, 255), 1.0f, 0);
    device->setClipRect(RectI(0, 0, size.x, size.y));
+   // A screenshot asked for by script is taken from the finished frame.
+   ScreenShot::capturePending();
    device->endScene();
    device->swapBuffers();
 }
