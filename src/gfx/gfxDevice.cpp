@@ -569,6 +569,13 @@ GFXTextureObject* GFXDevice::getRenderTarget(U32 index) const
    return index < NumRenderTargets ? mActiveRenderTargets.target[index] : nullptr;
 }
 
+Point2I GFXDevice::getRenderTargetSize() const
+{
+   if (const GFXTextureObject* target = mActiveRenderTargets.target[0])
+      return Point2I(S32(target->getTextureWidth()), S32(target->getTextureHeight()));
+   return Point2I(mCurrentVideoMode.width, mCurrentVideoMode.height);
+}
+
 void GFXDevice::pushActiveRenderTarget()
 {
    mRenderTargetStack.push_back(mActiveRenderTargets);

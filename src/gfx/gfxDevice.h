@@ -172,6 +172,10 @@ public:
    // A texture level as colour target 0-3; null at 0 is the back buffer.
    void setRenderTarget(GFXTextureObject* texture, U32 index = 0, U32 mipLevel = 0);
    GFXTextureObject* getRenderTarget(U32 index) const;
+   // The size of colour target 0: a texture target's, else the back
+   // buffer's (the video mode's). A back end answers 0 x 0 while there is
+   // nothing to draw into (its window is minimised).
+   virtual Point2I getRenderTargetSize() const;
    virtual void pushDepthStencil() = 0;
    virtual void popDepthStencil() = 0;
    virtual void setDepthStencil(GFXTextureObject* texture) = 0;
@@ -205,6 +209,8 @@ public:
    virtual void endScene();
    virtual void swapBuffers() = 0;
    bool canCurrentlyRender() const { return mCanCurrentlyRender; }
+   // A frame may be drawn now: the device is initialised and outside a scene.
+   bool isReadyToDraw() const { return mTextureManager && !mCanCurrentlyRender; }
 
    // Each draw of a back end first calls updateStates when isStateDirty.
    virtual void drawPrimitive(GFXPrimitiveType type, U32 startVertex, U32 primitiveCount) = 0;
@@ -235,6 +241,34 @@ public:
    // Alpha blending and culling off, lighting off, depth writes on, stage 0
    // colour disabled and shaders off: the start of all screen drawing.
    void setupFixedFunction2D();
+
+   // --- screen drawing (gfxDrawUtil.cpp) ---------------------------------------------
+   // Each draws at once on this device in the pixel space of setClipRect.
+   // Bitmap quads take their colour from mBitmapModulation; texture
+   // coordinates are taken over the texture's real (padded) size. Rectangles
+   // are position and extent; the point pairs are corners, both included.
+   enum BitmapFlip : U32
+   {
+      FlipNone = 0,
+      FlipX = 1, // mirrors left and right
+      FlipY = 2, // mirrors top and bottom
+   };
+   void drawBitmapSubRect(GFXTextureObject* texture, const RectI& destination,
+                          const RectI& source, U32 flip = FlipNone);
+   // The whole bitmap stretched into the rectangle.
+   void drawBitmapInRect(GFXTextureObject* texture, const RectI& destination,
+                         U32 flip = FlipNone);
+   // The whole bitmap at its own size.
+   void drawBitmapAt(GFXTextureObject* texture, const Point2I& point, U32 flip = FlipNone);
+   // A part of the bitmap at its own size.
+   void drawBitmapSR(GFXTextureObject* texture, const Point2I& point, const RectI& source,
+                     U32 flip = FlipNone);
+   void drawRectFill(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color);
+   void fillRectI(const RectI& rect, const ColorI& color);
+   // A one-pixel frame around the pixels of the rectangle's edge.
+   void drawRectOutline(const Point2I& upperLeft, const Point2I& lowerRight,
+                        const ColorI& color);
+   void drawRectOutlineI(const RectI& rect, const ColorI& color);
 
    virtual F32 getFillConventionOffset() const = 0;
    virtual U32 getMaxDynamicVerts() const = 0;
@@ -291,6 +325,10 @@ protected:
 
 private:
    friend class GFXResource;
+
+   // Screen drawing's untextured strips: the corners in the colour, with
+   // alpha blending, then stage 0 modulating and blending off again.
+   void drawColorStrip(const Point2F* corners, U32 count, const ColorI& color);
 
    // One cached value: what the hardware has and what is wanted.
    struct StateEntry

@@ -10,6 +10,11 @@ class SceneObject
 public:
    virtual ~SceneObject() = default;
 
+   // Renders the object's reflection (nothing in the base). Objects that
+   // reflect put themselves into the set "reflectiveSet"; the canvas calls it
+   // on them once per frame before the GUI is drawn.
+   virtual void updateReflection() {}
+
    SceneGraph* getSceneManager() const { return mSceneManager; }
    Container* getContainer() const { return mContainer; }
 

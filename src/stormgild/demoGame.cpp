@@ -170,6 +170,11 @@ void DemoGame::handleMouseMoveEvent(const MouseMoveEvent& event)
    processMouseMoveEvent(event);
 }
 
+void DemoGame::refreshWindow()
+{
+   processRefreshWindow();
+}
+
 void DemoGame::handlePacketReceiveEvent(const PacketReceiveEvent& event)
 {
    processPacketReceiveEvent(event);

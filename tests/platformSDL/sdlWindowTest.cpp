@@ -44,8 +44,7 @@ protected:
    void TearDown() override
    {
       Platform::lockMouse(false);
-      delete Canvas;
-      Canvas = nullptr;
+      Canvas->deleteObject();
       PlatformFixture::TearDown();
    }
 
