@@ -219,6 +219,39 @@ TEST_F(ControlTest, AControlThatFailsToWakeIsDeletedAndItsParentStaysAwake)
    EXPECT_EQ(0u, find("Host")->size());
 }
 
+// Wake, sleep and dialog callbacks that delete controls, their own parent
+// or themselves: the tree stays sound (the sanitizers watch the rest) and
+// every profile use taken by waking is given back exactly once.
+TEST_F(ControlTest, CallbacksThatDeleteControlsLeaveTheTreeSound)
+{
+   eval("new GuiControlProfile(Counted);"
+        "new GuiControl(Page) { new GuiControl(Kid); new GuiControl(Sibling); };"
+        "Kid.setProfile(Counted); Sibling.setProfile(Counted);"
+        "function Kid::onSleep(%this) { Page.delete(); }"
+        "Canvas.setContent(Page);");
+   auto* counted = find<GuiControlProfile>("Counted");
+   EXPECT_EQ(2, counted->getUseCount());
+   eval("new GuiControl(Next); Canvas.setContent(Next);");
+   EXPECT_EQ(nullptr, find("Page"));
+   EXPECT_EQ(0, counted->getUseCount());
+   EXPECT_EQ(find("Next"), mCanvas->getContent());
+
+   // A child whose onWake deletes its parent ends the parent's waking.
+   eval("new GuiControl(Doomed) { new GuiControl(Killer); new GuiControl(Late); };"
+        "function Killer::onWake(%this) { Doomed.delete(); }"
+        "Canvas.pushDialog(Doomed);");
+   EXPECT_EQ(nullptr, find("Doomed"));
+   EXPECT_EQ(nullptr, find("Late"));
+
+   // Dialogs that go in their own push or pop callback.
+   eval("new GuiControl(Flash); function Flash::onDialogPush(%this) { %this.delete(); }"
+        "new GuiControl(Brief); function Brief::onDialogPop(%this) { %this.delete(); }"
+        "Canvas.pushDialog(Flash); Canvas.pushDialog(Brief); Canvas.popDialog(Brief);");
+   EXPECT_EQ(nullptr, find("Flash"));
+   EXPECT_EQ(nullptr, find("Brief"));
+   EXPECT_EQ(1u, mCanvas->size());
+}
+
 TEST_F(ControlTest, ChildrenOfADialogTakeItsLayerOnWake)
 {
    eval("new GuiControl(Box) { new GuiControl(Inside); };");

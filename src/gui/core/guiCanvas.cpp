@@ -57,12 +57,16 @@ GuiControl* GuiCanvas::getContent() const
    return getChild(0);
 }
 
-// Replaced and popped controls are kept, asleep, for scripts to show again.
+// Replaced and popped controls are kept, asleep, for scripts to show again
+// (unless a script run while they went to sleep deleted them).
 void GuiCanvas::parkInGuiGroup(GuiControl* control)
 {
+   SimObjectPtr<GuiControl> parked = control;
    removeObject(control);
+   if (!parked)
+      return;
    if (SimGroup* group = dynamic_cast<SimGroup*>(Sim::getStandardObject("GuiGroup")))
-      group->addObject(control);
+      group->addObject(parked);
 }
 
 // The canvas's focus becomes the responder; the previous one, when it
@@ -88,24 +92,45 @@ void GuiCanvas::rebuildAccelerators(bool downToModal)
    }
 }
 
+// After every layer change the whole screen is redrawn and the accelerator
+// table and the control under the mouse are found again.
+void GuiCanvas::finishLayerChange(bool acceleratorsDownToModal)
+{
+   resetDirtyRects();
+   rebuildAccelerators(acceleratorsDownToModal);
+   refreshHoverControl();
+}
+
+// Scripts run all along the way (sleep and wake callbacks, onFocusLost,
+// dialog callbacks) and may delete any control, the canvas included: every
+// step holds what it works on by safe pointers and stops when the canvas is
+// gone.
 void GuiCanvas::setContent(GuiControl* control)
 {
    if (!control)
       return;
-   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
-      if (child && child != control && child->getLayer() == 0)
-         parkInGuiGroup(child);
-   moveFocusTo(control->firstTabStop());
+   SimObjectPtr<GuiCanvas> self = this;
    SimObjectPtr<GuiControl> content = control;
-   if (empty() || first() != control)
+   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
    {
-      addObject(control); // wakes it; a control that fails to wake is deleted
-      if (content && size() >= 2)
-         reorderChild(control, first());
+      if (child && child != content && child->getLayer() == 0)
+         parkInGuiGroup(child);
+      if (!self)
+         return;
    }
-   resetDirtyRects();
-   rebuildAccelerators(true);
-   refreshHoverControl();
+   if (content)
+      moveFocusTo(content->firstTabStop());
+   if (!self)
+      return;
+   if (content && (empty() || first() != content))
+   {
+      addObject(content); // wakes it; a control that fails to wake is deleted
+      if (!self)
+         return;
+      if (content && size() >= 2)
+         reorderChild(content, first());
+   }
+   finishLayerChange(true);
 }
 
 void GuiCanvas::pushDialog(GuiControl* control, S32 layer)
@@ -113,40 +138,45 @@ void GuiCanvas::pushDialog(GuiControl* control, S32 layer)
    if (!control)
       return;
    control->setLayer(layer);
+   SimObjectPtr<GuiCanvas> self = this;
    SimObjectPtr<GuiControl> dialog = control;
    addObject(control);
-   if (!dialog)
+   if (!self)
       return;
-   for (U32 i = 0; i < size(); ++i)
-   {
-      GuiControl* child = getChild(i);
-      if (child != control && child->getLayer() > layer)
-      {
-         reorderChild(control, child);
-         break;
-      }
-   }
-   control->onDialogPush();
    if (dialog)
+   {
+      for (U32 i = 0; i < size(); ++i)
+      {
+         GuiControl* child = getChild(i);
+         if (child != dialog && child->getLayer() > layer)
+         {
+            reorderChild(dialog, child);
+            break;
+         }
+      }
+      dialog->onDialogPush();
+   }
+   if (self && dialog)
       moveFocusTo(dialog->firstTabStop());
-   resetDirtyRects();
-   rebuildAccelerators(false);
-   refreshHoverControl();
+   if (self)
+      finishLayerChange(false);
 }
 
 void GuiCanvas::popDialog(GuiControl* control)
 {
    if (empty() || (control && control->getGroup() != this))
       return;
+   SimObjectPtr<GuiCanvas> self = this;
    SimObjectPtr<GuiControl> dialog = control ? control : static_cast<GuiControl*>(last());
    dialog->onDialogPop();
-   if (dialog)
+   if (self && dialog && dialog->getGroup() == this)
       parkInGuiGroup(dialog);
+   if (!self)
+      return;
    GuiControl* top = empty() ? nullptr : getChild(size() - 1);
    moveFocusTo(top ? top->getFirstResponder() : nullptr);
-   resetDirtyRects();
-   rebuildAccelerators(false);
-   refreshHoverControl();
+   if (self)
+      finishLayerChange(false);
 }
 
 void GuiCanvas::popLayer(S32 layer)

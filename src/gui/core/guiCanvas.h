@@ -129,6 +129,7 @@ private:
    // Empties the accelerator table and fills it from the top-most child; with
    // downToModal, from every child down to the first modal one.
    void rebuildAccelerators(bool downToModal);
+   void finishLayerChange(bool acceleratorsDownToModal);
    void chooseCursor(GuiCursor*& cursor, bool& show);
    void addCursorArea(GuiCursor* cursor, const Point2I& point);
    void renderLayers(const RectI& updateRect, GuiCursor* cursor);
@@ -154,6 +155,10 @@ private:
    void dispatchRightMouseDragged();
    void dispatchMouseWheelUp();
    void dispatchMouseWheelDown();
+   template <class Handler>
+   void dispatchToMouse(Handler handler);
+   template <class Handler>
+   void dispatchMotion(Handler handler);
    void trackCapturedMouse(const GuiEventInfo& event);
    // The mouse control after updateHoverControl, or null.
    GuiControl* hoverControl();

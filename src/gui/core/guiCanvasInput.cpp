@@ -62,8 +62,11 @@ Point2I GuiCanvas::cursorPoint() const
 
 bool GuiCanvas::routeInputEvent(const InputEvent& event)
 {
+   SimObjectPtr<GuiCanvas> self = this;
    if (mFirstResponder && mFirstResponder->onInputEvent(event))
       return true;
+   if (!self)
+      return false;
    switch (event.deviceType)
    {
    case KeyboardDeviceType:
@@ -87,7 +90,10 @@ void GuiCanvas::routeMouseMoveEvent(const MouseMoveEvent& event)
    move.modifier = event.modifier;
    move.objType = SI_XAXIS;
    move.fValue = F32(event.xPos) - mCursorPt.x;
+   SimObjectPtr<GuiCanvas> self = this;
    routeInputEvent(move);
+   if (!self)
+      return;
    move.objType = SI_YAXIS;
    move.fValue = F32(event.yPos) - mCursorPt.y;
    routeInputEvent(move);
@@ -100,12 +106,16 @@ bool GuiCanvas::routeKeyboardEvent(const InputEvent& event)
    mLastEvent.ascii = event.ascii;
    mLastEvent.modifier = event.modifier;
    mLastEvent.keyCode = U8(event.objInst);
+   const GuiEventInfo info = mLastEvent; // the canvas may go while a key handler runs
    const U32 folded = foldModifiers(event.modifier);
+   SimObjectPtr<GuiCanvas> self = this;
    switch (event.action)
    {
    case SI_MAKE:
-      if (mFirstResponder && mFirstResponder->onKeyDown(mLastEvent))
+      if (mFirstResponder && mFirstResponder->onKeyDown(info))
          return true;
+      if (!self)
+         return false;
       if (mCursorEnabled && event.objInst == KEY_TAB && !empty())
       {
          if (event.modifier & SI_SHIFT)
@@ -121,12 +131,12 @@ bool GuiCanvas::routeKeyboardEvent(const InputEvent& event)
       }
       return fireAccelerator(event.objInst, folded, true);
    case SI_BREAK:
-      if (mFirstResponder && mFirstResponder->onKeyUp(mLastEvent))
+      if (mFirstResponder && mFirstResponder->onKeyUp(info))
          return true;
-      return fireAccelerator(event.objInst, folded, false);
+      return self && fireAccelerator(event.objInst, folded, false);
    case SI_REPEAT:
       if (mFirstResponder)
-         mFirstResponder->onKeyRepeat(mLastEvent);
+         mFirstResponder->onKeyRepeat(info);
       return true;
    default:
       return false;
@@ -275,118 +285,117 @@ bool GuiCanvas::routeMouseButton(const InputEvent& event)
    return true;
 }
 
+// The handlers get a copy of the last event: a script they run may delete
+// the canvas, and with it the record.
+
 // A press goes to the capture, else to the first layer from the top whose
 // hit control is active or modal: a click passes through an inactive,
 // non-modal dialog.
 void GuiCanvas::dispatchMouseDown()
 {
+   const GuiEventInfo event = mLastEvent;
    mPrevMouseTime = Platform::getVirtualTime();
    mMouseButtonDown = true;
+   SimObjectPtr<GuiCanvas> self = this;
    if (mMouseCapture)
-      mMouseCapture->onMouseDown(mLastEvent);
+      mMouseCapture->onMouseDown(event);
    else
       for (U32 i = size(); i-- > 0;)
       {
          GuiControl* child = getChild(i);
-         GuiControl* hit = child->findHitControl(mLastEvent.mousePoint - child->getPosition());
+         GuiControl* hit = child->findHitControl(event.mousePoint - child->getPosition());
          GuiControlProfile* profile = hit->getControlProfile();
          if (hit->isActive() || (profile && profile->mModal))
          {
-            hit->onMouseDown(mLastEvent);
+            hit->onMouseDown(event);
             break;
          }
       }
-   if (mMouseControl)
+   if (self && mMouseControl)
       mMouseControlClicked = true;
 }
 
 GuiControl* GuiCanvas::hoverControl()
 {
+   SimObjectPtr<GuiCanvas> self = this;
    updateHoverControl(mLastEvent);
-   return mMouseControl;
+   return self ? mMouseControl.getObject() : nullptr;
+}
+
+// A button or wheel event: to the capture, else to the control under the
+// cursor.
+template <class Handler>
+void GuiCanvas::dispatchToMouse(Handler handler)
+{
+   const GuiEventInfo event = mLastEvent;
+   if (mMouseCapture)
+      (mMouseCapture->*handler)(event);
+   else if (GuiControl* control = hoverControl())
+      (control->*handler)(event);
+}
+
+// Motion: a capture first learns whether the cursor left or entered it.
+template <class Handler>
+void GuiCanvas::dispatchMotion(Handler handler)
+{
+   const GuiEventInfo event = mLastEvent;
+   if (!mMouseCapture)
+   {
+      if (GuiControl* control = hoverControl())
+         (control->*handler)(event);
+      return;
+   }
+   SimObjectPtr<GuiCanvas> self = this;
+   trackCapturedMouse(event);
+   if (self && mMouseCapture)
+      (mMouseCapture->*handler)(event);
 }
 
 void GuiCanvas::dispatchMouseUp()
 {
    mPrevMouseTime = Platform::getVirtualTime();
    mMouseButtonDown = false;
-   if (mMouseCapture)
-      mMouseCapture->onMouseUp(mLastEvent);
-   else if (GuiControl* control = hoverControl())
-      control->onMouseUp(mLastEvent);
+   dispatchToMouse(&GuiControl::onMouseUp);
 }
 
 void GuiCanvas::dispatchMouseMove()
 {
-   if (mMouseCapture)
-   {
-      trackCapturedMouse(mLastEvent);
-      if (mMouseCapture)
-         mMouseCapture->onMouseMove(mLastEvent);
-   }
-   else if (GuiControl* control = hoverControl())
-      control->onMouseMove(mLastEvent);
+   dispatchMotion(&GuiControl::onMouseMove);
 }
 
 void GuiCanvas::dispatchMouseDragged()
 {
-   if (mMouseCapture)
-   {
-      trackCapturedMouse(mLastEvent);
-      if (mMouseCapture)
-         mMouseCapture->onMouseDragged(mLastEvent);
-   }
-   else if (GuiControl* control = hoverControl())
-      control->onMouseDragged(mLastEvent);
+   dispatchMotion(&GuiControl::onMouseDragged);
 }
 
 void GuiCanvas::dispatchRightMouseDown()
 {
    mPrevMouseTime = Platform::getVirtualTime();
    mMouseRightButtonDown = true;
-   if (mMouseCapture)
-      mMouseCapture->onRightMouseDown(mLastEvent);
-   else if (GuiControl* control = hoverControl())
-      control->onRightMouseDown(mLastEvent);
+   dispatchToMouse(&GuiControl::onRightMouseDown);
 }
 
 void GuiCanvas::dispatchRightMouseUp()
 {
    mPrevMouseTime = Platform::getVirtualTime();
    mMouseRightButtonDown = false;
-   if (mMouseCapture)
-      mMouseCapture->onRightMouseUp(mLastEvent);
-   else if (GuiControl* control = hoverControl())
-      control->onRightMouseUp(mLastEvent);
+   dispatchToMouse(&GuiControl::onRightMouseUp);
 }
 
 void GuiCanvas::dispatchRightMouseDragged()
 {
    mPrevMouseTime = Platform::getVirtualTime();
-   if (mMouseCapture)
-   {
-      trackCapturedMouse(mLastEvent);
-      if (mMouseCapture)
-         mMouseCapture->onRightMouseDragged(mLastEvent);
-   }
-   else if (GuiControl* control = hoverControl())
-      control->onRightMouseDragged(mLastEvent);
+   dispatchMotion(&GuiControl::onRightMouseDragged);
 }
 
 void GuiCanvas::dispatchMouseWheelUp()
 {
-   if (mMouseCapture)
-      mMouseCapture->onMouseWheelUp(mLastEvent);
-   else if (GuiControl* control = hoverControl())
-      control->onMouseWheelUp(mLastEvent);
+   dispatchToMouse(&GuiControl::onMouseWheelUp);
 }
 
 void GuiCanvas::dispatchMouseWheelDown()
 {
-   if (mMouseCapture)
-      mMouseCapture->onMouseWheelDown(mLastEvent);
-   else if (GuiControl* control = hoverControl())
-      control->onMouseWheelDown(mLastEvent);
+   dispatchToMouse(&GuiControl::onMouseWheelDown);
 }
 
 // The control under the cursor becomes the mouse control: the old one hears
@@ -398,16 +407,19 @@ void GuiCanvas::updateHoverControl(const GuiEventInfo& event)
       mMouseControl = nullptr;
       return;
    }
-   GuiControl* hit = findHitControl(cursorPoint());
-   if (hit == mMouseControl)
+   SimObjectPtr<GuiControl> entered = findHitControl(cursorPoint());
+   if (entered == mMouseControl)
       return;
+   // The handlers may delete either control, or the canvas.
+   SimObjectPtr<GuiCanvas> self = this;
    SimObjectPtr<GuiControl> old = mMouseControl;
    if (old)
       old->onMouseLeave(event);
    if (old)
       old->leaveHoverChain(event);
-   SimObjectPtr<GuiControl> entered = hit;
-   mMouseControl = hit;
+   if (!self)
+      return;
+   mMouseControl = entered;
    if (entered)
       entered->onMouseEnter(event);
    if (entered)
@@ -443,27 +455,31 @@ void GuiCanvas::releaseMouse(GuiControl* control)
    GuiEventInfo event;
    event.mousePoint = cursorPoint();
    GuiControl* hit = findHitControl(event.mousePoint);
+   SimObjectPtr<GuiCanvas> self = this;
    if (hit != mMouseCapture)
    {
       mMouseControl = hit;
       mMouseControlClicked = false;
-      if (mMouseControl)
-         mMouseControl->onMouseEnter(event);
+      if (SimObjectPtr<GuiControl> entered = hit)
+         entered->onMouseEnter(event);
    }
-   mMouseCapture = nullptr;
+   if (self)
+      mMouseCapture = nullptr;
 }
 
 // While captured, the capture hears when the cursor leaves or re-enters it.
 void GuiCanvas::trackCapturedMouse(const GuiEventInfo& event)
 {
-   GuiControl* hit = findHitControl(cursorPoint());
+   SimObjectPtr<GuiControl> hit = findHitControl(cursorPoint());
    if (hit == mMouseControl)
       return;
+   SimObjectPtr<GuiCanvas> self = this;
    if (mMouseControl == mMouseCapture)
       mMouseCapture->onMouseLeave(event);
    else if (hit == mMouseCapture)
       mMouseCapture->onMouseEnter(event);
-   mMouseControl = hit;
+   if (self)
+      mMouseControl = hit;
 }
 
 void GuiCanvas::enableCursor(bool on)

@@ -115,24 +115,28 @@ void GuiControl::addObject(SimObject* object)
                   S32(control->getId()));
       return;
    }
-   Parent::addObject(control); // leaves its old parent first, asleep
-   if (control->getGroup() != this)
-      return;
+   // Leaving its old parent puts the control to sleep, and waking it here
+   // runs scripts: either may delete it, or this control.
+   SimObjectPtr<GuiControl> self = this;
    SimObjectPtr<GuiControl> child = control;
+   Parent::addObject(control);
+   if (!self || !child || child->getGroup() != this)
+      return;
    if (mAwake)
-      control->awaken(); // may delete a child whose onWake fails
-   if (child)
+      child->awaken(); // deletes a child whose onWake fails
+   if (self && child)
       onChildAdded(child);
 }
 
 void GuiControl::removeObject(SimObject* object)
 {
    GuiControl* control = dynamic_cast<GuiControl*>(object);
+   SimObjectPtr<GuiControl> self = this;
    SimObjectPtr<GuiControl> child = control;
    if (mAwake && control && control->getGroup() == this)
       control->sleep();
-   if (control && !child)
-      return; // deleted while it went to sleep, and already gone
+   if (!self || (control && !child))
+      return; // deleted while the child went to sleep, and already gone
    Parent::removeObject(object);
 }
 
@@ -186,14 +190,22 @@ Point2I GuiControl::globalToLocalCoord(const Point2I& global) const
 
 // --- waking and sleeping ---------------------------------------------------------------------
 
+// Scripts run by the children's onWake may delete this control (or any
+// other); the walk stops as soon as this control is gone.
 void GuiControl::awaken()
 {
    if (mAwake)
       return;
+   SimObjectPtr<GuiControl> self = this;
    for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   {
       if (child && child->getGroup() == this && !child->isAwake())
          child->awaken();
-   if (onWake() || mAwake)
+      if (!self)
+         return;
+   }
+   const bool woke = onWake();
+   if (woke || !self || mAwake)
       return;
    Con::errorf("GuiControl::awaken: failed onWake for obj: %s", getName() ? getName() : "");
    deleteObject();
@@ -203,9 +215,14 @@ void GuiControl::sleep()
 {
    if (!mAwake)
       return;
+   SimObjectPtr<GuiControl> self = this;
    for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   {
       if (child && child->getGroup() == this && child->isAwake())
          child->sleep();
+      if (!self)
+         return;
+   }
    onSleep();
 }
 
@@ -251,6 +268,9 @@ bool GuiControl::onWake()
    return true;
 }
 
+// The control is asleep before its script hears of it: a script that
+// deletes the control (or its parent) puts it to sleep no second time, so
+// the profile use is dropped once.
 void GuiControl::onSleep()
 {
    if (!mAwake)
@@ -259,8 +279,8 @@ void GuiControl::onSleep()
       mProfile->dropUse();
    clearFirstResponder();
    releaseMouse();
-   callScript("onSleep");
    mAwake = false;
+   callScript("onSleep");
 }
 
 void GuiControl::setProfile(GuiControlProfile* profile)
