@@ -3,16 +3,9 @@
 // Tab order, accelerators and the action, and game pads.
 #include "guiTestSupport.h"
 
-#include "platform/platformTimer.h"
 
 namespace
 {
-U32 gTicks = 0;
-U32 fixedTicks()
-{
-   return gTicks;
-}
-
 class InputTest : public GuiTest
 {
 protected:
@@ -404,7 +397,7 @@ TEST_F(InputTest, PadButtonsCallTheTopmostChildAndFallBackToOnAction)
 
 TEST_F(InputTest, AHeldStickRepeatsItsDirectionEverFaster)
 {
-   Platform::setTickCountSource(fixedTicks);
+   useFixedTicks();
    eval("new GuiControl(Menu); Canvas.setContent(Menu);"
         "function Menu::onLeft(%this) { $dir = $dir @ \"L\"; return 1; }"
         "function Menu::onRight(%this) { $dir = $dir @ \"R\"; return 1; }"
@@ -424,16 +417,15 @@ TEST_F(InputTest, AHeldStickRepeatsItsDirectionEverFaster)
    };
    for (const auto& s : steps)
    {
-      gTicks = s.tick;
+      sTicks = s.tick;
       EXPECT_EQ(s.fired, pad(SI_XAXIS, SI_XAXIS, SI_MOVE, s.value)) << s.tick;
    }
    EXPECT_EQ("LLLL", eval("return $dir;")); // a positive X raises onLeft
-   gTicks = 20000;
+   sTicks = 20000;
    EXPECT_TRUE(pad(SI_XAXIS, SI_XAXIS, SI_MOVE, -0.8f));
    EXPECT_TRUE(pad(SI_YAXIS, SI_YAXIS, SI_MOVE, 0.9f));
    EXPECT_TRUE(pad(SI_YAXIS, SI_YAXIS, SI_MOVE, -0.9f, 1));
    EXPECT_FALSE(pad(SI_YAXIS, SI_YAXIS, SI_MOVE, 1.0f, 4)); // a fifth pad is not served
    EXPECT_EQ("LLLLRDU", eval("return $dir;"));
    EXPECT_EQ(20000, GuiCanvas::getLastInputEventTime());
-   Platform::setTickCountSource(nullptr);
 }

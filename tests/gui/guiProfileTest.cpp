@@ -5,30 +5,18 @@
 #include "guiTestSupport.h"
 
 #include "gfx/gfxVertexTypes.h"
-#include "platform/platformTimer.h"
 
 #include <algorithm>
 
 namespace
 {
-U32 gNow = 0;
-U32 fixedTicks()
-{
-   return gNow;
-}
-
 class ProfileTest : public GuiDataTest
 {
 protected:
    void SetUp() override
    {
       GuiDataTest::SetUp();
-      Platform::setTickCountSource(fixedTicks);
-   }
-   void TearDown() override
-   {
-      Platform::setTickCountSource(nullptr);
-      GuiDataTest::TearDown();
+      useFixedTicks();
    }
 };
 } // namespace
@@ -132,7 +120,7 @@ TEST_F(ProfileTest, AnimatedCursorsStepThroughTheirFramesAtMostAtTheirRate)
    const U32 times[] = {1000, 1050, 1100, 1101, 1202, 1303, 1404, 1450, 1505};
    for (U32 t : times)
    {
-      gNow = t;
+      sTicks = t;
       cursor->render(Point2I(0, 0));
    }
    const std::vector<std::string> want = {"art/anim_1.png", "art/anim_1.png", "art/anim_1.png",
@@ -148,7 +136,7 @@ TEST_F(ProfileTest, AnFpsBelowOneCountsAsOneFrameASecond)
    auto* cursor = find<GuiCursor>("Slow");
    for (U32 t : {5000u, 5999u, 6000u, 6001u})
    {
-      gNow = t;
+      sTicks = t;
       cursor->render(Point2I(0, 0));
    }
    const std::vector<std::string> want = {"art/anim_1.png", "art/anim_1.png", "art/anim_1.png",
@@ -162,7 +150,7 @@ TEST_F(ProfileTest, ExtraImagesLieUnderTheCursorAndCanBeTurnedOff)
         "Pointer.setExtra(\"art/anim_1\"); Pointer.setExtraOffset(\"2 3\");"
         "Pointer.setExtraFrame(\"art/anim_2\"); Pointer.setExtraFrameSize(\"8 8\");");
    auto* cursor = find<GuiCursor>("Pointer");
-   gNow = 100;
+   sTicks = 100;
    cursor->render(Point2I(20, 10));
    const std::vector<std::string> want = {"art/anim_1.png", "art/anim_2.png", "art/cursor.png"};
    EXPECT_EQ(want, drawnTextures());

@@ -197,6 +197,7 @@ void GuiTest::SetUp()
 
 void GuiTest::TearDown()
 {
+   Platform::setTickCountSource(nullptr);
    ConsoleCapture quiet;
    if (Canvas)
       Canvas->deleteObject();
@@ -218,13 +219,30 @@ std::vector<std::string> GuiTest::takeLog()
    return taken;
 }
 
-bool GuiTest::key(U16 code, U8 action, U8 modifier, U16 ascii)
+U32 GuiTest::sTicks = 0;
+
+void GuiTest::useFixedTicks()
+{
+   Platform::setTickCountSource([] { return sTicks; });
+}
+
+namespace
+{
+InputEvent inputEvent(U8 deviceType, U16 objType, U16 objInst, U8 action, F32 value = 0.0f)
 {
    InputEvent event;
-   event.deviceType = KeyboardDeviceType;
-   event.objType = SI_KEY;
-   event.objInst = code;
+   event.deviceType = deviceType;
+   event.objType = objType;
+   event.objInst = objInst;
    event.action = action;
+   event.fValue = value;
+   return event;
+}
+} // namespace
+
+bool GuiTest::key(U16 code, U8 action, U8 modifier, U16 ascii)
+{
+   InputEvent event = inputEvent(KeyboardDeviceType, SI_KEY, code, action);
    event.modifier = modifier;
    event.ascii = ascii;
    return mCanvas->routeInputEvent(event);
@@ -232,23 +250,13 @@ bool GuiTest::key(U16 code, U8 action, U8 modifier, U16 ascii)
 
 bool GuiTest::mouseButton(U16 button, bool press)
 {
-   InputEvent event;
-   event.deviceType = MouseDeviceType;
-   event.objType = SI_BUTTON;
-   event.objInst = button;
-   event.action = press ? SI_MAKE : SI_BREAK;
-   event.fValue = press ? 1.0f : 0.0f;
-   return mCanvas->routeInputEvent(event);
+   return mCanvas->routeInputEvent(
+      inputEvent(MouseDeviceType, SI_BUTTON, button, press ? SI_MAKE : SI_BREAK, press ? 1.0f : 0.0f));
 }
 
 bool GuiTest::mouseAxis(U16 axis, F32 value)
 {
-   InputEvent event;
-   event.deviceType = MouseDeviceType;
-   event.objType = axis;
-   event.action = SI_MOVE;
-   event.fValue = value;
-   return mCanvas->routeInputEvent(event);
+   return mCanvas->routeInputEvent(inputEvent(MouseDeviceType, axis, 0, SI_MOVE, value));
 }
 
 void GuiTest::moveTo(S32 x, S32 y)
@@ -261,13 +269,8 @@ void GuiTest::moveTo(S32 x, S32 y)
 
 bool GuiTest::pad(U16 objType, U16 code, U8 action, F32 value, U32 instance)
 {
-   InputEvent event;
-   event.deviceType = GamepadDeviceType;
+   InputEvent event = inputEvent(GamepadDeviceType, objType, code, action, value);
    event.deviceInst = instance;
-   event.objType = objType;
-   event.objInst = code;
-   event.action = action;
-   event.fValue = value;
    return mCanvas->routeInputEvent(event);
 }
 

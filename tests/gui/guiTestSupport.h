@@ -12,6 +12,7 @@
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
 #include "platform/platformInput.h"
+#include "platform/platformTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,10 @@ protected:
    // Moves the cursor to (x, y) through two axis events.
    void moveTo(S32 x, S32 y);
    bool pad(U16 objType, U16 code, U8 action, F32 value = 0.0f, U32 instance = 0);
+
+   // Makes the platform's tick count answer sTicks until TearDown.
+   static void useFixedTicks();
+   static U32 sTicks;
 
    // A recording of the device log's records of some kinds, in order.
    std::vector<GFXRecord> records(std::initializer_list<GFXRecord::Kind> kinds) const;
