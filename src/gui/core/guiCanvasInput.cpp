@@ -318,7 +318,8 @@ void GuiCanvas::dispatchMouseDown()
 GuiControl* GuiCanvas::hoverControl()
 {
    SimObjectPtr<GuiCanvas> self = this;
-   updateHoverControl(mLastEvent);
+   const GuiEventInfo event = mLastEvent;
+   updateHoverControl(event);
    return self ? mMouseControl.getObject() : nullptr;
 }
 

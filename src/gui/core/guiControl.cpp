@@ -116,7 +116,8 @@ void GuiControl::addObject(SimObject* object)
       return;
    }
    // Leaving its old parent puts the control to sleep, and waking it here
-   // runs scripts: either may delete it, or this control.
+   // runs scripts: either may delete it or this control, or file it
+   // elsewhere.
    SimObjectPtr<GuiControl> self = this;
    SimObjectPtr<GuiControl> child = control;
    Parent::addObject(control);
@@ -260,27 +261,35 @@ bool GuiControl::onWake()
       mLayer = parent->mLayer;
    if (!mFirstResponder)
       mFirstResponder = firstTabStop();
+   // Taking the focus tells the old holder, whose script may delete this
+   // control: then it is gone, not failed.
+   SimObjectPtr<GuiControl> self = this;
    if (mProfile && mProfile->mTabable && mProfile->mCanKeyFocus)
       setFirstResponder();
+   if (!self)
+      return true;
    if (mProfile)
       mProfile->addUse();
    callScript("onWake");
    return true;
 }
 
-// The control is asleep before its script hears of it: a script that
-// deletes the control (or its parent) puts it to sleep no second time, so
-// the profile use is dropped once.
+// The control is asleep before anything else hears of it (releasing the
+// mouse tells the control under the cursor, then the script runs): a
+// script that deletes the control or its parent puts it to sleep no second
+// time, so the profile use is dropped once.
 void GuiControl::onSleep()
 {
    if (!mAwake)
       return;
+   mAwake = false;
    if (mProfile)
       mProfile->dropUse();
    clearFirstResponder();
+   SimObjectPtr<GuiControl> self = this;
    releaseMouse();
-   mAwake = false;
-   callScript("onSleep");
+   if (self)
+      callScript("onSleep");
 }
 
 void GuiControl::setProfile(GuiControlProfile* profile)

@@ -218,8 +218,10 @@ void GuiControl::setFirstResponder()
    GuiControl* parent = getParent();
    if (!parent || !mProfile || !mProfile->mCanKeyFocus)
       return;
+   SimObjectPtr<GuiControl> self = this; // the old focus's onFocusLost may delete it
    parent->setFirstResponder(this);
-   invalidate();
+   if (self)
+      invalidate();
 }
 
 void GuiControl::setFirstResponder(GuiControl* firstResponder)
