@@ -284,17 +284,21 @@ void GuiCanvas::drawFrame(bool preRenderOnly)
       return; // a minimised window has nothing to draw into
    const RectI screen(Point2I(0, 0), size);
    mBounds = screen;
+   // Controls' resize and pre-render work may run scripts.
+   SimObjectPtr<GuiCanvas> self = this;
    bool resized = false;
    for (const SimObjectPtr<GuiControl>& child : childSnapshot())
-      if (child && child->getBounds() != screen)
+      if (self && child && child->getBounds() != screen)
       {
          child->resize(screen.point, screen.extent);
          resized = true;
       }
+   if (!self)
+      return;
    if (resized)
       resetDirtyRects();
    preRender();
-   if (preRenderOnly)
+   if (!self || preRenderOnly)
       return;
 
    resetDirtyRects();

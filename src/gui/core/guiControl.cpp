@@ -313,9 +313,14 @@ void GuiControl::onChildResized(GuiControl*) {}
 
 void GuiControl::preRender()
 {
+   SimObjectPtr<GuiControl> self = this;
    for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   {
       if (child && child->isAwake())
          child->preRender();
+      if (!self)
+         return;
+   }
    if (mAwake)
       onPreRender();
 }
