@@ -120,7 +120,7 @@ TEST_F(MainFunctions, CreateCanvasOpensTheWindowAndMakesTheCanvas)
    EXPECT_NE(nullptr, Canvas);
    EXPECT_TRUE(Platform::hasWindow());
    EXPECT_EQ("1", callScript({"isObject", "Canvas"}));
-   EXPECT_EQ(std::to_string(Canvas->getId()), Con::evaluate("Canvas.getId();"));
+   EXPECT_EQ(std::to_string(Canvas->getId()), Con::evaluate("return Canvas.getId();"));
    Canvas->deleteObject();
    EXPECT_EQ(nullptr, Canvas);
    Platform::shutdown();

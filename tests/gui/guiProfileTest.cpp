@@ -88,6 +88,18 @@ TEST_F(ProfileTest, AwakeControlsAndProfileFieldsHoldUses)
    EXPECT_TRUE(shared->mTextureHandle);
    eval("Fielded.Profile = GuiDefaultProfile;");
    EXPECT_EQ(0, shared->getUseCount());
+
+   // The field's use follows a profile changed by setProfile and ends with
+   // the control, so neither profile keeps a use nobody holds.
+   auto* fallback = find<GuiControlProfile>("GuiDefaultProfile");
+   const S32 before = fallback->getUseCount();
+   eval("Fielded.setProfile(Shared);");
+   EXPECT_EQ(1, shared->getUseCount());
+   EXPECT_EQ(before - 1, fallback->getUseCount());
+   eval("Fielded.Profile = GuiDefaultProfile;");
+   EXPECT_EQ(0, shared->getUseCount());
+   eval("Fielded.delete();");
+   EXPECT_EQ(before - 1, fallback->getUseCount());
 }
 
 TEST_F(ProfileTest, TheBitmapArraySplitsIntoBandsOfPieces)

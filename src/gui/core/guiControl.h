@@ -221,7 +221,7 @@ protected:
 
    StringTableEntry mClassName = nullptr;
    StringTableEntry mSuperClassName = nullptr;
-   SimObjectPtr<GuiControlProfile> mProfile;
+   GuiProfileRef mProfile; // a use held by the Profile field moves with it
    S32 mTipHoverTime = 1000;
    bool mVisible = true;
    bool mActive = false;

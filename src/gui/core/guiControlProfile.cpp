@@ -47,9 +47,44 @@ const char* textOf(StringTableEntry text)
 
 // --- the console type TypeGuiProfile ---------------------------------------------------------
 
-// Storage: SimObjectPtr<GuiControlProfile>. Every assignment keeps one use of
-// the profile it names until the field names another.
-ConsoleType(TypeGuiProfile, sizeof(SimObjectPtr<GuiControlProfile>), "GuiProfile");
+GuiProfileRef::~GuiProfileRef()
+{
+   dropHeldUse();
+}
+
+void GuiProfileRef::dropHeldUse()
+{
+   if (mHoldsUse && mProfile)
+      mProfile->dropUse();
+   mHoldsUse = false;
+}
+
+GuiProfileRef& GuiProfileRef::operator=(GuiControlProfile* profile)
+{
+   if (profile == mProfile.getObject())
+      return *this;
+   const bool holdsUse = mHoldsUse && mProfile && profile; // a deleted profile took its use along
+   dropHeldUse();
+   mProfile = profile;
+   if (holdsUse)
+      profile->addUse();
+   mHoldsUse = holdsUse;
+   return *this;
+}
+
+void GuiProfileRef::assignFromField(GuiControlProfile* profile)
+{
+   if (profile == mProfile.getObject())
+      return;
+   dropHeldUse();
+   mProfile = profile;
+   if (profile)
+      profile->addUse();
+   mHoldsUse = profile != nullptr;
+}
+
+// A text naming no profile takes "GuiDefaultProfile" (when there is one).
+ConsoleType(TypeGuiProfile, sizeof(GuiProfileRef), "GuiProfile");
 ConsoleSetType(TypeGuiProfile)
 {
    GuiControlProfile* profile = nullptr;
@@ -57,18 +92,11 @@ ConsoleSetType(TypeGuiProfile)
       Sim::findObject(argv[0], profile);
    if (!profile)
       Sim::findObject("GuiDefaultProfile", profile);
-   auto& stored = *static_cast<SimObjectPtr<GuiControlProfile>*>(dptr);
-   if (profile == stored.getObject())
-      return;
-   if (stored)
-      stored->dropUse();
-   stored = profile;
-   if (profile)
-      profile->addUse();
+   static_cast<GuiProfileRef*>(dptr)->assignFromField(profile);
 }
 ConsoleGetType(TypeGuiProfile)
 {
-   const auto& stored = *static_cast<SimObjectPtr<GuiControlProfile>*>(dptr);
+   const GuiControlProfile* stored = *static_cast<GuiProfileRef*>(dptr);
    char* text = Con::getReturnBuffer(256);
    std::snprintf(text, 256, "%s", stored ? textOf(stored->getName()) : "");
    return text;

@@ -14,8 +14,7 @@
 // exists); the script's own field values then override the copies.
 //
 // The console type TypeGuiProfile names a profile by object name; its
-// storage is a SimObjectPtr<GuiControlProfile>, so a deleted profile leaves
-// an empty field, never a dangling one. Main thread only.
+// storage is a GuiProfileRef (below). Main thread only.
 #pragma once
 
 #include "console/simObject.h"
@@ -41,6 +40,37 @@ namespace Gui
 // Files a registered profile or cursor in the group "GuiDataGroup".
 void fileInDataGroup(SimObject* object);
 } // namespace Gui
+
+class GuiControlProfile;
+
+// The storage of a profile-typed field (TypeGuiProfile). A script's write of
+// the field names a profile and holds one use of it; code that stores
+// another profile (a control resolving or changing its profile) moves that
+// use along, and the use ends with the field. A deleted profile leaves the
+// field empty, never dangling.
+class GuiProfileRef
+{
+public:
+   GuiProfileRef() = default;
+   ~GuiProfileRef();
+   GuiProfileRef(const GuiProfileRef&) = delete;
+   GuiProfileRef& operator=(const GuiProfileRef&) = delete;
+
+   // Stores the profile; a use the field holds moves to it.
+   GuiProfileRef& operator=(GuiControlProfile* profile);
+   // A script's write: stores the profile and holds a use of it (nothing
+   // when it is already the stored one).
+   void assignFromField(GuiControlProfile* profile);
+
+   operator GuiControlProfile*() const { return mProfile; }
+   GuiControlProfile* operator->() const { return mProfile; }
+   GuiControlProfile* getObject() const { return mProfile; }
+
+private:
+   void dropHeldUse();
+   SimObjectPtr<GuiControlProfile> mProfile;
+   bool mHoldsUse = false;
+};
 
 class GuiControlProfile : public SimObject
 {
