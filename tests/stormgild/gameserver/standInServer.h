@@ -23,11 +23,15 @@
 class StandInServer
 {
 public:
+   // A loaded machine can take many seconds to start Python; the wait ends
+   // as soon as the server says it is ready.
+   static constexpr int kStartMs = 60000;
+
    explicit StandInServer(const Certificates* certificates)
       : mProcess(arguments(certificates))
    {
       std::string line;
-      if (mProcess.readLine(line, 10000) && line.rfind("READY ", 0) == 0)
+      if (mProcess.readLine(line, kStartMs) && line.rfind("READY ", 0) == 0)
       {
          std::istringstream words(line.substr(6));
          words >> mTcpPort >> mUdpPort;
@@ -100,7 +104,8 @@ private:
 
    static std::vector<std::string> arguments(const Certificates* certificates)
    {
-      std::vector<std::string> args = {"python3", THAUM_TOOLS "/standInGameServer/gameserver.py"};
+      std::vector<std::string> args = {pythonInterpreter(),
+                                       THAUM_TOOLS "/standInGameServer/gameserver.py"};
       if (!certificates)
          args.push_back("--plain");
       else
