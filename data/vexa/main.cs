@@ -5,6 +5,8 @@ echo("Game scripts from " @ $Game::Path);
 function OnStart()
 {
    createCanvas("Thaumarchs");
+   exec("./client/gui/profiles.cs");
+   Canvas.setCursor(DefaultCursor);
    if (OpenALInitDriver())
       SoundManager::crossfadeWithCurrent("theme_music", 2000);
    else

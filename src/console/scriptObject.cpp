@@ -35,6 +35,22 @@ const char* Con::linkScriptNamespaces(const char* baseName, const char* superCla
    return parent;
 }
 
+void Con::unlinkScriptNamespaces(const char* baseName, const char* superClass,
+                                 const char* className, const char* objectName)
+{
+   const char* child = isSet(objectName) ? objectName
+                       : isSet(className) ? className
+                       : isSet(superClass) ? superClass
+                                           : nullptr;
+   if (!child)
+      return;
+   if (child == objectName && isSet(className) && unlinkNamespaces(className, child))
+      child = className;
+   if (isSet(superClass) && child != superClass && unlinkNamespaces(superClass, child))
+      child = superClass;
+   unlinkNamespaces(baseName, child);
+}
+
 // --- ScriptObject ------------------------------------------------------------------------------
 
 void ScriptObject::registerFields()
@@ -55,23 +71,10 @@ bool ScriptObject::onAdd()
    return true;
 }
 
-// Undoes the links from the deepest name up, each unlink from the last name
-// actually present.
 void ScriptObject::onRemove()
 {
    Con::executefObject(this, 1, "onRemove");
-   const char* child = getName();
-   if (!child)
-      child = isSet(mClassName) ? mClassName : isSet(mSuperClassName) ? mSuperClassName : nullptr;
-   if (child)
-   {
-      if (child == getName() && isSet(mClassName) && Con::unlinkNamespaces(mClassName, child))
-         child = mClassName;
-      if (isSet(mSuperClassName) && child != mSuperClassName &&
-          Con::unlinkNamespaces(mSuperClassName, child))
-         child = mSuperClassName;
-      Con::unlinkNamespaces("ScriptObject", child);
-   }
+   Con::unlinkScriptNamespaces("ScriptObject", mSuperClassName, mClassName, getName());
    Parent::onRemove();
 }
 

@@ -56,4 +56,8 @@ namespace Con
 // name out. Returns the deepest name linked.
 const char* linkScriptNamespaces(const char* baseName, const char* superClass,
                                  const char* className, const char* objectName);
+// Undoes linkScriptNamespaces from the deepest name up, each unlink from the
+// last name actually present.
+void unlinkScriptNamespaces(const char* baseName, const char* superClass, const char* className,
+                            const char* objectName);
 } // namespace Con

@@ -122,6 +122,9 @@ public:
    virtual void onGroupAdd() {}
    virtual void onGroupRemove() {}
    virtual void onFieldChanged(StringTableEntry) {}
+   // Editor hooks around an inspector's edit of the object's fields.
+   virtual void beforeFieldEdit() {}
+   virtual void afterFieldEdit() {}
    virtual void onObjectDeleted(SimObject*) {}
    virtual SimObject* findObjectByPath(const char*) { return nullptr; }
    virtual bool shouldWriteDynamicField(StringTableEntry, const char* value);

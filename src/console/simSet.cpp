@@ -59,8 +59,14 @@ SimSet::~SimSet()
    Mutex::destroy(mMutex);
 }
 
+// Nothing joins a set on its way out, and an object on its way out joins
+// nothing (scripts run during removals may try): the removal has already
+// walked the members, or left every set, so the newcomer would stay behind
+// as a freed member, or be freed without leaving the simulation.
 void SimSet::addObject(SimObject* object)
 {
+   if (object->isRemoved() || isRemoved())
+      return;
    MutexLocker lock(mMutex);
    if (!objectList.contains(object))
       objectList.push_back(object);
@@ -218,11 +224,20 @@ void SimGroup::addObject(SimObject* object)
                   S32(getId()), S32(object->getId()));
       return;
    }
-   MutexLocker lock(mMutex);
-   if (object->mGroup == this)
+   if (object->mGroup == this || object->isRemoved() || isRemoved())
       return;
    if (object->mGroup)
+   {
+      // Leaving the old group may run scripts (a GUI control goes to sleep),
+      // which may delete the object or this group, or file the object in
+      // another group: then that stands.
+      SimObjectPtr<SimObject> held = object;
+      SimObjectPtr<SimGroup> self = this;
       object->mGroup->removeObject(object);
+      if (!held || !self || object->mGroup)
+         return;
+   }
+   MutexLocker lock(mMutex);
    nameDictionary.insert(object);
    object->mGroup = this;
    objectList.push_back(object);

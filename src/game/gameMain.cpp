@@ -415,7 +415,13 @@ void processInputEvent(const InputEvent& event)
 void processMouseMoveEvent(const MouseMoveEvent& event)
 {
    if (Canvas)
-      Canvas->processMouseMoveEvent(event);
+      Canvas->routeMouseMoveEvent(event);
+}
+
+void processRefreshWindow()
+{
+   if (Canvas)
+      Canvas->resetDirtyRects();
 }
 
 void processPacketReceiveEvent(const PacketReceiveEvent& event)

@@ -45,6 +45,8 @@ void processInputEvent(const InputEvent& event);
 void processMouseMoveEvent(const MouseMoveEvent& event);
 void processPacketReceiveEvent(const PacketReceiveEvent& event);
 void processConsoleEvent(const ConsoleEvent& event);
+// A window refresh request: the canvas redraws all of itself.
+void processRefreshWindow();
 
 // The simulation step a time event takes: elapsed is clamped to 1024 ms, then
 // scaled by $timeScale (truncated) unless $timeAdvance is non-zero.

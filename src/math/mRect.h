@@ -20,6 +20,34 @@ public:
       extent.set(w, h);
    }
    bool operator==(const RectI&) const = default;
+
+   // Both sides positive.
+   bool isValidRect() const { return extent.x > 0 && extent.y > 0; }
+   // x in [left, left + width) and y in [top, top + height).
+   bool pointInRect(const Point2I& p) const
+   {
+      return p.x >= point.x && p.x < point.x + extent.x && p.y >= point.y &&
+             p.y < point.y + extent.y;
+   }
+   // Clips the rectangle to other in place; false when nothing is left.
+   bool intersect(const RectI& other)
+   {
+      const S32 left = point.x > other.point.x ? point.x : other.point.x;
+      const S32 top = point.y > other.point.y ? point.y : other.point.y;
+      const S32 right = point.x + extent.x < other.point.x + other.extent.x
+                           ? point.x + extent.x
+                           : other.point.x + other.extent.x;
+      const S32 bottom = point.y + extent.y < other.point.y + other.extent.y
+                            ? point.y + extent.y
+                            : other.point.y + other.extent.y;
+      if (right <= left || bottom <= top)
+      {
+         set(left, top, 0, 0);
+         return false;
+      }
+      set(left, top, right - left, bottom - top);
+      return true;
+   }
 };
 
 class RectF

@@ -90,6 +90,10 @@ U32 getRealMilliseconds();
 // The system millisecond tick count: milliseconds of the monotonic clock,
 // wrapping at 2^32.
 U32 getTickCount();
+// Makes getTickCount answer from another clock (null: the system's again).
+// Tests of tick-driven animations use fixed clocks; set it only while no
+// other thread runs.
+void setTickCountSource(U32 (*tickCount)());
 
 U32 getVirtualTime();
 // Advances virtual time; only the time-event handler calls it.

@@ -67,6 +67,9 @@ struct DesktopResolution
 // Read at `init`; all zero before or when no display answers.
 const DesktopResolution& getDesktopResolution();
 
+// The user's double-click interval in milliseconds.
+U32 getDoubleClickTime();
+
 // Whether this is the Korean build: the setting $pref::Platform::isKoreanBuild
 // (false by default).
 bool isKoreanBuild();

@@ -30,8 +30,14 @@ bool readMonotonicCounter(S64* counter)
    return true;
 }
 
+U32 systemTickCount()
+{
+   return U32(U64(monotonicNanoseconds() / 1000000));
+}
+
 constexpr TimerSource kSystemSource = {queryMonotonicFrequency, readMonotonicCounter,
-                                       Platform::getTickCount};
+                                       systemTickCount};
+U32 (*gTickCountSource)() = nullptr;
 } // namespace
 
 const TimerSource& Platform::systemTimerSource()
@@ -41,7 +47,12 @@ const TimerSource& Platform::systemTimerSource()
 
 U32 Platform::getTickCount()
 {
-   return U32(U64(monotonicNanoseconds() / 1000000));
+   return gTickCountSource ? gTickCountSource() : systemTickCount();
+}
+
+void Platform::setTickCountSource(U32 (*tickCount)())
+{
+   gTickCountSource = tickCount;
 }
 
 void Platform::getLocalTime(LocalTime& out)

@@ -1,5 +1,6 @@
 // What the system asked of the Windows shell and registry: the Korean-build
-// flag is a setting, and the web browser is the desktop's own, started as
+// flag is a setting, the double-click interval is SDL's (its hint, which the
+// user may set in the environment, else SDL's default), and the web browser is the desktop's own, started as
 // "xdg-open <address>" without a shell (the address is one argument, so no
 // character in it is interpreted). Started browsers run in their own process
 // group, so that a Ctrl+C meant for the client does not reach them; the pump
@@ -9,6 +10,7 @@
 #include "console/console.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,6 +44,14 @@ S32 spawnOpener(const char* url, pid_t* pid)
 bool Platform::isKoreanBuild()
 {
    return Con::getBoolVariable("$pref::Platform::isKoreanBuild", false);
+}
+
+U32 Platform::getDoubleClickTime()
+{
+   constexpr U32 DefaultDoubleClickTime = 500; // SDL's and the Windows desktop's default
+   const char* hint = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
+   const long value = hint ? std::strtol(hint, nullptr, 10) : 0;
+   return value > 0 && value <= 5000 ? U32(value) : DefaultDoubleClickTime;
 }
 
 bool Platform::openWebBrowser(const char* url)

@@ -369,7 +369,8 @@ void Platform::lockMouse(bool locked)
    if (!locked)
    {
       if (Canvas)
-         SDL_WarpMouseInWindow(window, S32(Canvas->mLastCursorX), S32(Canvas->mLastCursorY));
+         SDL_WarpMouseInWindow(window, S32(Canvas->getCursorPos().x),
+                               S32(Canvas->getCursorPos().y));
       return;
    }
    SDLPlatform::setCursorHidden(true);
@@ -426,8 +427,15 @@ bool createCanvas(const char* title)
    if (Canvas)
       return true; // the assertion was answered with "go on": keep the one canvas
    Platform::initVideo(title);
-   Canvas = new GuiCanvas();
-   Canvas->mCursorHidden = gSDLPlatform.cursorHidden;
+   GuiCanvas* canvas = new GuiCanvas();
+   canvas->mCursorHidden = gSDLPlatform.cursorHidden;
+   if (!canvas->registerObject("Canvas"))
+   {
+      Con::errorf("createCanvas - the canvas could not be registered");
+      delete canvas;
+      return true;
+   }
+   Canvas = canvas;
    return true;
 }
 

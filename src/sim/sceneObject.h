@@ -21,6 +21,11 @@ public:
    // The kinds of object this is (the type-mask bits the scene queries test).
    U32 mTypeMask = 0;
 
+   // Renders the object's reflection (nothing in the base). Objects that
+   // reflect put themselves into the set "reflectiveSet"; the canvas calls it
+   // on them once per frame before the GUI is drawn.
+   virtual void updateReflection() {}
+
    SceneGraph* getSceneManager() const { return mSceneManager; }
    Container* getContainer() const { return mContainer; }
 

@@ -161,6 +161,11 @@ void DemoGame::handleMouseMoveEvent(const MouseMoveEvent& event)
    processMouseMoveEvent(event);
 }
 
+void DemoGame::refreshWindow()
+{
+   processRefreshWindow();
+}
+
 void DemoGame::handlePacketReceiveEvent(const PacketReceiveEvent& event)
 {
    processPacketReceiveEvent(event);

@@ -20,6 +20,7 @@ public:
    void handleMouseMoveEvent(const MouseMoveEvent& event) override;
    void handlePacketReceiveEvent(const PacketReceiveEvent& event) override;
    void handleConsoleEvent(const ConsoleEvent& event) override;
+   void refreshWindow() override;
 
    // "language=en" or "language=de" (exact, the last one wins); "" otherwise.
    static std::string parseLanguage(S32 argc, const char** argv);

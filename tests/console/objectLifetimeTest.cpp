@@ -183,3 +183,22 @@ TEST_F(ObjectLifetime, AGroupRefusesAGroupThatHoldsIt)
    eval("$outer.delete(); $r = isObject($inner) SPC isObject($deep);");
    EXPECT_EQ("0 0", var("$r"));
 }
+
+// Scripts run while objects go may add them, or add to a group that goes:
+// neither joins, so no set keeps a freed member and no group frees a member
+// that is still registered.
+TEST_F(ObjectLifetime, NothingJoinsASetOnItsWayOutAndNothingOnItsWayOutJoins)
+{
+   eval("function Clinger::onRemove(%this) { $keeper.add(%this); $watch.add(%this); }"
+        "function Recruiter::onRemove(%this) { $recruit = new ScriptObject(); $g.add($recruit);"
+        "   $watchers = new SimSet(); $watchers.add($recruit); }"
+        "$keeper = new SimGroup(); $watch = new SimSet();"
+        "$c = new ScriptObject() { class = Clinger; }; $c.delete();"
+        "$r = $keeper.getCount() SPC $watch.getCount();");
+   EXPECT_EQ("0 0", var("$r"));
+   eval("$g = new SimGroup() { new ScriptObject() { class = Recruiter; }; }; $g.delete();"
+        "$r = isObject($recruit) SPC ($recruit.getGroup() == nameToID(RootGroup));");
+   EXPECT_EQ("1 1", var("$r"));
+   eval("$recruit.delete(); $r = $watchers.getCount(); $keeper.delete(); $watch.delete(); $watchers.delete();");
+   EXPECT_EQ("0", var("$r"));
+}

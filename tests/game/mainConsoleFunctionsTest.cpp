@@ -110,14 +110,19 @@ TEST_F(MainFunctions, JournalsStartOnTheGameObject)
 
 TEST_F(MainFunctions, CreateCanvasOpensTheWindowAndMakesTheCanvas)
 {
+   Sim::init();
    setenv("SDL_VIDEODRIVER", "offscreen", 1);
    Platform::init();
    Con::setVariable("$pref::Video::resolution", "640 480 32");
    Con::setBoolVariable("$pref::Video::fullScreen", false);
+   EXPECT_EQ("0", callScript({"isObject", "Canvas"}));
    EXPECT_EQ("1", callScript({"createCanvas", "Thaumarchs"}));
    EXPECT_NE(nullptr, Canvas);
    EXPECT_TRUE(Platform::hasWindow());
-   delete Canvas;
-   Canvas = nullptr;
+   EXPECT_EQ("1", callScript({"isObject", "Canvas"}));
+   EXPECT_EQ(std::to_string(Canvas->getId()), Con::evaluate("return Canvas.getId();"));
+   Canvas->deleteObject();
+   EXPECT_EQ(nullptr, Canvas);
    Platform::shutdown();
+   Sim::shutdown();
 }

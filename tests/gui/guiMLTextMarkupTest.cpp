@@ -73,11 +73,10 @@ TEST(MLTextMarkup, NeutraliseLeavesNoLessThanThatCouldStartATag)
       }
 }
 
-class MLTextScript : public ConsoleSuite
-{
-};
-
-TEST_F(MLTextScript, StripMLControlCharsIsAScriptFunction)
+// The GUI tests' environment keeps the console running for the whole
+// program (starting and stopping it per suite would take it from the suites
+// after this one).
+TEST(MLTextScript, StripMLControlCharsIsAScriptFunction)
 {
    EXPECT_EQ("ab", callScript({"StripMLControlChars", "<color:00ff00>a\nb"}));
    expectCountRefused({"StripMLControlChars"});

@@ -291,16 +291,14 @@ TEST_F(InputDeviceTest, ActivationFollowsThePreferencesAndTheWindowMode)
 
    // In a window: the mouse stays off although it was active and wanted.
    Input::deactivate();
-   delete Canvas;
-   Canvas = nullptr;
+   Canvas->deleteObject();
    Con::setBoolVariable("$pref::Video::fullScreen", false);
    ASSERT_TRUE(createCanvas("Thaumarchs"));
    ASSERT_FALSE(Platform::getVideoMode().fullScreen);
    Input::activate();
    EXPECT_TRUE(DInputManager::smMouseEnabled);
    EXPECT_FALSE(manager->isMouseActive());
-   delete Canvas;
-   Canvas = nullptr;
+   Canvas->deleteObject();
    DInputManager::smMouseEnabled = false;
 
    // Without $enableDirectInput activation only resets the modifiers.

@@ -47,8 +47,7 @@ protected:
    void TearDown() override
    {
       Platform::lockMouse(false);
-      delete Canvas;
-      Canvas = nullptr;
+      Canvas->deleteObject();
       PlatformFixture::TearDown();
    }
 

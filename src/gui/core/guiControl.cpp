@@ -1,0 +1,578 @@
+// GuiControl: registration, the tree of children, waking and sleeping with
+// profile resolution, geometry and the sizing rules, drawing, hit testing,
+// visibility, the bound variable and language tables.
+#include "gui/core/guiControl.h"
+
+#include "console/langTable.h"
+#include "console/scriptObject.h"
+#include "console/sim.h"
+#include "gfx/gfxDevice.h"
+#include "gui/core/guiCanvas.h"
+#include "gui/core/guiDefaultControlRender.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+GuiControl::GuiControl() = default;
+GuiControl::~GuiControl() = default;
+
+namespace
+{
+bool isSet(StringTableEntry text)
+{
+   return text && *text;
+}
+} // namespace
+
+void GuiControl::callScript(const char* method)
+{
+   if (isMethod(method))
+      Con::executefObject(this, 1, method);
+}
+
+std::vector<SimObjectPtr<GuiControl>> GuiControl::childSnapshot() const
+{
+   std::vector<SimObjectPtr<GuiControl>> children;
+   children.reserve(objectList.size());
+   for (SimObject* member : objectList)
+      children.emplace_back(static_cast<GuiControl*>(member));
+   return children;
+}
+
+// --- registration ------------------------------------------------------------------------------
+
+// The namespace chain: the object's name, then `class`, then `superclass`,
+// then the classes of the class representation.
+bool GuiControl::onAdd()
+{
+   if (!Parent::onAdd())
+      return false;
+   const char* deepest = Con::linkScriptNamespaces(getClassRep()->getClassName(),
+                                                   mSuperClassName, mClassName, getName());
+   setNamespace(Con::lookupNamespace(deepest));
+   if (!getGroup())
+      if (SimGroup* group = dynamic_cast<SimGroup*>(Sim::getStandardObject("GuiGroup")))
+         group->addObject(this);
+   callScript("onAdd");
+   return true;
+}
+
+void GuiControl::onRemove()
+{
+   callScript("onRemove");
+   Con::unlinkScriptNamespaces(getClassRep()->getClassName(), mSuperClassName, mClassName,
+                               getName());
+   clearFirstResponder();
+   Parent::onRemove();
+   if (GuiControl* parent = getParent())
+      parent->onChildRemoved(this);
+}
+
+// An inspector's edit runs the control through onSleep and onWake, so that
+// the new values take effect; its children are left as they are.
+void GuiControl::beforeFieldEdit()
+{
+   if (!mAwake || dynamic_cast<GuiCanvas*>(this))
+      return;
+   onSleep();
+   mAwake = true;
+}
+
+void GuiControl::afterFieldEdit()
+{
+   if (!mAwake || dynamic_cast<GuiCanvas*>(this))
+      return;
+   mAwake = false;
+   onWake();
+}
+
+// A control that may not be saved hides its whole subtree from the file.
+void GuiControl::writeObject(Stream& stream, U32 tabStop, U32 flags)
+{
+   if (canSaveWithAncestors())
+      Parent::writeObject(stream, tabStop, flags);
+}
+
+bool GuiControl::canSaveWithAncestors() const
+{
+   for (const GuiControl* control = this; control; control = control->getParent())
+      if (!control->mCanSave)
+         return false;
+   return true;
+}
+
+// --- the tree -----------------------------------------------------------------------------------
+
+void GuiControl::addObject(SimObject* object)
+{
+   GuiControl* control = dynamic_cast<GuiControl*>(object);
+   if (!control || control->getGroup() == this)
+      return;
+   if (control != this && control->containsControl(this))
+   {
+      Con::errorf("GuiControl::addObject - (%d) can't add its own ancestor (%d)", S32(getId()),
+                  S32(control->getId()));
+      return;
+   }
+   // Leaving its old parent puts the control to sleep, and waking it here
+   // runs scripts: either may delete it or this control, or file it
+   // elsewhere.
+   SimObjectPtr<GuiControl> self = this;
+   SimObjectPtr<GuiControl> child = control;
+   Parent::addObject(control);
+   if (!self || !child || child->getGroup() != this)
+      return;
+   if (mAwake)
+      child->awaken(); // deletes a child whose onWake fails
+   if (self && child)
+      onChildAdded(child);
+}
+
+void GuiControl::removeObject(SimObject* object)
+{
+   GuiControl* control = dynamic_cast<GuiControl*>(object);
+   SimObjectPtr<GuiControl> self = this;
+   SimObjectPtr<GuiControl> child = control;
+   if (mAwake && control && control->getGroup() == this)
+      control->sleep();
+   if (!self || (control && !child))
+      return; // deleted while the child went to sleep, and already gone
+   Parent::removeObject(object);
+}
+
+GuiControl* GuiControl::getParent() const
+{
+   return dynamic_cast<GuiControl*>(getGroup());
+}
+
+GuiCanvas* GuiControl::findCanvas() const
+{
+   const GuiControl* root = getParent();
+   if (!root)
+      return nullptr;
+   while (const GuiControl* up = root->getParent())
+      root = up;
+   return dynamic_cast<GuiCanvas*>(const_cast<GuiControl*>(root));
+}
+
+GuiControl* GuiControl::getChild(U32 index) const
+{
+   return index < size() ? static_cast<GuiControl*>(at(index)) : nullptr;
+}
+
+void GuiControl::toGlobalPoint(Point2I& out, const Point2I& local) const
+{
+   out = local;
+   for (const GuiControl* control = this; control; control = control->getParent())
+      out = out + control->getPosition();
+}
+
+void GuiControl::toLocalPoint(Point2I& out, const Point2I& global) const
+{
+   out = global;
+   for (const GuiControl* control = this; control; control = control->getParent())
+      out = out - control->getPosition();
+}
+
+Point2I GuiControl::localToGlobalCoord(const Point2I& local) const
+{
+   Point2I out;
+   toGlobalPoint(out, local);
+   return out;
+}
+
+Point2I GuiControl::globalToLocalCoord(const Point2I& global) const
+{
+   Point2I out;
+   toLocalPoint(out, global);
+   return out;
+}
+
+// --- waking and sleeping ---------------------------------------------------------------------
+
+// Scripts run by the children's onWake may delete this control (or any
+// other); the walk stops as soon as this control is gone.
+void GuiControl::awaken()
+{
+   if (mAwake)
+      return;
+   SimObjectPtr<GuiControl> self = this;
+   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   {
+      if (child && child->getGroup() == this && !child->isAwake())
+         child->awaken();
+      if (!self)
+         return;
+   }
+   const bool woke = onWake();
+   if (woke || !self || mAwake)
+      return;
+   Con::errorf("GuiControl::awaken: failed onWake for obj: %s", getName() ? getName() : "");
+   deleteObject();
+}
+
+void GuiControl::sleep()
+{
+   if (!mAwake)
+      return;
+   SimObjectPtr<GuiControl> self = this;
+   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   {
+      if (child && child->getGroup() == this && child->isAwake())
+         child->sleep();
+      if (!self)
+         return;
+   }
+   onSleep();
+}
+
+// The profile of a control without one comes from its class name: the part
+// before "Ctrl" (the whole name when there is none) followed by "Profile",
+// so GuiButtonCtrl looks for GuiButtonProfile and GuiCanvas for
+// GuiCanvasProfile; else "GuiDefaultProfile".
+void GuiControl::resolveProfile()
+{
+   const char* className = getClassRep()->getClassName();
+   const char* ctrl = std::strstr(className, "Ctrl");
+   const size_t length = ctrl ? size_t(ctrl - className) : std::strlen(className);
+   GuiControlProfile* profile = nullptr;
+   if (length > 0)
+   {
+      char name[256];
+      std::snprintf(name, sizeof(name), "%.*sProfile", int(length), className);
+      Sim::findObject(name, profile);
+   }
+   if (!profile)
+      Sim::findObject("GuiDefaultProfile", profile);
+   mProfile = profile;
+}
+
+bool GuiControl::onWake()
+{
+   if (mAwake)
+      return false;
+   mLangTable = nullptr;
+   if (!mProfile)
+      resolveProfile();
+   mAwake = true;
+   GuiControl* parent = getParent();
+   if (parent && !dynamic_cast<GuiCanvas*>(parent))
+      mLayer = parent->mLayer;
+   if (!mFirstResponder)
+      mFirstResponder = firstTabStop();
+   // Taking the focus tells the old holder, whose script may delete this
+   // control: then it is gone, not failed.
+   SimObjectPtr<GuiControl> self = this;
+   if (mProfile && mProfile->mTabable && mProfile->mCanKeyFocus)
+      setFirstResponder();
+   if (!self)
+      return true;
+   if (mProfile)
+      mProfile->addUse();
+   callScript("onWake");
+   return true;
+}
+
+// The control is asleep before anything else hears of it (releasing the
+// mouse tells the control under the cursor, then the script runs): a
+// script that deletes the control or its parent puts it to sleep no second
+// time, so the profile use is dropped once.
+void GuiControl::onSleep()
+{
+   if (!mAwake)
+      return;
+   mAwake = false;
+   if (mProfile)
+      mProfile->dropUse();
+   clearFirstResponder();
+   SimObjectPtr<GuiControl> self = this;
+   releaseMouse();
+   if (self)
+      callScript("onSleep");
+}
+
+void GuiControl::setProfile(GuiControlProfile* profile)
+{
+   if (profile == mProfile.getObject())
+      return;
+   if (mAwake)
+   {
+      if (mProfile)
+         mProfile->dropUse();
+      if (profile)
+         profile->addUse();
+   }
+   mProfile = profile;
+}
+
+void GuiControl::onPreRender() {}
+void GuiControl::onChildRemoved(GuiControl*) {}
+void GuiControl::onChildAdded(GuiControl*) {}
+void GuiControl::onChildResized(GuiControl*) {}
+
+void GuiControl::preRender()
+{
+   SimObjectPtr<GuiControl> self = this;
+   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   {
+      if (child && child->isAwake())
+         child->preRender();
+      if (!self)
+         return;
+   }
+   if (mAwake)
+      onPreRender();
+}
+
+// --- geometry ---------------------------------------------------------------------------------
+
+void GuiControl::resize(const Point2I& newPosition, const Point2I& newExtent)
+{
+   const Point2I extent(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y));
+   if (extent == mBounds.extent)
+   {
+      mBounds.point = newPosition;
+      return;
+   }
+   invalidate();
+   const Point2I oldExtent = mBounds.extent;
+   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+      if (child)
+         child->onParentResized(oldExtent, extent);
+   mBounds = RectI(newPosition, extent);
+   if (GuiControl* parent = getParent())
+      parent->onChildResized(this);
+   invalidate();
+}
+
+void GuiControl::setPosition(const Point2I& position)
+{
+   resize(position, mBounds.extent);
+}
+
+void GuiControl::setExtent(const Point2I& extent)
+{
+   resize(mBounds.point, extent);
+}
+
+void GuiControl::setBounds(const RectI& bounds)
+{
+   resize(bounds.point, bounds.extent);
+}
+
+void GuiControl::setLeft(S32 x)
+{
+   resize(Point2I(x, mBounds.point.y), mBounds.extent);
+}
+
+void GuiControl::setTop(S32 y)
+{
+   resize(Point2I(mBounds.point.x, y), mBounds.extent);
+}
+
+void GuiControl::setWidth(S32 width)
+{
+   resize(mBounds.point, Point2I(width, mBounds.extent.y));
+}
+
+void GuiControl::setHeight(S32 height)
+{
+   resize(mBounds.point, Point2I(mBounds.extent.x, height));
+}
+
+namespace
+{
+// One axis of a sizing rule: the position and size along it after the
+// parent's size went from oldParent to newParent.
+void followParent(S32 rule, S32& position, S32& size, S32 oldParent, S32 newParent)
+{
+   switch (rule)
+   {
+   case GuiControl::SizeStretch:
+      size += newParent - oldParent;
+      break;
+   case GuiControl::SizeFollow:
+      position += newParent - oldParent;
+      break;
+   case GuiControl::SizeCenter:
+      position = (newParent - size) >> 1; // rounds toward minus infinity
+      break;
+   case GuiControl::SizeRelative:
+      if (oldParent != 0)
+      {
+         const S32 left = S32(S64(newParent) * position / oldParent);
+         const S32 right = S32(S64(newParent) * (position + size) / oldParent);
+         position = left;
+         size = right - left;
+      }
+      break;
+   default:
+      break;
+   }
+}
+} // namespace
+
+void GuiControl::onParentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent)
+{
+   Point2I position = mBounds.point, extent = mBounds.extent;
+   followParent(mHorizSizing, position.x, extent.x, oldParentExtent.x, newParentExtent.x);
+   followParent(mVertSizing, position.y, extent.y, oldParentExtent.y, newParentExtent.y);
+   resize(position, extent);
+}
+
+void GuiControl::getScrollStep(S32& rowHeight, S32& columnWidth)
+{
+   rowHeight = 30;
+   columnWidth = 30;
+}
+
+void GuiControl::getCursor(GuiCursor*& cursor, bool& showCursor, const GuiEventInfo&)
+{
+   cursor = nullptr;
+   showCursor = true;
+}
+
+void GuiControl::setVisible(bool visible)
+{
+   mVisible = visible;
+   invalidate();
+   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+      if (child)
+         child->clearFirstResponder();
+   if (GuiControl* parent = getParent())
+      parent->onChildResized(this);
+}
+
+// --- drawing ----------------------------------------------------------------------------------
+
+void GuiControl::onRender(Point2I offset, const RectI& updateRect)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (device && mProfile && mProfile->mOpaque)
+      device->drawRectFill(offset, offset + mBounds.extent - Point2I(1, 1), mProfile->mFillColor);
+   if (device && mProfile && mProfile->mBorder)
+      drawProfileBorder(RectI(offset, mBounds.extent), mProfile);
+   drawChildren(offset, updateRect);
+}
+
+// Children in child order, so later ones lie over earlier ones; each draws
+// clipped to its rectangle's part of the update rectangle.
+void GuiControl::drawChildren(Point2I offset, const RectI& updateRect)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device)
+      return;
+   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   {
+      if (!child || !child->isVisible())
+         continue;
+      const Point2I childOffset = offset + child->getPosition();
+      RectI clip(childOffset, child->getExtent());
+      if (!clip.intersect(updateRect))
+         continue;
+      device->setClipRect(clip);
+      device->setRenderState(GFXRSCullMode, GFXCullNone);
+      child->onRender(childOffset, clip);
+   }
+}
+
+void GuiControl::invalidate()
+{
+   invalidateRegion(Point2I(0, 0), mBounds.extent);
+}
+
+void GuiControl::invalidateRegion(const Point2I& offset, const Point2I& extent)
+{
+   GuiCanvas* canvas = findCanvas();
+   if (!canvas)
+      return;
+   const Point2I global = localToGlobalCoord(offset);
+   canvas->addDirtyRect(global.x, global.y, extent.x, extent.y);
+}
+
+bool GuiControl::wantsTooltip(const Point2I&, const char*)
+{
+   return mAwake && isSet(mTooltipProfile) && (isSet(mTooltipText) || isSet(mTooltipHeadline)) &&
+          findCanvas();
+}
+
+// --- hit testing --------------------------------------------------------------------------------
+
+bool GuiControl::pointInControl(const Point2I& point)
+{
+   const Point2I d = point - mBounds.point;
+   return d.x >= 0 && d.y >= 0 && d.x < mBounds.extent.x && d.y < mBounds.extent.y;
+}
+
+// Top child first. Only a control whose profile is modal is ever hit: a hit
+// on any other is transparent, and the search goes on below it and ends at
+// this control.
+GuiControl* GuiControl::findHitControl(const Point2I& point, S32 initialLayer)
+{
+   for (U32 i = size(); i-- > 0;)
+   {
+      GuiControl* child = getChild(i);
+      if ((initialLayer >= 0 && child->mLayer > initialLayer) || !child->mVisible)
+         continue;
+      if (!child->pointInControl(point))
+         continue;
+      GuiControl* hit = child->findHitControl(point - child->getPosition(), -1);
+      if (hit->mProfile && hit->mProfile->mModal)
+         return hit;
+   }
+   return this;
+}
+
+// --- the bound variable and language tables -------------------------------------------------
+
+void GuiControl::writeVariable(const char* value)
+{
+   if (isSet(mConsoleVariable))
+      Con::setVariable(mConsoleVariable, value);
+}
+
+void GuiControl::writeIntVariable(S32 value)
+{
+   if (isSet(mConsoleVariable))
+      Con::setIntVariable(mConsoleVariable, value);
+}
+
+void GuiControl::writeFloatVariable(F32 value)
+{
+   if (isSet(mConsoleVariable))
+      Con::setFloatVariable(mConsoleVariable, value);
+}
+
+const char* GuiControl::readVariable() const
+{
+   return isSet(mConsoleVariable) ? Con::getVariable(mConsoleVariable) : nullptr;
+}
+
+F32 GuiControl::readFloatVariable() const
+{
+   return isSet(mConsoleVariable) ? Con::getFloatVariable(mConsoleVariable, 0.0f) : 0.0f;
+}
+
+// The first table up the chain: a cached one, or the one the first
+// `langTableMod` names (cached on that control, even when it names none).
+LangTable* GuiControl::findLangTable()
+{
+   for (GuiControl* control = this; control; control = control->getParent())
+   {
+      if (control->mLangTable)
+         return control->mLangTable;
+      if (isSet(control->mLangTableName))
+      {
+         control->mLangTable = LangTable::getModLangTable(control->mLangTableName);
+         return control->mLangTable;
+      }
+   }
+   return nullptr;
+}
+
+const char* GuiControl::lookupLangString(S32 id)
+{
+   LangTable* table = findLangTable();
+   return table ? table->getString(id) : nullptr;
+}

@@ -1,0 +1,317 @@
+#include "guiTestSupport.h"
+
+#include "console/simSet.h"
+#include "core/resManager.h"
+#include "core/stringTable.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxTextureManager.h"
+#include "gfx/gfxVertexTypes.h"
+
+#include <filesystem>
+
+#include <algorithm>
+
+namespace
+{
+testing::Environment* const gEnvironment =
+   testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+void emptyGroup(const char* name)
+{
+   auto* group = dynamic_cast<SimGroup*>(Sim::getStandardObject(name));
+   while (group && !group->empty())
+      group->last()->deleteObject();
+}
+} // namespace
+
+void GuiEnvironment::SetUp()
+{
+   StringTable::create();
+   Con::init();
+   Sim::init();
+   GFXTextureManager::init();
+}
+
+void GuiEnvironment::TearDown()
+{
+   Sim::shutdown();
+   Con::shutdown();
+   StringTable::destroy();
+}
+
+// --- the probe ---------------------------------------------------------------------------------
+
+IMPLEMENT_CONOBJECT(GuiProbeCtrl);
+
+std::vector<std::string>& GuiProbeCtrl::log()
+{
+   static std::vector<std::string> entries;
+   return entries;
+}
+
+void GuiProbeCtrl::note(const std::string& what) const
+{
+   log().push_back(std::string(getName() ? getName() : "?") + ":" + what);
+}
+
+void GuiProbeCtrl::onMouseDown(const GuiEventInfo& e)
+{
+   mLastEvent = e;
+   note("down" + std::to_string(e.mouseClickCount));
+}
+
+void GuiProbeCtrl::onMouseUp(const GuiEventInfo& e)
+{
+   mLastEvent = e;
+   note("up");
+}
+
+void GuiProbeCtrl::onMouseMove(const GuiEventInfo& e)
+{
+   mLastEvent = e;
+   note("move");
+}
+
+void GuiProbeCtrl::onMouseDragged(const GuiEventInfo& e)
+{
+   mLastEvent = e;
+   note("drag");
+}
+
+void GuiProbeCtrl::onMouseEnter(const GuiEventInfo& e)
+{
+   Parent::onMouseEnter(e);
+   note("enter");
+}
+
+void GuiProbeCtrl::onMouseLeave(const GuiEventInfo& e)
+{
+   Parent::onMouseLeave(e);
+   note("leave");
+}
+
+void GuiProbeCtrl::onMouseEnterArea(const GuiEventInfo&)
+{
+   note("enterArea");
+}
+
+void GuiProbeCtrl::onMouseLeaveArea(const GuiEventInfo&)
+{
+   note("leaveArea");
+}
+
+void GuiProbeCtrl::onRightMouseDown(const GuiEventInfo& e)
+{
+   mLastEvent = e;
+   note("rdown" + std::to_string(e.mouseClickCount));
+}
+
+void GuiProbeCtrl::onRightMouseUp(const GuiEventInfo&)
+{
+   note("rup");
+}
+
+void GuiProbeCtrl::onRightMouseDragged(const GuiEventInfo&)
+{
+   note("rdrag");
+}
+
+bool GuiProbeCtrl::onMouseWheelUp(const GuiEventInfo& e)
+{
+   note("wheelUp");
+   return Parent::onMouseWheelUp(e);
+}
+
+bool GuiProbeCtrl::onMouseWheelDown(const GuiEventInfo& e)
+{
+   note("wheelDown");
+   return Parent::onMouseWheelDown(e);
+}
+
+bool GuiProbeCtrl::onKeyDown(const GuiEventInfo& e)
+{
+   mLastEvent = e;
+   note("key" + std::to_string(e.keyCode));
+   return mConsumeKeys;
+}
+
+bool GuiProbeCtrl::onKeyUp(const GuiEventInfo& e)
+{
+   mLastEvent = e;
+   note("keyUp" + std::to_string(e.keyCode));
+   return mConsumeKeys;
+}
+
+void GuiProbeCtrl::onFocusLost()
+{
+   Parent::onFocusLost();
+   note("focusLost");
+}
+
+void GuiProbeCtrl::onAcceleratorDown(S32 index)
+{
+   note("accDown" + std::to_string(index));
+   Parent::onAcceleratorDown(index);
+}
+
+void GuiProbeCtrl::onAcceleratorUp(S32 index)
+{
+   note("accUp" + std::to_string(index));
+}
+
+void GuiProbeCtrl::onPreRender()
+{
+   note("preRender");
+}
+
+bool GuiProbeCtrl::onWake()
+{
+   return !mFailWake && Parent::onWake();
+}
+
+void GuiProbeCtrl::getCursor(GuiCursor*& cursor, bool& showCursor, const GuiEventInfo&)
+{
+   cursor = mCursor;
+   showCursor = true;
+}
+
+// --- the fixture -------------------------------------------------------------------------------
+
+void GuiTest::SetUp()
+{
+   mDevice = new GFXRecordingDevice;
+   GFXDevice::setActive(S32(mDevice->getDeviceIndex()));
+   mDevice->enumerateVideoModes();
+   GFXVideoMode mode;
+   mode.width = 800;
+   mode.height = 600;
+   {
+      ConsoleCapture quiet;
+      mDevice->init(mode);
+   }
+   mCanvas = new GuiCanvas;
+   ASSERT_TRUE(mCanvas->registerObject("Canvas"));
+   Canvas = mCanvas;
+   takeLog();
+}
+
+void GuiTest::TearDown()
+{
+   Platform::setTickCountSource(nullptr);
+   ConsoleCapture quiet;
+   if (Canvas)
+      Canvas->deleteObject();
+   emptyGroup("GuiGroup");
+   emptyGroup("GuiDataGroup");
+   GFXDevice::destroyAll();
+   takeLog();
+}
+
+std::string GuiTest::eval(const std::string& script)
+{
+   return Con::evaluate(script.c_str());
+}
+
+std::vector<std::string> GuiTest::takeLog()
+{
+   std::vector<std::string> taken;
+   taken.swap(GuiProbeCtrl::log());
+   return taken;
+}
+
+U32 GuiTest::sTicks = 0;
+
+void GuiTest::useFixedTicks()
+{
+   Platform::setTickCountSource([] { return sTicks; });
+}
+
+namespace
+{
+InputEvent inputEvent(U8 deviceType, U16 objType, U16 objInst, U8 action, F32 value = 0.0f)
+{
+   InputEvent event;
+   event.deviceType = deviceType;
+   event.objType = objType;
+   event.objInst = objInst;
+   event.action = action;
+   event.fValue = value;
+   return event;
+}
+} // namespace
+
+bool GuiTest::key(U16 code, U8 action, U8 modifier, U16 ascii)
+{
+   InputEvent event = inputEvent(KeyboardDeviceType, SI_KEY, code, action);
+   event.modifier = modifier;
+   event.ascii = ascii;
+   return mCanvas->routeInputEvent(event);
+}
+
+bool GuiTest::mouseButton(U16 button, bool press)
+{
+   return mCanvas->routeInputEvent(
+      inputEvent(MouseDeviceType, SI_BUTTON, button, press ? SI_MAKE : SI_BREAK, press ? 1.0f : 0.0f));
+}
+
+bool GuiTest::mouseAxis(U16 axis, F32 value)
+{
+   return mCanvas->routeInputEvent(inputEvent(MouseDeviceType, axis, 0, SI_MOVE, value));
+}
+
+void GuiTest::moveTo(S32 x, S32 y)
+{
+   MouseMoveEvent event;
+   event.xPos = x;
+   event.yPos = y;
+   mCanvas->routeMouseMoveEvent(event);
+}
+
+bool GuiTest::pad(U16 objType, U16 code, U8 action, F32 value, U32 instance)
+{
+   InputEvent event = inputEvent(GamepadDeviceType, objType, code, action, value);
+   event.deviceInst = instance;
+   return mCanvas->routeInputEvent(event);
+}
+
+std::vector<GFXRecord> GuiTest::records(std::initializer_list<GFXRecord::Kind> kinds) const
+{
+   std::vector<GFXRecord> found;
+   for (const GFXRecord& record : mDevice->mLog)
+      if (std::find(kinds.begin(), kinds.end(), record.kind) != kinds.end())
+         found.push_back(record);
+   return found;
+}
+
+// --- the data root -------------------------------------------------------------------------------
+
+void GuiDataTest::SetUp()
+{
+   mCwd = std::make_unique<WorkingDirectory>(mRoot.path());
+   ResManager::create();
+   ResManager::get()->registerExtension(".png", constructBitmapPNG);
+   std::filesystem::create_directories(mRoot / "art");
+   for (const char* name :
+        {"bitmapArray.png", "cursor.png", "anim_1.png", "anim_2.png", "anim_3.png", "anim_4.png"})
+      std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/gui/" + name,
+                                 mRoot / (std::string("art/") + name));
+   const char* mods[] = {"art"};
+   ResManager::get()->setModPaths(1, mods);
+   GuiTest::SetUp();
+}
+
+void GuiDataTest::TearDown()
+{
+   GuiTest::TearDown();
+   ResManager::destroy();
+   mCwd.reset();
+}
+
+std::vector<std::string> GuiDataTest::drawnTextures() const
+{
+   std::vector<std::string> names;
+   for (const GFXRecord& draw : mDevice->recordsOf(GFXRecord::Draw))
+      if (draw.d == GFXVertexPCT::FormatCode && draw.texture)
+         names.push_back(draw.textureName);
+   return names;
+}

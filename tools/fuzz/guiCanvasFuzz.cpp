@@ -1,0 +1,382 @@
+// libFuzzer target: the canvas and the control tree under input, layer
+// changes and frames, with scripts that rearrange or delete anything while it
+// happens. The fuzzer's bytes pick a tree of controls (positions, sizes,
+// nesting, profiles, accelerators) and the bodies of the script callbacks the
+// controls raise: the base control's own (onWake, onSleep, onAction, the
+// dialog and game-pad callbacks) and, through the target's control class,
+// one for each mouse, key and focus handler the canvas calls. The bodies
+// delete controls (the canvas included), set the content, push and pop
+// dialogs, move, hide, deactivate and re-parent controls, move the focus and
+// capture or release the mouse. The rest of the input is a stream of
+// keyboard, mouse and game-pad events and frames drawn on the null device.
+//
+// Every statement of a callback is guarded by fzTick(), which answers true a
+// fixed number of times per input, so callbacks that raise callbacks end.
+// FUZZ_PRINT_SCRIPT=1 shows the script of a reproducer and its messages.
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "console/sim.h"
+#include "console/simSet.h"
+#include "core/stringTable.h"
+#include "fuzzSupport.h"
+#include "gfx/Null/gfxNullDevice.h"
+#include "gfx/gfxTextureManager.h"
+#include "gui/core/guiCanvas.h"
+#include "platform/event.h"
+#include "platform/platformInput.h"
+#include "platform/platformString.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+constexpr U32 TickBudget = 400;
+constexpr U32 ControlCount = 8; // FzC0 .. FzC7
+constexpr U32 MaxEvents = 256;
+U32 gTicksLeft = 0;
+
+bool fzTick(SimObject*, S32, const char**)
+{
+   if (!gTicksLeft)
+      return false;
+   --gTicksLeft;
+   return true;
+}
+
+// The handlers of the target's control class that call a script method.
+const char* const kHandlerCallbacks[] = {"onFzDown",  "onFzUp",    "onFzMove",  "onFzDrag",
+                                         "onFzEnter", "onFzLeave", "onFzRight", "onFzWheel",
+                                         "onFzKey",   "onFzFocus", "onFzAccel", "onFzArea"};
+// The base control's and the canvas's own callbacks.
+const char* const kBaseCallbacks[] = {"onWake",       "onSleep", "onAction", "onDialogPush",
+                                      "onDialogPop", "onA",     "onUp",     "onLeft"};
+const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
+const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
+} // namespace
+
+// A control whose mouse, key and focus handlers run script: the base
+// behaviour first, then the script method, which may delete the control.
+class GuiFuzzCtrl : public GuiControl
+{
+public:
+   typedef GuiControl Parent;
+   DECLARE_CONOBJECT(GuiFuzzCtrl);
+
+   void onMouseDown(const GuiEventInfo& e) override { call("onFzDown", e); }
+   void onMouseUp(const GuiEventInfo& e) override { call("onFzUp", e); }
+   void onMouseMove(const GuiEventInfo& e) override
+   {
+      SimObjectPtr<GuiControl> self = this;
+      Parent::onMouseMove(e);
+      if (self)
+         call("onFzMove", e);
+   }
+   void onMouseDragged(const GuiEventInfo& e) override { call("onFzDrag", e); }
+   void onMouseEnter(const GuiEventInfo& e) override
+   {
+      Parent::onMouseEnter(e);
+      call("onFzEnter", e);
+   }
+   void onMouseLeave(const GuiEventInfo& e) override
+   {
+      Parent::onMouseLeave(e);
+      call("onFzLeave", e);
+   }
+   void onMouseEnterArea(const GuiEventInfo& e) override { call("onFzArea", e); }
+   void onRightMouseDown(const GuiEventInfo& e) override { call("onFzRight", e); }
+   bool onMouseWheelUp(const GuiEventInfo& e) override { return call("onFzWheel", e); }
+   bool onKeyDown(const GuiEventInfo& e) override { return call("onFzKey", e); }
+   void onFocusLost() override
+   {
+      Parent::onFocusLost();
+      call("onFzFocus", GuiEventInfo());
+   }
+   void onAcceleratorDown(S32 index) override
+   {
+      SimObjectPtr<GuiControl> self = this;
+      Parent::onAcceleratorDown(index);
+      if (self)
+         call("onFzAccel", GuiEventInfo());
+   }
+
+private:
+   // The script method's answer as a flag ("consumed").
+   bool call(const char* method, const GuiEventInfo& e)
+   {
+      if (!isMethod(method))
+         return false;
+      char point[32];
+      std::snprintf(point, sizeof(point), "%d %d", e.mousePoint.x, e.mousePoint.y);
+      return strToBool(Con::executefObject(this, 2, method, point));
+   }
+};
+IMPLEMENT_CONOBJECT(GuiFuzzCtrl);
+
+ConsoleMethod(GuiFuzzCtrl, fzCapture, void, 2, 2, "()")
+{
+   object->captureMouse();
+}
+
+ConsoleMethod(GuiFuzzCtrl, fzRelease, void, 2, 2, "()")
+{
+   object->releaseMouse();
+}
+
+namespace
+{
+class ScriptGenerator
+{
+public:
+   explicit ScriptGenerator(FuzzedDataProvider& data) : mData(data) {}
+
+   std::string script()
+   {
+      std::string text = "new GuiControlProfile(GuiDefaultProfile) { modal = true; };"
+                         "new GuiControlProfile(FzClear) { modal = false; };"
+                         "new GuiControlProfile(FzFocus) { tab = true; canKeyFocus = true; };";
+      for (const char* callback : kHandlerCallbacks)
+         text += callbackDefinition(callback);
+      for (const char* callback : kBaseCallbacks)
+         text += callbackDefinition(callback);
+      for (U32 i = 0; i < ControlCount; ++i)
+         text += control(i);
+      text += "Canvas.setContent(FzC0);";
+      if (mData.ConsumeBool())
+         text += "Canvas.pushDialog(FzC" + number(1, ControlCount - 1) + ", " + number(0, 3) + ");";
+      return text;
+   }
+
+private:
+   template <size_t N>
+   const char* pick(const char* const (&pool)[N])
+   {
+      return pool[mData.ConsumeIntegralInRange<size_t>(0, N - 1)];
+   }
+
+   std::string number(S32 low, S32 high)
+   {
+      return std::to_string(mData.ConsumeIntegralInRange<S32>(low, high));
+   }
+
+   std::string controlName() { return "FzC" + number(0, ControlCount - 1); }
+   std::string flag() { return mData.ConsumeBool() ? "true" : "false"; }
+
+   // Control i, made under a lower-numbered one or on its own; the first
+   // becomes the content.
+   std::string control(U32 i)
+   {
+      std::string fields = "Position = \"" + number(-20, 600) + " " + number(-20, 440) + "\";" +
+                           "Extent = \"" + number(0, 700) + " " + number(0, 500) + "\";" +
+                           "Profile = " + pick(kProfiles) + ";" +
+                           "HorizSizing = " + number(0, 4) + "; VertSizing = " + number(0, 4) +
+                           ";";
+      if (mData.ConsumeBool())
+         fields += std::string("Accelerator = \"") + pick(kAccelerators) + "\";";
+      std::string text = "new GuiFuzzCtrl(FzC" + std::to_string(i) + ") {" + fields + "};";
+      if (mData.ConsumeBool())
+         text += "FzC" + std::to_string(i) + ".setActive(true);";
+      if (i > 0 && mData.ConsumeIntegralInRange(0, 3))
+         text += "FzC" + number(0, S32(i) - 1) + ".addGuiControl(FzC" + std::to_string(i) + ");";
+      return text;
+   }
+
+   std::string callbackDefinition(const char* callback)
+   {
+      std::string body;
+      for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 3); count--;)
+         body += "   if (fzTick()) " + statement() + "\n";
+      body += "   return " + flag() + ";\n";
+      return "function GuiFuzzCtrl::" + std::string(callback) + "(%this, %point) {\n" + body + "}\n";
+   }
+
+   std::string statement()
+   {
+      const std::string target = mData.ConsumeBool() ? "%this" : controlName();
+      switch (mData.ConsumeIntegralInRange(0, 17))
+      {
+      case 0:
+         return target + ".delete();";
+      case 1:
+         return "Canvas.setContent(" + target + ");";
+      case 2:
+         return "Canvas.pushDialog(" + target + ", " + number(0, 4) + ");";
+      case 3:
+         return mData.ConsumeBool() ? "Canvas.popDialog();" : "Canvas.popDialog(" + target + ");";
+      case 4:
+         return "Canvas.popLayer(" + number(0, 4) + ");";
+      case 5:
+         return target + ".setVisible(" + flag() + ");";
+      case 6:
+         return target + ".setActive(" + flag() + ");";
+      case 7:
+         return target + ".makeFirstResponder(" + flag() + ");";
+      case 8:
+         return target + ".fzCapture();";
+      case 9:
+         return target + ".fzRelease();";
+      case 10:
+         return controlName() + ".addGuiControl(" + target + ");";
+      case 11:
+         return target + ".resize(" + number(-10, 500) + ", " + number(-10, 400) + ", " +
+                number(0, 700) + ", " + number(0, 500) + ");";
+      case 12:
+         return std::string("Canvas.") + (mData.ConsumeBool() ? "cursorOn();" : "cursorOff();");
+      case 13:
+         return target + ".setProfile(" + pick(kProfiles) + ");";
+      case 14:
+         return "Canvas.repaint();";
+      case 15:
+         return target + ".setPosition(" + number(-10, 500) + ", " + number(-10, 400) + ");";
+      case 16:
+         return mData.ConsumeIntegralInRange(0, 7) ? target + ".setFirstResponder();"
+                                                   : "Canvas.delete();";
+      default:
+         return "GuiGroup.add(" + target + ");";
+      }
+   }
+
+   FuzzedDataProvider& mData;
+};
+
+// Keys the canvas treats apart (Tab, letters of the accelerators, a function
+// key) and the modifier sets that matter to it.
+const U16 kKeys[] = {KEY_TAB, KEY_A, KEY_A + 1, KEY_F1, KEY_RETURN};
+const U8 kModifiers[] = {0, SI_LSHIFT, SI_RCTRL, SI_LCTRL | SI_LSHIFT, SI_LALT};
+
+InputEvent event(U8 deviceType, U16 objType, U16 objInst, U8 action, F32 value)
+{
+   InputEvent e;
+   e.deviceType = deviceType;
+   e.objType = objType;
+   e.objInst = objInst;
+   e.action = action;
+   e.fValue = value;
+   return e;
+}
+
+// One step of the input stream on the canvas.
+void step(FuzzedDataProvider& data)
+{
+   const U8 action = data.ConsumeIntegralInRange<U8>(SI_MAKE, SI_REPEAT);
+   switch (data.ConsumeIntegralInRange(0, 7))
+   {
+   case 0:
+   {
+      InputEvent key = event(KeyboardDeviceType, SI_KEY, data.PickValueInArray(kKeys), action, 1);
+      key.modifier = data.PickValueInArray(kModifiers);
+      Canvas->routeInputEvent(key);
+      break;
+   }
+   case 1:
+      Canvas->routeInputEvent(event(MouseDeviceType, data.ConsumeBool() ? SI_XAXIS : SI_YAXIS, 0,
+                                    SI_MOVE, F32(data.ConsumeIntegralInRange(-300, 300))));
+      break;
+   case 2:
+      Canvas->routeInputEvent(event(MouseDeviceType, SI_BUTTON,
+                                    U16(KEY_BUTTON0 + data.ConsumeIntegralInRange(0, 2)),
+                                    data.ConsumeBool() ? SI_MAKE : SI_BREAK, 1));
+      break;
+   case 3:
+      Canvas->routeInputEvent(
+         event(MouseDeviceType, SI_ZAXIS, 0, SI_MOVE, data.ConsumeBool() ? 120.0f : -120.0f));
+      break;
+   case 4:
+   {
+      MouseMoveEvent move;
+      move.xPos = data.ConsumeIntegralInRange(-50, 700);
+      move.yPos = data.ConsumeIntegralInRange(-50, 540);
+      Canvas->routeMouseMoveEvent(move);
+      break;
+   }
+   case 5:
+   {
+      // Buttons 256-267 and hat directions 518-521, with a code past each.
+      const bool button = data.ConsumeBool();
+      const U16 code = U16(button ? data.ConsumeIntegralInRange(256, 268)
+                                  : data.ConsumeIntegralInRange(518, 522));
+      Canvas->routeInputEvent(
+         event(GamepadDeviceType, button ? U16(SI_BUTTON) : U16(SI_POV), code, action, 1));
+      break;
+   }
+   case 6:
+      Canvas->routeInputEvent(event(GamepadDeviceType, data.ConsumeBool() ? SI_XAXIS : SI_YAXIS,
+                                    0, SI_MOVE, F32(data.ConsumeIntegralInRange(-10, 10)) / 10));
+      break;
+   default:
+      Canvas->drawFrame(data.ConsumeBool());
+      break;
+   }
+}
+
+// Starts the console once; each input then gets a fresh simulation, null
+// device and canvas.
+void startOnce()
+{
+   static bool started = [] {
+      StringTable::create();
+      Con::init();
+      if (!std::getenv("FUZZ_PRINT_SCRIPT"))
+         quietConsole();
+      Con::addCommand(nullptr, "fzTick", fzTick, "fzTick()", 1, 1);
+      GFXTextureManager::init();
+      return true;
+   }();
+   (void)started;
+}
+
+void startDevice()
+{
+   GFXDevice* device = new GFXNullDevice;
+   GFXDevice::setActive(S32(device->getDeviceIndex()));
+   device->enumerateVideoModes();
+   GFXVideoMode mode;
+   mode.width = 640;
+   mode.height = 480;
+   device->init(mode);
+}
+
+// Controls that scripts parked nowhere are deleted before the simulation
+// shuts down, so that only true leaks show.
+void deleteDetachedObjects(U32 firstId)
+{
+   gTicksLeft = 0;
+   const U32 endId = Sim::nextObjectId();
+   for (U32 id = firstId; id < endId; ++id)
+      if (SimObject* object = Sim::findObject(id); object && !object->getGroup())
+         object->deleteObject();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+   startOnce();
+   FuzzedDataProvider provider(data, size);
+   const std::string script = ScriptGenerator(provider).script();
+   static const bool print = std::getenv("FUZZ_PRINT_SCRIPT") != nullptr;
+   if (print)
+      std::fprintf(stderr, "%s\n", script.c_str());
+   Sim::init();
+   startDevice();
+   const U32 firstId = Sim::nextObjectId();
+   auto* canvas = new GuiCanvas;
+   if (!canvas->registerObject("Canvas"))
+      abort();
+   Canvas = canvas;
+   gTicksLeft = TickBudget;
+   Con::evaluate(script.c_str(), false, "fuzz/gui.cs");
+   for (U32 n = 0; n < MaxEvents && Canvas && provider.remaining_bytes(); ++n)
+   {
+      gTicksLeft = TickBudget / 8;
+      step(provider);
+   }
+   if (Canvas)
+      Canvas->deleteObject();
+   deleteDetachedObjects(firstId);
+   Sim::shutdown();
+   GFXDevice::destroyAll();
+   return 0;
+}
