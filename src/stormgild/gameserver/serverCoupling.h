@@ -53,6 +53,7 @@ class CreatePatriaRequest;
 class CustomizeMessage;
 class LoginMessage;
 class LoginResponseMessage;
+class MatchDataMessage;
 class NetworkMessage;
 class Socket;
 struct SocketAddress;
@@ -172,6 +173,10 @@ protected:
    virtual void handleServerShutdown(NetworkMessage& message);
    virtual void handleConnectFailed(NetworkMessage& message);
    virtual void handleCustomize(NetworkMessage& message);
+   // The match data (serverCouplingMatch.cpp): the current match sets
+   // itself up from it.
+   virtual void handleMatchData(NetworkMessage& message);
+   virtual void handleSinglePlayerData(NetworkMessage& message);
    void handleHolePunch(NetworkMessage& message);
    void handleHolePunchInit(NetworkMessage& message);
    void handleProxy(NetworkMessage& message);
@@ -231,6 +236,9 @@ private:
    void acceptLogin(const LoginResponseMessage& response);
    bool reconnectForLogin();
    bool reloginWithRequest();
+
+   // --- the match data (serverCouplingMatch.cpp) ---------------------------------------------
+   void setupMatch(MatchDataMessage* data);
 
    // --- relay and hole punching (serverCouplingRelay.cpp) -----------------------------------
    void onProxyInit(U32 initCode, U16 relayPort);
