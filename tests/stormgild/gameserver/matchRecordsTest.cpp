@@ -608,3 +608,14 @@ TEST_F(MatchRecords, StrategicLocationActions)
    }
    pool->deleteObject();
 }
+
+// --- abilities --------------------------------------------------------------------------------------
+
+// A description of any length comes back whole (no fixed-size copy).
+TEST_F(MatchRecords, AbilityDescriptionOfAnyLength)
+{
+   AbilityRecord record;
+   record.description = std::string(300, 'd') + "end";
+   Ability* ability = registered(record.read());
+   EXPECT_EQ(record.description, call(*ability, "getDescription"));
+}
