@@ -60,11 +60,16 @@ std::unique_ptr<SpawnedSquad> makeSquad(U8 kind)
 {
    switch (kind % 5)
    {
-   case 0: return std::make_unique<SpawnedSquad>();
-   case 1: return std::make_unique<SpawnedMobSquad>();
-   case 2: return std::make_unique<SpawnedMobTemplate>();
-   case 3: return std::make_unique<SpawnedSpiritSquad>();
-   default: return std::make_unique<SpawnedArmyUnitTemplate>();
+   case 0:
+      return std::make_unique<SpawnedSquad>();
+   case 1:
+      return std::make_unique<SpawnedMobSquad>();
+   case 2:
+      return std::make_unique<SpawnedMobTemplate>();
+   case 3:
+      return std::make_unique<SpawnedSpiritSquad>();
+   default:
+      return std::make_unique<SpawnedArmyUnitTemplate>();
    }
 }
 
@@ -85,7 +90,9 @@ void readUpdateRecords(NetworkStream& stream)
             point.release()->deleteObject();
          break;
       }
-      case 1: makeSquad(stream.readU8())->read(stream); break;
+      case 1:
+         makeSquad(stream.readU8())->read(stream);
+         break;
       case 2:
       {
          auto action = StrategicLocationActions::ActionData::create(stream.readU8());
@@ -97,7 +104,9 @@ void readUpdateRecords(NetworkStream& stream)
          if (auto result = PrecautionResult::create(stream.readU8()))
             result->read(stream);
          break;
-      default: LootedItem().read(stream); break;
+      default:
+         LootedItem().read(stream);
+         break;
       }
    }
 }

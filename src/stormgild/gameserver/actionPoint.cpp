@@ -3,6 +3,7 @@
 #include "stormgild/gameserver/networkStream.h"
 #include "stormgild/utility/exception.h"
 #include "stormgild/utility/languageParser.h"
+#include "stormgild/utility/scriptResult.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,20 +28,22 @@ void ActivationRule::read(NetworkStream& stream)
       if (mRangeType == MobFromActionPoint)
          mSpawnedFromId = stream.readU32();
       break;
-   case TimeFromStart: mTime = stream.readU32(); break;
+   case TimeFromStart:
+      mTime = stream.readU32();
+      break;
    case TimeFromActivation:
       mSpawnedFromId = stream.readU32();
       mTime = stream.readU32();
       break;
-   default: break;
+   default:
+      break;
    }
 }
 
 namespace
 {
 // The word of a value in a table of names; empty outside it.
-template <size_t N>
-const char* wordOf(const char* const (&words)[N], U32 value)
+template <size_t N> const char* wordOf(const char* const (&words)[N], U32 value)
 {
    return value < N ? words[value] : "";
 }
@@ -48,10 +51,7 @@ constexpr const char* kActivationTypes[] = {"UnitInRange", "TimeFromStart"};
 constexpr const char* kRangeTypes[] = {"PlayerUnit", "MobFriendly", "MobHostile", "MobFromAP"};
 } // namespace
 
-ConsoleMethod(ActivationRule, getActionPointId, S32, 2, 2, "")
-{
-   return S32(object->mActionPointId);
-}
+THAUM_SCRIPT_VALUE(ActivationRule, getActionPointId, S32, object->mActionPointId)
 ConsoleMethod(ActivationRule, getActivationType, const char*, 2, 2, "")
 {
    return wordOf(kActivationTypes, object->mActivationType);
@@ -60,18 +60,9 @@ ConsoleMethod(ActivationRule, getRangeType, const char*, 2, 2, "")
 {
    return wordOf(kRangeTypes, object->mRangeType);
 }
-ConsoleMethod(ActivationRule, getRange, F32, 2, 2, "")
-{
-   return object->mRange;
-}
-ConsoleMethod(ActivationRule, getSpawnedFromId, S32, 2, 2, "")
-{
-   return S32(object->mSpawnedFromId);
-}
-ConsoleMethod(ActivationRule, getTime, S32, 2, 2, "")
-{
-   return S32(object->mTime);
-}
+THAUM_SCRIPT_VALUE(ActivationRule, getRange, F32, object->mRange)
+THAUM_SCRIPT_VALUE(ActivationRule, getSpawnedFromId, S32, object->mSpawnedFromId)
+THAUM_SCRIPT_VALUE(ActivationRule, getTime, S32, object->mTime)
 
 // --- action points -------------------------------------------------------------------------
 
@@ -213,7 +204,8 @@ void ActionPoint::readTypeFields(NetworkStream& stream)
       mDialogHeading = stream.readString();
       mButtonText = stream.readString();
       break;
-   default: break;
+   default:
+      break;
    }
 }
 
@@ -245,12 +237,18 @@ std::string ActionPoint::getSpeakerText() const
 {
    switch (mSpeaker)
    {
-   case NoSpeaker: return "None";
-   case ThaumarchSpeaker: return "Thaumarch";
-   case CaptainSpeaker: return "Captain";
-   case NamedSpeaker: return mSpeakerName;
-   case CivilianSpeaker: return "Civilian";
-   default: return "";
+   case NoSpeaker:
+      return "None";
+   case ThaumarchSpeaker:
+      return "Thaumarch";
+   case CaptainSpeaker:
+      return "Captain";
+   case NamedSpeaker:
+      return mSpeakerName;
+   case CivilianSpeaker:
+      return "Civilian";
+   default:
+      return "";
    }
 }
 

@@ -13,14 +13,8 @@ const std::string& Condition::getArgument(S32 index) const
    return index >= 0 && size_t(index) < mArguments.size() ? mArguments[index] : none;
 }
 
-ConsoleMethod(Condition, getCondition, const char*, 2, 2, "")
-{
-   return returnText(object->mCondition);
-}
-ConsoleMethod(Condition, getNumArguments, S32, 2, 2, "")
-{
-   return S32(object->mArguments.size());
-}
+THAUM_SCRIPT_TEXT(Condition, getCondition, object->mCondition)
+THAUM_SCRIPT_VALUE(Condition, getNumArguments, S32, object->mArguments.size())
 ConsoleMethod(Condition, getArgument, const char*, 3, 3, "(index)")
 {
    return returnText(object->getArgument(strToInt(argv[2])));

@@ -55,20 +55,8 @@ bool EquippedItem::isAllowedFor(U32 unitTypeId) const
    return mAllowedIds.empty() || mAllowedIds.count(unitTypeId) != 0;
 }
 
-ConsoleMethod(EquippedItem, getItemId, S32, 2, 2, "")
-{
-   return S32(object->getItemId());
-}
-ConsoleMethod(EquippedItem, getItemName, const char*, 2, 2, "")
-{
-   return returnText(object->getName());
-}
-ConsoleMethod(EquippedItem, getIcon, const char*, 2, 2, "")
-{
-   return returnText(object->getIcon());
-}
-ConsoleMethod(EquippedItem, getValue, S32, 2, 2, "")
-{
-   return object->getValue();
-}
+THAUM_SCRIPT_VALUE(EquippedItem, getItemId, S32, object->getItemId())
+THAUM_SCRIPT_TEXT(EquippedItem, getItemName, object->getName())
+THAUM_SCRIPT_TEXT(EquippedItem, getIcon, object->getIcon())
+THAUM_SCRIPT_VALUE(EquippedItem, getValue, S32, object->getValue())
 } // namespace Thaumarchs::GameServer

@@ -24,12 +24,6 @@ ConsoleMethod(Leader, getIcon, const char*, 2, 2, "")
    UnitType* type = object->getUnitType();
    return returnText(type ? type->getUnitIcon() : std::string());
 }
-ConsoleMethod(Leader, getSpawnCost, S32, 2, 2, "")
-{
-   return object->getSpawnCost();
-}
-ConsoleMethod(Leader, getSpawned, bool, 2, 2, "")
-{
-   return object->isSpawned();
-}
+THAUM_SCRIPT_VALUE(Leader, getSpawnCost, S32, object->getSpawnCost())
+THAUM_SCRIPT_VALUE(Leader, getSpawned, bool, object->isSpawned())
 } // namespace Thaumarchs::GameServer

@@ -20,20 +20,8 @@ void LootedItem::read(NetworkStream& stream)
    mSoulbound = stream.readBool();
 }
 
-ConsoleMethod(LootedItem, getItemName, const char*, 2, 2, "")
-{
-   return returnText(object->mName);
-}
-ConsoleMethod(LootedItem, getItemDescription, const char*, 2, 2, "")
-{
-   return returnText(object->mDescription);
-}
-ConsoleMethod(LootedItem, getItemIcon, const char*, 2, 2, "")
-{
-   return returnText(object->mIcon);
-}
-ConsoleMethod(LootedItem, getItemCount, S32, 2, 2, "")
-{
-   return object->mCount;
-}
+THAUM_SCRIPT_TEXT(LootedItem, getItemName, object->mName)
+THAUM_SCRIPT_TEXT(LootedItem, getItemDescription, object->mDescription)
+THAUM_SCRIPT_TEXT(LootedItem, getItemIcon, object->mIcon)
+THAUM_SCRIPT_VALUE(LootedItem, getItemCount, S32, object->mCount)
 } // namespace Thaumarchs::GameServer

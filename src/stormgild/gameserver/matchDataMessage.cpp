@@ -93,8 +93,8 @@ void MatchDataMessage::readPlayers(NetworkStream& stream, U32 count)
 
 void MatchDataMessage::readTexts(NetworkStream& stream)
 {
-   for (std::string* text : {&mMissionName, &mOverviewMap, &mPathFindingFile, &mMinimapFile,
-                             &mFifthText, &mSixthText})
+   for (std::string* text :
+        {&mMissionName, &mOverviewMap, &mPathFindingFile, &mMinimapFile, &mFifthText, &mSixthText})
       *text = stream.readString();
 }
 

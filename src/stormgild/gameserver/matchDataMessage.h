@@ -91,8 +91,7 @@ private:
 
 // Objects of one kind read on the reader thread, then registered on the
 // main thread into a group that owns them (a group deletes its members).
-template <class T>
-class PendingGroup
+template <class T> class PendingGroup
 {
 public:
    PendingGroup() = default;

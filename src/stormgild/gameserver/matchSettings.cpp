@@ -1,6 +1,7 @@
 #include "stormgild/gameserver/matchSettings.h"
 
 #include "stormgild/gameserver/networkStream.h"
+#include "stormgild/utility/scriptResult.h"
 #include "stormgild/utility/numberConversion.h"
 
 namespace Thaumarchs::GameServer
@@ -41,28 +42,10 @@ void MatchSettings::read(NetworkStream& stream)
    mBuildingsActive = stream.readBool();
 }
 
-ConsoleMethod(MatchSettings, getVictoryPointsToWin, S32, 2, 2, "")
-{
-   return S32(object->mVictoryPointsToWin);
-}
-ConsoleMethod(MatchSettings, getVictoryDelay, S32, 2, 2, "")
-{
-   return truncateToS32(object->mVictoryDelay);
-}
-ConsoleMethod(MatchSettings, getDamageScaleStart, S32, 2, 2, "")
-{
-   return S32(object->mDamageScaleStart);
-}
-ConsoleMethod(MatchSettings, getCameraMaxZoom, F32, 2, 2, "")
-{
-   return object->mCameraMaxZoom;
-}
-ConsoleMethod(MatchSettings, getCameraMinZoom, F32, 2, 2, "")
-{
-   return object->mCameraMinZoom;
-}
-ConsoleMethod(MatchSettings, getCameraFieldOfView, F32, 2, 2, "")
-{
-   return object->mCameraFieldOfView;
-}
+THAUM_SCRIPT_VALUE(MatchSettings, getVictoryPointsToWin, S32, object->mVictoryPointsToWin)
+THAUM_SCRIPT_VALUE(MatchSettings, getVictoryDelay, S32, truncateToS32(object->mVictoryDelay))
+THAUM_SCRIPT_VALUE(MatchSettings, getDamageScaleStart, S32, object->mDamageScaleStart)
+THAUM_SCRIPT_VALUE(MatchSettings, getCameraMaxZoom, F32, object->mCameraMaxZoom)
+THAUM_SCRIPT_VALUE(MatchSettings, getCameraMinZoom, F32, object->mCameraMinZoom)
+THAUM_SCRIPT_VALUE(MatchSettings, getCameraFieldOfView, F32, object->mCameraFieldOfView)
 } // namespace Thaumarchs::GameServer

@@ -26,8 +26,7 @@ namespace
 U32 gWaveCosts[Match::WaveCount] = {};
 
 // Puts object into an owning slot, deleting what the slot held.
-template <class T>
-void replaceOwned(SimObjectPtr<T>& slot, T* object)
+template <class T> void replaceOwned(SimObjectPtr<T>& slot, T* object)
 {
    if (T* old = slot; old && old != object)
       old->deleteObject();
@@ -35,8 +34,7 @@ void replaceOwned(SimObjectPtr<T>& slot, T* object)
 }
 
 // The first member of a group of class T that pred accepts, or null.
-template <class T, class Pred>
-T* findMember(SimGroup* group, Pred pred)
+template <class T, class Pred> T* findMember(SimGroup* group, Pred pred)
 {
    if (!group)
       return nullptr;
@@ -193,8 +191,8 @@ std::shared_ptr<UnitTemplate> Match::getUnitTemplate(U32 templateId) const
 
 const EquippedItem* Match::findItem(S32 itemTypeId) const
 {
-   return findMember<EquippedItem>(
-      mEquippedItems, [&](const EquippedItem& item) { return item.getItemId() == U32(itemTypeId); });
+   return findMember<EquippedItem>(mEquippedItems, [&](const EquippedItem& item)
+                                   { return item.getItemId() == U32(itemTypeId); });
 }
 
 std::shared_ptr<Modifier> Match::findModifier(S32 modifierId) const
@@ -207,7 +205,7 @@ std::shared_ptr<Modifier> Match::findModifier(S32 modifierId) const
 
 Ability* Match::findAbility(S32 abilityId) const
 {
-   return findMember<Ability>(
-      mAbilities, [&](const Ability& ability) { return ability.getAbilityId() == U32(abilityId); });
+   return findMember<Ability>(mAbilities, [&](const Ability& ability)
+                              { return ability.getAbilityId() == U32(abilityId); });
 }
 } // namespace Thaumarchs::GameServer

@@ -59,30 +59,12 @@ U32 Patria::getWaveSize(S32 wave) const
    return wave >= 1 && U32(wave) <= mWaveSizes.size() ? mWaveSizes[wave - 1] : 0;
 }
 
-ConsoleMethod(Patria, getRace, S32, 2, 2, "")
-{
-   return S32(object->mRace);
-}
-ConsoleMethod(Patria, getGnosis, S32, 2, 2, "")
-{
-   return S32(object->mGnosis);
-}
-ConsoleMethod(Patria, getRevivePoints, S32, 2, 2, "")
-{
-   return S32(object->mRevivePoints);
-}
-ConsoleMethod(Patria, getExpeditionSize, S32, 2, 2, "")
-{
-   return S32(object->mExpeditionSize);
-}
-ConsoleMethod(Patria, getStrongholdHitpoints, S32, 2, 2, "")
-{
-   return S32(object->mStrongholdHitpoints);
-}
-ConsoleMethod(Patria, getStrongholdDefence, S32, 2, 2, "")
-{
-   return S32(object->mStrongholdDefence);
-}
+THAUM_SCRIPT_VALUE(Patria, getRace, S32, object->mRace)
+THAUM_SCRIPT_VALUE(Patria, getGnosis, S32, object->mGnosis)
+THAUM_SCRIPT_VALUE(Patria, getRevivePoints, S32, object->mRevivePoints)
+THAUM_SCRIPT_VALUE(Patria, getExpeditionSize, S32, object->mExpeditionSize)
+THAUM_SCRIPT_VALUE(Patria, getStrongholdHitpoints, S32, object->mStrongholdHitpoints)
+THAUM_SCRIPT_VALUE(Patria, getStrongholdDefence, S32, object->mStrongholdDefence)
 ConsoleMethod(Patria, getTeamColor, const char*, 2, 2, "")
 {
    char text[32];

@@ -20,9 +20,9 @@ namespace
 constexpr const char* kTypeWords[] = {"ARMY", "ABILITY", "EQUIPMENT", "META"};
 // Targeting 1 to 3: the word and its phrase key.
 constexpr const char* kTargetingWords[][2] = {
-   {"TARGETED", "precaution_targeted"},
-   {"UNTARGETED", "precaution_untargeted"},
-   {"GROUP", "precaution_group"},
+    {"TARGETED", "precaution_targeted"},
+    {"UNTARGETED", "precaution_untargeted"},
+    {"GROUP", "precaution_group"},
 };
 } // namespace
 
@@ -30,10 +30,14 @@ std::unique_ptr<Precaution> Precaution::create(S32 type)
 {
    switch (type)
    {
-   case Army: return std::make_unique<ArmyPrecaution>();
-   case AbilityType: return std::make_unique<AbilityPrecaution>();
-   case Equipment: return std::make_unique<EquipmentPrecaution>();
-   default: return nullptr;
+   case Army:
+      return std::make_unique<ArmyPrecaution>();
+   case AbilityType:
+      return std::make_unique<AbilityPrecaution>();
+   case Equipment:
+      return std::make_unique<EquipmentPrecaution>();
+   default:
+      return nullptr;
    }
 }
 
@@ -45,13 +49,13 @@ const char* Precaution::getTypeWord(S32 type)
 const char* Precaution::getTargetingWord() const
 {
    return mTargeting >= Targeted && mTargeting <= Group ? kTargetingWords[mTargeting - 1][0]
-                                                         : nullptr;
+                                                        : nullptr;
 }
 
 const char* Precaution::getTargetingPhraseKey() const
 {
    return mTargeting >= Targeted && mTargeting <= Group ? kTargetingWords[mTargeting - 1][1]
-                                                         : nullptr;
+                                                        : nullptr;
 }
 
 void Precaution::read(NetworkStream& stream)
@@ -128,34 +132,13 @@ const char* textOrEmpty(const char* text)
 }
 } // namespace
 
-ConsoleMethod(Precaution, getPrecId, S32, 2, 2, "")
-{
-   return S32(object->mPrecId);
-}
-ConsoleMethod(Precaution, getPrecName, const char*, 2, 2, "")
-{
-   return returnText(object->mName);
-}
-ConsoleMethod(Precaution, getPrecautionIcon, const char*, 2, 2, "")
-{
-   return returnText(object->mIcon);
-}
-ConsoleMethod(Precaution, getCost, F32, 2, 2, "")
-{
-   return object->mCost;
-}
-ConsoleMethod(Precaution, getPercentCost, bool, 2, 2, "")
-{
-   return object->mPercentCost;
-}
-ConsoleMethod(Precaution, getPower, S32, 2, 2, "")
-{
-   return truncateToS32(object->mPower);
-}
-ConsoleMethod(Precaution, getTypeId, S32, 2, 2, "")
-{
-   return object->mType;
-}
+THAUM_SCRIPT_VALUE(Precaution, getPrecId, S32, object->mPrecId)
+THAUM_SCRIPT_TEXT(Precaution, getPrecName, object->mName)
+THAUM_SCRIPT_TEXT(Precaution, getPrecautionIcon, object->mIcon)
+THAUM_SCRIPT_VALUE(Precaution, getCost, F32, object->mCost)
+THAUM_SCRIPT_VALUE(Precaution, getPercentCost, bool, object->mPercentCost)
+THAUM_SCRIPT_VALUE(Precaution, getPower, S32, truncateToS32(object->mPower))
+THAUM_SCRIPT_VALUE(Precaution, getTypeId, S32, object->mType)
 ConsoleMethod(Precaution, getType, const char*, 2, 2, "")
 {
    return textOrEmpty(Precaution::getTypeWord(object->mType));
@@ -182,21 +165,16 @@ ConsoleRegistration gPrecautionTypeString("Precaution", "getTypeString", precaut
                                           2, 2);
 } // namespace
 
-#define THAUM_PRECAUTION_GETTER(className, method, field)                                          \
-   ConsoleMethod(className, method, F32, 2, 2, "")                                                 \
-   {                                                                                               \
-      return F32(object->field);                                                                   \
-   }
-THAUM_PRECAUTION_GETTER(ArmyPrecaution, getKillProbability, mKillProbability)
-THAUM_PRECAUTION_GETTER(ArmyPrecaution, getDisableProbability, mDisableProbability)
-THAUM_PRECAUTION_GETTER(ArmyPrecaution, getDisableAbilityProbability, mDisableAbilityProbability)
-THAUM_PRECAUTION_GETTER(ArmyPrecaution, getDisableEquipmentProbability,
-                        mDisableEquipmentProbability)
-THAUM_PRECAUTION_GETTER(ArmyPrecaution, getDebuff1Probability, mDebuff1Probability)
-THAUM_PRECAUTION_GETTER(ArmyPrecaution, getDebuff2Probability, mDebuff2Probability)
-THAUM_PRECAUTION_GETTER(ArmyPrecaution, getDebuff1, mDebuff1)
-THAUM_PRECAUTION_GETTER(ArmyPrecaution, getDebuff2, mDebuff2)
-THAUM_PRECAUTION_GETTER(AbilityPrecaution, getDisableProbability, mDisableProbability)
-THAUM_PRECAUTION_GETTER(EquipmentPrecaution, getDisableProbability, mDisableProbability)
-#undef THAUM_PRECAUTION_GETTER
+THAUM_SCRIPT_VALUE(ArmyPrecaution, getKillProbability, F32, object->mKillProbability)
+THAUM_SCRIPT_VALUE(ArmyPrecaution, getDisableProbability, F32, object->mDisableProbability)
+THAUM_SCRIPT_VALUE(ArmyPrecaution, getDisableAbilityProbability, F32,
+                   object->mDisableAbilityProbability)
+THAUM_SCRIPT_VALUE(ArmyPrecaution, getDisableEquipmentProbability, F32,
+                   object->mDisableEquipmentProbability)
+THAUM_SCRIPT_VALUE(ArmyPrecaution, getDebuff1Probability, F32, object->mDebuff1Probability)
+THAUM_SCRIPT_VALUE(ArmyPrecaution, getDebuff2Probability, F32, object->mDebuff2Probability)
+THAUM_SCRIPT_VALUE(ArmyPrecaution, getDebuff1, F32, object->mDebuff1)
+THAUM_SCRIPT_VALUE(ArmyPrecaution, getDebuff2, F32, object->mDebuff2)
+THAUM_SCRIPT_VALUE(AbilityPrecaution, getDisableProbability, F32, object->mDisableProbability)
+THAUM_SCRIPT_VALUE(EquipmentPrecaution, getDisableProbability, F32, object->mDisableProbability)
 } // namespace Thaumarchs::GameServer

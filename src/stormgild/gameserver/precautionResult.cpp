@@ -1,6 +1,7 @@
 #include "stormgild/gameserver/precautionResult.h"
 
 #include "stormgild/gameserver/networkStream.h"
+#include "stormgild/utility/scriptResult.h"
 
 namespace Thaumarchs::GameServer
 {
@@ -14,11 +15,16 @@ std::unique_ptr<PrecautionResult> PrecautionResult::create(S32 type)
 {
    switch (type)
    {
-   case Army: return std::make_unique<ArmyPrecautionResult>();
-   case AbilityType: return std::make_unique<AbilityPrecautionResult>();
-   case Equipment: return std::make_unique<EquipmentPrecautionResult>();
-   case Turn: return std::make_unique<PrecautionTurnResult>();
-   default: return nullptr;
+   case Army:
+      return std::make_unique<ArmyPrecautionResult>();
+   case AbilityType:
+      return std::make_unique<AbilityPrecautionResult>();
+   case Equipment:
+      return std::make_unique<EquipmentPrecautionResult>();
+   case Turn:
+      return std::make_unique<PrecautionTurnResult>();
+   default:
+      return nullptr;
    }
 }
 
@@ -51,30 +57,20 @@ void PrecautionTurnResult::read(NetworkStream& stream)
 
 // --- script methods ----------------------------------------------------------------------
 
-ConsoleMethod(PrecautionResult, getPlayerId, S32, 2, 2, "")
-{
-   return S32(object->mPlayerId);
-}
-
-#define THAUM_RESULT_GETTER(className, method, type, field)                                        \
-   ConsoleMethod(className, method, type, 2, 2, "")                                                \
-   {                                                                                               \
-      return type(object->field);                                                                  \
-   }
-THAUM_RESULT_GETTER(ArmyPrecautionResult, getUnitId, S32, mUnitId)
-THAUM_RESULT_GETTER(ArmyPrecautionResult, getKilled, S32, mKilled)
-THAUM_RESULT_GETTER(ArmyPrecautionResult, getDisabled, S32, mDisabled)
-THAUM_RESULT_GETTER(ArmyPrecautionResult, getDisabledAbilities, S32, mDisabledAbilities)
-THAUM_RESULT_GETTER(ArmyPrecautionResult, getDisabledEquipment, S32, mDisabledEquipment)
-THAUM_RESULT_GETTER(ArmyPrecautionResult, getDebuffed1, S32, mDebuffed1)
-THAUM_RESULT_GETTER(ArmyPrecautionResult, getDebuffed2, S32, mDebuffed2)
-THAUM_RESULT_GETTER(ArmyPrecautionResult, getDebuff1, S32, mDebuff1)
-THAUM_RESULT_GETTER(ArmyPrecautionResult, getDebuff2, S32, mDebuff2)
-THAUM_RESULT_GETTER(AbilityPrecautionResult, getAbilityId, S32, mTargetId)
-THAUM_RESULT_GETTER(AbilityPrecautionResult, isAbilityDisabled, bool, mDisabled)
-THAUM_RESULT_GETTER(EquipmentPrecautionResult, getEquipmentId, S32, mTargetId)
-THAUM_RESULT_GETTER(EquipmentPrecautionResult, isEquipmentDisabled, bool, mDisabled)
-THAUM_RESULT_GETTER(PrecautionTurnResult, getPrecautionPoints, F32, mPrecautionPoints)
-THAUM_RESULT_GETTER(PrecautionTurnResult, getUsedPrecaution, S32, mUsedPrecaution)
-#undef THAUM_RESULT_GETTER
+THAUM_SCRIPT_VALUE(PrecautionResult, getPlayerId, S32, object->mPlayerId)
+THAUM_SCRIPT_VALUE(ArmyPrecautionResult, getUnitId, S32, object->mUnitId)
+THAUM_SCRIPT_VALUE(ArmyPrecautionResult, getKilled, S32, object->mKilled)
+THAUM_SCRIPT_VALUE(ArmyPrecautionResult, getDisabled, S32, object->mDisabled)
+THAUM_SCRIPT_VALUE(ArmyPrecautionResult, getDisabledAbilities, S32, object->mDisabledAbilities)
+THAUM_SCRIPT_VALUE(ArmyPrecautionResult, getDisabledEquipment, S32, object->mDisabledEquipment)
+THAUM_SCRIPT_VALUE(ArmyPrecautionResult, getDebuffed1, S32, object->mDebuffed1)
+THAUM_SCRIPT_VALUE(ArmyPrecautionResult, getDebuffed2, S32, object->mDebuffed2)
+THAUM_SCRIPT_VALUE(ArmyPrecautionResult, getDebuff1, S32, object->mDebuff1)
+THAUM_SCRIPT_VALUE(ArmyPrecautionResult, getDebuff2, S32, object->mDebuff2)
+THAUM_SCRIPT_VALUE(AbilityPrecautionResult, getAbilityId, S32, object->mTargetId)
+THAUM_SCRIPT_VALUE(AbilityPrecautionResult, isAbilityDisabled, bool, object->mDisabled)
+THAUM_SCRIPT_VALUE(EquipmentPrecautionResult, getEquipmentId, S32, object->mTargetId)
+THAUM_SCRIPT_VALUE(EquipmentPrecautionResult, isEquipmentDisabled, bool, object->mDisabled)
+THAUM_SCRIPT_VALUE(PrecautionTurnResult, getPrecautionPoints, F32, object->mPrecautionPoints)
+THAUM_SCRIPT_VALUE(PrecautionTurnResult, getUsedPrecaution, S32, object->mUsedPrecaution)
 } // namespace Thaumarchs::GameServer

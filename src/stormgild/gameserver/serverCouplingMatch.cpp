@@ -151,9 +151,9 @@ ConsoleRegistration gGetPatria("ServerCoupling", "getPatria", scGetPatria, "", 2
 ConsoleRegistration gGetPlayerRace("ServerCoupling", "getPlayerRace", scGetPlayerRace, "", 2, 2);
 ConsoleRegistration gResolveAbility("ServerCoupling", "resolveAbility", scResolveAbility, "", 2, 2);
 ConsoleRegistration gGetPrecautions("ServerCoupling", "getPrecautions", scGetPrecautions, "", 1, 1);
-ConsoleRegistration gGetUnitDeathTime("ServerCoupling", "getUnitDeathTime", scGetUnitDeathTime,
-                                      "", 1, 1);
-ConsoleRegistration gGetUnitFadeTime("ServerCoupling", "getUnitFadeTime", scGetUnitFadeTime, "",
-                                     1, 1);
+ConsoleRegistration gGetUnitDeathTime("ServerCoupling", "getUnitDeathTime", scGetUnitDeathTime, "",
+                                      1, 1);
+ConsoleRegistration gGetUnitFadeTime("ServerCoupling", "getUnitFadeTime", scGetUnitFadeTime, "", 1,
+                                     1);
 } // namespace
 } // namespace Thaumarchs::GameServer

@@ -12,14 +12,19 @@ void MobOrderRecord::read(NetworkStream& stream)
    mKind = stream.readU8();
    switch (mKind)
    {
-   case Patrol: mRadius = stream.readF32(); break;
+   case Patrol:
+      mRadius = stream.readF32();
+      break;
    case Aggressive:
-   case Move: mTargetId = stream.readU32(); break;
+   case Move:
+      mTargetId = stream.readU32();
+      break;
    case SwapTeam:
       mNewTeam = stream.readS32();
       mTeamFlag = stream.readBool();
       break;
-   default: break;
+   default:
+      break;
    }
    mFirstFlag = stream.readBool();
    mDuration = stream.readF32();

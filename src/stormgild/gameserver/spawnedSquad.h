@@ -70,9 +70,9 @@ struct MobOrderRecord
    void read(NetworkStream& stream);
 
    U8 mKind = Idle;
-   F32 mRadius = 0.0f;  // Patrol
-   U32 mTargetId = 0;   // Aggressive, Move
-   S32 mNewTeam = -1;   // SwapTeam
+   F32 mRadius = 0.0f;     // Patrol
+   U32 mTargetId = 0;      // Aggressive, Move
+   S32 mNewTeam = -1;      // SwapTeam
    bool mTeamFlag = false; // SwapTeam
    bool mFirstFlag = false;
    F32 mDuration = 0.0f;

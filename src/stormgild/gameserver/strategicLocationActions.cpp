@@ -12,10 +12,14 @@ std::unique_ptr<ActionData> ActionData::create(S32 kind)
 {
    switch (kind)
    {
-   case UnitSpawn: return std::make_unique<UnitSpawnData>();
-   case LeaderSpawn: return std::make_unique<LeaderSpawnData>();
-   case Upgrade: return std::make_unique<UpgradeData>();
-   default: return std::make_unique<ActionData>();
+   case UnitSpawn:
+      return std::make_unique<UnitSpawnData>();
+   case LeaderSpawn:
+      return std::make_unique<LeaderSpawnData>();
+   case Upgrade:
+      return std::make_unique<UpgradeData>();
+   default:
+      return std::make_unique<ActionData>();
    }
 }
 

@@ -27,8 +27,7 @@ std::string missionScript()
 const char* const kVisGraph = "addNode(1, 2, 3);";
 
 // Reads a fixture body as one frame of the message; the body must be used up.
-template <class Message>
-std::unique_ptr<Message> readMessage(const std::string& fixture)
+template <class Message> std::unique_ptr<Message> readMessage(const std::string& fixture)
 {
    auto message = std::make_unique<Message>();
    RecordStream in(readFixture(fixture, "matchdata"));
@@ -37,8 +36,7 @@ std::unique_ptr<Message> readMessage(const std::string& fixture)
    return message;
 }
 
-template <class T>
-T& pending(const PendingGroup<T>& group, size_t index)
+template <class T> T& pending(const PendingGroup<T>& group, size_t index)
 {
    EXPECT_LT(index, group.getPending().size());
    return *group.getPending().at(index);
@@ -312,9 +310,9 @@ TEST_F(MatchData, RefusedLevelBlockIsLoggedAndSkipped)
       const char* fixture;
       std::string error;
    } cases[] = {
-      {"pvpBlobShort.bin", "Blob inflates to other than the announced 1279 bytes"},
-      {"pvpBlobLong.bin", "Blob inflates to other than the announced 1281 bytes"},
-      {"pvpBlobHuge.bin", "Blob announces 16777216 bytes from 48 compressed bytes"},
+       {"pvpBlobShort.bin", "Blob inflates to other than the announced 1279 bytes"},
+       {"pvpBlobLong.bin", "Blob inflates to other than the announced 1281 bytes"},
+       {"pvpBlobHuge.bin", "Blob announces 16777216 bytes from 48 compressed bytes"},
    };
    for (const Case& c : cases)
    {

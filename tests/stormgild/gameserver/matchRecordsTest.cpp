@@ -48,8 +48,7 @@ protected:
    }
 
    // The registered object (deleted by the suite's objects list).
-   template <class T>
-   T* registered(std::unique_ptr<T> object)
+   template <class T> T* registered(std::unique_ptr<T> object)
    {
       EXPECT_TRUE(object->registerObject());
       mObjects.push_back(object.get());
@@ -173,12 +172,12 @@ TEST_F(MatchRecords, PrecautionScriptMethods)
    EXPECT_EQ("GROUP", call(silence, "getTargeted"));
    EXPECT_EQ("Squads", call(silence, "getLocalizedTargeted"));
    EXPECT_EQ("45", call(silence, "getDisableProbability"));
-   EXPECT_EQ("7", call(rust, "getPower")); // 7.9 truncated
+   EXPECT_EQ("7", call(rust, "getPower"));   // 7.9 truncated
    EXPECT_EQ("", call(rust, "getTargeted")); // targeting 4
    EXPECT_EQ("", call(rust, "getLocalizedTargeted"));
    EXPECT_EQ("55", call(rust, "getDisableProbability"));
-   for (auto [number, word] : {std::pair{"1", "ARMY"}, {"4", "META"}, {"0", "INVALID"},
-                               {"5", "INVALID"}})
+   for (auto [number, word] :
+        {std::pair{"1", "ARMY"}, {"4", "META"}, {"0", "INVALID"}, {"5", "INVALID"}})
    {
       Con::evaluatef("$word = Precaution::getTypeString(%s);", number);
       EXPECT_STREQ(word, Con::getVariable("$word")) << number;
@@ -193,14 +192,13 @@ TEST_F(MatchRecords, PrecautionChanceOfSuccess)
    {
       F32 power, probability, a, b, c, chance;
    } cases[] = {
-      {5, 60, 10, 0, 10, 0.55f},      // (60 - 0.5 x 10) / 100
-      {5, 60, 10, 0.5f, 10, 0.55f},   // 30 is not less
-      {5, 60, 10, 0.005f, 10, 0.3f},  // P x b replaces it
-      {5, 300, 0, 0, 10, 1.0f},       // clamped
-      {5, 0, 10, 0, 10, 0.0f},        // no probability
-      {5, -20, 0, 0, 10, 0.0f},
-      {0, 10, 50, 0, 10, 0.0f},       // below 0: clamped
-      {5, 60, 10, 0, 0, 0.0f},        // a target of value 0 cannot be hit
+       {5, 60, 10, 0, 10, 0.55f},                               // (60 - 0.5 x 10) / 100
+       {5, 60, 10, 0.5f, 10, 0.55f},                            // 30 is not less
+       {5, 60, 10, 0.005f, 10, 0.3f},                           // P x b replaces it
+       {5, 300, 0, 0, 10, 1.0f},                                // clamped
+       {5, 0, 10, 0, 10, 0.0f},                                 // no probability
+       {5, -20, 0, 0, 10, 0.0f},      {0, 10, 50, 0, 10, 0.0f}, // below 0: clamped
+       {5, 60, 10, 0, 0, 0.0f},                                 // a target of value 0 cannot be hit
    };
    for (const Case& c : cases)
    {
@@ -231,9 +229,9 @@ TEST_F(MatchRecords, PrecautionResultsFieldByField)
    auto* army = registered(std::move(results[0]));
    EXPECT_EQ("1", call(*army, "getPlayerId"));
    std::vector<std::string> values;
-   for (const char* method : {"getUnitId", "getKilled", "getDisabled", "getDisabledAbilities",
-                              "getDisabledEquipment", "getDebuffed1", "getDebuffed2",
-                              "getDebuff1", "getDebuff2"})
+   for (const char* method :
+        {"getUnitId", "getKilled", "getDisabled", "getDisabledAbilities", "getDisabledEquipment",
+         "getDebuffed1", "getDebuffed2", "getDebuff1", "getDebuff2"})
       values.push_back(call(*army, method));
    EXPECT_EQ((std::vector<std::string>{"31", "32", "33", "34", "35", "36", "37", "38", "39"}),
              values);
@@ -249,7 +247,8 @@ TEST_F(MatchRecords, PrecautionResultsFieldByField)
    EXPECT_EQ("11", call(*turn, "getUsedPrecaution"));
 }
 
-// --- items and conditions --------------------------------------------------------------------------
+// --- items and conditions
+// --------------------------------------------------------------------------
 
 TEST_F(MatchRecords, EquippedItemAllowedUnitTypes)
 {
@@ -323,7 +322,8 @@ TEST_F(MatchRecords, ConditionArguments)
       EXPECT_EQ(argument, call(*condition, "getArgument", index)) << index;
 }
 
-// --- action points --------------------------------------------------------------------------------
+// --- action points
+// --------------------------------------------------------------------------------
 
 namespace
 {
@@ -444,10 +444,9 @@ TEST_F(MatchRecords, ActivationRules)
    EXPECT_EQ("MobFromAP", call(*registeredRule, "getRangeType"));
    EXPECT_EQ("50", call(*registeredRule, "getRange"));
    EXPECT_EQ("101", call(*registeredRule, "getSpawnedFromId"));
-   EXPECT_EQ("TimeFromStart", call(*registered(std::move(points[1]))->getActivationRule(),
-                                   "getActivationType"));
-   EXPECT_EQ("", call(*registered(std::move(points[7]))->getActivationRule(),
-                      "getActivationType"));
+   EXPECT_EQ("TimeFromStart",
+             call(*registered(std::move(points[1]))->getActivationRule(), "getActivationType"));
+   EXPECT_EQ("", call(*registered(std::move(points[7]))->getActivationRule(), "getActivationType"));
    U32 ruleId = registeredRule->getId();
    deleteObjects();
    EXPECT_EQ(nullptr, Sim::findObject(ruleId));
@@ -460,7 +459,8 @@ TEST_F(MatchRecords, ActionPointWithWrongMagicIsRefused)
    EXPECT_EQ("Action point package is corrupted", thrownText([&] { point.read(in.stream()); }));
 }
 
-// --- spawned squads ----------------------------------------------------------------------------------
+// --- spawned squads
+// ----------------------------------------------------------------------------------
 
 TEST_F(MatchRecords, SpawnedSquadsFieldByField)
 {
@@ -470,8 +470,8 @@ TEST_F(MatchRecords, SpawnedSquadsFieldByField)
    SpawnedMobTemplate mobTemplate;
    SpawnedSpiritSquad spirit;
    SpawnedArmyUnitTemplate army;
-   for (SpawnedSquad* squad : std::initializer_list<SpawnedSquad*>{&plain, &mob, &mobTemplate,
-                                                                  &spirit, &army})
+   for (SpawnedSquad* squad :
+        std::initializer_list<SpawnedSquad*>{&plain, &mob, &mobTemplate, &spirit, &army})
       squad->read(in.stream());
    EXPECT_EQ(0u, in.remaining());
 
@@ -526,8 +526,7 @@ TEST_F(MatchRecords, SpawnedSquadsFieldByField)
    EXPECT_FALSE(spirit.mOrdinary);
    ASSERT_NE(nullptr, spirit.getCustomization());
    EXPECT_EQ(2u, spirit.getCustomization()->patternIndex);
-   EXPECT_EQ((std::vector<std::string>{"skin_a", "skin_b"}),
-             spirit.getCustomization()->imageNames);
+   EXPECT_EQ((std::vector<std::string>{"skin_a", "skin_b"}), spirit.getCustomization()->imageNames);
 
    EXPECT_EQ((std::vector<U32>{0xFFFFFFFF}), army.mAbilityIds);
    EXPECT_EQ(3u, army.mTemplateId);
@@ -549,7 +548,8 @@ TEST_F(MatchRecords, SpawnedSquadWithNegativeCounts)
    EXPECT_TRUE(squad.mUnits.empty());
 }
 
-// --- strategic-location actions -----------------------------------------------------------------------
+// --- strategic-location actions
+// -----------------------------------------------------------------------
 
 // Each record is read by the class of its kind; its name comes from the
 // match afterwards: a unit's portrait from the owner's pool, a leader's from
@@ -597,7 +597,8 @@ TEST_F(MatchRecords, StrategicLocationActions)
       S32 kind;
       U32 owner, subject;
       const Match* match;
-   } unresolved[] = {{1, 2, 42, &match}, {3, 2, 21, &match}, {3, 1, 0, &match}, {3, 1, 21, nullptr}};
+   } unresolved[] = {
+       {1, 2, 42, &match}, {3, 2, 21, &match}, {3, 1, 0, &match}, {3, 1, 21, nullptr}};
    for (const Unresolved& u : unresolved)
    {
       auto action = ActionData::create(u.kind);
@@ -609,7 +610,8 @@ TEST_F(MatchRecords, StrategicLocationActions)
    pool->deleteObject();
 }
 
-// --- abilities --------------------------------------------------------------------------------------
+// --- abilities
+// --------------------------------------------------------------------------------------
 
 // A description of any length comes back whole (no fixed-size copy).
 TEST_F(MatchRecords, AbilityDescriptionOfAnyLength)

@@ -170,9 +170,9 @@ TEST_F(MatchSetup, Refusals)
       std::initializer_list<U16> players;
       const char* error;
    } cases[] = {
-      {"pvpNoPlayers.bin", {1, 2}, "No match settings available."},
-      {"pvp.bin", {1, 5}, "Could not find patria"},
-      {"pvpNoUnitTypes.bin", {1, 2}, "Invalid unit type information in match data"},
+       {"pvpNoPlayers.bin", {1, 2}, "No match settings available."},
+       {"pvp.bin", {1, 5}, "Could not find patria"},
+       {"pvpNoUnitTypes.bin", {1, 2}, "Invalid unit type information in match data"},
    };
    for (const Case& c : cases)
    {
@@ -198,16 +198,17 @@ TEST_F(MatchSetup, ScriptDeletingTheMatch)
 // The controller's script functions read the current match's data.
 TEST_F(MatchSetup, ControllerScriptFunctions)
 {
-   for (const char* call : {"ServerCoupling::getPatria(1)", "ServerCoupling::getPlayerRace(1)",
-                            "ServerCoupling::getPrecautions()",
-                            "ServerCoupling::getUnitDeathTime()"})
+   for (const char* call :
+        {"ServerCoupling::getPatria(1)", "ServerCoupling::getPlayerRace(1)",
+         "ServerCoupling::getPrecautions()", "ServerCoupling::getUnitDeathTime()"})
       EXPECT_EQ("0", evaluate(call)) << call << " without a match";
 
    Match& match = makeMatch();
    match.setup(*data());
    ServerCoupling::getInstance()->setMatch(&match);
    EXPECT_EQ(&match, getCurrentLookup());
-   EXPECT_EQ(std::to_string(match.getPatriaOf(1)->getId()), evaluate("ServerCoupling::getPatria(1)"));
+   EXPECT_EQ(std::to_string(match.getPatriaOf(1)->getId()),
+             evaluate("ServerCoupling::getPatria(1)"));
    EXPECT_EQ("3", evaluate("ServerCoupling::getPlayerRace(2)"));
    EXPECT_EQ("0", evaluate("ServerCoupling::getPlayerRace(99)"));
    EXPECT_EQ(std::to_string(match.findAbility(77)->getId()),
