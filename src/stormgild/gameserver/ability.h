@@ -52,6 +52,8 @@ public:
       Summon = 1 << 12,
    };
    static constexpr U32 ModifierSlots = 3;
+   // The bytes of the shortest record (empty texts).
+   static constexpr U32 MinRecordBytes = 76;
    static constexpr char HealthAmount = '+';
    static constexpr char HealthFactor = '*';
 

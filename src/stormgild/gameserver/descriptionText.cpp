@@ -15,6 +15,20 @@ LocalizedText phraseText(const char* key)
    return LocalizedText(LanguageParser::getInstance(), key);
 }
 
+Phrase::Phrase(const char* key) : mText(phraseText(key)) {}
+
+Phrase& Phrase::arg(S32 value)
+{
+   mText.addIntArg(value);
+   return *this;
+}
+
+Phrase& Phrase::arg(const std::string& value)
+{
+   mText.addArg(value);
+   return *this;
+}
+
 std::string line(LocalizedText& text)
 {
    return "\n" + text.format();

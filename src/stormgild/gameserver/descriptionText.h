@@ -8,13 +8,12 @@
 #pragma once
 
 #include "platform/types.h"
+#include "stormgild/utility/languageParser.h"
 
 #include <string>
 
 namespace Thaumarchs
 {
-struct LocalizedText;
-
 namespace GameServer
 {
 // The phrase of key in the current language.
@@ -24,6 +23,20 @@ LocalizedText phraseText(const char* key);
 std::string line(LocalizedText& text);
 // "\n" followed by the phrase of key, which takes no arguments.
 std::string phraseLine(const char* key);
+// A phrase with its "${n}" placeholders filled by the arguments in order:
+// Phrase("item_level").arg(3).text().
+class Phrase
+{
+public:
+   explicit Phrase(const char* key);
+   Phrase& arg(S32 value);
+   Phrase& arg(const std::string& value);
+   std::string text() { return mText.format(); }
+
+private:
+   LocalizedText mText;
+};
+
 // "<spush><color:" colour ">" content "<spop>".
 std::string styled(const char* colour, const std::string& content);
 

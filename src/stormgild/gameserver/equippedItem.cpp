@@ -7,56 +7,64 @@ namespace Thaumarchs::GameServer
 {
 IMPLEMENT_CONOBJECT(EquippedItem);
 
-KeyTextTable readKeyTextTable(NetworkStream& stream)
-{
-   KeyTextTable table;
-   for (U32 n = stream.readSignedCount(8); n > 0; --n)
-   {
-      U32 key = stream.readU32();
-      KeyText texts;
-      texts.first = stream.readString();
-      texts.second = stream.readString();
-      table.emplace(key, std::move(texts));
-   }
-   return table;
-}
-
 void EquippedItem::read(NetworkStream& stream)
 {
    mItemId = stream.readU32();
    mName = stream.readString();
    mIcon = stream.readString();
    mValue = stream.readS32();
-   mTextKey = stream.readU32();
+   mCategoryId = stream.readS32();
+   mModifierIds.clear();
    for (U32 n = stream.readSignedCount(4); n > 0; --n)
-      mModifierIds.push_back(stream.readU32());
-   mAbilityId = stream.readU32();
-   mLevel = stream.readU32();
+      mModifierIds.push_back(stream.readS32());
+   mAbilityId = stream.readS32();
+   mLevel = stream.readS32();
+   mUsableUnitTypes.clear();
    for (U32 n = stream.readSignedCount(4); n > 0; --n)
-      mAllowedIds.insert(stream.readU32());
-   mSubtype = stream.readU32();
+      mUsableUnitTypes.insert(stream.readS32());
+   mSubtype = stream.readS32();
    mFlags = stream.readU32();
-   mMaxDurability = stream.readU32();
-   mMaxDuration = stream.readU32();
+   mMaxDurability = stream.readS32();
+   mMaxDuration = stream.readS32();
    mCharmMultiplier = stream.readF32();
    mFactorA = stream.readF32();
    mFactorB = stream.readF32();
 }
 
-void EquippedItem::applyKeyTexts(const KeyTextTable& table)
+void EquippedItem::applyKeyTexts(const ItemCategories& categories)
 {
-   auto found = table.find(mTextKey);
-   if (found != table.end())
-      setCategory(found->second.first, found->second.second);
+   auto found = categories.find(mCategoryId);
+   if (found != categories.end())
+      setCategory(found->second->name, found->second->subcategoryName);
 }
 
-bool EquippedItem::isAllowedFor(U32 unitTypeId) const
+bool EquippedItem::isAllowedFor(S32 unitTypeId) const
 {
-   return mAllowedIds.empty() || mAllowedIds.count(unitTypeId) != 0;
+   return mUsableUnitTypes.empty() || mUsableUnitTypes.count(unitTypeId) != 0;
+}
+
+ItemCategories readItemCategories(NetworkStream& stream)
+{
+   ItemCategories categories;
+   for (U32 n = stream.readSignedCount(ItemCategory::MinRecordBytes); n > 0; --n)
+   {
+      std::shared_ptr<ItemCategory> category = ItemCategory::read(stream);
+      categories.emplace(category->categoryId, category);
+   }
+   return categories;
+}
+
+std::shared_ptr<ItemCategory> ItemCategory::read(NetworkStream& stream)
+{
+   auto category = std::make_shared<ItemCategory>();
+   category->categoryId = stream.readS32();
+   category->name = stream.readString();
+   category->subcategoryName = stream.readString();
+   return category;
 }
 
 THAUM_SCRIPT_VALUE(EquippedItem, getItemId, S32, object->getItemId())
-THAUM_SCRIPT_TEXT(EquippedItem, getItemName, object->getName())
+THAUM_SCRIPT_TEXT(EquippedItem, getItemName, object->getItemName())
 THAUM_SCRIPT_TEXT(EquippedItem, getIcon, object->getIcon())
 THAUM_SCRIPT_VALUE(EquippedItem, getValue, S32, object->getValue())
 } // namespace Thaumarchs::GameServer

@@ -1,32 +1,30 @@
-// EquippedItem: one item type of the game (a weapon, an armour, a tome ...)
-// as the match data and the army headquarters data describe it: its name,
-// icon and value, the modifiers and ability it carries, the unit types that
-// may use it, and the two key texts of its category. The description texts
-// read the category name: modifiers of a "Weapon" or an "Armor" are titled
-// in the equipment colour.
+// EquippedItem: one item type of the game (a weapon, an armour, a tome, a
+// consumable, a charm ...) as the match data and the army headquarters data
+// describe it. Items the player owns are instances of a type (InventoryItem)
+// and are built from both (the army items, legacyItem.h). The description
+// texts read its category name: modifiers of a "Weapon" or an "Armor" are
+// titled in the equipment colour.
 //
 // Record on the game-server stream (integers big-endian, f32 the IEEE bits
 // as a u32, string = u16 n + n bytes):
-//    1  u32 item id           2  string name        3  string icon
-//    4  u32 value (signed)    5  u32 text key: the category's id in the
-//                                 data's key text table
-//    6  i32 n, n x u32 modifier ids (n <= 0: none)
-//    7  u32 ability id        8  u32 level
-//    9  i32 m, m x u32 unit type ids allowed to use it (m <= 0: none)
-//   10  u32 subtype          11  u32 flags (HasDuration, HasDurability)
-//   12  u32 max durability   13  u32 max duration
-//   14  f32 charm multiplier 15  f32 factor A      16  f32 factor B
-//
-// Key text record (the table the key texts come from, read by the message
-// that carries the items): u32 key, string first text, string second text.
+//   u32 item type id   string name   string icon name   u32 value
+//   u32 category id    i32 n, then n u32 modifier ids (n <= 0: none)
+//   u32 ability id     u32 level
+//   i32 m, then m u32 unit type ids that may use it (m <= 0: none = any)
+//   u32 subtype        u32 flags      u32 max durability   u32 max duration
+//   f32 charm multiplier   f32 factor A   f32 factor B
+// The category names are not in the record: the reader of the section that
+// carries it sets them from the category records (ItemCategory) of the
+// same section (applyKeyTexts).
 //
 // read touches nothing beyond the object, so the reader thread may call it
-// on an unregistered item; everything else is main thread only.
+// on an unregistered item; the rest is main thread only.
 #pragma once
 
 #include "console/simObject.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,17 +32,12 @@
 namespace Thaumarchs::GameServer
 {
 class NetworkStream;
+struct ItemCategory;
 
-// The two texts of one key text record.
-struct KeyText
-{
-   std::string first;
-   std::string second;
-};
-// Key texts by key; the first record of a key is kept.
-using KeyTextTable = std::map<U32, KeyText>;
-// Reads an i32 count (0 or less: none) and that many key text records.
-KeyTextTable readKeyTextTable(NetworkStream& stream);
+// Category records by id; the first record of an id is kept.
+using ItemCategories = std::map<S32, std::shared_ptr<ItemCategory>>;
+// Reads an i32 count (0 or less: none) and that many category records.
+ItemCategories readItemCategories(NetworkStream& stream);
 
 class EquippedItem : public SimObject
 {
@@ -52,40 +45,43 @@ public:
    typedef SimObject Parent;
    DECLARE_CONOBJECT(EquippedItem);
 
+   // The bytes of the shortest record (empty texts and lists).
+   static constexpr U32 MinRecordBytes = 60;
+
    enum Flags : U32
    {
+      NotDissolvable = 0x20, // clears both type-flag tests of an item
       HasDuration = 0x2000,
       HasDurability = 0x4000,
    };
 
    // Reads one record; a record cut short throws ProtocolException.
    void read(NetworkStream& stream);
-   // Takes the category's two texts from the table entry of the text key;
-   // without one both stay empty.
-   void applyKeyTexts(const KeyTextTable& table);
-   // An item with no allowed unit types may be used by any.
-   bool isAllowedFor(U32 unitTypeId) const;
+   // Takes the category names of the record whose id is the item's category
+   // id; without one both stay as they are (empty after read).
+   void applyKeyTexts(const ItemCategories& categories);
+   // Whether units of a type may use the item: any may when it names none.
+   bool isAllowedFor(S32 unitTypeId) const;
 
    U32 getItemId() const { return mItemId; }
    void setItemId(U32 itemId) { mItemId = itemId; }
-   const std::string& getName() const { return mName; }
+   const std::string& getItemName() const { return mName; }
    const std::string& getIcon() const { return mIcon; }
    S32 getValue() const { return mValue; }
-   U32 getTextKey() const { return mTextKey; }
-   const std::vector<U32>& getModifierIds() const { return mModifierIds; }
-   U32 getAbilityId() const { return mAbilityId; }
-   U32 getLevel() const { return mLevel; }
-   const std::set<U32>& getAllowedIds() const { return mAllowedIds; }
-   U32 getSubtype() const { return mSubtype; }
+   S32 getCategoryId() const { return mCategoryId; }
+   const std::vector<S32>& getModifierIds() const { return mModifierIds; }
+   S32 getAbilityId() const { return mAbilityId; }
+   S32 getLevel() const { return mLevel; }
+   const std::set<S32>& getUsableUnitTypes() const { return mUsableUnitTypes; }
+   S32 getSubtype() const { return mSubtype; }
    U32 getFlags() const { return mFlags; }
-   U32 getMaxDurability() const { return mMaxDurability; }
-   U32 getMaxDuration() const { return mMaxDuration; }
+   bool hasFlag(U32 flag) const { return (mFlags & flag) != 0; }
+   S32 getMaxDurability() const { return mMaxDurability; }
+   S32 getMaxDuration() const { return mMaxDuration; }
    F32 getCharmMultiplier() const { return mCharmMultiplier; }
    F32 getFactorA() const { return mFactorA; }
    F32 getFactorB() const { return mFactorB; }
 
-   // The key texts: the category's name ("Weapon", "Armor", ...) and its
-   // subcategory's.
    const std::string& getCategoryName() const { return mCategoryName; }
    const std::string& getSubcategoryName() const { return mSubcategoryName; }
    void setCategory(const std::string& name, const std::string& subcategoryName)
@@ -93,25 +89,44 @@ public:
       mCategoryName = name;
       mSubcategoryName = subcategoryName;
    }
+   // The name an item of this type shows for its kind: the subcategory name,
+   // or the category name when the subcategory has none.
+   const std::string& getTypeName() const
+   {
+      return mSubcategoryName.empty() ? mCategoryName : mSubcategoryName;
+   }
 
 private:
    U32 mItemId = 0;
    std::string mName;
    std::string mIcon;
    S32 mValue = 0;
-   U32 mTextKey = 0;
-   std::vector<U32> mModifierIds;
-   U32 mAbilityId = 0;
-   U32 mLevel = 0;
-   std::set<U32> mAllowedIds;
-   U32 mSubtype = 0;
+   S32 mCategoryId = 0;
+   std::vector<S32> mModifierIds;
+   S32 mAbilityId = 0;
+   S32 mLevel = 0;
+   std::set<S32> mUsableUnitTypes;
+   S32 mSubtype = 0;
    U32 mFlags = 0;
-   U32 mMaxDurability = 0;
-   U32 mMaxDuration = 0;
+   S32 mMaxDurability = 0;
+   S32 mMaxDuration = 0;
    F32 mCharmMultiplier = 0.0f;
    F32 mFactorA = 0.0f;
    F32 mFactorB = 0.0f;
    std::string mCategoryName;
    std::string mSubcategoryName;
+};
+
+// One item category: the names its id stands for.
+//   u32 category id   string category name   string subcategory name
+struct ItemCategory
+{
+   static constexpr U32 MinRecordBytes = 8;
+
+   static std::shared_ptr<ItemCategory> read(NetworkStream& stream);
+
+   S32 categoryId = 0;
+   std::string name;
+   std::string subcategoryName;
 };
 } // namespace Thaumarchs::GameServer

@@ -22,11 +22,7 @@ MessageRegistration<SinglePlayerDataMessage> gSinglePlayerData;
 // is refused before anything is made for it.
 constexpr U32 MinPlayerEntry = 4 + 35;
 constexpr U32 MinNamedModifier = 2 + 4;
-constexpr U32 MinUnitType = 100;
-constexpr U32 MinModifier = 100;
-constexpr U32 MinAbility = 64;
-constexpr U32 MinPrecaution = 24;
-constexpr U32 MinEquippedItem = 48;
+constexpr U32 MinPrecaution = 1 + 24; // the kind, an ability precaution
 constexpr U32 MinUnitTemplate = 24;
 constexpr U32 MinUpgradeTable = 8;
 constexpr U32 MinUpgrade = 48;
@@ -105,14 +101,14 @@ void MatchDataMessage::readRecords(NetworkStream& stream)
       std::string name = stream.readString();
       mNamedModifiers.emplace(std::move(name), stream.readU32());
    }
-   for (U32 n = stream.readCount(MinUnitType); n > 0; --n)
+   for (U32 n = stream.readCount(UnitType::MinRecordBytes); n > 0; --n)
       mUnitTypes.add(std::make_unique<UnitType>()).read(stream);
-   for (U32 n = stream.readCount(MinModifier); n > 0; --n)
+   for (U32 n = stream.readCount(Modifier::MinRecordBytes); n > 0; --n)
    {
       mModifiers.push_back(std::make_shared<Modifier>());
       mModifiers.back()->unpack(stream);
    }
-   for (U32 n = stream.readCount(MinAbility); n > 0; --n)
+   for (U32 n = stream.readCount(Ability::MinRecordBytes); n > 0; --n)
       mAbilities.add(std::make_unique<Ability>()).unpack(stream);
    readPrecautions(stream);
    readEquippedItems(stream);
@@ -134,8 +130,8 @@ void MatchDataMessage::readPrecautions(NetworkStream& stream)
 // The key texts come first; each item takes those of its text key.
 void MatchDataMessage::readEquippedItems(NetworkStream& stream)
 {
-   KeyTextTable keyTexts = readKeyTextTable(stream);
-   for (U32 n = stream.readCount(MinEquippedItem); n > 0; --n)
+   ItemCategories keyTexts = readItemCategories(stream);
+   for (U32 n = stream.readCount(EquippedItem::MinRecordBytes); n > 0; --n)
    {
       EquippedItem& item = mEquippedItems.add(std::make_unique<EquippedItem>());
       item.read(stream);

@@ -40,6 +40,9 @@ class NetworkStream;
 class Modifier
 {
 public:
+   // The bytes of the shortest record (empty texts).
+   static constexpr U32 MinRecordBytes = 132;
+
    // The stats a modifier changes, in the order of their mask bits.
    enum Stat : U32
    {

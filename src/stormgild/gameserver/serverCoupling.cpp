@@ -6,6 +6,9 @@
 #include "console/console.h"
 #include "console/simSet.h"
 #include "platform/platformTimer.h"
+#include "stormgild/gameserver/armyHq.h"
+#include "stormgild/gameserver/armyHqMessage.h"
+#include "stormgild/gameserver/armyHqResults.h"
 #include "stormgild/gameserver/bioSocket.h"
 #include "stormgild/gameserver/frontEndScreens.h"
 #include "stormgild/gameserver/loginMessages.h"
@@ -93,7 +96,12 @@ ServerCoupling::BusyScope::~BusyScope()
       delete mCoupling;
 }
 
-ServerCoupling::ServerCoupling() : Thread(nullptr, nullptr, false), mMutex(Mutex::create()) {}
+ServerCoupling::ServerCoupling()
+   : Thread(nullptr, nullptr, false), mMutex(Mutex::create()),
+     mArmyHq(std::make_shared<ArmyHq::ArmyHq>()),
+     mArmyHqScreens(std::make_unique<ArmyHq::ArmyHqScreens>())
+{
+}
 
 ServerCoupling::~ServerCoupling()
 {
@@ -398,6 +406,7 @@ void ServerCoupling::dispatch(NetworkMessage& message)
    case MessageType::PvpMatchData: handleMatchData(message); break;
    case MessageType::SinglePlayerData: handleSinglePlayerData(message); break;
    case MessageType::SingleSignOn: openSingleSignOn(message); break;
+   case MessageType::ArmyHq: handleArmyHq(message); break;
    default:
       Con::errorf("Communication error: Unknown message type %d", S32(message.getType()));
       mState = Idle;
@@ -447,5 +456,19 @@ void ServerCoupling::handleCustomize(NetworkMessage& message)
    auto* customize = dynamic_cast<CustomizeMessage*>(&message);
    if (customize)
       mCustomizeData = std::make_shared<UnitCustomizeData>(customize->customization);
+}
+
+// Each entry in order: the initialisation replaces the army data, results
+// change its numbers, and the screens hear of each (armyHqResults.h).
+void ServerCoupling::handleArmyHq(NetworkMessage& message)
+{
+   auto* army = dynamic_cast<ArmyHq::ArmyHqMessage*>(&message);
+   if (army)
+      ArmyHq::applyArmyHqMessage(*army, mArmyHq.get(), *mArmyHqScreens);
+}
+
+void ServerCoupling::setArmyHqScreens(std::unique_ptr<ArmyHq::ArmyHqScreens> screens)
+{
+   mArmyHqScreens = screens ? std::move(screens) : std::make_unique<ArmyHq::ArmyHqScreens>();
 }
 } // namespace Thaumarchs::GameServer

@@ -43,7 +43,12 @@
 namespace Thaumarchs
 {
 class UnitCustomizeData;
-}
+namespace ArmyHq
+{
+class ArmyHq;
+class ArmyHqScreens;
+} // namespace ArmyHq
+} // namespace Thaumarchs
 
 class SimEvent;
 
@@ -158,6 +163,12 @@ public:
    // is deleted.
    void setMatch(Match* match);
    std::shared_ptr<UnitCustomizeData> getCustomizeData() const { return mCustomizeData; }
+   // The army headquarters data, made with the controller and kept for its
+   // whole life; every army message updates it.
+   std::shared_ptr<ArmyHq::ArmyHq> getArmyHq() const { return mArmyHq; }
+   // The screens the army messages' results go to (none: a stand-in that
+   // tells nobody).
+   void setArmyHqScreens(std::unique_ptr<ArmyHq::ArmyHqScreens> screens);
    bool isConnected() const { return mSocket != nullptr; }
    // Messages waiting for the next poll.
    size_t getQueuedMessageCount();
@@ -173,6 +184,7 @@ protected:
    virtual void handleServerShutdown(NetworkMessage& message);
    virtual void handleConnectFailed(NetworkMessage& message);
    virtual void handleCustomize(NetworkMessage& message);
+   virtual void handleArmyHq(NetworkMessage& message);
    // The match data (serverCouplingMatch.cpp): the current match sets
    // itself up from it.
    virtual void handleMatchData(NetworkMessage& message);
@@ -283,6 +295,8 @@ private:
    bool mSuppressLoginBox = false;
    U32 mLastPing = 0;
    std::shared_ptr<UnitCustomizeData> mCustomizeData;
+   std::shared_ptr<ArmyHq::ArmyHq> mArmyHq;
+   std::unique_ptr<ArmyHq::ArmyHqScreens> mArmyHqScreens;
 
    // The number of the current connection (each connect and close makes a
    // new one); what the reader read from an older one is dropped.

@@ -39,6 +39,9 @@ public:
    typedef SimObject Parent;
    DECLARE_CONOBJECT(UnitType);
 
+   // The bytes of the shortest record (empty texts).
+   static constexpr U32 MinRecordBytes = 153;
+
    // Reads one record; a record cut short throws ProtocolException.
    virtual void read(GameServer::NetworkStream& stream);
 

@@ -1,0 +1,30 @@
+// The damage-reduction curve of the battle code: how much of a hit a
+// defence value x takes away,
+//    reduction(x) = D x 0.5 x (1 + tanh(C x (x - 0.5 x A)^B))
+// with the four coefficients of the army headquarters outside a match and
+// the match's own during one. For x below 0.5 x A and an exponent that is
+// not a whole number the power is taken as odd, -(|x - 0.5 x A|^B), so the
+// curve stays defined (a plain power gives no number there).
+#pragma once
+
+#include "platform/types.h"
+
+namespace Thaumarchs
+{
+namespace ArmyHq
+{
+class ArmyHqInterface;
+}
+
+struct DefenceCurve
+{
+   F32 a = 0.0f;
+   F32 b = 0.0f;
+   F32 c = 0.0f;
+   F32 d = 0.0f;
+};
+
+// The curve outside a match.
+DefenceCurve defenceCurveOf(const ArmyHq::ArmyHqInterface& armyHq);
+F32 computeDamageReduction(F32 x, const DefenceCurve& curve);
+} // namespace Thaumarchs
