@@ -16,6 +16,7 @@
 #include "stormgild/gameserver/precautionResult.h"
 #include "stormgild/gameserver/spawnedSquad.h"
 #include "stormgild/gameserver/strategicLocationActions.h"
+#include "stormgild/unit/damageReduction.h"
 #include "stormgild/utility/unitCustomizeData.h"
 
 #include "../exceptionText.h"
@@ -142,6 +143,10 @@ TEST_F(MatchRecords, SettingsScriptMethods)
    EXPECT_EQ("80", call(*settings, "getCameraMaxZoom"));
    EXPECT_EQ("20", call(*settings, "getCameraMinZoom"));
    EXPECT_EQ("65", call(*settings, "getCameraFieldOfView"));
+   // The defence curve of the match: tuning values 2 to 5.
+   Thaumarchs::DefenceCurve curve = Thaumarchs::defenceCurveOf(*settings);
+   EXPECT_EQ((std::vector<F32>{2, 3, 4, 5}),
+             (std::vector<F32>{curve.a, curve.b, curve.c, curve.d}));
 }
 
 // --- precautions --------------------------------------------------------------------------------
