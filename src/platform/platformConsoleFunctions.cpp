@@ -4,6 +4,8 @@
 // Counts include the function name; the usage texts are empty.
 #include "console/consoleObject.h"
 #include "platform/dxVersionChecker.h"
+#include "platform/gameInterface.h"
+#include "platform/platformProcess.h"
 #include "platform/platformString.h"
 #include "platform/platformWindow.h"
 
@@ -41,16 +43,23 @@ ConsoleFunction(stopWindowFlash, void, 1, 1, "")
    Platform::stopWindowFlash();
 }
 
-// Only the flag 1 minimises; any other value does nothing.
-ConsoleFunction(MinimizeWindow, void, 2, 2, "")
-{
-   if (strToInt(argv[1]) == 1) Platform::minimizeWindow();
-}
-
 // The next pass of the message pump posts a QuitEvent, which ends the main loop.
 ConsoleFunction(quit, void, 1, 1, "")
 {
    Platform::postQuitMessage(0);
+}
+
+// Quits as quit does; the process then starts the client again with the same
+// arguments.
+ConsoleFunction(restartInstance, void, 1, 1, "")
+{
+   if (Game) Game->setRestartRequested(true);
+   Platform::postQuitMessage(0);
+}
+
+ConsoleFunction(getExecutableName, const char*, 1, 1, "")
+{
+   return Platform::getExecutableName();
 }
 
 // --- probes and diagnostics --------------------------------------------------------
