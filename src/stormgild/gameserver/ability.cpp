@@ -8,6 +8,8 @@
 #include "stormgild/utility/numberConversion.h"
 #include "stormgild/utility/scriptResult.h"
 
+#include <algorithm>
+
 namespace Thaumarchs::GameServer
 {
 IMPLEMENT_CONOBJECT(Ability);
@@ -77,6 +79,32 @@ S32 Ability::getReuseSeconds() const
 std::string Ability::getText() const
 {
    return "[" + mName + "]";
+}
+
+bool Ability::inRange(std::span<const Point3F> unitPositions, const Point3F& point,
+                      const std::function<bool()>& crossesMap) const
+{
+   F32 nearest = 1.0e8f;
+   for (const Point3F& unit : unitPositions)
+   {
+      F32 dx = unit.x - point.x;
+      F32 dy = unit.y - point.y;
+      nearest = std::min(nearest, dx * dx + dy * dy);
+   }
+   if (mRange * mRange < nearest)
+      return false;
+   return !(hasFlag(SquadCharging) && crossesMap && crossesMap());
+}
+
+bool Ability::teamCheck(S32 teamA, S32 teamB) const
+{
+   bool friendly = hasFlag(Friendly);
+   bool hostile = hasFlag(Hostile);
+   if (friendly && !hostile)
+      return teamA == teamB;
+   if (hostile && !friendly)
+      return teamA != teamB;
+   return true;
 }
 
 std::string Ability::getScriptName() const
