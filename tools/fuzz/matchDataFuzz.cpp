@@ -144,10 +144,7 @@ void readBody(NetworkStream& stream, U8 kind)
 
 bool setUp()
 {
-   StringTable::create();
-   Con::init();
-   Sim::init();
-   quietConsole();
+   startQuietSimulation();
    return true;
 }
 } // namespace
