@@ -206,9 +206,11 @@ void ServerCoupling::close()
    if (mPendingPoll)
       Sim::cancelEvent(mPendingPoll);
    mPendingPoll = 0;
+   dropWorldMaps();
    dropSocket();
    setMatch(nullptr);
    mState = Idle;
+   mRating = 0;
    resetHolePunching();
    mQuiet = false;
    mTermsAccepted = false;
@@ -407,6 +409,9 @@ void ServerCoupling::dispatch(NetworkMessage& message)
    case MessageType::PvpMatchData: handleMatchData(message); break;
    case MessageType::SinglePlayerData: handleSinglePlayerData(message); break;
    case MessageType::SingleSignOn: openSingleSignOn(message); break;
+   case MessageType::BattleMap: handleBattleMap(message); break;
+   case MessageType::PatriaMap: handlePatriaMap(message); break;
+   case MessageType::PatriaSpecialMission: handlePatriaSpecialMission(message); break;
    case MessageType::ArmyHq: handleArmyHq(message); break;
    default:
       Con::errorf("Communication error: Unknown message type %d", S32(message.getType()));

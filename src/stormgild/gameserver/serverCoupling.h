@@ -3,7 +3,7 @@
 // of its own and hands them to the main thread, where its poll dispatches
 // them by type to the handlers. It also keeps the connection's state and the
 // data other screens read: the stored credentials, the current match, the
-// hero's customisation and the army headquarters.
+// hero's customisation, the army headquarters and the two world maps.
 //
 // Threads. Everything but the reader runs on the main thread. The reader
 // (run) only reads: it queues each message under mMutex, and turns the few
@@ -26,13 +26,14 @@
 // type, close, logout and the server's shutdown notice all lead back to 0.
 //
 // The login flow is in serverCouplingLogin.cpp, the relay, hole punching and
-// firewall check in serverCouplingRelay.cpp, the events in
-// serverCouplingEvents.h.
+// firewall check in serverCouplingRelay.cpp, the world maps in
+// serverCouplingWorldMap.cpp, the events in serverCouplingEvents.h.
 #pragma once
 
 #include "console/simObject.h"
 #include "platform/platformThread.h"
 #include "platform/types.h"
+#include "stormgild/gameserver/battleMap.h"
 #include "stormgild/gameserver/match.h"
 
 #include <atomic>
@@ -60,6 +61,7 @@ class LoginMessage;
 class LoginResponseMessage;
 class MatchDataMessage;
 class NetworkMessage;
+class PatriaMap;
 class Socket;
 struct SocketAddress;
 
@@ -173,6 +175,29 @@ public:
    // Messages waiting for the next poll.
    size_t getQueuedMessageCount();
 
+   // --- the world maps (serverCouplingWorldMap.cpp) ------------------------------------
+   // The lobby opens its world tab: a held map shows its zone again, else the
+   // map is asked for. A failed send reaches the caller.
+   void requestBattleMap();
+   // Asks for the single-player map unless one is held.
+   void requestPatriaMap();
+   // Gives the held single-player map to its island control again.
+   void reloadPatriaMap();
+   // Sends a world-map request (nothing without a connection). A failure is
+   // logged "Failed to send battle map message: %s", tells the scripts
+   // (LoginGui::disconnected) and closes the connection, which deletes the
+   // battle map.
+   void sendBattleMapMessage(const NetworkMessage& message);
+   // The same for the in-match messages and the single-player map's
+   // requests, logged "Failed to send action point message: %s".
+   void sendActionPointMessage(const NetworkMessage& message);
+   BattleMap* getBattleMap() const { return mBattleMap; }
+   const std::shared_ptr<PatriaMap>& getPatriaMap() const { return mPatriaMap; }
+   // The player's player-versus-player rating of the last patria data; 0
+   // after close.
+   S32 getRating() const { return mRating; }
+   void setRating(S32 rating) { mRating = rating; }
+
 protected:
    ServerCoupling();
    ~ServerCoupling() override;
@@ -194,6 +219,9 @@ protected:
    void handleHolePunch(NetworkMessage& message);
    void handleHolePunchInit(NetworkMessage& message);
    void handleProxy(NetworkMessage& message);
+   void handleBattleMap(NetworkMessage& message);
+   void handlePatriaMap(NetworkMessage& message);
+   void handlePatriaSpecialMission(NetworkMessage& message);
 
    // Keeps the controller alive while it calls out to scripts and screens:
    // destroyInstance during that time only marks it, and the outermost scope
@@ -229,6 +257,10 @@ private:
    void sendKeepAliveIfDue();
    // Sends on the connection; socket and frame errors pass through.
    void sendOrThrow(const NetworkMessage& message);
+   // Sends on the connection; a failure is logged with failure, tells the
+   // scripts and closes the connection.
+   void sendOrDisconnect(const NetworkMessage& message, const char* failure);
+   void dropWorldMaps();
    void disconnectOnError(const std::string& log);
    // The reader found this connection broken.
    void onConnectionLost(U32 connection);
@@ -302,6 +334,11 @@ private:
    std::shared_ptr<UnitCustomizeData> mCustomizeData;
    std::shared_ptr<ArmyHq::ArmyHq> mArmyHq;
    std::unique_ptr<ArmyHq::ArmyHqScreens> mArmyHqScreens;
+   // Replaced by their init messages, released by close; a script may
+   // delete the battle map.
+   SimObjectPtr<BattleMap> mBattleMap;
+   std::shared_ptr<PatriaMap> mPatriaMap;
+   S32 mRating = 0;
 
    // The number of the current connection (each connect and close makes a
    // new one); what the reader read from an older one is dropped.
