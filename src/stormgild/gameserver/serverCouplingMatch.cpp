@@ -6,6 +6,9 @@
 #include "stormgild/gameserver/serverCoupling.h"
 
 #include "console/console.h"
+#include "console/sim.h"
+#include "stormgild/chat/chatConnection.h"
+#include "stormgild/chat/messages/chatRecords.h"
 #include "platform/platformString.h"
 #include "stormgild/gameserver/ability.h"
 #include "stormgild/gameserver/matchDataMessage.h"
@@ -52,11 +55,19 @@ std::string phrase(const char* id)
 {
    return LanguageParser::getInstance()->findPhrase(id);
 }
+
+// The chat shows the player as playing a battle or a mission.
+void setChatStatus(Chat::UserStatus status)
+{
+   if (Chat::ChatConnection* chat = Chat::ChatConnection::findInstance())
+      chat->setStatus(chat->getStatusArgument(), status);
+}
 } // namespace
 
 // The announced match replaces the current one, also when the
-// announcement turns out invalid. The start-match window and the chat
-// status that the lobby shows a match with belong to the lobby's screens.
+// announcement turns out invalid; the chat shows the player as busy. A
+// battle between players goes on only with the lobby's start-match window
+// "MatchStartWindow", which shows the match to the player.
 void ServerCoupling::handleMatchInfo(NetworkMessage& message)
 {
    setMatch(nullptr);
@@ -69,11 +80,16 @@ void ServerCoupling::handleMatchInfo(NetworkMessage& message)
    SimObjectPtr<Match> current(match.release());
    setMatch(current);
    Con::executef(1, "loadSonds");
-   if (!current || current->isSinglePlayer())
+   if (!current)
       return;
+   if (current->isSinglePlayer())
+      return setChatStatus(Chat::StatusMission);
    if (current->mPlayers.empty())
       return reportInvalidMatchInfo("Invalid match object.");
    resetHolePunching();
+   if (!Sim::findObject("MatchStartWindow"))
+      return;
+   setChatStatus(Chat::StatusPlaying);
 }
 
 void ServerCoupling::handleMatchData(NetworkMessage& message)
