@@ -35,9 +35,9 @@ namespace records
 {
 using namespace Thaumarchs::GameServer;
 
-inline std::vector<U8> readFixture(const std::string& name)
+inline std::vector<U8> readFixture(const std::string& name, const std::string& folder = "records")
 {
-   std::ifstream in(std::string(THAUM_FIXTURES) + "/records/" + name, std::ios::binary);
+   std::ifstream in(std::string(THAUM_FIXTURES) + "/" + folder + "/" + name, std::ios::binary);
    EXPECT_TRUE(in.good()) << name;
    return std::vector<U8>(std::istreambuf_iterator<char>(in), {});
 }
@@ -152,6 +152,7 @@ struct AbilityRecord
    U32 modifierIds[Ability::ModifierSlots] = {};
    F32 health = 0.0f;
    char healthType = '+';
+   F32 range = 0.0f;
    S32 threat = 0;
    bool armorPiercing = false;
    std::string shortcut;
@@ -174,7 +175,7 @@ struct AbilityRecord
       out.writeU8(U8(healthType));
       out.writeString("cursor");
       out.writeString("hit");
-      out.writeF32(0.0f);
+      out.writeF32(range);
       out.writeF32(0.0f);
       out.writeU32(0);
       out.writeU32(U32(threat));
@@ -308,15 +309,16 @@ public:
    explicit CurrentMatch(LegacyDataLookupInterface* lookup)
    {
       current() = lookup;
-      setCurrentLookupProvider([] { return current(); });
+      mPrevious = setCurrentLookupProvider([] { return current(); });
    }
-   ~CurrentMatch() { setCurrentLookupProvider(nullptr); }
+   ~CurrentMatch() { setCurrentLookupProvider(mPrevious); }
    CurrentMatch(const CurrentMatch&) = delete;
    CurrentMatch& operator=(const CurrentMatch&) = delete;
 
    void set(LegacyDataLookupInterface* lookup) { current() = lookup; }
 
 private:
+   CurrentLookupProvider mPrevious = nullptr;
    static LegacyDataLookupInterface*& current()
    {
       static LegacyDataLookupInterface* lookup = nullptr;

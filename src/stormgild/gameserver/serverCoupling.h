@@ -59,6 +59,7 @@ class CreatePatriaRequest;
 class CustomizeMessage;
 class LoginMessage;
 class LoginResponseMessage;
+class MatchDataMessage;
 class NetworkMessage;
 class PatriaMap;
 class Socket;
@@ -209,6 +210,12 @@ protected:
    virtual void handleConnectFailed(NetworkMessage& message);
    virtual void handleCustomize(NetworkMessage& message);
    virtual void handleArmyHq(NetworkMessage& message);
+   // The match information and the match data (serverCouplingMatch.cpp):
+   // the announced match becomes the current match, which the data then
+   // sets up.
+   virtual void handleMatchInfo(NetworkMessage& message);
+   virtual void handleMatchData(NetworkMessage& message);
+   virtual void handleSinglePlayerData(NetworkMessage& message);
    void handleHolePunch(NetworkMessage& message);
    void handleHolePunchInit(NetworkMessage& message);
    void handleProxy(NetworkMessage& message);
@@ -275,6 +282,12 @@ private:
    void acceptLogin(const LoginResponseMessage& response);
    bool reconnectForLogin();
    bool reloginWithRequest();
+
+   // --- the match data (serverCouplingMatch.cpp) ---------------------------------------------
+   // True when the current match took the data; failures are reported to
+   // the scripts.
+   bool setupMatch(MatchDataMessage* data);
+   void startMatch(Match& match, const MatchDataMessage& data, bool singlePlayerData);
 
    // --- relay and hole punching (serverCouplingRelay.cpp) -----------------------------------
    void onProxyInit(U32 initCode, U16 relayPort);
