@@ -7,6 +7,8 @@
 // Main thread only.
 #pragma once
 
+#include "console/sim.h"
+#include "console/simObject.h"
 #include "platform/types.h"
 
 #include <string>
@@ -40,6 +42,13 @@ public:
                                   bool customizationFlag) = 0;
    virtual void showCustomizeResult(S32 code) = 0;
 };
+
+// The object registered as name when it is a Screen, else null.
+template <class Screen>
+Screen* findScreen(const char* name)
+{
+   return dynamic_cast<Screen*>(Sim::findObject(name));
+}
 
 MainMenuScreen* findMainMenu();
 ManagementScreen* findManagementFrame();

@@ -102,7 +102,21 @@ U32 NetworkStream::readCount(U32 minItemBytes)
 
 U32 NetworkStream::readSignedCount(U32 minItemBytes)
 {
-   S32 count = readS32();
+   return checkSignedCount(readS32(), minItemBytes);
+}
+
+U32 NetworkStream::readSignedShortCount(U32 minItemBytes)
+{
+   return checkSignedCount(S16(readU16()), minItemBytes);
+}
+
+U32 NetworkStream::readSignedByteCount(U32 minItemBytes)
+{
+   return checkSignedCount(S8(readU8()), minItemBytes);
+}
+
+U32 NetworkStream::checkSignedCount(S32 count, U32 minItemBytes)
+{
    if (count <= 0)
       return 0;
    checkCount(U32(count), minItemBytes);

@@ -75,8 +75,11 @@ public:
    // The u32 count of a list whose items take at least minItemBytes each;
    // inside a frame a count the body cannot hold throws ProtocolException.
    U32 readCount(U32 minItemBytes);
-   // The same for an i32 count where 0 or less means no items.
+   // The same for an i32 count where 0 or less means no items, and for a u16
+   // and a u8 taken as signed.
    U32 readSignedCount(U32 minItemBytes);
+   U32 readSignedShortCount(U32 minItemBytes);
+   U32 readSignedByteCount(U32 minItemBytes);
    void readBytes(void* buffer, U32 count);
 
    void writeU8(U8 value) { mPending.writeU8(value); }
@@ -91,6 +94,7 @@ public:
 private:
    bool inFrame() const { return mFramed; }
    void checkCount(U64 items, U32 minItemBytes);
+   U32 checkSignedCount(S32 count, U32 minItemBytes);
    void checkBlobLength(U32 length);
    Blob readStoredBlob(U32 length);
    Blob readCompressedBlob(U32 length);
@@ -101,4 +105,17 @@ private:
    std::vector<U8> mBody;
    size_t mBodyPos = 0;
 };
+
+// Reads count records of T, each made fresh, held by a shared pointer and
+// read by its unpack, and hands each to keep (which may drop it).
+template <class T, class Keep>
+void readRecords(NetworkStream& stream, U32 count, Keep keep)
+{
+   for (U32 i = 0; i < count; ++i)
+   {
+      auto record = std::make_shared<T>();
+      record->unpack(stream);
+      keep(record);
+   }
+}
 } // namespace Thaumarchs::GameServer

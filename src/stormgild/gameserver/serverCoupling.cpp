@@ -209,6 +209,9 @@ void ServerCoupling::close()
    dropSocket();
    setMatch(nullptr);
    mState = Idle;
+   mRating = 0;
+   mLobbyFlags = 0;
+   mTutorialStep = 0;
    resetHolePunching();
    mQuiet = false;
    mTermsAccepted = false;
@@ -405,6 +408,12 @@ void ServerCoupling::dispatch(NetworkMessage& message)
    case MessageType::Customize: handleCustomize(message); break;
    case MessageType::SingleSignOn: openSingleSignOn(message); break;
    case MessageType::ArmyHq: handleArmyHq(message); break;
+   case MessageType::SinglePlayerList: handleSinglePlayerList(message); break;
+   case MessageType::PatriaData: handlePatriaData(message); break;
+   case MessageType::PlayerInfo: handlePlayerInfo(message); break;
+   case MessageType::MatchUpdate: handleMatchUpdate(message); break;
+   case MessageType::MedalData: handleMedalData(message); break;
+   case MessageType::UserMedal: handleUserMedal(message); break;
    default:
       Con::errorf("Communication error: Unknown message type %d", S32(message.getType()));
       mState = Idle;

@@ -26,8 +26,9 @@
 // type, close, logout and the server's shutdown notice all lead back to 0.
 //
 // The login flow is in serverCouplingLogin.cpp, the relay, hole punching and
-// firewall check in serverCouplingRelay.cpp, the events in
-// serverCouplingEvents.h.
+// firewall check in serverCouplingRelay.cpp, the player data, medals and
+// single-player lists in serverCouplingPlayer.cpp, the match updates in
+// serverCouplingMatchUpdate.cpp, the events in serverCouplingEvents.h.
 #pragma once
 
 #include "console/simObject.h"
@@ -37,6 +38,7 @@
 
 #include <atomic>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -58,6 +60,7 @@ class CreatePatriaRequest;
 class CustomizeMessage;
 class LoginMessage;
 class LoginResponseMessage;
+struct Medal;
 class NetworkMessage;
 class Socket;
 struct SocketAddress;
@@ -172,6 +175,21 @@ public:
    // Messages waiting for the next poll.
    size_t getQueuedMessageCount();
 
+   // --- the player's data (serverCouplingPlayer.cpp) ------------------------------------
+   // The values of the last patria data; 0 after close.
+   S32 getRating() const { return mRating; }
+   S32 getBonusCount() const { return mBonusCount; }
+   U32 getLobbyFlags() const { return mLobbyFlags; }
+   bool isQuestTabHidden() const { return mQuestTabHidden; }
+   // The medal of an id from the medal data received so far, or empty.
+   std::shared_ptr<Medal> getMedal(U32 id) const;
+
+   // --- single-player requests (serverCouplingPlayer.cpp) ---------------------------------
+   // Each failure is logged and ends only the request.
+   void requestMission(U32 missionId, U32 kind);
+   void requestSinglePlayerList();
+   void requestSinglePlayerQuestList();
+
 protected:
    ServerCoupling();
    ~ServerCoupling() override;
@@ -184,6 +202,15 @@ protected:
    virtual void handleConnectFailed(NetworkMessage& message);
    virtual void handleCustomize(NetworkMessage& message);
    virtual void handleArmyHq(NetworkMessage& message);
+   virtual void handlePatriaData(NetworkMessage& message);
+   virtual void handlePlayerInfo(NetworkMessage& message);
+   virtual void handleSinglePlayerList(NetworkMessage& message);
+   void handleMedalData(NetworkMessage& message);
+   void handleUserMedal(NetworkMessage& message);
+   // The match update goes to the current match (matchUpdateHandler.h).
+   void handleMatchUpdate(NetworkMessage& message);
+   // A match or mission was asked for: "ServerCoupling::onMatchRequested();".
+   virtual void onMatchRequested();
    void handleHolePunch(NetworkMessage& message);
    void handleHolePunchInit(NetworkMessage& message);
    void handleProxy(NetworkMessage& message);
@@ -289,6 +316,14 @@ private:
    std::shared_ptr<UnitCustomizeData> mCustomizeData;
    std::shared_ptr<ArmyHq::ArmyHq> mArmyHq;
    std::unique_ptr<ArmyHq::ArmyHqScreens> mArmyHqScreens;
+   // The last patria data; close clears the rating, the flags and the step.
+   S32 mRating = 0;
+   S32 mBonusCount = 0;
+   U32 mLobbyFlags = 0;
+   S32 mTutorialStep = 0;
+   bool mQuestTabHidden = false;
+   // The medals there are, by id; only grows while the controller lives.
+   std::map<U32, std::shared_ptr<Medal>> mMedals;
 
    // The number of the current connection (each connect and close makes a
    // new one); what the reader read from an older one is dropped.
