@@ -13,6 +13,8 @@ cmake --build "$build" --target thaumarchs dsoc
 root=build/root
 mkdir -p "$root"
 cp -R data/. "$root"/
+# The client's sounds are synthesised, not shipped.
+python3 tools/makeSounds.py "$root"
 # The client runs scripts only from compiled files: compile every script
 # (and GUI script) beside its text. A syntax error stops the run.
 find "$root" -type f \( -name '*.cs' -o -name '*.gui' \) -print0 | xargs -0 -r "$build/dsoc"

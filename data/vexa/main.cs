@@ -5,9 +5,14 @@ echo("Game scripts from " @ $Game::Path);
 function OnStart()
 {
    createCanvas("Thaumarchs");
+   if (OpenALInitDriver())
+      SoundManager::crossfadeWithCurrent("theme_music", 2000);
+   else
+      echo("Sound is off: no OpenAL device could be opened.");
 }
 
 function onExit()
 {
    echo("Thaumarchs shutting down.");
+   OpenALShutdownDriver();
 }

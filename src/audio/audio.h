@@ -1,6 +1,13 @@
-// The audio layer: sound files, their OpenAL buffers and the datablocks that
+// The audio layer: the sounds of the process sharing 16 OpenAL sources,
+// sound files, their OpenAL buffers and streams, and the datablocks that
 // describe sounds, over OpenAL Soft bound at run time.
 //
+// - audioSource.h: the source table (alxOpen, alxCreateSource, alxPlay,
+//   alxUpdate ...): handles, culling and revival, gains, the listener and the
+//   channel volumes. Start here to play a sound; the script functions
+//   ("OpenALInitDriver", "alxPlay" ...) are in audioScriptFunctions.cpp.
+// - audioStreamSource.h: streamed WAV and Ogg Vorbis sounds and the video's
+//   sound track, refilled piece by piece.
 // - openAL.h: the OpenAL entry table. Every call into OpenAL goes through it;
 //   without the library every entry falls back to a harmless stub, so the
 //   client runs silent.
@@ -12,13 +19,17 @@
 // - audioDataBlock.h: AudioDescription, AudioProfile, AudioEnvironment and
 //   AudioSampleEnvironment with their fields, clamps and network forms.
 //
-// Ownership: buffers belong to the resource manager (callers hold handles);
-// datablocks to the simulation. Everything here runs on the main thread.
-// Start with audioDataBlock.h to see how a sound is described, then
-// audioBuffer.h for how its file reaches OpenAL.
+// Ownership: sounds belong to the source table (callers hold handles, and a
+// stale handle finds nothing); buffers belong to the resource manager
+// (callers hold handles); datablocks to the simulation. Everything runs on
+// the main thread but the video decoder's stream, which goes through the
+// source table's lock. Start with audioDataBlock.h to see how a sound is
+// described, then audioSource.h for how it plays.
 #pragma once
 
 #include "audio/audioBuffer.h"
 #include "audio/audioDataBlock.h"
+#include "audio/audioSource.h"
+#include "audio/audioStreamSource.h"
 #include "audio/openAL.h"
 #include "audio/vorbisFile.h"

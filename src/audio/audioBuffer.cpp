@@ -30,7 +30,7 @@ std::string oggAlternativeOf(const char* fileName)
 
 AudioBuffer::~AudioBuffer()
 {
-   if (mALBuffer)
+   if (mALBuffer && mContext == OpenAL::alcGetCurrentContext())
       OpenAL::alDeleteBuffers(1, &mALBuffer);
 }
 
@@ -77,12 +77,16 @@ bool AudioBuffer::addBuffer(const char* fileName, Resource<AudioBuffer>& handle)
 
 ALuint AudioBuffer::getALBuffer()
 {
-   if (!OpenAL::alcGetCurrentContext())
+   ALCcontext* context = OpenAL::alcGetCurrentContext();
+   if (!context)
       return 0;
    OpenAL::alGetError();
-   if (mALBuffer && OpenAL::alIsBuffer(mALBuffer))
+   // A name from a context that was closed since may stand for another
+   // buffer of the current one.
+   if (mALBuffer && mContext == context && OpenAL::alIsBuffer(mALBuffer))
       return mALBuffer;
    mALBuffer = 0;
+   mContext = context;
    OpenAL::alGenBuffers(1, &mALBuffer);
    if (OpenAL::alGetError() != AL_NO_ERROR)
       return mALBuffer = 0;

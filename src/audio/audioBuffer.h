@@ -22,6 +22,10 @@
 
 class Stream;
 
+// The OpenAL format of samples of 1 (mono) or 2 (stereo) channels of 8
+// (unsigned) or 16 bits (signed).
+ALenum alFormatOf(U32 channels, U32 bits);
+
 // Decoded samples in one of the four OpenAL formats: unsigned 8-bit or signed
 // 16-bit (host byte order), channels interleaved.
 struct AudioSampleData
@@ -49,8 +53,9 @@ public:
    // The handle is not loaded when neither file exists.
    static Resource<AudioBuffer> find(const char* fileName);
 
-   // The OpenAL buffer with the file's samples, read and filled on first use;
-   // 0 without a current OpenAL context or when the file cannot be read.
+   // The OpenAL buffer with the file's samples, read and filled on first use
+   // in each OpenAL context; 0 without a current context or when the file
+   // cannot be read.
    ALuint getALBuffer();
    // Fill the OpenAL buffer from the entry's file; false (with a warning)
    // when the file is refused or OpenAL rejects the samples.
@@ -78,4 +83,5 @@ private:
 
    StringTableEntry mFileName; // the path the buffer was added under
    ALuint mALBuffer = 0;       // 0 until filled
+   ALCcontext* mContext = nullptr; // the context mALBuffer was made in
 };

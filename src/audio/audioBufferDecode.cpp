@@ -1,17 +1,7 @@
 // The sound file decoders of AudioBuffer.
 //
-// WAV: a RIFF form of chunks, all numbers little-endian:
-//
-//   "RIFF" | form length u32 | "WAVE" | chunk | chunk | ...
-//   chunk: id (4 bytes) | size u32 | size bytes | a pad byte when size is odd
-//   "fmt ": format tag u16 (1 = PCM) | channels u16 | sample rate u32 |
-//           byte rate u32 | block align u16 | bits per sample u16 | ...
-//   "data": the samples, frames of channels x bits / 8 bytes
-//
-// The chunks are walked by their sizes, never beyond the form or the stream:
-// a size that runs past the end is cut to the bytes there. Only 8 or 16-bit
-// PCM in mono or stereo is taken, and only a "data" chunk that follows its
-// format; every other chunk is stepped over.
+// WAV: the chunks are walked by wavFile.h; the samples of the "data" chunk
+// are taken whole.
 //
 // Ogg Vorbis: decoded whole to 16-bit with the reader of vorbisFile.h. The
 // samples that came out are kept: a file that ends before the length its
@@ -19,6 +9,7 @@
 #include "audio/audioBuffer.h"
 
 #include "audio/vorbisFile.h"
+#include "audio/wavFile.h"
 #include "console/console.h"
 #include "core/stream.h"
 
@@ -35,11 +26,6 @@ constexpr U32 kMaxSampleBytes = 0x7FFFFFFF;
 constexpr U32 kOggPiece = 65536;
 constexpr U32 kOggReserve = 4u << 20;
 
-U32 readU32(const U8* bytes)
-{
-   return U32(bytes[0]) | (U32(bytes[1]) << 8) | (U32(bytes[2]) << 16) | (U32(bytes[3]) << 24);
-}
-
 U16 readU16(const U8* bytes)
 {
    return U16(bytes[0] | (bytes[1] << 8));
@@ -55,58 +41,19 @@ void littleEndianToHost16(std::vector<U8>& bytes)
    }
 }
 
-struct WavFormat
+bool readWavSamples(Stream& stream, const WavData& wav, const char* name, AudioSampleData& out)
 {
-   U16 tag = 0;
-   U16 channels = 0;
-   U32 rate = 0;
-   U16 bits = 0;
-
-   bool isPlayable() const
-   {
-      return tag == 1 && (channels == 1 || channels == 2) && (bits == 8 || bits == 16) && rate > 0;
-   }
-};
-
-bool readWavFormat(Stream& stream, U32 body, const char* name, WavFormat& format)
-{
-   U8 bytes[16];
-   if (body < 16 || !stream.readBytes(16, bytes))
-   {
-      Con::warnf("AudioBuffer: the format chunk of '%s' is cut short", name);
-      return false;
-   }
-   format.tag = readU16(bytes);
-   format.channels = readU16(bytes + 2);
-   format.rate = readU32(bytes + 4);
-   format.bits = readU16(bytes + 14);
-   if (format.isPlayable())
-      return true;
-   Con::warnf("AudioBuffer: '%s' is format %u with %u channels of %u bits at %u Hz; only 8 "
-              "or 16-bit PCM in mono or stereo plays",
-              name, format.tag, format.channels, format.bits, format.rate);
-   return false;
-}
-
-bool readWavData(Stream& stream, U32 body, U32 claimed, const WavFormat& format, const char* name,
-                 AudioSampleData& out)
-{
-   out.setFormat(format.channels, format.bits, format.rate);
-   U32 usable = body - body % out.getFrameBytes();
-   if (usable == 0)
-   {
-      Con::warnf("AudioBuffer: '%s' holds no samples", name);
-      return false;
-   }
-   out.bytes.resize(usable);
-   if (!stream.readBytes(usable, out.bytes.data()))
+   out.setFormat(wav.format.channels, wav.format.bits, wav.format.rate);
+   out.bytes.resize(wav.getSampleBytes());
+   if (!stream.readBytes(U32(out.bytes.size()), out.bytes.data()))
    {
       Con::warnf("AudioBuffer: the samples of '%s' cannot be read", name);
       return false;
    }
-   if (body < claimed)
-      Con::warnf("AudioBuffer: '%s' is cut short: %u of %u sample bytes", name, body, claimed);
-   if (format.bits == 16)
+   if (wav.available < wav.claimed)
+      Con::warnf("AudioBuffer: '%s' is cut short: %u of %u sample bytes", name, wav.available,
+                 wav.claimed);
+   if (wav.format.bits == 16)
       littleEndianToHost16(out.bytes);
    return true;
 }
@@ -117,49 +64,20 @@ void AudioSampleData::setFormat(U32 channelCount, U32 bits, U32 rate)
    channels = channelCount;
    bitsPerSample = bits;
    frequency = rate;
+   format = alFormatOf(channels, bits);
+}
+
+ALenum alFormatOf(U32 channels, U32 bits)
+{
    if (channels == 1)
-      format = bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
-   else
-      format = bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+      return bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+   return bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
 }
 
 bool AudioBuffer::decodeWAV(Stream& stream, const char* name, AudioSampleData& out)
 {
-   const U64 streamSize = stream.getStreamSize();
-   U8 header[12];
-   if (!stream.readBytes(12, header))
-   {
-      Con::warnf("AudioBuffer: '%s' is too short for a WAV file", name);
-      return false;
-   }
-   const U32 formLength = readU32(header + 4);
-   const U64 formEnd = std::min<U64>(8 + U64(formLength) + (formLength & 1), streamSize);
-   WavFormat format;
-   bool haveFormat = false;
-   for (U64 at = 12; at + 8 <= formEnd;)
-   {
-      U8 chunk[8];
-      if (!stream.setPosition(U32(at)) || !stream.readBytes(8, chunk))
-         break;
-      const U32 size = readU32(chunk + 4);
-      const U32 body = U32(std::min<U64>(size, formEnd - at - 8));
-      if (std::memcmp(chunk, "fmt ", 4) == 0)
-      {
-         if (!readWavFormat(stream, body, name, format))
-            return false;
-         haveFormat = true;
-      }
-      else if (std::memcmp(chunk, "data", 4) == 0)
-      {
-         if (haveFormat)
-            return readWavData(stream, body, size, format, name, out);
-         Con::warnf("AudioBuffer: '%s' has samples before their format", name);
-         return false;
-      }
-      at += 8 + U64(size) + (size & 1);
-   }
-   Con::warnf("AudioBuffer: '%s' holds no samples", name);
-   return false;
+   WavData wav;
+   return readWavHeader(stream, name, wav) && readWavSamples(stream, wav, name, out);
 }
 
 bool AudioBuffer::decodeOgg(Stream& stream, const char* name, AudioSampleData& out)

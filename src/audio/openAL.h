@@ -68,7 +68,14 @@ constexpr ALenum AL_BITS = 0x2002;
 constexpr ALenum AL_CHANNELS = 0x2003;
 constexpr ALenum AL_SIZE = 0x2004;
 
-// Source parameters and states.
+// Source and listener parameters and source states.
+constexpr ALenum AL_SOURCE_RELATIVE = 0x202;
+constexpr ALenum AL_CONE_INNER_ANGLE = 0x1001;
+constexpr ALenum AL_CONE_OUTER_ANGLE = 0x1002;
+constexpr ALenum AL_PITCH = 0x1003;
+constexpr ALenum AL_POSITION = 0x1004;
+constexpr ALenum AL_DIRECTION = 0x1005;
+constexpr ALenum AL_VELOCITY = 0x1006;
 constexpr ALenum AL_LOOPING = 0x1007;
 constexpr ALenum AL_BUFFER = 0x1009;
 constexpr ALenum AL_GAIN = 0x100A;
@@ -79,6 +86,14 @@ constexpr ALenum AL_PAUSED = 0x1013;
 constexpr ALenum AL_STOPPED = 0x1014;
 constexpr ALenum AL_BUFFERS_QUEUED = 0x1015;
 constexpr ALenum AL_BUFFERS_PROCESSED = 0x1016;
+constexpr ALenum AL_ORIENTATION = 0x100F;
+constexpr ALenum AL_REFERENCE_DISTANCE = 0x1020;
+constexpr ALenum AL_CONE_OUTER_GAIN = 0x1022;
+constexpr ALenum AL_MAX_DISTANCE = 0x1023;
+
+// The distance model.
+constexpr ALenum AL_DISTANCE_MODEL = 0xD000;
+constexpr ALenum AL_INVERSE_DISTANCE = 0xD001;
 
 // Context strings.
 constexpr ALenum AL_VENDOR = 0xB001;

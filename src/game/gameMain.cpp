@@ -3,6 +3,7 @@
 #include "atlas/atlasFile.h"
 #include "atlas/atlasResource.h"
 #include "audio/audioBuffer.h"
+#include "audio/audioSource.h"
 #include "console/console.h"
 #include "console/sim.h"
 #include "console/simSet.h"
@@ -200,6 +201,8 @@ bool initLibraries()
 
 void shutdownLibraries()
 {
+   // Sounds go before the buffers they play.
+   alxClose();
    if (ResManager::get())
       ResManager::get()->purge();
    RedBook::destroy();

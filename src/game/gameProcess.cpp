@@ -1,5 +1,6 @@
 #include "game/gameProcess.h"
 
+#include "audio/audioSource.h"
 #include "platform/iTickable.h"
 
 ServerProcessList gServerProcessList;
@@ -23,4 +24,5 @@ bool ProcessList::advanceTime(U32 ms)
 void ClientProcessList::advanceFrame(U32 ms)
 {
    ITickable::advanceTime(ms);
+   alxUpdate();
 }

@@ -31,7 +31,8 @@ class ServerProcessList : public ProcessList
 {
 };
 
-// The client list also runs the client's per-frame updates.
+// The client list also runs the client's per-frame updates: the tick
+// dispatcher and the audio layer.
 class ClientProcessList : public ProcessList
 {
 protected:

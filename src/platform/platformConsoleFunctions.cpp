@@ -41,12 +41,6 @@ ConsoleFunction(stopWindowFlash, void, 1, 1, "")
    Platform::stopWindowFlash();
 }
 
-// Only the flag 1 minimises; any other value does nothing.
-ConsoleFunction(MinimizeWindow, void, 2, 2, "")
-{
-   if (strToInt(argv[1]) == 1) Platform::minimizeWindow();
-}
-
 // The next pass of the message pump posts a QuitEvent, which ends the main loop.
 ConsoleFunction(quit, void, 1, 1, "")
 {

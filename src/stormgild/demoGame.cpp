@@ -8,6 +8,7 @@
 #include "platform/platformTimer.h"
 #include "platform/platformWindow.h"
 #include "stormgild/ambience/soundManager.h"
+#include "stormgild/gameScriptFunctions.h"
 #include "stormgild/gameserver/connectionTest.h"
 #include "stormgild/gameserver/crashReporter.h"
 #include "stormgild/gameserver/netInterface.h"
@@ -36,19 +37,20 @@ void publishArguments(S32 argc, const char** argv)
       Con::setVariable(name, argv[i]);
    }
 }
+} // namespace
 
-// Sleeps 1 ms while the pass took less than the frame time of the limit.
-void limitFrameRate(U32& lastPassEnd)
+bool DemoGame::limitFrameRate(U32& lastPassEnd)
 {
    U32 limit = getFpsLimit();
    if (limit == 0)
-      return;
+      return false;
    F32 frameMs = 1000.0f / F32(limit);
-   if (frameMs - F32(Platform::getTickCount() - lastPassEnd) > 0.0f)
+   bool early = frameMs - F32(Platform::getTickCount() - lastPassEnd) > 0.0f;
+   if (early)
       Platform::sleep(1);
    lastPassEnd = Platform::getTickCount();
+   return early;
 }
-} // namespace
 
 // The phrase file of the chosen language, or the English one.
 void DemoGame::loadLocalisation(const std::string& language)
@@ -113,7 +115,7 @@ S32 DemoGame::main(S32 argc, const char** argv)
    ResManager::get()->setModPaths(2, modPaths);
    loadLocalisation(language);
    loadSettings();
-   SoundManager::getInstance()->loadFile("vexa/data/soundfiles.xml");
+   SoundManager::getInstance()->load("vexa/data/soundfiles.xml");
    publishArguments(argc, argv);
 
    setConnectionTestHandler(runConnectionTest);
@@ -128,7 +130,7 @@ S32 DemoGame::main(S32 argc, const char** argv)
    // The connection thread ends before the simulation it posts to.
    GameServer::ServerCoupling::destroyInstance();
    saveSettings();
-   SoundManager::getInstance()->shutdown();
+   SoundManager::getInstance()->clear();
    shutdownGame();
    shutdownLibraries();
    return 0;

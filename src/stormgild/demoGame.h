@@ -30,6 +30,11 @@ public:
    static void loadSettings();
    static void saveSettings();
 
+   // The frame-rate limit's step after each pass of the main loop: with a
+   // limit set (SetFpsLimit), sleeps 1 ms when less than 1000 / limit ms
+   // passed since lastPassEnd, then stores the time in it. True when it slept.
+   static bool limitFrameRate(U32& lastPassEnd);
+
 private:
    void runMainLoop();
 };

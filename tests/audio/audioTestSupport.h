@@ -71,6 +71,7 @@ inline std::vector<S16> readRawS16(const std::string& path)
 //   second.ogg   2 s of brown noise at 22050 Hz, mono   (44100 samples)
 //   chained.ogg  mono.ogg followed by second.ogg: two links
 //   three.ogg    0.2 s of a tone in three channels at 8000 Hz
+//   long.ogg     20 s of two tones at 44100 Hz, stereo  (882000 samples)
 // The sounds stay below half of full scale, where the reader's conversion
 // (x * 32767, cut toward zero) and oggdec's (x * 32768, rounded) differ by
 // at most 1.
@@ -98,6 +99,7 @@ private:
             make(d, "stereo", "-r 44100 -c 2", "1.5 sine 440 pinknoise", 22) &&
             make(d, "second", "-r 22050 -c 1", "2 brownnoise", 33) &&
             make(d, "three", "-r 8000 -c 3", "0.2 sine 300", 44) &&
+            make(d, "long", "-r 44100 -c 2", "20 sine 440 sine 660", 55) &&
             runQuietly(d + "cat mono.ogg second.ogg > chained.ogg") &&
             runQuietly(d + "cat mono.ogg.raw second.ogg.raw > chained.ogg.raw");
    }

@@ -42,8 +42,6 @@ TEST_F(PlatformFunctions, CountsAreCheckedBeforeAnyWork)
        {"flashWindow"},
        {"flashWindow", "1", "2"},
        {"stopWindowFlash", "1"},
-       {"MinimizeWindow"},
-       {"MinimizeWindow", "1", "2"},
        {"quit", "now"},
        {"setVerticalSync"},
        {"setVerticalSync", "1", "2"},

@@ -1,30 +1,120 @@
-// SoundManager: the game's managed sounds, described by "vexa/data/soundfiles.xml".
-// A singleton, created on first use; shut down before the engine.
+// SoundManager: the game's one sound manager. It reads the sound files list
+// ("vexa/data/soundfiles.xml") and the description, action and definition
+// files it names, keeps every sound profile by name, the actions (named
+// lists of profiles) and the units' typed links to actions, and plays them
+// through the audio layer: one-off sounds by profile name, a random sound of
+// a unit for a link type, one-shots that must not overlap themselves (voice
+// lines, message sounds), and music tracks with linear fades.
+//
+// Channels (a profile's "audiotype"): 1 ambient, 2 voice, 3 effect, 4 music.
+// Only music profiles fade in as tracks. The widget kit's buttons play the
+// profile "button_click".
+//
+// Stepped every 32 ms as an ITickable while loaded: the fades advance and
+// finished tracks and one-shots are dropped. Missing profiles, units and links
+// never fail a caller (handle 0); play and the link look-up leave a warning
+// that dump prints. Main thread only.
 #pragma once
 
-#include "platform/types.h"
+#include "audio/audioSource.h"
+#include "platform/iTickable.h"
+#include "stormgild/utility/soundDescriptionFiles.h"
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Thaumarchs
 {
-class SoundManager
+// A playable sound: name, settings and file.
+using SoundProfile = SoundProfileDefinition;
+
+// One music track. Its gain is elapsed / fade time while it fades.
+struct SoundTrack
 {
-public:
-   static std::shared_ptr<SoundManager> getInstance();
-
-   bool loadFile(const std::string& path);
-   // Stops and releases every sound.
-   void shutdown();
-   bool isLoaded() const { return mLoaded; }
-
-private:
-   bool mLoaded = false;
+   AUDIOHANDLE handle = NULL_AUDIOHANDLE; // 0 when no source could be made
+   std::string name;                      // the profile's
+   F32 targetVolume = 0.0f;               // the profile's volume
+   F32 gain = 0.0f;                       // the gain now applied
+   bool fadingIn = false;
+   bool fadingOut = false;
+   S32 fadeTime = 0; // milliseconds
+   S32 elapsed = 0;  // milliseconds into the fade
 };
 
-// The frame-rate limit of the main loop (0 = none), set and read by the script
-// functions SetFpsLimit and GetFpsLimit.
-void setFpsLimit(U32 limit);
-U32 getFpsLimit();
+class SoundManager : public ITickable
+{
+public:
+   // Created on first use; lives until the process ends.
+   static std::shared_ptr<SoundManager> getInstance();
+
+   // Empty and not ticking.
+   SoundManager() = default;
+
+   // Reads the list at path and every file it names, replacing what was
+   // loaded; false (and empty) when the list cannot be read.
+   bool load(const std::string& path);
+   // Stops every sound of the audio layer and forgets the profiles, actions
+   // and units; tracks, one-shots and warnings stay listed.
+   void clear();
+
+   // Makes and starts the profile's sound (at the transform, or around the
+   // listener); its handle or 0.
+   AUDIOHANDLE play(const std::string& profileName, const MatrixF* transform = nullptr);
+   // A random profile of the action the unit's first link of that type names.
+   AUDIOHANDLE playLinkSound(const std::string& unitName, const std::string& linkType,
+                             const MatrixF* transform = nullptr);
+   // Plays the profile unless a one-shot of that name is still listed; 0 then.
+   AUDIOHANDLE playUnique(const std::string& profileName);
+
+   // Starts a music profile as a track fading in over fadeMs (from 0.05).
+   // With skipIfPlaying nothing happens while a track of that name is listed.
+   void fadeIn(const std::string& profileName, S32 fadeMs, bool skipIfPlaying);
+   // The first track of that name not fading in fades out from its gain at
+   // the pace of a 100 ms fade.
+   void fadeOut(const std::string& profileName);
+   // Every track fades out from its gain at the pace of a fadeMs fade.
+   void fadeOutAll(S32 fadeMs);
+   // Fades everything out and the profile in, both over fadeMs.
+   void crossfadeWithCurrent(const std::string& profileName, S32 fadeMs);
+   // Stops every sound of the audio layer and empties the tracks and one-shots.
+   void stopAll();
+   // Prints the warnings gathered so far between two rulers.
+   void dump() const;
+
+   void tick() override;
+   void interpolate(F32) override {}
+   void advanceFrame(F32) override {}
+
+   // --- what it holds ---------------------------------------------------------------------
+   const SoundProfile* findProfile(const std::string& name) const;
+   // The action's profiles, or null.
+   const std::vector<const SoundProfile*>* findAction(const std::string& name) const;
+   const std::vector<SoundTrack>& getTracks() const { return mTracks; }
+   const std::vector<std::pair<AUDIOHANDLE, std::string>>& getOneShots() const
+   {
+      return mOneShots;
+   }
+   const std::vector<std::string>& getWarnings() const { return mWarnings; }
+
+private:
+   const SoundProfile* keep(const SoundProfileDefinition& profile);
+   // Makes and starts the profile's sound; its handle or 0.
+   static AUDIOHANDLE playProfile(const SoundProfile& profile, const MatrixF* transform);
+   void loadActions(const std::string& path, const std::vector<SoundDescription>& descriptions);
+   void loadDefinitions(const std::string& path,
+                        const std::vector<SoundDescription>& descriptions);
+   // One step of the track's fade; false when the track ended.
+   bool stepTrack(SoundTrack& track);
+
+   std::unordered_map<std::string, std::vector<const SoundProfile*>> mActions;
+   std::unordered_map<std::string, const SoundProfile*> mProfiles;
+   std::unordered_map<std::string, std::vector<SoundLink>> mUnits;
+   std::vector<std::unique_ptr<SoundProfile>> mOwnedProfiles; // every profile read
+   std::vector<std::string> mWarnings;                        // never emptied
+   std::vector<SoundTrack> mTracks;
+   std::vector<std::pair<AUDIOHANDLE, std::string>> mOneShots;
+};
 } // namespace Thaumarchs

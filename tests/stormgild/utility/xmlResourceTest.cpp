@@ -27,7 +27,11 @@ protected:
           "<settings><video><resolution>800 600</resolution></video></settings>");
       put("stage/system/preferences.xml",
           "<settings><video><resolution>1024 768</resolution></video></settings>");
-      put("stage/data/soundfiles.xml", "<sounds/>");
+      put("stage/data/soundfiles.xml", "<files><data path=\"vexa/data\"/><definitionfiles>"
+                                       "<file path=\"ui.xml\"/></definitionfiles></files>");
+      put("stage/data/ui.xml", "<definitions><data path=\"vexa/data\"/>"
+                               "<profile name=\"click\" file=\"click.wav\"/>"
+                               "</definitions>");
       ASSERT_TRUE(zip("-r ../vexa.zip system data", "stage"));
       std::filesystem::remove_all(mRoot / "stage");
       const char* modPaths[] = {"vexa"};
@@ -49,10 +53,11 @@ TEST_F(XmlResourceTest, PhrasesSettingsAndSoundsAreReadFromAModsArchive)
    ASSERT_TRUE(settings.loadSettings("vexa/system/preferences.xml"));
    EXPECT_EQ("1024 768", settings.get("video::resolution"));
 
-   auto sounds = Thaumarchs::SoundManager::getInstance();
-   EXPECT_TRUE(sounds->loadFile("vexa/data/soundfiles.xml"));
-   EXPECT_FALSE(sounds->loadFile("vexa/data/missing.xml"));
-   sounds->shutdown();
+   Thaumarchs::SoundManager sounds;
+   ASSERT_TRUE(sounds.load("vexa/data/soundfiles.xml"));
+   ASSERT_NE(nullptr, sounds.findProfile("click"));
+   EXPECT_EQ("vexa/data/click.wav", sounds.findProfile("click")->file);
+   EXPECT_FALSE(sounds.load("vexa/data/missing.xml"));
 }
 
 TEST_F(XmlResourceTest, ThePreferenceFileIsWrittenToDiskAndReadFromThereAfterwards)

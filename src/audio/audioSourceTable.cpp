@@ -1,0 +1,604 @@
+// The source table: opening and closing the device, finding sounds by
+// handle, and making, starting and stopping sounds. The update that culls
+// and revives lives in audioSourceUpdate.cpp.
+#include "audio/audioInternal.h"
+
+#include "core/resManager.h"
+#include "platform/platformThread.h"
+#include "platform/platformTimer.h"
+
+#include <algorithm>
+
+using namespace AudioInternal;
+
+namespace
+{
+Layer gLayer;
+U32 gHandleCounter = 0;
+const Audio::DeviceSetup* gDeviceSetup = nullptr;
+U32 (*gClock)() = nullptr;
+
+void* layerMutex()
+{
+   static void* mutex = Mutex::create();
+   return mutex;
+}
+
+// The next serial: (counter + 1) AND 0x4FFFFFFF, never 0.
+AUDIOHANDLE alxNextHandle()
+{
+   gHandleCounter = (gHandleCounter + 1) & Audio::HandleCompareMask;
+   if (gHandleCounter == 0)
+      gHandleCounter = 1;
+   return gHandleCounter;
+}
+
+bool openDeviceAndContext(Layer& l)
+{
+   l.device = gDeviceSetup ? gDeviceSetup->openDevice() : OpenAL::alcOpenDevice(nullptr);
+   if (!l.device)
+      return false;
+   l.context = OpenAL::alcCreateContext(l.device, gDeviceSetup ? gDeviceSetup->contextAttributes
+                                                                : nullptr);
+   if (!l.context)
+      return false;
+   OpenAL::alcMakeContextCurrent(l.context);
+   return true;
+}
+
+void closeDeviceAndContext(Layer& l)
+{
+   if (l.context)
+   {
+      OpenAL::alcMakeContextCurrent(nullptr);
+      OpenAL::alcDestroyContext(l.context);
+   }
+   if (l.device)
+      OpenAL::alcCloseDevice(l.device);
+   l.context = nullptr;
+   l.device = nullptr;
+}
+
+// The record of the list whose handle matches, or null.
+template <class Record>
+Record* findIn(const Vector<Record*>& list, AUDIOHANDLE handle)
+{
+   for (Record* record : list)
+      if (handlesMatch(record->mHandle, handle))
+         return record;
+   return nullptr;
+}
+
+// Frees every image of a list and empties it.
+void deleteImages(Vector<LoopingSound*>& list)
+{
+   for (LoopingSound* image : list)
+      delete image;
+   list.clear();
+}
+
+LoopingSound* alxAllocLoopingSound()
+{
+   Layer& l = layer();
+   if (l.loopingFree.empty())
+      return new LoopingSound;
+   LoopingSound* image = l.loopingFree.last();
+   l.loopingFree.pop_back();
+   return image;
+}
+
+// The remembered placement of a transform: its translation and Y column.
+void rememberPlacement(AudioSoundState& record, const MatrixF* transform)
+{
+   if (!transform)
+      return;
+   record.mPosition = transform->getPosition();
+   record.mDirection = transform->getColumn(1);
+}
+
+// Fills a new looping image and lists it (and, without a slot, as inactive).
+AUDIOHANDLE makeLoopingImage(AUDIOHANDLE handle, bool withoutSlot,
+                             const Resource<AudioBuffer>& buffer,
+                             const Audio::Description& description, F32 score,
+                             AudioSampleEnvironment* environment, const MatrixF* transform)
+{
+   LoopingSound* image = alxAllocLoopingSound();
+   image->mHandle = handle;
+   image->mBuffer = buffer;
+   image->mDescription = description;
+   image->mScore = score;
+   image->mEnvironment = environment;
+   rememberPlacement(*image, transform);
+   layer().looping.push_back(image);
+   if (withoutSlot)
+      layer().loopingInactive.push_back(image);
+   return handle & Audio::HandleCallerMask;
+}
+
+// The volume a new sound is heard at: the description's, faded by its
+// distance for a placed 3D sound.
+F32 startingVolume(const Audio::Description& description, const MatrixF* transform)
+{
+   F32 volume = description.mVolume;
+   if (transform && description.mIs3D)
+      volume *= distanceFactor(distanceBetween(listenerPosition(), transform->getPosition()),
+                               description.mReferenceDistance, description.mMaxDistance);
+   return volume;
+}
+
+// A slot for a sound of that score: a free one, else one culled for it; -1.
+S32 claimSlot(F32 score)
+{
+   if (score <= Audio::MinScore)
+      return -1;
+   S32 index = findFreeSlot();
+   if (index >= 0)
+      return index;
+   alxUpdateScores(true);
+   return alxCullSource(score);
+}
+
+AUDIOHANDLE makeStream(Slot& slot, const Audio::Description& description, const char* fileName,
+                       const MatrixF* transform)
+{
+   slot.handle |= Audio::HandleStreamingBit | Audio::HandleNotStartedBit;
+   AudioStreamSource* stream = AudioStreamSource::create(fileName);
+   if (!stream)
+   {
+      clearSlot(slot);
+      return NULL_AUDIOHANDLE;
+   }
+   stream->mHandle = slot.handle;
+   stream->mSource = slot.source;
+   stream->mDescription = description;
+   stream->mScore = slot.score;
+   stream->mEnvironment = slot.environment;
+   rememberPlacement(*stream, transform);
+   alxSetupStreamSource(stream);
+   layer().streaming.push_back(stream);
+   return slot.handle & Audio::HandleCallerMask;
+}
+
+AUDIOHANDLE createInSlot(Slot& slot, const Audio::Description& d, const char* fileName,
+                         const MatrixF* transform, AudioSampleEnvironment* environment, F32 score)
+{
+   OpenAL::alGetError();
+   Resource<AudioBuffer> buffer;
+   if (!d.mIsStreaming)
+   {
+      buffer = AudioBuffer::find(fileName);
+      if (!buffer)
+         return NULL_AUDIOHANDLE;
+   }
+   slot.handle = alxNextHandle() | Audio::HandleInactiveBit;
+   slot.type = d.mType;
+   slot.buffer = buffer;
+   slot.score = score;
+   slot.environment = environment;
+   slot.volume = d.mVolume;
+   slot.priority = d.mPriority;
+   if (d.mIsStreaming)
+      return makeStream(slot, d, fileName, transform);
+   alxApplyDescription(slot.source, d, d.mIs3D ? transform : nullptr, buffer.getObject());
+   if (!d.mIsLooping)
+      return slot.handle & Audio::HandleCallerMask;
+   slot.handle |= Audio::HandleLoopingBit;
+   return makeLoopingImage(slot.handle, false, buffer, d, score, environment, transform);
+}
+
+// Stops the slot's sound: the source unless it never started, then the slot.
+void stopSlot(Slot& slot)
+{
+   if (!(slot.handle & Audio::HandleInactiveBit))
+      OpenAL::alSourceStop(slot.source);
+   clearSlot(slot);
+}
+
+// Takes a looping image or stream off its lists.
+template <class Record>
+void unlist(Record* record, Vector<Record*>& all, Vector<Record*>& inactive,
+            Vector<Record*>& culled)
+{
+   if (!removeFrom(inactive, record))
+      removeFrom(culled, record);
+   removeFrom(all, record);
+}
+
+void stopLooping(AUDIOHANDLE handle)
+{
+   Layer& l = layer();
+   if (LoopingSound* image = findLooping(handle))
+   {
+      unlist(image, l.looping, l.loopingInactive, l.loopingCulled);
+      releaseLooping(image);
+   }
+}
+
+void stopStream(AUDIOHANDLE handle)
+{
+   Layer& l = layer();
+   if (AudioStreamSource* stream = findStream(handle))
+   {
+      unlist(stream, l.streaming, l.streamingInactive, l.streamingCulled);
+      stream->freeStream();
+      delete stream;
+   }
+}
+} // namespace
+
+namespace AudioInternal
+{
+Layer& layer()
+{
+   return gLayer;
+}
+
+Lock::Lock()
+{
+   Mutex::lock(layerMutex());
+}
+
+Lock::~Lock()
+{
+   Mutex::unlock(layerMutex());
+}
+
+U32 now()
+{
+   return gClock ? gClock() : Platform::getTickCount();
+}
+
+// --- finding ------------------------------------------------------------------------------
+
+bool handlesMatch(AUDIOHANDLE a, AUDIOHANDLE b)
+{
+   return (a & Audio::HandleCompareMask) == (b & Audio::HandleCompareMask);
+}
+
+S32 findSlot(AUDIOHANDLE handle)
+{
+   if (handle == NULL_AUDIOHANDLE)
+      return -1;
+   for (U32 i = 0; i < gLayer.sourceCount; ++i)
+      if (gLayer.slots[i].handle && handlesMatch(gLayer.slots[i].handle, handle))
+         return S32(i);
+   return -1;
+}
+
+S32 findFreeSlot()
+{
+   for (U32 i = 0; i < gLayer.sourceCount; ++i)
+      if (!gLayer.slots[i].handle)
+         return S32(i);
+   return -1;
+}
+
+LoopingSound* findLooping(AUDIOHANDLE handle)
+{
+   return findIn(gLayer.looping, handle);
+}
+
+AudioStreamSource* findStream(AUDIOHANDLE handle)
+{
+   return findIn(gLayer.streaming, handle);
+}
+
+AudioSoundState* findRemembered(AUDIOHANDLE handle)
+{
+   if (handle & Audio::HandleLoopingBit)
+      return findLooping(handle);
+   if (handle & Audio::HandleStreamingBit)
+      return findStream(handle);
+   return nullptr;
+}
+
+// --- slots and records ----------------------------------------------------------------------
+
+void clearSlot(Slot& slot)
+{
+   slot.handle = NULL_AUDIOHANDLE;
+   slot.environment = nullptr;
+   slot.buffer.unlock();
+}
+
+void fillSlotFrom(Slot& slot, const AudioSoundState& record)
+{
+   slot.handle = record.mHandle;
+   slot.score = record.mScore;
+   slot.priority = record.mDescription.mPriority;
+   slot.volume = record.mDescription.mVolume;
+   slot.type = record.mDescription.mType;
+   slot.environment = record.mEnvironment;
+}
+
+void releaseLooping(LoopingSound* image)
+{
+   *image = LoopingSound();
+   gLayer.loopingFree.push_back(image);
+}
+
+void detachStream(AudioStreamSource* stream)
+{
+   stream->freeStream();
+   stream->mSource = 0;
+}
+
+// --- applying a description -------------------------------------------------------------------
+
+void alxApplyDescription(ALuint source, const Audio::Description& d, const MatrixF* transform,
+                         AudioBuffer* buffer)
+{
+   OpenAL::alSourcei(source, AL_BUFFER, buffer ? ALint(buffer->getALBuffer()) : 0);
+   OpenAL::alSourcef(source, AL_GAIN, soundGain(d.mType, d.mVolume));
+   OpenAL::alSourcei(source, AL_LOOPING, d.mIsLooping ? AL_TRUE : AL_FALSE);
+   OpenAL::alSourcef(source, AL_PITCH, 1.0f);
+   OpenAL::alSourcei(source, AL_CONE_INNER_ANGLE, d.mConeInsideAngle);
+   OpenAL::alSourcei(source, AL_CONE_OUTER_ANGLE, d.mConeOutsideAngle);
+   OpenAL::alSourcef(source, AL_CONE_OUTER_GAIN, d.mConeOutsideVolume);
+   if (transform)
+   {
+      Point3F position = transform->getPosition();
+      OpenAL::alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+      OpenAL::alSourcefv(source, AL_POSITION, &position.x);
+      OpenAL::alSourcefv(source, AL_DIRECTION, &d.mConeVector.x);
+   }
+   else
+   {
+      OpenAL::alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+      OpenAL::alSource3f(source, AL_POSITION, 0.0f, 0.0f, 1.0f);
+   }
+   OpenAL::alSourcef(source, AL_REFERENCE_DISTANCE, d.mReferenceDistance);
+   OpenAL::alSourcef(source, AL_MAX_DISTANCE, d.mMaxDistance);
+}
+
+void alxApplyLoopingSound(ALuint source, LoopingSound* image)
+{
+   MatrixF placement;
+   placement.setPosition(image->mPosition);
+   alxApplyDescription(source, image->mDescription,
+                       image->mDescription.mIs3D ? &placement : nullptr,
+                       image->mBuffer.getObject());
+}
+
+void alxSetupStreamSource(AudioStreamSource* stream)
+{
+   stream->initStream();
+   const Audio::Description& d = stream->mDescription;
+   const ALuint source = stream->mSource;
+   OpenAL::alSourcef(source, AL_GAIN, soundGain(d.mType, d.mVolume));
+   OpenAL::alSourcef(source, AL_PITCH, 1.0f);
+   OpenAL::alSourcei(source, AL_CONE_INNER_ANGLE, d.mConeInsideAngle);
+   OpenAL::alSourcei(source, AL_CONE_OUTER_ANGLE, d.mConeOutsideAngle);
+   OpenAL::alSourcef(source, AL_CONE_OUTER_GAIN, d.mConeOutsideVolume);
+   if (!d.mIs3D)
+      stream->mPosition = Point3F(0.0f, 0.0f, 1.0f);
+   OpenAL::alSourcei(source, AL_SOURCE_RELATIVE, d.mIs3D ? AL_FALSE : AL_TRUE);
+   OpenAL::alSourcefv(source, AL_POSITION, &stream->mPosition.x);
+   if (d.mIs3D)
+      OpenAL::alSourcefv(source, AL_DIRECTION, &d.mConeVector.x);
+   OpenAL::alSourcef(source, AL_REFERENCE_DISTANCE, d.mReferenceDistance);
+   OpenAL::alSourcef(source, AL_MAX_DISTANCE, d.mMaxDistance);
+}
+} // namespace AudioInternal
+
+// --- opening and closing ----------------------------------------------------------------------
+
+bool alxOpen()
+{
+   Lock lock;
+   alxClose();
+   if (!OpenAL::load())
+      return false;
+   Layer& l = gLayer;
+   if (!openDeviceAndContext(l))
+   {
+      closeDeviceAndContext(l);
+      OpenAL::unload();
+      return false;
+   }
+   l.sourceCount = Audio::MaxSources;
+   ALuint sources[Audio::MaxSources] = {};
+   OpenAL::alGenSources(ALsizei(l.sourceCount), sources);
+   for (U32 i = 0; i < l.sourceCount; ++i)
+   {
+      l.slots[i].source = sources[i];
+      l.slots[i].handle = NULL_AUDIOHANDLE;
+   }
+   std::fill(std::begin(l.channelVolume), std::end(l.channelVolume), 1.0f);
+   OpenAL::alGetError();
+   OpenAL::alEnable(AL_DISTANCE_MODEL);
+   OpenAL::alDistanceModel(AL_INVERSE_DISTANCE);
+   alxListenerf(AL_GAIN_LINEAR, 1.0f);
+   return true;
+}
+
+void alxClose()
+{
+   Lock lock;
+   Layer& l = gLayer;
+   alxStopAll();
+   deleteImages(l.looping);
+   deleteImages(l.loopingFree);
+   l.loopingInactive.clear();
+   l.loopingCulled.clear();
+   for (Slot& slot : l.slots)
+      slot.buffer.unlock();
+   // Buffers nothing holds any more go while their context still exists.
+   if (ResourceManager && l.context)
+      ResourceManager->purge();
+   if (l.sourceCount)
+   {
+      ALuint sources[Audio::MaxSources];
+      for (U32 i = 0; i < l.sourceCount; ++i)
+         sources[i] = l.slots[i].source;
+      OpenAL::alDeleteSources(ALsizei(l.sourceCount), sources);
+   }
+   l.sourceCount = 0;
+   closeDeviceAndContext(l);
+   OpenAL::unload();
+}
+
+bool alxIsOpen()
+{
+   return gLayer.context != nullptr;
+}
+
+// --- making sounds ----------------------------------------------------------------------------
+
+AUDIOHANDLE alxCreateSource(const Audio::Description* description, const char* fileName,
+                            const MatrixF* transform, AudioSampleEnvironment* environment)
+{
+   Lock lock;
+   if (!gLayer.context || !description || !fileName || !*fileName)
+      return NULL_AUDIOHANDLE;
+   const Audio::Description& d = *description;
+   if (d.mType < 0 || d.mType >= S32(Audio::ChannelCount))
+      return NULL_AUDIOHANDLE;
+   const bool plain = !d.mIsLooping && !d.mIsStreaming;
+   const F32 channelVolume = gLayer.channelVolume[d.mType];
+   if (plain && channelVolume == 0.0f)
+      return NULL_AUDIOHANDLE;
+   const F32 score = startingVolume(d, transform) * channelVolume;
+   if (plain && score <= Audio::MinScore)
+      return NULL_AUDIOHANDLE;
+   S32 index = claimSlot(score);
+   if (index >= 0)
+      return createInSlot(gLayer.slots[index], d, fileName, transform, environment, score);
+   // Without a slot only a looping buffer sound lives on, as an image.
+   if (!d.mIsLooping || d.mIsStreaming)
+      return NULL_AUDIOHANDLE;
+   Resource<AudioBuffer> buffer = AudioBuffer::find(fileName);
+   if (!buffer)
+      return NULL_AUDIOHANDLE;
+   AUDIOHANDLE handle = alxNextHandle() | Audio::HandleLoopingBit | Audio::HandleInactiveBit;
+   return makeLoopingImage(handle, true, buffer, d, score, environment, transform);
+}
+
+AUDIOHANDLE alxCreateSourceFromDescription(const AudioDescription* description,
+                                           const char* fileName, const MatrixF* transform,
+                                           AudioSampleEnvironment* environment)
+{
+   if (!description)
+      return NULL_AUDIOHANDLE;
+   return alxCreateSource(description->getDescription(), fileName, transform, environment);
+}
+
+AUDIOHANDLE alxCreateSourceFromProfile(const AudioProfile* profile, const MatrixF* transform)
+{
+   if (!profile)
+      return NULL_AUDIOHANDLE;
+   return alxCreateSourceFromDescription(profile->mDescriptionObject, profile->mFilename,
+                                         transform, profile->mSampleEnvironment);
+}
+
+// --- starting and stopping ----------------------------------------------------------------------
+
+AUDIOHANDLE alxPlay(AUDIOHANDLE handle)
+{
+   Lock lock;
+   S32 index = findSlot(handle);
+   if (index >= 0)
+   {
+      Slot& slot = gLayer.slots[index];
+      if (slot.handle & Audio::HandleInactiveBit)
+      {
+         const U32 started = ~(Audio::HandleNotStartedBit | Audio::HandleInactiveBit);
+         slot.handle &= started;
+         if (LoopingSound* image = findLooping(handle))
+            image->mHandle &= started;
+         if (AudioStreamSource* stream = findStream(handle))
+            stream->mHandle &= started;
+         OpenAL::alSourcePlay(slot.source);
+      }
+      return handle;
+   }
+   LoopingSound* image = findLooping(handle);
+   if (!image)
+      return NULL_AUDIOHANDLE;
+   if (removeFrom(gLayer.loopingInactive, image))
+      gLayer.loopingCulled.push_back(image);
+   else if (!gLayer.loopingCulled.contains(image))
+      return NULL_AUDIOHANDLE;
+   alxUpdateLoopingCulled();
+   return handle;
+}
+
+AUDIOHANDLE alxPlayProfile(const AudioProfile* profile, const MatrixF* transform)
+{
+   Lock lock;
+   AUDIOHANDLE handle = alxCreateSourceFromProfile(profile, transform);
+   return handle ? alxPlay(handle) : NULL_AUDIOHANDLE;
+}
+
+void alxStop(AUDIOHANDLE handle)
+{
+   Lock lock;
+   S32 index = findSlot(handle);
+   if (index >= 0)
+      stopSlot(gLayer.slots[index]);
+   if (handle & Audio::HandleLoopingBit)
+      stopLooping(handle);
+   if (handle & Audio::HandleStreamingBit)
+      stopStream(handle);
+}
+
+void alxStopAll()
+{
+   Lock lock;
+   for (U32 i = gLayer.sourceCount; i-- > 0;)
+      if (gLayer.slots[i].handle)
+         alxStop(gLayer.slots[i].handle);
+   while (!gLayer.looping.empty())
+      alxStop(gLayer.looping.last()->mHandle);
+   while (!gLayer.streaming.empty())
+      alxStop(gLayer.streaming.last()->mHandle);
+}
+
+bool alxIsPlaying(AUDIOHANDLE handle)
+{
+   Lock lock;
+   S32 index = findSlot(handle);
+   if (index < 0)
+      return false;
+   ALint state = AL_STOPPED;
+   OpenAL::alGetSourcei(gLayer.slots[index].source, AL_SOURCE_STATE, &state);
+   return state == AL_PLAYING;
+}
+
+ALuint alxFindSource(AUDIOHANDLE handle)
+{
+   Lock lock;
+   S32 index = findSlot(handle);
+   return index >= 0 ? gLayer.slots[index].source : ALuint(-1);
+}
+
+AudioStreamSource* alxFindAudioStreamSource(AUDIOHANDLE handle)
+{
+   Lock lock;
+   return (handle & Audio::HandleStreamingBit) ? findStream(handle) : nullptr;
+}
+
+AudioEnvironment* alxGetEnvironment()
+{
+   return nullptr;
+}
+
+// --- set-up for tests and tools ------------------------------------------------------------
+
+namespace Audio
+{
+void setDeviceSetup(const DeviceSetup* setup)
+{
+   gDeviceSetup = setup;
+}
+
+void setClock(U32 (*clock)())
+{
+   gClock = clock;
+}
+
+void setHandleCounter(U32 value)
+{
+   gHandleCounter = value;
+}
+} // namespace Audio

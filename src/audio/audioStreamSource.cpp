@@ -1,0 +1,257 @@
+// Streams: choosing the kind by file name, the ring of buffers that WAV and
+// Vorbis streams share, and the video's sound stream.
+//
+// The ring: 16 buffers are filled and queued when the stream starts. Each
+// update unqueues what OpenAL has played, fills it with the next piece and
+// queues it again; once the file has ended a played buffer leaves the ring,
+// so the source falls silent when its queue has played. A looping stream
+// rewinds its file when the data ends. A source that ran dry before its
+// refill (or was restarted by a seek) plays on from the refilled queue.
+#include "audio/audioInternal.h"
+
+#include "core/resManager.h"
+#include "platform/platformString.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+bool hasSuffix(const char* name, const char* suffix)
+{
+   const size_t length = std::strlen(name);
+   return length >= 4 && strCompareNoCase(name + length - 4, suffix) == 0;
+}
+
+// Clears the OpenAL error state and tells whether anything failed since.
+bool alFailed()
+{
+   return OpenAL::alGetError() != AL_NO_ERROR;
+}
+} // namespace
+
+AudioStreamSource* AudioStreamSource::create(const char* fileName)
+{
+   if (!fileName)
+      return nullptr;
+   if (strCompareNoCase(fileName, "oggMixedStream") == 0)
+      return new OggMixedStreamSource;
+   if (hasSuffix(fileName, ".wav"))
+      return new WavStreamSource(fileName);
+   if (hasSuffix(fileName, ".ogg") || hasSuffix(fileName, ".dpr"))
+      return new VorbisStreamSource(fileName);
+   return nullptr;
+}
+
+// --- the ring of a file stream -------------------------------------------------------------
+
+FileStreamSource::FileStreamSource(const char* fileName, U32 pieceBytes)
+   : AudioStreamSource(fileName), mPiece(pieceBytes)
+{
+}
+
+ALint FileStreamSource::getSourceState() const
+{
+   ALint state = AL_STOPPED;
+   OpenAL::alGetSourcei(mSource, AL_SOURCE_STATE, &state);
+   return state;
+}
+
+bool FileStreamSource::initStream()
+{
+   mEndOfData = false;
+   OpenAL::alSourceStop(mSource);
+   OpenAL::alSourcei(mSource, AL_BUFFER, 0);
+   if (mFileOpen)
+      rewindFile();
+   else if (!(mFileOpen = openFile()))
+      return false;
+   mBytesLeft = mTotalBytes;
+   OpenAL::alGetError();
+   if (!mBuffersAllocated)
+   {
+      OpenAL::alGenBuffers(RingSize, mBuffers);
+      if (alFailed())
+         return false;
+      mBuffersAllocated = true;
+   }
+   if (!fillRing())
+      return false;
+   mInitialized = true;
+   return true;
+}
+
+FileStreamSource::Fill FileStreamSource::fillBuffer(ALuint buffer)
+{
+   const U32 piece = std::min(mBytesLeft, U32(mPiece.size()));
+   const S32 got = piece ? readPiece(mPiece.data(), piece) : 0;
+   if (got <= 0)
+   {
+      mEndOfData = true;
+      return Fill::Empty;
+   }
+   mBytesLeft -= U32(got);
+   if (mBytesLeft == 0 || U32(got) < piece)
+      mEndOfData = true;
+   OpenAL::alBufferData(buffer, mFormat, mPiece.data(), got, ALsizei(mFrequency));
+   return alFailed() ? Fill::Failed : Fill::Filled;
+}
+
+bool FileStreamSource::fillRing()
+{
+   U32 filled = 0;
+   while (filled < RingSize && !mEndOfData)
+   {
+      Fill fill = fillBuffer(mBuffers[filled]);
+      if (fill == Fill::Failed)
+         return false;
+      if (fill == Fill::Filled)
+         ++filled;
+   }
+   if (filled)
+      OpenAL::alSourceQueueBuffers(mSource, ALsizei(filled), mBuffers);
+   OpenAL::alSourcei(mSource, AL_LOOPING, AL_FALSE);
+   return !alFailed();
+}
+
+void FileStreamSource::rewind()
+{
+   rewindFile();
+   mBytesLeft = mTotalBytes;
+   mEndOfData = false;
+}
+
+// Refills a played buffer and queues it again; a buffer played after the
+// data ended leaves the ring. False on an OpenAL error.
+bool FileStreamSource::requeue(ALuint buffer)
+{
+   if (mEndOfData)
+      return true;
+   Fill fill = fillBuffer(buffer);
+   if (fill != Fill::Filled)
+      return fill == Fill::Empty;
+   OpenAL::alSourceQueueBuffers(mSource, 1, &buffer);
+   if (alFailed())
+      return false;
+   if (mEndOfData && mDescription.mIsLooping)
+      rewind();
+   return true;
+}
+
+bool FileStreamSource::updateBuffers()
+{
+   if (!mInitialized)
+      return false;
+   if (mEndOfData && mDescription.mIsLooping)
+      rewind();
+   OpenAL::alGetError();
+   const ALint state = getSourceState();
+   ALint processed = 0;
+   OpenAL::alGetSourcei(mSource, AL_BUFFERS_PROCESSED, &processed);
+   for (; processed > 0; --processed)
+   {
+      ALuint buffer = 0;
+      OpenAL::alSourceUnqueueBuffers(mSource, 1, &buffer);
+      if (alFailed() || !requeue(buffer))
+         return false;
+   }
+   ALint queued = 0;
+   OpenAL::alGetSourcei(mSource, AL_BUFFERS_QUEUED, &queued);
+   if (state == AL_STOPPED && queued > 0)
+      OpenAL::alSourcePlay(mSource);
+   return true;
+}
+
+void FileStreamSource::freeStream()
+{
+   if (mBuffersAllocated)
+   {
+      // Queued buffers can be neither unqueued from a playing source nor deleted.
+      if (mSource)
+      {
+         OpenAL::alSourceStop(mSource);
+         OpenAL::alSourcei(mSource, AL_BUFFER, 0);
+      }
+      OpenAL::alDeleteBuffers(RingSize, mBuffers);
+      std::fill(std::begin(mBuffers), std::end(mBuffers), 0u);
+      mBuffersAllocated = false;
+   }
+   if (mFileOpen)
+      closeFile();
+   mFileOpen = false;
+   mInitialized = false;
+}
+
+// --- the video's sound stream ------------------------------------------------------------------
+
+OggMixedStreamSource::OggMixedStreamSource() : AudioStreamSource("oggMixedStream") {}
+
+OggMixedStreamSource::~OggMixedStreamSource()
+{
+   freeStream();
+}
+
+bool OggMixedStreamSource::initStream()
+{
+   AudioInternal::Lock lock;
+   OpenAL::alSourceStop(mSource);
+   OpenAL::alSourcei(mSource, AL_BUFFER, 0);
+   OpenAL::alGetError();
+   if (!mBuffersAllocated)
+   {
+      OpenAL::alGenBuffers(BufferCount, mBuffers);
+      if (alFailed())
+         return false;
+      mBuffersAllocated = true;
+   }
+   OpenAL::alSourcei(mSource, AL_LOOPING, AL_FALSE);
+   mInitialized = true;
+   return true;
+}
+
+ALuint OggMixedStreamSource::takeBuffer()
+{
+   AudioInternal::Lock lock;
+   if (!mBuffersAllocated)
+      return 0;
+   for (U32 i = 0; i < BufferCount; ++i)
+      if (!mHandedOut[i])
+      {
+         mHandedOut[i] = true;
+         return mBuffers[i];
+      }
+   OpenAL::alGetError();
+   ALint processed = 0;
+   OpenAL::alGetSourcei(mSource, AL_BUFFERS_PROCESSED, &processed);
+   if (processed <= 0)
+      return 0;
+   ALuint buffer = 0;
+   OpenAL::alSourceUnqueueBuffers(mSource, 1, &buffer);
+   return alFailed() ? 0 : buffer;
+}
+
+bool OggMixedStreamSource::queueBuffer(ALuint buffer)
+{
+   AudioInternal::Lock lock;
+   OpenAL::alGetError();
+   OpenAL::alSourceQueueBuffers(mSource, 1, &buffer);
+   return !alFailed();
+}
+
+void OggMixedStreamSource::freeStream()
+{
+   AudioInternal::Lock lock;
+   if (!mBuffersAllocated)
+      return;
+   if (mSource)
+   {
+      OpenAL::alSourceStop(mSource);
+      OpenAL::alSourcei(mSource, AL_BUFFER, 0);
+   }
+   OpenAL::alDeleteBuffers(BufferCount, mBuffers);
+   OpenAL::alGetError();
+   std::fill(std::begin(mBuffers), std::end(mBuffers), 0u);
+   std::fill(std::begin(mHandedOut), std::end(mHandedOut), false);
+   mBuffersAllocated = false;
+   mInitialized = false;
+}

@@ -1,0 +1,213 @@
+// The source table on the loopback device: the gain curve, handles and their
+// bits, which sounds are made, culling when all 16 slots are taken and the
+// return of culled looping sounds no sooner than 500 ms later.
+#include "audioLayerSupport.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// Makes and starts 16 looping sounds of that volume, filling the slots in order.
+std::vector<AUDIOHANDLE> fillWithLoops(F32 volume)
+{
+   std::vector<AUDIOHANDLE> handles;
+   Audio::Description loop;
+   loop.mVolume = volume;
+   loop.mIsLooping = true;
+   for (U32 i = 0; i < Audio::MaxSources; ++i)
+      handles.push_back(alxPlay(alxCreateSource(&loop, "sounds/long.wav")));
+   return handles;
+}
+} // namespace
+
+TEST(AudioGainCurve, LinearVolumesReadTheCurveAndGainsFindTheirStep)
+{
+   const struct
+   {
+      F32 linear;
+      F32 gain;
+   } points[] = {
+       {-1.0f, 0.0f},         {0.0f, 0.0f},           {1.0f / 128, 0.001f},
+       {13.0f / 128, 0.02f},  {0.2f, 0.041f},         {0.5f, 0.123f},
+       {100.0f / 128, 0.271f}, {117.0f / 128, 0.5f},  {127.0f / 128, 0.99f},
+       {1.0f, 1.0f},          {3.0f, 1.0f},
+   };
+   for (const auto& p : points)
+      EXPECT_FLOAT_EQ(p.gain, alxLinearToGain(p.linear)) << p.linear;
+   for (U32 step = 1; step < 128; ++step)
+      EXPECT_FLOAT_EQ(step / 128.0f, alxGainToLinear(alxLinearToGain(step / 128.0f))) << step;
+   EXPECT_FLOAT_EQ(117.0f / 128, alxGainToLinear(0.5f));
+   EXPECT_FLOAT_EQ(116.0f / 128, alxGainToLinear(0.45f)); // between 0.43 and 0.5
+   EXPECT_FLOAT_EQ(0.0f, alxGainToLinear(-2.0f));
+   EXPECT_FLOAT_EQ(1.0f, alxGainToLinear(1.5f));
+   EXPECT_FLOAT_EQ(0.0f, alxLinearToGain(std::numeric_limits<F32>::quiet_NaN()));
+}
+
+TEST_F(AudioLayerTest, HandlesShowLoopingAndStreamingButNeverTheInternalBits)
+{
+   Audio::setHandleCounter(0x0FFFFFFE);
+   const struct
+   {
+      Audio::Description description;
+      AUDIOHANDLE expected;
+   } cases[] = {
+       {sound(1.0f), 0x0FFFFFFF},
+       {sound(1.0f, true), Audio::HandleLoopingBit | 1}, // the serial after 0x0FFFFFFF is 1
+       {sound(1.0f, false, true), Audio::HandleStreamingBit | 2},
+       {sound(1.0f, true, true), Audio::HandleStreamingBit | 3}, // a stream has no looping image
+   };
+   for (const auto& c : cases)
+   {
+      AUDIOHANDLE handle = alxCreateSource(&c.description, "sounds/long.wav");
+      EXPECT_EQ(c.expected, handle);
+      EXPECT_TRUE(ownsSlot(handle));
+      EXPECT_FALSE(alxIsPlaying(handle));
+      EXPECT_EQ(handle, alxPlay(handle));
+      EXPECT_EQ(handle, alxPlay(handle)); // already playing
+      EXPECT_TRUE(alxIsPlaying(handle));
+   }
+   EXPECT_LT(S32(cases[1].expected), 0);
+   EXPECT_EQ(NULL_AUDIOHANDLE, alxPlay(0x0ABCDEF));
+   EXPECT_EQ(nullptr, alxFindAudioStreamSource(cases[0].expected));
+   EXPECT_NE(nullptr, alxFindAudioStreamSource(cases[2].expected));
+}
+
+TEST_F(AudioLayerTest, QuietOneShotsAreNotMadeButQuietLoopsWaitWithoutASlot)
+{
+   ASSERT_TRUE(alxSetChannelVolume(5, 0.0f));
+   const struct
+   {
+      Audio::Description description;
+      const char* file;
+      bool made;
+      bool inSlot;
+   } cases[] = {
+       {sound(0.05f), "sounds/long.wav", false, false},
+       {sound(0.06f), "sounds/long.wav", true, true},
+       {sound(1.0f, false, false, 5), "sounds/long.wav", false, false},
+       {sound(1.0f, false, false, 32), "sounds/long.wav", false, false},
+       {sound(1.0f, true, false, -1), "sounds/long.wav", false, false},
+       {sound(1.0f), "sounds/none.wav", false, false},
+       {sound(1.0f), "", false, false},
+       {sound(0.05f, true), "sounds/long.wav", true, false},
+       {sound(1.0f, true, false, 5), "sounds/long.wav", true, false},
+       {sound(1.0f, true, false, 5), "sounds/none.wav", false, false},
+       {sound(0.05f, false, true), "sounds/long.wav", false, false},
+   };
+   for (const auto& c : cases)
+   {
+      AUDIOHANDLE handle = alxCreateSource(&c.description, c.file);
+      EXPECT_EQ(c.made, handle != NULL_AUDIOHANDLE) << c.description.mVolume << " " << c.file;
+      EXPECT_EQ(c.inSlot, ownsSlot(handle)) << c.description.mVolume << " " << c.file;
+   }
+
+   // The silent channel's loop starts once its channel can be heard.
+   AUDIOHANDLE waiting = alxCreateSource(&cases[8].description, "sounds/long.wav");
+   EXPECT_EQ(waiting, alxPlay(waiting));
+   update();
+   EXPECT_FALSE(ownsSlot(waiting));
+   alxSetChannelVolume(5, 1.0f);
+   update();
+   EXPECT_TRUE(ownsSlot(waiting));
+   EXPECT_TRUE(alxIsPlaying(waiting));
+}
+
+TEST_F(AudioLayerTest, SoundsThatStopOrNeverStartedLoseTheirSlot)
+{
+   Audio::Description plain = sound(1.0f), loop = sound(1.0f, true);
+   AUDIOHANDLE unstarted = alxCreateSource(&plain, "sounds/long.wav");
+   AUDIOHANDLE unstartedLoop = alxCreateSource(&loop, "sounds/long.wav");
+   AUDIOHANDLE shortOne = play(sound(1.0f), "sounds/short.wav");
+   LoopbackAudio::render(200);
+   update(1000);
+   for (AUDIOHANDLE handle : {unstarted, unstartedLoop, shortOne})
+   {
+      EXPECT_FALSE(ownsSlot(handle));
+      EXPECT_EQ(NULL_AUDIOHANDLE, alxPlay(handle)) << handle;
+   }
+}
+
+TEST_F(AudioLayerTest, ALouderSoundTakesTheQuietestSlotAndTheLoopReturnsAfter500Ms)
+{
+   std::vector<AUDIOHANDLE> loops = fillWithLoops(0.5f);
+   // Not louder than priority + score of any slot: nothing is made.
+   EXPECT_EQ(NULL_AUDIOHANDLE, play(sound(0.4f)));
+   EXPECT_EQ(NULL_AUDIOHANDLE, play(sound(0.5f)));
+
+   AUDIOHANDLE loud = play(sound(0.8f));
+   ASSERT_NE(NULL_AUDIOHANDLE, loud);
+   EXPECT_FALSE(ownsSlot(loops[0])); // the first of equals
+   for (U32 i = 1; i < loops.size(); ++i)
+      EXPECT_TRUE(ownsSlot(loops[i])) << i;
+   S32 looping = 0;
+   alxGetSourcei(loops[0], AL_LOOPING, &looping);
+   EXPECT_EQ(1, looping); // the handle still names the waiting loop
+
+   alxStop(loud);
+   update(499);
+   EXPECT_FALSE(ownsSlot(loops[0]));
+   update(1);
+   EXPECT_TRUE(ownsSlot(loops[0]));
+   EXPECT_TRUE(alxIsPlaying(loops[0]));
+}
+
+TEST_F(AudioLayerTest, AReturningLoopMayCullAQuieterSoundButNotAnEqualOne)
+{
+   std::vector<AUDIOHANDLE> loops = fillWithLoops(0.5f);
+   AUDIOHANDLE loud = play(sound(0.8f));
+   ASSERT_FALSE(ownsSlot(loops[0]));
+   update(600);
+   EXPECT_FALSE(ownsSlot(loops[0])); // every slot scores 0.5 or more
+   alxSourcef(loops[7], AL_GAIN_LINEAR, 0.1f);
+   update();
+   EXPECT_TRUE(ownsSlot(loops[0]));
+   EXPECT_FALSE(ownsSlot(loops[7]));
+   EXPECT_TRUE(ownsSlot(loud));
+   // The newly culled loop waits its 500 ms.
+   alxStop(loud);
+   update(499);
+   EXPECT_FALSE(ownsSlot(loops[7]));
+   update(1);
+   EXPECT_TRUE(ownsSlot(loops[7]));
+}
+
+TEST_F(AudioLayerTest, StoppingACulledLoopEndsIt)
+{
+   std::vector<AUDIOHANDLE> loops = fillWithLoops(0.5f);
+   AUDIOHANDLE loud = play(sound(0.8f));
+   alxStop(loops[0]);
+   alxStop(loud);
+   update(1000);
+   EXPECT_FALSE(ownsSlot(loops[0]));
+   EXPECT_EQ(NULL_AUDIOHANDLE, alxPlay(loops[0]));
+   // Its slot stays free for a newcomer, which culls nothing.
+   EXPECT_TRUE(ownsSlot(play(sound(0.3f))));
+   for (U32 i = 1; i < loops.size(); ++i)
+      EXPECT_TRUE(ownsSlot(loops[i])) << i;
+}
+
+TEST_F(AudioLayerTest, DistanceFadesNewSoundsAndMutesThoseBeyondTheirRange)
+{
+   Audio::Description far = sound(0.1f);
+   far.mIs3D = true;
+   far.mReferenceDistance = 10.0f;
+   far.mMaxDistance = 110.0f;
+   MatrixF at60, at50;
+   at60.setPosition(Point3F(0.0f, 60.0f, 0.0f)); // factor 0.5: score 0.05
+   at50.setPosition(Point3F(0.0f, 50.0f, 0.0f)); // factor 0.6: score 0.06
+   EXPECT_EQ(NULL_AUDIOHANDLE, alxCreateSource(&far, "sounds/long.wav", &at60));
+   AUDIOHANDLE handle = alxPlay(alxCreateSource(&far, "sounds/long.wav", &at50));
+   ASSERT_TRUE(ownsSlot(handle));
+
+   F32 gain = -1.0f;
+   update();
+   OpenAL::alGetSourcef(alxFindSource(handle), AL_GAIN, &gain);
+   EXPECT_FLOAT_EQ(alxLinearToGain(0.1f), gain);
+   MatrixF listener;
+   listener.setPosition(Point3F(0.0f, -100.0f, 0.0f)); // 150 away, beyond 110
+   alxListenerMatrix(listener);
+   update();
+   OpenAL::alGetSourcef(alxFindSource(handle), AL_GAIN, &gain);
+   EXPECT_FLOAT_EQ(0.0f, gain);
+}

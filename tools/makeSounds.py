@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Writes the client's own sounds into a data root: short interface sounds and
+a looping title theme, synthesised here as 16-bit mono WAV files (Python's
+wave module), so the project ships no recorded audio.
+
+Usage: tools/makeSounds.py DATA-ROOT
+Files (below DATA-ROOT/vexa/data/sound/):
+  gui/button_click.wav    a 35 ms click: a decaying 1.8 kHz burst
+  gui/options_sfx.wav     a 150 ms two-note blip
+  music/theme_music.wav   16 s of a slow arpeggio over a drone, seamless when looped
+"""
+import math
+import os
+import struct
+import sys
+import wave
+
+RATE = 22050
+
+
+def write(path, samples):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    frames = b"".join(struct.pack("<h", max(-32767, min(32767, int(s * 32767)))) for s in samples)
+    with wave.open(path, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(RATE)
+        out.writeframes(frames)
+
+
+def tone(frequency, seconds, volume, decay):
+    count = int(RATE * seconds)
+    return [volume * math.exp(-decay * i / RATE) * math.sin(2 * math.pi * frequency * i / RATE)
+            for i in range(count)]
+
+
+def click():
+    return tone(1800, 0.035, 0.6, 120)
+
+
+def blip():
+    return tone(880, 0.07, 0.4, 30) + tone(1320, 0.08, 0.4, 30)
+
+
+def theme():
+    # A minor arpeggio, one note every half second, over a quiet drone on A;
+    # 16 s hold whole periods of the drone, so the loop joins without a click.
+    notes = [220.0, 261.63, 329.63, 440.0, 329.63, 261.63, 196.0, 246.94]
+    seconds = 16
+    count = RATE * seconds
+    samples = []
+    for i in range(count):
+        t = i / RATE
+        note = notes[int(t * 2) % len(notes)]
+        into = t * 2 % 1.0
+        envelope = math.exp(-3.0 * into) * min(1.0, into * 200)
+        drone = 0.12 * math.sin(2 * math.pi * 110 * t)
+        samples.append(0.3 * envelope * math.sin(2 * math.pi * note * t) + drone)
+    return samples
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    base = os.path.join(sys.argv[1], "vexa", "data", "sound")
+    write(os.path.join(base, "gui", "button_click.wav"), click())
+    write(os.path.join(base, "gui", "options_sfx.wav"), blip())
+    write(os.path.join(base, "music", "theme_music.wav"), theme())
+
+
+if __name__ == "__main__":
+    main()
