@@ -4,10 +4,10 @@
 // reads; one that is only sent writes and reports its size figure.
 //
 // Threads: a received part is read on the connection's reader thread and
-// must touch nothing but itself there; what it reads that belongs to the
-// simulation (action points, precaution results) it registers in
-// registerRecords, which the controller calls on the main thread before the
-// match sees the part.
+// must touch nothing but itself there. What needs the main thread (what it
+// read that belongs to the simulation, such as action points and precaution
+// results, and names looked up in the match) it does in completeOnMainThread,
+// which the controller calls before the match sees the part.
 //
 // U32FieldsPart<N> is the common shape of a part made of N u32 fields; the
 // named part classes derive from it so that a match can tell them apart.
@@ -20,6 +20,8 @@
 
 namespace Thaumarchs::GameServer
 {
+class Match;
+
 class ActionDataMessage
 {
 public:
@@ -29,9 +31,10 @@ public:
    // The body's byte count as the part reports it; the framing does not use it.
    virtual U32 getSizeFigure() const { return 0; }
    // Main thread, once, after unpack: registers what the part read with the
-   // simulation. A record the simulation refuses is deleted and the part
+   // simulation and resolves what it names in the current match (null
+   // without one). A record the simulation refuses is deleted and the part
    // holds none in its place.
-   virtual void registerRecords() {}
+   virtual void completeOnMainThread(const Match*) {}
 };
 
 // N u32 fields, written and read in order.

@@ -81,10 +81,10 @@ void MatchUpdateMessage::readPart(NetworkStream& stream)
       Con::warnf("MatchUpdateMessage: no part of kind %u", mPartKind);
 }
 
-void MatchUpdateMessage::registerRecords()
+void MatchUpdateMessage::completeOnMainThread(const Match* match)
 {
-   if (mPart && !mRegistered)
-      mPart->registerRecords();
-   mRegistered = true;
+   if (mPart && !mCompleted)
+      mPart->completeOnMainThread(match);
+   mCompleted = true;
 }
 } // namespace Thaumarchs::GameServer

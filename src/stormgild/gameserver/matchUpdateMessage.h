@@ -16,7 +16,7 @@
 // MessageFormatException: the receiver drops this frame alone and the
 // connection reads on.
 //
-// Threads: read on the controller's reader thread; registerRecords and
+// Threads: read on the controller's reader thread; completeOnMainThread and
 // everything after it on the main thread (matchUpdateHandler.h).
 #pragma once
 
@@ -100,15 +100,15 @@ public:
       return dynamic_cast<T*>(mPart.get());
    }
 
-   // Main thread: the part registers what it read with the simulation (once;
-   // later calls do nothing).
-   void registerRecords();
+   // Main thread: the part registers what it read with the simulation and
+   // resolves what it names in the match (once; later calls do nothing).
+   void completeOnMainThread(const Match* match);
 
 private:
    void readPart(NetworkStream& stream);
 
    U32 mPartKind = 0;
    std::unique_ptr<ActionDataMessage> mPart;
-   bool mRegistered = false;
+   bool mCompleted = false;
 };
 } // namespace Thaumarchs::GameServer

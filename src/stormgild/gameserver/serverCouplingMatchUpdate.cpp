@@ -7,8 +7,9 @@
 
 namespace Thaumarchs::GameServer
 {
-// The part registers its records first, so that the match finds them in the
-// simulation; without a match they go with the message.
+// The part registers its records and finds its names first, so that the
+// match finds them in the simulation; without a match they go with the
+// message.
 void ServerCoupling::handleMatchUpdate(NetworkMessage& message)
 {
    Match* match = getMatch();
@@ -30,7 +31,7 @@ void ServerCoupling::handleMatchUpdate(NetworkMessage& message)
       return;
    }
    BusyScope busy(this);
-   update->registerRecords();
+   update->completeOnMainThread(match);
    handler->handleMatchUpdate(*update);
 }
 } // namespace Thaumarchs::GameServer
