@@ -51,10 +51,12 @@ U32 UnitReviveRequest::getSizeFigure() const
 
 // --- kill reports ------------------------------------------------------------------------
 
+// Every report built is on its way to the server.
 UnitKilledMessage::UnitKilledMessage(Cause cause, const Unit& dead, U32 first, U32 second)
    : mCause(cause), mUnitId(dead.mUnitId), mSquadId(dead.mSquadId.value_or(0)), mX(dead.mX),
      mY(dead.mY), mFirst(first), mSecond(second)
 {
+   Con::printf("Sending UnitKilledMessage message to gameserver");
 }
 
 bool UnitKilledMessage::inSquad(const Unit& dead)

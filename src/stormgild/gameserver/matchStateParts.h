@@ -255,7 +255,8 @@ class PeerTimeout : public EmptyStatePart<23>
 // --- units and squads ---------------------------------------------------------------------
 
 // A unit's death. Each builder is one way to die; the report is built only
-// when the unit (and, where named, the killer) belongs to a squad.
+// when the unit (and, where named, the killer) belongs to a squad, and a
+// report built logs "Sending UnitKilledMessage message to gameserver".
 class UnitKilledMessage : public ActionDataMessage
 {
 public:

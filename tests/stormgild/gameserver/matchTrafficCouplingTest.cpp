@@ -261,3 +261,27 @@ TEST_F(MatchTrafficCouplingTest, MatchStatesReachTheServerByteForByte)
    coupling()->sendMessage(MatchStateMessage(ActivationStateChangedMessage(7, 3, 0)));
    EXPECT_EQ("FRAME 23 00000000000000070000000300000000", server->waitFor("FRAME 23 ", pump));
 }
+
+// The main thread writes match states while the reader thread reads match
+// updates from the same TLS connection: every frame arrives whole both ways.
+TEST_F(MatchTrafficCouplingTest, StatesAndUpdatesCrossOnOneConnection)
+{
+   logInQuietly();
+   makeRecordingMatch();
+   server->command("on 23 send match_update kind=2 payload=hex:00000007");
+   constexpr int Count = 60;
+   for (int i = 0; i < Count; ++i)
+   {
+      coupling()->sendMessage(MatchStateMessage(TimeHasExceededMessage(U32(i))));
+      pump();
+   }
+   for (int i = 0; i < Count; ++i)
+   {
+      char expected[64];
+      std::snprintf(expected, sizeof(expected), "FRAME 23 00000006%08x", i);
+      ASSERT_EQ(expected, server->waitFor("FRAME 23 ", pump));
+   }
+   ASSERT_TRUE(callsReach(Count));
+   EXPECT_EQ(Calls(Count, "update(2)"), calls());
+   EXPECT_EQ(ServerCoupling::LoggedIn, coupling()->getState());
+}
