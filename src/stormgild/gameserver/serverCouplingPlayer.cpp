@@ -6,6 +6,7 @@
 #include "stormgild/gameserver/lobbyScreens.h"
 #include "stormgild/gameserver/playerDataMessages.h"
 #include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/gameserver/serverCouplingInternal.h"
 #include "stormgild/gameserver/simpleMessages.h"
 #include "stormgild/gameserver/singlePlayerMessages.h"
 #include "stormgild/gameserver/userInfo.h"
@@ -40,26 +41,6 @@ bool showPatriaValues(const PatriaDataMessage& data)
    return true;
 }
 
-// Sends a request; a failure is logged with failure ("%s: reason", or
-// "%s." without one) and ends only the request.
-template <class Send>
-bool tryRequest(const char* failure, Send send)
-{
-   try
-   {
-      send();
-      return true;
-   }
-   catch (const std::exception& error)
-   {
-      Con::errorf("%s: %s", failure, error.what());
-   }
-   catch (...)
-   {
-      Con::errorf("%s.", failure);
-   }
-   return false;
-}
 } // namespace
 
 // --- handlers ----------------------------------------------------------------------------
@@ -140,20 +121,20 @@ void ServerCoupling::onMatchRequested()
 void ServerCoupling::requestMission(U32 missionId, U32 kind)
 {
    BusyScope busy(this);
-   if (tryRequest("Match request failed",
-                  [&] { sendOrThrow(SinglePlayerRequestMessage(missionId, kind)); }))
+   if (trySend([&] { sendOrThrow(SinglePlayerRequestMessage(missionId, kind)); },
+               "Match request failed"))
       onMatchRequested();
 }
 
 void ServerCoupling::requestSinglePlayerList()
 {
-   tryRequest("Singleplayer list request failed",
-              [&] { sendOrThrow(SinglePlayerListRequestMessage()); });
+   trySend([&] { sendOrThrow(SinglePlayerListRequestMessage()); },
+           "Singleplayer list request failed");
 }
 
 void ServerCoupling::requestSinglePlayerQuestList()
 {
-   tryRequest("Singleplayer quest list request failed",
-              [&] { sendOrThrow(SinglePlayerQuestListRequestMessage()); });
+   trySend([&] { sendOrThrow(SinglePlayerQuestListRequestMessage()); },
+           "Singleplayer quest list request failed");
 }
 } // namespace Thaumarchs::GameServer
