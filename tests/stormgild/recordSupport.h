@@ -35,9 +35,9 @@ namespace records
 {
 using namespace Thaumarchs::GameServer;
 
-inline std::vector<U8> readFixture(const std::string& name)
+inline std::vector<U8> readFixture(const std::string& name, const std::string& folder = "records")
 {
-   std::ifstream in(std::string(THAUM_FIXTURES) + "/records/" + name, std::ios::binary);
+   std::ifstream in(std::string(THAUM_FIXTURES) + "/" + folder + "/" + name, std::ios::binary);
    EXPECT_TRUE(in.good()) << name;
    return std::vector<U8>(std::istreambuf_iterator<char>(in), {});
 }
@@ -308,15 +308,16 @@ public:
    explicit CurrentMatch(LegacyDataLookupInterface* lookup)
    {
       current() = lookup;
-      setCurrentLookupProvider([] { return current(); });
+      mPrevious = setCurrentLookupProvider([] { return current(); });
    }
-   ~CurrentMatch() { setCurrentLookupProvider(nullptr); }
+   ~CurrentMatch() { setCurrentLookupProvider(mPrevious); }
    CurrentMatch(const CurrentMatch&) = delete;
    CurrentMatch& operator=(const CurrentMatch&) = delete;
 
    void set(LegacyDataLookupInterface* lookup) { current() = lookup; }
 
 private:
+   CurrentLookupProvider mPrevious = nullptr;
    static LegacyDataLookupInterface*& current()
    {
       static LegacyDataLookupInterface* lookup = nullptr;

@@ -1,7 +1,8 @@
 """The game server's wire format: field encodings, frames and message bodies.
 
-Field encodings (all integers big-endian): u8, bool (1 byte), u16, u32,
-i32, f32 (IEEE bits as a u32), string (u16 length + bytes, no terminator).
+Field encodings (all integers big-endian): u8, bool (1 byte), u16, s16, u32,
+i32, f32 (IEEE bits as a u32), string (u16 length + bytes, no terminator),
+blob (magic, length, flag, [inflated size], data).
 Frame: u16 magic 33, u8 type, u32 body length, body.
 
 BODIES maps a message name to (type, builder); a builder takes the message's
@@ -12,6 +13,7 @@ sends it.
 """
 
 import struct
+import zlib
 
 FRAME_MAGIC = 33
 HEADER = struct.Struct(">HBI")
@@ -45,6 +47,14 @@ def string(text):
 def ipv4(text):
     """A dotted address as its four octets, first octet first."""
     return bytes(int(part) for part in text.split("."))
+
+
+def i32(value):
+    return struct.pack(">i", int(value))
+
+
+def s16(value):
+    return struct.pack(">h", int(value))
 
 
 def frame(message_type, body):
@@ -205,6 +215,183 @@ def match_update(kind=0, payload=""):
     command line (so that digits alone are not taken for a number)."""
     return u32(kind) + bytes.fromhex(str(payload).replace("hex:", "", 1))
 
+# --- match data (types 9 and 16) ------------------------------------------
+# Each record builder takes the record's fields in wire order, with neutral
+# defaults; the body builders join them as the match-data layout says (the
+# C++ side draws it in matchDataMessage.h). Flags are written as the byte
+# given, so that a test can send bytes other than 0 and 1.
+
+TRAILER_MAGIC = 0x00FF00FF
+BLOB_MAGIC = 0xF14E5EED
+ACTION_POINT_MAGIC = 0xA99AB55B
+
+
+def blob(data=b"", compress=False, magic=BLOB_MAGIC, announced=None):
+    """A blob field; announced overrides the inflated size of a compressed one."""
+    data = data.encode("utf-8") if isinstance(data, str) else bytes(data)
+    if not data:
+        return u32(magic) + u32(0) + u8(1 if compress else 0)
+    if not compress:
+        return u32(magic) + u32(len(data)) + u8(0) + data
+    packed = zlib.compress(data, 9)
+    size = len(data) if announced is None else announced
+    return u32(magic) + u32(len(packed)) + u8(1) + u32(size) + packed
+
+
+def patria(first=0, race=1, gnosis=0, leaders=(), revive=0, expedition=0,
+           colour=(255, 255, 255), hitpoints=1, defence=0):
+    body = u32(first) + u32(race) + u32(gnosis) + i32(len(leaders))
+    body += b"".join(u32(type_id) + u32(cost) for type_id, cost in leaders)
+    return body + u32(revive) + u32(expedition) + bytes(colour) + u32(hitpoints) + u32(defence)
+
+
+def match_settings(wave_costs=(0,) * 6, name="", floats=(0.0,) * 3, damage_scale_start=0,
+                   death_time=0, fade_time=0, victory_points=0, victory_delay=0,
+                   tactical_rate=0, second_rate=0, value_b=0, value_a=0, times=(0,) * 4,
+                   location_value=0.0, building_value=0.0, summon_rate=0.0, fov=0.0,
+                   max_zoom=0.0, min_zoom=0.0, tuning=(0.0,) * 5, buildings_active=1):
+    """times: tactical neutralise, victory neutralise, tactical decay, victory decay."""
+    body = b"".join(u32(v) for v in wave_costs) + string(name)
+    body += b"".join(f32(v) for v in floats)
+    body += u32(damage_scale_start) + u32(death_time) + u32(fade_time) + u32(victory_points)
+    body += i32(victory_delay) + i32(tactical_rate) + i32(second_rate) + u32(value_b)
+    body += u32(value_a) + b"".join(u32(v) for v in times)
+    body += b"".join(f32(v) for v in (location_value, building_value, summon_rate, fov,
+                                      max_zoom, min_zoom) + tuple(tuning))
+    return body + u8(buildings_active)
+
+
+def unit_type(name="Unit", type_id=1, icon="icon", model="model"):
+    stats = b"".join(f32(v) for v in range(1, 13))
+    return b"".join([
+        string(name), string(icon), string(model), string("arrow"), string("fifth"),
+        s16(10), s16(1), stats, f32(1.0), f32(1.0), f32(1.0),
+        i32(12), i32(0), i32(type_id), f32(0.0),
+        f32(1.0), f32(1.0), f32(2.0), f32(0.0), i32(0), f32(30.0),
+        i32(0), i32(0), i32(0), i32(0), f32(1.0), i32(0),
+        u8(200), u8(100), u8(50), i32(type_id), i32(0), f32(0.0)])
+
+
+def modifier(modifier_id=1, name="Mod", aura_modifier_id=0, aura_radius=0.0, field20=0,
+             item_id=0, health=0.0, harmful=0, dispellable=0, effects=0):
+    stats = b"".join(f32(v) for v in (0.0,) * 6)
+    later = b"".join(f32(v) for v in (0.0, 0.0, 0.0, health) + (0.0,) * 8)
+    return b"".join([
+        u32(modifier_id), u32(0), f32(1000.0), f32(0.0), string(name), string(""), string(""),
+        u32(0), u32(1), u32(aura_modifier_id), f32(aura_radius), stats, f32(0.0), f32(0.0),
+        u8(field20), u32(item_id), later, u32(harmful), boolean(dispellable), u32(effects)])
+
+
+def ability(ability_id=1, name="Ability", flags=0, modifier_ids=(0, 0, 0), health=0.0,
+            health_type="+", shortcut="", description="", value=0):
+    return b"".join([
+        u32(ability_id), string(name), string("icon"), string("cast"), u32(2),
+        string("projectile"), u32(flags), f32(1500.0), b"".join(u32(m) for m in modifier_ids),
+        f32(health), u8(ord(health_type)), string("cursor"), string("hit"), f32(20.0),
+        f32(5.0), u32(3000), i32(4), i32(5), u8(1), string(""), string(shortcut),
+        string(description), i32(value)])
+
+
+def precaution(kind=1, prec_id=1, name="", cost=0.0, power=0.0, percent_cost=0, targeting=1,
+               icon="", description="", values=None):
+    """values: eight numbers for an army precaution (f32 but the 6th and 8th, u32), one
+    f32 for the others."""
+    if values is None:
+        values = (0,) * 8 if int(kind) == 1 else (0.0,)
+    body = u8(kind) + u32(prec_id) + string(name) + f32(cost) + f32(power)
+    body += u8(percent_cost) + u8(targeting) + string(icon) + string(description)
+    if int(kind) == 1:
+        return body + b"".join(u32(v) if i in (5, 7) else f32(v) for i, v in enumerate(values))
+    return body + b"".join(f32(v) for v in values)
+
+
+def key_text(key, first="", second=""):
+    return u32(key) + string(first) + string(second)
+
+
+def equipped_item(item_id=1, name="", icon="", value=0, text_key=0, modifier_ids=(),
+                  ability_id=0, level=0, allowed=(), subtype=0, flags=0, durability=0,
+                  duration=0, charm=0.0, factor_a=0.0, factor_b=0.0):
+    return b"".join([
+        u32(item_id), string(name), string(icon), i32(value), u32(text_key),
+        i32(len(modifier_ids)), b"".join(u32(m) for m in modifier_ids),
+        u32(ability_id), u32(level), i32(len(allowed)), b"".join(u32(a) for a in allowed),
+        u32(subtype), u32(flags), u32(durability), u32(duration),
+        f32(charm), f32(factor_a), f32(factor_b)])
+
+
+def unit_template(template_id=1, second=0, shape="", second_text="", unit_name="",
+                  box=(0.0, 0.0, 0.0), scale=0.0):
+    return b"".join([u32(template_id), u32(second), string(shape), string(second_text),
+                     string(unit_name), b"".join(f32(v) for v in box), f32(scale)])
+
+
+def upgrade(upgrade_id=1, flags=0, build_time=0, cost=0, armour=0, health=0, values=(0,) * 4,
+            level=0, following=(), description="", name=""):
+    body = b"".join(u32(v) for v in (upgrade_id, flags, build_time, cost, armour, health))
+    body += b"".join(u32(v) for v in values) + i32(level) + i32(len(following))
+    return body + b"".join(i32(f) for f in following) + string(description) + string(name)
+
+
+def match_data_common(patrias=(), texts=("",) * 6, settings=None, regen=(0.0, 0.0),
+                      named_modifiers=(), unit_types=(), modifiers=(), abilities=(),
+                      precautions=(), key_texts=(), items=(), templates=(),
+                      magic=TRAILER_MAGIC, mob_regen=0.0):
+    """patrias: (player id, patria record) pairs; the other lists hold records."""
+    if not patrias:
+        return u32(0)
+    body = u32(len(patrias)) + b"".join(u32(pid) + record for pid, record in patrias)
+    body += b"".join(string(t) for t in texts)
+    body += settings if settings is not None else match_settings()
+    body += f32(regen[0]) + f32(regen[1])
+    body += u32(len(named_modifiers))
+    body += b"".join(string(name) + u32(mid) for name, mid in named_modifiers)
+    for records in (unit_types, modifiers, abilities, precautions):
+        body += u32(len(records)) + b"".join(records)
+    body += i32(len(key_texts)) + b"".join(key_texts)
+    body += u32(len(items)) + b"".join(items)
+    body += i32(len(templates)) + b"".join(templates)
+    return body + u32(magic) + f32(mob_regen)
+
+
+def pvp_tail(tables=(), level=b"", pathfinding=b""):
+    """tables: (player id, upgrade records) pairs; level and pathfinding: blob fields."""
+    body = i32(len(tables))
+    for player_id, upgrades in tables:
+        body += u32(player_id) + i32(len(upgrades)) + b"".join(upgrades)
+    return body + (level or blob()) + (pathfinding or blob())
+
+
+def single_player_tail(first=0, kind=1, icon="", mission=None, spirit=0, hide_chat=0,
+                       level=b"", pathfinding=b"", presence=None):
+    """mission: (type, value, third value) or None; presence overrides its flag byte."""
+    body = u32(first) + u8(kind) + string(icon)
+    flag = (1 if mission else 0) if presence is None else int(presence)
+    body += u8(flag)
+    if flag == 1:
+        body += b"".join(u32(v) for v in mission or (0, 0, 0))
+    body += u8(spirit) + u8(hide_chat)
+    return body + (level or blob()) + (pathfinding or blob())
+
+
+def default_common(players=2, mission="", magic=TRAILER_MAGIC):
+    """A plain common body: players patrias of race 1, one unit type, nothing else."""
+    patrias = [(pid, patria(race=1, expedition=10)) for pid in range(1, int(players) + 1)]
+    return match_data_common(patrias=patrias, texts=(mission, "", "", "", "", ""),
+                             unit_types=[unit_type()], magic=int(magic))
+
+
+def pvp_match_data(players=2, mission="", magic=TRAILER_MAGIC, level="", compress=0):
+    """Type 9 for the stand-in's send command."""
+    return default_common(players, mission, magic) + pvp_tail(
+        level=blob(level, compress=int(compress)))
+
+
+def single_player_data(mission="", kind=1, icon="", magic=TRAILER_MAGIC, level="", compress=0):
+    """Type 16 for the stand-in's send command: one player."""
+    return default_common(1, mission, magic) + single_player_tail(
+        kind=kind, icon=icon, level=blob(level, compress=int(compress)))
+
 
 BODIES = {
     "login_response": (2, login_response),
@@ -226,6 +413,9 @@ BODIES = {
     "match_update": (24, match_update),
     "medal_data": (44, medal_data),
     "user_medals": (45, user_medal_list),
+
+    "pvp_match_data": (9, pvp_match_data),
+    "single_player_data": (16, single_player_data),
 }
 
 

@@ -1,6 +1,7 @@
 #include "stormgild/gameserver/equippedItem.h"
 
 #include "stormgild/gameserver/networkStream.h"
+#include "stormgild/utility/scriptResult.h"
 
 namespace Thaumarchs::GameServer
 {
@@ -30,6 +31,29 @@ void EquippedItem::read(NetworkStream& stream)
    mFactorB = stream.readF32();
 }
 
+void EquippedItem::applyKeyTexts(const ItemCategories& categories)
+{
+   auto found = categories.find(mCategoryId);
+   if (found != categories.end())
+      setCategory(found->second->name, found->second->subcategoryName);
+}
+
+bool EquippedItem::isAllowedFor(S32 unitTypeId) const
+{
+   return mUsableUnitTypes.empty() || mUsableUnitTypes.count(unitTypeId) != 0;
+}
+
+ItemCategories readItemCategories(NetworkStream& stream)
+{
+   ItemCategories categories;
+   for (U32 n = stream.readSignedCount(ItemCategory::MinRecordBytes); n > 0; --n)
+   {
+      std::shared_ptr<ItemCategory> category = ItemCategory::read(stream);
+      categories.emplace(category->categoryId, category);
+   }
+   return categories;
+}
+
 std::shared_ptr<ItemCategory> ItemCategory::read(NetworkStream& stream)
 {
    auto category = std::make_shared<ItemCategory>();
@@ -38,4 +62,9 @@ std::shared_ptr<ItemCategory> ItemCategory::read(NetworkStream& stream)
    category->subcategoryName = stream.readString();
    return category;
 }
+
+THAUM_SCRIPT_VALUE(EquippedItem, getItemId, S32, object->getItemId())
+THAUM_SCRIPT_TEXT(EquippedItem, getItemName, object->getItemName())
+THAUM_SCRIPT_TEXT(EquippedItem, getIcon, object->getIcon())
+THAUM_SCRIPT_VALUE(EquippedItem, getValue, S32, object->getValue())
 } // namespace Thaumarchs::GameServer

@@ -15,11 +15,15 @@
 //   f32 charm multiplier   f32 factor A   f32 factor B
 // The category names are not in the record: the reader of the section that
 // carries it sets them from the category records (ItemCategory) of the
-// same section.
+// same section (applyKeyTexts).
+//
+// read touches nothing beyond the object, so the reader thread may call it
+// on an unregistered item; the rest is main thread only.
 #pragma once
 
 #include "console/simObject.h"
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,6 +32,12 @@
 namespace Thaumarchs::GameServer
 {
 class NetworkStream;
+struct ItemCategory;
+
+// Category records by id; the first record of an id is kept.
+using ItemCategories = std::map<S32, std::shared_ptr<ItemCategory>>;
+// Reads an i32 count (0 or less: none) and that many category records.
+ItemCategories readItemCategories(NetworkStream& stream);
 
 class EquippedItem : public SimObject
 {
@@ -47,6 +57,11 @@ public:
 
    // Reads one record; a record cut short throws ProtocolException.
    void read(NetworkStream& stream);
+   // Takes the category names of the record whose id is the item's category
+   // id; without one both stay as they are (empty after read).
+   void applyKeyTexts(const ItemCategories& categories);
+   // Whether units of a type may use the item: any may when it names none.
+   bool isAllowedFor(S32 unitTypeId) const;
 
    U32 getItemId() const { return mItemId; }
    void setItemId(U32 itemId) { mItemId = itemId; }

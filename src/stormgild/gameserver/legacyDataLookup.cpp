@@ -31,18 +31,12 @@ void LegacyDataLookup::read(NetworkStream& stream)
       ability->unpack(stream);
       addAbility(ability);
    }
-   std::map<S32, std::shared_ptr<ItemCategory>> categories;
-   for (U32 n = stream.readSignedCount(ItemCategory::MinRecordBytes); n > 0; --n)
-   {
-      std::shared_ptr<ItemCategory> category = ItemCategory::read(stream);
-      categories.emplace(category->categoryId, category);
-   }
+   ItemCategories categories = readItemCategories(stream);
    for (U32 n = stream.readSignedCount(EquippedItem::MinRecordBytes); n > 0; --n)
    {
       auto item = std::make_shared<EquippedItem>();
       item->read(stream);
-      if (const ItemCategory* category = find(categories, item->getCategoryId()))
-         item->setCategory(category->name, category->subcategoryName);
+      item->applyKeyTexts(categories);
       addItem(item);
    }
 }

@@ -1,5 +1,7 @@
 #include "stormgild/gameserver/legacyDataLookupInterface.h"
 
+#include <utility>
+
 namespace Thaumarchs::GameServer
 {
 namespace
@@ -7,9 +9,9 @@ namespace
 CurrentLookupProvider gCurrentLookupProvider = nullptr;
 }
 
-void setCurrentLookupProvider(CurrentLookupProvider provider)
+CurrentLookupProvider setCurrentLookupProvider(CurrentLookupProvider provider)
 {
-   gCurrentLookupProvider = provider;
+   return std::exchange(gCurrentLookupProvider, provider);
 }
 
 LegacyDataLookupInterface* getCurrentLookup()

@@ -4,8 +4,8 @@
 // ability's modifier references look records up through it.
 //
 // The current lookup is the current match's: code outside the match flow
-// reaches it through getCurrentLookup, which answers null until the match
-// flow installs its provider (and whenever there is no match).
+// reaches it through getCurrentLookup. The connection controller installs
+// the provider that answers its current match (null without one).
 #pragma once
 
 #include "platform/types.h"
@@ -32,6 +32,7 @@ public:
 
 // The lookup of the current match, or null (main thread).
 using CurrentLookupProvider = LegacyDataLookupInterface* (*)();
-void setCurrentLookupProvider(CurrentLookupProvider provider);
+// Installs provider (null: none) and answers the one it replaces.
+CurrentLookupProvider setCurrentLookupProvider(CurrentLookupProvider provider);
 LegacyDataLookupInterface* getCurrentLookup();
 } // namespace Thaumarchs::GameServer

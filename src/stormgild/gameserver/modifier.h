@@ -106,6 +106,14 @@ public:
    U8 getAuraFilter() const { return mAuraFilter; }
    S32 getAuraModifierId() const { return mAuraModifierId; }
    F32 getAuraRadius() const { return mAuraRadius; }
+   // A modifier another one's aura spreads: the match marks it and gives it
+   // the spreading modifier's radius.
+   bool isReferenced() const { return mReferenced; }
+   void setAuraReference(F32 radius)
+   {
+      mReferenced = true;
+      mAuraRadius = radius;
+   }
    F32 getMeleeArmorPiercing() const { return mMeleeArmorPiercing; }
    F32 getRangedArmorPiercing() const { return mRangedArmorPiercing; }
    bool isArmorPiercing() const { return mArmorPiercing; }
@@ -165,6 +173,8 @@ private:
    bool mBeneficial = false;
    bool mDispellable = false;
    U32 mEffectFlags = 0;
+
+   bool mReferenced = false;
 
    bool mBuilt = false;
    std::string mFullText;

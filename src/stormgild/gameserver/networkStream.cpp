@@ -77,6 +77,14 @@ F32 NetworkStream::readF32()
    return value;
 }
 
+ColorF NetworkStream::readColorF()
+{
+   constexpr F32 perByte = 0.003921569f;
+   U8 rgb[3];
+   readBytes(rgb, 3);
+   return ColorF(rgb[0] * perByte, rgb[1] * perByte, rgb[2] * perByte, 1.0f);
+}
+
 std::unique_ptr<char[]> NetworkStream::readText()
 {
    U16 length = readU16();
@@ -166,8 +174,12 @@ Blob NetworkStream::readStoredBlob(U32 length)
    return blob;
 }
 
-// Inflates in one call into a buffer of the announced size; what does not
-// inflate (a bad stream, a missing dictionary) leaves an empty blob.
+// Inflates in one call into a buffer of the announced size. The announced
+// size is checked twice: before allocating, against the most that zlib can
+// make of the stored bytes, and after inflating, against what came out (the
+// stream must end exactly there). The stored bytes are read first, so that a
+// refused blob leaves the stream at the next field. Data zlib refuses (a bad
+// stream, a missing dictionary) leaves an empty blob, not an error.
 Blob NetworkStream::readCompressedBlob(U32 length)
 {
    U32 fullSize = readU32();
@@ -176,6 +188,9 @@ Blob NetworkStream::readCompressedBlob(U32 length)
    checkBlobLength(length);
    std::vector<U8> packed(length);
    readBytes(packed.data(), length);
+   if (fullSize > U64(length) * MaxInflateRatio)
+      throw ProtocolException("Blob announces " + std::to_string(fullSize) + " bytes from " +
+                              std::to_string(length) + " compressed bytes");
 
    Blob blob;
    blob.data = std::make_unique<U8[]>(U64(fullSize) + 1);
@@ -190,9 +205,12 @@ Blob NetworkStream::readCompressedBlob(U32 length)
    blob.size = U32(zs.total_out);
    inflateEnd(&zs);
    if (result == Z_NEED_DICT || result == Z_MEM_ERROR || result == Z_DATA_ERROR ||
-       result == Z_STREAM_ERROR || blob.size == 0)
+       result == Z_STREAM_ERROR)
       return Blob();
-   return blob;
+   if (result != Z_STREAM_END || blob.size != fullSize)
+      throw ProtocolException("Blob inflates to other than the announced " +
+                              std::to_string(fullSize) + " bytes");
+   return blob.size ? std::move(blob) : Blob();
 }
 
 void NetworkStream::flush()

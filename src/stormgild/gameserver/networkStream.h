@@ -14,6 +14,7 @@
 //   else:     length raw bytes
 #pragma once
 
+#include "core/color.h"
 #include "stormgild/gameserver/bufferStream.h"
 
 #include <memory>
@@ -39,6 +40,10 @@ public:
    // Largest blob, stored or inflated, that a reader accepts: a size beyond it
    // is a protocol error, never an allocation.
    static constexpr U32 MaxBlobSize = 16u << 20;
+   // The most a deflate stream grows by (zlib's limit is about 1032:1): an
+   // inflated size announced beyond that is a lie and is refused before
+   // anything is allocated.
+   static constexpr U32 MaxInflateRatio = 1032;
 
    // The stream never deletes its socket. A null socket throws "Invalid socket".
    explicit NetworkStream(Socket* socket);
@@ -68,9 +73,13 @@ public:
       readBytes(rgb, 3);
       return Colour(rgb[0], rgb[1], rgb[2], U8(255));
    }
+   // A colour field as fractions, each byte x 1/255 (0.003921569), alpha 1.
+   ColorF readColorF();
    // A blob field. A wrong magic logs "MAGIC NUMBER: %d" and throws
    // "Magic number is incorrect!"; zlib data that does not inflate gives an
-   // empty blob (not an error).
+   // empty blob (not an error); a size beyond MaxBlobSize, or compressed data
+   // that does not inflate to exactly the announced size, throws
+   // ProtocolException.
    Blob readBlob();
    // The u32 count of a list whose items take at least minItemBytes each;
    // inside a frame a count the body cannot hold throws ProtocolException.

@@ -61,6 +61,7 @@ class CustomizeMessage;
 class LoginMessage;
 class LoginResponseMessage;
 struct Medal;
+class MatchDataMessage;
 class NetworkMessage;
 class Socket;
 struct SocketAddress;
@@ -211,6 +212,10 @@ protected:
    void handleMatchUpdate(NetworkMessage& message);
    // A match or mission was asked for: "ServerCoupling::onMatchRequested();".
    virtual void onMatchRequested();
+   // The match data (serverCouplingMatch.cpp): the current match sets
+   // itself up from it.
+   virtual void handleMatchData(NetworkMessage& message);
+   virtual void handleSinglePlayerData(NetworkMessage& message);
    void handleHolePunch(NetworkMessage& message);
    void handleHolePunchInit(NetworkMessage& message);
    void handleProxy(NetworkMessage& message);
@@ -270,6 +275,9 @@ private:
    void acceptLogin(const LoginResponseMessage& response);
    bool reconnectForLogin();
    bool reloginWithRequest();
+
+   // --- the match data (serverCouplingMatch.cpp) ---------------------------------------------
+   void setupMatch(MatchDataMessage* data);
 
    // --- relay and hole punching (serverCouplingRelay.cpp) -----------------------------------
    void onProxyInit(U32 initCode, U16 relayPort);

@@ -28,6 +28,12 @@ void ValueMessage<T>::unpack(NetworkStream& stream)
 template class ValueMessage<MessageType::PlayerInfoRequest>;
 template class ValueMessage<MessageType::MissionDifficulty>;
 
+void MatchRequestMessage::pack(BufferStream& body) const
+{
+   if (getType() == U32(MessageType::MatchRequestNamed))
+      body.writeU32(targetUserId);
+}
+
 void MatchCancelMessage::unpack(NetworkStream& stream)
 {
    reason = stream.readString();

@@ -2,6 +2,8 @@
 // and those of one field (field encodings of bufferStream.h).
 //
 //   3  LogoutMessage            both    empty
+//   4  MatchRequestMessage      client  empty: any opponent
+//   5  MatchRequestMessage      client  u32 target user id
 //   6  MatchCancelMessage       both    client: empty; server: string reason
 //   8  MatchDataRequestMessage  client  empty (also made on receipt)
 //  13  ConnectFailedMessage     both    empty
@@ -60,6 +62,22 @@ public:
 
 using PlayerInfoRequestMessage = ValueMessage<MessageType::PlayerInfoRequest>;
 using MissionDifficultyMessage = ValueMessage<MessageType::MissionDifficulty>;
+
+// A request for a match: against any opponent (type 4), or against one user
+// (type 5, the only one that carries the target).
+class MatchRequestMessage : public NetworkMessage
+{
+public:
+   MatchRequestMessage() : NetworkMessage(U32(MessageType::MatchRequest)) {}
+   explicit MatchRequestMessage(U32 targetUserId)
+      : NetworkMessage(U32(MessageType::MatchRequestNamed)), targetUserId(targetUserId)
+   {
+   }
+   void pack(BufferStream& body) const override;
+   void unpack(NetworkStream&) override {}
+
+   U32 targetUserId = 0;
+};
 
 class MatchCancelMessage : public NetworkMessage
 {

@@ -1,6 +1,7 @@
 #include "stormgild/unit/damageReduction.h"
 
 #include "stormgild/gameserver/armyHq.h"
+#include "stormgild/gameserver/matchSettings.h"
 
 #include <cmath>
 
@@ -10,6 +11,12 @@ DefenceCurve defenceCurveOf(const ArmyHq::ArmyHqInterface& armyHq)
 {
    return DefenceCurve{armyHq.getDefenceCurveA(), armyHq.getDefenceCurveB(),
                        armyHq.getDefenceCurveC(), armyHq.getDefenceCurveD()};
+}
+
+DefenceCurve defenceCurveOf(const GameServer::MatchSettings& settings)
+{
+   const F32* tuning = settings.mTuning;
+   return DefenceCurve{tuning[1], tuning[2], tuning[3], tuning[4]};
 }
 
 F32 computeDamageReduction(F32 x, const DefenceCurve& curve)

@@ -15,6 +15,10 @@ namespace ArmyHq
 {
 class ArmyHqInterface;
 }
+namespace GameServer
+{
+class MatchSettings;
+}
 
 struct DefenceCurve
 {
@@ -26,5 +30,7 @@ struct DefenceCurve
 
 // The curve outside a match.
 DefenceCurve defenceCurveOf(const ArmyHq::ArmyHqInterface& armyHq);
+// The curve during a match: the last four tuning values of its settings.
+DefenceCurve defenceCurveOf(const GameServer::MatchSettings& settings);
 F32 computeDamageReduction(F32 x, const DefenceCurve& curve);
 } // namespace Thaumarchs

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "console/consoleObject.h"
 
 #include <cstring>
 #include <exception>
@@ -35,3 +36,16 @@ Result guardScriptCall(const char* failure, Result fallback, Body body)
    }
 }
 } // namespace Thaumarchs
+
+// A script method without arguments of className that answers an
+// expression over `object`: a value of type, or a text.
+#define THAUM_SCRIPT_VALUE(className, method, type, value)                                         \
+   ConsoleMethod(className, method, type, 2, 2, "")                                                \
+   {                                                                                               \
+      return type(value);                                                                          \
+   }
+#define THAUM_SCRIPT_TEXT(className, method, text)                                                 \
+   ConsoleMethod(className, method, const char*, 2, 2, "")                                         \
+   {                                                                                               \
+      return ::Thaumarchs::returnText(text);                                                       \
+   }

@@ -95,7 +95,7 @@ Bytes packed(const NetworkMessage& message)
 // the catalogue's received types can ever have one.
 TEST(MessageCatalogue, FactoryKnowsTheReceivedTypesBuiltHere)
 {
-   const U8 built[] = {2, 3, 8, 10, 11, 12, 13, 14, 28, 35, 38};
+   const U8 built[] = {2, 3, 8, 9, 10, 11, 12, 13, 14, 16, 28, 35, 38};
    for (U32 type = 0; type < 256; ++type)
       EXPECT_TRUE(!NetworkMessage::getMaker(U8(type)) || isReceivedMessageType(U8(type))) << type;
    for (U8 type : built)
@@ -168,6 +168,10 @@ TEST(LoginMessages, ClientBodies)
    EXPECT_EQ((Bytes{}), packed(FirewallCheckMessage()));
    EXPECT_EQ((Bytes{}), packed(PingMessage()));
    EXPECT_EQ((Bytes{0, 0, 1, 0}), packed(PlayerInfoRequestMessage(256)));
+   EXPECT_EQ(4u, MatchRequestMessage().getType());
+   EXPECT_EQ((Bytes{}), packed(MatchRequestMessage()));
+   EXPECT_EQ(5u, MatchRequestMessage(0x01020304).getType());
+   EXPECT_EQ((Bytes{1, 2, 3, 4}), packed(MatchRequestMessage(0x01020304)));
 
    LoginMessage login;
    login.userName = "a";

@@ -1,0 +1,165 @@
+// Fuzz target: arbitrary match-data bodies, and the records of the match
+// updates.
+//
+// The first byte picks what the rest is, as one game-server frame body:
+//   0  a player-versus-player match-data body (type 9)
+//   1  a single-player match-data body (type 16)
+//   2  a run of match-update records, each picked by a u8 (op % 7: action
+//      point, spawned squad of one of the four kinds with a u8 picking it,
+//      strategic-location action, precaution result, looted item)
+// A match-data body that reads whole is registered and handed to a match of
+// the players it names, which sets itself up (describing its modifiers and
+// abilities) and is deleted again; read action points are registered with
+// their rules and deleted. Nothing may crash, hang, leak or read outside
+// its buffers; refusals are exceptions.
+#include "console/sim.h"
+#include "core/stringTable.h"
+#include "fuzzSupport.h"
+#include "gameServerFuzzSupport.h"
+#include "stormgild/gameserver/actionPoint.h"
+#include "stormgild/gameserver/lootedItem.h"
+#include "stormgild/gameserver/match.h"
+#include "stormgild/gameserver/matchDataMessage.h"
+#include "stormgild/gameserver/precautionResult.h"
+#include "stormgild/gameserver/socket.h"
+#include "stormgild/gameserver/spawnedSquad.h"
+#include "stormgild/gameserver/strategicLocationActions.h"
+#include "stormgild/unit/unitType.h"
+#include "stormgild/utility/exception.h"
+
+#include <memory>
+
+using namespace Thaumarchs;
+using namespace Thaumarchs::GameServer;
+
+namespace
+{
+void setUpMatch(MatchDataMessage& data)
+{
+   auto* match = new Match;
+   if (!match->registerObject())
+   {
+      delete match;
+      return;
+   }
+   for (const auto& [playerId, patria] : data.mPatrias)
+      if (playerId <= U16_MAX)
+         match->addPlayer(U16(playerId));
+   try
+   {
+      match->setup(data);
+   }
+   catch (const Thaumarchs::Exception&)
+   {
+      // refused data: the match keeps what it took
+   }
+   match->deleteObject();
+}
+
+std::unique_ptr<SpawnedSquad> makeSquad(U8 kind)
+{
+   switch (kind % 5)
+   {
+   case 0:
+      return std::make_unique<SpawnedSquad>();
+   case 1:
+      return std::make_unique<SpawnedMobSquad>();
+   case 2:
+      return std::make_unique<SpawnedMobTemplate>();
+   case 3:
+      return std::make_unique<SpawnedSpiritSquad>();
+   default:
+      return std::make_unique<SpawnedArmyUnitTemplate>();
+   }
+}
+
+// Reads records until the body is used up or a reader refuses; the action
+// points read are registered and deleted.
+void readUpdateRecords(NetworkStream& stream)
+{
+   while (stream.getFrameRemaining() > 0)
+   {
+      U8 op = stream.readU8();
+      switch (op % 7)
+      {
+      case 0:
+      {
+         auto point = std::make_unique<ActionPoint>();
+         point->read(stream);
+         if (point->registerObject())
+            point.release()->deleteObject();
+         break;
+      }
+      case 1:
+         makeSquad(stream.readU8())->read(stream);
+         break;
+      case 2:
+      {
+         auto action = StrategicLocationActions::ActionData::create(stream.readU8());
+         action->read(stream);
+         action->resolveName(nullptr);
+         break;
+      }
+      case 3:
+         if (auto result = PrecautionResult::create(stream.readU8()))
+            result->read(stream);
+         break;
+      default:
+         LootedItem().read(stream);
+         break;
+      }
+   }
+}
+
+void readBody(NetworkStream& stream, U8 kind)
+{
+   if (kind == 2)
+   {
+      readUpdateRecords(stream);
+      return;
+   }
+   std::unique_ptr<MatchDataMessage> data;
+   if (kind == 0)
+      data = std::make_unique<PvpMatchDataMessage>();
+   else
+      data = std::make_unique<SinglePlayerDataMessage>();
+   data->unpack(stream);
+   setUpMatch(*data);
+}
+
+bool setUp()
+{
+   StringTable::create();
+   Con::init();
+   Sim::init();
+   quietConsole();
+   return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+   static bool ready = setUp();
+   (void)ready;
+   if (size < 1 || data[0] > 2)
+      return 0;
+   int ends[2];
+   if (!feedSocketPair(data + 1, size - 1, ends))
+      return 0;
+   {
+      Socket socket(ends[0]);
+      NetworkStream stream(&socket);
+      try
+      {
+         stream.readFrameBody(U32(size - 1));
+         readBody(stream, data[0]);
+      }
+      catch (const Thaumarchs::Exception&)
+      {
+         // a body cut short or refused
+      }
+   }
+   ::close(ends[1]);
+   UnitType::clearRegistry();
+   return 0;
+}
