@@ -10,6 +10,7 @@
 #include "fuzzSupport.h"
 #include "gameServerFuzzSupport.h"
 #include "stormgild/gameserver/assemblyInitMessage.h"
+#include "stormgild/gameserver/combatResolutionInit.h"
 #include "stormgild/gameserver/matchEventParts.h"
 #include "stormgild/gameserver/matchUpdateMessage.h"
 #include "stormgild/gameserver/pointsUpdateMessage.h"
@@ -48,6 +49,13 @@ void use(const MatchUpdateMessage& update)
          unit->getAvailableAmount();
    if (auto* objective = update.getPartAs<ObjectiveUpdateMessage>())
       objective->getStatus();
+   if (auto* results = update.getPartAs<PrecautionResultMessage>())
+      if (SimSet* set = results->getResultSet())
+         for (SimObject* result : *set)
+            result->getId();
+   if (auto* resolution = update.getPartAs<CombatResolutionInit>())
+      for (const auto& item : resolution->mItems)
+         item->getTooltipText();
    if (auto* panel = update.getPartAs<ThaumarchPanelMessage>())
       if (auto* result = panel->getDataAs<ConsumableUseResult>())
          result->getEffect();

@@ -126,14 +126,6 @@ def s8(value):
     return struct.pack(">b", int(value))
 
 
-def s16(value):
-    return struct.pack(">h", int(value))
-
-
-def i32(value):
-    return struct.pack(">i", int(value))
-
-
 def items(text):
     return [item for item in str(text).split(",") if item]
 

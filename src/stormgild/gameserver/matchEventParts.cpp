@@ -2,6 +2,46 @@
 
 namespace Thaumarchs::GameServer
 {
+void ActionPointInfoMessage::unpack(NetworkStream& stream)
+{
+   mRead = std::make_unique<ActionPoint>();
+   mRead->read(stream);
+}
+
+void ActionPointInfoMessage::completeOnMainThread(const Match*)
+{
+   std::unique_ptr<ActionPoint> point = std::move(mRead);
+   if (point && point->registerObject())
+      mRegistered = point.release();
+}
+
+ActionPointInfoMessage::~ActionPointInfoMessage()
+{
+   if (ActionPoint* point = mRegistered)
+      point->deleteObject();
+}
+
+ActionPoint* ActionPointInfoMessage::takeActionPoint()
+{
+   ActionPoint* point = mRegistered;
+   mRegistered = nullptr;
+   return point;
+}
+
+void StrategicLocationActions::ActionMessage::unpack(NetworkStream& stream)
+{
+   mActionPointId = stream.readU32();
+   mActionKind = stream.readU8();
+   mAction = ActionData::create(mActionKind);
+   mAction->read(stream);
+}
+
+void StrategicLocationActions::ActionMessage::completeOnMainThread(const Match* match)
+{
+   if (mAction)
+      mAction->resolveName(match);
+}
+
 void ObjectiveUpdateMessage::unpack(NetworkStream& stream)
 {
    mObjectiveId = stream.readU32();

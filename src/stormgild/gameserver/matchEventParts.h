@@ -1,10 +1,12 @@
-// The event parts of the game server's match updates: an action point's
-// verdict, the mission's end, an objective's state, a player leaving or
+// The event parts of the game server's match updates: an action point and
+// its verdict, a strategic location's action, the mission's end, an objective's state, a player leaving or
 // winning, mind control, a splash text, a consumable used. Each is read by
 // itself on the reader thread (bodies after the u32 part kind; integers
 // big-endian, flag = 1 byte, true only for 1, string = u16 n + n bytes):
 //
 //   kind  class                           body
+//    0    ActionPointInfoMessage          one action point record
+//                                         (actionPoint.h)
 //    2    ActionPointActivatedMessage     u32 action point id
 //    3    ActionPointFailedMessage        u32 action point id
 //    4    ActionPointCompletedMessage     u32 action point id
@@ -22,17 +24,45 @@
 //   26    MindControlMessage              u16 squad id, u8 controlling player
 //   27    MindControlExpirationMessage    u16 squad id
 //   28    SplashMessage                   string splash text
+//   31    StrategicLocationActions::      u32 action point id, u8 action
+//         ActionMessage                   kind, the action record of that kind
+//                                         (strategicLocationActions.h; any
+//                                         kind but 1 to 3: a plain action)
 //   34    ConsumableUseMessage            u32 (kept), u32 consumable item id,
 //                                         u32 squad id
 #pragma once
 
 #include "stormgild/gameserver/actionDataMessage.h"
+#include "stormgild/gameserver/actionPoint.h"
+#include "stormgild/gameserver/strategicLocationActions.h"
 
+#include <memory>
 #include <string>
 
 namespace Thaumarchs::GameServer
 {
-// --- an action point's verdict ---------------------------------------------------------
+// --- action points ----------------------------------------------------------------------
+
+// A new action point of the mission. It is read on the reader thread and
+// registered on the main thread; one the simulation refuses is deleted, and
+// one the match does not take goes with the message.
+class ActionPointInfoMessage : public ActionDataMessage
+{
+public:
+   ~ActionPointInfoMessage() override;
+   void unpack(NetworkStream& stream) override;
+   void completeOnMainThread(const Match*) override;
+
+   // The registered point, or null (not yet registered, refused, or taken).
+   ActionPoint* getActionPoint() const { return mRegistered.getObject(); }
+   // Hands the registered point over: the match deletes it from then on.
+   ActionPoint* takeActionPoint();
+
+private:
+   std::unique_ptr<ActionPoint> mRead;
+   SimObjectPtr<ActionPoint> mRegistered;
+};
+
 
 class ActionPointVerdictPart : public U32FieldsPart<1>
 {
@@ -51,6 +81,22 @@ class ActionPointFailedMessage : public ActionPointVerdictPart
 class ActionPointCompletedMessage : public ActionPointVerdictPart
 {
 };
+
+namespace StrategicLocationActions
+{
+// An action at an upgradeable strategic location; its name is found in the
+// match on the main thread.
+class ActionMessage : public ActionDataMessage
+{
+public:
+   void unpack(NetworkStream& stream) override;
+   void completeOnMainThread(const Match* match) override;
+
+   U32 mActionPointId = 0;
+   U8 mActionKind = 0;
+   std::unique_ptr<ActionData> mAction;
+};
+} // namespace StrategicLocationActions
 
 // --- events without a body -----------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "stormgild/gameserver/assemblyInitMessage.h"
+#include "stormgild/gameserver/combatResolutionInit.h"
 #include "stormgild/gameserver/matchEventParts.h"
 #include "stormgild/gameserver/pointsUpdateMessage.h"
 #include "stormgild/gameserver/precautionParts.h"
@@ -18,8 +19,8 @@ namespace
 MessageRegistration<MatchUpdateMessage> gRegistration;
 }
 
-// Every kind of the table has its case (the compiler checks that none is
-// missing), so a kind in range always makes its part.
+// Every kind of the table has its case (the switch has no default, so the
+// compiler names a missing one), so a kind in range always makes its part.
 std::unique_ptr<ActionDataMessage> MatchUpdateMessage::makePart(U32 kind)
 {
    if (kind >= KindCount)
@@ -28,13 +29,19 @@ std::unique_ptr<ActionDataMessage> MatchUpdateMessage::makePart(U32 kind)
    case MatchUpdateKind::name: return std::make_unique<Class>();
    switch (MatchUpdateKind(kind))
    {
+      THAUM_PART(ActionPointInfo, ActionPointInfoMessage)
+      THAUM_PART(SpawnMob, SpawnMobMessage)
       THAUM_PART(ActionPointActivated, ActionPointActivatedMessage)
       THAUM_PART(ActionPointFailed, ActionPointFailedMessage)
       THAUM_PART(ActionPointCompleted, ActionPointCompletedMessage)
       THAUM_PART(PveMissionFailed, PveMissionFailedMessage)
       THAUM_PART(PveMissionCompleted, PveMissionCompletedMessage)
+      THAUM_PART(SpawnUnitWave, SpawnUnitWaveMessage)
+      THAUM_PART(SpawnUnitSquad, SpawnUnitSquadMessage)
       THAUM_PART(ObjectiveUpdate, ObjectiveUpdateMessage)
+      THAUM_PART(MobOrderUpdate, MobOrderUpdateMessage)
       THAUM_PART(PointsUpdate, PointsUpdateMessage)
+      THAUM_PART(PrecautionResult, PrecautionResultMessage)
       THAUM_PART(WaveSpawnStatus, WaveSpawnStatusMessage)
       THAUM_PART(PlayerSurrendered, PlayerSurrenderedMessage)
       THAUM_PART(PlayerWon, PlayerWonMessage)
@@ -42,16 +49,24 @@ std::unique_ptr<ActionDataMessage> MatchUpdateMessage::makePart(U32 kind)
       THAUM_PART(AssemblyInit, AssemblyInitMessage)
       THAUM_PART(MatchReady, MatchReadyMessage)
       THAUM_PART(PrecautionInit, PrecautionInitMessage)
+      THAUM_PART(CombatResolutionInit, CombatResolutionInit)
       THAUM_PART(PrecautionTurnInit, PrecautionTurnInitMessage)
       THAUM_PART(MatchStart, MatchStartMessage)
+      THAUM_PART(SpawnSpiritSquad, SpawnSpiritSquadMessage)
+      THAUM_PART(SpawnSummon, SpawnSummonMessage)
+      THAUM_PART(PerformResurrect, PerformResurrectMessage)
       THAUM_PART(MindControl, MindControlMessage)
       THAUM_PART(MindControlExpiration, MindControlExpirationMessage)
       THAUM_PART(Splash, SplashMessage)
+      THAUM_PART(SpawnCivilianSquad, SpawnCivilianSquadMessage)
       THAUM_PART(PrecautionStatus, PrecautionStatusMessage)
+      THAUM_PART(StrategicLocationAction, StrategicLocationActions::ActionMessage)
+      THAUM_PART(SpawnMobTemplate, SpawnMobTemplateMessage)
       THAUM_PART(ThaumarchPanel, ThaumarchPanelMessage)
       THAUM_PART(ConsumableUse, ConsumableUseMessage)
-   default: return nullptr;
+      THAUM_PART(SpawnArmyUnitTemplate, SpawnArmyUnitTemplateMessage)
    }
+   return nullptr;
 #undef THAUM_PART
 }
 

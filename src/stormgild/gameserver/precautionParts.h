@@ -5,6 +5,13 @@
 // u16 n + n bytes.)
 //
 //   kind  class                       body
+//   12    PrecautionResultMessage     u32 first value, u32 second value, flag
+//                                     (kept), u32 n, n x (u8 result type, the
+//                                     result record of that type,
+//                                     precautionResult.h); a type without a
+//                                     record class (not 1, 2, 3 or 5) leaves
+//                                     the rest of the body unreadable: the
+//                                     frame is dropped
 //   19    PrecautionInitMessage       flag (kept), u32 points, u32 points
 //                                     maximum, f32 first time, f32 second
 //                                     time, u32 n, n x u32 precaution id
@@ -19,8 +26,11 @@
 //   30    PrecautionStatusMessage     u8 status, string argument, u32 value
 #pragma once
 
+#include "console/simSet.h"
 #include "stormgild/gameserver/actionDataMessage.h"
+#include "stormgild/gameserver/precautionResult.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +78,34 @@ public:
 
 private:
    void readTarget(NetworkStream& stream);
+};
+
+// A turn's results. They are read on the reader thread; on the main thread
+// they are registered into a new registered set (a result the simulation
+// refuses is deleted; when the set itself is refused, every result goes).
+// The match takes the set over; a set not taken goes with the message, its
+// results with it.
+class PrecautionResultMessage : public ActionDataMessage
+{
+public:
+   ~PrecautionResultMessage() override;
+   void unpack(NetworkStream& stream) override;
+   void completeOnMainThread(const Match*) override;
+
+   // The registered set of results, or null.
+   SimSet* getResultSet() const { return mResultSet.getObject(); }
+   // Hands the set over: the match deletes it and its results from then on.
+   SimSet* takeResultSet();
+   // Read and not yet registered, in wire order.
+   const std::vector<std::unique_ptr<PrecautionResult>>& getPending() const { return mPending; }
+
+   U32 mFirstValue = 0;
+   U32 mSecondValue = 0;
+   bool mFlag = false;
+
+private:
+   std::vector<std::unique_ptr<PrecautionResult>> mPending;
+   SimObjectPtr<SimSet> mResultSet;
 };
 
 class PrecautionStatusMessage : public ActionDataMessage

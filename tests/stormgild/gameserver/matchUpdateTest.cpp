@@ -2,7 +2,9 @@
 // frames written with Python's struct (makeMatchTraffic.py), the kinds
 // without a part, and bodies that break their layout, which cost only their
 // own frame.
+#include "console/simSet.h"
 #include "stormgild/gameserver/assemblyInitMessage.h"
+#include "stormgild/gameserver/combatResolutionInit.h"
 #include "stormgild/gameserver/matchEventParts.h"
 #include "stormgild/gameserver/matchUpdateMessage.h"
 #include "stormgild/gameserver/pointsUpdateMessage.h"
@@ -10,6 +12,7 @@
 #include "stormgild/gameserver/spawnParts.h"
 #include "stormgild/gameserver/thaumarchPanelParts.h"
 #include "stormgild/utility/exception.h"
+#include "stormgild/utility/unitCustomizeData.h"
 
 #include "../../consoleTestSupport.h"
 #include "matchTrafficSupport.h"
@@ -82,6 +85,166 @@ TEST_P(PartKinds, ReadFromTheirFrames)
 }
 
 const PartCase kPartCases[] = {
+      PartCase{"mu00_action_point", 0, expectClass<ActionPointInfoMessage>()},
+      PartCase{"mu31_upgrade", 31,
+               expect<StrategicLocationActions::ActionMessage>([](auto& p) {
+                  EXPECT_EQ(201u, p.mActionPointId);
+                  ASSERT_NE(nullptr, p.mAction);
+                  EXPECT_EQ(StrategicLocationActions::ActionData::Upgrade, p.mAction->mKind);
+                  EXPECT_EQ(1u, p.mAction->mOwnerPlayerId);
+                  EXPECT_EQ(StrategicLocationActions::ActionData::Queued, p.mAction->mState);
+                  EXPECT_EQ(8000u, p.mAction->mTime);
+                  EXPECT_EQ(64u, p.mAction->mActionId);
+                  EXPECT_EQ(21u, p.mAction->mSubjectId);
+               })},
+      PartCase{"mu31_plain", 31,
+               expect<StrategicLocationActions::ActionMessage>([](auto& p) {
+                  EXPECT_EQ(202u, p.mActionPointId);
+                  ASSERT_NE(nullptr, p.mAction);
+                  EXPECT_EQ(StrategicLocationActions::ActionData::Plain, p.mAction->mKind)
+                     << "an unknown action kind is a plain action, without a subject";
+                  EXPECT_EQ(-3, p.mAction->mState);
+                  EXPECT_EQ(63u, p.mAction->mActionId);
+               })},
+      PartCase{"mu01_spawn_mob", 1,
+               expect<SpawnMobMessage>([](auto& p) {
+                  EXPECT_EQ(301u, p.mSquad.mSquadId);
+                  EXPECT_EQ(201u, p.mSquad.mActionPointId);
+                  ASSERT_EQ(2u, p.mSquad.mOrders.size());
+                  EXPECT_EQ(25.0f, p.mSquad.mOrders[0].mRadius);
+                  EXPECT_EQ(1000.0f, p.mSquad.mOrders[0].mDuration) << "a duration of 0";
+                  EXPECT_EQ(3, p.mSquad.mOrders[1].mNewTeam);
+                  EXPECT_TRUE(p.mSquad.mOrders[1].mTeamFlag);
+                  EXPECT_EQ(0.5f, p.mSquad.mOrders[1].mDuration);
+                  EXPECT_EQ((std::vector<std::pair<U32, U32>>{{5, 6}}), p.mSquad.mOrders[1].mPoints);
+               })},
+      PartCase{"mu07_wave", 7,
+               expect<SpawnUnitWaveMessage>([](auto& p) {
+                  EXPECT_EQ(12u, p.mActionPointId);
+                  ASSERT_EQ(2u, p.mSquads.size());
+                  EXPECT_EQ(300u, p.mSquads[0]->mSquadId);
+                  EXPECT_TRUE(p.mSquads[0]->mOrdinary);
+                  EXPECT_EQ((std::vector<U32>{77, 78}), p.mSquads[0]->mAbilityIds);
+                  EXPECT_EQ((std::vector<U32>{501}), p.mSquads[0]->mModifierIds);
+                  ASSERT_EQ(2u, p.mSquads[0]->mUnits.size());
+                  EXPECT_EQ(2u, p.mSquads[0]->mUnits[1].mUnitId);
+                  EXPECT_EQ(302u, p.mSquads[1]->mSquadId);
+               })},
+      PartCase{"mu07_wave_negative", 7,
+               expect<SpawnUnitWaveMessage>([](auto& p) { EXPECT_TRUE(p.mSquads.empty()); })},
+      PartCase{"mu08_squad", 8,
+               expect<SpawnUnitSquadMessage>([](auto& p) {
+                  EXPECT_FALSE(p.isSpirit());
+                  EXPECT_EQ(13u, p.mActionPointId);
+                  ASSERT_NE(nullptr, p.mSquad);
+                  EXPECT_TRUE(p.mSquad->mOrdinary);
+                  EXPECT_EQ(310u, p.mSquad->mSquadId);
+                  EXPECT_EQ(2u, p.mSquad->mOwnerPlayerId);
+                  EXPECT_EQ(nullptr, dynamic_cast<SpawnedSpiritSquad*>(p.mSquad.get()));
+               })},
+      PartCase{"mu10_mob_orders", 10,
+               expect<MobOrderUpdateMessage>([](auto& p) {
+                  EXPECT_EQ(201u, p.mActionPointId);
+                  ASSERT_EQ(3u, p.mOrders.size());
+                  EXPECT_EQ(MobOrderRecord::Idle, p.mOrders[0].mKind);
+                  EXPECT_EQ(-1, p.mOrders[0].mNewTeam) << "fields of other kinds keep defaults";
+                  EXPECT_EQ(310u, p.mOrders[1].mTargetId);
+                  EXPECT_TRUE(p.mOrders[1].mFirstFlag);
+                  EXPECT_EQ(5, p.mOrders[2].mKind) << "kind 5 reads no kind data";
+                  EXPECT_EQ(3.0f, p.mOrders[2].mDuration);
+                  EXPECT_EQ(2u, p.mOrders[2].mPoints.size());
+               })},
+      PartCase{"mu23_spirit", 23,
+               expect<SpawnSpiritSquadMessage>([](auto& p) {
+                  EXPECT_TRUE(p.isSpirit());
+                  EXPECT_EQ(14u, p.mActionPointId);
+                  auto* spirit = dynamic_cast<SpawnedSpiritSquad*>(p.mSquad.get());
+                  ASSERT_NE(nullptr, spirit);
+                  EXPECT_FALSE(spirit->mOrdinary);
+                  EXPECT_EQ(320u, spirit->mSquadId);
+                  ASSERT_NE(nullptr, spirit->mCustomization);
+                  EXPECT_EQ(1u, spirit->mCustomization->headIndex);
+               })},
+      PartCase{"mu24_summon", 24,
+               expect<SpawnSummonMessage>([](auto& p) {
+                  EXPECT_EQ(1.0f, p.mX);
+                  EXPECT_EQ(-3.0f, p.mZ);
+                  EXPECT_EQ(500u, p.mLifeValue);
+                  EXPECT_FALSE(p.mLocalClient) << "only the byte 1 is true";
+                  EXPECT_EQ(3u, p.mTeam);
+                  EXPECT_EQ(330u, p.mSquad.mSquadId);
+                  EXPECT_TRUE(p.mSquad.mOrdinary);
+                  EXPECT_EQ(310u, p.mSummonerSquadId);
+               })},
+      PartCase{"mu25_resurrect", 25,
+               expect<PerformResurrectMessage>([](auto& p) {
+                  ASSERT_EQ(2u, p.mUnits.size());
+                  EXPECT_EQ(2u, p.mUnits[1].mUnitId);
+                  EXPECT_EQ(43u, p.mUnits[1].mUnitTypeId);
+                  EXPECT_EQ(300u, p.mSquadId);
+               })},
+      PartCase{"mu29_civilians", 29,
+               expect<SpawnCivilianSquadMessage>([](auto& p) {
+                  EXPECT_EQ(2u, p.mPlayerId);
+                  EXPECT_EQ(340u, p.mSquad.mSquadId);
+                  EXPECT_EQ(203u, p.mSquad.mActionPointId);
+               })},
+      PartCase{"mu32_mob_template", 32,
+               expect<SpawnMobTemplateMessage>([](auto& p) {
+                  ASSERT_NE(nullptr, p.mTemplate);
+                  EXPECT_EQ(350u, p.mTemplate->mSquadId);
+                  EXPECT_EQ("Golem Pack", p.mTemplate->mName);
+                  EXPECT_EQ(2u, p.mTemplate->mLevel);
+                  ASSERT_EQ(1u, p.mTemplate->mBehaviours.size());
+                  EXPECT_EQ(4u, p.mTemplate->mBehaviours[0]->mIndex) << "7 is kept as 4";
+               })},
+      PartCase{"mu35_army_template", 35,
+               expect<SpawnArmyUnitTemplateMessage>([](auto& p) {
+                  EXPECT_FALSE(p.isSpirit());
+                  EXPECT_EQ(15u, p.mActionPointId);
+                  auto* squad = dynamic_cast<SpawnedArmyUnitTemplate*>(p.mSquad.get());
+                  ASSERT_NE(nullptr, squad);
+                  EXPECT_TRUE(squad->mOrdinary);
+                  EXPECT_EQ("Veterans", squad->mSquadName);
+                  EXPECT_EQ(-14, squad->mValueD);
+                  EXPECT_EQ(0.75f, squad->mValueG);
+               })},
+      PartCase{"mu12_precaution_results", 12,
+               expect<PrecautionResultMessage>([](auto& p) {
+                  EXPECT_EQ(1u, p.mFirstValue);
+                  EXPECT_EQ(2u, p.mSecondValue);
+                  EXPECT_TRUE(p.mFlag);
+                  ASSERT_EQ(2u, p.getPending().size());
+                  EXPECT_EQ(PrecautionResult::AbilityType, p.getPending()[0]->mType);
+                  auto* turn = dynamic_cast<PrecautionTurnResult*>(p.getPending()[1].get());
+                  ASSERT_NE(nullptr, turn);
+                  EXPECT_EQ(12.5f, turn->mPrecautionPoints);
+                  EXPECT_EQ(11u, turn->mUsedPrecaution);
+               })},
+      PartCase{"mu20_no_loot", 20,
+               expect<CombatResolutionInit>([](auto& p) {
+                  EXPECT_EQ(1u, p.mFirstValue);
+                  ASSERT_EQ(2u, p.mUnitEntries.size());
+                  EXPECT_EQ(42u, p.mUnitEntries[0].mUnitTypeId);
+                  EXPECT_EQ(3u, p.mUnitEntries[0].mCount);
+                  EXPECT_EQ(5u, p.mUnitEntries[0].mFourthValue);
+                  EXPECT_EQ("Victory", p.mText);
+                  EXPECT_EQ(6u, p.mThirdValue);
+                  EXPECT_TRUE(p.mFlag);
+                  EXPECT_EQ(8u, p.mFifthValue);
+                  EXPECT_EQ(1.5f, p.mPriceFactor);
+                  EXPECT_EQ(99u, p.mArmyProficiency);
+                  EXPECT_FALSE(p.mLootPresent) << "a loot byte of 2";
+                  EXPECT_TRUE(p.mLootedItems.empty());
+                  EXPECT_EQ(nullptr, p.mSoulShard);
+               })},
+      PartCase{"mu20_no_lookup", 20,
+               expect<CombatResolutionInit>([](auto& p) {
+                  EXPECT_EQ(1u, p.mLootedItems.size());
+                  EXPECT_TRUE(p.mItems.empty()) << "without item data nothing is known";
+                  EXPECT_EQ(nullptr, p.mSoulShard);
+                  EXPECT_EQ(2, p.mSoulShardChange);
+               })},
       PartCase{"mu02_activated", 2,
                expect<ActionPointActivatedMessage>(
                   [](auto& p) { EXPECT_EQ(7u, p.getActionPointId()); })},
@@ -266,6 +429,129 @@ TEST_F(MatchUpdateTest, AssemblySortsEachUnitsItemsAndDropsTheIdList)
    EXPECT_TRUE(assembly.part->mContinuing);
    EXPECT_EQ(4, assembly.part->mPane);
    EXPECT_TRUE(assembly.part->mClosingFlag);
+}
+
+// The looted items whose type the lookup knows become army items, the soul
+// shards one more; the others stay looted items only.
+TEST_F(MatchUpdateTest, CombatResolutionBuildsTheKnownLootIntoArmyItems)
+{
+   Received<CombatResolutionInit> resolution("mu20_combat_resolution");
+   ASSERT_NE(nullptr, resolution.part);
+   const CombatResolutionInit& part = *resolution.part;
+   EXPECT_TRUE(part.mLootPresent);
+   ASSERT_EQ(2u, part.mLootedItems.size());
+   EXPECT_EQ(9001u, part.mLootedItems[0]->mItemId);
+   EXPECT_EQ(8u, part.mLootedItems[1]->mItemId);
+
+   ASSERT_EQ(1u, part.mItems.size()) << "item 8 is not in the lookup";
+   const LegacyCombatResolutionItem& blade = *part.mItems[0];
+   EXPECT_EQ(9001, blade.getTypeId());
+   EXPECT_EQ("Blade", blade.getName());
+   EXPECT_EQ(Thaumarchs::ArmyHq::KindWeapon, blade.getKind());
+   EXPECT_EQ(2, blade.getLootCount());
+   EXPECT_TRUE(blade.getLootFlag());
+   EXPECT_EQ(2.5f, blade.getGnosisYield());
+
+   EXPECT_EQ(9002u, part.mSoulShardTypeId);
+   EXPECT_EQ(-3, part.mSoulShardChange);
+   EXPECT_EQ(0.5f, part.mSoulShardSecondValue);
+   ASSERT_NE(nullptr, part.mSoulShard);
+   EXPECT_EQ(9002, part.mSoulShard->getTypeId());
+   EXPECT_EQ(4.0f, part.mSoulShard->getShardAmount()) << "4.9 truncated";
+   EXPECT_EQ(1.0f, part.mSoulShard->getShardFlag()) << "shards were lost";
+}
+
+// The action point is read on the reader thread and registered on the main
+// thread; the match takes it, or it goes with the message.
+TEST_F(MatchUpdateTest, ActionPointIsRegisteredOnTheMainThread)
+{
+   U32 id = 0;
+   {
+      Received<ActionPointInfoMessage> info("mu00_action_point");
+      ASSERT_NE(nullptr, info.part);
+      EXPECT_EQ(nullptr, info.part->getActionPoint()) << "not registered on the reader thread";
+      info.message->completeOnMainThread(nullptr);
+      ActionPoint* point = info.part->getActionPoint();
+      ASSERT_NE(nullptr, point);
+      EXPECT_TRUE(point->isProperlyAdded());
+      EXPECT_EQ(205u, point->mActionPointId);
+      EXPECT_EQ(ActionPoint::TimedCivilianSpawnLocation, point->mType);
+      EXPECT_EQ(40u, point->mCivilianInterval);
+      EXPECT_EQ(6u, point->mCivilianCount);
+      id = point->getId();
+   }
+   EXPECT_EQ(nullptr, Sim::findObject(id)) << "a point not taken goes with the message";
+
+   Received<ActionPointInfoMessage> taken("mu00_action_point");
+   ASSERT_NE(nullptr, taken.part);
+   taken.message->completeOnMainThread(nullptr);
+   ActionPoint* point = taken.part->takeActionPoint();
+   ASSERT_NE(nullptr, point);
+   taken.message.reset();
+   EXPECT_EQ(point, Sim::findObject(point->getId())) << "a taken point outlives the message";
+   point->deleteObject();
+}
+
+// A point whose record does not start with its magic loses its frame alone.
+TEST_F(MatchUpdateTest, ActionPointWithAWrongMagicCostsItsFrame)
+{
+   SocketPair pair;
+   pair.feed(fixture("mu00_bad_magic"));
+   pair.feed(fixture("mu14_surrendered"));
+   ConsoleCapture capture;
+   EXPECT_EQ(nullptr, NetworkMessage::receive(pair.client.get()));
+   ASSERT_EQ(1u, capture.errors().size());
+   EXPECT_NE(std::string::npos, capture.errors()[0].find("Action point package is corrupted"));
+   std::unique_ptr<NetworkMessage> next = NetworkMessage::receive(pair.client.get());
+   ASSERT_NE(nullptr, dynamic_cast<MatchUpdateMessage*>(next.get()));
+}
+
+// The results join a registered set on the main thread; the set the match
+// takes outlives the message, one not taken goes with its results.
+TEST_F(MatchUpdateTest, PrecautionResultsAreRegisteredIntoASet)
+{
+   std::vector<U32> ids;
+   {
+      Received<PrecautionResultMessage> results("mu12_precaution_results");
+      ASSERT_NE(nullptr, results.part);
+      results.message->completeOnMainThread(nullptr);
+      SimSet* set = results.part->getResultSet();
+      ASSERT_NE(nullptr, set);
+      EXPECT_TRUE(set->isProperlyAdded());
+      ASSERT_EQ(2u, set->size());
+      EXPECT_NE(nullptr, dynamic_cast<AbilityPrecautionResult*>(set->at(0)));
+      EXPECT_NE(nullptr, dynamic_cast<PrecautionTurnResult*>(set->at(1)));
+      EXPECT_TRUE(results.part->getPending().empty());
+      ids = {set->getId(), set->at(0)->getId(), set->at(1)->getId()};
+   }
+   for (U32 id : ids)
+      EXPECT_EQ(nullptr, Sim::findObject(id)) << "object " << id;
+
+   Received<PrecautionResultMessage> taken("mu12_precaution_results");
+   ASSERT_NE(nullptr, taken.part);
+   taken.message->completeOnMainThread(nullptr);
+   SimSet* set = taken.part->takeResultSet();
+   ASSERT_NE(nullptr, set);
+   taken.message.reset();
+   ASSERT_EQ(2u, set->size());
+   while (set->size() > 0)
+      set->at(0)->deleteObject();
+   set->deleteObject();
+}
+
+// A result type without a record class leaves the rest of the body
+// unreadable: the frame goes, the next one reads.
+TEST_F(MatchUpdateTest, PrecautionResultOfAnUnknownTypeCostsItsFrame)
+{
+   SocketPair pair;
+   pair.feed(fixture("mu12_unknown_result"));
+   pair.feed(fixture("mu14_surrendered"));
+   ConsoleCapture capture;
+   EXPECT_EQ(nullptr, NetworkMessage::receive(pair.client.get()));
+   ASSERT_EQ(1u, capture.errors().size());
+   EXPECT_NE(std::string::npos, capture.errors()[0].find("unknown type 4"));
+   std::unique_ptr<NetworkMessage> next = NetworkMessage::receive(pair.client.get());
+   ASSERT_NE(nullptr, dynamic_cast<MatchUpdateMessage*>(next.get()));
 }
 
 TEST_F(MatchUpdateTest, ObjectiveStatusFollowsCompletedThenFailedThenActive)
