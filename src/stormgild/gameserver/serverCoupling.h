@@ -56,6 +56,7 @@ class SimEvent;
 
 namespace Thaumarchs::GameServer
 {
+class ActionPoint;
 class CreatePatriaRequest;
 class CustomizeMessage;
 class LoginMessage;
@@ -136,6 +137,11 @@ public:
    // Sends a message on the connection (nothing without one); a failure is
    // logged and the connection stays open.
    void sendMessage(const NetworkMessage& message);
+   // Sends a match message (serverCouplingMatchUpdate.cpp): nothing without a
+   // connection; the action point the message reports on, if any, waits for
+   // the server's verdict from now on. A failure is logged ("Failed to send
+   // action point message: %s") and ends the connection.
+   void sendActionPointMessage(ActionPoint* point, const NetworkMessage& message);
 
    // --- relay, hole punching, firewall check (serverCouplingRelay.cpp) ----------------
    bool requestHolePunching(U32 initCode);

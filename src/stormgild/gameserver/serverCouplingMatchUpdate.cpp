@@ -1,9 +1,13 @@
 // The controller's side of a running match: the game server's match updates
-// go to the current match.
+// go to the current match, and the match's own messages (its reports and
+// requests) go out through sendActionPointMessage.
 #include "console/console.h"
+#include "stormgild/gameserver/actionPoint.h"
 #include "stormgild/gameserver/matchUpdateHandler.h"
 #include "stormgild/gameserver/matchUpdateMessage.h"
 #include "stormgild/gameserver/serverCoupling.h"
+
+#include <string>
 
 namespace Thaumarchs::GameServer
 {
@@ -33,5 +37,31 @@ void ServerCoupling::handleMatchUpdate(NetworkMessage& message)
    BusyScope busy(this);
    update->completeOnMainThread(match);
    handler->handleMatchUpdate(*update);
+}
+
+// Written at once on the caller's thread; the socket keeps it whole against
+// the reader's reads and the other writers.
+void ServerCoupling::sendActionPointMessage(ActionPoint* point, const NetworkMessage& message)
+{
+   if (!mSocket)
+      return;
+   if (point)
+      point->mWaitingForServer = true;
+   BusyScope busy(this);
+   std::string failure;
+   try
+   {
+      sendOrThrow(message);
+      return;
+   }
+   catch (const std::exception& error)
+   {
+      failure = std::string("Failed to send action point message: ") + error.what();
+   }
+   catch (...)
+   {
+      failure = "Failed to send action point message.";
+   }
+   disconnectOnError(failure);
 }
 } // namespace Thaumarchs::GameServer

@@ -4,6 +4,7 @@
 // reach the server byte for byte.
 #include "couplingTestSupport.h"
 
+#include "stormgild/gameserver/actionPoint.h"
 #include "stormgild/gameserver/lobbyScreens.h"
 #include "stormgild/gameserver/matchEventParts.h"
 #include "stormgild/gameserver/matchStateMessage.h"
@@ -13,6 +14,9 @@
 #include "stormgild/gameserver/playerDataMessages.h"
 #include "stormgild/gameserver/singlePlayerMessages.h"
 #include "stormgild/gameserver/userInfo.h"
+
+#include "../../core/consoleCapture.h"
+#include "socketPair.h"
 
 using namespace couplingTest;
 
@@ -255,11 +259,41 @@ TEST_F(MatchTrafficCouplingTest, MedalTableKeepsTheFirstMedalOfAnId)
    EXPECT_EQ(nullptr, coupling()->getMedal(9));
 }
 
+// A match state reaches the server byte for byte; the action point it
+// reports on waits for the server's verdict from then on.
 TEST_F(MatchTrafficCouplingTest, MatchStatesReachTheServerByteForByte)
 {
    logIn();
-   coupling()->sendMessage(MatchStateMessage(ActivationStateChangedMessage(7, 3, 0)));
+   auto* point = new ActionPoint;
+   ASSERT_TRUE(point->registerObject());
+   coupling()->sendActionPointMessage(point,
+                                      MatchStateMessage(ActivationStateChangedMessage(7, 3, 0)));
+   EXPECT_TRUE(point->mWaitingForServer);
    EXPECT_EQ("FRAME 23 00000000000000070000000300000000", server->waitFor("FRAME 23 ", pump));
+   point->deleteObject();
+}
+
+// Without a connection nothing is sent and nothing is told; a send that
+// fails ends the connection and tells the login screen.
+TEST_F(MatchTrafficCouplingTest, AFailedMatchStateEndsTheConnection)
+{
+   auto* point = new ActionPoint;
+   ASSERT_TRUE(point->registerObject());
+   coupling()->sendActionPointMessage(point, MatchStateMessage(PeerTimeout()));
+   EXPECT_FALSE(point->mWaitingForServer) << "nothing was sent";
+   EXPECT_EQ("", log());
+   point->deleteObject();
+
+   SocketPair pair;
+   coupling()->attachSocket(std::shared_ptr<Socket>(std::move(pair.client)));
+   pair.closePeer();
+   ConsoleCapture capture;
+   coupling()->sendActionPointMessage(nullptr, MatchStateMessage(PeerTimeout()));
+   ASSERT_EQ(1u, capture.errors().size());
+   EXPECT_EQ(0u, capture.errors()[0].find("Failed to send action point message: "))
+      << capture.errors()[0];
+   EXPECT_EQ("disconnected() ", log());
+   EXPECT_FALSE(coupling()->isConnected());
 }
 
 // The main thread writes match states while the reader thread reads match
@@ -272,7 +306,8 @@ TEST_F(MatchTrafficCouplingTest, StatesAndUpdatesCrossOnOneConnection)
    constexpr int Count = 60;
    for (int i = 0; i < Count; ++i)
    {
-      coupling()->sendMessage(MatchStateMessage(TimeHasExceededMessage(U32(i))));
+      coupling()->sendActionPointMessage(nullptr,
+                                         MatchStateMessage(TimeHasExceededMessage(U32(i))));
       pump();
    }
    for (int i = 0; i < Count; ++i)
