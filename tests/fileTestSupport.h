@@ -3,6 +3,7 @@
 // test is checked along an independent path).
 #pragma once
 
+#include "core/resManager.h"
 #include "platform/types.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,17 @@ public:
 
 private:
    std::filesystem::path mOld;
+};
+
+// A resource manager for the life of the guard: the client opens every file
+// it writes through it, and reads scripts through it.
+class ResourceManagerScope
+{
+public:
+   ResourceManagerScope() { ResManager::create(); }
+   ~ResourceManagerScope() { ResManager::destroy(); }
+   ResourceManagerScope(const ResourceManagerScope&) = delete;
+   ResourceManagerScope& operator=(const ResourceManagerScope&) = delete;
 };
 
 inline std::vector<U8> readFileBytes(const std::string& path)

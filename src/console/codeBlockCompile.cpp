@@ -4,6 +4,7 @@
 #include "console/ast.h"
 #include "console/console.h"
 #include "core/fileStream.h"
+#include "core/resManager.h"
 #include "core/unicode.h"
 #include "platform/platformAssert.h"
 
@@ -91,6 +92,17 @@ void CodeBlock::copyTables()
    mFunctionFloatCount = gFunctionFloats.getCount();
 }
 
+namespace
+{
+// The client's resource manager opens the compiled file, so that it knows the
+// file at once; command-line tools run without one and write where told.
+bool openCompiledFile(FileStream& stream, const char* codeFileName)
+{
+   if (ResourceManager) return ResManager::openFileForWrite(stream, codeFileName);
+   return stream.open(codeFileName, Stream::Write);
+}
+} // namespace
+
 bool CodeBlock::compile(const char* codeFileName, const char* fileName, const char* script)
 {
    if (!parseScript(fileName, script, writeIdentForFile))
@@ -99,7 +111,7 @@ bool CodeBlock::compile(const char* codeFileName, const char* fileName, const ch
       return false;
    }
    FileStream stream;
-   if (!stream.open(codeFileName, Stream::Write))
+   if (!openCompiledFile(stream, codeFileName))
    {
       freeNodes();
       return false;

@@ -585,6 +585,10 @@ void fileObject(SimObject* object, bool isRoot)
    Interpreter::intStack().push(object->getId());
 }
 
+// A failed registration leaves an unregistered object for its creator to
+// delete. An object that its own onAdd (or anything that runs) deleted
+// counts as failed too: the safe pointer, cleared when the object goes,
+// tells after a registration that answered true.
 bool registerAndPreload(const Run& run, U32 at, SimObject* object)
 {
    if (!object->isProperlyAdded() && !object->registerObject())
@@ -594,6 +598,11 @@ bool registerAndPreload(const Run& run, U32 at, SimObject* object)
       delete object;
       return false;
    }
+   return true;
+}
+
+bool preloadDataBlock(const Run& run, U32 at, SimObject* object)
+{
    SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(object);
    char error[256] = {};
    if (dataBlock && !dataBlock->preload(false, error))
@@ -612,10 +621,11 @@ void registerObject(Run& run, U32 at)
    bool isRoot = run.code[at + 1] != 0;
    run.ip = at + 2;
    if (run.building.empty()) return;
-   SimObject* object = run.building.back().object;
+   SimObjectPtr<SimObject> object = run.building.back().object;
    U32 failIp = run.building.back().failIp;
    run.building.pop_back();
-   if (!object || !registerAndPreload(run, at, object))
+   if (!object || !registerAndPreload(run, at, object) || !object ||
+       !preloadDataBlock(run, at, object))
    {
       run.ip = failIp;
       return;

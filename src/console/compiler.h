@@ -57,6 +57,8 @@ namespace Compiler
 // after the last '.' ignoring case, else the C-like default ("cs").
 const ScriptParser* getParserForFile(const char* fileName);
 const ScriptParser* getDefaultParser();
+// Adds both front ends to the console's parser registry (Con::init).
+void registerScriptParsers();
 
 // Set by every syntax error of either dialect; read after parsing.
 extern bool gSyntaxError;

@@ -3,6 +3,7 @@
 // consoleExec.cpp.
 #include "console/console.h"
 
+#include "console/compiler.h"
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
@@ -86,6 +87,7 @@ void init()
    }
    Namespace::init();
    registerAllFunctions();
+   Compiler::registerScriptParsers();
    bindConsoleVariables();
    ConsoleBaseType::initialize();
    AbstractClassRep::initializeClasses();
@@ -99,6 +101,7 @@ void shutdown()
    for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->nextClass)
       rep->mNamespace = nullptr;
    Namespace::shutdown();
+   removeScriptParsers();
    while (!evalState().stack.empty())
       evalState().popFrame();
    evalState().globalVars.reset();

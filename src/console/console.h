@@ -205,6 +205,8 @@ bool addScriptParser(const char* extension, const char* (*getCurrentFile)(),
                      S32 (*getCurrentLine)(), S32 (*parse)(), void (*restart)(void*),
                      void (*setScanBuffer)(const char*, const char*), bool isDefault);
 ScriptParser* getParserForFile(const char* fileName);
+// Empties the registry (Con::shutdown).
+void removeScriptParsers();
 
 // --- scratch text ---------------------------------------------------------------------
 // A buffer of at least size bytes for a result text. Buffers come from a

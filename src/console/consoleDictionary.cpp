@@ -276,16 +276,6 @@ void formatExportLine(VariableEntry* entry, const char* end, char* line)
    }
 }
 
-// Opens fileName below the working directory for writing, or for appending
-// at its end.
-bool openExportFile(FileStream& stream, const char* fileName, bool append)
-{
-   if (!ResManager::isWritablePath(fileName)) return false;
-   if (!stream.open(fileName, append ? Stream::ReadWrite : Stream::Write) &&
-       !(append && stream.open(fileName, Stream::Write)))
-      return false;
-   return !append || stream.setPosition(stream.getStreamSize());
-}
 } // namespace
 
 void VariableDictionary::exportVariables(const char* pattern, const char* fileName, bool append)
@@ -298,7 +288,7 @@ void VariableDictionary::exportVariables(const char* pattern, const char* fileNa
    std::sort(sorted.begin(), sorted.end(),
              [](VariableEntry* a, VariableEntry* b) { return strcasecmp(a->name, b->name) < 0; });
    FileStream stream;
-   if (fileName && !openExportFile(stream, fileName, append))
+   if (fileName && !ResManager::openFileForWrite(stream, fileName, append))
    {
       Con::errorf("Unable to open file '%s for writing.", fileName);
       return;

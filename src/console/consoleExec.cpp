@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <strings.h>
 
 namespace
@@ -149,7 +150,7 @@ const char* execute(SimObject* object, S32 argc, const char* argv[])
    NamespaceEntry* entry = object->getNamespace()->lookup(StringTable::insert(argv[0]));
    if (!entry)
       return "";
-   SimObject* saved = evalState().thisObject;
+   SimObjectPtr<SimObject> saved = evalState().thisObject;
    evalState().thisObject = object;
    const char* result = entry->execute(argc, argv, object);
    evalState().thisObject = saved;
@@ -196,11 +197,10 @@ namespace
 // object named by the previous field's value.
 const char* getObjectPathVariable(const char* name)
 {
-   char path[1024];
-   std::snprintf(path, sizeof(path), "%s", name);
-   char* dot = std::strchr(path, '.');
+   std::string path = name;
+   char* dot = std::strchr(path.data(), '.');
    *dot = 0;
-   SimObject* object = Sim::findObject(path);
+   SimObject* object = Sim::findObject(path.c_str());
    const char* value = "";
    for (char* part = dot + 1; part; object = Sim::findObject(value))
    {
@@ -406,6 +406,16 @@ bool addScriptParser(const char* extension, const char* (*getCurrentFile)(),
    if (isDefault)
       gDefaultParser = parser;
    return true;
+}
+
+void removeScriptParsers()
+{
+   while (ScriptParser* parser = gParserList)
+   {
+      gParserList = parser->next;
+      delete parser;
+   }
+   gDefaultParser = nullptr;
 }
 
 ScriptParser* getParserForFile(const char* fileName)

@@ -11,6 +11,7 @@
 #include "platform/platformString.h"
 #include "platform/platformWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,11 +51,24 @@ bool skippedDirectory(const fs::path& path)
    return name == ".svn" || name == "CVS";
 }
 
+// The copy is written through the resource manager, which knows it at once.
 bool copyOneFile(const fs::path& from, const fs::path& to, bool noOverwrite)
 {
    std::error_code error;
-   auto options = noOverwrite ? fs::copy_options::none : fs::copy_options::overwrite_existing;
-   return fs::copy_file(from, to, options, error) && !error;
+   if (noOverwrite && fs::exists(to, error)) return false;
+   FileStream in, out;
+   if (!in.open(from.generic_string().c_str(), Stream::Read) ||
+       !ResManager::openFileForWrite(out, to.generic_string().c_str()))
+      return false;
+   std::vector<char> buffer(64 * 1024);
+   for (U32 left = in.getStreamSize(); left > 0;)
+   {
+      U32 chunk = std::min<U32>(left, U32(buffer.size()));
+      if (!in.readBytes(chunk, buffer.data()) || !out.writeBytes(chunk, buffer.data()))
+         return false;
+      left -= chunk;
+   }
+   return out.flush();
 }
 
 // The directory's shape first, then every file to the same relative place.
@@ -138,12 +152,15 @@ bool isWriteableFileName(const char* fileName)
    return stream.open(name.c_str(), Stream::ReadWrite);
 }
 
-// The working directory is the process's current one, so path is walked as
-// given; the walk names each directory with a leading '/', which goes.
+// The working directory is the process's current one, so the expanded path
+// is walked as it is; the walk names each directory with a leading '/', which
+// goes.
 const char* getDirectoryList(const char* path, S32 depth)
 {
+   std::string name = *path ? expanded(path) : ".";
+   if (name.empty()) return "";
    Vector<StringTableEntry> directories;
-   Platform::dumpDirectories(*path ? path : ".", directories, depth, true);
+   Platform::dumpDirectories(name.c_str(), directories, depth, true);
    std::string list;
    for (StringTableEntry directory : directories)
       list.append(list.empty() ? "" : " ").append(directory + (directory[0] == '/' ? 1 : 0));

@@ -366,9 +366,13 @@ inline void setVariableStringValue(VariableEntry* entry, const char* value)
 // Registers the script function name in ns (an entry of that name is reused
 // and its old code block reference dropped); ip is the code index of the first
 // operand of the function's DECLARE_FUNCTION (0 for a declaration without body).
+// Active packages swap entry lists between namespaces, so they are all
+// deactivated around the declaration and reactivated in order afterwards.
 inline void addScriptFunction(Namespace* ns, StringTableEntry name, CodeBlock* block, U32 ip)
 {
+   Namespace::unlinkPackages();
    ns->addFunction(name, block, ip);
+   Namespace::relinkPackages();
 }
 
 // Frames of running script functions, kept in the evaluation state; the

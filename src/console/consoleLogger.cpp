@@ -68,7 +68,7 @@ bool ConsoleLogger::processConstructorArgs(S32 argc, const char** argv)
 
 // A file that cannot be opened is not reported: the logger is attached and
 // its writes go nowhere. So are paths outside the working directory, which
-// are refused with an error.
+// the resource manager refuses with an error.
 bool ConsoleLogger::attach()
 {
    if (!mFileName)
@@ -78,14 +78,7 @@ bool ConsoleLogger::attach()
    }
    initConsumer();
    if (mAttached) return false;
-   if (!ResManager::isWritablePath(mFileName))
-      Con::errorf("ConsoleLogger - refused '%s': only relative paths below the working directory "
-                  "are written",
-                  mFileName);
-   else if (mStream.open(mFileName, mAppend ? Stream::ReadWrite : Stream::Write) && mAppend)
-      mStream.setPosition(mStream.getStreamSize());
-   else if (mAppend)
-      mStream.open(mFileName, Stream::Write);
+   ResManager::openFileForWrite(mStream, mFileName, mAppend);
    activeLoggers().push_back(this);
    mAttached = true;
    return true;

@@ -37,6 +37,11 @@ ConsoleRegistration::ConsoleRegistration(const char* cls, const char* name, cons
    overload = !isGroup;
 }
 
+void Con::consoleMethodRefused(const char* className, const char* methodName)
+{
+   Con::errorf("%s::%s - called without an object of that class.", className, methodName);
+}
+
 void Con::registerAllFunctions()
 {
    for (ConsoleRegistration* r = ConsoleRegistration::smFirst; r; r = r->next)

@@ -74,6 +74,24 @@ private:
    void setCallback(BoolCallback cb) { bc = cb; }
 };
 
+namespace Con
+{
+// "%s::%s - called without an object of that class." (error level).
+void consoleMethodRefused(const char* className, const char* methodName);
+
+// The value a refused compiled method answers: the empty text, 0, false.
+template <class T>
+T emptyResult()
+{
+   return T();
+}
+template <>
+inline const char* emptyResult<const char*>()
+{
+   return "";
+}
+} // namespace Con
+
 // ConsoleFunction(name, returnType, minArgs, maxArgs, usage) { body using argc, argv }
 #define ConsoleFunction(name, returnType, minArgs, maxArgs, usage)                                  \
    static returnType c##name(SimObject*, S32, const char** argv);                                   \
@@ -83,12 +101,22 @@ private:
 
 // ConsoleMethod(className, name, returnType, minArgs, maxArgs, usage) { body
 // using object (a className*), argc, argv }
+//
+// Scripts reach a method without a fitting object through a parent call
+// (Parent::name) from a function called by its namespace name, or after the
+// method's own object was deleted: the call is refused with an error and
+// answers the empty value of its kind.
 #define ConsoleMethod(className, name, returnType, minArgs, maxArgs, usage)                        \
    static returnType c##className##name(className*, S32, const char** argv);                         \
    static returnType c##className##name##caster(SimObject* object, S32 argc, const char** argv)      \
    {                                                                                                 \
-      AssertFatal(dynamic_cast<className*>(object), "Object passed to " #name " is not a " #className); \
-      return c##className##name(static_cast<className*>(object), argc, argv);                        \
+      className* typed = dynamic_cast<className*>(object);                                         \
+      if (!typed)                                                                                    \
+      {                                                                                              \
+         Con::consoleMethodRefused(#className, #name);                                               \
+         return Con::emptyResult<returnType>();                                                      \
+      }                                                                                              \
+      return c##className##name(typed, argc, argv);                                                 \
    }                                                                                                 \
    static ConsoleRegistration g##className##name##obj(#className, #name,                              \
                                                      c##className##name##caster, usage, minArgs,    \

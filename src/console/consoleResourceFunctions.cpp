@@ -13,11 +13,14 @@
 namespace
 {
 // The last match of findFirstFile / findNextFile (and of the multi-pattern
-// pair), kept by full path: the entry itself may go with a rescan.
+// pair). The walk goes on from the entry after it; should the manager have
+// freed entries since (a rescan), the entry is found again by its full path.
 struct FileSearch
 {
    std::string pattern;
+   ResourceObject* last = nullptr;
    StringTableEntry lastPath = nullptr;
+   U32 freedEntries = 0;
 };
 FileSearch gSearch;
 FileSearch gMultiSearch;
@@ -30,24 +33,36 @@ std::string expanded(const char* name)
    return Con::expandScriptFilename(buffer, sizeof(buffer), name) ? buffer : "";
 }
 
+// The entry to continue after: null to start, false when it is gone.
+bool resumeEntry(const FileSearch& search, ResourceObject*& after)
+{
+   after = nullptr;
+   if (!search.last) return true;
+   if (search.freedEntries == ResManager::getFreedEntryCount())
+      after = search.last;
+   else
+      after = ResourceManager->lookup(search.lastPath);
+   return after != nullptr;
+}
+
 // The next match after the search's last one; "" at the end, or when the
 // last match is no longer known.
 const char* nextMatch(FileSearch& search, MatchFn match)
 {
-   if (!ResourceManager || search.pattern.empty()) return "";
    ResourceObject* after = nullptr;
-   if (search.lastPath && !(after = ResourceManager->lookup(search.lastPath))) return "";
+   if (!ResourceManager || search.pattern.empty() || !resumeEntry(search, after)) return "";
    StringTableEntry found = nullptr;
-   if (!(ResourceManager->*match)(search.pattern.c_str(), &found, after)) found = nullptr;
-   search.lastPath = found;
-   if (!found) search.pattern.clear();
-   return found ? found : "";
+   search.last = (ResourceManager->*match)(search.pattern.c_str(), &found, after);
+   search.lastPath = search.last ? found : nullptr;
+   search.freedEntries = ResManager::getFreedEntryCount();
+   if (!search.last) search.pattern.clear();
+   return search.last ? found : "";
 }
 
 const char* firstMatch(FileSearch& search, const char* pattern, MatchFn match)
 {
    search.pattern = expanded(pattern);
-   search.lastPath = nullptr;
+   search.last = nullptr;
    return nextMatch(search, match);
 }
 
@@ -55,7 +70,7 @@ S32 countMatches(FileSearch& search, const char* pattern, MatchFn match)
 {
    S32 count = 0;
    search.pattern = pattern;
-   search.lastPath = nullptr;
+   search.last = nullptr;
    while (*nextMatch(search, match))
       count++;
    return count;

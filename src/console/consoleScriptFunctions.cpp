@@ -2,11 +2,12 @@
 // variables, functions, packages and the call stack.
 //
 // exec runs an up-to-date compiled file (".dso", ".edso" for editor scripts)
-// and runs script text only for ".mis" files, each in a new code block.
+// and runs script text only for ".mis" files, each in a new code block. Both
+// exec and compile read through the resource manager, so scripts and
+// compiled files in a mod path's zip archives run like loose ones.
 #include "console/codeBlock.h"
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
-#include "core/fileStream.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "platform/gameInterface.h"
@@ -37,22 +38,50 @@ std::string joinArguments(S32 argc, const char** argv)
    return text;
 }
 
-// The whole file; false when it cannot be opened or is empty.
-bool readWholeFile(const char* name, std::string& text)
+// The resource manager's entry of a file, or null.
+ResourceObject* findFile(const char* name)
 {
-   FileStream stream;
-   if (!stream.open(name, Stream::Read)) return false;
-   text.resize(stream.getStreamSize());
-   return !text.empty() && stream.readBytes(U32(text.size()), text.data());
+   return ResourceManager ? ResourceManager->lookup(name) : nullptr;
 }
 
-// The compiled file is used when it exists and is not older than the script.
-bool compiledIsCurrent(const char* compiled, const char* script)
+// A read stream on a known file, closed when the reader goes.
+class FileReader
+{
+public:
+   explicit FileReader(ResourceObject* entry)
+       : mStream(entry ? ResourceManager->openStream(entry) : nullptr)
+   {
+   }
+   ~FileReader()
+   {
+      if (mStream) ResourceManager->closeStream(mStream);
+   }
+   FileReader(const FileReader&) = delete;
+   FileReader& operator=(const FileReader&) = delete;
+   Stream* get() const { return mStream; }
+
+private:
+   Stream* mStream;
+};
+
+// The whole file; false when it is unknown, cannot be opened or is empty.
+bool readWholeFile(const char* name, std::string& text)
+{
+   FileReader reader(findFile(name));
+   if (!reader.get()) return false;
+   text.resize(reader.get()->getStreamSize());
+   return !text.empty() && reader.get()->readBytes(U32(text.size()), text.data());
+}
+
+// The compiled file is used when it is known and not older than the script.
+// A file inside an archive has no time of its own: a compiled file there is
+// taken as current, and a script there as no newer than any compiled file.
+bool compiledIsCurrent(ResourceObject* compiled, ResourceObject* script)
 {
    Platform::FileTime compiledTime = 0, scriptTime = 0;
-   if (!Platform::isFile(compiled) || !Platform::getFileTimes(compiled, nullptr, &compiledTime))
-      return false;
-   if (!Platform::isFile(script) || !Platform::getFileTimes(script, nullptr, &scriptTime))
+   if (!compiled) return false;
+   if (!script || !compiled->getFileTimes(nullptr, &compiledTime) ||
+       !script->getFileTimes(nullptr, &scriptTime))
       return true;
    return Platform::compareFileTimes(compiledTime, scriptTime) >= 0;
 }
@@ -122,7 +151,7 @@ enum class DsoCheck
    Foreign
 };
 
-DsoCheck checkCompiledHeader(FileStream& stream, const char* compiled)
+DsoCheck checkCompiledHeader(Stream& stream, const char* compiled)
 {
    U32 version = 0, magic = 0;
    stream.read(&version);
@@ -137,7 +166,7 @@ DsoCheck checkCompiledHeader(FileStream& stream, const char* compiled)
 }
 
 // A block that fails to read prints why and goes at once.
-bool runCompiledFile(const char* name, FileStream& stream, bool noCalls)
+bool runCompiledFile(const char* name, Stream& stream, bool noCalls)
 {
    Con::printf("Loading compiled script %s.", name);
    CodeBlock* block = new CodeBlock;
@@ -200,11 +229,13 @@ bool executeFile(const char* fileName, bool noCalls, bool journalScript)
                                         : "";
    Stream* journal = recordingJournal(scope.journalling());
    if (journal) journal->writeString(name, 255);
-   FileStream stream;
-   if (!compiled.empty() && (namedCompiled || compiledIsCurrent(compiled.c_str(), name)) &&
-       stream.open(compiled.c_str(), Stream::Read))
+   ResourceObject* script = namedCompiled ? nullptr : findFile(name);
+   ResourceObject* compiledEntry = compiled.empty() ? nullptr : findFile(compiled.c_str());
+   FileReader reader(namedCompiled || compiledIsCurrent(compiledEntry, script) ? compiledEntry
+                                                                                 : nullptr);
+   if (Stream* stream = reader.get())
    {
-      DsoCheck check = checkCompiledHeader(stream, compiled.c_str());
+      DsoCheck check = checkCompiledHeader(*stream, compiled.c_str());
       if (check == DsoCheck::Foreign)
       {
          char text[1100];
@@ -215,10 +246,10 @@ bool executeFile(const char* fileName, bool noCalls, bool journalScript)
       if (check == DsoCheck::Usable)
       {
          if (journal) journal->write(false);
-         return runCompiledFile(name, stream, noCalls);
+         return runCompiledFile(name, *stream, noCalls);
       }
    }
-   if (!namedCompiled && Platform::isFile(name))
+   if (script)
       return execScriptText(name, isMission, noCalls, journal);
    if (journal) journal->write(false);
    warnfWithCategory(Script, "Missing file: %s!", name);

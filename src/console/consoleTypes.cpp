@@ -132,7 +132,7 @@ public:
       if (Con::expandScriptFilename(buffer, sizeof(buffer), argv[0]))
          *static_cast<const char**>(dptr) = StringTable::insert(buffer);
       else
-         Con::printf("(TypeFilename) illegal filename detected: %s", argv[0]);
+         Con::warnf("(TypeFilename) illegal filename detected: %s", argv[0]);
    }
    const char* formatValue(void* dptr, const EnumTable*, U32) override { return storedText(dptr); }
    const char* getTypeClassName() override { return "filename"; }
@@ -324,9 +324,12 @@ ConsoleGetType(TypeEnum)
 ConsoleType(TypeFlag, sizeof(S32), "flag");
 ConsoleSetType(TypeFlag)
 {
+   // A wrong count is reported and sets the bits.
+   bool on = true;
    if (argc != 1)
       Con::printf("flag must be true or false");
-   bool on = argc >= 1 && strToBool(argv[0]);
+   else
+      on = strToBool(argv[0]);
    S32& bits = *static_cast<S32*>(dptr);
    bits = on ? bits | S32(flag) : bits & ~S32(flag);
 }

@@ -2,6 +2,7 @@
 // declarations whose shape both dialects share; and the ScriptParser records.
 #include "console/parser.h"
 
+#include "console/console.h"
 #include "core/stringTable.h"
 
 #include <cstring>
@@ -377,6 +378,21 @@ namespace Compiler
 const ScriptParser* getDefaultParser()
 {
    return &gParsers[0];
+}
+
+// The console's parser registry gets both front ends: "cs" (the default),
+// then "bas", so that the registry lists "bas" first.
+void registerScriptParsers()
+{
+   Con::addScriptParser(
+      "cs", currentFile, currentLine, [] { return gCLikeParser.parse(); },
+      [](void*) { gCLikeParser.restart(); },
+      [](const char* text, const char* file) { gCLikeParser.setScanBuffer(text, file); }, true);
+   Con::addScriptParser(
+      "bas", currentFile, currentLine, [] { return gKeywordParser.parse(); },
+      [](void*) { gKeywordParser.restart(); },
+      [](const char* text, const char* file) { gKeywordParser.setScanBuffer(text, file); },
+      false);
 }
 
 const ScriptParser* getParserForFile(const char* fileName)

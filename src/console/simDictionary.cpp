@@ -4,6 +4,8 @@
 #include "console/simObject.h"
 #include "platform/platformThread.h"
 
+#include <vector>
+
 SimIdDictionary::SimIdDictionary() : mMutex(Mutex::create()) {}
 
 SimIdDictionary::~SimIdDictionary()
@@ -66,18 +68,24 @@ U32 SimNameDictionary::bucketOf(StringTableEntry name, U32 size) const
    return U32((reinterpret_cast<uintptr_t>(name) >> 2) % size);
 }
 
-// Re-files every entry into 2 * count + 1 buckets.
+// Re-files every entry into 2 * count + 1 buckets, each appended at the end
+// of its new bucket: objects sharing a name keep their order, so the newest
+// stays the one found.
 void SimNameDictionary::grow()
 {
    U32 newSize = mHashTableSize * 2 + 1;
    SimObject** table = new SimObject*[newSize]();
+   std::vector<SimObject**> tails(newSize);
+   for (U32 i = 0; i < newSize; ++i)
+      tails[i] = &table[i];
    for (U32 i = 0; i < mHashTableSize; ++i)
       for (SimObject* walk = mHashTable[i]; walk;)
       {
          SimObject* next = link(walk);
-         SimObject*& head = table[bucketOf(walk->getName(), newSize)];
-         link(walk) = head;
-         head = walk;
+         SimObject**& tail = tails[bucketOf(walk->getName(), newSize)];
+         *tail = walk;
+         link(walk) = nullptr;
+         tail = &link(walk);
          walk = next;
       }
    delete[] mHashTable;

@@ -127,6 +127,9 @@ SimObject::SimObject() = default;
 // safe pointers go, so that none of them is left dangling.
 SimObject::~SimObject()
 {
+   // A method that deleted its own object runs on without a current object.
+   if (Con::evalState().thisObject == this)
+      Con::evalState().thisObject = nullptr;
    clearAllNotifications();
    processDeleteNotifies();
    delete mFieldDictionary;
@@ -206,8 +209,13 @@ void SimObject::unregisterObject()
    Sim::cancelPendingEvents(this);
 }
 
+// An object already being deleted or unregistered ignores a second delete:
+// two objects whose onRemove deletes the other, or a member of a group that
+// is going (the group destroys it), would otherwise be freed twice.
 void SimObject::deleteObject()
 {
+   if (isRemoved())
+      return;
    mFlags |= Deleted;
    unregisterObject();
    delete this;

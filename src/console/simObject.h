@@ -112,7 +112,8 @@ public:
    bool registerObject(const char* name);
    bool registerObjectWithName(const char* name) { return registerObject(name); }
    void unregisterObject();
-   // Unregisters and destroys the object.
+   // Unregisters and destroys the object; nothing when it is already being
+   // deleted or was unregistered (its group, if any, destroys it).
    void deleteObject();
 
    virtual bool processConstructorArgs(S32 argc, const char** argv);

@@ -166,7 +166,7 @@ bool SimObject::save(const char* fileName, bool selectedOnly)
    }
    std::vector<std::string> lines = readLines(fileName);
    FileStream file;
-   if (!file.open(fileName, Stream::Write))
+   if (!ResManager::openFileForWrite(file, fileName))
       return false;
    Con::setVariable("$DocRoot", rootOf(fileName, true).c_str());
    Con::setVariable("$ModRoot", rootOf(fileName, false).c_str());

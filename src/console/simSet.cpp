@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 IMPLEMENT_CONOBJECT(SimSet);
 IMPLEMENT_CONOBJECT(SimGroup);
@@ -163,7 +164,9 @@ void SimSet::writeObject(Stream& stream, U32 tabStop, U32 flags)
 
 SimGroup::SimGroup() : nameDictionary(false) {}
 
-// Members leave the name dictionary, then are destroyed from the highest id down.
+// Members leave the name dictionary, then are destroyed from the highest id
+// down. A member whose own deletion is under way (its onRemove deleted this
+// group) only leaves: that deletion destroys it.
 SimGroup::~SimGroup()
 {
    for (SimObject* member : objectList)
@@ -173,7 +176,8 @@ SimGroup::~SimGroup()
    for (U32 i = sorted.size(); i-- > 0;)
    {
       sorted[i]->mGroup = nullptr;
-      delete sorted[i];
+      if (!sorted[i]->isDeleted())
+         delete sorted[i];
    }
 }
 
@@ -182,6 +186,14 @@ void SimGroup::addObject(SimObject* object)
    if (object == this)
    {
       Con::errorf("SimGroup::addObject - (%d) can't add self!", S32(getId()));
+      return;
+   }
+   // A group that holds this one would then own itself through a cycle that
+   // nothing deletes.
+   if (SimGroup* group = dynamic_cast<SimGroup*>(object); group && isChildOfGroup(group))
+   {
+      Con::errorf("SimGroup::addObject - (%d) can't add (%d), a group that holds it!",
+                  S32(getId()), S32(object->getId()));
       return;
    }
    MutexLocker lock(mMutex);
@@ -213,13 +225,18 @@ void SimGroup::removeObject(SimObject* object)
 }
 
 // Members are unregistered from the highest id down and stay in the list.
+// A member's onRemove may delete a sibling, or unregister one early: the walk
+// holds safe pointers and skips members that are gone or already removed.
 void SimGroup::onRemove()
 {
    MutexLocker lock(mMutex);
    Vector<SimObject*> sorted = sortedById();
-   for (U32 i = sorted.size(); i-- > 0;)
+   std::vector<SimObjectPtr<SimObject>> members(sorted.begin(), sorted.end());
+   for (U32 i = members.size(); i-- > 0;)
    {
-      SimObject* member = sorted[i];
+      SimObject* member = members[i];
+      if (!member || member->isRemoved() || member->getGroup() != this)
+         continue;
       member->onGroupRemove();
       member->mGroup = nullptr;
       member->unregisterObject();

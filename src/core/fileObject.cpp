@@ -107,14 +107,10 @@ bool FileObject::openForWrite(const char* fileName, bool append)
    char path[ExpandedNameSize];
    if (!beginOpen(fileName, path))
       return false;
-   if (!ResourceManager->openForWrite(mStream, path, append ? Stream::WriteAppend : Stream::Write))
-   {
-      mStream.close();
-      return false;
-   }
-   if (append)
-      mStream.setPosition(mStream.getStreamSize());
-   return true;
+   if (ResManager::openFileForWrite(mStream, path, append))
+      return true;
+   mStream.close();
+   return false;
 }
 
 bool FileObject::writeLine(const U8* line)

@@ -260,6 +260,7 @@ void ResManager::freeEntry(ResourceObject* entry)
    unlink(mResourceHead, entry, &ResourceObject::mPrevResource, &ResourceObject::mNextResource);
    destroyInstance(entry);
    delete entry;
+   ++smFreedEntries;
 }
 
 void ResManager::destroyInstance(ResourceObject* entry)
@@ -704,6 +705,14 @@ void ResManager::addWrittenFile(const char* fullPath)
    entry->mFileOffset = 0;
    entry->mFileSize = 0;
    entry->mCompressedSize = 0;
+}
+
+bool ResManager::openFileForWrite(FileStream& stream, const char* fullPath, bool append)
+{
+   if (!ResourceManager ||
+       !ResourceManager->openForWrite(stream, fullPath, append ? Stream::WriteAppend : Stream::Write))
+      return false;
+   return !append || stream.setPosition(stream.getStreamSize());
 }
 
 // --- loading and locking ---------------------------------------------------------------------

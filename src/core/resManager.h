@@ -181,6 +181,10 @@ public:
    // Returns the number of matches.
    U32 findMatches(PatternMatchList& list);
 
+   // Grows whenever any manager frees an entry: an entry pointer kept while
+   // this count stays the same is still valid.
+   static U32 getFreedEntryCount() { return smFreedEntries; }
+
    // Visits every entry, bucket by bucket.
    void beginTraversal();
    ResourceObject* nextResource();
@@ -194,6 +198,10 @@ public:
    // Opens stream on a path that passes isWritablePath and has a directory
    // part, creating the directories, and makes the entry a known plain file.
    bool openForWrite(FileStream& stream, const char* fullPath, Stream::AccessMode accessMode);
+   // openForWrite through the global manager, so that every file the client
+   // writes is known at once; with append the file is kept and the stream
+   // placed at its end. False (nothing opened) without a manager.
+   static bool openFileForWrite(FileStream& stream, const char* fullPath, bool append = false);
    // Makes a file that was just written on disk at fullPath a known plain
    // file (openForWrite does so for the files it opens).
    void addWrittenFile(const char* fullPath);
@@ -280,6 +288,8 @@ private:
       StringTableEntry extension;
       RESOURCE_CREATE_FN createFn;
    };
+
+   static inline U32 smFreedEntries = 0;
 
    std::string mModPaths;
    ResourceObject* mPurgeHead = nullptr;    // most recently unlocked first

@@ -31,6 +31,7 @@
 #include "platform/platformAssert.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformNet.h"
+#include "platform/platformProcess.h"
 #include "platform/platformProcessor.h"
 #include "platform/platformRedBook.h"
 #include "platform/platformTimer.h"
@@ -286,6 +287,20 @@ bool wasConnectionTestRequested()
    return gConnectionTestRequested;
 }
 
+// Set directly rather than through evaluated script text, so that an
+// argument holding quotes stays one value.
+void publishArguments(S32 argc, const char** argv)
+{
+   Con::setIntVariable("Game::argc", argc);
+   for (S32 i = 0; i < argc; ++i)
+   {
+      char name[32];
+      std::snprintf(name, sizeof(name), "$Game::argv%d", i);
+      const char* path = i == 0 ? Platform::getExecutablePath() : "";
+      Con::setVariable(name, *path ? path : argv[i]);
+   }
+}
+
 bool parseCommandLine(S32 argc, const char** argv)
 {
    gMainScriptFolders.clear();
@@ -293,14 +308,11 @@ bool parseCommandLine(S32 argc, const char** argv)
    gMainScriptFolders.push_back(StringTable::insert("vexa"));
    gConnectionTestRequested = false;
    Con::setVariable("$Game::Path", "vexa");
-   Con::setIntVariable("Game::argc", argc);
+   publishArguments(argc, argv);
 
    for (S32 i = 0; i < argc; ++i)
    {
       const char* arg = argv[i];
-      char name[32];
-      std::snprintf(name, sizeof(name), "$Game::argv[%d]", i);
-      Con::setVariable(name, arg);
       if (std::strncmp(arg, "-m:", 3) == 0)
          gMainScriptFolders.push_back(StringTable::insert(arg + 3));
       else if (std::strncmp(arg, "-js:", 4) == 0 && Game)

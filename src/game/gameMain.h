@@ -22,7 +22,11 @@ void shutdownLibraries();
 bool initGame(S32 argc, const char** argv);
 void shutdownGame();
 
-// The command-line scan: publishes the arguments as $Game::argv[N], handles
+// Publishes the command line to scripts: $Game::argc, and each argument i as
+// $Game::argvI, argument 0 being the executable's full path.
+void publishArguments(S32 argc, const char** argv);
+
+// The command-line scan: publishes the arguments (publishArguments), handles
 // "-m:", "-js:", "-jp:", "-jd:" and "-conntest", then execs "<dir>/main.cs"
 // for each main-script folder ("common", "vexa", then those of "-m:").
 bool parseCommandLine(S32 argc, const char** argv);

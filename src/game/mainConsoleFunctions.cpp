@@ -3,6 +3,7 @@
 // function name; the usage texts are empty.
 #include "console/consoleObject.h"
 #include "console/sim.h"
+#include "core/resManager.h"
 #include "platform/gameInterface.h"
 #include "platform/platformNet.h"
 #include "platform/platformString.h"
@@ -30,8 +31,17 @@ ConsoleFunction(createCanvas, bool, 2, 2, "")
    return createCanvas(argv[1]);
 }
 
+// Journals are written only below the working directory, like every other
+// file a script asks for.
 ConsoleFunction(saveJournal, void, 2, 2, "")
 {
+   if (!ResManager::isWritablePath(argv[1]))
+   {
+      Con::errorf("saveJournal - refused '%s': only relative paths below the working directory "
+                  "are written",
+                  argv[1]);
+      return;
+   }
    if (Game) Game->startJournalRecording(argv[1]);
 }
 

@@ -241,7 +241,8 @@ void MathScript::mFloatLength(char* result, const char* x, const char* n)
 {
    const S32 decimals = MathText::toInt(n);
    const int precision = decimals >= 0 && decimals <= 9 ? decimals : 9;
-   std::snprintf(result, ResultSize, "%.*f", precision, MathText::toDouble(x));
+   // The value is a 32-bit float, as everywhere in the math functions.
+   std::snprintf(result, ResultSize, "%.*f", precision, double(toFloat(x)));
 }
 
 // The functions of one number: the text read as a float, then the function.

@@ -47,6 +47,10 @@ public:
 
    bool isRunning() const { return mRunning; }
    void setRunning(bool running) { mRunning = running; }
+   // Set by restartInstance: the process starts the client again after it
+   // has shut down.
+   bool isRestartRequested() const { return mRestart; }
+   void setRestartRequested(bool restart) { mRestart = restart; }
 
    // --- journals --------------------------------------------------------
    JournalMode getJournalMode() const { return JournalMode(mJournalMode); }
@@ -71,6 +75,7 @@ private:
 
    S32 mJournalMode = JournalOff;
    bool mRunning = true;
+   bool mRestart = false;
    bool mJournalQuitAtEnd = false;
 };
 

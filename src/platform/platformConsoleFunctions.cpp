@@ -4,6 +4,8 @@
 // Counts include the function name; the usage texts are empty.
 #include "console/consoleObject.h"
 #include "platform/dxVersionChecker.h"
+#include "platform/gameInterface.h"
+#include "platform/platformProcess.h"
 #include "platform/platformString.h"
 #include "platform/platformWindow.h"
 
@@ -45,6 +47,19 @@ ConsoleFunction(stopWindowFlash, void, 1, 1, "")
 ConsoleFunction(quit, void, 1, 1, "")
 {
    Platform::postQuitMessage(0);
+}
+
+// Quits as quit does; the process then starts the client again with the same
+// arguments.
+ConsoleFunction(restartInstance, void, 1, 1, "")
+{
+   if (Game) Game->setRestartRequested(true);
+   Platform::postQuitMessage(0);
+}
+
+ConsoleFunction(getExecutableName, const char*, 1, 1, "")
+{
+   return Platform::getExecutableName();
 }
 
 // --- probes and diagnostics --------------------------------------------------------

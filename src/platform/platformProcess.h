@@ -1,5 +1,6 @@
-// The process: its entry under the process guard, and quit requests from the
-// operating system (SIGINT, SIGTERM) that reach the game as quit events.
+// The process: its entry under the process guard, quit requests from the
+// operating system (SIGINT, SIGTERM) that reach the game as quit events, the
+// executable's own path and the restart that starts it again.
 #pragma once
 
 #include "platform/types.h"
@@ -18,4 +19,12 @@ void installQuitSignals();
 void postPendingQuit();
 // Asks for a quit as the signals do.
 void requestQuit();
+
+// The executable's full path, and its file name without the directory; read
+// once. Empty when the system does not tell.
+const char* getExecutablePath();
+const char* getExecutableName();
+// Starts the executable again, detached, with argv[1..argc-1] as its
+// arguments and its full path as argument 0. True when it started.
+bool restartProcess(S32 argc, const char** argv);
 } // namespace Platform

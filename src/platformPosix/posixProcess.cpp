@@ -3,7 +3,16 @@
 #include "platform/gameInterface.h"
 #include "platform/platformProcessGuard.h"
 
+#include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -38,11 +47,46 @@ void Platform::postPendingQuit()
       Game->postEvent(QuitEvent());
 }
 
+const char* Platform::getExecutablePath()
+{
+   static const std::string path = [] {
+      char buffer[PATH_MAX];
+      ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+      return std::string(buffer, length > 0 ? size_t(length) : 0);
+   }();
+   return path.c_str();
+}
+
+const char* Platform::getExecutableName()
+{
+   const char* path = getExecutablePath();
+   const char* slash = std::strrchr(path, '/');
+   return slash ? slash + 1 : path;
+}
+
+bool Platform::restartProcess(S32 argc, const char** argv)
+{
+   const char* path = getExecutablePath();
+   if (!*path)
+      return false;
+   std::vector<char*> args{const_cast<char*>(path)};
+   for (S32 i = 1; i < argc; ++i)
+      args.push_back(const_cast<char*>(argv[i]));
+   args.push_back(nullptr);
+   pid_t child;
+   return posix_spawn(&child, path, nullptr, nullptr, args.data(), environ) == 0;
+}
+
+// A restart asked for while the game ran starts the executable again once
+// the game has shut down.
 S32 Platform::runProcess(S32 argc, char** argv)
 {
    installProcessGuard();
    installQuitSignals();
    if (!Game)
       return 0;
-   return Game->main(argc, const_cast<const char**>(argv));
+   S32 code = Game->main(argc, const_cast<const char**>(argv));
+   if (Game->isRestartRequested() && !restartProcess(argc, const_cast<const char**>(argv)))
+      std::fprintf(stderr, "Unable to restart %s\n", getExecutablePath());
+   return code;
 }

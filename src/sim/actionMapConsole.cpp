@@ -5,7 +5,9 @@
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
 
-ConsoleMethod(ActionMap, bind, void, 5, 8, "")
+// Up to ten texts reach processBind, which reports a count that does not
+// fit the flags.
+ConsoleMethod(ActionMap, bind, void, 5, 10, "")
 {
    object->processBind(argc - 2, argv + 2);
 }

@@ -76,14 +76,7 @@ bool openBindingFile(FileStream& file, const char* fileName, bool append)
    if (!Con::expandScriptFilename(path, sizeof(path), fileName))
       std::snprintf(path, sizeof(path), "%s", fileName);
    // Binding files are written only below the working directory.
-   if (!ResManager::isWritablePath(path))
-   {
-      Con::errorf("Unable to open file '%s' for writing.", path);
-      return false;
-   }
-   bool opened = append ? file.open(path, Stream::ReadWrite) : file.open(path, Stream::Write);
-   if (opened && append)
-      opened = file.setPosition(file.getStreamSize());
+   bool opened = ResManager::openFileForWrite(file, path, append);
    if (!opened)
       Con::errorf("Unable to open file '%s' for writing.", path);
    return opened;

@@ -27,18 +27,9 @@ namespace
 const char* const kPreferencesFile = "vexa/system/preferences.xml";
 const char* const kDefaultsFile = "vexa/system/defaults/preferences_default.xml";
 
-void publishArguments(S32 argc, const char** argv)
-{
-   Con::setIntVariable("Game::argc", argc);
-   for (S32 i = 0; i < argc; ++i)
-   {
-      char name[32];
-      std::snprintf(name, sizeof(name), "Game::argv%d", i);
-      Con::setVariable(name, argv[i]);
-   }
-}
 } // namespace
 
+// Sleeps 1 ms while the pass took less than the frame time of the limit.
 bool DemoGame::limitFrameRate(U32& lastPassEnd)
 {
    U32 limit = getFpsLimit();

@@ -35,6 +35,7 @@ protected:
    }
    TempDir mDir;
    std::filesystem::path mSaved;
+   ResourceManagerScope mResources;
 };
 } // namespace
 
@@ -147,17 +148,17 @@ using VariableExport = InTempDir;
 TEST_F(VariableExport, FileLinesAreSortedAndEndInCrLf)
 {
    setExportVariables();
-   Con::executef(3, "export", "$prefTest::*", "prefs.cs");
+   Con::executef(3, "export", "$prefTest::*", "game/prefs.cs");
    EXPECT_EQ("$prefTest::a = 1;\r\n"
              "$prefTest::b = \"x \\\"q\\\"\\n\";\r\n"
              "$PrefTest::C = 0.5;\r\n",
-             fileText("prefs.cs"));
-   Con::executef(4, "export", "$other::*", "prefs.cs", "1");
+             fileText("game/prefs.cs"));
+   Con::executef(4, "export", "$other::*", "game/prefs.cs", "1");
    EXPECT_EQ("$prefTest::a = 1;\r\n"
              "$prefTest::b = \"x \\\"q\\\"\\n\";\r\n"
              "$PrefTest::C = 0.5;\r\n"
              "$other::a = 2;\r\n",
-             fileText("prefs.cs"));
+             fileText("game/prefs.cs"));
 }
 
 TEST_F(VariableExport, WithoutFileLinesArePrinted)
@@ -179,8 +180,8 @@ TEST_F(VariableExport, PathsOutsideTheWorkingDirectoryAreRefused)
    {
       ConsoleCapture capture;
       Con::executef(3, "export", "$prefTest::*", path.c_str());
-      ASSERT_EQ(1u, capture.errors().size()) << path;
-      EXPECT_EQ("Unable to open file '" + path + " for writing.", capture.errors()[0]);
+      ASSERT_EQ(2u, capture.errors().size()) << path;
+      EXPECT_EQ("Unable to open file '" + path + " for writing.", capture.errors()[1]);
    }
    EXPECT_FALSE(std::filesystem::exists(outside));
 }

@@ -2,6 +2,7 @@
 // directory functions with their containment check, gotoWebPage's refusals
 // and the script log files. Each test runs in a fresh working directory.
 #include "../core/consoleCapture.h"
+#include "../core/resTestSupport.h"
 #include "../fileTestSupport.h"
 #include "console/consoleInternal.h"
 #include "console/consoleLogger.h"
@@ -40,8 +41,19 @@ protected:
       mSaved = fs::current_path();
       fs::current_path(mDir.path());
       fs::create_directories("game");
+      ResManager::create();
    }
-   void TearDown() override { fs::current_path(mSaved); }
+   void TearDown() override
+   {
+      ResManager::destroy();
+      fs::current_path(mSaved);
+   }
+   // Lets the resource manager see the files written by hand under "game".
+   static void rescan()
+   {
+      const char* paths[] = {"game"};
+      ResourceManager->setModPaths(1, paths);
+   }
    // Makes file's modification time differ from now by seconds.
    static void age(const char* file, S32 seconds)
    {
@@ -65,6 +77,7 @@ std::vector<std::string> texts(const ConsoleCapture& capture)
 TEST_F(FileFunctions, CompileWritesTheFileExecLoads)
 {
    writeFileText("game/a.cs", "$execTest = 1;");
+   rescan();
    ConsoleCapture capture;
    EXPECT_EQ("1", run({"compile", "game/a.cs"}));
    std::vector<U8> header = readFileBytes("game/a.cs.dso");
@@ -81,6 +94,7 @@ TEST_F(FileFunctions, ExecLoadsACompiledFileWithoutItsScript)
 {
    writeFileText("game/only.cs", "$execTest = 2;");
    writeFileText("game/tool.ed.cs", "$execTest = 3;");
+   rescan();
    EXPECT_EQ("1", run({"compile", "game/only.cs"}));
    EXPECT_EQ("1", run({"compile", "game/tool.ed.cs"}));
    fs::remove("game/only.cs");
@@ -92,9 +106,53 @@ TEST_F(FileFunctions, ExecLoadsACompiledFileWithoutItsScript)
              texts(capture));
 }
 
+TEST_F(FileFunctions, ExecRunsACompiledScriptFromAModsArchive)
+{
+   writeFileText("game/zipped.cs", "$execTest = \"zipped\";");
+   rescan();
+   ASSERT_EQ("1", run({"compile", "game/zipped.cs"}));
+   std::vector<U8> compiled = readFileBytes("game/zipped.cs.dso");
+   fs::remove("game/zipped.cs");
+   fs::remove("game/zipped.cs.dso");
+   writeFileText("game/scripts.zip",
+                 buildZip({deflatedMember("zipped.cs.dso",
+                                          std::string(compiled.begin(), compiled.end()))}));
+   rescan();
+   Con::setVariable("$execTest", "");
+   ConsoleCapture capture;
+   EXPECT_EQ("1", run({"exec", "game/scripts/zipped.cs"}));
+   EXPECT_STREQ("zipped", Con::getVariable("$execTest"));
+   EXPECT_EQ(std::vector<std::string>{"Loading compiled script game/scripts/zipped.cs."},
+             texts(capture));
+}
+
+// Files the console writes are known to the resource manager at once.
+TEST_F(FileFunctions, WrittenFilesAreKnownAtOnce)
+{
+   Con::evaluate("$writtenA = 7; $writtenB = \"text\";"
+                 "export(\"$written*\", \"game/vars.mis\");"
+                 "$o = new ScriptObject(WrittenObject) { note = \"saved\"; };"
+                 "$o.save(\"game/object.mis\"); $o.delete();");
+   for (const char* file : {"game/vars.mis", "game/object.mis"})
+   {
+      std::string script = std::string("$f = new FileObject();"
+                                       "$r = isFile(\"") + file + "\") SPC $f.openForRead(\"" +
+                           file + "\"); $f.delete();";
+      Con::evaluate(script.c_str());
+      EXPECT_STREQ("1 1", Con::getVariable("$r")) << file;
+   }
+   Con::evaluate("deleteVariables(\"$written*\");");
+   EXPECT_EQ("1", run({"exec", "game/vars.mis"}));
+   EXPECT_EQ("1", run({"exec", "game/object.mis"}));
+   EXPECT_STREQ("7 text saved",
+                Con::evaluate("return $writtenA SPC $writtenB SPC WrittenObject.note;"));
+   Con::evaluate("WrittenObject.delete();");
+}
+
 TEST_F(FileFunctions, ExecReportsADamagedCompiledFile)
 {
    writeFileBytes("game/z.cs.dso", dsoBytes(36));
+   rescan();
    ConsoleCapture capture;
    EXPECT_EQ("0", run({"exec", "game/z.cs"}));
    EXPECT_EQ((std::vector<std::string>{"Loading compiled script game/z.cs.",
@@ -106,6 +164,7 @@ TEST_F(FileFunctions, ExecRefusesScriptTextButRunsMissions)
 {
    writeFileText("game/b.cs", "echo(1);");
    writeFileText("game/m.mis", "new SimGroup(M);");
+   rescan();
    ConsoleCapture capture;
    EXPECT_EQ("0", run({"exec", "game/b.cs"}));
    EXPECT_EQ("1", run({"exec", "game/m.mis"}));
@@ -122,6 +181,7 @@ TEST_F(FileFunctions, ExecSkipsOldStaleAndIgnoredCompiledFiles)
    writeFileText("game/d.cs", "echo(1);");
    writeFileBytes("game/d.cs.dso", dsoBytes(36));
    age("game/d.cs.dso", -60);
+   rescan();
    ConsoleCapture capture;
    EXPECT_EQ("0", run({"exec", "game/c.cs"}));
    EXPECT_EQ("0", run({"exec", "game/d.cs"}));
@@ -140,6 +200,7 @@ TEST_F(FileFunctions, ExecSkipsOldStaleAndIgnoredCompiledFiles)
 TEST_F(FileFunctions, ExecReportsMissingAndBadNames)
 {
    writeFileText("game/empty.cs", "");
+   rescan();
    ConsoleCapture capture;
    EXPECT_EQ("0", run({"exec", "game/none.cs"}));
    EXPECT_EQ("0", run({"exec", "game/none"}));
@@ -153,6 +214,7 @@ TEST_F(FileFunctions, ExecReportsMissingAndBadNames)
 TEST_F(FileFunctions, CompileWritesBesideTheScriptOnly)
 {
    writeFileText("game/e.ed.cs", "echo(1);");
+   rescan();
    EXPECT_EQ("1", run({"compile", "game/e.ed.cs"}));
    EXPECT_TRUE(fs::exists("game/e.ed.cs.edso"));
    fs::remove("game/e.ed.cs.edso");
@@ -214,6 +276,24 @@ TEST_F(FileFunctions, CreatePathAndDirectoryList)
    EXPECT_EQ("0", run({"IsDirectory", "tree/three"}));
 }
 
+// "./" is the directory of the running script and "~/" its mod directory.
+TEST_F(FileFunctions, DirectoryListsExpandTheirPath)
+{
+   fs::create_directories("tree/one/x");
+   fs::create_directories("tree/two");
+   struct Case
+   {
+      const char* path;
+      const char* expected;
+   };
+   for (const Case& c : {Case{"./", "x"}, Case{"~/", "one two"}, Case{"~/two", ""}})
+   {
+      std::string script = std::string("return getDirectoryList(\"") + c.path + "\");";
+      EXPECT_STREQ(c.expected, Con::evaluate(script.c_str(), false, "tree/one/main.cs"))
+          << c.path;
+   }
+}
+
 TEST_F(FileFunctions, PathCopyCopiesFilesAndTrees)
 {
    fs::create_directories("src/sub/CVS");
@@ -224,6 +304,7 @@ TEST_F(FileFunctions, PathCopyCopiesFilesAndTrees)
    EXPECT_EQ(std::vector<U8>({'i', 'n', 'n', 'e', 'r'}), readFileBytes("dst/sub/inner.txt"));
    EXPECT_TRUE(fs::exists("dst/top.txt"));
    EXPECT_FALSE(fs::exists("dst/sub/CVS"));
+   EXPECT_EQ("1", run({"isFile", "dst/sub/inner.txt"})) << "the copies are known at once";
 
    writeFileText("src/top.txt", "new");
    EXPECT_EQ("0", run({"pathCopy", "src/top.txt", "dst/top.txt"}));
@@ -270,8 +351,8 @@ std::string fileText(const char* name)
 TEST_F(FileFunctions, LoggersWriteTheirLevelsToTheirFiles)
 {
    EXPECT_EQ(nullptr, newLogger({})) << "no file name, no object";
-   ConsoleLogger* all = newLogger({"all.log"});
-   ConsoleLogger* warnings = newLogger({"warnings.log"});
+   ConsoleLogger* all = newLogger({"logs/all.log"});
+   ConsoleLogger* warnings = newLogger({"logs/warnings.log"});
    ASSERT_TRUE(all && warnings);
    warnings->setLevel(ConsoleLogger::LevelWarning);
    Con::printf("normal");
@@ -280,14 +361,15 @@ TEST_F(FileFunctions, LoggersWriteTheirLevelsToTheirFiles)
    all->deleteObject();
    warnings->deleteObject();
    Con::printf("after");
-   EXPECT_EQ("normal\r\ncareful\r\nbroken\nline two\r\n", fileText("all.log"));
-   EXPECT_EQ("careful\r\nbroken\nline two\r\n", fileText("warnings.log"));
+   EXPECT_EQ("normal\r\ncareful\r\nbroken\nline two\r\n", fileText("logs/all.log"));
+   EXPECT_EQ("careful\r\nbroken\nline two\r\n", fileText("logs/warnings.log"));
 }
 
 TEST_F(FileFunctions, LoggerAttachDetachAndAppend)
 {
-   writeFileText("kept.log", "earlier\r\n");
-   ConsoleLogger* logger = newLogger({"kept.log", "1"});
+   fs::create_directories("logs");
+   writeFileText("logs/kept.log", "earlier\r\n");
+   ConsoleLogger* logger = newLogger({"logs/kept.log", "1"});
    ASSERT_NE(nullptr, logger);
    EXPECT_FALSE(logger->attach());
    EXPECT_TRUE(logger->detach());
@@ -296,7 +378,7 @@ TEST_F(FileFunctions, LoggerAttachDetachAndAppend)
    EXPECT_TRUE(logger->attach());
    Con::printf("later");
    logger->deleteObject();
-   EXPECT_EQ("earlier\r\nlater\r\n", fileText("kept.log"));
+   EXPECT_EQ("earlier\r\nlater\r\n", fileText("logs/kept.log"));
 
    ConsoleCapture capture;
    ConsoleLogger* outside = newLogger({"../outside.log"});
@@ -311,13 +393,11 @@ TEST_F(FileFunctions, LoggerAttachDetachAndAppend)
 
 TEST_F(FileFunctions, ResourceQueriesAndSearches)
 {
-   EXPECT_EQ("0", run({"isFile", "game/a.txt"})) << "no resource manager yet";
    writeFileText("game/a.txt", "123456789");
    writeFileText("game/b.txt", "b");
    writeFileText("game/c.cs", "c");
-   ResManager::create();
-   const char* paths[] = {"game"};
-   ResourceManager->setModPaths(1, paths);
+   EXPECT_EQ("0", run({"isFile", "game/a.txt"})) << "not scanned yet";
+   rescan();
 
    EXPECT_EQ("1", run({"isFile", "game/A.TXT"}));
    EXPECT_EQ("0", run({"isFile", "game/none.txt"}));
@@ -334,5 +414,4 @@ TEST_F(FileFunctions, ResourceQueriesAndSearches)
    EXPECT_EQ("3", run({"getFileCountMultiExpr", "game/*.txt game/*.cs"}));
    EXPECT_EQ("1", run({"getFileCount", "*.cs"}));
    EXPECT_EQ("1", run({"IsDirectory", "GAME"}));
-   ResManager::destroy();
 }

@@ -1,5 +1,6 @@
 // The console core: printing, the console log file, variables by name, calls
 // of methods by name, file name expansion and the parser registry.
+#include "console/compiler.h"
 #include "console/consoleInternal.h"
 #include "console/simSet.h"
 #include "core/stringTable.h"
@@ -233,6 +234,10 @@ TEST(ConsoleVariables, ObjectPathsReadFieldsOfNamedObjects)
    EXPECT_STREQ("77", Con::getVariable("PathObjA.other.score"));
    EXPECT_STREQ("", Con::getVariable("PathObjA.missing.score"));
    EXPECT_STREQ("", Con::getVariable("NoSuchPathObj.position"));
+   // A name whose first '.' lies beyond any fixed buffer is still a path.
+   std::string longName = std::string(1100, 'n') + ".position";
+   EXPECT_STREQ("", Con::getVariable(longName.c_str()));
+   EXPECT_STREQ("", Con::executef(2, "getVariable", longName.c_str()));
    a.unregisterObject();
    b.unregisterObject();
 }
@@ -288,6 +293,29 @@ TEST(ConsoleFileNames, ExpandRelativeToTheExecutingScript)
    EXPECT_EQ((std::vector<std::string>{"Buffer overflow attempting to expand filename: ./x.cs",
                                        "Illegal CodeBlock path detected (no mod directory): a.cs"}),
              capture.errors());
+}
+
+// The console starts with the two script dialects registered, and their
+// entry points parse.
+TEST(ConsoleParsers, StartUpRegistersBothDialects)
+{
+   struct Case
+   {
+      const char* file;
+      const char* extension;
+      const char* text;
+   };
+   for (const Case& c : {Case{"dir/a.CS", "cs", "x(1);"}, Case{"b.bas", "bas", "x(1)"}})
+   {
+      Con::ScriptParser* parser = Con::getParserForFile(c.file);
+      ASSERT_NE(nullptr, parser) << c.file;
+      EXPECT_STREQ(c.extension, parser->extension);
+      parser->setScanBuffer(c.text, c.file);
+      parser->restart(nullptr);
+      EXPECT_EQ(0, parser->parse()) << c.file;
+      EXPECT_STREQ(c.file, parser->getCurrentFile());
+      Compiler::freeNodes();
+   }
 }
 
 TEST(ConsoleParsers, TheExtensionPicksTheParserElseTheDefault)

@@ -89,6 +89,15 @@ TEST(ConsoleTypes, EnumsAndFlags)
    EXPECT_EQ(0x14, bits);
    EXPECT_EQ("false", roundTrip(TypeFlag, bits, {"0"}, nullptr, 0x4));
    EXPECT_EQ(0x10, bits);
+   // A wrong count prints the type's error and sets the bits regardless.
+   for (std::vector<const char*> argv : {std::vector<const char*>{}, {"false", "false"}})
+   {
+      ConsoleCapture capture;
+      bits = 0x10;
+      EXPECT_EQ("true", roundTrip(TypeFlag, bits, argv, nullptr, 0x4)) << argv.size();
+      EXPECT_EQ(0x14, bits) << argv.size();
+      EXPECT_EQ(std::vector<std::string>{"flag must be true or false"}, capture.at(Con::Normal));
+   }
 }
 
 TEST(ConsoleTypes, ColoursTakeOneThreeOrFourTexts)
@@ -168,12 +177,10 @@ TEST(ConsoleTypes, FilenamesExpandAgainstTheExecutingScript)
    Con::evalState().currentFile = StringTable::insert("noSlash.cs");
    EXPECT_EQ("game/ui/x.png", roundTrip(TypeFilename, file, {"~/y.png"}));
    Con::evalState().currentFile = saved;
-   std::vector<std::string> expected = {"Illegal CodeBlock path detected (no mod directory): noSlash.cs",
-                                        "(TypeFilename) illegal filename detected: ~/y.png"};
-   std::vector<std::string> got;
-   for (const auto& line : capture.all())
-      got.push_back(line.second);
-   EXPECT_EQ(expected, got);
+   EXPECT_EQ(std::vector<std::string>{"Illegal CodeBlock path detected (no mod directory): noSlash.cs"},
+             capture.errors());
+   EXPECT_EQ(std::vector<std::string>{"(TypeFilename) illegal filename detected: ~/y.png"},
+             capture.warnings());
 }
 
 TEST(ConsoleTypes, IdsFollowConstructionOrderAndTheTableFindsEachType)

@@ -103,6 +103,26 @@ TEST(Packages, AnEntryFoundBeforeActivationStaysTheOldFunction)
    Namespace::deactivatePackage(name("PkgKeep"));
 }
 
+// Declarations made while a package is active land where they belong: a
+// redefined base function stays behind the package's override, and a new
+// function outlives the package's deactivation.
+TEST(Packages, DeclarationsWhileAPackageIsActive)
+{
+   Con::evaluate("function pkgDeclFn() { return \"base\"; }"
+                 "package PkgDecl { function pkgDeclFn() { return \"pkg\"; } };"
+                 "activatePackage(PkgDecl);"
+                 "eval(\"function pkgDeclFn() { return \\\"base2\\\"; }\");"
+                 "eval(\"function pkgDeclNew() { return \\\"new\\\"; }\");");
+   EXPECT_EQ("pkg", call("pkgDeclFn"));
+   EXPECT_EQ("new", call("pkgDeclNew"));
+   Con::evaluate("deactivatePackage(PkgDecl);");
+   EXPECT_EQ("base2", call("pkgDeclFn"));
+   EXPECT_EQ("new", call("pkgDeclNew"));
+   Con::evaluate("activatePackage(PkgDecl);");
+   EXPECT_EQ("pkg", call("pkgDeclFn"));
+   Con::evaluate("deactivatePackage(PkgDecl);");
+}
+
 TEST(Packages, AtMost512AreActive)
 {
    char text[32];

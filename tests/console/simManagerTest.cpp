@@ -108,6 +108,23 @@ TEST(SimManager, ANameDictionaryGrowsPastItsBucketsAndFindsEveryName)
    EXPECT_EQ(nullptr, dictionary.find(objects[0].getName()));
 }
 
+// The newest of two objects sharing a name is the one found, also after the
+// global and a group's name dictionaries grew in between.
+TEST(SimManager, ADuplicatedNameFindsTheNewestAfterTheDictionariesGrow)
+{
+   Con::evaluate("$dupGroup = new SimGroup();"
+                 "$dupOld = new ScriptObject(DupName); $dupNew = new ScriptObject(DupName);"
+                 "$dupGroup.add($dupOld); $dupGroup.add($dupNew);"
+                 "$dupBefore = nameToID(DupName) SPC nameToID($dupGroup @ \"/DupName\");"
+                 "for ($dupI = 0; $dupI < 200; $dupI++)"
+                 "   $dupGroup.add(new ScriptObject(\"DupFiller\" @ $dupI));"
+                 "$dupAfter = nameToID(DupName) SPC nameToID($dupGroup @ \"/DupName\");");
+   std::string newest = Con::getVariable("$dupNew");
+   EXPECT_EQ(newest + " " + newest, std::string(Con::getVariable("$dupBefore")));
+   EXPECT_EQ(newest + " " + newest, std::string(Con::getVariable("$dupAfter")));
+   Con::evaluate("$dupGroup.delete();");
+}
+
 TEST_F(SimEvents, SameTimeRunsInPostingOrderEarlierTimeFirst)
 {
    post(20, "b");

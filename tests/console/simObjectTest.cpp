@@ -203,6 +203,7 @@ TEST(SimObjectSave, ANewFileHoldsTheMarkersAndTheBlock)
 {
    TempDir dir;
    WorkingDirectory cwd(dir.path());
+   ResourceManagerScope resources;
    SaveObject object;
    object.registerObject("Saved");
    std::string docRoot = "ui/";
@@ -230,7 +231,9 @@ TEST(SimObjectSave, AnExistingFileKeepsTheLinesAroundTheBlock)
 {
    TempDir dir;
    WorkingDirectory cwd(dir.path());
-   std::string path = "keep.cs";
+   ResourceManagerScope resources;
+   std::string path = "ui/keep.cs";
+   std::filesystem::create_directories("ui");
    writeText(path, "// head\n//--- OBJECT WRITE BEGIN ---\r\nold block\n"
                    "//--- OBJECT WRITE END ---\ntail();\n");
    SimObject object;
@@ -249,12 +252,13 @@ TEST(SimObjectSave, SetsWriteTheirMembersAndSelectionFilters)
 {
    TempDir dir;
    WorkingDirectory cwd(dir.path());
+   ResourceManagerScope resources;
    SimSet set;
    SimObject* member = new SimObject;
    set.registerObject("TheSet");
    member->registerObject("Member");
    set.addObject(member);
-   std::string path = "set.cs";
+   std::string path = "ui/set.cs";
    ASSERT_TRUE(set.save(path.c_str()));
    std::string block = "new SimSet(TheSet) {\r\n"
                        "   canSaveDynamicFields = \"1\";\r\n"
@@ -283,10 +287,12 @@ TEST(SimObjectSave, PathsOutsideTheWorkingDirectoryAreRefused)
    TempDir dir;
    std::filesystem::create_directories(dir.path() + "/inner");
    WorkingDirectory cwd(dir.path() + "/inner");
+   ResourceManagerScope resources;
    SimObject object;
    for (const char* path :
         {"/tmp/escape.cs", "../escape.cs", "a/../../escape.cs", "a\\b.cs", "c:/x.cs"})
       EXPECT_FALSE(object.save(path)) << path;
    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/escape.cs"));
-   EXPECT_FALSE(object.save("missing-dir/y.cs")) << "a directory that does not exist";
+   EXPECT_FALSE(object.save("bare.cs")) << "a name without a directory";
+   EXPECT_TRUE(object.save("new-dir/y.cs")) << "the directories are made";
 }

@@ -70,3 +70,22 @@ TEST_F(ResManagerScriptTest, PurgeResourcesFreesOnlyUnlockedInstances)
    EXPECT_EQ(a, ResourceManager->lookup("common/a.cnt")); // the confirmed entry stays
    ResourceManager->unlock(b);
 }
+
+// Two archives can give the same full path: "vexa.zip" holding
+// "rtz/data/a.txt" and "vexa/rtz/data.zip" holding "a.txt". The searches walk
+// on from the entry after their last match and end.
+TEST_F(ResManagerScriptTest, SearchesEndWhenTwoArchivesGiveTheSamePath)
+{
+   put("vexa.zip", buildZip({storedMember("rtz/data/a.txt", "outer")}));
+   put("vexa/rtz/data.zip", buildZip({storedMember("a.txt", "inner")}));
+   Con::executef(2, "setModPaths", "vexa");
+
+   std::vector<std::string> found;
+   for (std::string name = Con::executef(2, "findFirstFile", "vexa/rtz/data/*.txt");
+        !name.empty() && found.size() < 10;
+        name = Con::executef(2, "findNextFile", "vexa/rtz/data/*.txt"))
+      found.push_back(name);
+   EXPECT_EQ((std::vector<std::string>{"vexa/rtz/data/a.txt", "vexa/rtz/data/a.txt"}), found);
+   EXPECT_STREQ("2", Con::executef(2, "getFileCount", "vexa/rtz/data/*.txt"));
+   EXPECT_STREQ("2", Con::executef(2, "getFileCountMultiExpr", "vexa/rtz/data/*.txt none"));
+}

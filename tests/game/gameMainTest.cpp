@@ -4,6 +4,7 @@
 #include "console/sim.h"
 #include "core/stringTable.h"
 #include "platform/gameInterface.h"
+#include "platform/platformProcess.h"
 #include "platform/platformTimer.h"
 
 #include <gtest/gtest.h>
@@ -87,12 +88,16 @@ TEST(TimeEventRules, ATimeEventAdvancesVirtualAndSimulationTime)
 
 TEST(CommandLine, MainScriptFoldersAndJournalOptions)
 {
-   const char* argv[] = {"thaumarchs", "-m:mods/extra", "language=EN", "plain"};
+   const char* argv[] = {"thaumarchs", "-m:mods/extra", "language=EN", "say \"hi\"; quit();"};
    ASSERT_TRUE(parseCommandLine(4, argv));
    EXPECT_EQ((std::vector<std::string>{"common", "vexa", "mods/extra"}), folders());
    EXPECT_FALSE(wasConnectionTestRequested());
-   EXPECT_STREQ("-m:mods/extra", Con::getVariable("$Game::argv[1]"));
-   EXPECT_STREQ("plain", Con::getVariable("$Game::argv[3]"));
+   // Scripts read the arguments as $Game::argvN (also written $Game::argv[N]);
+   // argument 0 is the executable's full path.
+   EXPECT_STREQ(Platform::getExecutablePath(), Con::evaluate("return $Game::argv[0];"));
+   EXPECT_EQ('/', Con::getVariable("$Game::argv0")[0]);
+   EXPECT_STREQ("-m:mods/extra", Con::getVariable("$Game::argv1"));
+   EXPECT_STREQ("say \"hi\"; quit();", Con::evaluate("return $Game::argv[3];"));
    EXPECT_STREQ("vexa", Con::getVariable("$Game::Path"));
    EXPECT_EQ(4, Con::getIntVariable("Game::argc"));
 }

@@ -81,10 +81,18 @@ TEST_F(MainFunctions, LockMouseReadsItsArgumentAsBool)
 TEST_F(MainFunctions, JournalsStartOnTheGameObject)
 {
    TempDir dir;
-   std::string path = dir.path() + "/game.jrn";
-   callScript({"saveJournal", path.c_str()});
+   WorkingDirectory cwd(dir.path());
+   for (std::string refused : {dir.path() + "/outside.jrn", std::string("../up.jrn")})
+   {
+      ConsoleCapture capture;
+      callScript({"saveJournal", refused.c_str()});
+      EXPECT_EQ(GameInterface::JournalOff, mGame.getJournalMode()) << refused;
+      EXPECT_EQ(1u, capture.errors().size()) << refused;
+   }
+   callScript({"saveJournal", "game.jrn"});
    EXPECT_EQ(GameInterface::JournalSave, mGame.getJournalMode());
    mGame.stopJournal();
+   EXPECT_TRUE(std::filesystem::exists("game.jrn"));
 
    // An unreadable journal ends at the first pass: the debug flag decides
    // whether the game ends with it.

@@ -131,8 +131,10 @@ TEST(ScriptMath, Scalars)
    EXPECT_EQ(S32_MAX, mFloor("1e20"));
    EXPECT_EQ(S32_MIN, mCeil("-1e20"));
    EXPECT_EQ("3.14", text(mFloatLength, "3.14159", "2"));
-   EXPECT_EQ("3.141590000", text(mFloatLength, "3.14159", "12"));
-   EXPECT_EQ("3.141590000", text(mFloatLength, "3.14159", "-1"));
+   // The value is rounded to a 32-bit float first.
+   EXPECT_EQ("3.141590118", text(mFloatLength, "3.14159", "12"));
+   EXPECT_EQ("3.141590118", text(mFloatLength, "3.14159", "-1"));
+   EXPECT_EQ("0.100000001", text(mFloatLength, "0.1", "9"));
    EXPECT_EQ("3", text(mFloatLength, "3.14159", "0"));
    EXPECT_FLOAT_EQ(2.5f, mAbs("-2.5"));
    EXPECT_FLOAT_EQ(3.0f, mSqrt("9"));

@@ -4,12 +4,14 @@
 
 #include "platform/event.h"
 #include "platform/gameInterface.h"
+#include "platform/platformProcess.h"
 #include "platform/platformString.h"
 #include "platform/platformWindow.h"
 #include "platformSDL/winConsole.h"
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -43,6 +45,8 @@ TEST_F(PlatformFunctions, CountsAreCheckedBeforeAnyWork)
        {"flashWindow", "1", "2"},
        {"stopWindowFlash", "1"},
        {"quit", "now"},
+       {"restartInstance", "now"},
+       {"getExecutableName", "x"},
        {"setVerticalSync"},
        {"setVerticalSync", "1", "2"},
        {"FreeMemoryDump", "1"},
@@ -84,6 +88,24 @@ TEST_F(PlatformFunctions, QuitPostsAQuitEventAtTheNextPass)
    EXPECT_EQ(0, game.quits);
    Platform::process();
    EXPECT_EQ(1, game.quits);
+}
+
+TEST_F(PlatformFunctions, RestartInstanceQuitsAndAsksForARestart)
+{
+   QuitCounter game;
+   EXPECT_EQ("", callScript({"restartInstance"}));
+   EXPECT_TRUE(game.isRestartRequested());
+   Platform::process();
+   EXPECT_EQ(1, game.quits);
+}
+
+TEST_F(PlatformFunctions, ExecutableNameIsTheFileNameOfTheRunningProgram)
+{
+   char path[4096] = {};
+   ASSERT_GT(readlink("/proc/self/exe", path, sizeof(path) - 1), 0);
+   std::string full = path;
+   EXPECT_EQ(full.substr(full.rfind('/') + 1), callScript({"getExecutableName"}));
+   EXPECT_EQ(full, Platform::getExecutablePath());
 }
 
 TEST_F(PlatformFunctions, EnableWinConsoleReadsItsArgumentAsBool)

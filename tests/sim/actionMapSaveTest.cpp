@@ -45,8 +45,9 @@ TEST_F(ActionMapSaveTest, TheBindingFileIsTheScriptThatRecreatesTheMap)
 {
    TempDir dir;
    WorkingDirectory cwd(dir.path());
+   ResourceManagerScope resources;
    ActionMap* map = fillMap(*this, newMap("saveMap"));
-   std::string path = "bind.cs";
+   std::string path = "keys/bind.cs";
    const char* argv[] = {"save", nullptr, path.c_str()};
    Con::execute(map, 3, argv);
    std::string expected = std::string("// Quorix Input Map File\n"
@@ -68,15 +69,17 @@ TEST_F(ActionMapSaveTest, ExecutingTheSavedFileRebuildsTheSameBindings)
    Con::setEvaluator(nullptr); // the real compiler and interpreter
    TempDir dir;
    WorkingDirectory cwd(dir.path());
-   fillMap(*this, newMap("saveMap"))->dumpActionMap("a.cs", false);
+   ResourceManagerScope resources;
+   fillMap(*this, newMap("saveMap"))->dumpActionMap("keys/a.cs", false);
    mMaps.clear(); // the script deletes the map
-   std::string script = readFile("a.cs");
-   Con::evaluate(script.c_str(), false, "a.cs");
+   std::string script = readFile("keys/a.cs");
+   ASSERT_FALSE(script.empty());
+   Con::evaluate(script.c_str(), false, "keys/a.cs");
    ActionMap* rebuilt = dynamic_cast<ActionMap*>(Sim::findObject("saveMap"));
    ASSERT_NE(nullptr, rebuilt);
    mMaps.push_back(rebuilt);
-   rebuilt->dumpActionMap("b.cs", false);
-   EXPECT_EQ(script, readFile("b.cs"));
+   rebuilt->dumpActionMap("keys/b.cs", false);
+   EXPECT_EQ(script, readFile("keys/b.cs"));
    EXPECT_STREQ("echo(\"a \\\\ b\");\tquit();\t", rebuilt->getCommand("keyboard", "ctrl-alt f2"));
 }
 
@@ -97,11 +100,12 @@ TEST_F(ActionMapSaveTest, SavingWithoutAFileNamePrintsTheLines)
 
 TEST_F(ActionMapSaveTest, AFileThatCannotBeOpenedIsAnErrorAndWritesNothing)
 {
+   ResourceManagerScope resources;
    ActionMap* map = newMap("failMap");
    ConsoleCapture capture;
    map->dumpActionMap("/nonexistent-dir/x/bind.cs", false);
-   ASSERT_EQ(1u, capture.errors().size());
-   EXPECT_EQ("Unable to open file '/nonexistent-dir/x/bind.cs' for writing.", capture.errors()[0]);
+   ASSERT_EQ(2u, capture.errors().size());
+   EXPECT_EQ("Unable to open file '/nonexistent-dir/x/bind.cs' for writing.", capture.errors()[1]);
 }
 } // namespace
 
@@ -110,6 +114,7 @@ TEST_F(ActionMapSaveTest, ABindingFileIsWrittenOnlyBelowTheWorkingDirectory)
    TempDir dir;
    std::filesystem::create_directories(dir.path() + "/inner");
    WorkingDirectory cwd(dir.path() + "/inner");
+   ResourceManagerScope resources;
    ActionMap* map = fillMap(*this, newMap("saveMap"));
    for (const char* path : {"../escape.cs", "/tmp/escape.cs"})
    {

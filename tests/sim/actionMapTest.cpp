@@ -130,11 +130,13 @@ TEST_F(ActionMapTest, BadBindingsArePrintedAndChangeNothing)
    bind(map, {"keyboard", "nosuchkey", "fire"});
    bind(map, {"keyboard", "w", "D", "fire"}); // the dead zone took the function's place
    bind(map, {"keyboard", "w", "S", "2", "fire", "extra"});
+   bind(map, {"keyboard", "w", "DS", "0 1", "2", "fire", "extra", "more"}); // 10 with name and id
    std::vector<std::string> expected = {
       "processBind: unknown device: gamepad",
       "Could not create a description for binding: nosuchkey",
       "Improperly specified bind for key: D",
       "Improperly specified bind for key: S",
+      "Improperly specified bind for key: DS",
    };
    EXPECT_EQ(expected, capture.at(Con::Normal));
    EXPECT_TRUE(map->getDeviceMaps().empty());

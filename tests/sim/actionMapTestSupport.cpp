@@ -52,10 +52,8 @@ ActionMap* ActionMapTest::newMap(const char* name)
 
 void ActionMapTest::bind(ActionMap* map, std::vector<const char*> args)
 {
-   const char* argv[8] = {"bind", nullptr};
-   for (size_t i = 0; i < args.size() && i < 6; ++i)
-      argv[2 + i] = args[i];
-   Con::execute(map, S32(args.size() + 2), argv);
+   args.insert(args.begin(), {"bind", nullptr});
+   Con::execute(map, S32(args.size()), args.data());
 }
 
 std::vector<std::string> ActionMapTest::takeCalls()

@@ -366,10 +366,10 @@ def single_player_tail(first=0, kind=1, icon="", mission=None, spirit=0, hide_ch
     return body + (level or blob()) + (pathfinding or blob())
 
 
-def default_common(players=2, mission="", magic=TRAILER_MAGIC):
+def default_common(players=2, mission="", magic=TRAILER_MAGIC, description=""):
     """A plain common body: players patrias of race 1, one unit type, nothing else."""
     patrias = [(pid, patria(race=1, expedition=10)) for pid in range(1, int(players) + 1)]
-    return match_data_common(patrias=patrias, texts=(mission, "", "", "", "", ""),
+    return match_data_common(patrias=patrias, texts=(mission, "", "", "", "", description),
                              unit_types=[unit_type()], magic=int(magic))
 
 
@@ -379,9 +379,10 @@ def pvp_match_data(players=2, mission="", magic=TRAILER_MAGIC, level="", compres
         level=blob(level, compress=int(compress)))
 
 
-def single_player_data(mission="", kind=1, icon="", magic=TRAILER_MAGIC, level="", compress=0):
+def single_player_data(mission="", kind=1, icon="", magic=TRAILER_MAGIC, level="", compress=0,
+                       description=""):
     """Type 16 for the stand-in's send command: one player."""
-    return default_common(1, mission, magic) + single_player_tail(
+    return default_common(1, mission, magic, description) + single_player_tail(
         kind=kind, icon=icon, level=blob(level, compress=int(compress)))
 
 

@@ -1,6 +1,7 @@
 #include "stormgild/gameserver/match.h"
 
 #include "stormgild/gameserver/matchSettings.h"
+#include "stormgild/gameserver/networkStream.h"
 #include "stormgild/gameserver/patria.h"
 #include "stormgild/gameserver/userInfo.h"
 #include "stormgild/unit/unitPool.h"
@@ -26,6 +27,38 @@ Match::~Match()
          members->deleteObject();
    if (MatchSettings* settings = mSettings)
       settings->deleteObject();
+}
+
+namespace
+{
+std::array<U8, 4> readIpv4(NetworkStream& stream)
+{
+   std::array<U8, 4> octets;
+   stream.readBytes(octets.data(), U32(octets.size()));
+   return octets;
+}
+} // namespace
+
+void Match::readInfo(NetworkStream& stream)
+{
+   mUnranked = stream.readBool();
+   mLocalPlayerId = stream.readU16();
+   U16 hostId = stream.readU16();
+   mMatchValue = stream.readU32();
+   for (U16 n = stream.readU16(); n > 0; --n)
+   {
+      U16 id = stream.readU16();
+      auto player = std::make_unique<MatchPlayer>();
+      player->mId = id;
+      player->mInfo = std::make_shared<UserInfo>();
+      player->mInfo->read(stream);
+      player->mFlag = stream.readBool();
+      player->mAddress.octets = readIpv4(stream);
+      player->mSecondAddress.octets = readIpv4(stream);
+      player->mAddress.port = player->mSecondAddress.port = stream.readU16();
+      mPlayers.emplace(id, std::move(player));
+   }
+   setHostPlayer(hostId);
 }
 
 MatchPlayer* Match::getPlayer(U16 id)

@@ -9,6 +9,16 @@
 // items and modifiers find each other during a battle. The match flow
 // builds its states and script methods on top.
 //
+// The match information (MatchInfoMessage) makes the match, of the class
+// its first byte picks, and the match reads the rest, readInfo:
+//   u8 unranked (only 1 is true)   u16 local player id   u16 host player id
+//   u32 match value   u16 n players, each:
+//     u16 player id   user information record (userInfo.h)   u8 flag (1 only)
+//     u32 first IPv4 address   u32 second IPv4 address (network order)
+//     u16 port of both
+//   a player id given twice keeps its first entry; the host is the player
+//   of the host id (none when absent).
+//
 // Ownership: each player owns its patria; the match owns its settings and
 // the groups of abilities, precautions, equipped items and unit types (a
 // group deletes its members), and holds the modifiers and unit templates by
@@ -39,6 +49,7 @@ namespace Thaumarchs::GameServer
 {
 class LevelData;
 class MatchDataMessage;
+class NetworkStream;
 class Precaution;
 struct UserInfo;
 
@@ -64,6 +75,7 @@ struct MatchPlayer
    // Made by the match flow from the patria when first needed.
    SimObjectPtr<UnitPool> mUnitPool;
    bool mIsHuman = true;
+   bool mFlag = false; // from the match information; kept
 };
 
 class Match : public SimObject, public LegacyDataLookupInterface
@@ -76,6 +88,11 @@ public:
    ~Match() override;
 
    virtual bool isSinglePlayer() const { return false; }
+
+   // Reads the match information record (above); a record cut short
+   // throws ProtocolException. Touches nothing beyond the match, so the
+   // reader thread reads a match not yet registered.
+   void readInfo(NetworkStream& stream);
 
    // The player of an id (0: the local player), or null.
    MatchPlayer* getPlayer(U16 id);
@@ -117,7 +134,20 @@ public:
    static constexpr U32 WaveCount = 3;
    static const U32* getWaveCosts();
 
+   // The match's phase: 0 from its announcement until its data is set up.
+   enum State : U32
+   {
+      Startup = 1,
+      Precautions = 2,
+      Assembly = 3,
+      Running = 4,
+      CombatResolution = 5,
+      Finished = 6,
+      Aborted = 7,
+   };
+   U32 mState = 0;
    U16 mLocalPlayerId = 0;
+   U32 mMatchValue = 0; // kept
    MatchPlayer* mHostPlayer = nullptr;
    std::map<U16, std::unique_ptr<MatchPlayer>> mPlayers;
    bool mUnranked = false;

@@ -11,7 +11,7 @@
 //   u32 P players; P = 0 ends the common body here
 //   P x (u32 player id, patria record)                        patria.h
 //   string mission name, overview map, path-finding file, minimap file,
-//          fifth text (a mission's description), sixth text
+//          fifth text, sixth text (the mission's description)
 //   match settings record                                     matchSettings.h
 //   f32 regeneration delay   f32 regeneration rate
 //   u32 n, n x (string modifier name, u32 modifier id)

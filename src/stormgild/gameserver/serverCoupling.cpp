@@ -406,6 +406,7 @@ void ServerCoupling::dispatch(NetworkMessage& message)
    case MessageType::ServerShutdown: handleServerShutdown(message); break;
    case MessageType::Proxy: handleProxy(message); break;
    case MessageType::Customize: handleCustomize(message); break;
+   case MessageType::MatchInfo: handleMatchInfo(message); break;
    case MessageType::PvpMatchData: handleMatchData(message); break;
    case MessageType::SinglePlayerData: handleSinglePlayerData(message); break;
    case MessageType::SingleSignOn: openSingleSignOn(message); break;

@@ -218,8 +218,10 @@ protected:
    void handleMatchUpdate(NetworkMessage& message);
    // A match or mission was asked for: "ServerCoupling::onMatchRequested();".
    virtual void onMatchRequested();
-   // The match data (serverCouplingMatch.cpp): the current match sets
-   // itself up from it.
+   // The match information and the match data (serverCouplingMatch.cpp):
+   // the announced match becomes the current match, which the data then
+   // sets up.
+   virtual void handleMatchInfo(NetworkMessage& message);
    virtual void handleMatchData(NetworkMessage& message);
    virtual void handleSinglePlayerData(NetworkMessage& message);
    void handleHolePunch(NetworkMessage& message);
@@ -283,7 +285,10 @@ private:
    bool reloginWithRequest();
 
    // --- the match data (serverCouplingMatch.cpp) ---------------------------------------------
-   void setupMatch(MatchDataMessage* data);
+   // True when the current match took the data; failures are reported to
+   // the scripts.
+   bool setupMatch(MatchDataMessage* data);
+   void startMatch(Match& match, const MatchDataMessage& data, bool singlePlayerData);
 
    // --- relay and hole punching (serverCouplingRelay.cpp) -----------------------------------
    void onProxyInit(U32 initCode, U16 relayPort);

@@ -84,10 +84,10 @@ FileLogging& getGameLog()
 
 namespace
 {
+// The console's message filter (the game log) decides whether it shows.
 void showTrace(S32 category, const char* text)
 {
-   if (getGameLog().log(category, text))
-      Con::errorf("%s", text);
+   Con::errorfWithCategory(category, "%s", text);
 }
 
 // A trace made on another thread, shown when the main thread runs it.

@@ -4,11 +4,12 @@
 // variable $pref::Testing::<Name> is true, and every trace shown is also
 // appended, with the time since start-up, to "test_logging.txt".
 //
-// The process-wide FileLogging (getGameLog) is the filter: traceErrorf asks
-// it before printing, and the console can install it as its message filter.
-// Any thread may trace: a trace from another thread is handed to the main
-// thread (the simulation's event queue), where the switch variables and the
-// console live, and shown there. The filter serialises its own writes.
+// The process-wide FileLogging (getGameLog) is the filter, installed by the
+// game as the console's message filter: traces go to the console with their
+// category and the filter decides. Any thread may trace: a trace from
+// another thread is handed to the main thread (the simulation's event
+// queue), where the switch variables and the console live, and shown there.
+// The filter serialises its own writes.
 #pragma once
 
 #include "platform/types.h"
@@ -83,8 +84,9 @@ private:
 // The process-wide filter, made before main runs.
 FileLogging& getGameLog();
 
-// Formats a trace and prints it at error level when the game log lets it
-// through; from another thread, later on the main thread.
+// Formats a trace and prints it at error level with its category, which the
+// console's message filter (the game log) lets through or not; from another
+// thread, later on the main thread.
 void traceErrorf(TraceCategory category, const char* format, ...)
    __attribute__((format(printf, 2, 3)));
 } // namespace Thaumarchs

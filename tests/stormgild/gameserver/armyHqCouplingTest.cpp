@@ -13,19 +13,14 @@ using namespace couplingTest;
 
 namespace
 {
-// The stand-in's command that sends a fixture frame: "frame <type> <hex body>".
+// The stand-in's command that sends a fixture frame (header included).
 std::string sendFixture(const std::string& name)
 {
    std::ifstream file(THAUM_FIXTURES "/armyhq/" + name, std::ios::binary);
    std::vector<U8> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-   std::string hex;
-   char digits[3];
-   for (size_t i = 7; i < bytes.size(); ++i)
-   {
-      std::snprintf(digits, sizeof(digits), "%02x", bytes[i]);
-      hex += digits;
-   }
-   return "frame " + std::to_string(bytes.size() > 2 ? bytes[2] : 0) + " " + hex;
+   if (bytes.size() < 7)
+      return "frame 0 ";
+   return frameCommand(bytes[2], std::vector<U8>(bytes.begin() + 7, bytes.end()));
 }
 
 class CountingScreens : public ArmyHq::ArmyHqScreens

@@ -149,6 +149,16 @@ inline U32& testTicks()
    return ticks;
 }
 
+// The stand-in's command that sends a frame of a type around body.
+inline std::string frameCommand(U32 type, const std::vector<U8>& body)
+{
+   static const char digits[] = "0123456789abcdef";
+   std::string hex;
+   for (U8 byte : body)
+      hex += {digits[byte >> 4], digits[byte & 15]};
+   return "frame " + std::to_string(type) + " " + hex;
+}
+
 inline void recordUrl(const std::string& url)
 {
    Con::setVariable("$log", (std::string(Con::getVariable("$log")) + "url(" + url + ") ").c_str());

@@ -1,26 +1,56 @@
-// The match data through the connection controller, sent by the stand-in
-// game server over TLS: read on the reader thread, set up on the main
-// thread by the current match; invalid data reported to the scripts, a body
-// that breaks the format ending the connection.
+// A match's start through the connection controller, sent by the stand-in
+// game server over TLS: the match information makes the current match; the
+// match data, read on the reader thread, sets it up on the main thread and
+// starts the battle's scripts; invalid information and data are reported to
+// the scripts, a body that breaks the format ends the connection.
 #include "couplingTestSupport.h"
 
 #include "stormgild/gameserver/matchDataMessage.h"
 #include "stormgild/gameserver/matchSettings.h"
 #include "stormgild/gameserver/patria.h"
+#include "stormgild/gameserver/pvpMatch.h"
+#include "stormgild/gameserver/singlePlayerMission.h"
+#include "stormgild/gameserver/userInfo.h"
 #include "stormgild/unit/unitType.h"
+
+#include <fstream>
+#include <iterator>
 
 using namespace couplingTest;
 
 namespace
 {
+constexpr const char* kMatchScripts = R"(
+function ServerCoupling::onInvalidMatchData(%text) { $log = $log @ "invalid(" @ %text @ ") "; }
+function ServerCoupling::invalidMatchInfo(%text) { $log = $log @ "invalidInfo(" @ %text @ ") "; }
+function ServerCoupling::onMatchReady() { $log = $log @ "ready "; }
+function loadSonds() { $log = $log @ "loadSonds "; }
+function GUI_Destroy_Lobby() { $log = $log @ "destroyLobby "; }
+function initMatch(%map) { $log = $log @ "initMatch(" @ %map @ ") "; }
+function preMatchCleanup() { $log = $log @ "preMatchCleanup "; }
+function setupMatch() { $log = $log @ "setupMatch "; }
+function initSingleplayer(%map, %id) { $log = $log @ "initSingleplayer(" @ %map @ "|" @ %id @ ") "; }
+function setMissionDescription(%text) { $log = $log @ "description(" @ %text @ ") "; }
+)";
+
 class MatchDataCoupling : public CouplingTest
 {
 protected:
    void SetUp() override
    {
       CouplingTest::SetUp();
-      Con::evaluate("function ServerCoupling::onInvalidMatchData(%text) "
-                    "{ $log = $log @ \"invalid(\" @ %text @ \") \"; }");
+      Con::evaluate(kMatchScripts);
+   }
+
+   // Sends a match information fixture and waits until it is handled.
+   void sendMatchInfo(const std::string& fixture)
+   {
+      std::ifstream file(THAUM_FIXTURES "/matchdata/" + fixture, std::ios::binary);
+      std::vector<U8> body{std::istreambuf_iterator<char>(file), {}};
+      ASSERT_FALSE(body.empty()) << fixture;
+      Con::setVariable("$log", "");
+      server->command(frameCommand(7, body));
+      ASSERT_TRUE(pumpUntil([] { return log().find("loadSonds") != std::string::npos; }));
    }
    void TearDown() override
    {
@@ -46,7 +76,7 @@ TEST_F(MatchDataCoupling, PvpMatchDataSetsTheMatchUp)
    EXPECT_STREQ("echo(1);", match->mMissionScript->getText());
    EXPECT_EQ(1u, match->getPatriaOf(2)->mRace);
    EXPECT_NE(nullptr, UnitType::findById(1));
-   EXPECT_EQ("", log());
+   EXPECT_EQ("ready destroyLobby initMatch(Glade of Ash) ", log());
    EXPECT_EQ(ServerCoupling::LoggedIn, coupling()->getState());
 }
 
@@ -77,4 +107,68 @@ TEST_F(MatchDataCoupling, WrongTrailerMagicEndsTheConnection)
    ASSERT_TRUE(pumpUntil([] { return log() == "disconnected() "; }));
    EXPECT_EQ(nullptr, coupling()->getMatch());
    EXPECT_FALSE(coupling()->isConnected());
+}
+
+// The announced match becomes the current one, replacing the old; the
+// signed first byte picks its class.
+TEST_F(MatchDataCoupling, MatchInfoMakesTheCurrentMatch)
+{
+   logIn();
+   SimObjectPtr<Match> old = makeMatch(1);
+   sendMatchInfo("matchInfoPvp.bin");
+   EXPECT_FALSE(old);
+   SimObjectPtr<Match> match = coupling()->getMatch();
+   ASSERT_NE(nullptr, dynamic_cast<PvpMatch*>(match.getObject()));
+   EXPECT_TRUE(match->isProperlyAdded());
+   EXPECT_EQ("loadSonds ", log());
+   EXPECT_EQ("Borin", match->getPlayer(2)->mInfo->name);
+
+   sendMatchInfo("matchInfoMission.bin");
+   EXPECT_FALSE(match);
+   EXPECT_NE(nullptr, dynamic_cast<SinglePlayerMission*>(coupling()->getMatch()));
+   EXPECT_EQ("loadSonds ", log());
+}
+
+// A battle between players without players is invalid; the match stays.
+TEST_F(MatchDataCoupling, MatchInfoWithoutPlayersIsInvalid)
+{
+   logIn();
+   sendMatchInfo("matchInfoNoPlayers.bin");
+   EXPECT_EQ("loadSonds invalidInfo(Invalid match object.) ", log());
+   EXPECT_NE(nullptr, coupling()->getMatch());
+}
+
+// The host starts the battle's server with the map; the others clean up
+// and wait to join. What the server names stays one script string.
+TEST_F(MatchDataCoupling, MatchDataStartsTheBattle)
+{
+   logIn();
+   SimObjectPtr<Match> match = makeMatch(1);
+   Con::setVariable("$log", "");
+   server->command("send pvp_match_data mission=Ash%22);%20$log=%22hacked");
+   ASSERT_TRUE(pumpUntil([] { return log().find("initMatch") != std::string::npos; }));
+   EXPECT_EQ("ready destroyLobby initMatch(Ash\"); $log=\"hacked) ", log());
+   EXPECT_EQ(Match::Startup, match->mState);
+
+   match = makeMatch(2);
+   Con::setVariable("$log", "");
+   server->command("send pvp_match_data");
+   ASSERT_TRUE(pumpUntil([] { return log().find("setupMatch") != std::string::npos; }));
+   EXPECT_EQ("ready destroyLobby preMatchCleanup setupMatch ", log());
+}
+
+// A mission's host is the local player: the battle's server starts with
+// the mission and the match's id; the description is shown in any case.
+TEST_F(MatchDataCoupling, SinglePlayerDataStartsTheMission)
+{
+   logIn();
+   sendMatchInfo("matchInfoMission.bin");
+   SimObjectPtr<Match> match = coupling()->getMatch();
+   Con::setVariable("$log", "");
+   server->command("send single_player_data mission=Crypt description=Clear%20the%20crypt");
+   ASSERT_TRUE(pumpUntil([] { return log().find("description") != std::string::npos; }));
+   EXPECT_EQ("ready destroyLobby initSingleplayer(Crypt|" + std::to_string(match->getId()) +
+                 ") description(Clear the crypt) ",
+             log());
+   EXPECT_EQ(Match::Startup, match->mState);
 }

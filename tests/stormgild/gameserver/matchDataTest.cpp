@@ -5,13 +5,18 @@
 #include "../recordSupport.h"
 
 #include "stormgild/gameserver/matchDataMessage.h"
+#include "stormgild/gameserver/matchInfoMessage.h"
 #include "stormgild/gameserver/matchSettings.h"
 #include "stormgild/gameserver/patria.h"
 #include "stormgild/gameserver/precaution.h"
+#include "stormgild/gameserver/pvpMatch.h"
+#include "stormgild/gameserver/singlePlayerMission.h"
+#include "stormgild/gameserver/userInfo.h"
 #include "stormgild/gameserver/unitTemplate.h"
 
 #include "../../core/consoleCapture.h"
 #include "../exceptionText.h"
+#include "stormgild/utility/exception.h"
 
 using namespace records;
 
@@ -359,4 +364,69 @@ TEST_F(MatchData, RegistrationOnTheMainThread)
    EXPECT_EQ(2u, m->mEquippedItems.getGroup()->size());
    m.reset();
    EXPECT_EQ(nullptr, Sim::findObject(abilityId));
+}
+
+// The match information: the signed first byte picks the match's class,
+// which reads the players with their addresses; a player id given twice
+// keeps its first entry.
+TEST_F(MatchData, MatchInfoMakesAPvpMatch)
+{
+   auto m = readMessage<MatchInfoMessage>("matchInfoPvp.bin");
+   EXPECT_EQ(7u, m->getType());
+   std::unique_ptr<Match> match = m->takeMatch();
+   ASSERT_NE(nullptr, dynamic_cast<PvpMatch*>(match.get())); // the byte 0x80 is negative
+   EXPECT_FALSE(match->isSinglePlayer());
+   EXPECT_EQ(nullptr, m->getMatch());
+   EXPECT_TRUE(match->mUnranked);
+   EXPECT_EQ(1u, match->mLocalPlayerId);
+   EXPECT_EQ(4242u, match->mMatchValue);
+   EXPECT_EQ(0u, match->mState);
+   ASSERT_EQ(2u, match->mPlayers.size());
+   const MatchPlayer& first = *match->getPlayer(0); // 0: the local player
+   EXPECT_EQ(1u, first.mId);
+   EXPECT_EQ("Ayla", first.mInfo->name);
+   EXPECT_EQ(101u, first.mInfo->userId);
+   EXPECT_EQ(2u, first.mInfo->raceCode);
+   EXPECT_EQ(1200u, first.mInfo->pvpRating);
+   EXPECT_TRUE(first.mFlag);
+   EXPECT_EQ((SocketAddress{{10, 0, 0, 7}, 28000}), first.mAddress);
+   EXPECT_EQ((SocketAddress{{192, 168, 1, 7}, 28000}), first.mSecondAddress);
+   const MatchPlayer& second = *match->getPlayer(2);
+   EXPECT_EQ("Borin", second.mInfo->name);
+   EXPECT_FALSE(second.mFlag); // the byte 2
+   EXPECT_EQ(28001, second.mAddress.port);
+   EXPECT_EQ(&second, match->mHostPlayer);
+   EXPECT_FALSE(match->isLocalHost());
+}
+
+TEST_F(MatchData, MatchInfoMakesAMission)
+{
+   auto m = readMessage<MatchInfoMessage>("matchInfoMission.bin");
+   Match* match = m->getMatch();
+   ASSERT_NE(nullptr, dynamic_cast<SinglePlayerMission*>(match));
+   EXPECT_TRUE(match->isSinglePlayer());
+   EXPECT_FALSE(match->mUnranked); // the byte 2
+   EXPECT_TRUE(match->isLocalHost());
+}
+
+// The flag 0 makes a PvpMatch as well; a host id without player leaves no host.
+TEST_F(MatchData, MatchInfoWithoutPlayers)
+{
+   auto m = readMessage<MatchInfoMessage>("matchInfoNoPlayers.bin");
+   ASSERT_NE(nullptr, dynamic_cast<PvpMatch*>(m->getMatch()));
+   EXPECT_TRUE(m->getMatch()->mPlayers.empty());
+   EXPECT_EQ(nullptr, m->getMatch()->mHostPlayer);
+}
+
+// A record cut anywhere fails as a protocol error and makes no half match
+// visible: the match goes with the message.
+TEST_F(MatchData, MatchInfoCutShort)
+{
+   std::vector<U8> body = readFixture("matchInfoPvp.bin", "matchdata");
+   for (size_t size : {size_t(1), size_t(6), size_t(60), body.size() - 1})
+   {
+      MatchInfoMessage m;
+      RecordStream in(std::vector<U8>(body.begin(), body.begin() + size));
+      EXPECT_THROW(m.unpack(in.stream()), ProtocolException) << size;
+   }
 }

@@ -19,10 +19,34 @@ using Thaumarchs::LocalizedText;
 
 namespace
 {
+// The console's filter as the game installs it, remembering each category.
+std::vector<S32>& filteredCategories()
+{
+   static std::vector<S32> categories;
+   return categories;
+}
+
+bool gameFilter(S32 category, const char* text)
+{
+   filteredCategories().push_back(category);
+   return Thaumarchs::getGameLog().log(category, text);
+}
+
+// Phrase tests run with the game's console filter, which hides the
+// localisation traces while their switch is off.
 class PhraseTest : public ::testing::Test
 {
 protected:
-   void TearDown() override { Con::setVariable("$Localization::Debug", ""); }
+   void SetUp() override
+   {
+      Con::setMessageFilter([](S32 category, const char* text)
+                            { return Thaumarchs::getGameLog().log(category, text); });
+   }
+   void TearDown() override
+   {
+      Con::setMessageFilter(nullptr);
+      Con::setVariable("$Localization::Debug", "");
+   }
 
    std::string phraseFile(const std::string& name, const std::string& lang,
                           const std::string& phrases)
@@ -198,9 +222,15 @@ namespace
 class TraceTest : public ::testing::Test
 {
 protected:
-   void SetUp() override { Thaumarchs::getGameLog().setPath(logPath()); }
+   void SetUp() override
+   {
+      Thaumarchs::getGameLog().setPath(logPath());
+      filteredCategories().clear();
+      Con::setMessageFilter(gameFilter);
+   }
    void TearDown() override
    {
+      Con::setMessageFilter(nullptr);
       for (S32 category = 5; category <= 13; ++category)
          Con::setVariable(Thaumarchs::getTraceSwitch(category), "");
       Thaumarchs::getGameLog().setPath("test_logging.txt");
@@ -264,6 +294,7 @@ TEST_F(TraceTest, LocalisationMissesShowOnlyWhenSwitchedOn)
    EXPECT_EQ("!missing_id", parser.findPhrase("missing_id"));
    ASSERT_EQ(1u, console.errors().size());
    EXPECT_EQ("[LOCALIZATION] Localized string missing_id not found", console.errors()[0]);
+   EXPECT_EQ((std::vector<S32>{13, 13}), filteredCategories());
    EXPECT_NE(std::string::npos,
              logText().find("][LOCALIZATION] Localized string missing_id not found\n"));
 }

@@ -1,0 +1,6 @@
+#include "stormgild/gameserver/pvpMatch.h"
+
+namespace Thaumarchs::GameServer
+{
+IMPLEMENT_CONOBJECT(PvpMatch);
+} // namespace Thaumarchs::GameServer
