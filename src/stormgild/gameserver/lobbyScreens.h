@@ -26,7 +26,7 @@ class UnitCustomizeData;
 namespace Thaumarchs::GameServer
 {
 struct QuestEntry;
-struct SinglePlayerMission;
+struct MissionEntry;
 struct UserInfo;
 struct UserMedalList;
 
@@ -64,7 +64,7 @@ public:
    virtual void showPlayerInfo(const std::shared_ptr<UserInfo>& player, bool localUser) = 0;
    virtual void showPlayerHero(const std::shared_ptr<UnitCustomizeData>& hero) = 0;
    virtual void showPlayerList(const UserMedalList& medals) = 0;
-   virtual void showMissionInfo(const std::vector<SinglePlayerMission>& missions) = 0;
+   virtual void showMissionInfo(const std::vector<MissionEntry>& missions) = 0;
    virtual void showQuests(const std::vector<QuestEntry>& quests) = 0;
 };
 

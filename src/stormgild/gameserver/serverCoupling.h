@@ -142,6 +142,11 @@ public:
    // the server's verdict from now on. A failure is logged ("Failed to send
    // action point message: %s") and ends the connection.
    void sendActionPointMessage(ActionPoint* point, const NetworkMessage& message);
+   // The precautions screen's choice (0 and 0: the player passes), sent
+   // only while the match is in its precautions phase ("Could not request
+   // precaution: No match or incorrect state." otherwise). A failure ends
+   // the connection.
+   void requestPrecaution(U32 precautionId, U32 targetId);
 
    // --- relay, hole punching, firewall check (serverCouplingRelay.cpp) ----------------
    bool requestHolePunching(U32 initCode);
@@ -263,6 +268,9 @@ private:
    // Sends on the connection; socket and frame errors pass through.
    void sendOrThrow(const NetworkMessage& message);
    void disconnectOnError(const std::string& log);
+   // Sends; a failure is logged as failure (": %s" and the reason, or ".")
+   // and ends the connection.
+   void sendOrDisconnect(const NetworkMessage& message, const char* failure);
    // The reader found this connection broken.
    void onConnectionLost(U32 connection);
 

@@ -1,8 +1,15 @@
 // The controller's side of a running match: the game server's match updates
 // go to the current match, and the match's own messages (its reports and
-// requests) go out through sendActionPointMessage.
+// requests) go out through sendActionPointMessage; the precautions screen's
+// choice goes out through requestPrecaution (script
+// "ServerCoupling::requestPrecaution(precautionId, targetId)").
 #include "console/console.h"
+#include "console/consoleObject.h"
+#include "platform/platformString.h"
 #include "stormgild/gameserver/actionPoint.h"
+#include "stormgild/gameserver/match.h"
+#include "stormgild/gameserver/matchStateMessage.h"
+#include "stormgild/gameserver/matchStateParts.h"
 #include "stormgild/gameserver/matchUpdateHandler.h"
 #include "stormgild/gameserver/matchUpdateMessage.h"
 #include "stormgild/gameserver/serverCoupling.h"
@@ -41,14 +48,10 @@ void ServerCoupling::handleMatchUpdate(NetworkMessage& message)
 
 // Written at once on the caller's thread; the socket keeps it whole against
 // the reader's reads and the other writers.
-void ServerCoupling::sendActionPointMessage(ActionPoint* point, const NetworkMessage& message)
+void ServerCoupling::sendOrDisconnect(const NetworkMessage& message, const char* failure)
 {
-   if (!mSocket)
-      return;
-   if (point)
-      point->mWaitingForServer = true;
    BusyScope busy(this);
-   std::string failure;
+   std::string log;
    try
    {
       sendOrThrow(message);
@@ -56,12 +59,48 @@ void ServerCoupling::sendActionPointMessage(ActionPoint* point, const NetworkMes
    }
    catch (const std::exception& error)
    {
-      failure = std::string("Failed to send action point message: ") + error.what();
+      log = std::string(failure) + ": " + error.what();
    }
    catch (...)
    {
-      failure = "Failed to send action point message.";
+      log = std::string(failure) + ".";
    }
-   disconnectOnError(failure);
+   disconnectOnError(log);
 }
+
+void ServerCoupling::sendActionPointMessage(ActionPoint* point, const NetworkMessage& message)
+{
+   if (!mSocket)
+      return;
+   if (point)
+      point->mWaitingForServer = true;
+   sendOrDisconnect(message, "Failed to send action point message");
+}
+
+// Without a connection the frame writer's error is the failure.
+void ServerCoupling::requestPrecaution(U32 precautionId, U32 targetId)
+{
+   Match* match = getMatch();
+   if (!match || match->mState != Match::Precautions)
+   {
+      Con::errorf("Could not request precaution: No match or incorrect state.");
+      return;
+   }
+   Con::errorf("Requesting precaution.");
+   sendOrDisconnect(MatchStateMessage(PrecautionRequestMessage(precautionId, targetId)),
+                    "Could not send precaution request");
+}
+
+namespace
+{
+// ServerCoupling::requestPrecaution(precautionId, targetId)
+void scRequestPrecaution(SimObject*, S32, const char** argv)
+{
+   ServerCoupling::getInstance()->requestPrecaution(U32(strToInt(argv[1])),
+                                                    U32(strToInt(argv[2])));
+}
+
+ConsoleRegistration gRequestPrecaution("ServerCoupling", "requestPrecaution",
+                                       scRequestPrecaution, "", 3, 3);
+} // namespace
 } // namespace Thaumarchs::GameServer

@@ -32,7 +32,7 @@ void SinglePlayerRequestMessage::pack(BufferStream& body) const
    body.writeU32(mKind);
 }
 
-void SinglePlayerMission::read(NetworkStream& stream)
+void MissionEntry::read(NetworkStream& stream)
 {
    mId = stream.readU32();
    mExpeditionSize = stream.readU32();

@@ -47,7 +47,7 @@ public:
    U32 mKind;
 };
 
-struct SinglePlayerMission
+struct MissionEntry
 {
    // The mission types the list names.
    enum MissionType : U8
@@ -111,7 +111,7 @@ public:
    // The quests, then one entry per named quest, as the pane lists them.
    std::vector<QuestEntry> getQuestList() const;
 
-   std::vector<SinglePlayerMission> mMissions;
+   std::vector<MissionEntry> mMissions;
    std::vector<QuestEntry> mQuests;
    U32 mQuestNameCount = 0;
    // Matching positions: mQuestIds[i] is the id of mQuestNames[i].

@@ -73,7 +73,7 @@ public:
    {
       note("medals(" + std::to_string(medals.mMedals.size()) + ")");
    }
-   void showMissionInfo(const std::vector<SinglePlayerMission>& missions) override
+   void showMissionInfo(const std::vector<MissionEntry>& missions) override
    {
       note("missions(" + std::to_string(missions.size()) + ")");
    }
@@ -294,6 +294,27 @@ TEST_F(MatchTrafficCouplingTest, AFailedMatchStateEndsTheConnection)
       << capture.errors()[0];
    EXPECT_EQ("disconnected() ", log());
    EXPECT_FALSE(coupling()->isConnected());
+}
+
+// The precautions screen's choice goes out only in the precautions phase,
+// its two script arguments read as integers.
+TEST_F(MatchTrafficCouplingTest, PrecautionRequestsGoOutOnlyInThePrecautionsPhase)
+{
+   logInQuietly();
+   ConsoleCapture capture;
+   Con::evaluate("ServerCoupling::requestPrecaution(5, 9);");
+   RecordingMatch* match = makeRecordingMatch();
+   match->mState = Match::Assembly;
+   Con::evaluate("ServerCoupling::requestPrecaution(5, 9);");
+   EXPECT_EQ(std::vector<std::string>(2, "Could not request precaution: No match or incorrect state."),
+             capture.errors());
+
+   match->mState = Match::Precautions;
+   Con::evaluate("ServerCoupling::requestPrecaution(\"17\", 0);");
+   EXPECT_EQ("Requesting precaution.", capture.errors().back());
+   EXPECT_EQ("FRAME 23 000000090000001100000000", server->waitFor("FRAME 23 ", pump))
+      << "the first request sent";
+   EXPECT_TRUE(coupling()->isConnected());
 }
 
 // The main thread writes match states while the reader thread reads match

@@ -101,11 +101,11 @@ TEST_F(PlayerDataTest, SinglePlayerListKeepsIdsAndNamesTogether)
    auto list = receiveFixture<SinglePlayerListMessage>("single_player_list");
    ASSERT_NE(nullptr, list);
    ASSERT_EQ(1u, list->mMissions.size());
-   const SinglePlayerMission& mission = list->mMissions[0];
+   const MissionEntry& mission = list->mMissions[0];
    EXPECT_EQ(4u, mission.mId);
    EXPECT_EQ(12u, mission.mExpeditionSize);
    EXPECT_EQ(300u, mission.mRating);
-   EXPECT_EQ(SinglePlayerMission::Boss, mission.mType);
+   EXPECT_EQ(MissionEntry::Boss, mission.mType);
    EXPECT_EQ("The Pass", mission.mName);
    EXPECT_EQ("pass", mission.mIconName);
    EXPECT_EQ("Harbour", mission.mDeparture);
