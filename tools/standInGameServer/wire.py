@@ -184,10 +184,9 @@ def mission_entry(mission_id, expedition=0, rating=0, kind=0, name="", icon="", 
 
 def quest_entry(quest_id, spirit=0, title="", description="", objectives=(), flags=(0, 0),
                 list_byte=0, final=0):
-    """objectives: (first, second, third, value) in their meaning; the wire carries the
-    third text before the second."""
+    """objectives: (first, second, third, value)."""
     body = u32(quest_id) + u8(spirit) + string(title) + string(description)
-    body += s8(len(objectives)) + b"".join(string(a) + string(c) + string(b) + u32(v)
+    body += s8(len(objectives)) + b"".join(string(a) + string(b) + string(c) + u32(v)
                                            for a, b, c, v in objectives)
     return body + u8(flags[0]) + u8(flags[1]) + u8(list_byte) + u8(final)
 

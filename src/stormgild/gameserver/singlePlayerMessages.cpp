@@ -19,8 +19,8 @@ QuestObjective readObjective(NetworkStream& stream)
 {
    QuestObjective objective;
    objective.mFirstText = stream.readString();
-   objective.mThirdText = stream.readString();
    objective.mSecondText = stream.readString();
+   objective.mThirdText = stream.readString();
    objective.mValue = stream.readU32();
    return objective;
 }

@@ -15,9 +15,8 @@
 //                   string description   i8 n, n x objective   flag first
 //                   list flag   flag second list flag   u8 list byte
 //                   flag final flag
-//   objective:      string first text   string third text   string second
-//                   text   u32 value (the second and third texts travel in
-//                   swapped order)
+//   objective:      string first text   string second text   string third
+//                   text   u32 value
 #pragma once
 
 #include "stormgild/gameserver/networkMessage.h"

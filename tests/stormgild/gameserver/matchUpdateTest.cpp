@@ -492,20 +492,6 @@ TEST_F(MatchUpdateTest, ActionPointIsRegisteredOnTheMainThread)
    point->deleteObject();
 }
 
-// A point whose record does not start with its magic loses its frame alone.
-TEST_F(MatchUpdateTest, ActionPointWithAWrongMagicCostsItsFrame)
-{
-   SocketPair pair;
-   pair.feed(fixture("mu00_bad_magic"));
-   pair.feed(fixture("mu14_surrendered"));
-   ConsoleCapture capture;
-   EXPECT_EQ(nullptr, NetworkMessage::receive(pair.client.get()));
-   ASSERT_EQ(1u, capture.errors().size());
-   EXPECT_NE(std::string::npos, capture.errors()[0].find("Action point package is corrupted"));
-   std::unique_ptr<NetworkMessage> next = NetworkMessage::receive(pair.client.get());
-   ASSERT_NE(nullptr, dynamic_cast<MatchUpdateMessage*>(next.get()));
-}
-
 // The results join a registered set on the main thread; the set the match
 // takes outlives the message, one not taken goes with its results.
 TEST_F(MatchUpdateTest, PrecautionResultsAreRegisteredIntoASet)
@@ -537,21 +523,6 @@ TEST_F(MatchUpdateTest, PrecautionResultsAreRegisteredIntoASet)
    while (set->size() > 0)
       set->at(0)->deleteObject();
    set->deleteObject();
-}
-
-// A result type without a record class leaves the rest of the body
-// unreadable: the frame goes, the next one reads.
-TEST_F(MatchUpdateTest, PrecautionResultOfAnUnknownTypeCostsItsFrame)
-{
-   SocketPair pair;
-   pair.feed(fixture("mu12_unknown_result"));
-   pair.feed(fixture("mu14_surrendered"));
-   ConsoleCapture capture;
-   EXPECT_EQ(nullptr, NetworkMessage::receive(pair.client.get()));
-   ASSERT_EQ(1u, capture.errors().size());
-   EXPECT_NE(std::string::npos, capture.errors()[0].find("unknown type 4"));
-   std::unique_ptr<NetworkMessage> next = NetworkMessage::receive(pair.client.get());
-   ASSERT_NE(nullptr, dynamic_cast<MatchUpdateMessage*>(next.get()));
 }
 
 TEST_F(MatchUpdateTest, ObjectiveStatusFollowsCompletedThenFailedThenActive)
@@ -608,21 +579,31 @@ TEST_F(MatchUpdateTest, KindsWithoutAPartEndOnlyTheirOwnFrame)
 }
 
 // A part that cannot read its body loses its frame, with the error logged;
-// the frames after it still read.
+// the frames after it still read: a text past the body's end, an action
+// point without its magic, a precaution result of a type without a record
+// class (nothing after it can be read).
 TEST_F(MatchUpdateTest, ABodyThatBreaksItsLayoutCostsOnlyItsFrame)
 {
-   SocketPair pair;
-   pair.feed(fixture("mu09_cut_short"));
-   pair.feed(fixture("mu14_surrendered"));
-   ConsoleCapture capture;
-   EXPECT_EQ(nullptr, NetworkMessage::receive(pair.client.get()));
-   ASSERT_EQ(1u, capture.errors().size());
-   EXPECT_NE(std::string::npos, capture.errors()[0].find("match update part 9"));
+   const std::pair<const char*, const char*> cases[] = {
+      {"mu09_cut_short", "match update part 9"},
+      {"mu00_bad_magic", "Action point package is corrupted"},
+      {"mu12_unknown_result", "precaution result of unknown type 4"},
+   };
+   for (const auto& [name, error] : cases)
+   {
+      SocketPair pair;
+      pair.feed(fixture(name));
+      pair.feed(fixture("mu14_surrendered"));
+      ConsoleCapture capture;
+      EXPECT_EQ(nullptr, NetworkMessage::receive(pair.client.get())) << name;
+      ASSERT_EQ(1u, capture.errors().size()) << name;
+      EXPECT_NE(std::string::npos, capture.errors()[0].find(error)) << capture.errors()[0];
 
-   std::unique_ptr<NetworkMessage> next = NetworkMessage::receive(pair.client.get());
-   auto* update = dynamic_cast<MatchUpdateMessage*>(next.get());
-   ASSERT_NE(nullptr, update);
-   EXPECT_EQ(14u, update->getPartKind());
+      std::unique_ptr<NetworkMessage> next = NetworkMessage::receive(pair.client.get());
+      auto* update = dynamic_cast<MatchUpdateMessage*>(next.get());
+      ASSERT_NE(nullptr, update) << "after " << name;
+      EXPECT_EQ(14u, update->getPartKind());
+   }
 }
 
 // Every fixture cut anywhere short of its end is dropped alone, with an

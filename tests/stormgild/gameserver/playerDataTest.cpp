@@ -118,7 +118,7 @@ TEST_F(PlayerDataTest, SinglePlayerListKeepsIdsAndNamesTogether)
    EXPECT_EQ("spirit_icon", quest.mDescription);
    ASSERT_EQ(1u, quest.mObjectives.size());
    EXPECT_EQ("a", quest.mObjectives[0].mFirstText);
-   EXPECT_EQ("b", quest.mObjectives[0].mSecondText) << "the texts travel swapped";
+   EXPECT_EQ("b", quest.mObjectives[0].mSecondText);
    EXPECT_EQ("c", quest.mObjectives[0].mThirdText);
    EXPECT_EQ(5u, quest.mObjectives[0].mValue);
    EXPECT_TRUE(quest.mFirstListFlag);
