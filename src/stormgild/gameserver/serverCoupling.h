@@ -147,6 +147,9 @@ public:
    // precaution: No match or incorrect state." otherwise). A failure ends
    // the connection.
    void requestPrecaution(U32 precautionId, U32 targetId);
+   // Asks the server to start the current match and closes the lobby
+   // ("GUI_Destroy_Lobby();"); without a match only "No match!!" is logged.
+   void sendStartMatch();
 
    // --- relay, hole punching, firewall check (serverCouplingRelay.cpp) ----------------
    bool requestHolePunching(U32 initCode);

@@ -1,8 +1,9 @@
 // The controller's side of a running match: the game server's match updates
 // go to the current match, and the match's own messages (its reports and
 // requests) go out through sendActionPointMessage; the precautions screen's
-// choice goes out through requestPrecaution (script
-// "ServerCoupling::requestPrecaution(precautionId, targetId)").
+// choice goes out through requestPrecaution and the match's start through
+// sendStartMatch (scripts "ServerCoupling::requestPrecaution(precautionId,
+// targetId)" and "ServerCoupling::startMatch()").
 #include "console/console.h"
 #include "console/consoleObject.h"
 #include "platform/platformString.h"
@@ -91,8 +92,25 @@ void ServerCoupling::requestPrecaution(U32 precautionId, U32 targetId)
                     "Could not send precaution request");
 }
 
+void ServerCoupling::sendStartMatch()
+{
+   if (!getMatch())
+   {
+      Con::errorf("No match!!");
+      return;
+   }
+   BusyScope busy(this);
+   sendActionPointMessage(nullptr, MatchStateMessage(MatchStartRequest()));
+   Con::evaluate("GUI_Destroy_Lobby();");
+}
+
 namespace
 {
+void scStartMatch(SimObject*, S32, const char**)
+{
+   ServerCoupling::getInstance()->sendStartMatch();
+}
+
 // ServerCoupling::requestPrecaution(precautionId, targetId)
 void scRequestPrecaution(SimObject*, S32, const char** argv)
 {
@@ -100,6 +118,7 @@ void scRequestPrecaution(SimObject*, S32, const char** argv)
                                                     U32(strToInt(argv[2])));
 }
 
+ConsoleRegistration gStartMatch("ServerCoupling", "startMatch", scStartMatch, "", 1, 1);
 ConsoleRegistration gRequestPrecaution("ServerCoupling", "requestPrecaution",
                                        scRequestPrecaution, "", 3, 3);
 } // namespace

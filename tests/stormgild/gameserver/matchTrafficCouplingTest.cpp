@@ -98,6 +98,7 @@ public:
 
 constexpr const char* kMatchScripts = R"(
 function ServerCoupling::onMatchRequested() { $log = $log @ "onMatchRequested() "; }
+function GUI_Destroy_Lobby() { $log = $log @ "destroyLobby() "; }
 )";
 
 class MatchTrafficCouplingTest : public CouplingTest
@@ -315,6 +316,21 @@ TEST_F(MatchTrafficCouplingTest, PrecautionRequestsGoOutOnlyInThePrecautionsPhas
    EXPECT_EQ("FRAME 23 000000090000001100000000", server->waitFor("FRAME 23 ", pump))
       << "the first request sent";
    EXPECT_TRUE(coupling()->isConnected());
+}
+
+// The match's start is asked for only with a match; the lobby closes then.
+TEST_F(MatchTrafficCouplingTest, StartingTheMatchNeedsAMatch)
+{
+   logInQuietly();
+   ConsoleCapture capture;
+   Con::evaluate("ServerCoupling::startMatch();");
+   EXPECT_EQ(std::vector<std::string>{"No match!!"}, capture.errors());
+   EXPECT_EQ("", log());
+
+   makeRecordingMatch();
+   Con::evaluate("ServerCoupling::startMatch();");
+   EXPECT_EQ("FRAME 23 0000000f", server->waitFor("FRAME 23 ", pump)) << "the first start sent";
+   EXPECT_EQ("destroyLobby() ", log());
 }
 
 // The main thread writes match states while the reader thread reads match
