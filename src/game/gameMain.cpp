@@ -301,6 +301,24 @@ void publishArguments(S32 argc, const char** argv)
    }
 }
 
+// A folder named with "-m:" is a mod: its files must be known to the
+// resource manager, or its main script (and everything it loads) is missing.
+static void addModFoldersToResources()
+{
+   if (!ResourceManager) return;
+   std::string paths = ResourceManager->getModPaths();
+   bool added = false;
+   for (StringTableEntry folder : gMainScriptFolders)
+   {
+      std::string known = ";" + paths + ";";
+      if (known.find(std::string(";") + folder + ";") != std::string::npos) continue;
+      paths += paths.empty() ? "" : ";";
+      paths += folder;
+      added = true;
+   }
+   if (added) ResourceScript::setModPaths(paths.c_str());
+}
+
 bool parseCommandLine(S32 argc, const char** argv)
 {
    gMainScriptFolders.clear();
@@ -331,6 +349,7 @@ bool parseCommandLine(S32 argc, const char** argv)
          return true;
       }
    }
+   addModFoldersToResources();
    for (StringTableEntry folder : gMainScriptFolders)
    {
       char line[1100];

@@ -206,6 +206,7 @@ void ServerCoupling::close()
    if (mPendingPoll)
       Sim::cancelEvent(mPendingPoll);
    mPendingPoll = 0;
+   dropWorldMaps();
    dropSocket();
    setMatch(nullptr);
    mState = Idle;
@@ -410,6 +411,9 @@ void ServerCoupling::dispatch(NetworkMessage& message)
    case MessageType::PvpMatchData: handleMatchData(message); break;
    case MessageType::SinglePlayerData: handleSinglePlayerData(message); break;
    case MessageType::SingleSignOn: openSingleSignOn(message); break;
+   case MessageType::BattleMap: handleBattleMap(message); break;
+   case MessageType::PatriaMap: handlePatriaMap(message); break;
+   case MessageType::PatriaSpecialMission: handlePatriaSpecialMission(message); break;
    case MessageType::ArmyHq: handleArmyHq(message); break;
    case MessageType::SinglePlayerList: handleSinglePlayerList(message); break;
    case MessageType::PatriaData: handlePatriaData(message); break;

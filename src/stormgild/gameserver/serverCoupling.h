@@ -3,7 +3,7 @@
 // of its own and hands them to the main thread, where its poll dispatches
 // them by type to the handlers. It also keeps the connection's state and the
 // data other screens read: the stored credentials, the current match, the
-// hero's customisation and the army headquarters.
+// hero's customisation, the army headquarters and the two world maps.
 //
 // Threads. Everything but the reader runs on the main thread. The reader
 // (run) only reads: it queues each message under mMutex, and turns the few
@@ -27,13 +27,15 @@
 //
 // The login flow is in serverCouplingLogin.cpp, the relay, hole punching and
 // firewall check in serverCouplingRelay.cpp, the player data, medals and
-// single-player lists in serverCouplingPlayer.cpp, the match updates in
-// serverCouplingMatchUpdate.cpp, the events in serverCouplingEvents.h.
+// single-player lists in serverCouplingPlayer.cpp, the match updates and the
+// match's own messages in serverCouplingMatchUpdate.cpp, the world maps in
+// serverCouplingWorldMap.cpp, the events in serverCouplingEvents.h.
 #pragma once
 
 #include "console/simObject.h"
 #include "platform/platformThread.h"
 #include "platform/types.h"
+#include "stormgild/gameserver/battleMap.h"
 #include "stormgild/gameserver/match.h"
 
 #include <atomic>
@@ -64,6 +66,7 @@ class LoginResponseMessage;
 struct Medal;
 class MatchDataMessage;
 class NetworkMessage;
+class PatriaMap;
 class Socket;
 struct SocketAddress;
 
@@ -193,6 +196,7 @@ public:
    // --- the player's data (serverCouplingPlayer.cpp) ------------------------------------
    // The values of the last patria data; 0 after close.
    S32 getRating() const { return mRating; }
+   void setRating(S32 rating) { mRating = rating; }
    S32 getBonusCount() const { return mBonusCount; }
    U32 getLobbyFlags() const { return mLobbyFlags; }
    bool isQuestTabHidden() const { return mQuestTabHidden; }
@@ -204,6 +208,25 @@ public:
    void requestMission(U32 missionId, U32 kind);
    void requestSinglePlayerList();
    void requestSinglePlayerQuestList();
+
+   // --- the world maps (serverCouplingWorldMap.cpp) ------------------------------------
+   // The lobby opens its world tab: a held map shows its zone again, else the
+   // map is asked for. A failed send reaches the caller.
+   void requestBattleMap();
+   // Asks for the single-player map unless one is held.
+   void requestPatriaMap();
+   // Gives the held single-player map to its island control again.
+   void reloadPatriaMap();
+   // Sends a world-map request (nothing without a connection). A failure is
+   // logged "Failed to send battle map message: %s", tells the scripts
+   // (LoginGui::disconnected) and closes the connection, which deletes the
+   // battle map.
+   void sendBattleMapMessage(const NetworkMessage& message);
+   // The same for the in-match messages and the single-player map's
+   // requests, logged "Failed to send action point message: %s".
+   void sendActionPointMessage(const NetworkMessage& message);
+   BattleMap* getBattleMap() const { return mBattleMap; }
+   const std::shared_ptr<PatriaMap>& getPatriaMap() const { return mPatriaMap; }
 
 protected:
    ServerCoupling();
@@ -235,6 +258,9 @@ protected:
    void handleHolePunch(NetworkMessage& message);
    void handleHolePunchInit(NetworkMessage& message);
    void handleProxy(NetworkMessage& message);
+   void handleBattleMap(NetworkMessage& message);
+   void handlePatriaMap(NetworkMessage& message);
+   void handlePatriaSpecialMission(NetworkMessage& message);
 
    // Keeps the controller alive while it calls out to scripts and screens:
    // destroyInstance during that time only marks it, and the outermost scope
@@ -270,10 +296,11 @@ private:
    void sendKeepAliveIfDue();
    // Sends on the connection; socket and frame errors pass through.
    void sendOrThrow(const NetworkMessage& message);
-   void disconnectOnError(const std::string& log);
-   // Sends; a failure is logged as failure (": %s" and the reason, or ".")
-   // and ends the connection.
+   // Sends on the connection; a failure is logged with failure, tells the
+   // scripts and closes the connection.
    void sendOrDisconnect(const NetworkMessage& message, const char* failure);
+   void dropWorldMaps();
+   void disconnectOnError(const std::string& log);
    // The reader found this connection broken.
    void onConnectionLost(U32 connection);
 
@@ -354,6 +381,10 @@ private:
    bool mQuestTabHidden = false;
    // The medals there are, by id; only grows while the controller lives.
    std::map<U32, std::shared_ptr<Medal>> mMedals;
+   // Replaced by their init messages, released by close; a script may
+   // delete the battle map.
+   SimObjectPtr<BattleMap> mBattleMap;
+   std::shared_ptr<PatriaMap> mPatriaMap;
 
    // The number of the current connection (each connect and close makes a
    // new one); what the reader read from an older one is dropped.

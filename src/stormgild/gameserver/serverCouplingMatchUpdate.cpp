@@ -49,36 +49,15 @@ void ServerCoupling::handleMatchUpdate(NetworkMessage& message)
 
 // Written at once on the caller's thread; the socket keeps it whole against
 // the reader's reads and the other writers.
-void ServerCoupling::sendOrDisconnect(const NetworkMessage& message, const char* failure)
-{
-   BusyScope busy(this);
-   std::string log;
-   try
-   {
-      sendOrThrow(message);
-      return;
-   }
-   catch (const std::exception& error)
-   {
-      log = std::string(failure) + ": " + error.what();
-   }
-   catch (...)
-   {
-      log = std::string(failure) + ".";
-   }
-   disconnectOnError(log);
-}
-
 void ServerCoupling::sendActionPointMessage(ActionPoint* point, const NetworkMessage& message)
 {
    if (!mSocket)
       return;
    if (point)
       point->mWaitingForServer = true;
-   sendOrDisconnect(message, "Failed to send action point message");
+   sendActionPointMessage(message);
 }
 
-// Without a connection the frame writer's error is the failure.
 void ServerCoupling::requestPrecaution(U32 precautionId, U32 targetId)
 {
    Match* match = getMatch();

@@ -23,11 +23,15 @@
 class StandInServer
 {
 public:
+   // A loaded machine can take many seconds to start Python; the wait ends
+   // as soon as the server says it is ready.
+   static constexpr int kStartMs = 60000;
+
    explicit StandInServer(const Certificates* certificates)
       : mProcess(arguments(certificates))
    {
       std::string line;
-      if (mProcess.readLine(line, 10000) && line.rfind("READY ", 0) == 0)
+      if (mProcess.readLine(line, kStartMs) && line.rfind("READY ", 0) == 0)
       {
          std::istringstream words(line.substr(6));
          words >> mTcpPort >> mUdpPort;

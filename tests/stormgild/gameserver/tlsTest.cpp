@@ -31,7 +31,7 @@ public:
    {
       // The server's "ACCEPT 127.0.0.1:<port>" line (at most 10 s).
       std::string line;
-      while (mPort == 0 && mProcess.readLine(line, 10000))
+      while (mPort == 0 && mProcess.readLine(line, 60000))
          if (line.rfind("ACCEPT 127.0.0.1:", 0) == 0)
             mPort = U16(std::stoi(line.substr(17)));
    }
