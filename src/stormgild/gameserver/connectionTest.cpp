@@ -1,6 +1,7 @@
 #include "stormgild/gameserver/connectionTest.h"
 
 #include "platform/platformMessageBox.h"
+#include "stormgild/chat/chatConnection.h"
 #include "stormgild/gameserver/serverCoupling.h"
 
 #include <string>
@@ -9,11 +10,16 @@ namespace Thaumarchs
 {
 namespace
 {
-// The clients of the update and chat servers and the datagram port are not
-// built yet, so none of them can report a working connection.
+// The update client and the datagram port are not built yet, so neither can
+// report a working connection.
 bool testUpdateServer() { return false; }
-bool testChatServer() { return false; }
 bool testNetworkPort() { return false; }
+
+bool testChatServer()
+{
+   Chat::ChatConnection* chat = Chat::ChatConnection::getInstance();
+   return chat && chat->testConnection();
+}
 
 bool testGameServer()
 {
