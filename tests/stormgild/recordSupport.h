@@ -152,6 +152,7 @@ struct AbilityRecord
    U32 modifierIds[Ability::ModifierSlots] = {};
    F32 health = 0.0f;
    char healthType = '+';
+   F32 range = 0.0f;
    S32 threat = 0;
    bool armorPiercing = false;
    std::string shortcut;
@@ -174,7 +175,7 @@ struct AbilityRecord
       out.writeU8(U8(healthType));
       out.writeString("cursor");
       out.writeString("hit");
-      out.writeF32(0.0f);
+      out.writeF32(range);
       out.writeF32(0.0f);
       out.writeU32(0);
       out.writeU32(U32(threat));

@@ -104,10 +104,7 @@ void usePanel(const ThaumarchPanelInit& init)
 
 bool setUp()
 {
-   StringTable::create();
-   Con::init();
-   Sim::init();
-   quietConsole();
+   startQuietSimulation();
    return true;
 }
 } // namespace

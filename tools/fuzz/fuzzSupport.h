@@ -3,11 +3,22 @@
 #pragma once
 
 #include "console/console.h"
+#include "console/sim.h"
+#include "core/stringTable.h"
 
 inline void quietConsole()
 {
    static bool quiet = (Con::addConsumer([](U32, const char*) {}), true);
    (void)quiet;
+}
+
+// Starts the string table, the console and the simulation, quiet.
+inline void startQuietSimulation()
+{
+   StringTable::create();
+   Con::init();
+   Sim::init();
+   quietConsole();
 }
 
 #include <cstddef>

@@ -108,10 +108,7 @@ void readSquadStats(const uint8_t* data, size_t size)
 
 bool setUp()
 {
-   StringTable::create();
-   Con::init();
-   Sim::init();
-   quietConsole();
+   startQuietSimulation();
    setCurrentLookupProvider([]() -> LegacyDataLookupInterface* { return gLookup; });
    return true;
 }

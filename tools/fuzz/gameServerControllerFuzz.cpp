@@ -36,10 +36,7 @@ std::vector<U8> gRegistered;
 
 bool setUp()
 {
-   StringTable::create();
-   Con::init();
-   Sim::init();
-   quietConsole();
+   startQuietSimulation();
    NetInterface::setDatagramSender([](const NetAddress&, const U8*, U32) {});
    Con::setVariable("$Pref::MatchServer::IP", "127.0.0.1");
    Con::setVariable("$Pref::MatchServer::HPPort", "7002");

@@ -7,9 +7,11 @@
 //   2  a run of match-update records, each picked by a u8 (op % 7: action
 //      point, spawned squad of one of the four kinds with a u8 picking it,
 //      strategic-location action, precaution result, looted item)
+//   3  a match-information body (type 7), then the match-data body of the
+//      match it made (type 16 for a mission, else type 9)
 // A match-data body that reads whole is registered and handed to a match of
-// the players it names, which sets itself up (describing its modifiers and
-// abilities) and is deleted again; read action points are registered with
+// the players it names (or to the match the information made), which sets
+// itself up (describing its modifiers and abilities) and is deleted again; read action points are registered with
 // their rules and deleted. Nothing may crash, hang, leak or read outside
 // its buffers; refusals are exceptions.
 #include "console/sim.h"
@@ -20,6 +22,7 @@
 #include "stormgild/gameserver/lootedItem.h"
 #include "stormgild/gameserver/match.h"
 #include "stormgild/gameserver/matchDataMessage.h"
+#include "stormgild/gameserver/matchInfoMessage.h"
 #include "stormgild/gameserver/precautionResult.h"
 #include "stormgild/gameserver/socket.h"
 #include "stormgild/gameserver/spawnedSquad.h"
@@ -34,26 +37,28 @@ using namespace Thaumarchs::GameServer;
 
 namespace
 {
-void setUpMatch(MatchDataMessage& data)
+// Sets match up from data; without a match, one of the players data names.
+void setUpMatch(MatchDataMessage& data, std::unique_ptr<Match> match = nullptr)
 {
-   auto* match = new Match;
-   if (!match->registerObject())
+   if (!match)
    {
-      delete match;
-      return;
+      match = std::make_unique<Match>();
+      for (const auto& [playerId, patria] : data.mPatrias)
+         if (playerId <= U16_MAX)
+            match->addPlayer(U16(playerId));
    }
-   for (const auto& [playerId, patria] : data.mPatrias)
-      if (playerId <= U16_MAX)
-         match->addPlayer(U16(playerId));
+   if (!match->registerObject())
+      return;
+   Match* registered = match.release();
    try
    {
-      match->setup(data);
+      registered->setup(data);
    }
    catch (const Thaumarchs::Exception&)
    {
       // refused data: the match keeps what it took
    }
-   match->deleteObject();
+   registered->deleteObject();
 }
 
 std::unique_ptr<SpawnedSquad> makeSquad(U8 kind)
@@ -111,6 +116,13 @@ void readUpdateRecords(NetworkStream& stream)
    }
 }
 
+std::unique_ptr<MatchDataMessage> makeData(bool singlePlayer)
+{
+   if (singlePlayer)
+      return std::make_unique<SinglePlayerDataMessage>();
+   return std::make_unique<PvpMatchDataMessage>();
+}
+
 void readBody(NetworkStream& stream, U8 kind)
 {
    if (kind == 2)
@@ -118,21 +130,21 @@ void readBody(NetworkStream& stream, U8 kind)
       readUpdateRecords(stream);
       return;
    }
-   std::unique_ptr<MatchDataMessage> data;
-   if (kind == 0)
-      data = std::make_unique<PvpMatchDataMessage>();
-   else
-      data = std::make_unique<SinglePlayerDataMessage>();
+   std::unique_ptr<Match> match;
+   if (kind == 3)
+   {
+      MatchInfoMessage info;
+      info.unpack(stream);
+      match = info.takeMatch();
+   }
+   std::unique_ptr<MatchDataMessage> data = makeData(match ? match->isSinglePlayer() : kind == 1);
    data->unpack(stream);
-   setUpMatch(*data);
+   setUpMatch(*data, std::move(match));
 }
 
 bool setUp()
 {
-   StringTable::create();
-   Con::init();
-   Sim::init();
-   quietConsole();
+   startQuietSimulation();
    return true;
 }
 } // namespace
@@ -141,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    static bool ready = setUp();
    (void)ready;
-   if (size < 1 || data[0] > 2)
+   if (size < 1 || data[0] > 3)
       return 0;
    int ends[2];
    if (!feedSocketPair(data + 1, size - 1, ends))

@@ -152,10 +152,7 @@ void readFrames(Socket& socket)
 
 bool setUp()
 {
-   StringTable::create();
-   Con::init();
-   Sim::init();
-   quietConsole();
+   startQuietSimulation();
    for (const char* name : {"IslandMap", "PveIslandMap", "LobbyMinimap", "GuiEventList",
                             "GUI_L_ConquestStatus", "GUI_Lobby"})
       (new Screen)->registerObject(name);

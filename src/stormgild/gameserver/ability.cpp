@@ -8,6 +8,8 @@
 #include "stormgild/utility/numberConversion.h"
 #include "stormgild/utility/scriptResult.h"
 
+#include <algorithm>
+
 namespace Thaumarchs::GameServer
 {
 IMPLEMENT_CONOBJECT(Ability);
@@ -79,6 +81,32 @@ std::string Ability::getText() const
    return "[" + mName + "]";
 }
 
+bool Ability::inRange(std::span<const Point3F> unitPositions, const Point3F& point,
+                      const std::function<bool()>& crossesMap) const
+{
+   F32 nearest = 1.0e8f;
+   for (const Point3F& unit : unitPositions)
+   {
+      F32 dx = unit.x - point.x;
+      F32 dy = unit.y - point.y;
+      nearest = std::min(nearest, dx * dx + dy * dy);
+   }
+   if (mRange * mRange < nearest)
+      return false;
+   return !(hasFlag(SquadCharging) && crossesMap && crossesMap());
+}
+
+bool Ability::teamCheck(S32 teamA, S32 teamB) const
+{
+   bool friendly = hasFlag(Friendly);
+   bool hostile = hasFlag(Hostile);
+   if (friendly && !hostile)
+      return teamA == teamB;
+   if (hostile && !friendly)
+      return teamA != teamB;
+   return true;
+}
+
 std::string Ability::getScriptName() const
 {
    std::string name = mName;
@@ -122,104 +150,38 @@ std::string characterText(char c)
 }
 } // namespace
 
-ConsoleMethod(Ability, getAbilityId, S32, 2, 2, "")
-{
-   return S32(object->getAbilityId());
-}
-ConsoleMethod(Ability, getAbilityName, const char*, 2, 2, "")
-{
-   return returnText(object->getAbilityName());
-}
-ConsoleMethod(Ability, getIcon, const char*, 2, 2, "")
-{
-   return returnText(object->getIcon());
-}
-ConsoleMethod(Ability, getText, const char*, 2, 2, "")
-{
-   return returnText(object->getText());
-}
-ConsoleMethod(Ability, getCastEffect, const char*, 2, 2, "")
-{
-   return returnText(object->getCastEffect());
-}
-ConsoleMethod(Ability, getProjectile, const char*, 2, 2, "")
-{
-   return returnText(object->getProjectile());
-}
-ConsoleMethod(Ability, getCastAnimation, S32, 2, 2, "")
-{
-   return object->getCastAnimation();
-}
-ConsoleMethod(Ability, getHitEffect, const char*, 2, 2, "")
-{
-   return returnText(object->getHitEffect());
-}
-ConsoleMethod(Ability, getCursor, const char*, 2, 2, "")
-{
-   return returnText(object->getCursor());
-}
-ConsoleMethod(Ability, getDescription, const char*, 2, 2, "")
-{
-   return returnText(object->getDescription());
-}
-ConsoleMethod(Ability, getHealthType, const char*, 2, 2, "")
-{
-   return returnText(characterText(object->getHealthType()));
-}
-ConsoleMethod(Ability, getShortcut, const char*, 2, 2, "")
-{
-   return returnText(characterText(object->getShortcut()));
-}
-ConsoleMethod(Ability, getCooldown, const char*, 2, 2, "")
-{
-   return returnText(std::to_string(object->getReuseSeconds()) + " sec");
-}
-ConsoleMethod(Ability, reuseTime, S32, 2, 2, "")
-{
-   return object->getReuseTimeMs();
-}
-ConsoleMethod(Ability, getDuration, F32, 2, 2, "")
-{
-   return F32(object->getDuration()) * 0.001f;
-}
-ConsoleMethod(Ability, getHealth, F32, 2, 2, "")
-{
-   return object->getHealth();
-}
-ConsoleMethod(Ability, getRange, F32, 2, 2, "")
-{
-   return object->getRange();
-}
-ConsoleMethod(Ability, getRadius, F32, 2, 2, "")
-{
-   return object->getRadius();
-}
-ConsoleMethod(Ability, getThreat, S32, 2, 2, "")
-{
-   return object->getThreat();
-}
-ConsoleMethod(Ability, getValue, S32, 2, 2, "")
-{
-   return object->getValue();
-}
+THAUM_SCRIPT_VALUE(Ability, getAbilityId, S32, S32(object->getAbilityId()))
+THAUM_SCRIPT_TEXT(Ability, getAbilityName, object->getAbilityName())
+THAUM_SCRIPT_TEXT(Ability, getIcon, object->getIcon())
+THAUM_SCRIPT_TEXT(Ability, getText, object->getText())
+THAUM_SCRIPT_TEXT(Ability, getCastEffect, object->getCastEffect())
+THAUM_SCRIPT_TEXT(Ability, getProjectile, object->getProjectile())
+THAUM_SCRIPT_VALUE(Ability, getCastAnimation, S32, object->getCastAnimation())
+THAUM_SCRIPT_TEXT(Ability, getHitEffect, object->getHitEffect())
+THAUM_SCRIPT_TEXT(Ability, getCursor, object->getCursor())
+THAUM_SCRIPT_TEXT(Ability, getDescription, object->getDescription())
+THAUM_SCRIPT_TEXT(Ability, getHealthType, characterText(object->getHealthType()))
+THAUM_SCRIPT_TEXT(Ability, getShortcut, characterText(object->getShortcut()))
+THAUM_SCRIPT_TEXT(Ability, getCooldown, std::to_string(object->getReuseSeconds()) + " sec")
+THAUM_SCRIPT_VALUE(Ability, reuseTime, S32, object->getReuseTimeMs())
+THAUM_SCRIPT_VALUE(Ability, getDuration, F32, F32(object->getDuration()) * 0.001f)
+THAUM_SCRIPT_VALUE(Ability, getHealth, F32, object->getHealth())
+THAUM_SCRIPT_VALUE(Ability, getRange, F32, object->getRange())
+THAUM_SCRIPT_VALUE(Ability, getRadius, F32, object->getRadius())
+THAUM_SCRIPT_VALUE(Ability, getThreat, S32, object->getThreat())
+THAUM_SCRIPT_VALUE(Ability, getValue, S32, object->getValue())
 
-#define THAUM_ABILITY_FLAG_METHOD(method, flag, expected)                                          \
-   ConsoleMethod(Ability, method, bool, 2, 2, "")                                                  \
-   {                                                                                               \
-      return object->hasFlag(Ability::flag) == expected;                                           \
-   }
-THAUM_ABILITY_FLAG_METHOD(isFriendly, Friendly, true)
-THAUM_ABILITY_FLAG_METHOD(isHostile, Hostile, true)
-THAUM_ABILITY_FLAG_METHOD(requiresTarget, RequiresTarget, true)
-THAUM_ABILITY_FLAG_METHOD(isSelfAbility, RequiresTarget, false)
-THAUM_ABILITY_FLAG_METHOD(isActive, Passive, false)
-THAUM_ABILITY_FLAG_METHOD(isAutoCast, AutoCast, true)
-THAUM_ABILITY_FLAG_METHOD(isTeleport, Teleport, true)
-THAUM_ABILITY_FLAG_METHOD(isAreaEffect, AreaEffect, true)
-THAUM_ABILITY_FLAG_METHOD(isDispelAbility, Dispel, true)
-THAUM_ABILITY_FLAG_METHOD(isSquadCharging, SquadCharging, true)
-THAUM_ABILITY_FLAG_METHOD(isTargetInRange, TargetInRange, true)
-THAUM_ABILITY_FLAG_METHOD(isResurrect, Resurrect, true)
-THAUM_ABILITY_FLAG_METHOD(isSummon, Summon, true)
-#undef THAUM_ABILITY_FLAG_METHOD
+THAUM_SCRIPT_VALUE(Ability, isFriendly, bool, object->hasFlag(Ability::Friendly))
+THAUM_SCRIPT_VALUE(Ability, isHostile, bool, object->hasFlag(Ability::Hostile))
+THAUM_SCRIPT_VALUE(Ability, requiresTarget, bool, object->hasFlag(Ability::RequiresTarget))
+THAUM_SCRIPT_VALUE(Ability, isSelfAbility, bool, !object->hasFlag(Ability::RequiresTarget))
+THAUM_SCRIPT_VALUE(Ability, isActive, bool, !object->hasFlag(Ability::Passive))
+THAUM_SCRIPT_VALUE(Ability, isAutoCast, bool, object->hasFlag(Ability::AutoCast))
+THAUM_SCRIPT_VALUE(Ability, isTeleport, bool, object->hasFlag(Ability::Teleport))
+THAUM_SCRIPT_VALUE(Ability, isAreaEffect, bool, object->hasFlag(Ability::AreaEffect))
+THAUM_SCRIPT_VALUE(Ability, isDispelAbility, bool, object->hasFlag(Ability::Dispel))
+THAUM_SCRIPT_VALUE(Ability, isSquadCharging, bool, object->hasFlag(Ability::SquadCharging))
+THAUM_SCRIPT_VALUE(Ability, isTargetInRange, bool, object->hasFlag(Ability::TargetInRange))
+THAUM_SCRIPT_VALUE(Ability, isResurrect, bool, object->hasFlag(Ability::Resurrect))
+THAUM_SCRIPT_VALUE(Ability, isSummon, bool, object->hasFlag(Ability::Summon))
 } // namespace Thaumarchs::GameServer

@@ -20,8 +20,11 @@
 #pragma once
 
 #include "console/simObject.h"
+#include "math/mPoint.h"
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace Thaumarchs::GameServer
@@ -92,6 +95,19 @@ public:
    void setBeneficial(bool beneficial) { mBeneficial = beneficial; }
    // The name in square brackets.
    std::string getText() const;
+
+   // The range test of a use at point by a squad whose units stand at
+   // unitPositions (height ignored): within range when the nearest unit is
+   // no further than the range (no unit counts as 10000 units away). A
+   // charging ability is out of range as well when crossesMap says the way
+   // from the point to the squad crosses the map's boundary (no test: it
+   // does not).
+   bool inRange(std::span<const Point3F> unitPositions, const Point3F& point,
+                const std::function<bool()>& crossesMap = {}) const;
+   // The team test of the first units of two squads: an ability for
+   // friendly squads only needs equal teams, one for hostile squads only
+   // different teams; any other passes.
+   bool teamCheck(S32 teamA, S32 teamB) const;
    // The name with every blank replaced by "_" when the console knows the
    // script function Abilities::<that name>, else "Default".
    std::string getScriptName() const;

@@ -93,6 +93,54 @@ TEST(AbilityRecord, BeneficialFromTheHealthChange)
    }
 }
 
+// The nearest unit counts, measured in x and y; a squad without units is
+// 10000 units away; a charging ability also needs a way that stays on the map.
+TEST(AbilityRecord, RangeTest)
+{
+   AbilityRecord record;
+   record.range = 5.0f;
+   std::unique_ptr<Ability> ability = record.read();
+   const Point3F target(0.0f, 0.0f, 0.0f);
+   const Point3F near[] = {{20.0f, 0.0f, 0.0f}, {3.0f, 4.0f, 100.0f}};
+   const Point3F far[] = {{3.0f, 4.1f, 0.0f}};
+   EXPECT_TRUE(ability->inRange(near, target));
+   EXPECT_FALSE(ability->inRange(far, target));
+   EXPECT_FALSE(ability->inRange({}, target));
+   bool asked = false;
+   auto crosses = [&] { return asked = true; };
+   EXPECT_TRUE(ability->inRange(near, target, crosses));
+   EXPECT_FALSE(asked); // only a charging ability asks
+
+   record.flags = Ability::SquadCharging;
+   record.range = 10000.0f;
+   ability = record.read();
+   EXPECT_TRUE(ability->inRange({}, target));
+   EXPECT_FALSE(ability->inRange(near, target, crosses));
+   EXPECT_TRUE(asked);
+   EXPECT_TRUE(ability->inRange(near, target, [] { return false; }));
+}
+
+TEST(AbilityRecord, TeamTest)
+{
+   const struct
+   {
+      U32 flags;
+      bool sameTeam;
+      bool differentTeams;
+   } cases[] = {{Ability::Friendly, true, false},
+                {Ability::Hostile, false, true},
+                {Ability::Friendly | Ability::Hostile, true, true},
+                {0, true, true}};
+   for (const auto& c : cases)
+   {
+      AbilityRecord record;
+      record.flags = c.flags;
+      std::unique_ptr<Ability> ability = record.read();
+      EXPECT_EQ(c.sameTeam, ability->teamCheck(2, 2)) << c.flags;
+      EXPECT_EQ(c.differentTeams, ability->teamCheck(2, 3)) << c.flags;
+   }
+}
+
 // --- script methods and modifier references ------------------------------------------------
 
 namespace

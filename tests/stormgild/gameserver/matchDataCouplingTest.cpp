@@ -109,8 +109,8 @@ TEST_F(MatchDataCoupling, WrongTrailerMagicEndsTheConnection)
    EXPECT_FALSE(coupling()->isConnected());
 }
 
-// The announced match becomes the current one, replacing the old; the
-// signed first byte picks its class.
+// The announced match becomes the current one, replacing the old, also
+// when the announcement is invalid; the signed first byte picks its class.
 TEST_F(MatchDataCoupling, MatchInfoMakesTheCurrentMatch)
 {
    logIn();
@@ -125,17 +125,15 @@ TEST_F(MatchDataCoupling, MatchInfoMakesTheCurrentMatch)
 
    sendMatchInfo("matchInfoMission.bin");
    EXPECT_FALSE(match);
-   EXPECT_NE(nullptr, dynamic_cast<SinglePlayerMission*>(coupling()->getMatch()));
+   match = coupling()->getMatch();
+   EXPECT_NE(nullptr, dynamic_cast<SinglePlayerMission*>(match.getObject()));
    EXPECT_EQ("loadSonds ", log());
-}
 
-// A battle between players without players is invalid; the match stays.
-TEST_F(MatchDataCoupling, MatchInfoWithoutPlayersIsInvalid)
-{
-   logIn();
+   // A battle between players without players is invalid; it stays current.
    sendMatchInfo("matchInfoNoPlayers.bin");
+   EXPECT_FALSE(match);
    EXPECT_EQ("loadSonds invalidInfo(Invalid match object.) ", log());
-   EXPECT_NE(nullptr, coupling()->getMatch());
+   EXPECT_NE(nullptr, dynamic_cast<PvpMatch*>(coupling()->getMatch()));
 }
 
 // The host starts the battle's server with the map; the others clean up
