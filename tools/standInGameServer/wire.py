@@ -117,6 +117,95 @@ def single_sign_on(request=0, text=""):
     return boolean(request) + string(text)
 
 
+# --- player data, single-player lists and match updates ---------------------
+# Lists given on the command line are comma-separated; a count argument
+# overrides the count written in front of a list (to send a negative one).
+
+
+def s8(value):
+    return struct.pack(">b", int(value))
+
+
+def items(text):
+    return [item for item in str(text).split(",") if item]
+
+
+def patria_data(race=1, second=0, rating=0, bonus=0, fifth=0, sixth=0, flags=0, tutorial=0,
+                quest_tab=0):
+    """Type 20."""
+    return b"".join([u32(race), u32(second), u32(rating), u32(bonus), u32(fifth), u8(sixth),
+                     u32(flags), u32(tutorial), u8(quest_tab)])
+
+
+def medal(medal_id, first="", second="", third="", flag=0, kind=1):
+    return u32(medal_id) + string(first) + string(second) + string(third) + u8(flag) + u8(kind)
+
+
+def medal_data(ids="", count=None):
+    """Type 44: one medal per id, its texts "medal<id> a/b/c", kind 1."""
+    medals = [medal(int(m), "medal%s a" % m, "medal%s b" % m, "medal%s c" % m) for m in items(ids)]
+    return i32(len(medals) if count is None else count) + b"".join(medals)
+
+
+def user_medal_list(medals="", era=0, count=None):
+    """medals: "id:era:third,..."."""
+    records = [b"".join(u32(v) for v in m.split(":")) for m in items(medals)]
+    return i32(len(records) if count is None else count) + b"".join(records) + u32(era)
+
+
+def user_info(user_id=1, name="", rating=0, race=1, convergence=None, rank="",
+              battle_rating=0.0, medal_count=0):
+    """The player record; convergence: (name, prefix, title flags) or None."""
+    body = u32(user_id) + string(name) + b"".join(u32(v) for v in (0, 0, 0, 0, 0, 0, 0, 0))
+    body += string("") + u8(0) + u8(race) + u32(0) + u32(rating)
+    if convergence:
+        body += u8(1) + string(convergence[0]) + string(convergence[1]) + u8(convergence[2])
+    else:
+        body += u8(0)
+    body += string(rank) + string("") + u32(0) + u32(0) + u32(0) + u32(0) + u32(0)
+    return body + f32(battle_rating) + u32(medal_count)
+
+
+def hero(pattern=0, head=0, base=0, variation=0, images=()):
+    """A customisation record, the server's form."""
+    return b"".join([u32(pattern), u32(head), u32(base), u32(variation), i32(len(images))] +
+                    [string(image) for image in images])
+
+
+def player_info(user_id=1, name="", rating=0, race=1, head=0, medals="", era=0):
+    """Type 22."""
+    return user_info(user_id, name, rating, race) + hero(head=head) + user_medal_list(medals, era)
+
+
+def mission_entry(mission_id, expedition=0, rating=0, kind=0, name="", icon="", departure=""):
+    return (u32(mission_id) + u32(expedition) + u32(rating) + u8(kind) + string(name) +
+            string(icon) + string(departure))
+
+
+def quest_entry(quest_id, spirit=0, title="", description="", objectives=(), flags=(0, 0),
+                list_byte=0, final=0):
+    """objectives: (first, second, third, value)."""
+    body = u32(quest_id) + u8(spirit) + string(title) + string(description)
+    body += s8(len(objectives)) + b"".join(string(a) + string(b) + string(c) + u32(v)
+                                           for a, b, c, v in objectives)
+    return body + u8(flags[0]) + u8(flags[1]) + u8(list_byte) + u8(final)
+
+
+def single_player_list(missions="", quests="", names=""):
+    """Type 19: missions and quests by id ("1,2"), names "id:name,..."."""
+    body = i32(len(items(missions))) + b"".join(
+        mission_entry(int(m), name="mission %s" % m) for m in items(missions))
+    body += i32(len(items(quests))) + b"".join(
+        quest_entry(int(q), title="quest %s" % q) for q in items(quests))
+    pairs = [pair.split(":", 1) for pair in items(names)]
+    return body + u32(len(pairs)) + b"".join(u32(i) + string(n) for i, n in pairs)
+
+
+def match_update(kind=0, payload=""):
+    """Type 24: a part kind and the part's body as hex, written "hex:<digits>" on the
+    command line (so that digits alone are not taken for a number)."""
+    return u32(kind) + bytes.fromhex(str(payload).replace("hex:", "", 1))
+
 # --- match data (types 9 and 16) ------------------------------------------
 # Each record builder takes the record's fields in wire order, with neutral
 # defaults; the body builders join them as the match-data layout says (the
@@ -310,6 +399,13 @@ BODIES = {
     "customize": (35, customize),
     "single_sign_on": (38, single_sign_on),
     "match_accept": (41, empty),
+    "single_player_list": (19, single_player_list),
+    "patria_data": (20, patria_data),
+    "player_info": (22, player_info),
+    "match_update": (24, match_update),
+    "medal_data": (44, medal_data),
+    "user_medals": (45, user_medal_list),
+
     "pvp_match_data": (9, pvp_match_data),
     "single_player_data": (16, single_player_data),
 }

@@ -68,7 +68,15 @@ std::unique_ptr<NetworkMessage> NetworkMessage::receive(Socket* socket)
       return nullptr;
    }
    std::unique_ptr<NetworkMessage> message = maker();
-   message->unpack(stream);
+   try
+   {
+      message->unpack(stream);
+   }
+   catch (const MessageFormatException& error)
+   {
+      Con::errorf("NetworkMessage:receive(): message type %d dropped: %s", type, error.what());
+      return nullptr;
+   }
    if (U32 left = stream.getFrameRemaining())
       Con::warnf("NetworkMessage:receive(): %u bytes of message type %d left unread", left, type);
    return message;

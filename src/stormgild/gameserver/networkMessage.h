@@ -60,7 +60,9 @@ public:
    //   message type %d" and gives null, its body skipped;
    // - a body over MaxBodySize, or one the message's fields overrun, throws
    //   ProtocolException; bytes the message leaves unread are skipped with a
-   //   warning.
+   //   warning;
+   // - a message that finds its own body malformed (MessageFormatException)
+   //   is logged and gives null: only its frame is lost.
    // Socket errors pass through.
    static std::unique_ptr<NetworkMessage> receive(Socket* socket);
 

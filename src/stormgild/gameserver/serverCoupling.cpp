@@ -211,6 +211,8 @@ void ServerCoupling::close()
    setMatch(nullptr);
    mState = Idle;
    mRating = 0;
+   mLobbyFlags = 0;
+   mTutorialStep = 0;
    resetHolePunching();
    mQuiet = false;
    mTermsAccepted = false;
@@ -413,6 +415,12 @@ void ServerCoupling::dispatch(NetworkMessage& message)
    case MessageType::PatriaMap: handlePatriaMap(message); break;
    case MessageType::PatriaSpecialMission: handlePatriaSpecialMission(message); break;
    case MessageType::ArmyHq: handleArmyHq(message); break;
+   case MessageType::SinglePlayerList: handleSinglePlayerList(message); break;
+   case MessageType::PatriaData: handlePatriaData(message); break;
+   case MessageType::PlayerInfo: handlePlayerInfo(message); break;
+   case MessageType::MatchUpdate: handleMatchUpdate(message); break;
+   case MessageType::MedalData: handleMedalData(message); break;
+   case MessageType::UserMedal: handleUserMedal(message); break;
    default:
       Con::errorf("Communication error: Unknown message type %d", S32(message.getType()));
       mState = Idle;

@@ -26,7 +26,9 @@
 // type, close, logout and the server's shutdown notice all lead back to 0.
 //
 // The login flow is in serverCouplingLogin.cpp, the relay, hole punching and
-// firewall check in serverCouplingRelay.cpp, the world maps in
+// firewall check in serverCouplingRelay.cpp, the player data, medals and
+// single-player lists in serverCouplingPlayer.cpp, the match updates and the
+// match's own messages in serverCouplingMatchUpdate.cpp, the world maps in
 // serverCouplingWorldMap.cpp, the events in serverCouplingEvents.h.
 #pragma once
 
@@ -38,6 +40,7 @@
 
 #include <atomic>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -55,10 +58,12 @@ class SimEvent;
 
 namespace Thaumarchs::GameServer
 {
+class ActionPoint;
 class CreatePatriaRequest;
 class CustomizeMessage;
 class LoginMessage;
 class LoginResponseMessage;
+struct Medal;
 class MatchDataMessage;
 class NetworkMessage;
 class PatriaMap;
@@ -135,6 +140,19 @@ public:
    // Sends a message on the connection (nothing without one); a failure is
    // logged and the connection stays open.
    void sendMessage(const NetworkMessage& message);
+   // Sends a match message (serverCouplingMatchUpdate.cpp): nothing without a
+   // connection; the action point the message reports on, if any, waits for
+   // the server's verdict from now on. A failure is logged ("Failed to send
+   // action point message: %s") and ends the connection.
+   void sendActionPointMessage(ActionPoint* point, const NetworkMessage& message);
+   // The precautions screen's choice (0 and 0: the player passes), sent
+   // only while the match is in its precautions phase ("Could not request
+   // precaution: No match or incorrect state." otherwise). A failure ends
+   // the connection.
+   void requestPrecaution(U32 precautionId, U32 targetId);
+   // Asks the server to start the current match and closes the lobby
+   // ("GUI_Destroy_Lobby();"); without a match only "No match!!" is logged.
+   void sendStartMatch();
 
    // --- relay, hole punching, firewall check (serverCouplingRelay.cpp) ----------------
    bool requestHolePunching(U32 initCode);
@@ -175,6 +193,22 @@ public:
    // Messages waiting for the next poll.
    size_t getQueuedMessageCount();
 
+   // --- the player's data (serverCouplingPlayer.cpp) ------------------------------------
+   // The values of the last patria data; 0 after close.
+   S32 getRating() const { return mRating; }
+   void setRating(S32 rating) { mRating = rating; }
+   S32 getBonusCount() const { return mBonusCount; }
+   U32 getLobbyFlags() const { return mLobbyFlags; }
+   bool isQuestTabHidden() const { return mQuestTabHidden; }
+   // The medal of an id from the medal data received so far, or empty.
+   std::shared_ptr<Medal> getMedal(U32 id) const;
+
+   // --- single-player requests (serverCouplingPlayer.cpp) ---------------------------------
+   // Each failure is logged and ends only the request.
+   void requestMission(U32 missionId, U32 kind);
+   void requestSinglePlayerList();
+   void requestSinglePlayerQuestList();
+
    // --- the world maps (serverCouplingWorldMap.cpp) ------------------------------------
    // The lobby opens its world tab: a held map shows its zone again, else the
    // map is asked for. A failed send reaches the caller.
@@ -193,10 +227,6 @@ public:
    void sendActionPointMessage(const NetworkMessage& message);
    BattleMap* getBattleMap() const { return mBattleMap; }
    const std::shared_ptr<PatriaMap>& getPatriaMap() const { return mPatriaMap; }
-   // The player's player-versus-player rating of the last patria data; 0
-   // after close.
-   S32 getRating() const { return mRating; }
-   void setRating(S32 rating) { mRating = rating; }
 
 protected:
    ServerCoupling();
@@ -210,6 +240,15 @@ protected:
    virtual void handleConnectFailed(NetworkMessage& message);
    virtual void handleCustomize(NetworkMessage& message);
    virtual void handleArmyHq(NetworkMessage& message);
+   virtual void handlePatriaData(NetworkMessage& message);
+   virtual void handlePlayerInfo(NetworkMessage& message);
+   virtual void handleSinglePlayerList(NetworkMessage& message);
+   void handleMedalData(NetworkMessage& message);
+   void handleUserMedal(NetworkMessage& message);
+   // The match update goes to the current match (matchUpdateHandler.h).
+   void handleMatchUpdate(NetworkMessage& message);
+   // A match or mission was asked for: "ServerCoupling::onMatchRequested();".
+   virtual void onMatchRequested();
    // The match information and the match data (serverCouplingMatch.cpp):
    // the announced match becomes the current match, which the data then
    // sets up.
@@ -334,11 +373,18 @@ private:
    std::shared_ptr<UnitCustomizeData> mCustomizeData;
    std::shared_ptr<ArmyHq::ArmyHq> mArmyHq;
    std::unique_ptr<ArmyHq::ArmyHqScreens> mArmyHqScreens;
+   // The last patria data; close clears the rating, the flags and the step.
+   S32 mRating = 0;
+   S32 mBonusCount = 0;
+   U32 mLobbyFlags = 0;
+   S32 mTutorialStep = 0;
+   bool mQuestTabHidden = false;
+   // The medals there are, by id; only grows while the controller lives.
+   std::map<U32, std::shared_ptr<Medal>> mMedals;
    // Replaced by their init messages, released by close; a script may
    // delete the battle map.
    SimObjectPtr<BattleMap> mBattleMap;
    std::shared_ptr<PatriaMap> mPatriaMap;
-   S32 mRating = 0;
 
    // The number of the current connection (each connect and close makes a
    // new one); what the reader read from an older one is dropped.

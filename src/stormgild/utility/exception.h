@@ -32,5 +32,14 @@ class ProtocolException : public Exception
 public:
    using Exception::Exception;
 };
+
+// One message's body broke its own layout (a kind it cannot read, a record
+// that does not fit). The frame around it was read whole, so the connection
+// is still in step: the receiver drops this message and reads on.
+class MessageFormatException : public ProtocolException
+{
+public:
+   using ProtocolException::ProtocolException;
+};
 } // namespace GameServer
 } // namespace Thaumarchs
