@@ -410,6 +410,9 @@ void ServerCoupling::dispatch(NetworkMessage& message)
    case MessageType::PatriaMap: handlePatriaMap(message); break;
    case MessageType::PatriaSpecialMission: handlePatriaSpecialMission(message); break;
    case MessageType::ArmyHq: handleArmyHq(message); break;
+   case MessageType::RequestError: handleRequestError(message); break;
+   case MessageType::MatchCancel: handleMatchCancel(message); break;
+   case MessageType::MatchAccept: handleMatchAccept(message); break;
    default:
       Con::errorf("Communication error: Unknown message type %d", S32(message.getType()));
       mState = Idle;

@@ -55,6 +55,7 @@ class SimEvent;
 
 namespace Thaumarchs::GameServer
 {
+class ChatLink;
 class CreatePatriaRequest;
 class CustomizeMessage;
 class LoginMessage;
@@ -197,6 +198,24 @@ public:
    S32 getRating() const { return mRating; }
    void setRating(S32 rating) { mRating = rating; }
 
+   // --- match requests (serverCouplingMatchRequests.cpp) -------------------------------
+   // Each needs a current match ("No match!!" otherwise); a failed send is
+   // logged and ends only the request.
+   void sendMatchAccept();
+   void requestMatchData();
+   // Tells the server and, when that worked, drops the current match and
+   // tells the scripts (ServerCoupling::onMatchRequestCanceled).
+   void cancelMatchRequest();
+   // The chosen difficulty of the running mission; a failed send closes the
+   // connection.
+   void sendMissionDifficulty(U32 difficulty);
+   // Asks for the information of the chat user of that name (logged in only).
+   void requestPlayerInfo(const std::string& playerName);
+   // The chat every controller finds users in and sets the player's status
+   // through (null: none). The link must outlive its installation.
+   static void setChatLink(ChatLink* link);
+   static ChatLink* getChatLink();
+
 protected:
    ServerCoupling();
    ~ServerCoupling() override;
@@ -215,6 +234,9 @@ protected:
    void handleBattleMap(NetworkMessage& message);
    void handlePatriaMap(NetworkMessage& message);
    void handlePatriaSpecialMission(NetworkMessage& message);
+   virtual void handleRequestError(NetworkMessage& message);
+   virtual void handleMatchCancel(NetworkMessage& message);
+   virtual void handleMatchAccept(NetworkMessage& message);
 
    // Keeps the controller alive while it calls out to scripts and screens:
    // destroyInstance during that time only marks it, and the outermost scope
