@@ -132,9 +132,9 @@ BIOSocket::~BIOSocket()
 
 void BIOSocket::connect(const SocketAddress& address)
 {
-   if (connectHandle(address, true) != 0)
+   if (int error = connectHandle(address, true))
    {
-      mLastError = "Connection Failed";
+      mLastError = error == ETIMEDOUT ? "Server connection timeout" : "Connection Failed";
       fail(mLastError);
    }
    attachChain();

@@ -38,7 +38,8 @@ public:
    explicit BIOSocket(int handle);
    ~BIOSocket() override;
 
-   // Throws "Connection Failed" when the connection cannot be made. Connects
+   // Throws "Connection Failed" when the connection cannot be made, "Server
+   // connection timeout" when the connect timeout ran out first. Connects
    // and shakes hands in blocking fashion even on a non-blocking socket.
    void connect(const SocketAddress& address) override;
    // Also true when the chain holds bytes already (TLS records decrypted but

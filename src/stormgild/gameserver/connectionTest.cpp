@@ -5,6 +5,7 @@
 #include "platform/platformMessageBox.h"
 #include "platform/platformNet.h"
 #include "platform/platformString.h"
+#include "stormgild/chat/chatConnection.h"
 #include "stormgild/gameserver/autoUpdate.h"
 #include "stormgild/gameserver/serverCoupling.h"
 
@@ -23,11 +24,10 @@ bool testUpdateServer()
                                                 port > 0 ? port : 80);
 }
 
-// The chat client is not built yet, so its service cannot report a working
-// connection.
 bool testChatServer()
 {
-   return false;
+   Chat::ChatConnection* chat = Chat::ChatConnection::getInstance();
+   return chat && chat->testConnection();
 }
 
 bool testGameServer()

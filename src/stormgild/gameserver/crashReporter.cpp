@@ -1,6 +1,7 @@
 #include "stormgild/gameserver/crashReporter.h"
 
 #include "platform/platformProcessGuard.h"
+#include "stormgild/chat/chatConnection.h"
 #include "stormgild/gameserver/serverCoupling.h"
 
 #include <unistd.h>
@@ -33,6 +34,7 @@ void CrashReporter::handleException(S32 signal)
 {
    // The player's password must not outlive the process in a crash report.
    GameServer::ServerCoupling::wipeCredentialsForCrash();
+   Chat::ChatConnection::wipeCredentialsForCrash();
    // The crash dump and the report upload come with the crash report client;
    // the note on the standard error is what a player or tester sees now.
    static const char prefix[] = "Thaumarchs: fatal signal ";

@@ -24,8 +24,8 @@ public:
 };
 
 // The chat as the controller sees it: its users by name and the player's
-// own status. The chat client installs it (ServerCoupling::setChatLink);
-// without one no user is found and no status is set.
+// own status. By default the chat connection's own directory and status;
+// tests install their own (ServerCoupling::setChatLink).
 class ChatLink
 {
 public:

@@ -212,7 +212,8 @@ public:
    // Asks for the information of the chat user of that name (logged in only).
    void requestPlayerInfo(const std::string& playerName);
    // The chat every controller finds users in and sets the player's status
-   // through (null: none). The link must outlive its installation.
+   // through (null: the chat connection). The link must outlive its
+   // installation.
    static void setChatLink(ChatLink* link);
    static ChatLink* getChatLink();
 

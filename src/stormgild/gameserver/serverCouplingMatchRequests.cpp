@@ -7,6 +7,8 @@
 #include "console/sim.h"
 #include "console/simSet.h"
 #include "platform/platformString.h"
+#include "stormgild/chat/chatConnection.h"
+#include "stormgild/chat/chatUserDirectory.h"
 #include "stormgild/gameserver/frontEndScreens.h"
 #include "stormgild/gameserver/loginMessages.h"
 #include "stormgild/gameserver/matchScreens.h"
@@ -28,7 +30,30 @@ const MessageRegistration<MatchCancelMessage> gMatchCancel;
 const MessageRegistration<MatchAcceptMessage> gMatchAccept;
 const MessageRegistration<RequestErrorMessage> gRequestError;
 
-ChatLink* gChatLink = nullptr;
+// The chat connection, when there is one and it has its user list.
+class ChatConnectionLink : public ChatLink
+{
+public:
+   bool findUser(const std::string& name, U32& id, U16& status) override
+   {
+      Chat::ChatConnection* chat = Chat::ChatConnection::findInstance();
+      Chat::ChatUserDirectory* users = chat ? chat->getUsers() : nullptr;
+      std::shared_ptr<Chat::User> user = users ? users->findByName(name) : nullptr;
+      if (!user)
+         return false;
+      id = user->id;
+      status = user->status;
+      return true;
+   }
+   void setStatus(U16 status) override
+   {
+      if (Chat::ChatConnection* chat = Chat::ChatConnection::findInstance())
+         chat->setStatus(chat->getStatusArgument(), status);
+   }
+};
+
+ChatConnectionLink gChatConnectionLink;
+ChatLink* gChatLink = &gChatConnectionLink;
 
 // Every client connection of a battle this client hosted leaves the game.
 void tellClientsTheyLeave()
@@ -130,7 +155,7 @@ void ServerCoupling::requestPlayerInfo(const std::string& playerName)
 {
    U32 id = 0;
    U16 status = 0;
-   if (!mSocket || mState != LoggedIn || !gChatLink || !gChatLink->findUser(playerName, id, status))
+   if (!mSocket || mState != LoggedIn || !gChatLink->findUser(playerName, id, status))
       return;
    trySend([&] { sendOrThrow(PlayerInfoRequestMessage(id)); },
            "Error sending player information request");
@@ -138,7 +163,7 @@ void ServerCoupling::requestPlayerInfo(const std::string& playerName)
 
 void ServerCoupling::setChatLink(ChatLink* link)
 {
-   gChatLink = link;
+   gChatLink = link ? link : &gChatConnectionLink;
 }
 
 ChatLink* ServerCoupling::getChatLink()

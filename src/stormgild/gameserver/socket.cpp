@@ -139,8 +139,11 @@ int Socket::connectHandle(const SocketAddress& address, bool wait)
       return errno;
    if (!wait)
       return 0;
-   if (pollHandle(mHandle, POLLOUT, -1) < 0)
+   int events = pollHandle(mHandle, POLLOUT, mConnectTimeoutMs);
+   if (events < 0)
       return errno ? errno : EBADF;
+   if (events == 0)
+      return ETIMEDOUT;
    int error = 0;
    socklen_t size = sizeof(error);
    if (getsockopt(mHandle, SOL_SOCKET, SO_ERROR, &error, &size) != 0)

@@ -58,6 +58,9 @@ public:
    // Blocking: returns once connected, else throws "Connection Closed".
    // Non-blocking: returns at once; isConnectComplete tells when it is done.
    virtual void connect(const SocketAddress& address);
+   // How long a waiting connect waits for the peer, in milliseconds; -1 (the
+   // default) as long as the system keeps trying.
+   void setConnectTimeout(S32 waitMs) { mConnectTimeoutMs = waitMs; }
 
    // Bytes sent or received, at least 1; 0 only when a non-blocking socket
    // would have to wait. A null buffer throws "Buffer is null", a count below
@@ -89,8 +92,9 @@ protected:
    virtual S32 sendSome(const void* bytes, S32 count, bool wait);
    virtual S32 receiveSome(void* buffer, S32 count, bool wait);
 
-   // Connects the handle, waiting for the result when wait is set; 0 when
-   // connected (or, without wait, on the way), else the system's error number.
+   // Connects the handle, waiting for the result when wait is set (at most
+   // the connect timeout); 0 when connected (or, without wait, on the way),
+   // ETIMEDOUT when the wait ran out, else the system's error number.
    int connectHandle(const SocketAddress& address, bool wait);
    int getHandle() const { return mHandle; }
    // Sleeps until the handle can be read (or written); an error on the handle
@@ -100,6 +104,7 @@ protected:
 private:
    int mHandle = -1;
    bool mBlocking = true;
+   S32 mConnectTimeoutMs = -1;
    std::mutex mWriteLock;
 };
 } // namespace Thaumarchs::GameServer

@@ -17,6 +17,14 @@
 
 extern char** environ;
 
+// The Python interpreter for the stand-in servers: Debian's, the one the
+// project installs, when it is there; a version manager's wrapper found first
+// in the path can take seconds to start on a busy machine.
+inline const char* pythonInterpreter()
+{
+   return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
 class ChildProcess
 {
 public:

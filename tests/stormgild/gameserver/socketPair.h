@@ -5,9 +5,10 @@
 
 #include "stormgild/gameserver/socket.h"
 
+#include "loopbackPeer.h"
+
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,31 +29,9 @@ public:
    ~SocketPair() { closePeer(); }
 
    // Writes bytes to the client's end.
-   void feed(const std::vector<U8>& bytes)
-   {
-      size_t done = 0;
-      while (done < bytes.size())
-      {
-         ssize_t sent = ::send(mPeer, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-         ASSERT_GT(sent, 0);
-         done += size_t(sent);
-      }
-   }
+   void feed(const std::vector<U8>& bytes) { sendAll(mPeer, bytes); }
    // Every byte the client has written so far.
-   std::vector<U8> drain()
-   {
-      std::vector<U8> bytes;
-      pollfd entry{mPeer, POLLIN, 0};
-      while (::poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN))
-      {
-         U8 chunk[4096];
-         ssize_t got = ::recv(mPeer, chunk, sizeof(chunk), 0);
-         if (got <= 0)
-            break;
-         bytes.insert(bytes.end(), chunk, chunk + got);
-      }
-      return bytes;
-   }
+   std::vector<U8> drain() { return receiveArrived(mPeer); }
    void closePeer()
    {
       if (mPeer >= 0)

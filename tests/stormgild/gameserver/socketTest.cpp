@@ -3,6 +3,7 @@
 #include "stormgild/utility/exception.h"
 
 #include "../exceptionText.h"
+#include "loopbackPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,50 +21,11 @@ using namespace Thaumarchs::GameServer;
 
 namespace
 {
-// A loopback TCP listener the test accepts on by hand.
-class Listener
+// The listener, with the address a socket connects to.
+class Listener : public LoopbackListener
 {
 public:
-   Listener()
-   {
-      mHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      sockaddr_in raw{};
-      raw.sin_family = AF_INET;
-      raw.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      socklen_t size = sizeof(raw);
-      EXPECT_EQ(0, ::bind(mHandle, reinterpret_cast<sockaddr*>(&raw), size));
-      EXPECT_EQ(0, ::listen(mHandle, 4));
-      ::getsockname(mHandle, reinterpret_cast<sockaddr*>(&raw), &size);
-      mPort = ntohs(raw.sin_port);
-   }
-   ~Listener()
-   {
-      if (mPeer >= 0)
-         ::close(mPeer);
-      ::close(mHandle);
-   }
-   U16 port() const { return mPort; }
-   SocketAddress address() const { return resolveAddress("127.0.0.1", mPort); }
-   // Accepts the pending connection (waiting at most 5 s) and keeps its end.
-   int accept()
-   {
-      pollfd entry{mHandle, POLLIN, 0};
-      if (::poll(&entry, 1, 5000) != 1)
-         return -1;
-      mPeer = ::accept(mHandle, nullptr, nullptr);
-      return mPeer;
-   }
-   int peer() const { return mPeer; }
-   void closePeer()
-   {
-      ::close(mPeer);
-      mPeer = -1;
-   }
-
-private:
-   int mHandle = -1;
-   int mPeer = -1;
-   U16 mPort = 0;
+   SocketAddress address() const { return resolveAddress("127.0.0.1", port()); }
 };
 
 // A port on which nothing listens: one that was just bound and released.

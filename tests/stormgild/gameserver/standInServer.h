@@ -104,7 +104,8 @@ private:
 
    static std::vector<std::string> arguments(const Certificates* certificates)
    {
-      std::vector<std::string> args = {"python3", THAUM_TOOLS "/standInGameServer/gameserver.py"};
+      std::vector<std::string> args = {pythonInterpreter(),
+                                       THAUM_TOOLS "/standInGameServer/gameserver.py"};
       if (!certificates)
          args.push_back("--plain");
       else

@@ -1,0 +1,56 @@
+#include "stormgild/chat/channelList.h"
+
+namespace Thaumarchs::Chat
+{
+const ChatChannel& ChannelList::noSuchChannel()
+{
+   static const ChatChannel none;
+   return none;
+}
+
+const ChatChannel& ChannelList::findById(S32 id) const
+{
+   auto found = mChannels.find(id);
+   return found == mChannels.end() ? noSuchChannel() : found->second;
+}
+
+const ChatChannel& ChannelList::findByName(const std::string& name) const
+{
+   for (const auto& [id, channel] : mChannels)
+      if (channel.name == name)
+         return channel;
+   return noSuchChannel();
+}
+
+ChatChannel* ChannelList::find(S32 id)
+{
+   auto found = mChannels.find(id);
+   return found == mChannels.end() ? nullptr : &found->second;
+}
+
+std::vector<S32> ChannelList::getIds() const
+{
+   std::vector<S32> ids;
+   for (const auto& [id, channel] : mChannels)
+      ids.push_back(id);
+   return ids;
+}
+
+std::string ChannelList::getListText() const
+{
+   std::string text = "Channel list\n";
+   if (mChannels.empty())
+      return text + "Not a member of any channels.";
+   for (const auto& [id, channel] : mChannels)
+      text += std::to_string(id) + ". " + channel.name + "\n";
+   return text;
+}
+
+void ChannelList::join(S32 id, const std::string& name)
+{
+   ChatChannel channel;
+   channel.id = id;
+   channel.name = name;
+   mChannels[id] = std::move(channel);
+}
+} // namespace Thaumarchs::Chat

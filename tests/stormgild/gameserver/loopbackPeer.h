@@ -1,0 +1,95 @@
+// The test's end of a stream connection: a loopback TCP listener whose
+// accepted end the test plays with plain system calls, and the two calls that
+// write all of a byte string to such an end and gather what arrived on it.
+#pragma once
+
+#include "platform/types.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+// Writes every byte to the connection end handle.
+inline void sendAll(int handle, const std::vector<U8>& bytes)
+{
+   size_t done = 0;
+   while (done < bytes.size())
+   {
+      ssize_t sent = ::send(handle, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      ASSERT_GT(sent, 0);
+      done += size_t(sent);
+   }
+}
+
+// Every byte that has arrived on handle, waiting up to waitMs for the first.
+inline std::vector<U8> receiveArrived(int handle, int waitMs = 0)
+{
+   std::vector<U8> bytes;
+   pollfd entry{handle, POLLIN, 0};
+   while (::poll(&entry, 1, bytes.empty() ? waitMs : 0) == 1 && (entry.revents & POLLIN))
+   {
+      U8 chunk[4096];
+      ssize_t got = ::recv(handle, chunk, sizeof(chunk), 0);
+      if (got <= 0)
+         break;
+      bytes.insert(bytes.end(), chunk, chunk + got);
+   }
+   return bytes;
+}
+
+// A loopback TCP listener the test accepts on by hand; it keeps the last
+// accepted end and closes it with itself.
+class LoopbackListener
+{
+public:
+   LoopbackListener()
+   {
+      mHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in raw{};
+      raw.sin_family = AF_INET;
+      raw.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t size = sizeof(raw);
+      EXPECT_EQ(0, ::bind(mHandle, reinterpret_cast<sockaddr*>(&raw), size));
+      EXPECT_EQ(0, ::listen(mHandle, 4));
+      ::getsockname(mHandle, reinterpret_cast<sockaddr*>(&raw), &size);
+      mPort = ntohs(raw.sin_port);
+   }
+   ~LoopbackListener()
+   {
+      closePeer();
+      ::close(mHandle);
+   }
+   LoopbackListener(const LoopbackListener&) = delete;
+   LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+   U16 port() const { return mPort; }
+   // Accepts the pending connection (waiting at most 5 s) in place of the
+   // end kept so far; -1 when none came.
+   int accept()
+   {
+      closePeer();
+      pollfd entry{mHandle, POLLIN, 0};
+      if (::poll(&entry, 1, 5000) != 1)
+         return -1;
+      mPeer = ::accept4(mHandle, nullptr, nullptr, SOCK_CLOEXEC);
+      return mPeer;
+   }
+   int peer() const { return mPeer; }
+   void closePeer()
+   {
+      if (mPeer >= 0)
+         ::close(mPeer);
+      mPeer = -1;
+   }
+
+private:
+   int mHandle = -1;
+   int mPeer = -1;
+   U16 mPort = 0;
+};
