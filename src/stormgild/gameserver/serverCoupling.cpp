@@ -7,6 +7,7 @@
 #include "console/simSet.h"
 #include "platform/platformTimer.h"
 #include "stormgild/gameserver/armyHq.h"
+#include "stormgild/gameserver/autoUpdate.h"
 #include "stormgild/gameserver/armyHqMessage.h"
 #include "stormgild/gameserver/armyHqResults.h"
 #include "stormgild/gameserver/bioSocket.h"

@@ -55,6 +55,7 @@ class SimEvent;
 
 namespace Thaumarchs::GameServer
 {
+class AutoUpdate;
 class ChatLink;
 class CreatePatriaRequest;
 class CustomizeMessage;
@@ -127,6 +128,13 @@ public:
    // $Pref::MatchServer::IP on $Pref::Matchserver::Port, opened and closed
    // again without a login; whether it could be opened.
    bool testConnection();
+
+   // --- the update check (autoUpdate.h) -------------------------------------------------
+   // Asks the update server for patches before a login: with some, the
+   // update screen takes over, the download starts and the answer is true.
+   // Otherwise, or when an update client is held already, the client is
+   // dropped and the answer is false.
+   bool checkForUpdates();
 
    // --- the main thread's side -------------------------------------------------------
    // Sends a keep-alive when due, dispatches every queued message in arrival
@@ -349,6 +357,7 @@ private:
    SimObjectPtr<BattleMap> mBattleMap;
    std::shared_ptr<PatriaMap> mPatriaMap;
    S32 mRating = 0;
+   SimObjectPtr<AutoUpdate> mAutoUpdate;
 
    // The number of the current connection (each connect and close makes a
    // new one); what the reader read from an older one is dropped.

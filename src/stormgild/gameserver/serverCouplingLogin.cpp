@@ -16,13 +16,14 @@
 #include "console/console.h"
 #include "core/crc.h"
 #include "core/fileStream.h"
+#include "stormgild/gameserver/autoUpdate.h"
 #include "stormgild/gameserver/frontEndScreens.h"
 #include "stormgild/gameserver/gameServerUDP.h"
 #include "stormgild/gameserver/loginMessages.h"
 #include "stormgild/gameserver/serverCouplingEvents.h"
 #include "stormgild/gameserver/simpleMessages.h"
-#include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/exception.h"
+#include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/secureWipe.h"
 
 namespace Thaumarchs::GameServer
@@ -69,9 +70,8 @@ U32 programChecksum()
    if (path == lastPath)
       return lastChecksum;
    FileStream file;
-   U32 checksum = !path.empty() && file.open(path.c_str(), FileStream::Read)
-                     ? calculateCRCStream(file)
-                     : 0;
+   U32 checksum =
+       !path.empty() && file.open(path.c_str(), FileStream::Read) ? calculateCRCStream(file) : 0;
    lastPath = path;
    lastChecksum = checksum;
    return checksum;
@@ -110,12 +110,14 @@ SimEvent* ServerCoupling::makeLoginFailureNotice(const LoginResponseMessage& res
    std::string caption, text;
    switch (response.result)
    {
-   case TermsOfUse: return new EvaluateEvent("LoginGui.checkTermsOfUse();");
+   case TermsOfUse:
+      return new EvaluateEvent("LoginGui.checkTermsOfUse();");
    case CreatePatria:
    case PatriaCreationFailed:
    case CustomizationNeeded:
    case CustomizationResult:
-   case ServerFull: return nullptr;
+   case ServerFull:
+      return nullptr;
    case WrongCredentials:
       caption = phrase("network_loginfailed");
       text = "Incorrect username or password";
@@ -132,7 +134,8 @@ SimEvent* ServerCoupling::makeLoginFailureNotice(const LoginResponseMessage& res
       caption = "No access";
       text = "User has no access.";
       break;
-   default: break; // unknown results, 3 among them: a refusal with the server's text
+   default:
+      break; // unknown results, 3 among them: a refusal with the server's text
    }
    if (!response.text.empty())
       text = response.text;
@@ -157,7 +160,7 @@ void ServerCoupling::login(const std::string& userName, const std::string& passw
    catch (const std::exception& error)
    {
       onLoginSendFailed(std::string("Login failed due to failed server connection: ") +
-                           error.what(),
+                            error.what(),
                         error.what());
       return;
    }
@@ -173,9 +176,8 @@ void ServerCoupling::login(const std::string& userName, const std::string& passw
 // Both texts given: they become the stored credentials; otherwise the stored
 // ones go out. The two requests and the accepted terms ride on this login
 // only.
-std::unique_ptr<LoginMessage> ServerCoupling::makeLoginMessage(const std::string& userName,
-                                                               const std::string& password,
-                                                               U16 port)
+std::unique_ptr<LoginMessage>
+ServerCoupling::makeLoginMessage(const std::string& userName, const std::string& password, U16 port)
 {
    if (!userName.empty() && !password.empty())
    {
@@ -217,7 +219,9 @@ void ServerCoupling::handleLoginResponse(NetworkMessage& message)
       return;
    switch (response->result)
    {
-   case Accepted: acceptLogin(*response); break;
+   case Accepted:
+      acceptLogin(*response);
+      break;
    case CreatePatria:
       if (MainMenuScreen* menu = buildMainMenu())
       {
@@ -245,7 +249,8 @@ void ServerCoupling::handleLoginResponse(NetworkMessage& message)
       if (MainMenuScreen* menu = buildMainMenu())
          menu->showQueuePosition(S32(response->queuePosition), S32(response->waitingValue) / 4);
       break;
-   default: break;
+   default:
+      break;
    }
 }
 
@@ -334,6 +339,39 @@ bool ServerCoupling::connectWithCreatePatriaRequest(std::shared_ptr<CreatePatria
    close();
    mCreatePatriaRequest = std::move(request);
    return reloginWithRequest();
+}
+
+bool ServerCoupling::checkForUpdates()
+{
+   if (AutoUpdate* held = mAutoUpdate)
+   {
+      mAutoUpdate = nullptr;
+      held->deleteObject();
+      return false;
+   }
+   auto* update = new AutoUpdate;
+   if (!update->registerObject())
+   {
+      delete update;
+      return false;
+   }
+   mAutoUpdate = update;
+   SimObjectPtr<AutoUpdate> alive(update);
+   if (update->checkVersion() > 0)
+   {
+      Con::evaluate("AutoUpdateGui.init();");
+      Con::evaluate("Canvas.setContent( AutoUpdateGui );");
+      // A script may have deleted the client meanwhile.
+      if (alive)
+      {
+         alive->downloadPatch();
+         return true;
+      }
+      return false;
+   }
+   mAutoUpdate = nullptr;
+   update->deleteObject();
+   return false;
 }
 
 bool ServerCoupling::testConnection()

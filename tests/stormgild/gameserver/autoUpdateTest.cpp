@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/sim.h"
 #include "stormgild/gameserver/loginMessages.h"
+#include "stormgild/gameserver/serverCoupling.h"
 #include "stormgild/gameserver/updateReply.h"
 #include "stormgild/utility/languageParser.h"
 
@@ -249,6 +250,31 @@ TEST_F(AutoUpdateTest, BrowserOpensTheUpdatePageOfThisBuild)
    Con::evaluate((std::to_string(update->getId()) + ".launchBrowser();").c_str());
    setUrlOpener(nullptr);
    EXPECT_EQ("http://updates.example.org:80/autoUpdate?version=8661&hr=1.3.0", opened);
+}
+
+TEST_F(AutoUpdateTest, LoginCheckHandsOverToTheUpdateScreen)
+{
+   Con::evaluate("function AutoUpdateGui::init(%this) { $init++; }");
+   Con::setVariable("$init", "0");
+   ServerCoupling* coupling = ServerCoupling::getInstance();
+   serveList("0");
+   EXPECT_FALSE(coupling->checkForUpdates());
+   EXPECT_EQ(0, Con::getIntVariable("$init", -1));
+   // A patch exists: the screen takes over and the download starts; the
+   // game server gave no digest for it, so it is refused.
+   serveList("1;" + entry("127.0.0.1", "/d/patch.sh"));
+   EXPECT_TRUE(coupling->checkForUpdates());
+   EXPECT_EQ(1, Con::getIntVariable("$init", -1));
+   for (int i = 0; i < 3000 && std::string(Con::getVariable("$failed")).empty(); ++i)
+   {
+      Sim::advanceTime(10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+   }
+   EXPECT_STREQ("No download of patch.sh", Con::getVariable("$failed"));
+   EXPECT_TRUE(std::filesystem::is_empty(mData / "Thaumarchs"));
+   // Asked again while the client is held, the check drops it.
+   EXPECT_FALSE(coupling->checkForUpdates());
+   ServerCoupling::destroyInstance();
 }
 
 TEST_F(AutoUpdateTest, ScriptMethodsDriveTheCheck)
