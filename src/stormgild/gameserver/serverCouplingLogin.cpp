@@ -22,8 +22,8 @@
 #include "stormgild/gameserver/loginMessages.h"
 #include "stormgild/gameserver/serverCouplingEvents.h"
 #include "stormgild/gameserver/simpleMessages.h"
-#include "stormgild/utility/exception.h"
 #include "stormgild/utility/languageParser.h"
+#include "stormgild/utility/exception.h"
 #include "stormgild/utility/secureWipe.h"
 
 namespace Thaumarchs::GameServer
@@ -70,8 +70,9 @@ U32 programChecksum()
    if (path == lastPath)
       return lastChecksum;
    FileStream file;
-   U32 checksum =
-       !path.empty() && file.open(path.c_str(), FileStream::Read) ? calculateCRCStream(file) : 0;
+   U32 checksum = !path.empty() && file.open(path.c_str(), FileStream::Read)
+                     ? calculateCRCStream(file)
+                     : 0;
    lastPath = path;
    lastChecksum = checksum;
    return checksum;
@@ -110,14 +111,12 @@ SimEvent* ServerCoupling::makeLoginFailureNotice(const LoginResponseMessage& res
    std::string caption, text;
    switch (response.result)
    {
-   case TermsOfUse:
-      return new EvaluateEvent("LoginGui.checkTermsOfUse();");
+   case TermsOfUse: return new EvaluateEvent("LoginGui.checkTermsOfUse();");
    case CreatePatria:
    case PatriaCreationFailed:
    case CustomizationNeeded:
    case CustomizationResult:
-   case ServerFull:
-      return nullptr;
+   case ServerFull: return nullptr;
    case WrongCredentials:
       caption = phrase("network_loginfailed");
       text = "Incorrect username or password";
@@ -134,8 +133,7 @@ SimEvent* ServerCoupling::makeLoginFailureNotice(const LoginResponseMessage& res
       caption = "No access";
       text = "User has no access.";
       break;
-   default:
-      break; // unknown results, 3 among them: a refusal with the server's text
+   default: break; // unknown results, 3 among them: a refusal with the server's text
    }
    if (!response.text.empty())
       text = response.text;
@@ -160,7 +158,7 @@ void ServerCoupling::login(const std::string& userName, const std::string& passw
    catch (const std::exception& error)
    {
       onLoginSendFailed(std::string("Login failed due to failed server connection: ") +
-                            error.what(),
+                           error.what(),
                         error.what());
       return;
    }
@@ -176,8 +174,9 @@ void ServerCoupling::login(const std::string& userName, const std::string& passw
 // Both texts given: they become the stored credentials; otherwise the stored
 // ones go out. The two requests and the accepted terms ride on this login
 // only.
-std::unique_ptr<LoginMessage>
-ServerCoupling::makeLoginMessage(const std::string& userName, const std::string& password, U16 port)
+std::unique_ptr<LoginMessage> ServerCoupling::makeLoginMessage(const std::string& userName,
+                                                               const std::string& password,
+                                                               U16 port)
 {
    if (!userName.empty() && !password.empty())
    {
@@ -219,9 +218,7 @@ void ServerCoupling::handleLoginResponse(NetworkMessage& message)
       return;
    switch (response->result)
    {
-   case Accepted:
-      acceptLogin(*response);
-      break;
+   case Accepted: acceptLogin(*response); break;
    case CreatePatria:
       if (MainMenuScreen* menu = buildMainMenu())
       {
@@ -249,8 +246,7 @@ void ServerCoupling::handleLoginResponse(NetworkMessage& message)
       if (MainMenuScreen* menu = buildMainMenu())
          menu->showQueuePosition(S32(response->queuePosition), S32(response->waitingValue) / 4);
       break;
-   default:
-      break;
+   default: break;
    }
 }
 
