@@ -17,6 +17,7 @@
 // for 30 s after its last request gives up: it connects to the host's
 // address directly, and when that too has been tried, tells the server.
 #include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/gameserver/serverCouplingInternal.h"
 
 #include "console/console.h"
 #include "console/simSet.h"
@@ -78,27 +79,6 @@ void connectToMatch(const SocketAddress& address, bool throughRelay)
 SocketAddress matchServer(U16 port)
 {
    return resolveAddress(Con::getVariable("$Pref::MatchServer::IP"), port);
-}
-
-// Runs send; a failure is logged with failure (": %s" and
-// the reason added for a runtime error, "." otherwise) and answers false.
-template <class Send>
-bool trySend(Send send, const char* failure)
-{
-   try
-   {
-      send();
-      return true;
-   }
-   catch (const std::exception& error)
-   {
-      Con::errorf("%s: %s", failure, error.what());
-   }
-   catch (...)
-   {
-      Con::errorf("%s.", failure);
-   }
-   return false;
 }
 } // namespace
 
