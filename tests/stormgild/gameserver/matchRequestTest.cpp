@@ -4,6 +4,7 @@
 // script functions' argument counts.
 #include "console/simSet.h"
 #include "stormgild/gameserver/matchScreens.h"
+#include "stormgild/gameserver/userInfo.h"
 #include "stormgild/gameserver/worldMapScreens.h"
 
 #include "couplingTestSupport.h"
@@ -189,6 +190,22 @@ TEST_F(MatchRequestTest, RequestErrorsReachTheirScreens)
                                        "lobbyBox(!lobby_simple_error|later||)"}),
              calls());
    EXPECT_EQ(ServerCoupling::LoggedIn, coupling()->getState());
+}
+
+TEST_F(MatchRequestTest, PlayerNamesOfTheCurrentMatch)
+{
+   ConsoleCapture capture;
+   EXPECT_STREQ("", Con::evaluate("return ServerCoupling::getPlayerName(1);"));
+   Match* match = makeMatch(1);
+   match->getPlayer(2)->mInfo = std::make_shared<UserInfo>();
+   match->getPlayer(2)->mInfo->name = "Borin";
+   EXPECT_STREQ("Borin", Con::evaluate("return ServerCoupling::getPlayerName(2);"));
+   EXPECT_STREQ("", Con::evaluate("return ServerCoupling::getPlayerName(99);"));
+   EXPECT_STREQ("", Con::evaluate("return ServerCoupling::getPlayerName(65538);"));
+   EXPECT_EQ((std::vector<std::string>{"Could not get player name: no match found.",
+                                       "Could not get player name: player not found in match.",
+                                       "Could not get player name: player not found in match."}),
+             capture.errors());
 }
 
 TEST_F(MatchRequestTest, ScriptFunctionsTakeTheirArgumentCounts)
