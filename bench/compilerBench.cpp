@@ -1,5 +1,8 @@
 // Compiler throughput: a large generated script compiled in memory and to a
-// compiled file, reported as script lines per second.
+// compiled file, reported as script lines per second (also in the summary
+// printed at the end of the run).
+#include "benchSummary.h"
+
 #include "console/codeBlock.h"
 #include "console/console.h"
 
@@ -7,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -45,20 +49,41 @@ void quiet(U32, const char*)
 {
 }
 
+// The lines/s counter of a run, and its line in the summary: the rate over
+// the CPU time of the timed iterations.
+void reportRate(benchmark::State& state, const char* name, U32 lines, double seconds)
+{
+   double rate = seconds > 0 ? double(lines) * double(state.iterations()) / seconds : 0;
+   state.counters["lines/s"] = rate;
+   char line[128];
+   std::snprintf(line, sizeof(line), "compiler %-16s %10.0f lines/s", name, rate);
+   setSummaryLine(name, line);
+}
+
+// CPU time of the calling thread, in seconds.
+double cpuSeconds()
+{
+   timespec now;
+   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void compileInMemory(benchmark::State& state)
 {
    Con::addConsumer(quiet);
    U32 lines;
    std::string script = generateScript(U32(state.range(0)), lines);
+   double seconds = 0;
    for (auto _ : state)
    {
+      double start = cpuSeconds();
       CodeBlock* block = new CodeBlock;
       block->incRefCount();
       benchmark::DoNotOptimize(block->compileToMemory(nullptr, script.c_str()));
       block->decRefCount();
+      seconds += cpuSeconds() - start;
    }
-   state.counters["lines/s"] =
-      benchmark::Counter(double(lines) * double(state.iterations()), benchmark::Counter::kIsRate);
+   reportRate(state, "in memory", lines, seconds);
    Con::removeConsumer(quiet);
 }
 
@@ -68,14 +93,16 @@ void compileToFile(benchmark::State& state)
    U32 lines;
    std::string script = generateScript(U32(state.range(0)), lines);
    std::string output = "/tmp/thaumCompilerBench" + std::to_string(getpid()) + ".dso";
+   double seconds = 0;
    for (auto _ : state)
    {
+      double start = cpuSeconds();
       CodeBlock block;
       benchmark::DoNotOptimize(block.compile(output.c_str(), "bench.cs", script.c_str()));
+      seconds += cpuSeconds() - start;
    }
    std::remove(output.c_str());
-   state.counters["lines/s"] =
-      benchmark::Counter(double(lines) * double(state.iterations()), benchmark::Counter::kIsRate);
+   reportRate(state, "to file", lines, seconds);
    Con::removeConsumer(quiet);
 }
 } // namespace

@@ -11,6 +11,8 @@
 // prints each program's times and the ratios ours / theirs (above 1: ours is
 // slower). Each benchmark also checks the program's printed result, so an
 // error path is never what gets timed.
+#include "benchSummary.h"
+
 #include "console/console.h"
 #include "console/sim.h"
 #include "core/stringTable.h"
@@ -153,6 +155,8 @@ struct ResultTable
 {
    // Program name -> mean seconds per language (negative: not measured).
    std::map<std::string, double[LanguageCount]> seconds;
+   // Printed after the table, by key (benchSummary.h).
+   std::map<std::string, std::string> summaryLines;
 
    void record(const char* program, Language language, double value)
    {
@@ -162,6 +166,14 @@ struct ResultTable
    }
 
    ~ResultTable()
+   {
+      printTable();
+      for (const auto& [key, line] : summaryLines)
+         std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+   }
+
+   void printTable() const
    {
       if (seconds.empty()) return;
       std::printf("\n%-8s %10s %10s %10s %10s   %9s %9s %9s\n", "program", "ours ms", "lua ms",
@@ -177,7 +189,6 @@ struct ResultTable
                                             : std::printf(" %9s", "-");
          std::printf("\n");
       }
-      std::fflush(stdout);
    }
 };
 
@@ -384,3 +395,8 @@ int registerAll()
 
 const int gRegistered = registerAll();
 } // namespace
+
+void setSummaryLine(const std::string& key, const std::string& line)
+{
+   gResults.summaryLines[key] = line;
+}

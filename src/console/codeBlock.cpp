@@ -1,6 +1,7 @@
 // CodeBlock lifetime, the code block list, line records and breakpoints.
 #include "console/codeBlock.h"
 
+#include "console/execPlan.h"
 #include "core/stringTable.h"
 
 #include <algorithm>
@@ -21,14 +22,6 @@ CodeBlock::~CodeBlock()
    freeAll();
 }
 
-void CodeBlock::decRefCount()
-{
-   if (mRefCount > 0)
-      mRefCount--;
-   if (mRefCount == 0)
-      delete this;
-}
-
 void CodeBlock::freeAll()
 {
    delete[] mGlobalStrings;
@@ -37,6 +30,8 @@ void CodeBlock::freeAll()
    delete[] mFunctionFloats;
    delete[] mCode;
    delete[] mBreakList;
+   delete mExecPlan;
+   mExecPlan = nullptr;
    mGlobalStrings = mFunctionStrings = nullptr;
    mGlobalFloats = mFunctionFloats = nullptr;
    mCode = mLineBreakPairs = nullptr;
@@ -199,6 +194,13 @@ U32 CodeBlock::findFirstBreakLine(U32 line) const
    return 0;
 }
 
+// Breakpoints change the code; the interpreter's dispatch follows.
+void CodeBlock::codeChanged()
+{
+   if (mExecPlan)
+      mExecPlan->refreshDispatch(*this);
+}
+
 bool CodeBlock::setBreakpoint(U32 line)
 {
    for (U32 i = 0; i < mLineBreakPairCount; i++)
@@ -206,6 +208,7 @@ bool CodeBlock::setBreakpoint(U32 line)
       if (U32(mLineBreakPairs[i * 2] >> 8) == line)
       {
          mCode[mLineBreakPairs[i * 2 + 1]] = Compiler::OP_DEBUG_BREAK;
+         codeChanged();
          return true;
       }
    }
@@ -219,6 +222,7 @@ void CodeBlock::clearBreakpoint(U32 line)
       if (U32(mLineBreakPairs[i * 2] >> 8) == line)
       {
          mCode[mLineBreakPairs[i * 2 + 1]] = mLineBreakPairs[i * 2] & 0xFF;
+         codeChanged();
          return;
       }
    }
@@ -228,12 +232,14 @@ void CodeBlock::setAllBreaks()
 {
    for (U32 i = 0; i < mLineBreakPairCount; i++)
       mCode[mLineBreakPairs[i * 2 + 1]] = Compiler::OP_DEBUG_BREAK;
+   codeChanged();
 }
 
 void CodeBlock::clearAllBreaks()
 {
    for (U32 i = 0; i < mLineBreakPairCount; i++)
       mCode[mLineBreakPairs[i * 2 + 1]] = mLineBreakPairs[i * 2] & 0xFF;
+   codeChanged();
 }
 
 std::string CodeBlock::getFunctionArgs(U32 ip) const

@@ -28,6 +28,8 @@
 
 class Stream;
 class Namespace;
+class ExecPlan;
+struct ScriptArgInfo;
 
 class CodeBlock
 {
@@ -42,7 +44,11 @@ public:
 
    void incRefCount() { mRefCount++; }
    // Deletes the block when the count reaches 0.
-   void decRefCount();
+   void decRefCount()
+   {
+      if (mRefCount > 0) mRefCount--;
+      if (mRefCount == 0) delete this;
+   }
 
    // --- compiling ---
    // Parses script text (by the front end of fileName's extension) and writes
@@ -73,6 +79,12 @@ public:
    const char* exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
                     const char** argv, bool noCalls, StringTableEntry packageName,
                     S32 frameSelector);
+   // exec of a script function through its namespace entry: frameName is the
+   // function's interned name; argInfo (or null) holds, beside argv, what is
+   // known of each argument text (its length and plain integer).
+   const char* execFunction(U32 ip, const char* functionName, StringTableEntry frameName,
+                            Namespace* thisNamespace, U32 argc, const char** argv,
+                            StringTableEntry packageName, const ScriptArgInfo* argInfo);
 
    // --- the code block list ---
    static CodeBlock* find(StringTableEntry name);
@@ -125,8 +137,12 @@ public:
    U32* mBreakList = nullptr;
    CodeBlock* mNextFile = nullptr;
    StringTableEntry mModPath;
+   // The interpreter's plan of this code (variable slots, dispatch), made at
+   // its first run.
+   ExecPlan* mExecPlan = nullptr;
 
 private:
+   void codeChanged();
    void freeAll();
    void setName(const char* fileName, bool withModPath);
    void allocateCode(U32 codeSize, U32 lineBreakCount);

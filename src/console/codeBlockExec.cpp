@@ -3,7 +3,18 @@
 //
 // Three value stacks (interpreterStack.h) are shared by every nested run;
 // compiled callbacks may re-enter scripts. Calls go through namespaces to
-// script functions (a nested exec) or to the five compiled callback kinds.
+// script functions or to the five compiled callback kinds. A script function
+// called from script runs in its caller's loop (runCode), so script
+// recursion does not nest on the machine stack; a call from the engine or
+// from a compiled function runs a loop of its own (runBlock).
+//
+// Variables are found through the slots of execPlan.h rather than by name
+// once a run has met them, and common runs of instructions have handlers of
+// their own. Numbers made into text on the string stack keep their
+// plain-integer value beside the text (interpreterStack.h), so that passing
+// a number through an argument, a return value or a variable reads it back
+// without parsing; every text is still written, so whatever reads a value as
+// text sees exactly what it always did.
 //
 // Limits that turn faults into errors: script calls nest at most
 // MaxRunDepth deep (deeper calls abandon the whole script call, back to the
@@ -13,7 +24,9 @@
 #include "console/codeBlock.h"
 
 #include "console/consoleInternal.h"
+#include "console/execPlan.h"
 #include "console/interpreterStack.h"
+#include "console/localSlots.h"
 #include "console/sim.h"
 #include "console/simDataBlock.h"
 #include "console/simObject.h"
@@ -21,10 +34,11 @@
 #include "core/stringTable.h"
 #include "sim/netStringTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -66,41 +80,96 @@ struct Construction
    U32 failIp;
 };
 
-// The locals of one exec run.
+// Every run's objects under construction, the innermost run's last.
+std::vector<Construction> gConstructions;
+
+std::vector<Construction>& constructions()
+{
+   return gConstructions;
+}
+
+// The objects one run is constructing: those of the shared list above the
+// base it had when the run began.
+struct RunConstructions
+{
+   U32 base = 0;
+
+   bool empty() const { return constructions().size() <= base; }
+   Construction& back() { return constructions().back(); }
+   void pop_back() { constructions().pop_back(); }
+   void push_back(const Construction& c) { constructions().push_back(c); }
+};
+
+// Where the stacks stood when a run began; an abandoned run returns them there.
+struct StackMarks
+{
+   ScriptStringStack::Mark text;
+   U32 intTop, floatTop;
+};
+
+// One run of code: the top-level code of a block, or one call of a script
+// function. The run at each depth is kept from call to call (gRuns); a call
+// from script to script starts its run in the caller's loop (runCode), a
+// call from the engine or a compiled function in a loop of its own.
 struct Run
 {
-   CodeBlock* block;
-   CodeWord* code;
-   U32 ip;
-   const char* functionName;
-   Namespace* ns;
-   StringTableEntry package;
-   bool noCalls;
+   CodeBlock* block = nullptr;
+   CodeWord* code = nullptr;
+   U32 ip = 0;
+   const char* functionName = "";
+   StringTableEntry frameName = nullptr; // interned, for the frame of a function
+   Namespace* ns = nullptr;
+   StringTableEntry package = nullptr;
+   bool noCalls = false;
+   bool isFunction = false;
    char* constStrings = nullptr;
    U32 constStringsLen = 0;
    const F64* constFloats = nullptr;
    U32 constFloatCount = 0;
-   VariableEntry* var = nullptr;
    SimObject* fieldObject = nullptr;
    StringTableEntry field = nullptr;
-   char fieldIndex[FieldIndexSize] = {};
-   std::vector<Construction> building;
+   ExecPlan* slots = nullptr;
+   VariableEntry** locals = nullptr; // this run's local slots
+   U32 localCount = 0;
+   VariableDictionary* ownFrame = nullptr; // the frame this run pushed
    bool pushedFrame = false;
+   RunConstructions building;
+   StackMarks marks = {};
+   CodeBlock* previousBlock = nullptr;
+   Run* caller = nullptr; // the run whose loop called this one, continued on return
+   // A method call's caller's current object, restored when the run ends.
+   SimObjectPtr<SimObject> callerObject;
+   bool restoresObject = false;
+   std::unique_ptr<VariableDictionary> frame; // made at first use, kept
+   char fieldIndex[FieldIndexSize] = {};
 
-   Run(CodeBlock* b, U32 start, const char* function, Namespace* n, StringTableEntry pkg, bool off)
-       : block(b), code(b->mCode), ip(start), functionName(function), ns(n), package(pkg),
-         noCalls(off)
-   {
-   }
    const char* fileLine(U32 at) const { return block->getFileLine(at); }
    const char* fieldIndexOrNull() const { return fieldIndex[0] ? fieldIndex : nullptr; }
+};
+
+Run gRuns[MaxRunDepth];
+
+// What a run starts from: the code index, and for a function call its name
+// (as called, and interned for its frame), namespace, package and arguments.
+struct RunStart
+{
+   U32 ip;
+   const char* functionName;
+   StringTableEntry frameName;
+   Namespace* ns;
+   StringTableEntry package;
+   U32 argc;
+   const char** argv; // null for top-level code
+   const ScriptArgInfo* argInfo;
+   bool noCalls;
+   S32 frameSelector;
 };
 
 // --- variables -------------------------------------------------------------------------
 
 void warnUndefined(const char* name)
 {
-   if (Con::getBoolVariable("$Con::warnUndefinedVariables"))
+   if (Con::warnsUndefinedVariables())
       Con::warnfWithCategory(Con::Script, "Variable referenced before assignment: %s", name);
 }
 
@@ -121,6 +190,93 @@ VariableEntry* selectVariable(StringTableEntry name, bool create)
    VariableEntry* entry = create ? vars->add(name) : vars->lookup(name);
    if (!entry) warnUndefined(name);
    return entry;
+}
+
+// The variable named by the identifier at at + 1 (a SELECT_VAR's operand or a
+// parameter name): through the slot at `at` once the run has met it, else
+// selected by name and remembered in the slot.
+inline VariableEntry* selectSlotted(Run& run, U32 at, bool create)
+{
+   const U16 slot = run.slots->slotAt(at);
+   if (slot < run.localCount && run.locals[slot]) return run.locals[slot];
+   if (slot < run.localCount && run.ownFrame)
+   {
+      // A local of the run's own frame, made pending in it when new.
+      StringTableEntry name = identAt(run.code, at + 1);
+      VariableEntry* entry =
+          run.ownFrame->slotVariable(name, create, LocalSlots::storageOf(run.locals + slot));
+      if (!entry) warnUndefined(name);
+      return run.locals[slot] = entry;
+   }
+   const bool global = slot != ExecPlan::None && (slot & ExecPlan::GlobalFlag);
+   if (global)
+      if (VariableEntry* entry = run.slots->global(slot)) return entry;
+   VariableEntry* entry = selectVariable(identAt(run.code, at + 1), create);
+   if (entry && global)
+      run.slots->rememberGlobal(slot, entry);
+   else if (entry && slot < run.localCount)
+      run.locals[slot] = entry;
+   return entry;
+}
+
+U32 loadInt(VariableEntry* var)
+{
+   return !var ? 0 : var->isBound() ? var->getIntValue() : var->ival;
+}
+
+F64 loadFloat(VariableEntry* var)
+{
+   return !var ? 0 : var->isBound() ? var->getFloatValue() : var->fval;
+}
+
+// A local holding a non-negative integer keeps the text made of it, so that
+// reading it as text again (an object id passed to call after call) copies
+// rather than formats. Its readings stay the same: text, integer and float
+// of such a number agree. Globals keep their number type, which `export`
+// writes unquoted.
+void keepIntText(VariableEntry* var, const ScriptStringStack& text)
+{
+   if (var->name && var->name[0] != '$' && S32(var->ival) >= 0)
+      var->setStackText(text.getString(), text.getLength(), S32(var->ival));
+}
+
+// The variable's text as the current string, with its plain integer when it
+// is known.
+inline void loadString(ScriptStringStack& text, VariableEntry* var)
+{
+   if (!var) return text.setString("");
+   switch (var->type)
+   {
+   case VariableEntry::TypeInternalInt:
+      text.setInt(var->ival);
+      return keepIntText(var, text);
+   case VariableEntry::TypeInternalFloat:
+      return text.setFloat(var->fval);
+   case VariableEntry::TypeInternalString:
+      return text.setText(var->sval, var->textLength,
+                          var->textIsPlainInt ? S64(S32(var->ival)) : NoPlainInt,
+                          var->bufferLen >= 16);
+   default:
+      return text.setString(var->getStringValue());
+   }
+}
+
+// Stores of numbers into internal variables; a bound variable's store goes
+// through its console type.
+void storeInt(VariableEntry* var, U32 value)
+{
+   if (var->isBound()) return var->setIntValue(value);
+   var->ival = value;
+   var->fval = F32(value);
+   var->type = VariableEntry::TypeInternalInt;
+}
+
+void storeFloat(VariableEntry* var, F32 value)
+{
+   if (var->isBound()) return var->setFloatValue(value);
+   var->fval = value;
+   var->ival = floatToInt(value);
+   var->type = VariableEntry::TypeInternalFloat;
 }
 
 // --- fields --------------------------------------------------------------------------------
@@ -167,18 +323,35 @@ void traceExit(const Run& run)
    Con::printf("%.1023s", line.c_str());
 }
 
+// A frame of the run's own, whose new locals the run keeps pending in its
+// slots.
+inline void pushOwnFrame(Run& run, StringTableEntry name, Namespace* ns)
+{
+   if (!run.frame) run.frame = std::make_unique<VariableDictionary>();
+   run.ownFrame = run.frame.get();
+   Con::evalState().pushKeptFrame(run.ownFrame, name, ns);
+   run.pushedFrame = true;
+   run.ownFrame->setPendingSlots(run.locals, run.localCount);
+}
+
 // A function call: parameters become variables of a new frame ('$' names are
-// globals); execution starts after the parameter names.
-void enterFunction(Run& run, U32 argc, const char** argv)
+// globals); execution starts after the parameter names. argInfo (or null)
+// is what is known of the argument texts.
+void enterFunction(Run& run, U32 argc, const char** argv, const ScriptArgInfo* argInfo)
 {
    U32 paramCount = U32(run.code[run.ip + 5]);
    U32 count = paramCount < argc - 1 ? paramCount : argc - 1;
    if (Con::evalState().traceOn) traceEntry(run, argv, count);
-   Con::pushFrame(StringTable::insert(run.functionName), run.ns);
-   run.pushedFrame = true;
+   pushOwnFrame(run, run.frameName, run.ns);
    for (U32 i = 0; i < count; i++)
-      if (VariableEntry* entry = selectVariable(identAt(run.code, run.ip + 6 + i), true))
-         Con::setVariableStringValue(entry, argv[i + 1]);
+      if (VariableEntry* entry = selectSlotted(run, run.ip + 5 + i, true))
+      {
+         const char* text = argv[i + 1];
+         if (argInfo)
+            entry->setStackText(text, argInfo[i + 1].length, argInfo[i + 1].plainInt);
+         else
+            entry->setStringValue(text, U32(std::strlen(text)), NoPlainInt);
+      }
    run.ip += 6 + paramCount;
    run.constStrings = run.block->mFunctionStrings;
    run.constStringsLen = run.block->mFunctionStringsMaxLen;
@@ -193,10 +366,7 @@ void enterTopLevel(Run& run, S32 frameSelector)
    run.constFloats = run.block->mGlobalFloats;
    run.constFloatCount = run.block->mGlobalFloatCount;
    if (frameSelector < 0)
-   {
-      Con::pushFrame(nullptr, nullptr);
-      run.pushedFrame = true;
-   }
+      pushOwnFrame(run, nullptr, nullptr);
    else
       run.pushedFrame = Con::pushSharedFrame(U32(frameSelector));
 }
@@ -226,13 +396,12 @@ void freeGlobalTables(CodeBlock* block)
 // registered; nothing else holds them.
 void dropConstructions(Run& run)
 {
-   for (Construction& c : run.building)
+   while (!run.building.empty())
    {
-      SimObject* object = c.object;
-      c.object = nullptr;
+      SimObject* object = run.building.back().object;
+      run.building.pop_back();
       if (object && !object->isProperlyAdded()) delete object;
    }
-   run.building.clear();
 }
 
 // The block and index executing in the top frame, for backtraces.
@@ -243,6 +412,109 @@ void recordPosition(const Run& run, U32 at)
       frame->code = run.block;
       frame->ip = at;
    }
+}
+
+// Objects left unregistered (an abandoned run, malformed code) are deleted;
+// the frame is popped; top-level code's tables are freed.
+void leaveRun(Run& run, bool finished)
+{
+   dropConstructions(run);
+   if (!finished)
+   {
+      strings().restore(run.marks.text);
+      strings().setString("");
+      Interpreter::intStack().setTop(run.marks.intTop);
+      Interpreter::floatStack().setTop(run.marks.floatTop);
+   }
+   if (run.pushedFrame) Con::evalState().popFrame();
+   if (!run.isFunction)
+      freeGlobalTables(run.block);
+   else if (Con::evalState().traceOn)
+      traceExit(run);
+}
+
+// Whether a run may begin; past the depth limit the whole script call is
+// abandoned, with one error.
+bool mayBegin(CodeBlock* block, const RunStart& start)
+{
+   if (!gAbandon && block->mCode && start.ip < block->mCodeSize && gRunDepth < MaxRunDepth)
+      return true;
+   if (gRunDepth >= MaxRunDepth && !gAbandon)
+   {
+      Con::errorf("Script call depth limit (%u) reached calling %s; the script call is "
+                  "abandoned.",
+                  MaxRunDepth, nameOr(start.functionName));
+      gAbandon = true;
+   }
+   return false;
+}
+
+// Begins the run of the next depth: its frame, parameters, locals and the
+// block made current. Null when it may not begin.
+Run* beginRun(CodeBlock* block, const RunStart& start)
+{
+   // The reference is taken first so that a block nothing else holds (fresh
+   // evaluated text) is destroyed even when it does not run.
+   block->incRefCount();
+   if (!mayBegin(block, start))
+   {
+      block->decRefCount();
+      return nullptr;
+   }
+   if (gRunDepth == 0) Interpreter::clearOverflowReport();
+   Run& run = gRuns[gRunDepth++];
+   if (!block->mExecPlan) block->mExecPlan = new ExecPlan(*block);
+   run.marks = {strings().mark(), Interpreter::intStack().getTop(),
+                Interpreter::floatStack().getTop()};
+   run.block = block;
+   run.code = block->mCode;
+   run.ip = start.ip;
+   run.functionName = nameOr(start.functionName);
+   run.frameName = start.frameName;
+   run.ns = start.ns;
+   run.package = start.package;
+   run.noCalls = start.noCalls;
+   run.isFunction = start.argv != nullptr;
+   run.fieldObject = nullptr;
+   run.field = nullptr;
+   run.fieldIndex[0] = 0;
+   run.slots = block->mExecPlan;
+   run.building.base = U32(constructions().size());
+   run.pushedFrame = false;
+   run.ownFrame = nullptr;
+   run.caller = nullptr;
+   const U32 localCount = run.slots->localCount(run.isFunction ? start.ip : 0);
+   run.locals = LocalSlots::take(localCount);
+   run.localCount = run.locals ? localCount : 0;
+   if (run.isFunction)
+      enterFunction(run, start.argc ? start.argc : 1, start.argv, start.argInfo);
+   else
+      enterTopLevel(run, start.frameSelector);
+   run.previousBlock = CodeBlock::getCurrentBlock();
+   makeCurrent(block);
+   return &run;
+}
+
+// Ends the innermost run (finished, or abandoned); its result is the
+// current string.
+void endRun(Run& run, bool finished)
+{
+   leaveRun(run, finished);
+   LocalSlots::release(run.locals, run.localCount);
+   makeCurrent(run.previousBlock);
+   if (!run.previousBlock) Con::evalState().currentFile = nullptr;
+   if (run.restoresObject)
+   {
+      Con::evalState().thisObject = run.callerObject;
+      run.callerObject = nullptr;
+      run.restoresObject = false;
+   }
+   if (--gRunDepth == 0)
+   {
+      gAbandon = false;
+      strings().releaseRetired();
+   }
+   run.block->decRefCount();
 }
 
 // --- constants ---------------------------------------------------------------------------
@@ -312,8 +584,11 @@ void handNumber(Run& run, U32 value, F64 asFloat, bool isFloat)
 }
 
 // Calls a compiled function with its arguments kept out of reach of any
-// script it runs: the string stack's work moves past them during the call.
-void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** argv, U32 argsEnd)
+// script it runs: the string stack's work moves past their texts, and the
+// callback gets its own copy of the argument vector, which the calls of that
+// script would otherwise refill.
+void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** sharedArgv,
+                  U32 argsEnd)
 {
    if ((entry->mMinArgs && S32(argc) < entry->mMinArgs) ||
        (entry->mMaxArgs && S32(argc) > entry->mMaxArgs))
@@ -322,6 +597,8 @@ void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char*
       strings().setString("");
       return;
    }
+   const char* argv[ScriptStringStack::MaxArgs + 1];
+   std::copy(sharedArgv, sharedArgv + argc, argv);
    SimObject* object = Con::evalState().thisObject;
    S32 count = S32(argc);
    U32 start = strings().getStart();
@@ -366,14 +643,30 @@ void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char*
    }
 }
 
-void callEntry(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** argv, U32 argsEnd)
+// What a found entry does: a compiled function is called here; a script
+// function's run is begun and returned, for the caller's loop to continue
+// with. Null when nothing is left to run (the current string holds the
+// result).
+Run* callEntry(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** argv, U32 argsEnd,
+               const ScriptArgInfo* argInfo)
 {
-   if (run.noCalls) return strings().setString("");
+   if (run.noCalls)
+   {
+      strings().setString("");
+      return nullptr;
+   }
    if (entry->mType != NamespaceEntry::ScriptFunctionType)
-      return callCompiled(run, at, entry, argc, argv, argsEnd);
-   if (!entry->mCode || !entry->mFunctionOffset) return strings().setString("");
-   strings().setString(entry->mCode->exec(entry->mFunctionOffset, argv[0], entry->mNamespace, argc,
-                                          argv, false, entry->mPackage, -1));
+   {
+      callCompiled(run, at, entry, argc, argv, argsEnd);
+      return nullptr;
+   }
+   Run* callee = nullptr;
+   if (entry->mCode && entry->mFunctionOffset)
+      callee = beginRun(entry->mCode, {entry->mFunctionOffset, argv[0], entry->mFunctionName,
+                                       entry->mNamespace, entry->mPackage, argc, argv, argInfo,
+                                       false, -1});
+   if (!callee) strings().setString("");
+   return callee;
 }
 
 void warnUnknownCommand(const Run& run, U32 at, const char* name, SimObject* object)
@@ -404,49 +697,116 @@ NamespaceEntry* resolveCall(Run& run, U32 at)
    return entry;
 }
 
-// CALL_UNRESOLVED and CALL: the instruction at `at`, run.ip already past it.
-void doCall(Run& run, U32 at)
+// The object a text names: a plain integer text is an id (the reading
+// Sim::findObject would make of it), anything else is found by text.
+SimObject* findObjectNamed(const char* text, S64 plainInt)
+{
+   if (plainInt == NoPlainInt || text[0] == '-') return Sim::findObject(text);
+   return Sim::findObject(U32(plainInt));
+}
+
+// The object a method is called on, first looked for by id in what the call
+// site found last.
+SimObject* findTarget(const char* text, S64 plainInt, MethodCallSite* site)
+{
+   const bool byId = plainInt != NoPlainInt && text[0] != '-';
+   const U32 id = U32(plainInt);
+   if (byId && site && site->object && site->id == id && site->object->getId() == id &&
+       site->object->isProperlyAdded())
+      return site->object;
+   SimObject* object = findObjectNamed(text, plainInt);
+   if (byId && site && object)
+   {
+      site->id = id;
+      site->object = object;
+   }
+   return object;
+}
+
+// The function of that name for the object's namespace (null without one).
+NamespaceEntry* findMethod(SimObject* object, StringTableEntry name, MethodCallSite* site)
+{
+   Namespace* ns = object->getNamespace();
+   if (!ns) return nullptr;
+   if (site && site->ns == ns && site->sequence == Namespace::lookupSequence()) return site->entry;
+   NamespaceEntry* entry = ns->lookup(name);
+   if (site)
+   {
+      site->ns = ns;
+      site->sequence = Namespace::lookupSequence();
+      site->entry = entry;
+   }
+   return entry;
+}
+
+// A method call: the object named by argv[1] is current while its namespace's
+// function runs; the caller's current object is restored afterwards (unless
+// the call deleted it), by the callee's run when one was begun.
+Run* callMethod(Run& run, U32 at, U32 argc, const char** argv, U32 argsEnd,
+                const ScriptArgInfo* argInfo)
 {
    StringTableEntry name = identAt(run.code, at + 1);
-   U32 kind = U32(run.code[at + 3]);
-   NamespaceEntry* entry = nullptr;
-   if (U32(run.code[at]) == OP_CALL_UNRESOLVED && !(entry = resolveCall(run, at)))
+   MethodCallSite* site = run.slots->methodCallSite(at);
+   SimObject* object = argc > 1 ? findTarget(argv[1], argInfo[1].plainInt, site) : nullptr;
+   if (!object)
    {
-      U32 argc, argsEnd;
-      const char** argv;
-      strings().getArgcArgv(name, argc, argv, argsEnd);
-      return strings().setString("");
+      Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'",
+                 run.fileLine(at), argc > 1 ? argv[1] : "", name);
+      strings().setString("");
+      return nullptr;
    }
-   recordPosition(run, at);
-   U32 argc, argsEnd;
-   const char** argv;
-   strings().getArgcArgv(name, argc, argv, argsEnd);
-   SimObjectPtr<SimObject> saved = Con::evalState().thisObject;
-   SimObject* object = nullptr;
-   if (kind == FunctionCall)
-      entry = reinterpret_cast<NamespaceEntry*>(run.code[at + 2]);
-   else if (kind == MethodCall)
-   {
-      object = argc > 1 ? Sim::findObject(argv[1]) : nullptr;
-      if (!object)
-      {
-         Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'",
-                    run.fileLine(at), argc > 1 ? argv[1] : "", name);
-         return strings().setString("");
-      }
-      Con::evalState().thisObject = object;
-      entry = object->getNamespace() ? object->getNamespace()->lookup(name) : nullptr;
-   }
-   else
-      entry = run.ns && run.ns->mParent ? run.ns->mParent->lookup(name) : nullptr;
+   Con::EvalState& state = Con::evalState();
+   SimObjectPtr<SimObject> saved = state.thisObject;
+   state.thisObject = object;
+   NamespaceEntry* entry = findMethod(object, name, site);
+   Run* callee = nullptr;
    if (!entry)
    {
       warnUnknownCommand(run, at, name, object);
       strings().setString("");
    }
    else
-      callEntry(run, at, entry, argc, argv, argsEnd);
-   if (kind == MethodCall) Con::evalState().thisObject = saved;
+      callee = callEntry(run, at, entry, argc, argv, argsEnd, argInfo);
+   if (!callee)
+      state.thisObject = saved;
+   else
+   {
+      callee->callerObject = saved;
+      callee->restoresObject = true;
+   }
+   return callee;
+}
+
+// CALL_UNRESOLVED and CALL: the instruction at `at`, run.ip already past it.
+// Answers the run of a script function to continue with, or null.
+Run* startCall(Run& run, U32 at)
+{
+   StringTableEntry name = identAt(run.code, at + 1);
+   U32 kind = U32(run.code[at + 3]);
+   NamespaceEntry* entry = nullptr;
+   U32 argc, argsEnd;
+   const char** argv;
+   if (U32(run.code[at]) == OP_CALL_UNRESOLVED && !(entry = resolveCall(run, at)))
+   {
+      strings().getArgcArgv(name, argc, argv, argsEnd);
+      strings().setString("");
+      return nullptr;
+   }
+   recordPosition(run, at);
+   strings().getArgcArgv(name, argc, argv, argsEnd);
+   const ScriptArgInfo* argInfo = strings().getArgInfo();
+   if (kind == MethodCall) return callMethod(run, at, argc, argv, argsEnd, argInfo);
+   if (kind == FunctionCall)
+      entry = reinterpret_cast<NamespaceEntry*>(run.code[at + 2]);
+   else
+      entry = run.ns && run.ns->mParent ? run.ns->mParent->lookup(name) : nullptr;
+   if (!entry)
+   {
+      warnUnknownCommand(run, at, name, nullptr);
+      strings().setString("");
+      return nullptr;
+   }
+   return callEntry(run, at, entry, argc, argv, argsEnd, argInfo);
 }
 
 // --- object creation ---------------------------------------------------------------------
@@ -719,288 +1079,588 @@ F64 floatOperation(U32 op, F64 left, F64 right)
    }
 }
 
-// Runs from run.ip to RETURN (or an opcode outside the set). Answers false
-// when the run is abandoned.
-bool runCode(Run& run)
+// The loop's steps, as functions so that a build without optimisation does
+// not give each use of them its own room on the machine stack.
+
+// The handler of the instruction at ip, which becomes `at`; ip moves past
+// the opcode.
+inline U32 fetch(const U8* dispatch, U32& ip, U32& at)
 {
-   ScriptValueStack<U32>& ints = Interpreter::intStack();
-   ScriptValueStack<F64>& floats = Interpreter::floatStack();
-   ScriptStringStack& text = strings();
-   CodeWord* code = run.code;
-   for (;;)
-   {
-      U32 at = run.ip;
-      U32 op = U32(code[run.ip++]);
-   dispatch:
-      switch (op)
-      {
-      case OP_DECLARE_FUNCTION:
-         declareFunction(run, at);
-         break;
-      case OP_NEW_OBJECT:
-         newObject(run, at);
-         break;
-      case OP_REGISTER_OBJECT:
-         registerObject(run, at);
-         break;
-      case OP_CLOSE_OBJECT:
-         closeObject(run, at);
-         break;
-      case OP_JUMP_FLOAT_ZERO:
-         run.ip = floats.pop() == 0 ? U32(code[run.ip]) : run.ip + 1;
-         break;
-      case OP_JUMP_INT_ZERO:
-         run.ip = ints.pop() == 0 ? U32(code[run.ip]) : run.ip + 1;
-         break;
-      case OP_JUMP_FLOAT_NONZERO:
-         run.ip = floats.pop() != 0 ? U32(code[run.ip]) : run.ip + 1;
-         break;
-      case OP_JUMP_INT_NONZERO:
-         run.ip = ints.pop() != 0 ? U32(code[run.ip]) : run.ip + 1;
-         break;
-      case OP_JUMP_ZERO_KEEP:
-         if (ints.top())
-            ints.pop(), run.ip++;
-         else
-            run.ip = U32(code[run.ip]);
-         break;
-      case OP_JUMP_NONZERO_KEEP:
-         if (ints.top())
-            run.ip = U32(code[run.ip]);
-         else
-            ints.pop(), run.ip++;
-         break;
-      case OP_JUMP:
-         run.ip = U32(code[run.ip]);
-         break;
-      case OP_RETURN:
-         return true;
-      case OP_FLOAT_EQ:
-      case OP_FLOAT_GT:
-      case OP_FLOAT_GE:
-      case OP_FLOAT_LT:
-      case OP_FLOAT_LE:
-      case OP_FLOAT_NE:
-      {
-         F64 left = floats.pop();
-         ints.push(compareFloats(op, left, floats.pop()) ? 1 : 0);
-         break;
-      }
-      case OP_INT_XOR:
-      case OP_INT_MOD:
-      case OP_INT_AND:
-      case OP_INT_OR:
-      case OP_INT_SHR:
-      case OP_INT_SHL:
-      case OP_LOGICAL_AND:
-      case OP_LOGICAL_OR:
-      {
-         U32 left = ints.pop();
-         ints.push(intOperation(op, left, ints.pop()));
-         break;
-      }
-      case OP_INT_NOT:
-         ints.top() = ints.top() == 0;
-         break;
-      case OP_FLOAT_NOT:
-         ints.push(floats.pop() == 0 ? 1 : 0);
-         break;
-      case OP_INT_COMPLEMENT:
-         ints.top() = ~ints.top();
-         break;
-      case OP_FLOAT_ADD:
-      case OP_FLOAT_SUB:
-      case OP_FLOAT_MUL:
-      case OP_FLOAT_DIV:
-      {
-         F64 left = floats.pop();
-         floats.push(floatOperation(op, left, floats.pop()));
-         break;
-      }
-      case OP_FLOAT_NEG:
-         floats.top() = -floats.top();
-         break;
-      case OP_SELECT_VAR:
-      case OP_SELECT_VAR_CREATE:
-         run.var = selectVariable(identAt(code, run.ip++), op == OP_SELECT_VAR_CREATE);
-         break;
-      case OP_SELECT_VAR_INDEXED:
-      case OP_SELECT_VAR_INDEXED_CREATE:
-         run.var = selectVariable(StringTable::insert(text.getString()),
-                                  op == OP_SELECT_VAR_INDEXED_CREATE);
-         break;
-      case OP_LOAD_VAR_INT:
-         ints.push(run.var ? Con::getVariableIntValue(run.var) : 0);
-         break;
-      case OP_LOAD_VAR_FLOAT:
-         floats.push(run.var ? Con::getVariableFloatValue(run.var) : 0);
-         break;
-      case OP_LOAD_VAR_STRING:
-         text.setString(run.var ? Con::getVariableStringValue(run.var) : "");
-         break;
-      case OP_STORE_VAR_INT:
-         if (run.var) Con::setVariableIntValue(run.var, ints.top());
-         break;
-      case OP_STORE_VAR_FLOAT:
-         if (run.var) Con::setVariableFloatValue(run.var, F32(floats.top()));
-         break;
-      case OP_STORE_VAR_STRING:
-         if (run.var) Con::setVariableStringValue(run.var, text.getString());
-         break;
-      case OP_SELECT_OBJECT:
-         run.fieldObject = Sim::findObject(text.getString());
-         break;
-      case OP_SELECT_NEW_OBJECT:
-         run.fieldObject = run.building.empty() ? nullptr : run.building.back().object;
-         break;
-      case OP_SELECT_FIELD:
-         run.field = identAt(code, run.ip++);
-         run.fieldIndex[0] = 0;
-         break;
-      case OP_SELECT_FIELD_INDEX:
-         copyFieldIndex(run);
-         break;
-      case OP_LOAD_FIELD_INT:
-      {
-         const char* value = loadField(run);
-         ints.push(value ? U32(std::strtoll(value, nullptr, 10)) : 0);
-         break;
-      }
-      case OP_LOAD_FIELD_FLOAT:
-      {
-         const char* value = loadField(run);
-         floats.push(value ? readFloat(value) : 0);
-         break;
-      }
-      case OP_LOAD_FIELD_STRING:
-         text.setString(loadField(run));
-         break;
-      case OP_STORE_FIELD_INT:
-         text.setInt(ints.top());
-         storeField(run);
-         break;
-      case OP_STORE_FIELD_FLOAT:
-         text.setFloat(floats.top());
-         storeField(run);
-         break;
-      case OP_STORE_FIELD_STRING:
-         storeField(run);
-         break;
-      case OP_STRING_TO_INT:
-         ints.push(U32(std::strtoll(text.getString(), nullptr, 10)));
-         break;
-      case OP_STRING_TO_FLOAT:
-         floats.push(readFloat(text.getString()));
-         break;
-      case OP_STRING_TO_NONE:
-         break;
-      case OP_FLOAT_TO_INT:
-         ints.push(floatToInt(floats.pop()));
-         break;
-      case OP_FLOAT_TO_STRING:
-         text.setFloat(floats.pop());
-         break;
-      case OP_FLOAT_TO_NONE:
-         floats.pop();
-         break;
-      case OP_INT_TO_FLOAT:
-         floats.push(F64(ints.pop()));
-         break;
-      case OP_INT_TO_STRING:
-         text.setInt(ints.pop());
-         break;
-      case OP_INT_TO_NONE:
-         ints.pop();
-         break;
-      case OP_PUSH_INT_CONST:
-         ints.push(U32(code[run.ip++]));
-         break;
-      case OP_PUSH_FLOAT_CONST:
-         floats.push(constFloat(run, U32(code[run.ip++])));
-         break;
-      case OP_PUSH_TAG_CONST:
-         tagConstant(run, at);
-         [[fallthrough]];
-      case OP_PUSH_STRING_CONST:
-         text.setString(constString(run, U32(code[run.ip++])));
-         break;
-      case OP_PUSH_IDENT_CONST:
-         text.setString(identAt(code, run.ip++));
-         break;
-      case OP_CALL_UNRESOLVED:
-      case OP_CALL:
-         run.ip = at + 4;
-         doCall(run, at);
-         run.var = nullptr;
-         run.fieldObject = nullptr;
-         break;
-      case OP_STRING_ADVANCE:
-         text.advance();
-         break;
-      case OP_STRING_ADVANCE_CHAR:
-         text.advanceChar(char(code[run.ip++]));
-         break;
-      case OP_STRING_ADVANCE_UNDERSCORE:
-         text.advanceChar('_');
-         break;
-      case OP_STRING_ADVANCE_NUL:
-         text.advanceChar(0);
-         break;
-      case OP_STRING_REWIND:
-         text.rewind();
-         break;
-      case OP_STRING_REWIND_TERMINATE:
-         text.rewindTerminate();
-         break;
-      case OP_STRING_COMPARE:
-         ints.push(text.compare() ? 1 : 0);
-         break;
-      case OP_PUSH_ARG:
-         text.push();
-         break;
-      case OP_PUSH_ARG_FRAME:
-         text.pushFrame();
-         break;
-      case OP_DEBUG_BREAK:
-      {
-         U32 line, saved;
-         run.block->findBreakLine(at, line, saved);
-         recordPosition(run, at);
-         op = saved;
-         if (op == OP_DEBUG_BREAK) return true;
-         goto dispatch;
-      }
-      default:
-         return true;
-      }
-      if (gAbandon) return false;
-   }
+   at = ip;
+   return dispatch[ip++];
 }
 
-// Where the stacks stood when a run began; an abandoned run returns them there.
-struct StackMarks
+// After a jump's opcode: its target when taken, else the next instruction.
+inline U32 jumpTarget(const CodeWord* code, U32 ip, bool taken)
 {
-   ScriptStringStack::Mark text;
-   U32 intTop, floatTop;
-};
+   return taken ? U32(code[ip]) : ip + 1;
+}
 
-// Objects left unregistered (an abandoned run, malformed code) are deleted;
-// the frame is popped; top-level code's tables are freed.
-void leaveRun(Run& run, const StackMarks& marks, bool finished, bool isFunction)
+// The local a run has already met at the instruction at `at`, or null.
+inline VariableEntry* cachedLocal(const U16* slotOf, VariableEntry* const* locals, U32 localCount,
+                                  U32 at)
 {
-   dropConstructions(run);
-   if (!finished)
-   {
-      strings().restore(marks.text);
-      strings().setString("");
-      Interpreter::intStack().setTop(marks.intTop);
-      Interpreter::floatStack().setTop(marks.floatTop);
+   const U16 slot = slotOf[at];
+   return slot < localCount ? locals[slot] : nullptr;
+}
+
+// Runs `base` from its ip to RETURN (or an opcode outside the set), and the
+// runs of the script functions it calls, which begin and end in this loop
+// (run->caller is the run to continue when one returns). Answers false when
+// the script call is abandoned, after ending every run it began.
+//
+// Each opcode, and each fused run of instructions (execPlan.h), has its own
+// handler, reached through a table of label addresses by the plan's dispatch
+// byte of the code index (one indirect jump per handler, each predicted
+// apart). The code index, the code, the selected variable and the tops of the
+// value stacks stay in locals; helpers that work on the run get the index in
+// run->ip and hand it back there. A call abandoned deeper down stops this
+// loop after the instruction that called out, and at every jump, so a loop
+// cannot outlive it.
+//
+// Built without optimisation, every check site of the undefined-behaviour
+// sanitizer takes its own room in this function's frame, and the loop nests
+// once per script call (up to MaxRunDepth deep): its pointer checks are left
+// out so that a sanitized build reaches the depth limit within an ordinary
+// machine stack. The address sanitizer still checks every access.
+//
+// The loop jumps to each handler from the end of the previous one; GCC would
+// otherwise merge those jumps into one shared jump.
+#if defined(__GNUC__) && !defined(__clang__)
+#define THAUM_SEPARATE_DISPATCH __attribute__((optimize("no-gcse", "no-crossjumping")))
+#else
+#define THAUM_SEPARATE_DISPATCH
+#endif
+THAUM_SEPARATE_DISPATCH
+__attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCode(Run& base)
+{
+#define THAUM_OPCODE_LABEL(name, layout) &&op_##name,
+#define THAUM_FUSED_LABEL(name) &&fused_##name,
+   static void* const kHandlers[] = {THAUM_OPCODE_LIST(THAUM_OPCODE_LABEL)
+                                         THAUM_FUSED_LIST(THAUM_FUSED_LABEL)};
+#undef THAUM_FUSED_LABEL
+#undef THAUM_OPCODE_LABEL
+   static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == HANDLER_COUNT);
+
+   HeldStack<U32> ints(Interpreter::intStack());
+   HeldStack<F64> floats(Interpreter::floatStack());
+   ScriptStringStack& text = strings();
+   Run* run = &base;
+   CodeWord* code;
+   const U16* slotOf;
+   U8* dispatch;
+   VariableEntry** locals;
+   U32 localCount;
+   VariableEntry* var;
+   U32 ip, at;
+   // The run's code and position in the loop's locals, no variable selected.
+#define LOAD_RUN()                                                                                 \
+   (code = run->code, slotOf = run->slots->slotData(), dispatch = run->slots->dispatchData(),      \
+    locals = run->locals, localCount = run->localCount, ip = run->ip, var = nullptr)
+   LOAD_RUN();
+
+#define NEXT() goto* kHandlers[fetch(dispatch, ip, at)]
+   // Around anything that may use the value stacks or run script.
+#define PUBLISH() (ints.publish(), floats.publish())
+#define ADOPT() (ints.adopt(), floats.adopt())
+#define ADOPT_UNLESS_ABANDONED()                                                                   \
+   do                                                                                              \
+   {                                                                                               \
+      if (gAbandon)                                                                                \
+         goto abandoned;                                                                           \
+      ADOPT();                                                                                     \
+   } while (0)
+   // A helper that works on the run and may run script.
+#define CALL_OUT(helper)                                                                           \
+   do                                                                                              \
+   {                                                                                               \
+      run->ip = ip;                                                                                \
+      PUBLISH();                                                                                   \
+      helper(*run, at);                                                                            \
+      ip = run->ip;                                                                                \
+      ADOPT_UNLESS_ABANDONED();                                                                    \
+   } while (0)
+#define JUMP_IF(condition)                                                                         \
+   do                                                                                              \
+   {                                                                                               \
+      ip = jumpTarget(code, ip, condition);                                                        \
+      if (gAbandon)                                                                                \
+         goto abandoned;                                                                           \
+      NEXT();                                                                                      \
+   } while (0)
+#define FLOAT_COMPARISON(name)                                                                     \
+   op_##name:                                                                                      \
+   {                                                                                               \
+      const F64 left = floats.pop();                                                               \
+      ints.push(compareFloats(OP_##name, left, floats.pop()) ? 1 : 0);                             \
+      NEXT();                                                                                      \
    }
-   if (run.pushedFrame) Con::popFrame();
-   if (!isFunction)
-      freeGlobalTables(run.block);
-   else if (Con::evalState().traceOn)
-      traceExit(run);
+#define INT_OPERATION(name)                                                                        \
+   op_##name:                                                                                      \
+   {                                                                                               \
+      const U32 left = ints.pop();                                                                 \
+      ints.push(intOperation(OP_##name, left, ints.pop()));                                        \
+      NEXT();                                                                                      \
+   }
+#define FLOAT_OPERATION(name)                                                                      \
+   op_##name:                                                                                      \
+   {                                                                                               \
+      const F64 left = floats.pop();                                                               \
+      floats.push(floatOperation(OP_##name, left, floats.pop()));                                  \
+      NEXT();                                                                                      \
+   }
+   // The SELECT_VAR or SELECT_VAR_CREATE at `at` (or at `at` + offset),
+   // as its opcode says.
+#define SELECT_VARIABLE_AT(offset)                                                                 \
+   do                                                                                              \
+   {                                                                                               \
+      var = cachedLocal(slotOf, locals, localCount, at + (offset));                                \
+      if (!var)                                                                                    \
+      {                                                                                            \
+         PUBLISH();                                                                                \
+         var = selectSlotted(*run, at + (offset),                                                  \
+                             U32(code[at + (offset)]) == OP_SELECT_VAR_CREATE);                    \
+         ADOPT();                                                                                  \
+      }                                                                                            \
+   } while (0)
+#define SELECT_VARIABLE() SELECT_VARIABLE_AT(0)
+   // PUSH_FLOAT_CONST c; SELECT_VAR v; LOAD_VAR_FLOAT: v, and c as pushed.
+#define LOAD_VARIABLE_AND_CONSTANT(value, constant)                                                \
+   SELECT_VARIABLE_AT(2);                                                                          \
+   const F64 value = loadFloat(var);                                                               \
+   const F64 constant = constFloat(*run, U32(code[at + 1]))
+#define CONSTANT_OPERATION(name)                                                                   \
+   fused_CONST_##name:                                                                             \
+   {                                                                                               \
+      LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
+      floats.push(floatOperation(OP_##name, value, constant));                                     \
+      ip = at + 6;                                                                                 \
+      NEXT();                                                                                      \
+   }
+#define CONSTANT_UPDATE(name)                                                                      \
+   fused_CONST_UPDATE_##name:                                                                      \
+   {                                                                                               \
+      LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
+      if (var) storeFloat(var, F32(floatOperation(OP_FLOAT_##name, value, constant)));             \
+      ip = at + 8;                                                                                 \
+      NEXT();                                                                                      \
+   }
+#define CONSTANT_COMPARISON_JUMP(name)                                                             \
+   fused_CONST_##name##_JUMP_ZERO:                                                                 \
+   {                                                                                               \
+      LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
+      ip = at + 7;                                                                                 \
+      JUMP_IF(!compareFloats(OP_FLOAT_##name, value, constant));                                   \
+   }                                                                                               \
+   fused_CONST_##name##_JUMP_NONZERO:                                                              \
+   {                                                                                               \
+      LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
+      ip = at + 7;                                                                                 \
+      JUMP_IF(compareFloats(OP_FLOAT_##name, value, constant));                                    \
+   }
+#define FLOAT_COMPARISON_JUMP(name)                                                                \
+   fused_##name##_JUMP_ZERO:                                                                       \
+   {                                                                                               \
+      const F64 left = floats.pop();                                                               \
+      const bool holds = compareFloats(OP_##name, left, floats.pop());                             \
+      ip = at + 2;                                                                                 \
+      JUMP_IF(!holds);                                                                             \
+   }                                                                                               \
+   fused_##name##_JUMP_NONZERO:                                                                    \
+   {                                                                                               \
+      const F64 left = floats.pop();                                                               \
+      const bool holds = compareFloats(OP_##name, left, floats.pop());                             \
+      ip = at + 2;                                                                                 \
+      JUMP_IF(holds);                                                                              \
+   }
+#define UPDATE_FLOAT(name)                                                                         \
+   fused_UPDATE_##name:                                                                            \
+   {                                                                                               \
+      SELECT_VARIABLE();                                                                              \
+      const F64 right = floats.pop();                                                              \
+      const F64 result = floatOperation(OP_##name, loadFloat(var), right);                         \
+      if (var) storeFloat(var, F32(result));                                                       \
+      ip = at + 6;                                                                                 \
+      NEXT();                                                                                      \
+   }
+
+   NEXT();
+
+op_DECLARE_FUNCTION:
+   CALL_OUT(declareFunction);
+   NEXT();
+op_NEW_OBJECT:
+   CALL_OUT(newObject);
+   NEXT();
+op_REGISTER_OBJECT:
+   CALL_OUT(registerObject);
+   NEXT();
+op_CLOSE_OBJECT:
+   CALL_OUT(closeObject);
+   NEXT();
+op_JUMP_FLOAT_ZERO:
+   JUMP_IF(floats.pop() == 0);
+op_JUMP_INT_ZERO:
+   JUMP_IF(ints.pop() == 0);
+op_JUMP_FLOAT_NONZERO:
+   JUMP_IF(floats.pop() != 0);
+op_JUMP_INT_NONZERO:
+   JUMP_IF(ints.pop() != 0);
+op_JUMP_ZERO_KEEP:
+{
+   // The 0 stays as the result when jumping; a non-zero value is dropped.
+   const bool jump = ints.top() == 0;
+   if (!jump) ints.pop();
+   JUMP_IF(jump);
+}
+op_JUMP_NONZERO_KEEP:
+{
+   const bool jump = ints.top() != 0;
+   if (!jump) ints.pop();
+   JUMP_IF(jump);
+}
+op_JUMP:
+   JUMP_IF(true);
+op_RETURN:
+op_INVALID:
+   // This run ends; the caller's loop continues after its call.
+   PUBLISH();
+   if (run == &base) return true;
+   {
+      Run* caller = run->caller;
+      endRun(*run, true);
+      run = caller;
+   }
+   ADOPT();
+   LOAD_RUN();
+   run->fieldObject = nullptr;
+   NEXT();
+   FLOAT_COMPARISON(FLOAT_EQ)
+   FLOAT_COMPARISON(FLOAT_GT)
+   FLOAT_COMPARISON(FLOAT_GE)
+   FLOAT_COMPARISON(FLOAT_LT)
+   FLOAT_COMPARISON(FLOAT_LE)
+   FLOAT_COMPARISON(FLOAT_NE)
+   INT_OPERATION(INT_XOR)
+   INT_OPERATION(INT_MOD)
+   INT_OPERATION(INT_AND)
+   INT_OPERATION(INT_OR)
+   INT_OPERATION(INT_SHR)
+   INT_OPERATION(INT_SHL)
+   INT_OPERATION(LOGICAL_AND)
+   INT_OPERATION(LOGICAL_OR)
+op_INT_NOT:
+   ints.top() = ints.top() == 0;
+   NEXT();
+op_FLOAT_NOT:
+   ints.push(floats.pop() == 0 ? 1 : 0);
+   NEXT();
+op_INT_COMPLEMENT:
+   ints.top() = ~ints.top();
+   NEXT();
+   FLOAT_OPERATION(FLOAT_ADD)
+   FLOAT_OPERATION(FLOAT_SUB)
+   FLOAT_OPERATION(FLOAT_MUL)
+   FLOAT_OPERATION(FLOAT_DIV)
+op_FLOAT_NEG:
+   floats.top() = -floats.top();
+   NEXT();
+op_SELECT_VAR:
+op_SELECT_VAR_CREATE:
+   SELECT_VARIABLE();
+   ip++;
+   NEXT();
+op_SELECT_VAR_INDEXED:
+   PUBLISH();
+   var = selectVariable(StringTable::insert(text.getString()), false);
+   ADOPT();
+   NEXT();
+op_SELECT_VAR_INDEXED_CREATE:
+   PUBLISH();
+   var = selectVariable(StringTable::insert(text.getString()), true);
+   ADOPT();
+   NEXT();
+op_LOAD_VAR_INT:
+   ints.push(loadInt(var));
+   NEXT();
+op_LOAD_VAR_FLOAT:
+   floats.push(loadFloat(var));
+   NEXT();
+op_LOAD_VAR_STRING:
+   loadString(text, var);
+   NEXT();
+op_STORE_VAR_INT:
+   if (var) storeInt(var, ints.top());
+   NEXT();
+op_STORE_VAR_FLOAT:
+   if (var) storeFloat(var, F32(floats.top()));
+   NEXT();
+op_STORE_VAR_STRING:
+   if (var) var->setStackText(text.getString(), text.getLength(), text.getPlainInt());
+   NEXT();
+op_SELECT_OBJECT:
+   run->fieldObject = findObjectNamed(text.getString(), text.getPlainInt());
+   NEXT();
+op_SELECT_NEW_OBJECT:
+   run->fieldObject = run->building.empty() ? nullptr : run->building.back().object;
+   NEXT();
+op_SELECT_FIELD:
+   run->field = identAt(code, ip++);
+   run->fieldIndex[0] = 0;
+   NEXT();
+op_SELECT_FIELD_INDEX:
+   copyFieldIndex(*run);
+   NEXT();
+op_LOAD_FIELD_INT:
+{
+   PUBLISH();
+   const char* value = loadField(*run);
+   ADOPT_UNLESS_ABANDONED();
+   ints.push(value ? readInt(value) : 0);
+   NEXT();
+}
+op_LOAD_FIELD_FLOAT:
+{
+   PUBLISH();
+   const char* value = loadField(*run);
+   ADOPT_UNLESS_ABANDONED();
+   floats.push(value ? readFloat(value) : 0);
+   NEXT();
+}
+op_LOAD_FIELD_STRING:
+{
+   PUBLISH();
+   const char* value = loadField(*run);
+   ADOPT_UNLESS_ABANDONED();
+   text.setString(value);
+   NEXT();
+}
+op_STORE_FIELD_INT:
+   text.setInt(ints.top());
+   PUBLISH();
+   storeField(*run);
+   ADOPT_UNLESS_ABANDONED();
+   NEXT();
+op_STORE_FIELD_FLOAT:
+   text.setFloat(floats.top());
+   PUBLISH();
+   storeField(*run);
+   ADOPT_UNLESS_ABANDONED();
+   NEXT();
+op_STORE_FIELD_STRING:
+   PUBLISH();
+   storeField(*run);
+   ADOPT_UNLESS_ABANDONED();
+   NEXT();
+op_STRING_TO_INT:
+   ints.push(text.getPlainInt() != NoPlainInt ? U32(text.getPlainInt())
+                                              : readInt(text.getString()));
+   NEXT();
+op_STRING_TO_FLOAT:
+   floats.push(text.getPlainInt() != NoPlainInt ? F64(text.getPlainInt())
+                                                : readFloat(text.getString()));
+   NEXT();
+op_STRING_TO_NONE:
+   NEXT();
+op_FLOAT_TO_INT:
+   ints.push(floatToInt(floats.pop()));
+   NEXT();
+op_FLOAT_TO_STRING:
+   text.setFloat(floats.pop());
+   NEXT();
+op_FLOAT_TO_NONE:
+   floats.pop();
+   NEXT();
+op_INT_TO_FLOAT:
+   floats.push(F64(ints.pop()));
+   NEXT();
+op_INT_TO_STRING:
+   text.setInt(ints.pop());
+   NEXT();
+op_INT_TO_NONE:
+   ints.pop();
+   NEXT();
+op_PUSH_INT_CONST:
+   ints.push(U32(code[ip++]));
+   NEXT();
+op_PUSH_FLOAT_CONST:
+   floats.push(constFloat(*run, U32(code[ip++])));
+   NEXT();
+op_PUSH_TAG_CONST:
+   tagConstant(*run, at);
+   dispatch[at] = U8(code[at]);
+   text.setString(constString(*run, U32(code[ip++])));
+   NEXT();
+op_PUSH_STRING_CONST:
+   text.setString(constString(*run, U32(code[ip++])));
+   NEXT();
+op_PUSH_IDENT_CONST:
+   text.setString(identAt(code, ip++));
+   NEXT();
+op_CALL_UNRESOLVED:
+op_CALL:
+{
+   run->ip = at + 4;
+   PUBLISH();
+   Run* callee = startCall(*run, at);
+   ADOPT_UNLESS_ABANDONED();
+   if (callee)
+   {
+      callee->caller = run;
+      run = callee;
+   }
+   else
+      run->fieldObject = nullptr;
+   LOAD_RUN();
+   NEXT();
+}
+op_STRING_ADVANCE:
+   text.advance();
+   NEXT();
+op_STRING_ADVANCE_CHAR:
+   text.advanceChar(char(code[ip++]));
+   NEXT();
+op_STRING_ADVANCE_UNDERSCORE:
+   text.advanceChar('_');
+   NEXT();
+op_STRING_ADVANCE_NUL:
+   text.advanceChar(0);
+   NEXT();
+op_STRING_REWIND:
+   text.rewind();
+   NEXT();
+op_STRING_REWIND_TERMINATE:
+   text.rewindTerminate();
+   NEXT();
+op_STRING_COMPARE:
+   ints.push(text.compare() ? 1 : 0);
+   NEXT();
+op_PUSH_ARG:
+   text.push();
+   NEXT();
+op_PUSH_ARG_FRAME:
+   text.pushFrame();
+   NEXT();
+op_DEBUG_BREAK:
+{
+   // The instruction the breakpoint replaced runs in its place.
+   U32 line, saved;
+   run->block->findBreakLine(at, line, saved);
+   recordPosition(*run, at);
+   if (saved == OP_DEBUG_BREAK) goto op_RETURN;
+   goto* kHandlers[saved < OP_COUNT ? saved : U32(OP_INVALID)];
+}
+
+fused_LOAD_VAR_INT:
+   SELECT_VARIABLE();
+   ints.push(loadInt(var));
+   ip = at + 3;
+   NEXT();
+fused_LOAD_VAR_FLOAT:
+   SELECT_VARIABLE();
+   floats.push(loadFloat(var));
+   ip = at + 3;
+   NEXT();
+fused_LOAD_VAR_STRING:
+   SELECT_VARIABLE();
+   loadString(text, var);
+   ip = at + 3;
+   NEXT();
+fused_ASSIGN_INT:
+   SELECT_VARIABLE();
+   if (var) storeInt(var, ints.top());
+   ints.pop();
+   ip = at + 4;
+   NEXT();
+fused_ASSIGN_FLOAT:
+   SELECT_VARIABLE();
+   if (var) storeFloat(var, F32(floats.top()));
+   floats.pop();
+   ip = at + 4;
+   NEXT();
+fused_ASSIGN_STRING:
+   SELECT_VARIABLE();
+   if (var) var->setStackText(text.getString(), text.getLength(), text.getPlainInt());
+   ip = at + 4;
+   NEXT();
+   UPDATE_FLOAT(FLOAT_ADD)
+   UPDATE_FLOAT(FLOAT_SUB)
+   UPDATE_FLOAT(FLOAT_MUL)
+   UPDATE_FLOAT(FLOAT_DIV)
+   FLOAT_COMPARISON_JUMP(FLOAT_EQ)
+   FLOAT_COMPARISON_JUMP(FLOAT_GT)
+   FLOAT_COMPARISON_JUMP(FLOAT_GE)
+   FLOAT_COMPARISON_JUMP(FLOAT_LT)
+   FLOAT_COMPARISON_JUMP(FLOAT_LE)
+   FLOAT_COMPARISON_JUMP(FLOAT_NE)
+   CONSTANT_OPERATION(FLOAT_ADD)
+   CONSTANT_OPERATION(FLOAT_SUB)
+   CONSTANT_OPERATION(FLOAT_MUL)
+   CONSTANT_OPERATION(FLOAT_DIV)
+   CONSTANT_UPDATE(ADD)
+   CONSTANT_UPDATE(SUB)
+   CONSTANT_UPDATE(MUL)
+   CONSTANT_UPDATE(DIV)
+   CONSTANT_COMPARISON_JUMP(EQ)
+   CONSTANT_COMPARISON_JUMP(GT)
+   CONSTANT_COMPARISON_JUMP(GE)
+   CONSTANT_COMPARISON_JUMP(LT)
+   CONSTANT_COMPARISON_JUMP(LE)
+   CONSTANT_COMPARISON_JUMP(NE)
+fused_FLOAT_ARG:
+   text.setFloat(floats.pop());
+   text.push();
+   ip = at + 2;
+   NEXT();
+fused_INT_ARG:
+   text.setInt(ints.pop());
+   text.push();
+   ip = at + 2;
+   NEXT();
+fused_VAR_ARG:
+   SELECT_VARIABLE();
+   loadString(text, var);
+   text.push();
+   ip = at + 4;
+   NEXT();
+
+abandoned:
+   while (run != &base)
+   {
+      Run* caller = run->caller;
+      endRun(*run, false);
+      run = caller;
+   }
+   return false;
+
+#undef LOAD_RUN
+#undef UPDATE_FLOAT
+#undef FLOAT_COMPARISON_JUMP
+#undef CONSTANT_COMPARISON_JUMP
+#undef CONSTANT_UPDATE
+#undef CONSTANT_OPERATION
+#undef LOAD_VARIABLE_AND_CONSTANT
+#undef SELECT_VARIABLE
+#undef SELECT_VARIABLE_AT
+#undef FLOAT_OPERATION
+#undef INT_OPERATION
+#undef FLOAT_COMPARISON
+#undef JUMP_IF
+#undef CALL_OUT
+#undef ADOPT_UNLESS_ABANDONED
+#undef ADOPT
+#undef PUBLISH
+#undef NEXT
+}
+
+// A run in a loop of its own (an engine call, evaluated text, a call from a
+// compiled function); its result is the current string.
+const char* runBlock(CodeBlock* block, const RunStart& start)
+{
+   Run* run = beginRun(block, start);
+   if (!run) return "";
+   endRun(*run, runCode(*run));
+   return strings().getString();
 }
 } // namespace
 
@@ -1008,41 +1668,15 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                             const char** argv, bool noCalls, StringTableEntry packageName,
                             S32 frameSelector)
 {
-   // The reference is taken first so that a block nothing else holds (fresh
-   // evaluated text) is destroyed even when it does not run.
-   incRefCount();
-   if (gAbandon || !mCode || ip >= mCodeSize || gRunDepth >= MaxRunDepth)
-   {
-      if (gRunDepth >= MaxRunDepth && !gAbandon)
-      {
-         Con::errorf("Script call depth limit (%u) reached calling %s; the script call is "
-                     "abandoned.",
-                     MaxRunDepth, functionName ? functionName : "");
-         gAbandon = true;
-      }
-      decRefCount();
-      return "";
-   }
-   if (gRunDepth++ == 0) Interpreter::clearOverflowReport();
-   StackMarks marks = {strings().mark(), Interpreter::intStack().getTop(),
-                       Interpreter::floatStack().getTop()};
-   Run run(this, ip, functionName ? functionName : "", thisNamespace, packageName, noCalls);
-   if (argv)
-      enterFunction(run, argc ? argc : 1, argv);
-   else
-      enterTopLevel(run, frameSelector);
-   CodeBlock* previous = getCurrentBlock();
-   makeCurrent(this);
+   StringTableEntry frameName = argv ? StringTable::insert(nameOr(functionName)) : nullptr;
+   return runBlock(this, {ip, functionName, frameName, thisNamespace, packageName, argc, argv,
+                          nullptr, noCalls, frameSelector});
+}
 
-   leaveRun(run, marks, runCode(run), argv != nullptr);
-   makeCurrent(previous);
-   if (!previous) Con::evalState().currentFile = nullptr;
-   if (--gRunDepth == 0)
-   {
-      gAbandon = false;
-      strings().releaseRetired();
-   }
-   const char* result = strings().getString();
-   decRefCount();
-   return result;
+const char* CodeBlock::execFunction(U32 ip, const char* functionName, StringTableEntry frameName,
+                                    Namespace* thisNamespace, U32 argc, const char** argv,
+                                    StringTableEntry packageName, const ScriptArgInfo* argInfo)
+{
+   return runBlock(this, {ip, functionName, frameName, thisNamespace, packageName, argc, argv,
+                          argInfo, false, -1});
 }

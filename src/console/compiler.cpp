@@ -36,13 +36,6 @@ IdentWriter gIdentWriter = writeIdentInMemory;
 namespace
 {
 StmtNode* gStatementTail = nullptr;
-
-std::string foldCase(std::string text)
-{
-   for (char& c : text)
-      c = char(std::tolower(U8(c)));
-   return text;
-}
 } // namespace
 
 // --- statement list ---------------------------------------------------------------
@@ -94,23 +87,103 @@ char* copyText(const char* text, U32 extra)
 
 // --- numbers ----------------------------------------------------------------------
 
+namespace
+{
+bool isDigit(char c)
+{
+   return c >= '0' && c <= '9';
+}
+
+// Leading blanks as the C library's readings skip them.
+const char* skipBlanks(const char* at)
+{
+   while (*at == ' ' || (*at >= '\t' && *at <= '\r'))
+      ++at;
+   return at;
+}
+
+// Powers of ten a double holds exactly.
+constexpr F64 kExactTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A decimal of at most 15 digits without exponent: its digits and the power
+// of ten are both exact, so one division rounds exactly as strtod does.
+// False (value untouched) for anything else.
+bool readShortDecimal(const char* at, F64& value)
+{
+   bool negative = *at == '-';
+   if (*at == '+' || *at == '-')
+      ++at;
+   U64 digits = 0;
+   U32 count = 0, fraction = 0;
+   for (; isDigit(*at); ++at, ++count)
+      digits = digits * 10 + U64(*at - '0');
+   if (*at == '.')
+      for (++at; isDigit(*at); ++at, ++count, ++fraction)
+         digits = digits * 10 + U64(*at - '0');
+   if (count > 15 || (*at | 0x20) == 'e')
+      return false;
+   value = F64(digits) / kExactTens[fraction];
+   value = negative ? -value : value;
+   return true;
+}
+} // namespace
+
 F64 readFloat(const char* text)
 {
    // strtod in the C locale, whatever the process locale is; hexadecimal,
    // "inf" and "nan" are not decimal readings.
    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-   const char* at = text;
-   while (*at == ' ' || (*at >= '\t' && *at <= '\r'))
-      ++at;
+   const char* at = skipBlanks(text);
+   const char* number = at;
    if (*at == '+' || *at == '-')
       ++at;
-   bool decimal = (*at >= '0' && *at <= '9') || (*at == '.' && at[1] >= '0' && at[1] <= '9');
+   bool decimal = isDigit(at[0]) || (at[0] == '.' && isDigit(at[1]));
    if (!decimal || (at[0] == '0' && (at[1] | 0x20) == 'x'))
       return 0;
-   return strtod_l(text, nullptr, cLocale);
+   F64 value;
+   return readShortDecimal(number, value) ? value : strtod_l(text, nullptr, cLocale);
 }
 
-U32 floatToInt(F64 value)
+U32 readInt(const char* text)
+{
+   const char* at = skipBlanks(text);
+   bool negative = *at == '-';
+   const char* digits = at + (*at == '+' || *at == '-');
+   U64 value = 0;
+   U32 count = 0;
+   for (; isDigit(digits[count]) && count < 18; ++count)
+      value = value * 10 + U64(digits[count] - '0');
+   if (isDigit(digits[count]))
+      return U32(std::strtoll(text, nullptr, 10)); // long enough to saturate
+   return U32(negative ? 0 - value : value);
+}
+
+bool readPlainInt(const char* text, S32& value)
+{
+   const char* at = text + (*text == '-');
+   S32 magnitude = 0;
+   U32 count = 0;
+   for (; isDigit(at[count]); ++count)
+   {
+      if (count == 9)
+         return false;
+      magnitude = magnitude * 10 + (at[count] - '0');
+   }
+   // "-0" reads as the float -0, which no integer stands for.
+   if (count == 0 || at[count] || (*text == '-' && magnitude == 0))
+      return false;
+   value = *text == '-' ? -magnitude : magnitude;
+   return true;
+}
+
+U32 formatFloatText(char* out, F64 value)
+{
+   S32 written = std::snprintf(out, 32, "%g", value);
+   return written < 32 ? U32(written) : 31;
+}
+
+U32 floatToIntOutOfRange(F64 value)
 {
    if (std::isnan(value))
       return 0;
@@ -123,29 +196,109 @@ U32 floatToInt(F64 value)
 
 // --- string constants --------------------------------------------------------------
 
+namespace
+{
+char foldChar(char c)
+{
+   return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// Whether two texts of the same length are equal (folded: ignoring case).
+bool sameText(const char* a, const char* b, U32 length, bool folded)
+{
+   if (!folded)
+      return std::memcmp(a, b, length) == 0;
+   for (U32 i = 0; i < length; i++)
+      if (foldChar(a[i]) != foldChar(b[i]))
+         return false;
+   return true;
+}
+} // namespace
+
+// FNV-1a over the tag flag and the bytes.
+U32 StringConstTable::hashText(const char* text, U32 length, bool isTag, bool folded)
+{
+   U32 hash = 2166136261u ^ (isTag ? 't' : 'p');
+   for (U32 i = 0; i < length; i++)
+      hash = (hash ^ U8(folded ? foldChar(text[i]) : text[i])) * 16777619u;
+   return hash;
+}
+
+U32 StringConstTable::find(const Index& index, const char* text, U32 length, bool isTag,
+                           U32 hash) const
+{
+   const U32 mask = U32(index.slots.size()) - 1;
+   for (U32 slot = hash & mask; index.slots.size() && index.slots[slot]; slot = (slot + 1) & mask)
+   {
+      const Entry& entry = mEntries[index.slots[slot] - 1];
+      if (entry.isTag == isTag && entry.text.size() == length &&
+          sameText(entry.text.data(), text, length, index.folded))
+         return index.slots[slot];
+   }
+   return 0;
+}
+
+void StringConstTable::insert(Index& index, U32 entry, U32 hash)
+{
+   if ((mEntries.size() + 1) * 2 > index.slots.size())
+      grow(index);
+   const U32 mask = U32(index.slots.size()) - 1;
+   U32 slot = hash & mask;
+   while (index.slots[slot])
+      slot = (slot + 1) & mask;
+   index.slots[slot] = entry + 1;
+}
+
+void StringConstTable::grow(Index& index)
+{
+   std::vector<U32> old;
+   old.swap(index.slots);
+   index.slots.assign(old.empty() ? 64 : old.size() * 2, 0);
+   const U32 mask = U32(index.slots.size()) - 1;
+   for (U32 held : old)
+   {
+      if (!held)
+         continue;
+      const Entry& entry = mEntries[held - 1];
+      U32 slot = hashText(entry.text.data(), U32(entry.text.size()), entry.isTag, index.folded) & mask;
+      while (index.slots[slot])
+         slot = (slot + 1) & mask;
+      index.slots[slot] = held;
+   }
+}
+
 U32 StringConstTable::add(const char* text, bool caseSensitive, bool isTag)
 {
-   std::string key = std::string(isTag ? "t" : "p") + text;
-   auto& map = caseSensitive ? mExact : mFolded;
-   auto found = map.find(caseSensitive ? key : foldCase(key));
-   if (found != map.end())
-      return mEntries[found->second].offset;
+   const U32 length = U32(std::strlen(text));
+   const U32 exactHash = hashText(text, length, isTag, false);
+   if (caseSensitive)
+      if (U32 found = find(mExact, text, length, isTag, exactHash))
+         return mEntries[found - 1].offset;
+   const U32 foldedHash = hashText(text, length, isTag, true);
+   if (!caseSensitive)
+      if (U32 found = find(mFolded, text, length, isTag, foldedHash))
+         return mEntries[found - 1].offset;
 
-   U32 length = U32(std::strlen(text)) + 1;
-   if (isTag && length < TaggedConstantMinSize)
-      length = TaggedConstantMinSize;
-   U32 index = U32(mEntries.size());
-   mEntries.push_back({text, mTotalLength, isTag});
-   mExact.emplace(key, index);
-   mFolded.emplace(foldCase(key), index);
-   mTotalLength += length;
+   U32 size = length + 1;
+   if (isTag && size < TaggedConstantMinSize)
+      size = TaggedConstantMinSize;
+   const U32 index = U32(mEntries.size());
+   // The first entry of a text stays the one found, in either index.
+   const bool newExact = !find(mExact, text, length, isTag, exactHash);
+   const bool newFolded = caseSensitive && !find(mFolded, text, length, isTag, foldedHash);
+   mEntries.push_back({std::string(text, length), mTotalLength, isTag});
+   if (newExact)
+      insert(mExact, index, exactHash);
+   if (newFolded || !caseSensitive)
+      insert(mFolded, index, foldedHash);
+   mTotalLength += size;
    return mEntries.back().offset;
 }
 
 U32 StringConstTable::addInt(U32 value)
 {
-   char buffer[256];
-   std::snprintf(buffer, sizeof(buffer), "%d", S32(value));
+   char buffer[32];
+   formatInt(buffer, S32(value));
    return add(buffer, true, false);
 }
 
@@ -159,8 +312,8 @@ U32 StringConstTable::addFloat(F64 value)
 void StringConstTable::reset()
 {
    mEntries.clear();
-   mExact.clear();
-   mFolded.clear();
+   mExact.slots.clear();
+   mFolded.slots.clear();
    mTotalLength = 0;
 }
 

@@ -14,6 +14,8 @@
 #include "console/opcodes.h"
 #include "platform/types.h"
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -88,9 +90,73 @@ U32 expandEscape(char* dest, U32 destSize, const char* src);
 // The decimal reading of text as a float, in the C locale: leading blanks,
 // a sign, digits, fraction and exponent; 0 when there is no number.
 F64 readFloat(const char* text);
+// floatToInt of a value outside the 32-bit range (or NaN).
+U32 floatToIntOutOfRange(F64 value);
 // F64 to the interpreter's int: truncated toward zero, low 32 bits of the
 // 64-bit result; values beyond the 64-bit range saturate, NaN gives 0.
-U32 floatToInt(F64 value);
+inline U32 floatToInt(F64 value)
+{
+   // Within the 32-bit range the 64-bit truncation keeps the same low bits.
+   if (value > -2147483648.0 && value < 2147483648.0) return U32(S32(value));
+   return floatToIntOutOfRange(value);
+}
+// The decimal reading of text as a 64-bit integer (leading blanks, a sign,
+// digits), its low 32 bits; 0 when there is no number.
+U32 readInt(const char* text);
+// Whether text is a plain integer: an optional '-' and 1 to 9 digits, nothing
+// else, and not a negative zero. Every reading of such a text (as float, as integer, as an object id)
+// is its value, so the value can stand for the text's readings.
+bool readPlainInt(const char* text, S32& value);
+// A text's plain-integer value kept beside the text, or NoPlainInt.
+constexpr S64 NoPlainInt = S64(-0x7FFFFFFFFFFFFFFFLL - 1);
+// Whether formatFloat writes value as a plain integer (see readPlainInt).
+inline bool floatIsPlainInt(F64 value)
+{
+   return value > -1e6 && value < 1e6 && value == F64(S32(value)) &&
+          (value != 0 || !std::signbit(value));
+}
+// The count of decimal digits of value.
+inline U32 decimalDigits(U32 value)
+{
+   U32 digits = 1;
+   for (; value >= 10000; value /= 10000)
+      digits += 4;
+   return digits + (value >= 10) + (value >= 100) + (value >= 1000);
+}
+// "%d" into out (at least 12 bytes); the length written. The digits go
+// straight to their places, two at a time from the end (a text assembled
+// elsewhere and copied out would be read back before its bytes were stored).
+inline U32 formatInt(char* out, S32 value)
+{
+   static constexpr char kPairs[] = "0001020304050607080910111213141516171819"
+                                    "2021222324252627282930313233343536373839"
+                                    "4041424344454647484950515253545556575859"
+                                    "6061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+   U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+   const U32 length = decimalDigits(magnitude) + (value < 0);
+   out[0] = '-';
+   out[length] = 0;
+   char* at = out + length;
+   while (magnitude >= 100)
+   {
+      at -= 2;
+      std::memcpy(at, kPairs + (magnitude % 100) * 2, 2);
+      magnitude /= 100;
+   }
+   if (magnitude >= 10)
+      std::memcpy(at - 2, kPairs + magnitude * 2, 2);
+   else
+      at[-1] = char('0' + magnitude);
+   return length;
+}
+// "%g" into out (at least 32 bytes); the length written. Whole floats below
+// a million print as their integer, without the C library.
+U32 formatFloatText(char* out, F64 value);
+inline U32 formatFloat(char* out, F64 value)
+{
+   return floatIsPlainInt(value) ? formatInt(out, S32(value)) : formatFloatText(out, value);
+}
 
 // --- constant tables ------------------------------------------------------------
 // Texts of one code block's global or function code. Each entry sits at a byte
@@ -116,10 +182,22 @@ private:
       U32 offset;
       bool isTag;
    };
+   // Open-addressed indexes of the first entry per (tag flag, text), exact
+   // and with letters folded: entry index + 1 per slot, 0 for none. Their
+   // size is a power of two at least twice the entry count.
+   struct Index
+   {
+      std::vector<U32> slots;
+      bool folded;
+   };
+   U32 find(const Index& index, const char* text, U32 length, bool isTag, U32 hash) const;
+   void insert(Index& index, U32 entry, U32 hash);
+   void grow(Index& index);
+   static U32 hashText(const char* text, U32 length, bool isTag, bool folded);
+
    std::vector<Entry> mEntries;
-   // First entry per (tag flag + text), exact and with letters folded.
-   std::unordered_map<std::string, U32> mExact;
-   std::unordered_map<std::string, U32> mFolded;
+   Index mExact{{}, false};
+   Index mFolded{{}, true};
    U32 mTotalLength = 0;
 };
 

@@ -105,12 +105,18 @@ void shutdown()
    while (!evalState().stack.empty())
       evalState().popFrame();
    evalState().globalVars.reset();
+   evalState().releaseSpares();
    if (s.threadMutex)
    {
       Mutex::unlock(s.threadMutex);
       Mutex::destroy(s.threadMutex);
       s.threadMutex = nullptr;
    }
+}
+
+bool warnsUndefinedVariables()
+{
+   return state().warnUndefinedVariables;
 }
 
 bool isActive()

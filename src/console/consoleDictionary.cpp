@@ -4,6 +4,8 @@
 #include "console/consoleInternal.h"
 
 #include "console/consoleTypes.h"
+#include "console/interpreterStack.h"
+#include "console/localSlots.h"
 #include "core/fileStream.h"
 #include "core/patterns.h"
 #include "core/resManager.h"
@@ -17,13 +19,15 @@
 #include <string>
 #include <strings.h>
 
+using Compiler::NoPlainInt;
+using Compiler::readFloat;
+using Compiler::readPlainInt;
+
 namespace
 {
-// The text of every entry that has none of its own; never written.
+// The text of every entry that has none of its own; its one byte stays 0.
 char gEmptyText[1] = {0};
 
-// A new table: 15 buckets.
-constexpr S32 InitialBucketCount = 15;
 // Texts longer than this are not read as numbers.
 constexpr size_t MaxNumericTextLength = 255;
 // Export lines are formatted in a buffer of this size (longer lines are cut).
@@ -32,11 +36,74 @@ constexpr U32 ExportLineSize = 1024;
 
 // --- entries ---------------------------------------------------------------------------
 
+namespace
+{
+// Entries given back by dictionaries, chained on nextEntry, with their text
+// buffers; reused by create so that calls do not allocate for their locals.
+VariableEntry* gSpareEntries = nullptr;
+U32 gSpareEntryCount = 0;
+// Beyond these the spares are freed instead of kept.
+constexpr U32 MaxSpareEntries = 4096;
+constexpr U32 MaxSpareBuffer = 256;
+} // namespace
+
 VariableEntry::VariableEntry(StringTableEntry entryName) : name(entryName), sval(gEmptyText) {}
 
 VariableEntry::~VariableEntry()
 {
    releaseBuffer();
+}
+
+VariableEntry* VariableEntry::create(StringTableEntry entryName)
+{
+   VariableEntry* entry = gSpareEntries;
+   if (!entry)
+      return new VariableEntry(entryName);
+   gSpareEntries = entry->nextEntry;
+   gSpareEntryCount--;
+   entry->name = entryName;
+   entry->nextEntry = nullptr;
+   return entry;
+}
+
+// A spare is an empty string entry; a small buffer stays for its next use.
+// Slot storage stays where it is.
+void VariableEntry::recycle(VariableEntry* entry)
+{
+   if (LocalSlots::isStorage(entry))
+   {
+      entry->name = nullptr;
+      entry->inTable = false;
+      return;
+   }
+   if (gSpareEntryCount >= MaxSpareEntries)
+   {
+      delete entry;
+      return;
+   }
+   if (entry->bufferLen > MaxSpareBuffer)
+      entry->releaseBuffer();
+   if (entry->bufferLen) entry->sval[0] = 0;
+   entry->type = TypeInternalString;
+   entry->ival = 0;
+   entry->fval = 0;
+   entry->dataPtr = nullptr;
+   entry->textLength = 0;
+   entry->textIsPlainInt = false;
+   entry->inTable = false;
+   entry->nextEntry = gSpareEntries;
+   gSpareEntries = entry;
+   gSpareEntryCount++;
+}
+
+void VariableEntry::releaseSpares()
+{
+   while (VariableEntry* entry = gSpareEntries)
+   {
+      gSpareEntries = entry->nextEntry;
+      delete entry;
+   }
+   gSpareEntryCount = 0;
 }
 
 void VariableEntry::releaseBuffer()
@@ -55,7 +122,7 @@ U32 VariableEntry::getIntValue()
 F32 VariableEntry::getFloatValue()
 {
    if (!isBound()) return fval;
-   return F32(std::strtod(Con::getData(type, dataPtr, 0), nullptr));
+   return F32(readFloat(Con::getData(type, dataPtr, 0)));
 }
 
 const char* VariableEntry::getStringValue()
@@ -80,13 +147,13 @@ void VariableEntry::setBoundFrom(S32 numberType, void* number)
    Con::setData(type, dataPtr, 0, 1, &text);
 }
 
+// Numbers keep the text buffer for the next text the variable takes.
 void VariableEntry::setIntValue(U32 value)
 {
    if (isBound())
       return setBoundFrom(TypeS32, &value);
    ival = value;
    fval = F32(value);
-   releaseBuffer();
    type = TypeInternalInt;
 }
 
@@ -95,13 +162,10 @@ void VariableEntry::setFloatValue(F32 value)
    if (isBound())
       return setBoundFrom(TypeF32, &value);
    fval = value;
-   ival = U32(S32(value));
-   releaseBuffer();
+   ival = Compiler::floatToInt(value);
    type = TypeInternalFloat;
 }
 
-// The buffer grows to (length + 16) with its low four bits cleared and is
-// kept while it is large enough.
 void VariableEntry::setStringValue(const char* value)
 {
    if (isBound())
@@ -109,20 +173,38 @@ void VariableEntry::setStringValue(const char* value)
       Con::setData(type, dataPtr, 0, 1, &value);
       return;
    }
-   size_t length = std::strlen(value);
+   setStringValue(value, U32(std::strlen(value)), NoPlainInt);
+}
+
+// The buffer holds at least (length + 16) with its low four bits cleared and
+// is kept while it is large enough; it grows by half at least, so that text
+// appended to a variable again and again is not copied to a new buffer each
+// time. Texts longer than MaxNumericTextLength read as 0.
+void VariableEntry::setStringValue(const char* value, U32 length, S64 plainInt)
+{
+   if (isBound())
+   {
+      Con::setData(type, dataPtr, 0, 1, &value);
+      return;
+   }
+   S32 plain = S32(plainInt);
+   textIsPlainInt = plainInt != NoPlainInt || (length <= 10 && readPlainInt(value, plain));
    bool numeric = length <= MaxNumericTextLength;
-   fval = numeric ? F32(std::strtod(value, nullptr)) : 0.0f;
-   ival = numeric ? U32(strToInt(value)) : 0;
+   fval = textIsPlainInt ? F32(plain) : numeric ? F32(readFloat(value)) : 0.0f;
+   ival = textIsPlainInt ? U32(plain) : numeric ? U32(strToInt(value)) : 0;
    type = TypeInternalString;
    U32 needed = U32(length + 16) & ~15u;
    if (bufferLen < needed)
    {
-      char* grown = new char[needed];
+      U32 capacity = std::max(needed, (bufferLen + bufferLen / 2 + 15) & ~15u);
+      char* grown = new char[capacity];
       releaseBuffer();
       sval = grown;
-      bufferLen = needed;
+      bufferLen = capacity;
    }
-   std::memcpy(sval, value, length + 1);
+   std::memmove(sval, value, length);
+   sval[length] = 0;
+   textLength = length;
 }
 
 void VariableEntry::bind(S32 typeId, void* storage)
@@ -157,15 +239,33 @@ U32 VariableDictionary::bucketOf(StringTableEntry name) const
    return U32(uintptr_t(name) >> 2) % U32(hashTable->size);
 }
 
+// Puts an entry at the head of its bucket (the table grows first when the
+// count then exceeds twice the bucket count).
+void VariableDictionary::link(VariableEntry* entry) const
+{
+   if (++hashTable->count > hashTable->size * 2) grow();
+   U32 bucket = bucketOf(entry->name);
+   entry->nextEntry = hashTable->data[bucket];
+   hashTable->data[bucket] = entry;
+   entry->inTable = true;
+}
+
+void VariableDictionary::absorbPending() const
+{
+   for (U32 i = 0; i < hashTable->pendingCount; i++)
+      if (VariableEntry* entry = hashTable->pending[i]; entry && !entry->inTable) link(entry);
+}
+
 VariableEntry* VariableDictionary::lookup(StringTableEntry name)
 {
+   absorbPending();
    for (VariableEntry* walk = hashTable->data[bucketOf(name)]; walk; walk = walk->nextEntry)
       if (walk->name == name) return walk;
    return nullptr;
 }
 
 // Rebuilds with bucket count x 4 - 1 buckets (15, 59, 235, ...).
-void VariableDictionary::grow()
+void VariableDictionary::grow() const
 {
    Vector<VariableEntry*> entries;
    for (S32 i = 0; i < hashTable->size; ++i)
@@ -185,16 +285,14 @@ void VariableDictionary::grow()
 VariableEntry* VariableDictionary::add(StringTableEntry name)
 {
    if (VariableEntry* existing = lookup(name)) return existing;
-   if (++hashTable->count > hashTable->size * 2) grow();
-   VariableEntry* entry = new VariableEntry(name);
-   U32 bucket = bucketOf(name);
-   entry->nextEntry = hashTable->data[bucket];
-   hashTable->data[bucket] = entry;
+   VariableEntry* entry = VariableEntry::create(name);
+   link(entry);
    return entry;
 }
 
 void VariableDictionary::remove(VariableEntry* entry)
 {
+   absorbPending();
    for (VariableEntry** link = &hashTable->data[bucketOf(entry->name)]; *link;
         link = &(*link)->nextEntry)
       if (*link == entry)
@@ -202,7 +300,8 @@ void VariableDictionary::remove(VariableEntry* entry)
          *link = entry->nextEntry;
          hashTable->count--;
          if (Con::evalState().currentVariable == entry) Con::evalState().currentVariable = nullptr;
-         delete entry;
+         Interpreter::forgetVariable(entry);
+         VariableEntry::recycle(entry);
          return;
       }
 }
@@ -212,23 +311,37 @@ void VariableDictionary::remove(StringTableEntry name)
    if (VariableEntry* entry = lookup(name)) remove(entry);
 }
 
+// Pending entries are slot storage (LocalSlots), which stays with the slots;
+// the table's own entries go back to the spares.
 void VariableDictionary::freeEntries()
 {
-   for (VariableEntry*& head : hashTable->data)
-      while (VariableEntry* entry = head)
+   HashTableData& table = *hashTable;
+   table.pending = nullptr;
+   table.pendingCount = 0;
+   for (VariableEntry** head = table.data.begin(); table.count; ++head)
+      while (VariableEntry* entry = *head)
       {
-         head = entry->nextEntry;
-         delete entry;
+         *head = entry->nextEntry;
+         VariableEntry::recycle(entry);
+         table.count--;
       }
-   hashTable->count = 0;
 }
 
 // The bucket array keeps its size; only the first 15 buckets are used again.
 void VariableDictionary::reset()
 {
+   absorbPending();
+   for (VariableEntry* head : hashTable->data)
+      for (VariableEntry* walk = head; walk; walk = walk->nextEntry)
+         Interpreter::forgetVariable(walk);
+   empty();
+   Con::evalState().currentVariable = nullptr;
+}
+
+void VariableDictionary::emptyTable()
+{
    freeEntries();
    hashTable->size = InitialBucketCount;
-   Con::evalState().currentVariable = nullptr;
 }
 
 const char* VariableDictionary::getVariable(StringTableEntry name, bool* entValid)
@@ -239,9 +352,7 @@ const char* VariableDictionary::getVariable(StringTableEntry name, bool* entVali
       return entry->getStringValue();
    }
    if (entValid) *entValid = false;
-   VariableEntry* warn =
-       Con::evalState().globalVars.lookup(StringTable::insert("$Con::warnUndefinedVariables"));
-   if (warn && warn->getIntValue()) Con::warnf(" *** Accessed undefined variable '%s'", name);
+   if (Con::warnsUndefinedVariables()) Con::warnf(" *** Accessed undefined variable '%s'", name);
    return "";
 }
 
@@ -280,6 +391,7 @@ void formatExportLine(VariableEntry* entry, const char* end, char* line)
 
 void VariableDictionary::exportVariables(const char* pattern, const char* fileName, bool append)
 {
+   absorbPending();
    Vector<VariableEntry*> sorted;
    for (VariableEntry* head : hashTable->data)
       for (VariableEntry* walk = head; walk; walk = walk->nextEntry)
@@ -306,6 +418,7 @@ void VariableDictionary::exportVariables(const char* pattern, const char* fileNa
 
 void VariableDictionary::deleteVariables(const char* pattern)
 {
+   absorbPending();
    Vector<VariableEntry*> doomed;
    for (VariableEntry* head : hashTable->data)
       for (VariableEntry* walk = head; walk; walk = walk->nextEntry)
@@ -316,6 +429,7 @@ void VariableDictionary::deleteVariables(const char* pattern)
 
 const char* VariableDictionary::tabComplete(const char* prevText, S32 baseLen, bool forward)
 {
+   absorbPending();
    Con::CompletionPicker picker(prevText, baseLen, forward);
    for (VariableEntry* head : hashTable->data)
       for (VariableEntry* walk = head; walk; walk = walk->nextEntry)
@@ -329,11 +443,18 @@ namespace Con
 {
 void EvalState::pushFrame(StringTableEntry frameName, Namespace* ns)
 {
-   VariableDictionary* frame = new VariableDictionary;
-   frame->scopeName = frameName;
-   frame->scopeNamespace = ns;
-   stack.push_back(frame);
+   VariableDictionary* frame = nullptr;
+   if (spareFrames.empty())
+      frame = new VariableDictionary;
+   else
+   {
+      frame = spareFrames.last();
+      spareFrames.pop_back();
+   }
+   pushKeptFrame(frame, frameName, ns);
+   frame->kept = false;
 }
+
 
 void EvalState::pushFrameRef(S32 stackIndex)
 {
@@ -343,16 +464,29 @@ void EvalState::pushFrameRef(S32 stackIndex)
    frame->scopeName = shared->scopeName;
    frame->scopeNamespace = shared->scopeNamespace;
    stack.push_back(frame);
+   frameDepth = S32(stack.size());
 }
 
-// The current variable may live in the frame being dropped.
-void EvalState::popFrame()
+// A frame with a table of its own is emptied and kept for the next call; its
+// entries go back to the spares. Nothing else refers to them: a frame is only
+// popped when the run that pushed it ends, after every run that shared it.
+void EvalState::dropFrame(VariableDictionary* frame)
 {
-   if (stack.empty()) return;
-   VariableDictionary* frame = stack.last();
-   stack.pop_back();
-   currentVariable = nullptr;
-   delete frame;
+   if (frame->hashTable->owner != frame || spareFrames.size() >= MaxSpareFrames)
+      delete frame;
+   else
+   {
+      frame->empty();
+      spareFrames.push_back(frame);
+   }
+}
+
+void EvalState::releaseSpares()
+{
+   for (VariableDictionary* frame : spareFrames)
+      delete frame;
+   spareFrames.clear();
+   VariableEntry::releaseSpares();
 }
 
 VariableEntry* EvalState::findVariable(StringTableEntry name)
@@ -367,12 +501,6 @@ VariableEntry* EvalState::addVariable(StringTableEntry name)
    if (name[0] != '%') return globalVars.add(name);
    VariableDictionary* frame = topFrame();
    return frame ? frame->add(name) : nullptr;
-}
-
-EvalState& evalState()
-{
-   static EvalState state;
-   return state;
 }
 
 StringTableEntry prependSigil(const char* name, char sigil)

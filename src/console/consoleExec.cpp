@@ -145,7 +145,7 @@ const char* execute(SimObject* object, S32 argc, const char* argv[])
       return "";
    }
    char* id = getArgBuffer(16);
-   std::snprintf(id, 16, "%d", S32(object->getId()));
+   Compiler::formatInt(id, S32(object->getId()));
    argv[1] = id;
    NamespaceEntry* entry = object->getNamespace()->lookup(StringTable::insert(argv[0]));
    if (!entry)

@@ -36,7 +36,8 @@ const char* NamespaceEntry::executeScript(S32 argc, const char** argv)
 {
    if (!mCode || !mFunctionOffset)
       return "";
-   return mCode->exec(mFunctionOffset, argv[0], mNamespace, U32(argc), argv, false, mPackage, -1);
+   return mCode->execFunction(mFunctionOffset, argv[0], mFunctionName, mNamespace, U32(argc), argv,
+                              mPackage, nullptr);
 }
 
 const char* NamespaceEntry::execute(S32 argc, const char** argv, SimObject* thisObject)
@@ -141,6 +142,11 @@ void Namespace::shutdown()
    gOverloadCounter = gGroupCounter = 0;
    gNumActivePackages = gOldNumActivePackages = 0;
    invalidateLookups();
+}
+
+U32 Namespace::lookupSequence()
+{
+   return gHashSequence;
 }
 
 void Namespace::invalidateLookups()
@@ -411,7 +417,6 @@ namespace Con
 void pushFrame(StringTableEntry functionName, Namespace* ns)
 {
    evalState().pushFrame(functionName, ns);
-   evalState().frameDepth = S32(evalState().stack.size());
 }
 
 bool pushSharedFrame(U32 levels)
@@ -420,14 +425,12 @@ bool pushSharedFrame(U32 levels)
    if (levels >= state.stack.size())
       return false;
    state.pushFrameRef(S32(state.stack.size() - 1 - levels));
-   state.frameDepth = S32(state.stack.size());
    return true;
 }
 
 void popFrame()
 {
    evalState().popFrame();
-   evalState().frameDepth = S32(evalState().stack.size());
 }
 
 void setLocalVariable(const char* name, const char* value)

@@ -4,10 +4,12 @@
 // src/console/ includes this. Main thread only; nothing here is locked.
 #pragma once
 
+#include "console/compiler.h"
 #include "console/console.h"
 
 #include "core/vector.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,9 @@ public:
    // Every lookup table goes stale: called whenever an entry is added and when
    // a package is activated or deactivated.
    static void invalidateLookups();
+   // Changes whenever lookups go stale: what was looked up under one value
+   // stays valid while it holds.
+   static U32 lookupSequence();
 
    // The first entry of that interned name along the parent chain, or null;
    // through the cached lookup table.
@@ -163,7 +168,8 @@ private:
 
 // A script variable: its text with the integer and float read from it cached
 // beside it, or a number set directly (the text made on demand), or a binding
-// to compiled storage of a console type (type id >= 0).
+// to compiled storage of a console type (type id >= 0). Entries are recycled
+// (create / recycle) so that calls do not allocate for their locals.
 class VariableEntry
 {
 public:
@@ -181,11 +187,37 @@ public:
    F32 fval = 0;
    U32 bufferLen = 0;       // capacity of sval; 0 for the shared empty text
    void* dataPtr = nullptr; // storage of a bound variable
+   U32 textLength = 0;      // of sval, for the string type
+   bool textIsPlainInt = false; // sval is the plain integer ival (readPlainInt)
+   bool inTable = false;        // in its dictionary's buckets (not pending)
 
-   VariableEntry(StringTableEntry entryName);
+   VariableEntry() : VariableEntry(nullptr) {}
+   explicit VariableEntry(StringTableEntry entryName);
    ~VariableEntry();
    VariableEntry(const VariableEntry&) = delete;
    VariableEntry& operator=(const VariableEntry&) = delete;
+
+   // A new string-typed empty entry, from the spare entries when there are.
+   static VariableEntry* create(StringTableEntry entryName);
+   // Makes this (unused) entry a new string-typed empty one of that name,
+   // keeping its text buffer.
+   void activate(StringTableEntry entryName)
+   {
+      name = entryName;
+      nextEntry = nullptr;
+      type = TypeInternalString;
+      sval[0] = 0; // the shared empty text, or this entry's buffer
+      textLength = 0;
+      textIsPlainInt = false;
+      inTable = false;
+      ival = 0;
+      fval = 0;
+      dataPtr = nullptr;
+   }
+   // Returns an entry to the spares (or frees it).
+   static void recycle(VariableEntry* entry);
+   // Frees the spares (console shutdown).
+   static void releaseSpares();
 
    bool isBound() const { return type >= 0; }
    U32 getIntValue();
@@ -195,6 +227,23 @@ public:
    void setIntValue(U32 value);
    void setFloatValue(F32 value);
    void setStringValue(const char* value);
+   // length bytes of value; plainInt is its plain-integer value when the
+   // caller knows it (NoPlainInt: read from the text).
+   void setStringValue(const char* value, U32 length, S64 plainInt);
+   // The same for a text in the interpreter's string stack, where 16 bytes
+   // can be read at any text: a short plain integer is copied in one move.
+   void setStackText(const char* value, U32 length, S64 plainInt)
+   {
+      if (plainInt == Compiler::NoPlainInt || isBound() || length >= 16 || bufferLen < 16)
+         return setStringValue(value, length, plainInt);
+      std::memcpy(sval, value, 16);
+      sval[length] = 0;
+      textLength = length;
+      textIsPlainInt = true;
+      ival = U32(S32(plainInt));
+      fval = F32(S32(plainInt));
+      type = TypeInternalString;
+   }
    // Makes the entry a binding to storage of console type typeId.
    void bind(S32 typeId, void* storage);
 
@@ -212,12 +261,19 @@ class VariableDictionary
 {
 public:
    // A frame may share another frame's table; only the owner frees it.
+   //
+   // The interpreter makes a running function's locals through its slots
+   // (execPlan.h) and leaves them out of the table while nothing looks for a
+   // name there: they are "pending", found through the run's slot array, and
+   // join the table before any look-up, change or listing by name.
    struct HashTableData
    {
       VariableDictionary* owner;
       S32 size;  // bucket count: 15, 59, 235, ...
-      S32 count; // entries
+      S32 count; // entries in the buckets (pending ones not counted)
       Vector<VariableEntry*> data;
+      VariableEntry** pending = nullptr; // the owning run's slots
+      U32 pendingCount = 0;
    };
 
    VariableDictionary();
@@ -233,14 +289,48 @@ public:
    Namespace* scopeNamespace = nullptr;
    CodeBlock* code = nullptr;
    U32 ip = 0;
+   bool kept = false; // pushed by pushKeptFrame
 
    VariableEntry* lookup(StringTableEntry name);
    VariableEntry* add(StringTableEntry name);
    void remove(VariableEntry* entry);
    void remove(StringTableEntry name);
    void reset();
-   S32 getBucketCount() const { return hashTable->size; }
-   S32 getCount() const { return hashTable->count; }
+   // reset without telling the interpreter: for a frame nothing refers to.
+   void empty()
+   {
+      if (hashTable->count || hashTable->size != InitialBucketCount)
+         return emptyTable();
+      // Only pending entries (slot storage, see LocalSlots): nothing to free.
+      hashTable->pending = nullptr;
+      hashTable->pendingCount = 0;
+   }
+   enum
+   {
+      InitialBucketCount = 15
+   };
+   S32 getBucketCount() const { return absorbPending(), hashTable->size; }
+   S32 getCount() const { return absorbPending(), hashTable->count; }
+
+   // The slots of the run that owns this frame (count of them), whose
+   // entries are this frame's pending locals; null when the run ends.
+   void setPendingSlots(VariableEntry** slots, U32 count)
+   {
+      if (hashTable->pendingCount) absorbPending();
+      hashTable->pending = slots;
+      hashTable->pendingCount = slots ? count : 0;
+   }
+   // For a slot of the owning run: the variable of that name; when missing
+   // and create is set, the slot's storage made into it, pending. When no
+   // entry is in the table, the name cannot be there (a pending local of that
+   // name would be in the slot).
+   VariableEntry* slotVariable(StringTableEntry name, bool create, VariableEntry& storage)
+   {
+      if (hashTable->count) return create ? add(name) : lookup(name);
+      if (!create) return nullptr;
+      storage.activate(name);
+      return &storage;
+   }
 
    // The text of the variable, "" when missing (with a warning when
    // $Con::warnUndefinedVariables is set).
@@ -257,8 +347,11 @@ public:
    const char* tabComplete(const char* prevText, S32 baseLen, bool forward);
 
 private:
+   void emptyTable();
    U32 bucketOf(StringTableEntry name) const;
-   void grow();
+   void link(VariableEntry* entry) const;
+   void absorbPending() const;
+   void grow() const;
    void freeEntries();
 };
 namespace Con
@@ -290,6 +383,11 @@ struct EvalState
 {
    VariableDictionary globalVars;
    Vector<VariableDictionary*> stack; // frames, the running function's last; owned
+   Vector<VariableDictionary*> spareFrames; // emptied frames kept for the next calls
+   enum
+   {
+      MaxSpareFrames = 64
+   };
    VariableEntry* currentVariable = nullptr;
    S32 frameDepth = 0;                     // script frames running; indents traces
    bool traceOn = false;                   // the script function trace sets it
@@ -298,17 +396,54 @@ struct EvalState
 
    // A frame with a table of its own for a script function's locals.
    void pushFrame(StringTableEntry frameName, Namespace* ns);
+   // A frame its owner keeps from call to call (the interpreter's runs):
+   // emptied, not freed, when popped.
+   void pushKeptFrame(VariableDictionary* frame, StringTableEntry frameName, Namespace* ns)
+   {
+      frame->scopeName = frameName;
+      frame->scopeNamespace = ns;
+      frame->code = nullptr;
+      frame->ip = 0;
+      frame->kept = true;
+      stack.push_back(frame);
+      frameDepth = S32(stack.size());
+   }
    // A frame sharing the table of the frame at stackIndex.
    void pushFrameRef(S32 stackIndex);
-   void popFrame();
+   void popFrame()
+   {
+      if (stack.empty()) return;
+      VariableDictionary* frame = stack.last();
+      stack.pop_back();
+      frameDepth = S32(stack.size());
+      currentVariable = nullptr;
+      if (frame->kept)
+         frame->empty();
+      else
+         dropFrame(frame);
+   }
+   // Frees the spare frames and entries (console shutdown).
+   void releaseSpares();
    // The innermost frame, or null at top level.
    VariableDictionary* topFrame() { return stack.empty() ? nullptr : stack.last(); }
    // The variable named name (with its sigil) in the innermost scope it
    // belongs to: '%' names in the top frame (null at top level), others global.
    VariableEntry* findVariable(StringTableEntry name);
    VariableEntry* addVariable(StringTableEntry name);
+
+private:
+   // A popped frame that is not kept: emptied into the spares, or freed.
+   void dropFrame(VariableDictionary* frame);
 };
-EvalState& evalState();
+// The one evaluation state (made on first use).
+inline EvalState& evalState()
+{
+   static EvalState state;
+   return state;
+}
+
+// $Con::warnUndefinedVariables: reading a missing variable warns.
+bool warnsUndefinedVariables();
 
 // The clock of message time stamps (the platform tick count); tests replace it.
 typedef U32 (*TickSource)();

@@ -3,9 +3,12 @@
 
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+
+using namespace Compiler;
 
 namespace
 {
@@ -37,13 +40,15 @@ ScriptStringStack::ScriptStringStack()
    mBuffer[0] = 0;
 }
 
-// Grows the buffer to needed + 2048 bytes; the old buffer is retired, not
-// freed, so pointers into it (callback arguments, results) stay readable.
+// Grows the buffer to needed + 2048 bytes, or to twice its size when that is
+// more (a long text built piece by piece then grows the stack a few times,
+// not at every piece); the old buffer is retired, not freed, so pointers into
+// it (callback arguments, results) stay readable.
 void ScriptStringStack::validate(U32 needed)
 {
    if (needed <= mBufferSize) return;
-   U32 size = needed + 2048;
-   std::unique_ptr<char[]> grown(new char[size]);
+   U32 size = std::max(needed + 2048, mBufferSize * 2);
+   std::unique_ptr<char[]> grown(new char[size + Slack]());
    if (mBuffer) std::memcpy(grown.get(), mBuffer, mBufferSize);
    if (mOwned) mRetired.push_back(std::move(mOwned));
    mOwned = std::move(grown);
@@ -51,9 +56,8 @@ void ScriptStringStack::validate(U32 needed)
    mBufferSize = size;
 }
 
-bool ScriptStringStack::overflowed(U32 depth, const char* what)
+bool ScriptStringStack::reportOverflow(const char* what)
 {
-   if (depth < MaxStackDepth) return false;
    reportStackOverflow(what);
    return true;
 }
@@ -63,49 +67,20 @@ void ScriptStringStack::setString(const char* text)
    setString(text, text ? U32(std::strlen(text)) : 0);
 }
 
+// The current string handed back as it is keeps its plain integer.
 void ScriptStringStack::setString(const char* text, U32 length)
 {
    if (text == mBuffer + mStart)
    {
+      if (length != mLen) mPlainInt = NoPlainInt;
       mLen = length;
       return;
    }
+   mPlainInt = NoPlainInt;
    validate(mStart + length + 2);
    if (length) std::memmove(mBuffer + mStart, text, length);
    mBuffer[mStart + length] = 0;
    mLen = length;
-}
-
-void ScriptStringStack::setInt(U32 value)
-{
-   validate(mStart + 32);
-   mLen = U32(std::snprintf(mBuffer + mStart, 32, "%d", S32(value)));
-}
-
-void ScriptStringStack::setFloat(F64 value)
-{
-   validate(mStart + 32);
-   S32 written = std::snprintf(mBuffer + mStart, 32, "%g", value);
-   mLen = written < 32 ? U32(written) : 31;
-}
-
-void ScriptStringStack::advance()
-{
-   if (overflowed(mStartStackSize, "string")) return;
-   mStartOffsets[mStartStackSize++] = mStart;
-   mStart += mLen;
-   mLen = 0;
-   validate(mStart + 2);
-   mBuffer[mStart] = 0;
-}
-
-void ScriptStringStack::advanceChar(char c)
-{
-   advance();
-   validate(mStart + 2);
-   mBuffer[mStart] = c;
-   mBuffer[mStart + 1] = 0;
-   mStart += 1;
 }
 
 void ScriptStringStack::rewind()
@@ -113,6 +88,7 @@ void ScriptStringStack::rewind()
    if (!mStartStackSize) return;
    mStart = mStartOffsets[--mStartStackSize];
    mLen = U32(std::strlen(mBuffer + mStart));
+   mPlainInt = NoPlainInt;
 }
 
 void ScriptStringStack::rewindTerminate()
@@ -128,37 +104,26 @@ bool ScriptStringStack::compare()
    mStart = mStartOffsets[--mStartStackSize];
    bool equal = strcasecmp(mBuffer + mStart, mBuffer + later) == 0;
    mLen = 0;
+   mPlainInt = NoPlainInt;
    mBuffer[mStart] = 0;
    return equal;
 }
 
-void ScriptStringStack::pushFrame()
+U32 ScriptStringStack::takeArguments()
 {
-   if (overflowed(mFrameCount, "argument frame") || overflowed(mStartStackSize, "string")) return;
-   mFrameOffsets[mFrameCount++] = mStartStackSize;
-   mStartOffsets[mStartStackSize++] = mStart;
-   mStart += ReturnBufferSpace;
-   mLen = 0;
-   validate(mStart + 2);
-   mBuffer[mStart] = 0;
-}
-
-void ScriptStringStack::getArgcArgv(const char* name, U32& argc, const char**& argv, U32& argsEnd)
-{
-   argv = mArgv;
-   mArgv[0] = name;
-   argc = 1;
-   argsEnd = mStart;
-   if (!mFrameCount) return;
    U32 first = mFrameOffsets[mFrameCount - 1] + 1;
    U32 count = mStartStackSize > first ? mStartStackSize - first : 0;
    count = count < U32(MaxArgs) ? count : U32(MaxArgs);
    for (U32 i = 0; i < count; i++)
+   {
       mArgv[i + 1] = mBuffer + mStartOffsets[first + i];
-   argc = count + 1;
+      mArgInfo[i + 1] = mStartInfo[first + i];
+   }
    mStartStackSize = mFrameOffsets[--mFrameCount];
    mStart = mStartOffsets[mStartStackSize];
    mLen = 0;
+   mBuffer[mStart] = 0;
+   return count;
 }
 
 void ScriptStringStack::restore(const Mark& m)
@@ -167,6 +132,7 @@ void ScriptStringStack::restore(const Mark& m)
    mLen = m.len;
    mStartStackSize = m.startStackSize;
    mFrameCount = m.frameCount;
+   mPlainInt = NoPlainInt;
    validate(mStart + mLen + 2);
    mBuffer[mStart + mLen] = 0;
 }
@@ -175,30 +141,13 @@ void ScriptStringStack::setStart(U32 start)
 {
    mStart = start;
    mLen = 0;
+   mPlainInt = NoPlainInt;
    validate(mStart + 2);
    mBuffer[mStart] = 0;
 }
 
 namespace Interpreter
 {
-ScriptStringStack& stringStack()
-{
-   static ScriptStringStack stack;
-   return stack;
-}
-
-ScriptValueStack<U32>& intStack()
-{
-   static ScriptValueStack<U32> stack;
-   return stack;
-}
-
-ScriptValueStack<F64>& floatStack()
-{
-   static ScriptValueStack<F64> stack;
-   return stack;
-}
-
 void clearOverflowReport()
 {
    gOverflowReported = false;

@@ -14,15 +14,31 @@
 //
 //   buffer: ... | frame start S0 | 512 result bytes | arg1\0 | arg2\0 | current ...
 //
+// Beside the current string the stack keeps the plain integer it is
+// (readPlainInt) when a number setter wrote it, and beside each pushed
+// argument the same; a number read back from such a text needs no parsing.
+//
 // The buffer grows and is never shrunk. Replaced buffers are kept until the
 // outermost run ends (releaseRetired), because argv pointers handed to a
 // callback may still point into them.
 #pragma once
 
+#include "console/compiler.h"
 #include "platform/types.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
+
+class VariableEntry;
+
+// What the string stack knows of a text besides its characters: its length
+// and the plain integer it is (NoPlainInt when not known).
+struct ScriptArgInfo
+{
+   S64 plainInt;
+   U32 length;
+};
 
 class ScriptStringStack
 {
@@ -38,14 +54,68 @@ public:
 
    const char* getString() const { return mBuffer + mStart; }
    U32 getLength() const { return mLen; }
+   // The plain integer the current string is, or NoPlainInt when not known.
+   S64 getPlainInt() const { return mPlainInt; }
    // Null or empty gives the empty string. text may point into this stack.
    void setString(const char* text);
    void setString(const char* text, U32 length);
-   void setInt(U32 value);   // "%d", the value read as signed
-   void setFloat(F64 value); // "%g"
+   // length bytes of a text outside this stack, with its plain integer (or
+   // NoPlainInt). With `wide`, 16 bytes can be read at text (a variable's
+   // buffer), so a short text is copied in one move.
+   void setText(const char* text, U32 length, S64 plainInt, bool wide)
+   {
+      reserve(mStart + length + 2);
+      char* to = mBuffer + mStart;
+      if (wide && length < 16)
+         std::memcpy(to, text, 16); // the buffer's slack takes what is past the text
+      else
+         std::memcpy(to, text, length);
+      to[length] = 0;
+      mLen = length;
+      mPlainInt = plainInt;
+   }
+   // "%d", the value read as signed.
+   void setInt(U32 value)
+   {
+      reserve(mStart + 32);
+      mLen = Compiler::formatInt(mBuffer + mStart, S32(value));
+      mPlainInt = S32(value);
+   }
+   // "%g".
+   void setFloat(F64 value)
+   {
+      reserve(mStart + 32);
+      if (Compiler::floatIsPlainInt(value))
+      {
+         mLen = Compiler::formatInt(mBuffer + mStart, S32(value));
+         mPlainInt = S32(value);
+      }
+      else
+      {
+         mLen = Compiler::formatFloatText(mBuffer + mStart, value);
+         mPlainInt = NoPlainInt;
+      }
+   }
 
-   void advance();
-   void advanceChar(char c);
+   void advance()
+   {
+      if (overflowed(mStartStackSize, "string")) return;
+      mStartInfo[mStartStackSize] = {mPlainInt, mLen};
+      mStartOffsets[mStartStackSize++] = mStart;
+      mStart += mLen;
+      mLen = 0;
+      mPlainInt = NoPlainInt;
+      reserve(mStart + 2);
+      mBuffer[mStart] = 0;
+   }
+   void advanceChar(char c)
+   {
+      advance();
+      reserve(mStart + 2);
+      mBuffer[mStart] = c;
+      mBuffer[mStart + 1] = 0;
+      mStart += 1;
+   }
    void push() { advanceChar(0); }
    void rewind();
    void rewindTerminate();
@@ -53,11 +123,34 @@ public:
    // current one; the current string becomes empty.
    bool compare();
 
-   void pushFrame();
+   void pushFrame()
+   {
+      if (overflowed(mFrameCount, "argument frame") || overflowed(mStartStackSize, "string"))
+         return;
+      mFrameOffsets[mFrameCount++] = mStartStackSize;
+      mStartInfo[mStartStackSize] = {NoPlainInt, 0};
+      mStartOffsets[mStartStackSize++] = mStart;
+      mStart += ReturnBufferSpace;
+      mLen = 0;
+      mPlainInt = NoPlainInt;
+      reserve(mStart + 2);
+      mBuffer[mStart] = 0;
+   }
    // Pops the frame: argv[0] = name, then at most MaxArgs argument texts.
    // argsEnd is the offset just past the last argument (where a callback's
    // own script activity may start without overwriting its arguments).
-   void getArgcArgv(const char* name, U32& argc, const char**& argv, U32& argsEnd);
+   void getArgcArgv(const char* name, U32& argc, const char**& argv, U32& argsEnd)
+   {
+      argv = mArgv;
+      mArgv[0] = name;
+      mArgInfo[0] = {NoPlainInt, 0};
+      argsEnd = mStart;
+      mPlainInt = NoPlainInt;
+      argc = mFrameCount ? takeArguments() + 1 : 1;
+   }
+   // What is known of the arguments the last getArgcArgv took, beside argv
+   // (index 0, the name, has nothing known), until the next getArgcArgv.
+   const ScriptArgInfo* getArgInfo() const { return mArgInfo; }
 
    // The layout a run starts with, restored when a run is abandoned.
    struct Mark
@@ -72,17 +165,38 @@ public:
 
    void releaseRetired() { mRetired.clear(); }
 
+   // Bytes past the buffer's size that are allocated too: a text in the stack
+   // can be read 16 bytes at a time, and a short text written so.
+   enum
+   {
+      Slack = 16
+   };
+
 private:
+   static constexpr S64 NoPlainInt = Compiler::NoPlainInt;
+   void reserve(U32 needed)
+   {
+      if (needed > mBufferSize) validate(needed);
+   }
    void validate(U32 needed);
-   bool overflowed(U32 depth, const char* what);
+   // getArgcArgv's work past the name: the count of arguments taken.
+   U32 takeArguments();
+   bool overflowed(U32 depth, const char* what)
+   {
+      return depth >= MaxStackDepth && reportOverflow(what);
+   }
+   static bool reportOverflow(const char* what);
 
    char* mBuffer = nullptr;
    U32 mBufferSize = 0;
    std::unique_ptr<char[]> mOwned;
    std::vector<std::unique_ptr<char[]>> mRetired;
    const char* mArgv[MaxArgs + 1] = {};
+   ScriptArgInfo mArgInfo[MaxArgs + 1] = {};
    U32 mFrameOffsets[MaxStackDepth] = {};
    U32 mStartOffsets[MaxStackDepth] = {};
+   ScriptArgInfo mStartInfo[MaxStackDepth] = {}; // of the string at each saved start
+   S64 mPlainInt = NoPlainInt;
    U32 mFrameCount = 0;
    U32 mStart = 0;
    U32 mLen = 0;
@@ -90,7 +204,9 @@ private:
 };
 
 // A fixed stack of numbers. Slot 0 is a floor that is never popped below; the
-// top index names the top value and a push pre-increments.
+// top names the top value and a push pre-increments. The top is a pointer, so
+// that the interpreter's loop can keep it in a register while it stores
+// values.
 template <class T> class ScriptValueStack
 {
 public:
@@ -98,35 +214,99 @@ public:
    {
       Size = 1024
    };
+   ScriptValueStack() = default;
+   ScriptValueStack(const ScriptValueStack&) = delete;
+   ScriptValueStack& operator=(const ScriptValueStack&) = delete;
+
    void push(T value)
    {
-      if (mTop + 1 < Size)
+      if (mTop != mSlots + Size - 1)
          mTop++;
       else
          reportOverflow();
-      mSlots[mTop] = value;
+      *mTop = value;
    }
    T pop()
    {
-      T value = mSlots[mTop];
-      if (mTop) mTop--;
+      T value = *mTop;
+      if (mTop != mSlots) mTop--;
       return value;
    }
-   T& top() { return mSlots[mTop]; }
-   U32 getTop() const { return mTop; }
-   void setTop(U32 top) { mTop = top < Size ? top : Size - 1; }
+   T& top() { return *mTop; }
+   U32 getTop() const { return U32(mTop - mSlots); }
+   void setTop(U32 top) { mTop = mSlots + (top < Size ? top : Size - 1); }
+
+   // For HeldStack.
+   T* topPointer() const { return mTop; }
+   void setTopPointer(T* top) { mTop = top; }
+   T* floor() { return mSlots; }
+   T* ceiling() { return mSlots + Size - 1; }
+   static void reportOverflow();
 
 private:
-   static void reportOverflow();
    T mSlots[Size] = {};
-   U32 mTop = 0;
+   T* mTop = mSlots;
+};
+
+// A value stack whose top the interpreter's loop holds in a local (so in a
+// register) with the same checks as the stack's own push and pop. The loop
+// publishes the top to the shared stack before it calls anything that may
+// use the stacks (a script call, object creation, a field's getter), and
+// adopts it again afterwards.
+template <class T> class HeldStack
+{
+public:
+   explicit HeldStack(ScriptValueStack<T>& shared)
+       : mShared(shared), mTop(shared.topPointer()), mFloor(shared.floor()),
+         mCeiling(shared.ceiling())
+   {
+   }
+   void push(T value)
+   {
+      if (mTop != mCeiling)
+         mTop++;
+      else
+         ScriptValueStack<T>::reportOverflow();
+      *mTop = value;
+   }
+   T pop()
+   {
+      T value = *mTop;
+      if (mTop != mFloor) mTop--;
+      return value;
+   }
+   T& top() { return *mTop; }
+   void publish() { mShared.setTopPointer(mTop); }
+   void adopt() { mTop = mShared.topPointer(); }
+
+private:
+   ScriptValueStack<T>& mShared;
+   T* mTop;
+   T* const mFloor;
+   T* const mCeiling;
 };
 
 namespace Interpreter
 {
-ScriptStringStack& stringStack();
-ScriptValueStack<U32>& intStack();
-ScriptValueStack<F64>& floatStack();
+// The stacks every run shares (made on first use).
+inline ScriptStringStack& stringStack()
+{
+   static ScriptStringStack stack;
+   return stack;
+}
+inline ScriptValueStack<U32>& intStack()
+{
+   static ScriptValueStack<U32> stack;
+   return stack;
+}
+inline ScriptValueStack<F64>& floatStack()
+{
+   static ScriptValueStack<F64> stack;
+   return stack;
+}
 // Lets the next stack overflow be reported again (at each outermost run).
 void clearOverflowReport();
+// Called when a variable entry is removed from a dictionary: the interpreter
+// drops it from what it remembers for its variable look-ups.
+void forgetVariable(VariableEntry* entry);
 } // namespace Interpreter

@@ -44,7 +44,7 @@ void Parser::restart()
 
 // Tokens are read only when needed, so a node built after its last token sees
 // the line of that token (or of the one lookahead token it needed).
-const Token& Parser::peek(U32 ahead)
+const Token& Parser::scanAhead(U32 ahead)
 {
    static const Token endOfInput;
    if (failed())
@@ -52,25 +52,6 @@ const Token& Parser::peek(U32 ahead)
    while (mLookaheadCount <= ahead)
       mLookahead[mLookaheadCount++] = mScanner.next();
    return mLookahead[ahead];
-}
-
-Token Parser::take()
-{
-   Token token = peek();
-   if (mLookaheadCount > 0)
-   {
-      mLookahead[0] = mLookahead[1];
-      mLookaheadCount--;
-   }
-   return token;
-}
-
-bool Parser::accept(S32 type)
-{
-   if (peek().type != type)
-      return false;
-   take();
-   return true;
 }
 
 bool Parser::expect(S32 type)

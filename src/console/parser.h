@@ -32,9 +32,27 @@ public:
 
 private:
    // --- tokens (parser.cpp) ---
-   const Token& peek(U32 ahead = 0);
-   Token take();
-   bool accept(S32 type);
+   const Token& peek(U32 ahead = 0)
+   {
+      return ahead < mLookaheadCount && !failed() ? mLookahead[ahead] : scanAhead(ahead);
+   }
+   const Token& scanAhead(U32 ahead);
+   Token take()
+   {
+      Token token = peek();
+      if (mLookaheadCount > 0)
+      {
+         mLookahead[0] = mLookahead[1];
+         mLookaheadCount--;
+      }
+      return token;
+   }
+   bool accept(S32 type)
+   {
+      if (peek().type != type) return false;
+      take();
+      return true;
+   }
    bool expect(S32 type);
    bool fail(S32 result = 1);
    bool failed() const { return mResult != 0; }

@@ -5,8 +5,10 @@
 #include "console/console.h"
 #include "core/stringTable.h"
 
+#include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace Compiler
 {
@@ -32,6 +34,18 @@ bool isBlank(char c)
    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
+// A set of characters, tested by table.
+struct CharSet
+{
+   bool member[256] = {};
+   constexpr explicit CharSet(const char* chars)
+   {
+      for (; *chars; chars++)
+         member[U8(*chars)] = true;
+   }
+   bool has(char c) const { return member[U8(c)]; }
+};
+
 // Keywords and the words that scan as other tokens, with the dialects that
 // know them.
 enum DialectMask : U8
@@ -44,61 +58,103 @@ enum DialectMask : U8
 struct Word
 {
    const char* text;
+   U32 length;
    S32 type;
    U32 value;
    U8 dialects;
 };
 
+constexpr Word word(const char* text, S32 type, U32 value, U8 dialects)
+{
+   U32 length = 0;
+   while (text[length])
+      length++;
+   return {text, length, type, value, dialects};
+}
+
 const Word gWords[] = {
-   {"or", tok_rwOR, 0, InBoth},
-   {"break", tok_rwBREAK, 0, InBoth},
-   {"return", tok_rwRETURN, 0, InBoth},
-   {"else", tok_rwELSE, 0, InBoth},
-   {"while", tok_rwWHILE, 0, InBoth},
-   {"do", tok_rwDO, 0, InBoth},
-   {"begin", tok_rwDO, 0, InKeyword},
-   {"if", tok_rwIF, 0, InBoth},
-   {"then", tok_rwTHEN, 0, InKeyword},
-   {"end", tok_rwEND, 0, InKeyword},
-   {"for", tok_rwFOR, 0, InBoth},
-   {"cfor", tok_rwCFOR, 0, InKeyword},
-   {"to", tok_rwTO, 0, InKeyword},
-   {"step", tok_rwSTEP, 0, InKeyword},
-   {"continue", tok_rwCONTINUE, 0, InBoth},
-   {"function", tok_rwDEFINE, 0, InBoth},
-   {"sub", tok_rwDEFINE, 0, InKeyword},
-   {"new", tok_rwNEW, 0, InBoth},
-   {"datablock", tok_rwDATABLOCK, 0, InBoth},
-   {"case", tok_rwCASE, 0, InBoth},
-   {"switch$", tok_rwSWITCHSTR, 0, InBoth},
-   {"switch", tok_rwSWITCH, 0, InBoth},
-   {"default", tok_rwDEFAULT, 0, InBoth},
-   {"package", tok_rwPACKAGE, 0, InBoth},
-   {"namespace", tok_rwNAMESPACE, 0, InCLike},
-   {"true", tok_INTEGER, 1, InBoth},
-   {"false", tok_INTEGER, 0, InBoth},
-   {"NL", tok_opCAT, '\n', InBoth},
-   {"TAB", tok_opCAT, '\t', InBoth},
-   {"SPC", tok_opCAT, ' ', InBoth},
+   word("or", tok_rwOR, 0, InBoth),
+   word("break", tok_rwBREAK, 0, InBoth),
+   word("return", tok_rwRETURN, 0, InBoth),
+   word("else", tok_rwELSE, 0, InBoth),
+   word("while", tok_rwWHILE, 0, InBoth),
+   word("do", tok_rwDO, 0, InBoth),
+   word("begin", tok_rwDO, 0, InKeyword),
+   word("if", tok_rwIF, 0, InBoth),
+   word("then", tok_rwTHEN, 0, InKeyword),
+   word("end", tok_rwEND, 0, InKeyword),
+   word("for", tok_rwFOR, 0, InBoth),
+   word("cfor", tok_rwCFOR, 0, InKeyword),
+   word("to", tok_rwTO, 0, InKeyword),
+   word("step", tok_rwSTEP, 0, InKeyword),
+   word("continue", tok_rwCONTINUE, 0, InBoth),
+   word("function", tok_rwDEFINE, 0, InBoth),
+   word("sub", tok_rwDEFINE, 0, InKeyword),
+   word("new", tok_rwNEW, 0, InBoth),
+   word("datablock", tok_rwDATABLOCK, 0, InBoth),
+   word("case", tok_rwCASE, 0, InBoth),
+   word("switch$", tok_rwSWITCHSTR, 0, InBoth),
+   word("switch", tok_rwSWITCH, 0, InBoth),
+   word("default", tok_rwDEFAULT, 0, InBoth),
+   word("package", tok_rwPACKAGE, 0, InBoth),
+   word("namespace", tok_rwNAMESPACE, 0, InCLike),
+   word("true", tok_INTEGER, 1, InBoth),
+   word("false", tok_INTEGER, 0, InBoth),
+   word("NL", tok_opCAT, '\n', InBoth),
+   word("TAB", tok_opCAT, '\t', InBoth),
+   word("SPC", tok_opCAT, ' ', InBoth),
 };
 
+// Operators of two and three characters; a third character of 0 marks a
+// two-character one. Longest first, so that the first match is the longest.
 struct Operator
 {
-   const char* text;
+   char text[3];
    S32 type;
 };
 
-// Longest first, so that the first match is the longest.
 const Operator gOperators[] = {
-   {"!$=", tok_opSTRNE}, {"<<=", tok_opSLASN}, {">>=", tok_opSRASN}, {"==", tok_opEQ},
-   {"!=", tok_opNE},     {">=", tok_opGE},     {"<=", tok_opLE},     {"&&", tok_opAND},
-   {"||", tok_opOR},     {"::", tok_opCOLONCOLON}, {"--", tok_opMINUSMINUS}, {"++", tok_opPLUSPLUS},
-   {"$=", tok_opSTREQ},  {"<<", tok_opSHL},    {">>", tok_opSHR},    {"+=", tok_opPLASN},
-   {"-=", tok_opMIASN},  {"*=", tok_opMLASN},  {"/=", tok_opDVASN},  {"%=", tok_opMODASN},
-   {"&=", tok_opANDASN}, {"^=", tok_opXORASN}, {"|=", tok_opORASN},
+   {{'!', '$', '='}, tok_opSTRNE}, {{'<', '<', '='}, tok_opSLASN},
+   {{'>', '>', '='}, tok_opSRASN}, {{'=', '='}, tok_opEQ},
+   {{'!', '='}, tok_opNE},         {{'>', '='}, tok_opGE},
+   {{'<', '='}, tok_opLE},         {{'&', '&'}, tok_opAND},
+   {{'|', '|'}, tok_opOR},         {{':', ':'}, tok_opCOLONCOLON},
+   {{'-', '-'}, tok_opMINUSMINUS}, {{'+', '+'}, tok_opPLUSPLUS},
+   {{'$', '='}, tok_opSTREQ},      {{'<', '<'}, tok_opSHL},
+   {{'>', '>'}, tok_opSHR},        {{'+', '='}, tok_opPLASN},
+   {{'-', '='}, tok_opMIASN},      {{'*', '='}, tok_opMLASN},
+   {{'/', '='}, tok_opDVASN},      {{'%', '='}, tok_opMODASN},
+   {{'&', '='}, tok_opANDASN},     {{'^', '='}, tok_opXORASN},
+   {{'|', '='}, tok_opORASN},
 };
 
-const char gSingleChars[] = "?[]()+-*/<>|.!:;{},&%^~=";
+constexpr CharSet gSingleChars("?[]()+-*/<>|.!:;{},&%^~=");
+// The second character of every operator longer than one character.
+constexpr CharSet gOperatorSeconds("=&|:-+<>$");
+
+// The words of gWords by their first character.
+const std::vector<const Word*>& wordsStartingWith(char c)
+{
+   static const auto index = []
+   {
+      std::array<std::vector<const Word*>, 256> byFirst;
+      for (const Word& word : gWords)
+         byFirst[U8(word.text[0])].push_back(&word);
+      return byFirst;
+   }();
+   return index[U8(c)];
+}
+
+// Names longer than this are interned through a copy (StringTable::insertN
+// takes at most this many characters).
+constexpr U32 MaxDirectName = 255;
+
+StringTableEntry internName(const char* text, U32 length)
+{
+   if (length <= MaxDirectName)
+      return StringTable::insertN(text, S32(length));
+   return StringTable::insert(std::string(text, length).c_str());
+}
 
 #define THAUM_TOKEN_NAME(name, spelling) spelling,
 const char* const gTokenNames[] = {THAUM_TOKEN_LIST(THAUM_TOKEN_NAME)};
@@ -146,11 +202,6 @@ void Scanner::setScanBuffer(const char* text, const char* fileName)
 void Scanner::restart()
 {
    mPos = 0;
-}
-
-char Scanner::peekChar(U32 ahead) const
-{
-   return mPos + ahead < mLength ? mText[mPos + ahead] : 0;
 }
 
 Token Scanner::endOfInput()
@@ -239,23 +290,25 @@ Token Scanner::next()
 
 Token Scanner::scanWord()
 {
+   // The text ends with a 0 at mLength, which ends the word.
    U32 start = mPos;
-   while (isLetter(peekChar()) || isDigit(peekChar()))
+   while (isLetter(mText[mPos]) || isDigit(mText[mPos]))
       mPos++;
    U32 length = mPos - start;
    if (length == 6 && !std::strncmp(mText + start, "switch", 6) && peekChar() == '$')
       length = ++mPos - start;
    U8 mask = mDialect == Dialect::CLike ? InCLike : InKeyword;
-   for (const Word& word : gWords)
+   const char* text = mText + start;
+   for (const Word* word : wordsStartingWith(text[0]))
    {
-      if ((word.dialects & mask) && std::strlen(word.text) == length &&
-          !std::strncmp(word.text, mText + start, length))
-         return makeToken(word.type, word.type == tok_INTEGER || word.type == tok_opCAT
-                                        ? word.value
-                                        : U32(mLine));
+      if (word->length == length && (word->dialects & mask) &&
+          !std::memcmp(word->text, text, length))
+         return makeToken(word->type, word->type == tok_INTEGER || word->type == tok_opCAT
+                                         ? word->value
+                                         : U32(mLine));
    }
    Token token = makeToken(tok_IDENTIFIER);
-   token.text = StringTable::insert(std::string(mText + start, length).c_str());
+   token.text = internName(text, length);
    return token;
 }
 
@@ -280,7 +333,7 @@ Token Scanner::scanVariable()
    if (illegal)
       return makeToken(tok_ILLEGAL);
    Token token = makeToken(tok_VARIABLE);
-   token.text = StringTable::insert(std::string(mText + start, at - start).c_str());
+   token.text = internName(mText + start, at - start);
    return token;
 }
 
@@ -322,8 +375,10 @@ Token Scanner::scanNumber()
    }
    if (!isFloat)
       return makeToken(tok_INTEGER, value);
+   // The reading stops where the token does: a float token is all that
+   // strtod would take of the text.
    Token token = makeToken(tok_FLOAT);
-   token.floatValue = readFloat(std::string(mText + start, mPos - start).c_str());
+   token.floatValue = readFloat(mText + start);
    return token;
 }
 
@@ -364,19 +419,18 @@ Token Scanner::scanString(char quote)
 
 Token Scanner::scanOperator()
 {
-   for (const Operator& op : gOperators)
-   {
-      U32 length = U32(std::strlen(op.text));
-      if (mPos + length <= mLength && !std::strncmp(mText + mPos, op.text, length))
-      {
-         mPos += length;
-         return makeToken(op.type);
-      }
-   }
+   const char first = peekChar(), second = peekChar(1), third = peekChar(2);
+   if (gOperatorSeconds.has(second))
+      for (const Operator& op : gOperators)
+         if (op.text[0] == first && op.text[1] == second && (!op.text[2] || op.text[2] == third))
+         {
+            mPos += op.text[2] ? 3 : 2;
+            return makeToken(op.type);
+         }
    char c = mText[mPos++];
    if (c == '@')
       return makeToken(tok_opCAT, 0);
-   if (std::strchr(gSingleChars, c))
+   if (gSingleChars.has(c))
       return makeToken(U8(c));
    return makeToken(tok_ILLEGAL);
 }

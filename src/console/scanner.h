@@ -115,7 +115,8 @@ public:
    bool hadError() const { return mError; }
 
 private:
-   char peekChar(U32 ahead = 0) const;
+   // The character ahead of the position, 0 past the end.
+   char peekChar(U32 ahead = 0) const { return mPos + ahead < mLength ? mText[mPos + ahead] : 0; }
    bool skipBlanksAndComments();
    bool skipBlockComment();
    Token scanWord();

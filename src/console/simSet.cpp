@@ -31,6 +31,25 @@ SimObject* continuePath(SimObject* found, const char* rest)
 }
 } // namespace
 
+// --- SimMemberList ------------------------------------------------------------------------
+
+void SimMemberList::erase(U32 index)
+{
+   if (index >= size()) return;
+   if (index >= size() / 2)
+      return mSlots.erase(mHead + index);
+   SimObject** front = mSlots.begin() + mHead;
+   std::memmove(front + 1, front, index * sizeof(SimObject*));
+   mHead++;
+   // The spare slots are given back once they are most of the vector.
+   if (mHead >= 16 && mHead * 2 >= mSlots.size())
+   {
+      std::memmove(mSlots.begin(), mSlots.begin() + mHead, size() * sizeof(SimObject*));
+      mSlots.decrement(mHead);
+      mHead = 0;
+   }
+}
+
 // --- SimSet ------------------------------------------------------------------------------
 
 SimSet::SimSet() : mMutex(Mutex::create()) {}
@@ -101,7 +120,10 @@ bool SimSet::reorderChild(SimObject* object, SimObject* target)
 
 Vector<SimObject*> SimSet::sortedById() const
 {
-   Vector<SimObject*> sorted = objectList;
+   Vector<SimObject*> sorted;
+   sorted.reserve(objectList.size());
+   for (SimObject* member : objectList)
+      sorted.push_back(member);
    std::sort(sorted.begin(), sorted.end(),
              [](SimObject* a, SimObject* b) { return a->getId() < b->getId(); });
    return sorted;

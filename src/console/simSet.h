@@ -10,6 +10,44 @@
 #include "console/simDictionary.h"
 #include "console/simObject.h"
 
+// The members of a set in order. The first `mHead` slots of the vector are
+// spare: a member taken out of the front half moves the members before it
+// one place on (not the many after it), so that objects deleted in the order
+// they were made leave a large group in constant time each.
+class SimMemberList
+{
+public:
+   U32 size() const { return mSlots.size() - mHead; }
+   bool empty() const { return size() == 0; }
+   SimObject* operator[](U32 index) const { return mSlots[mHead + index]; }
+   SimObject* first() const { return (*this)[0]; }
+   SimObject* last() const { return mSlots.last(); }
+   SimObject** begin() { return mSlots.begin() + mHead; }
+   SimObject** end() { return mSlots.end(); }
+   SimObject* const* begin() const { return mSlots.begin() + mHead; }
+   SimObject* const* end() const { return mSlots.end(); }
+   // The member's index, or -1.
+   S32 find_next(SimObject* object) const
+   {
+      const S32 index = mSlots.find_next(object, mHead);
+      return index < 0 ? -1 : index - S32(mHead);
+   }
+   bool contains(SimObject* object) const { return find_next(object) >= 0; }
+   void push_back(SimObject* object) { mSlots.push_back(object); }
+   void pop_back() { mSlots.pop_back(); }
+   void insert(U32 index, SimObject* object) { mSlots.insert(mHead + index, object); }
+   void erase(U32 index);
+   void clear()
+   {
+      mSlots.clear();
+      mHead = 0;
+   }
+
+private:
+   Vector<SimObject*> mSlots;
+   U32 mHead = 0;
+};
+
 class SimSet : public SimObject
 {
 public:
@@ -53,7 +91,7 @@ protected:
    bool eraseMember(SimObject* object);
    // Members sorted by ascending id.
    Vector<SimObject*> sortedById() const;
-   Vector<SimObject*> objectList;
+   SimMemberList objectList;
    void* mMutex;
 };
 

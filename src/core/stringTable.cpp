@@ -10,11 +10,29 @@ namespace
 constexpr S32 kChunkSize = 16376;
 constexpr U32 kInitialBuckets = 29;
 
+// A node keeps the hash of its text (bucketHash) so that a look-up compares
+// texts only with the nodes of the same hash.
 struct Node
 {
    const char* text;
    Node* next;
+   U32 hash;
 };
+
+// The hash that picks a bucket: FNV-1a over the bytes with ASCII letters
+// folded, so that both comparison modes find a text in one bucket. It mixes
+// every byte into every bit: names that differ in a digit or two (item1,
+// item2, ...), which share few values of hashString, spread over the table.
+U32 bucketHash(const char* text, U32 length)
+{
+   U32 hash = 2166136261u;
+   for (U32 i = 0; i < length; ++i)
+   {
+      U8 b = U8(text[i]);
+      hash = (hash ^ (b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b)) * 16777619u;
+   }
+   return hash;
+}
 
 // Case-folding hash table: entry b is the low byte of f * f, f being b with
 // upper-case ASCII letters folded to lower case.
@@ -64,7 +82,7 @@ struct Table
       while (all)
       {
          Node* next = all->next;
-         Node*& head = buckets[StringTable::hashString(all->text) % count];
+         Node*& head = buckets[all->hash % count];
          all->next = head;
          head = all;
          all = next;
@@ -84,9 +102,11 @@ Table& table()
 // Finds an entry whose text is exactly the first length bytes of text.
 StringTableEntry findN(Table& t, const char* text, U32 length, bool caseSensitive)
 {
-   U32 hash = StringTable::hashStringN(text, S32(length));
+   U32 hash = bucketHash(text, length);
    for (Node* n = t.buckets[hash % t.bucketCount]; n; n = n->next)
    {
+      if (n->hash != hash)
+         continue;
       bool same = caseSensitive ? std::strncmp(n->text, text, length) == 0
                                 : strncasecmp(n->text, text, length) == 0;
       if (same && n->text[length] == 0)
@@ -108,7 +128,8 @@ StringTableEntry addN(Table& t, const char* text, U32 length)
    copy[length] = 0;
    node->text = copy;
    node->next = nullptr;
-   Node** tail = &t.buckets[StringTable::hashString(copy) % t.bucketCount];
+   node->hash = bucketHash(copy, length);
+   Node** tail = &t.buckets[node->hash % t.bucketCount];
    while (*tail)
       tail = &(*tail)->next;
    *tail = node;

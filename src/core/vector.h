@@ -163,12 +163,17 @@ public:
          std::swap(mArray[i], mArray[i - 1]);
    }
 
-   // Removes the element at index; the following ones move down in order.
+   // Removes the element at index; the following ones move down in order
+   // (plain data in one block move).
    void erase(U32 index)
    {
       AssertFatal(index < mCount, "Vector::erase - index out of range");
-      for (U32 i = index; i + 1 < mCount; ++i)
-         mArray[i] = std::move(mArray[i + 1]);
+      if constexpr (std::is_trivially_copyable_v<T>)
+         std::memmove(static_cast<void*>(mArray + index), mArray + index + 1,
+                      (mCount - index - 1) * sizeof(T));
+      else
+         for (U32 i = index; i + 1 < mCount; ++i)
+            mArray[i] = std::move(mArray[i + 1]);
       pop_back();
    }
    void erase(iterator it) { erase(U32(it - mArray)); }

@@ -239,6 +239,19 @@ S32 strToInt(const char* text)
 {
    if (!text)
       return 0;
+   // Up to nine digits cannot overflow: read them here, the rest by strtol.
+   const char* at = text;
+   while (*at == ' ' || (*at >= '\t' && *at <= '\r'))
+      ++at;
+   bool negative = *at == '-';
+   at += *at == '+' || *at == '-';
+   S32 digits = 0;
+   U32 count = 0;
+   auto digit = [](char c) { return c >= '0' && c <= '9'; };
+   for (; count < 9 && digit(at[count]); ++count)
+      digits = digits * 10 + (at[count] - '0');
+   if (!digit(at[count]))
+      return negative ? -digits : digits;
    long value = std::strtol(text, nullptr, 10);
    if (value > S32_MAX)
       return S32_MAX;

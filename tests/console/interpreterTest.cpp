@@ -3,6 +3,7 @@
 // kind, objects with fields and methods, and the limits that turn faults into
 // errors.
 #include "../core/consoleCapture.h"
+#include "scriptTestSupport.h"
 
 #include "console/codeBlock.h"
 #include "console/console.h"
@@ -17,27 +18,10 @@
 #include <cstdio>
 #include <string>
 
+using namespace ScriptTest;
+
 namespace
 {
-std::string eval(const std::string& text)
-{
-   return Con::evaluate(text.c_str());
-}
-
-// $r = expression; then the value of $r.
-std::string valueOf(const std::string& expression)
-{
-   eval("$r = " + expression + ";");
-   return Con::getVariable("$r");
-}
-
-bool anyLineContains(const std::vector<std::string>& lines, const std::string& part)
-{
-   for (const std::string& line : lines)
-      if (line.find(part) != std::string::npos) return true;
-   return false;
-}
-
 void deleteNamed(const char* name)
 {
    if (SimObject* object = Sim::findObject(name)) object->deleteObject();

@@ -72,6 +72,9 @@ const ScanCase kCLikeCases[] = {
    {"then end begin sub rem", "id:then id:end id:begin id:sub id:rem"},
    {"!$= <<= >>= == != >= <= && || ++ -- << >>", "!$= <<= >>= == != >= <= && || ++ -- << >>"},
    {"+= -= *= /= &= ^= |=", "+= -= *= /= &= ^= |="},
+   {"a<<", "id:a <<"},
+   {"a!$", "id:a ! ILLEGAL"},
+   {"a::b", "id:a :: id:b"},
    {"? [ ] ( ) + - * / < > | . ! : ; { } , & % ^ ~ =",
     "? [ ] ( ) + - * / < > | . ! : ; { } , & % ^ ~ ="},
    {"# ` \\ $ \x01 \x7f \xff", "ILLEGAL ILLEGAL ILLEGAL ILLEGAL ILLEGAL ILLEGAL ILLEGAL"},
@@ -97,6 +100,14 @@ TEST(ScannerTest, TokenTableOfTheCLikeDialect)
 {
    for (const ScanCase& c : kCLikeCases)
       EXPECT_EQ(c.tokens, scan(c.text)) << "text: " << c.text;
+}
+
+// A name longer than 255 characters is still one name, whole.
+TEST(ScannerTest, LongNamesAreWhole)
+{
+   std::string name(300, 'n');
+   EXPECT_EQ("id:" + name, scan(name.c_str()));
+   EXPECT_EQ("var:%" + name, scan(("%" + name).c_str()));
 }
 
 TEST(ScannerTest, TokenTableOfTheKeywordDialect)

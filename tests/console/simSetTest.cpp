@@ -97,6 +97,51 @@ TEST_F(SetFixture, ReorderMovesInFrontOfTheTargetOrToTheEnd)
    set.unregisterObject();
 }
 
+// Members leave from anywhere (the front half, the back half, the last one)
+// and the rest keep their order through inserts, reorders and appends: the
+// list is checked after every step against a plain vector doing the same.
+TEST_F(SetFixture, MembersKeepTheirOrderThroughRemovalsAnywhere)
+{
+   SimSet set;
+   set.registerObject();
+   std::vector<SimObject*> expected;
+   for (int i = 0; i < 60; i++)
+   {
+      expected.push_back(make());
+      set.addObject(expected.back());
+   }
+   const U32 seed = 12345;
+   SCOPED_TRACE("seed " + std::to_string(seed));
+   U32 state = seed;
+   auto next = [&state](U32 bound) {
+      state = state * 1664525u + 1013904223u;
+      return (state >> 8) % bound;
+   };
+   for (int step = 0; step < 55; step++)
+   {
+      // Mostly from the front, as objects deleted in the order they were made.
+      const U32 index = step % 3 == 0 ? next(U32(expected.size())) : next(3);
+      SimObject* gone = expected[index];
+      expected.erase(expected.begin() + index);
+      step % 2 ? set.removeObject(gone) : (gone->deleteObject(), deleted(gone));
+      if (step % 11 == 5)
+      {
+         SimObject* added = make();
+         set.addObject(added);
+         expected.push_back(added);
+         EXPECT_TRUE(set.reorderChild(added, expected.front()));
+         expected.insert(expected.begin(), expected.back());
+         expected.pop_back();
+      }
+      ASSERT_EQ(expected, members(set)) << "after step " << step;
+      ASSERT_EQ(expected.size(), set.size());
+      ASSERT_EQ(expected.front(), set.first());
+      ASSERT_EQ(expected.back(), set.last());
+      ASSERT_EQ(expected[expected.size() / 2], set.at(U32(expected.size() / 2)));
+   }
+   set.unregisterObject();
+}
+
 TEST_F(SetFixture, ScriptMethodsCheckTheirArguments)
 {
    SimSet set;

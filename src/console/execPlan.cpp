@@ -1,0 +1,224 @@
+// The interpreter's plan of a code block (see execPlan.h).
+#include "console/execPlan.h"
+
+#include "console/codeBlock.h"
+#include "console/interpreterStack.h"
+#include "console/localSlots.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+using namespace Compiler;
+
+namespace
+{
+// Bumped whenever a variable entry is removed from a dictionary that stays.
+U32 gVariableEpoch = 1;
+
+// Slot numbers of one scope's names, handed out in order of first use.
+struct SlotNames
+{
+   std::unordered_map<StringTableEntry, U16> numbers;
+   U32 limit;
+
+   U16 slotOf(StringTableEntry name)
+   {
+      auto found = numbers.find(name);
+      if (found != numbers.end())
+         return found->second;
+      if (numbers.size() >= limit)
+         return ExecPlan::None;
+      return numbers[name] = U16(numbers.size());
+   }
+};
+
+// The opcode the instruction at ip stands for: a breakpoint reads as the
+// instruction it replaced.
+U32 opcodeAt(const CodeBlock& block, U32 ip)
+{
+   U32 opcode = U32(block.mCode[ip]);
+   if (opcode != OP_DEBUG_BREAK)
+      return opcode;
+   U32 line, saved;
+   block.findBreakLine(ip, line, saved);
+   return saved;
+}
+
+// Words of the instruction at ip, or 0 when it does not fit the code.
+U32 instructionLength(const CodeBlock& block, U32 ip, U32 opcode)
+{
+   const char* layout = getOpcodeLayout(opcode);
+   U64 length = 1 + std::strlen(layout);
+   if (length > 1 && layout[length - 2] == '*')
+   {
+      if (ip + length - 2 >= block.mCodeSize)
+         return 0;
+      length += block.mCode[ip + length - 2] - 1; // the parameter names
+   }
+   return ip + length <= block.mCodeSize ? U32(length) : 0;
+}
+
+// The fused handler for the instructions from ip, or the opcode at ip. A
+// run is fused only when none of its later instructions carries a line
+// record (`record`), so a breakpoint never lands inside one.
+U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record)
+{
+   const U32 opcode = U32(block.mCode[ip]);
+   // The opcode at ip + offset, when it may join the run.
+   auto joined = [&](U32 offset) -> U32
+   {
+      U32 at = ip + offset;
+      return at < block.mCodeSize && !record[at] ? U32(block.mCode[at]) : U32(OP_INVALID);
+   };
+   if (opcode == OP_PUSH_FLOAT_CONST)
+   {
+      const U32 select = joined(2), operation = joined(5);
+      if ((select != OP_SELECT_VAR && select != OP_SELECT_VAR_CREATE) ||
+          joined(4) != OP_LOAD_VAR_FLOAT)
+         return opcode;
+      const bool update = select == OP_SELECT_VAR_CREATE && joined(6) == OP_STORE_VAR_FLOAT &&
+                          joined(7) == OP_FLOAT_TO_NONE;
+      if (operation >= OP_FLOAT_ADD && operation <= OP_FLOAT_DIV)
+         return (update ? FUSED_CONST_UPDATE_ADD : FUSED_CONST_FLOAT_ADD) +
+                (operation - OP_FLOAT_ADD);
+      const U32 jump = joined(6);
+      if (operation >= OP_FLOAT_EQ && operation <= OP_FLOAT_NE &&
+          (jump == OP_JUMP_INT_ZERO || jump == OP_JUMP_INT_NONZERO))
+         return FUSED_CONST_EQ_JUMP_ZERO + (operation - OP_FLOAT_EQ) * 2 +
+                (jump == OP_JUMP_INT_NONZERO ? 1 : 0);
+      return opcode;
+   }
+   if (opcode == OP_FLOAT_TO_STRING || opcode == OP_INT_TO_STRING)
+   {
+      if (joined(1) != OP_PUSH_ARG)
+         return opcode;
+      return opcode == OP_FLOAT_TO_STRING ? FUSED_FLOAT_ARG : FUSED_INT_ARG;
+   }
+   if (opcode >= OP_FLOAT_EQ && opcode <= OP_FLOAT_NE)
+   {
+      const U32 jump = joined(1);
+      if (jump == OP_JUMP_INT_ZERO || jump == OP_JUMP_INT_NONZERO)
+         return FUSED_FLOAT_EQ_JUMP_ZERO + (opcode - OP_FLOAT_EQ) * 2 +
+                (jump == OP_JUMP_INT_NONZERO ? 1 : 0);
+      return opcode;
+   }
+   if (opcode != OP_SELECT_VAR && opcode != OP_SELECT_VAR_CREATE)
+      return opcode < OP_COUNT ? opcode : U32(OP_INVALID);
+   const U32 next = joined(2);
+   if (opcode == OP_SELECT_VAR_CREATE)
+   {
+      const U32 after = joined(3);
+      if (next == OP_LOAD_VAR_FLOAT && after >= OP_FLOAT_ADD && after <= OP_FLOAT_DIV &&
+          joined(4) == OP_STORE_VAR_FLOAT && joined(5) == OP_FLOAT_TO_NONE)
+         return FUSED_UPDATE_FLOAT_ADD + (after - OP_FLOAT_ADD);
+      if (next == OP_STORE_VAR_INT && after == OP_INT_TO_NONE)
+         return FUSED_ASSIGN_INT;
+      if (next == OP_STORE_VAR_FLOAT && after == OP_FLOAT_TO_NONE)
+         return FUSED_ASSIGN_FLOAT;
+      if (next == OP_STORE_VAR_STRING && after == OP_STRING_TO_NONE)
+         return FUSED_ASSIGN_STRING;
+   }
+   if (next == OP_LOAD_VAR_INT)
+      return FUSED_LOAD_VAR_INT;
+   if (next == OP_LOAD_VAR_FLOAT)
+      return FUSED_LOAD_VAR_FLOAT;
+   if (next == OP_LOAD_VAR_STRING)
+      return joined(3) == OP_PUSH_ARG ? FUSED_VAR_ARG : FUSED_LOAD_VAR_STRING;
+   return opcode;
+}
+} // namespace
+
+void ExecPlan::refreshDispatch(const CodeBlock& block)
+{
+   mDispatch.resize(block.mCodeSize);
+   // Every index dispatches its own word first, as the code says.
+   for (U32 ip = 0; ip < block.mCodeSize; ip++)
+      mDispatch[ip] = U8(block.mCode[ip] < OP_COUNT ? block.mCode[ip] : CodeWord(OP_INVALID));
+   std::vector<bool> record(block.mCodeSize, false);
+   for (U32 i = 0; i < block.mLineBreakPairCount; i++)
+      if (block.mLineBreakPairs[i * 2 + 1] < block.mCodeSize)
+         record[block.mLineBreakPairs[i * 2 + 1]] = true;
+   for (U32 ip = 0; ip < block.mCodeSize;)
+   {
+      const U32 opcode = opcodeAt(block, ip);
+      const U32 length = opcode < OP_INVALID ? instructionLength(block, ip, opcode) : 0;
+      if (!length)
+         break;
+      mDispatch[ip] = U8(handlerAt(block, ip, record));
+      ip += length;
+   }
+}
+
+ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
+{
+   SlotNames globals{{}, GlobalFlag - 1};
+   SlotNames topLevel{{}, GlobalFlag - 1};
+   SlotNames function{{}, GlobalFlag - 1};
+   SlotNames* locals = &topLevel;
+   U32 methodCalls = 0;
+   U32 functionAt = 0, functionEnd = 0;
+   auto assign = [&](U32 at)
+   {
+      auto name = reinterpret_cast<StringTableEntry>(block.mCode[at + 1]);
+      if (!name)
+         return;
+      U16 slot = name[0] == '$' ? globals.slotOf(name) : locals->slotOf(name);
+      mSlots[at] = slot == None || name[0] != '$' ? slot : U16(slot | GlobalFlag);
+   };
+   for (U32 ip = 0; ip < block.mCodeSize;)
+   {
+      if (locals == &function && ip >= functionEnd)
+      {
+         mSlots[functionAt] = U16(function.numbers.size());
+         locals = &topLevel;
+      }
+      U32 opcode = opcodeAt(block, ip);
+      U32 length = opcode < OP_INVALID ? instructionLength(block, ip, opcode) : 0;
+      if (!length)
+         break;
+      if (opcode == OP_SELECT_VAR || opcode == OP_SELECT_VAR_CREATE)
+         assign(ip);
+      if ((opcode == OP_CALL || opcode == OP_CALL_UNRESOLVED) && block.mCode[ip + 3] == MethodCall &&
+          methodCalls < None)
+         mSlots[ip] = U16(methodCalls++);
+      if (opcode == OP_DECLARE_FUNCTION && block.mCode[ip + 4] && locals == &topLevel)
+      {
+         // The body follows the parameter names, whose slots sit at their own
+         // indexes (one before each name, as for a SELECT_VAR).
+         locals = &function;
+         function.numbers.clear();
+         functionAt = ip;
+         functionEnd = U32(std::min<U64>(block.mCode[ip + 5], block.mCodeSize));
+         for (U32 at = ip + 6; at + 1 < ip + length; at++)
+            assign(at);
+      }
+      ip += length;
+   }
+   if (locals == &function)
+      mSlots[functionAt] = U16(function.numbers.size());
+   mTopLevelLocals = U32(topLevel.numbers.size());
+   mGlobals.assign(globals.numbers.size(), Remembered{nullptr, 0});
+   mMethodCalls.resize(methodCalls);
+   refreshDispatch(block);
+}
+
+VariableEntry* ExecPlan::global(U16 slot) const
+{
+   const Remembered& remembered = mGlobals[slot & ~GlobalFlag];
+   return remembered.epoch == gVariableEpoch ? remembered.entry : nullptr;
+}
+
+void ExecPlan::rememberGlobal(U16 slot, VariableEntry* entry)
+{
+   mGlobals[slot & ~GlobalFlag] = {entry, gVariableEpoch};
+}
+
+namespace Interpreter
+{
+void forgetVariable(VariableEntry* entry)
+{
+   LocalSlots::forget(entry);
+   gVariableEpoch++;
+}
+} // namespace Interpreter

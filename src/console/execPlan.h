@@ -1,0 +1,164 @@
+// The interpreter's plan of a code block, made at its first run: where each
+// variable-selecting instruction finds its variable, and which handler runs
+// each instruction. The code itself (and so the compiled file) is untouched.
+//
+// Variable slots: each SELECT_VAR (and each parameter name of a function)
+// gets a slot, so that the interpreter finds the variable again without
+// hashing its name. A local name (any name not beginning with '$') gets a
+// slot of its function, or of the block's top-level code; every run of that
+// code holds one array of local slots, filled as it meets its variables (the
+// entries live in the run's frame, which outlives the run's look-ups). A
+// global name gets a slot of the block that remembers its entry, valid while
+// no variable has been removed since (the variable epoch). Slots only save
+// look-ups: a variable reached by an indexed name, a run without room for its
+// slots, or code the layout walk cannot follow goes through the dictionaries
+// by name as before.
+//
+// Dispatch: the handler of each code index is its opcode, or one of the
+// fused handlers below that does a common run of instructions at once (a
+// variable load, an assignment statement, `x += y`, a comparison and its
+// branch). A fused run never spans a line record (where a breakpoint may be
+// written) nor a jump; a jump into the middle of one finds the handlers of
+// its own instructions there. Breakpoints and the interpreter's own rewrites
+// of the code refresh the dispatch. Main thread only.
+#pragma once
+
+#include "console/opcodes.h"
+#include "console/simObject.h"
+
+#include <vector>
+
+class CodeBlock;
+class Namespace;
+class NamespaceEntry;
+class VariableEntry;
+
+// What a method call site found last: the object of an id (until it is
+// deleted), and the function of a name in a namespace (until lookups go
+// stale, Namespace::lookupSequence).
+struct MethodCallSite
+{
+   U32 id = 0;
+   SimObjectPtr<SimObject> object;
+   Namespace* ns = nullptr;
+   U32 sequence = 0;
+   NamespaceEntry* entry = nullptr;
+};
+
+// X(name): handlers past the opcodes, in this order.
+#define THAUM_FUSED_LIST(X)                                                                        \
+   X(LOAD_VAR_INT)        /* SELECT_VAR[_CREATE] v; LOAD_VAR_INT */                                \
+   X(LOAD_VAR_FLOAT)      /* SELECT_VAR[_CREATE] v; LOAD_VAR_FLOAT */                              \
+   X(LOAD_VAR_STRING)     /* SELECT_VAR[_CREATE] v; LOAD_VAR_STRING */                             \
+   X(ASSIGN_INT)          /* SELECT_VAR_CREATE v; STORE_VAR_INT; INT_TO_NONE */                    \
+   X(ASSIGN_FLOAT)        /* SELECT_VAR_CREATE v; STORE_VAR_FLOAT; FLOAT_TO_NONE */                \
+   X(ASSIGN_STRING)       /* SELECT_VAR_CREATE v; STORE_VAR_STRING; STRING_TO_NONE */              \
+   X(UPDATE_FLOAT_ADD)    /* SELECT_VAR_CREATE v; LOAD_VAR_FLOAT; FLOAT_ADD; */                    \
+   X(UPDATE_FLOAT_SUB)    /*    STORE_VAR_FLOAT; FLOAT_TO_NONE (and the same */                    \
+   X(UPDATE_FLOAT_MUL)    /*    with SUB, MUL, DIV) */                                             \
+   X(UPDATE_FLOAT_DIV)                                                                             \
+   X(FLOAT_EQ_JUMP_ZERO)  /* FLOAT_EQ; JUMP_INT_ZERO t (and every comparison */                    \
+   X(FLOAT_EQ_JUMP_NONZERO) /* with either jump) */                                                \
+   X(FLOAT_GT_JUMP_ZERO)                                                                           \
+   X(FLOAT_GT_JUMP_NONZERO)                                                                        \
+   X(FLOAT_GE_JUMP_ZERO)                                                                           \
+   X(FLOAT_GE_JUMP_NONZERO)                                                                        \
+   X(FLOAT_LT_JUMP_ZERO)                                                                           \
+   X(FLOAT_LT_JUMP_NONZERO)                                                                        \
+   X(FLOAT_LE_JUMP_ZERO)                                                                           \
+   X(FLOAT_LE_JUMP_NONZERO)                                                                        \
+   X(FLOAT_NE_JUMP_ZERO)                                                                           \
+   X(FLOAT_NE_JUMP_NONZERO)                                                                        \
+   X(CONST_FLOAT_ADD)     /* PUSH_FLOAT_CONST c; SELECT_VAR[_CREATE] v; */                         \
+   X(CONST_FLOAT_SUB)     /*    LOAD_VAR_FLOAT; FLOAT_ADD (v + c; and SUB, */                      \
+   X(CONST_FLOAT_MUL)     /*    MUL, DIV) */                                                       \
+   X(CONST_FLOAT_DIV)                                                                              \
+   X(CONST_UPDATE_ADD)    /* PUSH_FLOAT_CONST c; then UPDATE_FLOAT_ADD's run */                    \
+   X(CONST_UPDATE_SUB)    /*    (v += c, v++; and SUB, MUL, DIV) */                                \
+   X(CONST_UPDATE_MUL)                                                                             \
+   X(CONST_UPDATE_DIV)                                                                             \
+   X(CONST_EQ_JUMP_ZERO)  /* PUSH_FLOAT_CONST c; SELECT_VAR[_CREATE] v; */                         \
+   X(CONST_EQ_JUMP_NONZERO) /*  LOAD_VAR_FLOAT; FLOAT_EQ; JUMP_INT_ZERO t */                       \
+   X(CONST_GT_JUMP_ZERO)  /*    (every comparison with either jump) */                             \
+   X(CONST_GT_JUMP_NONZERO)                                                                        \
+   X(CONST_GE_JUMP_ZERO)                                                                           \
+   X(CONST_GE_JUMP_NONZERO)                                                                        \
+   X(CONST_LT_JUMP_ZERO)                                                                           \
+   X(CONST_LT_JUMP_NONZERO)                                                                        \
+   X(CONST_LE_JUMP_ZERO)                                                                           \
+   X(CONST_LE_JUMP_NONZERO)                                                                        \
+   X(CONST_NE_JUMP_ZERO)                                                                           \
+   X(CONST_NE_JUMP_NONZERO)                                                                        \
+   X(FLOAT_ARG)           /* FLOAT_TO_STRING; PUSH_ARG */                                          \
+   X(INT_ARG)             /* INT_TO_STRING; PUSH_ARG */                                            \
+   X(VAR_ARG)             /* SELECT_VAR[_CREATE] v; LOAD_VAR_STRING; PUSH_ARG */
+
+enum FusedInstruction : U32
+{
+   FUSED_BEFORE_FIRST = Compiler::OP_COUNT - 1,
+#define THAUM_FUSED_ENUM(name) FUSED_##name,
+   THAUM_FUSED_LIST(THAUM_FUSED_ENUM)
+#undef THAUM_FUSED_ENUM
+   HANDLER_COUNT
+};
+
+class ExecPlan
+{
+public:
+   enum : U16
+   {
+      None = 0xFFFF,
+      GlobalFlag = 0x8000, // a global slot; the low bits index the block's
+   };
+
+   // Walks the block's code once (its breakpoints read as the instructions
+   // they replace).
+   explicit ExecPlan(const CodeBlock& block);
+
+   // The slot of the instruction (or parameter name) at ip: a local slot
+   // index, GlobalFlag | a global slot index, or None.
+   U16 slotAt(U32 ip) const { return ip < mSlots.size() ? mSlots[ip] : U16(None); }
+   // The slots of every code index (as slotAt, for the interpreter's loop).
+   const U16* slotData() const { return mSlots.data(); }
+   // The local slots of the function whose body starts at the DECLARE_FUNCTION
+   // operands at firstOperand, or of top-level code for 0 (no function).
+   U32 localCount(U32 firstOperand) const
+   {
+      if (!firstOperand) return mTopLevelLocals;
+      const U16 count = slotAt(firstOperand - 1);
+      return count == None ? 0 : count;
+   }
+
+   // The entry a global slot remembers, or null when it is stale.
+   VariableEntry* global(U16 slot) const;
+   void rememberGlobal(U16 slot, VariableEntry* entry);
+
+   // The memory of the method call (CALL of kind MethodCall) at ip, or null.
+   MethodCallSite* methodCallSite(U32 ip)
+   {
+      const U16 site = slotAt(ip);
+      return site < mMethodCalls.size() ? &mMethodCalls[site] : nullptr;
+   }
+
+   // The handler of each code index: an opcode or a FusedInstruction.
+   U8* dispatchData() { return mDispatch.data(); }
+   // After the block's code changed (breakpoints set or cleared).
+   void refreshDispatch(const CodeBlock& block);
+
+private:
+   struct Remembered
+   {
+      VariableEntry* entry;
+      U32 epoch;
+   };
+   // Per code index; at a DECLARE_FUNCTION, its function's local count; at
+   // a method call, the index of its MethodCallSite.
+   std::vector<U16> mSlots;
+   std::vector<Remembered> mGlobals; // per global slot
+   std::vector<MethodCallSite> mMethodCalls; // indexed by the slot of their CALL
+   U32 mTopLevelLocals = 0;
+   std::vector<U8> mDispatch; // per code index
+};
+
+static_assert(HANDLER_COUNT <= 256, "handlers are dispatched through bytes");
+

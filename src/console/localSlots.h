@@ -1,0 +1,50 @@
+// The local variables of running script code, by slot (see execPlan.h): each
+// run takes an array of slot pointers, filled as the run meets its locals,
+// and beside each slot the storage of the entry the run's own frame makes for
+// that local (a pending entry, see VariableDictionary), whose text buffer is
+// kept from call to call. Runs take and release slots in stack order; slots
+// above the top are null. Main thread only.
+#pragma once
+
+#include "console/consoleInternal.h"
+
+class LocalSlots
+{
+public:
+   enum
+   {
+      Capacity = 8192
+   };
+
+   // count null slots for a run, or null when there is no room (the run then
+   // looks its variables up by name).
+   static VariableEntry** take(U32 count)
+   {
+      if (!count || count > Capacity - sTop) return nullptr;
+      VariableEntry** slots = sSlots + sTop;
+      sTop += count;
+      return slots;
+   }
+   // The run's slots, in reverse order of taking.
+   static void release(VariableEntry** slots, U32 count)
+   {
+      if (!slots) return;
+      for (U32 i = 0; i < count; i++)
+         slots[i] = nullptr;
+      sTop -= count;
+   }
+   // The storage beside a slot.
+   static VariableEntry& storageOf(VariableEntry* const* slot) { return sStorage[slot - sSlots]; }
+   // Whether the entry is slot storage (never freed nor kept as a spare).
+   static bool isStorage(const VariableEntry* entry)
+   {
+      return entry >= sStorage && entry < sStorage + Capacity;
+   }
+   // A removed entry is dropped from every slot.
+   static void forget(VariableEntry* entry);
+
+private:
+   static VariableEntry* sSlots[Capacity];
+   static VariableEntry sStorage[Capacity];
+   static U32 sTop;
+};

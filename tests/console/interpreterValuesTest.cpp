@@ -1,0 +1,279 @@
+// What the interpreter keeps beside its texts and its names must never show:
+// numbers read back from texts, variables found through remembered slots,
+// calls started in the caller's loop, fused runs of instructions and the
+// memory of method call sites. Each case is script text through the console,
+// its result compared with what the language defines.
+#include "../core/consoleCapture.h"
+#include "scriptTestSupport.h"
+
+#include "console/codeBlock.h"
+#include "console/compiler.h"
+#include "console/console.h"
+#include "console/sim.h"
+#include "console/simObject.h"
+#include "core/stringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace ScriptTest;
+
+namespace
+{
+// Runs its first argument as script text, then answers its second argument:
+// the text the callback was given must survive the calls of that script.
+const char* secondAfterRunning(SimObject*, S32, const char** argv)
+{
+   Con::evaluate(argv[1]);
+   return argv[2];
+}
+
+// The tag field of the object the innermost method runs on.
+const char* currentObjectTagT(SimObject* object, S32, const char**)
+{
+   return object ? object->getDataField(StringTable::insert("tag"), nullptr) : "";
+}
+
+S32 gBoundT = 0;
+
+class InterpreterValuesTest : public testing::Test
+{
+protected:
+   static void SetUpTestSuite()
+   {
+      Con::addCommand(nullptr, "secondAfterRunning", secondAfterRunning,
+                      "secondAfterRunning(text, x)", 3, 3);
+      Con::addCommand(nullptr, "currentObjectTagT", currentObjectTagT, "currentObjectTagT()", 1, 1);
+      Con::addVariable("$boundT", &gBoundT);
+      eval("function keepT(%x) { return %x; }"
+           "function plusT(%x, %y) { return %x + %y; }");
+   }
+};
+
+struct Case
+{
+   const char* expression;
+   const char* expected;
+};
+
+void expectValues(const Case* cases, size_t count)
+{
+   for (size_t i = 0; i < count; i++)
+      EXPECT_EQ(cases[i].expected, valueOf(cases[i].expression)) << cases[i].expression;
+}
+} // namespace
+
+// A text keeps its spelling through variables, arguments and results until
+// arithmetic reads it; numbers made by arithmetic print as %d / %g.
+TEST_F(InterpreterValuesTest, TextsAndNumbersRoundTrip)
+{
+   eval("$textT = \"1.50\"; $zerosT = \"007\"; $hexT = \"0x10\"; $emptyT = \"\";");
+   const Case cases[] = {
+       {"$textT", "1.50"},
+       {"keepT($textT)", "1.50"},
+       {"keepT(keepT(\"1.50\"))", "1.50"},
+       {"$textT + 0", "1.5"},
+       {"keepT($zerosT)", "007"},
+       {"keepT($zerosT) + 1", "8"},
+       {"$zerosT | 0", "7"},
+       {"keepT(\"-0\")", "-0"},
+       {"keepT(\"-0\") + 0", "0"},
+       {"keepT(\"-0\") * 1", "-0"},
+       {"keepT(\"-00\") * 1", "-0"},
+       {"-1 * 0", "-0"},
+       {"\"0x10\" + 1", "1"},
+       {"$hexT + 1", "1"},
+       {"keepT($hexT) + 1", "1"},
+       {"$hexT | 0", "0"},
+       {"$emptyT + 2", "2"},
+       {"keepT(\"\") + 3", "3"},
+       {"\" 7\" + 1", "8"},
+       {"\"12abc\" * 2", "24"},
+       {"999999 + 0", "999999"},
+       {"1000000 + 0", "1e+06"},
+       {"plusT(999999, 1)", "1e+06"},
+       {"keepT(2.5 * 2)", "5"},
+       {"plusT(0.25, 0.5)", "0.75"},
+       {"plusT(\"1e3\", 1)", "1001"},
+       {"plusT(2147483647, 1)", "2.14748e+09"},
+       {"keepT(-12) @ \"|\" @ (keepT(-12) - 1)", "-12|-13"},
+       {"keepT(7) % 3", "1"},
+       {"keepT(3) << 2", "12"},
+   };
+   expectValues(cases, std::size(cases));
+}
+
+// Integers print as %d at every digit count; an integer held in a local is
+// read as text again and again, and as a number, with the same readings as
+// one held in a global (a negative integer reads as a float through its
+// unsigned value, as an integer store defines).
+TEST_F(InterpreterValuesTest, IntegersPrintAndReadBackTheSameFromLocalsAndGlobals)
+{
+   eval("function intTextsT(%x) { %i = %x | 0; %t = %i @ \"/\" @ %i; %t = %t @ \"/\" @ keepT(%i);"
+        " return %t @ \"/\" @ (%i + 0) @ \"/\" @ (%i * 1 == %x); }"
+        "function globalIntTextsT(%x) { $intT = %x | 0; %t = $intT @ \"/\" @ $intT;"
+        " %t = %t @ \"/\" @ keepT($intT);"
+        " return %t @ \"/\" @ ($intT + 0) @ \"/\" @ ($intT * 1 == %x); }");
+   const Case cases[] = {
+       {"intTextsT(0)", "0/0/0/0/1"},
+       {"intTextsT(9)", "9/9/9/9/1"},
+       {"intTextsT(10)", "10/10/10/10/1"},
+       {"intTextsT(99)", "99/99/99/99/1"},
+       {"intTextsT(100)", "100/100/100/100/1"},
+       {"intTextsT(9999)", "9999/9999/9999/9999/1"},
+       {"intTextsT(10000)", "10000/10000/10000/10000/1"},
+       {"intTextsT(123456789)", "123456789/123456789/123456789/1.23457e+08/1"},
+       {"intTextsT(1000000000)", "1000000000/1000000000/1000000000/1e+09/1"},
+       {"intTextsT(2147483647)", "2147483647/2147483647/2147483647/2.14748e+09/1"},
+       {"intTextsT(-7)", "-7/-7/-7/4.29497e+09/0"},
+       {"intTextsT(\"-1000000000\")", "-1000000000/-1000000000/-1000000000/3.29497e+09/0"},
+       {"intTextsT(\"-2147483648\")", "-2147483648/-2147483648/-2147483648/2.14748e+09/0"},
+   };
+   for (const Case& c : cases)
+   {
+      EXPECT_EQ(c.expected, valueOf(c.expression)) << c.expression;
+      const std::string global = std::string("global") + char(c.expression[0] - 'a' + 'A') +
+                                 (c.expression + 1);
+      EXPECT_EQ(c.expected, valueOf(global.c_str())) << global;
+   }
+}
+
+// Locals belong to their call; evaluated text shares the running call's
+// variables, also those the function reaches through its slots.
+TEST_F(InterpreterValuesTest, LocalsAreSharedWithEvaluatedTextAndSeparateAcrossCalls)
+{
+   eval("function depthT(%n) { %own = %n * 10; if (%n > 0) depthT(%n - 1); return %own; }"
+        "function sharedT() { %a = 1; eval(\"%b = %a + 1; %a = 5;\"); return %a @ %b; }"
+        "function lateT() { eval(\"%late = 3;\"); %late++; return %late; }"
+        "function indexedT() { for (%i = 0; %i < 3; %i++) %v[%i] = %i * 2; return %v2 @ %v1; }");
+   EXPECT_EQ("50", valueOf("depthT(5)"));
+   EXPECT_EQ("52", valueOf("sharedT()"));
+   EXPECT_EQ("4", valueOf("lateT()"));
+   EXPECT_EQ("42", valueOf("indexedT()"));
+   // Nothing of one call is left for the next.
+   EXPECT_EQ("52", valueOf("sharedT()"));
+   EXPECT_EQ("", valueOf("keepT(%own)"));
+}
+
+// A global removed while code that found it runs is found again by name.
+TEST_F(InterpreterValuesTest, RemovedGlobalsAreNotFoundThroughOldSlots)
+{
+   eval("function goneT() { $goneT::a = 1; %r = $goneT::a; deleteVariables(\"$goneT::*\");"
+        " %r = %r @ \"|\" @ $goneT::a; $goneT::a = 2; return %r @ \"|\" @ $goneT::a; }");
+   EXPECT_EQ("1||2", valueOf("goneT()"));
+   EXPECT_EQ("1||2", valueOf("goneT()"));
+}
+
+// Every fused run of instructions against its instructions one by one.
+TEST_F(InterpreterValuesTest, FusedOperationsOnLocalsAndGlobals)
+{
+   eval("function fusedT(%n) { %s = 0; for (%i = 0; %i < %n; %i++) { %s += %i * 2; %s -= 1; }"
+        " %c = 10; %c++; %c--; %c += 5; %c -= 2; %c *= 3; %c /= 2; if (%n >= 3) %c = %c + 100;"
+        " return %s @ \",\" @ %c @ \",\" @ (%n - 1) @ \",\" @ (%n * 2) @ \",\" @ (%n / 4) @ \",\""
+        " @ (%n + 0.5) @ \",\" @ (%missing - 1); }"
+        "function fusedGlobalsT() { $fs = 3; $fs++; $fs *= 2; $fs -= 1; return $fs @ \",\" @ ($fs"
+        " + 1) @ \",\" @ ($fs < 8) @ ($fs > 6); }"
+        "function compareT(%x) { %r = \"\"; if (%x == 3) %r = %r @ \"eq\"; if (%x != 3)"
+        " %r = %r @ \"ne\"; if (%x < 3) %r = %r @ \"lt\"; if (%x <= 3) %r = %r @ \"le\";"
+        " if (%x > 3) %r = %r @ \"gt\"; if (%x >= 3) %r = %r @ \"ge\"; while (%x < 3) %x++;"
+        " return %r @ %x; }");
+   const Case cases[] = {
+       {"fusedT(4)", "8,119.5,3,8,1,4.5,-1"},
+       {"fusedT(0)", "0,19.5,-1,0,0,0.5,-1"},
+       {"fusedGlobalsT()", "7,8,11"},
+       {"compareT(2)", "neltle3"},
+       {"compareT(3)", "eqlege3"},
+       {"compareT(4)", "negtge4"},
+   };
+   expectValues(cases, std::size(cases));
+}
+
+// A variable bound to engine storage goes through its console type, also
+// when the interpreter updates it in one step.
+TEST_F(InterpreterValuesTest, BoundVariablesStayBound)
+{
+   gBoundT = 0;
+   eval("function boundT() { $boundT = 5; $boundT++; $boundT += 2.7; return $boundT * 2; }");
+   EXPECT_EQ("16", valueOf("boundT()"));
+   EXPECT_EQ(8, gBoundT);
+   EXPECT_EQ("8", valueOf("keepT($boundT)"));
+}
+
+// A compiled function's arguments are its own while the script it runs
+// makes calls of its own.
+TEST_F(InterpreterValuesTest, ACallbackKeepsItsArgumentsWhileItRunsScript)
+{
+   EXPECT_EQ("z", valueOf("secondAfterRunning(\"plusT(\\\"a\\\", \\\"b\\\");\", \"z\")"));
+}
+
+// The running function's code stays alive when a callback redefines it; the
+// next call runs the new body.
+TEST_F(InterpreterValuesTest, RedefiningTheRunningFunctionTakesEffectAtTheNextCall)
+{
+   eval("function redefT(%n) { eval(\"function redefT(%n) { return \\\"new\\\" @ %n; }\");"
+        " %n = %n + 1; return \"old\" @ %n; }");
+   EXPECT_EQ("old2", valueOf("redefT(1)"));
+   EXPECT_EQ("new1", valueOf("redefT(1)"));
+}
+
+// A method call site remembers its object and function only while they
+// hold: a deleted object, another object, a package and a redefinition are
+// all seen.
+TEST_F(InterpreterValuesTest, MethodCallSitesFollowObjectsPackagesAndRedefinitions)
+{
+   eval("function ScriptObject::whoT(%this) { return \"base\" @ %this.tag; }"
+        "function callWhoT(%o) { return %o.whoT(); }"
+        "package WhoPackageT { function ScriptObject::whoT(%this) { return \"pkg\" @ %this.tag; }"
+        " };"
+        "$whoA = new ScriptObject() { tag = \"A\"; }; $whoB = new ScriptObject() { tag = \"B\"; };");
+   EXPECT_EQ("baseA", valueOf("callWhoT($whoA)"));
+   EXPECT_EQ("baseB", valueOf("callWhoT($whoB)"));
+   eval("activatePackage(WhoPackageT);");
+   EXPECT_EQ("pkgA", valueOf("callWhoT($whoA)"));
+   eval("deactivatePackage(WhoPackageT);");
+   EXPECT_EQ("baseA", valueOf("callWhoT($whoA)"));
+   eval("function ScriptObject::whoT(%this) { return \"redefined\" @ %this.tag; }");
+   EXPECT_EQ("redefinedA", valueOf("callWhoT($whoA)"));
+   eval("$whoA.delete();");
+   ConsoleCapture capture;
+   EXPECT_EQ("", valueOf("callWhoT($whoA)"));
+   EXPECT_TRUE(anyLineContains(capture.warnings(), "Unable to find object"));
+   EXPECT_EQ("redefinedB", valueOf("callWhoT($whoB)"));
+   eval("$whoB.delete();");
+}
+
+// A method may delete its own object: it runs on, and its caller's object is
+// current again afterwards.
+TEST_F(InterpreterValuesTest, AMethodThatDeletesItsObjectReturnsNormally)
+{
+   eval("function ScriptObject::selfDeleteT(%this) { %this.delete(); return \"done\" @ %this.tag; }"
+        "function ScriptObject::outerT(%this, %other) { %r = %other.selfDeleteT();"
+        " return %r @ \"|\" @ %this.tag @ \"|\" @ currentObjectTagT(); }");
+   eval("$outerT = new ScriptObject() { tag = \"O\"; }; $innerT = new ScriptObject() { tag = \"I\"; };");
+   EXPECT_EQ("done|O|O", valueOf("$outerT.outerT($innerT)"));
+   EXPECT_EQ(nullptr, Sim::findObject(Con::getVariable("$innerT")));
+   eval("$outerT.delete();");
+}
+
+// Constants of a code block: one entry per text, found again exactly or
+// ignoring case, tagged and plain texts apart.
+TEST(StringConstTableTest, EqualTextsShareTheirEntry)
+{
+   Compiler::StringConstTable table;
+   const U32 ab = table.add("Ab");
+   EXPECT_EQ(ab, table.add("Ab"));
+   const U32 lower = table.add("ab");
+   EXPECT_NE(ab, lower);
+   EXPECT_EQ(ab, table.add("AB", false));
+   const U32 tag = table.add("x", true, true);
+   const U32 plain = table.add("x");
+   EXPECT_NE(tag, plain);
+   EXPECT_EQ(tag, table.add("X", false, true));
+   EXPECT_EQ(plain + 2, table.getTotalLength()); // the tag took 7 bytes, the plain "x" 2
+   std::vector<U32> offsets;
+   for (int i = 0; i < 300; i++)
+      offsets.push_back(table.add(("name" + std::to_string(i)).c_str()));
+   for (int i = 0; i < 300; i++)
+      EXPECT_EQ(offsets[i], table.add(("NAME" + std::to_string(i)).c_str(), false)) << i;
+}
