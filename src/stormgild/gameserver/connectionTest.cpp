@@ -1,7 +1,12 @@
 #include "stormgild/gameserver/connectionTest.h"
 
+#include "console/console.h"
+#include "console/consoleObject.h"
 #include "platform/platformMessageBox.h"
+#include "platform/platformNet.h"
+#include "platform/platformString.h"
 #include "stormgild/chat/chatConnection.h"
+#include "stormgild/gameserver/autoUpdate.h"
 #include "stormgild/gameserver/serverCoupling.h"
 
 #include <string>
@@ -10,10 +15,14 @@ namespace Thaumarchs
 {
 namespace
 {
-// The update client and the datagram port are not built yet, so neither can
-// report a working connection.
-bool testUpdateServer() { return false; }
-bool testNetworkPort() { return false; }
+// The update server's own port ($Pref::UpdateServer::Port), the web's port
+// 80 when none is set.
+bool testUpdateServer()
+{
+   S32 port = Con::getIntVariable("$Pref::UpdateServer::Port", 0);
+   return GameServer::AutoUpdate::testWebServer(Con::getVariable("$Pref::UpdateServer::IP"),
+                                                port > 0 ? port : 80);
+}
 
 bool testChatServer()
 {
@@ -25,6 +34,23 @@ bool testGameServer()
 {
    return GameServer::ServerCoupling::getInstance()->testConnection();
 }
+
+// The first of ten ports from $Pref::Net::Port that opens stays open.
+bool testNetworkPort()
+{
+   S32 base = Con::getIntVariable("$Pref::Net::Port", 0);
+   for (S32 i = 0; i < 10; ++i)
+      if (Net::openPort(base + i))
+         return true;
+   return false;
+}
+
+void testConnections(SimObject*, S32, const char** argv)
+{
+   runConnectionTest(strToInt(argv[1]) != 0);
+}
+
+ConsoleRegistration gTestConnections(nullptr, "testConnections", testConnections, "", 2, 2);
 } // namespace
 
 void runConnectionTest(bool quiet)

@@ -149,6 +149,11 @@ void setUrlOpener(UrlOpener opener)
    gUrlOpener = opener ? opener : openWithSdl;
 }
 
+void openWebPage(const std::string& url)
+{
+   gUrlOpener(url);
+}
+
 void openSingleSignOn(const NetworkMessage& message)
 {
    auto* signOn = dynamic_cast<const SingleSignOnMessage*>(&message);
@@ -160,6 +165,6 @@ void openSingleSignOn(const NetworkMessage& message)
                   "not opened.");
       return;
    }
-   gUrlOpener(signOn->text);
+   openWebPage(signOn->text);
 }
 } // namespace Thaumarchs::GameServer

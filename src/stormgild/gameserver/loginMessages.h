@@ -184,6 +184,8 @@ void openSingleSignOn(const NetworkMessage& message);
 // null restores it). Tests install their own.
 using UrlOpener = void (*)(const std::string& url);
 void setUrlOpener(UrlOpener opener);
+// Hands url to the installed opener (the web browser by default).
+void openWebPage(const std::string& url);
 // Whether an address may be given to the browser: "http://" or "https://"
 // (any case) followed by a host, and no blank or control character.
 bool isWebAddress(const std::string& url);

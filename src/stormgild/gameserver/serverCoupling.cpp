@@ -7,6 +7,7 @@
 #include "console/simSet.h"
 #include "platform/platformTimer.h"
 #include "stormgild/gameserver/armyHq.h"
+#include "stormgild/gameserver/autoUpdate.h"
 #include "stormgild/gameserver/armyHqMessage.h"
 #include "stormgild/gameserver/armyHqResults.h"
 #include "stormgild/gameserver/bioSocket.h"
@@ -421,6 +422,9 @@ void ServerCoupling::dispatch(NetworkMessage& message)
    case MessageType::MatchUpdate: handleMatchUpdate(message); break;
    case MessageType::MedalData: handleMedalData(message); break;
    case MessageType::UserMedal: handleUserMedal(message); break;
+   case MessageType::RequestError: handleRequestError(message); break;
+   case MessageType::MatchCancel: handleMatchCancel(message); break;
+   case MessageType::MatchAccept: handleMatchAccept(message); break;
    default:
       Con::errorf("Communication error: Unknown message type %d", S32(message.getType()));
       mState = Idle;

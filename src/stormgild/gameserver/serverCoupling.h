@@ -59,6 +59,8 @@ class SimEvent;
 namespace Thaumarchs::GameServer
 {
 class ActionPoint;
+class AutoUpdate;
+class ChatLink;
 class CreatePatriaRequest;
 class CustomizeMessage;
 class LoginMessage;
@@ -132,6 +134,13 @@ public:
    // $Pref::MatchServer::IP on $Pref::Matchserver::Port, opened and closed
    // again without a login; whether it could be opened.
    bool testConnection();
+
+   // --- the update check (autoUpdate.h) -------------------------------------------------
+   // Asks the update server for patches before a login: with some, the
+   // update screen takes over, the download starts and the answer is true.
+   // Otherwise, or when an update client is held already, the client is
+   // dropped and the answer is false.
+   bool checkForUpdates();
 
    // --- the main thread's side -------------------------------------------------------
    // Sends a keep-alive when due, dispatches every queued message in arrival
@@ -228,6 +237,25 @@ public:
    BattleMap* getBattleMap() const { return mBattleMap; }
    const std::shared_ptr<PatriaMap>& getPatriaMap() const { return mPatriaMap; }
 
+   // --- match requests (serverCouplingMatchRequests.cpp) -------------------------------
+   // Each needs a current match ("No match!!" otherwise); a failed send is
+   // logged and ends only the request.
+   void sendMatchAccept();
+   void requestMatchData();
+   // Tells the server and, when that worked, drops the current match and
+   // tells the scripts (ServerCoupling::onMatchRequestCanceled).
+   void cancelMatchRequest();
+   // The chosen difficulty of the running mission; a failed send closes the
+   // connection.
+   void sendMissionDifficulty(U32 difficulty);
+   // Asks for the information of the chat user of that name (logged in only).
+   void requestPlayerInfo(const std::string& playerName);
+   // The chat every controller finds users in and sets the player's status
+   // through (null: the chat connection). The link must outlive its
+   // installation.
+   static void setChatLink(ChatLink* link);
+   static ChatLink* getChatLink();
+
 protected:
    ServerCoupling();
    ~ServerCoupling() override;
@@ -261,6 +289,9 @@ protected:
    void handleBattleMap(NetworkMessage& message);
    void handlePatriaMap(NetworkMessage& message);
    void handlePatriaSpecialMission(NetworkMessage& message);
+   virtual void handleRequestError(NetworkMessage& message);
+   virtual void handleMatchCancel(NetworkMessage& message);
+   virtual void handleMatchAccept(NetworkMessage& message);
 
    // Keeps the controller alive while it calls out to scripts and screens:
    // destroyInstance during that time only marks it, and the outermost scope
@@ -385,6 +416,7 @@ private:
    // delete the battle map.
    SimObjectPtr<BattleMap> mBattleMap;
    std::shared_ptr<PatriaMap> mPatriaMap;
+   SimObjectPtr<AutoUpdate> mAutoUpdate;
 
    // The number of the current connection (each connect and close makes a
    // new one); what the reader read from an older one is dropped.

@@ -11,7 +11,9 @@
 #include "stormgild/gameserver/gameServerUDP.h"
 #include "stormgild/gameserver/loginMessages.h"
 #include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/gameserver/userInfo.h"
 #include "stormgild/utility/languageParser.h"
+#include "stormgild/utility/scriptResult.h"
 
 #include <string>
 #include <vector>
@@ -154,6 +156,24 @@ S32 scGetNumPlayers(SimObject*, S32, const char**)
    return match ? S32(U16(match->mPlayers.size())) : 0;
 }
 
+const char* scGetPlayerName(SimObject*, S32, const char** argv)
+{
+   Match* match = ServerCoupling::getInstance()->getMatch();
+   if (!match)
+   {
+      Con::errorf("Could not get player name: no match found.");
+      return "";
+   }
+   S32 id = strToInt(argv[1]);
+   MatchPlayer* player = id >= 0 && id <= 0xFFFF ? match->getPlayer(U16(id)) : nullptr;
+   if (!player)
+   {
+      Con::errorf("Could not get player name: player not found in match.");
+      return "";
+   }
+   return returnText(player->mInfo ? player->mInfo->name : std::string());
+}
+
 void scEndMatch(SimObject*, S32, const char**)
 {
    ServerCoupling::getInstance()->resetHolePunching();
@@ -195,6 +215,7 @@ ConsoleRegistration gSetRequiredQuest("ServerCoupling", "setRequiredQuest", scSe
 ConsoleRegistration gGetMatch("ServerCoupling", "getMatch", scGetMatch, "", 1, 1);
 ConsoleRegistration gGetPlayerId("ServerCoupling", "getPlayerId", scGetPlayerId, "", 1, 1);
 ConsoleRegistration gGetNumPlayers("ServerCoupling", "getNumPlayers", scGetNumPlayers, "", 1, 1);
+ConsoleRegistration gGetPlayerName("ServerCoupling", "getPlayerName", scGetPlayerName, "", 2, 2);
 ConsoleRegistration gEndMatch("ServerCoupling", "endMatch", scEndMatch, "", 3, 3);
 ConsoleRegistration gRemoveMatch("ServerCoupling", "removeMatch", scRemoveMatch, "", 1, 1);
 ConsoleRegistration gStartFirewallCheck("GameServerUDP", "startFirewallCheck",

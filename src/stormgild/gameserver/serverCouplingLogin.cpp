@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "core/crc.h"
 #include "core/fileStream.h"
+#include "stormgild/gameserver/autoUpdate.h"
 #include "stormgild/gameserver/frontEndScreens.h"
 #include "stormgild/gameserver/gameServerUDP.h"
 #include "stormgild/gameserver/loginMessages.h"
@@ -334,6 +335,39 @@ bool ServerCoupling::connectWithCreatePatriaRequest(std::shared_ptr<CreatePatria
    close();
    mCreatePatriaRequest = std::move(request);
    return reloginWithRequest();
+}
+
+bool ServerCoupling::checkForUpdates()
+{
+   if (AutoUpdate* held = mAutoUpdate)
+   {
+      mAutoUpdate = nullptr;
+      held->deleteObject();
+      return false;
+   }
+   auto* update = new AutoUpdate;
+   if (!update->registerObject())
+   {
+      delete update;
+      return false;
+   }
+   mAutoUpdate = update;
+   SimObjectPtr<AutoUpdate> alive(update);
+   if (update->checkVersion() > 0)
+   {
+      Con::evaluate("AutoUpdateGui.init();");
+      Con::evaluate("Canvas.setContent( AutoUpdateGui );");
+      // A script may have deleted the client meanwhile.
+      if (alive)
+      {
+         alive->downloadPatch();
+         return true;
+      }
+      return false;
+   }
+   mAutoUpdate = nullptr;
+   update->deleteObject();
+   return false;
 }
 
 bool ServerCoupling::testConnection()
