@@ -67,9 +67,10 @@ TEST_F(ProfileTest, AwakeControlsAndProfileFieldsHoldUses)
    mCanvas->setContent(find("Page"));
    EXPECT_EQ(2, shared->getUseCount());
    EXPECT_TRUE(shared->mTextureHandle);
-   // The font was asked for once, by the first use (no rasteriser yet).
+   // The first use loads the font.
+   EXPECT_TRUE(shared->mFont);
    const std::vector<std::string> errors = capture.errors();
-   EXPECT_EQ(1, std::count(errors.begin(), errors.end(),
+   EXPECT_EQ(0, std::count(errors.begin(), errors.end(),
                            "Failed to load/create profile font (Arial/14)"));
    eval("One.delete();");
    EXPECT_EQ(1, shared->getUseCount());

@@ -115,6 +115,9 @@ TEST_F(WindowTest, TheCanvasWindowDrawsThroughAnOpenGLDeviceThatClearsAndPresent
    EXPECT_EQ(Point2I(640, 480), device->getTargetSize());
    device->clear(GFXDevice::ClearTarget, ColorI(255, 0, 0, 255), 1.0f, 0);
    const U32 presented = device->getPresentedFrames();
+   // No cursor: without a cursor image the canvas marks the mouse point with
+   // a red square, which would hide whether the frame was cleared there.
+   Canvas->showCursor(false);
 
    Canvas->drawFrame(true); // the pre-render pass draws nothing
    EXPECT_EQ(presented, device->getPresentedFrames());
