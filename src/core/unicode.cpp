@@ -1,6 +1,7 @@
 #include "core/unicode.h"
 
 #include "console/console.h"
+#include "core/frameTemp.h"
 
 #include <cstring>
 
@@ -165,4 +166,18 @@ const UTF8* skipUTF8BOM(const UTF8* text)
    // Only the bytes up to the terminator are readable; it counts as one.
    U32 readable = U32(strnlen(text, 3)) + 1;
    return isUTF8BOM(reinterpret_cast<const U8*>(text), readable) ? text + 3 : text;
+}
+
+UTF16* convertUTF8NtoUTF16Temp(const UTF8* utf8, U32 bytes, U32& units)
+{
+   units = 0;
+   UTF8* copy = static_cast<UTF8*>(FrameTemp::alloc(bytes + 1));
+   UTF16* wide = static_cast<UTF16*>(FrameTemp::alloc((bytes + 1) * sizeof(UTF16)));
+   if (!copy || !wide)
+      return nullptr;
+   if (utf8 && bytes)
+      std::memcpy(copy, utf8, bytes);
+   copy[bytes] = 0;
+   units = convertUTF8toUTF16(copy, wide, bytes + 1);
+   return wide;
 }

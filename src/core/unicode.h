@@ -32,6 +32,11 @@ U32 oneUTF32toUTF8(UTF32 codePoint, UTF8* buffer);
 // writes nothing; a null text gives an empty result.
 U32 convertUTF8toUTF16(const UTF8* utf8, UTF16* utf16Buffer, U32 capacity);
 
+// The UTF-16 form of the first `bytes` bytes of the text (which need not
+// end there), 0-terminated, in frame-temporary memory: the caller holds a
+// FrameTemp::Mark. units receives its length. Null when the memory is short.
+UTF16* convertUTF8NtoUTF16Temp(const UTF8* utf8, U32 bytes, U32& units);
+
 // Converts while fewer than capacity - 3 bytes are used, so that a character of
 // up to 3 bytes always fits, then writes a 0 byte at most at capacity - 1.
 // Returns the bytes written before the terminator. Capacity 0 writes nothing.

@@ -4,8 +4,11 @@
 // Start here:
 // - GFXDevice (gfxDevice.h): the one object everything draws through,
 //   obtained with GFXDevice::getActive. Back ends live in subfolders: the
-//   OpenGL device in GL/, the null and recording devices in Null/ (headless
-//   runs and tests). Portable code never includes a back end's header.
+//   OpenGL device in GL/ (GL/gfxGLDevice.h says how it keeps Direct3D's
+//   conventions), the null and recording devices in Null/ (headless runs and
+//   tests). Portable code never includes a back end's header.
+// - GFXShaderMgr (gfxShaderMgr.h): the device's shaders and the cache of
+//   generated ones.
 // - GBitmap (bitmap/gBitmap.h): images in memory; readers for PNG, JPEG,
 //   GIF, BMP, Targa and the ".dbm" dump, writers for PNG and JPEG. DDSFile
 //   (ddsFile.h): DDS files with a CPU decoder for DXT1-5.
@@ -26,6 +29,7 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxEnums.h"
 #include "gfx/gfxPrimitiveBuffer.h"
+#include "gfx/gfxShaderMgr.h"
 #include "gfx/gfxStructs.h"
 #include "gfx/gfxTextureHandle.h"
 #include "gfx/gfxTextureManager.h"

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "gfx/gfxCubemap.h"
 #include "gfx/gfxResource.h"
+#include "gfx/primBuilder.h"
 #include "platform/platformAssert.h"
 
 #include <algorithm>
@@ -139,6 +140,7 @@ GFXDevice* GFXDevice::getDevice(U32 index)
 
 void GFXDevice::destroyAll()
 {
+   GFX::primShutdown();
    for (GFXDevice* device : gDevices)
       device->preDestroy();
    while (!gDevices.empty())
@@ -214,6 +216,11 @@ void GFXDevice::beginScene()
 void GFXDevice::endScene()
 {
    mCanCurrentlyRender = false;
+}
+
+Point2I GFXDevice::getTargetSize() const
+{
+   return Point2I(mCurrentVideoMode.width, mCurrentVideoMode.height);
 }
 
 // --- state caches -----------------------------------------------------------------------

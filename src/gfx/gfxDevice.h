@@ -38,6 +38,7 @@
 
 class ColorI;
 class GFXCubemap;
+class GFont;
 class GFXResource;
 class GFXShader;
 class GFXTextureProfile;
@@ -145,6 +146,9 @@ public:
    // the product is rotated from the engine's Z-up space into the device's
    // Y-up space.
    void setFrustum(F32 left, F32 right, F32 bottom, F32 top, F32 nearPlane, F32 farPlane);
+   // The projection setFrustum makes, without touching the frustum record.
+   static MatrixF makeFrustumMatrix(F32 left, F32 right, F32 bottom, F32 top, F32 nearPlane,
+                                    F32 farPlane);
    // fovDegrees is the horizontal field of view.
    void setFrustumFov(F32 fovDegrees, F32 aspectRatio, F32 nearPlane, F32 farPlane);
    void setOrtho(F32 left, F32 right, F32 bottom, F32 top, F32 nearPlane, F32 farPlane);
@@ -205,6 +209,12 @@ public:
    virtual void endScene();
    virtual void swapBuffers() = 0;
    bool canCurrentlyRender() const { return mCanCurrentlyRender; }
+   // A frame may be drawn now: the device is initialised and outside a scene.
+   bool isReadyToDraw() const { return mTextureManager && !mCanCurrentlyRender; }
+   // The size in pixels of what a frame draws into now: colour target 0, or
+   // the back buffer (the video mode's size in the base). 0 x 0 while no
+   // frame can be shown, such as while the window is minimised.
+   virtual Point2I getTargetSize() const;
 
    // Each draw of a back end first calls updateStates when isStateDirty.
    virtual void drawPrimitive(GFXPrimitiveType type, U32 startVertex, U32 primitiveCount) = 0;
@@ -235,6 +245,59 @@ public:
    // Alpha blending and culling off, lighting off, depth writes on, stage 0
    // colour disabled and shaders off: the start of all screen drawing.
    void setupFixedFunction2D();
+
+   // --- screen drawing (gfxDrawUtil.cpp) ---------------------------------------------
+   // Each draws at once on this device in the pixel space of setClipRect.
+   // Bitmap quads take their colour from mBitmapModulation; texture
+   // coordinates are taken over the texture's real (padded) size. Rectangles
+   // are position and extent; the point pairs are corners, both included.
+   enum BitmapFlip : U32
+   {
+      FlipNone = 0,
+      FlipX = 1, // mirrors left and right
+      FlipY = 2, // mirrors top and bottom
+   };
+   void drawBitmapSubRect(GFXTextureObject* texture, const RectI& destination,
+                          const RectI& source, U32 flip = FlipNone);
+   // The whole bitmap stretched into the rectangle.
+   void drawBitmapInRect(GFXTextureObject* texture, const RectI& destination,
+                         U32 flip = FlipNone);
+   // The whole bitmap at its own size.
+   void drawBitmapAt(GFXTextureObject* texture, const Point2I& point, U32 flip = FlipNone);
+   // A part of the bitmap at its own size.
+   void drawBitmapSR(GFXTextureObject* texture, const Point2I& point, const RectI& source,
+                     U32 flip = FlipNone);
+   void drawRectFill(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color);
+   void fillRectI(const RectI& rect, const ColorI& color);
+   // A one-pixel frame around the pixels of the rectangle's edge.
+   void drawRectOutline(const Point2I& upperLeft, const Point2I& lowerRight,
+                        const ColorI& color);
+   void drawRectOutlineI(const RectI& rect, const ColorI& color);
+   // A filled square of side size centred on the point, turned by the angle
+   // (radians) about the screen's z axis, in mBitmapModulation.
+   void drawRotatedSquare(const Point2F& center, F32 size, F32 angle);
+   // The edges of a box of the half size around the centre, as line strips.
+   void drawWireCube(const Point3F& halfSize, const Point3F& center, const ColorI& color);
+
+   // --- text (gfxDrawText.cpp) -----------------------------------------------------
+   // Draws the text with the font's glyphs, its top-left at point, batched
+   // into one draw per glyph sheet. Text starts in mBitmapModulation. Codes
+   // 1-7, 11, 12 and 14 pick colours 0-9 of the table (when given and not
+   // above maxColorIndex) and keep them in mBitmapModulation; 16 saves that
+   // colour into mTextAnchorColor and 15 or 17 bring it back; a tab is three
+   // spaces. A rotation (degrees) turns the text about point. Texts longer
+   // than MaxTextBatch characters are drawn in consecutive pieces. Returns
+   // the pen's horizontal advance.
+   static constexpr U32 MaxTextBatch = 666;
+   U32 drawTextN(GFont* font, const Point2I& point, const UTF16* text, U32 count,
+                 const ColorI* colorTable = nullptr, U32 maxColorIndex = 9, F32 rotation = 0.0f);
+   // The first `bytes` bytes of UTF-8 text.
+   U32 drawTextUtf8(GFont* font, const Point2I& point, const UTF8* text, U32 bytes,
+                    const ColorI* colorTable = nullptr, U32 maxColorIndex = 9,
+                    F32 rotation = 0.0f);
+   // A 0-terminated UTF-8 text.
+   U32 drawText(GFont* font, const Point2I& point, const UTF8* text,
+                const ColorI* colorTable = nullptr, U32 maxColorIndex = 9, F32 rotation = 0.0f);
 
    virtual F32 getFillConventionOffset() const = 0;
    virtual U32 getMaxDynamicVerts() const = 0;
@@ -291,6 +354,13 @@ protected:
 
 private:
    friend class GFXResource;
+
+   // Screen drawing's untextured strips: the corners in the colour, with
+   // alpha blending, then stage 0 modulating and blending off again.
+   void drawColorStrip(const Point2F* corners, U32 count, const ColorI& color);
+   // One piece of drawTextN (at most MaxTextBatch characters).
+   U32 drawTextPiece(GFont* font, const Point2I& point, const UTF16* text, U32 count,
+                     const ColorI* colorTable, U32 maxColorIndex, F32 rotation);
 
    // One cached value: what the hardware has and what is wanted.
    struct StateEntry

@@ -51,30 +51,9 @@ void GFXDevice::drawLine(F32 x1, F32 y1, F32 x2, F32 y2, const ColorI& color)
    const Point2F n = point ? Point2F(0.0f, 0.5f) : scaledTo(y1 - y2, x2 - x1, 0.5f);
    const Point2F a = point ? Point2F(0.1f, 0.0f) : scaledTo(x2 - x1, y2 - y1, 0.1f);
    const Point2F p1(x1 - a.x, y1 - a.y), p2(x2 + a.x, y2 + a.y);
-
-   setupFixedFunction2D();
-   GFXVertexBufferHandle buffer;
-   buffer.set(this, 4, GFXVertexPC::FormatCode, sizeof(GFXVertexPC), GFXBufferTypeVolatile);
-   GFXVertexPC* verts = static_cast<GFXVertexPC*>(buffer.lock());
-   if (!verts)
-      return;
    const Point2F corners[4] = {{p1.x + n.x, p1.y + n.y}, {p2.x + n.x, p2.y + n.y},
                                {p1.x - n.x, p1.y - n.y}, {p2.x - n.x, p2.y - n.y}};
-   for (U32 i = 0; i < 4; ++i)
-   {
-      verts[i].point.set(corners[i].x, corners[i].y, 0.0f);
-      verts[i].color = GFXVertexColor(color);
-   }
-   buffer.unlock();
-
-   setRenderState(GFXRSAlphaBlendEnable, 1);
-   setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
-   setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
-   setupGenericShaders(0);
-   setCurrentVertexBuffer(buffer.get());
-   drawPrimitive(GFXTriangleStrip, 0, 2);
-   setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
-   setRenderState(GFXRSAlphaBlendEnable, 0);
+   drawColorStrip(corners, 4, color);
 }
 
 // --- buffer handles ---------------------------------------------------------------------

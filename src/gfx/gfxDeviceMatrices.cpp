@@ -133,6 +133,12 @@ void GFXDevice::setFrustum(F32 left, F32 right, F32 bottom, F32 top, F32 nearPla
                            F32 farPlane)
 {
    gFrustum = {left, right, bottom, top, nearPlane, farPlane, false};
+   setProjectionMatrix(makeFrustumMatrix(left, right, bottom, top, nearPlane, farPlane));
+}
+
+MatrixF GFXDevice::makeFrustumMatrix(F32 left, F32 right, F32 bottom, F32 top, F32 nearPlane,
+                                     F32 farPlane)
+{
    F32 p[4][4] = {};
    p[0][0] = 2.0f * nearPlane / (right - left);
    p[1][1] = 2.0f * nearPlane / (top - bottom);
@@ -141,7 +147,7 @@ void GFXDevice::setFrustum(F32 left, F32 right, F32 bottom, F32 top, F32 nearPla
    p[2][2] = farPlane / (nearPlane - farPlane);
    p[2][3] = -1.0f;
    p[3][2] = nearPlane * farPlane / (nearPlane - farPlane);
-   setProjectionMatrix(toDeviceProjection(p));
+   return toDeviceProjection(p);
 }
 
 void GFXDevice::setOrtho(F32 left, F32 right, F32 bottom, F32 top, F32 nearPlane, F32 farPlane)

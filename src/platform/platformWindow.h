@@ -39,6 +39,9 @@ void setVideoMode(const VideoMode& mode);
 // Sizes the window's client area; centred on the desktop, at (0, 0) when fullScreen.
 void setWindowSize(U32 width, U32 height, bool fullScreen);
 void minimizeWindow();
+// Whether the game window is minimised (nothing of it is shown); false
+// without a window.
+bool isWindowMinimized();
 // Flashes the window's task-bar entry, only while the window is minimised.
 // count is how often the system should flash it where it can count.
 void flashWindow(S32 count);

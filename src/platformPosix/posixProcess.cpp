@@ -1,6 +1,7 @@
 #include "platform/platformProcess.h"
 
 #include "platform/gameInterface.h"
+#include "platform/platformFont.h"
 #include "platform/platformProcessGuard.h"
 
 #include <climits>
@@ -85,7 +86,9 @@ S32 Platform::runProcess(S32 argc, char** argv)
    installQuitSignals();
    if (!Game)
       return 0;
+   Platform::initFontRasteriser();
    S32 code = Game->main(argc, const_cast<const char**>(argv));
+   Platform::shutdownFontRasteriser();
    if (Game->isRestartRequested() && !restartProcess(argc, const_cast<const char**>(argv)))
       std::fprintf(stderr, "Unable to restart %s\n", getExecutablePath());
    return code;

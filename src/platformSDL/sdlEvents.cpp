@@ -20,6 +20,8 @@
 // Input arrives only while the platform is ready (between init and shutdown).
 #include "platformSDL/sdlInternal.h"
 
+#include "gfx/gfxDevice.h"
+
 #include "console/console.h"
 #include "platform/event.h"
 #include "platform/gameInterface.h"
@@ -222,7 +224,12 @@ void SDLPlatform::activate(bool active)
       if (SDL_GetWindowFlags(gSDLPlatform.window) & SDL_WINDOW_MINIMIZED)
       {
          SDL_RestoreWindow(gSDLPlatform.window);
-         Platform::setVideoMode(gSDLPlatform.videoMode);
+         Platform::setWindowSize(gSDLPlatform.videoMode.width, gSDLPlatform.videoMode.height,
+                                 gSDLPlatform.videoMode.fullScreen);
+         if (GFXDevice* device = GFXDevice::getActive())
+            device->setVideoMode(device->getCurrentVideoMode());
+         else
+            Platform::setVideoMode(gSDLPlatform.videoMode);
       }
    }
    else
@@ -239,8 +246,19 @@ void SDLPlatform::activate(bool active)
 
 void SDLPlatform::toggleFullScreen()
 {
-   Platform::VideoMode mode = gSDLPlatform.videoMode;
-   mode.fullScreen = !mode.fullScreen;
-   Platform::setVideoMode(mode);
-   Con::setBoolVariable("$pref::Video::fullscreen", mode.fullScreen);
+   bool fullScreen = !gSDLPlatform.videoMode.fullScreen;
+   if (GFXDevice* device = GFXDevice::getActive())
+   {
+      // The device switches the window with its mode.
+      GFXVideoMode mode = device->getCurrentVideoMode();
+      mode.fullScreen = fullScreen = !mode.fullScreen;
+      device->setVideoMode(mode);
+   }
+   else
+   {
+      Platform::VideoMode mode = gSDLPlatform.videoMode;
+      mode.fullScreen = fullScreen;
+      Platform::setVideoMode(mode);
+   }
+   Con::setBoolVariable("$pref::Video::fullscreen", fullScreen);
 }

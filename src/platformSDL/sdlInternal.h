@@ -36,6 +36,8 @@ bool startVideo();
 void stopVideo();
 // The video driver is a headless one (offscreen, dummy): nobody sees a window.
 bool isHeadless();
+// The framebuffer attributes of windows made for OpenGL (set before one is made).
+void setGLWindowAttributes();
 
 // Runs the pump until SDL's queue is empty; true when a quit was met.
 bool pumpEvents();

@@ -9,6 +9,7 @@
 #include "platformSDL/sdlInternal.h"
 
 #include "console/console.h"
+#include "gfx/GL/gfxGLDevice.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/gameInterface.h"
@@ -164,6 +165,7 @@ void Platform::init()
    gSDLPlatform.capsLockOn = gSDLPlatform.videoStarted && (SDL_GetModState() & KMOD_CAPS);
    readDesktop();
    Input::init();
+   GFXGLDevice::registerBackend();
    Con::printf("Creating GFXDevice...");
    gSDLPlatform.platformReady = true;
    Con::printf("Done");
@@ -209,29 +211,76 @@ void Platform::postQuitMessage(U32)
 
 // --- the window ------------------------------------------------------------
 
+namespace
+{
+// Lists the display adapters; the chosen one: the first when
+// $pref::Video::displayDevice is "D3D", else the second where there is one.
+const GFXDisplayAdapter* chooseAdapter(Vector<GFXDisplayAdapter>& adapters)
+{
+   GFXInit::enumerateAdapters();
+   GFXInit::getAdapters(adapters);
+   for (const GFXDisplayAdapter& adapter : adapters)
+   {
+      const char* kind = adapter.type == GFXAdapterDirect3D9 ? "Direct 3D device found"
+                         : adapter.type == GFXAdapterOpenGL  ? "OpenGL device found"
+                                                             : "Unknown device found";
+      Con::printf("%s", kind);
+      Con::printf(" ");
+   }
+   if (adapters.empty())
+      return nullptr;
+   const bool first = !std::strcmp(Con::getVariable("$pref::Video::displayDevice"), "D3D");
+   return &adapters[first || adapters.size() == 1 ? 0 : 1];
+}
+
+GFXVideoMode deviceMode(const Platform::VideoMode& mode)
+{
+   GFXVideoMode out;
+   out.width = S32(mode.width);
+   out.height = S32(mode.height);
+   out.bitDepth = mode.bitDepth;
+   out.refreshRate = mode.refreshRate;
+   out.fullScreen = mode.fullScreen;
+   return out;
+}
+} // namespace
+
 void Platform::initVideo(const char* title)
 {
    Con::printf("Video Init:");
-   if (!SDLPlatform::startVideo())
+   Vector<GFXDisplayAdapter> adapters;
+   const GFXDisplayAdapter* adapter = SDLPlatform::startVideo() ? chooseAdapter(adapters) : nullptr;
+   if (!adapter)
    {
       Con::errorf("Could not find a display adapter");
       return;
    }
+   // The devices of an earlier window go with it.
+   GFXDevice::destroyAll();
    destroyWindow();
+   GFXInit::createDevice(*adapter);
    gSDLPlatform.videoMode = preferredVideoMode();
    const VideoMode& mode = gSDLPlatform.videoMode;
    char cutText[MaxTitleChars * 4 + 1];
    cutTitle(title ? title : "", cutText);
    S32 place = mode.fullScreen ? 0 : S32(SDL_WINDOWPOS_CENTERED);
    U32 flags = SDL_WINDOW_SHOWN | (mode.fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
+   if (adapter->type == GFXAdapterOpenGL)
+   {
+      SDLPlatform::setGLWindowAttributes();
+      flags |= SDL_WINDOW_OPENGL;
+   }
    gSDLPlatform.window = SDL_CreateWindow(cutText, place, place, S32(mode.width),
                                           S32(mode.height), flags);
    if (!gSDLPlatform.window)
-   {
       Con::errorf("Platform::initVideo - could not create the window: %s", SDL_GetError());
-      return;
+   else
+      SDLPlatform::setCursorHidden(true);
+   for (U32 i = 0; i < GFXDevice::getDeviceCount(); ++i)
+   {
+      GFXDevice::setActive(S32(i));
+      GFXDevice::getDevice(i)->init(deviceMode(mode));
    }
-   SDLPlatform::setCursorHidden(true);
 }
 
 bool Platform::hasWindow()
@@ -274,10 +323,15 @@ void Platform::minimizeWindow()
       SDL_MinimizeWindow(gSDLPlatform.window);
 }
 
+bool Platform::isWindowMinimized()
+{
+   return gSDLPlatform.window && (SDL_GetWindowFlags(gSDLPlatform.window) & SDL_WINDOW_MINIMIZED);
+}
+
 void Platform::flashWindow(S32)
 {
    // SDL cannot count flashes: the entry flashes until the window is focused.
-   if (gSDLPlatform.window && (SDL_GetWindowFlags(gSDLPlatform.window) & SDL_WINDOW_MINIMIZED))
+   if (Platform::isWindowMinimized())
       SDL_FlashWindow(gSDLPlatform.window, SDL_FLASH_UNTIL_FOCUSED);
 }
 

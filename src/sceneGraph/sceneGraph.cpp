@@ -29,3 +29,12 @@ void SceneGraph::removeObjectFromScene(SceneObject* object)
    if (index >= 0)
       mObjects.erase_fast(U32(index));
 }
+
+void SceneGraph::renderScene(U32 objectMask)
+{
+   // An object may leave the scene while drawing: walk a copy.
+   Vector<SceneObject*> objects = mObjects;
+   for (SceneObject* object : objects)
+      if (object->mTypeMask & objectMask)
+         object->renderObject(nullptr, nullptr);
+}

@@ -1,5 +1,7 @@
 // SceneGraph: the scene traversal of the client or the server. The engine keeps
-// one of each; the start-up creates them with their scene roots.
+// one of each; the start-up creates them with their scene roots. This first
+// form keeps its objects and lets each draw itself (renderScene); culling,
+// zones and the render bins come with the scene graph itself.
 #pragma once
 
 #include "core/vector.h"
@@ -17,8 +19,17 @@ public:
    void removeObjectFromScene(SceneObject* object);
    U32 getObjectCount() const { return mObjects.size(); }
 
+   // Renders the scene from the device's current world, view and projection
+   // into the current render target: every object whose type mask meets the
+   // mask draws itself, in the order they were added.
+   void renderScene(U32 objectMask);
+   // Set while a mirrored reflection pass (a dynamic cube map's faces) draws.
+   bool isReflectPass() const { return mReflectPass; }
+   void setReflectPass(bool reflectPass) { mReflectPass = reflectPass; }
+
 private:
    bool mIsClient;
+   bool mReflectPass = false;
    Vector<SceneObject*> mObjects;
 };
 

@@ -16,3 +16,5 @@ void Container::removeObject(SceneObject* object)
    if (object && object->mContainer == this)
       object->mContainer = nullptr;
 }
+
+void SceneObject::renderObject(SceneState*, RenderInst*) {}

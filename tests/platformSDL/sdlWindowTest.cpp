@@ -1,6 +1,9 @@
 #include "sdlTestSupport.h"
 
 #include "console/console.h"
+#include "core/color.h"
+#include "gfx/GL/gfxGLDevice.h"
+#include "gfx/bitmap/gBitmap.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/platformAssert.h"
 #include "platform/platformInput.h"
@@ -85,6 +88,54 @@ TEST_F(WindowTest, CreateCanvasOpensTheWindowOnceAndASecondCallIsFatal)
    EXPECT_EQ(first, Canvas);
    EXPECT_EQ(window, gSDLPlatform.window);
    PlatformAssert::destroy();
+}
+
+// Every pixel of the device's back buffer has the colour.
+static ::testing::AssertionResult backBufferIs(GFXGLDevice& device, const ColorI& colour)
+{
+   GBitmap frame(640, 480, false, GFXFormatR8G8B8A8);
+   if (!device.readBackBuffer(&frame))
+      return ::testing::AssertionFailure() << "the back buffer cannot be read";
+   for (U32 y = 0; y < 480; ++y)
+      for (U32 x = 0; x < 640; ++x)
+      {
+         ColorI pixel;
+         frame.getColor(x, y, pixel);
+         if (pixel.red != colour.red || pixel.green != colour.green || pixel.blue != colour.blue)
+            return ::testing::AssertionFailure()
+                   << "pixel " << x << "," << y << " is " << U32(pixel.red) << " "
+                   << U32(pixel.green) << " " << U32(pixel.blue);
+      }
+   return ::testing::AssertionSuccess();
+}
+
+TEST_F(WindowTest, TheCanvasWindowDrawsThroughAnOpenGLDeviceThatClearsAndPresentsEachFrame)
+{
+   auto* device = dynamic_cast<GFXGLDevice*>(GFXDevice::getActive());
+   ASSERT_NE(nullptr, device);
+   EXPECT_EQ(Point2I(640, 480), device->getTargetSize());
+   device->clear(GFXDevice::ClearTarget, ColorI(255, 0, 0, 255), 1.0f, 0);
+   const U32 presented = device->getPresentedFrames();
+
+   Canvas->drawFrame(true); // the pre-render pass draws nothing
+   EXPECT_EQ(presented, device->getPresentedFrames());
+   EXPECT_TRUE(backBufferIs(*device, ColorI(255, 0, 0)));
+
+   Canvas->drawFrame(false);
+   EXPECT_EQ(presented + 1, device->getPresentedFrames());
+   EXPECT_TRUE(backBufferIs(*device, ColorI(0, 0, 0)));
+   EXPECT_FALSE(device->canCurrentlyRender());
+   EXPECT_EQ(RectI(0, 0, 640, 480), device->getClipRect());
+
+   // A video-mode change draws the next frame at the new size.
+   GFXVideoMode mode = device->getCurrentVideoMode();
+   mode.width = 320;
+   mode.height = 200;
+   device->setVideoMode(mode);
+   EXPECT_EQ(Point2I(320, 200), device->getTargetSize());
+   Canvas->drawFrame(false);
+   EXPECT_EQ(presented + 2, device->getPresentedFrames());
+   EXPECT_EQ(RectI(0, 0, 320, 200), device->getClipRect());
 }
 
 TEST_F(WindowTest, ClosingTheWindowPostsQuitAsAConsoleEvent)

@@ -3,7 +3,14 @@
 void GFXRecordingDevice::record(GFXRecord::Kind kind, U32 a, U32 b, U32 c, U32 d, U32 e,
                                 const void* object)
 {
-   GFXRecord entry{kind, a, b, c, d, e, object, MatrixF()};
+   GFXRecord entry;
+   entry.kind = kind;
+   entry.a = a;
+   entry.b = b;
+   entry.c = c;
+   entry.d = d;
+   entry.e = e;
+   entry.object = object;
    mLog.push_back(entry);
 }
 
@@ -19,7 +26,15 @@ std::vector<GFXRecord> GFXRecordingDevice::recordsOf(GFXRecord::Kind kind) const
 void GFXRecordingDevice::drawPrimitive(GFXPrimitiveType type, U32 startVertex, U32 primitiveCount)
 {
    GFXNullDevice::drawPrimitive(type, startVertex, primitiveCount);
-   record(GFXRecord::Draw, type, startVertex, primitiveCount, 0, 0, mCurrentVertexBuffer.get());
+   GFXVertexBuffer* buffer = mCurrentVertexBuffer.get();
+   record(GFXRecord::Draw, type, startVertex, primitiveCount, buffer ? buffer->mVertexFormat : 0,
+          0, buffer);
+   mLog.back().texture = mStage0Texture;
+   if (mStage0Texture)
+      if (const char* name = static_cast<const GFXTextureObject*>(mStage0Texture)->getName())
+         mLog.back().textureName = name;
+   if (auto* vertices = dynamic_cast<GFXNullVertexBuffer*>(buffer))
+      mLog.back().vertices = vertices->mData;
 }
 
 void GFXRecordingDevice::drawIndexedPrimitive(GFXPrimitiveType type, U32 minIndex,
@@ -55,6 +70,8 @@ void GFXRecordingDevice::applySamplerState(U32 stage, U32 state, U32 value)
 void GFXRecordingDevice::applyTexture(U32 stage, GFXTextureObject* texture)
 {
    record(GFXRecord::Texture, stage, 0, 0, 0, 0, texture);
+   if (stage == 0)
+      mStage0Texture = texture;
 }
 
 void GFXRecordingDevice::applyMatrix(GFXMatrixType type, const MatrixF& matrix)
@@ -66,4 +83,37 @@ void GFXRecordingDevice::applyMatrix(GFXMatrixType type, const MatrixF& matrix)
 void GFXRecordingDevice::applyRenderTarget(GFXTextureObject* texture, U32 index, U32 mipLevel)
 {
    record(GFXRecord::RenderTarget, index, mipLevel, 0, 0, 0, texture);
+}
+
+// --- the frame's bracket ----------------------------------------------------------------
+
+void GFXRecordingDevice::beginScene()
+{
+   GFXNullDevice::beginScene();
+   record(GFXRecord::BeginScene);
+}
+
+void GFXRecordingDevice::endScene()
+{
+   GFXNullDevice::endScene();
+   record(GFXRecord::EndScene);
+}
+
+void GFXRecordingDevice::clear(U32 flags, const ColorI& color, F32, U32 stencil)
+{
+   const U32 rgba = U32(color.red) << 24 | U32(color.green) << 16 | U32(color.blue) << 8 |
+                    color.alpha;
+   record(GFXRecord::Clear, flags, rgba, stencil);
+}
+
+void GFXRecordingDevice::swapBuffers()
+{
+   record(GFXRecord::Swap);
+}
+
+void GFXRecordingDevice::setClipRect(const RectI& rect)
+{
+   GFXNullDevice::setClipRect(rect);
+   record(GFXRecord::ClipRect, U32(rect.point.x), U32(rect.point.y), U32(rect.extent.x),
+          U32(rect.extent.y));
 }

@@ -1,7 +1,9 @@
 // GFXRecordingDevice: the null device keeping a log of everything that
 // reaches its "hardware" (state values, textures, matrices, render targets,
-// draws, resets), in order. Tests drive the device abstraction and check the
-// log; later layers' tests (screen drawing, materials) check their draws.
+// draws, resets) and of the frame's bracket (scene begin and end, clears,
+// clip rectangles, presents), in order. Tests drive the device abstraction
+// and check the log; later layers' tests (screen drawing, the canvas,
+// materials) check their draws.
 #pragma once
 
 #include "gfx/Null/gfxNullDevice.h"
@@ -19,14 +21,25 @@ struct GFXRecord
       Texture,           // a = stage, object = the texture (null to unbind)
       Matrix,            // a = GFXMatrixType, matrix
       RenderTarget,      // a = index, b = mip level, object = the texture (null: back buffer)
-      Draw,              // a = type, b = start vertex, c = primitive count, object = vertex buffer
+      Draw,              // a = type, b = start vertex, c = primitive count, d = vertex format,
+                         // object = vertex buffer, texture, vertices
       DrawIndexed,       // a = type, b = min index, c = vertices, d = start index, e = count
       Reset,             // the hardware was rebuilt
+      BeginScene,
+      EndScene,
+      Clear,             // a = flags, b = the colour's packed RGBA (red highest), c = stencil
+      ClipRect,          // a, b = position, c, d = extent (as S32 bits)
+      Swap,              // the frame was presented
    };
-   Kind kind;
+   Kind kind = Reset;
    U32 a = 0, b = 0, c = 0, d = 0, e = 0;
    const void* object = nullptr;
    MatrixF matrix;
+   // Draws: the texture bound on stage 0 (its file name, which outlives it)
+   // and a copy of the drawn vertices.
+   const void* texture = nullptr;
+   std::string textureName;
+   std::vector<U8> vertices;
 };
 
 class GFXRecordingDevice : public GFXNullDevice
@@ -41,6 +54,11 @@ public:
    void drawPrimitive(GFXPrimitiveType type, U32 startVertex, U32 primitiveCount) override;
    void drawIndexedPrimitive(GFXPrimitiveType type, U32 minIndex, U32 numVertices,
                              U32 startIndex, U32 primitiveCount) override;
+   void beginScene() override;
+   void endScene() override;
+   void clear(U32 flags, const ColorI& color, F32 z, U32 stencil) override;
+   void swapBuffers() override;
+   void setClipRect(const RectI& rect) override;
    GFXNullTextureManager* textures() const { return getNullTextureManager(); }
 
 protected:
@@ -53,6 +71,7 @@ protected:
    void applyRenderTarget(GFXTextureObject* texture, U32 index, U32 mipLevel) override;
 
 private:
+   const void* mStage0Texture = nullptr; // what the hardware has on stage 0
    void record(GFXRecord::Kind kind, U32 a = 0, U32 b = 0, U32 c = 0, U32 d = 0, U32 e = 0,
                const void* object = nullptr);
 };

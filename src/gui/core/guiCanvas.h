@@ -15,8 +15,9 @@ public:
    // Offers an input event to the controls; true when one consumed it.
    virtual bool routeInputEvent(const InputEvent& event);
    virtual void processMouseMoveEvent(const MouseMoveEvent& event);
-   // Marks the whole canvas for redrawing.
-   virtual void repaint() {}
+   // Marks the whole canvas for redrawing and draws it at once when a
+   // graphics device exists.
+   virtual void repaint();
 
    // The last cursor position in client pixels and whether the canvas hid the cursor.
    F32 mLastCursorX = 0.0f;

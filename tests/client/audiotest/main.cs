@@ -1,5 +1,7 @@
 // A mod that checks the audio script functions from inside the running
 // client, on the bundled data root, and quits. Every result goes to the log.
+// Lengths are whole milliseconds: the 35 ms click holds 771 frames at
+// 22050 Hz, 34.97 ms.
 
 function OnStart()
 {

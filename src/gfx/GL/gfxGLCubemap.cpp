@@ -1,0 +1,202 @@
+#include "gfx/GL/gfxGLCubemap.h"
+
+#include "console/console.h"
+#include "gfx/GL/gfxGLDevice.h"
+#include "gfx/gfxTextureHandle.h"
+#include "gfx/gfxTextureProfile.h"
+#include "math/mMatrix.h"
+#include "sceneGraph/sceneGraph.h"
+
+#include <vector>
+
+namespace
+{
+// The depth-stencil of dynamic cube maps.
+GFXTextureProfile GFXGLCubemapDepthProfile("GFXGLCubemapDepthProfile", 0,
+                                           GFXTextureProfile::KeepSize |
+                                               GFXTextureProfile::NoMipmap |
+                                               GFXTextureProfile::DepthTarget,
+                                           0);
+
+// The scene kinds a cube map's faces show.
+constexpr U32 kReflectedObjects = 8;
+
+// Forward and up of each face's camera, in the engine's axes.
+const Point3F kFaceForward[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+const Point3F kFaceUp[6] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
+
+// Level 0 of a face texture as size x size 32-bit colour, picked point by
+// point when its size differs.
+std::vector<U8> readFace(GFXGLTextureObject* face, U32 size)
+{
+   const U32 w = face->getTextureWidth(), h = face->getTextureHeight();
+   std::vector<U8> pixels(size_t(w) * h * 4);
+   glGetTextureImage(face->getGLName(), 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(pixels.size()),
+                     pixels.data());
+   if (w == size && h == size)
+      return pixels;
+   std::vector<U8> scaled(size_t(size) * size * 4);
+   for (U32 y = 0; y < size; ++y)
+      for (U32 x = 0; x < size; ++x)
+      {
+         const U8* from = &pixels[(size_t(y * h / size) * w + x * w / size) * 4];
+         std::copy(from, from + 4, &scaled[(size_t(y) * size + x) * 4]);
+      }
+   return scaled;
+}
+} // namespace
+
+GFXGLCubemap::GFXGLCubemap(GFXGLDevice* device)
+{
+   registerResourceWithDevice(device);
+}
+
+GFXGLCubemap::~GFXGLCubemap()
+{
+   if (!getOwningDevice())
+   {
+      // The device and its context are gone with every name in them.
+      for (auto& face : mFaces)
+         if (face)
+            face->mDead = true;
+      if (mDepth)
+         mDepth->mDead = true;
+      return;
+   }
+   releaseDynamic();
+   releaseCube();
+}
+
+GFXGLDevice* GFXGLCubemap::glDevice() const
+{
+   return static_cast<GFXGLDevice*>(getOwningDevice());
+}
+
+void GFXGLCubemap::releaseCube()
+{
+   if (mCube)
+      glDeleteTextures(1, &mCube);
+   mCube = 0;
+}
+
+void GFXGLCubemap::setToTexUnit(U32 stage)
+{
+   if (GFXGLDevice* device = glDevice())
+      device->bindCubemap(stage, mCube);
+}
+
+void GFXGLCubemap::initStatic(GFXTexHandle* faces)
+{
+   if (mCube || !faces || !faces[0] || !glDevice())
+      return;
+   mSize = faces[0]->getTextureWidth();
+   glCreateTextures(GL_TEXTURE_CUBE_MAP, 1, &mCube);
+   glTextureStorage2D(mCube, 1, GL_RGBA8, GLsizei(mSize), GLsizei(mSize));
+   for (U32 i = 0; i < 6; ++i)
+   {
+      GFXGLTextureObject* face = static_cast<GFXGLTextureObject*>(faces[i].get());
+      if (!face || !face->getGLName() || face->getTextureDepth())
+      {
+         Con::errorf("GFXGLCubemap::initStatic - face %u has no texture.", i);
+         continue;
+      }
+      const std::vector<U8> pixels = readFace(face, mSize);
+      glTextureSubImage3D(mCube, 0, 0, 0, GLint(i), GLsizei(mSize), GLsizei(mSize), 1, GL_RGBA,
+                          GL_UNSIGNED_BYTE, pixels.data());
+   }
+}
+
+// --- dynamic cube maps -----------------------------------------------------------------------
+
+void GFXGLCubemap::initDynamic(U32 size)
+{
+   if (mCube || !glDevice() || size == 0)
+      return;
+   mDynamic = true;
+   mSize = size;
+   makeDynamic();
+}
+
+void GFXGLCubemap::makeDynamic()
+{
+   GFXGLDevice* device = glDevice();
+   mUpdated = false;
+   glCreateTextures(GL_TEXTURE_CUBE_MAP, 1, &mCube);
+   glTextureStorage2D(mCube, 1, GL_RGBA8, GLsizei(mSize), GLsizei(mSize));
+   for (U32 i = 0; i < 6; ++i)
+   {
+      GLuint view = 0;
+      glGenTextures(1, &view);
+      glTextureView(view, GL_TEXTURE_2D, mCube, GL_RGBA8, 0, 1, i, 1);
+      mFaces[i].reset(new GFXGLTextureObject(device, &GFXDefaultRenderTargetProfile));
+      GFXGLTextureObject& face = *mFaces[i];
+      face.mTextureWidth = face.mTextureHeight = face.mBitmapWidth = face.mBitmapHeight = mSize;
+      face.mFormat = GFXFormatR8G8B8A8;
+      face.adoptName(view, GL_TEXTURE_2D);
+   }
+   mDepth.reset(new GFXGLTextureObject(device, &GFXGLCubemapDepthProfile));
+   mDepth->mTextureWidth = mDepth->mTextureHeight = mSize;
+   mDepth->mFormat = GFXFormatD24X8;
+   mDepth->allocateStorage();
+}
+
+void GFXGLCubemap::releaseDynamic()
+{
+   for (auto& face : mFaces)
+      face.reset();
+   mDepth.reset();
+   if (mDynamic)
+      releaseCube();
+}
+
+void GFXGLCubemap::updateDynamic(const Point3F& position)
+{
+   GFXGLDevice* device = glDevice();
+   if (!mDynamic || mUpdated || !mCube || !device)
+      return;
+   mUpdated = true;
+   device->pushActiveRenderTarget();
+   device->pushWorldMatrix();
+   device->pushDepthStencil();
+   const MatrixF savedProjection = device->getProjectionMatrix();
+   device->setProjectionMatrix(GFXDevice::makeFrustumMatrix(-0.1f, 0.1f, -0.1f, 0.1f, 0.1f, 1000.0f));
+   if (gClientSceneGraph)
+      gClientSceneGraph->setReflectPass(true);
+   for (U32 i = 0; i < 6; ++i)
+   {
+      Point3F right = mCross(kFaceUp[i], kFaceForward[i]);
+      right.normalize();
+      MatrixF camera;
+      camera.setColumn(0, right);
+      camera.setColumn(1, kFaceForward[i]);
+      camera.setColumn(2, kFaceUp[i]);
+      camera.setPosition(position);
+      camera.inverse();
+      device->setWorldMatrix(camera);
+      device->setRenderTarget(mFaces[i].get());
+      device->setDepthStencil(mDepth.get());
+      device->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer | GFXDevice::ClearStencil,
+                    ColorI(0, 0, 0, 255), 1.0f, 0);
+      if (gClientSceneGraph)
+         gClientSceneGraph->renderScene(kReflectedObjects);
+   }
+   if (gClientSceneGraph)
+      gClientSceneGraph->setReflectPass(false);
+   device->popActiveRenderTarget();
+   device->popDepthStencil();
+   device->popWorldMatrix();
+   device->setProjectionMatrix(savedProjection);
+}
+
+// A reset takes the render target with it; the faces are drawn again after.
+void GFXGLCubemap::zombify()
+{
+   if (mDynamic)
+      releaseDynamic();
+}
+
+void GFXGLCubemap::resurrect()
+{
+   if (mDynamic && !mCube && mSize)
+      makeDynamic();
+}

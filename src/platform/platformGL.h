@@ -1,0 +1,53 @@
+// The OpenGL context the graphics device draws through. The platform owns it
+// because it hangs on the platform's window: made on the game window (opened
+// for OpenGL by initVideo when the OpenGL device was chosen), or on a small
+// hidden window of its own when the game has none (headless runs, tests and
+// benchmarks). One context at a time; main thread only.
+#pragma once
+
+#include "core/vector.h"
+#include "platform/types.h"
+
+#include <string>
+
+namespace PlatformGL
+{
+struct ContextRequest
+{
+   S32 major = 4;
+   S32 minor = 5;
+   bool debug = false; // a debug context (KHR_debug messages)
+};
+
+// Makes the context current on the game window, or on a hidden window of its
+// own. False with the reason in error (the video driver's words) when none
+// could be made; an earlier context is destroyed first.
+bool createContext(const ContextRequest& request, std::string& error);
+void destroyContext();
+bool hasContext();
+// The entry point of a GL function by name (for the entry-point loader).
+void* getProcAddress(const char* name);
+
+// Presents the window's back buffer.
+void swapBuffers();
+// 0: present at once; 1: wait for the vertical retrace. False when the
+// driver refuses.
+bool setSwapInterval(S32 interval);
+// The size of the window's drawable area in pixels; 0 x 0 without a context.
+void getDrawableSize(S32& width, S32& height);
+} // namespace PlatformGL
+
+namespace Platform
+{
+// One mode of the first display.
+struct DisplayMode
+{
+   U32 width = 0;
+   U32 height = 0;
+   U32 refreshRate = 0;
+   bool operator==(const DisplayMode&) const = default;
+};
+// The modes of the first display, largest first, each size and rate once;
+// empty when no display answers.
+void getDisplayModes(Vector<DisplayMode>& modes);
+} // namespace Platform

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs the real client on a copy of the bundled data root with a test mod
+# (a folder beside this script) whose scripts check script functions from
+# inside the running client and quit, under SDL's offscreen window and
+# OpenAL Soft's null backend. The lines the mod logged that start with
+# "check " must equal the mod's expected.txt, and no OpenGL error may be
+# logged.
+# Usage: clientModTest.sh PATH-TO-THAUMARCHS PATH-TO-DSOC MOD
+set -euo pipefail
+client="$1"
+dsoc="$2"
+mod="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+source_root="$here/../.."
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+cp -R "$source_root/data/." "$root"/
+cp -R "$here/$mod" "$root"/
+python3 "$source_root/tools/makeSounds.py" "$root"
+find "$root" -type f -name '*.cs' -print0 | xargs -0 "$dsoc" >/dev/null
+cd "$root"
+SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 \
+   timeout 60 "$client" "-m:$mod" >"$root/out.txt" 2>&1 || { cat "$root/out.txt"; exit 1; }
+
+expected=$(cat "$here/$mod/expected.txt")
+actual=$(tr -d '\r' < console.log | grep '^check ' || true)
+if [ "$actual" != "$expected" ] || grep -q "OpenGL error" console.log; then
+   echo "expected:"; echo "$expected"; echo "logged:"; echo "$actual"
+   cat console.log
+   exit 1
+fi
+echo "client $mod ok"

@@ -1,0 +1,143 @@
+// A fixture for tests of the OpenGL device on the machine's driver (Mesa's
+// llvmpipe headless): a device of its own per test drawing into a render
+// target, quads in pixel space as the screen drawing makes them, and the
+// target read back pixel by pixel.
+#pragma once
+
+#include "gfx/GL/gfxGLDevice.h"
+
+#include "../core/consoleCapture.h"
+#include "core/stringTable.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxTextureProfile.h"
+#include "gfx/gfxVertexTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Prints a colour in failure messages.
+inline std::ostream& operator<<(std::ostream& out, const ColorI& c)
+{
+   return out << "(" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << ", "
+              << int(c.alpha) << ")";
+}
+
+// Channels within the tolerance of each other.
+inline bool closeTo(const ColorI& a, const ColorI& b, S32 tolerance = 1)
+{
+   return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+          std::abs(a.blue - b.blue) <= tolerance && std::abs(a.alpha - b.alpha) <= tolerance;
+}
+
+class GLDeviceTest : public ::testing::Test
+{
+protected:
+   static constexpr U32 Size = 32; // of the render target
+
+   static void SetUpTestSuite()
+   {
+      StringTable::create();
+      Con::init();
+      GFXTextureManager::init();
+   }
+   static void TearDownTestSuite() { Con::shutdown(); }
+
+   void SetUp() override
+   {
+      mDevice = new GFXGLDevice(0);
+      GFXDevice::setActive(S32(mDevice->getDeviceIndex()));
+      GFXVideoMode mode;
+      mode.width = 64;
+      mode.height = 48;
+      {
+         ConsoleCapture quiet;
+         mDevice->init(mode);
+      }
+      mTarget = makeTarget(Size, Size);
+      useTarget(mTarget);
+      mDevice->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer | GFXDevice::ClearStencil,
+                     ColorI(0, 0, 0, 255), 1.0f, 0);
+   }
+   void TearDown() override
+   {
+      mTarget = nullptr;
+      GFXDevice::destroyAll();
+   }
+
+   GFXTexHandle makeTarget(U32 width, U32 height)
+   {
+      return GFXTexHandle(width, height, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile);
+   }
+   // Draws into the texture in its pixel space (y down).
+   void useTarget(GFXTextureObject* target)
+   {
+      mDevice->setRenderTarget(target);
+      mDevice->setClipRect(RectI(0, 0, S32(target->getTextureWidth()),
+                                 S32(target->getTextureHeight())));
+   }
+
+   // The target's pixels, top row first.
+   std::unique_ptr<GBitmap> read(GFXTextureObject* target = nullptr)
+   {
+      target = target ? target : mTarget.get();
+      auto bitmap = std::make_unique<GBitmap>(target->getTextureWidth(),
+                                              target->getTextureHeight(), false,
+                                              GFXFormatR8G8B8A8);
+      EXPECT_TRUE(target->copyToBitmap(bitmap.get()));
+      return bitmap;
+   }
+   static ColorI pixel(const GBitmap& bitmap, U32 x, U32 y)
+   {
+      ColorI c;
+      bitmap.getColor(x, y, c);
+      return c;
+   }
+
+   // A quad over pixels x..x+w-1, y..y+h-1 as the screen drawing places one
+   // (corners moved by the fill convention), texture coordinates 0..1, at
+   // depth z, from a volatile buffer as a strip of two triangles.
+   void drawQuad(S32 x, S32 y, S32 w, S32 h, const ColorI& color, F32 z = 0.0f)
+   {
+      const F32 o = mDevice->getFillConventionOffset();
+      const F32 l = F32(x) - o, t = F32(y) - o, r = F32(x + w) - o, b = F32(y + h) - o;
+      const GFXVertexPCT corners[4] = {{{l, t, z}, color, {0, 0}},
+                                       {{r, t, z}, color, {1, 0}},
+                                       {{l, b, z}, color, {0, 1}},
+                                       {{r, b, z}, color, {1, 1}}};
+      drawVertices(corners, 4, GFXTriangleStrip, 2);
+   }
+   template <typename Vertex>
+   void drawVertices(const Vertex* vertices, U32 count, GFXPrimitiveType type, U32 primitives)
+   {
+      GFXVertexBufferHandle buffer;
+      buffer.set(mDevice, count, Vertex::FormatCode, sizeof(Vertex), GFXBufferTypeVolatile);
+      Vertex* out = static_cast<Vertex*>(buffer.lock(0, count));
+      ASSERT_NE(nullptr, out);
+      std::copy(vertices, vertices + count, out);
+      buffer.unlock();
+      mDevice->setCurrentVertexBuffer(buffer);
+      mDevice->drawPrimitive(type, 0, primitives);
+   }
+   // Stage 0 modulates the texture with the vertex colour; lighting and
+   // culling off, as the screen drawing sets them.
+   void textured(GFXTextureObject* texture)
+   {
+      mDevice->setRenderState(GFXRSLighting, 0);
+      mDevice->setRenderState(GFXRSCullMode, GFXCullNone);
+      mDevice->setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
+      mDevice->setTextureStageState(0, GFXTSSAlphaOp, GFXTOPModulate);
+      mDevice->setTexture(0, texture);
+   }
+   // Only the vertex colour.
+   void untextured()
+   {
+      mDevice->setRenderState(GFXRSLighting, 0);
+      mDevice->setRenderState(GFXRSCullMode, GFXCullNone);
+      mDevice->setTextureStageState(0, GFXTSSColorOp, GFXTOPDisable);
+      mDevice->setTexture(0, nullptr);
+   }
+
+   GFXGLDevice* mDevice = nullptr;
+   GFXTexHandle mTarget;
+};

@@ -1,0 +1,311 @@
+// Textures of the OpenGL device drawn and read back: bitmaps of each format,
+// DDS files (blocks and 32-bit colour), mip levels, locking, render targets,
+// the back buffer copy, and cube maps static and dynamic.
+#include "glTestSupport.h"
+
+#include "gfx/GL/gfxGLCubemap.h"
+#include "gfx/ddsFile.h"
+#include "imageFixtures.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sim/sceneObject.h"
+
+namespace
+{
+std::unique_ptr<DDSFile> loadDDS(const char* name)
+{
+   std::vector<U8> bytes = ImageFixtures::bytesOf(name);
+   auto stream = ImageFixtures::streamOver(bytes);
+   auto dds = std::make_unique<DDSFile>();
+   ConsoleCapture quiet;
+   EXPECT_TRUE(dds->read(*stream)) << name;
+   return dds;
+}
+
+class GLTextureTest : public GLDeviceTest
+{
+protected:
+   // Draws the texture's texels 1:1 at (x, y), texture colour and alpha only.
+   void drawTexels(GFXTextureObject* texture, S32 x, S32 y, S32 w = 0, S32 h = 0)
+   {
+      textured(texture);
+      mDevice->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
+      mDevice->setTextureStageState(0, GFXTSSAlphaOp, GFXTOPSelectArg1);
+      drawQuad(x, y, w ? w : S32(texture->getTextureWidth()),
+               h ? h : S32(texture->getTextureHeight()), ColorI(255, 255, 255));
+   }
+};
+
+// --- bitmaps ------------------------------------------------------------------------------
+
+// Each bitmap format samples as Direct3D samples it: alpha-only formats give
+// black with the alpha, luminance grey, formats without alpha alpha 1.
+TEST_F(GLTextureTest, BitmapsOfEachFormatDrawTheirTexelsTopRowFirst)
+{
+   const struct
+   {
+      GFXFormat format;
+      U8 bytes[2][4]; // two texels, one above the other
+      ColorI sampled[2];
+   } cases[] = {
+       {GFXFormatR8G8B8A8, {{10, 20, 30, 40}, {50, 60, 70, 80}},
+        {ColorI(10, 20, 30, 40), ColorI(50, 60, 70, 80)}},
+       {GFXFormatR8G8B8, {{10, 20, 30}, {200, 150, 100}},
+        {ColorI(10, 20, 30, 255), ColorI(200, 150, 100, 255)}},
+       {GFXFormatR8G8B8X8, {{10, 20, 30, 0}, {50, 60, 70, 9}},
+        {ColorI(10, 20, 30, 255), ColorI(50, 60, 70, 255)}},
+       {GFXFormatA8, {{77}, {200}}, {ColorI(0, 0, 0, 77), ColorI(0, 0, 0, 200)}},
+       {GFXFormatL8, {{77}, {200}}, {ColorI(77, 77, 77, 255), ColorI(200, 200, 200, 255)}},
+       // 5-6-5 words, red in the top bits: pure red, pure blue.
+       {GFXFormatR5G6B5, {{0x00, 0xF8}, {0x1F, 0x00}},
+        {ColorI(255, 0, 0, 255), ColorI(0, 0, 255, 255)}},
+   };
+   for (const auto& c : cases)
+   {
+      GBitmap* bitmap = new GBitmap(1, 2, false, c.format);
+      for (U32 row = 0; row < 2; ++row)
+         std::copy(c.bytes[row], c.bytes[row] + bitmap->getBytesPerPixel(),
+                   bitmap->getAddress(0, row));
+      GFXTexHandle texture(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+      ASSERT_TRUE(texture) << GFXEnumNames::format(c.format);
+      // 24-bit colour is made 32-bit, as on Direct3D.
+      EXPECT_EQ(c.format == GFXFormatR8G8B8 ? GFXFormatR8G8B8A8 : c.format, texture->getFormat());
+      mDevice->clear(GFXDevice::ClearTarget, ColorI(0, 0, 0, 0), 1.0f, 0);
+      drawTexels(texture, 3, 4);
+      auto pixels = read();
+      for (U32 row = 0; row < 2; ++row)
+         EXPECT_EQ(c.sampled[row], pixel(*pixels, 3, 4 + row))
+             << GFXEnumNames::format(c.format) << " row " << row;
+   }
+}
+
+TEST_F(GLTextureTest, DDSFilesDrawAsTheirBlocksAndChannelMasksSay)
+{
+   // DXT1 8 x 8: rows of colour 0 (red), colour 1 (blue), 2/3 red + 1/3
+   // blue, 1/3 red + 2/3 blue; its levels 1, 2, 3 are red, blue, red.
+   auto dxt1 = loadDDS("dxt1.dds");
+   GFXTexHandle texture;
+   ASSERT_TRUE(texture.setFromDDS(dxt1.get(), &GFXDefaultStaticDiffuseProfile, false));
+   EXPECT_EQ(4u, texture->getMipLevels());
+   drawTexels(texture, 0, 0);
+   auto pixels = read();
+   const ColorI rows[4] = {{255, 0, 0}, {0, 0, 255}, {170, 0, 85}, {85, 0, 170}};
+   for (U32 y = 0; y < 8; ++y)
+      for (U32 x = 0; x < 8; ++x)
+         ASSERT_TRUE(closeTo(rows[y % 4], pixel(*pixels, x, y), 2))
+             << x << ", " << y << ": " << pixel(*pixels, x, y);
+   mDevice->setSamplerStateCached(0, GFXSAMPMipFilter, GFXTextureFilterPoint);
+   const struct
+   {
+      S32 side;
+      ColorI colour;
+   } levels[] = {{4, {255, 0, 0}}, {2, {0, 0, 255}}, {1, {255, 0, 0}}};
+   for (const auto& level : levels)
+   {
+      drawTexels(texture, 20, 20, level.side, level.side);
+      EXPECT_TRUE(closeTo(level.colour, pixel(*read(), 20, 20), 2))
+          << "level of side " << level.side << ": " << pixel(*read(), 20, 20);
+   }
+
+   // DXT3 alpha 17 i for pixel i; A8R8G8B8 bytes B, G, R, A.
+   auto dxt3 = loadDDS("dxt3.dds");
+   ASSERT_TRUE(texture.setFromDDS(dxt3.get(), &GFXDefaultStaticDiffuseProfile, false));
+   mDevice->setSamplerStateCached(0, GFXSAMPMipFilter, GFXTextureFilterNone);
+   drawTexels(texture, 0, 10);
+   pixels = read();
+   for (U32 i = 0; i < 16; ++i)
+      EXPECT_EQ(ColorI(0, 255, 0, U8(17 * i)), pixel(*pixels, i % 4, 10 + i / 4)) << i;
+   auto argb = loadDDS("argb.dds");
+   ASSERT_TRUE(texture.setFromDDS(argb.get(), &GFXDefaultStaticDiffuseProfile, false));
+   drawTexels(texture, 0, 16);
+   pixels = read();
+   EXPECT_EQ(ColorI(10, 20, 30, 255), pixel(*pixels, 0, 16));
+   EXPECT_EQ(ColorI(40, 50, 60, 128), pixel(*pixels, 1, 16));
+   EXPECT_EQ(ColorI(70, 80, 90, 0), pixel(*pixels, 0, 17));
+   EXPECT_EQ(ColorI(100, 110, 120, 64), pixel(*pixels, 1, 17));
+}
+
+// A lock shows the level in Direct3D's byte order (blue, green, red, alpha)
+// and what is written goes up with the unlock; a render target's lock reads
+// what was drawn.
+TEST_F(GLTextureTest, LockingReadsAndWritesTheLevel)
+{
+   GBitmap* bitmap = new GBitmap(4, 4, false, GFXFormatR8G8B8A8);
+   for (U32 i = 0; i < 16; ++i)
+      bitmap->setColor(i % 4, i / 4, ColorI(U8(i * 10), U8(i), U8(255 - i), 255));
+   GFXTexHandle texture(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+   const RectI area(1, 2, 2, 1);
+   GFXLockedRect* locked = texture->lock(0, &area);
+   ASSERT_NE(nullptr, locked);
+   EXPECT_EQ(8, locked->pitch);
+   const U8 texel9[4] = {255 - 9, 9, 90, 255};
+   EXPECT_TRUE(std::equal(texel9, texel9 + 4, locked->bits)); // texel (1, 2)
+   const U8 red[4] = {0, 0, 255, 255};
+   std::copy(red, red + 4, locked->bits + 4); // texel (2, 2)
+   texture->unlock(0);
+   drawTexels(texture, 0, 0);
+   auto pixels = read();
+   EXPECT_EQ(ColorI(255, 0, 0), pixel(*pixels, 2, 2));
+   EXPECT_EQ(ColorI(90, 9, 246), pixel(*pixels, 1, 2));
+   // Outside the level: refused.
+   const RectI outside(3, 3, 2, 2);
+   ConsoleCapture capture;
+   EXPECT_EQ(nullptr, texture->lock(0, &outside));
+   EXPECT_EQ(1u, capture.errors().size());
+
+   GFXLockedRect* target = mTarget->lock();
+   ASSERT_NE(nullptr, target);
+   const U8* texel = target->bits + 2 * target->pitch + 2 * 4;
+   EXPECT_EQ(255, texel[2]); // red, in the third byte
+   EXPECT_EQ(0, texel[0]);
+   mTarget->unlock();
+}
+
+// copyBackBuffer stretches the current colour target into its 512 x 512
+// copy, top row on top.
+TEST_F(GLTextureTest, TheBackBufferCopyHoldsTheCurrentTarget)
+{
+   untextured();
+   // The scissor test covers the target; the copy is larger than the target.
+   mDevice->setRenderState(GFXRSScissorTestEnable, 1);
+   drawQuad(0, 0, S32(Size), S32(Size / 2), ColorI(255, 0, 0));
+   drawQuad(0, S32(Size / 2), S32(Size), S32(Size / 2), ColorI(0, 0, 255));
+   mDevice->copyBackBuffer();
+   GFXTextureObject* copy = mDevice->getBackBufferCopy();
+   ASSERT_NE(nullptr, copy);
+   EXPECT_EQ(512u, copy->getTextureWidth());
+   auto pixels = read(copy);
+   EXPECT_EQ(ColorI(255, 0, 0), pixel(*pixels, 100, 10));
+   EXPECT_EQ(ColorI(0, 0, 255), pixel(*pixels, 100, 500));
+   // The back buffer itself once no target is set.
+   mDevice->setRenderTarget(nullptr);
+   mDevice->clear(GFXDevice::ClearTarget, ColorI(0, 255, 0), 1.0f, 0);
+   mDevice->copyBackBuffer();
+   EXPECT_EQ(ColorI(0, 255, 0), pixel(*read(copy), 256, 256));
+}
+
+// --- cube maps ------------------------------------------------------------------------------
+
+// A scene object that surrounds the origin with six quads, one colour per
+// direction, at distance 5.
+class SixWalls : public SceneObject
+{
+public:
+   static inline const ColorI kColours[6] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                             {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+   static inline const Point3F kDirections[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                                 {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+
+   SixWalls() { mTypeMask = 8; }
+   void renderObject(SceneState*, RenderInst*) override
+   {
+      GFXDevice* device = GFXDevice::getActive();
+      device->setRenderState(GFXRSCullMode, GFXCullNone);
+      device->setRenderState(GFXRSLighting, 0);
+      device->setTextureStageState(0, GFXTSSColorOp, GFXTOPDisable);
+      GFXVertexBufferHandle buffer;
+      buffer.set(device, 36, GFXVertexPC::FormatCode, sizeof(GFXVertexPC), GFXBufferTypeVolatile);
+      GFXVertexPC* v = static_cast<GFXVertexPC*>(buffer.lock(0, 36));
+      for (U32 face = 0; face < 6; ++face)
+      {
+         // Two axes across the direction, the wall 20 wide.
+         const Point3F d = kDirections[face] * 5.0f;
+         const Point3F a = std::abs(d.x) > 0 ? Point3F(0, 10, 0) : Point3F(10, 0, 0);
+         const Point3F b = std::abs(d.z) > 0 ? Point3F(0, 10, 0) : Point3F(0, 0, 10);
+         const Point3F corners[6] = {d - a - b, d + a - b, d + a + b, d - a - b, d + a + b, d - a + b};
+         for (U32 i = 0; i < 6; ++i)
+            v[face * 6 + i] = {corners[i], kColours[face]};
+      }
+      buffer.unlock();
+      device->setCurrentVertexBuffer(buffer);
+      device->drawPrimitive(GFXTriangleList, 0, 12);
+   }
+};
+
+// A vertex with a three-component texture coordinate (set 0 of size 3).
+struct VertexCube
+{
+   static constexpr U32 FormatCode = 0x002 | 0x040 | 0x100 | (1 << 16);
+   Point3F point;
+   GFXVertexColor color;
+   Point3F uvw;
+};
+
+class GLCubeTest : public GLTextureTest
+{
+protected:
+   // With the cube map on stage 0: a quad per axis direction, its texture
+   // coordinate that direction, samples the face of that direction.
+   void expectEachDirectionSamplesItsFace()
+   {
+      for (U32 face = 0; face < 6; ++face)
+      {
+         const Point3F d = SixWalls::kDirections[face];
+         const F32 x = F32(face * 4) - 0.5f;
+         const VertexCube quad[4] = {{{x, -0.5f, 0}, ColorI(255, 255, 255), d},
+                                     {{x + 2, -0.5f, 0}, ColorI(255, 255, 255), d},
+                                     {{x, 1.5f, 0}, ColorI(255, 255, 255), d},
+                                     {{x + 2, 1.5f, 0}, ColorI(255, 255, 255), d}};
+         drawVertices(quad, 4, GFXTriangleStrip, 2);
+      }
+      auto pixels = read();
+      for (U32 face = 0; face < 6; ++face)
+         EXPECT_EQ(SixWalls::kColours[face], pixel(*pixels, face * 4, 0)) << "direction " << face;
+   }
+};
+
+TEST_F(GLCubeTest, ADynamicCubeMapShowsTheSceneInEachFacesDirection)
+{
+   SceneGraph scene(true);
+   gClientSceneGraph = &scene;
+   SixWalls walls;
+   scene.addObjectToScene(&walls);
+   std::unique_ptr<GFXCubemap> cube(mDevice->createCubemap());
+   cube->initDynamic(16);
+   mDevice->setViewMatrix(MatrixF());
+   cube->updateDynamic(Point3F(0, 0, 0));
+   EXPECT_FALSE(scene.isReflectPass());
+   GFXGLCubemap* glCube = static_cast<GFXGLCubemap*>(cube.get());
+   EXPECT_TRUE(glCube->isUpdated());
+   // The render target and depth-stencil came back.
+   EXPECT_EQ(mTarget.get(), mDevice->getRenderTarget(0));
+   for (U32 face = 0; face < 6; ++face)
+      EXPECT_EQ(SixWalls::kColours[face], pixel(*read(glCube->getFace(face)), 8, 8))
+          << "face " << face;
+
+   // Sampled by direction: each major axis gives its face.
+   useTarget(mTarget);
+   mDevice->clear(GFXDevice::ClearTarget, ColorI(0, 0, 0), 1.0f, 0);
+   mDevice->setRenderState(GFXRSCullMode, GFXCullNone);
+   mDevice->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
+   mDevice->setTextureStageState(0, GFXTSSColorArg1, 2);
+   mDevice->setCubeTexture(0, cube.get());
+   expectEachDirectionSamplesItsFace();
+
+   // A reset takes the faces with it; they are drawn again after.
+   mDevice->setCubeTexture(0, nullptr);
+   mDevice->reset();
+   EXPECT_FALSE(glCube->isUpdated());
+   cube->updateDynamic(Point3F(0, 0, 0));
+   EXPECT_EQ(SixWalls::kColours[4], pixel(*read(glCube->getFace(4)), 8, 8));
+   scene.removeObjectFromScene(&walls);
+   gClientSceneGraph = nullptr;
+}
+
+TEST_F(GLCubeTest, AStaticCubeMapTakesItsSixFaceTextures)
+{
+   GFXTexHandle faces[6];
+   for (U32 i = 0; i < 6; ++i)
+   {
+      GBitmap* bitmap = new GBitmap(2, 2, false, GFXFormatR8G8B8A8);
+      for (U32 p = 0; p < 4; ++p)
+         bitmap->setColor(p % 2, p / 2, SixWalls::kColours[i]);
+      faces[i].setFromBitmap(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+   }
+   std::unique_ptr<GFXCubemap> cube(mDevice->createCubemap());
+   cube->initStatic(faces);
+   textured(nullptr);
+   mDevice->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
+   mDevice->setCubeTexture(0, cube.get());
+   expectEachDirectionSamplesItsFace();
+}
+} // namespace
