@@ -334,6 +334,20 @@ inline void pushOwnFrame(Run& run, StringTableEntry name, Namespace* ns)
    run.ownFrame->setPendingSlots(run.locals, run.localCount);
 }
 
+// The variable of the parameter named at at + 1, at the start of a call: a
+// local slot still empty in a frame whose table holds nothing yet takes its
+// slot's storage at once (what selectSlotted would find); anything else (a
+// '$' name, a name given twice, no slots) is selected by name.
+inline VariableEntry* parameterVariable(Run& run, U32 at)
+{
+   const U16 slot = run.slots->slotAt(at);
+   if (slot >= run.localCount || run.locals[slot] || run.ownFrame->hashTable->count != 0)
+      return selectSlotted(run, at, true);
+   VariableEntry& storage = LocalSlots::storageOf(run.locals + slot);
+   storage.activate(identAt(run.code, at + 1));
+   return run.locals[slot] = &storage;
+}
+
 // A function call: parameters become variables of a new frame ('$' names are
 // globals); execution starts after the parameter names. argInfo (or null)
 // is what is known of the argument texts.
@@ -344,7 +358,7 @@ void enterFunction(Run& run, U32 argc, const char** argv, const ScriptArgInfo* a
    if (Con::evalState().traceOn) traceEntry(run, argv, count);
    pushOwnFrame(run, run.frameName, run.ns);
    for (U32 i = 0; i < count; i++)
-      if (VariableEntry* entry = selectSlotted(run, run.ip + 5 + i, true))
+      if (VariableEntry* entry = parameterVariable(run, run.ip + 5 + i))
       {
          const char* text = argv[i + 1];
          if (argInfo)
@@ -371,8 +385,11 @@ void enterTopLevel(Run& run, S32 frameSelector)
       run.pushedFrame = Con::pushSharedFrame(U32(frameSelector));
 }
 
+// A block already current changes nothing: the executing file was set when it
+// became current, and only this changes either.
 void makeCurrent(CodeBlock* block)
 {
+   if (block == CodeBlock::getCurrentBlock()) return;
    CodeBlock::setCurrentBlock(block);
    if (block && block->mName && Con::evalState().currentFile != block->mName)
    {

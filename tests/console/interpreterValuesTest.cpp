@@ -104,6 +104,25 @@ TEST_F(InterpreterValuesTest, TextsAndNumbersRoundTrip)
    expectValues(cases, std::size(cases));
 }
 
+// Each argument lands in its parameter, whatever the parameters are named: a
+// name given twice keeps the later argument, a '$' parameter sets the global,
+// a missing argument leaves its parameter undefined, and every call's
+// parameters stay its own through recursion.
+TEST_F(InterpreterValuesTest, ParametersTakeTheirArgumentsInOrder)
+{
+   eval("function sameNameT(%a, %a) { return %a; }"
+        "function globalParamT($paramT, %b) { return $paramT @ \"/\" @ %b; }"
+        "function depthT(%n, %s) { if (%n <= 0) return %s;"
+        " return depthT(%n - 1, %s @ %n) @ \"|\" @ %n @ %s; }");
+   const Case cases[] = {
+       {"sameNameT(1, 2)", "2"},
+       {"globalParamT(3, 4) @ \"/\" @ $paramT", "3/4/3"},
+       {"plusT(5) @ \"/\" @ keepT()", "5/"},
+       {"depthT(3, \"\")", "321|132|23|3"},
+   };
+   expectValues(cases, std::size(cases));
+}
+
 // Integers print as %d at every digit count; an integer held in a local is
 // read as text again and again, and as a number, with the same readings as
 // one held in a global (a negative integer reads as a float through its
