@@ -49,8 +49,9 @@ namespace
 {
 // Nested runs (script calls, evaluated text, scripts called from compiled
 // functions) are limited so that runaway recursion ends with an error before
-// it exhausts the machine stack.
-constexpr U32 MaxRunDepth = 512;
+// it exhausts the machine stack (each nesting passes through engine code,
+// whose frames are large in sanitizer builds).
+constexpr U32 MaxRunDepth = 200;
 constexpr U32 FieldIndexSize = 256;
 
 U32 gRunDepth = 0;     // nested exec runs

@@ -384,6 +384,8 @@ private:
    U32 mHolePunchAttempts = 0;
    U32 mHolePunchDeadline = 0;
    bool mHolePunchConcluded = false;
+   // The pending retry event of the hole punching (0: none).
+   U32 mHolePunchRetry = 0;
    bool mHolePunchTimedOut = false;
    bool mProxyConnected = false;
    void* mMutex = nullptr;

@@ -175,14 +175,18 @@ bool ServerCoupling::requestHolePunching(U32 initCode)
    mHolePunchDeadline = now() + HolePunchPartnerWait;
    if (mHolePunchDeadline == 0) // 0 means no deadline
       mHolePunchDeadline = 1;
-   Sim::postEventIn(Sim::getRootGroup(),
-                    new ServerCouplingEvent(ServerCouplingEvent::HolePunchRetryKind, S32(initCode)),
-                    HolePunchRetryDelay);
+   if (mHolePunchRetry)
+      Sim::cancelEvent(mHolePunchRetry);
+   mHolePunchRetry = Sim::postEventIn(
+      Sim::getRootGroup(),
+      new ServerCouplingEvent(ServerCouplingEvent::HolePunchRetryKind, S32(initCode)),
+      HolePunchRetryDelay);
    return true;
 }
 
 void ServerCoupling::retryHolePunching(U32 initCode)
 {
+   mHolePunchRetry = 0;
    if (!mHolePunchTimedOut && mHolePunchAttempts < HolePunchRequestLimit)
       requestHolePunching(initCode);
 }
@@ -266,8 +270,12 @@ bool ServerCoupling::isHolePunchingPending() const
            mMatch->isLocalHost() || !mHolePunchConcluded);
 }
 
+// A retry still pending belongs to the match or connection that is over.
 void ServerCoupling::resetHolePunching()
 {
+   if (mHolePunchRetry)
+      Sim::cancelEvent(mHolePunchRetry);
+   mHolePunchRetry = 0;
    mHolePunchAttempts = 0;
    mHolePunchDeadline = 0;
    mHolePunchConcluded = false;
