@@ -164,6 +164,9 @@ public:
    void sleep();
    void preRender();
    void drawChildren(Point2I offset, const RectI& updateRect);
+   // One line of text in the profile font, justified in the box at offset
+   // (guiDefaultControlRender.cpp); the caller sets the text colour.
+   void drawAlignedText(const Point2I& offset, const Point2I& extent, const char* text);
    // Adds a region (control coordinates) to the canvas's dirty region.
    void invalidateRegion(const Point2I& offset, const Point2I& extent);
    void setProfile(GuiControlProfile* profile);

@@ -1,6 +1,7 @@
 #include "gui/core/guiDefaultControlRender.h"
 
 #include "gfx/gfxDevice.h"
+#include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"
 
 namespace
@@ -38,36 +39,89 @@ void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile)
       break;
    case 2:
    {
-      const BorderLine lines[] = {
-         {l + 1, t + 1, l + 1, b - 2, kWhite}, {l + 2, t + 1, r - 2, t + 1, kWhite},
-         {r, t, r, b, kWhite},                 {l, b, r - 1, b, kWhite},
-         {l, t, r - 1, t, na},                 {l, t + 1, l, b - 1, na},
-         {l + 1, b - 1, r - 1, b - 1, na},     {r - 1, t + 1, r - 1, b - 2, na}};
+      const BorderLine lines[] = {{l + 1, t + 1, l + 1, b - 2, kWhite},
+                                  {l + 2, t + 1, r - 2, t + 1, kWhite},
+                                  {r, t, r, b, kWhite},
+                                  {l, b, r - 1, b, kWhite},
+                                  {l, t, r - 1, t, na},
+                                  {l, t + 1, l, b - 1, na},
+                                  {l + 1, b - 1, r - 1, b - 1, na},
+                                  {r - 1, t + 1, r - 1, b - 2, na}};
       drawLines(*device, lines, 8);
       break;
    }
    case 3:
    {
       const ColorI& fill = profile->mFillColor;
-      const BorderLine lines[] = {
-         {l, b, r, b, kWhite},                 {r, t, r, b - 1, kWhite},
-         {l + 1, b - 1, r - 1, b - 1, fill},   {r - 1, t + 1, r - 1, b - 2, fill},
-         {l, t, l, b - 1, na},                 {l + 1, t, r - 1, t, na},
-         {l + 1, t + 1, l + 1, b - 2, kBlack}, {l + 2, t + 1, r - 2, t + 1, kBlack}};
+      const BorderLine lines[] = {{l, b, r, b, kWhite},
+                                  {r, t, r, b - 1, kWhite},
+                                  {l + 1, b - 1, r - 1, b - 1, fill},
+                                  {r - 1, t + 1, r - 1, b - 2, fill},
+                                  {l, t, l, b - 1, na},
+                                  {l + 1, t, r - 1, t, na},
+                                  {l + 1, t + 1, l + 1, b - 2, kBlack},
+                                  {l + 2, t + 1, r - 2, t + 1, kBlack}};
       drawLines(*device, lines, 8);
       break;
    }
    case 4:
    {
       const ColorI& border = profile->mBorderColor;
-      const BorderLine lines[] = {
-         {l, t, l, b - 1, kWhite},               {l + 1, t, r, t, kWhite},
-         {l, b, r, b, kBlack},                   {r, t + 1, r, b - 1, kBlack},
-         {l + 1, b - 1, r - 1, b - 1, border},   {r - 1, t + 1, r - 1, b - 2, border}};
+      const BorderLine lines[] = {{l, t, l, b - 1, kWhite},
+                                  {l + 1, t, r, t, kWhite},
+                                  {l, b, r, b, kBlack},
+                                  {r, t + 1, r, b - 1, kBlack},
+                                  {l + 1, b - 1, r - 1, b - 1, border},
+                                  {r - 1, t + 1, r - 1, b - 2, border}};
       drawLines(*device, lines, 6);
       break;
    }
    default:
       break;
    }
+}
+
+void drawFilledFrame(const RectI& bounds, const ColorI& borderColor, const ColorI& fillColor)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device)
+      return;
+   const Point2I upperLeft = bounds.point,
+                 lowerRight = bounds.point + bounds.extent - Point2I(1, 1);
+   device->drawRectOutline(upperLeft, lowerRight, borderColor);
+   device->drawRectFill(upperLeft + Point2I(1, 1), lowerRight - Point2I(1, 1), fillColor);
+}
+
+void drawFilledFrame(const RectI& bounds, const GuiControlProfile* profile)
+{
+   if (profile)
+      drawFilledFrame(bounds, profile->mBorderColorHL, profile->mFillColor);
+}
+
+// One line of the profile font, placed by the profile's justification and
+// centred vertically; the caller sets the colour (the bitmap modulation).
+void GuiControl::drawAlignedText(const Point2I& offset, const Point2I& extent, const char* text)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   GFont* font = mProfile ? mProfile->mFont.getObject() : nullptr;
+   if (!device || !font || !text)
+      return;
+   const S32 width = S32(font->getStrWidth(text));
+   S32 x = 0;
+   if (width <= extent.x && mProfile->mAlignment == GuiControlProfile::RightJustify)
+      x = extent.x - width;
+   else if (width <= extent.x && mProfile->mAlignment == GuiControlProfile::CenterJustify)
+      x = (extent.x - width) / 2;
+   const S32 height = S32(font->getHeight());
+   const S32 y = height > extent.y ? -S32(U32(height - extent.y) / 2) : (extent.y - height) / 2;
+   device->drawText(font, Point2I(offset.x + x, offset.y + y), text, mProfile->mFontColors);
+}
+
+Point2I getBitmapExtent(const GFXTextureObject* texture)
+{
+   if (!texture)
+      return Point2I(0, 0);
+   if (texture->getBitmapWidth() && texture->getBitmapHeight())
+      return Point2I(S32(texture->getBitmapWidth()), S32(texture->getBitmapHeight()));
+   return Point2I(S32(texture->getTextureWidth()), S32(texture->getTextureHeight()));
 }
