@@ -7,7 +7,8 @@ namespace Thaumarchs
 {
 bool GuiRTTControl::onAdd()
 {
-   if (!Parent::onAdd())
+   SimObjectPtr<GuiControl> self = this; // the onAdd script may delete it
+   if (!Parent::onAdd() || !self)
       return false;
    mTexture.setBlank(TextureWidth, TextureHeight, GFXFormatR8G8B8A8,
                      &GFXDefaultRenderTargetProfile);

@@ -67,7 +67,8 @@ void GuiResizableBox::registerFields()
 
 bool GuiResizableBox::onAdd()
 {
-   if (!Parent::onAdd())
+   SimObjectPtr<GuiControl> self = this; // the onAdd script may delete it
+   if (!Parent::onAdd() || !self)
       return false;
    setActive(true);
    for (StringTableEntry name : mFrameNames)

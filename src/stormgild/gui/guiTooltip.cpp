@@ -38,7 +38,8 @@ void GuiTooltip::registerFields()
 
 bool GuiTooltip::onAdd()
 {
-   if (!Parent::onAdd())
+   SimObjectPtr<GuiControl> self = this; // the onAdd script may delete it
+   if (!Parent::onAdd() || !self)
       return false;
    auto* text = dynamic_cast<GuiControl*>(AbstractClassRep::createByName("GuiMLTextCtrl"));
    if (text)
@@ -47,13 +48,17 @@ bool GuiTooltip::onAdd()
          text->setDataField(StringTable::insert("profile"), nullptr, mTextProfile);
       text->storePosition(Point2I(mMargin, mMargin));
       text->setExtent(Point2I(10, 10));
-      if (text->registerObject())
+      mTextCtrl = text; // cleared should a script delete it while it is added
+      if (!text->registerObject())
       {
-         mTextCtrl = text;
-         addObject(text);
+         if (mTextCtrl)
+            delete text;
+         mTextCtrl = nullptr;
       }
-      else
-         delete text;
+      if (!self)
+         return false;
+      if (mTextCtrl)
+         addObject(mTextCtrl);
    }
    mTileTexture.setFromFile(kTilePicture, &GFXDefaultGUIProfile);
    mStretchTexture.setFromFile(kStretchPicture, &GFXDefaultGUIProfile);

@@ -66,12 +66,13 @@ void ScheduledTooltip::createBox()
    for (const auto& field : kTooltipFields)
       box->setStaticField(field[0], field[1]);
    box->setVisible(false);
+   mTooltipCtrl = box; // cleared should its onAdd script delete it
    if (!box->registerObject())
    {
-      delete box;
+      if (mTooltipCtrl)
+         delete box;
       return;
    }
-   mTooltipCtrl = box;
    // Adding wakes the box, whose scripts may delete it or the frame.
    if (mRootFrame)
       mRootFrame->addObject(box);
