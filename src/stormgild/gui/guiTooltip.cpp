@@ -38,9 +38,13 @@ void GuiTooltip::registerFields()
 
 bool GuiTooltip::onAdd()
 {
-   SimObjectPtr<GuiControl> self = this; // the onAdd script may delete it
-   if (!Parent::onAdd() || !self)
+   // An object its onAdd script deleted still counts as added (its creator
+   // tells by a safe pointer); nothing more may touch it.
+   SimObjectPtr<GuiControl> self = this;
+   if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    auto* text = dynamic_cast<GuiControl*>(AbstractClassRep::createByName("GuiMLTextCtrl"));
    if (text)
    {
@@ -50,14 +54,10 @@ bool GuiTooltip::onAdd()
       text->setExtent(Point2I(10, 10));
       mTextCtrl = text; // cleared should a script delete it while it is added
       if (!text->registerObject())
-      {
-         if (mTextCtrl)
-            delete text;
-         mTextCtrl = nullptr;
-      }
-      if (!self)
-         return false;
-      if (mTextCtrl)
+         delete text;
+      else if (!self)
+         return true;
+      else if (mTextCtrl)
          addObject(mTextCtrl);
    }
    mTileTexture.setFromFile(kTilePicture, &GFXDefaultGUIProfile);

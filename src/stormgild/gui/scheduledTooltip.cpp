@@ -66,16 +66,18 @@ void ScheduledTooltip::createBox()
    for (const auto& field : kTooltipFields)
       box->setStaticField(field[0], field[1]);
    box->setVisible(false);
-   mTooltipCtrl = box; // cleared should its onAdd script delete it
+   // A failed registration leaves the box to be deleted here; one its own
+   // scripts deleted while it was added leaves the safe pointer empty.
+   SimObjectPtr<GuiTooltip> held = box;
    if (!box->registerObject())
    {
-      if (mTooltipCtrl)
-         delete box;
+      delete box;
       return;
    }
+   mTooltipCtrl = held;
    // Adding wakes the box, whose scripts may delete it or the frame.
-   if (mRootFrame)
-      mRootFrame->addObject(box);
+   if (mRootFrame && mTooltipCtrl)
+      mRootFrame->addObject(mTooltipCtrl);
 }
 
 void ScheduledTooltip::tick()
