@@ -107,8 +107,16 @@ void GuiTextEditCtrl::setText(const char* text)
       Parent::setText(text);
       mConsoleVariable = variable;
    }
+   replaceText(text);
+}
+
+// A selection that no longer lies within the text is dropped with it.
+void GuiTextEditCtrl::replaceText(const char* text)
+{
    mTextBuffer.set(text ? text : "");
    mCursorPos = S32(mTextBuffer.length());
+   if (mSelectionEnd > mCursorPos)
+      clearSelection();
 }
 
 const char* GuiTextEditCtrl::getScriptValue()
@@ -124,8 +132,7 @@ const char* GuiTextEditCtrl::getScriptValue()
 
 void GuiTextEditCtrl::setScriptValue(const char* value)
 {
-   mTextBuffer.set(value ? value : "");
-   mCursorPos = S32(mTextBuffer.length());
+   replaceText(value);
 }
 
 void GuiTextEditCtrl::getText(char* buffer) const

@@ -69,6 +69,9 @@ public:
    void setPasswordMask(const char* mask);
    void setCursorPos(S32 index);
    S32 getCursorPos() const { return mCursorPos; }
+   // The selection [start, end); both 0 when there is none.
+   S32 getSelectionStart() const { return mSelectionStart; }
+   S32 getSelectionEnd() const { return mSelectionEnd; }
    void selectAllText();
    // What losing the focus does: the text enters the history, the validate
    // command and "onValidate" run.
@@ -81,6 +84,8 @@ protected:
    // --- editing ---
    bool hasSelection() const { return mSelectionEnd > mSelectionStart; }
    void clearSelection() { mSelectionStart = mSelectionEnd = 0; }
+   // The edited text becomes the text, the cursor goes to its end.
+   void replaceText(const char* text);
    // [start, end) becomes the selection; an empty range clears it.
    void setSelection(S32 start, S32 end);
    // Removes the selection and puts the cursor at its start.
