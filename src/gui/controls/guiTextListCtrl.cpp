@@ -30,8 +30,9 @@ bool isSet(StringTableEntry text)
 S32 compareNoCase(std::string_view a, std::string_view b)
 {
    const S32 common = S32(std::min(a.size(), b.size()));
-   if (const S32 c = strncasecmp(a.data(), b.data(), size_t(common)))
-      return c;
+   if (common > 0)
+      if (const S32 c = strncasecmp(a.data(), b.data(), size_t(common)))
+         return c;
    return S32(a.size()) - S32(b.size());
 }
 
@@ -286,9 +287,9 @@ void GuiTextListCtrl::onRenderCell(Point2I offset, Point2I cell, bool selected, 
    const U32 columns = U32(mColumnOffsets.size());
    for (U32 k = 0; k < columns; ++k)
    {
-      if (mColumnOffsets[k] < 0)
-         continue;
       const std::string_view text = columnText(row->text, k);
+      if (mColumnOffsets[k] < 0 || text.empty())
+         continue;
       const Point2I at(offset.x + mColumnOffsets[k] + TextInset, offset.y);
       const RectI saved = device->getClipRect();
       if (mClipColumnText && k + 1 < columns)

@@ -71,3 +71,13 @@ void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile)
       break;
    }
 }
+
+void drawFilledFrame(const RectI& bounds, const ColorI& borderColor, const ColorI& fillColor)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device)
+      return;
+   const Point2I last = bounds.point + bounds.extent - Point2I(1, 1);
+   device->drawRectOutline(bounds.point, last, borderColor);
+   device->drawRectFill(bounds.point + Point2I(1, 1), last - Point2I(1, 1), fillColor);
+}
