@@ -199,7 +199,7 @@ TEST_F(ListTest, KeysMoveTheSelectedRowWithoutCallbacksAndScrollTheView)
       EXPECT_EQ(s.row, list->getSelectedCell().y) << s.code;
       EXPECT_EQ(s.logged, takeScriptLog()) << s.code;
       if (s.code == KEY_END) // the view went to the bottom
-         EXPECT_EQ(20 * rowHeight - 60, scroll->getScrollOffset().y);
+         EXPECT_EQ(20 * rowHeight - scroll->getContentExt().y, scroll->getScrollOffset().y);
    }
    EXPECT_EQ(0, scroll->getScrollOffset().y);
 }

@@ -4,7 +4,9 @@
 
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
+#include "core/unicode.h"
 #include "gfx/gfxDevice.h"
+#include "platform/platformString.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,14 +16,11 @@ IMPLEMENT_CONOBJECT(GuiTextCtrl);
 
 namespace
 {
-// Copies at most maxBytes bytes of the text, never ending inside a UTF-8
-// sequence, and terminates the copy; the buffer holds maxBytes + 1 bytes.
+// Copies at most maxBytes bytes of the text, cut on a character boundary,
+// and terminates the copy; the buffer holds maxBytes + 1 bytes.
 void copyCut(char* buffer, const char* text, U32 maxBytes)
 {
-   U32 length = U32(strnlen(text, maxBytes));
-   if (text[length] != 0)
-      while (length > 0 && (U8(text[length]) & 0xC0) == 0x80)
-         --length;
+   const U32 length = utf8PrefixLength(text, maxBytes);
    std::memcpy(buffer, text, length);
    buffer[length] = 0;
 }
@@ -60,6 +59,8 @@ void GuiTextCtrl::afterFieldEdit()
       setText(mInitialText);
 }
 
+// --- the text ------------------------------------------------------------------------------
+
 void GuiTextCtrl::takeProfileFont()
 {
    if (mProfile)
@@ -87,6 +88,7 @@ void GuiTextCtrl::setText(const char* text)
       return;
    if (text)
       copyCut(mText, text, TextBufferSize - 1);
+   // A use of the profile loads its font while the control is asleep.
    GuiControlProfile* profile = mProfile;
    profile->addUse();
    takeProfileFont();
@@ -121,6 +123,8 @@ void GuiTextCtrl::setScriptValue(const char* value)
    setText(value);
 }
 
+// --- life ------------------------------------------------------------------------------------
+
 bool GuiTextCtrl::onWake()
 {
    SimObjectPtr<GuiTextCtrl> self = this;
@@ -131,11 +135,13 @@ bool GuiTextCtrl::onWake()
    takeProfileFont();
    if (*mInitialTextID)
       setTextID(mInitialTextID);
+   // A long bound value is cut to maxLength bytes, on a character boundary.
    const char* value = readVariable();
    if (value && *value)
    {
       char cut[TextBufferSize];
-      copyCut(cut, value, U32(std::clamp<S32>(mMaxStrLen, 0, TextBufferSize - 1)));
+      const U32 limit = U32(std::clamp<S32>(mMaxStrLen, 0, TextBufferSize - 1));
+      copyCut(cut, value, limit);
       setScriptValue(cut);
    }
    sizeToText();
@@ -150,6 +156,8 @@ void GuiTextCtrl::onSleep()
       mFont.unlock();
 }
 
+// The caption follows its bound variable; an empty value or one that
+// differs only in letter case leaves it as it is.
 void GuiTextCtrl::onPreRender()
 {
    const char* value = readVariable();
@@ -159,14 +167,15 @@ void GuiTextCtrl::onPreRender()
 
 void GuiTextCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
-   GFXDevice* device = GFXDevice::getActive();
-   if (device && mProfile && mFont)
+   if (GFXDevice* device = GFXDevice::getActive(); device && mProfile)
    {
       device->mBitmapModulation = GFXVertexColor(mProfile->mFontColor);
-      device->drawText(mFont.getObject(), offset, mText, mProfile->mFontColors);
+      drawAlignedText(offset, mBounds.extent, mText);
    }
    drawChildren(offset, updateRect);
 }
+
+// --- script methods ------------------------------------------------------------------------
 
 ConsoleMethod(GuiTextCtrl, setText, void, 3, 3, "(text)")
 {
