@@ -112,6 +112,18 @@ public:
       return true;
    }
 
+   // A margin's value up to the ">": pixels, or a percentage of width.
+   bool margin(bool percent, S32 width, S32& out)
+   {
+      U32 start = 0, length = 0;
+      if (!argument(">", start, length))
+         return false;
+      out = number(start, length);
+      if (percent)
+         out = S32(S64(out) * width / 100);
+      return true;
+   }
+
    U32 position() const { return mPos; }
    const UTF16* text() const { return mText; }
 
@@ -300,13 +312,11 @@ bool GuiMLTextCtrl::processTag()
    case MLTag::LeftMarginPercent:
    case MLTag::LeftMargin:
    {
-      if (!reader.argument(">", start, length))
+      S32 margin = 0;
+      if (!reader.margin(keyword->tag == MLTag::LeftMarginPercent, mBounds.extent.x, margin))
          return false;
       processEmitAtoms();
       const S32 width = mBounds.extent.x;
-      S32 margin = reader.number(start, length);
-      if (keyword->tag == MLTag::LeftMarginPercent)
-         margin = S32(S64(margin) * width / 100);
       if (U32(margin) >= U32(width))
          margin = width - 1;
       if (mCurX == mCurLMargin || mCurX < margin)
@@ -317,12 +327,10 @@ bool GuiMLTextCtrl::processTag()
    case MLTag::RightMarginPercent:
    case MLTag::RightMargin:
    {
-      if (!reader.argument(">", start, length))
+      S32 margin = 0;
+      if (!reader.margin(keyword->tag == MLTag::RightMarginPercent, mBounds.extent.x, margin))
          return false;
       processEmitAtoms();
-      S32 margin = reader.number(start, length);
-      if (keyword->tag == MLTag::RightMarginPercent)
-         margin = S32(S64(margin) * mBounds.extent.x / 100);
       mCurRMargin = margin;
       if (mCurClipX > mCurRMargin)
          mCurClipX = mCurRMargin;
