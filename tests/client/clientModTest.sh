@@ -4,12 +4,13 @@
 # inside the running client and quit, under SDL's offscreen window and
 # OpenAL Soft's null backend. The lines the mod logged that start with
 # "check " must equal the mod's expected.txt, and no OpenGL error may be
-# logged. A mod may bring prepare.sh, run with its images folder before the
-# client starts (pictures drawn for the run), and check.py, run with the
-# data root after it quit (checks of the files the client wrote). A mod with
-# pointer.py runs on a private Xvfb screen of 1024 x 768 (the size of the
-# client's window, which it then fills) instead of the
-# offscreen driver, with pointer.py moving the X pointer beside it.
+# logged. A mod with a checkShot.py adds the "check " lines that script
+# prints about the data root after the run (screenshots, files). A mod may
+# bring prepare.sh, run with its images folder before the client starts
+# (pictures drawn for the run). A mod with pointer.py runs on a private Xvfb
+# screen of 1024 x 768 (the size of the client's window, which it then
+# fills) instead of the offscreen driver, with pointer.py moving the X
+# pointer beside it.
 # Usage: clientModTest.sh PATH-TO-THAUMARCHS PATH-TO-DSOC MOD
 set -euo pipefail
 client="$1"
@@ -45,13 +46,12 @@ SDL_VIDEODRIVER=$driver ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 \
 
 expected=$(cat "$here/$mod/expected.txt")
 actual=$(tr -d '\r' < console.log | grep '^check ' || true)
+if [ -f "$here/$mod/checkShot.py" ]; then
+   actual="$actual"$'\n'"$(python3 "$here/$mod/checkShot.py" "$root")"
+fi
 if [ "$actual" != "$expected" ] || grep -q "OpenGL error" console.log; then
    echo "expected:"; echo "$expected"; echo "logged:"; echo "$actual"
    cat console.log
-   exit 1
-fi
-if [ -f "$here/$mod/check.py" ] && ! python3 "$here/$mod/check.py" "$root"; then
-   echo "$mod: check.py failed"
    exit 1
 fi
 echo "client $mod ok"
