@@ -230,27 +230,15 @@ F64 loadFloat(VariableEntry* var)
    return !var ? 0 : var->isBound() ? var->getFloatValue() : var->fval;
 }
 
-// A local holding a non-negative integer keeps the text made of it, so that
-// reading it as text again (an object id passed to call after call) copies
-// rather than formats. Its readings stay the same: text, integer and float
-// of such a number agree. Globals keep their number type, which `export`
-// writes unquoted.
-void keepIntText(VariableEntry* var, const ScriptStringStack& text)
-{
-   if (var->name && var->name[0] != '$' && S32(var->ival) >= 0)
-      var->setStackText(text.getString(), text.getLength(), S32(var->ival));
-}
-
 // The variable's text as the current string, with its plain integer when it
-// is known.
+// is known (an integer's text is written when it is asked for).
 inline void loadString(ScriptStringStack& text, VariableEntry* var)
 {
    if (!var) return text.setString("");
    switch (var->type)
    {
    case VariableEntry::TypeInternalInt:
-      text.setInt(var->ival);
-      return keepIntText(var, text);
+      return text.setInt(var->ival);
    case VariableEntry::TypeInternalFloat:
       return text.setFloat(var->fval);
    case VariableEntry::TypeInternalString:
@@ -278,6 +266,33 @@ void storeFloat(VariableEntry* var, F32 value)
    var->fval = value;
    var->ival = floatToInt(value);
    var->type = VariableEntry::TypeInternalFloat;
+}
+
+// Whether the number may stand for its text in the variable: a local, not
+// bound, and a non-negative integer, whose every reading (text, integer,
+// float) is the one its text would give (a negative integer store reads as a
+// float through its unsigned value). Globals keep the type they were given,
+// which `export` shows (numbers unquoted).
+bool holdsNumberForText(const VariableEntry* var, S64 value)
+{
+   return value >= 0 && !var->isBound() && var->name && var->name[0] != '$';
+}
+
+// The current string into the variable; a number whose text is not written
+// goes into a local as the number.
+inline void storeText(VariableEntry* var, ScriptStringStack& text)
+{
+   if (text.hasPendingText() && holdsNumberForText(var, text.getPlainInt()))
+      return storeInt(var, U32(text.getPlainInt()));
+   var->setStackText(text.getString(), text.getLength(), text.getPlainInt());
+}
+
+// An argument given as a number without its text, into a parameter.
+void storeNumberArgument(VariableEntry* var, S32 value)
+{
+   if (holdsNumberForText(var, value)) return storeInt(var, U32(value));
+   char number[16];
+   var->setStringValue(number, Compiler::formatInt(number, value), value);
 }
 
 // --- fields --------------------------------------------------------------------------------
@@ -312,6 +327,7 @@ std::string traceHead(const Run& run, const char* verb)
 
 void traceEntry(const Run& run, const char** argv, U32 count)
 {
+   strings().writeArgumentTexts();
    std::string line = traceHead(run, "Entering ") + "(";
    for (U32 i = 1; i <= count; i++)
       line += std::string(i > 1 ? ", " : "") + argv[i];
@@ -362,7 +378,9 @@ void enterFunction(Run& run, U32 argc, const char** argv, const ScriptArgInfo* a
       if (VariableEntry* entry = parameterVariable(run, run.ip + 5 + i))
       {
          const char* text = argv[i + 1];
-         if (argInfo)
+         if (argInfo && argInfo[i + 1].textPending())
+            storeNumberArgument(entry, S32(argInfo[i + 1].plainInt));
+         else if (argInfo)
             entry->setStackText(text, argInfo[i + 1].length, argInfo[i + 1].plainInt);
          else
             entry->setStringValue(text, U32(std::strlen(text)), NoPlainInt);
@@ -615,6 +633,7 @@ void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char*
       strings().setString("");
       return;
    }
+   strings().writeArgumentTexts();
    const char* argv[ScriptStringStack::MaxArgs + 1];
    std::copy(sharedArgv, sharedArgv + argc, argv);
    SimObject* object = Con::evalState().thisObject;
@@ -690,6 +709,7 @@ Run* callEntry(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** a
 void warnUnknownCommand(const Run& run, U32 at, const char* name, SimObject* object)
 {
    if (run.noCalls) return;
+   strings().writeArgumentTexts();
    Con::warnf("%s: Unknown command %s.", run.fileLine(at), name);
    if (!object) return;
    std::string chain;
@@ -715,24 +735,32 @@ NamespaceEntry* resolveCall(Run& run, U32 at)
    return entry;
 }
 
-// The object a text names: a plain integer text is an id (the reading
-// Sim::findObject would make of it), anything else is found by text.
-SimObject* findObjectNamed(const char* text, S64 plainInt)
+// Whether a text whose plain integer is plainInt names an object by id: a
+// non-negative plain integer is an id (the reading Sim::findObject would make
+// of its text); a negative one is looked for by its text.
+bool namesId(S64 plainInt)
 {
-   if (plainInt == NoPlainInt || text[0] == '-') return Sim::findObject(text);
-   return Sim::findObject(U32(plainInt));
+   return plainInt != NoPlainInt && plainInt >= 0;
+}
+
+// The object the current string names.
+SimObject* findObjectNamed(ScriptStringStack& text)
+{
+   const S64 plainInt = text.getPlainInt();
+   return namesId(plainInt) ? Sim::findObject(U32(plainInt)) : Sim::findObject(text.getString());
 }
 
 // The object a method is called on, first looked for by id in what the call
 // site found last.
 SimObject* findTarget(const char* text, S64 plainInt, MethodCallSite* site)
 {
-   const bool byId = plainInt != NoPlainInt && text[0] != '-';
+   const bool byId = namesId(plainInt);
    const U32 id = U32(plainInt);
    if (byId && site && site->object && site->id == id && site->object->getId() == id &&
        site->object->isProperlyAdded())
       return site->object;
-   SimObject* object = findObjectNamed(text, plainInt);
+   strings().writeArgumentTexts();
+   SimObject* object = byId ? Sim::findObject(id) : Sim::findObject(text);
    if (byId && site && object)
    {
       site->id = id;
@@ -768,6 +796,7 @@ Run* callMethod(Run& run, U32 at, U32 argc, const char** argv, U32 argsEnd,
    SimObject* object = argc > 1 ? findTarget(argv[1], argInfo[1].plainInt, site) : nullptr;
    if (!object)
    {
+      strings().writeArgumentTexts();
       Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'",
                  run.fileLine(at), argc > 1 ? argv[1] : "", name);
       strings().setString("");
@@ -811,7 +840,7 @@ Run* startCall(Run& run, U32 at)
       return nullptr;
    }
    recordPosition(run, at);
-   strings().getArgcArgv(name, argc, argv, argsEnd);
+   strings().getArgcArgv(name, argc, argv, argsEnd, true);
    const ScriptArgInfo* argInfo = strings().getArgInfo();
    if (kind == MethodCall) return callMethod(run, at, argc, argv, argsEnd, argInfo);
    if (kind == FunctionCall)
@@ -1414,10 +1443,10 @@ op_STORE_VAR_FLOAT:
    if (var) storeFloat(var, F32(floats.top()));
    NEXT();
 op_STORE_VAR_STRING:
-   if (var) var->setStackText(text.getString(), text.getLength(), text.getPlainInt());
+   if (var) storeText(var, text);
    NEXT();
 op_SELECT_OBJECT:
-   run->fieldObject = findObjectNamed(text.getString(), text.getPlainInt());
+   run->fieldObject = findObjectNamed(text);
    NEXT();
 op_SELECT_NEW_OBJECT:
    run->fieldObject = run->building.empty() ? nullptr : run->building.back().object;
@@ -1598,7 +1627,7 @@ fused_ASSIGN_FLOAT:
    NEXT();
 fused_ASSIGN_STRING:
    SELECT_VARIABLE();
-   if (var) var->setStackText(text.getString(), text.getLength(), text.getPlainInt());
+   if (var) storeText(var, text);
    ip = at + 4;
    NEXT();
    UPDATE_FLOAT(FLOAT_ADD)

@@ -70,13 +70,14 @@ void ScriptStringStack::setString(const char* text)
 // The current string handed back as it is keeps its plain integer.
 void ScriptStringStack::setString(const char* text, U32 length)
 {
-   if (text == mBuffer + mStart)
+   if (text == mBuffer + mStart && !mTextPending)
    {
       if (length != mLen) mPlainInt = NoPlainInt;
       mLen = length;
       return;
    }
    mPlainInt = NoPlainInt;
+   mTextPending = false;
    validate(mStart + length + 2);
    if (length) std::memmove(mBuffer + mStart, text, length);
    mBuffer[mStart + length] = 0;
@@ -85,6 +86,7 @@ void ScriptStringStack::setString(const char* text, U32 length)
 
 void ScriptStringStack::rewind()
 {
+   if (mTextPending) writePendingText();
    if (!mStartStackSize) return;
    mStart = mStartOffsets[--mStartStackSize];
    mLen = U32(std::strlen(mBuffer + mStart));
@@ -93,12 +95,14 @@ void ScriptStringStack::rewind()
 
 void ScriptStringStack::rewindTerminate()
 {
+   mTextPending = false;
    mBuffer[mStart] = 0;
    rewind();
 }
 
 bool ScriptStringStack::compare()
 {
+   if (mTextPending) writePendingText();
    if (!mStartStackSize) return false;
    U32 later = mStart;
    mStart = mStartOffsets[--mStartStackSize];
@@ -133,6 +137,7 @@ void ScriptStringStack::restore(const Mark& m)
    mStartStackSize = m.startStackSize;
    mFrameCount = m.frameCount;
    mPlainInt = NoPlainInt;
+   mTextPending = false;
    validate(mStart + mLen + 2);
    mBuffer[mStart + mLen] = 0;
 }
@@ -142,6 +147,7 @@ void ScriptStringStack::setStart(U32 start)
    mStart = start;
    mLen = 0;
    mPlainInt = NoPlainInt;
+   mTextPending = false;
    validate(mStart + 2);
    mBuffer[mStart] = 0;
 }
