@@ -135,6 +135,10 @@ struct Run
    VariableDictionary* ownFrame = nullptr; // the frame this run pushed
    bool pushedFrame = false;
    RunConstructions building;
+   // A run in a loop of its own returns the stacks to its marks when it is
+   // abandoned; a run begun in its caller's loop leaves that to the loop's
+   // first run, which is abandoned with it.
+   bool ownsLoop = false;
    StackMarks marks = {};
    CodeBlock* previousBlock = nullptr;
    Run* caller = nullptr; // the run whose loop called this one, continued on return
@@ -164,6 +168,7 @@ struct RunStart
    const ScriptArgInfo* argInfo;
    bool noCalls;
    S32 frameSelector;
+   bool inCallerLoop; // begun by a call from script, in the caller's loop
 };
 
 // --- variables -------------------------------------------------------------------------
@@ -342,11 +347,11 @@ void traceExit(const Run& run)
 
 // A frame of the run's own, whose new locals the run keeps pending in its
 // slots.
-inline void pushOwnFrame(Run& run, StringTableEntry name, Namespace* ns)
+THAUM_INTERP_INLINE void pushOwnFrame(Con::EvalState& state, Run& run, StringTableEntry name, Namespace* ns)
 {
    if (!run.frame) run.frame = std::make_unique<VariableDictionary>();
    run.ownFrame = run.frame.get();
-   Con::evalState().pushKeptFrame(run.ownFrame, name, ns);
+   state.pushKeptFrame(run.ownFrame, name, ns);
    run.pushedFrame = true;
    run.ownFrame->setPendingSlots(run.locals, run.localCount);
 }
@@ -355,7 +360,7 @@ inline void pushOwnFrame(Run& run, StringTableEntry name, Namespace* ns)
 // local slot still empty in a frame whose table holds nothing yet takes its
 // slot's storage at once (what selectSlotted would find); anything else (a
 // '$' name, a name given twice, no slots) is selected by name.
-inline VariableEntry* parameterVariable(Run& run, U32 at)
+THAUM_INTERP_INLINE VariableEntry* parameterVariable(Run& run, U32 at)
 {
    const U16 slot = run.slots->slotAt(at);
    if (slot >= run.localCount || run.locals[slot] || run.ownFrame->hashTable->count != 0)
@@ -368,12 +373,13 @@ inline VariableEntry* parameterVariable(Run& run, U32 at)
 // A function call: parameters become variables of a new frame ('$' names are
 // globals); execution starts after the parameter names. argInfo (or null)
 // is what is known of the argument texts.
-void enterFunction(Run& run, U32 argc, const char** argv, const ScriptArgInfo* argInfo)
+THAUM_INTERP_INLINE void enterFunction(Run& run, U32 argc, const char** argv, const ScriptArgInfo* argInfo)
 {
    U32 paramCount = U32(run.code[run.ip + 5]);
    U32 count = paramCount < argc - 1 ? paramCount : argc - 1;
-   if (Con::evalState().traceOn) traceEntry(run, argv, count);
-   pushOwnFrame(run, run.frameName, run.ns);
+   Con::EvalState& state = Con::evalState();
+   if (state.traceOn) traceEntry(run, argv, count);
+   pushOwnFrame(state, run, run.frameName, run.ns);
    for (U32 i = 0; i < count; i++)
       if (VariableEntry* entry = parameterVariable(run, run.ip + 5 + i))
       {
@@ -399,22 +405,27 @@ void enterTopLevel(Run& run, S32 frameSelector)
    run.constFloats = run.block->mGlobalFloats;
    run.constFloatCount = run.block->mGlobalFloatCount;
    if (frameSelector < 0)
-      pushOwnFrame(run, nullptr, nullptr);
+      pushOwnFrame(Con::evalState(), run, nullptr, nullptr);
    else
       run.pushedFrame = Con::pushSharedFrame(U32(frameSelector));
 }
 
-// A block already current changes nothing: the executing file was set when it
-// became current, and only this changes either.
-void makeCurrent(CodeBlock* block)
+// The block becomes current, and its file the executing one.
+void switchCurrentBlock(CodeBlock* block)
 {
-   if (block == CodeBlock::getCurrentBlock()) return;
    CodeBlock::setCurrentBlock(block);
    if (block && block->mName && Con::evalState().currentFile != block->mName)
    {
       Con::evalState().currentFile = block->mName;
       Con::setVariable("$Con::Root", block->mModPath);
    }
+}
+
+// A block already current changes nothing: the executing file was set when it
+// became current, and only switchCurrentBlock changes either.
+THAUM_INTERP_INLINE void makeCurrent(CodeBlock* block)
+{
+   if (block != CodeBlock::getCurrentBlock()) switchCurrentBlock(block);
 }
 
 // Top-level code runs once: its constant tables are freed afterwards.
@@ -430,7 +441,7 @@ void freeGlobalTables(CodeBlock* block)
 
 // Objects still under construction when a run is abandoned were never
 // registered; nothing else holds them.
-void dropConstructions(Run& run)
+THAUM_INTERP_INLINE void dropConstructions(Run& run)
 {
    while (!run.building.empty())
    {
@@ -440,10 +451,11 @@ void dropConstructions(Run& run)
    }
 }
 
-// The block and index executing in the top frame, for backtraces.
-void recordPosition(const Run& run, U32 at)
+// The block and index executing in the top frame, for backtraces. A run
+// that pushed a frame of its own is the top frame's while it runs.
+THAUM_INTERP_INLINE void recordPosition(const Run& run, U32 at)
 {
-   if (VariableDictionary* frame = Con::topFrameVars())
+   if (VariableDictionary* frame = run.ownFrame ? run.ownFrame : Con::topFrameVars())
    {
       frame->code = run.block;
       frame->ip = at;
@@ -452,26 +464,26 @@ void recordPosition(const Run& run, U32 at)
 
 // Objects left unregistered (an abandoned run, malformed code) are deleted;
 // the frame is popped; top-level code's tables are freed.
-void leaveRun(Run& run, bool finished)
+THAUM_INTERP_INLINE void leaveRun(Con::EvalState& state, Run& run, bool finished)
 {
    dropConstructions(run);
-   if (!finished)
+   if (!finished && run.ownsLoop)
    {
       strings().restore(run.marks.text);
       strings().setString("");
       Interpreter::intStack().setTop(run.marks.intTop);
       Interpreter::floatStack().setTop(run.marks.floatTop);
    }
-   if (run.pushedFrame) Con::evalState().popFrame();
+   if (run.pushedFrame) state.popFrame();
    if (!run.isFunction)
       freeGlobalTables(run.block);
-   else if (Con::evalState().traceOn)
+   else if (state.traceOn)
       traceExit(run);
 }
 
 // Whether a run may begin; past the depth limit the whole script call is
 // abandoned, with one error.
-bool mayBegin(CodeBlock* block, const RunStart& start)
+THAUM_INTERP_INLINE bool mayBegin(CodeBlock* block, const RunStart& start)
 {
    if (!gAbandon && block->mCode && start.ip < block->mCodeSize && gRunDepth < MaxRunDepth)
       return true;
@@ -487,7 +499,7 @@ bool mayBegin(CodeBlock* block, const RunStart& start)
 
 // Begins the run of the next depth: its frame, parameters, locals and the
 // block made current. Null when it may not begin.
-Run* beginRun(CodeBlock* block, const RunStart& start)
+THAUM_INTERP_INLINE Run* beginRun(CodeBlock* block, const RunStart& start)
 {
    // The reference is taken first so that a block nothing else holds (fresh
    // evaluated text) is destroyed even when it does not run.
@@ -500,8 +512,10 @@ Run* beginRun(CodeBlock* block, const RunStart& start)
    if (gRunDepth == 0) Interpreter::clearOverflowReport();
    Run& run = gRuns[gRunDepth++];
    if (!block->mExecPlan) block->mExecPlan = new ExecPlan(*block);
-   run.marks = {strings().mark(), Interpreter::intStack().getTop(),
-                Interpreter::floatStack().getTop()};
+   run.ownsLoop = !start.inCallerLoop;
+   if (run.ownsLoop)
+      run.marks = {strings().mark(), Interpreter::intStack().getTop(),
+                   Interpreter::floatStack().getTop()};
    run.block = block;
    run.code = block->mCode;
    run.ip = start.ip;
@@ -535,13 +549,14 @@ Run* beginRun(CodeBlock* block, const RunStart& start)
 // current string.
 void endRun(Run& run, bool finished)
 {
-   leaveRun(run, finished);
+   Con::EvalState& state = Con::evalState();
+   leaveRun(state, run, finished);
    LocalSlots::release(run.locals, run.localCount);
    makeCurrent(run.previousBlock);
-   if (!run.previousBlock) Con::evalState().currentFile = nullptr;
+   if (!run.previousBlock) state.currentFile = nullptr;
    if (run.restoresObject)
    {
-      Con::evalState().thisObject = run.callerObject;
+      state.thisObject = run.callerObject;
       run.callerObject = nullptr;
       run.restoresObject = false;
    }
@@ -701,7 +716,7 @@ Run* callEntry(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** a
    if (entry->mCode && entry->mFunctionOffset)
       callee = beginRun(entry->mCode, {entry->mFunctionOffset, argv[0], entry->mFunctionName,
                                        entry->mNamespace, entry->mPackage, argc, argv, argInfo,
-                                       false, -1});
+                                       false, -1, true});
    if (!callee) strings().setString("");
    return callee;
 }
@@ -1717,7 +1732,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 {
    StringTableEntry frameName = argv ? StringTable::insert(nameOr(functionName)) : nullptr;
    return runBlock(this, {ip, functionName, frameName, thisNamespace, packageName, argc, argv,
-                          nullptr, noCalls, frameSelector});
+                          nullptr, noCalls, frameSelector, false});
 }
 
 const char* CodeBlock::execFunction(U32 ip, const char* functionName, StringTableEntry frameName,
@@ -1725,5 +1740,5 @@ const char* CodeBlock::execFunction(U32 ip, const char* functionName, StringTabl
                                     StringTableEntry packageName, const ScriptArgInfo* argInfo)
 {
    return runBlock(this, {ip, functionName, frameName, thisNamespace, packageName, argc, argv,
-                          argInfo, false, -1});
+                          argInfo, false, -1, false});
 }

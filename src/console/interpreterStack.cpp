@@ -113,23 +113,6 @@ bool ScriptStringStack::compare()
    return equal;
 }
 
-U32 ScriptStringStack::takeArguments()
-{
-   U32 first = mFrameOffsets[mFrameCount - 1] + 1;
-   U32 count = mStartStackSize > first ? mStartStackSize - first : 0;
-   count = count < U32(MaxArgs) ? count : U32(MaxArgs);
-   for (U32 i = 0; i < count; i++)
-   {
-      mArgv[i + 1] = mBuffer + mStartOffsets[first + i];
-      mArgInfo[i + 1] = mStartInfo[first + i];
-   }
-   mStartStackSize = mFrameOffsets[--mFrameCount];
-   mStart = mStartOffsets[mStartStackSize];
-   mLen = 0;
-   mBuffer[mStart] = 0;
-   return count;
-}
-
 void ScriptStringStack::restore(const Mark& m)
 {
    mStart = m.start;

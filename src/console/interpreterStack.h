@@ -40,6 +40,16 @@
 
 class VariableEntry;
 
+// The small steps of the interpreter's loop and of its calls, which an
+// optimising build always inlines (the compiler leaves some as calls of
+// their own in the large loop). A build without optimisation keeps them
+// apart, so that the loop's machine-stack frame stays small.
+#if defined(__OPTIMIZE__)
+#define THAUM_INTERP_INLINE inline __attribute__((always_inline))
+#else
+#define THAUM_INTERP_INLINE inline
+#endif
+
 // What the string stack knows of a text besides its characters: its length
 // and the plain integer it is (NoPlainInt when not known).
 struct ScriptArgInfo
@@ -130,7 +140,7 @@ public:
       mStart += 1;
    }
    // Ends the current string as an argument of the innermost frame.
-   void push()
+   THAUM_INTERP_INLINE void push()
    {
       if (!mTextPending || overflowed(mStartStackSize, "string")) return advanceChar(0);
       // The number's room: its longest text and the zero after it.
@@ -149,7 +159,7 @@ public:
    // current one; the current string becomes empty.
    bool compare();
 
-   void pushFrame()
+   THAUM_INTERP_INLINE void pushFrame()
    {
       if (overflowed(mFrameCount, "argument frame") || overflowed(mStartStackSize, "string"))
          return;
@@ -168,8 +178,8 @@ public:
    // own script activity may start without overwriting its arguments).
    // With keepNumbers, numbers pushed without their text stay so (their
    // argv entry points at the room for it, see writeArgumentTexts).
-   void getArgcArgv(const char* name, U32& argc, const char**& argv, U32& argsEnd,
-                    bool keepNumbers = false)
+   THAUM_INTERP_INLINE void getArgcArgv(const char* name, U32& argc, const char**& argv,
+                                        U32& argsEnd, bool keepNumbers = false)
    {
       argv = mArgv;
       mArgv[0] = name;
@@ -238,7 +248,22 @@ private:
    }
    void validate(U32 needed);
    // getArgcArgv's work past the name: the count of arguments taken.
-   U32 takeArguments();
+   THAUM_INTERP_INLINE U32 takeArguments()
+   {
+      const U32 first = mFrameOffsets[mFrameCount - 1] + 1;
+      U32 count = mStartStackSize > first ? mStartStackSize - first : 0;
+      count = count < U32(MaxArgs) ? count : U32(MaxArgs);
+      for (U32 i = 0; i < count; i++)
+      {
+         mArgv[i + 1] = mBuffer + mStartOffsets[first + i];
+         mArgInfo[i + 1] = mStartInfo[first + i];
+      }
+      mStartStackSize = mFrameOffsets[--mFrameCount];
+      mStart = mStartOffsets[mStartStackSize];
+      mLen = 0;
+      mBuffer[mStart] = 0;
+      return count;
+   }
    bool overflowed(U32 depth, const char* what)
    {
       return depth >= MaxStackDepth && reportOverflow(what);
