@@ -237,7 +237,7 @@ F64 loadFloat(VariableEntry* var)
 
 // The variable's text as the current string, with its plain integer when it
 // is known (an integer's text is written when it is asked for).
-inline void loadString(ScriptStringStack& text, VariableEntry* var)
+THAUM_INTERP_INLINE void loadString(ScriptStringStack& text, VariableEntry* var)
 {
    if (!var) return text.setString("");
    switch (var->type)
@@ -278,14 +278,14 @@ void storeFloat(VariableEntry* var, F32 value)
 // float) is the one its text would give (a negative integer store reads as a
 // float through its unsigned value). Globals keep the type they were given,
 // which `export` shows (numbers unquoted).
-bool holdsNumberForText(const VariableEntry* var, S64 value)
+THAUM_INTERP_INLINE bool holdsNumberForText(const VariableEntry* var, S64 value)
 {
    return value >= 0 && !var->isBound() && var->name && var->name[0] != '$';
 }
 
 // The current string into the variable; a number whose text is not written
 // goes into a local as the number.
-inline void storeText(VariableEntry* var, ScriptStringStack& text)
+THAUM_INTERP_INLINE void storeText(VariableEntry* var, ScriptStringStack& text)
 {
    if (text.hasPendingText() && holdsNumberForText(var, text.getPlainInt()))
       return storeInt(var, U32(text.getPlainInt()));
