@@ -547,7 +547,7 @@ THAUM_INTERP_INLINE Run* beginRun(CodeBlock* block, const RunStart& start)
 
 // Ends the innermost run (finished, or abandoned); its result is the
 // current string.
-void endRun(Run& run, bool finished)
+THAUM_INTERP_INLINE void endRun(Run& run, bool finished)
 {
    Con::EvalState& state = Con::evalState();
    leaveRun(state, run, finished);
