@@ -272,6 +272,15 @@ TEST_F(InterpreterValuesTest, AMethodThatDeletesItsObjectReturnsNormally)
    eval("$outerT = new ScriptObject() { tag = \"O\"; }; $innerT = new ScriptObject() { tag = \"I\"; };");
    EXPECT_EQ("done|O|O", valueOf("$outerT.outerT($innerT)"));
    EXPECT_EQ(nullptr, Sim::findObject(Con::getVariable("$innerT")));
+   // The same through a compiled function that runs the deleting script: the
+   // method goes on with no current object, and its caller's comes back.
+   eval("function ScriptObject::evalDeleteT(%this, %n) { eval(%this @ \".delete();\");"
+        " return %n @ \"[\" @ %this.tag @ currentObjectTagT() @ \"]\" @ (%n + 1); }"
+        "function ScriptObject::outerEvalT(%this, %other) { %r = %other.evalDeleteT(2 * 3);"
+        " return %r @ \"|\" @ currentObjectTagT(); }");
+   eval("$innerT = new ScriptObject() { tag = \"I\"; };");
+   EXPECT_EQ("6[]7|O", valueOf("$outerT.outerEvalT($innerT)"));
+   EXPECT_EQ(nullptr, Sim::findObject(Con::getVariable("$innerT")));
    eval("$outerT.delete();");
 }
 
@@ -303,6 +312,9 @@ TEST_F(InterpreterValuesTest, NumbersGetTheirTextWhereverTextIsRead)
        {"getWord(\"a b c d\", 1 + 1)", "c"},
        {"keepT(2 + 3) @ keepT(-7 | 0) @ keepT(7 - 7)", "5-70"},
        {"(2 + 3) $= \"5\"", "1"},
+       // Numbers written in the script are numbers; a quoted text keeps its spelling.
+       {"keepT(007) @ \"|\" @ keepT(1.50) @ \"|\" @ keepT(1e3) @ \"|\" @ keepT(\"1e3\")",
+        "7|1.5|1000|1e3"},
    };
    expectValues(cases, std::size(cases));
    EXPECT_EQ(id + ":N0|N|" + id + ":N-1", valueOf("viaNumberT($numObjT)"));
