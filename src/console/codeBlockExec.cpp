@@ -332,7 +332,6 @@ std::string traceHead(const Run& run, const char* verb)
 
 void traceEntry(const Run& run, const char** argv, U32 count)
 {
-   strings().writeArgumentTexts();
    std::string line = traceHead(run, "Entering ") + "(";
    for (U32 i = 1; i <= count; i++)
       line += std::string(i > 1 ? ", " : "") + argv[i];
@@ -378,7 +377,12 @@ THAUM_INTERP_INLINE void enterFunction(Run& run, U32 argc, const char** argv, co
    U32 paramCount = U32(run.code[run.ip + 5]);
    U32 count = paramCount < argc - 1 ? paramCount : argc - 1;
    Con::EvalState& state = Con::evalState();
-   if (state.traceOn) traceEntry(run, argv, count);
+   if (state.traceOn)
+   {
+      // Arguments from the string stack (argInfo) may be numbers without text.
+      if (argInfo) strings().writeArgumentTexts();
+      traceEntry(run, argv, count);
+   }
    pushOwnFrame(state, run, run.frameName, run.ns);
    for (U32 i = 0; i < count; i++)
       if (VariableEntry* entry = parameterVariable(run, run.ip + 5 + i))

@@ -194,9 +194,10 @@ public:
    // What is known of the arguments the last getArgcArgv took, beside argv
    // (index 0, the name, has nothing known), until the next getArgcArgv.
    const ScriptArgInfo* getArgInfo() const { return mArgInfo; }
-   // Writes the texts of the last arguments taken that are numbers without
-   // one, where their argv entries point; before anything else is written to
-   // the stack.
+   // Writes the texts of the arguments the last getArgcArgv took that are
+   // numbers without one, where their argv entries point. Only for the call
+   // those arguments belong to, before anything else is written to the stack
+   // (later, their room may hold other texts).
    void writeArgumentTexts()
    {
       for (U32 i = 1; i <= mArgCount; i++)
