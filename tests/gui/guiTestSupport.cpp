@@ -295,7 +295,7 @@ void GuiDataTest::SetUp()
    ResManager::get()->registerExtension(".png", constructBitmapPNG);
    std::filesystem::create_directories(mRoot / "art");
    for (const char* name :
-        {"bitmapArray.png", "scrollArray.png", "scrollShort.png", "cursor.png", "anim_1.png", "anim_2.png", "anim_3.png", "anim_4.png"})
+        {"bitmapArray.png", "scrollArray.png", "scrollShort.png", "tall.png", "cursor.png", "anim_1.png", "anim_2.png", "anim_3.png", "anim_4.png"})
       std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/gui/" + name,
                                  mRoot / (std::string("art/") + name));
    const char* mods[] = {"art"};
