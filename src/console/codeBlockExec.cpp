@@ -135,6 +135,10 @@ struct Run
    VariableDictionary* ownFrame = nullptr; // the frame this run pushed
    bool pushedFrame = false;
    RunConstructions building;
+   // A run in a loop of its own returns the stacks to its marks when it is
+   // abandoned; a run begun in its caller's loop leaves that to the loop's
+   // first run, which is abandoned with it.
+   bool ownsLoop = false;
    StackMarks marks = {};
    CodeBlock* previousBlock = nullptr;
    Run* caller = nullptr; // the run whose loop called this one, continued on return
@@ -164,6 +168,7 @@ struct RunStart
    const ScriptArgInfo* argInfo;
    bool noCalls;
    S32 frameSelector;
+   bool inCallerLoop; // begun by a call from script, in the caller's loop
 };
 
 // --- variables -------------------------------------------------------------------------
@@ -230,27 +235,15 @@ F64 loadFloat(VariableEntry* var)
    return !var ? 0 : var->isBound() ? var->getFloatValue() : var->fval;
 }
 
-// A local holding a non-negative integer keeps the text made of it, so that
-// reading it as text again (an object id passed to call after call) copies
-// rather than formats. Its readings stay the same: text, integer and float
-// of such a number agree. Globals keep their number type, which `export`
-// writes unquoted.
-void keepIntText(VariableEntry* var, const ScriptStringStack& text)
-{
-   if (var->name && var->name[0] != '$' && S32(var->ival) >= 0)
-      var->setStackText(text.getString(), text.getLength(), S32(var->ival));
-}
-
 // The variable's text as the current string, with its plain integer when it
-// is known.
-inline void loadString(ScriptStringStack& text, VariableEntry* var)
+// is known (an integer's text is written when it is asked for).
+THAUM_INTERP_INLINE void loadString(ScriptStringStack& text, VariableEntry* var)
 {
    if (!var) return text.setString("");
    switch (var->type)
    {
    case VariableEntry::TypeInternalInt:
-      text.setInt(var->ival);
-      return keepIntText(var, text);
+      return text.setInt(var->ival);
    case VariableEntry::TypeInternalFloat:
       return text.setFloat(var->fval);
    case VariableEntry::TypeInternalString:
@@ -278,6 +271,33 @@ void storeFloat(VariableEntry* var, F32 value)
    var->fval = value;
    var->ival = floatToInt(value);
    var->type = VariableEntry::TypeInternalFloat;
+}
+
+// Whether the number may stand for its text in the variable: a local, not
+// bound, and a non-negative integer, whose every reading (text, integer,
+// float) is the one its text would give (a negative integer store reads as a
+// float through its unsigned value). Globals keep the type they were given,
+// which `export` shows (numbers unquoted).
+THAUM_INTERP_INLINE bool holdsNumberForText(const VariableEntry* var, S64 value)
+{
+   return value >= 0 && !var->isBound() && var->name && var->name[0] != '$';
+}
+
+// The current string into the variable; a number whose text is not written
+// goes into a local as the number.
+THAUM_INTERP_INLINE void storeText(VariableEntry* var, ScriptStringStack& text)
+{
+   if (text.hasPendingText() && holdsNumberForText(var, text.getPlainInt()))
+      return storeInt(var, U32(text.getPlainInt()));
+   var->setStackText(text.getString(), text.getLength(), text.getPlainInt());
+}
+
+// An argument given as a number without its text, into a parameter.
+void storeNumberArgument(VariableEntry* var, S32 value)
+{
+   if (holdsNumberForText(var, value)) return storeInt(var, U32(value));
+   char number[16];
+   var->setStringValue(number, Compiler::formatInt(number, value), value);
 }
 
 // --- fields --------------------------------------------------------------------------------
@@ -326,11 +346,11 @@ void traceExit(const Run& run)
 
 // A frame of the run's own, whose new locals the run keeps pending in its
 // slots.
-inline void pushOwnFrame(Run& run, StringTableEntry name, Namespace* ns)
+THAUM_INTERP_INLINE void pushOwnFrame(Con::EvalState& state, Run& run, StringTableEntry name, Namespace* ns)
 {
    if (!run.frame) run.frame = std::make_unique<VariableDictionary>();
    run.ownFrame = run.frame.get();
-   Con::evalState().pushKeptFrame(run.ownFrame, name, ns);
+   state.pushKeptFrame(run.ownFrame, name, ns);
    run.pushedFrame = true;
    run.ownFrame->setPendingSlots(run.locals, run.localCount);
 }
@@ -339,7 +359,7 @@ inline void pushOwnFrame(Run& run, StringTableEntry name, Namespace* ns)
 // local slot still empty in a frame whose table holds nothing yet takes its
 // slot's storage at once (what selectSlotted would find); anything else (a
 // '$' name, a name given twice, no slots) is selected by name.
-inline VariableEntry* parameterVariable(Run& run, U32 at)
+THAUM_INTERP_INLINE VariableEntry* parameterVariable(Run& run, U32 at)
 {
    const U16 slot = run.slots->slotAt(at);
    if (slot >= run.localCount || run.locals[slot] || run.ownFrame->hashTable->count != 0)
@@ -352,17 +372,25 @@ inline VariableEntry* parameterVariable(Run& run, U32 at)
 // A function call: parameters become variables of a new frame ('$' names are
 // globals); execution starts after the parameter names. argInfo (or null)
 // is what is known of the argument texts.
-void enterFunction(Run& run, U32 argc, const char** argv, const ScriptArgInfo* argInfo)
+THAUM_INTERP_INLINE void enterFunction(Run& run, U32 argc, const char** argv, const ScriptArgInfo* argInfo)
 {
    U32 paramCount = U32(run.code[run.ip + 5]);
    U32 count = paramCount < argc - 1 ? paramCount : argc - 1;
-   if (Con::evalState().traceOn) traceEntry(run, argv, count);
-   pushOwnFrame(run, run.frameName, run.ns);
+   Con::EvalState& state = Con::evalState();
+   if (state.traceOn)
+   {
+      // Arguments from the string stack (argInfo) may be numbers without text.
+      if (argInfo) strings().writeArgumentTexts();
+      traceEntry(run, argv, count);
+   }
+   pushOwnFrame(state, run, run.frameName, run.ns);
    for (U32 i = 0; i < count; i++)
       if (VariableEntry* entry = parameterVariable(run, run.ip + 5 + i))
       {
          const char* text = argv[i + 1];
-         if (argInfo)
+         if (argInfo && argInfo[i + 1].textPending())
+            storeNumberArgument(entry, S32(argInfo[i + 1].plainInt));
+         else if (argInfo)
             entry->setStackText(text, argInfo[i + 1].length, argInfo[i + 1].plainInt);
          else
             entry->setStringValue(text, U32(std::strlen(text)), NoPlainInt);
@@ -381,22 +409,27 @@ void enterTopLevel(Run& run, S32 frameSelector)
    run.constFloats = run.block->mGlobalFloats;
    run.constFloatCount = run.block->mGlobalFloatCount;
    if (frameSelector < 0)
-      pushOwnFrame(run, nullptr, nullptr);
+      pushOwnFrame(Con::evalState(), run, nullptr, nullptr);
    else
       run.pushedFrame = Con::pushSharedFrame(U32(frameSelector));
 }
 
-// A block already current changes nothing: the executing file was set when it
-// became current, and only this changes either.
-void makeCurrent(CodeBlock* block)
+// The block becomes current, and its file the executing one.
+void switchCurrentBlock(CodeBlock* block)
 {
-   if (block == CodeBlock::getCurrentBlock()) return;
    CodeBlock::setCurrentBlock(block);
    if (block && block->mName && Con::evalState().currentFile != block->mName)
    {
       Con::evalState().currentFile = block->mName;
       Con::setVariable("$Con::Root", block->mModPath);
    }
+}
+
+// A block already current changes nothing: the executing file was set when it
+// became current, and only switchCurrentBlock changes either.
+THAUM_INTERP_INLINE void makeCurrent(CodeBlock* block)
+{
+   if (block != CodeBlock::getCurrentBlock()) switchCurrentBlock(block);
 }
 
 // Top-level code runs once: its constant tables are freed afterwards.
@@ -412,7 +445,7 @@ void freeGlobalTables(CodeBlock* block)
 
 // Objects still under construction when a run is abandoned were never
 // registered; nothing else holds them.
-void dropConstructions(Run& run)
+THAUM_INTERP_INLINE void dropConstructions(Run& run)
 {
    while (!run.building.empty())
    {
@@ -422,10 +455,11 @@ void dropConstructions(Run& run)
    }
 }
 
-// The block and index executing in the top frame, for backtraces.
-void recordPosition(const Run& run, U32 at)
+// The block and index executing in the top frame, for backtraces. A run
+// that pushed a frame of its own is the top frame's while it runs.
+THAUM_INTERP_INLINE void recordPosition(const Run& run, U32 at)
 {
-   if (VariableDictionary* frame = Con::topFrameVars())
+   if (VariableDictionary* frame = run.ownFrame ? run.ownFrame : Con::topFrameVars())
    {
       frame->code = run.block;
       frame->ip = at;
@@ -434,26 +468,26 @@ void recordPosition(const Run& run, U32 at)
 
 // Objects left unregistered (an abandoned run, malformed code) are deleted;
 // the frame is popped; top-level code's tables are freed.
-void leaveRun(Run& run, bool finished)
+THAUM_INTERP_INLINE void leaveRun(Con::EvalState& state, Run& run, bool finished)
 {
    dropConstructions(run);
-   if (!finished)
+   if (!finished && run.ownsLoop)
    {
       strings().restore(run.marks.text);
       strings().setString("");
       Interpreter::intStack().setTop(run.marks.intTop);
       Interpreter::floatStack().setTop(run.marks.floatTop);
    }
-   if (run.pushedFrame) Con::evalState().popFrame();
+   if (run.pushedFrame) state.popFrame();
    if (!run.isFunction)
       freeGlobalTables(run.block);
-   else if (Con::evalState().traceOn)
+   else if (state.traceOn)
       traceExit(run);
 }
 
 // Whether a run may begin; past the depth limit the whole script call is
 // abandoned, with one error.
-bool mayBegin(CodeBlock* block, const RunStart& start)
+THAUM_INTERP_INLINE bool mayBegin(CodeBlock* block, const RunStart& start)
 {
    if (!gAbandon && block->mCode && start.ip < block->mCodeSize && gRunDepth < MaxRunDepth)
       return true;
@@ -469,7 +503,7 @@ bool mayBegin(CodeBlock* block, const RunStart& start)
 
 // Begins the run of the next depth: its frame, parameters, locals and the
 // block made current. Null when it may not begin.
-Run* beginRun(CodeBlock* block, const RunStart& start)
+THAUM_INTERP_INLINE Run* beginRun(CodeBlock* block, const RunStart& start)
 {
    // The reference is taken first so that a block nothing else holds (fresh
    // evaluated text) is destroyed even when it does not run.
@@ -482,8 +516,10 @@ Run* beginRun(CodeBlock* block, const RunStart& start)
    if (gRunDepth == 0) Interpreter::clearOverflowReport();
    Run& run = gRuns[gRunDepth++];
    if (!block->mExecPlan) block->mExecPlan = new ExecPlan(*block);
-   run.marks = {strings().mark(), Interpreter::intStack().getTop(),
-                Interpreter::floatStack().getTop()};
+   run.ownsLoop = !start.inCallerLoop;
+   if (run.ownsLoop)
+      run.marks = {strings().mark(), Interpreter::intStack().getTop(),
+                   Interpreter::floatStack().getTop()};
    run.block = block;
    run.code = block->mCode;
    run.ip = start.ip;
@@ -515,15 +551,16 @@ Run* beginRun(CodeBlock* block, const RunStart& start)
 
 // Ends the innermost run (finished, or abandoned); its result is the
 // current string.
-void endRun(Run& run, bool finished)
+THAUM_INTERP_INLINE void endRun(Run& run, bool finished)
 {
-   leaveRun(run, finished);
+   Con::EvalState& state = Con::evalState();
+   leaveRun(state, run, finished);
    LocalSlots::release(run.locals, run.localCount);
    makeCurrent(run.previousBlock);
-   if (!run.previousBlock) Con::evalState().currentFile = nullptr;
+   if (!run.previousBlock) state.currentFile = nullptr;
    if (run.restoresObject)
    {
-      Con::evalState().thisObject = run.callerObject;
+      state.thisObject = run.callerObject;
       run.callerObject = nullptr;
       run.restoresObject = false;
    }
@@ -615,6 +652,7 @@ void callCompiled(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char*
       strings().setString("");
       return;
    }
+   strings().writeArgumentTexts();
    const char* argv[ScriptStringStack::MaxArgs + 1];
    std::copy(sharedArgv, sharedArgv + argc, argv);
    SimObject* object = Con::evalState().thisObject;
@@ -682,7 +720,7 @@ Run* callEntry(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** a
    if (entry->mCode && entry->mFunctionOffset)
       callee = beginRun(entry->mCode, {entry->mFunctionOffset, argv[0], entry->mFunctionName,
                                        entry->mNamespace, entry->mPackage, argc, argv, argInfo,
-                                       false, -1});
+                                       false, -1, true});
    if (!callee) strings().setString("");
    return callee;
 }
@@ -690,6 +728,7 @@ Run* callEntry(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** a
 void warnUnknownCommand(const Run& run, U32 at, const char* name, SimObject* object)
 {
    if (run.noCalls) return;
+   strings().writeArgumentTexts();
    Con::warnf("%s: Unknown command %s.", run.fileLine(at), name);
    if (!object) return;
    std::string chain;
@@ -715,24 +754,32 @@ NamespaceEntry* resolveCall(Run& run, U32 at)
    return entry;
 }
 
-// The object a text names: a plain integer text is an id (the reading
-// Sim::findObject would make of it), anything else is found by text.
-SimObject* findObjectNamed(const char* text, S64 plainInt)
+// Whether a text whose plain integer is plainInt names an object by id: a
+// non-negative plain integer is an id (the reading Sim::findObject would make
+// of its text); a negative one is looked for by its text.
+bool namesId(S64 plainInt)
 {
-   if (plainInt == NoPlainInt || text[0] == '-') return Sim::findObject(text);
-   return Sim::findObject(U32(plainInt));
+   return plainInt != NoPlainInt && plainInt >= 0;
+}
+
+// The object the current string names.
+SimObject* findObjectNamed(ScriptStringStack& text)
+{
+   const S64 plainInt = text.getPlainInt();
+   return namesId(plainInt) ? Sim::findObject(U32(plainInt)) : Sim::findObject(text.getString());
 }
 
 // The object a method is called on, first looked for by id in what the call
 // site found last.
 SimObject* findTarget(const char* text, S64 plainInt, MethodCallSite* site)
 {
-   const bool byId = plainInt != NoPlainInt && text[0] != '-';
+   const bool byId = namesId(plainInt);
    const U32 id = U32(plainInt);
    if (byId && site && site->object && site->id == id && site->object->getId() == id &&
        site->object->isProperlyAdded())
       return site->object;
-   SimObject* object = findObjectNamed(text, plainInt);
+   strings().writeArgumentTexts();
+   SimObject* object = byId ? Sim::findObject(id) : Sim::findObject(text);
    if (byId && site && object)
    {
       site->id = id;
@@ -768,6 +815,7 @@ Run* callMethod(Run& run, U32 at, U32 argc, const char** argv, U32 argsEnd,
    SimObject* object = argc > 1 ? findTarget(argv[1], argInfo[1].plainInt, site) : nullptr;
    if (!object)
    {
+      strings().writeArgumentTexts();
       Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'",
                  run.fileLine(at), argc > 1 ? argv[1] : "", name);
       strings().setString("");
@@ -811,7 +859,7 @@ Run* startCall(Run& run, U32 at)
       return nullptr;
    }
    recordPosition(run, at);
-   strings().getArgcArgv(name, argc, argv, argsEnd);
+   strings().getArgcArgv(name, argc, argv, argsEnd, true);
    const ScriptArgInfo* argInfo = strings().getArgInfo();
    if (kind == MethodCall) return callMethod(run, at, argc, argv, argsEnd, argInfo);
    if (kind == FunctionCall)
@@ -1414,10 +1462,10 @@ op_STORE_VAR_FLOAT:
    if (var) storeFloat(var, F32(floats.top()));
    NEXT();
 op_STORE_VAR_STRING:
-   if (var) var->setStackText(text.getString(), text.getLength(), text.getPlainInt());
+   if (var) storeText(var, text);
    NEXT();
 op_SELECT_OBJECT:
-   run->fieldObject = findObjectNamed(text.getString(), text.getPlainInt());
+   run->fieldObject = findObjectNamed(text);
    NEXT();
 op_SELECT_NEW_OBJECT:
    run->fieldObject = run->building.empty() ? nullptr : run->building.back().object;
@@ -1598,7 +1646,7 @@ fused_ASSIGN_FLOAT:
    NEXT();
 fused_ASSIGN_STRING:
    SELECT_VARIABLE();
-   if (var) var->setStackText(text.getString(), text.getLength(), text.getPlainInt());
+   if (var) storeText(var, text);
    ip = at + 4;
    NEXT();
    UPDATE_FLOAT(FLOAT_ADD)
@@ -1688,7 +1736,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 {
    StringTableEntry frameName = argv ? StringTable::insert(nameOr(functionName)) : nullptr;
    return runBlock(this, {ip, functionName, frameName, thisNamespace, packageName, argc, argv,
-                          nullptr, noCalls, frameSelector});
+                          nullptr, noCalls, frameSelector, false});
 }
 
 const char* CodeBlock::execFunction(U32 ip, const char* functionName, StringTableEntry frameName,
@@ -1696,5 +1744,5 @@ const char* CodeBlock::execFunction(U32 ip, const char* functionName, StringTabl
                                     StringTableEntry packageName, const ScriptArgInfo* argInfo)
 {
    return runBlock(this, {ip, functionName, frameName, thisNamespace, packageName, argc, argv,
-                          argInfo, false, -1});
+                          argInfo, false, -1, false});
 }

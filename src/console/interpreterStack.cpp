@@ -70,13 +70,14 @@ void ScriptStringStack::setString(const char* text)
 // The current string handed back as it is keeps its plain integer.
 void ScriptStringStack::setString(const char* text, U32 length)
 {
-   if (text == mBuffer + mStart)
+   if (text == mBuffer + mStart && !mTextPending)
    {
       if (length != mLen) mPlainInt = NoPlainInt;
       mLen = length;
       return;
    }
    mPlainInt = NoPlainInt;
+   mTextPending = false;
    validate(mStart + length + 2);
    if (length) std::memmove(mBuffer + mStart, text, length);
    mBuffer[mStart + length] = 0;
@@ -85,6 +86,7 @@ void ScriptStringStack::setString(const char* text, U32 length)
 
 void ScriptStringStack::rewind()
 {
+   if (mTextPending) writePendingText();
    if (!mStartStackSize) return;
    mStart = mStartOffsets[--mStartStackSize];
    mLen = U32(std::strlen(mBuffer + mStart));
@@ -93,12 +95,14 @@ void ScriptStringStack::rewind()
 
 void ScriptStringStack::rewindTerminate()
 {
+   mTextPending = false;
    mBuffer[mStart] = 0;
    rewind();
 }
 
 bool ScriptStringStack::compare()
 {
+   if (mTextPending) writePendingText();
    if (!mStartStackSize) return false;
    U32 later = mStart;
    mStart = mStartOffsets[--mStartStackSize];
@@ -109,23 +113,6 @@ bool ScriptStringStack::compare()
    return equal;
 }
 
-U32 ScriptStringStack::takeArguments()
-{
-   U32 first = mFrameOffsets[mFrameCount - 1] + 1;
-   U32 count = mStartStackSize > first ? mStartStackSize - first : 0;
-   count = count < U32(MaxArgs) ? count : U32(MaxArgs);
-   for (U32 i = 0; i < count; i++)
-   {
-      mArgv[i + 1] = mBuffer + mStartOffsets[first + i];
-      mArgInfo[i + 1] = mStartInfo[first + i];
-   }
-   mStartStackSize = mFrameOffsets[--mFrameCount];
-   mStart = mStartOffsets[mStartStackSize];
-   mLen = 0;
-   mBuffer[mStart] = 0;
-   return count;
-}
-
 void ScriptStringStack::restore(const Mark& m)
 {
    mStart = m.start;
@@ -133,6 +120,7 @@ void ScriptStringStack::restore(const Mark& m)
    mStartStackSize = m.startStackSize;
    mFrameCount = m.frameCount;
    mPlainInt = NoPlainInt;
+   mTextPending = false;
    validate(mStart + mLen + 2);
    mBuffer[mStart + mLen] = 0;
 }
@@ -142,6 +130,7 @@ void ScriptStringStack::setStart(U32 start)
    mStart = start;
    mLen = 0;
    mPlainInt = NoPlainInt;
+   mTextPending = false;
    validate(mStart + 2);
    mBuffer[mStart] = 0;
 }

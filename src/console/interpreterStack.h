@@ -18,6 +18,14 @@
 // (readPlainInt) when a number setter wrote it, and beside each pushed
 // argument the same; a number read back from such a text needs no parsing.
 //
+// A plain integer set as a number has its text written only when the text is
+// asked for (getString, getLength, or any step that joins or compares it): a
+// number handed on as a number (a return value read as a float, a number
+// stored into a local) is never formatted. Pushed as an argument, such a
+// number keeps room for its text, which writeArgumentTexts writes in place
+// for whoever reads the argument texts; a script function's parameter takes
+// the number itself.
+//
 // The buffer grows and is never shrunk. Replaced buffers are kept until the
 // outermost run ends (releaseRetired), because argv pointers handed to a
 // callback may still point into them.
@@ -32,12 +40,25 @@
 
 class VariableEntry;
 
+// The small steps of the interpreter's loop and of its calls, which an
+// optimising build always inlines (the compiler leaves some as calls of
+// their own in the large loop). A build without optimisation keeps them
+// apart, so that the loop's machine-stack frame stays small.
+#if defined(__OPTIMIZE__)
+#define THAUM_INTERP_INLINE inline __attribute__((always_inline))
+#else
+#define THAUM_INTERP_INLINE inline
+#endif
+
 // What the string stack knows of a text besides its characters: its length
 // and the plain integer it is (NoPlainInt when not known).
 struct ScriptArgInfo
 {
    S64 plainInt;
-   U32 length;
+   U32 length; // PendingText: a number whose text is not written yet
+
+   static constexpr U32 PendingText = 0xFFFFFFFFu;
+   bool textPending() const { return length == PendingText; }
 };
 
 class ScriptStringStack
@@ -52,10 +73,21 @@ public:
 
    ScriptStringStack();
 
-   const char* getString() const { return mBuffer + mStart; }
-   U32 getLength() const { return mLen; }
+   const char* getString()
+   {
+      if (mTextPending) writePendingText();
+      return mBuffer + mStart;
+   }
+   U32 getLength()
+   {
+      if (mTextPending) writePendingText();
+      return mLen;
+   }
    // The plain integer the current string is, or NoPlainInt when not known.
    S64 getPlainInt() const { return mPlainInt; }
+   // Whether the current string is a number whose text is not written yet
+   // (its value is getPlainInt()).
+   bool hasPendingText() const { return mTextPending; }
    // Null or empty gives the empty string. text may point into this stack.
    void setString(const char* text);
    void setString(const char* text, U32 length);
@@ -73,32 +105,23 @@ public:
       to[length] = 0;
       mLen = length;
       mPlainInt = plainInt;
+      mTextPending = false;
    }
-   // "%d", the value read as signed.
-   void setInt(U32 value)
-   {
-      reserve(mStart + 32);
-      mLen = Compiler::formatInt(mBuffer + mStart, S32(value));
-      mPlainInt = S32(value);
-   }
-   // "%g".
+   // "%d", the value read as signed (its text written when asked for).
+   void setInt(U32 value) { setPendingInt(S32(value)); }
+   // "%g" (a plain integer's text written when asked for).
    void setFloat(F64 value)
    {
+      if (Compiler::floatIsPlainInt(value)) return setPendingInt(S32(value));
       reserve(mStart + 32);
-      if (Compiler::floatIsPlainInt(value))
-      {
-         mLen = Compiler::formatInt(mBuffer + mStart, S32(value));
-         mPlainInt = S32(value);
-      }
-      else
-      {
-         mLen = Compiler::formatFloatText(mBuffer + mStart, value);
-         mPlainInt = NoPlainInt;
-      }
+      mLen = Compiler::formatFloatText(mBuffer + mStart, value);
+      mPlainInt = NoPlainInt;
+      mTextPending = false;
    }
 
    void advance()
    {
+      if (mTextPending) writePendingText();
       if (overflowed(mStartStackSize, "string")) return;
       mStartInfo[mStartStackSize] = {mPlainInt, mLen};
       mStartOffsets[mStartStackSize++] = mStart;
@@ -116,14 +139,27 @@ public:
       mBuffer[mStart + 1] = 0;
       mStart += 1;
    }
-   void push() { advanceChar(0); }
+   // Ends the current string as an argument of the innermost frame.
+   THAUM_INTERP_INLINE void push()
+   {
+      if (!mTextPending || overflowed(mStartStackSize, "string")) return advanceChar(0);
+      // The number's room: its longest text and the zero after it.
+      mStartInfo[mStartStackSize] = {mPlainInt, ScriptArgInfo::PendingText};
+      mStartOffsets[mStartStackSize++] = mStart;
+      mStart += PendingTextRoom;
+      mBuffer[mStart - 1] = 0;
+      mBuffer[mStart] = 0;
+      mLen = 0;
+      mPlainInt = NoPlainInt;
+      mTextPending = false;
+   }
    void rewind();
    void rewindTerminate();
    // Case-blind comparison of the string before the last advance with the
    // current one; the current string becomes empty.
    bool compare();
 
-   void pushFrame()
+   THAUM_INTERP_INLINE void pushFrame()
    {
       if (overflowed(mFrameCount, "argument frame") || overflowed(mStartStackSize, "string"))
          return;
@@ -133,24 +169,42 @@ public:
       mStart += ReturnBufferSpace;
       mLen = 0;
       mPlainInt = NoPlainInt;
+      mTextPending = false;
       reserve(mStart + 2);
       mBuffer[mStart] = 0;
    }
    // Pops the frame: argv[0] = name, then at most MaxArgs argument texts.
    // argsEnd is the offset just past the last argument (where a callback's
    // own script activity may start without overwriting its arguments).
-   void getArgcArgv(const char* name, U32& argc, const char**& argv, U32& argsEnd)
+   // With keepNumbers, numbers pushed without their text stay so (their
+   // argv entry points at the room for it, see writeArgumentTexts).
+   THAUM_INTERP_INLINE void getArgcArgv(const char* name, U32& argc, const char**& argv,
+                                        U32& argsEnd, bool keepNumbers = false)
    {
       argv = mArgv;
       mArgv[0] = name;
       mArgInfo[0] = {NoPlainInt, 0};
       argsEnd = mStart;
       mPlainInt = NoPlainInt;
-      argc = mFrameCount ? takeArguments() + 1 : 1;
+      mTextPending = false;
+      mArgCount = mFrameCount ? takeArguments() : 0;
+      argc = mArgCount + 1;
+      if (!keepNumbers) writeArgumentTexts();
    }
    // What is known of the arguments the last getArgcArgv took, beside argv
    // (index 0, the name, has nothing known), until the next getArgcArgv.
    const ScriptArgInfo* getArgInfo() const { return mArgInfo; }
+   // Writes the texts of the arguments the last getArgcArgv took that are
+   // numbers without one, where their argv entries point. Only for the call
+   // those arguments belong to, before anything else is written to the stack
+   // (later, their room may hold other texts).
+   void writeArgumentTexts()
+   {
+      for (U32 i = 1; i <= mArgCount; i++)
+         if (mArgInfo[i].textPending())
+            mArgInfo[i].length =
+                Compiler::formatInt(const_cast<char*>(mArgv[i]), S32(mArgInfo[i].plainInt));
+   }
 
    // The layout a run starts with, restored when a run is abandoned.
    struct Mark
@@ -174,13 +228,43 @@ public:
 
 private:
    static constexpr S64 NoPlainInt = Compiler::NoPlainInt;
+   // Room for the text of any 32-bit integer and its terminating zero.
+   static constexpr U32 PendingTextRoom = 12;
+   // The current string becomes the plain integer value, its text unwritten.
+   void setPendingInt(S32 value)
+   {
+      reserve(mStart + 32);
+      mLen = 0;
+      mPlainInt = value;
+      mTextPending = true;
+   }
+   void writePendingText()
+   {
+      mLen = Compiler::formatInt(mBuffer + mStart, S32(mPlainInt));
+      mTextPending = false;
+   }
    void reserve(U32 needed)
    {
       if (needed > mBufferSize) validate(needed);
    }
    void validate(U32 needed);
    // getArgcArgv's work past the name: the count of arguments taken.
-   U32 takeArguments();
+   THAUM_INTERP_INLINE U32 takeArguments()
+   {
+      const U32 first = mFrameOffsets[mFrameCount - 1] + 1;
+      U32 count = mStartStackSize > first ? mStartStackSize - first : 0;
+      count = count < U32(MaxArgs) ? count : U32(MaxArgs);
+      for (U32 i = 0; i < count; i++)
+      {
+         mArgv[i + 1] = mBuffer + mStartOffsets[first + i];
+         mArgInfo[i + 1] = mStartInfo[first + i];
+      }
+      mStartStackSize = mFrameOffsets[--mFrameCount];
+      mStart = mStartOffsets[mStartStackSize];
+      mLen = 0;
+      mBuffer[mStart] = 0;
+      return count;
+   }
    bool overflowed(U32 depth, const char* what)
    {
       return depth >= MaxStackDepth && reportOverflow(what);
@@ -197,6 +281,8 @@ private:
    U32 mStartOffsets[MaxStackDepth] = {};
    ScriptArgInfo mStartInfo[MaxStackDepth] = {}; // of the string at each saved start
    S64 mPlainInt = NoPlainInt;
+   bool mTextPending = false; // the current string is mPlainInt, its text unwritten
+   U32 mArgCount = 0;         // arguments the last getArgcArgv took
    U32 mFrameCount = 0;
    U32 mStart = 0;
    U32 mLen = 0;

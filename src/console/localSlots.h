@@ -8,6 +8,8 @@
 
 #include "console/consoleInternal.h"
 
+#include <algorithm>
+
 class LocalSlots
 {
 public:
@@ -29,8 +31,15 @@ public:
    static void release(VariableEntry** slots, U32 count)
    {
       if (!slots) return;
-      for (U32 i = 0; i < count; i++)
-         slots[i] = nullptr;
+      // Most functions have a few locals: cleared in place rather than by a
+      // library call.
+      if (count <= 2)
+      {
+         slots[0] = nullptr;
+         slots[count - 1] = nullptr;
+      }
+      else
+         std::fill_n(slots, count, nullptr);
       sTop -= count;
    }
    // The storage beside a slot.

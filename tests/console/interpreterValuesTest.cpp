@@ -272,7 +272,62 @@ TEST_F(InterpreterValuesTest, AMethodThatDeletesItsObjectReturnsNormally)
    eval("$outerT = new ScriptObject() { tag = \"O\"; }; $innerT = new ScriptObject() { tag = \"I\"; };");
    EXPECT_EQ("done|O|O", valueOf("$outerT.outerT($innerT)"));
    EXPECT_EQ(nullptr, Sim::findObject(Con::getVariable("$innerT")));
+   // The same through a compiled function that runs the deleting script: the
+   // method goes on with no current object, and its caller's comes back.
+   eval("function ScriptObject::evalDeleteT(%this, %n) { eval(%this @ \".delete();\");"
+        " return %n @ \"[\" @ %this.tag @ currentObjectTagT() @ \"]\" @ (%n + 1); }"
+        "function ScriptObject::outerEvalT(%this, %other) { %r = %other.evalDeleteT(2 * 3);"
+        " return %r @ \"|\" @ currentObjectTagT(); }");
+   eval("$innerT = new ScriptObject() { tag = \"I\"; };");
+   EXPECT_EQ("6[]7|O", valueOf("$outerT.outerEvalT($innerT)"));
+   EXPECT_EQ(nullptr, Sim::findObject(Con::getVariable("$innerT")));
    eval("$outerT.delete();");
+}
+
+// A number is handed on as a number and gets its text wherever a text is
+// read: a bare return after a call, joined or compared text, the arguments of
+// compiled functions, a parameter used as text, a method's object, a traced
+// call and a global (which keeps the string it was given, so `export` quotes
+// it).
+TEST_F(InterpreterValuesTest, NumbersGetTheirTextWhereverTextIsRead)
+{
+   eval("function sixTimesSevenT() { return 6 * 7; }"
+        "function bareReturnT() { sixTimesSevenT(); return; }"
+        "function halfT() { return 1 / 2; }"
+        "function bareHalfT() { halfT(); return; }"
+        "function usesT(%a) { %b = %a * 2; %c = %b; return %c @ \"/\" @ strlen(%b) @ \"/\""
+        " @ (%c $= \"18\") @ \"/\" @ keepT(%b) @ \"/\" @ getSubStr(%b, 1, 1); }"
+        "function ScriptObject::idTextT(%this, %n) { return %this @ \":\" @ %this.tag @ %n; }"
+        "function viaNumberT(%o) { %p = %o + 0; return %p.idTextT(%o - %o) @ \"|\" @"
+        " (%o * 1).tag @ \"|\" @ (%o | 0).idTextT(2 - 3); }");
+   eval("$numObjT = new ScriptObject() { tag = \"N\"; };");
+   const std::string id = Con::getVariable("$numObjT");
+   const Case cases[] = {
+       {"bareReturnT()", "42"},
+       {"bareReturnT() @ \"x\"", "42x"},
+       {"bareHalfT()", "0.5"},
+       {"usesT(9)", "18/2/1/18/8"},
+       {"usesT(-4.5)", "-9/2/0/-9/9"},
+       {"strlen(1000 + 234) @ strlen(-12 * 100)", "45"},
+       {"getWord(\"a b c d\", 1 + 1)", "c"},
+       {"keepT(2 + 3) @ keepT(-7 | 0) @ keepT(7 - 7)", "5-70"},
+       {"(2 + 3) $= \"5\"", "1"},
+       // Numbers written in the script are numbers; a quoted text keeps its spelling.
+       {"keepT(007) @ \"|\" @ keepT(1.50) @ \"|\" @ keepT(1e3) @ \"|\" @ keepT(\"1e3\")",
+        "7|1.5|1000|1e3"},
+   };
+   expectValues(cases, std::size(cases));
+   EXPECT_EQ(id + ":N0|N|" + id + ":N-1", valueOf("viaNumberT($numObjT)"));
+
+   ConsoleCapture capture;
+   EXPECT_EQ("", valueOf("(0 - 5).idTextT(1)"));
+   EXPECT_TRUE(anyLineContains(capture.warnings(), "Unable to find object: '-5'"));
+   eval("trace(true); keepT(20 + 22); trace(false);");
+   EXPECT_TRUE(anyLineContains(capture.at(Con::Normal), "keepT(42)"));
+   eval("function globalNumberT($numberT) { return $numberT; } globalNumberT(1 + 2); export(\"$numberT\");");
+   EXPECT_TRUE(anyLineContains(capture.at(Con::Normal), "$numberT = \"3\";"))
+       << testing::PrintToString(capture.at(Con::Normal));
+   eval("$numObjT.delete();");
 }
 
 // Constants of a code block: one entry per text, found again exactly or

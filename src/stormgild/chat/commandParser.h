@@ -20,6 +20,7 @@
 #pragma once
 
 #include "console/simObject.h"
+#include "stormgild/chat/messages/chatMessage.h"
 
 #include <memory>
 #include <string>
@@ -27,8 +28,6 @@
 
 namespace Thaumarchs::Chat
 {
-class ChatMessage;
-
 // The words of text: see above. A trailing empty piece is no word.
 std::vector<std::string> splitWords(const std::string& text);
 // A decimal number as the C library reads it (leading digits, 0 for none),
