@@ -451,6 +451,8 @@ TEST_F(MatchUpdateTest, CombatResolutionBuildsTheKnownLootIntoArmyItems)
    EXPECT_EQ(2, blade.getLootCount());
    EXPECT_TRUE(blade.getLootFlag());
    EXPECT_EQ(2.5f, blade.getGnosisYield());
+   EXPECT_EQ(150, blade.getDissolveValue()) << "value 100 at the price factor 1.5";
+   EXPECT_FALSE(blade.meetsRequirement()) << "value 100 is above the 99 at hand";
 
    EXPECT_EQ(9002u, part.mSoulShardTypeId);
    EXPECT_EQ(-3, part.mSoulShardChange);
@@ -459,6 +461,24 @@ TEST_F(MatchUpdateTest, CombatResolutionBuildsTheKnownLootIntoArmyItems)
    EXPECT_EQ(9002, part.mSoulShard->getTypeId());
    EXPECT_EQ(4.0f, part.mSoulShard->getShardAmount()) << "4.9 truncated";
    EXPECT_EQ(1.0f, part.mSoulShard->getShardFlag()) << "shards were lost";
+   EXPECT_EQ(0, part.mSoulShard->getLootCount()) << "a loss counts 0";
+   EXPECT_EQ(0.5f, part.mSoulShard->getShardValue());
+}
+
+// The hero's gear takes its slot from its subtype (none for one without a
+// slot), a hero's tome slot 10; unknown soul shards make no item.
+TEST_F(MatchUpdateTest, CombatResolutionSlotsTheHerosGear)
+{
+   Received<CombatResolutionInit> resolution("mu20_thaumarch_gear");
+   ASSERT_NE(nullptr, resolution.part);
+   const auto& items = resolution.part->mItems;
+   ASSERT_EQ(3u, items.size());
+   std::vector<std::pair<S32, S32>> kindAndSlot;
+   for (const auto& item : items)
+      kindAndSlot.emplace_back(item->getKind(), item->getThaumarchSlot());
+   const S32 gear = Thaumarchs::ArmyHq::KindThaumarchGear;
+   EXPECT_EQ((std::vector<std::pair<S32, S32>>{{gear, 0}, {gear, 2}, {gear, 10}}), kindAndSlot);
+   EXPECT_EQ(nullptr, resolution.part->mSoulShard);
 }
 
 // The action point is read on the reader thread and registered on the main
