@@ -416,3 +416,77 @@ TEST_F(MatchSetup, CombatResolutionUpdatesThePool)
    EXPECT_EQ(4, pool->findEntry(42)->reviveCost);
    EXPECT_EQ(0, pool->findEntry(43)->dead) << "a count of 0 changes nothing";
 }
+
+namespace
+{
+std::unique_ptr<MatchUpdateMessage> update(const char* fixture)
+{
+   return matchTraffic::receiveWhole<MatchUpdateMessage>(matchTraffic::fixture(fixture));
+}
+} // namespace
+
+// A surrender, a win or a disconnect ends the match; the music tells the
+// local player's outcome. A disconnect that does not end the match only
+// tells the scripts the opponent left.
+TEST_F(MatchSetup, OutcomesEndTheMatchWithTheirMusic)
+{
+   Con::evaluate(R"(
+      function loadCombatResolutionGui() { $log = $log @ "results "; }
+      function disableClientLogic() { $log = $log @ "disable "; }
+      function endGameDisconnect2() { $log = $log @ "disconnect "; }
+      function opponentDisconnect() { $log = $log @ "opponentLeft "; })");
+   struct Case
+   {
+      const char* fixture;
+      U16 localId;
+      const char* log;
+      const char* music; // the error line naming it, or none
+   };
+   const Case cases[] = {
+      {"mu14_surrendered", 2, "results disable disconnect ", "PLAYING MUSIC: 1"},
+      {"mu14_surrendered", 1, "results disable disconnect ", "PLAYING MUSIC: 0"},
+      {"mu15_won", 3, "results disable disconnect ", "PLAYING MUSIC: 0"},
+      {"mu15_won", 1, "results disable disconnect ", "PLAYING MUSIC: 1"},
+      {"mu16_disconnected_over", 1, "results disable disconnect ", "PLAYING MUSIC: 2"},
+      {"mu16_disconnected", 1, "disable disconnect opponentLeft ", nullptr},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.fixture) + " for player " + std::to_string(c.localId));
+      Match& match = makeMatch();
+      match.mLocalPlayerId = c.localId;
+      Con::setVariable("$log", "");
+      Con::setVariable("$Match::Finished", "");
+      auto message = update(c.fixture);
+      ConsoleCapture console;
+      match.handleMatchUpdate(*message);
+      EXPECT_EQ(c.log, std::string(Con::getVariable("$log")));
+      EXPECT_STREQ("1", Con::getVariable("$Match::Finished"));
+      std::vector<std::string> music;
+      for (const std::string& line : console.errors())
+         if (line.rfind("PLAYING MUSIC", 0) == 0)
+            music.push_back(line);
+      EXPECT_EQ(c.music ? std::vector<std::string>{c.music} : std::vector<std::string>{}, music);
+      match.deleteObject();
+   }
+}
+
+// The server's points replace the match's; its wave availability answers
+// the scripts.
+TEST_F(MatchSetup, PointsAndWaveAvailabilityFromTheServer)
+{
+   Match& match = makeMatch();
+   match.handleMatchUpdate(*update("mu11_points"));
+   ASSERT_NE(nullptr, match.findPoints(2));
+   EXPECT_EQ(250.0f, match.findPoints(1)->mPoints);
+   match.mState = Match::Running;
+   match.advancePoints(0.5f);
+   EXPECT_FLOAT_EQ(251.0f, match.findPoints(1)->mPoints) << "120 per minute";
+
+   match.handleMatchUpdate(*update("mu13_wave_status"));
+   const std::string m = std::to_string(match.getId()) + ".";
+   EXPECT_EQ("3", evaluate(m + "getNumAvailableUnits(4)"));
+   EXPECT_EQ("0", evaluate(m + "getNumAvailableUnits(5)"));
+   EXPECT_EQ("1", evaluate(m + "isLeaderEnabled(7)"));
+   EXPECT_EQ("0", evaluate(m + "isLeaderEnabled(3)"));
+}
