@@ -18,6 +18,7 @@
 #include "stormgild/gameserver/matchStateMessage.h"
 #include "stormgild/gameserver/matchStateParts.h"
 #include "stormgild/gameserver/patria.h"
+#include "stormgild/gameserver/singlePlayerMission.h"
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/scriptCall.h"
 
@@ -268,11 +269,31 @@ S32 scGetObjectives(SimObject*, S32, const char**)
    return objectId(match->getObjectives());
 }
 
+SinglePlayerMission* currentMission()
+{
+   return dynamic_cast<SinglePlayerMission*>(currentMatch());
+}
+
+S32 scGetMobList(SimObject*, S32, const char**)
+{
+   SinglePlayerMission* mission = currentMission();
+   return mission ? objectId(mission->mMobList) : 0;
+}
+
+S32 scGetDropObjectId(SimObject*, S32, const char**)
+{
+   SinglePlayerMission* mission = currentMission();
+   return mission ? S32(mission->mDropObjectId) : 0;
+}
+
 // namespace, function, callback, usage, minimum and maximum count
 ConsoleRegistration gGetPatria("ServerCoupling", "getPatria", scGetPatria, "", 2, 2);
 ConsoleRegistration gGetPlayerRace("ServerCoupling", "getPlayerRace", scGetPlayerRace, "", 2, 2);
 ConsoleRegistration gResolveAbility("ServerCoupling", "resolveAbility", scResolveAbility, "", 2, 2);
 ConsoleRegistration gGetObjectives("ServerCoupling", "getObjectives", scGetObjectives, "", 1, 1);
+ConsoleRegistration gGetMobList("ServerCoupling", "getMobList", scGetMobList, "", 1, 1);
+ConsoleRegistration gGetDropObjectId("ServerCoupling", "getDropObjectId", scGetDropObjectId, "", 1,
+                                     1);
 ConsoleRegistration gGetPrecautions("ServerCoupling", "getPrecautions", scGetPrecautions, "", 1, 1);
 ConsoleRegistration gGetUnitDeathTime("ServerCoupling", "getUnitDeathTime", scGetUnitDeathTime, "",
                                       1, 1);

@@ -8,6 +8,7 @@
 #include "stormgild/gameserver/matchDataMessage.h"
 #include "stormgild/gameserver/precaution.h"
 #include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/gameserver/singlePlayerMission.h"
 #include "stormgild/gameserver/matchUpdateMessage.h"
 #include "stormgild/gameserver/unitTemplate.h"
 #include "stormgild/gameserver/userInfo.h"
@@ -208,7 +209,8 @@ TEST_F(MatchSetup, ControllerScriptFunctions)
    for (const char* call :
         {"ServerCoupling::getPatria(1)", "ServerCoupling::getPlayerRace(1)",
          "ServerCoupling::getPrecautions()", "ServerCoupling::getUnitDeathTime()",
-         "ServerCoupling::getObjectives()"})
+         "ServerCoupling::getObjectives()", "ServerCoupling::getMobList()",
+         "ServerCoupling::getDropObjectId()"})
       EXPECT_EQ("0", evaluate(call)) << call << " without a match";
 
    Match& match = makeMatch();
@@ -227,6 +229,8 @@ TEST_F(MatchSetup, ControllerScriptFunctions)
    EXPECT_EQ(std::to_string(match.getObjectives()->getId()),
              evaluate("ServerCoupling::getObjectives()"));
    EXPECT_EQ("2500", evaluate("ServerCoupling::getUnitFadeTime()"));
+
+   EXPECT_EQ("0", evaluate("ServerCoupling::getDropObjectId()")) << "not a mission";
 
    ConsoleCapture console;
    EXPECT_EQ("0", evaluate("ServerCoupling::getPatria(99)"));
@@ -489,4 +493,18 @@ TEST_F(MatchSetup, PointsAndWaveAvailabilityFromTheServer)
    EXPECT_EQ("0", evaluate(m + "getNumAvailableUnits(5)"));
    EXPECT_EQ("1", evaluate(m + "isLeaderEnabled(7)"));
    EXPECT_EQ("0", evaluate(m + "isLeaderEnabled(3)"));
+}
+
+// A mission's drop object and mob list reach the scripts.
+TEST_F(MatchSetup, MissionObjectsOfTheCurrentMission)
+{
+   auto* mission = new SinglePlayerMission;
+   ASSERT_TRUE(mission->registerObject());
+   ServerCoupling::getInstance()->setMatch(mission);
+   EXPECT_EQ("0", evaluate("ServerCoupling::getMobList()"));
+   mission->mDropObjectId = 31;
+   mission->mMobList = mission->getObjectives();
+   EXPECT_EQ("31", evaluate("ServerCoupling::getDropObjectId()"));
+   EXPECT_EQ(std::to_string(mission->getObjectives()->getId()),
+             evaluate("ServerCoupling::getMobList()"));
 }
