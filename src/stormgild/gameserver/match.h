@@ -307,6 +307,7 @@ private:
    void handleOutcome(MatchUpdateMessage& message);
    void handlePointsUpdate(MatchUpdateMessage& message);
    void handleWaveSpawnStatus(MatchUpdateMessage& message);
+   void showVictoryBar();
    bool evaluateScript(const std::shared_ptr<LevelData>& script, const char* what);
 
    void takeSettings(MatchDataMessage& data);

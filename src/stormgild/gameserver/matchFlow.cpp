@@ -6,8 +6,10 @@
 #include "console/console.h"
 #include "console/sim.h"
 #include "stormgild/ambience/soundManager.h"
+#include "stormgild/combat/guiVictoryBar.h"
 #include "stormgild/gameserver/combatResolutionInit.h"
 #include "stormgild/gameserver/digest.h"
+#include "stormgild/gameserver/frontEndScreens.h"
 #include "stormgild/gameserver/matchDataMessage.h"
 #include "stormgild/gameserver/matchEventParts.h"
 #include "stormgild/gameserver/matchUpdateMessage.h"
@@ -78,6 +80,24 @@ void Match::tick()
       return;
    if (SimObject* playGui = Sim::findObject("PlayGui"))
       Con::executefObject(playGui, 3, "updateReinforcementMenu", "0", "0");
+   if (alive)
+      showVictoryBar();
+}
+
+// The local player's points against the opponent's: the last human player,
+// in id order, who is not the local one.
+void Match::showVictoryBar()
+{
+   auto* bar = findScreen<GuiVictoryBar>("GUI_C_VictoryBar");
+   const PlayerPoints* local = findPoints(mLocalPlayerId);
+   if (!bar || !local)
+      return;
+   const PlayerPoints* opponent = nullptr;
+   for (const auto& [id, player] : mPlayers)
+      if (id != mLocalPlayerId && player->mIsHuman)
+         opponent = findPoints(id);
+   bar->setMaximum(local->mTarget);
+   bar->setValues(local->mPoints, opponent ? opponent->mPoints : 0.0f);
 }
 
 const PlayerPoints* Match::findPoints(U32 playerId) const

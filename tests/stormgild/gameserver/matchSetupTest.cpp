@@ -5,6 +5,7 @@
 // read the current match's data.
 #include "../recordSupport.h"
 
+#include "stormgild/combat/guiVictoryBar.h"
 #include "stormgild/gameserver/matchDataMessage.h"
 #include "stormgild/gameserver/precaution.h"
 #include "stormgild/gameserver/serverCoupling.h"
@@ -507,4 +508,38 @@ TEST_F(MatchSetup, MissionObjectsOfTheCurrentMission)
    EXPECT_EQ("31", evaluate("ServerCoupling::getDropObjectId()"));
    EXPECT_EQ(std::to_string(mission->getObjectives()->getId()),
              evaluate("ServerCoupling::getMobList()"));
+}
+
+// While a battle between players runs, every 32 ms step shows the points:
+// the victory bar the local player's against the opponent's, the tactical
+// display those of the chosen location (none chosen: 0 + 0 - 0).
+TEST_F(MatchSetup, TickShowsThePoints)
+{
+   class RecordingBar : public Thaumarchs::GuiVictoryBar
+   {
+   public:
+      void setMaximum(F32 maximum) override { shown += "max " + std::to_string(S32(maximum)); }
+      void setValues(F32 local, F32 opponent) override
+      {
+         shown += " values " + std::to_string(S32(local)) + " " + std::to_string(S32(opponent));
+      }
+      std::string shown;
+   };
+   SimObjectPtr<RecordingBar> bar = new RecordingBar;
+   ASSERT_TRUE(bar->registerObject("GUI_C_VictoryBar"));
+   Con::evaluate(R"(
+      function TacticalPointsDisplay::setText(%this, %text) { $log = $log @ "text(" @ %text @ ") "; }
+      function PlayGui::updateReinforcementMenu(%this, %p, %f) { $log = $log @ "menu(" @ %p @ %f @ ") "; }
+      new ScriptObject(TacticalPointsDisplay);)");
+   Match& match = makeMatch();
+   match.handleMatchUpdate(*update("mu11_points"));
+   Con::setVariable("$log", "");
+   match.tick();
+   EXPECT_EQ("", bar->shown) << "not running yet";
+   match.mState = Match::Running;
+   match.tick();
+   EXPECT_EQ("max 500 values 250 -20", bar->shown);
+   EXPECT_EQ("text(0 + 0 - 0) menu(00) ", std::string(Con::getVariable("$log")));
+   bar->deleteObject();
+   Sim::findObject("TacticalPointsDisplay")->deleteObject();
 }

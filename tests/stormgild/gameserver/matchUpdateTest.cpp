@@ -6,6 +6,7 @@
 #include "stormgild/gameserver/assemblyInitMessage.h"
 #include "stormgild/gameserver/combatResolutionInit.h"
 #include "stormgild/gameserver/matchEventParts.h"
+#include "stormgild/gameserver/inventoryItem.h"
 #include "stormgild/gameserver/matchUpdateMessage.h"
 #include "stormgild/gameserver/pointsUpdateMessage.h"
 #include "stormgild/gameserver/precautionParts.h"
@@ -15,6 +16,7 @@
 #include "stormgild/utility/unitCustomizeData.h"
 
 #include "../../consoleTestSupport.h"
+#include "../../core/consoleCapture.h"
 #include "matchTrafficSupport.h"
 
 #include <functional>
@@ -429,6 +431,33 @@ TEST_F(MatchUpdateTest, AssemblySortsEachUnitsItemsAndDropsTheIdList)
    EXPECT_TRUE(assembly.part->mContinuing);
    EXPECT_EQ(4, assembly.part->mPane);
    EXPECT_TRUE(assembly.part->mClosingFlag);
+}
+
+// The assembly's changes to a unit are told against the items as received:
+// each changed place once, a slot beyond the slot count never.
+TEST_F(MatchUpdateTest, AssemblyChangesOfAUnit)
+{
+   Received<AssemblyInitMessage> assembly("mu17_assembly");
+   ASSERT_NE(nullptr, assembly.part);
+   PatriaUnit& unit = *assembly.part->mUnits[0];
+   EXPECT_TRUE(unit.getChanges().mItems.empty());
+
+   auto ring = std::make_shared<InventoryItem>();
+   ring->instanceId = 700;
+   unit.setWeapon(nullptr);
+   unit.setEquipment(1, ring);
+   unit.setEquipment(2, ring); // slot count 2: not looked at
+   unit.setTome(1, nullptr);   // tome slot count -1: not looked at
+   ConsoleCapture console;
+   PatriaUnit::Changes changes = unit.getChanges();
+   EXPECT_EQ(12u, changes.mUnitId);
+   EXPECT_EQ((std::vector<std::pair<U32, U32>>{{501, 0}, {0, 700}}), changes.mItems);
+   EXPECT_EQ((std::vector<std::string>{"Weapon changed", "Equipment in slot 1 changed"}),
+             console.errors());
+
+   PatriaUnit::ItemMap items = unit.getItems();
+   EXPECT_EQ(1u, items.size()) << "the ring twice, no weapon, no tome";
+   EXPECT_EQ(ring, items[700]);
 }
 
 // The looted items whose type the lookup knows become army items, the soul
