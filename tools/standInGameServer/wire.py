@@ -365,16 +365,19 @@ def single_player_tail(first=0, kind=1, icon="", mission=None, spirit=0, hide_ch
     return body + (level or blob()) + (pathfinding or blob())
 
 
-def default_common(players=2, mission="", magic=TRAILER_MAGIC, description=""):
-    """A plain common body: players patrias of race 1, one unit type, nothing else."""
+def default_common(players=2, mission="", magic=TRAILER_MAGIC, description="", waves=""):
+    """A plain common body: players patrias of race 1, one unit type, nothing else;
+    waves: the first wave costs, "5,10,15" (the others 0)."""
     patrias = [(pid, patria(race=1, expedition=10)) for pid in range(1, int(players) + 1)]
+    costs = tuple(int(v) for v in str(waves).split(",") if v)
+    settings = match_settings(wave_costs=(costs + (0,) * 6)[:6])
     return match_data_common(patrias=patrias, texts=(mission, "", "", "", "", description),
-                             unit_types=[unit_type()], magic=int(magic))
+                             settings=settings, unit_types=[unit_type()], magic=int(magic))
 
 
-def pvp_match_data(players=2, mission="", magic=TRAILER_MAGIC, level="", compress=0):
+def pvp_match_data(players=2, mission="", magic=TRAILER_MAGIC, level="", compress=0, waves=""):
     """Type 9 for the stand-in's send command."""
-    return default_common(players, mission, magic) + pvp_tail(
+    return default_common(players, mission, magic, waves=waves) + pvp_tail(
         level=blob(level, compress=int(compress)))
 
 

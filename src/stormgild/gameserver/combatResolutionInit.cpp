@@ -58,7 +58,7 @@ void CombatResolutionInit::readLoot(NetworkStream& stream)
                                                         looted->mLootFlag, looted->mValue,
                                                         looted->mSoulbound, context))
          mItems.push_back(std::move(item));
-   mSoulShard = LegacyCombatResolutionSoulShard::build(S32(mSoulShardTypeId), mSoulShardChange,
-                                                       mSoulShardAmount, context);
+   mSoulShard = LegacyCombatResolutionSoulShard::build(
+      S32(mSoulShardTypeId), mSoulShardChange, mSoulShardAmount, mSoulShardSecondValue, context);
 }
 } // namespace Thaumarchs::GameServer

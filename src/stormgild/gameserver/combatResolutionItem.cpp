@@ -36,14 +36,16 @@ LegacyCombatResolutionItem::build(S32 typeId, S32 lootCount, bool lootFlag, F32 
 
 std::shared_ptr<LegacyCombatResolutionSoulShard>
 LegacyCombatResolutionSoulShard::build(S32 soulShardTypeId, S32 change, F32 amount,
-                                       const ArmyHq::ItemBuildContext& context)
+                                       F32 secondValue, const ArmyHq::ItemBuildContext& context)
 {
    auto shard = std::make_shared<LegacyCombatResolutionSoulShard>();
    auto soulShardKind = [](const EquippedItem&) { return ArmyHq::KindAndSlot{ArmyHq::KindSoulShard, 0}; };
    if (!shard->fillFromType(soulShardTypeId, false, context, soulShardKind))
       return nullptr;
+   shard->mLootCount = change > 0 ? change : 0;
    shard->mShardAmount = truncateToS32(amount);
    shard->mShardFlag = change < 0;
+   shard->mShardValue = secondValue;
    return shard;
 }
 } // namespace Thaumarchs::GameServer

@@ -55,11 +55,13 @@ class LegacyCombatResolutionSoulShard : public CombatResolutionSoulShardInterfac
                                         public LegacyCombatResolutionItem
 {
 public:
-   // The soul-shard entry (kind 9) of the results: the amount truncated
-   // toward zero, flagged when the change is negative; empty when the lookup
-   // does not know the soul-shard type.
+   // The soul-shard entry (kind 9) of the results: the change as its count
+   // when positive (0 when shards were lost, which flags it), the amount
+   // truncated toward zero and the second value; empty when the lookup does
+   // not know the soul-shard type.
    static std::shared_ptr<LegacyCombatResolutionSoulShard>
-   build(S32 soulShardTypeId, S32 change, F32 amount, const ArmyHq::ItemBuildContext& context);
+   build(S32 soulShardTypeId, S32 change, F32 amount, F32 secondValue,
+         const ArmyHq::ItemBuildContext& context);
 
    F32 getShardAmount() const override { return F32(mShardAmount); }
    F32 getShardValue() const override { return mShardValue; }

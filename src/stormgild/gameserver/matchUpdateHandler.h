@@ -2,8 +2,7 @@
 // (matchUpdateMessage.h) on the main thread. The current match implements it;
 // the connection controller hands it every MatchUpdateMessage in arrival
 // order, after the message's part has registered its records with the
-// simulation. A match that does not implement it takes no updates (each is
-// logged and dropped).
+// simulation.
 #pragma once
 
 namespace Thaumarchs::GameServer

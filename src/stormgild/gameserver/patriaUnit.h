@@ -12,12 +12,18 @@
 // "Unit<id>Eq" an equipment item and "Unit<id>Tome" a tome, the last two
 // keyed by their position. The first item of a place stays; an item with any
 // other tag is dropped.
+//
+// The assembly screens change what the unit carries (the set* operations);
+// the items as received stay beside them, so that getChanges can tell the
+// game server what changed.
 #pragma once
 
 #include "stormgild/gameserver/inventoryItem.h"
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Thaumarchs::GameServer
 {
@@ -40,14 +46,34 @@ public:
    S32 getEquipmentSlotCount() const { return mEquipmentSlotCount; }
    S32 getTomeSlotCount() const { return mTomeSlotCount; }
    U32 getValue() const { return mValue; }
-   // Each may be empty.
+   // What the unit carries now; each may be empty.
    const std::shared_ptr<InventoryItem>& getWeapon() const { return mWeapon; }
    const std::shared_ptr<InventoryItem>& getArmor() const { return mArmor; }
    const ItemMap& getEquipment() const { return mEquipment; }
    const ItemMap& getTomes() const { return mTomes; }
+   void setWeapon(std::shared_ptr<InventoryItem> item) { mWeapon = std::move(item); }
+   void setArmor(std::shared_ptr<InventoryItem> item) { mArmor = std::move(item); }
+   // Puts item into a slot; null empties it.
+   void setEquipment(U32 slot, std::shared_ptr<InventoryItem> item);
+   void setTome(U32 slot, std::shared_ptr<InventoryItem> item);
+
+   // What changed since the unit was received: per place (the weapon, the
+   // armour, then every equipment slot and every tome slot below the slot
+   // counts, the latter two only when a map of them holds anything) whose
+   // item differs, the pair (received item id, current item id), 0 for none.
+   // Items are the same when both are absent or their ids are equal.
+   struct Changes
+   {
+      U32 mUnitId = 0;
+      std::vector<std::pair<U32, U32>> mItems;
+   };
+   Changes getChanges() const;
+   // Every item the unit carries now by item id (the first of an id stays).
+   ItemMap getItems() const;
 
 private:
    void sortItem(const std::shared_ptr<InventoryItem>& item);
+   static void setSlot(ItemMap& items, U32 slot, std::shared_ptr<InventoryItem> item);
 
    U32 mUnitId = 0;
    S32 mFirstAmount = 0;
@@ -61,5 +87,10 @@ private:
    std::shared_ptr<InventoryItem> mArmor;
    ItemMap mEquipment;
    ItemMap mTomes;
+   // As received.
+   std::shared_ptr<InventoryItem> mReceivedWeapon;
+   std::shared_ptr<InventoryItem> mReceivedArmor;
+   ItemMap mReceivedEquipment;
+   ItemMap mReceivedTomes;
 };
 } // namespace Thaumarchs::GameServer

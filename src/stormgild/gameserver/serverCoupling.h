@@ -238,12 +238,18 @@ public:
    const std::shared_ptr<PatriaMap>& getPatriaMap() const { return mPatriaMap; }
 
    // --- match requests (serverCouplingMatchRequests.cpp) -------------------------------
+   // Asks for a match against anybody; the scripts hear of it
+   // (ServerCoupling::onMatchRequested). A failed send is logged.
+   void requestMatch();
+   // Asks for a match against the chat user of that name (logged in only;
+   // nothing for an unknown user or one the chat shows as unavailable).
+   void requestMatchWithPlayer(const std::string& playerName);
    // Each needs a current match ("No match!!" otherwise); a failed send is
    // logged and ends only the request.
    void sendMatchAccept();
    void requestMatchData();
-   // Tells the server and, when that worked, drops the current match and
-   // tells the scripts (ServerCoupling::onMatchRequestCanceled).
+   // Tells the server and, when that worked, ends and drops the current
+   // match and tells the scripts (ServerCoupling::onMatchRequestCanceled).
    void cancelMatchRequest();
    // The chosen difficulty of the running mission; a failed send closes the
    // connection.
@@ -358,6 +364,10 @@ private:
    // the scripts.
    bool setupMatch(MatchDataMessage* data);
    void startMatch(Match& match, const MatchDataMessage& data, bool singlePlayerData);
+   // Every human player's waves (one each with singleWave); false when a
+   // player is missing or a wave cannot be made.
+   bool createWaves(Match& match, bool singleWave);
+   void startBattleScripts(Match& match, const MatchDataMessage& data, bool singlePlayerData);
 
    // --- relay and hole punching (serverCouplingRelay.cpp) -----------------------------------
    void onProxyInit(U32 initCode, U16 relayPort);

@@ -7,15 +7,20 @@
 
 #include "console/console.h"
 #include "console/sim.h"
-#include "stormgild/chat/chatConnection.h"
-#include "stormgild/chat/messages/chatRecords.h"
 #include "platform/platformString.h"
 #include "stormgild/gameserver/ability.h"
+#include "stormgild/gameserver/bioSocket.h"
 #include "stormgild/gameserver/matchDataMessage.h"
+#include "stormgild/gameserver/frontEndScreens.h"
 #include "stormgild/gameserver/matchInfoMessage.h"
+#include "stormgild/gameserver/matchScreens.h"
 #include "stormgild/gameserver/matchSettings.h"
+#include "stormgild/gameserver/matchStateMessage.h"
+#include "stormgild/gameserver/matchStateParts.h"
 #include "stormgild/gameserver/patria.h"
+#include "stormgild/gameserver/singlePlayerMission.h"
 #include "stormgild/utility/languageParser.h"
+#include "stormgild/utility/scriptCall.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -31,36 +36,14 @@ LegacyDataLookupInterface* currentMatchLookup()
 }
 const bool gLookupInstalled = (setCurrentLookupProvider(currentMatchLookup), true);
 
-// Text escaped for a quoted script string: what the server sends stays one
-// string of the call it is put in.
-std::string scriptString(const std::string& text)
-{
-   std::string escaped(4 * text.size() + 1, '\0');
-   Con::expandEscape(escaped.data(), text.c_str());
-   return escaped.c_str();
-}
-
-// Calls a script function with text as its one quoted argument.
-void callWithText(const char* function, const std::string& text)
-{
-   Con::evaluate((std::string(function) + "( \"" + scriptString(text) + "\" );").c_str());
-}
-
 void reportInvalidMatchInfo(const std::string& text)
 {
-   callWithText("ServerCoupling::invalidMatchInfo", text);
+   callScriptFunction("ServerCoupling::invalidMatchInfo", {text});
 }
 
 std::string phrase(const char* id)
 {
    return LanguageParser::getInstance()->findPhrase(id);
-}
-
-// The chat shows the player as playing a battle or a mission.
-void setChatStatus(Chat::UserStatus status)
-{
-   if (Chat::ChatConnection* chat = Chat::ChatConnection::findInstance())
-      chat->setStatus(chat->getStatusArgument(), status);
 }
 } // namespace
 
@@ -83,13 +66,15 @@ void ServerCoupling::handleMatchInfo(NetworkMessage& message)
    if (!current)
       return;
    if (current->isSinglePlayer())
-      return setChatStatus(Chat::StatusMission);
+      return getChatLink()->setStatus(ChatLink::StatusInMission);
    if (current->mPlayers.empty())
       return reportInvalidMatchInfo("Invalid match object.");
    resetHolePunching();
-   if (!Sim::findObject("MatchStartWindow"))
+   auto* window = findScreen<MatchStartScreen>("MatchStartWindow");
+   if (!window)
       return;
-   setChatStatus(Chat::StatusPlaying);
+   window->showMatch(*current);
+   getChatLink()->setStatus(ChatLink::StatusInMatch);
 }
 
 void ServerCoupling::handleMatchData(NetworkMessage& message)
@@ -114,62 +99,92 @@ bool ServerCoupling::setupMatch(MatchDataMessage* data)
    if (!data || !match)
       return false;
    SimObjectPtr<Match> alive(match);
+   match->trustScripts(dynamic_cast<BIOSSLSocket*>(mSocket.get()) != nullptr);
    try
    {
       match->setup(*data);
    }
    catch (const std::exception& error)
    {
-      callWithText("ServerCoupling::onInvalidMatchData", error.what());
+      callScriptFunction("ServerCoupling::onInvalidMatchData", {error.what()});
       return false;
    }
    catch (...)
    {
-      Con::evaluate("ServerCoupling::onInvalidMatchData();");
+      callScriptFunction("ServerCoupling::onInvalidMatchData");
       return false;
    }
    return alive && alive == getMatch();
 }
 
-// The scripts hear that the match is ready and the host starts the battle's
-// server; the others prepare to join it. Any script may end the match: the
-// steps stop when it is gone.
+// The scripts hear that the match is ready, every player makes its waves,
+// the host starts the battle's server and the others prepare to join it;
+// then the server hears that this client is ready. Any script may end the
+// match: the steps stop when it is gone.
 void ServerCoupling::startMatch(Match& match, const MatchDataMessage& data, bool singlePlayerData)
 {
    SimObjectPtr<Match> alive(&match);
    Con::evaluate("ServerCoupling::onMatchReady();");
-   Con::executef(1, "GUI_Destroy_Lobby");
+   callScriptFunction("GUI_Destroy_Lobby");
    if (!alive)
       return;
    match.mState = Match::Startup;
-   // The players' reinforcement waves are made here once the match flow
-   // builds them from the patrias; the ready report to the server follows
-   // the scripts below once the match states are sent.
+   if (!createWaves(match, singlePlayerData || match.isSinglePlayer()))
+   {
+      callScriptFunction("ServerCoupling::onInvalidMatchData",
+                         {"Could not create wave information."});
+      return;
+   }
+   startBattleScripts(match, data, singlePlayerData);
+   if (!alive)
+      return;
+   sendActionPointMessage(nullptr, MatchStateMessage(PlayerReadyMessage()));
+   Con::printf("Notified sever that we are ready.");
+}
+
+// Players 1 to the number of players, each human one with its waves.
+bool ServerCoupling::createWaves(Match& match, bool singleWave)
+{
    Con::errorf("Creating waves");
+   for (U32 id = 1; id <= match.mPlayers.size(); ++id)
+   {
+      MatchPlayer* player = match.getPlayer(U16(id));
+      if (!player)
+         return false;
+      if (player->mIsHuman && !player->createWaves(singleWave))
+         return false;
+   }
+   return true;
+}
+
+void ServerCoupling::startBattleScripts(Match& match, const MatchDataMessage& data,
+                                        bool singlePlayerData)
+{
    bool host = match.isLocalHost();
    if (!singlePlayerData)
    {
       if (host && !match.isSinglePlayer())
       {
          Con::printf("Received match data.");
-         callWithText("initMatch", match.mMapName);
+         callScriptFunction("initMatch", {match.mMapName});
          Con::printf("Initiated server.");
       }
       else if (!match.isSinglePlayer())
       {
-         Con::executef(1, "preMatchCleanup");
-         Con::evaluate("setupMatch();");
+         callScriptFunction("preMatchCleanup");
+         callScriptFunction("setupMatch");
       }
       return;
    }
+   SimObjectPtr<Match> alive(&match);
    if (host && match.isSinglePlayer())
    {
       Con::printf("Received single player data.");
-      Con::evaluatef("initSingleplayer(\"%s\", %d);", scriptString(data.mMissionName).c_str(),
-                     S32(match.getId()));
+      callScriptFunction("initSingleplayer", {data.mMissionName, std::to_string(match.getId())});
       Con::printf("Initiated server.");
    }
-   Con::executef(2, "setMissionDescription", data.mSixthText.c_str());
+   if (alive)
+      callScriptFunction("setMissionDescription", {data.mSixthText});
 }
 
 // --- script functions ------------------------------------------------------------------------
@@ -186,14 +201,6 @@ S32 objectId(SimObject* object)
    return object ? S32(object->getId()) : 0;
 }
 
-// A player id argument; one beyond 16 bits names no player.
-bool playerIdArg(const char* text, U16& id)
-{
-   S32 value = strToInt(text);
-   id = U16(value);
-   return value >= 0 && value <= U16_MAX;
-}
-
 S32 scGetPatria(SimObject*, S32, const char** argv)
 {
    Match* match = currentMatch();
@@ -202,7 +209,7 @@ S32 scGetPatria(SimObject*, S32, const char** argv)
    try
    {
       U16 id;
-      if (!playerIdArg(argv[1], id))
+      if (!Match::parsePlayerId(argv[1], id))
          throw std::runtime_error("Player not found");
       return objectId(match->getPatriaOf(id));
    }
@@ -217,7 +224,7 @@ S32 scGetPlayerRace(SimObject*, S32, const char** argv)
 {
    Match* match = currentMatch();
    U16 id;
-   MatchPlayer* player = match && playerIdArg(argv[1], id) ? match->getPlayer(id) : nullptr;
+   MatchPlayer* player = match && Match::parsePlayerId(argv[1], id) ? match->getPlayer(id) : nullptr;
    Patria* patria = player ? player->mPatria.getObject() : nullptr;
    return patria ? S32(patria->mRace) : 0;
 }
@@ -251,10 +258,42 @@ S32 scGetUnitFadeTime(SimObject*, S32, const char**)
    return settings ? S32(settings->mUnitFadeTime) : 0;
 }
 
+S32 scGetObjectives(SimObject*, S32, const char**)
+{
+   Match* match = currentMatch();
+   if (!match)
+   {
+      Con::warnf("Warning, no match was found");
+      return 0;
+   }
+   return objectId(match->getObjectives());
+}
+
+SinglePlayerMission* currentMission()
+{
+   return dynamic_cast<SinglePlayerMission*>(currentMatch());
+}
+
+S32 scGetMobList(SimObject*, S32, const char**)
+{
+   SinglePlayerMission* mission = currentMission();
+   return mission ? objectId(mission->mMobList) : 0;
+}
+
+S32 scGetDropObjectId(SimObject*, S32, const char**)
+{
+   SinglePlayerMission* mission = currentMission();
+   return mission ? S32(mission->mDropObjectId) : 0;
+}
+
 // namespace, function, callback, usage, minimum and maximum count
 ConsoleRegistration gGetPatria("ServerCoupling", "getPatria", scGetPatria, "", 2, 2);
 ConsoleRegistration gGetPlayerRace("ServerCoupling", "getPlayerRace", scGetPlayerRace, "", 2, 2);
 ConsoleRegistration gResolveAbility("ServerCoupling", "resolveAbility", scResolveAbility, "", 2, 2);
+ConsoleRegistration gGetObjectives("ServerCoupling", "getObjectives", scGetObjectives, "", 1, 1);
+ConsoleRegistration gGetMobList("ServerCoupling", "getMobList", scGetMobList, "", 1, 1);
+ConsoleRegistration gGetDropObjectId("ServerCoupling", "getDropObjectId", scGetDropObjectId, "", 1,
+                                     1);
 ConsoleRegistration gGetPrecautions("ServerCoupling", "getPrecautions", scGetPrecautions, "", 1, 1);
 ConsoleRegistration gGetUnitDeathTime("ServerCoupling", "getUnitDeathTime", scGetUnitDeathTime, "",
                                       1, 1);

@@ -15,6 +15,7 @@
 #include "stormgild/gameserver/serverCoupling.h"
 #include "stormgild/gameserver/serverCouplingInternal.h"
 #include "stormgild/gameserver/simpleMessages.h"
+#include "stormgild/gameserver/singlePlayerMessages.h"
 #include "stormgild/gameserver/worldMapScreens.h"
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/scriptCall.h"
@@ -119,6 +120,27 @@ void ServerCoupling::handleMatchAccept(NetworkMessage&)
 
 // --- requests ----------------------------------------------------------------------------
 
+void ServerCoupling::requestMatch()
+{
+   BusyScope busy(this);
+   if (trySend([&] { sendOrThrow(MatchRequestMessage()); }, "Match request failed"))
+      onMatchRequested();
+}
+
+// The opponent is found by name in the chat; one the chat shows as
+// unavailable is not asked.
+void ServerCoupling::requestMatchWithPlayer(const std::string& playerName)
+{
+   U32 id = 0;
+   U16 status = 0;
+   if (!mSocket || mState != LoggedIn || !gChatLink->findUser(playerName, id, status) ||
+       status == ChatLink::StatusUnavailable)
+      return;
+   BusyScope busy(this);
+   if (trySend([&] { sendOrThrow(MatchRequestMessage(id)); }, "Match request failed"))
+      Con::evaluate("ServerCoupling::onMatchRequested();");
+}
+
 void ServerCoupling::sendMatchAccept()
 {
    if (!getMatch())
@@ -139,6 +161,8 @@ void ServerCoupling::cancelMatchRequest()
    MatchCancelMessage cancel;
    if (!trySend([&] { sendOrThrow(cancel); }, "Match request cancel failed"))
       return;
+   if (Match* match = getMatch())
+      match->endMatch();
    setMatch(nullptr);
    Con::evaluate("ServerCoupling::onMatchRequestCanceled();");
 }
@@ -175,6 +199,33 @@ ChatLink* ServerCoupling::getChatLink()
 
 namespace
 {
+void scRequestMatch(SimObject*, S32, const char**)
+{
+   ServerCoupling::getInstance()->requestMatch();
+}
+
+// ServerCoupling::requestMission(missionId, kind)
+void scRequestMission(SimObject*, S32, const char** argv)
+{
+   ServerCoupling::getInstance()->requestMission(U32(strToInt(argv[1])), U32(strToInt(argv[2])));
+}
+
+// The quest the player must play first, asked for as a mission of kind 2.
+void scRequestRequiredQuest(SimObject*, S32, const char** argv)
+{
+   ServerCoupling* coupling = ServerCoupling::getInstance();
+   coupling->setRequiredQuest(strToInt(argv[1]));
+   coupling->requestMission(U32(strToInt(argv[1])), SinglePlayerRequestMessage::QuestKind);
+}
+
+// Only a controller that exists asks.
+template <void (ServerCoupling::*Request)()>
+void scRequestList(SimObject*, S32, const char**)
+{
+   if (ServerCoupling* coupling = ServerCoupling::findInstance())
+      trySend([&] { (coupling->*Request)(); }, "singleplayer request list failed");
+}
+
 void scCancelMatchRequest(SimObject*, S32, const char**)
 {
    ServerCoupling::getInstance()->cancelMatchRequest();
@@ -195,6 +246,17 @@ void scRequestPlayerInfo(SimObject*, S32, const char** argv)
    ServerCoupling::getInstance()->requestPlayerInfo(argv[1]);
 }
 
+ConsoleRegistration gRequestMatch("ServerCoupling", "requestMatch", scRequestMatch, "", 1, 1);
+ConsoleRegistration gRequestMission("ServerCoupling", "requestMission", scRequestMission, "", 3,
+                                    3);
+ConsoleRegistration gRequestRequiredQuest("ServerCoupling", "requestRequiredQuest",
+                                          scRequestRequiredQuest, "", 2, 2);
+ConsoleRegistration
+   gRequestSinglePlayerList("ServerCoupling", "requestSinglePlayerList",
+                            scRequestList<&ServerCoupling::requestSinglePlayerList>, "", 1, 1);
+ConsoleRegistration gRequestSinglePlayerQuestList(
+   "ServerCoupling", "requestSinglePlayerQuestList",
+   scRequestList<&ServerCoupling::requestSinglePlayerQuestList>, "", 1, 1);
 ConsoleRegistration gCancelMatchRequest("ServerCoupling", "cancelMatchRequest",
                                         scCancelMatchRequest, "", 1, 1);
 ConsoleRegistration gPrepareMatch("ServerCoupling", "prepareMatch", scPrepareMatch, "", 1, 1);

@@ -11,7 +11,6 @@
 #include "stormgild/gameserver/match.h"
 #include "stormgild/gameserver/matchStateMessage.h"
 #include "stormgild/gameserver/matchStateParts.h"
-#include "stormgild/gameserver/matchUpdateHandler.h"
 #include "stormgild/gameserver/matchUpdateMessage.h"
 #include "stormgild/gameserver/serverCoupling.h"
 
@@ -36,15 +35,9 @@ void ServerCoupling::handleMatchUpdate(NetworkMessage& message)
       Con::errorf("Error, message was not a MatchUpdateMessage");
       return;
    }
-   auto* handler = dynamic_cast<MatchUpdateHandler*>(match);
-   if (!handler)
-   {
-      Con::errorf("Error, the match takes no match updates (part kind %u)", update->getPartKind());
-      return;
-   }
    BusyScope busy(this);
    update->completeOnMainThread(match);
-   handler->handleMatchUpdate(*update);
+   match->handleMatchUpdate(*update);
 }
 
 // Written at once on the caller's thread; the socket keeps it whole against

@@ -15,5 +15,10 @@ public:
    DECLARE_CONOBJECT(SinglePlayerMission);
 
    bool isSinglePlayer() const override { return true; }
+
+   // Neither comes with the single-player data: the drop object id stays 0
+   // and the mob list none until the mission's scripts or battle give them.
+   U32 mDropObjectId = 0;
+   SimObjectPtr<SimObject> mMobList;
 };
 } // namespace Thaumarchs::GameServer

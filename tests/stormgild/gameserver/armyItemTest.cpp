@@ -478,13 +478,16 @@ TEST_F(ArmyItems, BattleLoot)
    EXPECT_EQ("Relic", loot->getTypeName());
    EXPECT_EQ(nullptr, LegacyCombatResolutionItem::build(52, 1, false, 0.0f, false, context()));
 
-   auto lost = LegacyCombatResolutionSoulShard::build(51, -2, 3.9f, context());
+   auto lost = LegacyCombatResolutionSoulShard::build(51, -2, 3.9f, 0.75f, context());
    ASSERT_NE(nullptr, lost);
    EXPECT_EQ(KindSoulShard, lost->getKind());
    EXPECT_EQ(3.0f, lost->getShardAmount());
    EXPECT_EQ(1.0f, lost->getShardFlag());
-   EXPECT_EQ(0.0f, lost->getShardValue());
-   EXPECT_EQ(0.0f, LegacyCombatResolutionSoulShard::build(51, 4, 1.0f, context())->getShardFlag());
+   EXPECT_EQ(0.75f, lost->getShardValue());
+   EXPECT_EQ(0, lost->getLootCount()) << "lost shards count 0";
+   auto won = LegacyCombatResolutionSoulShard::build(51, 4, 1.0f, 0.0f, context());
+   EXPECT_EQ(0.0f, won->getShardFlag());
+   EXPECT_EQ(4, won->getLootCount());
 }
 
 // Each record reader takes exactly its shortest record (empty texts, no list

@@ -12,6 +12,7 @@
 #include "stormgild/gameserver/singlePlayerMission.h"
 #include "stormgild/gameserver/userInfo.h"
 #include "stormgild/unit/unitType.h"
+#include "stormgild/unit/wave.h"
 
 #include <fstream>
 #include <iterator>
@@ -169,4 +170,52 @@ TEST_F(MatchDataCoupling, SinglePlayerDataStartsTheMission)
                  ") description(Clear the crypt) ",
              log());
    EXPECT_EQ(Match::Startup, match->mState);
+}
+
+// A match of two players from the server's frames: the match data adds the
+// mobs as a third player, every player gets its three waves at the match's
+// wave costs, the client that does not host prepares to join, and the
+// server hears that this client is ready. Wave requests then go out at most
+// once per cool-down.
+TEST_F(MatchDataCoupling, TwoPlayerMatchIsSetUpAndReportsReady)
+{
+   logIn();
+   sendMatchInfo("matchInfoPvp.bin"); // local player 1, host 2
+   SimObjectPtr<Match> match = coupling()->getMatch();
+   Con::setVariable("$log", "");
+   server->command("send pvp_match_data mission=Glade waves=5,10,15");
+   EXPECT_EQ("FRAME 23 00000010", server->waitFor("FRAME 23 ", pump)) << "player ready";
+   ASSERT_TRUE(match);
+   EXPECT_EQ("ready destroyLobby preMatchCleanup setupMatch ", log());
+   EXPECT_EQ(Match::Startup, match->mState);
+
+   ASSERT_EQ(3u, match->mPlayers.size());
+   EXPECT_FALSE(match->getPlayer(3)->mIsHuman);
+   EXPECT_STREQ("2", Con::getVariable("$ThaumarchsMobTeam"));
+   for (U16 id : {1, 2})
+   {
+      ASSERT_EQ(3u, match->getPlayer(id)->mWaves.size()) << id;
+      EXPECT_EQ(10, match->getPlayer(id)->getWave(1)->getCost());
+   }
+   EXPECT_TRUE(match->getPlayer(3)->mWaves.empty());
+
+   const std::string m = std::to_string(match->getId()) + ".";
+   Con::evaluate((m + "requestWave(1); " + m + "requestWave(2); " + m + "requestLeader(7);").c_str());
+   ITickable::advanceTime(Match::RequestCooldownTicks * ITickable::TickMs);
+   Con::evaluate((m + "requestWave(2);").c_str());
+   EXPECT_EQ("FRAME 23 0000000a00000001", server->waitFor("FRAME 23 ", pump));
+   EXPECT_EQ("FRAME 23 0000000a00000002", server->waitFor("FRAME 23 ", pump));
+}
+
+// The host starts the battle's server with the map and reports ready too.
+TEST_F(MatchDataCoupling, HostStartsTheBattleAndReportsReady)
+{
+   logIn();
+   SimObjectPtr<Match> match = makeMatch(1);
+   server->command("send pvp_match_data mission=Ash level=$log=$log@%22mission%20%22;");
+   EXPECT_EQ("FRAME 23 00000010", server->waitFor("FRAME 23 ", pump));
+   EXPECT_EQ("ready destroyLobby initMatch(Ash) ", log());
+   ASSERT_TRUE(match);
+   EXPECT_TRUE(match->evaluateMission()) << "the data came over the verified link";
+   EXPECT_EQ("ready destroyLobby initMatch(Ash) mission ", log());
 }

@@ -10,6 +10,8 @@
 #include "couplingTestSupport.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -57,6 +59,9 @@ function destroyServer() { $log = $log @ "destroyServer() "; }
 function loadStartMatchGui2() { $log = $log @ "loadStartMatchGui2() "; }
 function ScriptObject::onClientLeaveGame(%this) { $log = $log @ "leave(" @ %this.getName() @ ") "; }
 function StartMatchGui::matchRequestError(%this, %text) { $log = $log @ "matchRequestError(" @ %text @ ") "; }
+function ServerCoupling::onMatchRequested() { $log = $log @ "onMatchRequested() "; }
+function ServerCoupling::onMatchReady() { $log = $log @ "onMatchReady() "; }
+function setupMatch() { $log = $log @ "setupMatch() "; }
 )";
 
 class MatchRequestTest : public CouplingTest
@@ -175,6 +180,81 @@ TEST_F(MatchRequestTest, RequestsSendTheirFrames)
    EXPECT_EQ("onMatchRequestCanceled() ", log());
 }
 
+// Matches against anybody or a named player, missions, the required quest
+// and the mission lists; a player the chat does not know, or shows as
+// unavailable, is not challenged.
+TEST_F(MatchRequestTest, MatchAndMissionRequests)
+{
+   logIn();
+   Con::evaluate("ServerCoupling::requestMatch();");
+   EXPECT_EQ("FRAME 4 ", server->waitFor("FRAME 4 ", pump));
+   coupling()->requestMatchWithPlayer("Nobody");
+   coupling()->requestMatchWithPlayer("Borin");
+   EXPECT_EQ("FRAME 5 01020304", server->waitFor("FRAME 5 ", pump));
+   EXPECT_EQ("onMatchRequested() onMatchRequested() ", log());
+   Con::evaluate("ServerCoupling::requestMission(7, 1);");
+   EXPECT_EQ("FRAME 15 0000000700000001", server->waitFor("FRAME 15 ", pump));
+   Con::evaluate("ServerCoupling::requestRequiredQuest(9);");
+   EXPECT_EQ("FRAME 15 0000000900000002", server->waitFor("FRAME 15 ", pump));
+   EXPECT_EQ(9, coupling()->getRequiredQuest());
+   Con::evaluate("ServerCoupling::requestSinglePlayerList();"
+                 "ServerCoupling::requestSinglePlayerQuestList();");
+   EXPECT_EQ("FRAME 17 ", server->waitFor("FRAME 17 ", pump));
+   EXPECT_EQ("FRAME 18 ", server->waitFor("FRAME 18 ", pump));
+}
+
+TEST_F(MatchRequestTest, UnavailablePlayerIsNotChallenged)
+{
+   class BusyChat : public FakeChat
+   {
+   public:
+      bool findUser(const std::string& name, U32& id, U16& status) override
+      {
+         bool known = FakeChat::findUser(name, id, status);
+         status = ChatLink::StatusUnavailable;
+         return known;
+      }
+   } busy;
+   ServerCoupling::setChatLink(&busy);
+   logIn();
+   coupling()->requestMatchWithPlayer("Borin");
+   EXPECT_EQ("", server->waitFor("FRAME 5 ", pump, 300));
+   EXPECT_EQ("", log());
+   ServerCoupling::setChatLink(&chat);
+}
+
+// A whole match request: the server announces the match, the start-match
+// window shows it, the player accepts, the server answers with its accept,
+// the client asks for the data, sets the match up and reports ready.
+TEST_F(MatchRequestTest, RequestInfoDataReady)
+{
+   std::ifstream file(THAUM_FIXTURES "/matchdata/matchInfoPvp.bin", std::ios::binary);
+   std::vector<U8> info{std::istreambuf_iterator<char>(file), {}};
+   ASSERT_FALSE(info.empty());
+   auto* window = add<FakeStartWindow>("MatchStartWindow");
+   logInQuietly();
+   server->command("on 4 " + frameCommand(7, info));
+   server->command("on 41 send match_accept");
+   server->command("on 8 send pvp_match_data mission=Glade");
+
+   Con::evaluate("ServerCoupling::requestMatch();");
+   ASSERT_TRUE(pumpUntil([] { return !calls().empty(); }));
+   SimObjectPtr<Match> match = coupling()->getMatch();
+   ASSERT_TRUE(match);
+   EXPECT_EQ((std::vector<std::string>{"showMatch(" + std::to_string(match->getId()) + ")",
+                                       "chatStatus(3)"}),
+             calls());
+   EXPECT_TRUE(window->isProperlyAdded());
+
+   coupling()->sendMatchAccept();
+   EXPECT_EQ("FRAME 8 ", server->waitFor("FRAME 8 ", pump));
+   EXPECT_EQ("FRAME 23 00000010", server->waitFor("FRAME 23 ", pump));
+   ASSERT_TRUE(match);
+   EXPECT_EQ(Match::Startup, match->mState);
+   EXPECT_EQ("Glade", match->mMapName);
+   EXPECT_EQ("onMatchRequested() onMatchReady() setupMatch() ", log());
+}
+
 TEST_F(MatchRequestTest, RequestErrorsReachTheirScreens)
 {
    logInQuietly();
@@ -234,6 +314,12 @@ TEST_F(MatchRequestTest, ScriptFunctionsTakeTheirArgumentCounts)
        {"getMatch", 1, 1},
        {"getPlayerId", 1, 1},
        {"getNumPlayers", 1, 1},
+       {"requestMatch", 1, 1},
+       {"requestMission", 3, 3},
+       {"requestRequiredQuest", 2, 2},
+       {"requestSinglePlayerList", 1, 1},
+       {"requestSinglePlayerQuestList", 1, 1},
+       {"startMatch", 1, 1},
    };
    // A script call with count texts (the name included) is refused with
    // the console's warning.

@@ -24,7 +24,7 @@ namespace
 {
 // A match that writes down every update it is given: its part kind, and
 // whether it came with a part.
-class RecordingMatch : public Match, public MatchUpdateHandler
+class RecordingMatch : public Match
 {
 public:
    void handleMatchUpdate(MatchUpdateMessage& message) override
@@ -166,7 +166,9 @@ TEST_F(MatchTrafficCouplingTest, MatchUpdatesReachTheMatchInArrivalOrder)
    EXPECT_EQ(ServerCoupling::LoggedIn, coupling()->getState()) << "the connection stays";
 }
 
-TEST_F(MatchTrafficCouplingTest, MatchUpdatesWithoutAMatchThatTakesThemAreDropped)
+// Without a match an update is dropped; the current match carries it out:
+// on match ready a client that does not host joins the host.
+TEST_F(MatchTrafficCouplingTest, MatchUpdatesGoToTheCurrentMatch)
 {
    logIn();
    ConsoleCapture capture;
@@ -174,10 +176,20 @@ TEST_F(MatchTrafficCouplingTest, MatchUpdatesWithoutAMatchThatTakesThemAreDroppe
    ASSERT_TRUE(pumpUntil([&] { return !capture.errors().empty(); }));
    EXPECT_EQ((std::vector<std::string>{"Error, no match available"}), capture.errors());
 
-   makeMatch(1);
+   makeMatch(2, 30005);
    server->command("send match_update kind=18");
-   ASSERT_TRUE(pumpUntil([&] { return capture.errors().size() == 2; }));
-   EXPECT_EQ(0u, capture.errors()[1].rfind("Error, the match takes no match updates", 0));
+   ASSERT_TRUE(pumpUntil([] { return log() != ""; }));
+   EXPECT_EQ("connectToMatch(127.0.0.1:30005|) ", log());
+
+   // The host connects nowhere; the match start after it shows it was handled.
+   Con::evaluate("function handlePvpAssemblyDone() { $log = $log @ \"started \"; }");
+   Con::setVariable("$log", "");
+   Match* host = makeMatch(1);
+   server->command("send match_update kind=18");
+   server->command("send match_update kind=22");
+   ASSERT_TRUE(pumpUntil([] { return log() != ""; }));
+   EXPECT_EQ("started ", log());
+   EXPECT_EQ(Match::Running, host->mState);
    EXPECT_EQ(ServerCoupling::LoggedIn, coupling()->getState());
 }
 

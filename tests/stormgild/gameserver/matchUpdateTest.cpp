@@ -6,6 +6,7 @@
 #include "stormgild/gameserver/assemblyInitMessage.h"
 #include "stormgild/gameserver/combatResolutionInit.h"
 #include "stormgild/gameserver/matchEventParts.h"
+#include "stormgild/gameserver/inventoryItem.h"
 #include "stormgild/gameserver/matchUpdateMessage.h"
 #include "stormgild/gameserver/pointsUpdateMessage.h"
 #include "stormgild/gameserver/precautionParts.h"
@@ -15,6 +16,7 @@
 #include "stormgild/utility/unitCustomizeData.h"
 
 #include "../../consoleTestSupport.h"
+#include "../../core/consoleCapture.h"
 #include "matchTrafficSupport.h"
 
 #include <functional>
@@ -431,6 +433,33 @@ TEST_F(MatchUpdateTest, AssemblySortsEachUnitsItemsAndDropsTheIdList)
    EXPECT_TRUE(assembly.part->mClosingFlag);
 }
 
+// The assembly's changes to a unit are told against the items as received:
+// each changed place once, a slot beyond the slot count never.
+TEST_F(MatchUpdateTest, AssemblyChangesOfAUnit)
+{
+   Received<AssemblyInitMessage> assembly("mu17_assembly");
+   ASSERT_NE(nullptr, assembly.part);
+   PatriaUnit& unit = *assembly.part->mUnits[0];
+   EXPECT_TRUE(unit.getChanges().mItems.empty());
+
+   auto ring = std::make_shared<InventoryItem>();
+   ring->instanceId = 700;
+   unit.setWeapon(nullptr);
+   unit.setEquipment(1, ring);
+   unit.setEquipment(2, ring); // slot count 2: not looked at
+   unit.setTome(1, nullptr);   // tome slot count -1: not looked at
+   ConsoleCapture console;
+   PatriaUnit::Changes changes = unit.getChanges();
+   EXPECT_EQ(12u, changes.mUnitId);
+   EXPECT_EQ((std::vector<std::pair<U32, U32>>{{501, 0}, {0, 700}}), changes.mItems);
+   EXPECT_EQ((std::vector<std::string>{"Weapon changed", "Equipment in slot 1 changed"}),
+             console.errors());
+
+   PatriaUnit::ItemMap items = unit.getItems();
+   EXPECT_EQ(1u, items.size()) << "the ring twice, no weapon, no tome";
+   EXPECT_EQ(ring, items[700]);
+}
+
 // The looted items whose type the lookup knows become army items, the soul
 // shards one more; the others stay looted items only.
 TEST_F(MatchUpdateTest, CombatResolutionBuildsTheKnownLootIntoArmyItems)
@@ -451,6 +480,8 @@ TEST_F(MatchUpdateTest, CombatResolutionBuildsTheKnownLootIntoArmyItems)
    EXPECT_EQ(2, blade.getLootCount());
    EXPECT_TRUE(blade.getLootFlag());
    EXPECT_EQ(2.5f, blade.getGnosisYield());
+   EXPECT_EQ(150, blade.getDissolveValue()) << "value 100 at the price factor 1.5";
+   EXPECT_FALSE(blade.meetsRequirement()) << "value 100 is above the 99 at hand";
 
    EXPECT_EQ(9002u, part.mSoulShardTypeId);
    EXPECT_EQ(-3, part.mSoulShardChange);
@@ -459,6 +490,24 @@ TEST_F(MatchUpdateTest, CombatResolutionBuildsTheKnownLootIntoArmyItems)
    EXPECT_EQ(9002, part.mSoulShard->getTypeId());
    EXPECT_EQ(4.0f, part.mSoulShard->getShardAmount()) << "4.9 truncated";
    EXPECT_EQ(1.0f, part.mSoulShard->getShardFlag()) << "shards were lost";
+   EXPECT_EQ(0, part.mSoulShard->getLootCount()) << "a loss counts 0";
+   EXPECT_EQ(0.5f, part.mSoulShard->getShardValue());
+}
+
+// The hero's gear takes its slot from its subtype (none for one without a
+// slot), a hero's tome slot 10; unknown soul shards make no item.
+TEST_F(MatchUpdateTest, CombatResolutionSlotsTheHerosGear)
+{
+   Received<CombatResolutionInit> resolution("mu20_thaumarch_gear");
+   ASSERT_NE(nullptr, resolution.part);
+   const auto& items = resolution.part->mItems;
+   ASSERT_EQ(3u, items.size());
+   std::vector<std::pair<S32, S32>> kindAndSlot;
+   for (const auto& item : items)
+      kindAndSlot.emplace_back(item->getKind(), item->getThaumarchSlot());
+   const S32 gear = Thaumarchs::ArmyHq::KindThaumarchGear;
+   EXPECT_EQ((std::vector<std::pair<S32, S32>>{{gear, 0}, {gear, 2}, {gear, 10}}), kindAndSlot);
+   EXPECT_EQ(nullptr, resolution.part->mSoulShard);
 }
 
 // The action point is read on the reader thread and registered on the main
