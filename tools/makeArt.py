@@ -6,7 +6,7 @@ project ships no borrowed art.
 Usage: tools/makeArt.py DATA-ROOT
 Files (PNG, below DATA-ROOT/vexa/client/gui/):
   main_menu/title_screen/title_background      1600 x 1000 night sky, sea, island, title
-  main_menu/title_screen/login_background      690 x 200 framed panel behind the login
+  main_menu/title_screen/login_background      440 x 190 framed panel behind the login
   main_menu/title_screen/credits_background    1600 x 1000 dusk gradient
   main_menu/title_screen/logo_alpha            600 x 200 the name, transparent around it
   main_menu/title_screen/<en|de>/<button>_n/_h/_d/_i
@@ -73,8 +73,8 @@ def title_background(path):
 
 
 def login_background(path):
-    convert("-size", "690x200", "xc:none", "-fill", "#101820d0", "-stroke", "#b8995a",
-            "-strokewidth", "3", "-draw", "roundrectangle 2,2 687,197 14,14", path + ".png")
+    convert("-size", "440x190", "xc:none", "-fill", "#101820d0", "-stroke", "#b8995a",
+            "-strokewidth", "3", "-draw", "roundrectangle 2,2 437,187 14,14", path + ".png")
 
 
 def plain_panel(path, top, bottom, label=None):

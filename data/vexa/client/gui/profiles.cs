@@ -2,6 +2,9 @@
 // back to GuiDefaultProfile, and every profile made after it starts as a copy
 // of it, so it comes first.
 
+// Fonts made from the system faces are cached here.
+$GUI::fontCacheDirectory = "vexa/system/cache/fonts";
+
 new GuiControlProfile(GuiDefaultProfile)
 {
    modal = true;
