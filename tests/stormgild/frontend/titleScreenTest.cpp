@@ -82,6 +82,8 @@ protected:
       Con::setVariable("$Pref::ChatServer::IP", "127.0.0.1");
       Con::setVariable("$Pref::ChatServer::Port", "1");
       Con::setBoolVariable("$ServerCoupling::loginOK", false);
+      Con::setBoolVariable("$Pref::Player::RememberLogin", false);
+      Con::setVariable("$pref::Player::Name", "");
       openScreen();
    }
    void TearDown() override
@@ -103,8 +105,8 @@ protected:
    }
    static void useLanguage(const std::string& language)
    {
-      ASSERT_TRUE(LanguageParser::getInstance()->loadFile("vexa/system/locale/locale_" +
-                                                          language + ".xml"));
+      ASSERT_TRUE(LanguageParser::getInstance()->loadFile("vexa/system/locale/locale_" + language +
+                                                          ".xml"));
    }
 
    // The real title screen in place of the fixture's stand-in.
@@ -156,6 +158,7 @@ TEST_F(TitleScreenTest, QueueCountsDownAndReconnectsOnce)
    server->command("on 1 send login_response result=11 queue_position=3 waiting=40");
    server->command("on 1 send login_response result=0");
    typeLogin("ada", "s3cret!");
+   menu->getRememberLoginBox()->setStateViaAction(true);
    menu->getLoginButton()->press();
    ASSERT_NE("", server->waitFor("FRAME 1 ", pump));
    ASSERT_TRUE(pumpUntil([this] { return menu->getQueueBox() != nullptr; }));
@@ -173,6 +176,8 @@ TEST_F(TitleScreenTest, QueueCountsDownAndReconnectsOnce)
    EXPECT_EQ(nullptr, menu->getMessageBox()); // no progress box while queued
    ASSERT_TRUE(pumpUntil([] { return Con::getBoolVariable("$ServerCoupling::loginOK"); }));
    EXPECT_EQ(nullptr, menu->getQueueBox());
+   // Remember-login on: the user name is kept, never the password.
+   EXPECT_STREQ("ada", Con::getVariable("$pref::Player::Name"));
 }
 
 TEST_F(TitleScreenTest, RefusalsShowTheirBoxes)
@@ -184,9 +189,9 @@ TEST_F(TitleScreenTest, RefusalsShowTheirBoxes)
       const char* text;
    };
    const Case cases[] = {
-      {"result=1", "Login failed.", "Incorrect username or password"},
-      {"result=2", "Already logged in", "User already logged in."},
-      {"result=5 text=Closed%20until%20May", "No access", "Closed until May"},
+       {"result=1", "Login failed.", "Incorrect username or password"},
+       {"result=2", "Already logged in", "User already logged in."},
+       {"result=5 text=Closed%20until%20May", "No access", "Closed until May"},
    };
    typeLogin("ada", "wrong");
    for (const Case& c : cases)
@@ -195,10 +200,12 @@ TEST_F(TitleScreenTest, RefusalsShowTheirBoxes)
       server->command(std::string("clear 1"));
       server->command(std::string("on 1 send login_response ") + c.reply);
       menu->connectToMatchServer();
-      ASSERT_TRUE(pumpUntil([&] {
-         MessageBox* box = menu->getMessageBox();
-         return box && box->getTitle() == c.title;
-      }));
+      ASSERT_TRUE(pumpUntil(
+          [&]
+          {
+             MessageBox* box = menu->getMessageBox();
+             return box && box->getTitle() == c.title;
+          }));
       EXPECT_EQ(c.text, menu->getMessageBox()->getMessage());
       EXPECT_FALSE(Con::getBoolVariable("$ServerCoupling::loginOK"));
    }
@@ -221,12 +228,17 @@ TEST_F(TitleScreenTest, AccountFormSendsItsRequestAndShowsTheVerdict)
    EXPECT_TRUE(form->isVisible());
    EXPECT_FALSE(menu->getLoginButton()->isVisible());
    const std::pair<U32, const char*> values[] = {
-      {GuiCreateAccount::UserName, "ada"},         {GuiCreateAccount::Password, "s3cret!"},
-      {GuiCreateAccount::RepeatedPassword, "s3cret!"}, {GuiCreateAccount::Email, "ada@example.org"},
-      {GuiCreateAccount::RepeatedEmail, "x"},      {GuiCreateAccount::FirstName, "Ada"},
-      {GuiCreateAccount::LastName, "L\xC3\xB6vel"}, {GuiCreateAccount::Phone, "+41 1"},
-      {GuiCreateAccount::City, "Bern"},            {GuiCreateAccount::PostalCode, "3000"},
-      {GuiCreateAccount::Address1, "Gasse 1"},
+       {GuiCreateAccount::UserName, "ada"},
+       {GuiCreateAccount::Password, "s3cret!"},
+       {GuiCreateAccount::RepeatedPassword, "s3cret!"},
+       {GuiCreateAccount::Email, "ada@example.org"},
+       {GuiCreateAccount::RepeatedEmail, "x"},
+       {GuiCreateAccount::FirstName, "Ada"},
+       {GuiCreateAccount::LastName, "L\xC3\xB6vel"},
+       {GuiCreateAccount::Phone, "+41 1"},
+       {GuiCreateAccount::City, "Bern"},
+       {GuiCreateAccount::PostalCode, "3000"},
+       {GuiCreateAccount::Address1, "Gasse 1"},
    };
    for (const auto& [field, text] : values)
       form->getField(field)->setValue(text);

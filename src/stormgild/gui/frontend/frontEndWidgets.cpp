@@ -180,7 +180,7 @@ TextLabel* newTextLabel(const char* profileName)
 // --- buttons ---------------------------------------------------------------------------------
 
 PictureButton::PictureButton(std::string bitmap, Action action)
-   : mBitmap(std::move(bitmap)), mAction(std::move(action))
+    : mBitmap(std::move(bitmap)), mAction(std::move(action))
 {
    mActive = true;
 }
@@ -252,10 +252,7 @@ void PictureButton::press()
 
 void PictureButton::onRender(Point2I offset, const RectI& updateRect)
 {
-   State state = !isActive()                  ? Inactive
-                 : mHeld || mPressed          ? Down
-                 : isMouseOver()              ? Hover
-                                              : Normal;
+   State state = !isActive() ? Inactive : mHeld || mPressed ? Down : isMouseOver() ? Hover : Normal;
    GFXTexHandle& picture = mPictures[state] ? mPictures[state] : mPictures[Normal];
    RectI bounds(offset, getExtent());
    if (picture)
@@ -339,7 +336,9 @@ bool TextEdit::onKeyDown(const GuiEventInfo& event)
       return false;
    switch (event.keyCode)
    {
-   case KEY_BACKSPACE: eraseLast(); return true;
+   case KEY_BACKSPACE:
+      eraseLast();
+      return true;
    case KEY_TAB:
       if (GuiControl* target = mTabTarget)
       {
@@ -348,8 +347,10 @@ bool TextEdit::onKeyDown(const GuiEventInfo& event)
       }
       return false;
    case KEY_RETURN:
-   case KEY_NUMPADENTER: return false; // the screen's own Return
-   default: break;
+   case KEY_NUMPADENTER:
+      return false; // the screen's own Return
+   default:
+      break;
    }
    if (event.ascii == 0 || (event.modifier & ~(1 | 2)) != 0)
       return false;
@@ -378,11 +379,12 @@ void TextEdit::onRender(Point2I offset, const RectI& updateRect)
    if (holdsFirstResponder() && font)
    {
       S32 x = offset.x + 3 + textWidth(this, shown) + 1;
-      GFXDevice::getActive()->drawRectFill(Point2I(x, textY), Point2I(x, textY + S32(font->getHeight()) - 1),
-                        fontColor(this));
+      GFXDevice::getActive()->drawRectFill(
+          Point2I(x, textY), Point2I(x, textY + S32(font->getHeight()) - 1), fontColor(this));
    }
    if (mError)
-      GFXDevice::getActive()->drawRectFill(offset, offset + getExtent() - Point2I(1, 1), ColorI(255, 0, 0, 128));
+      GFXDevice::getActive()->drawRectFill(offset, offset + getExtent() - Point2I(1, 1),
+                                           ColorI(255, 0, 0, 128));
 }
 
 TextEdit* newTextEdit()
@@ -426,7 +428,8 @@ void CheckBox::onRender(Point2I offset, const RectI& updateRect)
    ColorI frame = fontColor(this);
    GFXDevice::getActive()->drawRectOutline(box, box + Point2I(side - 1, side - 1), frame);
    if (mTicked)
-      GFXDevice::getActive()->drawRectFill(box + Point2I(3, 3), box + Point2I(side - 4, side - 4), frame);
+      GFXDevice::getActive()->drawRectFill(box + Point2I(3, 3), box + Point2I(side - 4, side - 4),
+                                           frame);
    GFont* font = profileFont(this);
    S32 textY = font ? offset.y + (getExtent().y - S32(font->getHeight())) / 2 : offset.y;
    drawLine(this, Point2I(offset.x + side + 4, textY), mCaption, isActive() ? 0 : 2);
@@ -467,9 +470,8 @@ void Dropdown::onRender(Point2I offset, const RectI& updateRect)
 {
    const S32 half = getExtent().x / 2;
    drawLine(this, Point2I(offset.x + half - 4 - textWidth(this, mLabel), offset.y), mLabel);
-   GFXDevice::getActive()->drawRectOutline(
-      Point2I(offset.x + half, offset.y), offset + getExtent() - Point2I(1, 1),
-      fontColor(this));
+   GFXDevice::getActive()->drawRectOutline(Point2I(offset.x + half, offset.y),
+                                           offset + getExtent() - Point2I(1, 1), fontColor(this));
    drawLine(this, Point2I(offset.x + half + 3, offset.y), getSelectedText());
    drawChildren(offset, updateRect);
 }
@@ -501,7 +503,7 @@ GuiControl* newScrollPane(const char* profileName)
 // --- the message box -----------------------------------------------------------------------
 
 MessageBox::MessageBox(std::string title, std::string message, S32 type)
-   : mTitle(std::move(title)), mMessage(std::move(message)), mType(type)
+    : mTitle(std::move(title)), mMessage(std::move(message)), mType(type)
 {
    useProfile(this, "gui_profile_messagebox");
 }
@@ -516,14 +518,11 @@ bool MessageBox::onAdd()
 
    GuiControl* panel = newFramedBox();
    place(panel, Point2I(screen.x / 2 - 250, screen.y / 2 - 75), Point2I(500, 150));
-   panel->registerObject();
-   addObject(panel);
-   mPanel = panel;
+   mPanel = adopt(this, panel);
+   if (!mPanel)
+      return true;
 
-   auto add = [&](GuiControl* control) {
-      control->registerObject();
-      panel->addObject(control);
-   };
+   auto add = [&](GuiControl* control) { adopt(panel, control); };
    TextLabel* title = newTextLabel("gui_profile_medium_ml_text");
    place(title, Point2I(0, 8), Point2I(500, 20));
    title->setText("<just:center>" + mTitle);
@@ -538,15 +537,23 @@ bool MessageBox::onAdd()
 
    auto phrase = [](const char* key) { return LanguageParser::getInstance()->findPhrase(key); };
    SimObjectPtr<MessageBox> self = this;
-   PictureButton* ok = newCaptionButton("vexa/client/gui/images/button",
-                                        phrase(mType == 0 ? "gui_yes" : "gui_ok"),
-                                        [self] { if (self) self->answer(true); });
+   PictureButton* ok =
+       newCaptionButton("vexa/client/gui/images/button", phrase(mType == 0 ? "gui_yes" : "gui_ok"),
+                        [self]
+                        {
+                           if (self)
+                              self->answer(true);
+                        });
    add(ok);
    mOkButton = ok;
    if (mType == 0)
    {
       PictureButton* no = newCaptionButton("vexa/client/gui/images/button", phrase("gui_no"),
-                                           [self] { if (self) self->answer(false); });
+                                           [self]
+                                           {
+                                              if (self)
+                                                 self->answer(false);
+                                           });
       add(no);
       mNoButton = no;
    }
@@ -664,6 +671,19 @@ bool findRootFrameAndAddChild(GuiControl* control)
    if (!Sim::findObject("Canvas", canvas))
       return false;
    canvas->pushDialog(control, 0);
+   return true;
+}
+
+bool showMessageBoxIn(const char* frameName, MessageBox* box)
+{
+   if (!box->registerObject())
+   {
+      delete box;
+      return false;
+   }
+   GuiControl* frame = nullptr;
+   if (Sim::findObject(frameName, frame))
+      frame->addObject(box);
    return true;
 }
 

@@ -31,6 +31,19 @@ namespace Thaumarchs::FrontEnd
 {
 using Action = std::function<void()>;
 
+// Registers the control and adds it to parent; null (the control deleted)
+// when it cannot be registered.
+template <class Control> Control* adopt(GuiControl* parent, Control* control)
+{
+   if (!control->registerObject())
+   {
+      delete control;
+      return nullptr;
+   }
+   parent->addObject(control);
+   return control;
+}
+
 // The resolution of the current video mode (800 x 600 without a device).
 Point2I screenSize();
 
@@ -82,7 +95,14 @@ public:
    void onRender(Point2I offset, const RectI& updateRect) override;
 
 private:
-   enum State { Normal, Hover, Down, Inactive, StateCount };
+   enum State
+   {
+      Normal,
+      Hover,
+      Down,
+      Inactive,
+      StateCount
+   };
    std::string mBitmap;
    std::string mCaption;
    Action mAction;
@@ -195,7 +215,8 @@ private:
 
 Dropdown* newDropdown();
 
-// --- the bordered box (GuiResizableBox) and scroll pane (GuiExScrollCtrl) ----------- ---------------------------------------------------
+// --- the bordered box (GuiResizableBox) and scroll pane (GuiExScrollCtrl) -----------
+// ---------------------------------------------------
 
 GuiControl* newFramedBox();
 GuiControl* newScrollPane(const char* profileName);
@@ -253,6 +274,11 @@ bool findRootFrameAndAddChild(GuiControl* control);
 // Registers the box and adds it to the root frame; false when it could not be
 // registered (it is then deleted).
 bool showMessageBox(MessageBox* box);
+
+// Registers the box and adds it to the control of that name when there is
+// one (else it stays registered and unseen); false when it could not be
+// registered (it is then deleted).
+bool showMessageBoxIn(const char* frameName, MessageBox* box);
 
 // --- the 32 ms timer (CallbackTimer) ----------------------------------------------------
 

@@ -34,13 +34,13 @@ struct FieldSpec
 };
 
 const FieldSpec Fields[GuiCreateAccount::FieldCount] = {
-   {"account_name", false, true},         {"account_password", true, true},
-   {"account_repassword", true, true},    {"account_email", false, true},
-   {"account_reemail", false, true},      {"account_firstname", false, true},
-   {"account_lastname", false, true},     {"account_phonenumber", false, false},
-   {"account_mobilenumber", false, false}, {"account_city", false, true},
-   {"account_state", false, false},       {"account_postalcode", false, true},
-   {"account_address_1", false, true},    {"account_address_2", false, false},
+    {"account_name", false, true},          {"account_password", true, true},
+    {"account_repassword", true, true},     {"account_email", false, true},
+    {"account_reemail", false, true},       {"account_firstname", false, true},
+    {"account_lastname", false, true},      {"account_phonenumber", false, false},
+    {"account_mobilenumber", false, false}, {"account_city", false, true},
+    {"account_state", false, false},        {"account_postalcode", false, true},
+    {"account_address_1", false, true},     {"account_address_2", false, false},
 };
 
 // One error bit of the server's answer: its word (0 A or B, 1 C), the phrase
@@ -55,28 +55,28 @@ struct ErrorSpec
 };
 
 const ErrorSpec Errors[] = {
-   {0x1, false, "account_failed_passwordinvalid", "Password invalid", {1, 2}},
-   {0x2, false, "account_failed_usernameinvalid", "UserName invalid", {0}},
-   {0x4, false, "account_failed_emailinvalid", "Email invalid", {3, 4}},
-   {0x10, false, "account_failed_firstnameinvalid", "FirstName invalid", {5}},
-   {0x20, false, "account_failed_birthdateinvalid", "BirthDate invalid", {}},
-   {0x40, false, "account_failed_countryinvalid", "Country invalid", {}},
-   {0x80, false, "account_failed_lastnameinvalid", "LastName invalid", {6}},
-   {0x100, false, "account_failed_address1invalid", "Address1 invalid", {12}},
-   {0x200, false, "account_failed_address2invalid", "Address2 invalid", {13}},
-   {0x400, false, "account_failed_postalcodeinvalid", "Postalcode invalid", {11}},
-   {0x800, false, "account_failed_provinceinvalid", "Province invalid", {10}},
-   {0x1000, false, "account_failed_cityinvalid", "City invalid", {9}},
-   {0x2000, false, "account_failed_phonenumberinvalid", "PhoneNumber invalid", {7}},
-   {0x4000, false, "account_failed_mobilephoneinvalid", "MobilePhone invalid", {8}},
-   {0x8000, false, "account_failed_genderinvalid", "Gender invalid", {}},
-   {0x1, true, "account_failed_internalerror", "InternalError", {}},
-   {0x2, true, "account_failed_disabled", "Disabled", {}},
-   {0x4, true, "account_failed_emailinuse", "EmailInUse", {3, 4}},
-   {0x8, true, "account_failed_usernameinuse", "UserNameInUse", {0}},
-   {0x10, true, "account_failed_passwordsdontmatch", "PasswordsDontMatch", {1, 2}},
-   {0x20, true, "account_failed_avatarnameinuse", "AvatarNameInUse", {0}},
-   {0x40, true, nullptr, "MustAgree", {}},
+    {0x1, false, "account_failed_passwordinvalid", "Password invalid", {1, 2}},
+    {0x2, false, "account_failed_usernameinvalid", "UserName invalid", {0}},
+    {0x4, false, "account_failed_emailinvalid", "Email invalid", {3, 4}},
+    {0x10, false, "account_failed_firstnameinvalid", "FirstName invalid", {5}},
+    {0x20, false, "account_failed_birthdateinvalid", "BirthDate invalid", {}},
+    {0x40, false, "account_failed_countryinvalid", "Country invalid", {}},
+    {0x80, false, "account_failed_lastnameinvalid", "LastName invalid", {6}},
+    {0x100, false, "account_failed_address1invalid", "Address1 invalid", {12}},
+    {0x200, false, "account_failed_address2invalid", "Address2 invalid", {13}},
+    {0x400, false, "account_failed_postalcodeinvalid", "Postalcode invalid", {11}},
+    {0x800, false, "account_failed_provinceinvalid", "Province invalid", {10}},
+    {0x1000, false, "account_failed_cityinvalid", "City invalid", {9}},
+    {0x2000, false, "account_failed_phonenumberinvalid", "PhoneNumber invalid", {7}},
+    {0x4000, false, "account_failed_mobilephoneinvalid", "MobilePhone invalid", {8}},
+    {0x8000, false, "account_failed_genderinvalid", "Gender invalid", {}},
+    {0x1, true, "account_failed_internalerror", "InternalError", {}},
+    {0x2, true, "account_failed_disabled", "Disabled", {}},
+    {0x4, true, "account_failed_emailinuse", "EmailInUse", {3, 4}},
+    {0x8, true, "account_failed_usernameinuse", "UserNameInUse", {0}},
+    {0x10, true, "account_failed_passwordsdontmatch", "PasswordsDontMatch", {1, 2}},
+    {0x20, true, "account_failed_avatarnameinuse", "AvatarNameInUse", {0}},
+    {0x40, true, nullptr, "MustAgree", {}},
 };
 
 std::string phrase(const char* key)
@@ -93,24 +93,12 @@ S32 decimal(const std::string& text)
 GuiCreateAccount::GuiCreateAccount() = default;
 GuiCreateAccount::~GuiCreateAccount() = default;
 
-template <class Control>
-Control* GuiCreateAccount::addChild(Control* control, GuiControl* parent)
-{
-   if (!control->registerObject())
-   {
-      delete control;
-      return nullptr;
-   }
-   (parent ? parent : this)->addObject(control);
-   return control;
-}
-
 Dropdown* GuiCreateAccount::addDropdown(const char* labelPhrase)
 {
    Dropdown* dropdown = newDropdown();
    dropdown->setExtent(Point2I(294, 19));
    dropdown->setLabel(phrase(labelPhrase));
-   Dropdown* added = addChild(dropdown);
+   Dropdown* added = adopt(this, dropdown);
    if (added)
       mRequiredControls.emplace_back(added);
    return added;
@@ -131,7 +119,7 @@ bool GuiCreateAccount::onAdd()
       auto* field = new GuiEditTextWithText;
       useProfile(field, "gui_profile_default");
       field->setExtent(Point2I(294, 19));
-      mTextFields.emplace_back(addChild(field));
+      mTextFields.emplace_back(adopt(this, field));
       if (GuiEditTextWithText* added = mTextFields.back())
       {
          added->setLabel(phrase(spec.labelPhrase));
@@ -143,48 +131,51 @@ bool GuiCreateAccount::onAdd()
    }
 
    SimObjectPtr<GuiCreateAccount> self = this;
-   auto callback = [self](void (GuiCreateAccount::*operation)()) -> Action {
-      return [self, operation] {
+   auto callback = [self](void (GuiCreateAccount::*operation)()) -> Action
+   {
+      return [self, operation]
+      {
          if (GuiCreateAccount* form = self)
             (form->*operation)();
       };
    };
-   PictureButton* create = newCaptionButton("vexa/client/gui/images/button",
-                                            phrase("account_create"),
-                                            callback(&GuiCreateAccount::submit));
+   PictureButton* create =
+       newCaptionButton("vexa/client/gui/images/button", phrase("account_create"),
+                        callback(&GuiCreateAccount::submit));
    create->setPosition(Point2I(getExtent().x - create->getExtent().x - 42, 546));
-   mCreateButton = addChild(create);
-   PictureButton* cancelButton = newCaptionButton(
-      "vexa/client/gui/images/button", phrase("account_cancel"), callback(&GuiCreateAccount::cancel));
+   mCreateButton = adopt(this, create);
+   PictureButton* cancelButton =
+       newCaptionButton("vexa/client/gui/images/button", phrase("account_cancel"),
+                        callback(&GuiCreateAccount::cancel));
    cancelButton->setPosition(Point2I(42, 546));
-   mCancelButton = addChild(cancelButton);
+   mCancelButton = adopt(this, cancelButton);
 
    CheckBox* accept = newCheckBox(phrase("account_accept"));
    place(accept, Point2I(450, 522), Point2I(300, 20));
-   mAcceptBox = addChild(accept);
+   mAcceptBox = adopt(this, accept);
    if (mAcceptBox)
       mRequiredControls.emplace_back(mAcceptBox.getObject());
    CheckBox* noEmail = newCheckBox(phrase("account_disable_email"));
    place(noEmail, Point2I(147, 200), Point2I(400, 20));
-   mNoEmailBox = addChild(noEmail);
+   mNoEmailBox = adopt(this, noEmail);
 
    TextLabel* help = newTextLabel("gui_profile_small_ml_text");
    place(help, Point2I(349, 53), Point2I(409, 51));
    help->setText(phrase("account_help"));
-   mHelpText = addChild(help);
+   mHelpText = adopt(this, help);
    GuiControl* scroll = newScrollPane("gui_profile_scroll_horiz");
    place(scroll, Point2I(349, 146), Point2I(409, 385));
-   mTermsScroll = addChild(scroll);
+   mTermsScroll = adopt(this, scroll);
    if (GuiControl* held = mTermsScroll)
    {
       TextLabel* terms = newTextLabel("gui_profile_small_ml_text");
       place(terms, Point2I(0, 0), Point2I(380, 51));
-      mTermsText = addChild(terms, held);
+      mTermsText = adopt(held, terms);
    }
    TextLabel* header = newTextLabel("gui_profile_very_large_ml_text");
    place(header, Point2I(32, 32), Point2I(380, 51));
    header->setText(phrase("account_header"));
-   mHeaderText = addChild(header);
+   mHeaderText = adopt(this, header);
 
    for (const char* label : {"account_birthyear", "account_birthmonth", "account_birthday"})
       mBirthDateFields.emplace_back(addDropdown(label));
@@ -306,8 +297,8 @@ void GuiCreateAccount::onRender(Point2I offset, const RectI& updateRect)
    {
       device->mBitmapModulation = ColorI(255, 255, 255, 255);
       device->drawBitmapSubRect(
-         mBackground, RectI(offset, getExtent()),
-         RectI(0, 0, S32(mBackground->getBitmapWidth()), S32(mBackground->getBitmapHeight())));
+          mBackground, RectI(offset, getExtent()),
+          RectI(0, 0, S32(mBackground->getBitmapWidth()), S32(mBackground->getBitmapHeight())));
    }
    PictureButton* create = mCreateButton;
    CheckBox* accept = mAcceptBox;
@@ -315,7 +306,7 @@ void GuiCreateAccount::onRender(Point2I offset, const RectI& updateRect)
    {
       create->setActive(accept && accept->isTicked());
       create->setPosition(
-         Point2I(getExtent().x - create->getExtent().x - 42, create->getPosition().y));
+          Point2I(getExtent().x - create->getExtent().x - 42, create->getPosition().y));
    }
    GuiEditTextWithText* first = getField(UserName);
    GuiControlProfile* profile = first ? first->getControlProfile() : nullptr;
@@ -324,10 +315,9 @@ void GuiCreateAccount::onRender(Point2I offset, const RectI& updateRect)
       device->mBitmapModulation = profile->mFontColor;
       for (SimObjectPtr<GuiControl>& held : mRequiredControls)
          if (GuiControl* control = held)
-            device->drawText(font,
-                             offset + control->getPosition() +
-                                Point2I(control->getExtent().x + 2, 3),
-                             "*");
+            device->drawText(
+                font, offset + control->getPosition() + Point2I(control->getExtent().x + 2, 3),
+                "*");
       device->mBitmapModulation = ColorI(255, 255, 255, 255);
    }
    drawChildren(offset, updateRect);
@@ -359,13 +349,13 @@ Dropdown* GuiCreateAccount::getBirthDateField(BirthDate which) const
 
 void GuiCreateAccount::buildRequest(AccountRegistrationRequest& request) const
 {
-   auto text = [this](Field index) {
+   auto text = [this](Field index)
+   {
       GuiEditTextWithText* field = getField(index);
       return field ? field->getValue() : std::string();
    };
-   auto chosen = [](Dropdown* dropdown) {
-      return dropdown ? dropdown->getSelectedText() : std::string();
-   };
+   auto chosen = [](Dropdown* dropdown)
+   { return dropdown ? dropdown->getSelectedText() : std::string(); };
    request.userName = text(UserName);
    request.email = text(Email);
    CheckBox* noEmail = mNoEmailBox;
@@ -429,11 +419,7 @@ bool GuiCreateAccount::checkResponse(const AccountRegistrationResponse& response
             if (TextEdit* edit = field->getEdit())
                edit->setError(true);
    }
-   MessageBox* box = newMessageBox(phrase("account_failed_caption"), text, 1);
-   if (!box->registerObject())
-      delete box;
-   else if (GuiFrameMainmenu* menu = findMainmenu())
-      menu->addObject(box);
+   showMessageBoxIn("GUI_Mainmenu", newMessageBox(phrase("account_failed_caption"), text, 1));
    return false;
 }
 
@@ -441,7 +427,8 @@ void GuiCreateAccount::onRemove()
 {
    mBackground = nullptr;
    mRequiredControls.clear();
-   auto drop = [](auto& held) {
+   auto drop = [](auto& held)
+   {
       if (GuiControl* control = held)
          control->deleteObject();
    };

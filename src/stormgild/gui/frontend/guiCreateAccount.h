@@ -88,8 +88,6 @@ public:
    size_t getRequiredCount() const { return mRequiredControls.size(); }
 
 private:
-   template <class Control>
-   Control* addChild(Control* control, GuiControl* parent = nullptr);
    FrontEnd::Dropdown* addDropdown(const char* labelPhrase);
 
    GFXTexHandle mBackground;

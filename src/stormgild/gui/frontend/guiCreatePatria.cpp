@@ -38,25 +38,9 @@ TextLabel* label(const char* profile, const Point2I& position, const Point2I& ex
 
 void showErrorBox(const std::string& text)
 {
-   MessageBox* box = newMessageBox(phrase("chooserace_errortitle"), text, 1);
-   if (!box->registerObject())
-      delete box;
-   else if (GuiFrameMainmenu* menu = findMainmenu())
-      menu->addObject(box);
+   showMessageBoxIn("GUI_Mainmenu", newMessageBox(phrase("chooserace_errortitle"), text, 1));
 }
 } // namespace
-
-template <class Control>
-Control* GuiCreatePatria::addChild(Control* control, GuiControl* parent)
-{
-   if (!control->registerObject())
-   {
-      delete control;
-      return nullptr;
-   }
-   (parent ? parent : this)->addObject(control);
-   return control;
-}
 
 bool GuiCreatePatria::onAdd()
 {
@@ -65,24 +49,25 @@ bool GuiCreatePatria::onAdd()
    mSelectedRace = -1;
    for (size_t race = 0; race < 3; ++race)
       mRaceBackgrounds[race].setFromFile(
-         (std::string(Images) + "race_" + RaceKeys[race] + "_background").c_str(),
-         &GFXDefaultGUIProfile);
+          (std::string(Images) + "race_" + RaceKeys[race] + "_background").c_str(),
+          &GFXDefaultGUIProfile);
 
-   mTitleText = addChild(label("gui_profile_very_large_ml_text", Point2I(32, 32),
-                               Point2I(380, 51), phrase("chooserace_title")));
-   mPeopleTitle = addChild(label("gui_profile_medium_ml_text", Point2I(40, 91), Point2I(380, 51),
-                                 phrase("chooserace_yourpeopletitle")));
+   mTitleText = adopt(this, label("gui_profile_very_large_ml_text", Point2I(32, 32),
+                                  Point2I(380, 51), phrase("chooserace_title")));
+   mPeopleTitle = adopt(this, label("gui_profile_medium_ml_text", Point2I(40, 91), Point2I(380, 51),
+                                    phrase("chooserace_yourpeopletitle")));
    GuiControl* peopleScroll = newScrollPane("gui_profile_scroll");
    place(peopleScroll, Point2I(41, 110), Point2I(180, 120));
-   mPeopleScroll = addChild(peopleScroll);
+   mPeopleScroll = adopt(this, peopleScroll);
    if (GuiControl* scroll = mPeopleScroll)
-      mPeopleText = addChild(label("gui_profile_small_ml_text", Point2I(10, 10),
-                                   Point2I(160, 120), phrase("chooserace_whoareyourpeople")),
-                             scroll);
+      mPeopleText = adopt(scroll, label("gui_profile_small_ml_text", Point2I(10, 10),
+                                        Point2I(160, 120), phrase("chooserace_whoareyourpeople")));
 
    SimObjectPtr<GuiCreatePatria> self = this;
-   auto callback = [self](void (GuiCreatePatria::*operation)()) -> Action {
-      return [self, operation] {
+   auto callback = [self](void (GuiCreatePatria::*operation)()) -> Action
+   {
+      return [self, operation]
+      {
          if (GuiCreatePatria* screen = self)
             (screen->*operation)();
       };
@@ -93,37 +78,36 @@ bool GuiCreatePatria::onAdd()
    const S32 rows[3] = {250, 293, 337};
    for (size_t race = 0; race < 3; ++race)
    {
-      PictureButton* button = newBitmapButton(
-         std::string(Images) + "button_race_" + RaceKeys[race], callback(selectors[race]));
+      PictureButton* button = newBitmapButton(std::string(Images) + "button_race_" + RaceKeys[race],
+                                              callback(selectors[race]));
       button->setPressable(true);
       place(button, Point2I(50, rows[race]), Point2I(163, 39));
-      mRaceButtons[race] = addChild(button);
+      mRaceButtons[race] = adopt(this, button);
    }
-   mJoinTitle = addChild(label("gui_profile_medium_ml_text", Point2I(50, 400), Point2I(281, 31),
-                               phrase("chooserace_joinprevcvtitle")));
+   mJoinTitle = adopt(this, label("gui_profile_medium_ml_text", Point2I(50, 400), Point2I(281, 31),
+                                  phrase("chooserace_joinprevcvtitle")));
    CheckBox* join = newCheckBox("");
    place(join, Point2I(50, 417), Point2I(130, 15));
-   mJoinBox = addChild(join);
+   mJoinBox = adopt(this, join);
 
-   PictureButton* create = newCaptionButton("vexa/client/gui/images/button",
-                                            phrase("chooserace_createpatria"),
-                                            callback(&GuiCreatePatria::createPatria));
+   PictureButton* create =
+       newCaptionButton("vexa/client/gui/images/button", phrase("chooserace_createpatria"),
+                        callback(&GuiCreatePatria::createPatria));
    create->setPosition(Point2I(693, 546));
-   mCreateButton = addChild(create);
+   mCreateButton = adopt(this, create);
    PictureButton* cancelButton = newCaptionButton(
-      "vexa/client/gui/images/button", phrase("gui_cancel"), callback(&GuiCreatePatria::cancel));
+       "vexa/client/gui/images/button", phrase("gui_cancel"), callback(&GuiCreatePatria::cancel));
    cancelButton->setPosition(Point2I(42, 546));
-   mCancelButton = addChild(cancelButton);
+   mCancelButton = adopt(this, cancelButton);
 
-   mRaceName = addChild(
-      label("gui_profile_medium_ml_text", Point2I(577, 91), Point2I(200, 31), "Covenant"));
+   mRaceName = adopt(
+       this, label("gui_profile_medium_ml_text", Point2I(577, 91), Point2I(200, 31), "Covenant"));
    GuiControl* infoScroll = newScrollPane("gui_profile_scroll");
    place(infoScroll, Point2I(582, 111), Point2I(179, 406));
-   mInfoScroll = addChild(infoScroll);
+   mInfoScroll = adopt(this, infoScroll);
    if (GuiControl* scroll = mInfoScroll)
-      mInfoText = addChild(label("gui_profile_small_ml_text", Point2I(10, 10), Point2I(159, 406),
-                                 phrase("chooserace_info_covenant")),
-                           scroll);
+      mInfoText = adopt(scroll, label("gui_profile_small_ml_text", Point2I(10, 10),
+                                      Point2I(159, 406), phrase("chooserace_info_covenant")));
 
    if (PictureButton* covenant = mRaceButtons[Covenant])
       covenant->setPressed(true);
@@ -179,8 +163,7 @@ void GuiCreatePatria::createPatria()
       create->setActive(false);
    CheckBox* join = mJoinBox;
    const bool rejoin = join && join->isVisible() && join->isTicked();
-   auto request =
-      std::make_shared<GameServer::CreatePatriaRequest>(U32(mSelectedRace + 1), rejoin);
+   auto request = std::make_shared<GameServer::CreatePatriaRequest>(U32(mSelectedRace + 1), rejoin);
    SimObjectPtr<GuiCreatePatria> self = this;
    if (GameServer::ServerCoupling::getInstance()->connectWithCreatePatriaRequest(request))
       return;
@@ -226,7 +209,7 @@ void GuiCreatePatria::onRender(Point2I offset, const RectI& updateRect)
       }
    if (PictureButton* create = mCreateButton)
       create->setPosition(
-         Point2I(getExtent().x - create->getExtent().x - 42, create->getPosition().y));
+          Point2I(getExtent().x - create->getExtent().x - 42, create->getPosition().y));
    if (CheckBox* join = mJoinBox)
       join->setWidth(join->captionWidth() + 15);
    drawChildren(offset, updateRect);
@@ -236,7 +219,8 @@ void GuiCreatePatria::onRemove()
 {
    for (GFXTexHandle& background : mRaceBackgrounds)
       background = nullptr;
-   auto drop = [](auto& held) {
+   auto drop = [](auto& held)
+   {
       if (GuiControl* control = held)
          control->deleteObject();
    };

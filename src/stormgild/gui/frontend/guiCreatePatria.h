@@ -50,9 +50,6 @@ public:
    FrontEnd::TextLabel* getRaceName() const { return mRaceName; }
 
 private:
-   template <class Control>
-   Control* addChild(Control* control, GuiControl* parent = nullptr);
-
    std::array<GFXTexHandle, 3> mRaceBackgrounds;
    SimObjectPtr<FrontEnd::TextLabel> mTitleText;
    SimObjectPtr<FrontEnd::TextLabel> mPeopleTitle;

@@ -11,24 +11,11 @@ bool GuiEditTextWithText::onAdd()
    const S32 width = getExtent().x;
    const S32 height = getExtent().y;
    TextLabel* label = newTextLabel("gui_profile_small_ml_text");
-   if (label->registerObject())
-   {
-      place(label, Point2I(0, 4), Point2I(width / 2 - 4, height));
-      addObject(label);
-      mLabel = label;
-   }
-   else
-      delete label;
-
+   place(label, Point2I(0, 4), Point2I(width / 2 - 4, height));
+   mLabel = adopt(this, label);
    TextEdit* edit = newTextEdit();
    place(edit, Point2I(width / 2, 0), Point2I(width / 2, height));
-   if (edit->registerObject())
-   {
-      addObject(edit);
-      mEdit = edit;
-   }
-   else
-      delete edit;
+   mEdit = adopt(this, edit);
    return true;
 }
 

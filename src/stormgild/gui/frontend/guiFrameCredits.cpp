@@ -49,14 +49,7 @@ bool GuiCreditsContent::onAdd()
 {
    if (!Parent::onAdd())
       return false;
-   auto* strip = new GuiControl;
-   if (strip->registerObject())
-   {
-      addObject(strip);
-      mStrip = strip;
-   }
-   else
-      delete strip;
+   mStrip = adopt(this, new GuiControl);
    mTimer = std::make_unique<TickTimer>([this] { scrollTick(); });
    switchMusic("city_music");
    return true;
@@ -84,13 +77,13 @@ void GuiCreditsContent::stopScrolling()
 void GuiCreditsContent::addItem(GuiControl* item)
 {
    GuiControl* strip = mStrip;
-   if (!strip || !item->registerObject())
+   if (!strip)
    {
       delete item;
       return;
    }
-   strip->addObject(item);
-   mItems.emplace_back(item);
+   if (GuiControl* added = adopt(strip, item))
+      mItems.emplace_back(added);
 }
 
 void GuiCreditsContent::addSpace(S32 height)
@@ -226,7 +219,7 @@ bool GuiFrameCredits::onAdd()
    mBackground.setFromFile("vexa/client/gui/main_menu/title_screen/credits_background",
                            &GFXDefaultGUIProfile);
    GuiCreditsContent* content =
-      loadCredits(creditsPath(LanguageParser::getInstance()->getLanguage()));
+       loadCredits(creditsPath(LanguageParser::getInstance()->getLanguage()));
    if (!content)
       content = loadCredits(creditsPath(FallbackLanguage));
    if (content)
@@ -237,17 +230,13 @@ bool GuiFrameCredits::onAdd()
       mContent = content;
    }
    SimObjectPtr<GuiFrameCredits> self = this;
-   PictureButton* ok = newBitmapButton("vexa/client/gui/images/big_button_ok", [self] {
-      if (GuiFrameCredits* frame = self)
-         frame->onOk();
-   });
-   if (ok->registerObject())
-   {
-      addObject(ok);
-      mOkButton = ok;
-   }
-   else
-      delete ok;
+   PictureButton* ok = newBitmapButton("vexa/client/gui/images/big_button_ok",
+                                       [self]
+                                       {
+                                          if (GuiFrameCredits* frame = self)
+                                             frame->onOk();
+                                       });
+   mOkButton = adopt(this, ok);
    return true;
 }
 

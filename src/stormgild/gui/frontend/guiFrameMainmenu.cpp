@@ -46,8 +46,7 @@ void fadeInThemeMusic(bool skipIfPlaying)
       sounds->fadeIn("theme_music", 2000, skipIfPlaying);
 }
 
-template <class Control>
-void deleteIfSet(SimObjectPtr<Control>& control)
+template <class Control> void deleteIfSet(SimObjectPtr<Control>& control)
 {
    if (Control* held = control)
       held->deleteObject();
@@ -65,18 +64,6 @@ GuiFrameMainmenu::~GuiFrameMainmenu() = default;
 
 // --- building -----------------------------------------------------------------------------
 
-template <class Control>
-Control* GuiFrameMainmenu::addChild(Control* control, bool registered)
-{
-   if (registered && !control->registerObject())
-   {
-      delete control;
-      return nullptr;
-   }
-   addObject(control);
-   return control;
-}
-
 bool GuiFrameMainmenu::onAdd()
 {
    if (!Parent::onAdd())
@@ -91,7 +78,7 @@ bool GuiFrameMainmenu::onAdd()
 
    GuiControl* box = newFramedBox();
    box->setExtent(Point2I(100, 100));
-   mMenuBox = addChild(box);
+   mMenuBox = adopt(this, box);
 
    createMenuButtons(LanguageParser::getInstance()->getLanguage());
    createLoginPanel();
@@ -102,13 +89,13 @@ bool GuiFrameMainmenu::onAdd()
    if (TextEdit* edit = mUserNameEdit)
       edit->setText(name);
 
-   mCreatePatria = createPatriaScreen();
-   mCreateAccount = createAccountScreen();
+   mCreatePatria = createHiddenScreen<GuiCreatePatria>();
+   mCreateAccount = createHiddenScreen<GuiCreateAccount>();
 
    TextLabel* version = newTextLabel("gui_profile_version_text");
    place(version, Point2I(10, 10), Point2I(128, 16));
    version->setText(Version);
-   mVersionText = addChild(version);
+   mVersionText = adopt(this, version);
 
    fitToScreen();
    if (auto sounds = SoundManager::getInstance())
@@ -132,14 +119,16 @@ bool GuiFrameMainmenu::onAdd()
 void GuiFrameMainmenu::createMenuButtons(const std::string& language)
 {
    SimObjectPtr<GuiFrameMainmenu> self = this;
-   auto callback = [self](void (GuiFrameMainmenu::*operation)()) -> Action {
-      return [self, operation] {
+   auto callback = [self](void (GuiFrameMainmenu::*operation)()) -> Action
+   {
+      return [self, operation]
+      {
          if (GuiFrameMainmenu* screen = self)
             (screen->*operation)();
       };
    };
-   mLoginButton = addChild(
-      newBitmapButton(picture(language, "login"), callback(&GuiFrameMainmenu::onLoginButton)));
+   mLoginButton = adopt(this, newBitmapButton(picture(language, "login"),
+                                              callback(&GuiFrameMainmenu::onLoginButton)));
 
    struct Entry
    {
@@ -158,7 +147,7 @@ void GuiFrameMainmenu::createMenuButtons(const std::string& language)
    for (Entry& entry : entries)
    {
       PictureButton* button =
-         addChild(newBitmapButton(picture(language, entry.name), std::move(entry.action)));
+          adopt(this, newBitmapButton(picture(language, entry.name), std::move(entry.action)));
       if (!button)
          continue;
       mMenuButtons.emplace_back(button);
@@ -172,47 +161,32 @@ void GuiFrameMainmenu::createLoginPanel()
    TextLabel* userLabel = newTextLabel("gui_profile_login_text");
    userLabel->setExtent(Point2I(250, 16));
    userLabel->setText(phrase("mainmenu_username_text"));
-   mUserNameLabel = addChild(userLabel);
+   mUserNameLabel = adopt(this, userLabel);
 
    TextLabel* passwordLabel = newTextLabel("gui_profile_login_text");
    passwordLabel->setExtent(Point2I(250, 16));
    passwordLabel->setText(phrase("mainmenu_password_text"));
-   mPasswordLabel = addChild(passwordLabel);
+   mPasswordLabel = adopt(this, passwordLabel);
 
    TextEdit* user = newTextEdit();
    user->setExtent(Point2I(200, 16));
-   mUserNameEdit = addChild(user);
+   mUserNameEdit = adopt(this, user);
 
    TextEdit* password = newTextEdit();
    password->setExtent(Point2I(200, 16));
    password->setPasswordMask("*");
-   mPasswordEdit = addChild(password);
+   mPasswordEdit = adopt(this, password);
 
    CheckBox* remember = newCheckBox(phrase("mainmenu_remember_login"));
    remember->setExtent(Point2I(250, 16));
    remember->bindVariable("$Pref::Player::RememberLogin");
-   mRememberLoginBox = addChild(remember);
+   mRememberLoginBox = adopt(this, remember);
 }
 
-GuiCreatePatria* GuiFrameMainmenu::createPatriaScreen()
+// The two creation screens start hidden, centred on the screen.
+template <class Screen> Screen* GuiFrameMainmenu::createHiddenScreen()
 {
-   auto* screen = new GuiCreatePatria;
-   useProfile(screen, "gui_profile_default");
-   Point2I size = screenSize();
-   place(screen, Point2I(size.x / 2 - 400, size.y / 2 - 300), Point2I(800, 600));
-   if (!screen->registerObject())
-   {
-      delete screen;
-      return nullptr;
-   }
-   screen->setVisible(false);
-   addObject(screen);
-   return screen;
-}
-
-GuiCreateAccount* GuiFrameMainmenu::createAccountScreen()
-{
-   auto* screen = new GuiCreateAccount;
+   auto* screen = new Screen;
    useProfile(screen, "gui_profile_default");
    Point2I size = screenSize();
    place(screen, Point2I(size.x / 2 - 400, size.y / 2 - 300), Point2I(800, 600));
@@ -234,8 +208,7 @@ void GuiFrameMainmenu::fitToScreen()
    const S32 count = S32(mMenuButtons.size());
    for (S32 i = count - 1; i >= 0; --i)
       if (PictureButton* button = mMenuButtons[size_t(i)])
-         button->setPosition(
-            Point2I(size.x - 202, size.y - 80 - ButtonStep * (count - 1 - i)));
+         button->setPosition(Point2I(size.x - 202, size.y - 80 - ButtonStep * (count - 1 - i)));
    GuiControl* box = mMenuBox;
    PictureButton* first = count > 0 ? mMenuButtons.front().getObject() : nullptr;
    if (box && first)
@@ -245,7 +218,8 @@ void GuiFrameMainmenu::fitToScreen()
             Point2I(182, ButtonStep * count + 11));
 
    mLoginBackgroundPos = Point2I(size.x - 699, size.y - 201);
-   auto move = [](GuiControl* control, S32 x, S32 y) {
+   auto move = [](GuiControl* control, S32 x, S32 y)
+   {
       if (control)
          control->setPosition(Point2I(x, y));
    };
@@ -263,11 +237,12 @@ void GuiFrameMainmenu::drawPicture(GFXTexHandle& texture, const Point2I& offset)
 {
    GFXDevice* device = GFXDevice::getActive();
    const S32 height = getExtent().y;
-   const S32 width = S32(F32(texture->getBitmapWidth()) / F32(texture->getBitmapHeight()) * F32(height));
+   const S32 width =
+       S32(F32(texture->getBitmapWidth()) / F32(texture->getBitmapHeight()) * F32(height));
    device->mBitmapModulation = ColorI(255, 255, 255, 255);
    device->drawBitmapSubRect(
-      texture, RectI(offset.x + getExtent().x / 2 - width / 2, offset.y, width, height),
-      RectI(0, 0, S32(texture->getBitmapWidth()), S32(texture->getBitmapHeight())));
+       texture, RectI(offset.x + getExtent().x / 2 - width / 2, offset.y, width, height),
+       RectI(0, 0, S32(texture->getBitmapWidth()), S32(texture->getBitmapHeight())));
 }
 
 void GuiFrameMainmenu::onRender(Point2I offset, const RectI& updateRect)
@@ -334,7 +309,8 @@ bool GuiFrameMainmenu::onKeyUp(const GuiEventInfo& event)
 
 void GuiFrameMainmenu::showLoginControls(bool visible)
 {
-   auto show = [visible](GuiControl* control) {
+   auto show = [visible](GuiControl* control)
+   {
       if (control)
          control->setVisible(visible);
    };
@@ -381,7 +357,7 @@ void GuiFrameMainmenu::showCredits()
    auto* credits = new GuiFrameCredits;
    useProfile(credits, "gui_profile_default");
    place(credits, Point2I(0, 0), getExtent());
-   mCredits = addChild(credits);
+   mCredits = adopt(this, credits);
 }
 
 // A terms file missing in both languages leaves the screen as it was, with
@@ -391,7 +367,7 @@ void GuiFrameMainmenu::showTermsOfUse()
    showLoginControls(false);
    auto* terms = new GuiTermsOfUse;
    terms->setExtent(getExtent());
-   mTermsOfUse = addChild(terms);
+   mTermsOfUse = adopt(this, terms);
    GuiTermsOfUse* view = mTermsOfUse;
    if (!view)
    {
@@ -400,21 +376,16 @@ void GuiFrameMainmenu::showTermsOfUse()
       return;
    }
    SimObjectPtr<GuiFrameMainmenu> self = this;
-   PictureButton* ok = newBitmapButton(
-      picture(LanguageParser::getInstance()->getLanguage(), "big_button_ok"), [self] {
-         if (GuiFrameMainmenu* screen = self)
-            screen->closeTermsOfUse();
-      });
-   place(ok,
-         Point2I(getExtent().x - ButtonWidth - 32, getExtent().y - ButtonHeight - 32),
+   PictureButton* ok =
+       newBitmapButton(picture(LanguageParser::getInstance()->getLanguage(), "big_button_ok"),
+                       [self]
+                       {
+                          if (GuiFrameMainmenu* screen = self)
+                             screen->closeTermsOfUse();
+                       });
+   place(ok, Point2I(getExtent().x - ButtonWidth - 32, getExtent().y - ButtonHeight - 32),
          Point2I(ButtonWidth, ButtonHeight));
-   if (!ok->registerObject())
-   {
-      delete ok;
-      return;
-   }
-   view->addObject(ok);
-   mTermsOkButton = ok;
+   mTermsOkButton = adopt(view, ok);
 }
 
 void GuiFrameMainmenu::closeTermsOfUse()
@@ -430,7 +401,7 @@ void GuiFrameMainmenu::showCreateAccount()
       return;
    deleteMessageBox();
    if (!mCreateAccount)
-      mCreateAccount = createAccountScreen();
+      mCreateAccount = createHiddenScreen<GuiCreateAccount>();
    GuiCreateAccount* account = mCreateAccount;
    if (!account)
       return;
@@ -443,12 +414,11 @@ void GuiFrameMainmenu::showCreateAccount()
 }
 
 void GuiFrameMainmenu::showCreatePatria(const std::string& previousConvergence,
-                                        const std::string& userName,
-                                        const std::string& password)
+                                        const std::string& userName, const std::string& password)
 {
    deleteMessageBox();
    if (!mCreatePatria)
-      mCreatePatria = createPatriaScreen();
+      mCreatePatria = createHiddenScreen<GuiCreatePatria>();
    GuiCreatePatria* patria = mCreatePatria;
    if (!patria)
       return;

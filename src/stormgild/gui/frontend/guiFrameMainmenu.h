@@ -129,10 +129,7 @@ public:
 private:
    void createMenuButtons(const std::string& language);
    void createLoginPanel();
-   template <class Control>
-   Control* addChild(Control* control, bool registered = true);
-   GuiCreateAccount* createAccountScreen();
-   GuiCreatePatria* createPatriaScreen();
+   template <class Screen> Screen* createHiddenScreen();
    void drawPicture(GFXTexHandle& texture, const Point2I& offset);
    void replaceMessageBox(FrontEnd::MessageBox* box);
    FrontEnd::MessageBox* newLoginBox(const char* titlePhrase, const std::string& text);

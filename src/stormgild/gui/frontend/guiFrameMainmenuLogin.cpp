@@ -43,13 +43,12 @@ void GuiFrameMainmenu::onLoginButton()
    ServerCoupling::getInstance()->clearCredentials();
    TextEdit* user = mUserNameEdit;
    TextEdit* password = mPasswordEdit;
-   const bool filled =
-      user && password && !user->getText().empty() && !password->getText().empty();
+   const bool filled = user && password && !user->getText().empty() && !password->getText().empty();
    if (filled || mQueueBox)
       connectToMatchServer();
    else
       FrontEnd::showMessageBox(
-         newLoginBox("network_loginfailed", "Please enter username and password."));
+          newLoginBox("network_loginfailed", "Please enter username and password."));
 }
 
 // Sound stops while connecting; closing the box that reports the outcome
@@ -66,8 +65,7 @@ void GuiFrameMainmenu::connectToMatchServer()
                                             portVariable("$Pref::Matchserver::SSLPort"), true);
    if (connected || !self)
       return;
-   replaceMessageBox(
-      newLoginBox("network_connectionerror", phrase("network_couldnotconnect")));
+   replaceMessageBox(newLoginBox("network_connectionerror", phrase("network_couldnotconnect")));
 }
 
 void GuiFrameMainmenu::sendLoginRequest()
@@ -135,10 +133,12 @@ void GuiFrameMainmenu::showQueuePosition(S32 position, S32 wait)
    else
    {
       MessageBox* box = newLoginBox("network_serverisfull", text.format());
-      box->setConfirmAction([self] {
-         if (GuiFrameMainmenu* screen = self)
-            screen->leaveQueue();
-      });
+      box->setConfirmAction(
+          [self]
+          {
+             if (GuiFrameMainmenu* screen = self)
+                screen->leaveQueue();
+          });
       if (FrontEnd::showMessageBox(box))
       {
          mQueueBox = box;

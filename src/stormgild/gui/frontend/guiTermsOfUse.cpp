@@ -36,13 +36,13 @@ void drawFullHeightPicture(GFXTexHandle& picture, const Point2I& offset, const P
 {
    if (!picture || picture->getBitmapHeight() == 0)
       return;
-   const S32 width = S32(F32(picture->getBitmapWidth()) / F32(picture->getBitmapHeight()) *
-                         F32(extent.y));
+   const S32 width =
+       S32(F32(picture->getBitmapWidth()) / F32(picture->getBitmapHeight()) * F32(extent.y));
    GFXDevice* device = GFXDevice::getActive();
    device->mBitmapModulation = ColorI(255, 255, 255, 255);
    device->drawBitmapSubRect(
-      picture, RectI(offset.x + extent.x / 2 - width / 2, offset.y, width, extent.y),
-      RectI(0, 0, S32(picture->getBitmapWidth()), S32(picture->getBitmapHeight())));
+       picture, RectI(offset.x + extent.x / 2 - width / 2, offset.y, width, extent.y),
+       RectI(0, 0, S32(picture->getBitmapWidth()), S32(picture->getBitmapHeight())));
 }
 
 bool GuiTermsOfUse::onAdd()
@@ -55,23 +55,13 @@ bool GuiTermsOfUse::onAdd()
    const Point2I screen = screenSize();
    GuiControl* scroll = newScrollPane("gui_profile_scroll_horiz");
    place(scroll, Point2I(screen.x / 2 - 409 / 2, 146), Point2I(409, S32(F32(screen.y) * 0.6f)));
-   if (scroll->registerObject())
+   mScroll = adopt(this, scroll);
+   if (GuiControl* held = mScroll)
    {
-      addObject(scroll);
-      mScroll = scroll;
-   }
-   else
-      delete scroll;
-
-   TextLabel* text = newTextLabel("gui_profile_small_ml_text");
-   place(text, Point2I(0, 0), Point2I(380, 51));
-   if (!mScroll || !text->registerObject())
-      delete text;
-   else
-   {
-      mScroll->addObject(text);
-      mText = text;
+      TextLabel* text = newTextLabel("gui_profile_small_ml_text");
+      place(text, Point2I(0, 0), Point2I(380, 51));
       text->setText(terms);
+      mText = adopt(held, text);
    }
    mBackground.setFromFile("vexa/client/gui/main_menu/title_screen/credits_background",
                            &GFXDefaultGUIProfile);
