@@ -15,21 +15,102 @@ struct BorderLine
    ColorI color;
 };
 
-void drawLines(GFXDevice& device, const BorderLine* lines, U32 count)
+// The edges of a rectangle: l, t its top-left pixel, r, b its bottom-right.
+struct Edges
 {
-   for (U32 i = 0; i < count; ++i)
-      device.drawLine(F32(lines[i].x1), F32(lines[i].y1), F32(lines[i].x2), F32(lines[i].y2),
-                      lines[i].color);
-}
-} // namespace
+   explicit Edges(const RectI& bounds)
+       : l(bounds.point.x), t(bounds.point.y), r(l + bounds.extent.x - 1),
+         b(t + bounds.extent.y - 1)
+   {
+   }
+   S32 l, t, r, b;
+};
 
-void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile)
+template <U32 Count>
+void drawLines(GFXDevice& device, const BorderLine (&lines)[Count])
+{
+   for (const BorderLine& line : lines)
+      device.drawLine(F32(line.x1), F32(line.y1), F32(line.x2), F32(line.y2), line.color);
+}
+
+// The device to draw the profile's box on, or null when either is missing;
+// with fill set the bounds are filled with the profile's fillColor first.
+GFXDevice* boxDevice(const RectI& bounds, const GuiControlProfile* profile, bool fill)
 {
    GFXDevice* device = GFXDevice::getActive();
    if (!device || !profile)
+      return nullptr;
+   if (fill)
+      device->fillRectI(bounds, profile->mFillColor);
+   return device;
+}
+} // namespace
+
+void drawRaisedBox(const RectI& bounds, const GuiControlProfile* profile)
+{
+   GFXDevice* device = boxDevice(bounds, profile, true);
+   if (!device)
       return;
-   const S32 l = bounds.point.x, t = bounds.point.y;
-   const S32 r = l + bounds.extent.x - 1, b = t + bounds.extent.y - 1;
+   const Edges e(bounds);
+   const ColorI& border = profile->mBorderColor;
+   const BorderLine lines[] = {
+      {e.l, e.t, e.l, e.b - 1, kWhite},                {e.l, e.t, e.r - 1, e.t, kWhite},
+      {e.l, e.b, e.r, e.b, kBlack},                    {e.r, e.b - 1, e.r, e.t, kBlack},
+      {e.l + 1, e.b - 1, e.r - 1, e.b - 1, border},    {e.r - 1, e.b - 2, e.r - 1, e.t + 1, border}};
+   drawLines(*device, lines);
+}
+
+void drawRaisedEdgeBox(const RectI& bounds, const GuiControlProfile* profile)
+{
+   GFXDevice* device = boxDevice(bounds, profile, true);
+   if (!device)
+      return;
+   const Edges e(bounds);
+   const ColorI& border = profile->mBorderColor;
+   const BorderLine lines[] = {{e.l, e.t, e.l, e.b, kWhite},
+                               {e.l, e.t, e.r, e.t, kWhite},
+                               {e.l + 1, e.b, e.r, e.b, border},
+                               {e.r, e.t + 1, e.r, e.b - 1, border}};
+   drawLines(*device, lines);
+}
+
+void drawLoweredEdgeBox(const RectI& bounds, const GuiControlProfile* profile)
+{
+   GFXDevice* device = boxDevice(bounds, profile, true);
+   if (!device)
+      return;
+   const Edges e(bounds);
+   const ColorI& border = profile->mBorderColor;
+   const BorderLine lines[] = {{e.l, e.b, e.r, e.b, kWhite},
+                               {e.r, e.t, e.r, e.b - 1, kWhite},
+                               {e.l, e.t, e.l, e.b - 1, border},
+                               {e.l + 1, e.t, e.r - 1, e.t, border}};
+   drawLines(*device, lines);
+}
+
+void drawFilledFrame(const RectI& bounds, const ColorI& borderColor, const ColorI& fillColor)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device)
+      return;
+   device->drawRectOutlineI(bounds, borderColor);
+   const Edges e(bounds);
+   device->drawRectFill(Point2I(e.l + 1, e.t + 1), Point2I(e.r - 1, e.b - 1), fillColor);
+}
+
+void drawFilledFrame(const RectI& bounds, const GuiControlProfile* profile)
+{
+   if (profile)
+      drawFilledFrame(bounds, profile->mBorderColorHL, profile->mFillColor);
+}
+
+void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile)
+{
+   GFXDevice* device = boxDevice(bounds, profile, false);
+   if (!device)
+      return;
+   const Edges e(bounds);
+   const S32 l = e.l, t = e.t, r = e.r, b = e.b;
    const ColorI& na = profile->mBorderColorNA;
    switch (profile->mBorder)
    {
@@ -43,7 +124,7 @@ void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile)
          {r, t, r, b, kWhite},                 {l, b, r - 1, b, kWhite},
          {l, t, r - 1, t, na},                 {l, t + 1, l, b - 1, na},
          {l + 1, b - 1, r - 1, b - 1, na},     {r - 1, t + 1, r - 1, b - 2, na}};
-      drawLines(*device, lines, 8);
+      drawLines(*device, lines);
       break;
    }
    case 3:
@@ -54,7 +135,7 @@ void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile)
          {l + 1, b - 1, r - 1, b - 1, fill},   {r - 1, t + 1, r - 1, b - 2, fill},
          {l, t, l, b - 1, na},                 {l + 1, t, r - 1, t, na},
          {l + 1, t + 1, l + 1, b - 2, kBlack}, {l + 2, t + 1, r - 2, t + 1, kBlack}};
-      drawLines(*device, lines, 8);
+      drawLines(*device, lines);
       break;
    }
    case 4:
@@ -64,7 +145,7 @@ void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile)
          {l, t, l, b - 1, kWhite},               {l + 1, t, r, t, kWhite},
          {l, b, r, b, kBlack},                   {r, t + 1, r, b - 1, kBlack},
          {l + 1, b - 1, r - 1, b - 1, border},   {r - 1, t + 1, r - 1, b - 2, border}};
-      drawLines(*device, lines, 6);
+      drawLines(*device, lines);
       break;
    }
    default:
