@@ -5,14 +5,13 @@
 #include "core/stringTable.h"
 #include "gfx/gFont.h"
 #include "gfx/gfxDevice.h"
-#include "gui/controls/guiMLTextMarkup.h"
+#include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "platform/platformInput.h"
 #include "stormgild/ambience/soundManager.h"
 #include "stormgild/utility/languageParser.h"
 
-#include <sstream>
 #include <vector>
 
 namespace Thaumarchs::FrontEnd
@@ -29,22 +28,6 @@ ColorI fontColor(GuiControl* control, U32 index = 0)
 {
    GuiControlProfile* profile = control->getControlProfile();
    return profile ? profile->mFontColors[index] : ColorI(255, 255, 255, 255);
-}
-
-// The text's lines with their markup tags left out.
-std::vector<std::string> plainLines(const std::string& text)
-{
-   std::vector<std::string> lines;
-   std::istringstream stream(text);
-   std::string line;
-   while (std::getline(stream, line))
-   {
-      std::string plain;
-      for (size_t at = 0; at < line.size(); at += 60)
-         plain += StripMLControlChars(line.substr(at, 60));
-      lines.push_back(plain);
-   }
-   return lines;
 }
 
 void drawLine(GuiControl* control, const Point2I& point, const std::string& text,
@@ -125,50 +108,6 @@ void useProfile(GuiControl* control, const char* profileName)
 }
 
 // --- markup text -------------------------------------------------------------------------
-
-void TextLabel::setText(const std::string& text)
-{
-   mText = text;
-   if (isAwake())
-      fitHeight();
-}
-
-bool TextLabel::onWake()
-{
-   if (!Parent::onWake())
-      return false;
-   fitHeight();
-   return true;
-}
-
-void TextLabel::fitHeight()
-{
-   GFont* font = profileFont(this);
-   if (!font || mText.empty())
-      return;
-   S32 height = S32(plainLines(mText).size() * font->getHeight());
-   if (height > getExtent().y)
-      setHeight(height);
-}
-
-void TextLabel::onRender(Point2I offset, const RectI& updateRect)
-{
-   GFont* font = profileFont(this);
-   if (font)
-   {
-      const bool centred = mText.find("<just:center>") != std::string::npos;
-      const bool right = mText.find("<just:right>") != std::string::npos;
-      Point2I pen = offset;
-      for (const std::string& line : plainLines(mText))
-      {
-         S32 free = getExtent().x - textWidth(this, line);
-         S32 x = centred ? free / 2 : right ? free : 0;
-         drawLine(this, Point2I(pen.x + x, pen.y), line);
-         pen.y += S32(font->getHeight());
-      }
-   }
-   drawChildren(offset, updateRect);
-}
 
 TextLabel* newTextLabel(const char* profileName)
 {
@@ -495,8 +434,9 @@ GuiControl* newFramedBox()
 
 GuiControl* newScrollPane(const char* profileName)
 {
-   auto* pane = new GuiControl;
+   auto* pane = new GuiScrollCtrl;
    useProfile(pane, profileName);
+   pane->setDataField(StringTable::insert("hScrollBar"), nullptr, "alwaysOff");
    return pane;
 }
 

@@ -4,22 +4,23 @@
 // script variable, the bordered box, the modal message box and a 32 ms tick
 // timer.
 //
-// The screens name the control they stand for at each maker (the widget
-// kit's GuiMLTextCtrl, GuiCallbackBitmapButton, GuiCallbackButton,
-// GuiDynamicTextEdit, GuiCheckBoxCtrl, GuiResizableBox, GuiMessageBox,
+// Text is the engine's GuiMLTextCtrl. For the rest the screens name the
+// control they stand for at each maker (GuiCallbackBitmapButton,
+// GuiCallbackButton, GuiDynamicTextEdit, GuiCheckBoxCtrl,
+// GuiDropdownWithText, GuiResizableBox, GuiExScrollCtrl, GuiMessageBox,
 // CallbackTimer). Until those classes are part of the client, the makers
 // build the compact controls below, which draw and behave as the screens
-// need them: text drawn line by line in the profile's font with its tags
-// left out, buttons drawn from their "_n", "_h", "_d" and "_i" pictures, an
-// edit taking typed characters with an optional password mask. Every screen
-// reaches them only through this header, so that moving to the kit's
-// classes touches this file alone.
+// need them: buttons drawn from their "_n", "_h", "_d" and "_i" pictures,
+// an edit taking typed characters with an optional password mask, and so
+// on. Every screen reaches them only through this header, so that moving
+// to the kit's classes touches this file alone.
 //
 // Main thread only. The makers return unregistered controls; the caller
 // sets what else it needs, registers them and adds them to a parent.
 #pragma once
 
 #include "gfx/gfxTextureHandle.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "platform/iTickable.h"
 
@@ -53,19 +54,20 @@ void useProfile(GuiControl* control, const char* profileName);
 
 // --- markup text (GuiMLTextCtrl) ----------------------------------------------------------
 
-class TextLabel : public GuiControl
+// The engine's markup control with the text kept as the screen set it.
+class TextLabel : public GuiMLTextCtrl
 {
 public:
-   typedef GuiControl Parent;
-   // The control's height follows the text's lines once it is awake.
-   void setText(const std::string& text);
-   const std::string& getText() const { return mText; }
-   void onRender(Point2I offset, const RectI& updateRect) override;
-   bool onWake() override;
+   typedef GuiMLTextCtrl Parent;
+   void setText(const std::string& text)
+   {
+      mMarkup = text;
+      Parent::setText(text.c_str(), U32(text.size()));
+   }
+   const std::string& getText() const { return mMarkup; }
 
 private:
-   void fitHeight();
-   std::string mText;
+   std::string mMarkup;
 };
 
 TextLabel* newTextLabel(const char* profileName);
