@@ -334,3 +334,76 @@ TEST_F(TitleScreenTest, ColumnAndLoginPanelFollowTheScreen)
              menu->getMenuBox()->getPosition().y);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TitleScreenTest, HomeIslandScreenSendsTheChosenRaceAndShowsRefusals)
+{
+   server->command("on 1 send login_response result=7 second_text=Old%20Guard");
+   typeLogin("ada", "s3cret!");
+   menu->getLoginButton()->press();
+   ASSERT_TRUE(pumpUntil([this] {
+      GuiCreatePatria* patria = menu->getCreatePatria();
+      return patria && patria->isVisible();
+   }));
+   GuiCreatePatria* patria = menu->getCreatePatria();
+   EXPECT_FALSE(menu->getLoginButton()->isVisible());
+   EXPECT_EQ("ada", patria->getUserName());
+   // The previous convergence is offered and ticked; covenant is chosen.
+   EXPECT_TRUE(patria->getJoinBox()->isVisible());
+   EXPECT_TRUE(patria->getJoinBox()->isTicked());
+   EXPECT_EQ("Rejoin Old Guard", patria->getJoinBox()->getCaption());
+   EXPECT_EQ(GuiCreatePatria::Covenant, patria->getSelectedRace());
+   patria->getRaceButton(GuiCreatePatria::Covenant)->press();
+   EXPECT_EQ("Covenant", patria->getRaceName()->getText());
+   patria->getRaceButton(GuiCreatePatria::Thul)->press();
+   EXPECT_FALSE(patria->getRaceButton(GuiCreatePatria::Covenant)->isPressed());
+   EXPECT_EQ("Thul", patria->getRaceName()->getText());
+
+   // The request rides on a fresh login: race 1 (thul), rejoin 1, no hero.
+   server->command("clear 1");
+   server->command("on 1 send login_response result=8 patria_code=1");
+   patria->getCreateButton()->press();
+   EXPECT_FALSE(patria->getCreateButton()->isActive());
+   std::string frame = server->waitFor("FRAME 1 ", pump);
+   ASSERT_GT(frame.size(), 14u);
+   EXPECT_EQ("01000000010100", frame.substr(frame.size() - 14));
+
+   // Refusal code 1, then any other code: the reasons, the button back.
+   ASSERT_TRUE(pumpUntil([] { return shownBox() != nullptr; }));
+   EXPECT_NE(std::string::npos, shownBox()->getMessage().find("Your former convergence is full."));
+   EXPECT_TRUE(patria->getCreateButton()->isActive());
+   shownBox()->deleteObject();
+   menu->onPatriaCreationFailed(2);
+   ASSERT_NE(nullptr, shownBox());
+   EXPECT_NE(std::string::npos,
+             shownBox()->getMessage().find("The server could not create the island."));
+   shownBox()->deleteObject();
+   menu->onPatriaCreationFailed(0);
+   EXPECT_EQ(nullptr, shownBox());
+
+   // Cancel: back to the login, the screen gone.
+   patria->cancel();
+   EXPECT_EQ(nullptr, menu->getCreatePatria());
+   EXPECT_TRUE(menu->getLoginButton()->isVisible());
+}
+
+TEST_F(TitleScreenTest, LabelledFieldSplitsItsWidth)
+{
+   auto* field = new GuiEditTextWithText;
+   field->setLabel("ignored before registration");
+   field->setExtent(Point2I(294, 19));
+   ASSERT_TRUE(field->registerObject());
+   EXPECT_EQ("", field->getLabel()->getText());
+   EXPECT_EQ(Point2I(143, 19), field->getLabel()->getExtent());
+   EXPECT_EQ(Point2I(147, 0), field->getEdit()->getPosition());
+   field->setExtent(Point2I(300, 20));
+   EXPECT_EQ(Point2I(150, 20), field->getLabel()->getExtent()); // 4 wider than built
+   EXPECT_EQ(Point2I(150, 0), field->getEdit()->getPosition());
+   field->setLabel("Name");
+   EXPECT_EQ("<just:right>Name", field->getLabel()->getText());
+   field->setValue("ada");
+   EXPECT_EQ("ada", field->getValue());
+   field->deleteObject();
+}
+} // namespace
