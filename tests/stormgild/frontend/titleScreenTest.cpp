@@ -342,10 +342,13 @@ TEST_F(TitleScreenTest, HomeIslandScreenSendsTheChosenRaceAndShowsRefusals)
    server->command("on 1 send login_response result=7 second_text=Old%20Guard");
    typeLogin("ada", "s3cret!");
    menu->getLoginButton()->press();
-   ASSERT_TRUE(pumpUntil([this] {
-      GuiCreatePatria* patria = menu->getCreatePatria();
-      return patria && patria->isVisible();
-   }));
+   ASSERT_NE("", server->waitFor("FRAME 1 ", pump));
+   ASSERT_TRUE(pumpUntil(
+       [this]
+       {
+          GuiCreatePatria* patria = menu->getCreatePatria();
+          return patria && patria->isVisible();
+       }));
    GuiCreatePatria* patria = menu->getCreatePatria();
    EXPECT_FALSE(menu->getLoginButton()->isVisible());
    EXPECT_EQ("ada", patria->getUserName());
