@@ -327,6 +327,12 @@ public:
    GFXResource* getResourceListHead() const { return mResourceListHead; }
    // A texture or cube map being destroyed: every binding of it is dropped.
    void forgetTexture(const void* texture);
+   // The texture or cube map the hardware has on a stage (identity only;
+   // null once it was destroyed).
+   const void* getAppliedTexture(U32 stage) const
+   {
+      return stage < NumStages ? mCurrentTexture[stage] : nullptr;
+   }
 
 protected:
    // --- what a back end implements --------------------------------------------------------

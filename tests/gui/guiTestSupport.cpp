@@ -8,6 +8,7 @@
 #include "gfx/gfxVertexTypes.h"
 #include "platform/platformFont.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include <algorithm>
@@ -294,10 +295,10 @@ void GuiDataTest::SetUp()
    ResManager::create();
    ResManager::get()->registerExtension(".png", constructBitmapPNG);
    std::filesystem::create_directories(mRoot / "art");
-   for (const char* name :
-        {"bitmapArray.png", "scrollArray.png", "scrollShort.png", "tall.png", "cursor.png", "anim_1.png", "anim_2.png", "anim_3.png", "anim_4.png"})
-      std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/gui/" + name,
-                                 mRoot / (std::string("art/") + name));
+   for (const auto& entry :
+        std::filesystem::directory_iterator(std::string(THAUM_FIXTURES) + "/gui"))
+      if (entry.path().extension() == ".png")
+         std::filesystem::copy_file(entry.path(), mRoot / "art" / entry.path().filename());
    const char* mods[] = {"art"};
    ResManager::get()->setModPaths(1, mods);
    GuiTest::SetUp();
@@ -317,6 +318,50 @@ std::vector<std::string> GuiDataTest::drawnTextures() const
       if (draw.d == GFXVertexPCT::FormatCode && draw.texture)
          names.push_back(draw.textureName);
    return names;
+}
+
+std::vector<std::string> GuiDataTest::drawnImages() const
+{
+   std::vector<std::string> images;
+   for (const GFXRecord& draw : mDevice->recordsOf(GFXRecord::Draw))
+   {
+      if (draw.d != GFXVertexPCT::FormatCode || !draw.texture)
+         continue;
+      const auto* verts = reinterpret_cast<const GFXVertexPCT*>(draw.vertices.data());
+      const U32 count = U32(draw.vertices.size() / sizeof(GFXVertexPCT));
+      F32 left = verts[0].point.x, top = verts[0].point.y, right = left, bottom = top;
+      for (U32 i = 1; i < count; ++i)
+      {
+         left = std::min(left, verts[i].point.x);
+         right = std::max(right, verts[i].point.x);
+         top = std::min(top, verts[i].point.y);
+         bottom = std::max(bottom, verts[i].point.y);
+      }
+      // The source's top-left texel, from the first corner's coordinates.
+      const auto* texture = static_cast<const GFXTextureObject*>(draw.texture);
+      const F32 u = std::min(verts[0].texCoord.x, verts[count - 1].texCoord.x);
+      const F32 v = std::min(verts[0].texCoord.y, verts[count - 1].texCoord.y);
+      char text[200];
+      std::snprintf(text, sizeof(text), "%s %g,%g %gx%g <- %g,%g", draw.textureName.c_str(), left,
+                    top, right - left, bottom - top, u * F32(texture->getTextureWidth()),
+                    v * F32(texture->getTextureHeight()));
+      images.push_back(text);
+   }
+   return images;
+}
+
+std::vector<std::string> GuiTest::drawnColors() const
+{
+   std::vector<std::string> colors;
+   for (const GFXRecord& draw : mDevice->recordsOf(GFXRecord::Draw))
+   {
+      if (draw.d != GFXVertexPC::FormatCode)
+         continue;
+      const ColorI c = reinterpret_cast<const GFXVertexPC*>(draw.vertices.data())->color.getColor();
+      colors.push_back(std::to_string(c.red) + " " + std::to_string(c.green) + " " +
+                       std::to_string(c.blue) + " " + std::to_string(c.alpha));
+   }
+   return colors;
 }
 
 // --- the fixed font ------------------------------------------------------------------------------

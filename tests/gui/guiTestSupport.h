@@ -92,6 +92,8 @@ protected:
 
    // A recording of the device log's records of some kinds, in order.
    std::vector<GFXRecord> records(std::initializer_list<GFXRecord::Kind> kinds) const;
+   // The colours ("r g b a") of the untextured draws (fills, outlines, lines), in order.
+   std::vector<std::string> drawnColors() const;
 
    GFXRecordingDevice* mDevice = nullptr;
    GuiCanvas* mCanvas = nullptr;
@@ -106,6 +108,9 @@ protected:
    void TearDown() override;
    // The file names of the textures of the textured draws, in order.
    std::vector<std::string> drawnTextures() const;
+   // The textured draws as "file x,y wxh <- u,v": the picture, the screen
+   // rectangle its quad covers and the source's top-left texel.
+   std::vector<std::string> drawnImages() const;
 
    TempDir mRoot;
    std::unique_ptr<WorkingDirectory> mCwd;

@@ -6,7 +6,10 @@
 // dialog and game-pad callbacks) and, through the target's control class,
 // one for each mouse, key and focus handler the canvas calls, and the markup
 // text control's onResize, raised while it lays its text out in a frame;
-// some controls are scroll panes, markup texts and static texts. The bodies
+// some controls are scroll panes, markup texts and static texts, and some
+// are the standard controls with callbacks of their own (text edits, text
+// lists, pop-up menus, mouse-event and raw-input controls), each with its
+// callbacks defined the same way. The bodies
 // delete controls (the canvas included), set the content, push and pop
 // dialogs, move, hide, deactivate and re-parent controls, move the focus,
 // capture or release the mouse, change markup and scroll. The rest of the input is a stream of
@@ -54,14 +57,36 @@ bool fzTick(SimObject*, S32, const char**)
 const char* const kHandlerCallbacks[] = {"onFzDown",  "onFzUp",    "onFzMove",  "onFzDrag",
                                          "onFzEnter", "onFzLeave", "onFzRight", "onFzWheel",
                                          "onFzKey",   "onFzFocus", "onFzAccel", "onFzArea"};
-// The base control's and the canvas's own callbacks.
-const char* const kBaseCallbacks[] = {"onWake",       "onSleep", "onAction", "onDialogPush",
-                                      "onDialogPop", "onA",     "onUp",     "onLeft"};
+// The base control's, the canvas's and the standard controls' own callbacks,
+// defined for every control class.
+const char* const kBaseCallbacks[] = {"onWake",      "onSleep", "onAction", "onDialogPush",
+                                      "onDialogPop", "onA",     "onUp",     "onLeft",
+                                      "click",       "onAdd"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
-// Control classes: mostly the target's own.
-const char* const kClasses[] = {"GuiFuzzCtrl", "GuiFuzzCtrl", "GuiFuzzCtrl", "GuiScrollCtrl",
-                                "GuiMLTextCtrl", "GuiTextCtrl"};
+// Control classes: mostly the target's own, then the standard and game
+// controls that run script from their handlers and actions.
+const char* const kClasses[] = {
+   "GuiFuzzCtrl",       "GuiFuzzCtrl",         "GuiFuzzCtrl",         "GuiFuzzCtrl",
+   "GuiScrollCtrl",     "GuiMLTextCtrl",       "GuiTextCtrl",         "GuiButtonCtrl",
+   "GuiCheckBoxCtrl",   "GuiBitmapButtonCtrl", "GuiFadeinBitmapCtrl", "GuiBitmapAnimation",
+   "GuiProgressCtrl",   "GuiResizableBox",     "GuiTooltip",          "GuiBitmapBorderCtrl",
+   "GuiTextEditCtrl",   "GuiTextListCtrl",     "GuiPopUpMenuCtrl",    "GuiMouseEventCtrl",
+   "GuiInputCtrl"};
+// The script callbacks of the standard controls, by class.
+const struct
+{
+   const char* type;
+   const char* callback;
+} kControlCallbacks[] = {
+   {"GuiTextEditCtrl", "onReturn"},    {"GuiTextEditCtrl", "onValidate"},
+   {"GuiTextEditCtrl", "onTabComplete"}, {"GuiTextListCtrl", "onSelect"},
+   {"GuiTextListCtrl", "onDeleteKey"}, {"GuiTextListCtrl", "onRightMouseDown"},
+   {"GuiPopUpMenuCtrl", "onSelect"},   {"GuiPopUpMenuCtrl", "onCancel"},
+   {"GuiMouseEventCtrl", "onMouseDown"}, {"GuiMouseEventCtrl", "onMouseUp"},
+   {"GuiMouseEventCtrl", "onMouseDragged"}, {"GuiMouseEventCtrl", "onMouseLeave"},
+   {"GuiInputCtrl", "onInputEvent"},
+};
 const char* const kMarkup[] = {"<font:Arial:20>big<br>x",
                                "<bitmap:art/none>a<bitmapk:x>",
                                "<lmargin%:50>aaaa bbbb cccc dddd<rmargin:5>e",
@@ -157,8 +182,10 @@ public:
       for (const char* callback : kHandlerCallbacks)
          text += callbackDefinition(callback);
       for (const char* callback : kBaseCallbacks)
-         text += callbackDefinition(callback);
+         text += callbackDefinition(callback, "GuiControl");
       text += callbackDefinition("onResize", "GuiMLTextCtrl");
+      for (const auto& entry : kControlCallbacks)
+         text += callbackDefinition(entry.callback, entry.type);
       for (U32 i = 0; i < ControlCount; ++i)
          text += control(i);
       text += "Canvas.setContent(FzC0);";
@@ -168,8 +195,7 @@ public:
    }
 
 private:
-   template <size_t N>
-   const char* pick(const char* const (&pool)[N])
+   template <size_t N> const char* pick(const char* const (&pool)[N])
    {
       return pool[mData.ConsumeIntegralInRange<size_t>(0, N - 1)];
    }
@@ -188,16 +214,24 @@ private:
    {
       std::string fields = "Position = \"" + number(-20, 600) + " " + number(-20, 440) + "\";" +
                            "Extent = \"" + number(0, 700) + " " + number(0, 500) + "\";" +
-                           "Profile = " + pick(kProfiles) + ";" +
-                           "HorizSizing = " + number(0, 4) + "; VertSizing = " + number(0, 4) +
-                           ";";
+                           "Profile = " + pick(kProfiles) + ";" + "HorizSizing = " + number(0, 4) +
+                           "; VertSizing = " + number(0, 4) + ";";
       if (mData.ConsumeBool())
          fields += std::string("Accelerator = \"") + pick(kAccelerators) + "\";";
+      // Buttons: a type and a radio group; pictures: names that do not exist.
+      fields += "buttonType = " + number(0, 2) + "; groupNum = " + number(-1, 1) + ";";
+      fields += "bitmap = \"fz/none\"; Variable = \"$fzValue\";";
       const std::string type = pick(kClasses);
       if (type == "GuiMLTextCtrl")
          fields += std::string("text = \"") + pick(kMarkup) + "\";";
       else if (type == "GuiTextCtrl")
          fields += "text = \"caption\";";
+      else if (type == "GuiTextEditCtrl")
+         fields += "text = \"edit\"; historySize = " + number(0, 2) + "; password = " + flag() +
+                   "; tabComplete = " + flag() + "; Variable = \"$FzEdit\"; maxLength = " +
+                   number(0, 8) + ";";
+      else if (type == "GuiMouseEventCtrl")
+         fields += "lockMouse = " + flag() + ";";
       std::string text = "new " + type + "(FzC" + std::to_string(i) + ") {" + fields + "};";
       if (mData.ConsumeBool())
          text += "FzC" + std::to_string(i) + ".setActive(true);";
@@ -219,7 +253,7 @@ private:
    std::string statement()
    {
       const std::string target = mData.ConsumeBool() ? "%this" : controlName();
-      switch (mData.ConsumeIntegralInRange(0, 21))
+      switch (mData.ConsumeIntegralInRange(0, 28))
       {
       case 0:
          return target + ".delete();";
@@ -265,6 +299,20 @@ private:
          return target + (mData.ConsumeBool() ? ".scrollToBottom();" : ".scrollToTop();");
       case 20:
          return target + ".forceReflow();";
+      case 21:
+         return target + ".performClick();";
+      case 22:
+         return target + ".setValue(" + flag() + ");";
+      case 23:
+         return target + (mData.ConsumeBool() ? ".forceOnAction();" : ".forceClose();");
+      case 24:
+         return target + ".add(\"entry\", " + number(0, 3) + ");";
+      case 25:
+         return target + ".addRow(" + number(0, 3) + ", \"row\");";
+      case 26:
+         return target + (mData.ConsumeBool() ? ".clear();" : ".setSelectedRow(0);");
+      case 27:
+         return target + ".setSelected(" + number(-1, 3) + ");";
       default:
          return "GuiGroup.add(" + target + ");";
       }
@@ -275,7 +323,11 @@ private:
 
 // Keys the canvas treats apart (Tab, letters of the accelerators, a function
 // key) and the modifier sets that matter to it.
-const U16 kKeys[] = {KEY_TAB, KEY_A, KEY_A + 1, KEY_F1, KEY_RETURN};
+// Typed characters come as keys without a code; the editing keys, and the
+// letters of the edit's Ctrl shortcuts (a, b, v, x, z).
+const U16 kKeys[] = {KEY_TAB,  KEY_A,     KEY_A + 1,     KEY_F1,     KEY_RETURN, KEY_NULL,
+                     KEY_UP,   KEY_DOWN,  KEY_BACKSPACE, KEY_DELETE, KEY_ESCAPE, KEY_END,
+                     KEY_A + 21, KEY_A + 23, KEY_A + 25, KEY_LSHIFT};
 const U8 kModifiers[] = {0, SI_LSHIFT, SI_RCTRL, SI_LCTRL | SI_LSHIFT, SI_LALT};
 
 InputEvent event(U8 deviceType, U16 objType, U16 objInst, U8 action, F32 value)
@@ -299,6 +351,7 @@ void step(FuzzedDataProvider& data)
    {
       InputEvent key = event(KeyboardDeviceType, SI_KEY, data.PickValueInArray(kKeys), action, 1);
       key.modifier = data.PickValueInArray(kModifiers);
+      key.ascii = data.ConsumeBool() ? U16('0' + data.ConsumeIntegralInRange(0, 9)) : 0;
       Canvas->routeInputEvent(key);
       break;
    }
@@ -313,7 +366,7 @@ void step(FuzzedDataProvider& data)
       break;
    case 3:
       Canvas->routeInputEvent(
-         event(MouseDeviceType, SI_ZAXIS, 0, SI_MOVE, data.ConsumeBool() ? 120.0f : -120.0f));
+          event(MouseDeviceType, SI_ZAXIS, 0, SI_MOVE, data.ConsumeBool() ? 120.0f : -120.0f));
       break;
    case 4:
    {
@@ -330,12 +383,12 @@ void step(FuzzedDataProvider& data)
       const U16 code = U16(button ? data.ConsumeIntegralInRange(256, 268)
                                   : data.ConsumeIntegralInRange(518, 522));
       Canvas->routeInputEvent(
-         event(GamepadDeviceType, button ? U16(SI_BUTTON) : U16(SI_POV), code, action, 1));
+          event(GamepadDeviceType, button ? U16(SI_BUTTON) : U16(SI_POV), code, action, 1));
       break;
    }
    case 6:
-      Canvas->routeInputEvent(event(GamepadDeviceType, data.ConsumeBool() ? SI_XAXIS : SI_YAXIS,
-                                    0, SI_MOVE, F32(data.ConsumeIntegralInRange(-10, 10)) / 10));
+      Canvas->routeInputEvent(event(GamepadDeviceType, data.ConsumeBool() ? SI_XAXIS : SI_YAXIS, 0,
+                                    SI_MOVE, F32(data.ConsumeIntegralInRange(-10, 10)) / 10));
       break;
    default:
       Canvas->drawFrame(data.ConsumeBool());
@@ -347,7 +400,8 @@ void step(FuzzedDataProvider& data)
 // device and canvas.
 void startOnce()
 {
-   static bool started = [] {
+   static bool started = []
+   {
       StringTable::create();
       Con::init();
       if (!std::getenv("FUZZ_PRINT_SCRIPT"))

@@ -29,9 +29,11 @@ void GFXRecordingDevice::drawPrimitive(GFXPrimitiveType type, U32 startVertex, U
    GFXVertexBuffer* buffer = mCurrentVertexBuffer.get();
    record(GFXRecord::Draw, type, startVertex, primitiveCount, buffer ? buffer->mVertexFormat : 0,
           0, buffer);
-   mLog.back().texture = mStage0Texture;
-   if (mStage0Texture)
-      if (const char* name = static_cast<const GFXTextureObject*>(mStage0Texture)->getName())
+   // What the hardware has on stage 0; a texture destroyed since is gone.
+   const void* texture = getAppliedTexture(0);
+   mLog.back().texture = texture;
+   if (texture)
+      if (const char* name = static_cast<const GFXTextureObject*>(texture)->getName())
          mLog.back().textureName = name;
    if (auto* vertices = dynamic_cast<GFXNullVertexBuffer*>(buffer))
       mLog.back().vertices = vertices->mData;
@@ -70,8 +72,6 @@ void GFXRecordingDevice::applySamplerState(U32 stage, U32 state, U32 value)
 void GFXRecordingDevice::applyTexture(U32 stage, GFXTextureObject* texture)
 {
    record(GFXRecord::Texture, stage, 0, 0, 0, 0, texture);
-   if (stage == 0)
-      mStage0Texture = texture;
 }
 
 void GFXRecordingDevice::applyMatrix(GFXMatrixType type, const MatrixF& matrix)

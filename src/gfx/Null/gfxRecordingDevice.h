@@ -71,7 +71,6 @@ protected:
    void applyRenderTarget(GFXTextureObject* texture, U32 index, U32 mipLevel) override;
 
 private:
-   const void* mStage0Texture = nullptr; // what the hardware has on stage 0
    void record(GFXRecord::Kind kind, U32 a = 0, U32 b = 0, U32 c = 0, U32 d = 0, U32 e = 0,
                const void* object = nullptr);
 };

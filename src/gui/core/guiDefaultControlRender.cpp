@@ -1,6 +1,7 @@
 #include "gui/core/guiDefaultControlRender.h"
 
 #include "gfx/gfxDevice.h"
+#include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"
 
 namespace
@@ -151,4 +152,13 @@ void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile)
    default:
       break;
    }
+}
+
+Point2I getBitmapExtent(const GFXTextureObject* texture)
+{
+   if (!texture)
+      return Point2I(0, 0);
+   if (texture->getBitmapWidth() && texture->getBitmapHeight())
+      return Point2I(S32(texture->getBitmapWidth()), S32(texture->getBitmapHeight()));
+   return Point2I(S32(texture->getTextureWidth()), S32(texture->getTextureHeight()));
 }

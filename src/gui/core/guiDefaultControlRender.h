@@ -7,6 +7,7 @@
 #include "core/color.h"
 #include "math/mRect.h"
 
+class ColorI;
 class GuiControlProfile;
 
 // Filled with the profile's fillColor, lit from the top-left (white) with a
@@ -25,3 +26,9 @@ void drawFilledFrame(const RectI& bounds, const GuiControlProfile* profile);
 // borderColor, 2 a sunken and 3 a raised bevel with borderColorNA, 4 a
 // raised edge in borderColor; any other style draws nothing.
 void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile);
+class GFXTextureObject;
+
+// The size of the picture a texture shows: its bitmap size, or, for a
+// texture made straight from a ".dds" file (which records no bitmap size),
+// its texture size. 0 x 0 without a texture.
+Point2I getBitmapExtent(const GFXTextureObject* texture);

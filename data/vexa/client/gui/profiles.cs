@@ -33,6 +33,25 @@ new GuiCursor(DefaultCursor)
    hotSpot = "0 0";
 };
 
+// Tooltips: the box draws only its pictures (no fill, no border); the text
+// inside is small markup text.
+new GuiControlProfile(gui_profile_tooltip_empty)
+{
+   modal = false;
+   opaque = false;
+   border = 0;
+};
+
+new GuiControlProfile(gui_profile_small_ml_text)
+{
+   modal = false;
+   fontType = "Arial";
+   fontSize = 12;
+   fontColor = "230 220 190 255";
+   fontColorLink = "120 170 255 255";
+   fontColorLinkHL = "170 210 255 255";
+};
+
 // --- the front end ------------------------------------------------------------------------
 
 new GuiControlProfile(gui_profile_default)
@@ -51,11 +70,6 @@ new GuiControlProfile(gui_profile_login_text)
    fontType = "Arial";
    fontSize = 14;
    fontColor = "240 226 182 255";
-};
-
-new GuiControlProfile(gui_profile_small_ml_text)
-{
-   fontSize = 14;
 };
 
 new GuiControlProfile(gui_profile_small_modal_ml_text : gui_profile_small_ml_text)

@@ -1,0 +1,105 @@
+#include "gui/controls/guiBitmapBorderCtrl.h"
+
+#include "gfx/gfxDevice.h"
+
+IMPLEMENT_CONOBJECT(GuiBitmapBorderCtrl);
+IMPLEMENT_CONOBJECT(GuiBackgroundCtrl);
+
+namespace
+{
+const ColorI kWhite(255, 255, 255, 255);
+
+enum Piece
+{
+   TopLeft,
+   TopRight,
+   Top,
+   Left,
+   Right,
+   BottomLeft,
+   Bottom,
+   BottomRight,
+};
+
+// An edge's source without its first and last pixel along the edge, so that
+// stretching never samples the corner's neighbour.
+RectI shrinkX(RectI rect)
+{
+   rect.point.x += 1;
+   rect.extent.x -= 2;
+   return rect;
+}
+
+RectI shrinkY(RectI rect)
+{
+   rect.point.y += 1;
+   rect.extent.y -= 2;
+   return rect;
+}
+} // namespace
+
+GuiBitmapBorderCtrl::~GuiBitmapBorderCtrl() = default;
+
+bool GuiBitmapBorderCtrl::onWake()
+{
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
+      return false;
+   mTextureObject = mProfile ? mProfile->mTextureHandle : GFXTexHandle();
+   if (!mProfile || mProfile->splitBitmapArray() < S32(PieceCount))
+   {
+      onSleep(); // undone, so that the wake counts as failed
+      return false;
+   }
+   mBitmapBounds = mProfile->mBitmapArrayRects.address();
+   return true;
+}
+
+void GuiBitmapBorderCtrl::onSleep()
+{
+   mTextureObject = nullptr;
+   mBitmapBounds = nullptr;
+   Parent::onSleep();
+}
+
+void GuiBitmapBorderCtrl::onRender(Point2I offset, const RectI& updateRect)
+{
+   drawChildren(offset, updateRect);
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device || !mBitmapBounds || !mProfile)
+      return;
+   device->setClipRect(updateRect);
+   const RectI* r = mBitmapBounds;
+   const S32 x = offset.x, y = offset.y, W = mBounds.extent.x, H = mBounds.extent.y;
+   auto w = [r](Piece piece) { return r[piece].extent.x; };
+   auto h = [r](Piece piece) { return r[piece].extent.y; };
+   if (mProfile->mOpaque)
+      device->fillRectI(
+          RectI(x + w(Left), y + h(Top), W - w(Right) - w(Left), H - h(Bottom) - h(Top)),
+          mProfile->mFillColor);
+   device->mBitmapModulation = kWhite;
+   GFXTextureObject* texture = mTextureObject;
+   device->drawBitmapSR(texture, Point2I(x, y), r[TopLeft]);
+   device->drawBitmapSR(texture, Point2I(x + W - w(TopRight), y), r[TopRight]);
+   device->drawBitmapSubRect(
+       texture, RectI(x + w(TopLeft), y, W - w(TopRight) - w(TopLeft), h(Top)), shrinkX(r[Top]));
+   device->drawBitmapSubRect(texture,
+                             RectI(x, y + h(TopLeft), w(Left), H - h(BottomLeft) - h(TopLeft)),
+                             shrinkY(r[Left]));
+   device->drawBitmapSubRect(
+       texture,
+       RectI(x + W - w(Right), y + h(TopRight), w(Right), H - h(BottomRight) - h(TopRight)),
+       shrinkY(r[Right]));
+   device->drawBitmapSR(texture, Point2I(x, y + H - h(BottomLeft)), r[BottomLeft]);
+   device->drawBitmapSR(texture, Point2I(x + W - w(BottomRight), y + H - h(BottomRight)),
+                        r[BottomRight]);
+   device->drawBitmapSubRect(
+       texture,
+       RectI(x + w(BottomLeft), y + H - h(Bottom), W - w(BottomRight) - w(BottomLeft), h(Bottom)),
+       shrinkX(r[Bottom]));
+}
+
+void GuiBackgroundCtrl::onRender(Point2I offset, const RectI& updateRect)
+{
+   drawChildren(offset, updateRect);
+}

@@ -1,0 +1,151 @@
+#include "gui/controls/guiBitmapCtrl.h"
+
+#include "console/consoleTypes.h"
+#include "core/stringTable.h"
+#include "gfx/gfxDevice.h"
+#include "gui/core/guiDefaultControlRender.h"
+#include "platform/platformString.h"
+
+#include <cstring>
+#include <string>
+
+IMPLEMENT_CONOBJECT(GuiBitmapCtrl);
+
+namespace
+{
+const ColorI kWhite(255, 255, 255, 255);
+
+// x into 0..255; negative values wrap (-1 is 255).
+S32 wrapStart(S32 value)
+{
+   return value & 0xFF;
+}
+} // namespace
+
+GuiBitmapCtrl::GuiBitmapCtrl()
+{
+   mBitmapName = StringTable::insert("");
+}
+
+GuiBitmapCtrl::~GuiBitmapCtrl() = default;
+
+void GuiBitmapCtrl::registerFields()
+{
+   Parent::registerFields();
+   addGroup("Misc");
+   addField("bitmap", TypeFilename, Offset(mBitmapName, GuiBitmapCtrl));
+   addField("wrap", TypeBool, Offset(mWrap, GuiBitmapCtrl));
+   endGroup("Misc");
+}
+
+void GuiBitmapCtrl::setBitmap(const char* name, bool resize)
+{
+   mBitmapName = StringTable::insert(name ? name : "");
+   if (!*mBitmapName)
+      mTextureObject = nullptr;
+   else if (mTextureObject.setFromFile(mBitmapName, &GFXDefaultGUIProfile) && resize)
+   {
+      setExtent(getBitmapExtent(mTextureObject));
+      // Without a parent there is nothing to size against.
+      if (GuiControl* parent = getParent())
+         onParentResized(parent->getExtent(), parent->getExtent());
+   }
+   invalidate();
+}
+
+void GuiBitmapCtrl::setValue(S32 x, S32 y)
+{
+   if (mTextureObject)
+   {
+      const Point2I size = getBitmapExtent(mTextureObject);
+      x += size.x / 2;
+      y += size.y / 2;
+   }
+   mStartPoint.set(wrapStart(x), wrapStart(y));
+}
+
+bool GuiBitmapCtrl::onWake()
+{
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
+      return false;
+   setActive(true);
+   setBitmap(mBitmapName, false);
+   return true;
+}
+
+void GuiBitmapCtrl::onSleep()
+{
+   mTextureObject = nullptr;
+   Parent::onSleep();
+}
+
+void GuiBitmapCtrl::afterFieldEdit()
+{
+   SimObjectPtr<GuiControl> self = this; // waking again runs its onWake script
+   Parent::afterFieldEdit();
+   if (!self)
+      return;
+   if (!mWrap && mBounds.extent.x == 0 && mBounds.extent.y == 0 && mTextureObject)
+      mBounds.extent = getBitmapExtent(mTextureObject);
+}
+
+// --- drawing -------------------------------------------------------------------------------------
+
+void GuiBitmapCtrl::onRender(Point2I offset, const RectI& updateRect)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device)
+      return;
+   if (mTextureObject)
+   {
+      device->mBitmapModulation = kWhite;
+      if (mWrap)
+         drawTiles(offset);
+      else
+         device->drawBitmapSubRect(mTextureObject, RectI(offset, mBounds.extent),
+                                   RectI(Point2I(0, 0), getBitmapExtent(mTextureObject)));
+   }
+   if ((mProfile && mProfile->mBorder) || !mTextureObject)
+      device->drawRectOutlineI(RectI(offset, mBounds.extent),
+                               mProfile ? mProfile->mBorderColor : kWhite);
+   drawChildren(offset, updateRect);
+}
+
+// Rows outer, columns inner; the counts are real numbers, so a picture wider
+// than the control still gets a second column for the shifted start.
+void GuiBitmapCtrl::drawTiles(const Point2I& offset)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   const Point2I size = getBitmapExtent(mTextureObject);
+   if (size.x <= 0 || size.y <= 0)
+      return;
+   const S32 shiftX = mStartPoint.x % size.x, shiftY = mStartPoint.y % size.y;
+   const F32 countX = F32(mBounds.extent.x) / F32(size.x) + 1.0f;
+   const F32 countY = F32(mBounds.extent.y) / F32(size.y) + 1.0f;
+   const RectI source(Point2I(0, 0), size);
+   for (S32 y = 0; F32(y) < countY; ++y)
+      for (S32 x = 0; F32(x) < countX; ++x)
+         device->drawBitmapSubRect(
+             mTextureObject,
+             RectI(Point2I(offset.x + x * size.x - shiftX, offset.y + y * size.y - shiftY), size),
+             source);
+}
+
+// --- script methods ------------------------------------------------------------------------------
+
+ConsoleMethod(GuiBitmapCtrl, setValue, void, 4, 4, "(x, y)")
+{
+   object->setValue(strToInt(argv[2]), strToInt(argv[3]));
+}
+
+// The name is expanded against the running script ("~/", "./"); a name
+// that does not expand releases the picture.
+ConsoleMethod(GuiBitmapCtrl, setBitmap, void, 3, 4, "(file name, [resize])")
+{
+   std::string expanded(1024, '\0');
+   if (!Con::expandScriptFilename(expanded.data(), U32(expanded.size()), argv[2]))
+      expanded.clear();
+   expanded.resize(std::strlen(expanded.c_str()));
+   object->setBitmap(expanded.c_str(), argc > 3 && strToBool(argv[3]));
+}

@@ -1,0 +1,12 @@
+#include "stormgild/gui/objectDeleteEvent.h"
+
+#include "console/simObject.h"
+
+namespace Thaumarchs
+{
+void ObjectDeleteEvent::run(SimObject* object)
+{
+   if (object)
+      object->deleteObject();
+}
+} // namespace Thaumarchs
