@@ -451,8 +451,12 @@ MessageBox::MessageBox(std::string title, std::string message, S32 type)
 bool MessageBox::onAdd()
 {
    assignName("GUI_MessageBox");
+   // An onAdd script may delete the control.
+   SimObjectPtr<GuiControl> alive = this;
    if (!Parent::onAdd())
       return false;
+   if (!alive)
+      return true;
    Point2I screen = screenSize();
    place(this, Point2I(0, 0), screen);
 

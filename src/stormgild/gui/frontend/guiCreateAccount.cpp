@@ -109,8 +109,12 @@ Dropdown* GuiCreateAccount::addDropdown(const char* labelPhrase)
 bool GuiCreateAccount::onAdd()
 {
    assignName("GUI_M_CreateAccount");
+   // An onAdd script may delete the control.
+   SimObjectPtr<GuiControl> alive = this;
    if (!Parent::onAdd())
       return false;
+   if (!alive)
+      return true;
    mBackground.setFromFile("vexa/client/gui/main_menu/images/createaccount_background",
                            &GFXDefaultGUIProfile);
 

@@ -44,8 +44,12 @@ void showErrorBox(const std::string& text)
 
 bool GuiCreatePatria::onAdd()
 {
+   // An onAdd script may delete the control.
+   SimObjectPtr<GuiControl> alive = this;
    if (!Parent::onAdd())
       return false;
+   if (!alive)
+      return true;
    mSelectedRace = -1;
    for (size_t race = 0; race < 3; ++race)
       mRaceBackgrounds[race].setFromFile(

@@ -6,8 +6,12 @@ using namespace FrontEnd;
 
 bool GuiEditTextWithText::onAdd()
 {
+   // An onAdd script may delete the control.
+   SimObjectPtr<GuiControl> alive = this;
    if (!Parent::onAdd())
       return false;
+   if (!alive)
+      return true;
    const S32 width = getExtent().x;
    const S32 height = getExtent().y;
    TextLabel* label = newTextLabel("gui_profile_small_ml_text");

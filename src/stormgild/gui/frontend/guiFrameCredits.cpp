@@ -47,8 +47,12 @@ std::string creditsPath(const std::string& language)
 
 bool GuiCreditsContent::onAdd()
 {
+   // An onAdd script may delete the control.
+   SimObjectPtr<GuiControl> alive = this;
    if (!Parent::onAdd())
       return false;
+   if (!alive)
+      return true;
    mStrip = adopt(this, new GuiControl);
    mTimer = std::make_unique<TickTimer>([this] { scrollTick(); });
    switchMusic("city_music");
@@ -214,8 +218,12 @@ GuiCreditsContent* loadCredits(const std::string& path)
 
 bool GuiFrameCredits::onAdd()
 {
+   // An onAdd script may delete the control.
+   SimObjectPtr<GuiControl> alive = this;
    if (!Parent::onAdd())
       return false;
+   if (!alive)
+      return true;
    mBackground.setFromFile("vexa/client/gui/main_menu/title_screen/credits_background",
                            &GFXDefaultGUIProfile);
    GuiCreditsContent* content =

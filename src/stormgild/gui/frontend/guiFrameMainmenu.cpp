@@ -66,8 +66,12 @@ GuiFrameMainmenu::~GuiFrameMainmenu() = default;
 
 bool GuiFrameMainmenu::onAdd()
 {
+   // An onAdd script may delete the control.
+   SimObjectPtr<GuiControl> alive = this;
    if (!Parent::onAdd())
       return false;
+   if (!alive)
+      return true;
    SettingsManager::getInstance()->publishAll();
    const bool remember = Con::getBoolVariable("$Pref::Player::RememberLogin", false);
 

@@ -47,8 +47,12 @@ void drawFullHeightPicture(GFXTexHandle& picture, const Point2I& offset, const P
 
 bool GuiTermsOfUse::onAdd()
 {
+   // An onAdd script may delete the control.
+   SimObjectPtr<GuiControl> alive = this;
    if (!Parent::onAdd())
       return false;
+   if (!alive)
+      return true;
    std::string terms;
    if (!readTermsOfUse(terms))
       return false;
