@@ -13,8 +13,15 @@ cmake --build "$build" --target thaumarchs dsoc
 root=build/root
 mkdir -p "$root"
 cp -R data/. "$root"/
-# The client's sounds are synthesised, not shipped.
+# The client's sounds are synthesised and its pictures drawn, not shipped;
+# the pictures are drawn again only when their script changed.
 python3 tools/makeSounds.py "$root"
+art=build/art
+if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ]; then
+  python3 tools/makeArt.py "$art"
+  touch "$art/.drawn"
+fi
+cp -R "$art"/vexa "$root"/
 # The client runs scripts only from compiled files: compile every script
 # (and GUI script) beside its text. A syntax error stops the run.
 find "$root" -type f \( -name '*.cs' -o -name '*.gui' \) -print0 | xargs -0 -r "$build/dsoc"

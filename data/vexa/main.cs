@@ -7,10 +7,12 @@ function OnStart()
    createCanvas("Thaumarchs");
    exec("./client/gui/profiles.cs");
    Canvas.setCursor(DefaultCursor);
+   exec("./client/ui/mainMenu/frontEnd.cs");
    if (OpenALInitDriver())
       SoundManager::crossfadeWithCurrent("theme_music", 2000);
    else
       echo("Sound is off: no OpenAL device could be opened.");
+   GUI_Build_Mainmenu();
 }
 
 function onExit()

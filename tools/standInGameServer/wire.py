@@ -78,6 +78,11 @@ def login_response(result=0, text="", customization_flag=0, required_quest=0,
     return body + string(second_text) + u32(queue_position) + u32(waiting)
 
 
+def account_response(a=0, b=0, c=0):
+    """Type 40: the three error words of an account registration."""
+    return u32(a) + u32(b) + u32(c)
+
+
 def match_cancel(reason=""):
     return string(reason)
 
@@ -390,6 +395,7 @@ def single_player_data(mission="", kind=1, icon="", magic=TRAILER_MAGIC, level="
 
 BODIES = {
     "login_response": (2, login_response),
+    "account_response": (40, account_response),
     "logout": (3, empty),
     "match_cancel": (6, match_cancel),
     "hole_punch": (10, hole_punch),

@@ -41,8 +41,12 @@ void GuiTextCtrl::registerFields()
 
 bool GuiTextCtrl::onAdd()
 {
+   // An onAdd script may delete the control.
+   SimObjectPtr<GuiControl> alive = this;
    if (!Parent::onAdd())
       return false;
+   if (!alive)
+      return true;
    copyCut(mText, mInitialText ? mInitialText : "", TextBufferSize - 1);
    return true;
 }

@@ -80,8 +80,12 @@ void GuiTextEditCtrl::registerFields()
 
 bool GuiTextEditCtrl::onAdd()
 {
+   // An onAdd script may delete the control.
+   SimObjectPtr<GuiControl> alive = this;
    if (!Parent::onAdd())
       return false;
+   if (!alive)
+      return true;
    std::array<char, LineSize> empty{};
    mHistoryLines.assign(size_t(std::max(mHistorySize, 0)), empty);
    setText(mText);

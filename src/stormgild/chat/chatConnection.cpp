@@ -420,6 +420,10 @@ void ChatConnection::logout()
       }
    }
    reset();
+   // A log-off ends the account's session: the hash that logs in as well as
+   // the password would does not outlive it.
+   mUserName.clear();
+   wipeString(mPasswordHash);
    raise("onLogout");
 }
 

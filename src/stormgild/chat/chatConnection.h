@@ -108,6 +108,7 @@ public:
    void checkConnected();
    // Keeps the account name and the password's hash for the chat login.
    void storeCredentials(const std::string& userName, const std::string& password);
+   bool hasStoredCredentials() const { return !mUserName.empty() && !mPasswordHash.empty(); }
    // Starts the login exchange; stored credentials take precedence.
    void login(const std::string& userName, const std::string& password);
    void answerChallenge(const LoginChallenge& challenge);

@@ -15,6 +15,8 @@
 
 namespace Thaumarchs::GameServer
 {
+class AccountRegistrationResponse;
+
 class MainMenuScreen
 {
 public:
@@ -32,6 +34,8 @@ public:
    // The server is full: the place in its queue and the seconds to wait
    // before logging in again.
    virtual void showQueuePosition(S32 position, S32 waitSeconds) = 0;
+   // The server's verdict on an account registration.
+   virtual void showAccountResult(const AccountRegistrationResponse& response) = 0;
 };
 
 class ManagementScreen

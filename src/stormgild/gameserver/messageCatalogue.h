@@ -58,6 +58,8 @@ namespace Thaumarchs::GameServer
    X(36, PatriaMap, CS, 1)                                                                         \
    X(37, ArmyHq, CS, 1)                                                                            \
    X(38, SingleSignOn, CS, 1)                                                                      \
+   X(39, AccountRegistration, C, 0)                                                                \
+   X(40, AccountRegistrationResponse, S, 1)                                                        \
    X(41, MatchAccept, CS, 1)                                                                       \
    X(42, PatriaSpecialMission, CS, 1)                                                              \
    X(43, LeaveQueue, C, 0)                                                                         \

@@ -402,6 +402,9 @@ void ServerCoupling::dispatch(NetworkMessage& message)
    switch (MessageType(message.getType()))
    {
    case MessageType::LoginResponse: handleLoginResponse(message); break;
+   case MessageType::AccountRegistrationResponse:
+      handleAccountRegistrationResponse(message);
+      break;
    case MessageType::HolePunch: handleHolePunch(message); break;
    case MessageType::HolePunchInit: handleHolePunchInit(message); break;
    case MessageType::ConnectFailed: handleConnectFailed(message); break;

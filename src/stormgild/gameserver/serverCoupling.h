@@ -58,6 +58,7 @@ class SimEvent;
 
 namespace Thaumarchs::GameServer
 {
+class AccountRegistrationRequest;
 class ActionPoint;
 class AutoUpdate;
 class ChatLink;
@@ -129,6 +130,9 @@ public:
    bool connectForLeaveQueue();
    bool connectWithCustomizeRequest(std::shared_ptr<CustomizeMessage> request);
    bool connectWithCreatePatriaRequest(std::shared_ptr<CreatePatriaRequest> request);
+   // Connects afresh over TLS to the configured server without a login and
+   // sends the registration; false (logged) when that fails.
+   bool sendAccountRegistration(const AccountRegistrationRequest& request);
    void acceptTermsOfUse() { mTermsAccepted = true; }
    // The game-server part of the connection test: a plain connection to
    // $Pref::MatchServer::IP on $Pref::Matchserver::Port, opened and closed
@@ -270,6 +274,7 @@ protected:
 
    // --- handlers, on the main thread under mMutex ------------------------------------
    virtual void handleLoginResponse(NetworkMessage& message);
+   void handleAccountRegistrationResponse(NetworkMessage& message);
    virtual void handleServerShutdown(NetworkMessage& message);
    virtual void handleConnectFailed(NetworkMessage& message);
    virtual void handleCustomize(NetworkMessage& message);

@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "core/crc.h"
 #include "core/fileStream.h"
+#include "stormgild/gameserver/accountRegistration.h"
 #include "stormgild/gameserver/autoUpdate.h"
 #include "stormgild/gameserver/frontEndScreens.h"
 #include "stormgild/gameserver/gameServerUDP.h"
@@ -335,6 +336,44 @@ bool ServerCoupling::connectWithCreatePatriaRequest(std::shared_ptr<CreatePatria
    close();
    mCreatePatriaRequest = std::move(request);
    return reloginWithRequest();
+}
+
+bool ServerCoupling::sendAccountRegistration(const AccountRegistrationRequest& request)
+{
+   BusyScope busy(this);
+   close();
+   mSuppressLoginBox = true;
+   bool connected = reconnectForLogin();
+   mSuppressLoginBox = false;
+   if (!connected)
+      return false;
+   try
+   {
+      sendOrThrow(request);
+   }
+   catch (const std::exception& error)
+   {
+      Con::errorf("Login error: %s", error.what());
+      close();
+      return false;
+   }
+   catch (...)
+   {
+      Con::errorf("Unknown login error");
+      close();
+      return false;
+   }
+   poll();
+   return true;
+}
+
+void ServerCoupling::handleAccountRegistrationResponse(NetworkMessage& message)
+{
+   auto* response = dynamic_cast<AccountRegistrationResponse*>(&message);
+   if (!response)
+      return;
+   if (MainMenuScreen* menu = findMainMenu())
+      menu->showAccountResult(*response);
 }
 
 bool ServerCoupling::checkForUpdates()

@@ -7,6 +7,7 @@
 
 #include "../../core/consoleCapture.h"
 
+#include "stormgild/gameserver/accountRegistration.h"
 #include "stormgild/chat/channelList.h"
 #include "stormgild/chat/chatTabStore.h"
 #include "stormgild/chat/messages/chatMessage.h"
@@ -39,6 +40,7 @@ public:
    void openCreatePatria(const std::string&, const std::string&, const std::string&) override {}
    void showCreatePatriaFailure(S32) override {}
    void showQueuePosition(S32, S32) override {}
+   void showAccountResult(const Thaumarchs::GameServer::AccountRegistrationResponse&) override {}
 };
 } // namespace
 
@@ -299,7 +301,9 @@ TEST_F(ChatConnectionTest, SendingNeedsItsChannelAndLogOutKeepsTheFriendsAndChan
    EXPECT_TRUE(chat().isIgnored(7));
 
    Con::setVariable("$chatCalls", "");
+   EXPECT_TRUE(chat().hasStoredCredentials());
    Con::evaluate("ChatConnection::getInstance().logout();");
+   EXPECT_FALSE(chat().hasStoredCredentials()) << "the password hash outlived the log-off";
    EXPECT_EQ(frameHex(CommandMessage()), hexOf(peer.received(2000)));
    EXPECT_EQ("onLogout(,);", calls());
    EXPECT_EQ(ChatConnection::NotConnected, chat().getState());

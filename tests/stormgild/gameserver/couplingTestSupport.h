@@ -23,6 +23,7 @@
 #include "platform/gameInterface.h"
 #include "platform/platformNet.h"
 #include "sim/netInterface.h"
+#include "stormgild/gameserver/accountRegistration.h"
 #include "stormgild/gameserver/frontEndScreens.h"
 #include "stormgild/gameserver/loginMessages.h"
 #include "stormgild/gameserver/match.h"
@@ -87,6 +88,11 @@ public:
    {
       note("showQueuePosition(" + std::to_string(position) + "|" + std::to_string(wait) + ")");
       Sim::postEventIn(this, new RetryEvent, U32(wait) * 1000);
+   }
+   void showAccountResult(const AccountRegistrationResponse& response) override
+   {
+      note("showAccountResult(" + std::to_string(response.errorsA) + "|" +
+           std::to_string(response.errorsB) + "|" + std::to_string(response.errorsC) + ")");
    }
 
 private:

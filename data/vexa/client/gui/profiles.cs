@@ -2,6 +2,9 @@
 // back to GuiDefaultProfile, and every profile made after it starts as a copy
 // of it, so it comes first.
 
+// Fonts made from the system faces are cached here.
+$GUI::fontCacheDirectory = "vexa/system/cache/fonts";
+
 new GuiControlProfile(GuiDefaultProfile)
 {
    modal = true;
@@ -47,4 +50,116 @@ new GuiControlProfile(gui_profile_small_ml_text)
    fontColor = "230 220 190 255";
    fontColorLink = "120 170 255 255";
    fontColorLinkHL = "170 210 255 255";
+};
+
+// --- the front end ------------------------------------------------------------------------
+
+new GuiControlProfile(gui_profile_default)
+{
+   modal = true;
+};
+
+new GuiControlProfile(gui_profile_version_text)
+{
+   fontSize = 14;
+   fontColor = "200 200 210 255";
+};
+
+new GuiControlProfile(gui_profile_login_text)
+{
+   fontType = "Arial";
+   fontSize = 14;
+   fontColor = "240 226 182 255";
+};
+
+new GuiControlProfile(gui_profile_small_modal_ml_text : gui_profile_small_ml_text)
+{
+   fontColor = "240 240 240 255";
+};
+
+new GuiControlProfile(gui_profile_medium_ml_text)
+{
+   fontType = "Arial";
+   fontSize = 18;
+   fontColor = "240 226 182 255";
+};
+
+new GuiControlProfile(gui_profile_large_ml_text)
+{
+   fontType = "Times New Roman";
+   fontSize = 26;
+   fontColor = "239 215 131 255";
+};
+
+new GuiControlProfile(gui_profile_very_large_ml_text : gui_profile_large_ml_text)
+{
+   fontSize = 34;
+};
+
+new GuiControlProfile(gui_profile_textedit)
+{
+   opaque = true;
+   fillColor = "12 16 24 230";
+   border = 1;
+   borderColor = "184 153 90 255";
+   fontType = "Arial";
+   fontSize = 14;
+   fontColor = "255 255 255 255";
+   tab = true;
+   canKeyFocus = true;
+};
+
+new GuiControlProfile(gui_profile_checkbox)
+{
+   fontSize = 14;
+   fontColor = "240 226 182 255";
+};
+
+new GuiControlProfile(gui_profile_dropdown)
+{
+   fontSize = 14;
+   fontColor = "240 226 182 255";
+};
+
+new GuiControlProfile(gui_profile_button)
+{
+   fontType = "Arial";
+   fontSize = 14;
+   fontColor = "240 226 182 255";
+   fontColorNA = "140 140 140 255";
+};
+
+new GuiControlProfile(gui_profile_framedbox)
+{
+   opaque = true;
+   fillColor = "16 24 32 200";
+   border = 1;
+   borderColor = "184 153 90 255";
+};
+
+new GuiControlProfile(gui_profile_scroll)
+{
+   opaque = false;
+};
+
+new GuiControlProfile(gui_profile_scroll_horiz)
+{
+   opaque = true;
+   fillColor = "10 12 18 170";
+   border = 1;
+   borderColor = "120 100 60 255";
+};
+
+new GuiControlProfile(gui_profile_messagebox)
+{
+   modal = true;
+   canKeyFocus = true;
+   opaque = true;
+   fillColor = "0 0 0 140";
+};
+
+new GuiControlProfile(gui_profile_messagebox_background)
+{
+   opaque = true;
+   fillColor = "40 32 20 255";
 };

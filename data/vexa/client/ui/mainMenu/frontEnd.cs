@@ -1,0 +1,61 @@
+// The front end's script side: building and leaving the title screen, the
+// terms-of-use check of the login, and the hooks the title screen calls on a
+// successful login.
+
+// Builds the title screen once, names it "GUI_Mainmenu" and shows it.
+function GUI_Build_Mainmenu()
+{
+   if (!isObject(GUI_Mainmenu))
+      new GuiFrameMainmenu(GUI_Mainmenu)
+      {
+         profile = "gui_profile_default";
+         horizSizing = "width";
+         vertSizing = "height";
+         position = "0 0";
+         extent = Canvas.getExtent();
+      };
+   Canvas.setContent(GUI_Mainmenu);
+}
+
+// Back to the title screen (after a log-off or a failed home-island request).
+function loadLoginGui()
+{
+   GUI_Build_Mainmenu();
+}
+
+// The login screen as other screens name it.
+if (!isObject(LoginGui))
+   new ScriptObject(LoginGui);
+
+// The server asks the player to accept the terms of use: the next login
+// carries the acceptance once the player confirms.
+function LoginGui::checkTermsOfUse(%this)
+{
+   GUI_Mainmenu.showTermsOfUse();
+   $LoginGui::TermsPending = true;
+}
+
+function LoginGui::disconnected(%this)
+{
+   loadLoginGui();
+}
+
+// Leaving the title screen for the lobby after an accepted login. The lobby
+// screens come later; until then the title screen stays and the console
+// says where the player is.
+function loadStartMatchGui2(%firstLogin)
+{
+   $StartMatchGui::FirstLogin = %firstLogin;
+   echo("Logged in; the lobby would open now.");
+}
+
+function GUI_Destroy_Customization()
+{
+   if (isObject(GUI_L_ManagementFrame))
+      GUI_L_ManagementFrame.delete();
+}
+
+function GUI_Options_Dialog()
+{
+   echo("The options dialog is not part of this client yet.");
+}

@@ -1,0 +1,108 @@
+// GuiCreateAccount: the 800 x 600 form on which a new player creates an
+// account, a hidden child of the title screen shown by its account button.
+// The player fills fourteen labelled text fields, the birth date, gender and
+// country drop-downs, reads the terms of use and must tick their acceptance
+// before the create button works; the form sends an account registration to
+// the game server (AccountRegistrationRequest) and, when the server answers
+// with errors, lists them all in one box and flags the fields concerned.
+// It names itself "GUI_M_CreateAccount".
+//
+// Countries come from "vexa/data/countries.txt" (its first three bytes, a
+// UTF-8 signature, skipped; one name per line; empty lines left out), listed
+// last line first.
+#pragma once
+
+#include "gfx/gfxTextureHandle.h"
+#include "gui/core/guiControl.h"
+#include "stormgild/gui/frontend/frontEndWidgets.h"
+
+#include <string>
+#include <vector>
+
+namespace Thaumarchs
+{
+namespace GameServer
+{
+class AccountRegistrationRequest;
+class AccountRegistrationResponse;
+} // namespace GameServer
+
+class GuiEditTextWithText;
+
+class GuiCreateAccount : public GuiControl
+{
+public:
+   typedef GuiControl Parent;
+   static constexpr size_t FieldCount = 14;
+   enum Field : U32
+   {
+      UserName,
+      Password,
+      RepeatedPassword,
+      Email,
+      RepeatedEmail,
+      FirstName,
+      LastName,
+      Phone,
+      MobilePhone,
+      City,
+      State,
+      PostalCode,
+      Address1,
+      Address2,
+   };
+   enum BirthDate : U32
+   {
+      Year,
+      Month,
+      Day
+   };
+
+   GuiCreateAccount();
+   ~GuiCreateAccount() override;
+
+   bool onAdd() override;
+   void onRemove() override;
+   void onRender(Point2I offset, const RectI& updateRect) override;
+   bool onWake() override;
+
+   void fillChoices();
+   void layoutFields();
+   // The request built from what the form holds.
+   void buildRequest(GameServer::AccountRegistrationRequest& request) const;
+   void submit();
+   void cancel();
+   // True when the response reports no error; otherwise the error box.
+   bool checkResponse(const GameServer::AccountRegistrationResponse& response);
+   std::string getUserName() const;
+   std::string getPassword() const;
+
+   GuiEditTextWithText* getField(size_t index) const;
+   FrontEnd::Dropdown* getBirthDateField(BirthDate which) const;
+   FrontEnd::Dropdown* getCountryField() const { return mCountryField; }
+   FrontEnd::Dropdown* getGenderField() const { return mGenderField; }
+   FrontEnd::CheckBox* getAcceptBox() const { return mAcceptBox; }
+   FrontEnd::CheckBox* getNoEmailBox() const { return mNoEmailBox; }
+   FrontEnd::PictureButton* getCreateButton() const { return mCreateButton; }
+   FrontEnd::TextLabel* getTermsText() const { return mTermsText; }
+   size_t getRequiredCount() const { return mRequiredControls.size(); }
+
+private:
+   FrontEnd::Dropdown* addDropdown(const char* labelPhrase);
+
+   GFXTexHandle mBackground;
+   std::vector<SimObjectPtr<FrontEnd::Dropdown>> mBirthDateFields;
+   std::vector<SimObjectPtr<GuiEditTextWithText>> mTextFields;
+   SimObjectPtr<FrontEnd::Dropdown> mCountryField;
+   SimObjectPtr<FrontEnd::Dropdown> mGenderField;
+   SimObjectPtr<FrontEnd::PictureButton> mCreateButton;
+   SimObjectPtr<FrontEnd::PictureButton> mCancelButton;
+   SimObjectPtr<FrontEnd::CheckBox> mAcceptBox;
+   SimObjectPtr<FrontEnd::CheckBox> mNoEmailBox;
+   SimObjectPtr<FrontEnd::TextLabel> mHelpText;
+   SimObjectPtr<FrontEnd::TextLabel> mTermsText;
+   SimObjectPtr<FrontEnd::TextLabel> mHeaderText;
+   SimObjectPtr<GuiControl> mTermsScroll;
+   std::vector<SimObjectPtr<GuiControl>> mRequiredControls;
+};
+} // namespace Thaumarchs

@@ -1,0 +1,165 @@
+// GuiFrameMainmenu: the title screen, where the player logs in. Scripts
+// create it (GUI_Build_Mainmenu names it "GUI_Mainmenu") and make it the
+// canvas's content; everything on it is built in code when it is added: the
+// title picture filling the screen's height, the login panel at the lower
+// right (user name, password, the box that remembers the user name, the
+// login button), the column of picture buttons on a bordered box at the
+// right edge (account, options, cinematic, credits, terms, quit), the
+// version text at the top left, and the hidden account and home-island
+// creation screens. It also hosts the terms-of-use view, the credits and
+// every message box of the login.
+//
+// The login side (guiFrameMainmenuLogin.cpp): the login button and Return
+// connect to the game server named by $Pref::MatchServer::IP and
+// $Pref::Matchserver::SSLPort over TLS; the connection controller calls back
+// through the MainMenuScreen interface with every result: the accepted login
+// (remembered name, "$ServerCoupling::loginOK", the chat connection,
+// "loadStartMatchGui2(true);"), refusals as message boxes, the server-full
+// queue with its count-down and one reconnection when the wait runs out,
+// and the home-island and account results.
+//
+// The password typed here goes only to the controller's login over its
+// verified TLS link and to the chat connection's hash; it is never logged,
+// written to a variable or stored (the remember box keeps the user name).
+#pragma once
+
+#include "gfx/gfxTextureHandle.h"
+#include "gui/core/guiControl.h"
+#include "stormgild/gameserver/frontEndScreens.h"
+#include "stormgild/gameserver/worldMapScreens.h"
+#include "stormgild/gui/frontend/frontEndWidgets.h"
+#include "stormgild/gui/frontend/guiCreateAccount.h"
+#include "stormgild/gui/frontend/guiCreatePatria.h"
+#include "stormgild/gui/frontend/guiFrameCredits.h"
+#include "stormgild/gui/frontend/guiTermsOfUse.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Thaumarchs
+{
+class GuiFrameMainmenu : public GuiControl,
+                         public GameServer::MainMenuScreen,
+                         public GameServer::MessageBoxFrame
+{
+public:
+   typedef GuiControl Parent;
+   static constexpr const char* Version = "1.3.0 (8661)";
+   static constexpr const char* Folder = "vexa/client/gui/main_menu/title_screen/";
+
+   GuiFrameMainmenu();
+   ~GuiFrameMainmenu() override;
+   DECLARE_CONOBJECT(GuiFrameMainmenu);
+
+   bool onAdd() override;
+   void onRemove() override;
+   void onRender(Point2I offset, const RectI& updateRect) override;
+   bool onWake() override;
+   void onChildRemoved(GuiControl* child) override;
+   bool onKeyUp(const GuiEventInfo& event) override;
+
+   // --- the screen --------------------------------------------------------------------------
+   void fitToScreen();
+   void showLoginControls(bool visible);
+   void showMessage(const std::string& title, const std::string& text);
+   void showCredits();
+   void showTermsOfUse();
+   void closeTermsOfUse();
+   void showCreateAccount();
+   void showCreatePatria(const std::string& previousConvergence, const std::string& userName,
+                         const std::string& password);
+   void onPatriaCreationFailed(U8 code);
+   static void openOptions();
+   static void quitGame();
+
+   // --- the login ---------------------------------------------------------------------------
+   void onLoginButton();
+   void connectToMatchServer();
+   void onTimerTick();
+   void leaveQueue();
+   void onAccountCreated(const GameServer::AccountRegistrationResponse& response);
+
+   // MainMenuScreen: what the connection controller calls.
+   void sendLoginRequest() override;
+   void onLoginOk(S32 mission) override;
+   void showMessageBox(const std::string& caption, const std::string& text) override
+   {
+      showMessage(caption, text);
+   }
+   void openCreatePatria(const std::string& text, const std::string& userName,
+                         const std::string& password) override
+   {
+      showCreatePatria(text, userName, password);
+   }
+   void showCreatePatriaFailure(S32 code) override { onPatriaCreationFailed(U8(code)); }
+   void showQueuePosition(S32 position, S32 waitSeconds) override;
+   void showAccountResult(const GameServer::AccountRegistrationResponse& response) override
+   {
+      onAccountCreated(response);
+   }
+
+   // MessageBoxFrame: a one-button box of the other layers (the first text
+   // is the title, the second the message).
+   void showMessageBox(const std::string& first, const std::string& second, const std::string&,
+                       const std::string&) override
+   {
+      showMessage(first, second);
+   }
+
+   // --- what tests and the other screens read -----------------------------------------------
+   FrontEnd::TextEdit* getUserNameEdit() const { return mUserNameEdit; }
+   FrontEnd::TextEdit* getPasswordEdit() const { return mPasswordEdit; }
+   FrontEnd::CheckBox* getRememberLoginBox() const { return mRememberLoginBox; }
+   FrontEnd::MessageBox* getMessageBox() const { return mMessageBox; }
+   FrontEnd::MessageBox* getQueueBox() const { return mQueueBox; }
+   FrontEnd::PictureButton* getLoginButton() const { return mLoginButton; }
+   const std::vector<SimObjectPtr<FrontEnd::PictureButton>>& getMenuButtons() const
+   {
+      return mMenuButtons;
+   }
+   GuiControl* getMenuBox() const { return mMenuBox; }
+   GuiCreateAccount* getCreateAccount() const { return mCreateAccount; }
+   GuiCreatePatria* getCreatePatria() const { return mCreatePatria; }
+   GuiFrameCredits* getCredits() const { return mCredits; }
+   GuiTermsOfUse* getTermsOfUse() const { return mTermsOfUse; }
+   F32 getQueueCountdown() const { return mQueueCountdown; }
+   const Point2I& getLoginBackgroundPos() const { return mLoginBackgroundPos; }
+
+private:
+   void createMenuButtons(const std::string& language);
+   void createLoginPanel();
+   template <class Screen> Screen* createHiddenScreen();
+   void drawPicture(GFXTexHandle& texture, const Point2I& offset);
+   void replaceMessageBox(FrontEnd::MessageBox* box);
+   FrontEnd::MessageBox* newLoginBox(const char* titlePhrase, const std::string& text);
+   void deleteMessageBox();
+
+   GFXTexHandle mTitleBackground;
+   GFXTexHandle mLoginBackground;
+   Point2I mLoginBackgroundPos;
+   SimObjectPtr<FrontEnd::TextLabel> mVersionText;
+   SimObjectPtr<GuiControl> mMenuBox;
+   std::vector<SimObjectPtr<FrontEnd::PictureButton>> mMenuButtons;
+   std::vector<SimObjectPtr<GuiControl>> mInactiveControls;
+   SimObjectPtr<FrontEnd::PictureButton> mLoginButton;
+   SimObjectPtr<FrontEnd::PictureButton> mTermsOkButton;
+   SimObjectPtr<FrontEnd::TextLabel> mUserNameLabel;
+   SimObjectPtr<FrontEnd::TextLabel> mPasswordLabel;
+   SimObjectPtr<FrontEnd::TextEdit> mUserNameEdit;
+   SimObjectPtr<FrontEnd::TextEdit> mPasswordEdit;
+   SimObjectPtr<FrontEnd::CheckBox> mRememberLoginBox;
+   SimObjectPtr<GuiCreateAccount> mCreateAccount;
+   SimObjectPtr<GuiCreatePatria> mCreatePatria;
+   SimObjectPtr<GuiFrameCredits> mCredits;
+   SimObjectPtr<FrontEnd::MessageBox> mQueueBox;
+   SimObjectPtr<GuiTermsOfUse> mTermsOfUse;
+   SimObjectPtr<FrontEnd::MessageBox> mMessageBox;
+   std::unique_ptr<FrontEnd::TickTimer> mTimer;
+   F32 mQueueCountdown = 0.0f;
+   bool mQueueRetried = false;
+};
+
+// The title screen registered as "GUI_Mainmenu", or null.
+GuiFrameMainmenu* findMainmenu();
+} // namespace Thaumarchs

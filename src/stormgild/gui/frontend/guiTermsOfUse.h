@@ -1,0 +1,40 @@
+// GuiTermsOfUse: the terms of use of the current language (English when that
+// file is missing) in a scroll box over the credits picture. Refuses to be
+// added when neither file can be read.
+#pragma once
+
+#include "gfx/gfxTextureHandle.h"
+#include "gui/core/guiControl.h"
+#include "stormgild/gui/frontend/frontEndWidgets.h"
+
+#include <string>
+
+namespace Thaumarchs
+{
+// The terms file's text, each line followed by a line feed: the current
+// language's "vexa/client/ui/mainMenu/TermsOfUse_<code>.txt", else the
+// English one. False when neither opens.
+bool readTermsOfUse(std::string& text);
+
+// Draws the whole picture into the control's height, keeping its aspect
+// ratio, centred horizontally (the sides may lie outside).
+void drawFullHeightPicture(GFXTexHandle& picture, const Point2I& offset, const Point2I& extent);
+
+class GuiTermsOfUse : public GuiControl
+{
+public:
+   typedef GuiControl Parent;
+   DECLARE_CONOBJECT(GuiTermsOfUse);
+
+   bool onAdd() override;
+   void onRemove() override;
+   void onRender(Point2I offset, const RectI& updateRect) override;
+
+   FrontEnd::TextLabel* getText() const { return mText; }
+
+private:
+   SimObjectPtr<FrontEnd::TextLabel> mText;
+   SimObjectPtr<GuiControl> mScroll;
+   GFXTexHandle mBackground;
+};
+} // namespace Thaumarchs

@@ -1,0 +1,412 @@
+// The title screen against the stand-in game server: texts typed into its
+// edits log in, the queue counts down and reconnects once, refusals and
+// missing input show their boxes, the account form's request matches a
+// hand-made frame, and missing terms or credits files leave the screen
+// usable. The data root is a temporary folder reached through the resource
+// manager; the phrases are the shipped English and German files.
+#include "../gameserver/couplingTestSupport.h"
+
+#include "core/resManager.h"
+#include "platform/iTickable.h"
+#include "platform/platformInput.h"
+#include "stormgild/gui/frontend/guiEditTextWithText.h"
+#include "stormgild/gui/frontend/guiFrameMainmenu.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace couplingTest;
+using namespace Thaumarchs;
+using namespace Thaumarchs::FrontEnd;
+
+namespace
+{
+const std::string kData = THAUM_FIXTURES "/../../data/vexa/";
+
+std::string hexOf(const std::string& text)
+{
+   static const char digits[] = "0123456789abcdef";
+   std::string hex;
+   for (unsigned char c : text)
+      hex += {digits[c >> 4], digits[c & 15]};
+   return hex;
+}
+
+std::string fixtureFrame(const std::string& name)
+{
+   std::ifstream file(THAUM_FIXTURES "/frontend/" + name, std::ios::binary);
+   std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+   if (bytes.size() < 7)
+      return "missing fixture " + name;
+   return "FRAME " + std::to_string(U8(bytes[2])) + " " + hexOf(bytes.substr(7));
+}
+
+void type(GuiControl* edit, const std::string& text)
+{
+   for (char c : text)
+   {
+      GuiEventInfo event;
+      event.ascii = U16(U8(c));
+      edit->onKeyDown(event);
+   }
+}
+
+MessageBox* shownBox()
+{
+   MessageBox* box = nullptr;
+   Sim::findObject("GUI_MessageBox", box);
+   return box;
+}
+
+class TitleScreenTest : public CouplingTest
+{
+protected:
+   void SetUp() override
+   {
+      CouplingTest::SetUp();
+      mOldDir = std::filesystem::current_path();
+      std::filesystem::current_path(mRoot.path());
+      for (const char* language : {"en", "de"})
+         copy(kData + "system/locale/locale_" + language + ".xml",
+              std::string("vexa/system/locale/locale_") + language + ".xml");
+      copy(kData + "data/countries.txt", "vexa/data/countries.txt");
+      ResManager::create();
+      const char* modPaths[] = {"vexa"};
+      ResourceManager->setModPaths(1, modPaths);
+      useLanguage("en");
+      Con::evaluate("function loadStartMatchGui2(%first) { $log = $log @ "
+                    "\"loadStartMatchGui2(\" @ %first @ \") \"; }"
+                    "function GUI_Destroy_Customization() { $log = $log @ "
+                    "\"GUI_Destroy_Customization() \"; }");
+      Con::setVariable("$Pref::ChatServer::IP", "127.0.0.1");
+      Con::setVariable("$Pref::ChatServer::Port", "1");
+      Con::setBoolVariable("$ServerCoupling::loginOK", false);
+      Con::setBoolVariable("$Pref::Player::RememberLogin", false);
+      Con::setVariable("$pref::Player::Name", "");
+      openScreen();
+   }
+   void TearDown() override
+   {
+      CouplingTest::TearDown();
+      ResManager::destroy();
+      std::filesystem::current_path(mOldDir);
+   }
+
+   void copy(const std::string& from, const std::string& to)
+   {
+      std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+      std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+   }
+   void put(const std::string& to, const std::string& text)
+   {
+      std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+      writeFileText(to, text);
+   }
+   static void useLanguage(const std::string& language)
+   {
+      ASSERT_TRUE(LanguageParser::getInstance()->loadFile("vexa/system/locale/locale_" + language +
+                                                          ".xml"));
+   }
+
+   // The real title screen in place of the fixture's stand-in.
+   void openScreen()
+   {
+      if (SimObject* fake = Sim::findObject("GUI_Mainmenu"))
+         fake->deleteObject();
+      auto* screen = new GuiFrameMainmenu;
+      screen->setExtent(Point2I(800, 600));
+      ASSERT_TRUE(screen->registerObject("GUI_Mainmenu"));
+      menu = screen;
+   }
+
+   void typeLogin(const std::string& user, const std::string& password)
+   {
+      type(menu->getUserNameEdit(), user);
+      type(menu->getPasswordEdit(), password);
+   }
+
+   TempDir mRoot;
+   std::filesystem::path mOldDir;
+   SimObjectPtr<GuiFrameMainmenu> menu;
+};
+
+TEST_F(TitleScreenTest, TypedLoginReachesTheServerAndOpensTheLobby)
+{
+   server->command("on 1 send login_response result=0");
+   typeLogin("ada", "s3cret!");
+   EXPECT_TRUE(menu->getPasswordEdit()->isPassword());
+   menu->getLoginButton()->press();
+
+   // The progress box is up while the answer is outstanding.
+   ASSERT_NE(nullptr, menu->getMessageBox());
+   EXPECT_EQ("Login", menu->getMessageBox()->getTitle());
+   EXPECT_EQ("Cancel", menu->getMessageBox()->getOkCaption());
+
+   std::string frame = server->waitFor("FRAME 1 ", pump);
+   EXPECT_NE(std::string::npos, frame.find("0003" + hexOf("ada") + "0007" + hexOf("s3cret!")));
+   ASSERT_TRUE(pumpUntil([] { return Con::getBoolVariable("$ServerCoupling::loginOK"); }));
+   std::string log = Con::getVariable("$log");
+   EXPECT_NE(std::string::npos, log.find("GUI_Destroy_Customization() loadStartMatchGui2(1)"));
+   EXPECT_EQ(nullptr, menu->getMessageBox());
+   // Remember-login is off: nothing of the name is kept.
+   EXPECT_STREQ("", Con::getVariable("$pref::Player::Name"));
+}
+
+TEST_F(TitleScreenTest, QueueCountsDownAndReconnectsOnce)
+{
+   server->command("on 1 send login_response result=11 queue_position=3 waiting=40");
+   server->command("on 1 send login_response result=0");
+   typeLogin("ada", "s3cret!");
+   menu->getRememberLoginBox()->setStateViaAction(true);
+   menu->getLoginButton()->press();
+   ASSERT_NE("", server->waitFor("FRAME 1 ", pump));
+   ASSERT_TRUE(pumpUntil([this] { return menu->getQueueBox() != nullptr; }));
+   MessageBox* queue = menu->getQueueBox();
+   EXPECT_EQ("The server is full", queue->getTitle());
+   EXPECT_NE(std::string::npos, queue->getMessage().find("number 3 in the queue"));
+   EXPECT_EQ("Cancel", queue->getOkCaption());
+   EXPECT_FLOAT_EQ(10.0f, menu->getQueueCountdown());
+
+   for (int tick = 0; tick < 312; ++tick)
+      ITickable::advanceTime(ITickable::TickMs);
+   EXPECT_EQ("", server->waitFor("FRAME 1 ", pump, 300)); // 9.984 s: still waiting
+   ITickable::advanceTime(ITickable::TickMs);
+   EXPECT_NE("", server->waitFor("FRAME 1 ", pump));
+   EXPECT_EQ(nullptr, menu->getMessageBox()); // no progress box while queued
+   ASSERT_TRUE(pumpUntil([] { return Con::getBoolVariable("$ServerCoupling::loginOK"); }));
+   EXPECT_EQ(nullptr, menu->getQueueBox());
+   // Remember-login on: the user name is kept, never the password.
+   EXPECT_STREQ("ada", Con::getVariable("$pref::Player::Name"));
+}
+
+TEST_F(TitleScreenTest, RefusalsShowTheirBoxes)
+{
+   struct Case
+   {
+      const char* reply;
+      const char* title;
+      const char* text;
+   };
+   const Case cases[] = {
+       {"result=1", "Login failed.", "Incorrect username or password"},
+       {"result=2", "Already logged in", "User already logged in."},
+       {"result=5 text=Closed%20until%20May", "No access", "Closed until May"},
+   };
+   typeLogin("ada", "wrong");
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.reply);
+      server->command(std::string("clear 1"));
+      server->command(std::string("on 1 send login_response ") + c.reply);
+      menu->connectToMatchServer();
+      ASSERT_TRUE(pumpUntil(
+          [&]
+          {
+             MessageBox* box = menu->getMessageBox();
+             return box && box->getTitle() == c.title;
+          }));
+      EXPECT_EQ(c.text, menu->getMessageBox()->getMessage());
+      EXPECT_FALSE(Con::getBoolVariable("$ServerCoupling::loginOK"));
+   }
+}
+
+TEST_F(TitleScreenTest, EmptyFieldsAskForInputAndSendNothing)
+{
+   type(menu->getUserNameEdit(), "ada");
+   menu->getLoginButton()->press();
+   ASSERT_NE(nullptr, shownBox());
+   EXPECT_EQ("Please enter username and password.", shownBox()->getMessage());
+   EXPECT_EQ("", server->waitFor("CONNECTED", pump, 200));
+}
+
+TEST_F(TitleScreenTest, AccountFormSendsItsRequestAndShowsTheVerdict)
+{
+   menu->showCreateAccount();
+   GuiCreateAccount* form = menu->getCreateAccount();
+   ASSERT_NE(nullptr, form);
+   EXPECT_TRUE(form->isVisible());
+   EXPECT_FALSE(menu->getLoginButton()->isVisible());
+   const std::pair<U32, const char*> values[] = {
+       {GuiCreateAccount::UserName, "ada"},
+       {GuiCreateAccount::Password, "s3cret!"},
+       {GuiCreateAccount::RepeatedPassword, "s3cret!"},
+       {GuiCreateAccount::Email, "ada@example.org"},
+       {GuiCreateAccount::RepeatedEmail, "x"},
+       {GuiCreateAccount::FirstName, "Ada"},
+       {GuiCreateAccount::LastName, "L\xC3\xB6vel"},
+       {GuiCreateAccount::Phone, "+41 1"},
+       {GuiCreateAccount::City, "Bern"},
+       {GuiCreateAccount::PostalCode, "3000"},
+       {GuiCreateAccount::Address1, "Gasse 1"},
+   };
+   for (const auto& [field, text] : values)
+      form->getField(field)->setValue(text);
+   ASSERT_EQ(13u, form->getCountryField()->getEntryCount());
+   EXPECT_EQ("United States", form->getCountryField()->getEntryText(0));
+   form->getCountryField()->setSelected(2);
+   form->getBirthDateField(GuiCreateAccount::Year)->setSelected(19);
+   form->getBirthDateField(GuiCreateAccount::Month)->setSelected(7);
+   form->getBirthDateField(GuiCreateAccount::Day)->setSelected(24);
+   form->getGenderField()->setSelected(1);
+   form->getNoEmailBox()->setStateViaAction(true);
+   form->submit();
+   EXPECT_EQ(fixtureFrame("account_request.bin"), server->waitFor("FRAME 39 ", pump));
+
+   // Errors: every reason listed, the fields concerned flagged.
+   server->command("send account_response a=1 c=16");
+   ASSERT_TRUE(pumpUntil([] { return shownBox() != nullptr; }));
+   const std::string& text = shownBox()->getMessage();
+   EXPECT_NE(std::string::npos, text.find("- The password is not valid."));
+   EXPECT_NE(std::string::npos, text.find("- The passwords do not match."));
+   EXPECT_TRUE(form->getField(GuiCreateAccount::Password)->getEdit()->hasError());
+   EXPECT_TRUE(form->getField(GuiCreateAccount::RepeatedPassword)->getEdit()->hasError());
+   EXPECT_FALSE(form->getField(GuiCreateAccount::UserName)->getEdit()->hasError());
+   EXPECT_FALSE(form->getAcceptBox()->isTicked());
+
+   // Success: the title screen logs in with the new account.
+   server->command("send account_response");
+   std::string login = server->waitFor("FRAME 1 ", pump);
+   EXPECT_NE(std::string::npos, login.find("0003" + hexOf("ada") + "0007" + hexOf("s3cret!")));
+   EXPECT_EQ("ada", menu->getUserNameEdit()->getText());
+}
+
+TEST_F(TitleScreenTest, MissingTermsAndCreditsLeaveTheScreenUsable)
+{
+   // Neither terms file: the login stays usable and a box says why.
+   menu->showTermsOfUse();
+   EXPECT_EQ(nullptr, menu->getTermsOfUse());
+   EXPECT_TRUE(menu->getLoginButton()->isVisible());
+   EXPECT_TRUE(menu->getMenuBox()->isVisible());
+   ASSERT_NE(nullptr, menu->getMessageBox());
+   EXPECT_EQ("Terms of use", menu->getMessageBox()->getTitle());
+
+   // No credits at all: the frame with its OK button only.
+   menu->showCredits();
+   ASSERT_NE(nullptr, menu->getCredits());
+   EXPECT_EQ(nullptr, menu->getCredits()->getContent());
+   EXPECT_NE(nullptr, menu->getCredits()->getOkButton());
+
+   // German asked for, English present: both fall back.
+   put("vexa/client/ui/mainMenu/TermsOfUse_en.txt", "first\nlast");
+   put("vexa/client/ui/mainMenu/credits_en.xml",
+       "<credits><section>Team</section><headline>Code</headline><text>Ada</text>"
+       "<space>oops</space><bogus>x</bogus><text/></credits>");
+   const char* modPaths[] = {"vexa"};
+   ResourceManager->setModPaths(1, modPaths);
+   useLanguage("de");
+   menu->showCredits();
+   GuiCreditsContent* content = menu->getCredits()->getContent();
+   ASSERT_NE(nullptr, content);
+   // section, 32-pixel space + headline, text, a space of height 0.
+   ASSERT_EQ(5u, content->getItemCount());
+   EXPECT_EQ(32, content->getItem(1)->getExtent().y);
+   EXPECT_EQ(0, content->getItem(4)->getExtent().y);
+
+   menu->showTermsOfUse();
+   ASSERT_NE(nullptr, menu->getTermsOfUse());
+   EXPECT_EQ("first\nlast\n", menu->getTermsOfUse()->getText()->getText());
+   EXPECT_FALSE(menu->getLoginButton()->isVisible());
+   menu->closeTermsOfUse();
+   EXPECT_EQ(nullptr, menu->getTermsOfUse());
+   EXPECT_TRUE(menu->getLoginButton()->isVisible());
+}
+
+TEST_F(TitleScreenTest, ColumnAndLoginPanelFollowTheScreen)
+{
+   menu->fitToScreen();
+   const auto& buttons = menu->getMenuButtons();
+   ASSERT_EQ(6u, buttons.size());
+   // 800 x 600: the quit button at the bottom, the options button second.
+   EXPECT_EQ(Point2I(598, 520), buttons.back()->getPosition());
+   EXPECT_EQ(Point2I(598, 300), buttons[1]->getPosition());
+   EXPECT_EQ(Point2I(590, 237), menu->getMenuBox()->getPosition());
+   EXPECT_EQ(Point2I(182, 341), menu->getMenuBox()->getExtent());
+   EXPECT_EQ(Point2I(158, 493), menu->getLoginButton()->getPosition());
+   EXPECT_EQ(Point2I(101, 399), menu->getLoginBackgroundPos());
+
+   // German has no account button: five buttons, a shorter box.
+   useLanguage("de");
+   openScreen();
+   ASSERT_EQ(5u, menu->getMenuButtons().size());
+   EXPECT_EQ(Point2I(182, 286), menu->getMenuBox()->getExtent());
+   EXPECT_EQ(menu->getMenuButtons().front()->getPosition().y - 8,
+             menu->getMenuBox()->getPosition().y);
+}
+} // namespace
+
+namespace
+{
+TEST_F(TitleScreenTest, HomeIslandScreenSendsTheChosenRaceAndShowsRefusals)
+{
+   server->command("on 1 send login_response result=7 second_text=Old%20Guard");
+   typeLogin("ada", "s3cret!");
+   menu->getLoginButton()->press();
+   ASSERT_NE("", server->waitFor("FRAME 1 ", pump));
+   ASSERT_TRUE(pumpUntil(
+       [this]
+       {
+          GuiCreatePatria* patria = menu->getCreatePatria();
+          return patria && patria->isVisible();
+       }));
+   GuiCreatePatria* patria = menu->getCreatePatria();
+   EXPECT_FALSE(menu->getLoginButton()->isVisible());
+   EXPECT_EQ("ada", patria->getUserName());
+   // The previous convergence is offered and ticked; covenant is chosen.
+   EXPECT_TRUE(patria->getJoinBox()->isVisible());
+   EXPECT_TRUE(patria->getJoinBox()->isTicked());
+   EXPECT_EQ("Rejoin Old Guard", patria->getJoinBox()->getCaption());
+   EXPECT_EQ(GuiCreatePatria::Covenant, patria->getSelectedRace());
+   patria->getRaceButton(GuiCreatePatria::Covenant)->press();
+   EXPECT_EQ("Covenant", patria->getRaceName()->getText());
+   patria->getRaceButton(GuiCreatePatria::Thul)->press();
+   EXPECT_FALSE(patria->getRaceButton(GuiCreatePatria::Covenant)->isPressed());
+   EXPECT_EQ("Thul", patria->getRaceName()->getText());
+
+   // The request rides on a fresh login: race 1 (thul), rejoin 1, no hero.
+   server->command("clear 1");
+   server->command("on 1 send login_response result=8 patria_code=1");
+   patria->getCreateButton()->press();
+   EXPECT_FALSE(patria->getCreateButton()->isActive());
+   std::string frame = server->waitFor("FRAME 1 ", pump);
+   ASSERT_GT(frame.size(), 14u);
+   EXPECT_EQ("01000000010100", frame.substr(frame.size() - 14));
+
+   // Refusal code 1, then any other code: the reasons, the button back.
+   ASSERT_TRUE(pumpUntil([] { return shownBox() != nullptr; }));
+   EXPECT_NE(std::string::npos, shownBox()->getMessage().find("Your former convergence is full."));
+   EXPECT_TRUE(patria->getCreateButton()->isActive());
+   shownBox()->deleteObject();
+   menu->onPatriaCreationFailed(2);
+   ASSERT_NE(nullptr, shownBox());
+   EXPECT_NE(std::string::npos,
+             shownBox()->getMessage().find("The server could not create the island."));
+   shownBox()->deleteObject();
+   menu->onPatriaCreationFailed(0);
+   EXPECT_EQ(nullptr, shownBox());
+
+   // Cancel: back to the login, the screen gone.
+   patria->cancel();
+   EXPECT_EQ(nullptr, menu->getCreatePatria());
+   EXPECT_TRUE(menu->getLoginButton()->isVisible());
+}
+
+TEST_F(TitleScreenTest, LabelledFieldSplitsItsWidth)
+{
+   auto* field = new GuiEditTextWithText;
+   field->setLabel("ignored before registration");
+   field->setExtent(Point2I(294, 19));
+   ASSERT_TRUE(field->registerObject());
+   EXPECT_EQ("", field->getLabel()->getText());
+   EXPECT_EQ(Point2I(143, 19), field->getLabel()->getExtent());
+   EXPECT_EQ(Point2I(147, 0), field->getEdit()->getPosition());
+   field->setExtent(Point2I(300, 20));
+   EXPECT_EQ(Point2I(150, 20), field->getLabel()->getExtent()); // 4 wider than built
+   EXPECT_EQ(Point2I(150, 0), field->getEdit()->getPosition());
+   field->setLabel("Name");
+   EXPECT_EQ("<just:right>Name", field->getLabel()->getText());
+   field->setValue("ada");
+   EXPECT_EQ("ada", field->getValue());
+   field->deleteObject();
+}
+} // namespace

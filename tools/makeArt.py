@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Draws the front end's pictures into a data root with ImageMagick's
+`convert`: plain shapes, gradients and captions in the DejaVu faces, so the
+project ships no borrowed art.
+
+Usage: tools/makeArt.py DATA-ROOT
+Files (PNG, below DATA-ROOT/vexa/client/gui/):
+  main_menu/title_screen/title_background      1600 x 1000 night sky, sea, island, title
+  main_menu/title_screen/login_background      440 x 190 framed panel behind the login
+  main_menu/title_screen/credits_background    1600 x 1000 dusk gradient
+  main_menu/title_screen/logo_alpha            600 x 200 the name, transparent around it
+  main_menu/title_screen/<en|de>/<button>_n/_h/_d/_i
+                                               167 x 50 captioned buttons: login,
+                                               account, options, cinematic, credits,
+                                               terms, quit, big_button_ok
+  main_menu/images/createaccount_background    800 x 600 parchment panel
+  main_menu/images/race_<thu|nih|cov>_background  800 x 600 tinted panels
+  main_menu/images/button_race_<thu|nih|cov>_n/_h/_d/_i  163 x 39
+  images/button_n/_h/_d/_i                     100 x 32 caption button
+  images/big_button_ok_n/_h/_d/_i              167 x 50
+  images/loadingbar_l/_m/_r                    the loading bar's pieces
+"""
+import os
+import subprocess
+import sys
+
+FONT = "DejaVu-Serif-Bold"
+SANS = "DejaVu-Sans-Bold"
+
+CAPTIONS = {
+    "en": {"login": "Log in", "account": "New account", "options": "Options",
+           "cinematic": "Cinematic", "credits": "Credits", "terms": "Terms of use",
+           "quit": "Quit", "big_button_ok": "OK"},
+    "de": {"login": "Anmelden", "account": "Neues Konto", "options": "Optionen",
+           "cinematic": "Film", "credits": "Mitwirkende", "terms": "Nutzungsbedingungen",
+           "quit": "Beenden", "big_button_ok": "OK"},
+}
+
+# Button states: fill top, fill bottom, border, text colour.
+STATES = {
+    "_n": ("#4a3b22", "#2a2114", "#b8995a", "#f0e2b6"),
+    "_h": ("#6a5530", "#3a2d18", "#f0d490", "#fff4d0"),
+    "_d": ("#2a2114", "#4a3b22", "#f0d490", "#d8c898"),
+    "_i": ("#3a3a3a", "#262626", "#6a6a6a", "#8a8a8a"),
+}
+
+
+def convert(*args):
+    subprocess.run(["convert", *args], check=True)
+
+
+def button(path, width, height, caption, state, pointsize):
+    top, bottom, border, text = STATES[state]
+    args = ["-size", f"{width}x{height}", f"gradient:{top}-{bottom}",
+            "-fill", "none", "-stroke", border, "-strokewidth", "2",
+            "-draw", f"roundrectangle 1,1 {width - 2},{height - 2} 8,8"]
+    if caption:
+        args += ["-stroke", "none", "-fill", text, "-font", SANS, "-pointsize", str(pointsize),
+                 "-gravity", "center", "-annotate", "+0+0", caption]
+    convert(*args, path + state + ".png")
+
+
+def title_background(path):
+    convert("-size", "1600x1000", "gradient:#0b1330-#24406a",
+            "-fill", "#f4f1d0", "-draw", "circle 1450,120 1450,165",
+            "-fill", "#0e2a44", "-draw", "rectangle 0,700 1600,1000",
+            "-fill", "#1c3a2a", "-draw", "ellipse 520,720 420,90 180,360",
+            "-fill", "#284a34", "-draw", "polygon 250,700 420,520 560,610 700,470 880,700",
+            "-fill", "#d8c27a", "-font", FONT, "-pointsize", "120", "-gravity", "north",
+            "-annotate", "+0+140", "THAUMARCHS",
+            "-fill", "#a8b8d8", "-pointsize", "34", "-annotate", "+0+290",
+            "the islands await their masters", path + ".png")
+
+
+def login_background(path):
+    convert("-size", "440x190", "xc:none", "-fill", "#101820d0", "-stroke", "#b8995a",
+            "-strokewidth", "3", "-draw", "roundrectangle 2,2 437,187 14,14", path + ".png")
+
+
+def plain_panel(path, top, bottom, label=None):
+    args = ["-size", "800x600", f"gradient:{top}-{bottom}", "-fill", "none", "-stroke", "#b8995a",
+            "-strokewidth", "4", "-draw", "rectangle 2,2 797,597"]
+    if label:
+        args += ["-stroke", "none", "-fill", "#ffffff30", "-font", FONT, "-pointsize", "96",
+                 "-gravity", "center", "-annotate", "+0+0", label]
+    convert(*args, path + ".png")
+
+
+def main(root):
+    gui = os.path.join(root, "vexa", "client", "gui")
+    title = os.path.join(gui, "main_menu", "title_screen")
+    images = os.path.join(gui, "main_menu", "images")
+    shared = os.path.join(gui, "images")
+    for folder in (title, images, shared):
+        os.makedirs(folder, exist_ok=True)
+
+    title_background(os.path.join(title, "title_background"))
+    login_background(os.path.join(title, "login_background"))
+    convert("-size", "1600x1000", "gradient:#2a1530-#c0704a",
+            os.path.join(title, "credits_background.png"))
+    convert("-size", "600x200", "xc:none", "-fill", "#d8c27a", "-font", FONT, "-pointsize", "80",
+            "-gravity", "center", "-annotate", "+0+0", "THAUMARCHS",
+            os.path.join(title, "logo_alpha.png"))
+    for language, captions in CAPTIONS.items():
+        folder = os.path.join(title, language)
+        os.makedirs(folder, exist_ok=True)
+        for name, caption in captions.items():
+            size = 15 if len(caption) > 14 else 20
+            for state in STATES:
+                button(os.path.join(folder, name), 167, 50, caption, state, size)
+
+    plain_panel(os.path.join(images, "createaccount_background"), "#3a3024", "#1c1812")
+    for key, (top, label) in {"thu": ("#3a2418", "Thul"), "nih": ("#221a3a", "Nihilim"),
+                              "cov": ("#183a2a", "Covenant")}.items():
+        plain_panel(os.path.join(images, f"race_{key}_background"), top, "#101010", label)
+        for state in STATES:
+            button(os.path.join(images, f"button_race_{key}"), 163, 39, label, state, 18)
+
+    for state in STATES:
+        button(os.path.join(shared, "button"), 100, 32, None, state, 14)
+        button(os.path.join(shared, "big_button_ok"), 167, 50, "OK", state, 20)
+    for piece, width in (("_l", 8), ("_m", 32), ("_r", 8)):
+        convert("-size", f"{width}x16", "gradient:#e0c070-#806020",
+                os.path.join(shared, "loadingbar" + piece + ".png"))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    main(sys.argv[1])
