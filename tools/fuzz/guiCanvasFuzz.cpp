@@ -4,10 +4,12 @@
 // nesting, profiles, accelerators) and the bodies of the script callbacks the
 // controls raise: the base control's own (onWake, onSleep, onAction, the
 // dialog and game-pad callbacks) and, through the target's control class,
-// one for each mouse, key and focus handler the canvas calls. The bodies
+// one for each mouse, key and focus handler the canvas calls, and the markup
+// text control's onResize, raised while it lays its text out in a frame;
+// some controls are scroll panes, markup texts and static texts. The bodies
 // delete controls (the canvas included), set the content, push and pop
-// dialogs, move, hide, deactivate and re-parent controls, move the focus and
-// capture or release the mouse. The rest of the input is a stream of
+// dialogs, move, hide, deactivate and re-parent controls, move the focus,
+// capture or release the mouse, change markup and scroll. The rest of the input is a stream of
 // keyboard, mouse and game-pad events and frames drawn on the null device.
 //
 // Every statement of a callback is guarded by fzTick(), which answers true a
@@ -17,6 +19,7 @@
 #include "console/consoleTypes.h"
 #include "console/sim.h"
 #include "console/simSet.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
 #include "gfx/Null/gfxNullDevice.h"
@@ -56,6 +59,19 @@ const char* const kBaseCallbacks[] = {"onWake",       "onSleep", "onAction", "on
                                       "onDialogPop", "onA",     "onUp",     "onLeft"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
+// Control classes: mostly the target's own.
+const char* const kClasses[] = {"GuiFuzzCtrl", "GuiFuzzCtrl", "GuiFuzzCtrl", "GuiScrollCtrl",
+                                "GuiMLTextCtrl", "GuiTextCtrl"};
+const char* const kMarkup[] = {"<font:Arial:20>big<br>x",
+                               "<bitmap:art/none>a<bitmapk:x>",
+                               "<lmargin%:50>aaaa bbbb cccc dddd<rmargin:5>e",
+                               "<clip:30>abcdefgh</clip>ij",
+                               "<tab:10,50>\\ta\\tb\\tc",
+                               "<a:gamelink>link</a><linkcolor:ff0000>z",
+                               "<just:center>mid<sbreak><just:right>r",
+                               "<color:ff0000>red<spush><color:00ff00>g<spop><spop>",
+                               "<div:1>d\\nline\\n<tag:1><tag:1>x",
+                               "<shadow:1:1><shadowcolor:000000>s<font:Arial:65"};
 } // namespace
 
 // A control whose mouse, key and focus handlers run script: the base
@@ -142,6 +158,7 @@ public:
          text += callbackDefinition(callback);
       for (const char* callback : kBaseCallbacks)
          text += callbackDefinition(callback);
+      text += callbackDefinition("onResize", "GuiMLTextCtrl");
       for (U32 i = 0; i < ControlCount; ++i)
          text += control(i);
       text += "Canvas.setContent(FzC0);";
@@ -176,7 +193,12 @@ private:
                            ";";
       if (mData.ConsumeBool())
          fields += std::string("Accelerator = \"") + pick(kAccelerators) + "\";";
-      std::string text = "new GuiFuzzCtrl(FzC" + std::to_string(i) + ") {" + fields + "};";
+      const std::string type = pick(kClasses);
+      if (type == "GuiMLTextCtrl")
+         fields += std::string("text = \"") + pick(kMarkup) + "\";";
+      else if (type == "GuiTextCtrl")
+         fields += "text = \"caption\";";
+      std::string text = "new " + type + "(FzC" + std::to_string(i) + ") {" + fields + "};";
       if (mData.ConsumeBool())
          text += "FzC" + std::to_string(i) + ".setActive(true);";
       if (i > 0 && mData.ConsumeIntegralInRange(0, 3))
@@ -184,19 +206,20 @@ private:
       return text;
    }
 
-   std::string callbackDefinition(const char* callback)
+   std::string callbackDefinition(const char* callback, const char* type = "GuiFuzzCtrl")
    {
       std::string body;
       for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 3); count--;)
          body += "   if (fzTick()) " + statement() + "\n";
       body += "   return " + flag() + ";\n";
-      return "function GuiFuzzCtrl::" + std::string(callback) + "(%this, %point) {\n" + body + "}\n";
+      return "function " + std::string(type) + "::" + callback + "(%this, %point) {\n" + body +
+             "}\n";
    }
 
    std::string statement()
    {
       const std::string target = mData.ConsumeBool() ? "%this" : controlName();
-      switch (mData.ConsumeIntegralInRange(0, 17))
+      switch (mData.ConsumeIntegralInRange(0, 21))
       {
       case 0:
          return target + ".delete();";
@@ -234,6 +257,14 @@ private:
       case 16:
          return mData.ConsumeIntegralInRange(0, 7) ? target + ".setFirstResponder();"
                                                    : "Canvas.delete();";
+      case 17:
+         return target + ".setText(\"" + pick(kMarkup) + "\");";
+      case 18:
+         return target + ".addText(\"" + pick(kMarkup) + "\", " + flag() + ");";
+      case 19:
+         return target + (mData.ConsumeBool() ? ".scrollToBottom();" : ".scrollToTop();");
+      case 20:
+         return target + ".forceReflow();";
       default:
          return "GuiGroup.add(" + target + ");";
       }
@@ -361,6 +392,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       std::fprintf(stderr, "%s\n", script.c_str());
    Sim::init();
    startDevice();
+   // Fonts for the text controls; their glyph textures go before the device.
+   ResManager::create();
    const U32 firstId = Sim::nextObjectId();
    auto* canvas = new GuiCanvas;
    if (!canvas->registerObject("Canvas"))
@@ -377,6 +410,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       Canvas->deleteObject();
    deleteDetachedObjects(firstId);
    Sim::shutdown();
+   ResManager::destroy();
    GFXDevice::destroyAll();
    return 0;
 }
