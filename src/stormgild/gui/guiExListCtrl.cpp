@@ -9,6 +9,7 @@ namespace Thaumarchs
 {
 IMPLEMENT_CONOBJECT(GuiExListObject);
 IMPLEMENT_CONOBJECT(GuiExListCtrl);
+IMPLEMENT_CONOBJECT(GuiPveMissionList);
 
 // --- rows ----------------------------------------------------------------------------------------
 

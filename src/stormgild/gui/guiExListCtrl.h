@@ -10,6 +10,7 @@
 // GuiTextListCtrl under a class name of its own.
 #pragma once
 
+#include "gui/controls/guiTextListCtrl.h"
 #include "gui/core/guiControl.h"
 
 #include <vector>
@@ -79,5 +80,12 @@ private:
    std::vector<SimObjectPtr<GuiExListObject>> mRows;
    SelectCallback mSelectCallback = nullptr;
    SimObjectPtr<SimObject> mCallbackTarget;
+};
+
+class GuiPveMissionList : public GuiTextListCtrl
+{
+public:
+   typedef GuiTextListCtrl Parent;
+   DECLARE_CONOBJECT(GuiPveMissionList);
 };
 } // namespace Thaumarchs
