@@ -181,3 +181,17 @@ UTF16* convertUTF8NtoUTF16Temp(const UTF8* utf8, U32 bytes, U32& units)
    units = convertUTF8toUTF16(copy, wide, bytes + 1);
    return wide;
 }
+
+U32 utf8PrefixLength(const UTF8* text, U32 maxBytes)
+{
+   if (!text)
+      return 0;
+   U32 length = 0;
+   while (length < maxBytes && text[length])
+      ++length;
+   // A cut before a continuation byte moves back to its sequence's lead.
+   if (length == maxBytes && text[length])
+      while (length > 0 && (U8(text[length]) & 0xC0) == 0x80)
+         --length;
+   return length;
+}

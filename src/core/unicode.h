@@ -42,6 +42,11 @@ UTF16* convertUTF8NtoUTF16Temp(const UTF8* utf8, U32 bytes, U32& units);
 // Returns the bytes written before the terminator. Capacity 0 writes nothing.
 U32 convertUTF16toUTF8(const UTF16* utf16, UTF8* utf8Buffer, U32 capacity);
 
+// The number of bytes of the text's longest prefix that holds at most
+// maxBytes bytes, stops at its 0 and ends on a character boundary (a cut
+// never leaves part of a multi-byte sequence behind).
+U32 utf8PrefixLength(const UTF8* text, U32 maxBytes);
+
 // True when the first bytes of a file are the UTF-8 BOM EF BB BF. The UTF-16
 // and UTF-32 BOMs are reported as unsupported (warning) and give false. size is
 // the number of readable bytes at bytes (a BOM longer than that is not seen).

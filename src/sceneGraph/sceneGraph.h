@@ -26,10 +26,22 @@ public:
    // Set while a mirrored reflection pass (a dynamic cube map's faces) draws.
    bool isReflectPass() const { return mReflectPass; }
    void setReflectPass(bool reflectPass) { mReflectPass = reflectPass; }
+   // How far the scene is drawn; the 3D view sets its far plane every frame.
+   // A change marks the distance changed until clearVisibleDistanceChanged.
+   void setVisibleDistance(F32 distance)
+   {
+      mVisibleDistanceChanged = mVisibleDistanceChanged || distance != mVisibleDistance;
+      mVisibleDistance = distance;
+   }
+   F32 getVisibleDistance() const { return mVisibleDistance; }
+   bool isVisibleDistanceChanged() const { return mVisibleDistanceChanged; }
+   void clearVisibleDistanceChanged() { mVisibleDistanceChanged = false; }
 
 private:
    bool mIsClient;
    bool mReflectPass = false;
+   F32 mVisibleDistance = 500.0f;
+   bool mVisibleDistanceChanged = false;
    Vector<SceneObject*> mObjects;
 };
 

@@ -4,7 +4,8 @@
 # inside the running client and quit, under SDL's offscreen window and
 # OpenAL Soft's null backend. The lines the mod logged that start with
 # "check " must equal the mod's expected.txt, and no OpenGL error may be
-# logged.
+# logged. A mod with a checkShot.py adds the "check " lines that script
+# prints about the data root after the run (screenshots, files).
 # Usage: clientModTest.sh PATH-TO-THAUMARCHS PATH-TO-DSOC MOD
 set -euo pipefail
 client="$1"
@@ -24,6 +25,9 @@ SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 \
 
 expected=$(cat "$here/$mod/expected.txt")
 actual=$(tr -d '\r' < console.log | grep '^check ' || true)
+if [ -f "$here/$mod/checkShot.py" ]; then
+   actual="$actual"$'\n'"$(python3 "$here/$mod/checkShot.py" "$root")"
+fi
 if [ "$actual" != "$expected" ] || grep -q "OpenGL error" console.log; then
    echo "expected:"; echo "$expected"; echo "logged:"; echo "$actual"
    cat console.log

@@ -236,3 +236,22 @@ TEST(SkipUTF8BOM, SkipsTheMarkWithoutReadingPastTheText)
    }
    EXPECT_EQ(nullptr, skipUTF8BOM(nullptr));
 }
+
+TEST(Utf8PrefixLength, CutsOnCharacterBoundaries)
+{
+   struct
+   {
+      const char* text;
+      U32 maxBytes;
+      U32 length;
+   } cases[] = {
+      {"abc", 5, 3},             {"abc", 2, 2},
+      {"a\xC3\xA9z", 2, 1},      // inside é: back to its start
+      {"a\xC3\xA9z", 3, 3},      {"\xE2\x82\xAC", 2, 0}, // inside €
+      {"\xE2\x82\xAC", 3, 3},    {"", 4, 0},
+      {"ab", 0, 0},
+   };
+   for (const auto& c : cases)
+      EXPECT_EQ(c.length, utf8PrefixLength(c.text, c.maxBytes)) << c.text << " " << c.maxBytes;
+   EXPECT_EQ(0u, utf8PrefixLength(nullptr, 8));
+}

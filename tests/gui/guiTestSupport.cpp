@@ -6,11 +6,14 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxVertexTypes.h"
+#include "platform/platformFont.h"
 
 #include <cstdio>
 #include <filesystem>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -359,4 +362,89 @@ std::vector<std::string> GuiTest::drawnColors() const
                        std::to_string(c.blue) + " " + std::to_string(c.alpha));
    }
    return colors;
+}
+
+// --- the fixed font ------------------------------------------------------------------------------
+
+namespace
+{
+class FixedPlatformFont : public PlatformFont
+{
+public:
+   explicit FixedPlatformFont(U32 size) : mSize(size) {}
+   U32 getFontHeight() const override { return mSize; }
+   U32 getFontBaseline() const override { return mSize - mSize / 4; }
+   bool create(const char*, U32, U32) override { return true; }
+   const char* getActualFaceName() const override { return "Fixed"; }
+   const CharInfo& getCharInfo(UTF16 code) override
+   {
+      mInfo = CharInfo();
+      mInfo.xIncrement = S8(mSize / 2);
+      if (code == ' ')
+      {
+         mInfo.bitmapIndex = 0;
+         return mInfo;
+      }
+      mInfo.width = U8(mSize / 2);
+      mInfo.height = U8(getFontBaseline());
+      mInfo.yOrigin = S8(getFontBaseline());
+      mPixels.assign(size_t(mInfo.width) * mInfo.height, 255);
+      mInfo.bitmapData = mPixels.data();
+      return mInfo;
+   }
+
+private:
+   U32 mSize;
+   CharInfo mInfo;
+   std::vector<U8> mPixels;
+};
+} // namespace
+
+void installFixedFont(U32 size)
+{
+   Con::setVariable("$GUI::fontCacheDirectory", "fonts");
+   const std::string path = GFont::getCacheFileName("fonts", "Fixed", size, 0);
+   GFont* font = GFont::createFromPlatform(new FixedPlatformFont(size), "Fixed", size, 0);
+   font->setCacheFilePath(nullptr); // made here, never written to the cache
+   if (!ResourceManager->add(path.c_str(), font, true))
+      delete font; // already installed
+}
+
+// --- drawn shapes ----------------------------------------------------------------------------------
+
+std::vector<std::string> drawnShapes(const GFXRecordingDevice& device)
+{
+   std::vector<std::string> shapes;
+   char text[128];
+   for (const GFXRecord& draw : device.recordsOf(GFXRecord::Draw))
+   {
+      if (draw.d == GFXVertexPCT::FormatCode)
+      {
+         shapes.push_back("image " + draw.textureName);
+         continue;
+      }
+      const auto* v = reinterpret_cast<const GFXVertexPC*>(draw.vertices.data());
+      const size_t count = draw.vertices.size() / sizeof(GFXVertexPC);
+      const ColorI c = v[0].color.getColor();
+      auto at = [](F32 value) { return S32(std::lround(value)); };
+      auto whole = [](F32 value) { return value == std::floor(value); };
+      // Filled rectangles lie on half pixels; lines end 0.1 pixel past their ends.
+      if (count == 4 && whole(v[0].point.x + 0.5f) && whole(v[0].point.y + 0.5f))
+         std::snprintf(text, sizeof(text), "fill %d,%d-%d,%d %d,%d,%d", at(v[0].point.x + 0.5f),
+                       at(v[0].point.y + 0.5f), at(v[3].point.x - 0.5f), at(v[3].point.y - 0.5f),
+                       c.red, c.green, c.blue);
+      else if (count == 4) // a line: its ends lie midway between the quad's corner pairs
+         std::snprintf(text, sizeof(text), "line %d,%d-%d,%d %d,%d,%d",
+                       at((v[0].point.x + v[2].point.x) / 2), at((v[0].point.y + v[2].point.y) / 2),
+                       at((v[1].point.x + v[3].point.x) / 2), at((v[1].point.y + v[3].point.y) / 2),
+                       c.red, c.green, c.blue);
+      else if (count == 10)
+         std::snprintf(text, sizeof(text), "outline %d,%d-%d,%d %d,%d,%d", at(v[0].point.x - 0.5f),
+                       at(v[0].point.y - 0.5f), at(v[4].point.x - 0.5f), at(v[4].point.y - 0.5f),
+                       c.red, c.green, c.blue);
+      else
+         std::snprintf(text, sizeof(text), "strip %zu", count);
+      shapes.push_back(text);
+   }
+   return shapes;
 }

@@ -116,6 +116,19 @@ protected:
    std::unique_ptr<WorkingDirectory> mCwd;
 };
 
+// A font of fixed metrics, face "Fixed" at any size s: line height s,
+// baseline s - s / 4, every character (space included) advancing s / 2.
+// installFixedFont makes GFont::create find it in the font cache folder
+// "fonts" (the value it gives $GUI::fontCacheDirectory); the resource
+// manager must exist.
+void installFixedFont(U32 size);
+
+// What the screen drawing of the device log drew, one text per untextured
+// draw: "line x1,y1-x2,y2 r,g,b" for a line, "fill l,t-r,b r,g,b" for a
+// filled rectangle and "outline l,t-r,b r,g,b" for a frame (both corners
+// included); textured draws give "image <file>".
+std::vector<std::string> drawnShapes(const GFXRecordingDevice& device);
+
 // The test program's console and simulation, started once.
 class GuiEnvironment : public ::testing::Environment
 {

@@ -6,32 +6,9 @@
 #include <cstring>
 
 const MLTagKeyword gMLTagKeywords[] = {
-    {"br>", false},
-    {"font:", true},
-    {"tag:", true},
-    {"color:", true},
-    {"shadowcolor:", false},
-    {"linkcolor:", false},
-    {"linkcolorhl:", false},
-    {"shadow:", false},
-    {"bitmap:", true},
-    {"bitmapk:", false},
-    {"spush>", true},
-    {"spop>", true},
-    {"sbreak>", true},
-    {"just:left>", true},
-    {"just:right>", true},
-    {"just:center>", true},
-    {"a:", true},
-    {"/a>", true},
-    {"lmargin%:", true},
-    {"lmargin:", true},
-    {"rmargin%:", true},
-    {"rmargin:", true},
-    {"clip:", true},
-    {"/clip>", true},
-    {"div:", true},
-    {"tab:", true},
+#define ML_TAG_ENTRY(name, keyword, stripped) {keyword, stripped, MLTag::name},
+   ML_TAG_KEYWORDS(ML_TAG_ENTRY)
+#undef ML_TAG_ENTRY
 };
 const U32 gMLTagKeywordCount = U32(sizeof(gMLTagKeywords) / sizeof(gMLTagKeywords[0]));
 
@@ -61,17 +38,12 @@ size_t strippedTagLength(std::string_view text)
 {
    std::string_view tag = text.substr(0, MLMaxTagLength);
    std::string_view afterLess = tag.substr(1);
-   for (U32 i = 0; i < gMLTagKeywordCount; ++i)
-   {
-      const MLTagKeyword& entry = gMLTagKeywords[i];
-      if (afterLess.size() < std::strlen(entry.keyword) || !agreesWith(afterLess, entry.keyword))
-         continue;
-      // The first keyword that matches decides, as in the layout; a keyword
-      // that ends in ">" holds its own closing.
-      size_t close = tag.find('>', 1);
-      return entry.stripped && close != std::string_view::npos ? close + 1 : 0;
-   }
-   return 0;
+   // The first keyword that matches decides, as in the layout.
+   const MLTagKeyword* entry = findMLTagKeyword(afterLess.data(), afterLess.size());
+   if (!entry)
+      return 0;
+   size_t close = tag.find('>', 1);
+   return entry->stripped && close != std::string_view::npos ? close + 1 : 0;
 }
 
 // Bytes of the UTF-8 sequence led by lead (1 for a stray byte).

@@ -14,15 +14,78 @@
 #include <string>
 #include <string_view>
 
-struct MLTagKeyword
+// Every tag keyword, in the order the layout tries them: its name, its text
+// as it follows the "<" (compared without regard to case; a keyword that
+// ends in ">" holds its tag's closing) and whether StripMLControlChars
+// removes the tag.
+#define ML_TAG_KEYWORDS(X)                                                                         \
+   X(LineBreak, "br>", false)                                                                      \
+   X(Font, "font:", true)                                                                          \
+   X(LineTag, "tag:", true)                                                                        \
+   X(Color, "color:", true)                                                                        \
+   X(ShadowColor, "shadowcolor:", false)                                                           \
+   X(LinkColor, "linkcolor:", false)                                                               \
+   X(LinkColorHL, "linkcolorhl:", false)                                                           \
+   X(Shadow, "shadow:", false)                                                                     \
+   X(Bitmap, "bitmap:", true)                                                                      \
+   X(BitmapBelow, "bitmapk:", false)                                                               \
+   X(StylePush, "spush>", true)                                                                    \
+   X(StylePop, "spop>", true)                                                                      \
+   X(SectionBreak, "sbreak>", true)                                                                \
+   X(JustifyLeft, "just:left>", true)                                                              \
+   X(JustifyRight, "just:right>", true)                                                            \
+   X(JustifyCenter, "just:center>", true)                                                          \
+   X(Link, "a:", true)                                                                             \
+   X(LinkEnd, "/a>", true)                                                                         \
+   X(LeftMarginPercent, "lmargin%:", true)                                                         \
+   X(LeftMargin, "lmargin:", true)                                                                 \
+   X(RightMarginPercent, "rmargin%:", true)                                                        \
+   X(RightMargin, "rmargin:", true)                                                                \
+   X(Clip, "clip:", true)                                                                          \
+   X(ClipEnd, "/clip>", true)                                                                      \
+   X(Div, "div:", true)                                                                            \
+   X(TabStops, "tab:", true)
+
+enum class MLTag : U8
 {
-   const char* keyword; // as it follows the "<", compared without regard to case
-   bool stripped;       // removed by StripMLControlChars
+#define ML_TAG_ENUM(name, keyword, stripped) name,
+   ML_TAG_KEYWORDS(ML_TAG_ENUM)
+#undef ML_TAG_ENUM
 };
 
-// Every tag keyword, in the order the layout tries them.
+struct MLTagKeyword
+{
+   const char* keyword;
+   bool stripped;
+   MLTag tag;
+};
+
 extern const MLTagKeyword gMLTagKeywords[];
 extern const U32 gMLTagKeywordCount;
+
+// The first keyword that the characters after a "<" begin with (count
+// characters of 8- or 16-bit text), or null. Letters compare without
+// regard to case.
+template <typename Char>
+const MLTagKeyword* findMLTagKeyword(const Char* text, size_t count)
+{
+   for (U32 i = 0; i < gMLTagKeywordCount; ++i)
+   {
+      const char* keyword = gMLTagKeywords[i].keyword;
+      size_t at = 0;
+      while (keyword[at] && at < count)
+      {
+         const U32 c = U32(text[at]) < 128 ? U32(text[at]) : 0;
+         const U32 lower = c >= 'A' && c <= 'Z' ? c + 32 : c;
+         if (lower != U32(U8(keyword[at])))
+            break;
+         ++at;
+      }
+      if (!keyword[at])
+         return &gMLTagKeywords[i];
+   }
+   return nullptr;
+}
 
 // Longest text that StripMLControlChars returns, in bytes.
 constexpr U32 MLStrippedTextLength = 63;

@@ -477,6 +477,24 @@ void GuiControl::drawChildren(Point2I offset, const RectI& updateRect)
    }
 }
 
+void GuiControl::drawAlignedText(const Point2I& offset, const Point2I& extent, const char* text)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   GFont* font = mProfile ? mProfile->mFont.getObject() : nullptr;
+   if (!device || !font || !text)
+      return;
+   const S32 width = S32(font->getStrWidth(text));
+   S32 x = 0;
+   if (width <= extent.x && mProfile->mAlignment == GuiControlProfile::RightJustify)
+      x = extent.x - width;
+   else if (width <= extent.x && mProfile->mAlignment == GuiControlProfile::CenterJustify)
+      x = (extent.x - width) / 2;
+   const S32 height = S32(font->getHeight());
+   const S32 y = height > extent.y ? -S32(U32(height - extent.y) / 2) : (extent.y - height) / 2;
+   device->drawText(font, Point2I(offset.x + x, offset.y + y), text, mProfile->mFontColors,
+                    GuiControlProfile::NumFontColors - 1);
+}
+
 void GuiControl::invalidate()
 {
    invalidateRegion(Point2I(0, 0), mBounds.extent);

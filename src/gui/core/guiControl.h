@@ -164,8 +164,11 @@ public:
    void sleep();
    void preRender();
    void drawChildren(Point2I offset, const RectI& updateRect);
-   // One line of text in the profile font, justified in the box at offset
-   // (guiDefaultControlRender.cpp); the caller sets the text colour.
+   // One line of text in the profile's font within the screen rectangle
+   // (offset, extent): placed by the profile's justification (a text wider
+   // than the extent starts at its left) and centred on the font height.
+   // The caller sets the text's colour as the device's bitmap modulation;
+   // the profile's fontColors serve the text's colour codes.
    void drawAlignedText(const Point2I& offset, const Point2I& extent, const char* text);
    // Adds a region (control coordinates) to the canvas's dirty region.
    void invalidateRegion(const Point2I& offset, const Point2I& extent);

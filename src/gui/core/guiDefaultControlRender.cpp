@@ -16,69 +16,77 @@ struct BorderLine
    ColorI color;
 };
 
-void drawLines(GFXDevice& device, const BorderLine* lines, U32 count)
+// The edges of a rectangle: l, t its top-left pixel, r, b its bottom-right.
+struct Edges
 {
-   for (U32 i = 0; i < count; ++i)
-      device.drawLine(F32(lines[i].x1), F32(lines[i].y1), F32(lines[i].x2), F32(lines[i].y2),
-                      lines[i].color);
-}
-} // namespace
+   explicit Edges(const RectI& bounds)
+       : l(bounds.point.x), t(bounds.point.y), r(l + bounds.extent.x - 1),
+         b(t + bounds.extent.y - 1)
+   {
+   }
+   S32 l, t, r, b;
+};
 
-void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile)
+template <U32 Count>
+void drawLines(GFXDevice& device, const BorderLine (&lines)[Count])
+{
+   for (const BorderLine& line : lines)
+      device.drawLine(F32(line.x1), F32(line.y1), F32(line.x2), F32(line.y2), line.color);
+}
+
+// The device to draw the profile's box on, or null when either is missing;
+// with fill set the bounds are filled with the profile's fillColor first.
+GFXDevice* boxDevice(const RectI& bounds, const GuiControlProfile* profile, bool fill)
 {
    GFXDevice* device = GFXDevice::getActive();
    if (!device || !profile)
+      return nullptr;
+   if (fill)
+      device->fillRectI(bounds, profile->mFillColor);
+   return device;
+}
+} // namespace
+
+void drawRaisedBox(const RectI& bounds, const GuiControlProfile* profile)
+{
+   GFXDevice* device = boxDevice(bounds, profile, true);
+   if (!device)
       return;
-   const S32 l = bounds.point.x, t = bounds.point.y;
-   const S32 r = l + bounds.extent.x - 1, b = t + bounds.extent.y - 1;
-   const ColorI& na = profile->mBorderColorNA;
-   switch (profile->mBorder)
-   {
-   case 1:
-      device->drawRectOutlineI(bounds, profile->mBorderColor);
-      break;
-   case 2:
-   {
-      const BorderLine lines[] = {{l + 1, t + 1, l + 1, b - 2, kWhite},
-                                  {l + 2, t + 1, r - 2, t + 1, kWhite},
-                                  {r, t, r, b, kWhite},
-                                  {l, b, r - 1, b, kWhite},
-                                  {l, t, r - 1, t, na},
-                                  {l, t + 1, l, b - 1, na},
-                                  {l + 1, b - 1, r - 1, b - 1, na},
-                                  {r - 1, t + 1, r - 1, b - 2, na}};
-      drawLines(*device, lines, 8);
-      break;
-   }
-   case 3:
-   {
-      const ColorI& fill = profile->mFillColor;
-      const BorderLine lines[] = {{l, b, r, b, kWhite},
-                                  {r, t, r, b - 1, kWhite},
-                                  {l + 1, b - 1, r - 1, b - 1, fill},
-                                  {r - 1, t + 1, r - 1, b - 2, fill},
-                                  {l, t, l, b - 1, na},
-                                  {l + 1, t, r - 1, t, na},
-                                  {l + 1, t + 1, l + 1, b - 2, kBlack},
-                                  {l + 2, t + 1, r - 2, t + 1, kBlack}};
-      drawLines(*device, lines, 8);
-      break;
-   }
-   case 4:
-   {
-      const ColorI& border = profile->mBorderColor;
-      const BorderLine lines[] = {{l, t, l, b - 1, kWhite},
-                                  {l + 1, t, r, t, kWhite},
-                                  {l, b, r, b, kBlack},
-                                  {r, t + 1, r, b - 1, kBlack},
-                                  {l + 1, b - 1, r - 1, b - 1, border},
-                                  {r - 1, t + 1, r - 1, b - 2, border}};
-      drawLines(*device, lines, 6);
-      break;
-   }
-   default:
-      break;
-   }
+   const Edges e(bounds);
+   const ColorI& border = profile->mBorderColor;
+   const BorderLine lines[] = {
+      {e.l, e.t, e.l, e.b - 1, kWhite},                {e.l, e.t, e.r - 1, e.t, kWhite},
+      {e.l, e.b, e.r, e.b, kBlack},                    {e.r, e.b - 1, e.r, e.t, kBlack},
+      {e.l + 1, e.b - 1, e.r - 1, e.b - 1, border},    {e.r - 1, e.b - 2, e.r - 1, e.t + 1, border}};
+   drawLines(*device, lines);
+}
+
+void drawRaisedEdgeBox(const RectI& bounds, const GuiControlProfile* profile)
+{
+   GFXDevice* device = boxDevice(bounds, profile, true);
+   if (!device)
+      return;
+   const Edges e(bounds);
+   const ColorI& border = profile->mBorderColor;
+   const BorderLine lines[] = {{e.l, e.t, e.l, e.b, kWhite},
+                               {e.l, e.t, e.r, e.t, kWhite},
+                               {e.l + 1, e.b, e.r, e.b, border},
+                               {e.r, e.t + 1, e.r, e.b - 1, border}};
+   drawLines(*device, lines);
+}
+
+void drawLoweredEdgeBox(const RectI& bounds, const GuiControlProfile* profile)
+{
+   GFXDevice* device = boxDevice(bounds, profile, true);
+   if (!device)
+      return;
+   const Edges e(bounds);
+   const ColorI& border = profile->mBorderColor;
+   const BorderLine lines[] = {{e.l, e.b, e.r, e.b, kWhite},
+                               {e.r, e.t, e.r, e.b - 1, kWhite},
+                               {e.l, e.t, e.l, e.b - 1, border},
+                               {e.l + 1, e.t, e.r - 1, e.t, border}};
+   drawLines(*device, lines);
 }
 
 void drawFilledFrame(const RectI& bounds, const ColorI& borderColor, const ColorI& fillColor)
@@ -86,10 +94,9 @@ void drawFilledFrame(const RectI& bounds, const ColorI& borderColor, const Color
    GFXDevice* device = GFXDevice::getActive();
    if (!device)
       return;
-   const Point2I upperLeft = bounds.point,
-                 lowerRight = bounds.point + bounds.extent - Point2I(1, 1);
-   device->drawRectOutline(upperLeft, lowerRight, borderColor);
-   device->drawRectFill(upperLeft + Point2I(1, 1), lowerRight - Point2I(1, 1), fillColor);
+   device->drawRectOutlineI(bounds, borderColor);
+   const Edges e(bounds);
+   device->drawRectFill(Point2I(e.l + 1, e.t + 1), Point2I(e.r - 1, e.b - 1), fillColor);
 }
 
 void drawFilledFrame(const RectI& bounds, const GuiControlProfile* profile)
@@ -98,23 +105,53 @@ void drawFilledFrame(const RectI& bounds, const GuiControlProfile* profile)
       drawFilledFrame(bounds, profile->mBorderColorHL, profile->mFillColor);
 }
 
-// One line of the profile font, placed by the profile's justification and
-// centred vertically; the caller sets the colour (the bitmap modulation).
-void GuiControl::drawAlignedText(const Point2I& offset, const Point2I& extent, const char* text)
+void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile)
 {
-   GFXDevice* device = GFXDevice::getActive();
-   GFont* font = mProfile ? mProfile->mFont.getObject() : nullptr;
-   if (!device || !font || !text)
+   GFXDevice* device = boxDevice(bounds, profile, false);
+   if (!device)
       return;
-   const S32 width = S32(font->getStrWidth(text));
-   S32 x = 0;
-   if (width <= extent.x && mProfile->mAlignment == GuiControlProfile::RightJustify)
-      x = extent.x - width;
-   else if (width <= extent.x && mProfile->mAlignment == GuiControlProfile::CenterJustify)
-      x = (extent.x - width) / 2;
-   const S32 height = S32(font->getHeight());
-   const S32 y = height > extent.y ? -S32(U32(height - extent.y) / 2) : (extent.y - height) / 2;
-   device->drawText(font, Point2I(offset.x + x, offset.y + y), text, mProfile->mFontColors);
+   const Edges e(bounds);
+   const S32 l = e.l, t = e.t, r = e.r, b = e.b;
+   const ColorI& na = profile->mBorderColorNA;
+   switch (profile->mBorder)
+   {
+   case 1:
+      device->drawRectOutlineI(bounds, profile->mBorderColor);
+      break;
+   case 2:
+   {
+      const BorderLine lines[] = {
+         {l + 1, t + 1, l + 1, b - 2, kWhite}, {l + 2, t + 1, r - 2, t + 1, kWhite},
+         {r, t, r, b, kWhite},                 {l, b, r - 1, b, kWhite},
+         {l, t, r - 1, t, na},                 {l, t + 1, l, b - 1, na},
+         {l + 1, b - 1, r - 1, b - 1, na},     {r - 1, t + 1, r - 1, b - 2, na}};
+      drawLines(*device, lines);
+      break;
+   }
+   case 3:
+   {
+      const ColorI& fill = profile->mFillColor;
+      const BorderLine lines[] = {
+         {l, b, r, b, kWhite},                 {r, t, r, b - 1, kWhite},
+         {l + 1, b - 1, r - 1, b - 1, fill},   {r - 1, t + 1, r - 1, b - 2, fill},
+         {l, t, l, b - 1, na},                 {l + 1, t, r - 1, t, na},
+         {l + 1, t + 1, l + 1, b - 2, kBlack}, {l + 2, t + 1, r - 2, t + 1, kBlack}};
+      drawLines(*device, lines);
+      break;
+   }
+   case 4:
+   {
+      const ColorI& border = profile->mBorderColor;
+      const BorderLine lines[] = {
+         {l, t, l, b - 1, kWhite},               {l + 1, t, r, t, kWhite},
+         {l, b, r, b, kBlack},                   {r, t + 1, r, b - 1, kBlack},
+         {l + 1, b - 1, r - 1, b - 1, border},   {r - 1, t + 1, r - 1, b - 2, border}};
+      drawLines(*device, lines);
+      break;
+   }
+   default:
+      break;
+   }
 }
 
 Point2I getBitmapExtent(const GFXTextureObject* texture)

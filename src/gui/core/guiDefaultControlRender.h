@@ -1,21 +1,31 @@
-// The default drawing helpers that controls share. Bounds are screen
-// rectangles; every line includes both of its ends.
+// The default drawing helpers that controls share: bevelled boxes, filled
+// frames and the profile's border styles. Bounds are screen rectangles;
+// every line includes both of its ends. All draw on the active device and
+// do nothing without one.
 #pragma once
 
+#include "core/color.h"
 #include "math/mRect.h"
 
-class ColorI;
 class GuiControlProfile;
 
+// Filled with the profile's fillColor, lit from the top-left (white) with a
+// black outer and a borderColor inner shadow on the bottom and right.
+void drawRaisedBox(const RectI& bounds, const GuiControlProfile* profile);
+// Filled with fillColor, a white top-left edge and a borderColor bottom-right.
+void drawRaisedEdgeBox(const RectI& bounds, const GuiControlProfile* profile);
+// Filled with fillColor, a borderColor top-left edge and a white bottom-right.
+void drawLoweredEdgeBox(const RectI& bounds, const GuiControlProfile* profile);
+// A one-pixel outline of the bounds in the border colour around the inset
+// rectangle filled with the fill colour.
+void drawFilledFrame(const RectI& bounds, const ColorI& borderColor, const ColorI& fillColor);
+// The same with the profile's borderColorHL and fillColor.
+void drawFilledFrame(const RectI& bounds, const GuiControlProfile* profile);
 // The profile's border style around the bounds: 1 an outline in
 // borderColor, 2 a sunken and 3 a raised bevel with borderColorNA, 4 a
 // raised edge in borderColor; any other style draws nothing.
 void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile);
-// The rectangle inset by one pixel filled with the fill colour, inside a
-// one-pixel outline of the bounds in the border colour (drawn first).
-void drawFilledFrame(const RectI& bounds, const ColorI& borderColor, const ColorI& fillColor);
-// The same with the profile's fillColor inside an outline in borderColorHL.
-void drawFilledFrame(const RectI& bounds, const GuiControlProfile* profile);
+
 class GFXTextureObject;
 
 // The size of the picture a texture shows: its bitmap size, or, for a

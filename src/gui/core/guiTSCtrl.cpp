@@ -1,0 +1,106 @@
+// GuiTSCtrl: the camera, frustum and viewport of a 3D view's frame, and
+// picking with the state of the last frame.
+#include "gui/core/guiTSCtrl.h"
+
+#include "console/consoleTypes.h"
+#include "gfx/gfxDevice.h"
+#include "math/mMathFn.h"
+#include "sceneGraph/sceneGraph.h"
+
+#include <cmath>
+
+IMPLEMENT_CONOBJECT(GuiTSCtrl);
+
+S32 GuiTSCtrl::smFrameCount = 0;
+
+namespace
+{
+constexpr F32 kDegreesToRadians = 3.14159265358979f / 180.0f;
+} // namespace
+
+GuiTSCtrl::GuiTSCtrl() = default;
+
+void GuiTSCtrl::registerFields()
+{
+   Parent::registerFields();
+   addField("cameraZRot", TypeF32, Offset(mCameraZRot, GuiTSCtrl));
+   addField("forceFOV", TypeF32, Offset(mForceFOV, GuiTSCtrl));
+   Con::addVariable("$TSControl::frameCount", TypeS32, &smFrameCount);
+}
+
+bool GuiTSCtrl::queryCamera(CameraSetup&)
+{
+   return false;
+}
+
+void GuiTSCtrl::drawWorld(const RectI&) {}
+
+void GuiTSCtrl::onPreRender()
+{
+   invalidate();
+}
+
+void GuiTSCtrl::frustumFor(const CameraSetup& camera, const Point2I& extent, const Point2I& offset,
+                           const RectI& updateRect, F32& left, F32& right, F32& bottom, F32& top)
+{
+   const F32 width = F32(extent.x), height = F32(extent.y);
+   const F32 dx = F32(updateRect.point.x - offset.x), dy = F32(updateRect.point.y - offset.y);
+   const F32 a = camera.nearPlane * std::tan(camera.fov / 2.0f);
+   const F32 c = a * height / width;
+   left = dx * 2.0f * a / width - a;
+   right = (dx + F32(updateRect.extent.x)) * 2.0f * a / width - a;
+   top = c - dy * 2.0f * c / height;
+   bottom = c - (dy + F32(updateRect.extent.y)) * 2.0f * c / height;
+}
+
+void GuiTSCtrl::onRender(Point2I offset, const RectI& updateRect)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device || !queryCamera(mLastCameraQuery))
+      return;
+   CameraSetup& camera = mLastCameraQuery;
+   if (mForceFOV != 0.0f)
+      camera.fov = mForceFOV * kDegreesToRadians;
+   if (mCameraZRot != 0.0f)
+      camera.cameraMatrix.mul(MatrixF(EulerF(0.0f, 0.0f, mCameraZRot * kDegreesToRadians)));
+   // A view without width or height has no frustum to draw.
+   if (mBounds.extent.x <= 0 || mBounds.extent.y <= 0)
+      return;
+
+   F32 left, right, bottom, top;
+   frustumFor(camera, mBounds.extent, offset, updateRect, left, right, bottom, top);
+   device->setViewport(updateRect);
+   device->setFrustum(left, right, bottom, top, camera.nearPlane, camera.farPlane);
+   if (gClientSceneGraph)
+      gClientSceneGraph->setVisibleDistance(camera.farPlane);
+   MatrixF world = camera.cameraMatrix;
+   world.inverse();
+   device->setWorldMatrix(world);
+   mSaveProjection = device->getProjectionMatrix();
+   mSaveModelview = device->getWorldMatrix();
+   mSaveViewport = updateRect;
+
+   mDRLSystem.beginRender(updateRect, mBounds.extent);
+   drawWorld(updateRect);
+   mDRLSystem.endRender();
+   device->disableShaders();
+   drawChildren(offset, updateRect);
+   ++smFrameCount;
+}
+
+bool GuiTSCtrl::project(const Point3F& point, Point3F& screen) const
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device)
+      return false;
+   device->project(screen, point, mSaveModelview, mSaveProjection, mSaveViewport);
+   return screen.z >= 0.0f && screen.z <= 1.0f;
+}
+
+bool GuiTSCtrl::screenToWorld(const Point3F& screen, Point3F& point) const
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (device)
+      device->unproject(point, screen, mSaveModelview, mSaveProjection, mSaveViewport);
+   return true;
+}
