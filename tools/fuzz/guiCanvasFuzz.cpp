@@ -51,9 +51,17 @@ bool fzTick(SimObject*, S32, const char**)
 const char* const kHandlerCallbacks[] = {"onFzDown",  "onFzUp",    "onFzMove",  "onFzDrag",
                                          "onFzEnter", "onFzLeave", "onFzRight", "onFzWheel",
                                          "onFzKey",   "onFzFocus", "onFzAccel", "onFzArea"};
-// The base control's and the canvas's own callbacks.
-const char* const kBaseCallbacks[] = {"onWake",       "onSleep", "onAction", "onDialogPush",
-                                      "onDialogPop", "onA",     "onUp",     "onLeft"};
+// The base control's, the canvas's and the standard controls' own callbacks,
+// defined for every control class.
+const char* const kBaseCallbacks[] = {"onWake",      "onSleep", "onAction", "onDialogPush",
+                                      "onDialogPop", "onA",     "onUp",     "onLeft",
+                                      "click",       "onAdd"};
+// Control classes of the tree: mostly the target's own, and the standard and
+// game controls that run script from their handlers and actions.
+const char* const kControlClasses[] = {
+    "GuiFuzzCtrl",     "GuiFuzzCtrl",         "GuiFuzzCtrl",         "GuiButtonCtrl",
+    "GuiCheckBoxCtrl", "GuiBitmapButtonCtrl", "GuiFadeinBitmapCtrl", "GuiBitmapAnimation",
+    "GuiProgressCtrl", "GuiResizableBox",     "GuiTooltip",          "GuiBitmapBorderCtrl"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
 } // namespace
@@ -139,9 +147,9 @@ public:
                          "new GuiControlProfile(FzClear) { modal = false; };"
                          "new GuiControlProfile(FzFocus) { tab = true; canKeyFocus = true; };";
       for (const char* callback : kHandlerCallbacks)
-         text += callbackDefinition(callback);
+         text += callbackDefinition("GuiFuzzCtrl", callback);
       for (const char* callback : kBaseCallbacks)
-         text += callbackDefinition(callback);
+         text += callbackDefinition("GuiControl", callback);
       for (U32 i = 0; i < ControlCount; ++i)
          text += control(i);
       text += "Canvas.setContent(FzC0);";
@@ -151,8 +159,7 @@ public:
    }
 
 private:
-   template <size_t N>
-   const char* pick(const char* const (&pool)[N])
+   template <size_t N> const char* pick(const char* const (&pool)[N])
    {
       return pool[mData.ConsumeIntegralInRange<size_t>(0, N - 1)];
    }
@@ -171,12 +178,15 @@ private:
    {
       std::string fields = "Position = \"" + number(-20, 600) + " " + number(-20, 440) + "\";" +
                            "Extent = \"" + number(0, 700) + " " + number(0, 500) + "\";" +
-                           "Profile = " + pick(kProfiles) + ";" +
-                           "HorizSizing = " + number(0, 4) + "; VertSizing = " + number(0, 4) +
-                           ";";
+                           "Profile = " + pick(kProfiles) + ";" + "HorizSizing = " + number(0, 4) +
+                           "; VertSizing = " + number(0, 4) + ";";
       if (mData.ConsumeBool())
          fields += std::string("Accelerator = \"") + pick(kAccelerators) + "\";";
-      std::string text = "new GuiFuzzCtrl(FzC" + std::to_string(i) + ") {" + fields + "};";
+      // Buttons: a type and a radio group; pictures: names that do not exist.
+      fields += "buttonType = " + number(0, 2) + "; groupNum = " + number(-1, 1) + ";";
+      fields += "bitmap = \"fz/none\"; Variable = \"$fzValue\";";
+      std::string text = std::string("new ") + pick(kControlClasses) + "(FzC" + std::to_string(i) +
+                         ") {" + fields + "};";
       if (mData.ConsumeBool())
          text += "FzC" + std::to_string(i) + ".setActive(true);";
       if (i > 0 && mData.ConsumeIntegralInRange(0, 3))
@@ -184,19 +194,20 @@ private:
       return text;
    }
 
-   std::string callbackDefinition(const char* callback)
+   std::string callbackDefinition(const char* scope, const char* callback)
    {
       std::string body;
       for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 3); count--;)
          body += "   if (fzTick()) " + statement() + "\n";
       body += "   return " + flag() + ";\n";
-      return "function GuiFuzzCtrl::" + std::string(callback) + "(%this, %point) {\n" + body + "}\n";
+      return "function " + std::string(scope) + "::" + callback + "(%this, %point) {\n" + body +
+             "}\n";
    }
 
    std::string statement()
    {
       const std::string target = mData.ConsumeBool() ? "%this" : controlName();
-      switch (mData.ConsumeIntegralInRange(0, 17))
+      switch (mData.ConsumeIntegralInRange(0, 19))
       {
       case 0:
          return target + ".delete();";
@@ -234,6 +245,10 @@ private:
       case 16:
          return mData.ConsumeIntegralInRange(0, 7) ? target + ".setFirstResponder();"
                                                    : "Canvas.delete();";
+      case 17:
+         return target + ".performClick();";
+      case 18:
+         return target + ".setValue(" + flag() + ");";
       default:
          return "GuiGroup.add(" + target + ");";
       }
@@ -282,7 +297,7 @@ void step(FuzzedDataProvider& data)
       break;
    case 3:
       Canvas->routeInputEvent(
-         event(MouseDeviceType, SI_ZAXIS, 0, SI_MOVE, data.ConsumeBool() ? 120.0f : -120.0f));
+          event(MouseDeviceType, SI_ZAXIS, 0, SI_MOVE, data.ConsumeBool() ? 120.0f : -120.0f));
       break;
    case 4:
    {
@@ -299,12 +314,12 @@ void step(FuzzedDataProvider& data)
       const U16 code = U16(button ? data.ConsumeIntegralInRange(256, 268)
                                   : data.ConsumeIntegralInRange(518, 522));
       Canvas->routeInputEvent(
-         event(GamepadDeviceType, button ? U16(SI_BUTTON) : U16(SI_POV), code, action, 1));
+          event(GamepadDeviceType, button ? U16(SI_BUTTON) : U16(SI_POV), code, action, 1));
       break;
    }
    case 6:
-      Canvas->routeInputEvent(event(GamepadDeviceType, data.ConsumeBool() ? SI_XAXIS : SI_YAXIS,
-                                    0, SI_MOVE, F32(data.ConsumeIntegralInRange(-10, 10)) / 10));
+      Canvas->routeInputEvent(event(GamepadDeviceType, data.ConsumeBool() ? SI_XAXIS : SI_YAXIS, 0,
+                                    SI_MOVE, F32(data.ConsumeIntegralInRange(-10, 10)) / 10));
       break;
    default:
       Canvas->drawFrame(data.ConsumeBool());
@@ -316,7 +331,8 @@ void step(FuzzedDataProvider& data)
 // device and canvas.
 void startOnce()
 {
-   static bool started = [] {
+   static bool started = []
+   {
       StringTable::create();
       Con::init();
       if (!std::getenv("FUZZ_PRINT_SCRIPT"))

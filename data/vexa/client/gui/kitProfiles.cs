@@ -1,6 +1,6 @@
 // The looks the game's widget kit names: message boxes, their texts and
-// the tooltip frame. Made after profiles.cs, so each starts as a copy of
-// GuiDefaultProfile.
+// the panel frame. Made after profiles.cs (which holds the tooltips' and
+// the small markup text's), so each starts as a copy of GuiDefaultProfile.
 
 new GuiControlProfile(gui_profile_messagebox)
 {
@@ -21,20 +21,6 @@ new GuiControlProfile(gui_profile_tooltip)
 {
    opaque = false;
    modal = true;
-};
-
-new GuiControlProfile(gui_profile_tooltip_empty)
-{
-   opaque = false;
-   modal = false;
-};
-
-new GuiControlProfile(gui_profile_small_ml_text)
-{
-   modal = false;
-   fontType = "Arial";
-   fontSize = 14;
-   fontColor = "255 255 255 255";
 };
 
 new GuiControlProfile(gui_profile_small_modal_ml_text)
