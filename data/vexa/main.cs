@@ -6,6 +6,7 @@ function OnStart()
 {
    createCanvas("Thaumarchs");
    exec("./client/gui/profiles.cs");
+   exec("./client/gui/kitProfiles.cs");
    Canvas.setCursor(DefaultCursor);
    if (OpenALInitDriver())
       SoundManager::crossfadeWithCurrent("theme_music", 2000);

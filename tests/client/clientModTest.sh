@@ -4,8 +4,14 @@
 # inside the running client and quit, under SDL's offscreen window and
 # OpenAL Soft's null backend. The lines the mod logged that start with
 # "check " must equal the mod's expected.txt, and no OpenGL error may be
-# logged. A mod with a checkShot.py adds the "check " lines that script
-# prints about the data root after the run (screenshots, files).
+# logged. A mod may bring prepare.sh, run with its images folder before the
+# client starts (pictures drawn for the run), and check.py, run with the
+# data root after it quit (checks of the files the client wrote); a mod with
+# a checkShot.py adds the "check " lines that script prints about the data
+# root after the run. A mod with
+# pointer.py runs on a private Xvfb screen of 1024 x 768 (the size of the
+# client's window, which it then fills) instead of the
+# offscreen driver, with pointer.py moving the X pointer beside it.
 # Usage: clientModTest.sh PATH-TO-THAUMARCHS PATH-TO-DSOC MOD
 set -euo pipefail
 client="$1"
@@ -18,9 +24,25 @@ trap 'rm -rf "$root"' EXIT
 cp -R "$source_root/data/." "$root"/
 cp -R "$here/$mod" "$root"/
 python3 "$source_root/tools/makeSounds.py" "$root"
+if [ -x "$here/$mod/prepare.sh" ]; then
+  "$here/$mod/prepare.sh" "$root/$mod/images"
+fi
 find "$root" -type f -name '*.cs' -print0 | xargs -0 "$dsoc" >/dev/null
 cd "$root"
-SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 \
+driver=offscreen
+if [ -f "$here/$mod/pointer.py" ]; then
+  pointer=
+  exec 5> "$root/display.txt"
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $pointer $xvfb 2>/dev/null || true; rm -rf "$root"' EXIT
+  for _ in $(seq 100); do [ -s "$root/display.txt" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n1 "$root/display.txt")"
+  python3 "$here/$mod/pointer.py" &
+  pointer=$!
+  driver=x11
+fi
+SDL_VIDEODRIVER=$driver ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 \
    timeout 60 "$client" "-m:$mod" >"$root/out.txt" 2>&1 || { cat "$root/out.txt"; exit 1; }
 
 expected=$(cat "$here/$mod/expected.txt")
@@ -31,6 +53,10 @@ fi
 if [ "$actual" != "$expected" ] || grep -q "OpenGL error" console.log; then
    echo "expected:"; echo "$expected"; echo "logged:"; echo "$actual"
    cat console.log
+   exit 1
+fi
+if [ -f "$here/$mod/check.py" ] && ! python3 "$here/$mod/check.py" "$root"; then
+   echo "$mod: check.py failed"
    exit 1
 fi
 echo "client $mod ok"

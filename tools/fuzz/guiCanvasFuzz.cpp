@@ -54,14 +54,22 @@ bool fzTick(SimObject*, S32, const char**)
 const char* const kHandlerCallbacks[] = {"onFzDown",  "onFzUp",    "onFzMove",  "onFzDrag",
                                          "onFzEnter", "onFzLeave", "onFzRight", "onFzWheel",
                                          "onFzKey",   "onFzFocus", "onFzAccel", "onFzArea"};
-// The base control's and the canvas's own callbacks.
-const char* const kBaseCallbacks[] = {"onWake",       "onSleep", "onAction", "onDialogPush",
-                                      "onDialogPop", "onA",     "onUp",     "onLeft"};
+// The base control's, the canvas's and the standard controls' own callbacks,
+// defined for every control class.
+const char* const kBaseCallbacks[] = {"onWake",      "onSleep", "onAction", "onDialogPush",
+                                      "onDialogPop", "onA",     "onUp",     "onLeft",
+                                      "click",       "onAdd"};
+// Control classes of the tree: mostly the target's own, and the standard and
+// game controls that run script from their handlers and actions.
+const char* const kControlClasses[] = {
+    "GuiFuzzCtrl",     "GuiFuzzCtrl",         "GuiFuzzCtrl",         "GuiButtonCtrl",
+    "GuiCheckBoxCtrl", "GuiBitmapButtonCtrl", "GuiFadeinBitmapCtrl", "GuiBitmapAnimation",
+    "GuiProgressCtrl", "GuiResizableBox",     "GuiTooltip",          "GuiBitmapBorderCtrl",
+    "GuiScrollCtrl",   "GuiMLTextCtrl",       "GuiTextCtrl",         "GuiExScrollCtrl",
+    "GuiMemberCtrl",   "GuiExListObject",     "GuiLoadingBar",       "GuiDropshadowText",
+    "GuiPurchaseText", "GuiVictoryBarCtrl"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
-// Control classes: mostly the target's own.
-const char* const kClasses[] = {"GuiFuzzCtrl", "GuiFuzzCtrl", "GuiFuzzCtrl", "GuiScrollCtrl",
-                                "GuiMLTextCtrl", "GuiTextCtrl"};
 const char* const kMarkup[] = {"<font:Arial:20>big<br>x",
                                "<bitmap:art/none>a<bitmapk:x>",
                                "<lmargin%:50>aaaa bbbb cccc dddd<rmargin:5>e",
@@ -155,10 +163,10 @@ public:
                          "new GuiControlProfile(FzClear) { modal = false; };"
                          "new GuiControlProfile(FzFocus) { tab = true; canKeyFocus = true; };";
       for (const char* callback : kHandlerCallbacks)
-         text += callbackDefinition(callback);
+         text += callbackDefinition("GuiFuzzCtrl", callback);
       for (const char* callback : kBaseCallbacks)
-         text += callbackDefinition(callback);
-      text += callbackDefinition("onResize", "GuiMLTextCtrl");
+         text += callbackDefinition("GuiControl", callback);
+      text += callbackDefinition("GuiMLTextCtrl", "onResize");
       for (U32 i = 0; i < ControlCount; ++i)
          text += control(i);
       text += "Canvas.setContent(FzC0);";
@@ -168,8 +176,7 @@ public:
    }
 
 private:
-   template <size_t N>
-   const char* pick(const char* const (&pool)[N])
+   template <size_t N> const char* pick(const char* const (&pool)[N])
    {
       return pool[mData.ConsumeIntegralInRange<size_t>(0, N - 1)];
    }
@@ -188,12 +195,15 @@ private:
    {
       std::string fields = "Position = \"" + number(-20, 600) + " " + number(-20, 440) + "\";" +
                            "Extent = \"" + number(0, 700) + " " + number(0, 500) + "\";" +
-                           "Profile = " + pick(kProfiles) + ";" +
-                           "HorizSizing = " + number(0, 4) + "; VertSizing = " + number(0, 4) +
-                           ";";
+                           "Profile = " + pick(kProfiles) + ";" + "HorizSizing = " + number(0, 4) +
+                           "; VertSizing = " + number(0, 4) + ";";
       if (mData.ConsumeBool())
          fields += std::string("Accelerator = \"") + pick(kAccelerators) + "\";";
-      const std::string type = pick(kClasses);
+      // Buttons: a type and a radio group; pictures: names that do not exist;
+      // markup texts for the text controls.
+      fields += "buttonType = " + number(0, 2) + "; groupNum = " + number(-1, 1) + ";";
+      fields += "bitmap = \"fz/none\"; Variable = \"$fzValue\";";
+      const std::string type = pick(kControlClasses);
       if (type == "GuiMLTextCtrl")
          fields += std::string("text = \"") + pick(kMarkup) + "\";";
       else if (type == "GuiTextCtrl")
@@ -206,20 +216,20 @@ private:
       return text;
    }
 
-   std::string callbackDefinition(const char* callback, const char* type = "GuiFuzzCtrl")
+   std::string callbackDefinition(const char* scope, const char* callback)
    {
       std::string body;
       for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 3); count--;)
          body += "   if (fzTick()) " + statement() + "\n";
       body += "   return " + flag() + ";\n";
-      return "function " + std::string(type) + "::" + callback + "(%this, %point) {\n" + body +
+      return "function " + std::string(scope) + "::" + callback + "(%this, %point) {\n" + body +
              "}\n";
    }
 
    std::string statement()
    {
       const std::string target = mData.ConsumeBool() ? "%this" : controlName();
-      switch (mData.ConsumeIntegralInRange(0, 21))
+      switch (mData.ConsumeIntegralInRange(0, 23))
       {
       case 0:
          return target + ".delete();";
@@ -265,6 +275,10 @@ private:
          return target + (mData.ConsumeBool() ? ".scrollToBottom();" : ".scrollToTop();");
       case 20:
          return target + ".forceReflow();";
+      case 21:
+         return target + ".performClick();";
+      case 22:
+         return target + ".setValue(" + flag() + ");";
       default:
          return "GuiGroup.add(" + target + ");";
       }
@@ -313,7 +327,7 @@ void step(FuzzedDataProvider& data)
       break;
    case 3:
       Canvas->routeInputEvent(
-         event(MouseDeviceType, SI_ZAXIS, 0, SI_MOVE, data.ConsumeBool() ? 120.0f : -120.0f));
+          event(MouseDeviceType, SI_ZAXIS, 0, SI_MOVE, data.ConsumeBool() ? 120.0f : -120.0f));
       break;
    case 4:
    {
@@ -330,12 +344,12 @@ void step(FuzzedDataProvider& data)
       const U16 code = U16(button ? data.ConsumeIntegralInRange(256, 268)
                                   : data.ConsumeIntegralInRange(518, 522));
       Canvas->routeInputEvent(
-         event(GamepadDeviceType, button ? U16(SI_BUTTON) : U16(SI_POV), code, action, 1));
+          event(GamepadDeviceType, button ? U16(SI_BUTTON) : U16(SI_POV), code, action, 1));
       break;
    }
    case 6:
-      Canvas->routeInputEvent(event(GamepadDeviceType, data.ConsumeBool() ? SI_XAXIS : SI_YAXIS,
-                                    0, SI_MOVE, F32(data.ConsumeIntegralInRange(-10, 10)) / 10));
+      Canvas->routeInputEvent(event(GamepadDeviceType, data.ConsumeBool() ? SI_XAXIS : SI_YAXIS, 0,
+                                    SI_MOVE, F32(data.ConsumeIntegralInRange(-10, 10)) / 10));
       break;
    default:
       Canvas->drawFrame(data.ConsumeBool());
@@ -347,7 +361,8 @@ void step(FuzzedDataProvider& data)
 // device and canvas.
 void startOnce()
 {
-   static bool started = [] {
+   static bool started = []
+   {
       StringTable::create();
       Con::init();
       if (!std::getenv("FUZZ_PRINT_SCRIPT"))

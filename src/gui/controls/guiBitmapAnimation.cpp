@@ -15,7 +15,8 @@ void GuiBitmapAnimation::registerFields()
 
 bool GuiBitmapAnimation::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    if (mProfile)
       mProfile->splitBitmapArray();

@@ -42,7 +42,8 @@ GuiBitmapBorderCtrl::~GuiBitmapBorderCtrl() = default;
 
 bool GuiBitmapBorderCtrl::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    mTextureObject = mProfile ? mProfile->mTextureHandle : GFXTexHandle();
    if (!mProfile || mProfile->splitBitmapArray() < S32(PieceCount))

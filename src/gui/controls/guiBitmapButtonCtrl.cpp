@@ -67,7 +67,8 @@ void GuiBitmapButtonCtrl::releaseTextures()
 
 bool GuiBitmapButtonCtrl::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    setActive(true);
    setBitmap(mBitmapName);
@@ -82,10 +83,12 @@ void GuiBitmapButtonCtrl::onSleep()
 
 void GuiBitmapButtonCtrl::afterFieldEdit()
 {
+   SimObjectPtr<GuiControl> self = this; // waking again runs its onWake script
    Parent::afterFieldEdit();
+   if (!self)
+      return;
    if (mBounds.extent.x == 0 && mBounds.extent.y == 0 && mTextureNormal)
-      mBounds.extent.set(S32(mTextureNormal->getTextureWidth()),
-                         S32(mTextureNormal->getTextureHeight()));
+      mBounds.extent = getBitmapExtent(mTextureNormal);
 }
 
 // --- drawing -------------------------------------------------------------------------------------

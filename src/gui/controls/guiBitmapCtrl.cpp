@@ -66,7 +66,8 @@ void GuiBitmapCtrl::setValue(S32 x, S32 y)
 
 bool GuiBitmapCtrl::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    setActive(true);
    setBitmap(mBitmapName, false);
@@ -81,7 +82,10 @@ void GuiBitmapCtrl::onSleep()
 
 void GuiBitmapCtrl::afterFieldEdit()
 {
+   SimObjectPtr<GuiControl> self = this; // waking again runs its onWake script
    Parent::afterFieldEdit();
+   if (!self)
+      return;
    if (!mWrap && mBounds.extent.x == 0 && mBounds.extent.y == 0 && mTextureObject)
       mBounds.extent = getBitmapExtent(mTextureObject);
 }

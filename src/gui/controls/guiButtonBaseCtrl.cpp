@@ -75,7 +75,8 @@ void GuiButtonBaseCtrl::setStateViaAction(bool state)
 
 bool GuiButtonBaseCtrl::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    if (isSet(mConsoleVariable))
       mStateOn = Con::getBoolVariable(mConsoleVariable, false);

@@ -59,7 +59,8 @@ GuiCheckBoxCtrl::GuiCheckBoxCtrl()
 
 bool GuiCheckBoxCtrl::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    if (mProfile)
       mProfile->splitBitmapArray();

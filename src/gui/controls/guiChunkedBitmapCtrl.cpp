@@ -33,18 +33,23 @@ void GuiChunkedBitmapCtrl::registerFields()
 
 void GuiChunkedBitmapCtrl::setBitmap(const char* name)
 {
+   // Sleeping and waking run the control's scripts, which may delete it.
+   SimObjectPtr<GuiControl> self = this;
    const bool awake = mAwake;
    if (awake)
       onSleep();
+   if (!self)
+      return;
    mBitmapName = StringTable::insert(name ? name : "");
-   if (awake)
-      onWake();
+   if (awake && (!onWake() || !self))
+      return;
    invalidate();
 }
 
 bool GuiChunkedBitmapCtrl::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    if (mTexHandle)
       return true;

@@ -18,7 +18,8 @@ void GuiFadeinBitmapCtrl::registerFields()
 
 bool GuiFadeinBitmapCtrl::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    mWakeTime = Platform::getTickCount();
    return true;

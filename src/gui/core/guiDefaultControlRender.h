@@ -7,7 +7,6 @@
 #include "core/color.h"
 #include "math/mRect.h"
 
-class ColorI;
 class GuiControlProfile;
 
 // Filled with the profile's fillColor, lit from the top-left (white) with a

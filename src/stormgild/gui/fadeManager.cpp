@@ -62,7 +62,8 @@ void FadeManager::startFade()
 
 bool FadeManager::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<SimObject> self = this; // its onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    setTicking(true);
    return true;

@@ -24,7 +24,8 @@ S32 GuiAnnouncement::screenWidth()
 
 bool GuiAnnouncement::onAdd()
 {
-   if (!Parent::onAdd())
+   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
+   if (!Parent::onAdd() || !self)
       return false;
    setExtent(Point2I(Width, MinHeight));
    setPosition(Point2I(screenWidth(), S32(mCentreY - F32(MinHeight) * 0.5f)));

@@ -53,7 +53,8 @@ GuiMLTextCtrl* GuiDropshadowText::makeText(const Point2I& position, StringTableE
 
 bool GuiDropshadowText::onAdd()
 {
-   if (!Parent::onAdd())
+   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
+   if (!Parent::onAdd() || !self)
       return false;
    for (U32 i = 0; i < 4; ++i)
       mShadows[i] = makeText(kShadowPlaces[i], mShadowProfile);
@@ -148,7 +149,8 @@ void GuiDropshadowText::setVisible(bool visible)
 
 bool GuiPurchaseText::onAdd()
 {
-   if (!Parent::onAdd())
+   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
+   if (!Parent::onAdd() || !self)
       return false;
    restartFade(OpaqueTicks, ClearTicks);
    setTicking(true);

@@ -12,7 +12,8 @@ namespace Thaumarchs
 
 bool GuiExPopUpMenuCtrl::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<SimObject> self = this; // its onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    mBackground.setFromFile("vexa/client/gui/images/dropdown_small_background",
                            &GFXDefaultGUIProfile);
@@ -142,7 +143,8 @@ void GuiCallbackPopupCtrl::closeList()
 
 bool GuiDropdownWithText::onAdd()
 {
-   if (!Parent::onAdd())
+   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
+   if (!Parent::onAdd() || !self)
       return false;
    const S32 w = getExtent().x, h = getExtent().y;
    auto* label = new GuiMLTextCtrl;

@@ -33,7 +33,8 @@ GuiGameChatEntry::~GuiGameChatEntry() = default;
 
 bool GuiExTextEditCtrl::onAdd()
 {
-   if (!Parent::onAdd())
+   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
+   if (!Parent::onAdd() || !self)
       return false;
    mFader = std::make_shared<Fadable>();
    mFader->restartFade(0, 0);
@@ -93,7 +94,8 @@ GuiDynamicTextEdit::~GuiDynamicTextEdit() = default;
 
 bool GuiDynamicTextEdit::onAdd()
 {
-   if (!Parent::onAdd())
+   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
+   if (!Parent::onAdd() || !self)
       return false;
    mLeft.setFromFile("vexa/client/gui/images/editbox_l", &GFXDefaultGUIProfile);
    mMiddle.setFromFile("vexa/client/gui/images/editbox_m", &GFXDefaultGUIProfile);

@@ -33,7 +33,8 @@ void GuiLoadingBar::registerFields()
 
 bool GuiLoadingBar::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<SimObject> self = this; // its onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    setActive(true);
    setBitmap(mBitmapName);

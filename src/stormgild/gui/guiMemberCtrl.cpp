@@ -70,7 +70,8 @@ S32 textWidth(const std::string& text)
 
 bool GuiMemberCtrl::onAdd()
 {
-   if (!Parent::onAdd())
+   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
+   if (!Parent::onAdd() || !self)
       return false;
    mOnlineHeading = makeText(this, "<color:ea3f3f>Members online:", Point2I(0, 0), Point2I(200, 24));
    mOfflineHeading =

@@ -7,8 +7,13 @@ namespace Thaumarchs
 {
 bool GuiRTTControl::onAdd()
 {
+   // An object its onAdd script deleted still counts as added (its creator
+   // tells by a safe pointer); nothing more may touch it.
+   SimObjectPtr<GuiControl> self = this;
    if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    mTexture.setBlank(TextureWidth, TextureHeight, GFXFormatR8G8B8A8,
                      &GFXDefaultRenderTargetProfile);
    return true;

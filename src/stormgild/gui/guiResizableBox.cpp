@@ -67,8 +67,13 @@ void GuiResizableBox::registerFields()
 
 bool GuiResizableBox::onAdd()
 {
+   // An object its onAdd script deleted still counts as added (its creator
+   // tells by a safe pointer); nothing more may touch it.
+   SimObjectPtr<GuiControl> self = this;
    if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    setActive(true);
    for (StringTableEntry name : mFrameNames)
       if (!name)

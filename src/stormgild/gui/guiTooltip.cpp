@@ -38,8 +38,13 @@ void GuiTooltip::registerFields()
 
 bool GuiTooltip::onAdd()
 {
+   // An object its onAdd script deleted still counts as added (its creator
+   // tells by a safe pointer); nothing more may touch it.
+   SimObjectPtr<GuiControl> self = this;
    if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    auto* text = dynamic_cast<GuiControl*>(AbstractClassRep::createByName("GuiMLTextCtrl"));
    if (text)
    {
@@ -47,13 +52,13 @@ bool GuiTooltip::onAdd()
          text->setDataField(StringTable::insert("profile"), nullptr, mTextProfile);
       text->storePosition(Point2I(mMargin, mMargin));
       text->setExtent(Point2I(10, 10));
-      if (text->registerObject())
-      {
-         mTextCtrl = text;
-         addObject(text);
-      }
-      else
+      mTextCtrl = text; // cleared should a script delete it while it is added
+      if (!text->registerObject())
          delete text;
+      else if (!self)
+         return true;
+      else if (mTextCtrl)
+         addObject(mTextCtrl);
    }
    mTileTexture.setFromFile(kTilePicture, &GFXDefaultGUIProfile);
    mStretchTexture.setFromFile(kStretchPicture, &GFXDefaultGUIProfile);

@@ -66,15 +66,18 @@ void ScheduledTooltip::createBox()
    for (const auto& field : kTooltipFields)
       box->setStaticField(field[0], field[1]);
    box->setVisible(false);
+   // A failed registration leaves the box to be deleted here; one its own
+   // scripts deleted while it was added leaves the safe pointer empty.
+   SimObjectPtr<GuiTooltip> held = box;
    if (!box->registerObject())
    {
       delete box;
       return;
    }
-   mTooltipCtrl = box;
+   mTooltipCtrl = held;
    // Adding wakes the box, whose scripts may delete it or the frame.
-   if (mRootFrame)
-      mRootFrame->addObject(box);
+   if (mRootFrame && mTooltipCtrl)
+      mRootFrame->addObject(mTooltipCtrl);
 }
 
 void ScheduledTooltip::tick()

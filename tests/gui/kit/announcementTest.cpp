@@ -1,7 +1,7 @@
 // Announcements on a fixed clock: they slide in from the right edge, grow
 // about a fixed centre, fade the text in, hold it, fade it out, shrink,
 // slide out and delete themselves; a click cuts them short.
-#include "kitTestSupport.h"
+#include "widgetTestSupport.h"
 
 #include "platform/iTickable.h"
 #include "stormgild/gui/guiAnnouncement.h"
@@ -12,14 +12,14 @@ using namespace Thaumarchs;
 
 namespace
 {
-class AnnouncementTest : public KitTest
+class AnnouncementTest : public WidgetTest
 {
 protected:
    static constexpr U32 FrameMs = 50;
 
    void SetUp() override
    {
-      KitTest::SetUp();
+      WidgetTest::SetUp();
       installFixedFont(16);
       add("new GuiControlProfile(gui_profile_small_ml_text) { fontType = \"Fixed\"; fontSize = 16; }");
       add("new GuiControl(GUI_Lobby) { Extent = \"800 600\"; }");

@@ -1,6 +1,6 @@
 // The progress, loading and victory bars: what each draws for its values,
 // their script methods, and the victory bar without a scale.
-#include "kitTestSupport.h"
+#include "widgetTestSupport.h"
 
 #include "stormgild/gui/guiLoadingBar.h"
 #include "stormgild/gui/guiProgressBar.h"
@@ -8,7 +8,7 @@
 
 using namespace Thaumarchs;
 
-using BarsTest = KitTest;
+using BarsTest = WidgetTest;
 
 TEST_F(BarsTest, ProgressBarsFillInProportionRedBelowAQuarter)
 {

@@ -1,7 +1,7 @@
 // Combat texts on a fixed tick clock: they rise 125 pixels and fade to half
 // opacity over their lifetime, are dropped on the first update after it,
 // keep their order, and age nothing on the first call.
-#include "kitTestSupport.h"
+#include "widgetTestSupport.h"
 
 #include "gfx/gfxVertexTypes.h"
 #include "stormgild/gui/combatText.h"
@@ -12,12 +12,12 @@ using namespace Thaumarchs;
 
 namespace
 {
-class CombatTextTest : public KitTest
+class CombatTextTest : public WidgetTest
 {
 protected:
    void SetUp() override
    {
-      KitTest::SetUp();
+      WidgetTest::SetUp();
       mText.mModelview = &mIdentity;
       mText.mProjection = &mIdentity;
       mText.mViewport = &mViewport;

@@ -1,7 +1,7 @@
 // The game's drop-downs: arrow keys and the first-letter search while the
 // list is open, choosing by code (only "onCancel" reported), the callback
 // drop-down's report on closing, and the label-and-drop-down pair.
-#include "kitTestSupport.h"
+#include "widgetTestSupport.h"
 
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
@@ -13,12 +13,12 @@ namespace
 {
 constexpr U8 KeyB = KEY_A + 1, KeyQ = KEY_A + 16, Key7 = KEY_0 + 7;
 
-class DropdownTest : public KitTest
+class DropdownTest : public WidgetTest
 {
 protected:
    void SetUp() override
    {
-      KitTest::SetUp();
+      WidgetTest::SetUp();
       installFixedFont(16);
       eval("new GuiControlProfile(gui_profile_dropdown) { fontType = \"Fixed\"; fontSize = 16; };"
            "new GuiControlProfile(gui_profile_small_ml_text) { fontType = \"Fixed\"; fontSize = 16; };"

@@ -1,7 +1,7 @@
 // The game's text controls: the outlined caption and its bare shadows, the
 // purchase text's fade, the edit's hover and focus highlights, Tab to the
 // next control, and the framed field.
-#include "kitTestSupport.h"
+#include "widgetTestSupport.h"
 
 #include "gui/controls/guiMLTextCtrl.h"
 #include "platform/iTickable.h"
@@ -13,12 +13,12 @@ using namespace Thaumarchs;
 
 namespace
 {
-class KitTextTest : public KitTest
+class KitTextTest : public WidgetTest
 {
 protected:
    void SetUp() override
    {
-      KitTest::SetUp();
+      WidgetTest::SetUp();
       installFixedFont(16);
       eval("new GuiControlProfile(FrontProfile) { fontType = \"Fixed\"; fontSize = 16; };"
            "new GuiControlProfile(ShadowProfile) { fontType = \"Fixed\"; fontSize = 16; };"

@@ -1,7 +1,7 @@
 // The member list driven through its script methods: rows by section in
 // the order of addition, counts, icons beside the name, names shown as
 // plain text, and several members of one name.
-#include "kitTestSupport.h"
+#include "widgetTestSupport.h"
 
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gui/guiMemberCtrl.h"
@@ -10,12 +10,12 @@ using namespace Thaumarchs;
 
 namespace
 {
-class MemberListTest : public KitTest
+class MemberListTest : public WidgetTest
 {
 protected:
    void SetUp() override
    {
-      KitTest::SetUp();
+      WidgetTest::SetUp();
       installFixedFont(16); // 8 pixels a character
       add("new GuiControlProfile(gui_profile_small_ml_text) { fontType = \"Fixed\"; fontSize = 16; }");
       add("new GuiMemberCtrl(Members) { Extent = \"250 300\"; }");

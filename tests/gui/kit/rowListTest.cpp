@@ -1,7 +1,7 @@
 // Row lists and the stacking pane: layout with margins and hidden rows,
 // selection by click and by code with its callback, removal and clearing,
 // and the pane that follows its children's heights.
-#include "kitTestSupport.h"
+#include "widgetTestSupport.h"
 
 #include "stormgild/gui/guiExListCtrl.h"
 #include "stormgild/gui/guiExScrollDummy.h"
@@ -10,12 +10,12 @@ using namespace Thaumarchs;
 
 namespace
 {
-class RowListTest : public KitTest
+class RowListTest : public WidgetTest
 {
 protected:
    void SetUp() override
    {
-      KitTest::SetUp();
+      WidgetTest::SetUp();
       mList = new GuiExListCtrl;
       ASSERT_TRUE(mList->registerObject("List"));
       mList->setExtent(Point2I(200, 0));

@@ -29,3 +29,22 @@ new GuiCursor(DefaultCursor)
    bitmapName = "./images/defaultCursor";
    hotSpot = "0 0";
 };
+
+// Tooltips: the box draws only its pictures (no fill, no border); the text
+// inside is small markup text.
+new GuiControlProfile(gui_profile_tooltip_empty)
+{
+   modal = false;
+   opaque = false;
+   border = 0;
+};
+
+new GuiControlProfile(gui_profile_small_ml_text)
+{
+   modal = false;
+   fontType = "Arial";
+   fontSize = 12;
+   fontColor = "230 220 190 255";
+   fontColorLink = "120 170 255 255";
+   fontColorLinkHL = "170 210 255 255";
+};

@@ -1,4 +1,4 @@
-#include "kitTestSupport.h"
+#include "widgetTestSupport.h"
 
 #include "core/resManager.h"
 #include "gfx/gfxVertexTypes.h"
@@ -43,7 +43,7 @@ std::string colorText(const ColorI& c)
 }
 } // namespace
 
-void KitTest::SetUp()
+void WidgetTest::SetUp()
 {
    GuiDataTest::SetUp();
    for (const auto& entry :
@@ -59,7 +59,7 @@ void KitTest::SetUp()
         "Canvas.setContent(Page);");
 }
 
-void KitTest::render(const char* name)
+void WidgetTest::render(const char* name)
 {
    mDevice->clearLog();
    GuiControl* control = find(name);
@@ -67,7 +67,7 @@ void KitTest::render(const char* name)
    control->onRender(control->localToGlobalCoord(Point2I(0, 0)), RectI(0, 0, 800, 600));
 }
 
-std::vector<std::string> KitTest::shapes() const
+std::vector<std::string> WidgetTest::shapes() const
 {
    std::vector<std::string> out;
    for (const GFXRecord& draw : mDevice->recordsOf(GFXRecord::Draw))
@@ -90,7 +90,7 @@ std::vector<std::string> KitTest::shapes() const
    return out;
 }
 
-std::vector<std::string> KitTest::vertices() const
+std::vector<std::string> WidgetTest::vertices() const
 {
    std::vector<std::string> out;
    for (const GFXRecord& draw : mDevice->recordsOf(GFXRecord::Draw))
