@@ -67,7 +67,7 @@ const char* const kControlClasses[] = {
     "GuiProgressCtrl", "GuiResizableBox",     "GuiTooltip",          "GuiBitmapBorderCtrl",
     "GuiScrollCtrl",   "GuiMLTextCtrl",       "GuiTextCtrl",         "GuiExScrollCtrl",
     "GuiMemberCtrl",   "GuiExListObject",     "GuiLoadingBar",       "GuiDropshadowText",
-    "GuiPurchaseText", "GuiVictoryBarCtrl"};
+    "GuiPurchaseText", "GuiVictoryBarCtrl", "GuiSlider"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
 const char* const kMarkup[] = {"<font:Arial:20>big<br>x",

@@ -1,0 +1,190 @@
+#include "stormgild/gui/guiSlider.h"
+
+#include "console/consoleTypes.h"
+#include "core/stringTable.h"
+#include "gfx/gfxDevice.h"
+#include "gui/core/guiCanvas.h"
+#include "stormgild/gui/kitDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Thaumarchs
+{
+IMPLEMENT_CONOBJECT(GuiSlider);
+
+namespace
+{
+constexpr S32 KnobSize = 27;
+const ColorF kInactive(0.5f, 0.5f, 0.5f, 1.0f);
+
+const char* const kTrackFields[][2] = {
+    {"profile", "gui_profile_default"},
+    {"Background", ""},
+    {"Corner_ll", "vexa/client/gui/images/thin_corner_ll"},
+    {"Corner_lr", "vexa/client/gui/images/thin_corner_lr"},
+    {"Corner_ur", "vexa/client/gui/images/thin_corner_ur"},
+    {"Corner_ul", "vexa/client/gui/images/thin_corner_ul"},
+    {"VertLine_l", "vexa/client/gui/images/thin_border_vert_l"},
+    {"VertLine_r", "vexa/client/gui/images/thin_border_vert_r"},
+    {"HorizLine_t", "vexa/client/gui/images/thin_border_horiz_t"},
+    {"HorizLine_b", "vexa/client/gui/images/thin_border_horiz_b"},
+};
+
+// Registers the new child and adds it to the parent; false (and the child
+// gone) when it cannot be registered.
+template <class T> bool adopt(GuiControl* parent, T* child, SimObjectPtr<T>& into)
+{
+   if (!child->registerObject())
+   {
+      delete child;
+      return false;
+   }
+   into = child;
+   parent->addObject(child);
+   return true;
+}
+} // namespace
+
+void GuiSlider::registerFields()
+{
+   Parent::registerFields();
+   addField("buttonbitmap", TypeFilename, Offset(mButtonBitmap, GuiSlider));
+}
+
+bool GuiSlider::onAdd()
+{
+   if (!mButtonBitmap)
+      mButtonBitmap = StringTable::insert("vexa/client/gui/images/slider_button");
+   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
+   if (!Parent::onAdd() || !self)
+      return false;
+   CallbackTimer::attachToOwner(new CallbackTimer(this), mTimer);
+   mTimer->setTickCallback(&GuiSlider::onTimerTick);
+   mTimer->setTicking(true);
+   return makeTrack() && makeOverlay() && makeKnob();
+}
+
+bool GuiSlider::makeTrack()
+{
+   auto* track = new GuiResizableBox;
+   for (const auto& field : kTrackFields)
+      track->setStaticField(field[0], field[1]);
+   const Point2I extent = getExtent();
+   track->setExtent(Point2I(extent.x - 24, extent.y - 12));
+   track->setPosition(Point2I(12, extent.y / 2 - track->getExtent().y / 2));
+   return adopt(this, track, mTrack);
+}
+
+bool GuiSlider::makeOverlay()
+{
+   auto* overlay = new GuiBitmapCtrl;
+   overlay->setStaticField("profile", "gui_profile_default");
+   overlay->setPosition(Point2I(15, 9));
+   overlay->setExtent(Point2I(getExtent().x - 30, 9));
+   overlay->setBitmap("vexa/client/gui/images/slider_overlay", false);
+   return adopt(this, overlay, mOverlay);
+}
+
+bool GuiSlider::makeKnob()
+{
+   auto* knob = new GuiPressableButton;
+   knob->setStaticField("bitmap", mButtonBitmap);
+   knob->setExtent(Point2I(KnobSize, KnobSize));
+   knob->setPosition(Point2I(0, 0));
+   return adopt(this, knob, mKnob);
+}
+
+void GuiSlider::onRemove()
+{
+   for (GuiControl* child : {static_cast<GuiControl*>(mTrack), static_cast<GuiControl*>(mKnob),
+                             static_cast<GuiControl*>(mOverlay)})
+      if (child)
+         child->deleteObject();
+   mTimer.reset();
+   Parent::onRemove();
+}
+
+bool GuiSlider::onWake()
+{
+   SimObjectPtr<SimObject> self = this; // its onWake script may delete it
+   if (!Parent::onWake() || !self)
+      return false;
+   setActive(true);
+   if (mKnob)
+      mKnob->setActive(true);
+   return true;
+}
+
+S32 GuiSlider::travel() const
+{
+   return mKnob ? getExtent().x - mKnob->getExtent().x : 0;
+}
+
+F32 GuiSlider::getValue() const
+{
+   const S32 room = travel();
+   if (room <= 0)
+      return 0.0f;
+   return std::clamp(F32(mKnob->getPosition().x) / F32(room), 0.0f, 1.0f);
+}
+
+void GuiSlider::setValue(F32 value)
+{
+   if (!mKnob)
+      return;
+   const S32 room = travel();
+   const F32 share = std::clamp(value, 0.0f, 1.0f);
+   const F32 x = F32(room) * share;
+   mKnob->setPosition(Point2I(room > 0 ? S32(std::ceil(x)) : 0, 0));
+}
+
+void GuiSlider::onTimerTick()
+{
+   if (!mKnob || !mKnob->isMouseDown() || !Canvas)
+      return;
+   const Point2F& cursor = Canvas->getCursorPos();
+   Point2I local;
+   toLocalPoint(local, Point2I(S32(cursor.x), S32(cursor.y)));
+   const S32 half = mKnob->getExtent().x / 2;
+   const S32 x = std::max(half, std::min(local.x, getExtent().x - half));
+   mKnob->setPosition(Point2I(x - half, 0));
+
+   F32 value = getValue();
+   if (value > mMaxLimit)
+      value = mMaxLimit;
+   if (mMinLimit > value)
+      value = mMinLimit;
+   setValue(value);
+   mValueCallback.call(getValue());
+}
+
+void GuiSlider::onMouseDown(const GuiEventInfo& event)
+{
+   if (!isActive())
+      return;
+   Parent::onMouseDown(event);
+   if (mKnob)
+      mKnob->onMouseDown(event);
+}
+
+void GuiSlider::onRender(Point2I offset, const RectI& updateRect)
+{
+   if (mTrack && mKnob)
+   {
+      const RectI track = mTrack->getBounds();
+      const F32 left = F32(offset.x + track.point.x);
+      const F32 right = left + F32(track.extent.x);
+      const F32 top = F32(offset.y + track.point.y);
+      const F32 bottom = top + F32(track.extent.y);
+      const F32 centre = F32(offset.x + mKnob->getPosition().x + mKnob->getExtent().x / 2);
+      const bool active = isActive();
+      GFXDevice::getActive()->setupFixedFunction2D();
+      drawColorQuad(left, top, centre, bottom, active ? mFillColor : kInactive);
+      if (mMinLimit != 0.0f || mMaxLimit != 1.0f)
+         drawColorQuad(left + F32(track.extent.x) * mMinLimit, top, centre, bottom, mRangeColor);
+      drawColorQuad(centre, top, right, bottom, active ? mEmptyColor : kInactive);
+   }
+   Parent::onRender(offset, updateRect);
+}
+} // namespace Thaumarchs
