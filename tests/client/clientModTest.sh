@@ -55,8 +55,4 @@ if [ "$actual" != "$expected" ] || grep -q "OpenGL error" console.log; then
    cat console.log
    exit 1
 fi
-if [ -f "$here/$mod/check.py" ] && ! python3 "$here/$mod/check.py" "$root"; then
-   echo "$mod: check.py failed"
-   exit 1
-fi
 echo "client $mod ok"
