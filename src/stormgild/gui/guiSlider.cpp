@@ -21,14 +21,6 @@ const ColorF kInactive(0.5f, 0.5f, 0.5f, 1.0f);
 const char* const kTrackFields[][2] = {
     {"profile", "gui_profile_default"},
     {"Background", ""},
-    {"Corner_ll", "vexa/client/gui/images/thin_corner_ll"},
-    {"Corner_lr", "vexa/client/gui/images/thin_corner_lr"},
-    {"Corner_ur", "vexa/client/gui/images/thin_corner_ur"},
-    {"Corner_ul", "vexa/client/gui/images/thin_corner_ul"},
-    {"VertLine_l", "vexa/client/gui/images/thin_border_vert_l"},
-    {"VertLine_r", "vexa/client/gui/images/thin_border_vert_r"},
-    {"HorizLine_t", "vexa/client/gui/images/thin_border_horiz_t"},
-    {"HorizLine_b", "vexa/client/gui/images/thin_border_horiz_b"},
 };
 
 // Registers the new child and adds it to the parent; false (and the child
@@ -68,6 +60,7 @@ bool GuiSlider::onAdd()
 bool GuiSlider::makeTrack()
 {
    auto* track = new GuiResizableBox;
+   track->useThinFrame();
    for (const auto& field : kTrackFields)
       track->setStaticField(field[0], field[1]);
    const Point2I extent = getExtent();

@@ -2,6 +2,8 @@
 // their script methods, and the victory bar without a scale.
 #include "widgetTestSupport.h"
 
+#include "stormgild/gui/guiCloudLayer.h"
+#include "stormgild/gui/guiFramedProgressBar.h"
 #include "stormgild/gui/guiLoadingBar.h"
 #include "stormgild/gui/guiProgressBar.h"
 #include "stormgild/gui/guiVictoryBarCtrl.h"
@@ -34,6 +36,47 @@ TEST_F(BarsTest, ProgressBarsFillInProportionRedBelowAQuarter)
       EXPECT_EQ(std::vector<std::string>{c.fill}, shapes()) << c.kind << " " << c.value;
       find("Bar")->deleteObject();
    }
+}
+
+TEST_F(BarsTest, FramedBarShowsValueAndPreviewAndWhenTheyDoNotFit)
+{
+   // pieces 10, 20 and 6 wide: 200 pixels inside, from x 15
+   add("new GuiFramedProgressBar(Framed) { Position = \"5 7\"; Extent = \"216 30\";"
+       "  leftImage = \"art/bar_l\"; middleImage = \"art/bar_m\"; rightImage = \"art/bar_r\"; }");
+   auto* bar = find<GuiFramedProgressBar>("Framed");
+   ASSERT_NE(nullptr, bar->getCaption());
+   EXPECT_EQ(Point2I(0, 7), bar->getCaption()->getPosition()); // 30 / 2 - 8
+   const struct
+   {
+      bool reversed;
+      S32 max, value, pending, preview;
+      const char* valuePart;
+      const char* previewPart;
+   } cases[] = {
+       {false, 100, 60, 0, 30, "255 255 255 255: 15,14 135,30", "178 178 0 255: 135,14 195,30"},
+       {false, 100, 60, 0, 50, "255 0 0 255: 15,14 135,30", "255 0 0 255: 135,14 215,30"},
+       {false, 100, 60, 20, 0, "255 255 255 255: 15,14 95,30", "178 178 0 255: 95,14 135,30"},
+       {true, 100, 20, 20, 10, "255 0 0 255: 15,14 15,30", "255 0 0 255: 15,14 215,30"},
+       {true, 100, 50, 0, 10, "255 255 255 255: 15,14 115,30", "178 178 0 255: 115,14 135,30"},
+       {false, 0, 5, 0, 0, "255 0 0 255: 15,14 215,30", "255 0 0 255: 215,14 215,30"},
+   };
+   for (const auto& c : cases)
+   {
+      bar->mReversed = c.reversed;
+      bar->mMaxValue = c.max;
+      bar->mValue = c.value;
+      bar->mPendingValue = c.pending;
+      bar->mPreviewValue = c.preview;
+      render("Framed");
+      const std::vector<std::string> parts = shapes();
+      ASSERT_GE(parts.size(), 2u);
+      EXPECT_EQ(c.valuePart, parts[0]) << c.value << "/" << c.max << " +" << c.preview;
+      EXPECT_EQ(c.previewPart, parts[1]) << c.value << "/" << c.max << " +" << c.preview;
+   }
+   EXPECT_EQ((std::vector<std::string>{"art/bar_l.png 5,7 10x30 <- 0,0",
+                                       "art/bar_r.png 215,7 6x30 <- 0,0",
+                                       "art/bar_m.png 15,7 200x30 <- 0,0"}),
+             drawnImages());
 }
 
 TEST_F(BarsTest, LoadingBarFillsInsideItsStretchedFrame)
@@ -120,4 +163,14 @@ TEST_F(BarsTest, VictoryBarShadesFromTheLeftColourToTheRight)
    eval("Victory.setColorLeft(\"0.5\");");
    render("Victory");
    EXPECT_EQ("100,50 128 0 0", vertices().front());
+}
+
+TEST_F(BarsTest, CloudLayersTakeTheirWindFromScript)
+{
+   add("new GuiCloudLayer(Clouds) { windX = 1.5; windY = -0.25; }");
+   auto* clouds = find<Thaumarchs::GuiCloudLayer>("Clouds");
+   ASSERT_NE(nullptr, clouds);
+   EXPECT_EQ(1.5f, clouds->mWindX);
+   EXPECT_EQ(-0.25f, clouds->mWindY);
+   EXPECT_EQ("1.5", eval("return Clouds.windX;"));
 }

@@ -1,11 +1,9 @@
 #include "widgetTestSupport.h"
 
-#include "core/resManager.h"
 #include "gfx/gfxVertexTypes.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 namespace
 {
@@ -46,12 +44,6 @@ std::string colorText(const ColorI& c)
 void WidgetTest::SetUp()
 {
    GuiDataTest::SetUp();
-   for (const auto& entry :
-        std::filesystem::directory_iterator(std::string(THAUM_FIXTURES) + "/widgets"))
-      if (entry.path().extension() == ".png")
-         std::filesystem::copy_file(entry.path(), mRoot / "art" / entry.path().filename());
-   const char* mods[] = {"art"};
-   ResManager::get()->setModPaths(1, mods); // finds the pictures added
    useFixedTicks();
    sTicks = 0;
    eval("new GuiControlProfile(GuiDefaultProfile) { modal = true; };"

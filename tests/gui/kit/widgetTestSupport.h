@@ -1,7 +1,7 @@
 // The fixture of the bars, lists, texts, drop-downs and announcements: a
-// GuiDataTest with the pictures of tests/fixtures/widgets beside those of tests/fixtures/gui under "art/", a
-// page set as the canvas's content, a fixed tick clock, and the untextured
-// shapes a control draws, read back from the recording device.
+// GuiDataTest with a page set as the canvas's content and a fixed tick
+// clock, and the untextured shapes a control draws, read back from the
+// recording device.
 #pragma once
 
 #include "../guiTestSupport.h"
