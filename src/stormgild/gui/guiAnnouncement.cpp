@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "stormgild/gui/kitChildren.h"
+
 namespace Thaumarchs
 {
 namespace
@@ -24,9 +26,13 @@ S32 GuiAnnouncement::screenWidth()
 
 bool GuiAnnouncement::onAdd()
 {
-   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
-   if (!Parent::onAdd() || !self)
+   // An object its onAdd script deleted still counts as added; nothing more
+   // may touch it.
+   SimObjectPtr<SimObject> self = this;
+   if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    setExtent(Point2I(Width, MinHeight));
    setPosition(Point2I(screenWidth(), S32(mCentreY - F32(MinHeight) * 0.5f)));
 
@@ -39,27 +45,19 @@ bool GuiAnnouncement::onAdd()
    panel->setStaticField("Background", "vexa/client/gui/images/innerbg");
    panel->setExtent(getExtent());
    panel->setPosition(Point2I(0, 0));
-   if (!panel->registerObject())
-   {
-      delete panel;
+   mPanel = adoptChild(this, panel);
+   if (!self)
+      return true;
+   if (!mPanel)
       return false;
-   }
-   mPanel = panel;
-   addObject(panel);
 
    auto* text = new GuiMLTextCtrl;
    text->setStaticField("profile", "gui_profile_small_ml_text");
    text->setPosition(Point2I(12, 12));
    text->setExtent(Point2I(panel->getExtent().x - 24, panel->getExtent().y));
    text->setVisible(false);
-   if (!text->registerObject())
-   {
-      delete text;
-      return false;
-   }
-   mTextCtrl = text;
-   panel->addObject(text);
-   return true;
+   mTextCtrl = adoptChild(panel, text);
+   return !self || mTextCtrl;
 }
 
 void GuiAnnouncement::onRemove()

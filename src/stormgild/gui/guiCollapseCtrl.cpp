@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "stormgild/gui/kitChildren.h"
+
 namespace Thaumarchs
 {
 namespace
@@ -22,9 +24,13 @@ S32 heightOf(const GFXTexHandle& texture)
 
 bool GuiCollapseCtrl::onAdd()
 {
-   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
-   if (!Parent::onAdd() || !self || mHeaderImageBase.empty())
+   // An object its onAdd script deleted still counts as added; nothing more
+   // may touch it.
+   SimObjectPtr<SimObject> self = this;
+   if (!Parent::onAdd() || mHeaderImageBase.empty())
       return false;
+   if (!self)
+      return true;
    const std::string names[PieceCount] = {
        mHeaderImageBase + "_left",           mHeaderImageBase + "_right",
        mHeaderImageBase + "_middle",         mFrameImageBase + "_border_vert_l",
@@ -34,7 +40,14 @@ bool GuiCollapseCtrl::onAdd()
    };
    for (U32 i = 0; i < PieceCount; ++i)
       mPieces[i].setFromFile(names[i].c_str(), &GFXDefaultGUIProfile);
-   if (!makeToggleButton() || !makeTitle())
+   // The children's scripts may delete the section: then it is added and done.
+   const bool button = makeToggleButton();
+   if (!self)
+      return true;
+   const bool title = button && makeTitle();
+   if (!self)
+      return true;
+   if (!title)
       return false;
    mState = Expanded;
    updateHeight();
@@ -47,14 +60,8 @@ bool GuiCollapseCtrl::makeToggleButton()
    button->setBitmap("vexa/client/gui/images/dropdown_button");
    button->setExtent(Point2I(31, 29));
    button->setPosition(Point2I(0, 0));
-   if (!button->registerObject())
-   {
-      delete button;
-      return false;
-   }
-   mToggleButton = button;
-   addObject(button);
-   return true;
+   mToggleButton = adoptChild(this, button);
+   return mToggleButton;
 }
 
 bool GuiCollapseCtrl::makeTitle()
@@ -63,14 +70,8 @@ bool GuiCollapseCtrl::makeTitle()
    title->setStaticField("Text", "My text");
    title->setPosition(Point2I(mToggleButton->getExtent().x + 8, 8));
    title->setExtent(Point2I(getExtent().x - 16, 16));
-   if (!title->registerObject())
-   {
-      delete title;
-      return false;
-   }
-   mTitle = title;
-   addObject(title);
-   return true;
+   mTitle = adoptChild(this, title);
+   return mTitle;
 }
 
 void GuiCollapseCtrl::updateHeight()

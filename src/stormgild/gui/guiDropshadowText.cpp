@@ -2,6 +2,8 @@
 
 #include "console/consoleTypes.h"
 
+#include "stormgild/gui/kitChildren.h"
+
 namespace Thaumarchs
 {
 IMPLEMENT_CONOBJECT(GuiDropshadowText);
@@ -43,26 +45,24 @@ GuiMLTextCtrl* GuiDropshadowText::makeText(const Point2I& position, StringTableE
    text->setExtent(getExtent());
    if (profile && *profile)
       text->setStaticField("profile", profile);
-   if (!text->registerObject())
-   {
-      delete text;
-      return nullptr;
-   }
-   return text;
+   return adoptChild(this, text);
 }
 
 bool GuiDropshadowText::onAdd()
 {
-   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
-   if (!Parent::onAdd() || !self)
+   // An object its onAdd script deleted still counts as added; nothing more
+   // may touch it.
+   SimObjectPtr<SimObject> self = this;
+   if (!Parent::onAdd())
       return false;
-   for (U32 i = 0; i < 4; ++i)
+   if (!self)
+      return true;
+   // Added in drawing order: the shadows, then the front. Their scripts may
+   // delete this caption: then it is added and done.
+   for (U32 i = 0; i < 4 && self; ++i)
       mShadows[i] = makeText(kShadowPlaces[i], mShadowProfile);
-   mFront = makeText(Point2I(1, 1), mTextProfile);
-   for (GuiMLTextCtrl* text : {mShadows[0].getObject(), mShadows[1].getObject(),
-                               mShadows[2].getObject(), mShadows[3].getObject(), mFront.getObject()})
-      if (text)
-         addObject(text);
+   if (self)
+      mFront = makeText(Point2I(1, 1), mTextProfile);
    return true;
 }
 
@@ -149,9 +149,13 @@ void GuiDropshadowText::setVisible(bool visible)
 
 bool GuiPurchaseText::onAdd()
 {
-   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
-   if (!Parent::onAdd() || !self)
+   // An object its onAdd script deleted still counts as added; nothing more
+   // may touch it.
+   SimObjectPtr<SimObject> self = this;
+   if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    restartFade(OpaqueTicks, ClearTicks);
    setTicking(true);
    return true;

@@ -6,6 +6,8 @@
 #include "platform/platformInput.h"
 #include "stormgild/gui/kitDraw.h"
 
+#include "stormgild/gui/kitChildren.h"
+
 namespace Thaumarchs
 {
 // --- the drop-down -------------------------------------------------------------------------------
@@ -143,34 +145,30 @@ void GuiCallbackPopupCtrl::closeList()
 
 bool GuiDropdownWithText::onAdd()
 {
-   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
-   if (!Parent::onAdd() || !self)
+   // An object its onAdd script deleted still counts as added; nothing more
+   // may touch it.
+   SimObjectPtr<SimObject> self = this;
+   if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    const S32 w = getExtent().x, h = getExtent().y;
    auto* label = new GuiMLTextCtrl;
    label->setStaticField("Profile", "gui_profile_small_ml_text");
    label->setPosition(Point2I(0, 4));
    label->setExtent(Point2I(w / 2 - 4, h));
-   if (!label->registerObject())
-   {
-      delete label;
+   mLabel = adoptChild(this, label);
+   if (!self)
+      return true;
+   if (!mLabel)
       return false;
-   }
-   mLabel = label;
-   addObject(label);
 
    auto* dropdown = new GuiExPopUpMenuCtrl;
    dropdown->setStaticField("profile", "gui_profile_dropdown");
    dropdown->setPosition(Point2I(w / 2, 0));
    dropdown->setExtent(Point2I(w / 2, h));
-   if (!dropdown->registerObject())
-   {
-      delete dropdown;
-      return false;
-   }
-   mDropdown = dropdown;
-   addObject(dropdown);
-   return true;
+   mDropdown = adoptChild(this, dropdown);
+   return !self || mDropdown;
 }
 
 void GuiDropdownWithText::onRemove()

@@ -6,6 +6,8 @@
 #include "platform/platformInput.h"
 #include "stormgild/gui/kitDraw.h"
 
+#include "stormgild/gui/kitChildren.h"
+
 namespace Thaumarchs
 {
 namespace
@@ -33,9 +35,13 @@ GuiGameChatEntry::~GuiGameChatEntry() = default;
 
 bool GuiExTextEditCtrl::onAdd()
 {
-   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
-   if (!Parent::onAdd() || !self)
+   // An object its onAdd script deleted still counts as added; nothing more
+   // may touch it.
+   SimObjectPtr<SimObject> self = this;
+   if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    mFader = std::make_shared<Fadable>();
    mFader->restartFade(0, 0);
    mFader->setTicking(true);
@@ -94,9 +100,13 @@ GuiDynamicTextEdit::~GuiDynamicTextEdit() = default;
 
 bool GuiDynamicTextEdit::onAdd()
 {
-   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
-   if (!Parent::onAdd() || !self)
+   // An object its onAdd script deleted still counts as added; nothing more
+   // may touch it.
+   SimObjectPtr<SimObject> self = this;
+   if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    mLeft.setFromFile("vexa/client/gui/images/editbox_l", &GFXDefaultGUIProfile);
    mMiddle.setFromFile("vexa/client/gui/images/editbox_m", &GFXDefaultGUIProfile);
    mRight.setFromFile("vexa/client/gui/images/editbox_r", &GFXDefaultGUIProfile);
@@ -107,14 +117,8 @@ bool GuiDynamicTextEdit::onAdd()
    edit->setStaticField("historySize", "0");
    edit->setExtent(getExtent());
    edit->setPosition(Point2I(0, 0));
-   if (!edit->registerObject())
-   {
-      delete edit;
-      return false;
-   }
-   mEdit = edit;
-   addObject(edit);
-   return true;
+   mEdit = adoptChild(this, edit);
+   return !self || mEdit;
 }
 
 void GuiDynamicTextEdit::onRemove()

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "stormgild/gui/kitChildren.h"
+
 namespace Thaumarchs
 {
 IMPLEMENT_CONOBJECT(GuiFramedProgressBar);
@@ -44,9 +46,13 @@ Point2I GuiFramedProgressBar::captionExtent() const
 
 bool GuiFramedProgressBar::onAdd()
 {
-   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
-   if (!Parent::onAdd() || !self)
+   // An object its onAdd script deleted still counts as added; nothing more
+   // may touch it.
+   SimObjectPtr<SimObject> self = this;
+   if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    mLeftTexture.setFromFile(mLeftBitmapName, &GFXDefaultGUIProfile);
    mMiddleTexture.setFromFile(mMiddleBitmapName, &GFXDefaultGUIProfile);
    mRightTexture.setFromFile(mRightBitmapName, &GFXDefaultGUIProfile);
@@ -56,16 +62,8 @@ bool GuiFramedProgressBar::onAdd()
    caption->setExtent(captionExtent());
    const S32 height = mMiddleTexture ? S32(mMiddleTexture.getHeight()) : getExtent().y;
    caption->setPosition(Point2I(0, S32(F32(height) * 0.5f - 8.0f)));
-   if (!caption->registerObject())
-   {
-      delete caption;
-      return false;
-   }
-   if (!self)
-      return false;
-   mTextCtrl = caption;
-   addObject(caption);
-   return true;
+   mTextCtrl = adoptChild(this, caption);
+   return !self || mTextCtrl;
 }
 
 void GuiFramedProgressBar::onRemove()

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "stormgild/gui/kitChildren.h"
+
 namespace Thaumarchs
 {
 IMPLEMENT_CONOBJECT(GuiMemberCtrl);
@@ -18,18 +20,6 @@ namespace
 {
 const char* const kTextProfile = "gui_profile_small_ml_text";
 
-// Registers the control and adds it to the parent; null when it cannot be
-// registered.
-template <class T> T* adopt(GuiControl* parent, T* control)
-{
-   if (!control->registerObject())
-   {
-      delete control;
-      return nullptr;
-   }
-   parent->addObject(control);
-   return control;
-}
 
 GuiMLTextCtrl* makeText(GuiControl* parent, const std::string& text, const Point2I& position,
                         const Point2I& extent)
@@ -39,7 +29,7 @@ GuiMLTextCtrl* makeText(GuiControl* parent, const std::string& text, const Point
    control->setPosition(position);
    control->setExtent(extent);
    control->setText(text.c_str(), U32(text.size()));
-   return adopt(parent, control);
+   return adoptChild(parent, control);
 }
 
 // An icon at its picture's size; null for "0".
@@ -50,7 +40,7 @@ GuiBitmapCtrl* makeIcon(GuiControl* parent, const char* name)
    auto* icon = new GuiBitmapCtrl;
    icon->setBitmap(name, false);
    icon->setExtent(getBitmapExtent(icon->getTexture()));
-   return adopt(parent, icon);
+   return adoptChild(parent, icon);
 }
 
 // The width of the text in the profile's font (0 without the profile or
@@ -70,12 +60,20 @@ S32 textWidth(const std::string& text)
 
 bool GuiMemberCtrl::onAdd()
 {
-   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
-   if (!Parent::onAdd() || !self)
+   // An object its onAdd script deleted still counts as added; nothing more
+   // may touch it.
+   SimObjectPtr<SimObject> self = this;
+   if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    mOnlineHeading = makeText(this, "<color:ea3f3f>Members online:", Point2I(0, 0), Point2I(200, 24));
+   if (!self)
+      return true;
    mOfflineHeading =
        makeText(this, "<color:ea3f3f>Members offline:", Point2I(0, 0), Point2I(200, 24));
+   if (!self)
+      return true;
    layout();
    return true;
 }
@@ -102,12 +100,18 @@ void GuiMemberCtrl::layout()
 void GuiMemberCtrl::addMember(const char* icon, const std::string& name, const char* secondIcon,
                               const char* rightIcon, const char* count, bool online)
 {
+   // The children's scripts may delete this list or the row.
+   SimObjectPtr<GuiControl> self = this;
    auto* row = new GuiControl;
    row->setExtent(Point2I(getExtent().x - 50, mRowHeight));
-   if (!adopt(this, row))
+   SimObjectPtr<GuiControl> keptRow = adoptChild(this, row);
+   if (!keptRow)
       return;
 
+   auto alive = [&] { return self && keptRow; };
    GuiBitmapCtrl* picture = makeIcon(row, icon);
+   if (!alive())
+      return;
    const S32 iconWidth = picture ? picture->getExtent().x : 0;
    if (picture && strToInt(count) > 0)
       makeText(picture, count, Point2I(0, 0), picture->getExtent());
@@ -115,11 +119,16 @@ void GuiMemberCtrl::addMember(const char* icon, const std::string& name, const c
    const std::string shown = neutraliseMLText(name);
    const S32 nameX = iconWidth + 2, nameWidth = textWidth(shown);
    makeText(row, shown, Point2I(nameX, 0), Point2I(nameWidth, 16));
-
+   if (!alive())
+      return;
    if (GuiBitmapCtrl* second = makeIcon(row, secondIcon))
       second->setPosition(Point2I(nameX + nameWidth + 2, 0));
+   if (!alive())
+      return;
    if (GuiBitmapCtrl* right = makeIcon(row, rightIcon))
       right->setPosition(Point2I(row->getExtent().x - right->getExtent().x, 0));
+   if (!alive())
+      return;
 
    mMembers.push_back({row, online, name});
    layout();

@@ -4,6 +4,7 @@
 #include "core/stringTable.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"
+#include "stormgild/gui/kitChildren.h"
 #include "stormgild/gui/kitDraw.h"
 
 #include <algorithm>
@@ -23,19 +24,6 @@ const char* const kTrackFields[][2] = {
     {"Background", ""},
 };
 
-// Registers the new child and adds it to the parent; false (and the child
-// gone) when it cannot be registered.
-template <class T> bool adopt(GuiControl* parent, T* child, SimObjectPtr<T>& into)
-{
-   if (!child->registerObject())
-   {
-      delete child;
-      return false;
-   }
-   into = child;
-   parent->addObject(child);
-   return true;
-}
 } // namespace
 
 void GuiSlider::registerFields()
@@ -48,13 +36,27 @@ bool GuiSlider::onAdd()
 {
    if (!mButtonBitmap)
       mButtonBitmap = StringTable::insert("vexa/client/gui/images/slider_button");
-   SimObjectPtr<SimObject> self = this; // its onAdd script may delete it
-   if (!Parent::onAdd() || !self)
+   // An object its onAdd script deleted still counts as added; nothing more
+   // may touch it.
+   SimObjectPtr<SimObject> self = this;
+   if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    CallbackTimer::attachToOwner(new CallbackTimer(this), mTimer);
    mTimer->setTickCallback(&GuiSlider::onTimerTick);
    mTimer->setTicking(true);
-   return makeTrack() && makeOverlay() && makeKnob();
+   // The children's scripts may delete the slider: then it is added and done.
+   for (bool (GuiSlider::*make)() : {&GuiSlider::makeTrack, &GuiSlider::makeOverlay,
+                                     &GuiSlider::makeKnob})
+   {
+      const bool made = (this->*make)();
+      if (!self)
+         return true;
+      if (!made)
+         return false;
+   }
+   return true;
 }
 
 bool GuiSlider::makeTrack()
@@ -66,7 +68,8 @@ bool GuiSlider::makeTrack()
    const Point2I extent = getExtent();
    track->setExtent(Point2I(extent.x - 24, extent.y - 12));
    track->setPosition(Point2I(12, extent.y / 2 - track->getExtent().y / 2));
-   return adopt(this, track, mTrack);
+   mTrack = adoptChild(this, track);
+   return mTrack;
 }
 
 bool GuiSlider::makeOverlay()
@@ -76,7 +79,8 @@ bool GuiSlider::makeOverlay()
    overlay->setPosition(Point2I(15, 9));
    overlay->setExtent(Point2I(getExtent().x - 30, 9));
    overlay->setBitmap("vexa/client/gui/images/slider_overlay", false);
-   return adopt(this, overlay, mOverlay);
+   mOverlay = adoptChild(this, overlay);
+   return mOverlay;
 }
 
 bool GuiSlider::makeKnob()
@@ -85,7 +89,8 @@ bool GuiSlider::makeKnob()
    knob->setStaticField("bitmap", mButtonBitmap);
    knob->setExtent(Point2I(KnobSize, KnobSize));
    knob->setPosition(Point2I(0, 0));
-   return adopt(this, knob, mKnob);
+   mKnob = adoptChild(this, knob);
+   return mKnob;
 }
 
 void GuiSlider::onRemove()
