@@ -6,6 +6,7 @@ function OnStart()
 {
    createCanvas("Thaumarchs");
    exec("./client/gui/profiles.cs");
+   exec("./client/gui/kitProfiles.cs");
    Canvas.setCursor(DefaultCursor);
    exec("./client/ui/mainMenu/frontEnd.cs");
    if (OpenALInitDriver())

@@ -158,6 +158,11 @@ void GFXDevice::preDestroy()
       mTextureManager->killAll();
 }
 
+bool GFXDevice::stretchBackBufferTo(GFXTextureObject*)
+{
+   return false;
+}
+
 void GFXDevice::reset()
 {
    rebuild(mCurrentVideoMode);

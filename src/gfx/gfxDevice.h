@@ -167,6 +167,11 @@ public:
    virtual GFXTexHandle& getBackBufferCopy() { return mBackBufferCopy; }
    // Copies the current colour target into getBackBufferCopy.
    virtual void copyBackBuffer() = 0;
+   // Copies the whole back buffer (what the last frame drew), stretched
+   // without filtering, onto the whole of a render-target texture. False
+   // when the device has no pixels to copy (the base) or the target is not
+   // one of its render targets.
+   virtual bool stretchBackBufferTo(GFXTextureObject* target);
 
    // --- render targets -----------------------------------------------------------------
    // push saves the four targets and forgets them (the hardware keeps its

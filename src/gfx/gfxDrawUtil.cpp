@@ -90,6 +90,8 @@ void GFXDevice::drawBitmapSubRect(GFXTextureObject* texture, const RectI& destin
 
    setAlphaStates(*this);
    setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
+   // The modulation's alpha fades the picture (tooltips, the screen fade).
+   setTextureStageState(0, GFXTSSAlphaOp, GFXTOPModulate);
    setTextureStageState(1, GFXTSSColorOp, GFXTOPDisable);
    setTexture(0, texture);
    setupGenericShaders(1);

@@ -62,17 +62,18 @@ const char* const kHandlerCallbacks[] = {"onFzDown",  "onFzUp",    "onFzMove",  
 const char* const kBaseCallbacks[] = {"onWake",      "onSleep", "onAction", "onDialogPush",
                                       "onDialogPop", "onA",     "onUp",     "onLeft",
                                       "click",       "onAdd"};
+// Control classes of the tree: mostly the target's own, and the standard and
+// game controls that run script from their handlers and actions.
+const char* const kControlClasses[] = {
+    "GuiFuzzCtrl",     "GuiFuzzCtrl",         "GuiFuzzCtrl",         "GuiButtonCtrl",
+    "GuiCheckBoxCtrl", "GuiBitmapButtonCtrl", "GuiFadeinBitmapCtrl", "GuiBitmapAnimation",
+    "GuiProgressCtrl", "GuiResizableBox",     "GuiTooltip",          "GuiBitmapBorderCtrl",
+    "GuiScrollCtrl",   "GuiMLTextCtrl",       "GuiTextCtrl",         "GuiExScrollCtrl",
+    "GuiMemberCtrl",   "GuiExListObject",     "GuiLoadingBar",       "GuiDropshadowText",
+    "GuiPurchaseText", "GuiVictoryBarCtrl", "GuiSlider",         "GuiTextEditCtrl",
+    "GuiTextListCtrl", "GuiPopUpMenuCtrl",  "GuiMouseEventCtrl", "GuiInputCtrl"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
-// Control classes: mostly the target's own, then the standard and game
-// controls that run script from their handlers and actions.
-const char* const kClasses[] = {
-   "GuiFuzzCtrl",       "GuiFuzzCtrl",         "GuiFuzzCtrl",         "GuiFuzzCtrl",
-   "GuiScrollCtrl",     "GuiMLTextCtrl",       "GuiTextCtrl",         "GuiButtonCtrl",
-   "GuiCheckBoxCtrl",   "GuiBitmapButtonCtrl", "GuiFadeinBitmapCtrl", "GuiBitmapAnimation",
-   "GuiProgressCtrl",   "GuiResizableBox",     "GuiTooltip",          "GuiBitmapBorderCtrl",
-   "GuiTextEditCtrl",   "GuiTextListCtrl",     "GuiPopUpMenuCtrl",    "GuiMouseEventCtrl",
-   "GuiInputCtrl"};
 // The script callbacks of the standard controls, by class.
 const struct
 {
@@ -180,12 +181,12 @@ public:
                          "new GuiControlProfile(FzClear) { modal = false; };"
                          "new GuiControlProfile(FzFocus) { tab = true; canKeyFocus = true; };";
       for (const char* callback : kHandlerCallbacks)
-         text += callbackDefinition(callback);
+         text += callbackDefinition("GuiFuzzCtrl", callback);
       for (const char* callback : kBaseCallbacks)
-         text += callbackDefinition(callback, "GuiControl");
-      text += callbackDefinition("onResize", "GuiMLTextCtrl");
+         text += callbackDefinition("GuiControl", callback);
+      text += callbackDefinition("GuiMLTextCtrl", "onResize");
       for (const auto& entry : kControlCallbacks)
-         text += callbackDefinition(entry.callback, entry.type);
+         text += callbackDefinition(entry.type, entry.callback);
       for (U32 i = 0; i < ControlCount; ++i)
          text += control(i);
       text += "Canvas.setContent(FzC0);";
@@ -218,10 +219,11 @@ private:
                            "; VertSizing = " + number(0, 4) + ";";
       if (mData.ConsumeBool())
          fields += std::string("Accelerator = \"") + pick(kAccelerators) + "\";";
-      // Buttons: a type and a radio group; pictures: names that do not exist.
+      // Buttons: a type and a radio group; pictures: names that do not exist;
+      // markup texts for the text controls.
       fields += "buttonType = " + number(0, 2) + "; groupNum = " + number(-1, 1) + ";";
       fields += "bitmap = \"fz/none\"; Variable = \"$fzValue\";";
-      const std::string type = pick(kClasses);
+      const std::string type = pick(kControlClasses);
       if (type == "GuiMLTextCtrl")
          fields += std::string("text = \"") + pick(kMarkup) + "\";";
       else if (type == "GuiTextCtrl")
@@ -240,20 +242,20 @@ private:
       return text;
    }
 
-   std::string callbackDefinition(const char* callback, const char* type = "GuiFuzzCtrl")
+   std::string callbackDefinition(const char* scope, const char* callback)
    {
       std::string body;
       for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 3); count--;)
          body += "   if (fzTick()) " + statement() + "\n";
       body += "   return " + flag() + ";\n";
-      return "function " + std::string(type) + "::" + callback + "(%this, %point) {\n" + body +
+      return "function " + std::string(scope) + "::" + callback + "(%this, %point) {\n" + body +
              "}\n";
    }
 
    std::string statement()
    {
       const std::string target = mData.ConsumeBool() ? "%this" : controlName();
-      switch (mData.ConsumeIntegralInRange(0, 28))
+      switch (mData.ConsumeIntegralInRange(0, 31))
       {
       case 0:
          return target + ".delete();";
@@ -313,6 +315,15 @@ private:
          return target + (mData.ConsumeBool() ? ".clear();" : ".setSelectedRow(0);");
       case 27:
          return target + ".setSelected(" + number(-1, 3) + ");";
+      case 28:
+         return target + ".addMember(\"fz/none\", \"<b>n" + number(0, 2) + "\", 0, \"fz/none\", \"" +
+                number(-1, 3) + "\", " + flag() + ");";
+      case 29:
+         return target + (mData.ConsumeBool() ? ".removeMember(\"<b>n" : ".setMemberOffline(\"<b>n") +
+                number(0, 2) + "\");";
+      case 30:
+         return target + (mData.ConsumeBool() ? ".setMaxPoints(" : ".setProgressValue(") +
+                number(-1, 2) + ");";
       default:
          return "GuiGroup.add(" + target + ");";
       }

@@ -413,6 +413,19 @@ void GFXGLDevice::copyBackBuffer()
    blitColor(mCopyFramebuffers[1], from.extent.x, from.extent.y, to, GL_NEAREST);
 }
 
+bool GFXGLDevice::stretchBackBufferTo(GFXTextureObject* target)
+{
+   auto* texture = dynamic_cast<GFXGLTextureObject*>(target);
+   if (!texture || !texture->getGLName() || !mBackBufferColor)
+      return false;
+   glNamedFramebufferTexture(mCopyFramebuffers[0], GL_COLOR_ATTACHMENT0, mBackBufferColor, 0);
+   glNamedFramebufferTexture(mCopyFramebuffers[1], GL_COLOR_ATTACHMENT0, texture->getGLName(), 0);
+   const GLint to[4] = {0, 0, GLint(texture->getTextureWidth()), GLint(texture->getTextureHeight())};
+   blitColor(mCopyFramebuffers[1], GLint(mBackBufferWidth), GLint(mBackBufferHeight), to,
+             GL_NEAREST);
+   return true;
+}
+
 // Copies what is attached to the first copy framebuffer, from (0, 0) to
 // (width, height), onto the rectangle to (x0, y0, x1, y1) of the framebuffer.
 // Copies are no drawing: the scissor rectangle does not cut them and an

@@ -83,6 +83,7 @@ public:
                                             GFXBufferType bufferType) override;
    GFXCubemap* createCubemap() override;
    void copyBackBuffer() override;
+   bool stretchBackBufferTo(GFXTextureObject* target) override;
 
    void pushDepthStencil() override;
    void popDepthStencil() override;

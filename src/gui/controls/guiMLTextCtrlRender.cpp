@@ -70,7 +70,9 @@ void GuiMLTextCtrl::drawRunPart(const MLLine& line, const MLRun& run, const Poin
 {
    GFXDevice* device = GFXDevice::getActive();
    GFont* font = run.style->font->fontRes.getObject();
-   if (!font || !mProfile)
+   // A layout older than the text (changed by a script since) draws nothing
+   // past the text's end.
+   if (!font || !mProfile || start > end || end > mTextBuffer.length())
       return;
    const UTF16* text = mTextBuffer.units();
    const S32 shift = start == run.textStart ? 0 : runTextWidth(font, run.textStart, start - run.textStart);

@@ -1,7 +1,6 @@
 #include "gui/core/guiDefaultControlRender.h"
 
 #include "gfx/gfxDevice.h"
-#include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"
 
 namespace

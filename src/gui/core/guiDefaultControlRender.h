@@ -7,7 +7,6 @@
 #include "core/color.h"
 #include "math/mRect.h"
 
-class ColorI;
 class GuiControlProfile;
 
 // Filled with the profile's fillColor, lit from the top-left (white) with a
@@ -26,6 +25,7 @@ void drawFilledFrame(const RectI& bounds, const GuiControlProfile* profile);
 // borderColor, 2 a sunken and 3 a raised bevel with borderColorNA, 4 a
 // raised edge in borderColor; any other style draws nothing.
 void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile);
+
 class GFXTextureObject;
 
 // The size of the picture a texture shows: its bitmap size, or, for a

@@ -5,6 +5,8 @@
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiDefaultControlRender.h"
 
+#include <string>
+
 namespace Thaumarchs
 {
 IMPLEMENT_CONOBJECT(GuiResizableBox);
@@ -54,6 +56,16 @@ GuiResizableBox::GuiResizableBox()
 }
 
 GuiResizableBox::~GuiResizableBox() = default;
+
+void GuiResizableBox::useThinFrame()
+{
+   for (U32 i = 0; i < FramePieces; ++i)
+   {
+      std::string name = kFramePictures[i].picture;
+      name.replace(name.rfind("tab_"), 4, "thin_");
+      mFrameNames[i] = StringTable::insert(name.c_str());
+   }
+}
 
 void GuiResizableBox::registerFields()
 {

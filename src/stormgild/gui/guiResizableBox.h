@@ -47,6 +47,10 @@ public:
    void onRemove() override;
    void onRender(Point2I offset, const RectI& updateRect) override;
 
+   // Frames the box with the kit's thin pictures ("thin_" in place of the
+   // default "tab_"); before the box is added.
+   void useThinFrame();
+
    // Pixels from the top edge at which dividers are drawn.
    std::vector<S32> mDividerOffsets;
    ColorI mBoxColor{255, 255, 255, 255};

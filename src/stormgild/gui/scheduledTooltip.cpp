@@ -16,14 +16,6 @@ const char* const kRootFrameNames[] = {"GUI_Options",     "GUI_Combat",    "GUI_
 const char* const kTooltipFields[][2] = {
     {"profile", "gui_profile_tooltip_empty"},
     {"textprofile", "gui_profile_small_ml_text"},
-    {"Corner_ll", "vexa/client/gui/images/thin_corner_ll"},
-    {"Corner_lr", "vexa/client/gui/images/thin_corner_lr"},
-    {"Corner_ur", "vexa/client/gui/images/thin_corner_ur"},
-    {"Corner_ul", "vexa/client/gui/images/thin_corner_ul"},
-    {"VertLine_l", "vexa/client/gui/images/thin_border_vert_l"},
-    {"VertLine_r", "vexa/client/gui/images/thin_border_vert_r"},
-    {"HorizLine_t", "vexa/client/gui/images/thin_border_horiz_t"},
-    {"HorizLine_b", "vexa/client/gui/images/thin_border_horiz_b"},
 };
 } // namespace
 
@@ -63,6 +55,7 @@ void ScheduledTooltip::schedule(S32 delayMs, bool show, const Point2I& position)
 void ScheduledTooltip::createBox()
 {
    auto* box = new GuiTooltip;
+   box->useThinFrame();
    for (const auto& field : kTooltipFields)
       box->setStaticField(field[0], field[1]);
    box->setVisible(false);

@@ -1,0 +1,47 @@
+// The looks the game's widget kit names: message boxes, their texts and
+// the panel frame. Made after profiles.cs (which holds the tooltips' and
+// the small markup text's), so each starts as a copy of GuiDefaultProfile.
+
+new GuiControlProfile(gui_profile_messagebox)
+{
+   modal = true;
+   canKeyFocus = true;
+   opaque = false;
+};
+
+// The dimmed screen behind a message box, and the strip under its title.
+new GuiControlProfile(gui_profile_messagebox_background)
+{
+   modal = true;
+   opaque = true;
+   fillColor = "0 0 0 140";
+};
+
+new GuiControlProfile(gui_profile_tooltip)
+{
+   opaque = false;
+   modal = true;
+};
+
+new GuiControlProfile(gui_profile_small_modal_ml_text)
+{
+   modal = true;
+   fontType = "Arial";
+   fontSize = 15;
+   fontColor = "236 226 196 255";
+};
+
+new GuiControlProfile(gui_profile_medium_ml_text)
+{
+   modal = false;
+   fontType = "Arial";
+   fontSize = 18;
+   fontColor = "255 232 160 255";
+};
+
+new GuiControlProfile(gui_profile_checkbox)
+{
+   fontType = "Arial";
+   fontSize = 14;
+   fontColor = "236 226 196 255";
+};

@@ -1,0 +1,119 @@
+#include "stormgild/gui/guiExListCtrl.h"
+
+#include "gfx/gfxDevice.h"
+#include "stormgild/gui/kitDraw.h"
+
+#include <algorithm>
+
+namespace Thaumarchs
+{
+IMPLEMENT_CONOBJECT(GuiExListObject);
+IMPLEMENT_CONOBJECT(GuiExListCtrl);
+IMPLEMENT_CONOBJECT(GuiPveMissionList);
+
+// --- rows ----------------------------------------------------------------------------------------
+
+GuiExListObject::GuiExListObject(GuiExListCtrl* owner) : mOwner(owner) {}
+
+void GuiExListObject::onRender(Point2I offset, const RectI& updateRect)
+{
+   const F32 x0 = F32(offset.x), y0 = F32(offset.y);
+   const F32 x1 = x0 + F32(getExtent().x), y1 = y0 + F32(getExtent().y);
+   GFXDevice::getActive()->setupFixedFunction2D();
+   if (mSelected)
+      drawBlendedQuad(x0, y0, x1, y1, ColorF(0.5f, 0.5f, 0.5f, 0.3f));
+   if (cursorInControl())
+      drawBlendedQuad(x0, y0, x1, y1, ColorF(0.5f, 0.5f, 0.5f, 0.1f));
+   drawChildren(offset, updateRect);
+}
+
+void GuiExListObject::onMouseUp(const GuiEventInfo& event)
+{
+   Parent::onMouseUp(event);
+   if (GuiExListCtrl* owner = mOwner)
+      owner->selectRow(this);
+}
+
+// --- the list --------------------------------------------------------------------------------------
+
+void GuiExListCtrl::addRow(GuiExListObject* row)
+{
+   if (!row)
+      return;
+   mRows.emplace_back(row);
+   addObject(row);
+   layout();
+}
+
+void GuiExListCtrl::layout()
+{
+   std::erase_if(mRows, [](const SimObjectPtr<GuiExListObject>& row) { return !row; });
+   if (mRows.empty())
+   {
+      setExtent(Point2I(getExtent().x, 0));
+      return;
+   }
+   S32 y = mMarginY;
+   for (const auto& row : mRows)
+   {
+      if (!row->isVisible())
+         continue;
+      row->setPosition(Point2I(mMarginX, y));
+      y += row->getExtent().y;
+   }
+   setExtent(Point2I(getExtent().x, y + mMarginY));
+}
+
+std::vector<GuiExListObject*> GuiExListCtrl::getRows() const
+{
+   std::vector<GuiExListObject*> rows;
+   for (const auto& row : mRows)
+      if (row)
+         rows.push_back(row);
+   return rows;
+}
+
+void GuiExListCtrl::selectRow(GuiExListObject* row)
+{
+   for (GuiExListObject* each : getRows())
+      each->mSelected = each == row;
+   if (mSelectCallback && mCallbackTarget)
+      mSelectCallback(mCallbackTarget, this, row);
+}
+
+GuiExListObject* GuiExListCtrl::getSelectedObject() const
+{
+   for (GuiExListObject* row : getRows())
+      if (row->mSelected)
+         return row;
+   return nullptr;
+}
+
+void GuiExListCtrl::removeRow(GuiExListObject* row)
+{
+   const auto found = std::find_if(mRows.begin(), mRows.end(),
+                                   [row](const auto& each) { return row && each == row; });
+   if (found != mRows.end())
+   {
+      mRows.erase(found);
+      row->deleteObject();
+   }
+   layout();
+}
+
+void GuiExListCtrl::clear()
+{
+   const auto rows = std::move(mRows);
+   mRows.clear();
+   for (const auto& row : rows)
+      if (row)
+         row->deleteObject();
+   layout();
+}
+
+void GuiExListCtrl::setSelectCallback(SelectCallback callback, SimObject* target)
+{
+   mSelectCallback = callback;
+   mCallbackTarget = target;
+}
+} // namespace Thaumarchs

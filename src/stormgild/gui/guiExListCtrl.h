@@ -1,0 +1,91 @@
+// GuiExListCtrl: the game's list of arbitrary controls. Each row is a
+// GuiExListObject (or a subclass) holding whatever the screen puts into
+// it; the list stacks its visible rows from the margin downwards, takes
+// their total height and keeps at most one row selected, reporting each
+// selection to a callback. A click (the release) on a row whose owner is a
+// list selects it. The list owns its rows: removing or clearing deletes
+// them. It normally lives in a game scroll container.
+//
+// GuiPveMissionList is the single-player missions' text list, a
+// GuiTextListCtrl under a class name of its own.
+#pragma once
+
+#include "gui/controls/guiTextListCtrl.h"
+#include "gui/core/guiControl.h"
+
+#include <vector>
+
+namespace Thaumarchs
+{
+class GuiExListCtrl;
+
+class GuiExListObject : public GuiControl
+{
+public:
+   typedef GuiControl Parent;
+
+   GuiExListObject() = default;
+   explicit GuiExListObject(GuiExListCtrl* owner);
+   DECLARE_CONOBJECT(GuiExListObject);
+
+   // A faint grey over the row when selected and another under the cursor,
+   // then the children.
+   void onRender(Point2I offset, const RectI& updateRect) override;
+   void onMouseUp(const GuiEventInfo& event) override;
+
+   bool isSelected() const { return mSelected; }
+
+private:
+   friend class GuiExListCtrl;
+   bool mSelected = false;
+   SimObjectPtr<GuiExListCtrl> mOwner;
+};
+
+class GuiExListCtrl : public GuiControl
+{
+public:
+   typedef GuiControl Parent;
+   // Called after every selection with the target, the list and the row.
+   using SelectCallback = void (*)(SimObject* target, GuiExListCtrl* list, GuiExListObject* row);
+
+   // An empty list is 0 high.
+   GuiExListCtrl() { mMinExtent.set(0, 0); }
+   DECLARE_CONOBJECT(GuiExListCtrl);
+
+   // Appends the row, adopts it as a child and lays the list out.
+   virtual void addRow(GuiExListObject* row);
+   // Places the visible rows from (margin x, margin y) down, each below the
+   // last (hidden rows keep their place and take no room), and makes the
+   // list as high as its rows with margin y above and below them. The
+   // width stays.
+   virtual void layout();
+
+   // Selects exactly the given row (none when it is not in the list), then
+   // calls the callback.
+   void selectRow(GuiExListObject* row);
+   // The first selected row, or null.
+   GuiExListObject* getSelectedObject() const;
+   // Deletes the row when it is in the list; lays out in any case.
+   void removeRow(GuiExListObject* row);
+   // Deletes every row and lays out.
+   void clear();
+   void setSelectCallback(SelectCallback callback, SimObject* target);
+   // The rows still alive, in order.
+   std::vector<GuiExListObject*> getRows() const;
+
+   S32 mMarginX = 0;
+   S32 mMarginY = 0;
+
+private:
+   std::vector<SimObjectPtr<GuiExListObject>> mRows;
+   SelectCallback mSelectCallback = nullptr;
+   SimObjectPtr<SimObject> mCallbackTarget;
+};
+
+class GuiPveMissionList : public GuiTextListCtrl
+{
+public:
+   typedef GuiTextListCtrl Parent;
+   DECLARE_CONOBJECT(GuiPveMissionList);
+};
+} // namespace Thaumarchs
