@@ -58,7 +58,7 @@ const char* const kHandlerCallbacks[] = {"onFzDown",  "onFzUp",    "onFzMove",  
 // defined for every control class.
 const char* const kBaseCallbacks[] = {"onWake",      "onSleep", "onAction", "onDialogPush",
                                       "onDialogPop", "onA",     "onUp",     "onLeft",
-                                      "click",       "onAdd"};
+                                      "click",       "onAdd",   "onURL"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
 // Control classes: mostly the target's own, then the standard and game
