@@ -3,6 +3,8 @@
 // in simObjectMethods.cpp.
 #include "console/simObject.h"
 
+#include <vector>
+
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 IMPLEMENT_CONOBJECT(SimObject);
 
@@ -162,6 +165,18 @@ void SimObject::onRemove()
    mFlags &= ~U32(Added);
 }
 
+namespace
+{
+// The objects whose registration is running onAdd, innermost last, and
+// whether something deleted them meanwhile.
+struct AddingObject
+{
+   SimObject* object;
+   bool deletePending;
+};
+thread_local std::vector<AddingObject> gAdding; // workers register objects too
+} // namespace
+
 bool SimObject::registerObject()
 {
    mFlags &= ~U32(Deleted | Removed);
@@ -172,7 +187,20 @@ bool SimObject::registerObject()
    if (SimNameDictionary* names = Sim::getNameDictionary())
       names->insert(this);
    mRegistered = true;
-   if (onAdd())
+   // A script run by onAdd may delete the object: the deletion waits until
+   // onAdd (and every override after its parent's part) has returned. The
+   // registration then answers true for an object that is gone; creators
+   // tell by a safe pointer.
+   gAdding.push_back({this, false});
+   const bool added = onAdd();
+   const bool deleted = gAdding.back().deletePending;
+   gAdding.pop_back();
+   if (deleted)
+   {
+      deleteObject();
+      return true;
+   }
+   if (added)
       return true;
    unregisterObject();
    return false;
@@ -216,6 +244,12 @@ void SimObject::deleteObject()
 {
    if (isRemoved())
       return;
+   for (AddingObject& adding : gAdding)
+      if (adding.object == this)
+      {
+         adding.deletePending = true;
+         return;
+      }
    mFlags |= Deleted;
    unregisterObject();
    delete this;

@@ -31,23 +31,13 @@ protected:
            "new GuiControl(Page) { Extent = \"800 600\"; };"
            "Canvas.setContent(Page);");
    }
-
-   static void add(const std::string& control) { eval("Page.add(" + control + ");"); }
-
-   // Draws the control alone at its place.
-   std::vector<std::string> imagesOf(const char* name)
-   {
-      mDevice->clearLog();
-      GuiControl* control = find(name);
-      control->onRender(control->localToGlobalCoord(Point2I(0, 0)), RectI(0, 0, 800, 600));
-      return drawnImages();
-   }
 };
 } // namespace
 
 TEST_F(BitmapTest, ABitmapStretchesOverTheControlOrOutlinesItselfWithoutOne)
 {
-   add("new GuiBitmapCtrl(Pic) { Position = \"10 20\"; Extent = \"32 16\"; bitmap = \"art/btn_n\"; "
+   addToPage(
+       "new GuiBitmapCtrl(Pic) { Position = \"10 20\"; Extent = \"32 16\"; bitmap = \"art/btn_n\"; "
        "}");
    EXPECT_EQ(std::vector<std::string>{"art/btn_n.png 10,20 32x16 <- 0,0"}, imagesOf("Pic"));
    EXPECT_TRUE(drawnColors().empty());
@@ -62,7 +52,7 @@ TEST_F(BitmapTest, ABitmapStretchesOverTheControlOrOutlinesItselfWithoutOne)
 
 TEST_F(BitmapTest, SetBitmapResizesToThePictureOnlyWhenAsked)
 {
-   add("new GuiBitmapCtrl(Pic) { Extent = \"50 50\"; }");
+   addToPage("new GuiBitmapCtrl(Pic) { Extent = \"50 50\"; }");
    eval("Pic.setBitmap(\"art/btn_n\");");
    EXPECT_EQ("50 50", eval("return Pic.getExtent();"));
    eval("Pic.setBitmap(\"art/check\", true);");
@@ -76,7 +66,7 @@ TEST_F(BitmapTest, SetBitmapResizesToThePictureOnlyWhenAsked)
 
 TEST_F(BitmapTest, TheTilingStartPointWrapsInto0To255)
 {
-   add("new GuiBitmapCtrl(Pic)");
+   addToPage("new GuiBitmapCtrl(Pic)");
    auto* pic = find<GuiBitmapCtrl>("Pic");
    const struct
    {
@@ -101,8 +91,8 @@ TEST_F(BitmapTest, TilesCoverTheControlFromTheShiftedStart)
 {
    // An 8 x 4 picture over a 6 x 6 control: 1.75 columns and 2.5 rows of
    // tiles, so two columns and three rows, shifted by the start point.
-   add("new GuiBitmapCtrl(Pic) { Position = \"100 100\"; Extent = \"6 6\"; wrap = true;"
-       "  bitmap = \"art/btn_n\"; }");
+   addToPage("new GuiBitmapCtrl(Pic) { Position = \"100 100\"; Extent = \"6 6\"; wrap = true;"
+             "  bitmap = \"art/btn_n\"; }");
    eval("Pic.setValue(0, 0);"); // start 4 2
    const std::vector<std::string> want = {
        "art/btn_n.png 96,98 8x4 <- 0,0",  "art/btn_n.png 104,98 8x4 <- 0,0",
@@ -114,9 +104,9 @@ TEST_F(BitmapTest, TilesCoverTheControlFromTheShiftedStart)
 
 TEST_F(BitmapTest, TheBitmapBorderFramesItsChildrenWithEightPieces)
 {
-   add("new GuiBitmapBorderCtrl(Frame) { Profile = BorderProfile; Position = \"10 10\";"
-       "  Extent = \"40 30\";"
-       "  new GuiBitmapCtrl(Inside) { Extent = \"40 30\"; bitmap = \"art/btn_n\"; }; }");
+   addToPage("new GuiBitmapBorderCtrl(Frame) { Profile = BorderProfile; Position = \"10 10\";"
+             "  Extent = \"40 30\";"
+             "  new GuiBitmapCtrl(Inside) { Extent = \"40 30\"; bitmap = \"art/btn_n\"; }; }");
    // The child first (it reaches under the frame), then the pieces; edges
    // are cut one texel in from each end along their length.
    const std::vector<std::string> want = {
@@ -128,14 +118,14 @@ TEST_F(BitmapTest, TheBitmapBorderFramesItsChildrenWithEightPieces)
    };
    EXPECT_EQ(want, imagesOf("Frame"));
    // A profile of fewer than eight pieces: the control refuses to wake.
-   add("new GuiBitmapBorderCtrl(Short) { Profile = CheckProfile; }");
+   addToPage("new GuiBitmapBorderCtrl(Short) { Profile = CheckProfile; }");
    EXPECT_EQ(nullptr, find("Short"));
 }
 
 TEST_F(BitmapTest, AnimationsStepAfterTheirDelayAndWrap)
 {
-   add("new GuiBitmapAnimation(Anim) { Profile = CheckProfile; Position = \"5 5\";"
-       "  Extent = \"12 12\"; boundsCorrect = true; }");
+   addToPage("new GuiBitmapAnimation(Anim) { Profile = CheckProfile; Position = \"5 5\";"
+             "  Extent = \"12 12\"; boundsCorrect = true; }");
    auto* anim = find<GuiBitmapAnimation>("Anim");
    const auto frameAt = [&](U32 ms)
    {
@@ -158,7 +148,7 @@ TEST_F(BitmapTest, AnimationsStepAfterTheirDelayAndWrap)
 
 TEST_F(BitmapTest, TheSplashFadesInWaitsAndFadesOut)
 {
-   add("new GuiFadeinBitmapCtrl(Splash) { bitmap = \"art/btn_n\"; }");
+   addToPage("new GuiFadeinBitmapCtrl(Splash) { bitmap = \"art/btn_n\"; }");
    auto* splash = find<GuiFadeinBitmapCtrl>("Splash");
    const struct
    {
@@ -194,7 +184,7 @@ TEST_F(BitmapTest, TheSplashFadesInWaitsAndFadesOut)
 
 TEST_F(BitmapTest, ProgressIsClampedAndFollowsItsVariable)
 {
-   add("new GuiProgressCtrl(Bar) { Position = \"0 0\"; Extent = \"100 10\"; }");
+   addToPage("new GuiProgressCtrl(Bar) { Position = \"0 0\"; Extent = \"100 10\"; }");
    const struct
    {
       const char* value;
@@ -222,8 +212,8 @@ TEST_F(BitmapTest, ProgressIsClampedAndFollowsItsVariable)
 TEST_F(BitmapTest, AChunkedBitmapLoadsFromItsVariableAtWake)
 {
    eval("$splashPicture = \"art/btn_h\";");
-   add("new GuiChunkedBitmapCtrl(Back) { Extent = \"20 10\"; useVariable = true;"
-       "  Variable = \"$splashPicture\"; bitmap = \"art/btn_n\"; }");
+   addToPage("new GuiChunkedBitmapCtrl(Back) { Extent = \"20 10\"; useVariable = true;"
+             "  Variable = \"$splashPicture\"; bitmap = \"art/btn_n\"; }");
    EXPECT_EQ(std::vector<std::string>{"art/btn_h.png 0,0 20x10 <- 0,0"}, imagesOf("Back"));
    eval("Back.useVariable = false; Back.setBitmap(\"art/btn_d\");");
    EXPECT_EQ(std::vector<std::string>{"art/btn_d.png 0,0 20x10 <- 0,0"}, imagesOf("Back"));

@@ -28,9 +28,6 @@ protected:
            "Canvas.setContent(Page); $clicks = 0;");
    }
 
-   // Adds a control (script text of a "new" statement) to the page.
-   static void add(const std::string& control) { eval("Page.add(" + control + ");"); }
-
    // Runs a sequence of words: "in" / "out" move the cursor onto the button
    // at 100 100 or away, "down" / "up" press and release the left button.
    void mouse(const std::string& steps)
@@ -45,14 +42,6 @@ protected:
          else
             mouseButton(KEY_BUTTON0, word == "down");
       }
-   }
-
-   std::vector<std::string> drawImagesOf(const char* name)
-   {
-      mDevice->clearLog();
-      GuiControl* control = find(name);
-      control->onRender(control->getPosition(), RectI(0, 0, 800, 600));
-      return drawnImages();
    }
 };
 } // namespace
@@ -72,7 +61,7 @@ TEST_F(ButtonTest, AClickIsAPressAndAReleaseOverTheButton)
    };
    for (const auto& c : cases)
    {
-      add("new GuiButtonCtrl(Btn) { Position = \"100 100\"; Command = \"$clicks++;\"; }");
+      addToPage("new GuiButtonCtrl(Btn) { Position = \"100 100\"; Command = \"$clicks++;\"; }");
       eval(std::string("$clicks = 0; Btn.setActive(") + (c.active ? "1" : "0") + ");");
       moveTo(500, 500);
       mouse(c.steps);
@@ -114,8 +103,8 @@ TEST_F(ButtonTest, KeysPressOnlyThroughAcceleratorsAndInactiveButtonsSwallowKeys
 
 TEST_F(ButtonTest, AToggleFlipsItsVariableAndSetValueRunsNoCommand)
 {
-   add("new GuiCheckBoxCtrl(Check) { Position = \"100 100\"; Variable = \"$opt\";"
-       "  Command = \"$clicks++;\"; }");
+   addToPage("new GuiCheckBoxCtrl(Check) { Position = \"100 100\"; Variable = \"$opt\";"
+             "  Command = \"$clicks++;\"; }");
    mouse("in down up");
    EXPECT_EQ("1", eval("return $opt;"));
    mouse("down up");
@@ -138,8 +127,8 @@ TEST_F(ButtonTest, RadioButtonsTurnOffTheirGroupOnly)
 {
    for (const char* radio : {"R1\") { Position = \"0 0\"", "R2\") { Position = \"0 40\"",
                              "R3\") { groupNum = 5; Position = \"0 80\""})
-      add(std::string("new GuiButtonCtrl(\"") + radio +
-          "; buttonType = \"RadioButton\"; Command = \"$clicks++;\"; }");
+      addToPage(std::string("new GuiButtonCtrl(\"") + radio +
+                "; buttonType = \"RadioButton\"; Command = \"$clicks++;\"; }");
    const auto state = [] { return eval("return R1.getValue() @ R2.getValue() @ R3.getValue();"); };
    eval("R3.performClick(); R1.performClick();");
    EXPECT_EQ("101", state());
@@ -155,7 +144,7 @@ TEST_F(ButtonTest, RadioButtonsTurnOffTheirGroupOnly)
 
 TEST_F(ButtonTest, CaptionsComeFromTextOrTheLanguageTable)
 {
-   add("new GuiButtonCtrl(Btn) { text = \"Go\"; }");
+   addToPage("new GuiButtonCtrl(Btn) { text = \"Go\"; }");
    EXPECT_EQ("Go", eval("return Btn.getText();"));
    eval("Btn.setText(\"Stop\"); Btn.setTextID(\"$noSuchVariable\");");
    EXPECT_EQ("Stop", eval("return Btn.getText();"));
@@ -179,7 +168,8 @@ TEST_F(ButtonTest, PlainButtonsDrawTheirStateInTheProfileColours)
    };
    for (const auto& c : cases)
    {
-      add(std::string("new GuiButtonCtrl(Btn) { Profile = ") + c.profile + "; text = \"\"; }");
+      addToPage(std::string("new GuiButtonCtrl(Btn) { Profile = ") + c.profile +
+                "; text = \"\"; }");
       eval(c.state);
       mDevice->clearLog();
       find("Btn")->onRender(Point2I(0, 0), RectI(0, 0, 800, 600));
@@ -193,12 +183,12 @@ TEST_F(ButtonTest, PlainButtonsDrawTheirStateInTheProfileColours)
 
 TEST_F(ButtonTest, CheckBoxesPickTheirImageByStateAndHold)
 {
-   add("new GuiCheckBoxCtrl(Check) { Profile = CheckProfile; Position = \"100 100\";"
-       "  Extent = \"140 30\"; }");
+   addToPage("new GuiCheckBoxCtrl(Check) { Profile = CheckProfile; Position = \"100 100\";"
+             "  Extent = \"140 30\"; }");
 
    const auto image = [&]
    {
-      const std::vector<std::string> images = drawImagesOf("Check");
+      const std::vector<std::string> images = imagesOf("Check");
       return images.empty() ? std::string() : images.front();
    };
    // Pieces are 6 x 6, 7 texels apart; centred vertically: y 100 + 12.
@@ -214,7 +204,7 @@ TEST_F(ButtonTest, CheckBoxesPickTheirImageByStateAndHold)
    EXPECT_EQ("art/check.png 100,112 6x6 <- 14,1", image());
    // A profile without the four pieces: the caption alone.
    eval("Check.setProfile(GuiDefaultProfile);");
-   EXPECT_TRUE(drawImagesOf("Check").size() == drawnTextures().size());
+   EXPECT_TRUE(imagesOf("Check").size() == drawnTextures().size());
    for (const std::string& name : drawnTextures())
       EXPECT_EQ(std::string::npos, name.find("check"));
 }
@@ -235,12 +225,13 @@ TEST_F(ButtonTest, BitmapButtonsLoadTheirStatePicturesBySuffix)
    };
    for (const auto& c : cases)
    {
-      add(std::string("new GuiBitmapButtonCtrl(BmpBtn) { Position = \"100 100\"; Extent = \"16 8\";"
+      addToPage(
+          std::string("new GuiBitmapButtonCtrl(BmpBtn) { Position = \"100 100\"; Extent = \"16 8\";"
                       "  bitmap = \"") +
           c.base + "\"; }");
       const auto shown = [&]
       {
-         const std::vector<std::string> images = drawImagesOf("BmpBtn");
+         const std::vector<std::string> images = imagesOf("BmpBtn");
          return images.size() == 1 ? images[0] : std::string("?");
       };
       const auto want = [](const char* name)
@@ -260,22 +251,22 @@ TEST_F(ButtonTest, BitmapButtonsLoadTheirStatePicturesBySuffix)
 
 TEST_F(ButtonTest, BitmapButtonsShowTheDownPictureWhileOnAndThePlainLookWithoutPictures)
 {
-   add("new GuiBitmapButtonCtrl(BmpBtn) { Position = \"100 100\"; Extent = \"16 8\";"
-       "  buttonType = \"ToggleButton\"; bitmap = \"art/btn\"; }");
+   addToPage("new GuiBitmapButtonCtrl(BmpBtn) { Position = \"100 100\"; Extent = \"16 8\";"
+             "  buttonType = \"ToggleButton\"; bitmap = \"art/btn\"; }");
    eval("BmpBtn.setValue(1);");
-   EXPECT_EQ(std::vector<std::string>{"art/btn_d.png 100,100 16x8 <- 0,0"}, drawImagesOf("BmpBtn"));
+   EXPECT_EQ(std::vector<std::string>{"art/btn_d.png 100,100 16x8 <- 0,0"}, imagesOf("BmpBtn"));
    // Asleep, a new name is only stored; the pictures come at wake.
    eval("Page.remove(BmpBtn); BmpBtn.setBitmap(\"art/nothing\"); Page.add(BmpBtn);");
-   EXPECT_TRUE(drawImagesOf("BmpBtn").empty() ||
+   EXPECT_TRUE(imagesOf("BmpBtn").empty() ||
                drawnImages().front().find("btn") == std::string::npos);
    EXPECT_FALSE(drawnColors().empty()); // the plain button's frame
 }
 
 TEST_F(ButtonTest, TheTextButtonDrawsItsCaptionOverThePicture)
 {
-   add("new GuiBitmapButtonTextCtrl(BmpBtn) { Position = \"100 100\"; Extent = \"60 20\";"
-       "  bitmap = \"art/btn\"; text = \"Go\"; }");
-   const std::vector<std::string> images = drawImagesOf("BmpBtn");
+   addToPage("new GuiBitmapButtonTextCtrl(BmpBtn) { Position = \"100 100\"; Extent = \"60 20\";"
+             "  bitmap = \"art/btn\"; text = \"Go\"; }");
+   const std::vector<std::string> images = imagesOf("BmpBtn");
    ASSERT_GE(images.size(), 2u); // the picture, then the glyphs
    EXPECT_EQ("art/btn_n.png 100,100 60x20 <- 0,0", images[0]);
 }

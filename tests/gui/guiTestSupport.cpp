@@ -350,6 +350,19 @@ std::vector<std::string> GuiDataTest::drawnImages() const
    return images;
 }
 
+std::vector<std::string> GuiDataTest::imagesOf(const char* name)
+{
+   mDevice->clearLog();
+   GuiControl* control = find(name);
+   control->onRender(control->localToGlobalCoord(Point2I(0, 0)), RectI(0, 0, 800, 600));
+   return drawnImages();
+}
+
+void GuiDataTest::addToPage(const std::string& control)
+{
+   eval("Page.add(" + control + ");");
+}
+
 std::vector<std::string> GuiTest::drawnColors() const
 {
    std::vector<std::string> colors;

@@ -111,6 +111,12 @@ protected:
    // The textured draws as "file x,y wxh <- u,v": the picture, the screen
    // rectangle its quad covers and the source's top-left texel.
    std::vector<std::string> drawnImages() const;
+   // The named control drawn alone at its screen place (the log emptied
+   // first): its textured draws as drawnImages gives them.
+   std::vector<std::string> imagesOf(const char* name);
+   // Adds a control, given as the script text of a "new" expression, to
+   // the control named "Page".
+   static void addToPage(const std::string& control);
 
    TempDir mRoot;
    std::unique_ptr<WorkingDirectory> mCwd;

@@ -61,7 +61,7 @@ const char* const kHandlerCallbacks[] = {"onFzDown",  "onFzUp",    "onFzMove",  
 // defined for every control class.
 const char* const kBaseCallbacks[] = {"onWake",      "onSleep", "onAction", "onDialogPush",
                                       "onDialogPop", "onA",     "onUp",     "onLeft",
-                                      "click",       "onAdd"};
+                                      "click",       "onAdd",   "onURL"};
 // Control classes of the tree: mostly the target's own, and the standard and
 // game controls that run script from their handlers and actions.
 const char* const kControlClasses[] = {

@@ -127,6 +127,24 @@ public:
    void onPreRender() override;
    const char* getScriptValue() override;
    void setScriptValue(const char* value) override;
+   // Presses, drags and releases select text and click links; Ctrl+C copies
+   // (guiMLTextCtrlInput.cpp).
+   void onMouseDown(const GuiEventInfo& event) override;
+   void onMouseDragged(const GuiEventInfo& event) override;
+   void onMouseUp(const GuiEventInfo& event) override;
+   bool onKeyDown(const GuiEventInfo& event) override;
+
+   // --- hit tests (control coordinates; lay the text out first when dirty) ----------------
+   // The run under the point, or null.
+   const MLRun* findHitRun(const Point2I& point);
+   // The text index the point falls on (the text length - 1 below the text).
+   S32 getTextIndexAt(const Point2I& point);
+   // Copies units [start, end) to the clipboard as UTF-8.
+   void copyToClipboard(U32 start, U32 end);
+   bool isSelectionActive() const { return mSelectionActive; }
+   U32 getSelectionStart() const { return mSelectionStart; }
+   U32 getSelectionEnd() const { return mSelectionEnd; }
+   U32 getCursorPosition() const { return mCursorPosition; }
 
    // Lays the text out now (also a hook for subclasses).
    virtual void reflow();

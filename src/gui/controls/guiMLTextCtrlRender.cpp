@@ -23,7 +23,10 @@ void GuiMLTextCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
    Parent::onRender(offset, updateRect);
    GFXDevice* device = GFXDevice::getActive();
-   if (!device)
+   // A layout the text has changed under (a script changed it after this
+   // frame's pre-render pass) is not drawn: its runs may reach past the new
+   // text. The next pre-render pass lays the text out again.
+   if (!device || mDirty)
       return;
    for (const MLBitmapRef* ref = mBitmapRefList; ref; ref = ref->nextPlacement)
    {

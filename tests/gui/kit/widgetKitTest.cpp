@@ -34,16 +34,6 @@ protected:
            "Canvas.setContent(Page);");
    }
 
-   static void add(const std::string& control) { eval("Page.add(" + control + ");"); }
-
-   std::vector<std::string> imagesOf(const char* name)
-   {
-      mDevice->clearLog();
-      GuiControl* control = find(name);
-      control->onRender(control->localToGlobalCoord(Point2I(0, 0)), RectI(0, 0, 800, 600));
-      return drawnImages();
-   }
-
    // A box whose pieces are the fixtures: corners btn_n / btn_h / btn_d /
    // btn_i (8 x 4), edges check.png.
    static std::string boxFields()
@@ -57,7 +47,8 @@ protected:
 
 TEST_F(WidgetKitTest, TheBoxDrawsBackgroundCornersEdgesDividersThenChildren)
 {
-   add("new GuiResizableBox(Box) { Profile = OpaqueProfile; Position = \"10 20\";"
+   addToPage(
+       "new GuiResizableBox(Box) { Profile = OpaqueProfile; Position = \"10 20\";"
        "  Extent = \"100 50\"; Background = \"art/cursor\"; HorizDividerLine = \"art/anim_3\";" +
        boxFields() + " new GuiBitmapCtrl(Kid) { Extent = \"5 5\"; bitmap = \"art/anim_4\"; }; }");
    auto* box = find<GuiResizableBox>("Box");
@@ -82,9 +73,9 @@ TEST_F(WidgetKitTest, TheBoxDrawsBackgroundCornersEdgesDividersThenChildren)
 
 TEST_F(WidgetKitTest, TheBoxColourTintsAllButTheDividers)
 {
-   add("new GuiResizableBox(Box) { Extent = \"100 50\"; Background = \"\";"
-       "  HorizDividerLine = \"art/anim_3\";" +
-       boxFields() + " }");
+   addToPage("new GuiResizableBox(Box) { Extent = \"100 50\"; Background = \"\";"
+             "  HorizDividerLine = \"art/anim_3\";" +
+             boxFields() + " }");
    auto* box = find<GuiResizableBox>("Box");
    box->mDividerOffsets = {24};
    box->mBoxColor = ColorI(255, 255, 255, 128);
@@ -187,7 +178,7 @@ TEST_F(WidgetKitTest, CallbackTimersCallTheOwnersMostDerivedOverride)
 TEST_F(WidgetKitTest, TooltipsArePlacedBesideTheMouseOnTheScreen)
 {
    // Screen 800 wide (the test device).
-   add("new GuiControl(GUI_Lobby) { Extent = \"800 600\"; }");
+   addToPage("new GuiControl(GUI_Lobby) { Extent = \"800 600\"; }");
    const struct
    {
       Point2I mouse, box, want;
@@ -210,7 +201,7 @@ TEST_F(WidgetKitTest, TooltipsArePlacedBesideTheMouseOnTheScreen)
 
 TEST_F(WidgetKitTest, ATooltipShowsAfterItsDelayAndHidesAfterSixtyFourSeconds)
 {
-   add("new GuiControl(GUI_Lobby) { Extent = \"800 600\"; }");
+   addToPage("new GuiControl(GUI_Lobby) { Extent = \"800 600\"; }");
    ScheduledTooltip tooltip("Hello");
    tooltip.schedule(200, true, Point2I(500, 300));
    GuiTooltip* box = tooltip.getTooltipCtrl();
@@ -252,7 +243,7 @@ TEST_F(WidgetKitTest, ATooltipSurvivesItsRootFrameAndItsBoxBeingDeleted)
    tooltip.tick();
    EXPECT_FALSE(tooltip.isArmed());
 
-   add("new GuiControl(GUI_Combat) { Extent = \"800 600\"; }");
+   addToPage("new GuiControl(GUI_Combat) { Extent = \"800 600\"; }");
    tooltip.schedule(0, true, Point2I(1, 1));
    ASSERT_NE(nullptr, tooltip.getTooltipCtrl());
    eval("GUI_Combat.delete();"); // the screen is rebuilt by script

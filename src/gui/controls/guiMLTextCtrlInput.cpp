@@ -1,0 +1,190 @@
+// GuiMLTextCtrl towards the mouse and the keyboard: hit tests on the
+// laid-out runs, drag selection, link clicks (the script callback "onURL"
+// with the link's target) and copying to the clipboard.
+//
+// The selection runs from mSelectionStart to mSelectionEnd, both included;
+// a drag from the anchor to index p selects anchor .. p - 1 (or p ..
+// anchor - 1 going back). A pressed link is tracked while the mouse is
+// captured: it shows pressed exactly while the pointer is over one of its
+// runs, and only a release over it clicks it.
+#include "gui/controls/guiMLTextCtrl.h"
+
+#include "core/unicode.h"
+#include "gfx/gFont.h"
+#include "platform/event.h"
+#include "platform/platformInput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// Releases closer than this to the press point are clicks, not drags.
+constexpr F32 ClickDistance = 3.0f;
+// The key of Ctrl+C.
+constexpr U8 KeyCopy = KEY_A + 2;
+} // namespace
+
+// --- hit tests -----------------------------------------------------------------------------------
+
+const GuiMLTextCtrl::MLRun* GuiMLTextCtrl::findHitRun(const Point2I& point)
+{
+   if (mDirty)
+      reflow();
+   for (const MLLine* line = mLineList; line; line = line->next)
+   {
+      if (line->y > point.y)
+         return nullptr;
+      if (point.y >= line->y + line->height)
+         continue;
+      for (const MLRun* run = line->run; run; run = run->next)
+      {
+         if (run->x > point.x)
+            return nullptr;
+         if (point.x < run->x + run->width)
+            return run;
+      }
+      return nullptr;
+   }
+   return nullptr;
+}
+
+S32 GuiMLTextCtrl::getTextIndexAt(const Point2I& point)
+{
+   if (mDirty)
+      reflow();
+   for (const MLLine* line = mLineList; line; line = line->next)
+   {
+      if (point.y < line->y)
+         return S32(line->textStart);
+      if (point.y >= line->y + line->height)
+         continue;
+      for (const MLRun* run = line->run; run; run = run->next)
+      {
+         if (point.x < run->x)
+            return S32(run->textStart);
+         if (point.x < run->x + run->width)
+         {
+            // As many units as fit left of the point.
+            GFont* font = run->style->font->fontRes.getObject();
+            U32 fit = 0;
+            while (fit < run->len &&
+                   runTextWidth(font, run->textStart, fit + 1) <= point.x - run->x)
+               ++fit;
+            return S32(run->textStart + fit);
+         }
+      }
+      return S32(line->textStart + line->len);
+   }
+   return S32(mTextBuffer.length()) - 1;
+}
+
+void GuiMLTextCtrl::copyToClipboard(U32 start, U32 end)
+{
+   end = std::min(end, mTextBuffer.length());
+   if (start >= end)
+      return;
+   std::vector<UTF16> units(mTextBuffer.units() + start, mTextBuffer.units() + end);
+   units.push_back(0);
+   std::string text(size_t(end - start) * 3 + 1, '\0');
+   text.resize(convertUTF16toUTF8(units.data(), text.data(), U32(text.size())));
+   Input::setClipboard(text.c_str());
+}
+
+// --- the mouse -----------------------------------------------------------------------------------
+
+void GuiMLTextCtrl::onMouseDown(const GuiEventInfo& event)
+{
+   if (!mActive)
+      return;
+   const Point2I local = globalToLocalCoord(event.mousePoint);
+   const MLRun* run = findHitRun(local);
+   if (run && !mIsEditCtrl)
+   {
+      captureMouse();
+      mHitLink = run->link;
+      if (mHitLink)
+         mHitLink->mouseDown = true;
+   }
+   SimObjectPtr<GuiControl> self = this; // the old focus's onFocusLost may delete it
+   setFirstResponder();
+   if (!self)
+      return;
+   captureMouse();
+   mSelectionActive = false;
+   mSelectionAnchor = U32(std::clamp(getTextIndexAt(local), 0, S32(mTextBuffer.length())));
+   mSelectionAnchorDropped = event.mousePoint;
+   mVertMoveAnchorValid = false;
+   invalidate();
+}
+
+void GuiMLTextCtrl::onMouseDragged(const GuiEventInfo& event)
+{
+   if (!mActive || !holdsMouseCapture())
+      return;
+   const Point2I local = globalToLocalCoord(event.mousePoint);
+   if (mHitLink)
+   {
+      const MLRun* run = findHitRun(local);
+      mHitLink->mouseDown = run && run->link == mHitLink;
+   }
+   else
+   {
+      const U32 point = U32(std::clamp(getTextIndexAt(local), 0, S32(mTextBuffer.length())));
+      mSelectionActive = point != mSelectionAnchor;
+      mSelectionStart = std::min(mSelectionAnchor, point);
+      mSelectionEnd = point > mSelectionAnchor ? point - 1 : mSelectionAnchor - 1;
+      mCursorPosition = point;
+      mDirty = true;
+   }
+   invalidate();
+}
+
+void GuiMLTextCtrl::onMouseUp(const GuiEventInfo& event)
+{
+   if (!mActive || !holdsMouseCapture())
+      return;
+   releaseMouse();
+   if (mSelectionActive && mSelectionStart != mSelectionEnd)
+      copyToClipboard(mSelectionStart, mSelectionEnd + 1);
+   const Point2I local = globalToLocalCoord(event.mousePoint);
+   const MLRun* run = findHitRun(local);
+   if (mHitLink && run && run->link == mHitLink && mHitLink->mouseDown)
+   {
+      mHitLink->mouseDown = false;
+      std::string target;
+      MLRun link{};
+      link.textStart = mHitLink->textStart;
+      link.len = mHitLink->len;
+      runUtf8(link, link.len, target);
+      mHitLink = nullptr;
+      SimObjectPtr<GuiControl> self = this;
+      if (isMethod("onURL"))
+         Con::executefObject(this, 2, "onURL", target.c_str());
+      if (self)
+         invalidate();
+      return;
+   }
+   const Point2I moved = event.mousePoint - mSelectionAnchorDropped;
+   if (std::hypot(F32(moved.x), F32(moved.y)) < ClickDistance)
+      mSelectionActive = false;
+   setCursorPosition(getTextIndexAt(local));
+   mVertMoveAnchorValid = false;
+   invalidate();
+}
+
+// --- keys
+// ------------------------------------------------------------------------------------------
+
+bool GuiMLTextCtrl::onKeyDown(const GuiEventInfo& event)
+{
+   if (mActive && (event.modifier & SI_CTRL) && event.keyCode == KeyCopy)
+   {
+      if (mSelectionActive)
+         copyToClipboard(mSelectionStart, mSelectionEnd + 1);
+      invalidate();
+      return true;
+   }
+   return Parent::onKeyDown(event);
+}

@@ -1,0 +1,121 @@
+// GuiMLTextCtrl under the mouse and Ctrl+C, through the canvas: run and
+// index hit tests on a fixed-metric font ("Fixed" 16: 16 high, 8 pixels a
+// character), drag selection copied to the clipboard, and link clicks that
+// call "onURL" only for a release over the pressed link.
+#include "guiTestSupport.h"
+
+#include "gui/controls/guiMLTextCtrl.h"
+#include "platform/platformInput.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace
+{
+class MLTextInputTest : public GuiDataTest
+{
+protected:
+   // The clipboard lives in SDL's video subsystem (offscreen: no display).
+   static void SetUpTestSuite()
+   {
+      setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      SDL_InitSubSystem(SDL_INIT_VIDEO);
+   }
+   static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+   void SetUp() override
+   {
+      GuiDataTest::SetUp();
+      installFixedFont(16);
+      ConsoleCapture quiet;
+      eval("new GuiControlProfile(GuiDefaultProfile) { fontType = \"Fixed\"; fontSize = 16;"
+           "  canKeyFocus = true; modal = true; };"
+           "new GuiControl(Screen) { Extent = \"800 600\";"
+           "  new GuiMLTextCtrl(M) { Position = \"100 100\"; Extent = \"200 10\"; }; };"
+           "Canvas.setContent(Screen); $url = \"\";"
+           "function M::onURL(%this, %target) { $url = $url @ %target @ \";\"; }");
+      mText = find<GuiMLTextCtrl>("M");
+   }
+
+   void setText(const std::string& markup)
+   {
+      mText->setText(markup.c_str(), U32(markup.size()));
+      mText->reflow();
+   }
+
+   // Presses at screen (x, y), drags through the points, releases at the last.
+   void drag(std::initializer_list<Point2I> points)
+   {
+      auto at = points.begin();
+      moveTo(at->x, at->y);
+      mouseButton(KEY_BUTTON0, true);
+      for (++at; at != points.end(); ++at)
+         moveTo(at->x, at->y);
+      mouseButton(KEY_BUTTON0, false);
+   }
+
+   GuiMLTextCtrl* mText = nullptr;
+};
+} // namespace
+
+TEST_F(MLTextInputTest, HitTestsFindTheRunAndTheIndexUnderAPoint)
+{
+   setText("abcdef\nxyz");
+   const struct
+   {
+      Point2I point;
+      S32 index;
+      bool onRun;
+   } cases[] = {
+       {{0, 0}, 0, true},    {{17, 5}, 2, true}, {{47, 5}, 5, true}, // inside "abcdef"
+       {{60, 5}, 6, false},                                          // right of the line
+       {{9, 20}, 8, true},                                           // "xyz" on line 2
+       {{5, 100}, 9, false},                                         // below: length - 1
+   };
+   for (const auto& c : cases)
+   {
+      EXPECT_EQ(c.index, mText->getTextIndexAt(c.point)) << c.point.x << "," << c.point.y;
+      EXPECT_EQ(c.onRun, mText->findHitRun(c.point) != nullptr) << c.point.x << "," << c.point.y;
+   }
+}
+
+TEST_F(MLTextInputTest, ADragSelectsAndCopiesAClickClears)
+{
+   setText("abcdefgh");
+   Input::setClipboard("");
+   // From index 2 (x 16) to index 6 (x 48): 2 .. 5 selected, copied on release.
+   drag({{117, 105}, {130, 105}, {149, 105}});
+   EXPECT_TRUE(mText->isSelectionActive());
+   EXPECT_EQ(2u, mText->getSelectionStart());
+   EXPECT_EQ(5u, mText->getSelectionEnd());
+   EXPECT_STREQ("cdef", Input::getClipboard());
+   // Ctrl+C with the focus copies the same characters again.
+   Input::setClipboard("");
+   EXPECT_TRUE(key(KEY_A + 2, SI_MAKE, SI_LCTRL));
+   EXPECT_STREQ("cdef", Input::getClipboard());
+   // A click (press and release in place) clears it and moves the cursor.
+   drag({{125, 105}, {126, 105}});
+   EXPECT_FALSE(mText->isSelectionActive());
+   EXPECT_EQ(3u, mText->getCursorPosition());
+   // Dragging back onto the start leaves no selection.
+   drag({{117, 105}, {140, 105}, {117, 105}});
+   EXPECT_FALSE(mText->isSelectionActive());
+}
+
+TEST_F(MLTextInputTest, ALinkIsClickedOnlyByAReleaseOverIt)
+{
+   setText("go <a:gamelink here>there</a> now");
+   // "there" starts at index 3 (x 24 .. 64).
+   drag({{130, 105}, {131, 106}});
+   EXPECT_EQ("gamelink here;", eval("return $url;"));
+   // Off and back on before the release: once more.
+   drag({{130, 105}, {180, 105}, {135, 105}});
+   EXPECT_EQ("gamelink here;gamelink here;", eval("return $url;"));
+   // Released elsewhere: no call, and the link is no longer pressed.
+   drag({{130, 105}, {190, 105}});
+   EXPECT_EQ("gamelink here;gamelink here;", eval("return $url;"));
+   for (const GuiMLTextCtrl::MLRun* run = mText->getLines()->run; run; run = run->next)
+      if (run->link)
+         EXPECT_FALSE(run->link->mouseDown);
+}
