@@ -8,7 +8,9 @@
 //   mouse motion              -> MouseMoveEvent (client pixels) unless locked
 //   mouse buttons             -> InputEvent button 0x100 left, 0x101 right, 0x102 middle
 //   wheel                     -> InputEvent Z axis, 120 per notch; less than a notch is dropped
-//   keys                      -> the keyboard step (sdlKeyboard.cpp)
+//   keys                      -> the keyboard step (sdlKeyboard.cpp), a press
+//                                with the text input that follows it
+//   text input                -> character events (sdlKeyboard.cpp)
 //   keymap changed            -> the layout table is built again
 //
 // While the input manager's mouse is acquired the mouse reports as that
@@ -141,16 +143,29 @@ void windowEvent(const SDL_WindowEvent& window)
    }
 }
 
+// The text SDL's text input queued right behind a key press, taken off the
+// queue into text; null when the next event is anything else.
+const char* takeTypedText(SDL_Event& text)
+{
+   if (SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 ||
+       text.type != SDL_TEXTINPUT)
+      return nullptr;
+   SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+   return text.text.text;
+}
+
 void inputEvent(const SDL_Event& event)
 {
+   SDL_Event text;
    switch (event.type)
    {
    case SDL_MOUSEMOTION: mouseMotion(event.motion); break;
    case SDL_MOUSEBUTTONDOWN:
    case SDL_MOUSEBUTTONUP: mouseButton(event.button); break;
    case SDL_MOUSEWHEEL: wheelStep(event.wheel); break;
-   case SDL_KEYDOWN:
+   case SDL_KEYDOWN: SDLPlatform::keyboardStep(event.key, takeTypedText(text)); break;
    case SDL_KEYUP: SDLPlatform::keyboardStep(event.key); break;
+   case SDL_TEXTINPUT: SDLPlatform::textInputStep(event.text.text); break;
    default: break;
    }
 }

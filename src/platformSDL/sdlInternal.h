@@ -50,8 +50,12 @@ void cursorStep();
 void centreCursor();
 void setCursorHidden(bool hidden);
 
-// The keyboard step of one key event.
-void keyboardStep(const SDL_KeyboardEvent& key);
+// The keyboard step of one key event; typed is the text SDL's text input
+// gave for the key (the input event right after its press), or null.
+void keyboardStep(const SDL_KeyboardEvent& key, const char* typed = nullptr);
+// Text that SDL's text input gave without a key press of its own (an input
+// method's commit): one character event per character.
+void textInputStep(const char* typed);
 // The engine key code of an SDL key by its position (scan code); 0 for keys
 // the engine has no code for.
 U16 keyCodeFromSDL(const SDL_Keysym& keysym);

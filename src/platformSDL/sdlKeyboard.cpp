@@ -13,8 +13,20 @@
 // manager's keyboard is acquired, keys come as its events would: no
 // repeats, number-pad keys by position whatever NumLock says, and the
 // device's character choice (Input::getEventAscii).
+//
+// Typed text: SDL's text input hands the window's characters over as UTF-8,
+// after dead keys, compose sequences and input methods. The text a key
+// press brings gives the key event its character; further characters of it,
+// and text that comes without a key press, become character events:
+// keyboard makes without a key code (KEY_NULL) whose ascii is the
+// character. A character is posted whole or not at all: the edit controls
+// keep UTF-16 units of the Basic Multilingual Plane, so a character beyond
+// it, a malformed sequence and control characters are dropped. While Ctrl
+// is held without Alt (AltGr) the window types nothing, and the acquired
+// keyboard keeps its own characters.
 #include "platformSDL/sdlInternal.h"
 
+#include "core/unicode.h"
 #include "platform/event.h"
 #include "platform/gameInterface.h"
 #include "platform/platformInput.h"
@@ -139,6 +151,45 @@ bool isEnter(const SDL_Keysym& keysym)
    return keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER;
 }
 
+// The next whole character of typed UTF-8 text; 0 for one that is not
+// posted (beyond the BMP, malformed, a control character). Advances text.
+U16 nextTypedChar(const char*& text)
+{
+   const UTF8* at = reinterpret_cast<const UTF8*>(text);
+   U32 used = 0;
+   UTF32 c = decodeUTF8(at, used);
+   bool literalReplacement = used == 3 && U8(at[0]) == 0xEF && U8(at[1]) == 0xBF && U8(at[2]) == 0xBD;
+   text += used;
+   if ((c == kReplacementChar && !literalReplacement) || c < 0x20 || (c >= 0x7F && c < 0xA0))
+      return 0;
+   return U16(c);
+}
+
+// Whether the window types now (see the file's comment).
+bool windowTypes()
+{
+   U8 held = gSDLPlatform.modifierKeys;
+   return !SDLInput::keyboardAcquired() && !((held & SI_CTRL) && !(held & SI_ALT));
+}
+
+void postTypedChars(const char* text)
+{
+   while (*text)
+      if (U16 c = nextTypedChar(text))
+      {
+         InputEvent event;
+         event.deviceType = KeyboardDeviceType;
+         event.objType = SI_KEY;
+         event.objInst = KEY_NULL;
+         event.ascii = c;
+         event.modifier = gSDLPlatform.modifierKeys;
+         event.action = SI_MAKE;
+         event.fValue = 1.0f;
+         if (Game)
+            Game->postEvent(event);
+      }
+}
+
 } // namespace
 
 U16 SDLPlatform::keyCodeFromSDL(const SDL_Keysym& keysym)
@@ -148,7 +199,7 @@ U16 SDLPlatform::keyCodeFromSDL(const SDL_Keysym& keysym)
    return kScanTable[keysym.scancode];
 }
 
-void SDLPlatform::keyboardStep(const SDL_KeyboardEvent& key)
+void SDLPlatform::keyboardStep(const SDL_KeyboardEvent& key, const char* typed)
 {
    const SDL_Keysym& keysym = key.keysym;
    bool make = key.type == SDL_KEYDOWN;
@@ -178,9 +229,19 @@ void SDLPlatform::keyboardStep(const SDL_KeyboardEvent& key)
    event.objInst = code;
    event.ascii = device ? Input::getEventAscii(code, held, caps)
                         : Input::getWindowAscii(code, held, caps);
+   if (typed && make && windowTypes())
+      event.ascii = nextTypedChar(typed);
    event.modifier = bit ? 0 : gSDLPlatform.modifierKeys;
    event.action = !make ? SI_BREAK : key.repeat ? SI_REPEAT : SI_MAKE;
    event.fValue = make ? 1.0f : 0.0f;
    if (Game)
       Game->postEvent(event);
+   if (typed && make)
+      textInputStep(typed);
+}
+
+void SDLPlatform::textInputStep(const char* typed)
+{
+   if (windowTypes())
+      postTypedChars(typed);
 }

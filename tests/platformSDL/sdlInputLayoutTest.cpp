@@ -17,9 +17,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -198,6 +201,64 @@ TEST_F(WindowKeyTest, TheNumberPadWithNumLockOffGivesTheNavigationKeys)
    Con::setBoolVariable("$enableDirectInput", false);
    EXPECT_EQ(KEY_NUMPAD0 + 7, event.objInst);
    EXPECT_EQ(U16('7'), event.ascii);
+}
+
+// --- typed text ------------------------------------------------------------------------
+
+// The text SDL's text input queues behind a key press gives the key its
+// character; the rest of it, and text without a press, come as character
+// events (no key code). Characters are posted whole or not at all.
+TEST_F(WindowKeyTest, TypedTextGivesTheCharactersWhole)
+{
+   ASSERT_TRUE(Input::buildLayoutTable("us", nullptr));
+   auto textEvent = [](const char* text) {
+      SDL_Event event = {};
+      event.type = SDL_TEXTINPUT;
+      std::snprintf(event.text.text, sizeof(event.text.text), "%s", text);
+      return event;
+   };
+   const struct
+   {
+      std::vector<SDL_Event> queued;
+      std::vector<std::pair<U16, U16>> posted; // (key code, character) of each make
+   } cases[] = {
+      // A dead key and then e: the composed character rides on the e.
+      {{keyEvent(true, SDL_SCANCODE_E, SDLK_e, KMOD_NUM), textEvent("\xc3\xa9")}, {{KEY_A + 4, 0xE9}}},
+      // Without text the window's own translation stays.
+      {{keyEvent(true, SDL_SCANCODE_E, SDLK_e, KMOD_NUM)}, {{KEY_A + 4, 'e'}}},
+      // An input method's commit: one event per character; the character
+      // beyond the BMP (4 bytes) and the malformed byte are dropped whole.
+      {{textEvent("a\xe2\x82\xac\xf0\x9f\x98\x80\xffz")},
+       {{KEY_NULL, 'a'}, {KEY_NULL, 0x20AC}, {KEY_NULL, 'z'}}},
+      // A press with two characters: the first on the key, the next apart.
+      {{keyEvent(true, SDL_SCANCODE_A, SDLK_a, KMOD_NUM), textEvent("xy")},
+       {{KEY_A, 'x'}, {KEY_NULL, 'y'}}},
+      // Text that does not follow the press right away is its own.
+      {{keyEvent(true, SDL_SCANCODE_A, SDLK_a, KMOD_NUM), keyEvent(false, SDL_SCANCODE_A, SDLK_a, KMOD_NUM),
+        textEvent("q")},
+       {{KEY_A, 'a'}, {KEY_NULL, 'q'}}},
+      // Ctrl types nothing: the key keeps its control character.
+      {{keyEvent(true, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_NUM),
+        keyEvent(true, SDL_SCANCODE_1, SDLK_1, KMOD_NUM | KMOD_LCTRL), textEvent("1"),
+        keyEvent(true, SDL_SCANCODE_A, SDLK_a, KMOD_NUM | KMOD_LCTRL), textEvent("a"),
+        keyEvent(false, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_NUM)},
+       {{KEY_LCONTROL, 0}, {KEY_0 + 1, 0}, {KEY_A, 0x01}}},
+   };
+   for (const auto& c : cases)
+   {
+      for (const SDL_Event& event : c.queued)
+         push(event);
+      mGame.inputs.clear();
+      Platform::process();
+      std::vector<std::pair<U16, U16>> posted;
+      for (const InputEvent& event : mGame.inputs)
+         if (event.action == SI_MAKE)
+         {
+            EXPECT_EQ(KeyboardDeviceType, event.deviceType);
+            posted.emplace_back(event.objInst, event.ascii);
+         }
+      EXPECT_EQ(c.posted, posted) << "case " << (&c - cases);
+   }
 }
 
 // --- the X server's keymap --------------------------------------------------------------

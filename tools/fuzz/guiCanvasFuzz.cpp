@@ -4,11 +4,17 @@
 // nesting, profiles, accelerators) and the bodies of the script callbacks the
 // controls raise: the base control's own (onWake, onSleep, onAction, the
 // dialog and game-pad callbacks) and, through the target's control class,
-// one for each mouse, key and focus handler the canvas calls. The bodies
-// delete controls (the canvas included), set the content, push and pop
-// dialogs, move, hide, deactivate and re-parent controls, move the focus and
-// capture or release the mouse. The rest of the input is a stream of
-// keyboard, mouse and game-pad events and frames drawn on the null device.
+// one for each mouse, key and focus handler the canvas calls, and the markup
+// text control's onResize, raised while it lays its text out in a frame;
+// the other controls are buttons, bitmaps, boxes, tooltips, scroll panes,
+// markup and static texts and the game's kit (its buttons, tab books,
+// tooltip carriers and message boxes). The bodies delete controls (the
+// canvas included), set the content, push and pop dialogs, move, hide,
+// deactivate and re-parent controls, move the focus, capture or release the
+// mouse, click buttons, change markup and scroll, open message boxes whose
+// answers run script, and add, remove, hide and select tabs. The rest of the
+// input is a stream of keyboard, mouse and game-pad events and frames drawn
+// on the null device.
 //
 // Every statement of a callback is guarded by fzTick(), which answers true a
 // fixed number of times per input, so callbacks that raise callbacks end.
@@ -17,6 +23,7 @@
 #include "console/consoleTypes.h"
 #include "console/sim.h"
 #include "console/simSet.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
 #include "gfx/Null/gfxNullDevice.h"
@@ -59,11 +66,28 @@ const char* const kBaseCallbacks[] = {"onWake",      "onSleep", "onAction", "onD
 // Control classes of the tree: mostly the target's own, and the standard and
 // game controls that run script from their handlers and actions.
 const char* const kControlClasses[] = {
-    "GuiFuzzCtrl",     "GuiFuzzCtrl",         "GuiFuzzCtrl",         "GuiButtonCtrl",
-    "GuiCheckBoxCtrl", "GuiBitmapButtonCtrl", "GuiFadeinBitmapCtrl", "GuiBitmapAnimation",
-    "GuiProgressCtrl", "GuiResizableBox",     "GuiTooltip",          "GuiBitmapBorderCtrl"};
+    "GuiFuzzCtrl",          "GuiFuzzCtrl",          "GuiFuzzCtrl",
+    "GuiButtonCtrl",        "GuiCheckBoxCtrl",      "GuiBitmapButtonCtrl",
+    "GuiFadeinBitmapCtrl",  "GuiBitmapAnimation",   "GuiProgressCtrl",
+    "GuiResizableBox",      "GuiTooltip",           "GuiBitmapBorderCtrl",
+    "GuiScrollCtrl",        "GuiMLTextCtrl",        "GuiTextCtrl",
+    "GuiPressableButton",   "GuiDynamicButton",     "GuiCallbackButton",
+    "GuiExBitmapButtonCtrl", "GuiLightweightButton", "GuiGeneralButton",
+    "GuiResizableTabbook",  "GuiBitmapTabbook",     "GuiResizableButton",
+    "GuiCloseTabButton",    "GuiScrollTabBarButton", "GuiCtrlWithTooltip",
+    "GuiMLTextTooltipCtrl", "GuiMessageBox"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
+const char* const kMarkup[] = {"<font:Arial:20>big<br>x",
+                               "<bitmap:art/none>a<bitmapk:x>",
+                               "<lmargin%:50>aaaa bbbb cccc dddd<rmargin:5>e",
+                               "<clip:30>abcdefgh</clip>ij",
+                               "<tab:10,50>\\ta\\tb\\tc",
+                               "<a:gamelink>link</a><linkcolor:ff0000>z",
+                               "<just:center>mid<sbreak><just:right>r",
+                               "<color:ff0000>red<spush><color:00ff00>g<spop><spop>",
+                               "<div:1>d\\nline\\n<tag:1><tag:1>x",
+                               "<shadow:1:1><shadowcolor:000000>s<font:Arial:65"};
 } // namespace
 
 // A control whose mouse, key and focus handlers run script: the base
@@ -150,6 +174,7 @@ public:
          text += callbackDefinition("GuiFuzzCtrl", callback);
       for (const char* callback : kBaseCallbacks)
          text += callbackDefinition("GuiControl", callback);
+      text += callbackDefinition("GuiMLTextCtrl", "onResize");
       for (U32 i = 0; i < ControlCount; ++i)
          text += control(i);
       text += "Canvas.setContent(FzC0);";
@@ -182,11 +207,16 @@ private:
                            "; VertSizing = " + number(0, 4) + ";";
       if (mData.ConsumeBool())
          fields += std::string("Accelerator = \"") + pick(kAccelerators) + "\";";
-      // Buttons: a type and a radio group; pictures: names that do not exist.
+      // Buttons: a type and a radio group; pictures: names that do not exist;
+      // texts: markup.
       fields += "buttonType = " + number(0, 2) + "; groupNum = " + number(-1, 1) + ";";
       fields += "bitmap = \"fz/none\"; Variable = \"$fzValue\";";
-      std::string text = std::string("new ") + pick(kControlClasses) + "(FzC" + std::to_string(i) +
-                         ") {" + fields + "};";
+      const std::string type = pick(kControlClasses);
+      if (type == "GuiMLTextCtrl" || type == "GuiMLTextTooltipCtrl")
+         fields += std::string("text = \"") + pick(kMarkup) + "\";";
+      else if (type == "GuiTextCtrl" || type == "GuiDynamicButton")
+         fields += "text = \"caption\";";
+      std::string text = "new " + type + "(FzC" + std::to_string(i) + ") {" + fields + "};";
       if (mData.ConsumeBool())
          text += "FzC" + std::to_string(i) + ".setActive(true);";
       if (i > 0 && mData.ConsumeIntegralInRange(0, 3))
@@ -207,7 +237,7 @@ private:
    std::string statement()
    {
       const std::string target = mData.ConsumeBool() ? "%this" : controlName();
-      switch (mData.ConsumeIntegralInRange(0, 19))
+      switch (mData.ConsumeIntegralInRange(0, 28))
       {
       case 0:
          return target + ".delete();";
@@ -249,6 +279,27 @@ private:
          return target + ".performClick();";
       case 18:
          return target + ".setValue(" + flag() + ");";
+      case 19:
+         return target + ".setText(\"" + pick(kMarkup) + "\");";
+      case 20:
+         return target + ".addText(\"" + pick(kMarkup) + "\", " + flag() + ");";
+      case 21:
+         return target + (mData.ConsumeBool() ? ".scrollToBottom();" : ".scrollToTop();");
+      case 22:
+         return target + ".forceReflow();";
+      // The widget kit: message boxes whose answers run script, tab books.
+      case 23:
+         return "MessageBoxOk(\"t\", \"m\", \"" + controlName() + ".delete();\");";
+      case 24:
+         return "MessageBoxYesNo2(\"t\", \"m\", \"Canvas.popDialog();\", \"" + controlName() +
+                ".setVisible(0);\");";
+      case 25:
+         return target + ".addTab(\"t" + number(0, 2) + "\", " + flag() + ");";
+      case 26:
+         return target + (mData.ConsumeBool() ? ".removeTab" : ".hideTab") + "(\"t" +
+                number(0, 2) + "\");";
+      case 27:
+         return target + (mData.ConsumeBool() ? ".selectNext();" : ".selectTab(\"t1\");");
       default:
          return "GuiGroup.add(" + target + ");";
       }
@@ -377,6 +428,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       std::fprintf(stderr, "%s\n", script.c_str());
    Sim::init();
    startDevice();
+   // Fonts for the text controls; their glyph textures go before the device.
+   ResManager::create();
    const U32 firstId = Sim::nextObjectId();
    auto* canvas = new GuiCanvas;
    if (!canvas->registerObject("Canvas"))
@@ -393,6 +446,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       Canvas->deleteObject();
    deleteDetachedObjects(firstId);
    Sim::shutdown();
+   ResManager::destroy();
    GFXDevice::destroyAll();
    return 0;
 }

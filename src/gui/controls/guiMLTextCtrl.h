@@ -183,8 +183,8 @@ protected:
    void emitBitmapToken(MLBitmap* bitmap, U32 textStart, bool bitmapBreak);
    MLStyle* writableStyle();
    S32 runTextWidth(GFont* font, U32 start, U32 count);
-   // The run's text as UTF-8 into out; its byte count.
-   U32 runUtf8(const MLRun& run, std::string& out) const;
+   // At most maxUnits of the run's text as UTF-8 into out; its byte count.
+   U32 runUtf8(const MLRun& run, U32 maxUnits, std::string& out) const;
    // --- drawing (guiMLTextCtrlRender.cpp) -------------------------------------------------------
    void drawRun(const MLLine& line, const MLRun& run, const Point2I& offset);
    void drawRunPart(const MLLine& line, const MLRun& run, const Point2I& offset, U32 start,

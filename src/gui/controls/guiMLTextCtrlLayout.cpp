@@ -32,23 +32,16 @@ constexpr S32 SentinelHeight = 0x7fffff;
 class TagReader
 {
 public:
-   TagReader(const UTF16* text, U32 lessAt) : mText(text), mPos(lessAt + 1)
-   {
-      U32 bytes = 1;
-      mEnd = mPos;
-      while (mText[mEnd])
-      {
-         const UTF16 c = mText[mEnd];
-         bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-         if (bytes > MLMaxTagLength)
-            break;
-         ++mEnd;
-      }
-   }
+   TagReader(const UTF16* text, U32 lessAt) : mText(text), mLessAt(lessAt), mPos(lessAt + 1) {}
 
    const MLTagKeyword* keyword()
    {
-      const MLTagKeyword* found = findMLTagKeyword(mText + mPos, mEnd - mPos);
+      // Only the first few units can be a keyword; most "<" of plain text
+      // end here.
+      U32 count = 0;
+      while (count < 16 && mText[mPos + count])
+         ++count;
+      const MLTagKeyword* found = findMLTagKeyword(mText + mPos, count);
       if (found)
          mPos += U32(std::strlen(found->keyword));
       return found;
@@ -59,6 +52,8 @@ public:
    // argument's place, and the terminator found, which is passed.
    bool argument(const char* terminators, U32& start, U32& length, UTF16* found = nullptr)
    {
+      if (!mEnd)
+         findEnd();
       start = mPos;
       U32 at = mPos;
       while (at < mEnd && !isStop(mText[at], terminators))
@@ -112,10 +107,37 @@ public:
       return true;
    }
 
+   // A margin's value up to the ">": pixels, or a percentage of width.
+   bool margin(bool percent, S32 width, S32& out)
+   {
+      U32 start = 0, length = 0;
+      if (!argument(">", start, length))
+         return false;
+      out = number(start, length);
+      if (percent)
+         out = S32(S64(out) * width / 100);
+      return true;
+   }
+
    U32 position() const { return mPos; }
    const UTF16* text() const { return mText; }
 
 private:
+   // Where the longest readable tag ends: MLMaxTagLength bytes of UTF-8 from the "<".
+   void findEnd()
+   {
+      U32 bytes = 1;
+      mEnd = mLessAt + 1;
+      while (mText[mEnd])
+      {
+         const UTF16 c = mText[mEnd];
+         bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+         if (bytes > MLMaxTagLength)
+            break;
+         ++mEnd;
+      }
+   }
+
    static bool isStop(UTF16 c, const char* terminators)
    {
       return c == ':' || c == '>' || c == '\n' || (c < 128 && std::strchr(terminators, char(c)));
@@ -132,8 +154,9 @@ private:
    }
 
    const UTF16* mText;
+   U32 mLessAt;
    U32 mPos;
-   U32 mEnd;
+   U32 mEnd = 0; // 0 until an argument is read
 };
 
 bool startsWithGameLink(const UTF16* text, U32 length)
@@ -165,12 +188,13 @@ GuiMLTextCtrl::MLStyle* GuiMLTextCtrl::writableStyle()
    return mCurStyle;
 }
 
-U32 GuiMLTextCtrl::runUtf8(const MLRun& run, std::string& out) const
+U32 GuiMLTextCtrl::runUtf8(const MLRun& run, U32 maxUnits, std::string& out) const
 {
+   const U32 count = std::min(run.len, maxUnits);
    std::vector<UTF16> units(mTextBuffer.units() + run.textStart,
-                            mTextBuffer.units() + run.textStart + run.len);
+                            mTextBuffer.units() + run.textStart + count);
    units.push_back(0);
-   out.resize(size_t(run.len) * 3 + 1);
+   out.resize(size_t(count) * 3 + 1);
    const U32 bytes = convertUTF16toUTF8(units.data(), out.data(), U32(out.size()));
    out.resize(bytes);
    return bytes;
@@ -300,13 +324,11 @@ bool GuiMLTextCtrl::processTag()
    case MLTag::LeftMarginPercent:
    case MLTag::LeftMargin:
    {
-      if (!reader.argument(">", start, length))
+      S32 margin = 0;
+      if (!reader.margin(keyword->tag == MLTag::LeftMarginPercent, mBounds.extent.x, margin))
          return false;
       processEmitAtoms();
       const S32 width = mBounds.extent.x;
-      S32 margin = reader.number(start, length);
-      if (keyword->tag == MLTag::LeftMarginPercent)
-         margin = S32(S64(margin) * width / 100);
       if (U32(margin) >= U32(width))
          margin = width - 1;
       if (mCurX == mCurLMargin || mCurX < margin)
@@ -317,12 +339,10 @@ bool GuiMLTextCtrl::processTag()
    case MLTag::RightMarginPercent:
    case MLTag::RightMargin:
    {
-      if (!reader.argument(">", start, length))
+      S32 margin = 0;
+      if (!reader.margin(keyword->tag == MLTag::RightMarginPercent, mBounds.extent.x, margin))
          return false;
       processEmitAtoms();
-      S32 margin = reader.number(start, length);
-      if (keyword->tag == MLTag::RightMarginPercent)
-         margin = S32(S64(margin) * mBounds.extent.x / 100);
       mCurRMargin = margin;
       if (mCurClipX > mCurRMargin)
          mCurClipX = mCurRMargin;
@@ -445,8 +465,11 @@ GuiMLTextCtrl::MLRun* GuiMLTextCtrl::fitRunsIntoSpan(MLRun* list, S32 span, bool
    while (run)
    {
       GFont* font = run->style->font->fontRes.getObject();
-      const U32 bytes = runUtf8(*run, utf8);
       const U32 room = U32(std::max(0, span - total));
+      // Every drawn character is at least a pixel wide: no more than room + 1
+      // of them can matter to the break (a long paragraph is not measured
+      // whole for each of its lines).
+      const U32 bytes = runUtf8(*run, room + 1, utf8);
       U32 n = 0;
       if (mCurClipX)
       {
@@ -513,7 +536,7 @@ GuiMLTextCtrl::MLRun* GuiMLTextCtrl::fitRunsIntoSpan(MLRun* list, S32 span, bool
    {
       GFont* font = lastWhole->style->font->fontRes.getObject();
       const S32 room = lastWhole->width - S32(font->getStrWidth("..."));
-      const U32 bytes = runUtf8(*lastWhole, utf8);
+      const U32 bytes = runUtf8(*lastWhole, lastWhole->len, utf8);
       const U32 n = font->getBreakPos(utf8.c_str(), bytes, U32(std::max(0, room)), false);
       if (n > 0)
       {

@@ -233,31 +233,50 @@ void GuiScrollCtrl::scrollToRect(S32 x, S32 y, S32 width, S32 height)
       scrollDelta(dx, dy);
 }
 
+// One scroll bar along its axis: its parts, thumb, bitmap pieces and regions.
+struct GuiScrollCtrl::Bar
+{
+   bool vertical;
+   bool enabled;
+   const RectI& startArrow; // up or left
+   const RectI& endArrow;   // down or right
+   const RectI& track;
+   S32 thumbPos, thumbSize;
+   U32 bmpStartArrow, bmpEndArrow, bmpThumbStart, bmpThumbMiddle, bmpThumbEnd, bmpTrack;
+   Region startArrowRegion, endArrowRegion, startPage, endPage, thumb;
+};
+
+GuiScrollCtrl::Bar GuiScrollCtrl::bar(bool vertical) const
+{
+   if (vertical)
+      return {true, mVertBarEnabled, mUpArrowBox, mDownArrowBox, mVertTrackRect, mVertThumbPos,
+              mVertThumbSize, BmpUp, BmpDown, BmpVThumbTop, BmpVThumbMiddle, BmpVThumbBottom,
+              BmpVTrack, UpArrow, DownArrow, UpPage, DownPage, VertThumb};
+   return {false, mHorizBarEnabled, mLeftArrowBox, mRightArrowBox, mHorizTrackRect,
+           mHorizThumbPos, mHorizThumbSize, BmpLeft, BmpRight, BmpHThumbLeft, BmpHThumbMiddle,
+           BmpHThumbRight, BmpHTrack, LeftArrow, RightArrow, LeftPage, RightPage, HorizThumb};
+}
+
+GuiScrollCtrl::Region GuiScrollCtrl::regionOnBar(const Bar& b, const Point2I& point) const
+{
+   if (b.startArrow.pointInRect(point))
+      return b.startArrowRegion;
+   if (b.endArrow.pointInRect(point))
+      return b.endArrowRegion;
+   if (!b.track.pointInRect(point))
+      return None;
+   const S32 at = along(point, b.vertical);
+   return at < b.thumbPos ? b.startPage : at < b.thumbPos + b.thumbSize ? b.thumb : b.endPage;
+}
+
 GuiScrollCtrl::Region GuiScrollCtrl::regionAt(const Point2I& point) const
 {
+   Region region = None;
    if (mVertBarEnabled && mShowsVertBar)
-   {
-      if (mUpArrowBox.pointInRect(point))
-         return UpArrow;
-      if (mDownArrowBox.pointInRect(point))
-         return DownArrow;
-      if (mVertTrackRect.pointInRect(point))
-         return point.y < mVertThumbPos                    ? UpPage
-                : point.y < mVertThumbPos + mVertThumbSize ? VertThumb
-                                                           : DownPage;
-   }
-   if (mHorizBarEnabled && mShowsHorizBar)
-   {
-      if (mLeftArrowBox.pointInRect(point))
-         return LeftArrow;
-      if (mRightArrowBox.pointInRect(point))
-         return RightArrow;
-      if (mHorizTrackRect.pointInRect(point))
-         return point.x < mHorizThumbPos                     ? LeftPage
-                : point.x < mHorizThumbPos + mHorizThumbSize ? HorizThumb
-                                                             : RightPage;
-   }
-   return None;
+      region = regionOnBar(bar(true), point);
+   if (region == None && mHorizBarEnabled && mShowsHorizBar)
+      region = regionOnBar(bar(false), point);
+   return region;
 }
 
 void GuiScrollCtrl::stepRegion(S32 region)
@@ -516,71 +535,56 @@ void GuiScrollCtrl::onRender(Point2I offset, const RectI& updateRect)
 
 void GuiScrollCtrl::drawVerticalBar(Point2I offset)
 {
-   const S32 x = offset.x + mUpArrowBox.point.x;
-   const S32 trackWidth = mVertTrackRect.extent.x;
-   drawPiece(!mVertBarEnabled ? BmpUp + 2 : BmpUp + pressed(UpArrow), offset + mUpArrowBox.point);
-
-   const S32 upperStart = offset.y + mUpArrowBox.point.y + mArrowLength;
-   const S32 upperEnd = offset.y + (mVertBarEnabled ? mVertThumbPos : mDownArrowBox.point.y);
-   if (upperEnd > upperStart)
-      drawPieceStretched(!mVertBarEnabled ? BmpVTrack + 2 : BmpVTrack + pressed(UpPage),
-                         RectI(x, upperStart, trackWidth, upperEnd - upperStart));
-   if (!mVertBarEnabled)
-   {
-      drawPiece(BmpDown + 2, Point2I(x, offset.y + mDownArrowBox.point.y));
-      return;
-   }
-   const U32 p = pressed(VertThumb);
-   const S32 thumbTop = offset.y + mVertThumbPos, thumbEnd = thumbTop + mVertThumbSize;
-   drawPiece(BmpVThumbTop + p, Point2I(x, thumbTop));
-   const S32 middleStart = thumbTop + piece(BmpVThumbTop + p).extent.y;
-   const S32 bottomStart = thumbEnd - piece(BmpVThumbBottom + p).extent.y;
-   if (bottomStart > middleStart)
-      drawPieceStretched(BmpVThumbMiddle + p,
-                         RectI(x, middleStart, piece(BmpVThumbMiddle + p).extent.x,
-                               bottomStart - middleStart));
-   drawPiece(BmpVThumbBottom + p, Point2I(x, bottomStart));
-
-   const S32 trackEnd = offset.y + mVertTrackRect.point.y + mVertTrackRect.extent.y - 1;
-   if (trackEnd > thumbEnd)
-      drawPieceStretched(BmpVTrack + pressed(DownPage),
-                         RectI(x, thumbEnd, trackWidth, trackEnd - thumbEnd));
-   drawPiece(BmpDown + pressed(DownArrow), Point2I(x, trackEnd));
+   drawBar(offset, bar(true));
 }
 
 void GuiScrollCtrl::drawHorizontalBar(Point2I offset)
 {
-   const S32 y = offset.y + mLeftArrowBox.point.y;
-   const S32 trackHeight = mHorizTrackRect.extent.y;
-   drawPiece(!mHorizBarEnabled ? BmpLeft + 2 : BmpLeft + pressed(LeftArrow),
-             offset + mLeftArrowBox.point);
+   drawBar(offset, bar(false));
+}
 
-   const S32 leftStart = offset.x + mLeftArrowBox.point.x + mArrowLength;
-   const S32 leftEnd = offset.x + (mHorizBarEnabled ? mHorizThumbPos : mRightArrowBox.point.x);
-   if (leftEnd > leftStart)
-      drawPieceStretched(!mHorizBarEnabled ? BmpHTrack + 2 : BmpHTrack + pressed(LeftPage),
-                         RectI(leftStart, y, leftEnd - leftStart, trackHeight));
-   if (!mHorizBarEnabled)
+// From the start arrow along the axis: the start arrow, the track up to the
+// thumb, the thumb's three pieces (the middle stretched), the track after
+// it and the end arrow; a disabled bar has only its arrows and track, in
+// their disabled look.
+void GuiScrollCtrl::drawBar(const Point2I& offset, const Bar& b)
+{
+   const bool v = b.vertical;
+   const S32 across = v ? offset.x + b.startArrow.point.x : offset.y + b.startArrow.point.y;
+   const S32 base = along(offset, v);
+   auto at = [&](S32 position) { return v ? Point2I(across, position) : Point2I(position, across); };
+   auto span = [&](S32 from, S32 to, S32 thickness) {
+      return RectI(at(from), v ? Point2I(thickness, to - from) : Point2I(to - from, thickness));
+   };
+   const S32 trackThickness = v ? b.track.extent.x : b.track.extent.y;
+
+   drawPiece(!b.enabled ? b.bmpStartArrow + 2 : b.bmpStartArrow + pressed(b.startArrowRegion),
+             offset + b.startArrow.point);
+   const S32 firstStart = base + along(b.startArrow.point, v) + mArrowLength;
+   const S32 firstEnd = base + (b.enabled ? b.thumbPos : along(b.endArrow.point, v));
+   if (firstEnd > firstStart)
+      drawPieceStretched(!b.enabled ? b.bmpTrack + 2 : b.bmpTrack + pressed(b.startPage),
+                         span(firstStart, firstEnd, trackThickness));
+   if (!b.enabled)
    {
-      drawPiece(BmpRight + 2, Point2I(offset.x + mRightArrowBox.point.x, y));
+      drawPiece(b.bmpEndArrow + 2, at(base + along(b.endArrow.point, v)));
       return;
    }
-   const U32 p = pressed(HorizThumb);
-   const S32 thumbLeft = offset.x + mHorizThumbPos, thumbEnd = thumbLeft + mHorizThumbSize;
-   drawPiece(BmpHThumbLeft + p, Point2I(thumbLeft, y));
-   const S32 middleStart = thumbLeft + piece(BmpHThumbLeft + p).extent.x;
-   const S32 rightStart = thumbEnd - piece(BmpHThumbRight + p).extent.x;
-   if (rightStart > middleStart)
-      drawPieceStretched(BmpHThumbMiddle + p,
-                         RectI(middleStart, y, rightStart - middleStart,
-                               piece(BmpHThumbMiddle + p).extent.y));
-   drawPiece(BmpHThumbRight + p, Point2I(rightStart, y));
+   const U32 p = pressed(b.thumb);
+   const S32 thumbStart = base + b.thumbPos, thumbEnd = thumbStart + b.thumbSize;
+   drawPiece(b.bmpThumbStart + p, at(thumbStart));
+   const S32 middleStart = thumbStart + along(piece(b.bmpThumbStart + p).extent, v);
+   const S32 endStart = thumbEnd - along(piece(b.bmpThumbEnd + p).extent, v);
+   const RectI& middle = piece(b.bmpThumbMiddle + p);
+   if (endStart > middleStart)
+      drawPieceStretched(b.bmpThumbMiddle + p,
+                         span(middleStart, endStart, v ? middle.extent.x : middle.extent.y));
+   drawPiece(b.bmpThumbEnd + p, at(endStart));
 
-   const S32 trackEnd = offset.x + mHorizTrackRect.point.x + mHorizTrackRect.extent.x - 1;
+   const S32 trackEnd = base + along(b.track.point, v) + along(b.track.extent, v) - 1;
    if (trackEnd > thumbEnd)
-      drawPieceStretched(BmpHTrack + pressed(RightPage),
-                         RectI(thumbEnd, y, trackEnd - thumbEnd, trackHeight));
-   drawPiece(BmpRight + pressed(RightArrow), Point2I(trackEnd, y));
+      drawPieceStretched(b.bmpTrack + pressed(b.endPage), span(thumbEnd, trackEnd, trackThickness));
+   drawPiece(b.bmpEndArrow + pressed(b.endArrowRegion), at(trackEnd));
 }
 
 void GuiScrollCtrl::drawBarCorner(Point2I offset)

@@ -141,6 +141,10 @@ public:
    const RectI& getHorizTrackRect() const { return mHorizTrackRect; }
 
 protected:
+   struct Bar;
+   Bar bar(bool vertical) const;
+   Region regionOnBar(const Bar& bar, const Point2I& point) const;
+   void drawBar(const Point2I& offset, const Bar& bar);
    void updateThumbs();
    S32 borderThickness() const;
    bool pressed(S32 region) const { return mHitRegion == region && mDepressed; }

@@ -54,6 +54,11 @@ public:
    // The top-most child of the layer, or the bottom child when none has it.
    void popLayer(S32 layer);
 
+   // The keyboard focus moves to the next (previous) Tab stop of the top
+   // layer, wrapping around.
+   void focusNextTabStop();
+   void focusPrevTabStop();
+
    // --- the frame -----------------------------------------------------------------------------
    // Resizes every layer to the device's render target, runs the pre-render
    // pass and, unless preRenderOnly, draws the layers and the cursor into a
@@ -142,8 +147,6 @@ private:
    bool moveCursorAxis(const InputEvent& event);
    bool routeMouseButton(const InputEvent& event);
    bool fireAccelerator(U32 keyCode, U32 modifier, bool down);
-   void focusNextTabStop();
-   void focusPrevTabStop();
    void changeFocus(GuiControl* next);
    Point2I cursorPoint() const;
    void dispatchMouseDown();
