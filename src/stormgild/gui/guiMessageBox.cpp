@@ -1,5 +1,7 @@
 #include "stormgild/gui/guiMessageBox.h"
 
+#include "stormgild/gui/kitChildren.h"
+
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "gfx/gfxDevice.h"
@@ -116,20 +118,20 @@ T* GuiMessageBox::addChild(T* child, const char* profile, const Point2I& positio
       setField(child, "profile", profile);
    child->storePosition(position);
    child->setExtent(extent);
-   if (!child->registerObject())
-   {
-      delete child;
-      return nullptr;
-   }
-   addObject(child);
-   return child;
+   return adoptNewChild(this, child);
 }
 
+// Every child's registration runs scripts that may delete the box: a box
+// deleted so counts as added (its creator tells by a safe pointer), and
+// nothing more touches it.
 bool GuiMessageBox::onAdd()
 {
    setField(this, "profile", "gui_profile_messagebox");
+   SimObjectPtr<GuiMessageBox> self = this;
    if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    const Point2I screen = screenSize();
    assignName("GUI_MessageBox");
    mBounds = RectI(Point2I(0, 0), screen);
@@ -141,14 +143,18 @@ bool GuiMessageBox::onAdd()
    panel->mDividerOffsets.push_back(kPanelDivider);
    const Point2I panelAt = centredAt(screen, kPanelExtent);
    mPanel = addChild(panel, "gui_profile_tooltip", panelAt, kPanelExtent);
-
-   buildButtons();
+   if (self)
+      buildButtons();
+   if (!self)
+      return true;
    mTitleBar = addChild(new GuiControl, kBackgroundProfile, panelAt + Point2I(8, 8),
                         Point2I(kPanelExtent.x - 16, 16));
+   if (!self)
+      return true;
    if (!mPictureName.empty())
       mPicture.setFromFile(mPictureName.c_str(), &GFXDefaultGUIProfile);
    buildTexts(panelAt, kPanelExtent);
-   if (!mVoice.empty())
+   if (self && !mVoice.empty())
       buildVoiceCheckBox();
    return true;
 }
@@ -162,11 +168,12 @@ void GuiMessageBox::buildButtons()
       setField(button, "Text", phrase(caption));
       return addChild(button, nullptr, kOffScreen, button->getExtent());
    };
+   SimObjectPtr<GuiMessageBox> self = this;
    mOkButton = makeButton(&GuiMessageBox::answerYes, "gui_ok");
-   if (mType != TypeQuestion)
+   if (!self || mType != TypeQuestion)
       return;
    mNoButton = makeButton(&GuiMessageBox::answerNo, "gui_no");
-   if (mOkButton)
+   if (self && mOkButton)
       setField(mOkButton, "Text", phrase("gui_yes"));
 }
 
@@ -178,10 +185,13 @@ void GuiMessageBox::buildTexts(const Point2I& panelAt, const Point2I& panelExten
       mMessage = kCentred + mMessage;
    message->setText(mMessage.c_str(), U32(mMessage.size()));
    const S32 left = picture ? kTextLeftPicture : kTextLeft;
+   SimObjectPtr<GuiMessageBox> self = this;
    mMessageText = addChild(message, "gui_profile_small_modal_ml_text",
                            panelAt + Point2I(left, kMessageTopAdded),
                            Point2I(panelExtent.x - left - (picture ? 32 : kTextLeft),
                                    panelExtent.y));
+   if (!self)
+      return;
 
    auto* title = new GuiMLTextCtrl;
    mTitle = kCentred + mTitle;
@@ -195,11 +205,14 @@ void GuiMessageBox::buildVoiceCheckBox()
    auto* box = new GuiCallbackCheckBox(this, &GuiMessageBox::voiceToggled);
    setField(box, "text", "Play voice (LOCALIZE)");
    setField(box, "autoSizeWidth", "true");
+   SimObjectPtr<GuiMessageBox> self = this;
    mVoiceCheckBox = addChild(box, "gui_profile_checkbox", Point2I(0, 0), Point2I(200, 20));
+   if (!self)
+      return;
    const bool playVoice = SettingsManager::getInstance()->getBool("message::playvoice");
    if (mVoiceCheckBox)
-      mVoiceCheckBox->setStateViaAction(playVoice);
-   if (playVoice)
+      mVoiceCheckBox->setStateViaAction(playVoice); // its command may delete the box
+   if (self && playVoice)
       SoundManager::getInstance()->playUnique(mVoice);
 }
 
@@ -225,7 +238,8 @@ void GuiMessageBox::onRemove()
 
 bool GuiMessageBox::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    setFirstResponder();
    return true;
@@ -372,13 +386,14 @@ void openScriptBox(S32 type, S32 argc, const char** argv)
 {
    auto* box = new GuiConsoleMessageBox(argv[1], argv[2], type, argc > 3 ? argv[3] : "",
                                         argc > 4 ? argv[4] : "");
+   SimObjectPtr<GuiConsoleMessageBox> held = box; // its onAdd script may delete it
    if (!box->registerObject())
    {
       delete box;
       return;
    }
-   if (Canvas)
-      Canvas->pushDialog(box, 0);
+   if (held && Canvas)
+      Canvas->pushDialog(held, 0);
 }
 } // namespace
 
