@@ -4,14 +4,13 @@
 # inside the running client and quit, under SDL's offscreen window and
 # OpenAL Soft's null backend. The lines the mod logged that start with
 # "check " must equal the mod's expected.txt, and no OpenGL error may be
-# logged. A mod may bring prepare.sh, run with its images folder before the
-# client starts (pictures drawn for the run), and check.py, run with the
-# data root after it quit (checks of the files the client wrote); a mod with
-# a checkShot.py adds the "check " lines that script prints about the data
-# root after the run. A mod with
-# pointer.py runs on a private Xvfb screen of 1024 x 768 (the size of the
-# client's window, which it then fills) instead of the
-# offscreen driver, with pointer.py moving the X pointer beside it.
+# logged. A mod with a checkShot.py adds the "check " lines that script
+# prints about the data root after the run (screenshots, files). A mod may
+# bring prepare.sh, run with its images folder before the client starts
+# (pictures drawn for the run). A mod with pointer.py runs on a private Xvfb
+# screen of 1024 x 768 (the size of the client's window, which it then
+# fills) instead of the offscreen driver, with pointer.py moving the X
+# pointer beside it.
 # Usage: clientModTest.sh PATH-TO-THAUMARCHS PATH-TO-DSOC MOD
 set -euo pipefail
 client="$1"
@@ -53,10 +52,6 @@ fi
 if [ "$actual" != "$expected" ] || grep -q "OpenGL error" console.log; then
    echo "expected:"; echo "$expected"; echo "logged:"; echo "$actual"
    cat console.log
-   exit 1
-fi
-if [ -f "$here/$mod/check.py" ] && ! python3 "$here/$mod/check.py" "$root"; then
-   echo "$mod: check.py failed"
    exit 1
 fi
 echo "client $mod ok"

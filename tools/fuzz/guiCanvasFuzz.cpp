@@ -6,15 +6,17 @@
 // dialog and game-pad callbacks) and, through the target's control class,
 // one for each mouse, key and focus handler the canvas calls, and the markup
 // text control's onResize, raised while it lays its text out in a frame;
-// the other controls are buttons, bitmaps, boxes, tooltips, scroll panes,
-// markup and static texts and the game's kit (its buttons, tab books,
-// tooltip carriers and message boxes). The bodies delete controls (the
-// canvas included), set the content, push and pop dialogs, move, hide,
-// deactivate and re-parent controls, move the focus, capture or release the
-// mouse, click buttons, change markup and scroll, open message boxes whose
-// answers run script, and add, remove, hide and select tabs. The rest of the
-// input is a stream of keyboard, mouse and game-pad events and frames drawn
-// on the null device.
+// some controls are scroll panes, markup texts and static texts, and some
+// are the standard controls with callbacks of their own (text edits, text
+// lists, pop-up menus, mouse-event and raw-input controls), each with its
+// callbacks defined the same way, and some the game's kit (its buttons, tab
+// books, tooltip carriers and message boxes). The bodies
+// delete controls (the canvas included), set the content, push and pop
+// dialogs, move, hide, deactivate and re-parent controls, move the focus,
+// capture or release the mouse, change markup and scroll, open message boxes
+// whose answers run script, and add, remove, hide and select tabs. The rest
+// of the input is a stream of
+// keyboard, mouse and game-pad events and frames drawn on the null device.
 //
 // Every statement of a callback is guarded by fzTick(), which answers true a
 // fixed number of times per input, so callbacks that raise callbacks end.
@@ -63,21 +65,36 @@ const char* const kHandlerCallbacks[] = {"onFzDown",  "onFzUp",    "onFzMove",  
 const char* const kBaseCallbacks[] = {"onWake",      "onSleep", "onAction", "onDialogPush",
                                       "onDialogPop", "onA",     "onUp",     "onLeft",
                                       "click",       "onAdd"};
-// Control classes of the tree: mostly the target's own, and the standard and
-// game controls that run script from their handlers and actions.
-const char* const kControlClasses[] = {
-    "GuiFuzzCtrl",          "GuiFuzzCtrl",          "GuiFuzzCtrl",
-    "GuiButtonCtrl",        "GuiCheckBoxCtrl",      "GuiBitmapButtonCtrl",
-    "GuiFadeinBitmapCtrl",  "GuiBitmapAnimation",   "GuiProgressCtrl",
-    "GuiResizableBox",      "GuiTooltip",           "GuiBitmapBorderCtrl",
-    "GuiScrollCtrl",        "GuiMLTextCtrl",        "GuiTextCtrl",
-    "GuiPressableButton",   "GuiDynamicButton",     "GuiCallbackButton",
-    "GuiExBitmapButtonCtrl", "GuiLightweightButton", "GuiGeneralButton",
-    "GuiResizableTabbook",  "GuiBitmapTabbook",     "GuiResizableButton",
-    "GuiCloseTabButton",    "GuiScrollTabBarButton", "GuiCtrlWithTooltip",
-    "GuiMLTextTooltipCtrl", "GuiMessageBox"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
+// Control classes: mostly the target's own, then the standard and game
+// controls that run script from their handlers and actions.
+const char* const kClasses[] = {
+   "GuiFuzzCtrl",       "GuiFuzzCtrl",         "GuiFuzzCtrl",         "GuiFuzzCtrl",
+   "GuiScrollCtrl",     "GuiMLTextCtrl",       "GuiTextCtrl",         "GuiButtonCtrl",
+   "GuiCheckBoxCtrl",   "GuiBitmapButtonCtrl", "GuiFadeinBitmapCtrl", "GuiBitmapAnimation",
+   "GuiProgressCtrl",   "GuiResizableBox",     "GuiTooltip",          "GuiBitmapBorderCtrl",
+   "GuiTextEditCtrl",   "GuiTextListCtrl",     "GuiPopUpMenuCtrl",    "GuiMouseEventCtrl",
+   "GuiInputCtrl",
+   // The game's kit.
+   "GuiPressableButton", "GuiDynamicButton", "GuiCallbackButton", "GuiExBitmapButtonCtrl",
+   "GuiLightweightButton", "GuiGeneralButton", "GuiResizableTabbook", "GuiBitmapTabbook",
+   "GuiResizableButton", "GuiCloseTabButton", "GuiScrollTabBarButton", "GuiCtrlWithTooltip",
+   "GuiMLTextTooltipCtrl", "GuiMessageBox"};
+// The script callbacks of the standard controls, by class.
+const struct
+{
+   const char* type;
+   const char* callback;
+} kControlCallbacks[] = {
+   {"GuiTextEditCtrl", "onReturn"},    {"GuiTextEditCtrl", "onValidate"},
+   {"GuiTextEditCtrl", "onTabComplete"}, {"GuiTextListCtrl", "onSelect"},
+   {"GuiTextListCtrl", "onDeleteKey"}, {"GuiTextListCtrl", "onRightMouseDown"},
+   {"GuiPopUpMenuCtrl", "onSelect"},   {"GuiPopUpMenuCtrl", "onCancel"},
+   {"GuiMouseEventCtrl", "onMouseDown"}, {"GuiMouseEventCtrl", "onMouseUp"},
+   {"GuiMouseEventCtrl", "onMouseDragged"}, {"GuiMouseEventCtrl", "onMouseLeave"},
+   {"GuiInputCtrl", "onInputEvent"},
+};
 const char* const kMarkup[] = {"<font:Arial:20>big<br>x",
                                "<bitmap:art/none>a<bitmapk:x>",
                                "<lmargin%:50>aaaa bbbb cccc dddd<rmargin:5>e",
@@ -171,10 +188,12 @@ public:
                          "new GuiControlProfile(FzClear) { modal = false; };"
                          "new GuiControlProfile(FzFocus) { tab = true; canKeyFocus = true; };";
       for (const char* callback : kHandlerCallbacks)
-         text += callbackDefinition("GuiFuzzCtrl", callback);
+         text += callbackDefinition(callback);
       for (const char* callback : kBaseCallbacks)
-         text += callbackDefinition("GuiControl", callback);
-      text += callbackDefinition("GuiMLTextCtrl", "onResize");
+         text += callbackDefinition(callback, "GuiControl");
+      text += callbackDefinition("onResize", "GuiMLTextCtrl");
+      for (const auto& entry : kControlCallbacks)
+         text += callbackDefinition(entry.callback, entry.type);
       for (U32 i = 0; i < ControlCount; ++i)
          text += control(i);
       text += "Canvas.setContent(FzC0);";
@@ -207,15 +226,20 @@ private:
                            "; VertSizing = " + number(0, 4) + ";";
       if (mData.ConsumeBool())
          fields += std::string("Accelerator = \"") + pick(kAccelerators) + "\";";
-      // Buttons: a type and a radio group; pictures: names that do not exist;
-      // texts: markup.
+      // Buttons: a type and a radio group; pictures: names that do not exist.
       fields += "buttonType = " + number(0, 2) + "; groupNum = " + number(-1, 1) + ";";
       fields += "bitmap = \"fz/none\"; Variable = \"$fzValue\";";
-      const std::string type = pick(kControlClasses);
+      const std::string type = pick(kClasses);
       if (type == "GuiMLTextCtrl" || type == "GuiMLTextTooltipCtrl")
          fields += std::string("text = \"") + pick(kMarkup) + "\";";
       else if (type == "GuiTextCtrl" || type == "GuiDynamicButton")
          fields += "text = \"caption\";";
+      else if (type == "GuiTextEditCtrl")
+         fields += "text = \"edit\"; historySize = " + number(0, 2) + "; password = " + flag() +
+                   "; tabComplete = " + flag() + "; Variable = \"$FzEdit\"; maxLength = " +
+                   number(0, 8) + ";";
+      else if (type == "GuiMouseEventCtrl")
+         fields += "lockMouse = " + flag() + ";";
       std::string text = "new " + type + "(FzC" + std::to_string(i) + ") {" + fields + "};";
       if (mData.ConsumeBool())
          text += "FzC" + std::to_string(i) + ".setActive(true);";
@@ -224,20 +248,20 @@ private:
       return text;
    }
 
-   std::string callbackDefinition(const char* scope, const char* callback)
+   std::string callbackDefinition(const char* callback, const char* type = "GuiFuzzCtrl")
    {
       std::string body;
       for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 3); count--;)
          body += "   if (fzTick()) " + statement() + "\n";
       body += "   return " + flag() + ";\n";
-      return "function " + std::string(scope) + "::" + callback + "(%this, %point) {\n" + body +
+      return "function " + std::string(type) + "::" + callback + "(%this, %point) {\n" + body +
              "}\n";
    }
 
    std::string statement()
    {
       const std::string target = mData.ConsumeBool() ? "%this" : controlName();
-      switch (mData.ConsumeIntegralInRange(0, 28))
+      switch (mData.ConsumeIntegralInRange(0, 33))
       {
       case 0:
          return target + ".delete();";
@@ -276,29 +300,39 @@ private:
          return mData.ConsumeIntegralInRange(0, 7) ? target + ".setFirstResponder();"
                                                    : "Canvas.delete();";
       case 17:
-         return target + ".performClick();";
-      case 18:
-         return target + ".setValue(" + flag() + ");";
-      case 19:
          return target + ".setText(\"" + pick(kMarkup) + "\");";
-      case 20:
+      case 18:
          return target + ".addText(\"" + pick(kMarkup) + "\", " + flag() + ");";
-      case 21:
+      case 19:
          return target + (mData.ConsumeBool() ? ".scrollToBottom();" : ".scrollToTop();");
-      case 22:
+      case 20:
          return target + ".forceReflow();";
-      // The widget kit: message boxes whose answers run script, tab books.
+      case 21:
+         return target + ".performClick();";
+      case 22:
+         return target + ".setValue(" + flag() + ");";
       case 23:
-         return "MessageBoxOk(\"t\", \"m\", \"" + controlName() + ".delete();\");";
+         return target + (mData.ConsumeBool() ? ".forceOnAction();" : ".forceClose();");
       case 24:
+         return target + ".add(\"entry\", " + number(0, 3) + ");";
+      case 25:
+         return target + ".addRow(" + number(0, 3) + ", \"row\");";
+      case 26:
+         return target + (mData.ConsumeBool() ? ".clear();" : ".setSelectedRow(0);");
+      case 27:
+         return target + ".setSelected(" + number(-1, 3) + ");";
+      // The game's kit: message boxes whose answers run script, tab books.
+      case 28:
+         return "MessageBoxOk(\"t\", \"m\", \"" + controlName() + ".delete();\");";
+      case 29:
          return "MessageBoxYesNo2(\"t\", \"m\", \"Canvas.popDialog();\", \"" + controlName() +
                 ".setVisible(0);\");";
-      case 25:
+      case 30:
          return target + ".addTab(\"t" + number(0, 2) + "\", " + flag() + ");";
-      case 26:
+      case 31:
          return target + (mData.ConsumeBool() ? ".removeTab" : ".hideTab") + "(\"t" +
                 number(0, 2) + "\");";
-      case 27:
+      case 32:
          return target + (mData.ConsumeBool() ? ".selectNext();" : ".selectTab(\"t1\");");
       default:
          return "GuiGroup.add(" + target + ");";
@@ -310,7 +344,11 @@ private:
 
 // Keys the canvas treats apart (Tab, letters of the accelerators, a function
 // key) and the modifier sets that matter to it.
-const U16 kKeys[] = {KEY_TAB, KEY_A, KEY_A + 1, KEY_F1, KEY_RETURN};
+// Typed characters come as keys without a code; the editing keys, and the
+// letters of the edit's Ctrl shortcuts (a, b, v, x, z).
+const U16 kKeys[] = {KEY_TAB,  KEY_A,     KEY_A + 1,     KEY_F1,     KEY_RETURN, KEY_NULL,
+                     KEY_UP,   KEY_DOWN,  KEY_BACKSPACE, KEY_DELETE, KEY_ESCAPE, KEY_END,
+                     KEY_A + 21, KEY_A + 23, KEY_A + 25, KEY_LSHIFT};
 const U8 kModifiers[] = {0, SI_LSHIFT, SI_RCTRL, SI_LCTRL | SI_LSHIFT, SI_LALT};
 
 InputEvent event(U8 deviceType, U16 objType, U16 objInst, U8 action, F32 value)
@@ -334,6 +372,7 @@ void step(FuzzedDataProvider& data)
    {
       InputEvent key = event(KeyboardDeviceType, SI_KEY, data.PickValueInArray(kKeys), action, 1);
       key.modifier = data.PickValueInArray(kModifiers);
+      key.ascii = data.ConsumeBool() ? U16('0' + data.ConsumeIntegralInRange(0, 9)) : 0;
       Canvas->routeInputEvent(key);
       break;
    }
