@@ -111,14 +111,19 @@ void GuiMessageBox::setNoText(const std::string& text)
 // --- building ------------------------------------------------------------------------------------
 
 template <class T>
-T* GuiMessageBox::addChild(T* child, const char* profile, const Point2I& position,
-                           const Point2I& extent)
+bool GuiMessageBox::addChild(SimObjectPtr<T>& slot, T* child, const char* profile,
+                             const Point2I& position, const Point2I& extent)
 {
+   SimObjectPtr<GuiMessageBox> self = this;
    if (profile)
       setField(child, "profile", profile);
    child->storePosition(position);
    child->setExtent(extent);
-   return adoptNewChild(this, child);
+   T* added = adoptNewChild(this, child);
+   if (!self)
+      return false;
+   slot = added;
+   return true;
 }
 
 // Every child's registration runs scripts that may delete the box: a box
@@ -135,21 +140,22 @@ bool GuiMessageBox::onAdd()
    const Point2I screen = screenSize();
    assignName("GUI_MessageBox");
    mBounds = RectI(Point2I(0, 0), screen);
-   mDimmer = addChild(new GuiControl, kBackgroundProfile, Point2I(0, 0), screen);
+   if (!addChild(mDimmer, new GuiControl, kBackgroundProfile, Point2I(0, 0), screen))
+      return true;
 
    auto* panel = new GuiResizableBox;
    setField(panel, "Background", "vexa/client/gui/images/innerbg");
    setField(panel, "HorizDividerLine", "vexa/client/gui/images/thin_border_horiz_t");
    panel->mDividerOffsets.push_back(kPanelDivider);
    const Point2I panelAt = centredAt(screen, kPanelExtent);
-   mPanel = addChild(panel, "gui_profile_tooltip", panelAt, kPanelExtent);
+   if (!addChild(mPanel, panel, "gui_profile_tooltip", panelAt, kPanelExtent))
+      return true;
    if (self)
       buildButtons();
    if (!self)
       return true;
-   mTitleBar = addChild(new GuiControl, kBackgroundProfile, panelAt + Point2I(8, 8),
-                        Point2I(kPanelExtent.x - 16, 16));
-   if (!self)
+   if (!addChild(mTitleBar, new GuiControl, kBackgroundProfile, panelAt + Point2I(8, 8),
+                 Point2I(kPanelExtent.x - 16, 16)))
       return true;
    if (!mPictureName.empty())
       mPicture.setFromFile(mPictureName.c_str(), &GFXDefaultGUIProfile);
@@ -161,19 +167,17 @@ bool GuiMessageBox::onAdd()
 
 void GuiMessageBox::buildButtons()
 {
-   const auto makeButton = [&](void (GuiMessageBox::*answer)(), const char* caption)
+   const auto makeButton = [&](SimObjectPtr<GuiCallbackButton>& slot,
+                               void (GuiMessageBox::*answer)(), const char* caption)
    {
       auto* button = new GuiCallbackButton(this, answer);
       setField(button, "Bitmap", kButtonBitmap);
       setField(button, "Text", phrase(caption));
-      return addChild(button, nullptr, kOffScreen, button->getExtent());
+      return addChild(slot, button, nullptr, kOffScreen, button->getExtent());
    };
-   SimObjectPtr<GuiMessageBox> self = this;
-   mOkButton = makeButton(&GuiMessageBox::answerYes, "gui_ok");
-   if (!self || mType != TypeQuestion)
+   if (!makeButton(mOkButton, &GuiMessageBox::answerYes, "gui_ok") || mType != TypeQuestion)
       return;
-   mNoButton = makeButton(&GuiMessageBox::answerNo, "gui_no");
-   if (self && mOkButton)
+   if (makeButton(mNoButton, &GuiMessageBox::answerNo, "gui_no") && mOkButton)
       setField(mOkButton, "Text", phrase("gui_yes"));
 }
 
@@ -185,19 +189,16 @@ void GuiMessageBox::buildTexts(const Point2I& panelAt, const Point2I& panelExten
       mMessage = kCentred + mMessage;
    message->setText(mMessage.c_str(), U32(mMessage.size()));
    const S32 left = picture ? kTextLeftPicture : kTextLeft;
-   SimObjectPtr<GuiMessageBox> self = this;
-   mMessageText = addChild(message, "gui_profile_small_modal_ml_text",
-                           panelAt + Point2I(left, kMessageTopAdded),
-                           Point2I(panelExtent.x - left - (picture ? 32 : kTextLeft),
-                                   panelExtent.y));
-   if (!self)
+   if (!addChild(mMessageText, message, "gui_profile_small_modal_ml_text",
+                 panelAt + Point2I(left, kMessageTopAdded),
+                 Point2I(panelExtent.x - left - (picture ? 32 : kTextLeft), panelExtent.y)))
       return;
 
    auto* title = new GuiMLTextCtrl;
    mTitle = kCentred + mTitle;
    title->setText(mTitle.c_str(), U32(mTitle.size()));
-   mTitleText = addChild(title, "gui_profile_medium_ml_text", panelAt + Point2I(0, kTitleTop),
-                         panelExtent);
+   addChild(mTitleText, title, "gui_profile_medium_ml_text", panelAt + Point2I(0, kTitleTop),
+            panelExtent);
 }
 
 void GuiMessageBox::buildVoiceCheckBox()
@@ -206,8 +207,7 @@ void GuiMessageBox::buildVoiceCheckBox()
    setField(box, "text", "Play voice (LOCALIZE)");
    setField(box, "autoSizeWidth", "true");
    SimObjectPtr<GuiMessageBox> self = this;
-   mVoiceCheckBox = addChild(box, "gui_profile_checkbox", Point2I(0, 0), Point2I(200, 20));
-   if (!self)
+   if (!addChild(mVoiceCheckBox, box, "gui_profile_checkbox", Point2I(0, 0), Point2I(200, 20)))
       return;
    const bool playVoice = SettingsManager::getInstance()->getBool("message::playvoice");
    if (mVoiceCheckBox)
