@@ -9,10 +9,13 @@
 // some controls are scroll panes, markup texts and static texts, and some
 // are the standard controls with callbacks of their own (text edits, text
 // lists, pop-up menus, mouse-event and raw-input controls), each with its
-// callbacks defined the same way. The bodies
+// callbacks defined the same way, and some the game's kit (its buttons, tab
+// books, tooltip carriers and message boxes). The bodies
 // delete controls (the canvas included), set the content, push and pop
 // dialogs, move, hide, deactivate and re-parent controls, move the focus,
-// capture or release the mouse, change markup and scroll. The rest of the input is a stream of
+// capture or release the mouse, change markup and scroll, open message boxes
+// whose answers run script, and add, remove, hide and select tabs. The rest
+// of the input is a stream of
 // keyboard, mouse and game-pad events and frames drawn on the null device.
 //
 // Every statement of a callback is guarded by fzTick(), which answers true a
@@ -71,7 +74,12 @@ const char* const kControlClasses[] = {
     "GuiScrollCtrl",   "GuiMLTextCtrl",       "GuiTextCtrl",         "GuiExScrollCtrl",
     "GuiMemberCtrl",   "GuiExListObject",     "GuiLoadingBar",       "GuiDropshadowText",
     "GuiPurchaseText", "GuiVictoryBarCtrl", "GuiSlider",         "GuiTextEditCtrl",
-    "GuiTextListCtrl", "GuiPopUpMenuCtrl",  "GuiMouseEventCtrl", "GuiInputCtrl"};
+    "GuiTextListCtrl", "GuiPopUpMenuCtrl",  "GuiMouseEventCtrl", "GuiInputCtrl",
+    // The game's kit.
+    "GuiPressableButton", "GuiDynamicButton", "GuiCallbackButton", "GuiExBitmapButtonCtrl",
+    "GuiLightweightButton", "GuiGeneralButton", "GuiResizableTabbook", "GuiBitmapTabbook",
+    "GuiResizableButton", "GuiCloseTabButton", "GuiScrollTabBarButton", "GuiCtrlWithTooltip",
+    "GuiMLTextTooltipCtrl", "GuiMessageBox"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
 // The script callbacks of the standard controls, by class.
@@ -224,9 +232,9 @@ private:
       fields += "buttonType = " + number(0, 2) + "; groupNum = " + number(-1, 1) + ";";
       fields += "bitmap = \"fz/none\"; Variable = \"$fzValue\";";
       const std::string type = pick(kControlClasses);
-      if (type == "GuiMLTextCtrl")
+      if (type == "GuiMLTextCtrl" || type == "GuiMLTextTooltipCtrl")
          fields += std::string("text = \"") + pick(kMarkup) + "\";";
-      else if (type == "GuiTextCtrl")
+      else if (type == "GuiTextCtrl" || type == "GuiDynamicButton")
          fields += "text = \"caption\";";
       else if (type == "GuiTextEditCtrl")
          fields += "text = \"edit\"; historySize = " + number(0, 2) + "; password = " + flag() +
@@ -255,7 +263,7 @@ private:
    std::string statement()
    {
       const std::string target = mData.ConsumeBool() ? "%this" : controlName();
-      switch (mData.ConsumeIntegralInRange(0, 31))
+      switch (mData.ConsumeIntegralInRange(0, 36))
       {
       case 0:
          return target + ".delete();";
@@ -324,6 +332,19 @@ private:
       case 30:
          return target + (mData.ConsumeBool() ? ".setMaxPoints(" : ".setProgressValue(") +
                 number(-1, 2) + ");";
+      // The game's kit: message boxes whose answers run script, tab books.
+      case 31:
+         return "MessageBoxOk(\"t\", \"m\", \"" + controlName() + ".delete();\");";
+      case 32:
+         return "MessageBoxYesNo2(\"t\", \"m\", \"Canvas.popDialog();\", \"" + controlName() +
+                ".setVisible(0);\");";
+      case 33:
+         return target + ".addTab(\"t" + number(0, 2) + "\", " + flag() + ");";
+      case 34:
+         return target + (mData.ConsumeBool() ? ".removeTab" : ".hideTab") + "(\"t" +
+                number(0, 2) + "\");";
+      case 35:
+         return target + (mData.ConsumeBool() ? ".selectNext();" : ".selectTab(\"t1\");");
       default:
          return "GuiGroup.add(" + target + ");";
       }

@@ -233,8 +233,12 @@ void GuiMLTextCtrl::allocLineTag(U32 id)
 
 bool GuiMLTextCtrl::onAdd()
 {
+   // A control its onAdd script deleted counts as added; nothing more touches it.
+   SimObjectPtr<GuiControl> self = this;
    if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    if (mTextBuffer.length() == 0 && mInitialText && *mInitialText)
       setText(mInitialText, U32(std::strlen(mInitialText)));
    return true;

@@ -1,7 +1,7 @@
 #include "stormgild/gui/guiBitmapTabbook.h"
 
 #include "core/stringTable.h"
-#include "stormgild/gui/kitTabBook.h"
+#include "stormgild/gui/kitChildren.h"
 
 #include <algorithm>
 
@@ -19,38 +19,33 @@ void setField(SimObject* object, const char* field, const char* value)
 
 // --- tabs ----------------------------------------------------------------------------------------
 
+// Registering and adding each part runs scripts that may delete the parts
+// or the book: a part that is gone is left out, a book that is gone stops.
 void GuiBitmapTabbook::addTab(const std::string& name, const char* bitmapName,
                               const Point2I& buttonExtent)
 {
+   SimObjectPtr<GuiBitmapTabbook> self = this;
    BitmapTab tab;
    tab.name = name;
    auto* page = new GuiResizableBox;
    setField(page, "profile", "GuiStartupProgressProfile");
    setField(page, "Background", "vexa/client/gui/images/innerbg");
-   if (page->registerObject())
-   {
-      page->setVisible(false);
-      addObject(page);
-      tab.page = page;
-   }
-   else
-      delete page;
+   page->setVisible(false);
+   tab.page = adoptChild(this, page);
+   if (!self)
+      return;
 
    auto* button = new GuiCallbackBitmapButton;
    button->bindCallbackWithArg(this, &GuiBitmapTabbook::selectTabByButton, button);
    setField(button, "bitmap", bitmapName ? bitmapName : "");
    button->setExtent(buttonExtent);
-   if (button->registerObject())
-   {
-      addObject(button);
-      tab.button = button;
-   }
-   else
-      delete button;
+   tab.button = adoptChild(this, button);
+   if (!self)
+      return;
 
    mTabs.push_back(tab);
    if (mTabs.size() == 1)
-      selectTab(name);
+      selectTab(std::string(name));
    layoutTabs();
 }
 

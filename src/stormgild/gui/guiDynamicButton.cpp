@@ -4,6 +4,7 @@
 #include "core/stringTable.h"
 #include "gfx/gFont.h"
 #include "platform/platformString.h"
+#include "stormgild/gui/kitChildren.h"
 
 #include <cstring>
 
@@ -36,20 +37,18 @@ void GuiDynamicButton::registerFields()
 
 bool GuiDynamicButton::onAdd()
 {
+   SimObjectPtr<GuiDynamicButton> self = this; // scripts may delete it while it is added
    if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    mActiveTextPrefix = kActivePrefix;
    mInactiveTextPrefix = kInactivePrefix;
    auto* caption = new GuiMLTextCtrl;
    caption->setDataField(StringTable::insert("profile"), nullptr, kCaptionProfile);
    caption->setExtent(kCaptionExtent);
-   if (!caption->registerObject())
-   {
-      delete caption;
-      return true;
-   }
-   mTextCtrl = caption;
-   addObject(caption);
+   if (GuiMLTextCtrl* added = adoptChild(this, caption))
+      mTextCtrl = added;
    return true;
 }
 
@@ -62,7 +61,8 @@ void GuiDynamicButton::onRemove()
 
 bool GuiDynamicButton::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    setBitmap(mPieceBitmapName);
    setText(mButtonText);

@@ -69,10 +69,14 @@ void GuiLightweightButton::setEnabled(bool enabled)
    mEnabled = enabled;
 }
 
+// A button its onAdd script deleted counts as added; nothing more touches it.
 bool GuiLightweightButton::onAdd()
 {
+   SimObjectPtr<GuiControl> self = this;
    if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    setImages("", kHilightPicture, kDepressedPicture, kDepressedPicture, kInactivePicture,
              kFramePicture);
    return true;
@@ -161,8 +165,11 @@ GuiGeneralButton::~GuiGeneralButton()
 
 bool GuiGeneralButton::onAdd()
 {
+   SimObjectPtr<GuiControl> self = this;
    if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    mActive = true;
    mTooltipWhenInactive = false;
    return true;

@@ -1,5 +1,7 @@
 #include "stormgild/gui/guiMessageBox.h"
 
+#include "stormgild/gui/kitChildren.h"
+
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "gfx/gfxDevice.h"
@@ -109,64 +111,73 @@ void GuiMessageBox::setNoText(const std::string& text)
 // --- building ------------------------------------------------------------------------------------
 
 template <class T>
-T* GuiMessageBox::addChild(T* child, const char* profile, const Point2I& position,
-                           const Point2I& extent)
+bool GuiMessageBox::addChild(SimObjectPtr<T>& slot, T* child, const char* profile,
+                             const Point2I& position, const Point2I& extent)
 {
+   SimObjectPtr<GuiMessageBox> self = this;
    if (profile)
       setField(child, "profile", profile);
    child->storePosition(position);
    child->setExtent(extent);
-   if (!child->registerObject())
-   {
-      delete child;
-      return nullptr;
-   }
-   addObject(child);
-   return child;
+   T* added = adoptChild(this, child);
+   if (!self)
+      return false;
+   slot = added;
+   return true;
 }
 
+// Every child's registration runs scripts that may delete the box: a box
+// deleted so counts as added (its creator tells by a safe pointer), and
+// nothing more touches it.
 bool GuiMessageBox::onAdd()
 {
    setField(this, "profile", "gui_profile_messagebox");
+   SimObjectPtr<GuiMessageBox> self = this;
    if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    const Point2I screen = screenSize();
    assignName("GUI_MessageBox");
    mBounds = RectI(Point2I(0, 0), screen);
-   mDimmer = addChild(new GuiControl, kBackgroundProfile, Point2I(0, 0), screen);
+   if (!addChild(mDimmer, new GuiControl, kBackgroundProfile, Point2I(0, 0), screen))
+      return true;
 
    auto* panel = new GuiResizableBox;
    setField(panel, "Background", "vexa/client/gui/images/innerbg");
    setField(panel, "HorizDividerLine", "vexa/client/gui/images/thin_border_horiz_t");
    panel->mDividerOffsets.push_back(kPanelDivider);
    const Point2I panelAt = centredAt(screen, kPanelExtent);
-   mPanel = addChild(panel, "gui_profile_tooltip", panelAt, kPanelExtent);
-
-   buildButtons();
-   mTitleBar = addChild(new GuiControl, kBackgroundProfile, panelAt + Point2I(8, 8),
-                        Point2I(kPanelExtent.x - 16, 16));
+   if (!addChild(mPanel, panel, "gui_profile_tooltip", panelAt, kPanelExtent))
+      return true;
+   if (self)
+      buildButtons();
+   if (!self)
+      return true;
+   if (!addChild(mTitleBar, new GuiControl, kBackgroundProfile, panelAt + Point2I(8, 8),
+                 Point2I(kPanelExtent.x - 16, 16)))
+      return true;
    if (!mPictureName.empty())
       mPicture.setFromFile(mPictureName.c_str(), &GFXDefaultGUIProfile);
    buildTexts(panelAt, kPanelExtent);
-   if (!mVoice.empty())
+   if (self && !mVoice.empty())
       buildVoiceCheckBox();
    return true;
 }
 
 void GuiMessageBox::buildButtons()
 {
-   const auto makeButton = [&](void (GuiMessageBox::*answer)(), const char* caption)
+   const auto makeButton = [&](SimObjectPtr<GuiCallbackButton>& slot,
+                               void (GuiMessageBox::*answer)(), const char* caption)
    {
       auto* button = new GuiCallbackButton(this, answer);
       setField(button, "Bitmap", kButtonBitmap);
       setField(button, "Text", phrase(caption));
-      return addChild(button, nullptr, kOffScreen, button->getExtent());
+      return addChild(slot, button, nullptr, kOffScreen, button->getExtent());
    };
-   mOkButton = makeButton(&GuiMessageBox::answerYes, "gui_ok");
-   if (mType != TypeQuestion)
+   if (!makeButton(mOkButton, &GuiMessageBox::answerYes, "gui_ok") || mType != TypeQuestion)
       return;
-   mNoButton = makeButton(&GuiMessageBox::answerNo, "gui_no");
-   if (mOkButton)
+   if (makeButton(mNoButton, &GuiMessageBox::answerNo, "gui_no") && mOkButton)
       setField(mOkButton, "Text", phrase("gui_yes"));
 }
 
@@ -178,16 +189,16 @@ void GuiMessageBox::buildTexts(const Point2I& panelAt, const Point2I& panelExten
       mMessage = kCentred + mMessage;
    message->setText(mMessage.c_str(), U32(mMessage.size()));
    const S32 left = picture ? kTextLeftPicture : kTextLeft;
-   mMessageText = addChild(message, "gui_profile_small_modal_ml_text",
-                           panelAt + Point2I(left, kMessageTopAdded),
-                           Point2I(panelExtent.x - left - (picture ? 32 : kTextLeft),
-                                   panelExtent.y));
+   if (!addChild(mMessageText, message, "gui_profile_small_modal_ml_text",
+                 panelAt + Point2I(left, kMessageTopAdded),
+                 Point2I(panelExtent.x - left - (picture ? 32 : kTextLeft), panelExtent.y)))
+      return;
 
    auto* title = new GuiMLTextCtrl;
    mTitle = kCentred + mTitle;
    title->setText(mTitle.c_str(), U32(mTitle.size()));
-   mTitleText = addChild(title, "gui_profile_medium_ml_text", panelAt + Point2I(0, kTitleTop),
-                         panelExtent);
+   addChild(mTitleText, title, "gui_profile_medium_ml_text", panelAt + Point2I(0, kTitleTop),
+            panelExtent);
 }
 
 void GuiMessageBox::buildVoiceCheckBox()
@@ -195,11 +206,13 @@ void GuiMessageBox::buildVoiceCheckBox()
    auto* box = new GuiCallbackCheckBox(this, &GuiMessageBox::voiceToggled);
    setField(box, "text", "Play voice (LOCALIZE)");
    setField(box, "autoSizeWidth", "true");
-   mVoiceCheckBox = addChild(box, "gui_profile_checkbox", Point2I(0, 0), Point2I(200, 20));
+   SimObjectPtr<GuiMessageBox> self = this;
+   if (!addChild(mVoiceCheckBox, box, "gui_profile_checkbox", Point2I(0, 0), Point2I(200, 20)))
+      return;
    const bool playVoice = SettingsManager::getInstance()->getBool("message::playvoice");
    if (mVoiceCheckBox)
-      mVoiceCheckBox->setStateViaAction(playVoice);
-   if (playVoice)
+      mVoiceCheckBox->setStateViaAction(playVoice); // its command may delete the box
+   if (self && playVoice)
       SoundManager::getInstance()->playUnique(mVoice);
 }
 
@@ -225,7 +238,8 @@ void GuiMessageBox::onRemove()
 
 bool GuiMessageBox::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    setFirstResponder();
    return true;
@@ -372,13 +386,14 @@ void openScriptBox(S32 type, S32 argc, const char** argv)
 {
    auto* box = new GuiConsoleMessageBox(argv[1], argv[2], type, argc > 3 ? argv[3] : "",
                                         argc > 4 ? argv[4] : "");
+   SimObjectPtr<GuiConsoleMessageBox> held = box; // its onAdd script may delete it
    if (!box->registerObject())
    {
       delete box;
       return;
    }
-   if (Canvas)
-      Canvas->pushDialog(box, 0);
+   if (held && Canvas)
+      Canvas->pushDialog(held, 0);
 }
 } // namespace
 

@@ -84,9 +84,11 @@ public:
    std::function<void()> mDialogToConfirm;
 
 private:
-   // Creates, names and adds one child in code.
-   template <class T> T* addChild(T* child, const char* profile, const Point2I& position,
-                                  const Point2I& extent);
+   // Creates, names and adds one child in code and points the slot at it;
+   // false when a script deleted the box meanwhile.
+   template <class T>
+   bool addChild(SimObjectPtr<T>& slot, T* child, const char* profile, const Point2I& position,
+                 const Point2I& extent);
    void buildButtons();
    void buildTexts(const Point2I& panelPosition, const Point2I& panelExtent);
    void buildVoiceCheckBox();

@@ -28,7 +28,8 @@ void GuiPositionButton::loadImages(const char* bitmapName)
 
 bool GuiPositionButton::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    mState = Idle;
    setActive(true);

@@ -3,6 +3,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 #include "gfx/gfxDevice.h"
+#include "stormgild/gui/kitChildren.h"
 
 namespace Thaumarchs
 {
@@ -87,13 +88,7 @@ void GuiPressableButton::startAnimationOnce(const char* profileName, S32 loops)
    animation->setDataField(StringTable::insert("AnimationFrameDelay"), nullptr,
                            std::to_string(kAnimationFrameDelayMs).c_str());
    animation->setDataField(StringTable::insert("BoundsCorrect"), nullptr, "true");
-   if (!animation->registerObject())
-   {
-      delete animation;
-      return;
-   }
-   mAnimation = animation;
-   addObject(animation);
+   mAnimation = adoptChild(this, animation);
 }
 
 void GuiPressableButton::stopAnimation()

@@ -4,7 +4,7 @@
 #include "console/sim.h"
 #include "core/stringTable.h"
 #include "gui/controls/guiMLTextCtrl.h"
-#include "stormgild/gui/kitTabBook.h"
+#include "stormgild/gui/kitChildren.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,9 +63,12 @@ void GuiResizableTabbook::registerFields()
 
 // --- tabs ----------------------------------------------------------------------------------------
 
+// Registering and adding each part runs scripts that may delete the parts
+// or the book: a part that is gone is left out, a book that is gone stops.
 void GuiResizableTabbook::addTab(const std::string& name, bool closable, bool useFixedTextWidth,
                                  F32 fixedTextWidth, bool purple)
 {
+   SimObjectPtr<GuiResizableTabbook> self = this;
    ResizableTab tab;
    tab.name = name;
    auto* button = new GuiResizableButton(useFixedTextWidth, fixedTextWidth);
@@ -75,34 +78,33 @@ void GuiResizableTabbook::addTab(const std::string& name, bool closable, bool us
    handOn(button, "RightImage", mTabRightBitmap);
    handOn(button, "Pressable", StringTable::insert("true"));
    button->setOwner(this);
+   tab.button = button; // its onAdd script may delete it
    if (!button->registerObject())
    {
       delete button;
       return;
    }
-   tab.button = button;
 
    auto* label = new GuiMLTextCtrl;
    label->setText(name.c_str(), U32(name.size()));
    handOn(label, "profile", mTabTextProfile);
    label->setExtent(kLabelExtent);
-   if (label->registerObject())
-      button->addObject(label);
+   if (tab.button)
+      adoptChild<GuiMLTextCtrl>(tab.button, label);
    else
       delete label;
-   addObject(button);
-
-   if (closable && tab.button)
+   if (self && tab.button)
+      addObject(tab.button);
+   if (self && closable && tab.button)
    {
       auto* close = new GuiCloseTabButton;
       handOn(close, "profile", mCloseButtonProfile);
       close->setExtent(kCloseExtent);
       handOn(close, "bitmap", mCloseButtonBitmap);
-      if (close->registerObject())
-         button->addObject(close);
-      else
-         delete close;
+      adoptChild<GuiCloseTabButton>(tab.button, close);
    }
+   if (!self)
+      return;
 
    auto* page = new GuiResizableBox;
    handOn(page, "profile", mTabBoxProfile);
@@ -110,17 +112,12 @@ void GuiResizableTabbook::addTab(const std::string& name, bool closable, bool us
    handOn(page, "Background", StringTable::insert(purple ? kPurpleBackground : ""));
    if (isSet(mTabBoxHorizDivider))
       handOn(page, "HorizDividerLine", mTabBoxHorizDivider);
-   const S32 buttonHeight = button ? button->getExtent().y : 0;
+   const S32 buttonHeight = tab.button ? tab.button->getExtent().y : 0;
    page->storePosition(Point2I(0, buttonHeight));
-   if (page->registerObject())
-   {
-      page->setExtent(Point2I(mBounds.extent.x, mBounds.extent.y - buttonHeight));
-      addObject(page);
-      tab.page = page;
-   }
-   else
-      delete page;
-
+   page->setExtent(Point2I(mBounds.extent.x, mBounds.extent.y - buttonHeight));
+   tab.page = adoptChild(this, page);
+   if (!self)
+      return;
    mTabs.push_back(tab);
    selectTabByButton(mTabs.back().button);
 }
@@ -266,13 +263,7 @@ GuiScrollTabBarButton* GuiResizableTabbook::makeScrollButton(StringTableEntry bi
    button->setVisible(false);
    handOn(button, "bitmap", bitmap);
    button->storePosition(Point2I(x, kScrollY));
-   if (!button->registerObject())
-   {
-      delete button;
-      return nullptr;
-   }
-   addObject(button);
-   return button;
+   return adoptChild(this, button);
 }
 
 void GuiResizableTabbook::createScrollButtons()

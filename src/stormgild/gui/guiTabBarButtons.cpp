@@ -5,6 +5,7 @@
 #include "gfx/gFont.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gui/guiResizableTabbook.h"
+#include "stormgild/gui/kitChildren.h"
 
 namespace Thaumarchs
 {
@@ -62,22 +63,19 @@ void GuiResizableButton::removeFromOwner()
 
 bool GuiResizableButton::onAdd()
 {
+   SimObjectPtr<GuiResizableButton> self = this; // scripts may delete it while it is added
    if (!GuiControl::onAdd())
       return false;
+   if (!self)
+      return true;
    auto* animation = new GuiBitmapAnimation;
    animation->setDataField(StringTable::insert("profile"), nullptr,
                            "gui_profile_lobbychat_flash_animation");
    animation->storePosition(Point2I(0, 0));
-   if (!animation->registerObject())
-   {
-      delete animation;
-      return true;
-   }
    animation->setDataField(StringTable::insert("AnimationFrameDelay"), nullptr, "100");
    animation->setDataField(StringTable::insert("BoundsCorrect"), nullptr, "true");
    animation->setVisible(false);
-   mAnimation = animation;
-   addObject(animation);
+   mAnimation = adoptChild(this, animation);
    return true;
 }
 
@@ -98,7 +96,8 @@ void GuiResizableButton::afterFieldEdit()
 
 bool GuiResizableButton::onWake()
 {
-   if (!GuiControl::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!GuiControl::onWake() || !self)
       return false;
    setActive(true);
    loadPieces();

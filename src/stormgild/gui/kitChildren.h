@@ -1,6 +1,8 @@
-// Children that the kit's controls make in code: registered, then adopted.
-// Any script may run meanwhile (the child's onAdd, its waking), and may
-// delete the child or the parent.
+// Building control trees in code, as the kit's controls do for their own
+// parts: registering a new child and adding it runs scripts (onAdd, onWake)
+// that may delete the child or its parent. And what the two tab books
+// share: their tab buttons go to the end of the child list (drawn last, hit
+// first), every other child to its front.
 #pragma once
 
 #include "gui/core/guiControl.h"
@@ -25,4 +27,8 @@ template <class T> T* adoptChild(GuiControl* parent, T* child)
    parent->addObject(child);
    return keepChild ? child : nullptr;
 }
+
+// GuiControl::addObject on the book, then, unless the object is a tab
+// button (or was already a child), moves it to the front of the children.
+void addTabBookChild(GuiControl& book, SimObject* object, bool isTabButton);
 } // namespace Thaumarchs

@@ -1,4 +1,4 @@
-#include "stormgild/gui/kitTabBook.h"
+#include "stormgild/gui/kitChildren.h"
 
 namespace Thaumarchs
 {
