@@ -8,6 +8,8 @@ tab_*     the framed box's default frame: 12-pixel corners with a bevelled
 innerbg   the panel background, a dark weave that is stretched.
 thin_*    the tooltip's frame: 4-pixel corners and edges, a light rim.
 tooltip_tile / tooltip_stretch  the tooltip's tiled and stretched layers.
+../combat/images/objective_small_*  the objective rows' status icons: a
+          green tick disc (completed), a red disc (failed), a gold disc (new).
 """
 import os
 import struct
@@ -30,8 +32,9 @@ def png(width, height, pixel):
             chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
-def write(name, width, height, pixel):
-    with open(os.path.join(OUT, name + ".png"), "wb") as f:
+def write(name, width, height, pixel, folder=OUT):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name + ".png"), "wb") as f:
         f.write(png(width, height, pixel))
 
 
@@ -71,3 +74,20 @@ write("innerbg", 16, 16,
       lambda x, y: (28 + (x + y) % 4 * 3, 26 + (x * 3 + y) % 5 * 2, 24, 240))
 write("tooltip_tile", 8, 8, lambda x, y: (24, 22, 20, 220 if (x + y) % 2 else 200))
 write("tooltip_stretch", 16, 16, lambda x, y: (255, 240, 200, 24 - y))
+
+
+def disc(colour):
+    def pixel(x, y):
+        d2 = (x - 7.5) ** 2 + (y - 7.5) ** 2
+        if d2 > 56:
+            return (0, 0, 0, 0)
+        if d2 > 40:
+            return (20, 16, 10, 255)
+        return colour + (255,)
+    return pixel
+
+
+COMBAT = os.path.join(OUT, "..", "combat", "images")
+write("objective_small_completed", 16, 16, disc((60, 170, 70)), COMBAT)
+write("objective_small_failed", 16, 16, disc((190, 50, 40)), COMBAT)
+write("objective_small_new", 16, 16, disc((220, 180, 60)), COMBAT)

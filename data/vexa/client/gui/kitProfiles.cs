@@ -45,3 +45,12 @@ new GuiControlProfile(gui_profile_checkbox)
    fontSize = 14;
    fontColor = "236 226 196 255";
 };
+
+// The text of the battle's objective rows.
+new GuiControlProfile(GuiTextArrayProfile)
+{
+   modal = false;
+   fontType = "Arial";
+   fontSize = 14;
+   fontColor = "236 226 196 255";
+};
