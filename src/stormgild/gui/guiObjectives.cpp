@@ -56,6 +56,7 @@ bool GuiObjectives::onAdd()
    if (!objective)
    {
       Con::errorf("Error, GuiObjectives requires a objectives reference to work");
+      uncount();
       return false;
    }
    mObjective = objective;
@@ -63,6 +64,7 @@ bool GuiObjectives::onAdd()
    if (!Sim::findObject("GuiTextArrayProfile", profile))
    {
       Con::errorf("Error, objectives text profile was not found");
+      uncount();
       return false;
    }
 
@@ -84,12 +86,19 @@ bool GuiObjectives::onAdd()
    return true;
 }
 
-void GuiObjectives::onRemove()
+// A row that is not added (or goes) gives up its share of the icons; the
+// last one releases them.
+void GuiObjectives::uncount()
 {
    if (mCounted && --gLiveRows == 0)
       for (GFXTexHandle& icon : gIcons)
          icon = nullptr;
    mCounted = false;
+}
+
+void GuiObjectives::onRemove()
+{
+   uncount();
    mTextCtrl = nullptr;
    GuiControl::onRemove();
 }

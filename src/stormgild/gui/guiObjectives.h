@@ -31,6 +31,8 @@ public:
    static GFXTextureObject* iconFor(S32 status);
 
 private:
+   void uncount();
+
    SimObjectPtr<GuiMLTextCtrl> mTextCtrl;
    SimObjectPtr<Objectives> mObjective;
    S32 mObjectiveId = 0;

@@ -79,6 +79,8 @@ TEST_F(ObjectivesRowTest, RowWithoutObjectiveOrProfileIsNotAdded)
    eval("GuiTextArrayProfile.delete();");
    add(row());
    EXPECT_EQ(nullptr, Sim::findObject("Row"));
+   // Rows never added hold no icons.
+   EXPECT_EQ(nullptr, GuiObjectives::iconFor(Objectives::Active));
 }
 
 TEST_F(ObjectivesRowTest, FollowsTextAndStatusAndSizesToIconAndText)
