@@ -5,6 +5,7 @@
 #include "console/sim.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "stormgild/gui/kitChildren.h"
 
 #include <array>
 
@@ -72,17 +73,7 @@ bool GuiObjectives::onAdd()
    text->setProfile(profile);
    text->setWidth(300);
    text->setText(objective->mText.c_str(), U32(objective->mText.size()));
-   SimObjectPtr<GuiMLTextCtrl> held = text;
-   if (!text->registerObject())
-   {
-      if (held)
-         delete text;
-      return true;
-   }
-   if (!self || !held)
-      return true;
-   addObject(text);
-   mTextCtrl = held;
+   mTextCtrl = adoptChild(this, text);
    return true;
 }
 
@@ -102,8 +93,6 @@ void GuiObjectives::onRemove()
    mTextCtrl = nullptr;
    GuiControl::onRemove();
 }
-
-bool GuiObjectives::onWake() { return Parent::onWake(); }
 
 void GuiObjectives::onRender(Point2I offset, const RectI& updateRect)
 {

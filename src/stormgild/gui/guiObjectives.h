@@ -23,7 +23,6 @@ public:
 
    bool onAdd() override;
    void onRemove() override;
-   bool onWake() override;
    void onRender(Point2I offset, const RectI& updateRect) override;
 
    GuiMLTextCtrl* getTextCtrl() const;
