@@ -9,12 +9,14 @@
 #include "console/codeBlock.h"
 #include "console/compiler.h"
 #include "console/console.h"
+#include "console/consoleInternal.h"
 #include "console/sim.h"
 #include "console/simObject.h"
 #include "core/stringTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace ScriptTest;
@@ -173,6 +175,72 @@ TEST_F(InterpreterValuesTest, LocalsAreSharedWithEvaluatedTextAndSeparateAcrossC
    // Nothing of one call is left for the next.
    EXPECT_EQ("52", valueOf("sharedT()"));
    EXPECT_EQ("", valueOf("keepT(%own)"));
+}
+
+// A call's frame is made only when something needs it: evaluated text, an
+// indexed name, a compiled function that sets a local by name, a look-up
+// from a call further in, a backtrace and a trace all see every local and
+// every frame, in call order.
+TEST_F(InterpreterValuesTest, FramesMadeLateHoldEveryLocalInCallOrder)
+{
+   eval("function lateEvalT(%a) { %b = %a + 1; return eval(\"return %a @ %b;\"); }"
+        "function lateIndexT(%x) { %v1 = %x; %y[2] = %x * 3; return %v[1] @ \"/\" @ %y2; }"
+        "function lateTokenT(%s) { %rest = nextToken(%s, \"tok\", \" \"); return %tok @ \"|\" @ %rest; }"
+        "function lateInnerT(%x) { %n[0] = %x; return %n0; }"
+        "function lateOuterT(%x) { %y = lateInnerT(%x + 1); %z = %y + 1; return %x @ %y @ %z; }"
+        "function btInnerT(%x) { backtrace(); return %x; }"
+        "function btMiddleT(%x) { return btInnerT(%x) + 1; }"
+        "function btOuterT(%x) { %named[1] = %x; return btMiddleT(%x); }"
+        "function trInnerT() { trace(1); echo(\"traced\"); trace(0); }"
+        "function trOuterT() { trInnerT(); }");
+   const Case cases[] = {
+       {"lateEvalT(4)", "45"},
+       {"lateIndexT(7)", "7/21"},
+       {"lateTokenT(\"a b c\")", "a|b c"},
+       {"lateOuterT(1)", "123"},
+   };
+   expectValues(cases, std::size(cases));
+   ConsoleCapture capture;
+   EXPECT_EQ("3", valueOf("btOuterT(2)"));
+   eval("trOuterT();");
+   const std::vector<std::string> printed = capture.at(Con::Normal);
+   // Each call's frame, outermost first.
+   EXPECT_EQ(1, std::count(printed.begin(), printed.end(),
+                           "BackTrace: ->btOuterT->btMiddleT->btInnerT"))
+       << testing::PrintToString(printed);
+   // Two calls in: two steps of indentation.
+   EXPECT_EQ(1, std::count(printed.begin(), printed.end(), "      traced"))
+       << testing::PrintToString(printed);
+   // Every frame is gone again.
+   EXPECT_EQ(nullptr, Con::evalState().topFrame());
+}
+
+// A function call site remembers the function it found, and whether it may
+// be begun the short way, only while that holds: a package activated or
+// deactivated, a redefinition (with a repeated parameter name, and back) and
+// a function declared after a call that missed it all take effect at the
+// next call.
+TEST_F(InterpreterValuesTest, FunctionCallSitesFollowPackagesAndRedefinitions)
+{
+   eval("function plainT(%a) { return %a + 1; } function callPlainT(%a) { return plainT(%a, 9); }"
+        "package PlainPackageT { function plainT(%a) { return \"pkg\" @ %a; } };"
+        "function callLaterT() { return laterT(4); }");
+   EXPECT_EQ("2", valueOf("callPlainT(1)"));
+   eval("activatePackage(PlainPackageT);");
+   EXPECT_EQ("pkg1", valueOf("callPlainT(1)"));
+   eval("deactivatePackage(PlainPackageT);");
+   EXPECT_EQ("2", valueOf("callPlainT(1)"));
+   eval("function plainT(%a, %a) { return %a; }");
+   EXPECT_EQ("9", valueOf("callPlainT(1)"));
+   eval("function plainT(%b, %a) { return %a @ %b; }");
+   EXPECT_EQ("91", valueOf("callPlainT(1)"));
+   {
+      ConsoleCapture capture;
+      EXPECT_EQ("", valueOf("callLaterT()"));
+      EXPECT_TRUE(anyLineContains(capture.warnings(), "Unable to find function laterT"));
+   }
+   eval("function laterT(%x) { return %x * 2; }");
+   EXPECT_EQ("8", valueOf("callLaterT()"));
 }
 
 // A global removed while code that found it runs is found again by name.
