@@ -6,15 +6,20 @@
 // script functions or to the five compiled callback kinds. A script function
 // called from script runs in its caller's loop (runCode), so script
 // recursion does not nest on the machine stack; a call from the engine or
-// from a compiled function runs a loop of its own (runBlock).
+// from a compiled function runs a loop of its own (runBlock). Most calls
+// from script to script take a short way (shortCall): the call site
+// remembers its function, the arguments go straight from the string stack
+// into the callee's parameter slots, and the callee's variable frame is made
+// only when something looks for a variable by name, lists the frames or
+// traces (makeLazyFrames).
 //
 // Variables are found through the slots of execPlan.h rather than by name
 // once a run has met them, and common runs of instructions have handlers of
 // their own. Numbers made into text on the string stack keep their
 // plain-integer value beside the text (interpreterStack.h), so that passing
 // a number through an argument, a return value or a variable reads it back
-// without parsing; every text is still written, so whatever reads a value as
-// text sees exactly what it always did.
+// without parsing; a number's text is written whenever a text is read, so
+// whatever reads a value as text sees exactly what it always did.
 //
 // Limits that turn faults into errors: script calls nest at most
 // MaxRunDepth deep (deeper calls abandon the whole script call, back to the
@@ -281,6 +286,7 @@ THAUM_INTERP_INLINE void loadString(ScriptStringStack& text, VariableEntry* var)
 THAUM_INTERP_INLINE void pushVariable(ScriptStringStack& text, VariableEntry* var)
 {
    if (var && var->type == VariableEntry::TypeInternalInt) return text.pushInt(S32(var->ival));
+   if (var && var->type == VariableEntry::TypeInternalFloat) return text.pushFloat(var->fval);
    loadString(text, var);
    text.push();
 }
@@ -813,7 +819,7 @@ void warnUnknownCommand(const Run& run, U32 at, const char* name, SimObject* obj
 // every site look again).
 THAUM_INTERP_INLINE NamespaceEntry* rememberedFunction(Run& run, U32 at)
 {
-   const FunctionCallSite* site = run.slots->functionCallSite(at);
+   const FunctionCallSite* site = run.slots->functionCallSite(run.slotOf[at]);
    return site && site->sequence == Namespace::lookupSequence() ? site->entry : nullptr;
 }
 
@@ -831,7 +837,7 @@ NamespaceEntry* resolveCall(Run& run, U32 at)
                  nsName ? "::" : "", name);
       return nullptr;
    }
-   if (FunctionCallSite* site = run.slots->functionCallSite(at))
+   if (FunctionCallSite* site = run.slots->functionCallSite(run.slotOf[at]))
       *site = {Namespace::lookupSequence(), entry};
    return entry;
 }
@@ -1558,23 +1564,23 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       ip = at + 7;                                                                                 \
       JUMP_IF(compareFloats(OP_FLOAT_##name, value, constant));                                    \
    }
-   // a and b loaded; the comparison's left operand is b (popped first).
+   // a and b loaded and compared; the left operand is b (popped first).
+#define COMPARE_VARIABLES(name)                                                                    \
+   SELECT_VARIABLE();                                                                              \
+   const F64 right = loadFloat(var);                                                               \
+   SELECT_VARIABLE_AT(3);                                                                          \
+   const bool holds = compareFloats(OP_FLOAT_##name, loadFloat(var), right);                       \
+   ip = at + 8
 #define VARIABLES_COMPARISON_JUMP(name)                                                            \
    fused_VARS_##name##_JUMP_ZERO:                                                                  \
    {                                                                                               \
-      SELECT_VARIABLE();                                                                           \
-      const F64 right = loadFloat(var);                                                            \
-      SELECT_VARIABLE_AT(3);                                                                       \
-      ip = at + 8;                                                                                 \
-      JUMP_IF(!compareFloats(OP_FLOAT_##name, loadFloat(var), right));                             \
+      COMPARE_VARIABLES(name);                                                                     \
+      JUMP_IF(!holds);                                                                             \
    }                                                                                               \
    fused_VARS_##name##_JUMP_NONZERO:                                                               \
    {                                                                                               \
-      SELECT_VARIABLE();                                                                           \
-      const F64 right = loadFloat(var);                                                            \
-      SELECT_VARIABLE_AT(3);                                                                       \
-      ip = at + 8;                                                                                 \
-      JUMP_IF(compareFloats(OP_FLOAT_##name, loadFloat(var), right));                              \
+      COMPARE_VARIABLES(name);                                                                     \
+      JUMP_IF(holds);                                                                              \
    }
 #define FLOAT_COMPARISON_JUMP(name)                                                                \
    fused_##name##_JUMP_ZERO:                                                                       \
@@ -1985,6 +1991,7 @@ abandoned:
 #undef UPDATE_FLOAT
 #undef FLOAT_COMPARISON_JUMP
 #undef VARIABLES_COMPARISON_JUMP
+#undef COMPARE_VARIABLES
 #undef CONSTANT_COMPARISON_JUMP
 #undef CONSTANT_UPDATE
 #undef CONSTANT_OPERATION

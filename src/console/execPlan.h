@@ -12,7 +12,15 @@
 // no variable has been removed since (the variable epoch). Slots only save
 // look-ups: a variable reached by an indexed name, a run without room for its
 // slots, or code the layout walk cannot follow goes through the dictionaries
-// by name as before.
+// by name as before. A function whose parameters are distinct local names
+// has them as its first slots, in order, so that a call binds its arguments
+// straight into them.
+//
+// Call sites: each function and method call remembers what it found (the
+// function; for a method also the object), valid while namespace lookups
+// have not gone stale since (a function declared, a package activated or
+// deactivated) and, for a method, while the object lives with the same id
+// and namespace.
 //
 // Dispatch: the handler of each code index is its opcode, or one of the
 // fused handlers below that does a common run of instructions at once (a
@@ -174,10 +182,10 @@ public:
       const U16 site = slotAt(ip);
       return site < mMethodCalls.size() ? &mMethodCalls[site] : nullptr;
    }
-   // The memory of the function call (kind FunctionCall) at ip, or null.
-   FunctionCallSite* functionCallSite(U32 ip)
+   // The memory of a function call (kind FunctionCall) by the slot of its
+   // code index, or null.
+   FunctionCallSite* functionCallSite(U16 site)
    {
-      const U16 site = slotAt(ip);
       return site < mFunctionCalls.size() ? &mFunctionCalls[site] : nullptr;
    }
 

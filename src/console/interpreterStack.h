@@ -110,7 +110,7 @@ public:
    // "%d", the value read as signed (its text written when asked for).
    void setInt(U32 value) { setPendingInt(S32(value)); }
    // "%g" (a plain integer's text written when asked for).
-   void setFloat(F64 value)
+   THAUM_INTERP_INLINE void setFloat(F64 value)
    {
       if (Compiler::floatIsPlainInt(value)) return setPendingInt(S32(value));
       reserve(mStart + 32);
@@ -143,15 +143,7 @@ public:
    THAUM_INTERP_INLINE void push()
    {
       if (!mTextPending || overflowed(mStartStackSize, "string")) return advanceChar(0);
-      // The number's room: its longest text and the zero after it.
-      mStartInfo[mStartStackSize] = {mPlainInt, ScriptArgInfo::PendingText};
-      mStartOffsets[mStartStackSize++] = mStart;
-      mStart += PendingTextRoom;
-      mBuffer[mStart - 1] = 0;
-      mBuffer[mStart] = 0;
-      mLen = 0;
-      mPlainInt = NoPlainInt;
-      mTextPending = false;
+      pushNumber(mPlainInt);
    }
    // setInt (or setFloat) and push at once: a plain integer is pushed
    // as a number without its text.
@@ -163,14 +155,7 @@ public:
          return push();
       }
       reserve(mStart + PendingTextRoom + 2);
-      mStartInfo[mStartStackSize] = {value, ScriptArgInfo::PendingText};
-      mStartOffsets[mStartStackSize++] = mStart;
-      mStart += PendingTextRoom;
-      mBuffer[mStart - 1] = 0;
-      mBuffer[mStart] = 0;
-      mLen = 0;
-      mPlainInt = NoPlainInt;
-      mTextPending = false;
+      pushNumber(value);
    }
    THAUM_INTERP_INLINE void pushFloat(F64 value)
    {
@@ -294,6 +279,20 @@ private:
       mLen = 0;
       mPlainInt = value;
       mTextPending = true;
+   }
+   // Pushes the number as an argument whose text is not written: the
+   // number's room (its longest text and the zero after it) is kept for it,
+   // and the current string is the empty text after that room.
+   THAUM_INTERP_INLINE void pushNumber(S64 value)
+   {
+      mStartInfo[mStartStackSize] = {value, ScriptArgInfo::PendingText};
+      mStartOffsets[mStartStackSize++] = mStart;
+      mStart += PendingTextRoom;
+      mBuffer[mStart - 1] = 0;
+      mBuffer[mStart] = 0;
+      mLen = 0;
+      mPlainInt = NoPlainInt;
+      mTextPending = false;
    }
    void writePendingText()
    {

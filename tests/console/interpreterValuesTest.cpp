@@ -64,6 +64,24 @@ void expectValues(const Case* cases, size_t count)
    for (size_t i = 0; i < count; i++)
       EXPECT_EQ(cases[i].expected, valueOf(cases[i].expression)) << cases[i].expression;
 }
+
+// One step of a story: script text run first, then an expression's value.
+struct Step
+{
+   const char* first;
+   const char* expression;
+   const char* expected;
+};
+
+void expectSteps(const Step* steps, size_t count)
+{
+   for (size_t i = 0; i < count; i++)
+   {
+      eval(steps[i].first);
+      EXPECT_EQ(steps[i].expected, valueOf(steps[i].expression))
+          << steps[i].first << " then " << steps[i].expression;
+   }
+}
 } // namespace
 
 // A text keeps its spelling through variables, arguments and results until
@@ -225,15 +243,14 @@ TEST_F(InterpreterValuesTest, FunctionCallSitesFollowPackagesAndRedefinitions)
    eval("function plainT(%a) { return %a + 1; } function callPlainT(%a) { return plainT(%a, 9); }"
         "package PlainPackageT { function plainT(%a) { return \"pkg\" @ %a; } };"
         "function callLaterT() { return laterT(4); }");
-   EXPECT_EQ("2", valueOf("callPlainT(1)"));
-   eval("activatePackage(PlainPackageT);");
-   EXPECT_EQ("pkg1", valueOf("callPlainT(1)"));
-   eval("deactivatePackage(PlainPackageT);");
-   EXPECT_EQ("2", valueOf("callPlainT(1)"));
-   eval("function plainT(%a, %a) { return %a; }");
-   EXPECT_EQ("9", valueOf("callPlainT(1)"));
-   eval("function plainT(%b, %a) { return %a @ %b; }");
-   EXPECT_EQ("91", valueOf("callPlainT(1)"));
+   const Step steps[] = {
+       {"", "callPlainT(1)", "2"},
+       {"activatePackage(PlainPackageT);", "callPlainT(1)", "pkg1"},
+       {"deactivatePackage(PlainPackageT);", "callPlainT(1)", "2"},
+       {"function plainT(%a, %a) { return %a; }", "callPlainT(1)", "9"},
+       {"function plainT(%b, %a) { return %a @ %b; }", "callPlainT(1)", "91"},
+   };
+   expectSteps(steps, std::size(steps));
    {
       ConsoleCapture capture;
       EXPECT_EQ("", valueOf("callLaterT()"));
@@ -305,8 +322,8 @@ TEST_F(InterpreterValuesTest, RedefiningTheRunningFunctionTakesEffectAtTheNextCa
 }
 
 // A method call site remembers its object and function only while they
-// hold: a deleted object, another object, a package and a redefinition are
-// all seen.
+// hold: a deleted object, another object, a renamed object, a package and a
+// redefinition are all seen.
 TEST_F(InterpreterValuesTest, MethodCallSitesFollowObjectsPackagesAndRedefinitions)
 {
    eval("function ScriptObject::whoT(%this) { return \"base\" @ %this.tag; }"
@@ -314,14 +331,18 @@ TEST_F(InterpreterValuesTest, MethodCallSitesFollowObjectsPackagesAndRedefinitio
         "package WhoPackageT { function ScriptObject::whoT(%this) { return \"pkg\" @ %this.tag; }"
         " };"
         "$whoA = new ScriptObject() { tag = \"A\"; }; $whoB = new ScriptObject() { tag = \"B\"; };");
-   EXPECT_EQ("baseA", valueOf("callWhoT($whoA)"));
-   EXPECT_EQ("baseB", valueOf("callWhoT($whoB)"));
-   eval("activatePackage(WhoPackageT);");
-   EXPECT_EQ("pkgA", valueOf("callWhoT($whoA)"));
-   eval("deactivatePackage(WhoPackageT);");
-   EXPECT_EQ("baseA", valueOf("callWhoT($whoA)"));
-   eval("function ScriptObject::whoT(%this) { return \"redefined\" @ %this.tag; }");
-   EXPECT_EQ("redefinedA", valueOf("callWhoT($whoA)"));
+   const Step steps[] = {
+       {"", "callWhoT($whoA)", "baseA"},
+       {"", "callWhoT($whoB)", "baseB"},
+       {"activatePackage(WhoPackageT);", "callWhoT($whoA)", "pkgA"},
+       {"deactivatePackage(WhoPackageT);", "callWhoT($whoA)", "baseA"},
+       {"function ScriptObject::whoT(%this) { return \"redefined\" @ %this.tag; }",
+        "callWhoT($whoA)", "redefinedA"},
+       {"$whoB.setName(WhoNamedT);", "callWhoT(WhoNamedT)", "redefinedB"},
+       {"$whoB.setName(WhoRenamedT);", "callWhoT(WhoRenamedT) @ callWhoT(WhoNamedT)",
+        "redefinedB"},
+   };
+   expectSteps(steps, std::size(steps));
    eval("$whoA.delete();");
    ConsoleCapture capture;
    EXPECT_EQ("", valueOf("callWhoT($whoA)"));
