@@ -161,6 +161,9 @@ struct Run
    bool ownsLoop = false;
    StackMarks marks = {};
    CodeBlock* previousBlock = nullptr;
+   // The run holds a reference to its block, unless its caller runs the
+   // same block (whose reference then keeps it alive for both).
+   bool holdsBlock = true;
    Run* caller = nullptr; // the run whose loop called this one, continued on return
    // A method call's caller's current object, restored when the run ends.
    SimObjectPtr<SimObject> callerObject;
@@ -595,6 +598,7 @@ THAUM_INTERP_INLINE Run* beginRun(CodeBlock* block, const RunStart& start)
       run.marks = {strings().mark(), Interpreter::intStack().getTop(),
                    Interpreter::floatStack().getTop()};
    run.block = block;
+   run.holdsBlock = true;
    run.code = block->mCode;
    run.ip = start.ip;
    run.functionName = nameOr(start.functionName);
@@ -645,7 +649,7 @@ THAUM_INTERP_INLINE void endRun(Con::EvalState& state, Run& run, bool finished)
       gAbandon = false;
       strings().releaseRetired();
    }
-   run.block->decRefCount();
+   if (run.holdsBlock) run.block->decRefCount();
 }
 
 // --- constants ---------------------------------------------------------------------------
@@ -1035,11 +1039,13 @@ THAUM_INTERP_INLINE Run* beginShortCall(Con::EvalState& state, Run& caller, U32 
    VariableEntry** locals = LocalSlots::take(localCount);
    if (!locals) return nullptr;
    caller.ip = at + 4;
-   block->incRefCount();
+   const bool holdsBlock = block != caller.block;
+   if (holdsBlock) block->incRefCount();
    // The caller is the innermost run.
    Run& run = (&caller)[1];
    gRunDepth++;
    run.block = block;
+   run.holdsBlock = holdsBlock;
    run.code = block->mCode;
    run.functionName = identAt(caller.code, at + 1);
    run.frameName = entry->mFunctionName;
