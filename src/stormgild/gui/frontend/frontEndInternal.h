@@ -1,0 +1,78 @@
+// What the front-end screens share when they build their controls in code:
+// each child gets its profile and rectangle, is registered and added through
+// the kit's adoptChild (which checks that scripts left it and its parent
+// alive), markup texts are set from std::string, and phrases come from the
+// current language. Nothing outside this folder includes it.
+#pragma once
+
+#include "gui/controls/guiButtonBaseCtrl.h"
+#include "gui/controls/guiMLTextCtrl.h"
+#include "gui/core/guiControl.h"
+#include "stormgild/gui/guiCallbackButtons.h"
+#include "stormgild/gui/kitChildren.h"
+#include "stormgild/utility/languageParser.h"
+
+#include <string>
+
+namespace Thaumarchs::FrontEnd
+{
+inline std::string phrase(const char* key)
+{
+   return LanguageParser::getInstance()->findPhrase(key);
+}
+
+// Gives the child its profile (none for a null name) and rectangle, then
+// registers it and adds it to the parent; null when that failed or scripts
+// deleted it.
+template <class T>
+T* addChild(GuiControl* parent, T* child, const char* profile, const Point2I& position,
+            const Point2I& extent)
+{
+   if (profile)
+      child->setStaticField("profile", profile);
+   child->setPosition(position);
+   child->setExtent(extent);
+   return adoptChild(parent, child);
+}
+
+inline void setMarkup(GuiMLTextCtrl* text, const std::string& markup)
+{
+   text->setText(markup.c_str(), U32(markup.size()));
+}
+
+// A new markup text with its profile and text, not yet registered.
+inline GuiMLTextCtrl* newMarkup(const char* profile, const std::string& markup)
+{
+   auto* text = new GuiMLTextCtrl;
+   text->setStaticField("profile", profile);
+   setMarkup(text, markup);
+   return text;
+}
+
+// A text button in the kit's button pictures that calls the owner back; its
+// width follows the caption once its pictures are loaded.
+template <class Owner>
+GuiCallbackButton* newTextButton(Owner* owner, const std::string& caption,
+                                 void (Owner::*operation)())
+{
+   auto* button = new GuiCallbackButton(owner, operation);
+   button->setStaticField("Bitmap", "vexa/client/gui/images/button");
+   button->setText(caption.c_str());
+   return button;
+}
+
+// The pixel width of a button's caption in its profile's font; 0 before the
+// profile's font is loaded (the control asleep).
+S32 captionWidth(GuiButtonBaseCtrl* button);
+
+// The screen-change fade: the picture on screen now stays over the canvas
+// for 32 ticks, then fades out by tick 48.
+void startScreenFade();
+
+template <class T> void deleteIfSet(SimObjectPtr<T>& control)
+{
+   if (T* held = control)
+      held->deleteObject();
+   control = nullptr;
+}
+} // namespace Thaumarchs::FrontEnd
