@@ -18,7 +18,7 @@ Files (PNG, below DATA-ROOT/vexa/client/gui/):
   main_menu/images/race_<thu|nih|cov>_background  800 x 600 tinted panels
   main_menu/images/button_race_<thu|nih|cov>_n/_h/_d/_i  163 x 39
   images/big_button_ok_n/_h/_d/_i              167 x 50
-  images/loadingbar_l/_m/_r                    24 / 32 / 24 x 32 the loading bar's frame, open
+  images/loadingbar_l/_m/_r                    24 / 1 / 24 x 32 the loading bar's frame, open
                                                where the bar's fill shows (x from 17,
                                                y 9 to 22)
 """
@@ -84,10 +84,13 @@ def loading_bar(path):
     """The frame around the loading bar's fill: a dark rounded band with a
     gold rim, its inside (rows 9 to 22) left open."""
     frame = ["-fill", "#101820", "-stroke", "#b8995a", "-strokewidth", "2"]
+    # The bar draws its right piece one middle width past its end: a middle
+    # of one pixel (stretched anyway) keeps the right cap but its last,
+    # empty column on the bar.
     for piece, width, shape, channel in (
             ("_l", 24, "roundrectangle 1,1 40,30 10,10", "7x14+17+9"),
-            ("_m", 32, "rectangle -2,1 34,30", "32x14+0+9"),
-            ("_r", 24, "roundrectangle -17,1 22,30 10,10", "7x14+0+9")):
+            ("_m", 1, "rectangle -2,1 3,30", "1x14+0+9"),
+            ("_r", 24, "roundrectangle -17,1 21,30 10,10", "7x14+0+9")):
         convert("-size", f"{width}x32", "xc:none", *frame, "-draw", shape, "-alpha", "set",
                 "-region", channel, "-alpha", "transparent", "+region", path + piece + ".png")
 

@@ -569,12 +569,15 @@ TEST_F(TitleScreenTest, LoadingScreenShowsTheLogoAndTheBarTheScriptsFill)
    EXPECT_EQ(Point2I(400 - 19, 300 - 3), screen->getLogo()->getPosition());
    EXPECT_EQ(Point2I(800, 600), screen->getLogo()->getExtent());
 
-   // Drawing: black first, the bar centred 200 pixels below the middle.
+   // Drawing: black first, the bar centred 200 pixels below the middle,
+   // both following a new size of the screen.
+   screen->setExtent(Point2I(1024, 768));
    window->device->clearLog();
-   screen->onRender(Point2I(0, 0), RectI(0, 0, 800, 600));
+   screen->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
    ASSERT_FALSE(window->fillColours().empty());
    EXPECT_EQ("0 0 0 255", window->fillColours().front());
-   EXPECT_EQ(Point2I(400 - bar->getExtent().x / 2, 500), bar->getPosition());
+   EXPECT_EQ(Point2I(512 - bar->getExtent().x / 2, 584), bar->getPosition());
+   EXPECT_EQ(Point2I(512 - 19, 384 - 3), screen->getLogo()->getPosition());
 
    screen->deleteObject();
    EXPECT_EQ(nullptr, Sim::findObject("StartupGuiLoadingProgress"));

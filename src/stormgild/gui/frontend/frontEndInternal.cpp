@@ -6,12 +6,14 @@
 
 namespace Thaumarchs::FrontEnd
 {
-S32 captionWidth(GuiButtonBaseCtrl* button)
+void fitCheckBoxToCaption(GuiCheckBoxCtrl* box, S32 pad)
 {
-   GuiControlProfile* profile = button->getControlProfile();
+   GuiControlProfile* profile = box->getControlProfile();
    GFont* font = profile ? profile->mFont.getObject() : nullptr;
-   const char* caption = button->getText();
-   return font && caption ? S32(font->getStrWidth(caption)) : 0;
+   const char* caption = box->getText();
+   if (!font || !caption)
+      return;
+   box->setWidth(S32(font->getStrWidth(caption)) + pad + box->getExtent().y);
 }
 
 void startScreenFade()

@@ -5,7 +5,7 @@
 // current language. Nothing outside this folder includes it.
 #pragma once
 
-#include "gui/controls/guiButtonBaseCtrl.h"
+#include "gui/controls/guiButtonCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "stormgild/gui/guiCallbackButtons.h"
@@ -61,9 +61,11 @@ GuiCallbackButton* newTextButton(Owner* owner, const std::string& caption,
    return button;
 }
 
-// The pixel width of a button's caption in its profile's font; 0 before the
-// profile's font is loaded (the control asleep).
-S32 captionWidth(GuiButtonBaseCtrl* button);
+// Sizes a check box to its caption: the caption's pixel width in the
+// profile's font plus `pad`, plus the room the box keeps for its check
+// picture (its height), so that the whole caption shows. Nothing changes
+// before the profile's font is loaded (the box asleep).
+void fitCheckBoxToCaption(GuiCheckBoxCtrl* box, S32 pad);
 
 // The screen-change fade: the picture on screen now stays over the canvas
 // for 32 ticks, then fades out by tick 48.

@@ -300,10 +300,10 @@ void GuiCreateAccount::layoutFields()
    if (GuiCheckBoxCtrl* noEmail = mNoEmailBox)
    {
       noEmail->setPosition(Point2I(162, 522));
-      noEmail->setWidth(captionWidth(noEmail) + 10);
+      fitCheckBoxToCaption(noEmail, 10);
    }
    if (GuiCheckBoxCtrl* accept = mAcceptBox)
-      accept->setWidth(captionWidth(accept) + 15);
+      fitCheckBoxToCaption(accept, 15);
 }
 
 // The form wakes with the title screen holding it: the screen change fades.

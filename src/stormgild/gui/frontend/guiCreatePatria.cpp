@@ -256,7 +256,7 @@ void GuiCreatePatria::onRender(Point2I offset, const RectI& updateRect)
    if (GuiCallbackButton* create = mCreateButton)
       placeCreateButton(this, create);
    if (GuiCheckBoxCtrl* join = mJoinBox)
-      join->setWidth(captionWidth(join) + 15);
+      fitCheckBoxToCaption(join, 15);
    drawChildren(offset, updateRect);
 }
 

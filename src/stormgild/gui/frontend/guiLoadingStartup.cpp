@@ -39,10 +39,14 @@ bool GuiLoadingStartup::onAdd()
    // there: the picture itself is that size, the logo in its middle.
    auto* logo = new GuiBitmapCtrl;
    logo->setBitmap(LogoBitmap, false);
-   const Point2I picture = getBitmapExtent(logo->getTexture());
-   const Point2I at(getExtent().x / 2 - picture.x / 2, getExtent().y / 2 - picture.y / 2);
-   mLogo = addChild(this, logo, nullptr, at, Point2I(800, 600));
+   mLogo = addChild(this, logo, nullptr, centredLogo(logo), Point2I(800, 600));
    return true;
+}
+
+Point2I GuiLoadingStartup::centredLogo(GuiBitmapCtrl* logo) const
+{
+   const Point2I picture = getBitmapExtent(logo->getTexture());
+   return Point2I(getExtent().x / 2 - picture.x / 2, getExtent().y / 2 - picture.y / 2);
 }
 
 void GuiLoadingStartup::onRemove()
@@ -59,6 +63,10 @@ void GuiLoadingStartup::onRender(Point2I offset, const RectI& updateRect)
    if (GuiLoadingBar* bar = mProgressBar)
       bar->setPosition(Point2I(getExtent().x / 2 - bar->getExtent().x / 2,
                                getExtent().y / 2 + BarBelowCentre));
+   // Scripts make the screen before the canvas knows the window's size: the
+   // logo follows the screen's size as the bar does.
+   if (GuiBitmapCtrl* logo = mLogo)
+      logo->setPosition(centredLogo(logo));
    drawChildren(offset, updateRect);
 }
 } // namespace Thaumarchs

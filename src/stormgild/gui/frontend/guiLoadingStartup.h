@@ -27,6 +27,9 @@ public:
    GuiBitmapCtrl* getLogo() const { return mLogo; }
 
 private:
+   // Where the logo's picture lies centred on the screen.
+   Point2I centredLogo(GuiBitmapCtrl* logo) const;
+
    SimObjectPtr<GuiLoadingBar> mProgressBar;
    SimObjectPtr<GuiBitmapCtrl> mLogo;
 };
