@@ -6,6 +6,20 @@
 
 namespace Thaumarchs::FrontEnd
 {
+ScrolledText addScrolledText(GuiControl* parent, GuiExScrollCtrl* pane, const char* paneProfile,
+                             const RectI& paneRect, GuiMLTextCtrl* text, const RectI& textRect)
+{
+   ScrolledText added;
+   added.pane = addChild(parent, pane, paneProfile, paneRect.point, paneRect.extent);
+   if (!added.pane)
+   {
+      delete text; // never registered
+      return added;
+   }
+   added.text = addChild(added.pane.getObject(), text, nullptr, textRect.point, textRect.extent);
+   return added;
+}
+
 void fitCheckBoxToCaption(GuiCheckBoxCtrl* box, S32 pad)
 {
    GuiControlProfile* profile = box->getControlProfile();

@@ -9,6 +9,7 @@
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "stormgild/gui/guiCallbackButtons.h"
+#include "stormgild/gui/guiExScrollCtrl.h"
 #include "stormgild/gui/kitChildren.h"
 #include "stormgild/utility/languageParser.h"
 
@@ -34,6 +35,24 @@ T* addChild(GuiControl* parent, T* child, const char* profile, const Point2I& po
    child->setExtent(extent);
    return adoptChild(parent, child);
 }
+
+// Adds a text button at the position with the extent its caption gave it.
+inline GuiCallbackButton* addButton(GuiControl* parent, GuiCallbackButton* button,
+                                    const Point2I& position)
+{
+   const Point2I extent = button->getExtent();
+   return addChild(parent, button, nullptr, position, extent);
+}
+
+// A scroll pane added to a parent and the markup text added into it; either
+// is null when it could not be added or scripts deleted it.
+struct ScrolledText
+{
+   SimObjectPtr<GuiExScrollCtrl> pane;
+   SimObjectPtr<GuiMLTextCtrl> text;
+};
+ScrolledText addScrolledText(GuiControl* parent, GuiExScrollCtrl* pane, const char* paneProfile,
+                             const RectI& paneRect, GuiMLTextCtrl* text, const RectI& textRect);
 
 inline void setMarkup(GuiMLTextCtrl* text, const std::string& markup)
 {

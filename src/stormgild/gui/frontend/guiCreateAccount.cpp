@@ -162,16 +162,14 @@ void GuiCreateAccount::addTextFields()
 void GuiCreateAccount::addButtonsAndBoxes()
 {
    SimObjectPtr<GuiCreateAccount> self = this;
-   GuiCallbackButton* create = newTextButton(this, phrase("account_create"), &GuiCreateAccount::submit);
-   const Point2I createExtent = create->getExtent();
-   mCreateButton = addChild(this, create, nullptr,
-                            Point2I(getExtent().x - createExtent.x - 42, 546), createExtent);
-   if (!self)
-      return;
-   GuiCallbackButton* cancelButton =
-       newTextButton(this, phrase("account_cancel"), &GuiCreateAccount::cancel);
-   mCancelButton =
-       addChild(this, cancelButton, nullptr, Point2I(42, 546), cancelButton->getExtent());
+   GuiCallbackButton* create =
+       newTextButton(this, phrase("account_create"), &GuiCreateAccount::submit);
+   mCreateButton =
+       addButton(this, create, Point2I(getExtent().x - create->getExtent().x - 42, 546));
+   if (self)
+      mCancelButton =
+          addButton(this, newTextButton(this, phrase("account_cancel"), &GuiCreateAccount::cancel),
+                    Point2I(42, 546));
    if (self)
       mAcceptBox = addChild(this, newCheckBox("account_accept"), "gui_profile_checkbox",
                             Point2I(450, 522), Point2I(300, 20));
@@ -188,11 +186,13 @@ void GuiCreateAccount::addTexts()
    mHelpText = addChild(this, newMarkup("gui_profile_small_ml_text", phrase("account_help")),
                         nullptr, Point2I(349, 53), Point2I(409, 51));
    if (self)
-      mTermsScroll = addChild(this, new GuiExScrollCtrl, "gui_profile_scroll_horiz",
-                              Point2I(349, 146), Point2I(409, 385));
-   if (GuiExScrollCtrl* scroll = mTermsScroll; scroll && self)
-      mTermsText = addChild(scroll, new GuiMLTextCtrl, "gui_profile_small_ml_text",
-                            Point2I(0, 0), Point2I(380, 51));
+   {
+      ScrolledText terms = addScrolledText(
+          this, new GuiExScrollCtrl, "gui_profile_scroll_horiz", RectI(349, 146, 409, 385),
+          newMarkup("gui_profile_small_ml_text", ""), RectI(0, 0, 380, 51));
+      mTermsScroll = terms.pane;
+      mTermsText = terms.text;
+   }
    if (self)
       mHeaderText =
           addChild(this, newMarkup("gui_profile_very_large_ml_text", phrase("account_header")),

@@ -26,9 +26,16 @@ const char* const RaceInfos[3] = {"chooserace_info_thul", "chooserace_info_nihil
 
 void showErrorBox(const std::string& text)
 {
-   openMessageBoxIn("GUI_Mainmenu",
-                    new GuiMessageBox(phrase("chooserace_errortitle"), text,
-                                      GuiMessageBox::TypeInformation, "", ""));
+   openMessageBoxIn("GUI_Mainmenu", new GuiMessageBox(phrase("chooserace_errortitle"), text,
+                                                      GuiMessageBox::TypeInformation, "", ""));
+}
+
+// The screen's text panes scroll only up and down.
+GuiExScrollCtrl* newTextPane()
+{
+   auto* pane = new GuiExScrollCtrl;
+   pane->setStaticField("hScrollBar", "alwaysOff");
+   return pane;
 }
 
 // The create button keeps its right edge 42 pixels inside the screen's.
@@ -70,22 +77,21 @@ bool GuiCreatePatria::onAdd()
 void GuiCreatePatria::addTexts()
 {
    SimObjectPtr<GuiCreatePatria> self = this;
-   mTitleText = addChild(this, newMarkup("gui_profile_very_large_ml_text", phrase("chooserace_title")),
-                         nullptr, Point2I(32, 32), Point2I(380, 51));
+   mTitleText =
+       addChild(this, newMarkup("gui_profile_very_large_ml_text", phrase("chooserace_title")),
+                nullptr, Point2I(32, 32), Point2I(380, 51));
    if (self)
-      mPeopleTitle =
-          addChild(this, newMarkup("gui_profile_medium_ml_text", phrase("chooserace_yourpeopletitle")),
-                   nullptr, Point2I(40, 91), Point2I(380, 51));
+      mPeopleTitle = addChild(
+          this, newMarkup("gui_profile_medium_ml_text", phrase("chooserace_yourpeopletitle")),
+          nullptr, Point2I(40, 91), Point2I(380, 51));
    if (!self)
       return;
-   auto* peopleScroll = new GuiExScrollCtrl;
-   peopleScroll->setStaticField("hScrollBar", "alwaysOff");
-   mPeopleScroll =
-       addChild(this, peopleScroll, "gui_profile_scroll", Point2I(41, 110), Point2I(180, 120));
-   if (GuiExScrollCtrl* scroll = mPeopleScroll; scroll && self)
-      mPeopleText = addChild(
-          scroll, newMarkup("gui_profile_small_ml_text", phrase("chooserace_whoareyourpeople")),
-          nullptr, Point2I(10, 10), Point2I(160, 120));
+   ScrolledText people = addScrolledText(
+       this, newTextPane(), "gui_profile_scroll", RectI(41, 110, 180, 120),
+       newMarkup("gui_profile_small_ml_text", phrase("chooserace_whoareyourpeople")),
+       RectI(10, 10, 160, 120));
+   mPeopleScroll = people.pane;
+   mPeopleText = people.text;
 }
 
 void GuiCreatePatria::addRaceButtons()
@@ -121,15 +127,13 @@ void GuiCreatePatria::addJoinAndButtons()
    mJoinBox = addChild(this, join, "gui_profile_checkbox", Point2I(50, 417), Point2I(130, 15));
    if (!self)
       return;
-   GuiCallbackButton* create =
-       newTextButton(this, phrase("chooserace_createpatria"), &GuiCreatePatria::createPatria);
-   mCreateButton = addChild(this, create, nullptr, Point2I(693, 546), create->getExtent());
-   if (!self)
-      return;
-   GuiCallbackButton* cancelButton =
-       newTextButton(this, phrase("gui_cancel"), &GuiCreatePatria::cancel);
-   mCancelButton =
-       addChild(this, cancelButton, nullptr, Point2I(42, 546), cancelButton->getExtent());
+   mCreateButton = addButton(
+       this, newTextButton(this, phrase("chooserace_createpatria"), &GuiCreatePatria::createPatria),
+       Point2I(693, 546));
+   if (self)
+      mCancelButton =
+          addButton(this, newTextButton(this, phrase("gui_cancel"), &GuiCreatePatria::cancel),
+                    Point2I(42, 546));
 }
 
 void GuiCreatePatria::addRaceInfo()
@@ -139,14 +143,12 @@ void GuiCreatePatria::addRaceInfo()
                         Point2I(577, 91), Point2I(200, 31));
    if (!self)
       return;
-   auto* infoScroll = new GuiExScrollCtrl;
-   infoScroll->setStaticField("hScrollBar", "alwaysOff");
-   mInfoScroll =
-       addChild(this, infoScroll, "gui_profile_scroll", Point2I(582, 111), Point2I(179, 406));
-   if (GuiExScrollCtrl* scroll = mInfoScroll; scroll && self)
-      mInfoText = addChild(
-          scroll, newMarkup("gui_profile_small_ml_text", phrase("chooserace_info_covenant")),
-          nullptr, Point2I(10, 10), Point2I(159, 406));
+   ScrolledText info =
+       addScrolledText(this, newTextPane(), "gui_profile_scroll", RectI(582, 111, 179, 406),
+                       newMarkup("gui_profile_small_ml_text", phrase("chooserace_info_covenant")),
+                       RectI(10, 10, 159, 406));
+   mInfoScroll = info.pane;
+   mInfoText = info.text;
 }
 
 // Opening the screen fades from the picture shown before.

@@ -19,8 +19,8 @@ bool GuiEditTextWithText::onAdd()
    mLabel = addChild(this, new GuiMLTextCtrl, "gui_profile_small_ml_text", Point2I(0, 4),
                      Point2I(width / 2 - 4, height));
    if (self)
-      mEdit = addChild(this, new GuiDynamicTextEdit, "gui_profile_default",
-                       Point2I(width / 2, 0), Point2I(width / 2, height));
+      mEdit = addChild(this, new GuiDynamicTextEdit, "gui_profile_default", Point2I(width / 2, 0),
+                       Point2I(width / 2, height));
    return true;
 }
 

@@ -11,10 +11,10 @@
 #include "platform/platformWindow.h"
 #include "stormgild/ambience/soundManager.h"
 #include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/gui/frontend/frontEndInternal.h"
 #include "stormgild/gui/frontend/guiCreateAccount.h"
 #include "stormgild/gui/frontend/guiCreatePatria.h"
 #include "stormgild/gui/frontend/guiFrameCredits.h"
-#include "stormgild/gui/frontend/frontEndInternal.h"
 #include "stormgild/gui/frontend/guiTermsOfUse.h"
 #include "stormgild/gui/kitDraw.h"
 #include "stormgild/utility/languageParser.h"
@@ -49,8 +49,8 @@ void fadeInThemeMusic(bool skipIfPlaying)
 GuiCallbackBitmapButton* newPictureButton(GuiFrameMainmenu* screen, const std::string& bitmap,
                                           void (GuiFrameMainmenu::*operation)())
 {
-   auto* button = operation ? new GuiCallbackBitmapButton(screen, operation)
-                            : new GuiCallbackBitmapButton;
+   auto* button =
+       operation ? new GuiCallbackBitmapButton(screen, operation) : new GuiCallbackBitmapButton;
    button->setStaticField("bitmap", bitmap.c_str());
    return button;
 }
@@ -167,8 +167,9 @@ void GuiFrameMainmenu::createLoginPanel()
    SimObjectPtr<GuiFrameMainmenu> self = this;
    const Point2I labelExtent(250, 16);
    const Point2I editExtent(200, 16);
-   mUserNameLabel = addChild(this, newMarkup("gui_profile_login_text", phrase("mainmenu_username_text")),
-                             nullptr, Point2I(0, 0), labelExtent);
+   mUserNameLabel =
+       addChild(this, newMarkup("gui_profile_login_text", phrase("mainmenu_username_text")),
+                nullptr, Point2I(0, 0), labelExtent);
    if (self)
       mUserNameEdit =
           addChild(this, new GuiDynamicTextEdit, "gui_profile_default", Point2I(0, 0), editExtent);
@@ -186,8 +187,7 @@ void GuiFrameMainmenu::createLoginPanel()
    auto* remember = new GuiCheckBoxCtrl;
    remember->setText(phrase("mainmenu_remember_login").c_str());
    remember->setStaticField("Variable", "$Pref::Player::RememberLogin");
-   mRememberLoginBox =
-       addChild(this, remember, "gui_profile_checkbox", Point2I(0, 0), labelExtent);
+   mRememberLoginBox = addChild(this, remember, "gui_profile_checkbox", Point2I(0, 0), labelExtent);
 }
 
 // The two creation screens start hidden, centred on the screen.
@@ -363,7 +363,8 @@ void GuiFrameMainmenu::deleteMessageBox()
 void GuiFrameMainmenu::showCredits()
 {
    deleteIfSet(mCredits);
-   mCredits = addChild(this, new GuiFrameCredits, "gui_profile_default", Point2I(0, 0), getExtent());
+   mCredits =
+       addChild(this, new GuiFrameCredits, "gui_profile_default", Point2I(0, 0), getExtent());
 }
 
 // A terms file missing in both languages leaves the screen as it was, with
@@ -385,8 +386,8 @@ void GuiFrameMainmenu::showTermsOfUse()
    GuiCallbackBitmapButton* ok = newPictureButton(
        this, picture(LanguageParser::getInstance()->getLanguage(), "big_button_ok"),
        &GuiFrameMainmenu::closeTermsOfUse);
-   mTermsOkButton = addChild(view, ok, nullptr,
-                             getExtent() - ButtonExtent - Point2I(32, 32), ButtonExtent);
+   mTermsOkButton =
+       addChild(view, ok, nullptr, getExtent() - ButtonExtent - Point2I(32, 32), ButtonExtent);
 }
 
 void GuiFrameMainmenu::closeTermsOfUse()

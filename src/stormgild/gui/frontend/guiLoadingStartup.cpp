@@ -61,8 +61,8 @@ void GuiLoadingStartup::onRender(Point2I offset, const RectI& updateRect)
    GFXDevice::getActive()->drawRectFill(offset, offset + getExtent() - Point2I(1, 1),
                                         ColorI(0, 0, 0, 255));
    if (GuiLoadingBar* bar = mProgressBar)
-      bar->setPosition(Point2I(getExtent().x / 2 - bar->getExtent().x / 2,
-                               getExtent().y / 2 + BarBelowCentre));
+      bar->setPosition(
+          Point2I(getExtent().x / 2 - bar->getExtent().x / 2, getExtent().y / 2 + BarBelowCentre));
    // Scripts make the screen before the canvas knows the window's size: the
    // logo follows the screen's size as the bar does.
    if (GuiBitmapCtrl* logo = mLogo)

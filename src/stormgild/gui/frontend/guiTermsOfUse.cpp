@@ -58,11 +58,12 @@ bool GuiTermsOfUse::onAdd()
    if (!readTermsOfUse(terms))
       return false;
    const Point2I screen = currentScreenSize();
-   mScroll = addChild(this, new GuiExScrollCtrl, "gui_profile_scroll_horiz",
-                      Point2I(screen.x / 2 - 409 / 2, 146), Point2I(409, S32(F32(screen.y) * 0.6f)));
-   if (GuiExScrollCtrl* scroll = mScroll; scroll && alive)
-      mText = addChild(scroll, newMarkup("gui_profile_small_ml_text", terms), nullptr,
-                       Point2I(0, 0), Point2I(380, 51));
+   ScrolledText view =
+       addScrolledText(this, new GuiExScrollCtrl, "gui_profile_scroll_horiz",
+                       RectI(screen.x / 2 - 409 / 2, 146, 409, S32(F32(screen.y) * 0.6f)),
+                       newMarkup("gui_profile_small_ml_text", terms), RectI(0, 0, 380, 51));
+   mScroll = view.pane;
+   mText = view.text;
    if (!alive)
       return true;
    mBackground.setFromFile("vexa/client/gui/main_menu/title_screen/credits_background",
