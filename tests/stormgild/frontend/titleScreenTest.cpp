@@ -288,8 +288,10 @@ TEST_F(TitleScreenTest, QueueCountsDownAndReconnectsOnce)
    server->command("on 1 send login_response result=11 queue_position=3 waiting=40");
    server->command("on 1 send login_response result=0");
    typeLogin("ada", "s3cret!");
-   menu->getRememberLoginBox()->setStateViaAction(true);
-   click(menu->getLoginButton());
+   click(menu->getRememberLoginBox());
+   EXPECT_TRUE(Con::getBoolVariable("$Pref::Player::RememberLogin"));
+   // Return in the password field logs in as the button does.
+   pressKey(KEY_RETURN);
    ASSERT_NE("", server->waitFor("FRAME 1 ", pump));
    ASSERT_TRUE(pumpUntil([this] { return menu->getQueueBox() != nullptr; }));
    GuiMessageBox* queue = menu->getQueueBox();
