@@ -124,6 +124,27 @@ TEST_F(InterpreterValuesTest, TextsAndNumbersRoundTrip)
    expectValues(cases, std::size(cases));
 }
 
+// A number held in a variable, a parameter or a text compares equal to the
+// same number written in the script, and arithmetic on it stays at full
+// width until it is printed.
+TEST_F(InterpreterValuesTest, StoredNumbersCompareEqualToTheirLiterals)
+{
+   eval("$fracT = 0.4; $sumT = 0.1 + 0.2; function localFracT() { %l = 0.4; return %l == 0.4; }"
+        "function isFracT(%a) { return %a == 0.4; }");
+   const Case cases[] = {
+       {"$fracT == 0.4", "1"},
+       {"localFracT()", "1"},
+       {"isFracT(0.4)", "1"},
+       {"isFracT(\"0.4\")", "1"},
+       {"$sumT == 0.1 + 0.2", "1"},
+       {"$sumT", "0.3"},
+       {"($fracT = 1.1) == 1.1", "1"},
+       {"($fracT += 0.000001) - 1.1 < 0.0000011", "1"},
+       {"$fracT * 3 == 1.100001 * 3", "1"},
+   };
+   expectValues(cases, std::size(cases));
+}
+
 // Each argument lands in its parameter, whatever the parameters are named: a
 // name given twice keeps the later argument, a '$' parameter sets the global,
 // a missing argument leaves its parameter undefined, and every call's
