@@ -8,10 +8,6 @@
 #include "gui/controls/guiMLTextEditCtrl.h"
 #include "platform/platformInput.h"
 
-#include <SDL.h>
-
-#include <algorithm>
-#include <cstdlib>
 
 namespace
 {
@@ -20,19 +16,12 @@ constexpr U16 letter(char c)
    return U16(KEY_A + (c - 'a'));
 }
 
-class MLTextEditTest : public GuiDataTest
+class MLTextEditTest : public GuiClipboardTest
 {
 protected:
-   static void SetUpTestSuite()
-   {
-      setenv("SDL_VIDEODRIVER", "offscreen", 1);
-      SDL_InitSubSystem(SDL_INIT_VIDEO);
-   }
-   static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
-
    void SetUp() override
    {
-      GuiDataTest::SetUp();
+      GuiClipboardTest::SetUp();
       for (U32 size : {16u, 32u})
          installFixedFont(size);
       ConsoleCapture quiet;
