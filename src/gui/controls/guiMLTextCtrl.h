@@ -11,9 +11,11 @@
 // mResourceArena until the control sleeps. Positions are in pixels from the
 // control's top-left corner; text indices count UTF-16 code units.
 //
-// Files: guiMLTextCtrl.cpp (text, resources, life, scrolling, script
-// interface), guiMLTextCtrlLayout.cpp (tags and layout) and
-// guiMLTextCtrlRender.cpp (drawing). Main thread only.
+// Files: guiMLTextCtrl.cpp (text and its editing, resources, life,
+// scrolling, script interface), guiMLTextCtrlLayout.cpp (tags and layout),
+// guiMLTextCtrlInput.cpp (hit tests, the cursor, mouse and keys) and
+// guiMLTextCtrlRender.cpp (drawing). GuiMLTextEditCtrl makes the text
+// editable. Main thread only.
 #pragma once
 
 #include "core/chunkedAllocator.h"

@@ -1,6 +1,7 @@
 // GuiMLTextCtrl towards the mouse and the keyboard: hit tests on the
-// laid-out runs, drag selection, link clicks (the script callback "onURL"
-// with the link's target) and copying to the clipboard.
+// laid-out runs, the cursor's line and geometry, drag selection, link
+// clicks (the script callback "onURL" with the link's target) and copying
+// to the clipboard.
 //
 // The selection runs from mSelectionStart to mSelectionEnd, both included;
 // a drag from the anchor to index p selects anchor .. p - 1 (or p ..
