@@ -209,6 +209,18 @@ SimGroup::~SimGroup()
    }
 }
 
+// A group that holds this one would then own itself through a cycle that
+// nothing deletes.
+bool SimGroup::wouldHoldItself(SimObject* object) const
+{
+   SimGroup* group = dynamic_cast<SimGroup*>(object);
+   if (!group || !isChildOfGroup(group))
+      return false;
+   Con::errorf("SimGroup::addObject - (%d) can't add (%d), a group that holds it!",
+               S32(getId()), S32(object->getId()));
+   return true;
+}
+
 void SimGroup::addObject(SimObject* object)
 {
    if (object == this)
@@ -216,25 +228,20 @@ void SimGroup::addObject(SimObject* object)
       Con::errorf("SimGroup::addObject - (%d) can't add self!", S32(getId()));
       return;
    }
-   // A group that holds this one would then own itself through a cycle that
-   // nothing deletes.
-   if (SimGroup* group = dynamic_cast<SimGroup*>(object); group && isChildOfGroup(group))
-   {
-      Con::errorf("SimGroup::addObject - (%d) can't add (%d), a group that holds it!",
-                  S32(getId()), S32(object->getId()));
+   if (wouldHoldItself(object))
       return;
-   }
    if (object->mGroup == this || object->isRemoved() || isRemoved())
       return;
    if (object->mGroup)
    {
       // Leaving the old group may run scripts (a GUI control goes to sleep),
-      // which may delete the object or this group, or file the object in
-      // another group: then that stands.
+      // which may delete the object or this group, file the object in
+      // another group (then that stands) or file this group inside the
+      // object (checked again).
       SimObjectPtr<SimObject> held = object;
       SimObjectPtr<SimGroup> self = this;
       object->mGroup->removeObject(object);
-      if (!held || !self || object->mGroup)
+      if (!held || !self || object->mGroup || wouldHoldItself(object))
          return;
    }
    MutexLocker lock(mMutex);

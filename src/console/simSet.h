@@ -114,6 +114,7 @@ public:
 
 private:
    friend class SimObject;
+   bool wouldHoldItself(SimObject* object) const;
    SimNameDictionary nameDictionary;
 };
 

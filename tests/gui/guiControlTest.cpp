@@ -252,6 +252,22 @@ TEST_F(ControlTest, CallbacksThatDeleteControlsLeaveTheTreeSound)
    EXPECT_EQ(1u, mCanvas->size());
 }
 
+// A control put to sleep on its way to a new parent may take that parent in
+// from its onSleep: the move is then refused, not closed into a loop.
+TEST_F(ControlTest, AMoveIsRefusedWhenSleepFilesTheNewParentInsideTheControl)
+{
+   eval("new GuiControl(Screen) { new GuiControl(Mover); }; new GuiControl(Target);"
+        "function Mover::onSleep(%this) { %this.add(Target); }"
+        "Canvas.setContent(Screen);");
+   ConsoleCapture capture;
+   eval("Target.add(Mover);");
+   EXPECT_EQ(find("Mover"), find("Target")->getGroup());
+   EXPECT_NE(find("Target"), find("Mover")->getGroup());
+   EXPECT_EQ(1u, capture.errors().size());
+   eval("Mover.delete();");
+   EXPECT_EQ(nullptr, find("Target"));
+}
+
 TEST_F(ControlTest, ChildrenOfADialogTakeItsLayerOnWake)
 {
    eval("new GuiControl(Box) { new GuiControl(Inside); };");
