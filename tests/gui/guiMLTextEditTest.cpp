@@ -6,6 +6,7 @@
 #include "guiTestSupport.h"
 
 #include "gui/controls/guiMLTextEditCtrl.h"
+#include "gui/controls/guiScrollCtrl.h"
 #include "platform/platformInput.h"
 
 
@@ -241,4 +242,30 @@ TEST_F(MLTextEditTest, EscapeRunsTheEscapeCommandAndLinksAreNotClicked)
    SimObjectPtr<GuiMLTextEditCtrl> edit = mEdit;
    EXPECT_TRUE(key(KEY_ESCAPE));
    EXPECT_FALSE(edit);
+}
+
+TEST_F(MLTextEditTest, InAScrollPaneTheViewFollowsTheCursor)
+{
+   eval("new GuiControlProfile(Pane) {}; new GuiScrollCtrl(S) { profile = Pane; extent = \"100 50\";"
+        "hScrollBar = \"alwaysOff\"; vScrollBar = \"dynamic\"; };"
+        "new GuiMLTextEditCtrl(Notes) { position = \"1 1\"; extent = \"80 10\"; };"
+        "S.add(Notes); Screen.add(S); Notes.setText(\"a\\nb\\nc\\nd\\ne\\nf\");");
+   auto* notes = find<GuiMLTextEditCtrl>("Notes");
+   auto* scroll = find<GuiScrollCtrl>("S");
+   notes->reflow();
+   ASSERT_EQ(96, notes->getExtent().y);
+   EXPECT_EQ(0, scroll->getScrollOffset().y);
+   drag(20, 20, 20); // the focus; the cursor goes to the first line
+   const S32 view = scroll->getContentExt().y;
+   for (int i = 0; i < 5; ++i)
+      key(KEY_DOWN);
+   EXPECT_EQ(96 - view, scroll->getScrollOffset().y); // the last line at the bottom
+   for (int i = 0; i < 5; ++i)
+      key(KEY_UP);
+   EXPECT_EQ(0, scroll->getScrollOffset().y);
+   // A new line typed at the end comes into view with the next layout.
+   notes->setCursorPosition(11);
+   key(KEY_RETURN);
+   notes->onPreRender();
+   EXPECT_EQ(112 - view, scroll->getScrollOffset().y);
 }
