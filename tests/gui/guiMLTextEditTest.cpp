@@ -268,4 +268,10 @@ TEST_F(MLTextEditTest, InAScrollPaneTheViewFollowsTheCursor)
    key(KEY_RETURN);
    notes->onPreRender();
    EXPECT_EQ(112 - view, scroll->getScrollOffset().y);
+   // A short text fills the content area, within the pane's frame: nothing
+   // to scroll.
+   eval("Notes.setText(\"short\");");
+   notes->reflow();
+   EXPECT_EQ(view, notes->getExtent().y);
+   EXPECT_FALSE(scroll->isVertBarEnabled());
 }

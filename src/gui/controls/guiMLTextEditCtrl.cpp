@@ -4,6 +4,7 @@
 #include "core/stringTable.h"
 #include "core/unicode.h"
 #include "gfx/gfxDevice.h"
+#include "gui/controls/guiScrollCtrl.h"
 #include "platform/event.h"
 #include "platform/platformInput.h"
 
@@ -39,11 +40,16 @@ void GuiMLTextEditCtrl::registerFields()
    addField("escapeCommand", TypeString, Offset(mEscapeCommand, GuiMLTextEditCtrl));
 }
 
-// Never shorter than the parent: the whole scroll area takes clicks.
+// Never shorter than the area it sits in, so that clicks below the text
+// land in it. In a scroll pane that area is the content area: the pane's
+// whole height would reach past its frame and bars, and always leave a
+// few pixels to scroll.
 void GuiMLTextEditCtrl::resize(const Point2I& newPosition, const Point2I& newExtent)
 {
    Point2I extent = newExtent;
-   if (const GuiControl* parent = getParent())
+   if (const auto* scroll = dynamic_cast<const GuiScrollCtrl*>(getParent()))
+      extent.y = std::max(extent.y, scroll->getContentExt().y);
+   else if (const GuiControl* parent = getParent())
       extent.y = std::max(extent.y, parent->getExtent().y);
    Parent::resize(newPosition, extent);
 }

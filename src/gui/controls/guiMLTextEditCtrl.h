@@ -4,8 +4,8 @@
 // ends of its line and up and down a line at a time (keeping the column
 // over consecutive moves), copies, cuts and pastes through the platform's
 // clipboard, and runs escapeCommand on Escape. It is never shorter than its
-// parent, so a click below the text still lands in it, and it draws the
-// cursor while it holds the keyboard focus. Links in its text are not
+// parent (a scroll pane's content area), so a click below the text still
+// lands in it, and it draws the cursor while it holds the keyboard focus. Links in its text are not
 // clickable. Main thread only.
 #pragma once
 
