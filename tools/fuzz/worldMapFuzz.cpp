@@ -45,6 +45,7 @@ public:
    void setZone(const std::shared_ptr<BattleMapZone>&) override {}
    void territoryChanged(S32, const std::shared_ptr<BattleMapTerritory>&) override {}
    void setPatriaMap(const std::shared_ptr<PatriaMap>&) override {}
+   void loadScene(const std::shared_ptr<PatriaMapZone>&) override {}
    void enterZone(S32, const std::shared_ptr<PatriaMapZone>&) override {}
    void refresh() override {}
    void showTerritoryInfo(const TerritoryInfoView&) override {}

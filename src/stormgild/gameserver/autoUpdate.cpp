@@ -6,11 +6,10 @@
 #include "platform/platformProcess.h"
 #include "platform/platformString.h"
 #include "stormgild/gameserver/loginMessages.h"
+#include "stormgild/gameserver/patchVerifier.h"
 #include "stormgild/gameserver/socket.h"
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/scriptResult.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
@@ -86,10 +85,10 @@ std::string phrase(const char* id, const std::string& argument = std::string())
                                                        : std::vector<std::string>{argument});
 }
 
-std::string lowerCase(std::string text)
+std::string upperCase(std::string text)
 {
    for (char& c : text)
-      c = char(std::tolower(U8(c)));
+      c = char(std::toupper(U8(c)));
    return text;
 }
 
@@ -100,18 +99,6 @@ std::vector<std::string> splitBlanks(const std::string& text)
    for (std::string word; stream >> word;)
       words.push_back(word);
    return words;
-}
-
-std::string hexOf(const unsigned char* bytes, unsigned count)
-{
-   static const char digits[] = "0123456789abcdef";
-   std::string text;
-   for (unsigned i = 0; i < count; ++i)
-   {
-      text.push_back(digits[bytes[i] >> 4]);
-      text.push_back(digits[bytes[i] & 15]);
-   }
-   return text;
 }
 
 // Writes all of count bytes; false on a write error.
@@ -213,7 +200,7 @@ bool AutoUpdate::trustPatch(const std::string& fileName, const std::string& sha2
    if (sha256.size() != 64 ||
        !std::all_of(sha256.begin(), sha256.end(), [](char c) { return std::isxdigit(U8(c)) != 0; }))
       return false;
-   mTrustedDigests[fileName] = lowerCase(sha256);
+   mTrustedDigests[fileName] = upperCase(sha256);
    return true;
 }
 
@@ -257,13 +244,10 @@ S32 AutoUpdate::checkVersion()
 {
    try
    {
-      std::shared_ptr<Socket> socket =
-          connectTo(Con::getVariable("$Pref::UpdateServer::IP"),
-                    Con::getIntVariable("$Pref::UpdateServer::Port", 0));
-      std::string request =
-          "GET /autoUpdate?version=" + std::to_string(BuildNumber) + " HTTP/1.0\n\n";
-      socket->writeFully(request.data(), S32(request.size()));
-      ReplyHead head = UpdateReply::readHead(*socket);
+      std::shared_ptr<Socket> socket;
+      ReplyHead head = requestPath(Con::getVariable("$Pref::UpdateServer::IP"),
+                                   Con::getIntVariable("$Pref::UpdateServer::Port", 0),
+                                   "/autoUpdate?version=" + std::to_string(BuildNumber), socket);
       std::string body;
       if (head.status == 200 && head.contentLength > 0 && head.contentLength <= MaxCheckBody)
       {
@@ -303,7 +287,20 @@ void AutoUpdate::downloadPatch()
    S64 cap = std::atoll(Con::getVariable("$Pref::UpdateServer::MaxPatchSize"));
    mSettings.maxPatchSize = cap > 0 ? U64(cap) : DefaultMaxPatchSize;
    mSettings.trustedDigests = mTrustedDigests;
+   readPatchKey();
    start();
+}
+
+void AutoUpdate::readPatchKey()
+{
+   mSettings.patchKey.reset();
+   mSettings.patchKeyProblem.clear();
+   const std::string path = Con::getVariable("$Pref::UpdateServer::PatchKey");
+   if (path.empty())
+      return;
+   mSettings.patchKey = PatchKey::load(path, mSettings.patchKeyProblem);
+   if (!mSettings.patchKey)
+      Con::errorf("The patch key cannot be used: %s", mSettings.patchKeyProblem.c_str());
 }
 
 S32 AutoUpdate::run(void*)
@@ -364,18 +361,23 @@ bool AutoUpdate::downloadEntry(const PatchEntry& original, bool& stop)
    if (!isAllowedHost(entry.host))
       return refuse(entry, "host " + entry.host + " is not on the update host list.",
                     phrase("autoupdate_connecterror"));
-   auto trusted = mSettings.trustedDigests.find(entry.fileName);
-   if (trusted == mSettings.trustedDigests.end())
-      return refuse(entry, "the game server gave no digest for it.", downloadError);
+   if (std::string missing = missingTrust(entry.fileName); !missing.empty())
+      return refuse(entry, missing, downloadError);
+   std::vector<U8> signature;
+   if (mSettings.patchKey && !fetchSignature(entry, signature))
+      return refuse(entry, "it has no signature at " + entry.path + SignatureSuffix + ".",
+                    downloadError);
+   return fetchPatch(entry, signature, downloadError, stop);
+}
 
+bool AutoUpdate::fetchPatch(const PatchEntry& entry, const std::vector<U8>& signature,
+                            const std::string& downloadError, bool& stop)
+{
    std::shared_ptr<Socket> socket;
    ReplyHead head;
    try
    {
-      socket = connectTo(entry.host, entry.port);
-      std::string request = "GET " + entry.path.substr(0, 1000 - 16) + " HTTP/1.0\n\n";
-      socket->writeFully(request.data(), S32(request.size()));
-      head = UpdateReply::readHead(*socket);
+      head = requestPath(entry.host, entry.port, entry.path, socket);
    }
    catch (const std::exception&)
    {
@@ -402,31 +404,77 @@ bool AutoUpdate::downloadEntry(const PatchEntry& original, bool& stop)
       return false;
    }
    mCallback->setBytesToDownload(head.contentLength);
-   std::string digest;
-   bool complete = receiveBody(*socket, file, head.contentLength, digest);
+   PatchVerifier verifier(mSettings.patchKey.get());
+   bool complete = receiveBody(*socket, file, head.contentLength, verifier);
    ::close(file);
    forgetSocket();
-   if (!complete || digest != trusted->second)
+   const std::string failure =
+       complete ? failedCheck(verifier, entry.fileName, signature) : std::string();
+   if (!complete || !failure.empty())
    {
       ::unlink(target.c_str());
       if (complete)
-         refuse(entry, "its SHA-256 is not the one the game server gave.", downloadError);
-      else
-      {
-         Con::errorf("Error, reading data from server was faulty");
-         mLastError = downloadError;
-      }
+         return refuse(entry, failure, downloadError);
+      Con::errorf("Error, reading data from server was faulty");
+      mLastError = downloadError;
       return false;
    }
    mPatchPath = target;
    return true;
 }
 
-bool AutoUpdate::receiveBody(Socket& socket, int file, U64 length, std::string& sha256)
+std::string AutoUpdate::missingTrust(const std::string& fileName) const
 {
-   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-      return false;
+   if (!mSettings.patchKeyProblem.empty())
+      return "the patch key cannot be used: " + mSettings.patchKeyProblem + ".";
+   if (!mSettings.patchKey && !mSettings.trustedDigests.count(fileName))
+      return "no patch key is set and no digest was given for it.";
+   return std::string();
+}
+
+std::string AutoUpdate::failedCheck(PatchVerifier& verifier, const std::string& fileName,
+                                    const std::vector<U8>& signature) const
+{
+   auto trusted = mSettings.trustedDigests.find(fileName);
+   if (trusted != mSettings.trustedDigests.end() && verifier.sha256() != trusted->second)
+      return "its SHA-256 is not the one that was given for it.";
+   if (mSettings.patchKey && !verifier.signatureVerifies(signature))
+      return "its signature does not verify with the patch key.";
+   return std::string();
+}
+
+bool AutoUpdate::fetchSignature(const PatchEntry& entry, std::vector<U8>& signature)
+{
+   try
+   {
+      std::shared_ptr<Socket> socket;
+      ReplyHead head = requestPath(entry.host, entry.port, entry.path + SignatureSuffix, socket);
+      if (head.status == 200 && head.contentLength > 0 && head.contentLength <= MaxSignatureSize)
+      {
+         signature.resize(size_t(head.contentLength));
+         socket->readFully(signature.data(), S32(signature.size()));
+      }
+   }
+   catch (const std::exception&)
+   {
+      signature.clear();
+   }
+   forgetSocket();
+   return !signature.empty();
+}
+
+ReplyHead AutoUpdate::requestPath(const std::string& host, S32 port, const std::string& path,
+                                  std::shared_ptr<Socket>& socket)
+{
+   socket = connectTo(host, port);
+   // The request line fits the update server's 1000-byte buffer.
+   std::string request = "GET " + path.substr(0, 1000 - 16) + " HTTP/1.0\n\n";
+   socket->writeFully(request.data(), S32(request.size()));
+   return UpdateReply::readHead(*socket);
+}
+
+bool AutoUpdate::receiveBody(Socket& socket, int file, U64 length, PatchVerifier& verifier)
+{
    U64 total = 0;
    char buffer[1000];
    try
@@ -438,8 +486,7 @@ bool AutoUpdate::receiveBody(Socket& socket, int file, U64 length, std::string& 
             return false;
          total += U64(got);
          mCallback->setBytesDownloaded(total);
-         if (!writeAll(file, buffer, size_t(got)) ||
-             EVP_DigestUpdate(context.get(), buffer, size_t(got)) != 1)
+         if (!writeAll(file, buffer, size_t(got)) || !verifier.update(buffer, size_t(got)))
             return false;
       }
    }
@@ -447,11 +494,6 @@ bool AutoUpdate::receiveBody(Socket& socket, int file, U64 length, std::string& 
    {
       return false;
    }
-   unsigned char digest[EVP_MAX_MD_SIZE];
-   unsigned size = 0;
-   if (EVP_DigestFinal_ex(context.get(), digest, &size) != 1)
-      return false;
-   sha256 = hexOf(digest, size);
    return true;
 }
 

@@ -10,10 +10,18 @@
 // (blank-separated; the game-server alias counts as $Pref::MatchServer::IP,
 // which is always allowed), only under a file name of letters, digits, '.',
 // '_' and '-', only in full (its whole Content-Length, at most
-// $Pref::UpdateServer::MaxPatchSize bytes), and it is started only when its
-// SHA-256 equals the digest the game server gave for that file name
-// (trustPatch). Anything else is refused with a message, the partial file
-// is removed and nothing is started.
+// $Pref::UpdateServer::MaxPatchSize bytes), and it is started only when it
+// passes every check it has, of which it needs at least one:
+// - with the patch key $Pref::UpdateServer::PatchKey (the path of a PEM
+//   public key), the detached signature that the update server publishes
+//   beside the patch (its path followed by ".sig", from the same host and
+//   port) must verify over the patch's bytes (patchVerifier.h gives the
+//   form); a patch without one is not even fetched;
+// - with a digest given for its file name (trustPatch), its SHA-256 must
+//   equal that digest.
+// Anything else is refused with a message, the partial file is removed and
+// nothing is started. A patch key that is set but cannot be loaded refuses
+// every patch.
 //
 // Threads: the thread touches no script state. The settings are read on
 // the main thread when the download starts, and every effect on scripts and
@@ -33,6 +41,8 @@
 
 namespace Thaumarchs::GameServer
 {
+class PatchKey;
+class PatchVerifier;
 class Socket;
 
 // The download's progress: each call posts an event to the main thread,
@@ -58,6 +68,9 @@ public:
    // The check's reply body is a short text.
    static constexpr U64 MaxCheckBody = 64 * 1024;
    static constexpr U64 DefaultMaxPatchSize = 512ull * 1024 * 1024;
+   // A detached signature is a few hundred bytes (2 KiB for RSA-16384).
+   static constexpr U64 MaxSignatureSize = 16 * 1024;
+   static constexpr const char* SignatureSuffix = ".sig";
 
    AutoUpdate();
    ~AutoUpdate() override;
@@ -68,7 +81,7 @@ public:
    void downloadPatch();
    // Opens the update server's page for this build in the web browser.
    void launchBrowser();
-   // The digest (64 hexadecimal digits, either case) the patch of fileName
+   // The SHA-256 (64 hexadecimal digits, either case) the patch of fileName
    // must have to be started; false for a malformed digest.
    bool trustPatch(const std::string& fileName, const std::string& sha256);
 
@@ -92,15 +105,34 @@ private:
       std::vector<std::string> allowedHosts;
       U64 maxPatchSize = DefaultMaxPatchSize;
       std::map<std::string, std::string> trustedDigests;
+      std::shared_ptr<const PatchKey> patchKey;
+      // Why the patch key that is set could not be loaded; empty when it was.
+      std::string patchKeyProblem;
    };
 
+   void readPatchKey();
    bool downloadPatches();
-   // One entry: true when its file is complete and trusted.
+   // One entry: true when its file is complete and trusted; stop when no
+   // later entry can do better.
    bool downloadEntry(const PatchEntry& entry, bool& stop);
+   // Fetches the patch of a checked entry into the update folder and keeps
+   // it when it passes its checks.
+   bool fetchPatch(const PatchEntry& entry, const std::vector<U8>& signature,
+                   const std::string& downloadError, bool& stop);
    bool isAllowedHost(const std::string& host) const;
-   // Receives the body into the open file; false when it came short or could
-   // not be written. The digest of what was written goes to sha256.
-   bool receiveBody(Socket& socket, int file, U64 length, std::string& sha256);
+   // Why nothing could vouch for the patch of fileName; empty when something can.
+   std::string missingTrust(const std::string& fileName) const;
+   // The signature published beside the patch; false when there is none.
+   bool fetchSignature(const PatchEntry& entry, std::vector<U8>& signature);
+   // Sends "GET path" and reads the reply head; socket failures pass through.
+   ReplyHead requestPath(const std::string& host, S32 port, const std::string& path,
+                         std::shared_ptr<Socket>& socket);
+   // Receives the body into the open file and the verifier; false when it
+   // came short or could not be written.
+   bool receiveBody(Socket& socket, int file, U64 length, PatchVerifier& verifier);
+   // Why the complete patch fails its checks; empty when it passes them.
+   std::string failedCheck(PatchVerifier& verifier, const std::string& fileName,
+                           const std::vector<U8>& signature) const;
    void launchPatch();
    // Logs why the entry is not fetched or started and keeps error for the
    // update screen; false.
@@ -113,7 +145,7 @@ private:
    std::string mPatchPath;
    std::string mUpdateFolder;
    std::unique_ptr<AutoUpdateCallback> mCallback;
-   // Lower-case hexadecimal SHA-256 by file name.
+   // Upper-case hexadecimal SHA-256 by file name.
    std::map<std::string, std::string> mTrustedDigests;
    DownloadSettings mSettings;
    // The thread's current connection, shut down when the object goes.

@@ -23,6 +23,11 @@ namespace Thaumarchs
 class UnitCustomizeData;
 }
 
+namespace Thaumarchs::Chat
+{
+struct User;
+}
+
 namespace Thaumarchs::GameServer
 {
 struct QuestEntry;
@@ -60,8 +65,10 @@ class PlayerInfoScreen
 {
 public:
    virtual ~PlayerInfoScreen() = default;
-   // localUser: the record is the logged-in player's own.
-   virtual void showPlayerInfo(const std::shared_ptr<UserInfo>& player, bool localUser) = 0;
+   // chatUser: the player as the chat knows him (null when it does not);
+   // localUser: the record is the player's own.
+   virtual void showPlayerInfo(const std::shared_ptr<UserInfo>& player,
+                               const std::shared_ptr<Chat::User>& chatUser, bool localUser) = 0;
    virtual void showPlayerHero(const std::shared_ptr<UnitCustomizeData>& hero) = 0;
    virtual void showPlayerList(const UserMedalList& medals) = 0;
    virtual void showMissionInfo(const std::vector<MissionEntry>& missions) = 0;

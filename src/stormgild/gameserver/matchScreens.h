@@ -7,7 +7,13 @@
 
 #include "platform/types.h"
 
+#include <memory>
 #include <string>
+
+namespace Thaumarchs::Chat
+{
+struct User;
+}
 
 namespace Thaumarchs::GameServer
 {
@@ -23,8 +29,8 @@ public:
    virtual void clear() = 0;
 };
 
-// The chat as the controller sees it: its users by name and the player's
-// own status. By default the chat connection's own directory and status;
+// The chat as the controller sees it: its users by name and by id, the name
+// of the chat's own user and the player's own status. By default the chat connection's own directory and status;
 // tests install their own (ServerCoupling::setChatLink).
 class ChatLink
 {
@@ -37,6 +43,11 @@ public:
    virtual ~ChatLink() = default;
    // The user of that name: its id and chat status; false when unknown.
    virtual bool findUser(const std::string& name, U32& id, U16& status) = 0;
+   // The user with that id; null when unknown.
+   virtual std::shared_ptr<Chat::User> findUserById(U32 id) = 0;
+   // The name the chat server gave this client's own user at its login;
+   // empty before it.
+   virtual std::string getPlayerName() = 0;
    virtual void setStatus(U16 status) = 0;
 };
 } // namespace Thaumarchs::GameServer

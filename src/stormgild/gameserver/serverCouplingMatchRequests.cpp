@@ -37,8 +37,7 @@ class ChatConnectionLink : public ChatLink
 public:
    bool findUser(const std::string& name, U32& id, U16& status) override
    {
-      Chat::ChatConnection* chat = Chat::ChatConnection::findInstance();
-      Chat::ChatUserDirectory* users = chat ? chat->getUsers() : nullptr;
+      Chat::ChatUserDirectory* users = findUsers();
       std::shared_ptr<Chat::User> user = users ? users->findByName(name) : nullptr;
       if (!user)
          return false;
@@ -46,10 +45,27 @@ public:
       status = user->status;
       return true;
    }
+   std::shared_ptr<Chat::User> findUserById(U32 id) override
+   {
+      Chat::ChatUserDirectory* users = findUsers();
+      return users ? users->findById(id) : nullptr;
+   }
+   std::string getPlayerName() override
+   {
+      Chat::ChatConnection* chat = Chat::ChatConnection::findInstance();
+      return chat ? chat->getPlayerName() : std::string();
+   }
    void setStatus(U16 status) override
    {
       if (Chat::ChatConnection* chat = Chat::ChatConnection::findInstance())
          chat->setStatus(chat->getStatusArgument(), status);
+   }
+
+private:
+   static Chat::ChatUserDirectory* findUsers()
+   {
+      Chat::ChatConnection* chat = Chat::ChatConnection::findInstance();
+      return chat ? chat->getUsers() : nullptr;
    }
 };
 

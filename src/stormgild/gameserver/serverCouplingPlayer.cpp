@@ -2,8 +2,10 @@
 // shows, another player's information, the medals and the single-player
 // lists (types 20, 22, 44, 45 and 19), and the single-player requests.
 #include "console/console.h"
+#include "stormgild/chat/messages/chatRecords.h"
 #include "stormgild/gameserver/frontEndScreens.h"
 #include "stormgild/gameserver/lobbyScreens.h"
+#include "stormgild/gameserver/matchScreens.h"
 #include "stormgild/gameserver/playerDataMessages.h"
 #include "stormgild/gameserver/serverCoupling.h"
 #include "stormgild/gameserver/serverCouplingInternal.h"
@@ -62,17 +64,21 @@ void ServerCoupling::handlePatriaData(NetworkMessage& message)
       requestMission(U32(mRequiredQuest), SinglePlayerRequestMessage::QuestKind);
 }
 
-// Whether the record is the local player's own is told by its name: the
-// chat's user directory, which also knows it, comes with the chat client.
+// The record's player is found in the chat by his user id; he is the local
+// player when that chat user's name is the chat's own user name. Names in
+// the record itself are not trusted for this: two players may share one.
 void ServerCoupling::handlePlayerInfo(NetworkMessage& message)
 {
    auto* info = dynamic_cast<PlayerInfoMessage*>(&message);
    if (!info || !info->mPlayer)
       return;
+   std::shared_ptr<Chat::User> chatUser = getChatLink()->findUserById(info->mPlayer->userId);
+   const std::string ownName = getChatLink()->getPlayerName();
+   const bool localUser = chatUser && !ownName.empty() && chatUser->name == ownName;
    auto* pane = findScreen<PlayerInfoScreen>("GuiEventList");
    if (!pane)
       return;
-   pane->showPlayerInfo(info->mPlayer, !mUserName.empty() && info->mPlayer->name == mUserName);
+   pane->showPlayerInfo(info->mPlayer, chatUser, localUser);
    pane->showPlayerHero(info->mHero);
    pane->showPlayerList(info->mMedals);
 }

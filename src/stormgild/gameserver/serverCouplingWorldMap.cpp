@@ -58,11 +58,19 @@ void ServerCoupling::requestPatriaMap()
       sendOrThrow(PatriaMapMessage(PatriaMapMessage::RequestMap));
 }
 
+// The island control takes the held map again and, once the server has put
+// the player in a zone, builds that zone's island. The screen is looked up
+// again for the scene: taking the map may have run scripts that removed it.
 void ServerCoupling::reloadPatriaMap()
 {
-   PveIslandMapScreen* island = mPatriaMap ? findPveIslandMap() : nullptr;
-   if (island)
-      island->setPatriaMap(mPatriaMap);
+   std::shared_ptr<PatriaMap> map = mPatriaMap;
+   PveIslandMapScreen* island = map ? findPveIslandMap() : nullptr;
+   if (!island)
+      return;
+   island->setPatriaMap(map);
+   std::shared_ptr<PatriaMapZone> zone = map->getCurrentZone();
+   if (zone && (island = findPveIslandMap()))
+      island->loadScene(zone);
 }
 
 void ServerCoupling::sendBattleMapMessage(const NetworkMessage& message)

@@ -47,6 +47,8 @@ class PveIslandMapScreen
 public:
    virtual ~PveIslandMapScreen() = default;
    virtual void setPatriaMap(const std::shared_ptr<PatriaMap>& map) = 0;
+   // Builds the island scene of the zone (none for a zone without an island).
+   virtual void loadScene(const std::shared_ptr<PatriaMapZone>& zone) = 0;
    // Shows the zone and asks the map for the territory's information.
    virtual void enterZone(S32 territoryId, const std::shared_ptr<PatriaMapZone>& zone) = 0;
 };

@@ -1,9 +1,10 @@
 // The auto-update client against Python's http.server
 // (tests/fixtures/gameserver/updateServer.py): the check's replies, a
-// trusted patch fetched and started, and each refused download (cut short,
-// a bad file name, a host off the list, a wrong digest), which leaves
-// nothing in the update folder and starts nothing. The reply parsing is
-// checked on texts written by hand.
+// trusted patch fetched and started, one signed with the patch key that the
+// openssl tool made for the run, and each refused download (cut short, a bad
+// file name, a host off the list, a wrong digest, a wrong or missing
+// signature, no usable patch key), which leaves nothing in the update folder
+// and starts nothing. The reply parsing is checked on texts written by hand.
 #include "stormgild/gameserver/autoUpdate.h"
 #include "console/console.h"
 #include "console/sim.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
@@ -69,6 +71,7 @@ protected:
       sServed = new TempDir;
       std::filesystem::create_directories(*sServed / "d");
       writeFileText(*sServed / "d/patch.sh", kPatch);
+      sKeysMade = makeKeys();
       writeFileText(*sServed / "phrases.xml",
                     "<phrases lang=\"en\">"
                     "<phrase id=\"autoupdate_downloading\" text=\"Fetching ${0}\"/>"
@@ -84,6 +87,7 @@ protected:
    {
       delete sServer;
       delete sServed;
+      delete sKeys;
       stopConsoleAndSimulation();
    }
 
@@ -97,6 +101,7 @@ protected:
       Con::setVariable("$Pref::UpdateServer::Port", port.c_str());
       Con::setVariable("$Pref::UpdateServer::PatchHosts", "127.0.0.1");
       Con::setVariable("$Pref::MatchServer::IP", "");
+      Con::setVariable("$Pref::UpdateServer::PatchKey", "");
       Con::evaluate(kScripts);
       for (const char* name :
            {"$failed", "$message", "$updates", "$BytesToDownload", "$BytesDownloaded"})
@@ -111,6 +116,32 @@ protected:
       if (SimObject* gui = Sim::findObject("AutoUpdateGui"))
          gui->deleteObject();
       unsetenv("XDG_DATA_HOME");
+   }
+
+   // The patch key and an ed25519 key in sKeys; beside the patch of d/ its
+   // signature, beside the same patch in w/ the signature of another key,
+   // and in n/ the patch without a signature.
+   static bool makeKeys()
+   {
+      sKeys = new TempDir;
+      const std::string keys = sKeys->path(), served = sServed->path();
+      std::filesystem::create_directories(*sServed / "w");
+      std::filesystem::create_directories(*sServed / "n");
+      writeFileText(*sServed / "w/patch.sh", kPatch);
+      writeFileText(*sServed / "n/patch.sh", kPatch);
+      const std::string ec = "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out ";
+      for (const std::string& command :
+           {ec + keys + "/patch.key", ec + keys + "/other.key",
+            "openssl pkey -in " + keys + "/patch.key -pubout -out " + keys + "/patch.pub",
+            "openssl genpkey -algorithm ED25519 -out " + keys + "/ed.key",
+            "openssl pkey -in " + keys + "/ed.key -pubout -out " + keys + "/ed.pub",
+            "openssl dgst -sha256 -sign " + keys + "/patch.key -out " + served +
+                "/d/patch.sh.sig " + served + "/d/patch.sh",
+            "openssl dgst -sha256 -sign " + keys + "/other.key -out " + served +
+                "/w/patch.sh.sig " + served + "/w/patch.sh"})
+         if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+            return false;
+      return true;
    }
 
    void serveList(const std::string& list) { writeFileText(*sServed / "autoUpdate", list); }
@@ -144,6 +175,8 @@ protected:
    }
 
    static inline TempDir* sServed = nullptr;
+   static inline TempDir* sKeys = nullptr;
+   static inline bool sKeysMade = false;
    static inline ChildProcess* sServer = nullptr;
    static inline std::string sPort;
    TempDir mData;
@@ -237,6 +270,72 @@ TEST_F(AutoUpdateTest, UntrustedDownloadsAreRefusedAndNothingStarts)
       update->trustPatch(update->getPatchList().front().fileName, c.digest);
       runDownload();
       EXPECT_STREQ(c.failure, Con::getVariable("$failed"));
+      expectNothingKept();
+   }
+}
+
+TEST_F(AutoUpdateTest, SignedPatchIsFetchedAndStarted)
+{
+   ASSERT_TRUE(sKeysMade) << "openssl could not make the keys";
+   Con::setVariable("$Pref::UpdateServer::PatchKey", (*sKeys / "patch.pub").c_str());
+   serveList("1;" + entry("127.0.0.1", "/d/patch.sh"));
+   ASSERT_EQ(1, update->checkVersion());
+   runDownload();
+   const std::string target = mData / "Thaumarchs/patch.sh";
+   EXPECT_EQ(target, update->getPatchPath());
+   EXPECT_TRUE(std::filesystem::exists(target + ".ran")) << "the patch was not started";
+   EXPECT_STREQ("", Con::getVariable("$failed"));
+}
+
+// Each refusal names its reason; a patch that nothing can vouch for is not
+// even fetched ($BytesToDownload stays unset). With a patch key and a digest
+// both set, a well-signed patch must also have the digest (the last case:
+// the digest stays given).
+TEST_F(AutoUpdateTest, PatchesFailingTheirChecksAreRefusedAndNothingStarts)
+{
+   ASSERT_TRUE(sKeysMade) << "openssl could not make the keys";
+   const std::string key = *sKeys / "patch.pub";
+   struct Case
+   {
+      const char* what;
+      std::string key;
+      const char* path;
+      bool fetched;
+      const char* reason;
+      std::string digest;
+   };
+   const Case cases[] = {
+       {"signed with another key", key, "/w/patch.sh", true,
+        "its signature does not verify with the patch key.", ""},
+       {"no signature", key, "/n/patch.sh", false, "it has no signature at /n/patch.sh.sig.", ""},
+       {"no patch key set", "", "/d/patch.sh", false,
+        "no patch key is set and no digest was given for it.", ""},
+       {"key file missing", *sKeys / "none.pub", "/d/patch.sh", false,
+        "the patch key cannot be used: cannot read the public key", ""},
+       {"key that signs no SHA-256 digest", *sKeys / "ed.pub", "/d/patch.sh", false,
+        "the patch key cannot be used: the key", ""},
+       {"signed, another digest", key, "/d/patch.sh", true,
+        "its SHA-256 is not the one that was given for it.", std::string(64, 'a')},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      for (const char* name : {"$failed", "$BytesToDownload"})
+         Con::setVariable(name, "");
+      Con::setVariable("$Pref::UpdateServer::PatchKey", c.key.c_str());
+      serveList("1;" + entry("127.0.0.1", c.path));
+      ASSERT_EQ(1, update->checkVersion());
+      if (!c.digest.empty())
+         ASSERT_TRUE(update->trustPatch("patch.sh", c.digest));
+      ConsoleCapture capture;
+      runDownload();
+      EXPECT_STREQ("No download of patch.sh", Con::getVariable("$failed"));
+      EXPECT_EQ(c.fetched, !std::string(Con::getVariable("$BytesToDownload")).empty());
+      const std::string refusal = std::string("Refusing patch ") + c.path + ": " + c.reason;
+      const std::vector<std::string> errors = capture.errors();
+      EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& line)
+                              { return line.rfind(refusal, 0) == 0; }))
+          << "no \"" << refusal << "\"";
       expectNothingKept();
    }
 }

@@ -23,10 +23,12 @@
 #include "platform/gameInterface.h"
 #include "platform/platformNet.h"
 #include "sim/netInterface.h"
+#include "stormgild/chat/messages/chatRecords.h"
 #include "stormgild/gameserver/accountRegistration.h"
 #include "stormgild/gameserver/frontEndScreens.h"
 #include "stormgild/gameserver/loginMessages.h"
 #include "stormgild/gameserver/match.h"
+#include "stormgild/gameserver/matchScreens.h"
 #include "stormgild/gameserver/serverCoupling.h"
 #include "stormgild/gameserver/systemInfo.h"
 #include "stormgild/utility/languageParser.h"
@@ -123,6 +125,46 @@ public:
 };
 
 // Datagrams of the UDP port go to the process's net interface.
+// The chat as a test sets it up: its users and the name of its own user;
+// each status the controller sets is written down as "chatStatus(n)".
+class FakeChat : public ChatLink
+{
+public:
+   void addUser(U32 id, const std::string& name, U16 status = 1)
+   {
+      auto user = std::make_shared<Chat::User>();
+      user->id = id;
+      user->name = name;
+      user->status = status;
+      mUsers.push_back(user);
+   }
+   bool findUser(const std::string& name, U32& id, U16& status) override
+   {
+      for (const std::shared_ptr<Chat::User>& user : mUsers)
+         if (user->name == name)
+         {
+            id = user->id;
+            status = user->status;
+            return true;
+         }
+      return false;
+   }
+   std::shared_ptr<Chat::User> findUserById(U32 id) override
+   {
+      for (const std::shared_ptr<Chat::User>& user : mUsers)
+         if (user->id == id)
+            return user;
+      return nullptr;
+   }
+   std::string getPlayerName() override { return ownName; }
+   void setStatus(U16 status) override { note("chatStatus(" + std::to_string(status) + ")"); }
+
+   std::string ownName;
+
+private:
+   std::vector<std::shared_ptr<Chat::User>> mUsers;
+};
+
 class PacketForwarder : public GameInterface
 {
 public:

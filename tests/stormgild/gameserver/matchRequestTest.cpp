@@ -37,20 +37,6 @@ public:
    }
 };
 
-class FakeChat : public ChatLink
-{
-public:
-   bool findUser(const std::string& name, U32& id, U16& status) override
-   {
-      if (name != "Borin")
-         return false;
-      id = 0x01020304;
-      status = 1;
-      return true;
-   }
-   void setStatus(U16 status) override { note("chatStatus(" + std::to_string(status) + ")"); }
-};
-
 constexpr const char* kMatchScripts = R"(
 function ServerCoupling::onMatchCanceled(%reason) { $log = $log @ "onMatchCanceled(" @ %reason @ ") "; }
 function ServerCoupling::onMatchRequestCanceled() { $log = $log @ "onMatchRequestCanceled() "; }
@@ -71,6 +57,7 @@ protected:
    {
       CouplingTest::SetUp();
       Con::evaluate(kMatchScripts);
+      chat.addUser(0x01020304, "Borin");
       ServerCoupling::setChatLink(&chat);
    }
    void TearDown() override
@@ -215,6 +202,7 @@ TEST_F(MatchRequestTest, UnavailablePlayerIsNotChallenged)
          return known;
       }
    } busy;
+   busy.addUser(0x01020304, "Borin");
    ServerCoupling::setChatLink(&busy);
    logIn();
    coupling()->requestMatchWithPlayer("Borin");

@@ -61,9 +61,11 @@ public:
 class FakeInfoPane : public SimObject, public PlayerInfoScreen
 {
 public:
-   void showPlayerInfo(const std::shared_ptr<UserInfo>& player, bool localUser) override
+   void showPlayerInfo(const std::shared_ptr<UserInfo>& player,
+                       const std::shared_ptr<Chat::User>& chatUser, bool localUser) override
    {
-      note("player(" + player->name + "|" + std::to_string(localUser) + ")");
+      note("player(" + player->name + "|" + (chatUser ? chatUser->name : "-") + "|" +
+           std::to_string(localUser) + ")");
    }
    void showPlayerHero(const std::shared_ptr<UnitCustomizeData>& hero) override
    {
@@ -111,6 +113,7 @@ protected:
    }
    void TearDown() override
    {
+      ServerCoupling::setChatLink(nullptr);
       for (SimObject* object : mScreens)
          object->deleteObject();
       CouplingTest::TearDown();
@@ -238,18 +241,44 @@ TEST_F(MatchTrafficCouplingTest, LobbyFlagsSwitchTheirOwnControls)
    }
 }
 
+// The pane is told the player as the chat knows him by the record's user
+// id, and whether he is the chat's own user; the record's name decides
+// nothing.
 TEST_F(MatchTrafficCouplingTest, PlayerInfoAndSinglePlayerListsGoToTheInformationPane)
 {
+   FakeChat chat;
+   chat.addUser(1, "Ada");
+   chat.addUser(2, "Brannoc");
+   chat.ownName = "Ada";
+   ServerCoupling::setChatLink(&chat);
    addScreen<FakeInfoPane>("GuiEventList");
    logInQuietly();
-   server->command("send player_info name=ada medals=7:3:1,8:2:0 era=3");
+   server->command("send player_info user_id=1 name=Ada medals=7:3:1,8:2:0 era=3");
    ASSERT_TRUE(callsReach(3));
-   EXPECT_EQ((Calls{"player(ada|1)", "hero(yes)", "medals(2)"}), calls());
+   EXPECT_EQ((Calls{"player(Ada|Ada|1)", "hero(yes)", "medals(2)"}), calls());
 
+   struct Case
+   {
+      const char* record;
+      const char* shown;
+   };
+   const Case cases[] = {
+       {"user_id=2 name=Ada", "player(Ada|Brannoc|0)"},     // own name, another id
+       {"user_id=1 name=Someone", "player(Someone|Ada|1)"}, // own id, another name
+       {"user_id=9 name=Ada", "player(Ada|-|0)"},           // an id the chat does not know
+   };
+   for (const Case& c : cases)
+   {
+      calls().clear();
+      server->command(std::string("send player_info ") + c.record);
+      ASSERT_TRUE(callsReach(3));
+      EXPECT_EQ(c.shown, calls()[0]) << c.record;
+   }
+   chat.ownName.clear(); // before the chat's login nobody is the local player
    calls().clear();
-   server->command("send player_info name=Brannoc");
+   server->command("send player_info user_id=1 name=Ada");
    ASSERT_TRUE(callsReach(3));
-   EXPECT_EQ("player(Brannoc|0)", calls()[0]);
+   EXPECT_EQ("player(Ada|Ada|0)", calls()[0]);
 
    calls().clear();
    server->command("send single_player_list missions=1,2 quests=5 names=20:First,21:Second");

@@ -99,6 +99,27 @@ TEST_F(PatriaMapMessages, ZoneEntryShowsTheZoneUnlessTheMapLacksIt)
    EXPECT_EQ((Lines{"setPatriaMap", "enterPatriaZone 10 5"}), screens.calls);
 }
 
+// Reloading hands the held map to the island control again; once the
+// server has put the player in a zone, the control also builds that zone's
+// island.
+TEST_F(PatriaMapMessages, ReloadBuildsTheIslandOfTheZoneThePlayerIsIn)
+{
+   deliver({"pm03_init.bin"});
+   screens.calls.clear();
+   Con::evaluate("ServerCoupling::reloadPatriaMap();");
+   EXPECT_EQ((Lines{"setPatriaMap"}), screens.calls); // no zone entered: no island
+   EXPECT_EQ(nullptr, screens.sceneZone);
+
+   deliver({"pm04_zone.bin"});
+   screens.calls.clear();
+   Con::evaluate("ServerCoupling::reloadPatriaMap();");
+   EXPECT_EQ((Lines{"setPatriaMap", "loadScene 5"}), screens.calls);
+   ASSERT_EQ(map->findZone(5), screens.sceneZone);
+   EXPECT_EQ(2, screens.sceneZone->islandNumber);
+   EXPECT_EQ(2u, screens.sceneZone->territories.size());
+   EXPECT_EQ(1u, screens.sceneZone->specialMissions.size());
+}
+
 TEST_F(PatriaMapMessages, TerritoryInformationIsAskedForOnceAndThenShownFromTheCache)
 {
    deliver({"pm03_init.bin", "pm04_zone.bin"});

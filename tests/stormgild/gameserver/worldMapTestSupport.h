@@ -84,6 +84,8 @@ struct ScreenLog
    TerritoryInfoView territoryInfo;
    TerritoryPanelRecord panel;
    std::shared_ptr<PatriaMap> patriaMap;
+   // The zone whose island scene the single-player map built last.
+   std::shared_ptr<PatriaMapZone> sceneZone;
 };
 
 inline ScreenLog& screenLog()
@@ -117,6 +119,11 @@ public:
    {
       screenLog().record("setPatriaMap");
       screenLog().patriaMap = map;
+   }
+   void loadScene(const std::shared_ptr<PatriaMapZone>& zone) override
+   {
+      screenLog().record("loadScene " + std::to_string(zone->id));
+      screenLog().sceneZone = zone;
    }
    void enterZone(S32 territoryId, const std::shared_ptr<PatriaMapZone>& zone) override
    {
