@@ -8,7 +8,8 @@ Files (PNG, below DATA-ROOT/vexa/client/gui/):
   main_menu/title_screen/title_background      1600 x 1000 night sky, sea, island, title
   main_menu/title_screen/login_background      440 x 190 framed panel behind the login
   main_menu/title_screen/credits_background    1600 x 1000 dusk gradient
-  main_menu/title_screen/logo_alpha            600 x 200 the name, transparent around it
+  main_menu/title_screen/logo_alpha            800 x 600 the name in its middle, transparent
+                                               around it (the loading screen centres it)
   main_menu/title_screen/<en|de>/<button>_n/_h/_d/_i
                                                167 x 50 captioned buttons: login,
                                                account, options, cinematic, credits,
@@ -16,9 +17,10 @@ Files (PNG, below DATA-ROOT/vexa/client/gui/):
   main_menu/images/createaccount_background    800 x 600 parchment panel
   main_menu/images/race_<thu|nih|cov>_background  800 x 600 tinted panels
   main_menu/images/button_race_<thu|nih|cov>_n/_h/_d/_i  163 x 39
-  images/button_n/_h/_d/_i                     100 x 32 caption button
   images/big_button_ok_n/_h/_d/_i              167 x 50
-  images/loadingbar_l/_m/_r                    the loading bar's pieces
+  images/loadingbar_l/_m/_r                    24 / 1 / 24 x 32 the loading bar's frame, open
+                                               where the bar's fill shows (x from 17,
+                                               y 9 to 22)
 """
 import os
 import subprocess
@@ -42,6 +44,7 @@ STATES = {
     "_h": ("#6a5530", "#3a2d18", "#f0d490", "#fff4d0"),
     "_d": ("#2a2114", "#4a3b22", "#f0d490", "#d8c898"),
     "_i": ("#3a3a3a", "#262626", "#6a6a6a", "#8a8a8a"),
+    "_p": ("#241c10", "#5a4828", "#fff0a0", "#fff4d0"),
 }
 
 
@@ -77,6 +80,21 @@ def login_background(path):
             "-strokewidth", "3", "-draw", "roundrectangle 2,2 437,187 14,14", path + ".png")
 
 
+def loading_bar(path):
+    """The frame around the loading bar's fill: a dark rounded band with a
+    gold rim, its inside (rows 9 to 22) left open."""
+    frame = ["-fill", "#101820", "-stroke", "#b8995a", "-strokewidth", "2"]
+    # The bar draws its right piece one middle width past its end: a middle
+    # of one pixel (stretched anyway) keeps the right cap but its last,
+    # empty column on the bar.
+    for piece, width, shape, channel in (
+            ("_l", 24, "roundrectangle 1,1 40,30 10,10", "7x14+17+9"),
+            ("_m", 1, "rectangle -2,1 3,30", "1x14+0+9"),
+            ("_r", 24, "roundrectangle -17,1 21,30 10,10", "7x14+0+9")):
+        convert("-size", f"{width}x32", "xc:none", *frame, "-draw", shape, "-alpha", "set",
+                "-region", channel, "-alpha", "transparent", "+region", path + piece + ".png")
+
+
 def plain_panel(path, top, bottom, label=None):
     args = ["-size", "800x600", f"gradient:{top}-{bottom}", "-fill", "none", "-stroke", "#b8995a",
             "-strokewidth", "4", "-draw", "rectangle 2,2 797,597"]
@@ -98,8 +116,11 @@ def main(root):
     login_background(os.path.join(title, "login_background"))
     convert("-size", "1600x1000", "gradient:#2a1530-#c0704a",
             os.path.join(title, "credits_background.png"))
-    convert("-size", "600x200", "xc:none", "-fill", "#d8c27a", "-font", FONT, "-pointsize", "80",
-            "-gravity", "center", "-annotate", "+0+0", "THAUMARCHS",
+    convert("-size", "800x600", "xc:none", "-fill", "none", "-stroke", "#b8995a",
+            "-strokewidth", "3", "-draw", "ellipse 400,300 330,95 0,360",
+            "-stroke", "none", "-fill", "#d8c27a", "-font", FONT, "-pointsize", "80",
+            "-gravity", "center", "-annotate", "+0-8", "THAUMARCHS",
+            "-fill", "#a8b8d8", "-pointsize", "22", "-annotate", "+0+52", "~ islands of power ~",
             os.path.join(title, "logo_alpha.png"))
     for language, captions in CAPTIONS.items():
         folder = os.path.join(title, language)
@@ -117,11 +138,8 @@ def main(root):
             button(os.path.join(images, f"button_race_{key}"), 163, 39, label, state, 18)
 
     for state in STATES:
-        button(os.path.join(shared, "button"), 100, 32, None, state, 14)
         button(os.path.join(shared, "big_button_ok"), 167, 50, "OK", state, 20)
-    for piece, width in (("_l", 8), ("_m", 32), ("_r", 8)):
-        convert("-size", f"{width}x16", "gradient:#e0c070-#806020",
-                os.path.join(shared, "loadingbar" + piece + ".png"))
+    loading_bar(os.path.join(shared, "loadingbar"))
 
 
 if __name__ == "__main__":

@@ -10,6 +10,18 @@ thin_*    the tooltip's frame: 4-pixel corners and edges, a light rim.
 tooltip_tile / tooltip_stretch  the tooltip's tiled and stretched layers.
 ../combat/images/objective_small_*  the objective rows' status icons: a
           green tick disc (completed), a red disc (failed), a gold disc (new).
+editbox_l/_m/_r  the framed text field's left cap, middle and right cap.
+dropdown_small_background / dropdown_small_button  the closed drop-down's
+          field and its arrow button.
+checkbox  a profile bitmap array: four 14 x 14 check images (off, on, off
+          held or inactive, on held) in one row.
+scroll    a profile bitmap array: the 37 scroll-bar pieces in one row, three
+          states each (arrows up and down, vertical thumb top, middle and
+          bottom, vertical track, arrows left and right, horizontal thumb
+          left, middle and right, horizontal track) and the corner.
+Bitmap arrays: the top-left pixel's colour separates the pictures; the
+first row is all separator, each picture starts right of a separator
+column, and what lies below a shorter picture is separator too.
 """
 import os
 import struct
@@ -91,3 +103,107 @@ COMBAT = os.path.join(OUT, "..", "combat", "images")
 write("objective_small_completed", 16, 16, disc((60, 170, 70)), COMBAT)
 write("objective_small_failed", 16, 16, disc((190, 50, 40)), COMBAT)
 write("objective_small_new", 16, 16, disc((220, 180, 60)), COMBAT)
+
+
+# --- the framed text field and the drop-down -------------------------------------------------
+
+FIELD = (12, 16, 24, 235)
+
+
+def field_piece(width, height, left, right):
+    def pixel(x, y):
+        if y == 0 or y == height - 1 or (left and x == 0) or (right and x == width - 1):
+            return GOLD[1]
+        if y == 1 or (left and x == 1):
+            return GOLD[4]
+        return FIELD
+    return pixel
+
+
+write("editbox_l", 4, 16, field_piece(4, 16, True, False))
+write("editbox_m", 8, 16, field_piece(8, 16, False, False))
+write("editbox_r", 4, 16, field_piece(4, 16, False, True))
+write("dropdown_small_background", 32, 19, field_piece(32, 19, True, True))
+
+
+def arrow(size, direction, body, edge):
+    """A square with a triangle pointing up, down, left or right."""
+    def pixel(x, y):
+        if x in (0, size - 1) or y in (0, size - 1):
+            return edge
+        c = (size - 1) / 2.0
+        u, v = {"down": (x, y), "up": (x, size - 1 - y), "right": (y, x),
+                "left": (y, size - 1 - x)}[direction]
+        if size * 0.3 <= v <= size * 0.65 and abs(u - c) <= (size * 0.65 - v) * 0.9:
+            return (250, 230, 170, 255)
+        return body
+    return pixel
+
+
+write("dropdown_small_button", 16, 16, arrow(16, "down", (70, 52, 20, 255), GOLD[1]))
+
+
+# --- bitmap arrays ----------------------------------------------------------------------------
+
+SEPARATOR = (255, 0, 255, 255)
+
+
+def bitmap_array(name, pieces):
+    """pieces: (width, height, pixel) in order, laid out in one row."""
+    height = max(h for _, h, _ in pieces) + 2
+    width = sum(w + 1 for w, _, _ in pieces)
+    places = []
+    x = 0
+    for w, h, pixel in pieces:
+        places.append((x, w, h, pixel))
+        x += w + 1
+
+    def pixel_at(px, py):
+        for x0, w, h, pixel in places:
+            if x0 <= px < x0 + w and 1 <= py <= h:
+                return pixel(px - x0, py - 1)
+        return SEPARATOR
+    write(name, width, height, pixel_at)
+
+
+def check_image(on, held):
+    box = (90, 90, 90, 255) if held else GOLD[1]
+    def pixel(x, y):
+        if x in (0, 13) or y in (0, 13):
+            return box
+        if on and 3 <= x <= 10 and 3 <= y <= 10 and (abs(x - y) <= 1 or abs(x + y - 13) <= 1):
+            return (250, 230, 170, 255)
+        return FIELD
+    return pixel
+
+
+bitmap_array("checkbox", [(14, 14, check_image(on, held))
+                          for on, held in ((False, False), (True, False), (False, True),
+                                           (True, True))])
+
+STATE_BODY = [(70, 52, 20, 255), (110, 84, 36, 255), (50, 50, 50, 255)]
+STATE_EDGE = [GOLD[1], GOLD[2], (110, 110, 110, 255)]
+
+
+def solid(body, edge, vertical):
+    def pixel(x, y):
+        if (vertical and x in (0, 13)) or (not vertical and y in (0, 13)):
+            return edge
+        return body
+    return pixel
+
+
+scroll = []
+for direction in ("up", "down"):
+    scroll += [(14, 14, arrow(14, direction, STATE_BODY[s], STATE_EDGE[s])) for s in range(3)]
+for height in (4, 8, 4):
+    scroll += [(14, height, solid(STATE_BODY[s], STATE_EDGE[s], True)) for s in range(3)]
+scroll += [(14, 8, solid((20, 20, 24, 220), (50, 44, 30, 255), True)) for _ in range(3)]
+for direction in ("left", "right"):
+    scroll += [(14, 14, arrow(14, direction, STATE_BODY[s], STATE_EDGE[s])) for s in range(3)]
+for width in (4, 8, 4):
+    scroll += [(width, 14, solid(STATE_BODY[s], STATE_EDGE[s], False)) for s in range(3)]
+scroll += [(8, 14, solid((20, 20, 24, 220), (50, 44, 30, 255), False)) for _ in range(3)]
+scroll.append((14, 14, lambda x, y: (20, 20, 24, 220)))
+assert len(scroll) == 37
+bitmap_array("scroll", scroll)

@@ -1,6 +1,35 @@
-// The game's main script: opens the window once the engine has started.
+// The game's main script: opens the window once the engine has started,
+// shows the loading screen while the rest of the start-up runs, then the
+// title screen.
 
 echo("Game scripts from " @ $Game::Path);
+
+// The loading screen's bar at this fraction with the phrase of the step,
+// drawn at once: the main loop may run several steps in one pass.
+function loadingStep(%fraction, %phrase)
+{
+   if (!isObject(StartupLoading))
+   {
+      new GuiLoadingStartup(StartupLoading)
+      {
+         profile = "gui_profile_default";
+         horizSizing = "width";
+         vertSizing = "height";
+         position = "0 0";
+         extent = Canvas.getExtent();
+      };
+      Canvas.setContent(StartupLoading);
+      // Gold under the bar's white text.
+      StartupGuiLoadingProgress.setColor(150, 110, 40);
+   }
+   StartupGuiLoadingProgress.setText(LanguageParser::getPhrase(%phrase));
+   StartupGuiLoadingProgress.setProgressValue(%fraction);
+   Canvas.repaint();
+}
+
+// The start-up runs in steps a few milliseconds apart, so that the window
+// keeps answering between them.
+$Startup::StepDelay = 50;
 
 function OnStart()
 {
@@ -8,12 +37,33 @@ function OnStart()
    exec("./client/gui/profiles.cs");
    exec("./client/gui/kitProfiles.cs");
    Canvas.setCursor(DefaultCursor);
+   loadingStep(0.1, "loading_start");
+   schedule($Startup::StepDelay, 0, "startInterface");
+}
+
+function startInterface()
+{
    exec("./client/ui/mainMenu/frontEnd.cs");
+   loadingStep(0.4, "loading_interface");
+   schedule($Startup::StepDelay, 0, "startSound");
+}
+
+function startSound()
+{
    if (OpenALInitDriver())
       SoundManager::crossfadeWithCurrent("theme_music", 2000);
    else
       echo("Sound is off: no OpenAL device could be opened.");
+   loadingStep(0.8, "loading_sound");
+   schedule($Startup::StepDelay, 0, "startTitleScreen");
+}
+
+// The title screen replaces the loading screen (fading from its picture).
+function startTitleScreen()
+{
+   loadingStep(1.0, "loading_titlescreen");
    GUI_Build_Mainmenu();
+   StartupLoading.delete();
 }
 
 function onExit()

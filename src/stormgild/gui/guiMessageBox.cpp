@@ -1,6 +1,7 @@
 #include "stormgild/gui/guiMessageBox.h"
 
 #include "stormgild/gui/kitChildren.h"
+#include "stormgild/gui/kitDraw.h"
 
 #include "console/console.h"
 #include "core/stringTable.h"
@@ -39,15 +40,6 @@ constexpr S32 kTextLeftPicture = 128; // and with one
 constexpr S32 kMessageTopAdded = 48;
 constexpr S32 kMessageTop = 36;
 constexpr S32 kTitleTop = 8;
-
-Point2I screenSize()
-{
-   GFXDevice* device = GFXDevice::getActive();
-   if (!device)
-      return Point2I(800, 600);
-   const GFXVideoMode& mode = device->getCurrentVideoMode();
-   return Point2I(mode.width, mode.height);
-}
 
 // Where a box of that size sits centred on the screen (halves truncated).
 Point2I centredAt(const Point2I& screen, const Point2I& size)
@@ -132,13 +124,15 @@ bool GuiMessageBox::addChild(SimObjectPtr<T>& slot, T* child, const char* profil
 bool GuiMessageBox::onAdd()
 {
    setField(this, "profile", "gui_profile_messagebox");
+   // Named before the base links the script namespaces, which include the
+   // name (the removal unlinks the same chain).
+   assignName("GUI_MessageBox");
    SimObjectPtr<GuiMessageBox> self = this;
    if (!Parent::onAdd())
       return false;
    if (!self)
       return true;
-   const Point2I screen = screenSize();
-   assignName("GUI_MessageBox");
+   const Point2I screen = currentScreenSize();
    mBounds = RectI(Point2I(0, 0), screen);
    if (!addChild(mDimmer, new GuiControl, kBackgroundProfile, Point2I(0, 0), screen))
       return true;
@@ -257,7 +251,7 @@ void GuiMessageBox::layOut()
    mLaidOut = true;
    if (!mPanel)
       return;
-   const Point2I screen = screenSize();
+   const Point2I screen = currentScreenSize();
    const S32 messageHeight = mMessageText ? mMessageText->getExtent().y : 0;
    mPanel->setHeight(std::max(messageHeight + kMessageExtra, kMinPanelHeight));
    const Point2I size = mPanel->getExtent();
@@ -297,7 +291,7 @@ void GuiMessageBox::onRender(Point2I offset, const RectI& updateRect)
    GFXDevice* device = GFXDevice::getActive();
    if (!mPicture || !mPanel || !device)
       return;
-   const Point2I screen = screenSize();
+   const Point2I screen = currentScreenSize();
    device->setClipRect(RectI(Point2I(0, 0), screen));
    const Point2I at = mPanel->getPosition();
    device->drawBitmapInRect(
@@ -356,6 +350,25 @@ void GuiMessageBox::answerNo()
       deleteObject();
 }
 
+// --- opening a box from code --------------------------------------------------------------------
+
+GuiMessageBox* openMessageBox(GuiMessageBox* box)
+{
+   SimObjectPtr<GuiMessageBox> held = registerOrDelete(box);
+   if (held)
+      held->attachToScreen();
+   return held;
+}
+
+GuiMessageBox* openMessageBoxIn(const char* frameName, GuiMessageBox* box)
+{
+   SimObjectPtr<GuiMessageBox> held = registerOrDelete(box);
+   GuiControl* frame = nullptr;
+   if (held && Sim::findObject(frameName, frame))
+      frame->addObject(held);
+   return held;
+}
+
 // --- the script box ------------------------------------------------------------------------------
 
 GuiConsoleMessageBox::GuiConsoleMessageBox(const std::string& title, const std::string& message,
@@ -384,14 +397,8 @@ namespace
 {
 void openScriptBox(S32 type, S32 argc, const char** argv)
 {
-   auto* box = new GuiConsoleMessageBox(argv[1], argv[2], type, argc > 3 ? argv[3] : "",
-                                        argc > 4 ? argv[4] : "");
-   SimObjectPtr<GuiConsoleMessageBox> held = box; // its onAdd script may delete it
-   if (!box->registerObject())
-   {
-      delete box;
-      return;
-   }
+   SimObjectPtr<GuiMessageBox> held = registerOrDelete(new GuiConsoleMessageBox(
+       argv[1], argv[2], type, argc > 3 ? argv[3] : "", argc > 4 ? argv[4] : ""));
    if (held && Canvas)
       Canvas->pushDialog(held, 0);
 }

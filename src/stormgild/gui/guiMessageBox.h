@@ -114,6 +114,14 @@ private:
    bool mLaidOut = false;
 };
 
+// Registers the box and adds it under the first root frame that exists
+// (attachToScreen). Null when it cannot be registered (it is deleted then)
+// or when its scripts deleted it.
+GuiMessageBox* openMessageBox(GuiMessageBox* box);
+// The same, but the box goes to the control of that name when there is one;
+// else it stays registered and unseen.
+GuiMessageBox* openMessageBoxIn(const char* frameName, GuiMessageBox* box);
+
 class GuiConsoleMessageBox : public GuiMessageBox
 {
 public:

@@ -9,19 +9,27 @@
 
 namespace Thaumarchs
 {
+// Registers a new object. Null when it cannot be registered (a refused
+// registration leaves it unregistered and in no set: it is deleted here) or
+// when its own scripts deleted it while it was added.
+template <class T> T* registerOrDelete(T* object)
+{
+   SimObjectPtr<SimObject> held = object;
+   if (!object->registerObject())
+   {
+      delete object;
+      return nullptr;
+   }
+   return held ? object : nullptr;
+}
+
 // Registers the child and adds it to the parent. Null when it cannot be
 // registered (it is deleted then), when its scripts deleted it, or when
 // they deleted the parent (the child stays with the GUI group).
 template <class T> T* adoptChild(GuiControl* parent, T* child)
 {
    SimObjectPtr<GuiControl> keepParent = parent;
-   SimObjectPtr<GuiControl> keepChild = child;
-   if (!child->registerObject())
-   {
-      if (keepChild)
-         delete child;
-      return nullptr;
-   }
+   SimObjectPtr<GuiControl> keepChild = registerOrDelete(child);
    if (!keepChild || !keepParent)
       return nullptr;
    parent->addObject(child);

@@ -42,4 +42,13 @@ void drawWholeBitmap(GFXTextureObject* texture, const RectI& destination)
    device->mBitmapModulation = ColorI(255, 255, 255, 255);
    device->drawBitmapSubRect(texture, destination, RectI(Point2I(0, 0), getBitmapExtent(texture)));
 }
+
+Point2I currentScreenSize()
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device)
+      return Point2I(800, 600);
+   const GFXVideoMode& mode = device->getCurrentVideoMode();
+   return Point2I(mode.width, mode.height);
+}
 } // namespace Thaumarchs

@@ -1,8 +1,10 @@
 // Small drawing steps shared by the widget kit's controls: flat-coloured
-// quads as four-vertex triangle strips in the screen's pixel space.
+// quads as four-vertex triangle strips in the screen's pixel space, and the
+// size of the screen the kit's full-screen controls cover.
 #pragma once
 
 #include "core/color.h"
+#include "math/mPoint.h"
 #include "math/mRect.h"
 
 class GFXTextureObject;
@@ -20,4 +22,7 @@ void setAlphaBlend(bool enabled);
 // The whole picture stretched over the rectangle, in opaque white; nothing
 // when the picture is missing or the rectangle has no area.
 void drawWholeBitmap(GFXTextureObject* texture, const RectI& destination);
+// The resolution of the device's current video mode; 800 x 600 without a
+// device.
+Point2I currentScreenSize();
 } // namespace Thaumarchs

@@ -7,18 +7,26 @@
 #include "../gameserver/couplingTestSupport.h"
 
 #include "core/resManager.h"
+#include "gfx/Null/gfxRecordingDevice.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxVertexTypes.h"
+#include "gui/core/guiCanvas.h"
+#include "platform/event.h"
 #include "platform/iTickable.h"
 #include "platform/platformInput.h"
+#include "platform/platformString.h"
+#include "stormgild/gui/fadeManager.h"
 #include "stormgild/gui/frontend/guiEditTextWithText.h"
 #include "stormgild/gui/frontend/guiFrameMainmenu.h"
+#include "stormgild/gui/frontend/guiLoadingStartup.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 using namespace couplingTest;
 using namespace Thaumarchs;
-using namespace Thaumarchs::FrontEnd;
 
 namespace
 {
@@ -42,21 +50,131 @@ std::string fixtureFrame(const std::string& name)
    return "FRAME " + std::to_string(U8(bytes[2])) + " " + hexOf(bytes.substr(7));
 }
 
-void type(GuiControl* edit, const std::string& text)
+// A key as the platform posts it, through the canvas to the focused control.
+void key(U16 code, U8 action, U16 ascii = 0)
 {
-   for (char c : text)
-   {
-      GuiEventInfo event;
-      event.ascii = U16(U8(c));
-      edit->onKeyDown(event);
-   }
+   InputEvent event;
+   event.deviceType = KeyboardDeviceType;
+   event.objType = SI_KEY;
+   event.objInst = code;
+   event.action = action;
+   event.ascii = ascii;
+   Canvas->routeInputEvent(event);
 }
 
-MessageBox* shownBox()
+// Typed characters reach the focused control as key code 0 with the
+// character.
+void type(const std::string& text)
 {
-   MessageBox* box = nullptr;
+   for (char c : text)
+      key(KEY_NULL, SI_MAKE, U16(U8(c)));
+}
+
+void pressKey(U16 code)
+{
+   key(code, SI_MAKE);
+   key(code, SI_BREAK);
+}
+
+// A press and release of the left button over the control.
+void click(GuiControl* button)
+{
+   GuiEventInfo event;
+   button->onMouseEnter(event);
+   button->onMouseDown(event);
+   button->onMouseUp(event);
+}
+
+GuiMessageBox* shownBox()
+{
+   GuiMessageBox* box = nullptr;
    Sim::findObject("GUI_MessageBox", box);
    return box;
+}
+
+// A message box's texts as its creator gave them (the box centres them).
+std::string centred(GuiMLTextCtrl* text)
+{
+   std::string markup = text ? text->getText() : "(no text)";
+   const std::string prefix = "<just:center>";
+   return markup.rfind(prefix, 0) == 0 ? markup.substr(prefix.size()) : "(not centred) " + markup;
+}
+std::string titleOf(GuiMessageBox* box)
+{
+   return centred(box->getTitleText());
+}
+std::string messageOf(GuiMessageBox* box)
+{
+   return centred(box->getMessageText());
+}
+std::string okCaptionOf(GuiMessageBox* box)
+{
+   return box->getOkButton()->getText();
+}
+
+bool isPassword(GuiDynamicTextEdit* field)
+{
+   return strToBool(field->getEdit()->getDataField(StringTable::insert("password"), nullptr));
+}
+
+// A window for the screens: the recording device at 800 x 600, the canvas
+// "Canvas" and the looks the screens' text needs (a font; edits that take
+// the keyboard), all gone with it.
+class ScreenWindow
+{
+public:
+   ScreenWindow()
+   {
+      device = new GFXRecordingDevice;
+      GFXDevice::setActive(S32(device->getDeviceIndex()));
+      device->enumerateVideoModes();
+      GFXVideoMode mode;
+      mode.width = 800;
+      mode.height = 600;
+      device->init(mode);
+      canvas = new GuiCanvas;
+      EXPECT_TRUE(canvas->registerObject("Canvas"));
+      Canvas = canvas;
+      Con::evaluate("new GuiControlProfile(GuiDefaultProfile) { fontType = \"Arial\";"
+                    "  fontSize = 14; modal = true; };"
+                    "new GuiControlProfile(gui_profile_textedit) { fontType = \"Arial\";"
+                    "  fontSize = 14; canKeyFocus = true; tab = true; };");
+   }
+   ~ScreenWindow()
+   {
+      if (Canvas)
+         Canvas->deleteObject();
+      for (const char* profile : {"gui_profile_textedit", "GuiDefaultProfile"})
+         if (SimObject* object = Sim::findObject(profile))
+            object->deleteObject();
+      GFXDevice::destroyAll();
+   }
+   // The colours of the untextured draws, in order.
+   std::vector<std::string> fillColours() const
+   {
+      std::vector<std::string> colours;
+      for (const GFXRecord& draw : device->recordsOf(GFXRecord::Draw))
+         if (draw.d == GFXVertexPC::FormatCode)
+         {
+            const ColorI c =
+                reinterpret_cast<const GFXVertexPC*>(draw.vertices.data())->color.getColor();
+            colours.push_back(std::to_string(c.red) + " " + std::to_string(c.green) + " " +
+                              std::to_string(c.blue) + " " + std::to_string(c.alpha));
+         }
+      return colours;
+   }
+
+   GFXRecordingDevice* device = nullptr;
+   GuiCanvas* canvas = nullptr;
+};
+
+// The fade laid over the canvas, or null.
+FadeManager* shownFade()
+{
+   FadeManager* fade = nullptr;
+   for (U32 i = 0; Canvas && i < Canvas->size() && !fade; ++i)
+      fade = dynamic_cast<FadeManager*>(Canvas->getChild(i));
+   return fade;
 }
 
 class TitleScreenTest : public CouplingTest
@@ -72,6 +190,8 @@ protected:
               std::string("vexa/system/locale/locale_") + language + ".xml");
       copy(kData + "data/countries.txt", "vexa/data/countries.txt");
       ResManager::create();
+      ResourceManager->registerExtension(".png", constructBitmapPNG);
+      Con::setVariable("$GUI::fontCacheDirectory", "vexa/fonts");
       const char* modPaths[] = {"vexa"};
       ResourceManager->setModPaths(1, modPaths);
       useLanguage("en");
@@ -84,10 +204,12 @@ protected:
       Con::setBoolVariable("$ServerCoupling::loginOK", false);
       Con::setBoolVariable("$Pref::Player::RememberLogin", false);
       Con::setVariable("$pref::Player::Name", "");
+      window = std::make_unique<ScreenWindow>();
       openScreen();
    }
    void TearDown() override
    {
+      window.reset();
       CouplingTest::TearDown();
       ResManager::destroy();
       std::filesystem::current_path(mOldDir);
@@ -109,7 +231,7 @@ protected:
                                                           ".xml"));
    }
 
-   // The real title screen in place of the fixture's stand-in.
+   // The real title screen in place of the fixture's stand-in, shown.
    void openScreen()
    {
       if (SimObject* fake = Sim::findObject("GUI_Mainmenu"))
@@ -118,14 +240,21 @@ protected:
       screen->setExtent(Point2I(800, 600));
       ASSERT_TRUE(screen->registerObject("GUI_Mainmenu"));
       menu = screen;
+      Canvas->setContent(screen);
    }
 
+   // Typed as a player does: the user name field has the keyboard, Tab
+   // moves to the password field.
    void typeLogin(const std::string& user, const std::string& password)
    {
-      type(menu->getUserNameEdit(), user);
-      type(menu->getPasswordEdit(), password);
+      ASSERT_TRUE(menu->getUserNameEdit()->holdsFirstResponder());
+      type(user);
+      pressKey(KEY_TAB);
+      ASSERT_TRUE(menu->getPasswordEdit()->holdsFirstResponder());
+      type(password);
    }
 
+   std::unique_ptr<ScreenWindow> window;
    TempDir mRoot;
    std::filesystem::path mOldDir;
    SimObjectPtr<GuiFrameMainmenu> menu;
@@ -135,13 +264,14 @@ TEST_F(TitleScreenTest, TypedLoginReachesTheServerAndOpensTheLobby)
 {
    server->command("on 1 send login_response result=0");
    typeLogin("ada", "s3cret!");
-   EXPECT_TRUE(menu->getPasswordEdit()->isPassword());
-   menu->getLoginButton()->press();
+   EXPECT_TRUE(isPassword(menu->getPasswordEdit()));
+   EXPECT_FALSE(isPassword(menu->getUserNameEdit()));
+   click(menu->getLoginButton());
 
    // The progress box is up while the answer is outstanding.
    ASSERT_NE(nullptr, menu->getMessageBox());
-   EXPECT_EQ("Login", menu->getMessageBox()->getTitle());
-   EXPECT_EQ("Cancel", menu->getMessageBox()->getOkCaption());
+   EXPECT_EQ("Login", titleOf(menu->getMessageBox()));
+   EXPECT_EQ("Cancel", okCaptionOf(menu->getMessageBox()));
 
    std::string frame = server->waitFor("FRAME 1 ", pump);
    EXPECT_NE(std::string::npos, frame.find("0003" + hexOf("ada") + "0007" + hexOf("s3cret!")));
@@ -158,14 +288,16 @@ TEST_F(TitleScreenTest, QueueCountsDownAndReconnectsOnce)
    server->command("on 1 send login_response result=11 queue_position=3 waiting=40");
    server->command("on 1 send login_response result=0");
    typeLogin("ada", "s3cret!");
-   menu->getRememberLoginBox()->setStateViaAction(true);
-   menu->getLoginButton()->press();
+   click(menu->getRememberLoginBox());
+   EXPECT_TRUE(Con::getBoolVariable("$Pref::Player::RememberLogin"));
+   // Return in the password field logs in as the button does.
+   pressKey(KEY_RETURN);
    ASSERT_NE("", server->waitFor("FRAME 1 ", pump));
    ASSERT_TRUE(pumpUntil([this] { return menu->getQueueBox() != nullptr; }));
-   MessageBox* queue = menu->getQueueBox();
-   EXPECT_EQ("The server is full", queue->getTitle());
-   EXPECT_NE(std::string::npos, queue->getMessage().find("number 3 in the queue"));
-   EXPECT_EQ("Cancel", queue->getOkCaption());
+   GuiMessageBox* queue = menu->getQueueBox();
+   EXPECT_EQ("The server is full", titleOf(queue));
+   EXPECT_NE(std::string::npos, messageOf(queue).find("number 3 in the queue"));
+   EXPECT_EQ("Cancel", okCaptionOf(queue));
    EXPECT_FLOAT_EQ(10.0f, menu->getQueueCountdown());
 
    for (int tick = 0; tick < 312; ++tick)
@@ -203,20 +335,20 @@ TEST_F(TitleScreenTest, RefusalsShowTheirBoxes)
       ASSERT_TRUE(pumpUntil(
           [&]
           {
-             MessageBox* box = menu->getMessageBox();
-             return box && box->getTitle() == c.title;
+             GuiMessageBox* box = menu->getMessageBox();
+             return box && titleOf(box) == c.title;
           }));
-      EXPECT_EQ(c.text, menu->getMessageBox()->getMessage());
+      EXPECT_EQ(c.text, messageOf(menu->getMessageBox()));
       EXPECT_FALSE(Con::getBoolVariable("$ServerCoupling::loginOK"));
    }
 }
 
 TEST_F(TitleScreenTest, EmptyFieldsAskForInputAndSendNothing)
 {
-   type(menu->getUserNameEdit(), "ada");
-   menu->getLoginButton()->press();
+   type("ada");
+   click(menu->getLoginButton());
    ASSERT_NE(nullptr, shownBox());
-   EXPECT_EQ("Please enter username and password.", shownBox()->getMessage());
+   EXPECT_EQ("Please enter username and password.", messageOf(shownBox()));
    EXPECT_EQ("", server->waitFor("CONNECTED", pump, 200));
 }
 
@@ -242,8 +374,8 @@ TEST_F(TitleScreenTest, AccountFormSendsItsRequestAndShowsTheVerdict)
    };
    for (const auto& [field, text] : values)
       form->getField(field)->setValue(text);
-   ASSERT_EQ(13u, form->getCountryField()->getEntryCount());
-   EXPECT_EQ("United States", form->getCountryField()->getEntryText(0));
+   ASSERT_EQ(13u, form->getCountryField()->getDropdown()->getEntryCount());
+   EXPECT_STREQ("United States", form->getCountryField()->getDropdown()->getTextById(0));
    form->getCountryField()->setSelected(2);
    form->getBirthDateField(GuiCreateAccount::Year)->setSelected(19);
    form->getBirthDateField(GuiCreateAccount::Month)->setSelected(7);
@@ -256,13 +388,13 @@ TEST_F(TitleScreenTest, AccountFormSendsItsRequestAndShowsTheVerdict)
    // Errors: every reason listed, the fields concerned flagged.
    server->command("send account_response a=1 c=16");
    ASSERT_TRUE(pumpUntil([] { return shownBox() != nullptr; }));
-   const std::string& text = shownBox()->getMessage();
+   const std::string text = messageOf(shownBox());
    EXPECT_NE(std::string::npos, text.find("- The password is not valid."));
    EXPECT_NE(std::string::npos, text.find("- The passwords do not match."));
-   EXPECT_TRUE(form->getField(GuiCreateAccount::Password)->getEdit()->hasError());
-   EXPECT_TRUE(form->getField(GuiCreateAccount::RepeatedPassword)->getEdit()->hasError());
-   EXPECT_FALSE(form->getField(GuiCreateAccount::UserName)->getEdit()->hasError());
-   EXPECT_FALSE(form->getAcceptBox()->isTicked());
+   EXPECT_TRUE(form->getField(GuiCreateAccount::Password)->getEdit()->mError);
+   EXPECT_TRUE(form->getField(GuiCreateAccount::RepeatedPassword)->getEdit()->mError);
+   EXPECT_FALSE(form->getField(GuiCreateAccount::UserName)->getEdit()->mError);
+   EXPECT_FALSE(form->getAcceptBox()->isStateOn());
 
    // Success: the title screen logs in with the new account.
    server->command("send account_response");
@@ -279,7 +411,7 @@ TEST_F(TitleScreenTest, MissingTermsAndCreditsLeaveTheScreenUsable)
    EXPECT_TRUE(menu->getLoginButton()->isVisible());
    EXPECT_TRUE(menu->getMenuBox()->isVisible());
    ASSERT_NE(nullptr, menu->getMessageBox());
-   EXPECT_EQ("Terms of use", menu->getMessageBox()->getTitle());
+   EXPECT_EQ("Terms of use", titleOf(menu->getMessageBox()));
 
    // No credits at all: the frame with its OK button only.
    menu->showCredits();
@@ -305,7 +437,7 @@ TEST_F(TitleScreenTest, MissingTermsAndCreditsLeaveTheScreenUsable)
 
    menu->showTermsOfUse();
    ASSERT_NE(nullptr, menu->getTermsOfUse());
-   EXPECT_EQ("first\nlast\n", menu->getTermsOfUse()->getText()->getText());
+   EXPECT_STREQ("first\nlast\n", menu->getTermsOfUse()->getText()->getText());
    EXPECT_FALSE(menu->getLoginButton()->isVisible());
    menu->closeTermsOfUse();
    EXPECT_EQ(nullptr, menu->getTermsOfUse());
@@ -341,7 +473,7 @@ TEST_F(TitleScreenTest, HomeIslandScreenSendsTheChosenRaceAndShowsRefusals)
 {
    server->command("on 1 send login_response result=7 second_text=Old%20Guard");
    typeLogin("ada", "s3cret!");
-   menu->getLoginButton()->press();
+   click(menu->getLoginButton());
    ASSERT_NE("", server->waitFor("FRAME 1 ", pump));
    ASSERT_TRUE(pumpUntil(
        [this]
@@ -354,19 +486,22 @@ TEST_F(TitleScreenTest, HomeIslandScreenSendsTheChosenRaceAndShowsRefusals)
    EXPECT_EQ("ada", patria->getUserName());
    // The previous convergence is offered and ticked; covenant is chosen.
    EXPECT_TRUE(patria->getJoinBox()->isVisible());
-   EXPECT_TRUE(patria->getJoinBox()->isTicked());
-   EXPECT_EQ("Rejoin Old Guard", patria->getJoinBox()->getCaption());
+   EXPECT_TRUE(patria->getJoinBox()->isStateOn());
+   EXPECT_STREQ("Rejoin Old Guard", patria->getJoinBox()->getText());
    EXPECT_EQ(GuiCreatePatria::Covenant, patria->getSelectedRace());
-   patria->getRaceButton(GuiCreatePatria::Covenant)->press();
-   EXPECT_EQ("Covenant", patria->getRaceName()->getText());
-   patria->getRaceButton(GuiCreatePatria::Thul)->press();
+   // A click on the pressed race keeps it pressed.
+   click(patria->getRaceButton(GuiCreatePatria::Covenant));
+   EXPECT_TRUE(patria->getRaceButton(GuiCreatePatria::Covenant)->isPressed());
+   EXPECT_STREQ("Covenant", patria->getRaceName()->getText());
+   click(patria->getRaceButton(GuiCreatePatria::Thul));
+   EXPECT_TRUE(patria->getRaceButton(GuiCreatePatria::Thul)->isPressed());
    EXPECT_FALSE(patria->getRaceButton(GuiCreatePatria::Covenant)->isPressed());
-   EXPECT_EQ("Thul", patria->getRaceName()->getText());
+   EXPECT_STREQ("Thul", patria->getRaceName()->getText());
 
    // The request rides on a fresh login: race 1 (thul), rejoin 1, no hero.
    server->command("clear 1");
    server->command("on 1 send login_response result=8 patria_code=1");
-   patria->getCreateButton()->press();
+   click(patria->getCreateButton());
    EXPECT_FALSE(patria->getCreateButton()->isActive());
    std::string frame = server->waitFor("FRAME 1 ", pump);
    ASSERT_GT(frame.size(), 14u);
@@ -374,13 +509,13 @@ TEST_F(TitleScreenTest, HomeIslandScreenSendsTheChosenRaceAndShowsRefusals)
 
    // Refusal code 1, then any other code: the reasons, the button back.
    ASSERT_TRUE(pumpUntil([] { return shownBox() != nullptr; }));
-   EXPECT_NE(std::string::npos, shownBox()->getMessage().find("Your former convergence is full."));
+   EXPECT_NE(std::string::npos, messageOf(shownBox()).find("Your former convergence is full."));
    EXPECT_TRUE(patria->getCreateButton()->isActive());
    shownBox()->deleteObject();
    menu->onPatriaCreationFailed(2);
    ASSERT_NE(nullptr, shownBox());
    EXPECT_NE(std::string::npos,
-             shownBox()->getMessage().find("The server could not create the island."));
+             messageOf(shownBox()).find("The server could not create the island."));
    shownBox()->deleteObject();
    menu->onPatriaCreationFailed(0);
    EXPECT_EQ(nullptr, shownBox());
@@ -397,16 +532,80 @@ TEST_F(TitleScreenTest, LabelledFieldSplitsItsWidth)
    field->setLabel("ignored before registration");
    field->setExtent(Point2I(294, 19));
    ASSERT_TRUE(field->registerObject());
-   EXPECT_EQ("", field->getLabel()->getText());
+   EXPECT_STREQ("", field->getLabel()->getText());
    EXPECT_EQ(Point2I(143, 19), field->getLabel()->getExtent());
    EXPECT_EQ(Point2I(147, 0), field->getEdit()->getPosition());
    field->setExtent(Point2I(300, 20));
    EXPECT_EQ(Point2I(150, 20), field->getLabel()->getExtent()); // 4 wider than built
    EXPECT_EQ(Point2I(150, 0), field->getEdit()->getPosition());
    field->setLabel("Name");
-   EXPECT_EQ("<just:right>Name", field->getLabel()->getText());
+   EXPECT_STREQ("<just:right>Name", field->getLabel()->getText());
    field->setValue("ada");
    EXPECT_EQ("ada", field->getValue());
    field->deleteObject();
+}
+} // namespace
+
+namespace
+{
+TEST_F(TitleScreenTest, LoadingScreenShowsTheLogoAndTheBarTheScriptsFill)
+{
+   copy(THAUM_FIXTURES "/gui/border.png", "vexa/client/gui/main_menu/title_screen/logo_alpha.png");
+   for (const char* piece : {"_l", "_m", "_r"})
+      copy(std::string(THAUM_FIXTURES "/gui/bar") + piece + ".png",
+           std::string("vexa/client/gui/images/loadingbar") + piece + ".png");
+   const char* modPaths[] = {"vexa"};
+   ResourceManager->setModPaths(1, modPaths);
+   Con::evaluate("new GuiLoadingStartup(Loading) { extent = \"800 600\"; };"
+                 "Canvas.setContent(Loading);"
+                 "StartupGuiLoadingProgress.setText(\"Starting\");"
+                 "StartupGuiLoadingProgress.setProgressValue(0.25);");
+   GuiLoadingStartup* screen = nullptr;
+   ASSERT_TRUE(Sim::findObject("Loading", screen));
+   GuiLoadingBar* bar = screen->getProgressBar();
+   ASSERT_NE(nullptr, bar);
+   EXPECT_EQ(bar, Sim::findObject("StartupGuiLoadingProgress"));
+   EXPECT_EQ("Starting", bar->mText);
+   EXPECT_FLOAT_EQ(0.25f, bar->mProgress);
+   // The 39 x 6 logo picture centred, drawn 800 x 600 from there.
+   EXPECT_EQ(Point2I(400 - 19, 300 - 3), screen->getLogo()->getPosition());
+   EXPECT_EQ(Point2I(800, 600), screen->getLogo()->getExtent());
+
+   // Drawing: black first, the bar centred 200 pixels below the middle,
+   // both following a new size of the screen.
+   screen->setExtent(Point2I(1024, 768));
+   window->device->clearLog();
+   screen->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
+   ASSERT_FALSE(window->fillColours().empty());
+   EXPECT_EQ("0 0 0 255", window->fillColours().front());
+   EXPECT_EQ(Point2I(512 - bar->getExtent().x / 2, 584), bar->getPosition());
+   EXPECT_EQ(Point2I(512 - 19, 384 - 3), screen->getLogo()->getPosition());
+
+   screen->deleteObject();
+   EXPECT_EQ(nullptr, Sim::findObject("StartupGuiLoadingProgress"));
+}
+
+TEST_F(TitleScreenTest, ShowingTheScreenAndOpeningTheHomeIslandScreenFade)
+{
+   // Shown by the fixture: the title screen and its hidden creation screens
+   // woke under the fade.
+   FadeManager* fade = shownFade();
+   ASSERT_NE(nullptr, fade);
+   EXPECT_EQ(32, fade->mFadeStart);
+   EXPECT_EQ(48, fade->mFadeEnd);
+   EXPECT_EQ(0, fade->mTickCount);
+   EXPECT_FLOAT_EQ(1.0f, fade->mFade);
+   // Typing goes to the user name field that the screen focused.
+   EXPECT_TRUE(menu->getUserNameEdit()->holdsFirstResponder());
+
+   for (int tick = 0; tick < 10; ++tick)
+      ITickable::advanceTime(ITickable::TickMs);
+   EXPECT_EQ(10, fade->mTickCount);
+   // A home-island screen made anew fades in again.
+   menu->getCreatePatria()->cancel();
+   menu->showCreatePatria("", "ada", "");
+   ASSERT_NE(nullptr, menu->getCreatePatria());
+   EXPECT_EQ(fade, shownFade());
+   EXPECT_EQ(0, fade->mTickCount);
 }
 } // namespace

@@ -39,8 +39,10 @@ new GuiControlProfile(gui_profile_medium_ml_text)
    fontColor = "255 232 160 255";
 };
 
+// The check images: off, on, off held or inactive, on held (a bitmap array).
 new GuiControlProfile(gui_profile_checkbox)
 {
+   bitmap = "./images/checkbox";
    fontType = "Arial";
    fontSize = 14;
    fontColor = "236 226 196 255";

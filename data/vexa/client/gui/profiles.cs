@@ -72,18 +72,6 @@ new GuiControlProfile(gui_profile_login_text)
    fontColor = "240 226 182 255";
 };
 
-new GuiControlProfile(gui_profile_small_modal_ml_text : gui_profile_small_ml_text)
-{
-   fontColor = "240 240 240 255";
-};
-
-new GuiControlProfile(gui_profile_medium_ml_text)
-{
-   fontType = "Arial";
-   fontSize = 18;
-   fontColor = "240 226 182 255";
-};
-
 new GuiControlProfile(gui_profile_large_ml_text)
 {
    fontType = "Times New Roman";
@@ -96,23 +84,16 @@ new GuiControlProfile(gui_profile_very_large_ml_text : gui_profile_large_ml_text
    fontSize = 34;
 };
 
+// The edit inside a framed text field: the field draws the frame.
 new GuiControlProfile(gui_profile_textedit)
 {
-   opaque = true;
-   fillColor = "12 16 24 230";
-   border = 1;
-   borderColor = "184 153 90 255";
+   opaque = false;
+   border = 0;
    fontType = "Arial";
    fontSize = 14;
    fontColor = "255 255 255 255";
    tab = true;
    canKeyFocus = true;
-};
-
-new GuiControlProfile(gui_profile_checkbox)
-{
-   fontSize = 14;
-   fontColor = "240 226 182 255";
 };
 
 new GuiControlProfile(gui_profile_dropdown)
@@ -121,45 +102,19 @@ new GuiControlProfile(gui_profile_dropdown)
    fontColor = "240 226 182 255";
 };
 
-new GuiControlProfile(gui_profile_button)
-{
-   fontType = "Arial";
-   fontSize = 14;
-   fontColor = "240 226 182 255";
-   fontColorNA = "140 140 140 255";
-};
-
-new GuiControlProfile(gui_profile_framedbox)
-{
-   opaque = true;
-   fillColor = "16 24 32 200";
-   border = 1;
-   borderColor = "184 153 90 255";
-};
-
+// The scroll bars' pieces (images/scroll, a bitmap array).
 new GuiControlProfile(gui_profile_scroll)
 {
    opaque = false;
+   bitmap = "./images/scroll";
 };
 
 new GuiControlProfile(gui_profile_scroll_horiz)
 {
+   bitmap = "./images/scroll";
    opaque = true;
    fillColor = "10 12 18 170";
    border = 1;
    borderColor = "120 100 60 255";
 };
 
-new GuiControlProfile(gui_profile_messagebox)
-{
-   modal = true;
-   canKeyFocus = true;
-   opaque = true;
-   fillColor = "0 0 0 140";
-};
-
-new GuiControlProfile(gui_profile_messagebox_background)
-{
-   opaque = true;
-   fillColor = "40 32 20 255";
-};

@@ -8,9 +8,11 @@
 #include "gui/core/guiControlProfile.h"
 #include "stormgild/gameserver/accountRegistration.h"
 #include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/gui/frontend/frontEndInternal.h"
 #include "stormgild/gui/frontend/guiEditTextWithText.h"
 #include "stormgild/gui/frontend/guiFrameMainmenu.h"
 #include "stormgild/gui/frontend/guiTermsOfUse.h"
+#include "stormgild/gui/guiMessageBox.h"
 #include "stormgild/utility/languageParser.h"
 
 #include <cstdlib>
@@ -79,154 +81,173 @@ const ErrorSpec Errors[] = {
     {0x40, true, nullptr, "MustAgree", {}},
 };
 
-std::string phrase(const char* key)
-{
-   return LanguageParser::getInstance()->findPhrase(key);
-}
-
 S32 decimal(const std::string& text)
 {
    return S32(std::atoi(text.c_str()));
 }
+
+GuiCheckBoxCtrl* newCheckBox(const char* captionPhrase)
+{
+   auto* box = new GuiCheckBoxCtrl;
+   box->setText(phrase(captionPhrase).c_str());
+   return box;
+}
+
 } // namespace
 
 GuiCreateAccount::GuiCreateAccount() = default;
 GuiCreateAccount::~GuiCreateAccount() = default;
 
-Dropdown* GuiCreateAccount::addDropdown(const char* labelPhrase)
+GuiDropdownWithText* GuiCreateAccount::addDropdown(const char* labelPhrase)
 {
-   Dropdown* dropdown = newDropdown();
-   dropdown->setExtent(Point2I(294, 19));
-   dropdown->setLabel(phrase(labelPhrase));
-   Dropdown* added = adopt(this, dropdown);
+   GuiDropdownWithText* added =
+       addChild(this, new GuiDropdownWithText, nullptr, Point2I(0, 0), Point2I(294, 19));
    if (added)
+   {
+      added->setLabel(phrase(labelPhrase));
       mRequiredControls.emplace_back(added);
+   }
    return added;
 }
 
 // The name is given before the base links the script namespaces, which
-// include the object's name.
+// include the object's name. Every child's registration runs scripts that
+// may delete the form: each step checks that it is still there.
 bool GuiCreateAccount::onAdd()
 {
    assignName("GUI_M_CreateAccount");
-   // An onAdd script may delete the control.
-   SimObjectPtr<GuiControl> alive = this;
+   SimObjectPtr<GuiCreateAccount> self = this;
    if (!Parent::onAdd())
       return false;
-   if (!alive)
+   if (!self)
       return true;
    mBackground.setFromFile("vexa/client/gui/main_menu/images/createaccount_background",
                            &GFXDefaultGUIProfile);
-
-   for (const FieldSpec& spec : Fields)
+   for (void (GuiCreateAccount::*step)() :
+        {&GuiCreateAccount::addTextFields, &GuiCreateAccount::addButtonsAndBoxes,
+         &GuiCreateAccount::addTexts, &GuiCreateAccount::addDropdowns,
+         &GuiCreateAccount::fillChoices, &GuiCreateAccount::layoutFields})
    {
-      auto* field = new GuiEditTextWithText;
-      useProfile(field, "gui_profile_default");
-      field->setExtent(Point2I(294, 19));
-      mTextFields.emplace_back(adopt(this, field));
-      if (GuiEditTextWithText* added = mTextFields.back())
-      {
-         added->setLabel(phrase(spec.labelPhrase));
-         if (spec.password)
-            added->getEdit()->setPasswordMask("*");
-         if (spec.required)
-            mRequiredControls.emplace_back(added);
-      }
+      (this->*step)();
+      if (!self)
+         return true;
    }
-
-   SimObjectPtr<GuiCreateAccount> self = this;
-   auto callback = [self](void (GuiCreateAccount::*operation)()) -> Action
-   {
-      return [self, operation]
-      {
-         if (GuiCreateAccount* form = self)
-            (form->*operation)();
-      };
-   };
-   PictureButton* create =
-       newCaptionButton("vexa/client/gui/images/button", phrase("account_create"),
-                        callback(&GuiCreateAccount::submit));
-   create->setPosition(Point2I(getExtent().x - create->getExtent().x - 42, 546));
-   mCreateButton = adopt(this, create);
-   PictureButton* cancelButton =
-       newCaptionButton("vexa/client/gui/images/button", phrase("account_cancel"),
-                        callback(&GuiCreateAccount::cancel));
-   cancelButton->setPosition(Point2I(42, 546));
-   mCancelButton = adopt(this, cancelButton);
-
-   CheckBox* accept = newCheckBox(phrase("account_accept"));
-   place(accept, Point2I(450, 522), Point2I(300, 20));
-   mAcceptBox = adopt(this, accept);
-   if (mAcceptBox)
-      mRequiredControls.emplace_back(mAcceptBox.getObject());
-   CheckBox* noEmail = newCheckBox(phrase("account_disable_email"));
-   place(noEmail, Point2I(147, 200), Point2I(400, 20));
-   mNoEmailBox = adopt(this, noEmail);
-
-   TextLabel* help = newTextLabel("gui_profile_small_ml_text");
-   place(help, Point2I(349, 53), Point2I(409, 51));
-   help->setText(phrase("account_help"));
-   mHelpText = adopt(this, help);
-   GuiControl* scroll = newScrollPane("gui_profile_scroll_horiz");
-   place(scroll, Point2I(349, 146), Point2I(409, 385));
-   mTermsScroll = adopt(this, scroll);
-   if (GuiControl* held = mTermsScroll)
-   {
-      TextLabel* terms = newTextLabel("gui_profile_small_ml_text");
-      place(terms, Point2I(0, 0), Point2I(380, 51));
-      mTermsText = adopt(held, terms);
-   }
-   TextLabel* header = newTextLabel("gui_profile_very_large_ml_text");
-   place(header, Point2I(32, 32), Point2I(380, 51));
-   header->setText(phrase("account_header"));
-   mHeaderText = adopt(this, header);
-
-   for (const char* label : {"account_birthyear", "account_birthmonth", "account_birthday"})
-      mBirthDateFields.emplace_back(addDropdown(label));
-   if (Dropdown* year = mBirthDateFields[Year])
-   {
-      year->appendEntry(" ", 0);
-      for (S32 value = 2008, id = 1; value >= 1900; --value, ++id)
-         year->appendEntry(std::to_string(value), id);
-   }
-   if (Dropdown* day = mBirthDateFields[Day])
-   {
-      day->appendEntry(" ", 0);
-      for (S32 value = 1; value <= 31; ++value)
-         day->appendEntry(std::to_string(value), value);
-   }
-   mCountryField = addDropdown("account_country");
-   mGenderField = addDropdown("account_gender");
-
-   fillChoices();
-   layoutFields();
    if (GuiEditTextWithText* first = getField(UserName))
-      if (TextEdit* edit = first->getEdit())
+      if (GuiDynamicTextEdit* edit = first->getEdit())
          edit->makeFirstResponder(true);
    return true;
 }
 
+void GuiCreateAccount::addTextFields()
+{
+   SimObjectPtr<GuiCreateAccount> self = this;
+   for (const FieldSpec& spec : Fields)
+   {
+      GuiEditTextWithText* field = addChild(this, new GuiEditTextWithText, "gui_profile_default",
+                                            Point2I(0, 0), Point2I(294, 19));
+      if (!self)
+         return;
+      mTextFields.emplace_back(field);
+      if (!field)
+         continue;
+      field->setLabel(phrase(spec.labelPhrase));
+      if (spec.password)
+         if (GuiDynamicTextEdit* edit = field->getEdit())
+            edit->setPassword();
+      if (spec.required)
+         mRequiredControls.emplace_back(field);
+   }
+}
+
+void GuiCreateAccount::addButtonsAndBoxes()
+{
+   SimObjectPtr<GuiCreateAccount> self = this;
+   GuiCallbackButton* create =
+       newTextButton(this, phrase("account_create"), &GuiCreateAccount::submit);
+   mCreateButton =
+       addButton(this, create, Point2I(getExtent().x - create->getExtent().x - 42, 546));
+   if (self)
+      mCancelButton =
+          addButton(this, newTextButton(this, phrase("account_cancel"), &GuiCreateAccount::cancel),
+                    Point2I(42, 546));
+   if (self)
+      mAcceptBox = addChild(this, newCheckBox("account_accept"), "gui_profile_checkbox",
+                            Point2I(450, 522), Point2I(300, 20));
+   if (GuiCheckBoxCtrl* accept = mAcceptBox)
+      mRequiredControls.emplace_back(accept);
+   if (self)
+      mNoEmailBox = addChild(this, newCheckBox("account_disable_email"), "gui_profile_checkbox",
+                             Point2I(147, 200), Point2I(400, 20));
+}
+
+void GuiCreateAccount::addTexts()
+{
+   SimObjectPtr<GuiCreateAccount> self = this;
+   mHelpText = addChild(this, newMarkup("gui_profile_small_ml_text", phrase("account_help")),
+                        nullptr, Point2I(349, 53), Point2I(409, 51));
+   if (self)
+   {
+      ScrolledText terms = addScrolledText(
+          this, new GuiExScrollCtrl, "gui_profile_scroll_horiz", RectI(349, 146, 409, 385),
+          newMarkup("gui_profile_small_ml_text", ""), RectI(0, 0, 380, 51));
+      mTermsScroll = terms.pane;
+      mTermsText = terms.text;
+   }
+   if (self)
+      mHeaderText =
+          addChild(this, newMarkup("gui_profile_very_large_ml_text", phrase("account_header")),
+                   nullptr, Point2I(32, 32), Point2I(380, 51));
+}
+
+void GuiCreateAccount::addDropdowns()
+{
+   SimObjectPtr<GuiCreateAccount> self = this;
+   for (const char* label : {"account_birthyear", "account_birthmonth", "account_birthday"})
+   {
+      GuiDropdownWithText* field = addDropdown(label);
+      if (!self)
+         return;
+      mBirthDateFields.emplace_back(field);
+   }
+   if (GuiDropdownWithText* year = mBirthDateFields[Year])
+   {
+      year->addEntry(" ", 0);
+      for (S32 value = 2008, id = 1; value >= 1900; --value, ++id)
+         year->addEntry(std::to_string(value), id);
+   }
+   if (GuiDropdownWithText* day = mBirthDateFields[Day])
+   {
+      day->addEntry(" ", 0);
+      for (S32 value = 1; value <= 31; ++value)
+         day->addEntry(std::to_string(value), value);
+   }
+   mCountryField = addDropdown("account_country");
+   if (self)
+      mGenderField = addDropdown("account_gender");
+}
+
 void GuiCreateAccount::fillChoices()
 {
-   if (Dropdown* gender = mGenderField)
+   if (GuiDropdownWithText* gender = mGenderField)
    {
-      gender->appendEntry(" ", 0);
-      gender->appendEntry(phrase("account_gender_f"), 1);
-      gender->appendEntry(phrase("account_gender_m"), 2);
+      gender->addEntry(" ", 0);
+      gender->addEntry(phrase("account_gender_f"), 1);
+      gender->addEntry(phrase("account_gender_m"), 2);
    }
    const char* labels[] = {"account_birthyear", "account_birthmonth", "account_birthday"};
    for (U32 which = Year; which <= Day; ++which)
-      if (Dropdown* field = getBirthDateField(BirthDate(which)))
+      if (GuiDropdownWithText* field = getBirthDateField(BirthDate(which)))
          field->setLabel(phrase(labels[which]));
-   if (Dropdown* month = getBirthDateField(Month))
+   if (GuiDropdownWithText* month = getBirthDateField(Month))
    {
-      month->appendEntry(" ", 0);
+      month->addEntry(" ", 0);
       for (S32 value = 1; value <= 12; ++value)
-         month->appendEntry(std::to_string(value), value);
+         month->addEntry(std::to_string(value), value);
    }
 
    FileObject countries;
-   if (Dropdown* country = mCountryField; country && countries.openForRead(CountriesFile))
+   if (GuiDropdownWithText* country = mCountryField;
+       country && countries.openForRead(CountriesFile))
    {
       countries.skipBytes(3);
       std::vector<std::string> names;
@@ -238,12 +259,12 @@ void GuiCreateAccount::fillChoices()
       }
       S32 id = 0;
       for (auto name = names.rbegin(); name != names.rend(); ++name)
-         country->appendEntry(*name, id++);
+         country->addEntry(*name, id++);
    }
 
    std::string terms;
-   if (TextLabel* text = mTermsText; text && readTermsOfUse(terms))
-      text->setText(terms);
+   if (GuiMLTextCtrl* text = mTermsText; text && readTermsOfUse(terms))
+      setMarkup(text, terms);
 }
 
 // Rows 22 pixels apart from y 67; the personal rows start again at 192.
@@ -276,19 +297,22 @@ void GuiCreateAccount::layoutFields()
          row->setPosition(Point2I(15, y));
       y += 22;
    }
-   if (CheckBox* noEmail = mNoEmailBox)
+   if (GuiCheckBoxCtrl* noEmail = mNoEmailBox)
    {
       noEmail->setPosition(Point2I(162, 522));
-      noEmail->setWidth(noEmail->captionWidth() + 10);
+      fitCheckBoxToCaption(noEmail, 10);
    }
-   if (CheckBox* accept = mAcceptBox)
-      accept->setWidth(accept->captionWidth() + 15);
+   if (GuiCheckBoxCtrl* accept = mAcceptBox)
+      fitCheckBoxToCaption(accept, 15);
 }
 
+// The form wakes with the title screen holding it: the screen change fades.
 bool GuiCreateAccount::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiCreateAccount> self = this; // its onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
+   startScreenFade();
    // The caption widths need the profiles' fonts, loaded now.
    layoutFields();
    return true;
@@ -304,11 +328,15 @@ void GuiCreateAccount::onRender(Point2I offset, const RectI& updateRect)
           mBackground, RectI(offset, getExtent()),
           RectI(0, 0, S32(mBackground->getBitmapWidth()), S32(mBackground->getBitmapHeight())));
    }
-   PictureButton* create = mCreateButton;
-   CheckBox* accept = mAcceptBox;
+   // The create button works only while the terms are accepted; its caption
+   // is laid out again (with the matching colour) when that changes.
+   GuiCallbackButton* create = mCreateButton;
+   GuiCheckBoxCtrl* accept = mAcceptBox;
    if (create)
    {
-      create->setActive(accept && accept->isTicked());
+      const bool accepted = accept && accept->isStateOn();
+      if (accepted != create->isActive())
+         create->setActive(accepted);
       create->setPosition(
           Point2I(getExtent().x - create->getExtent().x - 42, create->getPosition().y));
    }
@@ -346,7 +374,7 @@ GuiEditTextWithText* GuiCreateAccount::getField(size_t index) const
    return index < mTextFields.size() ? mTextFields[index].getObject() : nullptr;
 }
 
-Dropdown* GuiCreateAccount::getBirthDateField(BirthDate which) const
+GuiDropdownWithText* GuiCreateAccount::getBirthDateField(BirthDate which) const
 {
    return which < mBirthDateFields.size() ? mBirthDateFields[which].getObject() : nullptr;
 }
@@ -358,12 +386,12 @@ void GuiCreateAccount::buildRequest(AccountRegistrationRequest& request) const
       GuiEditTextWithText* field = getField(index);
       return field ? field->getValue() : std::string();
    };
-   auto chosen = [](Dropdown* dropdown)
+   auto chosen = [](GuiDropdownWithText* dropdown)
    { return dropdown ? dropdown->getSelectedText() : std::string(); };
    request.userName = text(UserName);
    request.email = text(Email);
-   CheckBox* noEmail = mNoEmailBox;
-   request.noEmail = noEmail && noEmail->isTicked();
+   GuiCheckBoxCtrl* noEmail = mNoEmailBox;
+   request.noEmail = noEmail && noEmail->isStateOn();
    request.firstName = text(FirstName);
    request.lastName = text(LastName);
    request.birthYear = decimal(chosen(getBirthDateField(Year)));
@@ -388,8 +416,9 @@ void GuiCreateAccount::submit()
    buildRequest(request);
    if (GameServer::ServerCoupling::getInstance()->sendAccountRegistration(request))
       return;
-   showMessageBox(newMessageBox("Create account error (LOCALIZE)",
-                                "Could not connect to thaumarchs server (LOCALIZE)", 1));
+   openMessageBox(new GuiMessageBox("Create account error (LOCALIZE)",
+                                    "Could not connect to thaumarchs server (LOCALIZE)",
+                                    GuiMessageBox::TypeInformation, "", ""));
 }
 
 void GuiCreateAccount::cancel()
@@ -402,12 +431,15 @@ bool GuiCreateAccount::checkResponse(const AccountRegistrationResponse& response
 {
    for (SimObjectPtr<GuiEditTextWithText>& field : mTextFields)
       if (GuiEditTextWithText* held = field)
-         if (TextEdit* edit = held->getEdit())
-            edit->setError(false);
+         if (GuiDynamicTextEdit* edit = held->getEdit())
+            edit->mError = false;
    if (S32(response.errorsA) <= 0 && S32(response.errorsB) <= 0 && S32(response.errorsC) <= 0)
       return true;
-   if (CheckBox* accept = mAcceptBox)
-      accept->setStateViaAction(false);
+   SimObjectPtr<GuiCreateAccount> self = this;
+   if (GuiCheckBoxCtrl* accept = mAcceptBox)
+      accept->setStateViaAction(false); // its command may delete the form
+   if (!self)
+      return false;
 
    std::string text = phrase("account_failed") + "\n";
    const U32 wordAB = response.errorsA | response.errorsB;
@@ -420,10 +452,11 @@ bool GuiCreateAccount::checkResponse(const AccountRegistrationResponse& response
       Con::printf("Create account: %s", error.log);
       for (U32 index : error.fields)
          if (GuiEditTextWithText* field = getField(index))
-            if (TextEdit* edit = field->getEdit())
-               edit->setError(true);
+            if (GuiDynamicTextEdit* edit = field->getEdit())
+               edit->mError = true;
    }
-   showMessageBoxIn("GUI_Mainmenu", newMessageBox(phrase("account_failed_caption"), text, 1));
+   openMessageBoxIn("GUI_Mainmenu", new GuiMessageBox(phrase("account_failed_caption"), text,
+                                                      GuiMessageBox::TypeInformation, "", ""));
    return false;
 }
 

@@ -13,8 +13,12 @@
 #pragma once
 
 #include "gfx/gfxTextureHandle.h"
+#include "gui/controls/guiButtonCtrl.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/frontend/frontEndWidgets.h"
+#include "stormgild/gui/guiCallbackButtons.h"
+#include "stormgild/gui/guiExPopUpMenuCtrl.h"
+#include "stormgild/gui/guiExScrollCtrl.h"
 
 #include <string>
 #include <vector>
@@ -78,31 +82,36 @@ public:
    std::string getPassword() const;
 
    GuiEditTextWithText* getField(size_t index) const;
-   FrontEnd::Dropdown* getBirthDateField(BirthDate which) const;
-   FrontEnd::Dropdown* getCountryField() const { return mCountryField; }
-   FrontEnd::Dropdown* getGenderField() const { return mGenderField; }
-   FrontEnd::CheckBox* getAcceptBox() const { return mAcceptBox; }
-   FrontEnd::CheckBox* getNoEmailBox() const { return mNoEmailBox; }
-   FrontEnd::PictureButton* getCreateButton() const { return mCreateButton; }
-   FrontEnd::TextLabel* getTermsText() const { return mTermsText; }
+   GuiDropdownWithText* getBirthDateField(BirthDate which) const;
+   GuiDropdownWithText* getCountryField() const { return mCountryField; }
+   GuiDropdownWithText* getGenderField() const { return mGenderField; }
+   GuiCheckBoxCtrl* getAcceptBox() const { return mAcceptBox; }
+   GuiCheckBoxCtrl* getNoEmailBox() const { return mNoEmailBox; }
+   GuiCallbackButton* getCreateButton() const { return mCreateButton; }
+   GuiMLTextCtrl* getTermsText() const { return mTermsText; }
    size_t getRequiredCount() const { return mRequiredControls.size(); }
 
 private:
-   FrontEnd::Dropdown* addDropdown(const char* labelPhrase);
+   // Each step stops when scripts deleted the form.
+   void addTextFields();
+   void addButtonsAndBoxes();
+   void addTexts();
+   void addDropdowns();
+   GuiDropdownWithText* addDropdown(const char* labelPhrase);
 
    GFXTexHandle mBackground;
-   std::vector<SimObjectPtr<FrontEnd::Dropdown>> mBirthDateFields;
+   std::vector<SimObjectPtr<GuiDropdownWithText>> mBirthDateFields;
    std::vector<SimObjectPtr<GuiEditTextWithText>> mTextFields;
-   SimObjectPtr<FrontEnd::Dropdown> mCountryField;
-   SimObjectPtr<FrontEnd::Dropdown> mGenderField;
-   SimObjectPtr<FrontEnd::PictureButton> mCreateButton;
-   SimObjectPtr<FrontEnd::PictureButton> mCancelButton;
-   SimObjectPtr<FrontEnd::CheckBox> mAcceptBox;
-   SimObjectPtr<FrontEnd::CheckBox> mNoEmailBox;
-   SimObjectPtr<FrontEnd::TextLabel> mHelpText;
-   SimObjectPtr<FrontEnd::TextLabel> mTermsText;
-   SimObjectPtr<FrontEnd::TextLabel> mHeaderText;
-   SimObjectPtr<GuiControl> mTermsScroll;
+   SimObjectPtr<GuiDropdownWithText> mCountryField;
+   SimObjectPtr<GuiDropdownWithText> mGenderField;
+   SimObjectPtr<GuiCallbackButton> mCreateButton;
+   SimObjectPtr<GuiCallbackButton> mCancelButton;
+   SimObjectPtr<GuiCheckBoxCtrl> mAcceptBox;
+   SimObjectPtr<GuiCheckBoxCtrl> mNoEmailBox;
+   SimObjectPtr<GuiMLTextCtrl> mHelpText;
+   SimObjectPtr<GuiMLTextCtrl> mTermsText;
+   SimObjectPtr<GuiMLTextCtrl> mHeaderText;
+   SimObjectPtr<GuiExScrollCtrl> mTermsScroll;
    std::vector<SimObjectPtr<GuiControl>> mRequiredControls;
 };
 } // namespace Thaumarchs

@@ -5,7 +5,9 @@
 #include "gui/core/guiControlProfile.h"
 #include "stormgild/gameserver/loginMessages.h"
 #include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/gui/frontend/frontEndInternal.h"
 #include "stormgild/gui/frontend/guiFrameMainmenu.h"
+#include "stormgild/gui/guiMessageBox.h"
 #include "stormgild/utility/languageParser.h"
 
 #include <memory>
@@ -22,108 +24,148 @@ const char* const RaceNames[3] = {"race_thul", "race_nihilim", "race_covenant"};
 const char* const RaceInfos[3] = {"chooserace_info_thul", "chooserace_info_nihilim",
                                   "chooserace_info_covenant"};
 
-std::string phrase(const char* key)
-{
-   return LanguageParser::getInstance()->findPhrase(key);
-}
-
-TextLabel* label(const char* profile, const Point2I& position, const Point2I& extent,
-                 const std::string& text)
-{
-   TextLabel* control = newTextLabel(profile);
-   place(control, position, extent);
-   control->setText(text);
-   return control;
-}
-
 void showErrorBox(const std::string& text)
 {
-   showMessageBoxIn("GUI_Mainmenu", newMessageBox(phrase("chooserace_errortitle"), text, 1));
+   openMessageBoxIn("GUI_Mainmenu", new GuiMessageBox(phrase("chooserace_errortitle"), text,
+                                                      GuiMessageBox::TypeInformation, "", ""));
+}
+
+// The screen's text panes scroll only up and down.
+GuiExScrollCtrl* newTextPane()
+{
+   auto* pane = new GuiExScrollCtrl;
+   pane->setStaticField("hScrollBar", "alwaysOff");
+   return pane;
+}
+
+// The create button keeps its right edge 42 pixels inside the screen's.
+void placeCreateButton(GuiControl* screen, GuiControl* button)
+{
+   button->setPosition(
+       Point2I(screen->getExtent().x - button->getExtent().x - 42, button->getPosition().y));
 }
 } // namespace
 
+// Every child's registration runs scripts that may delete the screen: each
+// step checks that it is still there.
 bool GuiCreatePatria::onAdd()
 {
-   // An onAdd script may delete the control.
-   SimObjectPtr<GuiControl> alive = this;
+   SimObjectPtr<GuiCreatePatria> self = this;
    if (!Parent::onAdd())
       return false;
-   if (!alive)
+   if (!self)
       return true;
    mSelectedRace = -1;
    for (size_t race = 0; race < 3; ++race)
       mRaceBackgrounds[race].setFromFile(
           (std::string(Images) + "race_" + RaceKeys[race] + "_background").c_str(),
           &GFXDefaultGUIProfile);
-
-   mTitleText = adopt(this, label("gui_profile_very_large_ml_text", Point2I(32, 32),
-                                  Point2I(380, 51), phrase("chooserace_title")));
-   mPeopleTitle = adopt(this, label("gui_profile_medium_ml_text", Point2I(40, 91), Point2I(380, 51),
-                                    phrase("chooserace_yourpeopletitle")));
-   GuiControl* peopleScroll = newScrollPane("gui_profile_scroll");
-   place(peopleScroll, Point2I(41, 110), Point2I(180, 120));
-   mPeopleScroll = adopt(this, peopleScroll);
-   if (GuiControl* scroll = mPeopleScroll)
-      mPeopleText = adopt(scroll, label("gui_profile_small_ml_text", Point2I(10, 10),
-                                        Point2I(160, 120), phrase("chooserace_whoareyourpeople")));
-
-   SimObjectPtr<GuiCreatePatria> self = this;
-   auto callback = [self](void (GuiCreatePatria::*operation)()) -> Action
+   for (void (GuiCreatePatria::*step)() :
+        {&GuiCreatePatria::addTexts, &GuiCreatePatria::addRaceButtons,
+         &GuiCreatePatria::addJoinAndButtons, &GuiCreatePatria::addRaceInfo})
    {
-      return [self, operation]
-      {
-         if (GuiCreatePatria* screen = self)
-            (screen->*operation)();
-      };
-   };
+      (this->*step)();
+      if (!self)
+         return true;
+   }
+   if (GuiCallbackBitmapButton* covenant = mRaceButtons[Covenant])
+      covenant->setPressed(true);
+   mSelectedRace = Covenant;
+   return true;
+}
+
+void GuiCreatePatria::addTexts()
+{
+   SimObjectPtr<GuiCreatePatria> self = this;
+   mTitleText =
+       addChild(this, newMarkup("gui_profile_very_large_ml_text", phrase("chooserace_title")),
+                nullptr, Point2I(32, 32), Point2I(380, 51));
+   if (self)
+      mPeopleTitle = addChild(
+          this, newMarkup("gui_profile_medium_ml_text", phrase("chooserace_yourpeopletitle")),
+          nullptr, Point2I(40, 91), Point2I(380, 51));
+   if (!self)
+      return;
+   ScrolledText people = addScrolledText(
+       this, newTextPane(), "gui_profile_scroll", RectI(41, 110, 180, 120),
+       newMarkup("gui_profile_small_ml_text", phrase("chooserace_whoareyourpeople")),
+       RectI(10, 10, 160, 120));
+   mPeopleScroll = people.pane;
+   mPeopleText = people.text;
+}
+
+void GuiCreatePatria::addRaceButtons()
+{
+   SimObjectPtr<GuiCreatePatria> self = this;
    void (GuiCreatePatria::*selectors[3])() = {&GuiCreatePatria::selectThul,
                                               &GuiCreatePatria::selectNihilim,
                                               &GuiCreatePatria::selectCovenant};
    const S32 rows[3] = {250, 293, 337};
-   for (size_t race = 0; race < 3; ++race)
+   for (size_t race = 0; race < 3 && self; ++race)
    {
-      PictureButton* button = newBitmapButton(std::string(Images) + "button_race_" + RaceKeys[race],
-                                              callback(selectors[race]));
-      button->setPressable(true);
-      place(button, Point2I(50, rows[race]), Point2I(163, 39));
-      mRaceButtons[race] = adopt(this, button);
+      auto* button = new GuiCallbackBitmapButton(this, selectors[race]);
+      button->setStaticField("pressable", "true");
+      button->setStaticField("bitmap",
+                             (std::string(Images) + "button_race_" + RaceKeys[race]).c_str());
+      mRaceButtons[race] =
+          addChild(this, button, nullptr, Point2I(50, rows[race]), Point2I(163, 39));
    }
-   mJoinTitle = adopt(this, label("gui_profile_medium_ml_text", Point2I(50, 400), Point2I(281, 31),
-                                  phrase("chooserace_joinprevcvtitle")));
-   CheckBox* join = newCheckBox("");
-   place(join, Point2I(50, 417), Point2I(130, 15));
-   mJoinBox = adopt(this, join);
+}
 
-   PictureButton* create =
-       newCaptionButton("vexa/client/gui/images/button", phrase("chooserace_createpatria"),
-                        callback(&GuiCreatePatria::createPatria));
-   create->setPosition(Point2I(693, 546));
-   mCreateButton = adopt(this, create);
-   PictureButton* cancelButton = newCaptionButton(
-       "vexa/client/gui/images/button", phrase("gui_cancel"), callback(&GuiCreatePatria::cancel));
-   cancelButton->setPosition(Point2I(42, 546));
-   mCancelButton = adopt(this, cancelButton);
+void GuiCreatePatria::addJoinAndButtons()
+{
+   SimObjectPtr<GuiCreatePatria> self = this;
+   mJoinTitle =
+       addChild(this, newMarkup("gui_profile_medium_ml_text", phrase("chooserace_joinprevcvtitle")),
+                nullptr, Point2I(50, 400), Point2I(281, 31));
+   if (!self)
+      return;
+   // "autoSizeWidth" is no field of the check box; the width follows the
+   // caption when the screen is drawn.
+   auto* join = new GuiCheckBoxCtrl;
+   join->setStaticField("autoSizeWidth", "true");
+   mJoinBox = addChild(this, join, "gui_profile_checkbox", Point2I(50, 417), Point2I(130, 15));
+   if (!self)
+      return;
+   mCreateButton = addButton(
+       this, newTextButton(this, phrase("chooserace_createpatria"), &GuiCreatePatria::createPatria),
+       Point2I(693, 546));
+   if (self)
+      mCancelButton =
+          addButton(this, newTextButton(this, phrase("gui_cancel"), &GuiCreatePatria::cancel),
+                    Point2I(42, 546));
+}
 
-   mRaceName = adopt(
-       this, label("gui_profile_medium_ml_text", Point2I(577, 91), Point2I(200, 31), "Covenant"));
-   GuiControl* infoScroll = newScrollPane("gui_profile_scroll");
-   place(infoScroll, Point2I(582, 111), Point2I(179, 406));
-   mInfoScroll = adopt(this, infoScroll);
-   if (GuiControl* scroll = mInfoScroll)
-      mInfoText = adopt(scroll, label("gui_profile_small_ml_text", Point2I(10, 10),
-                                      Point2I(159, 406), phrase("chooserace_info_covenant")));
+void GuiCreatePatria::addRaceInfo()
+{
+   SimObjectPtr<GuiCreatePatria> self = this;
+   mRaceName = addChild(this, newMarkup("gui_profile_medium_ml_text", "Covenant"), nullptr,
+                        Point2I(577, 91), Point2I(200, 31));
+   if (!self)
+      return;
+   ScrolledText info =
+       addScrolledText(this, newTextPane(), "gui_profile_scroll", RectI(582, 111, 179, 406),
+                       newMarkup("gui_profile_small_ml_text", phrase("chooserace_info_covenant")),
+                       RectI(10, 10, 159, 406));
+   mInfoScroll = info.pane;
+   mInfoText = info.text;
+}
 
-   if (PictureButton* covenant = mRaceButtons[Covenant])
-      covenant->setPressed(true);
-   mSelectedRace = Covenant;
+// Opening the screen fades from the picture shown before.
+bool GuiCreatePatria::onWake()
+{
+   SimObjectPtr<GuiCreatePatria> self = this; // its onWake script may delete it
+   if (!Parent::onWake() || !self)
+      return false;
+   startScreenFade();
    return true;
 }
 
 void GuiCreatePatria::setPreviousConvergence(const std::string& name)
 {
    mPreviousConvergence = name;
-   CheckBox* join = mJoinBox;
-   TextLabel* title = mJoinTitle;
+   GuiCheckBoxCtrl* join = mJoinBox;
+   GuiMLTextCtrl* title = mJoinTitle;
    const bool shown = !name.empty();
    if (join)
       join->setVisible(shown);
@@ -133,7 +175,7 @@ void GuiCreatePatria::setPreviousConvergence(const std::string& name)
       return;
    LocalizedText caption(LanguageParser::getInstance(), "chooserace_joinprevcv");
    caption.addArg(name);
-   join->setCaption(caption.format());
+   join->setText(caption.format().c_str());
    join->setStateViaAction(true);
 }
 
@@ -147,26 +189,26 @@ void GuiCreatePatria::selectRace(Race race)
 {
    if (race == mSelectedRace)
    {
-      if (PictureButton* button = mRaceButtons[size_t(race)])
+      if (GuiCallbackBitmapButton* button = mRaceButtons[size_t(race)])
          button->setPressed(true);
       return;
    }
    mSelectedRace = race;
    for (size_t other = 0; other < 3; ++other)
-      if (PictureButton* button = mRaceButtons[other]; button && S32(other) != race)
+      if (GuiCallbackBitmapButton* button = mRaceButtons[other]; button && S32(other) != race)
          button->setPressed(false);
-   if (TextLabel* name = mRaceName)
-      name->setText(phrase(RaceNames[race]));
-   if (TextLabel* info = mInfoText)
-      info->setText(phrase(RaceInfos[race]));
+   if (GuiMLTextCtrl* name = mRaceName)
+      setMarkup(name, phrase(RaceNames[race]));
+   if (GuiMLTextCtrl* info = mInfoText)
+      setMarkup(info, phrase(RaceInfos[race]));
 }
 
 void GuiCreatePatria::createPatria()
 {
-   if (PictureButton* create = mCreateButton)
+   if (GuiCallbackButton* create = mCreateButton)
       create->setActive(false);
-   CheckBox* join = mJoinBox;
-   const bool rejoin = join && join->isVisible() && join->isTicked();
+   GuiCheckBoxCtrl* join = mJoinBox;
+   const bool rejoin = join && join->isVisible() && join->isStateOn();
    auto request = std::make_shared<GameServer::CreatePatriaRequest>(U32(mSelectedRace + 1), rejoin);
    SimObjectPtr<GuiCreatePatria> self = this;
    if (GameServer::ServerCoupling::getInstance()->connectWithCreatePatriaRequest(request))
@@ -186,20 +228,22 @@ void GuiCreatePatria::onCreationFailed(U8 code)
                         : code == 3 ? "chooserace_reservedbychancellor"
                                     : "chooserace_servererror";
    showErrorBox(phrase("chooserace_erroroccured") + "\n\n<color:ea3f3f> - " + phrase(reason));
-   if (PictureButton* create = mCreateButton)
+   if (GuiCallbackButton* create = mCreateButton)
       create->setActive(true);
 }
 
 void GuiCreatePatria::cancel()
 {
-   if (PictureButton* cancelButton = mCancelButton)
+   SimObjectPtr<GuiCreatePatria> self = this;
+   if (GuiCallbackButton* cancelButton = mCancelButton)
       cancelButton->setActive(false);
    GuiControl* account = nullptr;
    if (Sim::findObject("GUI_M_CreateAccount", account))
       account->deleteObject();
    if (GuiFrameMainmenu* menu = findMainmenu())
       menu->showLoginControls(true);
-   deleteObject();
+   if (self)
+      deleteObject();
 }
 
 void GuiCreatePatria::onRender(Point2I offset, const RectI& updateRect)
@@ -211,11 +255,10 @@ void GuiCreatePatria::onRender(Point2I offset, const RectI& updateRect)
          device->mBitmapModulation = ColorI(255, 255, 255, 255);
          device->drawBitmapInRect(background, RectI(offset, getExtent()));
       }
-   if (PictureButton* create = mCreateButton)
-      create->setPosition(
-          Point2I(getExtent().x - create->getExtent().x - 42, create->getPosition().y));
-   if (CheckBox* join = mJoinBox)
-      join->setWidth(join->captionWidth() + 15);
+   if (GuiCallbackButton* create = mCreateButton)
+      placeCreateButton(this, create);
+   if (GuiCheckBoxCtrl* join = mJoinBox)
+      fitCheckBoxToCaption(join, 15);
    drawChildren(offset, updateRect);
 }
 
@@ -223,24 +266,19 @@ void GuiCreatePatria::onRemove()
 {
    for (GFXTexHandle& background : mRaceBackgrounds)
       background = nullptr;
-   auto drop = [](auto& held)
-   {
-      if (GuiControl* control = held)
-         control->deleteObject();
-   };
-   drop(mTitleText);
-   drop(mPeopleTitle);
-   drop(mPeopleText);
-   drop(mPeopleScroll);
+   deleteIfSet(mTitleText);
+   deleteIfSet(mPeopleTitle);
+   deleteIfSet(mPeopleText);
+   deleteIfSet(mPeopleScroll);
    for (auto& button : mRaceButtons)
-      drop(button);
-   drop(mJoinTitle);
-   drop(mJoinBox);
-   drop(mCreateButton);
-   drop(mCancelButton);
-   drop(mRaceName);
-   drop(mInfoText);
-   drop(mInfoScroll);
+      deleteIfSet(button);
+   deleteIfSet(mJoinTitle);
+   deleteIfSet(mJoinBox);
+   deleteIfSet(mCreateButton);
+   deleteIfSet(mCancelButton);
+   deleteIfSet(mRaceName);
+   deleteIfSet(mInfoText);
+   deleteIfSet(mInfoScroll);
    Parent::onRemove();
 }
 } // namespace Thaumarchs

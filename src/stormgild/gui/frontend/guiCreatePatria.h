@@ -9,8 +9,11 @@
 #pragma once
 
 #include "gfx/gfxTextureHandle.h"
+#include "gui/controls/guiButtonCtrl.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/frontend/frontEndWidgets.h"
+#include "stormgild/gui/guiCallbackButtons.h"
+#include "stormgild/gui/guiExScrollCtrl.h"
 
 #include <array>
 #include <string>
@@ -30,6 +33,7 @@ public:
 
    bool onAdd() override;
    void onRemove() override;
+   bool onWake() override;
    void onRender(Point2I offset, const RectI& updateRect) override;
 
    void setPreviousConvergence(const std::string& name);
@@ -44,25 +48,31 @@ public:
 
    S32 getSelectedRace() const { return mSelectedRace; }
    const std::string& getUserName() const { return mUserName; }
-   FrontEnd::CheckBox* getJoinBox() const { return mJoinBox; }
-   FrontEnd::PictureButton* getRaceButton(Race race) const { return mRaceButtons[size_t(race)]; }
-   FrontEnd::PictureButton* getCreateButton() const { return mCreateButton; }
-   FrontEnd::TextLabel* getRaceName() const { return mRaceName; }
+   GuiCheckBoxCtrl* getJoinBox() const { return mJoinBox; }
+   GuiCallbackBitmapButton* getRaceButton(Race race) const { return mRaceButtons[size_t(race)]; }
+   GuiCallbackButton* getCreateButton() const { return mCreateButton; }
+   GuiMLTextCtrl* getRaceName() const { return mRaceName; }
 
 private:
+   // Each step stops when scripts deleted the screen.
+   void addTexts();
+   void addRaceButtons();
+   void addJoinAndButtons();
+   void addRaceInfo();
+
    std::array<GFXTexHandle, 3> mRaceBackgrounds;
-   SimObjectPtr<FrontEnd::TextLabel> mTitleText;
-   SimObjectPtr<FrontEnd::TextLabel> mPeopleTitle;
-   SimObjectPtr<GuiControl> mPeopleScroll;
-   SimObjectPtr<FrontEnd::TextLabel> mPeopleText;
-   std::array<SimObjectPtr<FrontEnd::PictureButton>, 3> mRaceButtons;
-   SimObjectPtr<FrontEnd::TextLabel> mJoinTitle;
-   SimObjectPtr<FrontEnd::CheckBox> mJoinBox;
-   SimObjectPtr<FrontEnd::PictureButton> mCreateButton;
-   SimObjectPtr<FrontEnd::PictureButton> mCancelButton;
-   SimObjectPtr<FrontEnd::TextLabel> mRaceName;
-   SimObjectPtr<GuiControl> mInfoScroll;
-   SimObjectPtr<FrontEnd::TextLabel> mInfoText;
+   SimObjectPtr<GuiMLTextCtrl> mTitleText;
+   SimObjectPtr<GuiMLTextCtrl> mPeopleTitle;
+   SimObjectPtr<GuiExScrollCtrl> mPeopleScroll;
+   SimObjectPtr<GuiMLTextCtrl> mPeopleText;
+   std::array<SimObjectPtr<GuiCallbackBitmapButton>, 3> mRaceButtons;
+   SimObjectPtr<GuiMLTextCtrl> mJoinTitle;
+   SimObjectPtr<GuiCheckBoxCtrl> mJoinBox;
+   SimObjectPtr<GuiCallbackButton> mCreateButton;
+   SimObjectPtr<GuiCallbackButton> mCancelButton;
+   SimObjectPtr<GuiMLTextCtrl> mRaceName;
+   SimObjectPtr<GuiExScrollCtrl> mInfoScroll;
+   SimObjectPtr<GuiMLTextCtrl> mInfoText;
    S32 mSelectedRace = -1;
    std::string mPreviousConvergence;
    std::string mUserName;

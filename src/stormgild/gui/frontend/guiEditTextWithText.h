@@ -1,10 +1,12 @@
 // GuiEditTextWithText: a form row of a right-aligned label in the left half
-// and a framed single-line edit in the right half. Created in code only;
-// the creator sets the profile and extent before registering it.
+// and a framed single-line edit (GuiDynamicTextEdit) in the right half.
+// Created in code only; the creator sets the profile and extent before
+// registering it.
 #pragma once
 
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/frontend/frontEndWidgets.h"
+#include "stormgild/gui/guiExTextEditCtrl.h"
 
 #include <string>
 
@@ -26,11 +28,11 @@ public:
    std::string getValue() const;
    void setValue(const std::string& text);
 
-   FrontEnd::TextEdit* getEdit() const { return mEdit; }
-   FrontEnd::TextLabel* getLabel() const { return mLabel; }
+   GuiDynamicTextEdit* getEdit() const { return mEdit; }
+   GuiMLTextCtrl* getLabel() const { return mLabel; }
 
 private:
-   SimObjectPtr<FrontEnd::TextEdit> mEdit;
-   SimObjectPtr<FrontEnd::TextLabel> mLabel;
+   SimObjectPtr<GuiDynamicTextEdit> mEdit;
+   SimObjectPtr<GuiMLTextCtrl> mLabel;
 };
 } // namespace Thaumarchs

@@ -3,9 +3,14 @@
 #include "console/sim.h"
 #include "core/stringTable.h"
 #include "gfx/gfxDevice.h"
+#include "gui/controls/guiBitmapCtrl.h"
 #include "gui/core/guiControlProfile.h"
+#include "gui/core/guiDefaultControlRender.h"
 #include "stormgild/ambience/soundManager.h"
+#include "stormgild/gui/frontend/frontEndInternal.h"
 #include "stormgild/gui/frontend/guiTermsOfUse.h"
+#include "stormgild/gui/kitDraw.h"
+#include "stormgild/gui/objectDeleteEvent.h"
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/xmlDocument.h"
 
@@ -21,12 +26,6 @@ namespace
 {
 constexpr const char* CreditsPrefix = "vexa/client/ui/mainMenu/credits_";
 constexpr const char* FallbackLanguage = "en";
-
-class DeleteObjectEvent : public SimEvent
-{
-public:
-   void run(SimObject* target) override { target->deleteObject(); }
-};
 
 void switchMusic(const char* profile)
 {
@@ -47,14 +46,17 @@ std::string creditsPath(const std::string& language)
 
 bool GuiCreditsContent::onAdd()
 {
-   // An onAdd script may delete the control.
-   SimObjectPtr<GuiControl> alive = this;
+   SimObjectPtr<GuiControl> alive = this; // its scripts may delete it
    if (!Parent::onAdd())
       return false;
    if (!alive)
       return true;
-   mStrip = adopt(this, new GuiControl);
-   mTimer = std::make_unique<TickTimer>([this] { scrollTick(); });
+   mStrip = adoptChild(this, new GuiControl);
+   if (!alive)
+      return true;
+   CallbackTimer::attachToOwner(new CallbackTimer(this), mTimer);
+   mTimer->setTickCallback(&GuiCreditsContent::scrollTick);
+   mTimer->setTicking(true);
    switchMusic("city_music");
    return true;
 }
@@ -86,43 +88,38 @@ void GuiCreditsContent::addItem(GuiControl* item)
       delete item;
       return;
    }
-   if (GuiControl* added = adopt(strip, item))
+   if (GuiControl* added = adoptChild(strip, item))
       mItems.emplace_back(added);
 }
 
 void GuiCreditsContent::addSpace(S32 height)
 {
    auto* space = new GuiControl;
-   useProfile(space, "gui_profile_default");
-   space->setDataField(StringTable::insert("minExtent"), nullptr, "0 0");
+   space->setStaticField("profile", "gui_profile_default");
+   space->setStaticField("minExtent", "0 0");
    space->setExtent(Point2I(getExtent().x, std::max(height, 0)));
    addItem(space);
 }
 
 void GuiCreditsContent::addImage(const std::string& path)
 {
-   GFXTexHandle texture;
-   texture.setFromFile(path.c_str(), &GFXDefaultGUIProfile);
-   auto* image = new PictureButton(path, nullptr);
-   useProfile(image, "gui_profile_default");
-   image->setActive(false);
-   if (texture)
+   auto* image = new GuiBitmapCtrl;
+   image->setStaticField("profile", "gui_profile_default");
+   image->setBitmap(path.c_str(), false);
+   if (GFXTextureObject* texture = image->getTexture())
    {
-      const S32 width = S32(texture->getBitmapWidth());
-      place(image, Point2I(getExtent().x / 2 - width / 2, 0),
-            Point2I(width, S32(texture->getBitmapHeight())));
+      const Point2I size = getBitmapExtent(texture);
+      image->setExtent(size);
+      image->setPosition(Point2I(getExtent().x / 2 - size.x / 2, 0));
    }
    addItem(image);
 }
 
-TextLabel* GuiCreditsContent::addLabel(const char* profile, S32 height, const std::string& text)
+void GuiCreditsContent::addLabel(const char* profile, S32 height, const std::string& text)
 {
-   TextLabel* label = newTextLabel(profile);
+   GuiMLTextCtrl* label = newMarkup(profile, text);
    label->setExtent(Point2I(getExtent().x, height));
-   label->setText(text);
-   SimObjectPtr<TextLabel> held = label;
    addItem(label);
-   return held;
 }
 
 void GuiCreditsContent::addText(const std::string& text)
@@ -150,7 +147,7 @@ void GuiCreditsContent::layoutItems()
       GuiControl* item = held;
       if (!item)
          continue;
-      if (dynamic_cast<TextLabel*>(item))
+      if (dynamic_cast<GuiMLTextCtrl*>(item))
       {
          item->setPosition(Point2I(0, y));
          item->setWidth(width);
@@ -160,7 +157,10 @@ void GuiCreditsContent::layoutItems()
       y += item->getExtent().y;
    }
    if (GuiControl* strip = mStrip)
-      place(strip, Point2I(0, y), Point2I(width, y));
+   {
+      strip->setExtent(Point2I(width, y));
+      strip->setPosition(Point2I(0, y));
+   }
 }
 
 void GuiCreditsContent::scrollTick()
@@ -185,14 +185,12 @@ GuiCreditsContent* loadCredits(const std::string& path)
    if (!root || std::string(root->Value()) != "credits")
       return nullptr;
    auto* content = new GuiCreditsContent;
-   useProfile(content, "gui_profile_default");
-   content->setExtent(screenSize());
-   if (!content->registerObject())
-   {
-      delete content;
+   content->setStaticField("profile", "gui_profile_default");
+   content->setExtent(currentScreenSize());
+   SimObjectPtr<GuiCreditsContent> held = registerOrDelete(content);
+   if (!held)
       return nullptr;
-   }
-   for (TiXmlElement* element = root->FirstChildElement(); element;
+   for (TiXmlElement* element = root->FirstChildElement(); element && held;
         element = element->NextSiblingElement())
    {
       TiXmlNode* first = element->FirstChild();
@@ -211,15 +209,14 @@ GuiCreditsContent* loadCredits(const std::string& path)
       else if (name == "space")
          content->addSpace(std::atoi(value.c_str()));
    }
-   return content;
+   return held;
 }
 
 // --- the frame -------------------------------------------------------------------------------
 
 bool GuiFrameCredits::onAdd()
 {
-   // An onAdd script may delete the control.
-   SimObjectPtr<GuiControl> alive = this;
+   SimObjectPtr<GuiFrameCredits> alive = this; // its scripts may delete it
    if (!Parent::onAdd())
       return false;
    if (!alive)
@@ -228,8 +225,10 @@ bool GuiFrameCredits::onAdd()
                            &GFXDefaultGUIProfile);
    GuiCreditsContent* content =
        loadCredits(creditsPath(LanguageParser::getInstance()->getLanguage()));
-   if (!content)
+   if (!content && alive)
       content = loadCredits(creditsPath(FallbackLanguage));
+   if (!alive)
+      return true;
    if (content)
    {
       content->setPosition(Point2I(0, 0));
@@ -237,21 +236,16 @@ bool GuiFrameCredits::onAdd()
       addObject(content);
       mContent = content;
    }
-   SimObjectPtr<GuiFrameCredits> self = this;
-   PictureButton* ok = newBitmapButton("vexa/client/gui/images/big_button_ok",
-                                       [self]
-                                       {
-                                          if (GuiFrameCredits* frame = self)
-                                             frame->onOk();
-                                       });
-   mOkButton = adopt(this, ok);
+   auto* ok = new GuiCallbackBitmapButton(this, &GuiFrameCredits::onOk);
+   ok->setStaticField("bitmap", "vexa/client/gui/images/big_button_ok");
+   mOkButton = addChild(this, ok, nullptr, Point2I(0, 0), Point2I(167, 50));
    return true;
 }
 
 void GuiFrameCredits::onRender(Point2I offset, const RectI& updateRect)
 {
    drawFullHeightPicture(mBackground, offset, getExtent());
-   if (PictureButton* ok = mOkButton)
+   if (GuiCallbackBitmapButton* ok = mOkButton)
       ok->setPosition(getExtent() - ok->getExtent() - Point2I(32, 32));
    drawChildren(offset, updateRect);
 }
@@ -260,15 +254,14 @@ void GuiFrameCredits::onOk()
 {
    if (GuiCreditsContent* content = mContent)
       content->stopScrolling();
-   Sim::postEvent(this, new DeleteObjectEvent, Sim::getCurrentTime() + 200);
+   Sim::postEvent(this, new ObjectDeleteEvent, Sim::getCurrentTime() + 200);
 }
 
 void GuiFrameCredits::onRemove()
 {
    if (GuiCreditsContent* content = mContent)
       content->deleteObject();
-   if (PictureButton* ok = mOkButton)
-      ok->deleteObject();
+   deleteIfSet(mOkButton);
    mBackground = nullptr;
    Parent::onRemove();
 }

@@ -12,8 +12,10 @@
 #pragma once
 
 #include "gfx/gfxTextureHandle.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/frontend/frontEndWidgets.h"
+#include "stormgild/gui/callbackTimer.h"
+#include "stormgild/gui/guiCallbackButtons.h"
 
 #include <memory>
 #include <string>
@@ -46,13 +48,13 @@ public:
 
 private:
    void addItem(GuiControl* item);
-   FrontEnd::TextLabel* addLabel(const char* profile, S32 height, const std::string& text);
+   void addLabel(const char* profile, S32 height, const std::string& text);
 
    SimObjectPtr<GuiControl> mStrip;
    std::vector<SimObjectPtr<GuiControl>> mItems;
    S32 mScrollSpeed = DefaultScrollSpeed;
    F32 mElapsed = 0.0f;
-   std::unique_ptr<FrontEnd::TickTimer> mTimer;
+   std::shared_ptr<CallbackTimer> mTimer;
 };
 
 // A new, registered content read from the file, or null when the file cannot
@@ -71,11 +73,11 @@ public:
    void onOk();
 
    GuiCreditsContent* getContent() const { return mContent; }
-   FrontEnd::PictureButton* getOkButton() const { return mOkButton; }
+   GuiCallbackBitmapButton* getOkButton() const { return mOkButton; }
 
 private:
    SimObjectPtr<GuiCreditsContent> mContent;
-   SimObjectPtr<FrontEnd::PictureButton> mOkButton;
+   SimObjectPtr<GuiCallbackBitmapButton> mOkButton;
    GFXTexHandle mBackground;
 };
 } // namespace Thaumarchs

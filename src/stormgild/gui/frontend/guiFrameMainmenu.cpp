@@ -11,10 +11,12 @@
 #include "platform/platformWindow.h"
 #include "stormgild/ambience/soundManager.h"
 #include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/gui/frontend/frontEndInternal.h"
 #include "stormgild/gui/frontend/guiCreateAccount.h"
 #include "stormgild/gui/frontend/guiCreatePatria.h"
 #include "stormgild/gui/frontend/guiFrameCredits.h"
 #include "stormgild/gui/frontend/guiTermsOfUse.h"
+#include "stormgild/gui/kitDraw.h"
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/settingsManager.h"
 
@@ -29,11 +31,7 @@ namespace
 constexpr S32 ButtonWidth = 167;
 constexpr S32 ButtonHeight = 50;
 constexpr S32 ButtonStep = 55;
-
-std::string phrase(const char* key)
-{
-   return LanguageParser::getInstance()->findPhrase(key);
-}
+const Point2I ButtonExtent(ButtonWidth, ButtonHeight);
 
 std::string picture(const std::string& language, const char* name)
 {
@@ -46,11 +44,15 @@ void fadeInThemeMusic(bool skipIfPlaying)
       sounds->fadeIn("theme_music", 2000, skipIfPlaying);
 }
 
-template <class Control> void deleteIfSet(SimObjectPtr<Control>& control)
+// A picture button calling the screen back; without an operation it only
+// shows its picture.
+GuiCallbackBitmapButton* newPictureButton(GuiFrameMainmenu* screen, const std::string& bitmap,
+                                          void (GuiFrameMainmenu::*operation)())
 {
-   if (Control* held = control)
-      held->deleteObject();
-   control = nullptr;
+   auto* button =
+       operation ? new GuiCallbackBitmapButton(screen, operation) : new GuiCallbackBitmapButton;
+   button->setStaticField("bitmap", bitmap.c_str());
+   return button;
 }
 } // namespace
 
@@ -64,13 +66,14 @@ GuiFrameMainmenu::~GuiFrameMainmenu() = default;
 
 // --- building -----------------------------------------------------------------------------
 
+// Every child's registration runs scripts that may delete the screen: the
+// building stops as soon as it is gone.
 bool GuiFrameMainmenu::onAdd()
 {
-   // An onAdd script may delete the control.
-   SimObjectPtr<GuiControl> alive = this;
+   SimObjectPtr<GuiFrameMainmenu> self = this;
    if (!Parent::onAdd())
       return false;
-   if (!alive)
+   if (!self)
       return true;
    SettingsManager::getInstance()->publishAll();
    const bool remember = Con::getBoolVariable("$Pref::Player::RememberLogin", false);
@@ -80,26 +83,28 @@ bool GuiFrameMainmenu::onAdd()
    mLoginBackground.setFromFile((std::string(Folder) + "login_background").c_str(),
                                 &GFXDefaultGUIProfile);
 
-   GuiControl* box = newFramedBox();
-   box->setExtent(Point2I(100, 100));
-   mMenuBox = adopt(this, box);
-
-   createMenuButtons(LanguageParser::getInstance()->getLanguage());
-   createLoginPanel();
+   mMenuBox = addChild(this, new GuiResizableBox, nullptr, Point2I(0, 0), Point2I(100, 100));
+   if (self)
+      createMenuButtons(LanguageParser::getInstance()->getLanguage());
+   if (self)
+      createLoginPanel();
+   if (!self)
+      return true;
 
    std::string name = Con::getVariable("$pref::Player::Name");
    if (name == "?" || !remember)
       name.clear();
-   if (TextEdit* edit = mUserNameEdit)
+   if (GuiDynamicTextEdit* edit = mUserNameEdit)
       edit->setText(name);
 
    mCreatePatria = createHiddenScreen<GuiCreatePatria>();
-   mCreateAccount = createHiddenScreen<GuiCreateAccount>();
-
-   TextLabel* version = newTextLabel("gui_profile_version_text");
-   place(version, Point2I(10, 10), Point2I(128, 16));
-   version->setText(Version);
-   mVersionText = adopt(this, version);
+   if (self)
+      mCreateAccount = createHiddenScreen<GuiCreateAccount>();
+   if (self)
+      mVersionText = addChild(this, newMarkup("gui_profile_version_text", Version), nullptr,
+                              Point2I(10, 10), Point2I(128, 16));
+   if (!self)
+      return true;
 
    fitToScreen();
    if (auto sounds = SoundManager::getInstance())
@@ -107,13 +112,15 @@ bool GuiFrameMainmenu::onAdd()
       sounds->fadeOutAll(2000);
       sounds->fadeIn("theme_music", 2000, false);
    }
-   if (TextEdit* user = mUserNameEdit)
-      if (TextEdit* password = mPasswordEdit)
+   if (GuiDynamicTextEdit* user = mUserNameEdit)
+      if (GuiDynamicTextEdit* password = mPasswordEdit)
       {
-         user->setTabTarget(password);
-         password->setTabTarget(user);
+         user->setNextControl(password);
+         password->setNextControl(user);
       }
-   mTimer = std::make_unique<TickTimer>([this] { onTimerTick(); });
+   CallbackTimer::attachToOwner(new CallbackTimer(this), mTimer);
+   mTimer->setTickCallback(&GuiFrameMainmenu::onTimerTick);
+   mTimer->setTicking(true);
    mQueueCountdown = 0.0f;
    mQueueRetried = false;
    Platform::lockMouse(false);
@@ -123,103 +130,99 @@ bool GuiFrameMainmenu::onAdd()
 void GuiFrameMainmenu::createMenuButtons(const std::string& language)
 {
    SimObjectPtr<GuiFrameMainmenu> self = this;
-   auto callback = [self](void (GuiFrameMainmenu::*operation)()) -> Action
-   {
-      return [self, operation]
-      {
-         if (GuiFrameMainmenu* screen = self)
-            (screen->*operation)();
-      };
-   };
-   mLoginButton = adopt(this, newBitmapButton(picture(language, "login"),
-                                              callback(&GuiFrameMainmenu::onLoginButton)));
+   mLoginButton = addChild(
+       this, newPictureButton(this, picture(language, "login"), &GuiFrameMainmenu::onLoginButton),
+       nullptr, Point2I(0, 0), ButtonExtent);
 
    struct Entry
    {
       const char* name;
-      Action action;
-      bool inactive;
+      void (GuiFrameMainmenu::*operation)();
    };
    std::vector<Entry> entries;
    if (language != "de")
-      entries.push_back({"account", callback(&GuiFrameMainmenu::showCreateAccount), false});
-   entries.push_back({"options", [] { openOptions(); }, false});
-   entries.push_back({"cinematic", nullptr, true});
-   entries.push_back({"credits", callback(&GuiFrameMainmenu::showCredits), false});
-   entries.push_back({"terms", callback(&GuiFrameMainmenu::showTermsOfUse), false});
-   entries.push_back({"quit", [] { quitGame(); }, false});
-   for (Entry& entry : entries)
+      entries.push_back({"account", &GuiFrameMainmenu::showCreateAccount});
+   entries.push_back({"options", &GuiFrameMainmenu::openOptions});
+   entries.push_back({"cinematic", nullptr}); // shown, never active
+   entries.push_back({"credits", &GuiFrameMainmenu::showCredits});
+   entries.push_back({"terms", &GuiFrameMainmenu::showTermsOfUse});
+   entries.push_back({"quit", &GuiFrameMainmenu::quitGame});
+   for (const Entry& entry : entries)
    {
-      PictureButton* button =
-          adopt(this, newBitmapButton(picture(language, entry.name), std::move(entry.action)));
+      if (!self)
+         return;
+      GuiCallbackBitmapButton* button =
+          addChild(this, newPictureButton(this, picture(language, entry.name), entry.operation),
+                   nullptr, Point2I(0, 0), ButtonExtent);
       if (!button)
          continue;
       mMenuButtons.emplace_back(button);
-      if (entry.inactive)
+      if (!entry.operation)
          mInactiveControls.emplace_back(button);
    }
 }
 
 void GuiFrameMainmenu::createLoginPanel()
 {
-   TextLabel* userLabel = newTextLabel("gui_profile_login_text");
-   userLabel->setExtent(Point2I(250, 16));
-   userLabel->setText(phrase("mainmenu_username_text"));
-   mUserNameLabel = adopt(this, userLabel);
-
-   TextLabel* passwordLabel = newTextLabel("gui_profile_login_text");
-   passwordLabel->setExtent(Point2I(250, 16));
-   passwordLabel->setText(phrase("mainmenu_password_text"));
-   mPasswordLabel = adopt(this, passwordLabel);
-
-   TextEdit* user = newTextEdit();
-   user->setExtent(Point2I(200, 16));
-   mUserNameEdit = adopt(this, user);
-
-   TextEdit* password = newTextEdit();
-   password->setExtent(Point2I(200, 16));
-   password->setPasswordMask("*");
-   mPasswordEdit = adopt(this, password);
-
-   CheckBox* remember = newCheckBox(phrase("mainmenu_remember_login"));
-   remember->setExtent(Point2I(250, 16));
-   remember->bindVariable("$Pref::Player::RememberLogin");
-   mRememberLoginBox = adopt(this, remember);
+   SimObjectPtr<GuiFrameMainmenu> self = this;
+   const Point2I labelExtent(250, 16);
+   const Point2I editExtent(200, 16);
+   mUserNameLabel =
+       addChild(this, newMarkup("gui_profile_login_text", phrase("mainmenu_username_text")),
+                nullptr, Point2I(0, 0), labelExtent);
+   if (self)
+      mUserNameEdit =
+          addChild(this, new GuiDynamicTextEdit, "gui_profile_default", Point2I(0, 0), editExtent);
+   if (self)
+      mPasswordLabel =
+          addChild(this, newMarkup("gui_profile_login_text", phrase("mainmenu_password_text")),
+                   nullptr, Point2I(0, 0), labelExtent);
+   if (self)
+      mPasswordEdit =
+          addChild(this, new GuiDynamicTextEdit, "gui_profile_default", Point2I(0, 0), editExtent);
+   if (GuiDynamicTextEdit* password = mPasswordEdit)
+      password->setPassword();
+   if (!self)
+      return;
+   auto* remember = new GuiCheckBoxCtrl;
+   remember->setText(phrase("mainmenu_remember_login").c_str());
+   remember->setStaticField("Variable", "$Pref::Player::RememberLogin");
+   mRememberLoginBox = addChild(this, remember, "gui_profile_checkbox", Point2I(0, 0), labelExtent);
 }
 
 // The two creation screens start hidden, centred on the screen.
 template <class Screen> Screen* GuiFrameMainmenu::createHiddenScreen()
 {
+   const Point2I size = currentScreenSize();
    auto* screen = new Screen;
-   useProfile(screen, "gui_profile_default");
-   Point2I size = screenSize();
-   place(screen, Point2I(size.x / 2 - 400, size.y / 2 - 300), Point2I(800, 600));
-   if (!screen->registerObject())
-   {
-      delete screen;
+   screen->setStaticField("profile", "gui_profile_default");
+   screen->setPosition(Point2I(size.x / 2 - 400, size.y / 2 - 300));
+   screen->setExtent(Point2I(800, 600));
+   SimObjectPtr<Screen> held = registerOrDelete(screen);
+   if (!held)
       return nullptr;
-   }
-   screen->setVisible(false);
-   addObject(screen);
-   return screen;
+   held->setVisible(false);
+   addObject(held);
+   return held;
 }
 
 // --- layout and drawing ---------------------------------------------------------------------
 
 void GuiFrameMainmenu::fitToScreen()
 {
-   const Point2I size = screenSize();
+   const Point2I size = currentScreenSize();
    const S32 count = S32(mMenuButtons.size());
    for (S32 i = count - 1; i >= 0; --i)
-      if (PictureButton* button = mMenuButtons[size_t(i)])
+      if (GuiCallbackBitmapButton* button = mMenuButtons[size_t(i)])
          button->setPosition(Point2I(size.x - 202, size.y - 80 - ButtonStep * (count - 1 - i)));
-   GuiControl* box = mMenuBox;
-   PictureButton* first = count > 0 ? mMenuButtons.front().getObject() : nullptr;
+   GuiResizableBox* box = mMenuBox;
+   GuiCallbackBitmapButton* first = count > 0 ? mMenuButtons.front().getObject() : nullptr;
    if (box && first)
-      place(box,
-            Point2I(first->getPosition().x + first->getExtent().x / 2 - 182 / 2,
-                    first->getPosition().y - 8),
-            Point2I(182, ButtonStep * count + 11));
+   {
+      box->setExtent(Point2I(182, ButtonStep * count + 11));
+      box->setPosition(Point2I(first->getPosition().x + first->getExtent().x / 2 - 182 / 2,
+                               first->getPosition().y - 8));
+   }
 
    mLoginBackgroundPos = Point2I(size.x - 699, size.y - 201);
    auto move = [](GuiControl* control, S32 x, S32 y)
@@ -271,8 +274,8 @@ bool GuiFrameMainmenu::onWake()
    for (SimObjectPtr<GuiControl>& control : mInactiveControls)
       if (GuiControl* held = control)
          held->setActive(false);
-   TextEdit* user = mUserNameEdit;
-   TextEdit* password = mPasswordEdit;
+   GuiDynamicTextEdit* user = mUserNameEdit;
+   GuiDynamicTextEdit* password = mPasswordEdit;
    if (user && !user->getText().empty() && password)
    {
       password->makeFirstResponder(true);
@@ -289,7 +292,7 @@ bool GuiFrameMainmenu::onWake()
 // Closing the box that reported an outcome brings the title music back.
 void GuiFrameMainmenu::onChildRemoved(GuiControl* child)
 {
-   if (dynamic_cast<MessageBox*>(child))
+   if (dynamic_cast<GuiMessageBox*>(child))
       fadeInThemeMusic(true);
 }
 
@@ -319,7 +322,7 @@ void GuiFrameMainmenu::showLoginControls(bool visible)
          control->setVisible(visible);
    };
    show(mLoginButton);
-   for (SimObjectPtr<PictureButton>& button : mMenuButtons)
+   for (SimObjectPtr<GuiCallbackBitmapButton>& button : mMenuButtons)
       show(button);
    show(mUserNameLabel);
    show(mPasswordLabel);
@@ -340,14 +343,16 @@ void GuiFrameMainmenu::showLoginControls(bool visible)
 
 void GuiFrameMainmenu::showMessage(const std::string& title, const std::string& text)
 {
-   replaceMessageBox(newMessageBox(title, text, 1));
+   replaceMessageBox(new GuiMessageBox(title, text, GuiMessageBox::TypeInformation, "", ""));
 }
 
-void GuiFrameMainmenu::replaceMessageBox(MessageBox* box)
+void GuiFrameMainmenu::replaceMessageBox(GuiMessageBox* box)
 {
+   SimObjectPtr<GuiFrameMainmenu> self = this;
    deleteMessageBox();
-   if (FrontEnd::showMessageBox(box))
-      mMessageBox = box;
+   GuiMessageBox* shown = openMessageBox(box);
+   if (self)
+      mMessageBox = shown;
 }
 
 void GuiFrameMainmenu::deleteMessageBox()
@@ -358,20 +363,19 @@ void GuiFrameMainmenu::deleteMessageBox()
 void GuiFrameMainmenu::showCredits()
 {
    deleteIfSet(mCredits);
-   auto* credits = new GuiFrameCredits;
-   useProfile(credits, "gui_profile_default");
-   place(credits, Point2I(0, 0), getExtent());
-   mCredits = adopt(this, credits);
+   mCredits =
+       addChild(this, new GuiFrameCredits, "gui_profile_default", Point2I(0, 0), getExtent());
 }
 
 // A terms file missing in both languages leaves the screen as it was, with
 // an error box, instead of hiding the login for good.
 void GuiFrameMainmenu::showTermsOfUse()
 {
+   SimObjectPtr<GuiFrameMainmenu> self = this;
    showLoginControls(false);
-   auto* terms = new GuiTermsOfUse;
-   terms->setExtent(getExtent());
-   mTermsOfUse = adopt(this, terms);
+   mTermsOfUse = addChild(this, new GuiTermsOfUse, nullptr, Point2I(0, 0), getExtent());
+   if (!self)
+      return;
    GuiTermsOfUse* view = mTermsOfUse;
    if (!view)
    {
@@ -379,17 +383,11 @@ void GuiFrameMainmenu::showTermsOfUse()
       showMessage(phrase("mainmenu_terms_missing_title"), phrase("mainmenu_terms_missing_text"));
       return;
    }
-   SimObjectPtr<GuiFrameMainmenu> self = this;
-   PictureButton* ok =
-       newBitmapButton(picture(LanguageParser::getInstance()->getLanguage(), "big_button_ok"),
-                       [self]
-                       {
-                          if (GuiFrameMainmenu* screen = self)
-                             screen->closeTermsOfUse();
-                       });
-   place(ok, Point2I(getExtent().x - ButtonWidth - 32, getExtent().y - ButtonHeight - 32),
-         Point2I(ButtonWidth, ButtonHeight));
-   mTermsOkButton = adopt(view, ok);
+   GuiCallbackBitmapButton* ok = newPictureButton(
+       this, picture(LanguageParser::getInstance()->getLanguage(), "big_button_ok"),
+       &GuiFrameMainmenu::closeTermsOfUse);
+   mTermsOkButton =
+       addChild(view, ok, nullptr, getExtent() - ButtonExtent - Point2I(32, 32), ButtonExtent);
 }
 
 void GuiFrameMainmenu::closeTermsOfUse()
@@ -410,7 +408,7 @@ void GuiFrameMainmenu::showCreateAccount()
    if (!account)
       return;
    account->setVisible(true);
-   Point2I size = screenSize();
+   const Point2I size = currentScreenSize();
    account->setPosition(Point2I(size.x / 2 - 400, size.y / 2 - 300));
    if (GuiCreatePatria* patria = mCreatePatria)
       patria->setVisible(false);
@@ -429,7 +427,7 @@ void GuiFrameMainmenu::showCreatePatria(const std::string& previousConvergence,
    patria->setPreviousConvergence(previousConvergence);
    patria->setVisible(true);
    patria->setCredentials(userName, password);
-   Point2I size = screenSize();
+   const Point2I size = currentScreenSize();
    patria->setPosition(Point2I(size.x / 2 - 400, size.y / 2 - 300));
    if (GuiCreateAccount* account = mCreateAccount)
       account->setVisible(false);
@@ -464,7 +462,7 @@ void GuiFrameMainmenu::onRemove()
    deleteIfSet(mUserNameEdit);
    deleteIfSet(mPasswordEdit);
    deleteIfSet(mCredits);
-   for (SimObjectPtr<PictureButton>& button : mMenuButtons)
+   for (SimObjectPtr<GuiCallbackBitmapButton>& button : mMenuButtons)
       deleteIfSet(button);
    mMenuButtons.clear();
    mInactiveControls.clear();

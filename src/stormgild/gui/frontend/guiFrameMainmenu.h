@@ -24,14 +24,20 @@
 #pragma once
 
 #include "gfx/gfxTextureHandle.h"
+#include "gui/controls/guiButtonCtrl.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "stormgild/gameserver/frontEndScreens.h"
 #include "stormgild/gameserver/worldMapScreens.h"
-#include "stormgild/gui/frontend/frontEndWidgets.h"
+#include "stormgild/gui/callbackTimer.h"
 #include "stormgild/gui/frontend/guiCreateAccount.h"
 #include "stormgild/gui/frontend/guiCreatePatria.h"
 #include "stormgild/gui/frontend/guiFrameCredits.h"
 #include "stormgild/gui/frontend/guiTermsOfUse.h"
+#include "stormgild/gui/guiCallbackButtons.h"
+#include "stormgild/gui/guiExTextEditCtrl.h"
+#include "stormgild/gui/guiMessageBox.h"
+#include "stormgild/gui/guiResizableBox.h"
 
 #include <memory>
 #include <string>
@@ -70,8 +76,9 @@ public:
    void showCreatePatria(const std::string& previousConvergence, const std::string& userName,
                          const std::string& password);
    void onPatriaCreationFailed(U8 code);
-   static void openOptions();
-   static void quitGame();
+   // The options and quit buttons: scripts outside the executable.
+   void openOptions();
+   void quitGame();
 
    // --- the login ---------------------------------------------------------------------------
    void onLoginButton();
@@ -108,17 +115,18 @@ public:
    }
 
    // --- what tests and the other screens read -----------------------------------------------
-   FrontEnd::TextEdit* getUserNameEdit() const { return mUserNameEdit; }
-   FrontEnd::TextEdit* getPasswordEdit() const { return mPasswordEdit; }
-   FrontEnd::CheckBox* getRememberLoginBox() const { return mRememberLoginBox; }
-   FrontEnd::MessageBox* getMessageBox() const { return mMessageBox; }
-   FrontEnd::MessageBox* getQueueBox() const { return mQueueBox; }
-   FrontEnd::PictureButton* getLoginButton() const { return mLoginButton; }
-   const std::vector<SimObjectPtr<FrontEnd::PictureButton>>& getMenuButtons() const
+   GuiDynamicTextEdit* getUserNameEdit() const { return mUserNameEdit; }
+   GuiDynamicTextEdit* getPasswordEdit() const { return mPasswordEdit; }
+   GuiCheckBoxCtrl* getRememberLoginBox() const { return mRememberLoginBox; }
+   GuiMessageBox* getMessageBox() const { return mMessageBox; }
+   GuiMessageBox* getQueueBox() const { return mQueueBox; }
+   GuiCallbackBitmapButton* getLoginButton() const { return mLoginButton; }
+   const std::vector<SimObjectPtr<GuiCallbackBitmapButton>>& getMenuButtons() const
    {
       return mMenuButtons;
    }
-   GuiControl* getMenuBox() const { return mMenuBox; }
+   GuiResizableBox* getMenuBox() const { return mMenuBox; }
+   GuiMLTextCtrl* getVersionText() const { return mVersionText; }
    GuiCreateAccount* getCreateAccount() const { return mCreateAccount; }
    GuiCreatePatria* getCreatePatria() const { return mCreatePatria; }
    GuiFrameCredits* getCredits() const { return mCredits; }
@@ -131,31 +139,31 @@ private:
    void createLoginPanel();
    template <class Screen> Screen* createHiddenScreen();
    void drawPicture(GFXTexHandle& texture, const Point2I& offset);
-   void replaceMessageBox(FrontEnd::MessageBox* box);
-   FrontEnd::MessageBox* newLoginBox(const char* titlePhrase, const std::string& text);
+   void replaceMessageBox(GuiMessageBox* box);
+   GuiMessageBox* newLoginBox(const char* titlePhrase, const std::string& text);
    void deleteMessageBox();
 
    GFXTexHandle mTitleBackground;
    GFXTexHandle mLoginBackground;
    Point2I mLoginBackgroundPos;
-   SimObjectPtr<FrontEnd::TextLabel> mVersionText;
-   SimObjectPtr<GuiControl> mMenuBox;
-   std::vector<SimObjectPtr<FrontEnd::PictureButton>> mMenuButtons;
+   SimObjectPtr<GuiMLTextCtrl> mVersionText;
+   SimObjectPtr<GuiResizableBox> mMenuBox;
+   std::vector<SimObjectPtr<GuiCallbackBitmapButton>> mMenuButtons;
    std::vector<SimObjectPtr<GuiControl>> mInactiveControls;
-   SimObjectPtr<FrontEnd::PictureButton> mLoginButton;
-   SimObjectPtr<FrontEnd::PictureButton> mTermsOkButton;
-   SimObjectPtr<FrontEnd::TextLabel> mUserNameLabel;
-   SimObjectPtr<FrontEnd::TextLabel> mPasswordLabel;
-   SimObjectPtr<FrontEnd::TextEdit> mUserNameEdit;
-   SimObjectPtr<FrontEnd::TextEdit> mPasswordEdit;
-   SimObjectPtr<FrontEnd::CheckBox> mRememberLoginBox;
+   SimObjectPtr<GuiCallbackBitmapButton> mLoginButton;
+   SimObjectPtr<GuiCallbackBitmapButton> mTermsOkButton;
+   SimObjectPtr<GuiMLTextCtrl> mUserNameLabel;
+   SimObjectPtr<GuiMLTextCtrl> mPasswordLabel;
+   SimObjectPtr<GuiDynamicTextEdit> mUserNameEdit;
+   SimObjectPtr<GuiDynamicTextEdit> mPasswordEdit;
+   SimObjectPtr<GuiCheckBoxCtrl> mRememberLoginBox;
    SimObjectPtr<GuiCreateAccount> mCreateAccount;
    SimObjectPtr<GuiCreatePatria> mCreatePatria;
    SimObjectPtr<GuiFrameCredits> mCredits;
-   SimObjectPtr<FrontEnd::MessageBox> mQueueBox;
+   SimObjectPtr<GuiMessageBox> mQueueBox;
    SimObjectPtr<GuiTermsOfUse> mTermsOfUse;
-   SimObjectPtr<FrontEnd::MessageBox> mMessageBox;
-   std::unique_ptr<FrontEnd::TickTimer> mTimer;
+   SimObjectPtr<GuiMessageBox> mMessageBox;
+   std::shared_ptr<CallbackTimer> mTimer;
    F32 mQueueCountdown = 0.0f;
    bool mQueueRetried = false;
 };

@@ -9,6 +9,7 @@
 #include "stormgild/chat/chatConnection.h"
 #include "stormgild/gameserver/accountRegistration.h"
 #include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/gui/frontend/frontEndInternal.h"
 #include "stormgild/gui/frontend/guiCreateAccount.h"
 #include "stormgild/gui/frontend/guiCreatePatria.h"
 #include "stormgild/utility/languageParser.h"
@@ -22,33 +23,27 @@ using GameServer::ServerCoupling;
 
 namespace
 {
-std::string phrase(const char* key)
-{
-   return LanguageParser::getInstance()->findPhrase(key);
-}
-
 U16 portVariable(const char* name)
 {
    return U16(Con::getIntVariable(name, 0));
 }
 } // namespace
 
-MessageBox* GuiFrameMainmenu::newLoginBox(const char* titlePhrase, const std::string& text)
+GuiMessageBox* GuiFrameMainmenu::newLoginBox(const char* titlePhrase, const std::string& text)
 {
-   return newMessageBox(phrase(titlePhrase), text, 1);
+   return new GuiMessageBox(phrase(titlePhrase), text, GuiMessageBox::TypeInformation, "", "");
 }
 
 void GuiFrameMainmenu::onLoginButton()
 {
    ServerCoupling::getInstance()->clearCredentials();
-   TextEdit* user = mUserNameEdit;
-   TextEdit* password = mPasswordEdit;
+   GuiDynamicTextEdit* user = mUserNameEdit;
+   GuiDynamicTextEdit* password = mPasswordEdit;
    const bool filled = user && password && !user->getText().empty() && !password->getText().empty();
    if (filled || mQueueBox)
       connectToMatchServer();
    else
-      FrontEnd::showMessageBox(
-          newLoginBox("network_loginfailed", "Please enter username and password."));
+      openMessageBox(newLoginBox("network_loginfailed", "Please enter username and password."));
 }
 
 // Sound stops while connecting; closing the box that reports the outcome
@@ -70,16 +65,18 @@ void GuiFrameMainmenu::connectToMatchServer()
 
 void GuiFrameMainmenu::sendLoginRequest()
 {
+   SimObjectPtr<GuiFrameMainmenu> self = this;
    deleteMessageBox();
-   if (!mQueueBox)
+   if (!mQueueBox && self)
    {
-      MessageBox* progress = newLoginBox("gui_loginprogress", phrase("network_loggin_in"));
-      replaceMessageBox(progress);
-      if (MessageBox* shown = mMessageBox)
-         shown->setOkCaption(phrase("gui_cancel"));
+      replaceMessageBox(newLoginBox("gui_loginprogress", phrase("network_loggin_in")));
+      if (GuiMessageBox* shown = mMessageBox)
+         shown->setOkText(phrase("gui_cancel"));
    }
-   TextEdit* user = mUserNameEdit;
-   TextEdit* password = mPasswordEdit;
+   if (!self)
+      return;
+   GuiDynamicTextEdit* user = mUserNameEdit;
+   GuiDynamicTextEdit* password = mPasswordEdit;
    const std::string userName = user ? user->getText() : std::string();
    const std::string secret = password ? password->getText() : std::string();
    const U16 port = portVariable("$ServerCoupling::Port");
@@ -91,11 +88,10 @@ void GuiFrameMainmenu::sendLoginRequest()
 void GuiFrameMainmenu::onLoginOk(S32 mission)
 {
    deleteMessageBox();
-   if (MessageBox* queue = mQueueBox)
-      queue->deleteObject();
-   CheckBox* remember = mRememberLoginBox;
-   TextEdit* user = mUserNameEdit;
-   const std::string name = remember && remember->isTicked() && user ? user->getText() : "";
+   deleteIfSet(mQueueBox);
+   GuiCheckBoxCtrl* remember = mRememberLoginBox;
+   GuiDynamicTextEdit* user = mUserNameEdit;
+   const std::string name = remember && remember->isStateOn() && user ? user->getText() : "";
    SettingsManager::getInstance()->set("player::name", name);
    Con::setVariable("$pref::Player::Name", name.c_str());
 
@@ -128,22 +124,18 @@ void GuiFrameMainmenu::showQueuePosition(S32 position, S32 wait)
 
    LocalizedText text(LanguageParser::getInstance(), "network_queueposition");
    text.addIntArg(position);
-   if (MessageBox* queue = mQueueBox)
+   if (GuiMessageBox* queue = mQueueBox)
       queue->setMessage(text.format());
    else
    {
-      MessageBox* box = newLoginBox("network_serverisfull", text.format());
-      box->setConfirmAction(
-          [self]
-          {
-             if (GuiFrameMainmenu* screen = self)
-                screen->leaveQueue();
-          });
-      if (FrontEnd::showMessageBox(box))
-      {
-         mQueueBox = box;
-         box->setOkCaption("Cancel");
-      }
+      GuiMessageBox* box = newLoginBox("network_serverisfull", text.format());
+      box->mYesCallback.bind(this, &GuiFrameMainmenu::leaveQueue);
+      GuiMessageBox* shown = openMessageBox(box);
+      if (!self)
+         return;
+      mQueueBox = shown;
+      if (shown)
+         shown->setOkText("Cancel");
    }
    mQueueRetried = false;
    mQueueCountdown = F32(wait);
@@ -176,7 +168,7 @@ void GuiFrameMainmenu::onAccountCreated(const GameServer::AccountRegistrationRes
    const U16 port = portVariable("$ServerCoupling::Port");
    const std::string userName = account->getUserName();
    std::string password = account->getPassword();
-   if (TextEdit* user = mUserNameEdit)
+   if (GuiDynamicTextEdit* user = mUserNameEdit)
       user->setText(userName);
    ServerCoupling* coupling = ServerCoupling::getInstance();
    coupling->clearCredentials();

@@ -3,6 +3,8 @@
 #include "core/fileObject.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiControlProfile.h"
+#include "stormgild/gui/frontend/frontEndInternal.h"
+#include "stormgild/gui/kitDraw.h"
 #include "stormgild/utility/languageParser.h"
 
 namespace Thaumarchs
@@ -47,8 +49,7 @@ void drawFullHeightPicture(GFXTexHandle& picture, const Point2I& offset, const P
 
 bool GuiTermsOfUse::onAdd()
 {
-   // An onAdd script may delete the control.
-   SimObjectPtr<GuiControl> alive = this;
+   SimObjectPtr<GuiTermsOfUse> alive = this; // its scripts may delete it
    if (!Parent::onAdd())
       return false;
    if (!alive)
@@ -56,17 +57,15 @@ bool GuiTermsOfUse::onAdd()
    std::string terms;
    if (!readTermsOfUse(terms))
       return false;
-   const Point2I screen = screenSize();
-   GuiControl* scroll = newScrollPane("gui_profile_scroll_horiz");
-   place(scroll, Point2I(screen.x / 2 - 409 / 2, 146), Point2I(409, S32(F32(screen.y) * 0.6f)));
-   mScroll = adopt(this, scroll);
-   if (GuiControl* held = mScroll)
-   {
-      TextLabel* text = newTextLabel("gui_profile_small_ml_text");
-      place(text, Point2I(0, 0), Point2I(380, 51));
-      text->setText(terms);
-      mText = adopt(held, text);
-   }
+   const Point2I screen = currentScreenSize();
+   ScrolledText view =
+       addScrolledText(this, new GuiExScrollCtrl, "gui_profile_scroll_horiz",
+                       RectI(screen.x / 2 - 409 / 2, 146, 409, S32(F32(screen.y) * 0.6f)),
+                       newMarkup("gui_profile_small_ml_text", terms), RectI(0, 0, 380, 51));
+   mScroll = view.pane;
+   mText = view.text;
+   if (!alive)
+      return true;
    mBackground.setFromFile("vexa/client/gui/main_menu/title_screen/credits_background",
                            &GFXDefaultGUIProfile);
    return true;

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "gfx/gfxTextureHandle.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/frontend/frontEndWidgets.h"
+#include "stormgild/gui/guiExScrollCtrl.h"
 
 #include <string>
 
@@ -30,11 +31,11 @@ public:
    void onRemove() override;
    void onRender(Point2I offset, const RectI& updateRect) override;
 
-   FrontEnd::TextLabel* getText() const { return mText; }
+   GuiMLTextCtrl* getText() const { return mText; }
 
 private:
-   SimObjectPtr<FrontEnd::TextLabel> mText;
-   SimObjectPtr<GuiControl> mScroll;
+   SimObjectPtr<GuiMLTextCtrl> mText;
+   SimObjectPtr<GuiExScrollCtrl> mScroll;
    GFXTexHandle mBackground;
 };
 } // namespace Thaumarchs

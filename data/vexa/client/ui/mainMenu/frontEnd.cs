@@ -27,12 +27,14 @@ function loadLoginGui()
 if (!isObject(LoginGui))
    new ScriptObject(LoginGui);
 
-// The server asks the player to accept the terms of use: the next login
-// carries the acceptance once the player confirms.
+// The server asks the player to accept the terms of use (the title screen's
+// terms button shows them): once the player agrees, the next login carries
+// the acceptance.
 function LoginGui::checkTermsOfUse(%this)
 {
-   GUI_Mainmenu.showTermsOfUse();
-   $LoginGui::TermsPending = true;
+   MessageBoxYesNo2(LanguageParser::getPhrase("mainmenu_terms_accept_title"),
+                    LanguageParser::getPhrase("mainmenu_terms_accept_text"),
+                    "ServerCoupling::acceptTermsOfUse();", "");
 }
 
 function LoginGui::disconnected(%this)
