@@ -12,7 +12,11 @@ build=build/test
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTHAUM_SANITIZE=ON -DTHAUM_FUZZ=ON -DTHAUM_TESTS=ON >/dev/null
 cmake --build "$build"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# The leak checker's tracking of dynamically loaded libraries' thread-local
+# blocks can report a bogus range for the main thread at exit (and then
+# stops with a fatal error of its own). Without that tracking the blocks
+# are still found as heap blocks reached from each thread's own block list.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
