@@ -6,15 +6,20 @@
 // script functions or to the five compiled callback kinds. A script function
 // called from script runs in its caller's loop (runCode), so script
 // recursion does not nest on the machine stack; a call from the engine or
-// from a compiled function runs a loop of its own (runBlock).
+// from a compiled function runs a loop of its own (runBlock). Most calls
+// from script to script take a short way (shortCall): the call site
+// remembers its function, the arguments go straight from the string stack
+// into the callee's parameter slots, and the callee's variable frame is made
+// only when something looks for a variable by name, lists the frames or
+// traces (makeLazyFrames).
 //
 // Variables are found through the slots of execPlan.h rather than by name
 // once a run has met them, and common runs of instructions have handlers of
 // their own. Numbers made into text on the string stack keep their
 // plain-integer value beside the text (interpreterStack.h), so that passing
 // a number through an argument, a return value or a variable reads it back
-// without parsing; every text is still written, so whatever reads a value as
-// text sees exactly what it always did.
+// without parsing; a number's text is written whenever a text is read, so
+// whatever reads a value as text sees exactly what it always did.
 //
 // Limits that turn faults into errors: script calls nest at most
 // MaxRunDepth deep (deeper calls abandon the whole script call, back to the
@@ -89,16 +94,24 @@ std::vector<Construction>& constructions()
    return gConstructions;
 }
 
-// The objects one run is constructing: those of the shared list above the
-// base it had when the run began.
+// The objects one run is constructing: the last `count` of the shared list
+// (inner runs take theirs off before the run goes on).
 struct RunConstructions
 {
-   U32 base = 0;
+   U32 count = 0;
 
-   bool empty() const { return constructions().size() <= base; }
+   bool empty() const { return count == 0; }
    Construction& back() { return constructions().back(); }
-   void pop_back() { constructions().pop_back(); }
-   void push_back(const Construction& c) { constructions().push_back(c); }
+   void pop_back()
+   {
+      constructions().pop_back();
+      count--;
+   }
+   void push_back(const Construction& c)
+   {
+      constructions().push_back(c);
+      count++;
+   }
 };
 
 // Where the stacks stood when a run began; an abandoned run returns them there.
@@ -130,10 +143,17 @@ struct Run
    SimObject* fieldObject = nullptr;
    StringTableEntry field = nullptr;
    ExecPlan* slots = nullptr;
+   // The plan's slot and dispatch arrays (for the loop), which live as long
+   // as the plan and keep their places.
+   const U16* slotOf = nullptr;
+   U8* dispatch = nullptr;
    VariableEntry** locals = nullptr; // this run's local slots
    U32 localCount = 0;
    VariableDictionary* ownFrame = nullptr; // the frame this run pushed
    bool pushedFrame = false;
+   // A call begun the short way has no frame until something needs it
+   // (makeLazyFrames); its locals live in its slots alone until then.
+   bool lazyFrame = false;
    RunConstructions building;
    // A run in a loop of its own returns the stacks to its marks when it is
    // abandoned; a run begun in its caller's loop leaves that to the loop's
@@ -141,6 +161,9 @@ struct Run
    bool ownsLoop = false;
    StackMarks marks = {};
    CodeBlock* previousBlock = nullptr;
+   // The run holds a reference to its block, unless its caller runs the
+   // same block (whose reference then keeps it alive for both).
+   bool holdsBlock = true;
    Run* caller = nullptr; // the run whose loop called this one, continued on return
    // A method call's caller's current object, restored when the run ends.
    SimObjectPtr<SimObject> callerObject;
@@ -153,6 +176,10 @@ struct Run
 };
 
 Run gRuns[MaxRunDepth];
+// The runs from this depth up whose frames are not made yet (while the
+// evaluation state's framesPending is set): always the innermost runs, since
+// making one makes all.
+Run* gFirstLazyRun = gRuns;
 
 // What a run starts from: the code index, and for a function call its name
 // (as called, and interned for its frame), namespace, package and arguments.
@@ -205,12 +232,15 @@ inline VariableEntry* selectSlotted(Run& run, U32 at, bool create)
 {
    const U16 slot = run.slots->slotAt(at);
    if (slot < run.localCount && run.locals[slot]) return run.locals[slot];
-   if (slot < run.localCount && run.ownFrame)
+   if (slot < run.localCount && (run.ownFrame || run.lazyFrame))
    {
-      // A local of the run's own frame, made pending in it when new.
+      // A local of the run's own frame, made pending in it when new; without
+      // a frame yet nothing has named it, so only its slot can hold it.
       StringTableEntry name = identAt(run.code, at + 1);
-      VariableEntry* entry =
-          run.ownFrame->slotVariable(name, create, LocalSlots::storageOf(run.locals + slot));
+      VariableEntry& storage = LocalSlots::storageOf(run.locals + slot);
+      VariableEntry* entry = run.ownFrame ? run.ownFrame->slotVariable(name, create, storage)
+                             : create     ? (storage.activate(name), &storage)
+                                          : nullptr;
       if (!entry) warnUndefined(name);
       return run.locals[slot] = entry;
    }
@@ -253,6 +283,15 @@ THAUM_INTERP_INLINE void loadString(ScriptStringStack& text, VariableEntry* var)
    default:
       return text.setString(var->getStringValue());
    }
+}
+
+// The variable's text pushed as an argument (loadString, then push).
+THAUM_INTERP_INLINE void pushVariable(ScriptStringStack& text, VariableEntry* var)
+{
+   if (var && var->type == VariableEntry::TypeInternalInt) return text.pushInt(S32(var->ival));
+   if (var && var->type == VariableEntry::TypeInternalFloat) return text.pushFloat(var->fval);
+   loadString(text, var);
+   text.push();
 }
 
 // Stores of numbers into internal variables; a bound variable's store goes
@@ -455,15 +494,53 @@ THAUM_INTERP_INLINE void dropConstructions(Run& run)
    }
 }
 
-// The block and index executing in the top frame, for backtraces. A run
-// that pushed a frame of its own is the top frame's while it runs.
+// The block and index executing in the run's own frame, for backtraces (a
+// frame made later takes the run's position then).
 THAUM_INTERP_INLINE void recordPosition(const Run& run, U32 at)
 {
-   if (VariableDictionary* frame = run.ownFrame ? run.ownFrame : Con::topFrameVars())
+   if (VariableDictionary* frame = run.ownFrame)
    {
       frame->code = run.block;
       frame->ip = at;
    }
+}
+
+// The frames of the runs begun the short way, made in call order when
+// anything uses the frame stack (Con::EvalState::syncFrames).
+void makeLazyFrames()
+{
+   Con::EvalState& state = Con::evalState();
+   state.framesPending = false;
+   for (Run* lazy = gFirstLazyRun; lazy < gRuns + gRunDepth; lazy++)
+   {
+      Run& run = *lazy;
+      if (!run.lazyFrame) continue;
+      run.lazyFrame = false;
+      pushOwnFrame(state, run, run.frameName, run.ns);
+      recordPosition(run, run.ip);
+   }
+}
+
+// A run begun without its frame.
+THAUM_INTERP_INLINE void deferFrame(Con::EvalState& state, Run& run)
+{
+   run.lazyFrame = true;
+   if (state.framesPending) return;
+   state.framesPending = true;
+   state.makePendingFrames = makeLazyFrames;
+   gFirstLazyRun = &run;
+}
+
+// A run's frame goes: popped when it was made, else no longer pending.
+THAUM_INTERP_INLINE void dropFrame(Con::EvalState& state, Run& run)
+{
+   if (run.lazyFrame)
+   {
+      run.lazyFrame = false;
+      if (gFirstLazyRun == &run) state.framesPending = false;
+   }
+   else if (run.pushedFrame)
+      state.popFrame();
 }
 
 // Objects left unregistered (an abandoned run, malformed code) are deleted;
@@ -478,7 +555,7 @@ THAUM_INTERP_INLINE void leaveRun(Con::EvalState& state, Run& run, bool finished
       Interpreter::intStack().setTop(run.marks.intTop);
       Interpreter::floatStack().setTop(run.marks.floatTop);
    }
-   if (run.pushedFrame) state.popFrame();
+   dropFrame(state, run);
    if (!run.isFunction)
       freeGlobalTables(run.block);
    else if (state.traceOn)
@@ -521,6 +598,7 @@ THAUM_INTERP_INLINE Run* beginRun(CodeBlock* block, const RunStart& start)
       run.marks = {strings().mark(), Interpreter::intStack().getTop(),
                    Interpreter::floatStack().getTop()};
    run.block = block;
+   run.holdsBlock = true;
    run.code = block->mCode;
    run.ip = start.ip;
    run.functionName = nameOr(start.functionName);
@@ -533,9 +611,12 @@ THAUM_INTERP_INLINE Run* beginRun(CodeBlock* block, const RunStart& start)
    run.field = nullptr;
    run.fieldIndex[0] = 0;
    run.slots = block->mExecPlan;
-   run.building.base = U32(constructions().size());
+   run.slotOf = run.slots->slotData();
+   run.dispatch = run.slots->dispatchData();
+   run.building.count = 0;
    run.pushedFrame = false;
    run.ownFrame = nullptr;
+   run.lazyFrame = false;
    run.caller = nullptr;
    const U32 localCount = run.slots->localCount(run.isFunction ? start.ip : 0);
    run.locals = LocalSlots::take(localCount);
@@ -551,9 +632,8 @@ THAUM_INTERP_INLINE Run* beginRun(CodeBlock* block, const RunStart& start)
 
 // Ends the innermost run (finished, or abandoned); its result is the
 // current string.
-THAUM_INTERP_INLINE void endRun(Run& run, bool finished)
+THAUM_INTERP_INLINE void endRun(Con::EvalState& state, Run& run, bool finished)
 {
-   Con::EvalState& state = Con::evalState();
    leaveRun(state, run, finished);
    LocalSlots::release(run.locals, run.localCount);
    makeCurrent(run.previousBlock);
@@ -561,7 +641,7 @@ THAUM_INTERP_INLINE void endRun(Run& run, bool finished)
    if (run.restoresObject)
    {
       state.thisObject = run.callerObject;
-      run.callerObject = nullptr;
+      if (run.callerObject) run.callerObject = nullptr;
       run.restoresObject = false;
    }
    if (--gRunDepth == 0)
@@ -569,7 +649,7 @@ THAUM_INTERP_INLINE void endRun(Run& run, bool finished)
       gAbandon = false;
       strings().releaseRetired();
    }
-   run.block->decRefCount();
+   if (run.holdsBlock) run.block->decRefCount();
 }
 
 // --- constants ---------------------------------------------------------------------------
@@ -609,7 +689,8 @@ void tagConstant(Run& run, U32 at)
 
 F64 constFloat(const Run& run, U32 index)
 {
-   return run.constFloats && index < run.constFloatCount ? run.constFloats[index] : 0.0;
+   // A table with entries is never null.
+   return index < run.constFloatCount ? run.constFloats[index] : 0.0;
 }
 
 // --- calls ---------------------------------------------------------------------------------
@@ -737,20 +818,31 @@ void warnUnknownCommand(const Run& run, U32 at, const char* name, SimObject* obj
    Con::warnf("  Object %s(%d) %s", nameOr(object->getName()), S32(object->getId()), chain.c_str());
 }
 
+// The function a call site remembers, while lookups have not gone stale
+// since (a function declared or a package activated or deactivated makes
+// every site look again).
+THAUM_INTERP_INLINE NamespaceEntry* rememberedFunction(Run& run, U32 at)
+{
+   const FunctionCallSite* site = run.slots->functionCallSite(run.slotOf[at]);
+   return site && site->sequence == Namespace::lookupSequence() ? site->entry : nullptr;
+}
+
+// The function a function call (namespace and name in its operands) runs:
+// looked up when the call site does not remember it.
 NamespaceEntry* resolveCall(Run& run, U32 at)
 {
+   if (NamespaceEntry* entry = rememberedFunction(run, at)) return entry;
    StringTableEntry name = identAt(run.code, at + 1);
-   Namespace* ns = Namespace::find(identAt(run.code, at + 2));
-   NamespaceEntry* entry = ns->lookup(name);
+   StringTableEntry nsName = identAt(run.code, at + 2);
+   NamespaceEntry* entry = Namespace::find(nsName)->lookup(name);
    if (!entry)
    {
-      StringTableEntry nsName = identAt(run.code, at + 2);
       Con::warnf("%s: Unable to find function %s%s%s", run.fileLine(at), nameOr(nsName),
                  nsName ? "::" : "", name);
       return nullptr;
    }
-   run.code[at] = OP_CALL;
-   run.code[at + 2] = reinterpret_cast<CodeWord>(entry);
+   if (FunctionCallSite* site = run.slots->functionCallSite(run.slotOf[at]))
+      *site = {Namespace::lookupSequence(), entry};
    return entry;
 }
 
@@ -852,7 +944,7 @@ Run* startCall(Run& run, U32 at)
    NamespaceEntry* entry = nullptr;
    U32 argc, argsEnd;
    const char** argv;
-   if (U32(run.code[at]) == OP_CALL_UNRESOLVED && !(entry = resolveCall(run, at)))
+   if (kind == FunctionCall && !(entry = resolveCall(run, at)))
    {
       strings().getArgcArgv(name, argc, argv, argsEnd);
       strings().setString("");
@@ -862,9 +954,7 @@ Run* startCall(Run& run, U32 at)
    strings().getArgcArgv(name, argc, argv, argsEnd, true);
    const ScriptArgInfo* argInfo = strings().getArgInfo();
    if (kind == MethodCall) return callMethod(run, at, argc, argv, argsEnd, argInfo);
-   if (kind == FunctionCall)
-      entry = reinterpret_cast<NamespaceEntry*>(run.code[at + 2]);
-   else
+   if (kind != FunctionCall)
       entry = run.ns && run.ns->mParent ? run.ns->mParent->lookup(name) : nullptr;
    if (!entry)
    {
@@ -873,6 +963,161 @@ Run* startCall(Run& run, U32 at)
       return nullptr;
    }
    return callEntry(run, at, entry, argc, argv, argsEnd, argInfo);
+}
+
+// --- the short way of a call from script to script --------------------------------------
+//
+// A script function called from script whose parameters are plain (each its
+// own slot, execPlan.h) begins in the caller's loop without the generic
+// steps: its arguments are read where they lie on the string stack, bound
+// straight into its parameters' slots (numbers as numbers), and its frame is
+// made only when something needs it. Anything else (a trace, a compiled
+// function, a method whose object or function the call site does not
+// remember, the depth limit) takes the generic way of startCall.
+
+// Whether the entry is a script function with plain parameters, its code
+// planned (remembered in the entry, which forgets it when it changes).
+bool isPlainFunction(NamespaceEntry* entry)
+{
+   const CodeBlock* block = entry->mCode;
+   entry->mPlainCall = entry->mType == NamespaceEntry::ScriptFunctionType && block &&
+                       block->mExecPlan && entry->mFunctionOffset &&
+                       entry->mFunctionOffset < block->mCodeSize &&
+                       block->mExecPlan->plainParameters(entry->mFunctionOffset);
+   return entry->mPlainCall;
+}
+
+// Whether a call of the entry may take the short way.
+THAUM_INTERP_INLINE bool takesShortCall(const Con::EvalState& state, const Run& caller,
+                                        NamespaceEntry* entry)
+{
+   return (entry->mPlainCall || isPlainFunction(entry)) && !caller.noCalls && !gAbandon &&
+          gRunDepth < MaxRunDepth && !state.traceOn;
+}
+
+// Parameter i of a plain function takes argument i of the frame.
+THAUM_INTERP_INLINE void bindParameters(Run& run, U32 firstOperand, ScriptStringStack& text,
+                                        const ScriptStringStack::ArgumentFrame& args)
+{
+   const U32 paramCount = U32(run.code[firstOperand + 5]);
+   const U32 count = paramCount < args.count ? paramCount : args.count;
+   for (U32 i = 0; i < count; i++)
+   {
+      VariableEntry& storage = LocalSlots::storageOf(run.locals + i);
+      run.locals[i] = &storage;
+      StringTableEntry name = identAt(run.code, firstOperand + 6 + i);
+      const ScriptArgInfo& info = text.argumentInfo(args.first + i);
+      // A fresh local: a non-negative number stands for its text
+      // (holdsNumberForText).
+      if (info.textPending() && info.plainInt >= 0)
+         storage.activateInt(name, U32(info.plainInt));
+      else if (info.textPending())
+      {
+         storage.activate(name);
+         storeNumberArgument(&storage, S32(info.plainInt));
+      }
+      else
+      {
+         storage.activate(name);
+         storage.setStackText(text.argumentText(args.first + i), info.length, info.plainInt);
+      }
+   }
+   run.ip = firstOperand + 6 + paramCount;
+}
+
+// Begins the call of a plain script function (takesShortCall) with the
+// arguments of the open frame, which it closes; null, with nothing changed,
+// when the function's locals find no room.
+THAUM_INTERP_INLINE Run* beginShortCall(Con::EvalState& state, Run& caller, U32 at,
+                                        NamespaceEntry* entry, ScriptStringStack& text,
+                                        const ScriptStringStack::ArgumentFrame& args)
+{
+   CodeBlock* block = entry->mCode;
+   ExecPlan* plan = block->mExecPlan;
+   const U32 firstOperand = entry->mFunctionOffset;
+   const U32 localCount = plan->functionLocalCount(firstOperand);
+   VariableEntry** locals = LocalSlots::take(localCount);
+   if (!locals) return nullptr;
+   caller.ip = at + 4;
+   const bool holdsBlock = block != caller.block;
+   if (holdsBlock) block->incRefCount();
+   // The caller is the innermost run.
+   Run& run = (&caller)[1];
+   gRunDepth++;
+   run.block = block;
+   run.holdsBlock = holdsBlock;
+   run.code = block->mCode;
+   run.functionName = identAt(caller.code, at + 1);
+   run.frameName = entry->mFunctionName;
+   run.ns = entry->mNamespace;
+   run.package = entry->mPackage;
+   run.noCalls = false;
+   run.isFunction = true;
+   run.ownsLoop = false;
+   run.constStrings = block->mFunctionStrings;
+   run.constStringsLen = block->mFunctionStringsMaxLen;
+   run.constFloats = block->mFunctionFloats;
+   run.constFloatCount = block->mFunctionFloatCount;
+   run.fieldObject = nullptr;
+   run.field = nullptr;
+   run.fieldIndex[0] = 0;
+   run.slots = plan;
+   run.slotOf = plan->slotData();
+   run.dispatch = plan->dispatchData();
+   run.locals = locals;
+   run.localCount = localCount;
+   run.building.count = 0;
+   run.pushedFrame = false;
+   run.ownFrame = nullptr;
+   run.caller = &caller;
+   bindParameters(run, firstOperand, text, args);
+   text.dropArguments();
+   deferFrame(state, run);
+   run.previousBlock = CodeBlock::getCurrentBlock();
+   makeCurrent(block);
+   return &run;
+}
+
+// The function a method call runs when its site remembers both the object
+// its first argument names and the function found for it (findTarget,
+// findMethod); null when either may have changed.
+THAUM_INTERP_INLINE NamespaceEntry* rememberedMethod(Run& run, U32 at, ScriptStringStack& text,
+                                                     const ScriptStringStack::ArgumentFrame& args,
+                                                     SimObject*& object)
+{
+   MethodCallSite* site = run.slots->methodCallSite(at);
+   if (!site || !args.count || !site->object || !site->entry) return nullptr;
+   const S64 plainInt = text.argumentInfo(args.first).plainInt;
+   object = site->object;
+   if (!namesId(plainInt) || site->id != U32(plainInt) || object->getId() != site->id ||
+       !object->isProperlyAdded() || site->ns != object->getNamespace() ||
+       site->sequence != Namespace::lookupSequence())
+      return nullptr;
+   return site->entry;
+}
+
+// The call at `at` the short way, when it may take it: the callee's run, or
+// null (nothing changed) for the generic way.
+THAUM_INTERP_INLINE Run* shortCall(Con::EvalState& state, Run& run, U32 at,
+                                   ScriptStringStack& text)
+{
+   const U32 kind = U32(run.code[at + 3]);
+   ScriptStringStack::ArgumentFrame args;
+   if (kind == ParentCall || !text.peekArguments(args)) return nullptr;
+   SimObject* object = nullptr;
+   NamespaceEntry* entry = kind == FunctionCall ? rememberedFunction(run, at)
+                                                : rememberedMethod(run, at, text, args, object);
+   if (!entry || !takesShortCall(state, run, entry)) return nullptr;
+   Run* callee = beginShortCall(state, run, at, entry, text, args);
+   if (callee && object)
+   {
+      // The caller's current object comes back when the method's run ends
+      // (the callee's safe pointer is null between runs).
+      if (state.thisObject) callee->callerObject = state.thisObject;
+      callee->restoresObject = true;
+      state.thisObject = object;
+   }
+   return callee;
 }
 
 // --- object creation ---------------------------------------------------------------------
@@ -1211,6 +1456,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    HeldStack<U32> ints(Interpreter::intStack());
    HeldStack<F64> floats(Interpreter::floatStack());
    ScriptStringStack& text = strings();
+   Con::EvalState& state = Con::evalState();
    Run* run = &base;
    CodeWord* code;
    const U16* slotOf;
@@ -1221,7 +1467,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    U32 ip, at;
    // The run's code and position in the loop's locals, no variable selected.
 #define LOAD_RUN()                                                                                 \
-   (code = run->code, slotOf = run->slots->slotData(), dispatch = run->slots->dispatchData(),      \
+   (code = run->code, slotOf = run->slotOf, dispatch = run->dispatch,                              \
     locals = run->locals, localCount = run->localCount, ip = run->ip, var = nullptr)
    LOAD_RUN();
 
@@ -1324,6 +1570,24 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       ip = at + 7;                                                                                 \
       JUMP_IF(compareFloats(OP_FLOAT_##name, value, constant));                                    \
    }
+   // a and b loaded and compared; the left operand is b (popped first).
+#define COMPARE_VARIABLES(name)                                                                    \
+   SELECT_VARIABLE();                                                                              \
+   const F64 right = loadFloat(var);                                                               \
+   SELECT_VARIABLE_AT(3);                                                                          \
+   const bool holds = compareFloats(OP_FLOAT_##name, loadFloat(var), right);                       \
+   ip = at + 8
+#define VARIABLES_COMPARISON_JUMP(name)                                                            \
+   fused_VARS_##name##_JUMP_ZERO:                                                                  \
+   {                                                                                               \
+      COMPARE_VARIABLES(name);                                                                     \
+      JUMP_IF(!holds);                                                                             \
+   }                                                                                               \
+   fused_VARS_##name##_JUMP_NONZERO:                                                               \
+   {                                                                                               \
+      COMPARE_VARIABLES(name);                                                                     \
+      JUMP_IF(holds);                                                                              \
+   }
 #define FLOAT_COMPARISON_JUMP(name)                                                                \
    fused_##name##_JUMP_ZERO:                                                                       \
    {                                                                                               \
@@ -1394,7 +1658,7 @@ op_INVALID:
    if (run == &base) return true;
    {
       Run* caller = run->caller;
-      endRun(*run, true);
+      endRun(state, *run, true);
       run = caller;
    }
    ADOPT();
@@ -1565,6 +1829,12 @@ op_PUSH_IDENT_CONST:
    NEXT();
 op_CALL_UNRESOLVED:
 op_CALL:
+   if (Run* callee = shortCall(state, *run, at, text))
+   {
+      run = callee;
+      LOAD_RUN();
+      NEXT();
+   }
 {
    run->ip = at + 4;
    PUBLISH();
@@ -1659,6 +1929,12 @@ fused_ASSIGN_STRING:
    FLOAT_COMPARISON_JUMP(FLOAT_LT)
    FLOAT_COMPARISON_JUMP(FLOAT_LE)
    FLOAT_COMPARISON_JUMP(FLOAT_NE)
+   VARIABLES_COMPARISON_JUMP(EQ)
+   VARIABLES_COMPARISON_JUMP(GT)
+   VARIABLES_COMPARISON_JUMP(GE)
+   VARIABLES_COMPARISON_JUMP(LT)
+   VARIABLES_COMPARISON_JUMP(LE)
+   VARIABLES_COMPARISON_JUMP(NE)
    CONSTANT_OPERATION(FLOAT_ADD)
    CONSTANT_OPERATION(FLOAT_SUB)
    CONSTANT_OPERATION(FLOAT_MUL)
@@ -1674,27 +1950,45 @@ fused_ASSIGN_STRING:
    CONSTANT_COMPARISON_JUMP(LE)
    CONSTANT_COMPARISON_JUMP(NE)
 fused_FLOAT_ARG:
-   text.setFloat(floats.pop());
-   text.push();
+   text.pushFloat(floats.pop());
    ip = at + 2;
    NEXT();
 fused_INT_ARG:
-   text.setInt(ints.pop());
-   text.push();
+   text.pushInt(S32(ints.pop()));
    ip = at + 2;
    NEXT();
 fused_VAR_ARG:
    SELECT_VARIABLE();
-   loadString(text, var);
-   text.push();
+   pushVariable(text, var);
    ip = at + 4;
    NEXT();
+   // The call after an argument's run: its index becomes `at`.
+fused_FLOAT_ARG_CALL:
+   text.pushFloat(floats.pop());
+   at += 2;
+   goto op_CALL;
+fused_INT_ARG_CALL:
+   text.pushInt(S32(ints.pop()));
+   at += 2;
+   goto op_CALL;
+fused_VAR_ARG_CALL:
+   SELECT_VARIABLE();
+   pushVariable(text, var);
+   at += 4;
+   goto op_CALL;
+fused_FLOAT_RETURN:
+   text.setFloat(floats.pop());
+   goto op_RETURN;
+fused_VAR_RETURN:
+   SELECT_VARIABLE();
+   loadString(text, var);
+   goto op_RETURN;
 
 abandoned:
    while (run != &base)
    {
       Run* caller = run->caller;
-      endRun(*run, false);
+      endRun(state, *run, false);
       run = caller;
    }
    return false;
@@ -1702,6 +1996,8 @@ abandoned:
 #undef LOAD_RUN
 #undef UPDATE_FLOAT
 #undef FLOAT_COMPARISON_JUMP
+#undef VARIABLES_COMPARISON_JUMP
+#undef COMPARE_VARIABLES
 #undef CONSTANT_COMPARISON_JUMP
 #undef CONSTANT_UPDATE
 #undef CONSTANT_OPERATION
@@ -1725,7 +2021,8 @@ const char* runBlock(CodeBlock* block, const RunStart& start)
 {
    Run* run = beginRun(block, start);
    if (!run) return "";
-   endRun(*run, runCode(*run));
+   const bool finished = runCode(*run);
+   endRun(Con::evalState(), *run, finished);
    return strings().getString();
 }
 } // namespace

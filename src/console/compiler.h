@@ -112,8 +112,9 @@ constexpr S64 NoPlainInt = S64(-0x7FFFFFFFFFFFFFFFLL - 1);
 // Whether formatFloat writes value as a plain integer (see readPlainInt).
 inline bool floatIsPlainInt(F64 value)
 {
-   return value > -1e6 && value < 1e6 && value == F64(S32(value)) &&
-          (value != 0 || !std::signbit(value));
+   if (!(std::fabs(value) < 1e6)) return false; // NaN too
+   const S32 whole = S32(value);
+   return F64(whole) == value && (whole != 0 || !std::signbit(value));
 }
 // The count of decimal digits of value.
 inline U32 decimalDigits(U32 value)

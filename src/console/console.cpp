@@ -102,7 +102,7 @@ void shutdown()
       rep->mNamespace = nullptr;
    Namespace::shutdown();
    removeScriptParsers();
-   while (!evalState().stack.empty())
+   while (!evalState().frames().empty())
       evalState().popFrame();
    evalState().globalVars.reset();
    evalState().releaseSpares();
@@ -173,8 +173,11 @@ U32 messagePrefix(char* buffer, U32 size)
    ConsoleState& s = state();
    U32 length = 0;
    if (evalState().traceOn)
+   {
+      evalState().syncFrames(); // the depth counts every running call
       for (S32 i = 0; i < evalState().frameDepth && length + 3 < size; ++i, length += 3)
          std::memcpy(buffer + length, "   ", 3);
+   }
    buffer[length] = 0;
    if (s.useTimestamp)
    {

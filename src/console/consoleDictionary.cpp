@@ -458,6 +458,7 @@ void EvalState::pushFrame(StringTableEntry frameName, Namespace* ns)
 
 void EvalState::pushFrameRef(S32 stackIndex)
 {
+   syncFrames();
    AssertFatal(stackIndex >= 0 && U32(stackIndex) < stack.size(), "pushFrameRef - bad frame");
    VariableDictionary* shared = stack[U32(stackIndex)];
    VariableDictionary* frame = new VariableDictionary(shared);

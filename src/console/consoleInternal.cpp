@@ -28,6 +28,7 @@ void NamespaceEntry::clearCode()
 {
    if (mCode) mCode->decRefCount();
    mCode = nullptr;
+   mPlainCall = false;
 }
 
 // A script function runs its body from the DECLARE_FUNCTION's operands; a
@@ -76,7 +77,6 @@ Namespace* gNamespaceList = nullptr;
 Namespace* gGlobalNamespace = nullptr;
 S32 gOverloadCounter = 0;
 S32 gGroupCounter = 0;
-U32 gHashSequence = 0;
 // The lookup tables' memory; emptied whenever the sequence number changes.
 ChunkedAllocator& tableArena()
 {
@@ -144,14 +144,9 @@ void Namespace::shutdown()
    invalidateLookups();
 }
 
-U32 Namespace::lookupSequence()
-{
-   return gHashSequence;
-}
-
 void Namespace::invalidateLookups()
 {
-   gHashSequence++;
+   smLookupSequence++;
    tableArena().freeBlocks();
 }
 
@@ -191,7 +186,7 @@ void Namespace::buildHashTable()
    for (Namespace* ns = this; ns; ns = ns->mParent)
       for (NamespaceEntry* entry = ns->mEntryList; entry; entry = entry->mNext)
          insertIntoTable(entry);
-   mHashSequence = gHashSequence;
+   mHashSequence = smLookupSequence;
 }
 
 // Probes from the name's slot: the first empty slot takes the entry, a slot
@@ -207,7 +202,7 @@ void Namespace::insertIntoTable(NamespaceEntry* entry)
 
 NamespaceEntry* Namespace::lookup(StringTableEntry name)
 {
-   if (mHashSequence != gHashSequence || !mHashTable) buildHashTable();
+   if (mHashSequence != smLookupSequence || !mHashTable) buildHashTable();
    for (U32 slot = nameHash(name) % mHashSize; mHashTable[slot]; slot = (slot + 1) % mHashSize)
       if (mHashTable[slot]->mFunctionName == name) return mHashTable[slot];
    return nullptr;
@@ -215,7 +210,7 @@ NamespaceEntry* Namespace::lookup(StringTableEntry name)
 
 void Namespace::getEntryList(Vector<NamespaceEntry*>* list)
 {
-   if (mHashSequence != gHashSequence || !mHashTable) buildHashTable();
+   if (mHashSequence != smLookupSequence || !mHashTable) buildHashTable();
    for (U32 slot = 0; slot < mHashSize; ++slot)
       if (mHashTable[slot]) list->push_back(mHashTable[slot]);
    std::sort(list->begin(), list->end(),
@@ -247,6 +242,7 @@ NamespaceEntry* Namespace::addEntry(StringTableEntry name, S32 type, const char*
 {
    NamespaceEntry* entry = createLocalEntry(name);
    invalidateLookups();
+   entry->mPlainCall = false;
    entry->mType = type;
    entry->mUsage = usage;
    entry->mMinArgs = minArgs;
@@ -422,9 +418,10 @@ void pushFrame(StringTableEntry functionName, Namespace* ns)
 bool pushSharedFrame(U32 levels)
 {
    EvalState& state = evalState();
-   if (levels >= state.stack.size())
+   const U32 depth = state.frames().size();
+   if (levels >= depth)
       return false;
-   state.pushFrameRef(S32(state.stack.size() - 1 - levels));
+   state.pushFrameRef(S32(depth - 1 - levels));
    return true;
 }
 

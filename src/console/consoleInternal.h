@@ -44,6 +44,9 @@ public:
    StringTableEntry mPackage = nullptr;
    CodeBlock* mCode = nullptr; // script functions; one counted reference
    U32 mFunctionOffset = 0;    // code index of the body; 0 for a bare declaration
+   // Set by the interpreter once it has checked that calls of this script
+   // function may begin the short way; cleared whenever the entry changes.
+   bool mPlainCall = false;
    union
    {
       StringCallback mStringCallbackFunc;
@@ -110,7 +113,7 @@ public:
    static void invalidateLookups();
    // Changes whenever lookups go stale: what was looked up under one value
    // stays valid while it holds.
-   static U32 lookupSequence();
+   static U32 lookupSequence() { return smLookupSequence; }
 
    // The first entry of that interned name along the parent chain, or null;
    // through the cached lookup table.
@@ -157,6 +160,8 @@ public:
    };
 
 private:
+   static inline U32 smLookupSequence = 0;
+
    NamespaceEntry* addEntry(StringTableEntry name, S32 type, const char* usage, S32 minArgs,
                             S32 maxArgs);
    NamespaceEntry* addMarker(const char* name, S32 counter, S32 type, const char* usage);
@@ -212,6 +217,18 @@ public:
       inTable = false;
       ival = 0;
       fval = 0;
+      dataPtr = nullptr;
+   }
+   // activate, then the integer value set (an internal integer's text is
+   // made from the value, so the text fields are left as they are).
+   void activateInt(StringTableEntry entryName, U32 value)
+   {
+      name = entryName;
+      nextEntry = nullptr;
+      type = TypeInternalInt;
+      inTable = false;
+      ival = value;
+      fval = F32(value);
       dataPtr = nullptr;
    }
    // Returns an entry to the spares (or frees it).
@@ -382,7 +399,6 @@ private:
 struct EvalState
 {
    VariableDictionary globalVars;
-   Vector<VariableDictionary*> stack; // frames, the running function's last; owned
    Vector<VariableDictionary*> spareFrames; // emptied frames kept for the next calls
    enum
    {
@@ -394,12 +410,30 @@ struct EvalState
    StringTableEntry currentFile = nullptr; // file of the executing code block
    SimObject* thisObject = nullptr;        // object of the method being called
 
+   // The interpreter makes the frame of a script call only when something
+   // needs it: until then the frames of the innermost calls are pending, and
+   // every use of the frame stack below has them made first (in call order,
+   // by makePendingFrames).
+   bool framesPending = false;
+   void (*makePendingFrames)() = nullptr;
+   void syncFrames()
+   {
+      if (framesPending) makePendingFrames();
+   }
+
+   // The frames, the running function's last; owned.
+   const Vector<VariableDictionary*>& frames()
+   {
+      syncFrames();
+      return stack;
+   }
    // A frame with a table of its own for a script function's locals.
    void pushFrame(StringTableEntry frameName, Namespace* ns);
    // A frame its owner keeps from call to call (the interpreter's runs):
    // emptied, not freed, when popped.
    void pushKeptFrame(VariableDictionary* frame, StringTableEntry frameName, Namespace* ns)
    {
+      syncFrames();
       frame->scopeName = frameName;
       frame->scopeNamespace = ns;
       frame->code = nullptr;
@@ -412,6 +446,7 @@ struct EvalState
    void pushFrameRef(S32 stackIndex);
    void popFrame()
    {
+      syncFrames();
       if (stack.empty()) return;
       VariableDictionary* frame = stack.last();
       stack.pop_back();
@@ -425,7 +460,11 @@ struct EvalState
    // Frees the spare frames and entries (console shutdown).
    void releaseSpares();
    // The innermost frame, or null at top level.
-   VariableDictionary* topFrame() { return stack.empty() ? nullptr : stack.last(); }
+   VariableDictionary* topFrame()
+   {
+      syncFrames();
+      return stack.empty() ? nullptr : stack.last();
+   }
    // The variable named name (with its sigil) in the innermost scope it
    // belongs to: '%' names in the top frame (null at top level), others global.
    VariableEntry* findVariable(StringTableEntry name);
@@ -434,6 +473,8 @@ struct EvalState
 private:
    // A popped frame that is not kept: emptied into the spares, or freed.
    void dropFrame(VariableDictionary* frame);
+
+   Vector<VariableDictionary*> stack;
 };
 // The one evaluation state (made on first use).
 inline EvalState& evalState()

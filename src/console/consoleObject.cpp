@@ -86,9 +86,14 @@ AbstractClassRep* AbstractClassRep::findClassRep(const char* className)
 {
    if (!className)
       return nullptr;
+   // Objects are mostly made in runs of one class: the class found last is
+   // tried first (classes are never removed from the list).
+   thread_local AbstractClassRep* last = nullptr;
+   if (last && std::strcmp(last->mClassName, className) == 0)
+      return last;
    for (AbstractClassRep* rep = classLinkList; rep; rep = rep->nextClass)
       if (std::strcmp(rep->mClassName, className) == 0)
-         return rep;
+         return last = rep;
    return nullptr;
 }
 

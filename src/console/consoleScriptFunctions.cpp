@@ -280,7 +280,7 @@ bool compileFile(const char* fileName)
 std::string backtraceText()
 {
    std::string text;
-   for (VariableDictionary* frame : evalState().stack)
+   for (VariableDictionary* frame : evalState().frames())
    {
       text += "->";
       if (frame->scopeNamespace && frame->scopeNamespace->mName)

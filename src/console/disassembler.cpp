@@ -27,7 +27,7 @@ struct Lister
       out += '"';
    }
 
-   void operand(char kind, CodeWord value, U32 opcode, U32 callKind)
+   void operand(char kind, CodeWord value)
    {
       out += ' ';
       const char* strings = inFunction ? block.mFunctionStrings : block.mGlobalStrings;
@@ -35,10 +35,7 @@ struct Lister
       const F64* floats = inFunction ? block.mFunctionFloats : block.mGlobalFloats;
       U32 floatCount = inFunction ? block.mFunctionFloatCount : block.mGlobalFloatCount;
       char number[64];
-      // A CALL of kind 0 was resolved by the interpreter: its slot holds an entry.
-      if (kind == 'e' && opcode == OP_CALL && callKind == FunctionCall)
-         out += "<entry>";
-      else if (kind == 'i' || kind == 'e')
+      if (kind == 'i' || kind == 'e')
          value ? quoted(reinterpret_cast<const char*>(value)) : void(out += "null");
       else if (kind == 'F' && floats && value < floatCount)
       {
@@ -75,11 +72,10 @@ std::string CodeBlock::disassemble() const
       U32 operands = U32(std::strlen(layout));
       if (operands && layout[operands - 1] == '*')
          operands += U32(mCode[ip + operands - 1]) - 1; // parameter names
-      U32 callKind = opcode == OP_CALL && ip + 3 < mCodeSize ? U32(mCode[ip + 3]) : 0;
       for (U32 n = 0; n < operands && ip + 1 + n < mCodeSize; n++)
       {
          char kind = n < std::strlen(layout) && layout[n] != '*' ? layout[n] : 'i';
-         lister.operand(kind, mCode[ip + 1 + n], opcode, callKind);
+         lister.operand(kind, mCode[ip + 1 + n]);
       }
       out += '\n';
       if (opcode == OP_DECLARE_FUNCTION && ip + 5 < mCodeSize)

@@ -89,11 +89,21 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record)
                 (jump == OP_JUMP_INT_NONZERO ? 1 : 0);
       return opcode;
    }
+   // A call whose last argument the run pushes joins it.
+   auto withCall = [&](U32 offset, U32 handler)
+   {
+      const U32 call = joined(offset);
+      return call == OP_CALL || call == OP_CALL_UNRESOLVED
+                 ? handler + (FUSED_FLOAT_ARG_CALL - FUSED_FLOAT_ARG)
+                 : handler;
+   };
+   if (opcode == OP_FLOAT_TO_STRING && joined(1) == OP_RETURN)
+      return FUSED_FLOAT_RETURN;
    if (opcode == OP_FLOAT_TO_STRING || opcode == OP_INT_TO_STRING)
    {
       if (joined(1) != OP_PUSH_ARG)
          return opcode;
-      return opcode == OP_FLOAT_TO_STRING ? FUSED_FLOAT_ARG : FUSED_INT_ARG;
+      return withCall(2, opcode == OP_FLOAT_TO_STRING ? FUSED_FLOAT_ARG : FUSED_INT_ARG);
    }
    if (opcode >= OP_FLOAT_EQ && opcode <= OP_FLOAT_NE)
    {
@@ -121,10 +131,18 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record)
    }
    if (next == OP_LOAD_VAR_INT)
       return FUSED_LOAD_VAR_INT;
+   const U32 second = joined(3), comparison = joined(6), jump = joined(7);
+   if (next == OP_LOAD_VAR_FLOAT && (second == OP_SELECT_VAR || second == OP_SELECT_VAR_CREATE) &&
+       joined(5) == OP_LOAD_VAR_FLOAT && comparison >= OP_FLOAT_EQ && comparison <= OP_FLOAT_NE &&
+       (jump == OP_JUMP_INT_ZERO || jump == OP_JUMP_INT_NONZERO))
+      return FUSED_VARS_EQ_JUMP_ZERO + (comparison - OP_FLOAT_EQ) * 2 +
+             (jump == OP_JUMP_INT_NONZERO ? 1 : 0);
    if (next == OP_LOAD_VAR_FLOAT)
       return FUSED_LOAD_VAR_FLOAT;
+   if (next == OP_LOAD_VAR_STRING && joined(3) == OP_RETURN)
+      return FUSED_VAR_RETURN;
    if (next == OP_LOAD_VAR_STRING)
-      return joined(3) == OP_PUSH_ARG ? FUSED_VAR_ARG : FUSED_LOAD_VAR_STRING;
+      return joined(3) == OP_PUSH_ARG ? withCall(4, FUSED_VAR_ARG) : FUSED_LOAD_VAR_STRING;
    return opcode;
 }
 } // namespace
@@ -156,7 +174,7 @@ ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
    SlotNames topLevel{{}, GlobalFlag - 1};
    SlotNames function{{}, GlobalFlag - 1};
    SlotNames* locals = &topLevel;
-   U32 methodCalls = 0;
+   U32 methodCalls = 0, functionCalls = 0;
    U32 functionAt = 0, functionEnd = 0;
    auto assign = [&](U32 at)
    {
@@ -179,9 +197,11 @@ ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
          break;
       if (opcode == OP_SELECT_VAR || opcode == OP_SELECT_VAR_CREATE)
          assign(ip);
-      if ((opcode == OP_CALL || opcode == OP_CALL_UNRESOLVED) && block.mCode[ip + 3] == MethodCall &&
-          methodCalls < None)
+      const bool call = opcode == OP_CALL || opcode == OP_CALL_UNRESOLVED;
+      if (call && block.mCode[ip + 3] == MethodCall && methodCalls < None)
          mSlots[ip] = U16(methodCalls++);
+      if (call && block.mCode[ip + 3] == FunctionCall && functionCalls < None)
+         mSlots[ip] = U16(functionCalls++);
       if (opcode == OP_DECLARE_FUNCTION && block.mCode[ip + 4] && locals == &topLevel)
       {
          // The body follows the parameter names, whose slots sit at their own
@@ -190,8 +210,13 @@ ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
          function.numbers.clear();
          functionAt = ip;
          functionEnd = U32(std::min<U64>(block.mCode[ip + 5], block.mCodeSize));
+         bool plain = true;
          for (U32 at = ip + 6; at + 1 < ip + length; at++)
+         {
             assign(at);
+            plain = plain && mSlots[at] == at - (ip + 6);
+         }
+         mSlots[ip + 4] = plain ? 1 : 0;
       }
       ip += length;
    }
@@ -200,6 +225,7 @@ ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
    mTopLevelLocals = U32(topLevel.numbers.size());
    mGlobals.assign(globals.numbers.size(), Remembered{nullptr, 0});
    mMethodCalls.resize(methodCalls);
+   mFunctionCalls.resize(functionCalls);
    refreshDispatch(block);
 }
 

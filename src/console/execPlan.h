@@ -12,7 +12,15 @@
 // no variable has been removed since (the variable epoch). Slots only save
 // look-ups: a variable reached by an indexed name, a run without room for its
 // slots, or code the layout walk cannot follow goes through the dictionaries
-// by name as before.
+// by name as before. A function whose parameters are distinct local names
+// has them as its first slots, in order, so that a call binds its arguments
+// straight into them.
+//
+// Call sites: each function and method call remembers what it found (the
+// function; for a method also the object), valid while namespace lookups
+// have not gone stale since (a function declared, a package activated or
+// deactivated) and, for a method, while the object lives with the same id
+// and namespace.
 //
 // Dispatch: the handler of each code index is its opcode, or one of the
 // fused handlers below that does a common run of instructions at once (a
@@ -41,6 +49,14 @@ struct MethodCallSite
    U32 id = 0;
    SimObjectPtr<SimObject> object;
    Namespace* ns = nullptr;
+   U32 sequence = 0;
+   NamespaceEntry* entry = nullptr;
+};
+
+// What a function call site found last: the function of its name and
+// namespace, until lookups go stale (Namespace::lookupSequence).
+struct FunctionCallSite
+{
    U32 sequence = 0;
    NamespaceEntry* entry = nullptr;
 };
@@ -89,9 +105,26 @@ struct MethodCallSite
    X(CONST_LE_JUMP_NONZERO)                                                                        \
    X(CONST_NE_JUMP_ZERO)                                                                           \
    X(CONST_NE_JUMP_NONZERO)                                                                        \
+   X(VARS_EQ_JUMP_ZERO)   /* SELECT_VAR[_CREATE] a; LOAD_VAR_FLOAT; */                             \
+   X(VARS_EQ_JUMP_NONZERO) /*   SELECT_VAR[_CREATE] b; LOAD_VAR_FLOAT; */                          \
+   X(VARS_GT_JUMP_ZERO)   /*    FLOAT_EQ; JUMP_INT_ZERO t (b == a; and every */                    \
+   X(VARS_GT_JUMP_NONZERO) /*   comparison with either jump) */                                    \
+   X(VARS_GE_JUMP_ZERO)                                                                            \
+   X(VARS_GE_JUMP_NONZERO)                                                                         \
+   X(VARS_LT_JUMP_ZERO)                                                                            \
+   X(VARS_LT_JUMP_NONZERO)                                                                         \
+   X(VARS_LE_JUMP_ZERO)                                                                            \
+   X(VARS_LE_JUMP_NONZERO)                                                                         \
+   X(VARS_NE_JUMP_ZERO)                                                                            \
+   X(VARS_NE_JUMP_NONZERO)                                                                         \
    X(FLOAT_ARG)           /* FLOAT_TO_STRING; PUSH_ARG */                                          \
    X(INT_ARG)             /* INT_TO_STRING; PUSH_ARG */                                            \
-   X(VAR_ARG)             /* SELECT_VAR[_CREATE] v; LOAD_VAR_STRING; PUSH_ARG */
+   X(VAR_ARG)             /* SELECT_VAR[_CREATE] v; LOAD_VAR_STRING; PUSH_ARG */                   \
+   X(FLOAT_ARG_CALL)      /* FLOAT_ARG's run, then a CALL[_UNRESOLVED] (and the */                 \
+   X(INT_ARG_CALL)        /*    same after INT_ARG and VAR_ARG) */                                 \
+   X(VAR_ARG_CALL)                                                                                 \
+   X(FLOAT_RETURN)        /* FLOAT_TO_STRING; RETURN */                                            \
+   X(VAR_RETURN)          /* SELECT_VAR[_CREATE] v; LOAD_VAR_STRING; RETURN */
 
 enum FusedInstruction : U32
 {
@@ -129,6 +162,16 @@ public:
       return count == None ? 0 : count;
    }
 
+   // localCount of a function whose first operand lies inside the code.
+   U32 functionLocalCount(U32 firstOperand) const
+   {
+      const U16 count = mSlots[firstOperand - 1];
+      return count == None ? 0 : count;
+   }
+   // Whether the parameters of that function take its first local slots in
+   // order (parameter i, slot i): each a distinct local name.
+   bool plainParameters(U32 firstOperand) const { return slotAt(firstOperand + 3) == 1; }
+
    // The entry a global slot remembers, or null when it is stale.
    VariableEntry* global(U16 slot) const;
    void rememberGlobal(U16 slot, VariableEntry* entry);
@@ -138,6 +181,12 @@ public:
    {
       const U16 site = slotAt(ip);
       return site < mMethodCalls.size() ? &mMethodCalls[site] : nullptr;
+   }
+   // The memory of a function call (kind FunctionCall) by the slot of its
+   // code index, or null.
+   FunctionCallSite* functionCallSite(U16 site)
+   {
+      return site < mFunctionCalls.size() ? &mFunctionCalls[site] : nullptr;
    }
 
    // The handler of each code index: an opcode or a FusedInstruction.
@@ -151,11 +200,13 @@ private:
       VariableEntry* entry;
       U32 epoch;
    };
-   // Per code index; at a DECLARE_FUNCTION, its function's local count; at
-   // a method call, the index of its MethodCallSite.
+   // Per code index; at a DECLARE_FUNCTION, its function's local count, and
+   // at its body flag, whether its parameters are plain; at a method or
+   // function call, the index of its MethodCallSite or FunctionCallSite.
    std::vector<U16> mSlots;
    std::vector<Remembered> mGlobals; // per global slot
    std::vector<MethodCallSite> mMethodCalls; // indexed by the slot of their CALL
+   std::vector<FunctionCallSite> mFunctionCalls; // the same for function calls
    U32 mTopLevelLocals = 0;
    std::vector<U8> mDispatch; // per code index
 };

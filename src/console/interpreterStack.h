@@ -110,7 +110,7 @@ public:
    // "%d", the value read as signed (its text written when asked for).
    void setInt(U32 value) { setPendingInt(S32(value)); }
    // "%g" (a plain integer's text written when asked for).
-   void setFloat(F64 value)
+   THAUM_INTERP_INLINE void setFloat(F64 value)
    {
       if (Compiler::floatIsPlainInt(value)) return setPendingInt(S32(value));
       reserve(mStart + 32);
@@ -143,15 +143,25 @@ public:
    THAUM_INTERP_INLINE void push()
    {
       if (!mTextPending || overflowed(mStartStackSize, "string")) return advanceChar(0);
-      // The number's room: its longest text and the zero after it.
-      mStartInfo[mStartStackSize] = {mPlainInt, ScriptArgInfo::PendingText};
-      mStartOffsets[mStartStackSize++] = mStart;
-      mStart += PendingTextRoom;
-      mBuffer[mStart - 1] = 0;
-      mBuffer[mStart] = 0;
-      mLen = 0;
-      mPlainInt = NoPlainInt;
-      mTextPending = false;
+      pushNumber(mPlainInt);
+   }
+   // setInt (or setFloat) and push at once: a plain integer is pushed
+   // as a number without its text.
+   THAUM_INTERP_INLINE void pushInt(S32 value)
+   {
+      if (mStartStackSize >= MaxStackDepth)
+      {
+         setPendingInt(value);
+         return push();
+      }
+      reserve(mStart + PendingTextRoom + 2);
+      pushNumber(value);
+   }
+   THAUM_INTERP_INLINE void pushFloat(F64 value)
+   {
+      if (Compiler::floatIsPlainInt(value)) return pushInt(S32(value));
+      setFloat(value);
+      push();
    }
    void rewind();
    void rewindTerminate();
@@ -190,6 +200,38 @@ public:
       mArgCount = mFrameCount ? takeArguments() : 0;
       argc = mArgCount + 1;
       if (!keepNumbers) writeArgumentTexts();
+   }
+   // The arguments of the innermost frame, by index (at most MaxArgs), for a
+   // call that reads them in place rather than through getArgcArgv.
+   struct ArgumentFrame
+   {
+      U32 first, count;
+   };
+   // False when no argument frame is open.
+   THAUM_INTERP_INLINE bool peekArguments(ArgumentFrame& frame) const
+   {
+      if (!mFrameCount) return false;
+      frame.first = mFrameOffsets[mFrameCount - 1] + 1;
+      const U32 count = mStartStackSize > frame.first ? mStartStackSize - frame.first : 0;
+      frame.count = count < U32(MaxArgs) ? count : U32(MaxArgs);
+      return true;
+   }
+   // The text of an argument (unwritten while its info says its text is
+   // pending) and what is known of it; valid after dropArguments until
+   // anything else is written to the stack.
+   const char* argumentText(U32 index) const { return mBuffer + mStartOffsets[index]; }
+   const ScriptArgInfo& argumentInfo(U32 index) const { return mStartInfo[index]; }
+   // Closes the innermost (open) argument frame: the current string is the
+   // empty text at its start, where the call's result goes.
+   THAUM_INTERP_INLINE void dropArguments()
+   {
+      mStartStackSize = mFrameOffsets[--mFrameCount];
+      mStart = mStartOffsets[mStartStackSize];
+      mLen = 0;
+      mPlainInt = NoPlainInt;
+      mTextPending = false;
+      mArgCount = 0;
+      mBuffer[mStart] = 0;
    }
    // What is known of the arguments the last getArgcArgv took, beside argv
    // (index 0, the name, has nothing known), until the next getArgcArgv.
@@ -238,6 +280,20 @@ private:
       mPlainInt = value;
       mTextPending = true;
    }
+   // Pushes the number as an argument whose text is not written: the
+   // number's room (its longest text and the zero after it) is kept for it,
+   // and the current string is the empty text after that room.
+   THAUM_INTERP_INLINE void pushNumber(S64 value)
+   {
+      mStartInfo[mStartStackSize] = {value, ScriptArgInfo::PendingText};
+      mStartOffsets[mStartStackSize++] = mStart;
+      mStart += PendingTextRoom;
+      mBuffer[mStart - 1] = 0;
+      mBuffer[mStart] = 0;
+      mLen = 0;
+      mPlainInt = NoPlainInt;
+      mTextPending = false;
+   }
    void writePendingText()
    {
       mLen = Compiler::formatInt(mBuffer + mStart, S32(mPlainInt));
@@ -251,19 +307,15 @@ private:
    // getArgcArgv's work past the name: the count of arguments taken.
    THAUM_INTERP_INLINE U32 takeArguments()
    {
-      const U32 first = mFrameOffsets[mFrameCount - 1] + 1;
-      U32 count = mStartStackSize > first ? mStartStackSize - first : 0;
-      count = count < U32(MaxArgs) ? count : U32(MaxArgs);
-      for (U32 i = 0; i < count; i++)
+      ArgumentFrame frame;
+      peekArguments(frame);
+      for (U32 i = 0; i < frame.count; i++)
       {
-         mArgv[i + 1] = mBuffer + mStartOffsets[first + i];
-         mArgInfo[i + 1] = mStartInfo[first + i];
+         mArgv[i + 1] = mBuffer + mStartOffsets[frame.first + i];
+         mArgInfo[i + 1] = mStartInfo[frame.first + i];
       }
-      mStartStackSize = mFrameOffsets[--mFrameCount];
-      mStart = mStartOffsets[mStartStackSize];
-      mLen = 0;
-      mBuffer[mStart] = 0;
-      return count;
+      dropArguments();
+      return frame.count;
    }
    bool overflowed(U32 depth, const char* what)
    {

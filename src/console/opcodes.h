@@ -13,7 +13,8 @@
 //   s  byte offset into the current string table
 //   c  character
 //   k  call kind (0 function, 1 method, 2 parent)
-//   e  namespace slot (an identifier until the call is resolved)
+//   e  namespace (an identifier; the interpreter remembers what a call finds
+//      beside the code, see execPlan.h)
 //   *  after the last letter: as many more identifiers as the preceding 'n'
 //      says (the parameter names of DECLARE_FUNCTION)
 #pragma once

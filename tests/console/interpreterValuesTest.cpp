@@ -9,12 +9,14 @@
 #include "console/codeBlock.h"
 #include "console/compiler.h"
 #include "console/console.h"
+#include "console/consoleInternal.h"
 #include "console/sim.h"
 #include "console/simObject.h"
 #include "core/stringTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace ScriptTest;
@@ -61,6 +63,24 @@ void expectValues(const Case* cases, size_t count)
 {
    for (size_t i = 0; i < count; i++)
       EXPECT_EQ(cases[i].expected, valueOf(cases[i].expression)) << cases[i].expression;
+}
+
+// One step of a story: script text run first, then an expression's value.
+struct Step
+{
+   const char* first;
+   const char* expression;
+   const char* expected;
+};
+
+void expectSteps(const Step* steps, size_t count)
+{
+   for (size_t i = 0; i < count; i++)
+   {
+      eval(steps[i].first);
+      EXPECT_EQ(steps[i].expected, valueOf(steps[i].expression))
+          << steps[i].first << " then " << steps[i].expression;
+   }
 }
 } // namespace
 
@@ -175,6 +195,71 @@ TEST_F(InterpreterValuesTest, LocalsAreSharedWithEvaluatedTextAndSeparateAcrossC
    EXPECT_EQ("", valueOf("keepT(%own)"));
 }
 
+// A call's frame is made only when something needs it: evaluated text, an
+// indexed name, a compiled function that sets a local by name, a look-up
+// from a call further in, a backtrace and a trace all see every local and
+// every frame, in call order.
+TEST_F(InterpreterValuesTest, FramesMadeLateHoldEveryLocalInCallOrder)
+{
+   eval("function lateEvalT(%a) { %b = %a + 1; return eval(\"return %a @ %b;\"); }"
+        "function lateIndexT(%x) { %v1 = %x; %y[2] = %x * 3; return %v[1] @ \"/\" @ %y2; }"
+        "function lateTokenT(%s) { %rest = nextToken(%s, \"tok\", \" \"); return %tok @ \"|\" @ %rest; }"
+        "function lateInnerT(%x) { %n[0] = %x; return %n0; }"
+        "function lateOuterT(%x) { %y = lateInnerT(%x + 1); %z = %y + 1; return %x @ %y @ %z; }"
+        "function btInnerT(%x) { backtrace(); return %x; }"
+        "function btMiddleT(%x) { return btInnerT(%x) + 1; }"
+        "function btOuterT(%x) { %named[1] = %x; return btMiddleT(%x); }"
+        "function trInnerT() { trace(1); echo(\"traced\"); trace(0); }"
+        "function trOuterT() { trInnerT(); }");
+   const Case cases[] = {
+       {"lateEvalT(4)", "45"},
+       {"lateIndexT(7)", "7/21"},
+       {"lateTokenT(\"a b c\")", "a|b c"},
+       {"lateOuterT(1)", "123"},
+   };
+   expectValues(cases, std::size(cases));
+   ConsoleCapture capture;
+   EXPECT_EQ("3", valueOf("btOuterT(2)"));
+   eval("trOuterT();");
+   const std::vector<std::string> printed = capture.at(Con::Normal);
+   // Each call's frame, outermost first.
+   EXPECT_EQ(1, std::count(printed.begin(), printed.end(),
+                           "BackTrace: ->btOuterT->btMiddleT->btInnerT"))
+       << testing::PrintToString(printed);
+   // Two calls in: two steps of indentation.
+   EXPECT_EQ(1, std::count(printed.begin(), printed.end(), "      traced"))
+       << testing::PrintToString(printed);
+   // Every frame is gone again.
+   EXPECT_EQ(nullptr, Con::evalState().topFrame());
+}
+
+// A function call site remembers the function it found, and whether it may
+// be begun the short way, only while that holds: a package activated or
+// deactivated, a redefinition (with a repeated parameter name, and back) and
+// a function declared after a call that missed it all take effect at the
+// next call.
+TEST_F(InterpreterValuesTest, FunctionCallSitesFollowPackagesAndRedefinitions)
+{
+   eval("function plainT(%a) { return %a + 1; } function callPlainT(%a) { return plainT(%a, 9); }"
+        "package PlainPackageT { function plainT(%a) { return \"pkg\" @ %a; } };"
+        "function callLaterT() { return laterT(4); }");
+   const Step steps[] = {
+       {"", "callPlainT(1)", "2"},
+       {"activatePackage(PlainPackageT);", "callPlainT(1)", "pkg1"},
+       {"deactivatePackage(PlainPackageT);", "callPlainT(1)", "2"},
+       {"function plainT(%a, %a) { return %a; }", "callPlainT(1)", "9"},
+       {"function plainT(%b, %a) { return %a @ %b; }", "callPlainT(1)", "91"},
+   };
+   expectSteps(steps, std::size(steps));
+   {
+      ConsoleCapture capture;
+      EXPECT_EQ("", valueOf("callLaterT()"));
+      EXPECT_TRUE(anyLineContains(capture.warnings(), "Unable to find function laterT"));
+   }
+   eval("function laterT(%x) { return %x * 2; }");
+   EXPECT_EQ("8", valueOf("callLaterT()"));
+}
+
 // A global removed while code that found it runs is found again by name.
 TEST_F(InterpreterValuesTest, RemovedGlobalsAreNotFoundThroughOldSlots)
 {
@@ -237,8 +322,8 @@ TEST_F(InterpreterValuesTest, RedefiningTheRunningFunctionTakesEffectAtTheNextCa
 }
 
 // A method call site remembers its object and function only while they
-// hold: a deleted object, another object, a package and a redefinition are
-// all seen.
+// hold: a deleted object, another object, a renamed object, a package and a
+// redefinition are all seen.
 TEST_F(InterpreterValuesTest, MethodCallSitesFollowObjectsPackagesAndRedefinitions)
 {
    eval("function ScriptObject::whoT(%this) { return \"base\" @ %this.tag; }"
@@ -246,14 +331,18 @@ TEST_F(InterpreterValuesTest, MethodCallSitesFollowObjectsPackagesAndRedefinitio
         "package WhoPackageT { function ScriptObject::whoT(%this) { return \"pkg\" @ %this.tag; }"
         " };"
         "$whoA = new ScriptObject() { tag = \"A\"; }; $whoB = new ScriptObject() { tag = \"B\"; };");
-   EXPECT_EQ("baseA", valueOf("callWhoT($whoA)"));
-   EXPECT_EQ("baseB", valueOf("callWhoT($whoB)"));
-   eval("activatePackage(WhoPackageT);");
-   EXPECT_EQ("pkgA", valueOf("callWhoT($whoA)"));
-   eval("deactivatePackage(WhoPackageT);");
-   EXPECT_EQ("baseA", valueOf("callWhoT($whoA)"));
-   eval("function ScriptObject::whoT(%this) { return \"redefined\" @ %this.tag; }");
-   EXPECT_EQ("redefinedA", valueOf("callWhoT($whoA)"));
+   const Step steps[] = {
+       {"", "callWhoT($whoA)", "baseA"},
+       {"", "callWhoT($whoB)", "baseB"},
+       {"activatePackage(WhoPackageT);", "callWhoT($whoA)", "pkgA"},
+       {"deactivatePackage(WhoPackageT);", "callWhoT($whoA)", "baseA"},
+       {"function ScriptObject::whoT(%this) { return \"redefined\" @ %this.tag; }",
+        "callWhoT($whoA)", "redefinedA"},
+       {"$whoB.setName(WhoNamedT);", "callWhoT(WhoNamedT)", "redefinedB"},
+       {"$whoB.setName(WhoRenamedT);", "callWhoT(WhoRenamedT) @ callWhoT(WhoNamedT)",
+        "redefinedB"},
+   };
+   expectSteps(steps, std::size(steps));
    eval("$whoA.delete();");
    ConsoleCapture capture;
    EXPECT_EQ("", valueOf("callWhoT($whoA)"));
