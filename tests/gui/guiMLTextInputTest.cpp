@@ -7,26 +7,15 @@
 #include "gui/controls/guiMLTextCtrl.h"
 #include "platform/platformInput.h"
 
-#include <SDL.h>
-
-#include <cstdlib>
 
 namespace
 {
-class MLTextInputTest : public GuiDataTest
+class MLTextInputTest : public GuiClipboardTest
 {
 protected:
-   // The clipboard lives in SDL's video subsystem (offscreen: no display).
-   static void SetUpTestSuite()
-   {
-      setenv("SDL_VIDEODRIVER", "offscreen", 1);
-      SDL_InitSubSystem(SDL_INIT_VIDEO);
-   }
-   static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
-
    void SetUp() override
    {
-      GuiDataTest::SetUp();
+      GuiClipboardTest::SetUp();
       installFixedFont(16);
       ConsoleCapture quiet;
       eval("new GuiControlProfile(GuiDefaultProfile) { fontType = \"Fixed\"; fontSize = 16;"

@@ -8,11 +8,14 @@
 #include "gfx/gfxVertexTypes.h"
 #include "platform/platformFont.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <filesystem>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 namespace
@@ -421,6 +424,19 @@ void installFixedFont(U32 size)
    font->setCacheFilePath(nullptr); // made here, never written to the cache
    if (!ResourceManager->add(path.c_str(), font, true))
       delete font; // already installed
+}
+
+// --- the clipboard ---------------------------------------------------------------------------------
+
+void GuiClipboardTest::SetUpTestSuite()
+{
+   setenv("SDL_VIDEODRIVER", "offscreen", 1);
+   SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GuiClipboardTest::TearDownTestSuite()
+{
+   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // --- drawn shapes ----------------------------------------------------------------------------------

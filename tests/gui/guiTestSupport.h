@@ -122,6 +122,15 @@ protected:
    std::unique_ptr<WorkingDirectory> mCwd;
 };
 
+// A GuiDataTest with SDL's video subsystem up (offscreen driver: no
+// display), where the platform keeps the clipboard.
+class GuiClipboardTest : public GuiDataTest
+{
+protected:
+   static void SetUpTestSuite();
+   static void TearDownTestSuite();
+};
+
 // A font of fixed metrics, face "Fixed" at any size s: line height s,
 // baseline s - s / 4, every character (space included) advancing s / 2.
 // installFixedFont makes GFont::create find it in the font cache folder

@@ -5,26 +5,15 @@
 
 #include "gui/controls/guiTextEditCtrl.h"
 
-#include <SDL.h>
-
-#include <cstdlib>
 
 namespace
 {
-class TextEditTest : public GuiDataTest
+class TextEditTest : public GuiClipboardTest
 {
 protected:
-   // The clipboard lives in SDL's video subsystem (offscreen: no display).
-   static void SetUpTestSuite()
-   {
-      setenv("SDL_VIDEODRIVER", "offscreen", 1);
-      SDL_InitSubSystem(SDL_INIT_VIDEO);
-   }
-   static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
-
    void SetUp() override
    {
-      GuiDataTest::SetUp();
+      GuiClipboardTest::SetUp();
       eval("$GUI::fontCacheDirectory = \"cache\";"
            "new GuiControlProfile(GuiDefaultProfile) { modal = true; fontType = \"Arial\";"
            "  fontSize = 14; };"

@@ -79,7 +79,7 @@ const char* const kControlClasses[] = {
     "GuiPressableButton", "GuiDynamicButton", "GuiCallbackButton", "GuiExBitmapButtonCtrl",
     "GuiLightweightButton", "GuiGeneralButton", "GuiResizableTabbook", "GuiBitmapTabbook",
     "GuiResizableButton", "GuiCloseTabButton", "GuiScrollTabBarButton", "GuiCtrlWithTooltip",
-    "GuiMLTextTooltipCtrl", "GuiMessageBox"};
+    "GuiMLTextTooltipCtrl", "GuiMessageBox", "GuiMLTextEditCtrl"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
 // The script callbacks of the standard controls, by class.
@@ -234,6 +234,9 @@ private:
       const std::string type = pick(kControlClasses);
       if (type == "GuiMLTextCtrl" || type == "GuiMLTextTooltipCtrl")
          fields += std::string("text = \"") + pick(kMarkup) + "\";";
+      else if (type == "GuiMLTextEditCtrl")
+         fields += std::string("text = \"") + pick(kMarkup) + "\"; maxChars = " + number(-1, 40) +
+                   "; escapeCommand = \"" + controlName() + ".delete();\";";
       else if (type == "GuiTextCtrl" || type == "GuiDynamicButton")
          fields += "text = \"caption\";";
       else if (type == "GuiTextEditCtrl")
@@ -263,7 +266,7 @@ private:
    std::string statement()
    {
       const std::string target = mData.ConsumeBool() ? "%this" : controlName();
-      switch (mData.ConsumeIntegralInRange(0, 36))
+      switch (mData.ConsumeIntegralInRange(0, 38))
       {
       case 0:
          return target + ".delete();";
@@ -345,6 +348,11 @@ private:
                 number(0, 2) + "\");";
       case 35:
          return target + (mData.ConsumeBool() ? ".selectNext();" : ".selectTab(\"t1\");");
+      // The markup edit: its cursor and its escape command.
+      case 36:
+         return target + ".setCursorPosition(" + number(-2, 60) + ");";
+      case 37:
+         return target + ".escapeCommand = \"" + controlName() + ".setText(\\\"x\\\");\";";
       default:
          return "GuiGroup.add(" + target + ");";
       }
@@ -356,10 +364,11 @@ private:
 // Keys the canvas treats apart (Tab, letters of the accelerators, a function
 // key) and the modifier sets that matter to it.
 // Typed characters come as keys without a code; the editing keys, and the
-// letters of the edit's Ctrl shortcuts (a, b, v, x, z).
-const U16 kKeys[] = {KEY_TAB,  KEY_A,     KEY_A + 1,     KEY_F1,     KEY_RETURN, KEY_NULL,
-                     KEY_UP,   KEY_DOWN,  KEY_BACKSPACE, KEY_DELETE, KEY_ESCAPE, KEY_END,
-                     KEY_A + 21, KEY_A + 23, KEY_A + 25, KEY_LSHIFT};
+// letters of the edits' Ctrl shortcuts (a, b, c, v, x, z).
+const U16 kKeys[] = {KEY_TAB,    KEY_A,      KEY_A + 1,     KEY_F1,     KEY_RETURN, KEY_NULL,
+                     KEY_UP,     KEY_DOWN,   KEY_BACKSPACE, KEY_DELETE, KEY_ESCAPE, KEY_END,
+                     KEY_A + 21, KEY_A + 23, KEY_A + 25,    KEY_LSHIFT, KEY_A + 2,  KEY_LEFT,
+                     KEY_HOME};
 const U8 kModifiers[] = {0, SI_LSHIFT, SI_RCTRL, SI_LCTRL | SI_LSHIFT, SI_LALT};
 
 InputEvent event(U8 deviceType, U16 objType, U16 objInst, U8 action, F32 value)

@@ -4,6 +4,7 @@
 #include "gui/controls/guiMLTextCtrl.h"
 
 #include "audio/audioDataBlock.h"
+#include "audio/audioSource.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
 #include "core/stringTable.h"
@@ -75,6 +76,49 @@ void GuiMLTextCtrl::addText(const char* text, U32 count, bool reformat)
    mDirty = true;
    if (!mPreserveScrollPosition)
       scrollToTop();
+}
+
+void GuiMLTextCtrl::insertChars(const char* text, U32 index)
+{
+   UTF16Buffer chars(text ? text : "");
+   const S32 count = S32(chars.length());
+   S32 room = count;
+   if (mMaxChars > 0 && S32(mTextBuffer.length()) + 1 + count > mMaxChars)
+      room = mMaxChars - S32(mTextBuffer.length() + 1);
+   if (room <= 0)
+   {
+      if (count > 0 && mDeniedSound)
+         alxPlayProfile(mDeniedSound);
+      return;
+   }
+   index = std::min(index, mTextBuffer.length());
+   mTextBuffer.insert(index, room < count ? chars.substring(0, U32(room)) : chars);
+   if (mCursorPosition >= index)
+      mCursorPosition += U32(room);
+   mDirty = true;
+}
+
+void GuiMLTextCtrl::deleteChars(U32 start, U32 end)
+{
+   end = std::min(end, mTextBuffer.length());
+   if (start >= end)
+      return;
+   UTF16Buffer removed;
+   mTextBuffer.extract(start, end - start, removed);
+   mDirty = true;
+   if (mCursorPosition > end)
+      mCursorPosition -= end - start;
+   else if (mCursorPosition > start)
+      mCursorPosition = start;
+}
+
+void GuiMLTextCtrl::deleteSelection()
+{
+   if (!mSelectionActive)
+      return;
+   mSelectionActive = false;
+   deleteChars(mSelectionStart, mSelectionEnd + 1);
+   mCursorPosition = std::min(mSelectionStart, mTextBuffer.length());
 }
 
 const char* GuiMLTextCtrl::getText()
@@ -317,38 +361,15 @@ void GuiMLTextCtrl::scrollToBottom()
       scroll->scrollToRect(0, mBounds.extent.y + mBounds.point.y, 1, 1);
 }
 
-// The cursor's line: its top and height, and x where the cursor stands.
 void GuiMLTextCtrl::scrollCursorIntoView()
 {
    GuiScrollCtrl* scroll = scrollParent(this);
    if (!scroll)
       return;
-   S32 x = 0, y = 0;
-   S32 height = mProfile && mProfile->mFont ? S32(mProfile->mFont->getHeight()) : 0;
-   const MLLine* line = mLineList;
-   while (line && line->next && line->textStart + line->len < mCursorPosition)
-      line = line->next;
-   if (line)
-   {
-      y = line->y;
-      height = line->height;
-      for (const MLRun* run = line->run; run; run = run->next)
-      {
-         if (mCursorPosition < run->textStart)
-         {
-            x = run->x;
-            break;
-         }
-         if (mCursorPosition <= run->textStart + run->len)
-         {
-            x = run->x + runTextWidth(run->style->font->fontRes.getObject(), run->textStart,
-                                      mCursorPosition - run->textStart);
-            break;
-         }
-         x = run->x + run->width;
-      }
-   }
-   scroll->scrollToRect(x, y, 1, height);
+   Point2I top, bottom;
+   ColorI color;
+   getCursorPositionAndColor(top, bottom, color);
+   scroll->scrollToRect(top.x, top.y, 1, bottom.y - top.y);
 }
 
 void GuiMLTextCtrl::rememberScroll(bool& barWasInUse, bool& wasAtBottom)

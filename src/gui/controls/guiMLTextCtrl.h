@@ -11,9 +11,11 @@
 // mResourceArena until the control sleeps. Positions are in pixels from the
 // control's top-left corner; text indices count UTF-16 code units.
 //
-// Files: guiMLTextCtrl.cpp (text, resources, life, scrolling, script
-// interface), guiMLTextCtrlLayout.cpp (tags and layout) and
-// guiMLTextCtrlRender.cpp (drawing). Main thread only.
+// Files: guiMLTextCtrl.cpp (text and its editing, resources, life,
+// scrolling, script interface), guiMLTextCtrlLayout.cpp (tags and layout),
+// guiMLTextCtrlInput.cpp (hit tests, the cursor, mouse and keys) and
+// guiMLTextCtrlRender.cpp (drawing). GuiMLTextEditCtrl makes the text
+// editable. Main thread only.
 #pragma once
 
 #include "core/chunkedAllocator.h"
@@ -146,6 +148,16 @@ public:
    U32 getSelectionEnd() const { return mSelectionEnd; }
    U32 getCursorPosition() const { return mCursorPosition; }
 
+   // --- the cursor (control coordinates; on the current layout) ----------------------------
+   // The laid-out line holding a text index: the first whose end is at or
+   // after it, else the last; null without lines.
+   const MLLine* findLineOfIndex(U32 index) const;
+   // The cursor's top and bottom points and its colour: the line's height
+   // at the cursor's x (the profile font's height at 0, 0 without lines),
+   // in the colour of the run it stands in (the profile's cursorColor
+   // outside runs).
+   void getCursorPositionAndColor(Point2I& top, Point2I& bottom, ColorI& color) const;
+
    // Lays the text out now (also a hook for subclasses).
    virtual void reflow();
 
@@ -162,6 +174,17 @@ public:
    // True when the index had to be clamped to 0 .. length.
    bool setCursorPosition(S32 index);
    U32 getTextLength() const { return mTextBuffer.length(); }
+   // Inserts the UTF-8 text before index (clamped to the length). With
+   // maxChars set the text never grows past maxChars - 1 characters: what
+   // does not fit is cut, and when nothing fits the denied sound plays. A
+   // cursor at or after index moves on by what was inserted.
+   void insertChars(const char* text, U32 index);
+   // Removes [start, end); the cursor inside or at the end of the range
+   // goes to start, a cursor after it moves back with the text.
+   void deleteChars(U32 start, U32 end);
+   // Removes the selected characters, when there are any, and puts the
+   // cursor where they began.
+   void deleteSelection();
    const UTF16Buffer& getTextBuffer() const { return mTextBuffer; }
 
    // --- scrolling a parent scroll control ---------------------------------------------------
@@ -200,7 +223,7 @@ protected:
    void emitNewLine(U32 textStart);
    void emitBitmapToken(MLBitmap* bitmap, U32 textStart, bool bitmapBreak);
    MLStyle* writableStyle();
-   S32 runTextWidth(GFont* font, U32 start, U32 count);
+   S32 runTextWidth(GFont* font, U32 start, U32 count) const;
    // At most maxUnits of the run's text as UTF-8 into out; its byte count.
    U32 runUtf8(const MLRun& run, U32 maxUnits, std::string& out) const;
    // --- drawing (guiMLTextCtrlRender.cpp) -------------------------------------------------------
@@ -212,6 +235,9 @@ protected:
    void rememberScroll(bool& barWasInUse, bool& wasAtBottom);
    void adjustScrollAfterLayout(bool barWasInUse, bool wasAtBottom);
    void scrollCursorIntoView();
+   // Lays the text out when it is dirty; false when the layout's "onResize"
+   // script deleted the control.
+   bool layOutIfDirty();
 
    bool mIsEditCtrl = false;
    // Tab stops of the current layout and the next one to use on the line.

@@ -1,6 +1,7 @@
 // GuiMLTextCtrl towards the mouse and the keyboard: hit tests on the
-// laid-out runs, drag selection, link clicks (the script callback "onURL"
-// with the link's target) and copying to the clipboard.
+// laid-out runs, the cursor's line and geometry, drag selection, link
+// clicks (the script callback "onURL" with the link's target) and copying
+// to the clipboard.
 //
 // The selection runs from mSelectionStart to mSelectionEnd, both included;
 // a drag from the anchor to index p selects anchor .. p - 1 (or p ..
@@ -80,6 +81,55 @@ S32 GuiMLTextCtrl::getTextIndexAt(const Point2I& point)
    return S32(mTextBuffer.length()) - 1;
 }
 
+bool GuiMLTextCtrl::layOutIfDirty()
+{
+   if (!mDirty)
+      return true;
+   SimObjectPtr<GuiMLTextCtrl> self = this;
+   reflow();
+   return bool(self);
+}
+
+// --- the cursor ----------------------------------------------------------------------------------
+
+const GuiMLTextCtrl::MLLine* GuiMLTextCtrl::findLineOfIndex(U32 index) const
+{
+   const MLLine* line = mLineList;
+   while (line && line->next && line->textStart + line->len < index)
+      line = line->next;
+   return line;
+}
+
+void GuiMLTextCtrl::getCursorPositionAndColor(Point2I& top, Point2I& bottom, ColorI& color) const
+{
+   color = mProfile ? mProfile->mCursorColor : ColorI(0, 0, 0, 255);
+   S32 x = 0, y = 0;
+   S32 height = mProfile && mProfile->mFont ? S32(mProfile->mFont->getHeight()) : 0;
+   if (const MLLine* line = findLineOfIndex(mCursorPosition))
+   {
+      y = line->y;
+      height = line->height;
+      for (const MLRun* run = line->run; run; run = run->next)
+      {
+         if (mCursorPosition < run->textStart)
+         {
+            x = run->x;
+            break;
+         }
+         if (mCursorPosition <= run->textStart + run->len)
+         {
+            x = run->x + runTextWidth(run->style->font->fontRes.getObject(), run->textStart,
+                                      mCursorPosition - run->textStart);
+            color = run->style->color;
+            break;
+         }
+         x = run->x + run->width;
+      }
+   }
+   top = Point2I(x, y);
+   bottom = Point2I(x, y + height);
+}
+
 void GuiMLTextCtrl::copyToClipboard(U32 start, U32 end)
 {
    end = std::min(end, mTextBuffer.length());
@@ -96,7 +146,7 @@ void GuiMLTextCtrl::copyToClipboard(U32 start, U32 end)
 
 void GuiMLTextCtrl::onMouseDown(const GuiEventInfo& event)
 {
-   if (!mActive)
+   if (!mActive || !layOutIfDirty())
       return;
    const Point2I local = globalToLocalCoord(event.mousePoint);
    const MLRun* run = findHitRun(local);
@@ -121,7 +171,7 @@ void GuiMLTextCtrl::onMouseDown(const GuiEventInfo& event)
 
 void GuiMLTextCtrl::onMouseDragged(const GuiEventInfo& event)
 {
-   if (!mActive || !holdsMouseCapture())
+   if (!mActive || !holdsMouseCapture() || !layOutIfDirty())
       return;
    const Point2I local = globalToLocalCoord(event.mousePoint);
    if (mHitLink)
@@ -143,7 +193,7 @@ void GuiMLTextCtrl::onMouseDragged(const GuiEventInfo& event)
 
 void GuiMLTextCtrl::onMouseUp(const GuiEventInfo& event)
 {
-   if (!mActive || !holdsMouseCapture())
+   if (!mActive || !holdsMouseCapture() || !layOutIfDirty())
       return;
    releaseMouse();
    if (mSelectionActive && mSelectionStart != mSelectionEnd)

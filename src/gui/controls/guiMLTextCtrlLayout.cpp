@@ -200,9 +200,13 @@ U32 GuiMLTextCtrl::runUtf8(const MLRun& run, U32 maxUnits, std::string& out) con
    return bytes;
 }
 
-S32 GuiMLTextCtrl::runTextWidth(GFont* font, U32 start, U32 count)
+S32 GuiMLTextCtrl::runTextWidth(GFont* font, U32 start, U32 count) const
 {
-   return font ? S32(font->getStrNWidth(mTextBuffer.units() + start, count)) : 0;
+   // A layout older than the text (changed since) measures nothing past its end.
+   const U32 length = mTextBuffer.length();
+   if (!font || start >= length)
+      return 0;
+   return S32(font->getStrNWidth(mTextBuffer.units() + start, std::min(count, length - start)));
 }
 
 // --- tags ----------------------------------------------------------------------------------------------

@@ -1,13 +1,14 @@
 #include "stormgild/gui/guiTooltip.h"
 
 #include "console/consoleTypes.h"
+#include "console/sim.h"
 #include "core/stringTable.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "stormgild/gui/kitChildren.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -45,21 +46,17 @@ bool GuiTooltip::onAdd()
       return false;
    if (!self)
       return true;
-   auto* text = dynamic_cast<GuiControl*>(AbstractClassRep::createByName("GuiMLTextCtrl"));
-   if (text)
-   {
-      if (mTextProfile && *mTextProfile)
-         text->setDataField(StringTable::insert("profile"), nullptr, mTextProfile);
-      text->storePosition(Point2I(mMargin, mMargin));
-      text->setExtent(Point2I(10, 10));
-      mTextCtrl = text; // cleared should a script delete it while it is added
-      if (!text->registerObject())
-         delete text;
-      else if (!self)
-         return true;
-      else if (mTextCtrl)
-         addObject(mTextCtrl);
-   }
+   auto* text = new GuiMLTextCtrl;
+   GuiControlProfile* profile = nullptr;
+   if (mTextProfile && *mTextProfile && !Sim::findObject(mTextProfile, profile))
+      Con::warnf("GuiTooltip: text profile \"%s\" not found", mTextProfile);
+   if (profile)
+      text->setProfile(profile);
+   text->storePosition(Point2I(mMargin, mMargin));
+   text->setExtent(Point2I(10, 10));
+   mTextCtrl = adoptChild(this, text); // cleared should a script delete it
+   if (!self)
+      return true;
    mTileTexture.setFromFile(kTilePicture, &GFXDefaultGUIProfile);
    mStretchTexture.setFromFile(kStretchPicture, &GFXDefaultGUIProfile);
    setTicking(true);
@@ -86,9 +83,8 @@ void GuiTooltip::setText(const char* text)
 {
    if (!mTextCtrl)
       return;
-   mTextCtrl->setScriptValue(text);
-   if (!mTextCtrl)
-      return;
+   text = text ? text : "";
+   mTextCtrl->setText(text, U32(std::strlen(text)));
    Point2I size = measureText(text);
    size.x = std::min(size.x, MaxTextWidth);
    mTextCtrl->setExtent(size);
@@ -157,11 +153,7 @@ void GuiTooltip::onRender(Point2I offset, const RectI& updateRect)
       return;
    const F32 opacity = 1.0f - mFade;
    if (mTextCtrl)
-   {
-      char alpha[32];
-      std::snprintf(alpha, sizeof(alpha), "%g", opacity);
-      Con::executefObject(mTextCtrl, 2, "setAlpha", alpha);
-   }
+      mTextCtrl->mAlpha = opacity;
    mBoxColor = ColorI(255, 255, 255, U8(opacity * 255.0f));
    if (mTileTexture)
    {

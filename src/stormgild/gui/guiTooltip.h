@@ -6,6 +6,7 @@
 // hover from the control it explains.
 #pragma once
 
+#include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gui/fadable.h"
 #include "stormgild/gui/guiResizableBox.h"
 
@@ -59,12 +60,12 @@ public:
    // newlines and "<br>" end lines.
    Point2I measureText(const char* text) const;
 
-   GuiControl* getTextCtrl() const { return mTextCtrl; }
+   GuiMLTextCtrl* getTextCtrl() const { return mTextCtrl; }
 
 private:
    void drawTiles(const Point2I& offset);
 
-   SimObjectPtr<GuiControl> mTextCtrl; // the markup text child
+   SimObjectPtr<GuiMLTextCtrl> mTextCtrl; // the markup text child
    S32 mMargin = 8;
    StringTableEntry mTextProfile = nullptr;
    GFXTexHandle mTileTexture;

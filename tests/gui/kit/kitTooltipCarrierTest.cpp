@@ -63,7 +63,9 @@ TEST_F(KitTooltipCarrierTest, ANewTextReplacesAShownBoxAndTheNextHoverShowsIt)
    ticks(7);
    GuiTooltip* again = box(carrier->getTooltip());
    ASSERT_TRUE(again);
-   EXPECT_STREQ("New text", static_cast<GuiMLTextCtrl*>(again->getTextCtrl())->getText());
+   EXPECT_STREQ("New text", again->getTextCtrl()->getText());
+   EXPECT_EQ(find<GuiControlProfile>("gui_profile_small_ml_text"),
+             again->getTextCtrl()->getControlProfile());
    // Leaving within the delay: the box goes and never shows.
    moveTo(500, 500);
    EXPECT_FALSE(box(carrier->getTooltip()));

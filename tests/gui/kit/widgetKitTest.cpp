@@ -217,6 +217,10 @@ TEST_F(WidgetKitTest, ATooltipShowsAfterItsDelayAndHidesAfterSixtyFourSeconds)
    EXPECT_EQ(1.0f, box->mFade); // the fade-in starts from invisible
    box->tick();
    EXPECT_FLOAT_EQ(0.875f, box->mFade);
+   // Drawing fades the text with the box.
+   box->onRender(box->getPosition(), RectI(Point2I(0, 0), Point2I(800, 600)));
+   EXPECT_FLOAT_EQ(0.125f, box->getTextCtrl()->mAlpha);
+   EXPECT_STREQ("Hello", box->getTextCtrl()->getText());
    for (int i = 8; i * 32 <= ScheduledTooltip::ShowLimitMs; ++i) // up to 64000 ms
       tooltip.tick();
    EXPECT_TRUE(box->isVisible());
