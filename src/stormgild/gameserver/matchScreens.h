@@ -30,8 +30,9 @@ public:
 };
 
 // The chat as the controller sees it: its users by name and by id, the name
-// of the chat's own user and the player's own status. By default the chat connection's own directory and status;
-// tests install their own (ServerCoupling::setChatLink).
+// of the chat's own user and the player's own status. By default the chat
+// connection's own directory and status; tests install their own
+// (ServerCoupling::setChatLink).
 class ChatLink
 {
 public:
