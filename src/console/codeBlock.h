@@ -22,7 +22,7 @@
 // stands for the empty text).
 #pragma once
 
-#include "console/compiler.h"
+#include "console/compiler/compiler.h"
 
 #include <string>
 

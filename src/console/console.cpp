@@ -3,7 +3,7 @@
 // consoleExec.cpp.
 #include "console/console.h"
 
-#include "console/compiler.h"
+#include "console/compiler/compiler.h"
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"

@@ -4,7 +4,7 @@
 // src/console/ includes this. Main thread only; nothing here is locked.
 #pragma once
 
-#include "console/compiler.h"
+#include "console/compiler/compiler.h"
 #include "console/console.h"
 
 #include "core/vector.h"

@@ -1,7 +1,7 @@
 // Script string functions: comparison, search, trimming, case, replacement,
 // sub-strings, formatting of one value, tagged strings and escapes. Every text
 // result is built in a return buffer (valid until the next script call).
-#include "console/compiler.h"
+#include "console/compiler/compiler.h"
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
 #include "platform/platformString.h"

@@ -31,7 +31,7 @@
 // callback may still point into them.
 #pragma once
 
-#include "console/compiler.h"
+#include "console/compiler/compiler.h"
 #include "platform/types.h"
 
 #include <cstring>

@@ -10,7 +10,7 @@
 // is reported and skipped whole. At most 10000 lines are read.
 #include "stormgild/gameScriptFunctions.h"
 
-#include "console/compiler.h"
+#include "console/compiler/compiler.h"
 #include "console/console.h"
 #include "stormgild/utility/xmlDocument.h"
 

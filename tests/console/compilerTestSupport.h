@@ -3,7 +3,7 @@
 // random scripts (both dialects) for corpus checks.
 #pragma once
 
-#include "console/ast.h"
+#include "console/compiler/ast.h"
 #include "console/codeBlock.h"
 
 #include <cctype>

@@ -1,6 +1,6 @@
 // The console core: printing, the console log file, variables by name, calls
 // of methods by name, file name expansion and the parser registry.
-#include "console/compiler.h"
+#include "console/compiler/compiler.h"
 #include "console/consoleInternal.h"
 #include "console/simSet.h"
 #include "core/stringTable.h"

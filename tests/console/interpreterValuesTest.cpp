@@ -7,7 +7,7 @@
 #include "scriptTestSupport.h"
 
 #include "console/codeBlock.h"
-#include "console/compiler.h"
+#include "console/compiler/compiler.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/sim.h"

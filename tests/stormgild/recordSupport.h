@@ -5,12 +5,12 @@
 // are built from, and a suite that starts the console and the simulation.
 #pragma once
 
-#include "stormgild/gameserver/ability.h"
-#include "stormgild/gameserver/bufferStream.h"
-#include "stormgild/gameserver/equippedItem.h"
-#include "stormgild/gameserver/legacyDataLookupInterface.h"
-#include "stormgild/gameserver/modifier.h"
-#include "stormgild/gameserver/networkStream.h"
+#include "stormgild/gameserver/records/ability.h"
+#include "stormgild/gameserver/wire/bufferStream.h"
+#include "stormgild/gameserver/army/equippedItem.h"
+#include "stormgild/gameserver/army/legacyDataLookupInterface.h"
+#include "stormgild/gameserver/records/modifier.h"
+#include "stormgild/gameserver/wire/networkStream.h"
 #include "stormgild/unit/unitType.h"
 #include "stormgild/utility/languageParser.h"
 

@@ -17,10 +17,10 @@
 #include "fuzzSupport.h"
 #include "gameServerFuzzSupport.h"
 #include "sim/netInterface.h"
-#include "stormgild/gameserver/match.h"
-#include "stormgild/gameserver/networkMessage.h"
-#include "stormgild/gameserver/serverCoupling.h"
-#include "stormgild/gameserver/socket.h"
+#include "stormgild/gameserver/match/match.h"
+#include "stormgild/gameserver/wire/networkMessage.h"
+#include "stormgild/gameserver/coupling/serverCoupling.h"
+#include "stormgild/gameserver/wire/socket.h"
 
 #include <unistd.h>
 

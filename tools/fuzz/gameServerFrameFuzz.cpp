@@ -6,9 +6,9 @@
 // read (op % 11), until the body is used up or a reader refuses.
 #include "console/console.h"
 #include "gameServerFuzzSupport.h"
-#include "stormgild/gameserver/networkMessage.h"
-#include "stormgild/gameserver/networkStream.h"
-#include "stormgild/gameserver/socket.h"
+#include "stormgild/gameserver/wire/networkMessage.h"
+#include "stormgild/gameserver/wire/networkStream.h"
+#include "stormgild/gameserver/wire/socket.h"
 #include "stormgild/utility/exception.h"
 
 

@@ -12,10 +12,10 @@
 #include "stormgild/chat/chatUserDirectory.h"
 #include "stormgild/chat/commandParser.h"
 #include "stormgild/chat/messages/statusMessage.h"
-#include "stormgild/gameserver/bioSocket.h"
-#include "stormgild/gameserver/digest.h"
-#include "stormgild/gameserver/frontEndScreens.h"
-#include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/gameserver/wire/bioSocket.h"
+#include "stormgild/gameserver/wire/digest.h"
+#include "stormgild/gameserver/coupling/frontEndScreens.h"
+#include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/utility/secureWipe.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "stormgild/chat/messages/chatMessage.h"
 #include "stormgild/chat/messages/chatReader.h"
-#include "stormgild/gameserver/socket.h"
+#include "stormgild/gameserver/wire/socket.h"
 
 #include <utility>
 

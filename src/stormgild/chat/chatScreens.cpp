@@ -4,8 +4,8 @@
 #include "console/sim.h"
 #include "console/simObject.h"
 #include "stormgild/chat/userRowList.h"
-#include "stormgild/gameserver/frontEndScreens.h"
-#include "stormgild/gameserver/worldMapScreens.h"
+#include "stormgild/gameserver/coupling/frontEndScreens.h"
+#include "stormgild/gameserver/coupling/worldMapScreens.h"
 
 namespace Thaumarchs::Chat
 {

@@ -12,7 +12,7 @@
 // hidden they stop after one full turn and leave the selection alone.
 #pragma once
 
-#include "stormgild/gui/guiCallbackButtons.h"
+#include "stormgild/gui/buttons/guiCallbackButtons.h"
 #include "stormgild/gui/guiResizableBox.h"
 
 #include <string>

@@ -11,7 +11,7 @@
 #include "gfx/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/guiCallbackButtons.h"
+#include "stormgild/gui/buttons/guiCallbackButtons.h"
 
 #include <string>
 

@@ -15,7 +15,7 @@
 #include "gui/core/guiControl.h"
 #include "stormgild/gui/fadable.h"
 #include "stormgild/gui/callbackTimer.h"
-#include "stormgild/gui/scheduledTooltip.h"
+#include "stormgild/gui/tooltips/scheduledTooltip.h"
 
 #include <memory>
 

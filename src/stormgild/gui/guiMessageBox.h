@@ -21,7 +21,7 @@
 #pragma once
 
 #include "gui/controls/guiMLTextCtrl.h"
-#include "stormgild/gui/guiCallbackButtons.h"
+#include "stormgild/gui/buttons/guiCallbackButtons.h"
 #include "stormgild/gui/guiResizableBox.h"
 
 #include <functional>

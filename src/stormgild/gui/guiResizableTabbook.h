@@ -14,7 +14,7 @@
 #pragma once
 
 #include "stormgild/gui/guiResizableBox.h"
-#include "stormgild/gui/guiTabBarButtons.h"
+#include "stormgild/gui/buttons/guiTabBarButtons.h"
 
 #include <string>
 #include <vector>

@@ -14,9 +14,9 @@
 
 #include "gui/controls/guiBitmapCtrl.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/buttonCallback.h"
+#include "stormgild/gui/buttons/buttonCallback.h"
 #include "stormgild/gui/callbackTimer.h"
-#include "stormgild/gui/guiPressableButton.h"
+#include "stormgild/gui/buttons/guiPressableButton.h"
 #include "stormgild/gui/guiResizableBox.h"
 
 #include <memory>

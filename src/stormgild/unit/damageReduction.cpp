@@ -1,7 +1,7 @@
 #include "stormgild/unit/damageReduction.h"
 
-#include "stormgild/gameserver/armyHq.h"
-#include "stormgild/gameserver/matchSettings.h"
+#include "stormgild/gameserver/army/armyHq.h"
+#include "stormgild/gameserver/match/matchSettings.h"
 
 #include <cmath>
 

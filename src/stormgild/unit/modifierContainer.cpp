@@ -1,6 +1,6 @@
 #include "stormgild/unit/modifierContainer.h"
 
-#include "stormgild/gameserver/modifier.h"
+#include "stormgild/gameserver/records/modifier.h"
 
 namespace Thaumarchs
 {

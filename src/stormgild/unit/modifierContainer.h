@@ -8,8 +8,8 @@
 // effects, aura pulses, its owner and source squads) comes with the squads.
 #pragma once
 
-#include "stormgild/gameserver/ability.h"
-#include "stormgild/gameserver/modifierStatsInterface.h"
+#include "stormgild/gameserver/records/ability.h"
+#include "stormgild/gameserver/records/modifierStatsInterface.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "stormgild/unit/squadStats.h"
 
 #include "core/bitStream.h"
-#include "stormgild/gameserver/legacyDataLookupInterface.h"
-#include "stormgild/gameserver/modifier.h"
-#include "stormgild/gameserver/modifierStatsCalculator.h"
+#include "stormgild/gameserver/army/legacyDataLookupInterface.h"
+#include "stormgild/gameserver/records/modifier.h"
+#include "stormgild/gameserver/records/modifierStatsCalculator.h"
 #include "stormgild/unit/modifierContainer.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "stormgild/unit/unitStats.h"
 
-#include "stormgild/gameserver/networkStream.h"
+#include "stormgild/gameserver/wire/networkStream.h"
 
 namespace Thaumarchs
 {

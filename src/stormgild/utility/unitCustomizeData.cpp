@@ -1,7 +1,7 @@
 #include "stormgild/utility/unitCustomizeData.h"
 
-#include "stormgild/gameserver/bufferStream.h"
-#include "stormgild/gameserver/networkStream.h"
+#include "stormgild/gameserver/wire/bufferStream.h"
+#include "stormgild/gameserver/wire/networkStream.h"
 
 namespace Thaumarchs
 {

@@ -5,7 +5,7 @@
 #include "kitTestSupport.h"
 
 #include "gfx/gFont.h"
-#include "stormgild/gui/guiCallbackButtons.h"
+#include "stormgild/gui/buttons/guiCallbackButtons.h"
 
 #include <sstream>
 

@@ -3,7 +3,7 @@
 #include "kitTestSupport.h"
 
 #include "gfx/gfxVertexTypes.h"
-#include "stormgild/gui/guiExBitmapButtonCtrl.h"
+#include "stormgild/gui/buttons/guiExBitmapButtonCtrl.h"
 
 #include <utility>
 #include <vector>

@@ -3,7 +3,7 @@
 // text replaces a shown box.
 #include "kitTestSupport.h"
 
-#include "stormgild/gui/guiTooltipCarriers.h"
+#include "stormgild/gui/tooltips/guiTooltipCarriers.h"
 
 using namespace Thaumarchs;
 

@@ -4,12 +4,12 @@
 #include "../guiTestSupport.h"
 
 #include "stormgild/gui/callbackTimer.h"
-#include "stormgild/gui/doubleClickable.h"
+#include "stormgild/gui/buttons/doubleClickable.h"
 #include "stormgild/gui/fadable.h"
 #include "stormgild/gui/guiBitmapAnimationOnce.h"
 #include "stormgild/gui/guiResizableBox.h"
 #include "stormgild/gui/objectDeleteEvent.h"
-#include "stormgild/gui/scheduledTooltip.h"
+#include "stormgild/gui/tooltips/scheduledTooltip.h"
 
 #include "gfx/gfxVertexTypes.h"
 

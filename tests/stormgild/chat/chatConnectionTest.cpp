@@ -7,14 +7,14 @@
 
 #include "../../core/consoleCapture.h"
 
-#include "stormgild/gameserver/accountRegistration.h"
+#include "stormgild/gameserver/coupling/accountRegistration.h"
 #include "stormgild/chat/channelList.h"
 #include "stormgild/chat/chatTabStore.h"
 #include "stormgild/chat/messages/chatMessage.h"
 #include "stormgild/chat/messages/statusMessage.h"
-#include "stormgild/gameserver/bufferStream.h"
-#include "stormgild/gameserver/frontEndScreens.h"
-#include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/gameserver/wire/bufferStream.h"
+#include "stormgild/gameserver/coupling/frontEndScreens.h"
+#include "stormgild/gameserver/coupling/serverCoupling.h"
 
 using namespace Thaumarchs::Chat;
 

@@ -10,7 +10,7 @@
 #include "stormgild/chat/messages/chatMessage.h"
 #include "stormgild/chat/messages/chatReader.h"
 #include "stormgild/chat/messages/statusMessage.h"
-#include "stormgild/gameserver/bufferStream.h"
+#include "stormgild/gameserver/wire/bufferStream.h"
 
 using namespace Thaumarchs::Chat;
 

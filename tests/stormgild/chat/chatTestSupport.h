@@ -12,8 +12,8 @@
 #include "stormgild/chat/commandParser.h"
 #include "stormgild/chat/messages/chatMessage.h"
 #include "stormgild/chat/userRowList.h"
-#include "stormgild/gameserver/bufferStream.h"
-#include "stormgild/gameserver/worldMapScreens.h"
+#include "stormgild/gameserver/wire/bufferStream.h"
+#include "stormgild/gameserver/coupling/worldMapScreens.h"
 
 #include "../gameserver/loopbackPeer.h"
 

@@ -5,7 +5,7 @@
 
 #include "stormgild/chat/chatTabStore.h"
 #include "stormgild/chat/messages/chatMessage.h"
-#include "stormgild/gameserver/bufferStream.h"
+#include "stormgild/gameserver/wire/bufferStream.h"
 
 using namespace Thaumarchs::Chat;
 

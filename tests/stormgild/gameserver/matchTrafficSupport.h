@@ -3,7 +3,7 @@
 // whole frames through a socket, each read by the receive factory.
 #pragma once
 
-#include "stormgild/gameserver/networkMessage.h"
+#include "stormgild/gameserver/wire/networkMessage.h"
 
 #include "../../core/consoleCapture.h"
 #include "socketPair.h"

@@ -3,7 +3,7 @@
 // the other with plain system calls.
 #pragma once
 
-#include "stormgild/gameserver/socket.h"
+#include "stormgild/gameserver/wire/socket.h"
 
 #include "loopbackPeer.h"
 

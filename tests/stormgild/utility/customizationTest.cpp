@@ -1,7 +1,7 @@
 // The hero customisation catalogue and record: texture names from indices,
 // indices from the server outside the catalogue, incomplete elements, and the
 // record's client form.
-#include "stormgild/gameserver/bufferStream.h"
+#include "stormgild/gameserver/wire/bufferStream.h"
 #include "stormgild/utility/customizationCatalogue.h"
 #include "stormgild/utility/unitCustomizeData.h"
 

@@ -2,8 +2,8 @@
 
 #include "stormgild/chat/messages/chatReader.h"
 #include "stormgild/chat/messages/statusMessage.h"
-#include "stormgild/gameserver/bufferStream.h"
-#include "stormgild/gameserver/socket.h"
+#include "stormgild/gameserver/wire/bufferStream.h"
+#include "stormgild/gameserver/wire/socket.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "stormgild/chat/messages/chatReader.h"
-#include "stormgild/gameserver/bufferStream.h"
+#include "stormgild/gameserver/wire/bufferStream.h"
 
 namespace Thaumarchs::Chat
 {

@@ -8,7 +8,7 @@
 #include "gui/controls/guiButtonCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/guiCallbackButtons.h"
+#include "stormgild/gui/buttons/guiCallbackButtons.h"
 #include "stormgild/gui/guiExScrollCtrl.h"
 #include "stormgild/gui/kitChildren.h"
 #include "stormgild/utility/languageParser.h"

@@ -16,7 +16,7 @@
 #include "gui/controls/guiButtonCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/guiCallbackButtons.h"
+#include "stormgild/gui/buttons/guiCallbackButtons.h"
 #include "stormgild/gui/guiExPopUpMenuCtrl.h"
 #include "stormgild/gui/guiExScrollCtrl.h"
 

@@ -15,7 +15,7 @@
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "stormgild/gui/callbackTimer.h"
-#include "stormgild/gui/guiCallbackButtons.h"
+#include "stormgild/gui/buttons/guiCallbackButtons.h"
 
 #include <memory>
 #include <string>

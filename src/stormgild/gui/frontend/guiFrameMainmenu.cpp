@@ -10,7 +10,7 @@
 #include "platform/platformInput.h"
 #include "platform/platformWindow.h"
 #include "stormgild/ambience/soundManager.h"
-#include "stormgild/gameserver/serverCoupling.h"
+#include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gui/frontend/frontEndInternal.h"
 #include "stormgild/gui/frontend/guiCreateAccount.h"
 #include "stormgild/gui/frontend/guiCreatePatria.h"

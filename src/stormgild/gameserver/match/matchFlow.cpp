@@ -1,0 +1,328 @@
+// The match's life after its set-up: the 32 ms step with the points, the
+// states, the match updates it carries out, the scripts of the match data,
+// the end of the battle and its combat resolution.
+#include "stormgild/gameserver/match/match.h"
+
+#include "console/console.h"
+#include "console/sim.h"
+#include "stormgild/ambience/soundManager.h"
+#include "stormgild/combat/guiVictoryBar.h"
+#include "stormgild/gameserver/matchTraffic/combatResolutionInit.h"
+#include "stormgild/gameserver/wire/digest.h"
+#include "stormgild/gameserver/coupling/frontEndScreens.h"
+#include "stormgild/gameserver/match/matchDataMessage.h"
+#include "stormgild/gameserver/matchTraffic/matchEventParts.h"
+#include "stormgild/gameserver/matchTraffic/matchUpdateMessage.h"
+#include "stormgild/gameserver/records/unitTemplate.h"
+#include "stormgild/unit/objectives.h"
+#include "stormgild/unit/unitPool.h"
+#include "stormgild/unit/unitType.h"
+#include "stormgild/utility/scriptCall.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Thaumarchs::GameServer
+{
+bool Match::onAdd()
+{
+   if (!Parent::onAdd())
+      return false;
+   auto* objectives = new Objectives;
+   if (objectives->registerObject())
+      mObjectives = objectives;
+   else
+      delete objectives;
+   mEventLog = std::make_unique<ActionEventManager>();
+   mTicker = std::make_unique<Ticker>(*this);
+   Con::setVariable("$Game::Running", "");
+   return true;
+}
+
+// --- states ----------------------------------------------------------------------------------
+
+namespace
+{
+// The state texts by value; the precautions phase (2) has none.
+constexpr const char* kStateTexts[] = {nullptr,   "STARTUP",          nullptr,    "ASSEMBLY",
+                                       "RUNNING", "COMBATRESOLUTION", "FINISHED", "ABORTED"};
+} // namespace
+
+const char* Match::getStateText(U32 state)
+{
+   const char* text = state < std::size(kStateTexts) ? kStateTexts[state] : nullptr;
+   return text ? text : "UNKNOWN";
+}
+
+U32 Match::parseState(const char* text)
+{
+   for (U32 state = 0; state < std::size(kStateTexts); ++state)
+      if (kStateTexts[state] && text && std::strcmp(kStateTexts[state], text) == 0)
+         return state;
+   return 0;
+}
+
+// --- the 32 ms step and the points ----------------------------------------------------------
+
+void Match::tick()
+{
+   if (mRequestCooldown > 0)
+      --mRequestCooldown;
+   if (!Sim::findObject("PlayGui") || isSinglePlayer() || mState != Running)
+      return;
+   // The chosen tactical location's points and the victory bar belong to
+   // the battle display; its tactical locations and bar are not built yet,
+   // so the display shows no location.
+   SimObjectPtr<Match> alive(this);
+   if (SimObject* display = Sim::findObject("TacticalPointsDisplay"))
+      Con::executefObject(display, 2, "setText", "0 + 0 - 0");
+   if (!alive)
+      return;
+   if (SimObject* playGui = Sim::findObject("PlayGui"))
+      Con::executefObject(playGui, 3, "updateReinforcementMenu", "0", "0");
+   if (alive)
+      showVictoryBar();
+}
+
+// The local player's points against the opponent's: the last human player,
+// in id order, who is not the local one.
+void Match::showVictoryBar()
+{
+   auto* bar = findScreen<GuiVictoryBar>("GUI_C_VictoryBar");
+   const PlayerPoints* local = findPoints(mLocalPlayerId);
+   if (!bar || !local)
+      return;
+   const PlayerPoints* opponent = nullptr;
+   for (const auto& [id, player] : mPlayers)
+      if (id != mLocalPlayerId && player->mIsHuman)
+         opponent = findPoints(id);
+   bar->setMaximum(local->mTarget);
+   bar->setValues(local->mPoints, opponent ? opponent->mPoints : 0.0f);
+}
+
+const PlayerPoints* Match::findPoints(U32 playerId) const
+{
+   auto found = mPoints.find(playerId);
+   return found == mPoints.end() ? nullptr : &found->second;
+}
+
+void Match::advancePoints(F32 seconds)
+{
+   for (auto& [id, record] : mPoints)
+   {
+      record.mPoints = std::max(0.0f, record.mPoints + record.mRate * seconds);
+      if (seconds < 0.0f)
+         continue;
+      for (LocationPoints& location : record.mLocations)
+         location.mPoints =
+            std::max(0.0f, location.mPoints + seconds * (location.mIncome - location.mUpkeep));
+   }
+}
+
+// --- the scripts of the match data ------------------------------------------------------------
+
+bool Match::evaluateMission()
+{
+   return evaluateScript(mMissionScript, "mission script");
+}
+
+bool Match::evaluateVisGraphData()
+{
+   return evaluateScript(mVisGraphData, "path-finding script");
+}
+
+// The game server's scripts run with the client's full rights: only those
+// that came over the verified link to the game server run, and each run is
+// logged with the script's size and digest.
+bool Match::evaluateScript(const std::shared_ptr<LevelData>& script, const char* what)
+{
+   if (!script || !script->getSize())
+      return false;
+   if (!mScriptsTrusted)
+   {
+      Con::errorf("Refused to run the %s: it did not come over the verified game-server link",
+                  what);
+      return false;
+   }
+   std::string text(script->getText(), strnlen(script->getText(), script->getSize()));
+   Con::printf("Running the %s (%u bytes, SHA-256 %s)", what, U32(text.size()),
+               toHexUpper(sha256OfString(text)).c_str());
+   Con::evaluate(text.c_str(), false);
+   return true;
+}
+
+// --- match updates ------------------------------------------------------------------------------
+
+// The updates of the battle's objects, spawns and screens are carried out as
+// those arrive; the match itself follows its phases, points and outcome.
+void Match::handleMatchUpdate(MatchUpdateMessage& message)
+{
+   switch (MatchUpdateKind(message.getPartKind()))
+   {
+   case MatchUpdateKind::PointsUpdate:
+      return handlePointsUpdate(message);
+   case MatchUpdateKind::WaveSpawnStatus:
+      return handleWaveSpawnStatus(message);
+   case MatchUpdateKind::PlayerSurrendered:
+   case MatchUpdateKind::PlayerWon:
+   case MatchUpdateKind::PlayerDisconnected:
+      return handleOutcome(message);
+   case MatchUpdateKind::MatchReady:
+      return handleMatchReady();
+   case MatchUpdateKind::CombatResolutionInit:
+      return handleCombatResolution(message);
+   case MatchUpdateKind::MatchStart:
+      return handleMatchStart();
+   default:
+      return;
+   }
+}
+
+void Match::handlePointsUpdate(MatchUpdateMessage& message)
+{
+   if (auto* points = message.getPartAs<PointsUpdateMessage>())
+   {
+      Con::printf("Points update received");
+      mPoints = points->mPlayers;
+   }
+}
+
+void Match::handleWaveSpawnStatus(MatchUpdateMessage& message)
+{
+   if (auto* status = message.getPartAs<WaveSpawnStatusMessage>())
+   {
+      mWaveSpawnStatus.mUnitCounts = status->mUnitCounts;
+      mWaveSpawnStatus.mLeaders = status->mLeaders;
+   }
+}
+
+// A player surrendered, won or left: the battle ends with the music of its
+// outcome for the local player.
+void Match::handleOutcome(MatchUpdateMessage& message)
+{
+   S32 music = 2;
+   if (auto* surrendered = message.getPartAs<PlayerSurrenderedMessage>())
+   {
+      Con::printf("A player has surrendered! We may now init combat resolution!");
+      music = surrendered->getPlayerId() == mLocalPlayerId ? 1 : 0;
+   }
+   else if (auto* won = message.getPartAs<PlayerWonMessage>())
+   {
+      Con::printf("A player has won! We may now init combat resolution!");
+      music = won->getPlayerId() == mLocalPlayerId ? 0 : 1;
+   }
+   else
+   {
+      auto* left = message.getPartAs<PlayerDisconnectedMessage>();
+      if (!left || !left->mMatchOver)
+      {
+         endMatch();
+         callScriptFunction("opponentDisconnect");
+         return;
+      }
+      Con::printf("A player has disconnected! We may now init combat resolution!");
+   }
+   SimObjectPtr<Match> alive(this);
+   callScriptFunction("loadCombatResolutionGui");
+   if (!alive)
+      return;
+   endMatch();
+   if (alive)
+      playEndMusic(music);
+}
+
+// Every client but the host joins the host's battle server.
+void Match::handleMatchReady()
+{
+   if (isLocalHost() || !mHostPlayer)
+      return;
+   const SocketAddress& host = mHostPlayer->mAddress;
+   callScriptFunction("connectToMatch",
+                      {host.getHostText() + ":" + std::to_string(host.port)});
+}
+
+void Match::handleCombatResolution(MatchUpdateMessage& message)
+{
+   if (auto* init = message.getPartAs<CombatResolutionInit>())
+      initCombatResolution(*init);
+}
+
+void Match::handleMatchStart()
+{
+   Con::errorf("MATCH START!!");
+   mState = Running;
+   SimObjectPtr<Match> alive(this);
+   if (isSinglePlayer())
+   {
+      callScriptFunction("handleMatchStart");
+      if (alive)
+         mStarted = true;
+   }
+   else
+   {
+      callScriptFunction("GUI_Destroy_Precautions");
+      callScriptFunction("handlePvpAssemblyDone");
+   }
+   Con::evaluate("replicateFoliage();");
+}
+
+// --- the end of the battle ------------------------------------------------------------------------
+
+void Match::initCombatResolution(const CombatResolutionInit& init)
+{
+   mState = CombatResolution;
+   if (!getPlayer(0))
+      return;
+   if (UnitPool* pool = getLocalUnitPool())
+      for (const CombatResolutionInit::UnitEntry& entry : init.mUnitEntries)
+         if (UnitType::findById(S32(entry.mUnitTypeId)) && S32(entry.mCount) > 0)
+            pool->setDead(S32(entry.mUnitTypeId), S32(entry.mCount), S32(entry.mValue));
+   // The combat-result frame "GUI_CombatRes" is set up here with the results
+   // once the results screens exist.
+}
+
+void Match::endMatch()
+{
+   Con::setBoolVariable("$Game::Running", false);
+   Con::setBoolVariable("$Match::Finished", true);
+   SimObjectPtr<Match> alive(this);
+   callScriptFunction("disableClientLogic");
+   // The battle connections (the host's clients and the connection to the
+   // host) are told of the combat resolution once the battle connection
+   // exists.
+   if (alive)
+      callScriptFunction("endGameDisconnect2");
+}
+
+void Match::playEndMusic(S32 kind)
+{
+   static const char* const music[] = {"victory_music", "defeat_music", "retreat_music"};
+   const std::string dashes(73, '-');
+   Con::errorf("%s", dashes.c_str());
+   Con::errorf("PLAYING MUSIC: %d", kind);
+   Con::errorf("%s", dashes.c_str());
+   if (kind >= 0 && kind < S32(std::size(music)))
+   {
+      std::shared_ptr<SoundManager> sounds = SoundManager::getInstance();
+      sounds->fadeOutAll(1000);
+      sounds->fadeIn(music[kind], 1000, false);
+   }
+   Con::evaluate("Canvas.setCursor( DefaultCursor );");
+}
+
+void Match::createUnitDataBlocks()
+{
+   UnitType::createAllDataBlocks();
+   for (const auto& [id, unitTemplate] : mUnitTemplates)
+   {
+      const F32* box = unitTemplate->mBoundingBox;
+      char extent[96];
+      std::snprintf(extent, sizeof(extent), "%g %g %g", box[0], box[1], box[2]);
+      char scale[32];
+      std::snprintf(scale, sizeof(scale), "%g", unitTemplate->mScale);
+      callScriptFunction("createUnitDataBlock",
+                         {unitTemplate->mShape, "UnitTemplateBlock" + std::to_string(id),
+                          unitTemplate->mSecondText, extent, scale});
+   }
+}
+} // namespace Thaumarchs::GameServer

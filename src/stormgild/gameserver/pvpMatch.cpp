@@ -1,6 +1,0 @@
-#include "stormgild/gameserver/pvpMatch.h"
-
-namespace Thaumarchs::GameServer
-{
-IMPLEMENT_CONOBJECT(PvpMatch);
-} // namespace Thaumarchs::GameServer

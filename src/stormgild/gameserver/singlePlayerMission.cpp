@@ -1,6 +1,0 @@
-#include "stormgild/gameserver/singlePlayerMission.h"
-
-namespace Thaumarchs::GameServer
-{
-IMPLEMENT_CONOBJECT(SinglePlayerMission);
-} // namespace Thaumarchs::GameServer

@@ -1,0 +1,273 @@
+#include "stormgild/gameserver/wire/socket.h"
+
+#include "stormgild/utility/exception.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace Thaumarchs::GameServer
+{
+namespace
+{
+[[noreturn]] void fail(const char* text)
+{
+   throw SocketException(text);
+}
+
+bool wouldBlock(int error)
+{
+   return error == EAGAIN || error == EWOULDBLOCK || error == EINPROGRESS;
+}
+
+// The peer went away: an orderly close, a reset or an abort.
+bool isClosedError(int error)
+{
+   return error == ECONNRESET || error == ECONNABORTED || error == EPIPE || error == ENOTCONN;
+}
+
+void setNonBlocking(int handle)
+{
+   int flags = fcntl(handle, F_GETFL, 0);
+   if (flags < 0 || fcntl(handle, F_SETFL, flags | O_NONBLOCK) < 0)
+      fail("Invalid socket");
+}
+
+sockaddr_in toSockaddr(const SocketAddress& address)
+{
+   sockaddr_in raw{};
+   raw.sin_family = AF_INET;
+   raw.sin_port = htons(address.port);
+   std::memcpy(&raw.sin_addr, address.octets.data(), 4);
+   return raw;
+}
+
+SocketAddress fromSockaddr(const sockaddr_in& raw)
+{
+   SocketAddress address;
+   std::memcpy(address.octets.data(), &raw.sin_addr, 4);
+   address.port = ntohs(raw.sin_port);
+   return address;
+}
+
+// One poll of the handle; the events seen, or -1 when poll itself failed.
+int pollHandle(int handle, short events, int timeoutMs)
+{
+   pollfd entry{handle, events, 0};
+   int result;
+   do
+      result = poll(&entry, 1, timeoutMs);
+   while (result < 0 && errno == EINTR);
+   if (result < 0 || (entry.revents & POLLNVAL))
+      return -1;
+   return entry.revents;
+}
+} // namespace
+
+std::string SocketAddress::getHostText() const
+{
+   return std::to_string(octets[0]) + "." + std::to_string(octets[1]) + "." +
+          std::to_string(octets[2]) + "." + std::to_string(octets[3]);
+}
+
+SocketAddress resolveAddress(const std::string& host, U16 port)
+{
+   SocketAddress address;
+   address.port = port;
+   in_addr dotted{};
+   if (inet_pton(AF_INET, host.c_str(), &dotted) == 1)
+   {
+      std::memcpy(address.octets.data(), &dotted, 4);
+      return address;
+   }
+   addrinfo hints{};
+   hints.ai_family = AF_INET;
+   hints.ai_socktype = SOCK_STREAM;
+   addrinfo* found = nullptr;
+   if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+      fail("Invalid address.");
+   address.octets = fromSockaddr(*reinterpret_cast<sockaddr_in*>(found->ai_addr)).octets;
+   freeaddrinfo(found);
+   return address;
+}
+
+// --- Socket ------------------------------------------------------------------
+
+Socket::Socket() : mHandle(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP))
+{
+   if (mHandle < 0)
+      fail("Invalid socket");
+   setNonBlocking(mHandle);
+}
+
+Socket::Socket(int handle) : mHandle(handle)
+{
+   if (mHandle < 0)
+      fail("Invalid socket");
+   setNonBlocking(mHandle);
+}
+
+Socket::~Socket()
+{
+   ::close(mHandle);
+}
+
+void Socket::setBlocking(bool blocking)
+{
+   mBlocking = blocking;
+}
+
+void Socket::connect(const SocketAddress& address)
+{
+   if (connectHandle(address, mBlocking) != 0)
+      fail("Connection Closed");
+}
+
+int Socket::connectHandle(const SocketAddress& address, bool wait)
+{
+   sockaddr_in raw = toSockaddr(address);
+   if (::connect(mHandle, reinterpret_cast<sockaddr*>(&raw), sizeof(raw)) == 0)
+      return 0;
+   if (!wouldBlock(errno) && errno != EINTR)
+      return errno;
+   if (!wait)
+      return 0;
+   int events = pollHandle(mHandle, POLLOUT, mConnectTimeoutMs);
+   if (events < 0)
+      return errno ? errno : EBADF;
+   if (events == 0)
+      return ETIMEDOUT;
+   int error = 0;
+   socklen_t size = sizeof(error);
+   if (getsockopt(mHandle, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+      return errno;
+   return error;
+}
+
+S32 Socket::send(const void* bytes, S32 count)
+{
+   if (!bytes)
+      fail("Buffer is null");
+   if (count < 1)
+      fail("bufferSize <= 0");
+   return sendSome(bytes, count, mBlocking);
+}
+
+S32 Socket::receive(void* buffer, S32 capacity)
+{
+   if (!buffer)
+      fail("Buffer is null");
+   if (capacity < 1)
+      fail("bufferSize <= 0");
+   return receiveSome(buffer, capacity, mBlocking);
+}
+
+S32 Socket::sendSome(const void* bytes, S32 count, bool wait)
+{
+   for (;;)
+   {
+      ssize_t sent = ::send(mHandle, bytes, size_t(count), MSG_NOSIGNAL);
+      if (sent >= 0)
+         return S32(sent);
+      if (errno == EINTR)
+         continue;
+      if (!wouldBlock(errno))
+         fail("Socket send error");
+      if (!wait)
+         return 0;
+      waitReady(true);
+   }
+}
+
+S32 Socket::receiveSome(void* buffer, S32 count, bool wait)
+{
+   for (;;)
+   {
+      ssize_t got = ::recv(mHandle, buffer, size_t(count), 0);
+      if (got > 0)
+         return S32(got);
+      if (got == 0 || isClosedError(errno))
+         fail("Connection Closed");
+      if (errno == EINTR)
+         continue;
+      if (!wouldBlock(errno))
+         fail("Socket read failed");
+      if (!wait)
+         return 0;
+      waitReady(false);
+   }
+}
+
+void Socket::readFully(void* buffer, S32 count)
+{
+   if (!buffer)
+      fail("Buffer is null");
+   if (count < 1)
+      fail("bufferSize <= 0");
+   U8* at = static_cast<U8*>(buffer);
+   for (S32 done = 0; done < count;)
+      done += receiveSome(at + done, count - done, true);
+}
+
+void Socket::writeFully(const void* bytes, S32 count)
+{
+   if (!bytes)
+      fail("Buffer is null");
+   if (count < 1)
+      fail("bufferSize <= 0");
+   const U8* at = static_cast<const U8*>(bytes);
+   std::lock_guard<std::mutex> hold(mWriteLock);
+   for (S32 done = 0; done < count;)
+      done += sendSome(at + done, count - done, true);
+}
+
+bool Socket::isReadable(S32 waitMs)
+{
+   int events = pollHandle(mHandle, POLLIN, waitMs < 0 ? 0 : waitMs);
+   if (events < 0)
+      fail("Socket wait error");
+   return (events & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+void Socket::shutdown()
+{
+   ::shutdown(mHandle, SHUT_RDWR);
+}
+
+bool Socket::isConnectComplete()
+{
+   int events = pollHandle(mHandle, POLLOUT, 0);
+   if (events < 0 || (events & POLLERR))
+      fail("Socket wait error");
+   if (!(events & (POLLOUT | POLLHUP)))
+      return false;
+   int error = 0;
+   socklen_t size = sizeof(error);
+   if (getsockopt(mHandle, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0 ||
+       (events & POLLHUP))
+      fail("Socket wait error");
+   return true;
+}
+
+SocketAddress Socket::getLocalAddress()
+{
+   sockaddr_in raw{};
+   socklen_t size = sizeof(raw);
+   if (getsockname(mHandle, reinterpret_cast<sockaddr*>(&raw), &size) != 0)
+      fail("Could not get local name of socket");
+   return raw.sin_family == AF_INET ? fromSockaddr(raw) : SocketAddress{};
+}
+
+void Socket::waitReady(bool forWrite)
+{
+   if (pollHandle(mHandle, forWrite ? POLLOUT : POLLIN, -1) < 0)
+      fail("Socket wait error");
+}
+} // namespace Thaumarchs::GameServer

@@ -1,8 +1,0 @@
-#include "stormgild/gui/guiTooltipCarriers.h"
-
-namespace Thaumarchs
-{
-IMPLEMENT_CONOBJECT(GuiCtrlWithTooltip);
-IMPLEMENT_CONOBJECT(GuiBitmapWithTooltip);
-IMPLEMENT_CONOBJECT(GuiMLTextTooltipCtrl);
-} // namespace Thaumarchs

@@ -1,0 +1,52 @@
+// TooltipCarrier: the delayed tooltip and the 32 ms timer that every
+// tooltip-carrying control of the kit holds. setTooltip makes (or replaces,
+// deleting the shown box) the ScheduledTooltip; the timer calls the owner's
+// onTimerTick (through its virtual table), which ticks the tooltip; the
+// mouse entering shows it after 200 ms, leaving or hiding hides it. The
+// owner drops both when it is removed, before its base's removal.
+#pragma once
+
+#include "stormgild/gui/callbackTimer.h"
+#include "stormgild/gui/tooltips/scheduledTooltip.h"
+
+#include <memory>
+#include <string>
+
+namespace Thaumarchs
+{
+struct TooltipCarrier
+{
+   static constexpr S32 ShowDelayMs = 200;
+
+   std::unique_ptr<ScheduledTooltip> tooltip;
+   std::shared_ptr<CallbackTimer> timer;
+
+   template <class Owner> void start(Owner* owner)
+   {
+      CallbackTimer::attachToOwner(new CallbackTimer(owner), timer);
+      timer->setTickCallback(&Owner::onTimerTick);
+      timer->setTicking(true);
+   }
+   void set(const std::string& text) { tooltip = std::make_unique<ScheduledTooltip>(text); }
+   void tick()
+   {
+      if (tooltip)
+         tooltip->tick();
+   }
+   void show(const Point2I& mousePoint)
+   {
+      if (tooltip)
+         tooltip->schedule(ShowDelayMs, true, mousePoint);
+   }
+   void hide()
+   {
+      if (tooltip)
+         tooltip->schedule(0, false, Point2I(0, 0));
+   }
+   void drop()
+   {
+      tooltip.reset();
+      timer.reset();
+   }
+};
+} // namespace Thaumarchs

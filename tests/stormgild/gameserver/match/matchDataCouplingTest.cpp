@@ -1,0 +1,221 @@
+// A match's start through the connection controller, sent by the stand-in
+// game server over TLS: the match information makes the current match; the
+// match data, read on the reader thread, sets it up on the main thread and
+// starts the battle's scripts; invalid information and data are reported to
+// the scripts, a body that breaks the format ends the connection.
+#include "../couplingTestSupport.h"
+
+#include "stormgild/gameserver/match/matchDataMessage.h"
+#include "stormgild/gameserver/match/matchSettings.h"
+#include "stormgild/gameserver/match/patria.h"
+#include "stormgild/gameserver/match/pvpMatch.h"
+#include "stormgild/gameserver/match/singlePlayerMission.h"
+#include "stormgild/gameserver/coupling/userInfo.h"
+#include "stormgild/unit/unitType.h"
+#include "stormgild/unit/wave.h"
+
+#include <fstream>
+#include <iterator>
+
+using namespace couplingTest;
+
+namespace
+{
+constexpr const char* kMatchScripts = R"(
+function ServerCoupling::onInvalidMatchData(%text) { $log = $log @ "invalid(" @ %text @ ") "; }
+function ServerCoupling::invalidMatchInfo(%text) { $log = $log @ "invalidInfo(" @ %text @ ") "; }
+function ServerCoupling::onMatchReady() { $log = $log @ "ready "; }
+function loadSonds() { $log = $log @ "loadSonds "; }
+function GUI_Destroy_Lobby() { $log = $log @ "destroyLobby "; }
+function initMatch(%map) { $log = $log @ "initMatch(" @ %map @ ") "; }
+function preMatchCleanup() { $log = $log @ "preMatchCleanup "; }
+function setupMatch() { $log = $log @ "setupMatch "; }
+function initSingleplayer(%map, %id) { $log = $log @ "initSingleplayer(" @ %map @ "|" @ %id @ ") "; }
+function setMissionDescription(%text) { $log = $log @ "description(" @ %text @ ") "; }
+)";
+
+class MatchDataCoupling : public CouplingTest
+{
+protected:
+   void SetUp() override
+   {
+      CouplingTest::SetUp();
+      Con::evaluate(kMatchScripts);
+   }
+
+   // Sends a match information fixture and waits until it is handled.
+   void sendMatchInfo(const std::string& fixture)
+   {
+      std::ifstream file(THAUM_FIXTURES "/matchdata/" + fixture, std::ios::binary);
+      std::vector<U8> body{std::istreambuf_iterator<char>(file), {}};
+      ASSERT_FALSE(body.empty()) << fixture;
+      Con::setVariable("$log", "");
+      server->command(frameCommand(7, body));
+      ASSERT_TRUE(pumpUntil([] { return log().find("loadSonds") != std::string::npos; }));
+   }
+   void TearDown() override
+   {
+      CouplingTest::TearDown();
+      UnitType::clearRegistry();
+   }
+};
+} // namespace
+
+// Without a current match the data is dropped; with one, the match sets
+// itself up from it.
+TEST_F(MatchDataCoupling, PvpMatchDataSetsTheMatchUp)
+{
+   logIn();
+   server->command("send pvp_match_data");
+   ASSERT_TRUE(settle([] { return coupling()->getQueuedMessageCount() == 1; }));
+   ASSERT_TRUE(pumpUntil([] { return coupling()->getQueuedMessageCount() == 0; }));
+
+   SimObjectPtr<Match> match = makeMatch(1);
+   server->command("send pvp_match_data mission=Glade%20of%20Ash level=echo(1);");
+   ASSERT_TRUE(pumpUntil([&] { return match && match->getSettings(); }));
+   EXPECT_EQ("Glade of Ash", match->mMapName);
+   EXPECT_STREQ("echo(1);", match->mMissionScript->getText());
+   EXPECT_EQ(1u, match->getPatriaOf(2)->mRace);
+   EXPECT_NE(nullptr, UnitType::findById(1));
+   EXPECT_EQ("ready destroyLobby initMatch(Glade of Ash) ", log());
+   EXPECT_EQ(ServerCoupling::LoggedIn, coupling()->getState());
+}
+
+// Set-up failures reach the scripts with their reason; the match stays.
+TEST_F(MatchDataCoupling, SinglePlayerDataForAMatchOfTwoIsInvalid)
+{
+   logIn();
+   SimObjectPtr<Match> match = makeMatch(1);
+   server->command("send single_player_data kind=2 level=script compress=1");
+   ASSERT_TRUE(pumpUntil([] { return log() != ""; }));
+   EXPECT_EQ("invalid(Could not find patria) ", log());
+   ASSERT_TRUE(match);
+   EXPECT_EQ(nullptr, match->mMissionScript); // the set-up stopped at the patrias
+
+   match->mPlayers.erase(2);
+   server->command("send single_player_data kind=2 level=script compress=1");
+   ASSERT_TRUE(pumpUntil([&] { return match->mMissionScript != nullptr; }));
+   EXPECT_STREQ("script", match->mMissionScript->getText());
+}
+
+// A wrong trailer magic breaks the body: the reader drops the connection
+// and the scripts hear of it.
+TEST_F(MatchDataCoupling, WrongTrailerMagicEndsTheConnection)
+{
+   logIn();
+   makeMatch(1);
+   server->command("send pvp_match_data magic=16711934");
+   ASSERT_TRUE(pumpUntil([] { return log() == "disconnected() "; }));
+   EXPECT_EQ(nullptr, coupling()->getMatch());
+   EXPECT_FALSE(coupling()->isConnected());
+}
+
+// The announced match becomes the current one, replacing the old, also
+// when the announcement is invalid; the signed first byte picks its class.
+TEST_F(MatchDataCoupling, MatchInfoMakesTheCurrentMatch)
+{
+   logIn();
+   SimObjectPtr<Match> old = makeMatch(1);
+   sendMatchInfo("matchInfoPvp.bin");
+   EXPECT_FALSE(old);
+   SimObjectPtr<Match> match = coupling()->getMatch();
+   ASSERT_NE(nullptr, dynamic_cast<PvpMatch*>(match.getObject()));
+   EXPECT_TRUE(match->isProperlyAdded());
+   EXPECT_EQ("loadSonds ", log());
+   EXPECT_EQ("Borin", match->getPlayer(2)->mInfo->name);
+
+   sendMatchInfo("matchInfoMission.bin");
+   EXPECT_FALSE(match);
+   match = coupling()->getMatch();
+   EXPECT_NE(nullptr, dynamic_cast<SinglePlayerMission*>(match.getObject()));
+   EXPECT_EQ("loadSonds ", log());
+
+   // A battle between players without players is invalid; it stays current.
+   sendMatchInfo("matchInfoNoPlayers.bin");
+   EXPECT_FALSE(match);
+   EXPECT_EQ("loadSonds invalidInfo(Invalid match object.) ", log());
+   EXPECT_NE(nullptr, dynamic_cast<PvpMatch*>(coupling()->getMatch()));
+}
+
+// The host starts the battle's server with the map; the others clean up
+// and wait to join. What the server names stays one script string.
+TEST_F(MatchDataCoupling, MatchDataStartsTheBattle)
+{
+   logIn();
+   SimObjectPtr<Match> match = makeMatch(1);
+   Con::setVariable("$log", "");
+   server->command("send pvp_match_data mission=Ash%22);%20$log=%22hacked");
+   ASSERT_TRUE(pumpUntil([] { return log().find("initMatch") != std::string::npos; }));
+   EXPECT_EQ("ready destroyLobby initMatch(Ash\"); $log=\"hacked) ", log());
+   EXPECT_EQ(Match::Startup, match->mState);
+
+   match = makeMatch(2);
+   Con::setVariable("$log", "");
+   server->command("send pvp_match_data");
+   ASSERT_TRUE(pumpUntil([] { return log().find("setupMatch") != std::string::npos; }));
+   EXPECT_EQ("ready destroyLobby preMatchCleanup setupMatch ", log());
+}
+
+// A mission's host is the local player: the battle's server starts with
+// the mission and the match's id; the description is shown in any case.
+TEST_F(MatchDataCoupling, SinglePlayerDataStartsTheMission)
+{
+   logIn();
+   sendMatchInfo("matchInfoMission.bin");
+   SimObjectPtr<Match> match = coupling()->getMatch();
+   Con::setVariable("$log", "");
+   server->command("send single_player_data mission=Crypt description=Clear%20the%20crypt");
+   ASSERT_TRUE(pumpUntil([] { return log().find("description") != std::string::npos; }));
+   EXPECT_EQ("ready destroyLobby initSingleplayer(Crypt|" + std::to_string(match->getId()) +
+                 ") description(Clear the crypt) ",
+             log());
+   EXPECT_EQ(Match::Startup, match->mState);
+}
+
+// A match of two players from the server's frames: the match data adds the
+// mobs as a third player, every player gets its three waves at the match's
+// wave costs, the client that does not host prepares to join, and the
+// server hears that this client is ready. Wave requests then go out at most
+// once per cool-down.
+TEST_F(MatchDataCoupling, TwoPlayerMatchIsSetUpAndReportsReady)
+{
+   logIn();
+   sendMatchInfo("matchInfoPvp.bin"); // local player 1, host 2
+   SimObjectPtr<Match> match = coupling()->getMatch();
+   Con::setVariable("$log", "");
+   server->command("send pvp_match_data mission=Glade waves=5,10,15");
+   EXPECT_EQ("FRAME 23 00000010", server->waitFor("FRAME 23 ", pump)) << "player ready";
+   ASSERT_TRUE(match);
+   EXPECT_EQ("ready destroyLobby preMatchCleanup setupMatch ", log());
+   EXPECT_EQ(Match::Startup, match->mState);
+
+   ASSERT_EQ(3u, match->mPlayers.size());
+   EXPECT_FALSE(match->getPlayer(3)->mIsHuman);
+   EXPECT_STREQ("2", Con::getVariable("$ThaumarchsMobTeam"));
+   for (U16 id : {1, 2})
+   {
+      ASSERT_EQ(3u, match->getPlayer(id)->mWaves.size()) << id;
+      EXPECT_EQ(10, match->getPlayer(id)->getWave(1)->getCost());
+   }
+   EXPECT_TRUE(match->getPlayer(3)->mWaves.empty());
+
+   const std::string m = std::to_string(match->getId()) + ".";
+   Con::evaluate((m + "requestWave(1); " + m + "requestWave(2); " + m + "requestLeader(7);").c_str());
+   ITickable::advanceTime(Match::RequestCooldownTicks * ITickable::TickMs);
+   Con::evaluate((m + "requestWave(2);").c_str());
+   EXPECT_EQ("FRAME 23 0000000a00000001", server->waitFor("FRAME 23 ", pump));
+   EXPECT_EQ("FRAME 23 0000000a00000002", server->waitFor("FRAME 23 ", pump));
+}
+
+// The host starts the battle's server with the map and reports ready too.
+TEST_F(MatchDataCoupling, HostStartsTheBattleAndReportsReady)
+{
+   logIn();
+   SimObjectPtr<Match> match = makeMatch(1);
+   server->command("send pvp_match_data mission=Ash level=$log=$log@%22mission%20%22;");
+   EXPECT_EQ("FRAME 23 00000010", server->waitFor("FRAME 23 ", pump));
+   EXPECT_EQ("ready destroyLobby initMatch(Ash) ", log());
+   ASSERT_TRUE(match);
+   EXPECT_TRUE(match->evaluateMission()) << "the data came over the verified link";
+   EXPECT_EQ("ready destroyLobby initMatch(Ash) mission ", log());
+}

@@ -1,0 +1,181 @@
+#include "stormgild/gameserver/wire/bioSocket.h"
+#include "stormgild/gameserver/wire/digest.h"
+#include "stormgild/utility/exception.h"
+
+#include "../../exceptionText.h"
+#include "../loopbackPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+using namespace Thaumarchs::GameServer;
+
+namespace
+{
+// The listener, with the address a socket connects to.
+class Listener : public LoopbackListener
+{
+public:
+   SocketAddress address() const { return resolveAddress("127.0.0.1", port()); }
+};
+
+// A port on which nothing listens: one that was just bound and released.
+U16 closedPort()
+{
+   Listener gone;
+   return gone.port();
+}
+
+using SocketMaker = std::function<std::unique_ptr<Socket>()>;
+const std::pair<const char*, SocketMaker> kPlainKinds[] = {
+   {"Socket", [] { return std::make_unique<Socket>(); }},
+   {"BIOSocket", [] { return std::make_unique<BIOSocket>(); }},
+};
+
+// A socket of the kind, connected to listener, whose end the listener holds.
+std::unique_ptr<Socket> connectTo(Listener& listener, const SocketMaker& make)
+{
+   std::unique_ptr<Socket> socket = make();
+   socket->connect(listener.address());
+   EXPECT_GE(listener.accept(), 0);
+   return socket;
+}
+} // namespace
+
+TEST(SocketAddressTest, DottedAddressIsTakenAsItIsAndNamesAreLookedUp)
+{
+   SocketAddress dotted = resolveAddress("10.1.2.3", 7000);
+   EXPECT_EQ((std::array<U8, 4>{10, 1, 2, 3}), dotted.octets);
+   EXPECT_EQ(7000, dotted.port);
+   EXPECT_EQ("10.1.2.3", dotted.getHostText());
+   EXPECT_EQ("127.0.0.1", resolveAddress("localhost", 1).getHostText());
+   EXPECT_EQ("Invalid address.", thrownText([] { resolveAddress("no-such-host.invalid", 1); }));
+   EXPECT_EQ("Invalid address.", thrownText([] { resolveAddress("", 1); }));
+}
+
+TEST(SocketTest, BytesCrossAConnectionBothWays)
+{
+   for (const auto& [name, make] : kPlainKinds)
+   {
+      Listener listener;
+      std::unique_ptr<Socket> socket = connectTo(listener, make);
+      int peer = listener.peer();
+
+      socket->writeFully("ping", 4);
+      char got[4];
+      ASSERT_EQ(4, ::recv(peer, got, 4, MSG_WAITALL)) << name;
+      EXPECT_EQ(0, std::memcmp(got, "ping", 4)) << name;
+
+      EXPECT_FALSE(socket->isReadable()) << name;
+      ASSERT_EQ(4, ::send(peer, "pong", 4, 0));
+      char back[4];
+      socket->readFully(back, 4);
+      EXPECT_EQ(0, std::memcmp(back, "pong", 4)) << name;
+      EXPECT_EQ("127.0.0.1", socket->getLocalAddress().getHostText()) << name;
+   }
+}
+
+TEST(SocketTest, PeerClosingDuringReadFullyIsConnectionClosed)
+{
+   for (const auto& [name, make] : kPlainKinds)
+   {
+      Listener listener;
+      std::unique_ptr<Socket> socket = connectTo(listener, make);
+      listener.closePeer();
+      EXPECT_TRUE(socket->isReadable()) << name; // the close is there to be read
+      char buffer[8];
+      EXPECT_EQ("Connection Closed", thrownText([&] { socket->readFully(buffer, 8); })) << name;
+   }
+}
+
+TEST(SocketTest, NonBlockingReceiveWithNothingToReadReturnsZero)
+{
+   for (const auto& [name, make] : kPlainKinds)
+   {
+      Listener listener;
+      std::unique_ptr<Socket> socket = connectTo(listener, make);
+      socket->setBlocking(false);
+      EXPECT_FALSE(socket->isBlocking());
+      char buffer[8];
+      EXPECT_EQ(0, socket->receive(buffer, 8)) << name;
+   }
+}
+
+TEST(SocketTest, NonBlockingConnectCompletes)
+{
+   Listener listener;
+   Socket socket;
+   socket.setBlocking(false);
+   socket.connect(listener.address());
+   bool complete = false;
+   for (int i = 0; i < 500 && !complete; ++i)
+   {
+      complete = socket.isConnectComplete();
+      if (!complete)
+         ::usleep(1000);
+   }
+   EXPECT_TRUE(complete);
+}
+
+TEST(SocketTest, FailedConnectsNameTheirFailure)
+{
+   SocketAddress nowhere = resolveAddress("127.0.0.1", closedPort());
+   EXPECT_EQ("Connection Closed", thrownText([&] { Socket().connect(nowhere); }));
+   EXPECT_EQ("Connection Failed", thrownText([&] { BIOSocket().connect(nowhere); }));
+   EXPECT_EQ("Could not connect to 127.0.0.1, port " + std::to_string(nowhere.port) +
+                ": Connection refused",
+             thrownText([&] { BIOSSLSocket().connect(nowhere); }));
+}
+
+TEST(SocketTest, BadArgumentsAndUnconnectedBiosAreRefused)
+{
+   Socket plain;
+   char buffer[4];
+   EXPECT_EQ("Buffer is null", thrownText([&] { plain.send(nullptr, 4); }));
+   EXPECT_EQ("Buffer is null", thrownText([&] { plain.receive(nullptr, 4); }));
+   EXPECT_EQ("bufferSize <= 0", thrownText([&] { plain.receive(buffer, 0); }));
+   EXPECT_EQ("bufferSize <= 0", thrownText([&] { plain.readFully(buffer, -1); }));
+   EXPECT_EQ("bufferSize <= 0", thrownText([&] { plain.writeFully(buffer, 0); }));
+
+   BIOSocket bio;
+   EXPECT_EQ("Socket is null.", thrownText([&] { bio.send(buffer, 4); }));
+   EXPECT_EQ("Socket is null.", thrownText([&] { bio.receive(buffer, 4); }));
+   EXPECT_EQ("Socket wait error", thrownText([&] { bio.isReadable(); }));
+   EXPECT_EQ("Could not get local name of socket: Invalid FD",
+             thrownText([&] { bio.getLocalAddress(); }));
+}
+
+TEST(SocketTest, WritingToAClosedPeerThrowsInsteadOfRaisingSigpipe)
+{
+   for (const auto& [name, make] : kPlainKinds)
+   {
+      Listener listener;
+      std::unique_ptr<Socket> socket = connectTo(listener, make);
+      listener.closePeer();
+      std::vector<char> block(65536, 'x');
+      std::string text = thrownText([&] {
+         for (int i = 0; i < 64; ++i)
+            socket->writeFully(block.data(), S32(block.size()));
+      });
+      EXPECT_EQ(0u, text.rfind("Socket send error", 0)) << name << ": " << text;
+   }
+}
+
+TEST(DigestTest, KnownDigestsInUpperCaseHex)
+{
+   EXPECT_EQ("0ABCFF", toHexUpper({0x0a, 0xbc, 0xff}));
+   EXPECT_EQ("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD",
+             toHexUpper(sha256OfString("abc")));
+   const U8 abc[] = {'a', 'b', 'c'};
+   EXPECT_EQ("A9993E364706816ABA3E25717850C26C9CD0D89D", toHexUpper(sha1OfBuffer(abc, 3)));
+   EXPECT_TRUE(digestString("abc", "no-such-digest").empty());
+}
