@@ -1,3 +1,9 @@
+// The compiler folder (console/compiler/): script text to word code. The
+// scanner, the parsers of both dialects, the syntax tree, the code generator
+// and the string escapes live here; the code block they fill, the
+// interpreter that runs it, the console and the object model are in
+// console/.
+//
 // The script compiler: two front ends (the C-like dialect of ".cs" files and
 // of console text, and the keyword dialect of ".bas" files), one syntax tree
 // (ast.h) and a two-pass code generator that writes word code (opcodes.h)

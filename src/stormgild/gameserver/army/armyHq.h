@@ -1,3 +1,10 @@
+// The army folder (stormgild/gameserver/army/): the army headquarters as the
+// army screens see it: its message (armyHqMessage.h) and results
+// (armyHqResults.h), units, items and their tooltips, the stockpile, the
+// market's offers, the Thaumarch and the hero panel's records. The
+// controller owns the one ArmyHq; everything here runs on the main thread
+// once read. A newcomer starts with this header, then itemInterface.h.
+//
 // ArmyHq: the client's copy of the player's army headquarters, what every
 // army screen reads: the units, the stockpile, the hero, the market's offers
 // and the money and resources. The connection controller makes one and

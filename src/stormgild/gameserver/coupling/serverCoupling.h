@@ -1,3 +1,11 @@
+// The coupling (stormgild/gameserver/coupling/): the connection controller
+// and what only it uses: the login, relay and UDP messages, the user and
+// system information, the connection test, the crash reporter, and the
+// screen interfaces (frontEndScreens.h, lobbyScreens.h, matchScreens.h,
+// worldMapScreens.h) through which it reaches screens without knowing them.
+// A newcomer starts with this header; serverCouplingInternal.h is shared by
+// the controller's own sources only.
+//
 // ServerCoupling: the one object through which the client talks to the game
 // server. It owns the game-server socket, reads framed messages on a thread
 // of its own and hands them to the main thread, where its poll dispatches

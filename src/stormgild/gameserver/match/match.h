@@ -1,3 +1,11 @@
+// The match folder (stormgild/gameserver/match/): the client's model of a
+// battle: the match and its two kinds (pvpMatch.h, singlePlayerMission.h),
+// its information and data messages, the set-up that builds it, its flow
+// and script methods, and the records it is made of (patrias, leaders,
+// settings, precautions, action points, spawned squads, looted items). The
+// traffic that drives a running match is in ../matchTraffic/. A newcomer
+// starts with this header.
+//
 // Match: the client's model of one battle, owned by the connection
 // controller (serverCoupling.h), which creates and deletes it on the main
 // thread. It knows who plays, which player this client is and which client

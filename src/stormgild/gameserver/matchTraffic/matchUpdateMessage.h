@@ -1,3 +1,9 @@
+// The match traffic (stormgild/gameserver/matchTraffic/): the messages that
+// drive a running match: the server's updates with their parts (this
+// header), the client's states (matchStateMessage.h) and the handler
+// through which the match takes the updates on the main thread
+// (matchUpdateHandler.h). A newcomer starts with this header.
+//
 // MatchUpdateMessage (type 24, server to client): how the game server drives
 // a match. Each message carries exactly one part, chosen by a part kind:
 //

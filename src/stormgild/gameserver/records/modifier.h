@@ -1,3 +1,11 @@
+// The shared records (stormgild/gameserver/records/): the game records both
+// the army headquarters and a match read from the game server: modifiers and
+// their stats calculator, abilities, conditions, unit templates and the
+// description texts tooltips are built from. Records are read on the
+// controller's reader thread and used on the main thread; their owners hold
+// them by shared pointer. A newcomer starts with this header, then
+// ability.h.
+//
 // Modifier: the game's unit of effect (stat changes, status effects, an
 // optional aura, a duration and an interval) that abilities, items,
 // consumables and battle events apply to squads, and the description text

@@ -1,3 +1,8 @@
+// The update folder (stormgild/gameserver/update/): the update check and
+// patch download before a login. AutoUpdate asks and fetches, updateReply.h
+// reads the update server's HTTP replies and patchVerifier.h checks what a
+// patch must show before it runs. A newcomer starts with this header.
+//
 // AutoUpdate: the client's update check and patch download, the script class
 // "AutoUpdate". checkVersion asks the update server ($Pref::UpdateServer::IP
 // and ::Port) over plain HTTP/1.0 which patches exist for this build and

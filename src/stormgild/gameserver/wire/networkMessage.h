@@ -1,3 +1,13 @@
+// The wire (stormgild/gameserver/wire/): how bytes reach and leave the game
+// server. Socket and BIOSocket carry TCP and TLS; NetworkMessage frames one
+// message per frame and makes the received one by its type (the receive
+// factory); NetworkStream and BufferStream read and write the fields; the
+// catalogue (messageCatalogue.h) lists every message type with the simple
+// and payload messages it defines itself. A received message belongs to its
+// caller (unique_ptr); frames are read on the controller's reader thread and
+// sent from the thread the controller sends on. A newcomer starts here, then
+// messageCatalogue.h.
+//
 // NetworkMessage: base of every game-server message, and the framing that
 // carries one message per frame over the game-server socket.
 //

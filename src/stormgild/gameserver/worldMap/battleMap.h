@@ -1,3 +1,10 @@
+// The world maps (stormgild/gameserver/worldMap/): the player-versus-player
+// map (BattleMap and its message, battleMapMessage.h) and the single-player
+// island map (PatriaMap, patriaMap.h), with the territory path finder and
+// the information the lobby's screens show of a territory. The controller
+// owns both maps; the screens read them on the main thread and are told of
+// changes through worldMapScreens.h. A newcomer starts with this header.
+//
 // BattleMap: the client's copy of the player-versus-player world map, a grid
 // of zones whose territories the convergences (alliances of players) claim,
 // contest and fight over. The game server sends the whole map once

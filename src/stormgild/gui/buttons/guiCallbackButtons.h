@@ -1,3 +1,9 @@
+// The game's buttons (stormgild/gui/buttons/): the widget kit's button
+// family: pressable, dynamic, lightweight, positioned and tab-bar buttons,
+// their shared look (kitButtonLook.h) and the callback buttons below, which
+// call a screen's member operation. Owned by their parent controls, main
+// thread only. A newcomer starts with this header.
+//
 // The callback controls: buttons and check boxes that call a member
 // operation of an owner object (a screen, a tab book, a message box) after
 // their normal action, so compiled screens react without script commands.

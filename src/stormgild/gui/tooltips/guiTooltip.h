@@ -1,3 +1,8 @@
+// The tooltips (stormgild/gui/tooltips/): the tooltip box (this header),
+// the carriers that give a control a tooltip (tooltipCarrier.h,
+// guiTooltipCarriers.h) and the scheduled tooltip that shows one after a
+// hover delay. Owned by their parent controls, main thread only.
+//
 // GuiTooltip: the tooltip box: a thin-framed GuiResizableBox holding one
 // markup text child (profile `textprofile`), sized to its text (at most 200
 // pixels of text plus an 8-pixel margin on every side) and fading in over
