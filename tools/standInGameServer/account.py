@@ -3,13 +3,14 @@ logs in, with any user name and password, is let in to an account that has a
 home island of the Covenant, a hero, a small army and a place on both world
 maps, so that the screens after the login have something to show.
 
-login_frames(user) are the frames sent when a login arrives; answer(type,
-body) gives the frames that answer one of the client's requests (the world
-maps, an account registration), or none."""
+DemoAccounts.login(body) gives the frames that answer a login,
+DemoAccounts.answer(type, body) those that answer one of the client's
+requests (the world maps, an account registration), or none."""
 
 from armyRecords import (army_hq_message, army_unit, category, customization, init_entry,
                          item, item_type, lookup, modifier, offer, stats, template, unit_type)
-from wire import account_response, frame, login_response, patria_data, player_info, u16
+from wire import (Reader, account_response, frame, login_response, patria_data, player_info,
+                  read_login, u16)
 from worldMapRecords import (BATTLE_MAP, PATRIA_MAP, battle_map, patria_map, pm_territory,
                              pm_zone, territory, user, zone, zone_entry)
 
@@ -17,6 +18,8 @@ USER_ID = 1
 COVENANT = 3
 RATING = 1200
 ARMY_HQ = 37
+REGISTRATION = 39
+WRONG_CREDENTIALS, CREATE_PATRIA = 1, 7
 
 # --- the army ----------------------------------------------------------------------
 
@@ -91,23 +94,66 @@ def battle_map_frames(name):
 # --- the conversation --------------------------------------------------------------
 
 
-def login_frames(name):
-    """Accepted, then the player's records, the army and both maps."""
-    return [frame(2, login_response(result=0)),
-            frame(20, patria_data(race=COVENANT, rating=RATING)),
-            frame(22, player_info(user_id=USER_ID, name=name, rating=RATING, race=COVENANT)),
-            frame(ARMY_HQ, army_hq_message([(1, army_init())]))] + \
-        patria_map_frames() + battle_map_frames(name)
+def patria_request(body):
+    """The race a login asks its new home island to be of (1 to 3), or None
+    when it asks for none; ValueError when the body is cut short."""
+    reader = Reader(body)
+    reader.take(6)                                         # two words, the build
+    reader.string(), reader.string()                       # user name, password
+    reader.take(4 + 2 + 4 + 1)                             # address, port, checksum, terms
+    if reader.take(1) == b"\x01":                          # the machine's description
+        reader.string()
+        reader.take(3 * 4 + 4 + 4)
+        reader.string(), reader.string(), reader.string()
+        reader.take(3 * 4)
+    if reader.take(1) != b"\x01":
+        return None
+    return reader.u32()
 
 
-def answer(message_type, body, name):
-    """The frames answering a request of the client (a world map asked for
-    again, an account registration), or an empty list."""
-    if message_type == BATTLE_MAP and body[:1] == b"\x01":
-        return battle_map_frames(name)
-    if message_type == PATRIA_MAP and body[:1] == b"\x01":
-        return patria_map_frames()
-    if message_type == 39:
-        return [frame(40, account_response())]
-    return []
+class DemoAccounts:
+    """Every user name is an account, whatever its password (neither may be
+    empty). A name registered on the account form during this run, or one
+    that starts with "new", has no home island yet: its first login is asked
+    to make one (and shows the home-island screen); the login that carries
+    the choice is let in with an island of that race."""
 
+    def __init__(self):
+        self.registered = set()
+        self.races = {}
+        self.name = ""
+
+    def login(self, body):
+        """The frames that answer a login (type 1): an empty user name or
+        password is refused as wrong."""
+        fields = read_login(body)
+        if not fields["user"] or not fields["password"]:
+            return [frame(2, login_response(result=WRONG_CREDENTIALS))]
+        self.name = fields["user"]
+        race = patria_request(body)
+        if race is not None:
+            self.races[self.name] = race if race in (1, 2, 3) else COVENANT
+        elif self.name not in self.races and (
+                self.name in self.registered or self.name.lower().startswith("new")):
+            return [frame(2, login_response(result=CREATE_PATRIA))]
+        return self.let_in(self.races.get(self.name, COVENANT))
+
+    def let_in(self, race):
+        """Accepted, then the player's records, the army and both maps."""
+        return [frame(2, login_response(result=0)),
+                frame(20, patria_data(race=race, rating=RATING)),
+                frame(22, player_info(user_id=USER_ID, name=self.name, rating=RATING, race=race)),
+                frame(ARMY_HQ, army_hq_message([(1, army_init())]))] + \
+            patria_map_frames() + battle_map_frames(self.name)
+
+    def answer(self, message_type, body):
+        """The frames answering a request of the client (a world map asked
+        for again, an account registration), or an empty list."""
+        if message_type == BATTLE_MAP and body[:1] == b"\x01":
+            return battle_map_frames(self.name)
+        if message_type == PATRIA_MAP and body[:1] == b"\x01":
+            return patria_map_frames()
+        if message_type == REGISTRATION:
+            self.registered.add(Reader(body).string())
+            return [frame(40, account_response())]
+        return []

@@ -34,10 +34,11 @@ Commands:
 An action is any of the "send", "frame", "bytes", "close", "udp-client"
 commands, or "sleep <ms>". Values are URL-quoted ("%20" for a blank).
 
-With --account the server plays a whole game server for one demonstration
-account (account.py): any user name and password logs in, and the account's
+With --account the server plays a whole game server for demonstration
+accounts (account.py): any user name and password logs in, and the account's
 records, army and world maps follow; requests for the maps and account
-registrations are answered too. Canned replies given for a type take its
+registrations are answered too. A name registered meanwhile, or one that
+starts with "new", first makes its home island. Canned replies given for a type take its
 place. The event lines of a login or registration then name the user but
 withhold the bytes, which carry the password.
 """
@@ -63,8 +64,7 @@ class StandInServer:
         self.client_address = None
         self.client_udp_port = 0
         self.replies = {}
-        self.account = False
-        self.account_name = ""
+        self.account = None
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.listener.bind(("127.0.0.1", 0))
@@ -147,17 +147,14 @@ class StandInServer:
             "login" if message_type == 1 else "registration", urllib.parse.quote(name), len(body))
 
     def answer_as_account(self, message_type, body):
-        with self.lock:
-            if message_type in self.replies:
-                return
-        if message_type == 1:
-            try:
-                self.account_name = wire.read_login(body)["user"]
-            except ValueError:
-                return
-            frames = account.login_frames(self.account_name)
-        else:
-            frames = account.answer(message_type, body, self.account_name)
+        try:
+            with self.lock:
+                if message_type in self.replies:
+                    return
+                frames = self.account.login(body) if message_type == 1 else \
+                    self.account.answer(message_type, body)
+        except ValueError:  # a body cut short: no answer
+            return
         try:
             for data in frames:
                 self.send_bytes(data)
@@ -280,7 +277,8 @@ def main():
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(options.cert, options.key)
     server = StandInServer(context)
-    server.account = options.account
+    if options.account:
+        server.account = account.DemoAccounts()
     threading.Thread(target=server.accept_loop, daemon=True).start()
     server.say("READY %d %d" % (server.listener.getsockname()[1], server.first_udp))
     for line in sys.stdin:
