@@ -83,7 +83,7 @@ def button(path, width, height, caption, state, pointsize):
     corners stay transparent), then framed."""
     top, bottom, border, text = STATES[state]
     shape = f"roundrectangle 1,1 {width - 2},{height - 2} 8,8"
-    args = ["-size", f"{width}x{height}", f"gradient:{top}-{bottom}",
+    args = ["-size", f"{width}x{height}", f"gradient:{top}-{bottom}", "-alpha", "set",
             "(", "-size", f"{width}x{height}", "xc:none", "-fill", "white", "-draw", shape, ")",
             "-compose", "DstIn", "-composite", "-compose", "Over",
             "-fill", "none", "-stroke", border, "-strokewidth", "2", "-draw", shape]
