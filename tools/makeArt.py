@@ -165,7 +165,9 @@ def main(root):
         folder = os.path.join(title, language)
         os.makedirs(folder, exist_ok=True)
         for name, caption in captions.items():
-            size = 15 if len(caption) > 14 else 20
+            # A long caption shrinks to fit 150 of the 167 pixels (DejaVu
+            # Sans Bold runs about 0.7 of its size a character).
+            size = 20 if len(caption) <= 14 else min(15, int(150 / (0.7 * len(caption))))
             for state in STATES:
                 button(os.path.join(folder, name), 167, 50, caption, state, size)
 
