@@ -180,8 +180,8 @@ class Server:
         self.copier = None
 
     def read_first_line(self):
-        """The first line of output, read within the start-up deadline and
-        kept as its words."""
+        """The words of the first line of output, read within the start-up
+        deadline."""
         deadline = time.monotonic() + START_TIMEOUT
         line = b""
         out = self.process.stdout
@@ -207,13 +207,18 @@ class Server:
         self.copier = threading.Thread(target=copy, daemon=True)
         self.copier.start()
 
-    def stop(self):
-        """Closes its input, then SIGTERM to its process group, then SIGKILL."""
+    def close_input(self):
+        """The stand-ins that read their input end when it closes."""
         try:
             self.process.stdin.close()
         except OSError:
             pass
-        for sig, wait in ((None, 1.0), (signal.SIGTERM, STOP_TIMEOUT), (signal.SIGKILL, None)):
+
+    def stop(self):
+        """Waits a moment after close_input, then SIGTERM to its process
+        group, then SIGKILL."""
+        self.close_input()
+        for sig, wait in ((None, 0.5), (signal.SIGTERM, STOP_TIMEOUT), (signal.SIGKILL, None)):
             if self.process.poll() is not None:
                 break
             if sig is not None:
@@ -411,6 +416,8 @@ def main(argv):
     except KeyboardInterrupt:
         return 130
     finally:
+        for server in servers:
+            server.close_input()
         for server in reversed(servers):
             server.stop()
 
