@@ -19,10 +19,11 @@ root=build/root
 mkdir -p "$root"
 cp -R data/. "$root"/
 # The client's sounds are synthesised and its pictures drawn, not shipped;
-# the pictures are drawn again only when their script changed.
+# the pictures are drawn again only when their scripts changed.
 python3 tools/makeSounds.py "$root"
 art=build/art
-if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ]; then
+if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
+   [ tools/makeLobbyArt.py -nt "$art/.drawn" ]; then
   python3 tools/makeArt.py "$art"
   touch "$art/.drawn"
 fi

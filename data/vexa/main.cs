@@ -44,6 +44,7 @@ function OnStart()
 function startInterface()
 {
    exec("./client/ui/mainMenu/frontEnd.cs");
+   exec("./client/ui/lobby/lobby.cs");
    loadingStep(0.4, "loading_interface");
    schedule($Startup::StepDelay, 0, "startSound");
 }
@@ -64,6 +65,12 @@ function startTitleScreen()
    loadingStep(1.0, "loading_titlescreen");
    GUI_Build_Mainmenu();
    StartupLoading.delete();
+}
+
+// The engine reports every movement of the mouse's axes here ("X" or "Y"
+// and the distance); nothing of the game follows them yet.
+function MouseMoveCallback(%axis, %distance)
+{
 }
 
 function onExit()

@@ -19,6 +19,10 @@ struct SDLPlatformState
    bool mouseLocked = false;
    bool cursorHidden = false; // hidden by this layer; mirrored into the canvas
    S32 lockedCursorPos[2] = {0, 0};
+   // A locked cursor put back to the centre: until the window system reports
+   // the warp, the mouse state still shows countedPos, already counted.
+   bool warpPending = false;
+   S32 countedPos[2] = {0, 0};
    bool mouseButtonDown[3] = {false, false, false}; // left, right, middle
    bool capsLockOn = false;
    U8 modifierKeys = 0; // SI_LSHIFT .. SI_RALT of the keys held now

@@ -110,6 +110,17 @@ void centreOfClient(S32* x, S32* y)
    *x /= 2;
    *y /= 2;
 }
+
+// Puts a locked cursor at the centre. Under X11 the warp reaches the mouse
+// state only when the server reports it; until then the state still shows
+// the position (fromX, fromY) whose distance was just counted.
+void warpLockedCursor(SDL_Window* window, S32 fromX, S32 fromY, S32 centreX, S32 centreY)
+{
+   SDL_WarpMouseInWindow(window, centreX, centreY);
+   gSDLPlatform.warpPending = fromX != centreX || fromY != centreY;
+   gSDLPlatform.countedPos[0] = fromX;
+   gSDLPlatform.countedPos[1] = fromY;
+}
 } // namespace
 
 // --- SDL video ---------------------------------------------------------------
@@ -360,6 +371,7 @@ void SDLPlatform::setCursorHidden(bool hidden)
 void Platform::lockMouse(bool locked)
 {
    gSDLPlatform.mouseLocked = locked;
+   gSDLPlatform.warpPending = false;
    SDL_Window* window = gSDLPlatform.window;
    if (!window)
       return;
@@ -378,7 +390,8 @@ void Platform::lockMouse(bool locked)
    SDL_SetWindowGrab(window, SDL_TRUE);
    S32 x, y;
    centreOfClient(&x, &y);
-   SDL_WarpMouseInWindow(window, x, y);
+   warpLockedCursor(window, gSDLPlatform.lockedCursorPos[0], gSDLPlatform.lockedCursorPos[1], x,
+                    y);
 }
 
 bool Platform::isMouseLocked()
@@ -411,12 +424,16 @@ void SDLPlatform::cursorStep()
    S32 x, y, centreX, centreY;
    SDL_GetMouseState(&x, &y);
    centreOfClient(&centreX, &centreY);
+   if (gSDLPlatform.warpPending && x == gSDLPlatform.countedPos[0] &&
+       y == gSDLPlatform.countedPos[1])
+      return; // the last warp has not arrived yet: nothing new moved
+   gSDLPlatform.warpPending = false;
    if (x != centreX)
       postMouseAxis(SI_XAXIS, F32(x - centreX));
    if (y != centreY)
       postMouseAxis(SI_YAXIS, F32(y - centreY));
    if (x != centreX || y != centreY)
-      SDL_WarpMouseInWindow(gSDLPlatform.window, centreX, centreY);
+      warpLockedCursor(gSDLPlatform.window, x, y, centreX, centreY);
 }
 
 // --- the canvas --------------------------------------------------------------

@@ -225,6 +225,36 @@ TEST_F(WindowTest, LockedMouseMovedFivePixelsPostsOneXEventAndReturnsToCentre)
    EXPECT_EQ(cy, y);
 }
 
+// Under X11 the warp back to the centre reaches the mouse state a little
+// later: a pass that still sees the position just counted posts nothing.
+TEST_F(WindowTest, LockedMouseCountsAMoveOnceUntilTheWarpArrives)
+{
+   Platform::lockMouse(true);
+   S32 cx, cy;
+   centre(&cx, &cy);
+   Platform::process();
+   mGame.inputs.clear();
+
+   SDL_WarpMouseInWindow(gSDLPlatform.window, cx - 7, cy + 3);
+   Platform::process();
+   ASSERT_EQ(2u, mGame.inputs.size());
+   EXPECT_EQ(-7.0f, mGame.inputs[0].fValue);
+   EXPECT_EQ(3.0f, mGame.inputs[1].fValue);
+   mGame.inputs.clear();
+   // The state as a slow window system still shows it, then the warp.
+   SDL_WarpMouseInWindow(gSDLPlatform.window, cx - 7, cy + 3);
+   Platform::process();
+   EXPECT_TRUE(mGame.inputs.empty());
+   SDL_WarpMouseInWindow(gSDLPlatform.window, cx, cy);
+   Platform::process();
+   EXPECT_TRUE(mGame.inputs.empty());
+   // A move after the warp counts again.
+   SDL_WarpMouseInWindow(gSDLPlatform.window, cx + 2, cy);
+   Platform::process();
+   ASSERT_EQ(1u, mGame.inputs.size());
+   EXPECT_EQ(2.0f, mGame.inputs[0].fValue);
+}
+
 // With the input manager's mouse acquired the mouse reports as that device:
 // relative moves only, its side buttons, every wheel movement, and each pass
 // puts the cursor back to the window's centre.

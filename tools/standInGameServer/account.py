@@ -118,7 +118,10 @@ class DemoAccounts:
     to make one (and shows the home-island screen); the login that carries
     the choice is let in with an island of that race."""
 
-    def __init__(self):
+    def __init__(self, lobby_flags=0):
+        # The lobby's feature locks the patria data carry (bit 0 world map,
+        # 1 web page, 2 army headquarters, 3 medals).
+        self.lobby_flags = lobby_flags
         self.registered = set()
         self.races = {}
         self.name = ""
@@ -141,7 +144,7 @@ class DemoAccounts:
     def let_in(self, race):
         """Accepted, then the player's records, the army and both maps."""
         return [frame(2, login_response(result=0)),
-                frame(20, patria_data(race=race, rating=RATING)),
+                frame(20, patria_data(race=race, rating=RATING, flags=self.lobby_flags)),
                 frame(22, player_info(user_id=USER_ID, name=self.name, rating=RATING, race=race)),
                 frame(ARMY_HQ, army_hq_message([(1, army_init())]))] + \
             patria_map_frames() + battle_map_frames(self.name)

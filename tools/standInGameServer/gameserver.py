@@ -41,9 +41,14 @@ registrations are answered too. A name registered meanwhile, or one that
 starts with "new", first makes its home island. Canned replies given for a type take its
 place. The event lines of a login or registration then name the user but
 withhold the bytes, which carry the password.
+
+--lobby-flags (or the environment's THAUM_STANDIN_LOBBY_FLAGS, which reaches
+the server through ./run.sh's launcher) sets the lobby's feature locks in
+the account's patria data.
 """
 
 import argparse
+import os
 import socket
 import ssl
 import sys
@@ -271,6 +276,10 @@ def main():
     parser.add_argument("--plain", action="store_true", help="plain TCP instead of TLS")
     parser.add_argument("--account", action="store_true",
                         help="let any login in to the demonstration account")
+    parser.add_argument("--lobby-flags", type=int,
+                        default=int(os.environ.get("THAUM_STANDIN_LOBBY_FLAGS", "0")),
+                        help="the feature locks of the account's patria data (default: "
+                             "$THAUM_STANDIN_LOBBY_FLAGS, else 0)")
     options = parser.parse_args()
     context = None
     if not options.plain:
@@ -278,7 +287,7 @@ def main():
         context.load_cert_chain(options.cert, options.key)
     server = StandInServer(context)
     if options.account:
-        server.account = account.DemoAccounts()
+        server.account = account.DemoAccounts(options.lobby_flags)
     threading.Thread(target=server.accept_loop, daemon=True).start()
     server.say("READY %d %d" % (server.listener.getsockname()[1], server.first_udp))
     for line in sys.stdin:

@@ -5,6 +5,7 @@
 // usable. The data root is a temporary folder reached through the resource
 // manager; the phrases are the shipped English and German files.
 #include "../gameserver/couplingTestSupport.h"
+#include "../screenTestSupport.h"
 
 #include "core/resManager.h"
 #include "gfx/Null/gfxRecordingDevice.h"
@@ -26,155 +27,21 @@
 #include <memory>
 
 using namespace couplingTest;
+using namespace screenTest;
 using namespace Thaumarchs;
 
 namespace
 {
 const std::string kData = THAUM_FIXTURES "/../../data/vexa/";
 
-std::string hexOf(const std::string& text)
-{
-   static const char digits[] = "0123456789abcdef";
-   std::string hex;
-   for (unsigned char c : text)
-      hex += {digits[c >> 4], digits[c & 15]};
-   return hex;
-}
-
 std::string fixtureFrame(const std::string& name)
 {
-   std::ifstream file(THAUM_FIXTURES "/frontend/" + name, std::ios::binary);
-   std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-   if (bytes.size() < 7)
-      return "missing fixture " + name;
-   return "FRAME " + std::to_string(U8(bytes[2])) + " " + hexOf(bytes.substr(7));
-}
-
-// A key as the platform posts it, through the canvas to the focused control.
-void key(U16 code, U8 action, U16 ascii = 0)
-{
-   InputEvent event;
-   event.deviceType = KeyboardDeviceType;
-   event.objType = SI_KEY;
-   event.objInst = code;
-   event.action = action;
-   event.ascii = ascii;
-   Canvas->routeInputEvent(event);
-}
-
-// Typed characters reach the focused control as key code 0 with the
-// character.
-void type(const std::string& text)
-{
-   for (char c : text)
-      key(KEY_NULL, SI_MAKE, U16(U8(c)));
-}
-
-void pressKey(U16 code)
-{
-   key(code, SI_MAKE);
-   key(code, SI_BREAK);
-}
-
-// A press and release of the left button over the control.
-void click(GuiControl* button)
-{
-   GuiEventInfo event;
-   button->onMouseEnter(event);
-   button->onMouseDown(event);
-   button->onMouseUp(event);
-}
-
-GuiMessageBox* shownBox()
-{
-   GuiMessageBox* box = nullptr;
-   Sim::findObject("GUI_MessageBox", box);
-   return box;
-}
-
-// A message box's texts as its creator gave them (the box centres them).
-std::string centred(GuiMLTextCtrl* text)
-{
-   std::string markup = text ? text->getText() : "(no text)";
-   const std::string prefix = "<just:center>";
-   return markup.rfind(prefix, 0) == 0 ? markup.substr(prefix.size()) : "(not centred) " + markup;
-}
-std::string titleOf(GuiMessageBox* box)
-{
-   return centred(box->getTitleText());
-}
-std::string messageOf(GuiMessageBox* box)
-{
-   return centred(box->getMessageText());
-}
-std::string okCaptionOf(GuiMessageBox* box)
-{
-   return box->getOkButton()->getText();
+   return screenTest::fixtureFrame("frontend", name);
 }
 
 bool isPassword(GuiDynamicTextEdit* field)
 {
    return strToBool(field->getEdit()->getDataField(StringTable::insert("password"), nullptr));
-}
-
-// A window for the screens: the recording device at 800 x 600, the canvas
-// "Canvas" and the looks the screens' text needs (a font; edits that take
-// the keyboard), all gone with it.
-class ScreenWindow
-{
-public:
-   ScreenWindow()
-   {
-      device = new GFXRecordingDevice;
-      GFXDevice::setActive(S32(device->getDeviceIndex()));
-      device->enumerateVideoModes();
-      GFXVideoMode mode;
-      mode.width = 800;
-      mode.height = 600;
-      device->init(mode);
-      canvas = new GuiCanvas;
-      EXPECT_TRUE(canvas->registerObject("Canvas"));
-      Canvas = canvas;
-      Con::evaluate("new GuiControlProfile(GuiDefaultProfile) { fontType = \"Arial\";"
-                    "  fontSize = 14; modal = true; };"
-                    "new GuiControlProfile(gui_profile_textedit) { fontType = \"Arial\";"
-                    "  fontSize = 14; canKeyFocus = true; tab = true; };");
-   }
-   ~ScreenWindow()
-   {
-      if (Canvas)
-         Canvas->deleteObject();
-      for (const char* profile : {"gui_profile_textedit", "GuiDefaultProfile"})
-         if (SimObject* object = Sim::findObject(profile))
-            object->deleteObject();
-      GFXDevice::destroyAll();
-   }
-   // The colours of the untextured draws, in order.
-   std::vector<std::string> fillColours() const
-   {
-      std::vector<std::string> colours;
-      for (const GFXRecord& draw : device->recordsOf(GFXRecord::Draw))
-         if (draw.d == GFXVertexPC::FormatCode)
-         {
-            const ColorI c =
-                reinterpret_cast<const GFXVertexPC*>(draw.vertices.data())->color.getColor();
-            colours.push_back(std::to_string(c.red) + " " + std::to_string(c.green) + " " +
-                              std::to_string(c.blue) + " " + std::to_string(c.alpha));
-         }
-      return colours;
-   }
-
-   GFXRecordingDevice* device = nullptr;
-   GuiCanvas* canvas = nullptr;
-};
-
-// The fade laid over the canvas, or null.
-FadeManager* shownFade()
-{
-   FadeManager* fade = nullptr;
-   for (U32 i = 0; Canvas && i < Canvas->size() && !fade; ++i)
-      fade = dynamic_cast<FadeManager*>(Canvas->getChild(i));
-   return fade;
 }
 
 class TitleScreenTest : public CouplingTest

@@ -119,10 +119,9 @@ private:
 class FakeManagement : public SimObject, public ManagementScreen
 {
 public:
-   void openCustomization(const std::string& user, const std::string& password,
-                          bool flag) override
+   void openCustomization(bool flag) override
    {
-      note("openCustomization(" + user + "|" + password + "|" + std::to_string(flag) + ")");
+      note("openCustomization(" + std::to_string(flag) + ")");
    }
    void showCustomizeResult(S32 code) override
    {

@@ -56,3 +56,23 @@ new GuiControlProfile(GuiTextArrayProfile)
    fontSize = 14;
    fontColor = "236 226 196 255";
 };
+
+// --- the lobby and the army headquarters ---------------------------------------------------------
+
+// The framed panes: the kit's default frame pictures over a transparent
+// inside (each pane brings its background picture).
+new GuiControlProfile(GuiStartupProgressProfile)
+{
+   modal = true;
+   opaque = false;
+   fontType = "Arial";
+   fontSize = 14;
+   fontColor = "236 226 196 255";
+};
+
+// The tab books' scroll arrows and close buttons: plain and modal.
+new GuiControlProfile(xGuiSolidProfile)
+{
+   modal = true;
+   opaque = false;
+};

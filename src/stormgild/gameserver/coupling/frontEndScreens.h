@@ -42,8 +42,10 @@ class ManagementScreen
 {
 public:
    virtual ~ManagementScreen() = default;
-   virtual void openCustomization(const std::string& userName, const std::string& password,
-                                  bool customizationFlag) = 0;
+   // Shows the hero's customisation; nameEntry: the player also names the
+   // hero. The credentials stay with the controller, which sends the
+   // customisation over its own login.
+   virtual void openCustomization(bool nameEntry) = 0;
    virtual void showCustomizeResult(S32 code) = 0;
 };
 

@@ -220,6 +220,10 @@ public:
    void setRating(S32 rating) { mRating = rating; }
    S32 getBonusCount() const { return mBonusCount; }
    U32 getLobbyFlags() const { return mLobbyFlags; }
+   // The tutorial the server asked for while no lobby was there to show it
+   // (0: none); the lobby shows it when it wakes and sets it back to 0.
+   S32 getTutorialStep() const { return mTutorialStep; }
+   void setTutorialStep(S32 step) { mTutorialStep = step; }
    bool isQuestTabHidden() const { return mQuestTabHidden; }
    // The medal of an id from the medal data received so far, or empty.
    std::shared_ptr<Medal> getMedal(U32 id) const;

@@ -237,7 +237,7 @@ void ServerCoupling::handleLoginResponse(NetworkMessage& message)
       break;
    case CustomizationNeeded:
       if (ManagementScreen* frame = buildManagementFrame())
-         frame->openCustomization(mUserName, mPassword, response->getCustomizationFlag());
+         frame->openCustomization(response->getCustomizationFlag());
       break;
    case CustomizationResult:
       if (ManagementScreen* frame = findManagementFrame())

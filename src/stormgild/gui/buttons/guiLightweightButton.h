@@ -44,6 +44,8 @@ public:
    void setTooltip(const std::string& text) { mCarrier.set(text); }
    ScheduledTooltip* getTooltip() const { return mCarrier.tooltip.get(); }
    bool isPressed() const { return mPressed; }
+   // Latches or releases the button from code (a window it opens closed).
+   void setPressed(bool pressed) { mPressed = pressed; }
    bool isMouseDown() const { return mMouseDown; }
 
    bool onAdd() override;

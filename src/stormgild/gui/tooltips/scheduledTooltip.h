@@ -43,6 +43,7 @@ public:
    Point2I placeTooltip();
 
    GuiTooltip* getTooltipCtrl() const { return mTooltipCtrl; }
+   const std::string& getText() const { return mText; }
    bool isArmed() const { return mArmed; }
 
    // The names under which screens register their root frame, in the order

@@ -51,7 +51,7 @@ TEST_F(ServerCouplingTest, LoginMessagesMatchTheFixtures)
 
    coupling()->connectWithCreatePatriaRequest(std::make_shared<CreatePatriaRequest>(2, true));
    EXPECT_EQ(fixtureFrame("login_patria.bin"), server->waitFor("FRAME 1 ", pump));
-   ASSERT_TRUE(pumpUntil([] { return hasCall("openCustomization(ada|s3cret!|1)"); }));
+   ASSERT_TRUE(pumpUntil([] { return hasCall("openCustomization(1)"); }));
 
    UnitCustomizeData hero;
    hero.patternIndex = 2;
@@ -88,7 +88,7 @@ TEST_F(ServerCouplingTest, LoginResultsOnTheReaderThenOnTheMainThread)
       {"result=0 required_quest=17", true, 2, "onLoginOk(17)", "", 3},
       {"result=7 second_text=Amber", true, 0, "openCreatePatria(Amber|ada|s3cret!)", "", 0},
       {"result=8 patria_code=4", true, 0, "showCreatePatriaFailure(4)", "", 0},
-      {"result=9", true, 0, "openCustomization(ada|s3cret!|0)", "", 0},
+      {"result=9", true, 0, "openCustomization(0)", "", 0},
       {"result=10 customization_code=3", true, 0, "showCustomizeResult(3)", "", 0},
       {"result=11 queue_position=5 waiting=10", true, 0, "showQueuePosition(5|2)", "", 0},
    };

@@ -1,6 +1,6 @@
-// The front end's script side: building and leaving the title screen, the
-// terms-of-use check of the login, and the hooks the title screen calls on a
-// successful login.
+// The front end's script side: building and leaving the title screen and
+// the terms-of-use check of the login (the lobby that follows a login is in
+// ../lobby/lobby.cs).
 
 // Builds the title screen once, names it "GUI_Mainmenu" and shows it.
 function GUI_Build_Mainmenu()
@@ -37,24 +37,11 @@ function LoginGui::checkTermsOfUse(%this)
                     "ServerCoupling::acceptTermsOfUse();", "");
 }
 
+// The connection is gone: the lobby goes with it (lobby.cs).
 function LoginGui::disconnected(%this)
 {
+   GUI_Destroy_Lobby();
    loadLoginGui();
-}
-
-// Leaving the title screen for the lobby after an accepted login. The lobby
-// screens come later; until then the title screen stays and the console
-// says where the player is.
-function loadStartMatchGui2(%firstLogin)
-{
-   $StartMatchGui::FirstLogin = %firstLogin;
-   echo("Logged in; the lobby would open now.");
-}
-
-function GUI_Destroy_Customization()
-{
-   if (isObject(GUI_L_ManagementFrame))
-      GUI_L_ManagementFrame.delete();
 }
 
 function GUI_Options_Dialog()

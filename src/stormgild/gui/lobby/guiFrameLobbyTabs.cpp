@@ -1,0 +1,222 @@
+// The lobby frame's tabs, waking, tutorials, message boxes, feature locks
+// and script methods.
+#include "stormgild/gui/lobby/guiFrameLobby.h"
+
+#include "console/console.h"
+#include "platform/platformWindow.h"
+#include "stormgild/ambience/soundManager.h"
+#include "stormgild/gameserver/coupling/frontEndScreens.h"
+#include "stormgild/gameserver/coupling/serverCoupling.h"
+#include "stormgild/gui/armyHq/armyHqPanes.h"
+#include "stormgild/gui/fadeManager.h"
+#include "stormgild/gui/guiMessageBox.h"
+#include "stormgild/gui/screenBuilding.h"
+
+namespace Thaumarchs
+{
+namespace
+{
+constexpr S32 kMusicFadeMs = 1000;
+
+void showMap(GuiControl* map, bool shown)
+{
+   if (map)
+      map->setVisible(shown);
+}
+
+void fadeFromPreviousScreen()
+{
+   std::shared_ptr<FadeManager> fade = FadeManager::getInstance();
+   if (!fade)
+      return;
+   fade->captureScreen();
+   fade->startFade();
+}
+
+void startLobbyMusic()
+{
+   std::shared_ptr<SoundManager> sounds = SoundManager::getInstance();
+   if (!sounds)
+      return;
+   sounds->fadeOutAll(kMusicFadeMs);
+   if (Con::getIntVariable("$pref::Audio::EnableLobbyMusic", 0) != 0)
+      sounds->fadeIn("lobby_music", kMusicFadeMs, false);
+}
+} // namespace
+
+// --- the tabs ------------------------------------------------------------------------------------
+
+S32 GuiFrameLobby::getShownTab() const
+{
+   for (size_t i = 0; i < mTabs.size(); ++i)
+      if (mTabs[i].pane && mTabs[i].pane->isVisible())
+         return S32(i);
+   return -1;
+}
+
+void GuiFrameLobby::selectTab(GuiLobbyButton* button)
+{
+   SimObjectPtr<GuiFrameLobby> self = this;
+   for (LobbyTab& tab : mTabs)
+   {
+      const bool shown = button && tab.button.getObject() == button;
+      if (GuiControl* pane = tab.pane)
+         pane->setVisible(shown);
+      if (GuiLobbyButton* tabButton = tab.button)
+         tabButton->setPressed(shown);
+   }
+   GuiPatriaInfo* info = mPatriaInfo;
+   switch (getShownTab())
+   {
+   case PatriaTab:
+      if (info)
+         info->showPveMode();
+      showMap(GuiIslandCtrl::findInstance(), false);
+      showMap(GuiPveIslandCtrl::findInstance(), true);
+      Platform::lockMouse(true);
+      setSidePanesVisible(true);
+      break;
+   case WorldTab:
+      if (info)
+         info->showPvpMode();
+      showMap(GuiIslandCtrl::findInstance(), true);
+      showMap(GuiPveIslandCtrl::findInstance(), false);
+      Platform::lockMouse(true);
+      setSidePanesVisible(true);
+      break;
+   case ArmyTab:
+      showMap(GuiIslandCtrl::findInstance(), false);
+      showMap(GuiPveIslandCtrl::findInstance(), true);
+      Platform::lockMouse(false);
+      refreshHeroPage();
+      if (self)
+         setSidePanesVisible(false);
+      break;
+   case MedalsTab:
+      Platform::lockMouse(false);
+      setSidePanesVisible(false);
+      break;
+   default:
+      break;
+   }
+}
+
+void GuiFrameLobby::setSidePanesVisible(bool visible)
+{
+   GuiControl* panes[] = {mLobbyChat, mChatEntry, mOnlineWindow, mPatriaInfo};
+   for (GuiControl* pane : panes)
+      if (pane)
+         pane->setVisible(visible);
+   if (GuiLobbyChatEntry* entry = mChatEntry)
+      entry->setFirstResponder();
+}
+
+// The hero's equipment page is built anew when the hero is the army list's
+// selection.
+void GuiFrameLobby::refreshHeroPage()
+{
+   auto* armyList = GameServer::findScreen<GuiArmyList>("GUI_L_ArmyList");
+   if (armyList && armyList->isHeroSelected())
+      armyList->selectHero();
+}
+
+// --- the feature locks -------------------------------------------------------------------------
+
+void GuiFrameLobby::setTabActive(S32 tab, bool active)
+{
+   if (tab < 0 || tab >= S32(mTabs.size()))
+      return;
+   if (GuiLobbyButton* button = mTabs[size_t(tab)].button)
+      button->setActive(active);
+}
+
+// The home-island tab is never locked.
+void GuiFrameLobby::applyFeatureLocks()
+{
+   const U32 locks = GameServer::ServerCoupling::getInstance()->getLobbyFlags();
+   setTabActive(WorldTab, (locks & WorldLock) == 0);
+   setTabActive(ArmyTab, (locks & ArmyLock) == 0);
+   setTabActive(MedalsTab, (locks & MedalsLock) == 0);
+   if (auto* browser =
+           GameServer::findScreen<GuiLobbyOpenBrowserButton>("GUI_L_OpenBrowserButton"))
+      browser->setActive((locks & BrowserLock) == 0);
+}
+
+// --- waking --------------------------------------------------------------------------------------
+
+bool GuiFrameLobby::onWake()
+{
+   SimObjectPtr<GuiFrameLobby> self = this;
+   if (!Parent::onWake() || !self)
+      return false;
+   GameServer::ServerCoupling* coupling = GameServer::ServerCoupling::getInstance();
+   coupling->reloadPatriaMap();
+   if (!self)
+      return true;
+   fadeFromPreviousScreen();
+   startLobbyMusic();
+   std::vector<SimObjectPtr<GuiLobbyButton>> pressed;
+   for (const LobbyTab& tab : mTabs)
+      if (tab.button && tab.button->isPressed())
+         pressed.push_back(tab.button);
+   for (SimObjectPtr<GuiLobbyButton>& button : pressed)
+      if (self && button)
+         selectTab(button);
+   const S32 tutorial = coupling->getTutorialStep();
+   if (self && tutorial > 0)
+   {
+      coupling->setTutorialStep(0);
+      showTutorial(tutorial);
+   }
+   return true;
+}
+
+// --- tutorials, help and message boxes -----------------------------------------------------------
+
+void GuiFrameLobby::showTutorial(S32 number)
+{
+   mTutorial.reset();
+   if (number != 1 && number != 2)
+      return;
+   const std::string prefix = "lobby_tutorial_" + std::to_string(number) + "_p";
+   const std::string caption = screenPhrase("lobby_tutorial_caption");
+   auto tutorial = std::make_shared<MessageBoxSequence>();
+   tutorial->addPage(caption, screenPhrase((prefix + "1").c_str()));
+   tutorial->addPage(caption, screenPhrase((prefix + "2").c_str()));
+   mTutorial = tutorial;
+   tutorial->start();
+}
+
+void GuiFrameLobby::toggleHelp()
+{
+   const S32 shown = getShownTab();
+   if (GuiLobbyHelp* help = mLobbyHelp; help && shown >= 0)
+      help->toggle(shown);
+}
+
+GuiMessageBox* GuiFrameLobby::addMessageBox(const std::string& text, GuiControl* parent,
+                                            const std::string& caption,
+                                            const std::string& picture, const std::string& voice)
+{
+   SimObjectPtr<GuiControl> keepParent = parent;
+   auto* box = new GuiMessageBox(caption, text, GuiMessageBox::TypeInformation, picture, voice);
+   SimObjectPtr<GuiMessageBox> shown = registerOrDelete(box);
+   if (shown && keepParent)
+      keepParent->addObject(shown);
+   return shown;
+}
+
+ConsoleMethod(GuiFrameLobby, cancelMatch, void, 3, 3, "(text)")
+{
+   object->addMessageBox(argv[2], object, screenPhrase("match_cancelled"));
+}
+
+// The 3D scenes of both island maps.
+ConsoleFunction(clearLobbyModels, void, 1, 1, "()")
+{
+   if (GuiPveIslandCtrl* island = GuiPveIslandCtrl::findInstance())
+      island->clearScene();
+   if (GuiIslandCtrl* world = GuiIslandCtrl::findInstance())
+      world->clearScene();
+}
+} // namespace Thaumarchs

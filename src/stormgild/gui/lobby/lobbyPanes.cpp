@@ -1,0 +1,77 @@
+#include "stormgild/gui/lobby/lobbyPanes.h"
+
+#include "gfx/gfxDevice.h"
+#include "stormgild/gameserver/coupling/frontEndScreens.h"
+#include "stormgild/gui/kitDraw.h"
+#include "stormgild/gui/screenBuilding.h"
+
+namespace Thaumarchs
+{
+IMPLEMENT_CONOBJECT(GuiPatriaInfo);
+IMPLEMENT_CONOBJECT(GuiGameChat);
+IMPLEMENT_CONOBJECT(GuiLobbyChat);
+IMPLEMENT_CONOBJECT(GuiLobbyChatEntry);
+IMPLEMENT_CONOBJECT(GuiUserList);
+IMPLEMENT_CONOBJECT(GuiOnlineWindow);
+IMPLEMENT_CONOBJECT(GuiPvpMatchInit);
+IMPLEMENT_CONOBJECT(GuiMedalsFrame);
+IMPLEMENT_CONOBJECT(GuiIslandMapBase);
+IMPLEMENT_CONOBJECT(GuiIslandCtrl);
+IMPLEMENT_CONOBJECT(GuiPveIslandCtrl);
+IMPLEMENT_CONOBJECT(GuiRequestUnrankedButton);
+IMPLEMENT_CONOBJECT(GuiCombatHelpButton);
+
+namespace
+{
+// The chat line lights up in the lobby's light blue under the mouse.
+const ColorI kChatEntryHighlight(158, 213, 255, 255);
+// The sea the island maps show until their scenes come.
+const ColorI kSea(16, 40, 64, 255);
+
+// The map registered under name, or a new one of the screen's size.
+template <class Map> Map* islandMap(const char* name, const char* profile)
+{
+   if (Map* map = GameServer::findScreen<Map>(name))
+      return map;
+   auto* map = new Map;
+   map->setExtent(currentScreenSize());
+   return buildScreenChild<Map>(nullptr, map, name, {{"profile", profile}});
+}
+} // namespace
+
+GuiLobbyChatEntry::GuiLobbyChatEntry() : GuiGameChatEntry(kChatEntryHighlight) {}
+
+void GuiLobbyChatEntry::startPrivateMessage(const std::string& name)
+{
+   const std::string line = "/tell " + name + " ";
+   setText(line.c_str());
+   setCursorPos(S32(line.size()));
+}
+
+void GuiIslandMapBase::onRender(Point2I offset, const RectI& updateRect)
+{
+   if (GFXDevice* device = GFXDevice::getActive())
+      device->fillRectI(RectI(offset, getExtent()), kSea);
+   drawChildren(offset, updateRect);
+}
+
+GuiIslandCtrl* GuiIslandCtrl::getInstance()
+{
+   return islandMap<GuiIslandCtrl>("IslandMap", "gui_profile_dropdown");
+}
+
+GuiIslandCtrl* GuiIslandCtrl::findInstance()
+{
+   return GameServer::findScreen<GuiIslandCtrl>("IslandMap");
+}
+
+GuiPveIslandCtrl* GuiPveIslandCtrl::getInstance()
+{
+   return islandMap<GuiPveIslandCtrl>("PveIslandMap", "gui_profile_default");
+}
+
+GuiPveIslandCtrl* GuiPveIslandCtrl::findInstance()
+{
+   return GameServer::findScreen<GuiPveIslandCtrl>("PveIslandMap");
+}
+} // namespace Thaumarchs

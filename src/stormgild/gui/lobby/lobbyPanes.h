@@ -1,0 +1,192 @@
+// The panes the lobby frame builds whose own screens come later: the home
+// island's information window, the lobby chat with its input line, the
+// online window with its user lists, the match start window, the medals
+// frame, the two island maps, and the unranked-attack and combat help
+// buttons. Each is registered for scripts under its class name, with the
+// script parent the game uses, and offers the operations the lobby frame
+// and its buttons call, so that every look-up by name and class finds what
+// it expects; beyond that each is a plain control of its base class.
+//
+// The two island maps exist once each, made on first use (getInstance),
+// named "IslandMap" and "PveIslandMap"; the lobby frame places them into
+// its tab panes and they go with those panes. Until the 3D islands come,
+// each fills its rectangle with the sea's colour.
+#pragma once
+
+#include "stormgild/gui/buttons/guiDynamicButton.h"
+#include "stormgild/gui/buttons/guiPressableButton.h"
+#include "stormgild/gui/guiBitmapTabbook.h"
+#include "stormgild/gui/guiExScrollCtrl.h"
+#include "stormgild/gui/guiExTextEditCtrl.h"
+
+#include <memory>
+#include <string>
+
+namespace Thaumarchs
+{
+namespace Chat
+{
+struct User;
+}
+
+// The information window of the home island, "GuiEventList": a tab book
+// that shows the single-player or the world-map pages.
+class GuiPatriaInfo : public GuiBitmapTabbook
+{
+public:
+   typedef GuiBitmapTabbook Parent;
+   DECLARE_CONOBJECT(GuiPatriaInfo);
+
+   void showPveMode() { mPvpMode = false; }
+   void showPvpMode() { mPvpMode = true; }
+   bool isPvpMode() const { return mPvpMode; }
+   // Lays the pages out for the window's current size.
+   void layout() { layoutTabs(); }
+
+private:
+   bool mPvpMode = false;
+};
+
+// A chat window: one tab per channel, built from the chat connection's
+// channel-list text (the last one is kept).
+class GuiGameChat : public GuiBitmapTabbook
+{
+public:
+   typedef GuiBitmapTabbook Parent;
+   DECLARE_CONOBJECT(GuiGameChat);
+
+   void createChannelTabs(const std::string& channelListText) { mChannelList = channelListText; }
+   const std::string& getChannelList() const { return mChannelList; }
+
+private:
+   std::string mChannelList;
+};
+
+// The lobby's chat window, "GUI_L_LobbyChat".
+class GuiLobbyChat : public GuiGameChat
+{
+public:
+   typedef GuiGameChat Parent;
+   DECLARE_CONOBJECT(GuiLobbyChat);
+};
+
+// The lobby's chat input line, "GUI_L_ChatEntry", bound to its chat window.
+class GuiLobbyChatEntry : public GuiGameChatEntry
+{
+public:
+   typedef GuiGameChatEntry Parent;
+   GuiLobbyChatEntry();
+   DECLARE_CONOBJECT(GuiLobbyChatEntry);
+
+   void setChat(GuiLobbyChat* chat) { mChat = chat; }
+   GuiLobbyChat* getChat() const { return mChat; }
+   // The line becomes "/tell " + name + " ", so that the next line sent
+   // goes to that user alone.
+   void startPrivateMessage(const std::string& name);
+
+private:
+   SimObjectPtr<GuiLobbyChat> mChat;
+};
+
+// A list of chat users with one selected user (empty when none).
+class GuiUserList : public GuiExScrollCtrl
+{
+public:
+   typedef GuiExScrollCtrl Parent;
+   DECLARE_CONOBJECT(GuiUserList);
+
+   std::shared_ptr<Chat::User> getSelectedUser() const { return mSelectedUser; }
+   void selectUser(const std::shared_ptr<Chat::User>& user) { mSelectedUser = user; }
+
+private:
+   std::shared_ptr<Chat::User> mSelectedUser;
+};
+
+// The online window, "GUI_L_OnlineWindow": the user lists' tab book.
+class GuiOnlineWindow : public GuiBitmapTabbook
+{
+public:
+   typedef GuiBitmapTabbook Parent;
+   DECLARE_CONOBJECT(GuiOnlineWindow);
+};
+
+// The match start window, "MatchStartWindow", hidden until a match is offered.
+class GuiPvpMatchInit : public GuiControl
+{
+public:
+   typedef GuiControl Parent;
+   DECLARE_CONOBJECT(GuiPvpMatchInit);
+};
+
+// The medals pane of the lobby's medals tab, "GUI_L_Medals".
+class GuiMedalsFrame : public GuiControl
+{
+public:
+   typedef GuiControl Parent;
+   DECLARE_CONOBJECT(GuiMedalsFrame);
+
+   // Lays the pane out for the screen size.
+   void layout() {}
+};
+
+// What the two island maps share until their 3D scenes come: the sea.
+class GuiIslandMapBase : public GuiControl
+{
+public:
+   typedef GuiControl Parent;
+   DECLARE_CONOBJECT(GuiIslandMapBase);
+
+   // Drops the 3D scene.
+   void clearScene() { ++mSceneClears; }
+   U32 getSceneClears() const { return mSceneClears; }
+
+   void onRender(Point2I offset, const RectI& updateRect) override;
+
+private:
+   U32 mSceneClears = 0;
+};
+
+// The world map, "IslandMap".
+class GuiIslandCtrl : public GuiIslandMapBase
+{
+public:
+   typedef GuiIslandMapBase Parent;
+   DECLARE_CONOBJECT(GuiIslandCtrl);
+
+   // The one world map, made, registered and sized to the screen when
+   // there is none; null when it cannot be made.
+   static GuiIslandCtrl* getInstance();
+   // The one world map, never made here.
+   static GuiIslandCtrl* findInstance();
+};
+
+// The single-player island map, "PveIslandMap".
+class GuiPveIslandCtrl : public GuiIslandMapBase
+{
+public:
+   typedef GuiIslandMapBase Parent;
+   DECLARE_CONOBJECT(GuiPveIslandCtrl);
+
+   static GuiPveIslandCtrl* getInstance();
+   static GuiPveIslandCtrl* findInstance();
+};
+
+// The button that asks for an unranked match against one player,
+// "GUI_L_UnrankedAttackButton".
+class GuiRequestUnrankedButton : public GuiDynamicButton
+{
+public:
+   typedef GuiDynamicButton Parent;
+   DECLARE_CONOBJECT(GuiRequestUnrankedButton);
+
+   std::string mTargetUserName;
+};
+
+// The battle display's help button, "GUI_C_HelpButton".
+class GuiCombatHelpButton : public GuiPressableButton
+{
+public:
+   typedef GuiPressableButton Parent;
+   DECLARE_CONOBJECT(GuiCombatHelpButton);
+};
+} // namespace Thaumarchs

@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""The lobby as a player reaches it: the real client started the way ./run.sh
+starts it (tools/launchClient.py with the stand-in servers), on a private
+Xvfb screen of 800 x 600 and then of 1024 x 768 (the client's window fills
+it), with OpenAL Soft's null backend and the game's own pictures
+(tools/makeArt.py). The stand-in game server sends the account's patria data
+with the feature locks 5 (world map and army headquarters off).
+
+For each size: the test mod lobbytest shoots the title screen; a login is
+typed through the X server; the mod shoots the lobby, the test clicks the
+help button, the mod shoots the help window, the test clicks the log-off
+button and the mod sees the title screen again and quits. The shots are
+checked by their pixels: the top bar across the whole width, the four tab
+buttons at x 10, 65, 120 and 230 (the home island's latched, the world
+map's and the army's greyed, the medals' in its own colour), the web-page
+button at x 175 in its colour, and the 400 x 400 help window in the middle.
+The stand-in game server saw the log-off; no process is left.
+
+With the mouse locked to the window (the home island's tab) the canvas's
+cursor moves by the pointer's distance from the window's centre, where the
+window puts the pointer back after each move; the clicks are aimed so.
+
+Usage: lobbyClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(SOURCE, "tools"))
+from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E402
+from shotPixels import read_png  # noqa: E402
+import makeLobbyArt  # noqa: E402
+
+USER, PASSWORD = "Wanderer", "any-Password!"
+LOCKS = 5
+TAB_X = {"patria_button": 10, "world_button": 65, "army_button": 120, "medals_button": 230}
+
+
+def colour(hex_colour):
+    return tuple(int(hex_colour[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def near(pixel, expected, tolerance=6):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, expected))
+
+
+def start_xvfb(root, size):
+    display_file = os.path.join(root, "display.txt")
+    with open(display_file, "w") as out:
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0",
+                                 "%dx%dx24" % size, "-nolisten", "tcp"], pass_fds=(out.fileno(),),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if not wait_for(lambda: read(display_file).strip(), 20):
+        xvfb.kill()
+        fail("Xvfb did not start")
+    return xvfb, ":" + read(display_file).split()[0]
+
+
+def player(shots, size, stop):
+    """Types the login once the title screen is shot, then clicks help and
+    log-off once the lobby and the help window are shot."""
+    from xinput import XInput
+    x = XInput()
+    width, height = size
+    centre = (width // 2, height // 2)
+
+    def shot(name):
+        while not stop.is_set() and not os.path.exists(os.path.join(shots, name + ".png")):
+            time.sleep(0.1)
+        time.sleep(0.5)
+        return not stop.is_set()
+
+    # The keys go to the window under the pointer.
+    while not stop.is_set() and not os.path.exists(os.path.join(shots, "title.png")):
+        x.move(*centre)
+    if not shot("title"):
+        return
+    x.move(*centre)
+    x.type_text(USER + "\t" + PASSWORD + "\n")
+    x.move(*centre)
+    if not shot("lobby"):
+        return
+    # The cursor starts in the middle: the help button's centre is as far
+    # from it as the pointer is moved.
+    help_at = (width - 210 + 20, 9 + 20)
+    x.move(*help_at)
+    x.click()
+    if not shot("help"):
+        return
+    logoff_at = (width - 43 + 20, 9 + 20)
+    x.move(centre[0] + logoff_at[0] - help_at[0], centre[1] + logoff_at[1] - help_at[1])
+    x.click()
+
+
+def button_colours():
+    """The state colour each tab button should show with the locks 5: the
+    home island's latched, world and army inactive, medals normal."""
+    states = {"patria_button": "_p", "world_button": "_i", "army_button": "_i",
+              "medals_button": "_n"}
+    return {name: colour(makeLobbyArt.state_colours(makeLobbyArt.TAB_BUTTONS[name][0])[state][0])
+            for name, state in states.items()}
+
+
+def check_lobby(rows, size):
+    """What is wrong with the lobby's shot (nothing: an empty list)."""
+    width, _ = size
+    problems = []
+    bar = colour(makeLobbyArt.BAR)
+    missing = [x for x in range(0, width, 4) if not near(rows[2][x], bar)]
+    if missing:
+        problems.append("no top bar at x %s" % missing[:5])
+    for name, expected in button_colours().items():
+        pixel = rows[12 + 23][TAB_X[name] + 5]
+        if not near(pixel, expected):
+            problems.append("%s shows %s, not %s" % (name, pixel, expected))
+    browser = colour(makeLobbyArt.TAB_BUTTONS["browser_button"][0])
+    if not near(rows[12 + 23][175 + 5], browser):
+        problems.append("web-page button shows %s" % (rows[35][180],))
+    return problems
+
+
+def check_help(rows, size):
+    """What is wrong with the help window's shot: its tab pages are violet
+    inside their frames; left and right of the window the lobby shows."""
+    width, height = size
+    left, top = width // 2 - 200, height // 2 - 200
+    violet = colour("#2c2040")
+    problems = []
+    for y in (top + 120, top + 250, top + 380):
+        if not near(rows[y][left + 8], violet):
+            problems.append("no page at %d, %d: %s" % (left + 8, y, rows[y][left + 8]))
+        if not near(rows[y][left + 391], violet):
+            problems.append("no page at %d, %d: %s" % (left + 391, y, rows[y][left + 391]))
+        for x in (left - 3, left + 403):
+            if near(rows[y][x], violet):
+                problems.append("page colour outside the window at %d, %d" % (x, y))
+    return problems
+
+
+def run(root, client, size):
+    """One run at one screen size; what is wrong with its shots."""
+    width, height = size
+    with open(os.path.join(root, "vexa", "system", "preferences.xml"), "w") as prefs:
+        prefs.write('<?xml version="1.0" encoding="UTF-8"?>\n<settings><video><resolution>'
+                    '%d %d</resolution></video></settings>\n' % size)
+    shots = os.path.join(root, "lobbytest", "shots")
+    shutil.rmtree(shots, ignore_errors=True)
+    os.makedirs(shots)
+    logs = os.path.join(root, "state", "logs")
+    console = os.path.join(root, "console.log")
+    every_log = [os.path.join(root, "launcher.txt"), console,
+                 os.path.join(logs, "gameserver.log")]
+    xvfb, display = start_xvfb(root, size)
+    stop = threading.Event()
+    try:
+        env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null",
+                   ALSOFT_LOGLEVEL="0", THAUM_STANDIN_LOBBY_FLAGS=str(LOCKS))
+        helper = threading.Thread(target=player, args=(shots, size, stop))
+        os.environ["DISPLAY"] = display
+        helper.start()
+        with open(os.path.join(root, "launcher.txt"), "a") as log:
+            launcher = subprocess.Popen(
+                [sys.executable, os.path.join(SOURCE, "tools", "launchClient.py"), "--root", root,
+                 "--client", client, "--state", os.path.join(root, "state"), "-m:lobbytest"],
+                stdout=log, stderr=subprocess.STDOUT, env=env)
+            try:
+                status = launcher.wait(240)
+            except subprocess.TimeoutExpired:
+                launcher.terminate()
+                launcher.wait(30)
+                fail("the client did not quit at %d x %d" % size, *every_log)
+    finally:
+        stop.set()
+        xvfb.terminate()
+        xvfb.wait()
+    helper.join()
+    if status != 0:
+        fail("the launcher ended with %d" % status, *every_log)
+    checks = [line for line in read(console).replace("\r", "").splitlines()
+              if line.startswith("check ")]
+    expected = ["check lobby %d %d" % size,
+                "check help %d %d 400 400" % (width // 2 - 200, height // 2 - 200),
+                "check back at the title screen"]
+    if checks != expected:
+        fail("the mod logged %s, not %s" % (checks, expected), *every_log)
+    game_log = read(os.path.join(logs, "gameserver.log"))
+    login = game_log.find("FRAME 1 login user=%s" % USER)
+    logout = game_log.find("FRAME 3 ", max(login, 0))
+    if login < 0 or logout < 0:
+        fail("the game server saw no login and log-off at %d x %d" % size, *every_log)
+    check_nothing_left(root, "the run at %d x %d" % size, every_log)
+    lobby = read_png(os.path.join(shots, "lobby.png"))
+    help_shot = read_png(os.path.join(shots, "help.png"))
+    if (len(lobby[0]), len(lobby)) != size:
+        fail("the lobby was shot at %d x %d" % (len(lobby[0]), len(lobby)))
+    return ["%d x %d lobby: %s" % (width, height, line) for line in check_lobby(lobby, size)] + \
+        ["%d x %d help: %s" % (width, height, line) for line in check_help(help_shot, size)]
+
+
+def main(client, dsoc):
+    root = tempfile.mkdtemp(prefix="lobbyClientTest.")
+    try:
+        shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
+        shutil.copytree(os.path.join(HERE, "lobbytest"), os.path.join(root, "lobbytest"))
+        subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "makeArt.py"), root],
+                       check=True)
+        scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
+        subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
+        problems = []
+        for size in ((800, 600), (1024, 768)):
+            problems += run(root, client, size)
+        if problems:
+            fail("the shots are wrong:\n" + "\n".join(problems))
+        print("lobby client ok: top bar across the width, tabs at 10 65 120 230 (world and "
+              "army greyed), help window 400 x 400 in the middle, at 800 x 600 and 1024 x 768")
+    finally:
+        if os.environ.get("LOBBY_TEST_KEEP"):
+            print("kept " + root)
+        else:
+            shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    main(sys.argv[1], sys.argv[2])
