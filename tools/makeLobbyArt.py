@@ -17,9 +17,9 @@ Files (PNG, below DATA-ROOT/vexa/client/gui/):
   lobby/images/help/tab_help_<info|section|misc>_*  32 x 27 the help's sub-tabs
   lobby/images/inspect_th/tab_<...>_n        32 x 32 the information window's tab signs
   images/tutorial/tutorial_<...>             32 x 32 the tutorial's inline signs
-  images/tab_left/_middle/_right, tab_scroll_left/_right, innerbgpurple
-                                             the dialog tab book's tabs, arrows and its
-                                             pages' violet background
+  images/tab_left/_middle/_right_<state>, tab_scroll_left/_right, innerbgpurple
+                                             the dialog tab book's tab pieces, arrows and
+                                             its pages' violet background
   lobby/images/armyhq/background.png         1600 x 1200, open (transparent) where the
                                              middle pane's 3D view shows (628, 439,
                                              344 x 461)
@@ -101,13 +101,17 @@ def top_bar(convert, folder):
 
 
 def dialog_tabs(convert, images):
-    """The dialog tab book's tab pieces (24 high), scroll arrows and the
-    violet page background."""
+    """The dialog tab book's tab pieces (24 high, a picture per state: the
+    selected tab's "_p" lighter), scroll arrows and the violet page
+    background."""
+    fills = {"_n": "#3a2a4a", "_h": "#4a3a60", "_d": "#2a1e36", "_i": "#3a3a3a", "_p": "#5a4474"}
     for piece, width, shape in (("_left", 10, "roundrectangle 1,1 20,30 6,6"),
                                 ("_middle", 1, "rectangle -2,1 3,30"),
                                 ("_right", 10, "roundrectangle -11,1 8,30 6,6")):
-        convert("-size", f"{width}x24", "xc:none", "-fill", "#3a2a4a", "-stroke", RIM,
-                "-strokewidth", "2", "-draw", shape, os.path.join(images, "tab" + piece + ".png"))
+        for state, fill in fills.items():
+            convert("-size", f"{width}x24", "xc:none", "-fill", fill, "-stroke", RIM,
+                    "-strokewidth", "2", "-draw", shape,
+                    os.path.join(images, "tab" + piece + state + ".png"))
     for name, points in (("tab_scroll_left", "13,3 4,10 13,17"),
                          ("tab_scroll_right", "5,3 14,10 5,17")):
         convert("-size", "18x20", "xc:none", "-fill", RIM, "-draw", f"polygon {points}",

@@ -1,5 +1,6 @@
-// What the tests of the game's screens share: the frames of fixture files
-// as the stand-in game server reports them, a window for the screens (the
+// What the tests of the game's screens share: a data root with the shipped
+// phrases, the frames of fixture files as the stand-in game server reports
+// them, a window for the screens (the
 // recording device at a chosen size, the canvas "Canvas" and the looks
 // their texts and edits need), clicks and keys as the canvas delivers them,
 // the message box shown and its texts, and the screen-change fade.
@@ -7,6 +8,8 @@
 
 #include "console/console.h"
 #include "console/sim.h"
+#include "core/resManager.h"
+#include "gfx/bitmap/gBitmap.h"
 #include "gfx/Null/gfxRecordingDevice.h"
 #include "gfx/gfxVertexTypes.h"
 #include "gui/core/guiCanvas.h"
@@ -14,9 +17,13 @@
 #include "platform/platformInput.h"
 #include "stormgild/gui/fadeManager.h"
 #include "stormgild/gui/guiMessageBox.h"
+#include "stormgild/utility/languageParser.h"
+
+#include "../fileTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -189,6 +196,63 @@ public:
 
    GFXRecordingDevice* device = nullptr;
    GuiCanvas* canvas = nullptr;
+};
+
+// A data root in a temporary folder, the working folder while it lives,
+// found through the resource manager under the mod path "vexa", with the
+// shipped phrase files of both languages (the English ones loaded) and the
+// font cache inside it.
+class ScreenDataRoot
+{
+public:
+   static inline const std::string Shipped = THAUM_FIXTURES "/../../data/vexa/";
+
+   ScreenDataRoot()
+   {
+      mOldDir = std::filesystem::current_path();
+      std::filesystem::current_path(mRoot.path());
+      for (const char* language : {"en", "de"})
+         copy(Shipped + "system/locale/locale_" + language + ".xml",
+              std::string("vexa/system/locale/locale_") + language + ".xml");
+      ResManager::create();
+      ResourceManager->registerExtension(".png", constructBitmapPNG);
+      rescan();
+      Con::setVariable("$GUI::fontCacheDirectory", "vexa/fonts");
+      useLanguage("en");
+   }
+   ~ScreenDataRoot()
+   {
+      ResManager::destroy();
+      std::filesystem::current_path(mOldDir);
+   }
+   ScreenDataRoot(const ScreenDataRoot&) = delete;
+   ScreenDataRoot& operator=(const ScreenDataRoot&) = delete;
+
+   static void copy(const std::string& from, const std::string& to)
+   {
+      std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+      std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+   }
+   static void put(const std::string& to, const std::string& text)
+   {
+      std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+      writeFileText(to, text);
+   }
+   // The resource manager finds the files put there since.
+   static void rescan()
+   {
+      const char* modPaths[] = {"vexa"};
+      ResourceManager->setModPaths(1, modPaths);
+   }
+   static void useLanguage(const std::string& language)
+   {
+      ASSERT_TRUE(LanguageParser::getInstance()->loadFile("vexa/system/locale/locale_" + language +
+                                                          ".xml"));
+   }
+
+private:
+   TempDir mRoot;
+   std::filesystem::path mOldDir;
 };
 
 // The fade laid over the canvas, or null.

@@ -32,7 +32,6 @@ using namespace Thaumarchs;
 
 namespace
 {
-const std::string kData = THAUM_FIXTURES "/../../data/vexa/";
 
 std::string fixtureFrame(const std::string& name)
 {
@@ -50,18 +49,9 @@ protected:
    void SetUp() override
    {
       CouplingTest::SetUp();
-      mOldDir = std::filesystem::current_path();
-      std::filesystem::current_path(mRoot.path());
-      for (const char* language : {"en", "de"})
-         copy(kData + "system/locale/locale_" + language + ".xml",
-              std::string("vexa/system/locale/locale_") + language + ".xml");
-      copy(kData + "data/countries.txt", "vexa/data/countries.txt");
-      ResManager::create();
-      ResourceManager->registerExtension(".png", constructBitmapPNG);
-      Con::setVariable("$GUI::fontCacheDirectory", "vexa/fonts");
-      const char* modPaths[] = {"vexa"};
-      ResourceManager->setModPaths(1, modPaths);
-      useLanguage("en");
+      data = std::make_unique<ScreenDataRoot>();
+      copy(ScreenDataRoot::Shipped + "data/countries.txt", "vexa/data/countries.txt");
+      ScreenDataRoot::rescan();
       Con::evaluate("function loadStartMatchGui2(%first) { $log = $log @ "
                     "\"loadStartMatchGui2(\" @ %first @ \") \"; }"
                     "function GUI_Destroy_Customization() { $log = $log @ "
@@ -78,24 +68,20 @@ protected:
    {
       window.reset();
       CouplingTest::TearDown();
-      ResManager::destroy();
-      std::filesystem::current_path(mOldDir);
+      data.reset();
    }
 
-   void copy(const std::string& from, const std::string& to)
+   static void copy(const std::string& from, const std::string& to)
    {
-      std::filesystem::create_directories(std::filesystem::path(to).parent_path());
-      std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+      ScreenDataRoot::copy(from, to);
    }
-   void put(const std::string& to, const std::string& text)
+   static void put(const std::string& to, const std::string& text)
    {
-      std::filesystem::create_directories(std::filesystem::path(to).parent_path());
-      writeFileText(to, text);
+      ScreenDataRoot::put(to, text);
    }
    static void useLanguage(const std::string& language)
    {
-      ASSERT_TRUE(LanguageParser::getInstance()->loadFile("vexa/system/locale/locale_" + language +
-                                                          ".xml"));
+      ScreenDataRoot::useLanguage(language);
    }
 
    // The real title screen in place of the fixture's stand-in, shown.
@@ -121,9 +107,8 @@ protected:
       type(password);
    }
 
+   std::unique_ptr<ScreenDataRoot> data;
    std::unique_ptr<ScreenWindow> window;
-   TempDir mRoot;
-   std::filesystem::path mOldDir;
    SimObjectPtr<GuiFrameMainmenu> menu;
 };
 

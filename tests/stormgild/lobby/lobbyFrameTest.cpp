@@ -477,13 +477,13 @@ TEST_F(LobbyFrameTest, ScriptMethodsAndNoticesShowInTheLobby)
 // preferences ask for it.
 TEST_F(LobbyFrameTest, WakingFadesAndStartsTheMusic)
 {
-   put("vexa/data/soundfiles.xml",
+   ScreenDataRoot::put("vexa/data/soundfiles.xml",
        "<files><data path=\"sfx\"/>"
        "<descriptionfiles><file path=\"descriptions.xml\"/></descriptionfiles>"
        "<definitionfiles><file path=\"music.xml\"/></definitionfiles></files>");
-   put("sfx/descriptions.xml", "<descriptions><description name=\"music\">"
+   ScreenDataRoot::put("sfx/descriptions.xml", "<descriptions><description name=\"music\">"
                                "<audiotype value=\"music\"/></description></descriptions>");
-   put("sfx/music.xml", "<definitions><profile name=\"lobby_music\" file=\"lobby.ogg\" "
+   ScreenDataRoot::put("sfx/music.xml", "<definitions><profile name=\"lobby_music\" file=\"lobby.ogg\" "
                         "description=\"music\"/></definitions>");
    const char* paths[] = {"vexa", "sfx"};
    ResourceManager->setModPaths(2, paths);

@@ -64,7 +64,10 @@ struct PageText
    std::vector<Picture> pictures;
 };
 
-// Every page but the "misc" ones, in the order they are built.
+const std::vector<Picture> kMiscPictures = {
+    {kLobby, "afk_button_n"}, {kLobby, "options_button_n"}, {kLobby, "logoff_button_n"}};
+
+// Every page in the order they are built; the "misc" pages share one text.
 const std::vector<PageText>& pageTexts()
 {
    static const std::vector<PageText> pages = {
@@ -76,6 +79,7 @@ const std::vector<PageText>& pageTexts()
          {kInspection, "tab_inspectself_n"},
          {kInspection, "tab_cv_n"},
          {kInspection, "tab_quest_n"}}},
+       {GuiLobbyHelp::PatriaTopic, "misc", "lobby_help_misc", kMiscPictures},
        {GuiLobbyHelp::WorldTopic, "info", "lobby_help_world_info",
         {{kTutorial, "tutorial_world_button"}}},
        {GuiLobbyHelp::WorldTopic, "section", "lobby_help_world_section",
@@ -83,10 +87,13 @@ const std::vector<PageText>& pageTexts()
          {kInspection, "tab_inspectth_n"},
          {kInspection, "tab_inspectself_n"},
          {kInspection, "tab_grid_n"}}},
+       {GuiLobbyHelp::WorldTopic, "misc", "lobby_help_misc", kMiscPictures},
        {GuiLobbyHelp::ArmyTopic, "info", "lobby_help_army_info",
         {{kTutorial, "tutorial_army_button"}}},
+       {GuiLobbyHelp::ArmyTopic, "misc", "lobby_help_misc", kMiscPictures},
        {GuiLobbyHelp::MessagesTopic, "info", "lobby_help_pm_info",
         {{kTutorial, "tutorial_pm_button"}}},
+       {GuiLobbyHelp::MessagesTopic, "misc", "lobby_help_misc", kMiscPictures},
        {GuiLobbyHelp::PveTopic, "info", "lobby_help_pve_info",
         {{kTutorial, "tutorial_rotate"},
          {kTutorial, "tutorial_move"},
@@ -107,10 +114,10 @@ const std::vector<PageText>& pageTexts()
    return pages;
 }
 
-const PageText kMiscText = {GuiLobbyHelp::PatriaTopic, "misc", "lobby_help_misc",
-                            {{kLobby, "afk_button_n"},
-                             {kLobby, "options_button_n"},
-                             {kLobby, "logoff_button_n"}}};
+bool isMiscPage(const PageText& page)
+{
+   return std::string(page.subTab) == "misc";
+}
 
 // The phrase centred, each placeholder an inline picture.
 std::string formatPage(const PageText& page)
@@ -234,13 +241,20 @@ void GuiLobbyHelp::buildContents()
          mPages[topic]->addControlToTab(subTab, held);
       return held;
    };
-   for (const PageText& text : pageTexts())
-      if (GuiLobbyHelpContent* content = place(text.topic, text.subTab))
-         content->setText(formatPage(text));
    std::vector<SimObjectPtr<GuiLobbyHelpContent>> misc;
-   for (Topic topic : {PatriaTopic, WorldTopic, ArmyTopic, MessagesTopic})
-      misc.emplace_back(place(topic, "misc"));
-   const std::string miscText = formatPage(kMiscText);
+   const PageText* miscPage = nullptr;
+   for (const PageText& page : pageTexts())
+   {
+      GuiLobbyHelpContent* content = place(page.topic, page.subTab);
+      if (isMiscPage(page))
+      {
+         misc.emplace_back(content);
+         miscPage = &page;
+      }
+      else if (content)
+         content->setText(formatPage(page));
+   }
+   const std::string miscText = miscPage ? formatPage(*miscPage) : "";
    for (SimObjectPtr<GuiLobbyHelpContent>& content : misc)
       if (content)
          content->setText(miscText);

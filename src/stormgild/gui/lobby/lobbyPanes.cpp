@@ -23,8 +23,9 @@ IMPLEMENT_CONOBJECT(GuiCombatHelpButton);
 
 namespace
 {
-// The chat line lights up in the lobby's light blue under the mouse.
-const ColorI kChatEntryHighlight(158, 213, 255, 255);
+// The chat line: a dark blue field while it has the keyboard, lighting up
+// under the mouse.
+const ColorI kChatEntryHighlight(24, 48, 72, 170);
 // The sea the island maps show until their scenes come.
 const ColorI kSea(16, 40, 64, 255);
 
