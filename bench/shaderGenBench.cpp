@@ -137,8 +137,7 @@ ShaderScene& scene()
 }
 
 // Runs the step once per iteration and puts the mean time into the summary.
-template <typename Step>
-void timed(benchmark::State& state, const char* key, Step step)
+template <typename Step> void timed(benchmark::State& state, const char* key, Step step)
 {
    const auto start = std::chrono::steady_clock::now();
    for (auto _ : state)
@@ -182,15 +181,17 @@ void BM_TrivialProgramFirstDraw(benchmark::State& state)
    const char* pixel = "#version 450\nlayout(binding = 0) uniform sampler2D d;\n"
                        "layout(location = 0) in vec2 t;\nlayout(location = 0) out vec4 c;\n"
                        "void main() { c = texture(d, t); }\n";
-   timed(state, "trivial program, drawn", [&] {
-      const std::string vertex =
-          "#version 450\nlayout(location = 0) in vec3 p;\nlayout(location = 8) in vec2 u;\n"
-          "layout(location = 0) out vec2 t;\nvoid main() { gl_Position = vec4(p * " +
-          std::to_string(1.0 + ++index * 1e-6) + ", 1.0); t = u; }\n";
-      GFXGLShader* shader = s.device->getShaderManager().createFromGLSL(vertex, pixel);
-      s.drawQuad(shader);
-      s.device->destroyShader(shader);
-   });
+   timed(state, "trivial program, drawn",
+         [&]
+         {
+            const std::string vertex =
+                "#version 450\nlayout(location = 0) in vec3 p;\nlayout(location = 8) in vec2 u;\n"
+                "layout(location = 0) out vec2 t;\nvoid main() { gl_Position = vec4(p * " +
+                std::to_string(1.0 + ++index * 1e-6) + ", 1.0); t = u; }\n";
+            GFXGLShader* shader = s.device->getShaderManager().createFromGLSL(vertex, pixel);
+            s.drawQuad(shader);
+            s.device->destroyShader(shader);
+         });
 }
 BENCHMARK(BM_TrivialProgramFirstDraw)->Unit(benchmark::kMillisecond);
 
@@ -252,15 +253,17 @@ void BM_CompileHLSL(benchmark::State& state)
 {
    const Sources& all = sources();
    U32 index = 0;
-   timed(state, "compile HLSL to GLSL", [&] {
-      const U32 i = index++ % U32(all.vertex.size());
-      GFXGLHLSL::Program vertex, pixel;
-      std::string log;
-      benchmark::DoNotOptimize(
-          GFXGLHLSL::compile(GFXGLHLSL::Stage::Vertex, "v.hlsl", all.vertex[i], vertex, log));
-      benchmark::DoNotOptimize(
-          GFXGLHLSL::compile(GFXGLHLSL::Stage::Pixel, "p.hlsl", all.pixel[i], pixel, log));
-   });
+   timed(state, "compile HLSL to GLSL",
+         [&]
+         {
+            const U32 i = index++ % U32(all.vertex.size());
+            GFXGLHLSL::Program vertex, pixel;
+            std::string log;
+            benchmark::DoNotOptimize(
+                GFXGLHLSL::compile(GFXGLHLSL::Stage::Vertex, "v.hlsl", all.vertex[i], vertex, log));
+            benchmark::DoNotOptimize(
+                GFXGLHLSL::compile(GFXGLHLSL::Stage::Pixel, "p.hlsl", all.pixel[i], pixel, log));
+         });
 }
 BENCHMARK(BM_CompileHLSL)->Unit(benchmark::kMillisecond);
 
@@ -269,10 +272,13 @@ void BM_LinkGLSL(benchmark::State& state)
 {
    const Sources& all = sources();
    U32 index = 0;
-   timed(state, "link GLSL", [&] {
-      const U32 i = index++ % U32(all.vertexGLSL.size());
-      glDeleteProgram(GFXGLBuildProgram("bench", all.vertexGLSL[i].glsl, all.pixelGLSL[i].glsl));
-   });
+   timed(state, "link GLSL",
+         [&]
+         {
+            const U32 i = index++ % U32(all.vertexGLSL.size());
+            glDeleteProgram(
+                GFXGLBuildProgram("bench", all.vertexGLSL[i].glsl, all.pixelGLSL[i].glsl));
+         });
 }
 BENCHMARK(BM_LinkGLSL)->Unit(benchmark::kMillisecond);
 } // namespace

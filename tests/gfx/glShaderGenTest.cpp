@@ -181,8 +181,9 @@ TEST_F(GLShaderGenTest, EverySmallFeatureSetCompilesAndLinks)
                listFile("frag", pixelFile, name);
                const std::vector<U8> vertex = readFileBytes(mRoot / vertexFile);
                const std::vector<U8> pixel = readFileBytes(mRoot / pixelFile);
-               if (!checkedPairs.insert(std::string(vertex.begin(), vertex.end()) + '\0' +
-                                        std::string(pixel.begin(), pixel.end()))
+               if (!checkedPairs
+                        .insert(std::string(vertex.begin(), vertex.end()) + '\0' +
+                                std::string(pixel.begin(), pixel.end()))
                         .second)
                   continue;
                ConsoleCapture capture;
@@ -196,7 +197,8 @@ TEST_F(GLShaderGenTest, EverySmallFeatureSetCompilesAndLinks)
    EXPECT_EQ(sets.size() * 8, generated);
    // A file the reference compiler must refuse shows that it ran.
    writeFileText(mRoot / "refused.hlsl", "float4 main() : COLOR0 { return undeclared; }\n");
-   list << "frag " << mRoot / "refused.hlsl" << "\n";
+   list << "frag " << mRoot / "refused.hlsl"
+        << "\n";
    writeFileText(mRoot / "validate.txt", list.str());
    const std::string refused = validate(mRoot / "validate.txt");
    ASSERT_NE(std::string::npos, refused.find(mRoot / "refused.hlsl\n")) << refused.substr(0, 2000);
@@ -234,8 +236,8 @@ TEST_F(GLShaderGenTest, ABaseTextureAndLightmapProgramDrawsTexelTimesLight)
       const ColorI expected(U8(texel.red * light.red / 255), U8(texel.green * light.green / 255),
                             U8(texel.blue * light.blue / 255), 255);
       const ColorI got = pixel(*pixels, x * Size / 2 + Size / 4, y * Size / 2 + Size / 4);
-      EXPECT_TRUE(closeTo(expected, got, 2)) << "quarter " << quarter << ": " << got << " not "
-                                             << expected;
+      EXPECT_TRUE(closeTo(expected, got, 2))
+          << "quarter " << quarter << ": " << got << " not " << expected;
    }
 }
 
@@ -297,10 +299,11 @@ TEST_F(GLShaderGenTest, ProfilesFollowThePixelShaderVersion)
    }
 }
 
-const char* kWaterVertex = "struct VertData { float4 position : POSITION; float2 uv : TEXCOORD0; };\n"
-                           "struct ConnectData { float4 hpos : POSITION; float2 uv : TEXCOORD3; };\n"
-                           "ConnectData main( VertData IN, uniform float4x4 modelview : register(C0) )\n"
-                           "{ ConnectData OUT; OUT.hpos = mul(modelview, IN.position); OUT.uv = IN.uv; return OUT; }\n";
+const char* kWaterVertex =
+    "struct VertData { float4 position : POSITION; float2 uv : TEXCOORD0; };\n"
+    "struct ConnectData { float4 hpos : POSITION; float2 uv : TEXCOORD3; };\n"
+    "ConnectData main( VertData IN, uniform float4x4 modelview : register(C0) )\n"
+    "{ ConnectData OUT; OUT.hpos = mul(modelview, IN.position); OUT.uv = IN.uv; return OUT; }\n";
 const char* kWaterPixel = "struct ConnectData { float2 uv : TEXCOORD3; };\n"
                           "struct Fragout { float4 col : COLOR0; };\n"
                           "Fragout main( ConnectData IN, uniform float4 tint : register(C7) )\n"
@@ -340,10 +343,12 @@ TEST_F(GLShaderGenTest, HLSLIsKnownByItsNameAndAssemblyIsRefused)
    writeFile("fx/water.vsh", "vs_1_1\ndcl_position v0\nm4x4 oPos, v0, c0\n");
    const U32 listed = mDevice->getShaderManager().getShaderCount();
    ConsoleCapture capture;
-   auto* hlsl = static_cast<GFXGLShader*>(mDevice->createShader("fx/water.hlsl.txt", "fx/waterP.hlsl", 2.0f));
+   auto* hlsl = static_cast<GFXGLShader*>(
+       mDevice->createShader("fx/water.hlsl.txt", "fx/waterP.hlsl", 2.0f));
    EXPECT_NE(0u, hlsl->getProgram());
    EXPECT_TRUE(capture.errors().empty());
-   auto* assembly = static_cast<GFXGLShader*>(mDevice->createShader("fx/water.vsh", "fx/waterP.hlsl", 2.0f));
+   auto* assembly =
+       static_cast<GFXGLShader*>(mDevice->createShader("fx/water.vsh", "fx/waterP.hlsl", 2.0f));
    EXPECT_EQ(0u, assembly->getProgram()); // still made and listed
    EXPECT_TRUE(assembly->hasPixelProgram());
    EXPECT_EQ(listed + 2, mDevice->getShaderManager().getShaderCount());

@@ -2,10 +2,10 @@
 // the structures, the generated files against hand-written fixtures, what
 // features emit when they find or miss each other, and the textures and
 // resources they give a material pass.
+#include "gfx/shaderGen/shaderGen.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gfx/shaderGen/shaderFeature.h"
-#include "gfx/shaderGen/shaderGen.h"
 
 #include "../core/consoleCapture.h"
 #include "../fileTestSupport.h"
@@ -29,7 +29,8 @@ std::string printed(LangElement* element)
 
 std::string fixture(const std::string& name)
 {
-   const std::vector<U8> bytes = readFileBytes(std::string(THAUM_FIXTURES) + "/gfx/shaderGen/" + name);
+   const std::vector<U8> bytes =
+       readFileBytes(std::string(THAUM_FIXTURES) + "/gfx/shaderGen/" + name);
    return std::string(bytes.begin(), bytes.end());
 }
 
@@ -116,9 +117,9 @@ TEST_F(ShaderGenTest, GenOpCutsItsFormatAtEachMark)
    Var* b = new Var("b", "float2");
    b->setStructName("IN");
    EXPECT_EQ("   a = mul(IN.b, a);\r\n", printed(new GenOp("   @ = mul(@, @);\r\n", {a, b, a})));
-   EXPECT_EQ("a + IN.b", printed(new GenOp("@ + @", {a, b})));      // starts and ends on marks
-   EXPECT_EQ("IN.b;", printed(new GenOp("@;", {b})));               // text after the last mark
-   EXPECT_EQ("return;", printed(new GenOp("return;", {})));         // no mark at all
+   EXPECT_EQ("a + IN.b", printed(new GenOp("@ + @", {a, b}))); // starts and ends on marks
+   EXPECT_EQ("IN.b;", printed(new GenOp("@;", {b})));          // text after the last mark
+   EXPECT_EQ("return;", printed(new GenOp("return;", {})));    // no mark at all
    EXPECT_EQ("float2 IN.b", printed(new DecOp(b)));
    GenOp* inner = new GenOp("tex2D(@, @)", {a, b});
    EXPECT_EQ("x = tex2D(a, IN.b)", printed(new GenOp("x = @", {inner})));
@@ -174,8 +175,11 @@ TEST_F(ShaderGenTest, RenumberingPutsSampledCoordinatesFirst)
       const char* name;
       U32 kind;
       bool sampled;
-   } members[] = {{"hpos", 0, false}, {"lightVec", 2, false}, {"base", 2, true},
-                  {"shading", 3, false}, {"fog", 2, true}};
+   } members[] = {{"hpos", 0, false},
+                  {"lightVec", 2, false},
+                  {"base", 2, true},
+                  {"shading", 3, false},
+                  {"fog", 2, true}};
    for (const auto& m : members)
    {
       Var* var = data.getElement(m.kind);
@@ -301,16 +305,18 @@ TEST_F(ShaderGenTest, ExposureScalesOnlyAColourAlreadyMade)
    EXPECT_TRUE(contains(alone.pixel, "   Fragout OUT;\r\n\r\n\r\n   return OUT;"));
    EXPECT_TRUE(contains(generate({FeatBaseTex, FeatExposureX2}).pixel,
                         "IN.texCoord);\r\n   OUT.col *= 2.000000;\r\n"));
-   EXPECT_TRUE(contains(generate({FeatBaseTex, FeatExposureX4}).pixel, "   OUT.col *= 4.000000;\r\n"));
+   EXPECT_TRUE(
+       contains(generate({FeatBaseTex, FeatExposureX4}).pixel, "   OUT.col *= 4.000000;\r\n"));
 }
 
 TEST_F(ShaderGenTest, ALightPassForcesTheBaseAlphaAndFogTakesTheLightAway)
 {
    const Pair light = generate({FeatBaseTex, FeatDynamicLight, FeatFog});
-   EXPECT_TRUE(contains(light.pixel, "   OUT.col = tex2D(diffuseMap, IN.texCoord);\r\n"
-                                     "   OUT.col.a = 1.0;\r\n"
-                                     "   float4 attn = tex3D(dlightMap, IN.dlightCoord) * lightColor;\r\n"
-                                     "   OUT.col *= attn;\r\n"));
+   EXPECT_TRUE(contains(light.pixel,
+                        "   OUT.col = tex2D(diffuseMap, IN.texCoord);\r\n"
+                        "   OUT.col.a = 1.0;\r\n"
+                        "   float4 attn = tex3D(dlightMap, IN.dlightCoord) * lightColor;\r\n"
+                        "   OUT.col *= attn;\r\n"));
    EXPECT_TRUE(contains(light.pixel, "   OUT.col.a = 1.0 - fogColor.a;\r\n"));
    EXPECT_FALSE(contains(light.pixel, "lerp"));
    // Alone, the light makes the colour: nothing to force.
@@ -323,8 +329,9 @@ TEST_F(ShaderGenTest, TheNormalLightmapWithoutTheLightmapHasItsOwnCoordinate)
 {
    const Pair alone = generate({FeatLightNormMap});
    EXPECT_TRUE(contains(alone.vertex, "   OUT.lightNormCoord = IN.lmCoord;\r\n"));
-   EXPECT_TRUE(contains(alone.pixel,
-                        "   float4 lightmapNormal = tex2D(lightNormMap, IN.lightNormCoord) * 2.0 - 1.0;"));
+   EXPECT_TRUE(
+       contains(alone.pixel,
+                "   float4 lightmapNormal = tex2D(lightNormMap, IN.lightNormCoord) * 2.0 - 1.0;"));
    const Pair shared = generate({FeatLightmap, FeatLightNormMap});
    EXPECT_FALSE(contains(shared.vertex, "lightNormCoord"));
    EXPECT_TRUE(contains(shared.pixel,
@@ -337,6 +344,28 @@ TEST_F(ShaderGenTest, TheNormalLightmapWithoutTheLightmapHasItsOwnCoordinate)
    EXPECT_EQ(1u, feature->getResources(ShaderFeatureSet()).numTexReg);
 }
 
+// The main signatures list uniforms and samplers in the order the features
+// made them, each at its register.
+TEST_F(ShaderGenTest, UniformsFollowTheOrderTheFeaturesMadeThem)
+{
+   const Pair pair = generate({FeatBaseTex, FeatPixelSpecular, FeatFog}, 0x12);
+   EXPECT_TRUE(contains(pair.pixel,
+                        "Fragout main( ConnectData IN,\r\n"
+                        "              uniform sampler2D diffuseMap      : register(S0),\r\n"
+                        "              uniform float4    specularColor   : register(C0),\r\n"
+                        "              uniform float     specularPower   : register(C1),\r\n"
+                        "              uniform sampler2D fogMap          : register(S1)\r\n)"))
+       << pair.pixel;
+   EXPECT_TRUE(contains(pair.vertex,
+                        "ConnectData main( VertData IN,\r\n"
+                        "                  uniform float4x4 modelview       : register(C0),\r\n"
+                        "                  uniform float3   eyePos          : register(C20),\r\n"
+                        "                  uniform float3   inLightVec      : register(C24),\r\n"
+                        "                  uniform float3   fogData         : register(C22),\r\n"
+                        "                  uniform float4x4 objTrans        : register(C12)\r\n)"))
+       << pair.vertex;
+}
+
 // A feature that misses what it would build on leaves out what depends on it.
 TEST_F(ShaderGenTest, MissingElementsLeaveNoUndeclaredNames)
 {
@@ -344,7 +373,8 @@ TEST_F(ShaderGenTest, MissingElementsLeaveNoUndeclaredNames)
    const Pair reflect = generate({FeatReflectCube});
    EXPECT_FALSE(contains(reflect.vertex, "cubeNormal"));
    EXPECT_FALSE(contains(reflect.vertex, "reflect("));
-   EXPECT_TRUE(contains(reflect.vertex, "   float3 cubeVertPos = mul(cubeTrans, IN.position).xyz;"));
+   EXPECT_TRUE(
+       contains(reflect.vertex, "   float3 cubeVertPos = mul(cubeTrans, IN.position).xyz;"));
    EXPECT_TRUE(contains(generate({FeatReflectCube}, 0x12).vertex,
                         "   OUT.reflectVec = reflect(eyeToVert, cubeNormal);\r\n"));
    // Vertex lighting without a normal: the light's colour alone.
@@ -402,7 +432,8 @@ TEST_F(ShaderGenTest, FeaturesTellTheirBlendAndResources)
       ASSERT_NE(nullptr, feature) << getShaderFeatureName(c.feature);
       EXPECT_EQ(c.blend, feature->getBlendOp()) << getShaderFeatureName(c.feature);
       EXPECT_EQ(c.textures, feature->getResources(set).numTex) << getShaderFeatureName(c.feature);
-      EXPECT_EQ(c.registers, feature->getResources(set).numTexReg) << getShaderFeatureName(c.feature);
+      EXPECT_EQ(c.registers, feature->getResources(set).numTexReg)
+          << getShaderFeatureName(c.feature);
    }
 }
 
@@ -410,8 +441,10 @@ TEST_F(ShaderGenTest, FeaturesPutTheirTexturesIntoThePass)
 {
    const ShaderFeatureTable& table = ShaderFeatureTable::get();
    MaterialStage stage;
-   stage.textures[FeatBaseTex] = GFXTexHandle(2, 2, GFXFormatR8G8B8A8, &GFXDefaultStaticDiffuseProfile);
-   stage.textures[FeatBump] = GFXTexHandle(2, 2, GFXFormatR8G8B8A8, &GFXDefaultStaticDiffuseProfile);
+   stage.textures[FeatBaseTex] =
+       GFXTexHandle(2, 2, GFXFormatR8G8B8A8, &GFXDefaultStaticDiffuseProfile);
+   stage.textures[FeatBump] =
+       GFXTexHandle(2, 2, GFXFormatR8G8B8A8, &GFXDefaultStaticDiffuseProfile);
    ShaderFeatureSet stageSet;
    for (U32 f : {FeatBaseTex, FeatDynamicLight, FeatDynamicLightDual, FeatBump, FeatReflectCube})
       stageSet.setPass(f);

@@ -87,8 +87,9 @@ void privatiseEmptyInputs(std::vector<unsigned>& words)
 
 // HLSL text to SPIR-V; false with glslang's messages in log (without the
 // dynamic-type check, as above).
-__attribute__((no_sanitize("vptr"))) bool toSpirv(Stage stage, const char* name, const std::string& source,
-             std::vector<unsigned>& spirv, std::string& log)
+__attribute__((no_sanitize("vptr"))) bool toSpirv(Stage stage, const char* name,
+                                                  const std::string& source,
+                                                  std::vector<unsigned>& spirv, std::string& log)
 {
    static GlslangProcess process;
    const EShLanguage language = stage == Stage::Vertex ? EShLangVertex : EShLangFragment;
@@ -203,10 +204,10 @@ struct Cross
 
    const spvc_reflected_resource* list(spvc_resource_type type, size_t& count) const
    {
-      const spvc_reflected_resource* resources = nullptr;
+      const spvc_reflected_resource* found = nullptr;
       count = 0;
-      spvc_resources_get_resource_list_for_type(this->resources, type, &resources, &count);
-      return resources;
+      spvc_resources_get_resource_list_for_type(resources, type, &found, &count);
+      return found;
    }
    const char* semanticOf(SpvId id) const
    {
@@ -331,8 +332,7 @@ bool placeInterface(Cross& cross)
 }
 
 // The GLSL 4.50 of a SPIR-V module; false with SPIRV-Cross's messages in log.
-bool toGlsl(Stage stage, const std::vector<unsigned>& spirv, Program& out,
-            std::string& log)
+bool toGlsl(Stage stage, const std::vector<unsigned>& spirv, Program& out, std::string& log)
 {
    spvc_context context = nullptr;
    if (spvc_context_create(&context) != SPVC_SUCCESS)
@@ -345,14 +345,14 @@ bool toGlsl(Stage stage, const std::vector<unsigned>& spirv, Program& out,
    spvc_parsed_ir ir = nullptr;
    spvc_compiler_options options = nullptr;
    const char* glsl = nullptr;
-   bool ok = spvc_context_parse_spirv(context, spirv.data(), spirv.size(), &ir) == SPVC_SUCCESS &&
-             spvc_context_create_compiler(context, SPVC_BACKEND_GLSL, ir,
-                                          SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
-                                          &cross.compiler) == SPVC_SUCCESS &&
-             spvc_compiler_create_shader_resources(cross.compiler, &cross.resources) ==
-                 SPVC_SUCCESS &&
-             placeInterface(cross) &&
-             spvc_compiler_create_compiler_options(cross.compiler, &options) == SPVC_SUCCESS;
+   bool ok =
+       spvc_context_parse_spirv(context, spirv.data(), spirv.size(), &ir) == SPVC_SUCCESS &&
+       spvc_context_create_compiler(context, SPVC_BACKEND_GLSL, ir,
+                                    SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
+                                    &cross.compiler) == SPVC_SUCCESS &&
+       spvc_compiler_create_shader_resources(cross.compiler, &cross.resources) == SPVC_SUCCESS &&
+       placeInterface(cross) &&
+       spvc_compiler_create_compiler_options(cross.compiler, &options) == SPVC_SUCCESS;
    if (ok)
    {
       spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 450);
@@ -402,8 +402,8 @@ void GFXGLHLSL::matchVaryings(Program& vertex, const Program& pixel)
       if (!reads || vertex.varyings[location])
          continue;
       declarations += "layout(location = " + std::to_string(location) + ") out " +
-                      kTypes[reads < 5 ? reads : 4] + " gfxUnwritten" +
-                      std::to_string(location) + ";\n";
+                      kTypes[reads < 5 ? reads : 4] + " gfxUnwritten" + std::to_string(location) +
+                      ";\n";
       vertex.varyings[location] = reads;
    }
    if (declarations.empty())

@@ -119,8 +119,7 @@ void GFXGLShader::initPixShader(const char* file, const char*)
 }
 
 std::unique_ptr<GFXGLHLSL::Program> GFXGLShader::buildStage(GFXGLHLSL::Stage stage,
-                                                            const char* file,
-                                                            const char* function)
+                                                            const char* file, const char* function)
 {
    if (!file || !*file)
       return nullptr;
@@ -149,8 +148,8 @@ void GFXGLShader::link()
    if (!mVertexStage || !mPixelStage)
       return;
    GFXGLHLSL::matchVaryings(*mVertexStage, *mPixelStage);
-   if (const GLuint program = GFXGLBuildProgram("GFXGLShader", mVertexStage->glsl,
-                                                mPixelStage->glsl))
+   if (const GLuint program =
+           GFXGLBuildProgram("GFXGLShader", mVertexStage->glsl, mPixelStage->glsl))
       adoptProgram(program);
 }
 

@@ -68,7 +68,7 @@ struct MaterialPass
    U32 numTex = 0;                 // units used
    U32 numTexReg = 0;              // texture-coordinate registers the features need
    ShaderFeatureSet features;
-   GFXShader* shader = nullptr;    // owned by the device's shader manager
+   GFXShader* shader = nullptr; // owned by the device's shader manager
    bool glow = false;
    MaterialBlendOp blendOp = MaterialBlendNone;
    U32 stage = 0;

@@ -10,25 +10,26 @@
 
 #include "platform/types.h"
 
-#define SHADER_FEATURE_LIST(X)                                                                   \
-   X(FeatVertLightColor)                                                                         \
-   X(FeatTexAnim)                                                                                \
-   X(FeatBaseTex)                                                                                \
-   X(FeatDynamicLight)                                                                           \
-   X(FeatDynamicLightDual)                                                                       \
-   X(FeatDynamicLightMask)                                                                       \
-   X(FeatDynamicLightBackFace)                                                                   \
-   X(FeatSelfIllumination)                                                                       \
-   X(FeatLightmap)                                                                               \
-   X(FeatLightNormMap)                                                                           \
-   X(FeatBump)                                                                                   \
-   X(FeatDetail)                                                                                 \
-   X(FeatExposureX2)                                                                             \
-   X(FeatExposureX4)                                                                             \
-   X(FeatEnvMap)                                                                                 \
-   X(FeatReflectCube)                                                                            \
-   X(FeatPixelSpecular)                                                                          \
-   X(FeatVertSpecular)                                                                           \
+// clang-format off
+#define SHADER_FEATURE_LIST(X)                                                                     \
+   X(FeatVertLightColor)                                                                           \
+   X(FeatTexAnim)                                                                                  \
+   X(FeatBaseTex)                                                                                  \
+   X(FeatDynamicLight)                                                                             \
+   X(FeatDynamicLightDual)                                                                         \
+   X(FeatDynamicLightMask)                                                                         \
+   X(FeatDynamicLightBackFace)                                                                     \
+   X(FeatSelfIllumination)                                                                         \
+   X(FeatLightmap)                                                                                 \
+   X(FeatLightNormMap)                                                                             \
+   X(FeatBump)                                                                                     \
+   X(FeatDetail)                                                                                   \
+   X(FeatExposureX2)                                                                               \
+   X(FeatExposureX4)                                                                               \
+   X(FeatEnvMap)                                                                                   \
+   X(FeatReflectCube)                                                                              \
+   X(FeatPixelSpecular)                                                                            \
+   X(FeatVertSpecular)                                                                             \
    X(FeatFog)
 
 enum ShaderFeatureIndex : U32
@@ -38,6 +39,7 @@ enum ShaderFeatureIndex : U32
 #undef SHADER_FEATURE_ENUM
    NumShaderFeatures
 };
+// clang-format on
 
 // "FeatBaseTex" and so on; "" for an index out of range.
 const char* getShaderFeatureName(U32 feature);

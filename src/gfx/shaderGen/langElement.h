@@ -96,7 +96,7 @@ class ShaderOp : public LangElement
 {
 public:
    explicit ShaderOp(LangElement* element = nullptr, S32 value = 0)
-      : mElement(element), mValue(value)
+       : mElement(element), mValue(value)
    {
    }
 

@@ -53,7 +53,8 @@ void ConnectorStruct::clearMembers()
 
 void ConnectorStruct::renumberForSamplers()
 {
-   auto isTex = [](const Var* member) { return std::strstr(member->connectName, "TEX") != nullptr; };
+   auto isTex = [](const Var* member)
+   { return std::strstr(member->connectName, "TEX") != nullptr; };
    Vector<Var*> ordered;
    for (bool sampled : {true, false})
       for (Var* member : mMembers)

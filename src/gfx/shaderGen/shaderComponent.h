@@ -1,11 +1,11 @@
 // The fixed parts of a generated program: the structures that carry values
 // into and between the programs, and the two main signatures.
 //
-//   struct VertData                       ConnectData main( VertData IN,
-//   {                                                       uniform float4x4 modelview       : register(C0)
+//   struct VertData                     ConnectData main( VertData IN,
+//   {                                                     uniform float4x4 modelview ...
 //      float2 texCoord        : TEXCOORD0;  )
-//      ...                                {
-//   };                                       ConnectData OUT;
+//      ...                              {
+//   };                                     ConnectData OUT;
 //
 // Main thread only.
 #pragma once

@@ -20,7 +20,7 @@ Var* ShaderFeature::findVar(const char* name)
 }
 
 Var* ShaderFeature::connector(ConnectorStruct& connectData, Program program, const char* name,
-                          const char* type, bool feedsSampler, U32 kind)
+                              const char* type, bool feedsSampler, U32 kind)
 {
    Var* member = connectData.getElement(kind);
    member->setName(name);
@@ -67,7 +67,7 @@ GenOp* ShaderFeature::line(const char* format, std::initializer_list<LangElement
 }
 
 GenOp* ShaderFeature::declaration(Var*& var, const char* name, const char* type, const char* format,
-                              std::initializer_list<LangElement*> arguments)
+                                  std::initializer_list<LangElement*> arguments)
 {
    var = nullptr;
    if (!allArgumentsPresent(arguments))
@@ -87,7 +87,7 @@ GenOp* ShaderFeature::intoOutput(LangElement* element, bool add)
 }
 
 bool ShaderFeature::addPassTexture(MaterialPass& pass, U32& texIndex, GFXTextureObject* texture,
-                               MaterialTexType type)
+                                   MaterialTexType type)
 {
    if (texIndex >= MaterialPass::MaxTextures)
    {

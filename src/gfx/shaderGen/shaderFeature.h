@@ -117,8 +117,7 @@ protected:
    // A new member of "ConnectData" of the kind (a texture coordinate unless
    // said); feedsSampler marks a coordinate that a sampler reads.
    static Var* connector(ConnectorStruct& connectData, Program program, const char* name,
-                         const char* type, bool feedsSampler,
-                         U32 kind = ConnectorStruct::TexCoord);
+                         const char* type, bool feedsSampler, U32 kind = ConnectorStruct::TexCoord);
    // The uniform at its register. An existing uniform of the name is used
    // again, so that no program declares one twice.
    static Var* uniform(const ShaderUniform& def);
@@ -318,7 +317,8 @@ public:
 private:
    void emitVertexLightVector(ShaderComponents& components, const ShaderFeatureSet& features,
                               MultiLine& code);
-   LangElement* pixelSpecularTerm(const ShaderFeatureSet& features, Var* specular);
+   LangElement* pixelSpecularTerm(const ShaderFeatureSet& features, Var* specularColor,
+                                  Var* specular);
 };
 
 class FogFeat : public ShaderFeature

@@ -4,8 +4,8 @@
 
 // --- BumpFeat: vertex --------------------------------------------------------------------------
 
-void BumpFeat::emitVertexCoordinate(ShaderComponents& components,
-                                    const ShaderFeatureSet& features, MultiLine& code)
+void BumpFeat::emitVertexCoordinate(ShaderComponents& components, const ShaderFeatureSet& features,
+                                    MultiLine& code)
 {
    ConnectorStruct& connectData = *components.connectData;
    if (features.passHas(FeatBaseTex))
@@ -47,18 +47,18 @@ void BumpFeat::emitDynamicLightVector(MultiLine& code, const ShaderFeatureSet& f
       code.addStatement(line("   @.w = 1.0;\r\n", {lightCoord}));
 }
 
-void BumpFeat::emitVertexLightVector(ShaderComponents& components,
-                                     const ShaderFeatureSet& features, MultiLine& code)
+void BumpFeat::emitVertexLightVector(ShaderComponents& components, const ShaderFeatureSet& features,
+                                     MultiLine& code)
 {
    ConnectorStruct& connectData = *components.connectData;
    Var* lightVec = connector(connectData, Program::Vertex, "outLightVec", "float3", false);
    if (features.passHas(FeatDynamicLight))
    {
-      emitDynamicLightVector(code, features, lightVec, findVar("lightPos"),
-                             findVar("dlightCoord"));
+      emitDynamicLightVector(code, features, lightVec, findVar("lightPos"), findVar("dlightCoord"));
       if (features.passHas(FeatDynamicLightDual))
       {
-         Var* lightVecSec = connector(connectData, Program::Vertex, "outLightVecSec", "float3", false);
+         Var* lightVecSec =
+             connector(connectData, Program::Vertex, "outLightVecSec", "float3", false);
          emitDynamicLightVector(code, features, lightVecSec, findVar("lightPosSec"),
                                 findVar("dlightCoordSec"));
       }
@@ -69,9 +69,9 @@ void BumpFeat::emitVertexLightVector(ShaderComponents& components,
       code.addStatement(
           line("   @.xyz = -@;\r\n", {lightVec, uniform(ShaderUniforms::InLightVec)}));
    else
-      code.addStatement(line("   @.xyz = normalize(@ - @.xyz);\r\n",
-                             {lightVec, uniform(ShaderUniforms::LightPosBump),
-                              findVar("position")}));
+      code.addStatement(
+          line("   @.xyz = normalize(@ - @.xyz);\r\n",
+               {lightVec, uniform(ShaderUniforms::LightPosBump), findVar("position")}));
 }
 
 void BumpFeat::emitVertexCode(ShaderComponents& components, const ShaderFeatureSet& features)
@@ -117,22 +117,22 @@ Var* BumpFeat::emitPixelBumpDot(ShaderComponents& components, const ShaderFeatur
       return bumpDot;
    }
    if (Var* lightCoord = findVar("dlightCoord"))
-      code.addStatement(declaration(
-          bumpDot, "bumpDot", "float4",
-          "   @ = saturate( dot(@.xyz * 2.0 - 1.0, normalize(@.xyz)) * @.w );\r\n",
-          {bumpNormal, lightVec, lightCoord}));
+      code.addStatement(
+          declaration(bumpDot, "bumpDot", "float4",
+                      "   @ = saturate( dot(@.xyz * 2.0 - 1.0, normalize(@.xyz)) * @.w );\r\n",
+                      {bumpNormal, lightVec, lightCoord}));
    else
-      code.addStatement(declaration(
-          bumpDot, "bumpDot", "float4",
-          "   @ = saturate( dot(@.xyz * 2.0 - 1.0, normalize(@.xyz)) );\r\n",
-          {bumpNormal, lightVec}));
+      code.addStatement(
+          declaration(bumpDot, "bumpDot", "float4",
+                      "   @ = saturate( dot(@.xyz * 2.0 - 1.0, normalize(@.xyz)) );\r\n",
+                      {bumpNormal, lightVec}));
    if (features.passHas(FeatDynamicLightDual))
    {
       Var* lightVecSec =
           connector(*components.connectData, Program::Pixel, "lightVecSec", "float3", false);
-      code.addStatement(line(
-          "   @ *= saturate( dot(@.xyz * 2.0 - 1.0, normalize(@.xyz)) * @.w );\r\n",
-          {findVar("attnsec"), bumpNormal, lightVecSec, findVar("dlightCoordSec")}));
+      code.addStatement(
+          line("   @ *= saturate( dot(@.xyz * 2.0 - 1.0, normalize(@.xyz)) * @.w );\r\n",
+               {findVar("attnsec"), bumpNormal, lightVecSec, findVar("dlightCoordSec")}));
    }
    return bumpDot;
 }
@@ -147,20 +147,19 @@ void BumpFeat::emitPixelOutput(const ShaderFeatureSet& features, Var* bumpDot, M
    Var* ambient = uniform(ShaderUniforms::Ambient);
    const char* statement = "   @\r\n";
    if (Var* shading = findVar("shading"))
-      code.addStatement(line(statement, {assignToOutput(
-                                            line("(@ * @) + @;", {shading, bumpDot, ambient}))}));
+      code.addStatement(
+          line(statement, {assignToOutput(line("(@ * @) + @;", {shading, bumpDot, ambient}))}));
    else if (features.passHas(FeatLightmap))
-      code.addStatement(line(statement, {assignToOutput(line(
-                                            "@ * @ + @;", {bumpDot, findVar("lmColor"), ambient}))}));
+      code.addStatement(line(
+          statement, {assignToOutput(line("@ * @ + @;", {bumpDot, findVar("lmColor"), ambient}))}));
    else if (features.passHas(FeatDynamicLight))
       code.addStatement(intoOutput(bumpDot));
    else
    {
-      code.addStatement(
-          line(statement, {assignToOutput(line("@ + @;", {bumpDot, ambient}))}));
+      code.addStatement(line(statement, {assignToOutput(line("@ + @;", {bumpDot, ambient}))}));
       if (features.passHas(FeatDynamicLightDual))
-         code.addStatement(intoOutput(
-             line("(@ * @)", {findVar("attnsec"), findVar("diffuseColor")}), true));
+         code.addStatement(
+             intoOutput(line("(@ * @)", {findVar("attnsec"), findVar("diffuseColor")}), true));
    }
 }
 
@@ -224,8 +223,7 @@ bool ReflectCubeFeat::needsGlossMap(const ShaderFeatureSet& features)
           (features.stageHas(FeatBaseTex) || features.stageHas(FeatBump));
 }
 
-void ReflectCubeFeat::emitVertexCode(ShaderComponents& components,
-                                     const ShaderFeatureSet& features)
+void ReflectCubeFeat::emitVertexCode(ShaderComponents& components, const ShaderFeatureSet& features)
 {
    ConnectorStruct& connectData = *components.connectData;
    MultiLine* code = new MultiLine;
@@ -241,8 +239,8 @@ void ReflectCubeFeat::emitVertexCode(ShaderComponents& components,
    Var* cubeVertPos = nullptr;
    Var* cubeNormal = nullptr;
    Var* eyeToVert = nullptr;
-   code->addStatement(declaration(cubeVertPos, "cubeVertPos", "float3",
-                                  "   @ = mul(@, @).xyz;\r\n", {cubeTrans, findVar("position")}));
+   code->addStatement(declaration(cubeVertPos, "cubeVertPos", "float3", "   @ = mul(@, @).xyz;\r\n",
+                                  {cubeTrans, findVar("position")}));
    code->addStatement(declaration(cubeNormal, "cubeNormal", "float3",
                                   "   @ = normalize( mul(@, @).xyz );\r\n", {cubeTrans, normal}));
    code->addStatement(declaration(eyeToVert, "eyeToVert", "float3", "   @ = @ - @;\r\n",
@@ -251,8 +249,7 @@ void ReflectCubeFeat::emitVertexCode(ShaderComponents& components,
    code->addStatement(line("   @ = reflect(@, @);\r\n", {reflectVec, eyeToVert, cubeNormal}));
 }
 
-void ReflectCubeFeat::emitPixelCode(ShaderComponents& components,
-                                    const ShaderFeatureSet& features)
+void ReflectCubeFeat::emitPixelCode(ShaderComponents& components, const ShaderFeatureSet& features)
 {
    ConnectorStruct& connectData = *components.connectData;
    MultiLine* code = new MultiLine;
@@ -264,8 +261,8 @@ void ReflectCubeFeat::emitPixelCode(ShaderComponents& components,
    {
       Var* texCoord = connector(connectData, Program::Pixel, "texCoord", "float2", true);
       Var* glossMap = sampler("glossMap", "sampler2D");
-      code->addStatement(declaration(gloss, "diffuseColor", "float4",
-                                     "   @ = tex2D( @, @ );\r\n", {glossMap, texCoord}));
+      code->addStatement(declaration(gloss, "diffuseColor", "float4", "   @ = tex2D( @, @ );\r\n",
+                                     {glossMap, texCoord}));
    }
    Var* reflectVec = connector(connectData, Program::Pixel, "reflectVec", "float3", true);
    Var* cubeMap = sampler("cubeMap", "samplerCUBE");
@@ -326,17 +323,17 @@ void PixelSpecular::emitVertexLightVector(ShaderComponents& components,
       lightVec->setType("float4");
    else
    {
-      lightVec = connector(*components.connectData, Program::Vertex, "outLightVec", "float4", false);
+      lightVec =
+          connector(*components.connectData, Program::Vertex, "outLightVec", "float4", false);
       code.addStatement(
           line(negate ? "   @.xyz = -@;\r\n" : "   @.xyz = @;\r\n", {lightVec, light}));
    }
-   code.addStatement(line(negate ? "   @.w = step( 0.0, dot( -@, @ ) );"
-                                 : "   @.w = step( 0.0, dot( @, @ ) );",
-                          {lightVec, light, findVar("normal")}));
+   code.addStatement(
+       line(negate ? "   @.w = step( 0.0, dot( -@, @ ) );" : "   @.w = step( 0.0, dot( @, @ ) );",
+            {lightVec, light, findVar("normal")}));
 }
 
-void PixelSpecular::emitVertexCode(ShaderComponents& components,
-                                   const ShaderFeatureSet& features)
+void PixelSpecular::emitVertexCode(ShaderComponents& components, const ShaderFeatureSet& features)
 {
    ConnectorStruct& connectData = *components.connectData;
    MultiLine* code = new MultiLine;
@@ -366,9 +363,10 @@ void PixelSpecular::emitVertexCode(ShaderComponents& components,
    const bool tangent = bump || normalLightmap;
    const char* scaled = "mul(@, @.xyz / 100.0);";
    code->addStatement(line("   @ = @;\r\n", {pos, tangent ? line(scaled, {tangentSpace, position})
-                                                         : line("@.xyz", {position})}));
-   code->addStatement(line("   @.xyz = @;\r\n", {outEyePos, tangent ? line(scaled, {tangentSpace, eyePos})
-                                                                   : line("@.xyz", {eyePos})}));
+                                                          : line("@.xyz", {position})}));
+   code->addStatement(
+       line("   @.xyz = @;\r\n",
+            {outEyePos, tangent ? line(scaled, {tangentSpace, eyePos}) : line("@.xyz", {eyePos})}));
    if (!normalLightmap)
       emitVertexLightVector(components, features, *code);
 }
@@ -376,9 +374,10 @@ void PixelSpecular::emitVertexCode(ShaderComponents& components,
 // --- PixelSpecular: pixel ----------------------------------------------------------------------
 
 // The specular colour times the specular value, lit as the pass is lit.
-LangElement* PixelSpecular::pixelSpecularTerm(const ShaderFeatureSet& features, Var* specular)
+LangElement* PixelSpecular::pixelSpecularTerm(const ShaderFeatureSet& features,
+                                              Var* specularColor, Var* specular)
 {
-   GenOp* term = line("@ * @", {uniform(ShaderUniforms::SpecularColor), specular});
+   GenOp* term = line("@ * @", {specularColor, specular});
    if (features.passHas(FeatLightmap))
    {
       LangElement* light = findVar("lmColor");
@@ -431,14 +430,15 @@ void PixelSpecular::emitPixelCode(ShaderComponents& components, const ShaderFeat
                                           : "   @ = saturate( dot(@.xyz, @) );\r\n",
                                      {normal, halfAng}));
    else
-      code->addStatement(
-          declaration(specular, "specular", "float",
-                      bump ? "   @ = saturate( dot(@.xyz * 2.0 - 1.0, @) ) * @.w;\r\n"
-                           : "   @ = saturate( dot(@.xyz, @) ) * @.w;\r\n",
-                      {normal, halfAng, lightVec}));
-   code->addStatement(line("   @ = pow(@, @);\r\n",
-                           {specular, specular, uniform(ShaderUniforms::SpecularPower)}));
-   code->addStatement(intoOutput(pixelSpecularTerm(features, specular), true));
+      code->addStatement(declaration(specular, "specular", "float",
+                                     bump
+                                         ? "   @ = saturate( dot(@.xyz * 2.0 - 1.0, @) ) * @.w;\r\n"
+                                         : "   @ = saturate( dot(@.xyz, @) ) * @.w;\r\n",
+                                     {normal, halfAng, lightVec}));
+   Var* specularColor = uniform(ShaderUniforms::SpecularColor);
+   Var* specularPower = uniform(ShaderUniforms::SpecularPower);
+   code->addStatement(line("   @ = pow(@, @);\r\n", {specular, specular, specularPower}));
+   code->addStatement(intoOutput(pixelSpecularTerm(features, specularColor, specular), true));
 }
 
 ShaderFeature::Resources PixelSpecular::getResources(const ShaderFeatureSet& passFeatures) const

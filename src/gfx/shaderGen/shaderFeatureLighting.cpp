@@ -17,8 +17,7 @@ void VertPosition::emitVertexCode(ShaderComponents& components, const ShaderFeat
 
 // --- VertLightColor ----------------------------------------------------------------------------
 
-void VertLightColor::emitVertexCode(ShaderComponents& components,
-                                    const ShaderFeatureSet& features)
+void VertLightColor::emitVertexCode(ShaderComponents& components, const ShaderFeatureSet& features)
 {
    mOutput = nullptr;
    if (!features.vertexLighting())
@@ -64,8 +63,7 @@ void DynamicLightingFeature::emitLightCoordinate(MultiLine& code, Var* coord, Va
 {
    code.addStatement(line("   @ = ((mul(@, @.xyz) - mul(@, @.xyz)) * @.w);\r\n",
                           {coord, objTrans, position, objTrans, lightPos, lightPos}));
-   code.addStatement(
-       line("   @ = mul(@, @) + 0.5;\r\n", {coord, uniform(lightingMatrix), coord}));
+   code.addStatement(line("   @ = mul(@, @) + 0.5;\r\n", {coord, uniform(lightingMatrix), coord}));
 }
 
 void DynamicLightingFeature::emitVertexCode(ShaderComponents& components,
@@ -81,8 +79,8 @@ void DynamicLightingFeature::emitVertexCode(ShaderComponents& components,
    {
       Var* coordSec =
           connector(*components.connectData, Program::Vertex, "dlightCoordSec", "float4", true);
-      emitLightCoordinate(*code, coordSec, objTrans, position,
-                          uniform(ShaderUniforms::LightPosSec), ShaderUniforms::LightingMatrixSec);
+      emitLightCoordinate(*code, coordSec, objTrans, position, uniform(ShaderUniforms::LightPosSec),
+                          ShaderUniforms::LightingMatrixSec);
    }
    mOutput = code;
 }
@@ -113,8 +111,9 @@ void DynamicLightingFeature::emitPixelCode(ShaderComponents& components,
        connector(*components.connectData, Program::Pixel, "dlightCoordSec", "float4", true);
    Var* dlightMapSec = sampler("dlightMapSec", "sampler3D");
    Var* attnSec = nullptr;
-   code->addStatement(declaration(attnSec, "attnsec", "float4", "   @ = tex3D(@, @) * @;\r\n",
-                                  {dlightMapSec, coordSec, uniform(ShaderUniforms::LightColorSec)}));
+   code->addStatement(
+       declaration(attnSec, "attnsec", "float4", "   @ = tex3D(@, @) * @;\r\n",
+                   {dlightMapSec, coordSec, uniform(ShaderUniforms::LightColorSec)}));
    // With bump mapping the second light is lit by the bump feature.
    if (features.passHas(FeatBump))
       code->addStatement(intoOutput(attn));
@@ -123,8 +122,8 @@ void DynamicLightingFeature::emitPixelCode(ShaderComponents& components,
    mOutput = code;
 }
 
-ShaderFeature::Resources DynamicLightingFeature::getResources(
-    const ShaderFeatureSet& passFeatures) const
+ShaderFeature::Resources
+DynamicLightingFeature::getResources(const ShaderFeatureSet& passFeatures) const
 {
    if (passFeatures.passHas(FeatDynamicLightDual))
       return {2, 2};

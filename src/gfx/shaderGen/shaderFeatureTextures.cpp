@@ -33,8 +33,8 @@ void BaseTexFeat::emitPixelCode(ShaderComponents& components, const ShaderFeatur
    // The reflection, the specular and the second light read the colour's alpha.
    MultiLine* code = new MultiLine;
    Var* diffuseColor = nullptr;
-   code->addStatement(declaration(diffuseColor, "diffuseColor", "float4",
-                                  "   @ = tex2D(@, @);\r\n", {diffuseMap, texCoord}));
+   code->addStatement(declaration(diffuseColor, "diffuseColor", "float4", "   @ = tex2D(@, @);\r\n",
+                                  {diffuseMap, texCoord}));
    code->addStatement(intoOutput(diffuseColor));
    mOutput = code;
 }
@@ -67,8 +67,8 @@ void LightmapFeat::emitPixelCode(ShaderComponents& components, const ShaderFeatu
    {
       // The bump mapping lights with the lightmap's colour.
       Var* lmColor = nullptr;
-      mOutput = declaration(lmColor, "lmColor", "float4", "   @ = tex2D(@, @);\r\n",
-                            {lightMap, lmCoord});
+      mOutput =
+          declaration(lmColor, "lmColor", "float4", "   @ = tex2D(@, @);\r\n", {lightMap, lmCoord});
       return;
    }
    if (!features.passHas(FeatVertLightColor))
@@ -87,8 +87,8 @@ ShaderFeature::Resources LightmapFeat::getResources(const ShaderFeatureSet&) con
    return {1, 1};
 }
 
-void LightmapFeat::setTextureData(const MaterialStage&, const ShaderFeatureSet&,
-                                  MaterialPass& pass, U32& texIndex) const
+void LightmapFeat::setTextureData(const MaterialStage&, const ShaderFeatureSet&, MaterialPass& pass,
+                                  U32& texIndex) const
 {
    addPassTexture(pass, texIndex, nullptr, MaterialTexLightmap);
 }
@@ -116,8 +116,7 @@ void LightNormMapFeat::emitVertexCode(ShaderComponents& components,
    mOutput = line("   @ = @;\r\n", {coord, lmCoord});
 }
 
-void LightNormMapFeat::emitPixelCode(ShaderComponents& components,
-                                     const ShaderFeatureSet& features)
+void LightNormMapFeat::emitPixelCode(ShaderComponents& components, const ShaderFeatureSet& features)
 {
    Var* coord = ownCoordinate(features) ? connector(*components.connectData, Program::Pixel,
                                                     "lightNormCoord", "float2", true)
@@ -209,8 +208,8 @@ void FogFeat::emitPixelCode(ShaderComponents& components, const ShaderFeatureSet
    Var* fogCoord = connector(*components.connectData, Program::Pixel, "fogCoord", "float2", true);
    MultiLine* code = new MultiLine;
    Var* fogColor = nullptr;
-   code->addStatement(declaration(fogColor, "fogColor", "float4", "   @ = tex2D(@, @);\r\n",
-                                  {fogMap, fogCoord}));
+   code->addStatement(
+       declaration(fogColor, "fogColor", "float4", "   @ = tex2D(@, @);\r\n", {fogMap, fogCoord}));
    Var* col = findVar("col");
    if (!col)
       code->addStatement(intoOutput(fogColor));

@@ -131,9 +131,12 @@ void ShaderGenerator::fillVertData(U32 vertexFlags)
       U32 kind;
    };
    static const Member kMembers[] = {
-       {"texCoord", "float2", ConnectorStruct::TexCoord}, {"lmCoord", "float2", ConnectorStruct::TexCoord},
-       {"T", "float3", ConnectorStruct::TexCoord},        {"B", "float3", ConnectorStruct::TexCoord},
-       {"N", "float3", ConnectorStruct::TexCoord},        {"normal", "float3", ConnectorStruct::Normal},
+       {"texCoord", "float2", ConnectorStruct::TexCoord},
+       {"lmCoord", "float2", ConnectorStruct::TexCoord},
+       {"T", "float3", ConnectorStruct::TexCoord},
+       {"B", "float3", ConnectorStruct::TexCoord},
+       {"N", "float3", ConnectorStruct::TexCoord},
+       {"normal", "float3", ConnectorStruct::Normal},
    };
    for (const Member& member : kMembers)
    {
