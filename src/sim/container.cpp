@@ -204,6 +204,7 @@ void Container::linkRef(SceneObject* object, BinRef* head)
       ref->nextInBin->prevInBin = ref;
    head->nextInBin = ref;
    ref->nextInChain = object->mBinRefHead;
+   ref->box = object->mWorldBox;
    object->mBinRefHead = ref;
 }
 
@@ -286,12 +287,12 @@ void Container::findInBin(const BinRef* head, const Box3F& box, U32 mask, FindCa
    for (const BinRef* ref = head->nextInBin; ref;)
    {
       SceneObject* object = ref->object;
+      const bool overlaps = ref->box.isOverlapped(box);
       ref = ref->nextInBin;
-      if (object->mContainerSeqKey == sequence)
+      if (!overlaps || object->mContainerSeqKey == sequence)
          continue;
       object->mContainerSeqKey = sequence;
-      if ((object->getType() & mask) && !object->mCollisionCount &&
-          object->mWorldBox.isOverlapped(box))
+      if ((object->getType() & mask) && !object->mCollisionCount)
          callback(object, key);
    }
 }

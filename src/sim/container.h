@@ -18,6 +18,9 @@
 //      nextInBin       next reference of the bin
 //      prevInBin       previous reference, or the bin head
 //      nextInChain     next reference of the same object (or the next free one)
+//      box             a copy of the object's world box (resetWorldBox keeps
+//                      it current), so that a query rejects the objects of a
+//                      bin without touching them
 //
 // References come from blocks of 4096 that live as long as the container,
 // with a free list, so moving objects re-bin without heap traffic.
@@ -73,6 +76,7 @@ public:
       BinRef* nextInBin;
       BinRef* prevInBin;
       BinRef* nextInChain;
+      Box3F box;
    };
 
    static constexpr U32 BinsPerAxis = 16;

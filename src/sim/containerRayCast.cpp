@@ -4,9 +4,11 @@
 //     bins from the lowest y bin to the highest;
 //   - else one within one bin row: that row's bins;
 //   - else slab by slab along x, each slab ending at a multiple of 64: the
-//     slab's x bins times the y bins between the segment's y at its ends.
+//     slab's bin column, the bins between the segment's y at its ends.
 // An object is tested once per cast (the sequence key), after its world box
 // passed the segment test, by its own castRay in unscaled object space.
+// The world-box test reads the copy in the bin reference, so the objects a
+// ray passes by are never touched.
 //
 // The slab walk runs in double precision over whole slabs, so a segment far
 // from the origin still advances; one longer than MaxRaySlabs slabs visits
@@ -49,6 +51,43 @@ void toObjectSpace(const SceneObject* object, const Point3F& start, const Point3
    objStart.set(objStart.x / scale.x, objStart.y / scale.y, objStart.z / scale.z);
    objEnd.set(objEnd.x / scale.x, objEnd.y / scale.y, objEnd.z / scale.z);
 }
+
+// The segment against world boxes, with its reciprocal direction taken
+// once. A box that the segment only grazes may pass (the object's own cast
+// decides), one it clearly misses does not.
+class SegmentFilter
+{
+public:
+   SegmentFilter(const Point3F& start, const Point3F& end) : mStart(start), mEnd(end)
+   {
+      for (U32 axis = 0; axis < 3; ++axis)
+         mInverse[axis] = 1.0f / (end[axis] - start[axis]);
+   }
+   bool mayHit(const Box3F& box) const
+   {
+      F32 first = 0.0f, last = 1.0f;
+      for (U32 axis = 0; axis < 3; ++axis)
+      {
+         const F32 s = mStart[axis], e = mEnd[axis];
+         const F32 min = box.minExtents[axis], max = box.maxExtents[axis];
+         const bool rising = s < e;
+         if (rising ? (max < s || e < min) : (max < e || s < min))
+            return false;
+         // Only a moving coordinate reaches these (mInverse is finite).
+         if (rising ? s < min : max < s)
+            first = std::max(first, ((rising ? min : max) - s) * mInverse[axis]);
+         if (rising ? max < e : e < min)
+            last = std::min(last, ((rising ? max : min) - s) * mInverse[axis]);
+      }
+      return last >= first - kGraze;
+   }
+
+private:
+   static constexpr F32 kGraze = 1e-4f;
+   Point3F mStart;
+   Point3F mEnd;
+   F32 mInverse[3];
+};
 } // namespace
 
 // The state of one cast while it walks the bins.
@@ -56,6 +95,7 @@ struct Container::RayWalk
 {
    Point3F start;
    Point3F end;
+   SegmentFilter filter;
    U32 mask;
    bool swapPlayerBoxes;
    RayInfo* nearest;        // castRay: the nearest hit so far
@@ -106,11 +146,8 @@ void Container::walkBin(RayWalk& walk, U32 bin)
 {
    ++walk.binVisits;
    for (const BinRef* ref = mBins[bin].nextInBin; ref; ref = ref->nextInBin)
-   {
-      SceneObject* object = ref->object;
-      if (walk.claim(object) && object->getWorldBox().collideLine(walk.start, walk.end))
-         walk.test(object);
-   }
+      if (walk.filter.mayHit(ref->box) && walk.claim(ref->object))
+         walk.test(ref->object);
 }
 
 // A segment that is not finite meets nothing.
@@ -154,24 +191,27 @@ void Container::walkRay(RayWalk& walk)
          walkBin(walk, bin);
       return;
    }
+   // A slab [64 k, 64 (k + 1)) lies in one bin column; its end belongs to
+   // the next slab, which starts there.
    for (F64 slab = 0.0; slab < slabCount; slab += 1.0)
    {
-      const F64 a = std::max(x0, (firstSlab + slab) * BinSize);
-      const F64 b = std::min(x1, (firstSlab + slab + 1.0) * BinSize);
+      const F64 column = firstSlab + slab;
+      const F64 a = std::max(x0, column * BinSize);
+      const F64 b = std::min(x1, (column + 1.0) * BinSize);
       const F64 ya = y0 + (a - x0) * slope, yb = y0 + (b - x0) * slope;
-      U32 sxFirst, sxLast, syFirst, syLast;
-      getBinRange(F32(a), F32(b), sxFirst, sxLast);
+      const U32 x = U32(S64(column) & S64(BinsPerAxis - 1));
+      U32 syFirst, syLast;
       getBinRange(F32(std::min(ya, yb)), F32(std::max(ya, yb)), syFirst, syLast);
       for (U32 y = syFirst; y <= syLast; ++y)
-         for (U32 x = sxFirst; x <= sxLast; ++x)
-            walkBin(walk, (y % BinsPerAxis) * BinsPerAxis + x % BinsPerAxis);
+         walkBin(walk, (y % BinsPerAxis) * BinsPerAxis + x);
    }
 }
 
 bool Container::castRay(const Point3F& start, const Point3F& end, U32 mask, RayInfo* info,
                         bool swapPlayerBoxes)
 {
-   RayWalk walk = {start, end, mask, swapPlayerBoxes, info, nullptr, NoHit, nextSequenceKey(), 0};
+   RayWalk walk = {start,    end,     SegmentFilter(start, end), mask, swapPlayerBoxes,
+                   info,     nullptr, NoHit,                     nextSequenceKey(), 0};
    walkRay(walk);
    mLastRayBinVisits = walk.binVisits;
    if (walk.currentT == NoHit)
@@ -184,7 +224,8 @@ bool Container::castRayAll(const Point3F& start, const Point3F& end, U32 mask,
                            Vector<RayInfo>& hits, bool swapPlayerBoxes)
 {
    const U32 before = hits.size();
-   RayWalk walk = {start, end, mask, swapPlayerBoxes, nullptr, &hits, NoHit, nextSequenceKey(), 0};
+   RayWalk walk = {start,   end,   SegmentFilter(start, end), mask, swapPlayerBoxes,
+                   nullptr, &hits, NoHit,                     nextSequenceKey(), 0};
    walkRay(walk);
    mLastRayBinVisits = walk.binVisits;
    for (U32 i = before; i < hits.size(); ++i)

@@ -129,9 +129,12 @@ void placeBox(const Box3F& objBox, const Point3F& scale, const MatrixF& transfor
 }
 } // namespace
 
+// The container's references keep a copy of the world box.
 void SceneObject::resetWorldBox()
 {
    placeBox(mObjBox, mObjScale, mObjToWorld, mWorldBox, mWorldSphere);
+   for (Container::BinRef* ref = mBinRefHead; ref; ref = ref->nextInChain)
+      ref->box = mWorldBox;
 }
 
 void SceneObject::resetRenderWorldBox()

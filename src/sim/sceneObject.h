@@ -241,6 +241,7 @@ protected:
    MatrixF mWorldToObj;
    Point3F mObjScale{1.0f, 1.0f, 1.0f};
    Box3F mObjBox;
+   // Set only by resetWorldBox: the container's references copy it.
    Box3F mWorldBox;
    SphereF mWorldSphere;
    MatrixF mRenderObjToWorld;

@@ -149,8 +149,9 @@ TEST_F(ContainerTest, RaysWalkTheBinsTheyCross)
       {{10, 10, 0}, {200, 10, 0}, 4},           // along one row: x bins 0..3
       {{10, 10, 0}, {10, 300, 0}, 5},           // along one column
       {{10, 10, 0}, {10, 5000, 0}, 16},         // a column beyond the repeat
-      // Slabs end at multiples of 64: -5..0 crosses two by two bins, 0..5 one.
-      {{-5, -5, 0}, {5, 5, 0}, 5},
+      // Slabs end at multiples of 64: -5..0 crosses two bins of column 15,
+      // 0..5 one bin of column 0.
+      {{-5, -5, 0}, {5, 5, 0}, 3},
    };
    for (const Case& c : cases)
    {
