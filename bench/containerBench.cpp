@@ -211,7 +211,8 @@ void BM_ContainerRadiusSearches(benchmark::State& state)
    w.container.clearSearchList();
    const double rate = double(SearchCount) * double(state.iterations()) / seconds;
    state.counters["searches/s"] = rate;
-   state.counters["found_per_search"] = double(found) / (double(SearchCount) * double(state.iterations()));
+   state.counters["found_per_search"] =
+       double(found) / (double(SearchCount) * double(state.iterations()));
    char line[128];
    std::snprintf(line, sizeof(line), "container radius searches (r 50) %10.0f searches/s", rate);
    setSummaryLine("container radius", line);

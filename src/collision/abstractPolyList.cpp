@@ -50,8 +50,8 @@ void AbstractPolyList::addBox(const Box3F& box)
    const Point3F* ends[2] = {&box.minExtents, &box.maxExtents};
    U32 index[8];
    for (U32 c = 0; c < 8; ++c)
-      index[c] = addPoint(Point3F((*ends[corners[c][0]]).x, (*ends[corners[c][1]]).y,
-                                  (*ends[corners[c][2]]).z));
+      index[c] = addPoint(
+          Point3F((*ends[corners[c][0]]).x, (*ends[corners[c][1]]).y, (*ends[corners[c][2]]).z));
    for (U32 f = 0; f < 6; ++f)
    {
       begin(0, f);

@@ -52,8 +52,8 @@ U32 polyListMask(const Vector<PlaneF>& clipPlanes, const Point3F& point)
    return mask;
 }
 
-bool polyListClip(const Vector<PlaneF>& clipPlanes, const Point3F& filterNormal,
-                  PolyListPoly& poly, Vector<PolyListVertex>& vertices, Vector<U32>& indices)
+bool polyListClip(const Vector<PlaneF>& clipPlanes, const Point3F& filterNormal, PolyListPoly& poly,
+                  Vector<PolyListVertex>& vertices, Vector<U32>& indices)
 {
    const U32 start = poly.vertexStart;
    U32 orMask = 0, andMask = ~0u;

@@ -35,5 +35,5 @@ U32 polyListMask(const Vector<PlaneF>& clipPlanes, const Point3F& point);
 // one (new vertices stay in the list) and copies the last run down to
 // vertexStart. False when dropped: the indices are then cut back to
 // vertexStart and the caller removes the polygon.
-bool polyListClip(const Vector<PlaneF>& clipPlanes, const Point3F& filterNormal,
-                  PolyListPoly& poly, Vector<PolyListVertex>& vertices, Vector<U32>& indices);
+bool polyListClip(const Vector<PlaneF>& clipPlanes, const Point3F& filterNormal, PolyListPoly& poly,
+                  Vector<PolyListVertex>& vertices, Vector<U32>& indices);

@@ -40,8 +40,7 @@ bool GameBaseData::onAdd()
       const bool ownClass = className && *className && strCompareNoCase(className, classNs->mName);
       if (ownClass)
       {
-         if (Con::linkNamespaces(classNs->mName, className) &&
-             Con::linkNamespaces(className, name))
+         if (Con::linkNamespaces(classNs->mName, className) && Con::linkNamespaces(className, name))
             setNamespace(Con::lookupNamespace(name));
       }
       else if (Con::linkNamespaces(classNs->mName, name))
@@ -193,7 +192,7 @@ void GameBase::notifyRemove()
    callDataBlock("onRemove");
 }
 
-// --- what subclasses supply ------------------------------------------------------------------------
+// --- what subclasses supply ------------------------------------------------------------------
 
 void GameBase::simulateTick(const MoveRecord*)
 {
@@ -236,7 +235,7 @@ void GameBase::setControllingConnection(NetConnection* connection)
    markDirty(ControlMask);
 }
 
-// --- tick order ---------------------------------------------------------------------------------------
+// --- tick order ------------------------------------------------------------------------------
 
 void GameBase::tickLinkBefore(GameBase* next)
 {
@@ -267,7 +266,7 @@ void GameBase::clearTickAfter()
    mTickAfterObject = nullptr;
 }
 
-// --- network -----------------------------------------------------------------------------------------------
+// --- network ---------------------------------------------------------------------------------
 
 // Weights: being in view counts most, then nearness and crossing motion,
 // then waiting and the kind of object.
@@ -280,7 +279,7 @@ F32 GameBase::updatePriority(CameraScopeInfo* camera, U32, S32 updateSkips)
    toObject *= 1.0f / distance;
 
    const F32 distanceWeight =
-      distance < camera->visibleDistance ? 1.0f - distance / camera->visibleDistance : 0.0f;
+       distance < camera->visibleDistance ? 1.0f - distance / camera->visibleDistance : 0.0f;
    const bool inView = mDot(toObject, camera->orientation) > camera->cosFov;
    const F32 viewWeight = inView ? 1.0f : 0.0f;
 
@@ -289,7 +288,7 @@ F32 GameBase::updatePriority(CameraScopeInfo* camera, U32, S32 updateSkips)
    const F32 reach = camera->fov * camera->visibleDistance;
    if (inView && reach > 0.0f)
       velocityWeight =
-         std::min(1.0f, mCross(camera->orientation, velocity).len() * camera->fov / reach);
+          std::min(1.0f, mCross(camera->orientation, velocity).len() * camera->fov / reach);
 
    F32 interestWeight = 0.0f;
    const U32 type = getType();
@@ -304,8 +303,8 @@ F32 GameBase::updatePriority(CameraScopeInfo* camera, U32, S32 updateSkips)
       interestWeight = 0.25f;
 
    const F32 skipWeight = F32(updateSkips) * 0.5f;
-   return 1.0f * viewWeight + 0.4f * distanceWeight + 0.4f * velocityWeight +
-          0.2f * skipWeight + 0.2f * interestWeight;
+   return 1.0f * viewWeight + 0.4f * distanceWeight + 0.4f * velocityWeight + 0.2f * skipWeight +
+          0.2f * interestWeight;
 }
 
 U32 GameBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
@@ -356,7 +355,7 @@ void GameBase::unpackUpdate(NetConnection* connection, BitStream* stream)
       NetConnection::setPacketError(kBadUpdate);
 }
 
-// --- script methods -------------------------------------------------------------------------------------
+// --- script methods --------------------------------------------------------------------------
 
 ConsoleMethod(GameBase, getDataBlock, S32, 2, 2, "() the datablock's id, 0 for none")
 {

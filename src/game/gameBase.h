@@ -62,11 +62,11 @@ public:
 
    enum GameBaseMasks : U32
    {
-      InitialUpdateMask = Parent::NextFreeMask,      // 0x2: a ghost's first update
-      DataBlockMask = InitialUpdateMask << 1,        // 0x4
-      ExtendedInfoMask = DataBlockMask << 1,         // 0x8: edited fields
-      ControlMask = ExtendedInfoMask << 1,           // 0x10: controlling connection
-      NextFreeMask = ControlMask << 1,               // 0x20: subclasses start here
+      InitialUpdateMask = Parent::NextFreeMask, // 0x2: a ghost's first update
+      DataBlockMask = InitialUpdateMask << 1,   // 0x4
+      ExtendedInfoMask = DataBlockMask << 1,    // 0x8: edited fields
+      ControlMask = ExtendedInfoMask << 1,      // 0x10: controlling connection
+      NextFreeMask = ControlMask << 1,          // 0x20: subclasses start here
    };
    static constexpr U32 DataBlockIdBits = 17;
 

@@ -96,8 +96,7 @@ void GameTickList::moveRingTo(GameBase* head)
    mTickNext = mTickPrev = this;
 }
 
-template <class F>
-void GameTickList::forEachObject(F f)
+template <class F> void GameTickList::forEachObject(F f)
 {
    moveRingTo(mScratch);
    while (mScratch->mTickNext != mScratch)
@@ -110,7 +109,7 @@ void GameTickList::forEachObject(F f)
    }
 }
 
-// --- order ------------------------------------------------------------------------------------------
+// --- order -----------------------------------------------------------------------------------
 
 // A chain is built backwards from an object through the objects it waits
 // for, each linked in front of the last; the finished chain goes to the
@@ -126,8 +125,8 @@ void GameTickList::sortByTickAfter()
       first->mTickOrderKey = mCurrentOrderKey;
       first->tickUnlink();
       GameBase* chain = first;
-      for (GameBase* after = chain->mTickAfterObject; after && after->mTickList == this &&
-                                                      after->mTickOrderKey != mCurrentOrderKey;
+      for (GameBase* after = chain->mTickAfterObject;
+           after && after->mTickList == this && after->mTickOrderKey != mCurrentOrderKey;
            after = chain->mTickAfterObject)
       {
          after->mTickOrderKey = mCurrentOrderKey;
@@ -147,33 +146,33 @@ void GameTickList::sortByTickAfter()
    mNeedsSort = false;
 }
 
-// --- ticks ----------------------------------------------------------------------------------------------
+// --- ticks -----------------------------------------------------------------------------------
 
 void GameTickList::tickObjects()
 {
    forEachObject(
-      [](GameBase* object)
-      {
-         NetConnection* controlling = object->getControllingConnection();
-         TickConnection* connection = tickConnection(controlling);
-         if (!connection || connection->getControlObject() != object)
-         {
-            if (object->isTicking())
-               object->simulateTick(nullptr);
-            return;
-         }
-         // Moves stop at once when the object stops being the one the
-         // connection controls; those used so far are consumed.
-         SimObjectPtr<NetConnection> alive(controlling);
-         SimObjectPtr<GameBase> self(object);
-         const MoveRecord* moves = nullptr;
-         const U32 count = connection->getMoveList(&moves);
-         U32 used = 0;
-         while (used < count && self && alive && object->getControllingConnection() == controlling)
-            object->simulateTick(&moves[used++]);
-         if (alive)
-            connection->consumeMoves(used);
-      });
+       [](GameBase* object)
+       {
+          NetConnection* controlling = object->getControllingConnection();
+          TickConnection* connection = tickConnection(controlling);
+          if (!connection || connection->getControlObject() != object)
+          {
+             if (object->isTicking())
+                object->simulateTick(nullptr);
+             return;
+          }
+          // Moves stop at once when the object stops being the one the
+          // connection controls; those used so far are consumed.
+          SimObjectPtr<NetConnection> alive(controlling);
+          SimObjectPtr<GameBase> self(object);
+          const MoveRecord* moves = nullptr;
+          const U32 count = connection->getMoveList(&moves);
+          U32 used = 0;
+          while (used < count && self && alive && object->getControllingConnection() == controlling)
+             object->simulateTick(&moves[used++]);
+          if (alive)
+             connection->consumeMoves(used);
+       });
 }
 
 void GameTickList::grantMoveCredit(U32 ticks)
@@ -205,8 +204,7 @@ bool GameTickList::runServerTicks(U32 elapsedMs)
 
 // Plays demo blocks up to and including the next move; false when the demo
 // ended (the connection is gone).
-bool GameTickList::playDemoUntilMove(TickConnection* connection,
-                                     SimObjectPtr<NetConnection>& alive)
+bool GameTickList::playDemoUntilMove(TickConnection* connection, SimObjectPtr<NetConnection>& alive)
 {
    while (alive && connection->isPlayingDemo())
    {
@@ -221,17 +219,19 @@ bool GameTickList::playDemoUntilMove(TickConnection* connection,
 
 // Moves made between ticks go to the control object at once; they stay
 // queued for sending.
-void GameTickList::applyPendingMoves(TickConnection* connection)
+void GameTickList::applyPendingMoves(TickConnection* connection,
+                                     const SimObjectPtr<NetConnection>& alive)
 {
    GameBase* control = connection->getControlObject();
    if (!control)
       return;
-   SimObjectPtr<GameBase> alive(control);
+   SimObjectPtr<GameBase> controlAlive(control);
    const MoveRecord* moves = nullptr;
    const U32 count = connection->getMoveList(&moves);
-   for (U32 i = 0; i < count && alive; ++i)
+   for (U32 i = 0; i < count && controlAlive && alive; ++i)
       control->simulateTick(&moves[i]);
-   connection->consumeMoves(count);
+   if (alive)
+      connection->consumeMoves(count);
 }
 
 bool GameTickList::runClientTicks(U32 elapsedMs)
@@ -252,7 +252,12 @@ bool GameTickList::runClientTicks(U32 elapsedMs)
    }
    const bool control = connection && connection->hasMoves() && connection->getControlObject();
    if (mLastBlendMs && (tickCount || control))
-      forEachObject([](GameBase* object) { if (object->isTicking()) object->blendTick(0.0f); });
+      forEachObject(
+          [](GameBase* object)
+          {
+             if (object->isTicking())
+                object->blendTick(0.0f);
+          });
 
    if (tickCount)
    {
@@ -270,18 +275,23 @@ bool GameTickList::runClientTicks(U32 elapsedMs)
       }
    }
    else if (control && server)
-      applyPendingMoves(connection);
+      applyPendingMoves(connection, server);
 
    mLastBlendMs = (0u - target) & (TickMs - 1);
    const F32 fraction = F32(mLastBlendMs) * (1.0f / F32(TickMs));
-   forEachObject([fraction](GameBase* object) { if (object->isTicking()) object->blendTick(fraction); });
+   forEachObject(
+       [fraction](GameBase* object)
+       {
+          if (object->isTicking())
+             object->blendTick(fraction);
+       });
    const F32 seconds = F32(elapsedMs) * 0.001f;
    forEachObject([seconds](GameBase* object) { object->advanceFrame(seconds); });
    mLastTime = target;
    return tickCount != 0;
 }
 
-// --- the frame entry points ---------------------------------------------------------------------------
+// --- the frame entry points ------------------------------------------------------------------
 
 bool serverProcess(U32 elapsedMs)
 {

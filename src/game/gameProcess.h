@@ -66,12 +66,11 @@ public:
 
 private:
    // Runs f on every object, each moved back to the end of the list first.
-   template <class F>
-   void forEachObject(F f);
+   template <class F> void forEachObject(F f);
    void moveRingTo(GameBase* head);
    void grantMoveCredit(U32 ticks);
    bool playDemoUntilMove(TickConnection* connection, SimObjectPtr<NetConnection>& alive);
-   void applyPendingMoves(TickConnection* connection);
+   void applyPendingMoves(TickConnection* connection, const SimObjectPtr<NetConnection>& alive);
 
    // The ring a pass takes its objects from.
    GameBase* mScratch;

@@ -311,9 +311,10 @@ void Container::findObjects(const Box3F& box, U32 mask, FindCallback callback, v
 void Container::findObjects(const Box3F& box, U32 mask, Vector<SceneObject*>& out)
 {
    findObjects(
-      box, mask, [](SceneObject* object, void* list)
-      { static_cast<Vector<SceneObject*>*>(list)->push_back(object); },
-      &out);
+       box, mask,
+       [](SceneObject* object, void* list)
+       { static_cast<Vector<SceneObject*>*>(list)->push_back(object); },
+       &out);
 }
 
 namespace
@@ -335,12 +336,13 @@ bool Container::buildPolyList(const Box3F& box, U32 mask, AbstractPolyList* list
       findObjects(box, mask, callback, key);
    else
       findObjects(
-         box, mask, [](SceneObject* object, void* data)
-         {
-            auto* q = static_cast<PolyListQuery*>(data);
-            object->buildPolyList(q->list, *q->box, *q->sphere);
-         },
-         &query);
+          box, mask,
+          [](SceneObject* object, void* data)
+          {
+             auto* q = static_cast<PolyListQuery*>(data);
+             object->buildPolyList(q->list, *q->box, *q->sphere);
+          },
+          &query);
    return !list->isEmpty();
 }
 
@@ -377,7 +379,7 @@ void Container::initRadiusSearch(const Point3F& centre, F32 radius, U32 mask)
 SceneObject* Container::searchEntry(S32 index) const
 {
    return index >= 0 && size_t(index) < mSearchList.size() ? mSearchList[index].getObject()
-                                                            : nullptr;
+                                                           : nullptr;
 }
 
 U32 Container::searchNext()

@@ -163,8 +163,7 @@ private:
    BinRef* allocRef();
    void linkRef(SceneObject* object, BinRef* head);
    void getBinRanges(const Box3F& box, U32 ranges[4]) const;
-   void findInBin(const BinRef* head, const Box3F& box, U32 mask, FindCallback callback,
-                  void* key);
+   void findInBin(const BinRef* head, const Box3F& box, U32 mask, FindCallback callback, void* key);
    void walkRay(RayWalk& walk);
    void walkBin(RayWalk& walk, U32 bin);
    void releaseObjectsLeftInBins();

@@ -98,8 +98,8 @@ struct Container::RayWalk
    SegmentFilter filter;
    U32 mask;
    bool swapPlayerBoxes;
-   RayInfo* nearest;        // castRay: the nearest hit so far
-   Vector<RayInfo>* hits;   // castRayAll: every hit
+   RayInfo* nearest;      // castRay: the nearest hit so far
+   Vector<RayInfo>* hits; // castRayAll: every hit
    F32 currentT;
    U32 key;
    U32 binVisits;
@@ -210,8 +210,8 @@ void Container::walkRay(RayWalk& walk)
 bool Container::castRay(const Point3F& start, const Point3F& end, U32 mask, RayInfo* info,
                         bool swapPlayerBoxes)
 {
-   RayWalk walk = {start,    end,     SegmentFilter(start, end), mask, swapPlayerBoxes,
-                   info,     nullptr, NoHit,                     nextSequenceKey(), 0};
+   RayWalk walk = {start,   end,   SegmentFilter(start, end), mask, swapPlayerBoxes, info,
+                   nullptr, NoHit, nextSequenceKey(),         0};
    walkRay(walk);
    mLastRayBinVisits = walk.binVisits;
    if (walk.currentT == NoHit)
@@ -224,8 +224,8 @@ bool Container::castRayAll(const Point3F& start, const Point3F& end, U32 mask,
                            Vector<RayInfo>& hits, bool swapPlayerBoxes)
 {
    const U32 before = hits.size();
-   RayWalk walk = {start,   end,   SegmentFilter(start, end), mask, swapPlayerBoxes,
-                   nullptr, &hits, NoHit,                     nextSequenceKey(), 0};
+   RayWalk walk = {start, end,   SegmentFilter(start, end), mask, swapPlayerBoxes, nullptr,
+                   &hits, NoHit, nextSequenceKey(),         0};
    walkRay(walk);
    mLastRayBinVisits = walk.binVisits;
    for (U32 i = before; i < hits.size(); ++i)

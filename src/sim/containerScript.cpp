@@ -60,7 +60,7 @@ ConsoleFunction(containerRayCast, const char*, 4, 5,
    const Point3F end = scanVector(argv[2]);
    const U32 mask = U32(strToInt(argv[3]));
    SceneObject* ignored =
-      argc > 4 ? dynamic_cast<SceneObject*>(Sim::findObject(U32(strToInt(argv[4])))) : nullptr;
+       argc > 4 ? dynamic_cast<SceneObject*>(Sim::findObject(U32(strToInt(argv[4])))) : nullptr;
    RayInfo hit;
    bool found;
    {
@@ -71,8 +71,8 @@ ConsoleFunction(containerRayCast, const char*, 4, 5,
       return "0";
    char* buffer = Con::getReturnBuffer(256);
    strFormat(buffer, 256, "%d %g %g %g %g %g %g", S32(hit.object->getId()), double(hit.point.x),
-             double(hit.point.y), double(hit.point.z), double(hit.normal.x),
-             double(hit.normal.y), double(hit.normal.z));
+             double(hit.point.y), double(hit.point.z), double(hit.normal.x), double(hit.normal.y),
+             double(hit.normal.z));
    return buffer;
 }
 

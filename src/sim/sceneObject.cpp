@@ -17,7 +17,7 @@ namespace
 SceneObject::CollisionSetProvider gCollisionSetProvider = nullptr;
 
 constexpr const char* kPureVirtualZones =
-   "Pure virtual (essentially) function called.  Should never execute this";
+    "Pure virtual (essentially) function called.  Should never execute this";
 constexpr const char* kPureVirtual = "Error, (essentially) pure virtual function called.  Any "
                                      "object this is called on should override this function";
 } // namespace

@@ -34,7 +34,7 @@ void SceneObject::setLightObjectClass(AbstractClassRep* lightClass)
    gLightObjectClass = lightClass;
 }
 
-// --- ground light ----------------------------------------------------------------------------------
+// --- ground light ----------------------------------------------------------------------------
 
 // A ray from the world-box centre straight down; the hit object's light map
 // gives the colour. False when nothing lit lies below.
@@ -98,7 +98,7 @@ bool SceneObject::sampleGroundLight(ColorF* colour)
    return true;
 }
 
-// --- light groups -------------------------------------------------------------------------------------
+// --- light groups ----------------------------------------------------------------------------
 
 void SceneObject::setLightGroupName(const char* names)
 {

@@ -100,8 +100,8 @@ ConsoleMethod(SceneObject, setTransform, void, 3, 3, "(\"px py pz ax ay az angle
    Point3F position = object->getPosition();
    AxisAngleF rotation;
    rotation.setFromMatrix(object->getTransform());
-   strScan(argv[2], "%g %g %g %g %g %g %g", &position.x, &position.y, &position.z,
-           &rotation.axis.x, &rotation.axis.y, &rotation.axis.z, &rotation.angle);
+   strScan(argv[2], "%g %g %g %g %g %g %g", &position.x, &position.y, &position.z, &rotation.axis.x,
+           &rotation.axis.y, &rotation.axis.z, &rotation.angle);
    MatrixF transform;
    rotation.toMatrix(transform);
    transform.setPosition(position);

@@ -160,7 +160,7 @@ TEST_F(PolyListClip, ASliverIsDroppedAndItsNewVerticesStay)
    EXPECT_GT(vertices.size(), 3u);
 }
 
-// --- the early-out list ---------------------------------------------------------------------------
+// --- the early-out list ----------------------------------------------------------------------
 
 TEST(EarlyOutPolyList, AnEmptyClipSetStopsAtTheFirstPoint)
 {
@@ -185,7 +185,7 @@ TEST(EarlyOutPolyList, AnEmptyClipSetStopsAtTheFirstPoint)
 TEST(EarlyOutPolyList, AFaceCrossingTheSetIsFoundWithoutACornerInside)
 {
    EarlyOutPolyList list;
-   const PlaneF box[6] = {{-1, 0, 0, -1}, {0, 1, 0, -1}, {1, 0, 0, -1},
+   const PlaneF box[6] = {{-1, 0, 0, -1}, {0, 1, 0, -1},  {1, 0, 0, -1},
                           {0, -1, 0, -1}, {0, 0, -1, -1}, {0, 0, 1, -1}};
    for (const PlaneF& plane : box)
       list.mPlaneList.push_back(plane);

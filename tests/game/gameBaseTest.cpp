@@ -154,7 +154,8 @@ TEST_F(GameBaseTest, SetDataBlockAndItsScriptMethods)
 
    ConsoleCapture capture;
    EXPECT_EQ("0", eval("return " + id + ".setDataBlock(NoSuchData);"));
-   EXPECT_EQ(std::vector<std::string>{"Could not find data block \"NoSuchData\""}, capture.errors());
+   EXPECT_EQ(std::vector<std::string>{"Could not find data block \"NoSuchData\""},
+             capture.errors());
    EXPECT_EQ(second, probe->getDataBlock());
 
    // A deleted datablock leaves no pointer behind.
@@ -213,8 +214,7 @@ TEST_F(GameBaseTest, PriorityAtTheCameraCountsTheDistanceAsATiny)
    // Not in view (no direction), distance 0.001: 0.4 (1 - 0.001 / 100).
    EXPECT_FLOAT_EQ(0.4f * (1.0f - 0.001f / 100.0f), probe->updatePriority(&camera, 0, 0));
    // Two skipped updates add 0.2 x 2 x 0.5.
-   EXPECT_FLOAT_EQ(0.4f * (1.0f - 0.001f / 100.0f) + 0.2f,
-                   probe->updatePriority(&camera, 0, 2));
+   EXPECT_FLOAT_EQ(0.4f * (1.0f - 0.001f / 100.0f) + 0.2f, probe->updatePriority(&camera, 0, 2));
    // In view, 50 away along the view: 1 + 0.4 x 0.5.
    camera.pos = probe->getBoxCenter() - Point3F(0, 50, 0);
    camera.orientation.set(0, 1, 0);
@@ -224,7 +224,7 @@ TEST_F(GameBaseTest, PriorityAtTheCameraCountsTheDistanceAsATiny)
    EXPECT_FLOAT_EQ(0.0f, probe->updatePriority(&camera, 0, 0));
 }
 
-// --- the ghost update ----------------------------------------------------------------------------------
+// --- the ghost update ------------------------------------------------------------------------
 
 std::vector<U8> fixture(const char* name)
 {
@@ -294,9 +294,9 @@ TEST_F(GameBaseUpdate, BadUpdatesFailThePacket)
       Point3F value;
       U32 id;
    } cases[] = {
-      {true, Point3F(nan, 1, 1), 0}, {true, Point3F(1, inf, 1), 0}, {true, Point3F(1, 1, -inf), 0},
-      {false, Point3F(), 131074},    // no such datablock
-      {false, Point3F(), plain->getId()}, // not a GameBaseData
+       {true, Point3F(nan, 1, 1), 0},      {true, Point3F(1, inf, 1), 0},
+       {true, Point3F(1, 1, -inf), 0},     {false, Point3F(), 131074}, // no such datablock
+       {false, Point3F(), plain->getId()},                             // not a GameBaseData
    };
    for (const Case& c : cases)
    {
@@ -312,7 +312,7 @@ TEST_F(GameBaseUpdate, BadUpdatesFailThePacket)
       NetConnection::clearPacketError();
       ghost.unpackUpdate(nullptr, &reader);
       EXPECT_STREQ("Invalid packet GameBase::unpackUpdate()", NetConnection::getPacketError())
-         << c.id;
+          << c.id;
       EXPECT_EQ(Point3F(1, 1, 1), ghost.getScale());
       EXPECT_EQ(nullptr, ghost.getDataBlock());
    }

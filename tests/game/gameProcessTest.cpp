@@ -71,12 +71,12 @@ TEST_F(GameProcessTest, ClientTimeTable)
       std::vector<std::string> log;
       U32 lastTickTime, lastBlendMs;
    } steps[] = {
-      {0, false, {"A blend 0", "A frame 0"}, 0, 0},
-      {1, true, {"A tick", "A blend 0.96875", "A frame 0.001"}, 32, 31},
-      {31, false, {"A blend 0", "A frame 0.031"}, 32, 0},
-      {1, true, {"A tick", "A blend 0.96875", "A frame 0.001"}, 64, 31},
-      // Back to the last tick before a new one: 73 ticks to 96.
-      {40, true, {"A blend 0", "A tick", "A blend 0.71875", "A frame 0.04"}, 96, 23},
+       {0, false, {"A blend 0", "A frame 0"}, 0, 0},
+       {1, true, {"A tick", "A blend 0.96875", "A frame 0.001"}, 32, 31},
+       {31, false, {"A blend 0", "A frame 0.031"}, 32, 0},
+       {1, true, {"A tick", "A blend 0.96875", "A frame 0.001"}, 64, 31},
+       // Back to the last tick before a new one: 73 ticks to 96.
+       {40, true, {"A blend 0", "A tick", "A blend 0.71875", "A frame 0.04"}, 96, 23},
    };
    for (const Step& s : steps)
    {
@@ -184,8 +184,9 @@ TEST_F(GameProcessTest, ControlObjectsTickByTheirMoves)
    connection->control = a;
    connection->moves = {numberedMove(7), numberedMove(8), numberedMove(9)};
    list.tickObjects();
-   EXPECT_EQ((std::vector<std::string>{"A tick move 7", "A tick move 8", "A tick move 9", "B tick"}),
-             take());
+   EXPECT_EQ(
+       (std::vector<std::string>{"A tick move 7", "A tick move 8", "A tick move 9", "B tick"}),
+       take());
    EXPECT_EQ(std::vector<U32>{3}, connection->consumed);
 
    connection->consumed.clear();
@@ -232,10 +233,11 @@ TEST_F(GameProcessTest, DemoBlocksPlayUpToEachTicksMove)
    probe(list, "A");
    connectToServer()->demoBlocks = {1, 0, 2, 3, 2, 1, FakeGameConnection::EndOfDemo};
    EXPECT_TRUE(list.runClientTicks(33));
-   EXPECT_EQ((std::vector<std::string>{"demo block 1", "demo block 0", "demo block 2",
-                                       "collect move", "A tick", "demo block 3", "demo block 2",
-                                       "collect move", "A tick", "A blend 0.96875", "A frame 0.033"}),
-             take());
+   EXPECT_EQ(
+       (std::vector<std::string>{"demo block 1", "demo block 0", "demo block 2", "collect move",
+                                 "A tick", "demo block 3", "demo block 2", "collect move", "A tick",
+                                 "A blend 0.96875", "A frame 0.033"}),
+       take());
    // The demo ends in the next tick: the advance stops at once.
    EXPECT_TRUE(list.runClientTicks(32));
    EXPECT_EQ((std::vector<std::string>{"A blend 0", "demo block 1"}), take());
@@ -243,7 +245,7 @@ TEST_F(GameProcessTest, DemoBlocksPlayUpToEachTicksMove)
    EXPECT_EQ(33u, list.getLastTime());
 }
 
-// --- tick order ------------------------------------------------------------------------------------------
+// --- tick order ------------------------------------------------------------------------------
 
 std::vector<std::string> order(const GameTickList& list)
 {

@@ -34,10 +34,9 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    EXPECT_EQ((std::vector<std::string>{"AudioDescription", "AudioEnvironment", "AudioProfile",
                                        "AudioSampleEnvironment", "GameBaseData", "SimDataBlock"}),
              registered(NetClassTypeDataBlock));
-   EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent",
-                                       "FileChunkEvent", "FileDownloadRequestEvent",
-                                       "GhostAlwaysObjectEvent", "NetStringEvent",
-                                       "PathManagerEvent", "RemoteCommandEvent",
+   EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
+                                       "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",
+                                       "NetStringEvent", "PathManagerEvent", "RemoteCommandEvent",
                                        "SimpleMessageEvent"}),
              registered(NetClassTypeEvent));
 }

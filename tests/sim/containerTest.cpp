@@ -66,11 +66,20 @@ TEST(ContainerBins, RangeOfAnAxis)
       F32 min, max;
       U32 first, last;
    } cases[] = {
-      {0, 0, 0, 0},          {10, 70, 0, 1},      {1000, 1030, 15, 16}, {-10, 10, 15, 16},
-      {-1024, -1024, 0, 0},  {-0.001f, -0.001f, 15, 15},
-      {-1e-9f, -1e-9f, 15, 15}, // -1e-9 + 1024 is 1024 in floats: taken as 1023.99
-      {0, 960, 0, 15},       {64, 1100, 1, 16},   {100, 1059.9f, 1, 16}, {1034, 1034, 0, 0},
-      {-100, -90, 14, 14},   {nan, 5, 0, 15},     {-inf, inf, 0, 15},
+       {0, 0, 0, 0},
+       {10, 70, 0, 1},
+       {1000, 1030, 15, 16},
+       {-10, 10, 15, 16},
+       {-1024, -1024, 0, 0},
+       {-0.001f, -0.001f, 15, 15},
+       {-1e-9f, -1e-9f, 15, 15}, // -1e-9 + 1024 is 1024 in floats: taken as 1023.99
+       {0, 960, 0, 15},
+       {64, 1100, 1, 16},
+       {100, 1059.9f, 1, 16},
+       {1034, 1034, 0, 0},
+       {-100, -90, 14, 14},
+       {nan, 5, 0, 15},
+       {-inf, inf, 0, 15},
    };
    for (const Case& c : cases)
    {
@@ -91,17 +100,17 @@ TEST_F(ContainerTest, WrappedNeighboursAreFoundOnlyWhenTheyOverlap)
       Box3F query;
       bool found;
    } cases[] = {
-      {Box3F(6, 0, 0, 14, 8, 8), false},       // same bin, 1024 away
-      {Box3F(1030, 0, 0, 1038, 8, 8), true},
-      {Box3F(1036, 4, 4, 1040, 6, 6), true},
-      {Box3F(1038, 8, 8, 1050, 9, 9), true},   // touching counts
-      {Box3F(1020, 0, 0, 1029.9f, 8, 8), false},
-      {Box3F(-1000, 0, 0, 2000, 1, 1), true},  // wider than the repeat
-      {Box3F(1030, 0, 9, 1038, 8, 12), false}, // above it
+       {Box3F(6, 0, 0, 14, 8, 8), false}, // same bin, 1024 away
+       {Box3F(1030, 0, 0, 1038, 8, 8), true},
+       {Box3F(1036, 4, 4, 1040, 6, 6), true},
+       {Box3F(1038, 8, 8, 1050, 9, 9), true}, // touching counts
+       {Box3F(1020, 0, 0, 1029.9f, 8, 8), false},
+       {Box3F(-1000, 0, 0, 2000, 1, 1), true},  // wider than the repeat
+       {Box3F(1030, 0, 9, 1038, 8, 12), false}, // above it
    };
    for (const Case& c : cases)
       EXPECT_EQ(c.found, !find(c.query).empty())
-         << c.query.minExtents.x << " " << c.query.maxExtents.x;
+          << c.query.minExtents.x << " " << c.query.maxExtents.x;
 }
 
 TEST_F(ContainerTest, LargeBoxesGoToTheOverflowBinAndAreFoundEverywhere)
@@ -145,19 +154,19 @@ TEST_F(ContainerTest, RaysWalkTheBinsTheyCross)
       Point3F start, end;
       U32 visits;
    } cases[] = {
-      {{500, 500, 100}, {500, 500, -100}, 1},   // vertical
-      {{10, 10, 0}, {200, 10, 0}, 4},           // along one row: x bins 0..3
-      {{10, 10, 0}, {10, 300, 0}, 5},           // along one column
-      {{10, 10, 0}, {10, 5000, 0}, 16},         // a column beyond the repeat
-      // Slabs end at multiples of 64: -5..0 crosses two bins of column 15,
-      // 0..5 one bin of column 0.
-      {{-5, -5, 0}, {5, 5, 0}, 3},
+       {{500, 500, 100}, {500, 500, -100}, 1}, // vertical
+       {{10, 10, 0}, {200, 10, 0}, 4},         // along one row: x bins 0..3
+       {{10, 10, 0}, {10, 300, 0}, 5},         // along one column
+       {{10, 10, 0}, {10, 5000, 0}, 16},       // a column beyond the repeat
+       // Slabs end at multiples of 64: -5..0 crosses two bins of column 15,
+       // 0..5 one bin of column 0.
+       {{-5, -5, 0}, {5, 5, 0}, 3},
    };
    for (const Case& c : cases)
    {
       container.castRay(c.start, c.end, ~0u, &info);
       EXPECT_EQ(c.visits, container.getLastRayBinVisits())
-         << c.start.x << "," << c.start.y << " -> " << c.end.x << "," << c.end.y;
+          << c.start.x << "," << c.start.y << " -> " << c.end.x << "," << c.end.y;
    }
 }
 
@@ -189,8 +198,8 @@ TEST_F(ContainerTest, RaysFarFromTheOriginOrNotFiniteEnd)
    SceneBox* distant = add(Box3F(1e9f, 0, 0, 1e9f + 4096, 10, 10));
    SceneBox* huge = add(Box3F(-1e6f, -1e6f, -1, 1e6f, 1e6f, 0), TerrainObjectType);
    RayInfo info;
-   EXPECT_TRUE(container.castRay(Point3F(1e9f - 1e6f, 5, 5), Point3F(1e9f + 1e6f, 5, 5), ~0u,
-                                 &info));
+   EXPECT_TRUE(
+       container.castRay(Point3F(1e9f - 1e6f, 5, 5), Point3F(1e9f + 1e6f, 5, 5), ~0u, &info));
    EXPECT_EQ(distant, info.object);
    EXPECT_LE(container.getLastRayBinVisits(), Container::BinCount);
    const F32 nan = std::numeric_limits<F32>::quiet_NaN();
@@ -236,13 +245,14 @@ TEST_F(ContainerTest, CastRayMatchesABruteForceSearch)
    const U32 seed = std::random_device()();
    SCOPED_TRACE("seed " + std::to_string(seed));
    std::mt19937 random(seed);
-   auto uniform = [&](F32 lo, F32 hi) { return std::uniform_real_distribution<F32>(lo, hi)(random); };
+   auto uniform = [&](F32 lo, F32 hi)
+   { return std::uniform_real_distribution<F32>(lo, hi)(random); };
 
    for (U32 i = 0; i < 1500; ++i)
    {
       const bool huge = i % 50 == 0;
-      const Point3F half(uniform(0.5f, huge ? 1500.0f : 60.0f), uniform(0.5f, huge ? 1500.0f : 60.0f),
-                         uniform(0.5f, 20.0f));
+      const Point3F half(uniform(0.5f, huge ? 1500.0f : 60.0f),
+                         uniform(0.5f, huge ? 1500.0f : 60.0f), uniform(0.5f, 20.0f));
       SceneBox* box = add(Box3F(-half, half), i % 3 ? StaticObjectType : PlayerObjectType);
       MatrixF transform(EulerF(uniform(-0.3f, 0.3f), uniform(-0.3f, 0.3f), uniform(0.0f, 6.28f)));
       transform.setPosition(Point3F(uniform(-3000, 3000), uniform(-3000, 3000), uniform(-40, 40)));
@@ -285,7 +295,7 @@ TEST_F(ContainerTest, CastRayMatchesABruteForceSearch)
    EXPECT_GT(hitCount, 100u); // the rays do meet boxes
 }
 
-// --- membership --------------------------------------------------------------------------------------
+// --- membership ------------------------------------------------------------------------------
 
 TEST_F(ContainerTest, ReferencesComeFromBlocksOf4096AndAreReused)
 {
@@ -337,7 +347,7 @@ TEST(ContainerLife, AContainerThatGoesReportsAndLetsGoOfItsObjects)
    EXPECT_EQ(nullptr, box.getContainer());
 }
 
-// --- radius search and the script functions ---------------------------------------------------------
+// --- radius search and the script functions --------------------------------------------------
 
 class ContainerScript : public testing::Test
 {
@@ -358,7 +368,10 @@ protected:
       gServerContainer.clearSearchList();
    }
    static std::string eval(const std::string& text) { return Con::evaluate(text.c_str()); }
-   static std::string id(const char* name) { return std::to_string(Sim::findObject(name)->getId()); }
+   static std::string id(const char* name)
+   {
+      return std::to_string(Sim::findObject(name)->getId());
+   }
 };
 
 TEST_F(ContainerScript, RadiusSearchListsNearestFirstAndEndsWithZeros)
@@ -389,11 +402,10 @@ TEST_F(ContainerScript, RadiusSearchBoundaries)
       const char* search;
       std::vector<std::string> found;
    } cases[] = {
-      {"\"3 0 0\", 0, 1", {}},              // radius 0 finds nothing, not even a box around it
-      {"\"0 0 0\", 2, 1", {}},              // Near's face is exactly 2 away
-      {"\"0 0 0\", 2.001, 1", {"Near"}},
-      {"\"0 0 0\", 10, 32", {"Other"}},     // by type
-      {"\"500 500 500\", 10, -1", {}},
+       {"\"3 0 0\", 0, 1", {}}, // radius 0 finds nothing, not even a box around it
+       {"\"0 0 0\", 2, 1", {}}, // Near's face is exactly 2 away
+       {"\"0 0 0\", 2.001, 1", {"Near"}}, {"\"0 0 0\", 10, 32", {"Other"}}, // by type
+       {"\"500 500 500\", 10, -1", {}},
    };
    for (const Case& c : cases)
    {
@@ -416,15 +428,15 @@ TEST_F(ContainerScript, ContainerBoxEmptyLooksForPolygonsInsideTheBox)
       const char* args;
       const char* empty;
    } cases[] = {
-      {"1, \"3 0 0\", 0.5", "1"},          // inside Near: its faces are all outside
-      {"1, \"3 0 0\", 1.5", "0"},          // around Near
-      {"1, \"4.5 0 0\", 0.6", "0"},        // reaches in through Near's +x face
-      {"1, \"5 0 0\", 0.5", "1"},
-      {"1, \"3 0 0\", 4, 0.5, 0.5", "0"},  // a bar through two faces, no corner inside
-      {"1, \"0 0 20\", 12, 0.5", "0"},     // z radius 12 reaches Far
-      {"1, \"0 0 20\", 12, 0.5, 0.5", "1"},
-      {"1, \"0 0 15\", 2, 2, 1", "1"},
-      {"2, \"3 0 0\", 1.5", "1"},          // type not selected
+       {"1, \"3 0 0\", 0.5", "1"},   // inside Near: its faces are all outside
+       {"1, \"3 0 0\", 1.5", "0"},   // around Near
+       {"1, \"4.5 0 0\", 0.6", "0"}, // reaches in through Near's +x face
+       {"1, \"5 0 0\", 0.5", "1"},
+       {"1, \"3 0 0\", 4, 0.5, 0.5", "0"}, // a bar through two faces, no corner inside
+       {"1, \"0 0 20\", 12, 0.5", "0"},    // z radius 12 reaches Far
+       {"1, \"0 0 20\", 12, 0.5, 0.5", "1"},
+       {"1, \"0 0 15\", 2, 2, 1", "1"},
+       {"2, \"3 0 0\", 1.5", "1"}, // type not selected
    };
    for (const Case& c : cases)
       EXPECT_EQ(c.empty, eval(std::string("return containerBoxEmpty(") + c.args + ");")) << c.args;

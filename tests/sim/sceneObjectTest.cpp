@@ -51,14 +51,14 @@ TEST_F(SceneObjectTest, ContainerRayCastFindsTheNearestHitAndSkipsTheIgnoredObje
       const char* call;
       std::string expected;
    } cases[] = {
-      {"containerRayCast(\"0 0 0\", \"30 0 0\", 1);", a + " 9 0 0 -1 0 0"},
-      {"containerRayCast(\"30 0 0\", \"0 0 0\", 1);", b + " 21 0 0 1 0 0"},
-      {"containerRayCast(\"0 0 0\", \"30 0 0\", 1, BoxA.getId());", b + " 19 0 0 -1 0 0"},
-      {"containerRayCast(\"0 0 0\", \"30 0 0\", 2);", "0"},
-      {"containerRayCast(\"0 5 0\", \"30 5 0\", 1);", "0"},
-      {"containerRayCast(\"0 0 0\", \"5 0 0\", 1);", "0"},
-      // An id that names no scene object is ignored as the argument.
-      {"containerRayCast(\"0 0 0\", \"30 0 0\", 1, 999999);", a + " 9 0 0 -1 0 0"},
+       {"containerRayCast(\"0 0 0\", \"30 0 0\", 1);", a + " 9 0 0 -1 0 0"},
+       {"containerRayCast(\"30 0 0\", \"0 0 0\", 1);", b + " 21 0 0 1 0 0"},
+       {"containerRayCast(\"0 0 0\", \"30 0 0\", 1, BoxA.getId());", b + " 19 0 0 -1 0 0"},
+       {"containerRayCast(\"0 0 0\", \"30 0 0\", 2);", "0"},
+       {"containerRayCast(\"0 5 0\", \"30 5 0\", 1);", "0"},
+       {"containerRayCast(\"0 0 0\", \"5 0 0\", 1);", "0"},
+       // An id that names no scene object is ignored as the argument.
+       {"containerRayCast(\"0 0 0\", \"30 0 0\", 1, 999999);", a + " 9 0 0 -1 0 0"},
    };
    for (const Case& c : cases)
       EXPECT_EQ(c.expected, eval(std::string("return ") + c.call)) << c.call;
@@ -106,7 +106,7 @@ TEST_F(SceneObjectTest, SetTransformKeepsWhatTheTextLeavesOut)
    std::string text = eval("return Turned.getTransform();");
    ASSERT_EQ(7, std::sscanf(text.c_str(), "%g %g %g %g %g %g %g", &values[0], &values[1],
                             &values[2], &values[3], &values[4], &values[5], &values[6]))
-      << text;
+       << text;
    EXPECT_FLOAT_EQ(5.0f, values[0]);
    EXPECT_FLOAT_EQ(7.0f, values[2]);
    EXPECT_NEAR(1.0f, values[5], 1e-5f);
@@ -138,11 +138,11 @@ TEST_F(SceneObjectTest, CoarseCastHitsEnteredFacesOnly)
       F32 t;
       Point3F normal;
    } cases[] = {
-      {{-3, 0, 0}, {3, 0, 0}, true, 1.0f / 3.0f, {-1, 0, 0}},
-      {{0, 0, 5}, {0, 0, -5}, true, 0.4f, {0, 0, 1}},
-      {{0, 0, 0}, {5, 0, 0}, false, 0, {}},   // starts inside
-      {{-3, 2, 0}, {3, 2, 0}, false, 0, {}},  // passes beside
-      {{-3, 0, 0}, {-2, 0, 0}, false, 0, {}}, // stops short
+       {{-3, 0, 0}, {3, 0, 0}, true, 1.0f / 3.0f, {-1, 0, 0}},
+       {{0, 0, 5}, {0, 0, -5}, true, 0.4f, {0, 0, 1}},
+       {{0, 0, 0}, {5, 0, 0}, false, 0, {}},   // starts inside
+       {{-3, 2, 0}, {3, 2, 0}, false, 0, {}},  // passes beside
+       {{-3, 0, 0}, {-2, 0, 0}, false, 0, {}}, // stops short
    };
    for (const Case& c : cases)
    {
@@ -189,7 +189,7 @@ TEST_F(SceneObjectTest, ASuspendedObjectIsNeverHit)
    EXPECT_EQ(box, info.object);
 }
 
-// --- ground light ----------------------------------------------------------------------------------
+// --- ground light ----------------------------------------------------------------------------
 
 SceneBox* makeClientBox(const Box3F& box, const Point3F& position, U32 type)
 {
@@ -215,8 +215,8 @@ TEST_F(SceneObjectTest, GroundLightIsGreyWithoutLitGroundAndFadesToTheSample)
    EXPECT_EQ(grey, colour);
 
    // Lit ground beyond 100 units below the box centre is not found.
-   SceneBox* ground = makeClientBox(Box3F(-50, -50, -10, 50, 50, 0), Point3F(0, 0, -60),
-                                    TerrainObjectType);
+   SceneBox* ground =
+       makeClientBox(Box3F(-50, -50, -10, 50, 50, 0), Point3F(0, 0, -60), TerrainObjectType);
    ground->lightMap = true;
    ground->lightColour.set(1.0f, 0.0f, 0.25f, 0.5f);
    unit->setTransform(unit->getTransform());
@@ -250,7 +250,7 @@ TEST_F(SceneObjectTest, GroundLightIsGreyWithoutLitGroundAndFadesToTheSample)
    unit->deleteObject();
 }
 
-// --- light groups ------------------------------------------------------------------------------------
+// --- light groups ----------------------------------------------------------------------------
 
 class TestLight : public NetObject
 {
@@ -303,11 +303,11 @@ TEST_F(SceneObjectTest, LightGroupsNameLightsAndGroupsOfLights)
       const char* names;
       std::vector<S32> ids;
    } cases[] = {
-      {"LightA;LightGroupB", {index("LightA"), index("LightB1"), index("LightB2")}},
-      {"LightA;", {index("LightA")}},
-      {"NoSuchLight;LightB2", {index("LightB2")}},
-      {"NotALight", {}},
-      {"", {}},
+       {"LightA;LightGroupB", {index("LightA"), index("LightB1"), index("LightB2")}},
+       {"LightA;", {index("LightA")}},
+       {"NoSuchLight;LightB2", {index("LightB2")}},
+       {"NotALight", {}},
+       {"", {}},
    };
    for (const Case& c : cases)
    {

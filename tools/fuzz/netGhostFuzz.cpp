@@ -1,10 +1,11 @@
 // Fuzz target: arbitrary data packets into an established local connection
 // pair that ghosts: the initiator holds the receiving table, the host the
 // ghosting tables with ghosting active, a few ghostable objects in scope
-// (a game object with a datablock among them) and two scope-always objects. Ghost sections, ghost-always events and
-// connection messages reach both ends through the packet header and the body
-// handler. Nothing may crash, hang, leak or read outside its buffers; a bad
-// packet sets the packet error and is dropped.
+// (a game object with a datablock among them) and two scope-always objects.
+// Ghost sections, ghost-always events and connection messages reach both
+// ends through the packet header and the body handler. Nothing may crash,
+// hang, leak or read outside its buffers; a bad packet sets the packet error
+// and is dropped.
 //
 // The input is a list of records: one op byte, one length byte L, L bytes.
 // Op bit 0 picks the receiving end, bit 1 whether the bytes are a whole
@@ -113,7 +114,9 @@ void changeObjects(U8 op, NetConnection* host, SimObjectPtr<NetObject> objects[]
    if (op & 16)
    {
       if (objects[*next]) objects[*next]->deleteObject();
-      objects[*next] = makeObject((op & 1) ? Kind::ScopeAlways : (op & 64) ? Kind::Game : Kind::Ghost);
+      objects[*next] = makeObject((op & 1)    ? Kind::ScopeAlways
+                                  : (op & 64) ? Kind::Game
+                                              : Kind::Ghost);
       *next = (*next + 1) % kObjectCount;
    }
    if ((op & 32) && host)
