@@ -148,46 +148,43 @@ void reportRays()
    setSummaryLine("container rays", line);
 }
 
-void BM_ContainerRayCasts(benchmark::State& state)
+// Casts the first count rays with cast each iteration; the rays per second
+// over the casting time, and the share that hit.
+template <class Cast> double timeRays(benchmark::State& state, U32 count, Cast cast)
 {
-   World& w = world();
+   const World& w = world();
    U32 hits = 0;
    double seconds = 0;
    for (auto _ : state)
    {
       const auto start = std::chrono::steady_clock::now();
-      for (const Ray& ray : w.rays)
+      for (U32 i = 0; i < count; ++i)
       {
          RayInfo info;
-         hits += w.container.castRay(ray.start, ray.end, ~0u, &info);
+         hits += cast(w.rays[i], &info);
       }
       seconds += secondsSince(start);
    }
-   gContainerRate = double(RayCount) * double(state.iterations()) / seconds;
-   state.counters["rays/s"] = gContainerRate;
-   state.counters["hit_share"] = double(hits) / (double(RayCount) * double(state.iterations()));
+   const double rate = double(count) * double(state.iterations()) / seconds;
+   state.counters["rays/s"] = rate;
+   state.counters["hit_share"] = double(hits) / (double(count) * double(state.iterations()));
+   return rate;
+}
+
+void BM_ContainerRayCasts(benchmark::State& state)
+{
+   gContainerRate = timeRays(state, RayCount,
+                             [](const Ray& ray, RayInfo* info)
+                             { return world().container.castRay(ray.start, ray.end, ~0u, info); });
    reportRays();
 }
 BENCHMARK(BM_ContainerRayCasts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_BruteForceRayCasts(benchmark::State& state)
 {
-   World& w = world();
-   U32 hits = 0;
-   double seconds = 0;
-   for (auto _ : state)
-   {
-      const auto start = std::chrono::steady_clock::now();
-      for (U32 i = 0; i < BruteForceRays; ++i)
-      {
-         RayInfo info;
-         hits += w.bruteForceCast(w.rays[i], &info);
-      }
-      seconds += secondsSince(start);
-   }
-   gBruteRate = double(BruteForceRays) * double(state.iterations()) / seconds;
-   state.counters["rays/s"] = gBruteRate;
-   benchmark::DoNotOptimize(hits);
+   gBruteRate =
+       timeRays(state, BruteForceRays,
+                [](const Ray& ray, RayInfo* info) { return world().bruteForceCast(ray, info); });
    reportRays();
 }
 BENCHMARK(BM_BruteForceRayCasts)->Unit(benchmark::kMillisecond)->Iterations(3);
