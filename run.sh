@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Builds an optimised client, lays out its data root from data/ and starts the
-# client there. Arguments are passed on to the client (for example language=de).
+# client there against the stand-in game, chat and update servers of tools/
+# on this machine (tools/launchClient.py starts them, points the preferences
+# at them and stops them when the client ends). --server HOST:PORT names a
+# real game server instead and starts nothing local; --chat HOST:PORT and
+# --update HOST:PORT name a real chat or update server. Other arguments are
+# passed on to the client (for example language=de).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/installDeps.sh build
@@ -25,5 +30,5 @@ cp -R "$art"/vexa "$root"/
 # The client runs scripts only from compiled files: compile every script
 # (and GUI script) beside its text. A syntax error stops the run.
 find "$root" -type f \( -name '*.cs' -o -name '*.gui' \) -print0 | xargs -0 -r "$build/dsoc"
-cd "$root"
-exec ../release/thaumarchs "$@"
+exec python3 tools/launchClient.py --root "$root" --client "$build/thaumarchs" \
+  --state build/standIn "$@"

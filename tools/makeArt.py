@@ -5,7 +5,8 @@ project ships no borrowed art.
 
 Usage: tools/makeArt.py DATA-ROOT
 Files (PNG, below DATA-ROOT/vexa/client/gui/):
-  main_menu/title_screen/title_background      1600 x 1000 night sky, sea, island, title
+  main_menu/title_screen/title_background      1600 x 1000 night sky, moon, sea, island,
+                                               title (what matters within x 175 to 1425)
   main_menu/title_screen/login_background      440 x 190 framed panel behind the login
   main_menu/title_screen/credits_background    1600 x 1000 dusk gradient
   main_menu/title_screen/logo_alpha            800 x 600 the name in its middle, transparent
@@ -48,15 +49,44 @@ STATES = {
 }
 
 
+# Every picture is one group of a few `convert` runs: starting ImageMagick
+# and loading its fonts costs far more than drawing these pictures.
+PENDING = []
+
+
 def convert(*args):
-    subprocess.run(["convert", *args], check=True)
+    """Draws one picture: args are its `convert` arguments, the last one the
+    file it goes to. Drawn by draw_pending."""
+    PENDING.append(args)
+
+
+def draw_pending(runs=4):
+    """Draws the pictures asked for, in a few `convert` runs side by side;
+    each picture is a parenthesised group of its own settings, written as
+    8-bit RGBA whatever its colours (the client shows no more than 8 bits a
+    channel, and one format for all keeps its uploads alike)."""
+    batches = [PENDING[at::runs] for at in range(runs)]
+    processes = []
+    for batch in filter(None, batches):
+        command = ["convert", "-respect-parentheses"]
+        for *steps, path in batch:
+            command += ["(", *steps, "-write", "PNG32:" + path, "+delete", ")"]
+        processes.append(subprocess.Popen(command + ["-size", "1x1", "xc:none", "null:"]))
+    failed = [process for process in processes if process.wait() != 0]
+    PENDING.clear()
+    if failed:
+        sys.exit("makeArt: convert failed")
 
 
 def button(path, width, height, caption, state, pointsize):
+    """A rounded button: the gradient is cut to the rounded shape (the
+    corners stay transparent), then framed."""
     top, bottom, border, text = STATES[state]
-    args = ["-size", f"{width}x{height}", f"gradient:{top}-{bottom}",
-            "-fill", "none", "-stroke", border, "-strokewidth", "2",
-            "-draw", f"roundrectangle 1,1 {width - 2},{height - 2} 8,8"]
+    shape = f"roundrectangle 1,1 {width - 2},{height - 2} 8,8"
+    args = ["-size", f"{width}x{height}", f"gradient:{top}-{bottom}", "-alpha", "set",
+            "(", "-size", f"{width}x{height}", "xc:none", "-fill", "white", "-draw", shape, ")",
+            "-compose", "DstIn", "-composite", "-compose", "Over",
+            "-fill", "none", "-stroke", border, "-strokewidth", "2", "-draw", shape]
     if caption:
         args += ["-stroke", "none", "-fill", text, "-font", SANS, "-pointsize", str(pointsize),
                  "-gravity", "center", "-annotate", "+0+0", caption]
@@ -64,8 +94,13 @@ def button(path, width, height, caption, state, pointsize):
 
 
 def title_background(path):
+    """The title screen draws the picture as high as the screen and centred,
+    so a screen narrower than 16:10 cuts its sides: at 5:4 only x 175 to
+    1425 shows. The moon stays inside that, above and right of the title."""
     convert("-size", "1600x1000", "gradient:#0b1330-#24406a",
-            "-fill", "#f4f1d0", "-draw", "circle 1450,120 1450,165",
+            "-fill", "#f4f1d010", "-draw", "circle 1330,95 1330,165",
+            "-fill", "#f4f1d018", "-draw", "circle 1330,95 1330,150",
+            "-fill", "#f4f1d0", "-draw", "circle 1330,95 1330,135",
             "-fill", "#0e2a44", "-draw", "rectangle 0,700 1600,1000",
             "-fill", "#1c3a2a", "-draw", "ellipse 520,720 420,90 180,360",
             "-fill", "#284a34", "-draw", "polygon 250,700 420,520 560,610 700,470 880,700",
@@ -96,11 +131,15 @@ def loading_bar(path):
 
 
 def plain_panel(path, top, bottom, label=None):
+    """An 800 x 600 framed gradient. The label is written faintly in the free
+    column of the home-island screen, between the race buttons (right edge at
+    x 213) and the race text (from x 577): centred on x 455, at most about
+    220 pixels wide."""
     args = ["-size", "800x600", f"gradient:{top}-{bottom}", "-fill", "none", "-stroke", "#b8995a",
             "-strokewidth", "4", "-draw", "rectangle 2,2 797,597"]
     if label:
-        args += ["-stroke", "none", "-fill", "#ffffff30", "-font", FONT, "-pointsize", "96",
-                 "-gravity", "center", "-annotate", "+0+0", label]
+        args += ["-stroke", "none", "-fill", "#ffffff30", "-font", FONT, "-pointsize", "48",
+                 "-gravity", "center", "-annotate", "+55+0", label]
     convert(*args, path + ".png")
 
 
@@ -126,7 +165,9 @@ def main(root):
         folder = os.path.join(title, language)
         os.makedirs(folder, exist_ok=True)
         for name, caption in captions.items():
-            size = 15 if len(caption) > 14 else 20
+            # A long caption shrinks to fit 150 of the 167 pixels (DejaVu
+            # Sans Bold runs about 0.7 of its size a character).
+            size = 20 if len(caption) <= 14 else min(15, int(150 / (0.7 * len(caption))))
             for state in STATES:
                 button(os.path.join(folder, name), 167, 50, caption, state, size)
 
@@ -140,6 +181,7 @@ def main(root):
     for state in STATES:
         button(os.path.join(shared, "big_button_ok"), 167, 50, "OK", state, 20)
     loading_bar(os.path.join(shared, "loadingbar"))
+    draw_pending()
 
 
 if __name__ == "__main__":

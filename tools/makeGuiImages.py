@@ -12,7 +12,7 @@ tooltip_tile / tooltip_stretch  the tooltip's tiled and stretched layers.
           green tick disc (completed), a red disc (failed), a gold disc (new).
 editbox_l/_m/_r  the framed text field's left cap, middle and right cap.
 dropdown_small_background / dropdown_small_button  the closed drop-down's
-          field and its arrow button.
+          field (147 x 19, stretched to the drop-down) and its arrow button.
 checkbox  a profile bitmap array: four 14 x 14 check images (off, on, off
           held or inactive, on held) in one row.
 scroll    a profile bitmap array: the 37 scroll-bar pieces in one row, three
@@ -123,7 +123,9 @@ def field_piece(width, height, left, right):
 write("editbox_l", 4, 16, field_piece(4, 16, True, False))
 write("editbox_m", 8, 16, field_piece(8, 16, False, False))
 write("editbox_r", 4, 16, field_piece(4, 16, False, True))
-write("dropdown_small_background", 32, 19, field_piece(32, 19, True, True))
+# Drawn stretched over the whole closed drop-down: as wide as those of the
+# account form (147 pixels), so that its rim keeps its width there.
+write("dropdown_small_background", 147, 19, field_piece(147, 19, True, True))
 
 
 def arrow(size, direction, body, edge):

@@ -15,8 +15,12 @@ description, independently of the client's code.
 
 Usage: chatserver.py WORLD.json
   WORLD.json: {"accounts": {"name": "password", ...},
+               "anyAccount": true (optional: every user name and password
+                                   logs in, the response goes unchecked),
                "challenge": "0123abcd" (optional, hexadecimal),
-               "welcome": [op, ...]}   ops sent after a successful login
+               "welcome": [op, ...]}   ops sent after a successful login;
+                                       "$user" in their texts stands for the
+                                       user who logged in
 Prints "PORT <n>" once listening on 127.0.0.1. Then every line read on
 standard input is one op (JSON) sent to the connected client at once, and
 every frame the client sends is reported on standard output as one line of
@@ -121,6 +125,17 @@ def password_hash(password):
     return hashlib.sha1(low_bytes).hexdigest().upper()
 
 
+def with_user(value, user):
+    """value with "$user" in every text replaced by the user's name."""
+    if isinstance(value, str):
+        return value.replace("$user", user)
+    if isinstance(value, list):
+        return [with_user(v, user) for v in value]
+    if isinstance(value, dict):
+        return {k: with_user(v, user) for k, v in value.items()}
+    return value
+
+
 def report(*fields):
     print("\t".join(str(f) for f in fields), flush=True)
 
@@ -203,6 +218,8 @@ class Session:
         if password is not None:
             text = user + self.challenge.hex().upper() + password_hash(password)
             expected = hashlib.sha256(text.encode("utf-8")).digest()
+        if self.world.get("anyAccount"):
+            expected = digest
         if digest != expected:
             report("LOGIN", "refused", user)
             self.send(encode({"op": "loginRefused"}))
@@ -210,7 +227,7 @@ class Session:
         self.user = user
         report("LOGIN", "ok", user)
         for op in self.world.get("welcome", [{"op": "loginOk", "avatar": user}]):
-            self.send(encode(op))
+            self.send(encode(with_user(op, user)))
 
 
 def control(state):

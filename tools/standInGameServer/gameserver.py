@@ -2,6 +2,7 @@
 """A stand-in game server for tests: TLS (or plain TCP) frames and UDP.
 
 Start:   gameserver.py --cert server.pem --key server.key   (or --plain)
+         [--account]
 It listens on 127.0.0.1 at a free TCP port and opens one UDP socket, then
 prints "READY <tcp port> <udp port>". It serves one client at a time; a new
 connection replaces the old one.
@@ -32,6 +33,14 @@ Commands:
   quit                            ends the server
 An action is any of the "send", "frame", "bytes", "close", "udp-client"
 commands, or "sleep <ms>". Values are URL-quoted ("%20" for a blank).
+
+With --account the server plays a whole game server for demonstration
+accounts (account.py): any user name and password logs in, and the account's
+records, army and world maps follow; requests for the maps and account
+registrations are answered too. A name registered meanwhile, or one that
+starts with "new", first makes its home island. Canned replies given for a type take its
+place. The event lines of a login or registration then name the user but
+withhold the bytes, which carry the password.
 """
 
 import argparse
@@ -42,6 +51,7 @@ import threading
 import time
 import urllib.parse
 
+import account
 import wire
 
 
@@ -54,6 +64,7 @@ class StandInServer:
         self.client_address = None
         self.client_udp_port = 0
         self.replies = {}
+        self.account = None
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.listener.bind(("127.0.0.1", 0))
@@ -109,16 +120,46 @@ class StandInServer:
                 magic, message_type, length = wire.HEADER.unpack(
                     self.read_exactly(connection, wire.HEADER.size))
                 body = self.read_exactly(connection, length) if length else b""
-                self.say("FRAME %d %s" % (message_type, body.hex()))
+                self.say("FRAME %d %s" % (message_type, self.describe(message_type, body)))
                 if message_type == 1:
                     self.note_login(body)
                 self.reply(message_type)
+                if self.account:
+                    self.answer_as_account(message_type, body)
         except (ConnectionError, OSError, ValueError):
             pass
         with self.lock:
             if self.client is connection:
                 self.client = None
                 self.say("DISCONNECTED")
+
+    def describe(self, message_type, body):
+        """A frame's body for the event line: its bytes in hex, but with
+        --account no password of a login or registration."""
+        if not self.account or message_type not in (1, 39):
+            return body.hex()
+        try:
+            name = wire.read_login(body)["user"] if message_type == 1 else \
+                wire.Reader(body).string()
+        except ValueError:
+            name = "?"
+        return "%s user=%s (%d bytes withheld)" % (
+            "login" if message_type == 1 else "registration", urllib.parse.quote(name), len(body))
+
+    def answer_as_account(self, message_type, body):
+        try:
+            with self.lock:
+                if message_type in self.replies:
+                    return
+                frames = self.account.login(body) if message_type == 1 else \
+                    self.account.answer(message_type, body)
+        except ValueError:  # a body cut short: no answer
+            return
+        try:
+            for data in frames:
+                self.send_bytes(data)
+        except RuntimeError:  # the client has gone meanwhile
+            pass
 
     def note_login(self, body):
         try:
@@ -228,12 +269,16 @@ def main():
     parser.add_argument("--cert", help="the server's certificate (PEM)")
     parser.add_argument("--key", help="the server's private key (PEM)")
     parser.add_argument("--plain", action="store_true", help="plain TCP instead of TLS")
+    parser.add_argument("--account", action="store_true",
+                        help="let any login in to the demonstration account")
     options = parser.parse_args()
     context = None
     if not options.plain:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(options.cert, options.key)
     server = StandInServer(context)
+    if options.account:
+        server.account = account.DemoAccounts()
     threading.Thread(target=server.accept_loop, daemon=True).start()
     server.say("READY %d %d" % (server.listener.getsockname()[1], server.first_udp))
     for line in sys.stdin:

@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -59,6 +60,11 @@ inline std::vector<std::string>& calls()
 inline void note(const std::string& call)
 {
    calls().push_back(call);
+}
+
+inline bool hasCall(const std::string& call)
+{
+   return std::find(calls().begin(), calls().end(), call) != calls().end();
 }
 
 // The title screen, as far as the controller sees it.
@@ -254,7 +260,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(sCertificates->ready()) << "openssl could not make certificates";
-      server = std::make_unique<StandInServer>(sCertificates);
+      server = std::make_unique<StandInServer>(sCertificates, standInOptions());
       ASSERT_TRUE(server->ready()) << "the stand-in game server did not start";
       preferences(server->tcpPort(), server->udpPort());
       Con::setIntVariable("$ServerCoupling::Port", 28123);
@@ -300,6 +306,9 @@ protected:
       auto* management = new FakeManagement;
       ASSERT_TRUE(management->registerObject("ManagementFrame"));
    }
+
+   // Further command-line options of the stand-in game server.
+   virtual std::vector<std::string> standInOptions() const { return {}; }
 
    static ServerCoupling* coupling() { return ServerCoupling::getInstance(); }
 

@@ -27,8 +27,10 @@ public:
    // as soon as the server says it is ready.
    static constexpr int kStartMs = 60000;
 
-   explicit StandInServer(const Certificates* certificates)
-      : mProcess(arguments(certificates))
+   // options: further command-line options of the server ("--account").
+   explicit StandInServer(const Certificates* certificates,
+                          const std::vector<std::string>& options = {})
+      : mProcess(arguments(certificates, options))
    {
       std::string line;
       if (mProcess.readLine(line, kStartMs) && line.rfind("READY ", 0) == 0)
@@ -102,7 +104,8 @@ private:
          mEvents.push_back(line);
    }
 
-   static std::vector<std::string> arguments(const Certificates* certificates)
+   static std::vector<std::string> arguments(const Certificates* certificates,
+                                             const std::vector<std::string>& options)
    {
       std::vector<std::string> args = {pythonInterpreter(),
                                        THAUM_TOOLS "/standInGameServer/gameserver.py"};
@@ -113,6 +116,7 @@ private:
          args.insert(args.end(), {"--cert", (*certificates) / "server.pem"});
          args.insert(args.end(), {"--key", (*certificates) / "server.key"});
       }
+      args.insert(args.end(), options.begin(), options.end());
       return args;
    }
 

@@ -27,6 +27,10 @@ using GameServer::AccountRegistrationResponse;
 namespace
 {
 constexpr const char* CountriesFile = "vexa/data/countries.txt";
+// The terms pane ends 6 pixels above the row of check boxes at y 522 (the
+// acceptance box sits under its right half); 385 pixels, reaching y 531,
+// would cover the top of that box and its caption.
+constexpr S32 TermsPaneHeight = 522 - 6 - 146;
 
 struct FieldSpec
 {
@@ -187,9 +191,10 @@ void GuiCreateAccount::addTexts()
                         nullptr, Point2I(349, 53), Point2I(409, 51));
    if (self)
    {
-      ScrolledText terms = addScrolledText(
-          this, new GuiExScrollCtrl, "gui_profile_scroll_horiz", RectI(349, 146, 409, 385),
-          newMarkup("gui_profile_small_ml_text", ""), RectI(0, 0, 380, 51));
+      ScrolledText terms = addScrolledText(this, new GuiExScrollCtrl, "gui_profile_scroll_horiz",
+                                           RectI(349, 146, 409, TermsPaneHeight),
+                                           newMarkup("gui_profile_small_ml_text", ""),
+                                           RectI(0, 0, 380, 51));
       mTermsScroll = terms.pane;
       mTermsText = terms.text;
    }
@@ -265,6 +270,25 @@ void GuiCreateAccount::fillChoices()
    std::string terms;
    if (GuiMLTextCtrl* text = mTermsText; text && readTermsOfUse(terms))
       setMarkup(text, terms);
+   showUntouchedChoices();
+}
+
+// An untouched drop-down sends its entry with id 0 (the blank entry, or the
+// country listed first); each shows that entry until the player chooses, so
+// that what the form shows is what it sends. Selecting runs the drop-down's
+// "onCancel" script, which may delete the form.
+void GuiCreateAccount::showUntouchedChoices()
+{
+   SimObjectPtr<GuiCreateAccount> self = this;
+   std::vector<SimObjectPtr<GuiDropdownWithText>> dropdowns = {mGenderField, mCountryField};
+   dropdowns.insert(dropdowns.end(), mBirthDateFields.begin(), mBirthDateFields.end());
+   for (SimObjectPtr<GuiDropdownWithText>& dropdown : dropdowns)
+   {
+      if (GuiDropdownWithText* field = dropdown)
+         field->setSelected(0);
+      if (!self)
+         return;
+   }
 }
 
 // Rows 22 pixels apart from y 67; the personal rows start again at 192.

@@ -98,6 +98,8 @@ private:
    void addTexts();
    void addDropdowns();
    GuiDropdownWithText* addDropdown(const char* labelPhrase);
+   // Each drop-down shows the entry an untouched one sends (id 0).
+   void showUntouchedChoices();
 
    GFXTexHandle mBackground;
    std::vector<SimObjectPtr<GuiDropdownWithText>> mBirthDateFields;

@@ -32,11 +32,6 @@ std::string fixtureFrame(const std::string& name)
    return "FRAME " + std::to_string(bytes[2]) + " " + hex;
 }
 
-bool hasCall(const std::string& call)
-{
-   return std::find(calls().begin(), calls().end(), call) != calls().end();
-}
-
 class ServerCouplingTest : public CouplingTest
 {
 };

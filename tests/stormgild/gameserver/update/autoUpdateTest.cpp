@@ -1,5 +1,5 @@
 // The auto-update client against Python's http.server
-// (tests/fixtures/gameserver/updateServer.py): the check's replies, a
+// (tools/standInUpdateServer/updateServer.py): the check's replies, a
 // trusted patch fetched and started, one signed with the patch key that the
 // openssl tool made for the run, and each refused download (cut short, a bad
 // file name, a host off the list, a wrong digest, a wrong or missing
@@ -79,7 +79,7 @@ protected:
                     "<phrase id=\"autoupdate_connecterror\" text=\"No update server\"/>"
                     "<phrase id=\"autoupdate_runerror\" text=\"Cannot run ${0}\"/></phrases>");
       sServer = new ChildProcess(
-          {"python3", "-u", THAUM_FIXTURES "/gameserver/updateServer.py", sServed->path()});
+          {"python3", "-u", THAUM_TOOLS "/standInUpdateServer/updateServer.py", sServed->path()});
       if (!sServer->readLine(sPort, 60000))
          sPort.clear();
    }

@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""The path `./run.sh` takes to start the client (tools/launchClient.py) on a
+copy of the bundled data root, with the real client on a private Xvfb screen
+of 1024 x 768 and OpenAL Soft's null backend:
+
+1. The stand-in servers start; the test mod launchtest shoots the title
+   screen; a user name, Tab, a password and Return are typed through the X
+   server; the login is let in (the game server's log shows the login, the
+   chat server's the chat login, the client's console the world map of the
+   account); the client quits; no process of the run is left.
+2. Ctrl+C (SIGINT to the launcher's process group, as a terminal sends it)
+   at the title screen ends the client and stops the servers.
+3. The launcher killed outright (SIGKILL) with its servers and a client up:
+   the servers and the client end all the same.
+
+Usage: launchClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, HERE)
+USER, PASSWORD = "Wanderer", "any-Password!"
+
+
+def fail(message, *logs):
+    for path in logs:
+        if os.path.exists(path):
+            print("--- %s" % path)
+            with open(path, errors="replace") as log:
+                print(log.read()[-6000:])
+    sys.exit("launchClientTest: " + message)
+
+
+def wait_for(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return condition()
+
+
+def processes_of(root):
+    """The processes still running for this run: those whose command line
+    names the data root (the stand-ins) or whose working folder is it (the
+    client)."""
+    found = []
+    for entry in glob.glob("/proc/[0-9]*"):
+        try:
+            with open(entry + "/cmdline", "rb") as cmdline:
+                words = cmdline.read().decode("utf-8", "replace").split("\0")
+            cwd = os.readlink(entry + "/cwd")
+            with open(entry + "/stat") as stat:
+                zombie = stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+        except OSError:
+            continue
+        if not zombie and (cwd == root or any(root in word for word in words)):
+            found.append("%s %s" % (entry[6:], " ".join(words)))
+    return found
+
+
+def read(path):
+    try:
+        with open(path, errors="replace") as text:
+            return text.read()
+    except OSError:
+        return ""
+
+
+def start_xvfb(root):
+    display_file = os.path.join(root, "display.txt")
+    with open(display_file, "w") as out:
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0",
+                                 "1024x768x24", "-nolisten", "tcp"], pass_fds=(out.fileno(),),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if not wait_for(lambda: read(display_file).strip(), 20):
+        xvfb.kill()
+        fail("Xvfb did not start")
+    return xvfb, ":" + read(display_file).split()[0]
+
+
+def typist(title_shot, stop):
+    """Keeps the pointer in the window (the X server gives the keys to the
+    window under it), and once the title screen is shot types the login."""
+    from xinput import XInput
+    x = XInput()
+    while not stop.is_set() and not os.path.exists(title_shot):
+        x.move(512, 300)
+    if stop.is_set():
+        return
+    time.sleep(0.5)
+    x.move(512, 300)
+    x.type_text(USER + "\t" + PASSWORD + "\n")
+    while not stop.is_set():
+        x.move(512, 300, pause=0.2)
+
+
+def launch(root, client, *arguments, session=False):
+    log = open(os.path.join(root, "launcher.txt"), "a")
+    return subprocess.Popen(
+        [sys.executable, os.path.join(SOURCE, "tools", "launchClient.py"), "--root", root,
+         "--client", client, "--state", os.path.join(root, "state"), *arguments],
+        stdout=log, stderr=subprocess.STDOUT, start_new_session=session)
+
+
+def check_nothing_left(root, what, logs):
+    if not wait_for(lambda: not processes_of(root), 15):
+        left = processes_of(root)
+        for line in left:
+            os.kill(int(line.split()[0]), signal.SIGKILL)
+        fail("%s left processes behind: %s" % (what, left), *logs)
+
+
+def main(client, dsoc):
+    root = tempfile.mkdtemp(prefix="launchClientTest.")
+    xvfb = None
+    try:
+        shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
+        shutil.copytree(os.path.join(HERE, "launchtest"), os.path.join(root, "launchtest"))
+        scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
+        subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
+        xvfb, display = start_xvfb(root)
+        os.environ.update(DISPLAY=display, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null",
+                          ALSOFT_LOGLEVEL="0")
+        shots = os.path.join(root, "launchtest", "shots")
+        logs = os.path.join(root, "state", "logs")
+        console = os.path.join(root, "console.log")
+        every_log = [os.path.join(root, "launcher.txt"), console,
+                     os.path.join(logs, "gameserver.log"), os.path.join(logs, "chatserver.log")]
+
+        # 1. Log in with typed keys, then quit.
+        stop = threading.Event()
+        keys = threading.Thread(target=typist, args=(os.path.join(shots, "title.png"), stop))
+        keys.start()
+        launcher = launch(root, client, "-m:launchtest")
+        try:
+            status = launcher.wait(180)
+        except subprocess.TimeoutExpired:
+            launcher.send_signal(signal.SIGTERM)
+            launcher.wait(30)
+            fail("the client did not quit after the login", *every_log)
+        finally:
+            stop.set()
+            keys.join()
+        if status != 0:
+            fail("the launcher ended with %d" % status, *every_log)
+        game_log = read(os.path.join(logs, "gameserver.log"))
+        if "FRAME 1 login user=%s (" % USER not in game_log:
+            fail("the game server saw no login of %s" % USER, *every_log)
+        if PASSWORD.encode().hex() in game_log:
+            fail("the game server's log holds the password", *every_log)
+        if "LOGIN\tok\t%s" % USER not in read(os.path.join(logs, "chatserver.log")):
+            fail("the chat server saw no login of %s" % USER, *every_log)
+        if "check logged in as %s in zone 1" % USER not in read(console):
+            fail("the account's world map did not reach the client", *every_log)
+        if not os.path.exists(os.path.join(shots, "loggedin.png")):
+            fail("no screenshot after the login", *every_log)
+        check_nothing_left(root, "a run that quit", every_log)
+
+        # 2. Ctrl+C at the title screen.
+        os.remove(os.path.join(shots, "title.png"))
+        launcher = launch(root, client, "-m:launchtest", "launchtest=stay", session=True)
+        if not wait_for(lambda: os.path.exists(os.path.join(shots, "title.png")), 120):
+            os.killpg(launcher.pid, signal.SIGKILL)
+            fail("the title screen did not come up", *every_log)
+        os.killpg(launcher.pid, signal.SIGINT)
+        try:
+            launcher.wait(60)
+        except subprocess.TimeoutExpired:
+            os.killpg(launcher.pid, signal.SIGKILL)
+            fail("Ctrl+C did not end the run", *every_log)
+        check_nothing_left(root, "Ctrl+C", every_log)
+
+        # 3. The launcher killed: a client that only waits stands in for the
+        # real one.
+        waiting = os.path.join(root, "waitingClient.sh")
+        with open(waiting, "w") as script:
+            script.write("#!/bin/sh\nexec sleep 300\n")
+        os.chmod(waiting, 0o755)
+        launcher = launch(root, waiting)
+        if not wait_for(lambda: any("sleep 300" in p for p in processes_of(root)), 60):
+            launcher.kill()
+            fail("the waiting client did not start", *every_log)
+        launcher.kill()
+        launcher.wait()
+        check_nothing_left(root, "a killed launcher", every_log)
+        print("launch client ok")
+    finally:
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))

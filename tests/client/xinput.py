@@ -1,0 +1,72 @@
+"""A user's mouse and keyboard for the client on an X display (DISPLAY),
+through the X server's test extension, for the client tests' helpers:
+
+    from xinput import XInput
+    x = XInput()            # exits when there is no display
+    x.move(300, 250)        # screen -1: the pointer's screen, as a device would
+    x.click()               # button 1 down and up
+    x.key("Return")         # an X key name; shifted=True holds Shift around it
+    x.type_text("ada")      # letters, digits and the keys of KEY_NAMES
+"""
+import ctypes
+import sys
+import time
+
+KEY_NAMES = {" ": "space", "!": "exclam", "-": "minus", ".": "period", "_": "underscore",
+             "\t": "Tab", "\n": "Return"}
+SHIFTED = set("!_") | set("ABCDEFGHIJKLMNOPQRSTUVWXYZ")
+
+
+class XInput:
+    def __init__(self, pause=0.08):
+        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.xtest = ctypes.cdll.LoadLibrary("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                    ctypes.c_int, ctypes.c_ulong]
+        self.xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                    ctypes.c_ulong]
+        self.xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                 ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("xinput: no X display")
+        self.delay = pause
+
+    def pause(self, seconds=None):
+        self.x11.XFlush(self.display)
+        time.sleep(self.delay if seconds is None else seconds)
+
+    def move(self, x, y, pause=None):
+        self.xtest.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.pause(pause)
+
+    def click(self):
+        for down in (1, 0):
+            self.xtest.XTestFakeButtonEvent(self.display, 1, down, 0)
+            self.pause()
+
+    def code(self, name):
+        return self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
+
+    def key(self, name, shifted=False):
+        shift, code = self.code("Shift_L"), self.code(name)
+        if shifted:
+            self.xtest.XTestFakeKeyEvent(self.display, shift, 1, 0)
+        self.xtest.XTestFakeKeyEvent(self.display, code, 1, 0)
+        self.pause()
+        self.xtest.XTestFakeKeyEvent(self.display, code, 0, 0)
+        if shifted:
+            self.xtest.XTestFakeKeyEvent(self.display, shift, 0, 0)
+        self.pause()
+
+    def type_text(self, text):
+        for character in text:
+            name = KEY_NAMES.get(character, character.lower())
+            self.key(name, shifted=character in SHIFTED)

@@ -1,0 +1,159 @@
+"""The stand-in's demonstration account (gameserver.py --account): whoever
+logs in, with any user name and password, is let in to an account that has a
+home island of the Covenant, a hero, a small army and a place on both world
+maps, so that the screens after the login have something to show.
+
+DemoAccounts.login(body) gives the frames that answer a login,
+DemoAccounts.answer(type, body) those that answer one of the client's
+requests (the world maps, an account registration), or none."""
+
+from armyRecords import (army_hq_message, army_unit, category, customization, init_entry,
+                         item, item_type, lookup, modifier, offer, stats, template, unit_type)
+from wire import (Reader, account_response, frame, login_response, patria_data, player_info,
+                  read_login, u16)
+from worldMapRecords import (BATTLE_MAP, PATRIA_MAP, battle_map, patria_map, pm_territory,
+                             pm_zone, territory, user, zone, zone_entry)
+
+USER_ID = 1
+COVENANT = 3
+RATING = 1200
+ARMY_HQ = 37
+REGISTRATION = 39
+WRONG_CREDENTIALS, CREATE_PATRIA = 1, 7
+
+# --- the army ----------------------------------------------------------------------
+
+WEAPON, ARMOR, RESOURCE = 1, 2, 5
+SPEAR, LEATHER, SOUL_SHARD, METAL, STONE, WOOD = 100, 101, 104, 105, 106, 107
+HERO, PIKEMEN, ARCHERS = 1, 7, 8
+
+
+def army_init():
+    """Pikemen (from a template) and archers, a hero, a stockpile of
+    resources and a spear, and one market offer."""
+    records = lookup(
+        modifiers=[modifier(11, "Sharp Point", "", factors={"meleeDamage": 1.1}),
+                   modifier(12, "Tough Hide", "", amounts={"defence": 3.0})],
+        categories=[category(WEAPON, "Weapon", "Spear"), category(ARMOR, "Armor", ""),
+                    category(RESOURCE, "Resource", "")],
+        item_types=[
+            item_type(SPEAR, "Spear", WEAPON, 8, modifiers=[11], usable=[PIKEMEN]),
+            item_type(LEATHER, "Leather Armor", ARMOR, 4, modifiers=[12]),
+            item_type(SOUL_SHARD, "Soul Shard", RESOURCE, 1),
+            item_type(METAL, "Metal", RESOURCE, 1),
+            item_type(STONE, "Stone", RESOURCE, 1),
+            item_type(WOOD, "Wood", RESOURCE, 1),
+        ])
+    pikemen = stats(10.0, 100.0, 40.0, 1600.0, 150.0, 100.0, 2.0, 0.0, 0.0, 0.0, 500.0, 7.0)
+    archers = stats(5.0, 80.0, 10.0, 1920.0, 100.0, 90.0, 1.5, 30.0, 3200.0, 2500.0, 450.0, 2.0)
+    hero = stats(20.0, 300.0, 60.0, 1280.0, 200.0, 120.0, 3.0, 0.0, 0.0, 0.0, 600.0, 1.0)
+    return init_entry(
+        capacity=12, proficiency=2, consumable_level=1, hero_level=1, dissolve=0.5,
+        tribute=150, resources=(SOUL_SHARD, METAL, STONE, WOOD), lookup_section=records,
+        unit_types=[unit_type(PIKEMEN, "Pikemen", pikemen, 250, 0.75)],
+        templates=[template(PIKEMEN, 2, 0, 1, 3, 3, 0, [
+            item(1, SPEAR, 1, "Unit%dWeapon" % PIKEMEN),
+            item(2, LEATHER, 1, "Unit%dArmor" % PIKEMEN)])],
+        stockpile=[item(10, SOUL_SHARD, 40, "Stockpile", position=0),
+                   item(11, WOOD, 25, "Stockpile", position=1),
+                   item(12, METAL, 10, "Stockpile", position=2),
+                   item(13, STONE, 15, "Stockpile", position=3),
+                   item(14, SPEAR, 1, "Stockpile", position=4)],
+        hero_type=unit_type(HERO, "Thaumarch", hero, 0, 0.0),
+        hero_looks=customization(1, 1, 1, 0),
+        market=[offer(LEATHER, {0: 20}, 5, 5, [], [], True, [])],
+        train_reserve=100, funds=500, supply=4.0,
+        army_units=[army_unit(ARCHERS, "Archers", 1, 5, 30, 40, 1.5, False, archers, [], "", 1)],
+        defence_curve=(1.0, 2.0, 3.0, 4.0), stockpile_params=(10, 20), extra_ints=(0, 0, 0),
+        extra_floats=(0.0, 0.0), gnosis=10.0)
+
+
+# --- the world maps ----------------------------------------------------------------
+
+HOME_ZONE, HOME_TERRITORY = 1, 1
+PVP_ZONE = 1
+
+
+def patria_map_frames():
+    """The home island's map (four territories in a ring) and the hero's place on it."""
+    ring = [pm_territory(t, 1, [t % 4 + 1, (t + 2) % 4 + 1]) for t in range(1, 5)]
+    home = pm_zone(HOME_ZONE, 1, "Home Isle", ring, [], [])
+    return [patria_map(3, u16(1), home), patria_map(4, u16(HOME_ZONE), u16(HOME_TERRITORY))]
+
+
+def battle_map_frames(name):
+    """A two by two world of one zone with four territories, and the zone
+    entered with the player alone in it."""
+    territories = [territory(0, 1, [1, 2]), territory(1, 1, [0, 3]), territory(2, 0, [0, 3]),
+                   territory(3, 0, [1, 2])]
+    world = zone(PVP_ZONE, "Ashen Vale", 0, 3000, territories)
+    entry = zone_entry(PVP_ZONE, USER_ID, [user(USER_ID, 0, name, (210, 180, 90), "")])
+    return [battle_map(5, u16(2), u16(2), u16(1), world), battle_map(6, entry)]
+
+
+# --- the conversation --------------------------------------------------------------
+
+
+def patria_request(body):
+    """The race a login asks its new home island to be of (1 to 3), or None
+    when it asks for none; ValueError when the body is cut short."""
+    reader = Reader(body)
+    reader.take(6)                                         # two words, the build
+    reader.string(), reader.string()                       # user name, password
+    reader.take(4 + 2 + 4 + 1)                             # address, port, checksum, terms
+    if reader.take(1) == b"\x01":                          # the machine's description
+        reader.string()
+        reader.take(3 * 4 + 4 + 4)
+        reader.string(), reader.string(), reader.string()
+        reader.take(3 * 4)
+    if reader.take(1) != b"\x01":
+        return None
+    return reader.u32()
+
+
+class DemoAccounts:
+    """Every user name is an account, whatever its password (neither may be
+    empty). A name registered on the account form during this run, or one
+    that starts with "new", has no home island yet: its first login is asked
+    to make one (and shows the home-island screen); the login that carries
+    the choice is let in with an island of that race."""
+
+    def __init__(self):
+        self.registered = set()
+        self.races = {}
+        self.name = ""
+
+    def login(self, body):
+        """The frames that answer a login (type 1): an empty user name or
+        password is refused as wrong."""
+        fields = read_login(body)
+        if not fields["user"] or not fields["password"]:
+            return [frame(2, login_response(result=WRONG_CREDENTIALS))]
+        self.name = fields["user"]
+        race = patria_request(body)
+        if race is not None:
+            self.races[self.name] = race if race in (1, 2, 3) else COVENANT
+        elif self.name not in self.races and (
+                self.name in self.registered or self.name.lower().startswith("new")):
+            return [frame(2, login_response(result=CREATE_PATRIA))]
+        return self.let_in(self.races.get(self.name, COVENANT))
+
+    def let_in(self, race):
+        """Accepted, then the player's records, the army and both maps."""
+        return [frame(2, login_response(result=0)),
+                frame(20, patria_data(race=race, rating=RATING)),
+                frame(22, player_info(user_id=USER_ID, name=self.name, rating=RATING, race=race)),
+                frame(ARMY_HQ, army_hq_message([(1, army_init())]))] + \
+            patria_map_frames() + battle_map_frames(self.name)
+
+    def answer(self, message_type, body):
+        """The frames answering a request of the client (a world map asked
+        for again, an account registration), or an empty list."""
+        if message_type == BATTLE_MAP and body[:1] == b"\x01":
+            return battle_map_frames(self.name)
+        if message_type == PATRIA_MAP and body[:1] == b"\x01":
+            return patria_map_frames()
+        if message_type == REGISTRATION:
+            self.registered.add(Reader(body).string())
+            return [frame(40, account_response())]
+        return []
