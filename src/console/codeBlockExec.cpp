@@ -300,11 +300,11 @@ void storeInt(VariableEntry* var, U32 value)
 {
    if (var->isBound()) return var->setIntValue(value);
    var->ival = value;
-   var->fval = F64(value);
+   var->fval = F32(value);
    var->type = VariableEntry::TypeInternalInt;
 }
 
-void storeFloat(VariableEntry* var, F64 value)
+void storeFloat(VariableEntry* var, F32 value)
 {
    if (var->isBound()) return var->setFloatValue(value);
    var->fval = value;
@@ -1553,7 +1553,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    fused_CONST_UPDATE_##name:                                                                      \
    {                                                                                               \
       LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
-      if (var) storeFloat(var, floatOperation(OP_FLOAT_##name, value, constant));             \
+      if (var) storeFloat(var, F32(floatOperation(OP_FLOAT_##name, value, constant)));             \
       ip = at + 8;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1609,7 +1609,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       SELECT_VARIABLE();                                                                              \
       const F64 right = floats.pop();                                                              \
       const F64 result = floatOperation(OP_##name, loadFloat(var), right);                         \
-      if (var) storeFloat(var, result);                                                       \
+      if (var) storeFloat(var, F32(result));                                                       \
       ip = at + 6;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1723,7 +1723,7 @@ op_STORE_VAR_INT:
    if (var) storeInt(var, ints.top());
    NEXT();
 op_STORE_VAR_FLOAT:
-   if (var) storeFloat(var, floats.top());
+   if (var) storeFloat(var, F32(floats.top()));
    NEXT();
 op_STORE_VAR_STRING:
    if (var) storeText(var, text);
@@ -1910,7 +1910,7 @@ fused_ASSIGN_INT:
    NEXT();
 fused_ASSIGN_FLOAT:
    SELECT_VARIABLE();
-   if (var) storeFloat(var, floats.top());
+   if (var) storeFloat(var, F32(floats.top()));
    floats.pop();
    ip = at + 4;
    NEXT();
