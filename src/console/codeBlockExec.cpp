@@ -265,7 +265,9 @@ inline VariableEntry* selectSlotted(Run& run, U32 at, bool create)
 
 U32 loadInt(VariableEntry* var)
 {
-   return !var ? 0 : var->isBound() ? var->getIntValue() : var->ival;
+   if (!var) return 0;
+   if (var->type == VariableEntry::TypeInternalFloat) return floatToInt(var->fval);
+   return var->isBound() ? var->getIntValue() : var->ival;
 }
 
 F64 loadFloat(VariableEntry* var)
@@ -303,7 +305,8 @@ THAUM_INTERP_INLINE void pushVariable(ScriptStringStack& text, VariableEntry* va
 }
 
 // Stores of numbers into internal variables; a bound variable's store goes
-// through its console type.
+// through its console type. A float is narrowed to single precision by its
+// caller (the F32 parameter); its integer value is made when it is read.
 void storeInt(VariableEntry* var, U32 value)
 {
    if (var->isBound()) return var->setIntValue(value);
@@ -316,7 +319,6 @@ void storeFloat(VariableEntry* var, F32 value)
 {
    if (var->isBound()) return var->setFloatValue(value);
    var->fval = value;
-   var->ival = floatToInt(value);
    var->type = VariableEntry::TypeInternalFloat;
 }
 

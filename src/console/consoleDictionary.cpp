@@ -115,13 +115,14 @@ void VariableEntry::releaseBuffer()
 
 U32 VariableEntry::getIntValue()
 {
+   if (type == TypeInternalFloat) return Compiler::floatToInt(fval);
    if (!isBound()) return ival;
    return U32(strToInt(Con::getData(type, dataPtr, 0)));
 }
 
 F32 VariableEntry::getFloatValue()
 {
-   if (!isBound()) return fval;
+   if (!isBound()) return F32(fval);
    return F32(readFloat(Con::getData(type, dataPtr, 0)));
 }
 
@@ -132,7 +133,10 @@ const char* VariableEntry::getStringValue()
    case TypeInternalInt:
       return Con::getData(TypeS32, &ival, 0);
    case TypeInternalFloat:
-      return Con::getData(TypeF32, &fval, 0);
+   {
+      F32 value = F32(fval);
+      return Con::getData(TypeF32, &value, 0);
+   }
    case TypeInternalString:
       return sval;
    default:
@@ -162,7 +166,6 @@ void VariableEntry::setFloatValue(F32 value)
    if (isBound())
       return setBoundFrom(TypeF32, &value);
    fval = value;
-   ival = Compiler::floatToInt(value);
    type = TypeInternalFloat;
 }
 

@@ -188,8 +188,10 @@ public:
    VariableEntry* nextEntry = nullptr;
    S32 type = TypeInternalString;
    char* sval; // owned unless it is the shared empty text
-   U32 ival = 0;
-   F32 fval = 0;
+   U32 ival = 0; // for a float, getIntValue truncates fval instead
+   // The float value, a single-precision number (each store narrows it),
+   // kept widened so that the interpreter's loads convert nothing.
+   F64 fval = 0;
    U32 bufferLen = 0;       // capacity of sval; 0 for the shared empty text
    void* dataPtr = nullptr; // storage of a bound variable
    U32 textLength = 0;      // of sval, for the string type

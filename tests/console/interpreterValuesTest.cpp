@@ -128,11 +128,11 @@ TEST_F(InterpreterValuesTest, TextsAndNumbersRoundTrip)
 // single-precision float, as the language's variables hold one: 0.4 read
 // back is not the literal 0.4 (scripts compare against the stored value),
 // exact binary fractions compare equal, integer operations use the exact
-// integer, the value of an assignment is the value assigned, and printing
-// is unchanged.
+// integer (a float's is its value truncated), the value of an assignment is
+// the value assigned, and printing is unchanged.
 TEST_F(InterpreterValuesTest, StoredNumbersAreSinglePrecision)
 {
-   eval("$fracT = 0.4; $sumT = 0.1 + 0.2; $halfT = 0.5; $bigT = 16777217;"
+   eval("$fracT = 0.4; $sumT = 0.1 + 0.2; $halfT = 0.5; $bigT = 16777217; $negT = -2.75;"
         "function localFracT() { %l = 0.4; return %l == 0.4; }"
         "function isFracT(%a) { return %a == 0.4; }");
    char sumOff[32];
@@ -151,6 +151,9 @@ TEST_F(InterpreterValuesTest, StoredNumbersAreSinglePrecision)
        {"$bigT", "16777217"},
        {"$bigT | 0", "16777217"},
        {"$bigT - 16777216", "0"},
+       {"$negT | 0", "-2"},
+       {"($negT += 0.5) | 0", "-2"},
+       {"$negT", "-2.25"},
        {"($fracT = 1.1) == 1.1", "1"},
        {"$fracT == 1.1", "0"},
    };
