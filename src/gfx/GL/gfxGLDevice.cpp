@@ -187,6 +187,7 @@ void GFXGLDevice::readCapabilities()
    if (mHasAnisotropy)
       glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &mMaxAnisotropy);
    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
+   glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &mMaxCubeMapSize);
    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &mMaxTextureUnits);
    GLfloat pointRange[2] = {1.0f, 1.0f};
    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointRange);

@@ -84,6 +84,29 @@ U32 GBitmap::bytesPerPixel(GFXFormat format)
    }
 }
 
+bool GBitmap::holdsWholePixels(GFXFormat format)
+{
+   switch (format)
+   {
+   case GFXFormatA8:
+   case GFXFormatP8:
+   case GFXFormatL8:
+   case GFXFormatR5G6B5:
+   case GFXFormatR5G5B5A1:
+   case GFXFormatR8G8B8:
+   case GFXFormatR8G8B8A8:
+   case GFXFormatR8G8B8X8:
+      return true;
+   default:
+      return false;
+   }
+}
+
+bool GBitmap::filtersMipLevels(GFXFormat format)
+{
+   return holdsWholePixels(format) && format != GFXFormatP8 && format != GFXFormatR5G6B5;
+}
+
 bool GBitmap::isSizeAllowed(U32 width, U32 height)
 {
    return width <= MaxSide && height <= MaxSide && U64(width) * height <= MaxPixels;
@@ -340,6 +363,10 @@ void GBitmap::buildMipLevel(U32 level)
       break;
    case GFXFormatR5G5B5A1:
       BitmapRoutines::halve5551(src, dst, w, h);
+      break;
+   case GFXFormatA8:
+   case GFXFormatL8:
+      BitmapRoutines::halveOneChannel(src, dst, w, h);
       break;
    case GFXFormatP8:
       std::memset(dst, 0, getSurfaceSize(level));
