@@ -25,6 +25,10 @@
 //
 // Every statement of a callback is guarded by fzTick(), which answers true a
 // fixed number of times per input, so callbacks that raise callbacks end.
+// Opening a message box is guarded once more by fzBox(), a smaller budget of
+// its own: a box looks for a dozen pictures the fuzzer's data root lacks,
+// and thousands of boxes made an input take minutes while finding nothing
+// that a few do not.
 // FUZZ_PRINT_SCRIPT=1 shows the script of a reproducer and its messages.
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -50,9 +54,19 @@
 namespace
 {
 constexpr U32 TickBudget = 400;
+constexpr U32 BoxBudget = 8;
 constexpr U32 ControlCount = 8; // FzC0 .. FzC7
 constexpr U32 MaxEvents = 256;
 U32 gTicksLeft = 0;
+U32 gBoxesLeft = 0;
+
+bool fzBox(SimObject*, S32, const char**)
+{
+   if (!gBoxesLeft)
+      return false;
+   --gBoxesLeft;
+   return true;
+}
 
 bool fzTick(SimObject*, S32, const char**)
 {
@@ -350,10 +364,10 @@ private:
                 number(-1, 2) + ");";
       // The game's kit: message boxes whose answers run script, tab books.
       case 31:
-         return "MessageBoxOk(\"t\", \"m\", \"" + controlName() + ".delete();\");";
+         return "if (fzBox()) MessageBoxOk(\"t\", \"m\", \"" + controlName() + ".delete();\");";
       case 32:
-         return "MessageBoxYesNo2(\"t\", \"m\", \"Canvas.popDialog();\", \"" + controlName() +
-                ".setVisible(0);\");";
+         return "if (fzBox()) MessageBoxYesNo2(\"t\", \"m\", \"Canvas.popDialog();\", \"" +
+                controlName() + ".setVisible(0);\");";
       case 33:
          return target + ".addTab(\"t" + number(0, 2) + "\", " + flag() + ");";
       case 34:
@@ -472,6 +486,7 @@ void startOnce()
       if (!std::getenv("FUZZ_PRINT_SCRIPT"))
          quietConsole();
       Con::addCommand(nullptr, "fzTick", fzTick, "fzTick()", 1, 1);
+      Con::addCommand(nullptr, "fzBox", fzBox, "fzBox()", 1, 1);
       GFXTextureManager::init();
       return true;
    }();
@@ -494,6 +509,7 @@ void startDevice()
 void deleteDetachedObjects(U32 firstId)
 {
    gTicksLeft = 0;
+   gBoxesLeft = 0;
    const U32 endId = Sim::nextObjectId();
    for (U32 id = firstId; id < endId; ++id)
       if (SimObject* object = Sim::findObject(id); object && !object->getGroup())
@@ -519,6 +535,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       abort();
    Canvas = canvas;
    gTicksLeft = TickBudget;
+   gBoxesLeft = BoxBudget;
    Con::evaluate(script.c_str(), false, "fuzz/gui.cs");
    for (U32 n = 0; n < MaxEvents && Canvas && provider.remaining_bytes(); ++n)
    {

@@ -45,9 +45,13 @@ bool GuiInputCtrl::onWake()
 
 void GuiInputCtrl::onSleep()
 {
+   SimObjectPtr<GuiControl> self = this; // the onSleep script may delete it
    Parent::onSleep();
+   if (!self)
+      return;
    releaseMouse();
-   clearFirstResponder();
+   if (self)
+      clearFirstResponder();
 }
 
 bool GuiInputCtrl::onInputEvent(const InputEvent& event)
