@@ -155,6 +155,16 @@ TEST_F(EventCtrlTest, TheInputControlReportsPressesAndModifierReleases)
    EXPECT_EQ(nullptr, mCanvas->getMouseCapture());
 }
 
+TEST_F(EventCtrlTest, AnInputControlItsOnSleepDeletesLetsGoOfNothingMore)
+{
+   eval("function Binder::onSleep(%this) { %this.delete(); }"
+        "new GuiInputCtrl(Binder) { Extent = \"800 600\"; }; Canvas.setContent(Binder);"
+        "Canvas.setContent(new GuiControl(Other));");
+   EXPECT_EQ(nullptr, find("Binder"));
+   EXPECT_EQ(nullptr, mCanvas->getMouseCapture());
+   EXPECT_EQ(find("Other"), mCanvas->getContent());
+}
+
 // --- the mouse-event control ----------------------------------------------------------------
 
 TEST_F(EventCtrlTest, TheModifierVariablesAreSet)
