@@ -155,14 +155,24 @@ TEST_F(EventCtrlTest, TheInputControlReportsPressesAndModifierReleases)
    EXPECT_EQ(nullptr, mCanvas->getMouseCapture());
 }
 
-TEST_F(EventCtrlTest, AnInputControlItsOnSleepDeletesLetsGoOfNothingMore)
+// Its onWake or onSleep script deletes it: it takes, or lets go of, the
+// mouse and the focus no more.
+TEST_F(EventCtrlTest, AnInputControlItsOwnScriptDeletesLeavesTheMouseAndTheFocusFree)
 {
-   eval("function Binder::onSleep(%this) { %this.delete(); }"
-        "new GuiInputCtrl(Binder) { Extent = \"800 600\"; }; Canvas.setContent(Binder);"
-        "Canvas.setContent(new GuiControl(Other));");
-   EXPECT_EQ(nullptr, find("Binder"));
-   EXPECT_EQ(nullptr, mCanvas->getMouseCapture());
-   EXPECT_EQ(find("Other"), mCanvas->getContent());
+   for (const char* callback : {"onWake", "onSleep"})
+   {
+      SCOPED_TRACE(callback);
+      eval(std::string("new GuiInputCtrl(Binder) { Extent = \"800 600\"; };"
+                       "function Binder::") +
+           callback +
+           "(%this) { %this.delete(); }"
+           "Canvas.setContent(Binder); Canvas.setContent(new GuiControl(Other));");
+      EXPECT_EQ(nullptr, find("Binder"));
+      EXPECT_EQ(nullptr, mCanvas->getMouseCapture());
+      EXPECT_EQ(nullptr, mCanvas->getFirstResponder());
+      EXPECT_EQ(find("Other"), mCanvas->getContent());
+      eval("Other.delete();");
+   }
 }
 
 // --- the mouse-event control ----------------------------------------------------------------
