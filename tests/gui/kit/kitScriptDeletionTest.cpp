@@ -9,6 +9,7 @@
 #include "kitTestSupport.h"
 
 #include "stormgild/gui/guiAnnouncement.h"
+#include "stormgild/gui/guiBitmapTabbook.h"
 #include "stormgild/gui/guiResizableTabbook.h"
 #include "stormgild/gui/tooltips/guiTooltipCarriers.h"
 
@@ -186,6 +187,20 @@ TEST_F(KitScriptDeletionTest, TheCloseButtonSurvivesItsTabsOnSleepDeletingTheBoo
    moveTo(at.x, at.y);
    mouseButton(KEY_BUTTON0, true);
    mouseButton(KEY_BUTTON0, false);
+   EXPECT_FALSE(find("Kit"));
+   draw();
+}
+
+TEST_F(KitScriptDeletionTest, SelectingABitmapTabSurvivesItsAnimationsOnRemoveDeletingTheBook)
+{
+   add("new GuiBitmapTabbook(Kit) { Extent = \"300 200\"; }");
+   auto* book = find<GuiBitmapTabbook>("Kit");
+   for (const char* name : {"A", "B", "C"})
+      book->addTab(name, "art/kb", Point2I(40, 20));
+   // The next tab flashes; selecting it stops the flash.
+   book->getTabs()[1].button->startAnimationOnce("NoSuchAnimationProfile", -1);
+   callbacks("function GuiBitmapAnimationOnce::onRemove(%this) { Kit.delete(); }");
+   eval("Kit.selectNext();");
    EXPECT_FALSE(find("Kit"));
    draw();
 }
