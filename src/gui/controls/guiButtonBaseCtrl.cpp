@@ -131,8 +131,9 @@ void GuiButtonBaseCtrl::onMouseDown(const GuiEventInfo&)
 
 void GuiButtonBaseCtrl::onMouseUp(const GuiEventInfo&)
 {
+   SimObjectPtr<GuiButtonBaseCtrl> self = this; // the control the mouse enters hears of it
    releaseMouse();
-   if (!mActive)
+   if (!self || !mActive)
       return;
    invalidate();
    if (!mDepressed)

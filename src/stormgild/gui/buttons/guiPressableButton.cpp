@@ -80,7 +80,10 @@ void GuiPressableButton::clearTooltip()
 
 void GuiPressableButton::startAnimationOnce(const char* profileName, S32 loops)
 {
+   SimObjectPtr<GuiPressableButton> self = this; // the old animation's onRemove may delete it
    stopAnimation();
+   if (!self)
+      return;
    auto* animation = new GuiBitmapAnimationOnce;
    animation->mLoops = loops;
    animation->setExtent(mBounds.extent);
@@ -152,7 +155,10 @@ GFXTextureObject* GuiPressableButton::getDrawTexture(KitDrawState state) const
 
 void GuiPressableButton::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<GuiPressableButton> self = this; // the animation's onRemove may delete it
    dropFinishedAnimation();
+   if (!self)
+      return;
    const KitDrawState state = getDrawState();
    if (!mOverlayed)
    {
@@ -188,8 +194,10 @@ void GuiPressableButton::onMouseUp(const GuiEventInfo& event)
    if (mPressable && mMouseOver)
       setPressed(!mPressed);
    mMouseDown = false;
+   SimObjectPtr<GuiPressableButton> self = this; // the box's onRemove script may delete it
    mCarrier.hide();
-   Parent::onMouseUp(event);
+   if (self)
+      Parent::onMouseUp(event);
 }
 
 void GuiPressableButton::onMouseEnter(const GuiEventInfo& event)

@@ -201,7 +201,10 @@ void GuiResizableButton::onMouseUp(const GuiEventInfo& event)
 
 void GuiCloseTabButton::onMouseUp(const GuiEventInfo&)
 {
-   releaseMouse();
+   SimObjectPtr<GuiCloseTabButton> self = this;
+   releaseMouse(); // the control under the cursor hears of it: its scripts may delete this
+   if (!self)
+      return;
    if (auto* tab = dynamic_cast<GuiResizableButton*>(getParent()))
       tab->removeFromOwner(); // deletes the tab and this button with it
 }

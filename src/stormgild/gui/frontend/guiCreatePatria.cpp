@@ -227,8 +227,9 @@ void GuiCreatePatria::onCreationFailed(U8 code)
    const char* reason = code == 1   ? "chooserace_convergenceisfull"
                         : code == 3 ? "chooserace_reservedbychancellor"
                                     : "chooserace_servererror";
+   SimObjectPtr<GuiCreatePatria> self = this; // the box's scripts may delete the screen
    showErrorBox(phrase("chooserace_erroroccured") + "\n\n<color:ea3f3f> - " + phrase(reason));
-   if (GuiCallbackButton* create = mCreateButton)
+   if (GuiCallbackButton* create = self ? mCreateButton.getObject() : nullptr)
       create->setActive(true);
 }
 

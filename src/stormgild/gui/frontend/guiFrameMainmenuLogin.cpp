@@ -67,10 +67,10 @@ void GuiFrameMainmenu::sendLoginRequest()
 {
    SimObjectPtr<GuiFrameMainmenu> self = this;
    deleteMessageBox();
-   if (!mQueueBox && self)
+   if (self && !mQueueBox)
    {
       replaceMessageBox(newLoginBox("gui_loginprogress", phrase("network_loggin_in")));
-      if (GuiMessageBox* shown = mMessageBox)
+      if (GuiMessageBox* shown = self ? mMessageBox.getObject() : nullptr)
          shown->setOkText(phrase("gui_cancel"));
    }
    if (!self)
