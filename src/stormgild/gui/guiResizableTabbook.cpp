@@ -28,11 +28,6 @@ void handOn(SimObject* object, const char* field, StringTableEntry value)
    if (value)
       object->setDataField(StringTable::insert(field), nullptr, value);
 }
-
-bool isSet(StringTableEntry value)
-{
-   return value && *value;
-}
 } // namespace
 
 GuiResizableTabbook::GuiResizableTabbook() : mTabBoxHorizDivider(StringTable::insert("")) {}
