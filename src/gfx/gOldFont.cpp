@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr U32 GlyphRecordSize = 11;
+constexpr U32 OldGlyphRecordSize = 11;
 constexpr U32 MaxSheets = 256;
 const char* const FallbackFace = "Verdana";
 
@@ -309,7 +309,7 @@ bool GOldFont::read(Stream& stream)
    stream.read(&mHeight);
    stream.read(&mBaseline);
    if (!stream.read(&count) ||
-       count > (stream.getStreamSize() - stream.getPosition()) / GlyphRecordSize ||
+       count > (stream.getStreamSize() - stream.getPosition()) / OldGlyphRecordSize ||
        count >= NoSheet)
       return false;
    mGlyphs.assign(count, Glyph());

@@ -114,7 +114,8 @@ bool GBitmap::isSizeAllowed(U32 width, U32 height)
 
 // --- allocation ----------------------------------------------------------------------
 
-bool GBitmap::allocateBitmap(U32 width, U32 height, bool withMips, GFXFormat format)
+bool GBitmap::allocateBitmap(U32 width, U32 height, bool withMips, GFXFormat format,
+                             bool fillNew)
 {
    if (!isSizeAllowed(width, height))
    {
@@ -130,9 +131,11 @@ bool GBitmap::allocateBitmap(U32 width, U32 height, bool withMips, GFXFormat for
    const U32 size = computeLayout(width, height, withMips, mBytesPerPixel, mMipLevelOffsets,
                                   mNumMipLevels);
    std::unique_ptr<U8[]> bits(new U8[size]);
-   std::memset(bits.get(), 0xFF, size);
-   if (mBits)
-      std::memcpy(bits.get(), mBits.get(), std::min(size, mByteSize));
+   const U32 kept = mBits ? std::min(size, mByteSize) : 0;
+   if (kept)
+      std::memcpy(bits.get(), mBits.get(), kept);
+   if (fillNew)
+      std::memset(bits.get() + kept, 0xFF, size - kept);
    mBits = std::move(bits);
    mByteSize = size;
    return true;

@@ -75,10 +75,12 @@ public:
 
    // Stores the format and size and allocates level 0 (and with mips the
    // chain down to 1 x 1, at least two levels, at most MaxMipLevels). The new
-   // bytes are 0xFF; the leading bytes of an earlier image are kept. A size
-   // that is not allowed is a console error: false, and the bitmap is emptied.
+   // bytes are 0xFF, or left as they come when the caller writes every one of
+   // them itself (fillNew false: the decoders); the leading bytes
+   // of an earlier image are kept. A size that is not allowed is a console
+   // error: false, and the bitmap is emptied.
    bool allocateBitmap(U32 width, U32 height, bool withMips = false,
-                       GFXFormat format = GFXFormatR8G8B8);
+                       GFXFormat format = GFXFormatR8G8B8, bool fillNew = true);
    // Frees the pixels and the palette; sizes and level count become 0.
    void deleteImage();
 

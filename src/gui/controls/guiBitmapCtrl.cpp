@@ -15,8 +15,6 @@ IMPLEMENT_CONOBJECT(GuiBitmapCtrl);
 
 namespace
 {
-const ColorI kWhite(255, 255, 255, 255);
-
 // x into 0..255; negative values wrap (-1 is 255).
 S32 wrapStart(S32 value)
 {

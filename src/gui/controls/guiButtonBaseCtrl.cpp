@@ -20,11 +20,6 @@ const EnumTable::Enums kButtonTypeEnums[] = {
     {GuiButtonBaseCtrl::ButtonTypeRadio, "RadioButton"},
 };
 const EnumTable kButtonTypeTable = {3, kButtonTypeEnums};
-
-bool isSet(StringTableEntry text)
-{
-   return text && *text;
-}
 } // namespace
 
 GuiButtonBaseCtrl::GuiButtonBaseCtrl()

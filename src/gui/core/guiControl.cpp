@@ -17,14 +17,6 @@
 GuiControl::GuiControl() = default;
 GuiControl::~GuiControl() = default;
 
-namespace
-{
-bool isSet(StringTableEntry text)
-{
-   return text && *text;
-}
-} // namespace
-
 void GuiControl::callScript(const char* method)
 {
    if (isMethod(method))

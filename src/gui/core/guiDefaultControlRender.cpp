@@ -7,7 +7,6 @@
 
 namespace
 {
-const ColorI kWhite(255, 255, 255, 255);
 const ColorI kBlack(0, 0, 0, 255);
 
 // One line of a bevel: two ends and a colour.

@@ -29,11 +29,6 @@ void handOn(SimObject* object, const char* field, StringTableEntry value)
       object->setDataField(StringTable::insert(field), nullptr, value);
 }
 
-bool isSet(StringTableEntry value)
-{
-   return value && *value;
-}
-
 // Takes a part out of the book and deletes it. Leaving an awake book puts
 // the part to sleep, and its scripts (onSleep, then onRemove) may delete
 // the part, the book or anything else: false when the book went.

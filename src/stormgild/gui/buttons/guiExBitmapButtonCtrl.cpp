@@ -15,11 +15,6 @@ IMPLEMENT_CONOBJECT(GuiExBitmapButtonCtrl);
 
 namespace
 {
-bool isSet(StringTableEntry name)
-{
-   return name && *name;
-}
-
 const ColorI kCooldownColor(255, 0, 0, 77);
 constexpr S32 kCooldownInset = 2;
 constexpr F32 kTickSeconds = 0.032f;

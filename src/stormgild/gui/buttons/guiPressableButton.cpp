@@ -14,11 +14,6 @@ namespace
 {
 constexpr S32 kAnimationFrameDelayMs = 100;
 
-bool isSet(StringTableEntry name)
-{
-   return name && *name;
-}
-
 // The field's file when set, else base + suffix; else the fallback picture.
 void loadStatePicture(GFXTexHandle& texture, StringTableEntry field, const std::string& base,
                       const char* suffix, const GFXTexHandle& fallback)
