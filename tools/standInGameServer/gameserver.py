@@ -10,6 +10,7 @@ Control channel: one command per line on standard input, each answered on
 standard output by "OK [value]" or "ERROR <reason>". Events are printed as
 lines of their own as they happen:
   CONNECTED <host>:<port>      a client connected
+  STALLED <host>:<port>        a client connected while stalling (below)
   DISCONNECTED                 the client's connection ended
   FRAME <type> <hex body>      a frame from the client
   UDP <local port> <host>:<port> <hex>   a datagram to one of our UDP sockets
@@ -29,6 +30,10 @@ Commands:
                                   that type: each frame takes the next set
                                   given for its type; the last set repeats
   clear <type>                    forgets the canned replies of a type
+  stall on|off                    while on, a new connection is accepted and
+                                  never answered: no TLS handshake, no
+                                  frames; what the client sends is read and
+                                  dropped
   quit                            ends the server
 An action is any of the "send", "frame", "bytes", "close", "udp-client"
 commands, or "sleep <ms>". Values are URL-quoted ("%20" for a blank).
@@ -54,6 +59,7 @@ class StandInServer:
         self.client_address = None
         self.client_udp_port = 0
         self.replies = {}
+        self.stalling = False
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.listener.bind(("127.0.0.1", 0))
@@ -73,6 +79,10 @@ class StandInServer:
     def accept_loop(self):
         while True:
             connection, address = self.listener.accept()
+            if self.stalling:
+                self.say("STALLED %s:%d" % address)
+                threading.Thread(target=self.ignore, args=(connection,), daemon=True).start()
+                continue
             if self.context:
                 try:
                     connection = self.context.wrap_socket(connection, server_side=True)
@@ -84,6 +94,15 @@ class StandInServer:
                 self.client, self.client_address = connection, address
             self.say("CONNECTED %s:%d" % address)
             threading.Thread(target=self.read_loop, args=(connection,), daemon=True).start()
+
+    def ignore(self, connection):
+        """Reads whatever comes until the client gives up; answers nothing."""
+        try:
+            while connection.recv(4096):
+                pass
+        except OSError:
+            pass
+        connection.close()
 
     def drop_client(self):
         if self.client:
@@ -213,6 +232,9 @@ class StandInServer:
         actions = [action.strip() for action in rest.split(";") if action.strip()]
         with self.lock:
             self.replies.setdefault(message_type, []).append(actions)
+
+    def do_stall(self, plain, options, line):
+        self.stalling = plain[0] == "on"
 
     def do_clear(self, plain, options, line):
         with self.lock:

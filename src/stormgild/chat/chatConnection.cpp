@@ -16,6 +16,7 @@
 #include "stormgild/gameserver/wire/digest.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
+#include "stormgild/utility/exception.h"
 #include "stormgild/utility/secureWipe.h"
 
 #include <cstdio>
@@ -137,6 +138,7 @@ bool ChatConnection::connect(const std::string& host, U16 port)
       mSocket.reset();
       mUsers.reset();
       mInbox.clear();
+      mOutbox.clear();
       mSocket = std::make_unique<GameServer::BIOSocket>();
       // The connect blocks the main thread: a server that never answers
       // gives up after the time-out instead of the system's minutes.
@@ -182,7 +184,9 @@ void ChatConnection::checkConnected()
          raise("onConnectFailed", {"Server connection timeout"});
          return;
       }
-      mSocket->setBlocking(true);
+      // Neither reads nor writes ever wait: the inbox takes what has come,
+      // the outbox keeps what the server has not taken yet.
+      mSocket->setBlocking(false);
       mState = Connected;
       mLastReceiveTime = Sim::getCurrentTime();
       // After the game login the chat logs in with the same credentials.
@@ -308,6 +312,9 @@ void ChatConnection::poll()
    SimObjectPtr<ChatConnection> self(this);
    try
    {
+      if (mOutbox.hasOverflowed())
+         throw GameServer::SocketException(ChatOutbox::OverflowText);
+      mOutbox.flush(*mSocket);
       U32 budget = PollReadBytes;
       while (pollOnce(budget))
       {
@@ -405,7 +412,7 @@ void ChatConnection::logout()
       try
       {
          Con::printf("Logging out.");
-         ChatMessage::send(CommandMessage(), *mSocket);
+         mOutbox.send(CommandMessage(), *mSocket);
          mChatTabs.reset();
          if (ChatWindow* lobbyChat = findLobbyChat())
             lobbyChat->clearChannelTabs();
@@ -434,6 +441,7 @@ void ChatConnection::reset()
    mUsers.reset();
    mSocket.reset();
    mInbox.clear();
+   mOutbox.clear();
    mState = NotConnected;
    mMayAnnounce = mMayMute = mSeesMutes = mProbeOnly = false;
    mIgnored.clear();
@@ -445,7 +453,7 @@ bool ChatConnection::sendReporting(const ChatMessage& message, const char* what)
 {
    try
    {
-      ChatMessage::send(message, *mSocket);
+      mOutbox.send(message, *mSocket);
       return true;
    }
    catch (const std::exception& error)

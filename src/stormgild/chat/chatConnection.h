@@ -27,12 +27,17 @@
 // this class, is never logged and serves no other purpose; the hash and every
 // copy of the password or the challenge text are zeroed once done with.
 //
+// Sending never waits for the server: frames queue in the outbox
+// (chatOutbox.h) and go out as the socket takes them; a server that stops
+// reading ends the connection ("onDisconnected") once the outbox is full.
+//
 // Main thread only. Any script callback may delete this object: after each
 // one the connection checks that it still exists and stops when it does not.
 #pragma once
 
 #include "console/simObject.h"
 #include "stormgild/chat/chatInbox.h"
+#include "stormgild/chat/chatOutbox.h"
 
 #include <memory>
 #include <set>
@@ -229,6 +234,7 @@ private:
    std::set<U32> mIgnored;
    std::set<U32> mFriends;
    ChatInbox mInbox;
+   ChatOutbox mOutbox;
    U32 mLastReceiveTime = 0; // simulation time of the last bytes received
 };
 } // namespace Thaumarchs::Chat

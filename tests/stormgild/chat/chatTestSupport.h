@@ -15,6 +15,7 @@
 #include "stormgild/gameserver/wire/bufferStream.h"
 #include "stormgild/gameserver/coupling/worldMapScreens.h"
 
+#include "../gameserver/childProcess.h"
 #include "../gameserver/loopbackPeer.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,29 @@ public:
    // first (the client's small writes may wait for an acknowledgement).
    Bytes received(int waitMs = 0) { return receiveArrived(peer(), waitMs); }
    void closeClient() { closePeer(); }
+};
+
+// The stand-in chat server (tools/standInChatServer/chatserver.py) as a
+// child process: ops go to its standard input, its report lines come from
+// its standard output.
+class StandInChatServer
+{
+public:
+   explicit StandInChatServer(const std::string& worldPath)
+      : mProcess({pythonInterpreter(), THAUM_TOOLS "/standInChatServer/chatserver.py", worldPath})
+   {
+   }
+
+   void op(const std::string& json) { EXPECT_TRUE(mProcess.writeLine(json)) << json; }
+   // The next report line, or "" after waitMs without one.
+   std::string readLine(int waitMs = 5000)
+   {
+      std::string line;
+      return mProcess.readLine(line, waitMs) ? line : "";
+   }
+
+private:
+   ChildProcess mProcess;
 };
 
 // A chat window that keeps what it was given.

@@ -354,7 +354,12 @@ TEST_F(TitleScreenTest, EmptyFieldsAskForInputAndSendNothing)
 
 TEST_F(TitleScreenTest, AccountFormSendsItsRequestAndShowsTheVerdict)
 {
+   // The form opens once the update check (off the main thread) found no
+   // patch.
    menu->showCreateAccount();
+   ASSERT_TRUE(pumpUntil([this] {
+      return menu->getCreateAccount() && menu->getCreateAccount()->isVisible();
+   }));
    GuiCreateAccount* form = menu->getCreateAccount();
    ASSERT_NE(nullptr, form);
    EXPECT_TRUE(form->isVisible());

@@ -399,8 +399,18 @@ void GuiFrameMainmenu::closeTermsOfUse()
 
 void GuiFrameMainmenu::showCreateAccount()
 {
-   if (GameServer::ServerCoupling::getInstance()->checkForUpdates())
+   SimObjectPtr<GuiFrameMainmenu> self = this;
+   auto openOnceChecked = [self] {
+      if (GuiFrameMainmenu* menu = self)
+         menu->openCreateAccount();
+   };
+   if (GameServer::ServerCoupling::getInstance()->checkForUpdates(openOnceChecked) || !self)
       return;
+   openCreateAccount();
+}
+
+void GuiFrameMainmenu::openCreateAccount()
+{
    deleteMessageBox();
    if (!mCreateAccount)
       mCreateAccount = createHiddenScreen<GuiCreateAccount>();
