@@ -1,10 +1,11 @@
 // The controller against game servers that misbehave, through the stand-in
 // server: one that accepts the connection and never answers (the TLS
 // handshake never finishes), one that shakes hands and never answers the
-// login, one that answers the queue without a wait. The main thread runs all
-// the while: a scheduled script keeps ticking, no step of the main loop
-// waits for the server, and the login ends with its message within the
-// login deadline (shortened here by its setting).
+// login, one that answers the queue without a wait, one that floods the
+// client with messages. The main thread runs all the while: a scheduled
+// script keeps ticking, no step of the main loop waits for the server, the
+// login ends with its message within the login deadline (shortened here by
+// its setting), and what the server sends waits in a bounded queue.
 #include "../couplingTestSupport.h"
 
 #include <algorithm>
@@ -152,4 +153,31 @@ TEST_F(SilentServerTest, AQueueAnswerWithoutAWaitWaitsASecond)
       server->command("clear 1");
       coupling()->close();
    }
+}
+
+// Messages the main thread has not taken yet wait in a queue that stops
+// growing at its bound: the reader then leaves the rest with the server until
+// the main thread catches up, and nothing is lost.
+TEST_F(SilentServerTest, AFloodOfMessagesWaitsInABoundedQueue)
+{
+   logIn();
+   // Connection-failed notices (type 13, no body) mean nothing without a
+   // match; a single sign-on page (type 38) after them shows they all went.
+   const size_t count = ServerCoupling::MaxQueuedMessages + 1000;
+   std::string frames;
+   for (size_t i = 0; i < count; ++i)
+      frames += "00210d00000000";
+   ASSERT_EQ("OK", server->command("bytes " + frames));
+   server->command("send single_sign_on text=https://last.example/");
+   ASSERT_TRUE(settle([] {
+      return coupling()->getQueuedMessageCount() == ServerCoupling::MaxQueuedMessages;
+   }));
+   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+   EXPECT_EQ(ServerCoupling::MaxQueuedMessages, coupling()->getQueuedMessageCount());
+
+   Run run = runUntil([] { return log().find("url(https://last.example/)") != std::string::npos; },
+                      10000);
+   EXPECT_TRUE(run.held);
+   EXPECT_EQ(0u, coupling()->getQueuedMessageCount());
+   EXPECT_EQ(ServerCoupling::LoggedIn, coupling()->getState());
 }
