@@ -159,39 +159,14 @@ TEST_F(ChatConnectionTest, FailuresDropTheConnectionAndTellTheScripts)
 
 TEST_F(ChatConnectionTest, AServerThatNeverAnswersTheConnectTimesOut)
 {
-   // A listener whose queue is full leaves further connection requests
-   // unanswered: fill it with connections nobody accepts.
-   int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-   sockaddr_in address{};
-   address.sin_family = AF_INET;
-   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-   socklen_t size = sizeof(address);
-   ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), size));
-   ASSERT_EQ(0, ::listen(listener, 0));
-   ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-   std::vector<int> waiting;
-   bool silent = false;
-   while (!silent && waiting.size() < 8)
-   {
-      int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      ::connect(client, reinterpret_cast<sockaddr*>(&address), size);
-      waiting.push_back(client);
-      pollfd entry{client, POLLOUT, 0};
-      silent = ::poll(&entry, 1, 200) == 0;
-   }
-   if (silent)
-   {
-      Con::setIntVariable("$Pref::ChatServer::ConnectTimeout", 300);
-      EXPECT_FALSE(chat().connect("127.0.0.1", ntohs(address.sin_port)));
-      Con::setVariable("$Pref::ChatServer::ConnectTimeout", "");
-      EXPECT_EQ(ChatConnection::NotConnected, chat().getState());
-      EXPECT_EQ("onConnectFailed(Server connection timeout,);", calls());
-   }
-   for (int client : waiting)
-      ::close(client);
-   ::close(listener);
-   if (!silent)
+   SilentListener listener;
+   if (!listener.silent())
       GTEST_SKIP() << "this system answered every connection request";
+   Con::setIntVariable("$Pref::ChatServer::ConnectTimeout", 300);
+   EXPECT_FALSE(chat().connect("127.0.0.1", listener.port()));
+   Con::setVariable("$Pref::ChatServer::ConnectTimeout", "");
+   EXPECT_EQ(ChatConnection::NotConnected, chat().getState());
+   EXPECT_EQ("onConnectFailed(Server connection timeout,);", calls());
 }
 
 TEST_F(ChatConnectionTest, ReceivedErrorsEndTheConnection)

@@ -93,3 +93,50 @@ private:
    int mPeer = -1;
    U16 mPort = 0;
 };
+
+// A loopback listener that answers no further connection request: its queue
+// is full of connections nobody accepts, so a new connect waits for an
+// answer that never comes. silent() is false on a system that answered every
+// request anyway (the test then has nothing to show).
+class SilentListener
+{
+public:
+   SilentListener()
+   {
+      mHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in raw{};
+      raw.sin_family = AF_INET;
+      raw.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t size = sizeof(raw);
+      EXPECT_EQ(0, ::bind(mHandle, reinterpret_cast<sockaddr*>(&raw), size));
+      EXPECT_EQ(0, ::listen(mHandle, 0));
+      ::getsockname(mHandle, reinterpret_cast<sockaddr*>(&raw), &size);
+      mPort = ntohs(raw.sin_port);
+      while (!mSilent && mWaiting.size() < 8)
+      {
+         int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+         ::connect(client, reinterpret_cast<sockaddr*>(&raw), size);
+         mWaiting.push_back(client);
+         pollfd entry{client, POLLOUT, 0};
+         mSilent = ::poll(&entry, 1, 200) == 0;
+      }
+   }
+   ~SilentListener()
+   {
+      for (int client : mWaiting)
+         ::close(client);
+      ::close(mHandle);
+   }
+   SilentListener(const SilentListener&) = delete;
+   SilentListener& operator=(const SilentListener&) = delete;
+
+   bool silent() const { return mSilent; }
+   U16 port() const { return mPort; }
+
+private:
+   int mHandle = -1;
+   U16 mPort = 0;
+   bool mSilent = false;
+   std::vector<int> mWaiting;
+};
+
