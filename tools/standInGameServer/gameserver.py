@@ -30,6 +30,10 @@ Commands:
                                   that type: each frame takes the next set
                                   given for its type; the last set repeats
   clear <type>                    forgets the canned replies of a type
+  deaf on|off                     while on, the client's frames are left
+                                  unread (after the one being read)
+  rcvbuf <bytes>                  the receive buffer of connections accepted
+                                  from now on
   stall on|off                    while on, a new connection is accepted and
                                   never answered: no TLS handshake, no
                                   frames; what the client sends is read and
@@ -60,6 +64,8 @@ class StandInServer:
         self.client_udp_port = 0
         self.replies = {}
         self.stalling = False
+        self.hearing = threading.Event()
+        self.hearing.set()
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.listener.bind(("127.0.0.1", 0))
@@ -125,6 +131,7 @@ class StandInServer:
     def read_loop(self, connection):
         try:
             while True:
+                self.hearing.wait()
                 magic, message_type, length = wire.HEADER.unpack(
                     self.read_exactly(connection, wire.HEADER.size))
                 body = self.read_exactly(connection, length) if length else b""
@@ -232,6 +239,15 @@ class StandInServer:
         actions = [action.strip() for action in rest.split(";") if action.strip()]
         with self.lock:
             self.replies.setdefault(message_type, []).append(actions)
+
+    def do_deaf(self, plain, options, line):
+        if plain[0] == "on":
+            self.hearing.clear()
+        else:
+            self.hearing.set()
+
+    def do_rcvbuf(self, plain, options, line):
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, int(plain[0]))
 
     def do_stall(self, plain, options, line):
         self.stalling = plain[0] == "on"

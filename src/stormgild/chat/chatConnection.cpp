@@ -16,7 +16,7 @@
 #include "stormgild/gameserver/wire/digest.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
-#include "stormgild/utility/exception.h"
+#include "stormgild/gameserver/wire/bufferStream.h"
 #include "stormgild/utility/secureWipe.h"
 
 #include <cstdio>
@@ -312,8 +312,6 @@ void ChatConnection::poll()
    SimObjectPtr<ChatConnection> self(this);
    try
    {
-      if (mOutbox.hasOverflowed())
-         throw GameServer::SocketException(ChatOutbox::OverflowText);
       mOutbox.flush(*mSocket);
       U32 budget = PollReadBytes;
       while (pollOnce(budget))
@@ -412,7 +410,7 @@ void ChatConnection::logout()
       try
       {
          Con::printf("Logging out.");
-         mOutbox.send(CommandMessage(), *mSocket);
+         sendFrame(CommandMessage());
          mChatTabs.reset();
          if (ChatWindow* lobbyChat = findLobbyChat())
             lobbyChat->clearChannelTabs();
@@ -449,11 +447,18 @@ void ChatConnection::reset()
 
 // --- sending ------------------------------------------------------------------------------
 
+void ChatConnection::sendFrame(const ChatMessage& message)
+{
+   BufferStream frame;
+   ChatMessage::buildFrame(message, frame);
+   mOutbox.send(frame.bytes(), *mSocket);
+}
+
 bool ChatConnection::sendReporting(const ChatMessage& message, const char* what)
 {
    try
    {
-      mOutbox.send(message, *mSocket);
+      sendFrame(message);
       return true;
    }
    catch (const std::exception& error)

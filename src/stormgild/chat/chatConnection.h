@@ -27,9 +27,9 @@
 // this class, is never logged and serves no other purpose; the hash and every
 // copy of the password or the challenge text are zeroed once done with.
 //
-// Sending never waits for the server: frames queue in the outbox
-// (chatOutbox.h) and go out as the socket takes them; a server that stops
-// reading ends the connection ("onDisconnected") once the outbox is full.
+// Sending never waits for the server: frames queue (sendQueue.h) and go out
+// as the socket takes them; a server that stops reading ends the connection
+// ("onDisconnected") at the next poll once MaxUnsentBytes would wait.
 //
 // Main thread only. Any script callback may delete this object: after each
 // one the connection checks that it still exists and stops when it does not.
@@ -37,7 +37,7 @@
 
 #include "console/simObject.h"
 #include "stormgild/chat/chatInbox.h"
-#include "stormgild/chat/chatOutbox.h"
+#include "stormgild/gameserver/wire/sendQueue.h"
 
 #include <memory>
 #include <set>
@@ -92,6 +92,11 @@ public:
    // Longest mute sent, in milliseconds (about 24 days): positive whether
    // the server reads the duration as signed or unsigned.
    static constexpr U32 MaxMuteMs = 0x7FFFFFFF;
+   // The most bytes of sent frames that may wait for the server to take
+   // them: room for a few of the longest the client sends.
+   static constexpr size_t MaxUnsentBytes = 256 * 1024;
+   static constexpr const char* UnsentOverflowText =
+      "The chat server does not take what is sent to it.";
 
    ChatConnection();
    ~ChatConnection() override;
@@ -196,6 +201,8 @@ private:
    bool pollOnce(U32& budget);
    // True when this object survived the handler.
    bool dispatch(ChatMessage& message);
+   // Queues message's frame and sends what the socket takes now.
+   void sendFrame(const ChatMessage& message);
    // Sends a message of the login exchange; a failure drops the connection.
    void sendForLogin(const ChatMessage& message);
    // Sends message; a failure is written as "<what>: <reason>" or "<what>."
@@ -234,7 +241,7 @@ private:
    std::set<U32> mIgnored;
    std::set<U32> mFriends;
    ChatInbox mInbox;
-   ChatOutbox mOutbox;
+   GameServer::SendQueue mOutbox{MaxUnsentBytes, UnsentOverflowText};
    U32 mLastReceiveTime = 0; // simulation time of the last bytes received
 };
 } // namespace Thaumarchs::Chat

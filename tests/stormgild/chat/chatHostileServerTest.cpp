@@ -7,7 +7,6 @@
 #include "chatTestSupport.h"
 
 #include "stormgild/chat/channelList.h"
-#include "stormgild/chat/chatOutbox.h"
 #include "stormgild/chat/chatTabStore.h"
 #include "stormgild/utility/languageParser.h"
 
@@ -104,7 +103,7 @@ TEST_F(ChatHostileServer, AServerThatStopsReadingIsDroppedWithoutWaiting)
    int sends = 0;
    int longestMs = 0;
    const std::string refusal =
-      std::string("Error when sending chat message: ") + ChatOutbox::OverflowText;
+      std::string("Error when sending chat message: ") + ChatConnection::UnsentOverflowText;
    auto refused = [&console, &refusal] {
       const std::vector<std::string> errors = console.errors();
       return std::find(errors.begin(), errors.end(), refusal) != errors.end();
@@ -122,7 +121,7 @@ TEST_F(ChatHostileServer, AServerThatStopsReadingIsDroppedWithoutWaiting)
    EXPECT_EQ(3u, chat().getState()) << "ended by the next poll, not inside the send";
 
    advance(200);
-   EXPECT_EQ(std::string("onDisconnected(") + ChatOutbox::OverflowText + ",);", calls());
+   EXPECT_EQ(std::string("onDisconnected(") + ChatConnection::UnsentOverflowText + ",);", calls());
    EXPECT_EQ(0u, chat().getState());
 }
 

@@ -43,6 +43,21 @@ inline std::vector<U8> receiveArrived(int handle, int waitMs = 0)
    return bytes;
 }
 
+// A TCP listener on a free loopback port with a queue of backlog
+// connections; its handle, with its address in address.
+inline int openLoopbackListener(int backlog, sockaddr_in& address)
+{
+   int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+   address = sockaddr_in{};
+   address.sin_family = AF_INET;
+   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+   socklen_t size = sizeof(address);
+   EXPECT_EQ(0, ::bind(handle, reinterpret_cast<sockaddr*>(&address), size));
+   EXPECT_EQ(0, ::listen(handle, backlog));
+   ::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &size);
+   return handle;
+}
+
 // A loopback TCP listener the test accepts on by hand; it keeps the last
 // accepted end and closes it with itself.
 class LoopbackListener
@@ -50,15 +65,9 @@ class LoopbackListener
 public:
    LoopbackListener()
    {
-      mHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      sockaddr_in raw{};
-      raw.sin_family = AF_INET;
-      raw.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      socklen_t size = sizeof(raw);
-      EXPECT_EQ(0, ::bind(mHandle, reinterpret_cast<sockaddr*>(&raw), size));
-      EXPECT_EQ(0, ::listen(mHandle, 4));
-      ::getsockname(mHandle, reinterpret_cast<sockaddr*>(&raw), &size);
-      mPort = ntohs(raw.sin_port);
+      sockaddr_in address;
+      mHandle = openLoopbackListener(4, address);
+      mPort = ntohs(address.sin_port);
    }
    ~LoopbackListener()
    {
@@ -103,19 +112,13 @@ class SilentListener
 public:
    SilentListener()
    {
-      mHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      sockaddr_in raw{};
-      raw.sin_family = AF_INET;
-      raw.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      socklen_t size = sizeof(raw);
-      EXPECT_EQ(0, ::bind(mHandle, reinterpret_cast<sockaddr*>(&raw), size));
-      EXPECT_EQ(0, ::listen(mHandle, 0));
-      ::getsockname(mHandle, reinterpret_cast<sockaddr*>(&raw), &size);
-      mPort = ntohs(raw.sin_port);
+      sockaddr_in address;
+      mHandle = openLoopbackListener(0, address);
+      mPort = ntohs(address.sin_port);
       while (!mSilent && mWaiting.size() < 8)
       {
          int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-         ::connect(client, reinterpret_cast<sockaddr*>(&raw), size);
+         ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address));
          mWaiting.push_back(client);
          pollfd entry{client, POLLOUT, 0};
          mSilent = ::poll(&entry, 1, 200) == 0;

@@ -17,6 +17,7 @@
 #include "stormgild/gameserver/coupling/relayMessages.h"
 #include "stormgild/gameserver/coupling/serverCouplingEvents.h"
 #include "stormgild/gameserver/wire/simpleMessages.h"
+#include "stormgild/utility/exception.h"
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/secureWipe.h"
 
@@ -304,6 +305,7 @@ void ServerCoupling::dropSocket()
    if (mSocket)
       mSocket->shutdown();
    mSocket.reset();
+   mUnsent.clear();
    mConnection = ++gLastConnection;
 }
 
@@ -482,6 +484,7 @@ void ServerCoupling::pollLocked()
       mState = Idle;
       return;
    }
+   mUnsent.flush(*mSocket);
    if (loginDeadlinePassed())
    {
       onLoginTimeout();
@@ -570,7 +573,9 @@ void ServerCoupling::sendKeepAliveIfDue()
 void ServerCoupling::sendOrThrow(const NetworkMessage& message)
 {
    std::shared_ptr<Socket> socket = mSocket;
-   NetworkMessage::send(socket.get(), message);
+   if (!socket)
+      throw SocketException("Trying to send message with NULL socket.");
+   mUnsent.send(NetworkMessage::frameOf(message), *socket);
 }
 
 void ServerCoupling::sendMessage(const NetworkMessage& message)

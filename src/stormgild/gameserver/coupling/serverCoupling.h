@@ -55,6 +55,7 @@
 #include "platform/types.h"
 #include "stormgild/gameserver/worldMap/battleMap.h"
 #include "stormgild/gameserver/match/match.h"
+#include "stormgild/gameserver/wire/sendQueue.h"
 
 #include <atomic>
 #include <functional>
@@ -121,6 +122,11 @@ public:
    // The most received messages waiting for the main thread; while the
    // queue is full the reader reads nothing more.
    static constexpr size_t MaxQueuedMessages = 4096;
+   // The most bytes of sent messages that may wait for the server to take
+   // them (sendQueue.h); past them the connection ends.
+   static constexpr size_t MaxUnsentBytes = 512 * 1024;
+   static constexpr const char* UnsentOverflowText =
+      "The game server does not take what is sent to it.";
    // The reader's longest wait for data before it looks at its state again.
    static constexpr U32 ReadWait = 100;
 
@@ -397,7 +403,9 @@ private:
    void dispatchQueue();
    void dispatch(NetworkMessage& message);
    void sendKeepAliveIfDue();
-   // Sends on the connection; socket and frame errors pass through.
+   // Queues the message on the connection and sends what the socket takes
+   // now, never waiting for the server; socket, frame and overflow errors
+   // pass through.
    void sendOrThrow(const NetworkMessage& message);
    // Sends on the connection; a failure is logged with failure, tells the
    // scripts and closes the connection.
@@ -491,6 +499,9 @@ private:
    U32 mLobbyFlags = 0;
    S32 mTutorialStep = 0;
    bool mQuestTabHidden = false;
+   // Messages sent on the current connection that the server has not taken
+   // yet; the main thread sends and flushes them.
+   SendQueue mUnsent{MaxUnsentBytes, UnsentOverflowText};
    // The medals there are, by id; only grows while the controller lives, up
    // to MaxMedals (a medal's texts come in one frame, so the table stays
    // within MaxMedals frames' worth).

@@ -125,9 +125,12 @@ BIOSocket::BIOSocket(int handle) : Socket(handle)
    attachChain();
 }
 
+// Freeing a TLS chain says goodbye to the peer; a peer already gone leaves
+// errors that are nobody's business.
 BIOSocket::~BIOSocket()
 {
    BIO_free_all(mBio);
+   ERR_clear_error();
 }
 
 void BIOSocket::connect(const SocketAddress& address)
@@ -176,6 +179,10 @@ long BIOSocket::runChain(const std::function<long(bio_st*)>& call, bool wait,
          std::lock_guard<std::mutex> hold(mChainLock);
          if (!mBio)
             fail("Socket is null.");
+         // TLS reads its own outcome off this thread's error queue: an error
+         // left there by an earlier call (a closed peer's broken pipe) would
+         // turn a write that only has to wait into a failure.
+         ERR_clear_error();
          result = call(mBio);
          retry = BIO_should_retry(mBio);
          wantWrite = BIO_should_write(mBio);

@@ -30,6 +30,7 @@
 #include "platform/types.h"
 
 #include <memory>
+#include <vector>
 
 namespace Thaumarchs::GameServer
 {
@@ -62,6 +63,8 @@ public:
    // send message with NULL socket." and, with nothing sent, "Too big message"
    // for a body over MaxBodySize bytes; socket errors pass through.
    static void send(Socket* socket, const NetworkMessage& message);
+   // The whole frame of message; "Too big message" as send.
+   static std::vector<U8> frameOf(const NetworkMessage& message);
 
    // Reads one frame and returns its message:
    // - a frame that does not start with the magic gives a VersionMismatchMessage

@@ -25,6 +25,15 @@ namespace
    throw SocketException(text);
 }
 
+// A transfer's buffer and count are checked before anything moves.
+void checkBuffer(const void* buffer, S32 count)
+{
+   if (!buffer)
+      fail("Buffer is null");
+   if (count < 1)
+      fail("bufferSize <= 0");
+}
+
 bool wouldBlock(int error)
 {
    return error == EAGAIN || error == EWOULDBLOCK || error == EINPROGRESS;
@@ -194,19 +203,19 @@ S32 Socket::timeLeft() const
 
 S32 Socket::send(const void* bytes, S32 count)
 {
-   if (!bytes)
-      fail("Buffer is null");
-   if (count < 1)
-      fail("bufferSize <= 0");
+   checkBuffer(bytes, count);
    return sendSome(bytes, count, mBlocking);
+}
+
+S32 Socket::sendNow(const void* bytes, S32 count)
+{
+   checkBuffer(bytes, count);
+   return sendSome(bytes, count, false);
 }
 
 S32 Socket::receive(void* buffer, S32 capacity)
 {
-   if (!buffer)
-      fail("Buffer is null");
-   if (capacity < 1)
-      fail("bufferSize <= 0");
+   checkBuffer(buffer, capacity);
    return receiveSome(buffer, capacity, mBlocking);
 }
 
@@ -248,10 +257,7 @@ S32 Socket::receiveSome(void* buffer, S32 count, bool wait)
 
 void Socket::readFully(void* buffer, S32 count)
 {
-   if (!buffer)
-      fail("Buffer is null");
-   if (count < 1)
-      fail("bufferSize <= 0");
+   checkBuffer(buffer, count);
    U8* at = static_cast<U8*>(buffer);
    for (S32 done = 0; done < count;)
       done += receiveSome(at + done, count - done, true);
@@ -259,10 +265,7 @@ void Socket::readFully(void* buffer, S32 count)
 
 void Socket::writeFully(const void* bytes, S32 count)
 {
-   if (!bytes)
-      fail("Buffer is null");
-   if (count < 1)
-      fail("bufferSize <= 0");
+   checkBuffer(bytes, count);
    const U8* at = static_cast<const U8*>(bytes);
    std::lock_guard<std::mutex> hold(mWriteLock);
    for (S32 done = 0; done < count;)

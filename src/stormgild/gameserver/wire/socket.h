@@ -75,6 +75,8 @@ public:
    // 1 "bufferSize <= 0"; the peer closing throws "Connection Closed".
    S32 send(const void* bytes, S32 count);
    S32 receive(void* buffer, S32 capacity);
+   // As send on a non-blocking socket, whatever the mode: never waits.
+   S32 sendNow(const void* bytes, S32 count);
 
    // Move exactly count bytes, waiting for the socket as needed in either
    // mode; a socket error ends them with its exception. Whole writes from

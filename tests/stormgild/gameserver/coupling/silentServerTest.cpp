@@ -2,11 +2,13 @@
 // server: one that accepts the connection and never answers (the TLS
 // handshake never finishes), one that shakes hands and never answers the
 // login, one that answers the queue without a wait, one that floods the
-// client with messages. The main thread runs all the while: a scheduled
+// client with messages, one that stops reading what the client sends. The main thread runs all the while: a scheduled
 // script keeps ticking, no step of the main loop waits for the server, the
 // login ends with its message within the login deadline (shortened here by
 // its setting), and what the server sends waits in a bounded queue.
 #include "../couplingTestSupport.h"
+
+#include "../../../core/consoleCapture.h"
 
 #include <algorithm>
 
@@ -24,6 +26,23 @@ int msSince(Clock::time_point start)
 {
    return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
+
+// A message with a body of the size given (type 29, which the server takes
+// as a keep-alive).
+class BulkyMessage : public NetworkMessage
+{
+public:
+   explicit BulkyMessage(U32 bytes) : NetworkMessage(29), mBytes(bytes) {}
+   void pack(BufferStream& body) const override
+   {
+      for (U32 i = 0; i < mBytes; ++i)
+         body.writeU8(U8(i));
+   }
+   void unpack(NetworkStream&) override {}
+
+private:
+   U32 mBytes;
+};
 
 bool hasCall(const std::string& call)
 {
@@ -181,3 +200,42 @@ TEST_F(SilentServerTest, AFloodOfMessagesWaitsInABoundedQueue)
    EXPECT_EQ(0u, coupling()->getQueuedMessageCount());
    EXPECT_EQ(ServerCoupling::LoggedIn, coupling()->getState());
 }
+
+// The server stops reading: sends go on without waiting until the bytes it
+// has not taken pass their bound; then the send is refused and the next poll
+// ends the connection and tells the scripts.
+TEST_F(SilentServerTest, AServerThatStopsReadingIsDroppedWithoutWaiting)
+{
+   server->command("rcvbuf 4096"); // the server's end holds little
+   logIn();
+   server->command("deaf on");
+   ConsoleCapture console;
+   int sends = 0;
+   int longestMs = 0;
+   auto refused = [&console] {
+      const std::vector<std::string> errors = console.errors();
+      return std::find(errors.begin(), errors.end(), "Failed to send net message") != errors.end();
+   };
+   while (sends < 2000 && !refused())
+   {
+      const Clock::time_point start = Clock::now();
+      coupling()->sendMessage(BulkyMessage(25000));
+      longestMs = std::max(longestMs, msSince(start));
+      ++sends;
+   }
+   ASSERT_TRUE(refused()) << "after " << sends << " sends";
+   EXPECT_LT(longestMs, kLongestStepMs) << "a send waited for the server";
+   EXPECT_TRUE(coupling()->isConnected()) << "a plain send leaves the connection to the poll";
+
+   Run run = runUntil([] { return !coupling()->isConnected(); }, 3000);
+   EXPECT_TRUE(run.held);
+   EXPECT_LT(run.longestStepMs, kLongestStepMs);
+   EXPECT_EQ(ServerCoupling::Idle, coupling()->getState());
+   const std::vector<std::string> errors = console.errors();
+   EXPECT_NE(errors.end(), std::find(errors.begin(), errors.end(),
+                                     std::string("Communication error: ") +
+                                        ServerCoupling::UnsentOverflowText));
+   EXPECT_NE(std::string::npos, log().find("disconnected() "));
+   server->command("deaf off");
+}
+
