@@ -68,10 +68,12 @@ TEST_F(ChatSession, AgainstTheStandInServer)
    Named<TestUserList> ignored("GUI_L_IgnoreList", std::make_unique<IgnoreUserList>());
    Named<TestRootFrame> lobby("GUI_Lobby");
 
-   // Log in by challenge and response.
+   // Log in by challenge and response; the login goes out once the
+   // connection is open.
    Con::evaluate(("$chat = ChatConnection::getInstance(); $chat.connect(\"127.0.0.1\", " +
                   port.substr(5) + "); $chat.login(\"Alice\", \"secret\");")
                      .c_str());
+   waitWhileConnecting();
    EXPECT_EQ("LOGIN-REQUEST", server.readLine());
    ASSERT_TRUE(pumpUntil([] { return ChatConnection::findInstance()->getState() == 3; }));
    EXPECT_EQ("LOGIN\tok\tAlice", server.readLine());

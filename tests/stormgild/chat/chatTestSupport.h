@@ -22,10 +22,12 @@
 
 #include <netinet/tcp.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Bytes = std::vector<U8>;
@@ -266,13 +268,31 @@ protected:
    }
    // Lets simulation time pass, running the polls that fall due.
    static void advance(U32 ms) { Sim::advanceToTime(Sim::getCurrentTime() + ms); }
+   // Runs the polls until the connect under way (on its own thread) has
+   // its outcome, for at most ten seconds of real time.
+   static void waitWhileConnecting()
+   {
+      for (int i = 0; i < 5000 && chat().getState() == Thaumarchs::Chat::ChatConnection::Connecting;
+           ++i)
+      {
+         advance(Thaumarchs::Chat::ChatConnection::ConnectPollMs);
+         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      EXPECT_NE(Thaumarchs::Chat::ChatConnection::Connecting, chat().getState());
+   }
+   // Connects to peer and lets the connection open.
+   static void connectTo(ChatPeer& peer)
+   {
+      ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
+      peer.accept();
+      waitWhileConnecting();
+   }
 
    // The connection, connected to peer and logged in as "Alice" with the
    // rights of the flags given (A to D).
    void logIn(ChatPeer& peer, Bytes loginFlags = {})
    {
-      ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
-      peer.accept();
+      connectTo(peer);
       chat().login("Alice", "secret");
       Wire ok;
       ok.str("Alice");
