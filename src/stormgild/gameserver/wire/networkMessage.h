@@ -1,5 +1,7 @@
 // The wire (stormgild/gameserver/wire/): how bytes reach and leave the game
-// server. Socket and BIOSocket carry TCP and TLS; NetworkMessage frames one
+// server. Socket and BIOSocket carry TCP and TLS; BackgroundConnect opens
+// them off the main thread and SendQueue keeps what a server has not taken
+// yet, so that no server holds up the main thread; NetworkMessage frames one
 // message per frame and makes the received one by its type (the receive
 // factory); NetworkStream and BufferStream read and write the fields; the
 // catalogue (messageCatalogue.h) lists every message type with the simple
