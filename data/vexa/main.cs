@@ -45,6 +45,7 @@ function OnStart()
 function startInterface()
 {
    exec("./client/ui/mainMenu/frontEnd.cs");
+   exec("./client/ui/autoUpdate/autoUpdate.cs");
    loadingStep(0.4, "loading_interface");
    schedule($Startup::StepDelay, 0, "startSound");
 }

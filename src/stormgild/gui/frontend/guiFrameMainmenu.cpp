@@ -410,8 +410,18 @@ void GuiFrameMainmenu::closeTermsOfUse()
 
 void GuiFrameMainmenu::showCreateAccount()
 {
-   if (GameServer::ServerCoupling::getInstance()->checkForUpdates())
+   SimObjectPtr<GuiFrameMainmenu> self = this;
+   auto openOnceChecked = [self] {
+      if (GuiFrameMainmenu* menu = self)
+         menu->openCreateAccount();
+   };
+   if (GameServer::ServerCoupling::getInstance()->checkForUpdates(openOnceChecked) || !self)
       return;
+   openCreateAccount();
+}
+
+void GuiFrameMainmenu::openCreateAccount()
+{
    SimObjectPtr<GuiFrameMainmenu> self = this; // the box's scripts may delete the screen
    deleteMessageBox();
    if (!self)

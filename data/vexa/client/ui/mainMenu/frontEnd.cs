@@ -1,6 +1,8 @@
 // The front end's script side: building and leaving the title screen, the
-// terms-of-use check of the login, and the hooks the title screen calls on a
-// successful login.
+// terms-of-use check of the login, the hooks the title screen calls on a
+// successful login, and those by which the game-server connection ends a
+// login (a lost connection, another protocol version, the server shutting
+// down) or reports a match request.
 
 // Builds the title screen once, names it "GUI_Mainmenu" and shows it.
 function GUI_Build_Mainmenu()
@@ -40,6 +42,38 @@ function LoginGui::checkTermsOfUse(%this)
 function LoginGui::disconnected(%this)
 {
    loadLoginGui();
+}
+
+// The game server speaks another version of the protocol: the login ends
+// with a message instead of its progress box.
+function LoginGui::versionMismatch(%this)
+{
+   loadLoginGui();
+   onLoginFailed(LanguageParser::getPhrase("network_loginfailed"),
+                 LanguageParser::getPhrase("network_versionmismatch"));
+}
+
+// The game server announces that it shuts down: back to the title screen,
+// which says so.
+function ServerCoupling::serverShutdown()
+{
+   loadLoginGui();
+   onLoginFailed(LanguageParser::getPhrase("network_servershutdown_title"),
+                 LanguageParser::getPhrase("network_servershutdown"));
+}
+
+// A match or mission was asked for; the server's match information follows.
+// The start screens come later: until then the console says so.
+function ServerCoupling::onMatchRequested()
+{
+   $ServerCoupling::MatchRequested = true;
+   echo("A match was requested; waiting for the game server.");
+}
+
+function ServerCoupling::onMatchRequestCanceled()
+{
+   $ServerCoupling::MatchRequested = false;
+   echo("The match request was cancelled.");
 }
 
 // Leaving the title screen for the lobby after an accepted login. The lobby
