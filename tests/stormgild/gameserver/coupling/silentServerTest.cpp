@@ -44,11 +44,6 @@ private:
    U32 mBytes;
 };
 
-bool hasCall(const std::string& call)
-{
-   return std::find(calls().begin(), calls().end(), call) != calls().end();
-}
-
 class SilentServerTest : public CouplingTest
 {
 protected:
