@@ -8,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/installDeps.sh test
 export CCACHE_BASEDIR="$PWD"
+# The tests' precompiled headers are cached too.
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 build=build/test
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTHAUM_SANITIZE=ON -DTHAUM_FUZZ=ON -DTHAUM_TESTS=ON >/dev/null

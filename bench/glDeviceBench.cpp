@@ -10,6 +10,8 @@
 //
 // Prints and reports the ratio (device time / bare time). Run headless with
 // SDL_VIDEODRIVER=offscreen (Mesa's llvmpipe).
+#include "benchGL.h"
+
 #include "gfx/GL/gfxGLDevice.h"
 #include "gfx/GL/gfxGLTextureObject.h"
 
@@ -58,14 +60,7 @@ struct DeviceScene
 
    DeviceScene()
    {
-      StringTable::create();
-      Con::init();
-      GFXTextureManager::init();
-      device = new GFXGLDevice(0);
-      GFXDevice::setActive(S32(device->getDeviceIndex()));
-      GFXVideoMode mode;
-      mode.width = mode.height = 64;
-      device->init(mode);
+      device = benchGLDevice();
       target = GFXTexHandle(TargetSize, TargetSize, GFXFormatR8G8B8A8,
                             &GFXDefaultRenderTargetProfile);
       GBitmap* bitmap = new GBitmap(QuadSide, QuadSide, false, GFXFormatR8G8B8A8);
@@ -77,8 +72,6 @@ struct DeviceScene
    {
       target = nullptr;
       texture = nullptr;
-      GFXDevice::destroyAll();
-      Con::shutdown();
    }
 
    void frame()

@@ -7,9 +7,10 @@ set -euo pipefail
 build_pkgs=(g++ cmake ninja-build pkg-config libsdl2-dev libssl-dev zlib1g-dev libtinyxml-dev libxkbcommon-dev
             libxkbcommon-x11-dev xkb-data libogg-dev libvorbis-dev libopenal1 libpng-dev libjpeg-dev libgif-dev
             python3 openssl libepoxy-dev libgl1 libegl1 libgl1-mesa-dri libfreetype-dev libfontconfig-dev
-            fonts-liberation fonts-dejavu-core imagemagick)
+            fonts-liberation fonts-dejavu-core imagemagick lld glslang-dev
+            libspirv-cross-c-shared-dev)
 test_pkgs=(googletest libgtest-dev libgmock-dev openssl clang libclang-rt-14-dev zip unzip xvfb x11-xkb-utils
-           sox vorbis-tools imagemagick python3)
+           sox vorbis-tools imagemagick python3 glslang-tools)
 bench_pkgs=(libbenchmark-dev lua5.4 tcl8.6)
 optional_pkgs=(ccache)
 

@@ -27,9 +27,10 @@ function loadingStep(%fraction, %phrase)
    Canvas.repaint();
 }
 
-// The start-up runs in steps a few milliseconds apart, so that the window
-// keeps answering between them.
-$Startup::StepDelay = 50;
+// The start-up steps follow one another through the scheduler without
+// waiting in between: each repaints the loading screen itself, so the bar
+// shows every step also when the main loop runs several in one pass.
+$Startup::StepDelay = 0;
 
 function OnStart()
 {
@@ -45,6 +46,7 @@ function startInterface()
 {
    exec("./client/ui/mainMenu/frontEnd.cs");
    exec("./client/ui/lobby/lobby.cs");
+   exec("./client/ui/autoUpdate/autoUpdate.cs");
    loadingStep(0.4, "loading_interface");
    schedule($Startup::StepDelay, 0, "startSound");
 }

@@ -26,7 +26,7 @@ constexpr U32 kMaxSampleBytes = 0x7FFFFFFF;
 constexpr U32 kOggPiece = 65536;
 constexpr U32 kOggReserve = 4u << 20;
 
-U16 readU16(const U8* bytes)
+U16 readLittle16(const U8* bytes)
 {
    return U16(bytes[0] | (bytes[1] << 8));
 }
@@ -36,7 +36,7 @@ void littleEndianToHost16(std::vector<U8>& bytes)
 {
    for (size_t at = 0; at + 1 < bytes.size(); at += 2)
    {
-      S16 value = S16(readU16(&bytes[at]));
+      S16 value = S16(readLittle16(&bytes[at]));
       std::memcpy(&bytes[at], &value, 2);
    }
 }

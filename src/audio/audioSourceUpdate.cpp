@@ -131,6 +131,17 @@ void releaseStoppedSlot(Slot& slot)
    clearSlot(slot);
 }
 
+// A stream whose source stopped with more of the stream to come only ran
+// dry (its queue played out before a refill): it keeps the slot, and the
+// stream update refills and restarts it.
+bool ranDry(const Slot& slot, ALint state)
+{
+   if (state != AL_STOPPED || !(slot.handle & Audio::HandleStreamingBit))
+      return false;
+   const AudioStreamSource* stream = findStream(slot.handle);
+   return stream && stream->hasMoreToPlay();
+}
+
 void alxReleaseStoppedSources()
 {
    Layer& l = layer();
@@ -141,7 +152,7 @@ void alxReleaseStoppedSources()
          continue;
       ALint state = AL_STOPPED;
       OpenAL::alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
-      if (state != AL_PLAYING)
+      if (state != AL_PLAYING && !ranDry(slot, state))
          releaseStoppedSlot(slot);
    }
 }

@@ -5,8 +5,9 @@
 // update unqueues what OpenAL has played, fills it with the next piece and
 // queues it again; once the file has ended a played buffer leaves the ring,
 // so the source falls silent when its queue has played. A looping stream
-// rewinds its file when the data ends. A source that ran dry before its
-// refill (or was restarted by a seek) plays on from the refilled queue.
+// reads on from its file's start within the piece where the data ends. A
+// source that ran dry before its refill (a long frame, or a seek) keeps its
+// slot and plays on from the refilled queue.
 #include "audio/audioInternal.h"
 
 #include "core/resManager.h"
@@ -81,19 +82,38 @@ bool FileStreamSource::initStream()
    return true;
 }
 
+// One piece of the file into the buffer. A looping stream reads on from the
+// file's start when its data ends, so that its buffers are full and its
+// queue never runs out at the loop point (a file shorter than a piece is
+// repeated within it); a file that gives nothing after a rewind ends it.
 FileStreamSource::Fill FileStreamSource::fillBuffer(ALuint buffer)
 {
-   const U32 piece = std::min(mBytesLeft, U32(mPiece.size()));
-   const S32 got = piece ? readPiece(mPiece.data(), piece) : 0;
-   if (got <= 0)
+   const U32 room = U32(mPiece.size());
+   U32 filled = 0;
+   bool rewound = false;
+   while (filled < room)
    {
-      mEndOfData = true;
-      return Fill::Empty;
+      const U32 piece = std::min(mBytesLeft, room - filled);
+      const S32 got = piece ? readPiece(mPiece.data() + filled, piece) : 0;
+      if (got > 0)
+      {
+         mBytesLeft -= U32(got);
+         filled += U32(got);
+         rewound = false;
+      }
+      if (got > 0 && U32(got) == piece && mBytesLeft > 0)
+         continue;
+      if (!mDescription.mIsLooping || rewound)
+      {
+         mEndOfData = true;
+         break;
+      }
+      rewind();
+      rewound = true;
    }
-   mBytesLeft -= U32(got);
-   if (mBytesLeft == 0 || U32(got) < piece)
-      mEndOfData = true;
-   OpenAL::alBufferData(buffer, mFormat, mPiece.data(), got, ALsizei(mFrequency));
+   if (filled == 0)
+      return Fill::Empty;
+   OpenAL::alBufferData(buffer, mFormat, mPiece.data(), ALsizei(filled), ALsizei(mFrequency));
    return alFailed() ? Fill::Failed : Fill::Filled;
 }
 

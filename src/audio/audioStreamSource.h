@@ -65,6 +65,9 @@ public:
    virtual F32 getTotalTime() = 0;
    // Moves a playing or paused stream; false when it cannot.
    virtual bool setPosition(F32 seconds) = 0;
+   // Whether the stream has more to queue than its source has played: a
+   // source that stopped then only ran dry and plays on after its refill.
+   virtual bool hasMoreToPlay() const { return false; }
 
    const char* getFileName() const { return mFileName.c_str(); }
    bool isInitialized() const { return mInitialized; }
@@ -90,6 +93,7 @@ public:
    bool initStream() override;
    bool updateBuffers() override;
    void freeStream() override;
+   bool hasMoreToPlay() const override { return mInitialized && !mEndOfData; }
 
 protected:
    FileStreamSource(const char* fileName, U32 pieceBytes);

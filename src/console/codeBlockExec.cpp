@@ -22,10 +22,13 @@
 // whatever reads a value as text sees exactly what it always did.
 //
 // Limits that turn faults into errors: script calls nest at most
-// MaxRunDepth deep (deeper calls abandon the whole script call, back to the
-// engine's entry, with one console error); the value stacks are bounded;
-// a store with no current variable does nothing; field-index text is cut to
-// its 256-byte buffer; integer modulo by zero gives 0.
+// MaxRunDepth deep, and a run through the engine (a loop of its own) begins
+// only while the machine stack keeps MachineStackReserve free; past either
+// the whole script call is abandoned, back to the engine's entry, with one
+// console error (runaway recursion ends at once rather than fanning out).
+// The value stacks are bounded; a store with no current variable does
+// nothing; field-index text is cut to its 256-byte buffer; integer modulo
+// by zero gives 0.
 #include "console/codeBlock.h"
 
 #include "console/consoleInternal.h"
@@ -37,6 +40,7 @@
 #include "console/simObject.h"
 #include "console/simSet.h"
 #include "core/stringTable.h"
+#include "platform/platformThread.h"
 #include "sim/netStringTable.h"
 
 #include <algorithm>
@@ -53,10 +57,14 @@ using namespace Compiler;
 namespace
 {
 // Nested runs (script calls, evaluated text, scripts called from compiled
-// functions) are limited so that runaway recursion ends with an error before
-// it exhausts the machine stack (each nesting passes through engine code,
-// whose frames are large in sanitizer builds).
-constexpr U32 MaxRunDepth = 200;
+// functions): as many as the value stacks and argument frames hold, so that
+// a script recursing 1,000 deep (a tree walk) runs. Script calls from script
+// continue in their caller's loop and take no machine stack; runs begun by
+// the engine nest on it, through engine code whose frames are large in
+// sanitizer builds, and stop while MachineStackReserve is left for the
+// engine code in between and the way back.
+constexpr U32 MaxRunDepth = ScriptStringStack::MaxStackDepth;
+constexpr U64 MachineStackReserve = 1024 * 1024;
 constexpr U32 FieldIndexSize = 256;
 
 U32 gRunDepth = 0;     // nested exec runs
@@ -257,7 +265,9 @@ inline VariableEntry* selectSlotted(Run& run, U32 at, bool create)
 
 U32 loadInt(VariableEntry* var)
 {
-   return !var ? 0 : var->isBound() ? var->getIntValue() : var->ival;
+   if (!var) return 0;
+   if (var->type == VariableEntry::TypeInternalFloat) return floatToInt(var->fval);
+   return var->isBound() ? var->getIntValue() : var->ival;
 }
 
 F64 loadFloat(VariableEntry* var)
@@ -295,20 +305,20 @@ THAUM_INTERP_INLINE void pushVariable(ScriptStringStack& text, VariableEntry* va
 }
 
 // Stores of numbers into internal variables; a bound variable's store goes
-// through its console type.
+// through its console type. A float is narrowed to single precision by its
+// caller (the F32 parameter); its integer value is made when it is read.
 void storeInt(VariableEntry* var, U32 value)
 {
    if (var->isBound()) return var->setIntValue(value);
    var->ival = value;
-   var->fval = F64(value);
+   var->fval = F32(value);
    var->type = VariableEntry::TypeInternalInt;
 }
 
-void storeFloat(VariableEntry* var, F64 value)
+void storeFloat(VariableEntry* var, F32 value)
 {
    if (var->isBound()) return var->setFloatValue(value);
    var->fval = value;
-   var->ival = floatToInt(value);
    var->type = VariableEntry::TypeInternalFloat;
 }
 
@@ -566,14 +576,27 @@ THAUM_INTERP_INLINE void leaveRun(Con::EvalState& state, Run& run, bool finished
 // abandoned, with one error.
 THAUM_INTERP_INLINE bool mayBegin(CodeBlock* block, const RunStart& start)
 {
-   if (!gAbandon && block->mCode && start.ip < block->mCodeSize && gRunDepth < MaxRunDepth)
+   const bool stackLeft =
+       start.inCallerLoop || Platform::getStackRoomLeft() >= MachineStackReserve;
+   if (!gAbandon && block->mCode && start.ip < block->mCodeSize && gRunDepth < MaxRunDepth &&
+       stackLeft)
       return true;
-   if (gRunDepth >= MaxRunDepth && !gAbandon)
+   if (gAbandon)
+      return false;
+   if (gRunDepth >= MaxRunDepth)
    {
       Con::errorf("Script call depth limit (%u) reached calling %s; the script call is "
                   "abandoned.",
                   MaxRunDepth, nameOr(start.functionName));
       gAbandon = true;
+   }
+   else if (!stackLeft)
+   {
+      Con::errorf("Script call depth limit (the machine stack, at %u runs) reached calling %s; "
+                  "the script call is abandoned.",
+                  gRunDepth, nameOr(start.functionName));
+      // Outside any run there is nothing to unwind (and nothing would end it).
+      gAbandon = gRunDepth > 0;
    }
    return false;
 }
@@ -1431,9 +1454,9 @@ inline VariableEntry* cachedLocal(const U16* slotOf, VariableEntry* const* local
 //
 // Built without optimisation, every check site of the undefined-behaviour
 // sanitizer takes its own room in this function's frame, and the loop nests
-// once per script call (up to MaxRunDepth deep): its pointer checks are left
-// out so that a sanitized build reaches the depth limit within an ordinary
-// machine stack. The address sanitizer still checks every access.
+// once per run the engine begins: its pointer checks are left out so that
+// such nesting stays cheap in a sanitized build. The address sanitizer
+// still checks every access.
 //
 // The loop jumps to each handler from the end of the previous one; GCC would
 // otherwise merge those jumps into one shared jump.
@@ -1553,7 +1576,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    fused_CONST_UPDATE_##name:                                                                      \
    {                                                                                               \
       LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
-      if (var) storeFloat(var, floatOperation(OP_FLOAT_##name, value, constant));             \
+      if (var) storeFloat(var, F32(floatOperation(OP_FLOAT_##name, value, constant)));             \
       ip = at + 8;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1609,7 +1632,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       SELECT_VARIABLE();                                                                              \
       const F64 right = floats.pop();                                                              \
       const F64 result = floatOperation(OP_##name, loadFloat(var), right);                         \
-      if (var) storeFloat(var, result);                                                       \
+      if (var) storeFloat(var, F32(result));                                                       \
       ip = at + 6;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1723,7 +1746,7 @@ op_STORE_VAR_INT:
    if (var) storeInt(var, ints.top());
    NEXT();
 op_STORE_VAR_FLOAT:
-   if (var) storeFloat(var, floats.top());
+   if (var) storeFloat(var, F32(floats.top()));
    NEXT();
 op_STORE_VAR_STRING:
    if (var) storeText(var, text);
@@ -1910,7 +1933,7 @@ fused_ASSIGN_INT:
    NEXT();
 fused_ASSIGN_FLOAT:
    SELECT_VARIABLE();
-   if (var) storeFloat(var, floats.top());
+   if (var) storeFloat(var, F32(floats.top()));
    floats.pop();
    ip = at + 4;
    NEXT();

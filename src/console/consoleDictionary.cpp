@@ -115,14 +115,15 @@ void VariableEntry::releaseBuffer()
 
 U32 VariableEntry::getIntValue()
 {
+   if (type == TypeInternalFloat) return Compiler::floatToInt(fval);
    if (!isBound()) return ival;
    return U32(strToInt(Con::getData(type, dataPtr, 0)));
 }
 
-F64 VariableEntry::getFloatValue()
+F32 VariableEntry::getFloatValue()
 {
-   if (!isBound()) return fval;
-   return readFloat(Con::getData(type, dataPtr, 0));
+   if (!isBound()) return F32(fval);
+   return F32(readFloat(Con::getData(type, dataPtr, 0)));
 }
 
 const char* VariableEntry::getStringValue()
@@ -133,9 +134,8 @@ const char* VariableEntry::getStringValue()
       return Con::getData(TypeS32, &ival, 0);
    case TypeInternalFloat:
    {
-      char* text = Con::getReturnBuffer(32);
-      Compiler::formatFloatText(text, fval);
-      return text;
+      F32 value = F32(fval);
+      return Con::getData(TypeF32, &value, 0);
    }
    case TypeInternalString:
       return sval;
@@ -157,19 +157,15 @@ void VariableEntry::setIntValue(U32 value)
    if (isBound())
       return setBoundFrom(TypeS32, &value);
    ival = value;
-   fval = F64(value);
+   fval = F32(value);
    type = TypeInternalInt;
 }
 
-void VariableEntry::setFloatValue(F64 value)
+void VariableEntry::setFloatValue(F32 value)
 {
    if (isBound())
-   {
-      F32 narrowed = F32(value);
-      return setBoundFrom(TypeF32, &narrowed);
-   }
+      return setBoundFrom(TypeF32, &value);
    fval = value;
-   ival = Compiler::floatToInt(value);
    type = TypeInternalFloat;
 }
 
@@ -197,7 +193,7 @@ void VariableEntry::setStringValue(const char* value, U32 length, S64 plainInt)
    S32 plain = S32(plainInt);
    textIsPlainInt = plainInt != NoPlainInt || (length <= 10 && readPlainInt(value, plain));
    bool numeric = length <= MaxNumericTextLength;
-   fval = textIsPlainInt ? F64(plain) : numeric ? readFloat(value) : 0.0;
+   fval = textIsPlainInt ? F32(plain) : numeric ? F32(readFloat(value)) : 0.0f;
    ival = textIsPlainInt ? U32(plain) : numeric ? U32(strToInt(value)) : 0;
    type = TypeInternalString;
    U32 needed = U32(length + 16) & ~15u;

@@ -188,8 +188,10 @@ public:
    VariableEntry* nextEntry = nullptr;
    S32 type = TypeInternalString;
    char* sval; // owned unless it is the shared empty text
-   U32 ival = 0;
-   F64 fval = 0; // kept at full width, so a variable compares equal to the number it took
+   U32 ival = 0; // for a float, getIntValue truncates fval instead
+   // The float value, a single-precision number (each store narrows it),
+   // kept widened so that the interpreter's loads convert nothing.
+   F64 fval = 0;
    U32 bufferLen = 0;       // capacity of sval; 0 for the shared empty text
    void* dataPtr = nullptr; // storage of a bound variable
    U32 textLength = 0;      // of sval, for the string type
@@ -228,7 +230,7 @@ public:
       type = TypeInternalInt;
       inTable = false;
       ival = value;
-      fval = F64(value);
+      fval = F32(value);
       dataPtr = nullptr;
    }
    // Returns an entry to the spares (or frees it).
@@ -238,11 +240,11 @@ public:
 
    bool isBound() const { return type >= 0; }
    U32 getIntValue();
-   F64 getFloatValue();
+   F32 getFloatValue();
    // Valid until the variable changes (numbers: until the next formatting).
    const char* getStringValue();
    void setIntValue(U32 value);
-   void setFloatValue(F64 value);
+   void setFloatValue(F32 value);
    void setStringValue(const char* value);
    // length bytes of value; plainInt is its plain-integer value when the
    // caller knows it (NoPlainInt: read from the text).
@@ -258,7 +260,7 @@ public:
       textLength = length;
       textIsPlainInt = true;
       ival = U32(S32(plainInt));
-      fval = F64(S32(plainInt));
+      fval = F32(S32(plainInt));
       type = TypeInternalString;
    }
    // Makes the entry a binding to storage of console type typeId.
@@ -530,7 +532,7 @@ namespace Con
 // A variable's value as an integer / a 32-bit float / text, and stores of the
 // three kinds (a bound variable goes through its console type).
 inline U32 getVariableIntValue(VariableEntry* entry) { return entry->getIntValue(); }
-inline F32 getVariableFloatValue(VariableEntry* entry) { return F32(entry->getFloatValue()); }
+inline F32 getVariableFloatValue(VariableEntry* entry) { return entry->getFloatValue(); }
 inline const char* getVariableStringValue(VariableEntry* entry) { return entry->getStringValue(); }
 inline void setVariableIntValue(VariableEntry* entry, U32 value) { entry->setIntValue(value); }
 inline void setVariableFloatValue(VariableEntry* entry, F32 value) { entry->setFloatValue(value); }

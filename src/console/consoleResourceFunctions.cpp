@@ -27,7 +27,7 @@ FileSearch gMultiSearch;
 
 typedef ResourceObject* (ResManager::*MatchFn)(const char*, StringTableEntry*, ResourceObject*);
 
-std::string expanded(const char* name)
+std::string expandedName(const char* name)
 {
    char buffer[1024];
    return Con::expandScriptFilename(buffer, sizeof(buffer), name) ? buffer : "";
@@ -61,7 +61,7 @@ const char* nextMatch(FileSearch& search, MatchFn match)
 
 const char* firstMatch(FileSearch& search, const char* pattern, MatchFn match)
 {
-   search.pattern = expanded(pattern);
+   search.pattern = expandedName(pattern);
    search.last = nullptr;
    return nextMatch(search, match);
 }
@@ -92,14 +92,14 @@ bool isResourceDirectory(const char* path)
 
 ConsoleFunction(isFile, bool, 2, 2, "(string fileName)")
 {
-   std::string name = expanded(argv[1]);
+   std::string name = expandedName(argv[1]);
    return ResourceManager && !name.empty() && ResourceManager->lookup(name.c_str());
 }
 
 ConsoleFunction(getFileCRC, S32, 2, 2, "(string fileName)")
 {
    U32 crc = 0;
-   std::string name = expanded(argv[1]);
+   std::string name = expandedName(argv[1]);
    if (!ResourceManager || name.empty() || !ResourceManager->getCrc(name.c_str(), crc)) return -1;
    return S32(crc);
 }

@@ -5,6 +5,7 @@
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
+#include "core/stringTable.h"
 
 IMPLEMENT_CONOBJECT(ScriptObject);
 IMPLEMENT_CONOBJECT(ScriptGroup);
@@ -12,11 +13,6 @@ IMPLEMENT_CONOBJECT(ScriptClass);
 
 namespace
 {
-bool isSet(StringTableEntry name)
-{
-   return name && *name;
-}
-
 // The namespace of a ScriptObject or ScriptGroup: the deepest of its chain.
 Namespace* linkedNamespace(SimObject* object, const char* className, const char* superClass)
 {

@@ -36,7 +36,7 @@ struct SimState
    SimDataBlockGroup* dataBlockGroup = nullptr;
 };
 
-SimState& state()
+SimState& simState()
 {
    static SimState s;
    return s;
@@ -70,7 +70,7 @@ const StandardObject kStandardObjects[] = {
 void addStandardObject(SimObject* object, const char* name)
 {
    object->registerObject(name);
-   state().rootGroup.load()->addObject(object);
+   simState().rootGroup.load()->addObject(object);
 }
 
 void deleteQueue(SimEvent*& queue)
@@ -89,7 +89,7 @@ namespace Sim
 
 void init()
 {
-   SimState& s = state();
+   SimState& s = simState();
    {
       MutexLocker lock(queueMutex());
       deleteQueue(s.queue);
@@ -115,7 +115,7 @@ void init()
 // thread waiting on one) is deleted under the queue mutex.
 void shutdown()
 {
-   SimState& s = state();
+   SimState& s = simState();
    MutexLocker lock(queueMutex());
    if (SimGroup* root = s.rootGroup.exchange(nullptr))
       root->deleteObject();
@@ -132,39 +132,39 @@ void shutdown()
 
 U32 nextObjectId()
 {
-   return state().nextObjectId++;
+   return simState().nextObjectId++;
 }
 
 SimIdDictionary* getIdDictionary()
 {
-   return state().ids;
+   return simState().ids;
 }
 
 SimNameDictionary* getNameDictionary()
 {
-   return state().names;
+   return simState().names;
 }
 
 SimGroup* getRootGroup()
 {
-   return state().rootGroup;
+   return simState().rootGroup;
 }
 
 SimDataBlockGroup* getDataBlockGroup()
 {
-   return state().dataBlockGroup;
+   return simState().dataBlockGroup;
 }
 
 SimObject* getStandardObject(const char* name)
 {
-   SimGroup* root = state().rootGroup;
+   SimGroup* root = simState().rootGroup;
    StringTableEntry interned = StringTable::lookup(name);
    return root && interned ? root->findObject(interned) : nullptr;
 }
 
 SimObject* findObject(U32 id)
 {
-   SimIdDictionary* ids = state().ids;
+   SimIdDictionary* ids = simState().ids;
    return ids ? ids->find(id) : nullptr;
 }
 
@@ -184,7 +184,7 @@ SimObject* findNamed(const char* text)
    const char* slash = std::strchr(text, '/');
    StringTableEntry name = slash ? StringTable::lookupN(text, S32(slash - text))
                                  : StringTable::lookup(text);
-   SimNameDictionary* names = state().names;
+   SimNameDictionary* names = simState().names;
    SimObject* found = name && names ? names->find(name) : nullptr;
    return found && slash ? found->findObjectByPath(slash + 1) : found;
 }
@@ -196,7 +196,7 @@ SimObject* findObject(const char* text)
       return nullptr;
    if (text[0] == '/')
    {
-      SimGroup* root = state().rootGroup;
+      SimGroup* root = simState().rootGroup;
       return root ? root->findObjectByPath(text + 1) : nullptr;
    }
    if (!std::isdigit(U8(text[0])))
@@ -214,7 +214,7 @@ SimObject* findObject(const char* text)
 U32 postEvent(SimObject* target, SimEvent* event, SimTime time)
 {
    MutexLocker lock(queueMutex());
-   SimState& s = state();
+   SimState& s = simState();
    event->time = time;
    event->destObject = target;
    if (!target || !s.running)
@@ -235,7 +235,7 @@ U32 postEvent(SimObject* target, SimEvent* event, SimTime time)
 U32 postEventIn(SimObject* target, SimEvent* event, SimTime delay)
 {
    MutexLocker lock(queueMutex());
-   return postEvent(target, event, state().currentTime + delay);
+   return postEvent(target, event, simState().currentTime + delay);
 }
 
 namespace
@@ -245,7 +245,7 @@ template <class Pick>
 void removeEvents(Pick pick, bool once)
 {
    MutexLocker lock(queueMutex());
-   for (SimEvent** walk = &state().queue; *walk;)
+   for (SimEvent** walk = &simState().queue; *walk;)
    {
       SimEvent* event = *walk;
       if (!pick(event))
@@ -262,7 +262,7 @@ void removeEvents(Pick pick, bool once)
 
 SimEvent* findEvent(U32 sequence)
 {
-   for (SimEvent* walk = state().queue; walk; walk = walk->nextEvent)
+   for (SimEvent* walk = simState().queue; walk; walk = walk->nextEvent)
       if (walk->sequenceCount == sequence)
          return walk;
    return nullptr;
@@ -289,13 +289,13 @@ S32 getEventTimeLeft(U32 sequence)
 {
    MutexLocker lock(queueMutex());
    SimEvent* event = findEvent(sequence);
-   return event ? S32(event->time - state().currentTime) : 0;
+   return event ? S32(event->time - simState().currentTime) : 0;
 }
 
 S32 getTimeSinceStart(U32 sequence)
 {
    SimEvent* event = findEvent(sequence);
-   return event ? S32(state().currentTime - event->startTime) : 0;
+   return event ? S32(simState().currentTime - event->startTime) : 0;
 }
 
 S32 getScheduleDuration(U32 sequence)
@@ -309,7 +309,7 @@ S32 getScheduleDuration(U32 sequence)
 // worker thread), and that thread may be posting an event at that moment.
 void advanceToTime(SimTime targetTime)
 {
-   SimState& s = state();
+   SimState& s = simState();
    for (;;)
    {
       SimEvent* event;
@@ -336,7 +336,7 @@ void advanceTime(SimTime delta)
    SimTime target;
    {
       MutexLocker lock(queueMutex());
-      target = state().currentTime + delta;
+      target = simState().currentTime + delta;
    }
    advanceToTime(target);
 }
@@ -344,11 +344,11 @@ void advanceTime(SimTime delta)
 SimTime getCurrentTime()
 {
    MutexLocker lock(queueMutex());
-   return state().currentTime;
+   return simState().currentTime;
 }
 
 SimTime getTargetTime()
 {
-   return state().targetTime;
+   return simState().targetTime;
 }
 } // namespace Sim

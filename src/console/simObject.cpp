@@ -27,7 +27,7 @@ SimObject* const SimObject::NotFiled = reinterpret_cast<SimObject*>(~uintptr_t(0
 
 namespace
 {
-char* copyText(const char* text)
+char* heapCopyOfText(const char* text)
 {
    size_t length = std::strlen(text) + 1;
    char* copy = new char[length];
@@ -80,10 +80,10 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* va
    if (entry)
    {
       delete[] entry->value;
-      entry->value = copyText(value);
+      entry->value = heapCopyOfText(value);
       return;
    }
-   *walk = new Entry{slotName, copyText(value), nullptr};
+   *walk = new Entry{slotName, heapCopyOfText(value), nullptr};
    mNumFields++, mVersion++;
 }
 

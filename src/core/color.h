@@ -70,3 +70,6 @@ public:
 };
 
 static_assert(sizeof(ColorI) == 4 && sizeof(ColorF) == 16);
+
+// Opaque white: the modulation colour that draws a picture as it is.
+inline constexpr ColorI kWhite(255, 255, 255, 255);

@@ -8,6 +8,12 @@
 
 #include "platform/types.h"
 
+// Whether an interned text (a name, a field's value) is present and not empty.
+inline bool isSet(StringTableEntry text)
+{
+   return text && *text;
+}
+
 class StringTable
 {
 public:

@@ -46,6 +46,7 @@
 #include "sim/netInterface.h"
 #include "sim/netStringTable.h"
 #include "sim/pathManager.h"
+#include "sim/sceneObject.h"
 #include "terrain/terrData.h"
 #include "terrain/terrRender.h"
 
@@ -74,15 +75,9 @@ const struct
    const char* name;
    U32 bit;
 } kTypeMasks[] = {
-   {"StaticObjectType", 0},        {"EnvironmentObjectType", 1},   {"TerrainObjectType", 2},
-   {"InteriorObjectType", 3},      {"WaterObjectType", 4},         {"TriggerObjectType", 5},
-   {"MarkerObjectType", 6},        {"AtlasObjectType", 7},         {"InteriorMapObjectType", 8},
-   {"GameBaseObjectType", 10},     {"ShapeBaseObjectType", 11},    {"CameraObjectType", 12},
-   {"StaticShapeObjectType", 13},  {"PlayerObjectType", 14},       {"ItemObjectType", 15},
-   {"VehicleBlockerObjectType", 17}, {"ProjectileObjectType", 18}, {"ExplosionObjectType", 19},
-   {"CorpseObjectType", 20},       {"DebrisObjectType", 22},       {"PhysicalZoneObjectType", 23},
-   {"StaticTSObjectType", 24},     {"StaticRenderedObjectType", 26},
-   {"DamagableItemObjectType", 27}, {"UnitObjectType", 29},
+#define TYPE_MASK_ENTRY(name, bit) {#name, bit},
+   SCENE_OBJECT_TYPES(TYPE_MASK_ENTRY)
+#undef TYPE_MASK_ENTRY
 };
 
 void registerResourceTypes(ResManager& rm)
@@ -381,10 +376,10 @@ void processTimeEvent(const TimeEvent& event)
    U32 delta = computeSimDelta(elapsed, gTimeScale, gTimeAdvance);
    Platform::advanceTime(elapsed);
 
-   if (gServerProcessList.advanceTime(delta))
+   if (serverProcess(delta))
       GNet->processServer();
    Sim::advanceTime(delta);
-   if (gClientProcessList.advanceTime(delta))
+   if (clientProcess(delta))
       GNet->processClient();
 
    Material::updateTime();

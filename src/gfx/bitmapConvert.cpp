@@ -96,6 +96,11 @@ void halveRGBA(const void* src, void* dst, U32 srcWidth, U32 srcHeight)
    halveBytes<4>(src, dst, srcWidth, srcHeight);
 }
 
+void halveOneChannel(const void* src, void* dst, U32 srcWidth, U32 srcHeight)
+{
+   halveBytes<1>(src, dst, srcWidth, srcHeight);
+}
+
 void convertRGBTo5551Portable(const U8* src, U16* dst, U32 pixelCount)
 {
    // Front to back: pixel i is read (bytes 3i..3i+2) before it is written

@@ -1,11 +1,12 @@
-// The bitmap layer's replaceable pixel routines: mip-level halving of 16-bit
-// R5G5B5A1 and 24-bit R8G8B8 images and the 24-to-16-bit conversion. Bitmaps
+// The bitmap layer's pixel routines: mip-level halving of 16-bit R5G5B5A1,
+// 24-bit R8G8B8, 32-bit and one-byte images and the 24-to-16-bit conversion. Bitmaps
 // call them through the entries below, which processor start-up may point at
 // processor-specific variants computing the same results.
 //
 // R5G5B5A1 pixel (one native U16):
 //   bits 15-11 red | 10-6 green | 5-1 blue | 0 flag (alpha)
 // R8G8B8 pixel: three bytes, red, green, blue.
+// The first two halvings and the conversion are replaceable entries.
 //
 // Halving: the destination is max(1, width / 2) x max(1, height / 2) pixels.
 // A source one pixel wide or tall averages neighbouring pairs; otherwise each
@@ -29,6 +30,8 @@ extern HalveFn halveRGB;
 // R8G8B8A8 and R8G8B8X8: the same box filter over four channels (no
 // processor-specific variants exist for it).
 void halveRGBA(const void* src, void* dst, U32 srcWidth, U32 srcHeight);
+// A8 and L8: the same box filter over their one channel.
+void halveOneChannel(const void* src, void* dst, U32 srcWidth, U32 srcHeight);
 // R8G8B8 to R5G5B5A1: each channel's top 5 bits, flag bit 1.
 extern ConvertFn convertRGBTo5551;
 

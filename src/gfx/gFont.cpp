@@ -26,6 +26,27 @@ constexpr U32 CharSetCount = 19; // the names getCharSetName knows
 constexpr U32 MaxRemapBytes = GFont::CodeCount * 4 + 1024;
 constexpr U32 GlyphRecordSize = 9;
 
+// A one-byte strip as coverage (GFXFormatA8), as the sheets hold it: a
+// luminance strip is taken as it is, a palettised one (an image editor's
+// grey) through its palette's brightness. False for strips of colour.
+bool toCoverage(GBitmap& strip)
+{
+   if (strip.getFormat() != GFXFormatA8 && strip.getFormat() != GFXFormatL8 &&
+       strip.getFormat() != GFXFormatP8)
+      return false;
+   GBitmap coverage(strip.getWidth(), strip.getHeight(), false, GFXFormatA8);
+   const U8* from = strip.getBits();
+   U8* to = coverage.getWritableBits();
+   const GPalette* palette = strip.getFormat() == GFXFormatP8 ? strip.getPalette() : nullptr;
+   for (U32 i = 0; i < coverage.getSurfaceSize(0); ++i)
+   {
+      const ColorI c = palette ? palette->mColors[from[i]] : ColorI(0, 0, 0, from[i]);
+      to[i] = palette ? U8((c.red * 77 + c.green * 150 + c.blue * 29) >> 8) : c.alpha;
+   }
+   strip = std::move(coverage);
+   return true;
+}
+
 U32 byteLength(const UTF8* text)
 {
    return text ? U32(std::strlen(reinterpret_cast<const char*>(text))) : 0;
@@ -38,8 +59,8 @@ GFont::GFont() : mRemap(CodeCount, NoGlyph), mMutex(Mutex::create())
 
 GFont::~GFont()
 {
-   if (mCacheFilePath && mChanged && ResourceManager)
-      writeToFile(mCacheFilePath);
+   if (mCacheFilePath && mChanged && ResourceManager && !writeToFile(mCacheFilePath))
+      Con::errorf("GFont - could not write the font cache '%s'.", mCacheFilePath);
    Mutex::destroy(mMutex);
 }
 
@@ -345,8 +366,9 @@ bool GFont::write(Stream& stream)
          stream.write(value);
    }
    stream.write(U32(mSheets.size()));
+   bool sheetsWritten = true;
    for (const Sheet& sheet : mSheets)
-      sheet.bitmap->writePNG(stream);
+      sheetsWritten = sheetsWritten && sheet.bitmap->writePNG(stream);
    stream.write(U32(mCurX));
    stream.write(U32(mCurY));
    stream.write(U32(mCurSheet));
@@ -362,7 +384,7 @@ bool GFont::write(Stream& stream)
    stream.write(lastCode);
    if (lastCode >= firstCode)
       writeRemap(stream, firstCode, lastCode);
-   const bool ok = stream.getStatus() == Stream::Ok;
+   const bool ok = sheetsWritten && stream.getStatus() == Stream::Ok;
    if (ok)
       mChanged = false;
    return ok;
@@ -437,11 +459,23 @@ bool GFont::readGlyphs(Stream& stream, U32 count)
    return stream.getStatus() == Stream::Ok;
 }
 
+// The sheets a font's glyphs lie on: one past the highest sheet a glyph with
+// pixels names, and at least the first sheet every font made by the
+// rasteriser has. A file that lists more is refused before any is read.
+U32 GFont::sheetsUsed() const
+{
+   S32 highest = 0;
+   for (const CharInfo& info : mCharInfo)
+      if (info.width && info.height)
+         highest = std::max<S32>(highest, info.bitmapIndex);
+   return U32(highest) + 1;
+}
+
 bool GFont::readSheets(Stream& stream, U32 count)
 {
    // Every sheet holds at least one glyph's worth of data in the file.
    const U32 left = stream.getStreamSize() - stream.getPosition();
-   if (count > CodeCount || count > left / 8)
+   if (count > sheetsUsed() || count > left / 8)
       return false;
    mSheets.clear();
    for (U32 i = 0; i < count; ++i)
@@ -558,7 +592,7 @@ bool GFont::importStrip(const char* path, U32 margin, U32 kerning)
       return false;
    }
    // The sheets hold coverage only: an edited strip must stay one channel.
-   if (strip->getBytesPerPixel() != 1)
+   if (!toCoverage(*strip))
    {
       Con::errorf("GFont::importStrip - '%s' is not a grey image.", path);
       return false;

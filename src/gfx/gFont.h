@@ -11,7 +11,7 @@
 //   | size, charset, height, baseline, ascent, descent: U32 each |
 //   | glyph count U32 | glyph records of 9 bytes: sheet S16, xOffset, yOffset,
 //   |   width, height U8, xOrigin, yOrigin, xIncrement S8 |
-//   | sheet count U32 | each sheet as a PNG image |
+//   | sheet count U32 (no more than the glyphs lie on) | each sheet as a PNG |
 //   | curX, curY, curSheet U32 | firstCode U32 (0x7FFFFFFF when no glyph) |
 //   | lastCode U32 (0 when no glyph) | only when lastCode >= firstCode:
 //   |   remap length U32 and the zlib-compressed (level 9) remap entries
@@ -114,7 +114,9 @@ public:
    // All glyphs side by side in one PNG strip, each with `margin` pixels
    // around it and `kerning` more after it, for hand editing.
    bool exportStrip(const char* path, U32 margin, U32 kerning);
-   // Reads such a strip back and packs its glyphs into new sheets.
+   // Reads such a strip back and packs its glyphs into new sheets. The
+   // strip must be one byte a pixel: grey, luminance or palettised (taken
+   // through its palette's brightness).
    bool importStrip(const char* path, U32 margin, U32 kerning);
    // Console report of the font.
    void dumpInfo() const;
@@ -141,6 +143,7 @@ private:
    U32 measure(const UTF16* text, U32 count, bool precise);
    U32 measureUtf8(const UTF8* text, U32 bytes, bool precise);
    bool readGlyphs(Stream& stream, U32 count);
+   U32 sheetsUsed() const;
    bool readSheets(Stream& stream, U32 count);
    bool readRemap(Stream& stream, U32 firstCode, U32 lastCode);
    bool isConsistent() const;

@@ -69,7 +69,10 @@ bool writeFontTo(GFont& font, const char* path)
       Con::printf("      o Could not open '%s' for write!", path);
       return false;
    }
-   return font.write(stream);
+   if (font.write(stream))
+      return true;
+   Con::errorf("      o Could not write '%s'!", path);
+   return false;
 }
 
 U32 argU32(const char* text, U32 limit = 0x7FFFFFFF)

@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr U32 GlyphRecordSize = 11;
+constexpr U32 OldGlyphRecordSize = 11;
 constexpr U32 MaxSheets = 256;
 const char* const FallbackFace = "Verdana";
 
@@ -80,23 +80,15 @@ void GOldFont::insertGlyph(U8 character, const U8* pixels, U32 stride, U32 width
    mGlyphs.push_back(std::move(glyph));
 }
 
-U32 GOldFont::stripRow(const Glyph& glyph) const
-{
-   const S32 row = S32(mMargin + mBaseline) - glyph.yOrigin;
-   const S32 lowest = mStrip ? S32(mStrip->getHeight()) - glyph.height : row;
-   return U32(std::max(0, std::min(row, lowest)));
-}
-
 void GOldFont::pack(U32 height, U32 baseline)
 {
    mHeight = height;
    mBaseline = baseline;
-   U32 stripWidth = 0, tallest = 0;
+   U32 stripX = 0;
    for (Glyph& glyph : mGlyphs)
    {
-      glyph.stripX = U16(std::min<U32>(stripWidth, 0xFFFF));
-      stripWidth += glyph.width;
-      tallest = std::max<U32>(tallest, glyph.height);
+      glyph.stripX = U16(std::min<U32>(stripX, 0xFFFF));
+      stripX += glyph.width;
    }
 
    std::vector<U32> order(mGlyphs.size());
@@ -128,42 +120,49 @@ void GOldFont::pack(U32 height, U32 baseline)
    const U32 used = y + rowHeight;
    mSheetHeights.push_back(used < 64 ? 64 : used < 128 ? 128 : 256);
    mSheets.assign(mSheetHeights.size(), GFXTexHandle());
+   fillSheetImages();
+}
 
-   const U32 stripHeight = std::max(tallest, height + 2 * mMargin);
-   mStrip = std::make_unique<GBitmap>(std::max(stripWidth, 1u), std::max(stripHeight, 1u), false,
-                                      GFXFormatA8);
-   std::memset(mStrip->getWritableBits(), 0, mStrip->getSurfaceSize(0));
+// Each glyph's pixels go straight to its place on its sheet (the strip of
+// all glyphs side by side would outgrow a bitmap for large faces or margins).
+void GOldFont::fillSheetImages()
+{
+   mSheetImages.clear();
+   for (U32 height : mSheetHeights)
+   {
+      mSheetImages.push_back(std::make_unique<GBitmap>(SheetWidth, height, false, GFXFormatA8));
+      std::memset(mSheetImages.back()->getWritableBits(), 0,
+                  mSheetImages.back()->getSurfaceSize(0));
+   }
    for (Glyph& glyph : mGlyphs)
    {
       if (glyph.pixels.empty())
          continue;
-      const U32 row = stripRow(glyph);
+      GBitmap& sheet = *mSheetImages[glyph.sheetIndex];
       for (U32 r = 0; r < glyph.height; ++r)
-         std::memcpy(mStrip->getAddress(glyph.stripX, row + r),
+         std::memcpy(sheet.getAddress(glyph.x, glyph.y + r),
                      &glyph.pixels[size_t(r) * glyph.width], glyph.width);
       glyph.pixels.clear();
       glyph.pixels.shrink_to_fit();
    }
 }
 
+const GBitmap* GOldFont::getSheetImage(U32 index) const
+{
+   return index < mSheetImages.size() ? mSheetImages[index].get() : nullptr;
+}
+
 bool GOldFont::writeSheets(const char* cacheDirectory, const char* name, U32 size) const
 {
-   if (!mStrip)
+   if (mSheetImages.empty())
       return false;
    bool ok = true;
-   for (U32 sheet = 0; sheet < mSheetHeights.size(); ++sheet)
+   for (U32 sheet = 0; sheet < mSheetImages.size(); ++sheet)
    {
-      GBitmap bitmap(SheetWidth, mSheetHeights[sheet], false, mStrip->getFormat());
-      std::memset(bitmap.getWritableBits(), 0, bitmap.getSurfaceSize(0));
-      for (const Glyph& glyph : mGlyphs)
-         if (glyph.sheetIndex == sheet && glyph.width && glyph.height)
-            bitmap.copyRect(*mStrip, RectI(glyph.stripX, S32(stripRow(glyph)), glyph.width,
-                                           glyph.height),
-                            Point2I(glyph.x, glyph.y));
       FileStream stream;
       const std::string path = sheetPath(cacheDirectory, name, size, sheet, true);
       ok = ResourceManager->openForWrite(stream, path.c_str(), Stream::Write) &&
-           bitmap.writePNG(stream) && ok;
+           mSheetImages[sheet]->writePNG(stream) && ok;
    }
    return ok;
 }
@@ -310,7 +309,7 @@ bool GOldFont::read(Stream& stream)
    stream.read(&mHeight);
    stream.read(&mBaseline);
    if (!stream.read(&count) ||
-       count > (stream.getStreamSize() - stream.getPosition()) / GlyphRecordSize ||
+       count > (stream.getStreamSize() - stream.getPosition()) / OldGlyphRecordSize ||
        count >= NoSheet)
       return false;
    mGlyphs.assign(count, Glyph());

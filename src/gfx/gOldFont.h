@@ -33,7 +33,7 @@ public:
    struct Glyph
    {
       U16 sheetIndex = NoSheet;
-      U16 stripX = NoSheet; // column in the strip while generating
+      U16 stripX = NoSheet; // the glyph's column were all glyphs side by side
       U8 x = 0, y = 0;      // position in the sheet
       U8 width = 0, height = 0; // with the margin on each side
       U8 xOrigin = 0, yOrigin = 0; // the rasteriser's origin plus the margin
@@ -52,8 +52,8 @@ public:
    // when null). Empty when nothing can be made or written.
    static Resource<GOldFont> create(const char* face, U32 size, const char* cacheDirectory,
                                     const char* fileName, U32 margin);
-   // The face rasterised for the codes 32 to 255 and packed, with its strip
-   // (owned by the caller), or null when the face cannot be made.
+   // The face rasterised for the codes 32 to 255 and packed, with its sheet
+   // images (owned by the caller), or null when the face cannot be made.
    static GOldFont* rasterise(const char* face, U32 size, U32 margin);
 
    // --- generating --------------------------------------------------------------------
@@ -61,11 +61,13 @@ public:
    // Adds the glyph of the character from rows `stride` bytes apart.
    void insertGlyph(U8 character, const U8* pixels, U32 stride, U32 width, U32 height,
                     S32 xOrigin, S32 yOrigin, S32 xAdvance);
-   // Places the glyphs on sheets (tallest first, rows left to right) and
-   // copies them side by side into the strip bitmap.
+   // Places the glyphs on sheets (tallest first, rows left to right), each
+   // glyph's strip x being the sum of the widths before it, and copies their
+   // pixels into one image per sheet.
    void pack(U32 height, U32 baseline);
-   const GBitmap* getStrip() const { return mStrip.get(); }
-   // One bitmap per sheet cut from the strip, written as PNG files.
+   // The image of a packed sheet (null past the last, or after loading).
+   const GBitmap* getSheetImage(U32 index) const;
+   // The sheet images, written as PNG files.
    bool writeSheets(const char* cacheDirectory, const char* name, U32 size) const;
 
    // --- the file ------------------------------------------------------------------------
@@ -88,12 +90,12 @@ public:
    bool hasSheets() const;
 
 private:
-   U32 stripRow(const Glyph& glyph) const;
+   void fillSheetImages();
    bool isConsistent() const;
 
    std::vector<U32> mSheetHeights;
    U32 mMargin = 0;
-   std::unique_ptr<GBitmap> mStrip;
+   std::vector<std::unique_ptr<GBitmap>> mSheetImages; // only while generating
    std::vector<GFXTexHandle> mSheets;
    U32 mHeight = 0, mBaseline = 0;
    std::vector<Glyph> mGlyphs;

@@ -8,7 +8,11 @@
 //   conventions), the null and recording devices in Null/ (headless runs and
 //   tests). Portable code never includes a back end's header.
 // - GFXShaderMgr (gfxShaderMgr.h): the device's shaders and the cache of
-//   generated ones.
+//   generated ones. ShaderGenerator (shaderGen/shaderGen.h) writes the HLSL
+//   pair of a material pass's feature set from the shader features
+//   (shaderGen/shaderFeature.h); the OpenGL device compiles HLSL to GLSL
+//   (GL/gfxGLHLSL.h). The records the features fill for a material pass
+//   are in materials/materialPass.h.
 // - GBitmap (bitmap/gBitmap.h): images in memory; readers for PNG, JPEG,
 //   GIF, BMP, Targa and the ".dbm" dump, writers for PNG and JPEG. DDSFile
 //   (ddsFile.h): DDS files with a CPU decoder for DXT1-5.

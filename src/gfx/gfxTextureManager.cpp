@@ -207,7 +207,10 @@ GBitmap* GFXTextureManager::reduceForQuality(GBitmap* bitmap, GFXTextureProfile*
    reduced = false;
    U32 r = getReductionLevel(profile);
    const U32 w = std::max(1u, bitmap->getWidth()), h = std::max(1u, bitmap->getHeight());
-   if (r == 0 || profile->canKeepSize() || !isPow2(w) || !isPow2(h))
+   // A smaller level is only as good as the filter that made it: formats
+   // without one keep their size.
+   if (r == 0 || profile->canKeepSize() || !isPow2(w) || !isPow2(h) ||
+       !GBitmap::filtersMipLevels(bitmap->getFormat()))
       return bitmap;
    bitmap->buildMipLevels();
    r = std::min(r, bitmap->getNumMipLevels() - 1);

@@ -42,13 +42,26 @@ void ScreenShot::getFileName(char* buffer, U32 size) const
    convertUTF16toUTF8(mFileName, buffer, size);
 }
 
+namespace
+{
+// A name with a directory goes where the resource manager writes; a plain
+// name ("shot.png") into the working directory itself. Either stays below
+// the working directory (ResManager::isWritablePath).
+bool openShotFile(FileStream& stream, const char* path)
+{
+   if (std::strchr(path, '/') || !ResManager::isWritablePath(path))
+      return ResManager::openFileForWrite(stream, path);
+   return stream.open(path, Stream::Write);
+}
+} // namespace
+
 bool ScreenShot::writePending(const GBitmap& bitmap)
 {
    mPending = false;
    char path[MaxFileNameUnits * 3 + 1];
    getFileName(path, sizeof(path));
    FileStream stream;
-   if (!ResManager::openFileForWrite(stream, path))
+   if (!openShotFile(stream, path))
    {
       Con::errorf("screenShot - could not open '%s' for writing.", path);
       return false;

@@ -2,7 +2,8 @@
 // "screenShot"; the canvas captures the back buffer at the end of the next
 // frame (after drawing, before the device's endScene) through
 // ScreenShot::capturePending, which writes the image: JPEG when the file
-// name contains ".jpg", PNG otherwise. One process-wide module, installed by
+// name contains ".jpg", PNG otherwise. Names are relative to the working
+// directory: a plain name is written there, one with directories below it. One process-wide module, installed by
 // the graphics device's init; the back end's subclass does the capture.
 #pragma once
 

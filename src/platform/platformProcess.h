@@ -7,8 +7,17 @@
 
 namespace Platform
 {
-// Runs the game object's main inside the process guard; returns the exit code.
-// Argument 0 is the executable's path.
+// The machine stack of the thread the game's main loop runs on: room for
+// scripts nested through the engine (evaluated text, call(), callbacks) as
+// deep as the interpreter allows them, 1,024 runs, in optimised and
+// sanitized builds alike (a sanitized debug build takes about 18 KB a
+// level). Only what is used is committed.
+constexpr U64 MainLoopStackBytes = U64(64) << 20;
+
+// Runs the game object's main inside the process guard, on a thread with a
+// stack of MainLoopStackBytes, and ends the process with its exit code
+// (returns 0 at once when there is no game object). Argument 0 is the
+// executable's path.
 S32 runProcess(S32 argc, char** argv);
 
 // Installs the handlers that turn SIGINT and SIGTERM into a quit request.

@@ -17,8 +17,13 @@ namespace Platform
 typedef void (*CrashHandler)(S32 signal);
 
 // Installs the guard's signal handlers and, for the calling thread, the
-// alternate signal stack. Called once by the process entry, on the main thread.
+// alternate signal stack. Called once by the process entry, on the thread
+// the game's main loop runs on.
 bool installProcessGuard();
+// Gives the calling thread back the alternate signal stack it had before
+// installProcessGuard (the thread's runtime may free its own at the
+// thread's end). Called by the process entry when the game has ended.
+void releaseGuardStack();
 // Sets the crash hook (null removes it). Any thread.
 void setCrashHandler(CrashHandler handler);
 

@@ -83,3 +83,18 @@ public:
 private:
    struct ThreadData* mData;
 };
+
+namespace Platform
+{
+// Bytes of the calling thread's machine stack still free below the caller's
+// frame (stacks grow down here), for code that nests deep (the interpreter)
+// to stop before the stack runs out; StackRoomUnknown when the system does
+// not tell.
+constexpr U64 StackRoomUnknown = ~U64(0);
+U64 getStackRoomLeft();
+// Runs routine(data) on a new thread whose machine stack holds stackBytes,
+// waits for it and answers what it answered. The game's main loop runs so,
+// on a stack large enough for deep script nesting through the engine in
+// every build; -1, with a message, when the system refuses the thread.
+S32 runOnLargeStack(U64 stackBytes, S32 (*routine)(void*), void* data);
+} // namespace Platform

@@ -3,10 +3,12 @@
 #include "platform/gameInterface.h"
 #include "platform/platformFont.h"
 #include "platform/platformProcessGuard.h"
+#include "platform/platformThread.h"
 
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <spawn.h>
 #include <string>
@@ -78,18 +80,47 @@ bool Platform::restartProcess(S32 argc, const char** argv)
    return posix_spawn(&child, path, nullptr, nullptr, args.data(), environ) == 0;
 }
 
-// A restart asked for while the game ran starts the executable again once
-// the game has shut down.
+namespace
+{
+struct ProcessArgs
+{
+   S32 argc;
+   char** argv;
+};
+
+// The game's life on the main loop's thread, under the process guard (whose
+// alternate signal stack belongs to the thread that installs it). A restart
+// asked for while the game ran starts the executable again once the game
+// has shut down. The thread then ends the process itself, so that what the
+// libraries keep for it (SDL's and fontconfig's per-thread data) lasts to
+// the end, as it would on the process's first thread.
+[[noreturn]] void runGame(const ProcessArgs& args)
+{
+   Platform::installProcessGuard();
+   Platform::initFontRasteriser();
+   S32 code = Game->main(args.argc, const_cast<const char**>(args.argv));
+   Platform::shutdownFontRasteriser();
+   Platform::releaseGuardStack();
+   if (Game->isRestartRequested() &&
+       !Platform::restartProcess(args.argc, const_cast<const char**>(args.argv)))
+      std::fprintf(stderr, "Unable to restart %s\n", Platform::getExecutablePath());
+   std::exit(code);
+}
+
+S32 runGameThread(void* args)
+{
+   runGame(*static_cast<ProcessArgs*>(args));
+}
+} // namespace
+
+// The game runs on a thread of its own with a stack of MainLoopStackBytes;
+// only when the system refuses that thread does it run here.
 S32 Platform::runProcess(S32 argc, char** argv)
 {
-   installProcessGuard();
    installQuitSignals();
    if (!Game)
       return 0;
-   Platform::initFontRasteriser();
-   S32 code = Game->main(argc, const_cast<const char**>(argv));
-   Platform::shutdownFontRasteriser();
-   if (Game->isRestartRequested() && !restartProcess(argc, const_cast<const char**>(argv)))
-      std::fprintf(stderr, "Unable to restart %s\n", getExecutablePath());
-   return code;
+   ProcessArgs args = {argc, argv};
+   runOnLargeStack(MainLoopStackBytes, runGameThread, &args);
+   runGame(args);
 }

@@ -20,6 +20,10 @@ constexpr int kCrashExitCode = -1;
 constexpr size_t kAltStackSize = 256 * 1024;
 alignas(16) char gAltStack[kAltStackSize];
 
+// The alternate stack the installing thread had before.
+stack_t gPreviousStack = {};
+bool gStackInstalled = false;
+
 std::atomic<Platform::CrashHandler> gCrashHandler{nullptr};
 std::atomic<bool> gInGuard{false};
 static_assert(std::atomic<Platform::CrashHandler>::is_always_lock_free);
@@ -40,7 +44,8 @@ bool Platform::installProcessGuard()
    stack_t stack = {};
    stack.ss_sp = gAltStack;
    stack.ss_size = kAltStackSize;
-   if (sigaltstack(&stack, nullptr) != 0) return false;
+   if (sigaltstack(&stack, &gPreviousStack) != 0) return false;
+   gStackInstalled = true;
    struct sigaction action = {};
    action.sa_handler = guardHandler;
    action.sa_flags = SA_ONSTACK | SA_NODEFER;
@@ -48,6 +53,20 @@ bool Platform::installProcessGuard()
    for (int signal : kGuardedSignals)
       if (sigaction(signal, &action, nullptr) != 0) return false;
    return true;
+}
+
+void Platform::releaseGuardStack()
+{
+   if (!gStackInstalled) return;
+   gStackInstalled = false;
+   if (gPreviousStack.ss_flags & SS_DISABLE)
+   {
+      stack_t none = {};
+      none.ss_flags = SS_DISABLE;
+      sigaltstack(&none, nullptr);
+      return;
+   }
+   sigaltstack(&gPreviousStack, nullptr);
 }
 
 void Platform::setCrashHandler(CrashHandler handler)

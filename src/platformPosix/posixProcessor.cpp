@@ -18,7 +18,7 @@
 namespace
 {
 // The timer's counter: the monotonic clock in nanoseconds.
-S64 monotonicNanoseconds()
+S64 timerNanoseconds()
 {
    S64 now = 0;
    Platform::systemTimerSource().readCounter(&now);
@@ -54,11 +54,11 @@ Processor::Identification Processor::probeIdentification()
 
 U32 Processor::measureSpeed()
 {
-   const S64 startNs = monotonicNanoseconds();
+   const S64 startNs = timerNanoseconds();
    const U64 startTicks = __rdtsc();
    timespec pause = {0, long(kCalibrationNs)};
    nanosleep(&pause, nullptr);
-   const S64 elapsedNs = monotonicNanoseconds() - startNs;
+   const S64 elapsedNs = timerNanoseconds() - startNs;
    const U64 ticks = __rdtsc() - startTicks;
    if (elapsedNs <= 0) return 0;
    // Ticks per microsecond, rounded, kept within 16 bits.

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <pthread.h>
 #include <semaphore.h>
 
@@ -179,4 +181,67 @@ bool Thread::isAlive()
    if (!Semaphore::acquire(mData->runSemaphore, false)) return true;
    Semaphore::release(mData->runSemaphore);
    return false;
+}
+
+// --- machine stacks ----------------------------------------------------------
+
+namespace
+{
+// The lowest address of the calling thread's stack (0 when unknown), found
+// once per thread.
+uintptr_t stackLowEnd()
+{
+   thread_local uintptr_t low = [] {
+      pthread_attr_t attr;
+      if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t(0);
+      void* address = nullptr;
+      size_t size = 0;
+      const bool known = pthread_attr_getstack(&attr, &address, &size) == 0;
+      pthread_attr_destroy(&attr);
+      return known ? reinterpret_cast<uintptr_t>(address) : uintptr_t(0);
+   }();
+   return low;
+}
+
+struct LargeStackCall
+{
+   S32 (*routine)(void*);
+   void* data;
+   S32 result;
+};
+
+void* runLargeStackCall(void* call)
+{
+   LargeStackCall* c = static_cast<LargeStackCall*>(call);
+   c->result = c->routine(c->data);
+   return nullptr;
+}
+} // namespace
+
+U64 Platform::getStackRoomLeft()
+{
+   const uintptr_t low = stackLowEnd();
+   const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+   if (!low || here < low) return StackRoomUnknown;
+   return U64(here - low);
+}
+
+S32 Platform::runOnLargeStack(U64 stackBytes, S32 (*routine)(void*), void* data)
+{
+   pthread_attr_t attr;
+   pthread_attr_init(&attr);
+   pthread_attr_setstacksize(&attr, size_t(stackBytes));
+   LargeStackCall call = {routine, data, -1};
+   pthread_t thread;
+   const int rc = pthread_create(&thread, &attr, runLargeStackCall, &call);
+   pthread_attr_destroy(&attr);
+   if (rc != 0)
+   {
+      std::fprintf(stderr, "Platform::runOnLargeStack - the system refused a thread of %llu MB "
+                           "of stack (error %d)\n",
+                   (unsigned long long)(stackBytes >> 20), rc);
+      return -1;
+   }
+   pthread_join(thread, nullptr);
+   return call.result;
 }

@@ -35,7 +35,7 @@ struct LayoutSlot
 LayoutSlot gLayout[Input::LayoutKeyCount][3];
 bool gHasAltGrLayer = false; // right Alt is the layout's AltGr key
 
-DInputManager* gManager = nullptr;
+DInputManager* gInputManager = nullptr;
 bool gActive = false;
 // Which classes were active when input was last deactivated.
 bool gKeyboardWasActive = true;
@@ -278,8 +278,8 @@ void Input::init()
    destroy();
    gActive = false;
    gKeyboardWasActive = gMouseWasActive = gJoystickWasActive = true;
-   gManager = new DInputManager;
-   if (gManager->enable())
+   gInputManager = new DInputManager;
+   if (gInputManager->enable())
    {
       Con::addVariable("pref::Input::KeyboardEnabled", &DInputManager::smKeyboardEnabled);
       Con::addVariable("pref::Input::MouseEnabled", &DInputManager::smMouseEnabled);
@@ -289,8 +289,8 @@ void Input::init()
    else
    {
       Con::printf("   DirectInput not enabled.");
-      delete gManager;
-      gManager = nullptr;
+      delete gInputManager;
+      gInputManager = nullptr;
    }
    buildLayoutTable(nullptr, nullptr);
    Con::printf(" ");
@@ -299,41 +299,41 @@ void Input::init()
 void Input::destroy()
 {
    gActive = false;
-   if (!gManager)
+   if (!gInputManager)
       return;
-   gManager->disable();
-   delete gManager;
-   gManager = nullptr;
+   gInputManager->disable();
+   delete gInputManager;
+   gInputManager = nullptr;
 }
 
 void Input::activate()
 {
    gSDLPlatform.modifierKeys = 0;
-   if (!Con::getBoolVariable("$enableDirectInput", false) || !gManager ||
-       !gManager->isEnabled() || gActive)
+   if (!Con::getBoolVariable("$enableDirectInput", false) || !gInputManager ||
+       !gInputManager->isEnabled() || gActive)
       return;
    Con::printf("Activating DirectInput...");
    gActive = true;
    if (DInputManager::smKeyboardEnabled && gKeyboardWasActive)
-      gManager->activateKeyboard();
+      gInputManager->activateKeyboard();
    if (!Platform::getVideoMode().fullScreen)
-      gManager->deactivateMouse();
+      gInputManager->deactivateMouse();
    else if (DInputManager::smMouseEnabled && gMouseWasActive)
-      gManager->activateMouse();
+      gInputManager->activateMouse();
    if (DInputManager::smJoystickEnabled && gJoystickWasActive)
-      gManager->activateJoystick();
+      gInputManager->activateJoystick();
 }
 
 void Input::deactivate()
 {
-   if (!gManager || !gManager->isEnabled() || !gActive)
+   if (!gInputManager || !gInputManager->isEnabled() || !gActive)
       return;
-   gKeyboardWasActive = gManager->isKeyboardActive();
-   gMouseWasActive = gManager->isMouseActive();
-   gJoystickWasActive = gManager->isJoystickActive();
-   gManager->deactivateKeyboard();
-   gManager->deactivateMouse();
-   gManager->deactivateJoystick();
+   gKeyboardWasActive = gInputManager->isKeyboardActive();
+   gMouseWasActive = gInputManager->isMouseActive();
+   gJoystickWasActive = gInputManager->isJoystickActive();
+   gInputManager->deactivateKeyboard();
+   gInputManager->deactivateMouse();
+   gInputManager->deactivateJoystick();
    gActive = false;
    Con::printf("DirectInput deactivated.");
 }
@@ -345,13 +345,13 @@ bool Input::isActive()
 
 InputManager* Input::getManager()
 {
-   return gManager && gManager->isEnabled() ? gManager : nullptr;
+   return gInputManager && gInputManager->isEnabled() ? gInputManager : nullptr;
 }
 
 void Input::process()
 {
-   if (gManager && gManager->isEnabled() && gActive)
-      gManager->process();
+   if (gInputManager && gInputManager->isEnabled() && gActive)
+      gInputManager->process();
 }
 
 // --- the clipboard ----------------------------------------------------------------------

@@ -8,23 +8,22 @@ SceneGraph* gServerSceneGraph = nullptr;
 SceneGraph::~SceneGraph()
 {
    for (SceneObject* object : mObjects)
-      object->mSceneManager = nullptr;
+      object->onSceneRemove();
 }
 
 bool SceneGraph::addObjectToScene(SceneObject* object)
 {
    if (!object || object->mSceneManager)
       return false;
-   object->mSceneManager = this;
    mObjects.push_back(object);
-   return true;
+   return object->onSceneAdd(this);
 }
 
 void SceneGraph::removeObjectFromScene(SceneObject* object)
 {
    if (!object || object->mSceneManager != this)
       return;
-   object->mSceneManager = nullptr;
+   object->onSceneRemove();
    S32 index = mObjects.find_next(object);
    if (index >= 0)
       mObjects.erase_fast(U32(index));
@@ -35,6 +34,6 @@ void SceneGraph::renderScene(U32 objectMask)
    // An object may leave the scene while drawing: walk a copy.
    Vector<SceneObject*> objects = mObjects;
    for (SceneObject* object : objects)
-      if (object->mTypeMask & objectMask)
+      if (object->getType() & objectMask)
          object->renderObject(nullptr, nullptr);
 }

@@ -13,7 +13,7 @@ namespace
 {
 const char* const kPacketTypeNames[] = {"DataPacket", "PingPacket", "AckPacket"};
 
-constexpr U32 kSequenceMask = (1u << ConnectionProtocol::SequenceBits) - 1;
+constexpr U32 kPacketSequenceMask = (1u << ConnectionProtocol::SequenceBits) - 1;
 // The most mask bytes a header carries: 32 packets of the window.
 constexpr U32 kMaxAckBytes = ConnectionProtocol::WindowSize / 8;
 // Ping and ack packets are header only.
@@ -23,8 +23,8 @@ constexpr U32 kControlPacketSize = 16;
 // upper bits of reference, plus one 512 step when that lands below it.
 U32 widenSequence(U32 sequence, U32 reference)
 {
-   U32 wide = sequence | (reference & ~kSequenceMask);
-   return wide < reference ? wide + kSequenceMask + 1 : wide;
+   U32 wide = sequence | (reference & ~kPacketSequenceMask);
+   return wide < reference ? wide + kPacketSequenceMask + 1 : wide;
 }
 } // namespace
 

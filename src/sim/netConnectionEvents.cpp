@@ -20,7 +20,7 @@
 
 namespace
 {
-constexpr S32 kSequenceMask = (1 << NetConnection::EventSequenceBits) - 1;
+constexpr S32 kEventSequenceMask = (1 << NetConnection::EventSequenceBits) - 1;
 // Bits kept free after an event so that every section's end fits: the end
 // flags of the event sections still open and the ghost section's flag.
 constexpr S32 kAfterUnorderedBits = 3;
@@ -144,7 +144,7 @@ bool NetConnection::packEventEntry(BitStream* item, NetEvent* event, S32 sequenc
    }
    item->writeFlag(true);
    if (lastSequence && !item->writeFlag(sequence == *lastSequence + 1))
-      item->writeInt(sequence & kSequenceMask, EventSequenceBits);
+      item->writeInt(sequence & kEventSequenceMask, EventSequenceBits);
    writeNetClassIndex(item, NetClassTypeEvent, U32(classId));
    event->pack(this, item);
    if (item->hasError() || item->getCurPos() > MaxEventEntryBits)
@@ -260,9 +260,9 @@ NetEvent* NetConnection::readEvent(BitStream* stream)
 // of a waiting sequence is dropped, which also bounds the list at 128.
 void NetConnection::insertReceived(NetEvent* event, S32 sequence)
 {
-   S32 wide = sequence | (mNextReceiveEventSeq & ~kSequenceMask);
+   S32 wide = sequence | (mNextReceiveEventSeq & ~kEventSequenceMask);
    if (wide < mNextReceiveEventSeq)
-      wide += kSequenceMask + 1;
+      wide += kEventSequenceMask + 1;
    EventNote** list = &mWaitingReceiveList;
    while (*list && (*list)->sequence < wide)
       list = &(*list)->next;
@@ -311,7 +311,7 @@ bool NetConnection::eventReadPacket(BitStream* stream)
       {
          S32 sequence = -1;
          if (ordered)
-            sequence = stream->readFlag() ? (previous + 1) & kSequenceMask
+            sequence = stream->readFlag() ? (previous + 1) & kEventSequenceMask
                                           : stream->readInt(EventSequenceBits);
          previous = sequence;
          NetEvent* event = readEvent(stream);

@@ -27,7 +27,7 @@
 
 namespace
 {
-constexpr U32 kAllBits = 0xFFFFFFFFu;
+constexpr U32 kAllStateBits = 0xFFFFFFFFu;
 
 // One scope-always object: ghost index (12 bits), flag object exists, then
 // its class index and its packUpdate data of all bits. The host looks the
@@ -59,7 +59,7 @@ private:
    {
       stream->writeInt(S32(mIndex), NetConnection::GhostIndexBits);
       if (stream->writeFlag(object != nullptr) && connection->writeGhostClass(stream, object))
-         return object->packUpdate(connection, kAllBits, stream);
+         return object->packUpdate(connection, kAllStateBits, stream);
       return 0;
    }
 

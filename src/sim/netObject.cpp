@@ -13,7 +13,7 @@ namespace
 NetObject* gDirtyList = nullptr;
 CameraScopeProvider gCameraScopeProvider = nullptr;
 
-SimSet* ghostAlwaysSet()
+SimSet* findGhostAlwaysSet()
 {
    return dynamic_cast<SimSet*>(Sim::getStandardObject("GhostAlwaysSet"));
 }
@@ -169,7 +169,7 @@ void NetObject::setScopeAlways()
    if (!isScopeable())
       return;
    mNetFlags |= ScopeAlways;
-   if (SimSet* set = ghostAlwaysSet())
+   if (SimSet* set = findGhostAlwaysSet())
       set->addObject(this);
    auto* clients = dynamic_cast<SimSet*>(Sim::getStandardObject("ClientGroup"));
    if (!clients)
@@ -187,7 +187,7 @@ void NetObject::clearScopeAlways()
    if (isGhost())
       return;
    mNetFlags &= ~U32(ScopeAlways);
-   if (SimSet* set = ghostAlwaysSet())
+   if (SimSet* set = findGhostAlwaysSet())
       set->removeObject(this);
    while (mFirstGhostRecord)
       mFirstGhostRecord->connection->detachObject(mFirstGhostRecord);

@@ -18,7 +18,7 @@
 namespace
 {
 constexpr U32 kBlockSizeMask = (1u << NetConnection::BlockSizeBits) - 1;
-constexpr S32 kSequenceMask = (1 << NetConnection::EventSequenceBits) - 1;
+constexpr S32 kRecordedSequenceMask = (1 << NetConnection::EventSequenceBits) - 1;
 // A next receive sequence, or a packet sequence, above this cannot come from
 // a sound connection and would overflow when sequences are widened against it.
 constexpr U32 kMaxEventSequence = 0x3FFFFFFF;
@@ -79,7 +79,7 @@ void NetConnection::writeEventState(ResizeBitStream* stream)
    {
       stream->ensureSpace();
       stream->writeFlag(true);
-      stream->writeInt(note->sequence & kSequenceMask, EventSequenceBits);
+      stream->writeInt(note->sequence & kRecordedSequenceMask, EventSequenceBits);
       writeNetClassIndex(stream, NetClassTypeEvent, U32(getNetClassId(note->event)));
       note->event->writeEvent(this, stream);
    }

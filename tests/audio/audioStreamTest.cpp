@@ -129,6 +129,37 @@ TEST_F(AudioStreamTest, AWavStreamFindsItsSamplesPastOtherChunks)
    EXPECT_EQ(NULL_AUDIOHANDLE, alxPlay(stream("sounds/short.mp3")));
 }
 
+// A looping stream of a file far shorter than one buffer plays on: its file
+// is read again within each buffer, and the sound keeps its slot.
+TEST_F(AudioStreamTest, AShortLoopingWavStreamPlaysOn)
+{
+   std::vector<U8> samples(800); // 0.1 s at 8000 Hz
+   for (size_t i = 0; i < samples.size(); ++i)
+      samples[i] = U8(i % 20 < 10 ? 40 : 216);
+   writeFileBytes(mRoot / "sounds/blip.wav",
+                  wavFile({wavFormatChunk(1, 1, 8000, 8), {"data", samples}}));
+   scan();
+   AUDIOHANDLE handle = alxPlay(stream("sounds/blip.wav", true));
+   ASSERT_TRUE(ownsSlot(handle));
+   EXPECT_EQ(3000u, playOut(handle, 3000));
+   EXPECT_TRUE(alxIsPlaying(handle));
+   EXPECT_EQ(AL_PLAYING, sourceState(alxFindSource(handle)));
+}
+
+// A frame longer than the whole queue (the ring of a stream) lets its source
+// run dry: the stream is refilled and plays on, and is heard to its end.
+TEST_F(AudioStreamTest, AStreamThatRanDryPlaysOnAfterALongFrame)
+{
+   AUDIOHANDLE handle = alxPlay(stream("sounds/music.ogg"));
+   LoopbackAudio::render(U32(kRingSeconds * 1000) + 500);
+   update();
+   EXPECT_TRUE(ownsSlot(handle));
+   LoopbackAudio::render(100);
+   update();
+   EXPECT_TRUE(alxIsPlaying(handle));
+   EXPECT_GT(playOut(handle, 30000), 10000u);
+}
+
 TEST_F(AudioStreamTest, AFinishedStreamLeavesItsSourceAlone)
 {
    writeFileBytes(mRoot / "sounds/tune.ogg", OggFixtures::get().bytes("stereo.ogg")); // 1.5 s

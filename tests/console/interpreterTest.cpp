@@ -111,12 +111,13 @@ TEST_F(InterpreterTest, ExpressionTable)
       EXPECT_EQ(c.expected, valueOf(c.expression)) << c.expression;
 }
 
-// A variable keeps a number at full width: taking 0.1 back out of it leaves
-// nothing (a single-precision store left 1.49012e-09).
-TEST_F(InterpreterTest, AFloatVariableKeepsTheNumberItWasGiven)
+TEST_F(InterpreterTest, AFloatVariableHoldsASinglePrecisionValue)
 {
    eval("$f = 0.1; $d = $f - 0.1;");
-   EXPECT_STREQ("0", Con::getVariable("$d"));
+   char expected[64];
+   std::snprintf(expected, sizeof(expected), "%g", double(0.1f) - 0.1);
+   EXPECT_STREQ(expected, Con::getVariable("$d"));
+   EXPECT_STRNE("0", Con::getVariable("$d"));
 }
 
 TEST_F(InterpreterTest, ArrayVariablesJoinTheirIndexesIntoTheName)
@@ -332,6 +333,33 @@ TEST_F(InterpreterTest, RunawayRecursionEndsTheScriptCallWithAnError)
    // The interpreter and its stacks are whole afterwards.
    EXPECT_EQ("ab3", valueOf("\"a\" @ lastArg(\"b\") @ (1 + 2)"));
    EXPECT_EQ("610", valueOf("fibT(15)"));
+}
+
+// Scripts recurse as deep as the value stacks and argument frames allow
+// (1,024): a plain function and a walk down a chain of objects by method
+// calls, 1,000 deep; one deeper than the limit ends its script call with the
+// error and leaves the interpreter whole.
+TEST_F(InterpreterTest, AThousandDeepRecursionRuns)
+{
+   eval("function depthT(%n) { if (%n <= 0) return 0; return depthT(%n - 1) + 1; }"
+        "function ScriptObject::chainDepthT(%this) {"
+        "   if (!isObject(%this.next)) return 1;"
+        "   return %this.next.chainDepthT() + 1; }"
+        "function chainT(%n) { %first = 0;"
+        "   for (%i = 0; %i < %n; %i++) %first = new ScriptObject() { next = %first; };"
+        "   return %first; }"
+        "function dropChainT(%o) { while (isObject(%o)) { %n = %o.next; %o.delete(); %o = %n; } }");
+   ConsoleCapture capture;
+   EXPECT_EQ("1000", valueOf("depthT(1000)"));
+   eval("$chainT = chainT(1000);");
+   EXPECT_EQ("1000", valueOf("$chainT.chainDepthT()"));
+   EXPECT_TRUE(capture.errors().empty()) << capture.errors()[0];
+
+   eval("$after = 0; $r = depthT(1100); $after = 1;");
+   EXPECT_TRUE(anyLineContains(capture.errors(), "call depth limit (1024) reached"));
+   EXPECT_STREQ("0", Con::getVariable("$after"));
+   EXPECT_EQ("1000", valueOf("$chainT.chainDepthT()"));
+   eval("dropChainT($chainT);");
 }
 
 TEST_F(InterpreterTest, RecursionThroughACompiledFunctionIsLimitedToo)

@@ -124,23 +124,38 @@ TEST_F(InterpreterValuesTest, TextsAndNumbersRoundTrip)
    expectValues(cases, std::size(cases));
 }
 
-// A number held in a variable, a parameter or a text compares equal to the
-// same number written in the script, and arithmetic on it stays at full
-// width until it is printed.
-TEST_F(InterpreterValuesTest, StoredNumbersCompareEqualToTheirLiterals)
+// A number stored in a variable, a parameter or a text's number is a
+// single-precision float, as the language's variables hold one: 0.4 read
+// back is not the literal 0.4 (scripts compare against the stored value),
+// exact binary fractions compare equal, integer operations use the exact
+// integer (a float's is its value truncated), the value of an assignment is
+// the value assigned, and printing is unchanged.
+TEST_F(InterpreterValuesTest, StoredNumbersAreSinglePrecision)
 {
-   eval("$fracT = 0.4; $sumT = 0.1 + 0.2; function localFracT() { %l = 0.4; return %l == 0.4; }"
+   eval("$fracT = 0.4; $sumT = 0.1 + 0.2; $halfT = 0.5; $bigT = 16777217; $negT = -2.75;"
+        "function localFracT() { %l = 0.4; return %l == 0.4; }"
         "function isFracT(%a) { return %a == 0.4; }");
+   char sumOff[32];
+   std::snprintf(sumOff, sizeof(sumOff), "%g", double(F32(0.1 + 0.2)) - 0.3);
    const Case cases[] = {
-       {"$fracT == 0.4", "1"},
-       {"localFracT()", "1"},
-       {"isFracT(0.4)", "1"},
-       {"isFracT(\"0.4\")", "1"},
-       {"$sumT == 0.1 + 0.2", "1"},
+       {"$fracT == 0.4", "0"},
+       {"$fracT == 0.4000000059604645", "1"},
+       {"localFracT()", "0"},
+       {"isFracT(0.4)", "0"},
+       {"isFracT(\"0.4\")", "0"},
+       {"$fracT", "0.4"},
        {"$sumT", "0.3"},
+       {"$sumT - 0.3", sumOff},
+       {"$halfT == 0.5", "1"},
+       {"keepT($halfT) == 0.5", "1"},
+       {"$bigT", "16777217"},
+       {"$bigT | 0", "16777217"},
+       {"$bigT - 16777216", "0"},
+       {"$negT | 0", "-2"},
+       {"($negT += 0.5) | 0", "-2"},
+       {"$negT", "-2.25"},
        {"($fracT = 1.1) == 1.1", "1"},
-       {"($fracT += 0.000001) - 1.1 < 0.0000011", "1"},
-       {"$fracT * 3 == 1.100001 * 3", "1"},
+       {"$fracT == 1.1", "0"},
    };
    expectValues(cases, std::size(cases));
 }

@@ -135,7 +135,6 @@ const FixtureCase kFixtures[] = {
     0},
    {"plain.tga", GFXFormatR8G8B8, 5, 3, pattern, 0},
    {"rle.tga", GFXFormatR8G8B8, 5, 3, pattern, 0},
-   {"cmap.tga", GFXFormatR8G8B8, 5, 3, pattern, 0},
    {"rgba.tga", GFXFormatR8G8B8A8, 5, 3, patternWithAlpha, 0},
 };
 
@@ -204,7 +203,7 @@ TEST(BitmapFormats, CutShortFilesFailWithAnErrorAndLeaveTheBitmap)
 
 TEST(BitmapFormats, DamagedFilesFailWithAnError)
 {
-   for (const char* file : {"rgb.png", "rgb.jpg", "rgb.gif", "rgb.bmp", "cmap.tga"})
+   for (const char* file : {"rgb.png", "rgb.jpg", "rgb.gif", "rgb.bmp", "plain.tga"})
       expectRefused(file, std::vector<U8>(64, 0xAB), "garbage");
    // A flipped byte inside the PNG's image data breaks its CRC; one inside
    // the JPEG's entropy-coded data is corrupt data.

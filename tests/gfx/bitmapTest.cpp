@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 namespace
 {
@@ -313,6 +314,49 @@ protected:
       ResManager::get()->setModPaths(1, mods);
    }
 };
+
+// A dump in a format whose pixels a bitmap does not hold whole (one byte
+// kept for pixels of two, four, eight or sixteen, or blocks) is refused, so
+// that nothing reads the bitmap as the format's pixels past its bytes; the
+// eight formats it holds whole load. Each dump is a 4 x 1 image laid out as
+// a bitmap of the format lays it out.
+TEST_F(BitmapFiles, DumpsOnlyOfFormatsABitmapHoldsWhole)
+{
+   const std::map<GFXFormat, U32> wholeBytes = {
+       {GFXFormatA8, 1},       {GFXFormatP8, 1},       {GFXFormatL8, 1},
+       {GFXFormatR5G6B5, 2},   {GFXFormatR5G5B5A1, 2}, {GFXFormatR8G8B8, 3},
+       {GFXFormatR8G8B8A8, 4}, {GFXFormatR8G8B8X8, 4}};
+   auto dumpOf = [&](GFXFormat format) {
+      const U32 bytes = 4 * (wholeBytes.count(format) ? wholeBytes.at(format) : 1);
+      std::vector<U8> out;
+      for (U32 v : {3u, U32(format), bytes})
+         putU32(out, v);
+      out.resize(out.size() + bytes, 7);
+      for (U32 v : {4u, 1u, 1u, 0u})
+         putU32(out, v);
+      for (U32 i = 1; i < 12; ++i)
+         putU32(out, U32_MAX);
+      if (format == GFXFormatP8)
+         out.resize(out.size() + 8 + 1024, 0);
+      return std::string(out.begin(), out.end());
+   };
+   auto fileOf = [](U32 format) { return "textures/f" + std::to_string(format) + ".dbm"; };
+   for (U32 format = 0; format < GFXFormat_COUNT; ++format)
+      put(fileOf(format), dumpOf(GFXFormat(format)));
+   scan();
+   for (U32 format = 0; format < GFXFormat_COUNT; ++format)
+   {
+      const bool whole = wholeBytes.count(GFXFormat(format)) != 0;
+      ConsoleCapture capture;
+      Resource<GBitmap> bitmap = ResManager::get()->load(fileOf(format).c_str());
+      EXPECT_EQ(whole, bool(bitmap)) << GFXEnumNames::format(format);
+      if (!whole)
+         EXPECT_EQ(std::vector<std::string>{"GBitmap::readDump - the pixel format is not one a "
+                                            "bitmap holds whole."},
+                   capture.errors())
+             << GFXEnumNames::format(format);
+   }
+}
 
 TEST_F(BitmapFiles, BaseNamesFindTheirExtensionAndFallBackADirectory)
 {

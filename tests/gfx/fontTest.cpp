@@ -193,6 +193,46 @@ TEST_F(FontCacheTest, RefusesNumbersThatDoNotFit)
    EXPECT_FALSE(readFont(bytes));
 }
 
+// The fixture with `sheets` copies of its sheet and its glyph 'A' on sheet
+// `aSheet`.
+std::vector<U8> fixtureWithSheets(U32 sheets, U8 aSheet)
+{
+   const std::vector<U8> fixture = readFileBytes(FontFixture::path("Fixture 12 (ansi).uft"));
+   const size_t tail = tailStart(fixture);
+   std::vector<U8> bytes(fixture.begin(), fixture.begin() + FixtureHeaderSize);
+   const size_t sheetCount = FixtureHeaderSize - 4, glyphA = sheetCount - 18;
+   EXPECT_EQ(0, bytes[glyphA]); // the fixture's glyphs: A on sheet 0, then the space
+   bytes[glyphA] = aSheet;
+   for (U32 i = 0; i < 4; ++i)
+      bytes[sheetCount + i] = U8(sheets >> (8 * i));
+   for (U32 i = 0; i < sheets; ++i)
+      bytes.insert(bytes.end(), fixture.begin() + FixtureHeaderSize, fixture.begin() + tail);
+   bytes.insert(bytes.end(), fixture.begin() + tail, fixture.end());
+   return bytes;
+}
+
+// A file may hold only the sheets its glyphs lie on: sheets nothing uses
+// (each a small PNG that costs a whole sheet in memory) are refused before
+// they are read, through the resource manager as any cache file.
+TEST_F(FontCacheTest, RefusesSheetsNoGlyphLiesOn)
+{
+   EXPECT_TRUE(readFont(fixtureWithSheets(1, 0)));
+   EXPECT_TRUE(readFont(fixtureWithSheets(2, 1)));
+   EXPECT_FALSE(readFont(fixtureWithSheets(2, 0)));
+   EXPECT_FALSE(readFont(fixtureWithSheets(3, 1)));
+
+   const char* path = "fonts/Fixture 12 (ansi).uft";
+   writeFileBytes(mRoot / path, fixtureWithSheets(300, 0));
+   scan();
+   EXPECT_FALSE(ResManager::get()->load(path));
+   writeFileBytes(mRoot / path, fixtureWithSheets(2, 1));
+   scan();
+   Resource<GFont> font = ResManager::get()->load(path);
+   ASSERT_TRUE(font);
+   EXPECT_EQ(2u, font->getTextureSheetCount());
+   EXPECT_EQ(1, font->findCharInfo('A')->bitmapIndex);
+}
+
 TEST_F(FontCacheTest, DamagedCacheFileIsRebuiltFromTheFace)
 {
    {
@@ -336,6 +376,67 @@ TEST_F(FontCacheTest, StripsExportAndImportTheGlyphs)
       EXPECT_EQ(code, *sheet->getAddress(info->xOffset + 1, info->yOffset + 1));
       EXPECT_EQ(code, *sheet->getAddress(info->xOffset + 6, info->yOffset + 8));
    }
+}
+
+// An edited strip saved as a palettised image (an 8-bit BMP, as image
+// editors save greys) is imported through its palette, and the cache written
+// afterwards holds the glyphs.
+TEST_F(FontCacheTest, ImportCachedFontTakesAPalettisedStrip)
+{
+   ResManager::get()->registerExtension(".bmp", constructBitmapBMP);
+   {
+      Resource<GFont> font = GFont::create("Arial", 14, "fonts");
+      ASSERT_TRUE(font);
+      font->getStrWidth("ab");
+   }
+   Con::evaluate("exportCachedFont(\"Arial\", 14, \"fonts/strip.png\", 0, 0);");
+   std::unique_ptr<GBitmap> strip(GBitmap::loadFromBaseName("fonts/strip"));
+   ASSERT_TRUE(strip);
+   // The same strip as an 8-bit BMP whose palette maps index i to grey 255 - i
+   // (so that only the palette gives the right coverage).
+   const U32 w = strip->getWidth(), h = strip->getHeight(), row = (w + 3) & ~3u;
+   std::vector<U8> bmp = {'B', 'M'};
+   auto put = [&](U32 value, U32 bytes) {
+      for (U32 i = 0; i < bytes; ++i)
+         bmp.push_back(U8(value >> (8 * i)));
+   };
+   put(14 + 40 + 1024 + row * h, 4);
+   put(0, 4);
+   put(14 + 40 + 1024, 4);
+   for (U32 v : {40u, w, h})
+      put(v, 4);
+   put(1, 2);
+   put(8, 2);
+   for (U32 v : {0u, row * h, 2835u, 2835u, 256u, 0u})
+      put(v, 4);
+   for (U32 i = 0; i < 256; ++i)
+      put((255 - i) * 0x010101, 4);
+   for (U32 y = h; y-- > 0;)
+   {
+      for (U32 x = 0; x < w; ++x)
+         bmp.push_back(U8(255 - *strip->getAddress(x, y)));
+      bmp.resize(bmp.size() + row - w, 0);
+   }
+   writeFileBytes(mRoot / "fonts/edited.bmp", bmp);
+   scan();
+
+   ConsoleCapture capture;
+   Con::evaluate("importCachedFont(\"Arial\", 14, \"fonts/edited.bmp\", 0, 0);");
+   EXPECT_TRUE(capture.errors().empty()) << capture.errors()[0];
+   ResManager::get()->purge(); // the font writes its cache file
+   scan();
+   Resource<GFont> font = GFont::create("Arial", 14, "fonts");
+   ASSERT_TRUE(font);
+   const GFont::CharInfo* a = font->findCharInfo('a');
+   ASSERT_NE(nullptr, a);
+   const GBitmap* sheet = font->getSheetBitmap(U32(a->bitmapIndex));
+   ASSERT_NE(nullptr, sheet);
+   EXPECT_EQ(GFXFormatA8, sheet->getFormat());
+   U32 covered = 0;
+   for (U32 y = 0; y < a->height; ++y)
+      for (U32 x = 0; x < a->width; ++x)
+         covered += *sheet->getAddress(a->xOffset + x, a->yOffset + y) > 128;
+   EXPECT_GT(covered, 5u);
 }
 
 TEST_F(FontCacheTest, ScriptFunctionsFillReportAndWriteTheCache)

@@ -142,7 +142,6 @@ TEST_F(GLDeviceTest, AShaderDrawsWithItsConstantsUntilItIsDestroyed)
    EXPECT_EQ(nullptr, mDevice->getShaderManager().createFromGLSL(kVertexShader, "not glsl"));
    ASSERT_EQ(1u, capture.errors().size());
    EXPECT_NE(std::string::npos, capture.errors()[0].find("pixel program does not compile"));
-   EXPECT_EQ(nullptr, mDevice->createShader("shaders/a.hlsl", "shaders/b.hlsl", 2.0f));
 }
 
 // Fixed-function programs are made once per distinct set of states.

@@ -176,4 +176,15 @@ TEST_F(GLTextTest, ScreenShotWritesPngAndJpegOfTheBackBuffer)
    // The text's white pixels are in the picture.
    const S32 brightest = std::stoi(run("convert '" + png + "' -crop 40x20+20+20 -colorspace gray -format '%[fx:int(255*maxima)]' info:"));
    EXPECT_GT(brightest, 200);
+
+   // A plain name goes to the working directory; a way out of it does not.
+   ConsoleCapture capture;
+   Con::evaluate("screenShot(\"shot.png\");");
+   ScreenShot::capturePending();
+   Con::evaluate("screenShot(\"../thaumOutsideShot.png\");");
+   ScreenShot::capturePending();
+   EXPECT_EQ("PNG 64 48", run("identify -format '%m %w %h' '" + mRoot / "shot.png" + "'"));
+   EXPECT_FALSE(std::filesystem::exists(
+       std::filesystem::path(mRoot.path()).parent_path() / "thaumOutsideShot.png"));
+   EXPECT_EQ(2u, capture.errors().size());
 }

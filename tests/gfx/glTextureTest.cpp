@@ -3,7 +3,11 @@
 // the back buffer copy, and cube maps static and dynamic.
 #include "glTestSupport.h"
 
+#include "../fileTestSupport.h"
+#include "console/sim.h"
+#include "core/fileStream.h"
 #include "gfx/GL/gfxGLCubemap.h"
+#include "gfx/cubemapData.h"
 #include "gfx/ddsFile.h"
 #include "imageFixtures.h"
 #include "sceneGraph/sceneGraph.h"
@@ -75,6 +79,21 @@ TEST_F(GLTextureTest, BitmapsOfEachFormatDrawTheirTexelsTopRowFirst)
       for (U32 row = 0; row < 2; ++row)
          EXPECT_EQ(c.sampled[row], pixel(*pixels, 3, 4 + row))
              << GFXEnumNames::format(c.format) << " row " << row;
+   }
+}
+
+// A bitmap whose bytes a pixel are not those its format uploads (made in
+// memory: no file brings one) is refused rather than read past its end.
+TEST_F(GLTextureTest, BitmapsWhosePixelsDoNotFitTheirFormatAreRefused)
+{
+   for (GFXFormat format : {GFXFormatL16, GFXFormatR16G16, GFXFormatR5G5B5X1,
+                            GFXFormatR32G32B32A32F, GFXFormatDXT1})
+   {
+      ConsoleCapture capture;
+      GFXTexHandle texture(new GBitmap(16, 16, false, format), &GFXDefaultStaticDiffuseProfile,
+                           true);
+      EXPECT_FALSE(texture) << GFXEnumNames::format(format);
+      EXPECT_FALSE(capture.errors().empty()) << GFXEnumNames::format(format);
    }
 }
 
@@ -307,5 +326,96 @@ TEST_F(GLCubeTest, AStaticCubeMapTakesItsSixFaceTextures)
    mDevice->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
    mDevice->setCubeTexture(0, cube.get());
    expectEachDirectionSamplesItsFace();
+}
+// Cube maps of face files through the resource manager: the faces must be
+// squares of one size.
+class GLCubeFilesTest : public GLCubeTest
+{
+protected:
+   static void SetUpTestSuite()
+   {
+      GLCubeTest::SetUpTestSuite();
+      Sim::init();
+   }
+   static void TearDownTestSuite()
+   {
+      Sim::shutdown();
+      GLCubeTest::TearDownTestSuite();
+   }
+   void SetUp() override
+   {
+      GLCubeTest::SetUp();
+      mCwd = std::make_unique<WorkingDirectory>(mRoot.path());
+      ResManager::create();
+      ResManager::get()->registerExtension(".png", constructBitmapPNG);
+   }
+   void TearDown() override
+   {
+      ResManager::destroy();
+      mCwd.reset();
+      GLCubeTest::TearDown();
+   }
+   void putFace(const std::string& name, U32 width, U32 height, const ColorI& colour)
+   {
+      GBitmap face(width, height, false, GFXFormatR8G8B8);
+      for (U32 y = 0; y < height; ++y)
+         for (U32 x = 0; x < width; ++x)
+            face.setColor(x, y, colour);
+      std::filesystem::create_directories(mRoot / "sky");
+      FileStream stream;
+      ASSERT_TRUE(stream.open((mRoot / ("sky/" + name + ".png")).c_str(), Stream::Write));
+      ASSERT_TRUE(face.writePNG(stream));
+   }
+   // A CubemapData of the named faces: its cube map (null for none).
+   GFXGLCubemap* cubeOf(const char* name, const std::vector<std::string>& faces)
+   {
+      const char* mods[] = {"sky"};
+      ResManager::get()->setModPaths(1, mods);
+      std::string script = std::string("new CubemapData(") + name + ") {";
+      for (U32 i = 0; i < 6; ++i)
+         script += " cubeFace[" + std::to_string(i) + "] = \"sky/" + faces[i] + "\";";
+      Con::evaluate((script + " };").c_str());
+      CubemapData* data = dynamic_cast<CubemapData*>(Sim::findObject(name));
+      EXPECT_NE(nullptr, data);
+      auto* cube = data ? static_cast<GFXGLCubemap*>(data->getCubemap()) : nullptr;
+      return cube && cube->getGLName() ? cube : nullptr;
+   }
+
+   TempDir mRoot;
+   std::unique_ptr<WorkingDirectory> mCwd;
+};
+
+TEST_F(GLCubeFilesTest, FacesMustBeSquaresOfOneSize)
+{
+   for (U32 i = 0; i < 6; ++i)
+      putFace("f" + std::to_string(i), 4, 4, SixWalls::kColours[i]);
+   putFace("flat", 8, 4, ColorI(9, 9, 9));
+   putFace("big", 8, 8, ColorI(9, 9, 9));
+   const std::vector<std::string> faces = {"f0", "f1", "f2", "f3", "f4", "f5"};
+
+   ConsoleCapture capture;
+   std::vector<std::string> flat = faces, unequal = faces;
+   flat[0] = "flat";
+   unequal[3] = "big";
+   EXPECT_EQ(nullptr, cubeOf("FlatSky", flat));
+   EXPECT_EQ(nullptr, cubeOf("UnequalSky", unequal));
+   EXPECT_EQ((std::vector<std::string>{
+                 "GFXGLCubemap::initStatic - face 0 is 8 x 4; the faces of a cube map are "
+                 "squares of one size.",
+                 "GFXGLCubemap::initStatic - face 3 is 8 x 8; the faces of a cube map are "
+                 "squares of one size."}),
+             capture.errors());
+
+   GFXGLCubemap* sky = cubeOf("Sky", faces);
+   ASSERT_NE(nullptr, sky);
+   EXPECT_EQ(4u, sky->getSize());
+   textured(nullptr);
+   mDevice->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
+   mDevice->setCubeTexture(0, sky);
+   expectEachDirectionSamplesItsFace();
+   mDevice->setCubeTexture(0, nullptr);
+   for (const char* name : {"FlatSky", "UnequalSky", "Sky"})
+      if (SimObject* object = Sim::findObject(name))
+         object->deleteObject();
 }
 } // namespace

@@ -48,9 +48,15 @@ TEST_F(OldFontTest, PacksRowsIntoOneSmallSheet)
    EXPECT_EQ(20, font.getGlyph(12).y);
    EXPECT_EQ(220, font.getGlyph(11).x);
    EXPECT_EQ(240u, font.getGlyph(12).stripX);
-   ASSERT_NE(nullptr, font.getStrip());
-   EXPECT_EQ(300u, font.getStrip()->getWidth());
-   EXPECT_EQ(200, *font.getStrip()->getAddress(245, 5));
+   // The glyphs' pixels stand at their places on the sheet's image.
+   const GBitmap* sheet = font.getSheetImage(0);
+   ASSERT_NE(nullptr, sheet);
+   EXPECT_EQ(256u, sheet->getWidth());
+   EXPECT_EQ(64u, sheet->getHeight());
+   EXPECT_EQ(200, *sheet->getAddress(5, 25));
+   EXPECT_EQ(200, *sheet->getAddress(239, 19));
+   EXPECT_EQ(0, *sheet->getAddress(240, 5));
+   EXPECT_EQ(0, *sheet->getAddress(60, 25));
 }
 
 TEST_F(OldFontTest, TallestGlyphsComeFirstAndSheetsFill)
@@ -152,6 +158,34 @@ TEST_F(OldFontTest, GenerateFontWritesFilesThatLoadAgain)
    const GOldFont::Glyph& eAcute = font->getGlyph(font->getCharGlyph(0xE9));
    const GOldFont::Glyph& ae = font->getGlyph(font->getCharGlyph(0xC6));
    EXPECT_NE(eAcute.width, ae.width);
+}
+
+// Glyphs side by side at this size and margin would be far wider than a
+// bitmap may be; each goes straight to its sheet.
+TEST_F(OldFontTest, GenerateFontOfALargeFaceWithAWideMargin)
+{
+   ConsoleCapture capture;
+   Con::evaluate("generateFont(\"Arial\", \"big\", 180, 40);");
+   EXPECT_TRUE(capture.errors().empty()) << capture.errors()[0];
+   Resource<GOldFont> font = ResourceManager->load("fonts/big_180.gf2");
+   ASSERT_TRUE(font);
+   U32 stripWidth = 0;
+   for (U32 i = 0; i < font->getGlyphCount(); ++i)
+      stripWidth += font->getGlyph(i).width;
+   EXPECT_GT(stripWidth, GBitmap::MaxSide);
+   EXPECT_GT(font->getSheetCount(), 50u);
+   const GOldFont::Glyph& m = font->getGlyph(font->getCharGlyph('M'));
+   std::unique_ptr<GBitmap> sheet(
+       GBitmap::loadFromBaseName(("fonts/big_180_" + std::to_string(m.sheetIndex)).c_str()));
+   ASSERT_TRUE(sheet);
+   U32 covered = 0;
+   for (U32 y = 0; y < m.height; ++y)
+      for (U32 x = 0; x < m.width; ++x)
+         covered += *sheet->getAddress(m.x + x, m.y + y) > 128;
+   EXPECT_GT(covered, 1000u);
+   // The margin of 40 pixels stays empty.
+   for (U32 x = 0; x < m.width; ++x)
+      EXPECT_EQ(0, *sheet->getAddress(m.x + x, m.y + 5)) << x;
 }
 
 TEST_F(OldFontTest, FaceFallbackIsTriedOnce)

@@ -1,6 +1,7 @@
 // The Targa reader on files laid out byte by byte from the format: origins,
 // run-length packets (clamped to the image), colour maps and their indices,
-// alpha bits, data cut short, and every error code.
+// alpha bits, data cut short, every error code, and the 8- and 16-bit
+// palette images it does not read.
 #include "gfx/bitmap/libTarga.h"
 
 #include "../core/consoleCapture.h"
@@ -145,17 +146,18 @@ TEST(Targa, RunsPastTheLastPixelAreClamped)
 
 TEST(Targa, ColourMapsFromTheirFirstEntry)
 {
-   // An 8-bit indexed image whose map starts at entry 2 with 16-bit entries.
+   // A 24-bit indexed image whose map starts at entry 2 with 16-bit entries.
    Tga tga;
    tga.mapType = 1;
    tga.imageType = 1;
    tga.mapFirst = 2;
    tga.mapLength = 2;
    tga.mapEntrySize = 16;
-   tga.depth = 8;
+   tga.depth = 24;
    tga.width = 2;
    tga.descriptor = 0x01; // one alpha bit: 5:5:5
-   tga.body = {0x00, 0x7C, 0x1F, 0x00, 3, 2}; // red, blue; pixels entry 3 then entry 2
+   // red, blue; pixels entry 3 then entry 2
+   tga.body = {0x00, 0x7C, 0x1F, 0x00, 3, 0, 0, 2, 0, 0};
    GBitmap bitmap;
    ASSERT_TRUE(readTga(tga, bitmap));
    EXPECT_EQ(GFXFormatR8G8B8, bitmap.getFormat());
@@ -201,8 +203,8 @@ TEST(Targa, ErrorCodes)
        TgaErrorMapRead},
       {"index outside the map",
        with([](Tga& t) {
-          t.imageType = 1, t.mapType = 1, t.mapEntrySize = 24, t.mapLength = 1, t.depth = 8;
-          t.body = {1, 2, 3, 1};
+          t.imageType = 1, t.mapType = 1, t.mapEntrySize = 24, t.mapLength = 1, t.depth = 24;
+          t.body = {1, 2, 3, 1, 0, 0};
        }),
        TgaErrorMapIndex},
       {"image type", with([](Tga& t) { t.imageType = 5; }), TgaErrorImageType},
@@ -222,6 +224,43 @@ TEST(Targa, ErrorCodes)
    TgaImageInfo info;
    EXPECT_EQ(nullptr, tgaLoadImage(info, *stream));
    EXPECT_EQ(TgaErrorHeader, info.errorCode);
+}
+
+// The usual palette images, of 8- or 16-bit indices (plain or run-length
+// encoded), are not read, with an error that says so: hand-made ones and one
+// ImageMagick wrote.
+TEST(Targa, PaletteImagesOfEightAndSixteenBitsAreNotRead)
+{
+   std::vector<std::vector<U8>> files = {ImageFixtures::bytesOf("cmap.tga")};
+   for (U8 imageType : {1, 9})
+      for (U8 depth : {8, 16})
+      {
+         Tga tga;
+         tga.mapType = 1;
+         tga.imageType = imageType;
+         tga.mapLength = 2;
+         tga.mapEntrySize = 24;
+         tga.depth = depth;
+         tga.body = {1, 2, 3, 4, 5, 6, 0, 0, 1, 0};
+         files.push_back(tga.bytes());
+      }
+   for (std::vector<U8>& bytes : files)
+   {
+      ASSERT_GT(bytes.size(), 18u);
+      EXPECT_EQ(1, bytes[1]) << "colour-mapped";
+      auto stream = ImageFixtures::streamOver(bytes);
+      TgaImageInfo info;
+      EXPECT_EQ(nullptr, tgaLoadImage(info, *stream));
+      EXPECT_FALSE(info.error);
+      stream->setPosition(0);
+      GBitmap bitmap;
+      ConsoleCapture capture;
+      EXPECT_FALSE(bitmap.readTarga(*stream));
+      EXPECT_EQ(std::vector<std::string>{"GBitmap::readTarga - only images of 24 or 32 bits a "
+                                         "pixel are read; 8- and 16-bit colour-mapped (palette) "
+                                         "images are not."},
+                capture.errors());
+   }
 }
 
 TEST(Targa, DepthsItDoesNotReadDeliverNothingWithoutACode)

@@ -163,6 +163,27 @@ TEST_F(TextureSuite, LowQualityHalvesBitmapsAndGrowsBlanks)
    EXPECT_EQ(256u, GFXTexHandle(256, 256, GFXFormatR8G8B8A8, &gKeepSizeProfile).getWidth());
 }
 
+// One-byte textures are halved by averaging as colour ones are (a grey PNG
+// reads as A8); a palettised one keeps its size (no level of it can be
+// averaged).
+TEST_F(TextureSuite, LowQualityAveragesOneByteTextures)
+{
+   putFixture("art/grey.png", "grey.png");
+   scan();
+   makeDevice(1 << 20);
+   GFXTexHandle grey("art/grey", &GFXDefaultStaticDiffuseProfile);
+   ASSERT_TRUE(grey);
+   EXPECT_EQ(GFXFormatA8, grey->getFormat());
+   EXPECT_EQ(2u, grey.getWidth());
+   EXPECT_EQ(1u, grey.getHeight());
+   // (0 + 60 + 240 + 30 + 2) >> 2 and (120 + 180 + 90 + 255 + 2) >> 2.
+   EXPECT_EQ((std::vector<U8>{83, 161}), level0(grey));
+   GBitmap* palettised = new GBitmap(4, 4, false, GFXFormatP8);
+   GFXTexHandle kept(palettised, &GFXDefaultStaticDiffuseProfile, true);
+   ASSERT_TRUE(kept);
+   EXPECT_EQ(4u, kept.getWidth());
+}
+
 TEST_F(TextureSuite, QualityModesAndTheirReport)
 {
    const struct

@@ -71,6 +71,19 @@ TEST_F(ButtonTest, AClickIsAPressAndAReleaseOverTheButton)
    }
 }
 
+// Releasing the capture tells the control the cursor is over; its script
+// may delete the button in the middle of its release.
+TEST_F(ButtonTest, AReleaseOverAControlWhoseEntryDeletesTheButtonEndsTheClick)
+{
+   addToPage("new GuiMouseEventCtrl(Trap) { Position = \"400 400\"; Extent = \"200 200\"; }");
+   addToPage("new GuiButtonCtrl(Btn) { Position = \"100 100\"; Command = \"$clicks++;\"; }");
+   eval("function Trap::onMouseEnter(%this) { Btn.delete(); }");
+   mouse("in down out up");
+   EXPECT_EQ(nullptr, find("Btn"));
+   EXPECT_EQ("0", eval("return $clicks;"));
+   EXPECT_EQ(nullptr, mCanvas->getMouseCapture());
+}
+
 TEST_F(ButtonTest, KeysPressOnlyThroughAcceleratorsAndInactiveButtonsSwallowKeys)
 {
    // Accelerators are collected when the screen is set.

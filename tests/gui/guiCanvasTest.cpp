@@ -8,6 +8,16 @@
 
 #include <cstdio>
 
+// A control that counts its destructions.
+class GuiCountedCtrl : public GuiControl
+{
+public:
+   DECLARE_CONOBJECT(GuiCountedCtrl);
+   ~GuiCountedCtrl() override { ++sDestroyed; }
+   static inline S32 sDestroyed = 0;
+};
+IMPLEMENT_CONOBJECT(GuiCountedCtrl);
+
 namespace
 {
 class CanvasTest : public GuiDataTest
@@ -127,6 +137,30 @@ TEST_F(CanvasTest, SetContentReplacesOnlyLayerZeroChildren)
       {Con::Normal, "pushDialog(): Invalid control: Nope"},
       {Con::Normal, "popDialog(): Invalid control: Nope"}};
    EXPECT_EQ(want, capture.all());
+}
+
+// The canvas's deletion lets go of its dialogs, the later one first; the
+// earlier one's onRemove then pops the top dialog, the later one, which
+// must still go with the canvas instead of being left in no group, never
+// to be freed.
+TEST_F(CanvasTest, DialogsPoppedWhileTheCanvasGoesAreStillDeleted)
+{
+   for (const char* pop : {"Canvas.popLayer(3);", "Canvas.popDialog();"})
+   {
+      SCOPED_TRACE(pop);
+      GuiCountedCtrl::sDestroyed = 0;
+      eval(std::string("new GuiCountedCtrl(Low); new GuiCountedCtrl(High);"
+                       "function Low::onRemove(%this) { ") +
+           pop +
+           " }"
+           "Canvas.pushDialog(Low); Canvas.pushDialog(High, 3);"
+           "Canvas.delete();");
+      EXPECT_EQ(nullptr, find("Canvas"));
+      EXPECT_EQ(2, GuiCountedCtrl::sDestroyed);
+      mCanvas = new GuiCanvas;
+      ASSERT_TRUE(mCanvas->registerObject("Canvas"));
+      Canvas = mCanvas;
+   }
 }
 
 TEST_F(CanvasTest, DialogCallbacksRunOnPushAndPop)

@@ -155,6 +155,26 @@ TEST_F(EventCtrlTest, TheInputControlReportsPressesAndModifierReleases)
    EXPECT_EQ(nullptr, mCanvas->getMouseCapture());
 }
 
+// Its onWake or onSleep script deletes it: it takes, or lets go of, the
+// mouse and the focus no more.
+TEST_F(EventCtrlTest, AnInputControlItsOwnScriptDeletesLeavesTheMouseAndTheFocusFree)
+{
+   for (const char* callback : {"onWake", "onSleep"})
+   {
+      SCOPED_TRACE(callback);
+      eval(std::string("new GuiInputCtrl(Binder) { Extent = \"800 600\"; };"
+                       "function Binder::") +
+           callback +
+           "(%this) { %this.delete(); }"
+           "Canvas.setContent(Binder); Canvas.setContent(new GuiControl(Other));");
+      EXPECT_EQ(nullptr, find("Binder"));
+      EXPECT_EQ(nullptr, mCanvas->getMouseCapture());
+      EXPECT_EQ(nullptr, mCanvas->getFirstResponder());
+      EXPECT_EQ(find("Other"), mCanvas->getContent());
+      eval("Other.delete();");
+   }
+}
+
 // --- the mouse-event control ----------------------------------------------------------------
 
 TEST_F(EventCtrlTest, TheModifierVariablesAreSet)

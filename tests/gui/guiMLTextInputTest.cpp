@@ -108,3 +108,15 @@ TEST_F(MLTextInputTest, ALinkIsClickedOnlyByAReleaseOverIt)
       if (run->link)
          EXPECT_FALSE(run->link->mouseDown);
 }
+
+// Releasing the capture tells the control the cursor is over; its script
+// may delete the text in the middle of its release.
+TEST_F(MLTextInputTest, AReleaseOverAControlWhoseEntryDeletesTheTextEndsTheDrag)
+{
+   eval("Screen.add(new GuiMouseEventCtrl(Trap) { Position = \"400 400\"; Extent = \"100 100\"; });"
+        "function Trap::onMouseEnter(%this) { M.delete(); }");
+   setText("go <a:gamelink here>there</a> now");
+   drag({{117, 105}, {450, 450}});
+   EXPECT_EQ(nullptr, find("M"));
+   EXPECT_EQ("", eval("return $url;"));
+}

@@ -1,25 +1,34 @@
 // libFuzzer target: the canvas and the control tree under input, layer
-// changes and frames, with scripts that rearrange or delete anything while it
-// happens. The fuzzer's bytes pick a tree of controls (positions, sizes,
-// nesting, profiles, accelerators) and the bodies of the script callbacks the
-// controls raise: the base control's own (onWake, onSleep, onAction, the
-// dialog and game-pad callbacks) and, through the target's control class,
-// one for each mouse, key and focus handler the canvas calls, and the markup
-// text control's onResize, raised while it lays its text out in a frame;
-// some controls are scroll panes, markup texts and static texts, and some
-// are the standard controls with callbacks of their own (text edits, text
-// lists, pop-up menus, mouse-event and raw-input controls), each with its
-// callbacks defined the same way, and some the game's kit (its buttons, tab
-// books, tooltip carriers and message boxes). The bodies
-// delete controls (the canvas included), set the content, push and pop
+// changes, frames and the clock, with scripts that rearrange or delete
+// anything while it happens. The fuzzer's bytes pick a tree of controls
+// (positions, sizes, nesting, profiles, accelerators), whether it sits in a
+// screen's root frame (where the kit's tooltips show), and the bodies of the
+// script callbacks the controls raise: the base control's own (onAdd,
+// onRemove, onWake, onSleep, onAction, the dialog and game-pad callbacks),
+// which run for every control, the parts the kit's controls make for
+// themselves included; through the target's control class, one for each
+// mouse, key and focus handler the canvas calls; and the markup text
+// control's onResize, raised while it lays its text out. Some controls are
+// scroll panes, markup texts and static texts, some the standard controls
+// with callbacks of their own (text edits, text lists, pop-up menus,
+// mouse-event and raw-input controls), each with its callbacks defined the
+// same way, and some the game's kit (its buttons, sliders, lists, tab books,
+// tooltip carriers and message boxes). The bodies delete controls (the
+// canvas included) and the unnamed parts and children of controls (by
+// index, from a control or from its parent), set the content, push and pop
 // dialogs, move, hide, deactivate and re-parent controls, move the focus,
 // capture or release the mouse, change markup and scroll, open message boxes
 // whose answers run script, and add, remove, hide and select tabs. The rest
-// of the input is a stream of
-// keyboard, mouse and game-pad events and frames drawn on the null device.
+// of the input is a stream of keyboard, mouse and game-pad events, frames
+// drawn on the null device and ticks of the 32 ms clock (tooltips, drag
+// timers, fades and animations).
 //
 // Every statement of a callback is guarded by fzTick(), which answers true a
 // fixed number of times per input, so callbacks that raise callbacks end.
+// Opening a message box is guarded once more by fzBox(), a smaller budget of
+// its own: a box looks for a dozen pictures the fuzzer's data root lacks,
+// and thousands of boxes made an input take minutes while finding nothing
+// that a few do not.
 // FUZZ_PRINT_SCRIPT=1 shows the script of a reproducer and its messages.
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -32,6 +41,7 @@
 #include "gfx/gfxTextureManager.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
+#include "platform/iTickable.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
 
@@ -44,9 +54,19 @@
 namespace
 {
 constexpr U32 TickBudget = 400;
+constexpr U32 BoxBudget = 8;
 constexpr U32 ControlCount = 8; // FzC0 .. FzC7
 constexpr U32 MaxEvents = 256;
 U32 gTicksLeft = 0;
+U32 gBoxesLeft = 0;
+
+bool fzBox(SimObject*, S32, const char**)
+{
+   if (!gBoxesLeft)
+      return false;
+   --gBoxesLeft;
+   return true;
+}
 
 bool fzTick(SimObject*, S32, const char**)
 {
@@ -64,7 +84,7 @@ const char* const kHandlerCallbacks[] = {"onFzDown",  "onFzUp",    "onFzMove",  
 // defined for every control class.
 const char* const kBaseCallbacks[] = {"onWake",      "onSleep", "onAction", "onDialogPush",
                                       "onDialogPop", "onA",     "onUp",     "onLeft",
-                                      "click",       "onAdd",   "onURL"};
+                                      "click",       "onAdd",   "onURL",    "onRemove"};
 // Control classes of the tree: mostly the target's own, and the standard and
 // game controls that run script from their handlers and actions.
 const char* const kControlClasses[] = {
@@ -79,7 +99,9 @@ const char* const kControlClasses[] = {
     "GuiPressableButton", "GuiDynamicButton", "GuiCallbackButton", "GuiExBitmapButtonCtrl",
     "GuiLightweightButton", "GuiGeneralButton", "GuiResizableTabbook", "GuiBitmapTabbook",
     "GuiResizableButton", "GuiCloseTabButton", "GuiScrollTabBarButton", "GuiCtrlWithTooltip",
-    "GuiMLTextTooltipCtrl", "GuiMessageBox", "GuiMLTextEditCtrl"};
+    "GuiMLTextTooltipCtrl", "GuiMessageBox", "GuiMLTextEditCtrl", "GuiBitmapWithTooltip",
+    "GuiFramedProgressBar", "GuiCallbackLightweightButton", "GuiPositionButton", "GuiAFKButton",
+    "GuiExListCtrl", "GuiChatText", "GuiCallbackCheckBox"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
 // The script callbacks of the standard controls, by class.
@@ -197,7 +219,12 @@ public:
          text += callbackDefinition(entry.type, entry.callback);
       for (U32 i = 0; i < ControlCount; ++i)
          text += control(i);
-      text += "Canvas.setContent(FzC0);";
+      // The content, or a screen's root frame that holds it.
+      if (mData.ConsumeBool())
+         text += "new GuiControl(GUI_MainMenu) { Extent = \"640 480\"; Profile = FzClear; };"
+                 "GUI_MainMenu.add(FzC0); Canvas.setContent(GUI_MainMenu);";
+      else
+         text += "Canvas.setContent(FzC0);";
       if (mData.ConsumeBool())
          text += "Canvas.pushDialog(FzC" + number(1, ControlCount - 1) + ", " + number(0, 3) + ");";
       return text;
@@ -266,7 +293,7 @@ private:
    std::string statement()
    {
       const std::string target = mData.ConsumeBool() ? "%this" : controlName();
-      switch (mData.ConsumeIntegralInRange(0, 38))
+      switch (mData.ConsumeIntegralInRange(0, 41))
       {
       case 0:
          return target + ".delete();";
@@ -337,10 +364,10 @@ private:
                 number(-1, 2) + ");";
       // The game's kit: message boxes whose answers run script, tab books.
       case 31:
-         return "MessageBoxOk(\"t\", \"m\", \"" + controlName() + ".delete();\");";
+         return "if (fzBox()) MessageBoxOk(\"t\", \"m\", \"" + controlName() + ".delete();\");";
       case 32:
-         return "MessageBoxYesNo2(\"t\", \"m\", \"Canvas.popDialog();\", \"" + controlName() +
-                ".setVisible(0);\");";
+         return "if (fzBox()) MessageBoxYesNo2(\"t\", \"m\", \"Canvas.popDialog();\", \"" +
+                controlName() + ".setVisible(0);\");";
       case 33:
          return target + ".addTab(\"t" + number(0, 2) + "\", " + flag() + ");";
       case 34:
@@ -353,6 +380,14 @@ private:
          return target + ".setCursorPosition(" + number(-2, 60) + ");";
       case 37:
          return target + ".escapeCommand = \"" + controlName() + ".setText(\\\"x\\\");\";";
+      // Unnamed children and parts: the kit's controls make their own.
+      case 38:
+         return target + ".getObject(" + number(0, 5) + ").delete();";
+      case 39:
+         return target + ".getObject(" + number(0, 3) + ").getObject(" + number(0, 3) +
+                ").delete();";
+      case 40:
+         return target + ".getGroup().getObject(" + number(0, 5) + ").delete();";
       default:
          return "GuiGroup.add(" + target + ");";
       }
@@ -386,7 +421,7 @@ InputEvent event(U8 deviceType, U16 objType, U16 objInst, U8 action, F32 value)
 void step(FuzzedDataProvider& data)
 {
    const U8 action = data.ConsumeIntegralInRange<U8>(SI_MAKE, SI_REPEAT);
-   switch (data.ConsumeIntegralInRange(0, 7))
+   switch (data.ConsumeIntegralInRange(0, 8))
    {
    case 0:
    {
@@ -431,6 +466,9 @@ void step(FuzzedDataProvider& data)
       Canvas->routeInputEvent(event(GamepadDeviceType, data.ConsumeBool() ? SI_XAXIS : SI_YAXIS, 0,
                                     SI_MOVE, F32(data.ConsumeIntegralInRange(-10, 10)) / 10));
       break;
+   case 7:
+      ITickable::advanceTime(ITickable::TickMs * data.ConsumeIntegralInRange<U32>(1, 8));
+      break;
    default:
       Canvas->drawFrame(data.ConsumeBool());
       break;
@@ -448,6 +486,7 @@ void startOnce()
       if (!std::getenv("FUZZ_PRINT_SCRIPT"))
          quietConsole();
       Con::addCommand(nullptr, "fzTick", fzTick, "fzTick()", 1, 1);
+      Con::addCommand(nullptr, "fzBox", fzBox, "fzBox()", 1, 1);
       GFXTextureManager::init();
       return true;
    }();
@@ -470,6 +509,7 @@ void startDevice()
 void deleteDetachedObjects(U32 firstId)
 {
    gTicksLeft = 0;
+   gBoxesLeft = 0;
    const U32 endId = Sim::nextObjectId();
    for (U32 id = firstId; id < endId; ++id)
       if (SimObject* object = Sim::findObject(id); object && !object->getGroup())
@@ -495,6 +535,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       abort();
    Canvas = canvas;
    gTicksLeft = TickBudget;
+   gBoxesLeft = BoxBudget;
    Con::evaluate(script.c_str(), false, "fuzz/gui.cs");
    for (U32 n = 0; n < MaxEvents && Canvas && provider.remaining_bytes(); ++n)
    {

@@ -1,19 +1,23 @@
 // Fuzz target: arbitrary data packets into an established local connection
 // pair that ghosts: the initiator holds the receiving table, the host the
-// ghosting tables with ghosting active, a few ghostable objects in scope and
-// two scope-always objects. Ghost sections, ghost-always events and
-// connection messages reach both ends through the packet header and the body
-// handler. Nothing may crash, hang, leak or read outside its buffers; a bad
-// packet sets the packet error and is dropped.
+// ghosting tables with ghosting active, a few ghostable objects in scope
+// (a game object with a datablock among them) and two scope-always objects.
+// Ghost sections, ghost-always events and connection messages reach both
+// ends through the packet header and the body handler. Nothing may crash,
+// hang, leak or read outside its buffers; a bad packet sets the packet error
+// and is dropped.
 //
 // The input is a list of records: one op byte, one length byte L, L bytes.
 // Op bit 0 picks the receiving end, bit 1 whether the bytes are a whole
 // datagram (header first) or a body after the header, bit 2 whether both
 // ends then send a packet each (which the partner receives at once), bit 3
-// marks every object dirty, bit 4 deletes the host's first object or makes
-// a new one, bit 5 resets or activates ghosting.
+// marks every object dirty, bit 4 deletes the host's next object and makes
+// a new one (bit 0 a scope-always one, else bit 6 a game object), bit 5
+// resets or activates ghosting, bit 7 runs a tick of both tick lists.
 #include "console/sim.h"
 #include "core/bitStream.h"
+#include "game/gameBase.h"
+#include "game/gameProcess.h"
 #include "game/net/netTest.h"
 #include "netFuzzSupport.h"
 #include "sim/netConnection.h"
@@ -63,10 +67,29 @@ public:
 };
 IMPLEMENT_CO_NETOBJECT_V1(FuzzGhost);
 
-NetObject* makeObject(bool scopeAlways)
+// The datablock of the game objects; its ghosts' updates name it by id.
+GameBaseData* gFuzzDataBlock = nullptr;
+
+enum class Kind
 {
-   NetObject* object = scopeAlways ? static_cast<NetObject*>(new SimpleNetObject)
-                                   : static_cast<NetObject*>(new FuzzGhost);
+   ScopeAlways,
+   Ghost,
+   Game,
+};
+
+NetObject* makeObject(Kind kind)
+{
+   NetObject* object = nullptr;
+   if (kind == Kind::ScopeAlways)
+      object = new SimpleNetObject;
+   else if (kind == Kind::Ghost)
+      object = new FuzzGhost;
+   else
+   {
+      auto* game = new GameBase;
+      game->setDataBlock(gFuzzDataBlock);
+      object = game;
+   }
    object->registerObject();
    Sim::getRootGroup()->addObject(object);
    return object;
@@ -91,7 +114,9 @@ void changeObjects(U8 op, NetConnection* host, SimObjectPtr<NetObject> objects[]
    if (op & 16)
    {
       if (objects[*next]) objects[*next]->deleteObject();
-      objects[*next] = makeObject(op & 1);
+      objects[*next] = makeObject((op & 1)    ? Kind::ScopeAlways
+                                  : (op & 64) ? Kind::Game
+                                              : Kind::Ghost);
       *next = (*next + 1) % kObjectCount;
    }
    if ((op & 32) && host)
@@ -101,12 +126,20 @@ void changeObjects(U8 op, NetConnection* host, SimObjectPtr<NetObject> objects[]
       else
          host->activateGhosting();
    }
+   if (op & 128)
+   {
+      getServerTickList().tickObjects();
+      getClientTickList().tickObjects();
+   }
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
    initNetFuzzing();
+   gFuzzDataBlock = new GameBaseData;
+   gFuzzDataBlock->assignId();
+   gFuzzDataBlock->registerObject();
    return 0;
 }
 
@@ -114,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    SimObjectPtr<NetObject> objects[kObjectCount];
    for (U32 i = 0; i < kObjectCount; ++i)
-      objects[i] = makeObject(i < 2);
+      objects[i] = makeObject(i < 2 ? Kind::ScopeAlways : i == 2 ? Kind::Game : Kind::Ghost);
    U32 next = 0;
    auto* client = new GhostFuzzConnection;
    client->registerObject();

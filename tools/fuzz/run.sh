@@ -4,7 +4,8 @@
 # scratch copy of its seed corpus (tools/fuzz/corpus/<target>/, if any), so
 # that the committed corpus does not grow. Exits non-zero when a target
 # finds a crash, a leak or undefined behaviour; its log is printed then and
-# the input that did it is kept in build/fuzz/artifacts/.
+# the input that did it is kept in build/fuzz/artifacts/. The targets run in
+# parallel, as many at once as there are processors (or FUZZ_JOBS).
 # Usage: tools/fuzz/run.sh [seconds per target]   (default: $FUZZ_SECONDS or 5)
 # FUZZ_BUILD names the build folder to use (./test.sh passes its own, which
 # holds the tests and the fuzz targets alike); the default is build/fuzz.
@@ -41,22 +42,44 @@ for script in tools/fuzz/seeds/*; do
 done
 export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-for target in "${targets[@]}"; do
-  corpus="$scratch/$target"
+mkdir -p "$build/artifacts"
+
+# One target's run on a scratch copy of its seeds; its log and exit status
+# are left in the scratch folder.
+run_target() {
+  local target="$1" corpus="$scratch/$1" status=0
   mkdir -p "$corpus"
   for seeds in "tools/fuzz/corpus/$target" "$scratch/seeds/$target"; do
     if [ -d "$seeds" ]; then
       cp "$seeds"/* "$corpus"/
     fi
   done
+  "$build/$target" "$corpus" -max_total_time="$seconds" -max_len=4096 \
+    -timeout=10 -artifact_prefix="$PWD/$build/artifacts/$target-" \
+    >"$scratch/$target.log" 2>&1 || status=$?
+  echo "$status" > "$scratch/$target.status"
+}
+
+# The targets run side by side, one per processor (FUZZ_JOBS), each for the
+# same time as when they ran one after another.
+jobs="${FUZZ_JOBS:-$(nproc)}"
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+    wait -n || true
+  done
+  run_target "$target" &
+done
+wait
+
+failed=0
+for target in "${targets[@]}"; do
   log="$scratch/$target.log"
-  mkdir -p "$build/artifacts"
-  if "$build/$target" "$corpus" -max_total_time="$seconds" -max_len=4096 \
-       -timeout=10 -artifact_prefix="$PWD/$build/artifacts/$target-" >"$log" 2>&1; then
+  if [ "$(cat "$scratch/$target.status" 2>/dev/null)" = 0 ]; then
     echo "fuzz $target: $(grep -E '^Done [0-9]+ runs' "$log" | tail -1)"
   else
     cat "$log"
     echo "fuzz $target: FAILED (reproducer in the log above)" >&2
-    exit 1
+    failed=1
   fi
 done
+exit "$failed"

@@ -18,9 +18,11 @@ Usage: chatserver.py WORLD.json
                "anyAccount": true (optional: every user name and password
                                    logs in, the response goes unchecked),
                "challenge": "0123abcd" (optional, hexadecimal),
-               "welcome": [op, ...]}   ops sent after a successful login;
+               "welcome": [op, ...],   ops sent after a successful login;
                                        "$user" in their texts stands for the
                                        user who logged in
+               "receiveBuffer": n}     (optional) the receive buffer of the
+                                       client's connection, in bytes
 Prints "PORT <n>" once listening on 127.0.0.1. Then every line read on
 standard input is one op (JSON) sent to the connected client at once, and
 every frame the client sends is reported on standard output as one line of
@@ -40,7 +42,10 @@ flags byte is 0), {"op": "loginRefused"}, {"op": "users", "users": [user]},
 "channel": n, "user": n, "joined": n}, {"op": "say", "channel": n,
 "text": s, "sender": s}, {"op": "tell", "name": s, "text": s},
 {"op": "announce", "text": s}, {"op": "system", "text": s},
-{"op": "raw", "hex": s}, {"op": "close"}
+{"op": "raw", "hex": s}, {"op": "close"}, {"op": "flood", "count": n,
+"frame": op} (the op's frame n times over, as fast as the client takes
+them), {"op": "stopReading"} (the session reads no further frame after the
+one it is reading: what the client sends stays unread)
 user = {"id": n, "name": s, "status": n, "flags": n, "roles": n, "race": n}
 """
 
@@ -168,6 +173,8 @@ class Session:
         self.lock = threading.Lock()
         self.challenge = bytes.fromhex(world.get("challenge", "")) or os.urandom(16)
         self.user = ""
+        self.reading = threading.Event()
+        self.reading.set()
 
     def send(self, data):
         with self.lock:
@@ -177,6 +184,7 @@ class Session:
         reader = SocketReader(self.conn)
         try:
             while True:
+                self.reading.wait()
                 reader.u16()  # the declared size
                 if reader.u16() != VERSION:
                     report("BAD-VERSION")
@@ -244,6 +252,16 @@ def control(state):
         if op["op"] == "close":
             session.conn.shutdown(socket.SHUT_RDWR)
             continue
+        if op["op"] == "stopReading":
+            session.reading.clear()
+            report("STOPPED-READING")
+            continue
+        if op["op"] == "flood":
+            data = encode(op["frame"])
+            for _ in range(op["count"]):
+                session.send(data)
+            report("FLOODED", op["count"])
+            continue
         session.send(encode(op))
     os._exit(0)  # the test closed our input: its run is over
 
@@ -252,6 +270,8 @@ def main():
     with open(sys.argv[1], encoding="utf-8") as world_file:
         world = json.load(world_file)
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    if "receiveBuffer" in world:  # accepted connections take it over
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, world["receiveBuffer"])
     listener.bind(("127.0.0.1", 0))
     listener.listen(4)
     state = {}

@@ -11,6 +11,7 @@ Control channel: one command per line on standard input, each answered on
 standard output by "OK [value]" or "ERROR <reason>". Events are printed as
 lines of their own as they happen:
   CONNECTED <host>:<port>      a client connected
+  STALLED <host>:<port>        a client connected while stalling (below)
   DISCONNECTED                 the client's connection ended
   FRAME <type> <hex body>      a frame from the client
   UDP <local port> <host>:<port> <hex>   a datagram to one of our UDP sockets
@@ -30,6 +31,14 @@ Commands:
                                   that type: each frame takes the next set
                                   given for its type; the last set repeats
   clear <type>                    forgets the canned replies of a type
+  deaf on|off                     while on, the client's frames are left
+                                  unread (after the one being read)
+  rcvbuf <bytes>                  the receive buffer of connections accepted
+                                  from now on
+  stall on|off                    while on, a new connection is accepted and
+                                  never answered: no TLS handshake, no
+                                  frames; what the client sends is read and
+                                  dropped
   quit                            ends the server
 An action is any of the "send", "frame", "bytes", "close", "udp-client"
 commands, or "sleep <ms>". Values are URL-quoted ("%20" for a blank).
@@ -70,6 +79,9 @@ class StandInServer:
         self.client_udp_port = 0
         self.replies = {}
         self.account = None
+        self.stalling = False
+        self.hearing = threading.Event()
+        self.hearing.set()
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.listener.bind(("127.0.0.1", 0))
@@ -89,6 +101,10 @@ class StandInServer:
     def accept_loop(self):
         while True:
             connection, address = self.listener.accept()
+            if self.stalling:
+                self.say("STALLED %s:%d" % address)
+                threading.Thread(target=self.ignore, args=(connection,), daemon=True).start()
+                continue
             if self.context:
                 try:
                     connection = self.context.wrap_socket(connection, server_side=True)
@@ -100,6 +116,15 @@ class StandInServer:
                 self.client, self.client_address = connection, address
             self.say("CONNECTED %s:%d" % address)
             threading.Thread(target=self.read_loop, args=(connection,), daemon=True).start()
+
+    def ignore(self, connection):
+        """Reads whatever comes until the client gives up; answers nothing."""
+        try:
+            while connection.recv(4096):
+                pass
+        except OSError:
+            pass
+        connection.close()
 
     def drop_client(self):
         if self.client:
@@ -122,6 +147,7 @@ class StandInServer:
     def read_loop(self, connection):
         try:
             while True:
+                self.hearing.wait()
                 magic, message_type, length = wire.HEADER.unpack(
                     self.read_exactly(connection, wire.HEADER.size))
                 body = self.read_exactly(connection, length) if length else b""
@@ -259,6 +285,18 @@ class StandInServer:
         actions = [action.strip() for action in rest.split(";") if action.strip()]
         with self.lock:
             self.replies.setdefault(message_type, []).append(actions)
+
+    def do_deaf(self, plain, options, line):
+        if plain[0] == "on":
+            self.hearing.clear()
+        else:
+            self.hearing.set()
+
+    def do_rcvbuf(self, plain, options, line):
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, int(plain[0]))
+
+    def do_stall(self, plain, options, line):
+        self.stalling = plain[0] == "on"
 
     def do_clear(self, plain, options, line):
         with self.lock:

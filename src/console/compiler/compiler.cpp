@@ -89,7 +89,7 @@ char* copyText(const char* text, U32 extra)
 
 namespace
 {
-bool isDigit(char c)
+bool isDecimalDigit(char c)
 {
    return c >= '0' && c <= '9';
 }
@@ -116,10 +116,10 @@ bool readShortDecimal(const char* at, F64& value)
       ++at;
    U64 digits = 0;
    U32 count = 0, fraction = 0;
-   for (; isDigit(*at); ++at, ++count)
+   for (; isDecimalDigit(*at); ++at, ++count)
       digits = digits * 10 + U64(*at - '0');
    if (*at == '.')
-      for (++at; isDigit(*at); ++at, ++count, ++fraction)
+      for (++at; isDecimalDigit(*at); ++at, ++count, ++fraction)
          digits = digits * 10 + U64(*at - '0');
    if (count > 15 || (*at | 0x20) == 'e')
       return false;
@@ -138,7 +138,7 @@ F64 readFloat(const char* text)
    const char* number = at;
    if (*at == '+' || *at == '-')
       ++at;
-   bool decimal = isDigit(at[0]) || (at[0] == '.' && isDigit(at[1]));
+   bool decimal = isDecimalDigit(at[0]) || (at[0] == '.' && isDecimalDigit(at[1]));
    if (!decimal || (at[0] == '0' && (at[1] | 0x20) == 'x'))
       return 0;
    F64 value;
@@ -152,9 +152,9 @@ U32 readInt(const char* text)
    const char* digits = at + (*at == '+' || *at == '-');
    U64 value = 0;
    U32 count = 0;
-   for (; isDigit(digits[count]) && count < 18; ++count)
+   for (; isDecimalDigit(digits[count]) && count < 18; ++count)
       value = value * 10 + U64(digits[count] - '0');
-   if (isDigit(digits[count]))
+   if (isDecimalDigit(digits[count]))
       return U32(std::strtoll(text, nullptr, 10)); // long enough to saturate
    return U32(negative ? 0 - value : value);
 }
@@ -164,7 +164,7 @@ bool readPlainInt(const char* text, S32& value)
    const char* at = text + (*text == '-');
    S32 magnitude = 0;
    U32 count = 0;
-   for (; isDigit(at[count]); ++count)
+   for (; isDecimalDigit(at[count]); ++count)
    {
       if (count == 9)
          return false;

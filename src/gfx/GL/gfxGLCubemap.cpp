@@ -25,24 +25,46 @@ constexpr U32 kReflectedObjects = 8;
 const Point3F kFaceForward[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 const Point3F kFaceUp[6] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
 
-// Level 0 of a face texture as size x size 32-bit colour, picked point by
-// point when its size differs.
-std::vector<U8> readFace(GFXGLTextureObject* face, U32 size)
+// Level 0 of a face texture as 32-bit colour.
+std::vector<U8> readFace(GFXGLTextureObject* face)
 {
-   const U32 w = face->getTextureWidth(), h = face->getTextureHeight();
-   std::vector<U8> pixels(size_t(w) * h * 4);
+   std::vector<U8> pixels(size_t(face->getTextureWidth()) * face->getTextureHeight() * 4);
    glGetTextureImage(face->getGLName(), 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(pixels.size()),
                      pixels.data());
-   if (w == size && h == size)
-      return pixels;
-   std::vector<U8> scaled(size_t(size) * size * 4);
-   for (U32 y = 0; y < size; ++y)
-      for (U32 x = 0; x < size; ++x)
+   return pixels;
+}
+
+// Whether the six faces make a cube: 2D textures, square, all of one edge
+// that the driver takes. The edge, or 0 with an error.
+U32 cubeEdge(GFXTexHandle* faces, U32 maxEdge)
+{
+   U32 edge = 0;
+   for (U32 i = 0; i < 6; ++i)
+   {
+      GFXGLTextureObject* face = static_cast<GFXGLTextureObject*>(faces[i].get());
+      if (!face || !face->getGLName() || face->getTextureDepth())
       {
-         const U8* from = &pixels[(size_t(y * h / size) * w + x * w / size) * 4];
-         std::copy(from, from + 4, &scaled[(size_t(y) * size + x) * 4]);
+         Con::errorf("GFXGLCubemap::initStatic - face %u has no texture.", i);
+         return 0;
       }
-   return scaled;
+      const U32 w = face->getTextureWidth(), h = face->getTextureHeight();
+      if (w != h || (i > 0 && w != edge))
+      {
+         Con::errorf("GFXGLCubemap::initStatic - face %u is %u x %u; the faces of a cube map "
+                     "are squares of one size.",
+                     i, w, h);
+         return 0;
+      }
+      edge = w;
+   }
+   if (edge > maxEdge)
+   {
+      Con::errorf("GFXGLCubemap::initStatic - faces of %u pixels are larger than the %u the "
+                  "driver takes.",
+                  edge, maxEdge);
+      return 0;
+   }
+   return edge;
 }
 } // namespace
 
@@ -87,20 +109,17 @@ void GFXGLCubemap::setToTexUnit(U32 stage)
 
 void GFXGLCubemap::initStatic(GFXTexHandle* faces)
 {
-   if (mCube || !faces || !faces[0] || !glDevice())
+   if (mCube || !faces || !glDevice())
       return;
-   mSize = faces[0]->getTextureWidth();
+   const U32 edge = cubeEdge(faces, glDevice()->getMaxCubeMapSize());
+   if (edge == 0)
+      return;
+   mSize = edge;
    glCreateTextures(GL_TEXTURE_CUBE_MAP, 1, &mCube);
    glTextureStorage2D(mCube, 1, GL_RGBA8, GLsizei(mSize), GLsizei(mSize));
    for (U32 i = 0; i < 6; ++i)
    {
-      GFXGLTextureObject* face = static_cast<GFXGLTextureObject*>(faces[i].get());
-      if (!face || !face->getGLName() || face->getTextureDepth())
-      {
-         Con::errorf("GFXGLCubemap::initStatic - face %u has no texture.", i);
-         continue;
-      }
-      const std::vector<U8> pixels = readFace(face, mSize);
+      const std::vector<U8> pixels = readFace(static_cast<GFXGLTextureObject*>(faces[i].get()));
       glTextureSubImage3D(mCube, 0, 0, 0, GLint(i), GLsizei(mSize), GLsizei(mSize), 1, GL_RGBA,
                           GL_UNSIGNED_BYTE, pixels.data());
    }
@@ -112,6 +131,13 @@ void GFXGLCubemap::initDynamic(U32 size)
 {
    if (mCube || !glDevice() || size == 0)
       return;
+   if (size > glDevice()->getMaxCubeMapSize())
+   {
+      Con::errorf("GFXGLCubemap::initDynamic - %u pixels are larger than the %u the driver "
+                  "takes.",
+                  size, glDevice()->getMaxCubeMapSize());
+      return;
+   }
    mDynamic = true;
    mSize = size;
    makeDynamic();

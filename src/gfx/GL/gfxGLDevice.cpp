@@ -187,6 +187,7 @@ void GFXGLDevice::readCapabilities()
    if (mHasAnisotropy)
       glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &mMaxAnisotropy);
    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
+   glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &mMaxCubeMapSize);
    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &mMaxTextureUnits);
    GLfloat pointRange[2] = {1.0f, 1.0f};
    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointRange);
@@ -278,8 +279,12 @@ void GFXGLDevice::makeCardProfiler()
    GFXCardIdentity identity =
        GFXCardIdentity::fromGLStrings(glString(GL_VENDOR), glString(GL_RENDERER),
                                       glString(GL_VERSION));
+   // A software renderer makes mip chains with a blit program that it first
+   // has to compile (a few hundred milliseconds on the first picture); the
+   // processor's own halving is far cheaper there.
+   const U32 autoMip = isSoftwareRenderer(glString(GL_RENDERER)) ? 0 : 1;
    mCardProfiler.reset(new GFXDriverCardProfiler(
-       identity, {{"autoMipMapLevel", 1},
+       identity, {{"autoMipMapLevel", autoMip},
                   {"maxTextureWidth", U32(mMaxTextureSize)},
                   {"maxTextureHeight", U32(mMaxTextureSize)}}));
    mCardProfiler->init();

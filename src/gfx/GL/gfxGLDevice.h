@@ -34,6 +34,7 @@
 #include "gfx/GL/gfxGLVertexFormat.h"
 #include "gfx/gfxDevice.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,6 +137,8 @@ public:
 
    GFXGLShaderMgr& getShaderManager() { return mShaderManager; }
    bool hasS3TC() const { return mHasS3TC; }
+   // The largest edge of a cube map the driver makes.
+   U32 getMaxCubeMapSize() const { return U32(std::max(mMaxCubeMapSize, 0)); }
    // Bytes of video memory: the driver's report where it gives one, else
    // $pref::Video::videoMemoryMB (512 when unset).
    U64 getVideoMemory() const;
@@ -235,6 +238,7 @@ private:
    bool mHasAnisotropy = false;
    F32 mMaxAnisotropy = 1.0f;
    GLint mMaxTextureSize = 0;
+   GLint mMaxCubeMapSize = 0;
    GLint mMaxTextureUnits = 16;
    F32 mPixelShaderVersion = 0.0f;
    F32 mRealPixelShaderVersion = 0.0f;

@@ -527,7 +527,9 @@ void GFXGLDevice::sendShaderConstants(GFXGLShader& shader)
 bool GFXGLDevice::useProgram()
 {
    GLuint name = 0;
-   if (mShader)
+   // A shader whose files did not build leaves the drawing to the
+   // fixed-function stand-ins.
+   if (mShader && mShader->getProgram())
    {
       name = mShader->getProgram();
       sendShaderConstants(*mShader);

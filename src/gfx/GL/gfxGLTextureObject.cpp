@@ -39,7 +39,7 @@ LockLayout lockLayout(GFXFormat format)
    }
 }
 
-U32 levelSide(U32 size, U32 level)
+U32 mipSide(U32 size, U32 level)
 {
    return std::max(1u, level < 32 ? size >> level : 0u);
 }
@@ -121,8 +121,8 @@ void GFXGLTextureObject::releaseStorage()
 
 bool GFXGLTextureObject::validLockRect(U32 mipLevel, const RectI* rect, RectI& out) const
 {
-   const S32 w = S32(levelSide(mTextureWidth, mipLevel));
-   const S32 h = S32(levelSide(mTextureHeight, mipLevel));
+   const S32 w = S32(mipSide(mTextureWidth, mipLevel));
+   const S32 h = S32(mipSide(mTextureHeight, mipLevel));
    out = rect ? *rect : RectI(0, 0, w, h);
    if (isCompressedFormat(mFormat))
    {

@@ -1,7 +1,8 @@
 // The bitmap dump (".dbm"): the bitmap's own memory layout written field by
-// field. A read checks every field against the layout allocateBitmap makes
-// for the stored size, format and level count, so that no offset or size
-// from the file can reach outside the pixel bytes.
+// field. A read takes only the formats a bitmap holds whole and checks every
+// field against the layout allocateBitmap makes for the stored size, format
+// and level count, so that no offset or size from the file can reach outside
+// the pixel bytes, here or where the texture code reads them.
 #include "console/console.h"
 #include "gfx/bitmap/bitmapInternal.h"
 #include "gfx/bitmap/gBitmap.h"
@@ -62,6 +63,8 @@ bool GBitmap::readDump(Stream& stream)
       return dumpError("the header is cut short.");
    if (format >= GFXFormat_COUNT)
       return dumpError("unknown pixel format.");
+   if (!holdsWholePixels(GFXFormat(format)))
+      return dumpError("the pixel format is not one a bitmap holds whole.");
    if (byteSize > BitmapIO::bytesLeft(stream))
       return dumpError("the pixel bytes are cut short.");
    std::unique_ptr<U8[]> bits(new U8[byteSize]);

@@ -126,7 +126,7 @@ bool decodeJPEG(JpegReader& reader)
    const bool grey = info.out_color_space == JCS_GRAYSCALE;
    if (U32(info.output_components) != (grey ? 1u : 3u) ||
        !reader.bitmap.allocateBitmap(info.output_width, info.output_height, false,
-                                     grey ? GFXFormatA8 : GFXFormatR8G8B8))
+                                     grey ? GFXFormatA8 : GFXFormatR8G8B8, false))
       return false;
    while (info.output_scanline < info.output_height)
    {

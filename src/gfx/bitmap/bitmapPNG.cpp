@@ -163,7 +163,8 @@ bool decodePNG(png_structp png, png_infop info, PngReader& reader)
    const GFXFormat format = chooseTransforms(png, info);
    png_set_interlace_handling(png);
    png_read_update_info(png, info);
-   if (!reader.bitmap.allocateBitmap(width, height, false, format))
+   // png_read_image writes every row before the image counts as read.
+   if (!reader.bitmap.allocateBitmap(width, height, false, format, false))
       png_error(png, "the image is too large.");
    if (png_get_rowbytes(png, info) != U64(width) * reader.bitmap.getBytesPerPixel())
       png_error(png, "unexpected row layout.");

@@ -16,7 +16,8 @@ bool GBitmap::readTarga(Stream& stream)
          Con::errorf("GBitmap::readTarga - the file is not a readable Targa image (error %d).",
                      info.errorCode);
       else
-         Con::errorf("GBitmap::readTarga - only 24-bit, 32-bit and colour-mapped images are read.");
+         Con::errorf("GBitmap::readTarga - only images of 24 or 32 bits a pixel are read; "
+                     "8- and 16-bit colour-mapped (palette) images are not.");
       return false;
    }
    const U32 width = U32(info.width), height = U32(info.height);

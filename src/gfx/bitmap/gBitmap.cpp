@@ -84,6 +84,29 @@ U32 GBitmap::bytesPerPixel(GFXFormat format)
    }
 }
 
+bool GBitmap::holdsWholePixels(GFXFormat format)
+{
+   switch (format)
+   {
+   case GFXFormatA8:
+   case GFXFormatP8:
+   case GFXFormatL8:
+   case GFXFormatR5G6B5:
+   case GFXFormatR5G5B5A1:
+   case GFXFormatR8G8B8:
+   case GFXFormatR8G8B8A8:
+   case GFXFormatR8G8B8X8:
+      return true;
+   default:
+      return false;
+   }
+}
+
+bool GBitmap::filtersMipLevels(GFXFormat format)
+{
+   return holdsWholePixels(format) && format != GFXFormatP8 && format != GFXFormatR5G6B5;
+}
+
 bool GBitmap::isSizeAllowed(U32 width, U32 height)
 {
    return width <= MaxSide && height <= MaxSide && U64(width) * height <= MaxPixels;
@@ -91,7 +114,8 @@ bool GBitmap::isSizeAllowed(U32 width, U32 height)
 
 // --- allocation ----------------------------------------------------------------------
 
-bool GBitmap::allocateBitmap(U32 width, U32 height, bool withMips, GFXFormat format)
+bool GBitmap::allocateBitmap(U32 width, U32 height, bool withMips, GFXFormat format,
+                             bool fillNew)
 {
    if (!isSizeAllowed(width, height))
    {
@@ -107,9 +131,11 @@ bool GBitmap::allocateBitmap(U32 width, U32 height, bool withMips, GFXFormat for
    const U32 size = computeLayout(width, height, withMips, mBytesPerPixel, mMipLevelOffsets,
                                   mNumMipLevels);
    std::unique_ptr<U8[]> bits(new U8[size]);
-   std::memset(bits.get(), 0xFF, size);
-   if (mBits)
-      std::memcpy(bits.get(), mBits.get(), std::min(size, mByteSize));
+   const U32 kept = mBits ? std::min(size, mByteSize) : 0;
+   if (kept)
+      std::memcpy(bits.get(), mBits.get(), kept);
+   if (fillNew)
+      std::memset(bits.get() + kept, 0xFF, size - kept);
    mBits = std::move(bits);
    mByteSize = size;
    return true;
@@ -340,6 +366,10 @@ void GBitmap::buildMipLevel(U32 level)
       break;
    case GFXFormatR5G5B5A1:
       BitmapRoutines::halve5551(src, dst, w, h);
+      break;
+   case GFXFormatA8:
+   case GFXFormatL8:
+      BitmapRoutines::halveOneChannel(src, dst, w, h);
       break;
    case GFXFormatP8:
       std::memset(dst, 0, getSurfaceSize(level));

@@ -61,15 +61,26 @@ public:
    // Bytes per pixel of a bitmap in the format: 1 for A8, P8 and L8, 2 for
    // R5G6B5 and R5G5B5A1, 3 for R8G8B8, 4 for R8G8B8A8 and R8G8B8X8, else 1.
    static U32 bytesPerPixel(GFXFormat format);
+   // Whether a bitmap holds the format's pixels whole: A8, P8, L8, R5G6B5,
+   // R5G5B5A1, R8G8B8, R8G8B8A8 and R8G8B8X8, the formats listed above. Any
+   // other format keeps one byte a pixel, less than its pixels take, so no
+   // file may bring one.
+   static bool holdsWholePixels(GFXFormat format);
+   // Whether buildMipLevels filters the format's levels from the level above
+   // (the formats of holdsWholePixels but P8 and R5G6B5, whose levels it
+   // cannot average).
+   static bool filtersMipLevels(GFXFormat format);
    // Whether a bitmap of that size may exist (see MaxSide, MaxPixels).
    static bool isSizeAllowed(U32 width, U32 height);
 
    // Stores the format and size and allocates level 0 (and with mips the
    // chain down to 1 x 1, at least two levels, at most MaxMipLevels). The new
-   // bytes are 0xFF; the leading bytes of an earlier image are kept. A size
-   // that is not allowed is a console error: false, and the bitmap is emptied.
+   // bytes are 0xFF, or left as they come when the caller writes every one of
+   // them itself (fillNew false: the decoders); the leading bytes
+   // of an earlier image are kept. A size that is not allowed is a console
+   // error: false, and the bitmap is emptied.
    bool allocateBitmap(U32 width, U32 height, bool withMips = false,
-                       GFXFormat format = GFXFormatR8G8B8);
+                       GFXFormat format = GFXFormatR8G8B8, bool fillNew = true);
    // Frees the pixels and the palette; sizes and level count become 0.
    void deleteImage();
 
@@ -115,8 +126,9 @@ public:
    // the flag is already set.
    void swapRedBlue(bool force = false);
    // Makes the full chain (when only one level exists) and fills every level
-   // from the one above with a box filter; clearBorders zeroes each level's
-   // border from level 1 on.
+   // from the one above with a box filter (filtersMipLevels; P8 levels become
+   // 0, those of other formats stay as allocated); clearBorders zeroes each
+   // level's border from level 1 on.
    void buildMipLevels(bool clearBorders = false);
 
    // --- loading by name ----------------------------------------------------------------

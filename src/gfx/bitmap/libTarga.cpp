@@ -280,15 +280,11 @@ bool isColourMappedType(U8 type)
    return type == 1 || type == 9;
 }
 
-// Bytes per delivered pixel, or 0 for a pixel depth that is not read.
+// Bytes per delivered pixel, or 0 for a pixel depth that is not read: only
+// 24 and 32 bits are, so the usual 8- and 16-bit palette images are not.
 U32 deliveredBytes(const TgaHeader& header)
 {
-   if (header.depth == 24 || header.depth == 32)
-      return header.depth / 8;
-   bool indexed = header.mapType != 0 && isColourMappedType(header.imageType);
-   if (indexed && (header.depth == 8 || header.depth == 16))
-      return header.mapEntrySize == 32 ? 4 : 3;
-   return 0;
+   return header.depth == 24 || header.depth == 32 ? header.depth / 8 : 0;
 }
 } // namespace
 

@@ -8,10 +8,11 @@
 //   then the image ID, the colour map and the image data.
 //
 // Image types: 1 colour-mapped, 2 true-colour, 3 grey; 9, 10, 11 the same
-// run-length encoded. Accepted: true-colour of 24 or 32 bits, and
-// colour-mapped images (types 1 and 9) of 8, 16, 24 or 32-bit indices into a
-// map of 15, 16, 24 or 32-bit entries. The descriptor's low 4 bits count
-// alpha bits; bits 4-5 give the origin corner.
+// run-length encoded. Only pixel depths of 24 and 32 bits are read: for a
+// colour-mapped image (types 1 and 9) they are indices into a map of 15, 16,
+// 24 or 32-bit entries. The usual palette images, of 8- or 16-bit indices,
+// are not read (nothing is delivered, without an error code). The
+// descriptor's low 4 bits count alpha bits; bits 4-5 give the origin corner.
 //
 // Pixels are delivered as R, G, B (3 bytes) or R, G, B, A (4 bytes), the
 // bottom row first, each row left to right, whatever the stored origin.

@@ -7,8 +7,6 @@ IMPLEMENT_CONOBJECT(GuiBackgroundCtrl);
 
 namespace
 {
-const ColorI kWhite(255, 255, 255, 255);
-
 enum Piece
 {
    TopLeft,

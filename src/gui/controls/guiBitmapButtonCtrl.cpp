@@ -12,8 +12,6 @@ IMPLEMENT_CONOBJECT(GuiBitmapButtonTextCtrl);
 
 namespace
 {
-const ColorI kWhite(255, 255, 255, 255);
-
 bool loadState(GFXTexHandle& texture, const std::string& name)
 {
    return texture.setFromFile(name.c_str(), &GFXDefaultGUIProfile);

@@ -6,6 +6,8 @@
 #include "gui/core/guiDefaultControlRender.h"
 #include "platform/platformString.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -13,8 +15,6 @@ IMPLEMENT_CONOBJECT(GuiBitmapCtrl);
 
 namespace
 {
-const ColorI kWhite(255, 255, 255, 255);
-
 // x into 0..255; negative values wrap (-1 is 255).
 S32 wrapStart(S32 value)
 {
@@ -101,7 +101,7 @@ void GuiBitmapCtrl::onRender(Point2I offset, const RectI& updateRect)
    {
       device->mBitmapModulation = kWhite;
       if (mWrap)
-         drawTiles(offset);
+         drawTiles(offset, updateRect);
       else
          device->drawBitmapSubRect(mTextureObject, RectI(offset, mBounds.extent),
                                    RectI(Point2I(0, 0), getBitmapExtent(mTextureObject)));
@@ -112,24 +112,20 @@ void GuiBitmapCtrl::onRender(Point2I offset, const RectI& updateRect)
    drawChildren(offset, updateRect);
 }
 
-// Rows outer, columns inner; the counts are real numbers, so a picture wider
-// than the control still gets a second column for the shifted start.
-void GuiBitmapCtrl::drawTiles(const Point2I& offset)
+// The counts are real numbers (a tile for every whole number below them),
+// so a picture wider than the control still gets a second column for the
+// shifted start. Tiles outside the update rectangle are left out.
+void GuiBitmapCtrl::drawTiles(const Point2I& offset, const RectI& updateRect)
 {
-   GFXDevice* device = GFXDevice::getActive();
    const Point2I size = getBitmapExtent(mTextureObject);
    if (size.x <= 0 || size.y <= 0)
       return;
    const S32 shiftX = mStartPoint.x % size.x, shiftY = mStartPoint.y % size.y;
    const F32 countX = F32(mBounds.extent.x) / F32(size.x) + 1.0f;
    const F32 countY = F32(mBounds.extent.y) / F32(size.y) + 1.0f;
-   const RectI source(Point2I(0, 0), size);
-   for (S32 y = 0; F32(y) < countY; ++y)
-      for (S32 x = 0; F32(x) < countX; ++x)
-         device->drawBitmapSubRect(
-             mTextureObject,
-             RectI(Point2I(offset.x + x * size.x - shiftX, offset.y + y * size.y - shiftY), size),
-             source);
+   drawBitmapTiles(mTextureObject, Point2I(offset.x - shiftX, offset.y - shiftY),
+                   std::max(0, S32(std::ceil(countX))), std::max(0, S32(std::ceil(countY))),
+                   updateRect);
 }
 
 // --- script methods ------------------------------------------------------------------------------

@@ -41,5 +41,5 @@ protected:
    bool mWrap = false;
 
 private:
-   void drawTiles(const Point2I& offset);
+   void drawTiles(const Point2I& offset, const RectI& updateRect);
 };

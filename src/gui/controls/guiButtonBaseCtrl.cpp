@@ -20,11 +20,6 @@ const EnumTable::Enums kButtonTypeEnums[] = {
     {GuiButtonBaseCtrl::ButtonTypeRadio, "RadioButton"},
 };
 const EnumTable kButtonTypeTable = {3, kButtonTypeEnums};
-
-bool isSet(StringTableEntry text)
-{
-   return text && *text;
-}
 } // namespace
 
 GuiButtonBaseCtrl::GuiButtonBaseCtrl()
@@ -131,8 +126,9 @@ void GuiButtonBaseCtrl::onMouseDown(const GuiEventInfo&)
 
 void GuiButtonBaseCtrl::onMouseUp(const GuiEventInfo&)
 {
+   SimObjectPtr<GuiButtonBaseCtrl> self = this; // the control the mouse enters hears of it
    releaseMouse();
-   if (!mActive)
+   if (!self || !mActive)
       return;
    invalidate();
    if (!mDepressed)

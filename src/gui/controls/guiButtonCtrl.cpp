@@ -8,11 +8,6 @@ IMPLEMENT_CONOBJECT(GuiButtonCtrl);
 IMPLEMENT_CONOBJECT(GuiCheckBoxCtrl);
 IMPLEMENT_CONOBJECT(GuiBorderButtonCtrl);
 
-namespace
-{
-const ColorI kWhite(255, 255, 255, 255);
-}
-
 // --- GuiButtonCtrl
 // -----------------------------------------------------------------------------------
 

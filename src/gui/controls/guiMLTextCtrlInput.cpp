@@ -195,7 +195,10 @@ void GuiMLTextCtrl::onMouseUp(const GuiEventInfo& event)
 {
    if (!mActive || !holdsMouseCapture() || !layOutIfDirty())
       return;
+   SimObjectPtr<GuiControl> self = this; // the control the mouse enters hears of it
    releaseMouse();
+   if (!self)
+      return;
    if (mSelectionActive && mSelectionStart != mSelectionEnd)
       copyToClipboard(mSelectionStart, mSelectionEnd + 1);
    const Point2I local = globalToLocalCoord(event.mousePoint);
@@ -209,7 +212,6 @@ void GuiMLTextCtrl::onMouseUp(const GuiEventInfo& event)
       link.len = mHitLink->len;
       runUtf8(link, link.len, target);
       mHitLink = nullptr;
-      SimObjectPtr<GuiControl> self = this;
       if (isMethod("onURL"))
          Con::executefObject(this, 2, "onURL", target.c_str());
       if (self)

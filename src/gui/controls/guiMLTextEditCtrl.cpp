@@ -15,7 +15,7 @@ IMPLEMENT_CONOBJECT(GuiMLTextEditCtrl);
 
 namespace
 {
-constexpr U8 letterKey(char letter)
+constexpr U8 letterKeyCode(char letter)
 {
    return U8(KEY_A + (letter - 'a'));
 }
@@ -100,7 +100,7 @@ bool GuiMLTextEditCtrl::onKeyDown(const GuiEventInfo& event)
 
 bool GuiMLTextEditCtrl::handleCtrlKey(U8 keyCode)
 {
-   if (keyCode == letterKey('c'))
+   if (keyCode == letterKeyCode('c'))
    {
       if (mSelectionActive)
       {
@@ -109,7 +109,7 @@ bool GuiMLTextEditCtrl::handleCtrlKey(U8 keyCode)
       }
       return true;
    }
-   if (keyCode == letterKey('x'))
+   if (keyCode == letterKeyCode('x'))
    {
       if (mSelectionActive)
       {
@@ -118,7 +118,7 @@ bool GuiMLTextEditCtrl::handleCtrlKey(U8 keyCode)
       }
       return true;
    }
-   if (keyCode == letterKey('v'))
+   if (keyCode == letterKeyCode('v'))
    {
       const std::string pasted = Input::getClipboard();
       if (!pasted.empty())

@@ -38,11 +38,6 @@ constexpr S32 ScreenMargin = 5;
 constexpr S32 WideEntryRoom = 10;
 constexpr S32 ScrollBarRoom = 20;
 
-bool isSet(StringTableEntry text)
-{
-   return text && *text;
-}
-
 // "r g b" as in a scheme's colour: at most the first 63 characters are
 // read, missing numbers are 0, alpha is 255.
 ColorI schemeColor(const char* text)

@@ -34,5 +34,6 @@ public:
    static void registerFields();
 
 private:
-   bool mDone = true;
+   // Reached only through its offset, as the script field "done".
+   [[maybe_unused]] bool mDone = true;
 };

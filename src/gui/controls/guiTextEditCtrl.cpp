@@ -36,11 +36,6 @@ constexpr S32 BlinkMinFrames = 3;
 // The inset of the text when the profile's textOffset.x is 0.
 constexpr S32 DefaultInset = 3;
 
-bool isSet(StringTableEntry text)
-{
-   return text && *text;
-}
-
 UTF16Buffer singleChar(UTF16 c)
 {
    const UTF16 units[2] = {c, 0};

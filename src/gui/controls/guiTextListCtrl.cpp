@@ -22,11 +22,6 @@ namespace
 constexpr S32 TextInset = 4;
 constexpr S32 RowPadding = 8;
 
-bool isSet(StringTableEntry text)
-{
-   return text && *text;
-}
-
 S32 compareNoCase(std::string_view a, std::string_view b)
 {
    const S32 common = S32(std::min(a.size(), b.size()));

@@ -17,11 +17,6 @@ namespace
 const ColorI kRed(255, 0, 0, 255);
 const ColorI kGreen(0, 255, 0, 255);
 const ColorI kBlue(0, 0, 255, 255);
-
-bool isSet(StringTableEntry text)
-{
-   return text && *text;
-}
 } // namespace
 
 GuiArrayCtrl::GuiArrayCtrl()

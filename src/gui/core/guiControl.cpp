@@ -17,14 +17,6 @@
 GuiControl::GuiControl() = default;
 GuiControl::~GuiControl() = default;
 
-namespace
-{
-bool isSet(StringTableEntry text)
-{
-   return text && *text;
-}
-} // namespace
-
 void GuiControl::callScript(const char* method)
 {
    if (isMethod(method))
@@ -129,8 +121,14 @@ void GuiControl::addObject(SimObject* object)
       onChildAdded(child);
 }
 
+// While this control goes, the members its removal has already let go of
+// (unregistered, not deleted) stay in the list: its destruction deletes
+// them, and taken out (a script's onRemove popping the canvas's top dialog)
+// they would belong to no one and never be freed.
 void GuiControl::removeObject(SimObject* object)
 {
+   if (isRemoved() && object && object->isRemoved() && !object->isDeleted())
+      return;
    GuiControl* control = dynamic_cast<GuiControl*>(object);
    SimObjectPtr<GuiControl> self = this;
    SimObjectPtr<GuiControl> child = control;

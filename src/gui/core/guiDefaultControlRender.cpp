@@ -3,9 +3,10 @@
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiControlProfile.h"
 
+#include <algorithm>
+
 namespace
 {
-const ColorI kWhite(255, 255, 255, 255);
 const ColorI kBlack(0, 0, 0, 255);
 
 // One line of a bevel: two ends and a colour.
@@ -160,4 +161,35 @@ Point2I getBitmapExtent(const GFXTextureObject* texture)
    if (texture->getBitmapWidth() && texture->getBitmapHeight())
       return Point2I(S32(texture->getBitmapWidth()), S32(texture->getBitmapHeight()));
    return Point2I(S32(texture->getTextureWidth()), S32(texture->getTextureHeight()));
+}
+
+namespace
+{
+// The tiles of `size` laid from `origin` that meet the span [low, low +
+// length), as a range [first, end) of tile indices within 0 .. count.
+// Worked in 64 bits: a huge extent must not wrap.
+std::pair<S32, S32> tilesMeeting(S32 origin, S32 size, S32 count, S32 low, S32 length)
+{
+   const auto floorDiv = [](S64 a, S64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+   const S64 first = std::max<S64>(0, floorDiv(S64(low) - origin, size));
+   const S64 end = std::min<S64>(count, floorDiv(S64(low) + length - origin + size - 1, size));
+   return {S32(first), S32(std::max(first, end))};
+}
+} // namespace
+
+void drawBitmapTiles(GFXTextureObject* texture, const Point2I& origin, S32 columns, S32 rows,
+                     const RectI& clip)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   const Point2I size = getBitmapExtent(texture);
+   if (!device || size.x <= 0 || size.y <= 0 || clip.extent.x <= 0 || clip.extent.y <= 0)
+      return;
+   const auto [firstColumn, endColumn] =
+       tilesMeeting(origin.x, size.x, columns, clip.point.x, clip.extent.x);
+   const auto [firstRow, endRow] = tilesMeeting(origin.y, size.y, rows, clip.point.y, clip.extent.y);
+   const RectI source(Point2I(0, 0), size);
+   for (S32 y = firstRow; y < endRow; ++y)
+      for (S32 x = firstColumn; x < endColumn; ++x)
+         device->drawBitmapSubRect(
+             texture, RectI(Point2I(origin.x + x * size.x, origin.y + y * size.y), size), source);
 }

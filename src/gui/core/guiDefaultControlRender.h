@@ -32,3 +32,11 @@ class GFXTextureObject;
 // texture made straight from a ".dds" file (which records no bitmap size),
 // its texture size. 0 x 0 without a texture.
 Point2I getBitmapExtent(const GFXTextureObject* texture);
+
+// A grid of `columns` x `rows` copies of the whole picture at its own size,
+// the first one's top-left at `origin`, rows outer and columns inner, on
+// the device's current state. Only the tiles that meet the clip rectangle
+// are drawn: the clip would cut the others away, so a control of any
+// extent costs no more than the part of it on screen.
+void drawBitmapTiles(GFXTextureObject* texture, const Point2I& origin, S32 columns, S32 rows,
+                     const RectI& clip);

@@ -34,9 +34,9 @@ bool GuiInputCtrl::onWake()
       if (Sim::findObject("GuiInputCtrlProfile", profile))
          setProfile(profile);
    }
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script and taking the focus may delete it
+   if (!Parent::onWake() || !self)
       return false;
-   SimObjectPtr<GuiControl> self = this; // taking the focus may run scripts
    captureMouse();
    if (self)
       setFirstResponder();
@@ -45,9 +45,13 @@ bool GuiInputCtrl::onWake()
 
 void GuiInputCtrl::onSleep()
 {
+   SimObjectPtr<GuiControl> self = this; // the onSleep script may delete it
    Parent::onSleep();
+   if (!self)
+      return;
    releaseMouse();
-   clearFirstResponder();
+   if (self)
+      clearFirstResponder();
 }
 
 bool GuiInputCtrl::onInputEvent(const InputEvent& event)

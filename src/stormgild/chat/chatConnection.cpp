@@ -12,14 +12,17 @@
 #include "stormgild/chat/chatUserDirectory.h"
 #include "stormgild/chat/commandParser.h"
 #include "stormgild/chat/messages/statusMessage.h"
+#include "stormgild/gameserver/wire/backgroundConnect.h"
 #include "stormgild/gameserver/wire/bioSocket.h"
 #include "stormgild/gameserver/wire/digest.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
+#include "stormgild/gameserver/wire/bufferStream.h"
 #include "stormgild/utility/secureWipe.h"
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace Thaumarchs::Chat
 {
@@ -128,32 +131,32 @@ U16 ChatConnection::statusCodeOf(const char* name)
 
 // --- connecting and logging in --------------------------------------------------------
 
+// The socket is made here; the look-up and the connect run on the connect's
+// own thread, within the connect time-out ("Server connection timeout"
+// once it is over). A probe waits for them: it must answer.
 bool ChatConnection::connect(const std::string& host, U16 port)
 {
-   if (mState != NotConnected)
+   if (mState != NotConnected || mConnecting)
       return false;
    try
    {
       mSocket.reset();
       mUsers.reset();
       mInbox.clear();
-      mSocket = std::make_unique<GameServer::BIOSocket>();
-      // The connect blocks the main thread: a server that never answers
-      // gives up after the time-out instead of the system's minutes.
+      mOutbox.clear();
+      auto socket = std::make_shared<GameServer::BIOSocket>();
       S32 timeout = Con::getIntVariable("$Pref::ChatServer::ConnectTimeout", DefaultConnectTimeoutMs);
-      mSocket->setConnectTimeout(timeout > 0 ? timeout : S32(DefaultConnectTimeoutMs));
-      mSocket->connect(GameServer::resolveAddress(host, port));
-      if (!mProbeOnly)
-      {
-         SimObjectPtr<ChatConnection> self(this);
-         checkConnected();
-         if (self.isNull())
-            return false;
-      }
-      // A failed completion has dropped the socket already.
-      if (!mSocket)
-         return false;
+      socket->setConnectTimeout(timeout > 0 ? timeout : S32(DefaultConnectTimeoutMs));
+      mConnecting = std::make_unique<GameServer::BackgroundConnect>(socket, host, port);
       mChatTabs = std::make_unique<ChatTabStore>();
+      if (mProbeOnly)
+      {
+         mConnecting->waitUntilDone();
+         mSocket = takeConnectedSocket();
+         return mSocket != nullptr;
+      }
+      mState = Connecting;
+      schedulePoll(ConnectPollMs);
       return true;
    }
    catch (const std::exception& error)
@@ -169,12 +172,33 @@ bool ChatConnection::connect(const std::string& host, U16 port)
    return false;
 }
 
+std::shared_ptr<GameServer::Socket> ChatConnection::takeConnectedSocket()
+{
+   std::unique_ptr<GameServer::BackgroundConnect> finished = std::move(mConnecting);
+   if (std::shared_ptr<GameServer::Socket> socket = finished->takeSocket())
+      return socket;
+   const std::string reason = finished->getError();
+   reset();
+   raise("onConnectFailed", {reason});
+   return nullptr;
+}
+
 void ChatConnection::checkConnected()
 {
    try
    {
-      // The socket's connect waits until it is done, so a socket that is not
-      // connected here has failed.
+      if (mConnecting)
+      {
+         if (!mConnecting->isDone())
+         {
+            schedulePoll(ConnectPollMs);
+            return;
+         }
+         SimObjectPtr<ChatConnection> self(this);
+         mSocket = takeConnectedSocket();
+         if (self.isNull() || !mSocket)
+            return;
+      }
       if (!mSocket || !mSocket->isConnectComplete())
       {
          mSocket.reset();
@@ -182,15 +206,20 @@ void ChatConnection::checkConnected()
          raise("onConnectFailed", {"Server connection timeout"});
          return;
       }
-      mSocket->setBlocking(true);
+      // Neither reads nor writes ever wait: the inbox takes what has come,
+      // the outbox keeps what the server has not taken yet.
+      mSocket->setBlocking(false);
       mState = Connected;
       mLastReceiveTime = Sim::getCurrentTime();
-      // After the game login the chat logs in with the same credentials.
+      // After the game login the chat logs in with the same credentials; a
+      // login asked for while connecting goes out now.
       GameServer::ServerCoupling* coupling = GameServer::ServerCoupling::findInstance();
-      if (GameServer::findMainMenu() && coupling)
+      const bool afterGameLogin = GameServer::findMainMenu() && coupling;
+      if (afterGameLogin || std::exchange(mLoginWhenConnected, false))
       {
          SimObjectPtr<ChatConnection> self(this);
-         login(coupling->getUserName(), coupling->getPassword());
+         login(afterGameLogin ? coupling->getUserName() : std::string(),
+               afterGameLogin ? coupling->getPassword() : std::string());
          if (self.isNull() || mState == NotConnected)
             return;
       }
@@ -219,6 +248,14 @@ void ChatConnection::storeCredentials(const std::string& userName, const std::st
 
 void ChatConnection::login(const std::string& userName, const std::string& password)
 {
+   if (mState == Connecting)
+   {
+      // The connect is under way: the login follows once it is open.
+      if (!hasStoredCredentials() && !userName.empty() && !password.empty())
+         storeCredentials(userName, password);
+      mLoginWhenConnected = true;
+      return;
+   }
    if (!mSocket || mState != Connected)
    {
       Con::errorf("Can not login: Not connected");
@@ -294,20 +331,21 @@ void ChatConnection::cancelPoll()
 void ChatConnection::poll()
 {
    mPollEvent = 0;
+   if (mState == Connecting)
+   {
+      checkConnected();
+      return;
+   }
    if (!mSocket)
    {
       Con::errorf("Connection error: No socket.");
       mState = NotConnected;
       return;
    }
-   if (mState == Connecting)
-   {
-      checkConnected();
-      return;
-   }
    SimObjectPtr<ChatConnection> self(this);
    try
    {
+      mOutbox.flush(*mSocket);
       U32 budget = PollReadBytes;
       while (pollOnce(budget))
       {
@@ -405,7 +443,7 @@ void ChatConnection::logout()
       try
       {
          Con::printf("Logging out.");
-         ChatMessage::send(CommandMessage(), *mSocket);
+         sendFrame(CommandMessage());
          mChatTabs.reset();
          if (ChatWindow* lobbyChat = findLobbyChat())
             lobbyChat->clearChannelTabs();
@@ -431,9 +469,12 @@ void ChatConnection::reset()
 {
    mPlayerName.clear();
    cancelPoll();
+   mConnecting.reset();
+   mLoginWhenConnected = false;
    mUsers.reset();
    mSocket.reset();
    mInbox.clear();
+   mOutbox.clear();
    mState = NotConnected;
    mMayAnnounce = mMayMute = mSeesMutes = mProbeOnly = false;
    mIgnored.clear();
@@ -441,11 +482,18 @@ void ChatConnection::reset()
 
 // --- sending ------------------------------------------------------------------------------
 
+void ChatConnection::sendFrame(const ChatMessage& message)
+{
+   BufferStream frame;
+   ChatMessage::buildFrame(message, frame);
+   mOutbox.send(frame.bytes(), *mSocket);
+}
+
 bool ChatConnection::sendReporting(const ChatMessage& message, const char* what)
 {
    try
    {
-      ChatMessage::send(message, *mSocket);
+      sendFrame(message);
       return true;
    }
    catch (const std::exception& error)

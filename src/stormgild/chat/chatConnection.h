@@ -14,12 +14,14 @@
 // chatScreens.h; the slash commands are parsed by commandParser.h; the wire
 // format is messages/chatMessage.h.
 //
-// States: 0 not connected; 1 connecting (never entered: the connect blocks,
-// for at most the connect time-out);
-// 2 connected, not logged in (polled every 500 ms); 3 logged in, player
+// States: 0 not connected; 1 connecting: the name look-up and the connect
+// run on a thread of their own (backgroundConnect.h), for at most the
+// connect time-out, and the poll (every ConnectPollMs) takes the outcome; 2
+// connected, not logged in (polled every 500 ms); 3 logged in, player
 // available (200 ms); 4 logged in, player busy in a match or mission
-// (1000 ms). connect and checkConnected go 0 -> 2, the login result 2 -> 3,
-// the own status 3 <-> 4, and reset (log-out, refused login, any error) -> 0.
+// (1000 ms). connect goes 0 -> 1, checkConnected 1 -> 2, the login result
+// 2 -> 3, the own status 3 <-> 4, and reset (log-out, refused login, any
+// error) -> 0.
 //
 // The login hash: SHA-1 of the password's UTF-16 code units cut to bytes,
 // and SHA-256 of the user name, the challenge and that hash as upper-case
@@ -27,12 +29,17 @@
 // this class, is never logged and serves no other purpose; the hash and every
 // copy of the password or the challenge text are zeroed once done with.
 //
+// Sending never waits for the server: frames queue (sendQueue.h) and go out
+// as the socket takes them; a server that stops reading ends the connection
+// ("onDisconnected") at the next poll once MaxUnsentBytes would wait.
+//
 // Main thread only. Any script callback may delete this object: after each
 // one the connection checks that it still exists and stops when it does not.
 #pragma once
 
 #include "console/simObject.h"
 #include "stormgild/chat/chatInbox.h"
+#include "stormgild/gameserver/wire/sendQueue.h"
 
 #include <memory>
 #include <set>
@@ -41,8 +48,9 @@
 
 namespace Thaumarchs::GameServer
 {
+class BackgroundConnect;
 class Socket;
-}
+} // namespace Thaumarchs::GameServer
 
 namespace Thaumarchs::Chat
 {
@@ -76,6 +84,7 @@ public:
    static constexpr U32 AvailablePollMs = 200;
    static constexpr U32 BusyPollMs = 1000;
    static constexpr U32 LoginPollMs = 500;
+   static constexpr U32 ConnectPollMs = 50;
    // Most bytes one poll reads; a larger frame completes over several polls.
    static constexpr U32 PollReadBytes = 1u << 20;
    // How long connect waits for the server to answer, in milliseconds,
@@ -87,6 +96,11 @@ public:
    // Longest mute sent, in milliseconds (about 24 days): positive whether
    // the server reads the duration as signed or unsigned.
    static constexpr U32 MaxMuteMs = 0x7FFFFFFF;
+   // The most bytes of sent frames that may wait for the server to take
+   // them: room for a few of the longest the client sends.
+   static constexpr size_t MaxUnsentBytes = 256 * 1024;
+   static constexpr const char* UnsentOverflowText =
+      "The chat server does not take what is sent to it.";
 
    ChatConnection();
    ~ChatConnection() override;
@@ -101,15 +115,19 @@ public:
    static void wipeCredentialsForCrash() noexcept;
 
    // --- the connection ---------------------------------------------------------
-   // Opens the connection and, unless probing, completes it (logging in with
-   // the game login's credentials while the title screen is up); false when
-   // already connected or when anything failed ("onConnectFailed").
+   // Starts opening the connection; the polls complete it (logging in with
+   // the game login's credentials while the title screen is up), or raise
+   // "onConnectFailed" with the reason. False when already connected or
+   // connecting. A probe waits for the connection and answers whether it
+   // opened (nothing more happens).
    bool connect(const std::string& host, U16 port);
+   // Takes the connect's outcome once it is there (a later poll otherwise).
    void checkConnected();
    // Keeps the account name and the password's hash for the chat login.
    void storeCredentials(const std::string& userName, const std::string& password);
    bool hasStoredCredentials() const { return !mUserName.empty() && !mPasswordHash.empty(); }
-   // Starts the login exchange; stored credentials take precedence.
+   // Starts the login exchange; stored credentials take precedence. While
+   // connecting, the login waits for the connection.
    void login(const std::string& userName, const std::string& password);
    void answerChallenge(const LoginChallenge& challenge);
    // Reads and handles what the server sent, then schedules the next poll.
@@ -186,11 +204,16 @@ public:
 private:
    void schedulePoll(U32 delayMs);
    void cancelPoll();
+   // The connect's socket once it is connected, or null; a failed connect
+   // has been reset and told ("onConnectFailed").
+   std::shared_ptr<GameServer::Socket> takeConnectedSocket();
    // One step of a poll: reads, then handles the next whole frame; false
    // when there is none or the connection is gone.
    bool pollOnce(U32& budget);
    // True when this object survived the handler.
    bool dispatch(ChatMessage& message);
+   // Queues message's frame and sends what the socket takes now.
+   void sendFrame(const ChatMessage& message);
    // Sends a message of the login exchange; a failure drops the connection.
    void sendForLogin(const ChatMessage& message);
    // Sends message; a failure is written as "<what>: <reason>" or "<what>."
@@ -209,7 +232,11 @@ private:
    void handleChannelMemberStatus(StatusMessage& message);
    void postFirstJoinNotices();
 
-   std::unique_ptr<GameServer::Socket> mSocket;
+   std::shared_ptr<GameServer::Socket> mSocket;
+   // The connect under way, while connecting, and whether a login waits for
+   // it.
+   std::unique_ptr<GameServer::BackgroundConnect> mConnecting;
+   bool mLoginWhenConnected = false;
    U32 mState = NotConnected;
    U32 mPollEvent = 0;
    std::unique_ptr<ChatUserDirectory> mUsers;
@@ -229,6 +256,7 @@ private:
    std::set<U32> mIgnored;
    std::set<U32> mFriends;
    ChatInbox mInbox;
+   GameServer::SendQueue mOutbox{MaxUnsentBytes, UnsentOverflowText};
    U32 mLastReceiveTime = 0; // simulation time of the last bytes received
 };
 } // namespace Thaumarchs::Chat

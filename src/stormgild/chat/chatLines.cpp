@@ -118,7 +118,7 @@ void formatSystemLine(ChatTabStore* store, const SystemMessage& message)
 {
    appendTo(store, MainTab,
             getChatTimestampPrefix() + "<spush><color:ea3f3f>" +
-                chatPhrase("chat_systemmessage", {message.mText}) + "<spop>\n");
+                chatPhrase("chat_systemmessage", {neutraliseMLText(message.mText)}) + "<spop>\n");
 }
 
 void postChatNotice(ChatConnection& connection, const std::string& markupText)

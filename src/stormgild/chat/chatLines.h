@@ -13,11 +13,11 @@
 // Role colours: roles bit 8 "<spush><linkcolor:72abd3><color:72abd3>", else
 // bit 16 "<spush><linkcolor:6fbb3c><color:6fbb3c>".
 //
-// Player text never becomes markup: names and message texts pass through
-// neutraliseMLText (channel and private texts through StripMLControlChars
-// first, which also cuts them to 63 bytes), and a name that a link cannot
-// carry is written without one. System messages are the server's own text
-// and keep their markup. Main thread only.
+// Text from the chat server never becomes markup: names, message texts,
+// announcements and system messages pass through neutraliseMLText (channel
+// and private texts through StripMLControlChars first, which also cuts them
+// to 63 bytes), and a name that a link cannot carry is written without one.
+// Main thread only.
 #pragma once
 
 #include "platform/types.h"

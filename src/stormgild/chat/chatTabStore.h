@@ -1,12 +1,16 @@
 // ChatTabStore: the text of every chat tab, as markup lines, keyed by the
 // tab key: 0 private messages, otherwise the id of the channel shown (1 help,
 // 2 main, 3 and 4 the convergence or island channels). Owned by the chat
-// connection from a connect to the next log-out. Texts only grow: each new
-// line sends the whole tab text to the chat window again. Main thread only.
+// connection from a connect to the next log-out. Each new line sends the
+// whole tab text to the chat window again, so a tab keeps only its newest
+// lines: at most MaxLinesPerTab of them and, past MaxBytesPerTab bytes, the
+// oldest go too (the newest line always stays). A line is what one append
+// added, so its markup is kept or dropped whole. Main thread only.
 #pragma once
 
 #include "platform/types.h"
 
+#include <deque>
 #include <map>
 #include <string>
 
@@ -22,17 +26,23 @@ enum ChatTabKey : U16
 class ChatTabStore
 {
 public:
+   static constexpr size_t MaxLinesPerTab = 500;
+   static constexpr size_t MaxBytesPerTab = 256 * 1024;
+
    struct Tab
    {
       std::string label;
       std::string text;
+      // The byte count of each line in text, oldest first.
+      std::deque<size_t> lineBytes;
    };
 
    // Makes the tabs "PM", "Help", "Main" and, when the channel list text
    // holds "4.", "Convergence (CV)" (3) and "Island" (4), else "Island" (3).
    // A tab that exists keeps its label and text.
    void setupTabs(const std::string& channelListText);
-   // Text for a key without a tab is dropped.
+   // Adds text as the tab's newest line, dropping its oldest lines past the
+   // limits. Text for a key without a tab is dropped.
    void appendToTab(U16 key, const std::string& text);
    bool hasTab(U16 key) const { return mTabs.count(key) != 0; }
    // The tab's text, empty when there is no such tab. The text stays valid

@@ -19,7 +19,7 @@ IMPLEMENT_CONOBJECT(CommandParser);
 
 namespace
 {
-SimObjectPtr<CommandParser> gInstance;
+SimObjectPtr<CommandParser> gParser;
 
 // Longest candidate user name that is still extended by another word.
 constexpr size_t MaxNameCandidate = 44;
@@ -137,7 +137,7 @@ CommandParser::~CommandParser() = default;
 
 CommandParser* CommandParser::getInstance()
 {
-   return registeredSingleton(gInstance);
+   return registeredSingleton(gParser);
 }
 
 bool CommandParser::parseString(const std::string& text)

@@ -71,7 +71,10 @@ bool FadeManager::onWake()
 
 void FadeManager::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<GuiControl> self = this; // children a script gave it may delete it
    Parent::onRender(offset, updateRect);
+   if (!self)
+      return;
    if (mFade <= 0.0f)
    {
       Sim::postEvent(this, new ObjectDeleteEvent, Sim::getCurrentTime() + DeleteDelayMs);

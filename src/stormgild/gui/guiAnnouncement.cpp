@@ -190,15 +190,21 @@ void GuiAnnouncement::step(F32 seconds)
    }
 }
 
+// The layout runs the text's onResize script, which may delete the text or
+// this announcement.
 void GuiAnnouncement::onRender(Point2I offset, const RectI& updateRect)
 {
-   if (GuiMLTextCtrl* text = mTextCtrl)
+   SimObjectPtr<GuiAnnouncement> self = this;
+   if (mTextCtrl)
    {
-      text->mAlpha = mTextAlpha;
-      if (text->isAwake())
+      mTextCtrl->mAlpha = mTextAlpha;
+      if (mTextCtrl->isAwake())
       {
-         text->reflow();
-         mTargetHeight = F32(text->getExtent().y + 24);
+         mTextCtrl->reflow();
+         if (!self)
+            return;
+         if (mTextCtrl)
+            mTargetHeight = F32(mTextCtrl->getExtent().y + 24);
       }
    }
    Parent::onRender(offset, updateRect);

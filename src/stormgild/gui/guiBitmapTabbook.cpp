@@ -46,7 +46,8 @@ void GuiBitmapTabbook::addTab(const std::string& name, const char* bitmapName,
    mTabs.push_back(tab);
    if (mTabs.size() == 1)
       selectTab(std::string(name));
-   layoutTabs();
+   if (self)
+      layoutTabs();
 }
 
 GuiBitmapTabbook::BitmapTab* GuiBitmapTabbook::findTab(const std::string& name)
@@ -57,12 +58,14 @@ GuiBitmapTabbook::BitmapTab* GuiBitmapTabbook::findTab(const std::string& name)
    return nullptr;
 }
 
+// Adding wakes the control, whose scripts may delete it or the book.
 void GuiBitmapTabbook::addControlToTab(const std::string& name, GuiControl* control)
 {
+   SimObjectPtr<GuiBitmapTabbook> self = this;
    SimObjectPtr<GuiControl> held = control;
-   for (BitmapTab& tab : mTabs)
-      if (tab.name == name && tab.page && held)
-         tab.page->addObject(held);
+   for (size_t i = 0; self && held && i < mTabs.size(); ++i)
+      if (mTabs[i].name == name && mTabs[i].page)
+         mTabs[i].page->addObject(held);
 }
 
 GuiBitmapTabbook::BitmapTab* GuiBitmapTabbook::getSelectedTab()
@@ -100,19 +103,22 @@ void GuiBitmapTabbook::setTabTooltip(const std::string& name, const std::string&
 
 // --- selection -----------------------------------------------------------------------------------
 
+// Stopping the selected tab's animation deletes it, and its onRemove script
+// may delete the book: the walk stops then.
 void GuiBitmapTabbook::selectTab(const std::string& name)
 {
-   for (BitmapTab& tab : mTabs)
+   SimObjectPtr<GuiBitmapTabbook> self = this;
+   for (size_t i = 0; self && i < mTabs.size(); ++i)
    {
-      const bool selected = tab.name == name;
-      if (tab.button)
+      const bool selected = mTabs[i].name == name;
+      if (GuiCallbackBitmapButton* button = mTabs[i].button)
       {
-         tab.button->setPressed(selected);
+         button->setPressed(selected);
          if (selected)
-            tab.button->stopAnimation();
+            button->stopAnimation();
       }
-      if (tab.page)
-         tab.page->setVisible(selected);
+      if (self && i < mTabs.size() && mTabs[i].page)
+         mTabs[i].page->setVisible(selected);
    }
 }
 
@@ -142,8 +148,10 @@ void GuiBitmapTabbook::step(S32 direction)
       return;
    const S32 count = S32(mTabs.size());
    const S32 next = (current + direction + count) % count;
+   SimObjectPtr<GuiBitmapTabbook> self = this;
    selectTabByButton(mTabs[size_t(next)].button);
-   skipHiddenTabs(direction);
+   if (self)
+      skipHiddenTabs(direction);
 }
 
 // From the latched tab, when its button is hidden, on to the next tab with

@@ -27,8 +27,7 @@ GuiDropshadowText::GuiDropshadowText()
 
 void GuiDropshadowText::onTimerTick()
 {
-   if (mTooltip)
-      mTooltip->tick();
+   tickTooltip(mTooltip);
 }
 
 void GuiDropshadowText::registerFields()
@@ -123,28 +122,28 @@ std::string GuiDropshadowText::getText() const
 
 void GuiDropshadowText::setTooltip(const std::string& text)
 {
-   mTooltip = std::make_unique<ScheduledTooltip>(text);
+   mTooltip = std::make_shared<ScheduledTooltip>(text);
 }
 
 void GuiDropshadowText::onMouseEnter(const GuiEventInfo& event)
 {
    Parent::onMouseEnter(event);
-   if (mTooltip)
-      mTooltip->schedule(TooltipDelayMs, true, event.mousePoint);
+   scheduleTooltip(mTooltip, TooltipDelayMs, true, event.mousePoint);
 }
 
 void GuiDropshadowText::onMouseLeave(const GuiEventInfo& event)
 {
    Parent::onMouseLeave(event);
-   if (mTooltip)
-      mTooltip->schedule(0, false, Point2I(0, 0));
+   scheduleTooltip(mTooltip, 0, false, Point2I(0, 0));
 }
 
 void GuiDropshadowText::setVisible(bool visible)
 {
-   if (!visible && mTooltip)
-      mTooltip->schedule(0, false, Point2I(0, 0));
-   Parent::setVisible(visible);
+   SimObjectPtr<GuiControl> self = this; // the box's onRemove script may delete the caption
+   if (!visible)
+      scheduleTooltip(mTooltip, 0, false, Point2I(0, 0));
+   if (self)
+      Parent::setVisible(visible);
 }
 
 bool GuiPurchaseText::onAdd()

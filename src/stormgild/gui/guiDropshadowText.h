@@ -60,7 +60,7 @@ private:
 
    SimObjectPtr<GuiMLTextCtrl> mFront;
    SimObjectPtr<GuiMLTextCtrl> mShadows[4];
-   std::unique_ptr<ScheduledTooltip> mTooltip;
+   std::shared_ptr<ScheduledTooltip> mTooltip;
    std::shared_ptr<CallbackTimer> mTimer;
    StringTableEntry mTextProfile = nullptr;
    StringTableEntry mShadowProfile = nullptr;

@@ -36,13 +36,17 @@ void GuiExListObject::onMouseUp(const GuiEventInfo& event)
 
 // --- the list --------------------------------------------------------------------------------------
 
+// Adding wakes the row and deleting one runs its onRemove: their scripts
+// may delete the list.
 void GuiExListCtrl::addRow(GuiExListObject* row)
 {
    if (!row)
       return;
+   SimObjectPtr<GuiExListCtrl> self = this;
    mRows.emplace_back(row);
    addObject(row);
-   layout();
+   if (self)
+      layout();
 }
 
 void GuiExListCtrl::layout()
@@ -93,22 +97,26 @@ void GuiExListCtrl::removeRow(GuiExListObject* row)
 {
    const auto found = std::find_if(mRows.begin(), mRows.end(),
                                    [row](const auto& each) { return row && each == row; });
+   SimObjectPtr<GuiExListCtrl> self = this;
    if (found != mRows.end())
    {
       mRows.erase(found);
       row->deleteObject();
    }
-   layout();
+   if (self)
+      layout();
 }
 
 void GuiExListCtrl::clear()
 {
    const auto rows = std::move(mRows);
    mRows.clear();
+   SimObjectPtr<GuiExListCtrl> self = this;
    for (const auto& row : rows)
-      if (row)
+      if (row && self)
          row->deleteObject();
-   layout();
+   if (self)
+      layout();
 }
 
 void GuiExListCtrl::setSelectCallback(SelectCallback callback, SimObject* target)

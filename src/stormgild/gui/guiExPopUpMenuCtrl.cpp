@@ -55,8 +55,10 @@ void GuiExPopUpMenuCtrl::onRender(Point2I offset, const RectI&)
 
 void GuiExPopUpMenuCtrl::onMouseDown(const GuiEventInfo& event)
 {
+   SimObjectPtr<GuiControl> self = this; // opening the list may run scripts
    Parent::onMouseDown(event);
-   makeFirstResponder(true);
+   if (self)
+      makeFirstResponder(true);
 }
 
 S32 GuiExPopUpMenuCtrl::findByFirstChar(char c) const
@@ -136,8 +138,9 @@ void GuiCallbackPopupCtrl::closeList()
 {
    if (!isAwake())
       return;
+   SimObjectPtr<GuiControl> self = this; // the choice's scripts may delete it
    Parent::closeList();
-   if (mTarget && mCallback)
+   if (self && mTarget && mCallback)
       mCallback(mTarget, this, getSelected());
 }
 
@@ -206,16 +209,18 @@ void GuiDropdownWithText::addEntry(const std::string& text, S32 id)
       mDropdown->appendEntry(text.c_str(), id, 0);
 }
 
+// Every selection runs the drop-down's onCancel script, which may delete
+// it or this control.
 void GuiDropdownWithText::selectByText(const std::string& text)
 {
-   if (!mDropdown)
+   SimObjectPtr<GuiExPopUpMenuCtrl> dropdown = mDropdown;
+   if (!dropdown)
       return;
-   mDropdown->setSelected(0);
-   const S32 count = S32(mDropdown->getEntryCount());
-   for (S32 id = 0; id < count; ++id)
-      if (text == mDropdown->getTextById(id))
+   dropdown->setSelected(0);
+   for (S32 id = 0; dropdown && id < S32(dropdown->getEntryCount()); ++id)
+      if (text == dropdown->getTextById(id))
       {
-         mDropdown->setSelected(id);
+         dropdown->setSelected(id);
          return;
       }
 }

@@ -115,6 +115,8 @@ void GuiMemberCtrl::addMember(const char* icon, const std::string& name, const c
    const S32 iconWidth = picture ? picture->getExtent().x : 0;
    if (picture && strToInt(count) > 0)
       makeText(picture, count, Point2I(0, 0), picture->getExtent());
+   if (!alive())
+      return;
 
    const std::string shown = neutraliseMLText(name);
    const S32 nameX = iconWidth + 2, nameWidth = textWidth(shown);
@@ -125,10 +127,11 @@ void GuiMemberCtrl::addMember(const char* icon, const std::string& name, const c
       second->setPosition(Point2I(nameX + nameWidth + 2, 0));
    if (!alive())
       return;
-   if (GuiBitmapCtrl* right = makeIcon(row, rightIcon))
-      right->setPosition(Point2I(row->getExtent().x - right->getExtent().x, 0));
+   GuiBitmapCtrl* right = makeIcon(row, rightIcon);
    if (!alive())
       return;
+   if (right)
+      right->setPosition(Point2I(row->getExtent().x - right->getExtent().x, 0));
 
    mMembers.push_back({row, online, name});
    layout();
@@ -143,8 +146,10 @@ void GuiMemberCtrl::removeMember(const std::string& name)
       // The row is this control's alone: it goes with its entry.
       SimObjectPtr<GuiControl> row = found->row;
       mMembers.erase(found);
-      if (row)
-         row->deleteObject();
+      SimObjectPtr<GuiControl> self = this; // the row's scripts may delete the list
+      deleteIfSet(row);
+      if (!self)
+         return;
    }
    layout();
 }

@@ -219,13 +219,7 @@ void GuiMessageBox::voiceToggled(bool on)
 
 void GuiMessageBox::onRemove()
 {
-   for (SimObject* child : {static_cast<SimObject*>(mPanel), static_cast<SimObject*>(mOkButton),
-                            static_cast<SimObject*>(mNoButton),
-                            static_cast<SimObject*>(mMessageText),
-                            static_cast<SimObject*>(mDimmer), static_cast<SimObject*>(mTitleBar),
-                            static_cast<SimObject*>(mVoiceCheckBox)})
-      if (child)
-         child->deleteObject();
+   deleteParts(mPanel, mOkButton, mNoButton, mMessageText, mDimmer, mTitleBar, mVoiceCheckBox);
    mPicture = nullptr;
    Parent::onRemove();
 }

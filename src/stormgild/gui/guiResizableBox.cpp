@@ -13,8 +13,6 @@ IMPLEMENT_CONOBJECT(GuiResizableBox);
 
 namespace
 {
-const ColorI kWhite(255, 255, 255, 255);
-
 // Field names and default pictures of the frame, in member order.
 const struct
 {
@@ -30,11 +28,6 @@ const struct
     {"HorizLine_t", "vexa/client/gui/images/tab_border_horiz_t"},
     {"HorizLine_b", "vexa/client/gui/images/tab_border_horiz_b"},
 };
-
-bool isSet(StringTableEntry name)
-{
-   return name && *name;
-}
 
 // The whole picture stretched into the rectangle; nothing for a missing
 // picture or a rectangle without area (a box smaller than its corners).

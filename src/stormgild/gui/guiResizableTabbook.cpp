@@ -29,9 +29,18 @@ void handOn(SimObject* object, const char* field, StringTableEntry value)
       object->setDataField(StringTable::insert(field), nullptr, value);
 }
 
-bool isSet(StringTableEntry value)
+// Takes a part out of the book and deletes it. Leaving an awake book puts
+// the part to sleep, and its scripts (onSleep, then onRemove) may delete
+// the part, the book or anything else: false when the book went.
+template <class T> bool removePart(GuiControl* book, SimObjectPtr<T>& part)
 {
-   return value && *value;
+   SimObjectPtr<GuiControl> keepBook = book;
+   if (part)
+      book->removeObject(part);
+   if (!keepBook)
+      return false;
+   deleteIfSet(part);
+   return keepBook;
 }
 } // namespace
 
@@ -118,6 +127,13 @@ void GuiResizableTabbook::addTab(const std::string& name, bool closable, bool us
    tab.page = adoptChild(this, page);
    if (!self)
       return;
+   if (!tab.button)
+   {
+      // Its scripts deleted the button: a tab nobody can select or close
+      // is not kept.
+      deleteIfSet(tab.page);
+      return;
+   }
    mTabs.push_back(tab);
    selectTabByButton(mTabs.back().button);
 }
@@ -179,7 +195,10 @@ bool GuiResizableTabbook::removeTab(const std::string& name)
 }
 
 // The tab leaves the book and the last tab takes its place; its button and
-// page are deleted, so a removed tab leaves nothing behind.
+// page are taken out and deleted, so a removed tab leaves nothing behind.
+// The parts' scripts may delete the other part or the book: the tab has
+// left the list before the first of them runs, and the book stops when it
+// is gone.
 bool GuiResizableTabbook::removeTab(GuiResizableButton* button)
 {
    auto it = std::find_if(mTabs.begin(), mTabs.end(),
@@ -187,16 +206,11 @@ bool GuiResizableTabbook::removeTab(GuiResizableButton* button)
    if (it == mTabs.end())
       return false;
    const bool wasSelected = button->isPressed();
+   SimObjectPtr<GuiResizableButton> heldButton = button;
    SimObjectPtr<GuiResizableBox> page = it->page;
    *it = mTabs.back();
    mTabs.pop_back();
-   for (SimObject* object : {static_cast<SimObject*>(button), static_cast<SimObject*>(page)})
-      if (object)
-      {
-         removeObject(object);
-         object->deleteObject();
-      }
-   if (wasSelected)
+   if (removePart(this, heldButton) && removePart(this, page) && wasSelected)
       selectTabByButton(nullptr);
    return true;
 }
@@ -230,21 +244,14 @@ bool GuiResizableTabbook::removeAllTabs()
    std::vector<ResizableTab> tabs;
    tabs.swap(mTabs);
    for (ResizableTab& tab : tabs)
-   {
-      if (tab.button)
-         tab.button->deleteObject();
-      if (tab.page)
-         tab.page->deleteObject();
-   }
+      deleteParts(tab.button, tab.page);
    return true;
 }
 
 void GuiResizableTabbook::onRemove()
 {
    removeAllTabs();
-   for (GuiScrollTabBarButton* scroll : {mLeftScroll.getObject(), mRightScroll.getObject()})
-      if (scroll)
-         scroll->deleteObject();
+   deleteParts(mLeftScroll, mRightScroll);
    Parent::onRemove();
 }
 
@@ -271,10 +278,17 @@ void GuiResizableTabbook::createScrollButtons()
    if (mScrollButtonsCreated)
       return;
    mScrollButtonsCreated = true;
+   SimObjectPtr<GuiResizableTabbook> self = this; // the arrows' scripts may delete the book
    const S32 width = mBounds.extent.x;
-   mLeftScroll = makeScrollButton(mScrollTabLeftBitmap,
-                                  width - 2 * kScrollExtent.x - kScrollRightGap);
-   mRightScroll = makeScrollButton(mScrollTabRightBitmap, width - kScrollExtent.x - kScrollRightGap);
+   GuiScrollTabBarButton* left =
+       makeScrollButton(mScrollTabLeftBitmap, width - 2 * kScrollExtent.x - kScrollRightGap);
+   if (!self)
+      return;
+   mLeftScroll = left;
+   GuiScrollTabBarButton* right =
+       makeScrollButton(mScrollTabRightBitmap, width - kScrollExtent.x - kScrollRightGap);
+   if (self)
+      mRightScroll = right;
 }
 
 // The room of the row: up to the left arrow.
@@ -339,6 +353,8 @@ void GuiResizableTabbook::onRender(Point2I offset, const RectI& updateRect)
 {
    SimObjectPtr<GuiResizableTabbook> self = this;
    Parent::onRender(offset, updateRect);
+   if (self)
+      createScrollButtons();
    if (!self)
       return;
    layOutRow();

@@ -95,10 +95,7 @@ bool GuiSlider::makeKnob()
 
 void GuiSlider::onRemove()
 {
-   for (GuiControl* child : {static_cast<GuiControl*>(mTrack), static_cast<GuiControl*>(mKnob),
-                             static_cast<GuiControl*>(mOverlay)})
-      if (child)
-         child->deleteObject();
+   deleteParts(mTrack, mKnob, mOverlay);
    mTimer.reset();
    Parent::onRemove();
 }

@@ -36,6 +36,21 @@ template <class T> T* adoptChild(GuiControl* parent, T* child)
    return keepChild ? child : nullptr;
 }
 
+// Deletes the parts a control made for itself, in the order given. A part's
+// onRemove script may delete a sibling part (or the control): each part is
+// read from its safe pointer only when its turn comes, so a part already
+// gone is passed over and nothing is freed twice.
+template <class T> void deleteIfSet(SimObjectPtr<T>& part)
+{
+   if (T* held = part)
+      held->deleteObject();
+   part = nullptr;
+}
+template <class... T> void deleteParts(SimObjectPtr<T>&... parts)
+{
+   (deleteIfSet(parts), ...);
+}
+
 // GuiControl::addObject on the book, then, unless the object is a tab
 // button (or was already a child), moves it to the front of the children.
 void addTabBookChild(GuiControl& book, SimObject* object, bool isTabButton);

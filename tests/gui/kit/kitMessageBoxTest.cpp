@@ -6,10 +6,6 @@
 #include "gfx/gFont.h"
 #include "stormgild/gui/guiMessageBox.h"
 
-#include "core/resManager.h"
-
-#include <filesystem>
-
 using namespace Thaumarchs;
 
 namespace
@@ -19,19 +15,13 @@ class KitMessageBoxTest : public KitTest
 protected:
    void SetUp() override
    {
-      // The buttons' pieces, where the box looks for them.
-      const std::filesystem::path images = mRoot / "vexa/client/gui/images";
-      std::filesystem::create_directories(images);
-      for (const char* piece : {"l_n", "m_n", "r_n"})
-         std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/gui/dyn_" + piece + ".png",
-                                    images / (std::string("button_") + piece + ".png"));
       KitTest::SetUp();
-      const char* mods[] = {"art", "vexa"};
-      ResManager::get()->setModPaths(2, mods);
-      eval("new GuiControlProfile(gui_profile_messagebox) { canKeyFocus = true; modal = true; };"
-           "new GuiControlProfile(gui_profile_small_modal_ml_text) { fontType = \"Arial\";"
-           "  fontSize = 14; };"
-           "$answered = \"\";");
+      // The buttons' pieces, where the box looks for them.
+      addKitPictures({{"dyn_l_n.png", "button_l_n.png"},
+                      {"dyn_m_n.png", "button_m_n.png"},
+                      {"dyn_r_n.png", "button_r_n.png"}});
+      addMessageBoxProfiles();
+      eval("$answered = \"\";");
    }
 
    // A script box as MessageBoxOk / MessageBoxYesNo2 open it, after its first frame.

@@ -5,10 +5,14 @@
 
 #include "../guiTestSupport.h"
 
+#include "core/resManager.h"
 #include "platform/iTickable.h"
 #include "stormgild/ambience/soundManager.h"
 
+#include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 class KitCallbackOwner : public SimObject
 {
@@ -41,6 +45,26 @@ protected:
            "new GuiControlProfile(gui_profile_small_ml_text) { fontType = \"Arial\"; fontSize = 14; };"
            "new GuiControl(Page) { Extent = \"800 600\"; };"
            "Canvas.setContent(Page); $clicks = 0;");
+   }
+
+   // Copies fixture pictures (a file of tests/fixtures/gui, the file name
+   // the kit looks for) to where the kit's controls look for their own,
+   // "vexa/client/gui/images/", and makes "vexa" a mod path beside "art".
+   void addKitPictures(std::initializer_list<std::pair<std::string, std::string>> pictures)
+   {
+      const std::filesystem::path images = mRoot / "vexa/client/gui/images";
+      std::filesystem::create_directories(images);
+      for (const auto& [fixture, name] : pictures)
+         std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/gui/" + fixture, images / name);
+      const char* mods[] = {"art", "vexa"};
+      ResManager::get()->setModPaths(2, mods);
+   }
+   // The message box's own profiles.
+   static void addMessageBoxProfiles()
+   {
+      eval("new GuiControlProfile(gui_profile_messagebox) { canKeyFocus = true; modal = true; };"
+           "new GuiControlProfile(gui_profile_small_modal_ml_text) { fontType = \"Arial\";"
+           "  fontSize = 14; };");
    }
 
    // Adds a control (script text of a "new" statement) to the page.

@@ -56,8 +56,7 @@ TEST_F(ChatConnectionTest, PasswordHashIsTheSha1OfTheCodeUnitsCutToBytes)
 TEST_F(ChatConnectionTest, ChallengeLoginReachesTheLoggedInState)
 {
    ChatPeer peer;
-   ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
-   peer.accept();
+   connectTo(peer);
    EXPECT_EQ(ChatConnection::Connected, chat().getState());
    chat().login("Alice", "secret");
    chat().login("Mallory", "other"); // the stored credentials win
@@ -86,8 +85,7 @@ TEST_F(ChatConnectionTest, ChallengeLoginReachesTheLoggedInState)
 TEST_F(ChatConnectionTest, AfterACrashWipeTheChallengeCannotBeAnswered)
 {
    ChatPeer peer;
-   ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
-   peer.accept();
+   connectTo(peer);
    chat().login("Alice", "secret");
    ChatConnection::wipeCredentialsForCrash();
    peer.send(serverFrame(9, Wire().u32(2).u8(0x01).u8(0xAB)));
@@ -105,15 +103,13 @@ TEST_F(ChatConnectionTest, WithTheTitleScreenUpTheChatLogsInAsTheGameDid)
    {
       Named<SimObject> notTheTitleScreen("GUI_Mainmenu");
       ChatPeer peer;
-      ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
-      peer.accept();
+      connectTo(peer);
       EXPECT_EQ("", hexOf(peer.received(100)));
       chat().logout();
    }
    Named<TitleScreen> titleScreen("GUI_Mainmenu");
    ChatPeer peer;
-   ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
-   peer.accept();
+   connectTo(peer);
    EXPECT_EQ(frameHex(LoginMessage()), hexOf(peer.received(2000)));
    peer.send(serverFrame(9, Wire().u32(2).u8(0x01).u8(0xAB)));
    advance(200);
@@ -131,8 +127,13 @@ TEST_F(ChatConnectionTest, FailuresDropTheConnectionAndTellTheScripts)
       ChatPeer gone;
       closedPort = gone.port();
    }
-   EXPECT_FALSE(chat().connect("", 1));
-   EXPECT_FALSE(chat().connect("127.0.0.1", closedPort));
+   for (const std::pair<std::string, U16>& server :
+        {std::pair<std::string, U16>{"", 1}, {"127.0.0.1", closedPort}})
+   {
+      EXPECT_TRUE(chat().connect(server.first, server.second));
+      EXPECT_FALSE(chat().connect(server.first, server.second)) << "connecting already";
+      waitWhileConnecting();
+   }
    EXPECT_EQ(ChatConnection::NotConnected, chat().getState());
    EXPECT_EQ("onConnectFailed(Invalid address.,);onConnectFailed(Connection Failed,);", calls());
 
@@ -140,8 +141,7 @@ TEST_F(ChatConnectionTest, FailuresDropTheConnectionAndTellTheScripts)
    Named<SimObject> notARootFrame("GUI_Lobby");
    Named<TestRootFrame> combat("GUI_Combat");
    ChatPeer peer;
-   ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
-   peer.accept();
+   connectTo(peer);
    chat().login("Alice", "");
    EXPECT_EQ(std::vector<std::string>{"Login failed: You need to enter both username and password"},
              combat->messageBoxes);
@@ -149,8 +149,7 @@ TEST_F(ChatConnectionTest, FailuresDropTheConnectionAndTellTheScripts)
 
    // The server refuses the login.
    Con::setVariable("$chatCalls", "");
-   ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
-   peer.accept();
+   connectTo(peer);
    peer.send(statusFrame(2));
    advance(500);
    EXPECT_EQ(ChatConnection::NotConnected, chat().getState());
@@ -159,39 +158,19 @@ TEST_F(ChatConnectionTest, FailuresDropTheConnectionAndTellTheScripts)
 
 TEST_F(ChatConnectionTest, AServerThatNeverAnswersTheConnectTimesOut)
 {
-   // A listener whose queue is full leaves further connection requests
-   // unanswered: fill it with connections nobody accepts.
-   int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-   sockaddr_in address{};
-   address.sin_family = AF_INET;
-   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-   socklen_t size = sizeof(address);
-   ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), size));
-   ASSERT_EQ(0, ::listen(listener, 0));
-   ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-   std::vector<int> waiting;
-   bool silent = false;
-   while (!silent && waiting.size() < 8)
-   {
-      int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      ::connect(client, reinterpret_cast<sockaddr*>(&address), size);
-      waiting.push_back(client);
-      pollfd entry{client, POLLOUT, 0};
-      silent = ::poll(&entry, 1, 200) == 0;
-   }
-   if (silent)
-   {
-      Con::setIntVariable("$Pref::ChatServer::ConnectTimeout", 300);
-      EXPECT_FALSE(chat().connect("127.0.0.1", ntohs(address.sin_port)));
-      Con::setVariable("$Pref::ChatServer::ConnectTimeout", "");
-      EXPECT_EQ(ChatConnection::NotConnected, chat().getState());
-      EXPECT_EQ("onConnectFailed(Server connection timeout,);", calls());
-   }
-   for (int client : waiting)
-      ::close(client);
-   ::close(listener);
-   if (!silent)
+   SilentListener listener;
+   if (!listener.silent())
       GTEST_SKIP() << "this system answered every connection request";
+   Con::setIntVariable("$Pref::ChatServer::ConnectTimeout", 1000);
+   const auto start = std::chrono::steady_clock::now();
+   EXPECT_TRUE(chat().connect("127.0.0.1", listener.port()));
+   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200))
+      << "the connect waited for the server";
+   waitWhileConnecting();
+   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+   Con::setVariable("$Pref::ChatServer::ConnectTimeout", "");
+   EXPECT_EQ(ChatConnection::NotConnected, chat().getState());
+   EXPECT_EQ("onConnectFailed(Server connection timeout,);", calls());
 }
 
 TEST_F(ChatConnectionTest, ReceivedErrorsEndTheConnection)
@@ -326,8 +305,7 @@ TEST_F(ChatConnectionTest, TheConnectionTestProbesWithoutLoggingIn)
    EXPECT_EQ("onLogout(,);", calls());
 
    // Afterwards the connection logs in as usual; a server that is not there fails the test.
-   ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
-   peer.accept();
+   connectTo(peer);
    chat().login("Alice", "secret");
    EXPECT_EQ(frameHex(LoginMessage()), hexOf(peer.received(2000)));
    chat().logout();
@@ -340,8 +318,7 @@ TEST_F(ChatConnectionTest, TheConnectionTestProbesWithoutLoggingIn)
 TEST_F(ChatConnectionTest, ACallbackMayDeleteTheConnection)
 {
    ChatPeer peer;
-   ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
-   peer.accept();
+   connectTo(peer);
    Con::evaluate("function ChatConnection::onJoin(%this, %id, %name) { %this.delete(); }");
    peer.send(concat(
        {statusFrame(7, Wire().u32(2).str("Main")), statusFrame(7, Wire().u32(3).str("CV"))}));

@@ -11,8 +11,6 @@
 #include "stormgild/chat/chatUserDirectory.h"
 #include "stormgild/utility/languageParser.h"
 
-#include "../gameserver/childProcess.h"
-
 #include <chrono>
 #include <thread>
 
@@ -20,32 +18,9 @@ using namespace Thaumarchs::Chat;
 
 namespace
 {
-const char* const kServer = THAUM_TOOLS "/standInChatServer/chatserver.py";
 // The session the server plays after the login, and the chat's phrases.
 const char* const kWorld = THAUM_FIXTURES "/chat/standInWorld.json";
 const char* const kPhrases = THAUM_FIXTURES "/chat/chatPhrases.xml";
-
-// The stand-in server as a child process: ops go to its standard input, its
-// report lines come from its standard output.
-class StandInServer
-{
-public:
-   explicit StandInServer(const char* worldPath)
-      : mProcess({pythonInterpreter(), kServer, worldPath})
-   {
-   }
-
-   void op(const std::string& json) { EXPECT_TRUE(mProcess.writeLine(json)) << json; }
-   // The next report line, or "" after waitMs without one.
-   std::string readLine(int waitMs = 5000)
-   {
-      std::string line;
-      return mProcess.readLine(line, waitMs) ? line : "";
-   }
-
-private:
-   ChildProcess mProcess;
-};
 
 class ChatSession : public ChatSuite
 {
@@ -64,7 +39,7 @@ protected:
       return true;
    }
    // Polls until the server reports the line expected.
-   void expectReport(StandInServer& server, const std::string& expected)
+   void expectReport(StandInChatServer& server, const std::string& expected)
    {
       advance(200);
       EXPECT_EQ(expected, server.readLine());
@@ -81,7 +56,7 @@ bool tellFrom(const char* name)
 TEST_F(ChatSession, AgainstTheStandInServer)
 {
    ASSERT_TRUE(Thaumarchs::LanguageParser::getInstance()->loadFile(kPhrases));
-   StandInServer server(kWorld);
+   StandInChatServer server(kWorld);
    // A loaded machine can take many seconds to start Python.
    std::string port = server.readLine(60000);
    ASSERT_EQ("PORT\t", port.substr(0, 5)) << "the stand-in server did not start";
@@ -93,10 +68,12 @@ TEST_F(ChatSession, AgainstTheStandInServer)
    Named<TestUserList> ignored("GUI_L_IgnoreList", std::make_unique<IgnoreUserList>());
    Named<TestRootFrame> lobby("GUI_Lobby");
 
-   // Log in by challenge and response.
+   // Log in by challenge and response; the login goes out once the
+   // connection is open.
    Con::evaluate(("$chat = ChatConnection::getInstance(); $chat.connect(\"127.0.0.1\", " +
                   port.substr(5) + "); $chat.login(\"Alice\", \"secret\");")
                      .c_str());
+   waitWhileConnecting();
    EXPECT_EQ("LOGIN-REQUEST", server.readLine());
    ASSERT_TRUE(pumpUntil([] { return ChatConnection::findInstance()->getState() == 3; }));
    EXPECT_EQ("LOGIN\tok\tAlice", server.readLine());
@@ -159,7 +136,7 @@ TEST_F(ChatSession, AgainstTheStandInServer)
                  "<spush><color:beee60>Bob logged out<spop>\n"
                  "<spush><color:beee60>Bob logged in<spop>\n"
                  "<spush><color:9ed5ff>Announcement: Restart <b>soon<spop>\n"
-                 "<spush><color:ea3f3f>System: Server <color:ff0000>going down<spop>\n"
+                 "<spush><color:ea3f3f>System: Server \u2039color:ff0000>going down<spop>\n"
                  "<a:PM\tAlice>Alice</a>: hi all\n",
              tab(MainTab));
    EXPECT_EQ(carolLink +

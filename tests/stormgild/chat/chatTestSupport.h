@@ -15,16 +15,19 @@
 #include "stormgild/gameserver/wire/bufferStream.h"
 #include "stormgild/gameserver/coupling/worldMapScreens.h"
 
+#include "../gameserver/childProcess.h"
 #include "../gameserver/loopbackPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <netinet/tcp.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Bytes = std::vector<U8>;
@@ -119,6 +122,29 @@ public:
    // first (the client's small writes may wait for an acknowledgement).
    Bytes received(int waitMs = 0) { return receiveArrived(peer(), waitMs); }
    void closeClient() { closePeer(); }
+};
+
+// The stand-in chat server (tools/standInChatServer/chatserver.py) as a
+// child process: ops go to its standard input, its report lines come from
+// its standard output.
+class StandInChatServer
+{
+public:
+   explicit StandInChatServer(const std::string& worldPath)
+      : mProcess({pythonInterpreter(), THAUM_TOOLS "/standInChatServer/chatserver.py", worldPath})
+   {
+   }
+
+   void op(const std::string& json) { EXPECT_TRUE(mProcess.writeLine(json)) << json; }
+   // The next report line, or "" after waitMs without one.
+   std::string readLine(int waitMs = 5000)
+   {
+      std::string line;
+      return mProcess.readLine(line, waitMs) ? line : "";
+   }
+
+private:
+   ChildProcess mProcess;
 };
 
 // A chat window that keeps what it was given.
@@ -242,13 +268,31 @@ protected:
    }
    // Lets simulation time pass, running the polls that fall due.
    static void advance(U32 ms) { Sim::advanceToTime(Sim::getCurrentTime() + ms); }
+   // Runs the polls until the connect under way (on its own thread) has
+   // its outcome, for at most ten seconds of real time.
+   static void waitWhileConnecting()
+   {
+      for (int i = 0; i < 5000 && chat().getState() == Thaumarchs::Chat::ChatConnection::Connecting;
+           ++i)
+      {
+         advance(Thaumarchs::Chat::ChatConnection::ConnectPollMs);
+         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      EXPECT_NE(Thaumarchs::Chat::ChatConnection::Connecting, chat().getState());
+   }
+   // Connects to peer and lets the connection open.
+   static void connectTo(ChatPeer& peer)
+   {
+      ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
+      peer.accept();
+      waitWhileConnecting();
+   }
 
    // The connection, connected to peer and logged in as "Alice" with the
    // rights of the flags given (A to D).
    void logIn(ChatPeer& peer, Bytes loginFlags = {})
    {
-      ASSERT_TRUE(chat().connect("127.0.0.1", peer.port()));
-      peer.accept();
+      connectTo(peer);
       chat().login("Alice", "secret");
       Wire ok;
       ok.str("Alice");

@@ -20,6 +20,7 @@
 #include "stormgild/gui/frontend/guiEditTextWithText.h"
 #include "stormgild/gui/frontend/guiFrameMainmenu.h"
 #include "stormgild/gui/frontend/guiLoadingStartup.h"
+#include "stormgild/gui/guiLoadingBar.h"
 
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,10 @@ using namespace Thaumarchs;
 
 namespace
 {
+// The scripts of the data root the screens' hooks live in.
+const char* const kShippedScripts[] = {"client/ui/mainMenu/frontEnd.cs",
+                                       "client/ui/lobby/lobby.cs",
+                                       "client/ui/autoUpdate/autoUpdate.cs"};
 
 std::string fixtureFrame(const std::string& name)
 {
@@ -66,6 +71,12 @@ protected:
    }
    void TearDown() override
    {
+      if (mRanShippedScripts)
+      {
+         if (SimObject* update = Sim::findObject("AutoUpdateGui"))
+            update->deleteObject();
+         Con::evaluate("function GUI_Build_Mainmenu() {} function loadLoginGui() {}");
+      }
       window.reset();
       CouplingTest::TearDown();
       data.reset();
@@ -82,6 +93,28 @@ protected:
    static void useLanguage(const std::string& language)
    {
       ScreenDataRoot::useLanguage(language);
+   }
+
+   static std::string phrase(const char* id)
+   {
+      return LanguageParser::getInstance()->findPhrase(id);
+   }
+
+   // The front end's and the update screen's scripts of the data root, in
+   // place of the suite's stand-ins. What they define that could reach
+   // other suites of this process is made harmless again afterwards.
+   void runShippedScripts()
+   {
+      // The client runs them compiled (dsoc); their text is the same.
+      for (const char* script : kShippedScripts)
+      {
+         std::ifstream file(ScreenDataRoot::Shipped + script);
+         std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+         ASSERT_FALSE(text.empty()) << script;
+         Con::evaluate(text.c_str(), false, script);
+      }
+      ASSERT_NE(nullptr, Sim::findObject("AutoUpdateGui"));
+      mRanShippedScripts = true;
    }
 
    // The real title screen in place of the fixture's stand-in, shown.
@@ -109,6 +142,7 @@ protected:
 
    std::unique_ptr<ScreenDataRoot> data;
    std::unique_ptr<ScreenWindow> window;
+   bool mRanShippedScripts = false;
    SimObjectPtr<GuiFrameMainmenu> menu;
 };
 
@@ -195,6 +229,68 @@ TEST_F(TitleScreenTest, RefusalsShowTheirBoxes)
    }
 }
 
+// The data root's scripts end a login the server will not serve: another
+// protocol version, or the server shutting down, replaces the progress box
+// with its message. A match request is noted.
+TEST_F(TitleScreenTest, ShippedScriptsEndALoginTheServerWillNotServe)
+{
+   runShippedScripts();
+   struct Case
+   {
+      const char* reply;
+      const char* titlePhrase;
+      const char* textPhrase;
+   };
+   const Case cases[] = {
+       {"send version_mismatch", "network_loginfailed", "network_versionmismatch"},
+       {"send server_shutdown", "network_servershutdown_title", "network_servershutdown"},
+   };
+   typeLogin("ada", "s3cret!");
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.reply);
+      server->command("clear 1");
+      server->command(std::string("on 1 ") + c.reply);
+      menu->connectToMatchServer();
+      ASSERT_NE(nullptr, menu->getMessageBox());
+      EXPECT_EQ("Login", titleOf(menu->getMessageBox())) << "the progress box";
+      const std::string title = phrase(c.titlePhrase);
+      ASSERT_TRUE(pumpUntil([&title, this] {
+         GuiMessageBox* box = menu->getMessageBox();
+         return box && titleOf(box) == title;
+      }));
+      EXPECT_EQ(phrase(c.textPhrase), messageOf(menu->getMessageBox()));
+      EXPECT_EQ(menu.getObject(), Canvas->getContent());
+   }
+   Con::evaluate("ServerCoupling::onMatchRequested();");
+   EXPECT_TRUE(Con::getBoolVariable("$ServerCoupling::MatchRequested"));
+   Con::evaluate("ServerCoupling::onMatchRequestCanceled();");
+   EXPECT_FALSE(Con::getBoolVariable("$ServerCoupling::MatchRequested"));
+}
+
+// The update screen of the data root shows which patch comes and how much
+// of it has arrived; when patching fails, the title screen comes back and
+// says why.
+TEST_F(TitleScreenTest, ShippedUpdateScreenShowsTheDownloadAndItsFailure)
+{
+   runShippedScripts();
+   Con::evaluate("AutoUpdateGui.init(); Canvas.setContent(AutoUpdateGui);");
+   GuiLoadingBar* bar = nullptr;
+   ASSERT_TRUE(Sim::findObject("AutoUpdateGuiBar", bar));
+   EXPECT_EQ(Sim::findObject("AutoUpdateGui"), Canvas->getContent());
+   EXPECT_EQ(phrase("autoupdate_checking"), bar->mText);
+   Con::evaluate("setPatchDownloadMessage(\"Downloading patch.exe\");"
+                 "$BytesToDownload = 200; $BytesDownloaded = 50; AutoUpdateGui.update();");
+   EXPECT_EQ("Downloading patch.exe", bar->mText);
+   EXPECT_FLOAT_EQ(0.25f, bar->mProgress);
+
+   Con::evaluate("onPatchingFailed(\"The update server could not be reached.\");");
+   EXPECT_EQ(menu.getObject(), Canvas->getContent());
+   ASSERT_NE(nullptr, menu->getMessageBox());
+   EXPECT_EQ(phrase("autoupdate_failed"), titleOf(menu->getMessageBox()));
+   EXPECT_EQ("The update server could not be reached.", messageOf(menu->getMessageBox()));
+}
+
 TEST_F(TitleScreenTest, EmptyFieldsAskForInputAndSendNothing)
 {
    type("ada");
@@ -206,7 +302,12 @@ TEST_F(TitleScreenTest, EmptyFieldsAskForInputAndSendNothing)
 
 TEST_F(TitleScreenTest, AccountFormSendsItsRequestAndShowsTheVerdict)
 {
+   // The form opens once the update check (off the main thread) found no
+   // patch.
    menu->showCreateAccount();
+   ASSERT_TRUE(pumpUntil([this] {
+      return menu->getCreateAccount() && menu->getCreateAccount()->isVisible();
+   }));
    GuiCreateAccount* form = menu->getCreateAccount();
    ASSERT_NE(nullptr, form);
    EXPECT_TRUE(form->isVisible());

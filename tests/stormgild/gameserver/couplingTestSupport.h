@@ -244,7 +244,8 @@ protected:
       writeFileText(*sPhrases / "phrases.xml",
                     "<phrases lang=\"en\"><phrase id=\"network_loginfailed\" text=\"Login "
                     "failed\"/><phrase id=\"network_couldnotconnect\" text=\"No "
-                    "connection\"/></phrases>");
+                    "connection\"/><phrase id=\"network_logintimeout\" text=\"No answer in "
+                    "time\"/></phrases>");
       LanguageParser::getInstance()->loadFile(*sPhrases / "phrases.xml");
    }
    static void TearDownTestSuite()
@@ -283,6 +284,7 @@ protected:
       SystemInfo::setSource(nullptr);
       setUrlOpener(nullptr);
       ServerCoupling::setTickClock(nullptr);
+      Con::setVariable("$Pref::MatchServer::LoginTimeout", "");
       server.reset();
    }
 

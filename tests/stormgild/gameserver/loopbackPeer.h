@@ -43,6 +43,21 @@ inline std::vector<U8> receiveArrived(int handle, int waitMs = 0)
    return bytes;
 }
 
+// A TCP listener on a free loopback port with a queue of backlog
+// connections; its handle, with its address in address.
+inline int openLoopbackListener(int backlog, sockaddr_in& address)
+{
+   int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+   address = sockaddr_in{};
+   address.sin_family = AF_INET;
+   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+   socklen_t size = sizeof(address);
+   EXPECT_EQ(0, ::bind(handle, reinterpret_cast<sockaddr*>(&address), size));
+   EXPECT_EQ(0, ::listen(handle, backlog));
+   ::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &size);
+   return handle;
+}
+
 // A loopback TCP listener the test accepts on by hand; it keeps the last
 // accepted end and closes it with itself.
 class LoopbackListener
@@ -50,15 +65,9 @@ class LoopbackListener
 public:
    LoopbackListener()
    {
-      mHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      sockaddr_in raw{};
-      raw.sin_family = AF_INET;
-      raw.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      socklen_t size = sizeof(raw);
-      EXPECT_EQ(0, ::bind(mHandle, reinterpret_cast<sockaddr*>(&raw), size));
-      EXPECT_EQ(0, ::listen(mHandle, 4));
-      ::getsockname(mHandle, reinterpret_cast<sockaddr*>(&raw), &size);
-      mPort = ntohs(raw.sin_port);
+      sockaddr_in address;
+      mHandle = openLoopbackListener(4, address);
+      mPort = ntohs(address.sin_port);
    }
    ~LoopbackListener()
    {
@@ -93,3 +102,44 @@ private:
    int mPeer = -1;
    U16 mPort = 0;
 };
+
+// A loopback listener that answers no further connection request: its queue
+// is full of connections nobody accepts, so a new connect waits for an
+// answer that never comes. silent() is false on a system that answered every
+// request anyway (the test then has nothing to show).
+class SilentListener
+{
+public:
+   SilentListener()
+   {
+      sockaddr_in address;
+      mHandle = openLoopbackListener(0, address);
+      mPort = ntohs(address.sin_port);
+      while (!mSilent && mWaiting.size() < 8)
+      {
+         int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+         ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+         mWaiting.push_back(client);
+         pollfd entry{client, POLLOUT, 0};
+         mSilent = ::poll(&entry, 1, 200) == 0;
+      }
+   }
+   ~SilentListener()
+   {
+      for (int client : mWaiting)
+         ::close(client);
+      ::close(mHandle);
+   }
+   SilentListener(const SilentListener&) = delete;
+   SilentListener& operator=(const SilentListener&) = delete;
+
+   bool silent() const { return mSilent; }
+   U16 port() const { return mPort; }
+
+private:
+   int mHandle = -1;
+   U16 mPort = 0;
+   bool mSilent = false;
+   std::vector<int> mWaiting;
+};
+

@@ -3,7 +3,6 @@
 #include "stormgild/chat/messages/chatReader.h"
 #include "stormgild/chat/messages/statusMessage.h"
 #include "stormgild/gameserver/wire/bufferStream.h"
-#include "stormgild/gameserver/wire/socket.h"
 
 #include <cstring>
 
@@ -24,12 +23,6 @@ void ChatMessage::buildFrame(const ChatMessage& message, BufferStream& frame)
    message.pack(frame);
 }
 
-void ChatMessage::send(const ChatMessage& message, GameServer::Socket& socket)
-{
-   BufferStream frame;
-   buildFrame(message, frame);
-   socket.writeFully(frame.data(), S32(frame.size()));
-}
 
 namespace
 {

@@ -38,7 +38,6 @@
 namespace Thaumarchs::GameServer
 {
 class BufferStream;
-class Socket;
 } // namespace Thaumarchs::GameServer
 
 namespace Thaumarchs::Chat
@@ -94,8 +93,6 @@ public:
 
    // Appends the whole frame of message, header and body, to frame.
    static void buildFrame(const ChatMessage& message, BufferStream& frame);
-   // Writes message as one frame in a single write.
-   static void send(const ChatMessage& message, GameServer::Socket& socket);
    // Decodes the frame at the reader's start: the new message, or
    // FrameIncomplete, VersionMismatchException, UnknownMessageException or
    // GameServer::ProtocolException.

@@ -10,12 +10,14 @@
 #include "stormgild/gameserver/update/autoUpdate.h"
 #include "stormgild/gameserver/army/armyHqMessage.h"
 #include "stormgild/gameserver/army/armyHqResults.h"
+#include "stormgild/gameserver/wire/backgroundConnect.h"
 #include "stormgild/gameserver/wire/bioSocket.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gameserver/coupling/loginMessages.h"
 #include "stormgild/gameserver/coupling/relayMessages.h"
 #include "stormgild/gameserver/coupling/serverCouplingEvents.h"
 #include "stormgild/gameserver/wire/simpleMessages.h"
+#include "stormgild/utility/exception.h"
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/secureWipe.h"
 
@@ -136,7 +138,16 @@ size_t ServerCoupling::getQueuedMessageCount()
 
 // --- connecting and closing ----------------------------------------------------------
 
-bool ServerCoupling::connect(const std::string& host, U16 port, bool useTls)
+S32 ServerCoupling::loginTimeoutMs()
+{
+   S32 timeout = Con::getIntVariable("$Pref::MatchServer::LoginTimeout", LoginTimeoutMs);
+   return timeout > 0 ? timeout : LoginTimeoutMs;
+}
+
+// The socket is made here (its TLS settings come from the main thread's
+// settings); the look-up, connect and handshake run on the connect's own
+// thread, and the poll picks the outcome up (advanceConnect).
+bool ServerCoupling::connect(const std::string& host, U16 port, bool useTls, ConnectDone done)
 {
    BusyScope busy(this);
    mLastError.clear();
@@ -150,28 +161,124 @@ bool ServerCoupling::connect(const std::string& host, U16 port, bool useTls)
          socket = std::make_shared<BIOSSLSocket>(TlsSettings::fromSettings(host));
       else
          socket = std::make_shared<BIOSocket>();
-      socket->connect(resolveAddress(host, port));
-      openConnection(socket);
-      if (!mQuiet)
-      {
-         MainMenuScreen* menu = mSuppressLoginBox ? nullptr : findMainMenu();
-         if (menu)
-            menu->sendLoginRequest();
-         start();
-      }
+      const S32 timeout = loginTimeoutMs();
+      socket->setConnectTimeout(timeout);
+      mPendingConnect = std::make_unique<BackgroundConnect>(std::move(socket), host, port);
+      mConnectDone = std::move(done);
+      mConnectQuiet = mQuiet;
+      mConnectSuppressesLoginBox = mSuppressLoginBox;
+      mState = Connecting;
+      mLoginDeadline = now() + U32(timeout);
+      mLoginDeadlineArmed = true;
+      schedulePoll();
       return true;
    }
    catch (const std::exception& error)
    {
-      Con::errorf("Connect error: %s", error.what());
-      mLastError = error.what();
+      mConnectDone = std::move(done);
+      onConnectFailed(error.what());
    }
    catch (...)
    {
-      Con::errorf("Connect error: Unknown error");
+      mConnectDone = std::move(done);
+      onConnectFailed("Unknown error");
    }
-   close();
    return false;
+}
+
+void ServerCoupling::finishConnectNow()
+{
+   BusyScope busy(this);
+   MutexLocker lock(mMutex);
+   if (mState != Connecting || !mPendingConnect)
+      return;
+   mPendingConnect->waitUntilDone();
+   advanceConnect();
+}
+
+// Nothing happens until the connect's thread is done, unless the login
+// deadline runs out first; then the connection opens or the attempt fails.
+// False: the poll ends here (the outcome has scheduled what follows).
+bool ServerCoupling::advanceConnect()
+{
+   if (!mPendingConnect)
+   {
+      mState = Idle;
+      return false;
+   }
+   if (!mPendingConnect->isDone())
+   {
+      if (loginDeadlinePassed())
+         onConnectFailed("Server connection timeout");
+      else
+         schedulePoll();
+      return false;
+   }
+   std::unique_ptr<BackgroundConnect> finished = std::move(mPendingConnect);
+   if (std::shared_ptr<Socket> socket = finished->takeSocket())
+      onConnectOpened(std::move(socket));
+   else
+      onConnectFailed(finished->getError());
+   return false;
+}
+
+// Unless quiet, the title screen sends its login (which starts the poll
+// chain) and the reader starts; the chain runs in any case while the login
+// deadline is armed.
+void ServerCoupling::onConnectOpened(std::shared_ptr<Socket> socket)
+{
+   openConnection(std::move(socket));
+   ConnectDone done = std::move(mConnectDone);
+   if (!mConnectQuiet)
+   {
+      MainMenuScreen* menu = mConnectSuppressesLoginBox ? nullptr : findMainMenu();
+      if (menu)
+         menu->sendLoginRequest();
+      start();
+   }
+   if (mState != Idle && !mPendingPoll)
+      schedulePoll();
+   if (done)
+      done(true);
+}
+
+void ServerCoupling::onConnectFailed(const std::string& reason)
+{
+   ConnectDone done = std::move(mConnectDone);
+   Con::errorf("Connect error: %s", reason.c_str());
+   close();
+   mLastError = reason;
+   if (done)
+      done(false);
+}
+
+bool ServerCoupling::loginDeadlinePassed() const
+{
+   if (!mLoginDeadlineArmed || (mState != Connecting && mState != AwaitingLoginResponse))
+      return false;
+   return S32(now() - mLoginDeadline) >= 0;
+}
+
+// The server took the connection but not the login in time: the login ends
+// as a failed one, on the title screen when it is up.
+void ServerCoupling::onLoginTimeout()
+{
+   Con::errorf("Login failed: the game server did not answer within %d ms.", loginTimeoutMs());
+   close();
+   mLastError = "Server connection timeout";
+   if (MainMenuScreen* menu = findMainMenu())
+      menu->showMessageBox(LanguageParser::getInstance()->findPhrase("network_loginfailed"),
+                           LanguageParser::getInstance()->findPhrase("network_logintimeout"));
+   else
+      Con::evaluate(kDisconnectedScript);
+}
+
+void ServerCoupling::schedulePoll()
+{
+   if (mPendingPoll)
+      Sim::cancelEvent(mPendingPoll);
+   mPendingPoll = Sim::postEventIn(
+      Sim::getRootGroup(), new ServerCouplingEvent(ServerCouplingEvent::PollKind, 0), PollInterval);
 }
 
 void ServerCoupling::attachSocket(std::shared_ptr<Socket> socket)
@@ -198,6 +305,7 @@ void ServerCoupling::dropSocket()
    if (mSocket)
       mSocket->shutdown();
    mSocket.reset();
+   mUnsent.clear();
    mConnection = ++gLastConnection;
 }
 
@@ -208,6 +316,9 @@ void ServerCoupling::close()
       Sim::cancelEvent(mPendingPoll);
    mPendingPoll = 0;
    dropWorldMaps();
+   mPendingConnect.reset();
+   mConnectDone = nullptr;
+   mLoginDeadlineArmed = false;
    dropSocket();
    setMatch(nullptr);
    mState = Idle;
@@ -248,10 +359,13 @@ S32 ServerCoupling::run(void*)
    return 0;
 }
 
+// A full queue holds the reader back until the main thread has taken some:
+// the server waits, nothing piles up.
 std::shared_ptr<Socket> ServerCoupling::readerSocket(U32& connection)
 {
    MutexLocker lock(mMutex);
-   if (!mSocket || mState == Idle || mConnection == mBrokenConnection)
+   if (!mSocket || mState == Idle || mConnection == mBrokenConnection ||
+       mMessageQueue.size() >= MaxQueuedMessages)
       return nullptr;
    connection = mConnection;
    return mSocket;
@@ -358,22 +472,28 @@ void ServerCoupling::poll()
 // there is never more than one chain.
 void ServerCoupling::pollLocked()
 {
-   sendKeepAliveIfDue();
    if (mPendingPoll)
       Sim::cancelEvent(mPendingPoll);
    mPendingPoll = 0;
+   if (mState == Connecting && !advanceConnect())
+      return;
+   sendKeepAliveIfDue();
    if (!mSocket)
    {
       Con::errorf("Connection error: No socket.");
       mState = Idle;
       return;
    }
+   mUnsent.flush(*mSocket);
+   if (loginDeadlinePassed())
+   {
+      onLoginTimeout();
+      return;
+   }
    dispatchQueue();
    checkHolePunchDeadline();
    if (mState != Idle)
-      mPendingPoll = Sim::postEventIn(
-         Sim::getRootGroup(), new ServerCouplingEvent(ServerCouplingEvent::PollKind, 0),
-         PollInterval);
+      schedulePoll();
 }
 
 void ServerCoupling::disconnectOnError(const std::string& log)
@@ -453,7 +573,9 @@ void ServerCoupling::sendKeepAliveIfDue()
 void ServerCoupling::sendOrThrow(const NetworkMessage& message)
 {
    std::shared_ptr<Socket> socket = mSocket;
-   NetworkMessage::send(socket.get(), message);
+   if (!socket)
+      throw SocketException("Trying to send message with NULL socket.");
+   mUnsent.send(NetworkMessage::frameOf(message), *socket);
 }
 
 void ServerCoupling::sendMessage(const NetworkMessage& message)

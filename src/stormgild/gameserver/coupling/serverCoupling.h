@@ -28,10 +28,20 @@
 // and deletes the match; a connection the reader finds broken is closed by
 // an event it posts.
 //
-// Connection states (mState): Idle 0 -> connect -> AwaitingLoginResponse 2
-// -> accepted login on the main thread -> LoggedIn 3; a refused login (on
-// the reader), the server's logout or version mismatch, an unknown message
-// type, close, logout and the server's shutdown notice all lead back to 0.
+// Connection states (mState): Idle 0 -> connect -> Connecting 1 -> the
+// connection is open -> AwaitingLoginResponse 2 -> accepted login on the main
+// thread -> LoggedIn 3; a failed connect, a refused login (on the reader),
+// the server's logout or version mismatch, an unknown message type, close,
+// logout, the server's shutdown notice and the login deadline all lead back
+// to 0.
+//
+// Connecting never holds up the main thread: the name look-up, the TCP
+// connect and the TLS handshake run on a thread of their own
+// (backgroundConnect.h) and the poll takes the outcome. The login has a
+// deadline (LoginTimeoutMs from the connect, or the setting
+// $Pref::MatchServer::LoginTimeout in milliseconds): a server that accepts and
+// then never finishes the handshake or never answers the login is given up
+// with a message, so the title screen's progress box never stays for good.
 //
 // The login flow is in serverCouplingLogin.cpp, the relay, hole punching and
 // firewall check in serverCouplingRelay.cpp, the player data, medals and
@@ -45,8 +55,10 @@
 #include "platform/types.h"
 #include "stormgild/gameserver/worldMap/battleMap.h"
 #include "stormgild/gameserver/match/match.h"
+#include "stormgild/gameserver/wire/sendQueue.h"
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -68,6 +80,7 @@ namespace Thaumarchs::GameServer
 {
 class AccountRegistrationRequest;
 class ActionPoint;
+class BackgroundConnect;
 class AutoUpdate;
 class ChatLink;
 class CreatePatriaRequest;
@@ -87,15 +100,33 @@ public:
    enum State : S32
    {
       Idle = 0,
+      Connecting = 1,
       AwaitingLoginResponse = 2,
       LoggedIn = 3,
    };
+   // Milliseconds from a connect until the login's answer must have come.
+   static constexpr S32 LoginTimeoutMs = 60000;
+   // What the caller of connect learns, once, on the main thread: whether
+   // the connection opened. Not called when a later connect or close ends
+   // the attempt first.
+   using ConnectDone = std::function<void(bool connected)>;
    // Milliseconds of simulation time between polls, and until the events
    // the reader posts run (the disconnection notice waits longer).
    static constexpr U32 PollInterval = 100;
    static constexpr U32 DisconnectNoticeDelay = 500;
    // System milliseconds between keep-alive pings once logged in.
    static constexpr U32 KeepAliveInterval = 300000;
+   // The most medal definitions the controller keeps; later new ids are
+   // dropped.
+   static constexpr U32 MaxMedals = 1024;
+   // The most received messages waiting for the main thread; while the
+   // queue is full the reader reads nothing more.
+   static constexpr size_t MaxQueuedMessages = 4096;
+   // The most bytes of sent messages that may wait for the server to take
+   // them (sendQueue.h); past them the connection ends.
+   static constexpr size_t MaxUnsentBytes = 512 * 1024;
+   static constexpr const char* UnsentOverflowText =
+      "The game server does not take what is sent to it.";
    // The reader's longest wait for data before it looks at its state again.
    static constexpr U32 ReadWait = 100;
 
@@ -116,10 +147,16 @@ public:
    static void setTickClock(TickClock clock);
 
    // --- the connection (main thread) ------------------------------------------
-   // Opens the connection (TLS with useTls) and, unless quiet, lets the title
-   // screen send its login and starts the reader. False, with the reason in
-   // getLastError and the controller closed, when that fails.
-   bool connect(const std::string& host, U16 port, bool useTls);
+   // Starts opening the connection (TLS with useTls) and arms the login
+   // deadline. Once it is open, unless quiet, the title screen sends its
+   // login and the reader starts; then done (if any) hears true. A failure
+   // is logged ("Connect error: %s"), keeps its reason in getLastError,
+   // closes the controller and tells done false. The answer is false only
+   // when the attempt failed at once (done has heard it already).
+   bool connect(const std::string& host, U16 port, bool useTls, ConnectDone done = nullptr);
+   // Waits for a connect under way and takes its outcome (probes that must
+   // answer at once; tests). Nothing when none is under way.
+   void finishConnectNow();
    // Takes a connection made elsewhere (a test peer) as connect would, but
    // neither tells the title screen nor starts the reader.
    void attachSocket(std::shared_ptr<Socket> socket);
@@ -135,24 +172,34 @@ public:
    virtual void login(const std::string& userName, const std::string& password, U16 port);
    // Tells the server and closes; the stored credentials are wiped.
    void logout();
-   bool connectForLeaveQueue();
-   bool connectWithCustomizeRequest(std::shared_ptr<CustomizeMessage> request);
-   bool connectWithCreatePatriaRequest(std::shared_ptr<CreatePatriaRequest> request);
+   // The re-logins over a new TLS connection to the configured server; done
+   // hears whether the connection opened (connect).
+   bool connectForLeaveQueue(ConnectDone done = nullptr);
+   bool connectWithCustomizeRequest(std::shared_ptr<CustomizeMessage> request,
+                                    ConnectDone done = nullptr);
+   bool connectWithCreatePatriaRequest(std::shared_ptr<CreatePatriaRequest> request,
+                                       ConnectDone done = nullptr);
    // Connects afresh over TLS to the configured server without a login and
-   // sends the registration; false (logged) when that fails.
-   bool sendAccountRegistration(const AccountRegistrationRequest& request);
+   // sends the registration once connected; done hears whether it went out
+   // (a failure is logged).
+   bool sendAccountRegistration(std::shared_ptr<const AccountRegistrationRequest> request,
+                                ConnectDone done = nullptr);
    void acceptTermsOfUse() { mTermsAccepted = true; }
    // The game-server part of the connection test: a plain connection to
    // $Pref::MatchServer::IP on $Pref::Matchserver::Port, opened and closed
-   // again without a login; whether it could be opened.
+   // again without a login; whether it could be opened (waiting at most the
+   // login deadline: the test must answer).
    bool testConnection();
 
    // --- the update check (autoUpdate.h) -------------------------------------------------
-   // Asks the update server for patches before a login: with some, the
-   // update screen takes over, the download starts and the answer is true.
-   // Otherwise, or when an update client is held already, the client is
-   // dropped and the answer is false.
-   bool checkForUpdates();
+   // Asks the update server for patches before a login, off the main thread.
+   // True: the check runs; with patches the update screen then takes over
+   // and the download starts, without any the client is dropped and
+   // thenLogIn runs (on the main thread). False, with nothing run: an update
+   // client was held already and is dropped (the caller goes on at once).
+   bool checkForUpdates(std::function<void()> thenLogIn = nullptr);
+   // The outcome of update's check (the update client's event calls it).
+   void onUpdateCheckDone(AutoUpdate* update, S32 patches);
 
    // --- the main thread's side -------------------------------------------------------
    // Sends a keep-alive when due, dispatches every queued message in arrival
@@ -340,15 +387,29 @@ private:
 
    // The tick clock's time.
    static U32 now();
+   // The login deadline's length in milliseconds (the setting, else
+   // LoginTimeoutMs).
+   static S32 loginTimeoutMs();
 
    // --- the main thread (serverCoupling.cpp) ------------------------------------------
+   // Takes the outcome of a connect under way, if there is one yet; false
+   // when the poll should stop here.
+   bool advanceConnect();
+   void onConnectOpened(std::shared_ptr<Socket> socket);
+   void onConnectFailed(const std::string& reason);
+   // The login deadline has passed: the login ends with its message.
+   bool loginDeadlinePassed() const;
+   void onLoginTimeout();
+   void schedulePoll();
    void openConnection(std::shared_ptr<Socket> socket);
    void dropSocket();
    void pollLocked();
    void dispatchQueue();
    void dispatch(NetworkMessage& message);
    void sendKeepAliveIfDue();
-   // Sends on the connection; socket and frame errors pass through.
+   // Queues the message on the connection and sends what the socket takes
+   // now, never waiting for the server; socket, frame and overflow errors
+   // pass through.
    void sendOrThrow(const NetworkMessage& message);
    // Sends on the connection; a failure is logged with failure, tells the
    // scripts and closes the connection.
@@ -373,8 +434,11 @@ private:
                                                   const std::string& password, U16 port);
    void onLoginSendFailed(const std::string& log, const std::string& error);
    void acceptLogin(const LoginResponseMessage& response);
-   bool reconnectForLogin();
-   bool reloginWithRequest();
+   bool reconnectForLogin(ConnectDone done);
+   bool reloginWithRequest(ConnectDone done);
+   // Sends the registration on the open connection and starts the poll
+   // chain; a failure is logged and closes the connection.
+   bool sendRegistration(const AccountRegistrationRequest& request);
 
    // --- the match data (serverCouplingMatch.cpp) ---------------------------------------------
    // True when the current match took the data; failures are reported to
@@ -439,13 +503,30 @@ private:
    U32 mLobbyFlags = 0;
    S32 mTutorialStep = 0;
    bool mQuestTabHidden = false;
-   // The medals there are, by id; only grows while the controller lives.
+   // Messages sent on the current connection that the server has not taken
+   // yet; the main thread sends and flushes them.
+   SendQueue mUnsent{MaxUnsentBytes, UnsentOverflowText};
+   // The medals there are, by id; only grows while the controller lives, up
+   // to MaxMedals (a medal's texts come in one frame, so the table stays
+   // within MaxMedals frames' worth).
    std::map<U32, std::shared_ptr<Medal>> mMedals;
    // Replaced by their init messages, released by close; a script may
    // delete the battle map.
    SimObjectPtr<BattleMap> mBattleMap;
    std::shared_ptr<PatriaMap> mPatriaMap;
    SimObjectPtr<AutoUpdate> mAutoUpdate;
+   // What runs once the update check found nothing.
+   std::function<void()> mAfterUpdateCheck;
+
+   // The connect under way (null when none) and what its caller waits for;
+   // the quiet and login-box flags as they were when it began.
+   std::unique_ptr<BackgroundConnect> mPendingConnect;
+   ConnectDone mConnectDone;
+   bool mConnectQuiet = false;
+   bool mConnectSuppressesLoginBox = false;
+   // Tick time by which the login must have been answered, while armed.
+   U32 mLoginDeadline = 0;
+   bool mLoginDeadlineArmed = false;
 
    // The number of the current connection (each connect and close makes a
    // new one); what the reader read from an older one is dropped.

@@ -47,15 +47,21 @@ U16 clientPort()
 
 // --- the connection ------------------------------------------------------------------------
 
+// The connect's failure reaches "LoginGui" once it is known (the connect
+// runs off the main thread).
 void scConnect(SimObject*, S32, const char**)
 {
    try
    {
       ServerCoupling* coupling = ServerCoupling::getInstance();
       std::string host = Con::getVariable("$Pref::MatchServer::IP");
-      if (!coupling->connect(host, U16(Con::getIntVariable("$Pref::Matchserver::SSLPort", 0)), true))
-         tellLoginGui({phrase("network_loginfailed"), phrase("network_couldnotconnect"),
-                       coupling->getLastError()});
+      auto reportFailure = [](bool connected) {
+         if (ServerCoupling* held = ServerCoupling::findInstance(); held && !connected)
+            tellLoginGui({phrase("network_loginfailed"), phrase("network_couldnotconnect"),
+                          held->getLastError()});
+      };
+      coupling->connect(host, U16(Con::getIntVariable("$Pref::Matchserver::SSLPort", 0)), true,
+                        reportFailure);
    }
    catch (const std::exception& error)
    {

@@ -27,6 +27,8 @@
 #include "stormgild/utility/exception.h"
 #include "stormgild/utility/secureWipe.h"
 
+#include <algorithm>
+
 namespace Thaumarchs::GameServer
 {
 namespace
@@ -77,6 +79,15 @@ U32 programChecksum()
    lastPath = path;
    lastChecksum = checksum;
    return checksum;
+}
+
+// The seconds a queued client waits before it logs in again: a quarter of
+// the server's waiting value, but at least MinQueueWait, so that a server
+// answering 0 (or less) is not asked again at once, over and over.
+S32 queueWaitSeconds(const LoginResponseMessage& response)
+{
+   constexpr S32 MinQueueWait = 1;
+   return std::max(MinQueueWait, S32(response.waitingValue) / 4);
 }
 
 // The title screen, built by the scripts when it is missing.
@@ -245,7 +256,7 @@ void ServerCoupling::handleLoginResponse(NetworkMessage& message)
       break;
    case ServerFull:
       if (MainMenuScreen* menu = buildMainMenu())
-         menu->showQueuePosition(S32(response->queuePosition), S32(response->waitingValue) / 4);
+         menu->showQueuePosition(S32(response->queuePosition), queueWaitSeconds(*response));
       break;
    default: break;
    }
@@ -262,6 +273,7 @@ void ServerCoupling::acceptLogin(const LoginResponseMessage& response)
    GameServerUDP::getInstance().start();
    mRequiredQuest = S32(response.requiredQuest);
    mState = LoggedIn;
+   mLoginDeadlineArmed = false;
    menu->onLoginOk(mRequiredQuest);
 }
 
@@ -297,56 +309,71 @@ void ServerCoupling::logout()
    close();
 }
 
-bool ServerCoupling::reconnectForLogin()
+bool ServerCoupling::reconnectForLogin(ConnectDone done)
 {
-   return connect(hostSetting(), portSetting("$Pref::Matchserver::SSLPort"), true);
+   return connect(hostSetting(), portSetting("$Pref::Matchserver::SSLPort"), true,
+                  std::move(done));
 }
 
-bool ServerCoupling::connectForLeaveQueue()
+bool ServerCoupling::connectForLeaveQueue(ConnectDone done)
 {
    BusyScope busy(this);
    close();
    mLeaveQueueMode = true;
-   return reconnectForLogin();
+   return reconnectForLogin(std::move(done));
 }
 
 // A new connection whose login carries the stored credentials and the
 // request just stored; the title screen stays out of it.
-bool ServerCoupling::reloginWithRequest()
+bool ServerCoupling::reloginWithRequest(ConnectDone done)
 {
    mSuppressLoginBox = true;
-   bool connected = reconnectForLogin();
-   if (connected)
-      login("", "", portSetting("$ServerCoupling::Port"));
+   bool underWay = reconnectForLogin([this, done = std::move(done)](bool connected) {
+      if (connected)
+         login("", "", portSetting("$ServerCoupling::Port"));
+      if (done)
+         done(connected);
+   });
    mSuppressLoginBox = false;
-   return connected;
+   return underWay;
 }
 
-bool ServerCoupling::connectWithCustomizeRequest(std::shared_ptr<CustomizeMessage> request)
+bool ServerCoupling::connectWithCustomizeRequest(std::shared_ptr<CustomizeMessage> request,
+                                                 ConnectDone done)
 {
    BusyScope busy(this);
    close();
    mCustomizeRequest = std::move(request);
-   return reloginWithRequest();
+   return reloginWithRequest(std::move(done));
 }
 
-bool ServerCoupling::connectWithCreatePatriaRequest(std::shared_ptr<CreatePatriaRequest> request)
+bool ServerCoupling::connectWithCreatePatriaRequest(std::shared_ptr<CreatePatriaRequest> request,
+                                                    ConnectDone done)
 {
    BusyScope busy(this);
    close();
    mCreatePatriaRequest = std::move(request);
-   return reloginWithRequest();
+   return reloginWithRequest(std::move(done));
 }
 
-bool ServerCoupling::sendAccountRegistration(const AccountRegistrationRequest& request)
+bool ServerCoupling::sendAccountRegistration(
+   std::shared_ptr<const AccountRegistrationRequest> request, ConnectDone done)
 {
    BusyScope busy(this);
    close();
    mSuppressLoginBox = true;
-   bool connected = reconnectForLogin();
+   auto sendOnceOpen = [this, request = std::move(request), done = std::move(done)](bool connected) {
+      bool sent = connected && request && sendRegistration(*request);
+      if (done)
+         done(sent);
+   };
+   bool underWay = reconnectForLogin(std::move(sendOnceOpen));
    mSuppressLoginBox = false;
-   if (!connected)
-      return false;
+   return underWay;
+}
+
+bool ServerCoupling::sendRegistration(const AccountRegistrationRequest& request)
+{
    try
    {
       sendOrThrow(request);
@@ -376,11 +403,14 @@ void ServerCoupling::handleAccountRegistrationResponse(NetworkMessage& message)
       menu->showAccountResult(*response);
 }
 
-bool ServerCoupling::checkForUpdates()
+// The check runs on the update client's thread; its outcome comes back
+// through onUpdateCheckDone.
+bool ServerCoupling::checkForUpdates(std::function<void()> thenLogIn)
 {
    if (AutoUpdate* held = mAutoUpdate)
    {
       mAutoUpdate = nullptr;
+      mAfterUpdateCheck = nullptr;
       held->deleteObject();
       return false;
    }
@@ -391,29 +421,47 @@ bool ServerCoupling::checkForUpdates()
       return false;
    }
    mAutoUpdate = update;
-   SimObjectPtr<AutoUpdate> alive(update);
-   if (update->checkVersion() > 0)
+   mAfterUpdateCheck = std::move(thenLogIn);
+   update->startCheck([update](S32 patches) {
+      if (ServerCoupling* coupling = findInstance())
+         coupling->onUpdateCheckDone(update, patches);
+   });
+   return true;
+}
+
+// Only the check of the client held now counts: one dropped meanwhile (a
+// second login click) is over for good.
+void ServerCoupling::onUpdateCheckDone(AutoUpdate* update, S32 patches)
+{
+   BusyScope busy(this);
+   if (!update || update != mAutoUpdate.getObject())
+      return;
+   std::function<void()> thenLogIn = std::move(mAfterUpdateCheck);
+   mAfterUpdateCheck = nullptr;
+   if (patches > 0)
    {
+      SimObjectPtr<AutoUpdate> alive(update);
       Con::evaluate("AutoUpdateGui.init();");
       Con::evaluate("Canvas.setContent( AutoUpdateGui );");
       // A script may have deleted the client meanwhile.
       if (alive)
-      {
          alive->downloadPatch();
-         return true;
-      }
-      return false;
+      return;
    }
    mAutoUpdate = nullptr;
    update->deleteObject();
-   return false;
+   if (thenLogIn)
+      thenLogIn();
 }
 
 bool ServerCoupling::testConnection()
 {
    BusyScope busy(this);
    mQuiet = true;
-   bool connected = connect(hostSetting(), portSetting("$Pref::Matchserver::Port"), false);
+   bool connected = false;
+   if (connect(hostSetting(), portSetting("$Pref::Matchserver::Port"), false,
+               [&connected](bool opened) { connected = opened; }))
+      finishConnectNow();
    if (connected)
       logout();
    mQuiet = false;

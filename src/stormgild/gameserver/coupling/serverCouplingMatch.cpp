@@ -41,7 +41,7 @@ void reportInvalidMatchInfo(const std::string& text)
    callScriptFunction("ServerCoupling::invalidMatchInfo", {text});
 }
 
-std::string phrase(const char* id)
+std::string matchPhrase(const char* id)
 {
    return LanguageParser::getInstance()->findPhrase(id);
 }
@@ -56,10 +56,10 @@ void ServerCoupling::handleMatchInfo(NetworkMessage& message)
    setMatch(nullptr);
    auto* info = dynamic_cast<MatchInfoMessage*>(&message);
    if (!info)
-      return reportInvalidMatchInfo(phrase("match_invalidinfo_message"));
+      return reportInvalidMatchInfo(matchPhrase("match_invalidinfo_message"));
    std::unique_ptr<Match> match = info->takeMatch();
    if (!match || !match->registerObject())
-      return reportInvalidMatchInfo(phrase("match_invalidinfo_object"));
+      return reportInvalidMatchInfo(matchPhrase("match_invalidinfo_object"));
    SimObjectPtr<Match> current(match.release());
    setMatch(current);
    Con::executef(1, "loadSonds");

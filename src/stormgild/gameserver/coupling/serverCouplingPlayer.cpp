@@ -98,9 +98,19 @@ void ServerCoupling::handleSinglePlayerList(NetworkMessage& message)
 
 void ServerCoupling::handleMedalData(NetworkMessage& message)
 {
-   if (auto* data = dynamic_cast<MedalDataMessage*>(&message))
-      for (const std::shared_ptr<Medal>& medal : data->mMedals)
-         mMedals.emplace(medal->mId, medal);
+   auto* data = dynamic_cast<MedalDataMessage*>(&message);
+   if (!data)
+      return;
+   for (const std::shared_ptr<Medal>& medal : data->mMedals)
+   {
+      if (mMedals.size() >= MaxMedals && !mMedals.count(medal->mId))
+      {
+         Con::warnf("Medal %u dropped: the medal table holds %u medals already.", medal->mId,
+                    MaxMedals);
+         continue;
+      }
+      mMedals.emplace(medal->mId, medal);
+   }
 }
 
 void ServerCoupling::handleUserMedal(NetworkMessage& message)

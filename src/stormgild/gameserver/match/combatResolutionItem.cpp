@@ -7,7 +7,7 @@
 
 namespace Thaumarchs::GameServer
 {
-bool LegacyCombatResolutionItem::fillFromType(S32 typeId, bool soulbound,
+bool LegacyCombatResolutionItem::fillFromType(S32 typeId, bool soulbound, U32 money,
                                               const ArmyHq::ItemBuildContext& context,
                                               KindRule kindRule)
 {
@@ -18,15 +18,18 @@ bool LegacyCombatResolutionItem::fillFromType(S32 typeId, bool soulbound,
    record.typeId = typeId;
    record.flags = soulbound ? U32(InventoryItem::Soulbound) : 0u;
    fill(*type, record, context, kindRule);
+   mMeetsRequirement = S64(money) >= S64(type->getValue());
+   buildTooltip();
    return true;
 }
 
 std::shared_ptr<LegacyCombatResolutionItem>
 LegacyCombatResolutionItem::build(S32 typeId, S32 lootCount, bool lootFlag, F32 gnosisYield,
-                                  bool soulbound, const ArmyHq::ItemBuildContext& context)
+                                  bool soulbound, U32 money,
+                                  const ArmyHq::ItemBuildContext& context)
 {
    auto item = std::make_shared<LegacyCombatResolutionItem>();
-   if (!item->fillFromType(typeId, soulbound, context, ArmyHq::lootKindOf))
+   if (!item->fillFromType(typeId, soulbound, money, context, ArmyHq::lootKindOf))
       return nullptr;
    item->mLootCount = lootCount;
    item->mLootFlag = lootFlag;
@@ -36,11 +39,12 @@ LegacyCombatResolutionItem::build(S32 typeId, S32 lootCount, bool lootFlag, F32 
 
 std::shared_ptr<LegacyCombatResolutionSoulShard>
 LegacyCombatResolutionSoulShard::build(S32 soulShardTypeId, S32 change, F32 amount,
-                                       F32 secondValue, const ArmyHq::ItemBuildContext& context)
+                                       F32 secondValue, U32 money,
+                                       const ArmyHq::ItemBuildContext& context)
 {
    auto shard = std::make_shared<LegacyCombatResolutionSoulShard>();
    auto soulShardKind = [](const EquippedItem&) { return ArmyHq::KindAndSlot{ArmyHq::KindSoulShard, 0}; };
-   if (!shard->fillFromType(soulShardTypeId, false, context, soulShardKind))
+   if (!shard->fillFromType(soulShardTypeId, false, money, context, soulShardKind))
       return nullptr;
    shard->mLootCount = change > 0 ? change : 0;
    shard->mShardAmount = truncateToS32(amount);

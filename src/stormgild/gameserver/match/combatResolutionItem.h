@@ -23,9 +23,10 @@ class LegacyCombatResolutionItem : public virtual CombatResolutionItemInterface,
 public:
    // The item of a looted-item record: its type as an owned item (kind by
    // the loot rule, soulbound as the record says), or empty when the lookup
-   // does not know the type.
+   // does not know the type. Loot of any kind is within reach when the
+   // player's money is at least its type's value (no level rule).
    static std::shared_ptr<LegacyCombatResolutionItem>
-   build(S32 typeId, S32 lootCount, bool lootFlag, F32 gnosisYield, bool soulbound,
+   build(S32 typeId, S32 lootCount, bool lootFlag, F32 gnosisYield, bool soulbound, U32 money,
          const ArmyHq::ItemBuildContext& context);
 
    S32 getLootCount() const override { return mLootCount; }
@@ -33,9 +34,9 @@ public:
    F32 getGnosisYield() const override { return mGnosisYield; }
 
 protected:
-   // Fills the item from its type as an unworn stack.
-   bool fillFromType(S32 typeId, bool soulbound, const ArmyHq::ItemBuildContext& context,
-                     KindRule kindRule);
+   // Fills the item from its type as an unworn stack, affordable by money.
+   bool fillFromType(S32 typeId, bool soulbound, U32 money,
+                     const ArmyHq::ItemBuildContext& context, KindRule kindRule);
 
    S32 mLootCount = 0;
    bool mLootFlag = false;
@@ -60,7 +61,7 @@ public:
    // truncated toward zero and the second value; empty when the lookup does
    // not know the soul-shard type.
    static std::shared_ptr<LegacyCombatResolutionSoulShard>
-   build(S32 soulShardTypeId, S32 change, F32 amount, F32 secondValue,
+   build(S32 soulShardTypeId, S32 change, F32 amount, F32 secondValue, U32 money,
          const ArmyHq::ItemBuildContext& context);
 
    F32 getShardAmount() const override { return F32(mShardAmount); }

@@ -116,6 +116,7 @@ Match::Match() = default;
 // The registry holds the match's unit types; the groups delete the rest.
 Match::~Match()
 {
+   deleteActionPoints();
    mPlayers.clear();
    if (mUnitTypes)
       UnitType::clearRegistry();

@@ -47,6 +47,7 @@
 #include "console/simSet.h"
 #include "platform/iTickable.h"
 #include "stormgild/gameserver/match/actionEventManager.h"
+#include "stormgild/gameserver/match/actionPoint.h"
 #include "stormgild/gameserver/army/legacyDataLookupInterface.h"
 #include "stormgild/gameserver/matchTraffic/matchUpdateHandler.h"
 #include "stormgild/gameserver/matchTraffic/pointsUpdateMessage.h"
@@ -123,6 +124,12 @@ struct MatchPlayer
    // The reinforcement waves, owned.
    std::vector<SimObjectPtr<Wave>> mWaves;
 };
+
+// Whether the material instances that shapes make from now on are set up
+// for the battle scene: the match's set-up switches it on, the island views
+// and the shape preview switch it off again. False at start.
+void setBattleSceneMaterials(bool battleScene);
+bool isBattleSceneMaterials();
 
 class Match : public SimObject, public LegacyDataLookupInterface, public MatchUpdateHandler
 {
@@ -232,6 +239,16 @@ public:
    // The 32 ms step: the request cool-down, then the battle display's points.
    void tick();
 
+   // --- action points (matchActionPoints.cpp) ----------------------------------------------
+   // The most action points one match keeps.
+   static constexpr U32 MaxActionPoints = 4096;
+   // The action point the game server described under an id, or null.
+   ActionPoint* findActionPoint(U32 actionPointId) const;
+   // The splash of the action point of an id: the script function
+   // "clientCmdPrintSplash" with its splash text, splash option, speaker and
+   // position "x y 0"; nothing when there is no such action point.
+   void printActionSplash(U32 actionPointId);
+
    // --- requests to the game server (matchRequests.cpp) ---------------------------------
    // Wave and leader requests are dropped while the cool-down (47 ticks
    // after the last one) runs.
@@ -242,6 +259,10 @@ public:
    void requestLeader(U32 leaderId);
    void requestRevive();
    void sendPeerTimeout();
+   // Asks the game server to raise units of the target squad by the source
+   // ability; a caster that is not a squad goes out as -1. Nothing (logged)
+   // when the target is not a squad or the source not an ability.
+   void requestResurrect(SimObject* caster, SimObject* target, SimObject* source);
 
    // The match's phase: 0 from its announcement until its data is set up.
    enum State : U32
@@ -289,6 +310,9 @@ public:
    WaveSpawnStatusMessage mWaveSpawnStatus;
    // Ticks until the next wave or leader request may go out.
    S32 mRequestCooldown = 0;
+   // The action points the game server described, by id; the match deletes
+   // them.
+   std::map<U32, SimObjectPtr<ActionPoint>> mActionPoints;
    bool mShowHeroPanel = true;
 
 private:
@@ -309,6 +333,8 @@ private:
       Match& mMatch;
    };
 
+   void handleActionPointInfo(MatchUpdateMessage& message);
+   void deleteActionPoints();
    void handleCombatResolution(MatchUpdateMessage& message);
    void handleMatchStart();
    void handleMatchReady();

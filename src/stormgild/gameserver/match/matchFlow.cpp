@@ -159,6 +159,8 @@ void Match::handleMatchUpdate(MatchUpdateMessage& message)
 {
    switch (MatchUpdateKind(message.getPartKind()))
    {
+   case MatchUpdateKind::ActionPointInfo:
+      return handleActionPointInfo(message);
    case MatchUpdateKind::PointsUpdate:
       return handlePointsUpdate(message);
    case MatchUpdateKind::WaveSpawnStatus:

@@ -6,6 +6,8 @@
 #include "stormgild/gameserver/matchTraffic/matchStateMessage.h"
 #include "stormgild/gameserver/matchTraffic/matchStateParts.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
+#include "stormgild/gameserver/match/squadIdentity.h"
+#include "stormgild/gameserver/records/ability.h"
 #include "stormgild/unit/unitPool.h"
 #include "stormgild/unit/wave.h"
 
@@ -92,5 +94,19 @@ void Match::requestRevive()
 void Match::sendPeerTimeout()
 {
    send(PeerTimeout());
+}
+void Match::requestResurrect(SimObject* caster, SimObject* target, SimObject* source)
+{
+   auto* targetSquad = dynamic_cast<SquadIdentity*>(target);
+   auto* ability = dynamic_cast<Ability*>(source);
+   if (!targetSquad || !ability)
+   {
+      Con::errorf("Resurrect request not sent: %s", !targetSquad ? "the target is no squad."
+                                                                 : "the source is no ability.");
+      return;
+   }
+   auto* casterSquad = dynamic_cast<SquadIdentity*>(caster);
+   send(RequestResurrectMessage(casterSquad ? casterSquad->getSquadId() : -1,
+                                U32(targetSquad->getSquadId()), ability->getAbilityId()));
 }
 } // namespace Thaumarchs::GameServer

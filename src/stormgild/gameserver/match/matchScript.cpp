@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/consoleObject.h"
+#include "console/sim.h"
 #include "platform/platformString.h"
 #include "stormgild/gameserver/match/precaution.h"
 #include "stormgild/unit/objectives.h"
@@ -174,9 +175,26 @@ ConsoleMethod(Match, getCurrentActionEventPosition, const char*, 2, 2, "")
    return buffer;
 }
 
+ConsoleMethod(Match, printActionSplash, void, 3, 3, "(actionPointId)")
+{
+   guarded("printActionSplash", 0,
+           [&] { return object->printActionSplash(U32(strToInt(argv[2]))), 0; });
+}
+
 ConsoleMethod(Match, requestRevive, void, 2, 2, "")
 {
    object->requestRevive();
+}
+
+// Nothing unless all three objects exist.
+ConsoleMethod(Match, requestResurrect, void, 5, 5, "(casterSquad, targetSquad, ability)")
+{
+   SimObject* caster = Sim::findObject(argv[2]);
+   SimObject* target = Sim::findObject(argv[3]);
+   SimObject* source = Sim::findObject(argv[4]);
+   if (caster && target && source)
+      guarded("requestResurrect", 0,
+              [&] { return object->requestResurrect(caster, target, source), 0; });
 }
 
 ConsoleMethod(Match, requestWave, void, 3, 3, "(waveIndex)")

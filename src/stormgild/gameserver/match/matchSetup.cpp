@@ -24,6 +24,21 @@ namespace Thaumarchs::GameServer
 namespace
 {
 U32 gWaveCosts[Match::WaveCount] = {};
+bool gBattleSceneMaterials = false;
+
+// The stat changes its bearer's health for the better: an amount above 0,
+// or a factor above 1.
+bool raises(const Modifier& modifier, Modifier::Stat stat)
+{
+   const F32 value = modifier.getStat(stat);
+   return modifier.isMultiplicative(stat) ? value > 1.0f : value > 0.0f;
+}
+
+// A modifier that heals or adds hit points helps whom it is given to.
+bool helps(const std::shared_ptr<Modifier>& modifier)
+{
+   return modifier && (raises(*modifier, Modifier::Health) || raises(*modifier, Modifier::MaxHitPoints));
+}
 
 // Puts object into an owning slot, deleting what the slot held.
 template <class T> void replaceOwned(SimObjectPtr<T>& slot, T* object)
@@ -48,6 +63,16 @@ template <class T, class Pred> T* findMember(SimGroup* group, Pred pred)
 const U32* Match::getWaveCosts()
 {
    return gWaveCosts;
+}
+
+void setBattleSceneMaterials(bool battleScene)
+{
+   gBattleSceneMaterials = battleScene;
+}
+
+bool isBattleSceneMaterials()
+{
+   return gBattleSceneMaterials;
 }
 
 void Match::setup(MatchDataMessage& data)
@@ -125,6 +150,9 @@ void Match::resolveModifiers()
       modifier->buildDescription(this, true);
 }
 
+// Every ability finds its modifiers in this match; one that heals or adds
+// hit points, or a health gain of the ability itself, makes it beneficial.
+// Then it builds its text.
 void Match::resolveAbilities()
 {
    if (!mAbilities)
@@ -133,6 +161,11 @@ void Match::resolveAbilities()
       if (auto* ability = dynamic_cast<Ability*>(object))
       {
          ability->resolveModifiers(*this);
+         bool beneficial = ability->getHealth() > 0.0f;
+         for (U32 slot = 0; slot < Ability::ModifierSlots; ++slot)
+            beneficial = beneficial || helps(ability->getResolvedModifier(slot));
+         if (beneficial)
+            ability->setBeneficial(true);
          ability->buildDescription(this, true);
       }
 }
@@ -159,6 +192,7 @@ void Match::runSetupScripts(const MatchDataMessage& data)
    Con::executefObject(this, 3, "setMissionDescription", data.mSixthText.c_str(),
                        data.mFifthText.c_str());
    Con::executef(1, "replicateFoliage");
+   setBattleSceneMaterials(true);
 }
 
 // --- look-ups --------------------------------------------------------------------------------

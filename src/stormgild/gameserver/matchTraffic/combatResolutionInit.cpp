@@ -29,7 +29,7 @@ void CombatResolutionInit::unpack(NetworkStream& stream)
    mFourthValue = stream.readU32();
    mFifthValue = stream.readU32();
    mPriceFactor = stream.readF32();
-   mArmyProficiency = stream.readU32();
+   mMoney = stream.readU32();
    mSecondFlag = stream.readBool();
    mLootPresent = stream.readBool();
    if (mLootPresent)
@@ -52,13 +52,14 @@ void CombatResolutionInit::readLoot(NetworkStream& stream)
    mSoulShardAmount = stream.readF32();
    mSoulShardSecondValue = stream.readF32();
 
-   const ArmyHq::ItemBuildContext context{lookup, S32(mArmyProficiency), mPriceFactor};
+   const ArmyHq::ItemBuildContext context{lookup, S32(mMoney), mPriceFactor};
    for (const std::unique_ptr<LootedItem>& looted : mLootedItems)
       if (auto item = LegacyCombatResolutionItem::build(S32(looted->mItemId), looted->mCount,
                                                         looted->mLootFlag, looted->mValue,
-                                                        looted->mSoulbound, context))
+                                                        looted->mSoulbound, mMoney, context))
          mItems.push_back(std::move(item));
-   mSoulShard = LegacyCombatResolutionSoulShard::build(
-      S32(mSoulShardTypeId), mSoulShardChange, mSoulShardAmount, mSoulShardSecondValue, context);
+   mSoulShard = LegacyCombatResolutionSoulShard::build(S32(mSoulShardTypeId), mSoulShardChange,
+                                                       mSoulShardAmount, mSoulShardSecondValue,
+                                                       mMoney, context);
 }
 } // namespace Thaumarchs::GameServer

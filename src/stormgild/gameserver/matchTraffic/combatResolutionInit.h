@@ -9,7 +9,7 @@
 //   s32 n, n x unit entry (u32 unit type id, u32 count, u32 value,
 //                          u32 fourth value)
 //   string text   u32 third value   flag   u32 fourth value
-//   u32 fifth value   f32 price factor   u32 army proficiency
+//   u32 fifth value   f32 price factor   u32 money
 //   flag second flag   flag loot present; only when set:
 //     flag item data present; only when set: a lookup section
 //       (legacyDataLookup.h) that the looted items refer to
@@ -53,7 +53,9 @@ public:
    U32 mFourthValue = 0;
    U32 mFifthValue = 0;
    F32 mPriceFactor = 0.0f;
-   U32 mArmyProficiency = 0;
+   // The player's funds: a looted item is within reach when its type's
+   // value is not above them.
+   U32 mMoney = 0;
    bool mSecondFlag = false;
    bool mLootPresent = false;
    // Read, unregistered; the results screen shows them.

@@ -68,6 +68,24 @@ private:
    U64 mCount;
 };
 
+// The thread's check is over: the object, if it still exists, tells whoever
+// started it. The object is named by its id: the thread takes no reference
+// the main thread could see change.
+class CheckDoneEvent : public SimEvent
+{
+public:
+   CheckDoneEvent(U32 update, S32 patches) : mUpdate(update), mPatches(patches) {}
+   void run(SimObject*) override
+   {
+      if (auto* update = dynamic_cast<AutoUpdate*>(Sim::findObject(mUpdate)))
+         update->finishCheck(mPatches);
+   }
+
+private:
+   U32 mUpdate;
+   S32 mPatches;
+};
+
 class AutoUpdateShutdownEvent : public SimEvent
 {
 public:
@@ -207,6 +225,9 @@ bool AutoUpdate::trustPatch(const std::string& fileName, const std::string& sha2
 std::shared_ptr<Socket> AutoUpdate::connectTo(const std::string& host, S32 port)
 {
    auto socket = std::make_shared<Socket>();
+   socket->setConnectTimeout(ConnectTimeoutMs);
+   if (mCheckOnly)
+      socket->setWaitLimit(mCheckTimeoutMs);
    {
       std::lock_guard<std::mutex> lock(mSocketLock);
       mSocket = socket;
@@ -228,6 +249,7 @@ bool AutoUpdate::testWebServer(const std::string& host, S32 port)
       if (port < 1 || port > 65535)
          throw std::runtime_error("Invalid port.");
       Socket socket;
+      socket.setConnectTimeout(ConnectTimeoutMs);
       socket.connect(resolveAddress(host, U16(port)));
       return true;
    }
@@ -240,13 +262,53 @@ bool AutoUpdate::testWebServer(const std::string& host, S32 port)
 
 // --- the check ------------------------------------------------------------------------------
 
+// The script's check waits for the answer; the thread's limits hold for it
+// as well.
 S32 AutoUpdate::checkVersion()
+{
+   if (isAlive())
+      return -1;
+   readCheckSettings();
+   mCheckOnly = true;
+   S32 patches = runCheck(mCheckHost, mCheckPort);
+   mCheckOnly = false;
+   return patches;
+}
+
+void AutoUpdate::readCheckSettings()
+{
+   mCheckHost = Con::getVariable("$Pref::UpdateServer::IP");
+   mCheckPort = Con::getIntVariable("$Pref::UpdateServer::Port", 0);
+   S32 limit = Con::getIntVariable("$Pref::UpdateServer::CheckTimeout", CheckTimeoutMs);
+   mCheckTimeoutMs = limit > 0 ? limit : CheckTimeoutMs;
+}
+
+void AutoUpdate::startCheck(std::function<void(S32 patches)> done)
+{
+   if (isAlive())
+      return;
+   join();
+   readCheckSettings();
+   mCheckDone = std::move(done);
+   mCheckOnly = true;
+   mCheckFinished = false;
+   start();
+}
+
+void AutoUpdate::finishCheck(S32 patches)
+{
+   std::function<void(S32)> done = std::move(mCheckDone);
+   mCheckDone = nullptr;
+   if (done)
+      done(patches);
+}
+
+S32 AutoUpdate::runCheck(const std::string& host, S32 port)
 {
    try
    {
       std::shared_ptr<Socket> socket;
-      ReplyHead head = requestPath(Con::getVariable("$Pref::UpdateServer::IP"),
-                                   Con::getIntVariable("$Pref::UpdateServer::Port", 0),
+      ReplyHead head = requestPath(host, port,
                                    "/autoUpdate?version=" + std::to_string(BuildNumber), socket);
       std::string body;
       if (head.status == 200 && head.contentLength > 0 && head.contentLength <= MaxCheckBody)
@@ -280,8 +342,11 @@ S32 AutoUpdate::checkVersion()
 
 void AutoUpdate::downloadPatch()
 {
-   if (isAlive())
+   // A check that is over may not have returned yet: it ends at once.
+   if (isAlive() && !(mCheckOnly && mCheckFinished))
       return;
+   join();
+   mCheckOnly = false;
    mSettings.gameServer = Con::getVariable("$Pref::MatchServer::IP");
    mSettings.allowedHosts = splitBlanks(Con::getVariable("$Pref::UpdateServer::PatchHosts"));
    S64 cap = std::atoll(Con::getVariable("$Pref::UpdateServer::MaxPatchSize"));
@@ -305,6 +370,13 @@ void AutoUpdate::readPatchKey()
 
 S32 AutoUpdate::run(void*)
 {
+   if (mCheckOnly)
+   {
+      S32 patches = runCheck(mCheckHost, mCheckPort);
+      mCheckFinished = true;
+      postToMainThread(new CheckDoneEvent(getId(), patches));
+      return 0;
+   }
    if (downloadPatches())
       launchPatch();
    else

@@ -28,15 +28,24 @@
 // nothing is started. A patch key that is set but cannot be loaded refuses
 // every patch.
 //
+// Time limits: every connection gives up after ConnectTimeoutMs, and the
+// check's whole exchange (connect, request, reply) after CheckTimeoutMs (or
+// $Pref::UpdateServer::CheckTimeout milliseconds), so that a server that
+// accepts and never answers cannot hold a check for good.
+//
 // Threads: the thread touches no script state. The settings are read on
-// the main thread when the download starts, and every effect on scripts and
-// screens goes through events posted to the main thread.
+// the main thread when the check or the download starts, and every effect on
+// scripts and screens goes through events posted to the main thread. The
+// login's check (startCheck) runs on the thread as well; only the script
+// method checkVersion waits for its answer (at most CheckTimeoutMs).
 #pragma once
 
 #include "console/simObject.h"
 #include "platform/platformThread.h"
 #include "stormgild/gameserver/update/updateReply.h"
 
+#include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -76,12 +85,20 @@ public:
    // A detached signature is a few hundred bytes (2 KiB for RSA-16384).
    static constexpr U64 MaxSignatureSize = 16 * 1024;
    static constexpr const char* SignatureSuffix = ".sig";
+   static constexpr S32 ConnectTimeoutMs = 10000;
+   static constexpr S32 CheckTimeoutMs = 15000;
 
    AutoUpdate();
    ~AutoUpdate() override;
 
    // The number of patches listed and kept; 0 when up to date; -1 on failure.
    S32 checkVersion();
+   // The same check on the object's thread (nothing while the thread runs);
+   // done hears the number on the main thread, unless the object is deleted
+   // first.
+   void startCheck(std::function<void(S32 patches)> done);
+   // The thread's check is over: done hears its number (the check's event).
+   void finishCheck(S32 patches);
    // Reads the settings and starts the thread (nothing while it runs).
    void downloadPatch();
    // Opens the update server's page for this build in the web browser.
@@ -104,6 +121,11 @@ public:
    S32 run(void* data) override;
 
 private:
+   // The check against host and port, on whichever thread calls it.
+   S32 runCheck(const std::string& host, S32 port);
+   // Reads the check's server and time limit from the settings.
+   void readCheckSettings();
+
    struct DownloadSettings
    {
       std::string gameServer;
@@ -156,5 +178,13 @@ private:
    // The thread's current connection, shut down when the object goes.
    std::mutex mSocketLock;
    std::shared_ptr<Socket> mSocket;
+   // The thread's next run is a check of this server (else the download).
+   bool mCheckOnly = false;
+   std::string mCheckHost;
+   S32 mCheckPort = 0;
+   S32 mCheckTimeoutMs = CheckTimeoutMs;
+   std::function<void(S32)> mCheckDone;
+   // Set by the thread when its check is over (it only returns afterwards).
+   std::atomic<bool> mCheckFinished{false};
 };
 } // namespace Thaumarchs::GameServer

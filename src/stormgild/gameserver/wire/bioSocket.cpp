@@ -125,14 +125,20 @@ BIOSocket::BIOSocket(int handle) : Socket(handle)
    attachChain();
 }
 
+// Freeing a TLS chain says goodbye to the peer; a peer already gone leaves
+// errors that are nobody's business.
 BIOSocket::~BIOSocket()
 {
    BIO_free_all(mBio);
+   ERR_clear_error();
 }
 
 void BIOSocket::connect(const SocketAddress& address)
 {
-   if (int error = connectHandle(address, true))
+   S64 outer = armConnectDeadline();
+   int error = connectHandle(address, true);
+   restoreDeadline(outer);
+   if (error)
    {
       mLastError = error == ETIMEDOUT ? "Server connection timeout" : "Connection Failed";
       fail(mLastError);
@@ -173,6 +179,10 @@ long BIOSocket::runChain(const std::function<long(bio_st*)>& call, bool wait,
          std::lock_guard<std::mutex> hold(mChainLock);
          if (!mBio)
             fail("Socket is null.");
+         // TLS reads its own outcome off this thread's error queue: an error
+         // left there by an earlier call (a closed peer's broken pipe) would
+         // turn a write that only has to wait into a failure.
+         ERR_clear_error();
          result = call(mBio);
          retry = BIO_should_retry(mBio);
          wantWrite = BIO_should_write(mBio);
@@ -251,18 +261,39 @@ BIOSSLSocket::~BIOSSLSocket()
    SSL_CTX_free(mContext);
 }
 
+// The connect timeout holds for the TCP connect and the handshake together:
+// a server that accepts and then says nothing fails the handshake with
+// "Server connection timeout" among the reasons.
 void BIOSSLSocket::connect(const SocketAddress& address)
 {
    ERR_clear_error();
    std::unique_ptr<BIO, void (*)(BIO*)> sslBio(makeSslBio(address), BIO_free_all);
+   S64 outer = armConnectDeadline();
    if (int error = connectHandle(address, true))
-      fail(describeFailure(address, std::strerror(error)));
+   {
+      restoreDeadline(outer);
+      fail(describeFailure(address, error == ETIMEDOUT ? "Server connection timeout"
+                                                       : std::strerror(error)));
+   }
    SSL* ssl = nullptr;
    BIO_get_ssl(sslBio.get(), &ssl);
    attachChain();
-   if (pushAndHandshake(sslBio.release()))
+   bool shaken = false;
+   std::string timeout;
+   try
+   {
+      shaken = pushAndHandshake(sslBio.release());
+   }
+   catch (const SocketException& error)
+   {
+      timeout = error.what();
+   }
+   restoreDeadline(outer);
+   if (shaken)
       return;
-   std::string reasons = openSslErrorText();
+   if (!timeout.empty())
+      ERR_clear_error();
+   std::string reasons = timeout.empty() ? openSslErrorText() : timeout;
    long verified = SSL_get_verify_result(ssl);
    if (verified != X509_V_OK)
       reasons += std::string(reasons.empty() ? "" : ", ") + X509_verify_cert_error_string(verified);

@@ -39,16 +39,22 @@ void NetworkMessage::send(Socket* socket, const NetworkMessage& message)
 {
    if (!socket)
       throw SocketException("Trying to send message with NULL socket.");
-   NetworkStream stream(socket);
+   std::vector<U8> frame = frameOf(message);
+   socket->writeFully(frame.data(), S32(frame.size()));
+}
+
+std::vector<U8> NetworkMessage::frameOf(const NetworkMessage& message)
+{
    BufferStream body;
    message.pack(body);
    if (body.size() > MaxBodySize)
       throw ProtocolException("Too big message");
-   stream.writeU16(FrameMagic);
-   stream.writeU8(U8(message.getType()));
-   stream.writeU32(body.size());
-   stream.writeBuffer(body);
-   stream.flush();
+   BufferStream frame;
+   frame.writeU16(FrameMagic);
+   frame.writeU8(U8(message.getType()));
+   frame.writeU32(body.size());
+   frame.writeBuffer(body);
+   return frame.bytes();
 }
 
 std::unique_ptr<NetworkMessage> NetworkMessage::receive(Socket* socket)

@@ -1,5 +1,7 @@
 // The wire (stormgild/gameserver/wire/): how bytes reach and leave the game
-// server. Socket and BIOSocket carry TCP and TLS; NetworkMessage frames one
+// server. Socket and BIOSocket carry TCP and TLS; BackgroundConnect opens
+// them off the main thread and SendQueue keeps what a server has not taken
+// yet, so that no server holds up the main thread; NetworkMessage frames one
 // message per frame and makes the received one by its type (the receive
 // factory); NetworkStream and BufferStream read and write the fields; the
 // catalogue (messageCatalogue.h) lists every message type with the simple
@@ -30,6 +32,7 @@
 #include "platform/types.h"
 
 #include <memory>
+#include <vector>
 
 namespace Thaumarchs::GameServer
 {
@@ -62,6 +65,8 @@ public:
    // send message with NULL socket." and, with nothing sent, "Too big message"
    // for a body over MaxBodySize bytes; socket errors pass through.
    static void send(Socket* socket, const NetworkMessage& message);
+   // The whole frame of message; "Too big message" as send.
+   static std::vector<U8> frameOf(const NetworkMessage& message);
 
    // Reads one frame and returns its message:
    // - a frame that does not start with the magic gives a VersionMismatchMessage

@@ -11,6 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstring>
 
 namespace Thaumarchs::GameServer
@@ -20,6 +23,15 @@ namespace
 [[noreturn]] void fail(const char* text)
 {
    throw SocketException(text);
+}
+
+// A transfer's buffer and count are checked before anything moves.
+void checkBuffer(const void* buffer, S32 count)
+{
+   if (!buffer)
+      fail("Buffer is null");
+   if (count < 1)
+      fail("bufferSize <= 0");
 }
 
 bool wouldBlock(int error)
@@ -55,6 +67,12 @@ SocketAddress fromSockaddr(const sockaddr_in& raw)
    std::memcpy(address.octets.data(), &raw.sin_addr, 4);
    address.port = ntohs(raw.sin_port);
    return address;
+}
+
+S64 monotonicMs()
+{
+   using namespace std::chrono;
+   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // One poll of the handle; the events seen, or -1 when poll itself failed.
@@ -126,12 +144,17 @@ void Socket::setBlocking(bool blocking)
 
 void Socket::connect(const SocketAddress& address)
 {
-   if (connectHandle(address, mBlocking) != 0)
+   S64 outer = armConnectDeadline();
+   int error = connectHandle(address, mBlocking);
+   restoreDeadline(outer);
+   if (error != 0)
       fail("Connection Closed");
 }
 
 int Socket::connectHandle(const SocketAddress& address, bool wait)
 {
+   if (mShutDown)
+      return ECANCELED;
    sockaddr_in raw = toSockaddr(address);
    if (::connect(mHandle, reinterpret_cast<sockaddr*>(&raw), sizeof(raw)) == 0)
       return 0;
@@ -139,7 +162,10 @@ int Socket::connectHandle(const SocketAddress& address, bool wait)
       return errno;
    if (!wait)
       return 0;
-   int events = pollHandle(mHandle, POLLOUT, mConnectTimeoutMs);
+   // A shutdown from another thread ends the wait of a connect under way.
+   int events = pollHandle(mHandle, POLLOUT, timeLeft());
+   if (mShutDown)
+      return ECANCELED;
    if (events < 0)
       return errno ? errno : EBADF;
    if (events == 0)
@@ -151,21 +177,45 @@ int Socket::connectHandle(const SocketAddress& address, bool wait)
    return error;
 }
 
+S64 Socket::armConnectDeadline()
+{
+   S64 outer = mDeadlineMs;
+   if (mConnectTimeoutMs >= 0)
+   {
+      S64 own = monotonicMs() + mConnectTimeoutMs;
+      mDeadlineMs = outer < 0 ? own : std::min(outer, own);
+   }
+   return outer;
+}
+
+void Socket::setWaitLimit(S32 waitMs)
+{
+   mDeadlineMs = waitMs < 0 ? -1 : monotonicMs() + waitMs;
+}
+
+S32 Socket::timeLeft() const
+{
+   if (mDeadlineMs < 0)
+      return -1;
+   S64 left = mDeadlineMs - monotonicMs();
+   return left <= 0 ? 0 : left > INT_MAX ? INT_MAX : S32(left);
+}
+
 S32 Socket::send(const void* bytes, S32 count)
 {
-   if (!bytes)
-      fail("Buffer is null");
-   if (count < 1)
-      fail("bufferSize <= 0");
+   checkBuffer(bytes, count);
    return sendSome(bytes, count, mBlocking);
+}
+
+S32 Socket::sendNow(const void* bytes, S32 count)
+{
+   checkBuffer(bytes, count);
+   return sendSome(bytes, count, false);
 }
 
 S32 Socket::receive(void* buffer, S32 capacity)
 {
-   if (!buffer)
-      fail("Buffer is null");
-   if (capacity < 1)
-      fail("bufferSize <= 0");
+   checkBuffer(buffer, capacity);
    return receiveSome(buffer, capacity, mBlocking);
 }
 
@@ -207,10 +257,7 @@ S32 Socket::receiveSome(void* buffer, S32 count, bool wait)
 
 void Socket::readFully(void* buffer, S32 count)
 {
-   if (!buffer)
-      fail("Buffer is null");
-   if (count < 1)
-      fail("bufferSize <= 0");
+   checkBuffer(buffer, count);
    U8* at = static_cast<U8*>(buffer);
    for (S32 done = 0; done < count;)
       done += receiveSome(at + done, count - done, true);
@@ -218,10 +265,7 @@ void Socket::readFully(void* buffer, S32 count)
 
 void Socket::writeFully(const void* bytes, S32 count)
 {
-   if (!bytes)
-      fail("Buffer is null");
-   if (count < 1)
-      fail("bufferSize <= 0");
+   checkBuffer(bytes, count);
    const U8* at = static_cast<const U8*>(bytes);
    std::lock_guard<std::mutex> hold(mWriteLock);
    for (S32 done = 0; done < count;)
@@ -238,6 +282,7 @@ bool Socket::isReadable(S32 waitMs)
 
 void Socket::shutdown()
 {
+   mShutDown = true;
    ::shutdown(mHandle, SHUT_RDWR);
 }
 
@@ -267,7 +312,11 @@ SocketAddress Socket::getLocalAddress()
 
 void Socket::waitReady(bool forWrite)
 {
-   if (pollHandle(mHandle, forWrite ? POLLOUT : POLLIN, -1) < 0)
+   S32 left = timeLeft();
+   int events = pollHandle(mHandle, forWrite ? POLLOUT : POLLIN, left);
+   if (events < 0)
       fail("Socket wait error");
+   if (events == 0 && left >= 0)
+      fail("Server connection timeout");
 }
 } // namespace Thaumarchs::GameServer

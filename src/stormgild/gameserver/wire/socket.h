@@ -18,6 +18,7 @@
 #include "platform/types.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -58,15 +59,24 @@ public:
    // Blocking: returns once connected, else throws "Connection Closed".
    // Non-blocking: returns at once; isConnectComplete tells when it is done.
    virtual void connect(const SocketAddress& address);
-   // How long a waiting connect waits for the peer, in milliseconds; -1 (the
-   // default) as long as the system keeps trying.
+   // How long a waiting connect (for TLS: the connect and the handshake
+   // together) waits for the peer, in milliseconds; -1 (the default) as long
+   // as the system keeps trying.
    void setConnectTimeout(S32 waitMs) { mConnectTimeoutMs = waitMs; }
+   S32 getConnectTimeout() const { return mConnectTimeoutMs; }
+   // Every wait of this socket ends waitMs from now at the latest: a wait
+   // still unanswered then throws "Server connection timeout" (an exchange
+   // that must be over in time; -1 lifts the limit). Set by the thread that
+   // waits.
+   void setWaitLimit(S32 waitMs);
 
    // Bytes sent or received, at least 1; 0 only when a non-blocking socket
    // would have to wait. A null buffer throws "Buffer is null", a count below
    // 1 "bufferSize <= 0"; the peer closing throws "Connection Closed".
    S32 send(const void* bytes, S32 count);
    S32 receive(void* buffer, S32 capacity);
+   // As send on a non-blocking socket, whatever the mode: never waits.
+   S32 sendNow(const void* bytes, S32 count);
 
    // Move exactly count bytes, waiting for the socket as needed in either
    // mode; a socket error ends them with its exception. Whole writes from
@@ -80,8 +90,8 @@ public:
    // A non-blocking connect has finished (a failed one throws); answers at once.
    bool isConnectComplete();
    // Ends both directions of the connection: a read waiting on another
-   // thread wakes with "Connection Closed". The handle stays open until the
-   // socket is destroyed.
+   // thread wakes with "Connection Closed", a connect still under way gives
+   // up. The handle stays open until the socket is destroyed.
    void shutdown();
 
    virtual SocketAddress getLocalAddress();
@@ -92,19 +102,34 @@ protected:
    virtual S32 sendSome(const void* bytes, S32 count, bool wait);
    virtual S32 receiveSome(void* buffer, S32 count, bool wait);
 
-   // Connects the handle, waiting for the result when wait is set (at most
-   // the connect timeout); 0 when connected (or, without wait, on the way),
-   // ETIMEDOUT when the wait ran out, else the system's error number.
+   // Connects the handle, waiting for the result when wait is set (until
+   // the deadline); 0 when connected (or, without wait, on the way),
+   // ETIMEDOUT when the wait ran out, ECANCELED when the socket was shut
+   // down meanwhile, else the system's error number.
    int connectHandle(const SocketAddress& address, bool wait);
    int getHandle() const { return mHandle; }
    // Sleeps until the handle can be read (or written); an error on the handle
-   // wakes it too, for the next call to report.
+   // wakes it too, for the next call to report. While a deadline is armed
+   // it sleeps no longer than that and throws "Server connection timeout"
+   // once it has passed.
    void waitReady(bool forWrite);
+
+   // The deadline of a waiting connect: the connect timeout from now (or an
+   // earlier wait limit); the answer is the deadline it replaces, which
+   // restoreDeadline puts back once the connect is over, so that later reads
+   // and writes wait as before.
+   S64 armConnectDeadline();
+   void restoreDeadline(S64 deadline) { mDeadlineMs = deadline; }
+   // Milliseconds left until the deadline (0 once it has passed); -1 when
+   // none is armed.
+   S32 timeLeft() const;
 
 private:
    int mHandle = -1;
    bool mBlocking = true;
    S32 mConnectTimeoutMs = -1;
+   S64 mDeadlineMs = -1; // on the monotonic clock; -1: none
+   std::atomic<bool> mShutDown{false};
    std::mutex mWriteLock;
 };
 } // namespace Thaumarchs::GameServer

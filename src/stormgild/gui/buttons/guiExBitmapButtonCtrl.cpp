@@ -15,11 +15,6 @@ IMPLEMENT_CONOBJECT(GuiExBitmapButtonCtrl);
 
 namespace
 {
-bool isSet(StringTableEntry name)
-{
-   return name && *name;
-}
-
 const ColorI kCooldownColor(255, 0, 0, 77);
 constexpr S32 kCooldownInset = 2;
 constexpr F32 kTickSeconds = 0.032f;
@@ -194,7 +189,7 @@ void GuiCDButton::setTimeLeft(F32 seconds)
 
 void GuiCDButton::setCooldownTooltip(const std::string& text)
 {
-   mCooldownTooltip = std::make_unique<ScheduledTooltip>(text);
+   mCooldownTooltip = std::make_shared<ScheduledTooltip>(text);
 }
 
 void GuiCDButton::onRemove()
@@ -222,8 +217,8 @@ void GuiCDButton::onTimerTick()
       if (self && mTimeLeft <= 0.0f)
          onCooldownFinished();
    }
-   if (self && mCooldownTooltip)
-      mCooldownTooltip->tick();
+   if (self)
+      tickTooltip(mCooldownTooltip);
 }
 
 void GuiCDButton::onRender(Point2I offset, const RectI& updateRect)
@@ -248,10 +243,10 @@ void GuiCDButton::onMouseEnter(const GuiEventInfo& event)
       GuiButtonBaseCtrl::onMouseEnter(event);
       if (!self)
          return;
-      mCarrier.show(event.mousePoint);
+      mCarrier.show(event.mousePoint); // the box's scripts may delete the button
    }
-   if (mCooldownTooltip)
-      mCooldownTooltip->schedule(TooltipCarrier::ShowDelayMs, true, event.mousePoint);
+   if (self)
+      scheduleTooltip(mCooldownTooltip, TooltipCarrier::ShowDelayMs, true, event.mousePoint);
 }
 
 void GuiCDButton::onMouseLeave(const GuiEventInfo& event)
@@ -260,8 +255,8 @@ void GuiCDButton::onMouseLeave(const GuiEventInfo& event)
    GuiButtonBaseCtrl::onMouseLeave(event);
    if (!self)
       return;
-   mCarrier.hide();
-   if (mCooldownTooltip)
-      mCooldownTooltip->schedule(0, false, Point2I(0, 0));
+   mCarrier.hide(); // the box's onRemove script may delete the button
+   if (self)
+      scheduleTooltip(mCooldownTooltip, 0, false, Point2I(0, 0));
 }
 } // namespace Thaumarchs

@@ -109,6 +109,6 @@ private:
    F32 mTimeLeft = 0.0f;
    S32 mSecondsShown = 0;
    bool mReady = true;
-   std::unique_ptr<ScheduledTooltip> mCooldownTooltip;
+   std::shared_ptr<ScheduledTooltip> mCooldownTooltip;
 };
 } // namespace Thaumarchs

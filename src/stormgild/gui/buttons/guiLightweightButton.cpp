@@ -138,17 +138,23 @@ void GuiLightweightButton::onAction()
       mPressed = !mPressed;
 }
 
+// Showing or hiding the tooltip runs the box's scripts, which may delete
+// the button.
 void GuiLightweightButton::onMouseEnter(const GuiEventInfo& event)
 {
+   SimObjectPtr<GuiLightweightButton> self = this;
    mCarrier.show(event.mousePoint);
-   Parent::onMouseEnter(event);
+   if (self)
+      Parent::onMouseEnter(event);
 }
 
 void GuiLightweightButton::onMouseLeave(const GuiEventInfo& event)
 {
    mMouseDown = false;
+   SimObjectPtr<GuiLightweightButton> self = this;
    mCarrier.hide();
-   Parent::onMouseLeave(event);
+   if (self)
+      Parent::onMouseLeave(event);
 }
 
 // --- GuiGeneralButton ----------------------------------------------------------------------------

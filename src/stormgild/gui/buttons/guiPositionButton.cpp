@@ -11,18 +11,18 @@ std::function<void(const Point3F&)> GuiPositionButton::sendCameraTo;
 
 namespace
 {
-const char* const kHilightPicture = "vexa/client/gui/images/button_hilight";
-const char* const kDepressedPicture = "vexa/client/gui/images/button_depressed";
-const char* const kFramePicture =
+const char* const kPositionHilightPicture = "vexa/client/gui/images/button_hilight";
+const char* const kPositionDepressedPicture = "vexa/client/gui/images/button_depressed";
+const char* const kPositionFramePicture =
     "vexa/client/gui/precautions/precaution_button_frame_default";
 } // namespace
 
 void GuiPositionButton::loadImages(const char* bitmapName)
 {
    setBitmap(bitmapName, false);
-   loadKitTexture(mHilightTexture, kHilightPicture);
-   loadKitTexture(mDepressedTexture, kDepressedPicture);
-   loadKitTexture(mFrameTexture, kFramePicture);
+   loadKitTexture(mHilightTexture, kPositionHilightPicture);
+   loadKitTexture(mDepressedTexture, kPositionDepressedPicture);
+   loadKitTexture(mFrameTexture, kPositionFramePicture);
    invalidate();
 }
 

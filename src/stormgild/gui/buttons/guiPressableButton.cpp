@@ -14,11 +14,6 @@ namespace
 {
 constexpr S32 kAnimationFrameDelayMs = 100;
 
-bool isSet(StringTableEntry name)
-{
-   return name && *name;
-}
-
 // The field's file when set, else base + suffix; else the fallback picture.
 void loadStatePicture(GFXTexHandle& texture, StringTableEntry field, const std::string& base,
                       const char* suffix, const GFXTexHandle& fallback)
@@ -80,7 +75,10 @@ void GuiPressableButton::clearTooltip()
 
 void GuiPressableButton::startAnimationOnce(const char* profileName, S32 loops)
 {
+   SimObjectPtr<GuiPressableButton> self = this; // the old animation's onRemove may delete it
    stopAnimation();
+   if (!self)
+      return;
    auto* animation = new GuiBitmapAnimationOnce;
    animation->mLoops = loops;
    animation->setExtent(mBounds.extent);
@@ -152,7 +150,10 @@ GFXTextureObject* GuiPressableButton::getDrawTexture(KitDrawState state) const
 
 void GuiPressableButton::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<GuiPressableButton> self = this; // the animation's onRemove may delete it
    dropFinishedAnimation();
+   if (!self)
+      return;
    const KitDrawState state = getDrawState();
    if (!mOverlayed)
    {
@@ -188,8 +189,10 @@ void GuiPressableButton::onMouseUp(const GuiEventInfo& event)
    if (mPressable && mMouseOver)
       setPressed(!mPressed);
    mMouseDown = false;
+   SimObjectPtr<GuiPressableButton> self = this; // the box's onRemove script may delete it
    mCarrier.hide();
-   Parent::onMouseUp(event);
+   if (self)
+      Parent::onMouseUp(event);
 }
 
 void GuiPressableButton::onMouseEnter(const GuiEventInfo& event)

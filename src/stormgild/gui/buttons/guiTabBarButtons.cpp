@@ -15,7 +15,7 @@ IMPLEMENT_CONOBJECT(GuiScrollTabBarButton);
 
 namespace
 {
-const char kStateLetters[KitStateCount] = {'n', 'h', 'd', 'i', 'p'}; // KitDrawState order
+const char kTabStateLetters[KitStateCount] = {'n', 'h', 'd', 'i', 'p'}; // KitDrawState order
 constexpr U32 kCaptionBuffer = 64;
 
 template <class T> T* firstChildOf(GuiControl& control)
@@ -120,7 +120,7 @@ void GuiResizableButton::loadPieces()
    for (S32 piece = 0; piece < ThreePieces::Count; ++piece)
       for (S32 state = 0; names[piece] && state < KitStateCount; ++state)
       {
-         const char suffix[] = {'_', kStateLetters[state], 0};
+         const char suffix[] = {'_', kTabStateLetters[state], 0};
          loadKitTexture(mPieces[state].piece[piece], std::string(names[piece]) + suffix);
       }
    invalidate();
@@ -201,7 +201,10 @@ void GuiResizableButton::onMouseUp(const GuiEventInfo& event)
 
 void GuiCloseTabButton::onMouseUp(const GuiEventInfo&)
 {
-   releaseMouse();
+   SimObjectPtr<GuiCloseTabButton> self = this;
+   releaseMouse(); // the control under the cursor hears of it: its scripts may delete this
+   if (!self)
+      return;
    if (auto* tab = dynamic_cast<GuiResizableButton*>(getParent()))
       tab->removeFromOwner(); // deletes the tab and this button with it
 }

@@ -89,11 +89,4 @@ void fitCheckBoxToCaption(GuiCheckBoxCtrl* box, S32 pad);
 // The screen-change fade: the picture on screen now stays over the canvas
 // for 32 ticks, then fades out by tick 48.
 void startScreenFade();
-
-template <class T> void deleteIfSet(SimObjectPtr<T>& control)
-{
-   if (T* held = control)
-      held->deleteObject();
-   control = nullptr;
-}
 } // namespace Thaumarchs::FrontEnd

@@ -434,15 +434,20 @@ void GuiCreateAccount::buildRequest(AccountRegistrationRequest& request) const
    request.address2 = text(Address2);
 }
 
+// The request goes out once a new connection is open; when none opens, a
+// box says so.
 void GuiCreateAccount::submit()
 {
-   AccountRegistrationRequest request;
-   buildRequest(request);
-   if (GameServer::ServerCoupling::getInstance()->sendAccountRegistration(request))
-      return;
-   openMessageBox(new GuiMessageBox("Create account error (LOCALIZE)",
-                                    "Could not connect to thaumarchs server (LOCALIZE)",
-                                    GuiMessageBox::TypeInformation, "", ""));
+   auto request = std::make_shared<AccountRegistrationRequest>();
+   buildRequest(*request);
+   auto reportFailure = [](bool sent) {
+      if (!sent)
+         openMessageBox(new GuiMessageBox("Create account error (LOCALIZE)",
+                                          "Could not connect to thaumarchs server (LOCALIZE)",
+                                          GuiMessageBox::TypeInformation, "", ""));
+   };
+   GameServer::ServerCoupling::getInstance()->sendAccountRegistration(std::move(request),
+                                                                      reportFailure);
 }
 
 void GuiCreateAccount::cancel()

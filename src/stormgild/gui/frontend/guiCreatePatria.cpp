@@ -211,13 +211,19 @@ void GuiCreatePatria::createPatria()
    const bool rejoin = join && join->isVisible() && join->isStateOn();
    auto request = std::make_shared<GameServer::CreatePatriaRequest>(U32(mSelectedRace + 1), rejoin);
    SimObjectPtr<GuiCreatePatria> self = this;
-   if (GameServer::ServerCoupling::getInstance()->connectWithCreatePatriaRequest(request))
-      return;
-   showErrorBox(phrase("chooserace_erroroccured") + "\n\n<color:ea3f3f>" +
-                phrase("chooserace_couldnotconnect"));
-   Con::evaluate("Canvas.setContent( LoginGui);");
-   if (self)
-      self->deleteObject();
+   // The request rides on a new connection; when that cannot be opened the
+   // screen says so and goes.
+   auto reportFailure = [self](bool connected) {
+      if (connected)
+         return;
+      showErrorBox(phrase("chooserace_erroroccured") + "\n\n<color:ea3f3f>" +
+                   phrase("chooserace_couldnotconnect"));
+      Con::evaluate("Canvas.setContent( LoginGui);");
+      if (GuiCreatePatria* screen = self)
+         screen->deleteObject();
+   };
+   GameServer::ServerCoupling::getInstance()->connectWithCreatePatriaRequest(request,
+                                                                             reportFailure);
 }
 
 void GuiCreatePatria::onCreationFailed(U8 code)
@@ -227,8 +233,9 @@ void GuiCreatePatria::onCreationFailed(U8 code)
    const char* reason = code == 1   ? "chooserace_convergenceisfull"
                         : code == 3 ? "chooserace_reservedbychancellor"
                                     : "chooserace_servererror";
+   SimObjectPtr<GuiCreatePatria> self = this; // the box's scripts may delete the screen
    showErrorBox(phrase("chooserace_erroroccured") + "\n\n<color:ea3f3f> - " + phrase(reason));
-   if (GuiCallbackButton* create = mCreateButton)
+   if (GuiCallbackButton* create = self ? mCreateButton.getObject() : nullptr)
       create->setActive(true);
 }
 

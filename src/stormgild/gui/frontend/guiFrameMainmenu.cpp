@@ -180,10 +180,10 @@ void GuiFrameMainmenu::createLoginPanel()
    if (self)
       mPasswordEdit =
           addChild(this, new GuiDynamicTextEdit, "gui_profile_default", Point2I(0, 0), editExtent);
-   if (GuiDynamicTextEdit* password = mPasswordEdit)
-      password->setPassword();
    if (!self)
       return;
+   if (GuiDynamicTextEdit* password = mPasswordEdit)
+      password->setPassword();
    auto* remember = new GuiCheckBoxCtrl;
    remember->setText(phrase("mainmenu_remember_login").c_str());
    remember->setStaticField("Variable", "$Pref::Player::RememberLogin");
@@ -267,22 +267,28 @@ void GuiFrameMainmenu::onRender(Point2I offset, const RectI& updateRect)
 
 // --- waking, children and keys -----------------------------------------------------------
 
+// The onWake script, and the old focus told of its loss, may delete the
+// screen or its fields.
 bool GuiFrameMainmenu::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiFrameMainmenu> self = this;
+   if (!Parent::onWake() || !self)
       return false;
    for (SimObjectPtr<GuiControl>& control : mInactiveControls)
       if (GuiControl* held = control)
          held->setActive(false);
-   GuiDynamicTextEdit* user = mUserNameEdit;
-   GuiDynamicTextEdit* password = mPasswordEdit;
+   SimObjectPtr<GuiDynamicTextEdit> user = mUserNameEdit;
+   SimObjectPtr<GuiDynamicTextEdit> password = mPasswordEdit;
    if (user && !user->getText().empty() && password)
    {
       password->makeFirstResponder(true);
-      password->setText("");
+      if (password)
+         password->setText("");
    }
    else if (user)
       user->makeFirstResponder(true);
+   if (!self)
+      return true;
    GuiControl* leftover = nullptr;
    if (Sim::findObject("GUI_MessageBox", leftover))
       leftover->deleteObject();
@@ -362,7 +368,10 @@ void GuiFrameMainmenu::deleteMessageBox()
 
 void GuiFrameMainmenu::showCredits()
 {
+   SimObjectPtr<GuiFrameMainmenu> self = this; // the old credits' scripts may delete the screen
    deleteIfSet(mCredits);
+   if (!self)
+      return;
    mCredits =
        addChild(this, new GuiFrameCredits, "gui_profile_default", Point2I(0, 0), getExtent());
 }
@@ -392,16 +401,31 @@ void GuiFrameMainmenu::showTermsOfUse()
 
 void GuiFrameMainmenu::closeTermsOfUse()
 {
+   SimObjectPtr<GuiFrameMainmenu> self = this; // the page's scripts may delete the screen
    showLoginControls(true);
    deleteIfSet(mTermsOfUse);
-   deleteIfSet(mTermsOkButton);
+   if (self)
+      deleteIfSet(mTermsOkButton);
 }
 
 void GuiFrameMainmenu::showCreateAccount()
 {
-   if (GameServer::ServerCoupling::getInstance()->checkForUpdates())
+   SimObjectPtr<GuiFrameMainmenu> self = this;
+   auto openOnceChecked = [self] {
+      if (GuiFrameMainmenu* menu = self)
+         menu->openCreateAccount();
+   };
+   if (GameServer::ServerCoupling::getInstance()->checkForUpdates(openOnceChecked) || !self)
       return;
+   openCreateAccount();
+}
+
+void GuiFrameMainmenu::openCreateAccount()
+{
+   SimObjectPtr<GuiFrameMainmenu> self = this; // the box's scripts may delete the screen
    deleteMessageBox();
+   if (!self)
+      return;
    if (!mCreateAccount)
       mCreateAccount = createHiddenScreen<GuiCreateAccount>();
    GuiCreateAccount* account = mCreateAccount;
@@ -418,7 +442,10 @@ void GuiFrameMainmenu::showCreateAccount()
 void GuiFrameMainmenu::showCreatePatria(const std::string& previousConvergence,
                                         const std::string& userName, const std::string& password)
 {
+   SimObjectPtr<GuiFrameMainmenu> self = this; // the box's scripts may delete the screen
    deleteMessageBox();
+   if (!self)
+      return;
    if (!mCreatePatria)
       mCreatePatria = createHiddenScreen<GuiCreatePatria>();
    GuiCreatePatria* patria = mCreatePatria;

@@ -83,6 +83,8 @@ public:
    // --- the login ---------------------------------------------------------------------------
    void onLoginButton();
    void connectToMatchServer();
+   // The connect that follows an update check without patches.
+   void connectAfterUpdateCheck();
    void onTimerTick();
    void leaveQueue();
    void onAccountCreated(const GameServer::AccountRegistrationResponse& response);
@@ -142,6 +144,9 @@ private:
    void replaceMessageBox(GuiMessageBox* box);
    GuiMessageBox* newLoginBox(const char* titlePhrase, const std::string& text);
    void deleteMessageBox();
+   void showLoginProgress();
+   // The account form, once the update check found nothing.
+   void openCreateAccount();
 
    GFXTexHandle mTitleBackground;
    GFXTexHandle mLoginBackground;

@@ -47,32 +47,57 @@ void GuiFrameMainmenu::onLoginButton()
 }
 
 // Sound stops while connecting; closing the box that reports the outcome
-// brings the title music back.
+// brings the title music back. The update check and the connect run off the
+// main thread: the screen answers meanwhile and the progress box shows.
 void GuiFrameMainmenu::connectToMatchServer()
 {
    if (auto sounds = SoundManager::getInstance())
       sounds->stopAll();
    SimObjectPtr<GuiFrameMainmenu> self = this;
-   ServerCoupling* coupling = ServerCoupling::getInstance();
-   if (coupling->checkForUpdates() || !self)
+   showLoginProgress();
+   if (!self)
       return;
-   const bool connected = coupling->connect(Con::getVariable("$Pref::MatchServer::IP"),
-                                            portVariable("$Pref::Matchserver::SSLPort"), true);
-   if (connected || !self)
+   auto connectOnceChecked = [self] {
+      if (GuiFrameMainmenu* menu = self)
+         menu->connectAfterUpdateCheck();
+   };
+   if (ServerCoupling::getInstance()->checkForUpdates(connectOnceChecked) || !self)
       return;
-   replaceMessageBox(newLoginBox("network_connectionerror", phrase("network_couldnotconnect")));
+   connectAfterUpdateCheck();
+}
+
+// An open connection sends the login itself (sendLoginRequest); a failed
+// one shows the connection error box.
+void GuiFrameMainmenu::connectAfterUpdateCheck()
+{
+   SimObjectPtr<GuiFrameMainmenu> self = this;
+   auto reportFailure = [self](bool connected) {
+      if (GuiFrameMainmenu* menu = self; menu && !connected)
+         menu->replaceMessageBox(
+            menu->newLoginBox("network_connectionerror", phrase("network_couldnotconnect")));
+   };
+   ServerCoupling::getInstance()->connect(Con::getVariable("$Pref::MatchServer::IP"),
+                                          portVariable("$Pref::Matchserver::SSLPort"), true,
+                                          reportFailure);
+}
+
+// The progress box, with Cancel on its button; none while queued (the
+// server-full box stays).
+void GuiFrameMainmenu::showLoginProgress()
+{
+   SimObjectPtr<GuiFrameMainmenu> self = this;
+   deleteMessageBox();
+   if (mQueueBox || !self)
+      return;
+   replaceMessageBox(newLoginBox("gui_loginprogress", phrase("network_loggin_in")));
+   if (GuiMessageBox* shown = self ? mMessageBox.getObject() : nullptr) // its scripts may delete us
+      shown->setOkText(phrase("gui_cancel"));
 }
 
 void GuiFrameMainmenu::sendLoginRequest()
 {
    SimObjectPtr<GuiFrameMainmenu> self = this;
-   deleteMessageBox();
-   if (!mQueueBox && self)
-   {
-      replaceMessageBox(newLoginBox("gui_loginprogress", phrase("network_loggin_in")));
-      if (GuiMessageBox* shown = mMessageBox)
-         shown->setOkText(phrase("gui_cancel"));
-   }
+   showLoginProgress();
    if (!self)
       return;
    GuiDynamicTextEdit* user = mUserNameEdit;

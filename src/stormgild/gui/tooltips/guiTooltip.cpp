@@ -88,9 +88,12 @@ void GuiTooltip::setText(const char* text)
    Point2I size = measureText(text);
    size.x = std::min(size.x, MaxTextWidth);
    mTextCtrl->setExtent(size);
+   // Laying the text out sets its height and runs its onResize script,
+   // which may delete the text or this box.
+   SimObjectPtr<GuiTooltip> self = this;
    if (mTextCtrl->isAwake())
-      mTextCtrl->onPreRender(); // lays the text out, which sets its height
-   if (mTextCtrl)
+      mTextCtrl->onPreRender();
+   if (self && mTextCtrl)
       fitToText();
 }
 
@@ -158,7 +161,7 @@ void GuiTooltip::onRender(Point2I offset, const RectI& updateRect)
    if (mTileTexture)
    {
       device->mBitmapModulation = mBoxColor;
-      drawTiles(offset);
+      drawTiles(offset, updateRect);
    }
    if (mStretchTexture)
       device->drawBitmapSubRect(mStretchTexture, RectI(offset, mBounds.extent),
@@ -166,15 +169,15 @@ void GuiTooltip::onRender(Point2I offset, const RectI& updateRect)
    Parent::onRender(offset, updateRect);
 }
 
-void GuiTooltip::drawTiles(const Point2I& offset)
+// Whole tiles from the top-left corner until they cover the box; only those
+// meeting the update rectangle are drawn.
+void GuiTooltip::drawTiles(const Point2I& offset, const RectI& updateRect)
 {
    const Point2I tile = getBitmapExtent(mTileTexture);
    if (tile.x <= 0 || tile.y <= 0)
       return;
-   const RectI source(Point2I(0, 0), tile);
-   for (S32 y = 0; y < mBounds.extent.y; y += tile.y)
-      for (S32 x = 0; x < mBounds.extent.x; x += tile.x)
-         GFXDevice::getActive()->drawBitmapSubRect(mTileTexture,
-                                                   RectI(offset + Point2I(x, y), tile), source);
+   const auto count = [](S32 length, S32 size) { return length > 0 ? (length - 1) / size + 1 : 0; };
+   drawBitmapTiles(mTileTexture, offset, count(mBounds.extent.x, tile.x),
+                   count(mBounds.extent.y, tile.y), updateRect);
 }
 } // namespace Thaumarchs

@@ -68,7 +68,7 @@ public:
    GuiMLTextCtrl* getTextCtrl() const { return mTextCtrl; }
 
 private:
-   void drawTiles(const Point2I& offset);
+   void drawTiles(const Point2I& offset, const RectI& updateRect);
 
    SimObjectPtr<GuiMLTextCtrl> mTextCtrl; // the markup text child
    S32 mMargin = 8;

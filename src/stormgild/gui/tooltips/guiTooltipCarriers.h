@@ -32,11 +32,14 @@ public:
       mCarrier.drop();
       Base::onRemove();
    }
+   // Hiding deletes a shown box, whose onRemove script may delete this.
    void setVisible(bool visible) override
    {
+      SimObjectPtr<GuiControl> self = this;
       if (hideOnSetVisible && !visible)
          mCarrier.hide();
-      Base::setVisible(visible);
+      if (self)
+         Base::setVisible(visible);
    }
    void onMouseEnter(const GuiEventInfo& event) override
    {

@@ -106,4 +106,17 @@ Point2I ScheduledTooltip::placeTooltip()
    mPosition.set(x < 0 ? 0 : x, y < 0 ? 0 : y);
    return mPosition;
 }
+
+void tickTooltip(std::shared_ptr<ScheduledTooltip> tooltip)
+{
+   if (tooltip)
+      tooltip->tick();
+}
+
+void scheduleTooltip(std::shared_ptr<ScheduledTooltip> tooltip, S32 delayMs, bool show,
+                     const Point2I& position)
+{
+   if (tooltip)
+      tooltip->schedule(delayMs, show, position);
+}
 } // namespace Thaumarchs

@@ -17,6 +17,7 @@
 #include "gui/core/guiControl.h"
 #include "stormgild/gui/tooltips/guiTooltip.h"
 
+#include <memory>
 #include <string>
 
 namespace Thaumarchs
@@ -62,4 +63,13 @@ private:
    Point2I mPosition;
    std::string mText;
 };
+
+// A tooltip's owner may be deleted, and the tooltip with it, by the scripts
+// its box runs (the box's onAdd, onWake and onRemove, its text's onResize).
+// Owners hold their tooltip by a shared pointer and step it through these,
+// whose own copy keeps it alive until the call has returned; nothing is
+// done for a null tooltip.
+void tickTooltip(std::shared_ptr<ScheduledTooltip> tooltip);
+void scheduleTooltip(std::shared_ptr<ScheduledTooltip> tooltip, S32 delayMs, bool show,
+                     const Point2I& position);
 } // namespace Thaumarchs

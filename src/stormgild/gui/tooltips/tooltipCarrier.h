@@ -18,7 +18,7 @@ struct TooltipCarrier
 {
    static constexpr S32 ShowDelayMs = 200;
 
-   std::unique_ptr<ScheduledTooltip> tooltip;
+   std::shared_ptr<ScheduledTooltip> tooltip;
    std::shared_ptr<CallbackTimer> timer;
 
    template <class Owner> void start(Owner* owner)
@@ -27,22 +27,10 @@ struct TooltipCarrier
       timer->setTickCallback(&Owner::onTimerTick);
       timer->setTicking(true);
    }
-   void set(const std::string& text) { tooltip = std::make_unique<ScheduledTooltip>(text); }
-   void tick()
-   {
-      if (tooltip)
-         tooltip->tick();
-   }
-   void show(const Point2I& mousePoint)
-   {
-      if (tooltip)
-         tooltip->schedule(ShowDelayMs, true, mousePoint);
-   }
-   void hide()
-   {
-      if (tooltip)
-         tooltip->schedule(0, false, Point2I(0, 0));
-   }
+   void set(const std::string& text) { tooltip = std::make_shared<ScheduledTooltip>(text); }
+   void tick() { tickTooltip(tooltip); }
+   void show(const Point2I& mousePoint) { scheduleTooltip(tooltip, ShowDelayMs, true, mousePoint); }
+   void hide() { scheduleTooltip(tooltip, 0, false, Point2I(0, 0)); }
    void drop()
    {
       tooltip.reset();

@@ -468,7 +468,7 @@ TEST_F(ArmyItems, BattleLoot)
    shard.id = 51;
    shard.category = "Resource";
    addType(shard);
-   auto loot = LegacyCombatResolutionItem::build(50, 3, true, 1.5f, true, context());
+   auto loot = LegacyCombatResolutionItem::build(50, 3, true, 1.5f, true, 0, context());
    ASSERT_NE(nullptr, loot);
    EXPECT_EQ(KindQuestItem, loot->getKind());
    EXPECT_EQ(3, loot->getLootCount());
@@ -476,16 +476,16 @@ TEST_F(ArmyItems, BattleLoot)
    EXPECT_EQ(1.5f, loot->getGnosisYield());
    EXPECT_TRUE(loot->isSoulbound());
    EXPECT_EQ("Relic", loot->getTypeName());
-   EXPECT_EQ(nullptr, LegacyCombatResolutionItem::build(52, 1, false, 0.0f, false, context()));
+   EXPECT_EQ(nullptr, LegacyCombatResolutionItem::build(52, 1, false, 0.0f, false, 0, context()));
 
-   auto lost = LegacyCombatResolutionSoulShard::build(51, -2, 3.9f, 0.75f, context());
+   auto lost = LegacyCombatResolutionSoulShard::build(51, -2, 3.9f, 0.75f, 0, context());
    ASSERT_NE(nullptr, lost);
    EXPECT_EQ(KindSoulShard, lost->getKind());
    EXPECT_EQ(3.0f, lost->getShardAmount());
    EXPECT_EQ(1.0f, lost->getShardFlag());
    EXPECT_EQ(0.75f, lost->getShardValue());
    EXPECT_EQ(0, lost->getLootCount()) << "lost shards count 0";
-   auto won = LegacyCombatResolutionSoulShard::build(51, 4, 1.0f, 0.0f, context());
+   auto won = LegacyCombatResolutionSoulShard::build(51, 4, 1.0f, 0.0f, 0, context());
    EXPECT_EQ(0.0f, won->getShardFlag());
    EXPECT_EQ(4, won->getLootCount());
 }

@@ -71,9 +71,9 @@ TEST_F(DemoAccountTest, AnyLoginIsLetInToAnAccountWithHomeIslandArmyAndMaps)
 // make one, the login carrying the choice is let in with the chosen race.
 TEST_F(DemoAccountTest, RegisteredAccountMakesItsHomeIslandFirst)
 {
-   AccountRegistrationRequest request;
-   request.userName = "Newcomer";
-   request.password = request.repeatedPassword = "pa55word";
+   auto request = std::make_shared<AccountRegistrationRequest>();
+   request->userName = "Newcomer";
+   request->password = request->repeatedPassword = "pa55word";
    ASSERT_TRUE(coupling()->sendAccountRegistration(request));
    EXPECT_EQ(0u, server->waitFor("FRAME 39 ", pump).rfind("FRAME 39 registration user=Newcomer (", 0));
    ASSERT_TRUE(pumpUntil([] { return hasCall("showAccountResult(0|0|0)"); }));

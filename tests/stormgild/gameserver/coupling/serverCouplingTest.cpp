@@ -142,6 +142,8 @@ TEST_F(ServerCouplingTest, RepliesAreDispatchedInArrivalOrder)
 // the system clock; none while the login awaits its answer.
 TEST_F(ServerCouplingTest, KeepAliveEveryFiveMinutesOnlyWhenLoggedIn)
 {
+   // The clock jumps by minutes: the login deadline must outlast the jump.
+   Con::setIntVariable("$Pref::MatchServer::LoginTimeout", 2 * 60 * 60 * 1000);
    ASSERT_NE("", connectAndLogin());
    testTicks() += 20 * 60 * 1000;
    pumpFor(300);
@@ -260,6 +262,7 @@ TEST_F(ServerCouplingTest, LogoutWipesTheCredentials)
 
    Sim::findObject("GUI_Mainmenu")->deleteObject();
    ASSERT_TRUE(coupling()->connect("127.0.0.1", server->tcpPort(), true));
+   ASSERT_TRUE(pumpUntil([] { return coupling()->isConnected(); }));
    coupling()->login("", "", 1);
    EXPECT_EQ(0u, server->waitFor("FRAME 1 ", pump).rfind("FRAME 1 00000000" "21d5" "0000" "0000", 0));
 }
@@ -280,7 +283,11 @@ TEST_F(ServerCouplingTest, ConnectAndLoginFailures)
 {
    U16 port = server->tcpPort();
    server.reset(); // nothing listens on its port any more
-   EXPECT_FALSE(coupling()->connect("127.0.0.1", port, true));
+   int outcome = -1;
+   EXPECT_TRUE(coupling()->connect("127.0.0.1", port, true,
+                                   [&outcome](bool connected) { outcome = connected; }));
+   ASSERT_TRUE(pumpUntil([&outcome] { return outcome != -1; }));
+   EXPECT_EQ(0, outcome);
    EXPECT_EQ(0u, coupling()->getLastError().rfind("Could not connect to 127.0.0.1", 0))
       << coupling()->getLastError();
    EXPECT_FALSE(coupling()->isConnected());

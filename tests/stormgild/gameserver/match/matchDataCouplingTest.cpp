@@ -9,6 +9,8 @@
 #include "stormgild/gameserver/match/matchSettings.h"
 #include "stormgild/gameserver/match/patria.h"
 #include "stormgild/gameserver/match/pvpMatch.h"
+#include "stormgild/gameserver/match/squadIdentity.h"
+#include "stormgild/gameserver/records/ability.h"
 #include "stormgild/gameserver/match/singlePlayerMission.h"
 #include "stormgild/gameserver/coupling/userInfo.h"
 #include "stormgild/unit/unitType.h"
@@ -33,6 +35,27 @@ function setupMatch() { $log = $log @ "setupMatch "; }
 function initSingleplayer(%map, %id) { $log = $log @ "initSingleplayer(" @ %map @ "|" @ %id @ ") "; }
 function setMissionDescription(%text) { $log = $log @ "description(" @ %text @ ") "; }
 )";
+
+// A battle squad as the match sees one: its game-server id.
+class TestSquad : public SimObject, public SquadIdentity
+{
+public:
+   explicit TestSquad(S32 id) : mId(id) {}
+   S32 getSquadId() const override { return mId; }
+
+private:
+   S32 mId;
+};
+
+// A fixture's bytes; a whole frame (wholeFrame) without its 7-byte header.
+std::vector<U8> fixtureBody(const std::string& path, bool wholeFrame)
+{
+   std::ifstream file(THAUM_FIXTURES "/" + path, std::ios::binary);
+   std::vector<U8> bytes{std::istreambuf_iterator<char>(file), {}};
+   const size_t header = wholeFrame ? 7 : 0;
+   return bytes.size() <= header ? std::vector<U8>()
+                                 : std::vector<U8>(bytes.begin() + header, bytes.end());
+}
 
 class MatchDataCoupling : public CouplingTest
 {
@@ -218,4 +241,59 @@ TEST_F(MatchDataCoupling, HostStartsTheBattleAndReportsReady)
    ASSERT_TRUE(match);
    EXPECT_TRUE(match->evaluateMission()) << "the data came over the verified link";
    EXPECT_EQ("ready destroyLobby initMatch(Ash) mission ", log());
+}
+
+// The scripts' resurrect request names three objects: the casting squad
+// (anything else goes out as -1), the squad whose units rise and the
+// ability; unless all three exist, and the last two are a squad and an
+// ability, nothing goes out.
+TEST_F(MatchDataCoupling, ResurrectRequestNamesTheSquadsAndTheAbility)
+{
+   logIn();
+   SimObjectPtr<Match> match = makeMatch(2);
+   std::vector<U8> data = fixtureBody("matchdata/pvp.bin", false);
+   ASSERT_FALSE(data.empty());
+   server->command(frameCommand(9, data));
+   ASSERT_EQ("FRAME 23 00000010", server->waitFor("FRAME 23 ", pump)) << "player ready";
+   ASSERT_TRUE(match && match->findAbility(77));
+   auto* caster = new TestSquad(300);
+   auto* target = new TestSquad(302);
+   ASSERT_TRUE(caster->registerObject() && target->registerObject());
+   const std::string m = std::to_string(match->getId()) + ".requestResurrect(";
+   const std::string light = std::to_string(match->findAbility(77)->getId());
+   const std::string c = std::to_string(caster->getId()), t = std::to_string(target->getId());
+   for (const std::string& arguments :
+        {c + ", " + t + ", 999999", c + ", " + t + ", " + c, c + ", " + light + ", " + light,
+         c + ", " + t + ", " + light, std::to_string(match->getId()) + ", " + t + ", " + light})
+      Con::evaluate((m + arguments + ");").c_str());
+   EXPECT_EQ("FRAME 23 000000130000012c0000012e0000004d", server->waitFor("FRAME 23 ", pump));
+   EXPECT_EQ("FRAME 23 00000013ffffffff0000012e0000004d", server->waitFor("FRAME 23 ", pump));
+   EXPECT_EQ("", server->waitFor("FRAME 23 ", pump, 300));
+   caster->deleteObject();
+   target->deleteObject();
+}
+
+// An action point the server described shows its splash when a script asks:
+// "clientCmdPrintSplash" with its text, option, speaker and place; an id the
+// match does not know shows nothing.
+TEST_F(MatchDataCoupling, ActionPointSplashGoesToTheBattleDisplay)
+{
+   Con::evaluate("function clientCmdPrintSplash(%text, %option, %speaker, %at) {"
+                 " $log = $log @ \"splash(\" @ %text @ \"|\" @ %option @ \"|\" @ %speaker @"
+                 " \"|\" @ %at @ \") \"; }");
+   logIn();
+   SimObjectPtr<Match> match = makeMatch(2);
+   std::vector<U8> point = fixtureBody("match/mu00_splash_point.bin", true);
+   ASSERT_FALSE(point.empty());
+   server->command(frameCommand(24, point));
+   ASSERT_TRUE(pumpUntil([&match] { return match && match->findActionPoint(206); }));
+   Con::setVariable("$log", "");
+   const std::string m = std::to_string(match->getId()) + ".printActionSplash(";
+   Con::evaluate((m + "7); " + m + "206);").c_str());
+   EXPECT_EQ("splash(Hold the gate!|2|Captain Brand|1.500000 -2.500000 0.000000) ", log());
+
+   server->command(frameCommand(24, point));
+   server->command("send single_sign_on text=https://after.example/");
+   ASSERT_TRUE(pumpUntil([] { return log().find("url(") != std::string::npos; }));
+   EXPECT_EQ(1u, match->mActionPoints.size()) << "the first description of an id stays";
 }

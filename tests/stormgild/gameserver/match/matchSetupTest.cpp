@@ -156,6 +156,30 @@ TEST_F(MatchSetup, LookupsOfTheData)
    EXPECT_EQ(nullptr, match.findAbility(78));
 }
 
+// An ability whose modifier heals is beneficial, as one with a health gain
+// of its own is; a harmful modifier or a health loss does not make one. The
+// set-up also switches the shapes' materials to the battle scene.
+TEST_F(MatchSetup, AbilitiesAreBeneficialByTheirModifiers)
+{
+   Match& match = makeMatch();
+   Thaumarchs::GameServer::setBattleSceneMaterials(false);
+   match.setup(*data("pvpBeneficial.bin"));
+   struct Case
+   {
+      S32 id;
+      bool beneficial;
+   };
+   for (const Case& c : {Case{77, true}, Case{80, true}, Case{81, false}, Case{82, false}})
+   {
+      Ability* ability = match.findAbility(c.id);
+      ASSERT_NE(nullptr, ability) << c.id;
+      EXPECT_EQ(c.beneficial, ability->isBeneficial()) << c.id;
+   }
+   EXPECT_EQ(match.findModifier(504), match.findAbility(80)->getResolvedModifier(1));
+   EXPECT_TRUE(Thaumarchs::GameServer::isBattleSceneMaterials());
+   Thaumarchs::GameServer::setBattleSceneMaterials(false);
+}
+
 // Deleting the match deletes what it took over and empties the unit-type
 // registry.
 TEST_F(MatchSetup, DeletedWithTheMatch)

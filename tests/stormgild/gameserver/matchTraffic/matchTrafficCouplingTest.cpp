@@ -301,6 +301,27 @@ TEST_F(MatchTrafficCouplingTest, MedalTableKeepsTheFirstMedalOfAnId)
    EXPECT_EQ(nullptr, coupling()->getMedal(9));
 }
 
+// A server naming ever new medals fills the table up to its bound and no
+// further; the medals it holds stay.
+TEST_F(MatchTrafficCouplingTest, MedalTableIsBounded)
+{
+   addScreen<FakeMedals>("GUI_L_Medals");
+   logInQuietly();
+   for (U32 first : {1u, 601u})
+   {
+      std::string ids;
+      for (U32 id = first; id < first + 600; ++id)
+         ids += (ids.empty() ? "" : ",") + std::to_string(id);
+      server->command("send medal_data ids=" + ids);
+   }
+   server->command("send user_medals medals=7:3:1 era=3");
+   ASSERT_TRUE(callsReach(1));
+   EXPECT_NE(nullptr, coupling()->getMedal(1));
+   EXPECT_NE(nullptr, coupling()->getMedal(ServerCoupling::MaxMedals));
+   EXPECT_EQ(nullptr, coupling()->getMedal(ServerCoupling::MaxMedals + 1));
+   EXPECT_EQ(nullptr, coupling()->getMedal(1200));
+}
+
 // A match state reaches the server byte for byte; the action point it
 // reports on waits for the server's verdict from then on.
 TEST_F(MatchTrafficCouplingTest, MatchStatesReachTheServerByteForByte)

@@ -235,7 +235,7 @@ const PartCase kPartCases[] = {
                   EXPECT_TRUE(p.mFlag);
                   EXPECT_EQ(8u, p.mFifthValue);
                   EXPECT_EQ(1.5f, p.mPriceFactor);
-                  EXPECT_EQ(99u, p.mArmyProficiency);
+                  EXPECT_EQ(99u, p.mMoney);
                   EXPECT_FALSE(p.mLootPresent) << "a loot byte of 2";
                   EXPECT_TRUE(p.mLootedItems.empty());
                   EXPECT_EQ(nullptr, p.mSoulShard);
@@ -508,6 +508,25 @@ TEST_F(MatchUpdateTest, CombatResolutionSlotsTheHerosGear)
    const S32 gear = Thaumarchs::ArmyHq::KindThaumarchGear;
    EXPECT_EQ((std::vector<std::pair<S32, S32>>{{gear, 0}, {gear, 2}, {gear, 10}}), kindAndSlot);
    EXPECT_EQ(nullptr, resolution.part->mSoulShard);
+}
+
+// Loot of any kind is within reach when the money (99) covers its value:
+// neither the consumable's level nor the hero gear's level counts, as they
+// would for the army's own items.
+TEST_F(MatchUpdateTest, CombatResolutionLootIsWithinReachByMoney)
+{
+   Received<CombatResolutionInit> resolution("mu20_loot_money");
+   ASSERT_NE(nullptr, resolution.part);
+   EXPECT_EQ(99u, resolution.part->mMoney);
+   std::vector<std::pair<std::string, bool>> reach;
+   for (const auto& item : resolution.part->mItems)
+      reach.emplace_back(item->getName(), item->meetsRequirement());
+   EXPECT_EQ((std::vector<std::pair<std::string, bool>>{
+                {"Blessing", true}, {"Pauldron", true}, {"Circlet", false}}),
+             reach);
+   ASSERT_EQ(3u, resolution.part->mItems.size());
+   EXPECT_EQ(Thaumarchs::ArmyHq::KindConsumable, resolution.part->mItems[0]->getKind());
+   EXPECT_EQ(Thaumarchs::ArmyHq::KindThaumarchGear, resolution.part->mItems[1]->getKind());
 }
 
 // The action point is read on the reader thread and registered on the main

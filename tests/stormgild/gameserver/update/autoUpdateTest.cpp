@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -165,6 +166,33 @@ protected:
       }
       update->join();
       Sim::advanceTime(10);
+   }
+
+   // Steps the main thread (10 ms of simulation time in at least 1 ms of
+   // real time) until condition holds, for at most 10 s.
+   struct Steps
+   {
+      bool held = false;
+      int longestStepMs = 0;
+   };
+   static int msSince(std::chrono::steady_clock::time_point start)
+   {
+      return int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start)
+                    .count());
+   }
+   static Steps stepUntil(const std::function<bool()>& condition)
+   {
+      Steps steps;
+      const auto start = std::chrono::steady_clock::now();
+      while (!(steps.held = condition()) && msSince(start) < 10000)
+      {
+         const auto step = std::chrono::steady_clock::now();
+         Sim::advanceTime(10);
+         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+         steps.longestStepMs = std::max(steps.longestStepMs, msSince(step));
+      }
+      return steps;
    }
 
    // The update folder holds nothing (no partial file, no started patch).
@@ -351,28 +379,62 @@ TEST_F(AutoUpdateTest, BrowserOpensTheUpdatePageOfThisBuild)
    EXPECT_EQ("http://updates.example.org:80/autoUpdate?version=8661&hr=1.3.0", opened);
 }
 
+// The login's check runs beside the main loop: without patches the login
+// goes on, with one the update screen takes over and no login follows.
 TEST_F(AutoUpdateTest, LoginCheckHandsOverToTheUpdateScreen)
 {
    Con::evaluate("function AutoUpdateGui::init(%this) { $init++; }");
    Con::setVariable("$init", "0");
    ServerCoupling* coupling = ServerCoupling::getInstance();
+   int logins = 0;
+   auto logIn = [&logins] { ++logins; };
    serveList("0");
-   EXPECT_FALSE(coupling->checkForUpdates());
+   EXPECT_TRUE(coupling->checkForUpdates(logIn));
+   EXPECT_TRUE(stepUntil([&logins] { return logins == 1; }).held);
    EXPECT_EQ(0, Con::getIntVariable("$init", -1));
    // A patch exists: the screen takes over and the download starts; the
    // game server gave no digest for it, so it is refused.
    serveList("1;" + entry("127.0.0.1", "/d/patch.sh"));
-   EXPECT_TRUE(coupling->checkForUpdates());
+   EXPECT_TRUE(coupling->checkForUpdates(logIn));
+   EXPECT_TRUE(stepUntil([] { return !std::string(Con::getVariable("$failed")).empty(); }).held);
    EXPECT_EQ(1, Con::getIntVariable("$init", -1));
-   for (int i = 0; i < 3000 && std::string(Con::getVariable("$failed")).empty(); ++i)
-   {
-      Sim::advanceTime(10);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-   }
+   EXPECT_EQ(1, logins) << "no login while the update screen is up";
    EXPECT_STREQ("No download of patch.sh", Con::getVariable("$failed"));
    EXPECT_TRUE(std::filesystem::is_empty(mData / "Thaumarchs"));
-   // Asked again while the client is held, the check drops it.
-   EXPECT_FALSE(coupling->checkForUpdates());
+   // Asked again while the client is held, the check drops it and the
+   // caller goes on at once.
+   EXPECT_FALSE(coupling->checkForUpdates(logIn));
+   EXPECT_EQ(1, logins);
+   ServerCoupling::destroyInstance();
+}
+
+// An update server that takes the request and never answers: the script's
+// check gives up at its time limit, and the login's check does so without
+// holding up a single step of the main loop; then the login goes on.
+TEST_F(AutoUpdateTest, ASilentUpdateServerEndsTheCheckInTime)
+{
+   constexpr int limitMs = 800;
+   writeFileText(*sServed / "stall", "");
+   Con::setIntVariable("$Pref::UpdateServer::CheckTimeout", limitMs);
+   serveList("1;" + entry("127.0.0.1", "/d/patch.sh"));
+
+   auto start = std::chrono::steady_clock::now();
+   EXPECT_EQ(-1, update->checkVersion());
+   EXPECT_GE(msSince(start), limitMs - 50);
+   EXPECT_LT(msSince(start), limitMs + 4000);
+
+   ServerCoupling* coupling = ServerCoupling::getInstance();
+   bool loggedIn = false;
+   start = std::chrono::steady_clock::now();
+   EXPECT_TRUE(coupling->checkForUpdates([&loggedIn] { loggedIn = true; }));
+   EXPECT_LT(msSince(start), 200);
+   Steps steps = stepUntil([&loggedIn] { return loggedIn; });
+   EXPECT_TRUE(steps.held);
+   EXPECT_GE(msSince(start), limitMs - 50);
+   EXPECT_LT(steps.longestStepMs, 200);
+
+   std::filesystem::remove(*sServed / "stall");
+   Con::setVariable("$Pref::UpdateServer::CheckTimeout", "");
    ServerCoupling::destroyInstance();
 }
 

@@ -1,3 +1,4 @@
+#include "stormgild/gameserver/wire/backgroundConnect.h"
 #include "stormgild/gameserver/wire/bioSocket.h"
 #include "stormgild/gameserver/wire/digest.h"
 #include "stormgild/utility/exception.h"
@@ -13,9 +14,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace Thaumarchs::GameServer;
 
@@ -179,3 +182,65 @@ TEST(DigestTest, KnownDigestsInUpperCaseHex)
    EXPECT_EQ("A9993E364706816ABA3E25717850C26C9CD0D89D", toHexUpper(sha1OfBuffer(abc, 3)));
    EXPECT_TRUE(digestString("abc", "no-such-digest").empty());
 }
+
+namespace
+{
+int msSince(std::chrono::steady_clock::time_point start)
+{
+   return int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::steady_clock::now() - start)
+                 .count());
+}
+} // namespace
+
+// The TLS handshake keeps to the connect timeout: a server that takes the
+// connection and never says a word fails the connect once the time is up.
+TEST(SocketTest, AHandshakeNeverAnsweredEndsAtTheConnectTimeout)
+{
+   Listener quiet; // takes the connection, never answers
+   BIOSSLSocket socket;
+   socket.setConnectTimeout(300);
+   const auto start = std::chrono::steady_clock::now();
+   const std::string failure = thrownText([&] { socket.connect(quiet.address()); });
+   EXPECT_NE(std::string::npos, failure.find("Server connection timeout")) << failure;
+   EXPECT_GE(msSince(start), 250);
+   EXPECT_LT(msSince(start), 3000);
+}
+
+// A connect made in the background: the caller never waits for it; it ends
+// with the socket or the reason, and giving it up ends it at once, even
+// while the server leaves the connection request unanswered.
+TEST(SocketTest, BackgroundConnectsEndWithTheSocketOrTheReason)
+{
+   Listener open;
+   BackgroundConnect made(std::make_shared<BIOSocket>(), "127.0.0.1", open.port());
+   made.waitUntilDone();
+   EXPECT_EQ("", made.getError());
+   std::shared_ptr<Socket> socket = made.takeSocket();
+   ASSERT_NE(nullptr, socket);
+   EXPECT_EQ(nullptr, made.takeSocket()) << "handed over once";
+
+   BackgroundConnect refused(std::make_shared<BIOSocket>(), "127.0.0.1", closedPort());
+   refused.waitUntilDone();
+   EXPECT_EQ("Connection Failed", refused.getError());
+   EXPECT_EQ(nullptr, refused.takeSocket());
+   BackgroundConnect unnamed(std::make_shared<BIOSocket>(), "", 1);
+   unnamed.waitUntilDone();
+   EXPECT_EQ("Invalid address.", unnamed.getError());
+
+   SilentListener silent;
+   if (!silent.silent())
+      GTEST_SKIP() << "this system answered every connection request";
+   auto start = std::chrono::steady_clock::now();
+   {
+      auto socketOfSilence = std::make_shared<BIOSSLSocket>();
+      socketOfSilence->setConnectTimeout(60000);
+      BackgroundConnect waiting(socketOfSilence, "127.0.0.1", silent.port());
+      EXPECT_LT(msSince(start), 200) << "the caller waited";
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_FALSE(waiting.isDone());
+      start = std::chrono::steady_clock::now();
+   }
+   EXPECT_LT(msSince(start), 1000) << "giving up waited for the server";
+}
+

@@ -1,6 +1,8 @@
-// The front end's script side: building and leaving the title screen and
-// the terms-of-use check of the login (the lobby that follows a login is in
-// ../lobby/lobby.cs).
+// The front end's script side: building and leaving the title screen, the
+// terms-of-use check of the login, and the hooks by which the game-server
+// connection ends a login (a lost connection, another protocol version, the
+// server shutting down) or reports a match request. The lobby that follows
+// a login is in ../lobby/lobby.cs.
 
 // Builds the title screen once, names it "GUI_Mainmenu" and shows it.
 function GUI_Build_Mainmenu()
@@ -42,6 +44,39 @@ function LoginGui::disconnected(%this)
 {
    GUI_Destroy_Lobby();
    loadLoginGui();
+}
+
+// The game server speaks another version of the protocol: the login ends
+// with a message instead of its progress box.
+function LoginGui::versionMismatch(%this)
+{
+   loadLoginGui();
+   onLoginFailed(LanguageParser::getPhrase("network_loginfailed"),
+                 LanguageParser::getPhrase("network_versionmismatch"));
+}
+
+// The game server announces that it shuts down: the lobby goes, back to the
+// title screen, which says so.
+function ServerCoupling::serverShutdown()
+{
+   GUI_Destroy_Lobby();
+   loadLoginGui();
+   onLoginFailed(LanguageParser::getPhrase("network_servershutdown_title"),
+                 LanguageParser::getPhrase("network_servershutdown"));
+}
+
+// A match or mission was asked for; the server's match information follows.
+// The start screens come later: until then the console says so.
+function ServerCoupling::onMatchRequested()
+{
+   $ServerCoupling::MatchRequested = true;
+   echo("A match was requested; waiting for the game server.");
+}
+
+function ServerCoupling::onMatchRequestCanceled()
+{
+   $ServerCoupling::MatchRequested = false;
+   echo("The match request was cancelled.");
 }
 
 function GUI_Options_Dialog()

@@ -1,0 +1,185 @@
+// Container: the spatial index of one side's scene objects (sceneObject.h).
+// There are two, gClientContainer (ghosts and client-only objects: picking,
+// rendering, client collision) and gServerContainer (the hosting side: the
+// script functions below). Objects enter through SceneObject::addToScene.
+//
+// The world plane is covered by 16 x 16 bins of 64 units that repeat every
+// 1024 units in x and y. On one axis a coordinate v lies in bin
+//
+//    floor(w / 64),  w = fmod(v, 1024) taken into 0..1024 (1023.99 for 1024)
+//
+// and grid cell (x, y) is bin (y & 15) * 16 + (x & 15). An object is linked
+// into every bin its world box covers in x and y; a box of 960 units or more
+// on both axes (or a box that is not finite) goes into the overflow bin,
+// which every query visits.
+//
+//    BinRef            one object in one bin
+//      object          the object
+//      nextInBin       next reference of the bin
+//      prevInBin       previous reference, or the bin head
+//      nextInChain     next reference of the same object (or the next free one)
+//      box             a copy of the object's world box (resetWorldBox keeps
+//                      it current), so that a query rejects the objects of a
+//                      bin without touching them
+//
+// References come from blocks of 4096 that live as long as the container,
+// with a free list, so moving objects re-bin without heap traffic.
+//
+// Queries stamp every object they visit with a sequence key shared by all
+// containers, so an object in several bins is handled once per query. Hence
+// queries must not nest: a callback of findObjects must not start another
+// query of any container. Main thread only.
+#pragma once
+
+#include "console/simObject.h"
+#include "core/vector.h"
+#include "math/mBox.h"
+#include "math/mPoint.h"
+#include "math/mSphere.h"
+
+#include <vector>
+
+class AbstractPolyList;
+class SceneObject;
+
+// The result of a ray cast. The container fills object, point, normal and t;
+// the object's own cast fills face and the data words (interiors put the hit
+// surface there, shapes the material in face and the texture coordinate in
+// the first two words).
+struct RayInfo
+{
+   SceneObject* object = nullptr;
+   Point3F point;
+   Point3F normal;
+   S32 face = -1;
+   U32 data[4] = {};
+   F32 distance = F32_MAX;
+   // The fraction of the segment at the hit; an object's cast starts at 1e8.
+   F32 t = 1e8f;
+};
+
+class Container
+{
+public:
+   // The two-pointer link through which the container lists all its objects
+   // (SceneObject derives from it).
+   struct Link
+   {
+      Link* next = nullptr;
+      Link* prev = nullptr;
+      void unlink();
+      void linkAfter(Link* at);
+   };
+   struct BinRef
+   {
+      SceneObject* object;
+      BinRef* nextInBin;
+      BinRef* prevInBin;
+      BinRef* nextInChain;
+      Box3F box;
+   };
+
+   static constexpr U32 BinsPerAxis = 16;
+   static constexpr F32 BinSize = 64.0f;
+   static constexpr F32 WrapSize = 1024.0f;
+   static constexpr U32 BinCount = BinsPerAxis * BinsPerAxis;
+   static constexpr U32 RefBlockSize = 4096;
+   // getObjectBins' number for the overflow bin.
+   static constexpr U32 OverflowBin = BinCount;
+
+   typedef void (*FindCallback)(SceneObject* object, void* key);
+
+   Container();
+   ~Container();
+   Container(const Container&) = delete;
+   Container& operator=(const Container&) = delete;
+
+   // --- membership -----------------------------------------------------------------
+   // Both answer true. Adding links the object first in the object list and
+   // into its bins; removing undoes both.
+   bool addObject(SceneObject* object);
+   bool removeObject(SceneObject* object);
+   // The first object of the list (newest first) and the one after an object.
+   SceneObject* getFirstObject() const;
+   SceneObject* getNextObject(const SceneObject* object) const;
+
+   // --- bins -------------------------------------------------------------------------
+   void insertIntoBins(SceneObject* object);
+   void insertIntoBinRange(SceneObject* object, U32 minX, U32 maxX, U32 minY, U32 maxY);
+   void removeFromBins(SceneObject* object);
+   // Re-bins an object whose world box moved; nothing while its bin range
+   // is the same.
+   void checkBins(SceneObject* object);
+   // The bin range of min..max on one axis; last may run past 15 (bins are
+   // used modulo 16). A non-finite value gives the full range.
+   static void getBinRange(F32 min, F32 max, U32& first, U32& last);
+
+   // --- queries ----------------------------------------------------------------------
+   // Calls callback(object, key) once for every object whose type shares a
+   // bit with mask, whose collision is not suspended and whose world box
+   // overlaps box.
+   void findObjects(const Box3F& box, U32 mask, FindCallback callback, void* key);
+   // The same, appending the objects.
+   void findObjects(const Box3F& box, U32 mask, Vector<SceneObject*>& out);
+   // The nearest hit of the segment start..end (world space) among the
+   // selected objects; swapPlayerBoxes casts players against their other box.
+   bool castRay(const Point3F& start, const Point3F& end, U32 mask, RayInfo* info,
+                bool swapPlayerBoxes = false);
+   // Every hit, in the order found (overflow bin first, then along the ray).
+   bool castRayAll(const Point3F& start, const Point3F& end, U32 mask, Vector<RayInfo>& hits,
+                   bool swapPlayerBoxes = false);
+   // The nearest hit over every object of the list by each object's coarse
+   // cast; no bins.
+   bool castRayCoarse(const Point3F& start, const Point3F& end, U32 mask, RayInfo* info);
+   // Asks every selected object near box for its polygons (or calls
+   // callback instead); true when the list is not empty afterwards.
+   bool buildPolyList(const Box3F& box, U32 mask, AbstractPolyList* list,
+                      FindCallback callback = nullptr, void* key = nullptr);
+
+   // --- radius search ----------------------------------------------------------------
+   // Collects the objects of mask whose world box comes within radius of
+   // centre, nearest world-box centre first. The list holds safe pointers.
+   void initRadiusSearch(const Point3F& centre, F32 radius, U32 mask);
+   // The id of the next object still alive; 0 at the end (and after it).
+   U32 searchNext();
+   // Distance from the centre to the current object's world-box centre; 0
+   // before the first, past the end or for a deleted object.
+   F32 searchCurrDist();
+   // That distance less the object's smallest world-box extent, at least 0.
+   F32 searchCurrRadiusDist();
+   void clearSearchList();
+
+   // --- introspection (tests, diagnostics) -------------------------------------------
+   // The bins holding the object, in link order (OverflowBin for the overflow bin).
+   void getObjectBins(const SceneObject* object, Vector<U32>& bins) const;
+   // Bins the last castRay or castRayAll walked (the overflow bin not counted).
+   U32 getLastRayBinVisits() const { return mLastRayBinVisits; }
+   U32 getRefBlockCount() const { return mRefBlocks.size(); }
+
+private:
+   struct RayWalk;
+   static U32 nextSequenceKey();
+   void addRefBlock();
+   BinRef* allocRef();
+   void linkRef(SceneObject* object, BinRef* head);
+   void getBinRanges(const Box3F& box, U32 ranges[4]) const;
+   void findInBin(const BinRef* head, const Box3F& box, U32 mask, FindCallback callback, void* key);
+   void walkRay(RayWalk& walk);
+   void walkBin(RayWalk& walk, U32 bin);
+   void releaseObjectsLeftInBins();
+   SceneObject* searchEntry(S32 index) const;
+
+   Link mStart;
+   Link mEnd;
+   Vector<BinRef*> mRefBlocks;
+   BinRef* mBins = nullptr; // BinCount heads
+   BinRef mOverflow = {};
+   BinRef* mFreeList = nullptr;
+   std::vector<SimObjectPtr<SceneObject>> mSearchList;
+   S32 mSearchCursor = -1;
+   Point3F mSearchCentre;
+   U32 mLastRayBinVisits = 0;
+};
+
+extern Container gClientContainer;
+extern Container gServerContainer;

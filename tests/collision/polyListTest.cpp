@@ -1,0 +1,217 @@
+// Polygon lists: the box an object emits, the clip step shared by the
+// clipping lists (facing filter, wholly outside, straddling, slivers), and
+// the early-out list's stop and clear.
+#include "collision/earlyOutPolyList.h"
+#include "collision/polyListClip.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// Records what an object emits: points in list space, and per polygon its
+// surface key, its vertex indices and its plane.
+class RecordingPolyList : public AbstractPolyList
+{
+public:
+   struct Poly
+   {
+      U32 key;
+      std::vector<U32> vertices;
+      PlaneF plane;
+   };
+   bool isEmpty() const override { return polys.empty(); }
+   U32 addPoint(const Point3F& p) override
+   {
+      points.push_back(toListSpace(p));
+      return U32(points.size() - 1);
+   }
+   U32 addPlane(const PlaneF& plane) override
+   {
+      PlaneF moved;
+      mPlaneTransformer.transform(plane, moved);
+      planes.push_back(moved);
+      return U32(planes.size() - 1);
+   }
+   void begin(U32, U32 key) override { polys.push_back({key, {}, PlaneF()}); }
+   void plane(U32 index) override { polys.back().plane = planes[index]; }
+   void plane(const PlaneF& p) override { mPlaneTransformer.transform(p, polys.back().plane); }
+   void plane(U32 a, U32 b, U32 c) override
+   {
+      polys.back().plane.setFromPoints(points[a], points[b], points[c]);
+   }
+   void vertex(U32 index) override { polys.back().vertices.push_back(index); }
+   void end() override {}
+   const PlaneF& getIndexedPlane(U32 index) override { return planes[index]; }
+
+   std::vector<Point3F> points;
+   std::vector<PlaneF> planes;
+   std::vector<Poly> polys;
+};
+
+TEST(PolyList, AddBoxEmitsEightCornersAndSixOutwardFaces)
+{
+   RecordingPolyList list;
+   MatrixF moved;
+   moved.setPosition(Point3F(10, 0, 0));
+   list.setTransform(&moved, Point3F(2, 2, 2));
+   list.addBox(Box3F(0, 0, 0, 1, 1, 1));
+   ASSERT_EQ(8u, list.points.size());
+   EXPECT_EQ(Point3F(10, 0, 0), list.points[0]);
+   EXPECT_EQ(Point3F(10, 2, 0), list.points[1]);
+   EXPECT_EQ(Point3F(12, 0, 2), list.points[4]);
+   EXPECT_EQ(Point3F(12, 2, 2), list.points[7]);
+   const Point3F normals[6] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {-1, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+   ASSERT_EQ(6u, list.polys.size());
+   const Point3F centre(11, 1, 1);
+   for (U32 k = 0; k < 6; ++k)
+   {
+      EXPECT_EQ(k, list.polys[k].key);
+      EXPECT_EQ(4u, list.polys[k].vertices.size());
+      EXPECT_EQ(normals[k], list.polys[k].plane.getNormal()) << "face " << k;
+      EXPECT_LT(list.polys[k].plane.distToPlane(centre), 0.0f) << "face " << k;
+   }
+}
+
+TEST(PolyList, InterestNormalSkipsFacesThatDoNotFaceAgainstIt)
+{
+   RecordingPolyList list;
+   EXPECT_TRUE(list.isInterestedInPlane(PlaneF(0, 0, 1, 0)));
+   list.setInterestNormal(Point3F(0, 0, -1));
+   EXPECT_TRUE(list.isInterestedInPlane(PlaneF(0, 0, 1, 0)));
+   EXPECT_FALSE(list.isInterestedInPlane(PlaneF(0, 0, -1, 0)));
+   EXPECT_FALSE(list.isInterestedInPlane(PlaneF(1, 0, 0, 0)));
+   list.addPlane(PlaneF(0, 0, 1, 5));
+   EXPECT_TRUE(list.isInterestedInPlane(0u));
+}
+
+// --- the clip step -----------------------------------------------------------------------------
+
+// The clip set x <= 1 (plane 0) and y <= 1 (plane 1).
+class PolyListClip : public testing::Test
+{
+protected:
+   void SetUp() override
+   {
+      planes.push_back(PlaneF(1, 0, 0, -1));
+      planes.push_back(PlaneF(0, 1, 0, -1));
+   }
+   // A polygon of the points, its plane z up.
+   bool clip(const std::vector<Point3F>& points, const Point3F& filter = Point3F())
+   {
+      poly = PolyListPoly();
+      poly.plane = PlaneF(0, 0, 1, 0);
+      poly.vertexStart = indices.size();
+      for (const Point3F& p : points)
+      {
+         vertices.push_back({p, polyListMask(planes, p)});
+         indices.push_back(vertices.size() - 1);
+      }
+      return polyListClip(planes, filter, poly, vertices, indices);
+   }
+   std::vector<Point3F> result() const
+   {
+      std::vector<Point3F> out;
+      for (U32 i = 0; i < poly.vertexCount; ++i)
+         out.push_back(vertices[indices[poly.vertexStart + i]].point);
+      return out;
+   }
+
+   Vector<PlaneF> planes;
+   Vector<PolyListVertex> vertices;
+   Vector<U32> indices;
+   PolyListPoly poly;
+};
+
+TEST_F(PolyListClip, AWhollyInsidePolygonIsKeptAsItIs)
+{
+   ASSERT_TRUE(clip({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+   EXPECT_EQ((std::vector<Point3F>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), result());
+   EXPECT_EQ(3u, indices.size());
+}
+
+TEST_F(PolyListClip, PolygonsFacingAlongTheFilterOrBeyondOnePlaneAreDropped)
+{
+   EXPECT_FALSE(clip({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, Point3F(0, 0, 1)));
+   EXPECT_TRUE(indices.empty());
+   EXPECT_TRUE(clip({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, Point3F(0, 0, -1)));
+   indices.clear();
+   // Every corner beyond x = 1, though inside y <= 1.
+   EXPECT_FALSE(clip({{2, 0, 0}, {3, 0, 0}, {2, 1, 0}}));
+   EXPECT_TRUE(indices.empty());
+}
+
+TEST_F(PolyListClip, AStraddlingSquareKeepsThePartBehindThePlane)
+{
+   ASSERT_TRUE(clip({{0, 0, 0}, {2, 0, 0}, {2, 0.5f, 0}, {0, 0.5f, 0}}));
+   EXPECT_EQ((std::vector<Point3F>{{0, 0, 0}, {1, 0, 0}, {1, 0.5f, 0}, {0, 0.5f, 0}}), result());
+   EXPECT_EQ(6u, vertices.size()); // the two new ones lie on x = 1
+   EXPECT_EQ(4u, indices.size());
+}
+
+TEST_F(PolyListClip, ASliverIsDroppedAndItsNewVerticesStay)
+{
+   // A triangle whose part behind x <= 1 is a single edge point and a
+   // corner beyond y: clipping leaves two vertices.
+   EXPECT_FALSE(clip({{1, 2, 0}, {3, 2, 0}, {3, 0, 0}}));
+   EXPECT_TRUE(indices.empty());
+   EXPECT_GT(vertices.size(), 3u);
+}
+
+// --- the early-out list ----------------------------------------------------------------------
+
+TEST(EarlyOutPolyList, AnEmptyClipSetStopsAtTheFirstPoint)
+{
+   EarlyOutPolyList list;
+   EXPECT_TRUE(list.isEmpty());
+   EXPECT_EQ(0u, list.addPoint(Point3F(5, 5, 5)));
+   EXPECT_FALSE(list.isEmpty());
+   EXPECT_EQ(0u, list.addPoint(Point3F(6, 6, 6)));
+   EXPECT_EQ(1u, list.mVertexList.size());
+   list.begin(0, 0);
+   list.vertex(0);
+   list.end();
+   EXPECT_TRUE(list.mPolyList.empty());
+   EXPECT_EQ(0u, list.addPlane(PlaneF(0, 0, 1, 0))); // planes are still taken
+   list.clear();
+   EXPECT_TRUE(list.isEmpty());
+   EXPECT_TRUE(list.mVertexList.empty());
+   EXPECT_TRUE(list.mPolyPlaneList.empty());
+}
+
+// A face crossing the clip box with every corner outside it.
+TEST(EarlyOutPolyList, AFaceCrossingTheSetIsFoundWithoutACornerInside)
+{
+   EarlyOutPolyList list;
+   const PlaneF box[6] = {{-1, 0, 0, -1}, {0, 1, 0, -1},  {1, 0, 0, -1},
+                          {0, -1, 0, -1}, {0, 0, -1, -1}, {0, 0, 1, -1}};
+   for (const PlaneF& plane : box)
+      list.mPlaneList.push_back(plane);
+   const U32 a = list.addPoint(Point3F(-2, -2, 0)), b = list.addPoint(Point3F(2, -2, 0));
+   const U32 c = list.addPoint(Point3F(2, 2, 0)), d = list.addPoint(Point3F(-2, 2, 0));
+   EXPECT_TRUE(list.isEmpty());
+   list.begin(0, 3);
+   for (U32 v : {a, b, c, d})
+      list.vertex(v);
+   list.plane(a, b, c);
+   list.end();
+   EXPECT_FALSE(list.isEmpty());
+   ASSERT_EQ(1u, list.mPolyList.size());
+   EXPECT_EQ(4u, list.mPolyList[0].vertexCount);
+   EXPECT_EQ(3u, list.mPolyList[0].surfaceKey);
+
+   // A face beside the box is dropped and leaves the list empty.
+   list.clear();
+   const U32 e = list.addPoint(Point3F(3, -2, 0)), f = list.addPoint(Point3F(5, -2, 0));
+   const U32 g = list.addPoint(Point3F(5, 2, 0));
+   list.begin(0, 0);
+   for (U32 v : {e, f, g})
+      list.vertex(v);
+   list.plane(e, f, g);
+   list.end();
+   EXPECT_TRUE(list.isEmpty());
+   EXPECT_TRUE(list.mPolyList.empty());
+}
+} // namespace

@@ -1,0 +1,43 @@
+// The network classes the engine and the game register, by kind, in the
+// game's class group: a connection's peer must register exactly these (the
+// connect handshake compares a check value of their names), so a class
+// added or removed shows here first.
+#include "console/consoleObject.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Classes this test program adds for its own tests.
+const std::set<std::string> kTestClasses = {"TickProbe"};
+
+std::vector<std::string> registered(NetClassType type)
+{
+   std::vector<std::string> names;
+   for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->nextClass)
+      if (rep->mClassType == type && (rep->mClassGroupMask & (1 << NetClassGroupGame)) &&
+          !kTestClasses.count(rep->getClassName()))
+         names.push_back(rep->getClassName());
+   std::sort(names.begin(), names.end());
+   return names;
+}
+
+TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
+{
+   EXPECT_EQ((std::vector<std::string>{"GameBase", "NetObject", "SimpleNetObject"}),
+             registered(NetClassTypeObject));
+   EXPECT_EQ((std::vector<std::string>{"AudioDescription", "AudioEnvironment", "AudioProfile",
+                                       "AudioSampleEnvironment", "GameBaseData", "SimDataBlock"}),
+             registered(NetClassTypeDataBlock));
+   EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
+                                       "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",
+                                       "NetStringEvent", "PathManagerEvent", "RemoteCommandEvent",
+                                       "SimpleMessageEvent"}),
+             registered(NetClassTypeEvent));
+}
+} // namespace

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Times the client from process start to its title screen against a bare
+SDL2 + OpenGL program (bench/startup/bareWindow.c: a window, three frames,
+quit) on the same renderer, and prints both medians and their ratio.
+
+The client is the optimised build run.sh makes (build/release), started on a
+data root laid out as run.sh lays it, with a small mod whose package quits as
+soon as the title screen has been drawn once. Both programs draw with Mesa's
+llvmpipe through SDL's offscreen driver (or under one private Xvfb screen of
+1024 x 768), alternately, after
+one untimed warm-up run each that also fills the client's caches in a scratch
+cache folder; the first client run, on the empty cache, is reported apart.
+
+Usage: tools/startupTime.py [--runs N] [--x11] [--keep]
+  --x11   a private Xvfb screen (GLX) instead of SDL's offscreen driver (EGL)
+  --keep  keep the scratch data root and print where it is
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+RELEASE = os.path.join(SOURCE, "build", "release")
+BARE = os.path.join(SOURCE, "build", "bench", "bareWindow")
+ART = os.path.join(SOURCE, "build", "art")
+
+# Runs after the game's main script: wraps its last start-up step so that the
+# client quits right after the title screen's first frame.
+TIMER_MOD = """\
+package StartupTimer
+{
+   function startTitleScreen()
+   {
+      Parent::startTitleScreen();
+      Canvas.repaint();
+      echo("startup timer: title screen drawn");
+      quit();
+   }
+};
+activatePackage(StartupTimer);
+"""
+
+
+def run(command, **kwargs):
+    subprocess.run(command, check=True, **kwargs)
+
+
+def build():
+    env = dict(os.environ, CCACHE_BASEDIR=SOURCE)
+    run(["cmake", "-S", SOURCE, "-B", RELEASE, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+         "-DTHAUM_TESTS=OFF"], env=env, stdout=subprocess.DEVNULL)
+    run(["cmake", "--build", RELEASE, "--target", "thaumarchs", "dsoc"], env=env,
+        stdout=subprocess.DEVNULL)
+    os.makedirs(os.path.dirname(BARE), exist_ok=True)
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "sdl2"], check=True,
+                           capture_output=True, text=True).stdout.split()
+    run(["cc", "-O2", "-Wall", "-Wextra", os.path.join(SOURCE, "bench", "startup", "bareWindow.c"),
+         "-o", BARE] + flags)
+
+
+def lay_out_root(root):
+    shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
+    run([sys.executable, os.path.join(SOURCE, "tools", "makeSounds.py"), root])
+    stamp = os.path.join(ART, ".drawn")
+    script = os.path.join(SOURCE, "tools", "makeArt.py")
+    if not os.path.exists(stamp) or os.path.getmtime(script) > os.path.getmtime(stamp):
+        run([sys.executable, script, ART])
+        open(stamp, "w").close()
+    shutil.copytree(os.path.join(ART, "vexa"), os.path.join(root, "vexa"), dirs_exist_ok=True)
+    mod = os.path.join(root, "startuptimer")
+    os.makedirs(mod, exist_ok=True)
+    with open(os.path.join(mod, "main.cs"), "w") as f:
+        f.write(TIMER_MOD)
+    scripts = [os.path.join(d, f) for d, _, files in os.walk(root) for f in files
+               if f.endswith((".cs", ".gui"))]
+    run([os.path.join(RELEASE, "dsoc")] + scripts, stdout=subprocess.DEVNULL)
+
+
+def start_xvfb(scratch):
+    display_file = os.path.join(scratch, "display")
+    with open(display_file, "w") as out:
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0",
+                                 "1024x768x24", "-nolisten", "tcp"], pass_fds=(out.fileno(),),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        with open(display_file) as f:
+            number = f.read().strip()
+        if number:
+            return xvfb, ":" + number
+        time.sleep(0.1)
+    xvfb.kill()
+    sys.exit("Xvfb did not start")
+
+
+def timed(command, cwd, env):
+    start = time.perf_counter()
+    done = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True, timeout=60)
+    elapsed = (time.perf_counter() - start) * 1000.0
+    if done.returncode != 0:
+        sys.exit(f"{command[0]} failed ({done.returncode}):\n{done.stderr}")
+    return elapsed
+
+
+def timed_client(command, root, env):
+    """A client run that counts only when it reached the title screen cleanly."""
+    elapsed = timed(command, root, env)
+    with open(os.path.join(root, "console.log"), errors="replace") as f:
+        log = f.read()
+    if "startup timer: title screen drawn" not in log or "OpenGL error" in log:
+        sys.exit("the client did not reach its title screen cleanly:\n" + log)
+    return elapsed
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--x11", action="store_true")
+    parser.add_argument("--keep", action="store_true")
+    args = parser.parse_args()
+
+    build()
+    scratch = tempfile.mkdtemp(prefix="startupTime.")
+    root = os.path.join(scratch, "root")
+    lay_out_root(root)
+    env = dict(os.environ, ALSOFT_DRIVERS="null", ALSOFT_LOGLEVEL="0",
+               XDG_CACHE_HOME=os.path.join(scratch, "cache"))
+    xvfb = None
+    if args.x11:
+        xvfb, env["DISPLAY"] = start_xvfb(scratch)
+        env["SDL_VIDEODRIVER"] = "x11"
+    else:
+        env["SDL_VIDEODRIVER"] = "offscreen"
+    client = [os.path.join(RELEASE, "thaumarchs"), "-m:startuptimer"]
+    try:
+        cold = timed_client(client, root, env)
+        timed([BARE], root, env)
+        bare_times, client_times = [], []
+        for _ in range(args.runs):
+            bare_times.append(timed([BARE], root, env))
+            client_times.append(timed_client(client, root, env))
+    finally:
+        if xvfb:
+            xvfb.kill()
+            xvfb.wait()
+    bare = statistics.median(bare_times)
+    median = statistics.median(client_times)
+    print(f"renderer: {'Xvfb (GLX)' if args.x11 else 'offscreen (EGL)'}, {args.runs} runs each, "
+          f"load average {os.getloadavg()[0]:.2f} on {os.cpu_count()} cores")
+    print(f"bare SDL2 + OpenGL: median {bare:.0f} ms  (min {min(bare_times):.0f}, "
+          f"max {max(bare_times):.0f})")
+    print(f"client to title:    median {median:.0f} ms  (min {min(client_times):.0f}, "
+          f"max {max(client_times):.0f}); first run on empty caches {cold:.0f} ms")
+    print(f"ratio: {median / bare:.2f}")
+    if args.keep:
+        print(f"data root kept in {root}")
+    else:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
