@@ -22,29 +22,38 @@ Namespace* linkedNamespace(SimObject* object, const char* className, const char*
 }
 } // namespace
 
+namespace
+{
+// A name whose namespace is the one before it in the chain (an object named
+// as its own class, "ManagementFrame" of class ManagementFrame) is already
+// in the chain: it is neither linked nor unlinked.
+bool linksAnew(const char* parent, const char* child)
+{
+   return isSet(child) && Con::lookupNamespace(child) != Con::lookupNamespace(parent);
+}
+} // namespace
+
 const char* Con::linkScriptNamespaces(const char* baseName, const char* superClass,
                                       const char* className, const char* objectName)
 {
    const char* parent = baseName;
    for (const char* child : {superClass, className, objectName})
-      if (isSet(child) && linkNamespaces(parent, child)) parent = child;
+      if (linksAnew(parent, child) && linkNamespaces(parent, child)) parent = child;
    return parent;
 }
 
 void Con::unlinkScriptNamespaces(const char* baseName, const char* superClass,
                                  const char* className, const char* objectName)
 {
-   const char* child = isSet(objectName) ? objectName
-                       : isSet(className) ? className
-                       : isSet(superClass) ? superClass
-                                           : nullptr;
-   if (!child)
-      return;
-   if (child == objectName && isSet(className) && unlinkNamespaces(className, child))
-      child = className;
-   if (isSet(superClass) && child != superClass && unlinkNamespaces(superClass, child))
-      child = superClass;
-   unlinkNamespaces(baseName, child);
+   // The names linked, from the base down, as linkScriptNamespaces went.
+   const char* chain[4] = {baseName};
+   size_t count = 1;
+   for (const char* child : {superClass, className, objectName})
+      if (linksAnew(chain[count - 1], child)) chain[count++] = child;
+   const char* child = chain[count - 1];
+   for (size_t i = count - 1; i > 0; --i)
+      if (unlinkNamespaces(chain[i - 1], child))
+         child = chain[i - 1];
 }
 
 // --- ScriptObject ------------------------------------------------------------------------------

@@ -251,6 +251,20 @@ TEST(ScriptObjects, ARefusedLinkLeavesTheNameOut)
    first->deleteObject();
 }
 
+// An object named as its class (as the screens find some of their frames)
+// is already in its chain: nothing is refused, and its removal unlinks the
+// class again.
+TEST(ScriptObjects, AnObjectNamedAsItsClassLinksQuietly)
+{
+   ConsoleCapture capture;
+   ScriptObject* object = newScriptObject("SoSelfBar", "SoSelfBar", nullptr);
+   ASSERT_NE(nullptr, object);
+   EXPECT_EQ("SoSelfBar -> ScriptObject -> SimObject", chainOf(object));
+   object->deleteObject();
+   EXPECT_EQ(std::vector<std::string>{}, capture.errors());
+   EXPECT_EQ(nullptr, Namespace::find(name("SoSelfBar"))->mParent);
+}
+
 TEST(ScriptObjects, ScriptClassesShareTheirLibraryGroup)
 {
    SimGroup* classes = dynamic_cast<SimGroup*>(Sim::getStandardObject("ScriptClassGroup"));
