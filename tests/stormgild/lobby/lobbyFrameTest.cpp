@@ -5,6 +5,7 @@
 #include "lobbyTestSupport.h"
 
 #include "../../core/consoleCapture.h"
+#include "core/fileStream.h"
 #include "platform/platformWindow.h"
 #include "stormgild/ambience/soundManager.h"
 #include "stormgild/chat/chatConnection.h"
@@ -446,6 +447,86 @@ TEST_F(LobbyFrameTest, HelpTogglesOnTopics)
    ASSERT_NE(nullptr, misc);
    EXPECT_NE(std::string::npos, std::string(misc->getHelpText()->getText())
                                     .find("<bitmap:vexa/client/gui/lobby/images/logoff_button_n>"));
+}
+
+// The pages' pictures float in their texts: with the shipped phrases in
+// either language, the pictures of a list stand one below the other at its
+// left edge, every one clear of the one before, the 40-pixel lobby buttons
+// as well as the 32-pixel signs, and a page's lead picture stands above its
+// text.
+TEST_F(LobbyFrameTest, HelpPagesStackTheirPicturesInAColumn)
+{
+   auto picture = [](const std::string& path, U32 size)
+   {
+      ScreenDataRoot::put(path, "");
+      FileStream out;
+      ASSERT_TRUE(out.open(path.c_str(), Stream::Write));
+      ASSERT_TRUE(GBitmap(size, size, false, GFXFormatR8G8B8).writePNG(out));
+   };
+   const std::string tutorial = "vexa/client/gui/images/tutorial/tutorial_";
+   for (const char* name : {"rotate", "move", "ability", "options", "retreat", "objectives",
+                            "minimap", "patria_button"})
+      picture(tutorial + name + ".png", 32);
+   for (const char* name : {"afk", "options", "logoff"})
+      picture(std::string("vexa/client/gui/lobby/images/") + name + "_button_n.png", 40);
+   ScreenDataRoot::rescan();
+   // The pages' look as shipped: the lines' height decides where the text
+   // passes a picture.
+   const std::string profiles = readText(ScreenDataRoot::Shipped + "client/gui/profiles.cs");
+   const size_t look = profiles.find("new GuiControlProfile(gui_profile_small_ml_text)");
+   ASSERT_NE(std::string::npos, look);
+   Con::evaluate(profiles.substr(look, profiles.find("};", look) + 2 - look).c_str());
+   ASSERT_NE(nullptr, Sim::findObject("gui_profile_small_ml_text"));
+
+   struct Case
+   {
+      GuiLobbyHelp::Topic topic;
+      size_t subTab;
+      size_t pictures;
+      bool list;
+   };
+   const Case cases[] = {{GuiLobbyHelp::PveTopic, 0, 7, true},
+                         {GuiLobbyHelp::ArmyTopic, 1, 3, true},
+                         {GuiLobbyHelp::PatriaTopic, 0, 1, false}};
+   for (const char* language : {"en", "de"})
+   {
+      SCOPED_TRACE(language);
+      ScreenDataRoot::useLanguage(language);
+      GuiFrameLobby* lobby = openLobby();
+      ASSERT_NE(nullptr, lobby);
+      for (const Case& c : cases)
+      {
+         SCOPED_TRACE(std::to_string(c.topic));
+         auto* content = dynamic_cast<GuiLobbyHelpContent*>(
+             lobby->getLobbyHelp()->getPage(c.topic)->getTabs()[c.subTab].page->first());
+         ASSERT_NE(nullptr, content);
+         GuiMLTextCtrl* text = content->getHelpText();
+         text->reflow();
+         std::vector<const GuiMLTextCtrl::MLBitmapRef*> placed;
+         for (auto* at = text->getPlacedBitmaps(); at; at = at->nextPlacement)
+            placed.insert(placed.begin(), at); // the list runs from the last placed
+         ASSERT_EQ(c.pictures, placed.size());
+         for (size_t i = 1; i < placed.size(); ++i)
+         {
+            EXPECT_EQ(placed[0]->x, placed[i]->x) << "picture " << i;
+            EXPECT_GE(placed[i]->y, placed[i - 1]->y + placed[i - 1]->height) << "picture " << i;
+         }
+         const GuiMLTextCtrl::MLBitmapRef* first = placed.front();
+         for (auto* line = text->getLines(); line; line = line->next)
+            for (auto* run = line->run; run; run = run->next)
+            {
+               const bool beside = c.list && run->x >= first->x + first->width;
+               const bool level =
+                   line->y < first->y + first->height && line->y + line->height > first->y;
+               if (level && !beside)
+                  ADD_FAILURE() << "a text run at " << run->x << ", " << line->y
+                                << " meets the first picture";
+            }
+      }
+      closeLobby();
+   }
+   ScreenDataRoot::useLanguage("en");
+   Sim::findObject("gui_profile_small_ml_text")->deleteObject();
 }
 
 // cancelMatch shows the reason in the lobby; clearLobbyModels empties both
