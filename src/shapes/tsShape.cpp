@@ -286,7 +286,11 @@ bool TSShape::assemble(TSShapeAlloc& a)
       numArbitraryScales = a.get32();
    }
    else
-      numRotations = numTranslations = a.get32() - numNodes;
+   {
+      // States less nodes; a difference outside S32 is no count (-1).
+      const S64 keys = S64(a.get32()) - numNodes;
+      numRotations = numTranslations = keys >= 0 && keys <= S32_MAX ? S32(keys) : -1;
+   }
    const S32 numGroundFrames = v > 23 ? a.get32() : 0;
    const S32 numObjectStates = a.get32(), numDecalStates = a.get32(), numTriggers = a.get32();
    const S32 numDetails = a.get32();
@@ -390,7 +394,8 @@ bool TSShape::moveGroundFrames()
    const S32 numNodes = nodes.size();
    for (Sequence& seq : sequences)
    {
-      const S32 first = seq.firstGroundFrame - numNodes;
+      const S64 wide = S64(seq.firstGroundFrame) - numNodes;
+      const S32 first = wide >= 0 && wide <= S32_MAX ? S32(wide) : -1;
       if (!rangeIn(first, seq.numGroundFrames, nodeTranslations.size()) ||
           !rangeIn(first, seq.numGroundFrames, nodeRotations.size()))
          return false;
@@ -400,8 +405,9 @@ bool TSShape::moveGroundFrames()
          groundTranslations.push_back(nodeTranslations[first + k]);
          groundRotations.push_back(nodeRotations[first + k]);
       }
-      seq.baseRotation -= numNodes;
-      seq.baseTranslation -= numNodes;
+      // Key indices are checked where keys are used; wrap like the file's words.
+      seq.baseRotation = S32(U32(seq.baseRotation) - U32(numNodes));
+      seq.baseTranslation = S32(U32(seq.baseTranslation) - U32(numNodes));
       seq.firstGroundFrame = start;
       seq.baseScale = 0;
    }
