@@ -10,8 +10,12 @@
 //      addPlane; isInterestedInPlane lets it skip faces the list will not want;
 //   3. per face: begin, vertex for each index in winding order, one of the
 //      three plane forms, end.
-// The concrete lists differ only in what they keep (earlyOutPolyList.h).
-// Lists are reused between queries and are not shared between threads.
+// The concrete lists differ only in what they keep: ClippedPolyList (the
+// part inside a set of clip planes), EarlyOutPolyList (whether anything is
+// inside), ConcretePolyList (everything), OptimizedPolyList (everything, with
+// shared points and planes). Movers gather the convex pieces near them with
+// the working lists of convex.h. Lists are reused between queries and are
+// not shared between threads.
 #pragma once
 
 #include "math/mBox.h"

@@ -261,6 +261,11 @@ TEST_F(ShapeFileTest, VersionsAreTakenFromTheLowByteAndNewerFilesAreRefused)
    EXPECT_EQ(std::vector<std::string>{"Error: attempt to load a version 25 dts-shape, can "
                                       "currently only load version 24 and before."},
              lines);
+   shape = load("version18.dts");
+   EXPECT_FALSE(shape);
+   EXPECT_EQ(std::vector<std::string>{"Error: version 18 dts-shapes (older than 19) cannot be "
+                                      "loaded yet."},
+             lines);
    shape = load("versionBits24.dts");
    ASSERT_TRUE(shape);
    EXPECT_EQ(0, shape->exporterVersion);
@@ -272,6 +277,17 @@ TEST_F(ShapeFileTest, VersionsAreTakenFromTheLowByteAndNewerFilesAreRefused)
    EXPECT_TRUE(shape->collisionAccelerators.empty());
    EXPECT_EQ(0, shape->mergeBufferSize);
    EXPECT_EQ(0u, shape->flags);
+}
+
+TEST_F(ShapeFileTest, ALargeGridCountsItsTriangles)
+{
+   std::unique_ptr<TSShape> shape = load("grid5000.dts");
+   ASSERT_TRUE(shape);
+   EXPECT_EQ(5000, shape->details[0].polyCount);
+   EXPECT_EQ(2601, shape->meshes[0]->numVerts);
+   Box3F box;
+   shape->computeBounds(0, box);
+   EXPECT_EQ(Box3F(0, 0, 0, 50, 50, 0), box);
 }
 
 TEST_F(ShapeFileTest, MalformedFilesFailWithOneErrorAndNothingElse)
