@@ -327,11 +327,17 @@ TEST(OptimizedPolyList, SharesPointsAndPlanesCloserThanOneHundredth)
    EXPECT_EQ(a, list.addPoint(Point3F(1.009f, 1.009f, 1.009f)));
    EXPECT_NE(a, list.addPoint(Point3F(1.0101f, 1, 1)));
    EXPECT_EQ(2u, list.mPoints.size());
+   // Exactly 0.01 apart on one axis: two points.
+   const U32 origin = list.addPoint(Point3F(0, 0, 0));
+   EXPECT_NE(origin, list.addPoint(Point3F(0, 0.01f, 0)));
+   EXPECT_EQ(origin, list.addPoint(Point3F(0.009f, -0.009f, 0.009f)));
+   EXPECT_EQ(4u, list.mPoints.size());
    const U32 p = list.addPlane(PlaneF(0, 0, 1, -2));
    EXPECT_EQ(p, list.addPlane(PlaneF(0, 0.005f, 1, -2.005f)));
    EXPECT_NE(p, list.addPlane(PlaneF(0, 0, 1, -2.02f)));
    // A face through three points finds the stored plane z = 2.
    const U32 b = list.addPoint(Point3F(0, 0, 2)), c = list.addPoint(Point3F(1, 0, 2));
+   ASSERT_EQ(6u, list.mPoints.size());
    const U32 d = list.addPoint(Point3F(0, 1, 2));
    list.begin(3, 1);
    for (U32 v : {b, d, c})
