@@ -37,7 +37,7 @@ EntryPool& entryPool()
    return *pool;
 }
 
-void unlink(WorkingListEntry::Link& link, WorkingListEntry::Link WorkingListEntry::*member)
+void unlinkEntry(WorkingListEntry::Link& link, WorkingListEntry::Link WorkingListEntry::*member)
 {
    (link.prev->*member).next = link.next;
    (link.next->*member).prev = link.prev;
@@ -66,8 +66,8 @@ WorkingListEntry* WorkingListEntry::alloc()
 void WorkingListEntry::free(WorkingListEntry* entry)
 {
    EntryPool& pool = entryPool();
-   unlink(entry->wLink, &WorkingListEntry::wLink);
-   unlink(entry->rLink, &WorkingListEntry::rLink);
+   unlinkEntry(entry->wLink, &WorkingListEntry::wLink);
+   unlinkEntry(entry->rLink, &WorkingListEntry::rLink);
    entry->mConvex = nullptr;
    entry->wLink.next = pool.freeList;
    pool.freeList = entry;
