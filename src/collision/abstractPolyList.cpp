@@ -32,13 +32,6 @@ bool AbstractPolyList::isInterestedInPlane(U32 planeIndex)
    return mDot(getIndexedPlane(planeIndex).getNormal(), mInterestNormal) < 0.0f;
 }
 
-Point3F AbstractPolyList::toListSpace(const Point3F& p) const
-{
-   Point3F out(p.x * mScale.x, p.y * mScale.y, p.z * mScale.z);
-   mMatrix.mulPointInPlace(out);
-   return out;
-}
-
 // Corners by min/max per axis, and the faces by corner number: wound so
 // that each face's plane through its first three corners points out.
 void AbstractPolyList::addBox(const Box3F& box)

@@ -10,8 +10,12 @@
 //      addPlane; isInterestedInPlane lets it skip faces the list will not want;
 //   3. per face: begin, vertex for each index in winding order, one of the
 //      three plane forms, end.
-// The concrete lists differ only in what they keep (earlyOutPolyList.h).
-// Lists are reused between queries and are not shared between threads.
+// The concrete lists differ only in what they keep: ClippedPolyList (the
+// part inside a set of clip planes), EarlyOutPolyList (whether anything is
+// inside), ConcretePolyList (everything), OptimizedPolyList (everything, with
+// shared points and planes). Movers gather the convex pieces near them with
+// the working lists of convex.h. Lists are reused between queries and are
+// not shared between threads.
 #pragma once
 
 #include "math/mBox.h"
@@ -73,6 +77,13 @@ public:
    Point3F mInterestNormal;
 
 protected:
-   // p scaled, then carried by mMatrix.
-   Point3F toListSpace(const Point3F& p) const;
+   // p scaled, then carried by mMatrix (as MatrixF::mulPoint, inline: every
+   // point of every query passes here).
+   Point3F toListSpace(const Point3F& p) const
+   {
+      const F32* m = mMatrix.m;
+      const F32 x = p.x * mScale.x, y = p.y * mScale.y, z = p.z * mScale.z;
+      return Point3F(m[0] * x + m[1] * y + m[2] * z + m[3], m[4] * x + m[5] * y + m[6] * z + m[7],
+                     m[8] * x + m[9] * y + m[10] * z + m[11]);
+   }
 };

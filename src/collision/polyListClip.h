@@ -23,6 +23,7 @@ struct PolyListPoly
    U32 vertexStart = 0; // first of its entries in the index list
    U32 vertexCount = 0;
    U32 surfaceKey = 0;
+   U32 polyFlags = 0; // clipping lists: 1 when gPolyFromInterior was on at begin
 };
 
 // The clip set's mask of a point.

@@ -1,6 +1,615 @@
+// Reading a shape file: the header, the stream area, the sequences and the
+// material list (read), then the two passes over the three streams
+// (assemble). The order of the streams ([32], [16], [8]; G a guard point):
+//
+//   [32] numNodes numObjects numDecals numSubShapes numIflMaterials
+//        v > 21: numNodeRotations numNodeTranslations numNodeUniformScales
+//                numNodeAlignedScales numNodeArbitraryScales
+//        else:   numNodeStates (rotations = translations = states - nodes)
+//        v > 23: numGroundFrames
+//        numObjectStates numDecalStates numTriggers numDetails numMeshes
+//        v < 23: numSkins
+//        numNames smallestVisibleSize (S32) smallestVisibleDL
+//   G [32] radius tubeRadius center(3) bounds(6)
+//   G nodes (5 words)  G objects (6)  G decals (5)  G IFL materials (5)
+//   G subshape first node/object/decal  G subshape node/object/decal counts  G
+//   [16] default rotations (4 S16) [32] default translations (3 F32)
+//   [32] node translations [16] node rotations  G
+//   v > 21: [32] uniform, aligned, arbitrary scale factors [16] arbitrary
+//           scale rotations  G
+//   v > 23: [32] ground translations [16] ground rotations  G
+//   object states (3 words) G decal states G triggers (2 words) G details (7) G
+//   meshes: per mesh [32] kind and the record (tsMesh.h)  G
+//   [8] numNames zero-terminated names  G
+//   v < 23: [32] first skin and skin count per detail  G  old skins  G
 #include "shapes/tsShape.h"
 
-ResourceInstance* constructTSShape(Stream&)
+#include "console/console.h"
+#include "core/stream.h"
+#include "shapes/tsMaterialList.h"
+#include "shapes/tsMesh.h"
+#include "shapes/tsShapeAlloc.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little,
+              "shape streams are used in place: a little-endian host is assumed");
+static_assert(sizeof(TSShape::Node) == 20 && sizeof(TSShape::Object) == 24 &&
+              sizeof(TSShape::Decal) == 20 && sizeof(TSShape::IflMaterial) == 20 &&
+              sizeof(TSShape::ObjectState) == 12 && sizeof(TSShape::Detail) == 28 &&
+              sizeof(TSShape::Trigger) == 8 && sizeof(Quat16) == 8);
+
+namespace
 {
-   return nullptr; // no reader yet: every file of this kind is refused
+const char* const kBadShapeFile = "Error: bad shape file.";
+
+// count records of T (whole 32-bit words each) copied into the block;
+// while measuring with keep, the records in the stream.
+template <class T> T* copyRecords(TSShapeAlloc& a, S32 count, bool keep = false)
+{
+   constexpr S32 words = sizeof(T) / 4;
+   if (!a.check(count >= 0 && count <= a.remaining32() / words))
+      return nullptr;
+   return reinterpret_cast<T*>(a.copyToShape32(count * words, keep));
+}
+
+template <class T>
+void copyRecords(TSShapeAlloc& a, TSArray<T>& array, S32 count, bool keep = false)
+{
+   array.set(copyRecords<T>(a, count, keep), count);
+}
+
+// count values of T from the 32-bit stream into a growable array.
+template <class T> void readBuffer32(TSShapeAlloc& a, Vector<T>& out, S32 count)
+{
+   constexpr S32 words = sizeof(T) / 4;
+   out.clear();
+   if (!a.check(count >= 0 && count <= a.remaining32() / words))
+      return;
+   out.setSize(count);
+   a.copyToBuffer32(reinterpret_cast<S32*>(out.address()), count * words);
+}
+
+void readQuats(TSShapeAlloc& a, Vector<Quat16>& out, S32 count)
+{
+   out.clear();
+   if (!a.check(count >= 0 && count <= a.remaining16() / 4))
+      return;
+   out.setSize(count);
+   a.copyToBuffer16(reinterpret_cast<S16*>(out.address()), count * 4);
+}
+} // namespace
+
+S32 TSShape::smSkipLoadDLs = 0;
+S32 TSShape::smReadVersion = -1;
+F32 TSShape::smAlphaInBillboard = 0.15f;
+F32 TSShape::smAlphaOutBillboard = 0.1f;
+F32 TSShape::smAlphaOutLastDetail = -1.0f;
+
+void TSShape::initStatics()
+{
+   Con::addVariable("$pref::TS::skipLoadDLs", &smSkipLoadDLs);
+}
+
+TSShape::TSShape() = default;
+
+TSShape::~TSShape()
+{
+   clearAll();
+}
+
+void TSShape::clearAll()
+{
+   delete materialList;
+   materialList = nullptr;
+   // Decal meshes, like every mesh, live in the block; nothing is freed one
+   // by one.
+   for (TSLastDetail*& detail : billboardDetails)
+      detail = nullptr;
+   billboardDetails.clear();
+   collisionAccelerators.clear();
+   for (auto* array :
+        {&subShapeFirstNode, &subShapeFirstObject, &subShapeFirstDecal, &subShapeNumNodes,
+         &subShapeNumObjects, &subShapeNumDecals, &decalStates, &subShapeFirstTranslucentObject})
+      array->set(nullptr, 0);
+   nodes.set(nullptr, 0);
+   objects.set(nullptr, 0);
+   decals.set(nullptr, 0);
+   iflMaterials.set(nullptr, 0);
+   objectStates.set(nullptr, 0);
+   details.set(nullptr, 0);
+   defaultRotations.set(nullptr, 0);
+   defaultTranslations.set(nullptr, 0);
+   meshes.set(nullptr, 0);
+   alphaIn.set(nullptr, 0);
+   alphaOut.set(nullptr, 0);
+   memoryBlock.reset();
+}
+
+// --- reading ----------------------------------------------------------------------------------
+
+bool TSShape::read(Stream& stream)
+{
+   U32 versionWord = 0;
+   if (!stream.read(&versionWord))
+   {
+      Con::errorf("%s", kBadShapeFile);
+      return false;
+   }
+   exporterVersion = S32(versionWord) >> 16;
+   const S32 version = S32(versionWord & 0xFF);
+   if (version > smVersion)
+   {
+      Con::errorf("Error: attempt to load a version %i dts-shape, can currently only load "
+                  "version %i and before.",
+                  version, S32(smVersion));
+      return false;
+   }
+   readVersion = version;
+   smReadVersion = version;
+   if (version < smOldestVersion)
+   {
+      Con::errorf("Error: version %i dts-shapes (older than %i) cannot be loaded yet.", version,
+                  S32(smOldestVersion));
+      return false;
+   }
+   if (!readStreams(stream))
+   {
+      clearAll();
+      Con::errorf("%s", kBadShapeFile);
+      return false;
+   }
+   init();
+   return true;
+}
+
+bool TSShape::readStreams(Stream& stream)
+{
+   S32 words = 0, start16 = 0, start8 = 0;
+   stream.read(&words);
+   stream.read(&start16);
+   if (!stream.read(&start8) || stream.getStatus() != Stream::Ok)
+      return false;
+   const U64 left = stream.getStreamSize() - std::min(stream.getStreamSize(), stream.getPosition());
+   if (start16 < 0 || start16 > start8 || start8 > words || U64(words) * 4 > left)
+      return false;
+   std::unique_ptr<S32[]> area(new S32[size_t(words) + 1]);
+   if (!stream.readBytes(U32(words) * 4, area.get()))
+      return false;
+   if (!readSequences(stream))
+      return false;
+   delete materialList;
+   materialList = new TSMaterialList;
+   if (!materialList->read(stream))
+      return false;
+
+   TSShapeAlloc& alloc = TSShapeAlloc::get();
+   S16* area16 = reinterpret_cast<S16*>(area.get() + start16);
+   S8* area8 = reinterpret_cast<S8*>(area.get() + start8);
+   const S32 count16 = (start8 - start16) * 2, count8 = (words - start8) * 4;
+   alloc.setRead(area.get(), start16, area16, count16, area8, count8, true);
+   if (!assemble(alloc))
+      return false;
+   memoryBlock.reset(alloc.doAlloc());
+   alloc.setRead(area.get(), start16, area16, count16, area8, count8, false);
+   return assemble(alloc) && checkMeshes();
+}
+
+bool TSShape::readSequences(Stream& stream)
+{
+   S32 count = 0;
+   if (!stream.read(&count) || count < 0)
+      return false;
+   sequences.clear();
+   // Grown one record at a time: a count the file cannot hold ends with the
+   // stream, not with a huge allocation.
+   for (S32 i = 0; i < count; ++i)
+   {
+      sequences.emplace_back();
+      if (!sequences.last().read(stream, true))
+         return false;
+   }
+   return true;
+}
+
+bool TSShape::Sequence::read(Stream& stream, bool readNameIndex)
+{
+   const S32 v = smReadVersion;
+   if (v <= 16)
+      return false; // older records come with the old shape files' reader
+   bool ok = !readNameIndex || stream.read(&nameIndex);
+   flags = 0;
+   if (v >= 22)
+      ok = ok && stream.read(&flags);
+   ok = ok && stream.read(&numKeyframes) && stream.read(&duration);
+   if (v < 22)
+   {
+      const U32 bits[3] = {Blend, Cyclic, MakePath};
+      for (U32 bit : bits)
+      {
+         U8 on = 0;
+         ok = ok && stream.read(&on);
+         if (on)
+            flags |= bit;
+      }
+   }
+   ok = ok && stream.read(&priority) && stream.read(&firstGroundFrame) &&
+        stream.read(&numGroundFrames);
+   if (v > 21)
+      ok = ok && stream.read(&baseRotation) && stream.read(&baseTranslation) &&
+           stream.read(&baseScale) && stream.read(&baseObjectState) && stream.read(&baseDecalState);
+   else
+   {
+      ok = ok && stream.read(&baseRotation) && stream.read(&baseObjectState) &&
+           stream.read(&baseDecalState);
+      baseTranslation = baseRotation;
+   }
+   ok = ok && stream.read(&firstTrigger) && stream.read(&numTriggers) && stream.read(&toolBegin);
+   ok = ok && rotationMatters.read(stream);
+   if (v > 21)
+      ok = ok && translationMatters.read(stream) && scaleMatters.read(stream);
+   else
+      translationMatters = rotationMatters;
+   ok = ok && decalMatters.read(stream) && iflMatters.read(stream) && visMatters.read(stream) &&
+        frameMatters.read(stream) && matFrameMatters.read(stream);
+   dirtyFlags = 0;
+   if (!rotationMatters.isEmpty() || !translationMatters.isEmpty() || !scaleMatters.isEmpty())
+      dirtyFlags |= TransformDirty;
+   const std::pair<const TSIntegerSet*, U32> others[] = {{&visMatters, VisDirty},
+                                                         {&frameMatters, FrameDirty},
+                                                         {&matFrameMatters, MatFrameDirty},
+                                                         {&decalMatters, DecalDirty},
+                                                         {&iflMatters, IflDirty}};
+   for (const auto& [set, bit] : others)
+      if (!set->isEmpty())
+         dirtyFlags |= bit;
+   return ok && stream.getStatus() == Stream::Ok;
+}
+
+// --- assembling -------------------------------------------------------------------------------
+
+bool TSShape::assemble(TSShapeAlloc& a)
+{
+   const S32 v = smReadVersion;
+   const S32 numNodes = a.get32(), numObjects = a.get32(), numDecals = a.get32();
+   const S32 numSubShapes = a.get32(), numIflMaterials = a.get32();
+   S32 numRotations, numTranslations, numUniformScales = 0, numAlignedScales = 0,
+                                      numArbitraryScales = 0;
+   if (v > 21)
+   {
+      numRotations = a.get32();
+      numTranslations = a.get32();
+      numUniformScales = a.get32();
+      numAlignedScales = a.get32();
+      numArbitraryScales = a.get32();
+   }
+   else
+   {
+      // States less nodes; a difference outside S32 is no count (-1).
+      const S64 keys = S64(a.get32()) - numNodes;
+      numRotations = numTranslations = keys >= 0 && keys <= S32_MAX ? S32(keys) : -1;
+   }
+   const S32 numGroundFrames = v > 23 ? a.get32() : 0;
+   const S32 numObjectStates = a.get32(), numDecalStates = a.get32(), numTriggers = a.get32();
+   const S32 numDetails = a.get32();
+   mNumMeshes = a.get32();
+   mNumSkins = v < 23 ? a.get32() : 0;
+   mNumNames = a.get32();
+   smallestVisibleSize = F32(a.get32());
+   smallestVisibleDL = a.get32();
+   if (!a.check(mNumSkins == 0))
+      return false; // old-style skins: refused with the old files' conversion
+
+   a.checkGuard();
+   radius = a.getFloat();
+   tubeRadius = a.getFloat();
+   center.set(a.getFloat(), a.getFloat(), a.getFloat());
+   bounds.minExtents.set(a.getFloat(), a.getFloat(), a.getFloat());
+   bounds.maxExtents.set(a.getFloat(), a.getFloat(), a.getFloat());
+
+   a.checkGuard();
+   copyRecords(a, nodes, numNodes, true);
+   a.checkGuard();
+   copyRecords(a, objects, numObjects, true);
+   a.checkGuard();
+   copyRecords(a, decals, numDecals, true);
+   a.checkGuard();
+   copyRecords(a, iflMaterials, numIflMaterials);
+   a.checkGuard();
+   for (TSArray<S32>* array : {&subShapeFirstNode, &subShapeFirstObject, &subShapeFirstDecal})
+      copyRecords(a, *array, numSubShapes, true);
+   a.checkGuard();
+   for (TSArray<S32>* array : {&subShapeNumNodes, &subShapeNumObjects, &subShapeNumDecals})
+      copyRecords(a, *array, numSubShapes, true);
+   a.checkGuard();
+   subShapeFirstTranslucentObject.set(a.allocShape32(numSubShapes), numSubShapes);
+
+   if (a.check(numNodes >= 0 && numNodes <= a.remaining16() / 4))
+      defaultRotations.set(reinterpret_cast<Quat16*>(a.copyToShape16(numNodes * 4)), numNodes);
+   a.align32();
+   copyRecords(a, defaultTranslations, numNodes);
+
+   readBuffer32(a, nodeTranslations, numTranslations);
+   readQuats(a, nodeRotations, numRotations);
+   a.checkGuard();
+   if (v > 21)
+   {
+      readBuffer32(a, nodeUniformScales, numUniformScales);
+      readBuffer32(a, nodeAlignedScales, numAlignedScales);
+      readBuffer32(a, nodeArbitraryScaleFactors, numArbitraryScales);
+      readQuats(a, nodeArbitraryScaleRots, numArbitraryScales);
+      a.checkGuard();
+   }
+   groundTranslations.clear();
+   groundRotations.clear();
+   if (v > 23)
+   {
+      readBuffer32(a, groundTranslations, numGroundFrames);
+      readQuats(a, groundRotations, numGroundFrames);
+      a.checkGuard();
+   }
+   copyRecords(a, objectStates, numObjectStates);
+   a.checkGuard();
+   copyRecords(a, decalStates, numDecalStates);
+   a.checkGuard();
+   readBuffer32(a, triggers, numTriggers);
+   a.checkGuard();
+   copyRecords(a, details, numDetails, true);
+   a.checkGuard();
+   if (a.failed())
+      return false;
+   if (!a.isMeasuring() && v < 22 && !a.check(moveGroundFrames()))
+      return false;
+   // Everything the meshes and the skip table rely on is known now.
+   if (!a.check(checkRecords(a.isMeasuring())))
+      return false;
+
+   if (!assembleMeshes(a))
+      return false;
+   assembleNames(a);
+   a.checkGuard();
+   if (v < 23)
+   {
+      a.getPointer32(numDetails); // first skin per detail
+      a.getPointer32(numDetails); // skins per detail
+      a.checkGuard();
+      a.checkGuard();
+   }
+   alphaIn.set(reinterpret_cast<F32*>(a.allocShape32(numDetails)), numDetails);
+   alphaOut.set(reinterpret_cast<F32*>(a.allocShape32(numDetails)), numDetails);
+   return !a.failed();
+}
+
+namespace
+{
+bool rangeIn(S32 first, S32 count, S32 total);
+}
+
+// Files below version 22 keep each sequence's ground frames inside the node
+// key arrays, behind the default pose's numNodes entries.
+bool TSShape::moveGroundFrames()
+{
+   const S32 numNodes = nodes.size();
+   for (Sequence& seq : sequences)
+   {
+      const S64 wide = S64(seq.firstGroundFrame) - numNodes;
+      const S32 first = wide >= 0 && wide <= S32_MAX ? S32(wide) : -1;
+      if (!rangeIn(first, seq.numGroundFrames, nodeTranslations.size()) ||
+          !rangeIn(first, seq.numGroundFrames, nodeRotations.size()))
+         return false;
+      const S32 start = groundTranslations.size();
+      for (S32 k = 0; k < seq.numGroundFrames; ++k)
+      {
+         groundTranslations.push_back(nodeTranslations[first + k]);
+         groundRotations.push_back(nodeRotations[first + k]);
+      }
+      // Key indices are checked where keys are used; wrap like the file's words.
+      seq.baseRotation = S32(U32(seq.baseRotation) - U32(numNodes));
+      seq.baseTranslation = S32(U32(seq.baseTranslation) - U32(numNodes));
+      seq.firstGroundFrame = start;
+      seq.baseScale = 0;
+   }
+   return true;
+}
+
+bool TSShape::assembleMeshes(TSShapeAlloc& a)
+{
+   // Every mesh has at least its kind word.
+   if (!a.check(mNumMeshes >= 0 && mNumMeshes <= a.remaining32()))
+      return false;
+   meshes.set(a.allocObjects<TSMesh*>(mNumMeshes), mNumMeshes);
+   static Vector<TSMeshShared> shared;
+   shared.setSize(mNumMeshes);
+   const S32 skipDetail = std::min(smallestVisibleDL, smSkipLoadDLs);
+   S32 curObject = 0, curDecal = 0;
+   for (S32 n = 0; n < mNumMeshes; ++n)
+   {
+      const bool skip = checkSkip(n, curObject, curDecal, skipDetail);
+      const U32 kind = U32(a.get32());
+      TSMeshReadContext context{&a, smReadVersion, n, skip, &shared};
+      TSMesh* mesh = TSMesh::assembleMesh(kind, context);
+      if (a.failed())
+         return false;
+      if (!meshes.empty())
+         meshes[n] = skip ? nullptr : mesh;
+   }
+   a.checkGuard();
+   return !a.failed();
+}
+
+// The names are interned once the block is filled; the measuring pass only
+// checks that every name ends inside the 8-bit stream.
+void TSShape::assembleNames(TSShapeAlloc& a)
+{
+   if (!a.check(mNumNames >= 0 && mNumNames <= a.remaining8()))
+      return;
+   names.clear();
+   const S8* text = a.getPointer8(0);
+   const S32 available = a.remaining8();
+   S32 used = 0;
+   for (S32 i = 0; i < mNumNames; ++i)
+   {
+      const S8* start = text + used;
+      const void* zero = std::memchr(start, 0, size_t(available - used));
+      if (!a.check(zero != nullptr))
+         return;
+      const S32 length = S32(static_cast<const S8*>(zero) - start);
+      if (!a.isMeasuring())
+         names.push_back(StringTable::insert(reinterpret_cast<const char*>(start)));
+      used += length + 1;
+   }
+   a.getPointer8(used);
+}
+
+// --- checks -----------------------------------------------------------------------------------
+
+namespace
+{
+bool inRange(S32 value, S32 count)
+{
+   return value >= 0 && value < count;
+}
+
+// first .. first + count - 1 lie in [0, total); an empty range names nothing.
+bool rangeIn(S32 first, S32 count, S32 total)
+{
+   return count == 0 || (first >= 0 && count > 0 && first <= total && count <= total - first);
+}
+
+// Parents name nodes, and following them always reaches a root.
+bool nodesFormTrees(const TSArray<TSShape::Node>& nodes)
+{
+   const S32 count = nodes.size();
+   Vector<U8> state; // 0 not seen, 1 on the current walk, 2 reaches a root
+   state.setSize(count);
+   for (S32 i = 0; i < count; ++i)
+      state[i] = 0;
+   for (S32 i = 0; i < count; ++i)
+   {
+      S32 n = i;
+      while (n >= 0 && state[n] == 0)
+      {
+         state[n] = 1;
+         n = nodes[n].parentIndex;
+         if (n < -1 || n >= count)
+            return false;
+      }
+      if (n >= 0 && state[n] == 1)
+         return false; // a cycle
+      for (n = i; n >= 0 && state[n] == 1; n = nodes[n].parentIndex)
+         state[n] = 2;
+   }
+   return true;
+}
+} // namespace
+
+bool TSShape::checkRecords(bool measuring) const
+{
+   const S32 numNames = mNumNames, numNodes = nodes.size(), numObjects = objects.size();
+   const auto nameOk = [numNames](S32 index) { return index >= -1 && index < numNames; };
+   if (!nodesFormTrees(nodes))
+      return false;
+   for (const Node& node : nodes)
+      if (!nameOk(node.nameIndex))
+         return false;
+   for (const Object& object : objects)
+      if (!nameOk(object.nameIndex) || object.nodeIndex < -1 || object.nodeIndex >= numNodes ||
+          !rangeIn(object.startMeshIndex, object.numMeshes, mNumMeshes))
+         return false;
+   for (const Decal& decal : decals)
+      if (!nameOk(decal.nameIndex) || !inRange(decal.objectIndex, numObjects) ||
+          !rangeIn(decal.startMeshIndex, decal.numMeshes, mNumMeshes))
+         return false;
+   const S32 materials = materialList ? S32(materialList->getMaterialCount()) : 0;
+   for (const IflMaterial& ifl : iflMaterials)
+      if (!inRange(ifl.nameIndex, numNames) || !inRange(ifl.materialSlot, materials))
+         return false;
+   for (S32 s = 0; s < subShapeFirstNode.size(); ++s)
+      if (!rangeIn(subShapeFirstNode[s], subShapeNumNodes[s], numNodes) ||
+          !rangeIn(subShapeFirstObject[s], subShapeNumObjects[s], numObjects) ||
+          !rangeIn(subShapeFirstDecal[s], subShapeNumDecals[s], decals.size()))
+         return false;
+   for (const Detail& detail : details)
+      if (!nameOk(detail.nameIndex) || detail.subShapeNum >= subShapeFirstNode.size() ||
+          (detail.subShapeNum >= 0 && detail.objectDetailNum < 0))
+         return false;
+   for (const Sequence& seq : sequences)
+      if (!nameOk(seq.nameIndex) || !rangeIn(seq.firstTrigger, seq.numTriggers, triggers.size()) ||
+          (!measuring &&
+           !rangeIn(seq.firstGroundFrame, seq.numGroundFrames, groundTranslations.size())))
+         return false;
+   return true;
+}
+
+bool TSShape::checkMeshes() const
+{
+   for (const TSMesh* mesh : meshes)
+   {
+      if (!mesh || mesh->mKind != TSMesh::SkinMeshType)
+         continue;
+      const TSSkinMesh& skin = static_cast<const TSSkinMesh&>(*mesh);
+      for (S32 i = 0; i < skin.numNodeIndices; ++i)
+         if (!inRange(skin.nodeIndex[i], nodes.size()))
+            return false;
+   }
+   return true;
+}
+
+// --- finding ----------------------------------------------------------------------------------
+
+namespace
+{
+template <class T> S32 findByName(const T& records, S32 nameIndex)
+{
+   S32 i = 0;
+   for (const auto& record : records)
+   {
+      if (record.nameIndex == nameIndex)
+         return i;
+      ++i;
+   }
+   return -1;
+}
+} // namespace
+
+S32 TSShape::findNode(S32 nameIndex) const
+{
+   return findByName(nodes, nameIndex);
+}
+
+S32 TSShape::findObject(S32 nameIndex) const
+{
+   return findByName(objects, nameIndex);
+}
+
+S32 TSShape::findDetail(S32 nameIndex) const
+{
+   return findByName(details, nameIndex);
+}
+
+S32 TSShape::findSequence(S32 nameIndex) const
+{
+   return findByName(sequences, nameIndex);
+}
+
+S32 TSShape::findName(const char* name) const
+{
+   // Names are interned without regard to case: equal texts share an entry.
+   const StringTableEntry entry = StringTable::lookup(name);
+   if (!entry)
+      return -1;
+   for (S32 i = 0; i < S32(names.size()); ++i)
+      if (names[i] == entry)
+         return i;
+   return -1;
+}
+
+// --- the loader -------------------------------------------------------------------------------
+
+ResourceInstance* constructTSShape(Stream& stream)
+{
+   std::unique_ptr<TSShape> shape(new TSShape);
+   return shape->read(stream) ? shape.release() : nullptr;
 }

@@ -1,6 +1,295 @@
-// TSShape: a 3D shape read from a ".dts" file.
+// TSShape: the loaded, shared form of a ".dts" shape file: the node
+// hierarchy, objects with one mesh per detail level, decals, animated-texture
+// (IFL) materials, subshapes, detail levels, the default pose, the key arrays
+// of all sequences, triggers, names, meshes and the material list. One
+// TSShape exists per file (the resource manager's ".dts" loader makes it);
+// every object that shows it holds its own instance over it. Main thread.
+//
+// Shape file, versions 19 to 24 (little-endian):
+//   U32 version word   bits 0-7 version, 16-31 exporter version
+//   S32 W, A, B        stream area size in words; first word of the 16-bit
+//                      and of the 8-bit stream
+//   4 x W bytes        the stream area: [0, A) 32-bit, [A, B) 16-bit,
+//                      [B, W) 8-bit stream
+//   S32 count and the sequence records; the material list (tsMaterialList.h)
+// read() takes the file apart; assemble() walks the three streams in the
+// order drawn in tsShape.cpp, measuring first and then filling one memory
+// block that holds every fixed array and every mesh.
+//
+// A shape file may come from a download: every read is bounded by its
+// stream and every index the shape stores (nodes, objects, decals, meshes,
+// parents, names, subshape and detail ranges, ground frames, triggers) is
+// checked after assembly. A file that breaks any of it fails with
+// "Error: bad shape file.".
 #pragma once
 
 #include "core/resManager.h"
+#include "core/stringTable.h"
+#include "core/vector.h"
+#include "math/mBox.h"
+#include "math/mPoint.h"
+#include "shapes/tsIntegerSet.h"
 
+#include <memory>
+
+class Stream;
+class TSMaterialList;
+class TSMesh;
+class TSShapeAlloc;
+class TSLastDetail;
+class ConvexHullAccelerator;
+
+// A unit quaternion scaled to the S16 range (x, y, z, w).
+struct Quat16
+{
+   S16 x, y, z, w;
+};
+
+// A fixed array inside the shape's memory block: (pointer, count).
+template <class T> class TSArray
+{
+public:
+   void set(T* data, S32 count)
+   {
+      mData = data;
+      mCount = data ? count : 0;
+   }
+   S32 size() const { return mCount; }
+   bool empty() const { return mCount == 0; }
+   T& operator[](S32 i) { return mData[i]; }
+   const T& operator[](S32 i) const { return mData[i]; }
+   T* address() const { return mData; }
+   T* begin() const { return mData; }
+   T* end() const { return mData + mCount; }
+
+private:
+   T* mData = nullptr;
+   S32 mCount = 0;
+};
+
+class TSShape : public ResourceInstance
+{
+public:
+   enum : S32
+   {
+      smVersion = 24,
+      smOldestVersion = 19, // older files have another layout
+   };
+   enum Flags : U32
+   {
+      UniformScale = 0x1,
+      AlignedScale = 0x2,
+      ArbitraryScale = 0x4,
+      AnyScale = 0x7,
+      IflInit = 0x40,
+      HasTranslucency = 0x80,
+   };
+
+   struct Node
+   {
+      S32 nameIndex;
+      S32 parentIndex; // -1: a root
+      S32 firstObject; // the links are set by init
+      S32 firstChild;
+      S32 nextSibling;
+   };
+   struct Object
+   {
+      S32 nameIndex;
+      S32 numMeshes;
+      S32 startMeshIndex; // its mesh of object detail d is meshes[start + d]
+      S32 nodeIndex;      // -1: not attached
+      S32 nextSibling;
+      S32 firstDecal;
+   };
+   struct Decal
+   {
+      S32 nameIndex;
+      S32 numMeshes;
+      S32 startMeshIndex;
+      S32 objectIndex;
+      S32 nextSibling;
+   };
+   struct IflMaterial
+   {
+      S32 nameIndex; // the list file
+      S32 materialSlot;
+      S32 firstFrame;
+      S32 firstFrameOffTimeIndex;
+      S32 numFrames;
+   };
+   struct ObjectState
+   {
+      F32 vis;
+      S32 frameIndex;
+      S32 matFrameIndex;
+   };
+   struct Detail
+   {
+      S32 nameIndex;
+      S32 subShapeNum;     // below 0: a billboard detail
+      S32 objectDetailNum; // billboards: packed picture parameters
+      F32 size;
+      F32 averageError;
+      F32 maxError;
+      S32 polyCount;
+   };
+   struct Trigger
+   {
+      U32 state;
+      F32 pos;
+   };
+   struct Sequence
+   {
+      enum Flags : U32
+      {
+         UniformScale = 0x1,
+         AlignedScale = 0x2,
+         ArbitraryScale = 0x4,
+         Blend = 0x8,
+         Cyclic = 0x10,
+         MakePath = 0x20,
+      };
+      enum DirtyFlags : U32
+      {
+         TransformDirty = 0x1,
+         VisDirty = 0x2,
+         FrameDirty = 0x4,
+         MatFrameDirty = 0x8,
+         DecalDirty = 0x10,
+         IflDirty = 0x20,
+      };
+      S32 nameIndex = -1;
+      S32 numKeyframes = 0;
+      F32 duration = 0.0f;
+      S32 baseRotation = 0;
+      S32 baseTranslation = 0;
+      S32 baseScale = 0;
+      S32 baseObjectState = 0;
+      S32 baseDecalState = 0;
+      S32 firstGroundFrame = 0;
+      S32 numGroundFrames = 0;
+      S32 firstTrigger = 0;
+      S32 numTriggers = 0;
+      F32 toolBegin = 0.0f;
+      TSIntegerSet rotationMatters, translationMatters, scaleMatters, visMatters, frameMatters,
+          matFrameMatters, decalMatters, iflMatters;
+      S32 priority = 0;
+      U32 flags = 0;
+      U32 dirtyFlags = 0;
+
+      // The record of a shape or sequence file of the version being read;
+      // false when the stream fails or a set is malformed.
+      bool read(Stream& stream, bool readNameIndex = true);
+   };
+
+   TSShape();
+   ~TSShape() override;
+   TSShape(const TSShape&) = delete;
+   TSShape& operator=(const TSShape&) = delete;
+
+   // Reads and sets up the whole shape; false (with a console error) for a
+   // refused version or a malformed file.
+   bool read(Stream& stream);
+   // Recomputes everything derived: links, flags, fades, skipped details,
+   // polygon counts, merge-buffer starts, translucency.
+   void init();
+
+   S32 findNode(S32 nameIndex) const;
+   S32 findObject(S32 nameIndex) const;
+   S32 findDetail(S32 nameIndex) const;
+   S32 findSequence(S32 nameIndex) const;
+   // Compared without regard to case; -1 when none.
+   S32 findName(const char* name) const;
+   const char* getName(S32 index) const { return names[index]; }
+
+   // The bounds of detail d's meshes in the default pose; nothing for -1.
+   void computeBounds(S32 detail, Box3F& bounds) const;
+   // Reads the IFL list files from the shape's directory, once.
+   void initIflMaterials(const char* shapeDirectory);
+   // Loads the textures relative to the shape file's directory.
+   bool preloadMaterialList();
+   // Whether mesh n is skipped when details below skipDetail are not
+   // loaded; object and decal advance across calls.
+   bool checkSkip(S32 meshNum, S32& curObject, S32& curDecal, S32 skipDetail) const;
+
+   // $pref::TS::skipLoadDLs: detail levels below this many are not loaded.
+   static S32 smSkipLoadDLs;
+   // The version of the file being read (meshes, sequences and material
+   // lists branch on it).
+   static S32 smReadVersion;
+   // Fades: a detail followed by a billboard, and the last drawn detail.
+   static F32 smAlphaInBillboard, smAlphaOutBillboard, smAlphaOutLastDetail;
+   // Registers the preferences above.
+   static void initStatics();
+
+   TSArray<Node> nodes;
+   TSArray<Object> objects;
+   TSArray<Decal> decals;
+   TSArray<IflMaterial> iflMaterials;
+   TSArray<ObjectState> objectStates;
+   TSArray<S32> decalStates;
+   TSArray<S32> subShapeFirstNode, subShapeFirstObject, subShapeFirstDecal;
+   TSArray<S32> subShapeNumNodes, subShapeNumObjects, subShapeNumDecals;
+   TSArray<Detail> details;
+   TSArray<Quat16> defaultRotations;
+   TSArray<Point3F> defaultTranslations;
+   TSArray<S32> subShapeFirstTranslucentObject;
+   TSArray<TSMesh*> meshes; // null where skipped or absent
+   TSArray<F32> alphaIn, alphaOut;
+
+   Vector<Sequence> sequences;
+   Vector<Quat16> nodeRotations;
+   Vector<Point3F> nodeTranslations;
+   Vector<F32> nodeUniformScales;
+   Vector<Point3F> nodeAlignedScales;
+   Vector<Quat16> nodeArbitraryScaleRots;
+   Vector<Point3F> nodeArbitraryScaleFactors;
+   Vector<Quat16> groundRotations;
+   Vector<Point3F> groundTranslations;
+   Vector<Trigger> triggers;
+   Vector<F32> iflFrameOffTimes;
+   // Billboard pictures and collision accelerators: one slot per detail,
+   // filled when those are built (empty until then).
+   Vector<TSLastDetail*> billboardDetails;
+   Vector<ConvexHullAccelerator*> collisionAccelerators;
+   Vector<StringTableEntry> names;
+
+   std::unique_ptr<U8[]> memoryBlock;
+   TSMaterialList* materialList = nullptr; // owned
+
+   F32 radius = 0.0f;
+   F32 tubeRadius = 0.0f;
+   Point3F center;
+   Box3F bounds;
+   S32 exporterVersion = 0;
+   F32 smallestVisibleSize = 0.0f;
+   S32 smallestVisibleDL = 0;
+   S32 readVersion = -1;
+   U32 flags = 0;
+   bool sequencesConstructed = false;
+   S32 mergeBufferSize = 0;
+
+private:
+   // The stream area, the sequences, the material list and both passes.
+   bool readStreams(Stream& stream);
+   bool readSequences(Stream& stream);
+   // One pass over the streams; false when they do not hold what the counts
+   // promise or an index is out of range.
+   bool assemble(TSShapeAlloc& alloc);
+   bool assembleMeshes(TSShapeAlloc& alloc);
+   void assembleNames(TSShapeAlloc& alloc);
+   bool moveGroundFrames();
+   // Every index of the records names something that exists (ground frames
+   // only once they are in place, after measuring).
+   bool checkRecords(bool measuring) const;
+   // Skins name shape nodes.
+   bool checkMeshes() const;
+   void setupTranslucency();
+   void clearAll();
+
+   S32 mNumMeshes = 0, mNumSkins = 0, mNumNames = 0;
+};
+
+// The resource manager's loader of ".dts" files.
 ResourceInstance* constructTSShape(Stream& stream);

@@ -1,3 +1,8 @@
 #include "shapes/tsShapeInstance.h"
 
-void TSShapeInstance::init() {}
+#include "shapes/tsShape.h"
+
+void TSShapeInstance::init()
+{
+   TSShape::initStatics();
+}

@@ -1,7 +1,10 @@
 // Polygon lists: the box an object emits, the clip step shared by the
 // clipping lists (facing filter, wholly outside, straddling, slivers), and
 // the early-out list's stop and clear.
+#include "../consoleTestSupport.h"
+#include "collision/concretePolyList.h"
 #include "collision/earlyOutPolyList.h"
+#include "collision/optimizedPolyList.h"
 #include "collision/polyListClip.h"
 
 #include <gtest/gtest.h>
@@ -215,3 +218,134 @@ TEST(EarlyOutPolyList, AFaceCrossingTheSetIsFoundWithoutACornerInside)
    EXPECT_TRUE(list.mPolyList.empty());
 }
 } // namespace
+
+// --- the clipping, concrete and optimized lists --------------------------------------------
+
+namespace
+{
+// Emits one polygon through the list's public protocol.
+template <class List>
+void emitPolygon(List& list, std::initializer_list<Point3F> points, U32 key = 0)
+{
+   std::vector<U32> index;
+   for (const Point3F& p : points)
+      index.push_back(list.addPoint(p));
+   list.begin(7, key);
+   for (U32 i : index)
+      list.vertex(i);
+   list.plane(index[0], index[1], index[2]);
+   list.end();
+}
+} // namespace
+
+TEST(ClippedPolyList, KeepsThePartBehindItsPlanesAndStampsTheInteriorFlag)
+{
+   ClippedPolyList list;
+   list.mPlaneList.push_back(PlaneF(1, 0, 0, -1)); // x <= 1
+   emitPolygon(list, {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, 4);
+   gPolyFromInterior = false;
+   emitPolygon(list, {{0, 0, 1}, {0.5f, 0, 1}, {0, 0.5f, 1}});
+   gPolyFromInterior = true;
+   emitPolygon(list, {{3, 0, 0}, {4, 0, 0}, {3, 1, 0}}); // wholly beyond x = 1
+   ASSERT_EQ(2u, list.mPolyList.size());
+   const PolyListPoly& square = list.mPolyList[0];
+   EXPECT_EQ(4u, square.vertexCount);
+   EXPECT_EQ(4u, square.surfaceKey);
+   EXPECT_EQ(7u, square.material);
+   EXPECT_EQ(1u, square.polyFlags);
+   EXPECT_EQ(0u, list.mPolyList[1].polyFlags);
+   for (U32 k = 0; k < square.vertexCount; ++k)
+      EXPECT_LE(list.mVertexList[list.mIndexList[square.vertexStart + k]].point.x, 1.0f);
+   EXPECT_EQ(7u, list.mIndexList.size());
+   EXPECT_FALSE(list.isEmpty());
+   list.clear();
+   EXPECT_TRUE(list.isEmpty());
+   EXPECT_EQ(1u, list.mPlaneList.size()); // the clip set stays
+}
+
+class ClippedPolyListConsole : public ConsoleSuite
+{
+};
+
+TEST_F(ClippedPolyListConsole, ClipSetsBeyondThirtyTwoPlanesAreRefused)
+{
+   for (U32 count : {32u, 33u})
+   {
+      ClippedPolyList list;
+      for (U32 i = 0; i < count; ++i)
+         list.mPlaneList.push_back(PlaneF(1, 0, 0, -100.0f - F32(i))); // all far away
+      ConsoleCapture capture;
+      emitPolygon(list, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+      emitPolygon(list, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+      if (count == 32)
+      {
+         EXPECT_EQ(2u, list.mPolyList.size());
+         EXPECT_TRUE(capture.errors().empty());
+      }
+      else
+      {
+         EXPECT_TRUE(list.isEmpty());
+         ASSERT_EQ(1u, capture.errors().size());
+         EXPECT_NE(std::string::npos, capture.errors()[0].find("at most 32"));
+      }
+   }
+   EarlyOutPolyList early;
+   for (U32 i = 0; i < 40; ++i)
+      early.mPlaneList.push_back(PlaneF(1, 0, 0, -100.0f));
+   ConsoleCapture capture;
+   emitPolygon(early, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+   EXPECT_TRUE(early.isEmpty());
+   EXPECT_EQ(1u, capture.errors().size());
+}
+
+TEST(ConcretePolyList, KeepsPolygonsUnchangedAndKnowsWhenItHoldsNone)
+{
+   ConcretePolyList list;
+   EXPECT_TRUE(list.isEmpty());
+   MatrixF moved;
+   moved.setPosition(Point3F(0, 0, 5));
+   list.setTransform(&moved, Point3F(1, 1, 1));
+   list.addPoint(Point3F(9, 9, 9)); // a point alone is no polygon
+   EXPECT_TRUE(list.isEmpty());
+   emitPolygon(list, {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}, 2);
+   EXPECT_FALSE(list.isEmpty());
+   ASSERT_EQ(1u, list.mPolyList.size());
+   EXPECT_EQ(4u, list.mPolyList[0].vertexCount);
+   EXPECT_EQ(0u, list.mPolyList[0].vertexStart);
+   EXPECT_EQ(Point3F(100, 100, 5), list.mVertexList[3]);
+   // Wound clockwise seen from +z: the plane faces down through z = 5.
+   EXPECT_EQ(Point3F(0, 0, -1), list.mPolyList[0].plane.getNormal());
+   EXPECT_FLOAT_EQ(5.0f, list.mPolyList[0].plane.d);
+   list.clear();
+   EXPECT_TRUE(list.isEmpty());
+}
+
+TEST(OptimizedPolyList, SharesPointsAndPlanesCloserThanOneHundredth)
+{
+   OptimizedPolyList list;
+   const U32 a = list.addPoint(Point3F(1, 1, 1));
+   EXPECT_EQ(a, list.addPoint(Point3F(1.009f, 1.009f, 1.009f)));
+   EXPECT_NE(a, list.addPoint(Point3F(1.0101f, 1, 1)));
+   EXPECT_EQ(2u, list.mPoints.size());
+   // Exactly 0.01 apart on one axis: two points.
+   const U32 origin = list.addPoint(Point3F(0, 0, 0));
+   EXPECT_NE(origin, list.addPoint(Point3F(0, 0.01f, 0)));
+   EXPECT_EQ(origin, list.addPoint(Point3F(0.009f, -0.009f, 0.009f)));
+   EXPECT_EQ(4u, list.mPoints.size());
+   const U32 p = list.addPlane(PlaneF(0, 0, 1, -2));
+   EXPECT_EQ(p, list.addPlane(PlaneF(0, 0.005f, 1, -2.005f)));
+   EXPECT_NE(p, list.addPlane(PlaneF(0, 0, 1, -2.02f)));
+   // A face through three points finds the stored plane z = 2.
+   const U32 b = list.addPoint(Point3F(0, 0, 2)), c = list.addPoint(Point3F(1, 0, 2));
+   ASSERT_EQ(6u, list.mPoints.size());
+   const U32 d = list.addPoint(Point3F(0, 1, 2));
+   list.begin(3, 1);
+   for (U32 v : {b, d, c})
+      list.vertex(v);
+   list.plane(b, d, c);
+   list.end();
+   ASSERT_EQ(1u, list.mPolyList.size());
+   EXPECT_EQ(S32(p), list.mPolyList[0].plane);
+   EXPECT_EQ(3u, list.mPolyList[0].vertexCount);
+   EXPECT_EQ(2u, list.mPlaneList.size());
+}

@@ -1,0 +1,367 @@
+#!/usr/bin/env python3
+"""Writes ".dts" shape files (versions 19 to 24) byte by byte.
+
+A shape is described with plain dictionaries (see Shape below); write()
+lays it out as the reader takes it apart:
+
+  offset 0   U32 version word: bits 0-7 the file version, bits 16-31 the
+             exporter version
+  offset 4   S32 W: stream area size in 32-bit words
+  offset 8   S32 A: word at which the 16-bit stream begins
+  offset 12  S32 B: word at which the 8-bit stream begins
+  offset 16  the stream area: the 32-bit stream (words 0..A-1), the 16-bit
+             stream (words A..B-1), the 8-bit stream (words B..W-1)
+  then       S32 sequence count and the sequence records
+  then       the material list (binary form) with its per-material arrays
+
+The three streams are filled in parallel in the reader's order; a guard
+point appends a running counter to each stream (S32, S16, S8).
+
+Standard library only. Used by tests/fixtures/shapes/makeShapes.py and by
+the data root's own shapes.
+"""
+import struct
+
+
+class Streams:
+    def __init__(self):
+        self.s32 = bytearray()
+        self.s16 = bytearray()
+        self.s8 = bytearray()
+        self.guards = [0, 0, 0]
+
+    def w32(self, *values):
+        for v in values:
+            if isinstance(v, float):
+                self.s32 += struct.pack('<f', v)
+            elif v < 0:
+                self.s32 += struct.pack('<i', v)
+            else:
+                self.s32 += struct.pack('<I', v)
+
+    def f32(self, *values):
+        for v in values:
+            self.s32 += struct.pack('<f', float(v))
+
+    def w16(self, *values):
+        for v in values:
+            self.s16 += struct.pack('<h' if v < 0 else '<H', v)
+
+    def w8(self, *values):
+        for v in values:
+            self.s8 += struct.pack('<b' if v < 0 else '<B', v)
+
+    def guard(self):
+        g32, g16, g8 = self.guards
+        self.s32 += struct.pack('<i', g32)
+        self.s16 += struct.pack('<h', g16)
+        self.s8 += struct.pack('<b', g8)
+        self.guards = [(g32 + 1) & 0x7FFFFFFF, (g16 + 1) & 0x7FFF, (g8 + 1) & 0x7F]
+
+    def area(self):
+        """(W, A, B, bytes) of the stream area."""
+        def pad(b):
+            return bytes(b) + b'\0' * (-len(b) % 4)
+        s16, s8 = pad(self.s16), pad(self.s8)
+        a = len(self.s32) // 4
+        b = a + len(s16) // 4
+        w = b + len(s8) // 4
+        return w, a, b, bytes(self.s32) + s16 + s8
+
+
+def integer_set(words):
+    out = struct.pack('<ii', 0, len(words))
+    for w in words:
+        out += struct.pack('<I', w)
+    return out
+
+
+def bits(members):
+    """Integer-set words with the given bit numbers set."""
+    words = [0] * 6
+    for m in members:
+        words[m // 32] |= 1 << (m % 32)
+    while words and words[-1] == 0:
+        words.pop()
+    return words
+
+
+def sequence(seq, v):
+    s = seq.get
+    out = struct.pack('<i', s('name', 0))
+    if v >= 22:
+        out += struct.pack('<I', s('flags', 0))
+    out += struct.pack('<if', s('numKeyframes', 2), s('duration', 1.0))
+    if v < 22:
+        f = s('flags', 0)
+        out += bytes([1 if f & 8 else 0, 1 if f & 0x10 else 0, 1 if f & 0x20 else 0])
+    out += struct.pack('<iii', s('priority', 0), s('firstGroundFrame', 0), s('numGroundFrames', 0))
+    if v > 21:
+        out += struct.pack('<iiiii', s('baseRotation', 0), s('baseTranslation', 0),
+                           s('baseScale', 0), s('baseObjectState', 0), s('baseDecalState', 0))
+    else:
+        out += struct.pack('<iii', s('baseRotation', 0), s('baseObjectState', 0),
+                           s('baseDecalState', 0))
+    out += struct.pack('<iif', s('firstTrigger', 0), s('numTriggers', 0), s('toolBegin', 0.0))
+    sets = s('sets', {})
+    order = ['rotation'] + (['translation', 'scale'] if v > 21 else []) + \
+            ['decal', 'ifl', 'vis', 'frame', 'matFrame']
+    for name in order:
+        out += sets[name] if isinstance(sets.get(name), bytes) else integer_set(sets.get(name, []))
+    return out
+
+
+def material_list(materials, v):
+    """The binary list (version byte 1, count, names as length-prefixed
+    strings) and the per-material arrays the shape version carries."""
+    out = struct.pack('<BI', 1, len(materials))
+    for m in materials:
+        name = m['name'].encode()
+        out += struct.pack('<B', len(name)) + name
+    count = len(materials)
+    if v > 1:
+        out += b''.join(struct.pack('<I', m.get('flags', 3)) for m in materials)
+    if v > 4:
+        for key, default in (('reflectance', None), ('bump', -1), ('detail', -1)):
+            out += b''.join(struct.pack('<i', m.get(key, i if default is None else default))
+                            for i, m in enumerate(materials))
+    if v >= 12:
+        out += b''.join(struct.pack('<f', m.get('detailScale', 1.0)) for m in materials)
+    if v > 20:
+        out += b''.join(struct.pack('<f', m.get('reflection', 1.0)) for m in materials)
+    assert count == len(materials)
+    return out
+
+
+def normals(st, values, count, v):
+    """Own normals (3 F32 each) and, from version 22, one encoded byte each."""
+    for n in values or [(0, 0, 1)] * count:
+        st.f32(*n)
+    if v >= 22:
+        st.w8(*([0] * count))
+
+
+def primitives(st, m):
+    prims = m.get('primitives', [])
+    st.w32(len(prims))
+    for start, count, word in prims:
+        st.w16(start, count)
+        st.w32(word)
+    indices = m.get('indices', [])
+    st.w32(len(indices))
+    st.w16(*indices)
+
+
+def standard_mesh(st, m, v):
+    st.guard()
+    own = m.get('parent', -1) < 0
+    st.w32(m.get('numFrames', 1), m.get('numMatFrames', 1), m.get('parent', -1))
+    st.f32(*m.get('bounds', (-1, -1, -1, 1, 1, 1)))
+    st.f32(*m.get('center', (0, 0, 0)))
+    st.w32(int(m.get('radius', 2)))
+    verts = m.get('verts', [])
+    st.w32(m.get('numVerts', len(verts)))
+    if own:
+        for p in verts:
+            st.f32(*p)
+    tverts = m.get('tverts', [])
+    st.w32(m.get('numTVerts', len(tverts)))
+    if own:
+        for t in tverts:
+            st.f32(*t)
+        normals(st, m.get('normals'), len(verts), v)
+    primitives(st, m)
+    merge = m.get('merge', [])
+    st.w32(len(merge))
+    st.w16(*merge)
+    st.w32(m.get('vertsPerFrame', len(verts)), m.get('flags', 0))
+    st.guard()
+
+
+def skin_mesh(st, m, v):
+    standard_mesh(st, m, v)
+    own = m.get('parent', -1) < 0
+    init = m.get('initVerts', m.get('verts', []))
+    st.w32(len(init))
+    if own:
+        for p in init:
+            st.f32(*p)
+        normals(st, m.get('initNormals'), len(init), v)
+    transforms = m.get('initTransforms', [])
+    st.w32(len(transforms))
+    if own:
+        for t in transforms:
+            st.f32(*t)
+    weights = m.get('weights', [])  # (vertex, bone, weight)
+    st.w32(len(weights))
+    if own:
+        st.w32(*[w[0] for w in weights])
+        st.w32(*[w[1] for w in weights])
+        st.f32(*[w[2] for w in weights])
+    nodes = m.get('nodeIndices', [])
+    st.w32(len(nodes))
+    if own:
+        st.w32(*nodes)
+    st.guard()
+
+
+def decal_mesh(st, m, v):
+    if v < 20:
+        st.guard()
+        st.w32(*([0] * 15))
+    primitives(st, m)
+    if v < 20:
+        st.w32(0, 0, 0)
+        st.guard()
+    starts = m.get('startPrimitives', [])
+    st.w32(len(starts))
+    st.w32(*starts)
+    if v >= 19:
+        for _ in range(2):
+            st.f32(*([0.0] * (4 * len(starts))))
+    st.w32(m.get('materialIndex', 0))
+    st.guard()
+
+
+def sorted_mesh(st, m, v):
+    standard_mesh(st, m, v)
+    clusters = m.get('clusters', [])
+    st.w32(len(clusters))
+    for c in clusters:  # startPrimitive, endPrimitive, normal xyz, k, front, back
+        st.w32(c[0], c[1])
+        st.f32(*c[2:6])
+        st.w32(c[6], c[7])
+    for key in ('startCluster', 'firstVerts', 'frameNumVerts', 'firstTVerts'):
+        values = m.get(key, [])
+        st.w32(len(values), *values)
+    st.w32(1 if m.get('alwaysWriteDepth') else 0)
+    st.guard()
+
+
+MESH_WRITERS = {0: standard_mesh, 1: skin_mesh, 2: decal_mesh, 3: sorted_mesh}
+
+
+def write(shape):
+    """The bytes of a shape file. shape keys (all optional): version,
+    exporter, nodes [(name, parent)], objects [(name, numMeshes, startMesh,
+    node)], decals [(name, numMeshes, startMesh, object)], ifls [(name,
+    slot)], subshapes [(firstNode, firstObject, firstDecal, numNodes,
+    numObjects, numDecals)], details [(name, subshape, objectDetail, size,
+    avgError, maxError)], objectStates [(vis, frame, matFrame)],
+    decalStates, triggers [(state, pos)], meshes [dict with 'kind'],
+    names, sequences [dict], materials [dict], key arrays, counts
+    (overrides that make malformed files)."""
+    g = shape.get
+    v = g('version', 24)
+    st = Streams()
+    nodes, objects, decals = g('nodes', []), g('objects', []), g('decals', [])
+    ifls, subs, details = g('ifls', []), g('subshapes', []), g('details', [])
+    meshes, names = g('meshes', []), g('names', [])
+    rots, trans = g('nodeRotations', []), g('nodeTranslations', [])
+    counts = g('counts', {})
+    c = lambda key, value: counts.get(key, value)
+    st.w32(c('nodes', len(nodes)), c('objects', len(objects)), c('decals', len(decals)),
+           c('subshapes', len(subs)), c('ifls', len(ifls)))
+    if v > 21:
+        st.w32(c('rotations', len(rots)), c('translations', len(trans)),
+               len(g('uniformScales', [])), len(g('alignedScales', [])),
+               len(g('arbitraryScaleFactors', [])))
+    else:
+        st.w32(c('nodeStates', len(nodes) + len(rots)))
+    if v > 23:
+        st.w32(len(g('groundTranslations', [])))
+    st.w32(len(g('objectStates', [])), len(g('decalStates', [])), len(g('triggers', [])),
+           c('details', len(details)), c('meshes', len(meshes)))
+    if v < 23:
+        st.w32(0)  # old-style skins
+    st.w32(c('names', len(names)), g('smallestVisibleSize', 0), g('smallestVisibleDL', 0))
+    st.guard()
+    st.f32(g('radius', 2.0), g('tubeRadius', 1.0), *g('center', (0, 0, 0)))
+    st.f32(*g('bounds', (-1, -1, -1, 1, 1, 1)))
+    st.guard()
+    for name, parent in nodes:
+        st.w32(name, parent, 0, 0, 0)
+    st.guard()
+    for name, num, start, node in objects:
+        st.w32(name, num, start, node, 0, 0)
+    st.guard()
+    for name, num, start, obj in decals:
+        st.w32(name, num, start, obj, 0)
+    st.guard()
+    for name, slot in ifls:
+        st.w32(name, slot, 0, 0, 0)
+    st.guard()
+    for column in range(3):
+        st.w32(*[s[column] for s in subs])
+    st.guard()
+    for column in range(3, 6):
+        st.w32(*[s[column] for s in subs])
+    st.guard()
+    for _ in nodes:
+        st.w16(0, 0, 0, 32767)
+    for i, _ in enumerate(nodes):
+        st.f32(i, 0, 0)
+    for t in trans:
+        st.f32(*t)
+    for r in rots:
+        st.w16(*r)
+    st.guard()
+    if v > 21:
+        st.f32(*g('uniformScales', []))
+        for a in g('alignedScales', []):
+            st.f32(*a)
+        for a in g('arbitraryScaleFactors', []):
+            st.f32(*a)
+        for a in g('arbitraryScaleRotations', [(0, 0, 0, 32767)] * len(g('arbitraryScaleFactors', []))):
+            st.w16(*a)
+        st.guard()
+    if v > 23:
+        for t in g('groundTranslations', []):
+            st.f32(*t)
+        for r in g('groundRotations', []):
+            st.w16(*r)
+        st.guard()
+    for vis, frame, mat in g('objectStates', []):
+        st.f32(vis)
+        st.w32(frame, mat)
+    st.guard()
+    st.w32(*g('decalStates', []))
+    st.guard()
+    for state, pos in g('triggers', []):
+        st.w32(state)
+        st.f32(pos)
+    st.guard()
+    for name, sub, od, size, avg, mx in details:
+        st.w32(name, sub, od)
+        st.f32(size, avg, mx)
+        st.w32(0)
+    st.guard()
+    for m in meshes:
+        st.w32(m['kind'])
+        if m['kind'] in MESH_WRITERS:
+            MESH_WRITERS[m['kind']](st, m, v)
+    st.guard()
+    for n in names:
+        st.w8(*n.encode(), 0)
+    st.guard()
+    if v < 23:
+        st.w32(*([0] * len(details)))
+        st.w32(*([0] * len(details)))
+        st.guard()
+        st.guard()
+    w, a, b, area = st.area()
+    w, a, b = g('header', (w, a, b))
+    out = struct.pack('<Iiii', v | (g('exporter', 0) << 16), w, a, b) + area
+    seqs = g('sequences', [])
+    out += struct.pack('<i', len(seqs))
+    for s in seqs:
+        out += sequence(s, v)
+    out += material_list(g('materials', []), v)
+    return out
+
+
+if __name__ == '__main__':
+    import sys
+    # A one-node box-less shape: the smallest file the reader accepts.
+    sys.stdout.buffer.write(write({'nodes': [(0, -1)], 'names': ['root'],
+                                   'subshapes': [(0, 0, 0, 1, 0, 0)]}))
