@@ -18,6 +18,7 @@
 #include "stormgild/gui/guiBitmapTabbook.h"
 #include "stormgild/gui/guiExScrollCtrl.h"
 #include "stormgild/gui/guiExTextEditCtrl.h"
+#include "stormgild/gui/lobby/guiPvpMatchInit.h"
 
 #include <memory>
 #include <string>
@@ -108,14 +109,6 @@ class GuiOnlineWindow : public GuiBitmapTabbook
 public:
    typedef GuiBitmapTabbook Parent;
    DECLARE_CONOBJECT(GuiOnlineWindow);
-};
-
-// The match start window, "MatchStartWindow", hidden until a match is offered.
-class GuiPvpMatchInit : public GuiControl
-{
-public:
-   typedef GuiControl Parent;
-   DECLARE_CONOBJECT(GuiPvpMatchInit);
 };
 
 // The medals pane of the lobby's medals tab, "GUI_L_Medals".
