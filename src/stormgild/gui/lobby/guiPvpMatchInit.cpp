@@ -11,6 +11,7 @@
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gui/kitDraw.h"
 #include "stormgild/gui/lobby/guiFrameLobby.h"
+#include "stormgild/gui/lobby/paneText.h"
 #include "stormgild/gui/screenBuilding.h"
 #include "stormgild/utility/languageParser.h"
 
@@ -20,7 +21,7 @@ IMPLEMENT_CONOBJECT(GuiPvpMatchInit);
 
 namespace
 {
-const char* const kButtonBitmap = "vexa/client/gui/images/button";
+const char* const kMatchButtonBitmap = "vexa/client/gui/images/button";
 const char* const kStripeBitmap = "vexa/client/ui/mainMenu/dark";
 const char* const kPortraitBase = "vexa/client/gui/lobby/images/race_portrait_";
 const Point2I kLocalPortraitAt(180, 20);
@@ -28,12 +29,6 @@ const Point2I kOpponentPortraitAt(290, 20);
 constexpr S32 kLocalColumn = 140;
 constexpr S32 kOpponentColumn = 247;
 constexpr S32 kStripeX = 30;
-
-void setMarkup(GuiMLTextCtrl* text, const std::string& markup)
-{
-   if (text)
-      text->setText(markup.c_str(), U32(markup.size()));
-}
 
 // A cell: the colour tag and the text, or nothing at all for an empty text.
 std::string cell(const char* colour, const std::string& text)
@@ -90,21 +85,21 @@ bool GuiPvpMatchInit::onAdd()
    heading->resize(Point2I(40, 32), Point2I(250, 30));
    mHeading = buildScreenChild<GuiMLTextCtrl>(held, heading, nullptr,
                                               {{"profile", "GuiLargeMLTextProfile"}});
-   setMarkup(mHeading, screenPhrase("lobby_heading_battle"));
+   setPaneMarkup(mHeading, screenPhrase("lobby_heading_battle"));
 
    auto* versus = new GuiMLTextCtrl;
    versus->setPosition(Point2I(260, 32));
    mVersusText = buildScreenChild<GuiMLTextCtrl>(held, versus, nullptr,
                                                  {{"profile", "GuiLargeMLTextProfile"}});
-   setMarkup(mVersusText, screenPhrase("lobby_vs"));
+   setPaneMarkup(mVersusText, screenPhrase("lobby_vs"));
    if (!self || !mBox)
       return self != nullptr;
 
    mPlayButton = buildScreenChild<PlayButton>(held, new PlayButton, nullptr,
-                                              {{"Bitmap", kButtonBitmap}});
+                                              {{"Bitmap", kMatchButtonBitmap}});
    auto* refuse = new RefuseButton;
    mRefuseButton = buildScreenChild<RefuseButton>(held, refuse, nullptr,
-                                                  {{"Bitmap", kButtonBitmap}});
+                                                  {{"Bitmap", kMatchButtonBitmap}});
    if (RefuseButton* button = mRefuseButton)
    {
       button->setText(screenPhrase("lobby_refuse_pvp_game").c_str());
@@ -178,8 +173,8 @@ void GuiPvpMatchInit::showPlayers(GameServer::MatchPlayer* opponent, GameServer:
    mRowCount = 0;
    mUnranked = match.mUnranked;
    // The count of an earlier offer is not this one's.
-   setMarkup(mTimeLeftText, "");
-   setMarkup(mHeading, screenPhrase(mUnranked ? "lobby_heading_unranked" : "lobby_heading_battle"));
+   setPaneMarkup(mTimeLeftText, "");
+   setPaneMarkup(mHeading, screenPhrase(mUnranked ? "lobby_heading_unranked" : "lobby_heading_battle"));
 
    const GameServer::UserInfo& mine = *local->mInfo;
    const GameServer::UserInfo& theirs = *opponent->mInfo;
@@ -265,7 +260,7 @@ void GuiPvpMatchInit::addComparisonRow(const std::string& label, const std::stri
       SimObjectPtr<GuiMLTextCtrl> held = buildScreenChild<GuiMLTextCtrl>(
           self && mBox ? box : nullptr, control, nullptr,
           {{"profile", "gui_profile_small_ml_text"}, {"lineSpacing", "2"}});
-      setMarkup(held, markup);
+      setPaneMarkup(held, markup);
       return held;
    };
    row.label = text(label, Point2I(x, y));
@@ -316,7 +311,7 @@ void GuiPvpMatchInit::tickCountdown()
    GuiResizableBox* box = mBox;
    if (!text || !box)
       return;
-   setMarkup(text, line.format());
+   setPaneMarkup(text, line.format());
    text->reflow();
    const S32 playHeight = mPlayButton ? mPlayButton->getExtent().y : 0;
    text->setPosition(Point2I(box->getExtent().x / 2 - text->getExtent().x / 2,

@@ -7,7 +7,6 @@
 
 namespace Thaumarchs
 {
-IMPLEMENT_CONOBJECT(GuiPatriaInfo);
 IMPLEMENT_CONOBJECT(GuiGameChat);
 IMPLEMENT_CONOBJECT(GuiLobbyChat);
 IMPLEMENT_CONOBJECT(GuiLobbyChatEntry);

@@ -18,6 +18,7 @@
 #include "stormgild/gui/guiBitmapTabbook.h"
 #include "stormgild/gui/guiExScrollCtrl.h"
 #include "stormgild/gui/guiExTextEditCtrl.h"
+#include "stormgild/gui/lobby/guiPatriaInfo.h"
 #include "stormgild/gui/lobby/guiPvpMatchInit.h"
 
 #include <memory>
@@ -29,24 +30,6 @@ namespace Chat
 {
 struct User;
 }
-
-// The information window of the home island, "GuiEventList": a tab book
-// that shows the single-player or the world-map pages.
-class GuiPatriaInfo : public GuiBitmapTabbook
-{
-public:
-   typedef GuiBitmapTabbook Parent;
-   DECLARE_CONOBJECT(GuiPatriaInfo);
-
-   void showPveMode() { mPvpMode = false; }
-   void showPvpMode() { mPvpMode = true; }
-   bool isPvpMode() const { return mPvpMode; }
-   // Lays the pages out for the window's current size.
-   void layout() { layoutTabs(); }
-
-private:
-   bool mPvpMode = false;
-};
 
 // A chat window: one tab per channel, built from the chat connection's
 // channel-list text (the last one is kept).
