@@ -17,6 +17,7 @@
 #include "stormgild/gui/buttons/guiPressableButton.h"
 #include "stormgild/gui/guiBitmapTabbook.h"
 #include "stormgild/gui/guiExScrollCtrl.h"
+#include "stormgild/gui/frontend/guiMedalsFrame.h"
 #include "stormgild/gui/guiExTextEditCtrl.h"
 #include "stormgild/gui/lobby/guiPatriaInfo.h"
 #include "stormgild/gui/lobby/guiPvpMatchInit.h"
@@ -92,17 +93,6 @@ class GuiOnlineWindow : public GuiBitmapTabbook
 public:
    typedef GuiBitmapTabbook Parent;
    DECLARE_CONOBJECT(GuiOnlineWindow);
-};
-
-// The medals pane of the lobby's medals tab, "GUI_L_Medals".
-class GuiMedalsFrame : public GuiControl
-{
-public:
-   typedef GuiControl Parent;
-   DECLARE_CONOBJECT(GuiMedalsFrame);
-
-   // Lays the pane out for the screen size.
-   void layout() {}
 };
 
 // What the two island maps share until their 3D scenes come: the sea.
