@@ -3,8 +3,7 @@
 // player blocks; the claim label; and the attack, cancel and abandon
 // requests as the map sends them, against the world-map fixture writer's
 // bytes.
-#include "../gameserver/worldMap/worldMapTestSupport.h"
-#include "../screenTestSupport.h"
+#include "worldPaneTestSupport.h"
 
 #include "gui/controls/guiMLTextMarkup.h"
 #include "stormgild/gui/lobby/guiTerritoryInformation.h"
@@ -12,21 +11,11 @@
 
 #include <memory>
 
-using namespace worldmap;
-using namespace screenTest;
-using Thaumarchs::GuiTerritoryInformation;
+using namespace worldPaneTest;
 
 namespace
 {
-std::string phrase(const char* key)
-{
-   return LanguageParser::getInstance()->findPhrase(key);
-}
-
-std::string textOf(GuiMLTextCtrl* text)
-{
-   return text ? text->getText() : "(none)";
-}
+using TerritoryPaneTest = WorldPaneTest;
 
 std::string tooltipOf(GuiPressableButton* button)
 {
@@ -58,48 +47,6 @@ UserInfoView player(const std::string& name, S32 race, std::vector<std::string> 
    view.titles = std::move(titles);
    return view;
 }
-
-class TerritoryPaneTest : public BattleMapSuite
-{
-protected:
-   void SetUp() override
-   {
-      BattleMapSuite::SetUp();
-      data = std::make_unique<ScreenDataRoot>();
-      window = std::make_unique<ScreenWindow>();
-      freshPane();
-      enterAshenVale();
-      // The player (user 12) contests territory 2.
-      setState(2, Contested, 0, 12);
-      map->getCurrentZone()->minRating = 0;
-      map->getCurrentZone()->maxRating = 0;
-      coupling->setRating(1000);
-   }
-   void TearDown() override
-   {
-      if (GuiTerritoryInformation* held = pane)
-         held->deleteObject();
-      if (GuiMessageBox* box = shownBox())
-         box->deleteObject();
-      window.reset();
-      data.reset();
-      BattleMapSuite::TearDown();
-   }
-
-   void freshPane()
-   {
-      if (GuiTerritoryInformation* held = pane)
-         held->deleteObject();
-      auto* made = new GuiTerritoryInformation;
-      made->setExtent(Point2I(230, 300));
-      ASSERT_TRUE(made->registerObject());
-      pane = made;
-   }
-
-   std::unique_ptr<ScreenDataRoot> data;
-   std::unique_ptr<ScreenWindow> window;
-   SimObjectPtr<GuiTerritoryInformation> pane;
-};
 
 TEST_F(TerritoryPaneTest, ViewsSetButtonsCaptionsTooltipsAndTexts)
 {

@@ -7,6 +7,8 @@
 #include "stormgild/gui/screenBuilding.h"
 #include "stormgild/utility/languageParser.h"
 
+#include <tuple>
+
 namespace Thaumarchs
 {
 IMPLEMENT_CONOBJECT(GuiCVMember);
@@ -71,21 +73,17 @@ void GuiCVMember::setMember(const Member& member)
    mArchmage = member.archmage;
    mWarlord = member.warlord;
    setPaneMarkup(mNameText, neutraliseMLText(member.name));
+   // One icon, by rank.
+   GFXTexHandle* icon = nullptr;
    if (mArchmage)
-      mArchmageIcon.setFromFile("vexa/client/gui/images/role_archmage", &GFXDefaultGUIProfile);
+      std::tie(mShownRole, icon) = std::pair{"archmage", &mArchmageIcon};
    else if (mChancellor)
-      mChancellorIcon.setFromFile("vexa/client/gui/images/role_chancellor", &GFXDefaultGUIProfile);
+      std::tie(mShownRole, icon) = std::pair{"chancellor", &mChancellorIcon};
    else if (mWarlord)
-      mWarlordIcon.setFromFile("vexa/client/gui/images/role_warlord", &GFXDefaultGUIProfile);
-}
-
-std::string GuiCVMember::getShownRole() const
-{
-   if (mArchmageIcon)
-      return "archmage";
-   if (mChancellorIcon)
-      return "chancellor";
-   return mWarlordIcon ? "warlord" : "";
+      std::tie(mShownRole, icon) = std::pair{"warlord", &mWarlordIcon};
+   if (icon)
+      icon->setFromFile(("vexa/client/gui/images/role_" + mShownRole).c_str(),
+                        &GFXDefaultGUIProfile);
 }
 
 void GuiCVMember::onRender(Point2I offset, const RectI& updateRect)

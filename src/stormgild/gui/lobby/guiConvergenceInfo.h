@@ -34,8 +34,9 @@ public:
    void onRender(Point2I offset, const RectI& updateRect) override;
 
    void setMember(const GameServer::ConvergenceMembershipNotification::Member& member);
-   // The role icon loaded: "archmage", "chancellor", "warlord" or "".
-   std::string getShownRole() const;
+   // The role whose icon the row shows: "archmage", "chancellor",
+   // "warlord" or "".
+   const std::string& getShownRole() const { return mShownRole; }
    GuiMLTextCtrl* getNameText() const { return mNameText; }
 
 private:
@@ -43,6 +44,7 @@ private:
    bool mChancellor = false;
    bool mArchmage = false;
    bool mWarlord = false;
+   std::string mShownRole;
    GFXTexHandle mWarlordIcon;
    GFXTexHandle mChancellorIcon;
    GFXTexHandle mArchmageIcon;

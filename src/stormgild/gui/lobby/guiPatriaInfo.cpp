@@ -62,7 +62,7 @@ void GuiPatriaInfo::buildPages()
    auto* minimap = new LobbyMinimap;
    minimap->setExtent(Point2I(world.x, MinimapHeight));
    minimap->mMapSize = kMinimapPicture;
-   mMinimap = buildScreenChild<LobbyMinimap>(nullptr, minimap, nullptr);
+   mMinimap = buildScreenChild<LobbyMinimap>(nullptr, minimap, "LobbyMinimap");
    if (self && mMinimap)
       addControlToTab(WorldTab, mMinimap);
    auto* worldTerritory = new GuiTerritoryInformation;

@@ -54,6 +54,8 @@ public:
 
    static constexpr S32 RowHeight = 96;
 
+   // An empty list is 0 high.
+   GuiTerritoryMobsContent() { mMinExtent.set(0, 0); }
    void onRemove() override;
    bool onWake() override;
 

@@ -55,7 +55,6 @@ bool LobbyMinimap::onAdd()
    if (!Parent::onAdd())
       return false;
    SimObjectPtr<LobbyMinimap> self = this;
-   assignName("LobbyMinimap");
    mMapTexture.setFromFile("vexa/client/ui/lobby/minimap", &GFXDefaultGUIProfile);
    mHighlightTexture.setFromFile("vexa/client/ui/lobby/patriagrid_h", &GFXDefaultGUIProfile);
    auto* line = new GuiMLTextCtrl;
