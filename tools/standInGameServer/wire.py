@@ -146,9 +146,11 @@ def medal(medal_id, first="", second="", third="", flag=0, kind=1):
     return u32(medal_id) + string(first) + string(second) + string(third) + u8(flag) + u8(kind)
 
 
-def medal_data(ids="", count=None):
-    """Type 44: one medal per id, its texts "medal<id> a/b/c", kind 1."""
-    medals = [medal(int(m), "medal%s a" % m, "medal%s b" % m, "medal%s c" % m) for m in items(ids)]
+def medal_data(ids="", count=None, eternal=""):
+    """Type 44: one medal per id, its texts "medal<id> a/b/c"; the ids of
+    ids are era medals (kind 1), those of eternal eternal medals (kind 2)."""
+    medals = [medal(int(m), "medal%s a" % m, "medal%s b" % m, "medal%s c" % m, kind=kind)
+              for kind, listed in ((1, ids), (2, eternal)) for m in items(listed)]
     return i32(len(medals) if count is None else count) + b"".join(medals)
 
 
