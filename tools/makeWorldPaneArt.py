@@ -14,6 +14,7 @@ Files (PNG, below DATA-ROOT/vexa/client/):
   gui/images/role_<archmage|chancellor|warlord>  15 x 12 role signs
   gui/images/infostatus_<island|territory|territory_claimed|thaumarch_fight>  24 x 24
   gui/images/innerbgdark                     64 x 64 the sections' dark background
+  gui/images/category_left/_middle/_right    12 / 4 / 12 x 24 a section's header bar
   ui/lobby/minimap                           210 x 210 the world's map, patriagrid_h the
                                              21 x 21 highlight, miniPatria<Player|CV|Enemy>
                                              the 8 x 8 player icons of the zone grid
@@ -74,6 +75,10 @@ def draw(root, convert):
         sign_button(convert, os.path.join(images, "infostatus_" + status), (24, 24), colour, RIM,
                     "", 1)
     flat(convert, os.path.join(images, "innerbgdark"), (64, 64), "#161220")
+    for piece, width in (("left", 12), ("middle", 4), ("right", 12)):
+        convert("-size", "%dx24" % width, "xc:#4a3a22", "-fill", RIM, "-draw",
+                "rectangle 0,22 %d,23" % (width - 1),
+                os.path.join(images, "category_" + piece + ".png"))
     convert("-size", "210x210", "gradient:#2f6f8f-#1f4f3f", "-fill", "#3f8f4f", "-draw",
             "ellipse 105,105 70,50 0,360", os.path.join(ui_lobby, "minimap.png"))
     convert("-size", "19x19", "xc:#ffd70080", os.path.join(ui_lobby, "patriagrid_h.png"))
