@@ -1,8 +1,8 @@
-// The panes the lobby frame builds whose own screens come later: the home
-// island's information window, the lobby chat with its input line, the
-// online window with its user lists, the match start window, the medals
-// frame, the two island maps, and the unranked-attack and combat help
-// buttons. Each is registered for scripts under its class name, with the
+// The panes the lobby frame builds whose own screens come later: the lobby
+// chat with its input line, the online window with its user lists, the two
+// island maps, and the unranked-attack and combat help buttons (the home
+// island's information window, the match start window and the medals
+// window have their own headers, included here for the lobby frame). Each is registered for scripts under its class name, with the
 // script parent the game uses, and offers the operations the lobby frame
 // and its buttons call, so that every look-up by name and class finds what
 // it expects; beyond that each is a plain control of its base class.
