@@ -407,7 +407,7 @@ void GuiTerritoryInformation::showTerritory(const TerritoryInfoView& info)
             activate(attack, true);
          }
       }
-      else if (info.showsBattle)
+      if (info.showsBattle)
       {
          body += buildThaumarchInfoText(info.firstUser) + buildThaumarchInfoText(info.secondUser);
          header = kFightIcon;
