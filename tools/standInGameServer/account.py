@@ -5,12 +5,15 @@ maps, so that the screens after the login have something to show.
 
 DemoAccounts.login(body) gives the frames that answer a login,
 DemoAccounts.answer(type, body) those that answer one of the client's
-requests (the world maps, an account registration), or none."""
+requests (the world maps, the medals, a battle, an account registration),
+or none. A request for a battle is answered at once with one against the
+stand-in player "Rival".""" 
 
 from armyRecords import (army_hq_message, army_unit, category, customization, init_entry,
                          item, item_type, lookup, modifier, offer, stats, template, unit_type)
-from wire import (Reader, account_response, frame, login_response, patria_data, player_info,
-                  read_login, u16)
+from wire import (Reader, account_response, f32, frame, i32, login_response, match_info,
+                  medal_data, patria_data, player_info, read_login, string, u8, u16, u32,
+                  user_medal_list)
 from worldMapRecords import (BATTLE_MAP, PATRIA_MAP, battle_map, patria_map, pm_territory,
                              pm_zone, territory, user, zone, zone_entry)
 
@@ -19,6 +22,8 @@ COVENANT = 3
 RATING = 1200
 ARMY_HQ = 37
 REGISTRATION = 39
+MATCH_REQUEST, MATCH_REQUEST_NAMED, MATCH_INFO = 4, 5, 7
+MEDAL_DATA, USER_MEDALS, USER_MEDAL_REQUEST = 44, 45, 46
 WRONG_CREDENTIALS, CREATE_PATRIA = 1, 7
 
 # --- the army ----------------------------------------------------------------------
@@ -91,6 +96,25 @@ def battle_map_frames(name):
     return [battle_map(5, u16(2), u16(2), u16(1), world), battle_map(6, entry)]
 
 
+def convergence_frame(name):
+    """The player's convergence (the player its chancellor, two more
+    members) and its conquest status: 3 of at most 5 territories claimed."""
+    members = [(name, 1), ("Brena", 2), ("Corvin", 4)]
+    membership = u8(2) + u8(1) + string(" [SG]") + string("Stormguild") + i32(len(members)) + \
+        b"".join(u32(0) + u32(0) + u8(roles) + string(member) for member, roles in members)
+    cap = u8(1) + u32(5) + u32(3) + u32(2) + f32(1.5) + f32(0.25)
+    return battle_map(16, i32(2), cap, membership)
+
+
+def medal_frames():
+    """The medal catalogue (era medals 1 to 6, eternal medals 9 and 10)."""
+    return [frame(MEDAL_DATA, medal_data(ids="1,2,3,4,5,6", eternal="9,10"))]
+
+
+# The player's medals: era 5 is the current one.
+USER_MEDALS_OF_ACCOUNT = "1:5:2,3:5:1,2:4:1,9:0:3"
+
+
 # --- the conversation --------------------------------------------------------------
 
 
@@ -147,15 +171,23 @@ class DemoAccounts:
                 frame(20, patria_data(race=race, rating=RATING, flags=self.lobby_flags)),
                 frame(22, player_info(user_id=USER_ID, name=self.name, rating=RATING, race=race)),
                 frame(ARMY_HQ, army_hq_message([(1, army_init())]))] + \
-            patria_map_frames() + battle_map_frames(self.name)
+            patria_map_frames() + battle_map_frames(self.name) + \
+            [convergence_frame(self.name)] + medal_frames()
 
     def answer(self, message_type, body):
         """The frames answering a request of the client (a world map asked
-        for again, an account registration), or an empty list."""
+        for again, the player's medals, a battle, an account registration),
+        or an empty list."""
         if message_type == BATTLE_MAP and body[:1] == b"\x01":
             return battle_map_frames(self.name)
         if message_type == PATRIA_MAP and body[:1] == b"\x01":
             return patria_map_frames()
+        if message_type == USER_MEDAL_REQUEST:
+            return [frame(USER_MEDALS, user_medal_list(USER_MEDALS_OF_ACCOUNT, era=5))]
+        if message_type in (MATCH_REQUEST, MATCH_REQUEST_NAMED):
+            return [frame(MATCH_INFO, match_info(seconds=30, me=self.name, opponent="Rival",
+                                                 my_race=COVENANT, opponent_race=1,
+                                                 my_rating=RATING, opponent_rating=1180))]
         if message_type == REGISTRATION:
             self.registered.add(Reader(body).string())
             return [frame(40, account_response())]

@@ -146,9 +146,11 @@ def medal(medal_id, first="", second="", third="", flag=0, kind=1):
     return u32(medal_id) + string(first) + string(second) + string(third) + u8(flag) + u8(kind)
 
 
-def medal_data(ids="", count=None):
-    """Type 44: one medal per id, its texts "medal<id> a/b/c", kind 1."""
-    medals = [medal(int(m), "medal%s a" % m, "medal%s b" % m, "medal%s c" % m) for m in items(ids)]
+def medal_data(ids="", count=None, eternal=""):
+    """Type 44: one medal per id, its texts "medal<id> a/b/c"; the ids of
+    ids are era medals (kind 1), those of eternal eternal medals (kind 2)."""
+    medals = [medal(int(m), "medal%s a" % m, "medal%s b" % m, "medal%s c" % m, kind=kind)
+              for kind, listed in ((1, ids), (2, eternal)) for m in items(listed)]
     return i32(len(medals) if count is None else count) + b"".join(medals)
 
 
@@ -393,7 +395,23 @@ def single_player_data(mission="", kind=1, icon="", magic=TRAILER_MAGIC, level="
         kind=kind, icon=icon, level=blob(level, compress=int(compress)))
 
 
+def match_info(seconds=30, unranked=0, local=1, me="Me", opponent="Rival", my_race=1,
+               opponent_race=2, my_rating=0, opponent_rating=0, players=2):
+    """Type 7: a battle between players offered; player 1 (local by default) is
+    me, player 2 the opponent, both at 127.0.0.1:30000 (a third and further
+    players repeat the opponent)."""
+    def entry(player_id, name, race, rating):
+        return (u16(player_id) + user_info(player_id, name, int(rating), int(race)) + u8(1) +
+                bytes((127, 0, 0, 1)) * 2 + u16(30000))
+    records = [entry(1, me, my_race, my_rating)]
+    records += [entry(n, opponent, opponent_race, opponent_rating)
+                for n in range(2, int(players) + 1)]
+    return (u8(0) + u8(int(unranked)) + u16(int(local)) + u16(1) + u32(int(seconds)) +
+            u16(len(records)) + b"".join(records))
+
+
 BODIES = {
+    "match_info": (7, match_info),
     "login_response": (2, login_response),
     "account_response": (40, account_response),
     "logout": (3, empty),

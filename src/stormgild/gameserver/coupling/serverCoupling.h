@@ -274,6 +274,8 @@ public:
    bool isQuestTabHidden() const { return mQuestTabHidden; }
    // The medal of an id from the medal data received so far, or empty.
    std::shared_ptr<Medal> getMedal(U32 id) const;
+   // Every medal received so far, by id.
+   const std::map<U32, std::shared_ptr<Medal>>& getMedals() const { return mMedals; }
 
    // --- single-player requests (serverCouplingPlayer.cpp) ---------------------------------
    // Each failure is logged and ends only the request.

@@ -302,7 +302,7 @@ void GuiFrameLobby::layoutPanes()
       entry->resize(Point2I(chatAt.x + kChatEntryInset, chatAt.y + chatExtent.y - kChatEntryFromBottom),
                     Point2I(chatExtent.x - kChatEntryNarrower, kChatEntryHeight));
    if (GuiPvpMatchInit* matchStart = mMatchStartWindow)
-      matchStart->setPosition(centredIn(screen, matchStart->getExtent()));
+      matchStart->layout();
    GuiControl* maps[] = {GuiIslandCtrl::findInstance(), GuiPveIslandCtrl::findInstance()};
    for (GuiControl* map : maps)
       if (map)

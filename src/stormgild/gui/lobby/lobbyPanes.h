@@ -1,8 +1,8 @@
-// The panes the lobby frame builds whose own screens come later: the home
-// island's information window, the lobby chat with its input line, the
-// online window with its user lists, the match start window, the medals
-// frame, the two island maps, and the unranked-attack and combat help
-// buttons. Each is registered for scripts under its class name, with the
+// The panes the lobby frame builds whose own screens come later: the lobby
+// chat with its input line, the online window with its user lists, the two
+// island maps, and the unranked-attack and combat help buttons (the home
+// island's information window, the match start window and the medals
+// window have their own headers, included here for the lobby frame). Each is registered for scripts under its class name, with the
 // script parent the game uses, and offers the operations the lobby frame
 // and its buttons call, so that every look-up by name and class finds what
 // it expects; beyond that each is a plain control of its base class.
@@ -17,7 +17,10 @@
 #include "stormgild/gui/buttons/guiPressableButton.h"
 #include "stormgild/gui/guiBitmapTabbook.h"
 #include "stormgild/gui/guiExScrollCtrl.h"
+#include "stormgild/gui/frontend/guiMedalsFrame.h"
 #include "stormgild/gui/guiExTextEditCtrl.h"
+#include "stormgild/gui/lobby/guiPatriaInfo.h"
+#include "stormgild/gui/lobby/guiPvpMatchInit.h"
 
 #include <memory>
 #include <string>
@@ -28,24 +31,6 @@ namespace Chat
 {
 struct User;
 }
-
-// The information window of the home island, "GuiEventList": a tab book
-// that shows the single-player or the world-map pages.
-class GuiPatriaInfo : public GuiBitmapTabbook
-{
-public:
-   typedef GuiBitmapTabbook Parent;
-   DECLARE_CONOBJECT(GuiPatriaInfo);
-
-   void showPveMode() { mPvpMode = false; }
-   void showPvpMode() { mPvpMode = true; }
-   bool isPvpMode() const { return mPvpMode; }
-   // Lays the pages out for the window's current size.
-   void layout() { layoutTabs(); }
-
-private:
-   bool mPvpMode = false;
-};
 
 // A chat window: one tab per channel, built from the chat connection's
 // channel-list text (the last one is kept).
@@ -108,25 +93,6 @@ class GuiOnlineWindow : public GuiBitmapTabbook
 public:
    typedef GuiBitmapTabbook Parent;
    DECLARE_CONOBJECT(GuiOnlineWindow);
-};
-
-// The match start window, "MatchStartWindow", hidden until a match is offered.
-class GuiPvpMatchInit : public GuiControl
-{
-public:
-   typedef GuiControl Parent;
-   DECLARE_CONOBJECT(GuiPvpMatchInit);
-};
-
-// The medals pane of the lobby's medals tab, "GUI_L_Medals".
-class GuiMedalsFrame : public GuiControl
-{
-public:
-   typedef GuiControl Parent;
-   DECLARE_CONOBJECT(GuiMedalsFrame);
-
-   // Lays the pane out for the screen size.
-   void layout() {}
 };
 
 // What the two island maps share until their 3D scenes come: the sea.

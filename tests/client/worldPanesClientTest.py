@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""The medals page and the match start window as a player reaches them: the
+real client started the way ./run.sh starts it (tools/launchClient.py with
+the stand-in servers), on a private Xvfb screen of 800 x 600 and then of
+1024 x 768, with the game's own pictures (tools/makeArt.py).
+
+For each size: a login is typed; once the lobby shows, the test clicks the
+medals tab (the mouse is locked to the window there, so the canvas's cursor
+moves by the pointer's distance from the window's centre); the mod lets the
+medals arrive and shoots the medals page, then asks the stand-in for a
+battle, which answers with an offer against "Rival"; the mod shoots the
+match start window and tells where its play button is; the test clicks it
+and the stand-in game server sees the acceptance (type 41). The shots are
+checked by their pixels: medal tiles (the violet tile background in rows),
+the 390 x 390 box in the middle with the player's race portrait (Covenant)
+and the opponent's (Thul) in their colours.
+
+Usage: worldPanesClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(SOURCE, "tools"))
+from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E402
+from lobbyClientTest import PASSWORD, USER, colour, near, start_xvfb  # noqa: E402
+from shotPixels import read_png  # noqa: E402
+import makeWorldPaneArt  # noqa: E402
+
+TILE_VIOLET = colour("#2c2040")
+BOX = 390
+
+
+def checks_of(console):
+    return [line for line in read(console).replace("\r", "").splitlines()
+            if line.startswith("check ")]
+
+
+def numbers(line, count):
+    values = [int(float(v)) for v in line.split()[2:2 + count]]
+    return values if len(values) == count else None
+
+
+def player(root, shots, console, size, stop):
+    """Types the login, clicks the medals tab once the lobby shows and the
+    play button once the mod told where it is."""
+    from xinput import XInput
+    x = XInput()
+    width, height = size
+    centre = (width // 2, height // 2)
+
+    def told(prefix):
+        while not stop.is_set():
+            lines = [line for line in checks_of(console) if line.startswith(prefix)]
+            if lines:
+                return lines[-1]
+            time.sleep(0.1)
+        return None
+
+    # The keys go to the window under the pointer.
+    x.move(*centre)
+    if not told("check title"):
+        return
+    time.sleep(0.5)
+    x.move(*centre)
+    x.type_text(USER + "\t" + PASSWORD + "\n")
+    x.move(*centre)
+    if not told("check lobby"):
+        return
+    time.sleep(1.5)
+    # The cursor starts in the middle and moves as far as the pointer does.
+    x.move(*centre)
+    x.pause(0.3)
+    x.move(230 + 23, 12 + 23)
+    x.click()
+    play = told("check play")
+    if not play:
+        return
+    px, py, pw, ph = numbers(play, 4)
+    # The medals tab freed the mouse: the pointer is the cursor.
+    x.move(px + pw // 2, py + ph // 2)
+    x.click()
+
+
+def tiles_shown(rows, size):
+    """Rows of the shot where the violet of a medal tile runs 100 pixels."""
+    width, height = size
+    found = 0
+    for y in range(0, height, 2):
+        run = 0
+        for x in range(0, width):
+            run = run + 1 if near(rows[y][x], TILE_VIOLET, 4) else 0
+            if run >= 100:
+                found += 1
+                break
+    return found
+
+
+def check_battle(rows, box_at):
+    bx, by = box_at
+    problems = []
+    for name, (race, dx) in {"local": ("covenant", 180), "opponent": ("thul", 290)}.items():
+        expected = colour(makeWorldPaneArt.PORTRAITS[race][0])
+        pixel = rows[by + 20 + 40][bx + dx + 6]
+        if not near(pixel, expected, 8):
+            problems.append("the %s portrait shows %s, not %s" % (name, pixel, expected))
+    return problems
+
+
+def run(root, client, size):
+    width, height = size
+    with open(os.path.join(root, "vexa", "system", "preferences.xml"), "w") as prefs:
+        prefs.write('<?xml version="1.0" encoding="UTF-8"?>\n<settings><video><resolution>'
+                    '%d %d</resolution></video></settings>\n' % size)
+    shots = os.path.join(root, "worldpanestest", "shots")
+    shutil.rmtree(shots, ignore_errors=True)
+    os.makedirs(shots)
+    logs = os.path.join(root, "state", "logs")
+    console = os.path.join(root, "console.log")
+    if os.path.exists(console):
+        os.remove(console)
+    every_log = [os.path.join(root, "launcher.txt"), console, os.path.join(logs, "gameserver.log")]
+    xvfb, display = start_xvfb(root, size)
+    stop = threading.Event()
+    try:
+        env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null",
+                   ALSOFT_LOGLEVEL="0")
+        os.environ["DISPLAY"] = display
+        helper = threading.Thread(target=player, args=(root, shots, console, size, stop))
+        helper.start()
+        with open(os.path.join(root, "launcher.txt"), "a") as log:
+            launcher = subprocess.Popen(
+                [sys.executable, os.path.join(SOURCE, "tools", "launchClient.py"), "--root", root,
+                 "--client", client, "--state", os.path.join(root, "state"),
+                 "-m:worldpanestest"],
+                stdout=log, stderr=subprocess.STDOUT, env=env)
+            try:
+                status = launcher.wait(240)
+            except subprocess.TimeoutExpired:
+                launcher.terminate()
+                launcher.wait(30)
+                fail("the client did not quit at %d x %d" % size, *every_log)
+    finally:
+        stop.set()
+        xvfb.terminate()
+        xvfb.wait()
+    helper.join()
+    if status != 0:
+        fail("the launcher ended with %d" % status, *every_log)
+    checks = checks_of(console)
+    box = [line for line in checks if line.startswith("check box")]
+    if not box or "check played" not in checks:
+        fail("the mod logged %s" % checks, *every_log)
+    bx, by, bw, bh = numbers(box[0], 4)
+    problems = []
+    if (bx, by, bw, bh) != (width // 2 - BOX // 2, height // 2 - BOX // 2, BOX, BOX):
+        problems.append("the box lies at %d, %d, %d x %d" % (bx, by, bw, bh))
+    game_log = read(os.path.join(logs, "gameserver.log"))
+    if game_log.find("FRAME 41 ", max(game_log.find("FRAME 4 "), 0)) < 0:
+        problems.append("the game server saw no acceptance after the request")
+    check_nothing_left(root, "the run at %d x %d" % size, every_log)
+    medals = read_png(os.path.join(shots, "medals.png"))
+    battle = read_png(os.path.join(shots, "battle.png"))
+    tile_rows = tiles_shown(medals, size)
+    if tile_rows < 40:
+        problems.append("the medals page shows tiles in %d rows only" % tile_rows)
+    problems += check_battle(battle, (bx, by))
+    return ["%d x %d: %s" % (width, height, line) for line in problems]
+
+
+def main(client, dsoc):
+    root = tempfile.mkdtemp(prefix="worldPanesClientTest.")
+    try:
+        shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
+        shutil.copytree(os.path.join(HERE, "worldpanestest"), os.path.join(root, "worldpanestest"))
+        subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "makeArt.py"), root],
+                       check=True)
+        scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
+        subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
+        problems = []
+        for size in ((800, 600), (1024, 768)):
+            problems += run(root, client, size)
+        if problems:
+            fail("the shots are wrong:\n" + "\n".join(problems))
+        print("world panes client ok: medal tiles, the battle offer's box in the middle with "
+              "both portraits, play accepted, at 800 x 600 and 1024 x 768")
+    finally:
+        if os.environ.get("PANES_TEST_KEEP"):
+            print("kept " + root)
+        else:
+            shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    main(sys.argv[1], sys.argv[2])

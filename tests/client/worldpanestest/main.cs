@@ -1,0 +1,68 @@
+// Runs beside the game's own scripts when worldPanesClientTest.py starts the
+// client with "-m:worldpanestest" against the stand-in servers: it says when
+// the title screen shows (the test then types a login) and when the lobby
+// shows; once the medals tab is
+// up (the test clicked its button) and the medals have arrived the medals
+// page is shot; then it asks the stand-in for a battle, and once the match
+// start window shows it is shot and the play button's place is told; once
+// the acceptance is on its way the client quits. Shots go to
+// worldpanestest/shots/; lines starting with "check " are read by the test.
+
+$PanesTest::Tries = 600;
+
+function panesTestWait(%condition, %next, %tries)
+{
+   if (eval("return " @ %condition @ ";"))
+      return schedule(1000, 0, %next);
+   if (%tries <= 0)
+   {
+      echo("check gave up waiting for " @ %condition);
+      quit();
+      return;
+   }
+   schedule(100, 0, "panesTestWait", %condition, %next, %tries - 1);
+}
+
+function panesTestShows(%screen)
+{
+   return isObject(%screen) && Canvas.getContent() == %screen.getId() && Canvas.getCount() == 1;
+}
+
+function panesTestLobby()
+{
+   echo("check lobby " @ Canvas.getExtent());
+   panesTestWait("GUI_L_Medals.isVisible()", "panesTestMedals", $PanesTest::Tries);
+}
+
+function panesTestMedals()
+{
+   screenShot("worldpanestest/shots/medals.png");
+   ServerCoupling::requestMatch();
+   panesTestWait("MatchStartWindow.isVisible()", "panesTestBattle", $PanesTest::Tries);
+}
+
+// The window's box holds the heading, the versus word, play, refuse, ...
+function panesTestBattle()
+{
+   %box = MatchStartWindow.getObject(1);
+   %play = %box.getObject(2);
+   echo("check box " @ %box.getGlobalPosition() @ " " @ %box.getExtent());
+   screenShot("worldpanestest/shots/battle.png");
+   echo("check play " @ %play.getGlobalPosition() @ " " @ %play.getExtent());
+   $PanesTest::Play = %play;
+   panesTestWait("!$PanesTest::Play.isActive()", "panesTestPlayed", $PanesTest::Tries);
+}
+
+function panesTestPlayed()
+{
+   echo("check played");
+   quit();
+}
+
+function panesTestTitle()
+{
+   echo("check title");
+   panesTestWait("panesTestShows(GUI_Lobby)", "panesTestLobby", $PanesTest::Tries);
+}
+
+panesTestWait("panesTestShows(GUI_Mainmenu)", "panesTestTitle", $PanesTest::Tries);
