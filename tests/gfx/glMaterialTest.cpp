@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace
@@ -294,4 +295,97 @@ TEST_F(GLMaterialTest, AGlowingStageBrightensThePixelsAroundItUnlessGlowIsOff)
    EXPECT_TRUE(closeTo(ColorI(255, 255, 255, 255), rgbOf(pixel(*plain, 32, 24)), 2));
    EXPECT_EQ(ColorI(0, 0, 0, 255), rgbOf(pixel(*plain, 23, 24)));
    EXPECT_EQ(ColorI(0, 0, 0, 255), rgbOf(pixel(*plain, 40, 24)));
+}
+
+// Every pass the data root's materials and a table of test materials make,
+// children included, under the scene conditions a renderer inits with: each
+// program links on the device and the reference compiler accepts each file
+// the generator wrote.
+TEST_F(GLMaterialTest, EveryFeatureSetOfTheMaterialsCompilesAndLinks)
+{
+   for (const char* name : {"base", "detail", "bump"})
+      putPicture(name, ColorI(128, 128, 255));
+   // The data root's own materials script, from its own folder.
+   std::filesystem::create_directories(mRoot / "vexa/client");
+   const std::vector<U8> script = readFileBytes(std::string(THAUM_DATA) + "/vexa/client/materials.cs");
+   const std::string text(script.begin(), script.end());
+   {
+      ConsoleCapture quiet;
+      Con::evaluate(text.c_str(), false, "vexa/client/materials.cs");
+   }
+   run("new CubemapData(Sky) { dynamic = true; };"
+       "new Material(Base) { baseTex[0] = \"art/base\"; };"
+       "new Material(Detailed) { baseTex[0] = \"art/base\"; detailTex[0] = \"art/detail\"; };"
+       "new Material(Bumpy) { baseTex[0] = \"art/base\"; bumpTex[0] = \"art/bump\";"
+       " pixelSpecular[0] = true; };"
+       "new Material(Bright) { baseTex[0] = \"art/base\"; exposure[0] = 2;"
+       " baseTex[1] = \"art/detail\"; exposure[1] = 4; };"
+       "new Material(Mirror) { baseTex[0] = \"art/base\"; cubemap = Sky; };"
+       "new Material(Shiny) { baseTex[0] = \"art/base\"; dynamicCubemap = true;"
+       " pixelSpecular[0] = true; attenuateBackFace = true; };"
+       "new Material(Lamp) { baseTex[0] = \"art/base\"; emissive[0] = true; glow[0] = true; };");
+   GFXTexHandle any = solid(ColorI(255, 255, 255));
+   SceneRenderData plain, lightmapped, vertexLit, normalMapped;
+   lightmapped.lightmap = any;
+   lightmapped.useFog = true;
+   vertexLit.useLightDir = true;
+   vertexLit.useFog = true;
+   normalMapped.lightmap = any;
+   normalMapped.normLightmap = any;
+   constexpr U32 MeshFormat = 0x1500512; // position, normal, five coordinate sets
+
+   std::vector<const MatInstance*> all;
+   auto collect = [&](const MatInstance* inst, auto& self) -> void {
+      if (!inst)
+         return;
+      all.push_back(inst);
+      for (U32 v = 0; v < MatInstance::NumVariants; ++v)
+      {
+         self(inst->getSingleChild(v), self);
+         self(inst->getDualChild(v), self);
+      }
+      self(inst->getMaskChild(), self);
+   };
+   for (F32 version : {mDevice->getRealPixelShaderVersion(), 1.4f})
+   {
+      mDevice->setPixelShaderVersion(version);
+      for (const char* material :
+           {"WarningMaterial", "Base", "Detailed", "Bumpy", "Bright", "Mirror", "Shiny", "Lamp"})
+         for (const SceneRenderData* data : {&plain, &lightmapped, &vertexLit, &normalMapped})
+         {
+            mInstances.push_back(std::make_unique<MatInstance>(material));
+            mInstances.back()->init(*data, MeshFormat);
+            collect(mInstances.back().get(), collect);
+         }
+   }
+   std::set<U32> kinds;
+   U32 passes = 0;
+   for (const MatInstance* inst : all)
+   {
+      kinds.insert(inst->getPassKind());
+      for (const MaterialPass& pass : inst->getPasses())
+      {
+         ++passes;
+         auto* shader = static_cast<GFXGLShader*>(pass.shader);
+         ASSERT_TRUE(shader) << inst->getMaterial()->getName();
+         EXPECT_NE(0u, shader->getProgram()) << inst->getMaterial()->getName();
+      }
+   }
+   EXPECT_EQ(4u, kinds.size()); // base instances and all three kinds of children
+   EXPECT_GT(passes, 100u);
+
+   std::ostringstream list;
+   U32 files = 0;
+   for (const auto& entry : std::filesystem::recursive_directory_iterator(mRoot.path()))
+   {
+      const std::string name = entry.path().filename();
+      if (name.rfind("shaderV", 0) == 0 || name.rfind("shaderP", 0) == 0)
+      {
+         list << (name[6] == 'V' ? "vert " : "frag ") << entry.path().string() << "\n";
+         ++files;
+      }
+   }
+   ASSERT_GT(files, 20u);
+   writeFileText(mRoot / "validate.txt", list.str());
+   EXPECT_EQ("", validateShaderFiles(mRoot / "validate.txt").substr(0, 3000));
 }
