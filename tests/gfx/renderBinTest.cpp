@@ -142,12 +142,15 @@ TEST_F(RenderBinTest, MeshesSharingAMaterialInstanceDrawInOnePassLoop)
    add(RenderInst::Mesh, rock);    // mesh 1
    add(RenderInst::Mesh, twoPass); // mesh 2
    drawFrame();
-   // Sorted by instance (the key is the instance's address): the two meshes
-   // of TwoPass form one run whose two passes each draw both; the other
-   // instance is a run of its own.
-   const std::vector<U32> twoPassRun = {0, 2, 0, 2};
+   // Sorted by instance, then by vertex buffer (the keys are their
+   // addresses): the two meshes of TwoPass form one run whose two passes
+   // each draw both; the other instance is a run of its own.
+   auto key = [](const void* p) { return U32(uintptr_t(p)); };
+   const bool zeroFirst = key(mMeshes[0]->vb.get()) < key(mMeshes[2]->vb.get());
+   const std::vector<U32> twoPassRun =
+       zeroFirst ? std::vector<U32>{0, 2, 0, 2} : std::vector<U32>{2, 0, 2, 0};
    std::vector<U32> want;
-   const bool twoPassFirst = U32(uintptr_t(twoPass)) < U32(uintptr_t(rock));
+   const bool twoPassFirst = key(twoPass) < key(rock);
    if (!twoPassFirst)
       want.push_back(1);
    want.insert(want.end(), twoPassRun.begin(), twoPassRun.end());

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -44,6 +45,36 @@ GFXPrimitiveBuffer* primitiveBufferOf(const RenderInst* inst)
 {
    return inst && inst->primBuff ? inst->primBuff->get() : nullptr;
 }
+
+// Bit for bit (a value that only compares equal, 0 and -0, is written again).
+template <typename T> bool sameBits(const T& a, const T& b)
+{
+   return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool sameMatrix(const MatrixF* a, const MatrixF* b)
+{
+   return a == b || (a && b && sameBits(*a, *b));
+}
+
+bool sameLight(const SceneLight& a, const SceneLight& b)
+{
+   return sameBits(a.position, b.position) && sameBits(a.direction, b.direction) &&
+          sameBits(a.color, b.color) && sameBits(a.ambient, b.ambient) &&
+          sameBits(a.rangeScale, b.rangeScale) && sameBits(a.lightingMatrix, b.lightingMatrix) &&
+          a.maskCube == b.maskCube;
+}
+
+// The element's light registers are what the previous element of the pass
+// left: same lights in the same object space.
+bool sameLighting(const RenderInst* inst, const RenderInst* previous)
+{
+   return previous && sameMatrix(inst->objXform, previous->objXform) &&
+          sameLight(inst->light, previous->light) &&
+          sameLight(inst->lightSecondary, previous->lightSecondary) &&
+          inst->dynamicLightTex == previous->dynamicLightTex &&
+          inst->dynamicLightSecondaryTex == previous->dynamicLightSecondaryTex;
+}
 } // namespace
 
 RenderElemMgr::RenderElemMgr()
@@ -53,16 +84,18 @@ RenderElemMgr::RenderElemMgr()
 
 void RenderElemMgr::addElement(RenderInst* inst)
 {
-   mElementList.push_back({inst, pointerKey(inst->matInst), pointerKey(vertexBufferOf(inst))});
+   mElementList.push_back(
+       {inst, pointerKey(inst->matInst), pointerKey(vertexBufferOf(inst)), instanceRank(inst)});
 }
 
+// Stable: instances of one material keep the order they were added in, so
+// a frame sorts the same way every time.
 void RenderElemMgr::sort()
 {
-   std::sort(mElementList.begin(), mElementList.end(),
+   std::stable_sort(mElementList.begin(), mElementList.end(),
              [](const MainSortElem& a, const MainSortElem& b) {
-                const U32 rankA = instanceRank(a.inst), rankB = instanceRank(b.inst);
-                if (rankA != rankB)
-                   return rankA < rankB;
+                if (a.rank != b.rank)
+                   return a.rank < b.rank;
                 if (a.key != b.key)
                    return a.key < b.key;
                 return a.key2 < b.key2;
@@ -94,8 +127,12 @@ void RenderElemMgr::fillSceneData(SceneRenderData& data, const RenderInst* inst)
    data.refractPass = mRefractPass;
 }
 
-void RenderElemMgr::setupLightConstants(RenderInst* inst, MatInstance* mat)
+void RenderElemMgr::setupLightConstants(RenderInst* inst, MatInstance* mat,
+                                        const RenderInst* previous)
 {
+   // Elements of one mesh share their lights: nothing to write again.
+   if (sameLighting(inst, previous))
+      return;
    GFXDevice* device = GFXDevice::getActive();
    const MaterialPass* pass = mat->getCurPass() >= 0 ? mat->getPass(U32(mat->getCurPass())) : nullptr;
    const MatrixF objTrans = inst->objXform ? *inst->objXform : MatrixF();
@@ -123,11 +160,13 @@ void RenderElemMgr::setupLightConstants(RenderInst* inst, MatInstance* mat)
 }
 
 void RenderElemMgr::setTransforms(const RenderInst* inst, const SceneRenderData& data,
-                                  MatInstance* mat)
+                                  MatInstance* mat, const RenderInst* previous)
 {
    GFXDevice* device = GFXDevice::getActive();
-   if (inst->worldXform)
+   if (inst->worldXform && !(previous && sameMatrix(inst->worldXform, previous->worldXform)))
       writeVertexRegisters(device, 0, *inst->worldXform);
+   if (previous && sameMatrix(inst->objXform, previous->objXform))
+      return;
    const MatrixF objTrans = inst->objXform ? *inst->objXform : MatrixF();
    Material* material = mat->getMaterial();
    const bool cube = (material && material->getCubemapData()) || data.cubemap;
@@ -167,9 +206,9 @@ U32 RenderElemMgr::renderRun(U32 start, SceneRenderData& data)
          RenderInst* inst = mElementList[i].inst;
          if (i > start && inst->matInst != first->matInst)
             break;
-         setupLightConstants(inst, mat);
+         setupLightConstants(inst, mat, previous);
          setupElement(inst, data, mat);
-         setTransforms(inst, data, mat);
+         setTransforms(inst, data, mat, previous);
          drawElement(inst, previous);
          previous = inst;
          end = i + 1;
@@ -386,7 +425,7 @@ void RenderTranslucentMgr::addElement(RenderInst* inst)
    const Point3F d = gRenderInstManager.getCameraPosition() - inst->sortPoint;
    const F64 distance = 2500.0 * (F64(d.x) * d.x + F64(d.y) * d.y + F64(d.z) * d.z);
    const F64 key = F64(0x7FFFFFFE) - (distance < F64(0x7FFFFFFE) ? std::trunc(distance) : F64(0x7FFFFFFE));
-   mElementList.push_back({inst, U32(key), pointerKey(inst->matInst)});
+   mElementList.push_back({inst, U32(key), pointerKey(inst->matInst), instanceRank(inst)});
 }
 
 void RenderTranslucentMgr::setupFixedFunctionAlpha()

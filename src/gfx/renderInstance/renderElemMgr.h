@@ -22,6 +22,7 @@ public:
       RenderInst* inst;
       U32 key;
       U32 key2;
+      U32 rank; // 1 for the lighting system's derived instances, which sort last
    };
 
    RenderElemMgr();
@@ -33,8 +34,10 @@ public:
    virtual void sort();
    virtual void render() {}
    virtual void clear() { mElementList.clear(); }
-   // The light registers and the dynamic-light textures of the current pass.
-   virtual void setupLightConstants(RenderInst* inst, MatInstance* mat);
+   // The light registers and the dynamic-light textures of the current pass
+   // (nothing when the previous element of the pass had the same).
+   virtual void setupLightConstants(RenderInst* inst, MatInstance* mat,
+                                    const RenderInst* previous = nullptr);
 
    const Vector<MainSortElem>& getElements() const { return mElementList; }
 
@@ -46,7 +49,10 @@ protected:
    U32 renderRun(U32 start, SceneRenderData& data);
    // Per element of a run, before its transforms are written.
    virtual void setupElement(RenderInst*, SceneRenderData&, MatInstance*) {}
-   void setTransforms(const RenderInst* inst, const SceneRenderData& data, MatInstance* mat);
+   // The transforms of the element; those equal to the previous element's
+   // are not written again.
+   void setTransforms(const RenderInst* inst, const SceneRenderData& data, MatInstance* mat,
+                      const RenderInst* previous);
    void drawElement(const RenderInst* inst, const RenderInst* previous);
    // The extra shader colours of meshes and translucent objects (the four
    // values only with withValues).

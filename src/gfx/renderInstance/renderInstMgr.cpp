@@ -156,9 +156,10 @@ void RenderInstManager::render()
 
 void RenderInstManager::clear()
 {
-   mInstAllocator.freeBlocks();
-   mMatrixAllocator.freeBlocks();
-   mExtraAllocator.freeBlocks();
+   // The frame's records go; the blocks stay for the next frame.
+   mInstAllocator.recycleBlocks();
+   mMatrixAllocator.recycleBlocks();
+   mExtraAllocator.recycleBlocks();
    for (RenderElemMgr* bin : mBins)
       bin->clear();
 }
