@@ -8,6 +8,12 @@
 //
 // Prints and reports the ratio (bins time / one-material time). Run
 // headless with SDL_VIDEODRIVER=offscreen.
+//
+// The C library's heap is told to keep what is freed (no trimming, no
+// separate mappings for large blocks) unless THAUM_BENCH_DEFAULT_HEAP is
+// set: on a virtual machine the page faults of a heap that shrinks and
+// grows again every frame (the driver's per-frame buffers) otherwise
+// decide the frame time of both loops, and vary tenfold from run to run.
 #include "benchGL.h"
 
 #include "console/sim.h"
@@ -23,6 +29,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <malloc.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -60,6 +68,11 @@ struct BinScene
 
    BinScene()
    {
+      if (!std::getenv("THAUM_BENCH_DEFAULT_HEAP"))
+      {
+         mallopt(M_TRIM_THRESHOLD, 512 << 20);
+         mallopt(M_MMAP_THRESHOLD, 512 << 20);
+      }
       // The generated shader files go to a directory of their own.
       char pattern[] = "/tmp/thaumBinBenchXXXXXX";
       directory = mkdtemp(pattern) ? pattern : ".";

@@ -65,6 +65,13 @@ bool sameLight(const SceneLight& a, const SceneLight& b)
           a.maskCube == b.maskCube;
 }
 
+void prefetchInst(const RenderInst* inst)
+{
+   const char* bytes = reinterpret_cast<const char*>(inst);
+   for (size_t at = 0; at < sizeof(RenderInst); at += 64)
+      __builtin_prefetch(bytes + at);
+}
+
 // The element's light registers are what the previous element of the pass
 // left: same lights in the same object space.
 bool sameLighting(const RenderInst* inst, const RenderInst* previous)
@@ -206,6 +213,10 @@ U32 RenderElemMgr::renderRun(U32 start, SceneRenderData& data)
          RenderInst* inst = mElementList[i].inst;
          if (i > start && inst->matInst != first->matInst)
             break;
+         // The elements of a run lie apart in memory: fetch the next one's
+         // lights while this one draws.
+         if (i + 1 < mElementList.size())
+            prefetchInst(mElementList[i + 1].inst);
          setupLightConstants(inst, mat, previous);
          setupElement(inst, data, mat);
          setTransforms(inst, data, mat, previous);
