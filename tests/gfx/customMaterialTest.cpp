@@ -94,6 +94,25 @@ TEST_F(CustomMaterialTest, FallbackBelowTheVersionOrNothing)
    EXPECT_EQ(std::vector<S32>{0}, draw(high, data));
 }
 
+TEST_F(CustomMaterialTest, ReferencesHoldOnlyLivingCustomMaterials)
+{
+   run("new CustomMaterial(Low) { };"
+       "new Material(Plain) { mapTo = \"plainTex\"; };"
+       "new CustomMaterial(High) { version = 9; fallback = Plain; pass[0] = Low; };");
+   CustomMaterial* high = custom("High");
+   EXPECT_FALSE(high->mFallback); // not a custom material
+   EXPECT_EQ(custom("Low"), high->mPasses[0]);
+   run("High.fallback = Plain;");
+   EXPECT_FALSE(high->mFallback);
+   run("High.fallback = Low;");
+   EXPECT_EQ(custom("Low"), high->mFallback);
+   run("Low.delete();");
+   EXPECT_FALSE(high->mFallback);
+   EXPECT_FALSE(high->mPasses[0]);
+   mDevice->setPixelShaderVersion(2.0f);
+   EXPECT_TRUE(draw(high, SceneRenderData()).empty()); // below its version, no fallback left
+}
+
 TEST_F(CustomMaterialTest, RefractionDecidesWhichPassesDraw)
 {
    run("new CustomMaterial(Bent) { refract = true; };"

@@ -6,10 +6,12 @@
 if (!isObject(MaterialPropertyMap))
    new MaterialPropertyMap(MaterialPropertyMap);
 
-// What a surface without a material draws with: a loud checker.
+// What a surface without a material draws with: a loud checker, lit by
+// itself (so it shows in any light, and needs no dynamic-light passes).
 new Material(WarningMaterial)
 {
    baseTex[0] = "./materials/warning";
+   emissive[0] = true;
 };
 
 // The glow post-effect's blur shader and the glow buffer the scene uses.

@@ -61,19 +61,7 @@ bool CustomMaterial::onAdd()
 {
    if (!Parent::onAdd())
       return false;
-   // The references are set by name; only custom materials may stand there,
-   // and each is forgotten when it is deleted.
-   CustomMaterial** refs[] = {&mFallback, &mDynamicLightingMaterial, &mDynamicLightingMaskMaterial};
-   auto check = [this](CustomMaterial*& ref) {
-      SimObject* object = reinterpret_cast<SimObject*&>(ref);
-      ref = dynamic_cast<CustomMaterial*>(object);
-      if (ref && ref != this)
-         deleteNotify(ref);
-   };
-   for (CustomMaterial** ref : refs)
-      check(*ref);
-   for (CustomMaterial*& ref : mPasses)
-      check(ref);
+   checkReferences();
    if (mShaderDataName && *mShaderDataName)
    {
       mShaderData = dynamic_cast<ShaderData*>(Sim::findObject(mShaderDataName));
@@ -81,6 +69,28 @@ bool CustomMaterial::onAdd()
          deleteNotify(mShaderData);
    }
    return true;
+}
+
+void CustomMaterial::onFieldChanged(StringTableEntry field)
+{
+   Parent::onFieldChanged(field);
+   checkReferences();
+}
+
+void CustomMaterial::checkReferences()
+{
+   // The references are set by name; only custom materials may stand there,
+   // and once registered each is forgotten when it is deleted.
+   auto check = [this](CustomMaterial*& ref) {
+      SimObject* object = reinterpret_cast<SimObject*&>(ref);
+      ref = dynamic_cast<CustomMaterial*>(object);
+      if (ref && ref != this && isProperlyAdded())
+         deleteNotify(ref);
+   };
+   for (CustomMaterial** ref : {&mFallback, &mDynamicLightingMaterial, &mDynamicLightingMaskMaterial})
+      check(*ref);
+   for (CustomMaterial*& ref : mPasses)
+      check(ref);
 }
 
 void CustomMaterial::onRemove()

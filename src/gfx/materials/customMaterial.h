@@ -66,6 +66,9 @@ public:
 
 private:
    void onObjectDeleted(SimObject* object) override;
+   void onFieldChanged(StringTableEntry field) override;
+   // Keeps only custom materials in the reference fields.
+   void checkReferences();
    // The material that draws on this device: this or along the fallbacks
    // (null when a fallback is missing).
    CustomMaterial* drawingMaterial();
