@@ -22,6 +22,10 @@ Files (PNG, below DATA-ROOT/vexa/client/gui/):
   images/loadingbar_l/_m/_r                    24 / 1 / 24 x 32 the loading bar's frame, open
                                                where the bar's fill shows (x from 17,
                                                y 9 to 22)
+Files (PNG, below DATA-ROOT/vexa/client/materials/):
+  warning                                      64 x 64 magenta and black checker of 8 x 8
+                                               squares: what a surface without a material
+                                               draws with
 and the lobby's pictures (makeLobbyArt.py, makeWorldPaneArt.py).
 """
 import os
@@ -187,6 +191,14 @@ def main(root):
     loading_bar(os.path.join(shared, "loadingbar"))
     makeLobbyArt.draw(root, convert)
     makeWorldPaneArt.draw(root, convert)
+
+    materials = os.path.join(root, "vexa", "client", "materials")
+    os.makedirs(materials, exist_ok=True)
+    squares = [f"rectangle {x},{y} {x + 7},{y + 7}" for y in range(0, 64, 8)
+               for x in range(0, 64, 8) if (x + y) % 16 == 0]
+    convert("-size", "64x64", "xc:#000000", "-fill", "#ff00ff",
+            *[arg for square in squares for arg in ("-draw", square)],
+            os.path.join(materials, "warning.png"))
     draw_pending()
 
 

@@ -35,6 +35,7 @@ $Startup::StepDelay = 0;
 function OnStart()
 {
    createCanvas("Thaumarchs");
+   exec("./client/materials.cs");
    exec("./client/gui/profiles.cs");
    exec("./client/gui/kitProfiles.cs");
    exec("./client/gui/worldPaneProfiles.cs");

@@ -36,6 +36,15 @@ ChunkedAllocator::Block* ChunkedAllocator::makeBlock(U32 size, Block* next)
 
 void ChunkedAllocator::newBlock(U32 size)
 {
+   if (mSpare && size == U32(mChunkSize))
+   {
+      Block* block = mSpare;
+      mSpare = block->next;
+      block->next = mCurrent;
+      block->used = 0;
+      mCurrent = block;
+      return;
+   }
    mCurrent = makeBlock(size, mCurrent);
 }
 
@@ -66,13 +75,41 @@ void* ChunkedAllocator::alloc(U32 size)
    return piece;
 }
 
+namespace
+{
+template <typename Block> void releaseList(Block*& list)
+{
+   while (list)
+   {
+      Block* next = list->next;
+      std::free(list->memory);
+      delete list;
+      list = next;
+   }
+}
+} // namespace
+
 void ChunkedAllocator::freeBlocks()
+{
+   releaseList(mCurrent);
+   releaseList(mSpare);
+}
+
+void ChunkedAllocator::recycleBlocks()
 {
    while (mCurrent)
    {
-      Block* next = mCurrent->next;
-      std::free(mCurrent->memory);
-      delete mCurrent;
-      mCurrent = next;
+      Block* block = mCurrent;
+      mCurrent = block->next;
+      if (block->size == U32(mChunkSize))
+      {
+         block->next = mSpare;
+         mSpare = block;
+      }
+      else
+      {
+         std::free(block->memory);
+         delete block;
+      }
    }
 }

@@ -20,6 +20,10 @@ public:
    // larger than the chunk size gets a block of its own.
    void* alloc(U32 size);
    void freeBlocks();
+   // Takes back every piece handed out, like freeBlocks, but keeps the
+   // chunk-sized blocks for the pieces that follow (a per-frame arena then
+   // asks the heap for nothing once it has grown to a frame's size).
+   void recycleBlocks();
 
    S32 getChunkSize() const { return mChunkSize; }
 
@@ -37,5 +41,6 @@ private:
    void* allocOwnBlock(U32 size);
 
    Block* mCurrent = nullptr;
+   Block* mSpare = nullptr; // recycled chunk-sized blocks, empty
    S32 mChunkSize;
 };

@@ -22,6 +22,7 @@
 #include "gfx/gfxTextureManager.h"
 #include "gfx/materials/material.h"
 #include "gfx/materials/materialPropertyMap.h"
+#include "gfx/renderInstance/renderInstMgr.h"
 #include "gui/core/guiCanvas.h"
 #include "interior/interiorMapRes.h"
 #include "interior/interiorRes.h"
@@ -256,6 +257,7 @@ void shutdownGame()
    Con::execute(1, onExit);
    PathManager::shutdown();
    DetailManager::shutdown();
+   gRenderInstManager.shutdown();
    Sim::shutdown();
    shutdownScenes();
    MaterialPropertyMap::destroy();

@@ -13,6 +13,17 @@
 //   (shaderGen/shaderFeature.h); the OpenGL device compiles HLSL to GLSL
 //   (GL/gfxGLHLSL.h). The records the features fill for a material pass
 //   are in materials/materialPass.h.
+// - Materials (materials/): Material (material.h), the script object that
+//   says how a surface looks; MatInstance (matInstance.h), a material turned
+//   into passes for one vertex format, drawn with its setupPass loop;
+//   CustomMaterial and ShaderData (customMaterial.h, shaderData.h) for
+//   hand-written shaders; MaterialList (materialList.h), the texture names
+//   of a shape or interior, mapped to materials through the
+//   MaterialPropertyMap (materialPropertyMap.h); GlowBuffer (glowBuffer.h),
+//   the glow post-effect.
+// - The render bins (renderInstance/renderInstMgr.h): scene objects submit
+//   RenderInst records to gRenderInstManager, which files them into 13
+//   bins and draws them sorted by material each frame.
 // - GBitmap (bitmap/gBitmap.h): images in memory; readers for PNG, JPEG,
 //   GIF, BMP, Targa and the ".dbm" dump, writers for PNG and JPEG. DDSFile
 //   (ddsFile.h): DDS files with a CPU decoder for DXT1-5.

@@ -198,6 +198,9 @@ public:
    virtual GFXShader* createShader(const char* vertexFile, const char* pixelFile,
                                    F32 pixelVersion) = 0;
    virtual void destroyShader(GFXShader* shader);
+   // 1 when the device builds shaders from script-named files (ShaderData);
+   // the base answers 0.
+   virtual U32 reservedQuery() const { return 0; }
    // 0 colour only, 1 textured, 2 text (nothing in the base).
    virtual void setupGenericShaders(U32 kind);
 

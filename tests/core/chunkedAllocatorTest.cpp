@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 #include <cstring>
 
 namespace
@@ -85,4 +87,27 @@ TEST(ChunkedAllocator, AllocatesAgainAfterFreeBlocks)
    EXPECT_TRUE(a + 32 <= big || a >= big + 40) << "nothing is carved from an own block";
    U8* b = static_cast<U8*>(fill(allocator.alloc(4), 4));
    EXPECT_TRUE(b + 4 <= a || b >= a + 32) << "the block is full";
+}
+
+TEST(ChunkedAllocator, RecycledBlocksServeTheNextRoundWithoutOverlap)
+{
+   ChunkedAllocator allocator(64);
+   std::vector<std::uintptr_t> first;
+   for (U32 i = 0; i < 20; ++i) // three blocks of 64 and a piece of its own
+      first.push_back(address(fill(allocator.alloc(i == 10 ? 200 : 24), i == 10 ? 200 : 24)));
+   allocator.recycleBlocks();
+   // The same pieces again come from the kept blocks: the chunk-sized blocks
+   // are reused (in some order), each piece whole and apart from the others.
+   std::vector<std::uintptr_t> second;
+   for (U32 i = 0; i < 19; ++i)
+      second.push_back(address(fill(allocator.alloc(24), 24)));
+   std::sort(second.begin(), second.end());
+   for (size_t i = 1; i < second.size(); ++i)
+      EXPECT_GE(second[i] - second[i - 1], 24u);
+   U32 reused = 0;
+   for (std::uintptr_t piece : second)
+      reused += std::find(first.begin(), first.end(), piece) != first.end();
+   EXPECT_GE(reused, 12u);
+   allocator.freeBlocks(); // ASan reports a block freed twice or left behind
+   EXPECT_NE(nullptr, fill(allocator.alloc(24), 24));
 }

@@ -108,26 +108,6 @@ std::string describe(const std::vector<U32>& features, bool lighting, bool norma
    return out.str();
 }
 
-// Runs Debian's reference compiler over the files of a list ("vert file"
-// or "frag file" per line), four at a time; the files it refuses, each on
-// a line of its own, then its messages.
-std::string validate(const std::string& list)
-{
-   const std::string command =
-       "xargs -P 4 -n 2 sh -c 'glslangValidator -D --hlsl-dx9-compatible -e main -S \"$0\" -V "
-       "-o /dev/null \"$1\" >\"$1.log\" 2>&1 || { echo \"$1\"; cat \"$1.log\"; }' < '" +
-       list + "'";
-   std::string out;
-   if (FILE* pipe = popen(command.c_str(), "r"))
-   {
-      char buffer[512];
-      while (fgets(buffer, sizeof(buffer), pipe))
-         out += buffer;
-      pclose(pipe);
-   }
-   return out;
-}
-
 // Every set of one or two features that have code, with and without vertex
 // lighting and a vertex normal, at the device's version and at 1.4: the
 // device compiles and links the pair, and the reference compiler accepts
@@ -200,7 +180,7 @@ TEST_F(GLShaderGenTest, EverySmallFeatureSetCompilesAndLinks)
    list << "frag " << mRoot / "refused.hlsl"
         << "\n";
    writeFileText(mRoot / "validate.txt", list.str());
-   const std::string refused = validate(mRoot / "validate.txt");
+   const std::string refused = validateShaderFiles(mRoot / "validate.txt");
    ASSERT_NE(std::string::npos, refused.find(mRoot / "refused.hlsl\n")) << refused.substr(0, 2000);
    for (const auto& [file, name] : setOfFile)
       EXPECT_EQ(std::string::npos, refused.find(file + "\n")) << name << " (" << file << ")";

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 // Prints a colour in failure messages.
 inline std::ostream& operator<<(std::ostream& out, const ColorI& c)
@@ -28,6 +30,26 @@ inline bool closeTo(const ColorI& a, const ColorI& b, S32 tolerance = 1)
 {
    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
           std::abs(a.blue - b.blue) <= tolerance && std::abs(a.alpha - b.alpha) <= tolerance;
+}
+
+// Runs Debian's reference compiler over the files of a list ("vert file"
+// or "frag file" per line), four at a time; the files it refuses, each on
+// a line of its own, then its messages.
+inline std::string validateShaderFiles(const std::string& list)
+{
+   const std::string command =
+       "xargs -P 4 -n 2 sh -c 'glslangValidator -D --hlsl-dx9-compatible -e main -S \"$0\" -V "
+       "-o /dev/null \"$1\" >\"$1.log\" 2>&1 || { echo \"$1\"; cat \"$1.log\"; }' < '" +
+       list + "'";
+   std::string out;
+   if (FILE* pipe = popen(command.c_str(), "r"))
+   {
+      char buffer[512];
+      while (fgets(buffer, sizeof(buffer), pipe))
+         out += buffer;
+      pclose(pipe);
+   }
+   return out;
 }
 
 class GLDeviceTest : public ::testing::Test

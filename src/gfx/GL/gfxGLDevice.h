@@ -105,6 +105,7 @@ public:
    GFXShader* getProceduralShader(const ShaderFeatureSet& features, U32 vertexFormat) override;
    GFXShader* createShader(const char* vertexFile, const char* pixelFile,
                            F32 pixelVersion) override;
+   U32 reservedQuery() const override { return 1; }
    void destroyShader(GFXShader* shader) override;
 
    void clear(U32 flags, const ColorI& color, F32 z, U32 stencil) override;

@@ -565,31 +565,33 @@ void GFXGLDevice::setShader(GFXShader* shader)
 
 namespace
 {
-// Copies count registers from reg on into the register file; false for a
-// range outside it.
-bool setRegisters(std::vector<F32>& registers, U32 reg, const F32* data, U32 count)
+// Copies count registers from reg on into the register file and counts a
+// change in version; registers written again with their own values change
+// nothing, so the next draw sends nothing. False for a range outside the file.
+bool setRegisters(std::vector<F32>& registers, U32& version, U32 reg, const F32* data, U32 count)
 {
    const size_t available = registers.size() / 4;
    if (!data || reg >= available || count > available - reg)
       return false;
-   std::copy(data, data + count * 4, registers.begin() + reg * 4);
+   const auto first = registers.begin() + reg * 4;
+   if (!std::equal(data, data + count * 4, first))
+   {
+      std::copy(data, data + count * 4, first);
+      ++version;
+   }
    return true;
 }
 } // namespace
 
 void GFXGLDevice::setVertexShaderConstF(U32 reg, const F32* data, U32 count)
 {
-   if (setRegisters(mVertexConsts, reg, data, count))
-      ++mVertexConstVersion;
-   else
+   if (!setRegisters(mVertexConsts, mVertexConstVersion, reg, data, count))
       AssertWarn(false, "GFXGLDevice::setVertexShaderConstF - registers out of range");
 }
 
 void GFXGLDevice::setPixelShaderConstF(U32 reg, const F32* data, U32 count)
 {
-   if (setRegisters(mPixelConsts, reg, data, count))
-      ++mPixelConstVersion;
-   else
+   if (!setRegisters(mPixelConsts, mPixelConstVersion, reg, data, count))
       AssertWarn(false, "GFXGLDevice::setPixelShaderConstF - registers out of range");
 }
 

@@ -131,7 +131,13 @@ public:
    F32 getPixelShaderVersion() const override { return mPixelShaderVersion; }
    F32 getRealPixelShaderVersion() const override { return 2.0f; }
    void setPixelShaderVersion(F32 version) override { mPixelShaderVersion = version; }
-   U32 getNumSamplers() const override { return 16; }
+   // As the hardware the pixel shader version stands for (4 below 2.0),
+   // unless mSamplerLimit names a count.
+   U32 getNumSamplers() const override
+   {
+      return mSamplerLimit ? mSamplerLimit : (mPixelShaderVersion < 2.0f ? 4 : 16);
+   }
+   U32 mSamplerLimit = 0;
    void setShader(GFXShader*) override {}
    GFXShader* getProceduralShader(const ShaderFeatureSet&, U32) override { return nullptr; }
    GFXShader* createShader(const char*, const char*, F32) override { return nullptr; }

@@ -46,6 +46,42 @@ void GFXRecordingDevice::drawIndexedPrimitive(GFXPrimitiveType type, U32 minInde
    GFXNullDevice::drawIndexedPrimitive(type, minIndex, numVertices, startIndex, primitiveCount);
    record(GFXRecord::DrawIndexed, type, minIndex, numVertices, startIndex, primitiveCount,
           mCurrentPrimitiveBuffer.get());
+   mLog.back().texture = getAppliedTexture(0);
+}
+
+void GFXRecordingDevice::setShader(GFXShader* shader)
+{
+   record(GFXRecord::Shader, 0, 0, 0, 0, 0, shader);
+}
+
+void GFXRecordingDevice::disableShaders()
+{
+   setShader(nullptr);
+}
+
+void GFXRecordingDevice::recordConstants(U32 bank, U32 reg, const F32* data, U32 count)
+{
+   record(GFXRecord::ShaderConstant, bank, reg, count);
+   mLog.back().values.assign(data, data + count * 4);
+}
+
+void GFXRecordingDevice::setVertexShaderConstF(U32 reg, const F32* data, U32 count)
+{
+   recordConstants(0, reg, data, count);
+}
+
+void GFXRecordingDevice::setPixelShaderConstF(U32 reg, const F32* data, U32 count)
+{
+   recordConstants(1, reg, data, count);
+}
+
+const F32* GFXRecordingDevice::getShaderConstant(U32 bank, U32 reg) const
+{
+   for (auto entry = mLog.rbegin(); entry != mLog.rend(); ++entry)
+      if (entry->kind == GFXRecord::ShaderConstant && entry->a == bank && reg >= entry->b &&
+          reg < entry->b + entry->c)
+         return entry->values.data() + (reg - entry->b) * 4;
+   return nullptr;
 }
 
 void GFXRecordingDevice::resetHardware(const GFXVideoMode& mode)

@@ -30,6 +30,8 @@ struct GFXRecord
       Clear,             // a = flags, b = the colour's packed RGBA (red highest), c = stencil
       ClipRect,          // a, b = position, c, d = extent (as S32 bits)
       Swap,              // the frame was presented
+      Shader,            // object = the shader made current (null: shaders off)
+      ShaderConstant,    // a = 0 vertex / 1 pixel, b = first register, c = registers; values
    };
    Kind kind = Reset;
    U32 a = 0, b = 0, c = 0, d = 0, e = 0;
@@ -40,6 +42,8 @@ struct GFXRecord
    const void* texture = nullptr;
    std::string textureName;
    std::vector<U8> vertices;
+   // Shader constants: the four floats of each register written.
+   std::vector<F32> values;
 };
 
 class GFXRecordingDevice : public GFXNullDevice
@@ -58,6 +62,13 @@ public:
    void endScene() override;
    void clear(U32 flags, const ColorI& color, F32 z, U32 stencil) override;
    void swapBuffers() override;
+   void setShader(GFXShader* shader) override;
+   void disableShaders() override;
+   void setVertexShaderConstF(U32 reg, const F32* data, U32 count) override;
+   void setPixelShaderConstF(U32 reg, const F32* data, U32 count) override;
+   // The last value written to a shader register (0 vertex / 1 pixel), or
+   // null when none was.
+   const F32* getShaderConstant(U32 bank, U32 reg) const;
    void setClipRect(const RectI& rect) override;
    GFXNullTextureManager* textures() const { return getNullTextureManager(); }
 
@@ -71,6 +82,7 @@ protected:
    void applyRenderTarget(GFXTextureObject* texture, U32 index, U32 mipLevel) override;
 
 private:
+   void recordConstants(U32 bank, U32 reg, const F32* data, U32 count);
    void record(GFXRecord::Kind kind, U32 a = 0, U32 b = 0, U32 c = 0, U32 d = 0, U32 e = 0,
                const void* object = nullptr);
 };

@@ -1,0 +1,30 @@
+// The engine's materials and render bins: run once the window (and with it
+// the graphics device) exists.
+
+// The map from texture names to materials. The engine makes it at start-up;
+// a data root run without it gets one here.
+if (!isObject(MaterialPropertyMap))
+   new MaterialPropertyMap(MaterialPropertyMap);
+
+// What a surface without a material draws with: a loud checker, lit by
+// itself (so it shows in any light, and needs no dynamic-light passes).
+new Material(WarningMaterial)
+{
+   baseTex[0] = "./materials/warning";
+   emissive[0] = true;
+};
+
+// The glow post-effect's blur shader and the glow buffer the scene uses.
+new ShaderData(GlowBlurShader)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/glowBlurV.hlsl";
+   DXPixelShaderFile = "~/shaders/glowBlurP.hlsl";
+   pixVersion = 2.0;
+};
+
+new GlowBuffer(GlowBufferData)
+{
+   shader = GlowBlurShader;
+};
+
+initRenderInstManager();

@@ -1,0 +1,4 @@
+rock
+textures/grass
+
+tree
