@@ -2,6 +2,7 @@
 
 #include "core/stream.h"
 #include "gfx/gfxTextureProfile.h"
+#include "platform/platformString.h"
 #include "shapes/tsShape.h"
 
 #include <cstdio>
@@ -79,7 +80,7 @@ bool TSMaterialList::nameShared(U32 index) const
 void TSMaterialList::releaseName(U32 index)
 {
    if (!nameShared(index))
-      delete[] mMaterialNames[index];
+      memFree(mMaterialNames[index]);
    mMaterialNames[index] = nullptr;
 }
 
@@ -130,7 +131,7 @@ bool TSMaterialList::read(Stream& stream)
       char*& name = mMaterialNames[i];
       if (name && ((mFlags[i] & IflMaterial) || (v < 6 && endsInIfl(name))))
       {
-         delete[] name;
+         memFree(name);
          name = nullptr;
       }
    }
@@ -172,9 +173,7 @@ bool TSMaterialList::setMaterial(U32 index, const char* path)
       return false;
    mMaterials[index] = texture;
    releaseName(index);
-   const size_t length = std::strlen(fileName);
-   mMaterialNames[index] = new char[length + 1];
-   std::memcpy(mMaterialNames[index], fileName, length + 1);
+   mMaterialNames[index] = strDuplicate(fileName, __FILE__, __LINE__);
    return true;
 }
 

@@ -67,6 +67,12 @@ void readColors(MaterialPropertyMap::MapEntry& entry, const char* value)
 MaterialPropertyMap::MaterialPropertyMap() = default;
 MaterialPropertyMap::~MaterialPropertyMap() = default;
 
+bool MaterialPropertyMap::exists()
+{
+   MaterialPropertyMap* map = nullptr;
+   return gGlobalMap || (Sim::findObject("MaterialPropertyMap", map) && map);
+}
+
 MaterialPropertyMap* MaterialPropertyMap::getGlobal()
 {
    if (gGlobalMap)

@@ -41,6 +41,8 @@ public:
    // first miss of a run reports "No MaterialPropertyMap object found, there
    // should be one".
    static MaterialPropertyMap* getGlobal();
+   // Whether that object exists, without the report.
+   static bool exists();
 
    // The first entry of that name (compared ignoring case), or null.
    const MapEntry* getMapProperty(const char* name) const;

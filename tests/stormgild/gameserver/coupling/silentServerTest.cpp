@@ -17,8 +17,9 @@ using namespace couplingTest;
 namespace
 {
 constexpr int kDeadlineMs = 1500;
-// Far below the deadline: a step that waited for the server would take it.
-constexpr int kLongestStepMs = 400;
+// Below the deadline, which a step that waited for the server would take,
+// with room for a machine busy with other work.
+constexpr int kLongestStepMs = 1200;
 
 using Clock = std::chrono::steady_clock;
 

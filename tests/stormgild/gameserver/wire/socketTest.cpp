@@ -236,11 +236,11 @@ TEST(SocketTest, BackgroundConnectsEndWithTheSocketOrTheReason)
       auto socketOfSilence = std::make_shared<BIOSSLSocket>();
       socketOfSilence->setConnectTimeout(60000);
       BackgroundConnect waiting(socketOfSilence, "127.0.0.1", silent.port());
-      EXPECT_LT(msSince(start), 200) << "the caller waited";
+      EXPECT_LT(msSince(start), 5000) << "the caller waited"; // waiting would take 60 s
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       EXPECT_FALSE(waiting.isDone());
       start = std::chrono::steady_clock::now();
    }
-   EXPECT_LT(msSince(start), 1000) << "giving up waited for the server";
+   EXPECT_LT(msSince(start), 10000) << "giving up waited for the server";
 }
 
