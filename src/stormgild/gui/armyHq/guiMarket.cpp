@@ -62,21 +62,6 @@ bool marketMiscFilterShows(S32 filter, S32 kind)
    }
 }
 
-// The log line of each failure code of a purchase.
-const char* purchaseFailureLine(S32 code)
-{
-   switch (code)
-   {
-   case 0: return "Purchase UNDEFINED";
-   case 2: return "Purchase NOT ENOUGH TRIBUTE POINTS";
-   case 3: return "Purchase NOT ENABLED";
-   case 4: return "Purchase OUT_OF_STOCK";
-   case 5: return "Purchase INVALID ITEM";
-   case 6: return "Purchase NOT_ENOUGH_SOUL_SHARDS";
-   case 7: return "Purchase ILLEGAL_METHOD";
-   default: return nullptr;
-   }
-}
 } // namespace
 
 // --- building ------------------------------------------------------------------------------------
@@ -500,26 +485,21 @@ void GuiMarket::removeCell(S32 itemId)
 
 // --- the purchase result -------------------------------------------------------------------------
 
-// Only code 1 is a purchase; every other code is a failure, logged (code 2
-// also tells the player), and a success for an item the market does not
-// offer changes nothing.
+// Only code 1 is a purchase; every other code is a failure (code 2 also
+// tells the player), and a success for an item the market does not offer
+// changes nothing. The controller has logged the code already.
 void GuiMarket::onPurchaseResult(const ArmyHq::ArmyHqPurchaseResult& result)
 {
    SimObjectPtr<GuiMarket> self = this;
    const S32 code = result.getStatus();
    if (code != 1)
    {
-      if (const char* line = purchaseFailureLine(code))
-         Con::printf("%s", line);
-      else
-         Con::printf("Purchase failed with the unknown result code %d", code);
       if (code == 2)
          openMessageBox(new GuiMessageBox(screenPhrase("general_cantafford"),
                                           screenPhrase("general_notribute"),
                                           GuiMessageBox::TypeInformation, "", ""));
       return;
    }
-   Con::printf("Purchase PURCHASE_OK");
    const S32 id = result.getItemTypeId();
    const std::shared_ptr<ArmyHq::ShopItemInterface> shopItem = findShopItem(id);
    if (!shopItem)
