@@ -5,6 +5,7 @@
 #include "stormgild/gui/armyHq/armyHqSupport.h"
 #include "stormgild/gui/armyHq/guiStockpile.h"
 #include "stormgild/gui/guiMessageBox.h"
+#include "stormgild/gui/armyHq/guiPageContent.h"
 #include "stormgild/gui/screenBuilding.h"
 
 namespace Thaumarchs
@@ -102,7 +103,7 @@ bool GuiMarket::buildPage(S32 page, const Point2I& position, const Point2I& exte
    mTabBook->addControlToTab(kMarketTabs[page], mPages[page].scroll);
    if (!self || !mPages[page].scroll)
       return false;
-   auto* content = new GuiControl;
+   auto* content = new GuiPageContent;
    content->setExtent(Point2I(kMarketBookWidth - 16, 322));
    mPages[page].content = buildScreenChild<GuiControl>(mPages[page].scroll, content, nullptr);
    return self && mPages[page].content;

@@ -4,11 +4,13 @@
 
 #include "stormgild/gui/armyHq/guiEquipSquad.h"
 #include "stormgild/gui/armyHq/managementFrame.h"
+#include "stormgild/gui/armyHq/guiPageContent.h"
 #include "stormgild/gui/screenBuilding.h"
 
 namespace Thaumarchs
 {
 IMPLEMENT_CONOBJECT(DummyStockpileDialog);
+IMPLEMENT_CONOBJECT(GuiPageContent);
 IMPLEMENT_CONOBJECT(GuiStockpile);
 IMPLEMENT_CONOBJECT(GuiStockpile::GuiRepairButton);
 IMPLEMENT_CONOBJECT(GuiStockpile::GuiSoulShardsButton);
@@ -129,7 +131,7 @@ bool GuiStockpile::buildPage(S32 page, const char* tab, const Point2I& position,
    mTabBook->addControlToTab(tab, mPages[page].scroll);
    if (!self || !mPages[page].scroll)
       return false;
-   auto* content = new GuiControl;
+   auto* content = new GuiPageContent;
    const Point2I tabs = tabExtent();
    content->setExtent(Point2I(tabs.x - 16, tabs.y - 25));
    mPages[page].content = buildScreenChild<GuiControl>(mPages[page].scroll, content, nullptr);
@@ -413,7 +415,7 @@ ArmyHq::ItemPtr GuiStockpile::takeItem(S32 entryId)
    if (!cell)
       return nullptr;
    const ArmyHq::ItemPtr item = cell->getItem();
-   removeOneItem(item);
+   removeOneItem(item, entryId);
    if (getStackCount(entryId) > 0 && item)
       if (ArmyHq::ItemPtr copy = item->clone())
          return copy;
@@ -421,8 +423,9 @@ ArmyHq::ItemPtr GuiStockpile::takeItem(S32 entryId)
 }
 
 // The page is found as addItem chose it, for every kind, so that a taken
-// potion or resource leaves the screen too.
-void GuiStockpile::removeOneItem(const ArmyHq::ItemPtr& item)
+// potion or resource leaves the screen too; the cell is the one of that
+// entry holding this very item.
+void GuiStockpile::removeOneItem(const ArmyHq::ItemPtr& item, S32 entryId)
 {
    SimObjectPtr<GuiStockpile> self = this;
    const S32 pageIndex = item ? stockpilePageOf(*item) : S32(PageNone);
@@ -432,7 +435,7 @@ void GuiStockpile::removeOneItem(const ArmyHq::ItemPtr& item)
       for (auto it = cells.begin(); it != cells.end(); ++it)
       {
          GuiStockpileContainerObject* cell = *it;
-         if (!cell || cell->getItem() != item)
+         if (!cell || cell->getItem() != item || cell->getEntryId() != entryId)
             continue;
          if (cell->getCount() < 2)
          {

@@ -161,7 +161,7 @@ private:
    template <class Button>
    Button* buildActionButton(const Point2I& position, const char* tooltipKey, const char* picture);
    void clearCells();
-   void removeOneItem(const ArmyHq::ItemPtr& item);
+   void removeOneItem(const ArmyHq::ItemPtr& item, S32 entryId);
    bool passesFilter(S32 page, const ArmyHq::ItemInterface& item) const;
    bool isArmorFilterPressed(S32 filter) const;
    bool isMiscFilterPressed(S32 filter) const;
