@@ -22,12 +22,13 @@ Files (PNG, below DATA-ROOT/vexa/client/gui/):
   images/loadingbar_l/_m/_r                    24 / 1 / 24 x 32 the loading bar's frame, open
                                                where the bar's fill shows (x from 17,
                                                y 9 to 22)
-and the lobby's pictures (makeLobbyArt.py).
+and the lobby's and army panes' pictures (makeLobbyArt.py, makeArmyHqArt.py).
 """
 import os
 import subprocess
 import sys
 
+import makeArmyHqArt
 import makeLobbyArt
 
 FONT = "DejaVu-Serif-Bold"
@@ -185,6 +186,7 @@ def main(root):
         button(os.path.join(shared, "big_button_ok"), 167, 50, "OK", state, 20)
     loading_bar(os.path.join(shared, "loadingbar"))
     makeLobbyArt.draw(root, convert)
+    makeArmyHqArt.draw(root, convert)
     draw_pending()
 
 
