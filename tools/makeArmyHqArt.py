@@ -20,6 +20,7 @@ Files (PNG, below DATA-ROOT/vexa/):
     empty_slot_weapon/_armor/_equipment/_tome
                                           40 x 40 empty equipment slots
     unit_backgrounds/<icon>               330 x 446 a squad's large picture (slate blue)
+    assign_animation                      four 40 x 40 frames of a fading gold veil
   client/gui/lobby/images/stockpile_selection, stockpile_notusable
   client/gui/images/buttonsmall_<l|m|r>_<state>   the small text button's pieces, 20 high
   client/gui/images/tribute_small, button_hilight, button_frame_souldbound
@@ -35,6 +36,7 @@ ENTRY = "#6a3f6a"
 STOCKPILE_ROWS = ("#2f5a36", "#3b6b42")
 MARKET_ROWS = ("#6b4a1c", "#7d5a26")
 UNIT_BACKGROUND = "#2a3f5a"
+UNIT_ICON = "#8a6a3a"
 
 FILTERS = {"store_th_weapon": "W", "store_th_chest": "C", "store_th_equipment": "E",
            "store_th_shoulder": "S", "store_th_wrist": "B", "store_th_legs": "L",
@@ -100,14 +102,22 @@ def draw(root, convert):
         sign_button(convert, os.path.join(armyhq, name), (40, 40), "#262018", "#5a4a2a", letter, 18)
     for icon in UNIT_ICONS:
         flat(convert, os.path.join(backgrounds, icon), (330, 446), UNIT_BACKGROUND)
-        sign_button(convert, os.path.join(units, icon), (60, 60), "#8a6a3a", RIM,
+        sign_button(convert, os.path.join(units, icon), (60, 60), UNIT_ICON, RIM,
                     icon[5].upper(), 30)
     for type_id in ITEM_ICONS:
         sign_button(convert, os.path.join(items, "icon_%d" % type_id), (36, 36), "#5a6a7a",
                     "#2a2a2a", str(type_id % 100), 14)
 
     frame(convert, os.path.join(lobby, "stockpile_selection"), (185, 42), "#ffffff")
-    flat(convert, os.path.join(lobby, "stockpile_notusable"), (36, 36), "#c0202080")
+    flat(convert, os.path.join(lobby, "stockpile_notusable"), (36, 36), "#60000050")
+    # The assign animation: a bitmap array (magenta between the frames) of
+    # four 40 x 40 frames, a gold veil fading out.
+    args = ["-size", "165x42", "xc:#ff00ff"]
+    for frame_index, alpha in enumerate(("c0", "90", "60", "30")):
+        left = 1 + 41 * frame_index
+        args += ["-fill", "#f0d490" + alpha, "-draw",
+                 "rectangle %d,1 %d,40" % (left, left + 39)]
+    convert(*args, os.path.join(armyhq, "assign_animation.png"))
     sign_button(convert, os.path.join(images, "tribute_small"), (16, 16), "#d4af37", RIM, "", 8)
     flat(convert, os.path.join(images, "button_hilight"), (40, 40), "#ffffff40")
     frame(convert, os.path.join(images, "button_frame_souldbound"), (40, 40), "#b060ff", 3)

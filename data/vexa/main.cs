@@ -37,6 +37,7 @@ function OnStart()
    createCanvas("Thaumarchs");
    exec("./client/gui/profiles.cs");
    exec("./client/gui/kitProfiles.cs");
+   exec("./client/gui/armyHqProfiles.cs");
    Canvas.setCursor(DefaultCursor);
    loadingStep(0.1, "loading_start");
    schedule($Startup::StepDelay, 0, "startInterface");

@@ -51,7 +51,7 @@ def army_init():
     archers = stats(5.0, 80.0, 10.0, 1920.0, 100.0, 90.0, 1.5, 30.0, 3200.0, 2500.0, 450.0, 2.0)
     hero = stats(20.0, 300.0, 60.0, 1280.0, 200.0, 120.0, 3.0, 0.0, 0.0, 0.0, 600.0, 1.0)
     return init_entry(
-        capacity=12, proficiency=2, consumable_level=1, hero_level=1, dissolve=0.5,
+        capacity=12, proficiency=9, consumable_level=1, hero_level=1, dissolve=0.5,
         tribute=150, resources=(SOUL_SHARD, METAL, STONE, WOOD), lookup_section=records,
         unit_types=[unit_type(PIKEMEN, "Pikemen", pikemen, 250, 0.75)],
         templates=[template(PIKEMEN, 2, 0, 1, 3, 3, 0, [
