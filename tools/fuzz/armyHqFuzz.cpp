@@ -51,6 +51,9 @@ namespace
 {
 // Positions and slot keys looked at: a hostile capacity may be large.
 constexpr S32 MaxWalk = 64;
+// Cells of each page whose boxes and dialogs are opened (each builds a
+// whole tree of controls).
+constexpr size_t DialogCells = 3;
 
 void wearDown(const ItemPtr& item)
 {
@@ -145,6 +148,8 @@ void workPanes(ManagementFrame& frame)
          cell->onMouseUp(event);
          cell->onMouseEnter(event);
          cell->onMouseLeave(event);
+         if (i >= DialogCells)
+            continue;
          cell->onRightMouseUp(event);
          stockpile->confirmSoulShardsDissolve();
          stockpile->requestGnosisQuote();
@@ -191,7 +196,7 @@ void workPanes(ManagementFrame& frame)
    for (S32 page = 0; page < GuiMarket::PageCount; ++page)
    {
       const GuiMarket::Cells cells = market->getCells(page);
-      for (size_t i = 0; i < cells.size() && i < size_t(MaxWalk); ++i)
+      for (size_t i = 0; i < cells.size() && i < DialogCells; ++i)
          if (GuiMarketContainerObject* cell = cells[i])
          {
             cell->confirmPurchase();
@@ -212,26 +217,37 @@ void deleteDetachedObjects(U32 firstId)
          object->deleteObject();
 }
 
+// The army frame the messages go to, built once: its panes refill from
+// every initialisation, and each input starts from what the last left.
+ManagementFrame* armyFrame()
+{
+   static SimObjectPtr<ManagementFrame> frame;
+   if (!frame)
+   {
+      auto* made = new ManagementFrame;
+      made->setExtent(Point2I(800, 600));
+      made->assignName("GUI_L_ManagementFrame");
+      if (made->registerObject())
+         frame = made;
+      else
+         delete made;
+   }
+   return frame;
+}
+
 void usePanes(const ArmyHqMessage& message)
 {
+   ManagementFrame* frame = armyFrame();
+   if (!frame)
+      return;
    const U32 firstId = Sim::nextObjectId();
    ServerCoupling* coupling = ServerCoupling::getInstance();
-   auto* frame = new ManagementFrame;
-   frame->setExtent(Point2I(800, 600));
-   frame->assignName("GUI_L_ManagementFrame");
-   if (frame->registerObject())
-   {
-      ManagementFrame::ArmyHqRouter router;
-      applyArmyHqMessage(message, coupling->getArmyHq().get(), router);
-      SimObjectPtr<ManagementFrame> held = frame;
-      if (held)
-         workPanes(*frame);
-      applyArmyHqMessage(message, coupling->getArmyHq().get(), router);
-      if (held)
-         frame->deleteObject();
-   }
-   else
-      delete frame;
+   ManagementFrame::ArmyHqRouter router;
+   SimObjectPtr<ManagementFrame> held = frame;
+   applyArmyHqMessage(message, coupling->getArmyHq().get(), router);
+   if (held)
+      workPanes(*frame);
+   applyArmyHqMessage(message, coupling->getArmyHq().get(), router);
    deleteDetachedObjects(firstId);
    ServerCoupling::destroyInstance();
 }

@@ -59,7 +59,8 @@ public:
    typedef GuiResizableBox Parent;
    DECLARE_CONOBJECT(GuiAssemblyDeployedFrame);
 
-   // The army list's hooks: it takes no unit yet.
+   // The army list's hooks: it takes no unit yet and fills no expedition.
+   void loadDefaultExpedition() {}
    bool addUnit(const std::shared_ptr<ArmyHq::ArmyUnitInterface>& /*unit*/) { return false; }
    void updateSize() {}
    void setPendingCost(S32 cost) { mPendingCost = cost; }

@@ -251,6 +251,8 @@ void GuiArmyList::setArmy(const std::shared_ptr<ArmyHq::ThaumarchInterface>& her
             if (entry->getUnit() && isUnitEnabled(*entry->getUnit()))
                selectSquad(entry);
    }
+   if (auto* deployed = findPane<GuiAssemblyDeployedFrame>("AssemblyDeployedFrame"))
+      deployed->loadDefaultExpedition();
 }
 
 GuiArmyListSquadButton* GuiArmyList::makeEntry(const std::shared_ptr<ArmyHq::ArmyUnitInterface>& unit)
