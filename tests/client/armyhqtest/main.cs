@@ -117,9 +117,30 @@ function armyTestSquad()
    echo("check squad " @ armyTestTribute());
    armyTestShoot("squad");
    %offer = armyTestFind(GUI_L_Market, "GuiMarketContainerObject");
-   %button = armyTestFind(%offer, "GuiCallbackButton");
-   echo("aim purchase " @ %button.getGlobalCenter());
+   $ArmyTest::Button = armyTestFind(%offer, "GuiCallbackButton");
+   // A cell places its buttons when it is drawn: the purchase button sits
+   // 43 pixels down the cell then.
+   armyTestWait("firstWord(restWords($ArmyTest::Button.getPosition())) == 43", "armyTestAimPurchase",
+                $ArmyTest::Tries);
+}
+
+function armyTestAimPurchase()
+{
+   echo("aim purchase " @ $ArmyTest::Button.getGlobalCenter());
    armyTestWait("isObject(GUI_MessageBox)", "armyTestBox", $ArmyTest::Tries);
+}
+
+// Whether the control's middle lies on the screen (a box lays its buttons
+// out when it is first drawn; before that they wait off screen).
+function armyTestOnScreen(%control)
+{
+   if (!isObject(%control))
+      return false;
+   %centre = %control.getGlobalCenter();
+   %x = firstWord(%centre);
+   %y = firstWord(restWords(%centre));
+   %screen = Canvas.getExtent();
+   return %x >= 0 && %y >= 0 && %x < firstWord(%screen) && %y < firstWord(restWords(%screen));
 }
 
 // A purchase asks once, or twice for an item the player cannot use yet:
@@ -131,8 +152,13 @@ function armyTestBox()
    if ($ArmyTest::Boxes == 1)
       armyTestShoot("box");
    $ArmyTest::Box = GUI_MessageBox.getId();
-   %yes = armyTestFind(GUI_MessageBox, "GuiCallbackButton");
-   echo("aim yes" @ $ArmyTest::Boxes @ " " @ %yes.getGlobalCenter());
+   $ArmyTest::Yes = armyTestFind(GUI_MessageBox, "GuiCallbackButton");
+   armyTestWait("armyTestOnScreen($ArmyTest::Yes)", "armyTestAimYes", $ArmyTest::Tries);
+}
+
+function armyTestAimYes()
+{
+   echo("aim yes" @ $ArmyTest::Boxes @ " " @ $ArmyTest::Yes.getGlobalCenter());
    armyTestWait("armyTestBoughtOrAsked()", "armyTestNext", $ArmyTest::Tries);
 }
 
