@@ -23,7 +23,7 @@ cp -R data/. "$root"/
 python3 tools/makeSounds.py "$root"
 art=build/art
 if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeLobbyArt.py -nt "$art/.drawn" ]; then
+   [ tools/makeLobbyArt.py -nt "$art/.drawn" ] || [ tools/makeArmyHqArt.py -nt "$art/.drawn" ]; then
   python3 tools/makeArt.py "$art"
   touch "$art/.drawn"
 fi

@@ -26,12 +26,14 @@ Files (PNG, below DATA-ROOT/vexa/client/materials/):
   warning                                      64 x 64 magenta and black checker of 8 x 8
                                                squares: what a surface without a material
                                                draws with
-and the lobby's pictures (makeLobbyArt.py, makeWorldPaneArt.py).
+and the lobby's and army panes' pictures (makeLobbyArt.py,
+makeWorldPaneArt.py, makeArmyHqArt.py).
 """
 import os
 import subprocess
 import sys
 
+import makeArmyHqArt
 import makeLobbyArt
 import makeWorldPaneArt
 
@@ -199,6 +201,7 @@ def main(root):
     convert("-size", "64x64", "xc:#000000", "-fill", "#ff00ff",
             *[arg for square in squares for arg in ("-draw", square)],
             os.path.join(materials, "warning.png"))
+    makeArmyHqArt.draw(root, convert)
     draw_pending()
 
 

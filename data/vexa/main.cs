@@ -39,6 +39,7 @@ function OnStart()
    exec("./client/gui/profiles.cs");
    exec("./client/gui/kitProfiles.cs");
    exec("./client/gui/worldPaneProfiles.cs");
+   exec("./client/gui/armyHqProfiles.cs");
    Canvas.setCursor(DefaultCursor);
    loadingStep(0.1, "loading_start");
    schedule($Startup::StepDelay, 0, "startInterface");

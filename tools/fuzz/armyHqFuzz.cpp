@@ -6,9 +6,16 @@
 // An army message is applied to the army data, then every unit and the hero
 // are equipped from the stockpile, stripped and previewed, stacks are taken
 // and put back, offers sold and items worn down, as the screens would.
+// Then the message goes to the army headquarters' registered panes (twice:
+// the second time its results meet the panes its initialisation filled),
+// and the panes are worked as a player would: cells selected, dissolved
+// and repaired, squads browsed and previewed, offers bought.
 // Nothing may crash, hang, leak or read outside its buffers; refusals are
 // exceptions.
 #include "console/sim.h"
+#include "core/resManager.h"
+#include "gfx/Null/gfxNullDevice.h"
+#include "gfx/gfxTextureManager.h"
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
 #include "gameServerFuzzSupport.h"
@@ -19,17 +26,34 @@
 #include "stormgild/gameserver/wire/networkStream.h"
 #include "stormgild/gameserver/wire/socket.h"
 #include "stormgild/gameserver/army/thaumarchPanel.h"
+#include "stormgild/gameserver/coupling/serverCoupling.h"
+#include "stormgild/gui/armyHq/guiRepair.h"
+#include "stormgild/gui/armyHq/managementFrame.h"
 #include "stormgild/utility/exception.h"
 
 #include <algorithm>
 
 using namespace Thaumarchs::ArmyHq;
 using namespace Thaumarchs::GameServer;
+using Thaumarchs::GuiArmyList;
+using Thaumarchs::GuiArmyListSquadButton;
+using Thaumarchs::GuiEquipSlot;
+using Thaumarchs::GuiEquipSquad;
+using Thaumarchs::GuiMarket;
+using Thaumarchs::GuiMarketContainerObject;
+using Thaumarchs::GuiRepair;
+using Thaumarchs::GuiStockpile;
+using Thaumarchs::GuiStockpileContainerObject;
+using Thaumarchs::ManagementFrame;
+namespace ArmyHqPanes = Thaumarchs::ArmyHqPanes;
 
 namespace
 {
 // Positions and slot keys looked at: a hostile capacity may be large.
 constexpr S32 MaxWalk = 64;
+// Cells of each page whose boxes and dialogs are opened (each builds a
+// whole tree of controls).
+constexpr size_t DialogCells = 3;
 
 void wearDown(const ItemPtr& item)
 {
@@ -69,7 +93,7 @@ void dress(UnitInterface& wearer, StockpileInterface& stockpile)
 
 void useArmy(const ArmyHqMessage& message)
 {
-   ArmyHq hq;
+   Thaumarchs::ArmyHq::ArmyHq hq;
    ArmyHqScreens screens;
    applyArmyHqMessage(message, &hq, screens);
    std::shared_ptr<StockpileInterface> stockpile = hq.getStockpile();
@@ -102,9 +126,147 @@ void usePanel(const ThaumarchPanelInit& init)
    }
 }
 
+// Works every pane of the frame once, within MaxWalk cells and entries.
+void workPanes(ManagementFrame& frame)
+{
+   SimObjectPtr<ManagementFrame> held = &frame;
+   auto* stockpile = dynamic_cast<GuiStockpile*>(frame.getLeftPane());
+   auto* market = dynamic_cast<GuiMarket*>(frame.getRightPane());
+   GuiArmyList* list = frame.getArmyList();
+   GuiEquipSquad* squad = frame.getSquadEquip();
+   if (!stockpile || !market || !list || !squad)
+      return;
+   GuiEventInfo event;
+   for (S32 page = 0; page < ArmyHqPanes::PageCount; ++page)
+   {
+      const GuiStockpile::Cells cells = stockpile->getCells(page);
+      for (size_t i = 0; i < cells.size() && i < size_t(MaxWalk); ++i)
+      {
+         GuiStockpileContainerObject* cell = cells[i];
+         if (!cell)
+            continue;
+         cell->onMouseUp(event);
+         cell->onMouseEnter(event);
+         cell->onMouseLeave(event);
+         if (i >= DialogCells)
+            continue;
+         cell->onRightMouseUp(event);
+         stockpile->confirmSoulShardsDissolve();
+         stockpile->requestGnosisQuote();
+         stockpile->confirmGnosisDissolve(1.5f);
+         stockpile->dissolveQuotedItem();
+         stockpile->openRepairDialog();
+         if (auto* repair = dynamic_cast<GuiRepair*>(Sim::findObject("GUI_L_Repair")))
+         {
+            repair->onDurabilitySlider(1.0f);
+            repair->onDurationSlider(1.0f);
+            repair->sendRepairRequest();
+            repair->close();
+         }
+         if (GuiStockpileContainerObject* still = cells[i])
+            still->equipItem();
+      }
+   }
+   for (const GuiArmyList::SquadButtons* entries : {&list->getSquadButtons(), &list->getHeroUnitButtons()})
+   {
+      const GuiArmyList::SquadButtons copy = *entries;
+      for (size_t i = 0; i < copy.size() && i < size_t(MaxWalk); ++i)
+         if (GuiArmyListSquadButton* entry = copy[i])
+         {
+            list->selectSquad(entry);
+            squad->train();
+            squad->disband();
+            for (S32 slot = 0; slot < GuiEquipSquad::SlotCount; ++slot)
+               if (GuiEquipSlot* equipSlot = squad->getSlot(slot))
+               {
+                  equipSlot->onMouseEnter(event);
+                  equipSlot->onRightMouseUp(event);
+               }
+            if (ItemPtr item = stockpile->getSelectedCellItem())
+            {
+               squad->previewItem(item);
+               squad->clearPreview();
+               squad->requestEquip(item);
+            }
+         }
+   }
+   list->browse(true);
+   list->browse(false);
+   list->selectThaumarch();
+   for (S32 page = 0; page < GuiMarket::PageCount; ++page)
+   {
+      const GuiMarket::Cells cells = market->getCells(page);
+      for (size_t i = 0; i < cells.size() && i < DialogCells; ++i)
+         if (GuiMarketContainerObject* cell = cells[i])
+         {
+            cell->confirmPurchase();
+            cell->purchase();
+         }
+   }
+   market->setThaumarchMode(false);
+   stockpile->setThaumarchMode(true);
+}
+
+// Controls parked nowhere (message boxes without a screen) go before the
+// next input, so that only true leaks show.
+void deleteDetachedObjects(U32 firstId)
+{
+   const U32 endId = Sim::nextObjectId();
+   for (U32 id = firstId; id < endId; ++id)
+      if (SimObject* object = Sim::findObject(id); object && !object->getGroup())
+         object->deleteObject();
+}
+
+// The army frame the messages go to, built once: its panes refill from
+// every initialisation, and each input starts from what the last left.
+ManagementFrame* armyFrame()
+{
+   static SimObjectPtr<ManagementFrame> frame;
+   if (!frame)
+   {
+      auto* made = new ManagementFrame;
+      made->setExtent(Point2I(800, 600));
+      made->assignName("GUI_L_ManagementFrame");
+      if (made->registerObject())
+         frame = made;
+      else
+         delete made;
+   }
+   return frame;
+}
+
+void usePanes(const ArmyHqMessage& message)
+{
+   ManagementFrame* frame = armyFrame();
+   if (!frame)
+      return;
+   const U32 firstId = Sim::nextObjectId();
+   ServerCoupling* coupling = ServerCoupling::getInstance();
+   ManagementFrame::ArmyHqRouter router;
+   SimObjectPtr<ManagementFrame> held = frame;
+   applyArmyHqMessage(message, coupling->getArmyHq().get(), router);
+   if (held)
+      workPanes(*frame);
+   applyArmyHqMessage(message, coupling->getArmyHq().get(), router);
+   deleteDetachedObjects(firstId);
+   ServerCoupling::destroyInstance();
+}
+
+// The device the panes draw on, kept for the whole run.
+GFXDevice* gDevice = nullptr;
+
 bool setUp()
 {
    startQuietSimulation();
+   GFXTextureManager::init();
+   GFXDevice* device = gDevice = new GFXNullDevice;
+   GFXDevice::setActive(S32(device->getDeviceIndex()));
+   device->enumerateVideoModes();
+   GFXVideoMode mode;
+   mode.width = 800;
+   mode.height = 600;
+   device->init(mode);
+   ResManager::create();
    return true;
 }
 } // namespace
@@ -143,6 +305,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    if (read && panel)
       usePanel(init);
    else if (read)
+   {
       useArmy(message);
+      usePanes(message);
+   }
    return 0;
 }

@@ -5,12 +5,14 @@ maps, so that the screens after the login have something to show.
 
 DemoAccounts.login(body) gives the frames that answer a login,
 DemoAccounts.answer(type, body) those that answer one of the client's
-requests (the world maps, the medals, a battle, an account registration),
-or none. A request for a battle is answered at once with one against the
-stand-in player "Rival".""" 
+requests (the world maps, the medals, a battle, an account registration,
+the army's requests), or none. A request for a battle is answered at once
+with one against the stand-in player "Rival"."""
 
 from armyRecords import (army_hq_message, army_unit, category, customization, init_entry,
                          item, item_type, lookup, modifier, offer, stats, template, unit_type)
+from armyRecords import (disband_result, dissolve_result, equip_result, purchase_result,
+                         repair_result, train_result, unequip_result)
 from wire import (Reader, account_response, f32, frame, i32, login_response, match_info,
                   medal_data, patria_data, player_info, read_login, string, u8, u16, u32,
                   user_medal_list)
@@ -53,7 +55,7 @@ def army_init():
     archers = stats(5.0, 80.0, 10.0, 1920.0, 100.0, 90.0, 1.5, 30.0, 3200.0, 2500.0, 450.0, 2.0)
     hero = stats(20.0, 300.0, 60.0, 1280.0, 200.0, 120.0, 3.0, 0.0, 0.0, 0.0, 600.0, 1.0)
     return init_entry(
-        capacity=12, proficiency=2, consumable_level=1, hero_level=1, dissolve=0.5,
+        capacity=12, proficiency=9, consumable_level=1, hero_level=1, dissolve=0.5,
         tribute=150, resources=(SOUL_SHARD, METAL, STONE, WOOD), lookup_section=records,
         unit_types=[unit_type(PIKEMEN, "Pikemen", pikemen, 250, 0.75)],
         templates=[template(PIKEMEN, 2, 0, 1, 3, 3, 0, [
@@ -71,6 +73,78 @@ def army_init():
         army_units=[army_unit(ARCHERS, "Archers", 1, 5, 30, 40, 1.5, False, archers, [], "", 1)],
         defence_curve=(1.0, 2.0, 3.0, 4.0), stockpile_params=(10, 20), extra_ints=(0, 0, 0),
         extra_floats=(0.0, 0.0), gnosis=10.0)
+
+
+class DemoArmy:
+    """What the demonstration army's requests change and answer: each
+    request of an army message (type 37) gets its result, as a game server
+    would give it, against the tribute, the free stockpile places and the
+    squad counts of army_init."""
+
+    PRICES = {LEATHER: 20}
+    TRAIN_COST = {PIKEMEN: 250, ARCHERS: 40}
+    CAPACITY = 12
+
+    def __init__(self):
+        self.tribute = 150
+        self.funds = 500
+        self.counts = {PIKEMEN: 2, ARCHERS: 1}
+        self.used = {0, 1, 2, 3, 4}
+
+    def free_place(self):
+        place = next((p for p in range(self.CAPACITY) if p not in self.used), -1)
+        if place >= 0:
+            self.used.add(place)
+        return place
+
+    def answer(self, body):
+        """The result entries for the requests of a message body."""
+        reader = Reader(body)
+        results = []
+        for _ in range(reader.u32()):
+            kind = reader.take(1)[0]
+            if kind == 3:
+                unit, item_id, place = reader.u32(), reader.u32(), reader.u32()
+                owner = reader.take(1)[0]
+                self.used.discard(place)
+                results.append(equip_result(unit, item_id, 1, place, self.free_place(), owner))
+            elif kind == 5:
+                unit, item_id, owner = reader.u32(), reader.u32(), reader.take(1)[0]
+                results.append(unequip_result(unit, item_id, 1, self.free_place(), owner))
+            elif kind in (7, 9):
+                unit = reader.u32()
+                cost = self.TRAIN_COST.get(unit, 0)
+                count = self.counts.get(unit, 0)
+                if kind == 7 and self.funds >= cost:
+                    self.funds -= cost
+                    self.counts[unit] = count + 1
+                    results.append(train_result(unit, 1, self.funds, 100, 4.0, count + 1))
+                elif kind == 9 and count > 0:
+                    self.funds += cost
+                    self.counts[unit] = count - 1
+                    results.append(disband_result(unit, 1, self.funds, 100, count - 1))
+            elif kind == 11:
+                item_id, method = reader.u32(), reader.u32()
+                price = self.PRICES.get(item_id)
+                if price is None:
+                    results.append(purchase_result(item_id, method, 5, -1, False))
+                elif price > self.tribute:
+                    results.append(purchase_result(item_id, method, 2, -1, False))
+                else:
+                    self.tribute -= price
+                    results.append(purchase_result(item_id, method, 1, self.free_place(), False))
+            elif kind == 13:
+                mode, place, item_id, _count = (reader.u32() for _ in range(4))
+                if mode == 2:
+                    results.append(dissolve_result(place, 2.5, 4, 40, 10.0))
+                else:
+                    results.append(dissolve_result(place, 0.0, 3 if mode == 1 else 2, 41, 12.5))
+            elif kind == 15:
+                _item_id, place, mode, points = (reader.u32() for _ in range(4))
+                results.append(repair_result(place, points, mode, 1))
+            else:
+                raise ValueError("not a request the stand-in answers")
+        return results
 
 
 # --- the world maps ----------------------------------------------------------------
@@ -149,6 +223,7 @@ class DemoAccounts:
         self.registered = set()
         self.races = {}
         self.name = ""
+        self.army = DemoArmy()
 
     def login(self, body):
         """The frames that answer a login (type 1): an empty user name or
@@ -167,6 +242,7 @@ class DemoAccounts:
 
     def let_in(self, race):
         """Accepted, then the player's records, the army and both maps."""
+        self.army = DemoArmy()
         return [frame(2, login_response(result=0)),
                 frame(20, patria_data(race=race, rating=RATING, flags=self.lobby_flags)),
                 frame(22, player_info(user_id=USER_ID, name=self.name, rating=RATING, race=race)),
@@ -188,6 +264,9 @@ class DemoAccounts:
             return [frame(MATCH_INFO, match_info(seconds=30, me=self.name, opponent="Rival",
                                                  my_race=COVENANT, opponent_race=1,
                                                  my_rating=RATING, opponent_rating=1180))]
+        if message_type == ARMY_HQ:
+            results = self.army.answer(body)
+            return [frame(ARMY_HQ, army_hq_message(results))] if results else []
         if message_type == REGISTRATION:
             self.registered.add(Reader(body).string())
             return [frame(40, account_response())]

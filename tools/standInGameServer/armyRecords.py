@@ -178,6 +178,41 @@ def init_entry(capacity=6, proficiency=9, consumable_level=1, hero_level=3, diss
     ])
 
 
+# --- results: (kind, body) pairs for army_hq_message ----------------------------------
+
+def equip_result(unit, item_id, status, place_a, place_b, owner):
+    """Kind 4: the item of place A went on, the one it replaced to place B."""
+    return 4, s32(unit) + s32(item_id) + s32(status) + s32(place_a) + s32(place_b) + s32(0) + u8(owner)
+
+
+def unequip_result(unit, item_id, status, place, owner):
+    """Kind 6: the item came off into the stockpile place."""
+    return 6, s32(unit) + s32(item_id) + s32(status) + s32(place) + u8(owner)
+
+
+def train_result(unit, status, funds, reserve, supply, count):
+    return 8, s32(unit) + s32(status) + s32(funds) + s32(reserve) + f32(supply) + s32(count)
+
+
+def disband_result(unit, status, funds, reserve, count):
+    return 10, s32(unit) + s32(status) + s32(funds) + s32(reserve) + s32(count)
+
+
+def purchase_result(item_id, method, code, place, soulbound):
+    """Kind 12: code 1 bought (into the place), 2 too little tribute, ..."""
+    return 12, s32(item_id) + s32(method) + s32(code) + s32(place) + boolean(soulbound)
+
+
+def dissolve_result(place, quote, status, soul_shards, gnosis):
+    """Kind 14: status 2 or 3 dissolved (the new totals), 4 the gnosis quote."""
+    return 14, s32(0) + s32(place) + f32(quote) + s32(status) + s32(soul_shards) + f32(gnosis)
+
+
+def repair_result(place, points, mode, status):
+    """Kind 16: status 1 repaired, 0 or 2 too little tribute."""
+    return 16, s32(place) + s32(0) + s32(points) + s32(mode) + s32(status)
+
+
 def army_hq_message(entries):
     """The message body: entries given as (kind, entry body) pairs."""
     return u32(len(entries)) + b"".join(u8(kind) + body for kind, body in entries)

@@ -6,6 +6,7 @@
 #include "lobbyTestSupport.h"
 
 #include "stormgild/gameserver/army/armyHq.h"
+#include "../gameserver/army/armyHqSupport.h"
 
 using namespace lobbyTest;
 
@@ -204,16 +205,20 @@ TEST_F(ManagementFrameTest, ArmyHeadquartersDataRefillThePanes)
    EXPECT_EQ(11, stockpile->getFirstCounter());
    EXPECT_EQ(12, stockpile->getSecondCounter());
    EXPECT_EQ(500, market->getTribute());
-   EXPECT_EQ(2u, market->getOffers().size());
-   EXPECT_EQ(army->getUnits().size(), frame->getArmyList()->getUnits().size());
-   EXPECT_FALSE(frame->getArmyList()->getUnits().empty());
-   EXPECT_NE(nullptr, frame->getArmyList()->getHero());
+   EXPECT_EQ(2u, market->getCells(GuiMarket::PagePotions).size() +
+                     market->getCells(GuiMarket::PageMisc).size());
+   GuiArmyList* list = frame->getArmyList();
+   EXPECT_EQ(army->getUnits().size(),
+             list->getSquadButtons().size() + list->getHeroUnitButtons().size());
+   EXPECT_FALSE(list->getSquadButtons().empty());
+   EXPECT_EQ(army->getThaumarch(), list->getThaumarch());
+   EXPECT_TRUE(list->isThaumarchSelected());
 
-   // Opening the army tab with the hero selected rebuilds the hero's page.
-   frame->getArmyList()->selectHero();
-   const U32 selections = frame->getArmyList()->getHeroSelections();
+   // Opening the army tab with the hero selected shows the hero's page anew.
+   ThaumarchEquipFrame* heroPane = frame->getThaumarchEquip();
+   heroPane->setThaumarch(nullptr);
    click(lobby->getTabs()[GuiFrameLobby::ArmyTab].button);
-   EXPECT_EQ(selections + 1, frame->getArmyList()->getHeroSelections());
+   EXPECT_EQ(army->getThaumarch(), heroPane->getThaumarch());
 }
 
 // A login that asks for the customisation has the scripts build the frame
@@ -266,14 +271,22 @@ TEST_F(ManagementFrameTest, AssemblyRestrictionsFindTheirPanes)
 
    ManagementFrame* assembly = makeFrame("assembly", "ManagementFrame");
    GuiArmyList* list = assembly->getArmyList();
+   std::unique_ptr<ArmyHq::ArmyHqMessage> army =
+       army::receiveArmyHq(army::readArmyFixture("armyHqInit.bin"));
+   auto init = std::dynamic_pointer_cast<ArmyHq::ArmyHqInitInterface>(army->getEntries().at(0));
+   ASSERT_NE(nullptr, init);
+   list->setArmy(init->getThaumarch(), init->getUnits());
+   ASSERT_NE(nullptr, list->getThaumarchButton());
+   ASSERT_FALSE(list->getSquadButtons().empty());
    ManagementFrame::restrictToSquads();
-   EXPECT_FALSE(list->isHeroEntryShown());
-   EXPECT_TRUE(list->areSquadEntriesShown());
-   EXPECT_FALSE(list->isHeroSelected());
+   EXPECT_FALSE(list->getThaumarchButton()->isVisible());
+   EXPECT_TRUE(list->getSquadButtons().front()->isVisible());
+   EXPECT_FALSE(list->isThaumarchSelected());
+   EXPECT_EQ(list->getSquadButtons().front(), list->getSelectedEntry());
    EXPECT_EQ(assembly->getSquadEquip(), assembly->getMiddlePane());
    ManagementFrame::restrictToThaumarch();
-   EXPECT_FALSE(list->areSquadEntriesShown());
-   EXPECT_TRUE(list->isHeroSelected());
+   EXPECT_FALSE(list->getSquadButtons().front()->isVisible());
+   EXPECT_TRUE(list->isThaumarchSelected());
    EXPECT_EQ(assembly->getThaumarchWindow(), assembly->getMiddlePane());
    ManagementFrame::hideEquipmentPanes();
    EXPECT_FALSE(assembly->getLeftPane()->isVisible());

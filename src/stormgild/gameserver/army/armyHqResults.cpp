@@ -45,9 +45,9 @@ void applyUnequip(const ArmyHqUnequipResult& result, ArmyHqScreens& screens)
    if (result.getStatus() != 1)
       return;
    if (result.getOwnerKind() == OwnerSquad)
-      screens.onSquadUnequipResult(result.getFourthValue());
+      screens.onSquadUnequipResult(result.getSecondValue(), result.getFourthValue());
    else if (result.getOwnerKind() == OwnerThaumarch)
-      screens.onThaumarchUnequipResult(result.getFourthValue());
+      screens.onThaumarchUnequipResult(result.getSecondValue(), result.getFourthValue());
 }
 
 void applyTrain(const std::shared_ptr<ArmyHqTrainResult>& result, ArmyHq* armyHq,

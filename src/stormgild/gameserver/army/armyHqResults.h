@@ -10,7 +10,8 @@
 //  init             always                     initialize                 onArmyHqInit
 //  equip result     status 1                   -                          owner kind 1 squad,
 //                                                                         2 hero: positions A, B
-//  unequip result   status 1                   -                          the same, fourth value
+//  unequip result   status 1                   -                          the same, second and
+//                                                                         fourth value
 //  train result     status 1                   funds, reserve, supply,    onTrainResult
 //                                              the unit's squad count
 //  disband result   status 1 or 2              funds, reserve, the        onDisbandResult
@@ -37,8 +38,10 @@ public:
    virtual void onArmyHqInit() {}
    virtual void onSquadEquipResult(S32 /*positionA*/, S32 /*positionB*/) {}
    virtual void onThaumarchEquipResult(S32 /*positionA*/, S32 /*positionB*/) {}
-   virtual void onSquadUnequipResult(S32 /*fourthValue*/) {}
-   virtual void onThaumarchUnequipResult(S32 /*fourthValue*/) {}
+   // The unequipped item's type id (second value) and the stockpile
+   // position it goes to (fourth value).
+   virtual void onSquadUnequipResult(S32 /*itemTypeId*/, S32 /*position*/) {}
+   virtual void onThaumarchUnequipResult(S32 /*itemTypeId*/, S32 /*position*/) {}
    virtual void onTrainResult(const std::shared_ptr<ArmyHqTrainResult>& /*result*/) {}
    virtual void onDisbandResult(const std::shared_ptr<ArmyHqDisbandResult>& /*result*/) {}
    virtual void onPurchaseResult(const std::shared_ptr<ArmyHqPurchaseResult>& /*result*/) {}

@@ -50,6 +50,10 @@ public:
    virtual F32 getExtraFactor() const = 0;
    virtual void setUnitCount(S32 count) = 0;
    virtual bool getRecordFlag() const = 0;
+   // Whether the player may select, train and deploy the type: an army
+   // unit record says so with its record flag; a unit built from the
+   // player's own template always may.
+   virtual bool isEnabled() const = 0;
 };
 
 class ArmyUnit : public ArmyUnitInterface, public EquippedUnit
@@ -81,6 +85,7 @@ public:
    F32 getExtraFactor() const override { return mExtraFactor; }
    void setUnitCount(S32 count) override { mUnitCount = count; }
    bool getRecordFlag() const override { return mRecordFlag; }
+   bool isEnabled() const override { return mRecordFlag; }
 
 protected:
    F32 getStatsUnitCount() const override { return F32(mUnitCount); }
@@ -111,5 +116,6 @@ public:
 
    // As ArmyUnit, whatever the owner kind.
    bool canEquip(const ItemPtr& item) const override { return fitsType(item); }
+   bool isEnabled() const override { return true; }
 };
 } // namespace Thaumarchs::ArmyHq

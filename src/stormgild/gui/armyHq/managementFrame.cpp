@@ -8,12 +8,15 @@
 #include "stormgild/gameserver/army/armyHq.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gui/guiMessageBox.h"
+#include "stormgild/gui/armyHq/armyHqSupport.h"
 #include "stormgild/gui/kitDraw.h"
 #include "stormgild/gui/screenBuilding.h"
 
 namespace Thaumarchs
 {
 IMPLEMENT_CONOBJECT(ManagementFrame);
+
+using ArmyHqPanes::findPane;
 
 namespace
 {
@@ -27,11 +30,6 @@ static_assert(std::size(kManagementTypes) == 3);
 
 const char* const kBackgroundPicture = "vexa/client/gui/lobby/images/armyhq/background.png";
 
-template <class Pane> Pane* findPane(const char* name)
-{
-   return GameServer::findScreen<Pane>(name);
-}
-
 const char* customizationErrorPhrase(S32 code)
 {
    switch (code)
@@ -43,12 +41,6 @@ const char* customizationErrorPhrase(S32 code)
    }
 }
 } // namespace
-
-void ManagementFrame::ArmyHqRouter::onArmyHqInit()
-{
-   if (auto* frame = findPane<ManagementFrame>("GUI_L_ManagementFrame"))
-      frame->refreshFromArmyHq();
-}
 
 // A frame made without a type shows the army headquarters.
 ManagementFrame::ManagementFrame() = default;
@@ -174,7 +166,7 @@ void ManagementFrame::refreshFromArmyHq()
    if (auto* market = dynamic_cast<GuiMarket*>(mRightPane.getObject()))
       market->setOffer(army->getTributePoints(), army->getMarket());
    if (GuiArmyList* list = mArmyList)
-      list->setArmy(army->getUnits(), army->getThaumarch());
+      list->setArmy(army->getThaumarch(), army->getUnits());
 }
 
 void ManagementFrame::showThaumarchWindow(bool show)
@@ -227,19 +219,13 @@ void ManagementFrame::hideEquipmentPanes()
 void ManagementFrame::restrictToSquads()
 {
    if (auto* list = findPane<GuiArmyList>("GUI_L_ArmyList"))
-   {
-      list->hideHeroEntry();
-      list->selectFirstSquad();
-   }
+      list->hideThaumarchAndSelectFirst();
 }
 
 void ManagementFrame::restrictToThaumarch()
 {
    if (auto* list = findPane<GuiArmyList>("GUI_L_ArmyList"))
-   {
-      list->hideSquadEntries();
-      list->selectHero();
-   }
+      list->hideSquadsAndSelectThaumarch();
    if (auto* deployed = findPane<GuiAssemblyDeployedFrame>("AssemblyDeployedFrame"))
       deployed->setVisible(false);
 }

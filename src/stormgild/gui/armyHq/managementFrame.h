@@ -32,6 +32,10 @@
 #include "stormgild/gameserver/army/armyHqResults.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gui/armyHq/armyHqPanes.h"
+#include "stormgild/gui/armyHq/guiArmyList.h"
+#include "stormgild/gui/armyHq/guiEquipSquad.h"
+#include "stormgild/gui/armyHq/guiMarket.h"
+#include "stormgild/gui/armyHq/guiStockpile.h"
 
 namespace Thaumarchs
 {
@@ -54,12 +58,23 @@ public:
    static constexpr S32 BackgroundWidth = 1600;
    static constexpr S32 BackgroundHeight = 1200;
 
-   // What the controller's army headquarters results do on screen: the
-   // initialisation refreshes the lobby's frame ("GUI_L_ManagementFrame").
+   // What the controller's army headquarters results do on screen, each
+   // to the pane registered under its name (armyHqRouter.cpp); a missing
+   // pane, or an object of another class, skips the result.
    class ArmyHqRouter : public ArmyHq::ArmyHqScreens
    {
    public:
       void onArmyHqInit() override;
+      void onSquadEquipResult(S32 entryId, S32 returnedEntryId) override;
+      void onThaumarchEquipResult(S32 entryId, S32 returnedEntryId) override;
+      void onSquadUnequipResult(S32 itemId, S32 entryId) override;
+      void onThaumarchUnequipResult(S32 itemId, S32 entryId) override;
+      void onTrainResult(const std::shared_ptr<ArmyHq::ArmyHqTrainResult>& result) override;
+      void onDisbandResult(const std::shared_ptr<ArmyHq::ArmyHqDisbandResult>& result) override;
+      void onPurchaseResult(const std::shared_ptr<ArmyHq::ArmyHqPurchaseResult>& result) override;
+      void onDissolveResult(const std::shared_ptr<ArmyHq::ArmyHqDissolveResult>& result) override;
+      void onRepairResult(const std::shared_ptr<ArmyHq::ArmyHqRepairResult>& result) override;
+      void onCityInfoChanged() override;
    };
 
    ManagementFrame();

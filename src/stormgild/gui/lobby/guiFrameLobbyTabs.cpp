@@ -116,8 +116,8 @@ void GuiFrameLobby::setSidePanesVisible(bool visible)
 void GuiFrameLobby::refreshHeroPage()
 {
    auto* armyList = GameServer::findScreen<GuiArmyList>("GUI_L_ArmyList");
-   if (armyList && armyList->isHeroSelected())
-      armyList->selectHero();
+   if (armyList && armyList->isThaumarchSelected())
+      armyList->selectThaumarch();
 }
 
 // --- the feature locks -------------------------------------------------------------------------

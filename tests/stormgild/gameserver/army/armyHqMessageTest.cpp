@@ -77,8 +77,8 @@ public:
    void onArmyHqInit() override { calls.push_back("init"); }
    void onSquadEquipResult(S32 a, S32 b) override { add("squad equip", a, b); }
    void onThaumarchEquipResult(S32 a, S32 b) override { add("hero equip", a, b); }
-   void onSquadUnequipResult(S32 value) override { add("squad unequip", value); }
-   void onThaumarchUnequipResult(S32 value) override { add("hero unequip", value); }
+   void onSquadUnequipResult(S32 item, S32 at) override { add("squad unequip", item, at); }
+   void onThaumarchUnequipResult(S32 item, S32 at) override { add("hero unequip", item, at); }
    void onTrainResult(const std::shared_ptr<ArmyHqTrainResult>& r) override
    {
       add("train", r->getUnitTypeId(), r->getSquadCount());
@@ -154,7 +154,7 @@ TEST_F(ArmyHqResults, EachEntryUpdatesTheDataAndTellsItsScreen)
                 "squad equip 6 7",
                 "hero equip 16 17",
                 // the equip with status 0 reaches no screen
-                "hero unequip 44 0",
+                "hero unequip 2 44",
                 "train 7 4",
                 // the train result with status 0 changes nothing
                 "disband 8 1",

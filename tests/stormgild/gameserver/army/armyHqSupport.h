@@ -51,6 +51,8 @@ struct ItemTypeRecord
    S32 maxDurability = 0;
    S32 maxDuration = 0;
    F32 charm = 0.0f;
+   F32 factorA = 0.0f;
+   F32 factorB = 0.0f;
    std::string category;
    std::string subcategory;
 
@@ -75,8 +77,8 @@ struct ItemTypeRecord
       out.writeU32(U32(maxDurability));
       out.writeU32(U32(maxDuration));
       out.writeF32(charm);
-      out.writeF32(0.0f);
-      out.writeF32(0.0f);
+      out.writeF32(factorA);
+      out.writeF32(factorB);
       return out.bytes();
    }
 
