@@ -34,7 +34,12 @@ U32 ClippedPolyList::appendVertex(const Point3F& p)
    PolyListVertex v;
    v.point = toListSpace(p);
    // A refused set masks every point as outside, so nothing is ever kept.
-   v.mask = clipSetUsable() ? polyListMask(mPlaneList, v.point) : ~0u;
+   v.mask = ~0u;
+   if (clipSetUsable())
+   {
+      mClipSet.prepare(mPlaneList);
+      v.mask = mClipSet.frontMask(v.point);
+   }
    mVertexList.push_back(v);
    return mVertexList.size() - 1;
 }
@@ -93,8 +98,12 @@ bool ClippedPolyList::closePolygon()
    PolyListPoly* poly = openPolygon();
    if (!poly)
       return false;
-   if (clipSetUsable() && polyListClip(mPlaneList, mNormal, *poly, mVertexList, mIndexList))
-      return true;
+   if (clipSetUsable())
+   {
+      mClipSet.prepare(mPlaneList);
+      if (polyListClip(mClipSet, mNormal, *poly, mVertexList, mIndexList))
+         return true;
+   }
    mIndexList.setSize(poly->vertexStart);
    mPolyList.pop_back();
    return false;

@@ -60,5 +60,7 @@ protected:
    PolyListPoly* openPolygon() { return mPolyList.empty() ? nullptr : &mPolyList.last(); }
 
 private:
+   // mPlaneList made ready for measuring (redone only when it changes).
+   PolyListClipSet mClipSet;
    bool mOversizeReported = false;
 };

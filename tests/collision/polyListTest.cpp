@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,72 @@ TEST_F(PolyListClip, ASliverIsDroppedAndItsNewVerticesStay)
    EXPECT_GT(vertices.size(), 3u);
 }
 
+// "In front" is strict: a corner exactly on a plane is inside it. The edge
+// from it to a corner beyond still crosses, at the corner itself.
+TEST_F(PolyListClip, ACornerExactlyOnAPlaneIsInside)
+{
+   EXPECT_EQ(0u, polyListMask(planes, Point3F(1, 1, 0)));
+   ASSERT_TRUE(clip({{1, 0, 0}, {0.5f, 1, 0}, {0, 1, 0}}));
+   EXPECT_EQ(3u, poly.vertexCount); // inside both planes: kept as it is
+   EXPECT_EQ(3u, vertices.size());
+   ASSERT_TRUE(clip({{1, 0, 0}, {2, 1, 0}, {0, 1, 0}}));
+   EXPECT_EQ((std::vector<Point3F>{{1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), result());
+}
+
+// A run longer than the room kept for small polygons: a zigzag whose 40
+// edges all cross x = 0 keeps its 20 corners behind it and gains 40 points
+// on it, in edge order.
+TEST_F(PolyListClip, ALongRunIsClippedInEdgeOrder)
+{
+   planes.clear();
+   planes.push_back(PlaneF(1, 0, 0, 0)); // x <= 0
+   std::vector<Point3F> zigzag, expected;
+   for (U32 k = 0; k < 40; ++k)
+      zigzag.emplace_back(k % 2 ? 1.0f : -1.0f, F32(k), 0.0f);
+   for (U32 k = 0; k < 40; ++k)
+   {
+      expected.emplace_back(0.0f, k ? F32(k) - 0.5f : 19.5f, 0.0f);
+      if (k % 2 == 0)
+         expected.push_back(zigzag[k]);
+   }
+   ASSERT_TRUE(clip(zigzag));
+   EXPECT_EQ(expected, result());
+   EXPECT_EQ(80u, vertices.size());
+   EXPECT_EQ(60u, indices.size());
+}
+
+// Points are measured against planes four at a time: sets that do not fill
+// the last four, and the 32nd plane, give the bits a plane-by-plane test
+// gives.
+TEST(PolyListClipSet, MasksMatchPlaneByPlaneTests)
+{
+   Vector<PlaneF> planes;
+   for (U32 i = 0; i < 32; ++i)
+      planes.push_back(PlaneF(1, 0, 0, -F32(i))); // x <= i
+   const Point3F points[] = {{-1, 0, 0}, {0, 5, 5}, {4, 0, 0}, {4.5f, 0, 0}, {30.5f, 0, 0}, {31, 0, 0},
+                             {32, 0, 0}};
+   const U32 all[] = {0u, 0u, 0xfu, 0x1fu, 0x7fffffffu, 0x7fffffffu, 0xffffffffu};
+   PolyListClipSet set; // made ready again as the set shrinks
+   for (U32 count : {32u, 8u, 5u, 3u, 1u})
+   {
+      planes.setSize(count);
+      set.prepare(planes);
+      for (U32 k = 0; k < std::size(points); ++k)
+      {
+         const U32 expected = count == 32 ? all[k] : all[k] & ((1u << count) - 1u);
+         EXPECT_EQ(expected, polyListMask(planes, points[k])) << count << " planes, point " << k;
+         EXPECT_EQ(expected, set.frontMask(points[k])) << count << " planes, point " << k;
+      }
+   }
+   // A point made on plane 2 takes the first later plane it is in front of.
+   for (U32 i = 1; i < 32; ++i)
+      planes.push_back(PlaneF(1, 0, 0, -F32(i)));
+   set.prepare(planes);
+   EXPECT_EQ(1u << 3, set.laterPlaneMask(2, Point3F(10, 0, 0)));
+   EXPECT_EQ(0u, set.laterPlaneMask(2, Point3F(3, 0, 0)));
+   EXPECT_EQ(0u, set.laterPlaneMask(31, Point3F(40, 0, 0)));
+}
+
 // --- the early-out list ----------------------------------------------------------------------
 
 TEST(EarlyOutPolyList, AnEmptyClipSetStopsAtTheFirstPoint)
@@ -261,6 +328,26 @@ TEST(ClippedPolyList, KeepsThePartBehindItsPlanesAndStampsTheInteriorFlag)
    list.clear();
    EXPECT_TRUE(list.isEmpty());
    EXPECT_EQ(1u, list.mPlaneList.size()); // the clip set stays
+}
+
+// The list keeps its clip set ready between points; a set changed in place
+// (same size, other planes) is what the next point is measured against.
+TEST(ClippedPolyList, AClipSetChangedInPlaceIsUsedForTheNextPolygon)
+{
+   ClippedPolyList list;
+   list.mPlaneList.push_back(PlaneF(1, 0, 0, -1)); // x <= 1
+   emitPolygon(list, {{2, 0, 0}, {3, 0, 0}, {2, 1, 0}});
+   EXPECT_TRUE(list.isEmpty());
+   list.mPlaneList[0] = PlaneF(1, 0, 0, -5); // x <= 5
+   emitPolygon(list, {{2, 0, 0}, {3, 0, 0}, {2, 1, 0}});
+   ASSERT_EQ(1u, list.mPolyList.size());
+   EXPECT_EQ(3u, list.mPolyList[0].vertexCount);
+   EXPECT_EQ(0u, list.mVertexList.last().mask);
+   list.mPlaneList[0] = PlaneF(-1, 0, 0, 2.5f); // x >= 2.5
+   emitPolygon(list, {{2, 0, 0}, {3, 0, 0}, {2, 1, 0}});
+   ASSERT_EQ(2u, list.mPolyList.size());
+   for (U32 k = 0; k < list.mPolyList[1].vertexCount; ++k)
+      EXPECT_GE(list.mVertexList[list.mIndexList[list.mPolyList[1].vertexStart + k]].point.x, 2.5f);
 }
 
 class ClippedPolyListConsole : public ConsoleSuite
