@@ -9,7 +9,8 @@ Files (PNG, below DATA-ROOT/vexa/client/):
   gui/lobby/images/city_<wood|stone|metal|ss|gnosis>  23 x 23 resource signs
   gui/lobby/images/inspect_th/medals/No_medal, "medal<id> b"  84 x 70 medal icons
                                              (the stand-in's icon names)
-  gui/lobby/images/armyhq/equip_window_divider_01/_02  200 x 96 mob row backgrounds
+  (the mob rows' backgrounds are the stockpile rows' pictures, drawn by
+  makeArmyHqArt.py)
   gui/combat/images/main_action_button_frame_default  40 x 40 a frame
   gui/images/role_<archmage|chancellor|warlord>  15 x 12 role signs
   gui/images/infostatus_<island|territory|territory_claimed|thaumarch_fight>  24 x 24
@@ -62,8 +63,6 @@ def draw(root, convert):
     for medal in range(1, 11):
         sign_button(convert, os.path.join(medals, "medal%d b" % medal), (84, 70), "#c9a227",
                     RIM, str(medal), 30)
-    for divider, colour in (("01", "#241e16"), ("02", "#2c251b")):
-        flat(convert, os.path.join(armyhq, "equip_window_divider_" + divider), (200, 96), colour)
     convert("-size", "40x40", "xc:none", "-fill", "none", "-stroke", RIM, "-strokewidth", "3",
             "-draw", "rectangle 1,1 38,38",
             os.path.join(combat, "main_action_button_frame_default.png"))
