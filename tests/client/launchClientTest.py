@@ -78,8 +78,11 @@ def read(path):
 def start_xvfb(root):
     display_file = os.path.join(root, "display.txt")
     with open(display_file, "w") as out:
+        # -r: no key auto-repeat, which a late release on a busy machine
+        # would otherwise set off.
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp"], pass_fds=(out.fileno(),),
+                                 "1024x768x24", "-nolisten", "tcp", "-r"],
+                                pass_fds=(out.fileno(),),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if not wait_for(lambda: read(display_file).strip(), 20):
         xvfb.kill()
