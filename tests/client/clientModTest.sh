@@ -44,7 +44,9 @@ if [ -f "$here/$mod/pointer.py" ]; then
   pointer=$!
   driver=x11
 fi
-SDL_VIDEODRIVER=$driver ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 \
+# The client's caches (linked GL programs, the driver's own) stay in the
+# run's folder.
+SDL_VIDEODRIVER=$driver ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 XDG_CACHE_HOME="$root/.cache" \
    timeout 60 "$client" "-m:$mod" >"$root/out.txt" 2>&1 || { cat "$root/out.txt"; exit 1; }
 
 expected=$(cat "$here/$mod/expected.txt")

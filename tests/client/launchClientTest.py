@@ -132,7 +132,7 @@ def main(client, dsoc):
         subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
         xvfb, display = start_xvfb(root)
         os.environ.update(DISPLAY=display, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null",
-                          ALSOFT_LOGLEVEL="0")
+                          ALSOFT_LOGLEVEL="0", XDG_CACHE_HOME=os.path.join(root, "cache"))
         shots = os.path.join(root, "launchtest", "shots")
         logs = os.path.join(root, "state", "logs")
         console = os.path.join(root, "console.log")
