@@ -5,10 +5,11 @@ project ships no borrowed art.
 
 Usage: tools/makeArt.py DATA-ROOT
 Files (PNG, below DATA-ROOT/vexa/client/gui/):
-  main_menu/title_screen/title_background      1600 x 1000 night sky, moon, sea, island,
-                                               title (what matters within x 175 to 1425)
+  main_menu/title_screen/title_background      1280 x 800 (drawn at 1600 x 1000) night sky,
+                                               moon, sea, island, title (what matters
+                                               within x 175 to 1425 of the 1600)
   main_menu/title_screen/login_background      440 x 190 framed panel behind the login
-  main_menu/title_screen/credits_background    1600 x 1000 dusk gradient
+  main_menu/title_screen/credits_background    1280 x 800 dusk gradient
   main_menu/title_screen/logo_alpha            800 x 600 the name in its middle, transparent
                                                around it (the loading screen centres it)
   main_menu/title_screen/<en|de>/<button>_n/_h/_d/_i
@@ -103,10 +104,17 @@ def button(path, width, height, caption, state, pointsize):
     convert(*args, path + state + ".png")
 
 
+# The full-screen pictures are drawn on a 1600 x 1000 canvas and stored at
+# 1280 x 800: a screen up to 1280 wide needs no more, and every start decodes
+# and uploads the title picture before the title screen shows.
+STORED_SIZE = "1280x800"
+
+
 def title_background(path):
     """The title screen draws the picture as high as the screen and centred,
     so a screen narrower than 16:10 cuts its sides: at 5:4 only x 175 to
-    1425 shows. The moon stays inside that, above and right of the title."""
+    1425 (of the 1600 drawn) shows. The moon stays inside that, above and
+    right of the title."""
     convert("-size", "1600x1000", "gradient:#0b1330-#24406a",
             "-fill", "#f4f1d010", "-draw", "circle 1330,95 1330,165",
             "-fill", "#f4f1d018", "-draw", "circle 1330,95 1330,150",
@@ -117,7 +125,7 @@ def title_background(path):
             "-fill", "#d8c27a", "-font", FONT, "-pointsize", "120", "-gravity", "north",
             "-annotate", "+0+140", "THAUMARCHS",
             "-fill", "#a8b8d8", "-pointsize", "34", "-annotate", "+0+290",
-            "the islands await their masters", path + ".png")
+            "the islands await their masters", "-resize", STORED_SIZE, path + ".png")
 
 
 def login_background(path):
@@ -163,7 +171,7 @@ def main(root):
 
     title_background(os.path.join(title, "title_background"))
     login_background(os.path.join(title, "login_background"))
-    convert("-size", "1600x1000", "gradient:#2a1530-#c0704a",
+    convert("-size", STORED_SIZE, "gradient:#2a1530-#c0704a",
             os.path.join(title, "credits_background.png"))
     convert("-size", "800x600", "xc:none", "-fill", "none", "-stroke", "#b8995a",
             "-strokewidth", "3", "-draw", "ellipse 400,300 330,95 0,360",

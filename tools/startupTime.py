@@ -3,6 +3,12 @@
 SDL2 + OpenGL program (bench/startup/bareWindow.c: a window, three frames,
 quit) on the same renderer, and prints both medians and their ratio.
 
+Each program says on its standard output when its frames are shown (the
+client's console echoes a line after the title screen's first frame, the
+bare program after its third): the time from process start to that line is
+what counts, as the player waits for it. The time to the process's end,
+taking everything down again, is printed beside it.
+
 The client is the optimised build run.sh makes (build/release), started on a
 data root laid out as run.sh lays it, with a small mod whose package quits as
 soon as the title screen has been drawn once. Both programs draw with Mesa's
@@ -97,24 +103,52 @@ def start_xvfb(scratch):
     sys.exit("Xvfb did not start")
 
 
-def timed(command, cwd, env):
+class Timing:
+    """One run: milliseconds from start to the line that marks the frames
+    shown, and to the process's end."""
+    def __init__(self, shown, ended):
+        self.shown = shown
+        self.ended = ended
+
+
+def timed(command, cwd, env, marker):
     start = time.perf_counter()
-    done = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE, text=True, timeout=60)
-    elapsed = (time.perf_counter() - start) * 1000.0
-    if done.returncode != 0:
-        sys.exit(f"{command[0]} failed ({done.returncode}):\n{done.stderr}")
-    return elapsed
+    process = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True, errors="replace")
+    shown = None
+    try:
+        for line in process.stdout:
+            if shown is None and marker in line:
+                shown = (time.perf_counter() - start) * 1000.0
+        process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    ended = (time.perf_counter() - start) * 1000.0
+    errors = process.stderr.read()
+    if process.returncode != 0 or shown is None:
+        sys.exit(f"{command[0]} failed ({process.returncode}) or never said \"{marker}\":\n"
+                 f"{errors}")
+    return Timing(shown, ended)
+
+
+CLIENT_MARKER = "startup timer: title screen drawn"
+BARE_MARKER = "frames drawn"
 
 
 def timed_client(command, root, env):
     """A client run that counts only when it reached the title screen cleanly."""
-    elapsed = timed(command, root, env)
+    timing = timed(command, root, env, CLIENT_MARKER)
     with open(os.path.join(root, "console.log"), errors="replace") as f:
         log = f.read()
-    if "startup timer: title screen drawn" not in log or "OpenGL error" in log:
+    if CLIENT_MARKER not in log or "OpenGL error" in log:
         sys.exit("the client did not reach its title screen cleanly:\n" + log)
-    return elapsed
+    return timing
+
+
+def summary(name, times):
+    return (f"{name}: median {statistics.median(times):.0f} ms  (min {min(times):.0f}, "
+            f"max {max(times):.0f})")
 
 
 def main():
@@ -139,24 +173,28 @@ def main():
     client = [os.path.join(RELEASE, "thaumarchs"), "-m:startuptimer"]
     try:
         cold = timed_client(client, root, env)
-        timed([BARE], root, env)
-        bare_times, client_times = [], []
+        timed([BARE], root, env, BARE_MARKER)
+        bare_runs, client_runs = [], []
         for _ in range(args.runs):
-            bare_times.append(timed([BARE], root, env))
-            client_times.append(timed_client(client, root, env))
+            bare_runs.append(timed([BARE], root, env, BARE_MARKER))
+            client_runs.append(timed_client(client, root, env))
     finally:
         if xvfb:
             xvfb.kill()
             xvfb.wait()
-    bare = statistics.median(bare_times)
-    median = statistics.median(client_times)
+    bare = [t.shown for t in bare_runs]
+    shown = [t.shown for t in client_runs]
+    bare_ended = [t.ended for t in bare_runs]
+    ended = [t.ended for t in client_runs]
     print(f"renderer: {'Xvfb (GLX)' if args.x11 else 'offscreen (EGL)'}, {args.runs} runs each, "
           f"load average {os.getloadavg()[0]:.2f} on {os.cpu_count()} cores")
-    print(f"bare SDL2 + OpenGL: median {bare:.0f} ms  (min {min(bare_times):.0f}, "
-          f"max {max(bare_times):.0f})")
-    print(f"client to title:    median {median:.0f} ms  (min {min(client_times):.0f}, "
-          f"max {max(client_times):.0f}); first run on empty caches {cold:.0f} ms")
-    print(f"ratio: {median / bare:.2f}")
+    print(summary("bare SDL2 + OpenGL, frames shown", bare))
+    print(summary("client, title screen shown      ", shown) +
+          f"; first run on empty caches {cold.shown:.0f} ms")
+    print(summary("bare, to its end                ", bare_ended))
+    print(summary("client, to its end              ", ended))
+    print(f"to its end, ratio: {statistics.median(ended) / statistics.median(bare_ended):.2f}")
+    print(f"ratio: {statistics.median(shown) / statistics.median(bare):.2f}")
     if args.keep:
         print(f"data root kept in {root}")
     else:

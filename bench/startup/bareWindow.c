@@ -1,7 +1,9 @@
 /* The floor the client's start-up is measured against: a bare SDL2 program
  * that opens a window with an OpenGL 4.5 compatibility context (as the
- * client's device asks for), clears and presents three frames, and quits.
- * tools/startupTime.py builds it and times it beside the client. */
+ * client's device asks for), clears and presents three frames, says so on
+ * its standard output ("frames drawn", the moment tools/startupTime.py
+ * times), and quits. tools/startupTime.py builds it and times it beside the
+ * client. */
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -49,6 +51,8 @@ int main(int argc, char** argv)
       clear(GL_COLOR_BUFFER_BIT);
       SDL_GL_SwapWindow(window);
    }
+   printf("frames drawn\n");
+   fflush(stdout);
    SDL_GL_DeleteContext(context);
    SDL_DestroyWindow(window);
    SDL_Quit();

@@ -34,6 +34,9 @@ $Startup::StepDelay = 0;
 
 function OnStart()
 {
+   // The sound device opens on a worker while the window is made;
+   // startSound takes it over.
+   OpenALBeginInitDriver();
    createCanvas("Thaumarchs");
    exec("./client/materials.cs");
    exec("./client/gui/profiles.cs");
@@ -64,7 +67,7 @@ function startSound()
    schedule($Startup::StepDelay, 0, "startTitleScreen");
 }
 
-// The title screen replaces the loading screen (fading from its picture).
+// The title screen replaces the loading screen.
 function startTitleScreen()
 {
    loadingStep(1.0, "loading_titlescreen");

@@ -37,10 +37,16 @@ struct Slot
    Resource<AudioBuffer> buffer; // buffer sounds only
 };
 
-struct Layer
+// An OpenAL device and the context made on it (current while open).
+struct OpenALDevice
 {
    ALCdevice* device = nullptr;
    ALCcontext* context = nullptr;
+};
+
+struct Layer
+{
+   OpenALDevice openAL;
    U32 sourceCount = 0;
    Slot slots[Audio::MaxSources];
    F32 channelVolume[Audio::ChannelCount] = {};

@@ -152,6 +152,13 @@ ConsoleFunction(OpenALInitDriver, bool, 1, 1, "")
    return true;
 }
 
+// Starts opening the sound device on a worker thread, to be finished by
+// OpenALInitDriver; false while it is open or already being opened.
+ConsoleFunction(OpenALBeginInitDriver, bool, 1, 1, "")
+{
+   return alxBeginOpen();
+}
+
 ConsoleFunction(OpenALShutdownDriver, void, 1, 1, "")
 {
    alxClose();

@@ -66,7 +66,13 @@ constexpr U32 RevivalDelayMs = 500;
 
 // Loads OpenAL, opens the default device and a context, makes the 16
 // sources and sets the inverse-distance model. A second open starts clean.
+// After alxBeginOpen it takes over the device opened ahead (waiting for it).
 bool alxOpen();
+// Starts loading OpenAL and opening the device and its context on a worker
+// thread, so that alxOpen later finds them ready; false (nothing started)
+// while the layer is open or a device is already being opened. The other
+// entry points wait for the worker; alxClose discards what it opened.
+bool alxBeginOpen();
 // Stops and frees every sound, closes the device and unloads OpenAL.
 void alxClose();
 bool alxIsOpen();

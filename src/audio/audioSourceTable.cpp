@@ -8,6 +8,9 @@
 #include "platform/platformTimer.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
 
 using namespace AudioInternal;
 
@@ -33,30 +36,63 @@ AUDIOHANDLE alxNextHandle()
    return gHandleCounter;
 }
 
-bool openDeviceAndContext(Layer& l)
+// Opens the device and a context on it, made current; what could not be
+// made stays null (what was made is closed by closeDevice).
+void openDevice(OpenALDevice& pair)
 {
-   l.device = gDeviceSetup ? gDeviceSetup->openDevice() : OpenAL::alcOpenDevice(nullptr);
-   if (!l.device)
-      return false;
-   l.context = OpenAL::alcCreateContext(l.device, gDeviceSetup ? gDeviceSetup->contextAttributes
-                                                                : nullptr);
-   if (!l.context)
-      return false;
-   OpenAL::alcMakeContextCurrent(l.context);
-   return true;
+   pair.device = gDeviceSetup ? gDeviceSetup->openDevice() : OpenAL::alcOpenDevice(nullptr);
+   if (pair.device)
+      pair.context = OpenAL::alcCreateContext(
+          pair.device, gDeviceSetup ? gDeviceSetup->contextAttributes : nullptr);
+   if (pair.context)
+      OpenAL::alcMakeContextCurrent(pair.context);
 }
 
-void closeDeviceAndContext(Layer& l)
+void closeDevice(OpenALDevice& pair)
 {
-   if (l.context)
+   if (pair.context)
    {
       OpenAL::alcMakeContextCurrent(nullptr);
-      OpenAL::alcDestroyContext(l.context);
+      OpenAL::alcDestroyContext(pair.context);
    }
-   if (l.device)
-      OpenAL::alcCloseDevice(l.device);
-   l.context = nullptr;
-   l.device = nullptr;
+   if (pair.device)
+      OpenAL::alcCloseDevice(pair.device);
+   pair = OpenALDevice{};
+}
+
+// --- opening ahead ------------------------------------------------------------------------------
+// Loading OpenAL and opening its device and context takes tens of
+// milliseconds, more with a sound server: alxBeginOpen does it on a worker
+// while the main thread goes on (making the window, say), and the next
+// alxOpen takes over what the worker made. The worker holds the layer's
+// lock while it loads and opens, so every entry point waits for it;
+// alxOpen and alxClose join it before they take the lock themselves.
+struct OpenedAhead
+{
+   bool loaded = false;
+   OpenALDevice openAL;
+};
+std::unique_ptr<Thread> gOpener;
+OpenedAhead gAhead;
+
+S32 openAhead(void*)
+{
+   Lock lock;
+   gAhead.loaded = OpenAL::load();
+   if (gAhead.loaded)
+      openDevice(gAhead.openAL);
+   return 0;
+}
+
+// Waits for the worker and hands over what it made; nothing when none was
+// started. Main thread, without the layer's lock.
+std::optional<OpenedAhead> takeOpenedAhead()
+{
+   if (!gOpener)
+      return std::nullopt;
+   gOpener->join();
+   gOpener.reset();
+   return std::exchange(gAhead, OpenedAhead{});
 }
 
 // The record of the list whose handle matches, or null.
@@ -383,16 +419,35 @@ void alxSetupStreamSource(AudioStreamSource* stream)
 
 // --- opening and closing ----------------------------------------------------------------------
 
-bool alxOpen()
+bool alxBeginOpen()
 {
    Lock lock;
-   alxClose();
-   if (!OpenAL::load())
+   if (gOpener || gLayer.openAL.context)
       return false;
+   gAhead = OpenedAhead{};
+   gOpener = std::make_unique<Thread>(openAhead, nullptr, true);
+   return true;
+}
+
+bool alxOpen()
+{
+   std::optional<OpenedAhead> ahead = takeOpenedAhead();
+   Lock lock;
    Layer& l = gLayer;
-   if (!openDeviceAndContext(l))
+   // The layer was closed when the worker started, and stayed so. A worker
+   // that could not even load the library (or never ran) is tried again here.
+   if (ahead && ahead->loaded)
+      l.openAL = ahead->openAL;
+   else
    {
-      closeDeviceAndContext(l);
+      alxClose();
+      if (!OpenAL::load())
+         return false;
+      openDevice(l.openAL);
+   }
+   if (!l.openAL.context)
+   {
+      closeDevice(l.openAL);
       OpenAL::unload();
       return false;
    }
@@ -414,7 +469,11 @@ bool alxOpen()
 
 void alxClose()
 {
+   // A device opened ahead and never taken over closes with the rest.
+   std::optional<OpenedAhead> ahead = takeOpenedAhead();
    Lock lock;
+   if (ahead)
+      closeDevice(ahead->openAL);
    Layer& l = gLayer;
    alxStopAll();
    deleteImages(l.looping);
@@ -424,7 +483,7 @@ void alxClose()
    for (Slot& slot : l.slots)
       slot.buffer.unlock();
    // Buffers nothing holds any more go while their context still exists.
-   if (ResourceManager && l.context)
+   if (ResourceManager && l.openAL.context)
       ResourceManager->purge();
    if (l.sourceCount)
    {
@@ -434,13 +493,13 @@ void alxClose()
       OpenAL::alDeleteSources(ALsizei(l.sourceCount), sources);
    }
    l.sourceCount = 0;
-   closeDeviceAndContext(l);
+   closeDevice(l.openAL);
    OpenAL::unload();
 }
 
 bool alxIsOpen()
 {
-   return gLayer.context != nullptr;
+   return gLayer.openAL.context != nullptr;
 }
 
 // --- making sounds ----------------------------------------------------------------------------
@@ -449,7 +508,7 @@ AUDIOHANDLE alxCreateSource(const Audio::Description* description, const char* f
                             const MatrixF* transform, AudioSampleEnvironment* environment)
 {
    Lock lock;
-   if (!gLayer.context || !description || !fileName || !*fileName)
+   if (!gLayer.openAL.context || !description || !fileName || !*fileName)
       return NULL_AUDIOHANDLE;
    const Audio::Description& d = *description;
    if (d.mType < 0 || d.mType >= S32(Audio::ChannelCount))

@@ -262,7 +262,7 @@ void alxUpdateStreams()
 void alxUpdate()
 {
    Lock lock;
-   if (!layer().context)
+   if (!layer().openAL.context)
       return;
    alxUpdateMaxDistance();
    alxReleaseStoppedSources();

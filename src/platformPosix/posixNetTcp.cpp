@@ -227,7 +227,8 @@ void startLookup(U32 socket, const char* host, U16 port)
    auto lookup = std::make_unique<Lookup>();
    lookup->socket = socket;
    lookup->port = port;
-   std::strncpy(lookup->host, host, sizeof(lookup->host) - 1);
+   // The name comes from a buffer of the same size: it always fits.
+   std::memcpy(lookup->host, host, strnlen(host, sizeof(lookup->host) - 1));
    Lookup* record = lookup.get();
    gLookups.push_back(std::move(lookup));
    record->thread = std::make_unique<Thread>(&runLookup, record, true);

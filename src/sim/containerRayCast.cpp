@@ -52,47 +52,48 @@ void toObjectSpace(const SceneObject* object, const Point3F& start, const Point3
    objEnd.set(objEnd.x / scale.x, objEnd.y / scale.y, objEnd.z / scale.z);
 }
 
-// The segment against world boxes, with its reciprocal direction taken
-// once. A box that the segment only grazes may pass (the object's own cast
-// decides), one it clearly misses does not.
-class SegmentFilter
-{
-public:
-   SegmentFilter(const Point3F& start, const Point3F& end) : mStart(start), mEnd(end)
-   {
-      for (U32 axis = 0; axis < 3; ++axis)
-         mInverse[axis] = 1.0f / (end[axis] - start[axis]);
-   }
-   bool mayHit(const Box3F& box) const
-   {
-      F32 first = 0.0f, last = 1.0f;
-      for (U32 axis = 0; axis < 3; ++axis)
-      {
-         const F32 s = mStart[axis], e = mEnd[axis];
-         const F32 min = box.minExtents[axis], max = box.maxExtents[axis];
-         const bool rising = s < e;
-         if (rising ? (max < s || e < min) : (max < e || s < min))
-            return false;
-         // Only a moving coordinate reaches these (mInverse is finite).
-         if (rising ? s < min : max < s)
-            first = std::max(first, ((rising ? min : max) - s) * mInverse[axis]);
-         if (rising ? max < e : e < min)
-            last = std::min(last, ((rising ? max : min) - s) * mInverse[axis]);
-      }
-      return last >= first - kGraze;
-   }
-
-private:
-   static constexpr F32 kGraze = 1e-4f;
-   Point3F mStart;
-   Point3F mEnd;
-   F32 mInverse[3];
-};
 } // namespace
 
 // The state of one cast while it walks the bins.
 struct Container::RayWalk
 {
+   // The segment against world boxes, with its reciprocal direction taken
+   // once. A box that the segment only grazes may pass (the object's own cast
+   // decides), one it clearly misses does not.
+   class SegmentFilter
+   {
+   public:
+      SegmentFilter(const Point3F& start, const Point3F& end) : mStart(start), mEnd(end)
+      {
+         for (U32 axis = 0; axis < 3; ++axis)
+            mInverse[axis] = 1.0f / (end[axis] - start[axis]);
+      }
+      bool mayHit(const Box3F& box) const
+      {
+         F32 first = 0.0f, last = 1.0f;
+         for (U32 axis = 0; axis < 3; ++axis)
+         {
+            const F32 s = mStart[axis], e = mEnd[axis];
+            const F32 min = box.minExtents[axis], max = box.maxExtents[axis];
+            const bool rising = s < e;
+            if (rising ? (max < s || e < min) : (max < e || s < min))
+               return false;
+            // Only a moving coordinate reaches these (mInverse is finite).
+            if (rising ? s < min : max < s)
+               first = std::max(first, ((rising ? min : max) - s) * mInverse[axis]);
+            if (rising ? max < e : e < min)
+               last = std::min(last, ((rising ? max : min) - s) * mInverse[axis]);
+         }
+         return last >= first - kGraze;
+      }
+
+   private:
+      static constexpr F32 kGraze = 1e-4f;
+      Point3F mStart;
+      Point3F mEnd;
+      F32 mInverse[3];
+   };
+
    Point3F start;
    Point3F end;
    SegmentFilter filter;
@@ -210,8 +211,9 @@ void Container::walkRay(RayWalk& walk)
 bool Container::castRay(const Point3F& start, const Point3F& end, U32 mask, RayInfo* info,
                         bool swapPlayerBoxes)
 {
-   RayWalk walk = {start,   end,   SegmentFilter(start, end), mask, swapPlayerBoxes, info,
-                   nullptr, NoHit, nextSequenceKey(),         0};
+   const RayWalk::SegmentFilter filter(start, end);
+   RayWalk walk = {
+       start, end, filter, mask, swapPlayerBoxes, info, nullptr, NoHit, nextSequenceKey(), 0};
    walkRay(walk);
    mLastRayBinVisits = walk.binVisits;
    if (walk.currentT == NoHit)
@@ -224,8 +226,9 @@ bool Container::castRayAll(const Point3F& start, const Point3F& end, U32 mask,
                            Vector<RayInfo>& hits, bool swapPlayerBoxes)
 {
    const U32 before = hits.size();
-   RayWalk walk = {start, end,   SegmentFilter(start, end), mask, swapPlayerBoxes, nullptr,
-                   &hits, NoHit, nextSequenceKey(),         0};
+   const RayWalk::SegmentFilter filter(start, end);
+   RayWalk walk = {
+       start, end, filter, mask, swapPlayerBoxes, nullptr, &hits, NoHit, nextSequenceKey(), 0};
    walkRay(walk);
    mLastRayBinVisits = walk.binVisits;
    for (U32 i = before; i < hits.size(); ++i)

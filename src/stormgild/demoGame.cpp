@@ -18,7 +18,9 @@
 #include "stormgild/utility/settingsManager.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace Thaumarchs
 {
@@ -27,6 +29,17 @@ namespace
 const char* const kPreferencesFile = "vexa/system/preferences.xml";
 const char* const kDefaultsFile = "vexa/system/defaults/preferences_default.xml";
 
+// The user's cache folder ($XDG_CACHE_HOME, else ~/.cache) for what the
+// client can make again but need not: the linked GL programs of earlier
+// runs. Empty (nothing kept) without either.
+std::string programCacheFolder()
+{
+   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
+      return std::string(cache) + "/thaumarchs/programs";
+   if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+      return std::string(home) + "/.cache/thaumarchs/programs";
+   return std::string();
+}
 } // namespace
 
 // Sleeps 1 ms while the pass took less than the frame time of the limit.
@@ -101,6 +114,7 @@ S32 DemoGame::main(S32 argc, const char** argv)
    // console messages of categories 5 to 13 are shown and logged.
    Con::setMessageFilter([](S32 category, const char* text)
                          { return getGameLog().log(category, text); });
+   Con::setVariable("$GFX::programCacheFolder", programCacheFolder().c_str());
    std::string language = parseLanguage(argc, argv);
    const char* modPaths[] = {"common", "vexa"};
    ResManager::get()->setModPaths(2, modPaths);

@@ -1,10 +1,16 @@
 // The source table on the loopback device: the gain curve, handles and their
-// bits, which sounds are made, culling when all 16 slots are taken and the
-// return of culled looping sounds no sooner than 500 ms later.
+// bits, which sounds are made, culling when all 16 slots are taken, the
+// return of culled looping sounds no sooner than 500 ms later, and the device
+// opened ahead on a worker.
 #include "audioLayerSupport.h"
+
+#include "console/console.h"
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -210,4 +216,65 @@ TEST_F(AudioLayerTest, DistanceFadesNewSoundsAndMutesThoseBeyondTheirRange)
    update();
    OpenAL::alGetSourcef(alxFindSource(handle), AL_GAIN, &gain);
    EXPECT_FLOAT_EQ(0.0f, gain);
+}
+
+namespace
+{
+// The loopback device, opened through a setup that notes on which thread.
+std::vector<std::thread::id> gOpenedOn;
+ALCdevice* openNotingThread()
+{
+   gOpenedOn.push_back(std::this_thread::get_id());
+   return LoopbackAudio::openDevice();
+}
+constexpr Audio::DeviceSetup kNotingSetup = {&openNotingThread, LoopbackAudio::kAttributes};
+
+std::string evaluate(const char* script)
+{
+   const char* result = Con::evaluate(script);
+   return result ? result : "";
+}
+} // namespace
+
+// The scripts open the device ahead, on a worker; the driver's start takes
+// that device over instead of opening another. A device opened ahead and
+// never taken over closes with the layer; an open layer, or one already
+// being opened, starts nothing; without the library nothing opens.
+TEST_F(AudioLayerTest, ADeviceOpenedAheadIsTakenOverByTheDriversStart)
+{
+   EXPECT_EQ("0", evaluate("return OpenALBeginInitDriver();")); // open already
+   alxClose();
+   Audio::setDeviceSetup(&kNotingSetup);
+   gOpenedOn.clear();
+
+   EXPECT_EQ("1", evaluate("return OpenALBeginInitDriver();"));
+   EXPECT_EQ("0", evaluate("return OpenALBeginInitDriver();"));
+   EXPECT_EQ("1", evaluate("return OpenALInitDriver();"));
+   ASSERT_EQ(1u, gOpenedOn.size());
+   EXPECT_NE(std::this_thread::get_id(), gOpenedOn[0]);
+   // The device taken over plays.
+   AUDIOHANDLE handle = play(sound(1.0f));
+   ASSERT_TRUE(ownsSlot(handle));
+   EXPECT_TRUE(alxIsPlaying(handle));
+   LoopbackAudio::render(200);
+   EXPECT_TRUE(alxIsPlaying(handle));
+
+   // Opened ahead, then the layer closed: the next start opens anew.
+   alxClose();
+   EXPECT_TRUE(alxBeginOpen());
+   alxClose();
+   EXPECT_FALSE(alxIsOpen());
+   ASSERT_TRUE(alxOpen());
+   ASSERT_EQ(3u, gOpenedOn.size());
+   EXPECT_EQ(std::this_thread::get_id(), gOpenedOn[2]);
+   EXPECT_TRUE(ownsSlot(play(sound(1.0f))));
+
+   alxClose();
+   OpenAL::setLibraryName("libthaum-no-such-openal.so.1");
+   EXPECT_TRUE(alxBeginOpen());
+   EXPECT_FALSE(alxOpen());
+   EXPECT_FALSE(alxIsOpen());
+   OpenAL::setLibraryName(nullptr);
+   Audio::setDeviceSetup(&LoopbackAudio::kSetup);
+   ASSERT_TRUE(alxOpen()); // as the fixture left it
 }

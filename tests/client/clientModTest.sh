@@ -33,7 +33,9 @@ driver=offscreen
 if [ -f "$here/$mod/pointer.py" ]; then
   pointer=
   exec 5> "$root/display.txt"
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # No key auto-repeat: on a busy machine the typist's release can come late
+  # enough for the server to repeat the key.
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -r >/dev/null 2>&1 &
   xvfb=$!
   trap 'kill $pointer $xvfb 2>/dev/null || true; rm -rf "$root"' EXIT
   for _ in $(seq 100); do [ -s "$root/display.txt" ] && break; sleep 0.1; done
@@ -42,7 +44,9 @@ if [ -f "$here/$mod/pointer.py" ]; then
   pointer=$!
   driver=x11
 fi
-SDL_VIDEODRIVER=$driver ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 \
+# The client's caches (linked GL programs, the driver's own) stay in the
+# run's folder.
+SDL_VIDEODRIVER=$driver ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 XDG_CACHE_HOME="$root/.cache" \
    timeout 60 "$client" "-m:$mod" >"$root/out.txt" 2>&1 || { cat "$root/out.txt"; exit 1; }
 
 expected=$(cat "$here/$mod/expected.txt")

@@ -78,8 +78,11 @@ def read(path):
 def start_xvfb(root):
     display_file = os.path.join(root, "display.txt")
     with open(display_file, "w") as out:
+        # -r: no key auto-repeat, which a late release on a busy machine
+        # would otherwise set off.
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp"], pass_fds=(out.fileno(),),
+                                 "1024x768x24", "-nolisten", "tcp", "-r"],
+                                pass_fds=(out.fileno(),),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if not wait_for(lambda: read(display_file).strip(), 20):
         xvfb.kill()
@@ -129,7 +132,7 @@ def main(client, dsoc):
         subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
         xvfb, display = start_xvfb(root)
         os.environ.update(DISPLAY=display, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null",
-                          ALSOFT_LOGLEVEL="0")
+                          ALSOFT_LOGLEVEL="0", XDG_CACHE_HOME=os.path.join(root, "cache"))
         shots = os.path.join(root, "launchtest", "shots")
         logs = os.path.join(root, "state", "logs")
         console = os.path.join(root, "console.log")

@@ -2,6 +2,7 @@
 #include "gfx/GL/gfxGLFixedFunction.h"
 
 #include "console/console.h"
+#include "gfx/GL/gfxGLProgramCache.h"
 #include "gfx/GL/gfxGLVertexFormat.h"
 #include "gfx/gfxEnums.h"
 
@@ -415,6 +416,8 @@ GLuint compile(const char* label, GLenum type, const std::string& source)
 GLuint GFXGLBuildProgram(const char* label, const std::string& vertexSource,
                          const std::string& fragmentSource)
 {
+   if (GLuint cached = GFXGLProgramCache::load(vertexSource, fragmentSource))
+      return cached;
    GLuint vertex = compile(label, GL_VERTEX_SHADER, vertexSource);
    GLuint fragment = vertex ? compile(label, GL_FRAGMENT_SHADER, fragmentSource) : 0;
    if (!fragment)
@@ -425,13 +428,17 @@ GLuint GFXGLBuildProgram(const char* label, const std::string& vertexSource,
    GLuint program = glCreateProgram();
    glAttachShader(program, vertex);
    glAttachShader(program, fragment);
+   GFXGLProgramCache::prepare(program);
    glLinkProgram(program);
    glDeleteShader(vertex);
    glDeleteShader(fragment);
    GLint ok = GL_FALSE;
    glGetProgramiv(program, GL_LINK_STATUS, &ok);
    if (ok)
+   {
+      GFXGLProgramCache::store(program, vertexSource, fragmentSource);
       return program;
+   }
    Con::errorf("%s - the programs do not link:\n%s", label, infoLog(program, true).c_str());
    glDeleteProgram(program);
    return 0;

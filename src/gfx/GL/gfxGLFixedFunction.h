@@ -129,7 +129,8 @@ private:
        mPrograms;
 };
 
-// Compiles and links a program from GLSL sources; 0 after a console error
-// naming what (the label) and the compiler's or linker's log.
+// Compiles and links a program from GLSL sources, or loads the binary an
+// earlier run kept (gfxGLProgramCache.h); 0 after a console error naming what
+// (the label) and the compiler's or linker's log.
 GLuint GFXGLBuildProgram(const char* label, const std::string& vertexSource,
                          const std::string& fragmentSource);

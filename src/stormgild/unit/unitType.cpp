@@ -6,6 +6,7 @@
 #include "stormgild/utility/scriptResult.h"
 
 #include <map>
+#include <vector>
 
 namespace Thaumarchs
 {
@@ -85,10 +86,13 @@ UnitType* UnitType::findById(S32 unitId)
 
 void UnitType::clearRegistry()
 {
-   std::map<S32, SimObjectPtr<UnitType>> types;
-   types.swap(registry());
-   for (auto& entry : types)
-      if (UnitType* type = entry.second)
+   // Each deletion may reach the registry: it is emptied first.
+   std::vector<SimObjectPtr<UnitType>> types;
+   for (auto& entry : registry())
+      types.push_back(entry.second);
+   registry().clear();
+   for (SimObjectPtr<UnitType>& held : types)
+      if (UnitType* type = held)
          type->deleteObject();
 }
 

@@ -3,7 +3,8 @@
 // are shot (<mod>/shots/<screen>.png, $FrontEnd::Mod naming the mod), and
 // the client quits. checkShot.py looks at the pixels. A screen fades in
 // under the picture before it, a dialog over the content: shots wait until
-// the canvas holds the content alone.
+// the screen is there and the canvas holds the content alone. The account
+// form is made once the update check has found nothing.
 
 // No update server answers here; port 1 refuses at once.
 $Pref::UpdateServer::IP = "127.0.0.1";
@@ -44,7 +45,17 @@ function frontEndWhenShot(%screen, %file, %tries)
    if (%screen !$= "title")
       return quit();
    GUI_Mainmenu.showCreateAccount();
-   schedule(100, 0, "frontEndWhenSettled", "account", 300);
+   schedule(100, 0, "frontEndWaitForAccount", 300);
+}
+
+function frontEndWaitForAccount(%tries)
+{
+   if (isObject(GUI_M_CreateAccount) && GUI_M_CreateAccount.isVisible())
+      return frontEndWhenSettled("account", 300);
+   if (%tries > 0)
+      schedule(100, 0, "frontEndWaitForAccount", %tries - 1);
+   else
+      quit();
 }
 
 schedule(100, 0, "frontEndWaitForTitle", 600);

@@ -1,8 +1,9 @@
 // Runs beside the game's own scripts when the launcher's test starts the
 // client with "-m:launchtest": once the title screen is up it writes
 // launchtest/shots/title.png (the typing helper then types a user name, Tab,
-// a password and Return), and once the login is accepted and the world map
-// of the account has arrived it logs what it found, writes
+// a password and Return), and once the login is accepted, the world map of
+// the account has arrived and the chat server has let the player in (the
+// test reads that from its log) it logs what it found, writes
 // launchtest/shots/loggedin.png and quits, unless the command line holds
 // "launchtest=stay" (the test then stops the client from outside).
 
@@ -29,6 +30,9 @@ function launchTestWaitForTitle()
 function launchTestWaitForLogin()
 {
    if (!$ServerCoupling::loginOK || !isObject(BattleMap) || BattleMap.getCurrentZoneId() < 0)
+      return schedule(100, 0, "launchTestWaitForLogin");
+   %chat = ChatConnection::getInstance();
+   if (%chat == -1 || %chat.getPlayerName() $= "")
       return schedule(100, 0, "launchTestWaitForLogin");
    echo("check logged in as " @ BattleMap.getLocalPlayer() @ " in zone " @
         BattleMap.getCurrentZoneId());

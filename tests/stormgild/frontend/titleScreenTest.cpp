@@ -538,18 +538,27 @@ TEST_F(TitleScreenTest, LoadingScreenShowsTheLogoAndTheBarTheScriptsFill)
    EXPECT_EQ(nullptr, Sim::findObject("StartupGuiLoadingProgress"));
 }
 
-TEST_F(TitleScreenTest, ShowingTheScreenAndOpeningTheHomeIslandScreenFade)
+TEST_F(TitleScreenTest, CreationScreensAreBuiltWhenShownAndFadeIn)
 {
-   // Shown by the fixture: the title screen and its hidden creation screens
-   // woke under the fade.
+   // Shown by the fixture: nothing holds the first frame behind a fade and
+   // neither creation screen (with its full-screen pictures) exists yet.
+   EXPECT_EQ(nullptr, shownFade());
+   EXPECT_EQ(nullptr, menu->getCreateAccount());
+   EXPECT_EQ(nullptr, menu->getCreatePatria());
+   // Typing goes to the user name field that the screen focused.
+   EXPECT_TRUE(menu->getUserNameEdit()->holdsFirstResponder());
+
+   // The home-island screen is made when asked for and fades in.
+   menu->showCreatePatria("", "ada", "");
+   ASSERT_NE(nullptr, menu->getCreatePatria());
+   EXPECT_TRUE(menu->getCreatePatria()->isVisible());
    FadeManager* fade = shownFade();
    ASSERT_NE(nullptr, fade);
    EXPECT_EQ(32, fade->mFadeStart);
    EXPECT_EQ(48, fade->mFadeEnd);
    EXPECT_EQ(0, fade->mTickCount);
    EXPECT_FLOAT_EQ(1.0f, fade->mFade);
-   // Typing goes to the user name field that the screen focused.
-   EXPECT_TRUE(menu->getUserNameEdit()->holdsFirstResponder());
+   EXPECT_EQ(nullptr, menu->getCreateAccount());
 
    for (int tick = 0; tick < 10; ++tick)
       ITickable::advanceTime(ITickable::TickMs);

@@ -43,8 +43,16 @@ void GameServerUDP::start()
    }
    if (GNet)
       GNet->setGameServerHook(onGameServerPacket);
+   ++mCheck;
    if (ServerCoupling::getInstance()->sendFirewallCheck())
-      Sim::postEventIn(Sim::getRootGroup(), new FirewallCheckFinishedEvent, CheckDuration);
+      Sim::postEventIn(Sim::getRootGroup(), new FirewallCheckFinishedEvent(mCheck),
+                       CheckDuration);
+}
+
+void GameServerUDP::finishCheck(U32 check)
+{
+   if (check == mCheck)
+      sendFeedback();
 }
 
 void GameServerUDP::countPacket(const NetAddress& source)

@@ -32,13 +32,20 @@ public:
    // server's address.
    virtual void countPacket(const NetAddress& source);
    // Count 0, the server's address looked up, the datagram hook installed on
-   // the net interface, the request sent and the feedback scheduled.
+   // the net interface, the request sent and the feedback scheduled. A check
+   // still running (a second login within its time) ends unreported: its
+   // report would come early, with the new check's count, and the new
+   // check's report would follow it.
    virtual void start();
+   // The scheduled end of the check numbered check: the feedback, when no
+   // later check has started.
+   void finishCheck(U32 check);
 
    U32 getCount() const { return mCount; }
 
 private:
    U32 mCount = 0;
+   U32 mCheck = 0; // the number of the latest check started
    NetAddress mServer;
    bool mServerKnown = false;
 };

@@ -54,6 +54,6 @@ void ConnectionLostEvent::run(SimObject*)
 
 void FirewallCheckFinishedEvent::run(SimObject*)
 {
-   GameServerUDP::getInstance().sendFeedback();
+   GameServerUDP::getInstance().finishCheck(mCheck);
 }
 } // namespace Thaumarchs::GameServer

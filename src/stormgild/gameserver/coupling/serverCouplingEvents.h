@@ -121,10 +121,15 @@ private:
    bool mHost;
 };
 
-// The firewall check's time is up: the count goes to the game server.
+// The firewall check's time is up: the count goes to the game server,
+// unless another check has started since (that one reports for itself).
 class FirewallCheckFinishedEvent : public SimEvent
 {
 public:
+   explicit FirewallCheckFinishedEvent(U32 check) : mCheck(check) {}
    void run(SimObject* object) override;
+
+private:
+   U32 mCheck;
 };
 } // namespace Thaumarchs::GameServer

@@ -168,6 +168,7 @@ bool ServerCoupling::requestHolePunching(U32 initCode)
       return giveUpHolePunching();
    }
    std::vector<U8> bytes;
+   bytes.reserve(8 + mUserName.size());
    appendU32(bytes, U32(mUserName.size()));
    bytes.insert(bytes.end(), mUserName.begin(), mUserName.end());
    appendU32(bytes, initCode);

@@ -97,12 +97,11 @@ bool GuiFrameMainmenu::onAdd()
    if (GuiDynamicTextEdit* edit = mUserNameEdit)
       edit->setText(name);
 
-   mCreatePatria = createHiddenScreen<GuiCreatePatria>();
-   if (self)
-      mCreateAccount = createHiddenScreen<GuiCreateAccount>();
-   if (self)
-      mVersionText = addChild(this, newMarkup("gui_profile_version_text", Version), nullptr,
-                              Point2I(10, 10), Point2I(128, 16));
+   // The account and home-island screens are built when first shown: each
+   // loads full-screen pictures and starts a screen fade as it wakes, which
+   // would only delay the title screen's first frame while they stay hidden.
+   mVersionText = addChild(this, newMarkup("gui_profile_version_text", Version), nullptr,
+                           Point2I(10, 10), Point2I(128, 16));
    if (!self)
       return true;
 
@@ -190,7 +189,7 @@ void GuiFrameMainmenu::createLoginPanel()
    mRememberLoginBox = addChild(this, remember, "gui_profile_checkbox", Point2I(0, 0), labelExtent);
 }
 
-// The two creation screens start hidden, centred on the screen.
+// A creation screen, made on its first showing: hidden, centred on the screen.
 template <class Screen> Screen* GuiFrameMainmenu::createHiddenScreen()
 {
    const Point2I size = currentScreenSize();

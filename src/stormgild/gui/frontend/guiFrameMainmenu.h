@@ -5,8 +5,9 @@
 // right (user name, password, the box that remembers the user name, the
 // login button), the column of picture buttons on a bordered box at the
 // right edge (account, options, cinematic, credits, terms, quit), the
-// version text at the top left, and the hidden account and home-island
-// creation screens. It also hosts the terms-of-use view, the credits and
+// version text at the top left. The account and home-island creation
+// screens are made the first time they are shown and then kept, hidden
+// while not in use. It also hosts the terms-of-use view, the credits and
 // every message box of the login.
 //
 // The login side (guiFrameMainmenuLogin.cpp): the login button and Return

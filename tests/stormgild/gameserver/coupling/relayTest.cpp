@@ -1,9 +1,9 @@
 // The UDP side of a battle's set-up against the stand-in game server: the
 // relay and hole-punching datagrams as its UDP sockets see them (sent from
 // the engine's own UDP port), the hole-punching time-outs, the firewall check
-// counting only the game server's datagrams, and the game's net interface
-// dropping a battle connection stuck in its challenge while hole punching may
-// still help.
+// counting only the game server's datagrams (one report per check, the
+// latest), and the game's net interface dropping a battle connection stuck
+// in its challenge while hole punching may still help.
 #include "../couplingTestSupport.h"
 
 #include "platform/platformTimer.h"
@@ -81,6 +81,12 @@ protected:
       }));
    }
    bool logHas(const std::string& text) { return log().find(text) != std::string::npos; }
+   // Pumps until the simulation's clock reaches time.
+   static void pumpUntilTime(SimTime time)
+   {
+      while (Sim::getCurrentTime() < time)
+         pump();
+   }
 
    Thaumarchs::NetInterface netInterface;
    PacketForwarder game;
@@ -183,13 +189,32 @@ TEST_F(RelayTest, FirewallCheckCountsOnlyTheGameServersDatagrams)
    std::string other = openUdp();
    server->command("on 30 udp-client count=3 ; udp-client count=1 from=" + other +
                    " ; udp-client count=2 hex=5001");
-   logIn();
+   logIn(); // the check starts as the login is accepted
+   const SimTime started = Sim::getCurrentTime();
    ASSERT_NE("", server->waitFor("FRAME 30 ", pump));
    sendFrom("127.0.0.2", ownPort, {80, 0});
    sendFrom("127.0.0.2", ownPort, {80, 0});
-   pumpFor(9000);
+   pumpUntilTime(started + 9000);
    EXPECT_EQ("", server->waitFor("FRAME 31 ", nullptr, 100));
    EXPECT_EQ("FRAME 31 00000004", server->waitFor("FRAME 31 ", pump));
+}
+
+// A login again while the check runs starts it anew: the first check ends
+// without a report, the second reports once, 10 s after it started.
+TEST_F(RelayTest, ALoginDuringTheFirewallCheckStartsItAnew)
+{
+   logIn();
+   ASSERT_NE("", server->waitFor("FRAME 30 ", pump));
+   pumpFor(5000);
+   coupling()->close();
+   logIn();
+   const SimTime started = Sim::getCurrentTime();
+   ASSERT_NE("", server->waitFor("FRAME 30 ", pump));
+   pumpUntilTime(started + 9000); // past the first check's end
+   EXPECT_EQ("", server->waitFor("FRAME 31 ", nullptr, 100));
+   EXPECT_EQ("FRAME 31 00000000", server->waitFor("FRAME 31 ", pump));
+   pumpFor(2000);
+   EXPECT_EQ("", server->waitFor("FRAME 31 ", nullptr, 100));
 }
 
 // A battle connection whose five challenges went unanswered: dropped without

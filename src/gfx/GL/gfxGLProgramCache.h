@@ -1,0 +1,43 @@
+// GFXGLProgramCache: linked programs kept on disk between runs. The first
+// GLSL compile of a process costs a software renderer a tenth of a second
+// (the compiler sets itself up), so the device loads the program binaries
+// of earlier runs instead of compiling them again.
+//
+// The folder is the value of the console variable "$GFX::programCacheFolder";
+// empty (the default) keeps nothing. One file per program, named by a hash of
+// its key (renderer, driver version, both sources); the key itself is in the
+// file and must match:
+//
+//   offset  size  field
+//   0       4     "TPB1"
+//   4       4     binary format (u32, little-endian, as the driver named it)
+//   8       4     key length K (u32)
+//   12      K     key: renderer \0 version \0 vertex source \0 pixel source
+//   12+K    4     binary length B (u32)
+//   16+K    B     the driver's program binary
+//
+// A file that does not parse, whose key differs, or whose binary the driver
+// refuses (another driver build, damaged bytes) is compiled again and
+// replaced. Files larger than MaxFileBytes are not read. Main thread only.
+#pragma once
+
+#include "platform/types.h"
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace GFXGLProgramCache
+{
+constexpr U32 MaxFileBytes = 16u << 20;
+
+// The program of the key loaded from the folder, or 0 when it has none (or
+// caching is off).
+GLuint load(const std::string& vertexSource, const std::string& fragmentSource);
+// Asks the driver to keep the program's binary retrievable: before linking.
+void prepare(GLuint program);
+// Writes a linked program's binary to the folder (nothing when caching is off).
+void store(GLuint program, const std::string& vertexSource, const std::string& fragmentSource);
+// The file a program of these sources is kept in ("" when caching is off).
+std::string fileFor(const std::string& vertexSource, const std::string& fragmentSource);
+} // namespace GFXGLProgramCache
