@@ -29,10 +29,10 @@ std::vector<std::string> registered(NetClassType type)
 
 TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
 {
-   EXPECT_EQ((std::vector<std::string>{"GameBase", "NetObject", "ShapeBase", "SimpleNetObject"}),
+   EXPECT_EQ((std::vector<std::string>{"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject"}),
              registered(NetClassTypeObject));
    EXPECT_EQ((std::vector<std::string>{"AudioDescription", "AudioEnvironment", "AudioProfile",
-                                       "AudioSampleEnvironment", "GameBaseData", "ShapeBaseData",
+                                       "AudioSampleEnvironment", "CameraData", "GameBaseData", "ShapeBaseData",
                                        "SimDataBlock"}),
              registered(NetClassTypeDataBlock));
    EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
