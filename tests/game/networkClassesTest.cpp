@@ -14,7 +14,7 @@
 namespace
 {
 // Classes this test program adds for its own tests.
-const std::set<std::string> kTestClasses = {"TickProbe"};
+const std::set<std::string> kTestClasses = {"TickProbe", "BigTestData"};
 
 std::vector<std::string> registered(NetClassType type)
 {
