@@ -349,8 +349,8 @@ void GameConnection::onFileDownloadsDone()
 
 void GameConnection::writePacket(BitStream* stream, PacketNotify* notify)
 {
-   char strings[256];
-   stream->setStringBuffer(strings);
+   // No string buffer is attached: events and ghosts are written through
+   // scratch streams of their own, so the two ends would not share it.
    stream->clearPackOrigin();
    if (isConnectionToServer())
       writeClientPacket(stream);
@@ -358,7 +358,6 @@ void GameConnection::writePacket(BitStream* stream, PacketNotify* notify)
       writeHostPacket(stream, static_cast<GamePacketNotify*>(notify));
    Parent::writePacket(stream, notify);
    stream->clearPackOrigin();
-   stream->setStringBuffer(nullptr);
 }
 
 void GameConnection::writeClientPacket(BitStream* stream)
@@ -464,8 +463,6 @@ void GameConnection::writeHostPacket(BitStream* stream, GamePacketNotify* notify
 
 void GameConnection::readPacket(BitStream* stream)
 {
-   char strings[256];
-   stream->setStringBuffer(strings);
    stream->clearPackOrigin();
    SimObjectPtr<GameConnection> self(this);
    const bool read = isConnectionToServer() ? readHostPacket(stream) : readClientPacket(stream);
@@ -474,10 +471,7 @@ void GameConnection::readPacket(BitStream* stream)
    if (read && !getPacketError()[0] && !stream->hasError())
       Parent::readPacket(stream);
    if (self)
-   {
       stream->clearPackOrigin();
-      stream->setStringBuffer(nullptr);
-   }
 }
 
 bool GameConnection::readClientPacket(BitStream* stream)

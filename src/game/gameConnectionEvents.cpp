@@ -294,9 +294,13 @@ void GameConnection::raiseMaxDataBlockModifiedKey(S32 key)
    mMaxDataBlockModifiedKey = std::max(mMaxDataBlockModifiedKey, key);
 }
 
+// The head of the list is preloaded at once; later ones wait for it (it
+// may be waiting for files from the host).
 void GameConnection::appendDataBlockLoad(SimDataBlock* dataBlock)
 {
    mDataBlockLoadList.push_back({dataBlock, false});
+   if (mDataBlockLoadList.size() == 1)
+      preloadNextDataBlock(true);
 }
 
 // Preloads the received datablocks in order. A datablock that lacks files

@@ -2,6 +2,7 @@
 #include "game/shapeBase.h"
 
 #include "core/bitStream.h"
+#include "core/crc.h"
 #include "math/mMatrix.h"
 
 #include <algorithm>
@@ -166,4 +167,11 @@ bool ShapeBase::onlyFirstPerson() const
 {
    ShapeBaseData* data = getShapeData();
    return data && data->firstPersonOnly;
+}
+
+U32 ShapeBase::getControlDataChecksum(NetConnection* connection)
+{
+   InfiniteBitStream data;
+   writeControlData(connection, &data);
+   return calculateCRC(data.getBuffer(), data.getPosition());
 }

@@ -75,6 +75,10 @@ public:
    virtual F32 getWhiteOut() const { return mWhiteOut; }
    void setDamageFlash(F32 flash) { mDamageFlash = flash; }
    void setWhiteOut(F32 whiteOut) { mWhiteOut = whiteOut; }
+   // A checksum of the control data this side would send: a client and its
+   // host that compute the same one hold the same state.
+   U32 getControlDataChecksum(NetConnection* connection) override;
+
    // Asks its connection's view to look through its own eyes.
    virtual bool useObjectsEyePoint() const;
    virtual bool onlyFirstPerson() const;
