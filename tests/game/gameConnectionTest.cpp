@@ -38,7 +38,13 @@ public:
       for (U32& word : payload)
          stream->read(&word);
    }
+   bool preload(bool server, char errorBuffer[256]) override
+   {
+      ++preloads;
+      return Parent::preload(server, errorBuffer);
+   }
    std::vector<U32> payload;
+   U32 preloads = 0;
 };
 IMPLEMENT_CO_DATABLOCK_V1(BigTestData);
 
@@ -172,7 +178,7 @@ void receive(std::vector<U8>& bytes, NetConnection* connection)
       event.onReceived(connection);
 }
 
-TEST_F(GameConnectionPair, ANewDataBlockJoinsTheConnectionAndWaitsForItsPreload)
+TEST_F(GameConnectionPair, ANewDataBlockJoinsTheConnectionAndIsPreloaded)
 {
    auto* sent = add(new BigTestData);
    sent->payload = {5, 6, 7};
@@ -187,7 +193,8 @@ TEST_F(GameConnectionPair, ANewDataBlockJoinsTheConnectionAndWaitsForItsPreload)
    ASSERT_TRUE(arrived);
    EXPECT_EQ((std::vector<U32>{5, 6, 7}), arrived->payload);
    EXPECT_EQ(client.getObject(), arrived->getGroup());
-   EXPECT_EQ(1u, client->getDataBlockLoadCount());
+   EXPECT_EQ(1u, arrived->preloads); // at once: nothing was waiting before it
+   EXPECT_EQ(0u, client->getDataBlockLoadCount());
    EXPECT_EQ(1, received());
 
    // Another class under that id is replaced, with a warning.
@@ -206,8 +213,9 @@ TEST_F(GameConnectionPair, ANewDataBlockJoinsTheConnectionAndWaitsForItsPreload)
                    " already existed. Clobbering it with new 'BigTestData' datablock from server.",
                 capture.warnings()[0]);
    }
-   EXPECT_TRUE(dynamic_cast<BigTestData*>(Sim::findObject(otherId)));
-   EXPECT_EQ(2u, client->getDataBlockLoadCount());
+   auto* replaced = dynamic_cast<BigTestData*>(Sim::findObject(otherId));
+   ASSERT_TRUE(replaced);
+   EXPECT_EQ(1u, replaced->preloads);
 }
 
 TEST_F(GameConnectionPair, TheSameDataBlockAgainIsUpdatedInPlaceAtAnySize)
@@ -232,6 +240,7 @@ TEST_F(GameConnectionPair, TheSameDataBlockAgainIsUpdatedInPlaceAtAnySize)
       receive(bytes, client);
       EXPECT_STREQ("", NetConnection::getPacketError());
       EXPECT_EQ(fresh.payload, held->payload) << words;
+      EXPECT_EQ(1u, held->preloads); // preloaded again
       EXPECT_EQ(0u, client->getDataBlockLoadCount()); // no second preload list entry
    }
 }
