@@ -1,5 +1,4 @@
 #include "game/gameFunctions.h"
 
 void registerGameFunctions() {}
-void registerMoveVariables() {}
 void initBadWordFilter() {}

@@ -10,11 +10,19 @@
 //          52  U32 timesSent         how often the client has sent it
 //          56  bool deviceIsKeyboardMouse, freeLook
 //          58  bool trigger[6]
+//
+// Wire form (pack/unpack; bits, lowest first):
+//   1 yaw turns; if 1: 16 pyaw     1 pitch turns; if 1: 16 ppitch
+//   1 roll turns; if 1: 16 proll   6 px, 6 py, 6 pz
+//   1 freeLook, 1 deviceIsKeyboardMouse, 6 trigger 0..5
+// so 29 bits for a move that does not turn and at most 77.
 #pragma once
 
 #include "platform/types.h"
 
 #include <cstddef>
+
+class BitStream;
 
 struct MoveRecord
 {
@@ -29,7 +37,27 @@ struct MoveRecord
    bool deviceIsKeyboardMouse = false;
    bool freeLook = false;
    bool trigger[TriggerCount] = {};
+
+   // The quantised fields from the floats, then the floats from them, so
+   // that this side computes with what the other side will see.
+   void quantize();
+   void dequantize();
+   void pack(BitStream* stream) const;
+   // Absent angles read as 0; ends with dequantize.
+   void unpack(BitStream* stream);
 };
 
 static_assert(sizeof(MoveRecord) == 64);
 static_assert(offsetof(MoveRecord, sequence) == 48 && offsetof(MoveRecord, trigger) == 58);
+
+// No input: axes at their centre, nothing turned or pressed.
+extern const MoveRecord neutralMove;
+
+// The move variables ($mvForwardAction, $mvYaw, $mvTriggerCount0 ...) that
+// key bindings set and buildMoveFromInput reads; bound once at start-up.
+void registerMoveVariables();
+// Fills move from the move variables (and resets the mouse deltas) and
+// quantises it. A trigger is set when its press counter is odd (held) or
+// changed to an even value since the previous move (pressed and released
+// in between).
+void buildMoveFromInput(MoveRecord* move);

@@ -276,7 +276,7 @@ public:
       ConnMsgGhostAlwaysStart = 3,    // server: ghost count objects follow
       ConnMsgNextDownloadRequest = 4, // server: ask for the next files
       ConnMsgDownloadSize = 5,        // server: a file of sequence bytes follows
-      ConnMsgCount = 6,
+      ConnMsgCount = 6,               // subclasses use the codes from here to 7
    };
    static constexpr U32 ConnectionMessageBits = 3;
    static constexpr U32 GhostCountBits = 13;
@@ -484,6 +484,8 @@ public:
    virtual void onRecordingEnded() {}
    // Set by the game connection's handshake; the first word of a recording.
    U32 getProtocolVersion() const { return mProtocolVersion; }
+   // The type of the block playNextBlock plays next.
+   U32 getNextBlockType() const { return mNextBlockType; }
    void setProtocolVersion(U32 version) { mProtocolVersion = version; }
 
    // --- paths -----------------------------------------------------------------------------
@@ -496,6 +498,12 @@ public:
    // Stats::netBitsSent, Stats::netBitsReceived, Stats::netGhostUpdates
    // counters.
    static void registerFields();
+
+   // --- missing files, for subclasses that load what the host sent --------------------
+   // Moves the files the resource manager logged as missing to the end of
+   // mMissingFiles and switches the log off; true when any was added.
+   bool collectMissingFiles();
+   void setMissingFileLog(bool on);
 
    // --- packet hooks, for subclasses ---------------------------------------------------
    virtual PacketNotify* allocNotify() { return new PacketNotify; }
@@ -750,8 +758,6 @@ private:
    void loadGhostAlwaysObjects(bool hadNewFiles);
    bool loadGhostAlwaysObject(const GhostAlwaysEntry& entry, bool hadNewFiles);
    void onGhostAlwaysObjectFailed(bool hadNewFiles);
-   bool collectMissingFiles();
-   void setMissingFileLog(bool on);
    void onReadyForGhosts(U32 sequence);
    void sendGhostAlwaysObjects();
 

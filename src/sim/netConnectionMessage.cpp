@@ -43,7 +43,7 @@ IMPLEMENT_CO_NETEVENT_V1(ConnectionMessageEvent);
 
 void NetConnection::sendConnectionMessage(U32 message, U32 sequence, U32 ghostCount)
 {
-   AssertFatal(message < ConnMsgCount && ghostCount < (1u << GhostCountBits),
+   AssertFatal(message < (1u << ConnectionMessageBits) && ghostCount < (1u << GhostCountBits),
                "NetConnection::sendConnectionMessage - message or ghost count out of range");
    queueEvent(new ConnectionMessageEvent(message, sequence, ghostCount));
 }

@@ -161,15 +161,21 @@ void NetInterface::establishRequestedConnection(const NetAddress& address, U32 s
    connection->setNetAddress(address);
    connection->setTypeFlag(NetConnection::NetworkConnection);
    connection->setHandshakeSequence(sequence);
+   // The connection's checks and its notice may run scripts, which may
+   // delete it.
+   SimObjectPtr<NetConnection> alive(connection);
    const char* reason = nullptr;
    if (!connection->readConnectRequest(stream, &reason) || stream->hasError())
    {
-      if (!stream->hasError())
+      if (alive && !stream->hasError())
          sendConnectReject(connection, reason);
-      connection->deleteObject();
+      if (alive)
+         connection->deleteObject();
       return;
    }
    connection->onConnectionEstablished(false);
+   if (!alive)
+      return;
    connection->setEstablished();
    connection->setConnectSequence(sequence);
    sendConnectAccept(connection);
@@ -188,12 +194,17 @@ void NetInterface::handleConnectAccept(const NetAddress& address, BitStream* str
    removePendingConnection(connection);
    if (!accepted)
    {
+      SimObjectPtr<NetConnection> alive(connection);
       connection->onConnectAcceptFailed(reason ? reason : "");
-      connection->deleteObject();
+      if (alive)
+         connection->deleteObject();
       return;
    }
    connection->setTypeFlag(NetConnection::NetworkConnection);
+   SimObjectPtr<NetConnection> alive(connection);
    connection->onConnectionEstablished(true);
+   if (!alive)
+      return;
    connection->setEstablished();
    connection->setConnectSequence(sequence);
 }
@@ -210,8 +221,10 @@ void NetInterface::handleConnectReject(const NetAddress& address, BitStream* str
    removePendingConnection(connection);
    char reason[256];
    readReason(stream, reason);
+   SimObjectPtr<NetConnection> alive(connection);
    connection->onConnectRequestRejected(reason);
-   connection->deleteObject();
+   if (alive)
+      connection->deleteObject();
 }
 
 void NetInterface::handleDisconnect(const NetAddress& address, BitStream* stream)
@@ -222,8 +235,10 @@ void NetInterface::handleDisconnect(const NetAddress& address, BitStream* stream
       return;
    char reason[256];
    readReason(stream, reason);
+   SimObjectPtr<NetConnection> alive(connection);
    connection->onConnectionDropped(reason);
-   connection->deleteObject();
+   if (alive)
+      connection->deleteObject();
 }
 
 void NetInterface::handleGameServerPacket(const NetAddress& address, BitStream* stream)

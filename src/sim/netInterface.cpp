@@ -227,9 +227,13 @@ void NetInterface::retryOrTimeOutPending(U32 time)
       }
       else
       {
-         connection->onConnectRequestTimedOut();
+         // Its script may delete it or other pending connections, which
+         // leave the list; the index stays valid.
          removePendingConnection(connection);
-         connection->deleteObject();
+         SimObjectPtr<NetConnection> alive(connection);
+         connection->onConnectRequestTimedOut();
+         if (alive)
+            connection->deleteObject();
       }
    }
 }
@@ -242,8 +246,13 @@ void NetInterface::checkKeepAlive(U32 time)
       walk = walk->getNext(); // the check may delete the connection
       if (connection->checkTimeout(time))
       {
+         // Its script may delete it or any other connection: the rest are
+         // checked on the next pass.
+         SimObjectPtr<NetConnection> alive(connection);
          connection->onConnectionTimedOut();
-         connection->deleteObject();
+         if (alive)
+            connection->deleteObject();
+         return;
       }
    }
 }

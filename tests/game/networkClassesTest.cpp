@@ -14,7 +14,7 @@
 namespace
 {
 // Classes this test program adds for its own tests.
-const std::set<std::string> kTestClasses = {"TickProbe"};
+const std::set<std::string> kTestClasses = {"TickProbe", "BigTestData"};
 
 std::vector<std::string> registered(NetClassType type)
 {
@@ -29,15 +29,17 @@ std::vector<std::string> registered(NetClassType type)
 
 TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
 {
-   EXPECT_EQ((std::vector<std::string>{"GameBase", "NetObject", "SimpleNetObject"}),
+   EXPECT_EQ((std::vector<std::string>{"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject"}),
              registered(NetClassTypeObject));
    EXPECT_EQ((std::vector<std::string>{"AudioDescription", "AudioEnvironment", "AudioProfile",
-                                       "AudioSampleEnvironment", "GameBaseData", "SimDataBlock"}),
+                                       "AudioSampleEnvironment", "CameraData", "GameBaseData", "ShapeBaseData",
+                                       "SimDataBlock"}),
              registered(NetClassTypeDataBlock));
    EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
                                        "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",
                                        "NetStringEvent", "PathManagerEvent", "RemoteCommandEvent",
-                                       "SimpleMessageEvent"}),
+                                       "SetMissionCRCEvent", "Sim2DAudioEvent", "Sim3DAudioEvent",
+                                       "SimDataBlockEvent", "SimpleMessageEvent"}),
              registered(NetClassTypeEvent));
 }
 } // namespace
