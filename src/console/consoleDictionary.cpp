@@ -390,6 +390,16 @@ void formatExportLine(VariableEntry* entry, const char* end, char* line)
    }
 }
 
+// Secrets that export never writes or prints: a join password saved with the
+// other preferences would lie in the clear in the user's folder.
+bool isNeverExported(StringTableEntry name)
+{
+   static constexpr const char* secrets[] = {"$Pref::Server::Password"};
+   for (const char* secret : secrets)
+      if (strcasecmp(name, secret) == 0) return true;
+   return false;
+}
+
 } // namespace
 
 void VariableDictionary::exportVariables(const char* pattern, const char* fileName, bool append)
@@ -398,7 +408,8 @@ void VariableDictionary::exportVariables(const char* pattern, const char* fileNa
    Vector<VariableEntry*> sorted;
    for (VariableEntry* head : hashTable->data)
       for (VariableEntry* walk = head; walk; walk = walk->nextEntry)
-         if (matchesPattern(pattern, walk->name)) sorted.push_back(walk);
+         if (matchesPattern(pattern, walk->name) && !isNeverExported(walk->name))
+            sorted.push_back(walk);
    if (sorted.empty()) return;
    std::sort(sorted.begin(), sorted.end(),
              [](VariableEntry* a, VariableEntry* b) { return strcasecmp(a->name, b->name) < 0; });

@@ -172,6 +172,29 @@ TEST_F(VariableExport, WithoutFileLinesArePrinted)
    EXPECT_EQ("$PrefTest::C = 0.5;", capture.all()[2].second);
 }
 
+TEST_F(VariableExport, TheJoinPasswordIsNeverSavedOrPrinted)
+{
+   Con::evaluate("$Pref::Server::Password = \"hunter2\";"
+                 "$Pref::Server::Name = \"Keep\";"
+                 "$Pref::Server::PasswordHint = \"kept too\";"
+                 "export(\"$Pref::Server::*\", \"game/prefs.cs\");");
+   std::string saved = fileText("game/prefs.cs");
+   EXPECT_EQ("$Pref::Server::Name = \"Keep\";\r\n"
+             "$Pref::Server::PasswordHint = \"kept too\";\r\n",
+             saved);
+   // Any spelling of the name, and the printed form, leave it out too.
+   Con::evaluate("$pref::server::PASSWORD = \"hunter3\";"
+                 "export(\"$pref::server::*\", \"game/prefs.cs\", true);");
+   EXPECT_EQ(saved + saved, fileText("game/prefs.cs"));
+   ConsoleCapture capture;
+   Con::evaluate("export(\"$Pref::Server::*\");");
+   ASSERT_EQ(2u, capture.all().size());
+   for (const auto& line : capture.all())
+      EXPECT_EQ(std::string::npos, line.second.find("hunter")) << line.second;
+   EXPECT_STREQ("hunter3", Con::getVariable("$Pref::Server::Password"));
+   Con::evaluate("deleteVariables(\"$Pref::Server::*\");");
+}
+
 TEST_F(VariableExport, PathsOutsideTheWorkingDirectoryAreRefused)
 {
    setExportVariables();

@@ -5,6 +5,7 @@
 // the packets that carry them.
 #include "gameConnectionSupport.h"
 
+#include "../audio/audioLayerSupport.h"
 #include "../consoleTestSupport.h"
 #include "../core/consoleCapture.h"
 #include "audio/audioDataBlock.h"
@@ -50,6 +51,23 @@ IMPLEMENT_CO_DATABLOCK_V1(BigTestData);
 
 namespace
 {
+// The one OpenAL source that is playing, or 0 when none or several play.
+ALuint playingSource()
+{
+   ALuint found = 0;
+   U32 playing = 0;
+   for (ALuint source = 1; source < 256; ++source)
+   {
+      ALint state = 0;
+      if (!OpenAL::alIsSource(source))
+         continue;
+      OpenAL::alGetSourcei(source, AL_SOURCE_STATE, &state);
+      if (state == AL_PLAYING && ++playing == 1)
+         found = source;
+   }
+   return playing == 1 ? found : 0;
+}
+
 std::vector<U8> fixture(const char* name)
 {
    std::ifstream file(std::string(THAUM_FIXTURES) + "/game/" + name, std::ios::binary);
@@ -289,6 +307,45 @@ TEST_F(GameConnectionPair, AConedThreeDSoundTravelsAsTheGolden)
    AxisAngleF(Point3F(0.0f, 0.0f, 1.0f), 0.5f).toMatrix(expected);
    for (U32 i : {0u, 1u, 4u, 5u, 10u})
       EXPECT_NEAR(expected[i], at[i], 0.01f) << i;
+
+   // Received, it plays where it was sent, in the world and with the
+   // profile's cone, as the device holds the source.
+   {
+      TempDir root;
+      const std::filesystem::path saved = std::filesystem::current_path();
+      std::filesystem::current_path(root.path());
+      ResManager::create();
+      AudioBuffer::registerResourceTypes(*ResourceManager);
+      std::filesystem::create_directories(root / "sounds");
+      writeFileBytes(root / "sounds/cone.wav",
+                     wavFile({wavFormatChunk(1, 1, 8000, 8), {"data", std::vector<U8>(8000, 160)}}));
+      const char* paths[] = {"sounds"};
+      ResourceManager->setModPaths(1, paths);
+      profile->mFilename = StringTable::insert("sounds/cone.wav");
+      Audio::setDeviceSetup(&LoopbackAudio::kSetup);
+      ASSERT_TRUE(alxOpen());
+      EXPECT_EQ(0u, playingSource());
+      arrived.onReceived(client);
+      const ALuint source = playingSource();
+      ASSERT_NE(0u, source);
+      Point3F position;
+      OpenAL::alGetSourcefv(source, AL_POSITION, &position.x);
+      EXPECT_NEAR(1.0f, position.x, 0.01f);
+      EXPECT_NEAR(2.0f, position.y, 0.01f);
+      EXPECT_NEAR(3.0f, position.z, 0.01f);
+      ALint relative = AL_TRUE, inside = 0, outside = 0;
+      OpenAL::alGetSourcei(source, AL_SOURCE_RELATIVE, &relative);
+      OpenAL::alGetSourcei(source, AL_CONE_INNER_ANGLE, &inside);
+      OpenAL::alGetSourcei(source, AL_CONE_OUTER_ANGLE, &outside);
+      EXPECT_EQ(AL_FALSE, relative);
+      EXPECT_EQ(90, inside);
+      EXPECT_EQ(180, outside);
+      alxClose();
+      Audio::setDeviceSetup(nullptr);
+      profile->mFilename = nullptr;
+      ResManager::destroy();
+      std::filesystem::current_path(saved);
+   }
 
    // Script: a profile by name; none is false.
    Con::evaluate("datablock AudioProfile(ConeSound) { description = ConeDescription; };");
