@@ -28,10 +28,27 @@ function panesTestShows(%screen)
    return isObject(%screen) && Canvas.getContent() == %screen.getId() && Canvas.getCount() == 1;
 }
 
+// How many controls of a class lie below %group (at any depth).
+function panesTestCount(%group, %class)
+{
+   %found = 0;
+   for (%i = 0; %i < %group.getCount(); %i++)
+   {
+      %child = %group.getObject(%i);
+      if (%child.getClassName() $= %class)
+         %found++;
+      %found += panesTestCount(%child, %class);
+   }
+   return %found;
+}
+
+// The page is shot once it is up and the player's medals have made tiles
+// (on a busy machine their answer can come well after the tab opens).
 function panesTestLobby()
 {
    echo("check lobby " @ Canvas.getExtent());
-   panesTestWait("GUI_L_Medals.isVisible()", "panesTestMedals", $PanesTest::Tries);
+   panesTestWait("GUI_L_Medals.isVisible() && panesTestCount(GUI_L_Medals, \"GuiMedalObject\") > 0",
+                 "panesTestMedals", $PanesTest::Tries);
 }
 
 function panesTestMedals()
