@@ -240,19 +240,22 @@ TEST_F(RenderBinTest, EachElementOfARunDrawsWithItsOwnRegisters)
    MatrixF moved;
    moved.setColumn(3, Point3F(5, 6, 7));
    const F32 red[4] = {1, 0, 0, 1};
+   mMeshes.push_back(std::make_unique<Mesh>(mDevice));
    RenderInst* elements[4];
-   for (RenderInst*& inst : elements)
+   for (U32 i = 0; i < 4; ++i)
    {
-      inst = add(RenderInst::Mesh, rock);
-      if (&inst != &elements[0])
-      {
-         inst->vertBuff = elements[0]->vertBuff;
-         inst->primBuff = elements[0]->primBuff;
-         *inst->worldXform = moved;
-      }
+      RenderInst* inst = elements[i] = allocRenderInst();
+      inst->type = RenderInst::Mesh;
+      inst->matInst = rock;
+      inst->vertBuff = &mMeshes.back()->vb;
+      inst->primBuff = &mMeshes.back()->pb;
+      inst->worldXform = gRenderInstManager.allocMatrix(i ? moved : MatrixF());
+      inst->objXform = gRenderInstManager.allocMatrix(MatrixF());
+      inst->useShaderColor = i == 2;
+      if (i == 2)
+         std::copy(red, red + 4, inst->shaderColor);
+      gRenderInstManager.addInst(inst);
    }
-   elements[2]->useShaderColor = true;
-   std::copy(red, red + 4, elements[2]->shaderColor);
    drawFrame();
 
    // The vertex registers 0..3 and pixel register 6 at each draw.
