@@ -231,6 +231,9 @@ public:
    // Draws record index of the current primitive buffer / all of its records.
    void drawBufferPrimitive(U32 index);
    void drawBufferPrimitives();
+   // Draws the records at indices of the current primitive buffer, in order
+   // and with the state of the first: a back end may send them as one call.
+   virtual void drawBufferPrimitiveRun(const U32* indices, U32 count);
 
    // A back end's overrides call these, which keep the rectangles.
    virtual void setViewport(const RectI& rect);

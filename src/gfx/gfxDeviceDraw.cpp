@@ -24,6 +24,12 @@ void GFXDevice::drawBufferPrimitives()
       drawBufferPrimitive(i);
 }
 
+void GFXDevice::drawBufferPrimitiveRun(const U32* indices, U32 count)
+{
+   for (U32 i = 0; i < count; ++i)
+      drawBufferPrimitive(indices[i]);
+}
+
 void GFXDevice::setupFixedFunction2D()
 {
    setRenderState(GFXRSAlphaBlendEnable, 0);

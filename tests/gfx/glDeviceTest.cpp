@@ -419,3 +419,51 @@ TEST_F(GLDeviceTest, IndexedDrawsFromStaticAndVolatileBuffersReplayTheirRecords)
    EXPECT_EQ(RectI(8, 0, 4, 4), bounds);
 }
 } // namespace
+
+// A run of records goes out as multi-draws: records of different primitive
+// types split the call, a record index beyond the buffer is skipped, and the
+// vertices are found behind earlier locks of the volatile ring.
+TEST_F(GLDeviceTest, ARunOfRecordsDrawsEachRecordOnce)
+{
+   untextured();
+   GFXVertexBufferHandle before, vertices;
+   before.set(mDevice, 5, GFXVertexPC::FormatCode, sizeof(GFXVertexPC), GFXBufferTypeVolatile);
+   ASSERT_NE(nullptr, before.lock(0, 5));
+   before.unlock();
+   vertices.set(mDevice, 12, GFXVertexPC::FormatCode, sizeof(GFXVertexPC), GFXBufferTypeVolatile);
+   GFXVertexPC* v = static_cast<GFXVertexPC*>(vertices.lock(0, 12));
+   ASSERT_NE(nullptr, v);
+   ASSERT_NE(0u, vertices->mVolatileStart);
+   for (U32 i = 0; i < 12; ++i) // quad q covers pixels 8q..8q+3 of rows 0..3
+   {
+      const F32 x = (i & 1 ? 4.0f : 0.0f) + F32(i / 4 * 8) - 0.5f;
+      v[i] = {{x, (i & 2 ? 4.0f : 0.0f) - 0.5f, 0}, ColorI(255, 255, 255)};
+   }
+   vertices.unlock();
+   GFXPrimitiveBufferHandle indices;
+   indices.set(mDevice, 16, 3, GFXBufferTypeStatic);
+   U16* idx = indices.lock();
+   ASSERT_NE(nullptr, idx);
+   const U16 records[16] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 10, 9, 11};
+   std::copy(records, records + 16, idx);
+   indices.unlock();
+   indices->mPrimitiveArray[0] = {GFXTriangleList, 0, 0, 2, 4};
+   indices->mPrimitiveArray[1] = {GFXTriangleStrip, 4, 6, 2, 4};
+   indices->mPrimitiveArray[2] = {GFXTriangleList, 8, 10, 2, 4};
+   mDevice->setCurrentVertexBuffer(vertices);
+   mDevice->setPrimitiveBuffer(indices);
+
+   const U32 withoutTheStrip[] = {2, 7, 0};
+   mDevice->drawBufferPrimitiveRun(withoutTheStrip, 3);
+   std::unique_ptr<GBitmap> shot = read();
+   EXPECT_EQ(32u, litPixels(*shot));
+   EXPECT_EQ(kBlack, pixel(*shot, 9, 1));
+   EXPECT_NE(kBlack, pixel(*shot, 17, 3));
+
+   mDevice->clear(GFXDevice::ClearTarget, kBlack, 1.0f, 0);
+   const U32 all[] = {0, 1, 2};
+   mDevice->drawBufferPrimitiveRun(all, 3);
+   RectI bounds;
+   EXPECT_EQ(48u, litPixels(*read(), &bounds));
+   EXPECT_EQ(RectI(0, 0, 20, 4), bounds);
+}

@@ -230,3 +230,61 @@ TEST_F(RenderBinTest, ObjectBinsLetTheObjectDrawAndTheFrameRestoresTheMatrices)
    EXPECT_TRUE(drawnMeshes().empty());
    EXPECT_EQ(view, mDevice->getViewMatrix());
 }
+
+// Elements of a run drawn from one mesh: each draw sees its own transform
+// and shader colour, whether the element writes them or the previous
+// element already did.
+TEST_F(RenderBinTest, EachElementOfARunDrawsWithItsOwnRegisters)
+{
+   MatInstance* rock = instance("Rock");
+   MatrixF moved;
+   moved.setColumn(3, Point3F(5, 6, 7));
+   const F32 red[4] = {1, 0, 0, 1};
+   mMeshes.push_back(std::make_unique<Mesh>(mDevice));
+   RenderInst* elements[4];
+   for (U32 i = 0; i < 4; ++i)
+   {
+      RenderInst* inst = elements[i] = allocRenderInst();
+      inst->type = RenderInst::Mesh;
+      inst->matInst = rock;
+      inst->vertBuff = &mMeshes.back()->vb;
+      inst->primBuff = &mMeshes.back()->pb;
+      inst->worldXform = gRenderInstManager.allocMatrix(i ? moved : MatrixF());
+      inst->objXform = gRenderInstManager.allocMatrix(MatrixF());
+      inst->useShaderColor = i == 2;
+      if (i == 2)
+         std::copy(red, red + 4, inst->shaderColor);
+      gRenderInstManager.addInst(inst);
+   }
+   drawFrame();
+
+   // The vertex registers 0..3 and pixel register 6 at each draw.
+   F32 vertex[16] = {}, pixel6[4] = {};
+   std::vector<std::vector<F32>> transforms, colours;
+   for (const GFXRecord& record : mDevice->mLog)
+   {
+      if (record.kind == GFXRecord::ShaderConstant)
+         for (U32 r = 0; r < record.c; ++r)
+         {
+            const U32 reg = record.b + r;
+            const F32* value = record.values.data() + r * 4;
+            if (record.a == 0 && reg < 4)
+               std::copy(value, value + 4, vertex + reg * 4);
+            if (record.a == 1 && reg == 6)
+               std::copy(value, value + 4, pixel6);
+         }
+      if (record.kind == GFXRecord::DrawIndexed)
+      {
+         transforms.emplace_back(vertex, vertex + 16);
+         colours.emplace_back(pixel6, pixel6 + 4);
+      }
+   }
+   ASSERT_EQ(4u, transforms.size());
+   for (U32 i = 0; i < 4; ++i)
+   {
+      MatrixF transposed;
+      elements[i]->worldXform->transposeTo(transposed);
+      EXPECT_EQ(std::vector<F32>(transposed.m, transposed.m + 16), transforms[i]) << i;
+   }
+   EXPECT_EQ(std::vector<F32>(red, red + 4), colours[2]);
+}

@@ -117,6 +117,8 @@ public:
    void drawPrimitive(GFXPrimitiveType type, U32 startVertex, U32 primitiveCount) override;
    void drawIndexedPrimitive(GFXPrimitiveType type, U32 minIndex, U32 numVertices,
                              U32 startIndex, U32 primitiveCount) override;
+   // Records of one primitive type go out as one multi-draw.
+   void drawBufferPrimitiveRun(const U32* indices, U32 count) override;
    void setViewport(const RectI& rect) override;
 
    F32 getFillConventionOffset() const override { return 0.5f; }
@@ -290,6 +292,11 @@ private:
 
    // Vertex input.
    GFXGLVertexArrays mVertexArrays;
+   // The counts, offsets and base vertices of drawBufferPrimitiveRun's
+   // multi-draw, kept between calls.
+   std::vector<GLsizei> mRunCounts;
+   std::vector<const void*> mRunOffsets;
+   std::vector<GLint> mRunBaseVertices;
    GFXGLVertexArrays::Entry* mVertexArray = nullptr;
    GLuint mBoundVertexArray = 0;
    std::unordered_map<U64, std::unique_ptr<GFXGLRingBuffer>> mVertexRings;

@@ -685,3 +685,43 @@ void GFXGLDevice::drawIndexedPrimitive(GFXPrimitiveType type, U32, U32, U32 star
                             reinterpret_cast<const void*>(offset),
                             GLint(mCurrentVertexBuffer->mVolatileStart));
 }
+
+void GFXGLDevice::drawBufferPrimitiveRun(const U32* indices, U32 count)
+{
+   GFXPrimitiveBuffer* buffer = mCurrentPrimitiveBuffer.get();
+   if (!buffer || !count)
+      return;
+   if (isStateDirty())
+      updateStates();
+   if (!prepareDraw(true))
+      return;
+   const GLint baseVertex = GLint(mCurrentVertexBuffer->mVolatileStart);
+   // Consecutive records of one primitive type make one call.
+   for (U32 at = 0; at < count;)
+   {
+      mRunCounts.clear();
+      mRunOffsets.clear();
+      GFXPrimitiveType type = GFXPrimitiveType(0);
+      for (; at < count; ++at)
+      {
+         if (indices[at] >= buffer->mPrimitiveCount)
+            continue;
+         const GFXPrimitive& record = buffer->mPrimitiveArray[indices[at]];
+         if (!mRunCounts.empty() && record.type != type)
+            break;
+         const U32 vertices = GFXGL::vertexCount(record.type, record.numPrimitives);
+         if (!vertices)
+            continue;
+         type = record.type;
+         mRunCounts.push_back(GLsizei(vertices));
+         mRunOffsets.push_back(reinterpret_cast<const void*>(
+             uintptr_t(record.startIndex + buffer->mVolatileStart) * sizeof(U16)));
+      }
+      if (mRunCounts.empty())
+         continue;
+      mRunBaseVertices.assign(mRunCounts.size(), baseVertex);
+      glMultiDrawElementsBaseVertex(GFXGL::primitiveType(type), mRunCounts.data(),
+                                    GL_UNSIGNED_SHORT, mRunOffsets.data(),
+                                    GLsizei(mRunCounts.size()), mRunBaseVertices.data());
+   }
+}

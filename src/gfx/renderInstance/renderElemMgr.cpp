@@ -180,7 +180,8 @@ void RenderElemMgr::setTransforms(const RenderInst* inst, const SceneRenderData&
    Material::writeTransformConstants(objTrans, data.camPos, cube);
 }
 
-void RenderElemMgr::drawElement(const RenderInst* inst, const RenderInst* previous)
+// The buffers of the element, when they differ from the previous element's.
+void RenderElemMgr::bindBuffers(const RenderInst* inst, const RenderInst* previous)
 {
    GFXDevice* device = GFXDevice::getActive();
    GFXVertexBuffer* vb = vertexBufferOf(inst);
@@ -189,12 +190,37 @@ void RenderElemMgr::drawElement(const RenderInst* inst, const RenderInst* previo
       device->setCurrentVertexBuffer(vb);
    if (!previous || pb != primitiveBufferOf(previous))
       device->setPrimitiveBuffer(pb);
+}
+
+void RenderElemMgr::drawElement(const RenderInst* inst, const RenderInst* previous)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   bindBuffers(inst, previous);
    if (inst->prim)
       device->drawIndexedPrimitive(inst->prim->type, inst->prim->minIndex,
                                    inst->prim->numVertices, inst->prim->startIndex,
                                    inst->prim->numPrimitives);
    else
       device->drawBufferPrimitive(inst->primBuffIndex);
+}
+
+void RenderElemMgr::flushPendingDraws()
+{
+   if (mPendingDraws.empty())
+      return;
+   GFXDevice::getActive()->drawBufferPrimitiveRun(mPendingDraws.address(), U32(mPendingDraws.size()));
+   mPendingDraws.clear();
+}
+
+// The element needs no register, texture or buffer of its own: it draws
+// with what the previous element of the pass set up.
+bool RenderElemMgr::drawsLikePrevious(const RenderInst* inst, const RenderInst* previous) const
+{
+   return previous && !inst->prim && !previous->prim && setupWritesNothing(inst) &&
+          vertexBufferOf(inst) == vertexBufferOf(previous) &&
+          primitiveBufferOf(inst) == primitiveBufferOf(previous) &&
+          (!inst->worldXform || sameMatrix(inst->worldXform, previous->worldXform)) &&
+          sameLighting(inst, previous);
 }
 
 U32 RenderElemMgr::renderRun(U32 start, SceneRenderData& data)
@@ -217,13 +243,27 @@ U32 RenderElemMgr::renderRun(U32 start, SceneRenderData& data)
          // lights while this one draws.
          if (i + 1 < mElementList.size())
             prefetchInst(mElementList[i + 1].inst);
-         setupLightConstants(inst, mat, previous);
-         setupElement(inst, data, mat);
-         setTransforms(inst, data, mat, previous);
-         drawElement(inst, previous);
+         // Elements that change no state join one draw call.
+         if (!drawsLikePrevious(inst, previous))
+         {
+            flushPendingDraws();
+            setupLightConstants(inst, mat, previous);
+            setupElement(inst, data, mat);
+            setTransforms(inst, data, mat, previous);
+            if (inst->prim)
+               drawElement(inst, previous);
+            else
+            {
+               bindBuffers(inst, previous);
+               mPendingDraws.push_back(inst->primBuffIndex);
+            }
+         }
+         else
+            mPendingDraws.push_back(inst->primBuffIndex);
          previous = inst;
          end = i + 1;
       }
+      flushPendingDraws();
    }
    return end;
 }
@@ -308,6 +348,12 @@ void RenderObjectMgr::render()
 void RenderMeshMgr::setupElement(RenderInst* inst, SceneRenderData&, MatInstance*)
 {
    applyShaderColors(inst, true);
+}
+
+bool RenderMeshMgr::setupWritesNothing(const RenderInst* inst) const
+{
+   return !inst->useAltShaderColor && !inst->useShaderColor && !inst->useShaderColor2 &&
+          !inst->useShaderValues && !inst->useFinalValue;
 }
 
 void RenderMeshMgr::render()

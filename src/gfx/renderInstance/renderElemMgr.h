@@ -49,11 +49,18 @@ protected:
    U32 renderRun(U32 start, SceneRenderData& data);
    // Per element of a run, before its transforms are written.
    virtual void setupElement(RenderInst*, SceneRenderData&, MatInstance*) {}
+   // True when setupElement writes nothing for the element, so that it may
+   // draw with the state the previous element of its pass left.
+   virtual bool setupWritesNothing(const RenderInst*) const { return false; }
    // The transforms of the element; those equal to the previous element's
    // are not written again.
    void setTransforms(const RenderInst* inst, const SceneRenderData& data, MatInstance* mat,
                       const RenderInst* previous);
+   void bindBuffers(const RenderInst* inst, const RenderInst* previous);
    void drawElement(const RenderInst* inst, const RenderInst* previous);
+   bool drawsLikePrevious(const RenderInst* inst, const RenderInst* previous) const;
+   // Sends the buffer records waiting to be drawn with the current state.
+   void flushPendingDraws();
    // The extra shader colours of meshes and translucent objects (the four
    // values only with withValues).
    static void applyShaderColors(const RenderInst* inst, bool withValues);
@@ -64,6 +71,9 @@ protected:
    void setCullMode();
 
    Vector<MainSortElem> mElementList;
+   // Records of the current primitive buffer that draw with the state now
+   // set up, sent together by flushPendingDraws.
+   Vector<U32> mPendingDraws;
    bool mGlowPass = false;
    bool mRefractPass = false;
 };
@@ -82,6 +92,7 @@ public:
 
 protected:
    void setupElement(RenderInst* inst, SceneRenderData& data, MatInstance* mat) override;
+   bool setupWritesNothing(const RenderInst* inst) const override;
 };
 
 class RenderInteriorMgr : public RenderElemMgr
