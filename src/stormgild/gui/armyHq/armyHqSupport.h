@@ -18,6 +18,16 @@ namespace Thaumarchs::ArmyHqPanes
 using ArmyHq::ItemInterface;
 using ArmyHq::ItemPtr;
 
+// One filter button of the stockpile's or the market's filter rows.
+struct FilterButtonSpec
+{
+   S32 filter;
+   Point2I position;
+   const char* picture;
+   const char* tooltip;
+   bool radio; // one of a radio group
+};
+
 template <class Pane> Pane* findPane(const char* name)
 {
    return GameServer::findScreen<Pane>(name);

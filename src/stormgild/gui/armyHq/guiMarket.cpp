@@ -21,14 +21,7 @@ const Point2I kMarketTabButton(32, 27);
 const Point2I kMarketFilterExtent(24, 24);
 const char* const kMarketTabs[GuiMarket::PageCount] = {"armor", "potions", "misc"};
 
-struct MarketFilterSpec
-{
-   S32 filter;
-   Point2I position;
-   const char* picture;
-   const char* tooltip;
-   bool radio;
-};
+using MarketFilterSpec = ArmyHqPanes::FilterButtonSpec;
 const MarketFilterSpec kMarketArmorFilters[] = {
     {GuiMarket::FilterWeapon, {8, 8}, "store_th_weapon", "lobby_armyhq_weapon", false},
     {GuiMarket::FilterChest, {32, 8}, "store_th_chest", "lobby_armyhq_chestarmor", false},

@@ -27,14 +27,7 @@ const Point2I kStockpileFilterExtent(24, 24);
 const Point2I kStockpileActionExtent(40, 40);
 const char* const kStockpileTabs[PageCount] = {"weapons_armor", "tomes", "potions", "misc"};
 
-struct StockpileFilterSpec
-{
-   S32 filter;
-   Point2I position;
-   const char* picture;
-   const char* tooltip;
-   bool radio;
-};
+using StockpileFilterSpec = ArmyHqPanes::FilterButtonSpec;
 // The weapons and armour row, in the order the buttons are made.
 const StockpileFilterSpec kStockpileArmorFilters[] = {
     {GuiStockpile::FilterWeapon, {8, 8}, "store_th_weapon", "item_charmslot_weapon", false},
