@@ -5,8 +5,10 @@
 
 #include "../fileTestSupport.h"
 #include "gfx/GL/gfxGLFixedFunction.h"
+#include "gfx/GL/gfxGLHLSL.h"
 #include "gfx/GL/gfxGLProgramCache.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -21,6 +23,11 @@ const std::string kPixel = "#version 450\n"
                            "void main() { colour = tint; }\n";
 // Sources no compiler takes.
 const std::string kBroken = "#version 450\nthis is not a program\n";
+// A vertex program in the engine's shader language.
+const std::string kHLSL = "struct VertData { float4 position : POSITION; float2 uv : TEXCOORD0; };\n"
+                          "struct ConnectData { float4 hpos : POSITION; float2 uv : TEXCOORD3; };\n"
+                          "ConnectData main( VertData IN )\n"
+                          "{ ConnectData OUT; OUT.hpos = IN.position; OUT.uv = IN.uv; return OUT; }\n";
 
 std::string fileBytes(const std::string& path)
 {
@@ -157,11 +164,63 @@ TEST_F(ProgramCacheTest, ABadFileIsCompiledAgainAndReplaced)
    }
 }
 
+// Translating the same HLSL again is served from the folder: a kept record
+// whose GLSL was changed comes back as it was changed, without a word.
+TEST_F(ProgramCacheTest, AKeptTranslationIsTakenInsteadOfTranslating)
+{
+   GFXGLHLSL::Program first, again;
+   std::string log;
+   ASSERT_TRUE(GFXGLHLSL::compile(GFXGLHLSL::Stage::Vertex, "a.hlsl", kHLSL, first, log)) << log;
+   EXPECT_EQ(2, first.varyings[3]); // the float2 at TEXCOORD3
+   std::vector<std::filesystem::path> kept;
+   for (const auto& entry : std::filesystem::directory_iterator(mFolder / "programs"))
+      if (entry.path().extension() == ".hlsl")
+         kept.push_back(entry.path());
+   ASSERT_EQ(1u, kept.size());
+   const std::string bytes = fileBytes(kept[0]);
+   ASSERT_EQ("THS1", bytes.substr(0, 4));
+   const size_t keyLength = u32At(bytes, 8);
+   const size_t payloadAt = 16 + keyLength;
+   ASSERT_EQ(bytes.size() - payloadAt, u32At(bytes, payloadAt - 4));
+   EXPECT_NE(std::string::npos, bytes.substr(12, keyLength).find(kHLSL));
+   EXPECT_EQ(first.glsl, bytes.substr(payloadAt + GFXGLHLSL::MaxVaryings));
+
+   std::string marked = bytes.substr(0, payloadAt - 4);
+   const std::string payload = bytes.substr(payloadAt) + "// kept\n";
+   for (U32 i = 0; i < 4; ++i)
+      marked += char((payload.size() >> (8 * i)) & 0xFF);
+   writeBytes(kept[0], marked + payload);
+   ConsoleCapture console;
+   log.clear();
+   ASSERT_TRUE(GFXGLHLSL::compile(GFXGLHLSL::Stage::Vertex, "b.hlsl", kHLSL, again, log));
+   EXPECT_EQ(first.glsl + "// kept\n", again.glsl);
+   EXPECT_EQ(0, std::memcmp(first.varyings, again.varyings, sizeof(first.varyings)));
+   EXPECT_TRUE(console.all().empty());
+
+   // A record that does not hold a translation is translated again and
+   // replaced: components beyond four, no GLSL.
+   std::string badComponents = bytes;
+   badComponents[payloadAt] = 5;
+   for (const std::string& bad : {badComponents, bytes.substr(0, payloadAt - 4) +
+                                                      std::string("\x15\0\0\0", 4) +
+                                                      std::string(GFXGLHLSL::MaxVaryings, '\0')})
+   {
+      writeBytes(kept[0], bad);
+      GFXGLHLSL::Program redone;
+      ASSERT_TRUE(GFXGLHLSL::compile(GFXGLHLSL::Stage::Vertex, "d.hlsl", kHLSL, redone, log));
+      EXPECT_EQ(first.glsl, redone.glsl);
+      EXPECT_TRUE(fileBytes(kept[0]) == bytes) << "the record was not replaced";
+   }
+}
+
 TEST_F(ProgramCacheTest, WithoutAFolderNothingIsKept)
 {
    Con::setVariable("$GFX::programCacheFolder", "");
    EXPECT_EQ("", GFXGLProgramCache::fileFor(kVertex, kPixel));
    ASSERT_TRUE(builds(kVertex, kPixel));
+   GFXGLHLSL::Program program;
+   std::string log;
+   ASSERT_TRUE(GFXGLHLSL::compile(GFXGLHLSL::Stage::Vertex, "a.hlsl", kHLSL, program, log));
    EXPECT_FALSE(std::filesystem::exists(mFolder / "programs"));
 }
 } // namespace

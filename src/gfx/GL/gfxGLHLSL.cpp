@@ -1,10 +1,12 @@
 // HLSL to GLSL: glslang, then SPIRV-Cross (see gfxGLHLSL.h).
 #include "gfx/GL/gfxGLHLSL.h"
 
+#include "gfx/GL/gfxGLProgramCache.h"
 #include "gfx/GL/gfxGLVertexFormat.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <map>
@@ -22,6 +24,7 @@
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((no_sanitize("vptr"))), apply_to = function)
 #endif
+#include <glslang/build_info.h>
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
@@ -380,15 +383,65 @@ void addPositionFixup(std::string& glsl)
 } // namespace
 } // namespace GFXGLHLSL
 
+namespace GFXGLHLSL
+{
+namespace
+{
+// Raise when a change here changes the GLSL written for the same HLSL: the
+// translations kept by earlier builds are then made anew.
+constexpr U32 TranslatorRevision = 1;
+
+// What a translation depends on: this file, both libraries, the stage and
+// the source (not the file's name, which only the messages carry).
+std::string translationKey(Stage stage, const std::string& source)
+{
+   char head[96];
+   std::snprintf(head, sizeof(head), "HLSL to GLSL %u, glslang %d.%d.%d, SPIRV-Cross %d.%d.%d, %s",
+                 TranslatorRevision, GLSLANG_VERSION_MAJOR, GLSLANG_VERSION_MINOR,
+                 GLSLANG_VERSION_PATCH, SPVC_C_API_VERSION_MAJOR, SPVC_C_API_VERSION_MINOR,
+                 SPVC_C_API_VERSION_PATCH, stage == Stage::Vertex ? "vertex" : "pixel");
+   return std::string(head) + '\0' + source;
+}
+
+// A kept translation: the varyings' components, then the GLSL.
+std::string packTranslation(const Program& program)
+{
+   return std::string(reinterpret_cast<const char*>(program.varyings), MaxVaryings) +
+          program.glsl;
+}
+
+bool unpackTranslation(const std::string& payload, Program& out)
+{
+   if (payload.size() <= MaxVaryings)
+      return false;
+   for (U32 location = 0; location < MaxVaryings; ++location)
+      if (U8(payload[location]) > 4)
+         return false;
+   std::memcpy(out.varyings, payload.data(), MaxVaryings);
+   out.glsl.assign(payload, MaxVaryings);
+   return true;
+}
+} // namespace
+} // namespace GFXGLHLSL
+
+// glslang and SPIRV-Cross take a software renderer's device tens of
+// milliseconds for each shader, the first one more; a translation kept by an
+// earlier run (in the program cache's folder) is taken instead.
 bool GFXGLHLSL::compile(Stage stage, const char* name, const std::string& source, Program& out,
                         std::string& log)
 {
+   out = Program();
+   const std::string key = translationKey(stage, source);
+   std::string kept;
+   if (GFXGLProgramCache::loadTranslation(key, kept) && unpackTranslation(kept, out))
+      return true;
    out = Program();
    std::vector<unsigned> spirv;
    if (!toSpirv(stage, name, source, spirv, log) || !toGlsl(stage, spirv, out, log))
       return false;
    if (stage == Stage::Vertex)
       addPositionFixup(out.glsl);
+   GFXGLProgramCache::storeTranslation(key, packTranslation(out));
    return true;
 }
 

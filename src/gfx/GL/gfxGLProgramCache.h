@@ -40,4 +40,12 @@ void prepare(GLuint program);
 void store(GLuint program, const std::string& vertexSource, const std::string& fragmentSource);
 // The file a program of these sources is kept in ("" when caching is off).
 std::string fileFor(const std::string& vertexSource, const std::string& fragmentSource);
+
+// Shader translations are kept the same way ("THS1" in place of "TPB1", the
+// tag 0, the payload the translator's output), in a file named by the hash of
+// the key and ending in ".hlsl"; the key says everything the output depends
+// on. False when the folder holds no such record (or caching is off).
+bool loadTranslation(const std::string& key, std::string& payload);
+void storeTranslation(const std::string& key, const std::string& payload);
+std::string translationFileFor(const std::string& key);
 } // namespace GFXGLProgramCache
