@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 using namespace Thaumarchs::Chat;
@@ -77,12 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    connection->storeCredentials("Fuzz", "secret");
    if (!connection->connect("127.0.0.1", gPort))
       abort();
-   int server = ::accept4(gListener, nullptr, nullptr, SOCK_CLOEXEC);
+   // libFuzzer's once-a-second timer signal can interrupt the wait.
+   int server;
+   do
+      server = ::accept4(gListener, nullptr, nullptr, SOCK_CLOEXEC);
+   while (server < 0 && errno == EINTR);
    if (server < 0)
       abort();
    for (size_t done = 0; done < size;)
    {
       ssize_t sent = ::send(server, data + done, size - done, MSG_NOSIGNAL);
+      if (sent < 0 && errno == EINTR)
+         continue;
       if (sent <= 0)
          break;
       done += size_t(sent);
