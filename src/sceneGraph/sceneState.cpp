@@ -204,8 +204,11 @@ void SceneState::setupFog()
    mFogInvRange = mFogEnd == mFogStart ? 1000.0f : 1.0f / (mFogEnd - mFogStart);
    mPosFogBands.clear();
    mNegFogBands.clear();
+   // A volume without a positive visible distance (a bad sky setting) adds
+   // no fog rather than an infinite amount.
    auto factorOf = [&](const FogVolume& volume) {
-      return volume.percentage / (mVisFactor * volume.visibleDistance);
+      const F32 reach = mVisFactor * volume.visibleDistance;
+      return reach > 0.0f ? volume.percentage / reach : 0.0f;
    };
 
    F32 b = mFogHeight;

@@ -108,6 +108,16 @@ TEST_F(FogTest, BandsRunOutwardsFromTheCamera)
    EXPECT_TRUE(sharp->isFogVisible(499.0f, 10.0f, 0.0f));
 }
 
+TEST_F(FogTest, AVolumeWithoutAVisibleDistanceAddsNoFog)
+{
+   const FogVolume broken{0.0f, 0.0f, 40.0f, 1.0f, ColorF(1, 1, 1, 1)};
+   gClientSceneGraph->setFogVolumes(1, &broken);
+   auto state = makeState(Point3F(0, 0, 10));
+   EXPECT_EQ(0.0f, state->fogFactor(100.0f, 0.0f));
+   EXPECT_EQ(0.0f, state->getHeightFog(100.0f, -5.0f));
+   EXPECT_TRUE(state->isFogVisible(100.0f, 20.0f, 0.0f));
+}
+
 TEST_F(FogTest, TheFogTextureFollowsTheFogAndIsWrittenWhenAsked)
 {
    const FogVolume volume{200.0f, 0.0f, 40.0f, 1.0f, ColorF(1, 1, 1, 1)};
