@@ -7,6 +7,38 @@
 
 namespace
 {
+// A zone manager with one portal that leads back into its own lower zone:
+// every view through it sees the portal again, until the depth limit.
+class PortalManager : public TestZoneManager
+{
+public:
+   using TestZoneManager::TestZoneManager;
+   bool prepareRender(SceneState* state, U32 key, U32 startZone, bool modifyBase) override
+   {
+      const bool walkOn = TestZoneManager::prepareRender(state, key, startZone, modifyBase);
+      if (modifyBase)
+         state->addPortal({this, 7, U32(mZoneRangeStart), getWorldBox().minExtents + Point3F(1, 1, 1), false});
+      return walkOn;
+   }
+   void transformPortalView(U32, const MatrixF& view, MatrixF* out) override { *out = view; }
+   void transformPortalPoint(U32, Point3F*) override {}
+   bool computePortalFrustum(U32 portal, const F64* frustum, F64, F64, const RectI& viewport,
+                             F64* frustumOut, RectI* viewportOut, bool) override
+   {
+      EXPECT_EQ(7u, portal);
+      for (U32 i = 0; i < 4; ++i)
+         frustumOut[i] = frustum[i] * 0.5;
+      *viewportOut = viewport;
+      return opens;
+   }
+   void beginPortal(U32, SceneState*, SceneObject*) override { ++begun; }
+   void endPortal(U32, SceneState*, SceneObject*) override { ++ended; }
+   void getPortalPlane(U32, PlaneF* plane) override { *plane = PlaneF(0, 1, 0, 0); }
+
+   bool opens = true;
+   U32 begun = 0, ended = 0;
+};
+
 class RenderSceneTest : public GLDeviceTest
 {
 protected:
@@ -102,6 +134,26 @@ TEST_F(RenderSceneTest, BoxesRecedeIntoTheFogAndNoneShowsBeyondTheVisibleDistanc
    EXPECT_EQ(gClientSceneGraph->getFogTexture(), gRenderInstManager.getFogTexture());
    EXPECT_FLOAT_EQ(1.0f / 500.0f, gRenderInstManager.getFogData()[2]);
    EXPECT_EQ(Point3F(0, 0, kCameraZ), gRenderInstManager.getCameraPosition());
+}
+
+TEST_F(RenderSceneTest, PortalsAreFollowedFourDeepAndDrawnInsideOut)
+{
+   // The camera stands in the manager's lower zone.
+   auto* manager = new PortalManager(Box3F(-20, -20, -20, 20, 20, 20), Point3F(0, 10, kCameraZ));
+   boxes.emplace_back(manager);
+   manager->addToScene();
+   TestBox* inside = boxAt(0.0f, 12.0f, ColorI(0, 0, 255, 255)); // in every narrowed view
+   render();
+   EXPECT_EQ(4u, manager->begun);
+   EXPECT_EQ(4u, manager->ended);
+   // One preparation per state: the root's and the four portals'.
+   EXPECT_EQ(5u, inside->prepared);
+
+   manager->opens = false;
+   manager->begun = 0;
+   render();
+   EXPECT_EQ(0u, manager->begun);
+   EXPECT_EQ(6u, inside->prepared);
 }
 
 TEST_F(RenderSceneTest, TheVisibleDistanceModIsKeptBetweenAHalfAndOne)
