@@ -73,10 +73,14 @@ void SceneObject::setTransform(const MatrixF& transform)
    mWorldToObj = transform;
    mWorldToObj.inverse();
    resetWorldBox();
-   // With only the scene root every object is in its one zone; moving keeps
-   // it there, and the container follows the new world box.
-   if (mSceneManager && mNumCurrZones && mContainer)
-      mContainer->checkBins(this);
+   // The zones and the container follow the new world box.
+   if (mSceneManager && mNumCurrZones)
+   {
+      mSceneManager->zoneRemove(this);
+      mSceneManager->zoneInsert(this);
+      if (mContainer)
+         mContainer->checkBins(this);
+   }
    if (isGhost())
       mGroundLight.resampleRequested = true;
    setRenderTransform(transform);
@@ -160,18 +164,17 @@ void SceneObject::removeFromScene()
       mContainer->removeObject(this);
 }
 
-// Until interiors bring zones of their own, the root's zone 0 holds every
-// object of the graph.
 bool SceneObject::onSceneAdd(SceneGraph* graph)
 {
    mSceneManager = graph;
-   mNumCurrZones = 1;
+   graph->zoneInsert(this);
    return true;
 }
 
 void SceneObject::onSceneRemove()
 {
-   mNumCurrZones = 0;
+   if (mSceneManager)
+      mSceneManager->zoneRemove(this);
    mSceneManager = nullptr;
 }
 

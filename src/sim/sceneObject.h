@@ -127,6 +127,13 @@ public:
    // The segment against the object box: entered faces only, a start
    // inside the box is no hit.
    virtual bool castRayCoarse(const Point3F& start, const Point3F& end, RayInfo* info);
+   // Terrains answer the ground height under a point of their object space
+   // (false over a hole or off the terrain); the scene traversal hides
+   // objects behind hills with it and castRay.
+   virtual bool getTerrainHeight(const Point2F&, F32&) { return false; }
+   // Terrains answer their lowest and highest ground height (world units);
+   // the fog texture spans that range.
+   virtual bool getTerrainHeightRange(F32&, F32&) { return false; }
    virtual Point3F getVelocity() const { return Point3F(); }
    virtual void setVelocity(const Point3F&) {}
    // Zone managers (the scene root, interiors) answer these three.
@@ -188,6 +195,18 @@ public:
    SceneGraph* getSceneManager() const { return mSceneManager; }
    Container* getContainer() const { return mContainer; }
    U32 getZoneCount() const { return mNumCurrZones; }
+   // The chain of the object's zone references (ZoneRef::nextInObj).
+   const ZoneRef* getZoneRefHead() const { return mZoneRefHead; }
+   // The render traversal's mark and the state and key of the object's last
+   // preparation, so that prepareRender works once per state.
+   U32 getTraversalState() const { return mTraversalState; }
+   SceneState* getLastState() const { return mLastState; }
+   U32 getLastStateKey() const { return mLastStateKey; }
+   void setLastState(SceneState* state, U32 key)
+   {
+      mLastState = state;
+      mLastStateKey = key;
+   }
    bool isCollisionSuspended() const { return mCollisionCount != 0; }
 
    // --- lighting --------------------------------------------------------------------------------

@@ -10,7 +10,9 @@
 #include "gfx/cubemapData.h"
 #include "gfx/ddsFile.h"
 #include "imageFixtures.h"
+#include "gfx/renderInstance/renderInstMgr.h"
 #include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneRoot.h"
 #include "sim/sceneObject.h"
 
 namespace
@@ -214,7 +216,26 @@ public:
    static inline const Point3F kDirections[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
                                                  {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
 
-   SixWalls() { mTypeMask = 8; }
+   SixWalls()
+   {
+      mTypeMask = 8;
+      mObjBox = Box3F(-10, -10, -10, 10, 10, 10);
+      resetWorldBox();
+      resetRenderWorldBox();
+   }
+   // Hands the render bins one instance that draws the walls (once per state).
+   bool prepareRender(SceneState* state, U32 key, U32, bool) override
+   {
+      if (getLastState() == state && getLastStateKey() == key)
+         return false;
+      setLastState(state, key);
+      RenderInst* inst = gRenderInstManager.allocInst();
+      inst->obj = this;
+      inst->state = state;
+      inst->type = RenderInst::Object;
+      gRenderInstManager.addInst(inst);
+      return false;
+   }
    void renderObject(SceneState*, RenderInst*) override
    {
       GFXDevice* device = GFXDevice::getActive();
@@ -276,8 +297,15 @@ TEST_F(GLCubeTest, ADynamicCubeMapShowsTheSceneInEachFacesDirection)
 {
    SceneGraph scene(true);
    gClientSceneGraph = &scene;
+   SceneRoot root;
+   scene.addObjectToScene(&root);
    SixWalls walls;
+   gClientContainer.addObject(&walls);
    scene.addObjectToScene(&walls);
+   {
+      ConsoleCapture quiet; // no warning material here
+      gRenderInstManager.init();
+   }
    std::unique_ptr<GFXCubemap> cube(mDevice->createCubemap());
    cube->initDynamic(16);
    mDevice->setViewMatrix(MatrixF());
@@ -306,7 +334,10 @@ TEST_F(GLCubeTest, ADynamicCubeMapShowsTheSceneInEachFacesDirection)
    EXPECT_FALSE(glCube->isUpdated());
    cube->updateDynamic(Point3F(0, 0, 0));
    EXPECT_EQ(SixWalls::kColours[4], pixel(*read(glCube->getFace(4)), 8, 8));
+   gRenderInstManager.shutdown();
    scene.removeObjectFromScene(&walls);
+   gClientContainer.removeObject(&walls);
+   scene.removeObjectFromScene(&root);
    gClientSceneGraph = nullptr;
 }
 

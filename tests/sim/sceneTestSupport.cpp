@@ -2,6 +2,7 @@
 
 #include "collision/abstractPolyList.h"
 #include "math/mathTypes.h"
+#include "sceneGraph/sceneRoot.h"
 
 IMPLEMENT_CONOBJECT(SceneBox);
 
@@ -58,6 +59,10 @@ TestSceneGraphs::TestSceneGraphs()
       return;
    gClientSceneGraph = new SceneGraph(true);
    gServerSceneGraph = new SceneGraph(false);
+   gClientSceneRoot = new SceneRoot;
+   gClientSceneGraph->addObjectToScene(gClientSceneRoot);
+   gServerSceneRoot = new SceneRoot;
+   gServerSceneGraph->addObjectToScene(gServerSceneRoot);
    mMade = true;
 }
 
@@ -65,6 +70,9 @@ TestSceneGraphs::~TestSceneGraphs()
 {
    if (!mMade)
       return;
+   delete gClientSceneRoot;
+   delete gServerSceneRoot;
+   gClientSceneRoot = gServerSceneRoot = nullptr;
    delete gClientSceneGraph;
    delete gServerSceneGraph;
    gClientSceneGraph = gServerSceneGraph = nullptr;

@@ -184,8 +184,12 @@ void GFXGLCubemap::updateDynamic(const Point3F& position)
    device->pushActiveRenderTarget();
    device->pushWorldMatrix();
    device->pushDepthStencil();
+   // The scene reads its view frustum from the device's frustum record.
    const MatrixF savedProjection = device->getProjectionMatrix();
-   device->setProjectionMatrix(GFXDevice::makeFrustumMatrix(-0.1f, 0.1f, -0.1f, 0.1f, 0.1f, 1000.0f));
+   F32 saved[6];
+   device->getFrustum(&saved[0], &saved[1], &saved[2], &saved[3], &saved[4], &saved[5]);
+   const bool savedOrtho = device->isFrustumOrtho();
+   device->setFrustum(-0.1f, 0.1f, -0.1f, 0.1f, 0.1f, 1000.0f);
    if (gClientSceneGraph)
       gClientSceneGraph->setReflectPass(true);
    for (U32 i = 0; i < 6; ++i)
@@ -211,6 +215,11 @@ void GFXGLCubemap::updateDynamic(const Point3F& position)
    device->popActiveRenderTarget();
    device->popDepthStencil();
    device->popWorldMatrix();
+   // The frustum record comes back too (when one was set before).
+   if (saved[4] != saved[5] && savedOrtho)
+      device->setOrtho(saved[0], saved[1], saved[2], saved[3], saved[4], saved[5]);
+   else if (saved[4] != saved[5])
+      device->setFrustum(saved[0], saved[1], saved[2], saved[3], saved[4], saved[5]);
    device->setProjectionMatrix(savedProjection);
 }
 
