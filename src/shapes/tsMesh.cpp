@@ -3,12 +3,8 @@
 #include "shapes/tsShapeAlloc.h"
 
 #include <cstring>
-#include <type_traits>
 
 static_assert(sizeof(TSSortedMesh::Cluster) == 32);
-static_assert(std::is_trivially_copyable_v<TSSkinMesh> &&
-              std::is_trivially_copyable_v<TSSortedMesh> &&
-              std::is_trivially_copyable_v<TSDecalMesh>);
 
 namespace
 {

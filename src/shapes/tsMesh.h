@@ -1,8 +1,7 @@
 // The meshes of a shape as its file stores them. Each mesh record is read
 // from the shape's three streams (tsShapeAlloc.h) into the shape's memory
-// block; its arrays point into that block. Meshes are plain records of the
-// four kinds below, told apart by mKind; they own nothing and are never
-// destroyed one by one.
+// block; its arrays point into that block. Meshes are of the four kinds
+// below, told apart by mKind (and by their virtual operations).
 //
 // Standard record (stream of each field in brackets; own = stored only by a
 // mesh without a parent, which otherwise shares its parent's array):
@@ -28,14 +27,30 @@
 // Everything a mesh indexes with is checked as it is read: primitive ranges
 // lie within the indices, indices and merge indices name vertices, a skin's
 // weights name its initial vertices and bones, cluster links name clusters.
+//
+// Beyond the record, a mesh owns its device buffers (a vertex buffer of the
+// 76-byte layout below and a primitive buffer holding its indices and one
+// draw record per primitive), its tangents and, once a ray has been cast at
+// it, its convex hull. The shape destroys each mesh in place when it goes.
+//
+// Process-wide state: the instance being drawn or queried sets the node
+// transforms, its mesh object's vertex buffer, the merge factor, the object
+// scale and alpha before it calls a mesh; meshes never nest.
 #pragma once
 
 #include "core/vector.h"
+#include "gfx/gfxPrimitiveBuffer.h"
+#include "gfx/gfxVertexBuffer.h"
 #include "math/mBox.h"
 #include "math/mMatrix.h"
 #include "math/mPoint.h"
 
+class AbstractPolyList;
+class SceneObject;
+class TSMaterialList;
 class TSShapeAlloc;
+struct ConvexFeature;
+struct RayInfo;
 
 struct TSDrawPrimitive
 {
@@ -103,15 +118,77 @@ public:
       DecalMeshType = 2,
       SortedMeshType = 3,
    };
+   enum Flags : U32
+   {
+      Billboard = 0x80000000,
+      HasEncodedNormals = 0x10000000,
+   };
+   // The vertex buffer's layout: position, normal, texture coordinate, a
+   // second one (0, 0), tangent, binormal, normal again.
+   static constexpr U32 VertexFormat = 0x01500512;
+   static constexpr U32 VertexSize = 76;
+
+   TSMesh() = default;
+   TSMesh(const TSMesh&) = default;
+   TSMesh& operator=(const TSMesh&) = delete;
+   virtual ~TSMesh();
 
    // Reads a mesh of the kind (any other kind: none, nothing read) and
    // answers it: in the shape's block while filling and kept, else null.
    static TSMesh* assembleMesh(U32 kind, TSMeshReadContext& context);
 
+   // --- drawing ---------------------------------------------------------------------------
+   // Files one render instance per primitive into the bins.
+   virtual void render(S32 frame, S32 matFrame, TSMaterialList* materials);
+   // Binds the buffers and draws every primitive at once (no materials).
+   virtual void drawGeometry();
+   // Brings deformed vertices up to date (a skin's update); the arguments
+   // are those of render and are not used by the meshes here.
+   virtual void refreshDeformation(S32 frame, S32 matFrame, TSMaterialList* materials,
+                                   const MatrixF* transform, F32 alpha);
+   // The buffer render and drawGeometry use: the mesh's own, or for a skin
+   // the one of the mesh object instance being drawn.
+   virtual GFXVertexBufferHandle& getVertexBuffer();
+
+   // --- collision -------------------------------------------------------------------------
+   // Adds the frame's triangles, one surface key each (counter advanced).
+   virtual bool buildPolyList(S32 frame, AbstractPolyList* list, U32& surfaceKey);
+   // Appends the frame's vertices (through mat), faces and edges.
+   virtual void getFeatures(S32 frame, const MatrixF& mat, const Point3F& scale,
+                            ConvexFeature* feature, TSMaterialList* materials);
+   // The frame's vertex farthest along v when farther than *currMaxDP.
+   virtual void support(S32 frame, const Point3F& v, F32* currMaxDP, Point3F* currSupport);
+   // Against the convex hull: the entering plane's t, normal and material.
+   virtual bool castRay(S32 frame, const Point3F& start, const Point3F& end, RayInfo* info);
+   // Against the front faces: distance, point, material, texture coordinate.
+   virtual bool castRayRendered(S32 frame, const Point3F& start, const Point3F& end,
+                                RayInfo* info);
+   virtual bool buildConvexHull();
+   // Box, centre and radius of frame (every vertex for -1) through transform.
+   virtual void computeBounds(const MatrixF& transform, Box3F& bounds, S32 frame,
+                              Point3F* center, F32* radius);
+
    // Triangles the mesh draws: numElements - 2 per strip or fan,
    // numElements / 3 per list (sorted meshes: along the front links from
    // cluster 0).
    S32 getNumPolys() const;
+
+   // --- shared state around drawing and queries ---------------------------------------------
+   static const MatrixF* smNodeTransforms;                // of the instance; a skin reads them
+   static GFXVertexBufferHandle* smMeshObjectVertexBuffer; // null during a collision query
+   static F32 smMergeFactor;
+   static Vector<Point3F> smMergeVerts; // sized by the instance to the shape's merge buffer
+   static Vector<Point2F> smMergeTVerts;
+   static const Point3F* smObjectScale; // null when none
+   static F32 smAlpha;
+   // The object whose shape is drawn next (its render instances name it).
+   static void setRenderObject(SceneObject* object);
+   static SceneObject* getRenderObject();
+
+   // Moves the merge vertices of frame 0 towards their targets by the merge
+   // factor, saving them first; restoreVertexMerge puts them back.
+   void applyVertexMerge();
+   void restoreVertexMerge();
    // Merge indices: how many vertices the instances blend (merge buffer).
    S32 getNumMergeIndices() const { return numMergeIndices; }
 
@@ -136,11 +213,26 @@ public:
    const U16* mergeIndices = nullptr;
    S32 vertsPerFrame = 0;
    S32 mergeBufferStart = 0; // set by the shape's init
+
+protected:
+   GFXVertexBufferHandle mVertexBuffer;
+   GFXPrimitiveBufferHandle mPrimitiveBuffer;
+   bool mDynamic = false; // rewritten every frame (skins)
 };
 
 class TSSkinMesh : public TSMesh
 {
 public:
+   void render(S32 frame, S32 matFrame, TSMaterialList* materials) override;
+   void refreshDeformation(S32 frame, S32 matFrame, TSMaterialList* materials,
+                           const MatrixF* transform, F32 alpha) override;
+   GFXVertexBufferHandle& getVertexBuffer() override;
+   bool buildPolyList(S32 frame, AbstractPolyList* list, U32& surfaceKey) override;
+   bool castRay(S32 frame, const Point3F& start, const Point3F& end, RayInfo* info) override;
+   bool buildConvexHull() override;
+   void computeBounds(const MatrixF& transform, Box3F& bounds, S32 frame, Point3F* center,
+                      F32* radius) override;
+
    S32 numInitVerts = 0;
    const Point3F* initialVerts = nullptr;
    const Point3F* initialNorms = nullptr;
@@ -167,6 +259,11 @@ public:
 class TSSortedMesh : public TSMesh
 {
 public:
+   void render(S32 frame, S32 matFrame, TSMaterialList* materials) override;
+   bool buildPolyList(S32 frame, AbstractPolyList* list, U32& surfaceKey) override;
+   bool castRay(S32 frame, const Point3F& start, const Point3F& end, RayInfo* info) override;
+   bool buildConvexHull() override;
+
    struct Cluster
    {
       S32 startPrimitive;

@@ -104,8 +104,11 @@ void TSShape::clearAll()
 {
    delete materialList;
    materialList = nullptr;
-   // Decal meshes, like every mesh, live in the block; nothing is freed one
-   // by one.
+   // Meshes live in the block: each is destroyed in place (its device
+   // buffers and growable arrays go), the block goes below.
+   for (TSMesh* mesh : meshes)
+      if (mesh)
+         mesh->~TSMesh();
    for (TSLastDetail*& detail : billboardDetails)
       detail = nullptr;
    billboardDetails.clear();
