@@ -136,7 +136,7 @@ void initMaterialInstances(TSMaterialList* list, const TSShape* shape)
       if (!name)
          continue; // IFL slots show their frames' materials
       if (MatInstance* instance = list->getMaterialInst(i))
-         instance->init(SceneRenderData(), 0x01500512u /*TMPVF*/);
+         instance->init(SceneRenderData(), TSMesh::VertexFormat);
       else
          Con::errorf("** MATERIAL %s on %s/%s DOES NOT EXIST", name, place.directory, place.file);
    }

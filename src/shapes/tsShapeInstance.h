@@ -17,6 +17,7 @@
 
 #include "core/resManager.h"
 #include "core/vector.h"
+#include "gfx/gfxVertexBuffer.h"
 #include "math/mMatrix.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsTransform.h"
@@ -55,6 +56,15 @@ public:
 
    struct MeshObjectInstance : ObjectInstance
    {
+      void render(S32 objectDetail, TSMaterialList* materials) override;
+      bool buildPolyList(S32 objectDetail, AbstractPolyList* list, U32& surfaceKey) override;
+      void getFeatures(S32 objectDetail, const MatrixF& mat, const Point3F& scale,
+                       ConvexFeature* feature, TSMaterialList* materials) override;
+      void support(S32 objectDetail, const Point3F& v, F32* currMaxDP,
+                   Point3F* currSupport) override;
+      bool castRay(S32 objectDetail, const Point3F& start, const Point3F& end,
+                   RayInfo* info) override;
+
       // The mesh of an object detail when the object takes part in drawing
       // and queries at it (visible above 0.01, a mesh there), else null.
       TSMesh* getMesh(S32 objectDetail) const;
@@ -64,6 +74,8 @@ public:
       S32 frame = 0;
       S32 matFrame = 0;
       F32 visible = 1.0f;
+      // A skin's deformed vertices for this instance.
+      GFXVertexBufferHandle skinBuffer;
    };
 
    // Decals are carried for their frames only: they never draw or collide.
@@ -166,6 +178,10 @@ public:
    S32 selectCurrentDetailEx(F32 errorTolerance);
 
    // ---- Drawing ---------------------------------------------------------
+   // The current detail, cross-faded into the next where the shape's fades
+   // say so; nothing for detail -1.
+   virtual void render(const Point3F* objectScale = nullptr);
+   virtual void render(S32 detail, F32 intraDetail, const Point3F* objectScale = nullptr);
    // Brackets every drawing and every bounds or collision walk that needs the
    // detail's merge vertices blended by the intra-detail.
    void beginDetailStatics(S32 detail, F32 intraDetail, const Point3F* objectScale);
@@ -257,7 +273,6 @@ private:
    void buildInstanceData(bool loadMaterials);
    void initMeshObjects();
    void initDecalObjects();
-   void renderDetail(S32 detail, F32 intra, const Point3F* objectScale);
    bool meshObjectsAt(S32 detail, S32& first, S32& count, S32& objectDetail) const;
    void clampToSkipCutoff();
    F32 pixelSizeAt(F32 distance) const;
@@ -295,6 +310,7 @@ private:
    bool mOwnMaterialList = false;
    bool mAlphaAlways = false;
    F32 mAlphaAlwaysValue = 1.0f;
+   F32 mFadeAlpha = -1.0f; // the alpha of a cross-fade being drawn; -1: none
    S32 mDebrisRefCount = 0;
    S32 mCurrentDetailLevel = 0;
    F32 mCurrentIntraDetailLevel = 1.0f;

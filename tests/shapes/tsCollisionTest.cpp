@@ -1,0 +1,179 @@
+// Collision queries of shape instances on the limb fixture
+// (makeInstanceShapes.py) whose ball (on the lower node at (0, 0, 1)) and
+// flag (on the root) meshes are replaced by probe meshes: a probe is a
+// plane z = h in its node's space that answers ray casts through the plane,
+// reports its rendered face and texture coordinate, and emits one point
+// into polygon lists, recording the list's transform and scale as it sees
+// them. The instance's part is checked: node spaces, the nearer hit, the
+// early answer without a record, invisible objects, pre-scaled lists.
+#include "../consoleTestSupport.h"
+#include "../fileTestSupport.h"
+#include "collision/concretePolyList.h"
+#include "core/memStream.h"
+#include "shapes/tsMesh.h"
+#include "shapes/tsShape.h"
+#include "shapes/tsShapeInstance.h"
+#include "sim/container.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string kShapes = std::string(THAUM_FIXTURES) + "/shapes/";
+
+enum Object : U32
+{
+   Limb,
+   Ball,
+   Flag
+};
+
+class ProbeMesh : public TSMesh
+{
+public:
+   ProbeMesh(F32 height, S32 material) : mHeight(height), mMaterial(material) {}
+
+   bool castRay(S32, const Point3F& start, const Point3F& end, RayInfo* info) override
+   {
+      ++casts;
+      if ((start.z - mHeight) * (end.z - mHeight) > 0.0f || start.z == end.z)
+         return false;
+      if (info)
+      {
+         info->t = (start.z - mHeight) / (start.z - end.z);
+         info->normal.set(1.0f, 0.0f, 0.0f); // turned by the node into shape space
+      }
+      return true;
+   }
+   bool castRayRendered(S32, const Point3F&, const Point3F&, RayInfo* info) override
+   {
+      info->face = mMaterial;
+      info->data[0] = 11;
+      info->data[1] = 12;
+      info->t = 0.5f; // the hull's t is the one reported
+      return true;
+   }
+   bool buildPolyList(S32, AbstractPolyList* list, U32& surfaceKey) override
+   {
+      seenScale = list->mScale;
+      list->mMatrix.mulPoint(Point3F(1.0f, 0.0f, mHeight), seenPoint);
+      list->addPoint(Point3F(1.0f, 0.0f, mHeight));
+      ++surfaceKey;
+      return true;
+   }
+
+   F32 mHeight;
+   S32 mMaterial;
+   S32 casts = 0;
+   Point3F seenScale, seenPoint;
+};
+
+class CollisionTest : public ConsoleSuite
+{
+protected:
+   void SetUp() override
+   {
+      std::vector<U8> bytes = readFileBytes(kShapes + "limb24.dts");
+      MemStream stream(U32(bytes.size()), bytes.data(), true, false);
+      shape.reset(static_cast<TSShape*>(constructTSShape(stream)));
+      ASSERT_TRUE(shape);
+      // The probes stand in for the ball's and the flag's meshes.
+      original = shape->meshes;
+      probes[0] = original[0];
+      probes[1] = &ball;
+      probes[2] = &flag;
+      shape->meshes.set(probes, 3);
+      instance = std::make_unique<TSShapeInstance>(shape.get(), false);
+   }
+   void TearDown() override
+   {
+      instance.reset();
+      shape->meshes = original; // the shape destroys only its own meshes
+      shape.reset();
+   }
+
+   std::unique_ptr<TSShape> shape;
+   TSArray<TSMesh*> original;
+   TSMesh* probes[3] = {};
+   ProbeMesh ball{0.3f, 4}; // z = 1.3 in shape space
+   ProbeMesh flag{0.5f, 6};
+   std::unique_ptr<TSShapeInstance> instance;
+};
+
+TEST_F(CollisionTest, TheNearerHitOfObjectsOnDifferentNodesWins)
+{
+   RayInfo info;
+   ASSERT_TRUE(instance->castRay(Point3F(0, 0, 3), Point3F(0, 0, -1), &info, 0));
+   EXPECT_NEAR(0.425f, info.t, 1e-6f); // the ball at 1.3, before the flag at 0.5
+   EXPECT_EQ(Point3F(0, 0, 3) + Point3F(0, 0, -4) * info.t, info.point);
+   EXPECT_EQ(4, info.face);
+   EXPECT_EQ(11u, info.data[0]);
+   EXPECT_EQ(12u, info.data[1]);
+   // From below the flag is met first.
+   ASSERT_TRUE(instance->castRay(Point3F(0, 0, -1), Point3F(0, 0, 3), &info, 0));
+   EXPECT_NEAR(0.375f, info.t, 1e-6f);
+   EXPECT_EQ(6, info.face);
+}
+
+TEST_F(CollisionTest, NormalsTurnWithTheNodeOfTheHit)
+{
+   TSThread* thread = instance->addThread();
+   instance->setSequence(thread, 0, 0.25f); // swing: lower 90 degrees about y
+   instance->animate();
+   RayInfo info;
+   // In the lower node's space the segment runs along its turned z axis.
+   const MatrixF& lower = instance->mNodeTransforms[2];
+   Point3F a, b;
+   lower.mulPoint(Point3F(0, 0, 2), a);
+   lower.mulPoint(Point3F(0, 0, -2), b);
+   ASSERT_TRUE(instance->castRay(a, b, &info, 0));
+   Point3F expected;
+   lower.mulVector(Point3F(1, 0, 0), expected);
+   EXPECT_NEAR(expected.x, info.normal.x, 1e-5f);
+   EXPECT_NEAR(expected.z, info.normal.z, 1e-5f);
+   EXPECT_NEAR(0.0f, info.normal.x, 1e-3f); // (1, 0, 0) turned about y
+}
+
+TEST_F(CollisionTest, WithoutARecordTheFirstHitAnswers)
+{
+   EXPECT_TRUE(instance->castRay(Point3F(0, 0, 3), Point3F(0, 0, -1), nullptr, 0));
+   EXPECT_EQ(1, ball.casts);
+   EXPECT_EQ(0, flag.casts);
+}
+
+TEST_F(CollisionTest, NearlyInvisibleObjectsAndDetailMinusOneTakeNoPart)
+{
+   instance->mMeshObjects[Ball].visible = 0.005f;
+   RayInfo info;
+   ASSERT_TRUE(instance->castRay(Point3F(0, 0, 3), Point3F(0, 0, -1), &info, 0));
+   EXPECT_NEAR(0.625f, info.t, 1e-6f);
+   EXPECT_EQ(0, ball.casts);
+   RayInfo untouched;
+   EXPECT_FALSE(instance->castRay(Point3F(0, 0, 3), Point3F(0, 0, -1), &untouched, -1));
+   EXPECT_EQ(1e8f, untouched.t);
+   ConcretePolyList list;
+   EXPECT_FALSE(instance->buildPolyList(&list, -1));
+   EXPECT_TRUE(instance->buildPolyList(&list, 0));
+   EXPECT_EQ(1u, list.mVertexList.size()); // the flag's point only
+}
+
+TEST_F(CollisionTest, PolygonListsGetVerticesAlreadyScaled)
+{
+   ConcretePolyList list;
+   MatrixF placed;
+   placed.setPosition(Point3F(10, 0, 0));
+   list.setTransform(&placed, Point3F(2, 2, 2));
+   ASSERT_TRUE(instance->buildPolyList(&list, 0));
+   EXPECT_EQ(Point3F(1, 1, 1), ball.seenScale);
+   // Ball: (1, 0, 0.3) on lower at (0, 0, 1), scaled by 2, moved by 10.
+   EXPECT_NEAR(12.0f, ball.seenPoint.x, 1e-5f);
+   EXPECT_NEAR(2.6f, ball.seenPoint.z, 1e-5f);
+   EXPECT_EQ(Point3F(12, 0, 1), flag.seenPoint);
+   EXPECT_EQ(Point3F(2, 2, 2), list.mScale);
+   EXPECT_EQ(placed, list.mTransformMatrix);
+}
+} // namespace
