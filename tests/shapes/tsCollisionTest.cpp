@@ -1,15 +1,13 @@
 // Collision queries of shape instances on the limb fixture
 // (makeInstanceShapes.py) whose ball (on the lower node at (0, 0, 1)) and
-// flag (on the root) meshes are replaced by probe meshes: a probe is a
-// plane z = h in its node's space that answers ray casts through the plane,
-// reports its rendered face and texture coordinate, and emits one point
-// into polygon lists, recording the list's transform and scale as it sees
-// them. The instance's part is checked: node spaces, the nearer hit, the
-// early answer without a record, invisible objects, pre-scaled lists.
+// flag (on the root) meshes are replaced by probe meshes (probeMesh.h).
+// The instance's part is checked: node spaces, the nearer hit, the early
+// answer without a record, invisible objects, pre-scaled lists.
 #include "../consoleTestSupport.h"
 #include "../fileTestSupport.h"
 #include "collision/concretePolyList.h"
 #include "core/memStream.h"
+#include "probeMesh.h"
 #include "shapes/tsMesh.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
@@ -30,46 +28,6 @@ enum Object : U32
    Limb,
    Ball,
    Flag
-};
-
-class ProbeMesh : public TSMesh
-{
-public:
-   ProbeMesh(F32 height, S32 material) : mHeight(height), mMaterial(material) {}
-
-   bool castRay(S32, const Point3F& start, const Point3F& end, RayInfo* info) override
-   {
-      ++casts;
-      if ((start.z - mHeight) * (end.z - mHeight) > 0.0f || start.z == end.z)
-         return false;
-      if (info)
-      {
-         info->t = (start.z - mHeight) / (start.z - end.z);
-         info->normal.set(1.0f, 0.0f, 0.0f); // turned by the node into shape space
-      }
-      return true;
-   }
-   bool castRayRendered(S32, const Point3F&, const Point3F&, RayInfo* info) override
-   {
-      info->face = mMaterial;
-      info->data[0] = 11;
-      info->data[1] = 12;
-      info->t = 0.5f; // the hull's t is the one reported
-      return true;
-   }
-   bool buildPolyList(S32, AbstractPolyList* list, U32& surfaceKey) override
-   {
-      seenScale = list->mScale;
-      list->mMatrix.mulPoint(Point3F(1.0f, 0.0f, mHeight), seenPoint);
-      list->addPoint(Point3F(1.0f, 0.0f, mHeight));
-      ++surfaceKey;
-      return true;
-   }
-
-   F32 mHeight;
-   S32 mMaterial;
-   S32 casts = 0;
-   Point3F seenScale, seenPoint;
 };
 
 class CollisionTest : public ConsoleSuite

@@ -3,15 +3,18 @@
 // detail selection by pixel size and by error with "$pref::TS::" settings,
 // instance alpha, debris counts, and re-skinning through the resource
 // manager and a null device, including the refusal of skin names that are
-// not plain names.
+// not plain names; drawing (node transforms, frames, cross-fades) with probe
+// meshes (probeMesh.h).
 #include "shapes/tsShapeInstance.h"
 #include "../consoleTestSupport.h"
 #include "../core/resTestSupport.h"
 #include "core/memStream.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "probeMesh.h"
 #include "shapes/tsMaterialList.h"
 #include "shapes/tsShape.h"
+#include "shapes/tsThread.h"
 
 #include <gtest/gtest.h>
 
@@ -227,3 +230,98 @@ TEST_F(SkinTest, SkinNamesThatAreNotPlainNamesChangeNothing)
    EXPECT_EQ("base.limb.png", name(0)); // no such file: the base again
 }
 } // namespace
+
+// ---- Drawing, with probe meshes on a null device ------------------------------------
+
+class RenderTest : public ShapeInstanceTest
+{
+protected:
+   void SetUp() override
+   {
+      GFXNullDevice* device = new GFXNullDevice;
+      GFXDevice::setActive(S32(device->getDeviceIndex()));
+      {
+         ConsoleCapture quiet;
+         device->init(GFXVideoMode());
+      }
+      shape = loadShape("limb24.dts");
+      ASSERT_TRUE(shape);
+      original = shape->meshes;
+      probes[0] = original[0];
+      probes[1] = &ball;
+      probes[2] = &flag;
+      shape->meshes.set(probes, 3);
+      instance = std::make_unique<TSShapeInstance>(shape.get(), false);
+   }
+   void TearDown() override
+   {
+      instance.reset();
+      shape->meshes = original;
+      shape.reset();
+      GFXDevice::destroyAll();
+      ShapeInstanceTest::TearDown();
+   }
+
+   std::unique_ptr<TSShape> shape;
+   TSArray<TSMesh*> original;
+   TSMesh* probes[3] = {};
+   ProbeMesh ball{0.0f, 0};
+   ProbeMesh flag{0.0f, 0};
+   std::unique_ptr<TSShapeInstance> instance;
+};
+
+TEST_F(RenderTest, ObjectsDrawUnderTheirNodesWithTheirFrames)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   MatrixF placed;
+   placed.setPosition(Point3F(5, 0, 0));
+   device->setWorldMatrix(placed);
+   TSThread* thread = instance->addThread();
+   instance->setSequence(thread, 6, 1.0f); // fade: the flag's frames 1
+   instance->animate();
+   instance->setCurrentDetail(0, 1.0f);
+   instance->render();
+   ASSERT_EQ(1u, ball.draws.size());
+   ASSERT_EQ(1u, flag.draws.size());
+   EXPECT_EQ(Point3F(5, 0, 1), ball.draws[0].world); // lower sits at (0, 0, 1)
+   EXPECT_EQ(Point3F(5, 0, 0), flag.draws[0].world);
+   EXPECT_EQ(1, flag.draws[0].frame);
+   EXPECT_EQ(1, flag.draws[0].matFrame);
+   EXPECT_EQ(placed, device->getWorldMatrix()); // nothing left pushed
+   instance->mMeshObjects[1].visible = 0.01f;   // at 0.01 and below: not drawn
+   instance->setCurrentDetail(-1, 0.0f);
+   instance->render();
+   instance->render(0, 1.0f);
+   EXPECT_EQ(1u, ball.draws.size());
+   EXPECT_EQ(2u, flag.draws.size()); // once more, by render (0, 1)
+}
+
+TEST_F(RenderTest, DetailsCrossFadeBetweenTheirFadeMarks)
+{
+   shape->alphaIn[0] = 0.15f;
+   shape->alphaOut[0] = 0.1f;
+   instance->setAlphaAlways(0.5f);
+   // (intra-detail, then per draw: instance alpha and merge factor, the
+   // merge factor telling the next detail (drawn at 0) from this one).
+   const struct
+   {
+      F32 intra;
+      std::vector<std::pair<F32, F32>> draws;
+   } cases[] = {
+       {0.5f, {{0.5f, 0.5f}}},
+       {0.2f, {{0.5f * (0.25f - 0.2f) / 0.15f, 0.0f}, {0.5f, 0.2f}}},
+       {0.05f, {{0.5f, 0.0f}, {0.5f * 0.05f / 0.1f, 0.05f}}},
+   };
+   for (const auto& c : cases)
+   {
+      flag.draws.clear();
+      instance->setCurrentDetail(0, c.intra);
+      instance->render();
+      ASSERT_EQ(c.draws.size(), flag.draws.size()) << c.intra;
+      for (size_t i = 0; i < c.draws.size(); ++i)
+      {
+         EXPECT_NEAR(c.draws[i].first, flag.draws[i].alpha, 1e-6f) << c.intra << " draw " << i;
+         EXPECT_EQ(c.draws[i].second, flag.draws[i].mergeFactor) << c.intra << " draw " << i;
+      }
+   }
+}
