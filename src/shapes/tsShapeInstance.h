@@ -30,6 +30,11 @@ class TSMesh;
 class TSThread;
 struct RayInfo;
 
+// The picture snapshot builds from the instance drawn over black and over
+// white (same size and layout, 3 or 4 bytes a pixel), factor x factor
+// source pixels per picture pixel.
+GBitmap* tsCombineSnapshot(const GBitmap& black, const GBitmap& white, U32 factor);
+
 class TSShapeInstance
 {
 public:
@@ -187,8 +192,12 @@ public:
    void beginDetailStatics(S32 detail, F32 intraDetail, const Point3F* objectScale);
    void endDetailStatics();
 
-   // The instance drawn at its current detail into a w x h picture with
-   // alpha (null without a screen); camera is changed (see the source).
+   // The instance drawn at its current detail into a w x h RGBA picture
+   // (owned by the caller; null without a screen): an orthographic view of
+   // the shape's radius from 10 radii back along camera's forward axis
+   // (camera is turned into that view in place), drawn over black and over
+   // white, whose difference gives each pixel's alpha. High quality draws
+   // at twice the size where the screen allows and averages 2 x 2 blocks.
    GBitmap* snapshot(U32 width, U32 height, bool mip, MatrixF& camera, bool hiQuality);
    GBitmap* snapshot(S32 detail, F32 intra, U32 width, U32 height, bool mip, MatrixF& camera,
                      bool hiQuality);

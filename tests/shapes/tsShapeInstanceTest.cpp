@@ -325,3 +325,40 @@ TEST_F(RenderTest, DetailsCrossFadeBetweenTheirFadeMarks)
       }
    }
 }
+
+// ---- Snapshots ------------------------------------------------------------
+
+TEST(SnapshotTest, AlphaComesFromTheBlackAndWhiteRenders)
+{
+   // Pixels: opaque in both renders; left at the clear colours; half
+   // covering (200, 0, 0) (100 over black, 227/127/127 over white).
+   GBitmap black(3, 1, false, GFXFormatR8G8B8A8), white(3, 1, false, GFXFormatR8G8B8A8);
+   const ColorI blacks[3] = {{90, 60, 30, 255}, {0, 0, 0, 0}, {100, 0, 0, 255}};
+   const ColorI whites[3] = {{90, 60, 30, 255}, {255, 255, 255, 255}, {227, 127, 127, 255}};
+   for (U32 x = 0; x < 3; ++x)
+   {
+      black.setColor(x, 0, blacks[x]);
+      white.setColor(x, 0, whites[x]);
+   }
+   std::unique_ptr<GBitmap> picture(tsCombineSnapshot(black, white, 1));
+   ASSERT_EQ(3u, picture->getWidth());
+   const U8 expected[3][4] = {{30, 20, 10, 255}, {0, 0, 0, 0}, {100 * 255 / 384, 0, 0, 128}};
+   for (U32 x = 0; x < 3; ++x)
+      for (U32 c = 0; c < 4; ++c)
+         EXPECT_EQ(expected[x][c], picture->getAddress(x, 0)[c]) << x << " " << c;
+
+   // Supersampled: two opaque and two clear pixels in one 2 x 2 block.
+   GBitmap black2(2, 2, false, GFXFormatR8G8B8A8), white2(2, 2, false, GFXFormatR8G8B8A8);
+   for (U32 i = 0; i < 4; ++i)
+   {
+      black2.setColor(i % 2, i / 2, i < 2 ? ColorI(90, 60, 30, 255) : ColorI(0, 0, 0, 0));
+      white2.setColor(i % 2, i / 2, i < 2 ? ColorI(90, 60, 30, 255) : ColorI(255, 255, 255, 255));
+   }
+   picture.reset(tsCombineSnapshot(black2, white2, 2));
+   ASSERT_EQ(1u, picture->getWidth());
+   const U8* p = picture->getAddress(0, 0);
+   EXPECT_EQ(30, p[0]); // (90 + 90) / (3 + 3)
+   EXPECT_EQ(20, p[1]);
+   EXPECT_EQ(10, p[2]);
+   EXPECT_EQ(255, p[3]); // 1530 / (3 x 2)
+}
