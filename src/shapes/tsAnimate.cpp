@@ -399,42 +399,42 @@ void TSShapeInstance::setNodeControl(S32 node, U32 flags)
    if (flags == getNodeControl(node))
       return;
    raiseDirtyFlags(AllDirtyMask);
-   const U32 n = U32(node);
-   if (flags & (MaskNodeRotation | MaskNodeAllPos))
+   // Mask bits add to the mask sets; no mask bit at all leaves them all.
+   const bool anyMask = flags & (MaskNodeRotation | MaskNodeAllPos);
+   for (const NodeControlSet& control : nodeControlSets())
    {
-      if (flags & MaskNodeRotation)
-         mMaskRotationNodes.set(n);
-      if (flags & MaskNodePosX)
-         mMaskPosXNodes.set(n);
-      if (flags & MaskNodePosY)
-         mMaskPosYNodes.set(n);
-      if (flags & MaskNodePosZ)
-         mMaskPosZNodes.set(n);
+      const bool isMask = control.bit & (MaskNodeRotation | MaskNodeAllPos);
+      if (!isMask)
+         setMember(this->*control.set, U32(node), flags & control.bit);
+      else if (!anyMask)
+         (this->*control.set).clear(U32(node));
+      else if (flags & control.bit)
+         (this->*control.set).set(U32(node));
    }
-   else
-   {
-      mMaskRotationNodes.clear(n);
-      mMaskPosXNodes.clear(n);
-      mMaskPosYNodes.clear(n);
-      mMaskPosZNodes.clear(n);
-   }
-   setMember(mDisableBlendNodes, n, flags & MaskNodeBlend);
-   setMember(mHandsOffNodes, n, flags & MaskNodeHandsOff);
-   setMember(mCallbackNodes, n, flags & MaskNodeCallback);
 }
 
 U32 TSShapeInstance::getNodeControl(S32 node) const
 {
-   if (node < 0)
-      return 0;
-   const U32 n = U32(node);
-   return (mMaskRotationNodes.test(n) ? MaskNodeRotation : 0) |
-          (mMaskPosXNodes.test(n) ? MaskNodePosX : 0) |
-          (mMaskPosYNodes.test(n) ? MaskNodePosY : 0) |
-          (mMaskPosZNodes.test(n) ? MaskNodePosZ : 0) |
-          (mDisableBlendNodes.test(n) ? MaskNodeBlend : 0) |
-          (mHandsOffNodes.test(n) ? MaskNodeHandsOff : 0) |
-          (mCallbackNodes.test(n) ? MaskNodeCallback : 0);
+   U32 flags = 0;
+   if (node >= 0)
+      for (const NodeControlSet& control : nodeControlSets())
+         if ((this->*control.set).test(U32(node)))
+            flags |= control.bit;
+   return flags;
+}
+
+const TSShapeInstance::NodeControlSet (&TSShapeInstance::nodeControlSets())[7]
+{
+   static const NodeControlSet sets[7] = {
+       {MaskNodeRotation, &TSShapeInstance::mMaskRotationNodes},
+       {MaskNodePosX, &TSShapeInstance::mMaskPosXNodes},
+       {MaskNodePosY, &TSShapeInstance::mMaskPosYNodes},
+       {MaskNodePosZ, &TSShapeInstance::mMaskPosZNodes},
+       {MaskNodeBlend, &TSShapeInstance::mDisableBlendNodes},
+       {MaskNodeHandsOff, &TSShapeInstance::mHandsOffNodes},
+       {MaskNodeCallback, &TSShapeInstance::mCallbackNodes},
+   };
+   return sets;
 }
 
 void TSShapeInstance::raiseDirtyFlags(U32 mask)

@@ -289,6 +289,13 @@ private:
    F32 errorToleranceAt(F32 distance) const;
 
    // Animation (tsAnimate.cpp).
+   struct NodeControlSet
+   {
+      U32 bit;
+      TSIntegerSet TSShapeInstance::*set;
+   };
+   // The seven node-control sets with their bits.
+   static const NodeControlSet (&nodeControlSets())[7];
    void sortThreads();
    void setScaleAnimated(const TSShape::Sequence& seq);
    void updateScaleAnimated();

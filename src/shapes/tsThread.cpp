@@ -121,7 +121,7 @@ void TSThread::advancePosition(F32 delta)
    if (std::fabs(delta) > 0.00001f)
       mShapeInstance->raiseDirtyFlags(
           getSequence().dirtyFlags |
-          (mTransition.inTransition ? TSShapeInstance::TransformDirty : 0));
+          (mTransition.inTransition ? U32(TSShapeInstance::TransformDirty) : 0u));
 
    if (mTransition.inTransition)
    {
