@@ -30,7 +30,7 @@
 namespace
 {
 constexpr U32 InstanceCount = 1000;
-constexpr U32 FramesPerIteration = 20;
+constexpr U32 FramesPerIteration = 200;
 constexpr F32 FrameSeconds = 0.032f;
 
 using Clock = std::chrono::steady_clock;

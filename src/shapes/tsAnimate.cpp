@@ -451,7 +451,11 @@ void TSShapeInstance::lowerDirtyFlags(U32 mask)
 
 // ---- The animate pass --------------------------------------------------------
 
-void TSShapeInstance::sortThreads()
+namespace
+{
+// Non-blend threads first, then by descending priority; an insertion sort
+// (a handful of threads, and no allocation in the animate pass).
+void sortByPlayOrder(Vector<TSThread*>& threads)
 {
    const auto before = [](const TSThread* a, const TSThread* b)
    {
@@ -459,8 +463,21 @@ void TSShapeInstance::sortThreads()
          return !a->isBlend();
       return a->getPriority() > b->getPriority();
    };
-   std::stable_sort(mThreadList.begin(), mThreadList.end(), before);
-   std::stable_sort(mTransitionThreads.begin(), mTransitionThreads.end(), before);
+   for (U32 i = 1; i < threads.size(); ++i)
+   {
+      TSThread* thread = threads[i];
+      U32 j = i;
+      for (; j > 0 && before(thread, threads[j - 1]); --j)
+         threads[j] = threads[j - 1];
+      threads[j] = thread;
+   }
+}
+} // namespace
+
+void TSShapeInstance::sortThreads()
+{
+   sortByPlayOrder(mThreadList);
+   sortByPlayOrder(mTransitionThreads);
 }
 
 void TSShapeInstance::animateDetail(S32 detail)

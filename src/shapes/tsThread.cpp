@@ -28,16 +28,14 @@ S32 truncToS32(F32 x)
 }
 } // namespace
 
-TSThread::TSThread(TSShapeInstance* instance) : mShapeInstance(instance) {}
-
-const TSShape::Sequence& TSThread::getSequence() const
+TSThread::TSThread(TSShapeInstance* instance)
+    : mShapeInstance(instance), mShape(instance->getShape())
 {
-   return mShapeInstance->getShape()->sequences[U32(mSequence)];
 }
 
 bool TSThread::isSequenceIndex(U32 index) const
 {
-   return (index & kSequenceMask) < mShapeInstance->getShape()->sequences.size();
+   return (index & kSequenceMask) < mShape->sequences.size();
 }
 
 F32 TSThread::getTime() const
@@ -213,7 +211,7 @@ void TSThread::pickKeyframes()
 
 void TSThread::getGroundTransform(F32 pos, MatrixF& out) const
 {
-   const TSShape& shape = *mShapeInstance->getShape();
+   const TSShape& shape = *mShape;
    const TSShape::Sequence& seq = getSequence();
    out.setIdentity();
    if (seq.numGroundFrames <= 0)
@@ -238,7 +236,7 @@ void TSThread::getGroundTransform(F32 pos, MatrixF& out) const
 
 void TSThread::fireTriggers(F32 a, F32 b)
 {
-   const TSShape& shape = *mShapeInstance->getShape();
+   const TSShape& shape = *mShape;
    const TSShape::Sequence& seq = getSequence();
    const TSShape::Trigger* triggers = &shape.triggers[U32(seq.firstTrigger)];
    const S32 count = seq.numTriggers;

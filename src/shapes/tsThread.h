@@ -22,7 +22,7 @@ public:
    explicit TSThread(TSShapeInstance* instance);
 
    TSShapeInstance* getShapeInstance() const { return mShapeInstance; }
-   const TSShape::Sequence& getSequence() const;
+   const TSShape::Sequence& getSequence() const { return mShape->sequences[U32(mSequence)]; }
    S32 getSequenceIndex() const { return mSequence; }
    F32 getPosition() const { return mTransition.inTransition ? mTransition.pos : mPos; }
    F32 getTime() const;
@@ -74,6 +74,7 @@ private:
 
    S32 mPriority = 0;
    TSShapeInstance* mShapeInstance;
+   const TSShape* mShape; // the instance's
    S32 mSequence = 0;
    F32 mPos = 0.0f;
    F32 mTimeScale = 1.0f;
