@@ -9,6 +9,18 @@
 #include "shapes/tsMesh.h"
 #include "sim/container.h"
 
+// Frames come from the shape's object states: one beyond the mesh's frames
+// shows frame 0 rather than read past its vertices.
+S32 TSShapeInstance::MeshObjectInstance::meshFrame(const TSMesh* mesh) const
+{
+   return frame >= 0 && frame < mesh->numFrames ? frame : 0;
+}
+
+S32 TSShapeInstance::MeshObjectInstance::meshMatFrame(const TSMesh* mesh) const
+{
+   return matFrame >= 0 && matFrame < mesh->numMatFrames ? matFrame : 0;
+}
+
 TSMesh* TSShapeInstance::MeshObjectInstance::getMesh(S32 objectDetail) const
 {
    if (!meshList || objectDetail < 0 || objectDetail >= object->numMeshes || visible <= 0.01f)
@@ -20,7 +32,7 @@ bool TSShapeInstance::MeshObjectInstance::buildPolyList(S32 objectDetail, Abstra
                                                         U32& surfaceKey)
 {
    TSMesh* mesh = getMesh(objectDetail);
-   return mesh && mesh->buildPolyList(frame, list, surfaceKey);
+   return mesh && mesh->buildPolyList(meshFrame(mesh), list, surfaceKey);
 }
 
 void TSShapeInstance::MeshObjectInstance::getFeatures(S32 objectDetail, const MatrixF& mat,
@@ -28,14 +40,14 @@ void TSShapeInstance::MeshObjectInstance::getFeatures(S32 objectDetail, const Ma
                                                       TSMaterialList* materials)
 {
    if (TSMesh* mesh = getMesh(objectDetail))
-      mesh->getFeatures(frame, mat, scale, feature, materials);
+      mesh->getFeatures(meshFrame(mesh), mat, scale, feature, materials);
 }
 
 void TSShapeInstance::MeshObjectInstance::support(S32 objectDetail, const Point3F& v,
                                                   F32* currMaxDP, Point3F* currSupport)
 {
    if (TSMesh* mesh = getMesh(objectDetail))
-      mesh->support(frame, v, currMaxDP, currSupport);
+      mesh->support(meshFrame(mesh), v, currMaxDP, currSupport);
 }
 
 // The hull gives t and the normal; the drawn triangles the material and the
@@ -44,14 +56,14 @@ bool TSShapeInstance::MeshObjectInstance::castRay(S32 objectDetail, const Point3
                                                   const Point3F& end, RayInfo* info)
 {
    TSMesh* mesh = getMesh(objectDetail);
-   if (!mesh || !mesh->castRay(frame, start, end, info))
+   if (!mesh || !mesh->castRay(meshFrame(mesh), start, end, info))
       return false;
    if (info)
    {
       RayInfo rendered;
       rendered.point.set(0.0f, 0.0f, 0.0f);
       rendered.normal.set(0.0f, 0.0f, 0.0f);
-      mesh->castRayRendered(frame, start, end, &rendered);
+      mesh->castRayRendered(meshFrame(mesh), start, end, &rendered);
       info->face = rendered.face;
       info->data[0] = rendered.data[0];
       info->data[1] = rendered.data[1];

@@ -488,7 +488,8 @@ bool keysFit(const TSIntegerSet& members, S32 limit, S32 base, S32 keyframes, S3
    if (members.isEmpty())
       return true;
    const S64 count = S64(members.count()) * keyframes;
-   return keyframes > 0 && S64(members.end()) <= limit && base >= 0 && count <= tableSize - S64(base);
+   return keyframes > 0 && S64(members.end()) <= limit && base >= 0 &&
+          count <= tableSize - S64(base);
 }
 
 // Parents name nodes, and following them always reaches a root.

@@ -73,6 +73,9 @@ public:
       // The mesh of an object detail when the object takes part in drawing
       // and queries at it (visible above 0.01, a mesh there), else null.
       TSMesh* getMesh(S32 objectDetail) const;
+      // The frame and material frame the mesh has (0 for one it lacks).
+      S32 meshFrame(const TSMesh* mesh) const;
+      S32 meshMatFrame(const TSMesh* mesh) const;
 
       TSMesh* const* meshList = nullptr; // one per object detail; null: none
       const TSShape::Object* object = nullptr;

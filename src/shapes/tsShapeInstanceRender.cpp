@@ -81,7 +81,7 @@ void TSShapeInstance::MeshObjectInstance::render(S32 objectDetail, TSMaterialLis
       gNodePushed = true;
    }
    TSMesh::smMeshObjectVertexBuffer = &skinBuffer;
-   mesh->render(frame, matFrame, materials);
+   mesh->render(meshFrame(mesh), meshMatFrame(mesh), materials);
 }
 
 void TSShapeInstance::render(S32 detail, F32 intra, const Point3F* objectScale)

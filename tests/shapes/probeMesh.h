@@ -16,7 +16,10 @@
 class ProbeMesh : public TSMesh
 {
 public:
-   ProbeMesh(F32 height, S32 material) : mHeight(height), mMaterial(material) {}
+   ProbeMesh(F32 height, S32 material) : mHeight(height), mMaterial(material)
+   {
+      numFrames = numMatFrames = 2;
+   }
 
    bool castRay(S32, const Point3F& start, const Point3F& end, RayInfo* info) override
    {

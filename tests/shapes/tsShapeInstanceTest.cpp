@@ -288,7 +288,13 @@ TEST_F(RenderTest, ObjectsDrawUnderTheirNodesWithTheirFrames)
    EXPECT_EQ(1, flag.draws[0].frame);
    EXPECT_EQ(1, flag.draws[0].matFrame);
    EXPECT_EQ(placed, device->getWorldMatrix()); // nothing left pushed
-   instance->mMeshObjects[1].visible = 0.01f;   // at 0.01 and below: not drawn
+   instance->mMeshObjects[2].frame = 2;         // beyond the mesh's two frames: frame 0
+   instance->render();
+   EXPECT_EQ(0, flag.draws.back().frame);
+   EXPECT_EQ(1, flag.draws.back().matFrame);
+   flag.draws.pop_back();
+   ball.draws.pop_back();
+   instance->mMeshObjects[1].visible = 0.01f; // at 0.01 and below: not drawn
    instance->setCurrentDetail(-1, 0.0f);
    instance->render();
    instance->render(0, 1.0f);
