@@ -63,8 +63,8 @@ struct TSDrawPrimitive
       NoMaterial = 0x10000000,
       MaterialMask = 0x0FFFFFFF,
    };
-   S16 start;
-   S16 numElements;
+   U16 start; // the file's S16 words, taken as unsigned
+   U16 numElements;
    U32 matIndex; // kind in bits 30-31, NoMaterial, the material index
 };
 
@@ -168,6 +168,41 @@ public:
    virtual void computeBounds(const MatrixF& transform, Box3F& bounds, S32 frame,
                               Point3F* center, F32* radius);
 
+   // Writes the record back through TSShapeAlloc's writing mode (the
+   // converted primitives; encoded normals from the normal table).
+   virtual void writeRecord(TSShapeAlloc& alloc) const;
+
+   // --- set-up ------------------------------------------------------------------------------
+   // After the record is read into the shape: old files' bounds, tangents
+   // and (skins aside) the device buffers.
+   void finishAssembly(S32 version);
+   // computeBounds of every vertex, untransformed, into the mesh's own.
+   void computeBoundsAll();
+   // Fills (and creates when absent or too small) the vertex buffer, and the
+   // primitive buffer once; nothing without vertices or a device.
+   void createVertexBuffers();
+   void createTangents();
+   // The table row nearest the normal (largest dot product, first wins).
+   static U8 encodeNormal(const Point3F& normal);
+   static const Point3F& getNormalTableEntry(U8 index);
+   // Keeps the translation, makes the rotation the identity (scaled by the
+   // object scale when one is set).
+   static void faceCamera(MatrixF& matrix);
+   // Tangent and handedness of each vertex (empty until computed).
+   const Vector<Point3F>& getTangents() const { return mTangents; }
+   const Vector<Point4F>& getTangentsW() const { return mTangentsW; }
+   const Vector<Point3F>& getHullNormals() const { return mPlaneNormals; }
+   const Vector<F32>& getHullConstants() const { return mPlaneConstants; }
+   const Vector<U32>& getHullMaterials() const { return mPlaneMaterials; }
+   S32 getPlanesPerFrame() const { return mPlanesPerFrame; }
+   GFXPrimitiveBufferHandle& getPrimitiveBuffer() { return mPrimitiveBuffer; }
+   bool isDynamic() const { return mDynamic; }
+
+   // Calls fn(a, b, c) for the triangles of a strip of n indices: (0, 1, 2),
+   // (2, 1, 3), (2, 3, 4), ... (each new index replaces the older of the
+   // two kept, first a), leaving out those with a repeated index.
+   template <class Fn> static void walkStrip(const U16* idx, S32 n, Fn&& fn);
+
    // Triangles the mesh draws: numElements - 2 per strip or fan,
    // numElements / 3 per list (sorted meshes: along the front links from
    // cluster 0).
@@ -215,9 +250,31 @@ public:
    S32 mergeBufferStart = 0; // set by the shape's init
 
 protected:
+   // Calls fn(a, b, c, primitive) for every triangle of frame's primitives:
+   // lists by triples, anything else as a strip without its degenerate
+   // triangles (indices are those of the frame's vertices).
+   template <class Fn> void forEachTriangle(Fn&& fn) const;
+   // Fills the vertex buffer from these arrays (numVerts each).
+   void fillVertexBuffer(GFXVertexBufferHandle& buffer, const Point3F* positions,
+                         const Point3F* normals, const Point3F* tangents, S32 count);
+   void createTangentsFrom(const Point3F* positions, const Point3F* normals, S32 count);
+   // Whether both device buffers exist (made now when missing).
+   bool buffersReady();
+   void writePrimitives(TSShapeAlloc& alloc) const;
+   static void writeNormals(TSShapeAlloc& alloc, const Point3F* normals, S32 count);
+   void writeStandard(TSShapeAlloc& alloc, const Point3F* vertices, S32 vertexCount,
+                      const Point3F* normals, S32 perFrame) const;
+
    GFXVertexBufferHandle mVertexBuffer;
    GFXPrimitiveBufferHandle mPrimitiveBuffer;
    bool mDynamic = false; // rewritten every frame (skins)
+   Vector<Point3F> mTangents;
+   Vector<Point4F> mTangentsW;
+   // The convex hull, built on first use: planes of every frame in turn.
+   Vector<Point3F> mPlaneNormals;
+   Vector<F32> mPlaneConstants;
+   Vector<U32> mPlaneMaterials; // of frame 0's planes
+   S32 mPlanesPerFrame = 0;
 };
 
 class TSSkinMesh : public TSMesh
@@ -232,7 +289,20 @@ public:
    bool buildConvexHull() override;
    void computeBounds(const MatrixF& transform, Box3F& bounds, S32 frame, Point3F* center,
                       F32* radius) override;
+   void writeRecord(TSShapeAlloc& alloc) const override;
 
+   // Deforms the initial vertices by the bones (smNodeTransforms) into the
+   // shared scratch the mesh's vertex and normal arrays then name, and
+   // refills the current mesh object's vertex buffer when one is set.
+   void updateSkin();
+
+   // The deformed tangents while the mesh's arrays name the skin scratch.
+   const Point3F* getSkinnedTangents() const;
+
+   const Point3F* fileVerts = nullptr; // the standard part's arrays as read
+   const Point3F* fileNorms = nullptr;
+   S32 fileNumVerts = 0;
+   S32 fileVertsPerFrame = 0;
    S32 numInitVerts = 0;
    const Point3F* initialVerts = nullptr;
    const Point3F* initialNorms = nullptr;
@@ -263,6 +333,7 @@ public:
    bool buildPolyList(S32 frame, AbstractPolyList* list, U32& surfaceKey) override;
    bool castRay(S32 frame, const Point3F& start, const Point3F& end, RayInfo* info) override;
    bool buildConvexHull() override;
+   void writeRecord(TSShapeAlloc& alloc) const override;
 
    struct Cluster
    {
@@ -285,3 +356,36 @@ public:
    const S32* firstTVerts = nullptr;
    bool alwaysWriteDepth = false;
 };
+
+template <class Fn> void TSMesh::forEachTriangle(Fn&& fn) const
+{
+   for (S32 p = 0; p < numPrimitives; ++p)
+   {
+      const TSDrawPrimitive& prim = primitives[p];
+      const U16* idx = indices + prim.start;
+      const S32 n = prim.numElements;
+      if ((prim.matIndex & TSDrawPrimitive::TypeMask) == TSDrawPrimitive::Triangles)
+      {
+         for (S32 i = 0; i + 2 < n; i += 3)
+            fn(idx[i], idx[i + 1], idx[i + 2], prim);
+         continue;
+      }
+      walkStrip(idx, n, [&fn, &prim](U16 a, U16 b, U16 c) { fn(a, b, c, prim); });
+   }
+}
+
+template <class Fn> void TSMesh::walkStrip(const U16* idx, S32 n, Fn&& fn)
+{
+   if (n < 3)
+      return;
+   U16 a = idx[0], b = idx[1];
+   bool replaceA = true;
+   for (S32 i = 2; i < n; ++i)
+   {
+      const U16 c = idx[i];
+      if (a != b && b != c && a != c)
+         fn(a, b, c);
+      (replaceA ? a : b) = c;
+      replaceA = !replaceA;
+   }
+}
