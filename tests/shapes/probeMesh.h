@@ -49,6 +49,7 @@ public:
    }
    bool buildPolyList(S32, AbstractPolyList* list, U32& surfaceKey) override
    {
+      ++lists;
       seenScale = list->mScale;
       list->mMatrix.mulPoint(Point3F(1.0f, 0.0f, mHeight), seenPoint);
       list->addPoint(Point3F(1.0f, 0.0f, mHeight));
@@ -66,5 +67,6 @@ public:
    };
    std::vector<Draw> draws;
    S32 casts = 0;
+   S32 lists = 0;
    Point3F seenScale, seenPoint;
 };

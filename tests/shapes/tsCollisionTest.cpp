@@ -11,6 +11,7 @@
 #include "shapes/tsMesh.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
+#include "shapes/tsThread.h"
 #include "sim/container.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,8 @@ TEST_F(CollisionTest, NearlyInvisibleObjectsAndDetailMinusOneTakeNoPart)
    ConcretePolyList list;
    EXPECT_FALSE(instance->buildPolyList(&list, -1));
    EXPECT_TRUE(instance->buildPolyList(&list, 0));
-   EXPECT_EQ(1u, list.mVertexList.size()); // the flag's point only
+   EXPECT_EQ(0, ball.lists);
+   EXPECT_EQ(1, flag.lists);
 }
 
 TEST_F(CollisionTest, PolygonListsGetVerticesAlreadyScaled)
@@ -135,3 +137,68 @@ TEST_F(CollisionTest, PolygonListsGetVerticesAlreadyScaled)
    EXPECT_EQ(placed, list.mTransformMatrix);
 }
 } // namespace
+
+// ---- The fixture's own meshes -----------------------------------------------
+
+class MeshCollisionTest : public ConsoleSuite
+{
+protected:
+   void SetUp() override
+   {
+      std::vector<U8> bytes = readFileBytes(kShapes + "limb24.dts");
+      MemStream stream(U32(bytes.size()), bytes.data(), true, false);
+      shape.reset(static_cast<TSShape*>(constructTSShape(stream)));
+      ASSERT_TRUE(shape);
+      instance = std::make_unique<TSShapeInstance>(shape.get(), false);
+   }
+
+   std::unique_ptr<TSShape> shape;
+   std::unique_ptr<TSShapeInstance> instance;
+};
+
+TEST_F(MeshCollisionTest, MergeVerticesCollideOnTheirTargets)
+{
+   // The flag's quad at y = -1: its upper corners (1, -1, 1) and (-1, -1, 1)
+   // fold onto (1, -1, 0) and (-1, -1, 0).
+   ConcretePolyList list;
+   ASSERT_TRUE(instance->buildPolyList(&list, 0));
+   S32 onTargets = 0;
+   for (const Point3F& p : list.mVertexList)
+   {
+      if (p.y != -1.0f)
+         continue;
+      EXPECT_EQ(0.0f, p.z) << p.x;
+      onTargets += p.z == 0.0f;
+   }
+   EXPECT_EQ(4, onTargets);
+   // Drawing and later queries see the mesh as stored again.
+   const TSMesh* flag = shape->meshes[2];
+   EXPECT_EQ(Point3F(1, -1, 1), flag->verts[2]);
+   EXPECT_EQ(Point3F(-1, -1, 1), flag->verts[3]);
+}
+
+TEST_F(MeshCollisionTest, RaysMeetTheBallInItsNodeAndPassTheFoldedFlag)
+{
+   // The ball's box spans z 1.7 to 2.3 (lower sits at (0, 0, 1)) and y from
+   // -0.3 to 0.3.
+   for (const F32 z : {1.9f, 2.2f})
+   {
+      RayInfo info;
+      ASSERT_TRUE(instance->castRay(Point3F(0, -5, z), Point3F(0, 5, z), &info, 0)) << z;
+      EXPECT_NEAR(0.47f, info.t, 1e-5f) << z;
+      EXPECT_NEAR(-1.0f, info.normal.y, 1e-5f) << z;
+      EXPECT_NEAR(-0.3f, info.point.y, 1e-5f) << z;
+      EXPECT_EQ(0, info.face) << z; // the ball's material
+   }
+   TSThread* thread = instance->addThread();
+   instance->setSequence(thread, 0, 0.25f); // swing: lower (and the ball) 90 degrees about y
+   instance->animate();
+   RayInfo info;
+   // Turned about y the box now spans x -1.3 to -0.7 around the height 1.
+   ASSERT_TRUE(instance->castRay(Point3F(-5, 0, 1.0f), Point3F(5, 0, 1.0f), &info, 0));
+   EXPECT_NEAR(0.37f, info.t, 1e-4f);
+   EXPECT_NEAR(-1.0f, info.normal.x, 1e-4f);
+   // The flag's quad (x -1 to 1 at y = -1, z 0 to 1) lies folded onto its
+   // lower edge: nothing to meet at z 0.5.
+   EXPECT_FALSE(instance->castRay(Point3F(0.6f, -5, 0.5f), Point3F(0.6f, 5, 0.5f), &info, 0));
+}
