@@ -8,7 +8,9 @@
 
 #include "collision/abstractPolyList.h"
 #include "gfx/gfxDevice.h"
+#include "shapeTestSupport.h"
 #include "shapes/tsMesh.h"
+#include "shapes/tsShapeInstance.h"
 #include "sim/container.h"
 
 #include <vector>
@@ -69,4 +71,36 @@ public:
    S32 casts = 0;
    S32 lists = 0;
    Point3F seenScale, seenPoint;
+};
+
+// The limb fixture whose ball (object 1, on the lower node at (0, 0, 1))
+// and flag (object 2, on the root) meshes are probes, with an instance
+// over it; the shape gets its own meshes back before it goes.
+struct ProbedLimb
+{
+   ProbedLimb(F32 ballHeight, S32 ballMaterial, F32 flagHeight, S32 flagMaterial)
+       : ball(ballHeight, ballMaterial), flag(flagHeight, flagMaterial)
+   {
+      shape = loadShapeFixture("limb24.dts");
+      if (!shape)
+         return;
+      original = shape->meshes;
+      probes[0] = original[0];
+      probes[1] = &ball;
+      probes[2] = &flag;
+      shape->meshes.set(probes, 3);
+      instance = std::make_unique<TSShapeInstance>(shape.get(), false);
+   }
+   ~ProbedLimb()
+   {
+      instance.reset();
+      if (shape)
+         shape->meshes = original;
+   }
+
+   ProbeMesh ball, flag;
+   std::unique_ptr<TSShape> shape;
+   TSArray<TSMesh*> original;
+   TSMesh* probes[3] = {};
+   std::unique_ptr<TSShapeInstance> instance;
 };

@@ -8,6 +8,7 @@
 #include "../consoleTestSupport.h"
 #include "../core/resTestSupport.h"
 #include "core/memStream.h"
+#include "shapeTestSupport.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
 #include "shapes/tsThread.h"
@@ -22,8 +23,6 @@
 
 namespace
 {
-const std::string kShapes = std::string(THAUM_FIXTURES) + "/shapes/";
-
 // The limb fixture's nodes, objects and sequences.
 enum Node : S32
 {
@@ -52,9 +51,7 @@ enum Seq : U32
 
 std::unique_ptr<TSShape> loadShape(const std::string& name)
 {
-   std::vector<U8> bytes = readFileBytes(kShapes + name);
-   MemStream stream(U32(bytes.size()), bytes.data(), true, false);
-   return std::unique_ptr<TSShape>(static_cast<TSShape*>(constructTSShape(stream)));
+   return loadShapeFixture(name);
 }
 
 // The angle in degrees of a rotation matrix about a unit axis.
@@ -536,9 +533,9 @@ TEST_F(AnimateTest, SequenceKeysBeyondTheirTablesMakeABadShape)
    for (const char* name :
         {"bad_sequenceRotationKeys.dts", "bad_sequenceStateKeys.dts", "bad_sequenceNodeMember.dts"})
    {
-      ConsoleCapture capture;
-      EXPECT_EQ(nullptr, loadShape(name)) << name;
-      EXPECT_EQ(std::vector<std::string>{"Error: bad shape file."}, capture.errors()) << name;
+      std::vector<std::string> lines;
+      EXPECT_EQ(nullptr, loadShapeFixture(name, &lines)) << name;
+      EXPECT_EQ(std::vector<std::string>{"Error: bad shape file."}, lines) << name;
    }
 }
 

@@ -22,8 +22,6 @@
 
 namespace
 {
-const std::string kShapes = std::string(THAUM_FIXTURES) + "/shapes/";
-
 enum Object : U32
 {
    Limb,
@@ -34,33 +32,12 @@ enum Object : U32
 class CollisionTest : public ConsoleSuite
 {
 protected:
-   void SetUp() override
-   {
-      std::vector<U8> bytes = readFileBytes(kShapes + "limb24.dts");
-      MemStream stream(U32(bytes.size()), bytes.data(), true, false);
-      shape.reset(static_cast<TSShape*>(constructTSShape(stream)));
-      ASSERT_TRUE(shape);
-      // The probes stand in for the ball's and the flag's meshes.
-      original = shape->meshes;
-      probes[0] = original[0];
-      probes[1] = &ball;
-      probes[2] = &flag;
-      shape->meshes.set(probes, 3);
-      instance = std::make_unique<TSShapeInstance>(shape.get(), false);
-   }
-   void TearDown() override
-   {
-      instance.reset();
-      shape->meshes = original; // the shape destroys only its own meshes
-      shape.reset();
-   }
+   void SetUp() override { ASSERT_TRUE(limb.instance); }
 
-   std::unique_ptr<TSShape> shape;
-   TSArray<TSMesh*> original;
-   TSMesh* probes[3] = {};
-   ProbeMesh ball{0.3f, 4}; // z = 1.3 in shape space
-   ProbeMesh flag{0.5f, 6};
-   std::unique_ptr<TSShapeInstance> instance;
+   ProbedLimb limb{0.3f, 4, 0.5f, 6}; // the ball's plane at z = 1.3 in shape space
+   TSShapeInstance* instance = limb.instance.get();
+   ProbeMesh& ball = limb.ball;
+   ProbeMesh& flag = limb.flag;
 };
 
 TEST_F(CollisionTest, TheNearerHitOfObjectsOnDifferentNodesWins)
@@ -145,9 +122,7 @@ class MeshCollisionTest : public ConsoleSuite
 protected:
    void SetUp() override
    {
-      std::vector<U8> bytes = readFileBytes(kShapes + "limb24.dts");
-      MemStream stream(U32(bytes.size()), bytes.data(), true, false);
-      shape.reset(static_cast<TSShape*>(constructTSShape(stream)));
+      shape = loadShapeFixture("limb24.dts");
       ASSERT_TRUE(shape);
       instance = std::make_unique<TSShapeInstance>(shape.get(), false);
    }

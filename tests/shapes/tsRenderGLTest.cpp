@@ -12,6 +12,7 @@
 #include "console/sim.h"
 #include "gfx/materials/materialPropertyMap.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "shapeTestSupport.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
 #include "shapes/tsThread.h"
@@ -20,7 +21,6 @@
 
 namespace
 {
-const std::string kShapes = std::string(THAUM_FIXTURES) + "/shapes/";
 constexpr U32 Side = 64;
 constexpr F32 HalfView = 2.5f;
 constexpr F32 ViewCentreZ = 1.0f;

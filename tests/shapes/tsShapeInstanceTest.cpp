@@ -26,13 +26,9 @@
 
 namespace
 {
-const std::string kShapes = std::string(THAUM_FIXTURES) + "/shapes/";
-
 std::unique_ptr<TSShape> loadShape(const std::string& name)
 {
-   std::vector<U8> bytes = readFileBytes(kShapes + name);
-   MemStream stream(U32(bytes.size()), bytes.data(), true, false);
-   return std::unique_ptr<TSShape>(static_cast<TSShape*>(constructTSShape(stream)));
+   return loadShapeFixture(name);
 }
 
 class ShapeInstanceTest : public ConsoleSuite
@@ -244,30 +240,23 @@ protected:
          ConsoleCapture quiet;
          device->init(GFXVideoMode());
       }
-      shape = loadShape("limb24.dts");
-      ASSERT_TRUE(shape);
-      original = shape->meshes;
-      probes[0] = original[0];
-      probes[1] = &ball;
-      probes[2] = &flag;
-      shape->meshes.set(probes, 3);
-      instance = std::make_unique<TSShapeInstance>(shape.get(), false);
+      limb = std::make_unique<ProbedLimb>(0.0f, 0, 0.0f, 0);
+      ASSERT_TRUE(limb->instance);
+      shape = limb->shape.get();
+      instance = limb->instance.get();
    }
    void TearDown() override
    {
-      instance.reset();
-      shape->meshes = original;
-      shape.reset();
+      limb.reset();
       GFXDevice::destroyAll();
       ShapeInstanceTest::TearDown();
    }
 
-   std::unique_ptr<TSShape> shape;
-   TSArray<TSMesh*> original;
-   TSMesh* probes[3] = {};
-   ProbeMesh ball{0.0f, 0};
-   ProbeMesh flag{0.0f, 0};
-   std::unique_ptr<TSShapeInstance> instance;
+   std::unique_ptr<ProbedLimb> limb;
+   TSShape* shape = nullptr;
+   TSShapeInstance* instance = nullptr;
+   ProbeMesh& ball() { return limb->ball; }
+   ProbeMesh& flag() { return limb->flag; }
 };
 
 TEST_F(RenderTest, ObjectsDrawUnderTheirNodesWithTheirFrames)
@@ -281,25 +270,25 @@ TEST_F(RenderTest, ObjectsDrawUnderTheirNodesWithTheirFrames)
    instance->animate();
    instance->setCurrentDetail(0, 1.0f);
    instance->render();
-   ASSERT_EQ(1u, ball.draws.size());
-   ASSERT_EQ(1u, flag.draws.size());
-   EXPECT_EQ(Point3F(5, 0, 1), ball.draws[0].world); // lower sits at (0, 0, 1)
-   EXPECT_EQ(Point3F(5, 0, 0), flag.draws[0].world);
-   EXPECT_EQ(1, flag.draws[0].frame);
-   EXPECT_EQ(1, flag.draws[0].matFrame);
+   ASSERT_EQ(1u, ball().draws.size());
+   ASSERT_EQ(1u, flag().draws.size());
+   EXPECT_EQ(Point3F(5, 0, 1), ball().draws[0].world); // lower sits at (0, 0, 1)
+   EXPECT_EQ(Point3F(5, 0, 0), flag().draws[0].world);
+   EXPECT_EQ(1, flag().draws[0].frame);
+   EXPECT_EQ(1, flag().draws[0].matFrame);
    EXPECT_EQ(placed, device->getWorldMatrix()); // nothing left pushed
    instance->mMeshObjects[2].frame = 2;         // beyond the mesh's two frames: frame 0
    instance->render();
-   EXPECT_EQ(0, flag.draws.back().frame);
-   EXPECT_EQ(1, flag.draws.back().matFrame);
-   flag.draws.pop_back();
-   ball.draws.pop_back();
+   EXPECT_EQ(0, flag().draws.back().frame);
+   EXPECT_EQ(1, flag().draws.back().matFrame);
+   flag().draws.pop_back();
+   ball().draws.pop_back();
    instance->mMeshObjects[1].visible = 0.01f; // at 0.01 and below: not drawn
    instance->setCurrentDetail(-1, 0.0f);
    instance->render();
    instance->render(0, 1.0f);
-   EXPECT_EQ(1u, ball.draws.size());
-   EXPECT_EQ(2u, flag.draws.size()); // once more, by render (0, 1)
+   EXPECT_EQ(1u, ball().draws.size());
+   EXPECT_EQ(2u, flag().draws.size()); // once more, by render (0, 1)
 }
 
 TEST_F(RenderTest, DetailsCrossFadeBetweenTheirFadeMarks)
@@ -320,14 +309,14 @@ TEST_F(RenderTest, DetailsCrossFadeBetweenTheirFadeMarks)
    };
    for (const auto& c : cases)
    {
-      flag.draws.clear();
+      flag().draws.clear();
       instance->setCurrentDetail(0, c.intra);
       instance->render();
-      ASSERT_EQ(c.draws.size(), flag.draws.size()) << c.intra;
+      ASSERT_EQ(c.draws.size(), flag().draws.size()) << c.intra;
       for (size_t i = 0; i < c.draws.size(); ++i)
       {
-         EXPECT_NEAR(c.draws[i].first, flag.draws[i].alpha, 1e-6f) << c.intra << " draw " << i;
-         EXPECT_EQ(c.draws[i].second, flag.draws[i].mergeFactor) << c.intra << " draw " << i;
+         EXPECT_NEAR(c.draws[i].first, flag().draws[i].alpha, 1e-6f) << c.intra << " draw " << i;
+         EXPECT_EQ(c.draws[i].second, flag().draws[i].mergeFactor) << c.intra << " draw " << i;
       }
    }
 }
