@@ -508,7 +508,13 @@ void TSMesh::writeStandard(TSShapeAlloc& alloc, const Point3F* vertices, S32 ver
                      mBounds.maxExtents.x, mBounds.maxExtents.y, mBounds.maxExtents.z, mCenter.x,
                      mCenter.y, mCenter.z})
       alloc.setFloat(value);
-   alloc.set32(S32(mRadius));
+   // Truncated; a radius beyond 32 bits (or not a number) is written as the
+   // nearest bound (0 for not a number).
+   const F32 radius = mRadius;
+   alloc.set32(radius >= 2147483520.0f    ? S32_MAX
+               : radius <= -2147483648.0f ? S32_MIN
+               : radius == radius         ? S32(radius)
+                                          : 0);
    const bool own = parentMesh < 0;
    alloc.set32(vertexCount);
    if (own)

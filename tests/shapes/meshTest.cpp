@@ -363,6 +363,26 @@ TEST_F(MeshTest, WrittenRecordsEqualThePythonWritersBytes)
    }
 }
 
+TEST_F(MeshTest, TheWrittenRadiusIsTruncatedAndKeptWithin32Bits)
+{
+   TSShapeAlloc& alloc = TSShapeAlloc::get();
+   TSMesh& cube = mesh(Cube);
+   const struct
+   {
+      F32 radius;
+      S32 written;
+   } cases[] = {{7.9f, 7}, {-2.5f, -2}, {1e20f, S32_MAX}, {-1e20f, S32_MIN}, {NAN, 0}};
+   for (const auto& c : cases)
+   {
+      cube.mRadius = c.radius;
+      alloc.setWrite();
+      cube.writeRecord(alloc);
+      // Guard, three counts, the box and the centre come first.
+      ASSERT_GT(alloc.getWritten32().size(), 13u);
+      EXPECT_EQ(c.written, alloc.getWritten32()[13]) << c.radius;
+   }
+}
+
 // --- the device ------------------------------------------------------------------------------
 
 class MeshDeviceTest : public MeshTest
