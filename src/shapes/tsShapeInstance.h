@@ -5,7 +5,9 @@
 //
 // Where things are:
 //   tsShapeInstance.cpp   construction, materials and skins, detail
-//                         selection, rendering with cross-fades, snapshots
+//                         selection
+//   tsShapeInstanceRender.cpp  drawing with cross-fades, detail statics,
+//                         snapshots
 //   tsAnimate.cpp         the animate pass (node transforms, visibility,
 //                         frames, IFL frames), node controls, transitions
 //   tsThread.cpp          threads: keyframes, advancing, triggers, ground
