@@ -344,6 +344,7 @@ def write(shape):
     numObjects, numDecals)], details [(name, subshape, objectDetail, size,
     avgError, maxError)], objectStates [(vis, frame, matFrame)],
     decalStates, triggers [(state, pos)], meshes [dict with 'kind'],
+    defaultRotations [(x, y, z, w) S16], defaultTranslations [(x, y, z)],
     names, sequences [dict], materials [dict], key arrays, counts
     (overrides that make malformed files)."""
     g = shape.get
@@ -392,10 +393,10 @@ def write(shape):
     for column in range(3, 6):
         st.w32(*[s[column] for s in subs])
     st.guard()
-    for _ in nodes:
-        st.w16(0, 0, 0, 32767)
-    for i, _ in enumerate(nodes):
-        st.f32(i, 0, 0)
+    for r in g('defaultRotations', [(0, 0, 0, 32767)] * len(nodes)):
+        st.w16(*r)
+    for t in g('defaultTranslations', [(i, 0, 0) for i in range(len(nodes))]):
+        st.f32(*t)
     for t in trans:
         st.f32(*t)
     for r in rots:
