@@ -7,6 +7,7 @@
 #include "../consoleTestSupport.h"
 #include "../core/consoleCapture.h"
 #include "../fileTestSupport.h"
+#include "gameTestSupport.h"
 #include "audio/audioDataBlock.h"
 #include "core/bitStream.h"
 #include "core/crc.h"
@@ -642,5 +643,78 @@ TEST_F(ShapeBaseTest, UpdatesMatchTheGoldens)
    BitStream retryOut(retry, sizeof(retry));
    EXPECT_EQ(U32(ShapeBase::MountedMask), shape.packUpdate(&connection, ShapeBase::MountedMask, &retryOut));
    EXPECT_EQ(fixture("shapeBaseMountRetry.bin"), written(retryOut, retry));
+}
+} // namespace
+
+namespace
+{
+// A host shape and its ghost over a local connection: damage, state,
+// threads, sounds, cloak, names, mounting; Destroyed in the first update
+// does not blow the ghost up, later it does.
+TEST_F(ShapeBaseTest, AHostShapeAndItsGhostOverALocalConnection)
+{
+   auto* client = new FakeGameConnection;
+   ASSERT_TRUE(client->registerObject());
+   made.push_back(client);
+   ASSERT_STREQ("", client->connectLocal());
+   NetConnection* host = NetConnection::getLocalClientConnection();
+   made.push_back(host);
+   auto* scope = new NetObject;
+   ASSERT_TRUE(scope->registerObject());
+   made.push_back(scope);
+   host->setScopeObject(scope);
+
+   ShapeBase* served = make("TestShapeData");
+   Sim::getRootGroup()->addObject(served);
+   served->setDamageState(ShapeBase::Destroyed);
+   served->setShapeName("Tower");
+   served->setSkinName("blue");
+   served->playThread(0);
+   ASSERT_EQ("1", eval(std::string("return ") + served->getIdString() + ".playThread(2, \"spin\");"));
+   host->activateGhosting();
+   auto exchange = [&]
+   {
+      for (U32 i = 0; i < 8; ++i)
+      {
+         NetObject::collapseDirtyList();
+         client->checkPacketSend(true);
+         host->checkPacketSend(true);
+      }
+   };
+   exchange();
+   auto* ghost = dynamic_cast<ShapeBase*>(client->resolveGhost(host->getGhostIndex(served)));
+   ASSERT_TRUE(ghost);
+   EXPECT_EQ(ShapeBase::Destroyed, ghost->getDamageState());
+   EXPECT_EQ(0u, ghost->getBlowUpCount()); // arrived before it was added
+   EXPECT_STREQ("Tower", ghost->getShapeName());
+   EXPECT_STREQ("blue", ghost->getSkinName());
+   EXPECT_EQ(3, ghost->getThread(2).sequence);
+   EXPECT_TRUE(ghost->getThread(2).animating);
+
+   served->setDamageState(ShapeBase::Enabled);
+   served->setDamageLevel(0.5f);
+   served->setCloakedState(true);
+   served->startFade(1000.0f * 0.001f, 0.0f, true);
+   exchange();
+   EXPECT_FLOAT_EQ(31.0f / 63.0f, ghost->getDamageLevel());
+   EXPECT_TRUE(ghost->getCloakedState());
+   EXPECT_TRUE(ghost->isFading());
+   served->setDamageState(ShapeBase::Destroyed);
+   exchange();
+   EXPECT_EQ(1u, ghost->getBlowUpCount());
+
+   // A mount reaches the ghost once its carrier has a ghost there.
+   ShapeBase* carrier = make("PlainShapeData");
+   Sim::getRootGroup()->addObject(carrier);
+   carrier->mountObject(served, 4);
+   exchange();
+   auto* ghostCarrier = dynamic_cast<ShapeBase*>(client->resolveGhost(host->getGhostIndex(carrier)));
+   ASSERT_TRUE(ghostCarrier);
+   EXPECT_EQ(ghostCarrier, ghost->getObjectMount());
+   EXPECT_EQ(4, ghost->getMountNode());
+   served->unmount();
+   exchange();
+   EXPECT_FALSE(ghost->isMounted());
+   EXPECT_STREQ("", NetConnection::getPacketError());
 }
 } // namespace
