@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -671,6 +672,8 @@ TEST_F(ShapeBaseTest, AHostShapeAndItsGhostOverALocalConnection)
    served->setSkinName("blue");
    served->playThread(0);
    ASSERT_EQ("1", eval(std::string("return ") + served->getIdString() + ".playThread(2, \"spin\");"));
+   ASSERT_EQ("1", eval(std::string("return ") + served->getIdString() + ".playThread(1, \"ending\");"));
+   served->setCameraFov(60.0f);
    host->activateGhosting();
    auto exchange = [&]
    {
@@ -690,6 +693,18 @@ TEST_F(ShapeBaseTest, AHostShapeAndItsGhostOverALocalConnection)
    EXPECT_STREQ("blue", ghost->getSkinName());
    EXPECT_EQ(3, ghost->getThread(2).sequence);
    EXPECT_TRUE(ghost->getThread(2).animating);
+   EXPECT_EQ("60", eval(std::string("return ") + served->getIdString() + ".getCameraFov();"));
+   EXPECT_EQ("0", eval(std::string("return ") + ghost->getIdString() + ".getCameraFov();"));
+
+   // The ghost's "ending" passes its trigger 3 at half way.
+   eval("function ShapeBase::onAnimationTrigger(%this, %n) { $log = $log @ \"trigger\" @ %n @ \" \"; }"
+        "$log = \"\";");
+   ghost->advanceFrame(0.2f);
+   EXPECT_EQ("", log());
+   ghost->advanceFrame(0.1f);
+   EXPECT_EQ("trigger3 ", log());
+   ghost->advanceFrame(0.1f);
+   EXPECT_EQ("trigger3 ", log());
 
    served->setDamageState(ShapeBase::Enabled);
    served->setDamageLevel(0.5f);
@@ -716,5 +731,88 @@ TEST_F(ShapeBaseTest, AHostShapeAndItsGhostOverALocalConnection)
    exchange();
    EXPECT_FALSE(ghost->isMounted());
    EXPECT_STREQ("", NetConnection::getPacketError());
+}
+} // namespace
+
+namespace
+{
+// Updates a host cannot have written: each is a packet error and changes
+// nothing of what follows.
+TEST_F(ShapeBaseTest, BadUpdatesAreErrors)
+{
+   struct Case
+   {
+      const char* what;
+      std::function<void(BitStream&)> write;
+      const char* error;
+   };
+   auto head = [](BitStream& s)
+   {
+      s.writeFlag(false); // scale
+      s.writeFlag(false); // datablock
+      s.writeFlag(true);  // shape sections
+   };
+   const Case cases[] = {
+       {"damage state 3",
+        [&](BitStream& s)
+        {
+           head(s);
+           s.writeFlag(true);
+           s.writeInt(10, 6);
+           s.writeInt(3, 2);
+           s.writeNormalVector(Point3F(0, 0, 1), 8);
+        },
+        "Invalid packet from server."},
+       {"thread state 3",
+        [&](BitStream& s)
+        {
+           head(s);
+           s.writeFlag(false);
+           s.writeFlag(true);
+           s.writeFlag(true);
+           s.writeInt(1, 6);
+           s.writeInt(3, 2);
+           s.writeFlag(true);
+           s.writeFlag(false);
+        },
+        "Invalid packet from server."},
+       {"an image slot",
+        [&](BitStream& s)
+        {
+           head(s);
+           for (int i = 0; i < 3; ++i)
+              s.writeFlag(false);
+           s.writeFlag(true);
+           s.writeFlag(true);
+        },
+        "Invalid packet (mounted images)."},
+       {"a mount on no ghost",
+        [&](BitStream& s)
+        {
+           head(s);
+           for (int i = 0; i < 5; ++i)
+              s.writeFlag(false);
+           s.writeFlag(true);
+           s.writeFlag(true);
+           s.writeInt(7, 12);
+           s.writeInt(1, 5);
+        },
+        "Invalid packet from server."},
+   };
+   NetConnection connection;
+   connection.allocateReceivingTable();
+   for (const Case& c : cases)
+   {
+      U8 bytes[64] = {};
+      BitStream out(bytes, sizeof(bytes));
+      c.write(out);
+      GhostShape ghost;
+      NetConnection::clearPacketError();
+      BitStream in(bytes, sizeof(bytes));
+      ghost.unpackUpdate(&connection, &in);
+      EXPECT_STREQ(c.error, NetConnection::getPacketError()) << c.what;
+      EXPECT_EQ(ShapeBase::Enabled, ghost.getDamageState()) << c.what;
+      EXPECT_FALSE(ghost.isMounted()) << c.what;
+   }
 }
 } // namespace
