@@ -20,6 +20,7 @@ point appends a running counter to each stream (S32, S16, S8).
 Standard library only. Used by tests/fixtures/shapes/makeShapes.py and by
 the data root's own shapes.
 """
+import math
 import struct
 
 
@@ -133,12 +134,96 @@ def material_list(materials, v):
     return out
 
 
-def normals(st, values, count, v):
-    """Own normals (3 F32 each) and, from version 22, one encoded byte each."""
-    for n in values or [(0, 0, 1)] * count:
+def f32(x):
+    """x rounded to single precision."""
+    return struct.unpack('<f', struct.pack('<f', x))[0]
+
+
+def normal_table():
+    """The 256 unit normals an encoded-normal byte names: rows 0, 1 and 255
+    are fixed; row i of the others has z = 1 - (2i + 1) / 256 and the azimuth
+    i times the golden angle pi (3 - sqrt 5) (a spherical Fibonacci set),
+    rounded to single precision."""
+    golden = math.pi * (3.0 - math.sqrt(5.0))
+    rows = []
+    for i in range(256):
+        z = 1.0 - (2.0 * i + 1.0) / 256.0
+        r = math.sqrt(1.0 - z * z)
+        rows.append((f32(r * math.cos(golden * i)), f32(r * math.sin(golden * i)), f32(z)))
+    rows[0] = (f32(0.565061), f32(-0.270644), f32(-0.779396))
+    rows[1] = (f32(-0.309804), f32(-0.731114), f32(0.607860))
+    rows[255] = (f32(0.194979), f32(-0.059120), f32(0.979024))
+    return rows
+
+
+NORMAL_TABLE = normal_table()
+
+
+def encode_normal(n):
+    """The row with the largest dot product (the first of equals)."""
+    best, index = -1e31, 0
+    for i, row in enumerate(NORMAL_TABLE):
+        dot = f32(f32(f32(n[0] * row[0]) + f32(n[1] * row[1])) + f32(n[2] * row[2]))
+        if dot > best:
+            best, index = dot, i
+    return index
+
+
+def normals(st, values, count, v, encode=False):
+    """Own normals (3 F32 each) and, from version 22, one encoded byte each
+    (0 unless encode)."""
+    values = values or [(0, 0, 1)] * count
+    for n in values:
         st.f32(*n)
     if v >= 22:
-        st.w8(*([0] * count))
+        st.w8(*([encode_normal(n) for n in values] if encode else [0] * count))
+
+
+def strips_to_lists(m):
+    """The mesh with its primitives as the reader keeps them: a standard
+    mesh or skin draws triangle lists, one per run of equal material words
+    (kind bits aside), strips walked (a, b, c), c replacing a and b in turn,
+    triangles with a repeated index dropped; a sorted mesh (kind 3) keeps
+    every list and every strip of at least 3 indices as it is."""
+    prims, out_prims, out = m.get('primitives', []), [], []
+    idx = m.get('indices', [])
+    key = None
+    first_output = []  # output primitives before each input one
+    for start, count, word in prims:
+        first_output.append(len(out_prims))
+        run = idx[start:start + count]
+        is_list = word & 0xC0000000 == 0
+        if m.get('kind', 0) == 3:
+            if is_list or count >= 3:
+                out_prims.append((len(out), count, word))
+                out += run
+            continue
+        if key is None or word & 0x3FFFFFFF != key:
+            key = word & 0x3FFFFFFF
+            out_prims.append([len(out), 0, key])
+        if is_list:
+            tris = [tuple(run[i:i + 3]) for i in range(0, count - count % 3, 3)]
+        else:
+            tris, a, b, replace_a = [], None, None, True
+            if count >= 3:
+                a, b = run[0], run[1]
+                for c in run[2:]:
+                    if len({a, b, c}) == 3:
+                        tris.append((a, b, c))
+                    if replace_a:
+                        a = c
+                    else:
+                        b = c
+                    replace_a = not replace_a
+        for t in tris:
+            out += t
+            out_prims[-1][1] += 3
+    first_output.append(len(out_prims))
+    result = dict(m, primitives=[tuple(p) for p in out_prims], indices=out)
+    if 'clusters' in m:  # their primitive ranges name the kept primitives
+        result['clusters'] = [(first_output[c[0]], first_output[c[1]]) + tuple(c[2:])
+                              for c in m['clusters']]
+    return result
 
 
 def primitives(st, m):
@@ -169,12 +254,13 @@ def standard_mesh(st, m, v):
     if own:
         for t in tverts:
             st.f32(*t)
-        normals(st, m.get('normals'), len(verts), v)
+        normals(st, m.get('normals'), len(verts), v, m.get('encode', False))
     primitives(st, m)
     merge = m.get('merge', [])
     st.w32(len(merge))
     st.w16(*merge)
-    st.w32(m.get('vertsPerFrame', len(verts)), m.get('flags', 0))
+    # The type word: the mesh flags with the kind in the low bits.
+    st.w32(m.get('vertsPerFrame', len(verts)), m.get('flags', 0) | m.get('kind', 0))
     st.guard()
 
 
@@ -186,7 +272,7 @@ def skin_mesh(st, m, v):
     if own:
         for p in init:
             st.f32(*p)
-        normals(st, m.get('initNormals'), len(init), v)
+        normals(st, m.get('initNormals'), len(init), v, m.get('encode', False))
     transforms = m.get('initTransforms', [])
     st.w32(len(transforms))
     if own:
@@ -241,6 +327,15 @@ def sorted_mesh(st, m, v):
 MESH_WRITERS = {0: standard_mesh, 1: skin_mesh, 2: decal_mesh, 3: sorted_mesh}
 
 
+def mesh_record(m, v=24):
+    """One mesh record alone (guards counted from 0), as the three streams:
+    U32 byte lengths of the 32-, 16- and 8-bit streams, then their bytes."""
+    st = Streams()
+    MESH_WRITERS[m['kind']](st, m, v)
+    return struct.pack('<III', len(st.s32), len(st.s16), len(st.s8)) + \
+        bytes(st.s32) + bytes(st.s16) + bytes(st.s8)
+
+
 def write(shape):
     """The bytes of a shape file. shape keys (all optional): version,
     exporter, nodes [(name, parent)], objects [(name, numMeshes, startMesh,
@@ -249,6 +344,7 @@ def write(shape):
     numObjects, numDecals)], details [(name, subshape, objectDetail, size,
     avgError, maxError)], objectStates [(vis, frame, matFrame)],
     decalStates, triggers [(state, pos)], meshes [dict with 'kind'],
+    defaultRotations [(x, y, z, w) S16], defaultTranslations [(x, y, z)],
     names, sequences [dict], materials [dict], key arrays, counts
     (overrides that make malformed files)."""
     g = shape.get
@@ -297,10 +393,10 @@ def write(shape):
     for column in range(3, 6):
         st.w32(*[s[column] for s in subs])
     st.guard()
-    for _ in nodes:
-        st.w16(0, 0, 0, 32767)
-    for i, _ in enumerate(nodes):
-        st.f32(i, 0, 0)
+    for r in g('defaultRotations', [(0, 0, 0, 32767)] * len(nodes)):
+        st.w16(*r)
+    for t in g('defaultTranslations', [(i, 0, 0) for i in range(len(nodes))]):
+        st.f32(*t)
     for t in trans:
         st.f32(*t)
     for r in rots:

@@ -104,8 +104,11 @@ void TSShape::clearAll()
 {
    delete materialList;
    materialList = nullptr;
-   // Decal meshes, like every mesh, live in the block; nothing is freed one
-   // by one.
+   // Meshes live in the block: each is destroyed in place (its device
+   // buffers and growable arrays go), the block goes below.
+   for (TSMesh* mesh : meshes)
+      if (mesh)
+         mesh->~TSMesh();
    for (TSLastDetail*& detail : billboardDetails)
       detail = nullptr;
    billboardDetails.clear();
@@ -478,6 +481,17 @@ bool rangeIn(S32 first, S32 count, S32 total)
    return count == 0 || (first >= 0 && count > 0 && first <= total && count <= total - first);
 }
 
+// A sequence's keys for its members lie in the table: members x keyframes
+// entries from base (members must name existing records of that kind).
+bool keysFit(const TSIntegerSet& members, S32 limit, S32 base, S32 keyframes, S32 tableSize)
+{
+   if (members.isEmpty())
+      return true;
+   const S64 count = S64(members.count()) * keyframes;
+   return keyframes > 0 && S64(members.end()) <= limit && base >= 0 &&
+          count <= tableSize - S64(base);
+}
+
 // Parents name nodes, and following them always reaches a root.
 bool nodesFormTrees(const TSArray<TSShape::Node>& nodes)
 {
@@ -538,9 +552,35 @@ bool TSShape::checkRecords(bool measuring) const
    for (const Sequence& seq : sequences)
       if (!nameOk(seq.nameIndex) || !rangeIn(seq.firstTrigger, seq.numTriggers, triggers.size()) ||
           (!measuring &&
-           !rangeIn(seq.firstGroundFrame, seq.numGroundFrames, groundTranslations.size())))
+           (!rangeIn(seq.firstGroundFrame, seq.numGroundFrames, groundTranslations.size()) ||
+            !rangeIn(seq.firstGroundFrame, seq.numGroundFrames, groundRotations.size()) ||
+            !sequenceKeysFit(seq))))
          return false;
    return true;
+}
+
+bool TSShape::sequenceKeysFit(const Sequence& seq) const
+{
+   const S32 n = seq.numKeyframes, numNodes = nodes.size(), numObjects = objects.size();
+   TSIntegerSet states = seq.visMatters;
+   states.overlap(seq.frameMatters);
+   states.overlap(seq.matFrameMatters);
+   bool scalesFit = true;
+   if (seq.flags & Sequence::AlignedScale)
+      scalesFit = keysFit(seq.scaleMatters, numNodes, seq.baseScale, n, nodeAlignedScales.size());
+   else if (seq.flags & Sequence::ArbitraryScale)
+      scalesFit =
+          keysFit(seq.scaleMatters, numNodes, seq.baseScale, n, nodeArbitraryScaleFactors.size()) &&
+          keysFit(seq.scaleMatters, numNodes, seq.baseScale, n, nodeArbitraryScaleRots.size());
+   else
+      scalesFit = keysFit(seq.scaleMatters, numNodes, seq.baseScale, n, nodeUniformScales.size());
+   return scalesFit &&
+          keysFit(seq.rotationMatters, numNodes, seq.baseRotation, n, nodeRotations.size()) &&
+          keysFit(seq.translationMatters, numNodes, seq.baseTranslation, n,
+                  nodeTranslations.size()) &&
+          keysFit(states, numObjects, seq.baseObjectState, n, objectStates.size()) &&
+          keysFit(seq.decalMatters, decals.size(), seq.baseDecalState, n, decalStates.size()) &&
+          S64(seq.iflMatters.end()) <= iflMaterials.size();
 }
 
 bool TSShape::checkMeshes() const

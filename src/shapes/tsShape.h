@@ -29,6 +29,7 @@
 #include "math/mBox.h"
 #include "math/mPoint.h"
 #include "shapes/tsIntegerSet.h"
+#include "shapes/tsTransform.h"
 
 #include <memory>
 
@@ -38,12 +39,6 @@ class TSMesh;
 class TSShapeAlloc;
 class TSLastDetail;
 class ConvexHullAccelerator;
-
-// A unit quaternion scaled to the S16 range (x, y, z, w).
-struct Quat16
-{
-   S16 x, y, z, w;
-};
 
 // A fixed array inside the shape's memory block: (pointer, count).
 template <class T> class TSArray
@@ -283,6 +278,9 @@ private:
    // Every index of the records names something that exists (ground frames
    // only once they are in place, after measuring).
    bool checkRecords(bool measuring) const;
+   // A sequence's keyed members name nodes, objects, decals and IFL
+   // materials, and their keys lie within the key tables.
+   bool sequenceKeysFit(const Sequence& seq) const;
    // Skins name shape nodes.
    bool checkMeshes() const;
    void setupTranslucency();

@@ -192,3 +192,50 @@ U8* TSShapeAlloc::doAlloc()
    mSize = 0;
    return mDest;
 }
+
+// --- writing mode ------------------------------------------------------------------------------
+
+void TSShapeAlloc::setWrite()
+{
+   mWrite32.clear();
+   mWrite16.clear();
+   mWrite8.clear();
+   mGuard32 = mGuard16 = mGuard8 = 0;
+}
+
+namespace
+{
+template <class T> void appendValues(Vector<T>& to, const void* data, S32 count)
+{
+   if (count <= 0)
+      return;
+   const U32 at = to.size();
+   to.setSize(at + U32(count));
+   std::memcpy(to.address() + at, data, sizeof(T) * size_t(count));
+}
+} // namespace
+
+void TSShapeAlloc::copyToStream32(const void* data, S32 count)
+{
+   appendValues(mWrite32, data, count);
+}
+
+void TSShapeAlloc::copyToStream16(const void* data, S32 count)
+{
+   appendValues(mWrite16, data, count);
+}
+
+void TSShapeAlloc::copyToStream8(const void* data, S32 count)
+{
+   appendValues(mWrite8, data, count);
+}
+
+void TSShapeAlloc::setGuard()
+{
+   set32(mGuard32);
+   set16(S16(mGuard16));
+   set8(S8(mGuard8));
+   mGuard32 = (mGuard32 + 1) & 0x7FFFFFFF;
+   mGuard16 = (mGuard16 + 1) & 0x7FFF;
+   mGuard8 = (mGuard8 + 1) & 0x7F;
+}

@@ -16,9 +16,14 @@
 // Guard points: the writer stores a running counter per stream; the reader
 // compares its own counters and goes on whatever it finds.
 //
+// Writing mode (setWrite) fills three growable streams instead, in the same
+// layout, for records that write themselves back (meshes); a writer's
+// guard stores the running counters.
+//
 // One process-wide allocator serves the shape being read (main thread).
 #pragma once
 
+#include "core/vector.h"
 #include "platform/types.h"
 
 #include <cstring>
@@ -86,6 +91,28 @@ public:
    S32 remaining16() const { return mCount16 - mPos16; }
    S32 remaining8() const { return mCount8 - mPos8; }
 
+   // --- writing mode ----------------------------------------------------------------------
+   // Empties the three write streams and zeroes the guard counters.
+   void setWrite();
+   void set32(S32 value) { mWrite32.push_back(value); }
+   void set16(S16 value) { mWrite16.push_back(value); }
+   void set8(S8 value) { mWrite8.push_back(value); }
+   void setFloat(F32 value)
+   {
+      S32 bits;
+      std::memcpy(&bits, &value, sizeof(bits));
+      set32(bits);
+   }
+   // Appends count values (of 4, 2 and 1 bytes) from data.
+   void copyToStream32(const void* data, S32 count);
+   void copyToStream16(const void* data, S32 count);
+   void copyToStream8(const void* data, S32 count);
+   // Appends the three running counters and advances them.
+   void setGuard();
+   const Vector<S32>& getWritten32() const { return mWrite32; }
+   const Vector<S16>& getWritten16() const { return mWrite16; }
+   const Vector<S8>& getWritten8() const { return mWrite8; }
+
    bool failed() const { return mFailed; }
    void fail() { mFailed = true; }
    // Marks the allocator failed unless ok; answers ok.
@@ -112,4 +139,7 @@ private:
    U32 mCapacity = 0; // of the destination block
    S32 mMultiplier = 1;
    bool mFailed = false;
+   Vector<S32> mWrite32;
+   Vector<S16> mWrite16;
+   Vector<S8> mWrite8;
 };

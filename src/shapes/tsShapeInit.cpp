@@ -333,17 +333,21 @@ void TSShape::computeBounds(S32 detail, Box3F& out) const
    for (S32 o = first; o < first + subShapeNumObjects[ss]; ++o)
    {
       const Object& object = objects[o];
-      const TSMesh* mesh = od < object.numMeshes ? meshes[object.startMeshIndex + od] : nullptr;
+      TSMesh* mesh = od < object.numMeshes ? meshes[object.startMeshIndex + od] : nullptr;
       if (!mesh)
          continue;
       const MatrixF identity;
       const MatrixF& transform =
           object.nodeIndex >= 0 ? poseOf(object.nodeIndex, poseOf) : identity;
-      for (S32 v = 0; v < mesh->numVerts; ++v)
-      {
-         Point3F p;
-         transform.mulPoint(mesh->verts[v], p);
-         out.extend(p);
-      }
+      // A mesh without vertices has a zero box, which bounds nothing.
+      const S32 vertexCount = mesh->mKind == TSMesh::SkinMeshType
+                                  ? static_cast<const TSSkinMesh*>(mesh)->numInitVerts
+                                  : mesh->numVerts;
+      if (vertexCount <= 0)
+         continue;
+      Box3F box;
+      mesh->computeBounds(transform, box, -1, nullptr, nullptr);
+      out.extend(box.minExtents);
+      out.extend(box.maxExtents);
    }
 }

@@ -5,6 +5,7 @@
 // their console errors and nothing else.
 #include "../consoleTestSupport.h"
 #include "../core/resTestSupport.h"
+#include "shapeTestSupport.h"
 #include "core/memStream.h"
 #include "shapes/tsMaterialList.h"
 #include "shapes/tsMesh.h"
@@ -20,7 +21,6 @@
 
 namespace
 {
-const std::string kShapes = std::string(THAUM_FIXTURES) + "/shapes/";
 
 // The fixtures' name table (makeShapes.py).
 enum Name : S32
@@ -58,18 +58,7 @@ protected:
 
    // The shape the ".dts" loader makes of a fixture (null when refused), and
    // the console lines printed meanwhile.
-   std::unique_ptr<TSShape> load(const std::string& name)
-   {
-      std::vector<U8> bytes = readFileBytes(kShapes + name);
-      EXPECT_FALSE(bytes.empty()) << name;
-      MemStream stream(U32(bytes.size()), bytes.data(), true, false);
-      ConsoleCapture capture;
-      std::unique_ptr<ResourceInstance> made(constructTSShape(stream));
-      lines.clear();
-      for (const auto& line : capture.all())
-         lines.push_back(line.second);
-      return std::unique_ptr<TSShape>(static_cast<TSShape*>(made.release()));
-   }
+   std::unique_ptr<TSShape> load(const std::string& name) { return loadShapeFixture(name, &lines); }
 
    std::vector<std::string> lines;
 };
@@ -124,7 +113,7 @@ TEST_F(ShapeFileTest, AVersion24ShapeLoadsWithItsLinksFadesAndMeshes)
    EXPECT_EQ(4u, shape->collisionAccelerators.size());
 }
 
-TEST_F(ShapeFileTest, MeshesOfEveryKindAreKeptAsReadAndChildrenShareTheirParentsArrays)
+TEST_F(ShapeFileTest, MeshesOfEveryKindAreReadAndChildrenShareTheirParentsArrays)
 {
    std::unique_ptr<TSShape> shape = load("full24.dts");
    ASSERT_TRUE(shape);
@@ -143,7 +132,13 @@ TEST_F(ShapeFileTest, MeshesOfEveryKindAreKeptAsReadAndChildrenShareTheirParents
    EXPECT_EQ(2, square.numMergeIndices);
    EXPECT_EQ(square.verts, shape->meshes[1]->verts);
    EXPECT_EQ(square.tverts, shape->meshes[1]->tverts);
-   EXPECT_EQ(U32(TSDrawPrimitive::Strip), shape->meshes[1]->primitives[0].matIndex);
+   // The child's strip 0 1 3 2 is drawn as the list (0, 1, 3), (3, 1, 2).
+   const TSMesh& child = *shape->meshes[1];
+   ASSERT_EQ(1, child.numPrimitives);
+   EXPECT_EQ(0u, child.primitives[0].matIndex);
+   ASSERT_EQ(6, child.numIndices);
+   EXPECT_EQ((std::vector<U16>{0, 1, 3, 3, 1, 2}),
+             std::vector<U16>(child.indices, child.indices + child.numIndices));
    const TSSkinMesh& skin = static_cast<const TSSkinMesh&>(*shape->meshes[2]);
    EXPECT_EQ(3, skin.numWeights);
    EXPECT_EQ(1, skin.nodeIndex[0]);

@@ -2,10 +2,15 @@
 // $pref::TS::skipLoadDLs (0 to 3), the rest is a ".dts" file handed to the
 // resource manager's loader. An accepted shape is used as its users would:
 // every array of every mesh is walked to its stated length, every detail's
-// default-pose bounds are computed, names are looked up; a refused file must
-// leave nothing behind.
+// default-pose bounds are computed, names are looked up, every mesh answers
+// the collision queries, merges its vertices, is deformed (skins) and
+// writes itself back; a refused file must leave nothing behind.
+#include "collision/concretePolyList.h"
+#include "collision/convex.h"
 #include "core/memStream.h"
 #include "fuzzSupport.h"
+#include "shapes/tsShapeAlloc.h"
+#include "sim/container.h"
 #include "shapes/tsMaterialList.h"
 #include "shapes/tsMesh.h"
 #include "shapes/tsShape.h"
@@ -46,11 +51,49 @@ void walkMesh(const TSMesh& mesh)
    gSink = sum;
 }
 
+// The queries an instance makes of a mesh, on frame 0 and on a frame that
+// may not exist.
+void queryMesh(TSMesh& mesh, const Vector<MatrixF>& pose)
+{
+   TSMesh::smNodeTransforms = pose.address();
+   TSMesh::smMergeFactor = 0.0f;
+   mesh.applyVertexMerge();
+   for (S32 frame : {0, 1})
+   {
+      ConcretePolyList list;
+      U32 key = 0;
+      mesh.buildPolyList(frame, &list, key);
+      ConvexFeature feature;
+      mesh.getFeatures(frame, MatrixF(), Point3F(1, 1, 1), &feature, nullptr);
+      F32 best = -1e30f;
+      Point3F point;
+      mesh.support(frame, Point3F(0.3f, 0.5f, 0.8f), &best, &point);
+      RayInfo info;
+      mesh.castRay(frame, Point3F(-5, -4, -3), Point3F(5, 4, 3), &info);
+      mesh.castRayRendered(frame, Point3F(-5, -4, -3), Point3F(5, 4, 3), &info);
+      Box3F box;
+      mesh.computeBounds(MatrixF(), box, frame - 1, nullptr, nullptr);
+   }
+   mesh.restoreVertexMerge();
+   TSShapeAlloc::get().setWrite();
+   mesh.writeRecord(TSShapeAlloc::get());
+   TSMesh::smNodeTransforms = nullptr;
+}
+
 void useShape(TSShape& shape)
 {
+   Vector<MatrixF> pose;
+   pose.setSize(shape.nodes.size());
+   for (MatrixF& m : pose)
+      m.setIdentity();
+   TSMesh::smMergeVerts.setSize(U32(shape.mergeBufferSize));
+   TSMesh::smMergeTVerts.setSize(U32(shape.mergeBufferSize));
    for (TSMesh* mesh : shape.meshes)
       if (mesh)
+      {
          walkMesh(*mesh);
+         queryMesh(*mesh, pose);
+      }
    for (S32 d = -1; d < shape.details.size(); ++d)
    {
       Box3F bounds;
