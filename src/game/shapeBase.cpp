@@ -7,9 +7,10 @@
 #include "game/gameConnection.h"
 #include "game/moveRecord.h"
 #include "math/mMatrix.h"
-#include "math/mQuat.h"
 #include "platform/platformString.h"
 #include "shapes/tsShape.h"
+#include "shapes/tsShapeInstance.h"
+#include "shapes/tsThread.h"
 #include "sim/container.h"
 #include "sim/netStringTable.h"
 
@@ -67,7 +68,7 @@ ShapeBaseData* ShapeBase::getShapeData() const
 
 TSShape* ShapeBase::getShape() const
 {
-   return mShapeInstance.getObject();
+   return mShapeInstance ? mShapeInstance->getShape() : nullptr;
 }
 
 // --- life cycle ------------------------------------------------------------------------------
@@ -79,7 +80,7 @@ bool ShapeBase::onAdd()
    for (Sound& sound : mSoundThread)
       updateAudioState(sound);
    for (Thread& thread : mScriptThread)
-      if (thread.animating)
+      if (thread.thread)
          updateThread(thread);
    return true;
 }
@@ -115,30 +116,40 @@ bool ShapeBase::assignDataBlock(GameBaseData* dataBlock)
 
    mMaxDamage = data->maxDamage;
    markDirty(DamageMask);
-   mDamageThreadPos = mHulkThreadPos = -1.0f;
+   mDamageThread = mHulkThread = nullptr;
 
-   mShapeInstance = data->shape;
-   if (TSShape* shape = getShape())
+   if (data->shape)
    {
+      // The threads die with the old instance; those that had one restart
+      // with their state reset.
+      bool hadThread[MaxScriptThreads];
+      for (U32 i = 0; i < MaxScriptThreads; ++i)
+      {
+         hadThread[i] = mScriptThread[i].thread != nullptr;
+         mScriptThread[i].thread = nullptr;
+      }
+      mShapeInstance = std::make_unique<TSShapeInstance>(data->shape, isGhost());
+      if (isGhost())
+         mShapeInstance->cloneMaterialList();
+      TSShape* shape = getShape();
       mObjBox = shape->bounds;
       resetWorldBox();
       for (U32 i = 0; i < MaxScriptThreads; ++i)
-      {
-         Thread& thread = mScriptThread[i];
-         if (thread.sequence == -1)
-            continue;
-         const bool hadThread = thread.animating;
-         thread.animating = false;
-         setThreadSequence(i, thread.sequence, hadThread);
-      }
-      if (data->damageSequence != -1)
-         mDamageThreadPos = 0.0f;
-      if (data->hulkSequence != -1)
-         mHulkThreadPos = 0.0f;
+         if (mScriptThread[i].sequence != -1)
+            setThreadSequence(i, mScriptThread[i].sequence, hadThread[i]);
+      if (data->damageSequence != -1 && (mDamageThread = mShapeInstance->addThread()))
+         mShapeInstance->setSequence(mDamageThread, U32(data->damageSequence), 0.0f);
+      if (data->hulkSequence != -1 && (mHulkThread = mShapeInstance->addThread()))
+         mShapeInstance->setSequence(mHulkThread, U32(data->hulkSequence), 0.0f);
+      if (isGhost() && mSkinNameHandle)
+         mShapeInstance->reSkin(mSkinNameHandle);
    }
    else
+   {
+      mShapeInstance.reset();
       for (Thread& thread : mScriptThread)
-         thread.animating = false;
+         thread.thread = nullptr;
+   }
 
    mEnergy = 0.0f;
    mDamageState = Enabled;
@@ -271,18 +282,33 @@ bool ShapeBase::setDamageState(const char* name)
 void ShapeBase::updateDamageLevel()
 {
    ShapeBaseData* data = getShapeData();
-   if (mDamageThreadPos < 0.0f || !data)
+   if (!mDamageThread || !data)
       return;
    if (data->destroyedLevel <= mDamage)
-      mDamageThreadPos = mDamageState == Destroyed ? 0.0f : 1.0f;
+      mShapeInstance->setPos(mDamageThread, mDamageState == Destroyed ? 0.0f : 1.0f);
    else
-      mDamageThreadPos = mDamage / data->destroyedLevel;
+      mShapeInstance->setPos(mDamageThread, mDamage / data->destroyedLevel);
 }
 
 void ShapeBase::updateDamageState()
 {
-   if (mHulkThreadPos >= 0.0f)
-      mHulkThreadPos = mDamageState == Destroyed ? 1.0f : 0.0f;
+   if (!mHulkThread)
+      return;
+   const F32 before = mShapeInstance->getPos(mHulkThread);
+   const F32 pos = mDamageState == Destroyed ? 1.0f : 0.0f;
+   mShapeInstance->setPos(mHulkThread, pos);
+   if (before != pos && isGhost())
+      mShapeInstance->animate();
+}
+
+F32 ShapeBase::getDamageThreadPos() const
+{
+   return mDamageThread ? mShapeInstance->getPos(mDamageThread) : -1.0f;
+}
+
+F32 ShapeBase::getVisibilityThreadPos() const
+{
+   return mHulkThread ? mShapeInstance->getPos(mHulkThread) : -1.0f;
 }
 
 void ShapeBase::setDamageDirection(const Point3F& direction)
@@ -633,22 +659,13 @@ bool ShapeBase::isFirstPerson() const
 
 // --- camera and eye ---------------------------------------------------------------------------
 
-// Walks the node's parents through the shape's default pose.
+// The node's transform in the instance's current pose.
 bool ShapeBase::getNodeTransform(S32 node, MatrixF* out) const
 {
-   const TSShape* shape = getShape();
-   if (!shape || node < 0 || node >= shape->nodes.size())
+   if (!mShapeInstance || node < 0 || node >= S32(mShapeInstance->mNodeTransforms.size()))
       return false;
-   out->setIdentity();
-   for (S32 i = node, depth = 0; i >= 0 && depth < shape->nodes.size(); i = shape->nodes[i].parentIndex, ++depth)
-   {
-      const Quat16& q = shape->defaultRotations[i];
-      MatrixF local;
-      QuatF(q.x / 32767.0f, q.y / 32767.0f, q.z / 32767.0f, q.w / 32767.0f).toMatrix(local);
-      local.setPosition(shape->defaultTranslations[i]);
-      MatrixF below = *out;
-      out->mul(local, below);
-   }
+   mShapeInstance->animate();
+   *out = mShapeInstance->mNodeTransforms[U32(node)];
    return true;
 }
 

@@ -33,9 +33,9 @@
 // Explosions, debris pieces, image slots, collision convexes, rendering,
 // physical zones and water are other objects' work: a blow-up spawns
 // nothing, no image slot is ever filled, and the container reaction finds
-// no zone. Until shape instances pose nodes, node transforms are those of
-// the shape's default pose and the script threads keep their own position.
-// Main thread only.
+// no zone. The object's TSShapeInstance poses its shape: the script
+// threads, the "Damage" and "Visibility" threads and the node transforms
+// (eye, camera, mount points) are the instance's. Main thread only.
 #pragma once
 
 #include "audio/audioDataBlock.h"
@@ -43,7 +43,11 @@
 #include "game/gameBase.h"
 #include "math/mBox.h"
 
+#include <memory>
+
 class TSShape;
+class TSShapeInstance;
+class TSThread;
 
 class ShapeBaseData : public GameBaseData
 {
@@ -201,9 +205,8 @@ public:
    // Everything the shape section of an update carries.
    static constexpr U32 ShapeUpdateMask = 0x3FFF60;
 
-   // One script animation thread. The thread's pose belongs to the shape
-   // instance; its place in the sequence (position 0..1, time scale) is
-   // kept here.
+   // One script animation thread: what scripts asked for, and the shape
+   // instance's thread that plays it (none before the first use).
    struct Thread
    {
       enum State : U32
@@ -212,13 +215,11 @@ public:
          Stop,
          Pause,
       };
-      bool animating = false; // the animation thread exists
+      TSThread* thread = nullptr;
       U32 state = Stop;
       S32 sequence = -1;
       bool atEnd = false;
       bool forward = true;
-      F32 position = 0.0f;
-      F32 timeScale = 1.0f;
    };
    struct Sound
    {
@@ -265,8 +266,8 @@ public:
    void setDamageDirection(const Point3F& direction);
    const Point3F& getDamageDirection() const { return mDamageDir; }
    // Where the damage and visibility threads stand (-1: no such thread).
-   F32 getDamageThreadPos() const { return mDamageThreadPos; }
-   F32 getVisibilityThreadPos() const { return mHulkThreadPos; }
+   F32 getDamageThreadPos() const;
+   F32 getVisibilityThreadPos() const;
 
    // --- energy ----------------------------------------------------------------------------
    virtual void setEnergyLevel(F32 energy);
@@ -379,6 +380,9 @@ public:
    bool setThreadDir(U32 slot, bool forward);
    void advanceThreads(F32 seconds);
    const Thread& getThread(U32 slot) const { return mScriptThread[slot]; }
+   // Where the slot's animation thread stands (0..1); 0 without one.
+   F32 getThreadPos(U32 slot) const;
+   TSShapeInstance* getShapeInstance() const { return mShapeInstance.get(); }
 
    // --- sounds ---------------------------------------------------------------------------------
    void playAudio(U32 slot, AudioProfile* profile);
@@ -404,12 +408,11 @@ public:
    static bool sUseEnvironmentMaps;
 
 protected:
-   // The node's transform in the shape (its default pose), or false.
+   // The node's transform in the shape instance's current pose, or false.
    bool getNodeTransform(S32 node, MatrixF* out) const;
    void unpackMount(NetConnection* connection, BitStream* stream);
    void updateThread(Thread& thread);
    void updateAudioState(Sound& sound);
-   void fireTriggers(const Thread& thread, F32 from, F32 to);
    void callDataBlockScript(const char* callback, const char* a = nullptr, const char* b = nullptr,
                             const char* c = nullptr, const char* d = nullptr);
    void stepRepair();
@@ -428,9 +431,8 @@ protected:
    bool mInvincibleOn = false;
 
    U32 mImageDirtyBits = 0;
-   U32 mTriggerStates = 0; // animation triggers fired and not yet reported
-   // The shape the object shows (the datablock's, once assigned).
-   Resource<TSShape> mShapeInstance;
+   // The instance of the datablock's shape, once one is assigned.
+   std::unique_ptr<TSShapeInstance> mShapeInstance;
 
    U32 mShapeNameHandle = 0; // network string ids, 0 none
    U32 mSkinNameHandle = 0;
@@ -473,8 +475,8 @@ protected:
    F32 mRepairRate = 0.0f;
    F32 mRepairReserve = 0.0f;
    DamageState mDamageState = Enabled;
-   F32 mDamageThreadPos = -1.0f; // -1: no damage thread
-   F32 mHulkThreadPos = -1.0f;   // -1: no visibility thread
+   TSThread* mDamageThread = nullptr;
+   TSThread* mHulkThread = nullptr; // "Visibility"
    Point3F mDamageDir{0.0f, 0.0f, 1.0f};
    U32 mBlowUps = 0;
 

@@ -6,6 +6,7 @@
 #include "core/bitStream.h"
 #include "platform/platformString.h"
 #include "shapes/tsShape.h"
+#include "shapes/tsShapeInstance.h"
 
 #include <algorithm>
 #include <cctype>
@@ -326,6 +327,8 @@ bool ShapeBaseData::preloadClientReferences(char errorBuffer[256])
          std::snprintf(errorBuffer, 256, "ShapeBaseData::load: Couldn't load shape \"%s\"", debrisShapeName);
          return false;
       }
+      // One instance with materials gets the debris shape's textures loaded.
+      const TSShapeInstance loaded(debrisShape, true);
    }
    return true;
 }

@@ -6,6 +6,8 @@
 #include "audio/audioSource.h"
 #include "math/mMatrix.h"
 #include "shapes/tsShape.h"
+#include "shapes/tsShapeInstance.h"
+#include "shapes/tsThread.h"
 
 #include <cstdio>
 
@@ -164,7 +166,7 @@ bool ShapeBase::setThreadSequence(U32 slot, S32 sequence, bool reset)
    if (slot >= MaxScriptThreads)
       return false;
    Thread& thread = mScriptThread[slot];
-   if (thread.animating && thread.sequence == sequence && thread.state == Thread::Play)
+   if (thread.thread && thread.sequence == sequence && thread.state == Thread::Play)
       return true;
    if (sequence < 0 || sequence > MaxThreadSequence)
       return false;
@@ -177,38 +179,50 @@ bool ShapeBase::setThreadSequence(U32 slot, S32 sequence, bool reset)
       thread.atEnd = false;
       thread.forward = true;
    }
-   TSShape* shape = getShape();
    // A sequence the shape lacks (a ghost's shape may differ) is kept but
-   // not animated.
+   // not played.
+   TSShape* shape = getShape();
    if (!shape || sequence >= S32(shape->sequences.size()))
       return true;
-   thread.animating = true;
-   thread.position = 0.0f;
+   if (!thread.thread && !(thread.thread = mShapeInstance->addThread()))
+      return true;
+   mShapeInstance->setSequence(thread.thread, U32(sequence), 0.0f);
    updateThread(thread);
    return true;
 }
 
 void ShapeBase::updateThread(Thread& thread)
 {
+   if (!thread.thread)
+      return;
+   TSShapeInstance* instance = mShapeInstance.get();
    switch (thread.state)
    {
    case Thread::Play:
       if (thread.atEnd)
       {
-         thread.position = thread.forward ? 1.0f : 0.0f;
-         thread.timeScale = 0.0f;
+         instance->setTimeScale(thread.thread, 1.0f);
+         instance->setPos(thread.thread, thread.forward ? 1.0f : 0.0f);
+         instance->setTimeScale(thread.thread, 0.0f);
       }
       else
-         thread.timeScale = thread.forward ? 1.0f : -1.0f;
+         instance->setTimeScale(thread.thread, thread.forward ? 1.0f : -1.0f);
       break;
    case Thread::Stop:
-      thread.position = 0.0f;
-      thread.timeScale = 0.0f;
+      instance->setTimeScale(thread.thread, 1.0f);
+      instance->setPos(thread.thread, 0.0f);
+      instance->setTimeScale(thread.thread, 0.0f);
       break;
    default:
-      thread.timeScale = 0.0f;
+      instance->setTimeScale(thread.thread, 0.0f);
       break;
    }
+}
+
+F32 ShapeBase::getThreadPos(U32 slot) const
+{
+   const Thread& thread = mScriptThread[slot];
+   return thread.thread ? mShapeInstance->getPos(thread.thread) : 0.0f;
 }
 
 namespace
@@ -260,50 +274,18 @@ bool ShapeBase::setThreadDir(U32 slot, bool forward)
    return true;
 }
 
-// The triggers of the thread's sequence it passed going from one position
-// to the other (wrapping once for a cyclic sequence): bit n - 1 of a
-// trigger's state word stands for trigger n; bit 31 sets rather than
-// clears, bit 30 inverts that when passed backwards.
-void ShapeBase::fireTriggers(const Thread& thread, F32 from, F32 to)
-{
-   const TSShape* shape = getShape();
-   const TSShape::Sequence& sequence = shape->sequences[thread.sequence];
-   const bool backward = thread.timeScale < 0.0f;
-   const bool wrapped = backward ? to > from : to < from;
-   for (S32 i = 0; i < sequence.numTriggers; ++i)
-   {
-      const S32 index = sequence.firstTrigger + i;
-      if (index < 0 || index >= S32(shape->triggers.size()))
-         break;
-      const TSShape::Trigger& trigger = shape->triggers[index];
-      const F32 p = trigger.pos;
-      bool passed;
-      if (!backward)
-         passed = wrapped ? (p > from || p <= to) : (p > from && p <= to);
-      else
-         passed = wrapped ? (p < from || p >= to) : (p < from && p >= to);
-      if (!passed)
-         continue;
-      bool on = (trigger.state & 0x80000000u) != 0;
-      if (backward && (trigger.state & 0x40000000u))
-         on = !on;
-      const U32 bits = trigger.state & 0x3FFFFFFFu;
-      mTriggerStates = on ? (mTriggerStates | bits) : (mTriggerStates & ~bits);
-   }
-}
-
 void ShapeBase::advanceThreads(F32 seconds)
 {
    SimObjectPtr<ShapeBase> self(this);
    for (U32 i = 0; i < MaxScriptThreads; ++i)
    {
       Thread& thread = mScriptThread[i];
-      TSShape* shape = getShape();
-      if (!thread.animating || !shape || thread.sequence >= S32(shape->sequences.size()))
+      if (!thread.thread)
          continue;
-      const TSShape::Sequence& sequence = shape->sequences[thread.sequence];
-      const bool cyclic = (sequence.flags & TSShape::Sequence::Cyclic) != 0;
-      if (!cyclic && !thread.atEnd && (thread.forward ? thread.position >= 1.0f : thread.position <= 0.0f))
+      const TSShape::Sequence& sequence = getShape()->sequences[thread.sequence];
+      const F32 pos = mShapeInstance->getPos(thread.thread);
+      if (!(sequence.flags & TSShape::Sequence::Cyclic) && !thread.atEnd &&
+          (thread.forward ? pos >= 1.0f : pos <= 0.0f))
       {
          thread.atEnd = true;
          updateThread(thread);
@@ -312,35 +294,26 @@ void ShapeBase::advanceThreads(F32 seconds)
             char slot[8];
             std::snprintf(slot, sizeof(slot), "%u", i);
             callDataBlockScript("onEndSequence", slot);
+            // The script may delete this object or change its datablock
+            // (and with it the thread).
             if (!self)
                return;
-            shape = getShape();
-            if (!thread.animating || !shape || thread.sequence >= S32(shape->sequences.size()))
+            if (!thread.thread)
                continue;
          }
       }
-      const F32 duration = shape->sequences[thread.sequence].duration;
-      if (thread.timeScale == 0.0f || !(duration > 0.0f))
-         continue;
-      const F32 from = thread.position;
-      F32 to = from + seconds * thread.timeScale / duration;
-      to = cyclic ? to - std::floor(to) : std::clamp(to, 0.0f, 1.0f);
-      thread.position = to;
-      if (isGhost())
-         fireTriggers(thread, from, to);
+      mShapeInstance->advanceTime(seconds, thread.thread);
    }
-   if (!isGhost() || !getShape())
+   if (!isGhost() || !mShapeInstance)
       return;
    for (U32 number = 1; number < 32; ++number)
    {
-      const U32 bit = 1u << (number - 1);
-      if (!(mTriggerStates & bit))
+      if (!mShapeInstance->testTriggerState(number))
          continue;
-      mTriggerStates &= ~bit;
       char text[8];
       std::snprintf(text, sizeof(text), "%u", number);
       Con::executefObject(this, 3, "onAnimationTrigger", text);
-      if (!self)
+      if (!self || !mShapeInstance)
          return;
    }
 }

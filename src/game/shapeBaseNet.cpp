@@ -226,7 +226,7 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
          thread.atEnd = atEnd;
          if (thread.sequence != sequence)
             setThreadSequence(i, sequence, false);
-         else if (thread.animating)
+         else
             updateThread(thread);
       }
 

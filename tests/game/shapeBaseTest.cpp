@@ -549,12 +549,12 @@ TEST_F(ShapeBaseTest, ABackwardNonCyclicThreadEndsOnceAtZero)
    EXPECT_EQ("1", eval("return " + id + ".playThread(1, \"ending\");"));
    for (int i = 0; i < 5; ++i)
       shape->simulateTick(nullptr);
-   EXPECT_NEAR(0.32f, shape->getThread(1).position, 1e-5f);
+   EXPECT_NEAR(0.32f, shape->getThreadPos(1), 1e-5f);
    EXPECT_EQ("1", eval("return " + id + ".setThreadDir(1, false);"));
    for (int i = 0; i < 40; ++i)
       shape->simulateTick(nullptr);
    EXPECT_EQ("end1 ", log());
-   EXPECT_EQ(0.0f, shape->getThread(1).position);
+   EXPECT_EQ(0.0f, shape->getThreadPos(1));
    EXPECT_TRUE(shape->getThread(1).atEnd);
    EXPECT_EQ("1", eval("return " + id + ".pauseThread(1);"));
    EXPECT_EQ("0", eval("return " + id + ".pauseThread(1);"));
@@ -565,7 +565,7 @@ TEST_F(ShapeBaseTest, ABackwardNonCyclicThreadEndsOnceAtZero)
    EXPECT_EQ("1", eval("return " + id + ".playThread(0, \"spin\");"));
    for (int i = 0; i < 40; ++i)
       shape->simulateTick(nullptr);
-   EXPECT_NEAR(0.28f, shape->getThread(0).position, 1e-4f);
+   EXPECT_NEAR(0.28f, shape->getThreadPos(0), 1e-4f);
    EXPECT_EQ("", log());
 }
 
@@ -692,7 +692,7 @@ TEST_F(ShapeBaseTest, AHostShapeAndItsGhostOverALocalConnection)
    EXPECT_STREQ("Tower", ghost->getShapeName());
    EXPECT_STREQ("blue", ghost->getSkinName());
    EXPECT_EQ(3, ghost->getThread(2).sequence);
-   EXPECT_TRUE(ghost->getThread(2).animating);
+   EXPECT_TRUE(ghost->getThread(2).thread);
    EXPECT_EQ("60", eval(std::string("return ") + served->getIdString() + ".getCameraFov();"));
    EXPECT_EQ("0", eval(std::string("return ") + ghost->getIdString() + ".getCameraFov();"));
 
