@@ -87,6 +87,8 @@ bool ShapeBase::onAdd()
 
 void ShapeBase::onRemove()
 {
+   // The unmount scripts below cannot mount anything back on this object.
+   mRemoving = true;
    unmount();
    while (ShapeBase* rider = mMount.list)
       removeMountedObject(rider);

@@ -484,6 +484,7 @@ protected:
    F32 mCloakLevel = 0.0f;
    bool mHidden = false;
    bool mHiddenFromScene = false; // hiding took it out of its container
+   bool mRemoving = false;        // in onRemove: takes no new riders
    bool mFadeOut = true;
    bool mFading = false;
    F32 mFadeVal = 1.0f;

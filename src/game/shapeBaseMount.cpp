@@ -24,7 +24,7 @@ bool ShapeBase::ridesOn(const ShapeBase* carrier) const
 
 bool ShapeBase::mountObject(ShapeBase* object, U32 node)
 {
-   if (!object || object == this || ridesOn(object))
+   if (!object || object == this || mRemoving || object->mRemoving || ridesOn(object))
       return false;
    SimObjectPtr<ShapeBase> self(this);
    SimObjectPtr<ShapeBase> rider(object);

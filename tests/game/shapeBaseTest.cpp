@@ -498,10 +498,17 @@ TEST_F(ShapeBaseTest, MountOrderAndCyclesRefused)
    EXPECT_EQ(c, a->getObjectMount());
    EXPECT_EQ(2u, b->getMountedObjectCount());
 
-   // Deleting the carrier lets its riders go.
+   // Deleting the carrier lets its riders go, and an unmount script
+   // cannot mount them back on it.
+   eval("function ShapeBaseData::onUnmount(%db, %obj, %carrier, %node)"
+        "{ $log = $log @ \"u\" @ %node @ \" \"; %carrier.mountObject(%obj, %node); }");
+   eval("$log = \"\";");
    c->deleteObject();
    EXPECT_FALSE(a->isMounted());
    EXPECT_EQ(nullptr, a->getTickAfter());
+   EXPECT_EQ("u0 u2 ", log()); // c off b, then a off c
+   EXPECT_EQ(1u, b->getMountedObjectCount());
+   eval("function ShapeBaseData::onUnmount() {}");
 }
 
 TEST_F(ShapeBaseTest, EnergyComesFromTheCarrierWhenInherited)
