@@ -255,6 +255,8 @@ TEST_F(CameraTest, ControlDataCarriesTheWholeState)
    // An orbited ghost index that names nothing is a packet error.
    U8 bad[64] = {};
    BitStream badOut(bad, sizeof(bad));
+   badOut.write(0.0f); // the shape's part: energy and recharge rate
+   badOut.write(0.0f);
    for (int i = 0; i < 5; ++i)
       badOut.write(0.0f);
    badOut.writeRangedU32(3, 0, 4);

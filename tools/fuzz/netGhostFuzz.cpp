@@ -12,12 +12,16 @@
 // datagram (header first) or a body after the header, bit 2 whether both
 // ends then send a packet each (which the partner receives at once), bit 3
 // marks every object dirty, bit 4 deletes the host's next object and makes
-// a new one (bit 0 a scope-always one, else bit 6 a game object), bit 5
-// resets or activates ghosting, bit 7 runs a tick of both tick lists.
+// a new one (bit 0 a scope-always one, else bit 6 a game object, a shape
+// object when bit 1 is set too, mounted on the first shape), bit 5 resets or
+// activates ghosting, bit 7 runs a tick of both tick lists. A shape starts
+// with damage, a thread, a sound, a cloak, names and a mount, so that every
+// section of its update travels.
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "game/gameBase.h"
 #include "game/gameProcess.h"
+#include "game/shapeBase.h"
 #include "game/net/netTest.h"
 #include "netFuzzSupport.h"
 #include "sim/netConnection.h"
@@ -67,15 +71,36 @@ public:
 };
 IMPLEMENT_CO_NETOBJECT_V1(FuzzGhost);
 
-// The datablock of the game objects; its ghosts' updates name it by id.
+// The datablocks of the game and shape objects; their ghosts' updates name
+// them by id.
 GameBaseData* gFuzzDataBlock = nullptr;
+ShapeBaseData* gFuzzShapeData = nullptr;
+AudioProfile* gFuzzProfile = nullptr;
+// The first shape made for an input: later shapes ride on it.
+SimObjectPtr<ShapeBase> gFirstShape;
 
 enum class Kind
 {
    ScopeAlways,
    Ghost,
    Game,
+   Shape,
 };
+
+ShapeBase* makeShape()
+{
+   auto* shape = new ShapeBase;
+   shape->setDataBlock(gFuzzShapeData);
+   shape->setDamageLevel(0.5f);
+   shape->setThreadSequence(1, 5);
+   shape->playAudio(2, gFuzzProfile);
+   shape->setCloakedState(true);
+   shape->startFade(1.0f, 0.0f, true);
+   shape->setShapeName("fuzz");
+   shape->setSkinName("skin");
+   shape->setupInvincibleEffect(1.0f, 0.5f);
+   return shape;
+}
 
 NetObject* makeObject(Kind kind)
 {
@@ -84,6 +109,8 @@ NetObject* makeObject(Kind kind)
       object = new SimpleNetObject;
    else if (kind == Kind::Ghost)
       object = new FuzzGhost;
+   else if (kind == Kind::Shape)
+      object = makeShape();
    else
    {
       auto* game = new GameBase;
@@ -92,6 +119,13 @@ NetObject* makeObject(Kind kind)
    }
    object->registerObject();
    Sim::getRootGroup()->addObject(object);
+   if (auto* shape = dynamic_cast<ShapeBase*>(object))
+   {
+      if (gFirstShape)
+         gFirstShape->mountObject(shape, 3);
+      else
+         gFirstShape = shape;
+   }
    return object;
 }
 
@@ -115,7 +149,7 @@ void changeObjects(U8 op, NetConnection* host, SimObjectPtr<NetObject> objects[]
    {
       if (objects[*next]) objects[*next]->deleteObject();
       objects[*next] = makeObject((op & 1)    ? Kind::ScopeAlways
-                                  : (op & 64) ? Kind::Game
+                                  : (op & 64) ? ((op & 2) ? Kind::Shape : Kind::Game)
                                               : Kind::Ghost);
       *next = (*next + 1) % kObjectCount;
    }
@@ -140,6 +174,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
    gFuzzDataBlock = new GameBaseData;
    gFuzzDataBlock->assignId();
    gFuzzDataBlock->registerObject();
+   gFuzzShapeData = new ShapeBaseData;
+   gFuzzShapeData->assignId();
+   gFuzzShapeData->registerObject();
+   gFuzzProfile = new AudioProfile;
+   gFuzzProfile->assignId();
+   gFuzzProfile->registerObject();
    return 0;
 }
 
@@ -147,7 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    SimObjectPtr<NetObject> objects[kObjectCount];
    for (U32 i = 0; i < kObjectCount; ++i)
-      objects[i] = makeObject(i < 2 ? Kind::ScopeAlways : i == 2 ? Kind::Game : Kind::Ghost);
+      objects[i] = makeObject(i < 2    ? Kind::ScopeAlways
+                              : i == 2 ? Kind::Game
+                              : i == 3 ? Kind::Ghost
+                                       : Kind::Shape);
    U32 next = 0;
    auto* client = new GhostFuzzConnection;
    client->registerObject();
