@@ -21,6 +21,7 @@
 #include "core/crc.h"
 #include "game/gameConnection.h"
 #include "gui/core/guiTSCtrl.h"
+#include "sceneGraph/sceneGraph.h"
 #include "sim/netConnection.h"
 #include "sim/netStringTable.h"
 
@@ -76,11 +77,16 @@ void ShapeBase::queryScope(NetConnection* connection, CameraScopeInfo* camera)
    getEyeTransform(&eye);
    camera->pos = eye.getPosition();
    camera->orientation = eye.getColumn(1);
-   camera->visibleDistance = 1000.0f;
+   // The sky sets the server scene's visible distance.
+   SceneGraph* scene = getSceneManager();
+   camera->visibleDistance = scene && scene->getCurrentSky() ? scene->getVisibleDistance() : 1000.0f;
    connection->markInScope(this);
    if (mMount.object)
       connection->markInScope(mMount.object);
-   Parent::queryScope(connection, camera);
+   if (scene && scene->getZoneSlotCount() > 0)
+      scene->scopeScene(camera->pos, camera->visibleDistance, connection);
+   else
+      Parent::queryScope(connection, camera);
 }
 
 // --- ghost update -----------------------------------------------------------------------------

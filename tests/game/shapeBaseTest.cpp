@@ -15,6 +15,8 @@
 #include "game/gameProcess.h"
 #include "game/moveRecord.h"
 #include "game/shapeBase.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneRoot.h"
 #include "shapes/tsShape.h"
 #include "sim/netConnection.h"
 
@@ -821,5 +823,57 @@ TEST_F(ShapeBaseTest, BadUpdatesAreErrors)
       EXPECT_EQ(ShapeBase::Enabled, ghost.getDamageState()) << c.what;
       EXPECT_FALSE(ghost.isMounted()) << c.what;
    }
+}
+} // namespace
+
+namespace
+{
+// With a zoned server scene the camera's scoping pass is the scene's, from
+// its eye: a shape beyond the visible distance (1000 without a sky) stays
+// at home, a nearer one is sent.
+TEST_F(ShapeBaseTest, AZonedServerSceneScopesFromTheEye)
+{
+   ASSERT_FALSE(gServerSceneGraph);
+   gServerSceneGraph = new SceneGraph(false);
+   gServerSceneRoot = new SceneRoot;
+   gServerSceneGraph->addObjectToScene(gServerSceneRoot);
+
+   auto* client = new FakeGameConnection;
+   ASSERT_TRUE(client->registerObject());
+   made.push_back(client);
+   ASSERT_STREQ("", client->connectLocal());
+   NetConnection* host = NetConnection::getLocalClientConnection();
+   made.push_back(host);
+   auto placed = [&](F32 y)
+   {
+      ShapeBase* shape = make();
+      MatrixF transform;
+      transform.setPosition(Point3F(0, y, 0));
+      shape->setTransform(transform);
+      shape->addToScene();
+      return shape;
+   };
+   ShapeBase* eye = placed(0);
+   ShapeBase* near = placed(500);
+   ShapeBase* far = placed(3000);
+   host->setScopeObject(eye);
+   host->activateGhosting();
+   for (U32 i = 0; i < 8; ++i)
+   {
+      NetObject::collapseDirtyList();
+      client->checkPacketSend(true);
+      host->checkPacketSend(true);
+   }
+   EXPECT_GE(host->getGhostIndex(eye), 0);
+   EXPECT_GE(host->getGhostIndex(near), 0);
+   EXPECT_LT(host->getGhostIndex(far), 0);
+
+   for (SimObjectPtr<SimObject>& object : made)
+      if (object)
+         object->deleteObject();
+   delete gServerSceneRoot;
+   delete gServerSceneGraph;
+   gServerSceneRoot = nullptr;
+   gServerSceneGraph = nullptr;
 }
 } // namespace
