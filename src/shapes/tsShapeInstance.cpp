@@ -315,6 +315,13 @@ S32 TSShapeInstance::selectCurrentDetail(bool ignoreScale)
    return selectCurrentDetail2(pixelSizeAt(distance));
 }
 
+S32 TSShapeInstance::getDetailPolyCount(S32 detail) const
+{
+   if (!mShape || detail < 0 || detail >= S32(mShape->details.size()))
+      return 0;
+   return mShape->details[detail].polyCount;
+}
+
 S32 TSShapeInstance::selectCurrentDetail(F32 distance)
 {
    if (usesErrorMetric())

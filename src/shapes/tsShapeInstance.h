@@ -21,6 +21,7 @@
 #include "core/vector.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "math/mMatrix.h"
+#include "sceneGraph/detailManager.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsTransform.h"
 
@@ -37,7 +38,9 @@ struct RayInfo;
 // source pixels per picture pixel.
 GBitmap* tsCombineSnapshot(const GBitmap& black, const GBitmap& white, U32 factor);
 
-class TSShapeInstance
+// The detail manager keeps each instance's choice for the frame through the
+// DetailInstance interface.
+class TSShapeInstance : public DetailInstance
 {
 public:
    // ---- Object records -------------------------------------------------
@@ -177,13 +180,14 @@ public:
    F32 getAlphaAlwaysValue() const { return mAlphaAlwaysValue; }
 
    // ---- Detail levels -------------------------------------------------
-   S32 getCurrentDetail() const { return mCurrentDetailLevel; }
-   F32 getCurrentIntraDetail() const { return mCurrentIntraDetailLevel; }
-   void setCurrentDetail(S32 detail, F32 intra = 1.0f);
+   S32 getCurrentDetail() const override { return mCurrentDetailLevel; }
+   F32 getCurrentIntraDetail() const override { return mCurrentIntraDetailLevel; }
+   void setCurrentDetail(S32 detail, F32 intra = 1.0f) override;
    // By the device's current world matrix and viewport.
    S32 selectCurrentDetail(bool ignoreScale = false);
    // By distance; never culls.
-   S32 selectCurrentDetail(F32 distance);
+   S32 selectCurrentDetail(F32 distance) override;
+   S32 getDetailPolyCount(S32 detail) const override;
    S32 selectCurrentDetail2(F32 pixelSize);
    S32 selectCurrentDetailEx(F32 errorTolerance);
 

@@ -12,6 +12,7 @@
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "probeMesh.h"
+#include "sceneGraph/detailManager.h"
 #include "shapes/tsMaterialList.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsThread.h"
@@ -96,6 +97,39 @@ TEST_F(ShapeInstanceTest, PixelSizesChooseDetailsAndIntraDetails)
    instance.setCurrentDetail(1, 7.0f);
    EXPECT_EQ(1, instance.getCurrentDetail());
    EXPECT_EQ(1.0f, instance.getCurrentIntraDetail());
+}
+
+// The detail manager keeps an instance's choice by distance for the frame,
+// counts its polygons and puts it back for drawing; an instance that goes
+// leaves its record to nobody.
+TEST_F(ShapeInstanceTest, TheDetailManagerKeepsAnInstancesChoiceForTheFrame)
+{
+   std::unique_ptr<TSShape> shape = loadShape("limb24.dts");
+   ASSERT_TRUE(shape);
+   DetailManager manager;
+   DetailRecord* record = nullptr;
+   {
+      TSShapeInstance instance(shape.get(), false);
+      const S32 chosen = instance.selectCurrentDetail(40.0f);
+      ASSERT_GE(chosen, 0);
+      const F32 intra = instance.getCurrentIntraDetail();
+      instance.setCurrentDetail(chosen == 0 ? 1 : 0, 1.0f);
+      manager.begin();
+      manager.selectDetail(&instance, 20.0f, 2.0f);
+      record = instance.mDetailRecord;
+      ASSERT_TRUE(record);
+      EXPECT_EQ(&instance, record->shapeInstance);
+      EXPECT_EQ(chosen, record->currentDetail);
+      EXPECT_EQ(shape->details[chosen].polyCount, manager.getPolyCount());
+      manager.end();
+      instance.setCurrentDetail(chosen == 0 ? 1 : 0, 1.0f);
+      EXPECT_TRUE(manager.restoreDetail(&instance));
+      EXPECT_EQ(chosen, instance.getCurrentDetail());
+      EXPECT_FLOAT_EQ(intra, instance.getCurrentIntraDetail());
+      EXPECT_EQ(0, instance.getDetailPolyCount(-1));
+      EXPECT_EQ(0, instance.getDetailPolyCount(shape->details.size()));
+   }
+   EXPECT_EQ(nullptr, record->owner());
 }
 
 TEST_F(ShapeInstanceTest, ErrorTolerancesChooseDetailsByAverageError)
