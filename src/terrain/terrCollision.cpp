@@ -154,6 +154,10 @@ bool TerrainBlock::setupSquareRange(const Box3F& box, SquareRange* range) const
    Box3F local;
    mTransformBox(box, mWorldToObj, local);
    const F32 size = F32(mSquareSize);
+   for (U32 i = 0; i < 2; ++i)
+      if (!(std::fabs(local.minExtents[i] / size) < TerrainGrid::MaxGridCoordinate &&
+            std::fabs(local.maxExtents[i] / size) < TerrainGrid::MaxGridCoordinate))
+         return false;
    range->xStart = S32(std::floor(local.minExtents.x / size));
    range->xEnd = S32(std::ceil(local.maxExtents.x / size));
    range->yStart = S32(std::floor(local.minExtents.y / size));
@@ -325,6 +329,7 @@ struct RaySegment
 {
    F64 sx, sy, sz; // start, block units (z world units)
    F64 dx, dy, dz; // end - start
+   F64 invDx, invDy; // 1 / dx and 1 / dy (unused for an axis without movement)
 
    F64 xAt(F64 t) const { return sx + dx * t; }
    F64 yAt(F64 t) const { return sy + dy * t; }
@@ -405,8 +410,8 @@ void pushChildren(const RaySegment& ray, const TraversalEntry& entry, TraversalE
    const S32 half = 1 << (entry.level - 1);
    const F64 midX = F64(entry.x + half) / TerrainGrid::Size;
    const F64 midY = F64(entry.y + half) / TerrainGrid::Size;
-   F64 tx = ray.dx == 0.0 ? kNever : (midX - ray.sx) / ray.dx;
-   F64 ty = ray.dy == 0.0 ? kNever : (midY - ray.sy) / ray.dy;
+   F64 tx = ray.dx == 0.0 ? kNever : (midX - ray.sx) * ray.invDx;
+   F64 ty = ray.dy == 0.0 ? kNever : (midY - ray.sy) * ray.invDy;
    if (tx < entry.tIn)
       tx = kNever;
    if (ty < entry.tIn)
@@ -440,6 +445,25 @@ void pushChildren(const RaySegment& ray, const TraversalEntry& entry, TraversalE
       push(entry.tIn, tx, cx, cy);
    }
 }
+// The smallest pyramid square of the repetition at (gridX, gridY) that
+// holds the whole segment [tStart, tEnd]: the walk starts there instead of at
+// the block's square, which a short segment would descend through in vain.
+TraversalEntry startingSquare(const RaySegment& ray, F64 tStart, F64 tEnd, S32 gridX, S32 gridY)
+{
+   constexpr F64 kSlack = 1e-6; // grid units, against rounding at square edges
+   const F64 size = TerrainGrid::Size;
+   auto cell = [&](F64 v, S32 origin) {
+      return std::clamp(S32(std::floor(v)) - origin, 0, TerrainGrid::Mask);
+   };
+   const F64 x0 = ray.xAt(tStart) * size, x1 = ray.xAt(tEnd) * size;
+   const F64 y0 = ray.yAt(tStart) * size, y1 = ray.yAt(tEnd) * size;
+   const S32 loX = cell(std::min(x0, x1) - kSlack, gridX), hiX = cell(std::max(x0, x1) + kSlack, gridX);
+   const S32 loY = cell(std::min(y0, y1) - kSlack, gridY), hiY = cell(std::max(y0, y1) + kSlack, gridY);
+   S32 level = 0;
+   while ((((loX ^ hiX) | (loY ^ hiY)) >> level) != 0)
+      ++level;
+   return {tStart, tEnd, gridX + (loX >> level << level), gridY + (loY >> level << level), level};
+}
 } // namespace
 
 bool TerrainBlock::traversePyramid(const Point3F& start, const Point3F& end, F64 tStart, F64 tEnd,
@@ -447,16 +471,20 @@ bool TerrainBlock::traversePyramid(const Point3F& start, const Point3F& end, F64
 {
    const TerrainFile& file = *getFile();
    const F64 blockSize = F64(mSquareSize) * TerrainGrid::Size;
-   const RaySegment ray{start.x / blockSize,
+   RaySegment ray{start.x / blockSize,
                         start.y / blockSize,
                         start.z,
                         (end.x - start.x) / blockSize,
                         (end.y - start.y) / blockSize,
-                        F64(end.z) - start.z};
+                        F64(end.z) - start.z,
+                        0.0,
+                        0.0};
+   ray.invDx = ray.dx != 0.0 ? 1.0 / ray.dx : 0.0;
+   ray.invDy = ray.dy != 0.0 ? 1.0 / ray.dy : 0.0;
    // Each level pushes at most three entries and pops one: 2 * 8 + 1 at most.
    TraversalEntry stack[2 * (TerrainGrid::Levels - 1) + 1];
    S32 top = 0;
-   stack[top++] = {tStart, tEnd, gridX, gridY, S32(TerrainGrid::Levels - 1)};
+   stack[top++] = startingSquare(ray, tStart, tEnd, gridX, gridY);
    while (top > 0)
    {
       const TraversalEntry entry = stack[--top];
@@ -522,6 +550,10 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
       return castVerticalRay(start, end, info);
    // Block units: one repetition spans 1 in x and y; z stays in world units.
    const F64 blockSize = F64(mSquareSize) * TerrainGrid::Size;
+   const F64 limit = F64(TerrainGrid::MaxGridCoordinate) / TerrainGrid::Size;
+   for (F64 v : {start.x / blockSize, start.y / blockSize, end.x / blockSize, end.y / blockSize})
+      if (!(std::fabs(v) < limit))
+         return false;
    const F64 sx = start.x / blockSize, sy = start.y / blockSize;
    const F64 dx = end.x / blockSize - sx, dy = end.y / blockSize - sy;
    S32 blockX = S32(std::floor(sx)), blockY = S32(std::floor(sy));

@@ -125,6 +125,11 @@ bool TerrainBlock::onAdd()
 
 bool TerrainBlock::checkedOnAdd()
 {
+   if (mSquareSize < 1)
+   {
+      Con::errorf("TerrainBlock::onAdd: squareSize %d is not a positive size.", mSquareSize);
+      return false;
+   }
    const F32 half = -128.0f * F32(mSquareSize);
    MatrixF transform(mObjToWorld);
    transform.setPosition(Point3F(half, half, 0.0f));
@@ -262,6 +267,12 @@ void TerrainBlock::unpackUpdate(NetConnection*, BitStream* stream)
       Vector<S32> runs;
       if (!readRuns(stream, runs))
          return;
+      if (squareSize < 1)
+      {
+         NetConnection::setPacketError("Invalid packet TerrainBlock::unpackUpdate(): squareSize %d",
+                                       squareSize);
+         return;
+      }
       mCRC = crc;
       mTerrFileName = terrFile;
       mDetailTextureName = detail;

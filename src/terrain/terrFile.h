@@ -41,6 +41,9 @@ constexpr U32 Levels = 9;       // pyramid levels 0 (grid squares) to 8 (the blo
 constexpr U32 ChunkShift = 2;   // a chunk is 4 x 4 squares
 constexpr S32 ChunksPerSide = 64;
 constexpr U32 MaterialSlots = 8;
+// Queries refuse positions farther out than this many squares (2^24, where
+// a float still tells squares apart), so that grid coordinates fit S32.
+constexpr F32 MaxGridCoordinate = 16777216.0f;
 
 inline U32 index(S32 x, S32 y)
 {

@@ -177,6 +177,8 @@ bool TerrainBlock::getHeightAndNormal(const Point2F& pos, Point3F* normal, F32* 
    if (!file)
       return false;
    const F32 gx = pos.x / F32(mSquareSize), gy = pos.y / F32(mSquareSize);
+   if (!(std::fabs(gx) < TerrainGrid::MaxGridCoordinate && std::fabs(gy) < TerrainGrid::MaxGridCoordinate))
+      return false; // also refuses NaN
    const S32 x = S32(std::floor(gx)), y = S32(std::floor(gy));
    const F32 fx = gx - F32(x), fy = gy - F32(y);
    const PyramidSquare& square = file->findSquare(0, x, y);
