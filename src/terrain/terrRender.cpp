@@ -153,14 +153,18 @@ void drawBatch()
       GFXVertexBufferHandle vertices;
       vertices.set(device, U32(b.vertices.size()), BatchVertexFormat, sizeof(BatchVertex),
                    GFXBufferTypeVolatile);
-      auto* v = static_cast<BatchVertex*>(vertices.lock(0, U32(b.vertices.size())));
-      std::copy(b.vertices.begin(), b.vertices.end(), v);
-      vertices.unlock();
       GFXPrimitiveBufferHandle indices;
       indices.set(device, U32(b.indices.size()), 0, GFXBufferTypeVolatile);
+      auto* v = static_cast<BatchVertex*>(vertices.lock(0, U32(b.vertices.size())));
       U16* i = indices.lock();
-      std::copy(b.indices.begin(), b.indices.end(), i);
+      if (v)
+         std::copy(b.vertices.begin(), b.vertices.end(), v);
+      if (i)
+         std::copy(b.indices.begin(), b.indices.end(), i);
+      vertices.unlock();
       indices.unlock();
+      if (!v || !i)
+         b.records.clear(); // the device could not take the batch
       device->setCurrentVertexBuffer(vertices);
       device->setPrimitiveBuffer(indices);
       for (U32 r = 0; r < U32(b.records.size());)
@@ -192,7 +196,15 @@ void closeRun(GFXTextureObject* texture)
    if (count > 0)
       b.records.push_back({texture, b.runStart, count / 3});
    b.runStart = U32(b.indices.size());
-   if (b.vertices.size() + 100 > MaxBatchVertices || b.indices.size() + 200 > MaxBatchIndices)
+   // A chunk adds at most 25 vertices and 96 indices; the device's volatile
+   // buffers may hold fewer than the batch.
+   U32 maxVertices = MaxBatchVertices, maxIndices = MaxBatchIndices;
+   if (GFXDevice* device = GFXDevice::getActive())
+   {
+      maxVertices = std::min(maxVertices, device->getMaxDynamicVerts());
+      maxIndices = std::min(maxIndices, device->getMaxDynamicIndices());
+   }
+   if (b.vertices.size() + 25 > maxVertices || b.indices.size() + 96 > maxIndices)
       drawBatch();
 }
 
@@ -487,9 +499,13 @@ struct ChunkBuilder
       v.point.set(F32(chunk.x + i) * size, F32(chunk.y + j) * size, z[i][j]);
       if (!frame.block->getSurfaceNormal(Point2F(v.point.x, v.point.y), &v.normal, true))
          v.normal.set(0, 0, 1);
+      // 0..1 over the texture's square, pulled in by half a texel so that
+      // the square's edges sample its own outer texels.
       const F32 texSize = F32(S32(size) << (chunk.texture ? chunk.texture->level : 0));
-      v.texCoord.set(v.point.x / texSize - F32(chunk.textureX * size) / texSize,
-                     v.point.y / texSize - F32(chunk.textureY * size) / texSize);
+      const F32 u = v.point.x / texSize - F32(chunk.textureX * size) / texSize;
+      const F32 w = v.point.y / texSize - F32(chunk.textureY * size) / texSize;
+      const F32 half = 0.5f / F32(frame.block->getBlender() ? frame.block->getBlender()->getBlendSize() : 128);
+      v.texCoord.set(half + u * (1.0f - 2.0f * half), half + w * (1.0f - 2.0f * half));
       vertex[i][j] = S32(b.vertices.size());
       b.vertices.push_back(v);
       return U16(vertex[i][j]);
