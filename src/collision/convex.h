@@ -33,6 +33,7 @@ extern U32 gConvexTag;
 enum ConvexType : U32
 {
    BoxConvexType = 1,
+   TerrainConvexType = 2,
 };
 
 // The convexes' features nearest a direction, in the caller's space.

@@ -1,0 +1,207 @@
+// TerrainFile: the ".ter" reader and writer (layout in terrFile.h).
+#include "terrain/terrFile.h"
+
+#include "console/console.h"
+#include "core/fileStream.h"
+#include "core/stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr const char* kBannerStars = " ****************************************************";
+
+void printResaveBanner()
+{
+   for (int i = 0; i < 3; ++i)
+      Con::errorf("%s", kBannerStars);
+   Con::errorf(" PLEASE RESAVE THE TERRAIN FILE FOR THIS MISSION!  THANKS!");
+   for (int i = 0; i < 3; ++i)
+      Con::errorf("%s", kBannerStars);
+}
+
+// Reads `size` bytes or reports which part of the file ends early.
+bool readPart(Stream& stream, U32 size, void* out, const char* part)
+{
+   if (stream.readBytes(size, out))
+      return true;
+   Con::errorf("TerrainFile::load: the file ends inside its %s.", part);
+   return false;
+}
+
+bool readU16s(Stream& stream, U16* out, U32 count, const char* part)
+{
+   for (U32 i = 0; i < count; ++i)
+      if (!stream.read(&out[i]))
+      {
+         Con::errorf("TerrainFile::load: the file ends inside its %s.", part);
+         return false;
+      }
+   return true;
+}
+
+// A length-prefixed script; the text grows as its bytes arrive, so a length
+// that runs past the end of the file allocates no more than the file holds.
+bool readScript(Stream& stream, std::optional<std::string>& out, const char* part)
+{
+   U32 length = 0;
+   if (!stream.read(&length))
+   {
+      Con::errorf("TerrainFile::load: the file ends inside its %s.", part);
+      return false;
+   }
+   std::string text;
+   char buffer[4096];
+   while (length > 0)
+   {
+      U32 piece = std::min<U32>(length, sizeof(buffer));
+      if (!readPart(stream, piece, buffer, part))
+         return false;
+      text.append(buffer, piece);
+      length -= piece;
+   }
+   out = std::move(text);
+   return true;
+}
+
+bool writeScript(Stream& stream, const std::optional<std::string>& text)
+{
+   const U32 length = text ? U32(text->size()) : 0;
+   return stream.write(length) && (length == 0 || stream.writeBytes(length, text->data()));
+}
+} // namespace
+
+TerrainFile::TerrainFile()
+{
+   PyramidSquare* level = mPyramid;
+   for (S32 L = TerrainGrid::Levels - 1; L >= 0; --L)
+   {
+      mLevels[L] = level;
+      level += 1u << (2 * (8 - L));
+   }
+}
+
+TerrainFile::~TerrainFile() = default;
+
+// --- reading ---------------------------------------------------------------------------------
+
+TerrainFile* TerrainFile::load(Stream& stream)
+{
+   U8 version = 0;
+   if (!stream.read(&version))
+   {
+      Con::errorf("TerrainFile::load: the file is empty.");
+      return nullptr;
+   }
+   if (version > FileVersion)
+   {
+      Con::errorf("TerrainFile::load: version %u is newer than this client reads.", version);
+      return nullptr;
+   }
+   if (version < FileVersion)
+      printResaveBanner();
+   std::unique_ptr<TerrainFile> file(new TerrainFile);
+   if (!file->readBody(stream, version))
+      return nullptr;
+   file->buildSquarePyramid();
+   return file.release();
+}
+
+bool TerrainFile::readBody(Stream& stream, U8 version)
+{
+   using namespace TerrainGrid;
+   if (!readU16s(stream, mHeightMap, Points, "heights"))
+      return false;
+   U8 squares[Points];
+   if (!readPart(stream, Points, squares, "square bytes"))
+      return false;
+   for (U32 i = 0; i < Points; ++i)
+   {
+      mBaseMaterialMap[i] = squares[i] & 7;
+      mFlagMap[i] = squares[i] & Modified;
+   }
+   // Non-empty names are packed to the front in file order.
+   U32 named = 0;
+   for (U32 slot = 0; slot < MaterialSlots; ++slot)
+   {
+      U8 length = 0;
+      char name[256];
+      if (!readPart(stream, 1, &length, "material names") ||
+          (length > 0 && !readPart(stream, length, name, "material names")))
+         return false;
+      name[length] = '\0';
+      if (length > 0)
+         mMaterialFileName[named++] = StringTable::insert(name, true);
+   }
+   if (version == 1)
+   {
+      // No alpha maps: every square's base material is opaque at the point
+      // of the square's index.
+      for (U32 i = 0; i < Points; ++i)
+      {
+         std::unique_ptr<U8[]>& map = mMaterialAlphaMap[mBaseMaterialMap[i]];
+         if (!map)
+            map.reset(new U8[Points]());
+         map[i] = 255;
+      }
+   }
+   else
+   {
+      for (U32 slot = 0; slot < named; ++slot)
+      {
+         mMaterialAlphaMap[slot].reset(new U8[Points]);
+         if (!readPart(stream, Points, mMaterialAlphaMap[slot].get(), "alpha maps"))
+            return false;
+      }
+   }
+   if (version == 3)
+      return readScript(stream, mTextureScript, "texture script") &&
+             readScript(stream, mHeightfieldScript, "heightfield script");
+   return true;
+}
+
+// --- writing ---------------------------------------------------------------------------------
+
+bool TerrainFile::clearEmptyAlphaSlots(U32 slot)
+{
+   const U8* map = mMaterialAlphaMap[slot].get();
+   if (!mMaterialFileName[slot] || !*mMaterialFileName[slot])
+      return false;
+   if (map && std::any_of(map, map + TerrainGrid::Points, [](U8 a) { return a != 0; }))
+      return false;
+   mMaterialFileName[slot] = nullptr;
+   return true;
+}
+
+bool TerrainFile::writeBody(Stream& stream)
+{
+   using namespace TerrainGrid;
+   bool ok = stream.write(FileVersion);
+   for (U32 i = 0; i < Points; ++i)
+      ok = stream.write(mHeightMap[i]) && ok;
+   U8 squares[Points];
+   for (U32 i = 0; i < Points; ++i)
+      squares[i] = U8(mBaseMaterialMap[i] | (mFlagMap[i] & Modified));
+   ok = stream.writeBytes(Points, squares) && ok;
+   for (U32 slot = 0; slot < MaterialSlots; ++slot)
+   {
+      clearEmptyAlphaSlots(slot);
+      const char* name = mMaterialFileName[slot] ? mMaterialFileName[slot] : "";
+      const U8 length = U8(std::min<size_t>(std::strlen(name), 255));
+      ok = stream.write(length) && (length == 0 || stream.writeBytes(length, name)) && ok;
+   }
+   for (U32 slot = 0; slot < MaterialSlots; ++slot)
+      if (mMaterialFileName[slot] && *mMaterialFileName[slot])
+         ok = stream.writeBytes(Points, mMaterialAlphaMap[slot].get()) && ok;
+   ok = writeScript(stream, mTextureScript) && ok;
+   return writeScript(stream, mHeightfieldScript) && ok;
+}
+
+bool TerrainFile::writeFile(const char* fileName)
+{
+   FileStream stream;
+   if (!ResManager::openFileForWrite(stream, fileName))
+      return false;
+   return writeBody(stream);
+}
