@@ -149,6 +149,9 @@ public:
    F32 getVisibleDistanceMod() const { return mVisFactor; }
    bool isMirrored() const { return mMirrored; }
    void setMirrored(bool mirrored) { mMirrored = mirrored; }
+   // Set when a terrain is drawn whatever its visibility (its first frame).
+   bool isTerrainForced() const { return mForceTerrain; }
+   void setTerrainForced(bool forced) { mForceTerrain = forced; }
 
    // The corners of the far rectangle (left-top, left-bottom, right-top,
    // right-bottom) of a frustum, in world space.
@@ -180,6 +183,7 @@ private:
    FogVolume mFogVolumes[3];
    Vector<InteriorZoneRender> mInteriorList;
    bool mMirrored = false;
+   bool mForceTerrain = false;
    MatrixF mCamMatrix;
    MatrixF mCamToWorld;
 };

@@ -95,7 +95,8 @@ void TSShape::init()
    }
 
    // Unloaded levels draw the first loaded one (working downwards).
-   for (S32 i = std::min(smallestVisibleDL, numDetails - 1) - 1; i >= 0; --i)
+   // (A negative smallest visible detail, INT_MIN from a file included, redirects none.)
+   for (S32 i = std::max(0, std::min(smallestVisibleDL, numDetails - 1)) - 1; i >= 0; --i)
       if (i < smSkipLoadDLs)
       {
          details[i].subShapeNum = details[i + 1].subShapeNum;

@@ -519,6 +519,22 @@ bool TerrainBlock::castRay(const Point3F& start, const Point3F& end, RayInfo* in
    return castRayWithHoles(start, end, info, false);
 }
 
+bool TerrainBlock::getTerrainHeight(const Point2F& pos, F32& height)
+{
+   return getHeight(pos, &height);
+}
+
+bool TerrainBlock::getTerrainHeightRange(F32& lowest, F32& highest)
+{
+   const TerrainFile* file = getFile();
+   if (!file)
+      return false;
+   const PyramidSquare& top = file->findSquare(TerrainGrid::Shift, 0, 0);
+   lowest = top.minHeight / 32.0f;
+   highest = top.maxHeight / 32.0f;
+   return true;
+}
+
 bool TerrainBlock::castRayCoarse(const Point3F& start, const Point3F& end, RayInfo* info)
 {
    return castRayWithHoles(start, end, info, false);

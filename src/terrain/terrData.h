@@ -103,6 +103,10 @@ public:
    bool castRayCoarse(const Point3F& start, const Point3F& end, RayInfo* info) override;
    bool castRayWithHoles(const Point3F& start, const Point3F& end, RayInfo* info,
                          bool holesCollide);
+   // The scene traversal's questions: the ground under a point of object
+   // space (false over a hole) and the block's lowest and highest ground.
+   bool getTerrainHeight(const Point2F& pos, F32& height) override;
+   bool getTerrainHeightRange(F32& lowest, F32& highest) override;
    // Every terrain convex of the process (their ring's head).
    static Convex& getConvexList();
 

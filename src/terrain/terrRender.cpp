@@ -6,6 +6,8 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxPrimitiveBuffer.h"
 #include "gfx/gfxVertexBuffer.h"
+#include "gfx/renderInstance/renderInstMgr.h"
+#include "sceneGraph/sceneState.h"
 #include "terrain/blender.h"
 #include "terrain/terrData.h"
 
@@ -759,18 +761,42 @@ void TerrainRender::renderBlock(TerrainBlock* block, const View& view, FrameMesh
 
 // --- the block's drawing slots ---------------------------------------------------------------
 
-bool TerrainBlock::prepareRender(SceneState*, U32, U32, bool)
+// Once per state: the block goes to the object bin when it is visible, and
+// its very first time whatever its visibility.
+bool TerrainBlock::prepareRender(SceneState* state, U32 stateKey, U32, bool)
 {
+   if (!state || (getLastState() == state && getLastStateKey() == stateKey))
+      return false;
+   setLastState(state, stateKey);
+   const bool visible = state->isTerrainForced() || state->isObjectVisible(this);
+   if (!mFirstRender)
+   {
+      mFirstRender = true;
+      state->setTerrainForced(true);
+   }
+   else if (!visible)
+      return false;
+   if (gRenderInstManager.isInitialised())
+   {
+      RenderInst* inst = gRenderInstManager.allocInst();
+      inst->obj = this;
+      inst->state = state;
+      inst->type = RenderInst::Object;
+      gRenderInstManager.addInst(inst);
+   }
    return false;
 }
 
-void TerrainBlock::renderObject(SceneState*, RenderInst*)
+// Drawn by the object bin within the state's far plane, or, called without
+// a state, within $farDistance.
+void TerrainBlock::renderObject(SceneState* state, RenderInst*)
 {
    GFXDevice* device = GFXDevice::getActive();
    if (!device)
       return;
    device->pushWorldMatrix();
    device->multWorldMatrix(getRenderTransform());
-   TerrainRender::renderBlock(this, TerrainRender::makeDeviceView(gFarDistance));
+   const F32 far = state ? F32(state->getFarPlane()) : gFarDistance;
+   TerrainRender::renderBlock(this, TerrainRender::makeDeviceView(far));
    device->popWorldMatrix();
 }

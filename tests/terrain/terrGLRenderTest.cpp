@@ -6,6 +6,7 @@
 // shows below the far terrain; seen from above, each material shows its
 // colour and the band between them the average of both.
 #include "terrainTestSupport.h"
+#include "../core/consoleCapture.h"
 
 #include "core/fileStream.h"
 #include "gfx/GL/gfxGLDevice.h"
@@ -13,6 +14,9 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureProfile.h"
+#include "gfx/renderInstance/renderInstMgr.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneRoot.h"
 #include "terrain/terrRender.h"
 
 namespace
@@ -175,6 +179,68 @@ TEST_F(TerrainGLTest, ALowViewOverSeveralRepetitionsShowsNoGapBelowTheFarTerrain
    EXPECT_EQ((Size - firstRow) * Size, terrain);
    // Over the horizon there is nothing to draw.
    EXPECT_TRUE(closeTo(kMagenta, pixel(*shot, Size / 2, 2)));
+}
+
+// Through the scene graph: the block is prepared into the object bin (its
+// first frame whatever its visibility) and drawn within the visible distance.
+TEST_F(TerrainGLTest, TheSceneGraphDrawsTheBlockThroughTheObjectBin)
+{
+   gClientSceneGraph = new SceneGraph(true);
+   gClientSceneRoot = new SceneRoot;
+   gClientSceneGraph->addObjectToScene(gClientSceneRoot);
+   {
+      ConsoleCapture quiet; // no warning material here
+      gRenderInstManager.init();
+   }
+   GLGhostTerrainBlock* block = makeGhost();
+   ASSERT_TRUE(block);
+   EXPECT_EQ(gClientSceneGraph, block->getSceneManager());
+   EXPECT_EQ(block, gClientSceneGraph->getCurrentTerrain());
+   F32 ground = 0.0f, asked = 0.0f;
+   ASSERT_TRUE(block->getHeight(Point2F(1024, 124), &ground));
+   ASSERT_TRUE(block->getTerrainHeight(Point2F(1024, 124), asked));
+   EXPECT_EQ(ground, asked);
+   // The fog's height range is the ground's, in world units.
+   F32 lowest = 0.0f, highest = 0.0f, lowestPoint = 1e9f, highestPoint = -1e9f;
+   ASSERT_TRUE(block->getTerrainHeightRange(lowest, highest));
+   for (U32 i = 0; i < TerrainGrid::Points; ++i)
+   {
+      lowestPoint = std::min(lowestPoint, block->getFile()->mHeightMap[i] / 32.0f);
+      highestPoint = std::max(highestPoint, block->getFile()->mHeightMap[i] / 32.0f);
+   }
+   EXPECT_EQ(lowestPoint, lowest);
+   EXPECT_EQ(highestPoint, highest);
+   const F32 far = 3000.0f, z = ground + 40.0f;
+   gClientSceneGraph->setVisibleDistance(far);
+   mDevice->setRenderTarget(mTarget);
+   mDevice->setViewport(RectI(0, 0, S32(Size), S32(Size)));
+   mDevice->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer, kMagenta, 1.0f, 0);
+   mDevice->setFrustumFov(90.0f, 1.0f, 1.0f, far);
+   MatrixF view = cameraAt(Point3F(0, -900, z), 0.0f);
+   view.inverse();
+   mDevice->setWorldMatrix(view);
+   gClientSceneGraph->renderScene(U32(-1));
+   GBitmap shot(Size, Size, false, GFXFormatR8G8B8A8);
+   ASSERT_TRUE(mTarget->copyToBitmap(&shot));
+   EXPECT_TRUE(block->isFirstRender());
+
+   U32 magenta = 0;
+   for (U32 y = Size * 3 / 4; y < Size; ++y)
+      for (U32 x = 0; x < Size; ++x)
+      {
+         const ColorI c = pixel(shot, x, y);
+         magenta += c.red > 200 && c.green < 60 && c.blue > 200;
+      }
+   EXPECT_EQ(0u, magenta) << "the ground below the view's middle was not drawn";
+   EXPECT_TRUE(closeTo(kMagenta, pixel(shot, Size / 2, 2)));
+
+   mGhost->deleteObject();
+   mGhost = nullptr;
+   gRenderInstManager.shutdown();
+   delete gClientSceneRoot;
+   delete gClientSceneGraph;
+   gClientSceneRoot = nullptr;
+   gClientSceneGraph = nullptr;
 }
 
 TEST_F(TerrainGLTest, FromAboveEachMaterialShowsItsColourAndTheBandBetweenTheirAverage)
