@@ -776,14 +776,7 @@ bool TerrainBlock::prepareRender(SceneState* state, U32 stateKey, U32, bool)
    }
    else if (!visible)
       return false;
-   if (gRenderInstManager.isInitialised())
-   {
-      RenderInst* inst = gRenderInstManager.allocInst();
-      inst->obj = this;
-      inst->state = state;
-      inst->type = RenderInst::Object;
-      gRenderInstManager.addInst(inst);
-   }
+   gRenderInstManager.addObjectInst(this, state);
    return false;
 }
 

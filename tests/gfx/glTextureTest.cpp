@@ -229,11 +229,7 @@ public:
       if (getLastState() == state && getLastStateKey() == key)
          return false;
       setLastState(state, key);
-      RenderInst* inst = gRenderInstManager.allocInst();
-      inst->obj = this;
-      inst->state = state;
-      inst->type = RenderInst::Object;
-      gRenderInstManager.addInst(inst);
+      gRenderInstManager.addObjectInst(this, state);
       return false;
    }
    void renderObject(SceneState*, RenderInst*) override

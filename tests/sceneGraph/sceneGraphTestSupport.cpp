@@ -15,14 +15,7 @@ bool TestBox::prepareRender(SceneState* state, U32 key, U32, bool)
    ++prepared;
    preparedState = state;
    visibleWhenPrepared = state->isObjectVisible(this);
-   if (gRenderInstManager.isInitialised())
-   {
-      RenderInst* inst = gRenderInstManager.allocInst();
-      inst->obj = this;
-      inst->state = state;
-      inst->type = RenderInst::Object;
-      gRenderInstManager.addInst(inst);
-   }
+   gRenderInstManager.addObjectInst(this, state);
    return false;
 }
 

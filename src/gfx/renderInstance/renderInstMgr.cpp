@@ -113,6 +113,17 @@ void RenderInstManager::setFog(GFXTextureObject* fogTex, const F32 fogData[3])
       mFogData[i] = fogData[i];
 }
 
+void RenderInstManager::addObjectInst(SceneObject* object, SceneState* state)
+{
+   if (!mInitialised)
+      return;
+   RenderInst* inst = allocInst();
+   inst->obj = object;
+   inst->state = state;
+   inst->type = RenderInst::Object;
+   addInst(inst);
+}
+
 void RenderInstManager::addInst(RenderInst* inst)
 {
    AssertFatal(mInitialised,

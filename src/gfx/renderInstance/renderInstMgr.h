@@ -132,6 +132,9 @@ public:
    MatrixF* allocMatrix(const MatrixF& value);
 
    void addInst(RenderInst* inst);
+   // Files an object-bin record that calls the object's renderObject back
+   // with the state when the bin draws (nothing before init).
+   void addObjectInst(SceneObject* object, SceneState* state);
    void sort();
    void render();
    void clear();
