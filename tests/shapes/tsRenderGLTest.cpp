@@ -12,10 +12,13 @@
 #include "console/sim.h"
 #include "gfx/materials/materialPropertyMap.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneRoot.h"
 #include "shapeTestSupport.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
 #include "shapes/tsThread.h"
+#include "sim/sceneObject.h"
 
 #include <filesystem>
 
@@ -120,5 +123,100 @@ TEST_F(ShapeGLTest, TheSwingMovesTheLowerLimbWherePosesPutIt)
    EXPECT_TRUE(isLimb(at(*turned, -0.6f, 1.1f))) << at(*turned, -0.6f, 1.1f);
    EXPECT_TRUE(isLimb(at(*turned, -0.9f, 1.15f))) << at(*turned, -0.9f, 1.15f); // the ball
    EXPECT_TRUE(isFlag(at(*turned, 0.7f, 0.5f))) << at(*turned, 0.7f, 0.5f);
+}
+
+// A scene object showing one instance of the limb: prepared once per state,
+// it hands the instance's meshes to the bins under its own transform.
+class LimbProp : public SceneObject
+{
+public:
+   LimbProp(TSShapeInstance* instance, const Point3F& position) : mInstance(instance)
+   {
+      mTypeMask = StaticObjectType;
+      mObjBox = Box3F(-1.5f, -1.5f, -0.5f, 1.5f, 1.5f, 3.5f);
+      MatrixF transform;
+      transform.setPosition(position);
+      setTransform(transform);
+      setRenderTransform(transform);
+   }
+   ~LimbProp() override { removeFromScene(); }
+   bool prepareRender(SceneState* state, U32 key, U32, bool) override
+   {
+      if (getLastState() == state && getLastStateKey() == key)
+         return false;
+      setLastState(state, key);
+      GFXDevice* device = GFXDevice::getActive();
+      device->pushWorldMatrix();
+      device->multWorldMatrix(getRenderTransform());
+      mInstance->setCurrentDetail(0, 1.0f);
+      mInstance->render();
+      device->popWorldMatrix();
+      ++prepared;
+      return false;
+   }
+   U32 prepared = 0;
+
+private:
+   TSShapeInstance* mInstance;
+};
+
+// The scene graph draws a row of limbs within the visible distance, nearer
+// in front of farther, and none beyond it.
+TEST_F(ShapeGLTest, TheSceneGraphDrawsTheLimbsWithinTheVisibleDistance)
+{
+   gClientSceneGraph = new SceneGraph(true);
+   gClientSceneRoot = new SceneRoot;
+   gClientSceneGraph->addObjectToScene(gClientSceneRoot);
+   instance->setSequence(instance->addThread(), 0, 0.0f); // upright
+   instance->animate();
+   // Looking along +y from the origin, 0.2 across at distance 1: a limb at
+   // distance d and x = ndcX * 0.1 d is seen at that horizontal position;
+   // its lower end (shape z 1.5) at the view's middle row.
+   const struct
+   {
+      F32 ndcX, distance;
+   } row[] = {{-0.5f, 10.0f}, {0.0f, 30.0f}, {0.5f, 80.0f}};
+   std::vector<std::unique_ptr<LimbProp>> props;
+   for (const auto& place : row)
+   {
+      props.push_back(std::make_unique<LimbProp>(
+          instance.get(), Point3F(place.ndcX * 0.1f * place.distance, place.distance, -1.5f)));
+      props.back()->addToScene();
+   }
+   auto render = [&](F32 visibleDistance)
+   {
+      gClientSceneGraph->setVisibleDistance(visibleDistance);
+      useTarget(target);
+      mDevice->setViewport(RectI(0, 0, Side, Side));
+      mDevice->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer, ColorI(0, 0, 0, 255), 1.0f,
+                     0);
+      mDevice->setFrustum(-0.1f, 0.1f, -0.1f, 0.1f, 1.0f, 1000.0f);
+      mDevice->setWorldMatrix(MatrixF());
+      gClientSceneGraph->renderScene(U32(-1));
+      return read(target);
+   };
+   // Whether any pixel of the 3 x 3 around a row position shows the limb.
+   auto limbNear = [&](const GBitmap& picture, F32 ndcX)
+   {
+      const S32 column = S32((ndcX + 1.0f) * 0.5f * Side);
+      for (S32 dy = -1; dy <= 1; ++dy)
+         for (S32 dx = -1; dx <= 1; ++dx)
+            if (isLimb(pixel(picture, U32(column + dx), U32(S32(Side / 2) + dy))))
+               return true;
+      return false;
+   };
+   std::unique_ptr<GBitmap> shortView = render(50.0f);
+   EXPECT_TRUE(limbNear(*shortView, row[0].ndcX));
+   EXPECT_TRUE(limbNear(*shortView, row[1].ndcX));
+   EXPECT_FALSE(limbNear(*shortView, row[2].ndcX));
+   EXPECT_EQ(0u, props[2]->prepared);
+   std::unique_ptr<GBitmap> longView = render(200.0f);
+   EXPECT_TRUE(limbNear(*longView, row[2].ndcX));
+
+   props.clear();
+   delete gClientSceneRoot;
+   delete gClientSceneGraph;
+   gClientSceneRoot = nullptr;
+   gClientSceneGraph = nullptr;
 }
 } // namespace

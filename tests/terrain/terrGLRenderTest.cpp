@@ -185,7 +185,7 @@ TEST_F(TerrainGLTest, ALowViewOverSeveralRepetitionsShowsNoGapBelowTheFarTerrain
 // first frame whatever its visibility) and drawn within the visible distance.
 TEST_F(TerrainGLTest, TheSceneGraphDrawsTheBlockThroughTheObjectBin)
 {
-   gClientSceneGraph = new SceneGraph(true);
+   ASSERT_TRUE(gClientSceneGraph); // the fixture's
    gClientSceneRoot = new SceneRoot;
    gClientSceneGraph->addObjectToScene(gClientSceneRoot);
    {
@@ -238,9 +238,7 @@ TEST_F(TerrainGLTest, TheSceneGraphDrawsTheBlockThroughTheObjectBin)
    mGhost = nullptr;
    gRenderInstManager.shutdown();
    delete gClientSceneRoot;
-   delete gClientSceneGraph;
    gClientSceneRoot = nullptr;
-   gClientSceneGraph = nullptr;
 }
 
 TEST_F(TerrainGLTest, FromAboveEachMaterialShowsItsColourAndTheBandBetweenTheirAverage)
