@@ -132,6 +132,7 @@ class LimbProp : public SceneObject
 public:
    LimbProp(TSShapeInstance* instance, const Point3F& position) : mInstance(instance)
    {
+      mNetFlags |= IsGhost; // a client's object: the client's scene draws it
       mTypeMask = StaticObjectType;
       mObjBox = Box3F(-1.5f, -1.5f, -0.5f, 1.5f, 1.5f, 3.5f);
       MatrixF transform;
@@ -206,6 +207,7 @@ TEST_F(ShapeGLTest, TheSceneGraphDrawsTheLimbsWithinTheVisibleDistance)
       return false;
    };
    std::unique_ptr<GBitmap> shortView = render(50.0f);
+   EXPECT_EQ(1u, props[0]->prepared);
    EXPECT_TRUE(limbNear(*shortView, row[0].ndcX));
    EXPECT_TRUE(limbNear(*shortView, row[1].ndcX));
    EXPECT_FALSE(limbNear(*shortView, row[2].ndcX));
