@@ -402,48 +402,83 @@ bool castSquare(const TerrainFile& file, const RaySegment& ray, const TraversalE
    return tEndSide >= entry.tIn && tEndSide >= tD && tEndSide <= entry.tOut && hit(endP, tEndSide);
 }
 
-// Pushes the children of `entry` that the ray crosses, the first along the
-// ray on top.
-void pushChildren(const RaySegment& ray, const TraversalEntry& entry, TraversalEntry* stack,
-                  S32& top)
+// Whether the ray can meet anything inside the pyramid square of `entry`:
+// false when it passes above or below the square's height range over
+// [tIn, tOut], or when the square lies in the first repetition and is all
+// holes (unless holes collide).
+struct SquareFilter
 {
+   const TerrainFile& file;
+   const RaySegment& ray;
+   bool holesCollide;
+
+   const PyramidSquare& square(const TraversalEntry& entry) const
+   {
+      return file.findSquare(U32(entry.level), entry.x, entry.y);
+   }
+   void prefetch(const TraversalEntry& entry) const { __builtin_prefetch(&square(entry)); }
+   // Without branches: whether a child is kept is as good as random.
+   bool crossable(const TraversalEntry& entry, F64 zIn, F64 zOut) const
+   {
+      const PyramidSquare& found = square(entry);
+      const F64 low = found.minHeight / 32.0, high = found.maxHeight / 32.0;
+      const bool below = (zIn <= low) & (zOut <= low);
+      const bool above = (zIn >= high) & (zOut >= high);
+      const bool inFirst = (U32(entry.x) <= U32(TerrainGrid::Mask)) &
+                           (U32(entry.y) <= U32(TerrainGrid::Mask));
+      const bool hole = !holesCollide & inFirst & ((found.flags & PyramidSquare::AllEmpty) != 0);
+      return !(below | above | hole);
+   }
+   bool crossable(const TraversalEntry& entry) const
+   {
+      return crossable(entry, ray.zAt(entry.tIn), ray.zAt(entry.tOut));
+   }
+};
+
+// Pushes the children of `entry` that the ray crosses and that it can meet
+// anything in, the first along the ray on top. The children's squares are
+// fetched together before any is tested, so their memory loads overlap.
+void pushChildren(const SquareFilter& filter, const TraversalEntry& entry,
+                  TraversalEntry* stack, S32& top)
+{
+   const RaySegment& ray = filter.ray;
    const S32 half = 1 << (entry.level - 1);
    const F64 midX = F64(entry.x + half) / TerrainGrid::Size;
    const F64 midY = F64(entry.y + half) / TerrainGrid::Size;
    F64 tx = ray.dx == 0.0 ? kNever : (midX - ray.sx) * ray.invDx;
    F64 ty = ray.dy == 0.0 ? kNever : (midY - ray.sy) * ray.invDy;
-   if (tx < entry.tIn)
-      tx = kNever;
-   if (ty < entry.tIn)
-      ty = kNever;
+   tx = tx < entry.tIn ? kNever : tx;
+   ty = ty < entry.tIn ? kNever : ty;
    const S32 cx = entry.x + (ray.xAt(entry.tIn) > midX ? half : 0);
    const S32 cy = entry.y + (ray.yAt(entry.tIn) > midY ? half : 0);
    const S32 ox = cx == entry.x ? entry.x + half : entry.x; // across the x middle
    const S32 oy = cy == entry.y ? entry.y + half : entry.y;
    const S32 level = entry.level - 1;
-   auto push = [&](F64 tIn, F64 tOut, S32 x, S32 y) { stack[top++] = {tIn, tOut, x, y, level}; };
-   const F64 tOut = entry.tOut;
-   if (tx > tOut && ty > tOut)
-      push(entry.tIn, tOut, cx, cy);
-   else if (ty > tx)
-   {
-      if (ty <= tOut)
-         push(ty, tOut, ox, oy);
-      push(tx, std::min(ty, tOut), ox, cy);
-      push(entry.tIn, tx, cx, cy);
-   }
-   else if (tx > ty)
-   {
-      if (tx <= tOut)
-         push(tx, tOut, ox, oy);
-      push(ty, std::min(tx, tOut), cx, oy);
-      push(entry.tIn, ty, cx, cy);
-   }
-   else
-   {
-      push(tx, tOut, ox, oy);
-      push(entry.tIn, tx, cx, cy);
-   }
+   const F64 tIn = entry.tIn, tOut = entry.tOut;
+   // Up to three children along the ray: the one the ray enters in, the one
+   // across the first middle line it crosses, and the one across both.
+   const F64 t1 = std::min(tx, ty), t2 = std::max(tx, ty);
+   const bool hasSecond = t1 <= tOut, hasThird = t2 <= tOut && t1 != t2;
+   const F64 out0 = std::min(t1, tOut);
+   const F64 out1 = t1 == t2 ? tOut : std::min(t2, tOut);
+   const TraversalEntry children[3] = {
+       {tIn, out0, cx, cy, level},
+       {t1, out1, tx <= ty ? ox : cx, ty <= tx ? oy : cy, level},
+       {t2, tOut, ox, oy, level}};
+   for (const TraversalEntry& child : children)
+      filter.prefetch(child);
+   // Neighbouring children share the ray's height at their common boundary.
+   const F64 zIn = ray.zAt(tIn), z0 = ray.zAt(out0), z1 = ray.zAt(out1), zOut = ray.zAt(tOut);
+   const bool keep0 = filter.crossable(children[0], zIn, z0);
+   const bool keep1 = hasSecond & filter.crossable(children[1], z0, z1);
+   const bool keep2 = hasThird & filter.crossable(children[2], z1, zOut);
+   // Written unconditionally, kept by moving the top (the stack has room).
+   stack[top] = children[2];
+   top += keep2;
+   stack[top] = children[1];
+   top += keep1;
+   stack[top] = children[0];
+   top += keep0;
 }
 // The smallest pyramid square of the repetition at (gridX, gridY) that
 // holds the whole segment [tStart, tEnd]: the walk starts there instead of at
@@ -481,25 +516,20 @@ bool TerrainBlock::traversePyramid(const Point3F& start, const Point3F& end, F64
                         0.0};
    ray.invDx = ray.dx != 0.0 ? 1.0 / ray.dx : 0.0;
    ray.invDy = ray.dy != 0.0 ? 1.0 / ray.dy : 0.0;
-   // Each level pushes at most three entries and pops one: 2 * 8 + 1 at most.
-   TraversalEntry stack[2 * (TerrainGrid::Levels - 1) + 1];
+   // Each level pushes at most three entries and pops one: 2 * 8 + 1 at most,
+   // and a push writes up to two slots past the top.
+   TraversalEntry stack[2 * (TerrainGrid::Levels - 1) + 3];
    S32 top = 0;
-   stack[top++] = startingSquare(ray, tStart, tEnd, gridX, gridY);
+   const SquareFilter filter{file, ray, holesCollide};
+   const TraversalEntry first = startingSquare(ray, tStart, tEnd, gridX, gridY);
+   if (filter.crossable(first))
+      stack[top++] = first;
    while (top > 0)
    {
       const TraversalEntry entry = stack[--top];
-      const PyramidSquare& square = file.findSquare(U32(entry.level), entry.x, entry.y);
-      const F64 zIn = ray.zAt(entry.tIn), zOut = ray.zAt(entry.tOut);
-      const F64 low = square.minHeight / 32.0, high = square.maxHeight / 32.0;
-      if ((zIn <= low && zOut <= low) || (zIn >= high && zOut >= high))
-         continue;
-      const bool inFirst = entry.x >= 0 && entry.x <= TerrainGrid::Mask && entry.y >= 0 &&
-                           entry.y <= TerrainGrid::Mask;
-      if (!holesCollide && inFirst && (square.flags & PyramidSquare::AllEmpty))
-         continue;
       if (entry.level > 0)
       {
-         pushChildren(ray, entry, stack, top);
+         pushChildren(filter, entry, stack, top);
          continue;
       }
       F64 t = 0.0;
