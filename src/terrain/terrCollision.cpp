@@ -380,9 +380,11 @@ bool castSquare(const TerrainFile& file, const RaySegment& ray, const TraversalE
    auto side = [&](F64 t) {
       return d[0] * (ray.xAt(t) - px) + d[1] * (ray.yAt(t) - y0) >= 0.0;
    };
-   const F64 tP = ray.cross(p[0], p[1], p[2], px, y0, pz);
-   const F64 tN = ray.cross(n[0], n[1], n[2], px, y0, pz);
-   const F64 tD = ray.cross(d[0], d[1], 0.0, px, y0, 0.0);
+   // Each crossing is worked out only when needed (each costs a division).
+   auto crossing = [&](bool onP) {
+      const F64* plane = onP ? p : n;
+      return ray.cross(plane[0], plane[1], plane[2], px, y0, pz);
+   };
    const bool startP = side(0.0), endP = side(1.0);
    auto hit = [&](bool onP, F64 t) {
       *tHit = t;
@@ -392,13 +394,14 @@ bool castSquare(const TerrainFile& file, const RaySegment& ray, const TraversalE
    };
    if (startP == endP)
    {
-      const F64 t = startP ? tP : tN;
+      const F64 t = crossing(startP);
       return t >= entry.tIn && t <= entry.tOut && hit(startP, t);
    }
-   const F64 tStartSide = startP ? tP : tN;
+   const F64 tD = ray.cross(d[0], d[1], 0.0, px, y0, 0.0);
+   const F64 tStartSide = crossing(startP);
    if (tStartSide >= entry.tIn && tStartSide <= tD && tStartSide <= entry.tOut && tStartSide != 0.0)
       return hit(startP, tStartSide);
-   const F64 tEndSide = endP ? tP : tN;
+   const F64 tEndSide = crossing(endP);
    return tEndSide >= entry.tIn && tEndSide >= tD && tEndSide <= entry.tOut && hit(endP, tEndSide);
 }
 
@@ -417,6 +420,14 @@ struct SquareFilter
       return file.findSquare(U32(entry.level), entry.x, entry.y);
    }
    void prefetch(const TraversalEntry& entry) const { __builtin_prefetch(&square(entry)); }
+   // The four grid squares of a level-1 square and their corners' heights.
+   void prefetchLeaves(const TraversalEntry& entry) const
+   {
+      for (S32 row = 0; row < 2; ++row)
+         __builtin_prefetch(&file.findSquare(0, entry.x, entry.y + row));
+      for (S32 row = 0; row < 3; ++row)
+         __builtin_prefetch(&file.mHeightMap[TerrainGrid::index(entry.x, entry.y + row)]);
+   }
    // Without branches: whether a child is kept is as good as random.
    bool crossable(const TraversalEntry& entry, F64 zIn, F64 zOut) const
    {
@@ -472,6 +483,15 @@ void pushChildren(const SquareFilter& filter, const TraversalEntry& entry,
    const bool keep0 = filter.crossable(children[0], zIn, z0);
    const bool keep1 = hasSecond & filter.crossable(children[1], z0, z1);
    const bool keep2 = hasThird & filter.crossable(children[2], z1, zOut);
+   // The squares and heights beneath a kept child of level 1 are next to be
+   // needed and the least likely to be in the cache: fetch them now.
+   if (level == 1)
+   {
+      const bool keep[3] = {keep0, keep1, keep2};
+      for (S32 i = 0; i < 3; ++i)
+         if (keep[i])
+            filter.prefetchLeaves(children[i]);
+   }
    // Written unconditionally, kept by moving the top (the stack has room).
    stack[top] = children[2];
    top += keep2;
@@ -499,50 +519,29 @@ TraversalEntry startingSquare(const RaySegment& ray, F64 tStart, F64 tEnd, S32 g
       ++level;
    return {tStart, tEnd, gridX + (loX >> level << level), gridY + (loY >> level << level), level};
 }
-} // namespace
-
-bool TerrainBlock::traversePyramid(const Point3F& start, const Point3F& end, F64 tStart, F64 tEnd,
-                                   S32 gridX, S32 gridY, RayInfo* info, bool holesCollide) const
+// The ray's first crossing of the terrain in the repetition at grid
+// (gridX, gridY), between tStart and tEnd.
+bool castRepetition(const SquareFilter& filter, F64 tStart, F64 tEnd, S32 gridX, S32 gridY,
+                    F64* tHit, Point3F* normal)
 {
-   const TerrainFile& file = *getFile();
-   const F64 blockSize = F64(mSquareSize) * TerrainGrid::Size;
-   RaySegment ray{start.x / blockSize,
-                        start.y / blockSize,
-                        start.z,
-                        (end.x - start.x) / blockSize,
-                        (end.y - start.y) / blockSize,
-                        F64(end.z) - start.z,
-                        0.0,
-                        0.0};
-   ray.invDx = ray.dx != 0.0 ? 1.0 / ray.dx : 0.0;
-   ray.invDy = ray.dy != 0.0 ? 1.0 / ray.dy : 0.0;
    // Each level pushes at most three entries and pops one: 2 * 8 + 1 at most,
    // and a push writes up to two slots past the top.
    TraversalEntry stack[2 * (TerrainGrid::Levels - 1) + 3];
    S32 top = 0;
-   const SquareFilter filter{file, ray, holesCollide};
-   const TraversalEntry first = startingSquare(ray, tStart, tEnd, gridX, gridY);
+   const TraversalEntry first = startingSquare(filter.ray, tStart, tEnd, gridX, gridY);
    if (filter.crossable(first))
       stack[top++] = first;
    while (top > 0)
    {
       const TraversalEntry entry = stack[--top];
       if (entry.level > 0)
-      {
          pushChildren(filter, entry, stack, top);
-         continue;
-      }
-      F64 t = 0.0;
-      Point3F normal;
-      if (castSquare(file, ray, entry, &t, &normal))
-      {
-         info->t = F32(t);
-         info->normal = normal;
+      else if (castSquare(filter.file, filter.ray, entry, tHit, normal))
          return true;
-      }
    }
    return false;
 }
+} // namespace
 
 bool TerrainBlock::castRay(const Point3F& start, const Point3F& end, RayInfo* info)
 {
@@ -586,6 +585,13 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
          return false;
    const F64 sx = start.x / blockSize, sy = start.y / blockSize;
    const F64 dx = end.x / blockSize - sx, dy = end.y / blockSize - sy;
+   // The pyramid walk's segment: the same start, its movement from the
+   // single-precision difference of the ends.
+   RaySegment ray{sx, sy, start.z, (end.x - start.x) / blockSize, (end.y - start.y) / blockSize,
+                  F64(end.z) - start.z, 0.0, 0.0};
+   ray.invDx = ray.dx != 0.0 ? 1.0 / ray.dx : 0.0;
+   ray.invDy = ray.dy != 0.0 ? 1.0 / ray.dy : 0.0;
+   const SquareFilter filter{*getFile(), ray, holesCollide};
    S32 blockX = S32(std::floor(sx)), blockY = S32(std::floor(sy));
    const S32 stepX = dx > 0 ? 1 : -1, stepY = dy > 0 ? 1 : -1;
    F64 tStart = 0.0;
@@ -594,9 +600,13 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
       const F64 tNextX = dx == 0 ? 1e20 : (blockX + (dx > 0 ? 1 : 0) - sx) / dx;
       const F64 tNextY = dy == 0 ? 1e20 : (blockY + (dy > 0 ? 1 : 0) - sy) / dy;
       const F64 tEnd = std::min({tNextX, tNextY, 1.0});
-      if (traversePyramid(start, end, tStart, tEnd, blockX * TerrainGrid::Size,
-                          blockY * TerrainGrid::Size, info, holesCollide))
+      F64 t = 0.0;
+      Point3F normal;
+      if (castRepetition(filter, tStart, tEnd, blockX * TerrainGrid::Size,
+                         blockY * TerrainGrid::Size, &t, &normal))
       {
+         info->t = F32(t);
+         info->normal = normal;
          info->normal.z *= F32(blockSize);
          info->normal.normalize();
          return true;
