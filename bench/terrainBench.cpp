@@ -3,6 +3,8 @@
 // (TerrainBlock::castRay) and by a brute-force walk over every square the
 // ray's shadow crosses (two triangle tests per square). Goal: the pyramid
 // at least 20 times the rays per second of the brute-force walk.
+// Rates are per processor second of the casting thread (the wall clock on a
+// shared machine also counts other processes).
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
 #include "benchSummary.h"
 
@@ -13,11 +15,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <time.h>
 #include <vector>
 
 namespace
@@ -177,6 +179,15 @@ bool bruteForceCast(const TerrainFile& file, const Ray& ray, F64* tHit)
    }
 }
 
+// This thread's processor time: on a shared machine the wall clock also
+// counts the time other processes hold the processor.
+double threadSeconds()
+{
+   timespec now{};
+   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 template <class Cast>
 double raysPerSecond(benchmark::State& state, Cast cast, U32* hits)
 {
@@ -184,9 +195,9 @@ double raysPerSecond(benchmark::State& state, Cast cast, U32* hits)
    for (auto _ : state)
    {
       *hits = 0;
-      const auto start = std::chrono::steady_clock::now();
+      const double start = threadSeconds();
       *hits += cast();
-      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      seconds += threadSeconds() - start;
    }
    return double(RayCount) * double(state.iterations()) / seconds;
 }

@@ -380,9 +380,11 @@ bool castSquare(const TerrainFile& file, const RaySegment& ray, const TraversalE
    auto side = [&](F64 t) {
       return d[0] * (ray.xAt(t) - px) + d[1] * (ray.yAt(t) - y0) >= 0.0;
    };
-   const F64 tP = ray.cross(p[0], p[1], p[2], px, y0, pz);
-   const F64 tN = ray.cross(n[0], n[1], n[2], px, y0, pz);
-   const F64 tD = ray.cross(d[0], d[1], 0.0, px, y0, 0.0);
+   // Each crossing is worked out only when needed (each costs a division).
+   auto crossing = [&](bool onP) {
+      const F64* plane = onP ? p : n;
+      return ray.cross(plane[0], plane[1], plane[2], px, y0, pz);
+   };
    const bool startP = side(0.0), endP = side(1.0);
    auto hit = [&](bool onP, F64 t) {
       *tHit = t;
@@ -392,58 +394,111 @@ bool castSquare(const TerrainFile& file, const RaySegment& ray, const TraversalE
    };
    if (startP == endP)
    {
-      const F64 t = startP ? tP : tN;
+      const F64 t = crossing(startP);
       return t >= entry.tIn && t <= entry.tOut && hit(startP, t);
    }
-   const F64 tStartSide = startP ? tP : tN;
+   const F64 tD = ray.cross(d[0], d[1], 0.0, px, y0, 0.0);
+   const F64 tStartSide = crossing(startP);
    if (tStartSide >= entry.tIn && tStartSide <= tD && tStartSide <= entry.tOut && tStartSide != 0.0)
       return hit(startP, tStartSide);
-   const F64 tEndSide = endP ? tP : tN;
+   const F64 tEndSide = crossing(endP);
    return tEndSide >= entry.tIn && tEndSide >= tD && tEndSide <= entry.tOut && hit(endP, tEndSide);
 }
 
-// Pushes the children of `entry` that the ray crosses, the first along the
-// ray on top.
-void pushChildren(const RaySegment& ray, const TraversalEntry& entry, TraversalEntry* stack,
-                  S32& top)
+// Whether the ray can meet anything inside the pyramid square of `entry`:
+// false when it passes above or below the square's height range over
+// [tIn, tOut], or when the square lies in the first repetition and is all
+// holes (unless holes collide).
+struct SquareFilter
 {
+   const TerrainFile& file;
+   const RaySegment& ray;
+   bool holesCollide;
+
+   const PyramidSquare& square(const TraversalEntry& entry) const
+   {
+      return file.findSquare(U32(entry.level), entry.x, entry.y);
+   }
+   void prefetch(const TraversalEntry& entry) const { __builtin_prefetch(&square(entry)); }
+   // The four grid squares of a level-1 square and their corners' heights.
+   void prefetchLeaves(const TraversalEntry& entry) const
+   {
+      for (S32 row = 0; row < 2; ++row)
+         __builtin_prefetch(&file.findSquare(0, entry.x, entry.y + row));
+      for (S32 row = 0; row < 3; ++row)
+         __builtin_prefetch(&file.mHeightMap[TerrainGrid::index(entry.x, entry.y + row)]);
+   }
+   // Without branches: whether a child is kept is as good as random.
+   bool crossable(const TraversalEntry& entry, F64 zIn, F64 zOut) const
+   {
+      const PyramidSquare& found = square(entry);
+      const F64 low = found.minHeight / 32.0, high = found.maxHeight / 32.0;
+      const bool below = (zIn <= low) & (zOut <= low);
+      const bool above = (zIn >= high) & (zOut >= high);
+      const bool inFirst = (U32(entry.x) <= U32(TerrainGrid::Mask)) &
+                           (U32(entry.y) <= U32(TerrainGrid::Mask));
+      const bool hole = !holesCollide & inFirst & ((found.flags & PyramidSquare::AllEmpty) != 0);
+      return !(below | above | hole);
+   }
+   bool crossable(const TraversalEntry& entry) const
+   {
+      return crossable(entry, ray.zAt(entry.tIn), ray.zAt(entry.tOut));
+   }
+};
+
+// Pushes the children of `entry` that the ray crosses and that it can meet
+// anything in, the first along the ray on top. The children's squares are
+// fetched together before any is tested, so their memory loads overlap.
+void pushChildren(const SquareFilter& filter, const TraversalEntry& entry,
+                  TraversalEntry* stack, S32& top)
+{
+   const RaySegment& ray = filter.ray;
    const S32 half = 1 << (entry.level - 1);
    const F64 midX = F64(entry.x + half) / TerrainGrid::Size;
    const F64 midY = F64(entry.y + half) / TerrainGrid::Size;
    F64 tx = ray.dx == 0.0 ? kNever : (midX - ray.sx) * ray.invDx;
    F64 ty = ray.dy == 0.0 ? kNever : (midY - ray.sy) * ray.invDy;
-   if (tx < entry.tIn)
-      tx = kNever;
-   if (ty < entry.tIn)
-      ty = kNever;
+   tx = tx < entry.tIn ? kNever : tx;
+   ty = ty < entry.tIn ? kNever : ty;
    const S32 cx = entry.x + (ray.xAt(entry.tIn) > midX ? half : 0);
    const S32 cy = entry.y + (ray.yAt(entry.tIn) > midY ? half : 0);
    const S32 ox = cx == entry.x ? entry.x + half : entry.x; // across the x middle
    const S32 oy = cy == entry.y ? entry.y + half : entry.y;
    const S32 level = entry.level - 1;
-   auto push = [&](F64 tIn, F64 tOut, S32 x, S32 y) { stack[top++] = {tIn, tOut, x, y, level}; };
-   const F64 tOut = entry.tOut;
-   if (tx > tOut && ty > tOut)
-      push(entry.tIn, tOut, cx, cy);
-   else if (ty > tx)
+   const F64 tIn = entry.tIn, tOut = entry.tOut;
+   // Up to three children along the ray: the one the ray enters in, the one
+   // across the first middle line it crosses, and the one across both.
+   const F64 t1 = std::min(tx, ty), t2 = std::max(tx, ty);
+   const bool hasSecond = t1 <= tOut, hasThird = t2 <= tOut && t1 != t2;
+   const F64 out0 = std::min(t1, tOut);
+   const F64 out1 = t1 == t2 ? tOut : std::min(t2, tOut);
+   const TraversalEntry children[3] = {
+       {tIn, out0, cx, cy, level},
+       {t1, out1, tx <= ty ? ox : cx, ty <= tx ? oy : cy, level},
+       {t2, tOut, ox, oy, level}};
+   for (const TraversalEntry& child : children)
+      filter.prefetch(child);
+   // Neighbouring children share the ray's height at their common boundary.
+   const F64 zIn = ray.zAt(tIn), z0 = ray.zAt(out0), z1 = ray.zAt(out1), zOut = ray.zAt(tOut);
+   const bool keep0 = filter.crossable(children[0], zIn, z0);
+   const bool keep1 = hasSecond & filter.crossable(children[1], z0, z1);
+   const bool keep2 = hasThird & filter.crossable(children[2], z1, zOut);
+   // The squares and heights beneath a kept child of level 1 are next to be
+   // needed and the least likely to be in the cache: fetch them now.
+   if (level == 1)
    {
-      if (ty <= tOut)
-         push(ty, tOut, ox, oy);
-      push(tx, std::min(ty, tOut), ox, cy);
-      push(entry.tIn, tx, cx, cy);
+      const bool keep[3] = {keep0, keep1, keep2};
+      for (S32 i = 0; i < 3; ++i)
+         if (keep[i])
+            filter.prefetchLeaves(children[i]);
    }
-   else if (tx > ty)
-   {
-      if (tx <= tOut)
-         push(tx, tOut, ox, oy);
-      push(ty, std::min(tx, tOut), cx, oy);
-      push(entry.tIn, ty, cx, cy);
-   }
-   else
-   {
-      push(tx, tOut, ox, oy);
-      push(entry.tIn, tx, cx, cy);
-   }
+   // Written unconditionally, kept by moving the top (the stack has room).
+   stack[top] = children[2];
+   top += keep2;
+   stack[top] = children[1];
+   top += keep1;
+   stack[top] = children[0];
+   top += keep0;
 }
 // The smallest pyramid square of the repetition at (gridX, gridY) that
 // holds the whole segment [tStart, tEnd]: the walk starts there instead of at
@@ -464,55 +519,29 @@ TraversalEntry startingSquare(const RaySegment& ray, F64 tStart, F64 tEnd, S32 g
       ++level;
    return {tStart, tEnd, gridX + (loX >> level << level), gridY + (loY >> level << level), level};
 }
-} // namespace
-
-bool TerrainBlock::traversePyramid(const Point3F& start, const Point3F& end, F64 tStart, F64 tEnd,
-                                   S32 gridX, S32 gridY, RayInfo* info, bool holesCollide) const
+// The ray's first crossing of the terrain in the repetition at grid
+// (gridX, gridY), between tStart and tEnd.
+bool castRepetition(const SquareFilter& filter, F64 tStart, F64 tEnd, S32 gridX, S32 gridY,
+                    F64* tHit, Point3F* normal)
 {
-   const TerrainFile& file = *getFile();
-   const F64 blockSize = F64(mSquareSize) * TerrainGrid::Size;
-   RaySegment ray{start.x / blockSize,
-                        start.y / blockSize,
-                        start.z,
-                        (end.x - start.x) / blockSize,
-                        (end.y - start.y) / blockSize,
-                        F64(end.z) - start.z,
-                        0.0,
-                        0.0};
-   ray.invDx = ray.dx != 0.0 ? 1.0 / ray.dx : 0.0;
-   ray.invDy = ray.dy != 0.0 ? 1.0 / ray.dy : 0.0;
-   // Each level pushes at most three entries and pops one: 2 * 8 + 1 at most.
-   TraversalEntry stack[2 * (TerrainGrid::Levels - 1) + 1];
+   // Each level pushes at most three entries and pops one: 2 * 8 + 1 at most,
+   // and a push writes up to two slots past the top.
+   TraversalEntry stack[2 * (TerrainGrid::Levels - 1) + 3];
    S32 top = 0;
-   stack[top++] = startingSquare(ray, tStart, tEnd, gridX, gridY);
+   const TraversalEntry first = startingSquare(filter.ray, tStart, tEnd, gridX, gridY);
+   if (filter.crossable(first))
+      stack[top++] = first;
    while (top > 0)
    {
       const TraversalEntry entry = stack[--top];
-      const PyramidSquare& square = file.findSquare(U32(entry.level), entry.x, entry.y);
-      const F64 zIn = ray.zAt(entry.tIn), zOut = ray.zAt(entry.tOut);
-      const F64 low = square.minHeight / 32.0, high = square.maxHeight / 32.0;
-      if ((zIn <= low && zOut <= low) || (zIn >= high && zOut >= high))
-         continue;
-      const bool inFirst = entry.x >= 0 && entry.x <= TerrainGrid::Mask && entry.y >= 0 &&
-                           entry.y <= TerrainGrid::Mask;
-      if (!holesCollide && inFirst && (square.flags & PyramidSquare::AllEmpty))
-         continue;
       if (entry.level > 0)
-      {
-         pushChildren(ray, entry, stack, top);
-         continue;
-      }
-      F64 t = 0.0;
-      Point3F normal;
-      if (castSquare(file, ray, entry, &t, &normal))
-      {
-         info->t = F32(t);
-         info->normal = normal;
+         pushChildren(filter, entry, stack, top);
+      else if (castSquare(filter.file, filter.ray, entry, tHit, normal))
          return true;
-      }
    }
    return false;
 }
+} // namespace
 
 bool TerrainBlock::castRay(const Point3F& start, const Point3F& end, RayInfo* info)
 {
@@ -572,6 +601,13 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
          return false;
    const F64 sx = start.x / blockSize, sy = start.y / blockSize;
    const F64 dx = end.x / blockSize - sx, dy = end.y / blockSize - sy;
+   // The pyramid walk's segment: the same start, its movement from the
+   // single-precision difference of the ends.
+   RaySegment ray{sx, sy, start.z, (end.x - start.x) / blockSize, (end.y - start.y) / blockSize,
+                  F64(end.z) - start.z, 0.0, 0.0};
+   ray.invDx = ray.dx != 0.0 ? 1.0 / ray.dx : 0.0;
+   ray.invDy = ray.dy != 0.0 ? 1.0 / ray.dy : 0.0;
+   const SquareFilter filter{*getFile(), ray, holesCollide};
    S32 blockX = S32(std::floor(sx)), blockY = S32(std::floor(sy));
    const S32 stepX = dx > 0 ? 1 : -1, stepY = dy > 0 ? 1 : -1;
    F64 tStart = 0.0;
@@ -580,9 +616,13 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
       const F64 tNextX = dx == 0 ? 1e20 : (blockX + (dx > 0 ? 1 : 0) - sx) / dx;
       const F64 tNextY = dy == 0 ? 1e20 : (blockY + (dy > 0 ? 1 : 0) - sy) / dy;
       const F64 tEnd = std::min({tNextX, tNextY, 1.0});
-      if (traversePyramid(start, end, tStart, tEnd, blockX * TerrainGrid::Size,
-                          blockY * TerrainGrid::Size, info, holesCollide))
+      F64 t = 0.0;
+      Point3F normal;
+      if (castRepetition(filter, tStart, tEnd, blockX * TerrainGrid::Size,
+                         blockY * TerrainGrid::Size, &t, &normal))
       {
+         info->t = F32(t);
+         info->normal = normal;
          info->normal.z *= F32(blockSize);
          info->normal.normalize();
          return true;

@@ -135,8 +135,6 @@ private:
    bool setupSquareRange(const Box3F& box, SquareRange* range) const;
    bool squareTakesPart(const SquareRange& range, S32 x, S32 y) const;
    void fillConvex(TerrainConvex* convex, S32 x, S32 y) const;
-   bool traversePyramid(const Point3F& start, const Point3F& end, F64 tStart, F64 tEnd,
-                        S32 gridX, S32 gridY, RayInfo* info, bool holesCollide) const;
    bool castVerticalRay(const Point3F& start, const Point3F& end, RayInfo* info) const;
    bool loadFile(bool isClient);
    bool checkedOnAdd();
