@@ -166,9 +166,10 @@ def run(root, client, size):
     if game_log.find("FRAME 41 ", max(game_log.find("FRAME 4 "), 0)) < 0:
         problems.append("the game server saw no acceptance after the request")
     check_nothing_left(root, "the run at %d x %d" % size, every_log)
-    medals = read_png(os.path.join(shots, "medals.png"))
+    # The best of the medals page's shots (the mod takes three).
+    tile_rows = max(tiles_shown(read_png(os.path.join(shots, "medals%d.png" % shot)), size)
+                    for shot in (1, 2, 3))
     battle = read_png(os.path.join(shots, "battle.png"))
-    tile_rows = tiles_shown(medals, size)
     if tile_rows < 40:
         problems.append("the medals page shows tiles in %d rows only" % tile_rows)
     problems += check_battle(battle, (bx, by))

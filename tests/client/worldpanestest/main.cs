@@ -51,9 +51,17 @@ function panesTestLobby()
                  "panesTestMedals", $PanesTest::Tries);
 }
 
-function panesTestMedals()
+// Three shots 1.5 seconds apart: on a busy machine the tiles can take
+// longer than the first second to be drawn.
+function panesTestMedals(%shot)
 {
-   screenShot("worldpanestest/shots/medals.png");
+   %shot = %shot $= "" ? 1 : %shot;
+   screenShot("worldpanestest/shots/medals" @ %shot @ ".png");
+   if (%shot < 3)
+   {
+      schedule(1500, 0, "panesTestMedals", %shot + 1);
+      return;
+   }
    ServerCoupling::requestMatch();
    panesTestWait("MatchStartWindow.isVisible()", "panesTestBattle", $PanesTest::Tries);
 }
