@@ -18,13 +18,8 @@ after the purchase. The market's tribute line shows the price taken off;
 the stand-in saw the purchase request as it is laid out.
 
 Usage: armyHqClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
-import glob
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -32,7 +27,7 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E402
-from lobbyClientTest import colour, near, start_xvfb  # noqa: E402
+from lobbyClientTest import ClientRun, colour, near, test_both_sizes  # noqa: E402
 from shotPixels import read_png  # noqa: E402
 import makeArmyHqArt  # noqa: E402
 
@@ -135,46 +130,11 @@ def check_panes(rows, size, squad):
 def run(root, client, size):
     """One run at one screen size; what is wrong with its shots."""
     width, height = size
-    with open(os.path.join(root, "vexa", "system", "preferences.xml"), "w") as prefs:
-        prefs.write('<?xml version="1.0" encoding="UTF-8"?>\n<settings><video><resolution>'
-                    '%d %d</resolution></video></settings>\n' % size)
-    shots = os.path.join(root, "armyhqtest", "shots")
-    shutil.rmtree(shots, ignore_errors=True)
-    os.makedirs(shots)
+    session = ClientRun(root, "armyhqtest", size)
     logs = os.path.join(root, "state", "logs")
-    console = os.path.join(root, "console.log")
-    if os.path.exists(console):
-        os.remove(console)
-    every_log = [os.path.join(root, "launcher.txt"), console,
-                 os.path.join(logs, "gameserver.log")]
-    xvfb, display = start_xvfb(root, size)
-    stop = threading.Event()
-    try:
-        env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null",
-                   ALSOFT_LOGLEVEL="0", THAUM_STANDIN_LOBBY_FLAGS="0")
-        helper = threading.Thread(target=player, args=(shots, console, size, stop))
-        os.environ["DISPLAY"] = display
-        helper.start()
-        with open(os.path.join(root, "launcher.txt"), "a") as log:
-            launcher = subprocess.Popen(
-                [sys.executable, os.path.join(SOURCE, "tools", "launchClient.py"), "--root", root,
-                 "--client", client, "--state", os.path.join(root, "state"), "-m:armyhqtest"],
-                stdout=log, stderr=subprocess.STDOUT, env=env)
-            try:
-                status = launcher.wait(300)
-            except subprocess.TimeoutExpired:
-                launcher.terminate()
-                launcher.wait(30)
-                fail("the client did not quit at %d x %d" % size, *every_log)
-    finally:
-        stop.set()
-        xvfb.terminate()
-        xvfb.wait()
-    helper.join()
-    if status != 0:
-        fail("the launcher ended with %d" % status, *every_log)
-    checks = [line for line in read(console).replace("\r", "").splitlines()
-              if line.startswith("check ")]
+    shots, console, every_log = session.shots, session.console, session.every_log
+    session.play(client, player, (shots, console, size), 300, THAUM_STANDIN_LOBBY_FLAGS="0")
+    checks = session.checks()
     x0, y0 = (width - 800) // 2, (height - 600) // 2
     expected = ["check army %d %d %d %d %d %d" % (x0, y0 + 57, x0, y0 + 139, x0 + 572, y0 + 139),
                 "check squad <just:right>Tribute: 150",
@@ -202,28 +162,10 @@ def run(root, client, size):
 
 
 def main(client, dsoc):
-    root = tempfile.mkdtemp(prefix="armyHqClientTest.")
-    try:
-        shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
-        shutil.copytree(os.path.join(HERE, "armyhqtest"), os.path.join(root, "armyhqtest"))
-        subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "makeArt.py"), root],
-                       check=True)
-        scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
-        subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
-        problems = []
-        for size in ((800, 600), (1024, 768)):
-            problems += run(root, client, size)
-        if problems:
-            fail("the shots are wrong:\n" + "\n".join(problems))
-        print("army headquarters client ok: army list, stockpile, squad pane and market at the "
-              "management frame's places, a purchase through its box taken by the stand-in, "
-              "at 800 x 600 and 1024 x 768")
-    finally:
-        if os.environ.get("ARMY_TEST_KEEP"):
-            print("kept " + root)
-        else:
-            shutil.rmtree(root, ignore_errors=True)
-
+    test_both_sizes("armyHqClientTest.", "armyhqtest", client, dsoc, run,
+                    "army headquarters client ok: army list, stockpile, squad pane and market at "
+                    "the management frame's places, a purchase through its box taken by the "
+                    "stand-in, at 800 x 600 and 1024 x 768", "ARMY_TEST_KEEP")
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:

@@ -63,6 +63,91 @@ def start_xvfb(root, size):
     return xvfb, ":" + read(display_file).split()[0]
 
 
+class ClientRun:
+    """One run of the client with a test mod (the folder mod of the data root)
+    at one screen size against the stand-in servers: the screen size in the
+    preferences, an empty shots folder, the logs to show on failure."""
+    def __init__(self, root, mod, size):
+        self.root, self.mod, self.size = root, mod, size
+        with open(os.path.join(root, "vexa", "system", "preferences.xml"), "w") as prefs:
+            prefs.write('<?xml version="1.0" encoding="UTF-8"?>\n<settings><video><resolution>'
+                        '%d %d</resolution></video></settings>\n' % size)
+        self.shots = os.path.join(root, mod, "shots")
+        shutil.rmtree(self.shots, ignore_errors=True)
+        os.makedirs(self.shots)
+        self.console = os.path.join(root, "console.log")
+        if os.path.exists(self.console):
+            os.remove(self.console)
+        self.every_log = [os.path.join(root, "launcher.txt"), self.console,
+                          os.path.join(root, "state", "logs", "gameserver.log")]
+
+    def play(self, client, player, player_args, timeout, **environment):
+        """Starts a private X screen, player(*player_args, stop) on a thread
+        and the client through the launcher; fails when the client does not
+        quit within timeout seconds or the launcher ends badly."""
+        xvfb, display = start_xvfb(self.root, self.size)
+        stop = threading.Event()
+        try:
+            env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null",
+                       ALSOFT_LOGLEVEL="0", **environment)
+            os.environ["DISPLAY"] = display
+            helper = threading.Thread(target=player, args=(*player_args, stop))
+            helper.start()
+            with open(os.path.join(self.root, "launcher.txt"), "a") as log:
+                launcher = subprocess.Popen(
+                    [sys.executable, os.path.join(SOURCE, "tools", "launchClient.py"), "--root",
+                     self.root, "--client", client, "--state", os.path.join(self.root, "state"),
+                     "-m:" + self.mod],
+                    stdout=log, stderr=subprocess.STDOUT, env=env)
+                try:
+                    status = launcher.wait(timeout)
+                except subprocess.TimeoutExpired:
+                    launcher.terminate()
+                    launcher.wait(30)
+                    fail("the client did not quit at %d x %d" % self.size, *self.every_log)
+        finally:
+            stop.set()
+            xvfb.terminate()
+            xvfb.wait()
+        helper.join()
+        if status != 0:
+            fail("the launcher ended with %d" % status, *self.every_log)
+
+    def checks(self):
+        return checks_of(self.console)
+
+
+def checks_of(console):
+    """The console lines of the mod that start with "check "."""
+    return [line for line in read(console).replace("\r", "").splitlines()
+            if line.startswith("check ")]
+
+
+def test_both_sizes(prefix, mod, client, dsoc, run, ok, keep_variable):
+    """Lays out a data root with the mod's folder and the drawn art, compiles
+    its scripts, runs run(root, client, size) at 800 x 600 and 1024 x 768 and
+    fails with every problem they report; prints ok when there is none."""
+    root = tempfile.mkdtemp(prefix=prefix)
+    try:
+        shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
+        shutil.copytree(os.path.join(HERE, mod), os.path.join(root, mod))
+        subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "makeArt.py"), root],
+                       check=True)
+        scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
+        subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
+        problems = []
+        for size in ((800, 600), (1024, 768)):
+            problems += run(root, client, size)
+        if problems:
+            fail("the shots are wrong:\n" + "\n".join(problems))
+        print(ok)
+    finally:
+        if os.environ.get(keep_variable):
+            print("kept " + root)
+        else:
+            shutil.rmtree(root, ignore_errors=True)
+
+
 def player(shots, size, stop):
     """Types the login once the title screen is shot, then clicks help and
     log-off once the lobby and the help window are shot."""
@@ -147,44 +232,11 @@ def check_help(rows, size):
 def run(root, client, size):
     """One run at one screen size; what is wrong with its shots."""
     width, height = size
-    with open(os.path.join(root, "vexa", "system", "preferences.xml"), "w") as prefs:
-        prefs.write('<?xml version="1.0" encoding="UTF-8"?>\n<settings><video><resolution>'
-                    '%d %d</resolution></video></settings>\n' % size)
-    shots = os.path.join(root, "lobbytest", "shots")
-    shutil.rmtree(shots, ignore_errors=True)
-    os.makedirs(shots)
+    session = ClientRun(root, "lobbytest", size)
     logs = os.path.join(root, "state", "logs")
-    console = os.path.join(root, "console.log")
-    every_log = [os.path.join(root, "launcher.txt"), console,
-                 os.path.join(logs, "gameserver.log")]
-    xvfb, display = start_xvfb(root, size)
-    stop = threading.Event()
-    try:
-        env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null",
-                   ALSOFT_LOGLEVEL="0", THAUM_STANDIN_LOBBY_FLAGS=str(LOCKS))
-        helper = threading.Thread(target=player, args=(shots, size, stop))
-        os.environ["DISPLAY"] = display
-        helper.start()
-        with open(os.path.join(root, "launcher.txt"), "a") as log:
-            launcher = subprocess.Popen(
-                [sys.executable, os.path.join(SOURCE, "tools", "launchClient.py"), "--root", root,
-                 "--client", client, "--state", os.path.join(root, "state"), "-m:lobbytest"],
-                stdout=log, stderr=subprocess.STDOUT, env=env)
-            try:
-                status = launcher.wait(240)
-            except subprocess.TimeoutExpired:
-                launcher.terminate()
-                launcher.wait(30)
-                fail("the client did not quit at %d x %d" % size, *every_log)
-    finally:
-        stop.set()
-        xvfb.terminate()
-        xvfb.wait()
-    helper.join()
-    if status != 0:
-        fail("the launcher ended with %d" % status, *every_log)
-    checks = [line for line in read(console).replace("\r", "").splitlines()
-              if line.startswith("check ")]
+    shots, every_log = session.shots, session.every_log
+    session.play(client, player, (shots, size), 240, THAUM_STANDIN_LOBBY_FLAGS=str(LOCKS))
+    checks = session.checks()
     expected = ["check lobby %d %d" % size,
                 "check help %d %d 400 400" % (width // 2 - 200, height // 2 - 200),
                 "check back at the title screen"]
@@ -205,27 +257,10 @@ def run(root, client, size):
 
 
 def main(client, dsoc):
-    root = tempfile.mkdtemp(prefix="lobbyClientTest.")
-    try:
-        shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
-        shutil.copytree(os.path.join(HERE, "lobbytest"), os.path.join(root, "lobbytest"))
-        subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "makeArt.py"), root],
-                       check=True)
-        scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
-        subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
-        problems = []
-        for size in ((800, 600), (1024, 768)):
-            problems += run(root, client, size)
-        if problems:
-            fail("the shots are wrong:\n" + "\n".join(problems))
-        print("lobby client ok: top bar across the width, tabs at 10 65 120 230 (world and "
-              "army greyed), help window 400 x 400 in the middle, at 800 x 600 and 1024 x 768")
-    finally:
-        if os.environ.get("LOBBY_TEST_KEEP"):
-            print("kept " + root)
-        else:
-            shutil.rmtree(root, ignore_errors=True)
-
+    test_both_sizes("lobbyClientTest.", "lobbytest", client, dsoc, run,
+                    "lobby client ok: top bar across the width, tabs at 10 65 120 230 (world and "
+                    "army greyed), help window 400 x 400 in the middle, at 800 x 600 and "
+                    "1024 x 768", "LOBBY_TEST_KEEP")
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:

@@ -16,13 +16,8 @@ the 390 x 390 box in the middle with the player's race portrait (Covenant)
 and the opponent's (Thul) in their colours.
 
 Usage: worldPanesClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
-import glob
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,17 +25,13 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E402
-from lobbyClientTest import PASSWORD, USER, colour, near, start_xvfb  # noqa: E402
+from lobbyClientTest import (PASSWORD, USER, ClientRun, checks_of, colour, near,  # noqa: E402
+                             test_both_sizes)
 from shotPixels import read_png  # noqa: E402
 import makeWorldPaneArt  # noqa: E402
 
 TILE_VIOLET = colour("#2c2040")
 BOX = 390
-
-
-def checks_of(console):
-    return [line for line in read(console).replace("\r", "").splitlines()
-            if line.startswith("check ")]
 
 
 def numbers(line, count):
@@ -116,45 +107,11 @@ def check_battle(rows, box_at):
 
 def run(root, client, size):
     width, height = size
-    with open(os.path.join(root, "vexa", "system", "preferences.xml"), "w") as prefs:
-        prefs.write('<?xml version="1.0" encoding="UTF-8"?>\n<settings><video><resolution>'
-                    '%d %d</resolution></video></settings>\n' % size)
-    shots = os.path.join(root, "worldpanestest", "shots")
-    shutil.rmtree(shots, ignore_errors=True)
-    os.makedirs(shots)
+    session = ClientRun(root, "worldpanestest", size)
+    shots, console, every_log = session.shots, session.console, session.every_log
     logs = os.path.join(root, "state", "logs")
-    console = os.path.join(root, "console.log")
-    if os.path.exists(console):
-        os.remove(console)
-    every_log = [os.path.join(root, "launcher.txt"), console, os.path.join(logs, "gameserver.log")]
-    xvfb, display = start_xvfb(root, size)
-    stop = threading.Event()
-    try:
-        env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null",
-                   ALSOFT_LOGLEVEL="0")
-        os.environ["DISPLAY"] = display
-        helper = threading.Thread(target=player, args=(root, shots, console, size, stop))
-        helper.start()
-        with open(os.path.join(root, "launcher.txt"), "a") as log:
-            launcher = subprocess.Popen(
-                [sys.executable, os.path.join(SOURCE, "tools", "launchClient.py"), "--root", root,
-                 "--client", client, "--state", os.path.join(root, "state"),
-                 "-m:worldpanestest"],
-                stdout=log, stderr=subprocess.STDOUT, env=env)
-            try:
-                status = launcher.wait(240)
-            except subprocess.TimeoutExpired:
-                launcher.terminate()
-                launcher.wait(30)
-                fail("the client did not quit at %d x %d" % size, *every_log)
-    finally:
-        stop.set()
-        xvfb.terminate()
-        xvfb.wait()
-    helper.join()
-    if status != 0:
-        fail("the launcher ended with %d" % status, *every_log)
-    checks = checks_of(console)
+    session.play(client, player, (root, shots, console, size), 240)
+    checks = session.checks()
     box = [line for line in checks if line.startswith("check box")]
     if not box or "check played" not in checks:
         fail("the mod logged %s" % checks, *every_log)
@@ -177,27 +134,10 @@ def run(root, client, size):
 
 
 def main(client, dsoc):
-    root = tempfile.mkdtemp(prefix="worldPanesClientTest.")
-    try:
-        shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
-        shutil.copytree(os.path.join(HERE, "worldpanestest"), os.path.join(root, "worldpanestest"))
-        subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "makeArt.py"), root],
-                       check=True)
-        scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
-        subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
-        problems = []
-        for size in ((800, 600), (1024, 768)):
-            problems += run(root, client, size)
-        if problems:
-            fail("the shots are wrong:\n" + "\n".join(problems))
-        print("world panes client ok: medal tiles, the battle offer's box in the middle with "
-              "both portraits, play accepted, at 800 x 600 and 1024 x 768")
-    finally:
-        if os.environ.get("PANES_TEST_KEEP"):
-            print("kept " + root)
-        else:
-            shutil.rmtree(root, ignore_errors=True)
-
+    test_both_sizes("worldPanesClientTest.", "worldpanestest", client, dsoc, run,
+                    "world panes client ok: medal tiles, the battle offer's box in the middle "
+                    "with both portraits, play accepted, at 800 x 600 and 1024 x 768",
+                    "PANES_TEST_KEEP")
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:
