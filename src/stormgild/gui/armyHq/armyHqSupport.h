@@ -8,6 +8,7 @@
 #include "stormgild/gameserver/army/armyHq.h"
 #include "stormgild/gameserver/army/armyHqMessageData.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
+#include "stormgild/gui/buttons/guiCallbackButtons.h"
 #include "stormgild/utility/languageParser.h"
 
 #include <initializer_list>
@@ -27,6 +28,15 @@ struct FilterButtonSpec
    const char* tooltip;
    bool radio; // one of a radio group
 };
+
+// A radio filter was pressed: every other button of its row is released.
+template <class Buttons> void releaseOtherFilters(const Buttons& buttons, S32 pressed)
+{
+   for (S32 other = 0; other < S32(buttons.size()); ++other)
+      if (other != pressed)
+         if (GuiCallbackBitmapButton* button = buttons[other])
+            button->setPressed(false);
+}
 
 template <class Pane> Pane* findPane(const char* name)
 {

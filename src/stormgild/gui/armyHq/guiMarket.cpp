@@ -415,19 +415,13 @@ void GuiMarket::refreshSelectedTab()
 
 void GuiMarket::onArmorFilter(S32 filter)
 {
-   for (S32 other = 0; other < ArmorFilterCount; ++other)
-      if (other != filter)
-         if (GuiCallbackBitmapButton* button = mArmorFilters[other])
-            button->setPressed(false);
+   releaseOtherFilters(mArmorFilters, filter);
    layoutPage(PageArmor);
 }
 
 void GuiMarket::onMiscFilter(S32 filter)
 {
-   for (S32 other = 0; other < MiscFilterCount; ++other)
-      if (other != filter)
-         if (GuiCallbackBitmapButton* button = mMiscFilters[other])
-            button->setPressed(false);
+   releaseOtherFilters(mMiscFilters, filter);
    layoutPage(PageMisc);
 }
 
