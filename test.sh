@@ -11,7 +11,11 @@ export CCACHE_BASEDIR="$PWD"
 # The tests' precompiled headers are cached too.
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 build=build/test
+# Line tables are all the sanitizers' reports need; full debug information
+# would make every statically linked test several times larger and slower
+# to link.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
   -DTHAUM_SANITIZE=ON -DTHAUM_FUZZ=ON -DTHAUM_TESTS=ON >/dev/null
 cmake --build "$build"
 # The leak checker's tracking of dynamically loaded libraries' thread-local
