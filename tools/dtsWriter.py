@@ -336,6 +336,32 @@ def mesh_record(m, v=24):
         bytes(st.s32) + bytes(st.s16) + bytes(st.s8)
 
 
+# The six sides of a cube, four corners each, counter-clockwise seen from outside.
+CUBE_SIDES = [
+    [(1, -1, -1), (1, 1, -1), (1, 1, 1), (1, -1, 1)],
+    [(-1, 1, -1), (-1, -1, -1), (-1, -1, 1), (-1, 1, 1)],
+    [(1, 1, -1), (-1, 1, -1), (-1, 1, 1), (1, 1, 1)],
+    [(-1, -1, -1), (1, -1, -1), (1, -1, 1), (-1, -1, 1)],
+    [(-1, -1, 1), (1, -1, 1), (1, 1, 1), (-1, 1, 1)],
+    [(-1, 1, -1), (1, 1, -1), (1, -1, -1), (-1, -1, -1)],
+]
+
+
+def cube_mesh(half, y_offset=0.0):
+    """A standard mesh of a cube of half-size `half` centred on (0, y_offset,
+    0): 24 vertices (four per side, not shared) and 12 triangles, wound
+    clockwise seen from outside as front faces are."""
+    verts, indices = [], []
+    for corners in CUBE_SIDES:
+        base = len(verts)
+        verts += [(x * half, y * half + y_offset, z * half) for x, y, z in corners]
+        indices += [base, base + 2, base + 1, base, base + 3, base + 2]
+    return {'kind': 0, 'verts': verts, 'tverts': [(0, 0)] * len(verts),
+            'primitives': [(0, len(indices), 0)], 'indices': indices,
+            'bounds': (-half, -half + y_offset, -half, half, half + y_offset, half),
+            'radius': half * 2 + abs(y_offset)}
+
+
 def write(shape):
     """The bytes of a shape file. shape keys (all optional): version,
     exporter, nodes [(name, parent)], objects [(name, numMeshes, startMesh,

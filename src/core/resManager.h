@@ -213,6 +213,10 @@ public:
    // look-ups do) and names something there. Names from a peer must pass
    // this and isWritablePath before they are used.
    bool isBelowModPath(const char* path) const;
+   // A data file (shape, sequence, texture list) that a datablock names may
+   // be opened for this side: relative, no ".." part, no drive or ':'; on a
+   // client also inside the mod paths, since there the host chose the name.
+   bool isDataFileAllowed(const char* path, bool server) const;
    // True when the name's text from its last '.' is the extension, ignoring case.
    static bool hasExtension(const char* name, const char* extension);
 

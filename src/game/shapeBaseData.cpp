@@ -63,14 +63,6 @@ const char* text(StringTableEntry entry)
    return entry ? entry : "";
 }
 
-std::string lowerCase(const char* text)
-{
-   std::string out(text ? text : "");
-   for (char& c : out)
-      c = char(std::tolower(U8(c)));
-   return out;
-}
-
 S32 findNamed(const TSShape& shape, const char* name, S32 (TSShape::*find)(S32) const)
 {
    const S32 nameIndex = shape.findName(name);
@@ -272,18 +264,7 @@ void ShapeBaseData::unpackData(BitStream* stream)
 
 bool ShapeBaseData::isShapeFileAllowed(const char* name, bool server)
 {
-   if (!name || !*name || name[0] == '/' || name[0] == '\\' || std::strchr(name, ':'))
-      return false;
-   for (const char* part = name;;)
-   {
-      const size_t length = std::strcspn(part, "/\\");
-      if (length == 2 && part[0] == '.' && part[1] == '.')
-         return false;
-      if (!part[length])
-         break;
-      part += length + 1;
-   }
-   return server || (ResourceManager && ResourceManager->isBelowModPath(name));
+   return ResourceManager && ResourceManager->isDataFileAllowed(name, server);
 }
 
 TSShape* ShapeBaseData::getShape() const
@@ -362,18 +343,13 @@ bool ShapeBaseData::loadShape(bool server, char errorBuffer[256])
 void ShapeBaseData::findDetailsAndNodes()
 {
    const TSShape& s = *getShape();
-   collisionDetails.clear();
+   s.findCollisionDetails(collisionDetails, LOSDetails);
    collisionBounds.clear();
-   LOSDetails.clear();
-
-   for (S32 i = 0; i < s.details.size(); ++i)
+   for (S32 position = 0; position < S32(collisionDetails.size()); ++position)
    {
-      if (lowerCase(s.getName(s.details[i].nameIndex)).find("collision-") == std::string::npos)
-         continue;
-      collisionDetails.push_back(i);
+      const S32 i = collisionDetails[U32(position)];
       Box3F bounds;
       s.computeBounds(i, bounds);
-      const S32 position = collisionDetails.size() - 1;
       if (!boxContains(s.bounds, bounds))
       {
          Con::warnf("Warning: shape %s collision detail %d (Collision-%d) bounds exceed that of shape.",
@@ -387,15 +363,7 @@ void ShapeBaseData::findDetailsAndNodes()
          bounds = s.bounds;
       }
       collisionBounds.push_back(bounds);
-      char losName[32];
-      std::snprintf(losName, sizeof(losName), "LOS-%d", i + 9);
-      const S32 los = findNamed(s, losName, &TSShape::findDetail);
-      LOSDetails.push_back(los != -1 ? los : i);
    }
-   for (S32 i = 0; i < s.details.size(); ++i)
-      if (lowerCase(s.getName(s.details[i].nameIndex)).find("los-") != std::string::npos &&
-          std::find(LOSDetails.begin(), LOSDetails.end(), i) == LOSDetails.end())
-         LOSDetails.push_back(i);
 
    debrisDetail = findNamed(s, "Debris-17", &TSShape::findDetail);
    eyeNode = findNamed(s, "eye", &TSShape::findNode);

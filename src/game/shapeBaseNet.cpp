@@ -21,6 +21,7 @@
 #include "core/crc.h"
 #include "game/gameConnection.h"
 #include "gui/core/guiTSCtrl.h"
+#include "math/mMathFn.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/netConnection.h"
 #include "sim/netStringTable.h"

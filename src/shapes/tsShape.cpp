@@ -32,7 +32,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 static_assert(std::endian::native == std::endian::little,
               "shape streams are used in place: a little-endian host is assumed");
@@ -112,6 +115,7 @@ void TSShape::clearAll()
    for (TSLastDetail*& detail : billboardDetails)
       detail = nullptr;
    billboardDetails.clear();
+   deleteAccelerators();
    collisionAccelerators.clear();
    for (auto* array :
         {&subShapeFirstNode, &subShapeFirstObject, &subShapeFirstDecal, &subShapeNumNodes,
@@ -644,6 +648,41 @@ S32 TSShape::findName(const char* name) const
       if (names[i] == entry)
          return i;
    return -1;
+}
+
+namespace
+{
+// Whether the name, in lower case, holds the (lower-case) word.
+bool nameHolds(const char* name, const char* word)
+{
+   std::string lower(name ? name : "");
+   for (char& c : lower)
+      c = char(std::tolower(static_cast<unsigned char>(c)));
+   return lower.find(word) != std::string::npos;
+}
+} // namespace
+
+void TSShape::findCollisionDetails(Vector<S32>& collision, Vector<S32>& lineOfSight) const
+{
+   collision.clear();
+   lineOfSight.clear();
+   const auto detailName = [this](S32 i)
+   { return details[i].nameIndex >= 0 ? getName(details[i].nameIndex) : ""; };
+   for (S32 i = 0; i < details.size(); ++i)
+   {
+      if (!nameHolds(detailName(i), "collision-"))
+         continue;
+      collision.push_back(i);
+      char partner[32];
+      std::snprintf(partner, sizeof(partner), "LOS-%d", i + 9);
+      const S32 nameIndex = findName(partner);
+      const S32 los = nameIndex >= 0 ? findDetail(nameIndex) : -1;
+      lineOfSight.push_back(los >= 0 ? los : i);
+   }
+   for (S32 i = 0; i < details.size(); ++i)
+      if (nameHolds(detailName(i), "los-") &&
+          std::find(lineOfSight.begin(), lineOfSight.end(), i) == lineOfSight.end())
+         lineOfSight.push_back(i);
 }
 
 // --- the loader -------------------------------------------------------------------------------

@@ -197,6 +197,26 @@ public:
    // Compared without regard to case; -1 when none.
    S32 findName(const char* name) const;
    const char* getName(S32 index) const { return names[index]; }
+   // The details whose name holds "collision-" (any case), in order, and
+   // the ones rays test: each collision detail's "LOS-<index + 9>" partner
+   // (or the collision detail itself), then every other "los-" detail.
+   void findCollisionDetails(Vector<S32>& collision, Vector<S32>& lineOfSight) const;
+
+   // Imports one sequence file (versions 17 to 24) into this shape: maps
+   // its node names onto the shape's nodes, appends its key arrays,
+   // sequences, names and triggers, and runs init. False with a console
+   // error, and the shape unchanged, when the file is refused or malformed.
+   bool importSequences(Stream& stream);
+   // Reads a name record (S32 length, then the text): -1 for an empty name,
+   // else the index of the equal name (ignoring case), appended when absent
+   // and add is set (-1 when absent otherwise). ok turns false for a length
+   // outside 0..255 or a short stream.
+   S32 readName(Stream& stream, bool add, bool& ok);
+
+   // The convex hull accelerator of detail d, built on first request; null
+   // for -1 or a detail that has no collision geometry.
+   ConvexHullAccelerator* getAccelerator(S32 detail);
+   void computeAccelerator(S32 detail);
 
    // The bounds of detail d's meshes in the default pose; nothing for -1.
    void computeBounds(S32 detail, Box3F& bounds) const;
@@ -284,6 +304,7 @@ private:
    // Skins name shape nodes.
    bool checkMeshes() const;
    void setupTranslucency();
+   void deleteAccelerators();
    void clearAll();
 
    S32 mNumMeshes = 0, mNumSkins = 0, mNumNames = 0;

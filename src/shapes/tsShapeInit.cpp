@@ -121,6 +121,7 @@ void TSShape::init()
       }
    }
 
+   deleteAccelerators();
    collisionAccelerators.setSize(numDetails);
    for (ConvexHullAccelerator*& accelerator : collisionAccelerators)
       accelerator = nullptr;

@@ -217,6 +217,20 @@ public:
    const Vector<S32>& getLightIds() const { return mLightIds; }
    StringTableEntry getLightGroupName() const { return mLightGroupName; }
    void setLightGroupName(const char* names);
+   // The "Lighting" field group of the static shapes (receiveSunLight,
+   // receiveLMLighting, useCustomAmbientLighting, customAmbientLighting,
+   // lightGroupName), for a class whose base at offset 0 is SceneObject.
+   static void addLightingFields();
+   // The lighting options block of the static shapes' updates:
+   //   flags receive sun, adaptive self-illumination, custom ambient,
+   //   custom ambient self-illumination; the ambient colour as 4 bytes; flag
+   //   receive light-map lighting; 3 bits count (at most 7) and that many
+   //   12-bit light ghost indices.
+   // A server object resolves its light groups for the connection first; a
+   // ghost writes the list it holds.
+   void packLightingOptions(NetConnection* connection, BitStream* stream);
+   // The received indices replace the list; false when the stream ran out.
+   bool unpackLightingOptions(BitStream* stream);
 
    // --- hooks of subsystems outside the engine's scene code ------------------------------
    // The collision-object set of the game's connection to the battle server,

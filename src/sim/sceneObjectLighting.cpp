@@ -1,7 +1,9 @@
 // What lighting asks of a scene object: the light-map colour of the ground
 // beneath it (sampled again after each move of a ghost, and faded towards
 // over time), and the lights its lightGroupName names.
+#include "console/consoleTypes.h"
 #include "console/sim.h"
+#include "core/bitStream.h"
 #include "console/simSet.h"
 #include "core/stringTable.h"
 #include "platform/platformTimer.h"
@@ -136,4 +138,54 @@ void SceneObject::addLightGroup(const char* name, NetConnection* connection)
          addLight(member);
    else
       addLight(found);
+}
+
+// --- the static shapes' lighting options -----------------------------------------------------
+
+namespace
+{
+constexpr U32 kMaxSentLights = 7;
+constexpr U32 kLightIndexBits = 12;
+} // namespace
+
+void SceneObject::addLightingFields()
+{
+   addGroup("Lighting");
+   addField("receiveSunLight", TypeBool, Offset(mReceiveSunLight, SceneObject));
+   addField("receiveLMLighting", TypeBool, Offset(mReceiveLMLighting, SceneObject));
+   addField("useCustomAmbientLighting", TypeBool, Offset(mUseCustomAmbientLighting, SceneObject));
+   addField("customAmbientLighting", TypeColorF, Offset(mCustomAmbientLighting, SceneObject));
+   addField("lightGroupName", TypeString, Offset(mLightGroupName, SceneObject));
+   endGroup("Lighting");
+}
+
+void SceneObject::packLightingOptions(NetConnection* connection, BitStream* stream)
+{
+   stream->writeFlag(mReceiveSunLight);
+   stream->writeFlag(mAdaptiveSelfIllumination);
+   stream->writeFlag(mUseCustomAmbientLighting);
+   stream->writeFlag(mCustomAmbientSelfIllumination);
+   stream->writeColorF(mCustomAmbientLighting);
+   stream->writeFlag(mReceiveLMLighting);
+   if (!isGhost())
+      resolveLightGroups(connection);
+   const U32 count = std::min<U32>(mLightIds.size(), kMaxSentLights);
+   stream->writeInt(S32(count), 3);
+   for (U32 i = 0; i < count; ++i)
+      stream->writeInt(mLightIds[i], kLightIndexBits);
+}
+
+bool SceneObject::unpackLightingOptions(BitStream* stream)
+{
+   mReceiveSunLight = stream->readFlag();
+   mAdaptiveSelfIllumination = stream->readFlag();
+   mUseCustomAmbientLighting = stream->readFlag();
+   mCustomAmbientSelfIllumination = stream->readFlag();
+   stream->readColorF(&mCustomAmbientLighting);
+   mReceiveLMLighting = stream->readFlag();
+   const U32 count = U32(stream->readInt(3));
+   mLightIds.clear();
+   for (U32 i = 0; i < count; ++i)
+      mLightIds.push_back(stream->readInt(kLightIndexBits));
+   return !stream->hasError();
 }

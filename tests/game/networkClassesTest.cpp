@@ -29,12 +29,12 @@ std::vector<std::string> registered(NetClassType type)
 
 TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
 {
-   EXPECT_EQ((std::vector<std::string>{"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject",
+   EXPECT_EQ((std::vector<std::string>{"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject", "TSStatic",
                                        "TerrainBlock"}),
              registered(NetClassTypeObject));
    EXPECT_EQ((std::vector<std::string>{"AudioDescription", "AudioEnvironment", "AudioProfile",
                                        "AudioSampleEnvironment", "CameraData", "GameBaseData", "ShapeBaseData",
-                                       "SimDataBlock"}),
+                                       "SimDataBlock", "TSShapeConstructor"}),
              registered(NetClassTypeDataBlock));
    EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
                                        "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",

@@ -8,6 +8,7 @@
 #include "../core/consoleCapture.h"
 #include "../fileTestSupport.h"
 #include "gameTestSupport.h"
+#include "shapeDataRoot.h"
 #include "audio/audioDataBlock.h"
 #include "core/bitStream.h"
 #include "core/crc.h"
@@ -66,28 +67,12 @@ class ShapeBaseTest : public testing::Test
 protected:
    static void SetUpTestSuite()
    {
-      startConsoleAndSimulation();
-      root = new TempDir;
-      std::filesystem::create_directories(root->path() + "/common/shapes");
-      for (const char* name : {"shapeBaseTest.dts", "shapeBasePlain.dts"})
-         std::filesystem::copy_file(kGame + name, root->path() + "/common/shapes/" + name);
-      oldDir = std::filesystem::current_path();
-      std::filesystem::current_path(root->path());
-      ResManager::create();
-      ResourceManager->registerExtension(".dts", constructTSShape);
-      const char* paths[] = {"common"};
-      ResourceManager->setModPaths(1, paths);
+      data.start({kGame + "shapeBaseTest.dts", kGame + "shapeBasePlain.dts"});
       eval("datablock ShapeBaseData(PlainShapeData) { maxEnergy = 10; maxDamage = 2; };"
            "datablock ShapeBaseData(TestShapeData) { shapeFile = \"common/shapes/shapeBaseTest.dts\";"
            " maxDamage = 1; maxEnergy = 100; };");
    }
-   static void TearDownTestSuite()
-   {
-      stopConsoleAndSimulation();
-      ResManager::destroy();
-      std::filesystem::current_path(oldDir);
-      delete root;
-   }
+   static void TearDownTestSuite() { data.stop(); }
    void SetUp() override { eval("$log = \"\";"); }
    void TearDown() override
    {
@@ -110,12 +95,10 @@ protected:
    }
    static std::string log() { return Con::getVariable("log"); }
 
-   static TempDir* root;
-   static std::filesystem::path oldDir;
+   static ShapeDataRoot data;
    std::vector<SimObjectPtr<SimObject>> made;
 };
-TempDir* ShapeBaseTest::root = nullptr;
-std::filesystem::path ShapeBaseTest::oldDir;
+ShapeDataRoot ShapeBaseTest::data;
 
 // --- datablock ------------------------------------------------------------------------------
 
@@ -244,7 +227,7 @@ TEST_F(ShapeBaseTest, AClientRefusesAShapeOfAnotherChecksumAndNamesOutsideTheMod
    EXPECT_STREQ("Shape \"common/shapes/shapeBaseTest.dts\" does not match version on server.", error);
 
    // Names a host may not make a client open fail like missing files.
-   std::filesystem::copy_file(kGame + "shapeBasePlain.dts", root->path() + "/outside.dts",
+   std::filesystem::copy_file(kGame + "shapeBasePlain.dts", data.path() + "/outside.dts",
                               std::filesystem::copy_options::overwrite_existing);
    struct Case
    {
