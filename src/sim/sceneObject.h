@@ -77,8 +77,23 @@ enum SceneObjectTypes : U32
 
 // What shape rendering copies into the render instances of an object's
 // meshes; the base clears it.
+// What mesh rendering reads of the object it draws: a colour to draw with
+// (values 0-3, with ColorOn), a colour scale and fade (values 4-6 and 7,
+// with ColorScaleOn) and whether an effect timer runs (EffectTimer).
 struct RenderDescriptor
 {
+   enum Flags : U32
+   {
+      ColorOn = 0x1,
+      ColorScaleOn = 0x2,
+      EffectTimer = 0x4,
+   };
+   enum Values : U32
+   {
+      Color = 0,
+      ColorScale = 4,
+      Fade = 7,
+   };
    SceneObject* object = nullptr;
    U32 flags = 0;
    F32 values[8] = {};

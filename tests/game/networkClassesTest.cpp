@@ -29,7 +29,8 @@ std::vector<std::string> registered(NetClassType type)
 
 TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
 {
-   EXPECT_EQ((std::vector<std::string>{"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject", "TSStatic",
+   EXPECT_EQ((std::vector<std::string>{"AnimatedStatic", "Camera", "GameBase", "NetObject", "ShapeBase",
+                                       "SimpleNetObject", "TSStatic",
                                        "TerrainBlock"}),
              registered(NetClassTypeObject));
    EXPECT_EQ((std::vector<std::string>{"AudioDescription", "AudioEnvironment", "AudioProfile",
