@@ -2,11 +2,14 @@
 // simulation, a temporary working directory whose mod path "common" holds
 // the given fixture files under common/shapes/, and a resource manager that
 // loads ".dts" files. Start it from SetUpTestSuite, stop it from
-// TearDownTestSuite.
+// TearDownTestSuite. PlacedObjects makes objects from script text and
+// deletes the ones still there.
 #pragma once
 
 #include "../consoleTestSupport.h"
 #include "../fileTestSupport.h"
+#include "console/console.h"
+#include "console/simObject.h"
 #include "core/resManager.h"
 #include "shapes/tsShape.h"
 
@@ -47,4 +50,31 @@ public:
 private:
    std::unique_ptr<TempDir> mRoot;
    std::filesystem::path mOldDir;
+};
+
+class PlacedObjects
+{
+public:
+   ~PlacedObjects() { clear(); }
+   // "return new <Class>() { <fields> };" run as script: the object, or null
+   // when it was not added.
+   template <class T> T* place(const std::string& className, const std::string& fields)
+   {
+      const std::string id =
+          Con::evaluate(("return new " + className + "() { " + fields + " };").c_str());
+      auto* object = dynamic_cast<T*>(Sim::findObject(id.c_str()));
+      if (object)
+         mObjects.push_back(object);
+      return object;
+   }
+   void clear()
+   {
+      for (SimObjectPtr<SimObject>& object : mObjects)
+         if (object)
+            object->deleteObject();
+      mObjects.clear();
+   }
+
+private:
+   std::vector<SimObjectPtr<SimObject>> mObjects;
 };

@@ -38,24 +38,10 @@ protected:
       data.start({kStatics + "staticPair.dts", kStatics + "staticLone.dts"});
    }
    static void TearDownTestSuite() { data.stop(); }
-   void TearDown() override
-   {
-      for (SimObjectPtr<SimObject>& object : made)
-         if (object)
-            object->deleteObject();
-      made.clear();
-   }
+   void TearDown() override { made.clear(); }
 
    // A static shape made by script text; null when it was not added.
-   TSStatic* place(const std::string& fields)
-   {
-      const std::string id =
-          Con::evaluate(("return new TSStatic() { " + fields + " };").c_str());
-      auto* object = dynamic_cast<TSStatic*>(Sim::findObject(id.c_str()));
-      if (object)
-         made.push_back(object);
-      return object;
-   }
+   TSStatic* place(const std::string& fields) { return made.place<TSStatic>("TSStatic", fields); }
    TSStatic* placeShape(const char* file, const char* position = "0 0 0")
    {
       return place(std::string("shapeName = \"common/shapes/") + file + "\"; position = \"" +
@@ -63,7 +49,7 @@ protected:
    }
 
    static ShapeDataRoot data;
-   std::vector<SimObjectPtr<SimObject>> made;
+   PlacedObjects made;
 };
 ShapeDataRoot TSStaticTest::data;
 

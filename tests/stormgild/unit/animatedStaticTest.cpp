@@ -28,23 +28,11 @@ protected:
       data.start({kStatics + "staticAnim.dts", kStatics + "staticPair.dts"});
    }
    static void TearDownTestSuite() { data.stop(); }
-   void TearDown() override
-   {
-      for (SimObjectPtr<SimObject>& object : made)
-         if (object)
-            object->deleteObject();
-      made.clear();
-   }
+   void TearDown() override { made.clear(); }
    AnimatedStatic* place(const char* shape)
    {
-      const std::string id = Con::evaluate(
-          (std::string("return new AnimatedStatic() { shapeName = \"common/shapes/") + shape +
-           "\"; };")
-              .c_str());
-      auto* object = dynamic_cast<AnimatedStatic*>(Sim::findObject(id.c_str()));
-      if (object)
-         made.push_back(object);
-      return object;
+      return made.place<AnimatedStatic>(
+          "AnimatedStatic", std::string("shapeName = \"common/shapes/") + shape + "\";");
    }
    static F32 position(AnimatedStatic* object)
    {
@@ -52,7 +40,7 @@ protected:
    }
 
    static ShapeDataRoot data;
-   std::vector<SimObjectPtr<SimObject>> made;
+   PlacedObjects made;
 };
 ShapeDataRoot AnimatedStaticTest::data;
 
