@@ -122,6 +122,9 @@ public:
    virtual void onRemove();
    virtual void onGroupAdd() {}
    virtual void onGroupRemove() {}
+   // The mission editor opened or closed (it tells every object).
+   virtual void onEditorEnter() {}
+   virtual void onEditorLeave() {}
    virtual void onFieldChanged(StringTableEntry) {}
    // Editor hooks around an inspector's edit of the object's fields.
    virtual void beforeFieldEdit() {}

@@ -25,7 +25,6 @@ Point3F EditTSCtrl::smCamPos(0, 0, 0);
 
 namespace
 {
-constexpr F32 kCameraStep = 0.032f;
 constexpr F32 kEditorFov = 3.14159265358979f / 2.0f;
 constexpr F32 kDefaultVisibleDistance = 800.0f;
 const ColorI kBackground(200, 200, 200, 255);
@@ -82,7 +81,7 @@ bool EditTSCtrl::queryCamera(CameraSetup& query)
 {
    GameConnection* connection = GameConnection::getConnectionToServer();
    MatrixF view;
-   if (!connection || !connection->computeCameraTransform(kCameraStep, &view))
+   if (!connection || !connection->computeCameraTransform(CameraQueryStep, &view))
       return false;
    query.object = connection->getControlObject();
    query.nearPlane = 0.1f;

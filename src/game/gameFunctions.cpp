@@ -28,7 +28,6 @@ constexpr F32 kDegreesToRadians = 3.14159265358979f / 180.0f;
 constexpr F32 kMinFov = 1.0f;
 constexpr F32 kMaxFov = 179.0f;
 constexpr S32 kMaxZoomSpeed = 2000;
-constexpr F32 kCameraStep = 0.032f;
 
 struct FovState
 {
@@ -164,7 +163,7 @@ bool processGameCameraQuery(CameraSetup& query)
 {
    GameConnection* connection = GameConnection::getConnectionToServer();
    MatrixF view;
-   if (!connection || !connection->computeCameraTransform(kCameraStep, &view))
+   if (!connection || !connection->computeCameraTransform(CameraQueryStep, &view))
       return false;
    F32 fov = 0.0f;
    if (!connection->getControlCameraFov(&fov))

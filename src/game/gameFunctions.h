@@ -35,6 +35,8 @@ F32 getTargetCameraFov();
 void updateCameraFov();
 
 // --- the game view's camera -------------------------------------------------------------------
+// The step of the third-person blend a view's camera query asks for.
+constexpr F32 CameraQueryStep = 0.032f;
 // The view of the connection to the server and its camera object's
 // velocity; false without a connection or a view.
 bool getCameraTransformAndVelocity(MatrixF* transform, Point3F* velocity);
