@@ -35,8 +35,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
                                           "AudioSampleEnvironment", "CameraData", "GameBaseData",
                                           "ShapeBaseData", "SimDataBlock"};
    // The mission's area, markers and paths and the path camera.
-   objects.insert(objects.end(), {"Marker", "MissionArea", "MissionMarker", "SpawnSphere", "WayPoint"});
-   dataBlocks.insert(dataBlocks.end(), {"MissionMarkerData"});
+   objects.insert(objects.end(), {"Marker", "MissionArea", "MissionMarker", "PathCamera", "SpawnSphere", "WayPoint"});
+   dataBlocks.insert(dataBlocks.end(), {"MissionMarkerData", "PathCameraData"});
    std::sort(objects.begin(), objects.end());
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));
