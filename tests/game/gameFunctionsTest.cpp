@@ -216,8 +216,8 @@ TEST_F(EditTSCtrlTest, EveryMissionObjectGetsOnEditorRenderAndMayDeleteOthers)
 TEST_F(EditTSCtrlTest, AMouseRayFromTheCameraHitsTheObjectUnderThePointer)
 {
    placeCamera(Point3F(3, -40, 12), 0.2f);
-   // A client box below and ahead of the camera.
-   ViewProbeBox* box = addBox(Point3F(8, 0, 5), 1.5f);
+   // A shape object below and ahead of the camera.
+   RayTargetShape* target = addTarget(Point3F(8, 0, 5), 1.5f);
    draw();
    Point3F screen;
    ASSERT_TRUE(mView->project(Point3F(8, 0, 5), screen));
@@ -227,9 +227,18 @@ TEST_F(EditTSCtrlTest, AMouseRayFromTheCameraHitsTheObjectUnderThePointer)
    const Gui3DMouseEvent& ray = mView->getLastEvent();
    EXPECT_NEAR(0.0f, (ray.pos - Point3F(3, -40, 12)).len(), 1e-3f);
    EXPECT_NEAR(1.0f, ray.vec.len(), 1e-4f);
-   RayInfo hit;
-   ASSERT_TRUE(gClientContainer.castRay(ray.pos, ray.pos + ray.vec * 100.0f, ~0u, &hit));
-   EXPECT_EQ(box, hit.object);
+   const Point3F end = ray.pos + ray.vec * 100.0f;
+   char script[256];
+   std::snprintf(script, sizeof(script), "return getWord(containerRayCast(\"%g %g %g\", \"%g %g %g\", -1), 0);",
+                 ray.pos.x, ray.pos.y, ray.pos.z, end.x, end.y, end.z);
+   EXPECT_EQ(target->getIdString(), eval(script));
+   // A pixel beside it misses.
+   event.mousePoint.x += 60;
+   mView->onMouseMove(event);
+   const Point3F beside = mView->getLastEvent().pos + mView->getLastEvent().vec * 100.0f;
+   std::snprintf(script, sizeof(script), "return getWord(containerRayCast(\"%g %g %g\", \"%g %g %g\", -1), 0);",
+                 ray.pos.x, ray.pos.y, ray.pos.z, beside.x, beside.y, beside.z);
+   EXPECT_EQ("0", eval(script));
 
    // Without a connection the rays start from the last camera.
    mClient->deleteObject();

@@ -50,6 +50,34 @@ bool ViewProbeBox::castRay(const Point3F& start, const Point3F& end, RayInfo* in
    return true;
 }
 
+IMPLEMENT_CONOBJECT(RayTargetShape);
+
+bool RayTargetShape::onAdd()
+{
+   if (!Parent::onAdd())
+      return false;
+   addToScene();
+   return true;
+}
+
+void RayTargetShape::onRemove()
+{
+   removeFromScene();
+   Parent::onRemove();
+}
+
+bool RayTargetShape::castRay(const Point3F& start, const Point3F& end, RayInfo* info)
+{
+   F32 t;
+   Point3F normal;
+   if (!mObjBox.collideLine(start, end, t, normal))
+      return false;
+   info->object = this;
+   info->t = t;
+   info->normal = normal;
+   return true;
+}
+
 void ViewProbeBox::place(const Point3F& centre, F32 halfSize)
 {
    mObjBox = Box3F(Point3F(-halfSize, -halfSize, -halfSize), Point3F(halfSize, halfSize, halfSize));
@@ -143,6 +171,19 @@ void GameViewTest::placeCamera(const Point3F& position, F32 pitch)
 {
    mCamera->setPosition(position, Point3F(pitch, 0.0f, 0.0f));
    exchange();
+}
+
+RayTargetShape* GameViewTest::addTarget(const Point3F& centre, F32 halfSize)
+{
+   auto* target = new RayTargetShape;
+   target->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("ViewCameraData")));
+   MatrixF transform;
+   transform.setPosition(centre);
+   target->setTransform(transform);
+   target->setBox(Box3F(Point3F(-halfSize, -halfSize, -halfSize), Point3F(halfSize, halfSize, halfSize)));
+   EXPECT_TRUE(target->registerObject());
+   mMade.emplace_back(target);
+   return target;
 }
 
 ViewProbeBox* GameViewTest::addBox(const Point3F& centre, F32 halfSize)

@@ -31,6 +31,23 @@ public:
    U32 prepared = 0;
 };
 
+// A server shape object that answers ray casts by its box (shapes of their
+// own come with the player): the 3D mouse ray's target.
+class RayTargetShape : public ShapeBase
+{
+public:
+   typedef ShapeBase Parent;
+   DECLARE_CONOBJECT(RayTargetShape);
+   bool onAdd() override;
+   void onRemove() override;
+   bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) override;
+   void setBox(const Box3F& box)
+   {
+      mObjBox = box;
+      resetWorldBox();
+   }
+};
+
 class GameViewTest : public testing::Test
 {
 protected:
@@ -46,6 +63,8 @@ protected:
    // (positive looks down); the client's ghost follows after exchange().
    void placeCamera(const Point3F& position, F32 pitch);
    ViewProbeBox* addBox(const Point3F& centre, F32 halfSize);
+   // A RayTargetShape of the test camera's datablock, placed and sized.
+   RayTargetShape* addTarget(const Point3F& centre, F32 halfSize);
 
    GFXRecordingDevice* mDevice = nullptr;
    SimObjectPtr<GameConnection> mClient;
