@@ -153,3 +153,28 @@ TEST_F(GameTSCtrlTest, FieldOfViewSettingsAreClamped)
    EXPECT_FLOAT_EQ(60.0f, getTargetCameraFov());
 }
 } // namespace
+
+namespace
+{
+// The connection sets the view's field of view at once: from a camera
+// object's default when the client gets one, and from the host's packets.
+TEST_F(GameTSCtrlTest, TheConnectionSetsTheViewsFieldOfView)
+{
+   setCameraFovNow(90.0f);
+   ASSERT_TRUE(mHost->setControlCameraFov(60.0f));
+   exchange();
+   EXPECT_FLOAT_EQ(60.0f, getCameraFov());
+   EXPECT_FLOAT_EQ(60.0f, getTargetCameraFov());
+
+   eval("datablock CameraData(WideCameraData) { category = \"test\"; cameraDefaultFov = 110; };");
+   mClient->setCameraObject(mClient->getControlShape());
+   EXPECT_FLOAT_EQ(90.0f, getCameraFov()) << "the test camera's default";
+   auto* wide = new Camera;
+   wide->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("WideCameraData")));
+   ASSERT_TRUE(wide->registerObject());
+   mMade.emplace_back(wide);
+   mClient->setCameraObject(wide);
+   EXPECT_FLOAT_EQ(110.0f, getCameraFov());
+   EXPECT_FLOAT_EQ(110.0f, getTargetCameraFov());
+}
+} // namespace
