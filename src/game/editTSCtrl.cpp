@@ -102,9 +102,10 @@ void EditTSCtrl::drawWorld(const RectI& updateRect)
    setWorldRenderStates(device);
    if (gClientSceneGraph)
       gClientSceneGraph->renderScene(~0u);
-   if (!renderDecorations())
-      return;
-   renderScene(updateRect);
+   // A decoration callback may delete the view: the device's state is put
+   // back all the same.
+   if (renderDecorations())
+      renderScene(updateRect);
    device->setRenderState(GFXRSZEnable, false);
 }
 

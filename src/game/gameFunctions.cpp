@@ -240,6 +240,17 @@ std::string strToPlayerName(std::string_view text)
       name += char(c);
       lastWasBlank = blank;
    }
+   // The cut never leaves half a UTF-8 sequence behind.
+   size_t lead = name.size();
+   while (lead > 0 && (static_cast<unsigned char>(name[lead - 1]) & 0xC0) == 0x80)
+      --lead;
+   if (lead > 0 && static_cast<unsigned char>(name[lead - 1]) >= 0xC0)
+   {
+      const unsigned char first = static_cast<unsigned char>(name[lead - 1]);
+      const size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+      if (name.size() - (lead - 1) < length)
+         name.resize(lead - 1);
+   }
    return StripMLControlChars(name);
 }
 

@@ -30,6 +30,10 @@ TEST(PlayerNames, AreCleaned)
        {"a\tb\x01" "c", "abc"},
        {"a _ b", "a b"},
        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn", "ABCDEFGHIJKLMNOP"},
+       // Fifteen letters and a two-byte character: the half that would
+       // not fit goes.
+       {"ABCDEFGHIJKLMNO\xc3\xa9z", "ABCDEFGHIJKLMNO"},
+       {"ABCDEFGHIJKLMN\xc3\xa9z", "ABCDEFGHIJKLMN\xc3\xa9"},
    };
    for (const auto& c : cases)
       EXPECT_EQ(c.out, strToPlayerName(c.in)) << c.in;
