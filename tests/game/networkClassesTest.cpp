@@ -29,14 +29,21 @@ std::vector<std::string> registered(NetClassType type)
 
 TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
 {
-   EXPECT_EQ((std::vector<std::string>{"AnimatedStatic", "Camera", "GameBase", "NetObject", "ShapeBase",
-                                       "SimpleNetObject", "TSStatic",
-                                       "TerrainBlock"}),
-             registered(NetClassTypeObject));
-   EXPECT_EQ((std::vector<std::string>{"AudioDescription", "AudioEnvironment", "AudioProfile",
-                                       "AudioSampleEnvironment", "CameraData", "GameBaseData", "ShapeBaseData",
-                                       "SimDataBlock", "TSShapeConstructor"}),
-             registered(NetClassTypeDataBlock));
+   std::vector<std::string> objects = {"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject",
+                                       "TerrainBlock"};
+   std::vector<std::string> dataBlocks = {"AudioDescription", "AudioEnvironment", "AudioProfile",
+                                          "AudioSampleEnvironment", "CameraData", "GameBaseData",
+                                          "ShapeBaseData", "SimDataBlock"};
+   // The mission's area, markers and paths and the path camera.
+   objects.insert(objects.end(), {"Marker", "MissionArea", "MissionMarker", "PathCamera", "SpawnSphere", "WayPoint"});
+   dataBlocks.insert(dataBlocks.end(), {"MissionMarkerData", "PathCameraData"});
+   // Static scenery and shape constructors.
+   objects.insert(objects.end(), {"AnimatedStatic", "TSStatic"});
+   dataBlocks.insert(dataBlocks.end(), {"TSShapeConstructor"});
+   std::sort(objects.begin(), objects.end());
+   std::sort(dataBlocks.begin(), dataBlocks.end());
+   EXPECT_EQ(objects, registered(NetClassTypeObject));
+   EXPECT_EQ(dataBlocks, registered(NetClassTypeDataBlock));
    EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
                                        "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",
                                        "NetStringEvent", "PathManagerEvent", "RemoteCommandEvent",
