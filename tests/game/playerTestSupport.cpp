@@ -53,6 +53,19 @@ TestBlock* TestBlock::make(const Box3F& box, bool isStatic, F32 pitch, bool ghos
    return block;
 }
 
+TestBlock* TestBlock::makeOriented(const Point3F& centre, const Point3F& half, const MatrixF& rotation,
+                                   bool isStatic)
+{
+   auto* block = new TestBlock;
+   block->mObjBox = Box3F(-half, half);
+   block->mTypeMask = StaticShapeObjectType | (isStatic ? U32(StaticObjectType) : U32(ShapeBaseObjectType));
+   MatrixF transform = rotation;
+   transform.setPosition(centre);
+   block->setTransform(transform);
+   EXPECT_TRUE(block->registerObject());
+   return block;
+}
+
 bool TestBlock::onAdd()
 {
    if (!Parent::onAdd())

@@ -33,6 +33,9 @@ public:
    // Places a block over min..max (world space; a tilted block is turned
    // about x by pitch radians around its centre).
    static TestBlock* make(const Box3F& box, bool isStatic, F32 pitch = 0.0f, bool ghost = false);
+   // A block of half size half whose object axes are the rotation's columns.
+   static TestBlock* makeOriented(const Point3F& centre, const Point3F& half, const MatrixF& rotation,
+                                  bool isStatic);
 
 private:
    Convex mConvexList;
