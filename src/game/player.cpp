@@ -54,6 +54,7 @@ void Player::registerFields()
 bool Player::onAdd()
 {
    const ActionAnimation before = mActionAnim;
+   const S32 armBefore = mArmAnimation;
    if (!Parent::onAdd() || !mDataBlock)
       return false;
    mWorkingQueryBox.minExtents.x = -1e9f;
@@ -75,12 +76,8 @@ bool Player::onAdd()
       }
       mSeatSettleTicks = isGhost() && playingSeatedAction() ? SeatedSettleTicks : 0;
    }
-   if (mArmAnimation != PlayerData::NullAction)
-   {
-      const S32 arm = mArmAnimation;
-      mArmAnimation = PlayerData::NullAction;
-      setArmThread(arm);
-   }
+   if (armBefore != PlayerData::NullAction)
+      setArmThread(armBefore);
 
    if (!isGhost())
    {

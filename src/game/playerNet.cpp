@@ -507,6 +507,20 @@ void Player::readControlData(NetConnection* connection, BitStream* stream)
       NetConnection::setPacketError("Invalid packet Player::readControlData()");
       return;
    }
+   // The control object is resolved before anything is applied, so that a
+   // bad index changes nothing.
+   ShapeBase* control = nullptr;
+   const bool controls = stream->readFlag();
+   if (controls)
+   {
+      const S32 index = stream->readInt(NetConnection::GhostIndexBits);
+      control = stream->hasError() ? nullptr : dynamic_cast<ShapeBase*>(connection->resolveGhost(index));
+      if (!control || control == this)
+      {
+         NetConnection::setPacketError("Invalid packet (player control object %d).", index);
+         return;
+      }
+   }
    mMoveState = state;
    mRecoverTicks = recover;
    mJumpDelay = jumpDelay;
@@ -518,19 +532,7 @@ void Player::readControlData(NetConnection* connection, BitStream* stream)
    mDelta.basePosition = position;
    mDelta.baseRotation = rotation;
    mDelta.baseHead = head;
-
-   if (stream->readFlag())
-   {
-      const S32 index = stream->readInt(NetConnection::GhostIndexBits);
-      auto* control = stream->hasError() ? nullptr : dynamic_cast<ShapeBase*>(connection->resolveGhost(index));
-      if (!control || control == this)
-      {
-         NetConnection::setPacketError("Invalid packet (player control object %d).", index);
-         return;
-      }
-      setControlObject(control);
+   setControlObject(control);
+   if (control && mControlObject == control)
       control->readControlData(connection, stream);
-   }
-   else
-      setControlObject(nullptr);
 }
