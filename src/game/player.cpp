@@ -317,8 +317,13 @@ void Player::setDamageState(DamageState state)
 
 void Player::updateDamageLevel()
 {
-   if (!isGhost())
+   // Only a change of the level decides the state (a state change comes
+   // here too).
+   if (!isGhost() && mDamage != mDamageSeen)
+   {
+      mDamageSeen = mDamage;
       setDamageState(mDamage >= mMaxDamage ? Disabled : Enabled);
+   }
    if (mDamageThread && mPlayerData && mPlayerData->destroyedLevel > 0.0f)
       mShapeInstance->setPos(mDamageThread, std::clamp(mDamage / mPlayerData->destroyedLevel, 0.0f, 1.0f));
 }

@@ -444,6 +444,7 @@ protected:
    PlayerData* mPlayerData = nullptr;
    SimObjectPtr<ShapeBase> mControlObject;
    bool mInMissionArea = true;
+   F32 mDamageSeen = 0.0f;
 
    // movement
    Point3F mRot{0.0f, 0.0f, 0.0f};
