@@ -185,7 +185,7 @@ TEST_F(PlayerMoveTest, JumpingNeedsGroundUnderTheFeet)
 TEST_F(PlayerMoveTest, APhysicalZoneScalesTheSpeedOfAPlayerSweepingIntoIt)
 {
    eval("new PhysicalZone(SlowZone) { position = \"0 4 0\"; velocityMod = 0.5;"
-        " polyhedron = \"-5 0 0 10 0 0 0 4 0 0 0 3\"; };");
+        " polyhedron = \"-5 4 0 10 0 0 0 -4 0 0 0 3\"; };");
    auto* zone = dynamic_cast<PhysicalZone*>(Sim::findObject("SlowZone"));
    ASSERT_TRUE(zone);
    keep(zone);

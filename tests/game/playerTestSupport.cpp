@@ -6,6 +6,7 @@
 #include "sim/container.h"
 #include "sim/netConnection.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -103,6 +104,43 @@ bool TestBlock::buildPolyList(AbstractPolyList* list, const Box3F&, const Sphere
    list->setTransform(&getTransform(), getScale());
    list->setObject(this);
    list->addBox(mObjBox);
+   return true;
+}
+
+bool TestBlock::castRay(const Point3F& start, const Point3F& end, RayInfo* info)
+{
+   F32 entry = 0.0f, exit = 1.0f;
+   S32 entered = -1;
+   F32 side = 0.0f;
+   for (U32 axis = 0; axis < 3; ++axis)
+   {
+      const F32 d = end[axis] - start[axis];
+      const F32 lo = mObjBox.minExtents[axis], hi = mObjBox.maxExtents[axis];
+      if (d == 0.0f)
+      {
+         if (start[axis] < lo || start[axis] > hi)
+            return false;
+         continue;
+      }
+      const F32 t0 = ((d > 0.0f ? lo : hi) - start[axis]) / d;
+      const F32 t1 = ((d > 0.0f ? hi : lo) - start[axis]) / d;
+      if (t0 > entry)
+      {
+         entry = t0;
+         entered = S32(axis);
+         side = d > 0.0f ? -1.0f : 1.0f;
+      }
+      exit = std::min(exit, t1);
+      if (exit < entry)
+         return false;
+   }
+   if (entered < 0)
+      return false;
+   Point3F normal(0.0f, 0.0f, 0.0f);
+   normal[U32(entered)] = side;
+   getTransform().mulVector(normal, info->normal);
+   info->t = entry;
+   info->object = this;
    return true;
 }
 

@@ -29,6 +29,8 @@ public:
    void onRemove() override;
    void collectConvexes(const Box3F& box, Convex* working) override;
    bool buildPolyList(AbstractPolyList* list, const Box3F& box, const SphereF& sphere) override;
+   // The segment against the box's faces, entering ones only.
+   bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) override;
 
    // Places a block over min..max (world space; a tilted block is turned
    // about x by pitch radians around its centre).
@@ -56,6 +58,18 @@ public:
    using Player::mVelocity;
    using Player::mWaterCoverage;
    void makeGhost() { mNetFlags |= IsGhost; }
+};
+
+// A client's copy of an item or a zone, read without a connection's ghosting.
+class GhostItem : public Item
+{
+public:
+   GhostItem() { mNetFlags |= IsGhost; }
+};
+class GhostZone : public PhysicalZone
+{
+public:
+   GhostZone() { mNetFlags |= IsGhost; }
 };
 
 class PlayerWorld : public testing::Test
