@@ -89,6 +89,14 @@ protected:
 
 TEST_F(PlayerHostClient, TheClientsPlayerFollowsTheHostsThroughEveryPhase)
 {
+   // Nothing turns or moves the player but what this test sets.
+   for (const char* name : {"mvForwardAction", "mvBackwardAction", "mvUpAction", "mvDownAction", "mvLeftAction",
+                            "mvRightAction", "mvFreeLook", "mvPitch", "mvYaw", "mvRoll", "mvPitchUpSpeed",
+                            "mvPitchDownSpeed", "mvYawLeftSpeed", "mvYawRightSpeed", "mvRollLeftSpeed",
+                            "mvRollRightSpeed", "mvXAxis_L", "mvYAxis_L", "mvXAxis_R", "mvYAxis_R"})
+      Con::setVariable(name, "0");
+   for (U32 i = 0; i < MoveRecord::TriggerCount; ++i)
+      Con::setVariable(("mvTriggerCount" + std::to_string(i)).c_str(), "0");
    block(Box3F(-20, -20, -2, 20, 120, 0));  // the floor
    block(Box3F(-20, 40, 0, 20, 70, 0.5f));  // a ledge
    block(Box3F(-20, 90, 0, 20, 92, 5));     // a wall
@@ -144,7 +152,7 @@ TEST_F(PlayerHostClient, TheClientsPlayerFollowsTheHostsThroughEveryPhase)
    // Into the zone: the entering tick halves the speed.
    F32 slowest = 100.0f;
    eval("$mvForwardAction = 1;");
-   while (served->getPosition().y < 19.0f)
+   for (int i = 0; i < 200 && served->getPosition().y < 19.0f; ++i)
       frame();
    for (int i = 0; i < 10; ++i)
    {
