@@ -81,10 +81,10 @@ void Player::applyMove(const MoveRecord* move)
          if (mControlObject)
             mHead.x *= 0.5f;
       }
-      while (mRot.z < 0.0f)
+      // Into [0, 2pi]; a remainder, so that no value takes long.
+      mRot.z = std::fmod(mRot.z, kTwoPi);
+      if (mRot.z < 0.0f)
          mRot.z += kTwoPi;
-      while (mRot.z > kTwoPi)
-         mRot.z -= kTwoPi;
       mDelta.baseRotation = mRot;
       F32 back = previousYaw - mRot.z;
       if (back > kPi)

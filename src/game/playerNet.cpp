@@ -33,11 +33,13 @@ constexpr U32 kHeadBits = 6;
 constexpr U32 kEnergyBits = 5;
 constexpr U32 kJumpSurfaceBits = 4;
 
+// Into [-pi, pi]; a remainder, so that no value takes long.
 F32 wrapPi(F32 angle)
 {
-   while (angle > M_PI_F)
+   angle = std::fmod(angle, M_2PI_F);
+   if (angle > M_PI_F)
       angle -= M_2PI_F;
-   while (angle < -M_PI_F)
+   else if (angle < -M_PI_F)
       angle += M_2PI_F;
    return angle;
 }
@@ -53,9 +55,13 @@ S32 catchUpTicksFor(F32 offsetLength, F32 speedA, F32 speedB, F32 minWarp, S32 m
 {
    const F32 span = (speedA + speedB) * 0.016f;
    const F32 c = span > 0.00001f ? offsetLength / span : F32(maxWarp);
-   if (c <= minWarp)
+   if (!(c > minWarp))
       return 0;
-   return std::min(std::max(S32(std::floor(c + 0.5f)), 1), maxWarp);
+   // Compared as a float first: a far correction may be beyond any integer.
+   const F32 rounded = std::floor(c + 0.5f);
+   if (rounded >= F32(maxWarp))
+      return maxWarp;
+   return std::min(std::max(S32(rounded), 1), maxWarp);
 }
 } // namespace
 
@@ -261,7 +267,8 @@ U32 Player::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
       if (stream->writeFlag(speed > 0.02f))
       {
          stream->writeNormalVector(mVelocity / speed, kNormalBits);
-         stream->writeInt(S32(std::min(speed * 32.0f, F32(MaxSpeedCount))), kSpeedBits);
+         const F32 count = speed * 32.0f;
+         stream->writeInt(count < F32(MaxSpeedCount) ? S32(count) : S32(MaxSpeedCount), kSpeedBits);
       }
       stream->writeFloat(mRot.z / M_2PI_F, kYawBits);
       stream->writeSignedFloat(mHead.x / mPlayerData->maxLookAngle, kHeadBits);
