@@ -11,6 +11,7 @@
 #include "core/stringTable.h"
 #include "platform/platformString.h"
 #include "core/bitStream.h"
+#include "game/playerCollision.h"
 #include "math/mMathFn.h"
 #include "math/mathUtils.h"
 #include "sim/container.h"
@@ -28,8 +29,6 @@ ItemLightHooks gItemLightHooks;
 F32 Item::sMinWarpTicks = 0.5f;
 S32 Item::sMaxWarpTicks = 3;
 
-S32 playerCatchUpTicks(F32 offsetLength, F32 speedA, F32 speedB, F32 minWarp, S32 maxWarp);
-void playerBoxFacePlanes(const Box3F& box, Vector<PlaneF>& planes);
 
 namespace
 {
@@ -283,18 +282,8 @@ void Item::collectConvexes(const Box3F& box, Convex* working)
    if (!mShapeInstance)
       return;
    mConvexList.collectGarbage();
-   if (!box.isOverlapped(getWorldBox()))
-      return;
-   WorkingListEntry* head = working->getWorkingList();
-   for (WorkingListEntry* entry = head->wLink.next; entry != head; entry = entry->wLink.next)
-      if (entry->mConvex->getObject() == this && entry->mConvex->getType() == BoxConvexType)
-         return;
-   auto* convex = new BoxConvex;
-   convex->mObject = this;
-   convex->mCenter = mObjBox.getCenter();
-   convex->mSize = mObjBox.getExtents() * 0.5f;
-   mConvexList.linkIntoList(convex);
-   working->addToWorkingList(convex);
+   if (box.isOverlapped(getWorldBox()))
+      addBoxConvexOnce(&mConvexList, working, new BoxConvex, this, mObjBox);
 }
 
 bool Item::buildPolyList(AbstractPolyList* list, const Box3F&, const SphereF&)
@@ -383,12 +372,8 @@ void Item::refreshCollisionSet(U32 mask, F32 seconds)
    Box3F box = mConvex.getBoundingBox(getTransform(), getScale());
    box.minExtents -= Point3F(l, l, l);
    box.maxExtents += Point3F(l, l, l);
-   if (mWorkingQueryBox.minExtents.x != -1e9f && mWorkingQueryBox.isContained(box.minExtents) &&
-       mWorkingQueryBox.isContained(box.maxExtents))
+   if (!refreshQueryBox(mWorkingQueryBox, box, l))
       return;
-   mWorkingQueryBox = box;
-   mWorkingQueryBox.minExtents -= Point3F(2.0f * l, 2.0f * l, 2.0f * l);
-   mWorkingQueryBox.maxExtents += Point3F(2.0f * l, 2.0f * l, 2.0f * l);
    suspendWithThrower(true);
    mConvex.updateWorkingList(mWorkingQueryBox, mask);
    suspendWithThrower(false);
@@ -479,7 +464,7 @@ void Item::updatePos(U32 mask, F32 seconds)
          EarlyOutPolyList& early = lists.earlyOut;
          early.clear();
          early.mNormal.set(0.0f, 0.0f, 0.0f);
-         playerBoxFacePlanes(endBox, early.mPlaneList);
+         boxFacePlanes(endBox, early.mPlaneList);
          for (WorkingListEntry* entry = head->wLink.next; entry != head && early.isEmpty(); entry = entry->wLink.next)
          {
             Convex* convex = entry->mConvex;
@@ -785,7 +770,7 @@ void Item::unpackUpdate(NetConnection* connection, BitStream* stream)
       if (catchUp && isProperlyAdded())
       {
          const Point3F offset = position - mBasePosition;
-         const S32 ticks = playerCatchUpTicks(offset.len(), mVelocity.len(), previousSpeed, sMinWarpTicks, sMaxWarpTicks);
+         const S32 ticks = catchUpTicks(offset.len(), mVelocity.len(), previousSpeed, sMinWarpTicks, sMaxWarpTicks);
          if (ticks > 0)
          {
             mCatchUpTicks = ticks;

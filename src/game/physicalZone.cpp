@@ -6,6 +6,7 @@
 #include "console/consoleObject.h"
 #include "math/mathTypes.h"
 #include "core/bitStream.h"
+#include "game/playerCollision.h"
 #include "math/mMathFn.h"
 #include "math/mathUtils.h"
 #include "sim/netConnection.h"
@@ -232,22 +233,8 @@ void PhysicalZone::deactivate()
 void PhysicalZone::collectConvexes(const Box3F& box, Convex* working)
 {
    mConvexList.collectGarbage();
-   Box3F local;
-   mTransformBox(box, getWorldTransform(), local);
-   for (Point3F* corner : {&local.minExtents, &local.maxExtents})
-      corner->set(corner->x / mObjScale.x, corner->y / mObjScale.y, corner->z / mObjScale.z);
-   if (!local.isOverlapped(mObjBox))
-      return;
-   WorkingListEntry* head = working->getWorkingList();
-   for (WorkingListEntry* entry = head->wLink.next; entry != head; entry = entry->wLink.next)
-      if (entry->mConvex->getObject() == this && entry->mConvex->getType() == BoxConvexType)
-         return;
-   auto* convex = new BoxConvex;
-   convex->mObject = this;
-   convex->mCenter = mObjBox.getCenter();
-   convex->mSize = mObjBox.getExtents() * 0.5f;
-   mConvexList.linkIntoList(convex);
-   working->addToWorkingList(convex);
+   if (boxInObjectSpace(this, box).isOverlapped(mObjBox))
+      addBoxConvexOnce(&mConvexList, working, new BoxConvex, this, mObjBox);
 }
 
 // --- network ----------------------------------------------------------------------------------------

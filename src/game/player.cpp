@@ -7,6 +7,7 @@
 #include "console/consoleTypes.h"
 #include "platform/platformString.h"
 #include "game/gameConnection.h"
+#include "game/playerCollision.h"
 #include "math/mMathFn.h"
 #include "shapes/tsMesh.h"
 #include "shapes/tsShape.h"
@@ -21,8 +22,6 @@
 IMPLEMENT_CO_NETOBJECT_V1(Player);
 
 PlayerHooks gPlayerHooks;
-
-void playerBoxFacePlanes(const Box3F& box, Vector<PlaneF>& planes);
 
 Player::Player()
 {
@@ -295,7 +294,7 @@ bool Player::checkDismountPosition(const MatrixF& oldTransform, const MatrixF& n
       const Box3F box(mObjBox.minExtents + at, mObjBox.maxExtents + at);
       EarlyOutPolyList list;
       list.mNormal.set(0.0f, 0.0f, 0.0f);
-      playerBoxFacePlanes(box, list.mPlaneList);
+      boxFacePlanes(box, list.mPlaneList);
       free = !container->buildPolyList(box, MoveCollisionMask, &list);
    }
    if (mount)

@@ -9,13 +9,13 @@
 #include "collision/polyhedron.h"
 #include "game/gameConnection.h"
 #include "game/physicalZone.h"
+#include "game/playerCollision.h"
 #include "math/mMathFn.h"
+#include "math/mathUtils.h"
 #include "sim/container.h"
 
 #include <algorithm>
 #include <cmath>
-
-void playerBoxFacePlanes(const Box3F& box, Vector<PlaneF>& planes);
 
 namespace
 {
@@ -95,7 +95,7 @@ bool Player::sweepPosition(F32 time)
          EarlyOutPolyList& list = lists.earlyOut;
          list.clear();
          list.mNormal.set(0.0f, 0.0f, 0.0f);
-         playerBoxFacePlanes(endBox, list.mPlaneList);
+         boxFacePlanes(endBox, list.mPlaneList);
          for (WorkingListEntry* entry = head->wLink.next; entry != head && list.isEmpty(); entry = entry->wLink.next)
          {
             Convex* convex = entry->mConvex;
@@ -269,7 +269,7 @@ bool Player::stepUp(Point3F* position, F32* budget, F32 time)
    ClippedPolyList& list = sweepLists().step;
    list.clear();
    list.mNormal.set(0.0f, 0.0f, 0.0f);
-   playerBoxFacePlanes(box, list.mPlaneList);
+   boxFacePlanes(box, list.mPlaneList);
    WorkingListEntry* head = mConvex.getWorkingList();
    for (WorkingListEntry* entry = head->wLink.next; entry != head; entry = entry->wLink.next)
    {
@@ -296,12 +296,8 @@ void Player::refreshCollisionSet()
    Box3F box = mConvex.getBoundingBox(getTransform(), getScale());
    box.minExtents -= Point3F(l, l, l);
    box.maxExtents += Point3F(l, l, l);
-   if (mWorkingQueryBox.minExtents.x != -1e9f && mWorkingQueryBox.isContained(box.minExtents) &&
-       mWorkingQueryBox.isContained(box.maxExtents))
+   if (!refreshQueryBox(mWorkingQueryBox, box, l))
       return;
-   mWorkingQueryBox = box;
-   mWorkingQueryBox.minExtents -= Point3F(2.0f * l, 2.0f * l, 2.0f * l);
-   mWorkingQueryBox.maxExtents += Point3F(2.0f * l, 2.0f * l, 2.0f * l);
    suspendCollision();
    mConvex.updateWorkingList(mWorkingQueryBox, isGhost() ? ClientCollisionMask : ServerCollisionMask);
    resumeCollision();
@@ -341,22 +337,56 @@ void Player::collectConvexes(const Box3F& box, Convex* working)
    if (!mShapeInstance)
       return;
    mConvexList.collectGarbage();
-   Box3F local;
-   mTransformBox(box, mWorldToObj, local);
-   for (Point3F* corner : {&local.minExtents, &local.maxExtents})
-      corner->set(corner->x / mObjScale.x, corner->y / mObjScale.y, corner->z / mObjScale.z);
-   if (!local.isOverlapped(mObjBox))
-      return;
+   if (boxInObjectSpace(this, box).isOverlapped(mObjBox))
+      addBoxConvexOnce(&mConvexList, working, new OrthoBoxConvex, this, mObjBox);
+}
+
+// --- shared with items and zones ---------------------------------------------------------------
+
+void boxFacePlanes(const Box3F& box, Vector<PlaneF>& planes)
+{
+   planes.clear();
+   planes.push_back(PlaneF(box.minExtents, Point3F(-1, 0, 0)));
+   planes.push_back(PlaneF(box.minExtents, Point3F(0, -1, 0)));
+   planes.push_back(PlaneF(box.maxExtents, Point3F(1, 0, 0)));
+   planes.push_back(PlaneF(box.maxExtents, Point3F(0, 1, 0)));
+   planes.push_back(PlaneF(box.minExtents, Point3F(0, 0, -1)));
+   planes.push_back(PlaneF(box.maxExtents, Point3F(0, 0, 1)));
+}
+
+void addBoxConvexOnce(Convex* ring, Convex* working, BoxConvex* convex, SceneObject* object, const Box3F& box)
+{
    WorkingListEntry* head = working->getWorkingList();
    for (WorkingListEntry* entry = head->wLink.next; entry != head; entry = entry->wLink.next)
-      if (entry->mConvex->getObject() == this && entry->mConvex->getType() == BoxConvexType)
+      if (entry->mConvex->getObject() == object && entry->mConvex->getType() == BoxConvexType)
+      {
+         delete convex;
          return;
-   auto* convex = new OrthoBoxConvex;
-   convex->mObject = this;
-   convex->mCenter = mObjBox.getCenter();
-   convex->mSize = mObjBox.getExtents() * 0.5f;
-   mConvexList.linkIntoList(convex);
+      }
+   convex->mObject = object;
+   convex->mCenter = box.getCenter();
+   convex->mSize = box.getExtents() * 0.5f;
+   ring->linkIntoList(convex);
    working->addToWorkingList(convex);
+}
+
+Box3F boxInObjectSpace(const SceneObject* object, const Box3F& worldBox)
+{
+   Box3F local;
+   mTransformBox(worldBox, object->getWorldTransform(), local);
+   const Point3F& scale = object->getScale();
+   for (Point3F* corner : {&local.minExtents, &local.maxExtents})
+      corner->set(corner->x / scale.x, corner->y / scale.y, corner->z / scale.z);
+   return local;
+}
+
+bool refreshQueryBox(Box3F& cached, const Box3F& needed, F32 margin)
+{
+   if (cached.minExtents.x != -1e9f && cached.isContained(needed.minExtents) && cached.isContained(needed.maxExtents))
+      return false;
+   const Point3F grow(2.0f * margin, 2.0f * margin, 2.0f * margin);
+   cached = Box3F(needed.minExtents - grow, needed.maxExtents + grow);
+   return true;
 }
 
 bool Player::buildPolyList(AbstractPolyList* list, const Box3F&, const SphereF&)

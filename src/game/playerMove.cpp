@@ -3,10 +3,11 @@
 // feet; recovery after hard landings; mission bounds; the base box.
 #include "game/player.h"
 
-#include "console/console.h"
 #include "audio/audioSource.h"
+#include "console/console.h"
 #include "game/gameConnection.h"
 #include "game/item.h"
+#include "game/playerCollision.h"
 #include "math/mMathFn.h"
 #include "shapes/tsShapeInstance.h"
 #include "sim/netConnection.h"
@@ -32,23 +33,7 @@ ClippedPolyList& contactPolyList()
    return *list;
 }
 
-void boxFacePlanes(const Box3F& box, Vector<PlaneF>& planes)
-{
-   planes.clear();
-   planes.push_back(PlaneF(box.minExtents, Point3F(-1, 0, 0)));
-   planes.push_back(PlaneF(box.minExtents, Point3F(0, -1, 0)));
-   planes.push_back(PlaneF(box.maxExtents, Point3F(1, 0, 0)));
-   planes.push_back(PlaneF(box.maxExtents, Point3F(0, 1, 0)));
-   planes.push_back(PlaneF(box.minExtents, Point3F(0, 0, -1)));
-   planes.push_back(PlaneF(box.maxExtents, Point3F(0, 0, 1)));
-}
 } // namespace
-
-// Used by the sweep and the zone test too.
-void playerBoxFacePlanes(const Box3F& box, Vector<PlaneF>& planes)
-{
-   boxFacePlanes(box, planes);
-}
 
 // --- applyMove --------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
+#include "game/playerCollision.h"
 #include "gui/core/guiTSCtrl.h"
 #include "math/mMathFn.h"
 #include "shapes/tsShapeInstance.h"
@@ -65,8 +66,7 @@ S32 catchUpTicksFor(F32 offsetLength, F32 speedA, F32 speedB, F32 minWarp, S32 m
 }
 } // namespace
 
-// Items use the same rule.
-S32 playerCatchUpTicks(F32 offsetLength, F32 speedA, F32 speedB, F32 minWarp, S32 maxWarp)
+S32 catchUpTicks(F32 offsetLength, F32 speedA, F32 speedB, F32 minWarp, S32 maxWarp)
 {
    return catchUpTicksFor(offsetLength, speedA, speedB, minWarp, maxWarp);
 }

@@ -2,6 +2,7 @@
 
 #include "../consoleTestSupport.h"
 #include "core/resManager.h"
+#include "game/playerCollision.h"
 #include "shapes/tsShape.h"
 #include "sim/container.h"
 #include "sim/netConnection.h"
@@ -85,18 +86,8 @@ void TestBlock::onRemove()
 void TestBlock::collectConvexes(const Box3F& box, Convex* working)
 {
    mConvexList.collectGarbage();
-   if (!box.isOverlapped(getWorldBox()))
-      return;
-   WorkingListEntry* head = working->getWorkingList();
-   for (WorkingListEntry* entry = head->wLink.next; entry != head; entry = entry->wLink.next)
-      if (entry->mConvex->getObject() == this)
-         return;
-   auto* convex = new BoxConvex;
-   convex->mObject = this;
-   convex->mCenter = mObjBox.getCenter();
-   convex->mSize = mObjBox.getExtents() * 0.5f;
-   mConvexList.linkIntoList(convex);
-   working->addToWorkingList(convex);
+   if (box.isOverlapped(getWorldBox()))
+      addBoxConvexOnce(&mConvexList, working, new BoxConvex, this, mObjBox);
 }
 
 bool TestBlock::buildPolyList(AbstractPolyList* list, const Box3F&, const SphereF&)
