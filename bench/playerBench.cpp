@@ -154,6 +154,17 @@ void BM_PlayerHostTick(benchmark::State& state)
       field.tick();
       seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
    }
+   // How many walk at speed, and how many stand on something: the tick
+   // measured is one of players that really move and collide.
+   U32 walking = 0, grounded = 0;
+   for (Player* player : field.players)
+   {
+      const Point3F v = player->getVelocity();
+      walking += std::sqrt(v.x * v.x + v.y * v.y) > 5.0f;
+      grounded += player->getContactCache().run;
+   }
+   state.counters["walking"] = walking;
+   state.counters["grounded"] = grounded;
    const double ms = seconds * 1000.0 / double(state.iterations());
    const double perSecond = double(PlayerCount) * double(state.iterations()) / seconds;
    state.counters["ms/tick"] = ms;
