@@ -13,6 +13,7 @@
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
 #include "sim/container.h"
+#include "sim/netConnection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +87,7 @@ bool Player::onAdd()
    }
    createWaterEmitters();
    mLastWaterPos = getPosition();
-   if (gPlayerHooks.clearCameraEffects && isControlledByLocalClient())
+   if (gPlayerHooks.clearCameraEffects)
       gPlayerHooks.clearCameraEffects();
    return true;
 }
@@ -251,6 +252,22 @@ void Player::setControllingConnection(NetConnection* connection)
    Parent::setControllingConnection(connection);
    if (ShapeBase* control = mControlObject)
       control->setControllingConnection(connection);
+}
+
+void Player::queryScope(NetConnection* connection, CameraScopeInfo* camera)
+{
+   // Driving another object (not the one it rides): that object's view
+   // decides what else the client sees.
+   ShapeBase* control = mControlObject;
+   if (control && control != getObjectMount())
+   {
+      connection->markInScope(this);
+      if (ShapeBase* mount = getObjectMount())
+         connection->markInScope(mount);
+      control->queryScope(connection, camera);
+      return;
+   }
+   Parent::queryScope(connection, camera);
 }
 
 void Player::getCameraParameters(F32* min, F32* max, Point3F* offset, MatrixF* rotation)

@@ -333,6 +333,7 @@ public:
    ShapeBase* getControlObject() override { return mControlObject; }
    void setControlObject(ShapeBase* object) override;
    void setControllingConnection(NetConnection* connection) override;
+   void queryScope(NetConnection* connection, CameraScopeInfo* camera) override;
    void getCameraParameters(F32* min, F32* max, Point3F* offset, MatrixF* rotation) override;
 
    // --- mounting, damage ----------------------------------------------------------------------
@@ -346,6 +347,9 @@ public:
 
    // --- movement (playerMove.cpp) ---------------------------------------------------------------
    void applyMove(const MoveRecord* move);
+   void jump(const Point3F& moveVec, Point3F* acc);
+   void applyResistance(bool runSurface);
+   void updateWater(const MoveRecord* move);
    void findGroundContact(bool* run, bool* jump, Point3F* normal);
    void tickRecovery();
    void setMoveState(S32 state, S32 recoverTicks);

@@ -153,7 +153,31 @@ void Player::applyMove(const MoveRecord* move)
          ++mGroundlessTicks;
    }
 
-   if (move->trigger[2] && !isMounted() && jumpAllowed() && mVelocity.z <= data->maxJumpSpeed)
+   if (move->trigger[2] && !isMounted() && jumpAllowed())
+   {
+      // Rising faster than the highest jump speed: no jump, and no contact
+      // counting either.
+      if (mVelocity.z <= data->maxJumpSpeed)
+         jump(moveVec, &acc);
+   }
+   else if (jumpSurface)
+   {
+      if (mJumpDelay > 0)
+         --mJumpDelay;
+      mContactTimer = 0;
+   }
+   else
+      ++mContactTimer;
+
+   mVelocity += mAppliedForce * (mOneOverMass * TickSec) + acc;
+   applyResistance(runSurface);
+   updateWater(move);
+}
+
+void Player::jump(const Point3F& moveVec, Point3F* accel)
+{
+   PlayerData* data = mPlayerData;
+   Point3F& acc = *accel;
    {
       F32 zScale = 1.0f;
       if (mVelocity.z > data->minJumpSpeed)
@@ -175,17 +199,13 @@ void Player::applyMove(const MoveRecord* move)
       setActionThread(PlayerData::RootAction, true, false, true, false, false);
       mContactTimer = JumpSkipContactsMax;
    }
-   else if (jumpSurface)
-   {
-      if (mJumpDelay > 0)
-         --mJumpDelay;
-      mContactTimer = 0;
-   }
-   else
-      ++mContactTimer;
+}
 
-   mVelocity += mAppliedForce * (mOneOverMass * TickSec) + acc;
-
+// Resistance, buoyancy, drag, falling and the water callbacks after the
+// tick's acceleration.
+void Player::applyResistance(bool runSurface)
+{
+   PlayerData* data = mPlayerData;
    const F32 horizontal = std::sqrt(mVelocity.x * mVelocity.x + mVelocity.y * mVelocity.y);
    if (horizontal > data->horizResistSpeed)
    {
@@ -211,7 +231,13 @@ void Player::applyMove(const MoveRecord* move)
       mWorldToObj.mulVector(mVelocity, local);
       mFalling = local.z < FallingThreshold;
    }
+}
 
+// Entering and leaving water; on the server, trigger 2 while mounted asks
+// the scripts to dismount.
+void Player::updateWater(const MoveRecord* move)
+{
+   PlayerData* data = mPlayerData;
    if (isGhost())
    {
       if (!mInWater && mWaterCoverage >= 1.0f)

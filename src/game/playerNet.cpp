@@ -406,7 +406,6 @@ void Player::unpackUpdate(NetConnection* connection, BitStream* stream)
             mDelta.catchUpTurn = Point3F(-mDelta.baseRotation.x, -mDelta.baseRotation.y,
                                          wrapPi(newRotation.z - mDelta.baseRotation.z)) /
                                  F32(ticks);
-            mRot = mDelta.baseRotation;
          }
          else
          {

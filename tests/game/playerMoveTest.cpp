@@ -182,6 +182,31 @@ TEST_F(PlayerMoveTest, JumpingNeedsGroundUnderTheFeet)
    EXPECT_LT(player->getVelocity().z, before);
 }
 
+TEST_F(PlayerMoveTest, JumpsWeakenWithUpwardSpeedAndStopAboveTheLimit)
+{
+   eval("datablock PlayerData(LowJumper) { boundingBox = \"0.5 0.5 2\"; minJumpSpeed = 0; maxJumpSpeed = 1; };");
+   floor();
+   MoveRecord jump = neutralMove;
+   jump.trigger[2] = true;
+   struct Case
+   {
+      F32 upward;
+      F32 after;
+   };
+   // On the ground the run force first takes the upward speed away (it is
+   // under the tick's 1.28), then half the jump (zScale 0.5) or none.
+   for (const Case& c : {Case{0.5f, 75.0f / 9.0f * 0.5f}, Case{2.0f, 2.0f - 1.28f}})
+   {
+      PlayerProbe* player = makePlayer("LowJumper", Point3F(0.0f, 0.0f, 0.0f));
+      tick(player, neutralMove, 2);
+      player->mVelocity.set(0.0f, 0.0f, c.upward);
+      tick(player, jump);
+      EXPECT_NEAR(c.after, player->getVelocity().z, 0.01f) << c.upward;
+      EXPECT_EQ(c.upward < 1.0f ? 30 : 0, player->mJumpDelay) << c.upward;
+      player->deleteObject();
+   }
+}
+
 TEST_F(PlayerMoveTest, APhysicalZoneScalesTheSpeedOfAPlayerSweepingIntoIt)
 {
    eval("new PhysicalZone(SlowZone) { position = \"0 4 0\"; velocityMod = 0.5;"
