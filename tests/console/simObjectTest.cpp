@@ -108,14 +108,16 @@ TEST(SimObjectFields, DynamicFieldsAreCreatedReadAndRemoved)
    SimObject object;
    object.registerObject();
    object.setDataField(name("score"), nullptr, "10");
-   object.setDataField(name("item"), "4", "sword");
+   // Names are interned without regard to case and keep their first
+   // spelling, so the array's name is one no engine class uses ("Item").
+   object.setDataField(name("loot"), "4", "sword");
    EXPECT_EQ("2", call(&object, {"getDynamicFieldCount"}));
-   EXPECT_STREQ("sword", object.getDataField(name("item4"), nullptr));
-   EXPECT_STREQ("sword", object.getDataField(name("item"), "4"));
+   EXPECT_STREQ("sword", object.getDataField(name("loot4"), nullptr));
+   EXPECT_STREQ("sword", object.getDataField(name("loot"), "4"));
    EXPECT_STREQ("10", object.getDataField(name("SCORE"), nullptr));
    object.setDataField(name("score"), nullptr, "");
    EXPECT_EQ("1", call(&object, {"getDynamicFieldCount"}));
-   EXPECT_EQ("item4\tsword", call(&object, {"getDynamicField", "0"}));
+   EXPECT_EQ("loot4\tsword", call(&object, {"getDynamicField", "0"}));
 
    ConsoleCapture capture;
    EXPECT_EQ("", call(&object, {"getDynamicField", "1"}));

@@ -40,6 +40,9 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // Static scenery and shape constructors.
    objects.insert(objects.end(), {"AnimatedStatic", "TSStatic"});
    dataBlocks.insert(dataBlocks.end(), {"TSShapeConstructor"});
+   // The player, items and physical zones.
+   objects.insert(objects.end(), {"Item", "PhysicalZone", "Player"});
+   dataBlocks.insert(dataBlocks.end(), {"ItemData", "PlayerData"});
    std::sort(objects.begin(), objects.end());
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));
