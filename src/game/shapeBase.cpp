@@ -4,6 +4,8 @@
 #include "game/shapeBase.h"
 
 #include "console/consoleTypes.h"
+#include "console/simSet.h"
+#include "gfx/gfxCubemap.h"
 #include "game/gameConnection.h"
 #include "game/moveRecord.h"
 #include "math/mMatrix.h"
@@ -82,6 +84,11 @@ bool ShapeBase::onAdd()
    for (Thread& thread : mScriptThread)
       if (thread.thread)
          updateThread(thread);
+   if (isGhost())
+   {
+      setupReflection();
+      updateLightSet();
+   }
    return true;
 }
 
@@ -94,8 +101,19 @@ void ShapeBase::onRemove()
       removeMountedObject(rider);
    Parent::onRemove();
    if (isGhost())
+   {
       for (U32 i = 0; i < MaxSoundThreads; ++i)
          stopAudio(i);
+      for (U32 i = 0; i < MaxMountedImages; ++i)
+         if (mMountedImageList[i].dataBlock)
+            resetImageSlot(i);
+   }
+   if (mInLightSet)
+      if (auto* lights = dynamic_cast<SimSet*>(Sim::getStandardObject("LightSet")))
+         lights->removeObject(this);
+   mInLightSet = false;
+   delete mReflectionMap;
+   mReflectionMap = nullptr;
 }
 
 void ShapeBase::onObjectDeleted(SimObject* object)
@@ -421,6 +439,7 @@ void ShapeBase::simulateTick(const MoveRecord* move)
       if (!self)
          return;
       updateServerAudio();
+      setImageWetState(0, mWaterCoverage > 0.4f);
       if (mFading)
       {
          const F32 before = mFadeElapsedTime;
@@ -433,6 +452,13 @@ void ShapeBase::simulateTick(const MoveRecord* move)
             mFadeVal = mFadeOut ? 0.0f : 1.0f;
          }
       }
+   }
+   for (U32 i = 0; i < MaxMountedImages; ++i)
+   {
+      if (mMountedImageList[i].dataBlock)
+         updateImageState(i, TickSec);
+      if (!self)
+         return;
    }
    if (!isGhost() && move && data)
       for (U32 i = 0; i < MaxTriggerKeys; ++i)
@@ -460,6 +486,9 @@ void ShapeBase::advanceFrame(F32 seconds)
    if (!self)
       return;
    updateAudioPos();
+   if (isGhost())
+      for (U32 i = 0; i < MaxMountedImages; ++i)
+         updateImageAnimation(i, seconds);
    mCloakLevel = std::clamp(mCloakLevel + (mCloaked ? 2.0f : -2.0f) * seconds, 0.0f, 1.0f);
    if (mInvincibleOn)
       updateInvincibleEffect(seconds);
@@ -782,13 +811,6 @@ bool ShapeBase::onlyFirstPerson() const
 }
 
 // --- container ---------------------------------------------------------------------------------
-
-void ShapeBase::updateMass()
-{
-   ShapeBaseData* data = getShapeData();
-   mMass = data ? data->mass : 1.0f;
-   mOneOverMass = mMass != 0.0f ? 1.0f / mMass : 0.0f;
-}
 
 // Physical zones are their own objects: until they exist the reaction is
 // the datablock's drag with nothing added.

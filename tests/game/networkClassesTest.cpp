@@ -27,14 +27,25 @@ std::vector<std::string> registered(NetClassType type)
    return names;
 }
 
+// The names, with more added, in sorted order.
+std::vector<std::string> with(std::vector<std::string> names, const std::vector<std::string>& more)
+{
+   names.insert(names.end(), more.begin(), more.end());
+   std::sort(names.begin(), names.end());
+   return names;
+}
+
 TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
 {
-   EXPECT_EQ((std::vector<std::string>{"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject",
-                                       "TerrainBlock"}),
+   // Shape images and projectiles.
+   const std::vector<std::string> imageObjects = {"Projectile"};
+   const std::vector<std::string> imageData = {"ProjectileData", "ShapeBaseImageData"};
+
+   EXPECT_EQ(with({"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject", "TerrainBlock"}, imageObjects),
              registered(NetClassTypeObject));
-   EXPECT_EQ((std::vector<std::string>{"AudioDescription", "AudioEnvironment", "AudioProfile",
-                                       "AudioSampleEnvironment", "CameraData", "GameBaseData", "ShapeBaseData",
-                                       "SimDataBlock"}),
+   EXPECT_EQ(with({"AudioDescription", "AudioEnvironment", "AudioProfile", "AudioSampleEnvironment", "CameraData",
+                   "GameBaseData", "ShapeBaseData", "SimDataBlock"},
+                  imageData),
              registered(NetClassTypeDataBlock));
    EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
                                        "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",
