@@ -94,6 +94,7 @@ bool ShapeBase::onAdd()
 
 void ShapeBase::onRemove()
 {
+   mConvexList.deleteAll();
    // The unmount scripts below cannot mount anything back on this object.
    mRemoving = true;
    unmount();

@@ -245,7 +245,7 @@ void ShapeBase::setShadowDetailLevel(F32 level)
    if (std::fabs(level - sShadowDetailLevel) < 0.001f)
       return;
    sShadowDetailLevel = level;
-   Con::setFloatVariable("pref::Shadows", level);
+   Con::setFloatVariable("$pref::Shadows", level);
 }
 
 ConsoleFunction(setShadowDetailLevel, void, 2, 2, "")
