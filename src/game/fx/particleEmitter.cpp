@@ -7,6 +7,7 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "math/mAngAxis.h"
+#include "math/mMathFn.h"
 #include "math/mMatrix.h"
 #include "math/mRandom.h"
 #include "platform/platformString.h"
@@ -21,7 +22,7 @@ std::vector<GFXVertexPCT> ParticleEmitter::smVertices;
 
 namespace
 {
-constexpr F32 DegToRad = 3.14159265358979f / 180.0f;
+constexpr F32 DegToRad = M_PI_F / 180.0f;
 
 // Picks the particle kind of each new particle; used for nothing else.
 MRandomLCG& particleDatablockRandom()
@@ -55,6 +56,14 @@ ParticleEmitter::ParticleEmitter()
 }
 
 ParticleEmitter::~ParticleEmitter() = default;
+
+ParticleEmitter* ParticleEmitter::create(ParticleEmitterData* data, bool joinMissionCleanup)
+{
+   auto* emitter = new ParticleEmitter;
+   emitter->joinMissionCleanup = joinMissionCleanup;
+   emitter->setDataBlock(data);
+   return registerOrDelete(emitter);
+}
 
 ParticleEmitterData* ParticleEmitter::getEmitterData() const
 {

@@ -96,6 +96,10 @@ public:
    ParticleEmitter();
    ~ParticleEmitter() override;
 
+   // A new emitter of the datablock, registered; null when it cannot be
+   // (no "ClientMissionCleanup" group while it should join one, say).
+   static ParticleEmitter* create(ParticleEmitterData* data, bool joinMissionCleanup = true);
+
    bool onAdd() override;
    void onRemove() override;
    bool assignDataBlock(GameBaseData* dataBlock) override;

@@ -14,6 +14,7 @@
 
 #include "gfx/gfxDevice.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "math/mMathFn.h"
 #include "sceneGraph/sceneState.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@
 
 namespace
 {
-constexpr F32 Pi = 3.14159265358979f;
+constexpr F32 Pi = M_PI_F;
 constexpr U32 FirstVertexArraySize = 2048;
 
 // The unit corners and their texture coordinates.
