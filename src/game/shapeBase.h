@@ -30,10 +30,10 @@
 //   1 [17 underwater explosion id - 3]; 1 inheritEnergyFromMount,
 //   1 firstPersonOnly, 1 useEyePoint, 1 dynamicReflection.
 //
-// Explosions, debris pieces, image slots, collision convexes, rendering,
-// physical zones and water are other objects' work: a blow-up spawns
-// nothing, no image slot is ever filled, and the container reaction finds
-// no zone. The object's TSShapeInstance poses its shape: the script
+// A blow-up makes the datablock's explosion (fx/explosion.h) and throws the
+// debris shape's parts as debris pieces (debris.h). Image slots, collision
+// convexes, rendering, physical zones and water are other objects' work:
+// no image slot is ever filled, and the container reaction finds no zone. The object's TSShapeInstance poses its shape: the script
 // threads, the "Damage" and "Visibility" threads and the node transforms
 // (eye, camera, mount points) are the instance's. Main thread only.
 #pragma once
@@ -263,6 +263,8 @@ public:
    virtual void updateDamageLevel();
    virtual void updateDamageState();
    virtual void blowUp();
+   // Breaks the datablock's debris shape into parts, one debris piece each.
+   void throwDebris(ShapeBaseData* data, const Point3F& point, const MatrixF& transform);
    void setDamageDirection(const Point3F& direction);
    const Point3F& getDamageDirection() const { return mDamageDir; }
    // Where the damage and visibility threads stand (-1: no such thread).
