@@ -27,14 +27,26 @@ std::vector<std::string> registered(NetClassType type)
    return names;
 }
 
+// The effects' classes (particles, emitters, nodes, explosions, debris).
+const std::vector<std::string> kEffectObjects = {"ParticleEmitterNode"};
+const std::vector<std::string> kEffectDataBlocks = {"DebrisData", "ExplosionData", "ParticleData",
+                                                    "ParticleEmitterData", "ParticleEmitterNodeData"};
+
+std::vector<std::string> withSorted(std::vector<std::string> names, const std::vector<std::string>& more)
+{
+   names.insert(names.end(), more.begin(), more.end());
+   std::sort(names.begin(), names.end());
+   return names;
+}
+
 TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
 {
-   EXPECT_EQ((std::vector<std::string>{"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject",
-                                       "TerrainBlock"}),
+   EXPECT_EQ(withSorted({"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject", "TerrainBlock"},
+                        kEffectObjects),
              registered(NetClassTypeObject));
-   EXPECT_EQ((std::vector<std::string>{"AudioDescription", "AudioEnvironment", "AudioProfile",
-                                       "AudioSampleEnvironment", "CameraData", "GameBaseData", "ShapeBaseData",
-                                       "SimDataBlock"}),
+   EXPECT_EQ(withSorted({"AudioDescription", "AudioEnvironment", "AudioProfile", "AudioSampleEnvironment",
+                         "CameraData", "GameBaseData", "ShapeBaseData", "SimDataBlock"},
+                        kEffectDataBlocks),
              registered(NetClassTypeDataBlock));
    EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
                                        "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",
