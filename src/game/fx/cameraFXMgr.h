@@ -57,6 +57,8 @@ public:
    void clear() { mEffects.clear(); }
    const MatrixF& getTransform() const { return mTransform; }
    U32 size() const { return U32(mEffects.size()); }
+   // The effect added last, or null (diagnostics).
+   const CameraFX* last() const { return mEffects.empty() ? nullptr : mEffects.back().get(); }
 
 private:
    std::list<std::unique_ptr<CameraFX>> mEffects;
