@@ -366,12 +366,12 @@ void ShapeBase::throwDebris(ShapeBaseData* data, const Point3F& point, const Mat
    auto* debrisData = dynamic_cast<DebrisData*>(data->debris);
    if (!debrisData)
    {
-      debrisData = new DebrisData;
-      if (!debrisData->registerObject())
-      {
-         delete debrisData;
-         debrisData = nullptr;
-      }
+      // A local datablock (an ordinary id, so that no id the host hands out
+      // is taken) that goes with the other datablocks.
+      debrisData = registerOrDelete(new DebrisData);
+      if (debrisData)
+         if (SimGroup* group = Sim::getDataBlockGroup())
+            group->addObject(debrisData);
       data->debris = debrisData;
    }
    broken->incDebrisRefCount();
