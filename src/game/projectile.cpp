@@ -13,6 +13,8 @@
 #include "console/simSet.h"
 #include "console/typeValidators.h"
 #include "core/bitStream.h"
+#include "game/fx/explosion.h"
+#include "game/fx/particleEmitter.h"
 #include "game/shapeBase.h"
 #include "game/shapeImageEffects.h"
 #include "gfx/gfxDevice.h"
@@ -130,14 +132,14 @@ bool ProjectileData::onAdd()
       return false;
    if (!particleEmitter && particleEmitterId)
    {
-      particleEmitter = dynamic_cast<GameBaseData*>(Sim::findObject(U32(particleEmitterId)));
+      particleEmitter = dynamic_cast<ParticleEmitterData*>(Sim::findObject(U32(particleEmitterId)));
       if (!particleEmitter)
          Con::errorf("ProjectileData::onAdd: Invalid packet, bad datablockId(particleEmitter): %d",
                      particleEmitterId);
    }
    if (!explosion && explosionId)
    {
-      explosion = dynamic_cast<GameBaseData*>(Sim::findObject(U32(explosionId)));
+      explosion = dynamic_cast<ExplosionData*>(Sim::findObject(U32(explosionId)));
       if (!explosion)
          Con::errorf("ProjectileData::onAdd: Invalid packet, bad datablockId(explosion): %d", explosionId);
    }

@@ -37,8 +37,10 @@
 // drawing of the shape and its images, material copies and the shadow
 // detail level.
 //
-// Explosions, debris pieces, physical zones and water are other objects'
-// work: a blow-up spawns nothing, and the container reaction finds no zone. The object's TSShapeInstance poses its shape: the script
+// A blow-up makes the datablock's explosion (fx/explosion.h) and throws the
+// debris shape's parts as debris pieces (debris.h). Physical zones and water
+// are other objects' work: the container reaction finds no zone. The
+// object's TSShapeInstance poses its shape: the script
 // threads, the "Damage" and "Visibility" threads and the node transforms
 // (eye, camera, mount points) are the instance's. Main thread only.
 #pragma once
@@ -348,6 +350,8 @@ public:
    virtual void updateDamageLevel();
    virtual void updateDamageState();
    virtual void blowUp();
+   // Breaks the datablock's debris shape into parts, one debris piece each.
+   void throwDebris(ShapeBaseData* data, const Point3F& point, const MatrixF& transform);
    void setDamageDirection(const Point3F& direction);
    const Point3F& getDamageDirection() const { return mDamageDir; }
    // Where the damage and visibility threads stand (-1: no such thread).

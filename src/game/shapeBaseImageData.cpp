@@ -6,6 +6,8 @@
 #include "audio/audioDataBlock.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
+#include "game/debris.h"
+#include "game/fx/particleEmitter.h"
 #include "game/projectile.h"
 #include "game/shapeBase.h"
 #include "math/mathTypes.h"
@@ -291,7 +293,7 @@ bool ShapeBaseImageData::preload(bool server, char errorBuffer[256])
 
    if (!casing && casingId)
    {
-      casing = dynamic_cast<GameBaseData*>(Sim::findObject(U32(casingId)));
+      casing = dynamic_cast<DebrisData*>(Sim::findObject(U32(casingId)));
       if (!casing)
          Con::errorf("ShapeBaseImageData::preload: Invalid packet, bad datablockId(casing): 0x%x",
                      casingId);
@@ -308,7 +310,7 @@ void ShapeBaseImageData::resolveClientReferences()
    {
       if (!s.emitter && s.emitterId)
       {
-         s.emitter = dynamic_cast<GameBaseData*>(Sim::findObject(U32(s.emitterId)));
+         s.emitter = dynamic_cast<ParticleEmitterData*>(Sim::findObject(U32(s.emitterId)));
          if (!s.emitter)
             Con::errorf("Error, unable to load emitter for image datablock");
       }

@@ -18,6 +18,7 @@
 #include "game/shapeBase.h"
 
 #include "core/bitStream.h"
+#include "math/mMathFn.h"
 #include "core/crc.h"
 #include "game/gameConnection.h"
 #include "gui/core/guiTSCtrl.h"

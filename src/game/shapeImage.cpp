@@ -29,15 +29,6 @@
 #include <cmath>
 #include <cstdio>
 
-namespace EffectHooks
-{
-SimObject* (*createEmitter)(GameBaseData*) = nullptr;
-void (*emit)(SimObject*, const Point3F&, const Point3F&, const Point3F&, const Point3F&, U32) = nullptr;
-void (*deleteWhenEmpty)(SimObject*) = nullptr;
-SimObject* (*createExplosion)(GameBaseData*, const Point3F&, const Point3F&, U32) = nullptr;
-bool (*ejectCasing)(GameBaseData*, const MatrixF&, const Point3F&, const Point3F&) = nullptr;
-} // namespace EffectHooks
-
 namespace
 {
 using StateData = ShapeBaseImageData::StateData;

@@ -1,9 +1,10 @@
 // The client-side effects that images and projectiles start: particle
 // emitters (state emitters, projectile trails), explosions and ejected shell
-// casings. Their classes live in game/fx; these hooks are how the image
-// slots and projectiles reach them without knowing them. A hook left null
-// makes nothing, and the caller carries on as when a registration fails.
-// The effects set the hooks once at start-up. Main thread only.
+// casings. The image slots and projectiles reach them through these hooks,
+// which point at the effects of game/fx and game/debris.h
+// (shapeImageEffects.cpp); a test may point them at recorders. A hook set
+// to null makes nothing, and the caller carries on as when a registration
+// fails. Main thread only.
 #pragma once
 
 #include "math/mMatrix.h"

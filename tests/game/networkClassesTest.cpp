@@ -27,8 +27,15 @@ std::vector<std::string> registered(NetClassType type)
    return names;
 }
 
-// The names, with more added, in sorted order.
-std::vector<std::string> with(std::vector<std::string> names, const std::vector<std::string>& more)
+// The effects' classes (particles, emitters, nodes, explosions, debris).
+const std::vector<std::string> kEffectObjects = {"ParticleEmitterNode"};
+const std::vector<std::string> kEffectDataBlocks = {"DebrisData", "ExplosionData", "ParticleData",
+                                                    "ParticleEmitterData", "ParticleEmitterNodeData"};
+// Shape images and projectiles.
+const std::vector<std::string> kImageObjects = {"Projectile"};
+const std::vector<std::string> kImageDataBlocks = {"ProjectileData", "ShapeBaseImageData"};
+
+std::vector<std::string> withSorted(std::vector<std::string> names, const std::vector<std::string>& more)
 {
    names.insert(names.end(), more.begin(), more.end());
    std::sort(names.begin(), names.end());
@@ -37,15 +44,14 @@ std::vector<std::string> with(std::vector<std::string> names, const std::vector<
 
 TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
 {
-   // Shape images and projectiles.
-   const std::vector<std::string> imageObjects = {"Projectile"};
-   const std::vector<std::string> imageData = {"ProjectileData", "ShapeBaseImageData"};
-
-   EXPECT_EQ(with({"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject", "TerrainBlock"}, imageObjects),
+   EXPECT_EQ(withSorted(withSorted({"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject", "TerrainBlock"},
+                                   kEffectObjects),
+                        kImageObjects),
              registered(NetClassTypeObject));
-   EXPECT_EQ(with({"AudioDescription", "AudioEnvironment", "AudioProfile", "AudioSampleEnvironment", "CameraData",
-                   "GameBaseData", "ShapeBaseData", "SimDataBlock"},
-                  imageData),
+   EXPECT_EQ(withSorted(withSorted({"AudioDescription", "AudioEnvironment", "AudioProfile", "AudioSampleEnvironment",
+                                    "CameraData", "GameBaseData", "ShapeBaseData", "SimDataBlock"},
+                                   kEffectDataBlocks),
+                        kImageDataBlocks),
              registered(NetClassTypeDataBlock));
    EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
                                        "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",

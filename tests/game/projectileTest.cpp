@@ -111,7 +111,7 @@ function ProjectileData::onExplode(%this, %proj, %pos, %fade) { $log = $log @ "E
          if (object)
             object->deleteObject();
       NetConnection::clearPacketError();
-      EffectHooks::createExplosion = nullptr;
+      EffectHooks::createExplosion = sMakeExplosion;
    }
    template <class T>
    T* place(T* shape, const Point3F& at)
@@ -143,6 +143,8 @@ function ProjectileData::onExplode(%this, %proj, %pos, %fade) { $log = $log @ "E
 
    static TempDir* root;
    static std::filesystem::path oldDir;
+   static inline SimObject* (*sMakeExplosion)(GameBaseData*, const Point3F&, const Point3F&, U32) =
+      EffectHooks::createExplosion;
    std::vector<SimObjectPtr<SimObject>> made;
 };
 TempDir* ProjectileTest::root = nullptr;

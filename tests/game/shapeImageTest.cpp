@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -292,9 +293,9 @@ TEST_F(ShapeImageTest, TheDataBlockTravelsAsTheGoldenAndArrivesWithItsStates)
    client.unregisterObject();
 }
 
-// A host may send enumerations past their ends and indices the client's
-// shape lacks: the enumerations clamp, sequences become -1, an emitter node
-// the muzzle node.
+// A host may send enumerations past their ends, indices the client's shape
+// lacks and ids of the wrong class: the enumerations clamp, sequences
+// become -1, an emitter node the muzzle node, the emitter none.
 TEST_F(ShapeImageTest, HostileStateValuesAreClampedOnTheClient)
 {
    ShapeBaseImageData* gun = image("GunImage");
@@ -316,6 +317,7 @@ TEST_F(ShapeImageTest, HostileStateValuesAreClampedOnTheClient)
    BitStream in(bytes, sizeof(bytes));
    client.unpackData(&in);
    char error[256] = {};
+   ConsoleCapture capture;
    ASSERT_TRUE(client.preload(false, error)) << error;
    const ShapeBaseImageData::StateData& got = client.getState(1);
    EXPECT_EQ(ShapeBaseImageData::StateData::IgnoreLoaded, got.loaded);
@@ -325,7 +327,11 @@ TEST_F(ShapeImageTest, HostileStateValuesAreClampedOnTheClient)
    EXPECT_EQ(-1, got.sequenceVis);
    EXPECT_FALSE(got.flashSequence);
    EXPECT_EQ(client.muzzleNode, got.emitterNode);
-   EXPECT_EQ(data<GameBaseData>("CarrierData"), got.emitter);
+   // An id naming a datablock that is no emitter leaves the state without one.
+   EXPECT_EQ(nullptr, got.emitter);
+   const std::vector<std::string> errors = capture.errors();
+   EXPECT_EQ(1, std::count(errors.begin(), errors.end(),
+                           std::string("Error, unable to load emitter for image datablock")));
 }
 
 // --- the slots ----------------------------------------------------------------------------------
