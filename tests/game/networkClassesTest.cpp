@@ -44,14 +44,22 @@ std::vector<std::string> withSorted(std::vector<std::string> names, const std::v
 
 TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
 {
-   EXPECT_EQ(withSorted(withSorted({"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject", "TerrainBlock"},
-                                   kEffectObjects),
-                        kImageObjects),
+   // The mission's area, markers and paths and the path camera.
+   const std::vector<std::string> viewObjects = {"Marker",      "MissionArea", "MissionMarker",
+                                                 "PathCamera", "SpawnSphere", "WayPoint"};
+   const std::vector<std::string> viewDataBlocks = {"MissionMarkerData", "PathCameraData"};
+   EXPECT_EQ(withSorted(withSorted(withSorted({"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject",
+                                               "TerrainBlock"},
+                                              kEffectObjects),
+                                   kImageObjects),
+                        viewObjects),
              registered(NetClassTypeObject));
-   EXPECT_EQ(withSorted(withSorted({"AudioDescription", "AudioEnvironment", "AudioProfile", "AudioSampleEnvironment",
-                                    "CameraData", "GameBaseData", "ShapeBaseData", "SimDataBlock"},
-                                   kEffectDataBlocks),
-                        kImageDataBlocks),
+   EXPECT_EQ(withSorted(withSorted(withSorted({"AudioDescription", "AudioEnvironment", "AudioProfile",
+                                               "AudioSampleEnvironment", "CameraData", "GameBaseData",
+                                               "ShapeBaseData", "SimDataBlock"},
+                                              kEffectDataBlocks),
+                                   kImageDataBlocks),
+                        viewDataBlocks),
              registered(NetClassTypeDataBlock));
    EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
                                        "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",
