@@ -3,6 +3,8 @@
 // container reaction and the collision notification queue.
 #include "game/shapeBase.h"
 
+#include "game/physicalZone.h"
+
 #include "console/consoleTypes.h"
 #include "console/simSet.h"
 #include "game/debris.h"
@@ -893,6 +895,8 @@ void ShapeBase::updateContainer()
    mWaterCoverage = 0.0f;
    mLiquidType = 0;
    mLiquidHeight = 0.0f;
+   // Physical zones holding the shape scale its gravity and push it.
+   applyPhysicalZones(this, &mGravityMod, &mAppliedForce);
    mWaterCoverage = std::clamp(mWaterCoverage, 0.0f, 1.0f);
 }
 

@@ -48,18 +48,20 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    const std::vector<std::string> viewObjects = {"Marker",      "MissionArea", "MissionMarker",
                                                  "PathCamera", "SpawnSphere", "WayPoint"};
    const std::vector<std::string> viewDataBlocks = {"MissionMarkerData", "PathCameraData"};
-   EXPECT_EQ(withSorted(withSorted(withSorted({"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject",
-                                               "TerrainBlock"},
-                                              kEffectObjects),
-                                   kImageObjects),
-                        viewObjects),
-             registered(NetClassTypeObject));
-   EXPECT_EQ(withSorted(withSorted(withSorted({"AudioDescription", "AudioEnvironment", "AudioProfile",
-                                               "AudioSampleEnvironment", "CameraData", "GameBaseData",
-                                               "ShapeBaseData", "SimDataBlock"},
-                                              kEffectDataBlocks),
-                                   kImageDataBlocks),
-                        viewDataBlocks),
+   // The player, items and physical zones.
+   const std::vector<std::string> playerObjects = {"Item", "PhysicalZone", "Player"};
+   const std::vector<std::string> playerData = {"ItemData", "PlayerData"};
+   std::vector<std::string> objects = {"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject",
+                                       "TerrainBlock"};
+   std::vector<std::string> dataBlocks = {"AudioDescription", "AudioEnvironment", "AudioProfile",
+                                          "AudioSampleEnvironment", "CameraData", "GameBaseData",
+                                          "ShapeBaseData", "SimDataBlock"};
+   for (const auto* more : {&kEffectObjects, &kImageObjects, &viewObjects, &playerObjects})
+      objects = withSorted(objects, *more);
+   for (const auto* more : {&kEffectDataBlocks, &kImageDataBlocks, &viewDataBlocks, &playerData})
+      dataBlocks = withSorted(dataBlocks, *more);
+   EXPECT_EQ(objects, registered(NetClassTypeObject));
+   EXPECT_EQ(dataBlocks,
              registered(NetClassTypeDataBlock));
    EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
                                        "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",
