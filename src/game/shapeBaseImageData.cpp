@@ -527,9 +527,16 @@ void ShapeBaseImageData::unpackData(BitStream* stream)
    statesLoaded = true;
 }
 
+// What the form does not carry (the state's script and whether it allows an
+// image change) is kept: on a connection to the local host the reader is the
+// host's own datablock, whose scripts must survive its own transmission.
 void ShapeBaseImageData::unpackState(BitStream* stream, StateData& s)
 {
+   const StringTableEntry script = s.script;
+   const bool allowImageChange = s.allowImageChange;
    s = kDefaultState;
+   s.script = script;
+   s.allowImageChange = allowImageChange;
    if (!stream->readFlag())
       return;
    char text[256];

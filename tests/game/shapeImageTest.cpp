@@ -293,6 +293,26 @@ TEST_F(ShapeImageTest, TheDataBlockTravelsAsTheGoldenAndArrivesWithItsStates)
    client.unregisterObject();
 }
 
+// On a connection to the local host the reader is the host's own
+// datablock: its state scripts and image-change rules outlive the reading.
+TEST_F(ShapeImageTest, ReadingItsOwnFormKeepsTheHostsScripts)
+{
+   ShapeBaseImageData* chain = image("ChainImage");
+   U8 bytes[2048] = {};
+   BitStream out(bytes, sizeof(bytes));
+   chain->packData(&out);
+   BitStream in(bytes, sizeof(bytes));
+   chain->unpackData(&in);
+   chain->statesLoaded = false;
+   EXPECT_STREQ("enteredB", chain->getState(1).script);
+   EXPECT_FALSE(chain->getState(2).allowImageChange);
+   EXPECT_EQ(2, chain->getState(1).transition.timeout);
+   ShapeBase* shape = make();
+   shape->mountImage(chain, 0, -1, true, 0);
+   shape->setImageTriggerState(0, true);
+   EXPECT_EQ("M0B0C0", log());
+}
+
 // A host may send enumerations past their ends, indices the client's shape
 // lacks and ids of the wrong class: the enumerations clamp, sequences
 // become -1, an emitter node the muzzle node, the emitter none.
