@@ -577,7 +577,7 @@ void Projectile::renderObject(SceneState*, RenderInst*)
    device->pushWorldMatrix();
    MatrixF world = getRenderTransform();
    world.scale(mObjScale);
-   device->setWorldMatrix(world);
+   device->multWorldMatrix(world);
    TSMesh::setRenderObject(this);
    mProjectileShape->selectCurrentDetail();
    mProjectileShape->animate();

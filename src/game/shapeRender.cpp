@@ -131,7 +131,9 @@ void ShapeBase::renderImage(SceneState*, S32 slot)
    }
    else
       getRenderImageTransform(U32(slot), &world);
-   device->setWorldMatrix(world);
+   // The device's world matrix holds the camera's view; the object's
+   // transform goes on top of it.
+   device->multWorldMatrix(world);
    TSMesh::setRenderObject(this);
    instance->animate();
    instance->render();
