@@ -338,11 +338,6 @@ void Projectile::onRemove()
    Parent::onRemove();
 }
 
-void Projectile::onObjectDeleted(SimObject* object)
-{
-   Parent::onObjectDeleted(object);
-}
-
 // --- Projectile: flight -----------------------------------------------------------------------------
 
 void Projectile::simulateTick(const MoveRecord* move)

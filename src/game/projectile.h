@@ -116,7 +116,6 @@ public:
 
    bool onAdd() override;
    void onRemove() override;
-   void onObjectDeleted(SimObject* object) override;
    bool assignDataBlock(GameBaseData* dataBlock) override;
    void simulateTick(const MoveRecord* move) override;
    void blendTick(F32 fraction) override;
@@ -166,5 +165,4 @@ protected:
    Point3F mExplosionPosition{0.0f, 0.0f, 0.0f};
    Point3F mExplosionNormal{0.0f, 0.0f, 1.0f};
    U32 mCollideHitType = 0;
-   bool mInLightSet = false;
 };
