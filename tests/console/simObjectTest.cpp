@@ -108,14 +108,16 @@ TEST(SimObjectFields, DynamicFieldsAreCreatedReadAndRemoved)
    SimObject object;
    object.registerObject();
    object.setDataField(name("score"), nullptr, "10");
-   object.setDataField(name("item"), "4", "sword");
+   // A name nothing else interns: the string table keeps the case a name
+   // was first interned with, and the engine interns "Item" as a class.
+   object.setDataField(name("trinket"), "4", "sword");
    EXPECT_EQ("2", call(&object, {"getDynamicFieldCount"}));
-   EXPECT_STREQ("sword", object.getDataField(name("item4"), nullptr));
-   EXPECT_STREQ("sword", object.getDataField(name("item"), "4"));
+   EXPECT_STREQ("sword", object.getDataField(name("trinket4"), nullptr));
+   EXPECT_STREQ("sword", object.getDataField(name("trinket"), "4"));
    EXPECT_STREQ("10", object.getDataField(name("SCORE"), nullptr));
    object.setDataField(name("score"), nullptr, "");
    EXPECT_EQ("1", call(&object, {"getDynamicFieldCount"}));
-   EXPECT_EQ("item4\tsword", call(&object, {"getDynamicField", "0"}));
+   EXPECT_EQ("trinket4\tsword", call(&object, {"getDynamicField", "0"}));
 
    ConsoleCapture capture;
    EXPECT_EQ("", call(&object, {"getDynamicField", "1"}));
