@@ -257,3 +257,17 @@ private:
    }
    SimObject* mObj = nullptr;
 };
+
+// Registers a new object made by code. Null when it cannot be registered (a
+// refused registration leaves it unregistered and in no set: it is deleted
+// here) or when its own scripts deleted it while it was added.
+template <class T> T* registerOrDelete(T* object)
+{
+   SimObjectPtr<SimObject> held = object;
+   if (!object->registerObject())
+   {
+      delete object;
+      return nullptr;
+   }
+   return held ? object : nullptr;
+}

@@ -6,10 +6,16 @@
 #include "game/physicalZone.h"
 
 #include "console/consoleTypes.h"
+#include "console/simSet.h"
+#include "game/debris.h"
+#include "game/fx/explosion.h"
+#include "gfx/gfxCubemap.h"
 #include "game/gameConnection.h"
 #include "game/moveRecord.h"
 #include "math/mMatrix.h"
+#include "math/mathUtils.h"
 #include "platform/platformString.h"
+#include "shapes/tsPartInstance.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
 #include "shapes/tsThread.h"
@@ -84,11 +90,17 @@ bool ShapeBase::onAdd()
    for (Thread& thread : mScriptThread)
       if (thread.thread)
          updateThread(thread);
+   if (isGhost())
+   {
+      setupReflection();
+      updateLightSet();
+   }
    return true;
 }
 
 void ShapeBase::onRemove()
 {
+   mConvexList.deleteAll();
    // The unmount scripts below cannot mount anything back on this object.
    mRemoving = true;
    unmount();
@@ -96,8 +108,19 @@ void ShapeBase::onRemove()
       removeMountedObject(rider);
    Parent::onRemove();
    if (isGhost())
+   {
       for (U32 i = 0; i < MaxSoundThreads; ++i)
          stopAudio(i);
+      for (U32 i = 0; i < MaxMountedImages; ++i)
+         if (mMountedImageList[i].dataBlock)
+            resetImageSlot(i);
+   }
+   if (mInLightSet)
+      if (auto* lights = dynamic_cast<SimSet*>(Sim::getStandardObject("LightSet")))
+         lights->removeObject(this);
+   mInLightSet = false;
+   delete mReflectionMap;
+   mReflectionMap = nullptr;
 }
 
 void ShapeBase::onObjectDeleted(SimObject* object)
@@ -321,12 +344,76 @@ void ShapeBase::setDamageDirection(const Point3F& direction)
    mDamageDir.normalize();
 }
 
-// The explosion and debris pieces are made by their own objects once they
-// exist; the blow-up keeps its count and resets the damage direction.
+// The explosion (under water the underwater one) and, when the datablock
+// has a debris shape, one debris piece for each part of that shape broken
+// apart. The blow-up holds the broken instance while it hands out the
+// parts, so that a piece refused on the way cannot destroy it early.
 void ShapeBase::blowUp()
 {
    ++mBlowUps;
+   ShapeBaseData* data = getShapeData();
+   if (!data)
+   {
+      mDamageDir.set(0.0f, 0.0f, 1.0f);
+      return;
+   }
+   const Point3F point = mObjBox.getCenter() + getPosition();
+   MatrixF transform = getTransform();
+   transform.setPosition(point);
+   auto* explosionData = dynamic_cast<ExplosionData*>(
+      pointInWater(point) && data->underwaterExplosion ? data->underwaterExplosion : data->explosion);
+   if (explosionData)
+   {
+      auto* explosion = new Explosion;
+      explosion->setDataBlock(explosionData);
+      explosion->setTransform(transform);
+      explosion->setInitialState(point, mDamageDir, 1.0f);
+      if (!explosion->registerObject())
+      {
+         Con::errorf("ShapeBase(%s)::explode: couldn't register explosion", data->getName());
+         delete explosion;
+      }
+   }
+   if (data->debrisShape)
+      throwDebris(data, point, transform);
    mDamageDir.set(0.0f, 0.0f, 1.0f);
+}
+
+void ShapeBase::throwDebris(ShapeBaseData* data, const Point3F& point, const MatrixF& transform)
+{
+   auto* broken = new TSShapeInstance(data->debrisShape, true);
+   Vector<TSPartInstance*> parts;
+   TSPartInstance::breakShape(broken, 0, parts, nullptr, nullptr, 0);
+   auto* debrisData = dynamic_cast<DebrisData*>(data->debris);
+   if (!debrisData)
+   {
+      // A local datablock (an ordinary id, so that no id the host hands out
+      // is taken) that goes with the other datablocks.
+      debrisData = registerOrDelete(new DebrisData);
+      if (debrisData)
+         if (SimGroup* group = Sim::getDataBlockGroup())
+            group->addObject(debrisData);
+      data->debris = debrisData;
+   }
+   broken->incDebrisRefCount();
+   for (TSPartInstance* part : parts)
+   {
+      Point3F direction;
+      mRandomDirection(direction, mDamageDir, 0.0f, 50.0f, 0.0f, 360.0f);
+      auto* debris = new Debris;
+      debris->setPart(part);
+      debris->setDataBlock(debrisData);
+      debris->setTransform(transform);
+      debris->init(point, direction);
+      if (!debris->registerObject())
+      {
+         Con::warnf("Could not register debris for class: %s", data->getName());
+         delete debris;
+      }
+   }
+   broken->decDebrisRefCount();
+   if (broken->getDebrisRefCount() == 0)
+      delete broken;
 }
 
 // --- energy ---------------------------------------------------------------------------------------
@@ -423,6 +510,7 @@ void ShapeBase::simulateTick(const MoveRecord* move)
       if (!self)
          return;
       updateServerAudio();
+      setImageWetState(0, mWaterCoverage > 0.4f);
       if (mFading)
       {
          const F32 before = mFadeElapsedTime;
@@ -435,6 +523,13 @@ void ShapeBase::simulateTick(const MoveRecord* move)
             mFadeVal = mFadeOut ? 0.0f : 1.0f;
          }
       }
+   }
+   for (U32 i = 0; i < MaxMountedImages; ++i)
+   {
+      if (mMountedImageList[i].dataBlock)
+         updateImageState(i, TickSec);
+      if (!self)
+         return;
    }
    if (!isGhost() && move && data)
       for (U32 i = 0; i < MaxTriggerKeys; ++i)
@@ -462,6 +557,9 @@ void ShapeBase::advanceFrame(F32 seconds)
    if (!self)
       return;
    updateAudioPos();
+   if (isGhost())
+      for (U32 i = 0; i < MaxMountedImages; ++i)
+         updateImageAnimation(i, seconds);
    mCloakLevel = std::clamp(mCloakLevel + (mCloaked ? 2.0f : -2.0f) * seconds, 0.0f, 1.0f);
    if (mInvincibleOn)
       updateInvincibleEffect(seconds);
@@ -784,13 +882,6 @@ bool ShapeBase::onlyFirstPerson() const
 }
 
 // --- container ---------------------------------------------------------------------------------
-
-void ShapeBase::updateMass()
-{
-   ShapeBaseData* data = getShapeData();
-   mMass = data ? data->mass : 1.0f;
-   mOneOverMass = mMass != 0.0f ? 1.0f / mMass : 0.0f;
-}
 
 // Physical zones are their own objects: until they exist the reaction is
 // the datablock's drag with nothing added.

@@ -30,21 +30,31 @@
 //   1 [17 underwater explosion id - 3]; 1 inheritEnergyFromMount,
 //   1 firstPersonOnly, 1 useEyePoint, 1 dynamicReflection.
 //
-// Explosions, debris pieces, image slots, collision convexes, rendering,
-// physical zones and water are other objects' work: a blow-up spawns
-// nothing, no image slot is ever filled, and the container reaction finds
-// no zone. The object's TSShapeInstance poses its shape: the script
+// shapeImage*.cpp: the 32 image slots (mounted images with their state
+// machines, their transforms, network section and script methods).
+// shapeCollision.cpp: hull convexes, polygon lists and ray casts from the
+// collision and line-of-sight details. shapeRender.cpp: render preparation,
+// drawing of the shape and its images, material copies and the shadow
+// detail level.
+//
+// A blow-up makes the datablock's explosion (fx/explosion.h) and throws the
+// debris shape's parts as debris pieces (debris.h). Physical zones and water
+// are other objects' work: the container reaction finds no zone. The
+// object's TSShapeInstance poses its shape: the script
 // threads, the "Damage" and "Visibility" threads and the node transforms
 // (eye, camera, mount points) are the instance's. Main thread only.
 #pragma once
 
 #include "audio/audioDataBlock.h"
 #include "core/resManager.h"
+#include "collision/convex.h"
 #include "game/gameBase.h"
+#include "game/shapeBaseImageData.h"
 #include "math/mBox.h"
 
 #include <memory>
 
+class GFXCubemap;
 class TSShape;
 class TSShapeInstance;
 class TSThread;
@@ -162,6 +172,35 @@ private:
    void findDetailsAndNodes();
 };
 
+class ShapeBase;
+
+// One hull of a shape: a collision detail of its datablock's shape, posed
+// by the node that holds the detail's mesh. Owned by the shape's convex
+// list.
+class ShapeBaseConvex : public Convex
+{
+public:
+   static constexpr U32 ShapeBaseConvexType = 4;
+
+   ShapeBaseConvex() { mConvexType = ShapeBaseConvexType; }
+
+   const MatrixF& getTransform() override;
+   Box3F getBoundingBox(const MatrixF& matrix, const Point3F& scale) const override;
+   Box3F getBoundingBox() const override;
+   Point3F support(const Point3F& direction) const override;
+   void getFeatures(const MatrixF& matrix, const Point3F& direction, ConvexFeature* feature) override;
+   void getPolyList(AbstractPolyList* list) override;
+   // The node transform of the first object of the detail's sub-shape
+   // with a mesh at the detail's object detail.
+   void findNodeTransform();
+
+   ShapeBase* pShapeBase = nullptr;
+   S32 hullId = -1; // position in the datablock's collision details
+   Box3F box;
+   const MatrixF* transform = nullptr; // null: the shape's object transform
+   const MatrixF* nodeTransform = nullptr;
+};
+
 class ShapeBase : public GameBase
 {
 public:
@@ -204,6 +243,54 @@ public:
    static constexpr U32 ThreadMask = ThreadMaskN * ((1u << MaxScriptThreads) - 1);
    // Everything the shape section of an update carries.
    static constexpr U32 ShapeUpdateMask = 0x3FFF60;
+
+   static constexpr U32 MaxImageEmitters = 15;
+   // setImageState follows at most this many transitions in one call (a
+   // table from the host may cycle through zero time-outs).
+   static constexpr U32 MaxImageTransitions = 32;
+   static constexpr U32 ImageMountPointBits = 3;
+   static constexpr U32 ImageFireCountBits = 5;
+
+   // One image slot (shapeImage.cpp).
+   struct MountedImage
+   {
+      struct ImageEmitter
+      {
+         S32 node = -1;
+         F32 time = 0.0f;
+         GameBaseData* data = nullptr; // the emitter's datablock
+         SimObjectPtr<SimObject> emitter;
+      };
+      ShapeBaseImageData* dataBlock = nullptr;
+      const ShapeBaseImageData::StateData* state = nullptr;
+      // A swap that waits for a state allowing image changes.
+      bool hasPending = false;
+      ShapeBaseImageData* nextImage = nullptr;
+      U32 skinNameHandle = 0;
+      U32 nextSkinNameHandle = 0;
+      S32 mountPoint = -1;
+      bool loaded = false;
+      bool nextLoaded = false;
+      F32 delayTime = 0.0f;
+      U32 fireCount = 0;
+      bool triggerDown = false;
+      bool ammo = false;
+      bool target = false;
+      bool wet = false;
+      std::unique_ptr<TSShapeInstance> shapeInstance;
+      TSThread* ambientThread = nullptr;
+      TSThread* animThread = nullptr;
+      TSThread* flashThread = nullptr;
+      TSThread* spinThread = nullptr;
+      bool animLoopingSound = false;
+      U32 animSound = 0;
+      U32 lightStart = 0;
+      ImageEmitter emitter[MaxImageEmitters];
+
+      MountedImage();
+      ~MountedImage();
+      bool isFiring() const { return dataBlock && state && state->fire; }
+   };
 
    // One script animation thread: what scripts asked for, and the shape
    // instance's thread that plays it (none before the first use).
@@ -263,6 +350,8 @@ public:
    virtual void updateDamageLevel();
    virtual void updateDamageState();
    virtual void blowUp();
+   // Breaks the datablock's debris shape into parts, one debris piece each.
+   void throwDebris(ShapeBaseData* data, const Point3F& point, const MatrixF& transform);
    void setDamageDirection(const Point3F& direction);
    const Point3F& getDamageDirection() const { return mDamageDir; }
    // Where the damage and visibility threads stand (-1: no such thread).
@@ -339,7 +428,7 @@ public:
    void setVelocity(const Point3F& velocity) override { mVelocity = velocity; }
    virtual void applyImpulse(const Point3F&, const Point3F&) {}
    F32 getMass() const override { return mMass; }
-   // Mass of the datablock (images add theirs once they exist).
+   // The datablock's mass and the masses of the mounted images.
    void updateMass();
    void updateContainer();
    bool pointInWater(const Point3F& point) const;
@@ -391,6 +480,88 @@ public:
    void updateAudioPos();
    const Sound& getSound(U32 slot) const { return mSoundThread[slot]; }
 
+   // --- image slots (shapeImage.cpp) ----------------------------------------------------------
+   // A mount point of -1 takes the image's own mountPoint.
+   virtual bool mountImage(ShapeBaseImageData* image, U32 slot, S32 mountPoint, bool loaded,
+                           U32 skinHandle);
+   virtual bool unmountImage(U32 slot);
+   virtual void setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bool loaded,
+                         bool ammo = false, bool triggerDown = false, bool target = false);
+   void resetImageSlot(U32 slot);
+   void setImageState(U32 slot, U32 state, bool force = false);
+   void updateImageState(U32 slot, F32 seconds);
+   void updateImageAnimation(U32 slot, F32 seconds);
+   void startImageEmitter(MountedImage& image, const ShapeBaseImageData::StateData& state);
+   void scriptCallback(U32 slot, const char* function);
+   virtual void onImageRecoil(U32, ShapeBaseImageData::StateData::RecoilState) {}
+   virtual void ejectShellCasing(U32 slot);
+
+   void setImageTriggerState(U32 slot, bool down);
+   bool getImageTriggerState(U32 slot) const;
+   void setImageAmmoState(U32 slot, bool ammo);
+   bool getImageAmmoState(U32 slot) const;
+   void setImageLoadedState(U32 slot, bool loaded);
+   bool getImageLoadedState(U32 slot) const;
+   void setImageWetState(U32 slot, bool wet);
+   bool isImageFiring(U32 slot) const;
+   U32 getImageFireState(U32 slot) const;
+   bool isImageMounted(const ShapeBaseImageData* image) const;
+   S32 getMountSlot(const ShapeBaseImageData* image) const;
+   ShapeBaseImageData* getMountedImage(U32 slot) const;
+   ShapeBaseImageData* getPendingImage(U32 slot) const;
+   U32 getImageSkinTag(U32 slot) const;
+   const char* getImageState(U32 slot) const;
+   S32 getNodeIndex(U32 slot, const char* nodeName) const;
+   const MountedImage& getImageSlot(U32 slot) const { return mMountedImageList[slot]; }
+
+   // Image transforms: with a node, at that node of the image shape.
+   virtual void getImageTransform(U32 slot, MatrixF* out);
+   virtual void getImageTransform(U32 slot, S32 node, MatrixF* out);
+   virtual void getImageTransform(U32 slot, const char* nodeName, MatrixF* out);
+   virtual void getRenderImageTransform(U32 slot, MatrixF* out);
+   virtual void getRenderImageTransform(U32 slot, S32 node, MatrixF* out);
+   virtual void getRenderImageTransform(U32 slot, const char* nodeName, MatrixF* out);
+   virtual void getMuzzleTransform(U32 slot, MatrixF* out);
+   virtual void getRenderMuzzleTransform(U32 slot, MatrixF* out);
+   virtual void getRetractionTransform(U32 slot, MatrixF* out);
+   virtual void getRenderRetractionTransform(U32 slot, MatrixF* out);
+   virtual void getMuzzleVector(U32 slot, Point3F* out);
+   virtual void getRenderMuzzleVector(U32 slot, Point3F* out);
+   void getMuzzlePoint(U32 slot, Point3F* out);
+   virtual void getRenderMuzzlePoint(U32 slot, Point3F* out);
+   bool getCorrectedAim(const MatrixF& muzzle, Point3F* out);
+
+   // --- collision (shapeCollision.cpp) -----------------------------------------------------------
+   void collectConvexes(const Box3F& box, Convex* convex) override;
+   bool buildPolyList(AbstractPolyList* list, const Box3F& box, const SphereF& sphere) override;
+   bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) override;
+   void onSceneRemove() override;
+   Convex& getConvexList() { return mConvexList; }
+
+   // --- drawing (shapeRender.cpp) ----------------------------------------------------------------
+   bool prepareRender(SceneState* state, U32 stateKey, U32 startZone, bool modifyBaseState) override;
+   void renderHook(SceneState* state, RenderInst* inst) override;
+   void renderShadow(SceneState* state, RenderInst* inst);
+   // On a ghost whose datablock asks for it: joins "reflectiveSet" and
+   // makes the dynamic reflection cube map.
+   void setupReflection();
+   void updateReflection() override;
+   GFXCubemap* getReflectionMap() const { return mReflectionMap; }
+   // The shape (slot -1) or one mounted image, at its render transform.
+   virtual void renderImage(SceneState* state, S32 slot);
+   virtual void updateRenderProbe() {}
+   // Gives the material at index (or the first whose name contains the
+   // text) a private "_copy_" material with the listed stage textures.
+   void retextureMaterial(const Vector<const char*>& textures, U32 materialIndex);
+   void retextureMaterialByName(const Vector<const char*>& textures, const char* namePart);
+   // Draws a shape's shadow for a shadow render instance; set by the
+   // lighting code (null: no shadow is drawn).
+   typedef void (*ShadowRenderer)(ShapeBase* shape, SceneState* state, F32 distance);
+   static ShadowRenderer sShadowRenderer;
+   // The engine-wide shadow detail level in [0, 1] ("$pref::Shadows").
+   static F32 sShadowDetailLevel;
+   static void setShadowDetailLevel(F32 level);
+
    // --- network (shapeBaseNet.cpp) ------------------------------------------------------------
    F32 updatePriority(CameraScopeInfo* camera, U32 updateMask, S32 updateSkips) override;
    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
@@ -408,6 +579,19 @@ public:
    static bool sUseEnvironmentMaps;
 
 protected:
+   // Image sections of the update (shapeImageNet.cpp).
+   void packImages(NetConnection* connection, U32 mask, BitStream* stream);
+   void unpackImages(NetConnection* connection, BitStream* stream);
+   void readImageSlot(NetConnection* connection, BitStream* stream, U32 slot);
+   void setImageDirty(U32 slot);
+   void getImageTransformAt(U32 slot, S32 node, bool render, MatrixF* out);
+   void getMountedImageBase(U32 slot, bool render, MatrixF* out);
+   bool followImageTransition(U32 slot, const ShapeBaseImageData::StateData& state);
+   void enterImageStateAnimation(MountedImage& image, const ShapeBaseImageData::StateData& state);
+   void applyImageSpin(MountedImage& image, const ShapeBaseImageData::StateData& state,
+                       ShapeBaseImageData::StateData::SpinState lastSpin, F32 lastDelay);
+   void updateLightSet();
+
    // The node's transform in the shape instance's current pose, or false.
    bool getNodeTransform(S32 node, MatrixF* out) const;
    void unpackMount(NetConnection* connection, BitStream* stream);
@@ -431,6 +615,11 @@ protected:
    bool mInvincibleOn = false;
 
    U32 mImageDirtyBits = 0;
+   MountedImage mMountedImageList[MaxMountedImages];
+   // The hulls of the collision details; the ring's head.
+   Convex mConvexList;
+   bool mInLightSet = false;
+   GFXCubemap* mReflectionMap = nullptr; // owned
    // The instance of the datablock's shape, once one is assigned.
    std::unique_ptr<TSShapeInstance> mShapeInstance;
 

@@ -6,7 +6,7 @@
 //   1 damage: 6 level / maximum, 2 state, 8+9 direction (normal vector)
 //   1 threads: per slot 1 [6 sequence, 2 state, 1 forward, 1 at end]
 //   1 sounds: per slot 1 [1 plays [17 profile id - 3]]
-//   1 images: per slot 1 (no image slot is ever sent by this class)
+//   1 images: per slot 1 [the slot's section, shapeImageNet.cpp]
 //   1 cloak/name/shield/invincibility/skin:
 //       1 [1 cloaked, 1 controlled, 1 fading past its delay [1 fade out,
 //          F32 fade time] else 1 fade value is 1]
@@ -18,6 +18,7 @@
 #include "game/shapeBase.h"
 
 #include "core/bitStream.h"
+#include "math/mMathFn.h"
 #include "core/crc.h"
 #include "game/gameConnection.h"
 #include "gui/core/guiTSCtrl.h"
@@ -40,7 +41,6 @@ constexpr U32 ThreadSequenceBits = 6;
 constexpr U32 ThreadStateBits = 2;
 constexpr U32 EnergyBits = 5;
 constexpr U32 MountNodeBits = 5;
-constexpr const char* kBadImages = "Invalid packet (mounted images).";
 constexpr const char* kBadPacket = "Invalid packet from server.";
 
 bool isFinite(F32 value)
@@ -133,8 +133,7 @@ U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
             stream->writeInt(S32(sound.profile->getId() - SimDataBlock::FirstId), DataBlockIdBits);
       }
    if (stream->writeFlag(mask & ImageMask))
-      for (U32 i = 0; i < MaxMountedImages; ++i)
-         stream->writeFlag(false);
+      packImages(connection, mask, stream);
 
    if (stream->writeFlag(mask & (CloakMask | ShieldMask | InvincibleMask | SkinMask | NameMask)))
    {
@@ -253,11 +252,12 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
             updateAudioState(sound);
       }
 
-   // No image slot exists to receive what a set slot bit carries.
    if (stream->readFlag())
-      for (U32 i = 0; i < MaxMountedImages; ++i)
-         if (stream->readFlag())
-            return NetConnection::setPacketError(kBadImages);
+   {
+      unpackImages(connection, stream);
+      if (!self || NetConnection::getPacketError()[0])
+         return;
+   }
 
    if (stream->readFlag())
    {

@@ -96,3 +96,8 @@ F32 Platform::randomUnit()
 {
    return gPlatformRandom.nextUnit();
 }
+
+MRandomLCG& Platform::randomGenerator()
+{
+   return gPlatformRandom;
+}

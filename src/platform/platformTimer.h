@@ -17,6 +17,8 @@
 
 #include "platform/types.h"
 
+class MRandomLCG;
+
 // Where the timer reads real time. queryFrequency and readCounter answer
 // false when there is no high-resolution counter; tickCount is the system
 // millisecond tick count (wrapping at 2^32).
@@ -107,4 +109,6 @@ void sleep(U32 ms);
 
 // The next value of the process's own MRandomLCG times 2^-31, in (0, 1).
 F32 randomUnit();
+// That generator itself (the engine's effects draw their raw values from it).
+MRandomLCG& randomGenerator();
 } // namespace Platform

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/consoleObject.h"
+#include "game/fx/explosion.h"
 #include "platform/platformString.h"
 #include "platform/platformWindow.h"
 #include "stormgild/utility/scriptResult.h"
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace Thaumarchs
@@ -132,6 +134,20 @@ void setProfileTextWidth(ProfileTextWidth measure)
    gProfileTextWidth = measure;
 }
 
+void createExplosion(const Point3F& position, const char* dataBlockName)
+{
+   ExplosionData* data = nullptr;
+   if (!Sim::findObject(dataBlockName, data))
+      return;
+   auto* explosion = new Explosion;
+   explosion->setDataBlock(data);
+   MatrixF transform;
+   transform.setPosition(position);
+   explosion->setTransform(transform);
+   explosion->setInitialState(position, Point3F(0, 0, 1), 1.0f);
+   registerOrDelete(explosion);
+}
+
 std::string formatPveLogMessage(bool wrap, const std::string& text, S32 width,
                                 const char* profileName)
 {
@@ -201,4 +217,12 @@ ConsoleFunction(mRound, S32, 2, 2, "")
 ConsoleFunction(ExecConfig, void, 2, 2, "")
 {
    execConfigFile(argv[1]);
+}
+
+// ("x y z", explosion datablock)
+ConsoleFunction(CreateExplosion, void, 3, 3, "")
+{
+   Point3F position(0, 0, 0);
+   std::sscanf(argv[1], "%f %f %f", &position.x, &position.y, &position.z);
+   createExplosion(position, argv[2]);
 }

@@ -1,10 +1,11 @@
 // The game's main module: the free script functions the game scripts call
 // (version and build, sound datablock names from sound file paths, the window
 // minimiser, the main loop's frame-rate limit, the battle log's line format,
-// rounding and configuration files), and the one state they keep, the
+// rounding, configuration files and explosions made by script), and the one state they keep, the
 // frame-rate limit. Main thread only.
 #pragma once
 
+#include "math/mPoint.h"
 #include "platform/types.h"
 
 #include <string>
@@ -26,6 +27,10 @@ void setProfileTextWidth(ProfileTextWidth measure);
 // cut before the first word that reaches width - 30 pixels, ending in "...".
 std::string formatPveLogMessage(bool wrap, const std::string& text, S32 width,
                                 const char* profileName);
+
+// An explosion of the named (or numbered) ExplosionData at the position,
+// pointing up; nothing when the name is no explosion datablock.
+void createExplosion(const Point3F& position, const char* dataBlockName);
 
 // Runs a configuration file of script variable assignments (ExecConfig).
 void execConfigFile(const char* fileName);

@@ -43,6 +43,13 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // The player, items and physical zones.
    objects.insert(objects.end(), {"Item", "PhysicalZone", "Player"});
    dataBlocks.insert(dataBlocks.end(), {"ItemData", "PlayerData"});
+   // The effects (particles, emitters, nodes, explosions, debris).
+   objects.insert(objects.end(), {"ParticleEmitterNode"});
+   dataBlocks.insert(dataBlocks.end(), {"DebrisData", "ExplosionData", "ParticleData", "ParticleEmitterData",
+                                        "ParticleEmitterNodeData"});
+   // Shape images and projectiles.
+   objects.insert(objects.end(), {"Projectile"});
+   dataBlocks.insert(dataBlocks.end(), {"ProjectileData", "ShapeBaseImageData"});
    std::sort(objects.begin(), objects.end());
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));

@@ -768,7 +768,7 @@ TEST_F(ShapeBaseTest, BadUpdatesAreErrors)
            s.writeFlag(false);
         },
         "Invalid packet from server."},
-       {"an image slot",
+       {"an image slot naming a datablock that is no image",
         [&](BitStream& s)
         {
            head(s);
@@ -776,6 +776,8 @@ TEST_F(ShapeBaseTest, BadUpdatesAreErrors)
               s.writeFlag(false);
            s.writeFlag(true);
            s.writeFlag(true);
+           s.writeFlag(true);
+           s.writeInt(S32(Sim::findObject("PlainShapeData")->getId() - SimDataBlock::FirstId), 17);
         },
         "Invalid packet (mounted images)."},
        {"a mount on no ghost",

@@ -9,19 +9,8 @@
 
 namespace Thaumarchs
 {
-// Registers a new object. Null when it cannot be registered (a refused
-// registration leaves it unregistered and in no set: it is deleted here) or
-// when its own scripts deleted it while it was added.
-template <class T> T* registerOrDelete(T* object)
-{
-   SimObjectPtr<SimObject> held = object;
-   if (!object->registerObject())
-   {
-      delete object;
-      return nullptr;
-   }
-   return held ? object : nullptr;
-}
+// Registers a new object (the engine's registerOrDelete).
+using ::registerOrDelete;
 
 // Registers the child and adds it to the parent. Null when it cannot be
 // registered (it is deleted then), when its scripts deleted it, or when

@@ -1,0 +1,152 @@
+// TSPartInstance: breaking a shape instance into parts, their bounds and
+// their polygon counts.
+#include "shapes/tsPartInstance.h"
+
+#include "math/mRandom.h"
+#include "shapes/tsMesh.h"
+#include "shapes/tsShape.h"
+
+TSPartInstance::TSPartInstance(TSShapeInstance* source) : sourceShape(source) {}
+
+TSPartInstance::TSPartInstance(TSShapeInstance* source, S32 objectIndex) : sourceShape(source)
+{
+   addObject(objectIndex);
+}
+
+MRandomR250& TSPartInstance::random()
+{
+   static MRandomR250 generator;
+   return generator;
+}
+
+void TSPartInstance::addObject(S32 objectIndex)
+{
+   TSShapeInstance::MeshObjectInstance& object = sourceShape->mMeshObjects[U32(objectIndex)];
+   if (object.visible < 0.01f)
+      return;
+   meshObjects.push_back(&object);
+   const TSShape* shape = sourceShape->getShape();
+   for (S32 decal = shape->objects[objectIndex].firstDecal; decal >= 0;
+        decal = shape->decals[decal].nextSibling)
+   {
+      if (U32(decal) >= sourceShape->mDecalObjects.size())
+         break;
+      TSShapeInstance::DecalObjectInstance& decalObject = sourceShape->mDecalObjects[U32(decal)];
+      if (decalObject.frame >= 0)
+         decalObjects.push_back(&decalObject);
+   }
+}
+
+// --- breaking ----------------------------------------------------------------------------------
+
+void TSPartInstance::breakShape(TSShapeInstance* source, S32 subShape, Vector<TSPartInstance*>& list,
+                                const F32* probShatter, const F32* probBreak, S32 probDepth)
+{
+   const TSShape* shape = source->getShape();
+   const U32 firstPart = list.size();
+   if (subShape >= 0 && subShape < shape->subShapeFirstNode.size())
+      breakNode(source, shape->subShapeFirstNode[subShape], nullptr, list, probShatter, probBreak,
+                probDepth);
+   // Parts without objects (all invisible) are dropped.
+   for (U32 i = firstPart; i < list.size();)
+   {
+      if (list[i]->meshObjects.empty())
+      {
+         delete list[i];
+         list.erase(i);
+         continue;
+      }
+      list[i]->updateBounds();
+      ++i;
+   }
+}
+
+// Shatter: each object its own part, children start afresh. Otherwise the
+// node's objects go into a new part, or (with a break array and a draw at
+// or above the break probability) into the current one.
+void TSPartInstance::breakNode(TSShapeInstance* source, S32 node, TSPartInstance* current,
+                               Vector<TSPartInstance*>& list, const F32* probShatter,
+                               const F32* probBreak, S32 probDepth)
+{
+   const TSShape* shape = source->getShape();
+   if (node < 0 || node >= shape->nodes.size())
+      return;
+   const F32 shatter = probShatter ? probShatter[0] : 1.0f;
+   const F32 split = probBreak ? probBreak[0] : 1.0f;
+   const F32* childShatter = probShatter;
+   const F32* childBreak = probBreak;
+   S32 childDepth = probDepth;
+   if (probDepth > 1 && probShatter && probBreak)
+   {
+      ++childShatter;
+      ++childBreak;
+      --childDepth;
+   }
+   auto draw = [] { return F32(F64(random().nextRaw()) * (1.0 / 2147483648.0)); };
+   const TSShape::Node& n = shape->nodes[node];
+   if (!probShatter || draw() < shatter)
+   {
+      for (S32 object = n.firstObject; object >= 0; object = shape->objects[object].nextSibling)
+         list.push_back(new TSPartInstance(source, object));
+      for (S32 child = n.firstChild; child >= 0; child = shape->nodes[child].nextSibling)
+         breakNode(source, child, nullptr, list, childShatter, childBreak, childDepth);
+      return;
+   }
+   TSPartInstance* part = current;
+   if (!probBreak || draw() < split || !current)
+   {
+      part = new TSPartInstance(source);
+      list.push_back(part);
+   }
+   for (S32 object = n.firstObject; object >= 0; object = shape->objects[object].nextSibling)
+      part->addObject(object);
+   for (S32 child = n.firstChild; child >= 0; child = shape->nodes[child].nextSibling)
+      breakNode(source, child, part, list, childShatter, childBreak, childDepth);
+}
+
+// --- bounds and polygons -----------------------------------------------------------------------
+
+void TSPartInstance::updateBounds()
+{
+   sourceShape->beginDetailStatics(0, 0.0f, nullptr);
+   bounds = Box3F(1e31f, 1e31f, 1e31f, -1e31f, -1e31f, -1e31f);
+   const MatrixF identity;
+   for (const TSShapeInstance::MeshObjectInstance* object : meshObjects)
+   {
+      if (!object->object || object->object->numMeshes < 1 || !object->meshList || !object->meshList[0])
+         continue;
+      const MatrixF& transform =
+         object->nodeIndex >= 0 ? sourceShape->mNodeTransforms[U32(object->nodeIndex)] : identity;
+      Box3F meshBounds;
+      object->meshList[0]->computeBounds(transform, meshBounds, object->frame, nullptr, nullptr);
+      bounds.extend(meshBounds.minExtents);
+      bounds.extend(meshBounds.maxExtents);
+   }
+   sourceShape->endDetailStatics();
+   center = bounds.getCenter();
+   radius = (bounds.maxExtents - center).len();
+}
+
+void TSPartInstance::computePolyCounts()
+{
+   numDetails = sourceShape->getShape()->smallestVisibleDL + 1;
+   polyCounts.setSize(U32(std::max(0, numDetails)));
+   for (S32 detail = 0; detail < numDetails; ++detail)
+   {
+      S32 count = 0;
+      for (const TSShapeInstance::MeshObjectInstance* object : meshObjects)
+         if (object->object && object->object->numMeshes > detail && object->meshList &&
+             object->meshList[detail])
+            count += object->meshList[detail]->getNumPolys();
+      polyCounts[U32(detail)] = count;
+   }
+}
+
+S32 TSPartInstance::getPolyCount(S32 detail)
+{
+   if (polyCounts.empty())
+      computePolyCounts();
+   if (detail < 0 || detail >= numDetails)
+      return 0;
+   return polyCounts[U32(detail)];
+}
