@@ -22,6 +22,13 @@ MRandomLCG& particleRandom()
    return Platform::randomGenerator();
 }
 
+S32 randomVariation(S32 base, S32 variance, U32 raw)
+{
+   const U32 span = 2u * U32(variance) + 1u;
+   const S64 value = S64(base) + S64(raw % span) - S64(variance);
+   return S32(std::clamp<S64>(value, S32_MIN, S32_MAX));
+}
+
 void vertexColorFromColorF(GFXVertexColor& out, const ColorF& color)
 {
    out.set(U8(S32(color.red * 255.0f)), U8(S32(color.green * 255.0f)), U8(S32(color.blue * 255.0f)),

@@ -96,10 +96,7 @@ bool ParticleEmitter::onAdd()
    const ParticleEmitterData* data = getEmitterData();
    lifetimeLimitMS = data->lifetimeMS;
    if (data->lifetimeVarianceMS != 0)
-   {
-      const U32 span = 2u * U32(data->lifetimeVarianceMS) + 1u;
-      lifetimeLimitMS += S32(particleRandom().nextRaw() % span) - data->lifetimeVarianceMS;
-   }
+      lifetimeLimitMS = randomVariation(data->lifetimeMS, data->lifetimeVarianceMS, particleRandom().nextRaw());
    particlePool.setSize(U32(std::max(0, data->poolSizeEstimate)));
    mObjBox = Box3F(-5.0f, -5.0f, -5.0f, 5.0f, 5.0f, 5.0f);
    resetWorldBox();
@@ -161,10 +158,7 @@ void ParticleEmitter::emitParticles(const Point3F& start, const Point3F& end, co
    {
       S32 next = data->ejectionPeriodMS;
       if (data->periodVarianceMS != 0)
-      {
-         const U32 span = 2u * U32(data->periodVarianceMS) + 1u;
-         next += S32(particleRandom().nextRaw() % span) - data->periodVarianceMS;
-      }
+         next = randomVariation(next, data->periodVarianceMS, particleRandom().nextRaw());
       // A period the variance brings to 0 or below would never end the step.
       const U32 step = U32(std::max(1, next));
       if (current + step > ms)
