@@ -27,27 +27,24 @@ std::vector<std::string> registered(NetClassType type)
    return names;
 }
 
-// The effects' classes (particles, emitters, nodes, explosions, debris).
-const std::vector<std::string> kEffectObjects = {"ParticleEmitterNode"};
-const std::vector<std::string> kEffectDataBlocks = {"DebrisData", "ExplosionData", "ParticleData",
-                                                    "ParticleEmitterData", "ParticleEmitterNodeData"};
-
-std::vector<std::string> withSorted(std::vector<std::string> names, const std::vector<std::string>& more)
-{
-   names.insert(names.end(), more.begin(), more.end());
-   std::sort(names.begin(), names.end());
-   return names;
-}
-
 TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
 {
-   EXPECT_EQ(withSorted({"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject", "TerrainBlock"},
-                        kEffectObjects),
-             registered(NetClassTypeObject));
-   EXPECT_EQ(withSorted({"AudioDescription", "AudioEnvironment", "AudioProfile", "AudioSampleEnvironment",
-                         "CameraData", "GameBaseData", "ShapeBaseData", "SimDataBlock"},
-                        kEffectDataBlocks),
-             registered(NetClassTypeDataBlock));
+   std::vector<std::string> objects = {"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject",
+                                       "TerrainBlock"};
+   std::vector<std::string> dataBlocks = {"AudioDescription", "AudioEnvironment", "AudioProfile",
+                                          "AudioSampleEnvironment", "CameraData", "GameBaseData",
+                                          "ShapeBaseData", "SimDataBlock"};
+   // The mission's area, markers and paths and the path camera.
+   objects.insert(objects.end(), {"Marker", "MissionArea", "MissionMarker", "PathCamera", "SpawnSphere", "WayPoint"});
+   dataBlocks.insert(dataBlocks.end(), {"MissionMarkerData", "PathCameraData"});
+   // The effects: particles, emitters and their nodes, explosions, debris.
+   objects.insert(objects.end(), {"ParticleEmitterNode"});
+   dataBlocks.insert(dataBlocks.end(), {"DebrisData", "ExplosionData", "ParticleData", "ParticleEmitterData",
+                                        "ParticleEmitterNodeData"});
+   std::sort(objects.begin(), objects.end());
+   std::sort(dataBlocks.begin(), dataBlocks.end());
+   EXPECT_EQ(objects, registered(NetClassTypeObject));
+   EXPECT_EQ(dataBlocks, registered(NetClassTypeDataBlock));
    EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
                                        "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",
                                        "NetStringEvent", "PathManagerEvent", "RemoteCommandEvent",
