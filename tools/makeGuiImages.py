@@ -24,24 +24,11 @@ first row is all separator, each picture starts right of a separator
 column, and what lies below a shorter picture is separator too.
 """
 import os
-import struct
-import zlib
+
+from pngWriter import png
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "vexa", "client",
                    "gui", "images")
-
-
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-
-def png(width, height, pixel):
-    rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width))
-                    for y in range(height))
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
 def write(name, width, height, pixel, folder=OUT):

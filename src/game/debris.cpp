@@ -6,6 +6,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/fx/explosion.h"
+#include "game/fx/particle.h"
 #include "game/fx/particleEmitter.h"
 #include "game/shapeBase.h"
 #include "gfx/gfxDevice.h"
@@ -26,6 +27,8 @@
 
 IMPLEMENT_CO_DATABLOCK_V1(DebrisData);
 IMPLEMENT_CONOBJECT(Debris);
+
+U32 Debris::smLiveCount = 0;
 
 ConsoleDataBlockPtrType(TypeDebrisDataPtr, DebrisData);
 
@@ -325,8 +328,10 @@ void Debris::onObjectDeleted(SimObject* object)
 bool Debris::onAdd()
 {
    NetConnection* server = NetConnection::getConnectionToServer();
-   if (!server || !Parent::onAdd() || !mDebrisData)
+   if (!server || smLiveCount >= MaxLiveDebris || !Parent::onAdd() || !mDebrisData)
       return false;
+   ++smLiveCount;
+   mCounted = true;
    const DebrisData* data = mDebrisData;
    for (U32 i = 0; i < DebrisData::DDC_NUM_EMITTERS; ++i)
    {
@@ -344,8 +349,7 @@ bool Debris::onAdd()
       mEmitterList[1]->setSizes(secondSizes);
 
    MRandomLCG& random = Platform::randomGenerator();
-   const U32 span = 2u * U32(data->bounceVariance) + 1u;
-   mNumBounces = data->numBounces + S32(random.nextRaw() % span) - data->bounceVariance;
+   mNumBounces = randomVariation(data->numBounces, data->bounceVariance, random.nextRaw());
    mLifetime = data->lifetime + 2.0f * data->lifetimeVariance * (2.0f * random.nextUnit() - 1.0f) -
                data->lifetimeVariance;
    mXRotSpeed = data->minSpinSpeed + random.nextUnit() * (data->maxSpinSpeed - data->minSpinSpeed);
@@ -394,6 +398,9 @@ bool Debris::onAdd()
 // destroys the instance.
 void Debris::onRemove()
 {
+   if (mCounted)
+      --smLiveCount;
+   mCounted = false;
    for (SimObjectPtr<ParticleEmitter>& emitter : mEmitterList)
       if (emitter)
          emitter->deleteObject();
@@ -530,6 +537,7 @@ void Debris::explode()
    placed.setPosition(getPosition());
    explosion->setTransform(placed);
    explosion->setInitialState(getPosition(), Point3F(0, 0, 1), 1.0f);
+   explosion->setGeneration(mGeneration);
    registerOrDelete(explosion);
 }
 

@@ -9,7 +9,7 @@
 // Creators make the piece, set its datablock, optionally hand it a part
 // (setPart, which counts the piece on the part's source instance), place it
 // with init and register it. The piece goes with the connection to the
-// server.
+// server. At most MaxLiveDebris pieces live at once.
 //
 // Network form of DebrisData (bits, after GameBaseData's):
 //
@@ -108,6 +108,11 @@ public:
    Point3F getVelocity() const override { return mVelocity; }
    // Takes the part and counts the piece on its source instance.
    void setPart(TSPartInstance* part);
+   // The generation its explosion will have (see Explosion::MaxGeneration).
+   void setGeneration(U32 generation) { mGeneration = generation; }
+   // Pieces alive at once; more are refused (onAdd fails).
+   static constexpr U32 MaxLiveDebris = 1024;
+   static U32 getLiveCount() { return smLiveCount; }
 
    DebrisData* getDebrisData() const { return mDebrisData; }
    S32 getBouncesLeft() const { return mNumBounces; }
@@ -146,4 +151,8 @@ private:
    F32 mElasticity = 0.3f;
    F32 mFriction = 0.2f;
    SimObjectPtr<ParticleEmitter> mEmitterList[DebrisData::DDC_NUM_EMITTERS];
+   U32 mGeneration = 0;
+   bool mCounted = false;
+
+   static U32 smLiveCount;
 };

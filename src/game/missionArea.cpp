@@ -2,6 +2,7 @@
 #include "game/missionArea.h"
 
 #include "console/consoleTypes.h"
+#include "console/sim.h"
 #include "console/simSet.h"
 #include "core/bitStream.h"
 #include "math/mathTypes.h"

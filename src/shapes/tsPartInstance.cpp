@@ -84,7 +84,9 @@ void TSPartInstance::breakNode(TSShapeInstance* source, S32 node, TSPartInstance
    }
    auto draw = [] { return F32(F64(random().nextRaw()) * (1.0 / 2147483648.0)); };
    const TSShape::Node& n = shape->nodes[node];
-   if (!probShatter || draw() < shatter)
+   // The shatter draw is made even without a shatter array.
+   const F32 u = draw();
+   if (!probShatter || u < shatter)
    {
       for (S32 object = n.firstObject; object >= 0; object = shape->objects[object].nextSibling)
          list.push_back(new TSPartInstance(source, object));

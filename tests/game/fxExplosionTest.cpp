@@ -295,6 +295,17 @@ TEST_F(ExplosionTest, TheBurstScalesWithTheFadeAndTrailsAndSubExplosionsFollow)
    EXPECT_FALSE(trail == nullptr);
 }
 
+// A datablock naming itself as its sub-explosion would recurse for ever:
+// chains stop after four generations (1 + 2 + 4 + 8 + 16 explosions).
+TEST_F(ExplosionTest, AnExplosionNamingItselfStopsAfterFourGenerations)
+{
+   fxEval("datablock ExplosionData(Loop) { lifetimeMS = 1000; };"
+          "Loop.subExplosion[0] = Loop; Loop.subExplosion[3] = Loop;");
+   const U32 before = Explosion::getLiveCount();
+   ASSERT_TRUE(boom("Loop"));
+   EXPECT_EQ(before + 31, Explosion::getLiveCount());
+}
+
 TEST_F(ExplosionTest, AnImpactBombCallsIssueBombWithItsPosition)
 {
    fxEval("$bomb = \"\"; function IssueBomb(%x, %y, %z) { $bomb = %x SPC %y SPC %z; }"

@@ -3,6 +3,9 @@
 // and the global counter's script functions.
 #include "fxTestSupport.h"
 #include "game/fx/particle.h"
+#include "gfx/gfxVertexColor.h"
+
+#include <cmath>
 
 namespace
 {
@@ -221,6 +224,16 @@ TEST_F(ParticleDataTest, StartingAParticleAddsInheritedVelocityAndDrawsItsLifeti
    const U32 raw = expect.nextRaw();
    EXPECT_EQ(1000u + (raw % 201u) - 100u, particle.lifetimeMS);
    EXPECT_FLOAT_EQ(10.0f - 5.0f + expect.nextUnit() * 10.0f, particle.spinRate);
+}
+
+// Each channel times 255, truncated; keys a script set beyond 0..1 clamp.
+TEST_F(ParticleDataTest, VertexColoursTruncateAndClamp)
+{
+   GFXVertexColor packed;
+   vertexColorFromColorF(packed, ColorF(0.5f, 1.0f, 0.999f, 0.25f));
+   EXPECT_EQ(ColorI(127, 255, 254, 63), packed.getColor());
+   vertexColorFromColorF(packed, ColorF(2.0f, -1.0f, 1e20f, NAN));
+   EXPECT_EQ(ColorI(255, 0, 255, 0), packed.getColor());
 }
 
 // --- the counter --------------------------------------------------------------------------------------

@@ -47,6 +47,9 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    objects.insert(objects.end(), {"ParticleEmitterNode"});
    dataBlocks.insert(dataBlocks.end(), {"DebrisData", "ExplosionData", "ParticleData", "ParticleEmitterData",
                                         "ParticleEmitterNodeData"});
+   // Static shapes with datablocks.
+   objects.insert(objects.end(), {"ScopeAlwaysShape", "StaticShape"});
+   dataBlocks.insert(dataBlocks.end(), {"StaticShapeData"});
    // Shape images and projectiles.
    objects.insert(objects.end(), {"Projectile"});
    dataBlocks.insert(dataBlocks.end(), {"ProjectileData", "ShapeBaseImageData"});

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "game/debris.h"
 #include "game/fx/cameraFXMgr.h"
+#include "game/fx/particle.h"
 #include "game/fx/particleEmitter.h"
 #include "game/shapeBase.h"
 #include "game/tickConnection.h"
@@ -29,6 +30,8 @@
 
 IMPLEMENT_CONOBJECT(Explosion);
 
+U32 Explosion::smLiveCount = 0;
+
 namespace
 {
 constexpr F32 TwoPi = M_2PI_F;
@@ -36,8 +39,7 @@ constexpr F32 TwoPi = M_2PI_F;
 // A variation of base by up to variance either way, from a raw value.
 S32 varied(S32 base, S32 variance)
 {
-   const U32 span = 2u * U32(variance) + 1u;
-   return base + S32(explosionRandom().nextRaw() % span) - variance;
+   return randomVariation(base, variance, explosionRandom().nextRaw());
 }
 } // namespace
 
@@ -114,8 +116,10 @@ void Explosion::onObjectDeleted(SimObject* object)
 bool Explosion::onAdd()
 {
    NetConnection* server = NetConnection::getConnectionToServer();
-   if (!server || !Parent::onAdd() || !mExplosionData)
+   if (!server || smLiveCount >= MaxLiveExplosions || !Parent::onAdd() || !mExplosionData)
       return false;
+   ++smLiveCount;
+   mCounted = true;
    const ExplosionData* data = mExplosionData;
    mDelayMS = varied(data->delayMS, data->delayVariance);
    mEndingMS = U32(varied(data->lifetimeMS, data->lifetimeVariance));
@@ -159,6 +163,9 @@ bool Explosion::onAdd()
 // The emitters go with the explosion (their particles vanish with it).
 void Explosion::onRemove()
 {
+   if (mCounted)
+      --smLiveCount;
+   mCounted = false;
    for (SimObjectPtr<ParticleEmitter>& emitter : mEmitterList)
       if (emitter)
          emitter->deleteObject();
@@ -262,7 +269,7 @@ void Explosion::spawnDebris(const Point3F& axis)
 {
    const ExplosionData* data = mExplosionData;
    DebrisData* debrisData = data ? data->debrisList[0] : nullptr;
-   if (!debrisData)
+   if (!debrisData || mGeneration >= MaxGeneration)
       return;
    const S32 count = varied(data->debrisNum, data->debrisNumVariance);
    for (S32 i = 0; i < count; ++i)
@@ -276,6 +283,7 @@ void Explosion::spawnDebris(const Point3F& axis)
       debris->setDataBlock(debrisData);
       debris->setTransform(getTransform());
       debris->init(getPosition() + Point3F(0.0f, 0.0f, 0.5f), direction * speed);
+      debris->setGeneration(mGeneration + 1);
       if (!registerOrDelete(debris))
          Con::warnf("Could not register debris for class: %s", data->getName() ? data->getName() : "");
    }
@@ -284,7 +292,7 @@ void Explosion::spawnDebris(const Point3F& axis)
 void Explosion::spawnSubExplosions()
 {
    const ExplosionData* data = mExplosionData;
-   if (!data)
+   if (!data || mGeneration >= MaxGeneration)
       return;
    for (ExplosionData* sub : data->explosionList)
    {
@@ -294,6 +302,7 @@ void Explosion::spawnSubExplosions()
       explosion->setDataBlock(sub);
       explosion->setTransform(getTransform());
       explosion->setInitialState(getPosition(), mInitialNormal, 1.0f);
+      explosion->setGeneration(mGeneration + 1);
       registerOrDelete(explosion);
    }
 }

@@ -8,7 +8,9 @@
 // animation's length with a shape, else the lifetime).
 //
 // Callers make the explosion, give it the datablock and a transform, call
-// setInitialState and register it; a failed registration deletes it. The
+// setInitialState and register it; a failed registration deletes it. At
+// most MaxLiveExplosions live at once, and chains of sub-explosions and
+// debris explosions stop after MaxGeneration generations. The
 // emitters belong to the explosion and die with it; debris and
 // sub-explosions live on their own once thrown.
 //
@@ -154,7 +156,17 @@ public:
    bool prepareRender(SceneState* state, U32 stateKey, U32 startZone, bool modifyBase) override;
    void onObjectDeleted(SimObject* object) override;
 
+   // Sub-explosions and the explosions of thrown debris are one generation
+   // further; past MaxGeneration an explosion throws and starts nothing, so
+   // a datablock naming itself (or a longer loop) cannot recurse or flood.
+   static constexpr U32 MaxGeneration = 4;
+   // Explosions alive at once; more are refused (onAdd fails).
+   static constexpr U32 MaxLiveExplosions = 256;
+   static U32 getLiveCount() { return smLiveCount; }
+
    void setInitialState(const Point3F& point, const Point3F& normal, F32 fade = 1.0f);
+   void setGeneration(U32 generation) { mGeneration = generation; }
+   U32 getGeneration() const { return mGeneration; }
    // Goes off: debris, sub-explosions, the shape's animation, the sound,
    // the burst and the trailing emitters. False without a datablock.
    bool explode();
@@ -192,6 +204,10 @@ private:
    F32 mFade = 1.0f;
    bool mActive = false;
    S32 mDelayMS = 0;
+   U32 mGeneration = 0;
+   bool mCounted = false;
+
+   static U32 smLiveCount;
 };
 
 // The generator of explosions' random values (seeded 0xDEADBEEF at start).

@@ -13,6 +13,7 @@
 #include "sim/netConnection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 IMPLEMENT_CO_DATABLOCK_V1(ParticleData);
@@ -22,10 +23,19 @@ MRandomLCG& particleRandom()
    return Platform::randomGenerator();
 }
 
+S32 randomVariation(S32 base, S32 variance, U32 raw)
+{
+   const U32 span = 2u * U32(variance) + 1u;
+   const S64 value = S64(base) + S64(raw % span) - S64(variance);
+   return S32(std::clamp<S64>(value, S32_MIN, S32_MAX));
+}
+
+// Keys set by script may lie outside 0..1: they are clamped first, so that
+// the conversion to bytes stays defined.
 void vertexColorFromColorF(GFXVertexColor& out, const ColorF& color)
 {
-   out.set(U8(S32(color.red * 255.0f)), U8(S32(color.green * 255.0f)), U8(S32(color.blue * 255.0f)),
-           U8(S32(color.alpha * 255.0f)));
+   auto unit = [](F32 value) { return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f); };
+   out.set(ColorF(unit(color.red), unit(color.green), unit(color.blue), unit(color.alpha)));
 }
 
 namespace

@@ -110,3 +110,8 @@ void vertexColorFromColorF(GFXVertexColor& out, const ColorF& color);
 
 // The engine's global generator, which particles and emitters draw from.
 MRandomLCG& particleRandom();
+
+// base varied by up to variance either way with a raw random value:
+// base + (raw mod (2 variance + 1)) - variance, the modulo unsigned. Kept
+// within the S32 range, as the values can come from a peer.
+S32 randomVariation(S32 base, S32 variance, U32 raw);

@@ -96,10 +96,7 @@ bool ParticleEmitter::onAdd()
    const ParticleEmitterData* data = getEmitterData();
    lifetimeLimitMS = data->lifetimeMS;
    if (data->lifetimeVarianceMS != 0)
-   {
-      const U32 span = 2u * U32(data->lifetimeVarianceMS) + 1u;
-      lifetimeLimitMS += S32(particleRandom().nextRaw() % span) - data->lifetimeVarianceMS;
-   }
+      lifetimeLimitMS = randomVariation(data->lifetimeMS, data->lifetimeVarianceMS, particleRandom().nextRaw());
    particlePool.setSize(U32(std::max(0, data->poolSizeEstimate)));
    mObjBox = Box3F(-5.0f, -5.0f, -5.0f, 5.0f, 5.0f, 5.0f);
    resetWorldBox();
@@ -161,10 +158,7 @@ void ParticleEmitter::emitParticles(const Point3F& start, const Point3F& end, co
    {
       S32 next = data->ejectionPeriodMS;
       if (data->periodVarianceMS != 0)
-      {
-         const U32 span = 2u * U32(data->periodVarianceMS) + 1u;
-         next += S32(particleRandom().nextRaw() % span) - data->periodVarianceMS;
-      }
+         next = randomVariation(next, data->periodVarianceMS, particleRandom().nextRaw());
       // A period the variance brings to 0 or below would never end the step.
       const U32 step = U32(std::max(1, next));
       if (current + step > ms)
@@ -322,20 +316,35 @@ void ParticleEmitter::stepParticles(U32 ms)
 {
    const F32 t = F32(ms) * 0.001f;
    const Point3F gravity(0.0f, 0.0f, -9.81f);
-   for (S32 i = 0; i < liveCount; ++i)
+   const KeySource keys = keySource();
+   Particle* particle = particlePool.address();
+   for (S32 i = 0; i < liveCount; ++i, ++particle)
    {
-      Particle& particle = particlePool[U32(i)];
-      const ParticleData* data = particle.datablock;
-      const Point3F a = particle.acceleration - particle.velocity * data->dragCoefficient -
+      const ParticleData* data = particle->datablock;
+      const Point3F a = particle->acceleration - particle->velocity * data->dragCoefficient -
                         windVelocity * data->windCoefficient + gravity * data->gravityCoefficient;
-      particle.velocity += a * t;
-      particle.position += particle.velocity * t;
-      updateKeys(&particle);
+      particle->velocity += a * t;
+      particle->position += particle->velocity * t;
+      interpolateKeys(particle, keys);
    }
 }
 
-// Equal key times around the age give weight 0 (the earlier key), not 0/0.
+// Whose keys a particle follows: the emitter's own when its datablock says
+// so, else (null here) the particle datablock's.
+ParticleEmitter::KeySource ParticleEmitter::keySource() const
+{
+   const ParticleEmitterData* data = getEmitterData();
+   return {data && data->useEmitterColors ? emitterColors : nullptr,
+           data && data->useEmitterSizes ? emitterSizes : nullptr};
+}
+
 void ParticleEmitter::updateKeys(Particle* particle) const
+{
+   interpolateKeys(particle, keySource());
+}
+
+// Equal key times around the age give weight 0 (the earlier key), not 0/0.
+void ParticleEmitter::interpolateKeys(Particle* particle, const KeySource& keys)
 {
    const ParticleData* data = particle->datablock;
    const F32 f = F32(particle->ageMS) / F32(std::max<U32>(1, particle->lifetimeMS));
@@ -346,24 +355,28 @@ void ParticleEmitter::updateKeys(Particle* particle) const
       return;
    const F32 span = data->times[i] - data->times[i - 1];
    const F32 w = span > 0.0f ? (f - data->times[i - 1]) / span : 0.0f;
-   const ParticleEmitterData* emitterData = getEmitterData();
-   const ColorF* colors = emitterData && emitterData->useEmitterColors ? emitterColors : data->colors;
-   const F32* sizes = emitterData && emitterData->useEmitterSizes ? emitterSizes : data->sizes;
+   const ColorF* colors = keys.colors ? keys.colors : data->colors;
+   const F32* sizes = keys.sizes ? keys.sizes : data->sizes;
    const ColorF& a = colors[i - 1];
    const ColorF& b = colors[i];
-   particle->color.set(a.red * (1 - w) + b.red * w, a.green * (1 - w) + b.green * w,
-                       a.blue * (1 - w) + b.blue * w, a.alpha * (1 - w) + b.alpha * w);
-   particle->size = sizes[i - 1] * (1 - w) + sizes[i] * w;
+   particle->color.set(a.red + (b.red - a.red) * w, a.green + (b.green - a.green) * w,
+                       a.blue + (b.blue - a.blue) * w, a.alpha + (b.alpha - a.alpha) * w);
+   particle->size = sizes[i - 1] + (sizes[i] - sizes[i - 1]) * w;
 }
 
 void ParticleEmitter::fitBoundsToParticles()
 {
    if (liveCount == 0)
       return;
-   Box3F box(particlePool[0].position, particlePool[0].position);
+   const Particle* particle = particlePool.address();
+   Point3F low = particle->position, high = particle->position;
    for (S32 i = 1; i < liveCount; ++i)
-      box.extend(particlePool[U32(i)].position);
-   mObjBox = box;
+   {
+      const Point3F& p = particle[i].position;
+      low.set(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+      high.set(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+   }
+   mObjBox = Box3F(low, high);
    setTransform(getTransform());
 }
 

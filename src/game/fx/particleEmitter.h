@@ -148,6 +148,14 @@ public:
    F32 scaleFactor = 1.0f;
 
 private:
+   // The emitter's own key arrays when its datablock asks for them, else null.
+   struct KeySource
+   {
+      const ColorF* colors;
+      const F32* sizes;
+   };
+   KeySource keySource() const;
+   static void interpolateKeys(Particle* particle, const KeySource& keys);
    bool particlesSwitchedOff() const;
    bool lifetimeOver() const { return lifetimeLimitMS > 0 && elapsedMS > lifetimeLimitMS; }
    void spawnParticle(const Point3F& position, const Point3F& axis, const Point3F& inheritVelocity,

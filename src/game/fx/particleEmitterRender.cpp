@@ -26,9 +26,7 @@ namespace
 constexpr F32 Pi = M_PI_F;
 constexpr U32 FirstVertexArraySize = 2048;
 
-// The unit corners and their texture coordinates.
-constexpr F32 kCornerX[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
-constexpr F32 kCornerZ[4] = {1.0f, -1.0f, -1.0f, 1.0f};
+// The corners' texture coordinates.
 const Point2F kCornerUV[4] = {Point2F(0, 0), Point2F(0, 1), Point2F(1, 1), Point2F(1, 0)};
 
 void writeQuad(GFXVertexPCT* out, const Point3F corners[4], const ColorF& color)
@@ -74,14 +72,17 @@ void ParticleEmitter::buildVertices(const Point3F& cameraPosition)
       Point3F corners[4];
       if (!data->orientParticles)
       {
+         // The spun unit corners (x, z) = (cos c.x - sin c.z, sin c.x + cos c.z)
+         // put through the view: the images u of (1, 0) and v of (0, 1) give
+         // the corners as position -u+v, -u-v, +u-v, +u+v.
          const F32 angle = F32(particle.ageMS) * particle.spinRate * Pi / 180000.0f;
-         const F32 c = std::cos(angle), s = std::sin(angle);
-         for (U32 j = 0; j < 4; ++j)
-         {
-            const F32 x = c * kCornerX[j] - s * kCornerZ[j];
-            const F32 z = s * kCornerX[j] + c * kCornerZ[j];
-            corners[j] = particle.position + (right * x + up * z) * half;
-         }
+         const F32 c = std::cos(angle) * half, s = std::sin(angle) * half;
+         const Point3F u = right * c + up * s;
+         const Point3F v = up * c - right * s;
+         corners[0] = particle.position - u + v;
+         corners[1] = particle.position - u - v;
+         corners[2] = particle.position + u - v;
+         corners[3] = particle.position + u + v;
       }
       else
       {

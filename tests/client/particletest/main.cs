@@ -1,0 +1,138 @@
+// Particles and an explosion in the real client: the client hosts a mission
+// (a local connection to its own server) whose camera at (0, 0, 10) looks
+// along +y in "PlayGui". A ParticleEmitterNode 20 units ahead, 2 below the
+// eye, sends up round white particles (the generated texture) whose colour
+// runs from red at birth to blue at death; an explosion 6 units to its left
+// bursts green particles. Shot "live" is taken once the column is full, the
+// node is then deleted, and shot "gone" once the last particle's lifetime
+// has passed. The lines starting "shot " tell checkShot.py where the
+// camera, the node and the explosion were.
+
+function OnStart()
+{
+   createCanvas("Thaumarchs");
+   exec("vexa/client/materials.cs");
+   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
+   new GameTSCtrl(PlayGui)
+   {
+      profile = PlayGuiProfile;
+      horizSizing = "width";
+      vertSizing = "height";
+      position = "0 0";
+      extent = Canvas.getExtent();
+   };
+   Canvas.setContent(PlayGui);
+   new SimGroup(ClientMissionCleanup);
+   datablock CameraData(ShotCameraData) { category = "test"; };
+   datablock ParticleData(RisingSpark)
+   {
+      textureName = "particletest/images/spark";
+      lifetimeMS = 2000;
+      useInvAlpha = true;
+      colors[0] = "1 0 0 1";
+      colors[1] = "0 0 1 1";
+      sizes[0] = 0.8;
+      sizes[1] = 0.8;
+      times[1] = 1;
+   };
+   datablock ParticleEmitterData(RisingEmitter)
+   {
+      particles = "RisingSpark";
+      ejectionPeriodMS = 15;
+      ejectionVelocity = 3;
+      velocityVariance = 0;
+      thetaMax = 3;
+   };
+   datablock ParticleEmitterNodeData(RisingNodeData) { timeMultiple = 1; };
+   datablock ParticleData(BurstSpark)
+   {
+      textureName = "particletest/images/spark";
+      lifetimeMS = 1500;
+      useInvAlpha = true;
+      colors[0] = "0 1 0 1";
+      colors[1] = "0 1 0 1";
+      sizes[0] = 1.5;
+      sizes[1] = 1.5;
+   };
+   datablock ParticleEmitterData(BurstEmitter)
+   {
+      particles = "BurstSpark";
+      ejectionVelocity = 0.2;
+      velocityVariance = 0;
+   };
+   datablock ExplosionData(GreenBurst)
+   {
+      particleEmitter = BurstEmitter;
+      particleDensity = 40;
+      particleRadius = 0.8;
+      lifetimeMS = 1500;
+   };
+   new SimGroup(MissionGroup)
+   {
+      new ParticleEmitterNode(Fountain)
+      {
+         dataBlock = RisingNodeData;
+         emitter = RisingEmitter;
+         position = "0 20 8";
+      };
+   };
+   %connection = new GameConnection(ServerConnection);
+   echo("check local connection " @ (%connection.connectLocal() $= ""));
+   schedule(40000, 0, "quit");
+}
+
+function GameConnection::onConnect(%this)
+{
+   %this.transmitDataBlocks(1);
+}
+
+function GameConnection::onDataBlocksDone(%this, %sequence)
+{
+   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
+   %camera.setTransform("0 0 10 1 0 0 0");
+   %this.activateGhosting();
+   %this.setControlObject(%camera);
+}
+
+function GameConnection::initialControlSet(%this)
+{
+   echo("check client control " @ %this.getControlObject().getClassName());
+   schedule(2500, 0, "burst");
+}
+
+function burst()
+{
+   CreateExplosion("-6 20 10", "GreenBurst");
+   schedule(300, 0, "takeShot", "live", "removeFountain");
+}
+
+function takeShot(%name, %next)
+{
+   %camera = ServerConnection.getControlObject();
+   echo("shot " @ %name SPC %camera.getPosition() SPC PlayGui.getExtent() SPC "0 20 8 -6 20 10");
+   %file = "particletest/shots/" @ %name @ ".png";
+   screenShot(%file);
+   waitForFile(%file, %next, 100);
+}
+
+// Frames come at the machine's pace: the file is looked for every 100 ms.
+function waitForFile(%file, %next, %tries)
+{
+   if (isFile(%file) || %tries <= 0)
+      return call(%next);
+   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+}
+
+function removeFountain()
+{
+   echo("check particles alive " @ (getParticleCount() > 0));
+   Fountain.delete();
+   // Frames of a loaded machine can be slower than the half second a
+   // particle ages at most per frame: enough time for the last to die.
+   schedule(5000, 0, "takeShot", "gone", "finish");
+}
+
+function finish()
+{
+   quit();
+}
