@@ -29,9 +29,12 @@ std::vector<std::string> registered(NetClassType type)
 
 TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
 {
-   EXPECT_EQ((std::vector<std::string>{"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject",
-                                       "TerrainBlock"}),
-             registered(NetClassTypeObject));
+   std::vector<std::string> objects = {"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject",
+                                       "TerrainBlock"};
+   // The outdoor scene: sky, sun and water.
+   objects.insert(objects.end(), {"Sky"});
+   std::sort(objects.begin(), objects.end());
+   EXPECT_EQ(objects, registered(NetClassTypeObject));
    EXPECT_EQ((std::vector<std::string>{"AudioDescription", "AudioEnvironment", "AudioProfile",
                                        "AudioSampleEnvironment", "CameraData", "GameBaseData", "ShapeBaseData",
                                        "SimDataBlock"}),
