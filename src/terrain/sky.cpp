@@ -187,7 +187,7 @@ bool Sky::loadDml()
    std::string path(name);
    const size_t slash = path.find_last_of('/');
    path = slash == std::string::npos ? std::string() : path.substr(0, slash);
-   if (!read || !list->load(path.c_str()))
+   if (!read || !list->load(path.empty() ? nullptr : path.c_str()))
    {
       Con::errorf("Sky material list failed to load properly: %s", name);
       delete list;

@@ -153,7 +153,7 @@ public:
    // The visible distance the geometry is built for.
    F32 visibleDistanceUsed() const;
 
-private:
+protected:
    void countFogVolumes();
    void storeWind(const Point3F& velocity);
    void copyFogVolumesToScene();
