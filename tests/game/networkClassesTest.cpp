@@ -35,10 +35,13 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    objects.insert(objects.end(), {"Sky", "Sun"});
    std::sort(objects.begin(), objects.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));
-   EXPECT_EQ((std::vector<std::string>{"AudioDescription", "AudioEnvironment", "AudioProfile",
-                                       "AudioSampleEnvironment", "CameraData", "GameBaseData", "ShapeBaseData",
-                                       "SimDataBlock"}),
-             registered(NetClassTypeDataBlock));
+   std::vector<std::string> dataBlocks = {"AudioDescription", "AudioEnvironment", "AudioProfile",
+                                          "AudioSampleEnvironment", "CameraData", "GameBaseData", "ShapeBaseData",
+                                          "SimDataBlock"};
+   // The outdoor scene: decals.
+   dataBlocks.insert(dataBlocks.end(), {"DecalData"});
+   std::sort(dataBlocks.begin(), dataBlocks.end());
+   EXPECT_EQ(dataBlocks, registered(NetClassTypeDataBlock));
    EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
                                        "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",
                                        "NetStringEvent", "PathManagerEvent", "RemoteCommandEvent",
