@@ -246,11 +246,7 @@ bool DecalManager::prepareRender(SceneState* state, U32 key, U32, bool)
    mLastRenderKey = key;
    if (mDecals.empty())
       return false;
-   RenderInst* inst = gRenderInstManager.allocInst();
-   inst->obj = this;
-   inst->state = state;
-   inst->type = RenderInst::Decal;
-   gRenderInstManager.addInst(inst);
+   gRenderInstManager.addObjectInst(this, state, RenderInst::Decal);
    ageDecals();
    if (mNeedsSort)
    {

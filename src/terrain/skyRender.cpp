@@ -35,11 +35,7 @@ bool Sky::prepareRender(SceneState* state, U32 key, U32, bool)
    setLastState(state, key);
    if (!state->isObjectVisible(this))
       return false;
-   RenderInst* inst = gRenderInstManager.allocInst();
-   inst->obj = this;
-   inst->state = state;
-   inst->type = RenderInst::Sky;
-   gRenderInstManager.addInst(inst);
+   gRenderInstManager.addObjectInst(this, state, RenderInst::Sky);
    return false;
 }
 
@@ -56,7 +52,9 @@ void Sky::renderObject(SceneState* state, RenderInst*)
    device->setWorldMatrix(MatrixF());
    device->setProjectionMatrix(MatrixF());
    device->disableShaders();
+   device->setRenderState(GFXRSLighting, 0);
    device->setTexture(0, nullptr);
+   device->setTextureStageState(0, GFXTSSColorOp, GFXTOPDisable);
    device->setRenderState(GFXRSZEnable, 1);
    device->setRenderState(GFXRSZWriteEnable, 0);
    device->setRenderState(GFXRSAlphaBlendEnable, 0);

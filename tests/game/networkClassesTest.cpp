@@ -32,7 +32,7 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    std::vector<std::string> objects = {"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject",
                                        "TerrainBlock"};
    // The outdoor scene: sky, sun and water.
-   objects.insert(objects.end(), {"Sky", "Sun"});
+   objects.insert(objects.end(), {"Sky", "Sun", "WaterBlock"});
    std::sort(objects.begin(), objects.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));
    std::vector<std::string> dataBlocks = {"AudioDescription", "AudioEnvironment", "AudioProfile",
