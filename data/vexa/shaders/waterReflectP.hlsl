@@ -1,7 +1,8 @@
-// The water surface with the planar reflection, pixel program: the four
-// waves' ripples bend the reflection's screen coordinate; the Fresnel term
-// (bias c10.y, power c10.z) mixes the base colour (c6) towards the
-// reflected scene, the more so the flatter the eye looks across the water.
+// The water surface with the planar reflection, pixel program: the two
+// layers of ripples (four waves) bend the reflection's screen coordinate;
+// the Fresnel term (bias c10.y, power c10.z) mixes the base colour (c6)
+// towards the reflected scene, the more so the flatter the eye looks
+// across the water.
 struct ConnectData
 {
    float4 screen  : TEXCOORD0;
@@ -23,9 +24,7 @@ Fragout main( ConnectData IN,
 )
 {
    Fragout OUT;
-   float2 bend = tex2D(ripples, IN.waves01.xy).xy + tex2D(ripples, IN.waves01.zw).xy +
-                 tex2D(ripples, IN.waves23.xy).xy + tex2D(ripples, IN.waves23.zw).xy;
-   bend = bend * 0.5 - 1.0;
+   float2 bend = tex2D(ripples, IN.waves01.xy).xy + tex2D(ripples, IN.waves23.xy).xy - 1.0;
    float2 screen = IN.screen.xy / IN.screen.w * 0.5 + 0.5;
    float4 reflected = tex2D(reflection, screen + bend * 0.01);
    float3 eye = normalize(IN.toEye);

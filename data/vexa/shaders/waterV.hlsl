@@ -1,7 +1,9 @@
 // The water surface, vertex program: the grid point (object space, z = 0)
-// to the screen; the four waves' texture coordinates, each the point at its
-// wave's scale moved along its direction by speed x time; the screen
-// position for the reflection; the way to the eye for the Fresnel term.
+// to the screen; the four waves as two layers of ripples, each layer's
+// texture coordinate the sum of two waves' (the point at the wave's scale
+// moved along its direction by speed x time), so that the pixel program
+// samples the ripples twice, not four times; the screen position for the
+// reflection; the way to the eye for the Fresnel term.
 struct VertData
 {
    float4 position : POSITION;
@@ -34,10 +36,12 @@ ConnectData main( VertData IN,
    float4 position = float4(IN.position.xyz, 1.0);
    OUT.hpos = mul(modelview, position);
    OUT.screen = OUT.hpos;
-   OUT.waves01.xy = position.xy * waveScale0.xy + waveDir0.xy * waveTime.x;
-   OUT.waves01.zw = position.xy * waveScale1.xy + waveDir1.xy * waveTime.y;
-   OUT.waves23.xy = position.xy * waveScale2.xy + waveDir2.xy * waveTime.z;
-   OUT.waves23.zw = position.xy * waveScale3.xy + waveDir3.xy * waveTime.w;
+   OUT.waves01.xy = position.xy * (waveScale0.xy + waveScale1.xy) + waveDir0.xy * waveTime.x +
+                    waveDir1.xy * waveTime.y;
+   OUT.waves01.zw = float2(0.0, 0.0);
+   OUT.waves23.xy = position.xy * (waveScale2.xy + waveScale3.xy) + waveDir2.xy * waveTime.z +
+                    waveDir3.xy * waveTime.w;
+   OUT.waves23.zw = float2(0.0, 0.0);
    OUT.toEye = eyePos.xyz - position.xyz;
    return OUT;
 }
