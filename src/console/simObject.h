@@ -76,6 +76,7 @@ public:
       Removed = 1 << 1,
       Added = 1 << 3,
       Selected = 1 << 4,
+      Expanded = 1 << 5,
       ModStaticFields = 1 << 6,
       ModDynamicFields = 1 << 7,
    };
@@ -121,6 +122,9 @@ public:
    virtual void onRemove();
    virtual void onGroupAdd() {}
    virtual void onGroupRemove() {}
+   // The mission editor opened or closed (it tells every object).
+   virtual void onEditorEnter() {}
+   virtual void onEditorLeave() {}
    virtual void onFieldChanged(StringTableEntry) {}
    // Editor hooks around an inspector's edit of the object's fields.
    virtual void beforeFieldEdit() {}
@@ -154,6 +158,9 @@ public:
    bool isRemoved() const { return (mFlags & (Deleted | Removed)) != 0; }
    bool isSelected() const { return (mFlags & Selected) != 0; }
    void setSelected(bool on) { on ? mFlags |= Selected : mFlags &= ~U32(Selected); }
+   // Opened in the editors' tree views.
+   bool isExpanded() const { return (mFlags & Expanded) != 0; }
+   void setExpanded(bool on) { on ? mFlags |= Expanded : mFlags &= ~U32(Expanded); }
    U32 getFlags() const { return mFlags; }
    void setModStaticFields(bool on) { setFlag(ModStaticFields, on); }
    void setModDynamicFields(bool on) { setFlag(ModDynamicFields, on); }

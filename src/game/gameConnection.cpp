@@ -5,6 +5,7 @@
 #include "console/consoleInternal.h"
 #include "console/simDataBlock.h"
 #include "core/bitStream.h"
+#include "game/gameFunctions.h"
 #include "game/gameProcess.h"
 #include "game/shapeBase.h"
 #include "platform/platformNet.h"
@@ -577,6 +578,7 @@ bool GameConnection::readHostPacket(BitStream* stream)
       F32 current = 0.0f;
       if (getControlCameraFov(&current) && S32(current) == fov)
          mCameraFovChanged = false;
+      setCameraFovNow(F32(fov));
    }
    return !stream->hasError();
 }
@@ -674,6 +676,8 @@ void GameConnection::setCameraObject(ShapeBase* object)
       return;
    mCameraObject = object;
    updateScopeObject();
+   if (object && isConnectionToServer())
+      setCameraFovNow(object->getDefaultCameraFov());
 }
 
 ShapeBase* GameConnection::getControlShape() const

@@ -74,8 +74,13 @@ U32 getDoubleClickTime();
 // (false by default).
 bool isKoreanBuild();
 // Starts the desktop's web browser on url (xdg-open, the address as one
-// argument, no shell). False, with a console error, when it could not start.
+// argument, no shell). Only addresses isBrowsableAddress accepts are opened.
+// False, with a console error, when refused or it could not start.
 bool openWebBrowser(const char* url);
+// An http or https address (or "file://" and the absolute path of an
+// existing file), without blanks or control characters: nothing else can
+// make the opener start a program.
+bool isBrowsableAddress(const char* url);
 
 // Shows or hides the text console on the process's terminal.
 void enableWinConsole(bool enable);

@@ -8,11 +8,13 @@
 #include "platformSDL/sdlInternal.h"
 
 #include "console/console.h"
+#include "platform/platformFile.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -54,11 +56,33 @@ U32 Platform::getDoubleClickTime()
    return value > 0 && value <= 5000 ? U32(value) : DefaultDoubleClickTime;
 }
 
+bool Platform::isBrowsableAddress(const char* url)
+{
+   const bool web = !strncasecmp(url, "http://", 7) || !strncasecmp(url, "https://", 8);
+   // A local document the engine names itself ("file://" and an absolute
+   // path of a file that exists).
+   const bool local = !strncasecmp(url, "file://", 7) && url[7] == '/' &&
+                      (Platform::isFile(url + 7) || Platform::directoryExists(url + 7));
+   if (!web && !local)
+      return false;
+   for (const char* c = url; *c; ++c)
+      if (static_cast<unsigned char>(*c) <= ' ' || *c == 0x7f)
+         return false;
+   return true;
+}
+
 bool Platform::openWebBrowser(const char* url)
 {
    if (!url || !*url)
    {
       Con::errorf("Platform::openWebBrowser - no address given");
+      return false;
+   }
+   if (!isBrowsableAddress(url))
+   {
+      Con::errorf("Platform::openWebBrowser - refused '%s': only http and https addresses without blanks "
+                  "or control characters are opened",
+                  url);
       return false;
    }
    pid_t pid = 0;

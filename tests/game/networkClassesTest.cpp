@@ -31,16 +31,18 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
 {
    std::vector<std::string> objects = {"Camera", "GameBase", "NetObject", "ShapeBase", "SimpleNetObject",
                                        "TerrainBlock"};
-   // The outdoor scene: sky, sun and water.
-   objects.insert(objects.end(), {"Sky", "Sun", "WaterBlock"});
-   std::sort(objects.begin(), objects.end());
-   EXPECT_EQ(objects, registered(NetClassTypeObject));
    std::vector<std::string> dataBlocks = {"AudioDescription", "AudioEnvironment", "AudioProfile",
-                                          "AudioSampleEnvironment", "CameraData", "GameBaseData", "ShapeBaseData",
-                                          "SimDataBlock"};
-   // The outdoor scene: decals.
+                                          "AudioSampleEnvironment", "CameraData", "GameBaseData",
+                                          "ShapeBaseData", "SimDataBlock"};
+   // The mission's area, markers and paths and the path camera.
+   objects.insert(objects.end(), {"Marker", "MissionArea", "MissionMarker", "PathCamera", "SpawnSphere", "WayPoint"});
+   dataBlocks.insert(dataBlocks.end(), {"MissionMarkerData", "PathCameraData"});
+   // The outdoor scene: sky, sun, water and decals.
+   objects.insert(objects.end(), {"Sky", "Sun", "WaterBlock"});
    dataBlocks.insert(dataBlocks.end(), {"DecalData"});
+   std::sort(objects.begin(), objects.end());
    std::sort(dataBlocks.begin(), dataBlocks.end());
+   EXPECT_EQ(objects, registered(NetClassTypeObject));
    EXPECT_EQ(dataBlocks, registered(NetClassTypeDataBlock));
    EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
                                        "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",

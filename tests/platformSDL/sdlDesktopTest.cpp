@@ -75,9 +75,27 @@ protected:
 
 TEST_F(BrowserTest, TheAddressIsOneArgumentThatNoShellReads)
 {
-   const char* url = "http://example.com/a b?x=1&y=$(touch pwned);`id`";
+   const char* url = "http://example.com/a?x=1&y=$(touch${IFS}pwned);`id`";
    ASSERT_TRUE(Platform::openWebBrowser(url));
    EXPECT_EQ(std::string("1\n") + url + "\n", received());
+}
+
+// Script-supplied addresses: only web addresses (and local files that
+// exist) without blanks or control characters reach the opener.
+TEST_F(BrowserTest, OnlyPlainWebAddressesAreOpened)
+{
+   for (const char* url : {"file:///etc/shadow-missing", "javascript:alert(1)", "smb://host/share",
+                           "http://example.com/a b", "https://example.com/\x01", "http://a.com/\t",
+                           "http://a.com/\x7f", "xdg-open", "--help"})
+   {
+      ConsoleCapture capture;
+      EXPECT_FALSE(Platform::openWebBrowser(url)) << url;
+      ASSERT_EQ(1u, capture.errors().size()) << url;
+      EXPECT_NE(std::string::npos, capture.errors()[0].find("refused")) << url;
+   }
+   EXPECT_TRUE(Platform::isBrowsableAddress("HTTPS://example.com/x?y=1"));
+   EXPECT_TRUE(Platform::isBrowsableAddress((std::string("file://") + mBin).c_str()));
+   EXPECT_FALSE(Platform::isBrowsableAddress("file://relative/path"));
 }
 
 TEST_F(BrowserTest, AMissingAddressIsRefused)

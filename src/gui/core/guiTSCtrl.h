@@ -14,9 +14,12 @@
 #include "math/mMatrix.h"
 
 // What a 3D view draws from: planes, field of view (radians) and the
-// camera's transform (camera to world).
+// camera's transform (camera to world); the object the view is from, when
+// it has one.
+class SimObject;
 struct CameraSetup
 {
+   SimObject* object = nullptr;
    F32 nearPlane = 0.1f;
    F32 farPlane = 500.0f;
    F32 fov = 0.0f;

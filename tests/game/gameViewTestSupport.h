@@ -1,0 +1,74 @@
+// The 3D view tests' world: the console, the simulation and both scenes, a
+// recording graphics device, a local game connection pair whose client
+// controls the ghost of a host Camera, and a client-side box that counts
+// the frames the scene graph asked it to draw.
+#pragma once
+
+#include "../consoleTestSupport.h"
+#include "game/camera.h"
+#include "game/gameConnection.h"
+#include "gfx/Null/gfxRecordingDevice.h"
+#include "sim/sceneObject.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// A client object (as a ghost is) with a box; prepareRender counts calls.
+class ViewProbeBox : public SceneObject
+{
+public:
+   typedef SceneObject Parent;
+   DECLARE_CONOBJECT(ViewProbeBox);
+   ViewProbeBox();
+   bool onAdd() override;
+   void onRemove() override;
+   bool prepareRender(SceneState* state, U32 key, U32 zone, bool modifyBase) override;
+   bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) override;
+   void place(const Point3F& centre, F32 halfSize);
+
+   U32 prepared = 0;
+};
+
+// A server shape object that answers ray casts by its box (shapes of their
+// own come with the player): the 3D mouse ray's target.
+class RayTargetShape : public ShapeBase
+{
+public:
+   typedef ShapeBase Parent;
+   DECLARE_CONOBJECT(RayTargetShape);
+   bool onAdd() override;
+   void onRemove() override;
+   bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) override;
+   void setBox(const Box3F& box)
+   {
+      mObjBox = box;
+      resetWorldBox();
+   }
+};
+
+class GameViewTest : public testing::Test
+{
+protected:
+   static void SetUpTestSuite();
+   static void TearDownTestSuite();
+   void SetUp() override;
+   void TearDown() override;
+
+   static std::string eval(const std::string& script) { return Con::evaluate(script.c_str()); }
+   // Packets both ways until the ghosts and the control object settled.
+   void exchange();
+   // The host camera at a place, looking along +y pitched by pitch radians
+   // (positive looks down); the client's ghost follows after exchange().
+   void placeCamera(const Point3F& position, F32 pitch);
+   ViewProbeBox* addBox(const Point3F& centre, F32 halfSize);
+   // A RayTargetShape of the test camera's datablock, placed and sized.
+   RayTargetShape* addTarget(const Point3F& centre, F32 halfSize);
+
+   GFXRecordingDevice* mDevice = nullptr;
+   SimObjectPtr<GameConnection> mClient;
+   SimObjectPtr<GameConnection> mHost;
+   SimObjectPtr<Camera> mCamera;
+   std::vector<SimObjectPtr<SimObject>> mMade;
+};
