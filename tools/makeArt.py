@@ -28,7 +28,7 @@ Files (PNG, below DATA-ROOT/vexa/client/materials/):
                                                squares: what a surface without a material
                                                draws with
 and the lobby's and army panes' pictures (makeLobbyArt.py,
-makeWorldPaneArt.py, makeArmyHqArt.py).
+makeWorldPaneArt.py, makeArmyHqArt.py) and the outdoor scene's (makeOutdoorArt.py).
 """
 import os
 import subprocess
@@ -36,6 +36,7 @@ import sys
 
 import makeArmyHqArt
 import makeLobbyArt
+import makeOutdoorArt
 import makeWorldPaneArt
 
 FONT = "DejaVu-Serif-Bold"
@@ -210,6 +211,7 @@ def main(root):
             *[arg for square in squares for arg in ("-draw", square)],
             os.path.join(materials, "warning.png"))
     makeArmyHqArt.draw(root, convert)
+    makeOutdoorArt.draw(root, convert)
     draw_pending()
 
 

@@ -132,6 +132,10 @@ public:
    void setReflectPlaneHeight(F32 height) { mReflectPlaneHeight = height; }
    const MatrixF& getSavedCameraMatrix() const { return mSavedCameraMatrix; }
    void setSavedCameraMatrix(const MatrixF& matrix) { mSavedCameraMatrix = matrix; }
+   // The projection of a reflection pass before its near plane was moved
+   // onto the mirror (the sky fills the screen with it).
+   const MatrixF& getNonClipProjection() const { return mNonClipProjection; }
+   void setNonClipProjection(const MatrixF& matrix) { mNonClipProjection = matrix; }
 
    // --- rendering --------------------------------------------------------------------
    // One frame from the device's current world matrix, frustum and viewport
@@ -174,6 +178,7 @@ private:
    bool mReflectPass = false;
    bool mIsClient;
    MatrixF mSavedCameraMatrix;
+   MatrixF mNonClipProjection;
    bool mFogDirty = true;
    F32 mInvVisibleDistance = 1.0f / 500.0f;
    F32 mHeightOffset = 0.0f;

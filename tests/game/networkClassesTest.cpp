@@ -53,6 +53,9 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // Shape images and projectiles.
    objects.insert(objects.end(), {"Projectile"});
    dataBlocks.insert(dataBlocks.end(), {"ProjectileData", "ShapeBaseImageData"});
+   // The outdoor scene: sky, sun, water and decals.
+   objects.insert(objects.end(), {"Sky", "Sun", "WaterBlock"});
+   dataBlocks.insert(dataBlocks.end(), {"DecalData"});
    std::sort(objects.begin(), objects.end());
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));

@@ -113,14 +113,14 @@ void RenderInstManager::setFog(GFXTextureObject* fogTex, const F32 fogData[3])
       mFogData[i] = fogData[i];
 }
 
-void RenderInstManager::addObjectInst(SceneObject* object, SceneState* state)
+void RenderInstManager::addObjectInst(SceneObject* object, SceneState* state, U8 type)
 {
    if (!mInitialised)
       return;
    RenderInst* inst = allocInst();
    inst->obj = object;
    inst->state = state;
-   inst->type = RenderInst::Object;
+   inst->type = type;
    addInst(inst);
 }
 

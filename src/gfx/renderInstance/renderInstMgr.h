@@ -132,9 +132,10 @@ public:
    MatrixF* allocMatrix(const MatrixF& value);
 
    void addInst(RenderInst* inst);
-   // Files an object-bin record that calls the object's renderObject back
-   // with the state when the bin draws (nothing before init).
-   void addObjectInst(SceneObject* object, SceneState* state);
+   // Files a record that calls the object's renderObject back with the
+   // state when its bin draws (the object bin unless another type is named;
+   // nothing before init).
+   void addObjectInst(SceneObject* object, SceneState* state, U8 type = RenderInst::Object);
    void sort();
    void render();
    void clear();
