@@ -665,18 +665,7 @@ bool ResManager::isBelowModPath(const char* path) const
 
 bool ResManager::isDataFileAllowed(const char* path, bool server) const
 {
-   if (!path || !*path || path[0] == '/' || path[0] == '\\' || std::strchr(path, ':'))
-      return false;
-   for (const char* part = path;;)
-   {
-      const size_t length = std::strcspn(part, "/\\");
-      if (length == 2 && part[0] == '.' && part[1] == '.')
-         return false;
-      if (!part[length])
-         break;
-      part += length + 1;
-   }
-   return server || isBelowModPath(path);
+   return isWritablePath(path) && (server || isBelowModPath(path));
 }
 
 bool ResManager::isWritablePath(const char* path)

@@ -214,7 +214,7 @@ public:
    // this and isWritablePath before they are used.
    bool isBelowModPath(const char* path) const;
    // A data file (shape, sequence, texture list) that a datablock names may
-   // be opened for this side: relative, no ".." part, no drive or ':'; on a
+   // be opened for this side: a plain relative path (isWritablePath); on a
    // client also inside the mod paths, since there the host chose the name.
    bool isDataFileAllowed(const char* path, bool server) const;
    // True when the name's text from its last '.' is the extension, ignoring case.

@@ -6,6 +6,7 @@
 #include "core/bitStream.h"
 #include "game/moveRecord.h"
 #include "math/mAngAxis.h"
+#include "math/mMathFn.h"
 #include "platform/platformString.h"
 #include "sim/container.h"
 #include "sim/netConnection.h"
@@ -200,7 +201,9 @@ void Camera::simulateTick(const MoveRecord* move)
       return;
    const Point3F oldPosition = getPosition();
    const Point3F oldRotation = mRot;
-   mRot.x = std::clamp(mRot.x + move->pitch, -PitchLimit, PitchLimit);
+   // Move angles arrive as 0..2 pi: a turn above pi is a turn the other way.
+   const F32 pitch = move->pitch > M_PI_F ? move->pitch - M_2PI_F : move->pitch;
+   mRot.x = std::clamp(mRot.x + pitch, -PitchLimit, PitchLimit);
    mRot.z += move->yaw;
 
    Point3F position;

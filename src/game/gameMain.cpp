@@ -24,6 +24,8 @@
 #include "gfx/materials/materialPropertyMap.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "gui/core/guiCanvas.h"
+#include "game/fx/particleEmitter.h"
+#include "game/fx/playerEffects.h"
 #include "interior/interiorMapRes.h"
 #include "interior/interiorRes.h"
 #include "lighting/shadowCache.h"
@@ -39,6 +41,7 @@
 #include "platform/platformWindow.h"
 #include "sceneGraph/detailManager.h"
 #include "sceneGraph/sceneGraph.h"
+#include "terrain/sky.h"
 #include "sceneGraph/sceneRoot.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
@@ -113,6 +116,9 @@ void initScenes()
    gClientSceneGraph->addObjectToScene(gDecalManager);
    DetailManager::init();
    PathManager::init();
+   // The sky's wind drives every particle emitter.
+   Sky::setWindHook([](const Point3F& velocity) { ParticleEmitter::windVelocity = velocity; });
+   installPlayerEffectHooks();
 }
 
 void shutdownScenes()

@@ -138,11 +138,13 @@ TEST_F(CameraTest, PitchStopsAtItsLimit)
    cam->simulateTick(&up);
    cam->simulateTick(&up);
    EXPECT_FLOAT_EQ(Camera::PitchLimit, cam->getRotation().x);
+   // A move carries its pitch as 0..2 pi: -1 arrives as 2 pi - 1 and still
+   // turns the camera down by 1, not to the lower limit.
    MoveRecord down;
-   down.pitch = -1.0f; // wraps to the upper range: a large positive amount
+   down.pitch = -1.0f;
    down.quantize();
    cam->simulateTick(&down);
-   EXPECT_LE(std::fabs(cam->getRotation().x), Camera::PitchLimit);
+   EXPECT_NEAR(Camera::PitchLimit - 1.0f, cam->getRotation().x, 1e-3f);
 }
 
 TEST_F(CameraTest, AnyMatrixBecomesPitchAndYaw)
