@@ -314,8 +314,7 @@ bool Debris::assignDataBlock(GameBaseData* dataBlock)
    if (!data || !Parent::assignDataBlock(dataBlock))
       return false;
    mDebrisData = data;
-   notifyNewDataBlock();
-   return true;
+   return notifyNewDataBlock();
 }
 
 void Debris::onObjectDeleted(SimObject* object)

@@ -182,9 +182,11 @@ void GameBase::notifyAdd()
    callDataBlock("onAdd");
 }
 
-void GameBase::notifyNewDataBlock()
+bool GameBase::notifyNewDataBlock()
 {
+   SimObjectPtr<GameBase> self(this);
    callDataBlock("onNewDataBlock");
+   return self.getObject() != nullptr;
 }
 
 void GameBase::notifyRemove()

@@ -125,9 +125,10 @@ public:
 
 protected:
    // The datablock's script callbacks with the object's id; on a ghost
-   // nothing. The script may delete this object.
+   // nothing. The script may delete this object: notifyNewDataBlock answers
+   // whether the object is still there (assignDataBlock returns that).
    void notifyAdd();
-   void notifyNewDataBlock();
+   bool notifyNewDataBlock();
    void notifyRemove();
 
    GameBaseData* mDataBlock = nullptr;

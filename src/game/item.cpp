@@ -228,9 +228,7 @@ bool Item::assignDataBlock(GameBaseData* dataBlock)
    if (!data || !Parent::assignDataBlock(dataBlock))
       return false;
    mItemData = data;
-   SimObjectPtr<Item> self(this);
-   notifyNewDataBlock();
-   return self.getObject() != nullptr;
+   return notifyNewDataBlock();
 }
 
 void Item::setTransform(const MatrixF& transform)

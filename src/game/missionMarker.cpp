@@ -114,8 +114,7 @@ bool MissionMarker::assignDataBlock(GameBaseData* dataBlock)
 {
    if (!dynamic_cast<MissionMarkerData*>(dataBlock) || !Parent::assignDataBlock(dataBlock))
       return false;
-   notifyNewDataBlock();
-   return true;
+   return notifyNewDataBlock();
 }
 
 U32 MissionMarker::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)

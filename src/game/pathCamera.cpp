@@ -107,8 +107,7 @@ bool PathCamera::assignDataBlock(GameBaseData* dataBlock)
 {
    if (!dynamic_cast<PathCameraData*>(dataBlock) || !Parent::assignDataBlock(dataBlock))
       return false;
-   notifyNewDataBlock();
-   return true;
+   return notifyNewDataBlock();
 }
 
 // The client that looks through the camera needs its ghost.

@@ -209,9 +209,7 @@ bool Player::assignDataBlock(GameBaseData* dataBlock)
    mConvex.mCenter = mObjBox.getCenter();
    mConvex.mSize = mObjBox.getExtents() * 0.5f;
    onScaleChanged();
-   SimObjectPtr<Player> self(this);
-   notifyNewDataBlock();
-   return self.getObject() != nullptr;
+   return notifyNewDataBlock();
 }
 
 void Player::onScaleChanged()

@@ -86,8 +86,7 @@ bool StaticShape::assignDataBlock(GameBaseData* dataBlock)
    if (!data || !Parent::assignDataBlock(dataBlock))
       return false;
    mStaticData = data;
-   notifyNewDataBlock();
-   return true;
+   return notifyNewDataBlock();
 }
 
 void StaticShape::setTransform(const MatrixF& transform)

@@ -197,7 +197,6 @@ private:
    SceneObject* mCurrDecalManager = nullptr;
    Vector<SceneObject*> mWaterObjects;
    GlowBuffer* mGlowBuffer = nullptr;
-   bool mFogTextureMade = false;
    // The distance fog and the distance ratio of each fog texture column.
    F32 mDistanceFog[FogTextureSize] = {};
    F32 mDistanceRatio[FogTextureSize] = {};

@@ -102,8 +102,7 @@ bool Explosion::assignDataBlock(GameBaseData* dataBlock)
    if (!data || !Parent::assignDataBlock(dataBlock))
       return false;
    mExplosionData = data;
-   notifyNewDataBlock();
-   return true;
+   return notifyNewDataBlock();
 }
 
 void Explosion::onObjectDeleted(SimObject* object)

@@ -76,8 +76,7 @@ bool ParticleEmitter::assignDataBlock(GameBaseData* dataBlock)
       return false;
    if (!Parent::assignDataBlock(dataBlock))
       return false;
-   notifyNewDataBlock();
-   return true;
+   return notifyNewDataBlock();
 }
 
 // The cleanup group is looked for first, so that a refused add leaves no
@@ -97,7 +96,10 @@ bool ParticleEmitter::onAdd()
    lifetimeLimitMS = data->lifetimeMS;
    if (data->lifetimeVarianceMS != 0)
       lifetimeLimitMS = randomVariation(data->lifetimeMS, data->lifetimeVarianceMS, particleRandom().nextRaw());
-   particlePool.setSize(U32(std::max(0, data->poolSizeEstimate)));
+   // The pool starts at the estimate, up to a modest size, and grows with
+   // the live particles: a datablock's estimate alone reserves no more, so
+   // many emitters of a host's datablocks cannot take memory they never use.
+   particlePool.setSize(U32(std::clamp(data->poolSizeEstimate, 0, kInitialPoolLimit)));
    mObjBox = Box3F(-5.0f, -5.0f, -5.0f, 5.0f, 5.0f, 5.0f);
    resetWorldBox();
    return true;
@@ -249,11 +251,10 @@ void ParticleEmitter::spawnParticle(const Point3F& position, const Point3F& axis
       return;
    ++liveCount;
    ParticleCounter::add(1);
-   if (U32(liveCount) > particlePool.size() || liveCount > data->poolSizeEstimate)
-   {
+   if (U32(liveCount) > particlePool.size())
       particlePool.increment(16);
+   if (liveCount > data->poolSizeEstimate)
       data->buildIndexBuffer(liveCount + 16);
-   }
    Particle& particle = particlePool[U32(liveCount - 1)];
 
    MRandomLCG& random = particleRandom();

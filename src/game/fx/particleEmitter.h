@@ -92,6 +92,8 @@ public:
 
    // 16-bit indices address four vertices per particle.
    static constexpr S32 MaxParticles = 16384;
+   // The most particle records an emitter sets up before they are needed.
+   static constexpr S32 kInitialPoolLimit = 512;
 
    ParticleEmitter();
    ~ParticleEmitter() override;

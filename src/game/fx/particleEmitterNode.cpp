@@ -72,8 +72,7 @@ bool ParticleEmitterNode::assignDataBlock(GameBaseData* dataBlock)
    if (!data || !Parent::assignDataBlock(dataBlock))
       return false;
    mNodeData = data;
-   notifyNewDataBlock();
-   return true;
+   return notifyNewDataBlock();
 }
 
 bool ParticleEmitterNode::onAdd()
