@@ -21,7 +21,8 @@ void GFXShaderMgr::addShader(GFXShader* shader)
 
 GFXShader* GFXShaderMgr::findProceduralShader(U32 key) const
 {
-   return mProceduralShaders && key < ProceduralTableSize ? mProceduralShaders[key] : nullptr;
+   const auto found = mProceduralShaders.find(key);
+   return found != mProceduralShaders.end() ? found->second : nullptr;
 }
 
 void GFXShaderMgr::setProceduralShader(U32 key, GFXShader* shader)
@@ -31,10 +32,9 @@ void GFXShaderMgr::setProceduralShader(U32 key, GFXShader* shader)
       AssertWarn(false, "GFXShaderMgr::setProceduralShader - key out of range");
       return;
    }
-   if (!mProceduralShaders)
-      mProceduralShaders.reset(new GFXShader*[ProceduralTableSize]());
-   delete mProceduralShaders[key];
-   mProceduralShaders[key] = shader;
+   GFXShader*& slot = mProceduralShaders[key];
+   delete slot;
+   slot = shader;
 }
 
 void GFXShaderMgr::deleteShader(GFXShader* shader)
@@ -57,11 +57,7 @@ void GFXShaderMgr::shutdown()
       delete shader;
       shader = nullptr;
    }
-   if (!mProceduralShaders)
-      return;
-   for (U32 key = 0; key < ProceduralTableSize; ++key)
-   {
-      delete mProceduralShaders[key];
-      mProceduralShaders[key] = nullptr;
-   }
+   for (auto& [key, shader] : mProceduralShaders)
+      delete shader;
+   mProceduralShaders.clear();
 }

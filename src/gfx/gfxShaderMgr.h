@@ -1,7 +1,8 @@
 // GFXShaderMgr: every device owns one. It keeps the shaders compiled from
 // named files, in creation order, and the cache of procedural shaders that
-// the shader generator builds for a material pass's feature set, indexed by
-// the set's feature key (one array index, no hashing). A back end derives it
+// the shader generator builds for a material pass's feature set, keyed by
+// the set's feature key. The cache holds only the sets in use (a table of
+// every possible key would be four megabytes that start-up must clear). A back end derives it
 // and implements creation; the device forwards createShader,
 // getProceduralShader and destroyShader here. The manager owns every shader
 // it hands out: shutdown (the device's destruction) deletes them all.
@@ -11,7 +12,7 @@
 #include "gfx/gfxShader.h"
 #include "gfx/materials/shaderFeatureSet.h"
 
-#include <memory>
+#include <unordered_map>
 
 class GFXShaderMgr
 {
@@ -50,6 +51,6 @@ protected:
 
 private:
    Vector<GFXShader*> mShaders;
-   // ProceduralTableSize entries, made on the first procedural shader.
-   std::unique_ptr<GFXShader*[]> mProceduralShaders;
+   // Feature key -> shader, keys below ProceduralTableSize.
+   std::unordered_map<U32, GFXShader*> mProceduralShaders;
 };

@@ -89,9 +89,6 @@ void GlowBuffer::init()
       return;
    if (mCallbackHandle == -1)
       mCallbackHandle = device->registerTexCallback(&GlowBuffer::textureEvent, this);
-   mWorkTexA.setBlank(WorkSize, WorkSize, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile);
-   mWorkTexB.setBlank(WorkSize, WorkSize, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile);
-   makeGlowTexture();
 
    if (mShaderData)
       clearNotify(mShaderData);
@@ -117,6 +114,17 @@ void GlowBuffer::init()
          mQuad.unlock();
       }
    }
+   if (mWorkTexA)
+      makeTargets();
+}
+
+void GlowBuffer::makeTargets()
+{
+   if (!GFXDevice::getActive())
+      return;
+   mWorkTexA.setBlank(WorkSize, WorkSize, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile);
+   mWorkTexB.setBlank(WorkSize, WorkSize, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile);
+   makeGlowTexture();
    if (mShaderData)
       mShaderData->initShader();
 }
@@ -126,14 +134,18 @@ void GlowBuffer::textureEvent(U32 eventCode, void* userData)
    GlowBuffer* glow = static_cast<GlowBuffer*>(userData);
    if (eventCode == 0)
       glow->mGlowTex = nullptr;
-   else if (eventCode == 1 && GFXDevice::getActive())
+   else if (eventCode == 1 && GFXDevice::getActive() && glow->mWorkTexA)
       glow->makeGlowTexture();
 }
 
 void GlowBuffer::setAsRenderTarget()
 {
    GFXDevice* device = GFXDevice::getActive();
-   if (!device || !mGlowTex)
+   if (!device || mDisabled)
+      return;
+   if (!mWorkTexA)
+      makeTargets();
+   if (!mGlowTex)
       return;
    device->setRenderTarget(mGlowTex, 0, 0);
    device->clear(GFXDevice::ClearTarget, ColorI(0, 0, 0, 0), 1.0f, 0);

@@ -31,10 +31,13 @@ public:
    bool onAdd() override;
    void onRemove() override;
 
-   // Makes the textures, finds the shader and makes the quad; a second call
-   // replaces the textures.
+   // Finds the shader and makes the quad; a second call replaces the
+   // textures if they were made.
    void init();
-   // The glow texture as render target, cleared to transparent black.
+   // The glow texture as render target, cleared to transparent black. The
+   // textures (a screen-sized one and two work squares) and the blur shader
+   // are made on the first call: most screens never glow, and start-up
+   // does not pay for them.
    void setAsRenderTarget();
    // Blurs the glow texture and adds it onto the screen over the viewport.
    void copyToScreen(const RectI& viewport);
@@ -50,6 +53,7 @@ private:
    static void textureEvent(U32 eventCode, void* userData);
    void onObjectDeleted(SimObject* object) override;
    void makeGlowTexture();
+   void makeTargets();
    void drawQuadTo(GFXTextureObject* target);
 
    ShaderData* mShaderData = nullptr;
