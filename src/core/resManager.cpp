@@ -755,9 +755,11 @@ ResourceInstance* ResManager::loadInstance(ResourceObject* entry, bool computeCr
       entry->mCrc = calculateCRCStream(*stream, U32_MAX);
       stream->setPosition(0);
    }
-   ResourceInstance* instance = nullptr;
+   ResourceInstance* instance = mPrepared ? mPrepared(entry) : nullptr;
    RESOURCE_CREATE_FN createFn = getCreateFunction(entry->mName);
-   if (!createFn)
+   if (instance)
+      instance->mSourceResource = entry;
+   else if (!createFn)
       Con::errorf("ResourceObject::construct: NULL resource create function for '%s'.",
                   entry->mName);
    else if ((instance = createFn(*stream)) != nullptr)

@@ -150,6 +150,12 @@ public:
    RESOURCE_CREATE_FN getCreateFunction(const char* fileName) const;
    // Prints "FILE ACCESS: path/file" for every stream opened.
    void setFileAccessEcho(bool on) { mEcho = on; }
+   // Where instances made ahead come from (pictures decoded on a worker
+   // while the main thread did other work): asked for each entry about to be
+   // built from its file; an instance it answers is taken in place of
+   // building one, null builds it from the file as usual.
+   typedef ResourceInstance* (*PreparedInstanceFn)(ResourceObject* entry);
+   void setPreparedInstanceSource(PreparedInstanceFn source) { mPrepared = source; }
 
    // Rescans: every known entry becomes unconfirmed, each path is accepted
    // when it names a subdirectory of the working directory that is not
@@ -299,6 +305,7 @@ private:
    ResourceObject* mPurgeHead = nullptr;    // most recently unlocked first
    ResourceObject* mResourceHead = nullptr; // every entry, newest first
    ResourceDictionary mDictionary;
+   PreparedInstanceFn mPrepared = nullptr;
    bool mEcho = false;
    U32 mTraverseBucket = 0;
    ResourceObject* mTraverseEntry = nullptr;

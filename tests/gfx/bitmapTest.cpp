@@ -1,7 +1,9 @@
 // GBitmap in memory: level layout, pixel access by format, red/blue swaps,
 // mip filters and borders, rectangle copies, the ".dbm" dump against bytes
-// laid out by hand, and loading by base name through the resource manager.
+// laid out by hand, loading by base name through the resource manager, and
+// pictures decoded ahead on workers.
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/bitmap/bitmapPreload.h"
 
 #include "../core/consoleCapture.h"
 #include "../core/resTestSupport.h"
@@ -396,5 +398,59 @@ TEST_F(BitmapFiles, TheResourceManagerLoadsBitmapsByExtension)
    ConsoleCapture capture;
    EXPECT_FALSE(ResManager::get()->load("textures/broken.png"));
    EXPECT_EQ(std::vector<std::string>{"GBitmap::readPNG - not a PNG file."}, capture.errors());
+}
+// --- decoding ahead ----------------------------------------------------------------------
+
+// A picture decoded ahead is what the later load gives: the file on disk is
+// spoilt after the start, so a second decoding would fail.
+TEST_F(BitmapFiles, APictureDecodedAheadIsTakenByItsLoad)
+{
+   putFixture("textures/a/rock.png", "rgb.png");
+   scan();
+   ASSERT_TRUE(BitmapPreload::start("textures/a/b/rock")); // found a directory up
+   EXPECT_EQ(1u, BitmapPreload::getPendingCount());
+   put("textures/a/rock.png", "spoilt");
+   ConsoleCapture capture;
+   std::unique_ptr<GBitmap> rock(GBitmap::loadFromBaseName("textures/a/rock"));
+   ASSERT_NE(nullptr, rock);
+   ImageFixtures::expectPattern(*rock, false);
+   EXPECT_STREQ("textures/a/rock.png", rock->mSourceResource->getFullPath());
+   EXPECT_EQ(0u, BitmapPreload::getPendingCount());
+   EXPECT_TRUE(capture.errors().empty());
+   // Taken once: the next load reads the spoilt file.
+   EXPECT_EQ(nullptr, GBitmap::loadFromBaseName("textures/a/rock"));
+}
+
+TEST_F(BitmapFiles, DecodingAheadRefusesWhatItCannotDoAndCapsItsPictures)
+{
+   putFixture("textures/wall.tga", "rle.tga");
+   for (U32 i = 0; i <= BitmapPreload::MaxPending; ++i)
+      putFixture("textures/p" + std::to_string(i) + ".png", "rgb.png");
+   scan();
+   EXPECT_FALSE(BitmapPreload::start("textures/nothing"));
+   EXPECT_FALSE(BitmapPreload::start("textures/wall")); // not a PNG file
+   ASSERT_TRUE(BitmapPreload::start("textures/p0"));
+   EXPECT_FALSE(BitmapPreload::start("textures/p0.png")); // pending already
+   for (U32 i = 1; i < BitmapPreload::MaxPending; ++i)
+      EXPECT_TRUE(BitmapPreload::start(("textures/p" + std::to_string(i)).c_str()));
+   EXPECT_FALSE(BitmapPreload::start(
+       ("textures/p" + std::to_string(BitmapPreload::MaxPending)).c_str()));
+   EXPECT_EQ(BitmapPreload::MaxPending, BitmapPreload::getPendingCount());
+   BitmapPreload::discardAll();
+   EXPECT_EQ(0u, BitmapPreload::getPendingCount());
+   std::unique_ptr<GBitmap> again(GBitmap::loadFromBaseName("textures/p3"));
+   ASSERT_NE(nullptr, again);
+}
+
+// The worker decodes quietly; the fault is reported once, by the usual load.
+TEST_F(BitmapFiles, AFileThatFailsAheadIsReportedByItsLoad)
+{
+   put("textures/broken.png", "not a png at all");
+   scan();
+   ASSERT_TRUE(BitmapPreload::start("textures/broken"));
+   ConsoleCapture capture;
+   EXPECT_FALSE(ResManager::get()->load("textures/broken.png"));
+   EXPECT_EQ(std::vector<std::string>{"GBitmap::readPNG - not a PNG file."}, capture.errors());
+   EXPECT_EQ(0u, BitmapPreload::getPendingCount());
 }
 } // namespace

@@ -47,14 +47,21 @@ void GFXGLBufferObject::unmap()
 GFXGLRingBuffer::GFXGLRingBuffer(U32 capacity, U32 elementSize)
     : mCapacity(capacity), mElementSize(elementSize)
 {
-   const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
-   const GLsizeiptr bytes = GLsizeiptr(capacity) * elementSize;
    glCreateBuffers(Generations, mNames);
-   for (U32 i = 0; i < Generations; ++i)
-   {
-      glNamedBufferStorage(mNames[i], bytes, nullptr, flags);
-      mMemory[i] = static_cast<U8*>(glMapNamedBufferRange(mNames[i], 0, bytes, flags));
-   }
+   makeStorage(0);
+}
+
+// A generation's storage is made when the ring first reaches it: most rings
+// (one per vertex format) never fill their first, and storage a software
+// renderer must clear is start-up time.
+void GFXGLRingBuffer::makeStorage(U32 generation)
+{
+   const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+   const GLsizeiptr bytes = GLsizeiptr(mCapacity) * mElementSize;
+   glNamedBufferStorage(mNames[generation], bytes, nullptr, flags);
+   mMemory[generation] =
+       static_cast<U8*>(glMapNamedBufferRange(mNames[generation], 0, bytes, flags));
+   mMade[generation] = true;
 }
 
 GFXGLRingBuffer::~GFXGLRingBuffer()
@@ -80,6 +87,8 @@ void GFXGLRingBuffer::discard()
       glDeleteSync(fence);
       mFences[mCurrent] = nullptr;
    }
+   if (!mMade[mCurrent])
+      makeStorage(mCurrent);
 }
 
 void* GFXGLRingBuffer::lock(U32 start, U32 end, U32& lockStart)

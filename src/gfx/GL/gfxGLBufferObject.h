@@ -77,12 +77,14 @@ public:
 private:
    // Moves to the next buffer, waiting until the drawing from it is done.
    void discard();
+   void makeStorage(U32 generation);
 
    // Persistently mapped buffers: locks hand out memory inside them, and a
    // no-overwrite lock needs no call to OpenGL at all.
    GLuint mNames[Generations] = {};
    U8* mMemory[Generations] = {};
    GLsync mFences[Generations] = {};
+   bool mMade[Generations] = {};
    U32 mCurrent = 0;
    U32 mCapacity;
    U32 mElementSize;

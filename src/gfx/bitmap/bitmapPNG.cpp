@@ -92,11 +92,13 @@ struct PngReader
    GBitmap bitmap;
    std::vector<png_bytep> rows;
    U64 bytesAvailable = 0;
+   bool quiet = false;
 };
 
 void readError(png_structp png, png_const_charp message)
 {
-   Con::errorf("GBitmap::readPNG - %s", message);
+   if (!static_cast<PngReader*>(png_get_error_ptr(png))->quiet)
+      Con::errorf("GBitmap::readPNG - %s", message);
    png_longjmp(png, 1);
 }
 
@@ -177,28 +179,31 @@ bool decodePNG(png_structp png, png_infop info, PngReader& reader)
 }
 } // namespace
 
-bool GBitmap::readPNG(Stream& stream, bool useHeap)
+bool GBitmap::readPNG(Stream& stream, bool useHeap, bool quiet)
 {
    U8 signature[8];
    if (!stream.readBytes(8, signature) || png_sig_cmp(signature, 0, 8) != 0)
    {
-      Con::errorf("GBitmap::readPNG - not a PNG file.");
+      if (!quiet)
+         Con::errorf("GBitmap::readPNG - not a PNG file.");
       return false;
    }
+   PngReader reader;
+   reader.stream = &stream;
+   reader.bytesAvailable = BitmapIO::bytesLeft(stream);
+   reader.quiet = quiet;
    FrameScope frame(!useHeap);
-   png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, readError,
+   png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &reader, readError,
                                               ignoreWarning, frame.used ? &frame : nullptr,
                                               pngMalloc, pngFree);
    png_infop info = png ? png_create_info_struct(png) : nullptr;
    if (!info)
    {
       png_destroy_read_struct(png ? &png : nullptr, nullptr, nullptr);
-      Con::errorf("GBitmap::readPNG - libpng could not start.");
+      if (!quiet)
+         Con::errorf("GBitmap::readPNG - libpng could not start.");
       return false;
    }
-   PngReader reader;
-   reader.stream = &stream;
-   reader.bytesAvailable = BitmapIO::bytesLeft(stream);
    bool decoded = decodePNG(png, info, reader);
    png_destroy_read_struct(&png, &info, nullptr);
    if (decoded)

@@ -438,10 +438,16 @@ ResourceObject* GBitmap::findBitmapFile(const char* basePath)
    return nullptr;
 }
 
-GBitmap* GBitmap::loadFromBaseName(const char* basePath, bool computeCrc)
+namespace
+{
+// Offers visit the files a base name may name, in the order loading tries
+// them (each extension, then again with the last directory dropped), until
+// it answers true. Files without a create function (".dds") are textures,
+// not bitmaps, and are passed over.
+template <class Visit> void visitBitmapFiles(const char* basePath, Visit visit)
 {
    if (!basePath || !ResManager::get())
-      return nullptr;
+      return;
    std::string path = basePath;
    std::replace(path.begin(), path.end(), '\\', '/');
    do
@@ -449,16 +455,34 @@ GBitmap* GBitmap::loadFromBaseName(const char* basePath, bool computeCrc)
       for (const char* extension : kBitmapExtensions)
       {
          ResourceObject* entry = lookupWithExtension(path.c_str(), extension);
-         // Files without a create function (".dds") are textures, not bitmaps.
-         if (!entry || !ResManager::get()->getCreateFunction(entry->mName))
-            continue;
-         ResourceInstance* instance = ResManager::get()->loadInstance(entry, computeCrc);
-         if (GBitmap* bitmap = dynamic_cast<GBitmap*>(instance))
-            return bitmap;
-         delete instance;
+         if (entry && ResManager::get()->getCreateFunction(entry->mName) && visit(entry))
+            return;
       }
    } while (dropLastDirectory(path));
-   return nullptr;
+}
+} // namespace
+
+GBitmap* GBitmap::loadFromBaseName(const char* basePath, bool computeCrc)
+{
+   GBitmap* loaded = nullptr;
+   visitBitmapFiles(basePath, [&](ResourceObject* entry) {
+      ResourceInstance* instance = ResManager::get()->loadInstance(entry, computeCrc);
+      loaded = dynamic_cast<GBitmap*>(instance);
+      if (!loaded)
+         delete instance;
+      return loaded != nullptr;
+   });
+   return loaded;
+}
+
+ResourceObject* GBitmap::findLoadableFile(const char* basePath)
+{
+   ResourceObject* found = nullptr;
+   visitBitmapFiles(basePath, [&](ResourceObject* entry) {
+      found = entry;
+      return true;
+   });
+   return found;
 }
 
 // --- resource create functions ---------------------------------------------------------

@@ -140,6 +140,9 @@ public:
    // a/c) and the search repeats. With computeCrc the file's CRC is recorded
    // (for reloadTextures).
    static GBitmap* loadFromBaseName(const char* basePath, bool computeCrc = false);
+   // The file loadFromBaseName tries first (one the resource manager can
+   // build a bitmap from), or null.
+   static ResourceObject* findLoadableFile(const char* basePath);
 
    // --- files ------------------------------------------------------------------------
    // ".dbm", all U32 little-endian:
@@ -152,8 +155,9 @@ public:
    bool readGIF(Stream& stream);
    bool readJPEG(Stream& stream);
    // useHeap: libpng's working memory from the heap instead of the
-   // frame-temporary allocator.
-   bool readPNG(Stream& stream, bool useHeap = false);
+   // frame-temporary allocator. quiet: faults are not reported (a worker
+   // thread decoding ahead leaves that to the main thread's load).
+   bool readPNG(Stream& stream, bool useHeap = false, bool quiet = false);
    bool readTarga(Stream& stream);
 
    // A8, R8G8B8 and R8G8B8A8 only. compressHard tries all 120 combinations of
