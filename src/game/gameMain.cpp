@@ -119,6 +119,9 @@ void initScenes()
    // The sky's wind drives every particle emitter.
    Sky::setWindHook([](const Point3F& velocity) { ParticleEmitter::windVelocity = velocity; });
    installPlayerEffectHooks();
+   // The view reaches as far as the scene's sky lets one see.
+   setSkyVisibleDistanceFn(
+       [](SceneObject* sky) { return static_cast<Sky*>(sky)->getVisibleDistance(); });
 }
 
 void shutdownScenes()

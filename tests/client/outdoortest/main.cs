@@ -44,7 +44,7 @@ function OnStart()
       new Sky(TheSky)
       {
          materialList = "outdoortest/images/sky.dml";
-         visibleDistance = 500;
+         visibleDistance = 1000;
          fogDistance = 300;
          fogColor = "0.784 0.235 0.235 1";
          cloudHeightPer[0] = 0.9;
