@@ -2,7 +2,10 @@
 // tick) over a floor among 100 static boxes, each ticked with its move as
 // the server does (working list, recovery, movement, sweep with step-ups
 // and walls); goal: one 32 ms tick of all 500 under 8 ms (a quarter of the
-// tick). Also prints player ticks per second.
+// tick). Also prints player ticks per second. The second run has static
+// meshes (TSStatic, the test shape's 2-unit collision hull scaled to each
+// box, its convex answered through the hull's accelerator) for the boxes,
+// with the same goal.
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
 #include "benchSummary.h"
 
@@ -14,6 +17,9 @@
 #include "game/moveRecord.h"
 #include "game/player.h"
 #include "game/playerCollision.h"
+#include "game/tsStatic.h"
+#include "core/resManager.h"
+#include "shapes/tsShape.h"
 #include "sim/container.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +27,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace
@@ -78,13 +86,17 @@ U32 nextRandom(U32& state)
 
 struct PlayerField
 {
-   PlayerField()
+   explicit PlayerField(bool staticMeshes) : meshes(staticMeshes)
    {
       StringTable::create();
       if (!Con::isActive())
          Con::init();
       if (!Sim::getRootGroup())
          Sim::init();
+      if (!ResManager::get())
+         ResManager::create();
+      ResourceManager->registerExtension(".dts", constructTSShape);
+      TSShape::initStatics();
       Con::evaluate("datablock PlayerData(BenchPlayerData) { boundingBox = \"0.5 0.5 2\"; };");
       auto* data = dynamic_cast<PlayerData*>(Sim::findObject("BenchPlayerData"));
       char error[256] = {};
@@ -93,13 +105,23 @@ struct PlayerField
       const F32 half = FieldSize * 0.5f;
       add(Box3F(-half - 10, -half - 10, -2, half + 10, half + 10, 0));
       U32 seed = 12345;
+      // The fixtures' game folder is the mod path the static mesh's shape
+      // is found in; it is loaded once, by the first mesh.
+      const std::filesystem::path old = std::filesystem::current_path();
+      if (meshes)
+      {
+         std::filesystem::current_path(THAUM_FIXTURES);
+         const char* paths[] = {"game"};
+         ResourceManager->setModPaths(1, paths);
+      }
       for (U32 i = 0; i < BoxCount; ++i)
       {
          const F32 x = F32(nextRandom(seed) % 1000) / 1000.0f * FieldSize - half;
          const F32 y = F32(nextRandom(seed) % 1000) / 1000.0f * FieldSize - half;
          const F32 height = i % 2 ? 0.5f : 3.0f; // ledges to climb and walls to slide along
-         add(Box3F(x - 2, y - 2, 0, x + 2, y + 2, height));
+         addObstacle(Box3F(x - 2, y - 2, 0, x + 2, y + 2, height));
       }
+      std::filesystem::current_path(old);
       for (U32 i = 0; i < PlayerCount; ++i)
       {
          auto* player = new Player;
@@ -133,6 +155,26 @@ struct PlayerField
       block->registerObject();
       blocks.push_back(block);
    }
+   // A plain box, or a static mesh whose 2-unit hull is scaled to the box.
+   void addObstacle(const Box3F& box)
+   {
+      if (!meshes)
+      {
+         add(box);
+         return;
+      }
+      const Point3F centre = box.getCenter(), half = box.getExtents() * 0.5f;
+      char fields[256];
+      std::snprintf(fields, sizeof(fields),
+                    "return new TSStatic() { shapeName = \"game/statics/staticPair.dts\"; position = \"%g %g %g\";"
+                    " scale = \"%g %g %g\"; };",
+                    centre.x, centre.y, centre.z, half.x, half.y, half.z);
+      const std::string id = Con::evaluate(fields);
+      if (auto* mesh = dynamic_cast<TSStatic*>(Sim::findObject(id.c_str())))
+         blocks.push_back(mesh);
+      else
+         std::fprintf(stderr, "player bench: no static mesh\n");
+   }
    void tick()
    {
       for (Player* player : players)
@@ -142,11 +184,12 @@ struct PlayerField
    std::vector<Player*> players;
    std::vector<SceneObject*> blocks;
    MoveRecord move;
+   bool meshes;
 };
 
-void BM_PlayerHostTick(benchmark::State& state)
+void runField(benchmark::State& state, bool staticMeshes)
 {
-   PlayerField field;
+   PlayerField field(staticMeshes);
    double seconds = 0;
    for (auto _ : state)
    {
@@ -171,9 +214,20 @@ void BM_PlayerHostTick(benchmark::State& state)
    state.counters["player ticks/s"] = perSecond;
    char line[160];
    std::snprintf(line, sizeof(line),
-                 "tick of %u walking players among %u boxes %8.3f ms (goal 8 ms), %.0f player ticks/s", PlayerCount,
-                 BoxCount, ms, perSecond);
-   setSummaryLine("player tick", line);
+                 "tick of %u walking players among %u %s %8.3f ms (goal 8 ms), %.0f player ticks/s", PlayerCount,
+                 BoxCount, staticMeshes ? "static meshes" : "boxes", ms, perSecond);
+   setSummaryLine(staticMeshes ? "player tick, static meshes" : "player tick", line);
+}
+
+void BM_PlayerHostTick(benchmark::State& state)
+{
+   runField(state, false);
 }
 BENCHMARK(BM_PlayerHostTick)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_PlayerHostTickStaticMeshes(benchmark::State& state)
+{
+   runField(state, true);
+}
+BENCHMARK(BM_PlayerHostTickStaticMeshes)->Unit(benchmark::kMillisecond)->Iterations(300);
 } // namespace

@@ -4,28 +4,24 @@
 // and off ("activate", "deactivate"). The zone describes the volume and
 // answers whether an object reaches into it; the movers apply the effects.
 //
-// The volume's script form is the console type TypeTriggerPolyhedron: one
-// text of 12 numbers, a corner and three edge vectors of a parallelepiped.
+// The volume's script form is the trigger's console type
+// TypeTriggerPolyhedron: one text of 12 numbers, a corner and three edge
+// vectors of a parallelepiped; its network form and object test are the
+// trigger's too (trigger.h).
 //
 // Ghost update (bits, in order):
-//   1 full update: [16 F32 object-to-world row by row, 3 F32 scale, 32
-//     point count, points (3 F32 each), 32 plane count, planes (x y z d),
-//     32 edge count, edges (4 x 32: faces, vertices), F32 velocityMod, F32
-//     gravityMod, 3 F32 appliedForce]
+//   1 full update: [16 F32 object-to-world row by row, 3 F32 scale, the
+//     volume (writePolyhedron), F32 velocityMod, F32 gravityMod, 3 F32
+//     appliedForce]
 //   1 active
-// A peer's volume is refused (packet error) with more than 32 planes, more
-// than MaxNetPoints points or MaxNetEdges edges, or an edge naming a plane
-// or point the volume lacks. Main thread only.
+// A peer's volume beyond the trigger volume's limits is a packet error
+// ("Invalid packet (physical zone ...)."). Main thread only.
 #pragma once
 
-#include "collision/earlyOutPolyList.h"
-#include "collision/polyhedron.h"
-#include "console/consoleTypes.h"
-#include "sim/sceneObject.h"
-
 #include "collision/convex.h"
-
-extern S32 TypeTriggerPolyhedron;
+#include "collision/polyhedron.h"
+#include "game/trigger.h"
+#include "sim/sceneObject.h"
 
 class PhysicalZone : public SceneObject
 {
@@ -39,9 +35,6 @@ public:
       InitialUpdateMask = 1u << 1,
       ActiveMask = 1u << 2,
    };
-   static constexpr U32 MaxNetPlanes = 32;
-   static constexpr U32 MaxNetPoints = 256;
-   static constexpr U32 MaxNetEdges = 512;
 
    PhysicalZone();
    ~PhysicalZone() override;
@@ -66,13 +59,11 @@ public:
    const Polyhedron& getPolyhedron() const { return mPolyhedron; }
 
 private:
-   void resetClipBase();
-
    F32 mVelocityMod = 1.0f;
    F32 mGravityMod = 1.0f;
    Point3F mAppliedForce{0.0f, 0.0f, 0.0f};
    Polyhedron mPolyhedron;
-   EarlyOutPolyList mClippedList;
+   PolyhedronTest mTest;
    bool mActive = true;
    Convex mConvexList;
 };

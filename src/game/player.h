@@ -58,6 +58,7 @@
 class AudioProfile;
 class ParticleEmitter;
 class PhysicalZone;
+class Trigger;
 
 struct PlayerAction
 {
@@ -223,8 +224,6 @@ struct PlayerHooks
    // Emits along a segment (from, to, axis, velocity, milliseconds).
    void (*emitPoints)(SimObject* emitter, const Point3F& from, const Point3F& to, const Point3F& axis,
                       const Point3F& velocity, U32 milliseconds) = nullptr;
-   // A trigger told that a player may have entered it.
-   void (*potentialEnterTrigger)(SceneObject* trigger, GameBase* player) = nullptr;
 };
 extern PlayerHooks gPlayerHooks;
 
@@ -350,7 +349,10 @@ public:
    void jump(const Point3F& moveVec, Point3F* acc);
    void applyResistance(bool runSurface);
    void updateWater(const MoveRecord* move);
+   // The ground under the feet; then the triggers the contact slab touched
+   // are offered the player, whose scripts may delete it.
    void findGroundContact(bool* run, bool* jump, Point3F* normal);
+   void findContactSurface(bool* run, bool* jump, Point3F* normal, Vector<SimObjectPtr<Trigger>>* triggers);
    void tickRecovery();
    void setMoveState(S32 state, S32 recoverTicks);
    bool jumpAllowed() const;

@@ -8,6 +8,7 @@
 #include "game/gameConnection.h"
 #include "game/item.h"
 #include "game/playerCollision.h"
+#include "game/trigger.h"
 #include "math/mMathFn.h"
 #include "shapes/tsShapeInstance.h"
 #include "sim/netConnection.h"
@@ -108,7 +109,10 @@ void Player::applyMove(const MoveRecord* move)
       ++mGroundlessTicks;
    else
    {
+      SimObjectPtr<Player> self(this);
       findGroundContact(&runSurface, &jumpSurface, &contactNormal);
+      if (!self)
+         return;
       if (jumpSurface)
          mJumpSurfaceNormal = contactNormal;
       if (runSurface)
@@ -283,6 +287,20 @@ bool Player::jumpAllowed() const
 
 void Player::findGroundContact(bool* run, bool* jump, Point3F* normal)
 {
+   Vector<SimObjectPtr<Trigger>> triggers;
+   findContactSurface(run, jump, normal, &triggers);
+   SimObjectPtr<Player> self(this);
+   for (SimObjectPtr<Trigger>& trigger : triggers)
+   {
+      if (!self)
+         return;
+      if (trigger)
+         trigger->potentialEnterObject(this);
+   }
+}
+
+void Player::findContactSurface(bool* run, bool* jump, Point3F* normal, Vector<SimObjectPtr<Trigger>>* triggers)
+{
    const Point3F pos = getPosition();
    Box3F slab;
    slab.minExtents = pos + mScaledBox.minExtents - Point3F(0.0f, 0.0f, TractionDistance);
@@ -307,7 +325,6 @@ void Player::findGroundContact(bool* run, bool* jump, Point3F* normal)
       }
 
    const U32 mask = isGhost() ? ClientCollisionMask : ServerCollisionMask;
-   SimObjectPtr<Player> self(this);
    WorkingListEntry* head = mConvex.getWorkingList();
    for (WorkingListEntry* entry = head->wLink.next; entry != head; entry = entry->wLink.next)
    {
@@ -316,8 +333,8 @@ void Player::findGroundContact(bool* run, bool* jump, Point3F* normal)
       const U32 type = object->getType();
       if (type & TriggerObjectType)
       {
-         if (gPlayerHooks.potentialEnterTrigger)
-            gPlayerHooks.potentialEnterTrigger(object, this);
+         if (auto* trigger = dynamic_cast<Trigger*>(object))
+            triggers->push_back(trigger);
       }
       else if (type & (CorpseObjectType | ItemObjectType))
       {

@@ -53,6 +53,9 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // Shape images and projectiles.
    objects.insert(objects.end(), {"Projectile"});
    dataBlocks.insert(dataBlocks.end(), {"ProjectileData", "ShapeBaseImageData"});
+   // Triggers.
+   objects.insert(objects.end(), {"Trigger"});
+   dataBlocks.insert(dataBlocks.end(), {"TriggerData"});
    // The outdoor scene: sky, sun, water and decals.
    objects.insert(objects.end(), {"Sky", "Sun", "WaterBlock"});
    dataBlocks.insert(dataBlocks.end(), {"DecalData"});

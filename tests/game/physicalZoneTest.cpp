@@ -153,20 +153,8 @@ TEST_F(PhysicalZoneTest, VolumesBeyondTheLimitsArePacketErrors)
          s.write(identity[i]);
       for (int i = 0; i < 3; ++i)
          s.write(1.0f);
-      s.write(c.points);
-      for (U32 i = 0; i < std::min(c.points, 8u) * 3; ++i)
-         s.write(0.0f);
-      s.write(c.planes);
-      for (U32 i = 0; i < std::min(c.planes, 40u) * 4; ++i)
-         s.write(0.0f);
-      s.write(c.edges);
-      for (U32 i = 0; i < std::min(c.edges, 1u); ++i)
-      {
-         s.write(U32(0));
-         s.write(U32(1));
-         s.write(U32(0));
-         s.write(c.badEdgeVertex);
-      }
+      const U32 edge[4] = {0, 1, 0, c.badEdgeVertex};
+      writeVolume(s, c.points, c.planes, c.edges, edge);
       auto* ghost = new GhostZone;
       BitStream in(bytes, sizeof(bytes));
       NetConnection connection;

@@ -4,12 +4,17 @@
 // host's corrections. Over a floor with a slowing zone, a ledge, an item
 // and a wall, the player walks, jumps, lands hard and recovers, is slowed,
 // climbs, touches the item (whose "onCollision" runs on the host) and runs
-// into the wall; each time it stands, both sides agree within 0.05.
+// into the wall; each time it stands, both sides agree within 0.05. On
+// another floor it walks through a trigger (entered once, left once; the
+// trigger stays on the host) into a static mesh, whose hull stops it.
 #include "playerTestSupport.h"
 
+#include "core/resManager.h"
 #include "game/gameConnection.h"
 #include "game/gameProcess.h"
 #include "game/moveRecord.h"
+#include "game/trigger.h"
+#include "game/tsStatic.h"
 #include "sim/netConnection.h"
 
 #include <cmath>
@@ -23,6 +28,10 @@ protected:
    {
       PlayerWorld::SetUpTestSuite();
       registerMoveVariables();
+      std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/game/statics/staticPair.dts",
+                                 root->path() + "/common/shapes/staticPair.dts");
+      const char* paths[] = {"common"};
+      ResourceManager->setModPaths(1, paths); // finds the new file
       eval("datablock PlayerData(RunnerData) { boundingBox = \"0.5 0.5 2\"; minImpactSpeed = 6;"
            " recoverDelay = 10; };"
            "datablock ItemData(TouchedItem) { shapeFile = \"common/shapes/playerTest.dts\"; };"
@@ -82,6 +91,36 @@ protected:
       PlayerWorld::TearDown();
    }
 
+   // Nothing turns or moves the player but what a test sets.
+   static void zeroMoveVariables()
+   {
+      for (const char* name : {"mvForwardAction", "mvBackwardAction", "mvUpAction", "mvDownAction", "mvLeftAction",
+                               "mvRightAction", "mvFreeLook", "mvPitch", "mvYaw", "mvRoll", "mvPitchUpSpeed",
+                               "mvPitchDownSpeed", "mvYawLeftSpeed", "mvYawRightSpeed", "mvRollLeftSpeed",
+                               "mvRollRightSpeed", "mvXAxis_L", "mvYAxis_L", "mvXAxis_R", "mvYAxis_R"})
+         Con::setVariable(name, "0");
+      for (U32 i = 0; i < MoveRecord::TriggerCount; ++i)
+         Con::setVariable(("mvTriggerCount" + std::to_string(i)).c_str(), "0");
+   }
+   // Connects a client and gives it a player at position.
+   void connect(const Point3F& position)
+   {
+      client = new GameConnection;
+      ASSERT_TRUE(client->registerObject());
+      ASSERT_STREQ("", client->connectLocal());
+      host = dynamic_cast<GameConnection*>(NetConnection::getLocalClientConnection());
+      ASSERT_TRUE(host);
+      host->setSimulatedNetParams(0.0f, 100);
+      client->setSimulatedNetParams(0.0f, 100);
+      served = makePlayer("RunnerData", position);
+      Sim::getRootGroup()->addObject(served);
+      host->setControlObject(served);
+      host->activateGhosting();
+      for (int i = 0; i < 60 && !clientPlayer(); ++i)
+         frame();
+      ASSERT_TRUE(clientPlayer());
+   }
+
    SimObjectPtr<GameConnection> client;
    SimObjectPtr<GameConnection> host;
    Player* served = nullptr;
@@ -89,14 +128,7 @@ protected:
 
 TEST_F(PlayerHostClient, TheClientsPlayerFollowsTheHostsThroughEveryPhase)
 {
-   // Nothing turns or moves the player but what this test sets.
-   for (const char* name : {"mvForwardAction", "mvBackwardAction", "mvUpAction", "mvDownAction", "mvLeftAction",
-                            "mvRightAction", "mvFreeLook", "mvPitch", "mvYaw", "mvRoll", "mvPitchUpSpeed",
-                            "mvPitchDownSpeed", "mvYawLeftSpeed", "mvYawRightSpeed", "mvRollLeftSpeed",
-                            "mvRollRightSpeed", "mvXAxis_L", "mvYAxis_L", "mvXAxis_R", "mvYAxis_R"})
-      Con::setVariable(name, "0");
-   for (U32 i = 0; i < MoveRecord::TriggerCount; ++i)
-      Con::setVariable(("mvTriggerCount" + std::to_string(i)).c_str(), "0");
+   zeroMoveVariables();
    block(Box3F(-20, -20, -2, 20, 120, 0));  // the floor
    block(Box3F(-20, 40, 0, 20, 70, 0.5f));  // a ledge
    block(Box3F(-20, 90, 0, 20, 92, 5));     // a wall
@@ -106,21 +138,9 @@ TEST_F(PlayerHostClient, TheClientsPlayerFollowsTheHostsThroughEveryPhase)
    eval("$touched = 0; new Item(Pickup) { dataBlock = TouchedItem; position = \"0 60 0.5\"; static = true; };");
    keep(Sim::findObject("Pickup"));
 
-   client = new GameConnection;
-   ASSERT_TRUE(client->registerObject());
-   ASSERT_STREQ("", client->connectLocal());
-   host = dynamic_cast<GameConnection*>(NetConnection::getLocalClientConnection());
-   ASSERT_TRUE(host);
-   host->setSimulatedNetParams(0.0f, 100);
-   client->setSimulatedNetParams(0.0f, 100);
-
-   served = makePlayer("RunnerData", Point3F(0, 0, 0));
-   Sim::getRootGroup()->addObject(served);
-   host->setControlObject(served);
-   host->activateGhosting();
-   for (int i = 0; i < 60 && !clientPlayer(); ++i)
-      frame();
-   ASSERT_TRUE(clientPlayer());
+   connect(Point3F(0, 0, 0));
+   if (HasFatalFailure())
+      return;
    settle();
    expectAgreement("start");
 
@@ -177,5 +197,48 @@ TEST_F(PlayerHostClient, TheClientsPlayerFollowsTheHostsThroughEveryPhase)
    for (int i = 0; i < 10; ++i)
       frame();
 }
-} // namespace
 
+TEST_F(PlayerHostClient, APlayerWalksThroughATriggerAndStopsAtAStaticMesh)
+{
+   zeroMoveVariables();
+   block(Box3F(-20, -20, -2, 20, 60, 0)); // the floor
+   // The gate spans y 10..16; the wall (the 2-unit hull scaled) y 29..31.
+   eval("datablock TriggerData(GateData) { tickPeriodMS = 100; };"
+        "function GateData::onEnterTrigger(%db, %t, %o) { $entered = $entered @ %o @ \";\"; }"
+        "function GateData::onLeaveTrigger(%db, %t, %o) { $left = $left @ %o @ \";\"; }"
+        "$entered = \"\"; $left = \"\";"
+        "new Trigger(Gate) { dataBlock = GateData; position = \"0 10 0\";"
+        " polyhedron = \"-20 6 0 40 0 0 0 -6 0 0 0 4\"; };"
+        "new TSStatic(Wall) { shapeName = \"common/shapes/staticPair.dts\"; position = \"0 30 1\";"
+        " scale = \"20 1 3\"; };");
+   auto* gate = keep(dynamic_cast<NetObject*>(Sim::findObject("Gate")));
+   auto* wall = keep(dynamic_cast<NetObject*>(Sim::findObject("Wall")));
+   ASSERT_TRUE(gate && wall);
+
+   connect(Point3F(0, 0, 0));
+   if (HasFatalFailure())
+      return;
+   settle();
+   const std::string me = served->getIdString();
+   eval("$mvForwardAction = 1;");
+   for (int i = 0; i < 300 && served->getPosition().y < 20.0f; ++i)
+      frame();
+   EXPECT_EQ(me + ";", std::string(Con::getVariable("entered")));
+   for (int i = 0; i < 200; ++i)
+      frame();
+   EXPECT_EQ(me + ";", std::string(Con::getVariable("entered")));
+   EXPECT_EQ(me + ";", std::string(Con::getVariable("left")));
+   // The wall's hull stops it on both sides.
+   EXPECT_LT(served->getPosition().y, 29.0f - 0.24f);
+   EXPECT_GT(served->getPosition().y, 28.0f);
+   settle();
+   expectAgreement("at the static mesh");
+   EXPECT_GE(host->getGhostIndex(wall), 0);
+   EXPECT_EQ(-1, host->getGhostIndex(gate)); // triggers stay on the host
+   EXPECT_STREQ("", NetConnection::getPacketError());
+
+   host->setControlObject(nullptr);
+   for (int i = 0; i < 10; ++i)
+      frame();
+}
+} // namespace

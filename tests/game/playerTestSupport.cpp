@@ -37,6 +37,19 @@ std::vector<U8> streamBits(BitStream& stream, U8* bytes, U32 from, U32 to)
    return out;
 }
 
+void writeVolume(BitStream& stream, U32 points, U32 planes, U32 edges, const U32 edge[4])
+{
+   stream.write(points);
+   for (U32 i = 0; i < std::min(points, 8u) * 3; ++i)
+      stream.write(0.0f);
+   stream.write(planes);
+   for (U32 i = 0; i < std::min(planes, 40u) * 4; ++i)
+      stream.write(0.0f);
+   stream.write(edges);
+   for (U32 i = 0; i < std::min(edges, 1u) * 4; ++i)
+      stream.write(edge[i]);
+}
+
 // --- blocks ------------------------------------------------------------------------------------
 
 TestBlock* TestBlock::make(const Box3F& box, bool isStatic, F32 pitch, bool ghost)

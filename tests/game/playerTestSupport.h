@@ -94,6 +94,10 @@ protected:
    static std::filesystem::path oldDir;
 };
 
+// A volume's network form as a peer may send it: the counts as given,
+// then zeroed points (at most 8) and planes (at most 40), and at most one
+// edge (faces, vertices).
+void writeVolume(BitStream& stream, U32 points, U32 planes, U32 edges, const U32 edge[4]);
 // The fixture file's bytes.
 std::vector<U8> playerFixture(const char* name);
 // The bits from..to of a written stream, packed from bit 0 like a stream.

@@ -1,0 +1,82 @@
+// Static scenery in the real client: it hosts a mission itself (a local
+// connection to its own server) with a static mesh "Wall" (a red box) at
+// (-3, 0, 2) and an animated static "Spinner" at (3, 0, 2) whose arm (a
+// green box 1.5 units out) turns about y once in 8 seconds, and a Camera
+// 10 units back looking along +y, shown in "PlayGui". Two screenshots half
+// a second apart: the wall stays as it was, the arm has moved on. The
+// lines starting "shot " tell checkShot.py the view.
+
+function OnStart()
+{
+   createCanvas("Thaumarchs");
+   exec("vexa/client/materials.cs");
+   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
+   new GameTSCtrl(PlayGui)
+   {
+      profile = PlayGuiProfile;
+      horizSizing = "width";
+      vertSizing = "height";
+      position = "0 0";
+      extent = Canvas.getExtent();
+   };
+   Canvas.setContent(PlayGui);
+   datablock CameraData(ShotCameraData) { category = "test"; };
+   new SimGroup(ClientMissionCleanup);
+   new SimGroup(MissionGroup)
+   {
+      new TSStatic(Wall)
+      {
+         shapeName = "statictest/images/wall.dts";
+         position = "-3 0 2";
+      };
+      new AnimatedStatic(Spinner)
+      {
+         shapeName = "statictest/images/spinner.dts";
+         position = "3 0 2";
+      };
+   };
+   echo("check static mesh " @ Wall.getClassName());
+   echo("check animated static " @ Spinner.getClassName());
+   %connection = new GameConnection(ServerConnection);
+   echo("check local connection " @ (%connection.connectLocal() $= ""));
+   schedule(40000, 0, "quit");
+}
+
+function GameConnection::onConnect(%this)
+{
+   %this.transmitDataBlocks(1);
+}
+
+function GameConnection::onDataBlocksDone(%this, %sequence)
+{
+   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
+   %camera.setTransform("0 -10 2 1 0 0 0");
+   %this.activateGhosting();
+   %this.setControlObject(%camera);
+}
+
+function GameConnection::initialControlSet(%this)
+{
+   schedule(1500, 0, "takeShot", "first", "secondShot");
+}
+
+function secondShot()
+{
+   schedule(500, 0, "takeShot", "second", "quit");
+}
+
+function takeShot(%name, %next)
+{
+   echo("shot " @ %name SPC PlayGui.getExtent());
+   %file = "statictest/shots/" @ %name @ ".png";
+   screenShot(%file);
+   waitForFile(%file, %next, 100);
+}
+
+// Frames come at the machine's pace: the file is looked for every 100 ms.
+function waitForFile(%file, %next, %tries)
+{
+   if (isFile(%file) || %tries <= 0)
+      return call(%next);
+   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+}
