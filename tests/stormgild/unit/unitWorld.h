@@ -41,6 +41,7 @@ public:
    using RTSUnit::mDamage;
    using RTSUnit::mImageDirtyBits;
    void makeGhost() { mNetFlags |= IsGhost; }
+   void addTypeBits(U32 bits) { mTypeMask |= bits; }
 };
 
 class UnitWorld : public testing::Test
