@@ -95,6 +95,7 @@ void UnitWorld::SetUpTestSuite()
    fs::copy(kFixtures + "UnitResources", base + "/vexa/data/UnitResources", fs::copy_options::recursive);
    fs::copy_file(kFixtures + "outside.xml", base + "/vexa/data/outside.xml");
    fs::copy_file(kFixtures + "unitImage.dts", base + "/common/shapes/unitImage.dts");
+   fs::copy_file(kFixtures + "unitBody.dts", base + "/common/shapes/unitBody.dts");
    oldDir = fs::current_path().string();
    fs::current_path(base);
    ResManager::create();
@@ -102,6 +103,8 @@ void UnitWorld::SetUpTestSuite()
    const char* paths[] = {"common", "vexa"};
    ResourceManager->setModPaths(2, paths);
    eval("datablock RTSUnitData(TestUnitData) { boundingBox = \"2 2 2\"; maxDamage = 100; className = \"SoldierData\"; };"
+        "datablock RTSUnitData(BodyUnitData) { boundingBox = \"2 2 2\"; maxDamage = 100;"
+        " shapeFile = \"common/shapes/unitBody.dts\"; };"
         "datablock ParticleData(UnitTestParticle) { lifetimeMS = 1000; };"
         "datablock ParticleEmitterData(GlowEmitter) { particles = \"UnitTestParticle\"; };"
         "datablock ParticleEmitterData(PuffEmitter) { particles = \"UnitTestParticle\"; };");
@@ -129,12 +132,12 @@ void UnitWorld::TearDown()
    NetConnection::clearPacketError();
 }
 
-UnitProbe* UnitWorld::makeUnit(const Point3F& position, bool ghost)
+UnitProbe* UnitWorld::makeUnit(const Point3F& position, bool ghost, const char* dataBlock)
 {
    auto* unit = new UnitProbe;
    if (ghost)
       unit->makeGhost();
-   unit->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("TestUnitData")));
+   unit->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject(dataBlock)));
    MatrixF at;
    at.setPosition(position);
    unit->setTransform(at);

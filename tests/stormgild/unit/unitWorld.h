@@ -53,7 +53,7 @@ protected:
 
    // A unit of "TestUnitData" at position, registered (a client's copy when
    // ghost is set).
-   UnitProbe* makeUnit(const Point3F& position, bool ghost);
+   UnitProbe* makeUnit(const Point3F& position, bool ghost, const char* dataBlock = "TestUnitData");
    template <class T> T* keep(T* object)
    {
       made.push_back(object);
