@@ -81,18 +81,7 @@ U32 RTSUnit::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
 
    const S32 action = mActionAnim.action;
    if (stream->writeFlag((mask & ActionMask) && action != PlayerData::NullAction && action >= 1))
-   {
-      stream->writeInt(action, ActionBits);
-      stream->writeFlag(mActionAnim.holdAtEnd);
-      stream->writeFlag(mActionAnim.atEnd);
-      stream->writeFlag(mActionAnim.firstPerson);
-      if (!mActionAnim.atEnd)
-      {
-         const F32 position = getActionPosition();
-         if (stream->writeFlag(first && position > 0.0f))
-            stream->writeSignedFloat(position, kActionPositionBits);
-      }
-   }
+      writeActionSection(stream, first, kActionPositionBits);
 
    if (stream->writeFlag(mask & MoveMask))
    {
@@ -190,19 +179,13 @@ void RTSUnit::unpackUpdate(NetConnection* connection, BitStream* stream)
 
    if (stream->readFlag())
    {
-      const S32 action = stream->readInt(ActionBits);
-      const bool hold = stream->readFlag();
-      const bool atEnd = stream->readFlag();
-      const bool firstPerson = stream->readFlag();
-      F32 position = -1.0f;
-      if (!atEnd && stream->readFlag())
-         position = stream->readSignedFloat(kActionPositionBits);
-      if (stream->hasError())
+      ActionSection read;
+      if (!readActionSection(stream, kActionPositionBits, &read))
          return;
       // An index beyond the datablock's action list plays nothing.
-      if (mPlayerData && action < mPlayerData->actionCount)
+      if (mPlayerData && read.action < mPlayerData->actionCount)
       {
-         pickActionAfterRead(action, hold, atEnd, firstPerson, position);
+         pickActionAfterRead(read.action, read.hold, read.atEnd, read.firstPerson, read.position);
          if (!self)
             return;
       }
