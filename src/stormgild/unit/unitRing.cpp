@@ -55,6 +55,8 @@ F32 rimHeight(F32 x, F32 y, F32 z)
 UnitRing::UnitRing()
 {
    mNetFlags |= ScopeAlways | Ghostable;
+   // Drawn, never collided with: the scene's traversal finds it by this bit.
+   mTypeMask |= EnvironmentObjectType;
 }
 
 UnitRing::~UnitRing() = default;
