@@ -6,7 +6,9 @@
 // 0..31 and descriptions that name themselves.
 #include "unitWorld.h"
 
+#include "game/fx/cameraFXMgr.h"
 #include "game/fx/particleEmitter.h"
+#include "stormgild/gameserver/thaumarchsConnection.h"
 #include "gfx/materials/matInstance.h"
 #include "gfx/materials/material.h"
 #include "shapes/tsMaterialList.h"
@@ -215,6 +217,37 @@ TEST_F(UnitImageTest, RemovingTheUnitClearsEverySlotAndRing)
    unit->deleteObject();
    EXPECT_FALSE(glow);
    EXPECT_FALSE(ring);
+}
+
+TEST_F(UnitImageTest, AShakingDescriptionShakesANearbyCameraOnce)
+{
+   // The client's connection to the server, controlling a unit 3 away.
+   auto* link = keep(new ThaumarchsConnection);
+   ASSERT_TRUE(link->registerObject());
+   link->onConnectionEstablished(true);
+   ASSERT_EQ(link, GameConnection::getConnectionToServer());
+   UnitProbe* viewer = makeUnit(Point3F(3, 0, 0), true);
+   link->setControlObject(viewer);
+   UnitImageData* plain = image("Plain");
+   plain->shake = true;
+   gCameraFXList.clear();
+
+   UnitProbe* near = makeUnit(Point3F(0, 0, 0), true);
+   UnitProbe* far = makeUnit(Point3F(0, 20, 0), true);
+   ASSERT_TRUE(near->mountUnitImage(plain, 0, -1, true));
+   ASSERT_EQ(1u, gCameraFXList.size());
+   const auto* shake = dynamic_cast<const CameraShake*>(gCameraFXList.last());
+   ASSERT_TRUE(shake);
+   // f = 1 / (1 + 10 x 3 / 10)^2 = 1 / 16 of the amplitude (1, 1, 1).
+   EXPECT_FLOAT_EQ(1.0f / 16.0f, shake->startAmplitude.x);
+   EXPECT_FLOAT_EQ(1.5f, shake->duration);
+   EXPECT_TRUE(near->mountUnitImage(plain, 0, -1, true)); // the same: no new shake
+   ASSERT_TRUE(far->mountUnitImage(plain, 0, -1, true));  // beyond the radius
+   EXPECT_EQ(1u, gCameraFXList.size());
+
+   plain->shake = false;
+   gCameraFXList.clear();
+   link->setControlObject(nullptr);
 }
 
 } // namespace
