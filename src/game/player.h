@@ -438,6 +438,19 @@ protected:
    void playWaterSounds();
    void emitBubbles(F32 seconds);
    void pickActionAfterRead(S32 action, bool hold, bool atEnd, bool firstPerson, F32 position);
+   // The action part of an update after its flag: 9 action, 1 hold, 1 at
+   // end, 1 first person, not at end: 1 [signed position] (the position on
+   // a first update only). Battle units send the position in fewer bits.
+   struct ActionSection
+   {
+      S32 action = PlayerData::NullAction;
+      bool hold = false;
+      bool atEnd = false;
+      bool firstPerson = false;
+      F32 position = -1.0f;
+   };
+   void writeActionSection(BitStream* stream, bool first, U32 positionBits);
+   bool readActionSection(BitStream* stream, U32 positionBits, ActionSection* out);
    void writeMove(NetConnection* connection, BitStream* stream);
    bool readMove(BitStream* stream);
    void releaseWaterEmitters();

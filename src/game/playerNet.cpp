@@ -237,18 +237,7 @@ U32 Player::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
 
    const S32 action = mActionAnim.action;
    if (stream->writeFlag((mask & ActionMask) && action != PlayerData::NullAction && action != PlayerData::RootAction))
-   {
-      stream->writeInt(action, ActionBits);
-      stream->writeFlag(mActionAnim.holdAtEnd);
-      stream->writeFlag(mActionAnim.atEnd);
-      stream->writeFlag(mActionAnim.firstPerson);
-      if (!mActionAnim.atEnd)
-      {
-         const F32 position = getActionPosition();
-         if (stream->writeFlag(first && position > 0.0f))
-            stream->writeSignedFloat(position, kActionPositionBits);
-      }
-   }
+      writeActionSection(stream, first, kActionPositionBits);
    if (stream->writeFlag((mask & ActionMask) && mArmAnimation != PlayerData::NullAction &&
                          !(first && mPlayerData && mArmAnimation == mPlayerData->lookAction)))
       stream->writeInt(mArmAnimation, ActionBits);
@@ -279,6 +268,32 @@ U32 Player::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
    const F32 maxEnergy = mPlayerData ? mPlayerData->maxEnergy : 0.0f;
    stream->writeFloat(maxEnergy > 0.0f ? mEnergy / maxEnergy : 0.0f, kEnergyBits);
    return remaining;
+}
+
+void Player::writeActionSection(BitStream* stream, bool first, U32 positionBits)
+{
+   stream->writeInt(mActionAnim.action, ActionBits);
+   stream->writeFlag(mActionAnim.holdAtEnd);
+   stream->writeFlag(mActionAnim.atEnd);
+   stream->writeFlag(mActionAnim.firstPerson);
+   if (!mActionAnim.atEnd)
+   {
+      const F32 position = getActionPosition();
+      if (stream->writeFlag(first && position > 0.0f))
+         stream->writeSignedFloat(position, S32(positionBits));
+   }
+}
+
+bool Player::readActionSection(BitStream* stream, U32 positionBits, ActionSection* out)
+{
+   out->action = stream->readInt(ActionBits);
+   out->hold = stream->readFlag();
+   out->atEnd = stream->readFlag();
+   out->firstPerson = stream->readFlag();
+   out->position = -1.0f;
+   if (!out->atEnd && stream->readFlag())
+      out->position = stream->readSignedFloat(S32(positionBits));
+   return !stream->hasError();
 }
 
 void Player::pickActionAfterRead(S32 action, bool hold, bool atEnd, bool firstPerson, F32 position)
@@ -325,21 +340,15 @@ void Player::unpackUpdate(NetConnection* connection, BitStream* stream)
 
    if (stream->readFlag())
    {
-      const S32 action = stream->readInt(ActionBits);
-      const bool hold = stream->readFlag();
-      const bool atEnd = stream->readFlag();
-      const bool firstPerson = stream->readFlag();
-      F32 position = -1.0f;
-      if (!atEnd && stream->readFlag())
-         position = stream->readSignedFloat(kActionPositionBits);
-      if (stream->hasError())
+      ActionSection read;
+      if (!readActionSection(stream, kActionPositionBits, &read))
          return;
-      if (action >= PlayerData::MaxActions)
+      if (read.action >= PlayerData::MaxActions)
       {
-         NetConnection::setPacketError("Invalid packet (player action %d).", action);
+         NetConnection::setPacketError("Invalid packet (player action %d).", read.action);
          return;
       }
-      pickActionAfterRead(action, hold, atEnd, firstPerson, position);
+      pickActionAfterRead(read.action, read.hold, read.atEnd, read.firstPerson, read.position);
    }
    if (stream->readFlag())
    {

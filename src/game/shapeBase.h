@@ -595,6 +595,10 @@ protected:
    // The node's transform in the shape instance's current pose, or false.
    bool getNodeTransform(S32 node, MatrixF* out) const;
    void unpackMount(NetConnection* connection, BitStream* stream);
+   // The per-thread part of the threads section (the section's flag is the
+   // caller's); unpacking answers false after a packet error.
+   void packThreads(U32 mask, BitStream* stream);
+   bool unpackThreads(BitStream* stream);
    void updateThread(Thread& thread);
    void updateAudioState(Sound& sound);
    void callDataBlockScript(const char* callback, const char* a = nullptr, const char* b = nullptr,

@@ -114,17 +114,7 @@ U32 ShapeBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
       stream->writeNormalVector(mDamageDir, NormalBits);
    }
    if (stream->writeFlag(mask & ThreadMask))
-      for (U32 i = 0; i < MaxScriptThreads; ++i)
-      {
-         const Thread& thread = mScriptThread[i];
-         if (stream->writeFlag((mask & (ThreadMaskN << i)) && thread.sequence != -1))
-         {
-            stream->writeInt(thread.sequence, ThreadSequenceBits);
-            stream->writeInt(S32(thread.state), ThreadStateBits);
-            stream->writeFlag(thread.forward);
-            stream->writeFlag(thread.atEnd);
-         }
-      }
+      packThreads(mask, stream);
    if (stream->writeFlag(mask & SoundMask))
       for (U32 i = 0; i < MaxSoundThreads; ++i)
       {
@@ -215,26 +205,8 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
       updateDamageState();
    }
 
-   if (stream->readFlag())
-      for (U32 i = 0; i < MaxScriptThreads; ++i)
-      {
-         if (!stream->readFlag())
-            continue;
-         const S32 sequence = stream->readInt(ThreadSequenceBits);
-         const U32 state = U32(stream->readInt(ThreadStateBits));
-         const bool forward = stream->readFlag();
-         const bool atEnd = stream->readFlag();
-         if (state > Thread::Pause)
-            return NetConnection::setPacketError(kBadPacket);
-         Thread& thread = mScriptThread[i];
-         thread.state = state;
-         thread.forward = forward;
-         thread.atEnd = atEnd;
-         if (thread.sequence != sequence)
-            setThreadSequence(i, sequence, false);
-         else
-            updateThread(thread);
-      }
+   if (stream->readFlag() && !unpackThreads(stream))
+      return;
 
    if (stream->readFlag())
       for (U32 i = 0; i < MaxSoundThreads; ++i)
@@ -315,6 +287,48 @@ void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream)
       }
    }
    unpackMount(connection, stream);
+}
+
+void ShapeBase::packThreads(U32 mask, BitStream* stream)
+{
+   for (U32 i = 0; i < MaxScriptThreads; ++i)
+   {
+      const Thread& thread = mScriptThread[i];
+      if (stream->writeFlag((mask & (ThreadMaskN << i)) && thread.sequence != -1))
+      {
+         stream->writeInt(thread.sequence, ThreadSequenceBits);
+         stream->writeInt(S32(thread.state), ThreadStateBits);
+         stream->writeFlag(thread.forward);
+         stream->writeFlag(thread.atEnd);
+      }
+   }
+}
+
+bool ShapeBase::unpackThreads(BitStream* stream)
+{
+   for (U32 i = 0; i < MaxScriptThreads; ++i)
+   {
+      if (!stream->readFlag())
+         continue;
+      const S32 sequence = stream->readInt(ThreadSequenceBits);
+      const U32 state = U32(stream->readInt(ThreadStateBits));
+      const bool forward = stream->readFlag();
+      const bool atEnd = stream->readFlag();
+      if (state > Thread::Pause)
+      {
+         NetConnection::setPacketError(kBadPacket);
+         return false;
+      }
+      Thread& thread = mScriptThread[i];
+      thread.state = state;
+      thread.forward = forward;
+      thread.atEnd = atEnd;
+      if (thread.sequence != sequence)
+         setThreadSequence(i, sequence, false);
+      else
+         updateThread(thread);
+   }
+   return true;
 }
 
 void ShapeBase::unpackMount(NetConnection* connection, BitStream* stream)

@@ -59,6 +59,9 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // The outdoor scene: sky, sun, water and decals.
    objects.insert(objects.end(), {"Sky", "Sun", "WaterBlock"});
    dataBlocks.insert(dataBlocks.end(), {"DecalData"});
+   // Battle units.
+   objects.insert(objects.end(), {"RTSUnit"});
+   dataBlocks.insert(dataBlocks.end(), {"RTSUnitData"});
    std::sort(objects.begin(), objects.end());
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));
