@@ -18,6 +18,7 @@
 #include "game/shapeBase.h"
 #include "game/shapeImageEffects.h"
 #include "gfx/gfxDevice.h"
+#include "lighting/lightManager.h"
 #include "math/mathTypes.h"
 #include "math/mathUtils.h"
 #include "sceneGraph/sceneState.h"
@@ -573,6 +574,7 @@ void Projectile::renderObject(SceneState*, RenderInst*)
    MatrixF world = getRenderTransform();
    world.scale(mObjScale);
    device->multWorldMatrix(world);
+   LightManager::ObjectScope lighting(this);
    TSMesh::setRenderObject(this);
    mProjectileShape->selectCurrentDetail();
    mProjectileShape->animate();

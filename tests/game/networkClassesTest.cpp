@@ -56,6 +56,9 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // The outdoor scene: sky, sun, water and decals.
    objects.insert(objects.end(), {"Sky", "Sun", "WaterBlock"});
    dataBlocks.insert(dataBlocks.end(), {"DecalData"});
+   // Scene lighting: the mission lighting filter.
+   objects.insert(objects.end(), {"lxMissionLightingFilter"});
+   dataBlocks.insert(dataBlocks.end(), {"lxMissionLightingFilterData"});
    std::sort(objects.begin(), objects.end());
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));

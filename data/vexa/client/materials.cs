@@ -27,4 +27,48 @@ new GlowBuffer(GlowBufferData)
    shader = GlowBlurShader;
 };
 
+// The dynamic-range lighting chain of every 3D view: the reductions, the
+// bloom and the two composites (the lighting system finds them by name).
+new ShaderData(DownSample4x4Shader)
+{
+   DXVertexShaderFile = "~/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = "~/shaders/drlDownSampleP.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(DownSample4x4FinalShader)
+{
+   DXVertexShaderFile = "~/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = "~/shaders/drlDownSampleFinalP.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(DownSample4x4BloomClampShader)
+{
+   DXVertexShaderFile = "~/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = "~/shaders/drlDownSampleBloomClampP.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(BloomBlurShader)
+{
+   DXVertexShaderFile = "~/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = "~/shaders/drlBloomBlurP.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(DRLFullShader)
+{
+   DXVertexShaderFile = "~/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = "~/shaders/drlFullP.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(DRLOnlyBloomToneShader)
+{
+   DXVertexShaderFile = "~/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = "~/shaders/drlOnlyBloomToneP.hlsl";
+   pixVersion = 2.0;
+};
+
 initRenderInstManager();
