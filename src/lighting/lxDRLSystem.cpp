@@ -66,10 +66,15 @@ void setTexelStep(GFXDevice* device, const Point2I& size)
    setConst(device, true, 0, x, y, 0, 0);
 }
 
+// Clamped coordinates; filtered, so that the smaller levels and the bloom
+// spread smoothly when they are stretched over larger ones.
 void clampStage(GFXDevice* device, U32 stage)
 {
    device->setSamplerStateCached(stage, GFXSAMPAddressU, GFXAddressClamp);
    device->setSamplerStateCached(stage, GFXSAMPAddressV, GFXAddressClamp);
+   device->setSamplerStateCached(stage, GFXSAMPMagFilter, GFXTextureFilterLinear);
+   device->setSamplerStateCached(stage, GFXSAMPMinFilter, GFXTextureFilterLinear);
+   device->setSamplerStateCached(stage, GFXSAMPMipFilter, GFXTextureFilterNone);
 }
 
 // Direct3D format names of the candidates, as the device's formats.

@@ -31,43 +31,43 @@ new GlowBuffer(GlowBufferData)
 // bloom and the two composites (the lighting system finds them by name).
 new ShaderData(DownSample4x4Shader)
 {
-   DXVertexShaderFile = "~/shaders/drlQuadV.hlsl";
-   DXPixelShaderFile = "~/shaders/drlDownSampleP.hlsl";
+   DXVertexShaderFile = $Game::Path @ "/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/drlDownSampleP.hlsl";
    pixVersion = 2.0;
 };
 
 new ShaderData(DownSample4x4FinalShader)
 {
-   DXVertexShaderFile = "~/shaders/drlQuadV.hlsl";
-   DXPixelShaderFile = "~/shaders/drlDownSampleFinalP.hlsl";
+   DXVertexShaderFile = $Game::Path @ "/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/drlDownSampleFinalP.hlsl";
    pixVersion = 2.0;
 };
 
 new ShaderData(DownSample4x4BloomClampShader)
 {
-   DXVertexShaderFile = "~/shaders/drlQuadV.hlsl";
-   DXPixelShaderFile = "~/shaders/drlDownSampleBloomClampP.hlsl";
+   DXVertexShaderFile = $Game::Path @ "/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/drlDownSampleBloomClampP.hlsl";
    pixVersion = 2.0;
 };
 
 new ShaderData(BloomBlurShader)
 {
-   DXVertexShaderFile = "~/shaders/drlQuadV.hlsl";
-   DXPixelShaderFile = "~/shaders/drlBloomBlurP.hlsl";
+   DXVertexShaderFile = $Game::Path @ "/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/drlBloomBlurP.hlsl";
    pixVersion = 2.0;
 };
 
 new ShaderData(DRLFullShader)
 {
-   DXVertexShaderFile = "~/shaders/drlQuadV.hlsl";
-   DXPixelShaderFile = "~/shaders/drlFullP.hlsl";
+   DXVertexShaderFile = $Game::Path @ "/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/drlFullP.hlsl";
    pixVersion = 2.0;
 };
 
 new ShaderData(DRLOnlyBloomToneShader)
 {
-   DXVertexShaderFile = "~/shaders/drlQuadV.hlsl";
-   DXPixelShaderFile = "~/shaders/drlOnlyBloomToneP.hlsl";
+   DXVertexShaderFile = $Game::Path @ "/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/drlOnlyBloomToneP.hlsl";
    pixVersion = 2.0;
 };
 
