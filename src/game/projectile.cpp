@@ -702,3 +702,15 @@ void Projectile::unpackUpdate(NetConnection* connection, BitStream* stream)
       mCurrVelocity = velocity;
    }
 }
+
+void Projectile::submitLights(LightManager* manager, bool lightingScene)
+{
+   const ProjectileData* data = getProjectileData();
+   if (!manager || lightingScene || !data || !data->hasLight || mHidden)
+      return;
+   mLight.type = SceneLight::Point;
+   mLight.position = getRenderPosition();
+   mLight.radius = data->lightRadius;
+   mLight.color = data->lightColor;
+   manager->registerLight(&mLight, this, false);
+}

@@ -176,6 +176,7 @@ void LightManager::registerLights(bool lightingScene)
 void LightManager::unregisterAllLights()
 {
    mRegisteredLights.clear();
+   mUniqueValid = false;
    mLocalLights.clear();
    mSunLight = nullptr;
 }
@@ -196,6 +197,7 @@ void LightManager::registerLight(SceneLight* light, SimObject* owner, bool zones
                light->zone[i] = zones[i];
       }
    mRegisteredLights.push_back(light);
+   mUniqueValid = false;
 }
 
 SceneLight* LightManager::getGlobalLight(U32 index)
@@ -207,14 +209,26 @@ SceneLight* LightManager::getGlobalLight(U32 index)
 
 void LightManager::getAllLights(LightList& out) const
 {
-   out.clear();
-   out.reserve(mRegisteredLights.size() + mLocalLights.size());
-   for (SceneLight* light : mRegisteredLights)
-      out.push_back(light);
+   // The registered lights once each, sorted by address, made once per
+   // registration rather than for every object.
+   if (!mUniqueValid)
+   {
+      mUniqueRegistered = mRegisteredLights;
+      std::sort(mUniqueRegistered.begin(), mUniqueRegistered.end(), std::greater<SceneLight*>());
+      mUniqueRegistered.setSize(
+          U32(std::unique(mUniqueRegistered.begin(), mUniqueRegistered.end()) - mUniqueRegistered.begin()));
+      mUniqueValid = true;
+   }
+   out = mUniqueRegistered;
+   const U32 registered = out.size();
    for (SceneLight* light : mLocalLights)
-      out.push_back(light);
-   std::sort(out.begin(), out.end(), std::greater<SceneLight*>());
-   out.setSize(U32(std::unique(out.begin(), out.end()) - out.begin()));
+   {
+      const bool known =
+          std::binary_search(out.begin(), out.begin() + registered, light, std::greater<SceneLight*>()) ||
+          std::find(out.begin() + registered, out.end(), light) != out.end();
+      if (!known)
+         out.push_back(light);
+   }
 }
 
 // --- selection ---------------------------------------------------------------------------------
@@ -303,13 +317,17 @@ void LightManager::setupLights(SceneObject* object)
 
 bool LightManager::copyRenderLights(SceneLight& first, SceneLight& second) const
 {
-   if (mBestLights.empty())
-      return false;
-   first = *mBestLights[0];
-   second = mBestLights.size() > 1 ? *mBestLights[1] : SceneLight();
-   if (mBestLights.size() < 2)
-      second.color = second.ambient = ColorF(0, 0, 0, 0);
-   return true;
+   // The base pass lights by direction: its light is the best directional
+   // or ambient light (point and spot lights need the falloff passes).
+   for (const SceneLight* light : mBestLights)
+      if (light->isDirectionalOrAmbient())
+      {
+         first = *light;
+         second = SceneLight();
+         second.color = second.ambient = ColorF(0, 0, 0, 0);
+         return true;
+      }
+   return false;
 }
 
 LightManager* LightManager::of(const SceneObject* object)
@@ -351,12 +369,13 @@ void LightManager::findBestLights(const Box3F& box, S32 maxLights, bool rangeMod
    const SphereF sphere(center, (box.maxExtents - center).len());
    for (SceneLight* light : mBestLights)
       scoreLight(light, box, sphere, rangeMode);
-   std::sort(mBestLights.begin(), mBestLights.end(),
-             [](const SceneLight* a, const SceneLight* b) { return a->score > b->score; });
-   U32 keep = 0;
+   // The lights that score, then the best of them in order.
+   SceneLight** scoring = std::partition(mBestLights.begin(), mBestLights.end(),
+                                         [](const SceneLight* light) { return light->score > 0; });
    const U32 most = maxLights > 0 ? U32(maxLights) : 0;
-   while (keep < mBestLights.size() && keep < most && mBestLights[keep]->score > 0)
-      ++keep;
+   const U32 keep = std::min(most, U32(scoring - mBestLights.begin()));
+   std::partial_sort(mBestLights.begin(), mBestLights.begin() + keep, scoring,
+                     [](const SceneLight* a, const SceneLight* b) { return a->score > b->score; });
    mBestLights.setSize(keep);
 }
 

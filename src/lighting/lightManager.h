@@ -83,8 +83,9 @@ public:
 
    // Selection for drawing one object; callers draw it, then clearBestLights.
    void setupLights(SceneObject* object);
-   // The two best lights as the materials read them; false (and nothing
-   // written) when the list is empty.
+   // The base pass's lights as the materials read them: the best
+   // directional or ambient light and a black second one; false (nothing
+   // written) when the list holds none.
    bool copyRenderLights(SceneLight& first, SceneLight& second) const;
    // setupLights for one object's drawing, clearBestLights when it ends;
    // nothing without a light manager.
@@ -173,6 +174,9 @@ public:
 private:
    SceneLight* mSunLight = nullptr;
    LightList mRegisteredLights;
+   // mRegisteredLights sorted by address without repeats, while valid.
+   mutable LightList mUniqueRegistered;
+   mutable bool mUniqueValid = false;
    LightList mLocalLights;
    LightList mBestLights;
 };

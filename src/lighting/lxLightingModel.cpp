@@ -137,12 +137,14 @@ void lxLightingModel::buildVolumes()
    setupLight(&testLight);
    prepare();
    const F32 range = getMaxRadius(true, false);
-   sampleVolume(testLight, range, mPointBytes);
+   mPointBytes = std::make_unique<Volume>();
+   mSpotBytes = std::make_unique<Volume>();
+   sampleVolume(testLight, range, *mPointBytes);
 
    testLight.type = SceneLight::SGStaticSpot;
    testLight.direction = Point3F(-1, 0, 0);
    testLight.spotAngle = 90.0f;
-   sampleVolume(testLight, range, mSpotBytes);
+   sampleVolume(testLight, range, *mSpotBytes);
 
    reset();
    if (bound)
@@ -161,21 +163,21 @@ void lxLightingModel::uploadVolumes()
    mTexturesTried = true;
    buildVolumes();
    mPointFalloffVolume = textures->createVolume(VolumeSize, VolumeSize, VolumeSize, GFXFormatL8,
-                                                mPointBytes.data(), &gFalloffVolumeProfile);
+                                                mPointBytes->data(), &gFalloffVolumeProfile);
    mSpotFalloffVolume = textures->createVolume(VolumeSize, VolumeSize, VolumeSize, GFXFormatL8,
-                                               mSpotBytes.data(), &gFalloffVolumeProfile);
+                                               mSpotBytes->data(), &gFalloffVolumeProfile);
 }
 
 const lxLightingModel::Volume& lxLightingModel::getPointFalloffBytes()
 {
    buildVolumes();
-   return mPointBytes;
+   return *mPointBytes;
 }
 
 const lxLightingModel::Volume& lxLightingModel::getSpotFalloffBytes()
 {
    buildVolumes();
-   return mSpotBytes;
+   return *mSpotBytes;
 }
 
 GFXTexHandle& lxLightingModel::getPointFalloffVolume()

@@ -22,6 +22,7 @@
 #include "math/mSphere.h"
 
 #include <array>
+#include <memory>
 
 class lxLightingModel
 {
@@ -90,8 +91,10 @@ private:
 
    bool mVolumesBuilt = false;
    bool mTexturesTried = false;
-   Volume mPointBytes{};
-   Volume mSpotBytes{};
+   // Made by the first request (kept off the object, so the constants the
+   // light manager reads for every light share the object's first lines).
+   std::unique_ptr<Volume> mPointBytes;
+   std::unique_ptr<Volume> mSpotBytes;
    GFXTexHandle mPointFalloffVolume;
    GFXTexHandle mSpotFalloffVolume;
 };

@@ -97,6 +97,30 @@ TEST_F(LightManagerTest, APointLightOnTheObjectClampsToTheLargestScoreAndRanksFi
    EXPECT_EQ(&sun, manager().getBestLights()[1]);
 }
 
+TEST_F(LightManagerTest, TheBasePassTakesTheBestDirectionalLightEvenBehindAPointLight)
+{
+   LitBox* box = placeBox(Point3F(5, 5, 5));
+   box->hasAmbient = true;
+   box->ambient = ColorF(0.4f, 0.4f, 0.4f, 1);
+   box->setOptions(false, false, true, false, ColorF(0, 0, 0, 1));
+   // A point light on the object outranks the made-up ambient light.
+   SceneLight onTop = pointLight(Point3F(5, 5, 5), 10, kWhite, SceneLight::SGStaticPoint);
+   manager().registerLight(&onTop, nullptr, true);
+   manager().setupLights(box);
+   ASSERT_EQ(2u, manager().getBestLights().size());
+   EXPECT_EQ(&onTop, manager().getBestLights()[0]);
+   SceneLight first, second;
+   ASSERT_TRUE(manager().copyRenderLights(first, second));
+   EXPECT_EQ(SceneLight::Ambient, first.type);
+   EXPECT_FLOAT_EQ(0.2f, first.color.red);
+   EXPECT_EQ(ColorF(0, 0, 0, 0), second.color);
+   // Only point lights: nothing for the base pass.
+   box->hasAmbient = false;
+   manager().setupLights(box);
+   ASSERT_EQ(1u, manager().getBestLights().size());
+   EXPECT_FALSE(manager().copyRenderLights(first, second));
+}
+
 TEST_F(LightManagerTest, SpotLightsSkipBoxesWhollyBehindTheirPlane)
 {
    SceneLight spot = pointLight(Point3F(0, 0, 0), 10, kWhite, SceneLight::SGStaticSpot);
