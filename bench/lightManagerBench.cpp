@@ -56,10 +56,12 @@ struct Frame
       gClientSceneRoot = new SceneRoot;
       gClientSceneGraph->addObjectToScene(gClientSceneRoot);
       std::mt19937 random(65);
-      auto uniform = [&](F32 lo, F32 hi) { return std::uniform_real_distribution<F32>(lo, hi)(random); };
+      auto uniform = [&](F32 lo, F32 hi)
+      { return std::uniform_real_distribution<F32>(lo, hi)(random); };
       for (U32 i = 0; i < ObjectCount; ++i)
       {
-         objects.push_back(std::make_unique<BenchObject>(Point3F(uniform(0, WorldSize), uniform(0, WorldSize), 0)));
+         objects.push_back(std::make_unique<BenchObject>(
+             Point3F(uniform(0, WorldSize), uniform(0, WorldSize), 0)));
          objects.back()->addToScene();
       }
       sun.type = SceneLight::Vector;
@@ -70,7 +72,9 @@ struct Frame
       for (U32 i = 0; i < lights.size(); ++i)
       {
          SceneLight& light = lights[i];
-         light.type = i < 56 ? SceneLight::Point : i < 60 ? SceneLight::SGStaticSpot : SceneLight::Point;
+         light.type = i < 56   ? SceneLight::Point
+                      : i < 60 ? SceneLight::SGStaticSpot
+                               : SceneLight::Point;
          light.position = Point3F(uniform(0, WorldSize), uniform(0, WorldSize), uniform(1, 20));
          light.radius = uniform(5, 40);
          light.color = ColorF(uniform(0.2f, 1), uniform(0.2f, 1), uniform(0.2f, 1), 1);
@@ -115,8 +119,9 @@ void BM_LightManagerFrame(benchmark::State& state)
       benchmark::DoNotOptimize(chosen = frame.run());
    state.counters["lights/object"] = double(chosen) / ObjectCount;
    // Seconds per object (shown with its SI prefix: "u" is microseconds).
-   state.counters["per object"] = benchmark::Counter(
-       double(ObjectCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+   state.counters["per object"] =
+       benchmark::Counter(double(ObjectCount), benchmark::Counter::kIsIterationInvariantRate |
+                                                   benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LightManagerFrame)->Unit(benchmark::kMicrosecond);
 } // namespace

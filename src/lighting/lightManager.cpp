@@ -141,8 +141,7 @@ void LightManager::registerPrefs()
                     &p.useDynamicLightingDualOptimization);
    Con::addVariable("pref::LightManager::lxDynamicShadowDetailSize", TypeS32,
                     &p.dynamicShadowDetailSize);
-   Con::addVariable("pref::LightManager::lxDynamicShadowQuality", TypeS32,
-                    &p.dynamicShadowQuality);
+   Con::addVariable("pref::LightManager::lxDynamicShadowQuality", TypeS32, &p.dynamicShadowQuality);
    Con::addVariable("pref::LightManager::lxMultipleDynamicShadows", TypeBool,
                     &p.multipleDynamicShadows);
    Con::addVariable("pref::LightManager::lxShowCacheStats", TypeBool, &p.showCacheStats);
@@ -216,16 +215,17 @@ void LightManager::getAllLights(LightList& out) const
       mUniqueRegistered = mRegisteredLights;
       std::sort(mUniqueRegistered.begin(), mUniqueRegistered.end(), std::greater<SceneLight*>());
       mUniqueRegistered.setSize(
-          U32(std::unique(mUniqueRegistered.begin(), mUniqueRegistered.end()) - mUniqueRegistered.begin()));
+          U32(std::unique(mUniqueRegistered.begin(), mUniqueRegistered.end()) -
+              mUniqueRegistered.begin()));
       mUniqueValid = true;
    }
    out = mUniqueRegistered;
    const U32 registered = out.size();
    for (SceneLight* light : mLocalLights)
    {
-      const bool known =
-          std::binary_search(out.begin(), out.begin() + registered, light, std::greater<SceneLight*>()) ||
-          std::find(out.begin() + registered, out.end(), light) != out.end();
+      const bool known = std::binary_search(out.begin(), out.begin() + registered, light,
+                                            std::greater<SceneLight*>()) ||
+                         std::find(out.begin() + registered, out.end(), light) != out.end();
       if (!known)
          out.push_back(light);
    }
@@ -291,7 +291,8 @@ void LightManager::setupLights(SceneObject* object)
       else if (object->mReceiveLMLighting)
          made.color = made.ambient = half(reported);
       if (!properties.customAmbientLighting)
-         selfIllumination = SceneLighting::clampColor(SceneLighting::addColors(made.color, made.ambient));
+         selfIllumination =
+             SceneLighting::clampColor(SceneLighting::addColors(made.color, made.ambient));
       made.position = made.direction * -10000.0f;
       mLocalLights.push_back(&made);
    }
@@ -413,7 +414,8 @@ void LightManager::scoreLight(SceneLight* light, const Box3F& box, const SphereF
             const Point3F p((corner & 1) ? box.maxExtents.x : box.minExtents.x,
                             (corner & 2) ? box.maxExtents.y : box.minExtents.y,
                             (corner & 4) ? box.maxExtents.z : box.minExtents.z);
-            allBehind = plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.d <= kSpotPlaneEpsilon;
+            allBehind =
+                plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.d <= kSpotPlaneEpsilon;
          }
          if (allBehind)
             return;
@@ -433,9 +435,12 @@ void LightManager::scoreLight(SceneLight* light, const Box3F& box, const SphereF
          model.setupLight(light);
          value = model.getScoreAttenuation(light, sphere) * brightness;
          model.reset();
-         weight = light->assignedToObject                                              ? 6
-                  : light->type == SceneLight::SGStaticPoint || light->type == SceneLight::SGStaticSpot ? 4
-                                                                                       : 1;
+         // The object's own light group counts most, then the static lights.
+         if (light->assignedToObject)
+            weight = 6;
+         else if (light->type == SceneLight::SGStaticPoint ||
+                  light->type == SceneLight::SGStaticSpot)
+            weight = 4;
       }
    }
    if (value < kMinimumScoreValue)

@@ -15,7 +15,8 @@ IMPLEMENT_CONOBJECT(lxGuiTexTestCtrl);
 
 // Render targets of the lighting kit: the DRL chain and the shadows.
 GFXTextureProfile DRLTargetTextureProfile("DRLTargetTextureProfile", 0,
-                                          GFXTextureProfile::KeepSize | GFXTextureProfile::NoMipmap |
+                                          GFXTextureProfile::KeepSize |
+                                              GFXTextureProfile::NoMipmap |
                                               GFXTextureProfile::RenderTarget,
                                           0);
 GFXTextureProfile ShadowTargetTextureProfile("ShadowTargetTextureProfile", 0,
@@ -86,8 +87,12 @@ struct Candidate
 } // namespace
 
 const char* const lxDRLSurfaceChain::ShaderNames[ShaderCount] = {
-   "DownSample4x4Shader", "DownSample4x4FinalShader", "DownSample4x4BloomClampShader",
-   "BloomBlurShader",     "DRLFullShader",            "DRLOnlyBloomToneShader",
+    "DownSample4x4Shader",
+    "DownSample4x4FinalShader",
+    "DownSample4x4BloomClampShader",
+    "BloomBlurShader",
+    "DRLFullShader",
+    "DRLOnlyBloomToneShader",
 };
 
 // --- parameters and gates ----------------------------------------------------------------------
@@ -113,7 +118,8 @@ bool lxDRLSystem::toneAdaptation()
 
 bool lxDRLSystem::highRange()
 {
-   return gateOpen() && LightManager::prefs().useDRLHighDynamicRange && params().DRLHighDynamicRange;
+   return gateOpen() && LightManager::prefs().useDRLHighDynamicRange &&
+          params().DRLHighDynamicRange;
 }
 
 bool lxDRLSystem::toneMapping()
@@ -135,28 +141,29 @@ void lxDRLSystem::selectFormats()
       return;
    // The first candidate the device accepts as a render target of the
    // profile; 32-bit ARGB when it accepts none.
-   auto choose = [device](GFXTextureProfile& profile, std::initializer_list<Candidate> list) {
+   auto choose = [device](GFXTextureProfile& profile, std::initializer_list<Candidate> list)
+   {
       Vector<GFXFormat> formats;
       for (const Candidate& candidate : list)
          formats.push_back(candidate.format);
       return device->selectSupportedFormat(&profile, formats, true, false);
    };
-   gFormats.shadowTarget = choose(ShadowTargetTextureProfile,
-                                  {{"G16R16", GFXFormatR16G16},
-                                   {"A2R10G10B10", GFXFormatR10G10B10A2},
-                                   {"R16F", GFXFormatR16F},
-                                   {"G16R16F", GFXFormatR16G16F},
-                                   {"R8G8B8", GFXFormatR8G8B8},
-                                   {"X8R8G8B8", GFXFormatR8G8B8X8},
-                                   {"A8R8G8B8", GFXFormatR8G8B8A8}});
-   gFormats.shadowColor = choose(ShadowTargetTextureProfile,
-                                 {{"X1R5G5B5", GFXFormatR5G5B5X1},
-                                  {"A1R5G5B5", GFXFormatR5G5B5A1},
-                                  {"R8G8B8", GFXFormatR8G8B8},
-                                  {"X8R8G8B8", GFXFormatR8G8B8X8},
-                                  {"A8R8G8B8", GFXFormatR8G8B8A8}});
-   gFormats.shadowDepth = choose(ShadowZTargetTextureProfile,
-                                 {{"D16", GFXFormatD16}, {"D24S8", GFXFormatD24X8}, {"D24X8", GFXFormatD24X8}});
+   gFormats.shadowTarget =
+       choose(ShadowTargetTextureProfile, {{"G16R16", GFXFormatR16G16},
+                                           {"A2R10G10B10", GFXFormatR10G10B10A2},
+                                           {"R16F", GFXFormatR16F},
+                                           {"G16R16F", GFXFormatR16G16F},
+                                           {"R8G8B8", GFXFormatR8G8B8},
+                                           {"X8R8G8B8", GFXFormatR8G8B8X8},
+                                           {"A8R8G8B8", GFXFormatR8G8B8A8}});
+   gFormats.shadowColor = choose(ShadowTargetTextureProfile, {{"X1R5G5B5", GFXFormatR5G5B5X1},
+                                                              {"A1R5G5B5", GFXFormatR5G5B5A1},
+                                                              {"R8G8B8", GFXFormatR8G8B8},
+                                                              {"X8R8G8B8", GFXFormatR8G8B8X8},
+                                                              {"A8R8G8B8", GFXFormatR8G8B8A8}});
+   gFormats.shadowDepth =
+       choose(ShadowZTargetTextureProfile,
+              {{"D16", GFXFormatD16}, {"D24S8", GFXFormatD24X8}, {"D24X8", GFXFormatD24X8}});
    gFormats.drlTarget = choose(DRLTargetTextureProfile, {{"A8R8G8B8", GFXFormatR8G8B8A8}});
    gFormats.drlHighRangeTarget =
        choose(DRLTargetTextureProfile,

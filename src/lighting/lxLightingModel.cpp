@@ -293,8 +293,8 @@ void lxLightingModelGLBase::lightAt(const Point3F& point, const Point3F& normal,
    Point3F L = directional ? -light.direction : light.position - point;
    lightVector = L;
    F32 s = mDot(L, normal);
-   if (s <= 0.0f &&
-       !(light.doubleSidedAmbient && (light.localAmbientAmount >= MinimumContribution || directional)))
+   if (s <= 0.0f && !(light.doubleSidedAmbient &&
+                      (light.localAmbientAmount >= MinimumContribution || directional)))
       return;
 
    F32 att = 1.0f;
@@ -326,7 +326,8 @@ void lxLightingModelGLBase::lightAt(const Point3F& point, const Point3F& normal,
       att *= spotFactor(e);
    if (n > 0.0f)
    {
-      const F32 share = clamp01(att * (light.useNormals ? n : 1.0f) * (1.0f - light.localAmbientAmount));
+      const F32 share =
+          clamp01(att * (light.useNormals ? n : 1.0f) * (1.0f - light.localAmbientAmount));
       diffuse = SceneLighting::scaleColor(light.color, share);
    }
    if (!light.doubleSidedAmbient && n <= 0.0f)
@@ -404,8 +405,8 @@ void lxLightingModelAdvanced::prepare()
    mRadiusSquared = r * r;
 }
 
-void lxLightingModelAdvanced::lightAt(const Point3F& point, const Point3F& normal,
-                                      ColorF& diffuse, ColorF& ambient, Point3F& lightVector)
+void lxLightingModelAdvanced::lightAt(const Point3F& point, const Point3F& normal, ColorF& diffuse,
+                                      ColorF& ambient, Point3F& lightVector)
 {
    if (!mLight)
       return;

@@ -171,8 +171,7 @@ public:
 class lxLightingModelInverseSquareFastFalloff : public lxLightingModelGLBase
 {
 public:
-   lxLightingModelInverseSquareFastFalloff()
-       : lxLightingModelGLBase("Inverse Square Fast Falloff")
+   lxLightingModelInverseSquareFastFalloff() : lxLightingModelGLBase("Inverse Square Fast Falloff")
    {
    }
    void setupLight(SceneLight* light) override;

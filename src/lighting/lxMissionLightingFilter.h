@@ -66,5 +66,6 @@ public:
    // The filter applyToLight uses for zone, or null.
    static lxMissionLightingFilter* findFilter(S32 zone);
    // Filters by the given datablock's values.
-   static void applyFilter(const lxMissionLightingFilterData& data, ColorF& colour, ColorF& ambient);
+   static void applyFilter(const lxMissionLightingFilterData& data, ColorF& colour,
+                           ColorF& ambient);
 };

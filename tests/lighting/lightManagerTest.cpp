@@ -61,18 +61,19 @@ TEST_F(LightManagerTest, ScoresFollowTheValueTimesTheWeight)
    particle.assignedToParticleSystem = true;
    const Box3F tenAway = boxAround(Point3F(10, 0, 0), 0.5f);
    const std::vector<Row> rows = {
-      {"directional, near", directional, boxAround(Point3F(1, 2, 3), 1), 100000 * 6 * 1024},
-      {"directional, far", directional, boxAround(Point3F(-5000, 900, 40), 20), 100000 * 6 * 1024},
-      {"ambient", ambient, tenAway, 100000 * 6 * 1024},
-      {"point at its radius", pointLight(Point3F(0, 0, 0), 10, kWhite), tenAway,
-       expectedScore(brightness, 1)},
-      {"static point", pointLight(Point3F(0, 0, 0), 10, kWhite, SceneLight::SGStaticPoint), tenAway,
-       expectedScore(brightness, 4)},
-      {"of the object's light group", assigned, tenAway, expectedScore(brightness, 6)},
-      {"from a particle system", particle, tenAway, expectedScore(0.5, 1)},
-      // 1 / 400 of a white light: below one step of a byte.
-      {"too far", pointLight(Point3F(200, 0, 0), 10, kWhite), boxAround(Point3F(0, 0, 0), 0.5f), 0},
-      {"black", pointLight(Point3F(0, 0, 0), 10, ColorF(0, 0, 0, 1)), tenAway, 0},
+       {"directional, near", directional, boxAround(Point3F(1, 2, 3), 1), 100000 * 6 * 1024},
+       {"directional, far", directional, boxAround(Point3F(-5000, 900, 40), 20), 100000 * 6 * 1024},
+       {"ambient", ambient, tenAway, 100000 * 6 * 1024},
+       {"point at its radius", pointLight(Point3F(0, 0, 0), 10, kWhite), tenAway,
+        expectedScore(brightness, 1)},
+       {"static point", pointLight(Point3F(0, 0, 0), 10, kWhite, SceneLight::SGStaticPoint),
+        tenAway, expectedScore(brightness, 4)},
+       {"of the object's light group", assigned, tenAway, expectedScore(brightness, 6)},
+       {"from a particle system", particle, tenAway, expectedScore(0.5, 1)},
+       // 1 / 400 of a white light: below one step of a byte.
+       {"too far", pointLight(Point3F(200, 0, 0), 10, kWhite), boxAround(Point3F(0, 0, 0), 0.5f),
+        0},
+       {"black", pointLight(Point3F(0, 0, 0), 10, ColorF(0, 0, 0, 1)), tenAway, 0},
    };
    for (const Row& row : rows)
    {
@@ -131,8 +132,8 @@ TEST_F(LightManagerTest, SpotLightsSkipBoxesWhollyBehindTheirPlane)
       bool scored;
    };
    // Boxes one unit deep whose top lies at top below the plane.
-   for (const Row& row : {Row{-1.0f, false}, Row{-0.006f, false}, Row{-0.004f, true}, Row{0.0f, true},
-                          Row{0.5f, true}})
+   for (const Row& row : {Row{-1.0f, false}, Row{-0.006f, false}, Row{-0.004f, true},
+                          Row{0.0f, true}, Row{0.5f, true}})
    {
       const Box3F box(-1, -1, row.top - 1, 1, 1, row.top);
       EXPECT_EQ(row.scored, scoreAgainst(manager(), spot, box) > 0) << "top " << row.top;
@@ -243,20 +244,20 @@ TEST_F(LightManagerTest, TheMadeUpAmbientLightFollowsTheObjectsOptions)
       ColorF colour, ambient;
    };
    const std::vector<Row> rows = {
-      {"override outside: the sun", false, true, false, false, false, SceneLight::Vector,
-       sun.direction, sun.color, sun.ambient},
-      {"override inside: half the surroundings", true, true, false, false, false, SceneLight::Ambient,
-       down, ColorF(0.2f, 0.2f, 0.2f, 0.5f), ColorF(0.2f, 0.2f, 0.2f, 0.5f)},
-      {"custom ambient", false, false, true, true, true, SceneLight::Ambient, down,
-       ColorF(0.2f, 0.1f, 0, 0.25f), ColorF(0.6f, 0.3f, 0, 0.75f)},
-      {"sun and light map outside", false, false, true, true, false, SceneLight::Vector,
-       sun.direction, ColorF(0.32f, 0.32f, 0.32f, 0.8f), sun.ambient},
-      {"sun without light map inside", true, false, true, false, false, SceneLight::Vector, down,
-       sun.color, sun.ambient},
-      {"light map only", false, false, false, true, false, SceneLight::Ambient, down,
-       ColorF(0.2f, 0.2f, 0.2f, 0.5f), ColorF(0.2f, 0.2f, 0.2f, 0.5f)},
-      {"nothing", false, false, false, false, false, SceneLight::Ambient, down, ColorF(0, 0, 0, 0),
-       ColorF(0, 0, 0, 0)},
+       {"override outside: the sun", false, true, false, false, false, SceneLight::Vector,
+        sun.direction, sun.color, sun.ambient},
+       {"override inside: half the surroundings", true, true, false, false, false,
+        SceneLight::Ambient, down, ColorF(0.2f, 0.2f, 0.2f, 0.5f), ColorF(0.2f, 0.2f, 0.2f, 0.5f)},
+       {"custom ambient", false, false, true, true, true, SceneLight::Ambient, down,
+        ColorF(0.2f, 0.1f, 0, 0.25f), ColorF(0.6f, 0.3f, 0, 0.75f)},
+       {"sun and light map outside", false, false, true, true, false, SceneLight::Vector,
+        sun.direction, ColorF(0.32f, 0.32f, 0.32f, 0.8f), sun.ambient},
+       {"sun without light map inside", true, false, true, false, false, SceneLight::Vector, down,
+        sun.color, sun.ambient},
+       {"light map only", false, false, false, true, false, SceneLight::Ambient, down,
+        ColorF(0.2f, 0.2f, 0.2f, 0.5f), ColorF(0.2f, 0.2f, 0.2f, 0.5f)},
+       {"nothing", false, false, false, false, false, SceneLight::Ambient, down, ColorF(0, 0, 0, 0),
+        ColorF(0, 0, 0, 0)},
    };
    for (const Row& row : rows)
    {
@@ -276,8 +277,10 @@ TEST_F(LightManagerTest, TheMadeUpAmbientLightFollowsTheObjectsOptions)
       EXPECT_NEAR(row.direction.z * -10000.0f, made.position.z, 1e-2f) << row.what;
       for (U32 c = 0; c < 4; ++c)
       {
-         EXPECT_NEAR((&row.colour.red)[c], (&made.color.red)[c], 1e-6f) << row.what << " colour " << c;
-         EXPECT_NEAR((&row.ambient.red)[c], (&made.ambient.red)[c], 1e-6f) << row.what << " ambient " << c;
+         EXPECT_NEAR((&row.colour.red)[c], (&made.color.red)[c], 1e-6f)
+             << row.what << " colour " << c;
+         EXPECT_NEAR((&row.ambient.red)[c], (&made.ambient.red)[c], 1e-6f)
+             << row.what << " ambient " << c;
       }
       EXPECT_FALSE(made.castsShadows) << row.what;
    }
@@ -359,21 +362,21 @@ TEST_F(LightManagerTest, PreferencesAreScriptVariablesWithTheirDefaults)
 {
    manager(); // the client graph's manager bound them
    const std::vector<std::pair<const char*, const char*>> defaults = {
-      {"$pref::LightManager::lxMaxBestLights", "10"},
-      {"$pref::LightManager::lxLightingProfileQuality", "0"},
-      {"$pref::LightManager::lxLightingProfileAllowShadows", "1"},
-      {"$pref::LightManager::lxUseDynamicShadows", "1"},
-      {"$pref::LightManager::lxUseDynamicRangeLighting", "1"},
-      {"$pref::LightManager::lxUseDRLHighDynamicRange", "0"},
-      {"$pref::LightManager::lxUseDynamicLightingDualOptimization", "1"},
-      {"$pref::LightManager::lxMultipleDynamicShadows", "1"},
-      {"$pref::LightManager::lxShowCacheStats", "0"},
-      {"$pref::LightManager::lxAtlasMaxDynamicLights", "16"},
-      {"$LightManager::lxInGUIEditor", "0"},
-      {"$SceneLighting::lxFilterRelight", "0"},
-      {"$SceneLighting::lxFilterRelightVisible", "1"},
-      {"$SceneLighting::lxFilterRelightByDistance", "1"},
-      {"$SceneLighting::lxFilterRelightByDistanceRadius", "60"},
+       {"$pref::LightManager::lxMaxBestLights", "10"},
+       {"$pref::LightManager::lxLightingProfileQuality", "0"},
+       {"$pref::LightManager::lxLightingProfileAllowShadows", "1"},
+       {"$pref::LightManager::lxUseDynamicShadows", "1"},
+       {"$pref::LightManager::lxUseDynamicRangeLighting", "1"},
+       {"$pref::LightManager::lxUseDRLHighDynamicRange", "0"},
+       {"$pref::LightManager::lxUseDynamicLightingDualOptimization", "1"},
+       {"$pref::LightManager::lxMultipleDynamicShadows", "1"},
+       {"$pref::LightManager::lxShowCacheStats", "0"},
+       {"$pref::LightManager::lxAtlasMaxDynamicLights", "16"},
+       {"$LightManager::lxInGUIEditor", "0"},
+       {"$SceneLighting::lxFilterRelight", "0"},
+       {"$SceneLighting::lxFilterRelightVisible", "1"},
+       {"$SceneLighting::lxFilterRelightByDistance", "1"},
+       {"$SceneLighting::lxFilterRelightByDistanceRadius", "60"},
    };
    for (const auto& [name, value] : defaults)
       EXPECT_EQ(value, std::string(Con::getVariable(name))) << name;
@@ -391,19 +394,19 @@ TEST_F(LightManagerTest, StatisticsPrintTheirElevenLines)
    ConsoleCapture capture;
    stats.print();
    const std::vector<std::string> want = {
-      "",
-      "  Lighting Pack lighting system stats:",
-      "    Interior Lexel Count:                12",
-      "    Interior Lexel Time:                 1.500000",
-      "    Interior Object Count:               0",
-      "    Interior Object Included Count:      0",
-      "    Interior Object Illumination Count:  0",
-      "    Interior Surface Included Count:     0",
-      "    Interior Surface Illumination Count: 0",
-      "    Interior Surface Illuminated Count:  0",
-      "    Interior Occluder Count:             3",
-      "    Terrain Lexel Count:                 7",
-      "    Terrain Lexel Time:                  0.000000",
+       "",
+       "  Lighting Pack lighting system stats:",
+       "    Interior Lexel Count:                12",
+       "    Interior Lexel Time:                 1.500000",
+       "    Interior Object Count:               0",
+       "    Interior Object Included Count:      0",
+       "    Interior Object Illumination Count:  0",
+       "    Interior Surface Included Count:     0",
+       "    Interior Surface Illumination Count: 0",
+       "    Interior Surface Illuminated Count:  0",
+       "    Interior Occluder Count:             3",
+       "    Terrain Lexel Count:                 7",
+       "    Terrain Lexel Time:                  0.000000",
    };
    EXPECT_EQ(want, capture.at(Con::Normal));
    stats.reset();

@@ -36,12 +36,12 @@ TEST(DRLLevelsTest, EachLevelIsAQuarterDownToOneTexel)
       std::vector<std::pair<S32, S32>> levels;
    };
    const std::vector<Row> rows = {
-      {{1024, 768}, {{1024, 768}, {256, 192}, {64, 48}, {16, 12}, {4, 3}, {1, 1}}},
-      {{800, 600}, {{800, 600}, {200, 150}, {50, 37}, {12, 9}, {3, 2}, {1, 1}}},
-      // A very thin window keeps a width of one.
-      {{1, 1000}, {{1, 1000}, {1, 250}, {1, 62}, {1, 15}, {1, 3}, {1, 1}}},
-      {{1, 1}, {{1, 1}}},
-      {{0, 600}, {}},
+       {{1024, 768}, {{1024, 768}, {256, 192}, {64, 48}, {16, 12}, {4, 3}, {1, 1}}},
+       {{800, 600}, {{800, 600}, {200, 150}, {50, 37}, {12, 9}, {3, 2}, {1, 1}}},
+       // A very thin window keeps a width of one.
+       {{1, 1000}, {{1, 1000}, {1, 250}, {1, 62}, {1, 15}, {1, 3}, {1, 1}}},
+       {{1, 1}, {{1, 1}}},
+       {{0, 600}, {}},
    };
    for (const Row& row : rows)
    {
@@ -77,24 +77,25 @@ protected:
       LightManager::registerPrefs(); // the client scene graph's manager binds them
       LightManager::prefs() = LightManager::Prefs();
       lxDRLSystem::params() = lxDRLParams();
-      const std::string command = std::string("python3 '") + THAUM_TOOLS + "/makeLightingImages.py' '" +
-                                  mRoot.path() + "'";
+      const std::string command =
+          std::string("python3 '") + THAUM_TOOLS + "/makeLightingImages.py' '" + mRoot.path() + "'";
       ASSERT_EQ(0, std::system(command.c_str()));
       const char* mods[] = {"common"};
       ResManager::get()->setModPaths(1, mods);
       const std::string shaders = std::string(THAUM_DATA) + "/vexa/shaders/";
       const std::pair<const char*, const char*> programs[] = {
-         {"DownSample4x4Shader", "drlDownSampleP"},
-         {"DownSample4x4FinalShader", "drlDownSampleFinalP"},
-         {"DownSample4x4BloomClampShader", "drlDownSampleBloomClampP"},
-         {"BloomBlurShader", "drlBloomBlurP"},
-         {"DRLFullShader", "drlFullP"},
-         {"DRLOnlyBloomToneShader", "drlOnlyBloomToneP"},
+          {"DownSample4x4Shader", "drlDownSampleP"},
+          {"DownSample4x4FinalShader", "drlDownSampleFinalP"},
+          {"DownSample4x4BloomClampShader", "drlDownSampleBloomClampP"},
+          {"BloomBlurShader", "drlBloomBlurP"},
+          {"DRLFullShader", "drlFullP"},
+          {"DRLOnlyBloomToneShader", "drlOnlyBloomToneP"},
       };
       for (const auto& [name, pixel] : programs)
       {
-         const std::string script = std::string("new ShaderData(") + name + ") { DXVertexShaderFile = \"" +
-                                    shaders + "drlQuadV.hlsl\"; DXPixelShaderFile = \"" + shaders + pixel +
+         const std::string script = std::string("new ShaderData(") + name +
+                                    ") { DXVertexShaderFile = \"" + shaders +
+                                    "drlQuadV.hlsl\"; DXPixelShaderFile = \"" + shaders + pixel +
                                     ".hlsl\"; pixVersion = 2.0; };";
          Con::evaluate(script.c_str());
          auto* data = dynamic_cast<ShaderData*>(Sim::findObject(name));
@@ -149,7 +150,8 @@ TEST_F(DRLTest, TheGatesFollowThePreferencesAndTheSun)
    Con::evaluate("$LightManager::lxInGUIEditor = 1;");
    EXPECT_FALSE(lxDRLSystem::gateOpen());
    EXPECT_FALSE(lxDRLSystem::bloom());
-   Con::evaluate("$LightManager::lxInGUIEditor = 0; $pref::LightManager::lxUseDynamicRangeLighting = 0;");
+   Con::evaluate(
+       "$LightManager::lxInGUIEditor = 0; $pref::LightManager::lxUseDynamicRangeLighting = 0;");
    EXPECT_FALSE(lxDRLSystem::gateOpen());
    // A device below pixel shader 2 never enters.
    Con::evaluate("$pref::LightManager::lxUseDynamicRangeLighting = 1;");
@@ -165,11 +167,13 @@ TEST_F(DRLTest, TheChainsTargetsHaveTheLevelSizes)
    lxDRLSystem::params().useDynamicRangeLighting = true;
    frame(64);
    ASSERT_EQ(6u, mSystem->getLevelCount());
-   const std::vector<std::pair<S32, S32>> want = {{1024, 768}, {256, 192}, {64, 48}, {16, 12}, {4, 3}, {1, 1}};
+   const std::vector<std::pair<S32, S32>> want = {{1024, 768}, {256, 192}, {64, 48},
+                                                  {16, 12},    {4, 3},     {1, 1}};
    for (U32 i = 0; i < 6; ++i)
    {
       std::unique_ptr<GBitmap> level = read(mSystem->getLevel(i));
-      EXPECT_EQ(want[i], std::make_pair(S32(level->getWidth()), S32(level->getHeight()))) << "level " << i;
+      EXPECT_EQ(want[i], std::make_pair(S32(level->getWidth()), S32(level->getHeight())))
+          << "level " << i;
    }
    std::unique_ptr<GBitmap> bloom = read(mSystem->getBloom(1));
    EXPECT_EQ(64u, bloom->getWidth());
@@ -179,7 +183,8 @@ TEST_F(DRLTest, TheChainsTargetsHaveTheLevelSizes)
    typedef lxDRLSurfaceChain C;
    EXPECT_EQ((std::vector<U32>{C::DownSample4x4BloomClamp, C::DownSample4x4, C::DownSample4x4,
                                C::DownSample4x4, C::DownSample4x4Final, C::DRLFull}),
-             std::vector<U32>(mSystem->getLastFramePasses().begin(), mSystem->getLastFramePasses().end()));
+             std::vector<U32>(mSystem->getLastFramePasses().begin(),
+                              mSystem->getLastFramePasses().end()));
 
    // The view gone: nothing published any more.
    mSystem.reset();
@@ -195,10 +200,12 @@ TEST_F(DRLTest, BloomOnlyStopsAtLevelTwoAndSpreadsLightAroundABrightSquare)
    sun.bloomSeedAmount = 0.5f;
    frame(64);
    typedef lxDRLSurfaceChain C;
-   EXPECT_EQ((std::vector<U32>{C::DownSample4x4BloomClamp, C::DownSample4x4, C::BloomBlur, C::DRLOnlyBloomTone}),
-             std::vector<U32>(mSystem->getLastFramePasses().begin(), mSystem->getLastFramePasses().end()));
+   EXPECT_EQ((std::vector<U32>{C::DownSample4x4BloomClamp, C::DownSample4x4, C::BloomBlur,
+                               C::DRLOnlyBloomTone}),
+             std::vector<U32>(mSystem->getLastFramePasses().begin(),
+                              mSystem->getLastFramePasses().end()));
    std::unique_ptr<GBitmap> lit = read();
-  // Inside the square stays white; 8 pixels beside it the bloom shows.
+   // Inside the square stays white; 8 pixels beside it the bloom shows.
    const ColorI centre = pixel(*lit, Width / 2, Height / 2);
    EXPECT_GE(centre.red, 250) << centre;
    for (S32 side : {-1, 1})

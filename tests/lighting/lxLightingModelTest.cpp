@@ -1,9 +1,9 @@
 // The lighting models: the registry and its script functions, find, the
 // ranges, lightAt's special cases, and the falloff volumes against the
 // double-precision reference of tests/fixtures/lighting/makeFalloff.py.
+#include "lighting/lxLightingModel.h"
 #include "../consoleTestSupport.h"
 #include "../fileTestSupport.h"
-#include "lighting/lxLightingModel.h"
 
 #include <cctype>
 #include <cmath>
@@ -14,12 +14,9 @@ namespace
 using LightingModelTest = ConsoleSuite;
 
 const char* const kNames[] = {
-   "LX - Original Stock (Lighting Pack)",
-   "LX - Original Advanced (Lighting Pack)",
-   "LX - Inverse Square (Lighting Pack)",
-   "LX - Inverse Square Fast Falloff (Lighting Pack)",
-   "LX - Near Linear (Lighting Pack)",
-   "LX - Near Linear Fast Falloff (Lighting Pack)",
+    "LX - Original Stock (Lighting Pack)", "LX - Original Advanced (Lighting Pack)",
+    "LX - Inverse Square (Lighting Pack)", "LX - Inverse Square Fast Falloff (Lighting Pack)",
+    "LX - Near Linear (Lighting Pack)",    "LX - Near Linear Fast Falloff (Lighting Pack)",
 };
 
 SceneLight testPoint(F32 radius)
@@ -55,7 +52,8 @@ TEST_F(LightingModelTest, FindIsExactWithTheStockModelForEverythingElse)
    for (char& c : lower)
       c = char(std::tolower(c));
    for (const char* name : {lower.c_str(), "", "Near Linear", static_cast<const char*>(nullptr)})
-      EXPECT_EQ(&lxLightingModel::getDefault(), &lxLightingModel::find(name)) << (name ? name : "null");
+      EXPECT_EQ(&lxLightingModel::getDefault(), &lxLightingModel::find(name))
+          << (name ? name : "null");
    EXPECT_STREQ(kNames[0], lxLightingModel::getDefault().getName());
 }
 
@@ -63,8 +61,8 @@ TEST_F(LightingModelTest, RangesAtRadiusTen)
 {
    // Where the attenuation falls to 1/10 (and to 1/255 without the low threshold).
    const double low[] = {std::sqrt(1000.0), 10, 30, std::sqrt(90.0), 90, 9};
-   const double high[] = {std::sqrt(25500.447), 10, std::sqrt(25400.447), std::sqrt(2540.0447),
-                          2540.0447, 254.00447};
+   const double high[] = {std::sqrt(25500.447), 10,        std::sqrt(25400.447),
+                          std::sqrt(2540.0447), 2540.0447, 254.00447};
    SceneLight light = testPoint(10);
    for (U32 i = 0; i < 6; ++i)
    {
@@ -157,7 +155,8 @@ TEST_F(LightingModelTest, LightAtFollowsNormalsSidesAndCones)
 
 TEST_F(LightingModelTest, FalloffVolumesMatchTheReference)
 {
-   const std::vector<U8> reference = readFileBytes(std::string(THAUM_FIXTURES) + "/lighting/falloffVolumes.bin");
+   const std::vector<U8> reference =
+       readFileBytes(std::string(THAUM_FIXTURES) + "/lighting/falloffVolumes.bin");
    ASSERT_EQ(6u * 2 * lxLightingModel::VolumeBytes, reference.size());
    for (U32 m = 0; m < 6; ++m)
    {

@@ -1,8 +1,8 @@
 // The mission lighting filter: the datablock's transfer against the golden
 // of tests/fixtures/lighting/makeFilterBits.py, the choice of filter by zone,
 // intensity and tint, the cinematic shift, and the sun passing through it.
-#include "lightingTestSupport.h"
 #include "../fileTestSupport.h"
+#include "lightingTestSupport.h"
 
 #include "console/simSet.h"
 #include "core/bitStream.h"
@@ -71,9 +71,11 @@ TEST_F(FilterTest, TheDatablockTravelsAsTheGolden)
 {
    const std::vector<U8> golden = readFileBytes(kFixtures + "filterData.bin");
    ASSERT_EQ(21u, golden.size());
-   Con::evaluate("datablock lxMissionLightingFilterData(Warm) { CinematicFilter = 1;"
-                 " LightingIntensity = 1.5; LightingFilter = \"1 0.5 0.25 1\"; CinematicFilterAmount = 0.75;"
-                 " CinematicFilterReferenceIntensity = 2; CinematicFilterReferenceColor = \"0.2 0.4 0.6 0.8\"; };");
+   Con::evaluate(
+       "datablock lxMissionLightingFilterData(Warm) { CinematicFilter = 1;"
+       " LightingIntensity = 1.5; LightingFilter = \"1 0.5 0.25 1\"; CinematicFilterAmount = 0.75;"
+       " CinematicFilterReferenceIntensity = 2; CinematicFilterReferenceColor = \"0.2 0.4 0.6 "
+       "0.8\"; };");
    lxMissionLightingFilterData* sent = data("Warm");
    ASSERT_TRUE(sent);
    U8 out[64] = {};
@@ -104,8 +106,9 @@ TEST_F(FilterTest, TheDatablockTravelsAsTheGolden)
 
 TEST_F(FilterTest, EachLightTakesItsZonesFilterElseTheOutdoorOne)
 {
-   Con::evaluate("datablock lxMissionLightingFilterData(Warm) { LightingIntensity = 2; };"
-                 "datablock lxMissionLightingFilterData(Cold) { LightingFilter = \"0.5 0.5 1 1\"; };");
+   Con::evaluate(
+       "datablock lxMissionLightingFilterData(Warm) { LightingIntensity = 2; };"
+       "datablock lxMissionLightingFilterData(Cold) { LightingFilter = \"0.5 0.5 1 1\"; };");
    Room* room = placeRoom(Point3F(100, 0, 0), 10);
    const ColorF colour(0.3f, 0.6f, 0.2f, 0.5f), ambient(0.1f, 0.1f, 0.1f, 1);
 
@@ -169,7 +172,8 @@ TEST_F(FilterTest, TheCinematicShiftCoolsBrightLightAndWarmsDarkLight)
 
 TEST_F(FilterTest, TheSunSubmitsItsColourThroughTheOutdoorFilter)
 {
-   Con::evaluate("datablock lxMissionLightingFilterData(Plain) { LightingFilter = \"1 0.5 0 1\"; };");
+   Con::evaluate(
+       "datablock lxMissionLightingFilterData(Plain) { LightingFilter = \"1 0.5 0 1\"; };");
    placeFilter(Point3F(0, 0, 0), "Plain");
    auto* sun = new ClientSun;
    ASSERT_TRUE(sun->registerObject());
