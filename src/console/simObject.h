@@ -11,6 +11,7 @@
 
 #include "console/consoleObject.h"
 
+class LightManager;
 class SimGroup;
 class Stream;
 
@@ -133,6 +134,9 @@ public:
    virtual SimObject* findObjectByPath(const char*) { return nullptr; }
    virtual bool shouldWriteDynamicField(StringTableEntry, const char* value);
    virtual void writeObject(Stream& stream, U32 tabStop, U32 flags = 0);
+   // Objects that carry lights hand them to the light manager here, for a
+   // rendered frame or (lightingScene) for the mission lighting pass.
+   virtual void submitLights(LightManager*, bool /*lightingScene*/) {}
    virtual void writeFields(Stream& stream, U32 tabStop);
    virtual bool save(const char* fileName, bool selectedOnly = false);
    virtual void dumpClassHierarchy();

@@ -10,6 +10,7 @@
 #include "game/fx/particleEmitter.h"
 #include "game/shapeBase.h"
 #include "gfx/gfxDevice.h"
+#include "lighting/lightManager.h"
 #include "math/mRandom.h"
 #include "math/mathUtils.h"
 #include "platform/platformTimer.h"
@@ -590,6 +591,7 @@ void Debris::renderObject(SceneState*, RenderInst*)
    const RectI viewport = device->getViewport();
    device->pushWorldMatrix();
    device->multWorldMatrix(getRenderTransform());
+   LightManager::ObjectScope lighting(this);
    TSMesh::setRenderObject(this);
    if (mShape)
    {

@@ -18,6 +18,7 @@
 #include "game/shapeBase.h"
 #include "game/shapeImageEffects.h"
 #include "gfx/gfxDevice.h"
+#include "lighting/lightManager.h"
 #include "math/mathTypes.h"
 #include "math/mathUtils.h"
 #include "sceneGraph/sceneState.h"
@@ -573,6 +574,7 @@ void Projectile::renderObject(SceneState*, RenderInst*)
    MatrixF world = getRenderTransform();
    world.scale(mObjScale);
    device->multWorldMatrix(world);
+   LightManager::ObjectScope lighting(this);
    TSMesh::setRenderObject(this);
    mProjectileShape->selectCurrentDetail();
    mProjectileShape->animate();
@@ -699,4 +701,16 @@ void Projectile::unpackUpdate(NetConnection* connection, BitStream* stream)
       mCurrPosition = position;
       mCurrVelocity = velocity;
    }
+}
+
+void Projectile::submitLights(LightManager* manager, bool lightingScene)
+{
+   const ProjectileData* data = getProjectileData();
+   if (!manager || lightingScene || !data || !data->hasLight || mHidden)
+      return;
+   mLight.type = SceneLight::Point;
+   mLight.position = getRenderPosition();
+   mLight.radius = data->lightRadius;
+   mLight.color = data->lightColor;
+   manager->registerLight(&mLight, this, false);
 }

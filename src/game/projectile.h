@@ -33,6 +33,7 @@
 #include "core/color.h"
 #include "core/resManager.h"
 #include "game/gameBase.h"
+#include "lighting/sceneLight.h"
 
 class AudioProfile;
 class ShapeBase;
@@ -136,6 +137,11 @@ public:
    const Point3F& getCurrentPosition() const { return mCurrPosition; }
    U32 getTickCount() const { return mCurrTick; }
    bool isHidden() const { return mHidden; }
+   // A point light at the render position with the datablock's radius and
+   // colour, while the datablock has one and the projectile shows (nothing
+   // in the mission lighting pass).
+   void submitLights(LightManager* manager, bool lightingScene) override;
+   const SceneLight& getLight() const { return mLight; }
    F32 getFadeValue() const { return mFadeValue; }
    ShapeBase* getSourceObject() const;
    S32 getSourceObjectId() const { return mSourceObjectId; }
@@ -159,6 +165,7 @@ protected:
    TSThread* mActivateThread = nullptr;
    TSThread* mMaintainThread = nullptr;
    bool mHidden = false;
+   SceneLight mLight;
    F32 mFadeValue = 1.0f;
    Point3F mLastPos{0.0f, 0.0f, 0.0f};
    Point3F mLastDelta{0.0f, 0.0f, 0.0f};

@@ -14,6 +14,7 @@
 #include "game/gameConnection.h"
 #include "gfx/gfxCubemap.h"
 #include "gfx/gfxDevice.h"
+#include "lighting/lightManager.h"
 #include "gfx/materials/matInstance.h"
 #include "gfx/materials/material.h"
 #include "gfx/renderInstance/renderInstMgr.h"
@@ -134,6 +135,7 @@ void ShapeBase::renderImage(SceneState*, S32 slot)
    // The device's world matrix holds the camera's view; the object's
    // transform goes on top of it.
    device->multWorldMatrix(world);
+   LightManager::ObjectScope lighting(this);
    TSMesh::setRenderObject(this);
    instance->animate();
    instance->render();

@@ -7,6 +7,7 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "gfx/gfxDevice.h"
+#include "lighting/lightManager.h"
 #include "math/mMathFn.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneState.h"
@@ -376,6 +377,7 @@ void TSStatic::renderObject(SceneState*)
       return;
    const MatrixF projection = device->getProjectionMatrix();
    const RectI viewport = device->getViewport();
+   LightManager::ObjectScope lighting(this);
    TSMesh::setRenderObject(this);
    device->pushWorldMatrix();
    MatrixF world = getRenderTransform();

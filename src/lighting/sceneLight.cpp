@@ -1,5 +1,7 @@
 #include "lighting/sceneLight.h"
 
+#include <algorithm>
+
 namespace
 {
 bool gSelfIllumOverride = false;
@@ -20,4 +22,19 @@ bool SceneLighting::isSelfIlluminationOverridden()
 const ColorF& SceneLighting::getSelfIlluminationColor()
 {
    return gSelfIllumColor;
+}
+
+namespace
+{
+// 0..1; a channel that is not a number (a peer's datablock may carry one)
+// counts as 0.
+F32 unit(F32 value)
+{
+   return value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+}
+} // namespace
+
+ColorF SceneLighting::clampColor(const ColorF& c)
+{
+   return ColorF(unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha));
 }

@@ -12,6 +12,7 @@
 #include "gfx/GL/gfxGLDevice.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"
+#include "lighting/lxDRLSystem.h"
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
 #include "platform/platformInput.h"
@@ -453,6 +454,8 @@ bool createCanvas(const char* title)
       return true;
    }
    Canvas = canvas;
+   // The lighting kit's render-target formats, once the device exists.
+   lxDRLSystem::selectFormats();
    return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "lighting/lightManager.h"
 #include "sim/container.h"
 #include "sim/decalManager.h"
 #include "sim/netConnection.h"
@@ -36,7 +37,11 @@ bool isOfClass(const SceneObject* object, const char* name)
 
 } // namespace
 
-SceneGraph::SceneGraph(bool isClient) : mIsClient(isClient) {}
+SceneGraph::SceneGraph(bool isClient) : mIsClient(isClient)
+{
+   if (isClient)
+      mLightManager = std::make_unique<LightManager>();
+}
 
 // Objects still in the graph are let go without their callbacks: they only
 // forget the graph and their zones.

@@ -33,6 +33,7 @@
 #include <memory>
 
 class GBitmap;
+class LightManager;
 class GlowBuffer;
 class NetConnection;
 class SceneObject;
@@ -147,10 +148,9 @@ public:
    bool isTerrainOccluded(const SceneObject* object, const Point3F& camera) const;
    const Point3F& getCameraPosition() const { return mCameraPosition; }
    GlowBuffer* getGlowBuffer() const { return mGlowBuffer; }
-   // The frame's light bookkeeping (the lighting system sets it): prepared
-   // before each traversal, released after rendering.
-   typedef void (*LightingHook)(SceneGraph* graph, SceneState* state);
-   static void setLightingHooks(LightingHook prepare, LightingHook release);
+   // The client graph's light manager (null on the server's): every light
+   // is registered when a frame starts rendering and let go when it ends.
+   LightManager* getLightManager() const { return mLightManager.get(); }
    // The key of the last traversal or scoping pass.
    static U32 getStateKey() { return smStateKey; }
 
@@ -197,6 +197,9 @@ private:
    SceneObject* mCurrDecalManager = nullptr;
    Vector<SceneObject*> mWaterObjects;
    GlowBuffer* mGlowBuffer = nullptr;
+   std::unique_ptr<LightManager> mLightManager;
+   // renderScene calls under way (a frame may render mirrored views inside).
+   U32 mRenderDepth = 0;
    // The distance fog and the distance ratio of each fog texture column.
    F32 mDistanceFog[FogTextureSize] = {};
    F32 mDistanceRatio[FogTextureSize] = {};

@@ -9,6 +9,7 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/materials/glowBuffer.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "lighting/lightManager.h"
 #include "sceneGraph/detailManager.h"
 #include "sim/container.h"
 #include "sim/sceneObject.h"
@@ -17,8 +18,6 @@
 
 namespace
 {
-SceneGraph::LightingHook gPrepareLighting = nullptr;
-SceneGraph::LightingHook gReleaseLighting = nullptr;
 bool gGlowBufferReported = false;
 
 // Portals nest at most this deep.
@@ -57,12 +56,6 @@ const char* nameOf(const SceneObject* object)
    return object->getName() ? object->getName() : "";
 }
 } // namespace
-
-void SceneGraph::setLightingHooks(LightingHook prepare, LightingHook release)
-{
-   gPrepareLighting = prepare;
-   gReleaseLighting = release;
-}
 
 void SceneGraph::lookUpGlowBuffer()
 {
@@ -118,8 +111,11 @@ void SceneGraph::renderScene(U32 typeMask)
    U32 startZone;
    findZone(mCameraPosition, startObject, startZone);
 
-   if (gPrepareLighting)
-      gPrepareLighting(this, root);
+   // The outermost render of a frame gathers the lights; views rendered
+   // inside it use the same ones.
+   const bool gathersLights = mLightManager && mRenderDepth++ == 0;
+   if (gathersLights)
+      mLightManager->registerLights(false);
    DetailManager* details = DetailManager::get();
    if (details)
       details->begin();
@@ -130,8 +126,8 @@ void SceneGraph::renderScene(U32 typeMask)
 
    renderStateTree(root);
    gRenderInstManager.setReflectPass(binsReflecting);
-   if (gReleaseLighting)
-      gReleaseLighting(this, root);
+   if (mLightManager && --mRenderDepth == 0 && gathersLights)
+      mLightManager->unregisterAllLights();
    delete root;
 }
 

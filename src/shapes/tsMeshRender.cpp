@@ -5,6 +5,7 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/materials/matInstance.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "lighting/lightManager.h"
 #include "shapes/tsMaterialList.h"
 #include "sim/sceneObject.h"
 
@@ -25,8 +26,9 @@ struct MeshVertex
 };
 static_assert(sizeof(MeshVertex) == TSMesh::VertexSize);
 
-// Until light sets exist every mesh draws in this one light: white from
-// above and ahead, with a grey ambient.
+// What a mesh draws in when the light manager chose no light for its object
+// (a scene without sun or lights, or a renderer outside a scene): white
+// from above and ahead, with a grey ambient.
 SceneLight makeDefaultMeshLight()
 {
    SceneLight light;
@@ -242,7 +244,9 @@ void TSMesh::render(S32 frame, S32 matFrame, TSMaterialList* materials)
    base.vertBuff = &vb;
    base.primBuff = &mPrimitiveBuffer;
    base.obj = object;
-   base.light = defaultLight;
+   LightManager* lights = LightManager::of(object);
+   if (!lights || !lights->copyRenderLights(base.light, base.lightSecondary))
+      base.light = defaultLight;
    if (object)
       base.calcNearestBoxPoint(object, gRenderInstManager.getCameraPosition());
    MatrixF shaderMatrix = device->getProjectionMatrix();

@@ -177,6 +177,9 @@ public:
    // The colour of the object's light map at a hit of a downward ray
    // (terrain, interiors, streamed terrain answer it); false when it has none.
    virtual bool sampleLightMap(const RayInfo&, ColorF*) { return false; }
+   // The ambient colour of the object's surroundings for the light manager:
+   // the light map beneath it. False when it has none.
+   virtual bool getLightingAmbientColor(ColorF* colour) { return sampleGroundLight(colour); }
    // Players exchange their object box with their other collision box
    // (a ray cast asked for it calls this before and after the cast).
    virtual void swapRayCastBox() {}
@@ -259,6 +262,7 @@ public:
 protected:
    friend class Container;
    friend class SceneGraph;
+   friend class LightManager; // reads the lighting options
 
    // The ground-light sample of sampleGroundLight.
    struct GroundLightSample

@@ -4,6 +4,9 @@
 #include "console/sim.h"
 #include "console/simSet.h"
 #include "core/bitStream.h"
+#include "lighting/lightManager.h"
+#include "lighting/lxDRLSystem.h"
+#include "lighting/lxMissionLightingFilter.h"
 #include "math/mMatrix.h"
 #include "math/mathTypes.h"
 
@@ -12,14 +15,6 @@
 
 IMPLEMENT_CO_NETOBJECT_V1(Sun);
 IMPLEMENT_CONOBJECT(ClientOnlySun);
-
-SunLightManager& SunLightManager::get()
-{
-   static SunLightManager manager;
-   return manager;
-}
-
-void SunLightManager::filterMissionLight(U32, ColorF&, ColorF&) const {}
 
 // --- Sun -------------------------------------------------------------------------------------
 
@@ -51,14 +46,20 @@ void Sun::registerFields()
 Sun::Sun()
 {
    mNetFlags |= Ghostable | ScopeAlways;
-   mLight.kind = SunLight::Vector;
+   mLight.type = SceneLight::Vector;
    mLight.direction = Point3F(0.0f, 0.707f, -0.707f);
    mLight.color = ColorF(0.7f, 0.7f, 0.7f, 1.0f);
    mLight.ambient = ColorF(0.3f, 0.3f, 0.3f, 1.0f);
    mLight.castsShadows = true;
-   mLight.zone = 0;
-   mLight.sceneLight = true;
-   mLight.owner = this;
+   mLight.zone[0] = 0;
+   // The sun's own dynamic-range defaults.
+   mSettings.DRLTarget = 0.5f;
+   mSettings.DRLMax = 1.4f;
+   mSettings.DRLMin = 0.5f;
+   mSettings.DRLMultiplier = 1.1f;
+   mSettings.bloomCutOff = 0.8f;
+   mSettings.bloomAmount = 0.25f;
+   mSettings.bloomSeedAmount = 1.0f;
 }
 
 bool Sun::onAdd()
@@ -80,14 +81,8 @@ void Sun::conformLight()
    const F32 length = mLight.direction.len();
    if (length > 0.0f)
       mLight.direction *= 1.0f / length;
-   auto clampColor = [](ColorF& color) {
-      color.red = std::clamp(color.red, 0.0f, 1.0f);
-      color.green = std::clamp(color.green, 0.0f, 1.0f);
-      color.blue = std::clamp(color.blue, 0.0f, 1.0f);
-      color.alpha = std::clamp(color.alpha, 0.0f, 1.0f);
-   };
-   clampColor(mLight.color);
-   clampColor(mLight.ambient);
+   mLight.color = SceneLighting::clampColor(mLight.color);
+   mLight.ambient = SceneLighting::clampColor(mLight.ambient);
 }
 
 void Sun::inspectPostApply()
@@ -108,19 +103,20 @@ Point3F Sun::directionFromAngles(F32 azimuth, F32 elevation)
    return -v;
 }
 
-void Sun::submitLights(SunLightManager& manager, bool staticLighting)
+void Sun::submitLights(LightManager* manager, bool lightingScene)
 {
+   if (!manager)
+      return;
    mRegisteredLight = mLight;
-   manager.filterMissionLight(0, mRegisteredLight.color, mRegisteredLight.ambient);
-   if (staticLighting)
+   lxMissionLightingFilter::applyToLight(mRegisteredLight.color, mRegisteredLight.ambient, 0);
+   if (lightingScene)
    {
       mRegisteredLight.castsShadows = true;
-      mRegisteredLight.owner = this;
-      manager.registerStaticLight(mRegisteredLight);
+      manager->registerLight(&mRegisteredLight, this, true);
    }
    else
-      manager.setGlobalSun(mRegisteredLight);
-   manager.settings = mSettings;
+      manager->setSunLight(&mRegisteredLight);
+   lxDRLSystem::params() = mSettings;
 }
 
 // Update (bit 0x1): direction, colour, ambient, flag castsShadows, bytes
@@ -156,8 +152,8 @@ void Sun::unpackUpdate(NetConnection*, BitStream* stream)
 {
    if (!stream->readFlag())
       return;
-   SunLight light = mLight;
-   SunLightingSettings settings;
+   SceneLight light = mLight;
+   lxDRLParams settings;
    stream->read(&light.direction.x);
    stream->read(&light.direction.y);
    stream->read(&light.direction.z);

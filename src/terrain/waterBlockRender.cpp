@@ -7,6 +7,7 @@
 #include "gui/core/guiTSCtrl.h"
 #include "platform/platformTimer.h"
 #include "core/stringTable.h"
+#include "lighting/lightManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "terrain/sun.h"
 #include "terrain/waterBlock.h"
@@ -68,12 +69,14 @@ void WaterBlock::setupShaderConstants()
 
 void WaterBlock::setupSceneData(SceneRenderData& data)
 {
-   const SunLightManager& lights = SunLightManager::get();
-   if (lights.hasSun())
+   // The water is lit by the frame's sun (black when the frame has none).
+   SceneGraph* scene = getSceneManager();
+   if (LightManager* lights = scene ? scene->getLightManager() : nullptr)
    {
-      data.light.direction = lights.getSun().direction;
-      data.light.ambient = lights.getSun().ambient;
-      data.light.color = lights.getSun().color;
+      const SceneLight* sun = lights->getGlobalLight(0);
+      data.light.direction = sun->direction;
+      data.light.ambient = sun->ambient;
+      data.light.color = sun->color;
    }
    data.light.position = data.light.direction * -10000.0f;
    data.camPos = gRenderInstManager.getCameraPosition();

@@ -24,6 +24,7 @@ trap 'rm -rf "$root"' EXIT
 cp -R "$source_root/data/." "$root"/
 cp -R "$here/$mod" "$root"/
 python3 "$source_root/tools/makeSounds.py" "$root"
+python3 "$source_root/tools/makeLightingImages.py" "$root"
 if [ -x "$here/$mod/prepare.sh" ]; then
   "$here/$mod/prepare.sh" "$root/$mod/images"
 fi

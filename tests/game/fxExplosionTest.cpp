@@ -9,6 +9,7 @@
 #include "game/debris.h"
 #include "game/fx/cameraFXMgr.h"
 #include "game/fx/explosion.h"
+#include "lighting/lightManager.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
 
@@ -324,14 +325,18 @@ TEST_F(ExplosionTest, TheLightFadesFromItsStartToItsEnd)
    ASSERT_TRUE(explosion);
    for (U32 i = 0; i < 16; ++i)
       explosion->simulateTick(nullptr); // 512 ms
-   EffectLights::clear();
-   explosion->submitLights(true);
-   EXPECT_EQ(0u, EffectLights::count());
-   explosion->submitLights(false);
-   ASSERT_EQ(1u, EffectLights::count());
-   EXPECT_NEAR(4.88f, EffectLights::begin()[0].radius, 0.01f);
-   EXPECT_NEAR(0.512f, EffectLights::begin()[0].color.blue, 0.001f);
-   EffectLights::clear();
+   // The manager gathers it from "LightSet", where every explosion stands.
+   LightManager manager;
+   manager.registerLights(true);
+   EXPECT_EQ(0u, manager.getRegisteredLights().size());
+   manager.registerLights(false);
+   ASSERT_EQ(1u, manager.getRegisteredLights().size());
+   const SceneLight* light = manager.getRegisteredLights()[0];
+   EXPECT_EQ(&explosion->getLight(), light);
+   EXPECT_EQ(SceneLight::Point, light->type);
+   EXPECT_NEAR(4.88f, light->radius, 0.01f);
+   EXPECT_NEAR(0.512f, light->color.blue, 0.001f);
+   manager.unregisterAllLights();
 }
 
 // --- coverage ---------------------------------------------------------------------------------------------

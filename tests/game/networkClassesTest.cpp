@@ -62,6 +62,9 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // Battle units.
    objects.insert(objects.end(), {"RTSUnit"});
    dataBlocks.insert(dataBlocks.end(), {"RTSUnitData"});
+   // Scene lighting: the mission lighting filter.
+   objects.insert(objects.end(), {"lxMissionLightingFilter"});
+   dataBlocks.insert(dataBlocks.end(), {"lxMissionLightingFilterData"});
    std::sort(objects.begin(), objects.end());
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));

@@ -11,6 +11,7 @@
 #include "core/bitStream.h"
 #include "core/resManager.h"
 #include "game/projectile.h"
+#include "lighting/lightManager.h"
 #include "game/shapeBase.h"
 #include "game/shapeImageEffects.h"
 #include "shapes/tsShape.h"
@@ -219,6 +220,31 @@ TEST_F(ProjectileTest, ABallisticProjectileBouncesAsThePythonFlight)
    }
    EXPECT_EQ(5u, ball->getTickCount());
    EXPECT_FALSE(ball->isHidden());
+}
+
+TEST_F(ProjectileTest, ALitProjectileSubmitsAPointLightOfItsDatablock)
+{
+   eval("datablock ProjectileData(Lamp) { lifetime = 3200; hasLight = true; lightRadius = 6;"
+        " lightColor = \"1 0.5 0 1\"; };");
+   SimObjectPtr<Projectile> lamp(fire("Lamp", Point3F(1, 0, 0), Point3F(0, 100, 0)));
+   ASSERT_TRUE(lamp);
+   LightManager manager;
+   lamp->submitLights(&manager, true);
+   EXPECT_TRUE(manager.getRegisteredLights().empty()); // not in the lighting pass
+   lamp->submitLights(&manager, false);
+   ASSERT_EQ(1u, manager.getRegisteredLights().size());
+   const SceneLight* light = manager.getRegisteredLights()[0];
+   EXPECT_EQ(&lamp->getLight(), light);
+   EXPECT_EQ(SceneLight::Point, light->type);
+   EXPECT_FLOAT_EQ(6.0f, light->radius);
+   EXPECT_EQ(ColorF(1, 0.5f, 0, 1), light->color);
+   EXPECT_EQ(lamp->getRenderPosition(), light->position);
+   // A projectile whose datablock has no light registers none.
+   SimObjectPtr<Projectile> dark(fire("Slug", Point3F(1, 0, 0), Point3F(0, 100, 0)));
+   ASSERT_TRUE(dark);
+   manager.unregisterAllLights();
+   dark->submitLights(&manager, false);
+   EXPECT_TRUE(manager.getRegisteredLights().empty());
 }
 
 TEST_F(ProjectileTest, ALifetimeOfZeroEndsOnTheFirstTickWithoutCallbacks)

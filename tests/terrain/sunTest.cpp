@@ -5,6 +5,8 @@
 
 #include "console/simSet.h"
 #include "core/bitStream.h"
+#include "lighting/lightManager.h"
+#include "lighting/lxDRLSystem.h"
 #include "terrain/sun.h"
 
 namespace
@@ -111,19 +113,25 @@ TEST_F(SunTest, StaticLightingRegistersAShadowCasterOtherwiseTheSunSlot)
 {
    auto* sun = keep(new ClientOnlySun);
    ASSERT_TRUE(sun->registerObject());
-   SunLightManager manager;
-   sun->submitLights(manager, false);
-   ASSERT_TRUE(manager.hasSun());
-   EXPECT_EQ(SunLight::Vector, manager.getSun().kind);
-   EXPECT_FLOAT_EQ(0.3f, manager.getSun().ambient.red);
-   EXPECT_TRUE(manager.getStaticLights().empty());
-   EXPECT_FLOAT_EQ(0.8f, manager.settings.bloomCutOff);
+   lxDRLSystem::params() = lxDRLParams();
+   LightManager manager;
+   sun->submitLights(&manager, false);
+   const SceneLight* slot = manager.getGlobalLight(0);
+   ASSERT_EQ(&sun->getRegisteredLight(), slot);
+   EXPECT_EQ(SceneLight::Vector, slot->type);
+   EXPECT_FLOAT_EQ(0.3f, slot->ambient.red);
+   EXPECT_TRUE(manager.getRegisteredLights().empty());
+   // The sun's dynamic-range values are the scene's now.
+   EXPECT_FLOAT_EQ(0.8f, lxDRLSystem::params().bloomCutOff);
 
-   manager.reset();
-   sun->submitLights(manager, true);
-   EXPECT_FALSE(manager.hasSun());
-   ASSERT_EQ(1u, manager.getStaticLights().size());
-   EXPECT_TRUE(manager.getStaticLights()[0].castsShadows);
-   EXPECT_EQ(sun, manager.getStaticLights()[0].owner);
+   manager.unregisterAllLights();
+   EXPECT_EQ(&LightManager::getDefaultLight(), manager.getGlobalLight(0));
+   sun->submitLights(&manager, true);
+   EXPECT_EQ(&LightManager::getDefaultLight(), manager.getGlobalLight(0));
+   ASSERT_EQ(1u, manager.getRegisteredLights().size());
+   EXPECT_TRUE(manager.getRegisteredLights()[0]->castsShadows);
+   EXPECT_EQ(&sun->getRegisteredLight(), manager.getRegisteredLights()[0]);
+   lxDRLSystem::params() = lxDRLParams();
 }
+
 } // namespace

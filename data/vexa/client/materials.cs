@@ -27,4 +27,48 @@ new GlowBuffer(GlowBufferData)
    shader = GlowBlurShader;
 };
 
+// The dynamic-range lighting chain of every 3D view: the reductions, the
+// bloom and the two composites (the lighting system finds them by name).
+new ShaderData(DownSample4x4Shader)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/drlDownSampleP.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(DownSample4x4FinalShader)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/drlDownSampleFinalP.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(DownSample4x4BloomClampShader)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/drlDownSampleBloomClampP.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(BloomBlurShader)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/drlBloomBlurP.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(DRLFullShader)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/drlFullP.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(DRLOnlyBloomToneShader)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/drlQuadV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/drlOnlyBloomToneP.hlsl";
+   pixVersion = 2.0;
+};
+
 initRenderInstManager();

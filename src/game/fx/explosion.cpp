@@ -15,7 +15,10 @@
 #include "game/fx/particleEmitter.h"
 #include "game/shapeBase.h"
 #include "game/tickConnection.h"
+#include "console/sim.h"
+#include "console/simSet.h"
 #include "gfx/gfxDevice.h"
+#include "lighting/lightManager.h"
 #include "math/mRandom.h"
 #include "math/mathUtils.h"
 #include "platform/platformString.h"
@@ -47,35 +50,6 @@ MRandomLCG& explosionRandom()
 {
    static MRandomLCG generator(S32(0xDEADBEEF));
    return generator;
-}
-
-// --- effect lights --------------------------------------------------------------------------------
-
-namespace
-{
-EffectLights::Light gLights[EffectLights::MaxLights];
-U32 gLightCount = 0;
-} // namespace
-
-void EffectLights::registerLight(const Light& light)
-{
-   if (gLightCount < MaxLights)
-      gLights[gLightCount++] = light;
-}
-
-const EffectLights::Light* EffectLights::begin()
-{
-   return gLights;
-}
-
-U32 EffectLights::count()
-{
-   return gLightCount;
-}
-
-void EffectLights::clear()
-{
-   gLightCount = 0;
 }
 
 // --- life ---------------------------------------------------------------------------------------------
@@ -154,8 +128,11 @@ bool Explosion::onAdd()
       return false;
    addToScene();
    server->addObject(this);
+   mLight.type = SceneLight::Point;
    mLight.radius = mExplosionData->lightStartRadius;
    mLight.color = mExplosionData->lightStartColor;
+   if (auto* lights = dynamic_cast<SimSet*>(Sim::getStandardObject("LightSet")))
+      lights->addObject(this);
    return true;
 }
 
@@ -335,9 +312,9 @@ void Explosion::advanceFrame(F32 seconds)
 
 // --- drawing ---------------------------------------------------------------------------------------
 
-void Explosion::submitLights(bool lightingPass)
+void Explosion::submitLights(LightManager* manager, bool lightingPass)
 {
-   if (lightingPass || !mExplosionData || mEndingMS == 0)
+   if (!manager || lightingPass || !mExplosionData || mEndingMS == 0)
       return;
    const ExplosionData* data = mExplosionData;
    const F32 t = F32(mCurrentMS) / F32(mEndingMS);
@@ -348,7 +325,7 @@ void Explosion::submitLights(bool lightingPass)
    mLight.color.set(a.red + t * (b.red - a.red), a.green + t * (b.green - a.green),
                     a.blue + t * (b.blue - a.blue), a.alpha + t * (b.alpha - a.alpha));
    if (mLight.radius > 0.0f)
-      EffectLights::registerLight(mLight);
+      manager->registerLight(&mLight, this, false);
 }
 
 void Explosion::updateScale()
@@ -386,7 +363,6 @@ bool Explosion::prepareRender(SceneState* state, U32 stateKey, U32, bool)
    if (!state || (getLastState() == state && getLastStateKey() == stateKey))
       return false;
    setLastState(state, stateKey);
-   submitLights(false);
    if (state->isObjectVisible(this) && mShapeInstance)
       renderShape(state->getCameraPosition());
    return false;

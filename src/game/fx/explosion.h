@@ -122,23 +122,6 @@ public:
 
 extern S32 TypeExplosionDataPtr;
 
-// The lights effects hand over each frame until scene lighting takes them:
-// a frame's list, cleared by whoever draws the frame.
-namespace EffectLights
-{
-struct Light
-{
-   Point3F position;
-   F32 radius = 0.0f;
-   ColorF color;
-};
-constexpr U32 MaxLights = 256;
-void registerLight(const Light& light);
-const Light* begin();
-U32 count();
-void clear();
-} // namespace EffectLights
-
 class Explosion : public GameBase
 {
 public:
@@ -170,8 +153,10 @@ public:
    // Goes off: debris, sub-explosions, the shape's animation, the sound,
    // the burst and the trailing emitters. False without a datablock.
    bool explode();
-   // The light of the moment to the effect lights (nothing in a lighting pass).
-   void submitLights(bool lightingPass);
+   // The light of the moment to the light manager (a point light while its
+   // radius is above 0; nothing in a lighting pass).
+   void submitLights(LightManager* manager, bool lightingPass) override;
+   const SceneLight& getLight() const { return mLight; }
 
    ExplosionData* getExplosionData() const { return mExplosionData; }
    U32 getCurrentMS() const { return mCurrentMS; }
@@ -199,7 +184,7 @@ private:
    U32 mCurrentMS = 0;
    U32 mEndingMS = 1000;
    F32 mRandomAngle = 0.0f;
-   EffectLights::Light mLight;
+   SceneLight mLight;
    Point3F mInitialNormal = Point3F(0, 0, 1);
    F32 mFade = 1.0f;
    bool mActive = false;

@@ -66,6 +66,7 @@ public:
    U32 getPassKind() const { return mPassKind; }
    U32 getVariant() const { return mVariant; }
    U32 getVertexFlags() const { return mVertexFlags; }
+   bool isInitialised() const { return mInitialised; }
    MatInstance* getSingleChild(U32 variant) const { return mSingleChildren[variant]; }
    MatInstance* getDualChild(U32 variant) const { return mDualChildren[variant]; }
    MatInstance* getMaskChild() const { return mMaskChild; }

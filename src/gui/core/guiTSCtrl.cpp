@@ -80,9 +80,9 @@ void GuiTSCtrl::onRender(Point2I offset, const RectI& updateRect)
    mSaveModelview = device->getWorldMatrix();
    mSaveViewport = updateRect;
 
-   mDRLSystem.beginRender(updateRect, mBounds.extent);
+   mDRLSystem.beginFrame(updateRect.point, updateRect.extent);
    drawWorld(updateRect);
-   mDRLSystem.endRender();
+   mDRLSystem.endFrame();
    device->disableShaders();
    drawChildren(offset, updateRect);
    ++smFrameCount;

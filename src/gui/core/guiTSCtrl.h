@@ -10,7 +10,7 @@
 #pragma once
 
 #include "gui/core/guiControl.h"
-#include "lighting/sgDRLSystem.h"
+#include "lighting/lxDRLSystem.h"
 #include "math/mMatrix.h"
 
 // What a 3D view draws from: planes, field of view (radians) and the
@@ -63,7 +63,7 @@ public:
 protected:
    F32 mCameraZRot = 0.0f;
    F32 mForceFOV = 0.0f;
-   sgDRLSystem mDRLSystem;
+   lxDRLSystem mDRLSystem;
    CameraSetup mLastCameraQuery;
    MatrixF mSaveModelview;
    MatrixF mSaveProjection;

@@ -1,0 +1,102 @@
+// Bloom in the real client: it hosts a mission itself (a local connection
+// to its own server) with a sun that asks for bloom, a self-lit white cube
+// (the white square, far above the bloom cut-off) in the middle of the view
+// and a grey cube beside it lit by the sun. Two screenshots: "bloom" as the
+// mission asks, then "plain" with $pref::LightManager::lxUseDynamicRangeLighting
+// set to 0. checkShot.py reads their pixels.
+
+function OnStart()
+{
+   createCanvas("Thaumarchs");
+   exec("vexa/client/materials.cs");
+   new Material(GlowMaterial)
+   {
+      mapTo = "glow";
+      baseTex[0] = "bloomtest/images/glow";
+      emissive[0] = true;
+   };
+   new Material(StoneMaterial)
+   {
+      mapTo = "stone";
+      baseTex[0] = "bloomtest/images/stone";
+   };
+   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
+   new GameTSCtrl(PlayGui)
+   {
+      profile = PlayGuiProfile;
+      horizSizing = "width";
+      vertSizing = "height";
+      position = "0 0";
+      extent = Canvas.getExtent();
+      forceFov = 90;
+   };
+   Canvas.setContent(PlayGui);
+   datablock CameraData(ShotCameraData) { category = "test"; };
+   new SimGroup(MissionGroup)
+   {
+      new Sun(TheSun)
+      {
+         azimuth = 0;
+         elevation = 60;
+         color = "1 1 1 1";
+         ambient = "0.3 0.3 0.3 1";
+         useBloom = true;
+         bloomCutOff = 0.7;
+         bloomAmount = 2;
+         bloomSeedAmount = 0.5;
+      };
+      new TSStatic(Glow) { shapeName = "bloomtest/images/glow.dts"; position = "0 0 0"; };
+      new TSStatic(Stone) { shapeName = "bloomtest/images/stone.dts"; position = "4 0 0"; };
+   };
+   %connection = new GameConnection(ServerConnection);
+   echo("check local connection " @ (%connection.connectLocal() $= ""));
+   schedule(50000, 0, "quit");
+}
+
+function GameConnection::onConnect(%this)
+{
+   %this.transmitDataBlocks(1);
+}
+
+function GameConnection::onDataBlocksDone(%this, %sequence)
+{
+   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
+   // 10 units back along -y, looking along +y at the white cube.
+   %camera.setTransform("0 -10 0 0 0 1 0");
+   %this.activateGhosting();
+   %this.setControlObject(%camera);
+}
+
+function GameConnection::initialControlSet(%this)
+{
+   echo("check client control " @ %this.getControlObject().getClassName());
+   schedule(1500, 0, "takeShot", "bloom", "goPlain");
+}
+
+function takeShot(%name, %next)
+{
+   echo("shot " @ %name SPC PlayGui.getExtent());
+   %file = "bloomtest/shots/" @ %name @ ".png";
+   screenShot(%file);
+   waitForFile(%file, %next, 100);
+}
+
+// Frames come at the machine's pace: the file is looked for every 100 ms.
+function waitForFile(%file, %next, %tries)
+{
+   if (isFile(%file) || %tries <= 0)
+      return call(%next);
+   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+}
+
+function goPlain()
+{
+   echo("check the sun asks for bloom " @ TheSun.useBloom);
+   $pref::LightManager::lxUseDynamicRangeLighting = 0;
+   schedule(1000, 0, "takeShot", "plain", "finish");
+}
+
+function finish()
+{
+   quit();
+}
