@@ -93,11 +93,7 @@ AtlasDeferredFile::AtlasDeferredFile()
 AtlasDeferredFile::~AtlasDeferredFile()
 {
    stop();
-   // Requests the thread never took, and completions nobody collected.
-   for (AtlasDeferredIO* request : mRequests)
-      delete request;
-   for (AtlasDeferredIO* request : mCompleted)
-      delete request;
+   completeLeftovers();
    if (mStream)
    {
       mStream->flush();
@@ -248,6 +244,18 @@ bool AtlasDeferredFile::hasPendingIO()
    }
    MutexLocker lock(mRequestMutex);
    return !mRequests.empty();
+}
+
+void AtlasDeferredFile::completeLeftovers()
+{
+   std::vector<AtlasDeferredIO*> leftovers;
+   {
+      MutexLocker lock(mRequestMutex);
+      leftovers.swap(mRequests);
+   }
+   for (AtlasDeferredIO* request : leftovers)
+      request->complete(); // never performed: succeeded() is false
+   processCompleted();
 }
 
 void AtlasDeferredFile::processCompleted()

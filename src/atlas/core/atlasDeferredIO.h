@@ -110,6 +110,10 @@ public:
 
    void start();
    void stop();
+   // With the thread stopped: completes every request still queued, as
+   // failed, and every one waiting for processCompleted, so that their
+   // owners (callbacks) get them back. The destructor does it too.
+   void completeLeftovers();
    bool isRunning() const { return mRunning.load(); }
 
    // True while a count of the IO semaphore is unconsumed or the request
