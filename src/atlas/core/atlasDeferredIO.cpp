@@ -221,6 +221,9 @@ void AtlasDeferredFile::ioThreadLoop()
       Semaphore::acquire(mSemaphore, true);
       if (!mRunning.load())
          return;
+      // Marked before the request leaves the queue, so that a waiter sees
+      // it queued or being performed, never neither.
+      mPerforming.store(true);
       AtlasDeferredIO* request = nullptr;
       {
          MutexLocker lock(mRequestMutex);
@@ -232,6 +235,7 @@ void AtlasDeferredFile::ioThreadLoop()
       }
       if (request)
          perform(request);
+      mPerforming.store(false);
    }
 }
 

@@ -391,7 +391,9 @@ void AtlasFile::serviceLoadQueue(bool force)
 void AtlasFile::waitForPendingWrites()
 {
    Con::printf("AtlasFile::waitForPendingWrites - Waiting for pending output to finish.");
-   while (mDeferredFile.hasPendingIO())
+   // A request the IO thread is performing counts too: its completion may
+   // queue the record rewrite of a store.
+   while (mDeferredFile.hasPendingIO() || mDeferredFile.isPerforming())
    {
       if (!mDeferredFile.isRunning())
       {
