@@ -90,8 +90,12 @@ AtlasDeferredIO* AtlasChunk::writeToIO(AtlasChunk* chunk)
    // The payload is serialised into one buffer a byte longer than the
    // largest frame: a frame that reaches that last byte is too long, or was
    // cut (the stream stops at its end). Only the bytes written travel on.
+   // Each thread that stores keeps its buffer (its pages are touched only
+   // as far as frames reach).
    const U32 room = MaxFramedSize + 1;
-   std::unique_ptr<U8, decltype(&std::free)> scratch(static_cast<U8*>(std::malloc(room)), &std::free);
+   thread_local std::unique_ptr<U8, decltype(&std::free)> scratch(nullptr, &std::free);
+   if (!scratch)
+      scratch.reset(static_cast<U8*>(std::malloc(room)));
    if (!scratch)
    {
       Con::errorf("AtlasChunk::writeToIO - no memory for the serialising buffer.");

@@ -6,6 +6,7 @@
 #include "atlas/core/atlasFile.h"
 #include "atlas/core/atlasResourceTOCs.h"
 #include "console/console.h"
+#include "core/fileStream.h"
 #include "core/memStream.h"
 #include "platform/platformAssert.h"
 #include "platform/platformThread.h"
