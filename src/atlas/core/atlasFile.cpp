@@ -288,6 +288,7 @@ void AtlasFile::sync()
    for (AtlasTOC* toc : mTOCs)
       toc->decayActivity(seconds);
    mLastSync = now;
+   ++mSyncPasses;
    rankCandidates();
    installArrivedChunks();
    serviceLoadQueue(false);

@@ -63,6 +63,8 @@ public:
 
    // Main thread, at most every 10 ms: ranks, dispatches and installs.
    void sync();
+   // Passes sync has made (calls within 10 ms of the last pass do nothing).
+   U32 getSyncPassCount() const { return mSyncPasses; }
    // Dispatches at most one pending load request (unless forced, only when
    // the IO thread has nothing queued).
    void serviceLoadQueue(bool force);
@@ -119,6 +121,7 @@ private:
    void* mDeserializerSemaphore;
    U32 mLastSync;
    U32 mRotatingIndex = 0; // under the pending queue's mutex
+   U32 mSyncPasses = 0;
 };
 
 // The create function of ".atlas": an empty file, opened by AtlasFile::load.
