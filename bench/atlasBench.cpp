@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -76,10 +77,19 @@ F64 secondsSince(std::chrono::steady_clock::time_point start)
    return std::chrono::duration<F64>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The calling thread's processor time: a sync pass's own work, without the
+// time other processes of a shared machine take the processor away.
+F64 threadSeconds()
+{
+   timespec now;
+   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+   return F64(now.tv_sec) + 1e-9 * F64(now.tv_nsec);
+}
+
 void BM_AtlasStreamEveryLeaf(benchmark::State& state)
 {
    const std::string& path = benchFile();
-   F64 chunksPerSecond = 0, meanSyncMs = 0, worstSyncMs = 0;
+   F64 chunksPerSecond = 0, meanSyncMs = 0, worstSyncMs = 0, cpuSyncMs = 0;
    for (auto _ : state)
    {
       AtlasFile file;
@@ -99,15 +109,17 @@ void BM_AtlasStreamEveryLeaf(benchmark::State& state)
          }
       const U32 firstLeaf = AtlasTOC::levelBase(Depth - 1);
       U32 loaded = 0, passes = 0;
-      F64 syncSeconds = 0, worst = 0;
+      F64 syncSeconds = 0, worst = 0, syncCpu = 0;
       const auto start = std::chrono::steady_clock::now();
       while (loaded < U32(leaves * leaves))
       {
          const U32 passesBefore = file.getSyncPassCount();
          const auto before = std::chrono::steady_clock::now();
+         const F64 cpuBefore = threadSeconds();
          file.sync();
          if (file.getSyncPassCount() != passesBefore)
          {
+            syncCpu += threadSeconds() - cpuBefore;
             const F64 spent = secondsSince(before);
             syncSeconds += spent;
             worst = std::max(worst, spent);
@@ -122,6 +134,7 @@ void BM_AtlasStreamEveryLeaf(benchmark::State& state)
       chunksPerSecond = loaded / elapsed;
       meanSyncMs = 1000.0 * syncSeconds / passes;
       worstSyncMs = 1000.0 * worst;
+      cpuSyncMs = 1000.0 * syncCpu / passes;
       for (U32 i = firstLeaf; i < geom->getStubCount(); ++i)
       {
          geom->getStub(i)->clearRequesters();
@@ -132,12 +145,45 @@ void BM_AtlasStreamEveryLeaf(benchmark::State& state)
    state.counters["ratio_to_ceiling"] = chunksPerSecond / CeilingPerSecond;
    state.counters["sync_ms_mean"] = meanSyncMs;
    state.counters["sync_ms_worst"] = worstSyncMs;
+   state.counters["sync_cpu_ms"] = cpuSyncMs;
    char line[200];
    std::snprintf(line, sizeof(line),
-                 "Atlas streaming: %.0f chunks/s = %.2f of the ceiling (goal >= 0.8); sync %.3f ms mean, "
-                 "%.3f ms worst (goal < 0.5)",
-                 chunksPerSecond, chunksPerSecond / CeilingPerSecond, meanSyncMs, worstSyncMs);
+                 "Atlas streaming: %.0f chunks/s = %.2f of the ceiling (goal >= 0.8); sync %.3f ms mean "
+                 "(%.3f ms of processor), %.3f ms worst (goal < 0.5)",
+                 chunksPerSecond, chunksPerSecond / CeilingPerSecond, meanSyncMs, cpuSyncMs, worstSyncMs);
    setSummaryLine("atlas", line);
 }
 BENCHMARK(BM_AtlasStreamEveryLeaf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+} // namespace
+
+namespace
+{
+// The ranking step of one sync pass alone: 1,024 requested leaves with
+// their requesters' priorities, the best five offered (and freed again).
+void BM_AtlasRankCandidates(benchmark::State& state)
+{
+   AtlasResourceGeomTOC geom;
+   geom.initEmpty(Depth);
+   int requester = 0;
+   const S32 leaves = 1 << (Depth - 1);
+   for (S32 x = 0; x < leaves; ++x)
+      for (S32 y = 0; y < leaves; ++y)
+      {
+         AtlasResourceGeomStub* stub = geom.getStub(Depth - 1, x, y);
+         const F32 priority = F32((x * 37 + y * 91) % 101) / 100.0f;
+         stub->setRequester(&requester, priority, 0);
+         geom.requestLoad(stub, 0, priority);
+      }
+   std::vector<AtlasLoadRequest*> offered;
+   for (auto _ : state)
+   {
+      geom.gatherLoadCandidates(offered, AtlasFile::CandidatesPerTOC);
+      for (AtlasLoadRequest* load : offered)
+         delete load;
+      offered.clear();
+   }
+   for (U32 i = 0; i < geom.getStubCount(); ++i)
+      geom.getStub(i)->clearRequesters();
+}
+BENCHMARK(BM_AtlasRankCandidates)->Unit(benchmark::kMicrosecond);
 } // namespace

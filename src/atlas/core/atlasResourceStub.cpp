@@ -172,7 +172,7 @@ bool AtlasResourceConfigStub::read(Stream& stream, U32)
 bool AtlasResourceConfigStub::write(Stream& stream)
 {
    char padded[NameSize] = {};
-   std::strncpy(padded, mName, NameSize - 1);
+   std::memcpy(padded, mName, strnlen(mName, NameSize - 1));
    return writeBase(stream) && stream.writeBytes(NameSize, padded);
 }
 

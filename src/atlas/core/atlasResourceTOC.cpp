@@ -210,15 +210,20 @@ template <typename StubType>
 void AtlasResourceTOC<StubType>::gatherLoadCandidates(std::vector<AtlasLoadRequest*>& out, U32 maximum)
 {
    std::erase_if(mCandidates, [](StubType* stub) { return stub->mState > AtlasStubRequested || stub->mChunk; });
-   for (StubType* stub : mCandidates)
-      stub->mPriority = stub->getMaxPriority();
-   // Larger priorities are needed sooner: they are offered first. The sort
-   // is stable so that equal priorities keep the order they were asked in.
-   std::stable_sort(mCandidates.begin(), mCandidates.end(),
-                    [](const StubType* a, const StubType* b) { return a->mPriority > b->mPriority; });
-   const U32 count = std::min(U32(mCandidates.size()), maximum);
+   // Larger priorities are needed sooner and are offered first; equal ones
+   // in the order they were asked for. Only the first `maximum` of that
+   // order are wanted, so they are selected (a partial sort of the keys),
+   // not the whole list sorted: this runs on every sync pass.
+   mRanking.clear();
+   for (U32 i = 0; i < mCandidates.size(); ++i)
+   {
+      mCandidates[i]->mPriority = mCandidates[i]->getMaxPriority();
+      mRanking.emplace_back(-mCandidates[i]->mPriority, i);
+   }
+   const U32 count = std::min(U32(mRanking.size()), maximum);
+   std::partial_sort(mRanking.begin(), mRanking.begin() + count, mRanking.end());
    for (U32 i = 0; i < count; ++i)
-      out.push_back(new AtlasLoadRequest(this, this->getStubIndex(mCandidates[i])));
+      out.push_back(new AtlasLoadRequest(this, this->getStubIndex(mCandidates[mRanking[i].second])));
 }
 
 template <typename StubType>

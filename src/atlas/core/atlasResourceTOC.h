@@ -27,6 +27,7 @@
 #include "atlas/core/atlasBaseTOC.h"
 #include "atlas/core/atlasResourceStub.h"
 
+#include <utility>
 #include <vector>
 
 template <typename StubType>
@@ -101,6 +102,7 @@ protected:
    void deleteChunk(StubType* stub);
 
    std::vector<StubType*> mCandidates;
+   std::vector<std::pair<F32, U32>> mRanking; // (-priority, place in mCandidates), reused per pass
    U32 mVersion = U32_MAX;
    // Guards what a stub record holds besides its location (bounds, name)
    // between the main thread and the IO thread's record rewrites.
