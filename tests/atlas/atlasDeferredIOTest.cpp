@@ -28,15 +28,25 @@ U8* copyOf(const char* text)
    memcpy(buffer, text, strlen(text));
    return buffer;
 }
+
+// A scratch file holding the given bytes, opened by a deferred file.
+struct ScratchFile
+{
+   ScratchFile(const std::vector<U8>& bytes, U32 accessMode) : path(dir / "scratch.bin")
+   {
+      writeAtlasBytes(path, bytes);
+      EXPECT_TRUE(file.initStream(path.c_str(), accessMode));
+   }
+   TempDir dir;
+   std::string path;
+   AtlasDeferredFile file;
+};
 } // namespace
 
 TEST(AtlasDeferredIO, AppendedWriteLandsAtTheEndAndItsCallbackSeesWhere)
 {
-   TempDir dir;
-   const std::string path = dir / "append.bin";
-   writeAtlasBytes(path, std::vector<U8>(100, 'a'));
-   AtlasDeferredFile file;
-   ASSERT_TRUE(file.initStream(path.c_str(), 2));
+   ScratchFile scratch(std::vector<U8>(100, 'a'), 2);
+   AtlasDeferredFile& file = scratch.file;
    file.start();
    std::atomic<int> done{0};
    std::atomic<U32> landed{0};
@@ -51,17 +61,14 @@ TEST(AtlasDeferredIO, AppendedWriteLandsAtTheEndAndItsCallbackSeesWhere)
    EXPECT_EQ(landed.load(), 100u);
    std::vector<U8> expected(100, 'a');
    expected.insert(expected.end(), {'x', 'y', 'z'});
-   EXPECT_EQ(readAtlasBytes(path), expected);
+   EXPECT_EQ(readAtlasBytes(scratch.path), expected);
    EXPECT_FALSE(file.hasPendingIO());
 }
 
 TEST(AtlasDeferredIO, DeferredWritesArePerformedInTheOrderQueued)
 {
-   TempDir dir;
-   const std::string path = dir / "order.bin";
-   writeAtlasBytes(path, bytesOf("........"));
-   AtlasDeferredFile file;
-   ASSERT_TRUE(file.initStream(path.c_str(), 2));
+   ScratchFile scratch(bytesOf("........"), 2);
+   AtlasDeferredFile& file = scratch.file;
    // Queued before the thread starts, so that both wait together.
    std::atomic<int> done{0};
    const char* texts[] = {"1111", "22"};
@@ -76,16 +83,13 @@ TEST(AtlasDeferredIO, DeferredWritesArePerformedInTheOrderQueued)
    file.start();
    for (int i = 0; i < 2000 && done.load() < 2; ++i)
       Platform::sleep(1);
-   EXPECT_EQ(bytesText(readAtlasBytes(path)), "..2211..");
+   EXPECT_EQ(bytesText(readAtlasBytes(scratch.path)), "..2211..");
 }
 
 TEST(AtlasDeferredIO, ImmediateReadsAndTheirBuffers)
 {
-   TempDir dir;
-   const std::string path = dir / "read.bin";
-   writeAtlasBytes(path, bytesOf("0123456789"));
-   AtlasDeferredFile file;
-   ASSERT_TRUE(file.initStream(path.c_str(), 0));
+   ScratchFile scratch(bytesOf("0123456789"), 0);
+   AtlasDeferredFile& file = scratch.file;
    // No buffer given: one is allocated; OwnsBuffer frees it after completion.
    AtlasDeferredIO owned(AtlasDeferredIO::ReadImmediate, 3, 4, nullptr, AtlasDeferredIO::OwnsBuffer);
    std::string seen;
@@ -109,11 +113,8 @@ TEST(AtlasDeferredIO, ImmediateReadsAndTheirBuffers)
 
 TEST(AtlasDeferredIO, CompletionOnTheMainThreadWaitsForProcessCompleted)
 {
-   TempDir dir;
-   const std::string path = dir / "main.bin";
-   writeAtlasBytes(path, bytesOf("abcd"));
-   AtlasDeferredFile file;
-   ASSERT_TRUE(file.initStream(path.c_str(), 0));
+   ScratchFile scratch(bytesOf("abcd"), 0);
+   AtlasDeferredFile& file = scratch.file;
    file.start();
    std::atomic<bool> called{false};
    std::thread::id where;

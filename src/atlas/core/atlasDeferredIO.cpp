@@ -1,6 +1,7 @@
 // Deferred file IO: positioned transfers and the IO thread that performs them.
 #include "atlas/core/atlasDeferredIO.h"
 
+#include "atlas/core/atlasInternal.h"
 #include "console/console.h"
 #include "core/fileStream.h"
 #include "platform/platformAssert.h"
@@ -159,10 +160,7 @@ void AtlasDeferredFile::queue(AtlasDeferredIO* request)
       perform(request);
       return;
    default:
-   {
-      MutexLocker lock(mRequestMutex);
-      mRequests.push_back(request);
-   }
+      AtlasQueue::push(mRequests, mRequestMutex, request);
       Semaphore::release(mSemaphore);
       return;
    }
@@ -181,12 +179,9 @@ void AtlasDeferredFile::perform(AtlasDeferredIO* request)
 void AtlasDeferredFile::finish(AtlasDeferredIO* request)
 {
    if (request->mFlags & AtlasDeferredIO::CompleteOnMainThread)
-   {
-      MutexLocker lock(mCompletedMutex);
-      mCompleted.push_back(request);
-      return;
-   }
-   request->complete();
+      AtlasQueue::push(mCompleted, mCompletedMutex, request);
+   else
+      request->complete();
 }
 
 void AtlasDeferredFile::start()
@@ -224,16 +219,7 @@ void AtlasDeferredFile::ioThreadLoop()
       // Marked before the request leaves the queue, so that a waiter sees
       // it queued or being performed, never neither.
       mPerforming.store(true);
-      AtlasDeferredIO* request = nullptr;
-      {
-         MutexLocker lock(mRequestMutex);
-         if (!mRequests.empty())
-         {
-            request = mRequests.front();
-            mRequests.erase(mRequests.begin());
-         }
-      }
-      if (request)
+      if (AtlasDeferredIO* request = AtlasQueue::takeFirst(mRequests, mRequestMutex))
          perform(request);
       mPerforming.store(false);
    }

@@ -3,6 +3,7 @@
 #include "atlas/core/atlasFile.h"
 
 #include "atlas/core/atlasChunk.h"
+#include "atlas/core/atlasInternal.h"
 #include "atlas/core/atlasResourceTOCs.h"
 #include "console/console.h"
 #include "core/fileStream.h"
@@ -221,15 +222,7 @@ void AtlasFile::deserializerLoop()
       Semaphore::acquire(mDeserializerSemaphore, true);
       if (!mDeserializerRunning.load())
          return;
-      AtlasLoadRequest* load = nullptr;
-      {
-         MutexLocker lock(mDeserializeMutex);
-         if (!mDeserialize.empty())
-         {
-            load = mDeserialize.front();
-            mDeserialize.erase(mDeserialize.begin());
-         }
-      }
+      AtlasLoadRequest* load = AtlasQueue::takeFirst(mDeserialize, mDeserializeMutex);
       if (!load)
       {
          Con::warnf("AtlasFile::deserializerThread - odd, nothing in pending deserialize queue, was I "
@@ -237,10 +230,7 @@ void AtlasFile::deserializerLoop()
          continue;
       }
       deserialize(load);
-      {
-         MutexLocker lock(mDeserializedMutex);
-         mDeserialized.push_back(load);
-      }
+      AtlasQueue::push(mDeserialized, mDeserializedMutex, load);
       serviceLoadQueue(false);
       Platform::sleep(1);
    }
@@ -269,10 +259,7 @@ void AtlasFile::deserialize(AtlasLoadRequest* load)
 
 void AtlasFile::queueForDeserialize(AtlasLoadRequest* load)
 {
-   {
-      MutexLocker lock(mDeserializeMutex);
-      mDeserialize.push_back(load);
-   }
+   AtlasQueue::push(mDeserialize, mDeserializeMutex, load);
    Semaphore::release(mDeserializerSemaphore);
 }
 
@@ -374,10 +361,7 @@ void AtlasFile::serviceLoadQueue(bool force)
    AtlasLoadRequest* load = takeNextPending();
    if (!load)
       return;
-   {
-      MutexLocker lock(mDispatchedMutex);
-      mDispatched.push_back(load);
-   }
+   AtlasQueue::push(mDispatched, mDispatchedMutex, load);
    if (load->mTOC->createReadRequest(load))
    {
       mDeferredFile.queue(load->mReadRequest);
@@ -385,8 +369,7 @@ void AtlasFile::serviceLoadQueue(bool force)
    }
    // Nothing readable: the request goes straight back to the main thread,
    // which returns its stub to idle.
-   MutexLocker lock(mDeserializedMutex);
-   mDeserialized.push_back(load);
+   AtlasQueue::push(mDeserialized, mDeserializedMutex, load);
 }
 
 void AtlasFile::waitForPendingWrites()
