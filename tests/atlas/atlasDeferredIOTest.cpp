@@ -196,11 +196,13 @@ TEST(AtlasDeferredIO, LoadOpensTheResourceOnceThroughTheResourceManager)
          loading += line.second.rfind("AtlasFile::load - loading Atlas resource ", 0) == 0;
       EXPECT_EQ(loading, 1);
 
+      // A broken file fails every time, not only the first.
+      EXPECT_FALSE(AtlasFile::load("game/broken.atlas"));
       EXPECT_FALSE(AtlasFile::load("game/broken.atlas"));
       EXPECT_FALSE(AtlasFile::load("game/missing.atlas"));
       const std::vector<std::string> errors = console.errors();
       EXPECT_EQ(std::count(errors.begin(), errors.end(), "AtlasFile::load - cannot open atlas file 'game/missing.atlas'."), 1);
-      EXPECT_EQ(std::count(errors.begin(), errors.end(), "AtlasFile::load - cannot open atlas file 'game/broken.atlas'."), 1);
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), "AtlasFile::load - cannot open atlas file 'game/broken.atlas'."), 2);
    }
    ResManager::destroy();
 }

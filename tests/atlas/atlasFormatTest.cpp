@@ -149,6 +149,7 @@ TEST(AtlasFormat, BadFourccFailsWithoutHoldingTheFileMutexAndTheNextOpenWorks)
    EXPECT_EQ(console.errors(), std::vector<std::string>{
                                    "AtlasFile::open - encountered unexpected fourcc at start of file, aborting!"});
    EXPECT_TRUE(file.getTOCs().empty());
+   EXPECT_FALSE(file.getDeferredFile().hasStream());
    bool lockedElsewhere = false;
    std::thread other([&] {
       lockedElsewhere = Mutex::lock(file.getDeferredFile().getFileMutex(), false);

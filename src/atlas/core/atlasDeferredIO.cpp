@@ -95,12 +95,7 @@ AtlasDeferredFile::~AtlasDeferredFile()
 {
    stop();
    completeLeftovers();
-   if (mStream)
-   {
-      mStream->flush();
-      mStream->close();
-      delete mStream;
-   }
+   closeStream();
    Semaphore::destroy(mSemaphore);
    Mutex::destroy(mCompletedMutex);
    Mutex::destroy(mRequestMutex);
@@ -131,6 +126,18 @@ bool AtlasDeferredFile::initStream(const char* path, U32 accessMode)
    mStream = stream;
    mWritable = mode == Stream::ReadWrite;
    return true;
+}
+
+void AtlasDeferredFile::closeStream()
+{
+   MutexLocker lock(mFileMutex);
+   if (!mStream)
+      return;
+   mStream->flush();
+   mStream->close();
+   delete mStream;
+   mStream = nullptr;
+   mWritable = false;
 }
 
 void AtlasDeferredFile::ensureStreamWritable()

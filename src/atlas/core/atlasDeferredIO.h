@@ -91,13 +91,16 @@ class AtlasDeferredFile
 {
 public:
    AtlasDeferredFile();
-   // Stops the thread, deletes requests never performed, closes the stream.
+   // Stops the thread, completes requests never performed (as failed),
+   // closes the stream.
    ~AtlasDeferredFile();
    AtlasDeferredFile(const AtlasDeferredFile&) = delete;
    AtlasDeferredFile& operator=(const AtlasDeferredFile&) = delete;
 
    // (Re)opens the stream: accessMode 0 read, 2 read and write.
    bool initStream(const char* path, U32 accessMode);
+   // Flushes and closes the stream (no-op without one).
+   void closeStream();
    // Reopens the stream for reading and writing unless it already is.
    void ensureStreamWritable();
    bool isWritable() const { return mWritable; }

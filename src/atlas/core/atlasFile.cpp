@@ -84,8 +84,20 @@ bool AtlasFile::open(const char* path)
 {
    if (!mDeferredFile.initStream(path, 0))
       return false;
-   MutexLocker lock(mDeferredFile.getFileMutex());
-   Stream& stream = *mDeferredFile.getStream();
+   bool ok;
+   {
+      MutexLocker lock(mDeferredFile.getFileMutex());
+      ok = readHeader(*mDeferredFile.getStream());
+   }
+   // A file that failed is not left looking opened (a later load would
+   // take it for a good file without TOCs).
+   if (!ok)
+      mDeferredFile.closeStream();
+   return ok;
+}
+
+bool AtlasFile::readHeader(Stream& stream)
+{
    U32 fourcc = 0;
    if (!stream.read(&fourcc) || fourcc != Fourcc)
    {

@@ -53,6 +53,8 @@ public:
    // use; an empty handle, with an error, when it cannot be opened.
    static Resource<AtlasFile> load(const char* path);
 
+   // Reads the header and every TOC; false (stream closed again) for a
+   // file that cannot be one.
    bool open(const char* path);
    bool createNew(const char* path);
    // The file takes the TOC over.
@@ -98,6 +100,7 @@ private:
    static S32 deserializerEntry(void* self);
    void deserializerLoop();
    void deserialize(AtlasLoadRequest* load);
+   bool readHeader(Stream& stream);
    bool readTOC(Stream& stream, std::vector<AtlasTOC*>& opened);
    void rankCandidates();
    void installArrivedChunks();
