@@ -42,12 +42,14 @@ const std::string& benchFile()
       Con::init(); // a second start does nothing
       // The streaming's warnings would flood the benchmark's output.
       Con::addConsumer([](U32, const char*) {});
-      char folder[] = "/tmp/thaumAtlasBenchXXXXXX";
+      // A plain array, not the string being built here: the removal runs at
+      // exit, after that string has been destroyed.
+      static char folder[] = "/tmp/thaumAtlasBenchXXXXXX";
       if (!mkdtemp(folder))
          std::abort();
       std::atexit([] {
          std::error_code ignored;
-         std::filesystem::remove_all(std::filesystem::path(benchFile()).parent_path(), ignored);
+         std::filesystem::remove_all(folder, ignored);
       });
       const std::string file = std::string(folder) + "/bench.atlas";
       AtlasFile atlas;

@@ -241,6 +241,10 @@ void AtlasFile::deserializerLoop()
                     "woken for nothing? Sknxx...");
          continue;
       }
+      // The next read is queued before this one is parsed, so that the IO
+      // thread reads while this thread parses; after parsing, once more in
+      // case that read is already done.
+      serviceLoadQueue(false);
       deserialize(load);
       AtlasQueue::push(mDeserialized, mDeserializedMutex, load);
       serviceLoadQueue(false);
