@@ -1,0 +1,191 @@
+// Streamed terrain files: every leaf of a depth-6 geometry TOC (1,024 chunks
+// of 16 KB) requested at once and streamed through the ranking pass, the IO
+// thread, the deserializer thread and the installation by sync, with the
+// main thread calling sync as a frame loop would (about every millisecond).
+//
+// The design's ceiling is five chunks per TOC per 10 ms pass (500 chunks a
+// second for one TOC). Figures: chunks per second as a ratio to that ceiling
+// (goal at least 0.8) and the main thread's time per sync pass (goal under
+// 0.5 ms), the mean and the worst.
+// Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench --benchmark_filter=Atlas.
+#include "benchSummary.h"
+
+#include "atlas/core/atlasFile.h"
+#include "atlas/core/atlasResourceTOCs.h"
+#include "console/console.h"
+#include "core/stringTable.h"
+#include "platform/platformTimer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <time.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr S32 Depth = 6;
+constexpr U32 PayloadBytes = 16384;
+constexpr F64 CeilingPerSecond = 5.0 / 0.010;
+
+// The file, written once per program run into a scratch folder.
+const std::string& benchFile()
+{
+   static std::string path = [] {
+      if (!StringTable::exists())
+         StringTable::create();
+      Con::init(); // a second start does nothing
+      // The streaming's warnings would flood the benchmark's output.
+      Con::addConsumer([](U32, const char*) {});
+      // A plain array, not the string being built here: the removal runs at
+      // exit, after that string has been destroyed.
+      static char folder[] = "/tmp/thaumAtlasBenchXXXXXX";
+      if (!mkdtemp(folder))
+         std::abort();
+      std::atexit([] {
+         std::error_code ignored;
+         std::filesystem::remove_all(folder, ignored);
+      });
+      const std::string file = std::string(folder) + "/bench.atlas";
+      AtlasFile atlas;
+      auto* geom = new AtlasResourceGeomTOC;
+      geom->initEmpty(Depth);
+      atlas.addTOC(geom);
+      if (!atlas.createNew(file.c_str()))
+         std::abort();
+      atlas.startLoaderThreads();
+      const S32 leaves = 1 << (Depth - 1);
+      for (S32 x = 0; x < leaves; ++x)
+         for (S32 y = 0; y < leaves; ++y)
+         {
+            auto* chunk = static_cast<AtlasGeomChunk*>(geom->constructChunk());
+            chunk->mBytes.assign(PayloadBytes, U8(x * 31 + y));
+            AtlasResourceGeomStub* stub = geom->getStub(Depth - 1, x, y);
+            geom->setChunk(stub, chunk, false);
+         }
+      atlas.waitForPendingWrites();
+      return file;
+   }();
+   return path;
+}
+
+F64 secondsSince(std::chrono::steady_clock::time_point start)
+{
+   return std::chrono::duration<F64>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The calling thread's processor time: a sync pass's own work, without the
+// time other processes of a shared machine take the processor away.
+F64 threadSeconds()
+{
+   timespec now;
+   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+   return F64(now.tv_sec) + 1e-9 * F64(now.tv_nsec);
+}
+
+void BM_AtlasStreamEveryLeaf(benchmark::State& state)
+{
+   const std::string& path = benchFile();
+   F64 chunksPerSecond = 0, meanSyncMs = 0, worstSyncMs = 0, cpuSyncMs = 0;
+   for (auto _ : state)
+   {
+      AtlasFile file;
+      if (!file.open(path.c_str()))
+         std::abort();
+      file.startLoaderThreads();
+      auto* geom = file.findTOC<AtlasResourceGeomTOC>();
+      const S32 leaves = 1 << (Depth - 1);
+      int requester = 0;
+      for (S32 x = 0; x < leaves; ++x)
+         for (S32 y = 0; y < leaves; ++y)
+         {
+            AtlasResourceGeomStub* stub = geom->getStub(Depth - 1, x, y);
+            const F32 priority = 1.0f / F32(1 + x + y); // nearer the corner first
+            stub->setRequester(&requester, priority, 0);
+            geom->requestLoad(stub, 0, priority);
+         }
+      const U32 firstLeaf = AtlasTOC::levelBase(Depth - 1);
+      U32 loaded = 0, passes = 0;
+      F64 syncSeconds = 0, worst = 0, syncCpu = 0;
+      const auto start = std::chrono::steady_clock::now();
+      while (loaded < U32(leaves * leaves))
+      {
+         const U32 passesBefore = file.getSyncPassCount();
+         const auto before = std::chrono::steady_clock::now();
+         const F64 cpuBefore = threadSeconds();
+         file.sync();
+         if (file.getSyncPassCount() != passesBefore)
+         {
+            syncCpu += threadSeconds() - cpuBefore;
+            const F64 spent = secondsSince(before);
+            syncSeconds += spent;
+            worst = std::max(worst, spent);
+            ++passes;
+            loaded = 0;
+            for (U32 i = firstLeaf; i < geom->getStubCount(); ++i)
+               loaded += geom->getStub(i)->mState == AtlasStubLoaded;
+         }
+         Platform::sleep(1);
+      }
+      const F64 elapsed = secondsSince(start);
+      chunksPerSecond = loaded / elapsed;
+      meanSyncMs = 1000.0 * syncSeconds / passes;
+      worstSyncMs = 1000.0 * worst;
+      cpuSyncMs = 1000.0 * syncCpu / passes;
+      for (U32 i = firstLeaf; i < geom->getStubCount(); ++i)
+      {
+         geom->getStub(i)->clearRequesters();
+         geom->cancelLoad(geom->getStub(i), 0);
+      }
+   }
+   state.counters["chunks_per_s"] = chunksPerSecond;
+   state.counters["ratio_to_ceiling"] = chunksPerSecond / CeilingPerSecond;
+   state.counters["sync_ms_mean"] = meanSyncMs;
+   state.counters["sync_ms_worst"] = worstSyncMs;
+   state.counters["sync_cpu_ms"] = cpuSyncMs;
+   char line[200];
+   std::snprintf(line, sizeof(line),
+                 "Atlas streaming: %.0f chunks/s = %.2f of the ceiling (goal >= 0.8); sync %.3f ms mean "
+                 "(%.3f ms of processor), %.3f ms worst (goal < 0.5)",
+                 chunksPerSecond, chunksPerSecond / CeilingPerSecond, meanSyncMs, cpuSyncMs, worstSyncMs);
+   setSummaryLine("atlas", line);
+}
+BENCHMARK(BM_AtlasStreamEveryLeaf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+} // namespace
+
+namespace
+{
+// The ranking step of one sync pass alone: 1,024 requested leaves with
+// their requesters' priorities, the best five offered (and freed again).
+void BM_AtlasRankCandidates(benchmark::State& state)
+{
+   AtlasResourceGeomTOC geom;
+   geom.initEmpty(Depth);
+   int requester = 0;
+   const S32 leaves = 1 << (Depth - 1);
+   for (S32 x = 0; x < leaves; ++x)
+      for (S32 y = 0; y < leaves; ++y)
+      {
+         AtlasResourceGeomStub* stub = geom.getStub(Depth - 1, x, y);
+         const F32 priority = F32((x * 37 + y * 91) % 101) / 100.0f;
+         stub->setRequester(&requester, priority, 0);
+         geom.requestLoad(stub, 0, priority);
+      }
+   std::vector<AtlasLoadRequest*> offered;
+   for (auto _ : state)
+   {
+      geom.gatherLoadCandidates(offered, AtlasFile::CandidatesPerTOC);
+      for (AtlasLoadRequest* load : offered)
+         delete load;
+      offered.clear();
+   }
+   for (U32 i = 0; i < geom.getStubCount(); ++i)
+      geom.getStub(i)->clearRequesters();
+}
+BENCHMARK(BM_AtlasRankCandidates)->Unit(benchmark::kMicrosecond);
+} // namespace

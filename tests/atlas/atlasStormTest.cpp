@@ -1,0 +1,167 @@
+// A storm of random requests, cancels, stores and sync passes over a file
+// with three TOCs while its IO and deserializer threads run: every chunk a
+// stub ever shows is one stored for it, states agree with chunks, and the
+// file read again holds each stub's last store. Built a second time with
+// ThreadSanitizer (THAUM_TSAN), which checks the threads' hand-offs.
+#include "atlas/core/atlasFile.h"
+#include "atlas/core/atlasResourceTOCs.h"
+#include "platform/platformTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+struct Storm
+{
+   std::mt19937 rng;
+   std::vector<std::set<std::string>> everStored[3];
+   std::vector<std::string> lastStored[3];
+   int keys[3] = {};
+   U32 storeCount = 0;
+
+   U32 pick(U32 n) { return U32(rng() % n); }
+};
+
+template <typename TOC>
+void store(Storm& storm, int t, TOC* toc, U32 index, bool wait)
+{
+   using Chunk = typename TOC::ChunkType;
+   auto* chunk = static_cast<Chunk*>(toc->constructChunk());
+   const std::string text = "store " + std::to_string(storm.storeCount++) + " of " + std::to_string(index);
+   chunk->mBytes.assign(text.begin(), text.end());
+   storm.everStored[t][index].insert(text);
+   storm.lastStored[t][index] = text;
+   ASSERT_TRUE(toc->setChunk(toc->getStub(index), chunk, wait));
+}
+
+template <typename TOC>
+void step(Storm& storm, int t, TOC* toc)
+{
+   const U32 index = storm.pick(toc->getStubCount());
+   auto* stub = toc->getStub(index);
+   void* requester = &storm.keys[storm.pick(3)];
+   const U32 what = storm.pick(10);
+   if (what < 5)
+   {
+      const F32 priority = F32(storm.pick(100)) / 100.0f;
+      stub->setRequester(requester, priority, 0);
+      toc->requestLoad(stub, 0, priority);
+   }
+   else if (what < 8)
+   {
+      stub->removeRequester(requester);
+      toc->cancelLoad(stub, 0);
+   }
+   else if (what < 9)
+      store(storm, t, toc, index, false);
+   // What a stub shows is consistent and was stored for it.
+   ASSERT_EQ(stub->mState == AtlasStubLoaded, stub->mChunk != nullptr);
+   if (stub->mChunk)
+   {
+      const std::string text(stub->mChunk->mBytes.begin(), stub->mChunk->mBytes.end());
+      ASSERT_TRUE(storm.everStored[t][index].count(text)) << text;
+   }
+}
+
+template <typename TOC>
+void releaseAll(TOC* toc)
+{
+   for (U32 i = 0; i < toc->getStubCount(); ++i)
+   {
+      toc->getStub(i)->clearRequesters();
+      toc->cancelLoad(toc->getStub(i), 0);
+   }
+}
+
+template <typename TOC>
+void checkLastStores(Storm& storm, int t, TOC* toc)
+{
+   for (U32 i = 0; i < toc->getStubCount(); ++i)
+   {
+      auto* stub = toc->getStub(i);
+      ASSERT_TRUE(toc->immediateLoad(stub, 0)) << t << " " << i;
+      EXPECT_EQ(std::string(stub->mChunk->mBytes.begin(), stub->mChunk->mBytes.end()), storm.lastStored[t][i]);
+      toc->unloadChunk(stub);
+   }
+}
+} // namespace
+
+TEST(AtlasStorm, RandomRequestsCancelsAndStoresAcrossTheThreads)
+{
+   const U32 seed = std::getenv("ATLAS_STORM_SEED") ? U32(std::atoi(std::getenv("ATLAS_STORM_SEED")))
+                                                    : U32(std::random_device{}());
+   std::printf("atlas storm seed %u (ATLAS_STORM_SEED repeats it)\n", seed);
+   SCOPED_TRACE("seed " + std::to_string(seed));
+   Storm storm;
+   storm.rng.seed(seed);
+
+   char folder[] = "/tmp/thaumStormXXXXXX";
+   ASSERT_NE(mkdtemp(folder), nullptr);
+   const std::string path = std::string(folder) + "/storm.atlas";
+   {
+      AtlasFile file;
+      auto* geom = new AtlasResourceGeomTOC;
+      auto* tex = new AtlasResourceTexTOC;
+      auto* config = new AtlasResourceConfigTOC;
+      geom->initEmpty(4);
+      tex->initEmpty(3);
+      config->initEmpty(0, 6);
+      file.addTOC(geom);
+      file.addTOC(tex);
+      file.addTOC(config);
+      ASSERT_TRUE(file.createNew(path.c_str()));
+      file.startLoaderThreads();
+      const U32 counts[] = {geom->getStubCount(), tex->getStubCount(), config->getStubCount()};
+      for (int t = 0; t < 3; ++t)
+      {
+         storm.everStored[t].resize(counts[t]);
+         storm.lastStored[t].resize(counts[t]);
+      }
+      for (U32 i = 0; i < counts[0]; ++i)
+         store(storm, 0, geom, i, false);
+      for (U32 i = 0; i < counts[1]; ++i)
+         store(storm, 1, tex, i, false);
+      for (U32 i = 0; i < counts[2]; ++i)
+         store(storm, 2, config, i, i + 1 == counts[2]);
+      releaseAll(geom);
+      releaseAll(tex);
+      releaseAll(config);
+
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+      for (U32 round = 0; std::chrono::steady_clock::now() < until && !testing::Test::HasFailure(); ++round)
+      {
+         const U32 t = storm.pick(3);
+         if (t == 0)
+            step(storm, 0, geom);
+         else if (t == 1)
+            step(storm, 1, tex);
+         else
+            step(storm, 2, config);
+         file.sync();
+         if (round % 8 == 0)
+            Platform::sleep(1);
+      }
+      releaseAll(geom);
+      releaseAll(tex);
+      releaseAll(config);
+      // Stores already queued land before the file closes.
+   }
+   std::printf("atlas storm: %u stores\n", storm.storeCount);
+   AtlasFile again;
+   ASSERT_TRUE(again.open(path.c_str()));
+   checkLastStores(storm, 0, again.findTOC<AtlasResourceGeomTOC>());
+   checkLastStores(storm, 1, again.findTOC<AtlasResourceTexTOC>());
+   checkLastStores(storm, 2, again.findTOC<AtlasResourceConfigTOC>());
+   EXPECT_EQ(AtlasRequesterPool::getNodesInUse(), 0u);
+   std::filesystem::remove_all(folder);
+}
