@@ -1,6 +1,6 @@
 #include "game/gameMain.h"
 
-#include "atlas/atlasFile.h"
+#include "atlas/core/atlasFile.h"
 #include "atlas/atlasResource.h"
 #include "audio/audioBuffer.h"
 #include "audio/audioSource.h"

@@ -1,0 +1,417 @@
+// AtlasFile: opening and creating streamed terrain files, the deserializer
+// thread, and the main thread's sync pass over the four load queues.
+#include "atlas/core/atlasFile.h"
+
+#include "atlas/core/atlasChunk.h"
+#include "atlas/core/atlasResourceTOCs.h"
+#include "console/console.h"
+#include "core/fileStream.h"
+#include "core/memStream.h"
+#include "platform/platformAssert.h"
+#include "platform/platformThread.h"
+#include "platform/platformTimer.h"
+
+#include <algorithm>
+
+AtlasFile::AtlasFile()
+    : mDispatchedMutex(Mutex::create()), mPendingMutex(Mutex::create()),
+      mDeserializeMutex(Mutex::create()), mDeserializedMutex(Mutex::create()),
+      mDeserializerSemaphore(Semaphore::create(0)), mLastSync(Platform::getTickCount())
+{
+}
+
+AtlasFile::~AtlasFile()
+{
+   waitForPendingWrites();
+   stopLoaderThreads();
+   // Every request now sits in exactly one of these (the dispatched queue
+   // only aliases requests of the others or of the stopped IO queue, whose
+   // read requests the deferred file frees with their load requests below).
+   mDispatched.clear();
+   deleteAll(mPending);
+   deleteAll(mDeserialize);
+   deleteAll(mDeserialized);
+   for (AtlasTOC* toc : mTOCs)
+      delete toc;
+   Semaphore::destroy(mDeserializerSemaphore);
+   Mutex::destroy(mDeserializedMutex);
+   Mutex::destroy(mDeserializeMutex);
+   Mutex::destroy(mPendingMutex);
+   Mutex::destroy(mDispatchedMutex);
+}
+
+void AtlasFile::deleteAll(std::vector<AtlasLoadRequest*>& queue)
+{
+   for (AtlasLoadRequest* load : queue)
+      delete load;
+   queue.clear();
+}
+
+ResourceInstance* constructAtlasFileResource(Stream&)
+{
+   return new AtlasFile;
+}
+
+Resource<AtlasFile> AtlasFile::load(const char* path)
+{
+   Resource<AtlasFile> handle(ResourceManager ? ResourceManager->load(path) : nullptr);
+   AtlasFile* file = handle.getObject();
+   if (!file)
+   {
+      Con::errorf("AtlasFile::load - cannot open atlas file '%s'.", path ? path : "");
+      return Resource<AtlasFile>();
+   }
+   if (!file->mDeferredFile.hasStream())
+   {
+      Con::printf("AtlasFile::load - loading Atlas resource %p with %s", static_cast<void*>(file), path);
+      // The file is streamed from disk for its whole life: a member of an
+      // archive cannot be.
+      ResourceObject* entry = handle.getEntry();
+      if (!(entry->mFlags & ResourceObject::OnDisk) || !file->open(entry->getFullPath()))
+      {
+         Con::errorf("AtlasFile::load - cannot open atlas file '%s'.", path);
+         return Resource<AtlasFile>();
+      }
+   }
+   return handle;
+}
+
+// --- open and create ------------------------------------------------------------------
+
+bool AtlasFile::open(const char* path)
+{
+   if (!mDeferredFile.initStream(path, 0))
+      return false;
+   MutexLocker lock(mDeferredFile.getFileMutex());
+   Stream& stream = *mDeferredFile.getStream();
+   U32 fourcc = 0;
+   if (!stream.read(&fourcc) || fourcc != Fourcc)
+   {
+      Con::errorf("AtlasFile::open - encountered unexpected fourcc at start of file, aborting!");
+      return false;
+   }
+   U8 count = 0;
+   if (!stream.read(&count))
+   {
+      Con::errorf("AtlasFile::open - the header ends before its TOC count.");
+      return false;
+   }
+   std::vector<AtlasTOC*> opened;
+   bool ok = true;
+   for (U32 i = 0; ok && i < count; ++i)
+      ok = readTOC(stream, opened);
+   if (!ok)
+   {
+      for (AtlasTOC* toc : opened)
+         delete toc;
+      return false;
+   }
+   for (AtlasTOC* toc : opened)
+      addTOC(toc);
+   return true;
+}
+
+bool AtlasFile::readTOC(Stream& stream, std::vector<AtlasTOC*>& opened)
+{
+   char name[256];
+   stream.readString(name);
+   if (stream.getStatus() != Stream::Ok)
+   {
+      Con::errorf("AtlasFile::open - the header ends inside a TOC name.");
+      return false;
+   }
+   AtlasTOC* toc = createResourceTOC(name);
+   if (!toc)
+   {
+      Con::warnf("AtlasFile::open - encountered unknown TOC type, attempting to skip...");
+      U32 length = 0;
+      if (!stream.read(&length) || U64(stream.getPosition()) + length > stream.getStreamSize() ||
+          !stream.setPosition(stream.getPosition() + length))
+      {
+         Con::errorf("AtlasFile::open - the unknown TOC's length passes the end of the file.");
+         return false;
+      }
+      return true;
+   }
+   toc->mFile = this;
+   if (!toc->read(stream))
+   {
+      Con::errorf("AtlasFile::open - the %s TOC cannot be read.", name);
+      delete toc;
+      return false;
+   }
+   opened.push_back(toc);
+   return true;
+}
+
+bool AtlasFile::createNew(const char* path)
+{
+   FileStream wipe;
+   const bool opened = ResourceManager ? ResourceManager->openForWrite(wipe, path, Stream::Write)
+                                       : wipe.open(path, Stream::Write);
+   if (!opened)
+   {
+      Con::errorf("AtlasFile::createNew - failed to open '%s' for wipe! Are you currently using it in an "
+                  "AtlasInstance2?", path ? path : "");
+      return false;
+   }
+   wipe.close();
+   if (!mDeferredFile.initStream(path, 2))
+      return false;
+   mDeferredFile.ensureStreamWritable();
+   MutexLocker lock(mDeferredFile.getFileMutex());
+   FileStream& stream = *mDeferredFile.getStream();
+   bool ok = stream.write(Fourcc) && stream.write(U8(mTOCs.size()));
+   for (AtlasTOC* toc : mTOCs)
+   {
+      const char* name = getTOCTypeName(toc);
+      if (!name)
+      {
+         AssertFatal(false, "AtlasFile::createNew - unknown TOC type!");
+         return false;
+      }
+      stream.writeString(name, 255);
+      ok = ok && toc->write(stream);
+   }
+   ok = stream.flush() && ok;
+   if (!ok)
+      Con::errorf("AtlasFile::createNew - writing the header of '%s' failed.", path);
+   return ok;
+}
+
+void AtlasFile::addTOC(AtlasTOC* toc)
+{
+   toc->mFile = this;
+   mTOCs.push_back(toc);
+}
+
+// --- threads ------------------------------------------------------------------------------
+
+void AtlasFile::startLoaderThreads()
+{
+   mDeferredFile.start();
+   if (mDeserializerRunning.load())
+      return;
+   mDeserializerRunning.store(true);
+   mDeserializerThread = new Thread(&AtlasFile::deserializerEntry, this, true);
+}
+
+void AtlasFile::stopLoaderThreads()
+{
+   mDeferredFile.stop();
+   if (!mDeserializerThread)
+      return;
+   mDeserializerRunning.store(false);
+   Semaphore::release(mDeserializerSemaphore);
+   delete mDeserializerThread; // joins
+   mDeserializerThread = nullptr;
+}
+
+S32 AtlasFile::deserializerEntry(void* self)
+{
+   static_cast<AtlasFile*>(self)->deserializerLoop();
+   return 0;
+}
+
+void AtlasFile::deserializerLoop()
+{
+   for (;;)
+   {
+      Semaphore::acquire(mDeserializerSemaphore, true);
+      if (!mDeserializerRunning.load())
+         return;
+      AtlasLoadRequest* load = nullptr;
+      {
+         MutexLocker lock(mDeserializeMutex);
+         if (!mDeserialize.empty())
+         {
+            load = mDeserialize.front();
+            mDeserialize.erase(mDeserialize.begin());
+         }
+      }
+      if (!load)
+      {
+         Con::warnf("AtlasFile::deserializerThread - odd, nothing in pending deserialize queue, was I "
+                    "woken for nothing? Sknxx...");
+         continue;
+      }
+      deserialize(load);
+      {
+         MutexLocker lock(mDeserializedMutex);
+         mDeserialized.push_back(load);
+      }
+      serviceLoadQueue(false);
+      Platform::sleep(1);
+   }
+}
+
+void AtlasFile::deserialize(AtlasLoadRequest* load)
+{
+   AtlasDeferredIO* read = load->mReadRequest;
+   if (!read || !read->succeeded() || !read->mBuffer)
+   {
+      Con::warnf("AtlasFile::deserializerThread - the read of stub %u failed; the chunk is discarded.",
+                 load->mStubIndex);
+   }
+   else
+   {
+      AtlasChunk* chunk = load->mTOC->constructChunk();
+      MemStream stream(read->mLength, read->mBuffer, true, false);
+      if (chunk && AtlasChunk::readFromStream(chunk, stream, read->mLength))
+         load->mChunk = chunk;
+      else
+         delete chunk;
+   }
+   if (read)
+      read->releaseBuffer();
+}
+
+void AtlasFile::queueForDeserialize(AtlasLoadRequest* load)
+{
+   {
+      MutexLocker lock(mDeserializeMutex);
+      mDeserialize.push_back(load);
+   }
+   Semaphore::release(mDeserializerSemaphore);
+}
+
+// --- the main thread's pass ------------------------------------------------------------
+
+void AtlasFile::sync()
+{
+   const U32 now = Platform::getTickCount();
+   if (now - mLastSync < SyncIntervalMs)
+      return;
+   mDeferredFile.processCompleted();
+   const F32 seconds = F32(now - mLastSync) * 0.001f;
+   for (AtlasTOC* toc : mTOCs)
+      toc->decayActivity(seconds);
+   mLastSync = now;
+   rankCandidates();
+   installArrivedChunks();
+   serviceLoadQueue(false);
+}
+
+void AtlasFile::rankCandidates()
+{
+   MutexLocker pending(mPendingMutex);
+   MutexLocker dispatched(mDispatchedMutex);
+   for (AtlasLoadRequest* load : mDispatched)
+      load->mTOC->setLoadingState(load->mStubIndex);
+   mDispatched.clear();
+
+   std::vector<std::vector<AtlasLoadRequest*>> offered(mTOCs.size());
+   size_t longest = 0;
+   for (size_t i = 0; i < mTOCs.size(); ++i)
+   {
+      mTOCs[i]->gatherLoadCandidates(offered[i], CandidatesPerTOC);
+      longest = std::max(longest, offered[i].size());
+   }
+   deleteAll(mPending);
+   // By turns: the best of each TOC, then the second of each, ...
+   for (size_t rank = 0; rank < longest; ++rank)
+      for (auto& list : offered)
+         if (rank < list.size())
+            mPending.push_back(list[rank]);
+}
+
+void AtlasFile::installArrivedChunks()
+{
+   // Lock order: deserialized before dispatched; the deserialized queue is
+   // given back as soon as it has been emptied.
+   std::vector<AtlasLoadRequest*> arrived;
+   Mutex::lock(mDeserializedMutex);
+   MutexLocker dispatched(mDispatchedMutex);
+   arrived.swap(mDeserialized);
+   Mutex::unlock(mDeserializedMutex);
+   for (AtlasLoadRequest* load : arrived)
+   {
+      AtlasChunk* chunk = load->mChunk;
+      load->mChunk = nullptr; // the TOC takes it over or deletes it
+      load->mTOC->cbOnChunkReadComplete(load->mStubIndex, chunk);
+      std::erase(mDispatched, load);
+      delete load;
+   }
+}
+
+// --- dispatch ------------------------------------------------------------------------------
+
+AtlasLoadRequest* AtlasFile::takeNextPending()
+{
+   MutexLocker lock(mPendingMutex);
+   const size_t tocs = mTOCs.size();
+   if (!tocs)
+      return nullptr;
+   const size_t window = std::min(tocs, mPending.size());
+   for (size_t tried = 0; tried < tocs; ++tried)
+   {
+      AtlasTOC* wanted = mTOCs[mRotatingIndex % tocs];
+      mRotatingIndex = U32((mRotatingIndex + 1) % tocs);
+      // The window covers `window` live entries; emptied slots do not count.
+      size_t live = 0;
+      for (size_t i = 0; i < mPending.size() && live < window; ++i)
+      {
+         AtlasLoadRequest* load = mPending[i];
+         if (!load)
+            continue;
+         ++live;
+         if (load->mTOC == wanted)
+         {
+            mPending[i] = nullptr;
+            return load;
+         }
+      }
+   }
+   return nullptr;
+}
+
+void AtlasFile::serviceLoadQueue(bool force)
+{
+   if (!force && mDeferredFile.hasPendingIO())
+      return;
+   AtlasLoadRequest* load = takeNextPending();
+   if (!load)
+      return;
+   {
+      MutexLocker lock(mDispatchedMutex);
+      mDispatched.push_back(load);
+   }
+   if (load->mTOC->createReadRequest(load))
+   {
+      mDeferredFile.queue(load->mReadRequest);
+      return;
+   }
+   // Nothing readable: the request goes straight back to the main thread,
+   // which returns its stub to idle.
+   MutexLocker lock(mDeserializedMutex);
+   mDeserialized.push_back(load);
+}
+
+void AtlasFile::waitForPendingWrites()
+{
+   Con::printf("AtlasFile::waitForPendingWrites - Waiting for pending output to finish.");
+   while (mDeferredFile.hasPendingIO())
+   {
+      if (!mDeferredFile.isRunning())
+      {
+         Con::errorf("AtlasFile::waitForPendingWrites - the IO thread is not running; queued requests "
+                     "are left undone.");
+         break;
+      }
+      Con::printf("AtlasFile (%p) - Waiting for write IO to finish...", static_cast<void*>(this));
+      Platform::sleep(32);
+   }
+   Con::printf("AtlasFile::waitForPendingWrites - Done!");
+}
+
+U32 AtlasFile::getPendingCount()
+{
+   MutexLocker lock(mPendingMutex);
+   return U32(std::count_if(mPending.begin(), mPending.end(), [](AtlasLoadRequest* load) { return load; }));
+}
+
+U32 AtlasFile::getDispatchedCount()
+{
+   MutexLocker lock(mDispatchedMutex);
+   return U32(mDispatched.size());
+}
