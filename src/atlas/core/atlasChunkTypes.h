@@ -80,6 +80,6 @@ protected:
    AtlasOpaqueChunk* makeEmpty() const override { return new AtlasOpaqueConfigChunk; }
 };
 
-using AtlasGeomChunk = AtlasOpaqueGeomChunk;
+#include "atlas/resource/atlasGeomChunk.h" // the geometry payload
 using AtlasTexChunk = AtlasOpaqueTexChunk;
 using AtlasConfigChunk = AtlasOpaqueConfigChunk;
