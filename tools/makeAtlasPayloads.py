@@ -9,6 +9,7 @@ and tail sentinels; frame() wraps one.
   makeAtlasPayloads.py geomtoc VERSION OUT             a one-stub geometry TOC body
   makeAtlasPayloads.py tex FORMAT IMAGE OUT            format 0 JPEG, 1 PNG, 2 DDS
   makeAtlasPayloads.py config OUT NAME=VALUE ...       entries in list order
+  makeAtlasPayloads.py fixtures DIR                    all test fixtures at once
 
 The fixture mesh: vertex k of a 3 x 3 grid (x = k % 3, y = k // 3) lies at
 (10x, 10y, x + y) with texture (x / 2, y / 2), texture morph (0.5, 0),
@@ -115,8 +116,26 @@ def config_payload(entries, previous_offset=0):
     return out
 
 
+def write_fixtures(folder):
+    """Every fixture the payload tests read, by file name."""
+    files = {}
+    for version in (100, 120, 135, 140):
+        files['geomtoc_%d.bin' % version] = geom_toc_body(version)
+        files['geom_%d.bin' % version] = geom_payload(version)
+        if version >= 120:
+            files['geom_%d_collision.bin' % version] = geom_payload(version, collision=True)
+    files['config_abc.bin'] = config_payload([('a', '1'), ('b', 'two'), ('c', 'drei')])
+    files['config_type.bin'] = config_payload([('type', 'blender'), ('Type', 'unique')])
+    for name, data in files.items():
+        with open('%s/%s' % (folder, name), 'wb') as f:
+            f.write(data)
+
+
 def main(argv):
     kind = argv[1]
+    if kind == 'fixtures':
+        write_fixtures(argv[2])
+        return 0
     if kind == 'geom':
         version = int(argv[2])
         data = geom_payload(version, collision=len(argv) > 4 and argv[3] == 'collision')

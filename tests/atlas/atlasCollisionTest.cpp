@@ -6,6 +6,7 @@
 #include "atlas/resource/atlasGeomChunk.h"
 
 #include "../core/consoleCapture.h"
+#include "atlasPayTestSupport.h"
 #include "collision/concretePolyList.h"
 
 #include <gtest/gtest.h>
@@ -207,7 +208,7 @@ TEST(AtlasChunkRays, TheTracerAgreesWithABruteForceReference)
    const std::string path = ::testing::TempDir() + "atlasCollisionReference.txt";
    const std::string command = std::string("python3 ") + THAUM_FIXTURES +
                                "/atlas/collisionReference.py " + path;
-   ASSERT_EQ(0, std::system(command.c_str()));
+   ASSERT_EQ(0, runCommand(command));
    std::ifstream in(path);
    ASSERT_TRUE(in.good());
    AtlasGeomChunk chunk;
