@@ -87,20 +87,21 @@ bool AtlasChunk::readFromStream(AtlasChunk* chunk, Stream& stream, U32 expectedL
 
 AtlasDeferredIO* AtlasChunk::writeToIO(AtlasChunk* chunk)
 {
-   // The payload is serialised into one buffer of the largest frame; only
-   // the bytes written travel on in the request.
-   std::unique_ptr<U8, decltype(&std::free)> scratch(static_cast<U8*>(std::malloc(MaxFramedSize)),
-                                                     &std::free);
+   // The payload is serialised into one buffer a byte longer than the
+   // largest frame: a frame that reaches that last byte is too long, or was
+   // cut (the stream stops at its end). Only the bytes written travel on.
+   const U32 room = MaxFramedSize + 1;
+   std::unique_ptr<U8, decltype(&std::free)> scratch(static_cast<U8*>(std::malloc(room)), &std::free);
    if (!scratch)
    {
       Con::errorf("AtlasChunk::writeToIO - no memory for the serialising buffer.");
       return nullptr;
    }
-   MemStream stream(MaxFramedSize, scratch.get(), false, true);
+   MemStream stream(room, scratch.get(), false, true);
    bool ok = stream.write(MasterSentinel) && stream.write(U32(0)) &&
              stream.write(chunk->getHeadSentinel());
-   ok = ok && chunk->write(stream) && stream.getStatus() == Stream::Ok;
-   ok = ok && stream.write(chunk->getTailSentinel()) && stream.getStatus() == Stream::Ok;
+   ok = ok && chunk->write(stream) && stream.write(chunk->getTailSentinel());
+   ok = ok && stream.getStatus() == Stream::Ok && stream.getPosition() <= MaxFramedSize;
    if (!ok)
    {
       Con::errorf("AtlasChunk::writeToIO - the chunk does not fit a frame of %u bytes; not stored.",

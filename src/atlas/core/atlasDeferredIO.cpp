@@ -93,11 +93,7 @@ AtlasDeferredFile::AtlasDeferredFile()
 AtlasDeferredFile::~AtlasDeferredFile()
 {
    stop();
-   // Requests the thread never took, and completions nobody collected.
-   for (AtlasDeferredIO* request : mRequests)
-      delete request;
-   for (AtlasDeferredIO* request : mCompleted)
-      delete request;
+   completeLeftovers();
    if (mStream)
    {
       mStream->flush();
@@ -225,6 +221,9 @@ void AtlasDeferredFile::ioThreadLoop()
       Semaphore::acquire(mSemaphore, true);
       if (!mRunning.load())
          return;
+      // Marked before the request leaves the queue, so that a waiter sees
+      // it queued or being performed, never neither.
+      mPerforming.store(true);
       AtlasDeferredIO* request = nullptr;
       {
          MutexLocker lock(mRequestMutex);
@@ -236,6 +235,7 @@ void AtlasDeferredFile::ioThreadLoop()
       }
       if (request)
          perform(request);
+      mPerforming.store(false);
    }
 }
 
@@ -248,6 +248,18 @@ bool AtlasDeferredFile::hasPendingIO()
    }
    MutexLocker lock(mRequestMutex);
    return !mRequests.empty();
+}
+
+void AtlasDeferredFile::completeLeftovers()
+{
+   std::vector<AtlasDeferredIO*> leftovers;
+   {
+      MutexLocker lock(mRequestMutex);
+      leftovers.swap(mRequests);
+   }
+   for (AtlasDeferredIO* request : leftovers)
+      request->complete(); // never performed: succeeded() is false
+   processCompleted();
 }
 
 void AtlasDeferredFile::processCompleted()

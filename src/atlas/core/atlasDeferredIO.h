@@ -110,11 +110,18 @@ public:
 
    void start();
    void stop();
+   // With the thread stopped: completes every request still queued, as
+   // failed, and every one waiting for processCompleted, so that their
+   // owners (callbacks) get them back. The destructor does it too.
+   void completeLeftovers();
    bool isRunning() const { return mRunning.load(); }
 
    // True while a count of the IO semaphore is unconsumed or the request
    // queue is not empty (a request already taken out is not counted).
    bool hasPendingIO();
+   // True while the IO thread performs or completes a request it took out
+   // (whose callback may queue more, such as a stub record rewrite).
+   bool isPerforming() const { return mPerforming.load(); }
    // Main thread: completes the requests that asked to complete there.
    void processCompleted();
 
@@ -144,5 +151,6 @@ private:
    bool mWritable = false;
    Thread* mThread = nullptr;
    std::atomic<bool> mRunning{false};
+   std::atomic<bool> mPerforming{false};
    void* mSemaphore;
 };

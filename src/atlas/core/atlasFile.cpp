@@ -24,9 +24,10 @@ AtlasFile::~AtlasFile()
 {
    waitForPendingWrites();
    stopLoaderThreads();
-   // Every request now sits in exactly one of these (the dispatched queue
-   // only aliases requests of the others or of the stopped IO queue, whose
-   // read requests the deferred file frees with their load requests below).
+   // Reads never performed come back through their callbacks into the
+   // deserialize queue; then every load request sits in exactly one of the
+   // queues below (the dispatched queue only aliases them).
+   mDeferredFile.completeLeftovers();
    mDispatched.clear();
    deleteAll(mPending);
    deleteAll(mDeserialize);
@@ -390,7 +391,9 @@ void AtlasFile::serviceLoadQueue(bool force)
 void AtlasFile::waitForPendingWrites()
 {
    Con::printf("AtlasFile::waitForPendingWrites - Waiting for pending output to finish.");
-   while (mDeferredFile.hasPendingIO())
+   // A request the IO thread is performing counts too: its completion may
+   // queue the record rewrite of a store.
+   while (mDeferredFile.hasPendingIO() || mDeferredFile.isPerforming())
    {
       if (!mDeferredFile.isRunning())
       {
@@ -410,8 +413,11 @@ U32 AtlasFile::getPendingCount()
    return U32(std::count_if(mPending.begin(), mPending.end(), [](AtlasLoadRequest* load) { return load; }));
 }
 
-U32 AtlasFile::getDispatchedCount()
+std::vector<std::pair<AtlasTOC*, U32>> AtlasFile::getDispatched()
 {
    MutexLocker lock(mDispatchedMutex);
-   return U32(mDispatched.size());
+   std::vector<std::pair<AtlasTOC*, U32>> out;
+   for (AtlasLoadRequest* load : mDispatched)
+      out.emplace_back(load->mTOC, load->mStubIndex);
+   return out;
 }

@@ -83,11 +83,13 @@ public:
    AtlasDeferredFile& getDeferredFile() { return mDeferredFile; }
 
    // --- the deserializer's queues (TOC callbacks and tests) --------------------------
-   // IO thread: a read finished; the deserializer will parse it.
+   // IO thread (or a request completed as failed at shutdown): a read
+   // finished; the deserializer will parse it.
    void queueForDeserialize(AtlasLoadRequest* load);
-   // Requests in each queue (for tests and diagnostics).
+   // Requests waiting to be dispatched, and the (TOC, stub index) of those
+   // dispatched since the last sync in dispatch order (tests, diagnostics).
    U32 getPendingCount();
-   U32 getDispatchedCount();
+   std::vector<std::pair<AtlasTOC*, U32>> getDispatched();
    bool isDeserializerRunning() const { return mDeserializerRunning.load(); }
 
 private:

@@ -96,7 +96,8 @@ public:
    ChunkType* mChunk = nullptr; // owned; null while not loaded
    std::atomic<U64> mLocation{0};   // offset (low 32 bits) and length (high 32 bits)
    std::atomic<U32> mWriteCount{0}; // completed stores
-   std::atomic<U32> mFailedWrites{0}; // stores that did not land (the stub kept its data)
+   std::atomic<U32> mFailedWrites{0};   // stores that did not land (the stub kept its data)
+   std::atomic<U32> mStoresFinished{0}; // stores whose outcome is known (landed or failed)
    U32 mStubPosition = 0;           // file position of this stub's record; 0: not recorded
 
    S32 mState = AtlasStubIdle;

@@ -145,6 +145,15 @@ bool AtlasResourceTOC<StubType>::initFromTOC(AtlasResourceTOC* other)
 }
 
 template <typename StubType>
+void AtlasResourceTOC<StubType>::initEmpty(S32 depth, U32 slotCount)
+{
+   mVersion = WrittenVersion;
+   this->mTreeDepth = std::clamp(depth, 0, S32(AtlasTOC::MaxTreeDepth));
+   this->allocateStubs(this->mIsQuadTree ? AtlasTOC::stubCountForDepth(this->mTreeDepth) : slotCount);
+   assignNodes();
+}
+
+template <typename StubType>
 void AtlasResourceTOC<StubType>::updateStubOnDisk(StubType* stub)
 {
    if (!stub->mStubPosition)
@@ -214,7 +223,10 @@ void AtlasResourceTOC<StubType>::gatherLoadCandidates(std::vector<AtlasLoadReque
 template <typename StubType>
 void AtlasResourceTOC<StubType>::setLoadingState(U32 stubIndex)
 {
-   if (StubType* stub = this->getStub(stubIndex))
+   // Only a stub still wanted: one cancelled after its dispatch stays idle,
+   // or it could never be requested again.
+   StubType* stub = this->getStub(stubIndex);
+   if (stub && stub->mState == AtlasStubRequested)
       stub->mState = AtlasStubLoading;
 }
 
@@ -427,18 +439,21 @@ void AtlasResourceTOC<StubType>::cbOnChunkWriteComplete(U32 stubIndex, AtlasDefe
       Con::errorf("AtlasResourceTOC<StubType>::cbOnChunkWriteComplete - storing (%d @ %d, %d) failed; "
                   "the stub keeps its previous chunk.", stub->mLevel, stub->mX, stub->mY);
       stub->mFailedWrites.fetch_add(1);
-      return;
    }
-   stub->setLocation(request.mOffset, request.mLength);
-   updateStubOnDisk(stub);
-   // Last, so that a waiting setChunk sees the record rewrite queued.
-   stub->mWriteCount.fetch_add(1);
+   else
+   {
+      stub->setLocation(request.mOffset, request.mLength);
+      stub->mWriteCount.fetch_add(1);
+      updateStubOnDisk(stub);
+   }
+   // Last, so that a waiting setChunk finds the record rewrite queued.
+   stub->mStoresFinished.fetch_add(1);
 }
 
 template <typename StubType>
 bool AtlasResourceTOC<StubType>::setChunk(StubType* stub, ChunkType* chunk, bool wait)
 {
-   const U32 writes = stub->getWriteCount();
+   const U32 finished = stub->mStoresFinished.load();
    const U32 failures = stub->mFailedWrites.load();
    instateChunk(stub, chunk);
    if (!queueChunkUpdate(stub))
@@ -446,10 +461,8 @@ bool AtlasResourceTOC<StubType>::setChunk(StubType* stub, ChunkType* chunk, bool
    if (!wait)
       return true;
    AtlasDeferredFile& file = this->mFile->getDeferredFile();
-   while (stub->getWriteCount() == writes)
+   while (stub->mStoresFinished.load() == finished)
    {
-      if (stub->mFailedWrites.load() != failures)
-         return false;
       if (!file.isRunning())
       {
          Con::errorf("AtlasResourceTOC<StubType>::setChunk - the IO thread is not running; the store "
@@ -458,7 +471,7 @@ bool AtlasResourceTOC<StubType>::setChunk(StubType* stub, ChunkType* chunk, bool
       }
       Platform::sleep(1);
    }
-   return true;
+   return stub->mFailedWrites.load() == failures;
 }
 
 // --- rebuilding and copying -------------------------------------------------------------

@@ -73,6 +73,9 @@ public:
    virtual void requestLoad(StubType* stub, S32 reason, F32 priority);
    virtual void cancelLoad(StubType* stub, S32 reason);
    virtual bool initFromTOC(AtlasResourceTOC* other);
+   // Shapes a new, empty TOC (tools): a quadtree of that depth, or a flat
+   // list of slotCount slots; version 140, no chunk stored.
+   void initEmpty(S32 depth, U32 slotCount = 0);
    virtual bool copyChunksToTOC(AtlasResourceTOC* destination, S32 format);
 
    // Rewrites the stub's record in place (a deferred write at its position).

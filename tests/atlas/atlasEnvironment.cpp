@@ -1,0 +1,25 @@
+// The string table and the console, once for the streamed terrain tests.
+#include "console/console.h"
+#include "core/stringTable.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class AtlasEnvironment : public testing::Environment
+{
+public:
+   void SetUp() override
+   {
+      StringTable::create();
+      Con::init();
+   }
+   void TearDown() override
+   {
+      Con::shutdown();
+      StringTable::destroy();
+   }
+};
+
+testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new AtlasEnvironment);
+} // namespace

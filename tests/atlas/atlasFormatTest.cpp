@@ -1,0 +1,288 @@
+// The ".atlas" container: files tools/makeAtlas.py writes byte by byte open
+// (or fail) as their layout says; TOCs written again equal the script's
+// bytes; framed chunks are checked against hand-made frames.
+#include "atlasTestSupport.h"
+
+#include "atlas/core/atlasChunk.h"
+
+#include <thread>
+
+namespace
+{
+std::string fixture(const char* name)
+{
+   return atlasFixtures() / name;
+}
+
+// The opaque payload text of a loaded chunk.
+template <typename StubType>
+std::string loadedText(AtlasResourceTOC<StubType>* toc, U32 index)
+{
+   StubType* stub = toc->getStub(index);
+   if (!toc->immediateLoad(stub, 0))
+      return "<not loaded>";
+   std::string text = bytesText(stub->mChunk->mBytes);
+   toc->unloadChunk(stub);
+   return text;
+}
+
+// The bytes a TOC writes.
+std::vector<U8> writtenBody(AtlasTOC* toc)
+{
+   std::vector<U8> buffer(1 << 16);
+   MemStream stream(U32(buffer.size()), buffer.data());
+   EXPECT_TRUE(toc->write(stream));
+   buffer.resize(stream.getPosition());
+   return buffer;
+}
+} // namespace
+
+TEST(AtlasFormat, QuadtreeNumbering)
+{
+   EXPECT_EQ(AtlasTOC::levelBase(0), 0u);
+   EXPECT_EQ(AtlasTOC::levelBase(3), 21u);
+   EXPECT_EQ(AtlasTOC::stubCountForDepth(1), 1u);
+   EXPECT_EQ(AtlasTOC::stubCountForDepth(4), 85u);
+   EXPECT_EQ(AtlasTOC::stubCountForDepth(15), 357913941u);
+   EXPECT_EQ(AtlasTOC::nodeIndex(2, 3, 1), 18u);
+
+   AtlasFile file;
+   ASSERT_TRUE(file.open(fixture("three.atlas").c_str()));
+   auto* geom = file.findTOC<AtlasResourceGeomTOC>();
+   ASSERT_NE(geom, nullptr);
+   // Every stub knows its node; x picks the block of 2^L, y the place in it.
+   for (S32 level = 0; level < 3; ++level)
+      for (S32 x = 0; x < (1 << level); ++x)
+         for (S32 y = 0; y < (1 << level); ++y)
+         {
+            AtlasResourceGeomStub* stub = geom->getStub(level, x, y);
+            EXPECT_EQ(stub->mLevel, level);
+            EXPECT_EQ(stub->mX, x);
+            EXPECT_EQ(stub->mY, y);
+            EXPECT_EQ(loadedText(geom, geom->getStubIndex(stub)), atlasPayloadText("geom", level, x, y));
+         }
+}
+
+TEST(AtlasFormat, OpensThreeTOCsAndWritesTheirBodiesBackByteForByte)
+{
+   AtlasFile file;
+   const std::vector<U8> original = readAtlasBytes(fixture("three.atlas"));
+   ASSERT_TRUE(file.open(fixture("three.atlas").c_str()));
+   ASSERT_EQ(file.getTOCs().size(), 3u);
+   auto* geom = file.findTOC<AtlasResourceGeomTOC>();
+   auto* tex = file.findTOC<AtlasResourceTexTOC>();
+   auto* config = file.findTOC<AtlasResourceConfigTOC>();
+   ASSERT_TRUE(geom && tex && config);
+   EXPECT_EQ(geom->mTreeDepth, 3);
+   EXPECT_EQ(geom->getStubCount(), 21u);
+   EXPECT_EQ(geom->mDecimationGoal, 1500u);
+   EXPECT_EQ(geom->getVersion(), 140u);
+   EXPECT_EQ(tex->getStubCount(), 5u);
+   ASSERT_EQ(config->getStubCount(), 2u);
+   for (U32 i = 0; i < 2; ++i)
+   {
+      AtlasResourceConfigStub* stub = config->getStub(i);
+      EXPECT_EQ(stub->mLevel, -1);
+      EXPECT_EQ(stub->mX, -1);
+      EXPECT_EQ(stub->mY, -1);
+      EXPECT_STREQ(stub->mName, ("slot" + std::to_string(i)).c_str());
+      EXPECT_EQ(loadedText(config, i), "config " + std::to_string(i));
+   }
+   EXPECT_EQ(loadedText(tex, 4), atlasPayloadText("tex", 1, 1, 1));
+
+   // The header is "ATLS", 3, then each name and body: written again, the
+   // bodies are the script's bytes (and record sizes 37, 12 and 140).
+   size_t at = 5;
+   const char* names[] = {"Geom", "Tex", "Config"};
+   const U32 recordSizes[] = {37, 12, 140};
+   for (int i = 0; i < 3; ++i)
+   {
+      ASSERT_EQ(original[at], strlen(names[i]));
+      EXPECT_EQ(std::string(original.begin() + at + 1, original.begin() + at + 1 + original[at]), names[i]);
+      at += 1 + original[at];
+      AtlasTOC* toc = file.getTOCs()[i];
+      const std::vector<U8> body = writtenBody(toc);
+      const U32 prefix = i == 0 ? 16 : 12;
+      const U32 stubs = i == 0 ? 21 : i == 1 ? 5 : 2;
+      EXPECT_EQ(body.size(), prefix + stubs * recordSizes[i]) << names[i];
+      EXPECT_TRUE(std::equal(body.begin(), body.end(), original.begin() + at)) << names[i];
+      at += body.size();
+   }
+}
+
+TEST(AtlasFormat, Version100GeometryIsWrittenAgainAsVersion140)
+{
+   ConsoleCapture console;
+   AtlasFile file;
+   ASSERT_TRUE(file.open(fixture("v100.atlas").c_str()));
+   auto* geom = file.findTOC<AtlasResourceGeomTOC>();
+   ASSERT_NE(geom, nullptr);
+   EXPECT_EQ(geom->getVersion(), 100u);
+   const std::string legacy = "AtlasResourceGeomStub::read - pre v101 file format, no bounding box data present!";
+   const std::vector<std::string> errors = console.errors();
+   EXPECT_EQ(std::count(errors.begin(), errors.end(), legacy), 5);
+   EXPECT_EQ(geom->getStub(0u)->mBounds, Box3F(-100, -100, -100, 100, 100, 100));
+   EXPECT_EQ(writtenBody(geom), readAtlasBytes(fixture("v100.atlas.v140")));
+   EXPECT_EQ(loadedText(geom, 3), atlasPayloadText("geom", 1, 1, 0));
+}
+
+TEST(AtlasFormat, UnknownTOCTypeIsSkippedByItsLength)
+{
+   ConsoleCapture console;
+   AtlasFile file;
+   ASSERT_TRUE(file.open(fixture("unknown.atlas").c_str()));
+   ASSERT_EQ(file.getTOCs().size(), 1u);
+   EXPECT_EQ(console.warnings(),
+             std::vector<std::string>{"AtlasFile::open - encountered unknown TOC type, attempting to skip..."});
+   auto* tex = file.findTOC<AtlasResourceTexTOC>();
+   ASSERT_NE(tex, nullptr);
+   for (S32 x = 0; x < 2; ++x)
+      for (S32 y = 0; y < 2; ++y)
+         EXPECT_EQ(loadedText(tex, AtlasTOC::nodeIndex(1, x, y)), atlasPayloadText("tex", 1, x, y));
+}
+
+TEST(AtlasFormat, BadFourccFailsWithoutHoldingTheFileMutexAndTheNextOpenWorks)
+{
+   ConsoleCapture console;
+   AtlasFile file;
+   EXPECT_FALSE(file.open(fixture("badFourcc.atlas").c_str()));
+   EXPECT_EQ(console.errors(), std::vector<std::string>{
+                                   "AtlasFile::open - encountered unexpected fourcc at start of file, aborting!"});
+   EXPECT_TRUE(file.getTOCs().empty());
+   bool lockedElsewhere = false;
+   std::thread other([&] {
+      lockedElsewhere = Mutex::lock(file.getDeferredFile().getFileMutex(), false);
+      if (lockedElsewhere)
+         Mutex::unlock(file.getDeferredFile().getFileMutex());
+   });
+   other.join();
+   EXPECT_TRUE(lockedElsewhere);
+   EXPECT_TRUE(file.open(fixture("three.atlas").c_str()));
+   EXPECT_EQ(file.getTOCs().size(), 3u);
+}
+
+TEST(AtlasFormat, DamagedHeadersAreRefusedWithAnError)
+{
+   struct Case
+   {
+      const char* file;
+      const char* error; // a part of the error printed
+   };
+   const Case cases[] = {
+       {"shortToc.atlas", "stub records pass the end of the file"},
+       {"shortName.atlas", "inside a TOC name"},
+       {"wrongCount.atlas", "a tree of depth 3 holds 21 stubs, not 20"},
+       {"deepTree.atlas", "got a tree depth greater than our base data types can support!"},
+       {"hugeCount.atlas", "stub records pass the end of the file"},
+       {"unknownPastEnd.atlas", "the unknown TOC's length passes the end of the file"},
+       {"badGeomSentinel.atlas", "did not encounter valid sentinel."},
+       {"missing.atlas", "failed to open"},
+   };
+   for (const Case& c : cases)
+   {
+      ConsoleCapture console;
+      AtlasFile file;
+      EXPECT_FALSE(file.open(fixture(c.file).c_str())) << c.file;
+      EXPECT_TRUE(file.getTOCs().empty()) << c.file;
+      bool found = false;
+      for (const std::string& line : console.errors())
+         found = found || line.find(c.error) != std::string::npos;
+      EXPECT_TRUE(found) << c.file << " did not report: " << c.error;
+   }
+   ConsoleCapture console;
+   AtlasFile file;
+   EXPECT_FALSE(file.open(nullptr));
+   EXPECT_EQ(console.errors(), std::vector<std::string>{"AtlasFile::initStream - filename '' is invalid!"});
+}
+
+TEST(AtlasFormat, ConfigurationNamesEndInsideTheirSlot)
+{
+   AtlasFile file;
+   ASSERT_TRUE(file.open(fixture("longName.atlas").c_str()));
+   auto* config = file.findTOC<AtlasResourceConfigTOC>();
+   ASSERT_NE(config, nullptr);
+   EXPECT_EQ(std::string(config->getStub(0u)->mName), std::string(127, 'n'));
+}
+
+TEST(AtlasFormat, LyingFramesRejectTheChunkAndLeaveTheStubIdle)
+{
+   AtlasFile file;
+   ASSERT_TRUE(file.open(fixture("badFrames.atlas").c_str()));
+   auto* geom = file.findTOC<AtlasResourceGeomTOC>();
+   ASSERT_NE(geom, nullptr);
+   EXPECT_EQ(loadedText(geom, 0), atlasPayloadText("geom", 0, 0, 0));
+   const char* why[] = {"", "payload length", "(sent2) invalid chunk head sentinel!", "passes the end of the file",
+                        "(sent3) invalid chunk tail sentinel!"};
+   for (U32 i = 1; i < 5; ++i)
+   {
+      ConsoleCapture console;
+      AtlasResourceGeomStub* stub = geom->getStub(i);
+      EXPECT_FALSE(geom->immediateLoad(stub, 0)) << i;
+      EXPECT_EQ(stub->mChunk, nullptr);
+      EXPECT_EQ(stub->mState, AtlasStubIdle);
+      ASSERT_FALSE(console.errors().empty()) << i;
+      EXPECT_NE(console.errors().front().find(why[i]), std::string::npos) << console.errors().front();
+   }
+}
+
+TEST(AtlasFormat, FramedChunkMatchesTheHandMadeFrame)
+{
+   AtlasGeomChunk geom;
+   geom.mPreviousOffset = 0x01020304;
+   geom.mBytes = {'a', 'b', 'c'};
+   std::unique_ptr<AtlasDeferredIO> io(AtlasChunk::writeToIO(&geom));
+   ASSERT_NE(io, nullptr);
+   const std::vector<U8> expected = {'A', 'T', 'S', 'P', 7, 0, 0, 0, 'a', 'g', 'c', 'h', 4, 3, 2, 1,
+                                     'a', 'b', 'c', 'a', 'g', 'c', 't'};
+   EXPECT_EQ(std::vector<U8>(io->mBuffer, io->mBuffer + io->mLength), expected);
+   EXPECT_EQ(io->mAction, AtlasDeferredIO::WriteDeferred);
+   EXPECT_EQ(io->mFlags, U32(AtlasDeferredIO::DeleteOnComplete | AtlasDeferredIO::OwnsBuffer |
+                             AtlasDeferredIO::Append));
+
+   // A texture payload has no base fields; the frame reads back.
+   AtlasTexChunk tex;
+   tex.mBytes = {'x'};
+   std::unique_ptr<AtlasDeferredIO> texIO(AtlasChunk::writeToIO(&tex));
+   const std::vector<U8> texFrame = {'A', 'T', 'S', 'P', 1, 0, 0, 0, 'T', 'e', 'x', 'H', 'x', 'T', 'e', 'x', 'T'};
+   EXPECT_EQ(std::vector<U8>(texIO->mBuffer, texIO->mBuffer + texIO->mLength), texFrame);
+   AtlasTexChunk back;
+   MemStream stream(texIO->mLength, texIO->mBuffer, true, false);
+   EXPECT_TRUE(AtlasChunk::readFromStream(&back, stream, texIO->mLength));
+   EXPECT_EQ(back.mBytes, tex.mBytes);
+   EXPECT_EQ(back.mPayloadLength, 1u);
+}
+
+TEST(AtlasFormat, ChunkPastTheLargestFrameIsNotWritten)
+{
+   ConsoleCapture console;
+   AtlasTexChunk tex;
+   tex.mBytes.assign(AtlasChunk::MaxFramedSize - AtlasChunk::FrameOverhead, 'q');
+   std::unique_ptr<AtlasDeferredIO> fits(AtlasChunk::writeToIO(&tex));
+   ASSERT_NE(fits, nullptr);
+   EXPECT_EQ(fits->mLength, AtlasChunk::MaxFramedSize);
+   tex.mBytes.push_back('q');
+   EXPECT_EQ(AtlasChunk::writeToIO(&tex), nullptr);
+   ASSERT_EQ(console.errors().size(), 1u);
+   EXPECT_NE(console.errors()[0].find("does not fit a frame"), std::string::npos);
+}
+
+TEST(AtlasFormat, TOCRegistryByName)
+{
+   const char* names[] = {"Geom", "tex", "CONFIG"};
+   const char* canonical[] = {"Geom", "Tex", "Config"};
+   for (int i = 0; i < 3; ++i)
+   {
+      std::unique_ptr<AtlasTOC> toc(createResourceTOC(names[i]));
+      ASSERT_NE(toc, nullptr);
+      EXPECT_STREQ(getTOCTypeName(toc.get()), canonical[i]);
+      EXPECT_EQ(toc->mTreeDepth, -1);
+      EXPECT_EQ(toc->mIsQuadTree, i != 2);
+   }
+   EXPECT_EQ(createResourceTOC("Geometry"), nullptr);
+   EXPECT_EQ(createResourceTOC(nullptr), nullptr);
+   auto* geom = static_cast<AtlasResourceGeomTOC*>(createResourceTOC("Geom"));
+   EXPECT_EQ(geom->mDecimationGoal, 1500u);
+   EXPECT_EQ(geom->mLODDistanceScale, 50.0f);
+   EXPECT_EQ(geom->getVersion(), U32_MAX);
+   delete geom;
+}

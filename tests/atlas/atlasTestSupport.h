@@ -1,0 +1,88 @@
+// Helpers of the streamed terrain tests: the fixture files tools/makeAtlas.py
+// writes (made once per test program), whole-file reads, and small files
+// made through the code under test.
+#pragma once
+
+#include "../core/consoleCapture.h"
+#include "../fileTestSupport.h"
+#include "atlas/core/atlasFile.h"
+#include "atlas/core/atlasResourceTOCs.h"
+#include "core/memStream.h"
+#include "platform/platformThread.h"
+#include "platform/platformTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+inline std::string runAtlasCommand(const std::string& command)
+{
+   std::string out;
+   FILE* pipe = popen(command.c_str(), "r");
+   if (!pipe)
+      return out;
+   char buffer[4096];
+   size_t got;
+   while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+      out.append(buffer, got);
+   pclose(pipe);
+   return out;
+}
+
+inline std::string makeAtlasScript()
+{
+   return std::string("python3 '") + THAUM_TOOLS + "/makeAtlas.py' ";
+}
+
+// The fixtures of makeAtlas.py, written once into a folder of their own.
+inline const TempDir& atlasFixtures()
+{
+   static TempDir folder;
+   static bool made = [] {
+      runAtlasCommand(makeAtlasScript() + "fixtures '" + folder.path() + "'");
+      return true;
+   }();
+   (void)made;
+   return folder;
+}
+
+inline std::vector<U8> readAtlasBytes(const std::string& path)
+{
+   std::ifstream in(path, std::ios::binary);
+   return std::vector<U8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeAtlasBytes(const std::string& path, const std::vector<U8>& bytes)
+{
+   std::ofstream out(path, std::ios::binary | std::ios::trunc);
+   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline std::string bytesText(const std::vector<U8>& bytes)
+{
+   return std::string(bytes.begin(), bytes.end());
+}
+
+// The opaque payload text makeAtlas.py stores for a quadtree node.
+inline std::string atlasPayloadText(const char* kind, S32 level, S32 x, S32 y)
+{
+   return std::string(kind) + " " + std::to_string(level) + " " + std::to_string(x) + " " + std::to_string(y);
+}
+
+// Runs sync passes (each 10 ms apart) until done() or about two seconds.
+template <typename Done>
+bool syncUntil(AtlasFile& file, Done done)
+{
+   for (int pass = 0; pass < 200; ++pass)
+   {
+      file.sync();
+      if (done())
+         return true;
+      Platform::sleep(11);
+   }
+   return false;
+}
