@@ -6,7 +6,6 @@ configuration payloads. A payload is what goes between a chunk frame's head
 and tail sentinels; frame() wraps one.
 
   makeAtlasPayloads.py geom VERSION [collision] OUT   the 3 x 3 fixture mesh
-  makeAtlasPayloads.py geomtoc VERSION OUT             a one-stub geometry TOC body
   makeAtlasPayloads.py tex FORMAT IMAGE OUT            format 0 JPEG, 1 PNG, 2 DDS
   makeAtlasPayloads.py config OUT NAME=VALUE ...       entries in list order
   makeAtlasPayloads.py fixtures DIR                    all test fixtures at once
@@ -95,14 +94,6 @@ def geom_payload(version, collision=False, previous_offset=0):
     return out + struct.pack('<I', POST_COLLISION)
 
 
-def geom_toc_body(version, goal=1500):
-    """A geometry TOC of depth 1 (one stub, nothing stored) of a version."""
-    out = struct.pack('<IIII', goal, 1, 1, version) + struct.pack('<III', 0, 0, 0)
-    if version > 100:
-        return out + struct.pack('<6fB', -100, -100, -100, 100, 100, 100, 0xD0)
-    return out + struct.pack('<II', 0, 0)
-
-
 def tex_payload(fmt, image_bytes):
     return struct.pack('<B', fmt) + image_bytes
 
@@ -120,7 +111,6 @@ def write_fixtures(folder):
     """Every fixture the payload tests read, by file name."""
     files = {}
     for version in (100, 120, 135, 140):
-        files['geomtoc_%d.bin' % version] = geom_toc_body(version)
         files['geom_%d.bin' % version] = geom_payload(version)
         if version >= 120:
             files['geom_%d_collision.bin' % version] = geom_payload(version, collision=True)
@@ -139,8 +129,6 @@ def main(argv):
     if kind == 'geom':
         version = int(argv[2])
         data = geom_payload(version, collision=len(argv) > 4 and argv[3] == 'collision')
-    elif kind == 'geomtoc':
-        data = geom_toc_body(int(argv[2]))
     elif kind == 'tex':
         with open(argv[3], 'rb') as f:
             data = tex_payload(int(argv[2]), f.read())

@@ -2,7 +2,6 @@
 // by tools/makeAtlasPayloads.py (with and without collision) parse to the
 // script's values; write then read gives the same chunk; damaged collision
 // data is dropped and damaged geometry refused; the write statistics.
-#include "atlas/core/atlasResourceTOCs.h"
 #include "atlas/resource/atlasCollision.h"
 #include "atlas/resource/atlasGeomChunk.h"
 
@@ -20,18 +19,6 @@
 
 namespace
 {
-// A geometry TOC of the version, read from its stored body.
-std::unique_ptr<AtlasResourceGeomTOC> tocOfVersion(U32 version)
-{
-   std::vector<U8> body = payloadFixture("geomtoc_" + std::to_string(version) + ".bin");
-   auto toc = std::make_unique<AtlasResourceGeomTOC>();
-   MemStream stream(U32(body.size()), body.data());
-   ConsoleCapture quiet; // a version-100 stub says it has no bounds
-   EXPECT_TRUE(toc->read(stream));
-   EXPECT_EQ(version, toc->getVersion());
-   return toc;
-}
-
 bool readChunk(AtlasGeomChunk& chunk, std::vector<U8>& bytes)
 {
    MemStream stream(U32(bytes.size()), bytes.data());
@@ -71,11 +58,10 @@ TEST_P(AtlasGeomChunkTest, AStoredPayloadParsesToTheScriptsMesh)
 {
    const U32 version = GetParam().first;
    const bool collision = GetParam().second;
-   auto toc = tocOfVersion(version);
    std::vector<U8> bytes =
        payloadFixture("geom_" + std::to_string(version) + (collision ? "_collision" : "") + ".bin");
    AtlasGeomChunk chunk;
-   chunk.mOwningTOC = toc.get();
+   chunk.mFormatVersion = version;
    ASSERT_TRUE(readChunk(chunk, bytes));
    ASSERT_EQ(9u, chunk.mVert.size());
    ASSERT_EQ(24u, chunk.mIndex.size());
@@ -110,9 +96,7 @@ TEST_P(AtlasGeomChunkTest, AStoredPayloadParsesToTheScriptsMesh)
 
    // Written again (always as version 140) and read back: the same chunk.
    std::vector<U8> again = writeChunk(chunk);
-   auto current = tocOfVersion(140);
    AtlasGeomChunk copy;
-   copy.mOwningTOC = current.get();
    ASSERT_TRUE(readChunk(copy, again));
    expectSameChunk(chunk, copy);
    // A version-140 fixture is written byte for byte as the script wrote it.

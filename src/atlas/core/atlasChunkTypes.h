@@ -80,6 +80,6 @@ protected:
    AtlasOpaqueChunk* makeEmpty() const override { return new AtlasOpaqueConfigChunk; }
 };
 
-#include "atlas/resource/atlasGeomChunk.h" // the geometry payload
+using AtlasGeomChunk = AtlasOpaqueGeomChunk;
 using AtlasTexChunk = AtlasOpaqueTexChunk;
 using AtlasConfigChunk = AtlasOpaqueConfigChunk;

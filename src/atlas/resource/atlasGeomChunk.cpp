@@ -1,6 +1,5 @@
 #include "atlas/resource/atlasGeomChunk.h"
 
-#include "atlas/core/atlasResourceTOCs.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stream.h"
@@ -81,14 +80,6 @@ void writeVertex(Stream& stream, const AtlasGeomChunk::Vertex& v)
    for (F32 value : f)
       stream.write(value);
 }
-
-// The version of the TOC that owns the chunk; a chunk of no TOC is current.
-U32 owningVersion(AtlasTOC* toc)
-{
-   if (auto* geom = dynamic_cast<AtlasResourceGeomTOC*>(toc))
-      return geom->getVersion();
-   return AtlasResourceGeomTOC::WrittenVersion;
-}
 } // namespace
 
 AtlasGeomChunk::~AtlasGeomChunk()
@@ -103,7 +94,7 @@ bool AtlasGeomChunk::read(Stream& stream)
 {
    if (!AtlasChunk::read(stream))
       return false;
-   return readPayload(stream, owningVersion(mOwningTOC));
+   return readPayload(stream, mFormatVersion);
 }
 
 bool AtlasGeomChunk::readPayload(Stream& stream, U32 version)

@@ -120,6 +120,10 @@ public:
 
    U32 getTriangleCount() const { return U32(mIndex.size() / 3); }
 
+   // The payload layout read: the owning TOC's version, which the TOC copies
+   // in when it constructs the chunk (a chunk of no TOC reads the current one).
+   U32 mFormatVersion = 140;
+
    U32 mExcludedIndexCount = 0;
    std::vector<U16> mIndex;
    std::vector<Vertex> mVert;
