@@ -115,7 +115,7 @@ def write_fixtures(folder):
         if version >= 120:
             files['geom_%d_collision.bin' % version] = geom_payload(version, collision=True)
     files['config_abc.bin'] = config_payload([('a', '1'), ('b', 'two'), ('c', 'drei')])
-    files['config_type.bin'] = config_payload([('type', 'blender'), ('Type', 'unique')])
+    files['config_type.bin'] = config_payload([('type', 'blender'), ('type', 'unique')])
     for name, data in files.items():
         with open('%s/%s' % (folder, name), 'wb') as f:
             f.write(data)
