@@ -174,10 +174,18 @@ bool AtlasGeomChunk::buildCollisionInfo(const Box3F& box, Convex* workingList,
    const U32 n = getCellsPerSide();
    const Point3F low = mBounds.minExtents, high = mBounds.maxExtents;
    const F32 cellWidth = (high.x - low.x) / F32(n), cellHeight = (high.y - low.y) / F32(n);
-   auto cellRange = [n](F32 from, F32 to, F32 origin, F32 cell, S32& first, S32& last)
+   // A cell coordinate clamped to 0..n; a flat chunk or a box of no number
+   // gives no cells rather than a wild index.
+   auto toCell = [n](F32 v) -> S32
    {
-      first = S32(std::clamp(std::floor((from - origin) / cell), 0.0f, F32(n)));
-      last = S32(std::clamp(std::ceil((to - origin) / cell), 0.0f, F32(n)));
+      if (!(v > 0.0f))
+         return 0;
+      return v >= F32(n) ? S32(n) : S32(v);
+   };
+   auto cellRange = [&](F32 from, F32 to, F32 origin, F32 cell, S32& first, S32& last)
+   {
+      first = toCell(std::floor((from - origin) / cell));
+      last = toCell(std::ceil((to - origin) / cell));
    };
    S32 x0, x1, y0, y1;
    cellRange(box.minExtents.x, box.maxExtents.x, low.x, cellWidth, x0, x1);
