@@ -415,15 +415,29 @@ bool AtlasGeomChunkTracer::castLeafRay(const Point2I& position, const Point3F& s
    F32 best = FLT_MAX;
    U16 bestOffset = 0;
    Point2F bestWeights;
+   // Seen from above the ray is a line: a triangle wholly on one side of it
+   // cannot be crossed, which three products tell before the full test.
+   const F32 nx = -mDirection.y, ny = mDirection.x;
+   const F32 side0 = nx * mStart.x + ny * mStart.y;
+   // Rounding must never turn a grazed triangle away.
+   const F32 margin = 1e-5f * (std::fabs(nx) + std::fabs(ny)) *
+                      (1.0f + std::fabs(mStart.x) + std::fabs(mStart.y));
    for (U32 i = mChunk->mColCellOffsets[cell]; mChunk->mColCellLists[i] != AtlasGeomChunk::ListEnd;
         ++i)
    {
       const U16 offset = mChunk->mColCellLists[i];
+      const Point3F& p0 = vert[index[offset]].point;
+      const Point3F& p1 = vert[index[offset + 1]].point;
+      const Point3F& p2 = vert[index[offset + 2]].point;
+      const F32 s0 = nx * p0.x + ny * p0.y - side0;
+      const F32 s1 = nx * p1.x + ny * p1.y - side0;
+      const F32 s2 = nx * p2.x + ny * p2.y - side0;
+      if ((s0 > margin && s1 > margin && s2 > margin) ||
+          (s0 < -margin && s1 < -margin && s2 < -margin))
+         continue;
       F32 t;
       Point2F weights;
-      if (!castRayTriangle(mStart, mDirection, vert[index[offset]].point,
-                           vert[index[offset + 1]].point, vert[index[offset + 2]].point, t,
-                           weights))
+      if (!castRayTriangle(mStart, mDirection, p0, p1, p2, t, weights))
          continue;
       if (t < best && t >= tStart - slack && t <= tEnd + slack)
       {
