@@ -2,6 +2,7 @@
 // by tools/makeAtlasPayloads.py (with and without collision) parse to the
 // script's values; write then read gives the same chunk; damaged collision
 // data is dropped and damaged geometry refused; the write statistics.
+#include "atlas/editor/atlasDiscreteMesh.h"
 #include "atlas/resource/atlasCollision.h"
 #include "atlas/resource/atlasGeomChunk.h"
 
@@ -242,5 +243,63 @@ TEST(AtlasGeomChunkPoints, NearestAndFarthestCornersAndTheTextureRectangle)
    chunk.calculatePoints(Point3F(5, 6, 4), nearest, farthest, texMin, texMax);
    EXPECT_EQ(Point3F(5, 6, 4), nearest);
    EXPECT_EQ(Point3F(10, 0, 10), farthest);
+}
+} // namespace
+
+namespace
+{
+// A chunk of one triangle over the box's corners.
+std::unique_ptr<AtlasGeomChunk> triangleChunk(const Box3F& box)
+{
+   auto chunk = std::make_unique<AtlasGeomChunk>();
+   chunk->mVert.resize(3);
+   chunk->mVert[0].point = box.minExtents;
+   chunk->mVert[1].point = Point3F(box.maxExtents.x, box.minExtents.y, box.minExtents.z);
+   chunk->mVert[2].point = box.maxExtents;
+   for (U32 i = 0; i < 3; ++i)
+   {
+      chunk->mVert[i].normal.set(0, 0, 1);
+      chunk->mVert[i].texCoord.set(F32(i) / 2, F32(i % 2));
+   }
+   chunk->mIndex = {0, 1, 2};
+   chunk->mBounds = box;
+   return chunk;
+}
+
+TEST(AtlasGeomChunkMeshes, AChunkGoesToADiscreteMeshAndBack)
+{
+   auto chunk = triangleChunk(Box3F(0, 0, 0, 4, 4, 2));
+   std::unique_ptr<AtlasDiscreteMesh> mesh(chunk->toDiscreteMesh());
+   ASSERT_EQ(3u, mesh->mVertexCount);
+   EXPECT_FALSE(mesh->mHasMorph);
+   AtlasGeomChunk back;
+   ASSERT_TRUE(back.copyFromDiscreteMesh(mesh.get()));
+   EXPECT_EQ(chunk->mIndex, back.mIndex);
+   EXPECT_EQ(chunk->mVert[2].point, back.mVert[2].point);
+   EXPECT_EQ(chunk->mVert[1].texCoord, back.mVert[1].texCoord);
+   EXPECT_EQ(Box3F(0, 0, 0, 4, 4, 2), back.getBounds());
+   // A chunk that has triangles takes no mesh.
+   ConsoleCapture capture;
+   EXPECT_FALSE(back.copyFromDiscreteMesh(mesh.get()));
+   EXPECT_FALSE(back.copyFromDiscreteMesh(nullptr));
+   EXPECT_EQ(2u, capture.errors().size());
+}
+
+// Mesh reduction is not part of this engine: a generated parent has no
+// triangles, and the bounds of its four children.
+TEST(AtlasGeomChunkMeshes, AGeneratedParentTakesItsChildrensBounds)
+{
+   std::unique_ptr<AtlasGeomChunk> children[4] = {
+       triangleChunk(Box3F(0, 0, 0, 4, 4, 1)), triangleChunk(Box3F(0, 4, -2, 4, 8, 1)),
+       triangleChunk(Box3F(4, 0, 0, 8, 4, 7)), triangleChunk(Box3F(4, 4, 0, 8, 8, 1))};
+   AtlasChunk* list[4] = {children[0].get(), children[1].get(), children[2].get(),
+                          children[3].get()};
+   AtlasGeomChunk parent;
+   ConsoleCapture capture;
+   parent.generate(list);
+   EXPECT_EQ(Box3F(0, 0, -2, 8, 8, 7), parent.getBounds());
+   EXPECT_TRUE(parent.mIndex.empty());
+   EXPECT_FALSE(parent.hasCollision());
+   EXPECT_FALSE(capture.errors().empty());
 }
 } // namespace

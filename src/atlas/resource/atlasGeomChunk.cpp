@@ -1,12 +1,15 @@
 #include "atlas/resource/atlasGeomChunk.h"
 
+#include "atlas/editor/atlasDiscreteMesh.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stream.h"
 #include "gfx/gfxDevice.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
+#include <memory>
 
 AtlasGeomChunk::IOStatistics AtlasGeomChunk::smIOStats;
 
@@ -413,4 +416,90 @@ void AtlasGeomChunk::calculatePoints(const Point3F& point, Point3F& nearest, Poi
    }
    texMin.set(mTCRect[0], mTCRect[1]);
    texMax.set(mTCRect[0] + mTCRect[2], mTCRect[1] + mTCRect[3]);
+}
+
+// --- meshes and generation ------------------------------------------------------------------
+
+AtlasDiscreteMesh* AtlasGeomChunk::toDiscreteMesh() const
+{
+   auto* mesh = new AtlasDiscreteMesh;
+   mesh->allocate(U32(mVert.size()), U32(mIndex.size()));
+   for (size_t i = 0; i < mVert.size(); ++i)
+   {
+      mesh->mPos[i] = mVert[i].point;
+      mesh->mNormal[i] = mVert[i].normal;
+      mesh->mTexCoord[i] = mVert[i].texCoord;
+   }
+   std::copy(mIndex.begin(), mIndex.end(), mesh->mIndex);
+   return mesh;
+}
+
+bool AtlasGeomChunk::copyFromDiscreteMesh(const AtlasDiscreteMesh* mesh)
+{
+   const char* fault = !mesh              ? "must pass a mesh to copy!"
+                       : !mIndex.empty() ? "already have index data!"
+                       : !mVert.empty()  ? "already have vertex data!"
+                                         : nullptr;
+   if (fault)
+   {
+      Con::errorf("AtlasGeomChunk::copyFromDiscreteMesh - %s", fault);
+      return false;
+   }
+   mIndex.assign(mesh->mIndex, mesh->mIndex + mesh->mIndexCount);
+   mVert.resize(mesh->mVertexCount);
+   for (U32 i = 0; i < mesh->mVertexCount; ++i)
+   {
+      Vertex& v = mVert[i];
+      v.point = mesh->mPos[i];
+      v.normal = mesh->mNormal[i];
+      v.texCoord = mesh->mTexCoord[i];
+      v.pointMorph = mesh->mHasMorph ? mesh->mPosMorphOffset[i] : Point3F(0, 0, 0);
+      v.texMorph = mesh->mHasMorph ? mesh->mTexMorphOffset[i] : Point2F(0, 0);
+   }
+   mesh->computeBounds(mBounds);
+   computeTexRect();
+   if (!mColTree.empty())
+      generateCollision();
+   return true;
+}
+
+void AtlasGeomChunk::generate(AtlasChunk* children[4])
+{
+   // Where each child's texture lands in this chunk's texture space.
+   static const F32 quadrant[4][2] = {{0.0f, 0.0f}, {0.0f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.0f}};
+   std::vector<std::unique_ptr<AtlasDiscreteMesh>> meshes;
+   std::vector<const AtlasDiscreteMesh*> parts;
+   Box3F childBounds(FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX);
+   for (U32 i = 0; i < 4; ++i)
+   {
+      const AtlasGeomChunk* child = dynamic_cast<const AtlasGeomChunk*>(children[i]);
+      if (!child)
+         continue;
+      meshes.emplace_back(child->toDiscreteMesh());
+      meshes.back()->transformTexCoords(0.5f, quadrant[i][0], 0.5f, quadrant[i][1]);
+      parts.push_back(meshes.back().get());
+      childBounds.extend(child->mBounds.minExtents);
+      childBounds.extend(child->mBounds.maxExtents);
+   }
+   AtlasDiscreteMesh combined;
+   if (!combined.combine(parts))
+      return;
+   meshes.clear();
+   combined.weld(0.01f, FLT_MAX);
+   std::unique_ptr<AtlasDiscreteMesh> reduced(combined.decimate(mDecimationGoal));
+   mIndex.clear();
+   mVert.clear();
+   dropCollision();
+   if (reduced)
+      copyFromDiscreteMesh(reduced.get());
+   else
+      Con::errorf("AtlasGeomChunk::copyFromDiscreteMesh - must pass a mesh to copy!");
+   // The children's bounds, grown by the reduced mesh's.
+   if (!reduced)
+      mBounds = childBounds;
+   else
+   {
+      mBounds.extend(childBounds.minExtents);
+      mBounds.extend(childBounds.maxExtents);
+   }
 }

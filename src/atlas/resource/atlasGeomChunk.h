@@ -91,6 +91,21 @@ public:
    U32 getHeadSentinel() override { return HeadSentinel; }
    U32 getTailSentinel() override { return TailSentinel; }
    AtlasChunk* generateCopy(S32 format) override;
+   // This chunk from the four chunks of the next finer level (quadtree child
+   // order): their meshes with texture coordinates halved into the
+   // quadrants (0, 0), (0, 0.5), (0.5, 0.5), (0.5, 0), combined, welded and
+   // reduced towards the decimation goal; the bounds take in every child's.
+   // Generated chunks have no collision.
+   void generate(AtlasChunk* children[4]) override;
+
+   // --- discrete meshes ------------------------------------------------------------------
+   // A new mesh (the caller owns it): indices, positions, normals, texture
+   // coordinates; no morph data.
+   AtlasDiscreteMesh* toDiscreteMesh() const;
+   // Takes the mesh's triangles into a chunk that has none (an error and no
+   // change otherwise); bounds from its positions; collision rebuilt when
+   // the chunk had some.
+   bool copyFromDiscreteMesh(const AtlasDiscreteMesh* mesh);
 
    const Box3F& getBounds() const { return mBounds; }
    // For the batcher: the point clamped into the bounds, the bounds' corner
@@ -123,6 +138,8 @@ public:
    // The payload layout read: the owning TOC's version, which the TOC copies
    // in when it constructs the chunk (a chunk of no TOC reads the current one).
    U32 mFormatVersion = 140;
+   // The owning geometry TOC's decimation goal, copied in likewise.
+   U32 mDecimationGoal = 1500;
 
    U32 mExcludedIndexCount = 0;
    std::vector<U16> mIndex;
