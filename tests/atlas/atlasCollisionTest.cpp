@@ -197,6 +197,26 @@ TEST_F(AtlasChunkCollisionTest, RaysHitTheNearestListedTriangleWithItsNormalAndT
    EXPECT_NEAR(n.z, info.normal.z, 1e-5);
    EXPECT_FALSE(tracer.cast(Point3F(2, 6, 20), Point3F(2, 6, -20), &info));
 
+   // The texture coordinate is the barycentric blend of the corners'.
+   AtlasGeomChunk textured;
+   ChunkBuilder t(textured);
+   t.vertex(0, 0, 0, 0, 0), t.vertex(8, 0, 0, 1, 0), t.vertex(0, 8, 0, 0, 1);
+   t.triangle(0, 1, 2);
+   textured.mColTreeDepth = 1;
+   ASSERT_TRUE(textured.generateCollision());
+   AtlasGeomChunkTracer flat(&textured);
+   ASSERT_TRUE(flat.cast(Point3F(2, 4, 1), Point3F(2, 4, -1), &info));
+   EXPECT_NEAR(0.25f, flat.getHitTexCoord().x, 1e-5);
+   EXPECT_NEAR(0.5f, flat.getHitTexCoord().y, 1e-5);
+
+   // Debug box mode: the ray stops at the top of the cell's height range.
+   Con::setIntVariable("$AtlasInstance2::rayCollisionDebugLevel", 1);
+   const bool boxHit = tracer.cast(Point3F(5.5f, 5.5f, 20), Point3F(5.5f, 5.5f, -20), &info);
+   Con::setIntVariable("$AtlasInstance2::rayCollisionDebugLevel", 0);
+   ASSERT_TRUE(boxHit);
+   EXPECT_NEAR((20.0f - 6.0f) / 40.0f, info.t, 1e-5);
+   EXPECT_EQ(Point3F(0, 0, 1), info.normal);
+
    AtlasGeomChunk bare;
    AtlasGeomChunkTracer none(&bare);
    EXPECT_FALSE(none.cast(Point3F(5.5f, 5.5f, 20), Point3F(5.5f, 5.5f, -20), &info));

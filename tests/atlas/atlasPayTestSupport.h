@@ -1,6 +1,8 @@
 // Helpers of the streamed terrain payload tests.
 #pragma once
 
+#include "../fileTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -32,13 +34,13 @@ inline int runCommand(const std::string& command)
 // runs once per test program (Python starts slowly on a loaded machine).
 inline std::vector<U8> payloadFixture(const std::string& name)
 {
+   static TempDir scratch; // removed when the program ends
    static const std::string folder = []
    {
-      std::string dir = ::testing::TempDir() + "atlasPayloads" + std::to_string(getpid());
-      const std::string command = "mkdir -p " + dir + " && python3 " + THAUM_TOOLS +
-                                  "/makeAtlasPayloads.py fixtures " + dir;
+      const std::string command =
+          "python3 " + std::string(THAUM_TOOLS) + "/makeAtlasPayloads.py fixtures '" + scratch.path() + "'";
       EXPECT_EQ(0, runCommand(command)) << command;
-      return dir;
+      return scratch.path();
    }();
    std::ifstream in(folder + "/" + name, std::ios::binary);
    EXPECT_TRUE(in.good()) << name;
