@@ -1,5 +1,7 @@
-// The string table and the console, once for the streamed terrain tests.
+// The string table, the console and the simulation, once for the streamed
+// terrain tests.
 #include "console/console.h"
+#include "console/sim.h"
 #include "core/stringTable.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +15,11 @@ public:
    {
       StringTable::create();
       Con::init();
+      Sim::init();
    }
    void TearDown() override
    {
+      Sim::shutdown();
       Con::shutdown();
       StringTable::destroy();
    }

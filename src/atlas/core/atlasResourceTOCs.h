@@ -31,6 +31,19 @@ class AtlasResourceConfigTOC : public AtlasResourceTOC<AtlasResourceConfigStub>
 public:
    AtlasResourceConfigTOC() : AtlasResourceTOC(false) {}
 
+   // Configurations by name (atlasConfigTOC.cpp).
+   // slotCount empty slots (no chunk, no name).
+   void initialize(U32 slotCount);
+   // Stores the chunk under the name (its first 127 characters) in the first
+   // free slot and waits for the store; the TOC takes the chunk over. False,
+   // with an error, when no slot is free (the caller keeps the chunk) or the
+   // store failed.
+   bool addConfig(const char* name, AtlasConfigChunk* chunk);
+   // Loads every named slot once (again with force).
+   void loadAll(bool force);
+   // The chunk of the first slot whose name equals name ignoring case.
+   bool getConfig(const char* name, AtlasConfigChunk*& chunk);
+
    bool mAllConfigsLoaded = false;
 };
 

@@ -1,0 +1,209 @@
+#include "atlas/resource/atlasTexChunk.h"
+
+#include "console/console.h"
+#include "core/memStream.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/ddsFile.h"
+#include "math/mRect.h"
+
+#include <algorithm>
+#include <cstring>
+
+AtlasTexChunk::AtlasTexChunk() = default;
+AtlasTexChunk::~AtlasTexChunk() = default;
+
+namespace
+{
+// The bitmap in red-first order.
+void restoreOrder(GBitmap& bitmap)
+{
+   if (bitmap.isRedBlueSwapped())
+      bitmap.swapRedBlue(true);
+}
+} // namespace
+
+bool AtlasTexChunk::read(Stream& stream)
+{
+   mBitmap.reset();
+   mDDS.reset();
+   if (!stream.read(&mFormat))
+      return false;
+   bool ok = false;
+   switch (mFormat)
+   {
+   case FormatJPEG:
+      mBitmap = std::make_unique<GBitmap>();
+      ok = mBitmap->readJPEG(stream);
+      break;
+   case FormatPNG:
+      mBitmap = std::make_unique<GBitmap>();
+      ok = mBitmap->readPNG(stream);
+      break;
+   case FormatDDS:
+      mDDS = std::make_unique<DDSFile>();
+      ok = mDDS->read(stream);
+      break;
+   default:
+      Con::errorf("AtlasTexChunk::read - unknown format!");
+      return false;
+   }
+   if (!ok)
+      Con::errorf("AtlasTexChunk::read - failed to read image format!");
+   return ok;
+}
+
+bool AtlasTexChunk::write(Stream& stream)
+{
+   if (!stream.write(mFormat))
+      return false;
+   switch (mFormat)
+   {
+   case FormatJPEG:
+   case FormatPNG:
+   {
+      if (!mBitmap)
+      {
+         Con::errorf(mFormat == FormatJPEG ? "AtlasTexChunk::write - (JPEG) no bitmap is present!"
+                                           : "AtlasTexChunk::write - (PNG) no bitmap is present!");
+         return false;
+      }
+      restoreOrder(*mBitmap);
+      const bool ok = mFormat == FormatJPEG ? mBitmap->writeJPEG(stream) : mBitmap->writePNG(stream);
+      if (!ok)
+         Con::errorf("AtlasTexChunk::write - failed writing bitmap!");
+      return ok;
+   }
+   case FormatDDS:
+      if (!mDDS)
+      {
+         Con::errorf("AtlasTexChunk::write - (DDS) no DDS is present!");
+         return false;
+      }
+      return writeDDS(stream);
+   default:
+      Con::errorf("AtlasTexChunk::write - unknown format!");
+      return false;
+   }
+}
+
+bool AtlasTexChunk::writeDDS(Stream& stream)
+{
+   return mDDS && writeDDSFile(stream, *mDDS);
+}
+
+void AtlasTexChunk::generate(AtlasChunk* children[4])
+{
+   AtlasTexChunk* child[4];
+   for (U32 i = 0; i < 4; ++i)
+      child[i] = dynamic_cast<AtlasTexChunk*>(children[i]);
+   if (child[0] && child[0]->mFormat == FormatDDS)
+   {
+      Con::errorf("AtlasTexChunk::generate - DDS LOD generation not currently supported.");
+      return;
+   }
+   // Every child must be there with a bitmap of the first one's size and format.
+   for (U32 i = 0; i < 4; ++i)
+   {
+      const GBitmap* b = child[i] ? child[i]->mBitmap.get() : nullptr;
+      const GBitmap* first = child[0] ? child[0]->mBitmap.get() : nullptr;
+      if (!b || !first || child[i]->mFormat != child[0]->mFormat ||
+          b->getWidth() != first->getWidth() || b->getHeight() != first->getHeight() ||
+          b->getFormat() != first->getFormat() || b->getWidth() != b->getHeight())
+      {
+         Con::errorf("AtlasTexChunk::generate - child %u is missing or differs from the first "
+                     "child; nothing is generated.",
+                     i);
+         return;
+      }
+   }
+   mFormat = child[0]->mFormat;
+   const U32 s = std::max(1u, child[0]->mBitmap->getWidth());
+   auto parent = std::make_unique<GBitmap>(s, s, true, child[0]->mBitmap->getFormat());
+   const U32 half = s / 2;
+   for (U32 i = 0; i < 4 && s > 1; ++i)
+   {
+      GBitmap& b = *child[i]->mBitmap;
+      restoreOrder(b);
+      if (b.getNumMipLevels() < 2)
+         b.buildMipLevels();
+      const U32 column = i & 1, row = i >> 1;
+      const U32 rowBytes = half * b.getBytesPerPixel();
+      for (U32 y = 0; y < half; ++y)
+         std::memcpy(parent->getAddress(half * column, half * row + y), b.getBits(1) + y * rowBytes,
+                     rowBytes);
+   }
+   mBitmap = std::move(parent);
+   mDDS.reset();
+}
+
+AtlasChunk* AtlasTexChunk::generateCopy(S32 format)
+{
+   auto* copy = new AtlasTexChunk;
+   copy->mFormat = format < 0 ? mFormat : U8(format);
+   if (mBitmap)
+   {
+      restoreOrder(*mBitmap);
+      copy->mBitmap = std::make_unique<GBitmap>(*mBitmap);
+   }
+   if (mDDS)
+      copy->mDDS = std::make_unique<DDSFile>(*mDDS);
+   return copy;
+}
+
+GBitmap* AtlasTexChunk::decodeImageToBitmap(const U8* bytes, U32 size)
+{
+   if (!bytes || size < 4)
+      return nullptr;
+   MemStream stream(size, const_cast<U8*>(bytes), true, false);
+   auto bitmap = std::make_unique<GBitmap>();
+   bool ok = false;
+   if (std::memcmp(bytes, "DDS ", 4) == 0)
+   {
+      DDSFile dds;
+      ok = dds.read(stream) && dds.decompressToBitmap(*bitmap);
+   }
+   else if (bytes[0] == 0x89 && bytes[1] == 'P')
+      ok = bitmap->readPNG(stream);
+   else if (bytes[0] == 0xFF && bytes[1] == 0xD8)
+      ok = bitmap->readJPEG(stream);
+   return ok ? bitmap.release() : nullptr;
+}
+
+// --- the DDS writer -------------------------------------------------------------------------
+
+bool writeDDSFile(Stream& stream, const DDSFile& dds)
+{
+   const bool compressed = isCompressedFormat(dds.mFormat);
+   const bool cube = (dds.mCaps2 & 0x200) != 0;
+   const U32 faces = U32(dds.mSurfaces.size());
+   const U32 mips = faces ? U32(dds.mSurfaces[0]->mMips.size()) : 0;
+   if (!faces || !mips || !dds.mWidth || !dds.mHeight)
+   {
+      Con::errorf("writeDDSFile - the DDS image holds no data!");
+      return false;
+   }
+   U32 flags = 0x1007 | (compressed ? 0x80000 : 0x8);
+   if (mips > 1)
+      flags |= 0x20000;
+   const U32 pitchOrSize = compressed ? dds.getSurfaceSize(0) : dds.getPitch(0);
+   bool ok = stream.writeBytes(4, "DDS ") && stream.write(U32(124)) && stream.write(flags) &&
+             stream.write(dds.mHeight) && stream.write(dds.mWidth) && stream.write(pitchOrSize) &&
+             stream.write(U32(0)) && stream.write(mips);
+   for (U32 i = 0; i < 11; ++i)
+      ok = ok && stream.write(U32(0));
+   // Pixel format.
+   const bool alpha = !compressed && dds.mChannelMasks[3] != 0;
+   const U32 pixelFlags = compressed ? 0x4 : (0x40 | (alpha ? 0x1 : 0));
+   ok = ok && stream.write(U32(32)) && stream.write(pixelFlags) &&
+        stream.write(compressed ? dds.mFourCC : U32(0)) &&
+        stream.write(compressed ? U32(0) : dds.mBytesPerPixel * 8);
+   for (U32 i = 0; i < 4; ++i)
+      ok = ok && stream.write(compressed ? U32(0) : dds.mChannelMasks[i]);
+   const U32 caps = 0x1000 | (mips > 1 || cube ? 0x400008 : 0);
+   ok = ok && stream.write(caps) && stream.write(dds.mCaps2) && stream.write(U32(0)) &&
+        stream.write(U32(0)) && stream.write(U32(0));
+   for (U32 face = 0; ok && face < faces; ++face)
+      for (U32 level = 0; ok && level < mips; ++level)
+         ok = stream.writeBytes(dds.getSurfaceSize(level), dds.mSurfaces[face]->mMips[level].get());
+   return ok;
+}
