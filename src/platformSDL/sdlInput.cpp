@@ -34,6 +34,9 @@ struct LayoutSlot
 };
 LayoutSlot gLayout[Input::LayoutKeyCount][3];
 bool gHasAltGrLayer = false; // right Alt is the layout's AltGr key
+// Compiling the player's keymap takes XKB tens of milliseconds: the table is
+// built when a key is first translated or named, not while the game starts.
+bool gLayoutBuilt = false;
 
 DInputManager* gInputManager = nullptr;
 bool gActive = false;
@@ -190,6 +193,7 @@ void fillLayout(xkb_keymap* keymap, xkb_layout_index_t layout)
 
 bool Input::buildLayoutTable(const char* layout, const char* variant)
 {
+   gLayoutBuilt = true;
    std::memset(static_cast<void*>(gLayout), 0, sizeof(gLayout));
    gHasAltGrLayer = false;
    std::unique_ptr<xkb_context, XkbDeleter> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
@@ -210,8 +214,18 @@ bool Input::buildLayoutTable(const char* layout, const char* variant)
    return true;
 }
 
+namespace
+{
+void ensureLayout()
+{
+   if (!gLayoutBuilt)
+      Input::buildLayoutTable(nullptr, nullptr);
+}
+} // namespace
+
 U16 Input::getAscii(U16 keyCode, U32 layer)
 {
+   ensureLayout();
    if (keyCode >= LayoutKeyCount || layer > GoofyLayer)
       return 0;
    return gLayout[keyCode][layer].character;
@@ -219,11 +233,13 @@ U16 Input::getAscii(U16 keyCode, U32 layer)
 
 bool Input::isDeadKey(U16 keyCode, U32 layer)
 {
+   ensureLayout();
    return keyCode < LayoutKeyCount && layer <= GoofyLayer && gLayout[keyCode][layer].dead;
 }
 
 U16 Input::getKeyCode(U16 c)
 {
+   ensureLayout();
    for (U32 layer = LowerLayer; layer <= GoofyLayer; ++layer)
       for (U16 key = KEY_ESCAPE; key < LayoutKeyCount; ++key)
          if (gLayout[key][layer].character == c)
@@ -262,6 +278,7 @@ U16 controlCharacter(U16 c)
 
 U16 Input::getWindowAscii(U16 keyCode, U8 modifiers, bool capsLock)
 {
+   ensureLayout();
    bool control = (modifiers & SI_CTRL) != 0;
    bool altGr = (control && (modifiers & SI_ALT)) || ((modifiers & SI_RALT) && gHasAltGrLayer);
    if (altGr)
@@ -292,7 +309,7 @@ void Input::init()
       delete gInputManager;
       gInputManager = nullptr;
    }
-   buildLayoutTable(nullptr, nullptr);
+   gLayoutBuilt = false; // the player's layout, built on first use
    Con::printf(" ");
 }
 

@@ -57,6 +57,26 @@ TEST_F(LayoutTest, AGermanLayoutSwapsZAndYAndKeepsShiftOneForTheExclamationMark)
    EXPECT_EQ(U16(0xD6), Input::getAscii(KEY_SEMICOLON, Input::UpperLayer));
 }
 
+// Starting input does not compile the player's keymap (it would cost the
+// start-up tens of milliseconds): the layout is read when a key is first
+// translated. Here the player's layout (XKB's default variables, without an
+// X server) changes between the two: the table follows the later one.
+TEST_F(LayoutTest, StartingInputReadsThePlayersLayoutAtTheFirstKeyTranslated)
+{
+   std::optional<std::string> display;
+   if (const char* old = std::getenv("DISPLAY"))
+      display = old;
+   unsetenv("DISPLAY");
+   setenv("XKB_DEFAULT_LAYOUT", "us", 1);
+   Input::init();
+   setenv("XKB_DEFAULT_LAYOUT", "de", 1);
+   EXPECT_EQ(U16('y'), Input::getAscii(KEY_A + 25, Input::LowerLayer)); // German z position
+   Input::destroy();
+   unsetenv("XKB_DEFAULT_LAYOUT");
+   if (display)
+      setenv("DISPLAY", display->c_str(), 1);
+}
+
 TEST_F(LayoutTest, EventCharactersFollowShiftCapsLockAndTheAltGrLayer)
 {
    ASSERT_TRUE(Input::buildLayoutTable("us", nullptr));
