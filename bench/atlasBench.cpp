@@ -30,7 +30,9 @@
 namespace
 {
 constexpr S32 Depth = 6;
-constexpr U32 PayloadBytes = 16384;
+// Each leaf: a 16 x 16 vertex grid, about 16 KB of payload (13 KB of
+// vertices, 2.7 KB of indices).
+constexpr U16 GridSide = 16;
 constexpr F64 CeilingPerSecond = 5.0 / 0.010;
 
 // The file, written once per program run into a scratch folder.
@@ -63,8 +65,25 @@ const std::string& benchFile()
       for (S32 x = 0; x < leaves; ++x)
          for (S32 y = 0; y < leaves; ++y)
          {
+            // The leaf's grid and its triangles.
             auto* chunk = static_cast<AtlasGeomChunk*>(geom->constructChunk());
-            chunk->mBytes.assign(PayloadBytes, U8(x * 31 + y));
+            chunk->mVert.resize(GridSide * GridSide);
+            for (U32 i = 0; i < GridSide * GridSide; ++i)
+            {
+               AtlasGeomChunk::Vertex& v = chunk->mVert[i];
+               v.point.set(F32(i % GridSide), F32(i / GridSide), F32((x * 31 + y + i) % 7));
+               v.normal.set(0, 0, 1);
+               v.texCoord.set(F32(i % GridSide) / (GridSide - 1), F32(i / GridSide) / (GridSide - 1));
+            }
+            for (U16 row = 0; row + 1 < GridSide; ++row)
+               for (U16 column = 0; column + 1 < GridSide; ++column)
+               {
+                  const U16 a = U16(row * GridSide + column);
+                  chunk->mIndex.insert(chunk->mIndex.end(),
+                                       {a, U16(a + 1), U16(a + GridSide + 1), a, U16(a + GridSide + 1),
+                                        U16(a + GridSide)});
+               }
+            chunk->mBounds = Box3F(0, 0, 0, GridSide - 1, GridSide - 1, 6);
             AtlasResourceGeomStub* stub = geom->getStub(Depth - 1, x, y);
             geom->setChunk(stub, chunk, false);
          }

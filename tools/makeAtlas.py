@@ -26,10 +26,11 @@ The format, little-endian:
 
 Quadtree numbering: node (L, x, y) is stub (4^L - 1) / 3 + x * 2^L + y.
 
-Payloads are opaque here: a geometry or configuration payload is the u32
-previous offset (0) followed by the text "<kind> L x y" (configuration:
-"config <slot>"); a texture payload is the text alone. payload_text() gives
-it, so the tests know what each stub holds.
+Payloads are real chunks that carry the text "<kind> L x y" (configuration:
+"config <slot>") as makeAtlasPayloads.py's text payloads do: a geometry
+chunk of one vertex per character, a one-pixel-high PNG texture, a
+configuration entry "text". payload_text() gives the text, so the tests
+know what each stub holds.
 
 Commands:
     makeAtlas.py fixtures DIR     the test fixtures (listed in FIXTURES)
@@ -40,6 +41,8 @@ Python standard library only.
 import struct
 import sys
 from pathlib import Path
+
+import makeAtlasPayloads
 
 FOURCC = 0x534C5441
 MASTER = 0x50535441
@@ -77,9 +80,13 @@ def payload_text(kind, node):
     return b"%s %d %d %d" % (((b"geom" if kind == "Geom" else b"tex"),) + tuple(node))
 
 
-def payload(kind, text, previous=0):
-    head, tail, base = SENTINELS[kind]
-    return (struct.pack("<I", previous) if base else b"") + text
+def payload(kind, text, previous=0, version=140):
+    """The real payload of a chunk of that kind carrying text."""
+    if kind == "Geom":
+        return makeAtlasPayloads.text_geom_payload(text, version, DEFAULT_BOUNDS, previous)
+    if kind == "Tex":
+        return makeAtlasPayloads.text_tex_payload(text)
+    return makeAtlasPayloads.text_config_payload(text, previous)
 
 
 def frame(kind, body, length=None, head=None, tail=None):
@@ -165,7 +172,7 @@ def stored_toc(kind, depth, version=140, writer=None):
         node = i if kind == "Config" else nodes(depth)[i]
         if kind == "Config":
             stub.name = b"slot%d" % i
-        chunks.append((stub, frame(kind, payload(kind, payload_text(kind, node)))))
+        chunks.append((stub, frame(kind, payload(kind, payload_text(kind, node), version=version))))
     return writer, chunks
 
 

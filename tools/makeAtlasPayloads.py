@@ -18,6 +18,7 @@ each grid square (a = 3qy + qx) gives the triangles (a, a+1, a+4) and
 """
 import struct
 import sys
+import zlib
 
 MASTER = 0x50535441
 GEOM_HEAD, GEOM_TAIL = 0x68636761, 0x74636761
@@ -78,11 +79,11 @@ def fixture_collision(indices):
     return out
 
 
-def geom_payload(version, collision=False, previous_offset=0):
-    """The fixture mesh in the payload layout of a TOC version."""
-    vertices, indices = fixture_mesh()
-    bounds = struct.pack('<6f', 0, 0, 0, 20, 20, 4)
-    index_part = struct.pack('<II', len(indices), 3) + struct.pack('<%dH' % len(indices), *indices)
+def mesh_payload(version, vertices, indices, excluded, bounds, collision=None, previous_offset=0):
+    """A geometry payload in the layout of a TOC version; collision is the
+    collision part's bytes (None: the no-collision flag)."""
+    bounds = struct.pack('<6f', *bounds)
+    index_part = struct.pack('<II', len(indices), excluded) + struct.pack('<%dH' % len(indices), *indices)
     vertex_part = struct.pack('<I', len(vertices)) + b''.join(vertex_bytes(v, version)
                                                              for v in vertices)
     out = struct.pack('<I', previous_offset)
@@ -90,8 +91,51 @@ def geom_payload(version, collision=False, previous_offset=0):
         out += index_part + vertex_part
         return out + (bounds if version > 100 else b'')
     out += bounds + index_part + vertex_part
-    out += fixture_collision(indices) if collision else struct.pack('<B', 0x0F)
+    out += collision if collision is not None else struct.pack('<B', 0x0F)
     return out + struct.pack('<I', POST_COLLISION)
+
+
+def geom_payload(version, collision=False, previous_offset=0):
+    """The fixture mesh in the payload layout of a TOC version."""
+    vertices, indices = fixture_mesh()
+    return mesh_payload(version, vertices, indices, 3, (0, 0, 0, 20, 20, 4),
+                        fixture_collision(indices) if collision else None, previous_offset)
+
+
+# --- text payloads --------------------------------------------------------------------
+# Real payloads that carry a short text, so that tests of the container can
+# tell what a stub holds (tests/atlas/atlasTestSupport.h reads them the same
+# way): a geometry chunk of one vertex per character (position x the
+# character's code) and no triangles; a PNG texture one pixel high, one pixel
+# per character (red the character's code); a configuration whose entry
+# "text" is the text.
+
+def text_geom_payload(text, version=140, bounds=(-100.0, -100.0, -100.0, 100.0, 100.0, 100.0),
+                      previous_offset=0):
+    vertices = [{'pos': (float(c), 0.0, 0.0), 'tex': (0.0, 0.0), 'texMorph': (0.0, 0.0),
+                 'posMorph': (0.0, 0.0, 0.0), 'normal': (0.0, 0.0, 1.0)} for c in text]
+    return mesh_payload(version, vertices, [], 0, bounds, None, previous_offset)
+
+
+def png_chunk(kind, data):
+    return (struct.pack('>I', len(data)) + kind + data
+            + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+
+def text_png(text):
+    """An 8-bit RGB PNG of len(text) x 1 pixels, red the characters."""
+    row = b'\x00' + b''.join(bytes((c, 0, 0)) for c in text)
+    return (b'\x89PNG\r\n\x1a\n'
+            + png_chunk(b'IHDR', struct.pack('>IIBBBBB', len(text), 1, 8, 2, 0, 0, 0))
+            + png_chunk(b'IDAT', zlib.compress(row)) + png_chunk(b'IEND', b''))
+
+
+def text_tex_payload(text):
+    return tex_payload(1, text_png(text))
+
+
+def text_config_payload(text, previous_offset=0):
+    return config_payload([('text', text.decode('latin-1'))], previous_offset)
 
 
 def tex_payload(fmt, image_bytes):

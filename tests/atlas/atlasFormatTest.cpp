@@ -14,14 +14,14 @@ std::string fixture(const char* name)
    return atlasFixtures() / name;
 }
 
-// The opaque payload text of a loaded chunk.
+// The text a loaded chunk carries (atlasTextChunks.h).
 template <typename StubType>
 std::string loadedText(AtlasResourceTOC<StubType>* toc, U32 index)
 {
    StubType* stub = toc->getStub(index);
    if (!toc->immediateLoad(stub, 0))
       return "<not loaded>";
-   std::string text = bytesText(stub->mChunk->mBytes);
+   std::string text = chunkText(*stub->mChunk);
    toc->unloadChunk(stub);
    return text;
 }
@@ -228,43 +228,79 @@ TEST(AtlasFormat, LyingFramesRejectTheChunkAndLeaveTheStubIdle)
 
 TEST(AtlasFormat, FramedChunkMatchesTheHandMadeFrame)
 {
-   AtlasGeomChunk geom;
-   geom.mPreviousOffset = 0x01020304;
-   geom.mBytes = {'a', 'b', 'c'};
-   std::unique_ptr<AtlasDeferredIO> io(AtlasChunk::writeToIO(&geom));
+   AtlasConfigChunk config;
+   config.mPreviousOffset = 0x01020304;
+   config.setEntry("a", "b");
+   std::unique_ptr<AtlasDeferredIO> io(AtlasChunk::writeToIO(&config));
    ASSERT_NE(io, nullptr);
-   const std::vector<U8> expected = {'A', 'T', 'S', 'P', 7, 0, 0, 0, 'a', 'g', 'c', 'h', 4, 3, 2, 1,
-                                     'a', 'b', 'c', 'a', 'g', 'c', 't'};
+   // Frame: "ATSP", N = 18, "CfgH"; payload: previous offset, one entry of
+   // u32 length and characters each; then "CfgT".
+   const std::vector<U8> expected = {'A', 'T', 'S', 'P', 18, 0, 0, 0, 'C', 'f', 'g', 'H', // frame
+                                     4,   3,   2,   1,            // previous offset
+                                     1,   0,   0,   0,            // one entry
+                                     1,   0,   0,   0,   'a',       // name
+                                     1,   0,   0,   0,   'b',       // value
+                                     'C', 'f', 'g', 'T'};
    EXPECT_EQ(std::vector<U8>(io->mBuffer, io->mBuffer + io->mLength), expected);
    EXPECT_EQ(io->mAction, AtlasDeferredIO::WriteDeferred);
    EXPECT_EQ(io->mFlags, U32(AtlasDeferredIO::DeleteOnComplete | AtlasDeferredIO::OwnsBuffer |
                              AtlasDeferredIO::Append));
 
-   // A texture payload has no base fields; the frame reads back.
+   // A texture payload has no base fields: the format byte (1, PNG) follows
+   // the head at once; the frame reads back.
    AtlasTexChunk tex;
-   tex.mBytes = {'x'};
+   putText(tex, "xy");
    std::unique_ptr<AtlasDeferredIO> texIO(AtlasChunk::writeToIO(&tex));
-   const std::vector<U8> texFrame = {'A', 'T', 'S', 'P', 1, 0, 0, 0, 'T', 'e', 'x', 'H', 'x', 'T', 'e', 'x', 'T'};
-   EXPECT_EQ(std::vector<U8>(texIO->mBuffer, texIO->mBuffer + texIO->mLength), texFrame);
+   ASSERT_NE(texIO, nullptr);
+   const std::vector<U8> frame(texIO->mBuffer, texIO->mBuffer + texIO->mLength);
+   ASSERT_GT(frame.size(), 21u);
+   const U32 payload = U32(frame.size()) - AtlasChunk::FrameOverhead;
+   const std::vector<U8> head = {'A', 'T', 'S', 'P', U8(payload), U8(payload >> 8), 0, 0, 'T', 'e', 'x', 'H', 1,
+                                 0x89, 'P', 'N', 'G'};
+   EXPECT_EQ(std::vector<U8>(frame.begin(), frame.begin() + 17), head);
+   EXPECT_EQ(std::vector<U8>(frame.end() - 4, frame.end()), (std::vector<U8>{'T', 'e', 'x', 'T'}));
    AtlasTexChunk back;
    MemStream stream(texIO->mLength, texIO->mBuffer, true, false);
    EXPECT_TRUE(AtlasChunk::readFromStream(&back, stream, texIO->mLength));
-   EXPECT_EQ(back.mBytes, tex.mBytes);
-   EXPECT_EQ(back.mPayloadLength, 1u);
+   EXPECT_EQ(chunkText(back), "xy");
+   EXPECT_EQ(back.mPayloadLength, payload);
 }
 
 TEST(AtlasFormat, ChunkPastTheLargestFrameIsNotWritten)
 {
    ConsoleCapture console;
-   AtlasTexChunk tex;
-   tex.mBytes.assign(AtlasChunk::MaxFramedSize - AtlasChunk::FrameOverhead, 'q');
-   std::unique_ptr<AtlasDeferredIO> fits(AtlasChunk::writeToIO(&tex));
+   // Payload: previous offset, count, name "n" (4 + 1), value (4 + V).
+   const U32 room = AtlasChunk::MaxFramedSize - AtlasChunk::FrameOverhead;
+   AtlasConfigChunk config;
+   config.setEntry("n", std::string(room - 4 - 4 - 5 - 4, 'q').c_str());
+   std::unique_ptr<AtlasDeferredIO> fits(AtlasChunk::writeToIO(&config));
    ASSERT_NE(fits, nullptr);
    EXPECT_EQ(fits->mLength, AtlasChunk::MaxFramedSize);
-   tex.mBytes.push_back('q');
-   EXPECT_EQ(AtlasChunk::writeToIO(&tex), nullptr);
+   config.setEntry("n", std::string(room - 4 - 4 - 5 - 4 + 1, 'q').c_str());
+   EXPECT_EQ(AtlasChunk::writeToIO(&config), nullptr);
    ASSERT_EQ(console.errors().size(), 1u);
    EXPECT_NE(console.errors()[0].find("does not fit a frame"), std::string::npos);
+}
+
+TEST(AtlasFormat, GeometryChunksTakeTheirTOCsVersionAndDecimationGoal)
+{
+   AtlasFile file;
+   ASSERT_TRUE(file.open(fixture("v100.atlas").c_str()));
+   auto* geom = file.findTOC<AtlasResourceGeomTOC>();
+   ASSERT_NE(geom, nullptr);
+   geom->mDecimationGoal = 321;
+   std::unique_ptr<AtlasGeomChunk> chunk(static_cast<AtlasGeomChunk*>(geom->constructChunk()));
+   EXPECT_EQ(chunk->mFormatVersion, 100u);
+   EXPECT_EQ(chunk->mDecimationGoal, 321u);
+   EXPECT_EQ(chunk->mOwningTOC, geom);
+   // A version-100 payload has no bounds of its own: the positions' box.
+   AtlasResourceGeomStub* stub = geom->getStub(0u);
+   ASSERT_TRUE(geom->immediateLoad(stub, 0));
+   const std::string text = atlasPayloadText("geom", 0, 0, 0);
+   const F32 low = F32(U8(*std::min_element(text.begin(), text.end())));
+   const F32 high = F32(U8(*std::max_element(text.begin(), text.end())));
+   EXPECT_EQ(stub->mChunk->getBounds(), Box3F(low, 0, 0, high, 0, 0));
+   geom->unloadChunk(stub);
 }
 
 TEST(AtlasFormat, TOCRegistryByName)

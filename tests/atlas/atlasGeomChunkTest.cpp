@@ -303,3 +303,16 @@ TEST(AtlasGeomChunkMeshes, AGeneratedParentTakesItsChildrensBounds)
    EXPECT_FALSE(capture.errors().empty());
 }
 } // namespace
+
+// Generation places child i of both geometry and textures at column i & 1,
+// row i >> 1 of the parent: the geometry's texture offsets (0, 0), (0.5, 0),
+// (0, 0.5), (0.5, 0.5) are where the texture's quadrants are.
+TEST(AtlasGeomChunkMeshes, ChildrenLandInTheTextureGenerationsQuadrants)
+{
+   const U32 expected[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+   for (U32 i = 0; i < 4; ++i)
+   {
+      EXPECT_EQ(expected[i][0], AtlasChunk::childColumn(i)) << i;
+      EXPECT_EQ(expected[i][1], AtlasChunk::childRow(i)) << i;
+   }
+}

@@ -11,13 +11,6 @@ std::string fixture(const char* name)
    return atlasFixtures() / name;
 }
 
-AtlasGeomChunk* geomChunk(AtlasResourceGeomTOC* toc, const std::string& text)
-{
-   auto* chunk = static_cast<AtlasGeomChunk*>(toc->constructChunk());
-   chunk->mBytes.assign(text.begin(), text.end());
-   return chunk;
-}
-
 // A new file at path with one geometry TOC of that depth, threads running.
 std::unique_ptr<AtlasFile> newGeomFile(const std::string& path, S32 depth)
 {
@@ -41,7 +34,7 @@ std::string loadText(AtlasResourceGeomTOC* geom, AtlasResourceGeomStub* stub)
 {
    if (!geom->immediateLoad(stub, 0))
       return "<not loaded>";
-   std::string text = bytesText(stub->mChunk->mBytes);
+   std::string text = chunkText(*stub->mChunk);
    geom->unloadChunk(stub);
    return text;
 }
@@ -57,34 +50,42 @@ TEST(AtlasStore, SetChunkWaitsUntilTheStoreLandedAndTheRecordIsRewritten)
       const U32 headerSize = U32(readAtlasBytes(path).size());
       EXPECT_EQ(headerSize, 5u + 5 + 16 + 5 * 37);
       AtlasResourceGeomStub* stub = geom->getStub(1, 1, 0);
-      AtlasGeomChunk* chunk = geomChunk(geom, "first");
+      AtlasGeomChunk* chunk = textChunk(geom, "first");
       chunk->mBounds = Box3F(1, 2, 3, 4, 5, 6);
       ASSERT_TRUE(geom->setChunk(stub, chunk, true));
       EXPECT_EQ(stub->getOffset(), headerSize);
-      EXPECT_EQ(stub->getLength(), 16u + 4 + 5);
+      // Geometry payload of five vertices and no triangles: 45 + 5 x 52 bytes.
+      EXPECT_EQ(stub->getLength(), 16u + 45 + 5 * 52);
       EXPECT_EQ(stub->getWriteCount(), 1u);
       EXPECT_EQ(stub->mState, AtlasStubLoaded);
       EXPECT_EQ(stub->mBounds, Box3F(1, 2, 3, 4, 5, 6));
       // A second store appends a second frame; the stub moves to it and its
       // chunk remembers the first.
-      AtlasGeomChunk* second = geomChunk(geom, "second");
+      AtlasGeomChunk* second = textChunk(geom, "second");
       second->mBounds = Box3F(1, 2, 3, 4, 5, 6);
       ASSERT_TRUE(geom->setChunk(stub, second, true));
-      EXPECT_EQ(stub->getOffset(), headerSize + 25);
+      EXPECT_EQ(stub->getOffset(), headerSize + 321);
       EXPECT_EQ(stub->getWriteCount(), 2u);
       file->waitForPendingWrites();
    }
    const std::vector<U8> bytes = readAtlasBytes(path);
    const U32 first = 5 + 5 + 16 + 5 * 37;
-   ASSERT_EQ(bytes.size(), first + 25 + 26);
-   EXPECT_EQ(std::string(bytes.begin() + first, bytes.begin() + first + 12), std::string("ATSP\x09\0\0\0agch", 12));
+   ASSERT_EQ(bytes.size(), first + 321 + 373);
+   EXPECT_EQ(std::string(bytes.begin() + first, bytes.begin() + first + 12), std::string("ATSP\x31\x01\0\0agch", 12));
    EXPECT_EQ(u32At(bytes, first + 12), 0u); // never stored before
-   EXPECT_EQ(std::string(bytes.begin() + first + 16, bytes.begin() + first + 21), "first");
-   EXPECT_EQ(u32At(bytes, first + 25 + 12), first); // previous offset: the first frame
+   F32 minY = 0, firstX = 0;
+   std::memcpy(&minY, bytes.data() + first + 20, 4);
+   EXPECT_EQ(minY, 2.0f);                                        // the chunk's bounds
+   EXPECT_EQ(u32At(bytes, first + 40), 0u);                      // no indices
+   EXPECT_EQ(u32At(bytes, first + 48), 5u);                      // five vertices
+   std::memcpy(&firstX, bytes.data() + first + 52, 4);
+   EXPECT_EQ(firstX, F32('f'));
+   EXPECT_EQ(u32At(bytes, first + 321 - 4), 0x74636761u);        // "agct"
+   EXPECT_EQ(u32At(bytes, first + 321 + 12), first); // previous offset: the first frame
    // The stub record (index 3) on disk: offset, length, write count, bounds, 0xD0.
    const size_t record = 5 + 5 + 16 + 3 * 37;
-   EXPECT_EQ(u32At(bytes, record), first + 25);
-   EXPECT_EQ(u32At(bytes, record + 4), 26u);
+   EXPECT_EQ(u32At(bytes, record), first + 321);
+   EXPECT_EQ(u32At(bytes, record + 4), 373u);
    EXPECT_EQ(u32At(bytes, record + 8), 2u);
    F32 minX = 0;
    std::memcpy(&minX, bytes.data() + record + 12, 4);
@@ -111,7 +112,9 @@ TEST(AtlasStore, RegenerateRebuildsParentsFinestFirst)
          for (S32 y = 0; y < 4; ++y)
          {
             AtlasResourceGeomStub* leaf = geom->getStub(2, x, y);
-            ASSERT_TRUE(geom->setChunk(leaf, geomChunk(geom, atlasPayloadText("leaf", 2, x, y) + ";"), true));
+            AtlasGeomChunk* chunk = textChunk(geom, atlasPayloadText("leaf", 2, x, y));
+            chunk->mBounds = Box3F(F32(x), F32(y), 0, F32(x + 1), F32(y + 1), F32(x + y));
+            ASSERT_TRUE(geom->setChunk(leaf, chunk, true));
             geom->unloadChunk(leaf);
          }
       geom->regenerate(0, 0, 1, 1);
@@ -129,9 +132,17 @@ TEST(AtlasStore, RegenerateRebuildsParentsFinestFirst)
    AtlasFile again;
    ASSERT_TRUE(again.open(path.c_str()));
    auto* geom = again.findTOC<AtlasResourceGeomTOC>();
-   const std::string parent = "leaf 2 0 0;leaf 2 0 1;leaf 2 1 0;leaf 2 1 1;";
-   EXPECT_EQ(loadText(geom, geom->getStub(1, 0, 0)), parent);
-   EXPECT_EQ(loadText(geom, geom->getStub(0, 0, 0)), parent); // its other children hold nothing
+   // Mesh reduction is not part of this engine: a generated parent has no
+   // vertices and the box of its children.
+   const Box3F parent(0, 0, 0, 2, 2, 2);
+   for (AtlasResourceGeomStub* stub : {geom->getStub(1, 0, 0), geom->getStub(0, 0, 0)})
+   {
+      EXPECT_EQ(stub->mBounds, parent); // its other children hold nothing
+      EXPECT_EQ(loadText(geom, stub), "");
+      ASSERT_TRUE(geom->immediateLoad(stub, 0));
+      EXPECT_EQ(stub->mChunk->getBounds(), parent);
+      geom->unloadChunk(stub);
+   }
    EXPECT_EQ(geom->getStub(1, 1, 1)->getOffset(), 0u);
 }
 
@@ -209,22 +220,28 @@ TEST(AtlasStore, FailedOrImpossibleStoresLeaveTheStubAndDoNotHang)
    auto* tex = file.findTOC<AtlasResourceTexTOC>();
    AtlasResourceTexStub* stub = tex->getStub(2u);
    const U32 offset = stub->getOffset();
-   auto* chunk = static_cast<AtlasTexChunk*>(tex->constructChunk());
-   chunk->mBytes = {'n', 'e', 'w'};
+   AtlasTexChunk* chunk = textChunk(tex, "new");
    // No IO thread: the wait gives up at once.
    EXPECT_FALSE(tex->setChunk(stub, chunk, true));
    EXPECT_EQ(stub->getOffset(), offset);
    file.startLoaderThreads();
    // The IO thread runs, but the stream refuses the write.
-   auto* other = static_cast<AtlasTexChunk*>(tex->constructChunk());
-   other->mBytes = {'x'};
+   AtlasTexChunk* other = textChunk(tex, "x");
    EXPECT_FALSE(tex->setChunk(stub, other, true));
    EXPECT_EQ(stub->getOffset(), offset);
    EXPECT_EQ(stub->getWriteCount(), 0u);
    EXPECT_EQ(readAtlasBytes(path), readAtlasBytes(fixture("three.atlas")));
    // A chunk too large for a frame is refused before anything is queued.
+   // (noise does not compress: its PNG is larger than its 8.7 MB of pixels)
    auto* huge = static_cast<AtlasTexChunk*>(tex->constructChunk());
-   huge->mBytes.assign(AtlasChunk::MaxFramedSize, 'h');
+   huge->mBitmap = std::make_unique<GBitmap>(1700u, 1700u);
+   U32 noise = 1;
+   U8* bits = huge->mBitmap->getWritableBits();
+   for (U32 i = 0; i < 1700u * 1700u * 3u; ++i)
+   {
+      noise = noise * 1664525u + 1013904223u;
+      bits[i] = U8(noise >> 24);
+   }
    EXPECT_FALSE(tex->setChunk(stub, huge, true));
    EXPECT_EQ(stub->getOffset(), offset);
    EXPECT_FALSE(console.errors().empty());

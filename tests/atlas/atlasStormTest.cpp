@@ -5,6 +5,7 @@
 // ThreadSanitizer (THAUM_TSAN), which checks the threads' hand-offs.
 #include "atlas/core/atlasFile.h"
 #include "atlas/core/atlasResourceTOCs.h"
+#include "atlasTextChunks.h"
 #include "platform/platformTimer.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +36,8 @@ struct Storm
 template <typename TOC>
 void store(Storm& storm, int t, TOC* toc, U32 index, bool wait)
 {
-   using Chunk = typename TOC::ChunkType;
-   auto* chunk = static_cast<Chunk*>(toc->constructChunk());
    const std::string text = "store " + std::to_string(storm.storeCount++) + " of " + std::to_string(index);
-   chunk->mBytes.assign(text.begin(), text.end());
+   auto* chunk = textChunk(toc, text);
    storm.everStored[t][index].insert(text);
    storm.lastStored[t][index] = text;
    ASSERT_TRUE(toc->setChunk(toc->getStub(index), chunk, wait));
@@ -68,7 +67,7 @@ void step(Storm& storm, int t, TOC* toc)
    ASSERT_EQ(stub->mState == AtlasStubLoaded, stub->mChunk != nullptr);
    if (stub->mChunk)
    {
-      const std::string text(stub->mChunk->mBytes.begin(), stub->mChunk->mBytes.end());
+      const std::string text = chunkText(*stub->mChunk);
       ASSERT_TRUE(storm.everStored[t][index].count(text)) << text;
    }
 }
@@ -90,7 +89,7 @@ void checkLastStores(Storm& storm, int t, TOC* toc)
    {
       auto* stub = toc->getStub(i);
       ASSERT_TRUE(toc->immediateLoad(stub, 0)) << t << " " << i;
-      EXPECT_EQ(std::string(stub->mChunk->mBytes.begin(), stub->mChunk->mBytes.end()), storm.lastStored[t][i]);
+      EXPECT_EQ(chunkText(*stub->mChunk), storm.lastStored[t][i]);
       toc->unloadChunk(stub);
    }
 }

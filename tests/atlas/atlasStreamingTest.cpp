@@ -49,7 +49,7 @@ TEST(AtlasStreaming, TwoRequestersShareOneLoadAndTheLastCancelUnloads)
 
    ASSERT_TRUE(syncUntil(file, [&] { return stub->mState == AtlasStubLoaded; }));
    ASSERT_NE(stub->mChunk, nullptr);
-   EXPECT_EQ(bytesText(stub->mChunk->mBytes), atlasPayloadText("geom", 2, 1, 3));
+   EXPECT_EQ(chunkText(*stub->mChunk), atlasPayloadText("geom", 2, 1, 3));
    EXPECT_EQ(stub->mChunk->mOwningTOC, geom);
    EXPECT_FLOAT_EQ(stub->getMaxPriority(), 1.0f);
 

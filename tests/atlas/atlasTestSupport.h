@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../core/consoleCapture.h"
+#include "atlasTextChunks.h"
 #include "../fileTestSupport.h"
 #include "atlas/core/atlasFile.h"
 #include "atlas/core/atlasResourceTOCs.h"
@@ -67,7 +68,7 @@ inline std::string bytesText(const std::vector<U8>& bytes)
    return std::string(bytes.begin(), bytes.end());
 }
 
-// The opaque payload text makeAtlas.py stores for a quadtree node.
+// The text makeAtlas.py's chunk of a quadtree node carries.
 inline std::string atlasPayloadText(const char* kind, S32 level, S32 x, S32 y)
 {
    return std::string(kind) + " " + std::to_string(level) + " " + std::to_string(x) + " " + std::to_string(y);

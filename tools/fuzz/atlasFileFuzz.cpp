@@ -25,7 +25,7 @@ void loadEveryStub(TOC* toc)
          continue;
       if (!stub->mChunk || stub->mState != AtlasStubLoaded)
          abort(); // a load that answers true installs its chunk
-      sum += U32(stub->mChunk->mBytes.size());
+      sum += stub->mChunk->mPayloadLength;
       toc->unloadChunk(stub);
    }
    gSink = sum;

@@ -1,8 +1,7 @@
 // Chunk framing: reading a framed chunk into a chunk object, serialising one
-// into a deferred append; and the opaque chunk types.
+// into a deferred append.
 #include "atlas/core/atlasChunk.h"
 
-#include "atlas/core/atlasChunkTypes.h"
 #include "atlas/core/atlasDeferredIO.h"
 #include "console/console.h"
 #include "core/memStream.h"
@@ -120,49 +119,4 @@ AtlasDeferredIO* AtlasChunk::writeToIO(AtlasChunk* chunk)
    return new AtlasDeferredIO(AtlasDeferredIO::WriteDeferred, 0, end, bytes,
                               AtlasDeferredIO::DeleteOnComplete | AtlasDeferredIO::OwnsBuffer |
                                   AtlasDeferredIO::Append);
-}
-
-// --- opaque chunks ----------------------------------------------------------------
-
-bool AtlasOpaqueChunk::write(Stream& stream)
-{
-   if (mHasBaseFields && !AtlasChunk::write(stream))
-      return false;
-   return mBytes.empty() || stream.writeBytes(U32(mBytes.size()), mBytes.data());
-}
-
-bool AtlasOpaqueChunk::read(Stream& stream)
-{
-   if (mHasBaseFields && !AtlasChunk::read(stream))
-      return false;
-   mBytes.resize(stream.getStreamSize() - stream.getPosition());
-   return mBytes.empty() || stream.readBytes(U32(mBytes.size()), mBytes.data());
-}
-
-void AtlasOpaqueChunk::generate(AtlasChunk* children[4])
-{
-   // A parent's bytes are its children's, in child order, as far as a frame
-   // holds them.
-   const size_t room = MaxFramedSize - FrameOverhead - (mHasBaseFields ? 4 : 0);
-   mBytes.clear();
-   for (int i = 0; i < 4; ++i)
-   {
-      const AtlasOpaqueChunk* child = dynamic_cast<AtlasOpaqueChunk*>(children[i]);
-      if (!child)
-         continue;
-      const size_t take = std::min(child->mBytes.size(), room - mBytes.size());
-      mBytes.insert(mBytes.end(), child->mBytes.begin(), child->mBytes.begin() + take);
-   }
-}
-
-AtlasChunk* AtlasOpaqueChunk::copyBytes() const
-{
-   AtlasOpaqueChunk* copy = makeEmpty();
-   copy->mBytes = mBytes;
-   return copy;
-}
-
-void AtlasOpaqueConfigChunk::generate(AtlasChunk*[4])
-{
-   AssertFatal(false, "AtlasConfigChunk::generate - configuration chunks are not a quadtree!");
 }

@@ -52,6 +52,14 @@ public:
    virtual U32 getHeadSentinel() { return 0xFFFFFFFF; }
    virtual U32 getTailSentinel() { return 0xFFFFFFFF; }
 
+   // Where child i (quadtree child order) lands in its parent's texture
+   // space when a parent is generated: column i & 1, row i >> 1, each half
+   // the parent's size. Geometry and texture generation both place their
+   // children by it, so a generated parent's geometry samples its
+   // generated texture where the children did.
+   static U32 childColumn(U32 i) { return i & 1; }
+   static U32 childRow(U32 i) { return (i >> 1) & 1; }
+
    // Reads one framed chunk at the stream's position into an already
    // constructed chunk. expectedLength (the stub's length; 0: not known)
    // must equal N + 16. False, with an error, for a bad frame or payload.

@@ -14,6 +14,14 @@ bool AtlasResourceGeomTOC::writeBodyPrefix(Stream& stream)
    return stream.write(mDecimationGoal);
 }
 
+AtlasChunk* AtlasResourceGeomTOC::constructChunk()
+{
+   auto* chunk = static_cast<AtlasGeomChunk*>(AtlasResourceTOC::constructChunk());
+   chunk->mFormatVersion = getVersion();
+   chunk->mDecimationGoal = mDecimationGoal;
+   return chunk;
+}
+
 void AtlasResourceGeomTOC::copyChunkFields(AtlasResourceGeomStub* stub, AtlasGeomChunk* chunk)
 {
    stub->mBounds = chunk->mBounds;

@@ -14,6 +14,10 @@ public:
    U32 mDecimationGoal = 1500;      // handed to mesh decimation; stored
    F32 mLODDistanceScale = 50.0f;  // read by the terrain object; not stored
 
+   // A geometry chunk that reads the payload layout of this TOC's version
+   // and reduces generated meshes towards its decimation goal.
+   AtlasChunk* constructChunk() override;
+
 protected:
    bool readBodyPrefix(Stream& stream) override;
    bool writeBodyPrefix(Stream& stream) override;

@@ -2,6 +2,7 @@
 
 #include "atlas/editor/atlasDiscreteMesh.h"
 #include "console/console.h"
+#include "console/consoleObject.h"
 #include "console/consoleTypes.h"
 #include "core/stream.h"
 #include "gfx/gfxDevice.h"
@@ -465,8 +466,6 @@ bool AtlasGeomChunk::copyFromDiscreteMesh(const AtlasDiscreteMesh* mesh)
 
 void AtlasGeomChunk::generate(AtlasChunk* children[4])
 {
-   // Where each child's texture lands in this chunk's texture space.
-   static const F32 quadrant[4][2] = {{0.0f, 0.0f}, {0.0f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.0f}};
    std::vector<std::unique_ptr<AtlasDiscreteMesh>> meshes;
    std::vector<const AtlasDiscreteMesh*> parts;
    Box3F childBounds(FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX);
@@ -476,7 +475,8 @@ void AtlasGeomChunk::generate(AtlasChunk* children[4])
       if (!child)
          continue;
       meshes.emplace_back(child->toDiscreteMesh());
-      meshes.back()->transformTexCoords(0.5f, quadrant[i][0], 0.5f, quadrant[i][1]);
+      // The child's texture coordinates into its quadrant of ours.
+      meshes.back()->transformTexCoords(0.5f, 0.5f * F32(childColumn(i)), 0.5f, 0.5f * F32(childRow(i)));
       parts.push_back(meshes.back().get());
       childBounds.extend(child->mBounds.minExtents);
       childBounds.extend(child->mBounds.maxExtents);

@@ -93,7 +93,8 @@ public:
    AtlasChunk* generateCopy(S32 format) override;
    // This chunk from the four chunks of the next finer level (quadtree child
    // order): their meshes with texture coordinates halved into the
-   // quadrants (0, 0), (0, 0.5), (0.5, 0.5), (0.5, 0), combined, welded and
+   // quadrants (u, v) = (0, 0), (0.5, 0), (0, 0.5), (0.5, 0.5) (as texture
+   // generation places the children's images), combined, welded and
    // reduced towards the decimation goal; the bounds take in every child's.
    // Generated chunks have no collision.
    void generate(AtlasChunk* children[4]) override;

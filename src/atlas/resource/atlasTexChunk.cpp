@@ -126,7 +126,7 @@ void AtlasTexChunk::generate(AtlasChunk* children[4])
       restoreOrder(b);
       if (b.getNumMipLevels() < 2)
          b.buildMipLevels();
-      const U32 column = i & 1, row = i >> 1;
+      const U32 column = childColumn(i), row = childRow(i);
       const U32 rowBytes = half * b.getBytesPerPixel();
       for (U32 y = 0; y < half; ++y)
          std::memcpy(parent->getAddress(half * column, half * row + y), b.getBits(1) + y * rowBytes,
