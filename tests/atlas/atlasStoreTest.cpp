@@ -40,6 +40,30 @@ std::string loadText(AtlasResourceGeomTOC* geom, AtlasResourceGeomStub* stub)
 }
 } // namespace
 
+// A chunk is written in the current layout; a table read at version 100
+// would read it back in the old one, so the store is refused and nothing is
+// queued.
+TEST(AtlasStore, AnOlderGeometryTableRefusesStores)
+{
+   TempDir dir;
+   const std::string path = dir / "old.atlas";
+   writeAtlasBytes(path, readAtlasBytes(fixture("v100.atlas")));
+   AtlasFile file;
+   ASSERT_TRUE(file.open(path.c_str()));
+   auto* geom = file.findTOC<AtlasResourceGeomTOC>();
+   ASSERT_NE(geom, nullptr);
+   AtlasResourceGeomStub* stub = geom->getStub(0u);
+   const U32 offset = stub->getOffset();
+   ConsoleCapture console;
+   EXPECT_FALSE(geom->setChunk(stub, textChunk(geom, "new"), false));
+   EXPECT_EQ(console.errors(),
+             std::vector<std::string>{"AtlasResourceGeomTOC::queueChunkUpdate - this table was "
+                                      "read at version 100; chunks are stored at version 140 only."});
+   EXPECT_EQ(stub->getOffset(), offset);
+   EXPECT_EQ(stub->getWriteCount(), 0u);
+   EXPECT_FALSE(file.getDeferredFile().hasPendingIO());
+}
+
 TEST(AtlasStore, SetChunkWaitsUntilTheStoreLandedAndTheRecordIsRewritten)
 {
    TempDir dir;

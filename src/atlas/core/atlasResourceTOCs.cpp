@@ -1,6 +1,7 @@
 // The geometry TOC's own body and chunk fields, and the TOC type registry.
 #include "atlas/core/atlasResourceTOCs.h"
 
+#include "console/console.h"
 #include "core/stream.h"
 #include "platform/platformString.h"
 
@@ -20,6 +21,18 @@ AtlasChunk* AtlasResourceGeomTOC::constructChunk()
    chunk->mFormatVersion = getVersion();
    chunk->mDecimationGoal = mDecimationGoal;
    return chunk;
+}
+
+bool AtlasResourceGeomTOC::queueChunkUpdate(AtlasResourceGeomStub* stub)
+{
+   if (getVersion() != WrittenVersion)
+   {
+      Con::errorf("AtlasResourceGeomTOC::queueChunkUpdate - this table was read at version %u; "
+                  "chunks are stored at version %u only.",
+                  getVersion(), WrittenVersion);
+      return false;
+   }
+   return AtlasResourceTOC::queueChunkUpdate(stub);
 }
 
 void AtlasResourceGeomTOC::copyChunkFields(AtlasResourceGeomStub* stub, AtlasGeomChunk* chunk)

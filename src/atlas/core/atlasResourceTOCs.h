@@ -17,6 +17,10 @@ public:
    // A geometry chunk that reads the payload layout of this TOC's version
    // and reduces generated meshes towards its decimation goal.
    AtlasChunk* constructChunk() override;
+   // Chunks are written in the current payload layout only, which a table
+   // read at an older version would read back in its own: stores into such
+   // a table are refused with an error (copyChunksToTOC makes a current one).
+   bool queueChunkUpdate(AtlasResourceGeomStub* stub) override;
 
 protected:
    bool readBodyPrefix(Stream& stream) override;
