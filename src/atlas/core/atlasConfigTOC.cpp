@@ -2,6 +2,7 @@
 #include "atlas/core/atlasResourceTOCs.h"
 
 #include "console/console.h"
+#include "platform/platformThread.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,10 +21,15 @@ bool AtlasResourceConfigTOC::addConfig(const char* name, AtlasConfigChunk* chunk
       AtlasResourceConfigStub* stub = getStub(i);
       if (stub->mName[0])
          continue;
-      // The stored name stays NUL-terminated.
-      const size_t length = std::min(std::strlen(name), size_t(AtlasResourceConfigStub::NameSize - 1));
-      std::memcpy(stub->mName, name, length);
-      stub->mName[length] = '\0';
+      {
+         // The stored name stays NUL-terminated. The IO thread writes
+         // records under this lock, so it never sees half a name.
+         MutexLocker lock(mRecordMutex);
+         const size_t length =
+             std::min(std::strlen(name), size_t(AtlasResourceConfigStub::NameSize - 1));
+         std::memcpy(stub->mName, name, length);
+         stub->mName[length] = '\0';
+      }
       return setChunk(stub, chunk, true);
    }
    Con::errorf("AtlasResourceConfigTOC::addConfig - could not add config due to full TOC!");
