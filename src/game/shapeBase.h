@@ -584,6 +584,7 @@ protected:
    void unpackImages(NetConnection* connection, BitStream* stream);
    void readImageSlot(NetConnection* connection, BitStream* stream, U32 slot);
    void setImageDirty(U32 slot);
+   void setImageFlag(U32 slot, bool MountedImage::*flag, bool value);
    void getImageTransformAt(U32 slot, S32 node, bool render, MatrixF* out);
    void getMountedImageBase(U32 slot, bool render, MatrixF* out);
    bool followImageTransition(U32 slot, const ShapeBaseImageData::StateData& state);

@@ -509,15 +509,25 @@ bool ShapeBase::getImageTriggerState(U32 slot) const
    return mMountedImageList[slot].triggerDown;
 }
 
-void ShapeBase::setImageAmmoState(U32 slot, bool ammo)
+// A mounted image's state flag: a change marks the slot for its next update.
+void ShapeBase::setImageFlag(U32 slot, bool MountedImage::*flag, bool value)
 {
    if (slot >= MaxMountedImages)
       return;
    MountedImage& image = mMountedImageList[slot];
-   if (!image.dataBlock || image.dataBlock->usesEnergy || image.ammo == ammo)
+   if (!image.dataBlock || image.*flag == value)
       return;
-   image.ammo = ammo;
+   image.*flag = value;
    setImageDirty(slot);
+}
+
+void ShapeBase::setImageAmmoState(U32 slot, bool ammo)
+{
+   // Images that run on energy ignore ammunition.
+   if (slot < MaxMountedImages && mMountedImageList[slot].dataBlock &&
+       mMountedImageList[slot].dataBlock->usesEnergy)
+      return;
+   setImageFlag(slot, &MountedImage::ammo, ammo);
 }
 
 bool ShapeBase::getImageAmmoState(U32 slot) const
@@ -527,13 +537,7 @@ bool ShapeBase::getImageAmmoState(U32 slot) const
 
 void ShapeBase::setImageLoadedState(U32 slot, bool loaded)
 {
-   if (slot >= MaxMountedImages)
-      return;
-   MountedImage& image = mMountedImageList[slot];
-   if (!image.dataBlock || image.loaded == loaded)
-      return;
-   image.loaded = loaded;
-   setImageDirty(slot);
+   setImageFlag(slot, &MountedImage::loaded, loaded);
 }
 
 bool ShapeBase::getImageLoadedState(U32 slot) const
@@ -543,13 +547,7 @@ bool ShapeBase::getImageLoadedState(U32 slot) const
 
 void ShapeBase::setImageWetState(U32 slot, bool wet)
 {
-   if (slot >= MaxMountedImages)
-      return;
-   MountedImage& image = mMountedImageList[slot];
-   if (!image.dataBlock || image.wet == wet)
-      return;
-   image.wet = wet;
-   setImageDirty(slot);
+   setImageFlag(slot, &MountedImage::wet, wet);
 }
 
 bool ShapeBase::isImageFiring(U32 slot) const
