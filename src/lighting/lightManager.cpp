@@ -528,6 +528,43 @@ MatInstance* LightManager::getDynamicLightingMaterial(MatInstance* material,
    return nullptr;
 }
 
+GFXTextureObject* LightManager::prepareDynamicLight(SceneLight* light)
+{
+   if (!light || light->isDirectionalOrAmbient())
+      return nullptr;
+   lxLightingModel& model = lxLightingModel::find(light->lightingModelName);
+   model.reset();
+   model.setupLight(light);
+   // The volumes were sampled out to the model's low-threshold range of
+   // their test light, across the whole texture: offsets of +-range map to
+   // texture coordinates 0..1.
+   const F32 range = model.getMaxRadius(true, false);
+   light->rangeScale = range > 0.0f && std::isfinite(range) ? 0.5f / range : 0.0f;
+   light->lightingMatrix.setIdentity();
+   if (light->isSpot())
+   {
+      // The spot volume's cone opens toward its sampling +x, which its
+      // byte order (x slowest) makes the texture's third coordinate; a
+      // light's cone opens against its direction. The matrix turns world
+      // offsets into the texture's frame: two normals, then the axis.
+      Point3F axis = -light->direction;
+      if (axis.lenSquared() < 1e-12f)
+         axis.set(1, 0, 0);
+      axis.normalize();
+      const Point3F helper = std::fabs(axis.z) < 0.9f ? Point3F(0, 0, 1) : Point3F(1, 0, 0);
+      Point3F side = mCross(helper, axis);
+      side.normalize();
+      const Point3F up = mCross(axis, side);
+      light->lightingMatrix.setRow(0, side);
+      light->lightingMatrix.setRow(1, up);
+      light->lightingMatrix.setRow(2, axis);
+   }
+   GFXTexHandle& volume =
+       light->isSpot() ? model.getSpotFalloffVolume() : model.getPointFalloffVolume();
+   model.reset();
+   return volume.get();
+}
+
 bool LightManager::relightFilterAllows(const Box3F& worldBox, bool force)
 {
    const Prefs& p = prefs();

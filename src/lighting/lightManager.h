@@ -30,6 +30,7 @@
 #include "math/mBox.h"
 #include "math/mSphere.h"
 
+class GFXTextureObject;
 class Material;
 class MatInstance;
 class SceneObject;
@@ -122,6 +123,11 @@ public:
    // The dynamic-lighting variant of material for light, or null.
    static MatInstance* getDynamicLightingMaterial(MatInstance* material, const SceneLight* light,
                                                   bool tryDual);
+   // Readies a point or spot light for a dynamic-light pass: its range
+   // scale (0.5 / the model's range) and lighting matrix map world offsets
+   // from the light into its model's falloff volume, which is returned
+   // (null without a device that has volume textures).
+   static GFXTextureObject* prepareDynamicLight(SceneLight* light);
    // The relight filter of the lighting pass and the world editor.
    static bool relightFilterAllows(const Box3F& worldBox, bool force);
 

@@ -154,12 +154,16 @@ void lxLightingModel::buildVolumes()
 
 void lxLightingModel::uploadVolumes()
 {
-   if (mTexturesTried)
-      return;
    GFXDevice* device = GFXDevice::getActive();
+   // Made once per device: a device made after the last one went (its
+   // textures died with it) gets its own.
+   const bool alive = !mPointFalloffVolume || !mPointFalloffVolume->isDead();
+   if (mTexturesTried && mVolumeDevice == device && alive)
+      return;
    GFXTextureManager* textures = device ? device->getTextureManager() : nullptr;
    if (!textures)
       return;
+   mVolumeDevice = device;
    mTexturesTried = true;
    buildVolumes();
    mPointFalloffVolume = textures->createVolume(VolumeSize, VolumeSize, VolumeSize, GFXFormatL8,

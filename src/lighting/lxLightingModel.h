@@ -24,6 +24,8 @@
 #include <array>
 #include <memory>
 
+class GFXDevice;
+
 class lxLightingModel
 {
 public:
@@ -91,6 +93,7 @@ private:
 
    bool mVolumesBuilt = false;
    bool mTexturesTried = false;
+   const GFXDevice* mVolumeDevice = nullptr; // the volumes' device
    // Made by the first request (kept off the object, so the constants the
    // light manager reads for every light share the object's first lines).
    std::unique_ptr<Volume> mPointBytes;

@@ -101,6 +101,7 @@ void SceneGraph::renderScene(U32 typeMask)
 
    // What the render bins draw this frame with.
    gRenderInstManager.setCameraPosition(mCameraPosition);
+   gRenderInstManager.setWorldToCamera(worldToCamera);
    const F32 fogData[3] = {mHeightOffset, mInvHeightRange, mInvVisibleDistance};
    gRenderInstManager.setFog(mFogTexture.get(), fogData);
    gRenderInstManager.setGlowBuffer(mGlowBuffer);

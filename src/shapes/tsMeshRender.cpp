@@ -4,12 +4,14 @@
 
 #include "gfx/gfxDevice.h"
 #include "gfx/materials/matInstance.h"
+#include "gfx/materials/material.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "lighting/lightManager.h"
 #include "shapes/tsMaterialList.h"
 #include "sim/sceneObject.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -36,6 +38,102 @@ SceneLight makeDefaultMeshLight()
    light.color = ColorF(1.0f, 1.0f, 1.0f, 1.0f);
    light.ambient = ColorF(0.4f, 0.4f, 0.4f, 1.0f);
    return light;
+}
+
+// A point or spot light of the object with the falloff volume its pass
+// samples.
+struct DynamicLight
+{
+   SceneLight* light = nullptr;
+   GFXTextureObject* volume = nullptr;
+};
+
+struct DynamicLightPass
+{
+   DynamicLight first;
+   DynamicLight second; // light null: a pass of one light
+};
+
+// The object's point and spot lights in passes of one or two, each light
+// readied for its volume. Lights without a volume (no device support) are
+// left out: their passes would draw nothing but the base colour.
+void collectDynamicLightPasses(const LightManager* lights, Vector<DynamicLightPass>& out)
+{
+   out.clear();
+   if (!lights)
+      return;
+   LightManager::LightList pointAndSpot;
+   for (SceneLight* light : lights->getBestLights())
+      if (!light->isDirectionalOrAmbient())
+         pointAndSpot.push_back(light);
+   if (pointAndSpot.empty())
+      return;
+   LightManager::LightPassList passes;
+   LightManager::buildLightPasses(pointAndSpot, passes);
+   auto ready = [](SceneLight* light) {
+      DynamicLight prepared;
+      prepared.volume = light ? LightManager::prepareDynamicLight(light) : nullptr;
+      prepared.light = prepared.volume ? light : nullptr;
+      return prepared;
+   };
+   for (const LightManager::LightPass& pass : passes)
+   {
+      DynamicLightPass entry{ready(pass.first), ready(pass.second)};
+      if (!entry.first.light)
+         std::swap(entry.first, entry.second);
+      if (entry.first.light)
+         out.push_back(entry);
+   }
+}
+
+// A light as the instances' object transforms see it: they carry the
+// camera, so the light's position and its volume's frame go into camera
+// space.
+SceneLight inCameraSpace(const SceneLight& light)
+{
+   SceneLight moved = light;
+   gRenderInstManager.getWorldToCamera().mulPointInPlace(moved.position);
+   MatrixF cameraToWorld = gRenderInstManager.getCameraToWorld();
+   cameraToWorld.setPosition(Point3F(0, 0, 0));
+   moved.lightingMatrix.mul(cameraToWorld);
+   return moved;
+}
+
+// Submits the primitive's instance once more for each dynamic-light pass,
+// with the material's variant for the pass's lights (a material without
+// one skips the pass).
+void addDynamicLightInsts(const RenderInst& primitive, MatInstance* material,
+                          const Vector<DynamicLightPass>& passes)
+{
+   SceneLight dark;
+   dark.color = dark.ambient = ColorF(0, 0, 0, 0);
+   auto submit = [&](MatInstance* variant, const DynamicLight& first, const DynamicLight* second) {
+      RenderInst* inst = gRenderInstManager.allocInst();
+      *inst = primitive;
+      inst->matInst = variant;
+      inst->light = inCameraSpace(*first.light);
+      inst->dynamicLightTex = first.volume;
+      inst->lightSecondary = second ? inCameraSpace(*second->light) : dark;
+      inst->dynamicLightSecondaryTex = second ? second->volume : nullptr;
+      gRenderInstManager.addInst(inst);
+   };
+   for (const DynamicLightPass& pass : passes)
+   {
+      const bool pair = pass.second.light != nullptr;
+      MatInstance* variant = LightManager::getDynamicLightingMaterial(material, pass.first.light, pair);
+      if (!variant)
+         continue;
+      if (pair && variant->getPassKind() == MatInstance::DynamicLightDual)
+      {
+         submit(variant, pass.first, &pass.second);
+         continue;
+      }
+      submit(variant, pass.first, nullptr);
+      if (pair)
+         if (MatInstance* single =
+                 LightManager::getDynamicLightingMaterial(material, pass.second.light, false))
+            submit(single, pass.second, nullptr);
+   }
 }
 } // namespace
 
@@ -247,6 +345,9 @@ void TSMesh::render(S32 frame, S32 matFrame, TSMaterialList* materials)
    LightManager* lights = LightManager::of(object);
    if (!lights || !lights->copyRenderLights(base.light, base.lightSecondary))
       base.light = defaultLight;
+   // Point and spot lights draw additively over the base, pass by pass.
+   static Vector<DynamicLightPass> lightPasses;
+   collectDynamicLightPasses(lights, lightPasses);
    if (object)
       base.calcNearestBoxPoint(object, gRenderInstManager.getCameraPosition());
    MatrixF shaderMatrix = device->getProjectionMatrix();
@@ -270,6 +371,13 @@ void TSMesh::render(S32 frame, S32 matFrame, TSMaterialList* materials)
       {
          inst->matInst = mat;
          inst->worldXform = shaderXform;
+         const Material* material = mat->getMaterial();
+         if (!lightPasses.empty() && material && !material->mTranslucent)
+         {
+            gRenderInstManager.addInst(inst);
+            addDynamicLightInsts(*inst, mat, lightPasses);
+            continue;
+         }
       }
       else
       {

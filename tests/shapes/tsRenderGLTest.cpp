@@ -6,21 +6,15 @@
 // orthographic camera 5 units in front (at y = -5, looking along +y) sees
 // x -2.5..2.5 and z -1.5..3.5 on a 64 x 64 target; pixel probes find the
 // moving part where each pose puts it.
-#include "../gfx/glTestSupport.h"
+#include "shapeGLSupport.h"
 
-#include "../core/resTestSupport.h"
-#include "console/sim.h"
-#include "gfx/materials/materialPropertyMap.h"
-#include "gfx/renderInstance/renderInstMgr.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
 #include "shapeTestSupport.h"
-#include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
 #include "shapes/tsThread.h"
 #include "sim/sceneObject.h"
 
-#include <filesystem>
 
 namespace
 {
@@ -28,30 +22,12 @@ constexpr U32 Side = 64;
 constexpr F32 HalfView = 2.5f;
 constexpr F32 ViewCentreZ = 1.0f;
 
-class ShapeGLTest : public GLDeviceTest
+class ShapeGLTest : public ShapeGLWorld
 {
 protected:
    void SetUp() override
    {
-      mCwd = std::make_unique<WorkingDirectory>(mRoot.path());
-      ResManager::create();
-      ResManager::get()->registerExtension(".png", constructBitmapPNG);
-      ResManager::get()->registerExtension(".dts", constructTSShape);
-      Sim::init();
-      MaterialPropertyMap::destroy();
-      MaterialPropertyMap::create();
-      GLDeviceTest::SetUp();
-      Con::setVariable("$Pref::Video::ShaderPath", "");
-      {
-         ConsoleCapture quiet;
-         gRenderInstManager.init();
-      }
-      std::filesystem::create_directories(mRoot.path() + "/common/shapes");
-      for (const char* file : {"limb24.dts", "limb.ifl", "limb.png", "flag.png"})
-         std::filesystem::copy_file(kShapes + file, mRoot.path() + "/common/shapes/" + file);
-      const char* mods[] = {"common"};
-      ResManager::get()->setModPaths(1, mods);
-      shape = ResManager::get()->load("common/shapes/limb24.dts");
+      setUpWorld(kShapes, {"limb24.dts", "limb.ifl", "limb.png", "flag.png"}, "limb24.dts");
       ASSERT_TRUE(shape);
       ConsoleCapture quiet;
       instance = std::make_unique<TSShapeInstance>(shape, true);
@@ -60,13 +36,8 @@ protected:
    void TearDown() override
    {
       instance.reset();
-      shape.unlock();
       target = nullptr;
-      gRenderInstManager.shutdown();
-      Sim::shutdown();
-      GLDeviceTest::TearDown();
-      ResManager::destroy();
-      mCwd.reset();
+      tearDownWorld();
    }
 
    // Draws the instance at detail 0 into the target, cleared to black.
@@ -99,9 +70,6 @@ protected:
    static bool isFlag(const ColorI& c) { return c.blue > 60 && c.blue > 2 * c.red; }
    static bool isEmpty(const ColorI& c) { return c.red < 8 && c.green < 8 && c.blue < 8; }
 
-   TempDir mRoot;
-   std::unique_ptr<WorkingDirectory> mCwd;
-   Resource<TSShape> shape;
    std::unique_ptr<TSShapeInstance> instance;
    GFXTexHandle target;
 };

@@ -401,7 +401,13 @@ bool MatInstance::setupPass(const SceneRenderData& data)
    const MaterialPass& pass = mPasses[U32(mCurPass)];
    mLastDrawnPass = mCurPass;
 
-   if (mCurPass > 0)
+   if (mPassKind != BaseInstance)
+   {
+      // A dynamic light adds its share to what the base passes drew.
+      device->setRenderState(GFXRSAlphaBlendEnable, 1);
+      Material::applyBlendOp(MaterialBlendAdd);
+   }
+   else if (mCurPass > 0)
    {
       device->setRenderState(GFXRSAlphaBlendEnable, 1);
       Material::applyBlendOp(pass.blendOp);

@@ -158,6 +158,11 @@ void RenderElemMgr::setupLightConstants(RenderInst* inst, MatInstance* mat,
          device->setSamplerStateCached(u, GFXSAMPAddressU, GFXAddressClamp);
          device->setSamplerStateCached(u, GFXSAMPAddressV, GFXAddressClamp);
          device->setSamplerStateCached(u, GFXSAMPAddressW, GFXAddressClamp);
+         // The 16-texel falloff volumes are read between their texels:
+         // points would show each texel as a ring of its own.
+         device->setSamplerStateCached(u, GFXSAMPMagFilter, GFXTextureFilterLinear);
+         device->setSamplerStateCached(u, GFXSAMPMinFilter, GFXTextureFilterLinear);
+         device->setSamplerStateCached(u, GFXSAMPMipFilter, GFXTextureFilterNone);
          device->setTexture(u, type == MaterialTexDynamicLight ? inst->dynamicLightTex
                                                                : inst->dynamicLightSecondaryTex);
       }

@@ -147,6 +147,17 @@ public:
    // buffer and whether a reflection pass is drawn.
    void setCameraPosition(const Point3F& position) { mCamPos = position; }
    const Point3F& getCameraPosition() const { return mCamPos; }
+   // The device's world matrix carries the camera: the object transforms
+   // the instances keep go into camera space. Producers put world-space
+   // records that are drawn against them (lights) into the same space.
+   void setWorldToCamera(const MatrixF& worldToCamera)
+   {
+      mWorldToCamera = worldToCamera;
+      mCameraToWorld = worldToCamera;
+      mCameraToWorld.inverse();
+   }
+   const MatrixF& getWorldToCamera() const { return mWorldToCamera; }
+   const MatrixF& getCameraToWorld() const { return mCameraToWorld; }
    void setFog(GFXTextureObject* fogTex, const F32 fogData[3]);
    GFXTextureObject* getFogTexture() const { return mFogTex; }
    const F32* getFogData() const { return mFogData; }
@@ -164,6 +175,8 @@ private:
    std::unique_ptr<MatInstance> mWarningMaterial;
 
    Point3F mCamPos = Point3F(0, 0, 0);
+   MatrixF mWorldToCamera;
+   MatrixF mCameraToWorld;
    GFXTextureObject* mFogTex = nullptr;
    F32 mFogData[3] = {};
    SimObjectPtr<GlowBuffer> mGlowBuffer;
