@@ -29,6 +29,7 @@
 
 IMPLEMENT_CO_NETOBJECT_V1(AtlasInstance2);
 
+U32 AtlasInstance2::smClipMapFillTimeoutMs = 30000;
 S32 AtlasInstance2::smRayCollisionDebugLevel = 0;
 S32 AtlasInstance2::smRenderChunkBoundsDebugLevel = 0;
 bool AtlasInstance2::smLockFrustrum = false;
@@ -264,7 +265,7 @@ bool AtlasInstance2::fillClipMap()
    const U32 start = Platform::getRealMilliseconds();
    while (!mClipMap->fillWithTextureData())
    {
-      if (Platform::getRealMilliseconds() - start > ClipMapFillTimeoutMs)
+      if (Platform::getRealMilliseconds() - start > smClipMapFillTimeoutMs)
          return false;
       mFile.getObject()->sync();
       Platform::sleep(10);
@@ -412,6 +413,9 @@ void AtlasInstance2::purgeClipmap(bool timed)
 
 bool AtlasInstance2::prepareRender(SceneState* state, U32 stateKey, U32, bool)
 {
+   // The host's object never draws.
+   if (!isGhost() || !state)
+      return false;
    if (mLastPreparedState == state && mLastPreparedKey == stateKey)
       return false;
    mLastPreparedState = state;
@@ -454,7 +458,7 @@ void AtlasInstance2::recenterClipMap(const Point3F& camera)
 void AtlasInstance2::renderObject(SceneState* state, RenderInst*)
 {
    GFXDevice* device = GFXDevice::getActive();
-   if (!device || !mGeomTOC || !state)
+   if (!device || !mGeomTOC || !state || !isGhost())
       return;
    device->pushStateLog();
    device->pushWorldMatrix();

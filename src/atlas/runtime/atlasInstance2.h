@@ -34,7 +34,9 @@ public:
    DECLARE_CONOBJECT(AtlasInstance2);
    static constexpr U32 TypeMask = 0x14000081;
    static constexpr S32 DefaultLightMapSize = 1024;
-   static constexpr U32 ClipMapFillTimeoutMs = 30000;
+   // How long onAdd waits for the clip map's texels before it gives up
+   // (a texture chunk that never arrives must not stop the game).
+   static U32 smClipMapFillTimeoutMs;
 
    AtlasInstance2();
    ~AtlasInstance2() override;
