@@ -77,7 +77,8 @@ def chunk_mesh(level, x, y):
     for j in range(GRID):
         for i in range(GRID):
             a = j * (GRID + 1) + i
-            indices += [a, a + 1, a + GRID + 2, a, a + GRID + 2, a + GRID + 1]
+            # Clockwise seen from above: the side the terrain's pass draws.
+            indices += [a, a + GRID + 2, a + 1, a, a + GRID + 1, a + GRID + 2]
     return vertices, indices
 
 

@@ -189,7 +189,9 @@ TEST_F(AtlasBatcherTest, ThePassesSetTheirRegistersAndReportMissingShaders)
       if (r.kind == GFXRecord::ShaderConstant && r.a == 0 && r.b == 50 && r.c == record->levelCount)
       {
          sawLevels = true;
-         EXPECT_FLOAT_EQ(coarsest.mClipCenterS * coarsest.mScale, r.values[0]);
+         // The centre of the texels the level holds, in level-texture widths.
+         EXPECT_FLOAT_EQ((F32(coarsest.mOriginColumn) + 32.0f) / 64.0f, r.values[0]);
+         EXPECT_FLOAT_EQ((F32(coarsest.mOriginRow) + 32.0f) / 64.0f, r.values[1]);
          EXPECT_FLOAT_EQ(coarsest.mScale, r.values[2]);
       }
    EXPECT_TRUE(sawLevels);

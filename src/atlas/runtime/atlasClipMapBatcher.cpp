@@ -155,6 +155,7 @@ void AtlasClipMapBatcher::renderClipMap()
       device->setTextureStageState(stage, GFXTSSColorOp, GFXTOPModulate);
    }
    const bool debugTextures = Con::getBoolVariable("$AtlasInstance2::renderDebugTextures");
+   const F32 size = F32(mClipMap->getSize()), half = 0.5f * size;
    for (U32 count = 2; count <= 4; ++count)
    {
       const Vector<QueuedChunk*>& list = mLevelLists[count];
@@ -168,8 +169,11 @@ void AtlasClipMapBatcher::renderClipMap()
          {
             const U32 stage = U32(record->lastLevel - j);
             const AtlasClipMap::ClipStackEntry& entry = mClipMap->getEntry(U32(j));
-            constants[stage][0] = entry.mClipCenterS * entry.mScale;
-            constants[stage][1] = entry.mClipCenterT * entry.mScale;
+            // The centre of the texels the level holds (its window may lag
+            // behind the centre asked for, or be held inside the level), in
+            // widths of the level texture.
+            constants[stage][0] = (F32(entry.mOriginColumn) + half) / size;
+            constants[stage][1] = (F32(entry.mOriginRow) + half) / size;
             constants[stage][2] = entry.mScale;
             constants[stage][3] = 0.0f;
             device->setTexture(stage, debugTextures ? entry.mDebugTexture.get() : entry.mLevelTexture.get());
