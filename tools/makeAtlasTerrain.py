@@ -71,7 +71,8 @@ def chunk_mesh(level, x, y):
         for i in range(GRID + 1):
             px, py = x0 + i * side / GRID, y0 + j * side / GRID
             tex = (px / SIZE, py / SIZE)
-            vertices.append({"pos": (px, py, height(px, py)), "tex": tex, "texMorph": tex,
+            # The morph targets are offsets: none here.
+            vertices.append({"pos": (px, py, height(px, py)), "tex": tex, "texMorph": (0.0, 0.0),
                              "posMorph": (0.0, 0.0, 0.0), "normal": normal(px, py)})
     indices = []
     for j in range(GRID):

@@ -15,11 +15,12 @@ struct Fragout
    float4 col : COLOR0;
 };
 
-// A point within the window, a little inside its edge.
+// A point within the window, a few texels inside its edge (filtering
+// there reads no texel across it).
 bool inside(float4 level)
 {
    float2 d = abs(level.zw);
-   return max(d.x, d.y) < 0.49;
+   return max(d.x, d.y) < 0.47;
 }
 
 Fragout main( ConnectData IN,
