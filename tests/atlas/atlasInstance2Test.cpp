@@ -13,7 +13,9 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureProfile.h"
+#include "platform/platformThread.h"
 #include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneState.h"
 #include "sim/container.h"
 #include "sim/netConnection.h"
 
@@ -205,6 +207,89 @@ TEST_F(AtlasInstance2Test, AClientTexturesTheBlenderSchemaWithItsSourceImages)
       EXPECT_TRUE(image);
    // Opacity tiles 64 (depth 3) and shadow tiles 64 (depth 2): V = 4.
    EXPECT_EQ(4u, cache->getVirtualLevels());
+}
+
+// Draws one frame of the client's terrain from a camera at the position
+// looking straight down (world = object space here).
+void renderFrom(GFXDevice* device, AtlasInstance2* terrain, const Point3F& eye)
+{
+   MatrixF camera;
+   // x right, y up the screen... looking along -z: the camera's y axis is -z.
+   const F32 m[16] = {1, 0, 0, eye.x, 0, 0, 1, eye.y, 0, -1, 0, eye.z, 0, 0, 0, 1};
+   std::memcpy(camera.m, m, sizeof(m));
+   MatrixF view = camera;
+   view.inverse();
+   device->setWorldMatrix(view);
+   device->setFrustum(-0.1f, 0.1f, -0.075f, 0.075f, 0.1f, 1000.0f);
+   SceneState state(nullptr, 1, -0.1, 0.1, -0.075, 0.075, 0.1, 1000, RectI(0, 0, 64, 48), eye, view, 500.0f,
+                    1000.0f, ColorF(0, 0, 0, 1), 0, nullptr, 1.0f);
+   terrain->renderObject(&state, nullptr);
+}
+
+U32 queuedChunks(AtlasClipMapBatcher& batcher)
+{
+   U32 count = U32(batcher.getUntexturedList().size());
+   for (U32 levels = 2; levels <= 4; ++levels)
+      count += U32(batcher.getLevelList(levels).size());
+   return count;
+}
+
+TEST_F(AtlasInstance2Test, WithTheFrustumLockedAtMostTheRootIsDrawnAndTheLevelOfDetailWaits)
+{
+   Con::setVariable("$Pref::Atlas::clipMapSize", "256");
+   GhostAtlasInstance2* client = nullptr;
+   {
+      ConsoleCapture quiet;
+      client = make<GhostAtlasInstance2>(Unique);
+   }
+   ASSERT_NE(nullptr, client);
+   AtlasInstanceGeomTOC* toc = client->getGeomTOC();
+   AtlasResourceGeomTOC* resource = toc->getResourceTOC();
+   // Low over a corner: the walk wants leaves there; the chunks arrive
+   // through the file's threads over a few frames.
+   ConsoleCapture quiet;
+   for (int frame = 0; frame < 200 && queuedChunks(client->getBatcher()) < 4; ++frame)
+   {
+      renderFrom(mDevice, client, Point3F(40, 40, 60));
+      Platform::sleep(11);
+   }
+   EXPECT_GE(queuedChunks(client->getBatcher()), 4u);
+   EXPECT_NE(0u, mDevice->recordsOf(GFXRecord::DrawIndexed).size());
+   // Every state the frame changed was put back.
+   EXPECT_EQ(0u, mDevice->getStateLogDepth());
+
+   AtlasInstance2::smLockFrustrum = true;
+   renderFrom(mDevice, client, Point3F(40, 40, 60));
+   AtlasInstance2::smLockFrustrum = false;
+   const U32 locked = queuedChunks(client->getBatcher());
+   EXPECT_LE(locked, 1u);
+   if (locked == 1)
+      EXPECT_NE(nullptr, resource->getStub(0u)->mChunk);
+   for (U32 i = 0; i < toc->getStubCount(); ++i)
+      EXPECT_EQ(0, toc->getStub(i)->mSplit) << i;
+}
+
+TEST_F(AtlasInstance2Test, ACameraBelowTheGroundRecentresTheClipMapThroughTheUpwardRay)
+{
+   Con::setVariable("$Pref::Atlas::clipMapSize", "256");
+   GhostAtlasInstance2* client = nullptr;
+   {
+      ConsoleCapture quiet;
+      client = make<GhostAtlasInstance2>(Unique);
+   }
+   ASSERT_NE(nullptr, client);
+   AtlasClipMap* clipMap = client->getClipMap();
+   ASSERT_NE(nullptr, clipMap);
+   ConsoleCapture quiet;
+   // Under the ground at (200, 60): s = 200 / 256, t = 60 / 256. A level
+   // moves once the texels of its new window have arrived.
+   for (int frame = 0; frame < 200 && std::fabs(clipMap->getEntry(0).mClipCenterS - 0.78125f) > 0.01f; ++frame)
+   {
+      renderFrom(mDevice, client, Point3F(200, 60, 0));
+      Platform::sleep(11);
+   }
+   EXPECT_NEAR(200.0f / 256.0f, clipMap->getEntry(0).mClipCenterS, 0.01f);
+   EXPECT_NEAR(60.0f / 256.0f, clipMap->getEntry(0).mClipCenterT, 0.01f);
 }
 
 TEST_F(AtlasInstance2Test, EveryTexturingProblemIsReportedAndLeavesAnUntexturedTerrain)
