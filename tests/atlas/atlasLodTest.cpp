@@ -321,3 +321,45 @@ TEST_F(AtlasLodTest, RaysSkipLeavesWithoutAResidentChunk)
    EXPECT_FALSE(toc.castRay(Point3F(10, 10, 100), Point3F(10, 10, -100), &info));
 }
 } // namespace
+
+namespace
+{
+// A flight over the terrain with the file's threads running, as a client
+// draws it: each frame the chunks that arrived are installed, the ray
+// under the camera is cast and the level of detail updated. Every frame's
+// queued chunks are resident and unsplit.
+TEST_F(AtlasLodTest, AFlightWithTheFilesThreadsRunningKeepsEveryWalkSound)
+{
+   mFile.startLoaderThreads();
+   AtlasInstanceGeomTOC toc;
+   toc.initialize(mGeom);
+   {
+      ConsoleCapture quiet;
+      toc.loadCollisionLeafChunks();
+   }
+   U32 queuedFrames = 0;
+   for (U32 i = 0; i < 300; ++i)
+   {
+      const F32 along = F32(i) / 300.0f;
+      const F32 x = 16.0f + 224.0f * (along < 0.5f ? 2.0f * along : 2.0f - 2.0f * along);
+      const Point3F eye(x, 40.0f + 180.0f * along, 70.0f);
+      mFile.sync();
+      toc.getCuller().setup(cameraMatrix(eye, Point3F(along < 0.5f ? 1.0f : -1.0f, 0.5f, -0.6f)), -0.1f, 0.1f,
+                            -0.075f, 0.075f, 0.1f, 1000.0f, false);
+      RayInfo info;
+      Point2F st;
+      const Box3F& box = toc.getStub(0u)->mBounds;
+      const Point3F from = box.getClosestPoint(eye);
+      EXPECT_TRUE(toc.castRay(from, from - Point3F(0, 0, 60), &info, &st)) << i;
+      toc.clearSplitFlags();
+      toc.updateLod();
+      AtlasClipMapBatcher batcher;
+      batcher.init(nullptr, nullptr, nullptr);
+      toc.queueVisibleChunks(batcher);
+      queuedFrames += !batcher.getUntexturedList().empty();
+      if (i % 10 == 0)
+         Platform::sleep(5);
+   }
+   EXPECT_GT(queuedFrames, 100u);
+}
+} // namespace

@@ -28,11 +28,6 @@ U16 clampLod(U16 desired, U16 lod)
 {
    return U16(std::clamp<U32>(desired, lod & 0xFF00u, lod | 0xFFu));
 }
-// Room for a depth-first walk that replaces each stub by its four children.
-U32 walkStackSize(S32 depth)
-{
-   return U32(3 * std::max(depth, 1) + 1);
-}
 } // namespace
 
 void AtlasInstanceGeomTOC::requestLoad(Stub* stub, S32 reason, F32 priority)
@@ -68,20 +63,17 @@ void AtlasInstanceGeomTOC::updateLod()
 {
    if (mStubCount == 0)
       return;
-   AtlasFrameStack<Stub*> stack(walkStackSize(mTreeDepth));
-   if (!stack)
-      return;
-   U32 top = 0;
-   stack[top++] = getStub(0u);
-   while (top)
+   AtlasWalkStack<Stub*> stack(mTreeDepth);
+   stack.push(getStub(0u));
+   while (!stack.empty())
    {
-      Stub* s = stack[--top];
+      Stub* s = stack.pop();
       const U16 desired = computeLod(s->mBounds);
       if (hasChildren(s) && desired > (s->mLod | 0xFF) && canSplit(s))
       {
          doSplit(s);
          for (U32 i = 0; i < 4; ++i)
-            stack[top++] = childOf(s, i);
+            stack.push(childOf(s, i));
          continue;
       }
       if ((s->mLod & 0xFF00) == 0)
@@ -241,20 +233,17 @@ bool AtlasInstanceGeomTOC::castRay(const Point3F& start, const Point3F& end, Ray
    Point2F hitTexCoord(0.5f, 0.5f);
    bool found = false;
    const bool boxesHit = Con::getIntVariable("$AtlasInstance2::rayCollisionDebugLevel") == 2;
-   AtlasFrameStack<Stub*> stack(walkStackSize(mTreeDepth));
-   if (!stack)
-      return false;
-   U32 top = 0;
-   stack[top++] = getStub(0u);
-   while (top)
+   AtlasWalkStack<Stub*> stack(mTreeDepth);
+   stack.push(getStub(0u));
+   while (!stack.empty())
    {
-      Stub* s = stack[--top];
+      Stub* s = stack.pop();
       if (!s->mBounds.collideLine(start, end))
          continue;
       if (hasChildren(s))
       {
          for (U32 i = 0; i < 4; ++i)
-            stack[top++] = childOf(s, i);
+            stack.push(childOf(s, i));
          continue;
       }
       if (boxesHit)
@@ -302,9 +291,7 @@ bool AtlasInstanceGeomTOC::buildCollisionInfo(const Box3F& box, Convex* convex,
 {
    if (mStubCount == 0)
       return false;
-   AtlasFrameStack<Stub*> stack(walkStackSize(mTreeDepth));
-   if (!stack)
-      return false;
+   AtlasWalkStack<Stub*> stack(mTreeDepth);
    auto overlaps = [&](const Box3F& b)
    {
       return b.minExtents.x <= box.maxExtents.x && b.maxExtents.x >= box.minExtents.x &&
@@ -312,17 +299,16 @@ bool AtlasInstanceGeomTOC::buildCollisionInfo(const Box3F& box, Convex* convex,
              b.minExtents.z <= box.maxExtents.z && b.maxExtents.z >= box.minExtents.z;
    };
    bool result = false;
-   U32 top = 0;
-   stack[top++] = getStub(0u);
-   while (top)
+   stack.push(getStub(0u));
+   while (!stack.empty())
    {
-      Stub* s = stack[--top];
+      Stub* s = stack.pop();
       if (!overlaps(s->mBounds))
          continue;
       if (hasChildren(s))
       {
          for (U32 i = 0; i < 4; ++i)
-            stack[top++] = childOf(s, i);
+            stack.push(childOf(s, i));
          continue;
       }
       AtlasGeomChunk* chunk = getResourceStub(s)->mChunk;

@@ -17,11 +17,9 @@
 #pragma once
 
 #include "atlas/core/atlasResourceTOCs.h"
-#include "core/frameTemp.h"
 #include "sceneGraph/frustumCuller.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include <type_traits>
 
@@ -157,27 +155,30 @@ public:
 // of its neighbours could split too. Its fade value (morph) falls by at most
 // 0.05 a frame; a chunk splits only once it is at 0.1 or less. The leaves
 // stay resident (collision mode) for rays and collision.
-// A walk's stack in frame-temporary memory, sized by element count and
-// aligned for its elements (the allocator only aligns to 4 bytes).
+// A walk's stack: a depth-first walk that replaces each stub by its four
+// children holds at most 3 x depth + 1 stubs, sized by element count (not
+// by pointer bytes), on the calling thread's own stack: the walks run on
+// the main thread while the file's threads decode chunks.
 template <typename T>
-class AtlasFrameStack
+class AtlasWalkStack
 {
 public:
-   explicit AtlasFrameStack(U32 count)
+   static constexpr U32 Capacity = 3 * AtlasTOC::MaxTreeDepth + 1;
+   explicit AtlasWalkStack(S32 depth) : mCapacity(U32(3 * std::clamp(depth, 1, S32(AtlasTOC::MaxTreeDepth)) + 1)) {}
+   bool push(const T& value)
    {
-      const size_t bytes = size_t(count) * sizeof(T) + alignof(T);
-      if (void* raw = bytes < 0x40000000u ? FrameTemp::alloc(U32(bytes)) : nullptr)
-      {
-         const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + alignof(T) - 1) & ~uintptr_t(alignof(T) - 1);
-         mData = reinterpret_cast<T*>(at);
-      }
+      if (mTop >= mCapacity)
+         return false;
+      mData[mTop++] = value;
+      return true;
    }
-   T& operator[](U32 i) const { return mData[i]; }
-   explicit operator bool() const { return mData != nullptr; }
+   T pop() { return mData[--mTop]; }
+   bool empty() const { return mTop == 0; }
 
 private:
-   FrameTemp::Mark mMark;
-   T* mData = nullptr;
+   T mData[Capacity];
+   U32 mTop = 0;
+   U32 mCapacity;
 };
 
 class AtlasClipMapBatcher;
@@ -233,21 +234,17 @@ void AtlasInstanceGeomTOC::walkVisible(Visit visit)
       S32 mask;
       AtlasInstanceGeomStub* stub;
    };
-   // Each visit replaces one entry by four: 3 x depth + 1 entries at most.
-   AtlasFrameStack<Entry> stack(U32(3 * std::max(this->mTreeDepth, 1) + 1));
-   if (!stack)
-      return;
-   U32 top = 0;
-   stack[top++] = {0x5F, this->getStub(0u)};
-   while (top)
+   AtlasWalkStack<Entry> stack(this->mTreeDepth);
+   stack.push({0x5F, this->getStub(0u)});
+   while (!stack.empty())
    {
-      const Entry entry = stack[--top];
+      const Entry entry = stack.pop();
       const S32 mask = mCuller.testBox(entry.stub->mBounds, entry.mask, 1.0f);
       if (mask == -1)
          continue;
       visit(entry.stub, mask);
       if (entry.stub->mSplit && entry.stub->mChildren[0])
          for (AtlasInstanceTexStub* child : entry.stub->mChildren)
-            stack[top++] = {mask, static_cast<AtlasInstanceGeomStub*>(child)};
+            stack.push({mask, static_cast<AtlasInstanceGeomStub*>(child)});
    }
 }
