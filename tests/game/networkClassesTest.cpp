@@ -65,6 +65,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // Scene lighting: the mission lighting filter.
    objects.insert(objects.end(), {"lxMissionLightingFilter"});
    dataBlocks.insert(dataBlocks.end(), {"lxMissionLightingFilterData"});
+   // The streamed terrain and the first-generation chunk terrain.
+   objects.insert(objects.end(), {"AtlasInstance", "AtlasInstance2"});
    std::sort(objects.begin(), objects.end());
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));

@@ -71,4 +71,63 @@ new ShaderData(DRLOnlyBloomToneShader)
    pixVersion = 2.0;
 };
 
+// The streamed terrain: its clip-map pass for chunks drawn with 2, 3 or 4
+// clip levels, its detail and fog passes, and the blended image cache's
+// programs (one pass, or two passes on cards below pixel shader 2.0).
+new ShaderData(AtlasShader2)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/atlasClipMapV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/atlasClipMap2P.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(AtlasShader3)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/atlasClipMapV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/atlasClipMap3P.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(AtlasShader4)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/atlasClipMapV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/atlasClipMap4P.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(AtlasShaderDetail)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/atlasDetailV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/atlasDetailP.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(AtlasShaderFog)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/atlasFogV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/atlasFogP.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(AtlasBlender20Shader)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/atlasBlenderV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/atlasBlender20P.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(AtlasBlender11AShader)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/atlasBlenderV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/atlasBlender11AP.hlsl";
+   pixVersion = 1.1;
+};
+
+new ShaderData(AtlasBlender11BShader)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/atlasBlenderV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/atlasBlender11BP.hlsl";
+   pixVersion = 1.1;
+};
+
 initRenderInstManager();

@@ -163,7 +163,9 @@ GBitmap* AtlasTexChunk::decodeImageToBitmap(const U8* bytes, U32 size)
       ok = dds.read(stream) && dds.decompressToBitmap(*bitmap);
    }
    else if (bytes[0] == 0x89 && bytes[1] == 'P')
-      ok = bitmap->readPNG(stream);
+      // Chunks are decoded on the file's deserializer thread: the PNG reader
+      // must not take the main thread's frame-temporary memory.
+      ok = bitmap->readPNG(stream, true);
    else if (bytes[0] == 0xFF && bytes[1] == 0xD8)
       ok = bitmap->readJPEG(stream);
    return ok ? bitmap.release() : nullptr;

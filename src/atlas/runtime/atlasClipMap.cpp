@@ -14,6 +14,12 @@
 #include <cmath>
 #include <cstdio>
 
+GFXShader* atlasFindShader(const char* name)
+{
+   ShaderData* data = nullptr;
+   return Sim::findObject(name, data) && data ? data->getShader() : nullptr;
+}
+
 GFXTextureProfile AtlasClipMapTextureProfile("AtlasClipMapTextureProfile", 0, 33, 0);
 GFXTextureProfile AtlasClipMapTextureRTProfile("AtlasClipMapTextureRTProfile", 0, 41, 0);
 
@@ -142,10 +148,8 @@ bool AtlasClipMap::initClipStack()
    {
       char name[32];
       std::snprintf(name, sizeof(name), "AtlasShader%d", S32(n));
-      ShaderData* shader = nullptr;
-      if (Sim::findObject(name, shader) && shader)
-         mShaders[n - 2] = shader->getShader();
-      else
+      mShaders[n - 2] = atlasFindShader(name);
+      if (!mShaders[n - 2])
          Con::errorf("AtlasClipMap::initClipStack - could not find shader '%s'!", name);
    }
    if (GFXDevice* device = GFXDevice::getActive())

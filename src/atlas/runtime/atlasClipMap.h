@@ -38,6 +38,9 @@ struct AtlasClipRect
    bool operator==(const AtlasClipRect&) const = default;
 };
 
+// The shader of the ShaderData object of that name, or null.
+GFXShader* atlasFindShader(const char* name);
+
 // The level textures' profiles: written through the CPU, or rendered into.
 extern GFXTextureProfile AtlasClipMapTextureProfile;
 extern GFXTextureProfile AtlasClipMapTextureRTProfile;

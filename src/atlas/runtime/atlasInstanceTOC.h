@@ -17,6 +17,9 @@
 #pragma once
 
 #include "atlas/core/atlasResourceTOCs.h"
+#include "sceneGraph/frustumCuller.h"
+
+#include <algorithm>
 
 #include <type_traits>
 
@@ -141,9 +144,49 @@ class AtlasInstanceTexTOC : public AtlasInstanceTOC<AtlasInstanceTexStub, AtlasR
 {
 public:
    S32 mTileSize = -1; // of the texture TOC's chunks, -1 until first asked
+   bool mWarnedBadTile = false; // a tile of another size or texel size was reported
 };
 
 // A terrain object's view of a geometry TOC; each stub takes its bounds.
+// Chunk level of detail (atlasInstanceGeomTOC.cpp): each frame every stub's
+// 16-bit lod (high byte its level, low byte a fraction) is compared with the
+// value its distance asks for; a stub splits into its children when it wants
+// more than its level gives, its children are resident and the grandparents
+// of its neighbours could split too. Its fade value (morph) falls by at most
+// 0.05 a frame; a chunk splits only once it is at 0.1 or less. The leaves
+// stay resident (collision mode) for rays and collision.
+// A walk's stack: a depth-first walk that replaces each stub by its four
+// children holds at most 3 x depth + 1 stubs, sized by element count (not
+// by pointer bytes), on the calling thread's own stack: the walks run on
+// the main thread while the file's threads decode chunks.
+template <typename T>
+class AtlasWalkStack
+{
+public:
+   static constexpr U32 Capacity = 3 * AtlasTOC::MaxTreeDepth + 1;
+   explicit AtlasWalkStack(S32 depth) : mCapacity(U32(3 * std::clamp(depth, 1, S32(AtlasTOC::MaxTreeDepth)) + 1)) {}
+   bool push(const T& value)
+   {
+      if (mTop >= mCapacity)
+         return false;
+      mData[mTop++] = value;
+      return true;
+   }
+   T pop() { return mData[--mTop]; }
+   bool empty() const { return mTop == 0; }
+
+private:
+   T mData[Capacity];
+   U32 mTop = 0;
+   U32 mCapacity;
+};
+
+class AtlasClipMapBatcher;
+class AbstractPolyList;
+class Convex;
+class SceneObject;
+struct RayInfo;
+
 class AtlasInstanceGeomTOC : public AtlasInstanceTOC<AtlasInstanceGeomStub, AtlasResourceGeomTOC>
 {
 public:
@@ -151,4 +194,57 @@ public:
    {
       stub->mBounds = mResourceTOC->getStub(level, x, y)->mBounds;
    }
+   // In collision mode the leaves' requests and cancels are ignored.
+   void requestLoad(AtlasInstanceGeomStub* stub, S32 reason, F32 priority) override;
+   void cancelLoad(AtlasInstanceGeomStub* stub, S32 reason) override;
+
+   // The lod a box asks for at the culler's camera.
+   U16 computeLod(const Box3F& box) const;
+   void clearSplitFlags(F32 elapsedSeconds = 0.0f);
+   void updateLod();
+   bool canSplit(AtlasInstanceGeomStub* stub);
+   void doSplit(AtlasInstanceGeomStub* stub);
+   void warmUpData(AtlasInstanceGeomStub* stub, F32 priority);
+   void queueVisibleChunks(AtlasClipMapBatcher& batcher);
+   void renderBounds(S32 mode);
+   // Points in object space; the hit's texture coordinate in texCoord.
+   bool castRay(const Point3F& start, const Point3F& end, RayInfo* info, Point2F* texCoord = nullptr);
+   bool buildCollisionInfo(const Box3F& box, Convex* convex, AbstractPolyList* polyList,
+                           SceneObject* object);
+   void loadCollisionLeafChunks();
+
+   bool isCollisionMode() const { return mCollisionMode; }
+   FrustumCuller& getCuller() { return mCuller; }
+   // The stubs queueVisibleChunks would hand to a batcher (tests, debugging).
+   template <typename Visit>
+   void walkVisible(Visit visit);
+
+private:
+   bool mCollisionMode = false;
+   FrustumCuller mCuller;
 };
+
+template <typename Visit>
+void AtlasInstanceGeomTOC::walkVisible(Visit visit)
+{
+   if (this->mStubCount == 0)
+      return;
+   struct Entry
+   {
+      S32 mask;
+      AtlasInstanceGeomStub* stub;
+   };
+   AtlasWalkStack<Entry> stack(this->mTreeDepth);
+   stack.push({0x5F, this->getStub(0u)});
+   while (!stack.empty())
+   {
+      const Entry entry = stack.pop();
+      const S32 mask = mCuller.testBox(entry.stub->mBounds, entry.mask, 1.0f);
+      if (mask == -1)
+         continue;
+      visit(entry.stub, mask);
+      if (entry.stub->mSplit && entry.stub->mChildren[0])
+         for (AtlasInstanceTexStub* child : entry.stub->mChildren)
+            stack.push({mask, static_cast<AtlasInstanceGeomStub*>(child)});
+   }
+}

@@ -1,0 +1,206 @@
+// The clip-map batcher's lists: the detail distance (39 in, 40 out), the fog
+// threshold (exactly 1/256 stays out), no light list with the dynamic-light
+// limit at 0, the nearest-first order of each level list, the level count
+// and the passes' shader registers on a recording device.
+#include "atlasTestSupport.h"
+#include "atlas/core/atlasResourceStub.h"
+#include "atlas/resource/atlasGeomChunk.h"
+#include "atlas/runtime/atlasClipMapBatcher.h"
+#include "gfx/Null/gfxRecordingDevice.h"
+#include "gfx/gfxTextureManager.h"
+#include "sceneGraph/sceneState.h"
+#include "sim/sceneObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+// A cache that always has its texels.
+class ReadyCache : public IAtlasClipMapImageCache
+{
+public:
+   void initialize(U32, U32) override {}
+   void setInterestCenter(S32, S32) override {}
+   void beginRectUpdates(AtlasClipMap::ClipStackEntry&) override {}
+   void doRectUpdate(U32, AtlasClipMap::ClipStackEntry&, const AtlasClipRect&, const AtlasClipRect&) override {}
+   void finishRectUpdates(AtlasClipMap::ClipStackEntry&) override {}
+   bool isDataAvailable(U32, const AtlasClipRect&) override { return true; }
+   bool isRenderToTargetCache() override { return false; }
+};
+
+class AtlasBatcherTest : public ::testing::Test
+{
+protected:
+   void SetUp() override
+   {
+      mClipMap.setSize(64);
+      mClipMap.setSourceSize(1024);
+      mClipMap.setCache(new ReadyCache);
+      ConsoleCapture quiet;
+      ASSERT_TRUE(mClipMap.initClipStack());
+      ASSERT_TRUE(mClipMap.fillWithTextureData());
+   }
+   void TearDown() override { Con::setVariable("$pref::LightManager::lxAtlasMaxDynamicLights", ""); }
+
+   // A resident chunk whose box spans the two corners, textured over a small
+   // rectangle near the clip map's centre.
+   AtlasResourceGeomStub* stub(const Point3F& low, const Point3F& high)
+   {
+      auto chunk = std::make_unique<AtlasGeomChunk>();
+      chunk->mBounds = Box3F(low, high);
+      chunk->mTCRect[0] = 0.49f;
+      chunk->mTCRect[1] = 0.49f;
+      chunk->mTCRect[2] = 0.01f;
+      chunk->mTCRect[3] = 0.01f;
+      auto resource = std::make_unique<AtlasResourceGeomStub>();
+      resource->mBounds = chunk->mBounds;
+      resource->mChunk = chunk.release();
+      mStubs.push_back(std::move(resource));
+      return mStubs.back().get();
+   }
+   ~AtlasBatcherTest() override
+   {
+      for (auto& s : mStubs)
+      {
+         delete s->mChunk;
+         s->mChunk = nullptr;
+      }
+   }
+
+   AtlasClipMap mClipMap;
+   AtlasClipMapBatcher mBatcher;
+   std::vector<std::unique_ptr<AtlasResourceGeomStub>> mStubs;
+};
+
+TEST_F(AtlasBatcherTest, AChunk39AwayGetsTheDetailPassAndOne40AwayDoesNot)
+{
+   mBatcher.init(&mClipMap, nullptr, nullptr);
+   AtlasResourceGeomStub* nearStub = stub({39, 0, 0}, {60, 1, 1});
+   AtlasResourceGeomStub* farStub = stub({40, 0, 0}, {60, 1, 1});
+   mBatcher.queue(Point3F(0, 0, 0), nearStub, 0.0f);
+   mBatcher.queue(Point3F(0, 0, 0), farStub, 0.0f);
+   ASSERT_EQ(1u, mBatcher.getDetailList().size());
+   EXPECT_EQ(nearStub->mChunk, mBatcher.getDetailList()[0]->chunk);
+   EXPECT_FLOAT_EQ(39.0f, mBatcher.getDetailList()[0]->nearDistance);
+   // Without a scene state nothing is fogged; init empties every list.
+   EXPECT_TRUE(mBatcher.getFogList().empty());
+   mBatcher.init(&mClipMap, nullptr, nullptr);
+   EXPECT_TRUE(mBatcher.getDetailList().empty());
+   for (U32 count = 2; count <= 4; ++count)
+      EXPECT_TRUE(mBatcher.getLevelList(count).empty());
+}
+
+TEST_F(AtlasBatcherTest, AFogFactorOfExactly1Over256StaysOutOfTheFogList)
+{
+   // Find a distance whose distance fog is exactly 1/256 (fog from 0 to 1000).
+   MatrixF camera;
+   SceneState state(nullptr, 1, -1, 1, -1, 1, 0.1, 1000, RectI(0, 0, 64, 64), Point3F(0, 0, 0), camera, 0.0f,
+                    1000.0f, ColorF(0, 0, 0, 1), 0, nullptr, 1.0f);
+   const F32 threshold = 1.0f / 256.0f;
+   F32 low = 0.0f, high = 500.0f; // fog rises with distance
+   for (int i = 0; i < 200 && state.fogFactor(low, 0.0f) != threshold; ++i)
+   {
+      const F32 mid = 0.5f * (low + high);
+      (state.fogFactor(mid, 0.0f) <= threshold ? low : high) = mid;
+   }
+   F32 exact = low;
+   for (int step = 0; step < 64 && state.fogFactor(exact, 0.0f) != threshold; ++step)
+      exact = std::nextafter(exact, 1000.0f);
+   ASSERT_EQ(threshold, state.fogFactor(exact, 0.0f)) << "no distance with fog exactly 1/256";
+   F32 beyond = std::nextafter(exact, 1000.0f);
+   while (state.fogFactor(beyond, 0.0f) <= threshold)
+      beyond = std::nextafter(beyond, 1000.0f);
+   ASSERT_GT(state.fogFactor(beyond, 0.0f), threshold);
+
+   mBatcher.init(&mClipMap, &state, nullptr);
+   // Flat boxes along x from the camera: the far corner lies exactly there.
+   mBatcher.queue(Point3F(0, 0, 0), stub({0, 0, 0}, {exact, 0, 0}), 0.0f);
+   EXPECT_TRUE(mBatcher.getFogList().empty());
+   mBatcher.queue(Point3F(0, 0, 0), stub({0, 0, 0}, {beyond, 0, 0}), 0.0f);
+   EXPECT_EQ(1u, mBatcher.getFogList().size());
+}
+
+TEST_F(AtlasBatcherTest, LevelListsAreSortedNearestFirst)
+{
+   mBatcher.init(&mClipMap, nullptr, nullptr);
+   for (F32 d : {50.0f, 10.0f, 30.0f})
+      mBatcher.queue(Point3F(0, 0, 0), stub({d, 0, 0}, {d + 1, 1, 1}), d / 100.0f);
+   U32 count = 0;
+   for (U32 c = 2; c <= 4; ++c)
+      if (!mBatcher.getLevelList(c).empty())
+         count = c;
+   ASSERT_NE(0u, count);
+   const auto& list = mBatcher.getLevelList(count);
+   ASSERT_EQ(3u, list.size());
+   mBatcher.sort();
+   EXPECT_FLOAT_EQ(10.0f, list[0]->nearDistance);
+   EXPECT_FLOAT_EQ(30.0f, list[1]->nearDistance);
+   EXPECT_FLOAT_EQ(50.0f, list[2]->nearDistance);
+   EXPECT_FLOAT_EQ(0.3f, list[1]->morph);
+   for (const auto* record : list)
+      EXPECT_EQ(record->lastLevel - record->firstLevel + 1, record->levelCount);
+}
+
+TEST_F(AtlasBatcherTest, NoChunkEntersTheLightListWhenTheLimitIs0)
+{
+   // Without a scene graph there is no light manager: no light list either.
+   Con::setVariable("$pref::LightManager::lxAtlasMaxDynamicLights", "0");
+   SceneObject object;
+   mBatcher.init(&mClipMap, nullptr, &object);
+   mBatcher.queue(Point3F(0, 0, 0), stub({1, 0, 0}, {2, 1, 1}), 0.0f);
+   EXPECT_TRUE(mBatcher.getLightList().empty());
+   EXPECT_EQ(1u, mBatcher.getDetailList().size());
+}
+
+TEST_F(AtlasBatcherTest, WithoutAClipMapChunksAreDrawnUntextured)
+{
+   mBatcher.init(nullptr, nullptr, nullptr);
+   mBatcher.queue(Point3F(0, 0, 0), stub({1, 0, 0}, {2, 1, 1}), 0.0f);
+   EXPECT_EQ(1u, mBatcher.getUntexturedList().size());
+   for (U32 c = 2; c <= 4; ++c)
+      EXPECT_TRUE(mBatcher.getLevelList(c).empty());
+}
+
+TEST_F(AtlasBatcherTest, ThePassesSetTheirRegistersAndReportMissingShaders)
+{
+   GFXTextureManager::init();
+   auto* device = new GFXRecordingDevice;
+   GFXDevice::setActive(S32(device->getDeviceIndex()));
+   {
+      ConsoleCapture quiet;
+      device->init(GFXVideoMode());
+   }
+   mBatcher.init(&mClipMap, nullptr, nullptr);
+   mBatcher.queue(Point3F(0, 0, 0), stub({1, 0, 0}, {2, 1, 1}), 0.25f);
+   ConsoleCapture capture;
+   device->clearLog();
+   mBatcher.render();
+   // The base pass: one register per level, coarsest first, then the morph.
+   const F32* morph = device->getShaderConstant(0, 49);
+   ASSERT_NE(nullptr, morph);
+   EXPECT_FLOAT_EQ(0.25f, morph[0]);
+   const auto* record = mBatcher.getDetailList()[0];
+   const AtlasClipMap::ClipStackEntry& coarsest = mClipMap.getEntry(record->lastLevel);
+   bool sawLevels = false;
+   for (const GFXRecord& r : device->mLog)
+      if (r.kind == GFXRecord::ShaderConstant && r.a == 0 && r.b == 50 && r.c == record->levelCount)
+      {
+         sawLevels = true;
+         // The centre of the texels the level holds, in level-texture widths.
+         EXPECT_FLOAT_EQ((F32(coarsest.mOriginColumn) + 32.0f) / 64.0f, r.values[0]);
+         EXPECT_FLOAT_EQ((F32(coarsest.mOriginRow) + 32.0f) / 64.0f, r.values[1]);
+         EXPECT_FLOAT_EQ(coarsest.mScale, r.values[2]);
+      }
+   EXPECT_TRUE(sawLevels);
+   // The detail and fog shaders do not exist here: their passes say so.
+   const auto errors = capture.at(Con::Error);
+   EXPECT_NE(errors.end(), std::find(errors.begin(), errors.end(),
+                                     "AtlasClipMapBatcher::renderDetail - no shader 'AtlasShaderDetail' present!"));
+   EXPECT_NE(errors.end(), std::find(errors.begin(), errors.end(),
+                                     "AtlasClipMapBatcher::renderFog - no shader 'AtlasShaderFog' present!"));
+   GFXDevice::destroyAll();
+}
+} // namespace
