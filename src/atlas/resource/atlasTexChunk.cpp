@@ -37,7 +37,9 @@ bool AtlasTexChunk::read(Stream& stream)
       break;
    case FormatPNG:
       mBitmap = std::make_unique<GBitmap>();
-      ok = mBitmap->readPNG(stream);
+      // Read on the file's deserializer thread: not the main thread's
+      // frame-temporary memory.
+      ok = mBitmap->readPNG(stream, true);
       break;
    case FormatDDS:
       mDDS = std::make_unique<DDSFile>();
