@@ -152,7 +152,7 @@ void Squad::unmountRingFromUnits(const std::string& name)
 
 U32 Squad::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
 {
-   const U32 remaining = Parent::packUpdate(connection, mask, stream);
+   U32 remaining = Parent::packUpdate(connection, mask, stream);
    if (stream->writeFlag(mask & (UnitsMask | InitialUpdateMask)))
    {
       std::vector<Unit*> units = getUnits();
@@ -163,6 +163,9 @@ U32 Squad::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
       {
          const S32 index = connection->getGhostIndex(unit);
          stream->writeInt(index < 0 ? -1 : index, Unit::GhostIndexBits);
+         // A unit the client does not know yet: the set goes again later.
+         if (index < 0)
+            remaining |= UnitsMask;
       }
    }
    stream->writeFlag(mHoldPosition);

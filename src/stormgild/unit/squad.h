@@ -7,7 +7,8 @@
 // tick, abilities, the full network form) builds on this class.
 //
 // Ghost update after GameBase's part (bits, in order):
-//   1 [4 unit count, per unit 12 ghost index]    mask 0x1000 (units)
+//   1 [4 unit count, per unit 12 ghost index]    mask 0x1000 (units; sent
+//     again while a unit has no ghost on the connection yet)
 //   1 hold position                              always
 //
 // Main thread only.

@@ -21,8 +21,8 @@ IMPLEMENT_CO_SERVEREVENT_V1(SquadPlayAbilitySoundEvent);
 namespace
 {
 constexpr U32 kNameLength = 255;
-// Slot and count on the wire, name: 4 + 4 bytes and at least 9 bits.
-constexpr U32 kMinImageEntryBits = 64 + 9;
+// One image on the wire: a 4-byte slot and a name of at least 9 bits.
+constexpr U32 kMinImageEntryBits = 32 + 9;
 constexpr const char* kBadEvent = "Invalid packet (unit image event).";
 
 S32 readS32(BitStream* stream)

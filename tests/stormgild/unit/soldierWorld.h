@@ -21,6 +21,7 @@ public:
    using Unit::mDirectToGoal;
    using Unit::mFaceTarget;
    using Unit::mGoal;
+   using Unit::mHitPoints;
    using Unit::mLastPosition;
    using Unit::mLastTargetPosition;
    using Unit::mNextPosition;
