@@ -328,7 +328,8 @@ void Unit::stepWarp()
    if (mDelta.catchUpTicks <= 0)
       return;
    --mDelta.catchUpTicks;
-   const Point3F position = getPosition() + mDelta.catchUpStep;
+   // The current position includes this tick's step.
+   const Point3F position = mPosition + mDelta.catchUpStep;
    setPositionYaw(position, mDelta.baseRotation);
    setRenderPositionYaw(position, mDelta.baseRotation);
    mPosition = position;
