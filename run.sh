@@ -22,6 +22,7 @@ cp -R data/. "$root"/
 # the pictures are drawn again only when their scripts changed.
 python3 tools/makeSounds.py "$root"
 python3 tools/makeUnitResources.py "$root"
+python3 tools/makeSoldier.py "$root"
 python3 tools/makeLightingImages.py "$root"
 art=build/art
 if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||

@@ -58,6 +58,7 @@ def soldier_shape():
         'nodeRotations': [(0, 0, 0, 32767)] * (2 * len(SEQUENCES)),
         'nodeTranslations': [(0.0, 0.0, 0.5)] * (2 * len(SEQUENCES)),
         'sequences': sequences,
+        'bounds': (-0.5, -0.5, 0.0, 0.5, 0.5, 2.4), 'radius': 2.4,
     })
 
 
