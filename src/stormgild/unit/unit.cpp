@@ -615,6 +615,22 @@ void Unit::getMapColor(ColorF* out) const
       out->set(1.0f, 0.0f, 0.0f, 1.0f);
 }
 
+bool Unit::mountImage(ShapeBaseImageData* image, U32 slot, S32 mountPoint, bool loaded, U32 skinHandle)
+{
+   if (!Parent::mountImage(image, slot, mountPoint, loaded, skinHandle))
+      return false;
+   setMountedSlotBit(S32(slot), true);
+   return true;
+}
+
+bool Unit::unmountImage(U32 slot)
+{
+   if (!Parent::unmountImage(slot))
+      return false;
+   setMountedSlotBit(S32(slot), false);
+   return true;
+}
+
 F32 Unit::getExtraValue() const
 {
    return 0.0f;

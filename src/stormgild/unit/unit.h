@@ -129,6 +129,12 @@ public:
    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
    void getMapColor(ColorF* out) const override;
+   // The shape's image slots also count in the used-image-slot mask.
+   bool mountImage(ShapeBaseImageData* image, U32 slot, S32 mountPoint, bool loaded, U32 skinHandle) override;
+   bool unmountImage(U32 slot) override;
+   virtual bool requiresSoleSelection(S32) const { return false; }
+   virtual ColorI getHealthBarColor() const { return ColorI(0, 255, 0, 255); }
+   virtual ColorI getHealthBarBackColor() const { return ColorI(75, 189, 45, 255); }
    F32 getExtraValue() const override;
 
    // --- states ------------------------------------------------------------------------------------
