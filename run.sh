@@ -22,6 +22,7 @@ cp -R data/. "$root"/
 # the pictures are drawn again only when their scripts changed.
 python3 tools/makeSounds.py "$root"
 python3 tools/makeUnitResources.py "$root"
+python3 tools/makeSoldier.py "$root"
 python3 tools/makeLightingImages.py "$root"
 # The streamed terrain test terrain (both texturing schemas).
 python3 tools/makeAtlasTerrain.py write "$root"

@@ -93,7 +93,7 @@ public:
       addField("weights", TypeF32, Offset(weights, TestFieldObject), 3);
       endGroup("Object Transforms");
       addField("mode", TypeEnum, Offset(mode, TestFieldObject), 1, &kModeTable);
-      addFieldWithValidator("unit", TypeF32, Offset(unit, TestFieldObject), &gUnitRange);
+      addFieldWithValidator("fraction", TypeF32, Offset(unit, TestFieldObject), &gUnitRange);
       addFieldWithValidator("scaled", TypeS32, Offset(scaled, TestFieldObject), &gScaledRange);
       addDeprecatedField("oldThing");
       addField("hiddenLater", TypeS32, Offset(count, TestFieldObject));
@@ -178,7 +178,7 @@ TEST(ClassRep, FieldsComeInRegistrationOrderAfterTheParentsWithGroupMarkers)
    std::vector<std::string> base = {"SimBase_begingroup", "canSaveDynamicFields", "internalName",
                                     "SimBase_endgroup"};
    std::vector<std::string> own = {"Object_Transforms_begingroup", "count", "weights",
-                                   "Object_Transforms_endgroup", "mode", "unit", "scaled",
+                                   "Object_Transforms_endgroup", "mode", "fraction", "scaled",
                                    "oldThing", "hiddenLater"};
    std::vector<std::string> expected = base;
    expected.insert(expected.end(), own.begin(), own.end());
@@ -263,16 +263,16 @@ TEST(TypeValidators, OutOfRangeValuesWarnAndClamp)
 {
    TestFieldObject object;
    ConsoleCapture capture;
-   setField(&object, "unit", "1.5");
+   setField(&object, "fraction", "1.5");
    EXPECT_EQ(1.0f, object.unit);
-   setField(&object, "unit", "0");
-   setField(&object, "unit", "1");
+   setField(&object, "fraction", "0");
+   setField(&object, "fraction", "1");
    setField(&object, "scaled", "2500");
    EXPECT_EQ(2, object.scaled);
    setField(&object, "scaled", "20000");
    EXPECT_EQ(10, object.scaled);
    std::vector<std::string> expected = {
-      "TestFieldObject - unnamed(0) - invalid value for unit: Must be between 0 and 1",
+      "TestFieldObject - unnamed(0) - invalid value for fraction: Must be between 0 and 1",
       "TestFieldObject - unnamed(0) - invalid value for scaled: Scaled value must be between 0 and 10"};
    EXPECT_EQ(expected, capture.warnings());
 }

@@ -34,6 +34,11 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    std::vector<std::string> dataBlocks = {"AudioDescription", "AudioEnvironment", "AudioProfile",
                                           "AudioSampleEnvironment", "CameraData", "GameBaseData",
                                           "ShapeBaseData", "SimDataBlock"};
+   std::vector<std::string> events = {"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
+                                      "FileDownloadRequestEvent", "GhostAlwaysObjectEvent", "NetStringEvent",
+                                      "PathManagerEvent", "RemoteCommandEvent", "SetMissionCRCEvent",
+                                      "Sim2DAudioEvent", "Sim3DAudioEvent", "SimDataBlockEvent",
+                                      "SimpleMessageEvent"};
    // The mission's area, markers and paths and the path camera.
    objects.insert(objects.end(), {"Marker", "MissionArea", "MissionMarker", "PathCamera", "SpawnSphere", "WayPoint"});
    dataBlocks.insert(dataBlocks.end(), {"MissionMarkerData", "PathCameraData"});
@@ -62,6 +67,12 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // Battle units.
    objects.insert(objects.end(), {"RTSUnit"});
    dataBlocks.insert(dataBlocks.end(), {"RTSUnitData"});
+   // The battle soldier, its squad and the unit image and ring events.
+   objects.insert(objects.end(), {"Squad", "Unit"});
+   dataBlocks.insert(dataBlocks.end(), {"UnitData"});
+   events.insert(events.end(), {"SquadMountUnitImageEvent", "SquadMountUnitRingEvent", "SquadPlayAbilitySoundEvent",
+                                "SquadUnmountUnitImageEvent", "SquadUnmountUnitRingEvent",
+                                "UnitMountInititalImagesEvent"});
    // Scene lighting: the mission lighting filter.
    objects.insert(objects.end(), {"lxMissionLightingFilter"});
    dataBlocks.insert(dataBlocks.end(), {"lxMissionLightingFilterData"});
@@ -71,11 +82,7 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));
    EXPECT_EQ(dataBlocks, registered(NetClassTypeDataBlock));
-   EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
-                                       "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",
-                                       "NetStringEvent", "PathManagerEvent", "RemoteCommandEvent",
-                                       "SetMissionCRCEvent", "Sim2DAudioEvent", "Sim3DAudioEvent",
-                                       "SimDataBlockEvent", "SimpleMessageEvent"}),
-             registered(NetClassTypeEvent));
+   std::sort(events.begin(), events.end());
+   EXPECT_EQ(events, registered(NetClassTypeEvent));
 }
 } // namespace

@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include "core/color.h"
 #include "game/gameConnection.h"
 
 #include <vector>
@@ -23,6 +24,9 @@ public:
    void setTeam(S32 team) { mTeam = team; }
    S32 getPlayerId() const { return mPlayerId; }
    void setPlayerId(S32 id) { mPlayerId = id; }
+   // The colour the player's units are drawn in.
+   const ColorF& getPlayerColor() const { return mPlayerColor; }
+   void setPlayerColor(const ColorF& color) { mPlayerColor = color; }
 
    // The units of this player. A unit is listed once; deleted units drop
    // out by themselves.
@@ -35,5 +39,6 @@ public:
 private:
    S32 mTeam = -1;
    S32 mPlayerId = -1;
+   ColorF mPlayerColor{1.0f, 1.0f, 1.0f, 1.0f};
    std::vector<SimObjectPtr<RTSUnit>> mUnits;
 };

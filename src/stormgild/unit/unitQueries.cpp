@@ -6,7 +6,7 @@
 #include "platform/platformString.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/container.h"
-#include "stormgild/unit/rtsUnit.h"
+#include "stormgild/unit/unit.h"
 #include "terrain/terrData.h"
 
 #include <cmath>
@@ -91,8 +91,8 @@ void UnitRangeQuery::test(SceneObject* object)
       return;
    if (object->getType() & UnitObjectType)
    {
-      // Only battle units carry the bit; anything else that does is refused.
-      auto* unit = dynamic_cast<RTSUnit*>(object);
+      // Only soldiers carry the bit; anything else that does is refused.
+      auto* unit = dynamic_cast<Thaumarchs::Unit*>(object);
       if (!unit)
          return;
       if (mIncludeOwnTeam && !mIncludeOtherTeams && unit->getTeam() != mTeam)

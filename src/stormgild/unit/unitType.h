@@ -80,6 +80,14 @@ public:
    F32 getValueI() const { return mValueI; }
    S32 getValueJ() const { return mValueJ; }
 
+   // The values the unit creation reads, for the match flow and for tools
+   // that make a type without a record.
+   void setDatablockPrefix(const std::string& prefix) { mDatablockPrefix = prefix; }
+   void setUnitId(S32 id) { mUnitId = id; }
+   void setUnitScale(F32 scale) { mUnitScale = scale; }
+   void setAnimSpeed(F32 speed) { mAnimSpeed = speed; }
+   void setUnitModel(const std::string& model) { mUnitModel = model; }
+
    // --- registry of the match's types (main thread) -------------------------
    // Enters the type under its id; false for null or an id already entered
    // (the first entry stays).
@@ -108,7 +116,7 @@ private:
    std::string mUnitModel;
    std::string mProjectile;
    std::string mFifthText;
-   std::string mDatablockPrefix; // set by nothing yet: datablock names start empty
+   std::string mDatablockPrefix; // the record does not carry it: empty unless set
    F32 mSpreadFactor = 0.0f;
    F32 mChaseRangeFactor = 0.0f;
    F32 mUnitScale = 1.0f;

@@ -1,7 +1,7 @@
 // Unit scene queries: ground heights over a streamed-terrain stand-in,
 // the range query's order and team filters, and the damage-position list
 // through the script functions.
-#include "unitWorld.h"
+#include "soldierWorld.h"
 
 #include "stormgild/unit/unitQueries.h"
 
@@ -11,11 +11,16 @@ namespace
 class UnitQueriesTest : public UnitWorld
 {
 protected:
-   // A unit carrying the battle-unit type bit, of a team.
-   UnitProbe* battleUnit(const Point3F& position, S32 team)
+   static void SetUpTestSuite()
    {
-      UnitProbe* unit = makeUnit(position, false);
-      unit->addTypeBits(UnitRangeQuery::UnitObjectType);
+      UnitWorld::SetUpTestSuite();
+      eval("datablock UnitData(QuerySoldierData) { boundingBox = \"2 2 2\"; maxDamage = 100; };");
+   }
+   // A soldier (it carries the battle-unit type bit) of a team.
+   SoldierProbe* battleUnit(const Point3F& position, S32 team)
+   {
+      SoldierProbe* unit = placeUnit(new SoldierProbe, position, false, "QuerySoldierData");
+      EXPECT_TRUE(unit->getType() & UnitRangeQuery::UnitObjectType);
       unit->setTeam(team);
       return unit;
    }
@@ -72,10 +77,12 @@ TEST_F(UnitQueriesTest, RangeQueriesAnswerNearestFirstWithinTheirRadius)
 
 TEST_F(UnitQueriesTest, TeamFiltersApplyToBattleUnitsOnly)
 {
-   UnitProbe* ours = battleUnit(Point3F(1, 0, 0), 2);
-   UnitProbe* theirs = battleUnit(Point3F(2, 0, 0), 1);
+   SoldierProbe* ours = battleUnit(Point3F(1, 0, 0), 2);
+   SoldierProbe* theirs = battleUnit(Point3F(2, 0, 0), 1);
    UnitProbe* plain = makeUnit(Point3F(3, 0, 0), false); // no battle-unit bit
    plain->setTeam(1);
+   UnitProbe* impostor = makeUnit(Point3F(4, 0, 0), false); // the bit, but no soldier: refused
+   impostor->addTypeBits(UnitRangeQuery::UnitObjectType);
    struct Case
    {
       const char* what;
@@ -92,7 +99,7 @@ TEST_F(UnitQueriesTest, TeamFiltersApplyToBattleUnitsOnly)
    {
       UnitRangeQuery query(0.0, c.own, c.other, 2, 0.0, 0.0, 0.0);
       for (SceneObject* object : {static_cast<SceneObject*>(theirs), static_cast<SceneObject*>(plain),
-                                  static_cast<SceneObject*>(ours)})
+                                  static_cast<SceneObject*>(impostor), static_cast<SceneObject*>(ours)})
          query.test(object);
       std::vector<SceneObject*> found;
       while (SceneObject* object = query.next())

@@ -134,14 +134,5 @@ void UnitWorld::TearDown()
 
 UnitProbe* UnitWorld::makeUnit(const Point3F& position, bool ghost, const char* dataBlock)
 {
-   auto* unit = new UnitProbe;
-   if (ghost)
-      unit->makeGhost();
-   unit->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject(dataBlock)));
-   MatrixF at;
-   at.setPosition(position);
-   unit->setTransform(at);
-   EXPECT_TRUE(unit->registerObject());
-   made.push_back(unit);
-   return unit;
+   return placeUnit(new UnitProbe, position, ghost, dataBlock);
 }

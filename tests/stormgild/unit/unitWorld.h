@@ -54,6 +54,19 @@ protected:
    // A unit of "TestUnitData" at position, registered (a client's copy when
    // ghost is set).
    UnitProbe* makeUnit(const Point3F& position, bool ghost, const char* dataBlock = "TestUnitData");
+   // unit of dataBlock at position, registered and kept (a client's copy
+   // when ghost is set; the unit class offers makeGhost).
+   template <class T> T* placeUnit(T* unit, const Point3F& position, bool ghost, const char* dataBlock)
+   {
+      if (ghost)
+         unit->makeGhost();
+      unit->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject(dataBlock)));
+      MatrixF at;
+      at.setPosition(position);
+      unit->setTransform(at);
+      EXPECT_TRUE(unit->registerObject());
+      return keep(unit);
+   }
    template <class T> T* keep(T* object)
    {
       made.push_back(object);

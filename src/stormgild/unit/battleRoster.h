@@ -1,0 +1,81 @@
+// What a battle unit's steering looks at besides itself: every unit of the
+// battle on this side (host or client), the battle's buildings, and the
+// boundary of the battle map.
+//
+// BattleRoster: units join the roster of their side when they are added and
+// leave it when removed; buildings are scene objects that the battle files
+// here (their "collision" field and world box are read). Deleted objects
+// drop out by themselves.
+//
+// MapBoundary: the map's boundary as the path finder knows it. Without a
+// boundary (nothing installed) every point counts as inside and nothing is
+// crossed. Main thread only.
+#pragma once
+
+#include "console/simObject.h"
+#include "math/mPoint.h"
+
+#include <vector>
+
+class SceneObject;
+
+namespace Thaumarchs
+{
+class Unit;
+
+class BattleRoster
+{
+public:
+   static BattleRoster& get(bool client);
+
+   void addUnit(Unit* unit);
+   void removeUnit(Unit* unit);
+   // The live units, in the order they joined.
+   std::vector<Unit*> getUnits() const;
+   void addBuilding(SceneObject* building);
+   void removeBuilding(SceneObject* building);
+   std::vector<SceneObject*> getBuildings() const;
+   void clear();
+
+private:
+   std::vector<SimObjectPtr<Unit>> mUnits;
+   std::vector<SimObjectPtr<SceneObject>> mBuildings;
+};
+
+class MapBoundary
+{
+public:
+   // One node of a boundary edge: its position and the unit direction that
+   // points away from the boundary (to stand beside the node).
+   struct Node
+   {
+      Point3F position{0.0f, 0.0f, 0.0f};
+      Point3F offset{0.0f, 0.0f, 0.0f};
+   };
+   struct Edge
+   {
+      Node a;
+      Node b;
+   };
+
+   virtual ~MapBoundary() = default;
+   virtual bool isInsideMap(const Point3F& point) const = 0;
+   // The crossing of start -> end with the boundary nearest to start, or 0,0,0.
+   virtual Point3F findClosestIntersection(const Point3F& start, const Point3F& end) const = 0;
+   // The crossed edge whose crossing is nearest to start; false when none.
+   virtual bool findCrossedBoundaryEdge(const Point3F& start, const Point3F& end, Edge* out) const = 0;
+   virtual std::vector<Point3F> getIntersections(const Point3F& start, const Point3F& end) const = 0;
+
+   // The installed boundary, or null (no map graph).
+   static MapBoundary* get() { return sCurrent; }
+   static void install(MapBoundary* boundary) { sCurrent = boundary; }
+
+private:
+   static MapBoundary* sCurrent;
+};
+
+// The crossing of segments a0 -> a1 and b0 -> b1 in x and y, strictly inside
+// both; (0, 0) when they do not cross, are parallel (|determinant| < 0.01) or
+// share an end point.
+Point2F intersectSegments(const Point2F& a0, const Point2F& a1, const Point2F& b0, const Point2F& b1);
+} // namespace Thaumarchs

@@ -1,0 +1,232 @@
+// The unit image and ring events, their senders and the image mount's retry.
+#include "stormgild/unit/unitEvents.h"
+
+#include "core/bitStream.h"
+#include "game/gameConnection.h"
+#include "sim/netConnection.h"
+#include "stormgild/unit/squad.h"
+#include "stormgild/unit/unit.h"
+#include "stormgild/unit/unitResources.h"
+
+
+namespace Thaumarchs
+{
+IMPLEMENT_CO_SERVEREVENT_V1(UnitMountInititalImagesEvent);
+IMPLEMENT_CO_SERVEREVENT_V1(SquadMountUnitImageEvent);
+IMPLEMENT_CO_SERVEREVENT_V1(SquadUnmountUnitImageEvent);
+IMPLEMENT_CO_SERVEREVENT_V1(SquadMountUnitRingEvent);
+IMPLEMENT_CO_SERVEREVENT_V1(SquadUnmountUnitRingEvent);
+IMPLEMENT_CO_SERVEREVENT_V1(SquadPlayAbilitySoundEvent);
+
+namespace
+{
+constexpr U32 kNameLength = 255;
+// One image on the wire: a 4-byte slot and a name of at least 9 bits.
+constexpr U32 kMinImageEntryBits = 32 + 9;
+constexpr const char* kBadEvent = "Invalid packet (unit image event).";
+
+S32 readS32(BitStream* stream)
+{
+   U32 value = 0;
+   stream->read(&value);
+   return S32(value);
+}
+
+std::string readName(BitStream* stream)
+{
+   // Kept in the letter case it was sent in: the registry's names are exact.
+   char text[256];
+   stream->readString(text);
+   return text;
+}
+
+// The receiving connection's object of class T under a ghost index, when
+// the event came from this client's server; null otherwise.
+template <class T> T* resolve(NetConnection* connection, S32 ghost)
+{
+   auto* game = dynamic_cast<GameConnection*>(connection);
+   if (!game || !game->isConnectionToServer())
+      return nullptr;
+   return dynamic_cast<T*>(game->resolveGhost(ghost));
+}
+} // namespace
+
+// --- the initial images -----------------------------------------------------------------------------
+
+void UnitMountInititalImagesEvent::pack(NetConnection*, BitStream* stream)
+{
+   stream->write(U32(mGhost));
+   stream->write(U32(mImages.size()));
+   for (const auto& entry : mImages)
+   {
+      stream->write(U32(entry.first));
+      stream->writeString(entry.second.c_str(), kNameLength);
+   }
+}
+
+void UnitMountInititalImagesEvent::unpack(NetConnection*, BitStream* stream)
+{
+   mGhost = readS32(stream);
+   const U32 count = U32(readS32(stream));
+   const S64 left = S64(stream->getReadLimitBits()) - stream->getCurPos();
+   if (count > MaxImages || S64(count) * kMinImageEntryBits > left)
+      return NetConnection::setPacketError(kBadEvent);
+   for (U32 i = 0; i < count && !stream->hasError(); ++i)
+   {
+      const S32 slot = readS32(stream);
+      mImages[slot] = readName(stream);
+   }
+}
+
+void UnitMountInititalImagesEvent::onReceived(NetConnection* connection)
+{
+   SimObjectPtr<Unit> unit = resolve<Unit>(connection, mGhost);
+   for (const auto& entry : mImages)
+   {
+      if (!unit)
+         return;
+      if (UnitImageData* data = UnitResources::getInstance().findImage(entry.second))
+         unit->mountUnitImage(data, entry.first, -1, true);
+   }
+}
+
+// --- the squad events ----------------------------------------------------------------------------------
+
+void SquadNameEvent::pack(NetConnection*, BitStream* stream)
+{
+   stream->write(U32(mGhost));
+   stream->writeString(mName.c_str(), kNameLength);
+}
+
+void SquadNameEvent::unpack(NetConnection*, BitStream* stream)
+{
+   mGhost = readS32(stream);
+   mName = readName(stream);
+}
+
+void SquadNumberEvent::pack(NetConnection*, BitStream* stream)
+{
+   stream->write(U32(mGhost));
+   stream->write(U32(mNumber));
+}
+
+void SquadNumberEvent::unpack(NetConnection*, BitStream* stream)
+{
+   mGhost = readS32(stream);
+   mNumber = readS32(stream);
+}
+
+void SquadMountUnitImageEvent::pack(NetConnection* connection, BitStream* stream)
+{
+   SquadNameEvent::pack(connection, stream);
+   stream->write(U32(mSlot));
+}
+
+void SquadMountUnitImageEvent::unpack(NetConnection* connection, BitStream* stream)
+{
+   SquadNameEvent::unpack(connection, stream);
+   mSlot = readS32(stream);
+}
+
+void SquadMountUnitImageEvent::onReceived(NetConnection* connection)
+{
+   Squad* squad = resolve<Squad>(connection, mGhost);
+   UnitImageData* data = squad ? UnitResources::getInstance().findImage(mName) : nullptr;
+   if (data)
+      squad->mountImageOnUnits(mSlot, data);
+}
+
+void SquadUnmountUnitImageEvent::onReceived(NetConnection* connection)
+{
+   if (Squad* squad = resolve<Squad>(connection, mGhost))
+      squad->unmountImageFromUnits(mNumber);
+}
+
+void SquadMountUnitRingEvent::onReceived(NetConnection* connection)
+{
+   Squad* squad = resolve<Squad>(connection, mGhost);
+   if (squad && !mName.empty())
+      squad->mountRingOnUnits(mName);
+}
+
+void SquadUnmountUnitRingEvent::onReceived(NetConnection* connection)
+{
+   if (Squad* squad = resolve<Squad>(connection, mGhost))
+      squad->unmountRingFromUnits(mName);
+}
+
+void SquadPlayAbilitySoundEvent::onReceived(NetConnection* connection)
+{
+   // The ability records carry no sound profile yet: a resolved squad is
+   // all this event can check until the match data names one.
+   resolve<Squad>(connection, mGhost);
+}
+
+// --- the retry -----------------------------------------------------------------------------------------
+
+SquadResendMountEvent::SquadResendMountEvent(NetConnection* connection, const std::string& name, S32 slot)
+   : mConnection(connection), mName(name), mSlot(slot)
+{
+}
+
+void SquadResendMountEvent::run(SimObject* object)
+{
+   auto* squad = dynamic_cast<Squad*>(object);
+   NetConnection* connection = mConnection;
+   if (squad && connection)
+      sendSquadImageMount(mSlot, squad, connection, mName);
+}
+
+// --- senders ---------------------------------------------------------------------------------------------
+
+S32 squadGhostOn(const Squad* squad, NetConnection* connection)
+{
+   if (!squad || !connection)
+      return -1;
+   return connection->getGhostIndex(const_cast<Squad*>(squad));
+}
+
+void sendSquadImageMount(S32 slot, Squad* squad, NetConnection* connection, const std::string& name)
+{
+   if (!squad || !connection)
+      return;
+   const S32 ghost = squadGhostOn(squad, connection);
+   if (ghost < 0)
+   {
+      Sim::postEvent(squad, new SquadResendMountEvent(connection, name, slot),
+                     Sim::getCurrentTime() + SquadResendMountEvent::RetryMs);
+      return;
+   }
+   connection->queueEvent(new SquadMountUnitImageEvent(ghost, name, slot));
+}
+
+bool sendSquadRingMount(NetConnection* connection, Squad* squad, const std::string& name)
+{
+   const S32 ghost = squadGhostOn(squad, connection);
+   if (ghost < 0)
+      return false;
+   connection->queueEvent(new SquadMountUnitRingEvent(ghost, name));
+   return true;
+}
+
+void sendSquadImageUnmount(Squad* squad, NetConnection* connection, S32 slot)
+{
+   const S32 ghost = squadGhostOn(squad, connection);
+   if (ghost >= 0)
+      connection->queueEvent(new SquadUnmountUnitImageEvent(ghost, slot));
+}
+
+void sendSquadRingUnmount(NetConnection* connection, Squad* squad, const std::string& name)
+{
+   const S32 ghost = squadGhostOn(squad, connection);
+   if (ghost >= 0)
+      connection->queueEvent(new SquadUnmountUnitRingEvent(ghost, name));
+}
+
+void sendAbilitySound(Squad* squad, NetConnection* connection, S32 abilityId)
+{
+   const S32 ghost = squadGhostOn(squad, connection);
+   if (ghost >= 0 && abilityId > 0)
+      connection->queueEvent(new SquadPlayAbilitySoundEvent(ghost, abilityId));
+}
+} // namespace Thaumarchs

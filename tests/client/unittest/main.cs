@@ -1,0 +1,78 @@
+// A battle soldier in the real client: it hosts a mission itself (a local
+// battle connection to its own server), makes a squad and a soldier of
+// "UnitTemplateBlock1" (tools/makeSoldier.py) at the origin by script,
+// mounts the unit image "RedMarker" (a solid red box on mount point 0) on
+// the host's soldier and announces it with "mountInitialImages"; a Camera
+// 8 units back at the mount point's height looks along +y, shown in
+// "PlayGui". The screenshot shows the red box where the mount point
+// projects (checkShot.py).
+
+function OnStart()
+{
+   createCanvas("Thaumarchs");
+   exec("vexa/client/materials.cs");
+   exec("vexa/data/UnitResources/unitEmitters.cs");
+   exec("vexa/data/units/soldier.cs");
+   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
+   new GameTSCtrl(PlayGui)
+   {
+      profile = PlayGuiProfile;
+      horizSizing = "width";
+      vertSizing = "height";
+      position = "0 0";
+      extent = Canvas.getExtent();
+   };
+   Canvas.setContent(PlayGui);
+   datablock CameraData(ShotCameraData) { category = "test"; };
+   datablock GameBaseData(SquadDataBlock) { category = "test"; };
+   new SimGroup(ClientMissionCleanup);
+   new SimGroup(MissionCleanup);
+   %connection = new ThaumarchsConnection(ServerConnection);
+   echo("check local connection " @ (%connection.connectLocal() $= ""));
+   schedule(40000, 0, "quit");
+}
+
+function GameConnection::onConnect(%this)
+{
+   %this.transmitDataBlocks(1);
+}
+
+function GameConnection::onDataBlocksDone(%this, %sequence)
+{
+   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
+   %camera.setTransform("0 -8 2.7 1 0 0 0");
+   %squad = new Squad(SoldierSquad) { dataBlock = SquadDataBlock; };
+   %unit = new Unit(Soldier) { dataBlock = UnitTemplateBlock1; position = "0 0 0"; };
+   SoldierSquad.add(%unit);
+   %unit.setSquad(SoldierSquad);
+   echo("check soldier " @ %unit.getClassName() SPC %unit.getState() SPC (SoldierSquad.getCommander() == %unit));
+   echo("check mounted " @ %unit.mountUnitImage("RedMarker", 0));
+   MissionCleanup.add(%squad);
+   MissionCleanup.add(%unit);
+   %this.activateGhosting();
+   %this.setControlObject(%camera);
+   $hostConnection = %this;
+}
+
+function GameConnection::initialControlSet(%this)
+{
+   // The soldier's ghost exists by now: tell this client what it carries.
+   Soldier.mountInitialImages($hostConnection);
+   schedule(1500, 0, "takeShot", "soldier", "quit");
+}
+
+function takeShot(%name, %next)
+{
+   echo("shot " @ %name SPC PlayGui.getExtent());
+   %file = "unittest/shots/" @ %name @ ".png";
+   screenShot(%file);
+   waitForFile(%file, %next, 100);
+}
+
+// Frames come at the machine's pace: the file is looked for every 100 ms.
+function waitForFile(%file, %next, %tries)
+{
+   if (isFile(%file) || %tries <= 0)
+      return call(%next);
+   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+}

@@ -1,0 +1,60 @@
+#include "soldierWorld.h"
+
+#include "core/resManager.h"
+
+#include <filesystem>
+
+using namespace Thaumarchs;
+
+const char* SoldierProbe::actionName() const
+{
+   const S32 action = mActionAnim.action;
+   if (!mPlayerData || action < 0 || action >= mPlayerData->actionCount)
+      return "";
+   return mPlayerData->actionList[action].name;
+}
+
+void SoldierWorld::SetUpTestSuite()
+{
+   UnitWorld::SetUpTestSuite();
+   std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/stormgild/unit/soldier.dts",
+                              root->path() + "/common/shapes/soldier.dts");
+   // The resource manager lists the mod folders when they are set.
+   const char* paths[] = {"common", "vexa"};
+   ResourceManager->setModPaths(2, paths);
+   eval("datablock UnitData(TestSoldierData) { shapeFile = \"common/shapes/soldier.dts\"; boundingBox = \"1 1 2\";"
+        " maxDamage = 100; };");
+   eval("datablock UnitData(ShortData : TestSoldierData) { boundingBox = \"1 1 0.5\"; };");
+   eval("datablock UnitData(LongData : TestSoldierData) { boundingBox = \"3 1 2\"; };");
+   eval("datablock GameBaseData(SquadDataBlock) { category = \"Squads\"; };");
+}
+
+void SoldierWorld::TearDown()
+{
+   UnitWorld::TearDown();
+   BattleRoster::get(false).clear();
+   BattleRoster::get(true).clear();
+   MapBoundary::install(nullptr);
+}
+
+SoldierProbe* SoldierWorld::makeSoldier(const Point3F& position, Squad* squad, bool ghost, const char* dataBlock)
+{
+   SoldierProbe* unit = placeUnit(new SoldierProbe, position, ghost, dataBlock);
+   if (squad)
+   {
+      squad->addUnit(unit);
+      unit->setSquad(squad);
+   }
+   return unit;
+}
+
+Squad* SoldierWorld::makeSquad(bool ghost)
+{
+   auto* squad = new Squad;
+   if (ghost)
+      squad->makeClientOnly();
+   squad->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("SquadDataBlock")));
+   EXPECT_TRUE(squad->registerObject());
+   made.push_back(squad);
+   return squad;
+}

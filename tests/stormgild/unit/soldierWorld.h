@@ -1,0 +1,52 @@
+// The soldier tests' world: the battle-unit world plus the soldier shape of
+// tests/fixtures/stormgild/unit (tools/makeSoldier.py), its datablocks
+// ("TestSoldierData" 1 x 1 x 2, "ShortData" 1 x 1 x 0.5, "LongData" 3 x 1 x 2),
+// the squads' datablock and helpers that make squads and units.
+#pragma once
+
+#include "unitWorld.h"
+
+#include "stormgild/unit/battleRoster.h"
+#include "stormgild/unit/squad.h"
+#include "stormgild/unit/unit.h"
+
+// A unit whose inner state the tests set and read.
+class SoldierProbe : public Thaumarchs::Unit
+{
+public:
+   using Unit::mAnimatedState;
+   using Unit::mDamage;
+   using Unit::mDamageState;
+   using Unit::mDestination;
+   using Unit::mDirectToGoal;
+   using Unit::mFaceTarget;
+   using Unit::mGoal;
+   using Unit::mHitPoints;
+   using Unit::mLastPosition;
+   using Unit::mLastTargetPosition;
+   using Unit::mNextPosition;
+   using Unit::mPosition;
+   using Unit::mRecentDestinations;
+   using Unit::mRot;
+   using Unit::mSelectable;
+   using Unit::mSpeed;
+   using Unit::mState;
+   using Unit::mTargetPosition;
+   using Unit::mTargetYaw;
+   using Unit::mUnitScale;
+   explicit SoldierProbe(S32 id = 0) : Unit(id) {}
+   void makeGhost() { mNetFlags |= IsGhost; }
+   // The name of the running action.
+   const char* actionName() const;
+};
+
+class SoldierWorld : public UnitWorld
+{
+protected:
+   static void SetUpTestSuite();
+   void TearDown() override;
+
+   SoldierProbe* makeSoldier(const Point3F& position, Thaumarchs::Squad* squad, bool ghost = false,
+                             const char* dataBlock = "TestSoldierData");
+   Thaumarchs::Squad* makeSquad(bool ghost = false);
+};

@@ -1,0 +1,209 @@
+// A host and a client in one process over a local game connection (the
+// connection, handshake, ghosting and events of the network path; one
+// process cannot hold both ends of a UDP port): a soldier made by
+// createFromTemplate walks round a colliding building to its goal and stops
+// in Idle while its ghost keeps the host's state within a tick and its
+// position within a step; the squad's image mount sent before the squad is
+// ghosted reaches the client through the 500 ms retry; the initial images
+// reach a client through "mountInitialImages".
+#include "soldierWorld.h"
+
+#include "game/gameConnection.h"
+#include "game/gameProcess.h"
+#include "sim/netConnection.h"
+#include "stormgild/gameserver/thaumarchsConnection.h"
+#include "stormgild/unit/unitEvents.h"
+#include "stormgild/unit/unitImage.h"
+
+using namespace Thaumarchs;
+
+namespace
+{
+class BuildingRectangle : public SceneObject
+{
+public:
+   static BuildingRectangle* make(const Box3F& box)
+   {
+      auto* object = new BuildingRectangle;
+      object->mObjBox = box;
+      MatrixF identity;
+      object->setTransform(identity);
+      object->setDataField(StringTable::insert("collision"), nullptr, "1");
+      return registerOrDelete(object);
+   }
+};
+
+class UnitHostClient : public SoldierWorld
+{
+protected:
+   static void SetUpTestSuite()
+   {
+      SoldierWorld::SetUpTestSuite();
+      eval("datablock UnitData(UnitTemplateBlock1 : TestSoldierData) { category = \"Units\"; };");
+   }
+   void SetUp() override
+   {
+      eval("if (!isObject(MissionCleanup)) new SimGroup(MissionCleanup);");
+      owner = keep(new ThaumarchsConnection);
+      owner->registerObject();
+      owner->setTeam(1);
+      client = new GameConnection;
+      ASSERT_TRUE(client->registerObject());
+      ASSERT_STREQ("", client->connectLocal());
+      host = dynamic_cast<GameConnection*>(NetConnection::getLocalClientConnection());
+      ASSERT_TRUE(host);
+   }
+   void TearDown() override
+   {
+      if (client)
+         client->deleteObject();
+      if (host)
+         host->deleteObject();
+      eval("if (isObject(MissionCleanup)) MissionCleanup.delete();");
+      SoldierWorld::TearDown();
+   }
+   void frame()
+   {
+      Sim::advanceTime(32);
+      serverProcess(32);
+      clientProcess(32);
+      NetObject::collapseDirtyList();
+      if (host)
+         host->checkPacketSend(true);
+      if (client)
+         client->checkPacketSend(true);
+   }
+   template <class T> T* ghostOf(T* object)
+   {
+      return dynamic_cast<T*>(client->resolveGhost(host->getGhostIndex(object)));
+   }
+   Unit* soldier(Squad* squad, const Point3F& at)
+   {
+      UnitSpawnTemplate spawn;
+      spawn.templateId = 1;
+      Unit* unit = keep(Unit::createFromTemplate(owner, S32(made.size()), squad, spawn));
+      EXPECT_TRUE(unit);
+      squad->addUnit(unit);
+      unit->setPositionYaw(at, Point3F(0, 0, 0));
+      unit->setSpeed(5.0f);
+      return unit;
+   }
+   // Frames until the client knows the squad with the unit.
+   bool ghosted(Squad* squad, Unit* unit)
+   {
+      for (int i = 0; i < 100; ++i)
+      {
+         Unit* ghost = ghostOf(unit);
+         if (ghost && ghostOf(squad) && ghost->getSquad() == ghostOf(squad))
+            return true;
+         frame();
+      }
+      return false;
+   }
+
+   ThaumarchsConnection* owner = nullptr;
+   SimObjectPtr<GameConnection> client;
+   SimObjectPtr<GameConnection> host;
+};
+
+TEST_F(UnitHostClient, ASoldierWalksRoundABuildingAndItsGhostFollows)
+{
+   Squad* squad = makeSquad();
+   BattleRoster::get(false).addBuilding(keep(BuildingRectangle::make(Box3F(-1, 2, 0, 1, 4, 3))));
+   Unit* unit = soldier(squad, Point3F(0, 0, 0));
+   host->activateGhosting();
+   ASSERT_TRUE(ghosted(squad, unit));
+   Unit* ghost = ghostOf(unit);
+
+   const Point3F goal(2, 6, 0);
+   unit->moveToward(Point3F(0, 0, 0), goal);
+   unit->setState(UnitStateMove);
+   S32 previousState = unit->getState();
+   bool walked = false, turned = false;
+   for (int tick = 0; tick < 400; ++tick)
+   {
+      frame();
+      ASSERT_TRUE(ghost = ghostOf(unit));
+      const S32 state = unit->getState();
+      EXPECT_TRUE(ghost->getState() == state || ghost->getState() == previousState)
+         << "tick " << tick << ": host " << state << ", ghost " << ghost->getState();
+      const F32 gap = (ghost->getPosition() - unit->getPosition()).len();
+      EXPECT_LE(gap, 5.0f * 0.032f + 1e-3f) << "tick " << tick;
+      const Point3F p = unit->getPosition();
+      EXPECT_FALSE(p.x > -1 && p.x < 1 && p.y > 2 && p.y < 4) << "tick " << tick;
+      walked |= state == UnitStateMove;
+      turned |= unit->getDestination() == Point3F(1, 2, 0);
+      if (state == UnitStateIdle && previousState == UnitStateIdle && walked)
+         break;
+      previousState = state;
+   }
+   EXPECT_TRUE(turned); // at the building's corner
+   EXPECT_EQ(UnitStateIdle, unit->getState());
+   EXPECT_STREQ("Idle", ghost->getStateName());
+   EXPECT_LT((unit->getPosition() - goal).len(), 0.2f);
+   EXPECT_LT((ghost->getPosition() - goal).len(), 0.2f);
+}
+
+TEST_F(UnitHostClient, AnImageMountSentBeforeTheSquadIsGhostedArrivesByTheRetry)
+{
+   Squad* squad = makeSquad();
+   Unit* unit = soldier(squad, Point3F(0, 0, 0));
+   const std::string image = UnitResources::getInstance().getImageNames().front();
+   ASSERT_EQ(-1, squadGhostOn(squad, host));
+   const SimTime sent = Sim::getCurrentTime();
+   sendSquadImageMount(2, squad, host, image);
+   host->activateGhosting();
+   ASSERT_TRUE(ghosted(squad, unit));
+   Unit* ghost = ghostOf(unit);
+   EXPECT_LT(Sim::getCurrentTime() - sent, SquadResendMountEvent::RetryMs);
+   EXPECT_EQ(nullptr, ghost->getUnitImage(2)->data); // not before the retry
+   while (Sim::getCurrentTime() - sent < 2 * SquadResendMountEvent::RetryMs && !ghost->getUnitImage(2)->data)
+      frame();
+   ASSERT_NE(nullptr, ghost->getUnitImage(2)->data);
+   EXPECT_EQ(image, ghost->getUnitImage(2)->data->name);
+   EXPECT_GE(Sim::getCurrentTime() - sent, SquadResendMountEvent::RetryMs);
+
+   // Ring and unmount events reach the ghost's units directly.
+   const std::string ring = "SelectRing";
+   ASSERT_TRUE(UnitResources::getInstance().findEntry(ring));
+   EXPECT_TRUE(sendSquadRingMount(host, squad, ring));
+   EXPECT_TRUE(sendSquadRingMount(host, squad, "")); // an empty name mounts nothing
+   for (int i = 0; i < 10; ++i)
+      frame();
+   EXPECT_NE(nullptr, ghost->getRing(ring));
+   EXPECT_EQ(1u, ghost->getRingCount());
+   sendSquadRingUnmount(host, squad, ring);
+   for (int i = 0; i < 10; ++i)
+      frame();
+   EXPECT_EQ(nullptr, ghost->getRing(ring));
+   sendSquadImageUnmount(squad, host, 2);
+   for (int i = 0; i < 10; ++i)
+      frame();
+   EXPECT_EQ(nullptr, ghost->getUnitImage(2)->data);
+}
+
+TEST_F(UnitHostClient, InitialImagesReachAClientThatGhostsTheUnit)
+{
+   Squad* squad = makeSquad();
+   Unit* unit = soldier(squad, Point3F(0, 0, 0));
+   const std::string image = UnitResources::getInstance().getImageNames().front();
+   ASSERT_TRUE(unit->mountUnitImage(UnitResources::getInstance().findImage(image), 3, -1, true));
+   // Without a ghost nothing is sent.
+   unit->sendInitialImages(host);
+   host->activateGhosting();
+   ASSERT_TRUE(ghosted(squad, unit));
+   Unit* ghost = ghostOf(unit);
+   for (int i = 0; i < 10; ++i)
+      frame();
+   EXPECT_EQ(nullptr, ghost->getUnitImage(3)->data);
+   eval(std::to_string(unit->getId()) + ".mountInitialImages(" + std::to_string(host->getId()) + ");");
+   for (int i = 0; i < 10; ++i)
+      frame();
+   EXPECT_EQ(nullptr, ghost->getUnitImage(3)->data); // the method needs a battle connection
+   unit->sendInitialImages(host);
+   for (int i = 0; i < 10; ++i)
+      frame();
+   ASSERT_NE(nullptr, ghost->getUnitImage(3)->data);
+   EXPECT_EQ(image, ghost->getUnitImage(3)->data->name);
+}
+} // namespace
