@@ -69,10 +69,11 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));
    EXPECT_EQ(dataBlocks, registered(NetClassTypeDataBlock));
-   EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "ConnectionMessageEvent", "FileChunkEvent",
+   EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "CombatResolutionDisconnectEvent",
+                                       "ConnectionMessageEvent", "FileChunkEvent",
                                        "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",
                                        "NetStringEvent", "PathManagerEvent", "RemoteCommandEvent",
-                                       "SetMissionCRCEvent", "Sim2DAudioEvent", "Sim3DAudioEvent",
+                                       "SetMissionCRCEvent", "SetTeamEvent", "Sim2DAudioEvent", "Sim3DAudioEvent",
                                        "SimDataBlockEvent", "SimpleMessageEvent"}),
              registered(NetClassTypeEvent));
 }
