@@ -63,6 +63,9 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    objects.insert(objects.end(), {"RTSUnit"});
    dataBlocks.insert(dataBlocks.end(), {"RTSUnitData"});
    // Scene lighting: the mission lighting filter.
+   // The battle's cameras and props.
+   objects.insert(objects.end(), {"RTSCamera"});
+   dataBlocks.insert(dataBlocks.end(), {"RTSCameraData"});
    objects.insert(objects.end(), {"lxMissionLightingFilter"});
    dataBlocks.insert(dataBlocks.end(), {"lxMissionLightingFilterData"});
    std::sort(objects.begin(), objects.end());
@@ -72,7 +75,7 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    EXPECT_EQ((std::vector<std::string>{"ActionNetEvent", "CombatResolutionDisconnectEvent",
                                        "ConnectionMessageEvent", "FileChunkEvent",
                                        "FileDownloadRequestEvent", "GhostAlwaysObjectEvent",
-                                       "NetStringEvent", "PathManagerEvent", "RemoteCommandEvent",
+                                       "NetStringEvent", "PathManagerEvent", "RTSCameraUpdate", "RemoteCommandEvent",
                                        "SetMissionCRCEvent", "SetTeamEvent", "Sim2DAudioEvent", "Sim3DAudioEvent",
                                        "SimDataBlockEvent", "SimpleMessageEvent"}),
              registered(NetClassTypeEvent));
