@@ -64,8 +64,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    dataBlocks.insert(dataBlocks.end(), {"RTSUnitData"});
    // Scene lighting: the mission lighting filter.
    // The battle's cameras and props.
-   objects.insert(objects.end(), {"RTSCamera"});
-   dataBlocks.insert(dataBlocks.end(), {"RTSCameraData"});
+   objects.insert(objects.end(), {"AdvancedCamera", "DummyObject", "RTSCamera", "ThaumCamera"});
+   dataBlocks.insert(dataBlocks.end(), {"AdvancedCameraData", "CameraShakeData", "RTSCameraData", "ThaumCameraData"});
    objects.insert(objects.end(), {"lxMissionLightingFilter"});
    dataBlocks.insert(dataBlocks.end(), {"lxMissionLightingFilterData"});
    std::sort(objects.begin(), objects.end());

@@ -6,8 +6,8 @@
 #include "game/gameConnection.h"
 #include "game/moveRecord.h"
 #include "math/mMathFn.h"
-#include "sceneGraph/sceneGraph.h"
 #include "sim/netConnection.h"
+#include "stormgild/battleview/groundHeight.h"
 #include "terrain/terrData.h"
 
 #include <algorithm>
@@ -64,14 +64,6 @@ bool finiteMatrix(const MatrixF& matrix)
    return true;
 }
 
-// A finite datablock value from the network, else the value kept.
-void readFinite(BitStream* stream, F32& field)
-{
-   F32 value = 0.0f;
-   stream->read(&value);
-   if (std::isfinite(value))
-      field = value;
-}
 } // namespace
 
 // --- datablock ---------------------------------------------------------------------------------
@@ -100,7 +92,7 @@ void RTSCameraData::unpackData(BitStream* stream)
 {
    Parent::unpackData(stream);
    for (F32* field : {&movementSpeed, &pitchAngle, &maxHeight, &minHeight, &orbitStep})
-      readFinite(stream, *field);
+      BattleGround::readFinite(stream, *field);
 }
 
 // --- life --------------------------------------------------------------------------------------
@@ -119,8 +111,7 @@ bool RTSCamera::onAdd()
    mObjBox.maxExtents = mObjScale;
    resetWorldBox();
    addToScene();
-   SceneGraph* scene = isGhost() ? gClientSceneGraph : gServerSceneGraph;
-   mTerrain = scene ? dynamic_cast<TerrainBlock*>(scene->getCurrentTerrain()) : nullptr;
+   mTerrain = BattleGround::sideTerrain(isGhost());
    const Point3F position = getPosition();
    mPosX = mPrevPosX = position.x;
    mPosY = mPrevPosY = position.y;
@@ -162,16 +153,8 @@ void RTSCamera::getCameraTransform(F32*, MatrixF* out)
 
 F32 RTSCamera::getTerrainHeight(F32 x, F32 y) const
 {
-   if (!mTerrain)
-      return 0.0f;
-   Point3F local;
-   mTerrain->getWorldTransform().mulPoint(Point3F(x, y, 0.0f), local);
-   const Point3F& scale = mTerrain->getScale();
    F32 height = 0.0f;
-   if (scale.x == 0.0f || scale.y == 0.0f ||
-       !mTerrain->getHeight(Point2F(local.x / scale.x, local.y / scale.y), &height))
-      return 0.0f;
-   return height;
+   return BattleGround::terrainHeightAt(mTerrain, x, y, &height) ? height : 0.0f;
 }
 
 void RTSCamera::placeTransform(F32 pitch, F32 yaw, F32 x, F32 y, F32 height)
@@ -330,6 +313,11 @@ void RTSCamera::simulateTick(const MoveRecord* move)
       mPosY += step.y;
       sendPlacementToServer();
    }
+   updateContainerIfControlled();
+}
+
+void RTSCamera::updateContainerIfControlled()
+{
    if (getControllingConnection() && getContainer())
       updateContainer();
 }

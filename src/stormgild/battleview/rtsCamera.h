@@ -125,6 +125,8 @@ protected:
    Point2F moveStep(const MoveRecord& move) const;
    // On a client: the host follows with an update without values.
    void sendPlacementToServer();
+   // With a controlling connection and a container: the container update.
+   void updateContainerIfControlled();
    // Queues an update on the controlling connection, or warns.
    void sendUpdate(std::optional<F32> height, std::optional<F32> pitch, std::optional<F32> yaw,
                    const char* warning);
