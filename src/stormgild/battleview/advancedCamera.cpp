@@ -48,7 +48,6 @@ bool matchRunning()
    return match && match->mState == Thaumarchs::GameServer::Match::Running;
 }
 
-
 // A script variable's number, or nothing when it is empty.
 bool readInput(const char* name, F32* value)
 {
@@ -64,7 +63,6 @@ F32 angleOf(F32 x, F32 y)
    F32 angle = std::atan2(x, y);
    return angle < 0.0f ? angle + TwoPi : angle;
 }
-
 
 const char* formatPoint(const Point3F& point)
 {
@@ -92,17 +90,19 @@ void AdvancedCameraData::registerFields()
    addField("maxTerrainDiff", TypeF32, Offset(maxTerrainDiff, AdvancedCameraData));
    addField("orbitOffset", TypePoint3F, Offset(orbitOffset, AdvancedCameraData));
    addField("orbitMinMaxZoom", TypePoint2F, Offset(orbitMinMaxZoom, AdvancedCameraData));
-   addField("orbitMinMaxDeclination", TypePoint2F, Offset(orbitMinMaxDeclination, AdvancedCameraData));
+   addField("orbitMinMaxDeclination", TypePoint2F,
+            Offset(orbitMinMaxDeclination, AdvancedCameraData));
    addField("damping", TypeF32, Offset(damping, AdvancedCameraData));
 }
 
 void AdvancedCameraData::packData(BitStream* stream)
 {
    Parent::packData(stream);
-   for (F32 value : {lookAtOffset.x, lookAtOffset.y, lookAtOffset.z, thirdPersonOffset.x, thirdPersonOffset.y,
-                     thirdPersonOffset.z, godViewOffset.x, godViewOffset.y, godViewOffset.z, maxTerrainDiff,
-                     orbitOffset.x, orbitOffset.y, orbitOffset.z, orbitMinMaxZoom.x, orbitMinMaxZoom.y,
-                     orbitMinMaxDeclination.x, orbitMinMaxDeclination.y, damping})
+   for (F32 value :
+        {lookAtOffset.x, lookAtOffset.y, lookAtOffset.z, thirdPersonOffset.x, thirdPersonOffset.y,
+         thirdPersonOffset.z, godViewOffset.x, godViewOffset.y, godViewOffset.z, maxTerrainDiff,
+         orbitOffset.x, orbitOffset.y, orbitOffset.z, orbitMinMaxZoom.x, orbitMinMaxZoom.y,
+         orbitMinMaxDeclination.x, orbitMinMaxDeclination.y, damping})
       stream->write(value);
 }
 
@@ -110,10 +110,10 @@ void AdvancedCameraData::unpackData(BitStream* stream)
 {
    Parent::unpackData(stream);
    for (F32* field : {&lookAtOffset.x, &lookAtOffset.y, &lookAtOffset.z, &thirdPersonOffset.x,
-                      &thirdPersonOffset.y, &thirdPersonOffset.z, &godViewOffset.x, &godViewOffset.y,
-                      &godViewOffset.z, &maxTerrainDiff, &orbitOffset.x, &orbitOffset.y, &orbitOffset.z,
-                      &orbitMinMaxZoom.x, &orbitMinMaxZoom.y, &orbitMinMaxDeclination.x,
-                      &orbitMinMaxDeclination.y, &damping})
+                      &thirdPersonOffset.y, &thirdPersonOffset.z, &godViewOffset.x,
+                      &godViewOffset.y, &godViewOffset.z, &maxTerrainDiff, &orbitOffset.x,
+                      &orbitOffset.y, &orbitOffset.z, &orbitMinMaxZoom.x, &orbitMinMaxZoom.y,
+                      &orbitMinMaxDeclination.x, &orbitMinMaxDeclination.y, &damping})
       BattleGround::readFinite(stream, *field);
 }
 
@@ -216,7 +216,8 @@ F32 AdvancedCamera::getWhiteOut() const
    return !isGhost() && shape ? shape->getWhiteOut() : Parent::getWhiteOut();
 }
 
-// --- followed objects and modes ---------------------------------------------------------------------
+// --- followed objects and modes
+// ---------------------------------------------------------------------
 
 void AdvancedCamera::watch(SimObjectPtr<GameBase>& slot, GameBase* object)
 {
@@ -268,13 +269,15 @@ bool AdvancedCamera::setMode(S32 mode)
    return true;
 }
 
-// --- placing ------------------------------------------------------------------------------------------
+// --- placing
+// ------------------------------------------------------------------------------------------
 
 bool AdvancedCamera::getLookAtPoint(Point3F* point) const
 {
    if (mMode == StaticMode)
       return false;
-   GameBase* followed = mMode == ThirdPersonTargetMode ? mTargetObject.getObject() : mPlayerObject.getObject();
+   GameBase* followed =
+       mMode == ThirdPersonTargetMode ? mTargetObject.getObject() : mPlayerObject.getObject();
    if (!followed)
       return false;
    followed->getRenderTransform().mulPoint(mLookAtOffset, *point);
@@ -308,9 +311,10 @@ F32 AdvancedCamera::getGroundHeight(F32 x, F32 y) const
    F32 height = 0.0f;
    if (mTerrain)
       return BattleGround::terrainHeightAt(mTerrain, x, y, &height) ? height : 0.0f;
-   return BattleGround::rayHeightAt(isGhost(), x, y, 1000.0f, -1000.0f, BattleGround::TerrainRayMask, &height)
-             ? height
-             : 0.0f;
+   return BattleGround::rayHeightAt(isGhost(), x, y, 1000.0f, -1000.0f,
+                                    BattleGround::TerrainRayMask, &height)
+              ? height
+              : 0.0f;
 }
 
 Point3F AdvancedCamera::getWantedPosition() const
@@ -358,7 +362,8 @@ Point3F AdvancedCamera::getWantedPosition() const
          return wanted;
       player->getRenderTransform().mulPoint(mOrbitOffset, wanted);
       wanted += Point3F(std::sin(mDeclination) * std::cos(mAzimuth) * mZoom,
-                        std::sin(mAzimuth) * std::sin(mDeclination) * mZoom, std::cos(mDeclination) * mZoom);
+                        std::sin(mAzimuth) * std::sin(mDeclination) * mZoom,
+                        std::cos(mDeclination) * mZoom);
       return wanted;
    default:
       Con::errorf("process tick with no mode");
@@ -371,8 +376,8 @@ Point3F AdvancedCamera::getWantedPosition() const
 void AdvancedCamera::followTerrain(Point3F* position) const
 {
    F32 ground = 0.0f;
-   if (!BattleGround::rayHeightAt(true, position->x, position->y, position->z, FollowRayBottom, FollowRayMask,
-                                  &ground))
+   if (!BattleGround::rayHeightAt(true, position->x, position->y, position->z, FollowRayBottom,
+                                  FollowRayMask, &ground))
       return;
    const F32 rise = mThirdPersonOffset.z - (position->z - ground);
    if (std::fabs(rise) < 0.2f)
@@ -414,12 +419,11 @@ RectF AdvancedCamera::getViewRect() const
 
 bool AdvancedCamera::isInCameraView(const Point3F& point) const
 {
-   const RectF view = getViewRect();
-   return point.x >= view.point.x && point.x < view.point.x + view.extent.x && point.y >= view.point.y &&
-          point.y < view.point.y + view.extent.y;
+   return BattleGround::inGroundRect(getViewRect(), point);
 }
 
-// --- frames and ticks -------------------------------------------------------------------------------------
+// --- frames and ticks
+// -------------------------------------------------------------------------------------
 
 void AdvancedCamera::updateInputs(F32 seconds)
 {
@@ -434,10 +438,12 @@ void AdvancedCamera::updateInputs(F32 seconds)
    if (locked)
       mDeclination = F32(Con::getIntVariable("$pref::camera::pitch")) * Radian;
    mZoom = std::max(std::min(mZoom, mZoomRange.y), mZoomRange.x);
-   for (const char* name : {"$advCamera::azimuth", "$advCamera::declination", "$advCamera::zoomDistance"})
+   for (const char* name :
+        {"$advCamera::azimuth", "$advCamera::declination", "$advCamera::zoomDistance"})
       Con::setVariable(name, "");
 
-   auto input = [](const char* name) {
+   auto input = [](const char* name)
+   {
       const F32 value = Con::getFloatVariable(name);
       return std::isfinite(value) ? value : 0.0f;
    };
@@ -518,14 +524,16 @@ void AdvancedCamera::scrollAtScreenEdges()
       backward = !forward && cursor.y > F32(extent.y - 2);
    }
    SimObjectPtr<AdvancedCamera> self(this);
-   Con::evaluatef("moveLeftMouse( %d ); moveRightMouse( %d ); moveForwardMouse( %d ); moveBackwardMouse( %d );",
+   Con::evaluatef("moveLeftMouse( %d ); moveRightMouse( %d ); moveForwardMouse( %d ); "
+                  "moveBackwardMouse( %d );",
                   left, right, forward, backward);
    if (!self)
       return;
    Con::evaluate("moveEvaluate();");
    if (!self)
       return;
-   Con::evaluatef("PlayGui.overrideMouseCursor( %d );", S32(left) + 2 * right + 4 * forward + 8 * backward);
+   Con::evaluatef("PlayGui.overrideMouseCursor( %d );",
+                  S32(left) + 2 * right + 4 * forward + 8 * backward);
 }
 
 void AdvancedCamera::simulateTick(const MoveRecord* move)
@@ -574,18 +582,21 @@ void AdvancedCamera::simulateTick(const MoveRecord* move)
    Parent::simulateTick(move);
 }
 
-// --- control data -------------------------------------------------------------------------------------------
+// --- control data
+// -------------------------------------------------------------------------------------------
 
 void AdvancedCamera::writeControlData(NetConnection* connection, BitStream* stream)
 {
    Parent::writeControlData(connection, stream);
    const Point3F position = getPosition();
    stream->setPackOrigin(position);
-   for (F32 value : {position.x, position.y, position.z, mCameraPosition.x, mCameraPosition.y, mCameraPosition.z,
-                     mLookAtOffset.x, mLookAtOffset.y, mLookAtOffset.z, mThirdPersonOffset.x, mThirdPersonOffset.y,
-                     mThirdPersonOffset.z, mGodViewOffset.x, mGodViewOffset.y, mGodViewOffset.z, mOrbitOffset.x,
-                     mOrbitOffset.y, mOrbitOffset.z, mZoomRange.x, mZoomRange.y, mDeclinationRange.x,
-                     mDeclinationRange.y})
+   for (F32 value :
+        {position.x,          position.y,           position.z,           mCameraPosition.x,
+         mCameraPosition.y,   mCameraPosition.z,    mLookAtOffset.x,      mLookAtOffset.y,
+         mLookAtOffset.z,     mThirdPersonOffset.x, mThirdPersonOffset.y, mThirdPersonOffset.z,
+         mGodViewOffset.x,    mGodViewOffset.y,     mGodViewOffset.z,     mOrbitOffset.x,
+         mOrbitOffset.y,      mOrbitOffset.z,       mZoomRange.x,         mZoomRange.y,
+         mDeclinationRange.x, mDeclinationRange.y})
       stream->write(value);
    stream->writeInt(mMode, ModeBits);
    stream->writeFlag(mFollowTerrain);
@@ -606,11 +617,12 @@ void AdvancedCamera::readControlData(NetConnection* connection, BitStream* strea
       stream->read(&position[i]);
    if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
       stream->setPackOrigin(position);
-   for (F32* field : {&mCameraPosition.x, &mCameraPosition.y, &mCameraPosition.z, &mLookAtOffset.x,
-                      &mLookAtOffset.y, &mLookAtOffset.z, &mThirdPersonOffset.x, &mThirdPersonOffset.y,
-                      &mThirdPersonOffset.z, &mGodViewOffset.x, &mGodViewOffset.y, &mGodViewOffset.z,
-                      &mOrbitOffset.x, &mOrbitOffset.y, &mOrbitOffset.z, &mZoomRange.x, &mZoomRange.y,
-                      &mDeclinationRange.x, &mDeclinationRange.y})
+   for (F32* field :
+        {&mCameraPosition.x, &mCameraPosition.y, &mCameraPosition.z, &mLookAtOffset.x,
+         &mLookAtOffset.y, &mLookAtOffset.z, &mThirdPersonOffset.x, &mThirdPersonOffset.y,
+         &mThirdPersonOffset.z, &mGodViewOffset.x, &mGodViewOffset.y, &mGodViewOffset.z,
+         &mOrbitOffset.x, &mOrbitOffset.y, &mOrbitOffset.z, &mZoomRange.x, &mZoomRange.y,
+         &mDeclinationRange.x, &mDeclinationRange.y})
       BattleGround::readFinite(stream, *field);
    const S32 mode = S32(stream->readInt(ModeBits));
    // 6 and 7 are no mode: the one held stays.
@@ -631,7 +643,8 @@ void AdvancedCamera::readControlData(NetConnection* connection, BitStream* strea
       setTargetObject(objects[1]);
 }
 
-// --- script methods -----------------------------------------------------------------------------------------
+// --- script methods
+// -----------------------------------------------------------------------------------------
 
 namespace
 {
@@ -673,11 +686,11 @@ ConsoleMethod(AdvancedCamera, clearTargetObject, bool, 2, 2, "()")
 }
 
 // The mode setters answer true even when they refuse.
-#define ADVANCED_CAMERA_MODE(name, mode)                                                                    \
-   ConsoleMethod(AdvancedCamera, name, bool, 2, 2, "()")                                                   \
-   {                                                                                                       \
-      object->setMode(AdvancedCamera::mode);                                                               \
-      return true;                                                                                         \
+#define ADVANCED_CAMERA_MODE(name, mode)                                                           \
+   ConsoleMethod(AdvancedCamera, name, bool, 2, 2, "()")                                           \
+   {                                                                                               \
+      object->setMode(AdvancedCamera::mode);                                                       \
+      return true;                                                                                 \
    }
 ADVANCED_CAMERA_MODE(setTrackMode, TrackMode)
 ADVANCED_CAMERA_MODE(setGodViewMode, GodViewMode)
@@ -699,14 +712,14 @@ ConsoleMethod(AdvancedCamera, setVerticalFreedomMode, bool, 3, 3, "(on)")
    return true;
 }
 
-#define ADVANCED_CAMERA_OFFSET(setter, getter, member)                                                      \
-   ConsoleMethod(AdvancedCamera, setter, void, 3, 3, "(\"x y z\")")                                       \
-   {                                                                                                       \
-      object->member = parsePoint(argv[2]);                                                                \
-   }                                                                                                       \
-   ConsoleMethod(AdvancedCamera, getter, const char*, 2, 2, "()")                                          \
-   {                                                                                                       \
-      return formatPoint(object->member);                                                                  \
+#define ADVANCED_CAMERA_OFFSET(setter, getter, member)                                             \
+   ConsoleMethod(AdvancedCamera, setter, void, 3, 3, "(\"x y z\")")                                \
+   {                                                                                               \
+      object->member = parsePoint(argv[2]);                                                        \
+   }                                                                                               \
+   ConsoleMethod(AdvancedCamera, getter, const char*, 2, 2, "()")                                  \
+   {                                                                                               \
+      return formatPoint(object->member);                                                          \
    }
 ADVANCED_CAMERA_OFFSET(setLookAtOffset, getLookAtOffset, mLookAtOffset)
 ADVANCED_CAMERA_OFFSET(setThirdPersonOffset, getThirdPersonOffset, mThirdPersonOffset)
@@ -761,8 +774,8 @@ ConsoleMethod(AdvancedCamera, getCameraPosition, const char*, 2, 2, "()")
 {
    const Point3F position = object->getPosition();
    char* buffer = Con::getReturnBuffer(128);
-   std::snprintf(buffer, 128, "%f %f %f, %f 0 %f", position.x, position.y, position.z, object->mCameraRotation.x,
-                 object->mCameraRotation.z);
+   std::snprintf(buffer, 128, "%f %f %f, %f 0 %f", position.x, position.y, position.z,
+                 object->mCameraRotation.x, object->mCameraRotation.z);
    return buffer;
 }
 

@@ -33,11 +33,12 @@ bool DummyObject::findGround(F32 x, F32 y, F32* height) const
    const bool client = isGhost();
    F32 found = 0.0f;
    const Point3F render = getRenderPosition();
-   const bool hit = BattleGround::terrainHeightAt(BattleGround::sideTerrain(client), x, y, &found) ||
-                    BattleGround::rayHeightAt(client, render.x, render.y, 1000.0f, -1000.0f,
-                                              BattleGround::TerrainRayMask, &found) ||
-                    BattleGround::rayHeightAt(client, render.x, render.y, 1000.0f, -1000.0f, BuildingRayMask,
-                                              &found);
+   const bool hit =
+       BattleGround::terrainHeightAt(BattleGround::sideTerrain(client), x, y, &found) ||
+       BattleGround::rayHeightAt(client, render.x, render.y, 1000.0f, -1000.0f,
+                                 BattleGround::TerrainRayMask, &found) ||
+       BattleGround::rayHeightAt(client, render.x, render.y, 1000.0f, -1000.0f, BuildingRayMask,
+                                 &found);
    if (!hit)
       return false;
    *height = std::max(found, MissionArea::getGlobalFlightFloor());

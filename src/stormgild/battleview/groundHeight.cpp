@@ -38,6 +38,12 @@ bool rayHeightAt(bool client, F32 x, F32 y, F32 top, F32 bottom, U32 mask, F32* 
    *height = top + (bottom - top) * hit.t;
    return true;
 }
+bool inGroundRect(const RectF& rect, const Point3F& point)
+{
+   return point.x >= rect.point.x && point.x < rect.point.x + rect.extent.x &&
+          point.y >= rect.point.y && point.y < rect.point.y + rect.extent.y;
+}
+
 Point2F insideMissionArea(F32 x, F32 y)
 {
    const RectI& area = MissionArea::getGlobalArea();

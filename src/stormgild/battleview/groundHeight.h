@@ -5,6 +5,7 @@
 #pragma once
 
 #include "math/mPoint.h"
+#include "math/mRect.h"
 #include "platform/types.h"
 
 class BitStream;
@@ -22,6 +23,10 @@ bool terrainHeightAt(const TerrainBlock* terrain, F32 x, F32 y, F32* height);
 // A ray from (x, y, top) down to (x, y, bottom) against mask in the side's
 // container; false when it hits nothing.
 bool rayHeightAt(bool client, F32 x, F32 y, F32 top, F32 bottom, U32 mask, F32* height);
+
+// Whether the point's x and y lie in the ground rectangle (its far edges
+// excluded); z does not count.
+bool inGroundRect(const RectF& rect, const Point3F& point);
 
 // (x, y) held inside the mission area: at or beyond an edge gives the edge.
 Point2F insideMissionArea(F32 x, F32 y);

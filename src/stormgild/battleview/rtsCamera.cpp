@@ -217,8 +217,8 @@ void RTSCamera::sendHeightUpdate()
    sendUpdate(mOrbitDistance, {}, {}, "This camera's not in control of anything!");
 }
 
-void RTSCamera::sendUpdate(std::optional<F32> height, std::optional<F32> pitch, std::optional<F32> yaw,
-                           const char* warning)
+void RTSCamera::sendUpdate(std::optional<F32> height, std::optional<F32> pitch,
+                           std::optional<F32> yaw, const char* warning)
 {
    NetConnection* connection = getControllingConnection();
    if (!connection)
@@ -243,7 +243,8 @@ void RTSCamera::placeAt(F32 x, F32 y)
    const F32 placedX = x - forward.x * mOrbitDistance;
    const F32 placedY = y - forward.y * mOrbitDistance;
    MatrixF transform = getTransform();
-   transform.setPosition(Point3F(placedX, placedY, getTerrainHeight(placedX, placedY) + mCurrentHeight));
+   transform.setPosition(
+       Point3F(placedX, placedY, getTerrainHeight(placedX, placedY) + mCurrentHeight));
    setTransform(transform);
    mPosX = mPrevPosX = placedX;
    mPosY = mPrevPosY = placedY;
@@ -272,9 +273,7 @@ RectF RTSCamera::getGroundViewRect()
 
 bool RTSCamera::isInCameraView(const Point3F& point)
 {
-   const RectF view = getGroundViewRect();
-   return point.x >= view.point.x && point.x < view.point.x + view.extent.x && point.y >= view.point.y &&
-          point.y < view.point.y + view.extent.y;
+   return BattleGround::inGroundRect(getGroundViewRect(), point);
 }
 
 // --- ticks -------------------------------------------------------------------------------------
@@ -363,15 +362,16 @@ void RTSCamera::blendTick(F32 fraction)
       transform = MatrixF(EulerF(0.0f, 0.0f, yaw));
       transform.mul(MatrixF(EulerF(pitch, 0.0f, 0.0f)));
    }
-   transform.setPosition(Point3F(position.x, position.y, getTerrainHeight(position.x, position.y) + height));
+   transform.setPosition(
+       Point3F(position.x, position.y, getTerrainHeight(position.x, position.y) + height));
    setTransform(transform);
    setRenderTransform(transform);
 }
 
 // --- updates -----------------------------------------------------------------------------------
 
-void RTSCamera::applyUpdate(const MatrixF& transform, std::optional<F32> height, std::optional<F32> pitch,
-                            std::optional<F32> yaw)
+void RTSCamera::applyUpdate(const MatrixF& transform, std::optional<F32> height,
+                            std::optional<F32> pitch, std::optional<F32> yaw)
 {
    setTransform(transform);
    if (height)
@@ -386,15 +386,17 @@ void RTSCamera::applyUpdate(const MatrixF& transform, std::optional<F32> height,
       setYaw(*yaw, false, true);
 }
 
-RTSCameraUpdate::RTSCameraUpdate(RTSCamera* camera, NetConnection* connection, std::optional<F32> height,
-                                 std::optional<F32> pitch, std::optional<F32> yaw)
-   : mHeight(height), mPitch(pitch), mYaw(yaw)
+RTSCameraUpdate::RTSCameraUpdate(RTSCamera* camera, NetConnection* connection,
+                                 std::optional<F32> height, std::optional<F32> pitch,
+                                 std::optional<F32> yaw)
+    : mHeight(height), mPitch(pitch), mYaw(yaw)
 {
    if (!camera)
       return;
    mTransform = camera->getTransform();
    mFromGhostingSide = !camera->isGhost();
-   mIndex = mFromGhostingSide ? (connection ? connection->getGhostIndex(camera) : -1) : camera->getNetIndex();
+   mIndex = mFromGhostingSide ? (connection ? connection->getGhostIndex(camera) : -1)
+                              : camera->getNetIndex();
 }
 
 void RTSCameraUpdate::pack(NetConnection*, BitStream* stream)
@@ -441,8 +443,8 @@ void RTSCameraUpdate::onReceived(NetConnection* connection)
       Con::errorf("Received a RTSCameraUpdate for a RTSCamera that isn't ghosted!");
       return;
    }
-   NetObject* object =
-      atClient ? connection->resolveGhost(mIndex) : connection->resolveObjectFromGhostIndex(mIndex);
+   NetObject* object = atClient ? connection->resolveGhost(mIndex)
+                                : connection->resolveObjectFromGhostIndex(mIndex);
    auto* camera = dynamic_cast<RTSCamera*>(object);
    if (!camera)
    {

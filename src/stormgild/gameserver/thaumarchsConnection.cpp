@@ -126,7 +126,8 @@ const char* ThaumarchsConnection::refuseClaim(U32 playerId) const
    Match* match = currentMatch();
    if (!match)
       return "there is no match";
-   const MatchPlayer* player = playerId > 0 && playerId <= U16_MAX ? match->findPlayer(U16(playerId)) : nullptr;
+   const MatchPlayer* player =
+       playerId > 0 && playerId <= U16_MAX ? match->findPlayer(U16(playerId)) : nullptr;
    if (!player)
       return "the match has no such player";
    if (findByPlayerId(S32(playerId)))
@@ -135,8 +136,8 @@ const char* ThaumarchsConnection::refuseClaim(U32 playerId) const
       return nullptr;
    if (match->mHostPlayer == player)
       return "only the host's own client stands for the host";
-   if (!sameHost(getNetAddress(), player->mAddress) && !sameHost(getNetAddress(), player->mSecondAddress) &&
-       !fromRelay(getNetAddress()))
+   if (!sameHost(getNetAddress(), player->mAddress) &&
+       !sameHost(getNetAddress(), player->mSecondAddress) && !fromRelay(getNetAddress()))
       return "the request does not come from the player's address";
    return nullptr;
 }
@@ -161,7 +162,8 @@ bool ThaumarchsConnection::readConnectRequest(BitStream* stream, const char** re
    Match* match = currentMatch();
    if (match->isSinglePlayer())
    {
-      Thaumarchs::GameServer::Patria* patria = getMatchPlayer() ? getMatchPlayer()->mPatria.getObject() : nullptr;
+      Thaumarchs::GameServer::Patria* patria =
+          getMatchPlayer() ? getMatchPlayer()->mPatria.getObject() : nullptr;
       SimObjectPtr<ThaumarchsConnection> alive(this);
       Con::evaluatef("setGnosis(%d);", patria ? S32(patria->mGnosis) : 0);
       if (!alive)
@@ -225,7 +227,8 @@ bool ThaumarchsConnection::setTeam(S32 team)
    const bool hostSide = !isConnectionToServer();
    if (hostSide && (team < 0 || team > MaxTeam))
    {
-      Con::errorf("Team %d cannot be sent to client %d: teams are 0 to %d.", team, getId(), MaxTeam);
+      Con::errorf("Team %d cannot be sent to client %d: teams are 0 to %d.", team, getId(),
+                  MaxTeam);
       return false;
    }
    mTeam = team;

@@ -49,7 +49,8 @@ protected:
            "function moveBackwardMouse(%on) { $edges = $edges @ \"B\" @ %on; }"
            "function moveEvaluate() { $edges = $edges @ \"E\"; }"
            "new ScriptObject(PlayGui);"
-           "function PlayGui::overrideMouseCursor(%this, %flags) { $edges = $edges @ \"C\" @ %flags; }");
+           "function PlayGui::overrideMouseCursor(%this, %flags) { $edges = $edges @ \"C\" @ "
+           "%flags; }");
    }
    static void TearDownTestSuite()
    {
@@ -58,7 +59,8 @@ protected:
    }
    void SetUp() override
    {
-      area = dynamic_cast<MissionArea*>(Sim::findObject(eval("return new MissionArea() { area = \"-500 -500 1000 1000\"; };").c_str()));
+      area = dynamic_cast<MissionArea*>(Sim::findObject(
+          eval("return new MissionArea() { area = \"-500 -500 1000 1000\"; };").c_str()));
       ASSERT_NE(nullptr, area);
       keep(area);
    }
@@ -110,15 +112,14 @@ TEST_F(BattleCamerasTest, TheOrbitsAzimuthWrapsOnceAndItsElevationAndDistanceAre
       F32 azimuth, elevation, radius;
    };
    const Case cases[] = {
-      {"rotateOrbit(400, 0)", 40, 80, 20},     // the first turn brings 90 into 10..80
-      {"rotateOrbit(-400, 0)", 0, 80, 20},     // 40 - 400 = -360, +360 once
-      {"rotateOrbit(-400, 0)", -40, 80, 20},   // -400 + 360
-      {"rotateOrbit(0, 5)", 320, 80, 20},      // below 0: +360 once; above 80: 80
-      {"rotateOrbit(0, -70)", 320, 10, 20},    // 10 exactly: 10
-      {"rotateOrbit(0, -5)", 320, 10, 20},     // below: 10
-      {"zoomOrbit(100)", 320, 10, 80},
-      {"zoomOrbit(-75)", 320, 10, 10},
-      {"zoomOrbit(\"12.9\")", 320, 10, 22},    // whole numbers
+       {"rotateOrbit(400, 0)", 40, 80, 20},   // the first turn brings 90 into 10..80
+       {"rotateOrbit(-400, 0)", 0, 80, 20},   // 40 - 400 = -360, +360 once
+       {"rotateOrbit(-400, 0)", -40, 80, 20}, // -400 + 360
+       {"rotateOrbit(0, 5)", 320, 80, 20},    // below 0: +360 once; above 80: 80
+       {"rotateOrbit(0, -70)", 320, 10, 20},  // 10 exactly: 10
+       {"rotateOrbit(0, -5)", 320, 10, 20},   // below: 10
+       {"zoomOrbit(100)", 320, 10, 80},       {"zoomOrbit(-75)", 320, 10, 10},
+       {"zoomOrbit(\"12.9\")", 320, 10, 22}, // whole numbers
    };
    ConsoleCapture capture;
    for (const Case& c : cases)
@@ -128,7 +129,8 @@ TEST_F(BattleCamerasTest, TheOrbitsAzimuthWrapsOnceAndItsElevationAndDistanceAre
       EXPECT_FLOAT_EQ(c.elevation, camera->getOrbitElevation()) << c.call;
       EXPECT_FLOAT_EQ(c.radius, camera->getOrbitRadius()) << c.call;
    }
-   EXPECT_FALSE(capture.warnings().empty()) << "without a connection the camera warns and still moves";
+   EXPECT_FALSE(capture.warnings().empty())
+       << "without a connection the camera warns and still moves";
    EXPECT_FLOAT_EQ(22.0f, camera->getOrbitDistance());
 }
 
@@ -224,15 +226,17 @@ TEST_F(BattleCamerasTest, ModesNeedTheirObjectsAndPlaceTheCamera)
    ConsoleCapture capture;
    EXPECT_EQ("1", eval("return " + id + ".setOrbitMode();"));
    EXPECT_EQ(AdvancedCamera::ThirdPersonMode, camera->getMode());
-   EXPECT_EQ(std::vector<std::string>{"AdvancedCamera: missing player object prior to changing mode"},
-             capture.errors());
+   EXPECT_EQ(
+       std::vector<std::string>{"AdvancedCamera: missing player object prior to changing mode"},
+       capture.errors());
 
    DummyObject* player = dummy(Point3F(10, 20, 0));
    EXPECT_EQ("1", eval("return " + id + ".setPlayerObject(" + player->getIdString() + ");"));
    EXPECT_EQ("0", eval("return " + id + ".setTargetObject(NoSuchObject);"));
    eval(id + ".setThirdPersonTargetMode();");
    EXPECT_EQ(AdvancedCamera::ThirdPersonMode, camera->getMode());
-   EXPECT_EQ("AdvancedCamera: missing player and target object prior to changing mode", capture.errors().back());
+   EXPECT_EQ("AdvancedCamera: missing player and target object prior to changing mode",
+             capture.errors().back());
    EXPECT_EQ(player->getIdString(), eval("return " + id + ".getDummyObject();"));
 
    // God view: above and behind the player, looking at its look-at point.
@@ -327,8 +331,8 @@ TEST_F(BattleCamerasTest, AShakeFallsOffWithDistanceUpToMaxDistance)
       bool starts;
       F32 amplitude;
    };
-   for (const Case& c : {Case{"0 0 0", true, 4.0f}, Case{"50 0 0", true, 2.0f}, Case{"0 100 0", true, 0.0f},
-                         Case{"0 100.5 0", false, 0.0f}})
+   for (const Case& c : {Case{"0 0 0", true, 4.0f}, Case{"50 0 0", true, 2.0f},
+                         Case{"0 100 0", true, 0.0f}, Case{"0 100.5 0", false, 0.0f}})
    {
       gCameraFXList.clear();
       eval(std::string("shakeCamera(\"") + c.origin + "\", TestShake);");

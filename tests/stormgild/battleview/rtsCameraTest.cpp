@@ -6,9 +6,9 @@
 
 #include "../../consoleTestSupport.h"
 #include "../../core/consoleCapture.h"
+#include "game/gameConnection.h"
 #include "game/gameProcess.h"
 #include "game/moveRecord.h"
-#include "game/gameConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,8 @@ TEST_F(RTSCameraTest, HeightClimbsAtTheMovementSpeedWithoutAnUpperLimit)
 
    ConsoleCapture yaw;
    eval(id + ".setYawAngle(5);");
-   EXPECT_EQ(std::vector<std::string>{"This camera\xB4s not in control of anything!"}, yaw.warnings());
+   EXPECT_EQ(std::vector<std::string>{"This camera\xB4s not in control of anything!"},
+             yaw.warnings());
 }
 
 TEST_F(RTSCameraTest, MovesSlideItTurnedByItsYawAndTheClientSmoothsBetweenTicks)
@@ -171,7 +172,8 @@ TEST_F(RTSCameraTest, SetCameraPositionFacesTheWholeNumberPoint)
    EXPECT_NEAR(50.0f, position.y + forward.y * cam->getOrbitDistance(), 0.001f);
    EXPECT_GT(std::fabs(forward.y), 0.1f) << "the camera stands back from the point";
    EXPECT_EQ(position.x, cam->getGroundPosition().x);
-   const std::string shown = eval(std::string("return ") + cam->getIdString() + ".getCameraPosition();");
+   const std::string shown =
+       eval(std::string("return ") + cam->getIdString() + ".getCameraPosition();");
    EXPECT_EQ(2u, std::count(shown.begin(), shown.end(), '.')) << shown;
 }
 
@@ -187,9 +189,10 @@ TEST_F(RTSCameraTest, TheViewRectangleIsWorldAligned)
    EXPECT_NEAR(focus.x - a, view.point.x, 0.01f);
    EXPECT_NEAR(focus.y - b, view.point.y, 0.01f);
    const std::string id = cam->getIdString();
-   auto inView = [&](F32 x, F32 y) {
-      return eval("return " + id + ".isInCameraView(\"" + std::to_string(x) + " " + std::to_string(y) + " 999\");") ==
-             "1";
+   auto inView = [&](F32 x, F32 y)
+   {
+      return eval("return " + id + ".isInCameraView(\"" + std::to_string(x) + " " +
+                  std::to_string(y) + " 999\");") == "1";
    };
    EXPECT_TRUE(inView(focus.x, focus.y));
    EXPECT_TRUE(inView(focus.x - a + 0.01f, focus.y - b + 0.01f));
@@ -338,7 +341,8 @@ TEST_F(RTSCameraPair, TheClientsMovesReachTheHostAndItsScriptChangesComeBack)
    ghost->simulateTick(&move);
    client->checkPacketSend(true);
    EXPECT_NEAR(ghost->getPosition().y, own->getPosition().y, 0.001f);
-   EXPECT_NEAR(1.28f, own->getPosition().y, 0.001f) << "the ghost starts from its own ground position";
+   EXPECT_NEAR(1.28f, own->getPosition().y, 0.001f)
+       << "the ghost starts from its own ground position";
 
    // The host's script sets a pitch; the client's copy takes the target.
    eval(std::string(own->getIdString()) + ".setPitchAngle(30);");

@@ -8,10 +8,10 @@
 #include "../../consoleTestSupport.h"
 #include "../../core/consoleCapture.h"
 #include "core/bitStream.h"
+#include "socketPair.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/match/singlePlayerMission.h"
-#include "socketPair.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,8 @@ const Bytes kPeerTimeoutFrame = {0x00, 0x21, 0x17, 0, 0, 0, 4, 0, 0, 0, 0x17};
 size_t countFrames(const Bytes& sent, const Bytes& frame)
 {
    size_t count = 0;
-   for (auto at = sent.begin(); (at = std::search(at, sent.end(), frame.begin(), frame.end())) != sent.end();
+   for (auto at = sent.begin();
+        (at = std::search(at, sent.end(), frame.begin(), frame.end())) != sent.end();
         at += frame.size())
       ++count;
    return count;
@@ -74,7 +75,8 @@ protected:
       eval("function setGnosis(%g) { $gnosis = %g; }");
       Con::setVariable("$gnosis", "");
       useMatch(new Match);
-      ServerCoupling::getInstance()->attachSocket(std::shared_ptr<Socket>(std::move(mServer.client)));
+      ServerCoupling::getInstance()->attachSocket(
+          std::shared_ptr<Socket>(std::move(mServer.client)));
    }
    void TearDown() override
    {
@@ -171,19 +173,20 @@ TEST_F(ThaumarchsConnectionTest, ConnectRequestsBindOnlyAPlayerOfTheMatchFromIts
       bool accepted;
    };
    const Case cases[] = {
-      {"a player the match does not have", ipAddress(127, 0, 0, 2), 7, "", false},
-      {"player 0 (the local player's alias)", ipAddress(127, 0, 0, 1), 0, "", false},
-      {"a player bound to a live connection", ipAddress(127, 0, 0, 2), 2, "", false},
-      {"the host's own id from a remote peer", ipAddress(127, 0, 0, 1), 1, "", false},
-      {"an id beyond 16 bits naming player 2", ipAddress(127, 0, 0, 2), 0x10002, "", false},
+       {"a player the match does not have", ipAddress(127, 0, 0, 2), 7, "", false},
+       {"player 0 (the local player's alias)", ipAddress(127, 0, 0, 1), 0, "", false},
+       {"a player bound to a live connection", ipAddress(127, 0, 0, 2), 2, "", false},
+       {"the host's own id from a remote peer", ipAddress(127, 0, 0, 1), 1, "", false},
+       {"an id beyond 16 bits naming player 2", ipAddress(127, 0, 0, 2), 0x10002, "", false},
    };
    for (const Case& c : cases)
    {
       Con::setVariable("$Pref::MatchServer::IP", c.relay);
       ThaumarchsConnection* connection = peerAt(c.from);
       ConsoleCapture capture;
-      EXPECT_EQ(c.accepted ? "" : ThaumarchsConnection::InvalidPlayerReason, claim(connection, c.playerId))
-         << c.name;
+      EXPECT_EQ(c.accepted ? "" : ThaumarchsConnection::InvalidPlayerReason,
+                claim(connection, c.playerId))
+          << c.name;
       EXPECT_EQ(-1, connection->getPlayerId()) << c.name;
       EXPECT_EQ(1u, capture.errors().size()) << c.name << ": the refusal is logged";
    }
@@ -200,17 +203,18 @@ TEST_F(ThaumarchsConnectionTest, ADirectPeerMustComeFromThePlayersAddressOrTheRe
       bool accepted;
    };
    const Case cases[] = {
-      {"the player's first address", ipAddress(127, 0, 0, 2), "", true},
-      {"the player's second address, another port", ipAddress(127, 0, 0, 3, 4000), "", true},
-      {"someone else's address", ipAddress(127, 0, 0, 9), "", false},
-      {"the game server's relay", ipAddress(127, 0, 0, 9), "127.0.0.9", true},
-      {"not the relay", ipAddress(127, 0, 0, 8), "127.0.0.9", false},
+       {"the player's first address", ipAddress(127, 0, 0, 2), "", true},
+       {"the player's second address, another port", ipAddress(127, 0, 0, 3, 4000), "", true},
+       {"someone else's address", ipAddress(127, 0, 0, 9), "", false},
+       {"the game server's relay", ipAddress(127, 0, 0, 9), "127.0.0.9", true},
+       {"not the relay", ipAddress(127, 0, 0, 8), "127.0.0.9", false},
    };
    for (const Case& c : cases)
    {
       Con::setVariable("$Pref::MatchServer::IP", c.relay);
       ThaumarchsConnection* connection = peerAt(c.from);
-      EXPECT_EQ(c.accepted ? "" : ThaumarchsConnection::InvalidPlayerReason, claim(connection, 2)) << c.name;
+      EXPECT_EQ(c.accepted ? "" : ThaumarchsConnection::InvalidPlayerReason, claim(connection, 2))
+          << c.name;
       EXPECT_EQ(c.accepted ? 2 : -1, connection->getPlayerId()) << c.name;
       connection->enterCombatResolution();
       connection->deleteObject(); // frees player 2 for the next case
@@ -309,13 +313,19 @@ TEST_F(ThaumarchsConnectionTest, TeamEventAndConnectRequestBytes)
       if (full[(start + bit) / 8] & (1u << ((start + bit) % 8)))
          id[bit / 8] |= U8(1u << (bit % 8));
    EXPECT_EQ(fixture("connectPlayerId2.bin"), id);
-   EXPECT_EQ(0, std::memcmp(base, full, size_t(start / 8))) << "the game connection's part comes first";
+   EXPECT_EQ(0, std::memcmp(base, full, size_t(start / 8)))
+       << "the game connection's part comes first";
 }
 
 // Which losses reach the game server as PeerTimeout, and what is logged.
 TEST_F(ThaumarchsConnectionTest, LostPeersAreReportedUnlessTheBattleIsOver)
 {
-   enum Loss { TimedOut, Dropped, Removed };
+   enum Loss
+   {
+      TimedOut,
+      Dropped,
+      Removed
+   };
    struct Case
    {
       const char* name;
@@ -327,20 +337,24 @@ TEST_F(ThaumarchsConnectionTest, LostPeersAreReportedUnlessTheBattleIsOver)
       const char* line; // %d: the connection's id
    };
    const Case cases[] = {
-      {"host's client times out", false, TimedOut, false, true, 1, "Client %d timed out."},
-      {"host's client times out after the end", false, TimedOut, true, true, 1, "Client %d timed out."},
-      {"host's client drops", false, Dropped, false, true, 1, "Client %d disconnected."},
-      {"host's client drops after the end", false, Dropped, true, true, 1, "Client %d disconnected."},
-      {"host's client removed", false, Removed, false, true, 1, ""},
-      {"host's client removed after the end", false, Removed, true, true, 0, ""},
-      {"host's client times out without match", false, TimedOut, false, false, 0, "Client %d timed out."},
-      {"host's client removed without match", false, Removed, false, false, 0, ""},
-      {"connection to the host times out", true, TimedOut, false, true, 1, "Connection to server timed out"},
-      {"connection to the host drops", true, Dropped, false, true, 1, ""},
-      {"connection to the host removed", true, Removed, false, true, 0, ""},
+       {"host's client times out", false, TimedOut, false, true, 1, "Client %d timed out."},
+       {"host's client times out after the end", false, TimedOut, true, true, 1,
+        "Client %d timed out."},
+       {"host's client drops", false, Dropped, false, true, 1, "Client %d disconnected."},
+       {"host's client drops after the end", false, Dropped, true, true, 1,
+        "Client %d disconnected."},
+       {"host's client removed", false, Removed, false, true, 1, ""},
+       {"host's client removed after the end", false, Removed, true, true, 0, ""},
+       {"host's client times out without match", false, TimedOut, false, false, 0,
+        "Client %d timed out."},
+       {"host's client removed without match", false, Removed, false, false, 0, ""},
+       {"connection to the host times out", true, TimedOut, false, true, 1,
+        "Connection to server timed out"},
+       {"connection to the host drops", true, Dropped, false, true, 1, ""},
+       {"connection to the host removed", true, Removed, false, true, 0, ""},
    };
    eval("function ThaumarchsConnection::onDrop(%this, %reason) { $dropped = %this; }"
-                 "$dropped = \"\";");
+        "$dropped = \"\";");
    for (const Case& c : cases)
    {
       if (!c.match)
@@ -376,7 +390,8 @@ TEST_F(ThaumarchsConnectionTest, LostPeersAreReportedUnlessTheBattleIsOver)
       if (!c.match)
          useMatch(new Match);
    }
-   EXPECT_EQ("", std::string(Con::getVariable("$dropped"))) << "no script hears of a dropped battle connection";
+   EXPECT_EQ("", std::string(Con::getVariable("$dropped")))
+       << "no script hears of a dropped battle connection";
 }
 
 TEST_F(ThaumarchsConnectionTest, CombatResolutionIsLoggedPerRole)
@@ -392,8 +407,9 @@ TEST_F(ThaumarchsConnectionTest, CombatResolutionIsLoggedPerRole)
    eval("$result = " + std::string(client->getIdString()) + ".isInCombatResolution();");
    EXPECT_EQ(1, Con::getIntVariable("$result"));
    const std::vector<std::string> errors = capture.errors();
-   EXPECT_NE(errors.end(), std::find(errors.begin(), errors.end(),
-                                     "Server is in combat resolution and can be safely disconnected."));
+   EXPECT_NE(errors.end(),
+             std::find(errors.begin(), errors.end(),
+                       "Server is in combat resolution and can be safely disconnected."));
    // The host's own connection was removed after the end: no report.
    host->deleteObject();
    EXPECT_EQ(0u, peerTimeoutsSent());
