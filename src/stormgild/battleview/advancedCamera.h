@@ -27,7 +27,7 @@
 #include "math/mPoint.h"
 #include "math/mRect.h"
 
-class TerrainBlock;
+#include "terrain/terrData.h"
 
 class AdvancedCameraData : public ShapeBaseData
 {

@@ -33,7 +33,7 @@
 
 #include <optional>
 
-class TerrainBlock;
+#include "terrain/terrData.h"
 
 class RTSCameraData : public ShapeBaseData
 {
