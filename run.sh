@@ -23,6 +23,7 @@ cp -R data/. "$root"/
 python3 tools/makeSounds.py "$root"
 python3 tools/makeUnitResources.py "$root"
 python3 tools/makeLightingImages.py "$root"
+python3 tools/makeBattleProps.py "$root"
 art=build/art
 if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
    [ tools/makeLobbyArt.py -nt "$art/.drawn" ] || [ tools/makeArmyHqArt.py -nt "$art/.drawn" ]; then

@@ -64,7 +64,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    dataBlocks.insert(dataBlocks.end(), {"RTSUnitData"});
    // Scene lighting: the mission lighting filter.
    // The battle's cameras and props.
-   objects.insert(objects.end(), {"AdvancedCamera", "DummyObject", "RTSCamera", "ThaumCamera"});
+   objects.insert(objects.end(), {"AdvancedCamera", "DummyObject", "RTSCamera", "StaticBuilding", "ThaumCamera",
+                                  "Tree", "Waterfall", "fxTreeReplicatedStatic", "fxTreeReplicator"});
    dataBlocks.insert(dataBlocks.end(), {"AdvancedCameraData", "CameraShakeData", "RTSCameraData", "ThaumCameraData"});
    objects.insert(objects.end(), {"lxMissionLightingFilter"});
    dataBlocks.insert(dataBlocks.end(), {"lxMissionLightingFilterData"});

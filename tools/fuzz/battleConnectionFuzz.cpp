@@ -129,7 +129,8 @@ void readDataBlock(U32 kind, const uint8_t* bytes, size_t length)
       data.unpackData(&stream);
       return;
    }
-   SimDataBlock* data = kind == 0 ? static_cast<SimDataBlock*>(new RTSCameraData) : new ThaumCameraData;
+   SimDataBlock* data =
+       kind == 0 ? static_cast<SimDataBlock*>(new RTSCameraData) : new ThaumCameraData;
    data->unpackData(&stream);
    data->assignId();
    if (!data->registerObject())
@@ -199,7 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       host->setControlObject(cameras[0]);
       host->activateGhosting();
    }
-   auto exchange = [&] {
+   auto exchange = [&]
+   {
       NetObject::collapseDirtyList();
       for (SimObjectPtr<ThaumarchsConnection>& end : ends)
          if (end)
@@ -213,11 +215,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                  {
                     switch (op % 6)
                     {
-                    case 0: readConnectRequest(op, bytes, length); break;
-                    case 1: runEvent<SetTeamEvent>(ends[(op & 8) ? 1 : 0], bytes, length); break;
-                    case 2: runEvent<RTSCameraUpdate>(ends[(op & 8) ? 0 : 1], bytes, length); break;
-                    case 3: readControlData(bytes, length); break;
-                    case 4: readDataBlock((op >> 3) & 3, bytes, length); break;
+                    case 0:
+                       readConnectRequest(op, bytes, length);
+                       break;
+                    case 1:
+                       runEvent<SetTeamEvent>(ends[(op & 8) ? 1 : 0], bytes, length);
+                       break;
+                    case 2:
+                       runEvent<RTSCameraUpdate>(ends[(op & 8) ? 0 : 1], bytes, length);
+                       break;
+                    case 3:
+                       readControlData(bytes, length);
+                       break;
+                    case 4:
+                       readDataBlock((op >> 3) & 3, bytes, length);
+                       break;
                     default:
                        if (ThaumarchsConnection* end = ends[(op & 8) ? 1 : 0])
                           feed(end, bytes, length, false);

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 using namespace Thaumarchs;
 using Thaumarchs::GameServer::Match;
@@ -364,6 +366,38 @@ TEST_F(BattleCamerasTest, AShakeFallsOffWithDistanceUpToMaxDistance)
    EXPECT_EQ(0.0f, received.maxdistance);
    EXPECT_FALSE(shakeCameraAt(Point3F(0, 0, 0), received));
    client->setControlObject(nullptr);
+}
+
+// The data root's camera datablocks: a client-only advanced camera of the
+// lobby's kind follows a client-only dummy of "DummyBlock".
+TEST_F(BattleCamerasTest, TheDataRootsCameraDataBlocksMakeAWorkingLobbyCamera)
+{
+   std::ifstream file(std::string(THAUM_DATA) + "/vexa/data/battle/cameras.cs");
+   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+   ASSERT_FALSE(text.empty());
+   ConsoleCapture capture;
+   eval(text);
+   EXPECT_TRUE(capture.errors().empty()) << capture.errors().front();
+   for (const char* name : {"BattleStrategyCamera", "BattleOrbitCamera", "BattleCamera",
+                            "DummyBlock", "SmallImpactShake", "BuildingCollapseShake"})
+      EXPECT_NE(nullptr, dynamic_cast<SimDataBlock*>(Sim::findObject(name))) << name;
+   auto* camera = add(new AdvancedCamera(true), "BattleCamera");
+   auto* follow = new DummyObject(true);
+   follow->setPosition(Point3F(0, 0, 0));
+   add(follow, "DummyBlock");
+   camera->setPlayerObject(follow);
+   camera->setMode(AdvancedCamera::OrbitMode);
+   follow->setTargetPoint(Point3F(30, 0, 0));
+   for (int i = 0; i < 10; ++i)
+   {
+      follow->simulateTick(nullptr);
+      camera->advanceFrame(0.032f);
+   }
+   EXPECT_NEAR(30.0f, follow->getPosition().x, 0.001f);
+   Point3F lookAt;
+   ASSERT_TRUE(camera->getLookAtPoint(&lookAt));
+   const Point3F toFollowed = lookAt - camera->getPosition();
+   EXPECT_GT(mDot(camera->getTransform().getColumn(1), toFollowed), 0.99f * toFollowed.len());
 }
 
 TEST_F(BattleCamerasTest, ControlDataCarriesTheModeOffsetsAndRanges)
