@@ -10,13 +10,16 @@
 //   3  an advanced camera's control data
 //   4  a datablock's network form: strategy, orbit or advanced camera, or
 //      camera shake (op >> 3 & 3), then used by a camera tick or a shake
-//   5  a data packet's body for one end (op & 8: the host)
+//   5  op & 16: a client's tree replicator (op & 32: a static building)
+//      reads the bytes as a host's update; else a data packet's body for
+//      one end (op & 8: the host)
 // After each record (op & 64) both ends send a packet and the cameras tick.
 // Nothing may crash, hang, leak or read outside its buffers.
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "game/moveRecord.h"
 #include "netFuzzSupport.h"
+#include "stormgild/ambience/worldProps.h"
 #include "stormgild/battleview/advancedCamera.h"
 #include "stormgild/battleview/cameraShake.h"
 #include "stormgild/battleview/dummyObject.h"
@@ -110,6 +113,31 @@ void readControlData(const uint8_t* bytes, size_t length)
    camera->readControlData(nullptr, &stream);
    camera->advanceFrame(0.032f);
    camera->deleteObject();
+}
+
+void readPropUpdate(bool building, const uint8_t* bytes, size_t length)
+{
+   Buffer buffer(bytes, length);
+   BitStream stream(buffer.data, S32(buffer.size));
+   NetConnection::clearPacketError();
+   if (building)
+   {
+      StaticBuilding ghost;
+      ghost.unpackUpdate(nullptr, &stream);
+      NetConnection::clearPacketError();
+      return;
+   }
+   auto* replicator = new fxTreeReplicator;
+   replicator->setTransform(MatrixF());
+   if (!replicator->registerObject())
+   {
+      delete replicator;
+      return;
+   }
+   replicator->startClientReplication();
+   replicator->unpackUpdate(nullptr, &stream);
+   replicator->deleteObject();
+   NetConnection::clearPacketError();
 }
 
 void readDataBlock(U32 kind, const uint8_t* bytes, size_t length)
@@ -231,7 +259,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                        readDataBlock((op >> 3) & 3, bytes, length);
                        break;
                     default:
-                       if (ThaumarchsConnection* end = ends[(op & 8) ? 1 : 0])
+                       if (op & 16)
+                          readPropUpdate((op & 32) != 0, bytes, length);
+                       else if (ThaumarchsConnection* end = ends[(op & 8) ? 1 : 0])
                           feed(end, bytes, length, false);
                     }
                     if (op & 64)
