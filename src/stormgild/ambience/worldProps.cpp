@@ -11,6 +11,7 @@
 #include "shapes/tsShapeInstance.h"
 #include "sim/container.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
+#include "stormgild/gameserver/coupling/userInfo.h"
 #include "stormgild/gameserver/match/match.h"
 
 #include <algorithm>
@@ -93,8 +94,14 @@ bool StaticBuilding::allowedByMatch() const
    {
       const GameServer::MatchPlayer* player =
           mTeam < S32(U16_MAX) ? match->findPlayer(U16(mTeam + 1)) : nullptr;
-      const GameServer::Patria* patria = player ? player->mPatria.getObject() : nullptr;
-      if (!patria || S32(patria->mRace) != mRace)
+      // The player's race is its user record's; a player known only by its
+      // patria counts with the patria's.
+      S32 race = -1;
+      if (player && player->mInfo)
+         race = S32(player->mInfo->raceCode);
+      else if (player && player->mPatria)
+         race = S32(player->mPatria->mRace);
+      if (race != mRace)
          return false;
    }
    return match->isSinglePlayer() ? mUseInSinglePlayer != 0 : mUseInMultiPlayer != 0;

@@ -92,7 +92,9 @@ bool ThaumarchsConnection::onAdd()
 
 void ThaumarchsConnection::onRemove()
 {
-   if (!isConnectionToServer() && !mInCombatResolution)
+   // A connection the host refused or never finished was no peer of the
+   // battle: its removal is no loss.
+   if (!isConnectionToServer() && !mInCombatResolution && isConnectionEstablished())
       reportPeerLoss();
    Parent::onRemove();
    deleteSet(mUnitSet);

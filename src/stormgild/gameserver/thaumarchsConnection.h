@@ -18,9 +18,10 @@
 //     (a relayed peer arrives from the game server's relay address instead).
 // A single-player mission then runs "setGnosis(<patria's gnosis>);".
 //
-// Losses: a time-out or a drop in either role, and the removal of a host's
-// client connection that is not in combat resolution, send PeerTimeout to
-// the game server while a match exists. The script callback "onDrop" is not
+// Losses: a time-out or a drop in either role, and the removal of an
+// established host's client connection that is not in combat resolution,
+// send PeerTimeout to the game server while a match exists (a refused
+// request is no lost peer). The script callback "onDrop" is not
 // made for a removed battle connection.
 //
 // SetTeamEvent carries a team in 5 bits; CombatResolutionDisconnectEvent

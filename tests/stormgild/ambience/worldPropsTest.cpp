@@ -16,6 +16,7 @@
 #include "shapes/tsShape.h"
 #include "sim/container.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
+#include "stormgild/gameserver/coupling/userInfo.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/match/patria.h"
 #include "stormgild/gameserver/match/singlePlayerMission.h"
@@ -174,15 +175,19 @@ protected:
       return text + std::to_string(scale.x) + " " + std::to_string(scale.y) + " " +
              std::to_string(scale.z);
    }
-   // A match whose player 1 is of race, a single-player mission or not.
-   void matchWithRace(U32 race, bool singlePlayer)
+   // A match whose player 1 is of race (its user record's; its patria says
+   // 3, which does not count), a single-player mission or not.
+   void matchWithRace(U8 race, bool singlePlayer)
    {
       Match* match = singlePlayer ? new SinglePlayerMission : new Match;
       ASSERT_TRUE(match->registerObject());
       auto* patria = new Patria;
       ASSERT_TRUE(patria->registerObject());
-      patria->mRace = race;
-      match->addPlayer(1).mPatria = patria;
+      patria->mRace = 3;
+      MatchPlayer& player = match->addPlayer(1);
+      player.mPatria = patria;
+      player.mInfo = std::make_shared<UserInfo>();
+      player.mInfo->raceCode = race;
       ServerCoupling::getInstance()->setMatch(match);
    }
 

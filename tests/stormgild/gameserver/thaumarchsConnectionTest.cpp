@@ -133,6 +133,7 @@ protected:
       if (!connection->readConnectRequest(&stream, &reason))
          return reason ? reason : "(no reason)";
       connection->onConnectionEstablished(false);
+      connection->setEstablished();
       return "";
    }
    size_t peerTimeoutsSent()
@@ -360,6 +361,7 @@ TEST_F(ThaumarchsConnectionTest, LostPeersAreReportedUnlessTheBattleIsOver)
       if (!c.match)
          ServerCoupling::getInstance()->setMatch(nullptr);
       ThaumarchsConnection* connection = peerAt(ipAddress(127, 0, 0, 2));
+      connection->setEstablished();
       if (c.toServer)
          connection->setTypeFlag(NetConnection::ConnectionToServer);
       if (c.combatResolution)
@@ -392,6 +394,12 @@ TEST_F(ThaumarchsConnectionTest, LostPeersAreReportedUnlessTheBattleIsOver)
    }
    EXPECT_EQ("", std::string(Con::getVariable("$dropped")))
        << "no script hears of a dropped battle connection";
+
+   // A refused request's connection goes without a report.
+   ThaumarchsConnection* refused = peerAt(ipAddress(127, 0, 0, 2));
+   EXPECT_EQ(ThaumarchsConnection::InvalidPlayerReason, claim(refused, 7));
+   refused->deleteObject();
+   EXPECT_EQ(0u, peerTimeoutsSent());
 }
 
 TEST_F(ThaumarchsConnectionTest, CombatResolutionIsLoggedPerRole)
