@@ -295,7 +295,7 @@ void GameConnection::onRemove()
             host->deleteObject();
       }
    }
-   if (!isConnectionToServer() && !mAIControlled && isConnectionEstablished())
+   if (!isConnectionToServer() && !mAIControlled && isConnectionEstablished() && scriptHearsOfDrop())
       Con::executefObject(this, 2, "onDrop", mDisconnectReason.c_str());
    if (mControlObject)
       mControlObject->setControllingConnection(nullptr);

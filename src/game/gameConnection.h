@@ -166,6 +166,9 @@ public:
    static GameConnection* getConnectionToServer() { return smServerConnection; }
 
 protected:
+   // Whether the removal of a host's client connection calls the script
+   // callback "onDrop" (the battle connection reports its losses itself).
+   virtual bool scriptHearsOfDrop() const { return true; }
    bool mAIControlled = false;
 
 private:

@@ -255,6 +255,7 @@ public:
    // or null; a scene object with "collision" set joins it when added.
    typedef SimSet* (*CollisionSetProvider)();
    static void setCollisionSetProvider(CollisionSetProvider provider);
+   bool hasCollisionField() const { return mCollisionField; }
    // The class of the light objects that lightGroupName may name (the
    // lighting subsystem sets it); null: no object counts as a light.
    static void setLightObjectClass(AbstractClassRep* lightClass);

@@ -73,6 +73,11 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    events.insert(events.end(), {"SquadMountUnitImageEvent", "SquadMountUnitRingEvent", "SquadPlayAbilitySoundEvent",
                                 "SquadUnmountUnitImageEvent", "SquadUnmountUnitRingEvent",
                                 "UnitMountInititalImagesEvent"});
+   // The battle's connection, cameras and props.
+   objects.insert(objects.end(), {"AdvancedCamera", "DummyObject", "RTSCamera", "StaticBuilding", "ThaumCamera",
+                                  "Tree", "Waterfall", "fxTreeReplicatedStatic", "fxTreeReplicator"});
+   dataBlocks.insert(dataBlocks.end(), {"AdvancedCameraData", "CameraShakeData", "RTSCameraData", "ThaumCameraData"});
+   events.insert(events.end(), {"CombatResolutionDisconnectEvent", "RTSCameraUpdate", "SetTeamEvent"});
    // Scene lighting: the mission lighting filter.
    objects.insert(objects.end(), {"lxMissionLightingFilter"});
    dataBlocks.insert(dataBlocks.end(), {"lxMissionLightingFilterData"});

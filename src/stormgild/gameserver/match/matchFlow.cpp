@@ -14,6 +14,7 @@
 #include "stormgild/gameserver/matchTraffic/matchEventParts.h"
 #include "stormgild/gameserver/matchTraffic/matchUpdateMessage.h"
 #include "stormgild/gameserver/records/unitTemplate.h"
+#include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/objectives.h"
 #include "stormgild/unit/unitPool.h"
 #include "stormgild/unit/unitType.h"
@@ -289,9 +290,8 @@ void Match::endMatch()
    Con::setBoolVariable("$Match::Finished", true);
    SimObjectPtr<Match> alive(this);
    callScriptFunction("disableClientLogic");
-   // The battle connections (the host's clients and the connection to the
-   // host) are told of the combat resolution once the battle connection
-   // exists.
+   if (alive)
+      ThaumarchsConnection::enterCombatResolutionAll();
    if (alive)
       callScriptFunction("endGameDisconnect2");
 }

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Writes the battle's prop shapes into a data root:
+
+  vexa/data/shapes/battle/tree.dts      a trunk and a crown (two boxes)
+  vexa/data/shapes/battle/building.dts  a house-sized box with an "Idle01"
+                                        sequence that turns its roof node
+  vexa/data/shapes/battle/*.png         their flat textures
+
+Usage: makeBattleProps.py ROOT. Standard library only; the same run writes
+the same bytes."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dtsWriter  # noqa: E402
+from pngWriter import png  # noqa: E402
+
+
+def box_mesh(boxes):
+    """One standard mesh of axis-aligned boxes, each (min, max) corners,
+    all with material 0."""
+    unit = dtsWriter.cube_mesh(1.0)
+    verts, indices = [], []
+    for (x0, y0, z0), (x1, y1, z1) in boxes:
+        base = len(verts)
+        for x, y, z in unit['verts']:
+            verts.append((x0 + (x + 1.0) * 0.5 * (x1 - x0), y0 + (y + 1.0) * 0.5 * (y1 - y0),
+                          z0 + (z + 1.0) * 0.5 * (z1 - z0)))
+        indices += [base + i for i in unit['indices']]
+    xs, ys, zs = zip(*verts)
+    lo, hi = (min(xs), min(ys), min(zs)), (max(xs), max(ys), max(zs))
+    radius = max(abs(v) for v in lo + hi) * 1.8
+    return {'kind': 0, 'verts': verts, 'tverts': [(0, 0)] * len(verts),
+            'primitives': [(0, len(indices), 0)], 'indices': indices,
+            'bounds': lo + hi, 'radius': radius}
+
+
+def tree_shape():
+    return dtsWriter.write({
+        'names': ['root', 'tree', 'detail64'],
+        'nodes': [(0, -1)],
+        'objects': [(1, 1, 0, 0)],
+        'subshapes': [(0, 0, 0, 1, 1, 0)],
+        'details': [(2, 0, 0, 64.0, 0, -1)],
+        'objectStates': [(1.0, 0, 0)],
+        'meshes': [box_mesh([((-0.4, -0.4, 0.0), (0.4, 0.4, 3.0)),
+                             ((-2.0, -2.0, 3.0), (2.0, 2.0, 7.0))])],
+        'materials': [{'name': 'tree.png'}],
+        'defaultTranslations': [(0.0, 0.0, 0.0)],
+    })
+
+
+def building_shape():
+    names = ['root', 'roof', 'walls', 'cap', 'detail64', 'Idle01']
+    return dtsWriter.write({
+        'names': names,
+        'nodes': [(0, -1), (1, 0)],
+        'objects': [(2, 1, 0, 0), (3, 1, 1, 1)],
+        'subshapes': [(0, 0, 0, 2, 2, 0)],
+        'details': [(4, 0, 0, 64.0, 0, -1)],
+        'objectStates': [(1.0, 0, 0), (1.0, 0, 0)],
+        'meshes': [box_mesh([((-4.0, -4.0, 0.0), (4.0, 4.0, 5.0))]),
+                   box_mesh([((-1.0, -1.0, 0.0), (1.0, 1.0, 1.5))])],
+        'materials': [{'name': 'building.png'}],
+        'defaultTranslations': [(0.0, 0.0, 0.0), (0.0, 0.0, 5.0)],
+        'nodeRotations': [(0, 0, 0, 32767), (0, 0, 23170, 23170)],
+        'nodeTranslations': [(0.0, 0.0, 5.0)] * 2,
+        'sequences': [
+            {'name': 5, 'flags': 0x10, 'numKeyframes': 2, 'duration': 4.0, 'baseRotation': 0,
+             'baseTranslation': 0,
+             'sets': {'rotation': dtsWriter.bits([1]), 'translation': dtsWriter.bits([1])}},
+        ],
+    })
+
+
+def solid(colour):
+    return lambda x, y: colour
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'wb') as out:
+        out.write(data)
+
+
+def main(root):
+    folder = os.path.join(root, 'vexa', 'data', 'shapes', 'battle')
+    write(os.path.join(folder, 'tree.dts'), tree_shape())
+    write(os.path.join(folder, 'building.dts'), building_shape())
+    write(os.path.join(folder, 'tree.png'), png(8, 8, solid((30, 140, 40, 255))))
+    write(os.path.join(folder, 'building.png'), png(8, 8, solid((150, 110, 70, 255))))
+
+
+if __name__ == '__main__':
+    main(sys.argv[1])
