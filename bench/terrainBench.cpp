@@ -17,8 +17,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <utility>
 #include <time.h>
 #include <vector>
 
@@ -264,4 +266,118 @@ void BM_TerrainRayCastBruteForce(benchmark::State& state)
    summarise(set);
 }
 BENCHMARK(BM_TerrainRayCastBruteForce)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// --- the results dump -----------------------------------------------------------------------
+//
+// With THAUM_TERRAIN_RAY_DUMP=FILE the bench also writes every cast's result
+// (hit, t and normal as exact hex floats) for the bench's rays and a set of
+// awkward ones (axis-parallel, nearly vertical, along grid lines and through
+// grid corners, short, across repetition edges) over the hills and over a
+// copy with holes (cast with and without holes colliding). Two builds'
+// files compare byte for byte: a faster walk must not change any result.
+
+std::vector<Ray> awkwardRays()
+{
+   std::mt19937 random(5757);
+   const F32 span = 3 * 256 * SquareSize, cell = F32(SquareSize);
+   std::uniform_real_distribution<F32> where(-span, span), reach(-span / 2, span / 2),
+       z(-100.0f, 900.0f), tiny(-0.01f, 0.01f), unit(0.0f, 1.0f);
+   std::uniform_int_distribution<S32> grid(-3 * 256, 3 * 256), shortGrid(-40, 40);
+   std::vector<Ray> out;
+   auto add = [&](Point3F a, Point3F b) { out.push_back({a, b}); };
+   for (U32 i = 0; i < 40000; ++i)
+   {
+      const Point3F a(where(random), where(random), z(random));
+      switch (i % 10)
+      {
+      case 0: add(a, Point3F(a.x + reach(random), a.y + reach(random), z(random))); break;
+      case 1: add(a, Point3F(a.x, a.y + reach(random), z(random))); break;
+      case 2: add(a, Point3F(a.x + reach(random), a.y, z(random))); break;
+      case 3: add(a, Point3F(a.x + tiny(random), a.y + tiny(random), z(random))); break;
+      case 4: // along a grid line
+      {
+         const F32 x = F32(grid(random)) * cell;
+         add(Point3F(x, a.y, a.z), Point3F(x, a.y + reach(random), z(random)));
+         break;
+      }
+      case 5: // from a grid point through grid corners (diagonal)
+      {
+         const Point3F g(F32(grid(random)) * cell, F32(grid(random)) * cell, a.z);
+         const F32 k = F32(shortGrid(random)) * cell;
+         add(g, Point3F(g.x + k, g.y + (i & 32 ? k : -k), z(random)));
+         break;
+      }
+      case 6: // grid point to grid point
+      {
+         const Point3F g(F32(grid(random)) * cell, F32(grid(random)) * cell, a.z);
+         add(g, Point3F(g.x + F32(shortGrid(random)) * cell, g.y + F32(shortGrid(random)) * cell,
+                        z(random)));
+         break;
+      }
+      case 7: // short, within a few squares
+         add(a, Point3F(a.x + cell * 3 * (unit(random) - 0.5f), a.y + cell * 3 * (unit(random) - 0.5f),
+                        z(random)));
+         break;
+      case 8: // across a repetition edge, close to it
+      {
+         const F32 edge = F32(grid(random) / 256 * 256) * cell;
+         add(Point3F(edge - cell * 2 * unit(random), a.y, a.z),
+             Point3F(edge + cell * 2 * unit(random), a.y + cell * (unit(random) - 0.5f), z(random)));
+         break;
+      }
+      default: // nearly flat, grazing the hills
+      {
+         F32 ground = 0.0f;
+         terrainWork().block->getHeight(Point2F(a.x, a.y), &ground);
+         const F32 h = ground + 0.5f * unit(random);
+         add(Point3F(a.x, a.y, h), Point3F(a.x + reach(random), a.y + reach(random), h + tiny(random)));
+         break;
+      }
+      }
+   }
+   return out;
+}
+
+void dumpResults(const char* path)
+{
+   TerrainWork& work = terrainWork();
+   auto* holed = new TerrainFile;
+   std::copy(std::begin(work.file->mHeightMap), std::end(work.file->mHeightMap), holed->mHeightMap);
+   for (S32 y = 0; y < 256; ++y)
+      for (S32 x = 0; x < 256; ++x)
+         if ((x >= 40 && x < 140 && y >= 60 && y < 200 && (x + y) % 7 != 0) || (x * 7 + y * 3) % 11 == 0)
+            holed->mFlagMap[TerrainGrid::index(x, y)] |= TerrainFile::Empty;
+   holed->buildSquarePyramid();
+   ResourceManager->add("bench/holes.ter", holed, true);
+   TerrainBlock holedBlock;
+   holedBlock.attachFile(ResourceManager->load("bench/holes.ter"));
+   FILE* out = std::fopen(path, "w");
+   if (!out)
+      return;
+   const std::vector<Ray> awkward = awkwardRays();
+   for (const std::vector<Ray>* set : {&std::as_const(work.rays), &std::as_const(work.sightLines), &awkward})
+      for (const Ray& ray : *set)
+      {
+         RayInfo infos[3];
+         const bool hits[3] = {work.block->castRay(ray.start, ray.end, &infos[0]),
+                               holedBlock.castRayWithHoles(ray.start, ray.end, &infos[1], false),
+                               holedBlock.castRayWithHoles(ray.start, ray.end, &infos[2], true)};
+         for (U32 i = 0; i < 3; ++i)
+            if (hits[i])
+               std::fprintf(out, "1 %a %a %a %a%c", infos[i].t, infos[i].normal.x, infos[i].normal.y,
+                            infos[i].normal.z, i == 2 ? '\n' : ' ');
+            else
+               std::fprintf(out, "0%c", i == 2 ? '\n' : ' ');
+      }
+   std::fclose(out);
+}
+
+void BM_TerrainRayDump(benchmark::State& state)
+{
+   for (auto _ : state)
+      dumpResults(std::getenv("THAUM_TERRAIN_RAY_DUMP"));
+}
+[[maybe_unused]] const bool kDumpRegistered =
+    std::getenv("THAUM_TERRAIN_RAY_DUMP") &&
+    benchmark::RegisterBenchmark("BM_TerrainRayDump", BM_TerrainRayDump)->Iterations(1);
 } // namespace

@@ -330,10 +330,12 @@ struct RaySegment
    F64 sx, sy, sz; // start, block units (z world units)
    F64 dx, dy, dz; // end - start
    F64 invDx, invDy; // 1 / dx and 1 / dy (unused for an axis without movement)
+   F64 sz32, dz32;   // sz and dz in the file's height units (32 per world unit)
 
    F64 xAt(F64 t) const { return sx + dx * t; }
    F64 yAt(F64 t) const { return sy + dy * t; }
-   F64 zAt(F64 t) const { return sz + dz * t; }
+   // The height at t in the file's units: 32 * (sz + dz * t), exactly.
+   F64 zUnitsAt(F64 t) const { return sz32 + dz32 * t; }
    // Where the ray crosses the plane n . p = n . p0; never when parallel.
    F64 cross(F64 nx, F64 ny, F64 nz, F64 px, F64 py, F64 pz) const
    {
@@ -407,19 +409,21 @@ bool castSquare(const TerrainFile& file, const RaySegment& ray, const TraversalE
 
 // Whether the ray can meet anything inside the pyramid square of `entry`:
 // false when it passes above or below the square's height range over
-// [tIn, tOut], or when the square lies in the first repetition and is all
-// holes (unless holes collide).
+// [tIn, tOut], or when the square is all holes and holes count (the first
+// repetition, unless holes collide). Heights are compared in the file's
+// units (1/32 world unit): the ray's heights are scaled by 32 instead of
+// each square's limits divided by it, which gives the same answers (a scale
+// by a power of two is exact).
 struct SquareFilter
 {
    const TerrainFile& file;
    const RaySegment& ray;
-   bool holesCollide;
+   U16 holeFlags; // AllEmpty in the first repetition when holes do not collide, else 0
 
-   const PyramidSquare& square(const TraversalEntry& entry) const
+   const PyramidSquare* square(const TraversalEntry& entry) const
    {
-      return file.findSquare(U32(entry.level), entry.x, entry.y);
+      return &file.findSquare(U32(entry.level), entry.x, entry.y);
    }
-   void prefetch(const TraversalEntry& entry) const { __builtin_prefetch(&square(entry)); }
    // The four grid squares of a level-1 square and their corners' heights.
    void prefetchLeaves(const TraversalEntry& entry) const
    {
@@ -428,21 +432,19 @@ struct SquareFilter
       for (S32 row = 0; row < 3; ++row)
          __builtin_prefetch(&file.mHeightMap[TerrainGrid::index(entry.x, entry.y + row)]);
    }
-   // Without branches: whether a child is kept is as good as random.
-   bool crossable(const TraversalEntry& entry, F64 zIn, F64 zOut) const
+   // Without branches: whether a child is kept is as good as random. zIn
+   // and zOut are the ray's heights at the ends, in file units.
+   bool crossable(const PyramidSquare& found, F64 zIn, F64 zOut) const
    {
-      const PyramidSquare& found = square(entry);
-      const F64 low = found.minHeight / 32.0, high = found.maxHeight / 32.0;
+      const F64 low = found.minHeight, high = found.maxHeight;
       const bool below = (zIn <= low) & (zOut <= low);
       const bool above = (zIn >= high) & (zOut >= high);
-      const bool inFirst = (U32(entry.x) <= U32(TerrainGrid::Mask)) &
-                           (U32(entry.y) <= U32(TerrainGrid::Mask));
-      const bool hole = !holesCollide & inFirst & ((found.flags & PyramidSquare::AllEmpty) != 0);
+      const bool hole = (found.flags & holeFlags) != 0;
       return !(below | above | hole);
    }
    bool crossable(const TraversalEntry& entry) const
    {
-      return crossable(entry, ray.zAt(entry.tIn), ray.zAt(entry.tOut));
+      return crossable(*square(entry), ray.zUnitsAt(entry.tIn), ray.zUnitsAt(entry.tOut));
    }
 };
 
@@ -476,13 +478,18 @@ void pushChildren(const SquareFilter& filter, const TraversalEntry& entry,
        {tIn, out0, cx, cy, level},
        {t1, out1, tx <= ty ? ox : cx, ty <= tx ? oy : cy, level},
        {t2, tOut, ox, oy, level}};
-   for (const TraversalEntry& child : children)
-      filter.prefetch(child);
+   const PyramidSquare* squares[3];
+   for (S32 i = 0; i < 3; ++i)
+   {
+      squares[i] = filter.square(children[i]);
+      __builtin_prefetch(squares[i]);
+   }
    // Neighbouring children share the ray's height at their common boundary.
-   const F64 zIn = ray.zAt(tIn), z0 = ray.zAt(out0), z1 = ray.zAt(out1), zOut = ray.zAt(tOut);
-   const bool keep0 = filter.crossable(children[0], zIn, z0);
-   const bool keep1 = hasSecond & filter.crossable(children[1], z0, z1);
-   const bool keep2 = hasThird & filter.crossable(children[2], z1, zOut);
+   const F64 zIn = ray.zUnitsAt(tIn), z0 = ray.zUnitsAt(out0), z1 = ray.zUnitsAt(out1),
+             zOut = ray.zUnitsAt(tOut);
+   const bool keep0 = filter.crossable(*squares[0], zIn, z0);
+   const bool keep1 = hasSecond & filter.crossable(*squares[1], z0, z1);
+   const bool keep2 = hasThird & filter.crossable(*squares[2], z1, zOut);
    // The squares and heights beneath a kept child of level 1 are next to be
    // needed and the least likely to be in the cache: fetch them now.
    if (level == 1)
@@ -604,10 +611,12 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
    // The pyramid walk's segment: the same start, its movement from the
    // single-precision difference of the ends.
    RaySegment ray{sx, sy, start.z, (end.x - start.x) / blockSize, (end.y - start.y) / blockSize,
-                  F64(end.z) - start.z, 0.0, 0.0};
+                  F64(end.z) - start.z, 0.0, 0.0, 0.0, 0.0};
+   ray.sz32 = ray.sz * 32.0;
+   ray.dz32 = ray.dz * 32.0;
    ray.invDx = ray.dx != 0.0 ? 1.0 / ray.dx : 0.0;
    ray.invDy = ray.dy != 0.0 ? 1.0 / ray.dy : 0.0;
-   const SquareFilter filter{*getFile(), ray, holesCollide};
+   const U16 firstHoleFlags = holesCollide ? 0 : PyramidSquare::AllEmpty;
    S32 blockX = S32(std::floor(sx)), blockY = S32(std::floor(sy));
    const S32 stepX = dx > 0 ? 1 : -1, stepY = dy > 0 ? 1 : -1;
    F64 tStart = 0.0;
@@ -618,6 +627,9 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
       const F64 tEnd = std::min({tNextX, tNextY, 1.0});
       F64 t = 0.0;
       Point3F normal;
+      // Holes count only in the first repetition.
+      const SquareFilter filter{*getFile(), ray,
+                                U16(blockX == 0 && blockY == 0 ? firstHoleFlags : 0)};
       if (castRepetition(filter, tStart, tEnd, blockX * TerrainGrid::Size,
                          blockY * TerrainGrid::Size, &t, &normal))
       {

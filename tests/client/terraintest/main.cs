@@ -1,0 +1,73 @@
+// The legacy terrain in the real client, textured: it hosts a mission
+// itself (a local connection to its own server) with a flat terrain 10
+// units high whose two materials, red and green pictures, split it at grid
+// column 128 (world x 0: the block lies centred on the origin) with a band
+// of both half and half, runs the shipped terrain script (the texture
+// blender's shader), and shows it in "PlayGui" from a Camera above the
+// split, pitched down. One screenshot; checkShot.py reads its pixels.
+
+function OnStart()
+{
+   createCanvas("Thaumarchs");
+   exec("vexa/client/materials.cs");
+   exec("vexa/client/outdoor/terrain.cs");
+   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
+   new GameTSCtrl(PlayGui)
+   {
+      profile = PlayGuiProfile;
+      horizSizing = "width";
+      vertSizing = "height";
+      position = "0 0";
+      extent = Canvas.getExtent();
+   };
+   Canvas.setContent(PlayGui);
+   datablock CameraData(ShotCameraData) { category = "test"; };
+   new SimGroup(MissionGroup)
+   {
+      new TerrainBlock(Ground)
+      {
+         terrainFile = "terraintest/images/split.ter";
+         squareSize = 8;
+      };
+   };
+   %connection = new GameConnection(ServerConnection);
+   echo("check local connection " @ (%connection.connectLocal() $= ""));
+   schedule(40000, 0, "quit");
+}
+
+function GameConnection::onConnect(%this)
+{
+   %this.transmitDataBlocks(1);
+}
+
+function GameConnection::onDataBlocksDone(%this, %sequence)
+{
+   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
+   %camera.setTransform("0 -100 200 1 0 0 1.0");
+   %this.activateGhosting();
+   %this.setControlObject(%camera);
+}
+
+function GameConnection::initialControlSet(%this)
+{
+   echo("check client control " @ %this.getControlObject().getClassName());
+   schedule(1500, 0, "takeShot");
+}
+
+function takeShot()
+{
+   echo("check blender shader " @ isObject(TerrainBlenderShader));
+   screenShot("terraintest/shots/split.png");
+   waitForFile("terraintest/shots/split.png", 100);
+}
+
+// Frames come at the machine's pace: the file is looked for every 100 ms.
+function waitForFile(%file, %tries)
+{
+   if (isFile(%file) || %tries <= 0)
+   {
+      quit();
+      return;
+   }
+   schedule(100, 0, "waitForFile", %file, %tries - 1);
+}
