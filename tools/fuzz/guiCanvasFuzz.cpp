@@ -475,8 +475,21 @@ void step(FuzzedDataProvider& data)
    }
 }
 
-// Starts the console once; each input then gets a fresh simulation, null
-// device and canvas.
+void startDevice()
+{
+   GFXDevice* device = new GFXNullDevice;
+   GFXDevice::setActive(S32(device->getDeviceIndex()));
+   device->enumerateVideoModes();
+   GFXVideoMode mode;
+   mode.width = 640;
+   mode.height = 480;
+   device->init(mode);
+}
+
+// Starts the console, the null device, the texture manager and the resource
+// manager once: the fonts the profiles load and the textures stay cached
+// between inputs, as they do in the game between screens. Each input then
+// gets a fresh simulation and canvas.
 void startOnce()
 {
    static bool started = []
@@ -488,20 +501,17 @@ void startOnce()
       Con::addCommand(nullptr, "fzTick", fzTick, "fzTick()", 1, 1);
       Con::addCommand(nullptr, "fzBox", fzBox, "fzBox()", 1, 1);
       GFXTextureManager::init();
+      startDevice();
+      ResManager::create();
+      // Fonts hold glyph textures of the device: they go first.
+      std::atexit([]
+                  {
+                     ResManager::destroy();
+                     GFXDevice::destroyAll();
+                  });
       return true;
    }();
    (void)started;
-}
-
-void startDevice()
-{
-   GFXDevice* device = new GFXNullDevice;
-   GFXDevice::setActive(S32(device->getDeviceIndex()));
-   device->enumerateVideoModes();
-   GFXVideoMode mode;
-   mode.width = 640;
-   mode.height = 480;
-   device->init(mode);
 }
 
 // Controls that scripts parked nowhere are deleted before the simulation
@@ -526,9 +536,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    if (print)
       std::fprintf(stderr, "%s\n", script.c_str());
    Sim::init();
-   startDevice();
-   // Fonts for the text controls; their glyph textures go before the device.
-   ResManager::create();
    const U32 firstId = Sim::nextObjectId();
    auto* canvas = new GuiCanvas;
    if (!canvas->registerObject("Canvas"))
@@ -546,7 +553,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       Canvas->deleteObject();
    deleteDetachedObjects(firstId);
    Sim::shutdown();
-   ResManager::destroy();
-   GFXDevice::destroyAll();
    return 0;
 }
