@@ -18,7 +18,8 @@ static_assert(PieceAlign >= alignof(void*) && PieceAlign >= alignof(U64) &&
 ChunkedAllocator::ChunkedAllocator(S32 chunkSize) : mChunkSize(chunkSize > 0 ? chunkSize : 1)
 {
    AssertFatal(chunkSize > 0, "ChunkedAllocator - the chunk size must be positive");
-   newBlock(U32(mChunkSize));
+   // The first block is made by the first piece: many owners (every markup
+   // text control has two arenas) never ask for one.
 }
 
 ChunkedAllocator::~ChunkedAllocator()

@@ -420,25 +420,44 @@ void ResManager::freeUnconfirmed()
 
 namespace
 {
-// Splits a full path at its last separator ('\' counts as '/'). With intern
+// Splits a full path at its last separator ('\\' counts as '/'). With intern
 // the parts are added to the string table; without, a part it lacks makes
-// the answer false (no entry can carry it).
+// the answer false (no entry can carry it). Paths without a backslash (all
+// the engine makes) are split in place; look-ups of files that do not exist
+// are frequent (every picture name is tried with each extension).
 bool splitText(const char* fullPath, bool intern, StringTableEntry& path, StringTableEntry& file)
 {
-   std::string text(fullPath ? fullPath : "");
-   for (char& c : text)
-      if (c == '\\')
-         c = '/';
+   if (fullPath && std::strchr(fullPath, '\\'))
+   {
+      std::string text(fullPath);
+      std::replace(text.begin(), text.end(), '\\', '/');
+      return splitText(text.c_str(), intern, path, file);
+   }
+   const char* text = fullPath ? fullPath : "";
    auto get = [intern](const char* part) {
       return intern ? StringTable::insert(part, false) : StringTable::lookup(part, false);
    };
-   size_t slash = text.rfind('/');
-   file = get(slash == std::string::npos ? text.c_str() : text.c_str() + slash + 1);
+   const char* slash = std::strrchr(text, '/');
+   file = get(slash ? slash + 1 : text);
    path = nullptr;
-   if (slash != std::string::npos)
+   if (!file && !intern)
+      return false;
+   if (slash)
    {
-      text.resize(slash);
-      path = get(text.c_str());
+      // The directory part is copied to a terminated buffer (on the stack
+      // for all but the longest paths).
+      const size_t length = size_t(slash - text);
+      char shortCopy[256];
+      std::string longCopy;
+      const char* directory = shortCopy;
+      if (length < sizeof(shortCopy))
+      {
+         std::memcpy(shortCopy, text, length);
+         shortCopy[length] = '\0';
+      }
+      else
+         directory = (longCopy.assign(text, length)).c_str();
+      path = get(directory);
       return file && path;
    }
    return file != nullptr;

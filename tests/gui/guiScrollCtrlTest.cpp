@@ -12,6 +12,7 @@
 #include "gfx/gfxVertexTypes.h"
 #include "gui/controls/guiScrollCtrl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -269,6 +270,17 @@ TEST_F(ScrollTest, AThumbAsLongAsItsTrackDoesNotMove)
    moveTo(90, 15);
    EXPECT_EQ(0, s->getScrollOffset().y);
    mouseButton(KEY_BUTTON0, false);
+}
+
+TEST_F(ScrollTest, AControlTooSmallForItsBarsPlacesThumbsOverAChildWithNoExtent)
+{
+   // Height 5: less than the borders and the horizontal bar, so the content
+   // area's height is below zero and even a child of height 0 is taller.
+   GuiScrollCtrl* s = makeScroll("0 0", "alwaysOn", "100 5");
+   ASSERT_TRUE(s);
+   ASSERT_LT(s->getContentExt().y, 0);
+   EXPECT_EQ(std::max(6, s->getVertTrackRect().extent.y), s->getVertThumbSize());
+   EXPECT_EQ(s->getVertTrackRect().point.y, s->getVertThumbPos());
 }
 
 TEST_F(ScrollTest, DisabledBarsDrawTheirDisabledPiecesAndNoThumbs)

@@ -12,8 +12,9 @@
 // scroll panes, markup texts and static texts, some the standard controls
 // with callbacks of their own (text edits, text lists, pop-up menus,
 // mouse-event and raw-input controls), each with its callbacks defined the
-// same way, and some the game's kit (its buttons, sliders, lists, tab books,
-// tooltip carriers and message boxes). The bodies delete controls (the
+// same way, some the game's kit (its buttons, sliders, lists, tab books,
+// tooltip carriers and message boxes) and some the game's screens (the
+// lobby's frame, panels and panes, the main menu). The bodies delete controls (the
 // canvas included) and the unnamed parts and children of controls (by
 // index, from a control or from its parent), set the content, push and pop
 // dialogs, move, hide, deactivate and re-parent controls, move the focus,
@@ -23,13 +24,18 @@
 // drawn on the null device and ticks of the 32 ms clock (tooltips, drag
 // timers, fades and animations).
 //
-// Every statement of a callback is guarded by fzTick(), which answers true a
-// fixed number of times per input, so callbacks that raise callbacks end.
+// The statements are script functions compiled once per process (as are the
+// callbacks, each of which hands its control to fzRun with its number); an
+// input only picks, per callback, which statements run on which controls
+// with which arguments, so that little script is compiled per input. Each
+// statement takes one of a fixed number of ticks per input, so callbacks
+// that raise callbacks end.
 // Opening a message box is guarded once more by fzBox(), a smaller budget of
 // its own: a box looks for a dozen pictures the fuzzer's data root lacks,
 // and thousands of boxes made an input take minutes while finding nothing
 // that a few do not.
-// FUZZ_PRINT_SCRIPT=1 shows the script of a reproducer and its messages.
+// FUZZ_PRINT_SCRIPT=1 shows the callbacks' statements and the script of a
+// reproducer, and its messages.
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
@@ -50,6 +56,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -101,7 +108,11 @@ const char* const kControlClasses[] = {
     "GuiResizableButton", "GuiCloseTabButton", "GuiScrollTabBarButton", "GuiCtrlWithTooltip",
     "GuiMLTextTooltipCtrl", "GuiMessageBox", "GuiMLTextEditCtrl", "GuiBitmapWithTooltip",
     "GuiFramedProgressBar", "GuiCallbackLightweightButton", "GuiPositionButton", "GuiAFKButton",
-    "GuiExListCtrl", "GuiChatText", "GuiCallbackCheckBox"};
+    "GuiExListCtrl", "GuiChatText", "GuiCallbackCheckBox",
+    // The game's screens: the lobby's frame, panels and panes, the main menu.
+    "GuiFrameLobby", "GuiTopPanel", "GuiUserList", "GuiLobbyChat", "GuiLobbyHelp", "GuiCityInfo",
+    "GuiTerritoryInformation", "GuiPatriaInfo", "GuiPvpMatchInit", "LobbyMinimap",
+    "GuiOnlineWindow", "GuiLobbyButton", "GuiPMButton", "GuiConvergenceInfo", "GuiFrameMainmenu"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
 // The script callbacks of the standard controls, by class.
@@ -200,23 +211,205 @@ ConsoleMethod(GuiFuzzCtrl, fzRelease, void, 2, 2, "()")
 
 namespace
 {
-class ScriptGenerator
+// The statements a callback runs, one script function each, compiled once:
+// %t is the control it acts on (the caller or a named control), %a .. %d
+// what the input chose. Each input only picks statements and arguments.
+const char* const kStatements[] = {
+    /* 0 */ "%t.delete();",
+    /* 1 */ "Canvas.setContent(%t);",
+    /* 2 */ "Canvas.pushDialog(%t, %a);",
+    /* 3 */ "if (%a) Canvas.popDialog(); else Canvas.popDialog(%t);",
+    /* 4 */ "Canvas.popLayer(%a);",
+    /* 5 */ "%t.setVisible(%a);",
+    /* 6 */ "%t.setActive(%a);",
+    /* 7 */ "%t.makeFirstResponder(%a);",
+    /* 8 */ "%t.fzCapture();",
+    /* 9 */ "%t.fzRelease();",
+    /* 10 */ "%a.addGuiControl(%t);",
+    /* 11 */ "%t.resize(%a, %b, %c, %d);",
+    /* 12 */ "if (%a) Canvas.cursorOn(); else Canvas.cursorOff();",
+    /* 13 */ "%t.setProfile(%a);",
+    /* 14 */ "Canvas.repaint();",
+    /* 15 */ "%t.setPosition(%a, %b);",
+    /* 16 */ "if (%a) %t.setFirstResponder(); else Canvas.delete();",
+    /* 17 */ "%t.setText(%a);",
+    /* 18 */ "%t.addText(%a, %b);",
+    /* 19 */ "if (%a) %t.scrollToBottom(); else %t.scrollToTop();",
+    /* 20 */ "%t.forceReflow();",
+    /* 21 */ "%t.performClick();",
+    /* 22 */ "%t.setValue(%a);",
+    /* 23 */ "if (%a) %t.forceOnAction(); else %t.forceClose();",
+    /* 24 */ "%t.add(\"entry\", %a);",
+    /* 25 */ "%t.addRow(%a, \"row\");",
+    /* 26 */ "if (%a) %t.clear(); else %t.setSelectedRow(0);",
+    /* 27 */ "%t.setSelected(%a);",
+    /* 28 */ "%t.addMember(\"fz/none\", \"<b>n\" @ %a, 0, \"fz/none\", %b, %c);",
+    /* 29 */ "if (%a) %t.removeMember(\"<b>n\" @ %b); else %t.setMemberOffline(\"<b>n\" @ %b);",
+    /* 30 */ "if (%a) %t.setMaxPoints(%b); else %t.setProgressValue(%b);",
+    // The game's kit: message boxes whose answers run script, tab books.
+    /* 31 */ "if (fzBox()) MessageBoxOk(\"t\", \"m\", %a @ \".delete();\");",
+    /* 32 */ ("if (fzBox()) MessageBoxYesNo2(\"t\", \"m\", \"Canvas.popDialog();\", %a @ "
+              "\".setVisible(0);\");"),
+    /* 33 */ "%t.addTab(\"t\" @ %a, %b);",
+    /* 34 */ "if (%a) %t.removeTab(\"t\" @ %b); else %t.hideTab(\"t\" @ %b);",
+    /* 35 */ "if (%a) %t.selectNext(); else %t.selectTab(\"t1\");",
+    // The markup edit: its cursor and its escape command.
+    /* 36 */ "%t.setCursorPosition(%a);",
+    /* 37 */ "%t.escapeCommand = %a @ \".setText(\\\"x\\\");\";",
+    // Unnamed children and parts: the kit's controls make their own.
+    /* 38 */ "%t.getObject(%a).delete();",
+    /* 39 */ "%t.getObject(%a).getObject(%b).delete();",
+    /* 40 */ "%t.getGroup().getObject(%a).delete();",
+    /* 41 */ "GuiGroup.add(%t);",
+};
+constexpr U32 StatementCount = sizeof(kStatements) / sizeof(kStatements[0]);
+
+// Every callback the controls raise: the target class's handlers, the base
+// control's (for every class), the markup text's onResize and the standard
+// controls' own. Each is compiled once as a call of fzRun with its index.
+struct Callback
+{
+   const char* scope;
+   const char* name;
+};
+const std::vector<Callback>& callbacks()
+{
+   static const std::vector<Callback> all = []
+   {
+      std::vector<Callback> list;
+      for (const char* callback : kHandlerCallbacks)
+         list.push_back({"GuiFuzzCtrl", callback});
+      for (const char* callback : kBaseCallbacks)
+         list.push_back({"GuiControl", callback});
+      list.push_back({"GuiMLTextCtrl", "onResize"});
+      for (const auto& entry : kControlCallbacks)
+         list.push_back({entry.type, entry.callback});
+      return list;
+   }();
+   return all;
+}
+
+// One statement of a callback: which, on whom, with what.
+struct Statement
+{
+   U32 kind = 0;
+   bool self = false; // on the control that raised the callback
+   std::string target;
+   std::string args[4];
+};
+
+// What each callback does in this input, and what it answers.
+struct Program
+{
+   std::vector<Statement> statements;
+   bool answer = false;
+};
+std::vector<Program> gPrograms;
+
+// The markup texts as script literals hold them ("\t" a tab, "\n" a new
+// line), for the statements' arguments.
+const std::vector<std::string>& markupValues()
+{
+   static const std::vector<std::string> values = []
+   {
+      std::vector<std::string> list;
+      for (const char* markup : kMarkup)
+      {
+         std::string value;
+         for (const char* c = markup; *c; ++c)
+         {
+            if (c[0] == '\\' && (c[1] == 't' || c[1] == 'n'))
+            {
+               value += c[1] == 't' ? '\t' : '\n';
+               ++c;
+            }
+            else
+               value += *c;
+         }
+         list.push_back(value);
+      }
+      return list;
+   }();
+   return values;
+}
+
+// Runs a callback's statements for this input: fzRun(%this, index). Each
+// statement takes one of the input's ticks, so that callbacks raising
+// callbacks end. The statement may delete %this; the id is kept as text.
+bool fzRun(SimObject*, S32, const char** argv)
+{
+   const size_t index = size_t(std::strtoul(argv[2], nullptr, 10));
+   if (index >= gPrograms.size())
+      return false;
+   const std::string self = argv[1];
+   const Program& program = gPrograms[index];
+   for (const Statement& statement : program.statements)
+   {
+      if (!gTicksLeft)
+         break;
+      --gTicksLeft;
+      char function[16];
+      std::snprintf(function, sizeof(function), "fzS%u", statement.kind);
+      Con::executef(6, function, statement.self ? self.c_str() : statement.target.c_str(),
+                    statement.args[0].c_str(), statement.args[1].c_str(),
+                    statement.args[2].c_str(), statement.args[3].c_str());
+   }
+   return program.answer;
+}
+
+// The callbacks' programs of this input, as script, for FUZZ_PRINT_SCRIPT.
+std::string describePrograms()
+{
+   std::string text;
+   for (size_t i = 0; i < gPrograms.size(); ++i)
+   {
+      text += std::string("// ") + callbacks()[i].scope + "::" + callbacks()[i].name + ": ";
+      for (const Statement& statement : gPrograms[i].statements)
+      {
+         text += "fzS" + std::to_string(statement.kind) + "(" +
+                 (statement.self ? std::string("%this") : statement.target);
+         for (const std::string& arg : statement.args)
+            text += ", \"" + arg + "\"";
+         text += "); ";
+      }
+      text += gPrograms[i].answer ? "true\n" : "false\n";
+   }
+   return text;
+}
+
+// The script compiled once per process: the statements and the callbacks.
+std::string fixedScript()
+{
+   std::string text;
+   for (U32 kind = 0; kind < StatementCount; ++kind)
+      text += "function fzS" + std::to_string(kind) + "(%t, %a, %b, %c, %d) { " +
+              kStatements[kind] + " }\n";
+   const auto& all = callbacks();
+   for (size_t i = 0; i < all.size(); ++i)
+      text += std::string("function ") + all[i].scope + "::" + all[i].name +
+              "(%this, %point) { return fzRun(%this, " + std::to_string(i) + "); }\n";
+   return text;
+}
+
+// Reads an input: the callbacks' programs (into gPrograms) and the script
+// that makes the profiles and the tree of controls.
+class InputReader
 {
 public:
-   explicit ScriptGenerator(FuzzedDataProvider& data) : mData(data) {}
+   explicit InputReader(FuzzedDataProvider& data) : mData(data) {}
 
-   std::string script()
+   std::string read()
    {
+      gPrograms.assign(callbacks().size(), Program());
+      for (Program& program : gPrograms)
+      {
+         for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 3); count--;)
+            program.statements.push_back(statement());
+         program.answer = mData.ConsumeBool();
+      }
       std::string text = "new GuiControlProfile(GuiDefaultProfile) { modal = true; };"
                          "new GuiControlProfile(FzClear) { modal = false; };"
                          "new GuiControlProfile(FzFocus) { tab = true; canKeyFocus = true; };";
-      for (const char* callback : kHandlerCallbacks)
-         text += callbackDefinition("GuiFuzzCtrl", callback);
-      for (const char* callback : kBaseCallbacks)
-         text += callbackDefinition("GuiControl", callback);
-      text += callbackDefinition("GuiMLTextCtrl", "onResize");
-      for (const auto& entry : kControlCallbacks)
-         text += callbackDefinition(entry.type, entry.callback);
       for (U32 i = 0; i < ControlCount; ++i)
          text += control(i);
       // The content, or a screen's root frame that holds it.
@@ -243,6 +436,12 @@ private:
 
    std::string controlName() { return "FzC" + number(0, ControlCount - 1); }
    std::string flag() { return mData.ConsumeBool() ? "true" : "false"; }
+   std::string flagValue() { return mData.ConsumeBool() ? "1" : "0"; }
+   std::string markup()
+   {
+      const auto& values = markupValues();
+      return values[mData.ConsumeIntegralInRange<size_t>(0, values.size() - 1)];
+   }
 
    // Control i, made under a lower-numbered one or on its own; the first
    // becomes the content.
@@ -280,117 +479,107 @@ private:
       return text;
    }
 
-   std::string callbackDefinition(const char* scope, const char* callback)
+   Statement statement()
    {
-      std::string body;
-      for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 3); count--;)
-         body += "   if (fzTick()) " + statement() + "\n";
-      body += "   return " + flag() + ";\n";
-      return "function " + std::string(scope) + "::" + callback + "(%this, %point) {\n" + body +
-             "}\n";
-   }
-
-   std::string statement()
-   {
-      const std::string target = mData.ConsumeBool() ? "%this" : controlName();
-      switch (mData.ConsumeIntegralInRange(0, 41))
+      Statement s;
+      s.self = mData.ConsumeBool();
+      if (!s.self)
+         s.target = controlName();
+      s.kind = mData.ConsumeIntegralInRange<U32>(0, StatementCount - 1);
+      std::string* a = s.args;
+      switch (s.kind)
       {
-      case 0:
-         return target + ".delete();";
-      case 1:
-         return "Canvas.setContent(" + target + ");";
       case 2:
-         return "Canvas.pushDialog(" + target + ", " + number(0, 4) + ");";
+         a[0] = number(0, 4);
+         break;
       case 3:
-         return mData.ConsumeBool() ? "Canvas.popDialog();" : "Canvas.popDialog(" + target + ");";
-      case 4:
-         return "Canvas.popLayer(" + number(0, 4) + ");";
       case 5:
-         return target + ".setVisible(" + flag() + ");";
       case 6:
-         return target + ".setActive(" + flag() + ");";
       case 7:
-         return target + ".makeFirstResponder(" + flag() + ");";
-      case 8:
-         return target + ".fzCapture();";
-      case 9:
-         return target + ".fzRelease();";
-      case 10:
-         return controlName() + ".addGuiControl(" + target + ");";
-      case 11:
-         return target + ".resize(" + number(-10, 500) + ", " + number(-10, 400) + ", " +
-                number(0, 700) + ", " + number(0, 500) + ");";
       case 12:
-         return std::string("Canvas.") + (mData.ConsumeBool() ? "cursorOn();" : "cursorOff();");
-      case 13:
-         return target + ".setProfile(" + pick(kProfiles) + ");";
-      case 14:
-         return "Canvas.repaint();";
-      case 15:
-         return target + ".setPosition(" + number(-10, 500) + ", " + number(-10, 400) + ");";
-      case 16:
-         return mData.ConsumeIntegralInRange(0, 7) ? target + ".setFirstResponder();"
-                                                   : "Canvas.delete();";
-      case 17:
-         return target + ".setText(\"" + pick(kMarkup) + "\");";
-      case 18:
-         return target + ".addText(\"" + pick(kMarkup) + "\", " + flag() + ");";
       case 19:
-         return target + (mData.ConsumeBool() ? ".scrollToBottom();" : ".scrollToTop();");
-      case 20:
-         return target + ".forceReflow();";
-      case 21:
-         return target + ".performClick();";
       case 22:
-         return target + ".setValue(" + flag() + ");";
       case 23:
-         return target + (mData.ConsumeBool() ? ".forceOnAction();" : ".forceClose();");
-      case 24:
-         return target + ".add(\"entry\", " + number(0, 3) + ");";
-      case 25:
-         return target + ".addRow(" + number(0, 3) + ", \"row\");";
       case 26:
-         return target + (mData.ConsumeBool() ? ".clear();" : ".setSelectedRow(0);");
-      case 27:
-         return target + ".setSelected(" + number(-1, 3) + ");";
-      case 28:
-         return target + ".addMember(\"fz/none\", \"<b>n" + number(0, 2) + "\", 0, \"fz/none\", \"" +
-                number(-1, 3) + "\", " + flag() + ");";
-      case 29:
-         return target + (mData.ConsumeBool() ? ".removeMember(\"<b>n" : ".setMemberOffline(\"<b>n") +
-                number(0, 2) + "\");";
-      case 30:
-         return target + (mData.ConsumeBool() ? ".setMaxPoints(" : ".setProgressValue(") +
-                number(-1, 2) + ");";
-      // The game's kit: message boxes whose answers run script, tab books.
-      case 31:
-         return "if (fzBox()) MessageBoxOk(\"t\", \"m\", \"" + controlName() + ".delete();\");";
-      case 32:
-         return "if (fzBox()) MessageBoxYesNo2(\"t\", \"m\", \"Canvas.popDialog();\", \"" +
-                controlName() + ".setVisible(0);\");";
-      case 33:
-         return target + ".addTab(\"t" + number(0, 2) + "\", " + flag() + ");";
-      case 34:
-         return target + (mData.ConsumeBool() ? ".removeTab" : ".hideTab") + "(\"t" +
-                number(0, 2) + "\");";
       case 35:
-         return target + (mData.ConsumeBool() ? ".selectNext();" : ".selectTab(\"t1\");");
-      // The markup edit: its cursor and its escape command.
-      case 36:
-         return target + ".setCursorPosition(" + number(-2, 60) + ");";
+         a[0] = flagValue();
+         break;
+      case 4:
+         a[0] = number(0, 4);
+         break;
+      case 10:
+      case 31:
+      case 32:
       case 37:
-         return target + ".escapeCommand = \"" + controlName() + ".setText(\\\"x\\\");\";";
-      // Unnamed children and parts: the kit's controls make their own.
+         a[0] = controlName();
+         break;
+      case 11:
+         a[0] = number(-10, 500);
+         a[1] = number(-10, 400);
+         a[2] = number(0, 700);
+         a[3] = number(0, 500);
+         break;
+      case 13:
+         a[0] = pick(kProfiles);
+         break;
+      case 15:
+         a[0] = number(-10, 500);
+         a[1] = number(-10, 400);
+         break;
+      case 16:
+         // Mostly the focus; now and then the canvas goes.
+         a[0] = mData.ConsumeIntegralInRange(0, 7) ? "1" : "0";
+         break;
+      case 17:
+         a[0] = markup();
+         break;
+      case 18:
+         a[0] = markup();
+         a[1] = flagValue();
+         break;
+      case 24:
+      case 25:
+         a[0] = number(0, 3);
+         break;
+      case 27:
+         a[0] = number(-1, 3);
+         break;
+      case 28:
+         a[0] = number(0, 2);
+         a[1] = number(-1, 3);
+         a[2] = flagValue();
+         break;
+      case 29:
+         a[0] = flagValue();
+         a[1] = number(0, 2);
+         break;
+      case 30:
+         a[0] = flagValue();
+         a[1] = number(-1, 2);
+         break;
+      case 33:
+         a[0] = number(0, 2);
+         a[1] = flagValue();
+         break;
+      case 34:
+         a[0] = flagValue();
+         a[1] = number(0, 2);
+         break;
+      case 36:
+         a[0] = number(-2, 60);
+         break;
       case 38:
-         return target + ".getObject(" + number(0, 5) + ").delete();";
-      case 39:
-         return target + ".getObject(" + number(0, 3) + ").getObject(" + number(0, 3) +
-                ").delete();";
       case 40:
-         return target + ".getGroup().getObject(" + number(0, 5) + ").delete();";
+         a[0] = number(0, 5);
+         break;
+      case 39:
+         a[0] = number(0, 3);
+         a[1] = number(0, 3);
+         break;
       default:
-         return "GuiGroup.add(" + target + ");";
+         break;
       }
+      return s;
    }
 
    FuzzedDataProvider& mData;
@@ -475,8 +664,21 @@ void step(FuzzedDataProvider& data)
    }
 }
 
-// Starts the console once; each input then gets a fresh simulation, null
-// device and canvas.
+void startDevice()
+{
+   GFXDevice* device = new GFXNullDevice;
+   GFXDevice::setActive(S32(device->getDeviceIndex()));
+   device->enumerateVideoModes();
+   GFXVideoMode mode;
+   mode.width = 640;
+   mode.height = 480;
+   device->init(mode);
+}
+
+// Starts the console, the null device, the texture manager and the resource
+// manager once: the fonts the profiles load and the textures stay cached
+// between inputs, as they do in the game between screens. Each input then
+// gets a fresh simulation and canvas.
 void startOnce()
 {
    static bool started = []
@@ -487,21 +689,20 @@ void startOnce()
          quietConsole();
       Con::addCommand(nullptr, "fzTick", fzTick, "fzTick()", 1, 1);
       Con::addCommand(nullptr, "fzBox", fzBox, "fzBox()", 1, 1);
+      Con::addCommand(nullptr, "fzRun", fzRun, "fzRun(object, callback)", 3, 3);
+      Con::evaluate(fixedScript().c_str(), false, "fuzz/guiFixed.cs");
       GFXTextureManager::init();
+      startDevice();
+      ResManager::create();
+      // Fonts hold glyph textures of the device: they go first.
+      std::atexit([]
+                  {
+                     ResManager::destroy();
+                     GFXDevice::destroyAll();
+                  });
       return true;
    }();
    (void)started;
-}
-
-void startDevice()
-{
-   GFXDevice* device = new GFXNullDevice;
-   GFXDevice::setActive(S32(device->getDeviceIndex()));
-   device->enumerateVideoModes();
-   GFXVideoMode mode;
-   mode.width = 640;
-   mode.height = 480;
-   device->init(mode);
 }
 
 // Controls that scripts parked nowhere are deleted before the simulation
@@ -521,14 +722,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    startOnce();
    FuzzedDataProvider provider(data, size);
-   const std::string script = ScriptGenerator(provider).script();
+   const std::string script = InputReader(provider).read();
    static const bool print = std::getenv("FUZZ_PRINT_SCRIPT") != nullptr;
    if (print)
-      std::fprintf(stderr, "%s\n", script.c_str());
+      std::fprintf(stderr, "%s%s\n", describePrograms().c_str(), script.c_str());
    Sim::init();
-   startDevice();
-   // Fonts for the text controls; their glyph textures go before the device.
-   ResManager::create();
    const U32 firstId = Sim::nextObjectId();
    auto* canvas = new GuiCanvas;
    if (!canvas->registerObject("Canvas"))
@@ -546,7 +744,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       Canvas->deleteObject();
    deleteDetachedObjects(firstId);
    Sim::shutdown();
-   ResManager::destroy();
-   GFXDevice::destroyAll();
    return 0;
 }

@@ -57,10 +57,14 @@ S32 along(const Point2I& point, bool vertical)
 void placeThumb(S32 track, S32 trackStart, S32 content, S32 child, S32 offset, S32 minSize,
                 bool constantSize, S32& size, S32& pos)
 {
-   size = constantSize ? minSize : std::max<S32>(minSize, S32(S64(track) * content / child));
-   // A track shorter than the thumb leaves it at the track's start.
+   // A child with no extent (a bar shown whatever the child's size) gets a
+   // thumb as long as the track.
+   const S32 length = child > 0 ? S32(S64(track) * content / child) : track;
+   size = constantSize ? minSize : std::max<S32>(minSize, length);
+   // A track shorter than the thumb, or a child no longer than the content
+   // (nothing to scroll), leaves it at the track's start.
    const S64 room = std::max<S32>(0, track - size);
-   pos = trackStart + S32(room * offset / (child - content));
+   pos = trackStart + (child != content ? S32(room * offset / (child - content)) : 0);
 }
 } // namespace
 
