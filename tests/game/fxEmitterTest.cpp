@@ -183,6 +183,21 @@ TEST_F(ParticleEmitterTest, PeriodHundredWithQuarterSecondStepsSpawnsOnTheBeat)
    EXPECT_EQ(530u, e->getInternalClockMS());
 }
 
+// A particle datablock deleted after its emitter's (by script) makes no
+// particles; the emitter's other uses go on.
+TEST_F(ParticleEmitterTest, AParticleDataBlockDeletedLaterMakesNoParticles)
+{
+   ParticleEmitter* e = emitter("Orphan", "ejectionVelocity = 1; velocityVariance = 0;");
+   fxEval("EmitTestParticle.delete();");
+   auto* data = find<ParticleEmitterData>("Orphan");
+   ASSERT_TRUE(data);
+   ASSERT_EQ(1u, data->particleDataBlocks.size());
+   EXPECT_EQ(nullptr, data->particleDataBlocks[0].getObject());
+   e->emitBurst(Point3F(0, 0, 0), Point3F(0, 0, 1), 1.0f, Point3F(0, 0, 0), 5);
+   e->emitParticles(Point3F(0, 0, 0), Point3F(0, 0, 0), Point3F(0, 0, 1), Point3F(0, 0, 0), 300);
+   EXPECT_EQ(0, e->getLiveCount());
+}
+
 TEST_F(ParticleEmitterTest, ABurstWithAZeroNormalGoesUpAndEjectsAlongItsPoints)
 {
    ParticleEmitter* e = emitter("Burst", "ejectionVelocity = 1; velocityVariance = 0; thetaMax = 0;"

@@ -275,7 +275,15 @@ void ParticleEmitter::spawnParticle(const Point3F& position, const Point3F& axis
    const U32 kinds = data->particleDataBlocks.size();
    const F32 v = particleDatablockRandom().nextUnit();
    const U32 pick = U32(std::clamp(S32(std::ceil(v * F32(kinds))) - 1, 0, S32(kinds) - 1));
-   data->particleDataBlocks[pick]->initParticle(&particle, inheritVelocity);
+   ParticleData* kind = data->particleDataBlocks[pick];
+   if (!kind)
+   {
+      // Its datablock was deleted: the particle is not made.
+      --liveCount;
+      ParticleCounter::add(-1);
+      return;
+   }
+   kind->initParticle(&particle, inheritVelocity);
    updateKeys(&particle);
 }
 

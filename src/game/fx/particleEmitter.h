@@ -79,7 +79,8 @@ public:
 
    S32 poolSizeEstimate = 0;
    Vector<S32> particleIds;
-   Vector<ParticleData*> particleDataBlocks;
+   // Null where a particle datablock was deleted after the emitter's.
+   Vector<SimObjectPtr<ParticleData>> particleDataBlocks;
    GFXPrimitiveBufferHandle indexBuffer;
 };
 

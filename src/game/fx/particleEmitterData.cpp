@@ -120,7 +120,8 @@ void ParticleEmitterData::buildIndexBuffer(S32 overrideSize)
    const U32 period = U32(std::max(1, ejectionPeriodMS - periodVarianceMS));
    S64 estimate = 0;
    for (const ParticleData* data : particleDataBlocks)
-      estimate += U32(data->lifetimeMS + data->lifetimeVarianceMS) / period;
+      if (data)
+         estimate += U32(data->lifetimeMS + data->lifetimeVarianceMS) / period;
    estimate += 8;
    if (overrideSize != -1)
       estimate = overrideSize;
