@@ -40,11 +40,12 @@ SceneLight makeDefaultMeshLight()
    return light;
 }
 
-// A point or spot light of the object with the falloff volume its pass
-// samples.
+// A point or spot light of the object, in camera space, with the falloff
+// volume its pass samples.
 struct DynamicLight
 {
-   SceneLight* light = nullptr;
+   SceneLight* light = nullptr; // the registered record, for the material choice
+   SceneLight drawn;            // what the instances carry
    GFXTextureObject* volume = nullptr;
 };
 
@@ -53,6 +54,19 @@ struct DynamicLightPass
    DynamicLight first;
    DynamicLight second; // light null: a pass of one light
 };
+
+// A light as the instances' object transforms see it: they carry the
+// camera, so the light's position and its volume's frame go into camera
+// space.
+SceneLight inCameraSpace(const SceneLight& light)
+{
+   SceneLight moved = light;
+   gRenderInstManager.getWorldToCamera().mulPointInPlace(moved.position);
+   MatrixF cameraToWorld = gRenderInstManager.getCameraToWorld();
+   cameraToWorld.setPosition(Point3F(0, 0, 0));
+   moved.lightingMatrix.mul(cameraToWorld);
+   return moved;
+}
 
 // The object's point and spot lights in passes of one or two, each light
 // readied for its volume. Lights without a volume (no device support) are
@@ -74,6 +88,8 @@ void collectDynamicLightPasses(const LightManager* lights, Vector<DynamicLightPa
       DynamicLight prepared;
       prepared.volume = light ? LightManager::prepareDynamicLight(light) : nullptr;
       prepared.light = prepared.volume ? light : nullptr;
+      if (prepared.light)
+         prepared.drawn = inCameraSpace(*light);
       return prepared;
    };
    for (const LightManager::LightPass& pass : passes)
@@ -84,19 +100,6 @@ void collectDynamicLightPasses(const LightManager* lights, Vector<DynamicLightPa
       if (entry.first.light)
          out.push_back(entry);
    }
-}
-
-// A light as the instances' object transforms see it: they carry the
-// camera, so the light's position and its volume's frame go into camera
-// space.
-SceneLight inCameraSpace(const SceneLight& light)
-{
-   SceneLight moved = light;
-   gRenderInstManager.getWorldToCamera().mulPointInPlace(moved.position);
-   MatrixF cameraToWorld = gRenderInstManager.getCameraToWorld();
-   cameraToWorld.setPosition(Point3F(0, 0, 0));
-   moved.lightingMatrix.mul(cameraToWorld);
-   return moved;
 }
 
 // Submits the primitive's instance once more for each dynamic-light pass,
@@ -111,9 +114,9 @@ void addDynamicLightInsts(const RenderInst& primitive, MatInstance* material,
       RenderInst* inst = gRenderInstManager.allocInst();
       *inst = primitive;
       inst->matInst = variant;
-      inst->light = inCameraSpace(*first.light);
+      inst->light = first.drawn;
       inst->dynamicLightTex = first.volume;
-      inst->lightSecondary = second ? inCameraSpace(*second->light) : dark;
+      inst->lightSecondary = second ? second->drawn : dark;
       inst->dynamicLightSecondaryTex = second ? second->volume : nullptr;
       gRenderInstManager.addInst(inst);
    };
