@@ -5,6 +5,9 @@
   vexa/data/shapes/battle/building.dts  a house-sized box with an "Idle01"
                                         sequence that turns its roof node
   vexa/data/shapes/battle/*.png         their flat textures
+  vexa/data/missions/glade.ter          the mission Glade's terrain: flat, ten
+                                        units up, one ground material
+  vexa/data/missions/glade_ground.png   that material's picture
 
 Usage: makeBattleProps.py ROOT. Standard library only; the same run writes
 the same bytes."""
@@ -13,6 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dtsWriter  # noqa: E402
+import makeTerrain  # noqa: E402
 from pngWriter import png  # noqa: E402
 
 
@@ -83,12 +87,23 @@ def write(path, data):
         out.write(data)
 
 
+def glade_terrain():
+    """Every point 10 units up (heights are 1/32 units); one material whose
+    alpha map covers the whole block."""
+    names = [b"vexa/data/missions/glade_ground.png"] + [b""] * 7
+    return makeTerrain.pack_file(3, [320] * makeTerrain.POINTS, [0] * makeTerrain.POINTS, names,
+                                 alphas={0: bytes([255]) * makeTerrain.POINTS})
+
+
 def main(root):
     folder = os.path.join(root, 'vexa', 'data', 'shapes', 'battle')
     write(os.path.join(folder, 'tree.dts'), tree_shape())
     write(os.path.join(folder, 'building.dts'), building_shape())
     write(os.path.join(folder, 'tree.png'), png(8, 8, solid((30, 140, 40, 255))))
     write(os.path.join(folder, 'building.png'), png(8, 8, solid((150, 110, 70, 255))))
+    missions = os.path.join(root, 'vexa', 'data', 'missions')
+    write(os.path.join(missions, 'glade.ter'), glade_terrain())
+    write(os.path.join(missions, 'glade_ground.png'), png(8, 8, solid((120, 100, 90, 255))))
 
 
 if __name__ == '__main__':

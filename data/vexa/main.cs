@@ -58,6 +58,9 @@ function startInterface()
    exec("./client/ui/mainMenu/frontEnd.cs");
    exec("./client/ui/lobby/lobby.cs");
    exec("./client/ui/autoUpdate/autoUpdate.cs");
+   exec("./data/battle/battle.cs");
+   // Before any login: the login tells the game server this port.
+   openBattlePort();
    loadingStep(0.4, "loading_interface");
    schedule($Startup::StepDelay, 0, "startSound");
 }

@@ -396,17 +396,17 @@ def single_player_data(mission="", kind=1, icon="", magic=TRAILER_MAGIC, level="
 
 
 def match_info(seconds=30, unranked=0, local=1, me="Me", opponent="Rival", my_race=1,
-               opponent_race=2, my_rating=0, opponent_rating=0, players=2):
+               opponent_race=2, my_rating=0, opponent_rating=0, players=2, host=1, port=30000):
     """Type 7: a battle between players offered; player 1 (local by default) is
-    me, player 2 the opponent, both at 127.0.0.1:30000 (a third and further
-    players repeat the opponent)."""
+    me, player 2 the opponent, every one at 127.0.0.1:port (a third and further
+    players repeat the opponent); host names the hosting player."""
     def entry(player_id, name, race, rating):
         return (u16(player_id) + user_info(player_id, name, int(rating), int(race)) + u8(1) +
-                bytes((127, 0, 0, 1)) * 2 + u16(30000))
+                bytes((127, 0, 0, 1)) * 2 + u16(int(port)))
     records = [entry(1, me, my_race, my_rating)]
     records += [entry(n, opponent, opponent_race, opponent_rating)
                 for n in range(2, int(players) + 1)]
-    return (u8(0) + u8(int(unranked)) + u16(int(local)) + u16(1) + u32(int(seconds)) +
+    return (u8(0) + u8(int(unranked)) + u16(int(local)) + u16(int(host)) + u32(int(seconds)) +
             u16(len(records)) + b"".join(records))
 
 

@@ -1,0 +1,230 @@
+// The battle's road on this client, as the game-server connection drives it:
+//
+//   match data, on the hosting client:  initMatch(mission)  hosts the battle:
+//      the mission's objects, connections allowed on the battle port, and
+//      the host's own client connected to its own server;
+//   match data, on the others:  preMatchCleanup(); setupMatch();  prepare
+//      the battle view;
+//   match ready, on the others:  connectToMatch("host:port"[, relayed])
+//      joins the host's battle (its connect request names this client's
+//      player of the match; the host binds the connection to it);
+//   match start (and the set-up):  replicateFoliage();  the trees.
+//
+// The host gives every player's connection a strategy camera as its control
+// object and the player's team. One UDP port serves the battle and the game
+// server's datagrams: openBattlePort() opens it before the login, which
+// reports it, and the game server names it to the other players as the
+// host's port.
+
+// The first of ten ports from $Pref::Net::Port that opens; its number
+// becomes the one the login reports. 0 when none opens.
+if ($Pref::Net::Port $= "")
+   $Pref::Net::Port = 28000;
+
+function openBattlePort()
+{
+   if ($ServerCoupling::Port > 0)
+      return $ServerCoupling::Port;
+   for (%i = 0; %i < 10; %i++)
+      if (setNetPort($Pref::Net::Port + %i))
+      {
+         $ServerCoupling::Port = $Pref::Net::Port + %i;
+         return $ServerCoupling::Port;
+      }
+   error("No battle port could be opened from " @ $Pref::Net::Port @ ".");
+   return 0;
+}
+
+// --- the host ------------------------------------------------------------------
+
+// The mission of the match data's first text hosted by this client.
+function initMatch(%mission)
+{
+   preMatchCleanup();
+   if (!openBattlePort())
+      return;
+   createBattleView();
+   exec("vexa/data/battle/cameras.cs");
+   new SimGroup(MissionCleanup);
+   new SimGroup(ClientMissionCleanup);
+   loadBattleMission(%mission);
+   $Battle::Hosting = true;
+   allowConnections(true);
+   // Every player's client connects to the battle, the host's own too.
+   %connection = new ThaumarchsConnection(ServerConnection);
+   %refusal = %connection.connectLocal();
+   if (%refusal !$= "")
+      error("The host's own battle connection failed: " @ %refusal);
+}
+
+// The match data's level data when the game server sent one (it runs only
+// when it came over the verified link), else the shipped mission of that
+// name under vexa/data/missions/. Names other than letters, digits, blanks,
+// '-' and '_' name no file.
+function loadBattleMission(%mission)
+{
+   %match = ServerCoupling::getMatch();
+   if (isObject(%match) && %match.evaluateMission())
+      return true;
+   if (%mission $= "" || stripChars(%mission, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_") !$= "")
+   {
+      error("No mission named \"" @ %mission @ "\" can be loaded.");
+      return false;
+   }
+   %file = "vexa/data/missions/" @ %mission @ ".cs";
+   if (!isFile(%file))
+   {
+      error("The mission \"" @ %mission @ "\" is not installed.");
+      return false;
+   }
+   exec(%file);
+   return true;
+}
+
+// Any client's request is heard; the battle connection binds it to its
+// player or refuses it.
+function ThaumarchsConnection::onConnectRequest(%client, %address)
+{
+   return "";
+}
+
+function ThaumarchsConnection::onConnect(%client)
+{
+   %client.transmitDataBlocks(1);
+}
+
+// The player's strategy camera, on its team, once the datablocks are there.
+function ThaumarchsConnection::onDataBlocksDone(%client, %sequence)
+{
+   %camera = new RTSCamera() { dataBlock = BattleStrategyCamera; };
+   MissionCleanup.add(%camera);
+   %client.camera = %camera;
+   %player = %client.getPlayerId();
+   if (%player > 0)
+      %client.setTeam(%player);
+   %client.activateGhosting();
+   %client.setControlObject(%camera);
+   echo("Player " @ %player @ " joined the battle on connection " @ %client @ ".");
+}
+
+// --- every client ------------------------------------------------------------------
+
+// Leftovers of an earlier battle go: its connection, its view's content,
+// a hosted battle's objects.
+function preMatchCleanup()
+{
+   if (isObject(ServerConnection))
+      ServerConnection.delete();
+   if ($Battle::Hosting)
+   {
+      allowConnections(false);
+      $Battle::Hosting = false;
+   }
+   if (isObject(MissionGroup))
+      MissionGroup.delete();
+   if (isObject(MissionCleanup))
+      MissionCleanup.delete();
+   if (isObject(ClientMissionCleanup))
+      ClientMissionCleanup.delete();
+}
+
+// A client that does not host waits for the match-ready part with its
+// battle view made.
+function setupMatch()
+{
+   openBattlePort();
+   createBattleView();
+}
+
+function connectToMatch(%address, %relayed)
+{
+   if (isObject(ServerConnection))
+      ServerConnection.delete();
+   openBattlePort();
+   echo("Joining the battle at " @ %address @ (%relayed ? " through the relay." : "."));
+   %connection = new ThaumarchsConnection(ServerConnection);
+   %connection.connect(%address);
+}
+
+// The battle's 3D view, "PlayGui", filling the canvas, and the terrain's
+// texture blender it draws the ground with.
+function createBattleView()
+{
+   if (!isObject(TerrainBlenderShader))
+      exec("vexa/client/outdoor/terrain.cs");
+   if (isObject(PlayGui))
+      return;
+   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
+   new GameTSCtrl(PlayGui)
+   {
+      profile = PlayGuiProfile;
+      horizSizing = "width";
+      vertSizing = "height";
+      position = "0 0";
+      extent = Canvas.getExtent();
+   };
+}
+
+// The camera arrived: the battle takes the canvas.
+function ThaumarchsConnection::initialControlSet(%this)
+{
+   if (isObject(PlayGui))
+      Canvas.setContent(PlayGui);
+}
+
+function ThaumarchsConnection::onConnectRequestRejected(%this, %reason)
+{
+   error("The battle's host refused this client: " @ %reason);
+}
+
+function ThaumarchsConnection::onConnectRequestTimedOut(%this)
+{
+   error("The battle's host did not answer.");
+}
+
+// The trees of the mission's replicators, once the ghosts are here.
+function replicateFoliage()
+{
+   if (isObject(ServerConnection))
+      StartClientTreeReplication();
+}
+
+// --- the match's hooks that this client leaves to the screens to come ----------------
+
+function ServerCoupling::onMatchReady()
+{
+   echo("The match is ready.");
+}
+
+function ServerCoupling::onInvalidMatchData(%text)
+{
+   error("The match data is invalid" @ (%text $= "" ? "." : ": " @ %text));
+}
+
+// The battle's sounds are the sound manager's list, loaded at the start.
+function loadSonds()
+{
+}
+
+function GUI_Destroy_Precautions()
+{
+}
+
+function handlePvpAssemblyDone()
+{
+   echo("The battle starts.");
+}
+
+// The host's datablocks and always-ghosted objects arriving: the battle's
+// loading screen is to follow them; until then they pass quietly.
+function onDataBlockObjectReceived(%index, %total)
+{
+}
+
+function onGhostAlwaysStarted(%count)
+{
+}
+
+function onGhostAlwaysObjectReceived()
+{
+}

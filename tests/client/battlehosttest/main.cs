@@ -1,0 +1,92 @@
+// The hosting side of the two-process battle run (battleClientTest.py
+// drives it): the game's battle scripts, its battle port from port.cs, and
+// its game-server connection to the test's stand-in, which sends the match
+// (players 1 and 2, this client player 1 and the host) and its data for the
+// mission Glade: initMatch hosts the battle. Once player 2's client is
+// bound its team becomes 3 and the host player's camera is ghosted to
+// every client (so that the joined client can aim an update at it).
+
+// The game's battle scripts first: this mod's functions below replace some.
+exec("vexa/data/battle/battle.cs");
+
+function OnStart()
+{
+   createCanvas("Thaumarchs");
+   exec("vexa/client/materials.cs");
+   exec("./port.cs");
+   echo("check host battle port " @ (openBattlePort() == $Pref::Net::Port));
+   $Pref::Server::Password = "";
+   // No login: the stand-in sends its match to the bare connection.
+   $Pref::MatchServer::LoginTimeout = 600000;
+   ServerCoupling::connect();
+   $phase = "binding";
+   schedule(100, 0, "watch");
+   schedule(170000, 0, "quit");
+}
+
+function hostCamera()
+{
+   return ThaumarchsConnection::getConnectionFromPlayerId(1).camera;
+}
+
+function watch()
+{
+   %joined = ThaumarchsConnection::getConnectionFromPlayerId(2);
+   if ($phase $= "binding" && %joined != -1 && isObject(%joined.getControlObject()))
+   {
+      echo("check host bound player " @ %joined.getPlayerId() @ " on team " @ %joined.getTeam());
+      echo("check host own client bound to player " @
+           ThaumarchsConnection::getConnectionFromPlayerId(1).getPlayerId());
+      %joined.setTeam(3);
+      hostCamera().setScopeAlways();
+      $hostCameraBefore = hostCamera().getPosition();
+      $phase = "playing";
+   }
+   else if ($phase $= "playing" && ServerCoupling::getMatch().getState() $= "RUNNING")
+   {
+      $phase = "shooting";
+      placeAndShoot();
+   }
+   else if ($phase $= "shot" && %joined == -1)
+   {
+      echo("check host lost player 2");
+      $phase = "done";
+      // The lost peer's report reaches the game server before the end.
+      schedule(2000, 0, "quit");
+   }
+   schedule(100, 0, "watch");
+}
+
+// The client reports where its camera stands after its moves.
+function serverCmdReport(%client, %position)
+{
+   %copy = %client.getControlObject().getPosition();
+   echo("host copy at " @ %copy @ ", client at " @ %position);
+   // The host applies the moves it has credit for and drops the rest: a
+   // client running ahead on a busy machine may lose a few (1.28 units each).
+   echo("check host copy follows the client " @ (VectorDist(%copy, %position) < 5.2));
+   echo("check host copy moved " @ (VectorDist(%copy, "0 0 110") > 40));
+   commandToClient(%client, 'Reported');
+}
+
+// The client aimed an update at the host player's camera.
+function serverCmdAimed(%client)
+{
+   echo("check host camera unchanged " @ (hostCamera().getPosition() $= $hostCameraBefore));
+   commandToClient(%client, 'AimChecked');
+}
+
+// The view from the host's own client: its camera ghost placed to look at
+// the glade's middle, as the joined client does with its own.
+function placeAndShoot()
+{
+   ServerConnection.getControlObject().setCameraPosition(0, 0);
+   schedule(2500, 0, "takeShot");
+}
+
+function takeShot()
+{
+   echo("host camera at " @ ServerConnection.getControlObject().getCameraPosition());
+   screenShot("battlehosttest/shots/view.png");
+   $phase = "shot";
+}
