@@ -50,7 +50,7 @@ import launchClient  # noqa: E402
 # The tree texture of tools/makeBattleProps.py: green over the grey-brown
 # ground and the black sky.
 TREE_GREEN_MIN = 60
-PEER_TIMEOUT_FRAME = "FRAME 23 00000017"
+PEER_TIMEOUT = "MATCHSTATE PeerTimeout"
 
 
 def free_udp_port():
@@ -241,7 +241,7 @@ def run(client, dsoc, base):
 
         # The joiner stops answering: the host's connection to it times out.
         joiner.process.send_signal(signal.SIGSTOP)
-        host_server.wait(lambda line: line == PEER_TIMEOUT_FRAME, 90)
+        host_server.wait(lambda line: line == PEER_TIMEOUT, 90)
         joiner.stop()
         if not wait_for(lambda: host.process.poll() is not None, 30):
             fail("the host did not quit", *logs)

@@ -14,6 +14,8 @@ lines of their own as they happen:
   STALLED <host>:<port>        a client connected while stalling (below)
   DISCONNECTED                 the client's connection ended
   FRAME <type> <hex body>      a frame from the client
+  MATCHSTATE <part>            after the FRAME line of a match-state message
+                               (type 23): its part's name ("PeerTimeout")
   UDP <local port> <host>:<port> <hex>   a datagram to one of our UDP sockets
 
 Commands:
@@ -152,6 +154,8 @@ class StandInServer:
                     self.read_exactly(connection, wire.HEADER.size))
                 body = self.read_exactly(connection, length) if length else b""
                 self.say("FRAME %d %s" % (message_type, self.describe(message_type, body)))
+                if message_type == 23:
+                    self.say("MATCHSTATE %s" % wire.match_state_part(body))
                 if message_type == 1:
                     self.note_login(body)
                 self.reply(message_type)

@@ -465,6 +465,27 @@ class Reader:
         return self.take(self.u16()).decode("utf-8", "replace")
 
 
+# The client's match-state parts (type 23) by their u32 kind, for the
+# server's event lines.
+MATCH_STATE_PARTS = {
+    0: "ActivationStateChanged", 2: "MatchAssemblySetup", 3: "PveRequestReinforcements",
+    4: "PveSurrender", 5: "BuildingStateChanged", 6: "TimeHasExceeded", 7: "LootPickedUp",
+    8: "UnitEnterHospital", 9: "PrecautionRequest", 10: "WaveSpawnRequest",
+    11: "LeaderSpawnRequest", 12: "UnitKilled", 13: "StrategicLocationState",
+    14: "UnitReviveRequest", 15: "MatchStartRequest", 16: "PlayerReady",
+    18: "RequestSummon", 19: "RequestResurrect", 20: "MindControlRequest",
+    21: "StrategicLocationUpgradeRequest", 22: "StrategicLocationCancelRequest",
+    23: "PeerTimeout",
+}
+
+
+def match_state_part(body):
+    """The name of a match-state message's part ("kind <n>" for one not
+    known); ValueError for a body too short to hold its kind."""
+    kind = Reader(body).u32()
+    return MATCH_STATE_PARTS.get(kind, "kind %d" % kind)
+
+
 def read_login(body):
     """The fields of a LoginMessage (type 1) up to the client's UDP port."""
     reader = Reader(body)
