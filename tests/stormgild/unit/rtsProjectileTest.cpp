@@ -1,10 +1,11 @@
 // Battle projectiles made by script text and flown by the client's tick
 // list: the tick of arrival for distances and speeds, one explosion and one
 // "onClientExplode" however long it is ticked, a speed of 0 living out its
-// lifetime, a target at the start, refused datablock ids, the local-only
-// flags, the source dropped after eight ticks, long point texts, and what a
-// script or anyone else may delete in flight (the source, the trail, its
-// datablock, the projectile's datablock, the projectile from its callback).
+// lifetime, numbers that are not finite, a target at the start, refused
+// datablock ids, the local-only flags, the source dropped after eight
+// ticks, long point texts, and what a script or anyone else may delete in
+// flight (the source, the trail, its datablock, the projectile's datablock,
+// the projectile from its callback).
 #include "../../consoleTestSupport.h"
 #include "../../core/consoleCapture.h"
 #include "core/bitStream.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,34 @@ TEST_F(RTSProjectileTest, ASpeedOfZeroStandsStillUntilItsLifetimeEndsWithoutExpl
    }
    tick();
    EXPECT_FALSE(p);
+   EXPECT_EQ("", log());
+   EXPECT_TRUE(gExplosionsMade.empty());
+}
+
+TEST_F(RTSProjectileTest, NumbersThatAreNotFiniteFlyNowhereAndLiveOutTheirLifetime)
+{
+   struct Case
+   {
+      const char* from;
+      const char* to;
+      F32 speed;
+   };
+   const F32 inf = std::numeric_limits<F32>::infinity();
+   const Case cases[] = {
+      {"0 0 0", "nan 0 0", 10.0f},
+      {"inf 0 0", "0 0 0", 10.0f},
+      {"0 0 0", "5 0 0", inf},
+      {"0 0 0", "5 0 0", std::numeric_limits<F32>::quiet_NaN()},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.from) + " -> " + c.to + " at " + std::to_string(c.speed));
+      SimObjectPtr<RTSProjectile> p(fire("RtsShort", c.from, c.to, c.speed));
+      ASSERT_TRUE(p);
+      for (U32 t = 0; t < 10; ++t)
+         tick();
+      EXPECT_FALSE(p);
+   }
    EXPECT_EQ("", log());
    EXPECT_TRUE(gExplosionsMade.empty());
 }
