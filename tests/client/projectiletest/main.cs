@@ -4,9 +4,10 @@
 // script makes an RTSProjectile of "BattleBolt" (vexa/data/battle/
 // projectiles.cs, its bright yellow bolt drawn by
 // tools/makeProjectileShapes.py) that flies from (-6, 0, 13) to (6, 0, 13)
-// at 2 units a second. Two screenshots about a second apart show the bolt
+// at 3 units a second. Two screenshots about a second apart show the bolt
 // where its flight has taken it; a line "shot <name> <extent> <ms flown>"
-// before each tells checkShot.py the view and the time. At the target it
+// before each and "shot <name> taken <ms flown>" once its file is there
+// tell checkShot.py the view and the span in which the frame was drawn. At the target it
 // explodes once ("onClientExplode") and is gone
 // 500 ms later.
 
@@ -54,11 +55,11 @@ function GameConnection::initialControlSet(%this)
       datablockName = BattleBolt.getId();
       initialPosition = "-6 0 13";
       targetPos = "6 0 13";
-      speed = 2;
+      speed = 3;
    };
    $launched = getSimTime();
    echo("check bolt " @ $bolt.getClassName() SPC $bolt.speed SPC $bolt.targetPos);
-   schedule(1000, 0, "takeShot", "early", "nextShot");
+   schedule(800, 0, "takeShot", "early", "nextShot");
 }
 
 function nextShot()
@@ -71,22 +72,24 @@ function takeShot(%name, %next)
    echo("shot " @ %name SPC PlayGui.getExtent() SPC (getSimTime() - $launched));
    %file = "projectiletest/shots/" @ %name @ ".png";
    screenShot(%file);
-   waitForFile(%file, %next, 100);
+   waitForShot(%name, %file, %next, 400);
 }
 
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %next, %tries)
+// Frames come at the machine's pace: the file is looked for every 25 ms,
+// and the time it is there closes the span in which the frame was drawn.
+function waitForShot(%name, %file, %next, %tries)
 {
    if (isFile(%file) || %tries <= 0)
    {
+      echo("shot " @ %name @ " taken " @ (getSimTime() - $launched));
       if (%next !$= "")
          call(%next);
       return;
    }
-   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+   schedule(25, 0, "waitForShot", %name, %file, %next, %tries - 1);
 }
 
-// 12 units at 2 a second: at the target after about 6 s.
+// 12 units at 3 a second: at the target after about 4 s.
 function BattleBolt::onClientExplode(%this, %bolt, %position, %fade)
 {
    echo("check exploded at " @ %position SPC %fade);
