@@ -152,7 +152,24 @@ bool ProjectileData::onAdd()
    }
    for (F32* c : {&lightColor.red, &lightColor.green, &lightColor.blue, &lightColor.alpha})
       *c = std::clamp(*c, 0.0f, 1.0f);
+   for (SimObject* used : {static_cast<SimObject*>(particleEmitter), static_cast<SimObject*>(explosion),
+                           static_cast<SimObject*>(sound)})
+      if (used)
+         deleteNotify(used);
    return true;
+}
+
+// A datablock this one names that is deleted first is no longer named, so
+// projectiles made later do not reach it.
+void ProjectileData::onObjectDeleted(SimObject* object)
+{
+   Parent::onObjectDeleted(object);
+   if (object == particleEmitter)
+      particleEmitter = nullptr;
+   if (object == explosion)
+      explosion = nullptr;
+   if (object == sound)
+      sound = nullptr;
 }
 
 // A shape named by the host must lie inside the mod paths, as every shape
@@ -286,28 +303,7 @@ bool Projectile::onAdd()
       return false;
    ProjectileData* data = getProjectileData();
    if (isGhost() && data)
-   {
-      if (data->projectileShape)
-      {
-         mProjectileShape = new TSShapeInstance(data->projectileShape, true);
-         if (data->activateSeq != -1 && (mActivateThread = mProjectileShape->addThread()))
-         {
-            mProjectileShape->setTimeScale(mActivateThread, 1.0f);
-            mProjectileShape->setSequence(mActivateThread, U32(data->activateSeq), 0.0f);
-         }
-      }
-      if (data->particleEmitter)
-      {
-         mParticleEmitter = EffectHooks::createEmitter ? EffectHooks::createEmitter(data->particleEmitter)
-                                                       : nullptr;
-         if (!mParticleEmitter)
-            Con::warnf("Could not register particle emitter for particle of class: %s",
-                       data->getName() ? data->getName() : "");
-      }
-      if (data->hasLight)
-         if (auto* lights = dynamic_cast<SimSet*>(Sim::getStandardObject("LightSet")))
-            lights->addObject(this);
-   }
+      startClientEffects(data);
    if (!isGhost())
    {
       mSourceObject = mSourceObjectId == -1
@@ -319,6 +315,36 @@ bool Projectile::onAdd()
    }
    if (ShapeBase* source = getSourceObject())
       setTickAfter(source);
+   enterSceneAtStart(data);
+   return true;
+}
+
+void Projectile::startClientEffects(ProjectileData* data)
+{
+   if (data->projectileShape)
+   {
+      mProjectileShape = new TSShapeInstance(data->projectileShape, true);
+      if (data->activateSeq != -1 && (mActivateThread = mProjectileShape->addThread()))
+      {
+         mProjectileShape->setTimeScale(mActivateThread, 1.0f);
+         mProjectileShape->setSequence(mActivateThread, U32(data->activateSeq), 0.0f);
+      }
+   }
+   if (data->particleEmitter)
+   {
+      mParticleEmitter = EffectHooks::createEmitter ? EffectHooks::createEmitter(data->particleEmitter)
+                                                    : nullptr;
+      if (!mParticleEmitter)
+         Con::warnf("Could not register particle emitter for particle of class: %s",
+                    data->getName() ? data->getName() : "");
+   }
+   if (data->hasLight)
+      if (auto* lights = dynamic_cast<SimSet*>(Sim::getStandardObject("LightSet")))
+         lights->addObject(this);
+}
+
+void Projectile::enterSceneAtStart(const ProjectileData* data)
+{
    mObjBox = data && data->projectileShape ? data->projectileShape.getObject()->bounds
                                            : Box3F(Point3F(0, 0, 0), Point3F(0, 0, 0));
    MatrixF start;
@@ -327,7 +353,6 @@ bool Projectile::onAdd()
    mLastPos = mCurrPosition;
    resetWorldBox();
    addToScene();
-   return true;
 }
 
 void Projectile::onRemove()
@@ -498,9 +523,10 @@ void Projectile::explode(const Point3F& point, const Point3F& normal, U32 hitTyp
    Sim::postEvent(this, new ProjectileDeleteEvent, Sim::getCurrentTime() + DeleteWaitTime);
 }
 
+// Nothing asks a projectile where it will hit; the warning names the class.
 bool Projectile::calculateImpact(F32, Point3F* pointOfImpact, F32* impactTime)
 {
-   Con::warnf("Projectile::calculateImpact: Should never be called");
+   Con::warnf("%s::calculateImpact: Should never be called", getClassName());
    pointOfImpact->set(0.0f, 0.0f, 0.0f);
    *impactTime = 0.0f;
    return false;

@@ -58,6 +58,7 @@ public:
    bool preload(bool server, char errorBuffer[256]) override;
    void packData(BitStream* stream) override;
    void unpackData(BitStream* stream) override;
+   void onObjectDeleted(SimObject* object) override;
 
    StringTableEntry projectileShapeName = nullptr;
    bool hasLight = false;
@@ -150,6 +151,12 @@ public:
    TSShapeInstance* getShapeInstance() const { return mProjectileShape; }
 
 protected:
+   // A client's shape instance (with its activation thread), trail emitter
+   // and light from the datablock.
+   void startClientEffects(ProjectileData* data);
+   // The box of the datablock's shape (empty without one), the transform at
+   // the start position, and into the scene.
+   void enterSceneAtStart(const ProjectileData* data);
    void bounce(const Point3F& normal, F32 hitFraction, Point3F* segmentStart, Point3F* segmentEnd);
    void castTickRay(Point3F& segmentEnd);
    void readInitialUpdate(NetConnection* connection, BitStream* stream);

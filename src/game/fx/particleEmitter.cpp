@@ -134,7 +134,10 @@ bool ParticleEmitter::particlesSwitchedOff() const
 void ParticleEmitter::emitParticles(const Point3F& start, const Point3F& end, const Point3F& axis,
                                     const Point3F& inheritVelocity, U32 ms)
 {
-   if (dead || particlesSwitchedOff() || (lifetimeLimitMS >= 1 && elapsedMS > lifetimeLimitMS))
+   // Without its datablock (deleted while the owner still feeds it) there is
+   // no period to spawn at.
+   const ParticleEmitterData* data = getEmitterData();
+   if (!data || dead || particlesSwitchedOff() || (lifetimeLimitMS >= 1 && elapsedMS > lifetimeLimitMS))
       return;
    const Point3F thetaAxis = std::fabs(axis.z) < 0.9f ? normalizedVector(mCross(axis, Point3F(0, 0, 1)))
                                                       : normalizedVector(mCross(axis, Point3F(0, 1, 0)));
@@ -155,7 +158,6 @@ void ParticleEmitter::emitParticles(const Point3F& start, const Point3F& end, co
       current = nextParticleMS;
       nextParticleMS = 0;
    }
-   const ParticleEmitterData* data = getEmitterData();
    while (current < ms)
    {
       S32 next = data->ejectionPeriodMS;
