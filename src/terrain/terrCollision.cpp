@@ -596,7 +596,8 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
                                     bool holesCollide)
 {
    info->object = this;
-   if (!getFile())
+   const TerrainFile* file = getFile();
+   if (!file)
       return false;
    if (start.x == end.x && start.y == end.y)
       return castVerticalRay(start, end, info);
@@ -628,7 +629,7 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
       F64 t = 0.0;
       Point3F normal;
       // Holes count only in the first repetition.
-      const SquareFilter filter{*getFile(), ray,
+      const SquareFilter filter{*file, ray,
                                 U16(blockX == 0 && blockY == 0 ? firstHoleFlags : 0)};
       if (castRepetition(filter, tStart, tEnd, blockX * TerrainGrid::Size,
                          blockY * TerrainGrid::Size, &t, &normal))

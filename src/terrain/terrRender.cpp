@@ -3,10 +3,14 @@
 #include "terrain/terrRender.h"
 
 #include "console/console.h"
+#include "console/sim.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/materials/matInstance.h"
+#include "gfx/materials/material.h"
 #include "gfx/gfxPrimitiveBuffer.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "lighting/lightManager.h"
 #include "sceneGraph/sceneState.h"
 #include "terrain/blender.h"
 #include "terrain/terrData.h"
@@ -14,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -146,7 +151,67 @@ Batch& batch()
    return instance;
 }
 
-void drawBatch()
+// One light's pass over the chunks it reaches: the light's variant of the
+// terrain material, the scene data its passes read (the light in camera
+// space: the device's world matrix carries the camera) and the matrix of
+// its vertex shader.
+struct LightDraw
+{
+   MatInstance* material;
+   SceneRenderData data;
+   MatrixF shaderMatrix;         // projection x world
+   GFXTextureObject* untextured; // stands in for chunks without a texture
+};
+
+// The batch's draw records: consecutive records of one texture are one draw,
+// their textures bound to `unit`.
+void drawRecords(GFXDevice* device, U32 unit, GFXTextureObject* untextured)
+{
+   Batch& b = batch();
+   for (U32 r = 0; r < U32(b.records.size());)
+   {
+      const DrawRecord& first = b.records[r];
+      U32 triangles = 0;
+      for (; r < U32(b.records.size()) && b.records[r].texture == first.texture; ++r)
+         triangles += b.records[r].triangleCount;
+      device->setTexture(unit, first.texture ? first.texture : untextured);
+      device->drawIndexedPrimitive(GFXTriangleList, 0, U32(b.vertices.size()), first.startIndex,
+                                   triangles);
+   }
+}
+
+// The batch once per pass of the light's material: what the light adds
+// goes over the drawn terrain (same triangles, depth test passes on equal).
+void drawLightPasses(GFXDevice* device, const LightDraw& light)
+{
+   SceneRenderData data = light.data;
+   MatrixF transposed;
+   light.shaderMatrix.transposeTo(transposed);
+   while (light.material->setupPass(data))
+   {
+      device->setVertexShaderConstF(0, transposed.m, 4);
+      device->setRenderState(GFXRSZWriteEnable, 0);
+      device->setRenderState(GFXRSZFunc, GFXCmpLessEqual);
+      const MaterialPass* pass = light.material->getPass(U32(light.material->getCurPass()));
+      U32 baseUnit = 0;
+      for (U32 u = pass ? pass->numTex : 0; u-- > 0;)
+         if (pass->texTypes[u] == MaterialTexStandard)
+            baseUnit = u;
+         else if (pass->texTypes[u] == MaterialTexDynamicLight)
+         {
+            // The 16-texel falloff volume is read between its texels.
+            device->setSamplerStateCached(u, GFXSAMPMagFilter, GFXTextureFilterLinear);
+            device->setSamplerStateCached(u, GFXSAMPMinFilter, GFXTextureFilterLinear);
+            device->setSamplerStateCached(u, GFXSAMPMipFilter, GFXTextureFilterNone);
+         }
+      device->setSamplerStateCached(baseUnit, GFXSAMPAddressU, GFXAddressClamp);
+      device->setSamplerStateCached(baseUnit, GFXSAMPAddressV, GFXAddressClamp);
+      drawRecords(device, baseUnit, light.untextured);
+   }
+   device->setRenderState(GFXRSZWriteEnable, 1);
+}
+
+void drawBatch(const LightDraw* light)
 {
    Batch& b = batch();
    GFXDevice* device = GFXDevice::getActive();
@@ -169,17 +234,10 @@ void drawBatch()
          b.records.clear(); // the device could not take the batch
       device->setCurrentVertexBuffer(vertices);
       device->setPrimitiveBuffer(indices);
-      for (U32 r = 0; r < U32(b.records.size());)
-      {
-         // Consecutive records of one texture are one draw.
-         const DrawRecord& first = b.records[r];
-         U32 triangles = 0;
-         for (; r < U32(b.records.size()) && b.records[r].texture == first.texture; ++r)
-            triangles += b.records[r].triangleCount;
-         device->setTexture(0, first.texture);
-         device->drawIndexedPrimitive(GFXTriangleList, 0, U32(b.vertices.size()), first.startIndex,
-                                      triangles);
-      }
+      if (light)
+         drawLightPasses(device, *light);
+      else
+         drawRecords(device, 0, nullptr);
    }
    gBiggestVertexBatch = std::max(gBiggestVertexBatch, S32(b.vertices.size()));
    gBiggestIndexBatch = std::max(gBiggestIndexBatch, S32(b.indices.size()));
@@ -191,7 +249,7 @@ void drawBatch()
 
 // Closes the run of the current chunk with its texture; draws the batch
 // when the next chunk might not fit.
-void closeRun(GFXTextureObject* texture)
+void closeRun(GFXTextureObject* texture, const LightDraw* light)
 {
    Batch& b = batch();
    const U32 count = U32(b.indices.size()) - b.runStart;
@@ -207,10 +265,20 @@ void closeRun(GFXTextureObject* texture)
       maxIndices = std::min(maxIndices, device->getMaxDynamicIndices());
    }
    if (b.vertices.size() + 25 > maxVertices || b.indices.size() + 96 > maxIndices)
-      drawBatch();
+      drawBatch(light);
 }
 
 // --- one frame -------------------------------------------------------------------------------
+
+// A point or spot light of the frame: where it is in the block's object
+// space and how far it reaches, the light and its falloff volume.
+struct FrameLight
+{
+   SceneLight* light;
+   Point3F position;
+   F32 radius;
+   GFXTextureObject* volume; // null: the device has no volumes; the light draws nothing
+};
 
 struct Frame
 {
@@ -219,6 +287,8 @@ struct Frame
    TerrainRender::View view;
    F32 squareSize;
    TerrainRender::FrameMesh* mesh;
+   std::vector<FrameLight> lights; // at most MaxLights: one bit each in a light mask
+   bool meshCollects = true;       // the base pass's triangles go to mesh
    // The chunks drawn this frame, by (chunk x, chunk y) with the repetition.
    struct Chunk
    {
@@ -228,6 +298,7 @@ struct Frame
       U16 emptyMask;
       CacheEntry* texture;
       S32 textureX, textureY; // the texture square's corner, unwrapped
+      U32 lightMask;          // the lights whose passes draw it again
    };
    std::vector<Chunk> chunks;
    std::unordered_map<U64, U32> chunkIndex;
@@ -282,6 +353,7 @@ struct Entry
    U32 clipMask; // bit n: plane n still to test; bit 31: the far distance
    CacheEntry* texture;
    S32 textureX, textureY;
+   U32 lightMask; // bit i: light i may reach the square
 };
 
 constexpr U32 FarBit = 1u << 31;
@@ -335,7 +407,7 @@ void emitChunk(Frame& frame, const Entry& e, F32 dist)
 {
    const S32 cx = e.x >> 2, cy = e.y >> 2;
    const ChunkDeviance& record = const_cast<TerrainFile*>(frame.file)->chunk(cx, cy);
-   Frame::Chunk chunk{e.x, e.y, -1, 0.0f, 0, e.texture, e.textureX, e.textureY};
+   Frame::Chunk chunk{e.x, e.y, -1, 0.0f, 0, e.texture, e.textureX, e.textureY, e.lightMask};
    chooseDetail(record, dist, frame.view.errorScale, &chunk.level, &chunk.blend);
    const bool inFirst = e.x >= 0 && e.x < TerrainGrid::Size && e.y >= 0 && e.y < TerrainGrid::Size;
    chunk.emptyMask = inFirst ? record.emptyMask : 0;
@@ -343,11 +415,26 @@ void emitChunk(Frame& frame, const Entry& e, F32 dist)
    frame.chunks.push_back(chunk);
 }
 
+// The lights of mask whose distance to the box is below their radius.
+U32 lightsReaching(const Frame& frame, U32 mask, const Point3F& lo, const Point3F& hi)
+{
+   for (U32 bits = mask; bits;)
+   {
+      const U32 i = U32(__builtin_ctz(bits));
+      bits &= bits - 1;
+      const FrameLight& light = frame.lights[i];
+      if (!(boxDistance(light.position, lo, hi) < light.radius))
+         mask &= ~(1u << i);
+   }
+   return mask;
+}
+
 void walkRepetition(Frame& frame, S32 offsetX, S32 offsetY)
 {
    Entry stack[4 * TerrainGrid::Levels];
    S32 top = 0;
-   stack[top++] = {offsetX, offsetY, 8, FarBit | 0xF, nullptr, 0, 0};
+   const U32 allLights = U32((U64(1) << frame.lights.size()) - 1);
+   stack[top++] = {offsetX, offsetY, 8, FarBit | 0xF, nullptr, 0, 0, allLights};
    const F32 size = frame.squareSize;
    while (top > 0)
    {
@@ -369,6 +456,8 @@ void walkRepetition(Frame& frame, S32 offsetX, S32 offsetY)
          e.textureX = e.x;
          e.textureY = e.y;
       }
+      if (e.lightMask)
+         e.lightMask = lightsReaching(frame, e.lightMask, lo, hi);
       if (e.level == 2)
       {
          emitChunk(frame, e, dist);
@@ -520,7 +609,7 @@ struct ChunkBuilder
       batchRef.indices.push_back(ia);
       batchRef.indices.push_back(ib);
       batchRef.indices.push_back(ic);
-      if (frame.mesh)
+      if (frame.mesh && frame.meshCollects)
          for (U16 index : {ia, ib, ic})
             frame.mesh->triangles.push_back(batchRef.vertices[index].point);
    }
@@ -600,25 +689,128 @@ struct ChunkBuilder
    }
 };
 
-void drawChunks(Frame& frame)
+// Chunks in texture order, so that each texture is one run.
+std::vector<U32> textureOrder(const Frame& frame)
 {
-   // Chunks in texture order, so that each texture is one run.
    std::vector<U32> order(frame.chunks.size());
    for (U32 i = 0; i < U32(order.size()); ++i)
       order[i] = i;
    std::stable_sort(order.begin(), order.end(), [&](U32 a, U32 b) {
       return frame.chunks[a].texture < frame.chunks[b].texture;
    });
+   return order;
+}
+
+// The chunks of `order` whose light mask has one of `lightBits` (all
+// chunks when lightBits is 0), through the light's pass when light is set.
+void drawChunks(Frame& frame, const std::vector<U32>& order, U32 lightBits,
+                const LightDraw* light)
+{
    for (U32 index : order)
    {
       const Frame::Chunk& chunk = frame.chunks[index];
+      if (lightBits && !(chunk.lightMask & lightBits))
+         continue;
       ChunkBuilder builder{frame, chunk, {}, {}, {}};
       builder.build();
-      closeRun(chunk.texture ? chunk.texture->texture.get() : nullptr);
-      if (frame.mesh)
+      closeRun(chunk.texture ? chunk.texture->texture.get() : nullptr, light);
+      if (frame.mesh && !lightBits)
+      {
          frame.mesh->chunks.push_back({chunk.x, chunk.y, chunk.level, chunk.blend});
+         frame.mesh->chunkLights.push_back(chunk.lightMask);
+      }
    }
-   drawBatch();
+   drawBatch(light);
+}
+
+// --- dynamic lights ------------------------------------------------------------------------------
+
+// The point and spot lights the block's light manager chose, at most
+// MaxLights, in the block's object space, each readied for its pass (its
+// model's range gives the radius and the volume's scale, 0.5 / radius).
+void collectLights(Frame& frame)
+{
+   LightManager* manager = LightManager::of(frame.block);
+   if (!manager)
+      return;
+   MatrixF toObject = frame.block->getRenderTransform();
+   toObject.inverse();
+   for (SceneLight* light : manager->getBestLights())
+   {
+      if (frame.lights.size() >= TerrainRender::MaxLights)
+         break;
+      if (light->type != SceneLight::Point && light->type != SceneLight::Spot)
+         continue;
+      GFXTextureObject* volume = LightManager::prepareDynamicLight(light);
+      if (!(light->rangeScale > 0.0f))
+         continue; // a model without a finite range: nothing to draw its falloff with
+      FrameLight entry{light, Point3F(), 0.5f / light->rangeScale, volume};
+      toObject.mulPoint(light->position, entry.position);
+      frame.lights.push_back(entry);
+      if (frame.mesh)
+         frame.mesh->lights.push_back({entry.position, entry.radius});
+   }
+}
+
+// What one light's pass needs: the light as the pass's shader reads it. The
+// device's world matrix carries the block into camera space, so the light's
+// position and its volume's frame go into camera space too.
+LightDraw makeLightDraw(const Frame& frame, const FrameLight& light, MatInstance* variant,
+                        GFXDevice* device, GFXTextureObject* untextured)
+{
+   const MatrixF objectToCamera = device->getWorldMatrix();
+   MatrixF toObject = frame.block->getRenderTransform();
+   toObject.inverse();
+   MatrixF worldToCamera = objectToCamera;
+   worldToCamera.mul(toObject);
+   SceneLight moved = *light.light;
+   worldToCamera.mulPoint(light.light->position, moved.position);
+   worldToCamera.mulVector(light.light->direction, moved.direction);
+   MatrixF cameraToWorld = worldToCamera;
+   cameraToWorld.inverse();
+   cameraToWorld.setPosition(Point3F(0, 0, 0));
+   moved.lightingMatrix.mul(cameraToWorld);
+   LightDraw draw{variant, SceneRenderData(), device->getProjectionMatrix(), untextured};
+   draw.shaderMatrix.mul(objectToCamera);
+   draw.data.light = moved;
+   draw.data.dynamicLight = light.volume;
+   draw.data.objTrans = objectToCamera;
+   draw.data.camPos = Point3F(0, 0, 0); // the camera's own space
+   return draw;
+}
+
+// Every light with a volume and a pass of the terrain material draws the
+// chunks it reaches once more; the batch is flushed after each.
+void drawLightPasses(Frame& frame, const std::vector<U32>& order, GFXDevice* device)
+{
+   if (frame.lights.empty())
+      return;
+   // The scripts' "TerrainMaterial" when there is one, otherwise a plain
+   // material whose base texture each chunk's own replaces.
+   GFXTexHandle white = frame.block->getLightMapTexture();
+   std::unique_ptr<Material> plain;
+   Material* material = dynamic_cast<Material*>(Sim::findObject("TerrainMaterial"));
+   if (!material)
+   {
+      plain = std::make_unique<Material>();
+      plain->mStages[0].textures[FeatBaseTex] = white;
+      material = plain.get();
+   }
+   MatInstance instance(material);
+   instance.init(SceneRenderData(), BatchVertexFormat);
+   frame.meshCollects = false;
+   for (U32 i = 0; i < U32(frame.lights.size()); ++i)
+   {
+      const FrameLight& light = frame.lights[i];
+      MatInstance* variant =
+          light.volume ? LightManager::getDynamicLightingMaterial(&instance, light.light, false)
+                       : nullptr;
+      if (!variant)
+         continue;
+      const LightDraw draw = makeLightDraw(frame, light, variant, device, white.get());
+      drawChunks(frame, order, 1u << i, &draw);
+   }
+   frame.meshCollects = true;
 }
 
 // The texture-stage argument that names the stage's texture.
@@ -626,6 +818,7 @@ constexpr U32 kArgTexture = 2;
 
 void setDrawStates(GFXDevice* device)
 {
+   device->disableShaders();
    device->setRenderState(GFXRSLighting, 0);
    device->setRenderState(GFXRSCullMode, GFXCullNone);
    device->setRenderState(GFXRSZEnable, 1);
@@ -738,7 +931,8 @@ void TerrainRender::renderBlock(TerrainBlock* block, const View& view, FrameMesh
    if (!file)
       return;
    ++cache().frame;
-   Frame frame{block, file, view, F32(block->getSquareSize()), mesh, {}, {}};
+   Frame frame{block, file, view, F32(block->getSquareSize()), mesh, {}, true, {}, {}};
+   collectLights(frame);
    if (gScreenError < 0.001f)
       frame.view.errorScale = 1e-6f;
    const F32 blockSize = block->getBlockWorldSize();
@@ -756,7 +950,10 @@ void TerrainRender::renderBlock(TerrainBlock* block, const View& view, FrameMesh
    GFXDevice* device = GFXDevice::getActive();
    if (device)
       setDrawStates(device);
-   drawChunks(frame);
+   const std::vector<U32> order = textureOrder(frame);
+   drawChunks(frame, order, 0, nullptr);
+   if (device && !gInCommanderMap)
+      drawLightPasses(frame, order, device);
 }
 
 // --- the block's drawing slots ---------------------------------------------------------------
@@ -787,9 +984,19 @@ void TerrainBlock::renderObject(SceneState* state, RenderInst*)
    GFXDevice* device = GFXDevice::getActive();
    if (!device)
       return;
+   const F32 far = state ? F32(state->getFarPlane()) : gFarDistance;
+   // The lights that reach the box of the visible distance around the camera.
+   LightManager* lights = LightManager::of(this);
+   if (lights)
+   {
+      MatrixF camera = device->getWorldMatrix();
+      camera.inverse();
+      lights->setupTerrainLights(this, camera.getPosition(), far, S32(TerrainRender::MaxLights));
+   }
    device->pushWorldMatrix();
    device->multWorldMatrix(getRenderTransform());
-   const F32 far = state ? F32(state->getFarPlane()) : gFarDistance;
    TerrainRender::renderBlock(this, TerrainRender::makeDeviceView(far));
    device->popWorldMatrix();
+   if (lights)
+      lights->clearBestLights();
 }

@@ -10,7 +10,10 @@
 // Neighbouring chunks agree on the points of their shared edge (the finer
 // level decides how many, the coarser how high), so there are no cracks.
 // The triangles go to the device in batches, one draw per run of chunks
-// that share a texture.
+// that share a texture. Each point or spot light near the block keeps a bit
+// in the walk's light mask while the squares lie within its radius; the
+// chunks that keep it are drawn again in the light's additive pass, which
+// samples the falloff volume of the light's model.
 //
 // Main thread only; the batch, the cache and the frame data are process-wide.
 #pragma once
@@ -54,14 +57,28 @@ struct DrawnChunk
    S32 level; // 2, 1, 0 or -1
    F32 blend;
 };
+// A dynamic light taking part in a frame, in the block's object space.
+struct FrameLight
+{
+   Point3F position;
+   F32 radius;
+};
 // The triangles of a frame in object space, three points each.
 struct FrameMesh
 {
    std::vector<Point3F> triangles;
    std::vector<DrawnChunk> chunks;
+   std::vector<FrameLight> lights;
+   // Per drawn chunk (as in chunks): bit i set when light i reaches it and
+   // its pass draws the chunk again.
+   std::vector<U32> chunkLights;
 };
 
 // Walks and draws the block for the view; with mesh set, also collects what
-// was drawn there (the device may be absent then).
+// was drawn there (the device may be absent then). The point and spot
+// lights the block's light manager chose (at most MaxLights) then draw the
+// chunks they reach once more, additively, through their pass of the
+// "TerrainMaterial" material.
+constexpr U32 MaxLights = 31;
 void renderBlock(TerrainBlock* block, const View& view, FrameMesh* mesh = nullptr);
 } // namespace TerrainRender

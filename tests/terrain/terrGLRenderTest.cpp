@@ -4,7 +4,9 @@
 // on the card into square textures and drawn into a target cleared to
 // magenta. Seen from a low camera over several repetitions, no magenta
 // shows below the far terrain; seen from above, each material shows its
-// colour and the band between them the average of both.
+// colour and the band between them the average of both. A point light over
+// grey ground adds its colour, falling off from below it to nothing at its
+// radius, and only to the chunks it reaches.
 #include "terrainTestSupport.h"
 #include "../core/consoleCapture.h"
 
@@ -15,6 +17,7 @@
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "lighting/lightManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
 #include "terrain/terrRender.h"
@@ -284,5 +287,221 @@ TEST_F(TerrainGLTest, AFrameBlendsEachSquareTextureOnceAndKeepsIt)
    TerrainBlock::onDeviceEvent(GFXTextureManager::EventZombify, nullptr);
    shoot(block, camera, 20.0f, 2000.0f);
    EXPECT_EQ(2 * first, Con::getIntVariable("$TerrTexture::Texture::dynamicTextureCount"));
+}
+
+// --- dynamic lights -------------------------------------------------------------------------
+
+class TerrainLightGLTest : public TerrainGLTest
+{
+protected:
+   void SetUp() override
+   {
+      TerrainGLTest::SetUp();
+      // Both materials grey: what a light adds shows in the red alone.
+      putPicture("game/red.png", ColorI(kGrey, kGrey, kGrey, 255));
+      putPicture("game/green.png", ColorI(kGrey, kGrey, kGrey, 255));
+      LightManager::prefs() = LightManager::Prefs();
+   }
+   void TearDown() override
+   {
+      if (LightManager* lights = gClientSceneGraph ? gClientSceneGraph->getLightManager() : nullptr)
+         lights->unregisterAllLights();
+      TerrainGLTest::TearDown();
+   }
+   void registerLights(const std::vector<SceneLight*>& lights)
+   {
+      LightManager& manager = *gClientSceneGraph->getLightManager();
+      manager.unregisterAllLights();
+      for (SceneLight* light : lights)
+         manager.registerLight(light, nullptr, true);
+   }
+   static SceneLight pointLight(const Point3F& position, F32 radius, const ColorF& color)
+   {
+      SceneLight light;
+      light.type = SceneLight::Point;
+      light.position = position;
+      light.radius = radius;
+      light.color = color;
+      light.useNormals = false;
+      return light;
+   }
+
+   // The camera looks straight down on object (320, 1024) from 1200 units
+   // up: the picture spans about 320 units of ground.
+   void lookDown()
+   {
+      mGhost = mGhost ? mGhost : makeGhost();
+      ASSERT_TRUE(mGhost);
+      ASSERT_TRUE(mGhost->getHeight(Point2F(320, 1024), &mGround));
+   }
+   // The view from above with the lights registered.
+   std::unique_ptr<GBitmap> shootDown(const std::vector<SceneLight*>& lights)
+   {
+      registerLights(lights);
+      return shoot(mGhost, cameraAt(mCamera, -M_PI_F / 2), 20.0f, 2000.0f);
+   }
+
+   static constexpr U8 kGrey = 96;
+   const Point3F mCamera{320 - 1024, 0, 1200};
+   F32 mGround = 0.0f;
+};
+
+TEST_F(TerrainLightGLTest, APointLightAddsItsColourUpToItsRadius)
+{
+   ASSERT_NO_FATAL_FAILURE(lookDown());
+   SceneLight light = pointLight(Point3F(mCamera.x, 0, mGround + 10), 50.0f, ColorF(1, 0, 0, 1));
+   std::unique_ptr<GBitmap> dark = shootDown({});
+   std::unique_ptr<GBitmap> lit = shootDown({&light});
+
+   auto added = [&](U32 x, U32 y) { return S32(pixel(*lit, x, y).red) - S32(pixel(*dark, x, y).red); };
+   for (U32 y = 0; y < Size; y += 4)
+      for (U32 x = 0; x < Size; x += 4)
+      {
+         const ColorI before = pixel(*dark, x, y), after = pixel(*lit, x, y);
+         ASSERT_NEAR(before.red, kGrey, 3) << x << " " << y;
+         ASSERT_NEAR(before.green, after.green, 2) << x << " " << y;
+         ASSERT_NEAR(before.blue, after.blue, 2) << x << " " << y;
+      }
+   // Below the light it adds most, less further out, and nothing to the
+   // ground beyond the chunks within its model's range (the chunks farther
+   // than that are not drawn again; the falloff volume ends at the range).
+   SceneLight readied = light;
+   LightManager::prepareDynamicLight(&readied);
+   ASSERT_GT(readied.rangeScale, 0.0f);
+   const F32 range = 0.5f / readied.rangeScale;
+   const F32 unitsPerPixel = (mCamera.z - mGround) * std::tan(mDegToRad(10.0f)) / (Size / 2);
+   const U32 mid = Size / 2;
+   EXPECT_GT(added(mid, mid), 30);
+   S32 previous = added(mid, mid);
+   for (U32 x = mid + 4; (x - mid) * unitsPerPixel < range * 0.8f && x < Size; x += 4)
+   {
+      EXPECT_LE(added(x, mid), previous) << x;
+      previous = added(x, mid);
+   }
+   EXPECT_LT(previous, added(mid, mid) / 2);
+   U32 near = 0, far = 0;
+   for (U32 y = 0; y < Size; ++y)
+      for (U32 x = 0; x < Size; ++x)
+      {
+         const F32 distance = std::hypot(F32(x) - mid + 0.5f, F32(y) - mid + 0.5f) * unitsPerPixel;
+         if (distance < range * 0.25f)
+         {
+            ++near;
+            ASSERT_GT(added(x, y), 10) << x << " " << y;
+         }
+         else if (distance > range + 32 * 1.5f + 20)
+         {
+            ++far;
+            ASSERT_LE(std::abs(added(x, y)), 1) << x << " " << y;
+         }
+      }
+   EXPECT_GT(near, 20u);
+   EXPECT_GT(far, 200u);
+   // Without the light again nothing is added: the pass went with it.
+   std::unique_ptr<GBitmap> again = shootDown({});
+   EXPECT_EQ(pixel(*dark, mid, mid).red, pixel(*again, mid, mid).red);
+}
+
+// A spot light's cone opens against its direction: pointing up it lights
+// the ground below, pointing down (cone opening upward) it lights nothing.
+TEST_F(TerrainLightGLTest, ASpotLightsTheGroundOnlyWhereItsConeOpens)
+{
+   ASSERT_NO_FATAL_FAILURE(lookDown());
+   std::unique_ptr<GBitmap> dark = shootDown({});
+   const U32 mid = Size / 2;
+   const struct
+   {
+      Point3F direction;
+      bool lights;
+   } cases[] = {{Point3F(0, 0, 1), true}, {Point3F(0, 0, -1), false}};
+   for (const auto& c : cases)
+   {
+      SceneLight spot = pointLight(Point3F(mCamera.x, 0, mGround + 30), 50.0f, ColorF(1, 0, 0, 1));
+      spot.type = SceneLight::Spot;
+      spot.spotAngle = 90.0f;
+      spot.direction = c.direction;
+      std::unique_ptr<GBitmap> lit = shootDown({&spot});
+      const S32 added = S32(pixel(*lit, mid, mid).red) - S32(pixel(*dark, mid, mid).red);
+      if (c.lights)
+         EXPECT_GT(added, 20) << c.direction.z;
+      else
+         EXPECT_LE(added, 2) << c.direction.z;
+      EXPECT_EQ(pixel(*lit, mid, mid).green, pixel(*dark, mid, mid).green);
+   }
+}
+
+// Lights keep their bit only over the squares they reach: a chunk is drawn
+// again for a light exactly when the light lies within its radius of the
+// chunk's box; at most 31 point and spot lights take part, directional ones
+// none.
+TEST_F(TerrainLightGLTest, EachLightDrawsOnlyTheChunksItReaches)
+{
+   GLGhostTerrainBlock* block = makeGhost();
+   ASSERT_TRUE(block);
+   std::vector<SceneLight> lights;
+   lights.reserve(41);
+   for (S32 i = 0; i < 40; ++i)
+      lights.push_back(pointLight(Point3F(F32(i % 8) * 40 - 160, F32(i / 8) * 40 - 100, 350),
+                                  30.0f + F32(i % 5) * 15, ColorF(1, 1, 1, 1)));
+   lights[3].type = SceneLight::Spot;
+   lights[3].direction = Point3F(0, 0, 1);
+   SceneLight sun;
+   sun.type = SceneLight::Vector;
+   lights.push_back(sun);
+   std::vector<SceneLight*> registered;
+   for (SceneLight& light : lights)
+      registered.push_back(&light);
+   registerLights(registered);
+   LightManager& manager = *gClientSceneGraph->getLightManager();
+   manager.setupTerrainLights(block, Point3F(0, 0, 400), 2000.0f, 41);
+   ASSERT_EQ(41u, manager.getBestLights().size());
+
+   mDevice->setRenderTarget(mTarget);
+   mDevice->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer, kMagenta, 1.0f, 0);
+   mDevice->setFrustumFov(60.0f, 1.0f, 1.0f, 2000.0f);
+   MatrixF view = cameraAt(Point3F(0, -300, 700), -0.9f);
+   view.inverse();
+   mDevice->setWorldMatrix(view);
+   mDevice->multWorldMatrix(block->getRenderTransform());
+   TerrainRender::FrameMesh mesh;
+   TerrainRender::renderBlock(block, TerrainRender::makeDeviceView(2000.0f), &mesh);
+   manager.clearBestLights();
+
+   ASSERT_EQ(TerrainRender::MaxLights, mesh.lights.size());
+   ASSERT_EQ(mesh.chunks.size(), mesh.chunkLights.size());
+   ASSERT_GT(mesh.chunks.size(), 100u);
+   const TerrainFile* file = block->getFile();
+   U32 reached = 0;
+   for (U32 c = 0; c < U32(mesh.chunks.size()); ++c)
+   {
+      const auto& chunk = mesh.chunks[c];
+      const PyramidSquare& square = file->findSquare(2, chunk.x, chunk.y);
+      const Point3F lo(chunk.x * 8.0f, chunk.y * 8.0f, square.minHeight / 32.0f);
+      const Point3F hi(lo.x + 32, lo.y + 32, square.maxHeight / 32.0f);
+      for (U32 i = 0; i < TerrainRender::MaxLights; ++i)
+      {
+         const TerrainRender::FrameLight& light = mesh.lights[i];
+         Point3F outside;
+         for (U32 k = 0; k < 3; ++k)
+            outside[k] = std::max({lo[k] - light.position[k], light.position[k] - hi[k], 0.0f});
+         const F32 distance = outside.len();
+         if (std::fabs(distance - light.radius) < 0.01f)
+            continue; // too close to call in single precision
+         const bool expected = distance < light.radius;
+         reached += expected;
+         ASSERT_EQ(expected, ((mesh.chunkLights[c] >> i) & 1) != 0)
+             << "chunk " << chunk.x << " " << chunk.y << " light " << i << " at distance "
+             << distance << " of radius " << light.radius;
+      }
+   }
+   EXPECT_GT(reached, 20u);
+   // Positions in the block's object space (the block is centred on the origin).
+   for (const TerrainRender::FrameLight& light : mesh.lights)
+   {
+      const Point3F world = light.position - Point3F(1024, 1024, 0);
+      EXPECT_TRUE(std::any_of(lights.begin(), lights.end(), [&](const SceneLight& each) {
+         return each.type != SceneLight::Vector && (each.position - world).len() < 0.001f;
+      })) << world.x << " " << world.y;
+   }
 }
 } // namespace
