@@ -267,12 +267,17 @@ void Unit::simulateTick(const MoveRecord* move)
 
    if (isGhost())
    {
-      // A dead ghost's death handling belongs to the combat code.
       if (!isDead())
       {
          stepMovement();
          updateAnimationSpeed();
          snapToGround();
+      }
+      else
+      {
+         handleDeath();
+         if (!self)
+            return;
       }
       stepWarp();
       resetInterpolation();
@@ -436,77 +441,6 @@ void Unit::turnTowardTargetYaw()
    markDirty(MoveMask | UnitTargetMask);
 }
 
-// --- targets ---------------------------------------------------------------------------------------------------
-
-void Unit::setFaceTarget(SceneObject* target)
-{
-   mFaceTarget = target;
-   if (!isGhost())
-      markDirty(UnitTargetMask);
-}
-
-void Unit::clearTargets()
-{
-   mTarget = nullptr;
-   mFaceTarget = nullptr;
-   if (!isGhost())
-      markDirty(UnitTargetMask);
-}
-
-void Unit::engageTarget()
-{
-   setFaceTarget(mTarget);
-   setState(UnitStateAttack);
-}
-
-F32 Unit::getAttackRange() const
-{
-   Squad* squad = getSquad();
-   if (squad && squad->isRanged())
-      return mRangedDistance;
-   return getScaledRadius() * mMeleeDistance;
-}
-
-Unit* Unit::findNearestTargetUnit() const
-{
-   Squad* squad = getSquad();
-   Squad* target = squad ? squad->getTargetSquad() : nullptr;
-   if (!target)
-      return nullptr;
-   const F32 range = squad->getScanRange();
-   Unit* best = nullptr;
-   F32 bestDistance = range * range;
-   for (Unit* unit : target->getUnits())
-   {
-      if (unit->isDead())
-         continue;
-      const F32 distance = (unit->getPosition() - getPosition()).lenSquared();
-      if (distance < bestDistance || (!best && distance <= bestDistance))
-      {
-         best = unit;
-         bestDistance = distance;
-      }
-   }
-   return best;
-}
-
-Unit* Unit::findReachableTargetUnit() const
-{
-   Squad* squad = getSquad();
-   Squad* target = squad ? squad->getTargetSquad() : nullptr;
-   if (!target)
-      return nullptr;
-   for (Unit* unit : target->getUnits())
-   {
-      if (unit->isDead())
-         continue;
-      const F32 reach = unit->getScaledRadius() + getAttackRange();
-      if ((unit->getPosition() - getPosition()).lenSquared() < reach * reach)
-         return unit;
-   }
-   return nullptr;
-}
-
 // --- the think -----------------------------------------------------------------------------------------------------
 
 void Unit::think()
@@ -567,8 +501,10 @@ void Unit::think()
          mState = mNextState = UnitStateAttackMove;
       return;
    }
+   case UnitStateAttack: thinkAttack(); return;
    default:
-      // Attack and the objectives of Move belong to the combat code.
+      // Move heads for bonus objectives and strategic locations, which
+      // come with the battle objectives.
       return;
    }
 }
