@@ -14,6 +14,9 @@ lines of their own as they happen:
   STALLED <host>:<port>        a client connected while stalling (below)
   DISCONNECTED                 the client's connection ended
   FRAME <type> <hex body>      a frame from the client
+  UNITKILLED cause=<c> unit=<id> squad=<id> x=<x> y=<y> [killer=.. killersquad=..]
+                               follows the FRAME line of a match-state
+                               message (type 23) of kind 12, decoded
   UDP <local port> <host>:<port> <hex>   a datagram to one of our UDP sockets
 
 Commands:
@@ -154,6 +157,8 @@ class StandInServer:
                 self.say("FRAME %d %s" % (message_type, self.describe(message_type, body)))
                 if message_type == 1:
                     self.note_login(body)
+                elif message_type == 23:
+                    self.note_match_state(body)
                 self.reply(message_type)
                 if self.account:
                     self.answer_as_account(message_type, body)
@@ -191,6 +196,16 @@ class StandInServer:
                 self.send_bytes(data)
         except RuntimeError:  # the client has gone meanwhile
             pass
+
+    def note_match_state(self, body):
+        try:
+            killed = wire.read_unit_killed(body)
+        except ValueError:
+            self.say("UNITKILLED malformed")
+            return
+        if killed is not None:
+            self.say("UNITKILLED " + " ".join(
+                "%s=%s" % (k, ("%g" % v) if isinstance(v, float) else v) for k, v in killed.items()))
 
     def note_login(self, body):
         try:

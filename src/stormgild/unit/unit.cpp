@@ -216,10 +216,12 @@ bool Unit::playActionVariant(const char* base, S32 count)
    const U32 n = gRandomGenerator.nextRaw() % U32(count + 1);
    char name[64];
    std::snprintf(name, sizeof(name), "%s0%u", base, n);
-   if (setActionThreadByName(name, false, true, false))
+   // The last argument makes the host advance the action too: the end of its
+   // cycle is when a state the think asked for takes effect.
+   if (setActionThreadByName(name, false, true, true))
       return true;
    std::snprintf(name, sizeof(name), "%s01", base);
-   return setActionThreadByName(name, false, true, false);
+   return setActionThreadByName(name, false, true, true);
 }
 
 void Unit::updateAnimationSpeed()
