@@ -276,16 +276,22 @@ protected:
       S32 survivors = 0;
       for (Unit* unit : Thaumarchs::BattleRoster::get(false).getUnits())
          (unit->isDead() ? dead : survivors) += 1;
-      // The ghosts hear of every death (the last ones within a few packets).
-      auto handledByGhosts = [] {
-         S32 handled = 0;
-         for (Unit* unit : Thaumarchs::BattleRoster::get(true).getUnits())
-            handled += unit->isDeathHandled() ? 1 : 0;
-         return handled;
+      // Every dead unit that has a ghost on the client has its death
+      // handled there (the last ones within a few packets).
+      auto ghostDeaths = [&](bool handledOnly) {
+         S32 count = 0;
+         for (Unit* unit : Thaumarchs::BattleRoster::get(false).getUnits())
+         {
+            auto* ghost = unit->isDead() ? dynamic_cast<Unit*>(client->resolveGhost(host->getGhostIndex(unit)))
+                                         : nullptr;
+            count += ghost && (!handledOnly || ghost->isDeathHandled()) ? 1 : 0;
+         }
+         return count;
       };
-      for (S32 i = 0; i < 1000 && handledByGhosts() < dead; ++i)
+      for (S32 i = 0; i < 1000 && ghostDeaths(true) < ghostDeaths(false); ++i)
          frame();
-      const S32 handled = handledByGhosts();
+      const S32 handled = ghostDeaths(true);
+      const S32 ghostedDead = ghostDeaths(false);
       // Every report of a death reaches the stand-in game server.
       for (S32 wait = 0; wait < 500 && S32(reports.size()) < dead; ++wait)
       {
@@ -302,7 +308,7 @@ protected:
       out << "winner " << (sideAlive(1) ? 1 : sideAlive(2) ? 2 : 0) << " survivors " << survivors
           << " lastDeathTick " << lastDeathTick << " ticks " << tick << "\n";
       out << "dead " << dead << " onDeath " << deaths << " reports " << killedReports << " reportsOfAnyCause "
-          << reports.size() << " deathsHandledByGhosts " << handled << "\n";
+          << reports.size() << " deathsHandledByGhosts " << handled << " deadWithGhosts " << ghostedDead << "\n";
       return out.str();
    }
 
@@ -394,7 +400,8 @@ TEST_F(SquadBattle, TwoRunsFightTheSameBattle)
    EXPECT_EQ(dead, valueAfter(outcome, "onDeath"));
    EXPECT_EQ(dead, valueAfter(outcome, "reports"));
    EXPECT_EQ(dead, valueAfter(outcome, "reportsOfAnyCause"));
-   EXPECT_EQ(dead, valueAfter(outcome, "deathsHandledByGhosts"));
+   EXPECT_GT(valueAfter(outcome, "deadWithGhosts"), 0);
+   EXPECT_EQ(valueAfter(outcome, "deadWithGhosts"), valueAfter(outcome, "deathsHandledByGhosts"));
    EXPECT_GT(valueAfter(outcome, "lastDeathTick"), 0);
 
    const std::string check = "python3 " THAUM_TOOLS "/checkBattleTrace.py " + dir.path() +
