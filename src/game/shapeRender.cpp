@@ -190,16 +190,16 @@ void ShapeBase::updateReflection()
 
 namespace
 {
-// The "_copy_" material the instance may change freely: the material
-// itself when it is a copy already, else a new registered copy.
+// The material the instance may change freely: the material itself when it
+// is a copy already (this instance made it), else a new registered copy of
+// its own. Copies are never shared between instances: two units customised
+// differently keep their own textures.
 Material* privateCopy(Material* material)
 {
    const char* name = material->getName() ? material->getName() : "";
    if (std::strstr(name, "_copy_"))
       return material;
    const std::string copyName = std::string("_copy_") + name;
-   if (auto* existing = dynamic_cast<Material*>(Sim::findObject(copyName.c_str())))
-      return existing;
    auto* copy = new Material(*material);
    if (!copy->registerObject(copyName.c_str()))
    {
@@ -213,7 +213,12 @@ Material* privateCopy(Material* material)
 
 void ShapeBase::retextureMaterial(const Vector<const char*>& textures, U32 materialIndex)
 {
-   TSMaterialList* list = mShapeInstance ? mShapeInstance->getMaterialList() : nullptr;
+   if (!mShapeInstance)
+      return;
+   // The material instances of the shape's list are shared by every
+   // instance of the shape: this one gets a list of its own first.
+   mShapeInstance->cloneMaterialList();
+   TSMaterialList* list = mShapeInstance->getMaterialList();
    MatInstance* inst = list ? list->getMaterialInst(materialIndex) : nullptr;
    Material* material = inst ? inst->getMaterial() : nullptr;
    if (!material)

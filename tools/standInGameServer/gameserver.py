@@ -16,6 +16,9 @@ lines of their own as they happen:
   FRAME <type> <hex body>      a frame from the client
   MATCHSTATE <part>            after the FRAME line of a match-state message
                                (type 23): its part's name ("PeerTimeout")
+  UNITKILLED cause=<c> unit=<id> squad=<id> x=<x> y=<y> [killer=.. killersquad=..]
+                               follows the MATCHSTATE line of a match-state
+                               message of kind 12, decoded
   UDP <local port> <host>:<port> <hex>   a datagram to one of our UDP sockets
 
 Commands:
@@ -154,10 +157,10 @@ class StandInServer:
                     self.read_exactly(connection, wire.HEADER.size))
                 body = self.read_exactly(connection, length) if length else b""
                 self.say("FRAME %d %s" % (message_type, self.describe(message_type, body)))
-                if message_type == 23:
-                    self.say("MATCHSTATE %s" % wire.match_state_part(body))
                 if message_type == 1:
                     self.note_login(body)
+                elif message_type == 23:
+                    self.note_match_state(body)
                 self.reply(message_type)
                 if self.account:
                     self.answer_as_account(message_type, body)
@@ -195,6 +198,21 @@ class StandInServer:
                 self.send_bytes(data)
         except RuntimeError:  # the client has gone meanwhile
             pass
+
+    def note_match_state(self, body):
+        try:
+            self.say("MATCHSTATE %s" % wire.match_state_part(body))
+        except ValueError:
+            self.say("MATCHSTATE malformed")
+            return
+        try:
+            killed = wire.read_unit_killed(body)
+        except ValueError:
+            self.say("UNITKILLED malformed")
+            return
+        if killed is not None:
+            self.say("UNITKILLED " + " ".join(
+                "%s=%s" % (k, ("%g" % v) if isinstance(v, float) else v) for k, v in killed.items()))
 
     def note_login(self, body):
         try:

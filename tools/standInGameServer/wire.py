@@ -495,3 +495,23 @@ def read_login(body):
     address = ".".join(str(octet) for octet in reader.take(4))
     return {"build": build, "user": user, "password": password, "address": address,
             "port": reader.u16()}
+
+
+def read_unit_killed(body):
+    """The fields of a match-state message (type 23) of kind 12, a unit's
+    death; None for another kind. Causes: 1 by a unit (killer unit and
+    squad), 2 by an ability (killer squad, ability), 3 by a modifier
+    (modifier), 4 and 5 nothing more, 0 nothing at all."""
+    reader = Reader(body)
+    if reader.u32() != 12:
+        return None
+    fields = {"cause": reader.u32()}
+    if fields["cause"] == 0:
+        return fields
+    fields["unit"], fields["squad"] = reader.u32(), reader.u32()
+    fields["x"], fields["y"] = struct.unpack(">ff", reader.take(8))
+    extra = {1: ("killer", "killersquad"), 2: ("killersquad", "ability"), 3: ("modifier",)}
+    for name in extra.get(fields["cause"], ()):
+        fields[name] = reader.u32()
+    return fields
+

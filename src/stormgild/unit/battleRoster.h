@@ -65,6 +65,19 @@ public:
    // The crossed edge whose crossing is nearest to start; false when none.
    virtual bool findCrossedBoundaryEdge(const Point3F& start, const Point3F& end, Edge* out) const = 0;
    virtual std::vector<Point3F> getIntersections(const Point3F& start, const Point3F& end) const = 0;
+   // Whether start -> end crosses the boundary.
+   bool intersectsMap(const Point3F& start, const Point3F& end) const
+   {
+      return !getIntersections(start, end).empty();
+   }
+   // The shortest way from start to end round the boundary, in walking
+   // order, without start and end; empty when the straight way is open.
+   virtual std::vector<Node> findPath(const Point3F& start, const Point3F& end) const
+   {
+      (void)start;
+      (void)end;
+      return {};
+   }
 
    // The installed boundary, or null (no map graph).
    static MapBoundary* get() { return sCurrent; }

@@ -1,10 +1,14 @@
 // Thaumarchs::Squad: the unit of command in a battle, a group of battle
-// units that move and fight as one. This is the part of the squad its units
-// read: the unit set (in order; the first unit is the default commander),
-// the target squad, hold position, the enable flags, the ranged flag, the
-// capture and charge flags, the player id and the centre. The host sends a
-// client the unit set and hold position; the rest of the squad (orders,
-// tick, abilities, the full network form) builds on this class.
+// units that the player selects and orders as one. It moves them in a
+// two-rank formation (squadOrders.cpp), attacks other squads, keeps the
+// enable counters that stuns and charges drive, carries the stats block
+// whose modified stats it pushes to its units, and tells the combat display
+// when its last unit has died.
+//
+// Files: squad.cpp (fields, membership, commander, enable counters, team
+// changes, closest squads, the death notice, the script methods of the
+// squad itself), squadOrders.cpp (formation, move orders, waypoints, the
+// order queue and their script methods).
 //
 // Ghost update after GameBase's part (bits, in order):
 //   1 [4 unit count, per unit 12 ghost index]    mask 0x1000 (units; sent
@@ -15,8 +19,12 @@
 #pragma once
 
 #include "game/gameBase.h"
+#include "math/mRandom.h"
+#include "stormgild/gameserver/match/squadIdentity.h"
+#include "stormgild/unit/squadStats.h"
 #include "stormgild/unit/unitResources.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -24,29 +32,67 @@ class ThaumarchsConnection;
 
 namespace Thaumarchs
 {
+namespace GameServer
+{
+class Match;
+}
 class Unit;
+class UnitRing;
 
-class Squad : public GameBase
+// One point of a squad's path: the destination, or a corner of the map's
+// boundary with the direction that leads away from it (a unit vector).
+struct SquadWaypoint
+{
+   Point3F position{0.0f, 0.0f, 0.0f};
+   Point3F offset{0.0f, 0.0f, 0.0f};
+};
+
+class Squad : public GameBase, public GameServer::SquadIdentity
 {
 public:
    typedef GameBase Parent;
    DECLARE_CONOBJECT(Squad);
 
    static constexpr U32 SquadObjectType = 0x80000000;
-   // The unit set's bit of the update mask.
+   // Update mask bits.
+   static constexpr U32 ModifiersMask = 0x80;
+   static constexpr U32 AbilitiesMask = 0x100;
+   static constexpr U32 SquadValuesMask = 0x200;
+   static constexpr U32 MoraleMask = 0x400;
+   static constexpr U32 EnableMask = 0x800;
    static constexpr U32 UnitsMask = 0x1000;
+   static constexpr U32 TargetMask = 0x2000;
+   static constexpr U32 BonusObjectiveMask = 0x4000;
+   static constexpr U32 ControllableMask = 0x8000;
+   static constexpr U32 CombatClearedMask = 0x10000;
+   static constexpr U32 HoldPositionMask = 0x20000;
+   static constexpr U32 PathMask = 0x40000;
    // A squad's units fit the 4-bit count of its update.
    static constexpr U32 MaxUnits = 15;
+   // The order queue keeps at most this many destinations.
+   static constexpr U32 MaxQueuedDestinations = 10;
+   // The closest-squad searches start from this distance.
+   static constexpr F32 FarAway = 6000000.0f;
 
-   Squad();
+   Squad() : Squad("", 0, 0) {}
+   Squad(const std::string& unitName, S32 initialUnitCount, S32 spawnTemplateId);
+   ~Squad() override;
 
    bool onAdd() override;
    void onRemove() override;
    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+   // Every unit takes the velocity.
+   void setVelocity(const Point3F& velocity) override;
+   // The first step of every tick: a missing or dead commander gives way,
+   // and the host keeps the centre. The squad's own tick builds on it.
+   void simulateTick(const MoveRecord* move) override;
+   // The game server's id of the squad: the spawn template's.
+   S32 getSquadId() const override { return mSpawnTemplateId; }
+   void setSpawnTemplateId(S32 id) { mSpawnTemplateId = id; }
 
-   // --- units ------------------------------------------------------------------------------------
-   // Adds a unit once (null ignored); takes its controlling connection.
+   // --- units and commander -------------------------------------------------------------------
+   // Adds a unit once (null ignored); takes its owning connection.
    void addUnit(Unit* unit);
    virtual void removeUnit(Unit* unit);
    // The live units, in order.
@@ -56,21 +102,123 @@ public:
    // The commander: the one set, else the first unit; null without units.
    Unit* getCommander() const;
    void setCommander(Unit* unit) { mCommander = unit; }
+   // A missing or dead commander gives way to the first unit (the tick's
+   // first step, on host and client).
+   void updateCommander();
    bool hasLivingUnit() const;
-   // The mean position of the units (the squad's position without units).
-   Point3F calcCenter() const;
+   bool hasUnitInState(S32 state) const;
+   // True for an empty squad.
+   bool allUnitsInState(S32 state) const;
+   F32 getTotalMaxHealth() const;
+   F32 getTotalHealth() const;
+   bool isLocalPlayerSquad() const;
+   bool isTeamSwapped() const;
+   // The mean unit position ((0,0,0) without units); a client asking
+   // without force gets the old centre and an error line.
+   const Point3F& calcCenter(bool force = false);
    const Point3F& getCenter() const { return mCenter; }
    void setCenter(const Point3F& center) { mCenter = center; }
 
-   // --- what units read ---------------------------------------------------------------------------
+   // --- orders and targets ------------------------------------------------------------------------
+   virtual void attackSquad(Squad* target);
+   // Automatic target choice: the squad tick's, which answers nothing here.
+   virtual void scanForTargets() {}
+   virtual bool swapTeam(S32 team, bool remember);
+   virtual void mindControl(S32 team);
+   virtual void mindControlExpired();
+   void setTarget(Squad* target);
    Squad* getTargetSquad() const { return mTargetSquad; }
-   void setTargetSquad(Squad* squad) { mTargetSquad = squad; }
-   bool isHoldingPosition() const { return mHoldPosition; }
+   void setTargetSquad(Squad* squad) { setTarget(squad); }
+   const Point3F& getTargetPosition() const { return mTargetPosition; }
+   // The closest squad of a unit of the commander's team (friendly) or of
+   // another team, within the scan range; 0 when none.
+   S32 findClosestSquad(bool friendly) const;
+   // "%d\n%d\n%d\n%d\n%.1f sec\n%d\n%.1f sec" of the first unit's values.
+   std::string getStatsValueText() const;
+   // The loss of the last unit for the combat display's event queue.
+   void postDeathNotice(const char* imageFolder);
+
+   // --- formation and movement (squadOrders.cpp) ----------------------------------------------------
+   Point3F getFormationSlot(S32 index, S32 count, F32 spacing) const;
+   F32 getFormationSpacing() const;
+   F32 getOffset() const;
+   void moveTo(const Point3F& point, bool attackMove, bool clearQueue);
+   void attackMoveTo(const Point3F& point);
+   void resumeAttackMove();
+   void moveDirect(const Point3F& point, bool attackMove);
+   void queueMoveDestination(const Point3F& point);
+   void stop();
    void setHoldPosition(bool hold);
-   bool isMovementEnabled() const { return mMovementEnabled; }
-   void setMovementEnabled(bool on) { mMovementEnabled = on; }
+   void advanceWaypoint();
+   void placeUnitsInFormation(const Point3F& point);
+   void teleportToPosition(const Point3F& point);
+   // The spawn move of the index-th squad placed at point.
+   void initMove(const Point3F& point, S32 index);
+   void clearWaypoints() { mWaypoints.clear(); }
+   const std::deque<SquadWaypoint>& getWaypoints() const { return mWaypoints; }
+   U32 getWaypointCount() const { return U32(mWaypoints.size()); }
+   const std::vector<Point3F>& getQueuedDestinations() const { return mQueuedDestinations; }
+   const Point3F& getFacing() const { return mFacing; }
+   void setFacing(const Point3F& facing) { mFacing = facing; }
+   bool isMirrored() const { return mMirrored; }
+   bool isAttackMove() const { return mAttackMove; }
+   const Point3F& getLastDestination() const { return mLastDestination; }
+   const Point3F& getAttackMoveDestination() const { return mAttackMoveDestination; }
+   void setReturnPoint(const Point3F& point) { mReturnPoint = point; }
+   bool isAggroDelayed() const { return mAggroDelay; }
+   F32 getFormationSpacingFactor() const { return mFormationSpacingFactor; }
+   void setFormationSpacingFactor(F32 factor) { mFormationSpacingFactor = factor; }
+
+   // --- enable counters -------------------------------------------------------------------------------
+   void enableAttack(bool on);
+   void enableAbilities(bool on);
+   void enableMovement(bool on);
+   void setInvulnerable(bool on);
+   void setImmuneCounted(bool on);
    bool isAttackEnabled() const { return mAttackEnabled; }
+   bool isAbilitiesEnabled() const { return mAbilitiesEnabled; }
+   bool isMovementEnabled() const { return mMovementEnabled; }
+   bool isInvulnerable() const { return mInvulnerable; }
+   bool isImmune() const { return mImmune; }
+   S32 getAttackDisableCounter() const { return mAttackDisableCounter; }
+   // Direct settings for tests and the match flow (no counting).
    void setAttackEnabled(bool on) { mAttackEnabled = on; }
+   void setMovementEnabled(bool on) { mMovementEnabled = on; }
+   void setImmune(bool on) { mImmune = on; }
+
+   // --- combat values -----------------------------------------------------------------------------------
+   SquadStats& getStats() { return mStats; }
+   F32 getDodge() const { return mDodge; }
+   F32 getCritical() const { return mCritical; }
+   F32 getLifeSteal() const { return mLifeSteal; }
+   F32 getThreat() const { return mThreat; }
+   F32 getMaxMorale() const { return mMaxMorale; }
+   F32 getMoraleRegen() const { return mMoraleRegen; }
+   F32 getMoraleLoss() const { return mMoraleLoss; }
+   void setMoraleLoss(F32 loss) { mMoraleLoss = loss; }
+   // The stats block's push: each marks 0x200 on the host.
+   void setMaxMorale(F32 value);
+   void setMoraleRegen(F32 value);
+   void setThreat(F32 value);
+   void setLifeSteal(F32 value);
+   void setCritical(F32 value);
+   void setDodge(F32 value);
+   // Armour piercing of attack kind 0 (melee) or 1 (ranged).
+   F32 getArmourPiercing(S32 kind) const { return kind == 1 ? mArmourPiercingRanged : mArmourPiercingMelee; }
+   void addArmourPiercing(S32 kind, F32 amount);
+   bool hasMorale() const { return mMoraleEnabled; }
+   void setMoraleEnabled(bool on) { mMoraleEnabled = on; }
+   // The morale state follows the loss (rout and recovery come with the tick).
+   virtual void updateMoraleState() {}
+   // The modifiers applied to the squad.
+   S32 getBuffCount() const { return S32(mStats.getModifierList().size()); }
+   void resetCombatTimer() { mTimeSinceCombat = 0.0f; }
+   F32 getTimeSinceCombat() const { return mTimeSinceCombat; }
+   void setInCombat() { mInCombat = true; }
+   bool isInCombat() const { return mInCombat; }
+
+   // --- what units read ----------------------------------------------------------------------------------
+   bool isHoldingPosition() const { return mHoldPosition; }
    bool isRanged() const { return mRanged; }
    void setRanged(bool on) { mRanged = on; }
    bool isCapturing() const { return mCapturing; }
@@ -78,15 +226,29 @@ public:
    bool isCharging() const { return mCharging; }
    void disableCharging() { mCharging = false; }
    void setCharging(bool on) { mCharging = on; }
-   bool isImmune() const { return mImmune; }
-   void setImmune(bool on) { mImmune = on; }
+   bool isControllable() const { return mControllable; }
+   bool isRemoved() const { return mRemoved; }
+   bool hadUnits() const { return mHadUnits; }
    S32 getPlayerId() const { return mPlayerId; }
    void setPlayerId(S32 id) { mPlayerId = id; }
-   // Waypoints still to walk (the orders keep the queue).
-   U32 getWaypointCount() const { return mWaypointCount; }
-   void setWaypointCount(U32 count) { mWaypointCount = count; }
+   S32 getRememberedTeam() const { return mRememberedTeam; }
+   void setRememberedTeam(S32 team) { mRememberedTeam = team; }
    F32 getScanRange() const { return mScanRange; }
    void setScanRange(F32 range) { mScanRange = range; }
+   F32 getLeashFactor() const { return mLeashFactor; }
+   void setLeashFactor(F32 factor) { mLeashFactor = factor; }
+   S32 getInitialUnitCount() const { return mInitialUnitCount; }
+   S32 getSpawnTemplateId() const { return mSpawnTemplateId; }
+   S32 getAutocastInterval() const { return mAutocastInterval; }
+   const std::string& getUnitName() const { return mUnitName; }
+   const std::string& getPortraitName() const { return mPortraitName; }
+   void setPortraitName(const std::string& name) { mPortraitName = name; }
+   S32 getUnitValue() const { return mUnitValue; }
+   void setUnitValue(S32 value) { mUnitValue = value; }
+   S32 getUnitTypeId() const { return mUnitTypeId; }
+   void setUnitTypeId(S32 id) { mUnitTypeId = id; }
+   MRandomLCG& getRandom() { return mRandom; }
+   UnitRing* getAttackRangeRing() const;
    ThaumarchsConnection* getOwningConnection() const;
 
    // --- images and rings on every unit (clients show them) ------------------------------------------
@@ -95,21 +257,86 @@ public:
    void mountRingOnUnits(const std::string& name);
    void unmountRingFromUnits(const std::string& name);
 
+   // The match of the battle (the game-server link's), or null.
+   static GameServer::Match* currentMatch();
+
 private:
-   std::vector<SimObjectPtr<Unit>> mUnits;
-   SimObjectPtr<Unit> mCommander;
+   void markHost(U32 bits);
+   void countEnable(bool on, S32& counter, bool& flag);
+   void setSquadValue(F32& field, F32 value);
+   // The units' part of a team change: team, connection, targets, Idle.
+   void moveUnitsToTeam(S32 team, ThaumarchsConnection* connection);
+   void removeFromSelections();
+   // The path to point (round the map's boundary when the straight way
+   // leaves it), then the walk to its first waypoint.
+   void startPath(const Point3F& point, bool attackMove);
+
    SimObjectPtr<Squad> mTargetSquad;
-   SimObjectPtr<SimObject> mOwningConnection;
-   Point3F mCenter{0.0f, 0.0f, 0.0f};
+   Point3F mTargetPosition{0.0f, 0.0f, 0.0f};
+   SimObjectPtr<Unit> mCommander;
+   bool mControllable = true;
+   S32 mAggroCounter = 0;
+   SquadStats mStats;
    S32 mPlayerId = -1;
-   U32 mWaypointCount = 0;
-   F32 mScanRange = 0.0f;
-   bool mHoldPosition = false;
-   bool mMovementEnabled = true;
-   bool mAttackEnabled = true;
-   bool mRanged = false;
+   std::vector<SimObjectPtr<Unit>> mUnits;
+   S32 mInitialUnitCount = 0;
+   Point3F mCenter{0.0f, 0.0f, 0.0f};
+   Point3F mFacing{0.0f, 1.0f, 0.0f};
+   bool mMirrored = true;
    bool mCapturing = false;
-   bool mCharging = false;
+   bool mRanged = false;
+   bool mAttackMove = false;
+   SimObjectPtr<SimObject> mOwningConnection;
+   bool mAttackEnabled = true;
+   bool mAbilitiesEnabled = true;
+   bool mMovementEnabled = true;
+   bool mInvulnerable = false;
    bool mImmune = false;
+   bool mMoraleEnabled = true;
+   bool mRemoved = false;
+   bool mCharging = false;
+   S32 mSpawnId = 0;
+   S32 mAutocastCounter = 0;
+   S32 mAutocastInterval = 7;
+   MRandomLCG mRandom{0};
+   S32 mImmunityCounter = 0;
+   S32 mAttackDisableCounter = 0;
+   S32 mAbilitiesDisableCounter = 0;
+   S32 mInvulnerabilityCounter = 0;
+   S32 mMovementDisableCounter = 0;
+   F32 mHealthRegenTimer = 1.0f;
+   F32 mMoraleRegenTimer = 1.0f;
+   S32 mRepathCounter = 0;
+   S32 mRememberedTeam = 0;
+   std::deque<SquadWaypoint> mWaypoints;
+   Point3F mAttackMoveDestination{0.0f, 0.0f, 0.0f};
+   Point3F mReturnPoint{0.0f, 0.0f, 0.0f};
+   F32 mLeashFactor = 0.0f;
+   F32 mFormationSpacingFactor = 0.0f;
+   F32 mTimeSinceCombat = 100000.0f;
+   bool mInCombat = false;
+   bool mAggroDelay = false;
+   F32 mThreat = 0.0f;
+   F32 mLifeSteal = 0.0f;
+   F32 mCritical = 0.0f;
+   F32 mDodge = 0.0f;
+   F32 mMaxMorale = 0.0f;
+   F32 mMoraleRegen = 0.0f;
+   F32 mMoraleLoss = 0.0f;
+   F32 mArmourPiercingMelee = 0.0f;
+   F32 mArmourPiercingRanged = 0.0f;
+   std::vector<Point3F> mQueuedDestinations;
+   S32 mSpawnTemplateId = 0;
+   bool mHadUnits = false;
+   std::string mUnitName;
+   std::string mDisplayName;
+   std::string mPortraitName;
+   F32 mScanRange = 0.0f;
+   S32 mUnitValue = 0;
+   S32 mDisplayOrder = 0;
+   S32 mUnitTypeId = 0;
+   bool mHoldPosition = false;
+   SimObjectPtr<UnitRing> mAttackRangeRing;
+   Point3F mLastDestination{0.0f, 0.0f, 0.0f};
 };
 } // namespace Thaumarchs

@@ -5,6 +5,8 @@
 #include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/gameserver/records/modifierStatsCalculator.h"
 #include "stormgild/unit/modifierContainer.h"
+#include "stormgild/unit/squad.h"
+#include "stormgild/unit/unit.h"
 
 #include <algorithm>
 #include <iterator>
@@ -51,6 +53,46 @@ void SquadStats::recalculate()
    for (const std::shared_ptr<ModifierContainer>& entry : mModifiers)
       calculator.addModifier(entry);
    mModifiedStats.assign(UnitStats::fromInterface(*calculator.getResult()));
+   pushToOwner();
+}
+
+void SquadStats::setOwner(Squad* owner)
+{
+   mOwner = owner;
+}
+
+Squad* SquadStats::getOwner() const
+{
+   return static_cast<Squad*>(mOwner.getObject());
+}
+
+void SquadStats::pushToOwner()
+{
+   Squad* squad = getOwner();
+   if (!squad)
+      return;
+   const UnitStats& stats = mModifiedStats;
+   // A squad made without a unit count (by script) shares nothing out: its
+   // per-unit values are the squad's own rather than infinite.
+   const F32 count = F32(std::max(mUnitCount, 1));
+   for (Unit* unit : squad->getUnits())
+   {
+      unit->setRangedDamage(stats.getRangedDamage() / count);
+      unit->setRangedSpeed(stats.getRangedSpeed());
+      unit->setRangedDistance(stats.getRangedDistance());
+      unit->setMeleeDamage(stats.getMeleeDamage() / count);
+      unit->setMeleeSpeed(stats.getMeleeSpeed());
+      unit->setMeleeDistance(stats.getMeleeDistance());
+      unit->setHitPoints(stats.getHitPoints() / count);
+      unit->setSpeed(stats.getSpeed());
+      unit->setDefence(stats.getDefence());
+   }
+   squad->setMaxMorale(stats.getMaxMorale());
+   squad->setMoraleRegen(stats.getMoraleRegen());
+   squad->setThreat(stats.getThreat() / count);
+   squad->setLifeSteal(stats.getLifeSteal());
+   squad->setCritical(stats.getCritical());
+   squad->setDodge(stats.getDodge());
 }
 
 void SquadStats::addPassiveEntry(const std::shared_ptr<GameServer::Modifier>& modifier)

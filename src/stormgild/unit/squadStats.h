@@ -18,10 +18,12 @@
 //           u8 passive (0 or 1), flag source ghost [13-bit ghost index]
 // Clients compute the modified stats themselves.
 //
-// Still to come with the squads: the owner squad, the push of the modified
-// stats to it and its units, and giving, ticking and removing modifiers.
+// A block that belongs to a squad pushes the modified stats of every
+// recalculation to the squad and to each of its units (per-unit values are
+// the squad's divided by the unit count).
 #pragma once
 
+#include "console/simObject.h"
 #include "stormgild/unit/unitStats.h"
 
 #include <memory>
@@ -37,6 +39,7 @@ namespace GameServer
 class Modifier;
 }
 class ModifierContainer;
+class Squad;
 
 class SquadStats
 {
@@ -59,10 +62,16 @@ public:
    const UnitStats& getBaseStats() const { return mBaseStats; }
    // Recalculates, then answers the modified stats.
    const UnitStats& getModifiedStats();
+   // The result of the last recalculation, as it stands.
+   const UnitStats& getLastModifiedStats() const { return mModifiedStats; }
    const ModifierList& getModifierList() const { return mModifiers; }
    S32 getUnitCount() const { return mUnitCount; }
+   // The squad the block belongs to (null: a preview block).
+   void setOwner(Squad* owner);
+   Squad* getOwner() const;
 
-   // The modified stats from the base stats and every listed modifier.
+   // The modified stats from the base stats and every listed modifier,
+   // pushed to the owner squad and its units.
    void recalculate();
    // A passive entry of the modifier, for previews: time left duration / 1000
    // seconds; no effect and no recalculation.
@@ -78,6 +87,9 @@ private:
    UnitStats mBaseStats;
    UnitStats mModifiedStats;
    ModifierList mModifiers;
+   SimObjectPtr<SimObject> mOwner;
    S32 mUnitCount;
+
+   void pushToOwner();
 };
 } // namespace Thaumarchs

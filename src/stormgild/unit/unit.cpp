@@ -216,10 +216,12 @@ bool Unit::playActionVariant(const char* base, S32 count)
    const U32 n = gRandomGenerator.nextRaw() % U32(count + 1);
    char name[64];
    std::snprintf(name, sizeof(name), "%s0%u", base, n);
-   if (setActionThreadByName(name, false, true, false))
+   // The last argument makes the host advance the action too: the end of its
+   // cycle is when a state the think asked for takes effect.
+   if (setActionThreadByName(name, false, true, true))
       return true;
    std::snprintf(name, sizeof(name), "%s01", base);
-   return setActionThreadByName(name, false, true, false);
+   return setActionThreadByName(name, false, true, true);
 }
 
 void Unit::updateAnimationSpeed()
@@ -267,12 +269,17 @@ void Unit::simulateTick(const MoveRecord* move)
 
    if (isGhost())
    {
-      // A dead ghost's death handling belongs to the combat code.
       if (!isDead())
       {
          stepMovement();
          updateAnimationSpeed();
          snapToGround();
+      }
+      else
+      {
+         handleDeath();
+         if (!self)
+            return;
       }
       stepWarp();
       resetInterpolation();
@@ -436,77 +443,6 @@ void Unit::turnTowardTargetYaw()
    markDirty(MoveMask | UnitTargetMask);
 }
 
-// --- targets ---------------------------------------------------------------------------------------------------
-
-void Unit::setFaceTarget(SceneObject* target)
-{
-   mFaceTarget = target;
-   if (!isGhost())
-      markDirty(UnitTargetMask);
-}
-
-void Unit::clearTargets()
-{
-   mTarget = nullptr;
-   mFaceTarget = nullptr;
-   if (!isGhost())
-      markDirty(UnitTargetMask);
-}
-
-void Unit::engageTarget()
-{
-   setFaceTarget(mTarget);
-   setState(UnitStateAttack);
-}
-
-F32 Unit::getAttackRange() const
-{
-   Squad* squad = getSquad();
-   if (squad && squad->isRanged())
-      return mRangedDistance;
-   return getScaledRadius() * mMeleeDistance;
-}
-
-Unit* Unit::findNearestTargetUnit() const
-{
-   Squad* squad = getSquad();
-   Squad* target = squad ? squad->getTargetSquad() : nullptr;
-   if (!target)
-      return nullptr;
-   const F32 range = squad->getScanRange();
-   Unit* best = nullptr;
-   F32 bestDistance = range * range;
-   for (Unit* unit : target->getUnits())
-   {
-      if (unit->isDead())
-         continue;
-      const F32 distance = (unit->getPosition() - getPosition()).lenSquared();
-      if (distance < bestDistance || (!best && distance <= bestDistance))
-      {
-         best = unit;
-         bestDistance = distance;
-      }
-   }
-   return best;
-}
-
-Unit* Unit::findReachableTargetUnit() const
-{
-   Squad* squad = getSquad();
-   Squad* target = squad ? squad->getTargetSquad() : nullptr;
-   if (!target)
-      return nullptr;
-   for (Unit* unit : target->getUnits())
-   {
-      if (unit->isDead())
-         continue;
-      const F32 reach = unit->getScaledRadius() + getAttackRange();
-      if ((unit->getPosition() - getPosition()).lenSquared() < reach * reach)
-         return unit;
-   }
-   return nullptr;
-}
-
 // --- the think -----------------------------------------------------------------------------------------------------
 
 void Unit::think()
@@ -567,8 +503,10 @@ void Unit::think()
          mState = mNextState = UnitStateAttackMove;
       return;
    }
+   case UnitStateAttack: thinkAttack(); return;
    default:
-      // Attack and the objectives of Move belong to the combat code.
+      // Move heads for bonus objectives and strategic locations, which
+      // come with the battle objectives.
       return;
    }
 }

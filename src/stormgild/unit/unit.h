@@ -35,6 +35,7 @@
 #include "stormgild/unit/rtsUnit.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -93,6 +94,15 @@ struct UnitSpawnTemplate
    F32 animScale = 1.0f;
    std::shared_ptr<UnitCustomizeData> customization;
 };
+
+// The combat debug lines: shown in the combat chat's "DBG" channel when
+// the user setting "debug::enabledebugmsg" is on. A sink (tests, a later
+// chat channel) receives each line with its time-stamp and line break.
+using DebugChatSink = void (*)(const std::string& line);
+DebugChatSink setDebugChatSink(DebugChatSink sink);
+void showDebugChatText(const std::string& text);
+// The text with the detail after it in orange.
+void showDebugChatLine(const std::string& text, const std::string& detail);
 
 class Unit : public RTSUnit
 {
@@ -153,13 +163,26 @@ public:
    virtual void playIdleAnimation() { playActionVariant("Idle", 8); }
    void updateAnimationSpeed();
    virtual void think();
+   // The think in Attack.
+   void thinkAttack();
 
    // --- facing ------------------------------------------------------------------------------------
    void updateTargetYaw();
    void turnTowardTargetYaw();
    F32 getTargetYaw() const { return mTargetYaw; }
 
-   // --- targets (the combat code decides them) ----------------------------------------------------
+   // --- combat (unitCombat.cpp) ----------------------------------------------------------------------
+   // Attack kinds: a unit attacks in the kind of its squad's ranged flag.
+   enum AttackKind : S32
+   {
+      MeleeAttack = 0,
+      RangedAttack = 1,
+   };
+   // The report a console line of damage is filed under.
+   static constexpr S32 DamageLogCategory = 6;
+   static constexpr S32 AbilityLogCategory = 7;
+   static constexpr U32 CombatMask = 0x10000;
+
    void setTarget(Unit* target) { mTarget = target; }
    Unit* getTarget() const { return mTarget; }
    void setFaceTarget(SceneObject* target);
@@ -167,12 +190,39 @@ public:
    void clearTargets();
    // Faces the target and attacks it.
    void engageTarget();
-   // The nearest unit of the target squad within the squad's scan range.
-   Unit* findNearestTargetUnit() const;
-   // The first living unit of the target squad within reach.
+   // The first unit of squad (dead ones too) within reach, or null.
+   Unit* findReachableUnit(const Squad* squad) const;
    Unit* findReachableTargetUnit() const;
+   // The nearest unit of the target squad strictly within the squad's scan range.
+   Unit* findNearestTargetUnit() const;
    // Reach: the melee reach (a factor of the radius) or the ranged distance.
    F32 getAttackRange() const;
+   // Ticks between strikes.
+   F32 getAttackInterval() const;
+   // Counts a tick toward the next strike; true (and the count restarts)
+   // when the interval is reached.
+   bool isAttackReady();
+   S32 getAttackCounter() const { return mAttackCounter; }
+   S32 getAttackKind() const;
+   // One strike on a unit.
+   void attackUnit(S32 kind, Unit* target);
+   // One strike on a bonus objective (none exist yet: answers nothing).
+   void attackBonusObjective(SimObject* objective, S32 kind);
+   // The damage dealt by a strike of attacker (dodge, critical hit, defence).
+   virtual F32 takeDamage(Unit* attacker, F32 amount, F32 armourPiercing, S32 kind);
+   // Ability and modifier damage: no dodge, critical hit or defence.
+   virtual F32 takeAbilityDamage(Squad* caster, F32 amount, S32 abilityId);
+   virtual F32 takeModifierDamage(F32 amount, S32 modifierId, S32 abilityId, Squad* caster);
+   // Kills outright: no "onDeath", the unit stays in its squad.
+   virtual void kill();
+   void reportDamageToSquad(F32 damage);
+   // The client's side of a death, once.
+   void handleDeath();
+   bool isDeathHandled() const { return mDeathHandled; }
+   // Whether the roll dodges a hit: (raw mod 101) x 0.01 below the chance.
+   static bool rollChance(F32 chance);
+   // Restarts the rolls' generator (a host's battle replays with one seed).
+   static void seedCombatRolls(S32 seed);
 
    // --- movement (unitMovement.cpp) ----------------------------------------------------------------
    void setMoveDestination(const Point3F& point);
@@ -263,6 +313,12 @@ public:
 
 protected:
    void setStat(F32& field, F32 value);
+   // Ability and modifier damage: false for a ghost or a dead unit (which
+   // says so); an amount of 0 or below is reported and still taken.
+   bool acceptsDirectDamage(F32 amount) const;
+   // Takes the amount as it is; at death sends the report (with a match)
+   // and calls "onDeath".
+   F32 applyDirectDamage(F32 amount, const std::function<void()>& sendDeathReport);
    void emitParticles();
    void updateRings();
    void stepWarp();

@@ -50,3 +50,12 @@ protected:
                              const char* dataBlock = "TestSoldierData");
    Thaumarchs::Squad* makeSquad(bool ghost = false);
 };
+
+// Whether a line printed while capture lived holds text.
+inline bool logged(const ConsoleCapture& capture, const std::string& text)
+{
+   for (const auto& line : capture.all())
+      if (line.second.find(text) != std::string::npos)
+         return true;
+   return false;
+}

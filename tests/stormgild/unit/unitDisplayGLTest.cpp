@@ -21,6 +21,7 @@
 #include "stormgild/utility/unitCustomizeData.h"
 
 #include <cstdlib>
+#include <cstring>
 
 using namespace Thaumarchs;
 
@@ -160,5 +161,37 @@ TEST_F(UnitDisplayGLTest, TheGlowPatternShowsOnMaterialOne)
    EXPECT_GT(blueHead.blue, 60);
    EXPECT_GT(blueHead.blue, 2 * blueHead.red);
    EXPECT_GT(blueHead.blue, 2 * blueHead.green);
+}
+
+// Each unit retextures copies of its own: a second unit customised with
+// another pattern leaves the first one's names alone, and customising a
+// unit again reuses its own copies.
+TEST_F(UnitDisplayGLTest, TwoSoldiersCustomisedDifferentlyKeepTheirOwnTextures)
+{
+   Unit* green = displayUnit(0);
+   Unit* blue = displayUnit(1);
+   ASSERT_TRUE(green && blue);
+   TSMaterialList* greenList = green->getShapeInstance()->getMaterialList();
+   TSMaterialList* blueList = blue->getShapeInstance()->getMaterialList();
+   ASSERT_NE(greenList, blueList);
+   Material* greenHead = greenList->getMaterialInst(1)->getMaterial();
+   Material* blueHead = blueList->getMaterialInst(1)->getMaterial();
+   ASSERT_NE(greenHead, blueHead);
+   EXPECT_STREQ("vexa/client/customization/patterns/green/th_glow_head_2.dds", greenHead->mBaseTexFilename[0]);
+   EXPECT_STREQ("vexa/client/customization/patterns/blue/th_glow_head_2.dds", blueHead->mBaseTexFilename[0]);
+   EXPECT_NE(nullptr, std::strstr(greenHead->getName(), "_copy_"));
+
+   green->applyCustomization();
+   EXPECT_EQ(greenHead, greenList->getMaterialInst(1)->getMaterial());
+   EXPECT_EQ(blueHead, blueList->getMaterialInst(1)->getMaterial());
+   EXPECT_STREQ("vexa/client/customization/patterns/blue/th_glow_head_2.dds", blueHead->mBaseTexFilename[0]);
+
+   // Both still draw their own colour.
+   const std::unique_ptr<GBitmap> greenPicture = draw(green);
+   const ColorI greenPixel = at(*greenPicture, 0.0f, 1.8f);
+   EXPECT_GT(greenPixel.green, 2 * greenPixel.blue);
+   const std::unique_ptr<GBitmap> bluePicture = draw(blue);
+   const ColorI bluePixel = at(*bluePicture, 0.0f, 1.8f);
+   EXPECT_GT(bluePixel.blue, 2 * bluePixel.green);
 }
 } // namespace
