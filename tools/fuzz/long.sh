@@ -33,7 +33,8 @@ seconds=$(awk -v m="$minutes" 'BEGIN { s = int(m * 60 + 0.5); print (s < 1 ? 1 :
 
 export CCACHE_BASEDIR="$PWD"
 build="${FUZZ_BUILD:-build/fuzz}"
-kept="${FUZZ_CORPUS:-build/fuzz/corpus}"
+# Absolute: some targets work in a scratch folder of their own.
+kept=$(realpath -m "${FUZZ_CORPUS:-build/fuzz/corpus}")
 logs=build/fuzz/logs
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

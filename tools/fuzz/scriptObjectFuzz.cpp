@@ -302,6 +302,11 @@ void startOnce()
       Con::init();
       if (!std::getenv("FUZZ_PRINT_SCRIPT")) quietConsole();
       Con::addCommand(nullptr, "fzTick", fzTick, "fzTick()", 1, 1);
+      // Globals and packages of the last input go, so that each input starts
+      // the same; compiled once, called before each input.
+      Con::evaluate("function fzReset() { deleteVariables(\"$fz*\"); $instantGroup = \"\";"
+                    " deactivatePackage(FzPkg0); deactivatePackage(FzPkg1); }",
+                    false, "fuzz/objectsFixed.cs");
       return true;
    }();
    (void)started;
@@ -320,12 +325,6 @@ void deleteDetachedObjects(U32 firstId)
          object->deleteObject();
 }
 
-// Globals and packages of the last input go, so that each input starts the same.
-void resetScriptState()
-{
-   Con::evaluate("deleteVariables(\"$fz*\"); $instantGroup = \"\";"
-                 "deactivatePackage(FzPkg0); deactivatePackage(FzPkg1);");
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -338,7 +337,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    if (print) std::fprintf(stderr, "%s\n", script.c_str());
    Sim::init();
    const U32 firstId = Sim::nextObjectId();
-   resetScriptState();
+   Con::executef(1, "fzReset");
    gTicksLeft = TickBudget;
    Con::evaluate(script.c_str(), false, "fuzz/objects.cs");
    for (int step = 0; step < 6; ++step)
