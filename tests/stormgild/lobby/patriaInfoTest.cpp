@@ -39,6 +39,14 @@ bool tabShown(GuiPatriaInfo* info, const std::string& name)
    return false;
 }
 
+int visiblePages(GuiPatriaInfo* info)
+{
+   int shown = 0;
+   for (const auto& tab : info->getTabs())
+      shown += tab.page && tab.page->isVisible();
+   return shown;
+}
+
 std::vector<std::string> tabNames(GuiPatriaInfo* info)
 {
    std::vector<std::string> names;
@@ -126,6 +134,22 @@ TEST_F(PatriaInfoTest, TabsFollowTheHomeIslandAndWorldModes)
                  phrase("territory_infotab_tooltip_quests"),
              tooltip);
 
+   // Every page follows the window's height.
+   info->setExtent(Point2I(230, 500));
+   info->layout();
+   auto extentOf = [](GuiControl* control) { return control->getExtent(); };
+   EXPECT_EQ(Point2I(230, 500), extentOf(info->getTerritoryInfo()));
+   EXPECT_EQ(Point2I(223, 430), extentOf(info->getTerritoryInfo()->getScroll()));
+   EXPECT_EQ(Point2I(230, 240), extentOf(info->getWorldTerritoryInfo()));
+   EXPECT_EQ(Point2I(223, 170), extentOf(info->getWorldTerritoryInfo()->getScroll()));
+   EXPECT_EQ(Point2I(230, 255), extentOf(info->getMinimap()));
+   EXPECT_EQ(Point2I(223, 413), extentOf(info->getQuestScroll()));
+   for (GuiUserInformation* page : {info->getSelfInfo(), info->getPlayerInfo()})
+   {
+      EXPECT_EQ(Point2I(230, 500), extentOf(page));
+      EXPECT_EQ(Point2I(215, 430), extentOf(page->getScroll()));
+   }
+
    info->showWorldMapMode();
    EXPECT_TRUE(info->isWorldMode());
    EXPECT_EQ(GuiPatriaInfo::islandsTab(), selectedName(info));
@@ -137,11 +161,19 @@ TEST_F(PatriaInfoTest, TabsFollowTheHomeIslandAndWorldModes)
 
    info->showHomeIslandMode();
    EXPECT_FALSE(info->isWorldMode());
+   // The islands tab went: the territory page alone shows.
+   EXPECT_EQ(1, visiblePages(info));
+   EXPECT_EQ(GuiPatriaInfo::territoryTab(), selectedName(info));
    EXPECT_FALSE(tabShown(info, GuiPatriaInfo::islandsTab()));
    EXPECT_TRUE(tabShown(info, GuiPatriaInfo::territoryTab()));
    EXPECT_TRUE(tabShown(info, GuiPatriaInfo::questsTab()));
    info->showMapTab();
    EXPECT_EQ(GuiPatriaInfo::territoryTab(), selectedName(info));
+   // Back to home-island mode on the convergence tab: it stays, alone.
+   info->selectTab(GuiPatriaInfo::convergenceTab());
+   info->showHomeIslandMode();
+   EXPECT_EQ(GuiPatriaInfo::convergenceTab(), selectedName(info));
+   EXPECT_EQ(1, visiblePages(info));
 }
 
 // The server's patria data can take the quests tab away; selecting it by
@@ -172,6 +204,7 @@ TEST_F(PatriaInfoTest, EverySelectionOfTheQuestsTabEmptiesTheListAndAsksAgain)
    for (int round = 0; round < 2; ++round)
    {
       info->selectTab(GuiPatriaInfo::questsTab());
+      EXPECT_EQ(GuiPatriaInfo::questsTab(), selectedName(info));
       EXPECT_TRUE(info->getQuestList()->getRows().empty());
       EXPECT_EQ("FRAME 18 ", server->waitFor("FRAME 18 ", pump));
       EXPECT_TRUE(info->getPlayButton()->isVisible());
@@ -440,5 +473,26 @@ TEST_F(PatriaInfoTest, ListButtonTooltipsNameTheSelectedUserWhileActive)
    list->deleteObject();
    unignore->deleteObject();
    removeFriend->deleteObject();
+}
+} // namespace
+
+namespace
+{
+// The body text's onResize script may delete the whole window while a
+// profile is shown: nothing is touched afterwards.
+TEST_F(PatriaInfoTest, ProfileDeletedByItsTextsResizeScriptStops)
+{
+   GuiPatriaInfo* info = open();
+   ASSERT_NE(nullptr, info);
+   SimObjectPtr<GuiUserInformation> page = info->getPlayerInfo();
+   Con::evaluate("function GuiMLTextCtrl::onResize(%this, %w, %h) {"
+                 "  if ($ResizeText !$= \"\" && %this.getId() == $ResizeText)"
+                 "    $ResizeVictim.delete(); }");
+   Con::setIntVariable("$ResizeText", S32(page->getBodyText()->getId()));
+   Con::setVariable("$ResizeVictim", "GUI_Lobby");
+   info->showPlayerInfo(fullPlayer(), nullptr, false);
+   Con::setVariable("$ResizeText", "");
+   EXPECT_EQ(nullptr, page.getObject());
+   EXPECT_EQ(nullptr, Sim::findObject("GuiEventList"));
 }
 } // namespace

@@ -277,3 +277,37 @@ TEST_F(PatriaTerritoryPaneTest, WebButtonAsksThenRequestsTheSignOnAddress)
    EXPECT_EQ(lobbyFixture("single_sign_on_request.bin"), sent());
 }
 } // namespace
+
+namespace
+{
+// A text's onResize script may delete the pane while the pane lays that
+// text out: the pane stops there.
+// Every text control runs this after its layout; the test names the text
+// and what it deletes.
+void defineResizeScript()
+{
+   Con::evaluate("function GuiMLTextCtrl::onResize(%this, %w, %h) {"
+                 "  if ($ResizeText !$= \"\" && %this.getId() == $ResizeText)"
+                 "    $ResizeVictim.delete(); }");
+}
+
+TEST_F(PatriaTerritoryPaneTest, PaneDeletedByItsTextsResizeScriptStops)
+{
+   defineResizeScript();
+   for (const char* text : {"header", "body"})
+   {
+      SCOPED_TRACE(text);
+      freshPane();
+      GuiMLTextCtrl* target =
+          std::string(text) == "header" ? pane->getHeaderText() : pane->getBodyText();
+      Con::setIntVariable("$ResizeText", S32(target->getId()));
+      Con::setIntVariable("$ResizeVictim", S32(pane->getId()));
+      TerritoryInfoView world;
+      world.isTerritory = true;
+      world.territoryId = 3;
+      pane->showTerritory(world);
+      EXPECT_EQ(nullptr, pane.getObject());
+      Con::setVariable("$ResizeText", "");
+   }
+}
+} // namespace

@@ -172,9 +172,15 @@ void GuiPatriaInfo::layout()
          page->layout();
       }
    if (GuiTerritoryInformation* territory = mTerritoryInfo)
+   {
       territory->setExtent(Point2I(PageWidth, height));
+      territory->fitScroll();
+   }
    if (GuiTerritoryInformation* territory = mWorldTerritoryInfo)
+   {
       territory->resize(Point2I(0, WorldPaneTop), Point2I(PageWidth, height - WorldPaneTop));
+      territory->fitScroll();
+   }
    if (LobbyMinimap* minimap = mMinimap)
       minimap->setExtent(Point2I(PageWidth, MinimapHeight));
    if (GuiConvergenceInfo* convergence = mConvergenceInfo)
@@ -271,6 +277,18 @@ void GuiPatriaInfo::showHomeIslandMode()
    setTabVisible(islandsTab(), false);
    setTabVisible(questsTab(), true);
    setTabVisible(territoryTab(), true);
+   showLatchedPageOnly();
+}
+
+// Showing a tab shows its page too: the latched tab's page is made the only
+// one again; when the latched tab itself went, the territory tab's.
+void GuiPatriaInfo::showLatchedPageOnly()
+{
+   for (const BitmapTab& tab : getTabs())
+      if (tab.button && tab.button->isPressed())
+         return Parent::selectTab(tab.button->isVisible() ? std::string(tab.name)
+                                                          : territoryTab());
+   Parent::selectTab(territoryTab());
 }
 
 void GuiPatriaInfo::showWorldMapMode()

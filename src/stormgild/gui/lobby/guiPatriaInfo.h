@@ -130,6 +130,7 @@ private:
    void buildPages();
    template <class Show> void showOnBothPanes(Show show);
    GuiUserInformation* targetPage() const;
+   void showLatchedPageOnly();
    void hidePlayButton();
    void hideHeroView();
 

@@ -146,16 +146,20 @@ void GuiPatriaInfo::addListRow(const std::string& iconName, const std::vector<st
    GuiExListCtrl* list = mCurrentList;
    if (!list)
       return;
+   SimObjectPtr<GuiPatriaInfo> self = this;
    SimObjectPtr<GuiPatriaInfoInstance> row = registerOrDelete(new GuiPatriaInfoInstance(list));
-   if (!row)
+   if (!row || !self)
       return;
    row->setExtent(kRowExtent);
    row->setEntry(iconName, lines, entryId);
+   // The text's onResize script may have deleted anything.
+   if (!row)
+      return;
+   GuiExListCtrl* held = self ? mCurrentList.getObject() : nullptr;
+   if (!held)
+      return row->deleteObject();
    row->mOwner = this;
-   if (GuiExListCtrl* held = mCurrentList)
-      held->addRow(row);
-   else
-      row->deleteObject();
+   held->addRow(row);
 }
 
 void GuiPatriaInfo::addMissionRows(const std::vector<GameServer::MissionEntry>& missions)

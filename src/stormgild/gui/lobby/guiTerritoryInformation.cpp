@@ -37,6 +37,8 @@ const char* const kClaimedIcon = "<bitmap:vexa/client/gui/images/infostatus_terr
 const char* const kFightIcon = "<bitmap:vexa/client/gui/images/infostatus_thaumarch_fight>";
 const Point2I kActionAt(163, 222);
 const Point2I kMobsAt(10, 82);
+constexpr S32 kScrollWidth = 223;
+constexpr S32 kScrollInset = 70;
 constexpr S32 kMobsInset = 34;
 // The kinds of a home-island territory.
 enum PatriaKind : S32
@@ -204,7 +206,7 @@ bool GuiTerritoryInformation::onAdd()
    content->resize(Point2I(10, 8), Point2I(207, 290));
    mContent = buildScreenChild<GuiControl>(nullptr, content, nullptr);
    auto* scroll = new GuiExScrollCtrl;
-   scroll->resize(Point2I(0, 8), Point2I(223, extent.y - 70));
+   scroll->resize(Point2I(0, 8), Point2I(kScrollWidth, extent.y - kScrollInset));
    mScroll = buildScreenChild<GuiExScrollCtrl>(nullptr, scroll, nullptr,
                                                {{"Profile", "gui_profile_scroll"}});
    if (GuiExScrollCtrl* held = mScroll; held && mContent)
@@ -288,6 +290,12 @@ void GuiTerritoryInformation::clearExtraControls()
 }
 
 // --- layout --------------------------------------------------------------------------------------
+
+void GuiTerritoryInformation::fitScroll()
+{
+   if (GuiExScrollCtrl* scroll = mScroll)
+      scroll->setExtent(Point2I(kScrollWidth, getExtent().y - kScrollInset));
+}
 
 void GuiTerritoryInformation::layoutButtons()
 {
@@ -459,14 +467,20 @@ void GuiTerritoryInformation::showTerritory(const TerritoryInfoView& info)
              (info.ratingOutOfRange ? "<color:ea3f3f>" : "<color:4bbd2d>") +
              phrase("playerinfo_pvprating") + " " + std::to_string(info.minRating) + "-" +
              std::to_string(info.maxRating) + "\n<color:ffffff>";
+   // Each text's onResize script may delete anything: the parts are looked
+   // up again after each layout.
+   setPaneMarkup(mHeaderText, header + info.stateText);
+   if (GuiMLTextCtrl* text = mHeaderText)
+      text->reflow();
+   if (!self)
+      return;
+   setPaneMarkup(mBodyText, body);
+   if (GuiMLTextCtrl* text = mBodyText)
+      text->reflow();
+   if (!self)
+      return;
    GuiMLTextCtrl* headerText = mHeaderText;
    GuiMLTextCtrl* bodyText = mBodyText;
-   setPaneMarkup(headerText, header + info.stateText);
-   if (headerText)
-      headerText->reflow();
-   setPaneMarkup(bodyText, body);
-   if (bodyText)
-      bodyText->reflow();
    if (GuiControl* content = mContent; content && headerText && bodyText)
       content->setExtent(Point2I(content->getExtent().x,
                                  headerText->getExtent().y + bodyText->getExtent().y));
@@ -578,10 +592,13 @@ void GuiTerritoryInformation::showPatriaTerritory(const TerritoryPanelRecord& in
    }
    if (!self)
       return;
+   setPaneMarkup(mHeaderText, header);
+   if (GuiMLTextCtrl* text = mHeaderText; text && text->isAwake())
+      text->reflow();
+   // A text's onResize script may have deleted anything.
+   if (!self)
+      return;
    GuiMLTextCtrl* headerText = mHeaderText;
-   setPaneMarkup(headerText, header);
-   if (headerText && headerText->isAwake())
-      headerText->reflow();
    GuiMLTextCtrl* bodyText = mBodyText;
    if (GuiControl* content = mContent; content && headerText && bodyText)
       content->setExtent(Point2I(content->getExtent().x, headerText->getExtent().y +

@@ -87,6 +87,8 @@ public:
    void onOpenWebPage();
    void webPageConfirmed();
 
+   // The scroll area takes the pane's height less the buttons' row.
+   void fitScroll();
    // Moves the action buttons to the bottom right and the claim label left
    // of the one that shows.
    void layoutButtons();
@@ -107,6 +109,7 @@ public:
    bool isCityShown() const { return mCityShown; }
    GuiCityInfo* getCityInfo() const { return mCityInfo; }
    GuiControl* getContent() const { return mContent; }
+   GuiExScrollCtrl* getScroll() const { return mScroll; }
    S32 getTerritoryId() const { return mTerritoryId; }
 
 private:

@@ -219,11 +219,14 @@ void GuiUserInformation::showPlayer(bool isSelf, const std::shared_ptr<Chat::Use
       return;
    SimObjectPtr<GuiUserInformation> self = this;
    fillTexts(*view.info);
+   setPaneMarkup(mBodyText, mBodyString);
+   if (GuiMLTextCtrl* text = mBodyText)
+      text->reflow();
+   // The text's onResize script may have deleted anything.
+   if (!self)
+      return;
    GuiMLTextCtrl* body = mBodyText;
    GuiMLTextCtrl* header = mHeaderText;
-   setPaneMarkup(body, mBodyString);
-   if (body)
-      body->reflow();
    if (GuiControl* info = mInfoContent; info && body && header)
       info->setExtent(Point2I(info->getExtent().x, body->getExtent().y + header->getExtent().y));
    if (GuiCollapseCtrl* section = mInfoSection)
