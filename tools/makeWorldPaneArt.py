@@ -5,7 +5,7 @@ Flat colours, so that screenshots can be checked by the colour of a pixel.
 Files (PNG, below DATA-ROOT/vexa/client/):
   gui/lobby/images/race_portrait_<thul|nihilim|covenant>  80 x 80 a race's sign on its
                                              colour (PORTRAITS)
-  gui/lobby/images/patriainfo_tab_<page>_*   40 x 30 the information window's page tabs
+  gui/lobby/images/inspect_th/tab_<page>_*  42 x 37 the information window's page tabs
   gui/lobby/images/city_<wood|stone|metal|ss|gnosis>  23 x 23 resource signs
   gui/lobby/images/inspect_th/medals/No_medal, "medal<id> b"  84 x 70 medal icons
                                              (the stand-in's icon names)
@@ -13,7 +13,7 @@ Files (PNG, below DATA-ROOT/vexa/client/):
   makeArmyHqArt.py)
   gui/combat/images/main_action_button_frame_default  40 x 40 a frame
   gui/images/role_<archmage|chancellor|warlord>  15 x 12 role signs
-  gui/images/infostatus_<island|territory|territory_claimed|thaumarch_fight>  24 x 24
+  gui/images/infostatus_<island|territory|territory_claimed|thaumarch_fight|thaumarch>  24 x 24
   gui/images/innerbgdark                     64 x 64 the sections' dark background
   gui/images/category_left/_middle/_right    12 / 4 / 12 x 24 a section's header bar
   ui/lobby/minimap                           210 x 210 the world's map, patriagrid_h the
@@ -52,9 +52,11 @@ def draw(root, convert):
     for race, (colour, letter) in PORTRAITS.items():
         sign_button(convert, os.path.join(lobby, "race_portrait_" + race), (80, 80), colour, RIM,
                     letter, 44)
-    for page, colour, letter in (("territory", "#4a6a3a", "T"), ("world", "#3a5a8a", "W"),
-                                 ("convergence", "#7a5a2a", "C")):
-        state_buttons(convert, lobby, "patriainfo_tab_" + page, colour, letter, (40, 30), 16)
+    inspect = os.path.join(lobby, "inspect_th")
+    for tab, colour, letter in (("territory", "#4a6a3a", "T"), ("grid", "#3a5a8a", "W"),
+                                ("inspectth", "#8a3a5a", "P"), ("inspectself", "#5a3a8a", "S"),
+                                ("cv", "#7a5a2a", "C"), ("quest", "#3a7a7a", "Q")):
+        state_buttons(convert, inspect, "tab_" + tab, colour, letter, (42, 37), 16)
     for name, colour in (("wood", "#8b5a2b"), ("stone", "#8a8a8a"), ("metal", "#5f7f9f"),
                          ("ss", "#9f5fdf"), ("gnosis", "#3fbfbf")):
         sign_button(convert, os.path.join(lobby, "city_" + name), (23, 23), colour, RIM, "", 1)
@@ -70,7 +72,8 @@ def draw(root, convert):
                          ("warlord", "#d03030")):
         flat(convert, os.path.join(images, "role_" + role), (15, 12), colour)
     for status, colour in (("island", "#3a7fbf"), ("territory", "#4a9a4a"),
-                           ("territory_claimed", "#bf9a3a"), ("thaumarch_fight", "#bf3a3a")):
+                           ("territory_claimed", "#bf9a3a"), ("thaumarch_fight", "#bf3a3a"),
+                           ("thaumarch", "#bf7a3a")):
         sign_button(convert, os.path.join(images, "infostatus_" + status), (24, 24), colour, RIM,
                     "", 1)
     flat(convert, os.path.join(images, "innerbgdark"), (64, 64), "#161220")

@@ -112,7 +112,9 @@ const char* const kControlClasses[] = {
     // The game's screens: the lobby's frame, panels and panes, the main menu.
     "GuiFrameLobby", "GuiTopPanel", "GuiUserList", "GuiLobbyChat", "GuiLobbyHelp", "GuiCityInfo",
     "GuiTerritoryInformation", "GuiPatriaInfo", "GuiPvpMatchInit", "LobbyMinimap",
-    "GuiOnlineWindow", "GuiLobbyButton", "GuiPMButton", "GuiConvergenceInfo", "GuiFrameMainmenu"};
+    "GuiOnlineWindow", "GuiLobbyButton", "GuiPMButton", "GuiConvergenceInfo", "GuiFrameMainmenu",
+    "GuiUserInformation", "GuiPatriaInfoInstance", "GuiPatriaPlayButton", "GuiRequestUnrankedButton",
+    "GuiUnrankedButton", "GuiUnignoreButton", "GuiInspectThaumarchTitle"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
 // The script callbacks of the standard controls, by class.

@@ -6,7 +6,7 @@ maps, so that the screens after the login have something to show.
 DemoAccounts.login(body) gives the frames that answer a login,
 DemoAccounts.answer(type, body) those that answer one of the client's
 requests (the world maps, the medals, a battle, an account registration,
-the army's requests), or none. A request for a battle is answered at once
+the army's requests, the quest list, a player's information), or none. A request for a battle is answered at once
 with one against the stand-in player "Rival"."""
 
 from armyRecords import (army_hq_message, army_unit, category, customization, init_entry,
@@ -14,8 +14,8 @@ from armyRecords import (army_hq_message, army_unit, category, customization, in
 from armyRecords import (disband_result, dissolve_result, equip_result, purchase_result,
                          repair_result, train_result, unequip_result)
 from wire import (Reader, account_response, f32, frame, i32, login_response, match_info,
-                  medal_data, patria_data, player_info, read_login, string, u8, u16, u32,
-                  user_medal_list)
+                  medal_data, patria_data, player_info, quest_entry, read_login, string, u8,
+                  u16, u32, user_medal_list)
 from worldMapRecords import (BATTLE_MAP, PATRIA_MAP, battle_map, patria_map, pm_territory,
                              pm_zone, territory, user, zone, zone_entry)
 
@@ -25,6 +25,10 @@ RATING = 1200
 ARMY_HQ = 37
 REGISTRATION = 39
 MATCH_REQUEST, MATCH_REQUEST_NAMED, MATCH_INFO = 4, 5, 7
+QUEST_LIST_REQUEST, SINGLE_PLAYER_LIST = 18, 19
+PLAYER_INFO_REQUEST, PLAYER_INFO = 21, 22
+# The quests the account is offered: id, spirit quest, title.
+QUESTS = [(31, 0, "The Drowned Shrine"), (32, 1, "Whispers of the Fallen")]
 MEDAL_DATA, USER_MEDALS, USER_MEDAL_REQUEST = 44, 45, 46
 WRONG_CREDENTIALS, CREATE_PATRIA = 1, 7
 
@@ -267,6 +271,15 @@ class DemoAccounts:
         if message_type == ARMY_HQ:
             results = self.army.answer(body)
             return [frame(ARMY_HQ, army_hq_message(results))] if results else []
+        if message_type == QUEST_LIST_REQUEST:
+            quests = b"".join(quest_entry(q, spirit=spirit, title=title)
+                              for q, spirit, title in QUESTS)
+            return [frame(SINGLE_PLAYER_LIST, i32(0) + i32(len(QUESTS)) + quests + u32(0))]
+        if message_type == PLAYER_INFO_REQUEST and len(body) >= 4:
+            user_id = Reader(body).u32()
+            name = self.name if user_id == USER_ID else "Rival"
+            return [frame(PLAYER_INFO, player_info(user_id=user_id, name=name, rating=RATING,
+                                                   race=self.races.get(self.name, COVENANT)))]
         if message_type == REGISTRATION:
             self.registered.add(Reader(body).string())
             return [frame(40, account_response())]

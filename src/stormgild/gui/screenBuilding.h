@@ -28,6 +28,11 @@ void setScreenField(SimObject* object, const char* field, const std::string& val
 
 using ScreenFields = std::initializer_list<std::pair<const char*, const char*>>;
 
+// The game's tab-book look (profiles, scroll and close buttons, the tab
+// pieces and the divider under the tabs), set by field name on a new tab
+// book before it is registered.
+void setKitTabBookFields(SimObject* book);
+
 // Gives the new child its fields (in order) and its name (none for null),
 // registers it and adds it to parent (a null parent: registered only, the
 // child then lies in the GUI group). Null when the child could not be

@@ -132,7 +132,7 @@ TEST_F(LobbyFrameTest, TabsSwitchPanesMapsSidePanesAndTheMouseLock)
       EXPECT_EQ(step.worldShown, GuiIslandCtrl::findInstance()->isVisible());
       EXPECT_EQ(step.islandShown, GuiPveIslandCtrl::findInstance()->isVisible());
    }
-   EXPECT_FALSE(lobby->getPatriaInfo()->isPvpMode());
+   EXPECT_FALSE(lobby->getPatriaInfo()->isWorldMode());
    EXPECT_TRUE(lobby->getChatEntry()->holdsFirstResponder());
 
    // The shown tab's button neither clicks nor selects: the chat hidden by
@@ -361,8 +361,11 @@ TEST_F(LobbyFrameTest, PrivateMessageButtonAddressesTheSelectedUser)
    EXPECT_EQ(list, found);
    EXPECT_FALSE(findUserList("GUI_L_ChatEntry", found)); // of another class
    EXPECT_EQ(nullptr, found);
+   // The profile pages' challenge button.
    GuiRequestUnrankedButton* unranked = nullptr;
-   EXPECT_FALSE(findUnrankedAttackButton(unranked));
+   EXPECT_TRUE(findUnrankedAttackButton(unranked));
+   EXPECT_TRUE(unranked == lobby->getPatriaInfo()->getPlayerInfo()->getUnrankedButton() ||
+               unranked == lobby->getPatriaInfo()->getSelfInfo()->getUnrankedButton());
 
    auto user = std::make_shared<Chat::User>();
    user->id = 9;

@@ -284,22 +284,7 @@ bool GuiMedalsFrame::onAdd()
    SimObjectPtr<GuiMedalsFrame> self = this;
    mBackground.setFromFile("vexa/client/ui/mainMenu/bg01", &GFXDefaultGUIProfile);
    auto* book = new GuiResizableTabbook;
-   for (const auto& [field, value] : {
-            std::pair{"profile", "gui_profile_default"},
-            {"ScrollTabLeftBitmap", "vexa/client/gui/images/tab_scroll_left"},
-            {"ScrollTabRightBitmap", "vexa/client/gui/images/tab_scroll_right"},
-            {"ScrollTabProfile", "xGuiSolidProfile"},
-            {"CloseButtonProfile", "xGuiSolidProfile"},
-            {"CloseButtonBitmap", "vexa/client/ui/playGui/logbutton"},
-            {"TabProfile", "GuiDefaultProfile"},
-            {"TabTextProfile", "gui_profile_small_ml_text"},
-            {"TabBoxProfile", "GuiStartupProgressProfile"},
-            {"TabLeftBitmap", "vexa/client/gui/images/tab_left"},
-            {"TabMiddleBitmap", "vexa/client/gui/images/tab_middle"},
-            {"TabRightBitmap", "vexa/client/gui/images/tab_right"},
-            {"TabBoxHorizDivider", "vexa/client/gui/images/thin_border_horiz_t"},
-        })
-      setScreenField(book, field, value);
+   setKitTabBookFields(book);
    book->setExtent(Point2I(TabBookWidth, TabBookHeight));
    mTabBook = book;
    centerTabBook();

@@ -185,7 +185,7 @@ void GuiCityInfo::update()
    if (GuiCityInfoContent* resources = mResources)
       resources->setAmounts(army->getWood(), army->getStone(), army->getMetal(),
                             army->getSoulShards(), army->getGnosis());
-   GuiMLTextCtrl* text = mCastleText;
+   SimObjectPtr<GuiMLTextCtrl> text = mCastleText;
    if (!text)
       return;
    setPaneMarkup(text, screenPhrase("territory_info_castle"));
@@ -194,7 +194,9 @@ void GuiCityInfo::update()
    if (!text->isAwake())
       return;
    text->reflow();
-   text->setExtent(Point2I(text->getExtent().x, text->getExtent().y + kCastleBelow));
+   // Its onResize script may have deleted it.
+   if (text)
+      text->setExtent(Point2I(text->getExtent().x, text->getExtent().y + kCastleBelow));
 }
 
 bool GuiCityInfo::onWake()
@@ -203,8 +205,10 @@ bool GuiCityInfo::onWake()
       return false;
    SimObjectPtr<GuiCityInfo> self = this;
    update();
-   if (GuiMLTextCtrl* text = mCastleText; text && text->isAwake())
+   if (GuiMLTextCtrl* text = self ? mCastleText.getObject() : nullptr; text && text->isAwake())
       text->reflow();
+   if (!self)
+      return false;
    if (GuiCollapseCtrl* section = mCastleSection)
    {
       section->updateHeight();

@@ -3,6 +3,7 @@
 #include "gui/controls/guiMLTextMarkup.h"
 #include "stormgild/gameserver/worldMap/battleMap.h"
 #include "stormgild/gui/kitDraw.h"
+#include "stormgild/gui/lobby/paneScroll.h"
 #include "stormgild/gui/lobby/paneText.h"
 #include "stormgild/gui/screenBuilding.h"
 #include "stormgild/utility/languageParser.h"
@@ -200,19 +201,7 @@ bool GuiConvergenceInfo::onAdd()
       return false;
    SimObjectPtr<GuiConvergenceInfo> self = this;
    const Point2I extent = getExtent();
-   auto* content = new GuiExScrollDummy;
-   content->setExtent(Point2I(200, 0));
-   mContent = buildScreenChild<GuiExScrollDummy>(nullptr, content, nullptr,
-                                                 {{"profile", "gui_profile_scroll_content"}});
-   auto* scroll = new GuiExScrollCtrl;
-   scroll->resize(Point2I(8, 8), Point2I(215, extent.y - 70));
-   mScroll = buildScreenChild<GuiExScrollCtrl>(this, scroll, nullptr,
-                                               {{"Profile", "gui_profile_scroll"}});
-   if (GuiExScrollCtrl* held = mScroll; held && mContent)
-   {
-      held->setVisible(true);
-      held->addObject(mContent);
-   }
+   buildPageScroll(this, true, mScroll, mContent);
    GuiExScrollDummy* inside = mContent;
    if (!self || !inside)
       return self != nullptr;

@@ -70,7 +70,7 @@ void GuiFrameLobby::selectTab(GuiLobbyButton* button)
    {
    case PatriaTab:
       if (info)
-         info->showPveMode();
+         info->showHomeIslandMode();
       showMap(GuiIslandCtrl::findInstance(), false);
       showMap(GuiPveIslandCtrl::findInstance(), true);
       Platform::lockMouse(true);
@@ -78,7 +78,7 @@ void GuiFrameLobby::selectTab(GuiLobbyButton* button)
       break;
    case WorldTab:
       if (info)
-         info->showPvpMode();
+         info->showWorldMapMode();
       showMap(GuiIslandCtrl::findInstance(), true);
       showMap(GuiPveIslandCtrl::findInstance(), false);
       Platform::lockMouse(true);

@@ -69,10 +69,23 @@ void GuiLobbyOpenBrowserButton::onAction()
    Parent::onAction();
    if (!self)
       return;
-   auto* box = new GuiMessageBox(screenPhrase("lobby_openbrowser_title"),
-                                 screenPhrase("lobby_openbrowser_text"),
-                                 GuiMessageBox::TypeQuestion, "", "");
-   box->mYesCallback.bind(this, &GuiLobbyOpenBrowserButton::requestSingleSignOn);
+   askToOpenWebPage(this, &GuiLobbyOpenBrowserButton::requestSingleSignOn);
+}
+
+void GuiLobbyOpenBrowserButton::requestSingleSignOn()
+{
+   requestWebPageSignOn();
+}
+
+GuiMessageBox* newWebPageBox()
+{
+   return new GuiMessageBox(screenPhrase("lobby_openbrowser_title"),
+                            screenPhrase("lobby_openbrowser_text"), GuiMessageBox::TypeQuestion,
+                            "", "");
+}
+
+void showWebPageBox(GuiMessageBox* box)
+{
    SimObjectPtr<GuiMessageBox> shown = registerOrDelete(box);
    if (!shown)
       return;
@@ -82,7 +95,7 @@ void GuiLobbyOpenBrowserButton::onAction()
       shown->attachToScreen();
 }
 
-void GuiLobbyOpenBrowserButton::requestSingleSignOn()
+void requestWebPageSignOn()
 {
    GameServer::ServerCoupling::getInstance()->sendMessage(GameServer::SingleSignOnMessage(true, ""));
 }

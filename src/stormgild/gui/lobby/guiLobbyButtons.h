@@ -23,6 +23,7 @@
 
 #include "stormgild/gameserver/coupling/lobbyScreens.h"
 #include "stormgild/gui/buttons/guiPressableButton.h"
+#include "stormgild/gui/guiMessageBox.h"
 
 namespace Thaumarchs
 {
@@ -75,4 +76,21 @@ public:
    DECLARE_CONOBJECT(GuiLogoffButton);
    void onAction() override;
 };
+
+// The yes/no box that asks whether to open the game's web page (not yet
+// registered), and how it is shown: registered, its buttons captioned, on
+// the first root frame.
+GuiMessageBox* newWebPageBox();
+void showWebPageBox(GuiMessageBox* box);
+// The box's yes answer: the single sign-on request (type 38, flag set,
+// empty text).
+void requestWebPageSignOn();
+
+// Asks in the box; yes runs confirmed on owner.
+template <class Owner> void askToOpenWebPage(Owner* owner, void (Owner::*confirmed)())
+{
+   GuiMessageBox* box = newWebPageBox();
+   box->mYesCallback.bind(owner, confirmed);
+   showWebPageBox(box);
+}
 } // namespace Thaumarchs

@@ -178,21 +178,8 @@ void GuiLobbyHelp::buildTabBook()
 {
    auto* book = new GuiResizableTabbook;
    book->setExtent(getExtent());
-   mHelpTabBook = buildScreenChild(
-       this, book, "GUI_L_HelpTabBook",
-       {{"profile", "gui_profile_default"},
-        {"ScrollTabLeftBitmap", "vexa/client/gui/images/tab_scroll_left"},
-        {"ScrollTabRightBitmap", "vexa/client/gui/images/tab_scroll_right"},
-        {"ScrollTabProfile", "xGuiSolidProfile"},
-        {"CloseButtonProfile", "xGuiSolidProfile"},
-        {"CloseButtonBitmap", "vexa/client/ui/playGui/logbutton"},
-        {"TabProfile", "GuiDefaultProfile"},
-        {"TabTextProfile", "gui_profile_small_ml_text"},
-        {"TabBoxProfile", "GuiStartupProgressProfile"},
-        {"TabLeftBitmap", "vexa/client/gui/images/tab_left"},
-        {"TabMiddleBitmap", "vexa/client/gui/images/tab_middle"},
-        {"TabRightBitmap", "vexa/client/gui/images/tab_right"},
-        {"TabBoxHorizDivider", "vexa/client/gui/images/thin_border_horiz_t"}});
+   setKitTabBookFields(book);
+   mHelpTabBook = buildScreenChild(this, book, "GUI_L_HelpTabBook");
    SimObjectPtr<GuiLobbyHelp> self = this;
    for (const TopicTab& topic : kTopics)
       if (GuiResizableTabbook* tabs = mHelpTabBook; tabs && self)

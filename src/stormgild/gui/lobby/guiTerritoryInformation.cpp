@@ -3,12 +3,18 @@
 #include "gfx/gFont.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "gui/core/guiControlProfile.h"
+#include "console/console.h"
+#include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/coupling/worldMapScreens.h"
+#include "stormgild/gameserver/worldMap/patriaMapMessage.h"
 #include "stormgild/gameserver/worldMap/battleMap.h"
 #include "stormgild/gameserver/worldMap/territoryInfoView.h"
 #include "stormgild/gui/guiMessageBox.h"
 #include "stormgild/gui/lobby/guiCityInfo.h"
+#include "stormgild/gui/lobby/guiLobbyButtons.h"
+#include "stormgild/gui/lobby/guiTerritoryMobs.h"
 #include "stormgild/gui/lobby/paneText.h"
+#include "stormgild/gui/lobby/pveIslandMapLink.h"
 #include "stormgild/gui/screenBuilding.h"
 #include "stormgild/utility/languageParser.h"
 
@@ -21,6 +27,7 @@ namespace
 {
 using GameServer::BattleMap;
 using GameServer::TerritoryInfoView;
+using GameServer::TerritoryPanelRecord;
 using GameServer::UserInfoView;
 
 const char* const kActionBitmap = "vexa/client/gui/images/button";
@@ -29,6 +36,19 @@ const char* const kTerritoryIcon = "<bitmap:vexa/client/gui/images/infostatus_te
 const char* const kClaimedIcon = "<bitmap:vexa/client/gui/images/infostatus_territory_claimed>";
 const char* const kFightIcon = "<bitmap:vexa/client/gui/images/infostatus_thaumarch_fight>";
 const Point2I kActionAt(163, 222);
+const Point2I kMobsAt(10, 82);
+constexpr S32 kScrollWidth = 223;
+constexpr S32 kScrollInset = 70;
+constexpr S32 kMobsInset = 34;
+// The kinds of a home-island territory.
+enum PatriaKind : S32
+{
+   MobsKind = 0,
+   PeacefulKind = 1,
+   MoreMobsKind = 2,
+   DescribedKind = 3,
+   CityKind = 4,
+};
 constexpr S32 kButtonRight = 16;
 constexpr S32 kButtonBottom = 50;
 constexpr S32 kLabelGap = 5;
@@ -77,6 +97,25 @@ bool contestingSelected()
    BattleMap* map = BattleMap::findRegistered();
    return map && map->getAttackedTerritory() != -1 &&
           map->getAttackedTerritory() == selectedTerritory();
+}
+
+// The icon tag of a home-island territory: described territories show an
+// item icon, the others a GUI picture. The name comes from the server: only
+// a plain file name without markup becomes a picture path (none else).
+std::string patriaIconTag(const TerritoryPanelRecord& info)
+{
+   const std::string& icon = info.iconName;
+   if (icon.empty())
+      return "";
+   if (!isPlainFileName(icon) || icon.find_first_of("<>") != std::string::npos)
+   {
+      Con::warnf("Territory %d: icon name \"%s\" is not a plain file name; shown without icon.",
+                 info.territoryId, neutraliseMLText(icon).c_str());
+      return "";
+   }
+   const char* folder = info.territoryType == DescribedKind ? "vexa/data/icons/items/"
+                                                            : "vexa/client/gui/images/";
+   return std::string("<bitmap:") + folder + icon + ">";
 }
 
 std::string figureRow(const char* labelKey, const std::string& value, const char* end)
@@ -167,7 +206,7 @@ bool GuiTerritoryInformation::onAdd()
    content->resize(Point2I(10, 8), Point2I(207, 290));
    mContent = buildScreenChild<GuiControl>(nullptr, content, nullptr);
    auto* scroll = new GuiExScrollCtrl;
-   scroll->resize(Point2I(0, 8), Point2I(223, extent.y - 70));
+   scroll->resize(Point2I(0, 8), Point2I(kScrollWidth, extent.y - kScrollInset));
    mScroll = buildScreenChild<GuiExScrollCtrl>(nullptr, scroll, nullptr,
                                                {{"Profile", "gui_profile_scroll"}});
    if (GuiExScrollCtrl* held = mScroll; held && mContent)
@@ -218,13 +257,16 @@ bool GuiTerritoryInformation::onAdd()
    };
    mAttackButton = button(new GuiCallbackButton(this, &GuiTerritoryInformation::onAttack),
                           "battlemap_attack", false);
-   mWebButton = button(new GuiCallbackButton, "territory_info_toweb", false);
+   mWebButton = button(new GuiCallbackButton(this, &GuiTerritoryInformation::onOpenWebPage),
+                       "territory_info_toweb", false);
    mCancelButton = button(new GuiCallbackButton(this, &GuiTerritoryInformation::onCancelContest),
                           "gui_cancel", true);
    tooltip(mCancelButton,
            twoPartTooltip("territory_info_cancel_tooltip_h", "territory_info_cancel_tooltip"));
-   mEnterButton = button(new GuiCallbackButton, "battlemap_attack", true);
-   mGotoButton = button(new GuiCallbackButton, "battlemap_goto", true);
+   mEnterButton = button(new GuiCallbackButton(this, &GuiTerritoryInformation::onEnterTerritory),
+                         "battlemap_attack", true);
+   mGotoButton = button(new GuiCallbackButton(this, &GuiTerritoryInformation::onGoto),
+                        "battlemap_goto", true);
    mAbandonButton = button(new GuiPvpTerritoryAbandonButton, "battlemap_abandon", true);
    return self != nullptr;
 }
@@ -248,6 +290,12 @@ void GuiTerritoryInformation::clearExtraControls()
 }
 
 // --- layout --------------------------------------------------------------------------------------
+
+void GuiTerritoryInformation::fitScroll()
+{
+   if (GuiExScrollCtrl* scroll = mScroll)
+      scroll->setExtent(Point2I(kScrollWidth, getExtent().y - kScrollInset));
+}
 
 void GuiTerritoryInformation::layoutButtons()
 {
@@ -419,14 +467,20 @@ void GuiTerritoryInformation::showTerritory(const TerritoryInfoView& info)
              (info.ratingOutOfRange ? "<color:ea3f3f>" : "<color:4bbd2d>") +
              phrase("playerinfo_pvprating") + " " + std::to_string(info.minRating) + "-" +
              std::to_string(info.maxRating) + "\n<color:ffffff>";
+   // Each text's onResize script may delete anything: the parts are looked
+   // up again after each layout.
+   setPaneMarkup(mHeaderText, header + info.stateText);
+   if (GuiMLTextCtrl* text = mHeaderText)
+      text->reflow();
+   if (!self)
+      return;
+   setPaneMarkup(mBodyText, body);
+   if (GuiMLTextCtrl* text = mBodyText)
+      text->reflow();
+   if (!self)
+      return;
    GuiMLTextCtrl* headerText = mHeaderText;
    GuiMLTextCtrl* bodyText = mBodyText;
-   setPaneMarkup(headerText, header + info.stateText);
-   if (headerText)
-      headerText->reflow();
-   setPaneMarkup(bodyText, body);
-   if (bodyText)
-      bodyText->reflow();
    if (GuiControl* content = mContent; content && headerText && bodyText)
       content->setExtent(Point2I(content->getExtent().x,
                                  headerText->getExtent().y + bodyText->getExtent().y));
@@ -449,6 +503,130 @@ void GuiTerritoryInformation::setClaims(S32 claims, S32 cap)
    label->setTooltip(tip.format());
    label->setVisible(cap != 0);
    layoutButtons();
+}
+
+// --- a territory of the home island --------------------------------------------------------------
+
+void GuiTerritoryInformation::showPatriaTerritory(const TerritoryPanelRecord& info)
+{
+   SimObjectPtr<GuiTerritoryInformation> self = this;
+   deleteIfSet(mMobsContent);
+   setPaneMarkup(mHeaderText, "");
+   setPaneMarkup(mBodyText, "");
+   show(mGotoButton, false);
+   show(mEnterButton, true);
+   for (GuiControl* hidden :
+        {static_cast<GuiControl*>(mClaimLabel), static_cast<GuiControl*>(mAttackButton),
+         static_cast<GuiControl*>(mCancelButton), static_cast<GuiControl*>(mAbandonButton),
+         static_cast<GuiControl*>(mWebButton), static_cast<GuiControl*>(mDivider),
+         static_cast<GuiControl*>(mCityInfo)})
+      show(hidden, false);
+
+   const std::string body = "<tab:0,110>" + neutraliseMLText(info.description) + "\n";
+   std::string header =
+       patriaIconTag(info) + "<spush><color:9ed5ff>" + neutraliseMLText(info.caption) + "<spop>";
+   const S32 kind = info.territoryType;
+   if (kind != PeacefulKind && kind != CityKind)
+   {
+      const std::string level =
+          info.minLevel == info.maxLevel
+              ? std::to_string(info.minLevel)
+              : std::to_string(info.minLevel) + "-" + std::to_string(info.maxLevel);
+      header += "\n" + phrase("battlemap_level") + "<spush><color:efd783>" + level;
+   }
+   clearExtraControls();
+   mPeaceful = false;
+   mCityShown = false;
+
+   S32 mobsHeight = 0;
+   switch (kind)
+   {
+   case MobsKind:
+   case MoreMobsKind:
+   {
+      show(mDivider, true);
+      header += "\n\n\n<spush><color:ffffff>" + phrase("territory_info_pvecaption") + "<spop>\n\n";
+      auto* mobs = new GuiTerritoryMobsContent;
+      mobs->resize(kMobsAt, Point2I(getExtent().x - kMobsInset, 0));
+      SimObjectPtr<GuiTerritoryMobsContent> list = registerOrDelete(mobs);
+      if (list)
+         list->setMobs(info.mobs);
+      if (list && self && mContent)
+         mContent->addObject(list);
+      if (!self)
+         return;
+      mMobsContent = list.getObject();
+      mobsHeight = list ? list->getExtent().y : 0;
+      break;
+   }
+   case PeacefulKind:
+   {
+      auto* note = new GuiMLTextCtrl;
+      note->resize(Point2I(10, 42), Point2I(180, 100));
+      SimObjectPtr<GuiMLTextCtrl> held = buildScreenChild<GuiMLTextCtrl>(
+          mContent, note, nullptr, {{"profile", "gui_profile_small_ml_text"}});
+      if (!self)
+         return;
+      setPaneMarkup(held, "<color:4bbd2d>" + phrase("territory_info_peaceful"));
+      if (held)
+         mExtraControls.push_back(held.getObject());
+      activate(mEnterButton, false);
+      mPeaceful = true;
+      break;
+   }
+   case DescribedKind:
+      show(mDivider, false);
+      setPaneMarkup(mBodyText, body);
+      if (GuiMLTextCtrl* text = mBodyText; text && text->isAwake())
+         text->reflow();
+      break;
+   case CityKind:
+      show(mCityInfo, true);
+      show(mEnterButton, false);
+      show(mGotoButton, false);
+      show(mWebButton, true);
+      mCityShown = true;
+      break;
+   default:
+      break;
+   }
+   if (!self)
+      return;
+   setPaneMarkup(mHeaderText, header);
+   if (GuiMLTextCtrl* text = mHeaderText; text && text->isAwake())
+      text->reflow();
+   // A text's onResize script may have deleted anything.
+   if (!self)
+      return;
+   GuiMLTextCtrl* headerText = mHeaderText;
+   GuiMLTextCtrl* bodyText = mBodyText;
+   if (GuiControl* content = mContent; content && headerText && bodyText)
+      content->setExtent(Point2I(content->getExtent().x, headerText->getExtent().y +
+                                                             2 * bodyText->getExtent().y + mobsHeight));
+   mTerritoryId = info.territoryId;
+}
+
+void GuiTerritoryInformation::setPveButtonsEnabled(bool enabled)
+{
+   if (!mPeaceful)
+   {
+      activate(mEnterButton, enabled);
+      show(mEnterButton, enabled);
+      return;
+   }
+   activate(mEnterButton, false);
+   activate(mGotoButton, !enabled);
+}
+
+void GuiTerritoryInformation::setGotoVisible(bool visible)
+{
+   if (mCityShown)
+   {
+      show(mGotoButton, false);
+      show(mEnterButton, false);
+      return;
+   }
+   show(mGotoButton, visible);
 }
 
 // --- the actions ---------------------------------------------------------------------------------
@@ -483,5 +661,29 @@ void GuiTerritoryInformation::cancelConfirmed()
 {
    if (BattleMap* map = BattleMap::findRegistered())
       map->cancel();
+}
+
+void GuiTerritoryInformation::onEnterTerritory()
+{
+   using GameServer::PatriaMapMessage;
+   GameServer::ServerCoupling::getInstance()->sendActionPointMessage(PatriaMapMessage(
+       PatriaMapMessage::EnterTerritory,
+       std::make_shared<GameServer::PatriaMapEnterTerritoryData>(mTerritoryId)));
+}
+
+void GuiTerritoryInformation::onGoto()
+{
+   if (PveIslandMapLink* map = gPveIslandMap)
+      map->walkToTerritory(map->getLastClickedTerritory());
+}
+
+void GuiTerritoryInformation::onOpenWebPage()
+{
+   askToOpenWebPage(this, &GuiTerritoryInformation::webPageConfirmed);
+}
+
+void GuiTerritoryInformation::webPageConfirmed()
+{
+   requestWebPageSignOn();
 }
 } // namespace Thaumarchs

@@ -13,9 +13,16 @@
 // two-button box. Texts from the server (names) are neutralised before they
 // go into markup.
 //
-// The pane also holds the city information ("GUI_L_CityInfo") and the
-// buttons of the single-player display, which stay hidden here.
-// Main thread only.
+// For a territory of the home island (showPatriaTerritory) the pane shows
+// the territory's icon, name and level band, and by its kind the mobs
+// waiting there, a peaceful note, a description, or the city information
+// ("GUI_L_CityInfo") with the web button. The island map's ticks switch the
+// enter and go-to buttons (setPveButtonsEnabled, setGotoVisible): enter
+// while the hero stands on the selected territory, go-to while he is
+// elsewhere, never enter on a peaceful one, neither on a city. Enter asks
+// the game server for the territory's battle, go-to sends the hero walking
+// on the island map, the web button asks first and then requests the
+// single sign-on address. Main thread only.
 #pragma once
 
 #include "gui/controls/guiBitmapCtrl.h"
@@ -33,6 +40,7 @@ namespace Thaumarchs
 namespace GameServer
 {
 struct TerritoryInfoView;
+struct TerritoryPanelRecord;
 struct UserInfoView;
 } // namespace GameServer
 
@@ -60,6 +68,12 @@ public:
    void onRender(Point2I offset, const RectI& updateRect) override;
 
    void showTerritory(const GameServer::TerritoryInfoView& info);
+   // A territory of the home island; the record's territoryType is its kind.
+   void showPatriaTerritory(const GameServer::TerritoryPanelRecord& info);
+   // The island map's tick: whether the hero stands on the selected
+   // territory, and then the go-to button's visibility (the opposite).
+   void setPveButtonsEnabled(bool enabled);
+   void setGotoVisible(bool visible);
    void setClaims(S32 claims, S32 cap);
    void clearExtraControls();
 
@@ -68,7 +82,13 @@ public:
    void onCancelContest();
    void startContest();
    void cancelConfirmed();
+   void onEnterTerritory();
+   void onGoto();
+   void onOpenWebPage();
+   void webPageConfirmed();
 
+   // The scroll area takes the pane's height less the buttons' row.
+   void fitScroll();
    // Moves the action buttons to the bottom right and the claim label left
    // of the one that shows.
    void layoutButtons();
@@ -79,8 +99,17 @@ public:
    GuiCallbackButton* getAttackButton() const { return mAttackButton; }
    GuiCallbackButton* getCancelButton() const { return mCancelButton; }
    GuiPvpTerritoryAbandonButton* getAbandonButton() const { return mAbandonButton; }
+   GuiCallbackButton* getEnterButton() const { return mEnterButton; }
+   GuiCallbackButton* getGotoButton() const { return mGotoButton; }
+   GuiCallbackButton* getWebButton() const { return mWebButton; }
+   GuiBitmapCtrl* getDivider() const { return mDivider; }
+   GuiControl* getMobsContent() const { return mMobsContent; }
+   const std::vector<SimObjectPtr<GuiControl>>& getExtraControls() const { return mExtraControls; }
+   bool isPeaceful() const { return mPeaceful; }
+   bool isCityShown() const { return mCityShown; }
    GuiCityInfo* getCityInfo() const { return mCityInfo; }
    GuiControl* getContent() const { return mContent; }
+   GuiExScrollCtrl* getScroll() const { return mScroll; }
    S32 getTerritoryId() const { return mTerritoryId; }
 
 private:

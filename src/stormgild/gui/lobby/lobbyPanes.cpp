@@ -15,7 +15,6 @@ IMPLEMENT_CONOBJECT(GuiOnlineWindow);
 IMPLEMENT_CONOBJECT(GuiIslandMapBase);
 IMPLEMENT_CONOBJECT(GuiIslandCtrl);
 IMPLEMENT_CONOBJECT(GuiPveIslandCtrl);
-IMPLEMENT_CONOBJECT(GuiRequestUnrankedButton);
 IMPLEMENT_CONOBJECT(GuiCombatHelpButton);
 
 namespace

@@ -1,6 +1,6 @@
 // The panes the lobby frame builds whose own screens come later: the lobby
 // chat with its input line, the online window with its user lists, the two
-// island maps, and the unranked-attack and combat help buttons (the home
+// island maps, and the combat help button (the home
 // island's information window, the match start window and the medals
 // window have their own headers, included here for the lobby frame). Each is registered for scripts under its class name, with the
 // script parent the game uses, and offers the operations the lobby frame
@@ -135,17 +135,6 @@ public:
 
    static GuiPveIslandCtrl* getInstance();
    static GuiPveIslandCtrl* findInstance();
-};
-
-// The button that asks for an unranked match against one player,
-// "GUI_L_UnrankedAttackButton".
-class GuiRequestUnrankedButton : public GuiDynamicButton
-{
-public:
-   typedef GuiDynamicButton Parent;
-   DECLARE_CONOBJECT(GuiRequestUnrankedButton);
-
-   std::string mTargetUserName;
 };
 
 // The battle display's help button, "GUI_C_HelpButton".
