@@ -14,7 +14,6 @@ IMPLEMENT_CONOBJECT(GuiUserList);
 IMPLEMENT_CONOBJECT(GuiOnlineWindow);
 IMPLEMENT_CONOBJECT(GuiIslandMapBase);
 IMPLEMENT_CONOBJECT(GuiIslandCtrl);
-IMPLEMENT_CONOBJECT(GuiPveIslandCtrl);
 IMPLEMENT_CONOBJECT(GuiRequestUnrankedButton);
 IMPLEMENT_CONOBJECT(GuiCombatHelpButton);
 
@@ -72,4 +71,5 @@ GuiPveIslandCtrl* GuiPveIslandCtrl::findInstance()
 {
    return GameServer::findScreen<GuiPveIslandCtrl>("PveIslandMap");
 }
+
 } // namespace Thaumarchs

@@ -20,6 +20,7 @@
 #include "stormgild/gui/frontend/guiMedalsFrame.h"
 #include "stormgild/gui/guiExTextEditCtrl.h"
 #include "stormgild/gui/lobby/guiPatriaInfo.h"
+#include "stormgild/gui/lobby/guiPveIslandCtrl.h"
 #include "stormgild/gui/lobby/guiPvpMatchInit.h"
 
 #include <memory>
@@ -124,17 +125,6 @@ public:
    static GuiIslandCtrl* getInstance();
    // The one world map, never made here.
    static GuiIslandCtrl* findInstance();
-};
-
-// The single-player island map, "PveIslandMap".
-class GuiPveIslandCtrl : public GuiIslandMapBase
-{
-public:
-   typedef GuiIslandMapBase Parent;
-   DECLARE_CONOBJECT(GuiPveIslandCtrl);
-
-   static GuiPveIslandCtrl* getInstance();
-   static GuiPveIslandCtrl* findInstance();
 };
 
 // The button that asks for an unranked match against one player,
