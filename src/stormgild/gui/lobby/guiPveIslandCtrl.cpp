@@ -228,7 +228,7 @@ void GuiPveIslandCtrl::createGuards()
          continue;
       }
       guard->resetSequence();
-      guard->mActive = !mission->defaultOrientation;
+      guard->mActive = mission->defaultOrientation;
       guard->setPlaying(guard->mActive);
       if (!guard->mActive)
          guard->setRenderTransform(yawAbout(at, mission->rotation));
@@ -490,7 +490,7 @@ void GuiPveIslandCtrl::handleClick(bool hit, const RayInfo& pick)
    if (dynamic_cast<Unit*>(pick.object))
    {
       if (GameServer::ServerCoupling* coupling = GameServer::ServerCoupling::findInstance())
-         coupling->requestPlayerInfo(Chat::ChatConnection::getInstance()->getPlayerName());
+         coupling->requestPlayerInfo(GameServer::ServerCoupling::getChatLink()->getPlayerName());
       return;
    }
    std::shared_ptr<GameServer::PatriaMapTerritory> territory = findZoneTerritory(key);

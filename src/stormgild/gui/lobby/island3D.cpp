@@ -4,8 +4,12 @@
 #include "audio/audioSource.h"
 #include "console/console.h"
 #include "game/fx/particleEmitter.h"
+#include "gfx/gfxDevice.h"
 #include "gfx/materials/matInstance.h"
+#include "gfx/primBuilder.h"
+#include "gfx/renderInstance/renderInstMgr.h"
 #include "shapes/tsMaterialList.h"
+#include "shapes/tsMesh.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
 #include "sim/container.h"
@@ -177,6 +181,95 @@ void Island3D::getRenderDescriptor(RenderDescriptor* out)
    out->flags = RenderDescriptor::ColorOn;
    const F32 values[8] = {1.0f, 0.0f, 0.0f, 1.0f, mAnimParams[0], mAnimParams[1], mAnimParams[2], mAnimParams[3]};
    std::copy(values, values + 8, out->values);
+}
+
+void Island3D::renderObject(SceneState* state)
+{
+   Parent::renderObject(state);
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device || !gRenderInstManager.isInitialised())
+      return;
+   RenderInst* inst = gRenderInstManager.allocInst();
+   inst->type = RenderInst::Object;
+   inst->obj = this;
+   inst->state = state;
+   inst->worldXform = gRenderInstManager.allocMatrix(device->getWorldMatrix());
+   gRenderInstManager.addInst(inst);
+}
+
+namespace
+{
+// The texture stage argument of the vertex colour.
+constexpr U32 kArgDiffuse = 0;
+
+struct TintedTriangle
+{
+   ColorF colour;
+   Point3F corners[3];
+};
+} // namespace
+
+void Island3D::renderObject(SceneState*, RenderInst* inst)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   TSShape* shape = getShape();
+   if (!device || !shape)
+      return;
+   std::vector<TintedTriangle> triangles;
+   for (const TSShape::Object& object : shape->objects)
+   {
+      TSMesh* mesh = object.numMeshes > 0 ? shape->meshes[object.startMeshIndex] : nullptr;
+      if (!mesh || !mesh->verts || mesh->vertsPerFrame <= 0)
+         continue;
+      const MatrixF node = shape->getNodeDefaultTransform(object.nodeIndex);
+      mesh->forEachTriangle([&](U16 a, U16 b, U16 c, const TSDrawPrimitive& prim) {
+         if (a >= mesh->vertsPerFrame || b >= mesh->vertsPerFrame || c >= mesh->vertsPerFrame ||
+             (prim.matIndex & TSDrawPrimitive::NoMaterial))
+            return;
+         MatInstance* material = getMaterialInstance(S32(prim.matIndex & TSDrawPrimitive::MaterialMask));
+         if (!material || !material->hasColourOverride() || material->getColourOverride().alpha <= 0.0f)
+            return;
+         TintedTriangle triangle{material->getColourOverride(), {}};
+         const U16 corners[3] = {a, b, c};
+         for (U32 i = 0; i < 3; i++)
+            node.mulPoint(mesh->verts[corners[i]], triangle.corners[i]);
+         triangles.push_back(triangle);
+      });
+   }
+   if (triangles.empty())
+      return;
+
+   device->pushStateLog();
+   device->pushWorldMatrix();
+   if (inst && inst->worldXform)
+      device->setWorldMatrix(*inst->worldXform);
+   MatrixF world = getRenderTransform();
+   world.scale(mObjScale);
+   device->multWorldMatrix(world);
+   device->disableShaders();
+   device->setRenderState(GFXRSCullMode, GFXCullNone);
+   device->setRenderState(GFXRSLighting, 0);
+   device->setRenderState(GFXRSAlphaBlendEnable, 1);
+   device->setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
+   device->setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
+   device->setRenderState(GFXRSZEnable, 1);
+   device->setRenderState(GFXRSZFunc, GFXCmpLessEqual);
+   device->setRenderState(GFXRSZWriteEnable, 0);
+   device->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
+   device->setTextureStageState(0, GFXTSSColorArg1, kArgDiffuse);
+   device->setTextureStageState(0, GFXTSSAlphaOp, GFXTOPSelectArg1);
+   device->setTextureStageState(0, GFXTSSAlphaArg1, kArgDiffuse);
+   device->setTexture(0, nullptr);
+   GFX::primBegin(GFXTriangleList, U32(triangles.size() * 3));
+   for (const TintedTriangle& triangle : triangles)
+   {
+      GFX::primColorF(triangle.colour);
+      for (const Point3F& corner : triangle.corners)
+         GFX::primVertex3fv(corner);
+   }
+   GFX::primEnd();
+   device->popWorldMatrix();
+   device->popStateLog();
 }
 
 void Island3D::advanceFrame(F32 seconds)

@@ -85,6 +85,12 @@ public:
    void onRemove() override;
    bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) override;
    void getRenderDescriptor(RenderDescriptor* out) override;
+   // Draws the shape as a static shape does and asks the object bin, which
+   // draws after the meshes, for the territories' tints.
+   void renderObject(SceneState* state) override;
+   // The tints: each territory's triangles again in its override colour,
+   // blended by the colour's alpha over what the meshes drew.
+   void renderObject(SceneState* state, RenderInst* inst) override;
 
    void interpolate(F32) override {}
    void tick() override {}
