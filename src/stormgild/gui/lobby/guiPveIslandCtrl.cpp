@@ -509,3 +509,38 @@ void GuiPveIslandCtrl::handleClick(bool hit, const RayInfo& pick)
    requestInfo(key, "You have pressed on a PvE territory (ID: %d).");
 }
 } // namespace Thaumarchs
+
+// --- script methods --------------------------------------------------------------------------------
+
+namespace Thaumarchs
+{
+ConsoleMethod(GuiPveIslandCtrl, hasIsland, bool, 2, 2, "()")
+{
+   return object->getIsland() != nullptr;
+}
+
+ConsoleMethod(GuiPveIslandCtrl, getSelectedTerritory, S32, 2, 2, "()")
+{
+   Island3D* island = object->getIsland();
+   return island ? island->getSelectedTerritory() : -1;
+}
+
+// "x y" of the territory's joint on the screen as of the last frame drawn;
+// "" without an island or when the point lies outside the view's depth.
+ConsoleMethod(GuiPveIslandCtrl, getTerritoryOnScreen, const char*, 3, 3, "(key)")
+{
+   Island3D* island = object->getIsland();
+   LobbyRenderWindow* window = object->getRenderWindow();
+   Point3F screen;
+   if (!island || !window || !window->projectToScreen(island->getNodePosition(std::atoi(argv[2])), screen))
+      return "";
+   char* text = Con::getReturnBuffer(32);
+   std::snprintf(text, 32, "%d %d", S32(screen.x), S32(screen.y));
+   return text;
+}
+
+ConsoleMethod(GuiPveIslandCtrl, walkToTerritory, void, 3, 3, "(key)")
+{
+   object->walkToTerritory(std::atoi(argv[2]));
+}
+} // namespace Thaumarchs

@@ -15,6 +15,7 @@
 #include "sim/container.h"
 #include "stormgild/gameserver/worldMap/patriaMap.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <strings.h>
@@ -201,6 +202,8 @@ namespace
 {
 // The texture stage argument of the vertex colour.
 constexpr U32 kArgDiffuse = 0;
+constexpr F32 TintDepthBias = -0.00002f;
+constexpr F32 TintSlopeBias = -1.0f;
 
 struct TintedTriangle
 {
@@ -255,6 +258,10 @@ void Island3D::renderObject(SceneState*, RenderInst* inst)
    device->setRenderState(GFXRSZEnable, 1);
    device->setRenderState(GFXRSZFunc, GFXCmpLessEqual);
    device->setRenderState(GFXRSZWriteEnable, 0);
+   // The tints lie on the island's own triangles: pulled towards the camera
+   // so that they win the depth test against them.
+   device->setRenderState(GFXRSDepthBias, std::bit_cast<U32>(TintDepthBias));
+   device->setRenderState(GFXRSSlopeScaleDepthBias, std::bit_cast<U32>(TintSlopeBias));
    device->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
    device->setTextureStageState(0, GFXTSSColorArg1, kArgDiffuse);
    device->setTextureStageState(0, GFXTSSAlphaOp, GFXTOPSelectArg1);
@@ -268,6 +275,8 @@ void Island3D::renderObject(SceneState*, RenderInst* inst)
          GFX::primVertex3fv(corner);
    }
    GFX::primEnd();
+   device->setRenderState(GFXRSDepthBias, 0);
+   device->setRenderState(GFXRSSlopeScaleDepthBias, 0);
    device->popWorldMatrix();
    device->popStateLog();
 }
