@@ -105,8 +105,8 @@ def check(root, session):
         if not test(pixel):
             problems.append("territory %d shows %s at %d, %d, not %s" % (key, pixel, x, y, wanted))
     game_log = read(os.path.join(root, "state", "logs", "gameserver.log"))
-    if "FRAME 36 " not in game_log:
-        problems.append("the game server saw no home-island request")
+    if "FRAME 36 0600000002" not in game_log:
+        problems.append("the game server saw no request for territory 2's information")
     check_nothing_left(root, "the island run", session.every_log)
     return problems
 
