@@ -2,6 +2,7 @@
 #include "stormgild/gui/lobby/island3D.h"
 
 #include "audio/audioSource.h"
+#include "game/gameFunctions.h"
 #include "console/console.h"
 #include "game/fx/particleEmitter.h"
 #include "gfx/gfxDevice.h"
@@ -200,8 +201,6 @@ void Island3D::renderObject(SceneState* state)
 
 namespace
 {
-// The texture stage argument of the vertex colour.
-constexpr U32 kArgDiffuse = 0;
 constexpr F32 TintDepthBias = -0.00002f;
 constexpr F32 TintSlopeBias = -1.0f;
 
@@ -249,23 +248,12 @@ void Island3D::renderObject(SceneState*, RenderInst* inst)
    MatrixF world = getRenderTransform();
    world.scale(mObjScale);
    device->multWorldMatrix(world);
-   device->disableShaders();
-   device->setRenderState(GFXRSCullMode, GFXCullNone);
-   device->setRenderState(GFXRSLighting, 0);
-   device->setRenderState(GFXRSAlphaBlendEnable, 1);
-   device->setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
-   device->setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
-   device->setRenderState(GFXRSZEnable, 1);
+   setBlendedOverlayStates(device, OverlayVertexColour);
    device->setRenderState(GFXRSZFunc, GFXCmpLessEqual);
-   device->setRenderState(GFXRSZWriteEnable, 0);
    // The tints lie on the island's own triangles: pulled towards the camera
    // so that they win the depth test against them.
    device->setRenderState(GFXRSDepthBias, std::bit_cast<U32>(TintDepthBias));
    device->setRenderState(GFXRSSlopeScaleDepthBias, std::bit_cast<U32>(TintSlopeBias));
-   device->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
-   device->setTextureStageState(0, GFXTSSColorArg1, kArgDiffuse);
-   device->setTextureStageState(0, GFXTSSAlphaOp, GFXTOPSelectArg1);
-   device->setTextureStageState(0, GFXTSSAlphaArg1, kArgDiffuse);
    device->setTexture(0, nullptr);
    GFX::primBegin(GFXTriangleList, U32(triangles.size() * 3));
    for (const TintedTriangle& triangle : triangles)
