@@ -9,8 +9,9 @@
 //
 // The two island maps exist once each, made on first use (getInstance),
 // named "IslandMap" and "PveIslandMap"; the lobby frame places them into
-// its tab panes and they go with those panes. Until the 3D islands come,
-// each fills its rectangle with the sea's colour.
+// its tab panes and they go with those panes. The home island's map draws
+// its 3D scene (guiPveIslandCtrl.h); until the world map's 3D island comes,
+// it fills its rectangle with the sea's colour.
 #pragma once
 
 #include "stormgild/gui/buttons/guiDynamicButton.h"
