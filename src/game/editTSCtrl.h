@@ -89,6 +89,13 @@ public:
    static F32 getVisibleDistance();
 
 protected:
+   // Views with a camera of their own keep it as the last camera of any view.
+   static void rememberCamera(const MatrixF& camera)
+   {
+      smCamMatrix = camera;
+      smCamPos = camera.getPosition();
+   }
+
    Gui3DMouseEvent mLastEvent;
    bool mRenderMissionArea = true;
    ColorI mMissionAreaFillColor{255, 0, 0, 20};

@@ -183,6 +183,22 @@ void setWorldRenderStates(GFXDevice* device)
    device->setRenderState(GFXRSCullMode, GFXCullNone);
 }
 
+void setBlendedOverlayStates(GFXDevice* device, U32 arg)
+{
+   device->disableShaders();
+   device->setRenderState(GFXRSCullMode, GFXCullNone);
+   device->setRenderState(GFXRSLighting, 0);
+   device->setRenderState(GFXRSAlphaBlendEnable, 1);
+   device->setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
+   device->setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
+   device->setRenderState(GFXRSZEnable, 1);
+   device->setRenderState(GFXRSZWriteEnable, 0);
+   device->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
+   device->setTextureStageState(0, GFXTSSColorArg1, arg);
+   device->setTextureStageState(0, GFXTSSAlphaOp, GFXTOPSelectArg1);
+   device->setTextureStageState(0, GFXTSSAlphaArg1, arg);
+}
+
 void renderGameWorld()
 {
    GFXDevice* device = GFXDevice::getActive();

@@ -48,6 +48,15 @@ bool processGameCameraQuery(CameraSetup& query);
 // equal), no face culling.
 class GFXDevice;
 void setWorldRenderStates(GFXDevice* device);
+// The device's states for loose geometry blended over the world by its
+// alpha (rings, tints, name plates): no shaders, culling or lighting,
+// depth tested but not written; stage 0 takes arg for colour and alpha.
+enum OverlaySource : U32
+{
+   OverlayVertexColour = 0,
+   OverlayTexture = 2,
+};
+void setBlendedOverlayStates(GFXDevice* device, U32 arg);
 // Draws the client scene with the depth test on (less or equal) and no
 // face culling, then turns the depth test off again.
 void renderGameWorld();

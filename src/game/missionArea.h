@@ -42,6 +42,8 @@ public:
    // The process-wide copies.
    static const RectI& getGlobalArea() { return smMissionArea; }
    static F32 getGlobalFlightFloor() { return smFlightFloor; }
+   // Views without a mission (the lobby's islands) set the copy alone.
+   static void setGlobalArea(const RectI& area) { smMissionArea = area; }
 
 private:
    RectI mArea = DefaultArea;

@@ -249,11 +249,12 @@ public:
    S32 vertsPerFrame = 0;
    S32 mergeBufferStart = 0; // set by the shape's init
 
-protected:
    // Calls fn(a, b, c, primitive) for every triangle of frame's primitives:
    // lists by triples, anything else as a strip without its degenerate
    // triangles (indices are those of the frame's vertices).
    template <class Fn> void forEachTriangle(Fn&& fn) const;
+
+protected:
    // Fills the vertex buffer from these arrays (numVerts each).
    void fillVertexBuffer(GFXVertexBufferHandle& buffer, const Point3F* positions,
                          const Point3F* normals, const Point3F* tangents, S32 count);

@@ -623,6 +623,21 @@ S32 TSShape::findNode(S32 nameIndex) const
    return findByName(nodes, nameIndex);
 }
 
+MatrixF TSShape::getNodeDefaultTransform(S32 node) const
+{
+   MatrixF pose;
+   // The step count guards against a parent loop in a malformed file.
+   for (S32 steps = 0; node >= 0 && node < S32(nodes.size()) && steps < S32(nodes.size());
+        node = nodes[node].parentIndex, ++steps)
+   {
+      MatrixF local;
+      defaultRotations[node].decode().toMatrix(local);
+      local.setPosition(defaultTranslations[node]);
+      pose.mul(local, MatrixF(pose));
+   }
+   return pose;
+}
+
 S32 TSShape::findObject(S32 nameIndex) const
 {
    return findByName(objects, nameIndex);

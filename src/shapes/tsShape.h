@@ -191,6 +191,9 @@ public:
    void init();
 
    S32 findNode(S32 nameIndex) const;
+   // A node's shape-space transform in the default pose (its default
+   // rotations and translations from the root down).
+   MatrixF getNodeDefaultTransform(S32 node) const;
    S32 findObject(S32 nameIndex) const;
    S32 findDetail(S32 nameIndex) const;
    S32 findSequence(S32 nameIndex) const;

@@ -16,8 +16,9 @@ from armyRecords import (disband_result, dissolve_result, equip_result, purchase
 from wire import (Reader, account_response, f32, frame, i32, login_response, match_info,
                   medal_data, patria_data, player_info, quest_entry, read_login, string, u8,
                   u16, u32, user_medal_list)
-from worldMapRecords import (BATTLE_MAP, PATRIA_MAP, battle_map, patria_map, pm_territory,
-                             pm_zone, territory, user, zone, zone_entry)
+from worldMapRecords import (BATTLE_MAP, PATRIA_MAP, battle_map, home_island_zone, patria_map,
+                             pm_territory_info, territory, user, zone,
+                             zone_entry)
 
 USER_ID = 1
 COVENANT = 3
@@ -158,9 +159,9 @@ PVP_ZONE = 1
 
 
 def patria_map_frames():
-    """The home island's map (four territories in a ring) and the hero's place on it."""
-    ring = [pm_territory(t, 1, [t % 4 + 1, (t + 2) % 4 + 1]) for t in range(1, 5)]
-    home = pm_zone(HOME_ZONE, 1, "Home Isle", ring, [], [])
+    """The home island's map (six territories, three of them closed) and the
+    hero's place on it."""
+    home = home_island_zone(HOME_ZONE)
     return [patria_map(3, u16(1), home), patria_map(4, u16(HOME_ZONE), u16(HOME_TERRITORY))]
 
 
@@ -262,6 +263,8 @@ class DemoAccounts:
             return battle_map_frames(self.name)
         if message_type == PATRIA_MAP and body[:1] == b"\x01":
             return patria_map_frames()
+        if message_type == PATRIA_MAP and body[:1] == b"\x06" and len(body) >= 5:
+            return [pm_territory_info(Reader(body[1:]).u32())]
         if message_type == USER_MEDAL_REQUEST:
             return [frame(USER_MEDALS, user_medal_list(USER_MEDALS_OF_ACCOUNT, era=5))]
         if message_type in (MATCH_REQUEST, MATCH_REQUEST_NAMED):

@@ -6,7 +6,7 @@ each body starts with its kind byte. The stand-in's demonstration account
 and the world-map fixtures of the tests are both built from these builders.
 """
 
-from wire import frame, i32 as s32, s16, string as text, u8, u16, u32
+from wire import f32, frame, i32 as s32, s16, string as text, u8, u16, u32
 
 BATTLE_MAP, PATRIA_MAP, SPECIAL_MISSION = 27, 36, 42
 
@@ -95,3 +95,30 @@ def pm_zone(zid, island, name, territories, missions, objects):
                u16(len(territories)), *territories,
                u16(len(missions)), *missions,
                u16(len(objects)), *objects)
+
+
+def pm_mission(tid, model, scale, default_orientation, degrees):
+    """A special mission on a territory: the guard's model, its scale and
+    whether it keeps its own facing (else it turns by degrees)."""
+    return cat(u32(tid), text(model), *(u32(x) for x in scale), u8(default_orientation), f32(degrees))
+
+
+# The home island the data root's shapes draw (tools/makeIslandShapes.py):
+# territories 1 2 3 over 4 5 6, each a neighbour of those across its edges;
+# 3, 5 and 6 closed. A guard post watches territory 4; a second mission
+# names a model outside the data root, which the client skips.
+HOME_ISLAND_OPEN = (1, 2, 4)
+HOME_ISLAND_LINKS = {1: [2, 4], 2: [1, 3, 5], 3: [2, 6], 4: [1, 5], 5: [2, 4, 6], 6: [3, 5]}
+
+
+def home_island_zone(zid):
+    territories = [pm_territory(t, 1 if t in HOME_ISLAND_OPEN else 0, HOME_ISLAND_LINKS[t]) for t in range(1, 7)]
+    missions = [pm_mission(4, "vexa/data/islands/pve/guard.dts", (1, 1, 1), 1, 0.0),
+                pm_mission(6, "../../guard.dts", (1, 1, 1), 0, 90.0)]
+    return pm_zone(zid, 1, "Home Isle", territories, missions, [])
+
+
+def pm_territory_info(tid):
+    """Kind 5: what the panel shows of a home-island territory (no mobs)."""
+    return patria_map(5, u32(tid), text("Fields of the home island."), text("Territory %d" % tid), text(""),
+                      u32(1), u32(5), u16(1), s32(0))

@@ -12,6 +12,7 @@
 // CustomMaterial builds no passes here: each draw is handed to it.
 #pragma once
 
+#include "core/color.h"
 #include "core/vector.h"
 #include "gfx/materials/materialPass.h"
 #include "gfx/materials/sceneRenderData.h"
@@ -74,6 +75,24 @@ public:
    // The features stage s selects (bytes 1 + i), as feature selection makes them.
    ShaderFeatureSet selectFeatures(U32 stage) const;
 
+   // Per-instance overrides an owner sets on its shape's materials (the
+   // lobby's island tints each territory): a colour blended over the
+   // material by its alpha, and a weight of 0 or 1. Off until set.
+   void setColourOverride(bool on, const ColorF& colour)
+   {
+      mColourOverrideOn = on;
+      mColourOverride = colour;
+   }
+   void setWeightOverride(bool on, F32 weight)
+   {
+      mWeightOverrideOn = on;
+      mWeightOverride = weight;
+   }
+   bool hasColourOverride() const { return mColourOverrideOn; }
+   const ColorF& getColourOverride() const { return mColourOverride; }
+   bool hasWeightOverride() const { return mWeightOverrideOn; }
+   F32 getWeightOverride() const { return mWeightOverride; }
+
 private:
    MatInstance(Material* material, U32 passKind, U32 variant);
    void joinList();
@@ -103,4 +122,8 @@ private:
    MatInstance* mSingleChildren[NumVariants] = {};
    MatInstance* mDualChildren[NumVariants] = {};
    MatInstance* mMaskChild = nullptr;
+   bool mColourOverrideOn = false;
+   ColorF mColourOverride{0.0f, 0.0f, 0.0f, 0.0f};
+   bool mWeightOverrideOn = false;
+   F32 mWeightOverride = 0.0f;
 };

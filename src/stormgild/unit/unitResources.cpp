@@ -92,15 +92,7 @@ void UnitImageData::resolve()
    const S32 mountNode = loaded->findNode(loaded->findName("mountPoint"));
    if (mountNode >= 0)
    {
-      MatrixF pose;
-      for (S32 node = mountNode, steps = 0; node >= 0 && steps < S32(loaded->nodes.size());
-           node = loaded->nodes[node].parentIndex, ++steps)
-      {
-         MatrixF local;
-         loaded->defaultRotations[node].decode().toMatrix(local);
-         local.setPosition(loaded->defaultTranslations[node]);
-         pose.mul(local, MatrixF(pose));
-      }
+      MatrixF pose = loaded->getNodeDefaultTransform(mountNode);
       pose.inverse();
       mountTransform.mul(pose);
    }

@@ -1,6 +1,8 @@
 // UnitRing: the ring object, its drawing, and the ring map of RTSUnit.
 #include "stormgild/unit/unitRing.h"
 
+#include "game/gameFunctions.h"
+
 #include "console/console.h"
 #include "core/color.h"
 #include "gfx/gfxDevice.h"
@@ -156,18 +158,7 @@ void UnitRing::renderObject(SceneState*, RenderInst* inst)
    device->pushWorldMatrix();
    if (inst && inst->worldXform)
       device->setWorldMatrix(*inst->worldXform);
-   device->disableShaders();
-   device->setRenderState(GFXRSCullMode, GFXCullNone);
-   device->setRenderState(GFXRSLighting, 0);
-   device->setRenderState(GFXRSAlphaBlendEnable, 1);
-   device->setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
-   device->setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
-   device->setRenderState(GFXRSZEnable, 1);
-   device->setRenderState(GFXRSZWriteEnable, 0);
-   device->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
-   device->setTextureStageState(0, GFXTSSColorArg1, kArgTexture);
-   device->setTextureStageState(0, GFXTSSAlphaOp, GFXTOPSelectArg1);
-   device->setTextureStageState(0, GFXTSSAlphaArg1, kArgTexture);
+   setBlendedOverlayStates(device, kArgTexture);
    device->setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterLinear);
    device->setSamplerStateCached(0, GFXSAMPMinFilter, GFXTextureFilterLinear);
    device->setSamplerStateCached(0, GFXSAMPAddressU, GFXAddressClamp);

@@ -87,6 +87,8 @@ public:
    void setUnitScale(F32 scale) { mUnitScale = scale; }
    void setAnimSpeed(F32 speed) { mAnimSpeed = speed; }
    void setUnitModel(const std::string& model) { mUnitModel = model; }
+   void setUnitName(const std::string& name) { mUnitName = name; }
+   void setHitPoints(F32 hitPoints) { mStats.setHitPoints(hitPoints); }
 
    // --- registry of the match's types (main thread) -------------------------
    // Enters the type under its id; false for null or an id already entered

@@ -545,9 +545,11 @@ TEST_F(LobbyFrameTest, ScriptMethodsAndNoticesShowInTheLobby)
    EXPECT_EQ(lobby, shownBox()->getParent());
    shownBox()->answerYes();
 
+   // Showing and hiding the home island's map clears its scene too.
+   const U32 pveClears = GuiPveIslandCtrl::findInstance()->getSceneClears();
    Con::evaluate("clearLobbyModels();");
    EXPECT_EQ(1u, GuiIslandCtrl::findInstance()->getSceneClears());
-   EXPECT_EQ(1u, GuiPveIslandCtrl::findInstance()->getSceneClears());
+   EXPECT_EQ(pveClears + 1, GuiPveIslandCtrl::findInstance()->getSceneClears());
 
    GameServer::MessageBoxFrame* frame = GameServer::findLobbyFrame();
    ASSERT_EQ(static_cast<GameServer::MessageBoxFrame*>(lobby), frame);

@@ -8,6 +8,7 @@
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/coupling/userInfo.h"
 #include "stormgild/gui/kitChildren.h"
+#include "stormgild/gui/lobby/guiPveIslandCtrl.h"
 #include "stormgild/gui/screenBuilding.h"
 
 #include <algorithm>
@@ -278,6 +279,8 @@ void GuiPatriaInfo::showHomeIslandMode()
    setTabVisible(questsTab(), true);
    setTabVisible(territoryTab(), true);
    showLatchedPageOnly();
+   if (GuiPveIslandCtrl* island = GuiPveIslandCtrl::getInstance())
+      island->mCurrentTerritory = Con::getIntVariable(GuiPveIslandCtrl::TerritoryPref, 1);
 }
 
 // Showing a tab shows its page too: the latched tab's page is made the only

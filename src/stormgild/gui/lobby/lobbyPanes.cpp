@@ -14,7 +14,6 @@ IMPLEMENT_CONOBJECT(GuiUserList);
 IMPLEMENT_CONOBJECT(GuiOnlineWindow);
 IMPLEMENT_CONOBJECT(GuiIslandMapBase);
 IMPLEMENT_CONOBJECT(GuiIslandCtrl);
-IMPLEMENT_CONOBJECT(GuiPveIslandCtrl);
 IMPLEMENT_CONOBJECT(GuiCombatHelpButton);
 
 namespace
@@ -71,4 +70,5 @@ GuiPveIslandCtrl* GuiPveIslandCtrl::findInstance()
 {
    return GameServer::findScreen<GuiPveIslandCtrl>("PveIslandMap");
 }
+
 } // namespace Thaumarchs

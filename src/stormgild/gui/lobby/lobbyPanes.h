@@ -9,8 +9,9 @@
 //
 // The two island maps exist once each, made on first use (getInstance),
 // named "IslandMap" and "PveIslandMap"; the lobby frame places them into
-// its tab panes and they go with those panes. Until the 3D islands come,
-// each fills its rectangle with the sea's colour.
+// its tab panes and they go with those panes. The home island's map draws
+// its 3D scene (guiPveIslandCtrl.h); until the world map's 3D island comes,
+// it fills its rectangle with the sea's colour.
 #pragma once
 
 #include "stormgild/gui/buttons/guiDynamicButton.h"
@@ -20,6 +21,7 @@
 #include "stormgild/gui/frontend/guiMedalsFrame.h"
 #include "stormgild/gui/guiExTextEditCtrl.h"
 #include "stormgild/gui/lobby/guiPatriaInfo.h"
+#include "stormgild/gui/lobby/guiPveIslandCtrl.h"
 #include "stormgild/gui/lobby/guiPvpMatchInit.h"
 
 #include <memory>
@@ -124,17 +126,6 @@ public:
    static GuiIslandCtrl* getInstance();
    // The one world map, never made here.
    static GuiIslandCtrl* findInstance();
-};
-
-// The single-player island map, "PveIslandMap".
-class GuiPveIslandCtrl : public GuiIslandMapBase
-{
-public:
-   typedef GuiIslandMapBase Parent;
-   DECLARE_CONOBJECT(GuiPveIslandCtrl);
-
-   static GuiPveIslandCtrl* getInstance();
-   static GuiPveIslandCtrl* findInstance();
 };
 
 // The battle display's help button, "GUI_C_HelpButton".

@@ -57,7 +57,9 @@ TEST_F(DemoAccountTest, AnyLoginIsLetInToAnAccountWithHomeIslandArmyAndMaps)
    const std::shared_ptr<PatriaMap>& island = coupling()->getPatriaMap();
    EXPECT_EQ(1, island->getCurrentZone()->id);
    EXPECT_EQ("Home Isle", island->getCurrentZone()->name);
-   EXPECT_EQ(4u, island->getCurrentZone()->territories.size());
+   EXPECT_EQ(6u, island->getCurrentZone()->territories.size());
+   EXPECT_FALSE(island->getCurrentZone()->findTerritory(3)->isEnabled);
+   EXPECT_EQ(2u, island->getCurrentZone()->specialMissions.size());
 
    BattleMap* world = coupling()->getBattleMap();
    EXPECT_EQ(1, world->getCurrentZone()->id);

@@ -1,0 +1,118 @@
+// LobbyRenderWindow: the 3D view the lobby shows its islands in. An orbit
+// camera circles a pivot at a distance: it turns with inertia ("$advCamera::Yaw"
+// and "::Pitch" feed the velocities, which lose 65 percent every 0.1 s),
+// zooms with the wheel (the target moves by 12.5, the zoom follows by a
+// tenth of the gap every 32 ms tick) and pans while the cursor rests on a
+// screen edge. The rendering camera is an AdvancedCamera following an
+// invisible DummyObject; the window computes where it stands and looks.
+//
+// The single-player island map owns the one instance the lobby uses; other
+// screens borrow it while shown. Clicks and hovers go to the parent control
+// (the map), which picks through pick(). Main thread only; the scripts it
+// evaluates ("Canvas.setCursor", "PlayGui.overrideMouseCursor") may delete
+// it, so it holds itself by a safe pointer around them.
+#pragma once
+
+#include "game/editTSCtrl.h"
+#include "platform/iTickable.h"
+#include "stormgild/battleview/advancedCamera.h"
+#include "stormgild/battleview/dummyObject.h"
+
+struct RayInfo;
+
+namespace Thaumarchs
+{
+class LobbyRenderWindow : public EditTSCtrl, public virtual ITickable
+{
+public:
+   typedef EditTSCtrl Parent;
+
+   static constexpr F32 DegToRad = 0.017453292f;
+   static constexpr F32 RadToDeg = 57.295776f;
+   static constexpr F32 MinDeclination = 0.5f;
+   static constexpr F32 MaxDeclination = 1.1f;
+   static constexpr F32 WheelStep = 12.5f;
+   static constexpr F32 ZoomSnap = 0.04f;
+   static constexpr F32 ZoomFollow = 0.1f;
+   static constexpr F32 FourThreeFov = 0.8975714f;
+   static constexpr F32 PickLength = 10000.0f;
+   static constexpr U32 PickMask = (1u << 0) | (1u << 29);
+
+   // Edge-pan cursor bits.
+   enum PanBits : U32
+   {
+      PanLeft = 1,
+      PanRight = 2,
+      PanUp = 4,
+      PanDown = 8,
+   };
+
+   LobbyRenderWindow();
+
+   bool onAdd() override;
+   void onRemove() override;
+   void onRender(Point2I offset, const RectI& updateRect) override;
+   bool queryCamera(CameraSetup& query) override;
+   void drawWorld(const RectI& updateRect) override;
+
+   void onMouseUp(const GuiEventInfo& event) override;
+   void onMouseMove(const GuiEventInfo& event) override;
+   bool onMouseWheelUp(const GuiEventInfo& event) override;
+   bool onMouseWheelDown(const GuiEventInfo& event) override;
+   void onRightMouseUp(const GuiEventInfo& event) override;
+   void on3DMouseDown(const Gui3DMouseEvent& event) override;
+
+   void interpolate(F32) override {}
+   // Audio listener at the camera; zoom smoothing.
+   void tick() override;
+   void advanceFrame(F32 seconds) override { advanceCamera(seconds); }
+   // The orbit's per-frame step: script overrides and inputs, inertia,
+   // the orbit offset from the angles and the zoom.
+   virtual void advanceCamera(F32 seconds);
+
+   // The lobby's start state of the camera.
+   void resetCamera();
+   // Casts from the camera through the screen point against static shapes
+   // and units; the record gets the object, t and the material (face).
+   bool pick(const Point2I& point, RayInfo* info) const;
+   // With the last render's matrices; true when the depth lies in 0..1.
+   bool projectToScreen(const Point3F& world, Point3F& screen) const { return project(world, screen); }
+   // Lowers the zoom and its target to the new maximum when above it.
+   void setMaxZoom(F32 distance);
+   // Pans the pivot for a cursor at cursor on a canvas of extent; the
+   // cursor bits of the edges touched.
+   U32 panAtCursor(const Point2I& cursor, const Point2I& extent);
+   // The view angle for a screen of width x height that keeps the 4:3
+   // vertical angle of fov.
+   static F32 fieldOfView(F32 fov, F32 width, F32 height);
+   // Camera to world for a camera at position looking at target (+z up).
+   static MatrixF lookAt(const Point3F& position, const Point3F& target);
+
+   AdvancedCamera* getCamera() const { return mCamera; }
+   DummyObject* getDummy() const { return mDummy; }
+   Point3F getOrbitPosition() const { return mPivot + mOrbitOffset; }
+
+   SimObjectPtr<DummyObject> mDummy;
+   SimObjectPtr<AdvancedCamera> mCamera;
+   Point3F mOrbitOffset{0.0f, 200.0f, 200.0f * 200.0f * 0.01f - 10.0f};
+   Point3F mPivot{0.0f, 0.0f, 0.0f};
+   F32 mPanLimit = 120.0f;
+   F32 mMaxZoom = 500.0f;
+   F32 mMinZoom = 50.0f;
+   F32 mZoom = 200.0f;
+   F32 mTargetZoom = 200.0f;
+   F32 mPanSpeed = 75.0f;
+   F32 mAzimuth = 0.0f;
+   F32 mDeclination = 0.0f;
+   F32 mYawVelocity = 45.0f;
+   F32 mPitchVelocity = 30.0f;
+   F32 mFov = FourThreeFov;
+
+private:
+   void updateOrbitOffset();
+   void placeCamera();
+   // Hands a mouse release to the parent and lets the mouse go.
+   void releaseTo(const GuiEventInfo& event);
+   void makeCameraObjects();
+};
+} // namespace Thaumarchs
