@@ -592,7 +592,7 @@ void Debris::renderObject(SceneState*, RenderInst*)
    device->pushWorldMatrix();
    device->multWorldMatrix(getRenderTransform());
    LightManager::ObjectScope lighting(this);
-   TSMesh::setRenderObject(this);
+   TSMesh::RenderObjectScope renderObject(this);
    if (mShape)
    {
       mShape->setAlphaAlways(getAlpha());

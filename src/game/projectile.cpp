@@ -601,11 +601,10 @@ void Projectile::renderObject(SceneState*, RenderInst*)
    world.scale(mObjScale);
    device->multWorldMatrix(world);
    LightManager::ObjectScope lighting(this);
-   TSMesh::setRenderObject(this);
+   TSMesh::RenderObjectScope renderObject(this);
    mProjectileShape->selectCurrentDetail();
    mProjectileShape->animate();
    mProjectileShape->render();
-   TSMesh::setRenderObject(nullptr);
    device->popWorldMatrix();
    device->setProjectionMatrix(projection);
 }

@@ -136,10 +136,9 @@ void ShapeBase::renderImage(SceneState*, S32 slot)
    // transform goes on top of it.
    device->multWorldMatrix(world);
    LightManager::ObjectScope lighting(this);
-   TSMesh::setRenderObject(this);
+   TSMesh::RenderObjectScope renderObject(this);
    instance->animate();
    instance->render();
-   TSMesh::setRenderObject(nullptr);
    device->popWorldMatrix();
    device->setProjectionMatrix(projection);
 }

@@ -378,7 +378,7 @@ void TSStatic::renderObject(SceneState*)
    const MatrixF projection = device->getProjectionMatrix();
    const RectI viewport = device->getViewport();
    LightManager::ObjectScope lighting(this);
-   TSMesh::setRenderObject(this);
+   TSMesh::RenderObjectScope renderObject(this);
    device->pushWorldMatrix();
    MatrixF world = getRenderTransform();
    world.scale(mObjScale);

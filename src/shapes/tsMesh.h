@@ -219,6 +219,19 @@ public:
    // The object whose shape is drawn next (its render instances name it).
    static void setRenderObject(SceneObject* object);
    static SceneObject* getRenderObject();
+   // Names the object whose shape draws while the scope lives, then the
+   // one named before: no mesh drawn later reads an object since deleted.
+   class RenderObjectScope
+   {
+   public:
+      explicit RenderObjectScope(SceneObject* object) : mPrevious(getRenderObject()) { setRenderObject(object); }
+      ~RenderObjectScope() { setRenderObject(mPrevious); }
+      RenderObjectScope(const RenderObjectScope&) = delete;
+      RenderObjectScope& operator=(const RenderObjectScope&) = delete;
+
+   private:
+      SceneObject* mPrevious;
+   };
 
    // Moves the merge vertices of frame 0 towards their targets by the merge
    // factor, saving them first; restoreVertexMerge puts them back.

@@ -15,6 +15,7 @@
 #include "shapes/tsMesh.h"
 #include "shapes/tsShapeAlloc.h"
 #include "sim/container.h"
+#include "sim/sceneObject.h"
 
 #include <gtest/gtest.h>
 
@@ -530,3 +531,22 @@ TEST_F(MeshDeviceTest, RenderFilesOneInstancePerPrimitiveAndDrawGeometryDrawsThe
    EXPECT_EQ(6u, triangles);
 }
 } // namespace
+
+// The object a mesh names as its render object is the innermost drawing
+// shape's, and none once every shape has drawn: a shape deleted after its
+// draw leaves no object behind for the next mesh to read.
+TEST(TSMeshRenderObject, ScopesNestAndEndWithNone)
+{
+   ASSERT_EQ(TSMesh::getRenderObject(), nullptr);
+   SceneObject outer;
+   SceneObject inner;
+   {
+      TSMesh::RenderObjectScope drawingOuter(&outer);
+      {
+         TSMesh::RenderObjectScope drawingInner(&inner);
+         EXPECT_EQ(TSMesh::getRenderObject(), &inner);
+      }
+      EXPECT_EQ(TSMesh::getRenderObject(), &outer);
+   }
+   EXPECT_EQ(TSMesh::getRenderObject(), nullptr);
+}

@@ -389,7 +389,7 @@ void RTSUnit::renderImageAt(SceneState* state, UnitImage& image, U32 depth)
    const RectI viewport = device->getViewport();
    const MatrixF projection = device->getProjectionMatrix();
    device->pushWorldMatrix();
-   TSMesh::setRenderObject(this);
+   TSMesh::RenderObjectScope renderObject(this);
    MatrixF world;
    getUnitImageRenderTransform(image, &world);
    const S32 mountNode = image.mountNode;
@@ -401,7 +401,6 @@ void RTSUnit::renderImageAt(SceneState* state, UnitImage& image, U32 depth)
    device->multWorldMatrix(world);
    instance->animate();
    instance->render();
-   TSMesh::setRenderObject(nullptr);
    device->popWorldMatrix();
    device->setProjectionMatrix(projection);
    device->setViewport(viewport);
