@@ -2,8 +2,7 @@
 // headless) and read back: the home island of tools/makeIslandShapes.py
 // seen straight from above through an orthographic camera that shows x and
 // y -64..64 on a 64 x 64 target (two units a pixel).
-#include "../../gfx/glTestSupport.h"
-#include "../../core/resTestSupport.h"
+#include "../../shapes/shapeGLSupport.h"
 
 #include "console/sim.h"
 #include "core/resManager.h"
@@ -24,28 +23,12 @@ namespace
 constexpr U32 Side = 64;
 constexpr F32 HalfView = 64.0f;
 
-class IslandTintGLTest : public GLDeviceTest
+class IslandTintGLTest : public ShapeGLWorld
 {
 protected:
    void SetUp() override
    {
-      const std::string command = "python3 " + std::string(THAUM_TOOLS) + "/makeIslandShapes.py " + mRoot.path();
-      ASSERT_EQ(0, std::system(command.c_str()));
-      mCwd = std::make_unique<WorkingDirectory>(mRoot.path());
-      ResManager::create();
-      ResManager::get()->registerExtension(".png", constructBitmapPNG);
-      ResManager::get()->registerExtension(".dts", constructTSShape);
-      Sim::init();
-      MaterialPropertyMap::destroy();
-      MaterialPropertyMap::create();
-      GLDeviceTest::SetUp();
-      Con::setVariable("$Pref::Video::ShaderPath", "");
-      {
-         ConsoleCapture quiet;
-         gRenderInstManager.init();
-      }
-      const char* mods[] = {"common", "vexa"};
-      ResManager::get()->setModPaths(2, mods);
+      ASSERT_NO_FATAL_FAILURE(setUpGeneratedWorld("makeIslandShapes.py"));
       island = new Island3D;
       island->setStaticField("shapeName", "vexa/data/islands/pve/patria.dts");
       ASSERT_TRUE(island->registerObject());
@@ -54,12 +37,7 @@ protected:
    {
       if (island)
          island->deleteObject();
-      gRenderInstManager.shutdown();
-      Sim::shutdown();
-      MaterialPropertyMap::destroy();
-      GLDeviceTest::TearDown();
-      ResManager::destroy();
-      mCwd.reset();
+      tearDownWorld();
    }
 
    // The island from 100 above, looking down with +y up on the picture.
@@ -103,8 +81,6 @@ protected:
    }
    static void expectOrange(const ColorI& c) { EXPECT_GT(S32(c.red), S32(c.blue) + 40) << text(c); }
 
-   TempDir mRoot;
-   std::unique_ptr<WorkingDirectory> mCwd;
    SimObjectPtr<Island3D> island;
 };
 

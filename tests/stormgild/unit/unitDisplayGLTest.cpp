@@ -3,8 +3,7 @@
 // drawn on the OpenGL device (Mesa's llvmpipe headless) and read back: the
 // head (material 1) shows the pattern's colour. An orthographic camera 5 units in front (at y = -5, looking along
 // +y) sees x -1.5..1.5 and z 0.3..3.3 on a 64 x 64 target.
-#include "../../gfx/glTestSupport.h"
-#include "../../core/resTestSupport.h"
+#include "../../shapes/shapeGLSupport.h"
 
 #include "console/consoleTypes.h"
 #include "console/sim.h"
@@ -31,28 +30,12 @@ constexpr U32 Side = 64;
 constexpr F32 HalfView = 1.5f;
 constexpr F32 ViewCentreZ = 1.8f; // the head's centre
 
-class UnitDisplayGLTest : public GLDeviceTest
+class UnitDisplayGLTest : public ShapeGLWorld
 {
 protected:
    void SetUp() override
    {
-      const std::string command = "python3 " + std::string(THAUM_TOOLS) + "/makeSoldier.py " + mRoot.path();
-      ASSERT_EQ(0, std::system(command.c_str()));
-      mCwd = std::make_unique<WorkingDirectory>(mRoot.path());
-      ResManager::create();
-      ResManager::get()->registerExtension(".png", constructBitmapPNG);
-      ResManager::get()->registerExtension(".dts", constructTSShape);
-      Sim::init();
-      MaterialPropertyMap::destroy();
-      MaterialPropertyMap::create();
-      GLDeviceTest::SetUp();
-      Con::setVariable("$Pref::Video::ShaderPath", "");
-      {
-         ConsoleCapture quiet;
-         gRenderInstManager.init();
-      }
-      const char* mods[] = {"common", "vexa"};
-      ResManager::get()->setModPaths(2, mods);
+      ASSERT_NO_FATAL_FAILURE(setUpGeneratedWorld("makeSoldier.py"));
       data = new UnitData;
       data->shapeName = StringTable::insert("common/shapes/soldier.dts");
       data->assignId();
@@ -74,12 +57,7 @@ protected:
          type->deleteObject();
       if (data)
          data->deleteObject();
-      gRenderInstManager.shutdown();
-      Sim::shutdown();
-      MaterialPropertyMap::destroy();
-      GLDeviceTest::TearDown();
-      ResManager::destroy();
-      mCwd.reset();
+      tearDownWorld();
    }
 
    Unit* displayUnit(U32 pattern)
@@ -125,8 +103,6 @@ protected:
       return pixel(picture, column, row);
    }
 
-   TempDir mRoot;
-   std::unique_ptr<WorkingDirectory> mCwd;
    UnitData* data = nullptr;
    UnitType* type = nullptr;
    std::vector<SimObjectPtr<SimObject>> made;
