@@ -137,6 +137,8 @@ public:
    void multWorldMatrix(const MatrixF& matrix);
    void setWorldMatrix(const MatrixF& matrix);
    const MatrixF& getWorldMatrix() const { return mWorldMatrix[mWorldStackTop]; }
+   // How many world-matrix pushes are outstanding.
+   U32 getWorldStackDepth() const { return mWorldStackTop; }
    void setViewMatrix(const MatrixF& matrix);
    const MatrixF& getViewMatrix() const { return mViewMatrix; }
    void setProjectionMatrix(const MatrixF& matrix);

@@ -134,6 +134,8 @@ GFXTexHandle TerrainBlender::blend(S32 x, S32 y, U32 level, GFXTexHandle lightMa
    device->setRenderTarget(result);
    device->setClipRect(RectI(0, 0, S32(mBlendSize), S32(mBlendSize)));
    device->clear(GFXDevice::ClearTarget, ColorI(0, 0, 0, 255), 1.0f, 0);
+   // Every state changed here goes back to the caller's value at the end.
+   device->pushStateLog();
    device->setRenderState(GFXRSZEnable, 0);
    device->setRenderState(GFXRSZWriteEnable, 0);
    device->setRenderState(GFXRSCullMode, GFXCullNone);
@@ -159,9 +161,7 @@ GFXTexHandle TerrainBlender::blend(S32 x, S32 y, U32 level, GFXTexHandle lightMa
    device->setShader(nullptr);
    for (U32 stage = 0; stage < 6; ++stage)
       device->setTexture(stage, nullptr);
-   device->setRenderState(GFXRSAlphaBlendEnable, 0);
-   device->setRenderState(GFXRSZEnable, 1);
-   device->setRenderState(GFXRSZWriteEnable, 1);
+   device->popStateLog();
    device->popActiveRenderTarget();
    device->setClipRect(oldClip);
    device->popWorldMatrix();

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/sim.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxStateCheck.h"
 #include "gfx/materials/matInstance.h"
 #include "gfx/materials/material.h"
 #include "gfx/gfxPrimitiveBuffer.h"
@@ -256,15 +257,16 @@ void closeRun(GFXTextureObject* texture, const LightDraw* light)
    if (count > 0)
       b.records.push_back({texture, b.runStart, count / 3});
    b.runStart = U32(b.indices.size());
-   // A chunk adds at most 25 vertices and 96 indices; the device's volatile
-   // buffers may hold fewer than the batch.
+   // A chunk adds at most 25 vertices and 96 indices, a commander-map square
+   // 145 and 768; the device's volatile buffers may hold fewer than the batch.
+   const U32 chunkVertices = gInCommanderMap ? 145 : 25, chunkIndices = gInCommanderMap ? 768 : 96;
    U32 maxVertices = MaxBatchVertices, maxIndices = MaxBatchIndices;
    if (GFXDevice* device = GFXDevice::getActive())
    {
       maxVertices = std::min(maxVertices, device->getMaxDynamicVerts());
       maxIndices = std::min(maxIndices, device->getMaxDynamicIndices());
    }
-   if (b.vertices.size() + 25 > maxVertices || b.indices.size() + 96 > maxIndices)
+   if (b.vertices.size() + chunkVertices > maxVertices || b.indices.size() + chunkIndices > maxIndices)
       drawBatch(light);
 }
 
@@ -299,6 +301,7 @@ struct Frame
       CacheEntry* texture;
       S32 textureX, textureY; // the texture square's corner, unwrapped
       U32 lightMask;          // the lights whose passes draw it again
+      bool commander = false; // a level-6 square of the commander map's coarse grid
    };
    std::vector<Chunk> chunks;
    std::unordered_map<U64, U32> chunkIndex;
@@ -455,6 +458,15 @@ void walkRepetition(Frame& frame, S32 offsetX, S32 offsetY)
          e.texture = allocTexture(frame.block, e.x, e.y, U32(e.level));
          e.textureX = e.x;
          e.textureY = e.y;
+         // The commander map draws the textured square whole, on its own
+         // coarse grid, without stitching to its neighbours.
+         if (gInCommanderMap)
+         {
+            Frame::Chunk chunk{e.x, e.y, e.level, 0.0f, 0, e.texture, e.x, e.y, 0};
+            chunk.commander = true;
+            frame.chunks.push_back(chunk);
+            continue;
+         }
       }
       if (e.lightMask)
          e.lightMask = lightsReaching(frame, e.lightMask, lo, hi);
@@ -481,6 +493,64 @@ void walkRepetition(Frame& frame, S32 offsetX, S32 offsetY)
 // Edge points: the shared edge's finer level f decides how many (none at 2,
 // the midpoint at 1 and 0, the midpoint and quarter points at -1), the
 // coarser level g and its blend h how high.
+
+// Adds the batch vertex of grid point (x, y) at height z, textured by the
+// chunk's texture square; answers its index.
+S32 addVertex(const Frame& frame, const Frame::Chunk& chunk, S32 x, S32 y, F32 z)
+{
+   Batch& b = batch();
+   BatchVertex v;
+   const F32 size = frame.squareSize;
+   v.point.set(F32(x) * size, F32(y) * size, z);
+   if (!frame.block->getSurfaceNormal(Point2F(v.point.x, v.point.y), &v.normal, true))
+      v.normal.set(0, 0, 1);
+   // 0..1 over the texture's square, pulled in by half a texel so that
+   // the square's edges sample its own outer texels.
+   const F32 texSize = F32(S32(size) << (chunk.texture ? chunk.texture->level : 0));
+   const F32 u = v.point.x / texSize - F32(chunk.textureX * size) / texSize;
+   const F32 w = v.point.y / texSize - F32(chunk.textureY * size) / texSize;
+   const F32 half = 0.5f / F32(frame.block->getBlender() ? frame.block->getBlender()->getBlendSize() : 128);
+   v.texCoord.set(half + u * (1.0f - 2.0f * half), half + w * (1.0f - 2.0f * half));
+   b.vertices.push_back(v);
+   return S32(b.vertices.size()) - 1;
+}
+
+void addTriangle(Frame& frame, U16 a, U16 b, U16 c)
+{
+   Batch& batchRef = batch();
+   batchRef.indices.push_back(a);
+   batchRef.indices.push_back(b);
+   batchRef.indices.push_back(c);
+   if (frame.mesh && frame.meshCollects)
+      for (U16 index : {a, b, c})
+         frame.mesh->triangles.push_back(batchRef.vertices[index].point);
+}
+
+// A commander-map square of level 6 (64 grid units): its rows of points lie
+// 4 grid units apart, every 8 units along x, the odd rows shifted by 4, so
+// each of its 8 x 8 cells is four triangles around the cell's centre, all at
+// the true heights.
+void buildCommanderChunk(Frame& frame, const Frame::Chunk& chunk)
+{
+   constexpr S32 Cells = 8, Step = 8;
+   S32 corner[Cells + 1][Cells + 1];
+   for (S32 j = 0; j <= Cells; ++j)
+      for (S32 i = 0; i <= Cells; ++i)
+      {
+         const S32 x = chunk.x + i * Step, y = chunk.y + j * Step;
+         corner[j][i] = addVertex(frame, chunk, x, y, frame.file->getHeight(x, y) / 32.0f);
+      }
+   for (S32 j = 0; j < Cells; ++j)
+      for (S32 i = 0; i < Cells; ++i)
+      {
+         const S32 x = chunk.x + i * Step + Step / 2, y = chunk.y + j * Step + Step / 2;
+         const U16 centre = U16(addVertex(frame, chunk, x, y, frame.file->getHeight(x, y) / 32.0f));
+         const U16 loop[4] = {U16(corner[j][i]), U16(corner[j][i + 1]), U16(corner[j + 1][i + 1]),
+                              U16(corner[j + 1][i])};
+         for (S32 k = 0; k < 4; ++k)
+            addTriangle(frame, centre, loop[k], loop[(k + 1) % 4]);
+      }
+}
 
 struct ChunkBuilder
 {
@@ -582,36 +652,14 @@ struct ChunkBuilder
 
    U16 point(S32 i, S32 j)
    {
-      if (vertex[i][j] >= 0)
-         return U16(vertex[i][j]);
-      Batch& b = batch();
-      BatchVertex v;
-      const F32 size = frame.squareSize;
-      v.point.set(F32(chunk.x + i) * size, F32(chunk.y + j) * size, z[i][j]);
-      if (!frame.block->getSurfaceNormal(Point2F(v.point.x, v.point.y), &v.normal, true))
-         v.normal.set(0, 0, 1);
-      // 0..1 over the texture's square, pulled in by half a texel so that
-      // the square's edges sample its own outer texels.
-      const F32 texSize = F32(S32(size) << (chunk.texture ? chunk.texture->level : 0));
-      const F32 u = v.point.x / texSize - F32(chunk.textureX * size) / texSize;
-      const F32 w = v.point.y / texSize - F32(chunk.textureY * size) / texSize;
-      const F32 half = 0.5f / F32(frame.block->getBlender() ? frame.block->getBlender()->getBlendSize() : 128);
-      v.texCoord.set(half + u * (1.0f - 2.0f * half), half + w * (1.0f - 2.0f * half));
-      vertex[i][j] = S32(b.vertices.size());
-      b.vertices.push_back(v);
+      if (vertex[i][j] < 0)
+         vertex[i][j] = addVertex(frame, chunk, chunk.x + i, chunk.y + j, z[i][j]);
       return U16(vertex[i][j]);
    }
 
    void triangle(S32 a[2], S32 b[2], S32 c[2])
    {
-      Batch& batchRef = batch();
-      const U16 ia = point(a[0], a[1]), ib = point(b[0], b[1]), ic = point(c[0], c[1]);
-      batchRef.indices.push_back(ia);
-      batchRef.indices.push_back(ib);
-      batchRef.indices.push_back(ic);
-      if (frame.mesh && frame.meshCollects)
-         for (U16 index : {ia, ib, ic})
-            frame.mesh->triangles.push_back(batchRef.vertices[index].point);
+      addTriangle(frame, point(a[0], a[1]), point(b[0], b[1]), point(c[0], c[1]));
    }
 
    // A fan around (ci, cj) through the loop of present points.
@@ -711,8 +759,13 @@ void drawChunks(Frame& frame, const std::vector<U32>& order, U32 lightBits,
       const Frame::Chunk& chunk = frame.chunks[index];
       if (lightBits && !(chunk.lightMask & lightBits))
          continue;
-      ChunkBuilder builder{frame, chunk, {}, {}, {}};
-      builder.build();
+      if (chunk.commander)
+         buildCommanderChunk(frame, chunk);
+      else
+      {
+         ChunkBuilder builder{frame, chunk, {}, {}, {}};
+         builder.build();
+      }
       closeRun(chunk.texture ? chunk.texture->texture.get() : nullptr, light);
       if (frame.mesh && !lightBits)
       {
@@ -930,6 +983,12 @@ void TerrainRender::renderBlock(TerrainBlock* block, const View& view, FrameMesh
    const TerrainFile* file = block->getFile();
    if (!file)
       return;
+   // Walking may blend textures through render targets: it must leave the
+   // device's states and matrices as it found them.
+   GFXDevice* device = GFXDevice::getActive();
+   GFXStateCheck stateCheck;
+   if (device)
+      stateCheck.begin(*device, "TerrainRender::renderBlock");
    ++cache().frame;
    Frame frame{block, file, view, F32(block->getSquareSize()), mesh, {}, true, {}, {}};
    collectLights(frame);
@@ -943,11 +1002,12 @@ void TerrainRender::renderBlock(TerrainBlock* block, const View& view, FrameMesh
    for (S32 by = y0; by < y1; ++by)
       for (S32 bx = x0; bx < x1; ++bx)
          walkRepetition(frame, bx * TerrainGrid::Size, by * TerrainGrid::Size);
+   if (device)
+      stateCheck.end(*device);
    trimCache();
    gStaticTextureCount = 0;
    for (const auto& entry : cache().entries)
       gStaticTextureCount += entry.second.lastFrame == cache().frame;
-   GFXDevice* device = GFXDevice::getActive();
    if (device)
       setDrawStates(device);
    const std::vector<U32> order = textureOrder(frame);

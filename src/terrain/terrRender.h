@@ -54,7 +54,7 @@ View makeDeviceView(F32 farDistance);
 struct DrawnChunk
 {
    S32 x, y;  // lowest grid corner, with the repetition's offset
-   S32 level; // 2, 1, 0 or -1
+   S32 level; // 2, 1, 0 or -1; 6 for a commander-map square
    F32 blend;
 };
 // A dynamic light taking part in a frame, in the block's object space.

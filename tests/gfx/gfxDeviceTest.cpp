@@ -5,6 +5,7 @@
 #include "gfx/Null/gfxRecordingDevice.h"
 
 #include "../consoleTestSupport.h"
+#include "gfx/gfxStateCheck.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gfx/gfxVertexTypes.h"
 
@@ -124,6 +125,43 @@ TEST_F(DeviceTest, LogsRestoreTheValueBeforeTheFirstChange)
    EXPECT_EQ(before, renderStates()[0].b);
    EXPECT_EQ(0u, GFXRenderStateLog::getLiveRenderStateNodes());
    EXPECT_EQ(0u, GFXRenderStateLog::getLiveStageNodes());
+}
+
+// The state check reports what a renderer left changed, in the device's
+// numbering, and skips states that mean nothing in their recorded setting.
+TEST_F(DeviceTest, TheStateCheckReportsWhatARendererLeftChanged)
+{
+   GFXStateCheck check;
+   check.begin(*mDevice, "Renderer");
+   ConsoleCapture capture;
+   EXPECT_TRUE(check.end(*mDevice));
+   EXPECT_TRUE(capture.errors().empty());
+
+   mDevice->setRenderState(GFXRSAlphaBlendEnable, 0);
+   mDevice->setSamplerStateCached(3, GFXSAMPMagFilter, GFXTextureFilterLinear);
+   check.begin(*mDevice, "Renderer");
+   mDevice->setRenderState(GFXRSSrcBlend, GFXBlendOne); // ignored: blending is off
+   mDevice->setRenderState(GFXRSCullMode, GFXCullNone); // ignored: culling off
+   mDevice->setRenderState(GFXRSZWriteEnable, 0);
+   mDevice->setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate); // ignored
+   mDevice->setTextureStageState(1, GFXTSSColorOp, GFXTOPAdd);
+   mDevice->setSamplerStateCached(3, GFXSAMPMagFilter, GFXTextureFilterPoint);
+   mDevice->setSamplerStateCached(4, GFXSAMPMinFilter, GFXTextureFilterLinear); // ignored
+   mDevice->setSamplerStateCached(5, GFXSAMPAddressU, GFXAddressClamp);
+   MatrixF moved;
+   moved.setPosition(Point3F(0, 0, 5));
+   mDevice->pushWorldMatrix();
+   mDevice->multWorldMatrix(moved);
+   EXPECT_FALSE(check.end(*mDevice));
+   const std::vector<std::string> expected = {
+       "Renderer: Mismatching render state #3: 1 != 0",
+       "Renderer: Mismatching texture state stage 1 #0: 0 != 6",
+       "Renderer: Mismatching sampler state stage 3 #4: 2 != 1",
+       "Renderer: Mismatching sampler state stage 5 #0: 0 != 2",
+       "Renderer: Mismatch in (2, 3) of world!",
+       "Renderer: mismatched world matrix stack!"};
+   EXPECT_EQ(expected, capture.errors());
+   mDevice->popWorldMatrix();
 }
 
 TEST_F(DeviceTest, TexturesGoOnceAndABoundTextureThatDiesIsForgotten)

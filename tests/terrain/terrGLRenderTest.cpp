@@ -278,7 +278,14 @@ TEST_F(TerrainGLTest, AFrameBlendsEachSquareTextureOnceAndKeepsIt)
    ASSERT_TRUE(block);
    const MatrixF camera = cameraAt(Point3F(0, 0, 1200), -M_PI_F / 2);
    Con::setIntVariable("$TerrTexture::Texture::dynamicTextureCount", 0);
-   shoot(block, camera, 20.0f, 2000.0f);
+   {
+      // Blending goes through render targets and must leave the device as
+      // the frame found it (the block's state check would print otherwise).
+      ConsoleCapture capture;
+      shoot(block, camera, 20.0f, 2000.0f);
+      for (const std::string& line : capture.errors())
+         EXPECT_EQ(std::string::npos, line.find("TerrainRender::renderBlock")) << line;
+   }
    const S32 first = Con::getIntVariable("$TerrTexture::Texture::dynamicTextureCount");
    EXPECT_GT(first, 0);
    shoot(block, camera, 20.0f, 2000.0f);

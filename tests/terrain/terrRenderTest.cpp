@@ -171,4 +171,45 @@ TEST_F(TerrainRenderTest, OnlyChunksWithinTheFarDistanceAreDrawn)
    EXPECT_TRUE(std::any_of(mesh.chunks.begin(), mesh.chunks.end(),
                            [](const auto& chunk) { return chunk.x < 0; }));
 }
+
+// The commander map draws each visible level-6 square whole: four triangles
+// around the centre of every 8 x 8 cell, at the true heights of the corners
+// and centres, covering the square once.
+TEST_F(TerrainRenderTest, TheCommanderMapDrawsCoarseSquaresAtTheTrueHeights)
+{
+   TerrainBlock* block = makeBlock(install("hills.ter"));
+   ASSERT_TRUE(block);
+   const TerrainFile* file = block->getFile();
+   Con::setBoolVariable("$inCommanderMap", true);
+   TerrainRender::FrameMesh mesh;
+   TerrainRender::renderBlock(block, allAround(Point3F(1024, 1024, 500), 600, 0.01f), &mesh);
+   Con::setBoolVariable("$inCommanderMap", false);
+   ASSERT_GT(mesh.chunks.size(), 4u);
+   for (const auto& chunk : mesh.chunks)
+   {
+      EXPECT_EQ(6, chunk.level);
+      EXPECT_EQ(0, chunk.x & 63);
+      EXPECT_EQ(0, chunk.y & 63);
+   }
+   ASSERT_EQ(mesh.chunks.size() * 256 * 3, mesh.triangles.size());
+   F64 area = 0;
+   for (U32 i = 0; i < U32(mesh.triangles.size()); i += 3)
+   {
+      const Point3F* t = &mesh.triangles[i];
+      // Counter-clockwise seen from above, first point at a cell's centre.
+      const F64 twice = F64(t[1].x - t[0].x) * (t[2].y - t[0].y) - F64(t[2].x - t[0].x) * (t[1].y - t[0].y);
+      EXPECT_GT(twice, 0.0);
+      area += twice / 2;
+      const S32 cx = S32(t[0].x / 8), cy = S32(t[0].y / 8);
+      EXPECT_EQ(4, cx & 7);
+      EXPECT_EQ(4, cy & 7);
+      for (S32 k = 0; k < 3; ++k)
+      {
+         const S32 gx = S32(t[k].x / 8), gy = S32(t[k].y / 8);
+         ASSERT_EQ(F32(gx * 8), t[k].x);
+         EXPECT_FLOAT_EQ(file->getHeight(gx, gy) / 32.0f, t[k].z) << gx << " " << gy;
+      }
+   }
+   EXPECT_DOUBLE_EQ(F64(mesh.chunks.size()) * 512.0 * 512.0, area);
+}
 } // namespace
