@@ -317,9 +317,9 @@ bool TerrainBlock::buildPolyList(AbstractPolyList* polyList, const Box3F& box, c
 //
 // The cast works in block units (one repetition spans 1 in x and y, one
 // square 1/256; z stays in world units) and walks the repetitions the ray
-// crosses; in each it descends the square pyramid with an explicit stack,
-// skipping squares whose height range the ray passes above or below, and
-// visits the children a ray crosses in order along it.
+// crosses; in each it walks the squares its shadow crosses, coarse cells
+// first (see the grid walk below), skipping cells whose height range the
+// ray passes above or below.
 
 namespace
 {
@@ -407,10 +407,10 @@ bool castSquare(const TerrainFile& file, const RaySegment& ray, const TraversalE
    return tEndSide >= entry.tIn && tEndSide >= tD && tEndSide <= entry.tOut && hit(endP, tEndSide);
 }
 
-// Whether the ray can meet anything inside the pyramid square of `entry`:
-// false when it passes above or below the square's height range over
-// [tIn, tOut], or when the square is all holes and holes count (the first
-// repetition, unless holes collide). Heights are compared in the file's
+// Whether the ray can meet anything inside a pyramid square: false when it
+// passes above or below the square's height range over its interval, or
+// when the square is all holes and holes count (the first repetition,
+// unless holes collide). Heights are compared in the file's
 // units (1/32 world unit): the ray's heights are scaled by 32 instead of
 // each square's limits divided by it, which gives the same answers (a scale
 // by a power of two is exact).
@@ -420,20 +420,8 @@ struct SquareFilter
    const RaySegment& ray;
    U16 holeFlags; // AllEmpty in the first repetition when holes do not collide, else 0
 
-   const PyramidSquare* square(const TraversalEntry& entry) const
-   {
-      return &file.findSquare(U32(entry.level), entry.x, entry.y);
-   }
-   // The four grid squares of a level-1 square and their corners' heights.
-   void prefetchLeaves(const TraversalEntry& entry) const
-   {
-      for (S32 row = 0; row < 2; ++row)
-         __builtin_prefetch(&file.findSquare(0, entry.x, entry.y + row));
-      for (S32 row = 0; row < 3; ++row)
-         __builtin_prefetch(&file.mHeightMap[TerrainGrid::index(entry.x, entry.y + row)]);
-   }
-   // Without branches: whether a child is kept is as good as random. zIn
-   // and zOut are the ray's heights at the ends, in file units.
+   // Without branches: whether a cell can be met is as good as random. zIn
+   // and zOut are the ray's heights where it enters and leaves, in file units.
    bool crossable(const PyramidSquare& found, F64 zIn, F64 zOut) const
    {
       const F64 low = found.minHeight, high = found.maxHeight;
@@ -442,111 +430,130 @@ struct SquareFilter
       const bool hole = (found.flags & holeFlags) != 0;
       return !(below | above | hole);
    }
-   bool crossable(const TraversalEntry& entry) const
+};
+
+// --- the grid walk -----------------------------------------------------------------------------
+//
+// The ray crosses a repetition's cells of 8 x 8 squares in order, as a 2D
+// DDA; a cell whose height range the ray's heights over the cell can meet
+// is walked again square by square, and each square it can meet gets the
+// exact test. The first square that reports a hit holds the first hit. A
+// cell's interval runs from where the walk entered it to the first of its
+// exit crossings (or the end of its parent's): neighbours share their
+// boundary t and a finer walk spans its parent cell's interval exactly, so
+// no part of the ray falls between the squares tested. Where the ray
+// passes exactly through a corner, both axes step at once, as the ray
+// touches the two squares beside the corner only there.
+constexpr S32 kWalkLevels[] = {3, 0};
+constexpr S32 kWalkDepth = S32(sizeof(kWalkLevels) / sizeof(kWalkLevels[0]));
+
+// The cell of `size` grid squares holding block coordinate v, a point on a
+// cell line counting to the lower cell (as the ray leaves it there).
+S32 cellAt(F64 v, S32 size)
+{
+   const F64 grid = v * TerrainGrid::Size;
+   S32 cell = S32(grid / size);
+   if (F64(cell) * size > grid)
+      --cell; // truncation went towards zero
+   if (F64(S32(cell) * size) / TerrainGrid::Size >= v)
+      --cell;
+   else if (F64((cell + 1) * size) / TerrainGrid::Size < v)
+      ++cell;
+   return cell;
+}
+
+struct GridWalk
+{
+   const SquareFilter& filter;
+   F64* tHit;
+   Point3F* normal;
+   // Per axis: the step between cells, whether the ray moves towards higher
+   // cells, and the t from one grid line to the next (never without motion).
+   S32 stepX, stepY, aheadX, aheadY;
+   F64 lineX, lineY;
+
+   GridWalk(const SquareFilter& f, F64* hit, Point3F* n) : filter(f), tHit(hit), normal(n)
    {
-      return crossable(*square(entry), ray.zUnitsAt(entry.tIn), ray.zUnitsAt(entry.tOut));
+      const RaySegment& ray = f.ray;
+      stepX = ray.dx > 0 ? 1 : -1, stepY = ray.dy > 0 ? 1 : -1;
+      aheadX = ray.dx > 0 ? 1 : 0, aheadY = ray.dy > 0 ? 1 : 0;
+      lineX = ray.dx == 0.0 ? kNever : std::fabs(ray.invDx) / TerrainGrid::Size;
+      lineY = ray.dy == 0.0 ? kNever : std::fabs(ray.invDy) / TerrainGrid::Size;
+   }
+
+   // The t at which the ray crosses grid line X along an axis, or never.
+   static F64 crossing(S32 line, F64 start, F64 delta, F64 inverse)
+   {
+      return delta == 0.0 ? kNever : (F64(line) / TerrainGrid::Size - start) * inverse;
+   }
+
+   // Walks the cells of walk level `depth` from t0 to t1 inside the square
+   // [loX, loX + span) x [loY, loY + span) of grid squares.
+   template <S32 Depth>
+   bool walk(F64 t0, F64 t1, S32 loX, S32 loY, S32 span) const
+   {
+      constexpr S32 level = kWalkLevels[Depth];
+      constexpr S32 size = 1 << level;
+      const RaySegment& ray = filter.ray;
+      const S32 firstX = loX >> level, firstY = loY >> level;
+      const U32 cells = U32(span >> level);
+      S32 cx = std::clamp(cellAt(ray.xAt(t0), size), firstX, firstX + S32(cells) - 1);
+      S32 cy = std::clamp(cellAt(ray.yAt(t0), size), firstY, firstY + S32(cells) - 1);
+      F64 nextX = crossing((cx + aheadX) * size, ray.sx, ray.dx, ray.invDx);
+      F64 nextY = crossing((cy + aheadY) * size, ray.sy, ray.dy, ray.invDy);
+      const F64 deltaX = lineX * size, deltaY = lineY * size;
+      F64 ta = t0, za = ray.zUnitsAt(t0);
+      for (;;)
+      {
+         const F64 tb = std::min(std::min(nextX, nextY), t1);
+         const F64 zb = ray.zUnitsAt(tb);
+         const PyramidSquare& square = filter.file.findSquare(U32(level), cx << level, cy << level);
+         if (filter.crossable(square, za, zb))
+         {
+            if constexpr (Depth + 1 < kWalkDepth)
+            {
+               if (walk<Depth + 1>(ta, tb, cx << level, cy << level, size))
+                  return true;
+            }
+            else if (castSquare(filter.file, ray, {ta, tb, cx, cy, 0}, tHit, normal))
+               return true;
+         }
+         if (tb >= t1)
+            return false;
+         const bool acrossX = nextX <= nextY, acrossY = nextY <= nextX;
+         if (acrossX)
+            cx += stepX, nextX += deltaX;
+         if (acrossY)
+            cy += stepY, nextY += deltaY;
+         if (U32(cx - firstX) >= cells || U32(cy - firstY) >= cells)
+            return false;
+         ta = tb;
+         za = zb;
+      }
    }
 };
 
-// Pushes the children of `entry` that the ray crosses and that it can meet
-// anything in, the first along the ray on top. The children's squares are
-// fetched together before any is tested, so their memory loads overlap.
-void pushChildren(const SquareFilter& filter, const TraversalEntry& entry,
-                  TraversalEntry* stack, S32& top)
-{
-   const RaySegment& ray = filter.ray;
-   const S32 half = 1 << (entry.level - 1);
-   const F64 midX = F64(entry.x + half) / TerrainGrid::Size;
-   const F64 midY = F64(entry.y + half) / TerrainGrid::Size;
-   F64 tx = ray.dx == 0.0 ? kNever : (midX - ray.sx) * ray.invDx;
-   F64 ty = ray.dy == 0.0 ? kNever : (midY - ray.sy) * ray.invDy;
-   tx = tx < entry.tIn ? kNever : tx;
-   ty = ty < entry.tIn ? kNever : ty;
-   const S32 cx = entry.x + (ray.xAt(entry.tIn) > midX ? half : 0);
-   const S32 cy = entry.y + (ray.yAt(entry.tIn) > midY ? half : 0);
-   const S32 ox = cx == entry.x ? entry.x + half : entry.x; // across the x middle
-   const S32 oy = cy == entry.y ? entry.y + half : entry.y;
-   const S32 level = entry.level - 1;
-   const F64 tIn = entry.tIn, tOut = entry.tOut;
-   // Up to three children along the ray: the one the ray enters in, the one
-   // across the first middle line it crosses, and the one across both.
-   const F64 t1 = std::min(tx, ty), t2 = std::max(tx, ty);
-   const bool hasSecond = t1 <= tOut, hasThird = t2 <= tOut && t1 != t2;
-   const F64 out0 = std::min(t1, tOut);
-   const F64 out1 = t1 == t2 ? tOut : std::min(t2, tOut);
-   const TraversalEntry children[3] = {
-       {tIn, out0, cx, cy, level},
-       {t1, out1, tx <= ty ? ox : cx, ty <= tx ? oy : cy, level},
-       {t2, tOut, ox, oy, level}};
-   const PyramidSquare* squares[3];
-   for (S32 i = 0; i < 3; ++i)
-   {
-      squares[i] = filter.square(children[i]);
-      __builtin_prefetch(squares[i]);
-   }
-   // Neighbouring children share the ray's height at their common boundary.
-   const F64 zIn = ray.zUnitsAt(tIn), z0 = ray.zUnitsAt(out0), z1 = ray.zUnitsAt(out1),
-             zOut = ray.zUnitsAt(tOut);
-   const bool keep0 = filter.crossable(*squares[0], zIn, z0);
-   const bool keep1 = hasSecond & filter.crossable(*squares[1], z0, z1);
-   const bool keep2 = hasThird & filter.crossable(*squares[2], z1, zOut);
-   // The squares and heights beneath a kept child of level 1 are next to be
-   // needed and the least likely to be in the cache: fetch them now.
-   if (level == 1)
-   {
-      const bool keep[3] = {keep0, keep1, keep2};
-      for (S32 i = 0; i < 3; ++i)
-         if (keep[i])
-            filter.prefetchLeaves(children[i]);
-   }
-   // Written unconditionally, kept by moving the top (the stack has room).
-   stack[top] = children[2];
-   top += keep2;
-   stack[top] = children[1];
-   top += keep1;
-   stack[top] = children[0];
-   top += keep0;
-}
-// The smallest pyramid square of the repetition at (gridX, gridY) that
-// holds the whole segment [tStart, tEnd]: the walk starts there instead of at
-// the block's square, which a short segment would descend through in vain.
-TraversalEntry startingSquare(const RaySegment& ray, F64 tStart, F64 tEnd, S32 gridX, S32 gridY)
-{
-   constexpr F64 kSlack = 1e-6; // grid units, against rounding at square edges
-   const F64 size = TerrainGrid::Size;
-   auto cell = [&](F64 v, S32 origin) {
-      return std::clamp(S32(std::floor(v)) - origin, 0, TerrainGrid::Mask);
-   };
-   const F64 x0 = ray.xAt(tStart) * size, x1 = ray.xAt(tEnd) * size;
-   const F64 y0 = ray.yAt(tStart) * size, y1 = ray.yAt(tEnd) * size;
-   const S32 loX = cell(std::min(x0, x1) - kSlack, gridX), hiX = cell(std::max(x0, x1) + kSlack, gridX);
-   const S32 loY = cell(std::min(y0, y1) - kSlack, gridY), hiY = cell(std::max(y0, y1) + kSlack, gridY);
-   S32 level = 0;
-   while ((((loX ^ hiX) | (loY ^ hiY)) >> level) != 0)
-      ++level;
-   return {tStart, tEnd, gridX + (loX >> level << level), gridY + (loY >> level << level), level};
-}
 // The ray's first crossing of the terrain in the repetition at grid
 // (gridX, gridY), between tStart and tEnd.
 bool castRepetition(const SquareFilter& filter, F64 tStart, F64 tEnd, S32 gridX, S32 gridY,
                     F64* tHit, Point3F* normal)
 {
-   // Each level pushes at most three entries and pops one: 2 * 8 + 1 at most,
-   // and a push writes up to two slots past the top.
-   TraversalEntry stack[2 * (TerrainGrid::Levels - 1) + 3];
-   S32 top = 0;
-   const TraversalEntry first = startingSquare(filter.ray, tStart, tEnd, gridX, gridY);
-   if (filter.crossable(first))
-      stack[top++] = first;
-   while (top > 0)
+   // Only where the ray's height lies within the block's height range
+   // (widened by a height unit against rounding) can it meet anything.
+   const RaySegment& ray = filter.ray;
+   const PyramidSquare& block = filter.file.findSquare(TerrainGrid::Shift, 0, 0);
+   const F64 low = F64(block.minHeight) - 1.0, high = F64(block.maxHeight) + 1.0;
+   if (ray.dz32 != 0.0)
    {
-      const TraversalEntry entry = stack[--top];
-      if (entry.level > 0)
-         pushChildren(filter, entry, stack, top);
-      else if (castSquare(filter.file, filter.ray, entry, tHit, normal))
-         return true;
+      const F64 tLow = (low - ray.sz32) / ray.dz32, tHigh = (high - ray.sz32) / ray.dz32;
+      tStart = std::max(tStart, std::min(tLow, tHigh));
+      tEnd = std::min(tEnd, std::max(tLow, tHigh));
    }
-   return false;
+   else if (ray.sz32 < low || ray.sz32 > high)
+      return false;
+   if (!(tStart <= tEnd) || (block.flags & filter.holeFlags))
+      return false;
+   return GridWalk(filter, tHit, normal).walk<0>(tStart, tEnd, gridX, gridY, TerrainGrid::Size);
 }
 } // namespace
 

@@ -112,6 +112,33 @@ TEST_F(TerrainCollisionTest, TenThousandRaysAgreeWithABruteForceWalkOverTheSquar
    EXPECT_LT(hits, 9000u);
 }
 
+// Diagonal rays from grid points, through grid corners: the walk must hand
+// the exact test only squares the ray crosses, with the ray's own interval
+// over each, or it reports a crossing of a plane beyond its triangle (the
+// first row) or misses the square that holds the hit (the others). The
+// first hits come from a brute-force walk over every square.
+TEST_F(TerrainCollisionTest, RaysThroughGridCornersFindTheFirstHit)
+{
+   TerrainBlock* block = makeBlock(install("hills.ter"), 8, kHoleField);
+   ASSERT_TRUE(block);
+   struct Case
+   {
+      Point3F start, end;
+      F64 t;
+   };
+   const Case cases[] = {
+       {{-888, -840, 0x1.63662cp+7f}, {-896, -848, 0x1.227872p+8f}, 0.451949513},
+       {{-112, 1792, 0x1.b6d4cep+9f}, {-304, 1720, 0x1.27146ap+7f}, 0.656348358},
+       {{-920, -3416, 0x1.9eef44p+8f}, {-1120, -3616, 0x1.38387ep+8f}, 0.292075895},
+   };
+   for (const Case& c : cases)
+   {
+      RayInfo info;
+      ASSERT_TRUE(block->castRay(c.start, c.end, &info)) << c.start.x << " " << c.start.y;
+      EXPECT_NEAR(c.t, info.t, 1e-5) << c.start.x << " " << c.start.y;
+   }
+}
+
 TEST_F(TerrainCollisionTest, RaysStraightDownAndAcrossRepetitions)
 {
    TerrainBlock* block = makeShaped([](S32, S32) { return U16(160); }, // 5 units
