@@ -471,6 +471,7 @@ struct GridWalk
    // cells, and the t from one grid line to the next (never without motion).
    S32 stepX, stepY, aheadX, aheadY;
    F64 lineX, lineY;
+   F64 invDz32; // 1 / the ray's climb in height units (0 when level)
 
    GridWalk(const SquareFilter& f, F64* hit, Point3F* n) : filter(f), tHit(hit), normal(n)
    {
@@ -479,6 +480,19 @@ struct GridWalk
       aheadX = ray.dx > 0 ? 1 : 0, aheadY = ray.dy > 0 ? 1 : 0;
       lineX = ray.dx == 0.0 ? kNever : std::fabs(ray.invDx) / TerrainGrid::Size;
       lineY = ray.dy == 0.0 ? kNever : std::fabs(ray.invDy) / TerrainGrid::Size;
+      invDz32 = ray.dz32 != 0.0 ? 1.0 / ray.dz32 : 0.0;
+   }
+
+   // Narrows [t0, t1] to where the ray's height lies within the square's
+   // height range, widened by a height unit against rounding (the ray
+   // climbs or falls).
+   void clipToBand(const PyramidSquare& square, F64* t0, F64* t1) const
+   {
+      const RaySegment& ray = filter.ray;
+      const F64 tLow = (F64(square.minHeight) - 1.0 - ray.sz32) * invDz32;
+      const F64 tHigh = (F64(square.maxHeight) + 1.0 - ray.sz32) * invDz32;
+      *t0 = std::max(*t0, std::min(tLow, tHigh));
+      *t1 = std::min(*t1, std::max(tLow, tHigh));
    }
 
    // The t at which the ray crosses grid line X along an axis, or never.
@@ -512,7 +526,11 @@ struct GridWalk
          {
             if constexpr (Depth + 1 < kWalkDepth)
             {
-               if (walk<Depth + 1>(ta, tb, cx << level, cy << level, size))
+               // Only the stretch within the cell's height band is walked.
+               F64 tIn = ta, tOut = tb;
+               if (ray.dz32 != 0.0)
+                  clipToBand(square, &tIn, &tOut);
+               if (tIn <= tOut && walk<Depth + 1>(tIn, tOut, cx << level, cy << level, size))
                   return true;
             }
             else if (castSquare(filter.file, ray, {ta, tb, cx, cy, 0}, tHit, normal))
