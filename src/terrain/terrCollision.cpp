@@ -560,18 +560,14 @@ bool castRepetition(const SquareFilter& filter, F64 tStart, F64 tEnd, S32 gridX,
    // (widened by a height unit against rounding) can it meet anything.
    const RaySegment& ray = filter.ray;
    const PyramidSquare& block = filter.file.findSquare(TerrainGrid::Shift, 0, 0);
-   const F64 low = F64(block.minHeight) - 1.0, high = F64(block.maxHeight) + 1.0;
+   const GridWalk walk(filter, tHit, normal);
    if (ray.dz32 != 0.0)
-   {
-      const F64 tLow = (low - ray.sz32) / ray.dz32, tHigh = (high - ray.sz32) / ray.dz32;
-      tStart = std::max(tStart, std::min(tLow, tHigh));
-      tEnd = std::min(tEnd, std::max(tLow, tHigh));
-   }
-   else if (ray.sz32 < low || ray.sz32 > high)
+      walk.clipToBand(block, &tStart, &tEnd);
+   else if (ray.sz32 < block.minHeight - 1.0 || ray.sz32 > block.maxHeight + 1.0)
       return false;
    if (!(tStart <= tEnd) || (block.flags & filter.holeFlags))
       return false;
-   return GridWalk(filter, tHit, normal).walk<0>(tStart, tEnd, gridX, gridY, TerrainGrid::Size);
+   return walk.walk<0>(tStart, tEnd, gridX, gridY, TerrainGrid::Size);
 }
 } // namespace
 
