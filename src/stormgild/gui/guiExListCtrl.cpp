@@ -40,10 +40,16 @@ void GuiExListObject::onMouseUp(const GuiEventInfo& event)
 // may delete the list.
 void GuiExListCtrl::addRow(GuiExListObject* row)
 {
+   insertRow(mRows.size(), row);
+}
+
+void GuiExListCtrl::insertRow(size_t index, GuiExListObject* row)
+{
    if (!row)
       return;
    SimObjectPtr<GuiExListCtrl> self = this;
-   mRows.emplace_back(row);
+   std::erase_if(mRows, [](const SimObjectPtr<GuiExListObject>& each) { return !each; });
+   mRows.emplace(mRows.begin() + std::ptrdiff_t(std::min(index, mRows.size())), row);
    addObject(row);
    if (self)
       layout();

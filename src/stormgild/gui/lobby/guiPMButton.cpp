@@ -60,7 +60,7 @@ void GuiPMButton::onAction()
    SimObjectPtr<GuiPMButton> self = this;
    std::shared_ptr<Chat::User> user = mUserList ? mUserList->getSelectedUser() : nullptr;
    if (auto* entry = GameServer::findScreen<GuiLobbyChatEntry>("GUI_L_ChatEntry"); entry && user)
-      entry->startPrivateMessage(user->name);
+      entry->startTell(user->name);
    if (self)
       GuiButtonBaseCtrl::onAction();
 }

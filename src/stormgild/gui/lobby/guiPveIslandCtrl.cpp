@@ -5,6 +5,7 @@
 #include "sim/container.h"
 #include "stormgild/chat/chatConnection.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
+#include "stormgild/gameserver/coupling/matchScreens.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/worldMap/patriaMap.h"
 #include "stormgild/gameserver/worldMap/patriaObjectData.h"
