@@ -32,9 +32,12 @@ GuiPMButton::GuiPMButton(GuiUserList* userList) : mUserList(userList) {}
 
 bool GuiPMButton::onWake()
 {
+   // The onWake script may delete the button.
+   SimObjectPtr<GuiPMButton> self = this;
    if (!Parent::onWake())
       return false;
-   setActive(false);
+   if (self)
+      setActive(false);
    return true;
 }
 

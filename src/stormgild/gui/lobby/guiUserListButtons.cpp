@@ -39,9 +39,12 @@ GuiUserList* findList(const char* name)
 
 bool GuiUnrankedButton::onWake()
 {
+   // The onWake script may delete the button.
+   SimObjectPtr<GuiUnrankedButton> self = this;
    if (!Parent::onWake())
       return false;
-   setActive(false);
+   if (self)
+      setActive(false);
    return true;
 }
 
@@ -65,9 +68,12 @@ void GuiUnrankedButton::onAction()
 
 bool GuiUserListButton::onWake()
 {
+   // The onWake script may delete the button.
+   SimObjectPtr<GuiUserListButton> self = this;
    if (!Parent::onWake())
       return false;
-   setActive(false);
+   if (self)
+      setActive(false);
    return true;
 }
 
