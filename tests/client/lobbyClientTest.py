@@ -286,8 +286,8 @@ def run(root, client, size):
 def main(client, dsoc):
     test_both_sizes("lobbyClientTest.", "lobbytest", client, dsoc, run,
                     "lobby client ok: top bar across the width, tabs at 10 65 120 230 (world and "
-                    "army greyed), help window 400 x 400 in the middle, online rows of the chat, at 800 x 600 and "
-                    "1024 x 768", "LOBBY_TEST_KEEP")
+                    "army greyed), help window 400 x 400 in the middle, online rows of the "
+                    "chat, at 800 x 600 and 1024 x 768", "LOBBY_TEST_KEEP")
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:
