@@ -43,7 +43,7 @@ void GuiExListCtrl::addRow(GuiExListObject* row)
    insertRow(mRows.size(), row);
 }
 
-void GuiExListCtrl::insertRow(size_t index, GuiExListObject* row)
+void GuiExListCtrl::insertRow(size_t index, GuiExListObject* row, bool layOut)
 {
    if (!row)
       return;
@@ -51,7 +51,7 @@ void GuiExListCtrl::insertRow(size_t index, GuiExListObject* row)
    std::erase_if(mRows, [](const SimObjectPtr<GuiExListObject>& each) { return !each; });
    mRows.emplace(mRows.begin() + std::ptrdiff_t(std::min(index, mRows.size())), row);
    addObject(row);
-   if (self)
+   if (self && layOut)
       layout();
 }
 
@@ -68,7 +68,8 @@ void GuiExListCtrl::layout()
    {
       if (!row->isVisible())
          continue;
-      row->setPosition(Point2I(mMarginX, y));
+      if (row->getPosition() != Point2I(mMarginX, y))
+         row->setPosition(Point2I(mMarginX, y));
       y += row->getExtent().y;
    }
    setExtent(Point2I(getExtent().x, y + mMarginY));

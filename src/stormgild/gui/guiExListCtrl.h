@@ -57,8 +57,8 @@ public:
    // Appends the row, adopts it as a child and lays the list out.
    virtual void addRow(GuiExListObject* row);
    // Puts the row before the live row at index (last past the end), adopts
-   // it as a child and lays the list out.
-   void insertRow(size_t index, GuiExListObject* row);
+   // it as a child and, with layOut, lays the list out.
+   void insertRow(size_t index, GuiExListObject* row, bool layOut = true);
    // Places the visible rows from (margin x, margin y) down, each below the
    // last (hidden rows keep their place and take no room), and makes the
    // list as high as its rows with margin y above and below them. The

@@ -84,6 +84,15 @@ void GuiOnlineMember::onRemove()
    Parent::onRemove();
 }
 
+namespace
+{
+bool playerSeesMutes()
+{
+   Chat::ChatConnection* connection = Chat::ChatConnection::findInstance();
+   return connection && connection->seesMutes();
+}
+} // namespace
+
 std::string GuiOnlineMember::nameMarkup(const Chat::User& user) const
 {
    std::string text;
@@ -92,8 +101,7 @@ std::string GuiOnlineMember::nameMarkup(const Chat::User& user) const
    else if (user.roles & Chat::User::SecondRoleColour)
       text = "<color:6fbb3c>";
    text += neutraliseMLText(user.name);
-   Chat::ChatConnection* connection = Chat::ChatConnection::findInstance();
-   if (connection && connection->seesMutes() && user.isMuted())
+   if (playerSeesMutes() && user.isMuted())
       text += " [M]";
    return text;
 }
@@ -109,30 +117,32 @@ void GuiOnlineMember::setUser(const std::shared_ptr<Chat::User>& user)
                std::string(kStatusFolder) + kStatusIcons[user->status]);
    if (user->race >= 1 && user->race <= std::size(kRaceIcons))
       showIcon(mRaceIcon, mRaceIconName, kRaceIcons[user->race - 1]);
+   mShownName = user->name;
    mShownStatus = user->status;
    mShownRace = user->race;
-   mShownMarkup = nameMarkup(*user);
+   mShownFlags = user->flags;
+   mShownRoles = user->roles;
+   mShownMutes = playerSeesMutes();
    mUser = user;
-   SimObjectPtr<GuiOnlineMember> self = this;
+   const std::string markup = nameMarkup(*user);
+   mShownText = markup.substr(0, TextBufferSize - 1);
    if (GuiMLTextCtrl* name = mNameText)
-      name->setText(mShownMarkup.c_str(), U32(mShownMarkup.size()));
+      name->setText(markup.c_str(), U32(markup.size()));
 }
 
 bool GuiOnlineMember::showsCurrentState() const
 {
    return mUser && mUser->status == mShownStatus && mUser->race == mShownRace &&
-          nameMarkup(*mUser) == mShownMarkup;
+          mUser->flags == mShownFlags && mUser->roles == mShownRoles &&
+          mShownMutes == playerSeesMutes() && mUser->name == mShownName;
 }
 
-std::string GuiOnlineMember::getText() const
+// The name control holds exactly the markup set last (sorting reads every
+// row's text for each new row: no conversion back from the control).
+const std::string& GuiOnlineMember::getText() const
 {
-   GuiMLTextCtrl* name = mNameText;
-   if (!name)
-      return std::string();
-   std::string text = name->getText();
-   if (text.size() >= TextBufferSize)
-      text.resize(TextBufferSize - 1);
-   return text;
+   static const std::string kNone;
+   return mNameText ? mShownText : kNone;
 }
 
 void GuiOnlineMember::onRender(Point2I offset, const RectI& updateRect)

@@ -58,7 +58,7 @@ public:
    void setUser(const std::shared_ptr<Chat::User>& user);
    const std::shared_ptr<Chat::User>& getUser() const { return mUser; }
    // The name as shown, markup included, at most TextBufferSize - 1 bytes.
-   std::string getText() const;
+   const std::string& getText() const;
    // Whether the row still shows what its user record holds.
    bool showsCurrentState() const;
 
@@ -77,9 +77,17 @@ private:
    std::string mRaceIconName;
    SimObjectPtr<GuiMLTextCtrl> mNameText;
    std::shared_ptr<Chat::User> mUser;
-   // What the last setUser showed.
-   std::string mShownMarkup;
+   friend class GuiUserList;
+   // The list's last pass over its rows that found this row's user.
+   U32 mFollowPass = 0;
+   // The name's markup as set, cut to what getText reads.
+   std::string mShownText;
+   // What the last setUser showed it from.
+   std::string mShownName;
    U16 mShownStatus = 0;
    U8 mShownRace = 0;
+   U32 mShownFlags = 0;
+   U32 mShownRoles = 0;
+   bool mShownMutes = false;
 };
 } // namespace Thaumarchs

@@ -26,8 +26,9 @@ bool GuiUserListSortable::goesBefore(const GuiOnlineMember* added, const GuiExLi
    for (U32 group : {Chat::User::FirstRoleColour, Chat::User::SecondRoleColour})
       if (addedUser && (addedUser->roles & group) && (!otherUser || !(otherUser->roles & group)))
          return true;
-   const std::string addedText = added ? added->getText() : std::string();
-   const std::string otherText = other ? other->getText() : std::string();
+   static const std::string kNone;
+   const std::string& addedText = added ? added->getText() : kNone;
+   const std::string& otherText = other ? other->getText() : kNone;
    return addedText.compare(otherText) < 0;
 }
 
@@ -38,7 +39,7 @@ void GuiUserListSortable::addRow(GuiExListObject* row)
    size_t at = 0;
    while (at < rows.size() && !goesBefore(added, rows[at]))
       ++at;
-   insertRow(at, row);
+   insertRow(at, row, !mDeferLayout);
 }
 
 // --- the list ------------------------------------------------------------------------------------
@@ -47,7 +48,7 @@ GuiUserList::GuiUserList() : GuiUserList(std::make_unique<Chat::UserRowList>()) 
 
 GuiUserList::GuiUserList(std::unique_ptr<Chat::UserRowList> rows) : mRowList(std::move(rows))
 {
-   mRowList->onRowsChanged = [this] { followRows(); };
+   mRowList->onRowsChanged = [this] { rowsChanged(); };
 }
 
 GuiUserList::~GuiUserList()
@@ -68,7 +69,7 @@ bool GuiUserList::onAdd()
    sorted->mMarginY = 0;
    mSortedList = adoptChild(this, sorted);
    if (self)
-      followRows();
+      rowsChanged();
    return true;
 }
 
@@ -80,6 +81,7 @@ void GuiUserList::onRemove()
    for (SimObjectPtr<GuiOnlineMember>& row : mMemberRows)
       deleteIfSet(row);
    mMemberRows.clear();
+   mRowById.clear();
    if (self)
       Parent::onRemove();
 }
@@ -107,8 +109,15 @@ void GuiUserList::refreshUser(U32 userId)
       row->setUser(row->getUser());
 }
 
+GuiUserListSortable* GuiUserList::getSortedList() const
+{
+   showCurrentRows();
+   return mSortedList;
+}
+
 std::vector<GuiOnlineMember*> GuiUserList::getMemberRows() const
 {
+   showCurrentRows();
    std::vector<GuiOnlineMember*> rows;
    for (const SimObjectPtr<GuiOnlineMember>& row : mMemberRows)
       if (GuiOnlineMember* held = row; held && held->getUser())
@@ -118,10 +127,10 @@ std::vector<GuiOnlineMember*> GuiUserList::getMemberRows() const
 
 GuiOnlineMember* GuiUserList::findRow(U32 userId) const
 {
-   for (GuiOnlineMember* row : getMemberRows())
-      if (row->getUser()->id == userId)
-         return row;
-   return nullptr;
+   if (!mFollowing)
+      showCurrentRows();
+   auto found = mRowById.find(userId);
+   return found == mRowById.end() ? nullptr : found->second.getObject();
 }
 
 std::shared_ptr<Chat::User> GuiUserList::getUserById(U32 userId) const
@@ -140,14 +149,14 @@ bool GuiUserList::containsUser(const std::shared_ptr<Chat::User>& user) const
 
 std::shared_ptr<Chat::User> GuiUserList::getSelectedUser() const
 {
-   GuiUserListSortable* sorted = mSortedList;
+   GuiUserListSortable* sorted = getSortedList();
    auto* row = sorted ? dynamic_cast<GuiOnlineMember*>(sorted->getSelectedObject()) : nullptr;
    return row ? row->getUser() : nullptr;
 }
 
 void GuiUserList::selectUser(U32 userId)
 {
-   if (GuiUserListSortable* sorted = mSortedList)
+   if (GuiUserListSortable* sorted = getSortedList())
       sorted->selectRow(findRow(userId));
 }
 
@@ -169,71 +178,109 @@ void GuiUserList::addOnlineUsersIn(const std::set<U32>& (Chat::ChatConnection::*
 
 // --- following the chat's rows -------------------------------------------------------------------
 
-// A change the rows' scripts make while the list follows is followed once
-// the current pass ends.
-void GuiUserList::followRows()
+class GuiUserList::FollowEvent : public SimEvent
 {
-   if (mFollowing)
+public:
+   void run(SimObject* object) override
    {
-      mFollowAgain = true;
-      return;
+      if (auto* list = dynamic_cast<GuiUserList*>(object))
+      {
+         list->mFollowEvent = 0;
+         list->showCurrentRows();
+      }
    }
-   SimObjectPtr<GuiUserList> self = this;
-   mFollowing = true;
-   do
-   {
-      mFollowAgain = false;
-      followRowsOnce();
-   } while (self && mFollowAgain);
-   if (self)
-      mFollowing = false;
+};
+
+void GuiUserList::rowsChanged()
+{
+   mRowsChanged = true;
+   if (mFollowing || mFollowEvent != 0 || !isProperlyAdded())
+      return;
+   mFollowEvent = Sim::postEvent(this, new FollowEvent, Sim::getCurrentTime());
 }
 
+// A change the rows' scripts make during a pass ends it, and another pass
+// follows.
+void GuiUserList::showCurrentRows() const
+{
+   auto* list = const_cast<GuiUserList*>(this);
+   if (list->mFollowEvent != 0)
+      Sim::cancelEvent(list->mFollowEvent);
+   list->mFollowEvent = 0;
+   if (mFollowing || !mRowsChanged)
+      return;
+   SimObjectPtr<GuiUserList> self = list;
+   list->mFollowing = true;
+   while (self && list->mRowsChanged)
+   {
+      list->mRowsChanged = false;
+      list->followRowsOnce();
+   }
+   if (self)
+      list->mFollowing = false;
+}
+
+// One pass over the chat's rows: each finds its row by id (a row list
+// holds one entry per user), marked with the pass's number; rows left
+// unmarked belong to users no longer listed.
 void GuiUserList::followRowsOnce()
 {
    if (!mSortedList)
       return;
    SimObjectPtr<GuiUserList> self = this;
-   const std::vector<Chat::UserRow> wanted = mRowList->getRows();
-   std::unordered_map<U32, const Chat::UserRow*> wantedById;
-   for (const Chat::UserRow& row : wanted)
-      wantedById.emplace(row.user->id, &row);
-
-   std::erase_if(mMemberRows, [](const SimObjectPtr<GuiOnlineMember>& row) { return !row; });
-   std::vector<SimObjectPtr<GuiOnlineMember>> gone;
-   std::unordered_map<U32, SimObjectPtr<GuiOnlineMember>> shown;
-   for (const SimObjectPtr<GuiOnlineMember>& row : mMemberRows)
+   const U32 pass = ++mFollowPass;
+   size_t found = 0;
+   // New rows do not move the view; the container is laid out once at the
+   // end.
+   const S32 scrolled = getScrollOffset().y;
+   mSortedList->mDeferLayout = true;
+   // By index: a script run by a new row may change the row list, which
+   // ends this pass (mRowsChanged) and starts another.
+   for (size_t i = 0; i < mRowList->getRows().size(); ++i)
    {
-      const U32 id = row->getUser() ? row->getUser()->id : 0;
-      if (!row->getUser() || !wantedById.count(id) || shown.count(id))
-         gone.push_back(row);
-      else
-         shown.emplace(id, row);
-   }
-   for (SimObjectPtr<GuiOnlineMember>& row : gone)
-      if (self && row)
-         removeMemberRow(row);
-
-   for (const Chat::UserRow& want : wanted)
-   {
-      if (!self || mFollowAgain)
-         return;
-      auto found = shown.find(want.user->id);
-      GuiOnlineMember* row = found == shown.end() ? nullptr : found->second.getObject();
+      const Chat::UserRow want = mRowList->getRows()[i];
+      GuiOnlineMember* row = findRow(want.user->id);
       if (!row)
       {
          addMemberRow(want.user);
-         if (!self)
+         if (!self || mRowsChanged)
             return;
          row = findRow(want.user->id);
       }
       else if (row->getUser() != want.user || !row->showsCurrentState())
+      {
          row->setUser(want.user);
-      if (self && row && row->isVisible() != want.visible)
+         if (!self || mRowsChanged)
+            return;
+      }
+      if (!row)
+         continue;
+      if (row->mFollowPass != pass)
+         ++found;
+      row->mFollowPass = pass;
+      if (row->isVisible() != want.visible)
          row->setVisible(want.visible);
    }
+   std::erase_if(mMemberRows, [](const SimObjectPtr<GuiOnlineMember>& row) { return !row; });
+   if (found < mMemberRows.size())
+   {
+      std::vector<SimObjectPtr<GuiOnlineMember>> gone;
+      for (const SimObjectPtr<GuiOnlineMember>& row : mMemberRows)
+         if (row->mFollowPass != pass)
+            gone.push_back(row);
+      for (SimObjectPtr<GuiOnlineMember>& row : gone)
+         if (self && row)
+            removeMemberRow(row);
+   }
    if (GuiUserListSortable* sorted = mSortedList; sorted && self)
+   {
+      sorted->mDeferLayout = false;
       sorted->layout();
+   }
+   if (!self)
+      return;
+   measureLayout();
+   scrollToPoint(0, scrolled);
 }
 
 void GuiUserList::addMemberRow(const std::shared_ptr<Chat::User>& user)
@@ -242,7 +289,6 @@ void GuiUserList::addMemberRow(const std::shared_ptr<Chat::User>& user)
    GuiUserListSortable* sorted = mSortedList;
    if (!sorted)
       return;
-   const S32 scrolled = getScrollOffset().y;
    sorted->setExtent(Point2I(getExtent().x - BarWidth, getExtent().y));
    SimObjectPtr<GuiOnlineMember> row = registerOrDelete(new GuiOnlineMember(sorted));
    if (!row || !self)
@@ -254,15 +300,12 @@ void GuiUserList::addMemberRow(const std::shared_ptr<Chat::User>& user)
    if (!row || !self)
       return;
    mMemberRows.push_back(row);
+   mRowById[user->id] = row;
    if (GuiUserListSortable* held = mSortedList)
       held->addRow(row);
    if (!self)
       return;
    refreshUser(user->id);
-   if (!self)
-      return;
-   measureLayout();
-   scrollToPoint(0, scrolled);
 }
 
 // Removing the selected row leaves the online window without a selection.
@@ -273,6 +316,10 @@ void GuiUserList::removeMemberRow(GuiOnlineMember* row)
    std::erase_if(mMemberRows, [row](const SimObjectPtr<GuiOnlineMember>& each) {
       return each.getObject() == row;
    });
+   if (row->getUser())
+      if (auto listed = mRowById.find(row->getUser()->id);
+          listed != mRowById.end() && listed->second.getObject() == row)
+         mRowById.erase(listed);
    if (row->isSelected())
       if (auto* window = GameServer::findScreen<GuiOnlineWindow>("GUI_L_OnlineWindow"))
          window->updateButtons("");

@@ -12,6 +12,10 @@
 // walk is one pass, existing rows never move. Adding a user keeps the view's
 // scroll offset.
 //
+// The list follows its chat rows at the next simulation step, or at once when
+// asked for its rows (every query below does): a whole user list arriving
+// costs one pass and one layout, not one per user.
+//
 // GuiOnlineList ("GUI_L_OnlineList") lists every user the chat knows;
 // GuiIgnoreList ("GUI_L_IgnoreList") the ignored users who are online and
 // GuiFriendsList (guiFriendsList.h, "GUI_L_FriendsList") the friends who are
@@ -28,6 +32,7 @@
 #include <deque>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace Thaumarchs
@@ -47,6 +52,9 @@ public:
    DECLARE_CONOBJECT(GuiUserListSortable);
 
    void addRow(GuiExListObject* row) override;
+   // While set, new rows are placed without laying the list out (the user
+   // list lays it out once after adding many).
+   bool mDeferLayout = false;
    // Whether the new row goes before the existing one.
    static bool goesBefore(const GuiOnlineMember* added, const GuiExListObject* existing);
 };
@@ -83,10 +91,12 @@ public:
    void clear();
 
    Chat::UserRowList& getUserRows() override { return *mRowList; }
-   GuiUserListSortable* getSortedList() const { return mSortedList; }
+   GuiUserListSortable* getSortedList() const;
    // The rows in the order their users were added.
    std::vector<GuiOnlineMember*> getMemberRows() const;
    GuiOnlineMember* findRow(U32 userId) const;
+   // Brings the rows in line with the chat's now (when they changed).
+   void showCurrentRows() const;
 
 protected:
    explicit GuiUserList(std::unique_ptr<Chat::UserRowList> rows);
@@ -95,17 +105,22 @@ protected:
    void addOnlineUsersIn(const std::set<U32>& (Chat::ChatConnection::*set)() const);
 
 private:
-   // Brings the rows in line with the row list.
-   void followRows();
+   class FollowEvent;
+   // The chat's rows changed: the list follows at the next step.
+   void rowsChanged();
    void followRowsOnce();
    void addMemberRow(const std::shared_ptr<Chat::User>& user);
    void removeMemberRow(GuiOnlineMember* row);
 
    std::unique_ptr<Chat::UserRowList> mRowList;
    std::deque<SimObjectPtr<GuiOnlineMember>> mMemberRows;
+   // The rows by their user's id, and the number of the last pass.
+   std::unordered_map<U32, SimObjectPtr<GuiOnlineMember>> mRowById;
+   U32 mFollowPass = 0;
    SimObjectPtr<GuiUserListSortable> mSortedList;
    bool mFollowing = false;
-   bool mFollowAgain = false;
+   bool mRowsChanged = false;
+   U32 mFollowEvent = 0;
 };
 
 class GuiOnlineList : public GuiUserList
