@@ -115,9 +115,8 @@ const char* const kControlClasses[] = {
     "GuiOnlineWindow", "GuiLobbyButton", "GuiPMButton", "GuiConvergenceInfo", "GuiFrameMainmenu",
     "GuiUserInformation", "GuiPatriaInfoInstance", "GuiPatriaPlayButton", "GuiRequestUnrankedButton",
     "GuiUnrankedButton", "GuiUnignoreButton", "GuiInspectThaumarchTitle",
-    // The lobby chat and the online window's parts.
-    "GuiGameChat", "GuiLobbyChatEntry", "GuiOnlineList", "GuiIgnoreList", "GuiUserListSortable",
-    "GuiOnlineMember", "GuiIgnoreButton"};
+    // The lobby chat's input line and a user list's row.
+    "GuiLobbyChatEntry", "GuiOnlineMember"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
 // The script callbacks of the standard controls, by class.
