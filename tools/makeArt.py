@@ -28,7 +28,7 @@ Files (PNG, below DATA-ROOT/vexa/client/materials/):
                                                squares: what a surface without a material
                                                draws with
 and the lobby's and army panes' pictures (makeLobbyArt.py,
-makeWorldPaneArt.py, makeArmyHqArt.py) and the outdoor scene's (makeOutdoorArt.py).
+makeWorldPaneArt.py, makeLobbyChatArt.py, makeArmyHqArt.py) and the outdoor scene's (makeOutdoorArt.py).
 """
 import os
 import subprocess
@@ -36,6 +36,7 @@ import sys
 
 import makeArmyHqArt
 import makeLobbyArt
+import makeLobbyChatArt
 import makeOutdoorArt
 import makeWorldPaneArt
 
@@ -202,6 +203,7 @@ def main(root):
     loading_bar(os.path.join(shared, "loadingbar"))
     makeLobbyArt.draw(root, convert)
     makeWorldPaneArt.draw(root, convert)
+    makeLobbyChatArt.draw(root, convert)
 
     materials = os.path.join(root, "vexa", "client", "materials")
     os.makedirs(materials, exist_ok=True)

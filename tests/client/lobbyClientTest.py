@@ -13,7 +13,8 @@ button and the mod sees the title screen again and quits. The shots are
 checked by their pixels: the top bar across the whole width, the four tab
 buttons at x 10, 65, 120 and 230 (the home island's latched, the world
 map's and the army's greyed, the medals' in its own colour), the web-page
-button at x 175 in its colour, and the 400 x 400 help window in the middle.
+button at x 175 in its colour, the 400 x 400 help window in the middle, and
+the online list's rows of the stand-in chat's users in their order.
 The stand-in game server saw the log-off; no process is left.
 
 With the mouse locked to the window (the home island's tab) the canvas's
@@ -37,6 +38,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E402
 from shotPixels import read_png  # noqa: E402
 import makeLobbyArt  # noqa: E402
+import makeLobbyChatArt  # noqa: E402
 
 USER, PASSWORD = "Wanderer", "any-Password!"
 LOCKS = 5
@@ -211,6 +213,30 @@ def check_lobby(rows, size):
     return problems
 
 
+# The online window's top edge at each screen size (the chat's height above
+# the bottom), and the users of the stand-in chat's demonstration world
+# (tools/standInChatServer/demoWorld.json) as the online list sorts them:
+# Maelis (group 16) and Ysolde (group 8), then by name; their statuses.
+ONLINE_TOP = {(800, 600): 400, (1024, 768): 512}
+ONLINE_ROWS = ["status_playing", "status_online", "status_online", "status_afk",
+               "status_online"]
+
+
+def check_online_list(rows, size):
+    """The online list's rows from the stand-in chat server: each row's
+    status dot (12 x 12 at the row's left, rows 16 high, the list 9 pixels
+    into the page below the 27-pixel tabs) in its status's colour."""
+    problems = []
+    left, top = 230 + 9, ONLINE_TOP[size] + 27 + 9
+    for index, status in enumerate(ONLINE_ROWS):
+        x, y = left + 6, top + 16 * index + 6
+        expected = colour(makeLobbyChatArt.STATUSES[status])
+        if not near(rows[y][x], expected):
+            problems.append("online row %d shows %s at %d, %d, not %s (%s)"
+                            % (index, rows[y][x], x, y, expected, status))
+    return problems
+
+
 def check_help(rows, size):
     """What is wrong with the help window's shot: its tab pages are violet
     inside their frames; left and right of the window the lobby shows."""
@@ -252,15 +278,16 @@ def run(root, client, size):
     help_shot = read_png(os.path.join(shots, "help.png"))
     if (len(lobby[0]), len(lobby)) != size:
         fail("the lobby was shot at %d x %d" % (len(lobby[0]), len(lobby)))
-    return ["%d x %d lobby: %s" % (width, height, line) for line in check_lobby(lobby, size)] + \
+    return ["%d x %d lobby: %s" % (width, height, line)
+            for line in check_lobby(lobby, size) + check_online_list(lobby, size)] + \
         ["%d x %d help: %s" % (width, height, line) for line in check_help(help_shot, size)]
 
 
 def main(client, dsoc):
     test_both_sizes("lobbyClientTest.", "lobbytest", client, dsoc, run,
                     "lobby client ok: top bar across the width, tabs at 10 65 120 230 (world and "
-                    "army greyed), help window 400 x 400 in the middle, at 800 x 600 and "
-                    "1024 x 768", "LOBBY_TEST_KEEP")
+                    "army greyed), help window 400 x 400 in the middle, online rows of the "
+                    "chat, at 800 x 600 and 1024 x 768", "LOBBY_TEST_KEEP")
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:

@@ -114,7 +114,9 @@ const char* const kControlClasses[] = {
     "GuiTerritoryInformation", "GuiPatriaInfo", "GuiPvpMatchInit", "LobbyMinimap",
     "GuiOnlineWindow", "GuiLobbyButton", "GuiPMButton", "GuiConvergenceInfo", "GuiFrameMainmenu",
     "GuiUserInformation", "GuiPatriaInfoInstance", "GuiPatriaPlayButton", "GuiRequestUnrankedButton",
-    "GuiUnrankedButton", "GuiUnignoreButton", "GuiInspectThaumarchTitle"};
+    "GuiUnrankedButton", "GuiUnignoreButton", "GuiInspectThaumarchTitle",
+    // The lobby chat's input line and a user list's row.
+    "GuiLobbyChatEntry", "GuiOnlineMember"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
 // The script callbacks of the standard controls, by class.

@@ -546,6 +546,13 @@ void ChatConnection::sendCommand(CommandParser& parser)
       sendReporting(*pending, "Error when sending chat command");
 }
 
+void ChatConnection::sendUserCommand(U16 code, const std::string& userName)
+{
+   if (mSocket && !userName.empty())
+      sendReporting(CommandMessage(code, std::vector<std::string>{userName}),
+                    "Error when sending chat command");
+}
+
 void ChatConnection::sendAnnouncement(const std::string& text)
 {
    if (mSocket && mMayAnnounce)

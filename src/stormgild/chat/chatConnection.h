@@ -149,6 +149,10 @@ public:
    void sendMessage(S32 channelId, const std::string& text);
    void sendPrivateMessage(const PrivateMessage& message);
    void sendCommand(CommandParser& parser);
+   // Sends the command (IgnoreCommand, AddFriendCommand, RemoveFriendCommand)
+   // about one user, the name carried as it is: a name never becomes part of
+   // a command line, whatever it holds. An empty name sends nothing.
+   void sendUserCommand(U16 code, const std::string& userName);
    void sendAnnouncement(const std::string& text);
    void mute(S32 minutes, const std::shared_ptr<User>& user);
    void unmute(const std::shared_ptr<User>& user);

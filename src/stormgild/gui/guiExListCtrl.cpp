@@ -40,12 +40,18 @@ void GuiExListObject::onMouseUp(const GuiEventInfo& event)
 // may delete the list.
 void GuiExListCtrl::addRow(GuiExListObject* row)
 {
+   insertRow(mRows.size(), row);
+}
+
+void GuiExListCtrl::insertRow(size_t index, GuiExListObject* row, bool layOut)
+{
    if (!row)
       return;
    SimObjectPtr<GuiExListCtrl> self = this;
-   mRows.emplace_back(row);
+   std::erase_if(mRows, [](const SimObjectPtr<GuiExListObject>& each) { return !each; });
+   mRows.emplace(mRows.begin() + std::ptrdiff_t(std::min(index, mRows.size())), row);
    addObject(row);
-   if (self)
+   if (self && layOut)
       layout();
 }
 
@@ -62,7 +68,8 @@ void GuiExListCtrl::layout()
    {
       if (!row->isVisible())
          continue;
-      row->setPosition(Point2I(mMarginX, y));
+      if (row->getPosition() != Point2I(mMarginX, y))
+         row->setPosition(Point2I(mMarginX, y));
       y += row->getExtent().y;
    }
    setExtent(Point2I(getExtent().x, y + mMarginY));

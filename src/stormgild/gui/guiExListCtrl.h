@@ -34,6 +34,8 @@ public:
    void onMouseUp(const GuiEventInfo& event) override;
 
    bool isSelected() const { return mSelected; }
+   // The list the row belongs to (a click selects it there), or null.
+   GuiExListCtrl* getOwner() const { return mOwner; }
 
 private:
    friend class GuiExListCtrl;
@@ -54,6 +56,9 @@ public:
 
    // Appends the row, adopts it as a child and lays the list out.
    virtual void addRow(GuiExListObject* row);
+   // Puts the row before the live row at index (last past the end), adopts
+   // it as a child and, with layOut, lays the list out.
+   void insertRow(size_t index, GuiExListObject* row, bool layOut = true);
    // Places the visible rows from (margin x, margin y) down, each below the
    // last (hidden rows keep their place and take no room), and makes the
    // list as high as its rows with margin y above and below them. The

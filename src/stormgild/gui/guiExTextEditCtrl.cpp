@@ -31,8 +31,6 @@ GuiExTextEditCtrl::GuiExTextEditCtrl(const ColorI& highlight) : mHighlight(highl
 
 GuiExTextEditCtrl::~GuiExTextEditCtrl() = default;
 
-GuiGameChatEntry::~GuiGameChatEntry() = default;
-
 bool GuiExTextEditCtrl::onAdd()
 {
    // An object its onAdd script deleted still counts as added; nothing more

@@ -9,8 +9,7 @@
 // inner GuiExTextEditCtrl, with a red overlay while the error flag is set
 // (a form's check sets it). Focusing the field focuses the inner edit.
 //
-// GuiGameChatEntry: the chat input line; the combat display gives it its
-// keys.
+// The chat input line, GuiGameChatEntry, is in guiGameChat.h.
 #pragma once
 
 #include "gfx/gfxTextureHandle.h"
@@ -77,14 +76,4 @@ private:
    SimObjectPtr<GuiExTextEditCtrl> mEdit;
 };
 
-class GuiGameChatEntry : public GuiExTextEditCtrl
-{
-public:
-   typedef GuiExTextEditCtrl Parent;
-   using GuiExTextEditCtrl::GuiExTextEditCtrl;
-   ~GuiGameChatEntry() override;
-
-protected:
-   std::string mPendingText;
-};
 } // namespace Thaumarchs

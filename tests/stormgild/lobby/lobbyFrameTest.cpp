@@ -370,7 +370,8 @@ TEST_F(LobbyFrameTest, PrivateMessageButtonAddressesTheSelectedUser)
    auto user = std::make_shared<Chat::User>();
    user->id = 9;
    user->name = "<bitmap:x>Mira";
-   list->selectUser(user);
+   list->addUser(user);
+   list->selectUser(user->id);
    GuiEventInfo event;
    button->onMouseEnter(event);
    EXPECT_EQ("Send a private message to selected player", button->getTooltip()->getText());
@@ -386,7 +387,7 @@ TEST_F(LobbyFrameTest, PrivateMessageButtonAddressesTheSelectedUser)
    click(button);
    EXPECT_EQ("/tell <bitmap:x>Mira ", lineOf(lobby->getChatEntry()));
 
-   list->selectUser(nullptr);
+   list->selectUser(0); // nobody
    lobby->getChatEntry()->setText("");
    click(button);
    EXPECT_EQ("", lineOf(lobby->getChatEntry()));

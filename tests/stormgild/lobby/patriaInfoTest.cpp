@@ -436,8 +436,10 @@ TEST_F(PatriaInfoTest, ListButtonTooltipsNameTheSelectedUserWhileActive)
    auto* list = new GuiUserList;
    ASSERT_TRUE(list->registerObject());
    auto user = std::make_shared<Chat::User>();
+   user->id = 12;
    user->name = "Borin";
-   list->selectUser(user);
+   list->addUser(user);
+   list->selectUser(user->id);
    auto* unignore = new GuiUnignoreButton(list);
    auto* removeFriend = new GuiRemoveFriendButton(list);
    for (GuiPressableButton* button : {static_cast<GuiPressableButton*>(unignore),
@@ -467,6 +469,8 @@ TEST_F(PatriaInfoTest, ListButtonTooltipsNameTheSelectedUserWhileActive)
    EXPECT_EQ(named("lobby_tooltip_removefriendbutton", "Borin"), tooltip(removeFriend));
 
    // Without an ignore list the unignore button does nothing at all.
+   if (SimObject* ignoreList = Sim::findObject("GUI_L_IgnoreList"))
+      ignoreList->deleteObject();
    info->showIgnoredState();
    click(unignore);
    EXPECT_EQ(phrase("inspectthaumarch_unignore"), info->getSelfInfo()->getTitle()->getIgnoreCaption());

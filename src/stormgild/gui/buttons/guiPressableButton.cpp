@@ -8,7 +8,6 @@
 namespace Thaumarchs
 {
 IMPLEMENT_CONOBJECT(GuiPressableButton);
-IMPLEMENT_CONOBJECT(GuiAFKButton);
 
 namespace
 {

@@ -13,9 +13,6 @@
 // A pressable button latches when released over itself, before its action
 // runs. The button's CallbackTimer ticks from construction to removal (the
 // tooltip counts on it), also while it sleeps.
-//
-// GuiAFKButton is the lobby's away button; the lobby gives its hover and
-// action their meaning.
 #pragma once
 
 #include "gui/controls/guiBitmapButtonCtrl.h"
@@ -86,10 +83,4 @@ protected:
    bool mOverlayed = false;
 };
 
-class GuiAFKButton : public GuiPressableButton
-{
-public:
-   typedef GuiPressableButton Parent;
-   DECLARE_CONOBJECT(GuiAFKButton);
-};
 } // namespace Thaumarchs

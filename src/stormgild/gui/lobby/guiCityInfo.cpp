@@ -201,9 +201,12 @@ void GuiCityInfo::update()
 
 bool GuiCityInfo::onWake()
 {
+   // The onWake script may delete the pane.
+   SimObjectPtr<GuiCityInfo> self = this;
    if (!Parent::onWake())
       return false;
-   SimObjectPtr<GuiCityInfo> self = this;
+   if (!self)
+      return true;
    update();
    if (GuiMLTextCtrl* text = self ? mCastleText.getObject() : nullptr; text && text->isAwake())
       text->reflow();

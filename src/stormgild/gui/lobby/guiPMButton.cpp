@@ -32,9 +32,12 @@ GuiPMButton::GuiPMButton(GuiUserList* userList) : mUserList(userList) {}
 
 bool GuiPMButton::onWake()
 {
+   // The onWake script may delete the button.
+   SimObjectPtr<GuiPMButton> self = this;
    if (!Parent::onWake())
       return false;
-   setActive(false);
+   if (self)
+      setActive(false);
    return true;
 }
 
@@ -60,7 +63,7 @@ void GuiPMButton::onAction()
    SimObjectPtr<GuiPMButton> self = this;
    std::shared_ptr<Chat::User> user = mUserList ? mUserList->getSelectedUser() : nullptr;
    if (auto* entry = GameServer::findScreen<GuiLobbyChatEntry>("GUI_L_ChatEntry"); entry && user)
-      entry->startPrivateMessage(user->name);
+      entry->startTell(user->name);
    if (self)
       GuiButtonBaseCtrl::onAction();
 }

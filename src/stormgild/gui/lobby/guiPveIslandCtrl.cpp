@@ -5,6 +5,7 @@
 #include "sim/container.h"
 #include "stormgild/chat/chatConnection.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
+#include "stormgild/gameserver/coupling/matchScreens.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/worldMap/patriaMap.h"
 #include "stormgild/gameserver/worldMap/patriaObjectData.h"
@@ -79,16 +80,25 @@ GuiPveIslandCtrl::~GuiPveIslandCtrl()
 
 // --- adding, removing, showing -------------------------------------------------------------
 
+// The scripts of this map's and its render window's onAdd may delete the
+// map: it stops then (and drops the window it made).
 bool GuiPveIslandCtrl::onAdd()
 {
+   SimObjectPtr<GuiPveIslandCtrl> self = this;
    if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    auto* window = new LobbyRenderWindow;
    window->resize(Point2I(0, 0), currentScreenSize());
-   if (window->registerObject())
-      mRenderWindow = window;
-   else
-      delete window;
+   SimObjectPtr<LobbyRenderWindow> made = registerOrDelete(window);
+   if (!self)
+   {
+      if (LobbyRenderWindow* orphan = made)
+         orphan->deleteObject();
+      return true;
+   }
+   mRenderWindow = made;
    setTicking(true);
    gPveIslandMap = this;
    return true;

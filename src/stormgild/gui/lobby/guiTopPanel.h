@@ -19,6 +19,7 @@
 #include "stormgild/gameserver/coupling/lobbyScreens.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
 #include "stormgild/gui/lobby/guiLobbyButtons.h"
+#include "stormgild/gui/lobby/guiUserListButtons.h"
 #include "stormgild/gui/tooltips/guiTooltipCarriers.h"
 
 #include <string>

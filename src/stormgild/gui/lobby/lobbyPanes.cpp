@@ -7,20 +7,12 @@
 
 namespace Thaumarchs
 {
-IMPLEMENT_CONOBJECT(GuiGameChat);
-IMPLEMENT_CONOBJECT(GuiLobbyChat);
-IMPLEMENT_CONOBJECT(GuiLobbyChatEntry);
-IMPLEMENT_CONOBJECT(GuiUserList);
-IMPLEMENT_CONOBJECT(GuiOnlineWindow);
 IMPLEMENT_CONOBJECT(GuiIslandMapBase);
 IMPLEMENT_CONOBJECT(GuiIslandCtrl);
 IMPLEMENT_CONOBJECT(GuiCombatHelpButton);
 
 namespace
 {
-// The chat line: a dark blue field while it has the keyboard, lighting up
-// under the mouse.
-const ColorI kChatEntryHighlight(24, 48, 72, 170);
 // The sea the island maps show until their scenes come.
 const ColorI kSea(16, 40, 64, 255);
 
@@ -34,15 +26,6 @@ template <class Map> Map* islandMap(const char* name, const char* profile)
    return buildScreenChild<Map>(nullptr, map, name, {{"profile", profile}});
 }
 } // namespace
-
-GuiLobbyChatEntry::GuiLobbyChatEntry() : GuiGameChatEntry(kChatEntryHighlight) {}
-
-void GuiLobbyChatEntry::startPrivateMessage(const std::string& name)
-{
-   const std::string line = "/tell " + name + " ";
-   setText(line.c_str());
-   setCursorPos(S32(line.size()));
-}
 
 void GuiIslandMapBase::onRender(Point2I offset, const RectI& updateRect)
 {
