@@ -116,7 +116,7 @@ def main(client, dsoc):
     try:
         shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
         shutil.copytree(os.path.join(HERE, "islandtest"), os.path.join(root, "islandtest"))
-        for tool in ("makeArt.py", "makeIslandShapes.py"):
+        for tool in ("makeArt.py", "makeIslandShapes.py", "makeSoldier.py", "makeHeroShapes.py"):
             subprocess.run([sys.executable, os.path.join(SOURCE, "tools", tool), root], check=True)
         scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
         subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
