@@ -26,6 +26,9 @@ Unit* makeHeroFigure(S32 unitId, const char* model, const char* prefix)
       return nullptr;
    Con::executefObject(held, 1, "createUnitDataBlock");
    Unit* figure = held ? Unit::createDisplayUnit(*held) : nullptr;
+   // Placed where it stands, never moved between ticks: drawn where placed.
+   if (figure)
+      figure->setNoInterpolation(true);
    if (held)
       held->deleteObject();
    return figure;

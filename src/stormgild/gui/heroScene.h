@@ -32,8 +32,9 @@ constexpr F32 HeroPreviewHeight = 4.14f;
 
 // The figure of a new unit type (unit id, name and model `model`, datablock
 // prefix, hit points 100) whose datablock the script method
-// "createUnitDataBlock" defines; the type is deleted once the figure is
-// made (a figure needs it only to be made). Null when no datablock came of
+// "createUnitDataBlock" defines, drawn where it is placed (no
+// interpolation); the type is deleted once the figure is made (a figure
+// needs it only to be made). Null when no datablock came of
 // it. The script may delete anything: callers check their own objects
 // afterwards.
 Unit* makeHeroFigure(S32 unitId, const char* model, const char* prefix);

@@ -36,10 +36,15 @@ function islandTestTitle()
 }
 
 // The camera turned to look from +x: the row of territories 1, 2 and 3
-// lies right of the side panel.
+// lies right of the side panel, from the hero on territory 1 towards the
+// bottom of the screen.
 function islandTestLobby()
 {
    $advCamera::azimuth = 0;
+   // The camera centres the hero (territory 1); the online window's box
+   // would lie over territory 2.
+   if (isObject(GUI_L_OnlineWindow))
+      GUI_L_OnlineWindow.setVisible(false);
    schedule(1000, 0, "islandTestShoot");
 }
 
