@@ -29,6 +29,7 @@ python3 tools/makeAtlasTerrain.py write "$root"
 python3 tools/makeBattleProps.py "$root"
 python3 tools/makeProjectileShapes.py "$root"
 python3 tools/makeIslandShapes.py "$root"
+python3 tools/makeHeroShapes.py "$root"
 art=build/art
 if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
    [ tools/makeLobbyArt.py -nt "$art/.drawn" ] || [ tools/makeArmyHqArt.py -nt "$art/.drawn" ]; then

@@ -10,11 +10,15 @@ A login is typed; the lobby opens on the home island's tab; the mod shoots
 the island and tells where the joints of territories 1, 2 and 3 lie on the
 screen. In that shot territory 3 is grey where its joint lies (red, green
 and blue within 12 of each other) and territory 1, the selected one, orange
-(red above blue by 40). The test clicks territory 2 through the X server
+(red above blue by 40). The hero stands on territory 1: its blue head (the account's looks) just
+above the joint, its purple body at it. The test clicks territory 2 through the X server
 (the mouse is locked to the window there: the canvas's cursor starts in the
 middle and moves as far as the pointer does); the mod sees the island select
 it and shoots again: territory 2 is orange now. The stand-in game server saw
-the request for territory 2's information (type 36, kind 6).
+the request for territory 2's information (type 36, kind 6). Last the mod
+shows the hero's 3D view ("Thaumarch3dView"): in its shot the figure (its
+body and head, unlike the sky beside them) and the light stone of the
+pedestal under its feet lie where the mod projected them.
 
 Usage: islandClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import glob
@@ -80,6 +84,40 @@ def player(console, stop):
     x.click()
 
 
+def points(console, name):
+    """The screen points a "check <name> x y [x y ...]" line of the mod told."""
+    for line in checks_of(console):
+        parts = line.split()
+        if len(parts) >= 4 and parts[:2] == ["check", name]:
+            numbers = [int(v) for v in parts[2:]]
+            return list(zip(numbers[0::2], numbers[1::2]))
+    return []
+
+
+def blue(pixel):
+    """The hero's head in the blue pattern of the account's looks."""
+    r, g, b = pixel[:3]
+    return b >= 200 and r <= 60 and g <= 60
+
+
+def purple(pixel):
+    """The hero's body (thaumarch_body.png, lit)."""
+    r, g, b = pixel[:3]
+    return b > g + 80 and r > g + 20 and b > r
+
+
+def stone(pixel):
+    """The pedestal (pedestal.png, lit): light, warm."""
+    r, g, b = pixel[:3]
+    return r >= 90 and r >= b and g >= b and abs(r - g) <= 40
+
+
+def any_near(rows, x, y, test, reach):
+    return any(test(rows[y + dy][x + dx]) for dy in range(-reach, reach + 1)
+               for dx in range(-reach, reach + 1)
+               if 0 <= y + dy < len(rows) and 0 <= x + dx < len(rows[0]))
+
+
 def grey(pixel):
     r, g, b = pixel[:3]
     return abs(r - g) <= 12 and abs(g - b) <= 12 and abs(r - b) <= 12
@@ -104,6 +142,33 @@ def check(root, session):
         pixel = rows[y - 3][x - 5]
         if not test(pixel):
             problems.append("territory %d shows %s at %d, %d, not %s" % (key, pixel, x, y, wanted))
+    # The hero stands on territory 1: its blue head just above the joint,
+    # its purple body at it (the cursor's arrow points at the joint itself).
+    x, y = places[1]
+    head = [island[y - dy][x + dx] for dy in range(2, 13) for dx in range(-3, 4)]
+    if not any(blue(p) for p in head):
+        problems.append("no blue hero head above territory 1's joint at %d, %d" % (x, y))
+    body = [island[y + dy][x + dx] for dy in range(-3, 2) for dx in range(-3, 0)]
+    if not any(purple(p) for p in body):
+        problems.append("no purple hero body at territory 1's joint at %d, %d" % (x, y))
+    # The hero's 3D view: the figure and, under its feet, the pedestal.
+    hero = read_png(os.path.join(session.shots, "hero.png"))
+    figure = points(session.console, "figure")
+    pedestal = points(session.console, "pedestal")
+    if len(figure) != 2 or len(pedestal) != 1:
+        problems.append("the mod told no figure and pedestal places: %s" % checks)
+    else:
+        # The figure's body and head stand out of the sky beside them and
+        # are not the pedestal's stone.
+        for fx, fy in figure:
+            pixel, sky = hero[fy][fx][:3], hero[fy][fx + 80][:3]
+            if max(abs(a - b) for a, b in zip(pixel, sky)) < 40 or stone(pixel):
+                problems.append("the hero view shows no figure at %d, %d: %s (sky %s)" %
+                                (fx, fy, pixel, sky))
+        # The pedestal is wider than the figure standing on its middle.
+        if not any_near(hero, pedestal[0][0], pedestal[0][1], stone, 25):
+            problems.append("the hero view shows no pedestal at %d, %d: %s" %
+                            (pedestal[0][0], pedestal[0][1], hero[pedestal[0][1]][pedestal[0][0]]))
     game_log = read(os.path.join(root, "state", "logs", "gameserver.log"))
     if "FRAME 36 0600000002" not in game_log:
         problems.append("the game server saw no request for territory 2's information")
@@ -116,7 +181,7 @@ def main(client, dsoc):
     try:
         shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
         shutil.copytree(os.path.join(HERE, "islandtest"), os.path.join(root, "islandtest"))
-        for tool in ("makeArt.py", "makeIslandShapes.py"):
+        for tool in ("makeArt.py", "makeIslandShapes.py", "makeSoldier.py", "makeHeroShapes.py"):
             subprocess.run([sys.executable, os.path.join(SOURCE, "tools", tool), root], check=True)
         scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
         subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
@@ -125,7 +190,8 @@ def main(client, dsoc):
         problems = check(root, session)
         if problems:
             fail("the shots are wrong:\n" + "\n".join(problems), *session.every_log)
-        print("island client ok: territory 3 grey, 1 orange, a click on 2 selects it")
+        print("island client ok: territory 3 grey, 1 orange with the hero, a click on 2 selects "
+              "it, the hero's 3D view shows the figure on its pedestal")
     finally:
         if os.environ.get("ISLAND_TEST_KEEP"):
             print("kept " + root)

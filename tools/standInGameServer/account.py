@@ -13,7 +13,7 @@ from armyRecords import (army_hq_message, army_unit, category, customization, in
                          item, item_type, lookup, modifier, offer, stats, template, unit_type)
 from armyRecords import (disband_result, dissolve_result, equip_result, purchase_result,
                          repair_result, train_result, unequip_result)
-from wire import (Reader, account_response, f32, frame, i32, login_response, match_info,
+from wire import (Reader, account_response, customize, f32, frame, i32, login_response, match_info,
                   medal_data, patria_data, player_info, quest_entry, read_login, string, u8,
                   u16, u32, user_medal_list)
 from worldMapRecords import (BATTLE_MAP, PATRIA_MAP, battle_map, home_island_zone, patria_map,
@@ -32,6 +32,9 @@ PLAYER_INFO_REQUEST, PLAYER_INFO = 21, 22
 QUESTS = [(31, 0, "The Drowned Shrine"), (32, 1, "Whispers of the Fallen")]
 MEDAL_DATA, USER_MEDALS, USER_MEDAL_REQUEST = 44, 45, 46
 WRONG_CREDENTIALS, CREATE_PATRIA = 1, 7
+# The hero's looks (type 35, before the maps that show the hero): a male
+# hero (base 2) of the catalogue's second pattern, its first variation.
+CUSTOMIZE, HERO_PATTERN, HERO_HEAD, HERO_MALE, HERO_VARIATION = 35, 1, 0, 2, 0
 
 # --- the army ----------------------------------------------------------------------
 
@@ -246,12 +249,14 @@ class DemoAccounts:
         return self.let_in(self.races.get(self.name, COVENANT))
 
     def let_in(self, race):
-        """Accepted, then the player's records, the army and both maps."""
+        """Accepted, then the player's records, the army, the hero's looks and
+        both maps."""
         self.army = DemoArmy()
         return [frame(2, login_response(result=0)),
                 frame(20, patria_data(race=race, rating=RATING, flags=self.lobby_flags)),
                 frame(22, player_info(user_id=USER_ID, name=self.name, rating=RATING, race=race)),
-                frame(ARMY_HQ, army_hq_message([(1, army_init())]))] + \
+                frame(ARMY_HQ, army_hq_message([(1, army_init())])),
+                frame(CUSTOMIZE, customize(1, HERO_PATTERN, HERO_HEAD, HERO_MALE, HERO_VARIATION))] + \
             patria_map_frames() + battle_map_frames(self.name) + \
             [convergence_frame(self.name)] + medal_frames()
 

@@ -1,6 +1,7 @@
 #include "stormgild/unit/unitType.h"
 
 #include "console/console.h"
+#include "console/simSet.h"
 #include "stormgild/gameserver/wire/networkStream.h"
 #include "stormgild/utility/numberConversion.h"
 #include "stormgild/utility/scriptResult.h"
@@ -75,6 +76,11 @@ bool UnitType::registerType(UnitType* type)
    if (entry)
       return false;
    entry = type;
+   // An entered type without a group of its own goes to the root group, so
+   // that the simulation's end deletes it when no clearRegistry did.
+   if (!type->getGroup())
+      if (SimGroup* root = Sim::getRootGroup())
+         root->addObject(type);
    return true;
 }
 

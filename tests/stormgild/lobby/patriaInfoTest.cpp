@@ -127,7 +127,7 @@ TEST_F(PatriaInfoTest, TabsFollowTheHomeIslandAndWorldModes)
    EXPECT_EQ(static_cast<SimObject*>(info), Sim::findObject("GuiEventList"));
    EXPECT_EQ(info->getConvergenceInfo(), Sim::findObject("GUI_L_CVInfo"));
    EXPECT_EQ(info->getHeroView(), Sim::findObject("Thaumarch3dView"));
-   EXPECT_FALSE(info->getHeroView()->isVisible());
+   EXPECT_FALSE(info->getHeroView()->isShown());
    EXPECT_EQ(Point2I(230, info->getExtent().y - 260), info->getWorldTerritoryInfo()->getExtent());
    const std::string tooltip = info->getTabs()[5].button->getTooltip()->getText();
    EXPECT_EQ("<spush><color:9ed5ff>" + phrase("territory_infotab_tooltip_quests_h") + "<spop>\n" +
@@ -321,7 +321,7 @@ TEST_F(PatriaInfoTest, PlayerInformationFillsItsPageAndSelectsItsTab)
    auto hero = std::make_shared<UnitCustomizeData>();
    info->showPlayerHero(hero);
    EXPECT_EQ(hero, self->getCustomizeData());
-   EXPECT_EQ(hero, info->getHeroView()->getHero());
+   EXPECT_EQ(hero, info->getHeroView()->getAppearance());
    EXPECT_EQ(nullptr, other->getCustomizeData());
 
    // Right after the own profile, the other page shows its hint first; it
@@ -336,10 +336,10 @@ TEST_F(PatriaInfoTest, PlayerInformationFillsItsPageAndSelectsItsTab)
    EXPECT_EQ("FRAME 21 00000007", server->waitFor("FRAME 21 ", pump));
 
    info->showIgnoredState();
-   EXPECT_EQ(phrase("inspectthaumarch_unignore"), other->getTitle()->getIgnoreCaption());
-   EXPECT_EQ(phrase("inspectthaumarch_unignore"), self->getTitle()->getIgnoreCaption());
+   EXPECT_EQ(phrase("inspectthaumarch_unignore"), other->getTitle()->getIgnoreButton()->getText());
+   EXPECT_EQ(phrase("inspectthaumarch_unignore"), self->getTitle()->getIgnoreButton()->getText());
    info->showNotIgnoredState();
-   EXPECT_EQ(phrase("inspectthaumarch_ignore"), other->getTitle()->getIgnoreCaption());
+   EXPECT_EQ(phrase("inspectthaumarch_ignore"), other->getTitle()->getIgnoreButton()->getText());
 }
 
 TEST_F(PatriaInfoTest, ChallengeButtonAsksForAMatchAgainstItsTarget)
@@ -473,7 +473,7 @@ TEST_F(PatriaInfoTest, ListButtonTooltipsNameTheSelectedUserWhileActive)
       ignoreList->deleteObject();
    info->showIgnoredState();
    click(unignore);
-   EXPECT_EQ(phrase("inspectthaumarch_unignore"), info->getSelfInfo()->getTitle()->getIgnoreCaption());
+   EXPECT_EQ(phrase("inspectthaumarch_unignore"), info->getSelfInfo()->getTitle()->getIgnoreButton()->getText());
    list->deleteObject();
    unignore->deleteObject();
    removeFriend->deleteObject();

@@ -4,11 +4,8 @@
 
 namespace Thaumarchs
 {
-IMPLEMENT_CONOBJECT(ThaumarchWindow);
-IMPLEMENT_CONOBJECT(ThaumarchEquipFrame);
 IMPLEMENT_CONOBJECT(GuiAssemblyDeployedFrame);
 IMPLEMENT_CONOBJECT(GuiAssemblyMap);
-IMPLEMENT_CONOBJECT(CustomizeFrame);
 IMPLEMENT_CONOBJECT(ForwardFrame);
 IMPLEMENT_CONOBJECT(StartGameButton);
 IMPLEMENT_CONOBJECT(RetreatButton);

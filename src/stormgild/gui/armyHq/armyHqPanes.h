@@ -1,7 +1,7 @@
 // The panes the management frame lays out whose own screens come later:
-// the hero equipment pane and the hero window, the two assembly panes, the
-// customisation frame and the assembly and customisation buttons (the army
-// list, stockpile, market and squad pane have their own headers). Each is registered for scripts
+// the two assembly panes and the assembly and customisation buttons (the
+// army list, stockpile, market, squad pane, hero equipment pane, hero window
+// and customisation frame have their own headers). Each is registered for scripts
 // under its class name and offers the operations the management frame
 // calls; beyond that each is a framed box (or a text button) of the widget
 // kit that keeps what it was given.
@@ -9,49 +9,15 @@
 
 #include "stormgild/gameserver/army/legacyArmyHqInit.h"
 #include "stormgild/gui/buttons/guiDynamicButton.h"
+#include "stormgild/gui/armyHq/customizeFrame.h"
+#include "stormgild/gui/armyHq/thaumarchEquipFrame.h"
+#include "stormgild/gui/armyHq/thaumarchWindow.h"
 #include "stormgild/gui/guiResizableBox.h"
 
 #include <memory>
 
 namespace Thaumarchs
 {
-// The hero's window: a full-screen box holding the hero equipment pane.
-class ThaumarchWindow : public GuiResizableBox
-{
-public:
-   typedef GuiResizableBox Parent;
-   DECLARE_CONOBJECT(ThaumarchWindow);
-};
-
-// The hero's equipment, "GUI_L_EquipThaumarch"; with its own stage it
-// builds its own hero model (in the assembly). It keeps the hero it is
-// shown; the rest of what the army panes ask of it answers "nothing".
-class ThaumarchEquipFrame : public GuiResizableBox
-{
-public:
-   typedef GuiResizableBox Parent;
-   DECLARE_CONOBJECT(ThaumarchEquipFrame);
-
-   void setOwnStage(bool ownStage) { mOwnStage = ownStage; }
-   bool hasOwnStage() const { return mOwnStage; }
-
-   void setThaumarch(const std::shared_ptr<ArmyHq::ThaumarchInterface>& hero) { mHero = hero; }
-   const std::shared_ptr<ArmyHq::ThaumarchInterface>& getThaumarch() const { return mHero; }
-   bool isEquipped(S32 /*itemId*/) const { return false; }
-   void previewItem(const ArmyHq::ItemPtr& /*item*/) {}
-   void previewItemImages(const ArmyHq::ItemPtr& /*item*/) {}
-   void clearPreview() {}
-   void clearSlotSelection() {}
-   ArmyHq::ItemPtr getSelectedSlotItem() const { return nullptr; }
-   void requestEquip(const ArmyHq::ItemPtr& /*item*/) {}
-   void onEquipResult(S32 /*entryId*/, S32 /*returnedEntryId*/) {}
-   void onUnequipResult(S32 /*itemId*/, S32 /*entryId*/) {}
-
-private:
-   bool mOwnStage = false;
-   std::shared_ptr<ArmyHq::ThaumarchInterface> mHero;
-};
-
 // The deployed army of a single-player mission, "AssemblyDeployedFrame".
 class GuiAssemblyDeployedFrame : public GuiResizableBox
 {
@@ -76,20 +42,6 @@ class GuiAssemblyMap : public GuiResizableBox
 public:
    typedef GuiResizableBox Parent;
    DECLARE_CONOBJECT(GuiAssemblyMap);
-};
-
-// The hero's customisation (the name entry shown when the hero is new).
-class CustomizeFrame : public GuiResizableBox
-{
-public:
-   typedef GuiResizableBox Parent;
-   DECLARE_CONOBJECT(CustomizeFrame);
-
-   void showNameEntry(bool shown) { mNameEntryShown = shown; }
-   bool isNameEntryShown() const { return mNameEntryShown; }
-
-private:
-   bool mNameEntryShown = false;
 };
 
 // The box of the customisation's forward button.

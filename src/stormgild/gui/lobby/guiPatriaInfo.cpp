@@ -395,7 +395,7 @@ void GuiPatriaInfo::showPlayerDetails(const std::shared_ptr<UnitCustomizeData>& 
    if (GuiUserInformation* page = targetPage())
       page->setCustomizeData(hero);
    if (GuiThaumarch3dView* view = mThaumarch3dView)
-      view->setupFromPlayerInfo(hero);
+      view->setHero(hero);
 }
 
 void GuiPatriaInfo::showPlayerMedals(const GameServer::UserMedalList& medals)

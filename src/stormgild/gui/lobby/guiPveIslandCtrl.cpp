@@ -12,6 +12,7 @@
 #include "stormgild/gameserver/worldMap/territoryPathFinder.h"
 #include "stormgild/gui/armyHq/armyHqSupport.h"
 #include "stormgild/gui/kitDraw.h"
+#include "stormgild/gui/lobby/guiInspectThaumarch.h"
 #include "stormgild/gui/lobby/guiPatriaInfo.h"
 #include "stormgild/gui/lobby/island3D.h"
 #include "stormgild/gui/lobby/lobbyRenderWindow.h"
@@ -133,8 +134,7 @@ void GuiPveIslandCtrl::setVisible(bool visible)
    {
       // The hero view borrows the window while it is shown and sets its own
       // camera; otherwise the lobby's start view.
-      auto* heroView = dynamic_cast<GuiControl*>(Sim::findObject("Thaumarch3dView"));
-      if (!heroView || !heroView->isVisible())
+      if (!GuiThaumarch3dView::isHeroShown())
          mRenderWindow->resetCamera();
       addObject(mRenderWindow);
    }
@@ -266,8 +266,7 @@ void GuiPveIslandCtrl::createObjects()
 
 void GuiPveIslandCtrl::aimCamera()
 {
-   auto* heroView = dynamic_cast<GuiControl*>(Sim::findObject("Thaumarch3dView"));
-   if (!mRenderWindow || !heroView || heroView->isVisible())
+   if (!mRenderWindow || GuiThaumarch3dView::isHeroShown())
       return;
    mRenderWindow->mPanLimit = HeroPanLimit;
    mRenderWindow->mPivot = mWalker ? mWalker->getPosition() : Point3F(0.0f, 0.0f, 0.0f);

@@ -160,7 +160,7 @@ void GuiUserInformation::setVisible(bool visible)
    SimObjectPtr<GuiUserInformation> self = this;
    Parent::setVisible(visible);
    if (GuiInspectThaumarchTitle* title = self ? mTitle.getObject() : nullptr)
-      title->syncWithHeroView();
+      title->syncViewCheckBox();
 }
 
 void GuiUserInformation::onRender(Point2I offset, const RectI& updateRect)
@@ -245,7 +245,7 @@ void GuiUserInformation::showPlayer(bool isSelf, const std::shared_ptr<Chat::Use
    mPlayerName = view.info->namePrefix + view.info->name;
    mShownPlayer = view;
    if (GuiInspectThaumarchTitle* title = mTitle)
-      title->setPlayer(isSelf, view.info, chatUser);
+      title->setUser(isSelf, view.info, chatUser);
 }
 
 void GuiUserInformation::setMedals(const std::vector<std::shared_ptr<GameServer::UserMedal>>& medals)
@@ -264,7 +264,7 @@ void GuiUserInformation::showSelectPlayerHint()
    if (!mPlayerName.empty())
    {
       if (auto* view = GameServer::findScreen<GuiThaumarch3dView>("Thaumarch3dView"))
-         view->setupFromPlayerInfo(mCustomizeData);
+         view->setHero(mCustomizeData);
       return;
    }
    if (GuiRequestUnrankedButton* button = mUnrankedButton)

@@ -289,7 +289,9 @@ void LobbyRenderWindow::onRender(Point2I offset, const RectI& updateRect)
 
 bool LobbyRenderWindow::pick(const Point2I& point, RayInfo* info) const
 {
-   const Point3F start = mCamera ? mCamera->getTransform().getPosition() : getOrbitPosition();
+   // From where the view was drawn: the camera object ticks toward the
+   // object it follows and leaves that place between two frames.
+   const Point3F start = getOrbitPosition();
    Point3F world;
    if (!screenToWorld(Point3F(F32(point.x), F32(point.y), -1.0f), world))
       return false;

@@ -1,0 +1,49 @@
+#include "stormgild/gui/armyHq/thaumarchWindow.h"
+
+#include "stormgild/gui/kitChildren.h"
+#include "stormgild/gui/kitDraw.h"
+
+namespace Thaumarchs
+{
+IMPLEMENT_CONOBJECT(ThaumarchWindow);
+
+bool ThaumarchWindow::onAdd()
+{
+   if (!Parent::onAdd())
+      return false;
+   SimObjectPtr<ThaumarchWindow> self = this;
+   const Point2I screen = currentScreenSize();
+   resize(Point2I(0, 0), screen);
+   auto* preview = new CustomizeWindow;
+   preview->resize(Point2I(0, 0), screen);
+   preview->mTarget.set(0.0f, 0.0f, 0.0f);
+   mHeroPreview = adoptChild(this, preview);
+   // First child: drawn behind everything added later.
+   if (CustomizeWindow* added = self ? mHeroPreview.getObject() : nullptr)
+      if (GuiControl* front = getChild(0); front && front != added)
+         reorderChild(added, front);
+   return self != nullptr;
+}
+
+bool ThaumarchWindow::onWake()
+{
+   if (!GuiControl::onWake())
+      return false;
+   coverScreen();
+   return true;
+}
+
+void ThaumarchWindow::coverScreen()
+{
+   const Point2I screen = currentScreenSize();
+   resize(Point2I(0, 0), screen);
+   if (CustomizeWindow* preview = mHeroPreview)
+      preview->resize(Point2I(0, 0), screen);
+}
+
+void ThaumarchWindow::onRemove()
+{
+   deleteParts(mHeroPreview);
+   Parent::onRemove();
+}
+} // namespace Thaumarchs

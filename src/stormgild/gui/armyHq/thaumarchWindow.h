@@ -1,0 +1,30 @@
+// ThaumarchWindow: the bordered box of the army screens that always covers
+// the whole screen, with the hero preview (CustomizeWindow) as its first
+// child, drawn behind the hero equipment panes laid over it. Each wake
+// follows a changed screen resolution. Main thread only.
+#pragma once
+
+#include "stormgild/gui/armyHq/customizeWindow.h"
+#include "stormgild/gui/guiResizableBox.h"
+
+namespace Thaumarchs
+{
+class ThaumarchWindow : public GuiResizableBox
+{
+public:
+   typedef GuiResizableBox Parent;
+   DECLARE_CONOBJECT(ThaumarchWindow);
+
+   bool onAdd() override;
+   void onRemove() override;
+   bool onWake() override;
+
+   CustomizeWindow* getHeroPreview() const { return mHeroPreview; }
+
+private:
+   // Window and preview at 0, 0 with the screen's extent.
+   void coverScreen();
+
+   SimObjectPtr<CustomizeWindow> mHeroPreview;
+};
+} // namespace Thaumarchs
