@@ -406,7 +406,7 @@ void GuiInspectThaumarchTitle::privateMessage()
    SimObjectPtr<GuiLobbyChatEntry> held = entry;
    entry->setFirstResponder();
    if (held)
-      held->startPrivateMessage(getFullName());
+      held->startTell(getFullName());
 }
 
 void GuiInspectThaumarchTitle::toggleIgnore()
