@@ -99,14 +99,6 @@ void Squad::setVelocity(const Point3F& velocity)
       unit->setVelocity(velocity);
 }
 
-void Squad::simulateTick(const MoveRecord* move)
-{
-   Parent::simulateTick(move);
-   updateCommander();
-   if (!isGhost())
-      calcCenter();
-}
-
 UnitRing* Squad::getAttackRangeRing() const
 {
    return mAttackRangeRing;
@@ -277,9 +269,10 @@ void Squad::enableMovement(bool on)
 void Squad::setInvulnerable(bool on)
 {
    bool off = !mInvulnerable;
+   const bool first = on && mInvulnerabilityCounter == 0;
    countEnable(!on, mInvulnerabilityCounter, off);
    mInvulnerable = !off;
-   if (on && mInvulnerable)
+   if (first)
       Con::printf("Enabled invilnerability");
    markHost(EnableMask);
 }

@@ -25,6 +25,7 @@
 #include "stormgild/unit/unitResources.h"
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@ namespace Thaumarchs
 {
 namespace GameServer
 {
+class Ability;
 class Match;
+class Modifier;
 }
 class Unit;
 class UnitRing;
@@ -208,8 +211,9 @@ public:
    void addArmourPiercing(S32 kind, F32 amount);
    bool hasMorale() const { return mMoraleEnabled; }
    void setMoraleEnabled(bool on) { mMoraleEnabled = on; }
-   // The morale state follows the loss (rout and recovery come with the tick).
-   virtual void updateMoraleState() {}
+   // The morale state follows the loss: broken at the maximum, recovered
+   // at the match's recovery share below it (squadTick.cpp).
+   virtual void updateMoraleState();
    // The modifiers applied to the squad.
    S32 getBuffCount() const { return S32(mStats.getModifierList().size()); }
    void resetCombatTimer() { mTimeSinceCombat = 0.0f; }
@@ -259,6 +263,22 @@ public:
 
    // The match of the battle (the game-server link's), or null.
    static GameServer::Match* currentMatch();
+
+   // --- modifiers and morale (squadStats.cpp, squadTick.cpp, squadModifierVisuals.cpp) ----------
+   // Mob squads and mob units carry this type bit.
+   static constexpr U32 MobObjectType = 0x2000000;
+   bool isMob() const { return (getType() & MobObjectType) != 0; }
+   // Marks update bits on the host (a client's copy marks nothing).
+   void markUpdate(U32 bits) { markHost(bits); }
+   // Adds to the morale loss when the squad has morale, then re-tests the
+   // morale state.
+   void addMoraleLoss(F32 amount);
+   bool isMoraleBroken() const { return mMoraleBroken; }
+   // What a modifier shows on the units while it lasts, and the target
+   // image of an area or aura ability that gave one.
+   void applyModifierVisuals(const std::shared_ptr<GameServer::Modifier>& modifier);
+   void removeModifierVisuals(const std::shared_ptr<GameServer::Modifier>& modifier);
+   void mountTargetImage(GameServer::Ability* ability);
 
 private:
    void markHost(U32 bits);
@@ -338,5 +358,8 @@ private:
    bool mHoldPosition = false;
    SimObjectPtr<UnitRing> mAttackRangeRing;
    Point3F mLastDestination{0.0f, 0.0f, 0.0f};
+
+   // --- modifiers, morale and the tick ---
+   bool mMoraleBroken = false;
 };
 } // namespace Thaumarchs
