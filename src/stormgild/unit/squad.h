@@ -124,8 +124,9 @@ public:
 
    // --- orders and targets ------------------------------------------------------------------------
    virtual void attackSquad(Squad* target);
-   // Automatic target choice: the squad tick's, which answers nothing here.
-   virtual void scanForTargets() {}
+   // Automatic target choice: the nearest enemy squad in scan range, else
+   // the nearest bonus objective (squadTick.cpp).
+   virtual void scanForTargets();
    virtual bool swapTeam(S32 team, bool remember);
    virtual void mindControl(S32 team);
    virtual void mindControlExpired();
@@ -228,7 +229,8 @@ public:
    bool isCapturing() const { return mCapturing; }
    void setCapturing(bool on) { mCapturing = on; }
    bool isCharging() const { return mCharging; }
-   void disableCharging() { mCharging = false; }
+   // Ends a charge: attack and abilities back, the charge modifier off.
+   void disableCharging();
    void setCharging(bool on) { mCharging = on; }
    bool isControllable() const { return mControllable; }
    bool isRemoved() const { return mRemoved; }
@@ -274,6 +276,33 @@ public:
    // morale state.
    void addMoraleLoss(F32 amount);
    bool isMoraleBroken() const { return mMoraleBroken; }
+   void regenerateHealth(F32 rate);
+   void regenerateMorale();
+   // The squad of the nearest living enemy unit strictly within max
+   // distance of the commander, or null.
+   Squad* findEnemySquadInRange(F32 maxDistance) const;
+   // The nearest active bonus objective of another team within max distance.
+   SimObject* findClosestBonusObjective(F32 maxDistance) const;
+   // Drops the location target (releasing a capture in progress).
+   void stopCapture();
+   SimObject* getLocationTarget() const { return mLocationTarget; }
+   void setLocationTarget(SimObject* location) { mLocationTarget = location; }
+   SimObject* getBonusObjectiveTarget() const { return mBonusObjective; }
+   void setBonusObjectiveTarget(SimObject* objective);
+   const Point3F& getReturnPoint() const { return mReturnPoint; }
+   S32 getAggroCounter() const { return mAggroCounter; }
+   void setAggroDelay(bool on) { mAggroDelay = on; }
+   void setChargeAbility(GameServer::Ability* ability);
+   GameServer::Ability* getChargeAbility() const;
+   // The ability code's part of the tick: a pending cast (true while one
+   // is pending: the target step is skipped) and the automatic abilities
+   // offered every 9th tick without a pending cast.
+   bool hasPendingCast() const;
+   bool tickPendingCast();
+   void offerAutomaticAbilities();
+   S32 getAutocastCounter() const { return mAutocastCounter; }
+   // Whether the path marker shows (a selected squad with SHIFT held).
+   bool isWaypointMarkerVisible() const { return mWaypointMarkerVisible; }
    // What a modifier shows on the units while it lasts, and the target
    // image of an area or aura ability that gave one.
    void applyModifierVisuals(const std::shared_ptr<GameServer::Modifier>& modifier);
@@ -361,5 +390,22 @@ private:
 
    // --- modifiers, morale and the tick ---
    bool mMoraleBroken = false;
+   SimObjectPtr<SimObject> mLocationTarget;
+   SimObjectPtr<SimObject> mBonusObjective;
+   SimObjectPtr<SimObject> mChargeAbility;
+   S32 mStepSoundCountdown = 0;
+   bool mWaypointMarkerVisible = false;
+   U32 mStepSoundHandle = 0;
+   // The tick's steps.
+   void tickClient();
+   void tickCombatTimer();
+   void tickRegeneration(bool anyAttacking);
+   void tickWaypoints();
+   void tickOrderQueue();
+   void tickTargets();
+   void tickAutocast();
+   void tickBonusObjective();
+   void tickTargetSquad();
+   void tickCommanderOnly();
 };
 } // namespace Thaumarchs

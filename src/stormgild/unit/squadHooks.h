@@ -90,6 +90,14 @@ public:
       return false;
    }
 
+   // --- strategic locations ---
+   // The location releases a capture by squad.
+   virtual void stopCapture(SimObject* location, Squad& squad)
+   {
+      (void)location;
+      (void)squad;
+   }
+
    // The installed hooks (the defaults when none is).
    static SquadHooks& get();
    // Installs hooks (null: the defaults again); the caller keeps them.

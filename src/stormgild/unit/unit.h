@@ -250,6 +250,9 @@ public:
    // --- squad, look, stats ------------------------------------------------------------------------
    Squad* getSquad() const;
    void setSquad(Squad* squad);
+   // The unit's place in its squad's unit set (the squad's tick keeps it).
+   S32 getSquadIndex() const { return mSquadIndex; }
+   void setSquadIndex(S32 index) { mSquadIndex = index; }
    UnitData* getUnitData() const { return mUnitData; }
    S32 getUnitId() const { return mUnitId; }
    void ensureSelectionRing();
