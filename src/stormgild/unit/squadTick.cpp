@@ -351,10 +351,9 @@ void Squad::tickTargetSquad()
       return;
    }
 
-   if (!hasUnitInState(UnitStateAttack))
+   // The chase re-paths every 32 ticks while no unit fights.
+   if (!hasUnitInState(UnitStateAttack) && ++mRepathCounter >= RepathTicks)
    {
-      if (++mRepathCounter < RepathTicks)
-         return;
       mRepathCounter = 0;
       Point3F destination = target->getCenter();
       if (!zeroVector(mReturnPoint))
