@@ -6,6 +6,7 @@
 #include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/unit/battleRoster.h"
 #include "stormgild/unit/damageReduction.h"
+#include "stormgild/unit/modifierAura.h"
 #include "stormgild/unit/squad.h"
 #include "stormgild/unit/squadHooks.h"
 #include "stormgild/unit/squadStats.h"
@@ -229,6 +230,8 @@ bool ModifierContainer::findAuraSource() const
       auto* unit = dynamic_cast<Unit*>(object.getObject());
       Squad* squad = unit ? unit->getSquad() : nullptr;
       if (squad && !unit->isDead() && squad->getStats().emitsAuraOf(modifier))
+         return true;
+      if (!unit && ModifierAura::buildingApplies(object.getObject(), mModifier))
          return true;
    }
    return false;

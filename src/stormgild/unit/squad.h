@@ -8,7 +8,11 @@
 // Files: squad.cpp (fields, membership, commander, enable counters, team
 // changes, closest squads, the death notice, the script methods of the
 // squad itself), squadOrders.cpp (formation, move orders, waypoints, the
-// order queue and their script methods).
+// order queue and their script methods), squadTick.cpp (the tick: targets,
+// scans, regeneration, morale, charge), squadStats.cpp (modifiers),
+// squadAbilityStandIns.cpp (what the tick and the modifiers ask of the
+// abilities), squadHooks.h (what they ask of the mob AI, the battle view
+// and the objectives).
 //
 // Ghost update after GameBase's part (bits, in order):
 //   1 [4 unit count, per unit 12 ghost index]    mask 0x1000 (units; sent
@@ -301,6 +305,9 @@ public:
    bool tickPendingCast();
    void offerAutomaticAbilities();
    S32 getAutocastCounter() const { return mAutocastCounter; }
+   // The data id of the record that spawned a mob squad, -1 without one.
+   S32 getSpawnDataId() const { return mSpawnDataId; }
+   void setSpawnDataId(S32 id) { mSpawnDataId = id; }
    // Whether the path marker shows (a selected squad with SHIFT held).
    bool isWaypointMarkerVisible() const { return mWaypointMarkerVisible; }
    // What a modifier shows on the units while it lasts, and the target
@@ -395,6 +402,7 @@ private:
    SimObjectPtr<SimObject> mChargeAbility;
    S32 mStepSoundCountdown = 0;
    bool mWaypointMarkerVisible = false;
+   S32 mSpawnDataId = -1;
    U32 mStepSoundHandle = 0;
    // The tick's steps.
    void tickClient();

@@ -32,14 +32,7 @@ class ModifierTest : public SoldierWorld
 protected:
    void SetUp() override
    {
-      match = keep(new Match);
-      ASSERT_TRUE(match->registerObject());
-      auto* settings = keep(new MatchSettings);
-      ASSERT_TRUE(settings->registerObject());
-      const F32 tuning[] = {0.2f, 40.0f, 1.0f, 0.05f, 0.8f};
-      std::copy(std::begin(tuning), std::end(tuning), settings->mTuning);
-      match->mSettings = settings;
-      ServerCoupling::getInstance()->setMatch(match);
+      match = startBattleMatch(0.2f);
       eval("function Unit::onDeath(%this) { }");
    }
    void TearDown() override
