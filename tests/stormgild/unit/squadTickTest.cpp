@@ -8,6 +8,10 @@
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/match/matchSettings.h"
+#include "stormgild/unit/squadHooks.h"
+#include "stormgild/unit/unitRing.h"
+#include "platform/event.h"
+#include "platformSDL/sdlInternal.h"
 
 #include <algorithm>
 
@@ -20,6 +24,25 @@ using M = Thaumarchs::GameServer::Modifier;
 
 namespace
 {
+// The battle view and the objectives as a test sets them.
+class ProbeHooks : public SquadHooks
+{
+public:
+   bool isBattleViewShown() override { return shown; }
+   bool isSelected(const Squad& squad) override { return &squad == selected; }
+   bool joinProtection(SimObject* objective, S32 team, Squad& squad) override
+   {
+      if (objective != protectedPlace || team != 1)
+         return false;
+      protectors.push_back(&squad);
+      return true;
+   }
+   bool shown = true;
+   const Squad* selected = nullptr;
+   SimObject* protectedPlace = nullptr;
+   std::vector<Squad*> protectors;
+};
+
 class SquadTickTest : public SoldierWorld
 {
 protected:
@@ -29,6 +52,8 @@ protected:
    }
    void TearDown() override
    {
+      gSDLPlatform.modifierKeys = 0;
+      SquadHooks::install(nullptr);
       SoldierWorld::TearDown();
       ServerCoupling::destroyInstance();
    }
@@ -197,5 +222,106 @@ TEST_F(SquadTickTest, ADeadCommanderGivesWayToTheFirstUnitEvenADeadOne)
    EXPECT_EQ(units[0], squad->getCommander());
    for (size_t i = 0; i < units.size(); ++i)
       EXPECT_EQ(S32(i), units[i]->getSquadIndex());
+}
+
+TEST_F(SquadTickTest, AClientShowsTheAuraRingWithAltAndThePathWithShiftOfASelectedSquad)
+{
+   ProbeHooks hooks;
+   SquadHooks::install(&hooks);
+   Squad* squad = makeSquad(true);
+   SoldierProbe* commander = makeSoldier(Point3F(2, 0, 0), squad, true);
+   makeSoldier(Point3F(4, 0, 0), squad, true);
+   squad->addUnit(commander);
+   ModifierRecord banner;
+   banner.auraId = 5;
+   banner.auraRadius = 12.0f;
+   squad->getStats().addPassiveEntry(banner.read());
+   UnitRing* ring = squad->getAttackRangeRing();
+   ASSERT_TRUE(ring);
+   commander->mState = UnitStateMove;
+   struct Case
+   {
+      bool selected;
+      U8 keys;
+      bool ring, marker;
+   };
+   const Case cases[] = {
+      {true, SI_LALT, true, false}, {true, SI_RSHIFT, false, true}, {true, SI_LALT | SI_LSHIFT, true, true},
+      {false, SI_LALT | SI_LSHIFT, false, false}, {true, 0, false, false},
+   };
+   for (const Case& c : cases)
+   {
+      hooks.selected = c.selected ? squad : nullptr;
+      gSDLPlatform.modifierKeys = c.keys;
+      squad->simulateTick(nullptr);
+      EXPECT_EQ(c.ring, ring->isVisible()) << int(c.keys) << c.selected;
+      EXPECT_EQ(c.marker, squad->isWaypointMarkerVisible()) << int(c.keys) << c.selected;
+      if (c.ring)
+      {
+         EXPECT_FLOAT_EQ(12.0f, ring->getRadius());
+         EXPECT_EQ(Point3F(3, 0, 0), ring->getPosition());
+      }
+   }
+}
+
+TEST_F(SquadTickTest, AClientTakesAnEmptySquadOutOfTheBattleViewOnce)
+{
+   eval("$removed = \"\"; function GroupManager::removeSquad(%id) { $removed = $removed @ %id @ \" \"; }");
+   Squad* squad = makeSquad(true);
+   SoldierProbe* unit = makeSoldier(Point3F(0, 0, 0), squad, true);
+   squad->addUnit(unit);
+   squad->simulateTick(nullptr);
+   unit->deleteObject();
+   squad->simulateTick(nullptr);
+   squad->simulateTick(nullptr);
+   EXPECT_EQ(std::to_string(squad->getId()) + " ", eval("return $removed;"));
+   EXPECT_TRUE(squad->isRemoved());
+   EXPECT_EQ(nullptr, squad->getAttackRangeRing());
+   EXPECT_EQ(nullptr, squad->getCommander());
+}
+
+TEST_F(SquadTickTest, ASquadHoldingPositionStopsInsteadOfChasing)
+{
+   Squad* squad = squadOf(2, 1, Point3F(0, 0, 0));
+   Squad* enemy = squadOf(2, 2, Point3F(15, 0, 0));
+   squad->setTarget(enemy);
+   squad->setReturnPoint(Point3F(1, 1, 0));
+   squad->setHoldPosition(true);
+   S32 stopped = ticksUntil(squad, 40, [&] { return squad->getTargetSquad() == nullptr; });
+   EXPECT_EQ(32, stopped);
+   for (Unit* unit : squad->getUnits())
+      EXPECT_EQ(UnitStateIdle, unit->getState());
+   EXPECT_FALSE(squad->isAttackMove());
+   // Without hold position the chase re-paths to the enemy every 32 ticks.
+   squad->setHoldPosition(false);
+   squad->setTarget(enemy);
+   EXPECT_EQ(32, ticksUntil(squad, 40, [&] { return squad->isAttackMove(); }));
+   EXPECT_EQ(enemy, squad->getTargetSquad());
+}
+
+TEST_F(SquadTickTest, AProtectionLocationIsJoinedFromStrictlyWithinFourteen)
+{
+   ProbeHooks hooks;
+   SquadHooks::install(&hooks);
+   for (F32 distance : {13.9f, 14.0f})
+   {
+      hooks.protectors.clear();
+      Squad* squad = squadOf(3, 1, Point3F(0, 0, 0)); // the middle unit stands at x = 1
+      SoldierProbe* place = makeSoldier(Point3F(1.0f + distance, 0, 0), makeSquad());
+      hooks.protectedPlace = place;
+      squad->setBonusObjectiveTarget(place);
+      squad->simulateTick(nullptr);
+      const bool joined = distance < 14.0f;
+      EXPECT_EQ(joined ? 1u : 0u, hooks.protectors.size()) << distance;
+      EXPECT_EQ(joined ? nullptr : place, squad->getBonusObjectiveTarget()) << distance;
+      // A dead objective is dropped.
+      place->setHitPoints(100.0f);
+      place->kill();
+      ASSERT_TRUE(place->isDead());
+      ConsoleCapture capture;
+      squad->simulateTick(nullptr);
+      EXPECT_EQ(nullptr, squad->getBonusObjectiveTarget());
+      EXPECT_EQ(!joined, logged(capture, "Bo Target is Null")) << distance;
+   }
 }
 } // namespace
