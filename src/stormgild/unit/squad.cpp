@@ -708,10 +708,10 @@ ConsoleMethod(Squad, getTarget, S32, 2, 2, "")
    return idOf(object->getTargetSquad(), -1);
 }
 
-// Strategic locations come with the objectives: none yet.
 ConsoleMethod(Squad, getSLTarget, S32, 2, 2, "")
 {
-   return 0;
+   SimObject* location = object->getLocationTarget();
+   return location ? S32(location->getId()) : 0;
 }
 
 ConsoleMethod(Squad, findClosestFriendlySquad, S32, 2, 2, "")

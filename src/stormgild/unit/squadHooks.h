@@ -90,7 +90,28 @@ public:
       return false;
    }
 
+   // The bonus objective of an id, or null.
+   virtual SimObject* findBonusObjective(S32 id)
+   {
+      (void)id;
+      return nullptr;
+   }
+
    // --- strategic locations ---
+   // The strategic location a script argument names, or null.
+   virtual SimObject* findStrategicLocation(const char* name)
+   {
+      (void)name;
+      return nullptr;
+   }
+   // Whether the location's current capturer has the controlling connection
+   // of squad's commander.
+   virtual bool isCapturedBySameTeam(SimObject* location, Squad& squad)
+   {
+      (void)location;
+      (void)squad;
+      return false;
+   }
    // The location releases a capture by squad.
    virtual void stopCapture(SimObject* location, Squad& squad)
    {

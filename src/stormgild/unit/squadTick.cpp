@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace Thaumarchs
 {
@@ -624,5 +625,40 @@ void Squad::updateMoraleState()
          markHost(ModifiersMask);
       }
    }
+}
+
+// --- script ---------------------------------------------------------------------------------------------------
+
+ConsoleMethod(Squad, setSLTarget, void, 3, 3, "")
+{
+   SquadHooks& hooks = SquadHooks::get();
+   auto* location = dynamic_cast<SceneObject*>(hooks.findStrategicLocation(argv[2]));
+   if (!location || location == object->getLocationTarget() || object->getUnits().empty())
+      return;
+   if (hooks.isCapturedBySameTeam(location, *object))
+   {
+      Con::errorf("Object is already being captured by this team");
+      return;
+   }
+   SimObjectPtr<SceneObject> held(location);
+   object->moveTo(location->getPosition(), false, true);
+   if (held)
+      object->setLocationTarget(held);
+}
+
+ConsoleMethod(Squad, stopCapture, void, 2, 2, "")
+{
+   object->stopCapture();
+}
+
+ConsoleMethod(Squad, setBOTarget, void, 3, 3, "")
+{
+   auto* objective = dynamic_cast<SceneObject*>(SquadHooks::get().findBonusObjective(std::atoi(argv[2])));
+   if (!objective)
+      return;
+   SimObjectPtr<SceneObject> held(objective);
+   object->moveTo(objective->getPosition(), false, true);
+   if (held)
+      object->setBonusObjectiveTarget(held);
 }
 } // namespace Thaumarchs

@@ -37,10 +37,22 @@ public:
       protectors.push_back(&squad);
       return true;
    }
+   SimObject* findStrategicLocation(const char* name) override
+   {
+      return std::string(name) == "Mill" ? location : nullptr;
+   }
+   bool isCapturedBySameTeam(SimObject*, Squad&) override { return capturedByUs; }
+   void stopCapture(SimObject* place, Squad& squad) override { released.emplace_back(place, &squad); }
+   SimObject* findBonusObjective(S32 id) override { return id == 9 ? objective : nullptr; }
+
    bool shown = true;
    const Squad* selected = nullptr;
    SimObject* protectedPlace = nullptr;
    std::vector<Squad*> protectors;
+   SimObject* location = nullptr;
+   SimObject* objective = nullptr;
+   bool capturedByUs = false;
+   std::vector<std::pair<SimObject*, Squad*>> released;
 };
 
 class SquadTickTest : public SoldierWorld
@@ -323,5 +335,44 @@ TEST_F(SquadTickTest, AProtectionLocationIsJoinedFromStrictlyWithinFourteen)
       EXPECT_EQ(nullptr, squad->getBonusObjectiveTarget());
       EXPECT_EQ(!joined, logged(capture, "Bo Target is Null")) << distance;
    }
+}
+
+TEST_F(SquadTickTest, CaptureAndBonusObjectiveOrdersByScript)
+{
+   ProbeHooks hooks;
+   SquadHooks::install(&hooks);
+   Squad* squad = squadOf(2, 1, Point3F(0, 0, 0));
+   SoldierProbe* mill = makeSoldier(Point3F(20, 0, 0), makeSquad());
+   SoldierProbe* shrine = makeSoldier(Point3F(0, 20, 0), makeSquad());
+   hooks.location = mill;
+   hooks.objective = shrine;
+   const std::string id = std::to_string(squad->getId());
+   EXPECT_EQ("0", eval("return " + id + ".getSLTarget();"));
+   hooks.capturedByUs = true;
+   ConsoleCapture capture;
+   eval(id + ".setSLTarget(Mill);");
+   EXPECT_TRUE(logged(capture, "Object is already being captured by this team"));
+   EXPECT_EQ(nullptr, squad->getLocationTarget());
+   hooks.capturedByUs = false;
+   eval(id + ".setSLTarget(Nowhere);");
+   EXPECT_EQ(nullptr, squad->getLocationTarget());
+   eval(id + ".setSLTarget(Mill);");
+   EXPECT_EQ(std::to_string(mill->getId()), eval("return " + id + ".getSLTarget();"));
+   EXPECT_FALSE(squad->isAttackMove());
+   // Only a capture in progress is released at the location.
+   eval(id + ".stopCapture();");
+   EXPECT_TRUE(hooks.released.empty());
+   EXPECT_EQ(nullptr, squad->getLocationTarget());
+   eval(id + ".setSLTarget(Mill);");
+   squad->setCapturing(true);
+   eval(id + ".stopCapture();");
+   ASSERT_EQ(1u, hooks.released.size());
+   EXPECT_EQ(mill, hooks.released[0].first);
+   EXPECT_FALSE(squad->isCapturing());
+
+   eval(id + ".setBOTarget(8);");
+   EXPECT_EQ(nullptr, squad->getBonusObjectiveTarget());
+   eval(id + ".setBOTarget(9);");
+   EXPECT_EQ(shrine, squad->getBonusObjectiveTarget());
 }
 } // namespace
