@@ -340,6 +340,12 @@ protected:
    Point3F mDestination{0.0f, 0.0f, 0.0f};
    SimObjectPtr<SimObject> mSquad;
    Point3F mPosition{0.0f, 0.0f, 0.0f};
+   // The last ground query (the object's position) and the height the
+   // position cache kept after it: the ground under a spot does not change,
+   // so a unit standing still asks once.
+   Point3F mGroundQueryAt{0.0f, 0.0f, 0.0f};
+   F32 mGroundKeptZ = 0.0f;
+   bool mGroundKnown = false;
    Point3F mLastPosition{0.0f, 0.0f, 0.0f};
    F32 mTargetYaw = 0.0f;
    Point3F mLastTargetPosition{0.0f, 0.0f, 0.0f};
