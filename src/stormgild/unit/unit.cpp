@@ -393,10 +393,19 @@ void Unit::updateRings()
 
 void Unit::snapToGround()
 {
-   const F32 ground = getObjectGroundHeight(this);
-   if (std::fabs(ground - mPosition.z) <= kSnapTolerance)
+   const Point3F at = getPosition();
+   if (mGroundKnown && at == mGroundQueryAt && mPosition.z == mGroundKeptZ)
       return;
+   const F32 ground = getObjectGroundHeight(this);
+   mGroundKnown = true;
+   mGroundQueryAt = at;
+   if (std::fabs(ground - mPosition.z) <= kSnapTolerance)
+   {
+      mGroundKeptZ = mPosition.z;
+      return;
+   }
    mPosition.z = ground;
+   mGroundKeptZ = ground;
    if (!isGhost())
       markDirty(MoveMask);
 }

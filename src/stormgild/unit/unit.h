@@ -250,6 +250,9 @@ public:
    // --- squad, look, stats ------------------------------------------------------------------------
    Squad* getSquad() const;
    void setSquad(Squad* squad);
+   // The unit's place in its squad's unit set (the squad's tick keeps it).
+   S32 getSquadIndex() const { return mSquadIndex; }
+   void setSquadIndex(S32 index) { mSquadIndex = index; }
    UnitData* getUnitData() const { return mUnitData; }
    S32 getUnitId() const { return mUnitId; }
    void ensureSelectionRing();
@@ -337,6 +340,12 @@ protected:
    Point3F mDestination{0.0f, 0.0f, 0.0f};
    SimObjectPtr<SimObject> mSquad;
    Point3F mPosition{0.0f, 0.0f, 0.0f};
+   // The last ground query (the object's position) and the height the
+   // position cache kept after it: the ground under a spot does not change,
+   // so a unit standing still asks once.
+   Point3F mGroundQueryAt{0.0f, 0.0f, 0.0f};
+   F32 mGroundKeptZ = 0.0f;
+   bool mGroundKnown = false;
    Point3F mLastPosition{0.0f, 0.0f, 0.0f};
    F32 mTargetYaw = 0.0f;
    Point3F mLastTargetPosition{0.0f, 0.0f, 0.0f};

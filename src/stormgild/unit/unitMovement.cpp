@@ -43,7 +43,7 @@ bool collides(SceneObject* object)
    return strToBool(object->getDataField(StringTable::insert("collision"), nullptr));
 }
 
-bool samePoint(const Point3F& a, const Point3F& b)
+bool sameSpot(const Point3F& a, const Point3F& b)
 {
    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
@@ -112,7 +112,7 @@ void Unit::stepMovement()
 void Unit::onDestinationReached()
 {
    mDirectToGoal = false;
-   if (samePoint(mDestination, mGoal))
+   if (sameSpot(mDestination, mGoal))
       return stopMoving();
    const Point3F separation = computeSeparation();
    if (isZero(separation))
