@@ -355,6 +355,11 @@ void Input::deactivate()
    Con::printf("DirectInput deactivated.");
 }
 
+U8 Input::getHeldModifiers()
+{
+   return gSDLPlatform.modifierKeys;
+}
+
 bool Input::isActive()
 {
    return gActive;

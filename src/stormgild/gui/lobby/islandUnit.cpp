@@ -170,7 +170,16 @@ void IslandUnit::createDisplayUnit()
    SimObjectPtr<UnitType> held = registerOrDelete(type);
    if (!held)
       return;
-   UnitType::registerType(held);
+   if (!UnitType::registerType(held))
+   {
+      // A figure made earlier registered the type: that one serves, and the
+      // new one goes (it would stay registered with nobody holding it).
+      const S32 unitId = held->getUnitId();
+      held->deleteObject();
+      held = UnitType::findById(unitId);
+      if (!held)
+         return;
+   }
    Con::executefObject(held, 1, "createUnitDataBlock");
    if (!held)
       return;

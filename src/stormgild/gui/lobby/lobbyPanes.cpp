@@ -12,8 +12,6 @@ IMPLEMENT_CONOBJECT(GuiLobbyChat);
 IMPLEMENT_CONOBJECT(GuiLobbyChatEntry);
 IMPLEMENT_CONOBJECT(GuiUserList);
 IMPLEMENT_CONOBJECT(GuiOnlineWindow);
-IMPLEMENT_CONOBJECT(GuiIslandMapBase);
-IMPLEMENT_CONOBJECT(GuiIslandCtrl);
 IMPLEMENT_CONOBJECT(GuiCombatHelpButton);
 
 namespace
@@ -21,8 +19,6 @@ namespace
 // The chat line: a dark blue field while it has the keyboard, lighting up
 // under the mouse.
 const ColorI kChatEntryHighlight(24, 48, 72, 170);
-// The sea the island maps show until their scenes come.
-const ColorI kSea(16, 40, 64, 255);
 
 // The map registered under name, or a new one of the screen's size.
 template <class Map> Map* islandMap(const char* name, const char* profile)
@@ -42,13 +38,6 @@ void GuiLobbyChatEntry::startPrivateMessage(const std::string& name)
    const std::string line = "/tell " + name + " ";
    setText(line.c_str());
    setCursorPos(S32(line.size()));
-}
-
-void GuiIslandMapBase::onRender(Point2I offset, const RectI& updateRect)
-{
-   if (GFXDevice* device = GFXDevice::getActive())
-      device->fillRectI(RectI(offset, getExtent()), kSea);
-   drawChildren(offset, updateRect);
 }
 
 GuiIslandCtrl* GuiIslandCtrl::getInstance()
