@@ -167,10 +167,10 @@ def patria_map_frames():
 def battle_map_frames(name):
     """A two by two world of one zone, the island of six territories, and
     the zone entered: territory 2 claimed by a blue convergence, 3 contested
-    by another player."""
+    by another player with 330 of 600 seconds left."""
     world = world_island_zone(PVP_ZONE, "Ashen Vale")
     return [battle_map(5, u16(2), u16(2), u16(1), world),
-            battle_map(6, world_island_entry(PVP_ZONE, USER_ID, name))]
+            battle_map(6, world_island_entry(PVP_ZONE, USER_ID, name, 330, 600))]
 
 
 def convergence_frame(name):

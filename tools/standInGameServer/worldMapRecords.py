@@ -86,7 +86,7 @@ def zone_entry(zid, local_user, users, others=(), convergences=(), states=()):
 # "vexa/data/islands/island<zone>"): territories 1 2 3 over 4 5 6, 1 and 4 on
 # the zone's edge. Territory 2 is claimed by the blue convergence 5
 # "[SG]Stormguild"; user 7 "Corvin" of the red convergence 9 contests
-# territory 3 with 91 of 300 seconds left.
+# territory 3 (remaining of duration seconds left).
 WORLD_ISLAND_LINKS = {1: [2, 4], 2: [1, 3, 5], 3: [2, 6], 4: [1, 5], 5: [2, 4, 6], 6: [3, 5]}
 BLUE_CONVERGENCE = (5, "[SG]Stormguild", (40, 70, 230))
 RED_CONVERGENCE = (9, "Ember Court", (200, 40, 30))
@@ -98,7 +98,7 @@ def world_island_zone(zid, name):
     return zone(zid, name, 0, 3000, territories)
 
 
-def world_island_entry(zid, local_user, local_name):
+def world_island_entry(zid, local_user, local_name, remaining, duration):
     """Kind 6 of the world island: the local user (no convergence) and the
     contester in the zone, both convergences, the claimed and the contested
     territory."""
@@ -106,7 +106,7 @@ def world_island_entry(zid, local_user, local_name):
     users = [user(local_user, 0, local_name, (210, 180, 90), ""),
              user(CONTESTER[0], red[0], CONTESTER[1], red[2], red[1])]
     states = [state(2, 3, blue[0], 0, 0, 0, 300),
-              state(3, 1, 0, CONTESTER[0], 0, 91, 300, contester_looks=looks(1, 2, 3, 4, []))]
+              state(3, 1, 0, CONTESTER[0], 0, remaining, duration, contester_looks=looks(1, 2, 3, 4, []))]
     return zone_entry(zid, local_user, users, [], [convergence(*blue), convergence(*red)], states)
 
 

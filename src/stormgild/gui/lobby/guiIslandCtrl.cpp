@@ -472,25 +472,34 @@ void GuiIslandCtrl::placeFlags(bool altHeld)
    }
 }
 
+bool GuiIslandCtrl::findCaptureBar(const BattleMapTerritory& territory, CaptureBar* bar) const
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device || !mRenderWindow || !mIsland || territory.status != GameServer::Contested)
+      return false;
+   Point3F lifted = mIsland->getNodePosition(territory.id);
+   lifted.z += BarLift;
+   Point3F screen;
+   if (!mRenderWindow->projectToScreen(lifted, screen))
+      return false;
+   const Point3F camera = mRenderWindow->getOrbitPosition();
+   const F32 width = device->projectRadiusPixels((camera - lifted).len(), BarRadius);
+   *bar = makeCaptureBar(screen.x, screen.y, width, territory.getRemainingMs(),
+                         territory.captureDuration);
+   return true;
+}
+
 void GuiIslandCtrl::drawCaptureBars()
 {
    GFXDevice* device = GFXDevice::getActive();
-   if (!device || !mRenderWindow)
+   if (!device)
       return;
    GFont* font = mTimerFont.getObject();
-   const Point3F camera = mRenderWindow->getOrbitPosition();
    for (const auto& [key, territory] : mZone->territories)
    {
-      if (territory->status != GameServer::Contested)
+      CaptureBar bar;
+      if (!findCaptureBar(*territory, &bar))
          continue;
-      Point3F lifted = mIsland->getNodePosition(territory->id);
-      lifted.z += BarLift;
-      Point3F screen;
-      if (!mRenderWindow->projectToScreen(lifted, screen))
-         continue;
-      const F32 width = device->projectRadiusPixels((camera - lifted).len(), BarRadius);
-      const CaptureBar bar = makeCaptureBar(screen.x, screen.y, width, territory->getRemainingMs(),
-                                            territory->captureDuration);
       device->drawRectOutlineI(bar.outline, kBarOutline);
       if (bar.fill.extent.x > 0 && bar.fill.extent.y > 0)
          device->fillRectI(bar.fill, kBarFill);
@@ -511,6 +520,17 @@ void GuiIslandCtrl::onRender(Point2I offset, const RectI& updateRect)
    if (!mIsland || !mZone)
       return;
    placeFlags(isAltHeld());
+   // The children left the device clipped to the last one drawn, and the
+   // 3D view its depth test: the overlay is flat and over everything.
+   if (GFXDevice* device = GFXDevice::getActive())
+   {
+      RectI clip(offset, getExtent());
+      if (!clip.intersect(updateRect))
+         return;
+      device->setClipRect(clip);
+      device->setupFixedFunction2D();
+      device->setRenderState(GFXRSZEnable, 0);
+   }
    drawCaptureBars();
 }
 } // namespace Thaumarchs
@@ -550,6 +570,23 @@ ConsoleMethod(GuiIslandCtrl, getTerritoryOnScreen, const char*, 3, 4, "(territor
       return "";
    char* text = Con::getReturnBuffer(32);
    std::snprintf(text, 32, "%d %d", S32(screen.x), S32(screen.y));
+   return text;
+}
+
+// "x y width height remainingMs durationMs" of the territory's capture bar
+// outline as the last frame drew it; "" when it draws none.
+ConsoleMethod(GuiIslandCtrl, getCaptureBar, const char*, 3, 3, "(territoryId)")
+{
+   const std::shared_ptr<GameServer::BattleMapZone>& zone = object->getZone();
+   std::shared_ptr<GameServer::BattleMapTerritory> territory =
+       zone ? zone->findTerritory(std::atoi(argv[2])) : nullptr;
+   CaptureBar bar;
+   if (!territory || !object->findCaptureBar(*territory, &bar))
+      return "";
+   char* text = Con::getReturnBuffer(96);
+   std::snprintf(text, 96, "%d %d %d %d %d %d", bar.outline.point.x, bar.outline.point.y,
+                 bar.outline.extent.x, bar.outline.extent.y, territory->getRemainingMs(),
+                 territory->captureDuration);
    return text;
 }
 

@@ -135,6 +135,10 @@ public:
    void placeFlags(bool altHeld);
    // Whether alt is held now (the platform's key state).
    static bool isAltHeld();
+   // The capture bar of a contested territory as the last frame's view
+   // shows it; false when the territory is not contested or its point does
+   // not project.
+   bool findCaptureBar(const GameServer::BattleMapTerritory& territory, CaptureBar* bar) const;
 
    // The owner's colour of a convergence on the battle map (magenta without
    // a map).
