@@ -123,20 +123,22 @@ def checks_of(console):
             if line.startswith("check ")]
 
 
-def test_both_sizes(prefix, mod, client, dsoc, run, ok, keep_variable):
-    """Lays out a data root with the mod's folder and the drawn art, compiles
-    its scripts, runs run(root, client, size) at 800 x 600 and 1024 x 768 and
-    fails with every problem they report; prints ok when there is none."""
+def test_both_sizes(prefix, mod, client, dsoc, run, ok, keep_variable,
+                    sizes=((800, 600), (1024, 768)), tools=("makeArt.py",)):
+    """Lays out a data root with the mod's folder and what the tools draw
+    (the art), compiles its scripts, runs run(root, client, size) at each
+    size (800 x 600 and 1024 x 768) and fails with every problem they
+    report; prints ok when there is none."""
     root = tempfile.mkdtemp(prefix=prefix)
     try:
         shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
         shutil.copytree(os.path.join(HERE, mod), os.path.join(root, mod))
-        subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "makeArt.py"), root],
-                       check=True)
+        for tool in tools:
+            subprocess.run([sys.executable, os.path.join(SOURCE, "tools", tool), root], check=True)
         scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
         subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
         problems = []
-        for size in ((800, 600), (1024, 768)):
+        for size in sizes:
             problems += run(root, client, size)
         if problems:
             fail("the shots are wrong:\n" + "\n".join(problems))

@@ -16,12 +16,8 @@ the mod sees the flag shown and shoots; the flag's patch shows the
 convergence's blue. Alt let go, the last shot has no blue patch there.
 
 Usage: worldMapClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
-import glob
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,7 +26,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "standInGameServer"))
 from launchClientTest import check_nothing_left, fail  # noqa: E402
-from lobbyClientTest import PASSWORD, USER, ClientRun, checks_of  # noqa: E402
+from lobbyClientTest import PASSWORD, USER, ClientRun, checks_of, test_both_sizes  # noqa: E402
 from shotPixels import read_png  # noqa: E402
 from worldMapRecords import BLUE_CONVERGENCE  # noqa: E402
 
@@ -154,26 +150,17 @@ def check(root, session):
     return problems
 
 
+def run(root, client, size):
+    session = ClientRun(root, "worldmaptest", size)
+    session.play(client, player, (session.console,), 240)
+    return check(root, session)
+
+
 def main(client, dsoc):
-    root = tempfile.mkdtemp(prefix="worldMapClientTest.")
-    try:
-        shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
-        shutil.copytree(os.path.join(HERE, "worldmaptest"), os.path.join(root, "worldmaptest"))
-        for tool in ("makeArt.py", "makeIslandShapes.py"):
-            subprocess.run([sys.executable, os.path.join(SOURCE, "tools", tool), root], check=True)
-        scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
-        subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
-        session = ClientRun(root, "worldmaptest", SIZE)
-        session.play(client, player, (session.console,), 240)
-        problems = check(root, session)
-        if problems:
-            fail("the shots are wrong:\n" + "\n".join(problems), *session.every_log)
-        print("world map client ok: the owned territory blue, the capture bar's share, the flag with Alt")
-    finally:
-        if os.environ.get("WORLD_MAP_TEST_KEEP"):
-            print("kept " + root)
-        else:
-            shutil.rmtree(root, ignore_errors=True)
+    test_both_sizes("worldMapClientTest.", "worldmaptest", client, dsoc, run,
+                    "world map client ok: the owned territory blue, the capture bar's share, "
+                    "the flag with Alt", "WORLD_MAP_TEST_KEEP", sizes=(SIZE,),
+                    tools=("makeArt.py", "makeIslandShapes.py"))
 
 
 if __name__ == "__main__":
