@@ -7,6 +7,7 @@
 // territory 3 contested by user 7 with 91 of 300 seconds left.
 #include "stormgild/gui/lobby/guiIslandCtrl.h"
 
+#include "../screenTestSupport.h"
 #include "islandMapSuite.h"
 
 #include "platform/event.h"
@@ -479,4 +480,45 @@ TEST_F(WorldIslandMapTest, FlagLabelsTakeThreeCharactersWithoutBrackets)
    ASSERT_NE(nullptr, text);
    EXPECT_EQ("<just:center>SGS", text->getText());
    EXPECT_EQ(4, text->getPosition().y);
+}
+
+TEST_F(WorldIslandMapTest, TheFlagDrawsItsPatchUnderItsTag)
+{
+   screenTest::ScreenWindow window;
+   ResourceManager->registerExtension(".png", constructBitmapPNG);
+   SimObjectPtr<IslandCVFlag> flag = new IslandCVFlag(ColorF(0.2f, 0.4f, 0.8f, 1.0f), "[AB]");
+   ASSERT_TRUE(flag->registerObject());
+   window.canvas->addObject(flag);
+   // The tag picture fixes the flag's size.
+   EXPECT_EQ(Point2I(45, 30), flag->getExtent());
+
+   window.device->clearLog();
+   flag->onRender(Point2I(100, 50), RectI(0, 0, 800, 600));
+   const std::vector<GFXRecord> draws = window.device->recordsOf(GFXRecord::Draw);
+   ASSERT_FALSE(draws.empty());
+   // First the patch, 35 x 18 at 5, 4 of the flag, in the flag's colour.
+   const GFXRecord& patch = draws.front();
+   ASSERT_EQ(U32(GFXVertexPCT::FormatCode), patch.d);
+   EXPECT_EQ("", patch.textureName);
+   const auto* corners = reinterpret_cast<const GFXVertexPCT*>(patch.vertices.data());
+   ASSERT_EQ(4u * sizeof(GFXVertexPCT), patch.vertices.size());
+   EXPECT_EQ(ColorI(51, 102, 204, 255), corners[0].color.getColor());
+   F32 left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+   for (int i = 0; i < 4; i++)
+   {
+      left = std::min(left, corners[i].point.x);
+      right = std::max(right, corners[i].point.x);
+      top = std::min(top, corners[i].point.y);
+      bottom = std::max(bottom, corners[i].point.y);
+   }
+   EXPECT_FLOAT_EQ(105.0f, left);
+   EXPECT_FLOAT_EQ(140.0f, right);
+   EXPECT_FLOAT_EQ(54.0f, top);
+   EXPECT_FLOAT_EQ(72.0f, bottom);
+   // Then the tag picture over it.
+   const auto tag = std::find_if(draws.begin() + 1, draws.end(),
+                                 [](const GFXRecord& draw)
+                                 { return draw.textureName.find("cv_tag") != std::string::npos; });
+   EXPECT_NE(draws.end(), tag);
+   flag->deleteObject();
 }
