@@ -123,6 +123,32 @@ def checks_of(console):
             if line.startswith("check ")]
 
 
+def told(console, prefix, stop):
+    """The last check line of the mod that starts with prefix, once there is
+    one; None when the run stopped first."""
+    while not stop.is_set():
+        lines = [line for line in checks_of(console) if line.startswith(prefix)]
+        if lines:
+            return lines[-1]
+        time.sleep(0.1)
+    return None
+
+
+def type_login(x, console, stop, size):
+    """Types the login once the mod told the title screen shows ("check
+    title"); the keys go to the window under the pointer, kept in the middle.
+    False when the run stopped first."""
+    centre = (size[0] // 2, size[1] // 2)
+    x.move(*centre)
+    if not told(console, "check title", stop):
+        return False
+    time.sleep(0.5)
+    x.move(*centre)
+    x.type_text(USER + "\t" + PASSWORD + "\n")
+    x.move(*centre)
+    return True
+
+
 def test_both_sizes(prefix, mod, client, dsoc, run, ok, keep_variable,
                     sizes=((800, 600), (1024, 768)), tools=("makeArt.py",)):
     """Lays out a data root with the mod's folder and what the tools draw

@@ -26,7 +26,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "standInGameServer"))
 from launchClientTest import check_nothing_left, fail  # noqa: E402
-from lobbyClientTest import PASSWORD, USER, ClientRun, checks_of, test_both_sizes  # noqa: E402
+from lobbyClientTest import ClientRun, test_both_sizes, told, type_login  # noqa: E402
 from shotPixels import read_png  # noqa: E402
 from worldMapRecords import BLUE_CONVERGENCE  # noqa: E402
 
@@ -41,28 +41,14 @@ def numbers(line, count):
     return [int(word) for word in line.split()[-count:]]
 
 
-def told(console, prefix, stop):
-    while not stop.is_set():
-        lines = [line for line in checks_of(console) if line.startswith(prefix)]
-        if lines:
-            return lines[-1]
-        time.sleep(0.1)
-    return None
-
-
 def player(console, stop):
     """Types the login, opens the world tab, holds Alt until the mod shot
     the flag, then lets it go."""
     from xinput import XInput
     x = XInput()
     centre = (SIZE[0] // 2, SIZE[1] // 2)
-    x.move(*centre)
-    if not told(console, "check title", stop):
+    if not type_login(x, console, stop, SIZE):
         return
-    time.sleep(0.5)
-    x.move(*centre)
-    x.type_text(USER + "\t" + PASSWORD + "\n")
-    x.move(*centre)
     if not told(console, "check lobby", stop):
         return
     time.sleep(1.0)
