@@ -522,3 +522,17 @@ TEST_F(WorldIslandMapTest, TheFlagDrawsItsPatchUnderItsTag)
    EXPECT_NE(draws.end(), tag);
    flag->deleteObject();
 }
+
+TEST_F(WorldIslandMapTest, AFiguresScriptMayDeleteTheMap)
+{
+   receiveAll({"wm05_world.bin", "wm06_world.bin"});
+   // Making the contester's figure runs its unit type's script.
+   Con::evaluate("function UnitType::createUnitDataBlock(%this) { if (isObject(IslandMap)) "
+                 "IslandMap.delete(); }");
+   map->setVisible(true);
+   EXPECT_FALSE(map);
+   Con::evaluate("function UnitType::createUnitDataBlock(%this) { }");
+   // Later states reach no map.
+   receiveAll({"wm09_contest5.bin", "wm09_claim4.bin"});
+   EXPECT_EQ(nullptr, GuiIslandCtrl::findInstance());
+}

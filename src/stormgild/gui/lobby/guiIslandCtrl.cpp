@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace Thaumarchs
 {
@@ -112,8 +113,7 @@ void GuiIslandCtrl::onRemove()
    deleteLobbySun();
 }
 
-// --- showing
-// ---------------------------------------------------------------------------------------
+// --- showing -------------------------------------------------------------------------------
 
 void GuiIslandCtrl::setVisible(bool visible)
 {
@@ -135,13 +135,20 @@ void GuiIslandCtrl::setVisible(bool visible)
       }
    }
    deleteSceneObjects();
+   // Making a figure runs its unit type's script, which may delete this
+   // control: the controllers are held here while they work.
+   std::vector<std::shared_ptr<IslandUnitController>> controllers;
    for (const auto& [zoneId, controller] : mUnitControllers)
+      controllers.push_back(controller);
+   for (const std::shared_ptr<IslandUnitController>& controller : controllers)
    {
       if (visible)
          controller->attachObjects();
       else
          controller->detachObjects();
    }
+   if (!self)
+      return;
    deleteFlags();
    BattleMap* map = visible ? BattleMap::findRegistered() : nullptr;
    std::shared_ptr<BattleMapZone> zone = map ? map->getCurrentZone() : nullptr;
@@ -348,8 +355,13 @@ void GuiIslandCtrl::applyTerritoryState(S32 previousOwner,
       }
    }
    if (mZone)
-      if (IslandUnitController* controller = findUnitController(mZone->id))
+   {
+      auto found = mUnitControllers.find(mZone->id);
+      // Held while its figures' scripts run.
+      if (std::shared_ptr<IslandUnitController> controller =
+              found != mUnitControllers.end() ? found->second : nullptr)
          controller->applyTerritoryState(*territory);
+   }
    if (!self || !mIsland)
       return;
    applyOwnerColour(*territory);
@@ -535,8 +547,7 @@ void GuiIslandCtrl::onRender(Point2I offset, const RectI& updateRect)
 }
 } // namespace Thaumarchs
 
-// --- script methods
-// --------------------------------------------------------------------------------
+// --- script methods -------------------------------------------------------------------------
 
 namespace Thaumarchs
 {
