@@ -15,6 +15,14 @@
   vexa/data/islands/pve/guard.dts         a guard post with sequences 0 to 3
   their neutral grey (and sky blue, earth brown) textures
   vexa/data/islands/LobbySun.cs           the lobby's sun, "LobbySun"
+  vexa/data/islands/island<N>/island.dts, islandNodes.dts, islandBottom.dts
+                                          the world map's zone islands (zones
+                                          ZONE_ISLANDS), the same slab, joints
+                                          and underside: territory ids 1 to 6
+  vexa/client/gui/lobby/images/cv_tag.png the 45 x 30 tag of a convergence's
+                                          flag: a dark pole and frame, open
+                                          (transparent) over the flag's colour
+                                          patch at 5, 4 .. 40, 22
 
 Usage: makeIslandShapes.py ROOT. Standard library only; the same run writes
 the same bytes."""
@@ -30,6 +38,11 @@ ROWS = (20.0, -20.0)
 HALF = 20.0
 DEPTH = 2.0
 GREY = (160, 160, 160, 255)
+# The world map's zones that have an island (the stand-in's zones).
+ZONE_ISLANDS = (1, 2)
+TAG_SIZE = (45, 30)
+TAG_OPEN = (5, 4, 40, 22)
+TAG_COLOUR = (40, 30, 20, 255)
 
 
 def tile_centres():
@@ -159,6 +172,11 @@ new ClientOnlySun(LobbySun)
 """
 
 
+def tag_pixel(x, y):
+    x0, y0, x1, y1 = TAG_OPEN
+    return (0, 0, 0, 0) if x0 <= x < x1 and y0 <= y < y1 else TAG_COLOUR
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, 'wb' if isinstance(data, bytes) else 'w') as out:
@@ -178,6 +196,16 @@ def main(root):
     write(os.path.join(pve, 'guard.png'), png(8, 8, lambda x, y: (90, 90, 120, 255)))
     write(os.path.join(pve, 'skySphere', 'sky.png'), png(8, 8, lambda x, y: (110, 150, 210, 255)))
     write(os.path.join(root, 'vexa', 'data', 'islands', 'LobbySun.cs'), SUN)
+    for zone in ZONE_ISLANDS:
+        folder = os.path.join(root, 'vexa', 'data', 'islands', 'island%d' % zone)
+        write(os.path.join(folder, 'island.dts'), island_shape())
+        write(os.path.join(folder, 'islandNodes.dts'), joints_shape())
+        write(os.path.join(folder, 'islandBottom.dts'), bottom_shape())
+        for i in range(7):
+            write(os.path.join(folder, 'field_%d.png' % i), png(8, 8, lambda x, y: GREY))
+        write(os.path.join(folder, 'earth.png'), png(8, 8, lambda x, y: (110, 85, 60, 255)))
+    write(os.path.join(root, 'vexa', 'client', 'gui', 'lobby', 'images', 'cv_tag.png'),
+          png(TAG_SIZE[0], TAG_SIZE[1], tag_pixel))
 
 
 if __name__ == '__main__':

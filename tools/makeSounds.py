@@ -7,6 +7,8 @@ Usage: tools/makeSounds.py DATA-ROOT
 Files (below DATA-ROOT/vexa/data/sound/):
   gui/button_click.wav    a 35 ms click: a decaying 1.8 kHz burst
   gui/options_sfx.wav     a 150 ms two-note blip
+  gui/territory_captured.wav  a 450 ms rising three-note call (a world-map
+                          territory taken by a new owner)
   music/theme_music.wav   16 s of a slow arpeggio over a drone, seamless when looped
 """
 import math
@@ -42,6 +44,11 @@ def blip():
     return tone(880, 0.07, 0.4, 30) + tone(1320, 0.08, 0.4, 30)
 
 
+def call():
+    """Three rising notes of 150 ms each."""
+    return sum((tone(f, 0.15, 0.35, 8.0) for f in (523.25, 659.25, 783.99)), [])
+
+
 def theme():
     # A minor arpeggio, one note every half second, over a quiet drone on A;
     # 16 s hold whole periods of the drone, so the loop joins without a click.
@@ -65,6 +72,7 @@ def main():
     base = os.path.join(sys.argv[1], "vexa", "data", "sound")
     write(os.path.join(base, "gui", "button_click.wav"), click())
     write(os.path.join(base, "gui", "options_sfx.wav"), blip())
+    write(os.path.join(base, "gui", "territory_captured.wav"), call())
     write(os.path.join(base, "music", "theme_music.wav"), theme())
 
 

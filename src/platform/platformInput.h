@@ -197,8 +197,9 @@ U16 getEventAscii(U16 keyCode, U8 modifiers, bool capsLock);
 // changes nothing. Shift, caps lock and the number pad as above.
 U16 getWindowAscii(U16 keyCode, U8 modifiers, bool capsLock);
 
-// The modifier keys held now (SI_LSHIFT .. SI_RALT bits of event.h).
-U8 getHeldModifierKeys();
+// The modifier keys held down now (SI_LSHIFT .. SI_RALT of event.h), as
+// the window's key events left them; 0 once the window lost the keyboard.
+U8 getHeldModifiers();
 
 // The clipboard's plain text, as a console return buffer; "" when it holds none.
 const char* getClipboard();

@@ -355,6 +355,11 @@ void Input::deactivate()
    Con::printf("DirectInput deactivated.");
 }
 
+U8 Input::getHeldModifiers()
+{
+   return gSDLPlatform.modifierKeys;
+}
+
 bool Input::isActive()
 {
    return gActive;
@@ -372,11 +377,6 @@ void Input::process()
 }
 
 // --- the clipboard ----------------------------------------------------------------------
-
-U8 Input::getHeldModifierKeys()
-{
-   return gSDLPlatform.modifierKeys;
-}
 
 const char* Input::getClipboard()
 {

@@ -21,12 +21,8 @@ body and head, unlike the sky beside them) and the light stone of the
 pedestal under its feet lie where the mod projected them.
 
 Usage: islandClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
-import glob
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -34,7 +30,7 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read  # noqa: E402
-from lobbyClientTest import PASSWORD, USER, ClientRun, checks_of  # noqa: E402
+from lobbyClientTest import PASSWORD, USER, ClientRun, checks_of, test_both_sizes  # noqa: E402
 from shotPixels import read_png  # noqa: E402
 
 SIZE = (800, 600)
@@ -176,27 +172,18 @@ def check(root, session):
     return problems
 
 
+def run(root, client, size):
+    session = ClientRun(root, "islandtest", size)
+    session.play(client, player, (session.console,), 240)
+    return check(root, session)
+
+
 def main(client, dsoc):
-    root = tempfile.mkdtemp(prefix="islandClientTest.")
-    try:
-        shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
-        shutil.copytree(os.path.join(HERE, "islandtest"), os.path.join(root, "islandtest"))
-        for tool in ("makeArt.py", "makeIslandShapes.py", "makeSoldier.py", "makeHeroShapes.py"):
-            subprocess.run([sys.executable, os.path.join(SOURCE, "tools", tool), root], check=True)
-        scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
-        subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
-        session = ClientRun(root, "islandtest", SIZE)
-        session.play(client, player, (session.console,), 240)
-        problems = check(root, session)
-        if problems:
-            fail("the shots are wrong:\n" + "\n".join(problems), *session.every_log)
-        print("island client ok: territory 3 grey, 1 orange with the hero, a click on 2 selects "
-              "it, the hero's 3D view shows the figure on its pedestal")
-    finally:
-        if os.environ.get("ISLAND_TEST_KEEP"):
-            print("kept " + root)
-        else:
-            shutil.rmtree(root, ignore_errors=True)
+    test_both_sizes("islandClientTest.", "islandtest", client, dsoc, run,
+                    "island client ok: territory 3 grey, 1 orange with the hero, a click on 2 selects "
+                    "it, the hero's 3D view shows the figure on its pedestal",
+                    "ISLAND_TEST_KEEP", sizes=(SIZE,), tools=("makeArt.py", "makeIslandShapes.py", "makeSoldier.py",
+                                                      "makeHeroShapes.py"))
 
 
 if __name__ == "__main__":

@@ -125,20 +125,48 @@ def checks_of(console):
             if line.startswith("check ")]
 
 
-def test_both_sizes(prefix, mod, client, dsoc, run, ok, keep_variable):
-    """Lays out a data root with the mod's folder and the drawn art, compiles
-    its scripts, runs run(root, client, size) at 800 x 600 and 1024 x 768 and
-    fails with every problem they report; prints ok when there is none."""
+def told(console, prefix, stop):
+    """The last check line of the mod that starts with prefix, once there is
+    one; None when the run stopped first."""
+    while not stop.is_set():
+        lines = [line for line in checks_of(console) if line.startswith(prefix)]
+        if lines:
+            return lines[-1]
+        time.sleep(0.1)
+    return None
+
+
+def type_login(x, console, stop, size):
+    """Types the login once the mod told the title screen shows ("check
+    title"); the keys go to the window under the pointer, kept in the middle.
+    False when the run stopped first."""
+    centre = (size[0] // 2, size[1] // 2)
+    x.move(*centre)
+    if not told(console, "check title", stop):
+        return False
+    time.sleep(0.5)
+    x.move(*centre)
+    x.type_text(USER + "\t" + PASSWORD + "\n")
+    x.move(*centre)
+    return True
+
+
+def test_both_sizes(prefix, mod, client, dsoc, run, ok, keep_variable,
+                    sizes=((800, 600), (1024, 768)), tools=("makeArt.py",)):
+    """Lays out a data root with the mod's folder and what the tools draw
+    (the art), compiles its scripts, runs run(root, client, size) at each
+    size (800 x 600 and 1024 x 768) and fails with every problem they
+    report; prints ok when there is none."""
     root = tempfile.mkdtemp(prefix=prefix)
     try:
         shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
         shutil.copytree(os.path.join(HERE, mod), os.path.join(root, mod))
-        subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "makeArt.py"), root],
-                       check=True)
+        for tool in tools:
+            subprocess.run([sys.executable, os.path.join(SOURCE, "tools", tool), root], check=True)
         scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
         subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
         problems = []
-        for size in ((800, 600), (1024, 768)):
+        for size in sizes:
             problems += run(root, client, size)
         if problems:
             fail("the shots are wrong:\n" + "\n".join(problems))

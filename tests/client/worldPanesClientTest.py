@@ -25,8 +25,8 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E402
-from lobbyClientTest import (PASSWORD, USER, ClientRun, checks_of, colour, near,  # noqa: E402
-                             test_both_sizes)
+from lobbyClientTest import (PASSWORD, USER, ClientRun, colour, near,  # noqa: E402
+                             test_both_sizes, told as told_line)
 from shotPixels import read_png  # noqa: E402
 import makeWorldPaneArt  # noqa: E402
 
@@ -48,12 +48,7 @@ def player(root, shots, console, size, stop):
     centre = (width // 2, height // 2)
 
     def told(prefix):
-        while not stop.is_set():
-            lines = [line for line in checks_of(console) if line.startswith(prefix)]
-            if lines:
-                return lines[-1]
-            time.sleep(0.1)
-        return None
+        return told_line(console, prefix, stop)
 
     # The keys go to the window under the pointer.
     x.move(*centre)

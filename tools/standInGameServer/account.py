@@ -17,8 +17,7 @@ from wire import (Reader, account_response, customize, f32, frame, i32, login_re
                   medal_data, patria_data, player_info, quest_entry, read_login, string, u8,
                   u16, u32, user_medal_list)
 from worldMapRecords import (BATTLE_MAP, PATRIA_MAP, battle_map, home_island_zone, patria_map,
-                             pm_territory_info, territory, user, zone,
-                             zone_entry)
+                             pm_territory_info, world_island_entry, world_island_zone)
 
 USER_ID = 1
 COVENANT = 3
@@ -169,13 +168,12 @@ def patria_map_frames():
 
 
 def battle_map_frames(name):
-    """A two by two world of one zone with four territories, and the zone
-    entered with the player alone in it."""
-    territories = [territory(0, 1, [1, 2]), territory(1, 1, [0, 3]), territory(2, 0, [0, 3]),
-                   territory(3, 0, [1, 2])]
-    world = zone(PVP_ZONE, "Ashen Vale", 0, 3000, territories)
-    entry = zone_entry(PVP_ZONE, USER_ID, [user(USER_ID, 0, name, (210, 180, 90), "")])
-    return [battle_map(5, u16(2), u16(2), u16(1), world), battle_map(6, entry)]
+    """A two by two world of one zone, the island of six territories, and
+    the zone entered: territory 2 claimed by a blue convergence, 3 contested
+    by another player with 330 of 600 seconds left."""
+    world = world_island_zone(PVP_ZONE, "Ashen Vale")
+    return [battle_map(5, u16(2), u16(2), u16(1), world),
+            battle_map(6, world_island_entry(PVP_ZONE, USER_ID, name, 330, 600))]
 
 
 def convergence_frame(name):

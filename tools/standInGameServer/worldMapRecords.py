@@ -82,6 +82,34 @@ def zone_entry(zid, local_user, users, others=(), convergences=(), states=()):
                u16(len(convergences)), *convergences, u8(len(states)), *states)
 
 
+# The world map's island of the data root's shapes (tools/makeIslandShapes.py,
+# "vexa/data/islands/island<zone>"): territories 1 2 3 over 4 5 6, 1 and 4 on
+# the zone's edge. Territory 2 is claimed by the blue convergence 5
+# "[SG]Stormguild"; user 7 "Corvin" of the red convergence 9 contests
+# territory 3 (remaining of duration seconds left).
+WORLD_ISLAND_LINKS = {1: [2, 4], 2: [1, 3, 5], 3: [2, 6], 4: [1, 5], 5: [2, 4, 6], 6: [3, 5]}
+BLUE_CONVERGENCE = (5, "[SG]Stormguild", (40, 70, 230))
+RED_CONVERGENCE = (9, "Ember Court", (200, 40, 30))
+CONTESTER = (7, "Corvin")
+
+
+def world_island_zone(zid, name):
+    territories = [territory(t, 1 if t in (1, 4) else 0, WORLD_ISLAND_LINKS[t]) for t in range(1, 7)]
+    return zone(zid, name, 0, 3000, territories)
+
+
+def world_island_entry(zid, local_user, local_name, remaining, duration):
+    """Kind 6 of the world island: the local user (no convergence) and the
+    contester in the zone, both convergences, the claimed and the contested
+    territory."""
+    blue, red = BLUE_CONVERGENCE, RED_CONVERGENCE
+    users = [user(local_user, 0, local_name, (210, 180, 90), ""),
+             user(CONTESTER[0], red[0], CONTESTER[1], red[2], red[1])]
+    states = [state(2, 3, blue[0], 0, 0, 0, 300),
+              state(3, 1, 0, CONTESTER[0], 0, remaining, duration, contester_looks=looks(1, 2, 3, 4, []))]
+    return zone_entry(zid, local_user, users, [], [convergence(*blue), convergence(*red)], states)
+
+
 # --- single-player map -------------------------------------------------------------
 
 

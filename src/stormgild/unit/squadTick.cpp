@@ -65,7 +65,7 @@ bool zeroVector(const Point3F& v)
 
 bool heldKey(U8 bits)
 {
-   return (Input::getHeldModifierKeys() & bits) != 0;
+   return (Input::getHeldModifiers() & bits) != 0;
 }
 
 bool livingShape(SimObject* object)

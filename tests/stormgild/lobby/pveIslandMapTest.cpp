@@ -5,8 +5,7 @@
 // the island; what the map asks of the server is read back as frames.
 #include "stormgild/gui/lobby/guiPveIslandCtrl.h"
 
-#include "../gameserver/worldMap/worldMapTestSupport.h"
-#include "islandWorld.h"
+#include "islandMapSuite.h"
 
 #include "sim/container.h"
 #include "stormgild/gameserver/coupling/matchScreens.h"
@@ -33,28 +32,14 @@ public:
    int asked = 0;
 };
 
-class PveIslandMapTest : public worldmap::WorldMapSuite, public IslandRoot
+class PveIslandMapTest : public IslandMapSuite
 {
 protected:
-   static void SetUpTestSuite()
-   {
-      WorldMapSuite::SetUpTestSuite();
-      make();
-   }
-   static void TearDownTestSuite()
-   {
-      drop();
-      WorldMapSuite::TearDownTestSuite();
-   }
    void SetUp() override
    {
-      WorldMapSuite::SetUp();
-      // The phrases are loaded: the shapes' folder may take the resource manager.
-      mount();
-      // The hero's datablock, on the guard post's shape.
-      Con::evaluate("datablock UnitData(PveIslandUnitDataBlock2) { shapeFile = "
-                    "\"vexa/data/islands/pve/guard.dts\"; boundingBox = \"1 1 2\"; maxDamage = 100; };"
-                    "if (!isObject(ClientMissionCleanup)) new SimGroup(ClientMissionCleanup);");
+      IslandMapSuite::SetUp();
+      // The hero's datablock.
+      defineFigureDatablock("PveIslandUnitDataBlock2");
       worldmap::deleteScreen("PveIslandMap");
       map = new GuiPveIslandCtrl;
       ASSERT_TRUE(map->registerObject("PveIslandMap"));
@@ -69,8 +54,7 @@ protected:
       UnitType::clearRegistry();
       // The datablock holds its shape, which goes with the resource manager.
       Con::evaluate("PveIslandUnitDataBlock2.delete();");
-      unmount();
-      WorldMapSuite::TearDown();
+      IslandMapSuite::TearDown();
    }
 
    // The home island entered on territory 1 with the hero standing there;
@@ -85,15 +69,7 @@ protected:
       sent();
    }
    Unit* hero() const { return map->getWalker() ? map->getWalker()->getFigure() : nullptr; }
-   // A click straight down onto the island at (x, y).
-   void clickAt(F32 x, F32 y)
-   {
-      RayInfo pick;
-      pick.face = -1;
-      const bool hit = gClientContainer.castRay(Point3F(x, y, 60.0f), Point3F(x, y, -100.0f),
-                                                LobbyRenderWindow::PickMask, &pick);
-      map->handleClick(hit, pick);
-   }
+   void clickAt(F32 x, F32 y) { IslandMapSuite::clickAt(map.getObject(), x, y); }
    void walkFor(F32 seconds)
    {
       for (F32 t = 0.0f; t < seconds; t += 0.1f)

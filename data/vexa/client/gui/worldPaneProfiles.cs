@@ -43,3 +43,17 @@ new GuiControlProfile(gui_profile_small_ml_text_tooltip : gui_profile_small_ml_t
 {
    modal = true;
 };
+
+// The label on a convergence's flag over a world-map territory: white
+// letters with a black outline.
+new GuiControlProfile(gui_profile_large_text_cvtag : gui_profile_large_ml_text)
+{
+   modal = false;
+   fontSize = 14;
+   fontColor = "255 255 255 255";
+};
+
+new GuiControlProfile(gui_profile_large_text_shadow_cvtag : gui_profile_large_text_cvtag)
+{
+   fontColor = "0 0 0 255";
+};

@@ -74,6 +74,9 @@ class GuiLogoffButton : public GuiPressableButton
 public:
    typedef GuiPressableButton Parent;
    DECLARE_CONOBJECT(GuiLogoffButton);
+   // Those of GuiPressableButton; the script namespace links under
+   // GuiBitmapButtonCtrl (lobbyRegistrations.h).
+   static void registerFields();
    void onAction() override;
 };
 

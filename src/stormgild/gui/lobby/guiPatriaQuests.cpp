@@ -212,3 +212,19 @@ void GuiPatriaInfo::onQuestSelected()
    play->setActive(true);
 }
 } // namespace Thaumarchs
+
+// --- script methods --------------------------------------------------------------------------------
+
+namespace Thaumarchs
+{
+// The rows of the quest list while the quests page is shown; -1 while it
+// is not.
+ConsoleMethod(GuiPatriaInfo, getShownQuestRows, S32, 2, 2, "()")
+{
+   GuiBitmapTabbook::BitmapTab* tab = object->getSelectedTab();
+   GuiExListCtrl* list = object->getQuestList();
+   if (!tab || tab->name != GuiPatriaInfo::questsTab() || !list)
+      return -1;
+   return S32(list->getRows().size());
+}
+} // namespace Thaumarchs

@@ -471,32 +471,22 @@ bool GuiPveIslandCtrl::isValidKey(S32 key) const
    return mIsland && key >= 0 && key < mIsland->getNodeCount();
 }
 
-bool GuiPveIslandCtrl::pickAt(const Point2I& point, RayInfo* info) const
-{
-   info->face = -1;
-   return mRenderWindow && mRenderWindow->pick(point, info);
-}
-
 void GuiPveIslandCtrl::onMouseMove(const GuiEventInfo& event)
 {
    RayInfo pick;
-   handleHover(pickAt(event.mousePoint, &pick), pick);
+   handleHover(LobbyRenderWindow::pickThrough(mRenderWindow, event.mousePoint, &pick), pick);
 }
 
 void GuiPveIslandCtrl::onMouseUp(const GuiEventInfo& event)
 {
    RayInfo pick;
-   handleClick(pickAt(event.mousePoint, &pick), pick);
+   handleClick(LobbyRenderWindow::pickThrough(mRenderWindow, event.mousePoint, &pick), pick);
 }
 
 void GuiPveIslandCtrl::handleHover(bool hit, const RayInfo& pick)
 {
-   if (!mIsland)
-      return;
-   if (!hit)
-      mIsland->clearHover();
-   else if (!dynamic_cast<Unit*>(pick.object))
-      mIsland->setHoverTerritory(pick.face);
+   if (mIsland)
+      mIsland->hoverFromPick(hit, pick);
 }
 
 void GuiPveIslandCtrl::handleClick(bool hit, const RayInfo& pick)

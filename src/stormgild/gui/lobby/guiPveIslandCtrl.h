@@ -121,7 +121,6 @@ public:
 
 private:
    bool isValidKey(S32 key) const;
-   bool pickAt(const Point2I& point, RayInfo* info) const;
    void deleteSceneObjects();
    // The walk of step "second click": false when no path exists.
    void startWalk(S32 key);

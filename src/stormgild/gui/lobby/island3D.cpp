@@ -14,7 +14,9 @@
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
 #include "sim/container.h"
+#include "stormgild/gameserver/worldMap/battleMap.h"
 #include "stormgild/gameserver/worldMap/patriaMap.h"
+#include "stormgild/unit/unit.h"
 
 #include <bit>
 #include <cmath>
@@ -305,6 +307,14 @@ void Island3D::clearHover()
    refreshColours();
 }
 
+void Island3D::hoverFromPick(bool hit, const RayInfo& pick)
+{
+   if (!hit)
+      clearHover();
+   else if (!dynamic_cast<Unit*>(pick.object))
+      setHoverTerritory(pick.face);
+}
+
 void Island3D::setSelectedTerritory(S32 key)
 {
    mSelectedKey = key;
@@ -319,10 +329,22 @@ bool Island3D::isTerritorySelected(S32 key) const
 
 void Island3D::disableMissingTerritories(const GameServer::PatriaMapZone& zone)
 {
+   disableNodesWhere([&zone](S32 key) {
+      const std::shared_ptr<GameServer::PatriaMapTerritory> territory = zone.findTerritory(key);
+      return !territory || !territory->isEnabled;
+   });
+}
+
+void Island3D::disableMissingBattleTerritories(const GameServer::BattleMapZone& zone)
+{
+   disableNodesWhere([&zone](S32 key) { return !zone.findTerritory(key); });
+}
+
+void Island3D::disableNodesWhere(const std::function<bool(S32)>& missing)
+{
    for (auto& [key, node] : mNodes)
    {
-      const std::shared_ptr<GameServer::PatriaMapTerritory> territory = zone.findTerritory(key);
-      if (territory && territory->isEnabled)
+      if (!missing(key))
          continue;
       node.flags |= TerritoryNode::Unavailable;
       if (MatInstance* material = getMaterialInstance(node.material))

@@ -25,6 +25,7 @@
 #include "platform/iTickable.h"
 #include "stormgild/gameserver/worldMap/territoryPathFinder.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,8 +39,9 @@ namespace Thaumarchs
 {
 namespace GameServer
 {
+class BattleMapZone;
 class PatriaMapZone;
-}
+} // namespace GameServer
 
 struct TerritoryNode
 {
@@ -99,12 +101,18 @@ public:
    // --- territories ---------------------------------------------------------------------------
    void setHoverTerritory(S32 key);
    void clearHover();
+   // The hover a pick under the mouse gives: a hit on a unit changes
+   // nothing, another hit highlights the hit material's territory, no hit
+   // removes the highlight.
+   void hoverFromPick(bool hit, const RayInfo& pick);
    // Records the key even when no node has it.
    virtual void setSelectedTerritory(S32 key);
    bool isTerritorySelected(S32 key) const;
    S32 getSelectedTerritory() const { return mSelectedKey; }
    // Greys out every node the zone lacks or has disabled.
    void disableMissingTerritories(const GameServer::PatriaMapZone& zone);
+   // Greys out every node the world-map zone lacks.
+   void disableMissingBattleTerritories(const GameServer::BattleMapZone& zone);
    void setTerritoryColour(S32 key, const ColorF& colour);
    void clearTerritoryColour(S32 key);
    // Every node's material overrides from its flags.
@@ -126,6 +134,8 @@ public:
    std::vector<U32> mSounds;
 
 private:
+   // Greys out every node whose key the test calls missing.
+   void disableNodesWhere(const std::function<bool(S32)>& missing);
    void setFlagOnly(S32 key, U32 flag);
    void clearFlagEverywhere(U32 flag);
    bool makeJointShape();

@@ -156,6 +156,9 @@ IslandUnit::~IslandUnit()
       mBanner->deleteObject();
    if (mUnit)
       mUnit->deleteObject();
+   // The type this figure registered; a later figure may have cleared it.
+   if (mType)
+      mType->deleteObject();
 }
 
 void IslandUnit::createDisplayUnit()
@@ -170,7 +173,18 @@ void IslandUnit::createDisplayUnit()
    SimObjectPtr<UnitType> held = registerOrDelete(type);
    if (!held)
       return;
-   UnitType::registerType(held);
+   if (UnitType::registerType(held))
+      mType = held;
+   else
+   {
+      // A figure made earlier registered the type: that one serves, and the
+      // new one goes (it would stay registered with nobody holding it).
+      const S32 unitId = held->getUnitId();
+      held->deleteObject();
+      held = UnitType::findById(unitId);
+      if (!held)
+         return;
+   }
    Con::executefObject(held, 1, "createUnitDataBlock");
    if (!held)
       return;

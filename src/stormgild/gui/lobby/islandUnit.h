@@ -99,6 +99,9 @@ public:
    F32 mDyingDuration = 1.0f;
    Point3F mPosition{0.0f, 0.0f, 0.0f};
    SimObjectPtr<IslandUnitBanner> mBanner;
+   // The unit type this figure registered (none when it used one already
+   // registered); deleted with the figure.
+   SimObjectPtr<UnitType> mType;
 
 private:
    // The timer of a passing state: "Die01" until time has passed, then next.

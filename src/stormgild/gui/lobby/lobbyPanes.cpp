@@ -7,14 +7,10 @@
 
 namespace Thaumarchs
 {
-IMPLEMENT_CONOBJECT(GuiIslandMapBase);
-IMPLEMENT_CONOBJECT(GuiIslandCtrl);
 IMPLEMENT_CONOBJECT(GuiCombatHelpButton);
 
 namespace
 {
-// The sea the island maps show until their scenes come.
-const ColorI kSea(16, 40, 64, 255);
 
 // The map registered under name, or a new one of the screen's size.
 template <class Map> Map* islandMap(const char* name, const char* profile)
@@ -26,13 +22,6 @@ template <class Map> Map* islandMap(const char* name, const char* profile)
    return buildScreenChild<Map>(nullptr, map, name, {{"profile", profile}});
 }
 } // namespace
-
-void GuiIslandMapBase::onRender(Point2I offset, const RectI& updateRect)
-{
-   if (GFXDevice* device = GFXDevice::getActive())
-      device->fillRectI(RectI(offset, getExtent()), kSea);
-   drawChildren(offset, updateRect);
-}
 
 GuiIslandCtrl* GuiIslandCtrl::getInstance()
 {

@@ -9,9 +9,8 @@
 //
 // The two island maps exist once each, made on first use (getInstance),
 // named "IslandMap" and "PveIslandMap"; the lobby frame places them into
-// its tab panes and they go with those panes. The home island's map draws
-// its 3D scene (guiPveIslandCtrl.h); until the world map's 3D island comes,
-// it fills its rectangle with the sea's colour.
+// its tab panes and they go with those panes. Both draw their 3D scenes
+// (guiPveIslandCtrl.h, guiIslandCtrl.h).
 #pragma once
 
 #include "stormgild/gui/buttons/guiDynamicButton.h"
@@ -22,6 +21,7 @@
 #include "stormgild/gui/lobby/guiFriendsList.h"
 #include "stormgild/gui/lobby/guiLobbyChat.h"
 #include "stormgild/gui/lobby/guiOnlineWindow.h"
+#include "stormgild/gui/lobby/guiIslandCtrl.h"
 #include "stormgild/gui/lobby/guiPatriaInfo.h"
 #include "stormgild/gui/lobby/guiPveIslandCtrl.h"
 #include "stormgild/gui/lobby/guiPvpMatchInit.h"
@@ -31,37 +31,6 @@
 
 namespace Thaumarchs
 {
-// What the two island maps share until their 3D scenes come: the sea.
-class GuiIslandMapBase : public GuiControl
-{
-public:
-   typedef GuiControl Parent;
-   DECLARE_CONOBJECT(GuiIslandMapBase);
-
-   // Drops the 3D scene.
-   void clearScene() { ++mSceneClears; }
-   U32 getSceneClears() const { return mSceneClears; }
-
-   void onRender(Point2I offset, const RectI& updateRect) override;
-
-private:
-   U32 mSceneClears = 0;
-};
-
-// The world map, "IslandMap".
-class GuiIslandCtrl : public GuiIslandMapBase
-{
-public:
-   typedef GuiIslandMapBase Parent;
-   DECLARE_CONOBJECT(GuiIslandCtrl);
-
-   // The one world map, made, registered and sized to the screen when
-   // there is none; null when it cannot be made.
-   static GuiIslandCtrl* getInstance();
-   // The one world map, never made here.
-   static GuiIslandCtrl* findInstance();
-};
-
 // The battle display's help button, "GUI_C_HelpButton".
 class GuiCombatHelpButton : public GuiPressableButton
 {

@@ -301,6 +301,13 @@ bool LobbyRenderWindow::pick(const Point2I& point, RayInfo* info) const
    return gClientContainer.castRay(start, start + direction * PickLength, PickMask, info);
 }
 
+bool LobbyRenderWindow::pickThrough(const LobbyRenderWindow* window, const Point2I& point, RayInfo* info)
+{
+   info->face = -1;
+   info->object = nullptr;
+   return window && window->pick(point, info);
+}
+
 // --- mouse -----------------------------------------------------------------------------------------------------
 
 void LobbyRenderWindow::on3DMouseDown(const Gui3DMouseEvent&)

@@ -75,6 +75,9 @@ public:
    // Casts from the camera through the screen point against static shapes
    // and units; the record gets the object, t and the material (face).
    bool pick(const Point2I& point, RayInfo* info) const;
+   // The pick of the window, if there is one; without a hit the record's
+   // object is null and its face -1.
+   static bool pickThrough(const LobbyRenderWindow* window, const Point2I& point, RayInfo* info);
    // With the last render's matrices; true when the depth lies in 0..1.
    bool projectToScreen(const Point3F& world, Point3F& screen) const { return project(world, screen); }
    // Lowers the zoom and its target to the new maximum when above it.

@@ -63,7 +63,11 @@ TEST_F(DemoAccountTest, AnyLoginIsLetInToAnAccountWithHomeIslandArmyAndMaps)
 
    BattleMap* world = coupling()->getBattleMap();
    EXPECT_EQ(1, world->getCurrentZone()->id);
-   EXPECT_EQ(4u, world->getCurrentZone()->territories.size());
+   EXPECT_EQ(6u, world->getCurrentZone()->territories.size());
+   EXPECT_EQ(GameServer::Claimed, world->getCurrentZone()->findTerritory(2)->status);
+   EXPECT_EQ(5, world->getCurrentZone()->findTerritory(2)->ownerConvergence);
+   EXPECT_EQ(GameServer::Contested, world->getCurrentZone()->findTerritory(3)->status);
+   EXPECT_EQ(ColorI(40, 70, 230, 255), world->findConvergence(5).colour);
    ASSERT_NE(nullptr, world->findUser(world->getLocalUserId()));
    EXPECT_EQ("ada", world->findUser(world->getLocalUserId())->name);
    EXPECT_EQ(ServerCoupling::LoggedIn, coupling()->getState());

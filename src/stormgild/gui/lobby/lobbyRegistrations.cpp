@@ -1,0 +1,24 @@
+// The lobby controls' script parents (see lobbyRegistrations.h).
+#include "stormgild/gui/lobby/lobbyRegistrations.h"
+
+#include "console/console.h"
+#include "console/consoleObject.h"
+#include "stormgild/gui/lobby/guiLobbyButtons.h"
+
+namespace Thaumarchs
+{
+void linkScriptParent(AbstractClassRep* rep, const char* parentNamespace)
+{
+   if (!rep)
+      return;
+   if (AbstractClassRep* parent = rep->getParentClass())
+      Con::unlinkNamespaces(parent->getClassName(), rep->getClassName());
+   Con::linkNamespaces(parentNamespace, rep->getClassName());
+}
+
+void GuiLogoffButton::registerFields()
+{
+   Parent::registerFields();
+   linkScriptParent(getStaticClassRep(), "GuiBitmapButtonCtrl");
+}
+} // namespace Thaumarchs

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""The home island's quest list as a player opens it: the real client
+started the way ./run.sh starts it (tools/launchClient.py with the stand-in
+servers) on a private Xvfb screen of 800 x 600. A login is typed; once the
+lobby shows, the test clicks the information window's quests tab (the last
+tab button, which the mod tells); the stand-in answers the request with its
+two quests at once, and the list shows them within two seconds of the page
+coming up.
+
+Usage: questClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from launchClientTest import check_nothing_left  # noqa: E402
+from lobbyClientTest import ClientRun, test_both_sizes, told, type_login  # noqa: E402
+
+SIZE = (800, 600)
+LIMIT_MS = 2000
+
+
+def player(console, stop):
+    """Types the login, then clicks the quests tab where the mod says it is."""
+    from xinput import XInput
+    x = XInput()
+    centre = (SIZE[0] // 2, SIZE[1] // 2)
+    if not type_login(x, console, stop, SIZE):
+        return
+    tab = told(console, "check tab", stop)
+    if not tab:
+        return
+    tx, ty, tw, th = (int(word) for word in tab.split()[-4:])
+    time.sleep(1.0)
+    # The mouse is locked to the window: the canvas's cursor starts in the
+    # middle and moves as far as the pointer does.
+    x.move(*centre)
+    x.pause(0.3)
+    x.move(tx + tw // 2, ty + th // 2)
+    x.pause(0.3)
+    x.click()
+
+
+def run(root, client, size):
+    session = ClientRun(root, "questtest", size)
+    session.play(client, player, (session.console,), 240)
+    listed = [line for line in session.checks() if line.startswith("check listed")]
+    if not listed:
+        return ["the quests never showed; the mod logged %s" % session.checks()]
+    words = listed[-1].split()
+    rows, waited = int(words[2]), int(words[4])
+    problems = []
+    if rows != 2:
+        problems.append("the list shows %d quests, not the stand-in's 2" % rows)
+    if waited > LIMIT_MS:
+        problems.append("the quests showed %d ms after their page, not within %d" % (waited, LIMIT_MS))
+    check_nothing_left(root, "the quest run", session.every_log)
+    return problems
+
+
+def main(client, dsoc):
+    test_both_sizes("questClientTest.", "questtest", client, dsoc, run,
+                    "quest client ok: the quests show within two seconds of their page",
+                    "QUEST_TEST_KEEP", sizes=(SIZE,), tools=("makeArt.py", "makeIslandShapes.py"))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    main(sys.argv[1], sys.argv[2])
