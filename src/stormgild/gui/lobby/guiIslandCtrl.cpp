@@ -8,6 +8,7 @@
 #include "sim/sceneObject.h"
 #include "stormgild/ambience/soundManager.h"
 #include "stormgild/chat/chatConnection.h"
+#include "stormgild/chat/messages/chatRecords.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gameserver/coupling/matchScreens.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
