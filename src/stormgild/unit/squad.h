@@ -8,12 +8,8 @@
 // Files: squad.cpp (fields, membership, commander, enable counters, team
 // changes, closest squads, the death notice, the script methods of the
 // squad itself), squadOrders.cpp (formation, move orders, waypoints, the
-// order queue and their script methods).
-//
-// Ghost update after GameBase's part (bits, in order):
-//   1 [4 unit count, per unit 12 ghost index]    mask 0x1000 (units; sent
-//     again while a unit has no ghost on the connection yet)
-//   1 hold position                              always
+// order queue and their script methods), squadNet.cpp (the ghost update),
+// abilityList.* (the squad's abilities).
 //
 // Main thread only.
 #pragma once
@@ -21,6 +17,7 @@
 #include "game/gameBase.h"
 #include "math/mRandom.h"
 #include "stormgild/gameserver/match/squadIdentity.h"
+#include "stormgild/unit/abilityList.h"
 #include "stormgild/unit/squadStats.h"
 #include "stormgild/unit/unitResources.h"
 
@@ -260,6 +257,28 @@ public:
    // The match of the battle (the game-server link's), or null.
    static GameServer::Match* currentMatch();
 
+   // --- network form and abilities (squadNet.cpp, squadAbilities.cpp) ----------------------------
+   AbilityList& getAbilityList() { return mAbilityList; }
+   const AbilityList& getAbilityList() const { return mAbilityList; }
+   // The index of the ability with that id in the list, -1 when none.
+   S32 getAbilityIndex(S32 abilityId) const { return mAbilityList.indexOf(abilityId); }
+   // Marks 0x8000 on the host.
+   void setControllable(bool on);
+   const std::string& getDisplayName() const { return mDisplayName; }
+   void setDisplayName(const std::string& name) { mDisplayName = name; }
+   S32 getDisplayOrder() const { return mDisplayOrder; }
+   void setDisplayOrder(S32 order) { mDisplayOrder = order; }
+   S32 getSpawnId() const { return mSpawnId; }
+   void setSpawnId(S32 id) { mSpawnId = id; }
+   S32 getModifierCount() const { return mModifierCount; }
+   void setModifierCount(S32 count) { mModifierCount = count; }
+   // The bonus objective the squad goes for (marks 0x4000 on the host).
+   SceneObject* getBonusObjectiveTarget() const { return mBonusObjectiveTarget; }
+   void setBonusObjectiveTarget(SceneObject* target);
+   // Client: the path the update shows (the current destination, then
+   // the queued ones), which the waypoint marker draws.
+   const std::vector<Point3F>& getPathDisplay() const { return mPathDisplay; }
+
 private:
    void markHost(U32 bits);
    void countEnable(bool on, S32& counter, bool& flag);
@@ -338,5 +357,18 @@ private:
    bool mHoldPosition = false;
    SimObjectPtr<UnitRing> mAttackRangeRing;
    Point3F mLastDestination{0.0f, 0.0f, 0.0f};
+
+   // --- network form and abilities -----------------------------------------------------------------
+   // The parts of the update that only the initial update carries.
+   void packInitial(BitStream* stream);
+   void unpackInitial(BitStream* stream);
+   void packUnitSet(NetConnection* connection, BitStream* stream, U32* remaining);
+   void unpackUnitSet(NetConnection* connection, BitStream* stream);
+   void packPath(BitStream* stream) const;
+   void unpackPath(BitStream* stream);
+   AbilityList mAbilityList{this};
+   S32 mModifierCount = 0;
+   SimObjectPtr<SceneObject> mBonusObjectiveTarget;
+   std::vector<Point3F> mPathDisplay;
 };
 } // namespace Thaumarchs

@@ -379,4 +379,14 @@ protected:
    SimObjectPtr<UnitRing> mSelectionRing;
    F32 mLastActionPos = 0.0f;
 };
+
+// Exact equality of two points (no tolerance).
+inline bool samePoint(const Point3F& a, const Point3F& b)
+{
+   return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Damage after a defence value, with the current match's curve (else the
+// army headquarters' defaults); armour piercing 1 ignores the defence.
+F32 applyDefence(F32 amount, F32 defence, F32 armourPiercing);
 } // namespace Thaumarchs

@@ -68,14 +68,6 @@ DefenceCurve currentDefenceCurve()
    return DefenceCurve{};
 }
 
-F32 applyDefence(F32 amount, F32 defence, F32 armourPiercing)
-{
-   if (armourPiercing >= 1.0f)
-      return amount;
-   const F32 reduction = computeDamageReduction(defence, currentDefenceCurve());
-   return amount * (1.0f - reduction * (1.0f - armourPiercing));
-}
-
 // A unit as the kill report names it.
 UnitKilledMessage::Unit reportedUnit(const Unit& unit)
 {
@@ -109,6 +101,14 @@ void writeDebugChat(const std::string& line)
    // The combat chat keeps no "DBG" channel yet: nothing else shows the line.
 }
 } // namespace
+
+F32 applyDefence(F32 amount, F32 defence, F32 armourPiercing)
+{
+   if (armourPiercing >= 1.0f)
+      return amount;
+   const F32 reduction = computeDamageReduction(defence, currentDefenceCurve());
+   return amount * (1.0f - reduction * (1.0f - armourPiercing));
+}
 
 DebugChatSink setDebugChatSink(DebugChatSink sink)
 {

@@ -43,10 +43,6 @@ bool collides(SceneObject* object)
    return strToBool(object->getDataField(StringTable::insert("collision"), nullptr));
 }
 
-bool samePoint(const Point3F& a, const Point3F& b)
-{
-   return a.x == b.x && a.y == b.y && a.z == b.z;
-}
 } // namespace
 
 void Unit::setMoveDestination(const Point3F& point)
