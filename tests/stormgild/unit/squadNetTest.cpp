@@ -298,3 +298,30 @@ TEST_F(SquadNetTest, ASquadRefusesASixteenthUnit)
 }
 
 } // namespace
+
+namespace
+{
+// An ability's health effect: a heal stops at no damage, a factor scales by
+// the unit's maximum damage, and piercing damage ignores the defence.
+TEST_F(SquadNetTest, AHealStopsAtNoDamageAndPiercingDamageIgnoresDefence)
+{
+   SoldierProbe* unit = makeSoldier(Point3F(0, 0, 0), makeSquad());
+   unit->setMaxDamage(100.0f);
+   unit->setDamageLevel(30.0f);
+   records::AbilityRecord heal;
+   heal.health = 50.0f;
+   applyHealthEffect(*heal.read(), unit, nullptr);
+   EXPECT_FLOAT_EQ(0.0f, unit->getDamageLevel());
+
+   records::AbilityRecord strike;
+   strike.health = -0.25f;
+   strike.healthType = GameServer::Ability::HealthFactor;
+   strike.armorPiercing = true;
+   applyHealthEffect(*strike.read(), unit, nullptr);
+   EXPECT_FLOAT_EQ(25.0f, unit->getDamageLevel());
+
+   records::AbilityRecord nothing;
+   applyHealthEffect(*nothing.read(), unit, nullptr);
+   EXPECT_FLOAT_EQ(25.0f, unit->getDamageLevel());
+}
+} // namespace
