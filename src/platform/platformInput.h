@@ -197,6 +197,9 @@ U16 getEventAscii(U16 keyCode, U8 modifiers, bool capsLock);
 // changes nothing. Shift, caps lock and the number pad as above.
 U16 getWindowAscii(U16 keyCode, U8 modifiers, bool capsLock);
 
+// The modifier keys held now (SI_LSHIFT .. SI_RALT bits of event.h).
+U8 getHeldModifierKeys();
+
 // The clipboard's plain text, as a console return buffer; "" when it holds none.
 const char* getClipboard();
 // Replaces the clipboard's text; false for a null text or when it cannot be set.

@@ -373,6 +373,11 @@ void Input::process()
 
 // --- the clipboard ----------------------------------------------------------------------
 
+U8 Input::getHeldModifierKeys()
+{
+   return gSDLPlatform.modifierKeys;
+}
+
 const char* Input::getClipboard()
 {
    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText())

@@ -81,6 +81,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // Scene lighting: the mission lighting filter.
    objects.insert(objects.end(), {"lxMissionLightingFilter"});
    dataBlocks.insert(dataBlocks.end(), {"lxMissionLightingFilterData"});
+   // Modifier auras: registered as network objects, never ghosted.
+   objects.insert(objects.end(), {"ModifierAura"});
    // The streamed terrain and the first-generation chunk terrain.
    objects.insert(objects.end(), {"AtlasInstance", "AtlasInstance2"});
    std::sort(objects.begin(), objects.end());

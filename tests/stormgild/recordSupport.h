@@ -78,6 +78,9 @@ struct ModifierRecord
    std::string name = "Mod";
    U8 auraFilter = 0;
    S32 auraId = 0;
+   F32 auraRadius = 0.0f;
+   std::string effectName;
+   F32 sizeChange = 0.0f;
    F32 stats[Modifier::StatCount] = {};
    F32 meleePiercing = 0.0f;
    F32 rangedPiercing = 0.0f;
@@ -109,11 +112,11 @@ struct ModifierRecord
       out.writeF32(interval);
       out.writeString(name);
       out.writeString("");
-      out.writeString("");
+      out.writeString(effectName);
       out.writeU32(0);
       out.writeU32(auraFilter);
       out.writeU32(U32(auraId));
-      out.writeF32(0.0f);
+      out.writeF32(auraRadius);
       for (Modifier::Stat stat : {Modifier::RangedDamage, Modifier::RangedSpeed,
                                   Modifier::RangedDistance, Modifier::MeleeDamage,
                                   Modifier::MeleeSpeed, Modifier::MeleeDistance})
@@ -127,7 +130,7 @@ struct ModifierRecord
             Modifier::MaxHitPoints, Modifier::Speed, Modifier::Defence, Modifier::Threat,
             Modifier::LifeSteal, Modifier::Critical, Modifier::Dodge})
          out.writeF32(stats[stat]);
-      out.writeF32(0.0f);
+      out.writeF32(sizeChange);
       out.writeU32(harmful ? 1 : 0);
       out.writeU8(dispellable ? 1 : 0);
       out.writeU32(effects);

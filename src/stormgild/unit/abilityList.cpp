@@ -7,6 +7,7 @@
 #include "platform/platformTimer.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/records/ability.h"
+#include "stormgild/unit/damageReduction.h"
 #include "stormgild/unit/squad.h"
 #include "stormgild/unit/unit.h"
 

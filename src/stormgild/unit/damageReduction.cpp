@@ -1,7 +1,10 @@
 #include "stormgild/unit/damageReduction.h"
 
 #include "stormgild/gameserver/army/armyHq.h"
+#include "stormgild/gameserver/coupling/serverCoupling.h"
+#include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/match/matchSettings.h"
+#include "stormgild/unit/squad.h"
 
 #include <cmath>
 
@@ -17,6 +20,25 @@ DefenceCurve defenceCurveOf(const GameServer::MatchSettings& settings)
 {
    const F32* tuning = settings.mTuning;
    return DefenceCurve{tuning[1], tuning[2], tuning[3], tuning[4]};
+}
+
+DefenceCurve currentDefenceCurve()
+{
+   if (GameServer::Match* match = Squad::currentMatch())
+      if (GameServer::MatchSettings* settings = match->getSettings())
+         return defenceCurveOf(*settings);
+   GameServer::ServerCoupling* coupling = GameServer::ServerCoupling::findInstance();
+   if (coupling && coupling->getArmyHq())
+      return defenceCurveOf(*coupling->getArmyHq());
+   return DefenceCurve{};
+}
+
+F32 applyDefence(F32 amount, F32 defence, F32 armourPiercing)
+{
+   if (armourPiercing >= 1.0f)
+      return amount;
+   const F32 reduction = computeDamageReduction(defence, currentDefenceCurve());
+   return amount * (1.0f - reduction * (1.0f - armourPiercing));
 }
 
 F32 computeDamageReduction(F32 x, const DefenceCurve& curve)

@@ -33,4 +33,9 @@ DefenceCurve defenceCurveOf(const ArmyHq::ArmyHqInterface& armyHq);
 // The curve during a match: the last four tuning values of its settings.
 DefenceCurve defenceCurveOf(const GameServer::MatchSettings& settings);
 F32 computeDamageReduction(F32 x, const DefenceCurve& curve);
+// The curve of the current match, else the army headquarters' defaults.
+DefenceCurve currentDefenceCurve();
+// What is left of amount after a defence value (armour piercing of 1 or
+// more pierces it all) on the current curve.
+F32 applyDefence(F32 amount, F32 defence, F32 armourPiercing);
 } // namespace Thaumarchs

@@ -93,14 +93,6 @@ void Squad::setVelocity(const Point3F& velocity)
       unit->setVelocity(velocity);
 }
 
-void Squad::simulateTick(const MoveRecord* move)
-{
-   Parent::simulateTick(move);
-   updateCommander();
-   if (!isGhost())
-      calcCenter();
-}
-
 UnitRing* Squad::getAttackRangeRing() const
 {
    return mAttackRangeRing;
@@ -277,9 +269,10 @@ void Squad::enableMovement(bool on)
 void Squad::setInvulnerable(bool on)
 {
    bool off = !mInvulnerable;
+   const bool first = on && mInvulnerabilityCounter == 0;
    countEnable(!on, mInvulnerabilityCounter, off);
    mInvulnerable = !off;
-   if (on && mInvulnerable)
+   if (first)
       Con::printf("Enabled invilnerability");
    markHost(EnableMask);
 }
@@ -667,10 +660,10 @@ ConsoleMethod(Squad, getTarget, S32, 2, 2, "")
    return idOf(object->getTargetSquad(), -1);
 }
 
-// Strategic locations come with the objectives: none yet.
 ConsoleMethod(Squad, getSLTarget, S32, 2, 2, "")
 {
-   return 0;
+   SimObject* location = object->getLocationTarget();
+   return location ? S32(location->getId()) : 0;
 }
 
 ConsoleMethod(Squad, findClosestFriendlySquad, S32, 2, 2, "")

@@ -9,7 +9,11 @@
 // changes, closest squads, the death notice, the script methods of the
 // squad itself), squadOrders.cpp (formation, move orders, waypoints, the
 // order queue and their script methods), squadNet.cpp (the ghost update),
-// abilityList.* (the squad's abilities).
+// abilityList.* (the squad's abilities), squadTick.cpp (the tick: targets,
+// scans, regeneration, morale, charge), squadStats.cpp (modifiers),
+// squadAbilityStandIns.cpp (what the tick and the modifiers ask of the
+// abilities), squadHooks.h (what they ask of the mob AI, the battle view
+// and the objectives).
 //
 // Main thread only.
 #pragma once
@@ -22,6 +26,7 @@
 #include "stormgild/unit/unitResources.h"
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +36,9 @@ namespace Thaumarchs
 {
 namespace GameServer
 {
+class Ability;
 class Match;
+class Modifier;
 }
 class Unit;
 class UnitRing;
@@ -118,8 +125,9 @@ public:
 
    // --- orders and targets ------------------------------------------------------------------------
    virtual void attackSquad(Squad* target);
-   // Automatic target choice: the squad tick's, which answers nothing here.
-   virtual void scanForTargets() {}
+   // Automatic target choice: the nearest enemy squad in scan range, else
+   // the nearest bonus objective (squadTick.cpp).
+   virtual void scanForTargets();
    virtual bool swapTeam(S32 team, bool remember);
    virtual void mindControl(S32 team);
    virtual void mindControlExpired();
@@ -205,8 +213,9 @@ public:
    void addArmourPiercing(S32 kind, F32 amount);
    bool hasMorale() const { return mMoraleEnabled; }
    void setMoraleEnabled(bool on) { mMoraleEnabled = on; }
-   // The morale state follows the loss (rout and recovery come with the tick).
-   virtual void updateMoraleState() {}
+   // The morale state follows the loss: broken at the maximum, recovered
+   // at the match's recovery share below it (squadTick.cpp).
+   virtual void updateMoraleState();
    // The modifiers applied to the squad.
    S32 getBuffCount() const { return S32(mStats.getModifierList().size()); }
    void resetCombatTimer() { mTimeSinceCombat = 0.0f; }
@@ -221,7 +230,8 @@ public:
    bool isCapturing() const { return mCapturing; }
    void setCapturing(bool on) { mCapturing = on; }
    bool isCharging() const { return mCharging; }
-   void disableCharging() { mCharging = false; }
+   // Ends a charge: attack and abilities back, the charge modifier off.
+   void disableCharging();
    void setCharging(bool on) { mCharging = on; }
    bool isControllable() const { return mControllable; }
    bool isRemoved() const { return mRemoved; }
@@ -272,12 +282,55 @@ public:
    void setSpawnId(S32 id) { mSpawnId = id; }
    S32 getModifierCount() const { return mModifierCount; }
    void setModifierCount(S32 count) { mModifierCount = count; }
-   // The bonus objective the squad goes for (marks 0x4000 on the host).
-   SceneObject* getBonusObjectiveTarget() const { return mBonusObjectiveTarget; }
-   void setBonusObjectiveTarget(SceneObject* target);
    // Client: the path the update shows (the current destination, then
    // the queued ones), which the waypoint marker draws.
    const std::vector<Point3F>& getPathDisplay() const { return mPathDisplay; }
+
+   // --- modifiers and morale (squadStats.cpp, squadTick.cpp, squadModifierVisuals.cpp) ----------
+   // Mob squads and mob units carry this type bit.
+   static constexpr U32 MobObjectType = 0x2000000;
+   bool isMob() const { return (getType() & MobObjectType) != 0; }
+   // Marks update bits on the host (a client's copy marks nothing).
+   void markUpdate(U32 bits) { markHost(bits); }
+   // Adds to the morale loss when the squad has morale, then re-tests the
+   // morale state.
+   void addMoraleLoss(F32 amount);
+   bool isMoraleBroken() const { return mMoraleBroken; }
+   void regenerateHealth(F32 rate);
+   void regenerateMorale();
+   // The squad of the nearest living enemy unit strictly within max
+   // distance of the commander, or null.
+   Squad* findEnemySquadInRange(F32 maxDistance) const;
+   // The nearest active bonus objective of another team within max distance.
+   SimObject* findClosestBonusObjective(F32 maxDistance) const;
+   // Drops the location target (releasing a capture in progress).
+   void stopCapture();
+   SimObject* getLocationTarget() const { return mLocationTarget; }
+   void setLocationTarget(SimObject* location) { mLocationTarget = location; }
+   SimObject* getBonusObjectiveTarget() const { return mBonusObjective; }
+   void setBonusObjectiveTarget(SimObject* objective);
+   const Point3F& getReturnPoint() const { return mReturnPoint; }
+   S32 getAggroCounter() const { return mAggroCounter; }
+   void setAggroDelay(bool on) { mAggroDelay = on; }
+   void setChargeAbility(GameServer::Ability* ability);
+   GameServer::Ability* getChargeAbility() const;
+   // The ability code's part of the tick: a pending cast (true while one
+   // is pending: the target step is skipped) and the automatic abilities
+   // offered every 9th tick without a pending cast.
+   bool hasPendingCast() const;
+   bool tickPendingCast();
+   void offerAutomaticAbilities();
+   S32 getAutocastCounter() const { return mAutocastCounter; }
+   // The data id of the record that spawned a mob squad, -1 without one.
+   S32 getSpawnDataId() const { return mSpawnDataId; }
+   void setSpawnDataId(S32 id) { mSpawnDataId = id; }
+   // Whether the path marker shows (a selected squad with SHIFT held).
+   bool isWaypointMarkerVisible() const { return mWaypointMarkerVisible; }
+   // What a modifier shows on the units while it lasts, and the target
+   // image of an area or aura ability that gave one.
+   void applyModifierVisuals(const std::shared_ptr<GameServer::Modifier>& modifier);
+   void removeModifierVisuals(const std::shared_ptr<GameServer::Modifier>& modifier);
+   void mountTargetImage(GameServer::Ability* ability);
 
 private:
    void markHost(U32 bits);
@@ -368,7 +421,27 @@ private:
    void unpackPath(BitStream* stream);
    AbilityList mAbilityList{this};
    S32 mModifierCount = 0;
-   SimObjectPtr<SceneObject> mBonusObjectiveTarget;
    std::vector<Point3F> mPathDisplay;
+
+   // --- modifiers, morale and the tick ---
+   bool mMoraleBroken = false;
+   SimObjectPtr<SimObject> mLocationTarget;
+   SimObjectPtr<SimObject> mBonusObjective;
+   SimObjectPtr<SimObject> mChargeAbility;
+   S32 mStepSoundCountdown = 0;
+   bool mWaypointMarkerVisible = false;
+   S32 mSpawnDataId = -1;
+   U32 mStepSoundHandle = 0;
+   // The tick's steps.
+   void tickClient();
+   void tickCombatTimer();
+   void tickRegeneration(bool anyAttacking);
+   void tickWaypoints();
+   void tickOrderQueue();
+   void tickTargets();
+   void tickAutocast();
+   void tickBonusObjective();
+   void tickTargetSquad();
+   void tickCommanderOnly();
 };
 } // namespace Thaumarchs

@@ -35,6 +35,7 @@
 
 #include "core/bitStream.h"
 #include "sim/netConnection.h"
+#include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/unit.h"
 
 #include <algorithm>
@@ -103,12 +104,6 @@ void Squad::setControllable(bool on)
    markHost(ControllableMask);
 }
 
-void Squad::setBonusObjectiveTarget(SceneObject* target)
-{
-   mBonusObjectiveTarget = target;
-   markHost(BonusObjectiveMask);
-}
-
 U32 Squad::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
 {
    U32 remaining = Parent::packUpdate(connection, mask, stream);
@@ -138,7 +133,7 @@ U32 Squad::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
    if (stream->writeFlag(mask & BonusObjectiveMask))
    {
       bool unresolved = false;
-      writeIndex(stream, ghostIndexFor(connection, mBonusObjectiveTarget, &unresolved));
+      writeIndex(stream, ghostIndexFor(connection, dynamic_cast<NetObject*>(mBonusObjective.getObject()), &unresolved));
       if (unresolved)
          remaining |= BonusObjectiveMask;
    }
@@ -235,7 +230,7 @@ void Squad::unpackUpdate(NetConnection* connection, BitStream* stream)
    if (stream->readFlag())
       mControllable = stream->readFlag();
    if (stream->readFlag())
-      mBonusObjectiveTarget = dynamic_cast<SceneObject*>(readIndexed(connection, stream));
+      mBonusObjective = readIndexed(connection, stream);
    if (stream->readFlag())
       setTarget(dynamic_cast<Squad*>(readIndexed(connection, stream)));
    mHoldPosition = stream->readFlag();

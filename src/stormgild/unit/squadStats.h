@@ -21,6 +21,16 @@
 // A block that belongs to a squad pushes the modified stats of every
 // recalculation to the squad and to each of its units (per-unit values are
 // the squad's divided by the unit count).
+//
+// Modifiers on the host (addModifier and the rest): a modifier given twice
+// refreshes the first entry's time (only upward) and runs nothing again;
+// an aura's gift adds an entry every time. The immediate effects (health,
+// morale, scale, the state counters, mind control) run once when an entry
+// is added; taking a modifier away (removeModifierWithEffects) undoes the
+// counters and the scale, never health or morale. Every operation of a
+// block without an owner, or whose owner has no units, does nothing.
+// Damage runs "onDeath", which may delete the squad and this block with
+// it: callers hold the owner by a safe pointer when they go on.
 #pragma once
 
 #include "console/simObject.h"
@@ -36,6 +46,7 @@ namespace Thaumarchs
 {
 namespace GameServer
 {
+class Ability;
 class Modifier;
 }
 class ModifierContainer;
@@ -44,6 +55,9 @@ class Squad;
 class SquadStats
 {
 public:
+   // Message categories of the traces.
+   static constexpr S32 AuraLogCategory = 8;
+   static constexpr S32 BuffLogCategory = 9;
    using ModifierList = std::vector<std::shared_ptr<ModifierContainer>>;
    static constexpr U32 InitialUpdateMask = 0x2;
    static constexpr U32 ModifiersMask = 0x80;
@@ -77,6 +91,33 @@ public:
    // seconds; no effect and no recalculation.
    void addPassiveEntry(const std::shared_ptr<GameServer::Modifier>& modifier);
 
+   // --- modifiers on the host ---------------------------------------------------------------
+   // Gives the owner a modifier (refused on an immune owner when hostile or
+   // not beneficial; a second gift refreshes the time only).
+   void addModifier(const std::shared_ptr<GameServer::Modifier>& modifier,
+                    GameServer::Ability* ability, Squad* source, bool passive);
+   void applyModifierEffects(const GameServer::Modifier& modifier, GameServer::Ability* ability,
+                             Squad* source);
+   void revertModifierEffects(const GameServer::Modifier& modifier);
+   // Erases the first entry holding the modifier (no effect is undone).
+   void removeModifier(const std::shared_ptr<GameServer::Modifier>& modifier);
+   // What every outside caller uses: revert, then remove.
+   void removeModifierWithEffects(const std::shared_ptr<GameServer::Modifier>& modifier);
+   // One 32-ms step of every entry, then the expired ones go.
+   void tickModifiers();
+   bool hasModifier(const std::shared_ptr<GameServer::Modifier>& modifier) const;
+   // The position of the first entry holding the modifier, or the end.
+   ModifierList::const_iterator findModifier(const std::shared_ptr<GameServer::Modifier>& modifier) const;
+   // The modifier of the index-th entry, or null.
+   std::shared_ptr<GameServer::Modifier> getModifierAt(size_t index) const;
+   // The modifier of the first entry that spreads an aura, or null.
+   std::shared_ptr<GameServer::Modifier> getAuraModifier() const;
+   // Whether some entry's modifier spreads this modifier as its aura.
+   bool emitsAuraOf(const GameServer::Modifier& modifier) const;
+   // Modifier damage to every living unit of squad, gathered first.
+   static void damageLivingUnits(Squad& squad, F32 damage, S32 modifierId,
+                                 GameServer::Ability* ability, Squad* source);
+
    void packUpdate(U32 mask, BitStream* stream, NetConnection* connection) const;
    // Reads what packUpdate wrote into the unit count, the base stats and the
    // list (modifiers the current match does not know are skipped); answers
@@ -91,5 +132,7 @@ private:
    S32 mUnitCount;
 
    void pushToOwner();
+   // The owner when it has units (modifier operations need both).
+   Squad* activeOwner() const;
 };
 } // namespace Thaumarchs

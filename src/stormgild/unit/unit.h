@@ -250,6 +250,9 @@ public:
    // --- squad, look, stats ------------------------------------------------------------------------
    Squad* getSquad() const;
    void setSquad(Squad* squad);
+   // The unit's place in its squad's unit set (the squad's tick keeps it).
+   S32 getSquadIndex() const { return mSquadIndex; }
+   void setSquadIndex(S32 index) { mSquadIndex = index; }
    UnitData* getUnitData() const { return mUnitData; }
    S32 getUnitId() const { return mUnitId; }
    void ensureSelectionRing();
@@ -386,7 +389,4 @@ inline bool samePoint(const Point3F& a, const Point3F& b)
    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// Damage after a defence value, with the current match's curve (else the
-// army headquarters' defaults); armour piercing 1 ignores the defence.
-F32 applyDefence(F32 amount, F32 defence, F32 armourPiercing);
 } // namespace Thaumarchs

@@ -56,18 +56,6 @@ bool userSetting(const char* key)
    return SettingsManager::getInstance()->getBool(key);
 }
 
-// The curve of the current match, else the army headquarters' defaults.
-DefenceCurve currentDefenceCurve()
-{
-   if (GameServer::Match* match = Squad::currentMatch())
-      if (GameServer::MatchSettings* settings = match->getSettings())
-         return defenceCurveOf(*settings);
-   GameServer::ServerCoupling* coupling = GameServer::ServerCoupling::findInstance();
-   if (coupling && coupling->getArmyHq())
-      return defenceCurveOf(*coupling->getArmyHq());
-   return DefenceCurve{};
-}
-
 // A unit as the kill report names it.
 UnitKilledMessage::Unit reportedUnit(const Unit& unit)
 {
@@ -101,14 +89,6 @@ void writeDebugChat(const std::string& line)
    // The combat chat keeps no "DBG" channel yet: nothing else shows the line.
 }
 } // namespace
-
-F32 applyDefence(F32 amount, F32 defence, F32 armourPiercing)
-{
-   if (armourPiercing >= 1.0f)
-      return amount;
-   const F32 reduction = computeDamageReduction(defence, currentDefenceCurve());
-   return amount * (1.0f - reduction * (1.0f - armourPiercing));
-}
 
 DebugChatSink setDebugChatSink(DebugChatSink sink)
 {

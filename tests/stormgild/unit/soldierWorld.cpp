@@ -1,6 +1,8 @@
 #include "soldierWorld.h"
 
 #include "core/resManager.h"
+#include "stormgild/gameserver/coupling/serverCoupling.h"
+#include "stormgild/gameserver/match/matchSettings.h"
 
 #include <filesystem>
 
@@ -57,4 +59,18 @@ Squad* SoldierWorld::makeSquad(bool ghost)
    EXPECT_TRUE(squad->registerObject());
    made.push_back(squad);
    return squad;
+}
+
+Thaumarchs::GameServer::Match* SoldierWorld::startBattleMatch(F32 moraleRecovery)
+{
+   using namespace Thaumarchs::GameServer;
+   auto* match = keep(new Match);
+   EXPECT_TRUE(match->registerObject());
+   auto* settings = keep(new MatchSettings);
+   EXPECT_TRUE(settings->registerObject());
+   const F32 tuning[] = {moraleRecovery, 40.0f, 1.0f, 0.05f, 0.8f};
+   std::copy(std::begin(tuning), std::end(tuning), settings->mTuning);
+   match->mSettings = settings;
+   ServerCoupling::getInstance()->setMatch(match);
+   return match;
 }

@@ -6,6 +6,7 @@
 
 #include "unitWorld.h"
 
+#include "stormgild/gameserver/match/match.h"
 #include "stormgild/unit/battleRoster.h"
 #include "stormgild/unit/squad.h"
 #include "stormgild/unit/unit.h"
@@ -49,6 +50,11 @@ protected:
    SoldierProbe* makeSoldier(const Point3F& position, Thaumarchs::Squad* squad, bool ghost = false,
                              const char* dataBlock = "TestSoldierData");
    Thaumarchs::Squad* makeSquad(bool ghost = false);
+   // A registered match with settings, made the current one: the defence
+   // curve (A, B, C, D) = (40, 1, 0.05, 0.8), on which a defence of 20 takes
+   // 0.4 of a hit away, and the share of the maximum morale a broken squad
+   // must win back.
+   Thaumarchs::GameServer::Match* startBattleMatch(F32 moraleRecovery);
 };
 
 // Whether a line printed while capture lived holds text.

@@ -31,14 +31,7 @@ class UnitCombatTest : public SoldierWorld
 protected:
    void SetUp() override
    {
-      auto* match = keep(new Match);
-      ASSERT_TRUE(match->registerObject());
-      auto* settings = keep(new MatchSettings);
-      ASSERT_TRUE(settings->registerObject());
-      const F32 curve[] = {0.0f, 40.0f, 1.0f, 0.05f, 0.8f};
-      std::copy(std::begin(curve), std::end(curve), settings->mTuning);
-      match->mSettings = settings;
-      ServerCoupling::getInstance()->setMatch(match);
+      startBattleMatch(0.0f);
       eval("$deaths = 0; function Unit::onDeath(%this) { $deaths++; }");
       gDebugLines.clear();
    }

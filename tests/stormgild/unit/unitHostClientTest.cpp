@@ -218,6 +218,7 @@ TEST_F(UnitHostClient, ASquadMadeAfterItsUnitsReachesTheClientWithAllOfThem)
       units.push_back(makeSoldier(Point3F(F32(i), 0, 0), nullptr));
    Squad* squad = makeSquad();
    Squad* target = makeSquad();
+   makeSoldier(Point3F(40, 0, 0), target)->setTeam(2);
    squad->setTarget(target);
    for (SoldierProbe* unit : units)
    {
@@ -239,6 +240,7 @@ TEST_F(UnitHostClient, ASquadMadeAfterItsUnitsReachesTheClientWithAllOfThem)
       ASSERT_TRUE(unitGhost);
       EXPECT_EQ(ghost, unitGhost->getSquad());
    }
+   ASSERT_EQ(target, squad->getTargetSquad());
    EXPECT_EQ(ghostOf(target), ghost->getTargetSquad());
 }
 } // namespace
