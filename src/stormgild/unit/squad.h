@@ -286,6 +286,36 @@ public:
    // the queued ones), which the waypoint marker draws.
    const std::vector<Point3F>& getPathDisplay() const { return mPathDisplay; }
 
+   // --- ability use (squadAbilities.cpp) ----------------------------------------------------------
+   // A use that the squad walks into range to complete; the tick casts it.
+   struct PendingCast
+   {
+      SimObjectPtr<SceneObject> target;
+      SimObjectPtr<GameServer::Ability> ability;
+      SimObjectPtr<Squad> followUp;
+      Point3F point{0.0f, 0.0f, 0.0f};
+      SimObjectPtr<SimObject> connection; // who ordered it; kept, never read
+   };
+   void setPendingCast(GameServer::Ability* ability, SceneObject* target, const Point3F& point,
+                       SimObject* connection);
+   const PendingCast* getPendingCast() const { return mPendingCast.get(); }
+   void dropPendingCast() { mPendingCast.reset(); }
+   // The cast of a pending ability at targetSquad / point (the tick's step).
+   void castPendingAbility(Squad* targetSquad, const Point3F& point);
+   // The caster's side of a use: the trace, the ability projectile, images
+   // and the ability sound.
+   void onAbilityActivated(GameServer::Ability* ability, Unit* unit);
+   // The resolution of a use on this (the target) squad.
+   void handleAbility(GameServer::Ability* ability, SceneObject* target, const Point3F& point, Squad* caster);
+   // Whether some unit stands, in the horizontal plane, within the ability's
+   // range of point (a charge also needs a way that stays inside the map).
+   bool abilityInRange(const GameServer::Ability& ability, const Point3F& point) const;
+   bool isTargetedByAbility() const { return mTargetedByAbility; }
+   void setTargetedByAbility(bool on) { mTargetedByAbility = on; }
+   // The match flow's spawn: modifiers and abilities of the spawn template.
+   void applySpawnModifiers(const std::vector<S32>& modifierIds);
+   void addAbilities(const std::vector<S32>& abilityIds);
+
    // --- modifiers and morale (squadStats.cpp, squadTick.cpp, squadModifierVisuals.cpp) ----------
    // Mob squads and mob units carry this type bit.
    static constexpr U32 MobObjectType = 0x2000000;
@@ -422,6 +452,16 @@ private:
    AbilityList mAbilityList{this};
    S32 mModifierCount = 0;
    std::vector<Point3F> mPathDisplay;
+   std::unique_ptr<PendingCast> mPendingCast;
+   bool mTargetedByAbility = false;
+   // handleAbility's effects by kind; true when the final step (the
+   // modifiers on the target unit's squad) is to be skipped.
+   bool resolveAbilityKind(GameServer::Ability& ability, SceneObject* target, const Point3F& point,
+                           Squad* caster);
+   void dispelOne(const GameServer::Ability& ability);
+   bool applyAreaAbility(GameServer::Ability& ability, const Point3F& point, Squad* caster);
+   void applyAuraAbility(GameServer::Ability& ability, Squad* caster);
+   void startCharge(GameServer::Ability& ability, Unit* unit);
 
    // --- modifiers, morale and the tick ---
    bool mMoraleBroken = false;
