@@ -292,6 +292,35 @@ TEST_F(SquadAbilityTest, ASummonOfOneSecondDiesOnItsThirtySecondTick)
    EXPECT_FLOAT_EQ(3.0f, caster->getThreat());
 }
 
+TEST_F(SquadAbilityTest, AUsesGhostIndexOutsideTheGhostTableIsAPacketError)
+{
+   ability(1, Ability::Hostile);
+   struct Case
+   {
+      S32 squad;
+      S32 target;
+      bool error;
+   };
+   for (const Case& c : {Case{-1, -1, false}, Case{4095, 0, false}, Case{4096, -1, true}, Case{-1, -2, true},
+                         Case{S32(0x80000000), -1, true}})
+   {
+      U8 bytes[64] = {};
+      BitStream out(bytes, sizeof(bytes));
+      out.write(S32(1));
+      out.write(c.squad);
+      out.write(c.target);
+      out.writePackedPoint(Point3F(1, 2, 0), SquadUseAbilityEvent::PointScale);
+      NetConnection connection;
+      BitStream in(bytes, sizeof(bytes));
+      NetConnection::setPacketError("");
+      SquadUseAbilityEvent use;
+      use.unpack(&connection, &in);
+      EXPECT_EQ(c.error, NetConnection::getPacketError()[0] != 0) << c.squad << " " << c.target;
+      NetConnection::setPacketError("");
+      EXPECT_TRUE(use.mAbility) << "the match's ability 1";
+   }
+}
+
 // --- a client's use over the host's local battle connection -------------------------------------
 
 class SquadUseOverTheConnection : public SquadAbilityTest
