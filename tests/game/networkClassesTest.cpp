@@ -83,6 +83,9 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    dataBlocks.insert(dataBlocks.end(), {"lxMissionLightingFilterData"});
    // Modifier auras: registered as network objects, never ghosted.
    objects.insert(objects.end(), {"ModifierAura"});
+   // Summoned squads and a client's ability use.
+   objects.insert(objects.end(), {"SquadSummon"});
+   events.insert(events.end(), {"SquadUseAbilityEvent"});
    // The streamed terrain and the first-generation chunk terrain.
    objects.insert(objects.end(), {"AtlasInstance", "AtlasInstance2"});
    std::sort(objects.begin(), objects.end());

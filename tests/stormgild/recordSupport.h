@@ -156,6 +156,7 @@ struct AbilityRecord
    F32 health = 0.0f;
    char healthType = '+';
    F32 range = 0.0f;
+   F32 radius = 0.0f;
    S32 threat = 0;
    bool armorPiercing = false;
    std::string shortcut;
@@ -179,7 +180,7 @@ struct AbilityRecord
       out.writeString("cursor");
       out.writeString("hit");
       out.writeF32(range);
-      out.writeF32(0.0f);
+      out.writeF32(radius);
       out.writeU32(0);
       out.writeU32(U32(threat));
       out.writeU32(0);

@@ -1,8 +1,7 @@
 // Thaumarchs::Squad: the unit set and the commander, the enable counters,
 // targets and team changes, the closest-squad searches, the stats text, the
-// death notice, the images and rings on every unit, the small update that
-// gives a client the unit set and hold position, and the squad's own script
-// methods.
+// death notice, the images and rings on every unit, and the squad's own
+// script methods.
 #include "stormgild/unit/squad.h"
 
 #include "console/console.h"
@@ -28,11 +27,6 @@
 namespace Thaumarchs
 {
 IMPLEMENT_CO_NETOBJECT_V1(Squad);
-
-namespace
-{
-constexpr U32 kCountBits = 4;
-} // namespace
 
 Squad::Squad(const std::string& unitName, S32 initialUnitCount, S32 spawnTemplateId)
    : mStats(initialUnitCount), mInitialUnitCount(initialUnitCount), mSpawnTemplateId(spawnTemplateId),
@@ -110,6 +104,12 @@ void Squad::addUnit(Unit* unit)
 {
    if (!unit || holdsUnit(unit))
       return;
+   if (getUnitCount() >= MaxUnits)
+   {
+      Con::errorf("Squad %s holds no more than %u units: unit %u is not added", getName() ? getName() : "",
+                  MaxUnits, unit->getId());
+      return;
+   }
    mUnits.erase(std::remove_if(mUnits.begin(), mUnits.end(), [](const SimObjectPtr<Unit>& u) { return !u; }),
                 mUnits.end());
    mUnits.emplace_back(unit);
@@ -490,54 +490,6 @@ void Squad::unmountRingFromUnits(const std::string& name)
 {
    for (Unit* unit : getUnits())
       unit->removeRing(name);
-}
-
-// --- network ---------------------------------------------------------------------------------------------
-
-U32 Squad::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
-{
-   U32 remaining = Parent::packUpdate(connection, mask, stream);
-   if (stream->writeFlag(mask & (UnitsMask | InitialUpdateMask)))
-   {
-      std::vector<Unit*> units = getUnits();
-      if (units.size() > MaxUnits)
-         units.resize(MaxUnits);
-      stream->writeInt(S32(units.size()), kCountBits);
-      for (Unit* unit : units)
-      {
-         const S32 index = connection->getGhostIndex(unit);
-         stream->writeInt(index < 0 ? -1 : index, Unit::GhostIndexBits);
-         // A unit the client does not know yet: the set goes again later.
-         if (index < 0)
-            remaining |= UnitsMask;
-      }
-   }
-   stream->writeFlag(mHoldPosition);
-   return remaining;
-}
-
-void Squad::unpackUpdate(NetConnection* connection, BitStream* stream)
-{
-   Parent::unpackUpdate(connection, stream);
-   if (NetConnection::getPacketError()[0])
-      return;
-   if (stream->readFlag())
-   {
-      mUnits.clear();
-      const U32 count = U32(stream->readInt(kCountBits));
-      for (U32 i = 0; i < count; ++i)
-      {
-         const S32 index = stream->readInt(Unit::GhostIndexBits);
-         if (auto* unit = dynamic_cast<Unit*>(connection->resolveGhost(index)))
-         {
-            if (!holdsUnit(unit))
-               mUnits.emplace_back(unit);
-            if (unit->getSquad() != this)
-               unit->setSquad(this);
-         }
-      }
-   }
-   mHoldPosition = stream->readFlag();
 }
 
 // --- script --------------------------------------------------------------------------------------------------

@@ -8,16 +8,12 @@
 // Files: squad.cpp (fields, membership, commander, enable counters, team
 // changes, closest squads, the death notice, the script methods of the
 // squad itself), squadOrders.cpp (formation, move orders, waypoints, the
-// order queue and their script methods), squadTick.cpp (the tick: targets,
+// order queue and their script methods), squadNet.cpp (the ghost update),
+// abilityList.* (the squad's abilities), squadTick.cpp (the tick: targets,
 // scans, regeneration, morale, charge), squadStats.cpp (modifiers),
 // squadAbilityStandIns.cpp (what the tick and the modifiers ask of the
 // abilities), squadHooks.h (what they ask of the mob AI, the battle view
 // and the objectives).
-//
-// Ghost update after GameBase's part (bits, in order):
-//   1 [4 unit count, per unit 12 ghost index]    mask 0x1000 (units; sent
-//     again while a unit has no ghost on the connection yet)
-//   1 hold position                              always
 //
 // Main thread only.
 #pragma once
@@ -25,6 +21,7 @@
 #include "game/gameBase.h"
 #include "math/mRandom.h"
 #include "stormgild/gameserver/match/squadIdentity.h"
+#include "stormgild/unit/abilityList.h"
 #include "stormgild/unit/squadStats.h"
 #include "stormgild/unit/unitResources.h"
 
@@ -270,6 +267,55 @@ public:
    // The match of the battle (the game-server link's), or null.
    static GameServer::Match* currentMatch();
 
+   // --- network form and abilities (squadNet.cpp, squadAbilities.cpp) ----------------------------
+   AbilityList& getAbilityList() { return mAbilityList; }
+   const AbilityList& getAbilityList() const { return mAbilityList; }
+   // The index of the ability with that id in the list, -1 when none.
+   S32 getAbilityIndex(S32 abilityId) const { return mAbilityList.indexOf(abilityId); }
+   // Marks 0x8000 on the host.
+   void setControllable(bool on);
+   const std::string& getDisplayName() const { return mDisplayName; }
+   void setDisplayName(const std::string& name) { mDisplayName = name; }
+   S32 getDisplayOrder() const { return mDisplayOrder; }
+   void setDisplayOrder(S32 order) { mDisplayOrder = order; }
+   S32 getSpawnId() const { return mSpawnId; }
+   void setSpawnId(S32 id) { mSpawnId = id; }
+   S32 getModifierCount() const { return mModifierCount; }
+   void setModifierCount(S32 count) { mModifierCount = count; }
+   // Client: the path the update shows (the current destination, then
+   // the queued ones), which the waypoint marker draws.
+   const std::vector<Point3F>& getPathDisplay() const { return mPathDisplay; }
+
+   // --- ability use (squadAbilities.cpp) ----------------------------------------------------------
+   // A use that the squad walks into range to complete; the tick casts it.
+   struct PendingCast
+   {
+      SimObjectPtr<SceneObject> target;
+      SimObjectPtr<GameServer::Ability> ability;
+      SimObjectPtr<Squad> followUp;
+      Point3F point{0.0f, 0.0f, 0.0f};
+      SimObjectPtr<SimObject> connection; // who ordered it; kept, never read
+   };
+   void setPendingCast(GameServer::Ability* ability, SceneObject* target, const Point3F& point,
+                       SimObject* connection);
+   const PendingCast* getPendingCast() const { return mPendingCast.get(); }
+   void dropPendingCast() { mPendingCast.reset(); }
+   // The cast of a pending ability at targetSquad / point (the tick's step).
+   void castPendingAbility(Squad* targetSquad, const Point3F& point);
+   // The caster's side of a use: the trace, the ability projectile, images
+   // and the ability sound.
+   void onAbilityActivated(GameServer::Ability* ability, Unit* unit);
+   // The resolution of a use on this (the target) squad.
+   void handleAbility(GameServer::Ability* ability, SceneObject* target, const Point3F& point, Squad* caster);
+   // Whether some unit stands, in the horizontal plane, within the ability's
+   // range of point (a charge also needs a way that stays inside the map).
+   bool abilityInRange(const GameServer::Ability& ability, const Point3F& point) const;
+   bool isTargetedByAbility() const { return mTargetedByAbility; }
+   void setTargetedByAbility(bool on) { mTargetedByAbility = on; }
+   // The match flow's spawn: modifiers and abilities of the spawn template.
+   void applySpawnModifiers(const std::vector<S32>& modifierIds);
+   void addAbilities(const std::vector<S32>& abilityIds);
+
    // --- modifiers and morale (squadStats.cpp, squadTick.cpp, squadModifierVisuals.cpp) ----------
    // Mob squads and mob units carry this type bit.
    static constexpr U32 MobObjectType = 0x2000000;
@@ -394,6 +440,28 @@ private:
    bool mHoldPosition = false;
    SimObjectPtr<UnitRing> mAttackRangeRing;
    Point3F mLastDestination{0.0f, 0.0f, 0.0f};
+
+   // --- network form and abilities -----------------------------------------------------------------
+   // The parts of the update that only the initial update carries.
+   void packInitial(BitStream* stream);
+   void unpackInitial(BitStream* stream);
+   void packUnitSet(NetConnection* connection, BitStream* stream, U32* remaining);
+   void unpackUnitSet(NetConnection* connection, BitStream* stream);
+   void packPath(BitStream* stream) const;
+   void unpackPath(BitStream* stream);
+   AbilityList mAbilityList{this};
+   S32 mModifierCount = 0;
+   std::vector<Point3F> mPathDisplay;
+   std::unique_ptr<PendingCast> mPendingCast;
+   bool mTargetedByAbility = false;
+   // handleAbility's effects by kind; true when the final step (the
+   // modifiers on the target unit's squad) is to be skipped.
+   bool resolveAbilityKind(GameServer::Ability& ability, SceneObject* target, const Point3F& point,
+                           Squad* caster);
+   void dispelOne(const GameServer::Ability& ability);
+   bool applyAreaAbility(GameServer::Ability& ability, const Point3F& point, Squad* caster);
+   void applyAuraAbility(GameServer::Ability& ability, Squad* caster);
+   void startCharge(GameServer::Ability& ability, Unit* unit);
 
    // --- modifiers, morale and the tick ---
    bool mMoraleBroken = false;

@@ -1,8 +1,8 @@
 // What the squad's modifiers and tick ask of its abilities: the images and
 // rings a modifier shows on the units, the target image of an area or aura
-// ability, the pending cast and the automatic abilities. The ability code
-// replaces these bodies; until then a modifier shows nothing, nothing is
-// ever pending and no ability is cast by itself.
+// ability and the automatic abilities. The ability code replaces these
+// bodies; until then a modifier shows nothing and no ability is cast by
+// itself.
 #include "stormgild/unit/squad.h"
 
 namespace Thaumarchs
@@ -20,16 +20,6 @@ void Squad::removeModifierVisuals(const std::shared_ptr<GameServer::Modifier>& m
 void Squad::mountTargetImage(GameServer::Ability* ability)
 {
    (void)ability;
-}
-
-bool Squad::hasPendingCast() const
-{
-   return false;
-}
-
-bool Squad::tickPendingCast()
-{
-   return false;
 }
 
 void Squad::offerAutomaticAbilities()

@@ -49,10 +49,6 @@ constexpr StateName kStateNames[] = {
    {"AttackMove", UnitStateAttackMove}, {"Attack", UnitStateAttack},
 };
 
-bool samePoint(const Point3F& a, const Point3F& b)
-{
-   return a.x == b.x && a.y == b.y && a.z == b.z;
-}
 } // namespace
 
 // --- datablock --------------------------------------------------------------------------------------

@@ -388,4 +388,11 @@ protected:
    SimObjectPtr<UnitRing> mSelectionRing;
    F32 mLastActionPos = 0.0f;
 };
+
+// Exact equality of two points (no tolerance).
+inline bool samePoint(const Point3F& a, const Point3F& b)
+{
+   return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
 } // namespace Thaumarchs

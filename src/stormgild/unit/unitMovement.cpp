@@ -43,10 +43,6 @@ bool collides(SceneObject* object)
    return strToBool(object->getDataField(StringTable::insert("collision"), nullptr));
 }
 
-bool sameSpot(const Point3F& a, const Point3F& b)
-{
-   return a.x == b.x && a.y == b.y && a.z == b.z;
-}
 } // namespace
 
 void Unit::setMoveDestination(const Point3F& point)
@@ -112,7 +108,7 @@ void Unit::stepMovement()
 void Unit::onDestinationReached()
 {
    mDirectToGoal = false;
-   if (sameSpot(mDestination, mGoal))
+   if (samePoint(mDestination, mGoal))
       return stopMoving();
    const Point3F separation = computeSeparation();
    if (isZero(separation))

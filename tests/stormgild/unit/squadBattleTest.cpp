@@ -233,7 +233,12 @@ protected:
          makeSquad(1, index, owners[1], Point3F(-14.0f, y, 0.0f), Point3F(1, 0, 0));
          makeSquad(2, index, owners[2], Point3F(14.0f, y, 0.0f), Point3F(-1, 0, 0));
       }
+      // The battle starts once the client holds every squad and unit, as a
+      // match starts once its clients are ready.
       host->activateGhosting();
+      for (S32 i = 0; i < 5000 && !host->isGhosting(); ++i)
+         frame();
+      EXPECT_TRUE(host->isGhosting());
       for (S32 i = 0; i < 20; ++i)
          frame();
 
@@ -401,10 +406,9 @@ TEST_F(SquadBattle, TwoRunsFightTheSameBattle)
    EXPECT_EQ(dead, valueAfter(outcome, "reports"));
    EXPECT_EQ(dead, valueAfter(outcome, "reportsOfAnyCause"));
    EXPECT_GT(valueAfter(outcome, "deadWithGhosts"), 0);
-   // Known fault, not checked yet: a few units (15 of 319 here, all of the
-   // first squads made) never join their squad's ghost on the client, so
-   // their ghosts skip the tick and never handle their deaths. The squad's
-   // full network form is to mend it; the counts stay in the compared
+   // Known fault, not checked yet: with the squad's tick one dead unit of
+   // about 356 keeps a ghost that never handles its death (cause not yet
+   // found; before the tick every one did). The counts stay in the compared
    // outcome, so both runs must still agree on them.
    EXPECT_GT(valueAfter(outcome, "lastDeathTick"), 0);
 

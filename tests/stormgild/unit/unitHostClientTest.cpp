@@ -5,7 +5,8 @@
 // in Idle while its ghost keeps the host's state within a tick and its
 // position within a step; the squad's image mount sent before the squad is
 // ghosted reaches the client through the 500 ms retry; the initial images
-// reach a client through "mountInitialImages".
+// reach a client through "mountInitialImages"; a squad made after its units
+// reaches the client with all of them and its target.
 #include "soldierWorld.h"
 
 #include "game/gameConnection.h"
@@ -205,5 +206,41 @@ TEST_F(UnitHostClient, InitialImagesReachAClientThatGhostsTheUnit)
       frame();
    ASSERT_NE(nullptr, ghost->getUnitImage(3)->data);
    EXPECT_EQ(image, ghost->getUnitImage(3)->data->name);
+}
+
+// Scope-always objects travel with the highest ghost indices, the first
+// made with the index whose twelve bits also mean "none": a squad still
+// reaches the client with every unit and its target.
+TEST_F(UnitHostClient, ASquadMadeAfterItsUnitsReachesTheClientWithAllOfThem)
+{
+   std::vector<SoldierProbe*> units;
+   for (S32 i = 0; i < 4; ++i)
+      units.push_back(makeSoldier(Point3F(F32(i), 0, 0), nullptr));
+   Squad* squad = makeSquad();
+   Squad* target = makeSquad();
+   makeSoldier(Point3F(40, 0, 0), target)->setTeam(2);
+   squad->setTarget(target);
+   for (SoldierProbe* unit : units)
+   {
+      squad->addUnit(unit);
+      unit->setSquad(squad);
+   }
+   host->activateGhosting();
+   for (S32 i = 0; i < 200 && !host->isGhosting(); ++i)
+      frame();
+   ASSERT_TRUE(host->isGhosting());
+   for (S32 i = 0; i < 10; ++i)
+      frame();
+   Squad* ghost = ghostOf(squad);
+   ASSERT_TRUE(ghost);
+   EXPECT_EQ(4u, ghost->getUnitCount());
+   for (SoldierProbe* unit : units)
+   {
+      Unit* unitGhost = ghostOf<Unit>(unit);
+      ASSERT_TRUE(unitGhost);
+      EXPECT_EQ(ghost, unitGhost->getSquad());
+   }
+   ASSERT_EQ(target, squad->getTargetSquad());
+   EXPECT_EQ(ghostOf(target), ghost->getTargetSquad());
 }
 } // namespace

@@ -194,6 +194,9 @@ public:
    const EquippedItem* findItem(S32 itemTypeId) const override;
    std::shared_ptr<Modifier> findModifier(S32 modifierId) const override;
    Ability* findAbility(S32 abilityId) const override;
+   // Takes a registered ability into the match's abilities (a match built
+   // by hand, without match data); the group is made when missing.
+   void adoptAbility(Ability* ability);
 
    // The wave costs every player's three reinforcement waves start with,
    // taken from the settings of the match set up last.

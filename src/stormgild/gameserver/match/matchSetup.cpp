@@ -242,4 +242,21 @@ Ability* Match::findAbility(S32 abilityId) const
    return findMember<Ability>(mAbilities, [&](const Ability& ability)
                               { return ability.getAbilityId() == U32(abilityId); });
 }
+
+void Match::adoptAbility(Ability* ability)
+{
+   if (!ability)
+      return;
+   if (!mAbilities)
+   {
+      auto* group = new SimGroup;
+      if (!group->registerObject())
+      {
+         delete group;
+         return;
+      }
+      mAbilities = group;
+   }
+   mAbilities->addObject(ability);
+}
 } // namespace Thaumarchs::GameServer
