@@ -13,6 +13,7 @@
 #include "stormgild/gui/lobby/guiInspectThaumarch.h"
 #include "stormgild/gui/lobby/guiIslandCtrl.h"
 #include "stormgild/gui/lobby/guiLobbyButtons.h"
+#include "stormgild/gui/lobby/guiLobbyChat.h"
 
 #include <functional>
 #include <memory>
@@ -61,6 +62,10 @@ TEST_F(LobbyRegistrationsTest, EachNameCreatesItsClassUnderItsScriptParent)
            EXPECT_TRUE(map->getTerritoryFlags().empty());
            EXPECT_EQ(nullptr, map->getRenderWindow());
         }},
+       {"GuiIgnoreButton", "GuiPressableButton", "GuiPressableButton", nullptr},
+       {"GuiLobbyChat", "GuiBitmapTabbook", "GuiControl", nullptr},
+       {"GuiLobbyChatEntry", "GuiTextEditCtrl", "GuiTextEditCtrl", nullptr},
+       {"GuiOnlineMember", "GuiExListObject", "GuiControl", nullptr},
        {"GuiLobbyButton", "GuiPressableButton", "GuiPressableButton",
         [](ConsoleObject* object)
         { EXPECT_EQ(nullptr, static_cast<GuiLobbyButton*>(object)->getOwnerFrame()); }},

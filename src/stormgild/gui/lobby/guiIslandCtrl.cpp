@@ -15,6 +15,7 @@
 #include "stormgild/gameserver/worldMap/battleMap.h"
 #include "stormgild/gameserver/worldMap/territoryInfoView.h"
 #include "stormgild/gui/kitChildren.h"
+#include "stormgild/gui/lobby/guiInspectThaumarch.h"
 #include "stormgild/gui/lobby/guiPatriaInfo.h"
 #include "stormgild/gui/lobby/guiPveIslandCtrl.h"
 #include "stormgild/gui/lobby/islandUnit.h"
@@ -129,7 +130,10 @@ void GuiIslandCtrl::setVisible(bool visible)
       {
          // The hero view borrows the window too and keeps its camera while
          // it is shown.
-         auto* heroView = dynamic_cast<GuiControl*>(Sim::findObject("Thaumarch3dView"));
+         // Hiding the hero view from here comes back to the world map.
+         auto* heroView = dynamic_cast<GuiThaumarch3dView*>(Sim::findObject("Thaumarch3dView"));
+         if (heroView)
+            heroView->setReturnMap(GuiThaumarch3dView::ReturnToWorldMap);
          if (!heroView || !heroView->isVisible())
             mRenderWindow->resetCamera();
          addObject(mRenderWindow);

@@ -21,6 +21,8 @@ class GuiLobbyChat : public GuiGameChat
 public:
    typedef GuiGameChat Parent;
    DECLARE_CONOBJECT(GuiLobbyChat);
+   // Scripts know it under GuiBitmapTabbook (see lobbyRegistrations.h).
+   static void registerFields();
 
    bool onAdd() override;
    void selectTab(const std::string& name) override;
@@ -32,6 +34,8 @@ public:
    typedef GuiGameChatEntry Parent;
    using GuiGameChatEntry::GuiGameChatEntry;
    DECLARE_CONOBJECT(GuiLobbyChatEntry);
+   // Scripts know it under GuiTextEditCtrl (see lobbyRegistrations.h).
+   static void registerFields();
 
    bool onKeyDown(const GuiEventInfo& event) override;
 };

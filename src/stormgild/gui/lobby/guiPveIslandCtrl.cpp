@@ -130,6 +130,9 @@ void GuiPveIslandCtrl::setVisible(bool visible)
 {
    Parent::setVisible(visible);
    clearScene();
+   if (visible)
+      if (auto* heroView = dynamic_cast<GuiThaumarch3dView*>(Sim::findObject("Thaumarch3dView")))
+         heroView->setReturnMap(GuiThaumarch3dView::ReturnToHomeIsland);
    if (visible && mRenderWindow)
    {
       // The hero view borrows the window while it is shown and sets its own

@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "console/consoleObject.h"
 #include "stormgild/gui/lobby/guiLobbyButtons.h"
+#include "stormgild/gui/lobby/guiLobbyChat.h"
 
 namespace Thaumarchs
 {
@@ -20,5 +21,17 @@ void GuiLogoffButton::registerFields()
 {
    Parent::registerFields();
    linkScriptParent(getStaticClassRep(), "GuiBitmapButtonCtrl");
+}
+
+void GuiLobbyChat::registerFields()
+{
+   Parent::registerFields();
+   linkScriptParent(getStaticClassRep(), "GuiBitmapTabbook");
+}
+
+void GuiLobbyChatEntry::registerFields()
+{
+   Parent::registerFields();
+   linkScriptParent(getStaticClassRep(), "GuiTextEditCtrl");
 }
 } // namespace Thaumarchs

@@ -5,6 +5,8 @@
 // between are not reached through them:
 //
 //   GuiLogoffButton    (a GuiPressableButton)  under GuiBitmapButtonCtrl
+//   GuiLobbyChat       (a GuiGameChat)         under GuiBitmapTabbook
+//   GuiLobbyChatEntry  (a GuiGameChatEntry)    under GuiTextEditCtrl
 //
 // Such a class calls linkScriptParent from its registerFields, which runs
 // while the classes initialise, right after its namespace was linked under
