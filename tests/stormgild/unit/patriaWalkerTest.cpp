@@ -5,9 +5,11 @@
 #include "soldierWorld.h"
 
 #include "game/player.h"
+#include "math/mRandom.h"
 #include "stormgild/unit/unitType.h"
 
 #include <cmath>
+#include <string>
 
 using namespace Thaumarchs;
 
@@ -95,10 +97,18 @@ TEST_F(PatriaWalkerTest, AnAttackingWalkerAttacksOnArrivalAndEveryTwoSeconds)
    walker->advance(0.5f);
    EXPECT_STREQ("Move01", actionOf(figure));
    EXPECT_FLOAT_EQ(0.0f, walker->mAttackTimer);
+   // The attack is drawn from the global generator; the test soldier has
+   // Attack01 and Attack02 but no Attack03, so the draw is made to pick
+   // one it has, whatever earlier tests left in the generator.
+   S32 seed = 1;
+   while (MRandomLCG(seed).randI(0, 2) == 2)
+      ++seed;
+   gRandomGenerator.setSeed(seed);
+   const std::string expected = "Attack0" + std::to_string(MRandomLCG(seed).randI(0, 2) + 1);
    walker->advance(0.6f); // arrives: attacks at once
    EXPECT_TRUE(walker->hasArrived());
    EXPECT_FLOAT_EQ(PatriaWalker::AttackInterval, walker->mAttackTimer);
-   EXPECT_EQ(0, std::strncmp(actionOf(figure), "Attack0", 7)) << actionOf(figure);
+   EXPECT_EQ(expected, actionOf(figure));
    EXPECT_NEAR(PatriaWalker::AttackYaw, yawOf(figure->getRenderTransform()), 1e-4);
    walker->advance(1.5f);
    EXPECT_FLOAT_EQ(0.5f, walker->mAttackTimer);
