@@ -47,6 +47,9 @@ function worldTestLobby()
 function worldTestWorld()
 {
    $advCamera::azimuth = 0;
+   // The online window's box would lie over the contested territory's bar.
+   if (isObject(GUI_L_OnlineWindow))
+      GUI_L_OnlineWindow.setVisible(false);
    echo("check world");
    worldTestWait("worldTestBarWide()", "worldTestShoot", $WorldTest::Tries);
 }
