@@ -430,6 +430,8 @@ private:
    std::vector<Point3F> mQueuedDestinations;
    S32 mSpawnTemplateId = 0;
    bool mHadUnits = false;
+   std::vector<S32> mPendingUnitIndices;
+   SimObjectPtr<NetConnection> mPendingConnection;
    std::string mUnitName;
    std::string mDisplayName;
    std::string mPortraitName;
@@ -447,6 +449,12 @@ private:
    void unpackInitial(BitStream* stream);
    void packUnitSet(NetConnection* connection, BitStream* stream, U32* remaining);
    void unpackUnitSet(NetConnection* connection, BitStream* stream);
+   // Client: members of the last unit set whose ghosts had not arrived when
+   // it was read (a ghost-always squad is read before its units), joined as
+   // their ghosts come.
+   void joinPendingUnits();
+   // Client: takes in a unit of the set read (its ghost names this squad).
+   void joinUnit(Unit* unit);
    void packPath(BitStream* stream) const;
    void unpackPath(BitStream* stream);
    AbilityList mAbilityList{this};

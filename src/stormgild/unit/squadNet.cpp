@@ -261,22 +261,53 @@ void Squad::unpackInitial(BitStream* stream)
 
 void Squad::unpackUnitSet(NetConnection* connection, BitStream* stream)
 {
+   // Members of the previous set still waiting join first: a unit that has
+   // left the squad since (it died) still belongs to it for its last tick.
+   joinPendingUnits();
    mUnits.clear();
+   mPendingUnitIndices.clear();
+   mPendingConnection = connection;
    const U32 count = U32(stream->readInt(kUnitCountBits));
    for (U32 i = 0; i < count && !stream->hasError(); ++i)
    {
       // Every index is looked up: the first scope-always object's index is
       // all ones too, and a unit the host could not name yet comes again.
-      auto* unit = dynamic_cast<Unit*>(connection->resolveGhost(stream->readInt(kIndexBits)));
-      if (!unit || holdsUnit(unit))
-         continue;
-      mUnits.emplace_back(unit);
-      mHadUnits = true;
-      if (ThaumarchsConnection* owner = unit->getUnitConnection())
-         mOwningConnection = owner;
-      if (unit->getSquad() != this)
-         unit->setSquad(this);
+      const S32 index = stream->readInt(kIndexBits);
+      auto* unit = dynamic_cast<Unit*>(connection->resolveGhost(index));
+      if (unit)
+         joinUnit(unit);
+      else
+         mPendingUnitIndices.push_back(index);
    }
+}
+
+void Squad::joinUnit(Unit* unit)
+{
+   if (holdsUnit(unit))
+      return;
+   mUnits.emplace_back(unit);
+   mHadUnits = true;
+   if (ThaumarchsConnection* owner = unit->getUnitConnection())
+      mOwningConnection = owner;
+   if (unit->getSquad() != this)
+      unit->setSquad(this);
+}
+
+void Squad::joinPendingUnits()
+{
+   NetConnection* connection = mPendingConnection;
+   if (mPendingUnitIndices.empty() || !connection)
+      return;
+   std::vector<S32> waiting;
+   for (S32 index : mPendingUnitIndices)
+   {
+      auto* unit = dynamic_cast<Unit*>(connection->resolveGhost(index));
+      if (unit)
+         joinUnit(unit);
+      else
+         waiting.push_back(index);
+   }
+   mPendingUnitIndices = std::move(waiting);
 }
 
 void Squad::unpackPath(BitStream* stream)

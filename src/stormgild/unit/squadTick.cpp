@@ -79,6 +79,8 @@ void Squad::simulateTick(const MoveRecord* move)
 {
    Parent::simulateTick(move);
    SimObjectPtr<Squad> self(this);
+   if (isGhost())
+      joinPendingUnits();
 
    // 1. An empty squad leaves the battle view once and then idles.
    if (getUnits().empty())

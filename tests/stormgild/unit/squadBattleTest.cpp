@@ -406,10 +406,9 @@ TEST_F(SquadBattle, TwoRunsFightTheSameBattle)
    EXPECT_EQ(dead, valueAfter(outcome, "reports"));
    EXPECT_EQ(dead, valueAfter(outcome, "reportsOfAnyCause"));
    EXPECT_GT(valueAfter(outcome, "deadWithGhosts"), 0);
-   // Known fault, not checked yet: with the squad's tick one dead unit of
-   // about 356 keeps a ghost that never handles its death (cause not yet
-   // found; before the tick every one did). The counts stay in the compared
-   // outcome, so both runs must still agree on them.
+   // Every dead unit's ghost handled its death: a squad read before its
+   // units' ghosts arrived still takes them in as they come.
+   EXPECT_EQ(valueAfter(outcome, "deadWithGhosts"), valueAfter(outcome, "deathsHandledByGhosts"));
    EXPECT_GT(valueAfter(outcome, "lastDeathTick"), 0);
 
    const std::string check = "python3 " THAUM_TOOLS "/checkBattleTrace.py " + dir.path() +
