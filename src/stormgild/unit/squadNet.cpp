@@ -25,12 +25,11 @@
 //      has a commander, then the queued destinations]           0x40000
 // A ghost index of all ones (-1) names nothing.
 //
-// A set naming an object that the client cannot resolve yet is written
-// again later: the unit set while a unit has no ghost on the connection
-// and the target while it has none, and both whenever they were written
-// before the connection's ghosting started (the client reads the
-// ghost-always objects one at a time and holds none of the others while it
-// reads one of them).
+// A set naming an object that has no ghost on the connection yet is
+// written again later (the unit set, the target, the bonus objective). A
+// unit set read before its units' ghosts arrived (a ghost-always squad is
+// read before the units made after it) keeps the indices it could not
+// resolve, and the client squad takes those units in as their ghosts come.
 #include "stormgild/unit/squad.h"
 
 #include "core/bitStream.h"
