@@ -6,6 +6,7 @@
 #include "console/sim.h"
 #include "fuzzSupport.h"
 #include "stormgild/unit/unitResources.h"
+#include "stormgild/utility/xmlDocument.h"
 
 #include <tinyxml.h>
 
@@ -21,10 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   const std::string text(reinterpret_cast<const char*>(data), size);
    TiXmlDocument document;
-   document.Parse(text.c_str());
-   if (document.Error())
+   if (!Thaumarchs::parseXmlText(document, std::string(reinterpret_cast<const char*>(data), size)))
       return 0;
    UnitResources registry;
    registry.readFile(document);

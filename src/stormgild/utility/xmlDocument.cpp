@@ -65,9 +65,15 @@ std::shared_ptr<TiXmlDocument> loadXmlDocument(const std::string& path)
       if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
          joined += text[i];
    auto document = std::make_shared<TiXmlDocument>(path);
-   document->Parse(joined.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-   if (document->Error())
+   if (!parseXmlText(*document, std::move(joined)))
       return nullptr;
    return document;
+}
+
+bool parseXmlText(TiXmlDocument& document, std::string text)
+{
+   text.append(32, '\0');
+   document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+   return !document.Error();
 }
 } // namespace Thaumarchs

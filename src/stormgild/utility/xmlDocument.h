@@ -28,4 +28,9 @@ bool readResourceText(const std::string& path, std::string& text);
 // UTF-8 signature is kept for printing). Null when the file cannot be read or
 // is not well-formed.
 std::shared_ptr<TiXmlDocument> loadXmlDocument(const std::string& path);
+// Parses text (which ends at its first NUL) into document; false when it is
+// not well-formed. TinyXML can step a few bytes past the end of a malformed
+// name (a UTF-8 lead byte at the end of the text), so the text is parsed
+// from a copy with a run of NULs after it.
+bool parseXmlText(TiXmlDocument& document, std::string text);
 } // namespace Thaumarchs
