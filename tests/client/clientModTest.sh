@@ -8,7 +8,8 @@
 # client starts (pictures drawn for the run), and check.py, run with the
 # data root after it quit (checks of the files the client wrote); a mod with
 # a checkShot.py adds the "check " lines that script prints about the data
-# root after the run. A mod with
+# root after the run. Every mod finds the shared scripts of common/ (the
+# local 3D view) in its own folder. A mod with
 # pointer.py runs on a private Xvfb screen of 1024 x 768 (the size of the
 # client's window, which it then fills) instead of the
 # offscreen driver, with pointer.py moving the X pointer beside it.
@@ -23,6 +24,8 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 cp -R "$source_root/data/." "$root"/
 cp -R "$here/$mod" "$root"/
+# The scripts the mods share (common/), beside each mod's own.
+cp "$here/common/"*.cs "$root/$mod/"
 python3 "$source_root/tools/makeSounds.py" "$root"
 python3 "$source_root/tools/makeLightingImages.py" "$root"
 if [ -x "$here/$mod/prepare.sh" ]; then

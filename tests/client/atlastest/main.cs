@@ -6,22 +6,13 @@
 // "levels" with $AtlasInstance2::renderDebugTextures set, which shows each
 // clip level's own colour instead. checkShot.py reads their pixels.
 
+exec("./localView.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
    exec("vexa/client/materials.cs");
-   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
-   new GameTSCtrl(PlayGui)
-   {
-      profile = PlayGuiProfile;
-      horizSizing = "width";
-      vertSizing = "height";
-      position = "0 0";
-      extent = Canvas.getExtent();
-      forceFov = 90;
-   };
-   Canvas.setContent(PlayGui);
-   datablock CameraData(ShotCameraData) { category = "test"; };
+   showLocalView(90);
    $Pref::Atlas::clipMapSize = 256;
    new SimGroup(MissionGroup)
    {
@@ -39,24 +30,9 @@ function OnStart()
          lightMapSize = 256;
       };
    };
-   %connection = new GameConnection(ServerConnection);
-   echo("check local connection " @ (%connection.connectLocal() $= ""));
-   schedule(50000, 0, "quit");
-}
-
-function GameConnection::onConnect(%this)
-{
-   %this.transmitDataBlocks(1);
-}
-
-function GameConnection::onDataBlocksDone(%this, %sequence)
-{
-   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
    // 150 units above the terrain's centre, turned down by a quarter turn
    // about x: the screen's right is +x, its top +y.
-   %camera.setTransform("128 128 90 1 0 0 1.5707963");
-   %this.activateGhosting();
-   %this.setControlObject(%camera);
+   connectLocalView("128 128 90 1 0 0 1.5707963", 50000);
 }
 
 function GameConnection::initialControlSet(%this)

@@ -5,6 +5,8 @@
 // mission asks, then "plain" with $pref::LightManager::lxUseDynamicRangeLighting
 // set to 0. checkShot.py reads their pixels.
 
+exec("./localView.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
@@ -20,18 +22,7 @@ function OnStart()
       mapTo = "stone";
       baseTex[0] = "bloomtest/images/stone";
    };
-   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
-   new GameTSCtrl(PlayGui)
-   {
-      profile = PlayGuiProfile;
-      horizSizing = "width";
-      vertSizing = "height";
-      position = "0 0";
-      extent = Canvas.getExtent();
-      forceFov = 90;
-   };
-   Canvas.setContent(PlayGui);
-   datablock CameraData(ShotCameraData) { category = "test"; };
+   showLocalView(90);
    new SimGroup(MissionGroup)
    {
       new Sun(TheSun)
@@ -48,23 +39,8 @@ function OnStart()
       new TSStatic(Glow) { shapeName = "bloomtest/images/glow.dts"; position = "0 0 0"; };
       new TSStatic(Stone) { shapeName = "bloomtest/images/stone.dts"; position = "4 0 0"; };
    };
-   %connection = new GameConnection(ServerConnection);
-   echo("check local connection " @ (%connection.connectLocal() $= ""));
-   schedule(50000, 0, "quit");
-}
-
-function GameConnection::onConnect(%this)
-{
-   %this.transmitDataBlocks(1);
-}
-
-function GameConnection::onDataBlocksDone(%this, %sequence)
-{
-   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
    // 10 units back along -y, looking along +y at the white cube.
-   %camera.setTransform("0 -10 0 0 0 1 0");
-   %this.activateGhosting();
-   %this.setControlObject(%camera);
+   connectLocalView("0 -10 0 0 0 1 0", 50000);
 }
 
 function GameConnection::initialControlSet(%this)

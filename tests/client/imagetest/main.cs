@@ -8,21 +8,13 @@
 // the second screenshot shows its explosion's shape (a blue box) where it
 // hit the ground. The lines starting "shot " tell checkShot.py the view.
 
+exec("./localView.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
    exec("vexa/client/materials.cs");
-   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
-   new GameTSCtrl(PlayGui)
-   {
-      profile = PlayGuiProfile;
-      horizSizing = "width";
-      vertSizing = "height";
-      position = "0 0";
-      extent = Canvas.getExtent();
-   };
-   Canvas.setContent(PlayGui);
-   datablock CameraData(ShotCameraData) { category = "test"; };
+   showLocalView();
    datablock ItemData(HolderData) { shapeFile = "imagetest/images/holder.dts"; };
    datablock ExplosionData(BlastData) { explosionShape = "imagetest/images/blast.dts"; lifetimeMS = 8000; };
    datablock ProjectileData(ShotData) { explosion = BlastData; lifetime = 5000; armingDelay = 0; };
@@ -55,9 +47,7 @@ function OnStart()
          position = "0 0 13";
       };
    };
-   %connection = new GameConnection(ServerConnection);
-   echo("check local connection " @ (%connection.connectLocal() $= ""));
-   schedule(40000, 0, "quit");
+   connectLocalView("0 -10 13 1 0 0 0", 40000);
 }
 
 function GunImage::onFire(%this, %obj, %slot)
@@ -78,18 +68,9 @@ function ShotData::onExplode(%this, %shot, %position, %fade)
    echo("check exploded at " @ %position);
 }
 
-function GameConnection::onConnect(%this)
+function onLocalCamera(%connection, %camera)
 {
-   %this.transmitDataBlocks(1);
-}
-
-function GameConnection::onDataBlocksDone(%this, %sequence)
-{
-   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
-   %camera.setTransform("0 -10 13 1 0 0 0");
    echo("check mounted " @ Holder.mountImage(GunImage, 0) SPC Holder.getImageState(0));
-   %this.activateGhosting();
-   %this.setControlObject(%camera);
 }
 
 function GameConnection::initialControlSet(%this)

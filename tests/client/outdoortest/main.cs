@@ -8,6 +8,8 @@
 // steeply up into the clouds shown again. The lines starting "shot " tell
 // checkShot.py where the client's camera looked; it reads the pixels.
 
+exec("./localView.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
@@ -27,18 +29,7 @@ function OnStart()
       shader = WaterUnderShader;
       version = 2.0;
    };
-   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
-   new GameTSCtrl(PlayGui)
-   {
-      profile = PlayGuiProfile;
-      horizSizing = "width";
-      vertSizing = "height";
-      position = "0 0";
-      extent = Canvas.getExtent();
-      forceFov = 90;
-   };
-   Canvas.setContent(PlayGui);
-   datablock CameraData(ShotCameraData) { category = "test"; };
+   showLocalView(90);
    new SimGroup(MissionGroup)
    {
       new Sky(TheSky)
@@ -64,23 +55,8 @@ function OnStart()
          reflectTexSize = 256;
       };
    };
-   %connection = new GameConnection(ServerConnection);
-   echo("check local connection " @ (%connection.connectLocal() $= ""));
-   schedule(50000, 0, "quit");
-}
-
-function GameConnection::onConnect(%this)
-{
-   %this.transmitDataBlocks(1);
-}
-
-function GameConnection::onDataBlocksDone(%this, %sequence)
-{
-   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
    // Heading 45 degrees: the view's middle runs to a corner of the sky box.
-   %camera.setTransform("0 0 10 0 0 1 0.785398");
-   %this.activateGhosting();
-   %this.setControlObject(%camera);
+   connectLocalView("0 0 10 0 0 1 0.785398", 50000);
 }
 
 function GameConnection::initialControlSet(%this)

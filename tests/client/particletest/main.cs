@@ -8,22 +8,14 @@
 // has passed. The lines starting "shot " tell checkShot.py where the
 // camera, the node and the explosion were.
 
+exec("./localView.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
    exec("vexa/client/materials.cs");
-   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
-   new GameTSCtrl(PlayGui)
-   {
-      profile = PlayGuiProfile;
-      horizSizing = "width";
-      vertSizing = "height";
-      position = "0 0";
-      extent = Canvas.getExtent();
-   };
-   Canvas.setContent(PlayGui);
+   showLocalView();
    new SimGroup(ClientMissionCleanup);
-   datablock CameraData(ShotCameraData) { category = "test"; };
    datablock ParticleData(RisingSpark)
    {
       textureName = "particletest/images/spark";
@@ -76,22 +68,7 @@ function OnStart()
          position = "0 20 8";
       };
    };
-   %connection = new GameConnection(ServerConnection);
-   echo("check local connection " @ (%connection.connectLocal() $= ""));
-   schedule(40000, 0, "quit");
-}
-
-function GameConnection::onConnect(%this)
-{
-   %this.transmitDataBlocks(1);
-}
-
-function GameConnection::onDataBlocksDone(%this, %sequence)
-{
-   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
-   %camera.setTransform("0 0 10 1 0 0 0");
-   %this.activateGhosting();
-   %this.setControlObject(%camera);
+   connectLocalView("0 0 10 1 0 0 0", 40000);
 }
 
 function GameConnection::initialControlSet(%this)

@@ -5,21 +5,13 @@
 // camera 0.1 further down. The lines starting "shot " tell checkShot.py
 // where the client's camera was for each.
 
+exec("./localView.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
    exec("vexa/client/materials.cs");
-   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
-   new GameTSCtrl(PlayGui)
-   {
-      profile = PlayGuiProfile;
-      horizSizing = "width";
-      vertSizing = "height";
-      position = "0 0";
-      extent = Canvas.getExtent();
-   };
-   Canvas.setContent(PlayGui);
-   datablock CameraData(ShotCameraData) { category = "test"; };
+   showLocalView();
    new SimGroup(MissionGroup)
    {
       new TerrainBlock(Ground)
@@ -28,22 +20,7 @@ function OnStart()
          squareSize = 8;
       };
    };
-   %connection = new GameConnection(ServerConnection);
-   echo("check local connection " @ (%connection.connectLocal() $= ""));
-   schedule(40000, 0, "quit");
-}
-
-function GameConnection::onConnect(%this)
-{
-   %this.transmitDataBlocks(1);
-}
-
-function GameConnection::onDataBlocksDone(%this, %sequence)
-{
-   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
-   %camera.setTransform("0 0 60 1 0 0 0.15");
-   %this.activateGhosting();
-   %this.setControlObject(%camera);
+   connectLocalView("0 0 60 1 0 0 0.15", 40000);
 }
 
 function GameConnection::initialControlSet(%this)

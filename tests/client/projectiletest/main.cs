@@ -11,40 +11,17 @@
 // explodes once ("onClientExplode") and is gone
 // 500 ms later.
 
+exec("./localView.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
    exec("vexa/client/materials.cs");
    exec("vexa/data/battle/projectiles.cs");
-   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
-   new GameTSCtrl(PlayGui)
-   {
-      profile = PlayGuiProfile;
-      horizSizing = "width";
-      vertSizing = "height";
-      position = "0 0";
-      extent = Canvas.getExtent();
-   };
-   Canvas.setContent(PlayGui);
-   datablock CameraData(ShotCameraData) { category = "test"; };
+   showLocalView();
    new SimGroup(ClientMissionCleanup);
    new SimGroup(MissionGroup);
-   %connection = new GameConnection(ServerConnection);
-   echo("check local connection " @ (%connection.connectLocal() $= ""));
-   schedule(40000, 0, "quit");
-}
-
-function GameConnection::onConnect(%this)
-{
-   %this.transmitDataBlocks(1);
-}
-
-function GameConnection::onDataBlocksDone(%this, %sequence)
-{
-   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
-   %camera.setTransform("0 -10 13 1 0 0 0");
-   %this.activateGhosting();
-   %this.setControlObject(%camera);
+   connectLocalView("0 -10 13 1 0 0 0", 40000);
 }
 
 function GameConnection::initialControlSet(%this)

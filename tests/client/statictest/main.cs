@@ -6,21 +6,13 @@
 // a second apart: the wall stays as it was, the arm has moved on. The
 // lines starting "shot " tell checkShot.py the view.
 
+exec("./localView.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
    exec("vexa/client/materials.cs");
-   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
-   new GameTSCtrl(PlayGui)
-   {
-      profile = PlayGuiProfile;
-      horizSizing = "width";
-      vertSizing = "height";
-      position = "0 0";
-      extent = Canvas.getExtent();
-   };
-   Canvas.setContent(PlayGui);
-   datablock CameraData(ShotCameraData) { category = "test"; };
+   showLocalView();
    new SimGroup(ClientMissionCleanup);
    new SimGroup(MissionGroup)
    {
@@ -37,22 +29,7 @@ function OnStart()
    };
    echo("check static mesh " @ Wall.getClassName());
    echo("check animated static " @ Spinner.getClassName());
-   %connection = new GameConnection(ServerConnection);
-   echo("check local connection " @ (%connection.connectLocal() $= ""));
-   schedule(40000, 0, "quit");
-}
-
-function GameConnection::onConnect(%this)
-{
-   %this.transmitDataBlocks(1);
-}
-
-function GameConnection::onDataBlocksDone(%this, %sequence)
-{
-   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
-   %camera.setTransform("0 -10 2 1 0 0 0");
-   %this.activateGhosting();
-   %this.setControlObject(%camera);
+   connectLocalView("0 -10 2 1 0 0 0", 40000);
 }
 
 function GameConnection::initialControlSet(%this)

@@ -6,22 +6,14 @@
 // blender's shader), and shows it in "PlayGui" from a Camera above the
 // split, pitched down. One screenshot; checkShot.py reads its pixels.
 
+exec("./localView.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
    exec("vexa/client/materials.cs");
    exec("vexa/client/outdoor/terrain.cs");
-   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
-   new GameTSCtrl(PlayGui)
-   {
-      profile = PlayGuiProfile;
-      horizSizing = "width";
-      vertSizing = "height";
-      position = "0 0";
-      extent = Canvas.getExtent();
-   };
-   Canvas.setContent(PlayGui);
-   datablock CameraData(ShotCameraData) { category = "test"; };
+   showLocalView();
    new SimGroup(MissionGroup)
    {
       new TerrainBlock(Ground)
@@ -30,22 +22,7 @@ function OnStart()
          squareSize = 8;
       };
    };
-   %connection = new GameConnection(ServerConnection);
-   echo("check local connection " @ (%connection.connectLocal() $= ""));
-   schedule(40000, 0, "quit");
-}
-
-function GameConnection::onConnect(%this)
-{
-   %this.transmitDataBlocks(1);
-}
-
-function GameConnection::onDataBlocksDone(%this, %sequence)
-{
-   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
-   %camera.setTransform("0 -100 200 1 0 0 1.0");
-   %this.activateGhosting();
-   %this.setControlObject(%camera);
+   connectLocalView("0 -100 200 1 0 0 1.0", 40000);
 }
 
 function GameConnection::initialControlSet(%this)

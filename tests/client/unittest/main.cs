@@ -7,40 +7,23 @@
 // "PlayGui". The screenshot shows the red box where the mount point
 // projects (checkShot.py).
 
+exec("./localView.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
    exec("vexa/client/materials.cs");
    exec("vexa/data/UnitResources/unitEmitters.cs");
    exec("vexa/data/units/soldier.cs");
-   new GuiControlProfile(PlayGuiProfile) { opaque = false; };
-   new GameTSCtrl(PlayGui)
-   {
-      profile = PlayGuiProfile;
-      horizSizing = "width";
-      vertSizing = "height";
-      position = "0 0";
-      extent = Canvas.getExtent();
-   };
-   Canvas.setContent(PlayGui);
-   datablock CameraData(ShotCameraData) { category = "test"; };
+   showLocalView();
    datablock GameBaseData(SquadDataBlock) { category = "test"; };
    new SimGroup(ClientMissionCleanup);
    new SimGroup(MissionCleanup);
-   %connection = new ThaumarchsConnection(ServerConnection);
-   echo("check local connection " @ (%connection.connectLocal() $= ""));
-   schedule(40000, 0, "quit");
+   connectLocalView("0 -8 2.7 1 0 0 0", 40000, new ThaumarchsConnection(ServerConnection));
 }
 
-function GameConnection::onConnect(%this)
+function onLocalCamera(%connection, %camera)
 {
-   %this.transmitDataBlocks(1);
-}
-
-function GameConnection::onDataBlocksDone(%this, %sequence)
-{
-   %camera = new Camera(ViewCamera) { dataBlock = ShotCameraData; };
-   %camera.setTransform("0 -8 2.7 1 0 0 0");
    %squad = new Squad(SoldierSquad) { dataBlock = SquadDataBlock; };
    %unit = new Unit(Soldier) { dataBlock = UnitTemplateBlock1; position = "0 0 0"; };
    SoldierSquad.add(%unit);
@@ -49,9 +32,7 @@ function GameConnection::onDataBlocksDone(%this, %sequence)
    echo("check mounted " @ %unit.mountUnitImage("RedMarker", 0));
    MissionCleanup.add(%squad);
    MissionCleanup.add(%unit);
-   %this.activateGhosting();
-   %this.setControlObject(%camera);
-   $hostConnection = %this;
+   $hostConnection = %connection;
 }
 
 function GameConnection::initialControlSet(%this)
