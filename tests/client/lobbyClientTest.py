@@ -161,6 +161,9 @@ def test_both_sizes(prefix, mod, client, dsoc, run, ok, keep_variable,
     try:
         shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
         shutil.copytree(os.path.join(HERE, mod), os.path.join(root, mod))
+        # The steps the lobby mods share, beside each mod's own scripts.
+        for shared in glob.glob(os.path.join(HERE, "common", "*.cs")):
+            shutil.copy(shared, os.path.join(root, mod))
         for tool in tools:
             subprocess.run([sys.executable, os.path.join(SOURCE, "tools", tool), root], check=True)
         scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)

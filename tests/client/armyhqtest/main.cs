@@ -10,25 +10,9 @@
 // "check " are compared with what the test expects, lines starting with
 // "aim " tell the test where to click.
 
+exec("./lobbySteps.cs");
+$Steps::settleMs = 500;
 $ArmyTest::Tries = 600;
-
-function armyTestWait(%condition, %next, %tries)
-{
-   if (eval("return " @ %condition @ ";"))
-      return schedule(500, 0, %next);
-   if (%tries <= 0)
-   {
-      echo("check gave up waiting for " @ %condition);
-      quit();
-      return;
-   }
-   schedule(100, 0, "armyTestWait", %condition, %next, %tries - 1);
-}
-
-function armyTestShows(%screen)
-{
-   return isObject(%screen) && Canvas.getContent() == %screen.getId() && Canvas.getCount() == 1;
-}
 
 function armyTestShoot(%name)
 {
@@ -93,14 +77,14 @@ function armyTestTribute()
 function armyTestTitle()
 {
    armyTestShoot("title");
-   armyTestWait("armyTestShows(GUI_Lobby)", "armyTestLobby", $ArmyTest::Tries);
+   stepWait("screenShows(GUI_Lobby)", "armyTestLobby", $ArmyTest::Tries);
 }
 
 function armyTestLobby()
 {
    armyTestShoot("lobby");
-   armyTestWait("armyTestSeen(GUI_L_Stockpile) && armyTestSeen(GUI_L_ArmyList)", "armyTestArmy",
-                $ArmyTest::Tries);
+   stepWait("armyTestSeen(GUI_L_Stockpile) && armyTestSeen(GUI_L_ArmyList)", "armyTestArmy",
+            $ArmyTest::Tries);
 }
 
 function armyTestArmy()
@@ -108,7 +92,7 @@ function armyTestArmy()
    echo("check army " @ GUI_L_ArmyList.getPosition() SPC GUI_L_Stockpile.getPosition() SPC
         GUI_L_Market.getPosition());
    armyTestShoot("army");
-   armyTestWait("armyTestSeen(GUI_L_EquipSquad)", "armyTestSquad", $ArmyTest::Tries);
+   stepWait("armyTestSeen(GUI_L_EquipSquad)", "armyTestSquad", $ArmyTest::Tries);
 }
 
 function armyTestSquad()
@@ -120,14 +104,14 @@ function armyTestSquad()
    $ArmyTest::Button = armyTestFind(%offer, "GuiCallbackButton");
    // A cell places its buttons when it is drawn: the purchase button sits
    // 43 pixels down the cell then.
-   armyTestWait("firstWord(restWords($ArmyTest::Button.getPosition())) == 43", "armyTestAimPurchase",
-                $ArmyTest::Tries);
+   stepWait("firstWord(restWords($ArmyTest::Button.getPosition())) == 43", "armyTestAimPurchase",
+            $ArmyTest::Tries);
 }
 
 function armyTestAimPurchase()
 {
    echo("aim purchase " @ $ArmyTest::Button.getGlobalCenter());
-   armyTestWait("isObject(GUI_MessageBox)", "armyTestBox", $ArmyTest::Tries);
+   stepWait("isObject(GUI_MessageBox)", "armyTestBox", $ArmyTest::Tries);
 }
 
 // Whether the control's middle lies on the screen (a box lays its buttons
@@ -153,13 +137,13 @@ function armyTestBox()
       armyTestShoot("box");
    $ArmyTest::Box = GUI_MessageBox.getId();
    $ArmyTest::Yes = armyTestFind(GUI_MessageBox, "GuiCallbackButton");
-   armyTestWait("armyTestOnScreen($ArmyTest::Yes)", "armyTestAimYes", $ArmyTest::Tries);
+   stepWait("armyTestOnScreen($ArmyTest::Yes)", "armyTestAimYes", $ArmyTest::Tries);
 }
 
 function armyTestAimYes()
 {
    echo("aim yes" @ $ArmyTest::Boxes @ " " @ $ArmyTest::Yes.getGlobalCenter());
-   armyTestWait("armyTestBoughtOrAsked()", "armyTestNext", $ArmyTest::Tries);
+   stepWait("armyTestBoughtOrAsked()", "armyTestNext", $ArmyTest::Tries);
 }
 
 function armyTestBoughtOrAsked()
@@ -184,4 +168,4 @@ function armyTestBought()
    quit();
 }
 
-armyTestWait("armyTestShows(GUI_Mainmenu)", "armyTestTitle", $ArmyTest::Tries);
+stepWait("screenShows(GUI_Mainmenu)", "armyTestTitle", $ArmyTest::Tries);

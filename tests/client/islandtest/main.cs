@@ -8,31 +8,14 @@
 // figure and its pedestal on the screen, and the client quits. Shots go to islandtest/shots/; lines
 // starting with "check " are read by the test.
 
+exec("./lobbySteps.cs");
 $IslandTest::Tries = 600;
-
-function islandTestWait(%condition, %next, %tries)
-{
-   if (eval("return " @ %condition @ ";"))
-      return schedule(1000, 0, %next);
-   if (%tries <= 0)
-   {
-      echo("check gave up waiting for " @ %condition);
-      quit();
-      return;
-   }
-   schedule(100, 0, "islandTestWait", %condition, %next, %tries - 1);
-}
-
-function islandTestShows(%screen)
-{
-   return isObject(%screen) && Canvas.getContent() == %screen.getId() && Canvas.getCount() == 1;
-}
 
 function islandTestTitle()
 {
    echo("check title");
-   islandTestWait("islandTestShows(GUI_Lobby) && PveIslandMap.isVisible() && PveIslandMap.hasIsland()",
-                  "islandTestLobby", $IslandTest::Tries);
+   stepWait("screenShows(GUI_Lobby) && PveIslandMap.isVisible() && PveIslandMap.hasIsland()",
+            "islandTestLobby", $IslandTest::Tries);
 }
 
 // The camera turned to look from +x: the row of territories 1, 2 and 3
@@ -53,7 +36,7 @@ function islandTestShoot()
    screenShot("islandtest/shots/island.png");
    for (%key = 1; %key <= 3; %key++)
       echo("check joint " @ %key @ " " @ PveIslandMap.getTerritoryOnScreen(%key));
-   islandTestWait("PveIslandMap.getSelectedTerritory() == 2", "islandTestClicked", $IslandTest::Tries);
+   stepWait("PveIslandMap.getSelectedTerritory() == 2", "islandTestClicked", $IslandTest::Tries);
 }
 
 function islandTestClicked()
@@ -75,4 +58,4 @@ function islandTestHero()
    quit();
 }
 
-islandTestWait("islandTestShows(GUI_Mainmenu)", "islandTestTitle", $IslandTest::Tries);
+stepWait("screenShows(GUI_Mainmenu)", "islandTestTitle", $IslandTest::Tries);

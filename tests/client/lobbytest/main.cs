@@ -8,27 +8,9 @@
 
 // Frames come at the machine's pace: everything is polled every 100 ms, and
 // a step that never comes quits after a minute.
+exec("./lobbySteps.cs");
+$Steps::settleMs = 500;
 $LobbyTest::Tries = 600;
-
-function lobbyTestWait(%condition, %next, %tries)
-{
-   if (eval("return " @ %condition @ ";"))
-      return schedule(500, 0, %next);
-   if (%tries <= 0)
-   {
-      echo("check gave up waiting for " @ %condition @ " (the cursor at " @
-           Canvas.getCursorPos() @ ")");
-      quit();
-      return;
-   }
-   schedule(100, 0, "lobbyTestWait", %condition, %next, %tries - 1);
-}
-
-// The canvas holds the content alone: no fade or dialog over it.
-function lobbyTestShows(%screen)
-{
-   return isObject(%screen) && Canvas.getContent() == %screen.getId() && Canvas.getCount() == 1;
-}
 
 function lobbyTestShoot(%name)
 {
@@ -38,14 +20,14 @@ function lobbyTestShoot(%name)
 function lobbyTestTitle()
 {
    lobbyTestShoot("title");
-   lobbyTestWait("lobbyTestShows(GUI_Lobby)", "lobbyTestLobby", $LobbyTest::Tries);
+   stepWait("screenShows(GUI_Lobby)", "lobbyTestLobby", $LobbyTest::Tries);
 }
 
 function lobbyTestLobby()
 {
    echo("check lobby " @ Canvas.getExtent());
    lobbyTestShoot("lobby");
-   lobbyTestWait("GUI_L_HelpTabBook.getParent().isVisible()", "lobbyTestHelp", $LobbyTest::Tries);
+   stepWait("GUI_L_HelpTabBook.getParent().isVisible()", "lobbyTestHelp", $LobbyTest::Tries);
 }
 
 function lobbyTestHelp()
@@ -53,8 +35,8 @@ function lobbyTestHelp()
    %help = GUI_L_HelpTabBook.getParent();
    echo("check help " @ %help.getPosition() @ " " @ %help.getExtent());
    lobbyTestShoot("help");
-   lobbyTestWait("!isObject(GUI_Lobby) && lobbyTestShows(GUI_Mainmenu)", "lobbyTestBack",
-                 $LobbyTest::Tries);
+   stepWait("!isObject(GUI_Lobby) && screenShows(GUI_Mainmenu)", "lobbyTestBack",
+            $LobbyTest::Tries);
 }
 
 function lobbyTestBack()
@@ -63,4 +45,4 @@ function lobbyTestBack()
    quit();
 }
 
-lobbyTestWait("lobbyTestShows(GUI_Mainmenu)", "lobbyTestTitle", $LobbyTest::Tries);
+stepWait("screenShows(GUI_Mainmenu)", "lobbyTestTitle", $LobbyTest::Tries);

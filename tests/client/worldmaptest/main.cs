@@ -10,37 +10,20 @@
 // quits. Shots go to worldmaptest/shots/; lines starting with "check " are
 // read by the test.
 
+exec("./lobbySteps.cs");
 $WorldTest::Tries = 600;
-
-function worldTestWait(%condition, %next, %tries)
-{
-   if (eval("return " @ %condition @ ";"))
-      return schedule(1000, 0, %next);
-   if (%tries <= 0)
-   {
-      echo("check gave up waiting for " @ %condition);
-      quit();
-      return;
-   }
-   schedule(100, 0, "worldTestWait", %condition, %next, %tries - 1);
-}
-
-function worldTestShows(%screen)
-{
-   return isObject(%screen) && Canvas.getContent() == %screen.getId() && Canvas.getCount() == 1;
-}
 
 function worldTestTitle()
 {
    echo("check title");
-   worldTestWait("worldTestShows(GUI_Lobby) && PveIslandMap.isVisible() && PveIslandMap.hasIsland()",
-                 "worldTestLobby", $WorldTest::Tries);
+   stepWait("screenShows(GUI_Lobby) && PveIslandMap.isVisible() && PveIslandMap.hasIsland()",
+            "worldTestLobby", $WorldTest::Tries);
 }
 
 function worldTestLobby()
 {
    echo("check lobby");
-   worldTestWait("IslandMap.isVisible() && IslandMap.hasIsland()", "worldTestWorld", $WorldTest::Tries);
+   stepWait("IslandMap.isVisible() && IslandMap.hasIsland()", "worldTestWorld", $WorldTest::Tries);
 }
 
 // The camera turned to look from +x, as on the home island.
@@ -51,7 +34,7 @@ function worldTestWorld()
    if (isObject(GUI_L_OnlineWindow))
       GUI_L_OnlineWindow.setVisible(false);
    echo("check world");
-   worldTestWait("worldTestBarWide()", "worldTestShoot", $WorldTest::Tries);
+   stepWait("worldTestBarWide()", "worldTestShoot", $WorldTest::Tries);
 }
 
 // Whether the contested territory's bar is wide enough to measure; each
@@ -72,14 +55,14 @@ function worldTestShoot()
    echo("check joint 2 " @ IslandMap.getTerritoryOnScreen(2));
    echo("check bar 3 " @ IslandMap.getCaptureBar(3));
    echo("check flag hidden " @ IslandMap.getFlagRect(2));
-   worldTestWait("getWord(IslandMap.getFlagRect(2), 4) == 1", "worldTestAlt", $WorldTest::Tries);
+   stepWait("getWord(IslandMap.getFlagRect(2), 4) == 1", "worldTestAlt", $WorldTest::Tries);
 }
 
 function worldTestAlt()
 {
    screenShot("worldmaptest/shots/alt.png");
    echo("check flag shown " @ IslandMap.getFlagRect(2));
-   worldTestWait("getWord(IslandMap.getFlagRect(2), 4) == 0", "worldTestReleased", $WorldTest::Tries);
+   stepWait("getWord(IslandMap.getFlagRect(2), 4) == 0", "worldTestReleased", $WorldTest::Tries);
 }
 
 function worldTestReleased()
@@ -89,4 +72,4 @@ function worldTestReleased()
    quit();
 }
 
-worldTestWait("worldTestShows(GUI_Mainmenu)", "worldTestTitle", $WorldTest::Tries);
+stepWait("screenShows(GUI_Mainmenu)", "worldTestTitle", $WorldTest::Tries);

@@ -8,25 +8,8 @@
 // the acceptance is on its way the client quits. Shots go to
 // worldpanestest/shots/; lines starting with "check " are read by the test.
 
+exec("./lobbySteps.cs");
 $PanesTest::Tries = 600;
-
-function panesTestWait(%condition, %next, %tries)
-{
-   if (eval("return " @ %condition @ ";"))
-      return schedule(1000, 0, %next);
-   if (%tries <= 0)
-   {
-      echo("check gave up waiting for " @ %condition);
-      quit();
-      return;
-   }
-   schedule(100, 0, "panesTestWait", %condition, %next, %tries - 1);
-}
-
-function panesTestShows(%screen)
-{
-   return isObject(%screen) && Canvas.getContent() == %screen.getId() && Canvas.getCount() == 1;
-}
 
 // How many controls of a class lie below %group (at any depth).
 function panesTestCount(%group, %class)
@@ -47,8 +30,8 @@ function panesTestCount(%group, %class)
 function panesTestLobby()
 {
    echo("check lobby " @ Canvas.getExtent());
-   panesTestWait("GUI_L_Medals.isVisible() && panesTestCount(GUI_L_Medals, \"GuiMedalObject\") > 0",
-                 "panesTestMedals", $PanesTest::Tries);
+   stepWait("GUI_L_Medals.isVisible() && panesTestCount(GUI_L_Medals, \"GuiMedalObject\") > 0",
+            "panesTestMedals", $PanesTest::Tries);
 }
 
 // Three shots 1.5 seconds apart: on a busy machine the tiles can take
@@ -63,7 +46,7 @@ function panesTestMedals(%shot)
       return;
    }
    ServerCoupling::requestMatch();
-   panesTestWait("MatchStartWindow.isVisible()", "panesTestBattle", $PanesTest::Tries);
+   stepWait("MatchStartWindow.isVisible()", "panesTestBattle", $PanesTest::Tries);
 }
 
 // The window's box holds the heading, the versus word, play, refuse, ...
@@ -75,7 +58,7 @@ function panesTestBattle()
    screenShot("worldpanestest/shots/battle.png");
    echo("check play " @ %play.getGlobalPosition() @ " " @ %play.getExtent());
    $PanesTest::Play = %play;
-   panesTestWait("!$PanesTest::Play.isActive()", "panesTestPlayed", $PanesTest::Tries);
+   stepWait("!$PanesTest::Play.isActive()", "panesTestPlayed", $PanesTest::Tries);
 }
 
 function panesTestPlayed()
@@ -87,7 +70,7 @@ function panesTestPlayed()
 function panesTestTitle()
 {
    echo("check title");
-   panesTestWait("panesTestShows(GUI_Lobby)", "panesTestLobby", $PanesTest::Tries);
+   stepWait("screenShows(GUI_Lobby)", "panesTestLobby", $PanesTest::Tries);
 }
 
-panesTestWait("panesTestShows(GUI_Mainmenu)", "panesTestTitle", $PanesTest::Tries);
+stepWait("screenShows(GUI_Mainmenu)", "panesTestTitle", $PanesTest::Tries);
