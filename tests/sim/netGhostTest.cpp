@@ -437,8 +437,8 @@ TEST_F(NetGhostTest, GhostAlwaysObjectsTakeTheHighestIndicesInSetOrder)
    EXPECT_EQ(S32(host->getId()), Con::getIntVariable("ghostAlwaysDone"));
    for (U32 i = 0; i < 3; ++i)
    {
-      EXPECT_EQ(S32(4095 - i), host->getGhostIndex(objects[i]));
-      GhostTestObject* ghost = clientGhost(S32(4095 - i));
+      EXPECT_EQ(S32(4094 - i), host->getGhostIndex(objects[i]));
+      GhostTestObject* ghost = clientGhost(S32(4094 - i));
       ASSERT_TRUE(ghost) << i;
       EXPECT_EQ(i, ghost->tag);
       EXPECT_EQ(objects[i], ghost->getServerObject());
@@ -773,7 +773,7 @@ TEST_F(NetGhostTest, GhostAlwaysLoaderWaitsForMissingFiles)
    client->onFileDownloadsDone();
    exchange(4);
    EXPECT_TRUE(host->isGhosting());
-   EXPECT_TRUE(client->resolveGhost(4095));
+   EXPECT_TRUE(client->resolveGhost(4094));
    EXPECT_EQ(1u, client->getGhostsActive());
    Con::setBoolVariable("NetConnection::neverDownloadFiles", false);
    ResManager::destroy();
