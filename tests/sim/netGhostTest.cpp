@@ -449,6 +449,23 @@ TEST_F(NetGhostTest, GhostAlwaysObjectsTakeTheHighestIndicesInSetOrder)
    EXPECT_EQ(0, host->getGhostIndex(objects.back()));
 }
 
+// Index 4095 is "none" in the 12-bit object references of ghost updates:
+// a full table holds 4095 records and never hands that index out.
+TEST_F(NetGhostTest, AFullTableNeverHandsOutIndex4095)
+{
+   for (U32 i = 0; i < NetConnection::MaxGhostCount; ++i)
+      makeObject(i);
+   exchange(1);
+   EXPECT_EQ(NetConnection::UsableGhostCount, host->getGhostRecordsInUse());
+   EXPECT_EQ(nullptr, host->resolveObjectFromGhostIndex(S32(NetConnection::NoGhostIndex)));
+   EXPECT_TRUE(host->resolveObjectFromGhostIndex(S32(NetConnection::NoGhostIndex) - 1));
+   U32 placed = 0;
+   for (U32 index = 0; index < NetConnection::MaxGhostCount; ++index)
+      if (dynamic_cast<GhostTestObject*>(host->resolveObjectFromGhostIndex(S32(index))))
+         ++placed;
+   EXPECT_LT(placed, NetConnection::MaxGhostCount); // one object found no record
+}
+
 TEST_F(NetGhostTest, ResetGhostingDeletesTheClientsGhostsAndFreesTheRecords)
 {
    makeObject(1);
