@@ -284,6 +284,9 @@ public:
    // The lowest image slot 1..31 free on the first unit; -1 when none is or
    // without units.
    S32 findFreeImageSlot() const;
+   // Whether the first unit shows the image of that name in slot (what a
+   // delayed mount for a client must still find to be sent).
+   bool showsImage(S32 slot, const std::string& name) const;
    // An image slot of the squad and the id of its pending time-out event
    // (0 without time-out).
    using ImageSlots = std::map<S32, U32>;

@@ -22,6 +22,7 @@
 #include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/unit/unit.h"
 #include "stormgild/unit/unitEvents.h"
+#include "stormgild/unit/unitImage.h"
 #include "stormgild/unit/unitResources.h"
 
 namespace Thaumarchs
@@ -87,14 +88,21 @@ void Squad::unmountRingFromUnits(const std::string& name)
 
 S32 Squad::findFreeImageSlot() const
 {
-   Unit* first = getUnits().empty() ? nullptr : getUnits().front();
-   if (!first)
+   const std::vector<Unit*> units = getUnits();
+   if (units.empty())
       return -1;
-   const U32 used = first->getMountedSlotMask();
+   const U32 used = units.front()->getMountedSlotMask();
    for (S32 slot = kFirstSquadSlot; slot < kSlotCount; ++slot)
       if (!(used & (1u << slot)))
          return slot;
    return -1;
+}
+
+bool Squad::showsImage(S32 slot, const std::string& name) const
+{
+   const std::vector<Unit*> units = getUnits();
+   const UnitImage* image = units.empty() ? nullptr : units.front()->getUnitImage(slot);
+   return image && image->data && image->data->name == name;
 }
 
 // --- ability images ----------------------------------------------------------------------------------
@@ -108,7 +116,12 @@ S32 Squad::mountTimedImage(UnitImageData* data, bool targetImage, U32* timeout)
    if (data->lifeTime > 0)
       *timeout = Sim::postEvent(this, new SquadAbilityImageTimeoutEvent(slot, S32(getId()), targetImage),
                                 Sim::getCurrentTime() + U32(data->lifeTime));
-   (targetImage ? mTargetImageSlots : mCasterImageSlots)[slot] = *timeout;
+   // A slot emptied behind the squad's back must not keep a time-out that
+   // would take the new image off early.
+   U32& filed = (targetImage ? mTargetImageSlots : mCasterImageSlots)[slot];
+   if (filed)
+      Sim::cancelEvent(filed);
+   filed = *timeout;
    return slot;
 }
 

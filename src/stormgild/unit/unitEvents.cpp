@@ -186,9 +186,11 @@ SquadResendMountEvent::SquadResendMountEvent(NetConnection* connection, const st
 
 void SquadResendMountEvent::run(SimObject* object)
 {
+   // An image the squad took off meanwhile is not sent: its unmount found
+   // no ghost to go to.
    auto* squad = dynamic_cast<Squad*>(object);
    NetConnection* connection = mConnection;
-   if (squad && connection)
+   if (squad && connection && squad->showsImage(mSlot, mName))
       sendSquadImageMount(mSlot, squad, connection, mName);
 }
 

@@ -131,7 +131,8 @@ public:
 };
 
 // Tries a squad's image mount on a connection again (posted to the squad, so
-// it ends with the squad; a closed connection ends the retries).
+// it ends with the squad; a closed connection or an image the squad no
+// longer shows ends the retries).
 class SquadResendMountEvent : public SimEvent
 {
 public:

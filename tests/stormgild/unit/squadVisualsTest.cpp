@@ -1,7 +1,8 @@
 // What abilities and modifiers show on a squad's units on the host: the
 // caster and target images of an activated ability in the lowest free slot,
 // taken off when the image's time-out runs (a table of images with and
-// without time-out, an aura, a name the registry lacks, a full first unit);
+// without time-out, an aura, a name the registry lacks, a full first unit,
+// a slot emptied by others);
 // a modifier's image while the squad carries it, and an image that outlived
 // its modifier's image time-out is not taken off by the modifier's removal.
 #include "soldierWorld.h"
@@ -157,6 +158,23 @@ TEST_F(SquadVisualsTest, ASecondImageTakesTheNextSlotAndAFullFirstUnitShowsNone)
    caster->expireCasterImage(1);
    EXPECT_EQ("", shown(caster, 1));
    EXPECT_EQ(1u, caster->getCasterImageSlots().count(2));
+}
+
+TEST_F(SquadVisualsTest, ASlotEmptiedBehindTheSquadsBackKeepsNoOldTimeOut)
+{
+   Squad* caster = squadOf(2, 1, Point3F(0, 0, 0));
+   Ability* glowing = ability(1, 0, "Glow", "");
+   caster->onAbilityActivated(glowing, nullptr);
+   ASSERT_EQ("Glow", shown(caster, 1));
+   advance(kGlowMs / 2);
+   for (Unit* unit : caster->getUnits())
+      unit->unmountUnitImage(1);
+   caster->onAbilityActivated(glowing, nullptr);
+   ASSERT_EQ("Glow", shown(caster, 1));
+   advance(kGlowMs / 2 + 64); // past the first image's time-out
+   EXPECT_EQ("Glow", shown(caster, 1));
+   advance(kGlowMs / 2);
+   EXPECT_EQ("", shown(caster, 1));
 }
 
 TEST_F(SquadVisualsTest, AModifiersImageLastsWhileTheSquadCarriesIt)

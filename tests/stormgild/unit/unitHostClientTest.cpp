@@ -155,9 +155,13 @@ TEST_F(UnitHostClient, AnImageMountSentBeforeTheSquadIsGhostedArrivesByTheRetry)
    Squad* squad = makeSquad();
    Unit* unit = soldier(squad, Point3F(0, 0, 0));
    const std::string image = UnitResources::getInstance().getImageNames().front();
+   UnitImageData* data = UnitResources::getInstance().findImage(image);
    ASSERT_EQ(-1, squadGhostOn(squad, host));
    const SimTime sent = Sim::getCurrentTime();
-   sendSquadImageMount(2, squad, host, image);
+   ASSERT_TRUE(squad->mountImageOnUnits(2, data));
+   // An image taken off again before the ghost arrives is never sent.
+   ASSERT_TRUE(squad->mountImageOnUnits(4, data));
+   ASSERT_TRUE(squad->unmountImageFromUnits(4));
    host->activateGhosting();
    ASSERT_TRUE(ghosted(squad, unit));
    Unit* ghost = ghostOf(unit);
@@ -168,6 +172,9 @@ TEST_F(UnitHostClient, AnImageMountSentBeforeTheSquadIsGhostedArrivesByTheRetry)
    ASSERT_NE(nullptr, ghost->getUnitImage(2)->data);
    EXPECT_EQ(image, ghost->getUnitImage(2)->data->name);
    EXPECT_GE(Sim::getCurrentTime() - sent, SquadResendMountEvent::RetryMs);
+   for (int i = 0; i < 20; ++i)
+      frame();
+   EXPECT_EQ(nullptr, ghost->getUnitImage(4)->data);
 
    // Ring and unmount events reach the ghost's units directly.
    const std::string ring = "SelectRing";
