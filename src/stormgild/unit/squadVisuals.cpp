@@ -116,12 +116,16 @@ S32 Squad::mountTimedImage(UnitImageData* data, bool targetImage, U32* timeout)
    if (data->lifeTime > 0)
       *timeout = Sim::postEvent(this, new SquadAbilityImageTimeoutEvent(slot, S32(getId()), targetImage),
                                 Sim::getCurrentTime() + U32(data->lifeTime));
-   // A slot emptied behind the squad's back must not keep a time-out that
-   // would take the new image off early.
-   U32& filed = (targetImage ? mTargetImageSlots : mCasterImageSlots)[slot];
-   if (filed)
-      Sim::cancelEvent(filed);
-   filed = *timeout;
+   // A slot emptied behind the squad's back must not keep an old entry
+   // whose time-out would take the new image off early.
+   for (ImageSlots* slots : {&mCasterImageSlots, &mTargetImageSlots})
+      if (auto old = slots->find(slot); old != slots->end())
+      {
+         if (old->second)
+            Sim::cancelEvent(old->second);
+         slots->erase(old);
+      }
+   (targetImage ? mTargetImageSlots : mCasterImageSlots)[slot] = *timeout;
    return slot;
 }
 

@@ -163,14 +163,17 @@ TEST_F(SquadVisualsTest, ASecondImageTakesTheNextSlotAndAFullFirstUnitShowsNone)
 TEST_F(SquadVisualsTest, ASlotEmptiedBehindTheSquadsBackKeepsNoOldTimeOut)
 {
    Squad* caster = squadOf(2, 1, Point3F(0, 0, 0));
-   Ability* glowing = ability(1, 0, "Glow", "");
+   Ability* glowing = ability(1, 0, "Glow", "Glow");
    caster->onAbilityActivated(glowing, nullptr);
    ASSERT_EQ("Glow", shown(caster, 1));
    advance(kGlowMs / 2);
    for (Unit* unit : caster->getUnits())
       unit->unmountUnitImage(1);
-   caster->onAbilityActivated(glowing, nullptr);
+   // The slot now holds a target image: the old caster entry is gone.
+   caster->mountTargetImage(glowing);
    ASSERT_EQ("Glow", shown(caster, 1));
+   EXPECT_EQ(0u, caster->getCasterImageSlots().count(1));
+   EXPECT_EQ(1u, caster->getTargetImageSlots().count(1));
    advance(kGlowMs / 2 + 64); // past the first image's time-out
    EXPECT_EQ("Glow", shown(caster, 1));
    advance(kGlowMs / 2);
