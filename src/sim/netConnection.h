@@ -294,8 +294,15 @@ public:
    //   [used, 4096)    free records
    // and 4096 look-up buckets by object id & 0xFFF. Receiving side: the
    // ghost of each index.
+   //
+   // Index 4095 is never handed out: object references in ghost updates are
+   // 12-bit fields whose all-ones value (-1) means "none", so an object
+   // holding 4095 could not be named there. The pool keeps record 4095 at
+   // the end of the array; at most 4095 objects are ghosted at once.
    static constexpr U32 MaxGhostCount = 4096;
    static constexpr U32 GhostIndexBits = 12;
+   static constexpr U32 NoGhostIndex = (1u << GhostIndexBits) - 1;
+   static constexpr U32 UsableGhostCount = NoGhostIndex;
    static constexpr U32 GhostIndexWidthBits = 4; // the width - 3 travels
    static constexpr U32 MinGhostIndexWidth = 3;
    // The largest ghost entry a packet can carry: the body less the two event
@@ -309,7 +316,7 @@ public:
 
    // From NetObject::queryScope: the object is in scope for this pass (while
    // scoping; a local-only object only on a local connection; ghosts and
-   // objects that are not ghostable never). With all 4096 records in use a
+   // objects that are not ghostable never). With all 4095 records in use a
    // new object is not ghosted.
    void markInScope(NetObject* object);
    // The bits of an object's state that its ghost-always event could not

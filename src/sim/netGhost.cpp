@@ -45,16 +45,19 @@ void NetConnection::allocateReceivingTable()
       mLocalGhosts = std::make_unique<NetObject*[]>(MaxGhostCount);
 }
 
-// Every record free: the first reserved slots of the array point at the last
-// pool records (the highest index first), the others at the pool from 0 up.
+// Every record free: the first reserved slots of the array point at the
+// last usable pool records (the highest usable index first), the others at
+// the pool from 0 up; the last slot keeps the never-used record 4095.
 void NetConnection::arrangeGhostArray(U32 reserved)
 {
    GhostTables& tables = *mGhostTables;
    AssertFatal(tables.usedCount == 0, "NetConnection::arrangeGhostArray - records in use");
+   AssertFatal(reserved <= UsableGhostCount, "NetConnection::arrangeGhostArray - too many reserved");
    for (U32 i = 0; i < MaxGhostCount; ++i)
    {
-      GhostRecord* record = i < reserved ? &tables.records[MaxGhostCount - 1 - i]
-                                         : &tables.records[i - reserved];
+      GhostRecord* record = i == NoGhostIndex ? &tables.records[NoGhostIndex]
+                            : i < reserved    ? &tables.records[UsableGhostCount - 1 - i]
+                                              : &tables.records[i - reserved];
       tables.array[i] = record;
       record->arrayIndex = i;
    }
@@ -145,7 +148,7 @@ void NetConnection::keepGhostBits(NetObject* object, U32 bits)
 GhostRecord* NetConnection::allocGhostRecord(NetObject* object)
 {
    GhostTables& tables = *mGhostTables;
-   if (tables.usedCount >= MaxGhostCount)
+   if (tables.usedCount >= UsableGhostCount)
       return nullptr;
    GhostRecord* record = tables.array[tables.usedCount++];
    record->updateMask = kAllBits;

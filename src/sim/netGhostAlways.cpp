@@ -112,8 +112,9 @@ SimSet* ghostAlwaysSet()
 
 // --- host -------------------------------------------------------------------------------------
 
-// The scope-always objects get the indices 4096 - n .. 4095, the first
-// object of the set the highest; other ghosts take indices from 0 up.
+// The scope-always objects get the indices 4095 - n .. 4094, the first
+// object of the set the highest; other ghosts take indices from 0 up (4095
+// stays free: it is "none" in the 12-bit references of ghost updates).
 // Activating again first resets the ghosting that runs.
 void NetConnection::activateGhosting()
 {
@@ -126,7 +127,7 @@ void NetConnection::activateGhosting()
       resetGhosting();
    ++mGhostingSequence;
    SimSet* set = ghostAlwaysSet();
-   U32 count = std::min<U32>(set ? set->size() : 0, MaxGhostCount);
+   U32 count = std::min<U32>(set ? set->size() : 0, UsableGhostCount);
    arrangeGhostArray(count);
    mScoping = true;
    for (U32 i = 0; i < count; ++i)

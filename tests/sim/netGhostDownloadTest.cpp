@@ -129,7 +129,7 @@ TEST_F(NetGhostDownloadTest, AMissingDataFileIsFetchedAndTheObjectLoadsThen)
    EXPECT_EQ(shape, readFileBytes("common/shapes/tower.dts"));
    EXPECT_TRUE(host->isGhosting());
    EXPECT_EQ(1u, client->getGhostsActive());
-   auto* ghost = dynamic_cast<FileBoundObject*>(client->resolveGhost(4095));
+   auto* ghost = dynamic_cast<FileBoundObject*>(client->resolveGhost(4094));
    ASSERT_TRUE(ghost);
    EXPECT_EQ("common/shapes/tower.dts", ghost->file);
    EXPECT_TRUE(client->errors.empty());

@@ -103,8 +103,8 @@ TEST_F(NetGhostLoopbackTest, SimpleNetObjectsAreGhostedUpdatedAndDeletedUnderLos
    EXPECT_TRUE(printed(capture, "Got message: Hello World!"));
    EXPECT_TRUE(printed(capture, "Ghost Always objects received."));
    ASSERT_TRUE(ghostOf(first) && ghostOf(second));
-   EXPECT_EQ(4095, host->getGhostIndex(first));
-   EXPECT_EQ(4094, host->getGhostIndex(second));
+   EXPECT_EQ(4094, host->getGhostIndex(first));
+   EXPECT_EQ(4093, host->getGhostIndex(second));
 
    // A scope-always object made while ghosting runs goes in the ghost section.
    SimpleNetObject* third = makeObject();

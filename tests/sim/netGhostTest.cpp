@@ -437,8 +437,8 @@ TEST_F(NetGhostTest, GhostAlwaysObjectsTakeTheHighestIndicesInSetOrder)
    EXPECT_EQ(S32(host->getId()), Con::getIntVariable("ghostAlwaysDone"));
    for (U32 i = 0; i < 3; ++i)
    {
-      EXPECT_EQ(S32(4095 - i), host->getGhostIndex(objects[i]));
-      GhostTestObject* ghost = clientGhost(S32(4095 - i));
+      EXPECT_EQ(S32(4094 - i), host->getGhostIndex(objects[i]));
+      GhostTestObject* ghost = clientGhost(S32(4094 - i));
       ASSERT_TRUE(ghost) << i;
       EXPECT_EQ(i, ghost->tag);
       EXPECT_EQ(objects[i], ghost->getServerObject());
@@ -447,6 +447,23 @@ TEST_F(NetGhostTest, GhostAlwaysObjectsTakeTheHighestIndicesInSetOrder)
    makeObject(9);
    exchange(3);
    EXPECT_EQ(0, host->getGhostIndex(objects.back()));
+}
+
+// Index 4095 is "none" in the 12-bit object references of ghost updates:
+// a full table holds 4095 records and never hands that index out.
+TEST_F(NetGhostTest, AFullTableNeverHandsOutIndex4095)
+{
+   for (U32 i = 0; i < NetConnection::MaxGhostCount; ++i)
+      makeObject(i);
+   exchange(1);
+   EXPECT_EQ(NetConnection::UsableGhostCount, host->getGhostRecordsInUse());
+   EXPECT_EQ(nullptr, host->resolveObjectFromGhostIndex(S32(NetConnection::NoGhostIndex)));
+   EXPECT_TRUE(host->resolveObjectFromGhostIndex(S32(NetConnection::NoGhostIndex) - 1));
+   U32 placed = 0;
+   for (U32 index = 0; index < NetConnection::MaxGhostCount; ++index)
+      if (dynamic_cast<GhostTestObject*>(host->resolveObjectFromGhostIndex(S32(index))))
+         ++placed;
+   EXPECT_LT(placed, NetConnection::MaxGhostCount); // one object found no record
 }
 
 TEST_F(NetGhostTest, ResetGhostingDeletesTheClientsGhostsAndFreesTheRecords)
@@ -773,7 +790,7 @@ TEST_F(NetGhostTest, GhostAlwaysLoaderWaitsForMissingFiles)
    client->onFileDownloadsDone();
    exchange(4);
    EXPECT_TRUE(host->isGhosting());
-   EXPECT_TRUE(client->resolveGhost(4095));
+   EXPECT_TRUE(client->resolveGhost(4094));
    EXPECT_EQ(1u, client->getGhostsActive());
    Con::setBoolVariable("NetConnection::neverDownloadFiles", false);
    ResManager::destroy();

@@ -161,6 +161,9 @@ struct AbilityRecord
    bool armorPiercing = false;
    std::string shortcut;
    std::string description;
+   std::string castEffect = "cast";
+   std::string hitEffect = "hit";
+   std::string soundProfile;
 
    std::vector<U8> bytes() const
    {
@@ -168,7 +171,7 @@ struct AbilityRecord
       out.writeU32(id);
       out.writeString(name);
       out.writeString("icon");
-      out.writeString("cast");
+      out.writeString(castEffect);
       out.writeU32(0);
       out.writeString("projectile");
       out.writeU32(flags);
@@ -178,14 +181,14 @@ struct AbilityRecord
       out.writeF32(health);
       out.writeU8(U8(healthType));
       out.writeString("cursor");
-      out.writeString("hit");
+      out.writeString(hitEffect);
       out.writeF32(range);
       out.writeF32(radius);
       out.writeU32(0);
       out.writeU32(U32(threat));
       out.writeU32(0);
       out.writeU8(armorPiercing ? 1 : 0);
-      out.writeString("");
+      out.writeString(soundProfile);
       out.writeString(shortcut);
       out.writeString(description);
       out.writeU32(0);

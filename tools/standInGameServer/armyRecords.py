@@ -56,7 +56,7 @@ def ability(aid, name, flags, reuse, modifier_ids=(0, 0, 0)):
         f32(0.0), u8(ord("+")),                            # health, health type
         text(""), text(""), f32(0.0), f32(0.0),            # cursor, hit effect, range, radius
         u32(0), s32(0), s32(0), u8(0),                     # duration, threat, target threat, piercing
-        text(""), text(""), text(""), u32(0),              # unused, shortcut, description, value
+        text(""), text(""), text(""), u32(0),              # sound profile, shortcut, description, value
     ])
 
 

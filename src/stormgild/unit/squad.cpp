@@ -463,35 +463,6 @@ void Squad::postDeathNotice(const char* imageFolder)
    log->addEvent(std::move(event));
 }
 
-// --- images and rings ----------------------------------------------------------------------------------
-
-void Squad::mountImageOnUnits(S32 slot, UnitImageData* data)
-{
-   for (Unit* unit : getUnits())
-      unit->mountUnitImage(data, slot, -1, true);
-}
-
-void Squad::unmountImageFromUnits(S32 slot)
-{
-   for (Unit* unit : getUnits())
-      unit->unmountUnitImage(slot);
-}
-
-void Squad::mountRingOnUnits(const std::string& name)
-{
-   const UnitRingEntry* entry = UnitResources::getInstance().findEntry(name);
-   if (!entry)
-      return;
-   for (Unit* unit : getUnits())
-      unit->addRing(entry, name);
-}
-
-void Squad::unmountRingFromUnits(const std::string& name)
-{
-   for (Unit* unit : getUnits())
-      unit->removeRing(name);
-}
-
 // --- script --------------------------------------------------------------------------------------------------
 
 namespace

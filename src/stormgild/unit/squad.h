@@ -11,8 +11,9 @@
 // order queue and their script methods), squadNet.cpp (the ghost update),
 // abilityList.* (the squad's abilities), squadTick.cpp (the tick: targets,
 // scans, regeneration, morale, charge), squadStats.cpp (modifiers),
-// squadAbilityStandIns.cpp (what the tick and the modifiers ask of the
-// abilities), squadHooks.h (what they ask of the mob AI, the battle view
+// squadVisuals.cpp (images and rings on the units: ability images with
+// their time-outs, modifier visuals), squadAbilityStandIns.cpp (what the
+// tick asks of the abilities), squadHooks.h (what they ask of the mob AI, the battle view
 // and the objectives).
 //
 // Main thread only.
@@ -26,6 +27,7 @@
 #include "stormgild/unit/unitResources.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -258,11 +260,50 @@ public:
    UnitRing* getAttackRangeRing() const;
    ThaumarchsConnection* getOwningConnection() const;
 
-   // --- images and rings on every unit (clients show them) ------------------------------------------
-   void mountImageOnUnits(S32 slot, UnitImageData* data);
-   void unmountImageFromUnits(S32 slot);
+   // --- images and rings on every unit (squadVisuals.cpp) -------------------------------------------
+   // Every unit mounts the image in slot; when one fails, the slot is
+   // unmounted from all again and the answer is false. The host then tells
+   // every client (retrying for a client that lacks the squad's ghost).
+   bool mountImageOnUnits(S32 slot, UnitImageData* data);
+   // Every unit unmounts the slot; true when each held an image there, and
+   // then the host tells every client.
+   bool unmountImageFromUnits(S32 slot);
+   // Clients only: the ring entry of that name under every unit, or off.
    void mountRingOnUnits(const std::string& name);
    void unmountRingFromUnits(const std::string& name);
+   // The ability's caster (target) image on every unit, in the lowest slot
+   // 1..31 free on the first unit, taken off again after the image's time-out.
+   void mountCasterImage(GameServer::Ability* ability);
+   void mountTargetImage(GameServer::Ability* ability);
+   void expireCasterImage(S32 slot);
+   void expireTargetImage(S32 slot);
+   // What a modifier shows on the units while the squad carries it: its
+   // effect name as a unit image and/or a unit ring.
+   void applyModifierVisuals(const std::shared_ptr<GameServer::Modifier>& modifier);
+   void removeModifierVisuals(const std::shared_ptr<GameServer::Modifier>& modifier);
+   // The lowest image slot 1..31 free on the first unit; -1 when none is or
+   // without units.
+   S32 findFreeImageSlot() const;
+   // Whether the first unit shows the image of that name in slot (what a
+   // delayed mount for a client must still find to be sent).
+   bool showsImage(S32 slot, const std::string& name) const;
+   // An image slot of the squad and the id of its pending time-out event
+   // (0 without time-out).
+   using ImageSlots = std::map<S32, U32>;
+   struct ModifierVisual
+   {
+      S32 slot = 0;
+      U32 timeout = 0;
+   };
+   const ImageSlots& getCasterImageSlots() const { return mCasterImageSlots; }
+   const ImageSlots& getTargetImageSlots() const { return mTargetImageSlots; }
+   // By modifier id.
+   const std::map<S32, ModifierVisual>& getModifierVisuals() const { return mModifierVisuals; }
+   // Ring mounts waiting for a client to receive the squad's ghost; at most
+   // MaxRingResends at a time.
+   static constexpr U32 MaxRingResends = 32;
+   U32 getPendingRingResends() const { return mPendingRingResends; }
+   void endRingResend();
 
    // The match of the battle (the game-server link's), or null.
    static GameServer::Match* currentMatch();
@@ -316,7 +357,7 @@ public:
    void applySpawnModifiers(const std::vector<S32>& modifierIds);
    void addAbilities(const std::vector<S32>& abilityIds);
 
-   // --- modifiers and morale (squadStats.cpp, squadTick.cpp, squadModifierVisuals.cpp) ----------
+   // --- modifiers and morale (squadStats.cpp, squadTick.cpp) ------------------------------------
    // Mob squads and mob units carry this type bit.
    static constexpr U32 MobObjectType = 0x2000000;
    bool isMob() const { return (getType() & MobObjectType) != 0; }
@@ -356,11 +397,6 @@ public:
    void setSpawnDataId(S32 id) { mSpawnDataId = id; }
    // Whether the path marker shows (a selected squad with SHIFT held).
    bool isWaypointMarkerVisible() const { return mWaypointMarkerVisible; }
-   // What a modifier shows on the units while it lasts, and the target
-   // image of an area or aura ability that gave one.
-   void applyModifierVisuals(const std::shared_ptr<GameServer::Modifier>& modifier);
-   void removeModifierVisuals(const std::shared_ptr<GameServer::Modifier>& modifier);
-   void mountTargetImage(GameServer::Ability* ability);
 
 private:
    void markHost(U32 bits);
@@ -470,6 +506,20 @@ private:
    bool applyAreaAbility(GameServer::Ability& ability, const Point3F& point, Squad* caster);
    void applyAuraAbility(GameServer::Ability& ability, Squad* caster);
    void startCharge(GameServer::Ability& ability, Unit* unit);
+
+   // --- images and rings ---
+   // Mounts the image in a free slot and, when it has a time-out, schedules
+   // its expiry; the slot, or -1 when nothing was mounted.
+   S32 mountTimedImage(UnitImageData* data, bool targetImage, U32* timeout);
+   void mountAbilityImage(const std::string& name, bool targetImage);
+   void expireImage(S32 slot, bool targetImage);
+   // Host: the ring mount for every client, a resend for those that lack
+   // the squad's ghost.
+   void sendModifierRing(const std::shared_ptr<GameServer::Modifier>& modifier);
+   ImageSlots mCasterImageSlots;
+   ImageSlots mTargetImageSlots;
+   std::map<S32, ModifierVisual> mModifierVisuals;
+   U32 mPendingRingResends = 0;
 
    // --- modifiers, morale and the tick ---
    bool mMoraleBroken = false;

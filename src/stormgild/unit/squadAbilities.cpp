@@ -3,6 +3,10 @@
 // resolution on the target squad by ability kind (dispel, resurrect, area,
 // aura, summon, teleport, charge), the spawn modifiers and abilities.
 //
+// The caster's side shows the ability's caster image on this squad and its
+// target image on the target unit's squad (squadVisuals.cpp), and the host
+// has every client play the ability's sound.
+//
 // Every script call on the way ("onAbilityActivate", the scheduled
 // "abilityReady", "fireAbilityProjectile", "sendAbilityThreat") may delete
 // any squad or unit: they are held by safe pointers and checked after each.
@@ -11,11 +15,13 @@
 
 #include "console/console.h"
 #include "platform/platformString.h"
+#include "sim/netConnection.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/records/ability.h"
 #include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/unit/battleRoster.h"
 #include "stormgild/unit/unit.h"
+#include "stormgild/unit/unitEvents.h"
 #include "stormgild/unit/unitQueries.h"
 
 #include <cmath>
@@ -242,6 +248,11 @@ void Squad::onAbilityActivated(Ability* ability, Unit* unit)
    }
    if (ability->hasFlag(Ability::TargetInRange))
       return;
+   mountCasterImage(ability);
+   if (!isGhost())
+      for (const SimObjectPtr<NetConnection>& connection : clientConnections())
+         if (connection)
+            sendAbilitySound(this, connection, S32(ability->getAbilityId()));
    if (Unit* target = aimed)
       if (Squad* squad = target->getSquad())
          squad->mountTargetImage(ability);

@@ -1,9 +1,14 @@
-// The unit image and ring events, their senders and the image mount's retry.
+// The unit image and ring events, their senders, the image mount's and the
+// ring mount's retries and the time-out of an ability image.
 #include "stormgild/unit/unitEvents.h"
 
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
 #include "sim/netConnection.h"
+#include "stormgild/ambience/soundManager.h"
+#include "stormgild/gameserver/match/match.h"
+#include "stormgild/gameserver/records/ability.h"
+#include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/unit/squad.h"
 #include "stormgild/unit/unit.h"
 #include "stormgild/unit/unitResources.h"
@@ -155,11 +160,21 @@ void SquadUnmountUnitRingEvent::onReceived(NetConnection* connection)
       squad->unmountRingFromUnits(mName);
 }
 
+// The ability's sound at the commander (around the listener without one);
+// an ability without sound profile plays nothing, a profile the sound
+// manager lacks leaves its warning.
 void SquadPlayAbilitySoundEvent::onReceived(NetConnection* connection)
 {
-   // The ability records carry no sound profile yet: a resolved squad is
-   // all this event can check until the match data names one.
-   resolve<Squad>(connection, mGhost);
+   Squad* squad = resolve<Squad>(connection, mGhost);
+   GameServer::Match* match = squad ? Squad::currentMatch() : nullptr;
+   GameServer::Ability* ability = match ? match->findAbility(mNumber) : nullptr;
+   if (!ability || ability->getSoundProfile().empty())
+      return;
+   std::shared_ptr<SoundManager> sounds = SoundManager::getInstance();
+   if (!sounds)
+      return;
+   Unit* commander = squad->getCommander();
+   sounds->play(ability->getSoundProfile(), commander ? &commander->getTransform() : nullptr);
 }
 
 // --- the retry -----------------------------------------------------------------------------------------
@@ -171,13 +186,63 @@ SquadResendMountEvent::SquadResendMountEvent(NetConnection* connection, const st
 
 void SquadResendMountEvent::run(SimObject* object)
 {
+   // An image the squad took off meanwhile is not sent: its unmount found
+   // no ghost to go to.
    auto* squad = dynamic_cast<Squad*>(object);
    NetConnection* connection = mConnection;
-   if (squad && connection)
+   if (squad && connection && squad->showsImage(mSlot, mName))
       sendSquadImageMount(mSlot, squad, connection, mName);
 }
 
+// --- the squad's own events --------------------------------------------------------------------------
+
+void SquadAbilityImageTimeoutEvent::run(SimObject*)
+{
+   auto* squad = dynamic_cast<Squad*>(Sim::findObject(U32(mSquadId)));
+   if (!squad)
+      return;
+   if (mTargetImage)
+      squad->expireTargetImage(mSlot);
+   else
+      squad->expireCasterImage(mSlot);
+}
+
+SquadResendRingEvent::SquadResendRingEvent(NetConnection* connection,
+                                           const std::shared_ptr<GameServer::Modifier>& modifier)
+   : mConnection(connection), mModifier(modifier)
+{
+}
+
+void SquadResendRingEvent::run(SimObject* object)
+{
+   auto* squad = dynamic_cast<Squad*>(object);
+   if (!squad)
+      return;
+   NetConnection* connection = mConnection;
+   std::shared_ptr<GameServer::Modifier> modifier = mModifier.lock();
+   const bool carried = modifier && squad->getStats().hasModifier(modifier);
+   if (connection && carried && !sendSquadRingMount(connection, squad, modifier->getEffectName()))
+   {
+      Sim::postEvent(squad, new SquadResendRingEvent(connection, modifier),
+                     Sim::getCurrentTime() + RetryMs);
+      return;
+   }
+   squad->endRingResend();
+}
+
 // --- senders ---------------------------------------------------------------------------------------------
+
+std::vector<SimObjectPtr<NetConnection>> clientConnections()
+{
+   std::vector<SimObjectPtr<NetConnection>> out;
+   auto* clients = dynamic_cast<SimSet*>(Sim::getStandardObject("ClientGroup"));
+   if (!clients)
+      return out;
+   for (SimObject* object : *clients)
+      if (auto* connection = dynamic_cast<NetConnection*>(object); connection && !connection->isConnectionToServer())
+         out.emplace_back(connection);
+   return out;
+}
 
 S32 squadGhostOn(const Squad* squad, NetConnection* connection)
 {

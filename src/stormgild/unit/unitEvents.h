@@ -16,20 +16,28 @@
 //   SquadPlayAbilitySoundEvent    u32 ghost, u32 ability id
 //
 // The senders post nothing for a squad without a ghost on the connection,
-// but an image mount, which SquadResendMountEvent tries again every 500 ms.
+// but an image mount, which SquadResendMountEvent tries again every 500 ms
+// (a modifier's ring mount is retried by the squad, SquadResendRingEvent).
 // Main thread only.
 #pragma once
 
 #include "console/sim.h"
+#include "console/simObject.h"
 #include "sim/netEvent.h"
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 class NetConnection;
 
 namespace Thaumarchs
 {
+namespace GameServer
+{
+class Modifier;
+}
 class Squad;
 class Unit;
 
@@ -123,7 +131,8 @@ public:
 };
 
 // Tries a squad's image mount on a connection again (posted to the squad, so
-// it ends with the squad; a closed connection ends the retries).
+// it ends with the squad; a closed connection or an image the squad no
+// longer shows ends the retries).
 class SquadResendMountEvent : public SimEvent
 {
 public:
@@ -137,7 +146,43 @@ private:
    S32 mSlot;
 };
 
+// Takes an ability's caster or target image off the squad's units when the
+// image's time-out has run (posted to the squad, so it ends with the squad).
+class SquadAbilityImageTimeoutEvent : public SimEvent
+{
+public:
+   SquadAbilityImageTimeoutEvent(S32 slot, S32 squadId, bool targetImage)
+      : mSlot(slot), mSquadId(squadId), mTargetImage(targetImage)
+   {
+   }
+   void run(SimObject* object) override;
+
+private:
+   S32 mSlot;
+   S32 mSquadId;
+   bool mTargetImage;
+};
+
+// Tries a modifier's ring mount on a connection that lacked the squad's
+// ghost again every RetryMs, until it is sent, the squad no longer carries
+// the modifier or the connection has closed (posted to the squad, so it
+// ends with the squad). The squad counts the chains it has waiting.
+class SquadResendRingEvent : public SimEvent
+{
+public:
+   static constexpr U32 RetryMs = 500;
+   SquadResendRingEvent(NetConnection* connection, const std::shared_ptr<GameServer::Modifier>& modifier);
+   void run(SimObject* object) override;
+
+private:
+   SimObjectPtr<NetConnection> mConnection;
+   std::weak_ptr<GameServer::Modifier> mModifier;
+};
+
 // --- senders (host) ------------------------------------------------------------------------------
+// The host's connections to its clients ("ClientGroup"), held safely for a
+// loop that may run scripts.
+std::vector<SimObjectPtr<NetConnection>> clientConnections();
 // A squad has a ghost on a connection when its ghost index there is 0 or more.
 S32 squadGhostOn(const Squad* squad, NetConnection* connection);
 void sendSquadImageMount(S32 slot, Squad* squad, NetConnection* connection, const std::string& name);

@@ -12,6 +12,10 @@
 #include "game/gameConnection.h"
 #include "game/gameProcess.h"
 #include "sim/netConnection.h"
+#include "../recordSupport.h"
+#include "stormgild/ambience/soundManager.h"
+#include "stormgild/gameserver/coupling/serverCoupling.h"
+#include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/unitEvents.h"
 #include "stormgild/unit/unitImage.h"
@@ -56,6 +60,7 @@ protected:
    }
    void TearDown() override
    {
+      GameServer::ServerCoupling::destroyInstance();
       if (client)
          client->deleteObject();
       if (host)
@@ -150,9 +155,13 @@ TEST_F(UnitHostClient, AnImageMountSentBeforeTheSquadIsGhostedArrivesByTheRetry)
    Squad* squad = makeSquad();
    Unit* unit = soldier(squad, Point3F(0, 0, 0));
    const std::string image = UnitResources::getInstance().getImageNames().front();
+   UnitImageData* data = UnitResources::getInstance().findImage(image);
    ASSERT_EQ(-1, squadGhostOn(squad, host));
    const SimTime sent = Sim::getCurrentTime();
-   sendSquadImageMount(2, squad, host, image);
+   ASSERT_TRUE(squad->mountImageOnUnits(2, data));
+   // An image taken off again before the ghost arrives is never sent.
+   ASSERT_TRUE(squad->mountImageOnUnits(4, data));
+   ASSERT_TRUE(squad->unmountImageFromUnits(4));
    host->activateGhosting();
    ASSERT_TRUE(ghosted(squad, unit));
    Unit* ghost = ghostOf(unit);
@@ -163,6 +172,9 @@ TEST_F(UnitHostClient, AnImageMountSentBeforeTheSquadIsGhostedArrivesByTheRetry)
    ASSERT_NE(nullptr, ghost->getUnitImage(2)->data);
    EXPECT_EQ(image, ghost->getUnitImage(2)->data->name);
    EXPECT_GE(Sim::getCurrentTime() - sent, SquadResendMountEvent::RetryMs);
+   for (int i = 0; i < 20; ++i)
+      frame();
+   EXPECT_EQ(nullptr, ghost->getUnitImage(4)->data);
 
    // Ring and unmount events reach the ghost's units directly.
    const std::string ring = "SelectRing";
@@ -208,9 +220,8 @@ TEST_F(UnitHostClient, InitialImagesReachAClientThatGhostsTheUnit)
    EXPECT_EQ(image, ghost->getUnitImage(3)->data->name);
 }
 
-// Scope-always objects travel with the highest ghost indices, the first
-// made with the index whose twelve bits also mean "none": a squad still
-// reaches the client with every unit and its target.
+// Scope-always objects travel with the highest ghost indices: a squad made
+// after its units still reaches the client with every unit and its target.
 TEST_F(UnitHostClient, ASquadMadeAfterItsUnitsReachesTheClientWithAllOfThem)
 {
    std::vector<SoldierProbe*> units;
@@ -242,5 +253,124 @@ TEST_F(UnitHostClient, ASquadMadeAfterItsUnitsReachesTheClientWithAllOfThem)
    }
    ASSERT_EQ(target, squad->getTargetSquad());
    EXPECT_EQ(ghostOf(target), ghost->getTargetSquad());
+}
+
+TEST_F(UnitHostClient, TheFirstScopeAlwaysSquadIsNamedBy4094AndNoneKeeps4095)
+{
+   Squad* first = makeSquad();
+   makeSoldier(Point3F(0, 0, 0), first);
+   Squad* aiming = makeSquad();
+   makeSoldier(Point3F(9, 0, 0), aiming)->setTeam(2);
+   Squad* idle = makeSquad();
+   aiming->setTarget(first);
+   host->activateGhosting();
+   for (S32 i = 0; i < 200 && !(ghostOf(first) && ghostOf(aiming) && ghostOf(idle)); ++i)
+      frame();
+   ASSERT_EQ(4094, host->getGhostIndex(first));
+   EXPECT_EQ(nullptr, host->resolveObjectFromGhostIndex(4095));
+   EXPECT_EQ(nullptr, client->resolveGhost(4095));
+
+   // The squad's own part of a target update, after GameBase's and the
+   // stats block's parts.
+   U8 scratch[256] = {};
+   BitStream base(scratch, sizeof(scratch));
+   aiming->GameBase::packUpdate(host, Squad::TargetMask, &base);
+   aiming->getStats().packUpdate(Squad::TargetMask, &base, host);
+   U8 bytes[256] = {};
+   BitStream out(bytes, sizeof(bytes));
+   aiming->packUpdate(host, Squad::TargetMask, &out);
+   EXPECT_EQ(unitFixture("squadTargetFirstAlways.bin"), bitsBetween(bytes, U32(base.getCurPos()), U32(out.getCurPos())));
+
+   // The ghost-always phase sends the first object last, after the squad
+   // that names it: the next target update resolves it.
+   aiming->markUpdate(Squad::TargetMask);
+   for (int i = 0; i < 10; ++i)
+      frame();
+   ASSERT_TRUE(ghostOf(aiming));
+   EXPECT_EQ(ghostOf(first), ghostOf(aiming)->getTargetSquad());
+   EXPECT_EQ(nullptr, ghostOf(idle)->getTargetSquad());
+}
+
+TEST_F(UnitHostClient, AClientPlaysTheAbilitysSoundAndNothingWithoutOne)
+{
+   GameServer::Match* match = startBattleMatch(0.2f);
+   auto adopt = [&](U32 id, const std::string& sound) {
+      records::AbilityRecord record;
+      record.id = id;
+      record.soundProfile = sound;
+      GameServer::Ability* made = record.read().release();
+      EXPECT_TRUE(made->registerObject());
+      match->adoptAbility(made);
+      return made;
+   };
+   GameServer::Ability* loud = adopt(31, "AbilityBoomForTest");
+   GameServer::Ability* quiet = adopt(32, "");
+   Squad* squad = makeSquad();
+   Unit* unit = soldier(squad, Point3F(0, 0, 0));
+   host->activateGhosting();
+   ASSERT_TRUE(ghosted(squad, unit));
+   std::shared_ptr<SoundManager> sounds = SoundManager::getInstance();
+   const size_t before = sounds->getWarnings().size();
+
+   squad->onAbilityActivated(quiet, nullptr);
+   for (int i = 0; i < 10; ++i)
+      frame();
+   EXPECT_EQ(before, sounds->getWarnings().size());
+   // The test's sound manager holds no profile: the client asked it for the
+   // ability's and left the warning that names it.
+   squad->onAbilityActivated(loud, nullptr);
+   for (int i = 0; i < 10; ++i)
+      frame();
+   ASSERT_EQ(before + 1, sounds->getWarnings().size());
+   EXPECT_NE(std::string::npos, sounds->getWarnings().back().find("\"AbilityBoomForTest\""));
+}
+
+TEST_F(UnitHostClient, ARingMountedBeforeTheSquadIsGhostedArrivesLaterAndTheModifierStays)
+{
+   GameServer::Match* match = startBattleMatch(0.2f);
+   const std::string ring = "SelectRing";
+   std::vector<std::shared_ptr<GameServer::Modifier>> ringed;
+   for (S32 i = 0; i <= S32(Squad::MaxRingResends); ++i)
+   {
+      records::ModifierRecord record;
+      record.id = 700 + i;
+      record.duration = 60000.0f;
+      record.effectName = ring;
+      record.effects = i == 0 ? GameServer::Modifier::DisablesMovement : 0;
+      ringed.push_back(record.read());
+      match->mItems.push_back(ringed.back());
+   }
+   Squad* squad = makeSquad();
+   Unit* unit = soldier(squad, Point3F(0, 0, 0));
+   ASSERT_EQ(-1, squadGhostOn(squad, host));
+   const SimTime sent = Sim::getCurrentTime();
+   for (const auto& modifier : ringed)
+      squad->getStats().addModifier(modifier, nullptr, nullptr, false);
+   // Every modifier stays with its effects; the resends waiting are capped.
+   for (const auto& modifier : ringed)
+      EXPECT_TRUE(squad->getStats().hasModifier(modifier));
+   EXPECT_FALSE(squad->isMovementEnabled());
+   EXPECT_EQ(Squad::MaxRingResends, squad->getPendingRingResends());
+
+   host->activateGhosting();
+   ASSERT_TRUE(ghosted(squad, unit));
+   ASSERT_LT(Sim::getCurrentTime() - sent, SquadResendRingEvent::RetryMs);
+   Unit* ghost = ghostOf(unit);
+   ghost->removeRing(ring); // what the squad's update may have shown already
+   while (Sim::getCurrentTime() - sent < 3 * SquadResendRingEvent::RetryMs && squad->getPendingRingResends())
+      frame();
+   EXPECT_EQ(0u, squad->getPendingRingResends());
+   for (int i = 0; i < 10; ++i)
+      frame();
+   EXPECT_NE(nullptr, ghost->getRing(ring));
+   EXPECT_FALSE(squad->isMovementEnabled());
+
+   // Removing the modifier takes its ring off the client and its counter back.
+   for (const auto& modifier : ringed)
+      squad->getStats().removeModifierWithEffects(modifier);
+   for (int i = 0; i < 10; ++i)
+      frame();
+   EXPECT_EQ(nullptr, ghost->getRing(ring));
+   EXPECT_TRUE(squad->isMovementEnabled());
 }
 } // namespace

@@ -59,7 +59,7 @@ void Ability::unpack(NetworkStream& stream)
    mThreat = stream.readS32();
    mTargetThreat = stream.readS32();
    mArmorPiercing = stream.readU8() != 0;
-   mUnusedText = stream.readString();
+   mSoundProfile = stream.readString();
    std::string shortcut = stream.readString();
    mShortcut = shortcut.empty() ? 0 : shortcut[0];
    mDescription = stream.readString();

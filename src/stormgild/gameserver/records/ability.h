@@ -12,7 +12,7 @@
 //   f32 health change   u8 health type ('+' an amount, '*' a factor)
 //   string cursor   string hit effect   f32 range   f32 radius
 //   u32 duration ms   u32 threat (signed)   u32 target threat (signed)
-//   u8 armour piercing (non-zero)   string (kept, unused)
+//   u8 armour piercing (non-zero)   string sound profile
 //   string shortcut (its first character is kept)   string description
 //   u32 value
 //
@@ -81,6 +81,13 @@ public:
    char getHealthType() const { return mHealthType; }
    const std::string& getCursor() const { return mCursor; }
    const std::string& getHitEffect() const { return mHitEffect; }
+   // The unit images shown on the casting squad's units and on the target
+   // squad's units when the ability is activated.
+   const std::string& getCasterImageName() const { return mCastEffect; }
+   const std::string& getTargetImageName() const { return mHitEffect; }
+   // The sound profile clients play when the ability is activated; empty
+   // for none.
+   const std::string& getSoundProfile() const { return mSoundProfile; }
    F32 getRange() const { return mRange; }
    F32 getRadius() const { return mRadius; }
    S32 getDuration() const { return mDuration; }
@@ -156,7 +163,7 @@ private:
    S32 mThreat = 0;
    S32 mTargetThreat = 0;
    bool mArmorPiercing = false;
-   std::string mUnusedText;
+   std::string mSoundProfile;
    char mShortcut = 0;
    std::string mDescription;
    S32 mValue = 0;
