@@ -351,6 +351,39 @@ TEST_F(GLShaderGenTest, HLSLIsKnownByItsNameAndAssemblyIsRefused)
    EXPECT_TRUE(closeTo(ColorI(255, 128, 0), pixel(*read(), 9, 9)));
 }
 
+// Shaders are made ahead (script objects make theirs when they register),
+// but a program is linked only when a draw first needs it: the linked
+// program reaches the program cache then, not when the shader is made.
+TEST_F(GLShaderGenTest, AFileShaderLinksItsProgramWhenFirstDrawn)
+{
+   writeFile("water.hlsl", kWaterVertex);
+   writeFile("waterP.hlsl", kWaterPixel);
+   const std::filesystem::path programs = mRoot / "programs";
+   Con::setVariable("$GFX::programCacheFolder", programs.c_str());
+   const auto kept = [&] {
+      U32 count = 0;
+      if (std::filesystem::exists(programs))
+         for (const auto& entry : std::filesystem::directory_iterator(programs))
+            count += entry.path().extension() == ".bin";
+      return count;
+   };
+   auto* shader =
+       static_cast<GFXGLShader*>(mDevice->createShader("water.hlsl", "waterP.hlsl", 2.0f));
+   ASSERT_TRUE(shader->hasVertexProgram() && shader->hasPixelProgram());
+   EXPECT_EQ(0u, kept());
+
+   const F32 tint[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+   mDevice->setPixelShaderConstF(7, tint, 1);
+   setPixelSpaceTransform();
+   mDevice->setShader(shader);
+   drawQuad(8, 8, 4, 4, ColorI(0, 0, 255));
+   EXPECT_TRUE(closeTo(ColorI(0, 255, 255), pixel(*read(), 9, 9)));
+   EXPECT_EQ(1u, kept());
+   EXPECT_NE(0u, shader->getProgram());
+   EXPECT_EQ(1u, kept());
+   Con::setVariable("$GFX::programCacheFolder", "");
+}
+
 TEST_F(GLShaderGenTest, CompileErrorsAreReportedAndTheOtherProgramIsStillBuilt)
 {
    writeFile("bad.hlsl", "struct VertData { float4 position : POSITION; };\n"
