@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -91,6 +94,31 @@ TEST(ConsolePrinting, LevelsCategoriesAndTheFilter)
    std::vector<std::pair<U32, std::string>> expected = {
       {Con::Warning, "w1"}, {Con::Error, "e2"}, {Con::Normal, "public"}};
    EXPECT_EQ(expected, capture.all());
+}
+
+// Before anything shows messages, each line goes to the terminal's stream
+// at once, also when that stream is a pipe (a launcher reading the output
+// sees each line as it is printed, not when the process ends).
+TEST(ConsolePrinting, WithoutConsumersEachLineReachesAPipeAtOnce)
+{
+   int ends[2];
+   ASSERT_EQ(0, pipe(ends));
+   std::fflush(stdout);
+   const int saved = dup(STDOUT_FILENO);
+   ASSERT_GE(saved, 0);
+   ASSERT_GE(dup2(ends[1], STDOUT_FILENO), 0);
+   Con::printf("piped line %d", 7);
+   std::string got(64, '\0');
+   fcntl(ends[0], F_SETFL, O_NONBLOCK);
+   const ssize_t count = read(ends[0], got.data(), got.size());
+   std::fflush(stdout);
+   dup2(saved, STDOUT_FILENO);
+   close(saved);
+   close(ends[0]);
+   close(ends[1]);
+   ASSERT_GT(count, 0);
+   got.resize(size_t(count));
+   EXPECT_EQ("piped line 7\n", got);
 }
 
 TEST(ConsolePrinting, StripColorCodesKeepsLayoutBytesOnly)
