@@ -223,7 +223,14 @@ void logMessage(ConsoleLogLevel level, S32 category, const char* format, va_list
    for (ConsumerCallback consumer : s.consumers)
       consumer(level, buffer);
    if (s.consumers.empty()) // nothing shows messages yet: the terminal does
-      std::fprintf(level == Normal ? stdout : stderr, "%s\n", buffer);
+   {
+      // A line at a time also into a pipe, so that whoever reads the output
+      // (a launcher, a log collector) sees each line as it happens rather
+      // than when the process ends.
+      std::FILE* stream = level == Normal ? stdout : stderr;
+      std::fprintf(stream, "%s\n", buffer);
+      std::fflush(stream);
+   }
    if (s.logBufferEnabled || s.logMode != 0)
       logLines(buffer);
 }

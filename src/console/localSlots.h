@@ -23,6 +23,7 @@ public:
    static VariableEntry** take(U32 count)
    {
       if (!count || count > Capacity - sTop) return nullptr;
+      if (sTop + count > sMade) makeStorage(sTop + count);
       VariableEntry** slots = sSlots + sTop;
       sTop += count;
       return slots;
@@ -43,17 +44,25 @@ public:
       sTop -= count;
    }
    // The storage beside a slot.
-   static VariableEntry& storageOf(VariableEntry* const* slot) { return sStorage[slot - sSlots]; }
+   static VariableEntry& storageOf(VariableEntry* const* slot) { return storage()[slot - sSlots]; }
    // Whether the entry is slot storage (never freed nor kept as a spare).
    static bool isStorage(const VariableEntry* entry)
    {
-      return entry >= sStorage && entry < sStorage + Capacity;
+      return entry >= storage() && entry < storage() + Capacity;
    }
    // A removed entry is dropped from every slot.
    static void forget(VariableEntry* entry);
 
 private:
+   // The storage entries are made as the slots first reach them, so that a
+   // start-up does not make (and touch the memory of) thousands of entries
+   // that the deepest script calls never reach.
+   static VariableEntry* storage() { return reinterpret_cast<VariableEntry*>(sStorageBytes); }
+   static void makeStorage(U32 end);
+   friend struct LocalSlotsStorageRelease;
+
    static VariableEntry* sSlots[Capacity];
-   static VariableEntry sStorage[Capacity];
+   alignas(VariableEntry) static unsigned char sStorageBytes[Capacity * sizeof(VariableEntry)];
+   static U32 sMade; // entries made, from the first
    static U32 sTop;
 };

@@ -19,12 +19,27 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace
 {
 FT_Library gLibrary = nullptr;
+// fontconfig reads its configuration and the system's font caches when it
+// starts, which takes a while: that runs on a worker started with the
+// rasteriser, and the first face look-up waits for it. The flag is written
+// by the worker and read only after it has been joined.
 bool gFontconfigReady = false;
+struct FontconfigStart
+{
+   std::thread thread;
+   ~FontconfigStart()
+   {
+      if (thread.joinable())
+         thread.join();
+   }
+} gFontconfigStart;
 // Faces open on the library: it is released only when none is left, since
 // releasing it closes them.
 U32 gOpenFaces = 0;
@@ -37,6 +52,23 @@ void releaseLibrary()
    gReleaseWhenIdle = false;
 }
 
+void startFontconfig()
+{
+   gFontconfigReady = FcInit() == FcTrue;
+}
+
+// Whether fontconfig is up, once its start has finished.
+bool fontconfigReady()
+{
+   if (gFontconfigStart.thread.joinable())
+   {
+      gFontconfigStart.thread.join();
+      if (!gFontconfigReady)
+         Con::errorf("Font rasteriser: fontconfig could not be started; no face can be found.");
+   }
+   return gFontconfigReady;
+}
+
 FT_Library library()
 {
    Platform::initFontRasteriser();
@@ -46,7 +78,7 @@ FT_Library library()
 // The file and face index fontconfig matches to the name, or false.
 bool matchFace(const char* faceName, std::string& file, S32& index, std::string& family)
 {
-   if (!gFontconfigReady)
+   if (!fontconfigReady())
       return false;
    FcPattern* pattern = FcPatternCreate();
    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName));
@@ -247,13 +279,24 @@ void Platform::initFontRasteriser()
       Con::errorf("Font rasteriser: FreeType could not be started.");
       return;
    }
-   gFontconfigReady = FcInit() == FcTrue;
-   if (!gFontconfigReady)
-      Con::errorf("Font rasteriser: fontconfig could not be started; no face can be found.");
+   if (gFontconfigStart.thread.joinable() || gFontconfigReady)
+      return;
+   try
+   {
+      gFontconfigStart.thread = std::thread(startFontconfig);
+   }
+   catch (const std::system_error&)
+   {
+      startFontconfig(); // no thread to spare: started here
+      if (!gFontconfigReady)
+         Con::errorf("Font rasteriser: fontconfig could not be started; no face can be found.");
+   }
 }
 
 void Platform::shutdownFontRasteriser()
 {
+   if (gFontconfigStart.thread.joinable())
+      gFontconfigStart.thread.join();
    if (gLibrary && gOpenFaces == 0)
       releaseLibrary();
    else if (gLibrary)

@@ -2,6 +2,7 @@
 // of methods by name, file name expansion and the parser registry.
 #include "console/compiler/compiler.h"
 #include "console/consoleInternal.h"
+#include "console/consoleLogger.h"
 #include "console/simSet.h"
 #include "core/stringTable.h"
 #include "../core/consoleCapture.h"
@@ -9,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sys/wait.h>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -91,6 +95,40 @@ TEST(ConsolePrinting, LevelsCategoriesAndTheFilter)
    std::vector<std::pair<U32, std::string>> expected = {
       {Con::Warning, "w1"}, {Con::Error, "e2"}, {Con::Normal, "public"}};
    EXPECT_EQ(expected, capture.all());
+}
+
+// Before anything shows messages, each line goes to the terminal's stream
+// at once, also when that stream is a pipe (a launcher reading the output
+// sees each line as it is printed, not when the process ends). Checked in a
+// child process, where the consumer a logger of an earlier test installed
+// can be taken away.
+TEST(ConsolePrinting, WithoutConsumersEachLineReachesAPipeAtOnce)
+{
+   int ends[2];
+   ASSERT_EQ(0, pipe(ends));
+   std::fflush(stdout);
+   const pid_t child = fork();
+   ASSERT_GE(child, 0);
+   if (child == 0)
+   {
+      Con::removeConsumer(&ConsoleLogger::logCallback);
+      if (dup2(ends[1], STDOUT_FILENO) < 0)
+         _exit(2);
+      Con::printf("piped line %d", 7);
+      _exit(0);
+   }
+   close(ends[1]);
+   int status = 0;
+   ASSERT_EQ(child, waitpid(child, &status, 0));
+   ASSERT_TRUE(WIFEXITED(status));
+   ASSERT_EQ(0, WEXITSTATUS(status));
+   // _exit flushes no stream: only what the print itself wrote is there.
+   std::string got(64, '\0');
+   const ssize_t count = read(ends[0], got.data(), got.size());
+   close(ends[0]);
+   ASSERT_GT(count, 0);
+   got.resize(size_t(count));
+   EXPECT_EQ("piped line 7\n", got);
 }
 
 TEST(ConsolePrinting, StripColorCodesKeepsLayoutBytesOnly)

@@ -52,6 +52,16 @@ protected:
       std::filesystem::create_directories(std::filesystem::path(mRoot / name).parent_path());
       writeFileText(mRoot / name, text);
    }
+   // Draws a quad at (8, 8) with the shader, its pixel register 7 holding
+   // the tint (the water pixel shader's colour); the colour drawn inside it.
+   ColorI drawTinted(GFXGLShader* shader, const F32 (&tint)[4])
+   {
+      mDevice->setPixelShaderConstF(7, tint, 1);
+      setPixelSpaceTransform();
+      mDevice->setShader(shader);
+      drawQuad(8, 8, 4, 4, ColorI(0, 0, 255));
+      return pixel(*read(), 9, 9);
+   }
    // A texture of the colours, row by row (top row first).
    GFXTexHandle texture(U32 width, U32 height, std::initializer_list<ColorI> colours)
    {
@@ -343,12 +353,35 @@ TEST_F(GLShaderGenTest, HLSLIsKnownByItsNameAndAssemblyIsRefused)
    EXPECT_EQ(ColorI(0, 255, 0), pixel(*read(), 3, 3));
 
    // Constants reach a file shader through its registers.
-   const F32 tint[4] = {1.0f, 0.5f, 0.0f, 1.0f};
-   mDevice->setPixelShaderConstF(7, tint, 1);
-   setPixelSpaceTransform();
-   mDevice->setShader(hlsl);
-   drawQuad(8, 8, 4, 4, ColorI(0, 0, 255));
-   EXPECT_TRUE(closeTo(ColorI(255, 128, 0), pixel(*read(), 9, 9)));
+   EXPECT_TRUE(closeTo(ColorI(255, 128, 0), drawTinted(hlsl, {1.0f, 0.5f, 0.0f, 1.0f})));
+}
+
+// Shaders are made ahead (script objects make theirs when they register),
+// but a program is linked only when a draw first needs it: the linked
+// program reaches the program cache then, not when the shader is made.
+TEST_F(GLShaderGenTest, AFileShaderLinksItsProgramWhenFirstDrawn)
+{
+   writeFile("water.hlsl", kWaterVertex);
+   writeFile("waterP.hlsl", kWaterPixel);
+   const std::filesystem::path programs = mRoot / "programs";
+   Con::setVariable("$GFX::programCacheFolder", programs.c_str());
+   const auto kept = [&] {
+      U32 count = 0;
+      if (std::filesystem::exists(programs))
+         for (const auto& entry : std::filesystem::directory_iterator(programs))
+            count += entry.path().extension() == ".bin";
+      return count;
+   };
+   auto* shader =
+       static_cast<GFXGLShader*>(mDevice->createShader("water.hlsl", "waterP.hlsl", 2.0f));
+   ASSERT_TRUE(shader->hasVertexProgram() && shader->hasPixelProgram());
+   EXPECT_EQ(0u, kept());
+
+   EXPECT_TRUE(closeTo(ColorI(0, 255, 255), drawTinted(shader, {0.0f, 1.0f, 1.0f, 1.0f})));
+   EXPECT_EQ(1u, kept());
+   EXPECT_NE(0u, shader->getProgram());
+   EXPECT_EQ(1u, kept());
+   Con::setVariable("$GFX::programCacheFolder", "");
 }
 
 TEST_F(GLShaderGenTest, CompileErrorsAreReportedAndTheOtherProgramIsStillBuilt)

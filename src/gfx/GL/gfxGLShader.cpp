@@ -101,7 +101,7 @@ bool GFXGLShader::init(const char* vertexFile, const char* pixelFile, F32 pixelV
    getProfiles(pixelVersion, vertexProfile, pixelProfile);
    initVertShader(vertexFile, vertexProfile);
    initPixShader(pixelFile, pixelProfile);
-   link();
+   mLinkPending = mVertexStage && mPixelStage;
    return true;
 }
 
@@ -145,6 +145,7 @@ std::unique_ptr<GFXGLHLSL::Program> GFXGLShader::buildStage(GFXGLHLSL::Stage sta
 
 void GFXGLShader::link()
 {
+   mLinkPending = false;
    if (!mVertexStage || !mPixelStage)
       return;
    GFXGLHLSL::matchVaryings(*mVertexStage, *mPixelStage);

@@ -48,8 +48,15 @@ public:
    static void getProfiles(F32 pixelVersion, char (&vertexProfile)[ProfileSize],
                            char (&pixelProfile)[ProfileSize]);
 
-   // 0: the device draws with its fixed-function stand-ins.
-   GLuint getProgram() const { return mProgram; }
+   // 0: the device draws with its fixed-function stand-ins. The program of
+   // the compiled stages is linked when first asked for (the first draw
+   // with the shader), so that shaders made ahead cost no link until used.
+   GLuint getProgram()
+   {
+      if (mLinkPending)
+         link();
+      return mProgram;
+   }
    GLint getVertexConstLocation() const { return mVertexConst; }
    GLint getPixelConstLocation() const { return mPixelConst; }
    GLint getPosFixupLocation() const { return mPosFixup; }
@@ -75,12 +82,13 @@ private:
    void link();
 
    GLuint mProgram = 0;
+   bool mLinkPending = false; // both stages compiled, not yet linked
    GLint mVertexConst = -1;
    GLint mPixelConst = -1;
    GLint mPosFixup = -1;
    U32 mVertexConstCount = 0;
    U32 mPixelConstCount = 0;
-   // The compiled stages, kept until they are linked.
+   // The compiled stages.
    std::unique_ptr<GFXGLHLSL::Program> mVertexStage;
    std::unique_ptr<GFXGLHLSL::Program> mPixelStage;
 };
