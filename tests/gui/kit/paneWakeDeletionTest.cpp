@@ -1,0 +1,125 @@
+// The lobby's panes under scripts that delete the pane, its parent or its
+// parts while it wakes: from the pane's own onWake, from a part's onWake and
+// from the onResize of a text the pane lays out as it wakes. Nothing is used
+// after it is freed, and what was deleted is gone.
+//
+// The callbacks live in a package that each case activates and drops, so
+// that the class namespaces of the other tests stay as they were.
+#include "kitTestSupport.h"
+
+#include "stormgild/gameserver/worldMap/mobDescription.h"
+#include "stormgild/gui/lobby/guiPatriaInfo.h"
+#include "stormgild/gui/lobby/guiPatriaQuests.h"
+#include "stormgild/gui/lobby/guiTerritoryMobs.h"
+
+#include <memory>
+
+using namespace Thaumarchs;
+
+namespace
+{
+class PaneWakeDeletionTest : public KitTest
+{
+protected:
+   void SetUp() override
+   {
+      KitTest::SetUp();
+      eval("new GuiControlProfile(gui_profile_default) { modal = false; };");
+   }
+   void TearDown() override
+   {
+      eval("deactivatePackage(PaneDeletion);");
+      KitTest::TearDown();
+   }
+
+   // A holder (not yet on the page) with the pane "Kit" in it.
+   static void makePane(const char* type)
+   {
+      eval(std::string("new GuiControl(Holder) { Extent = \"400 600\"; };"
+                       "Holder.add(new ") +
+           type + "(Kit) { Extent = \"230 500\"; });");
+   }
+
+   // Two mobs' rows in the list named Kit.
+   static void addMobs()
+   {
+      auto* list = dynamic_cast<GuiTerritoryMobsContent*>(find("Kit"));
+      ASSERT_TRUE(list);
+      std::vector<std::shared_ptr<GameServer::MobDescription>> mobs;
+      for (const char* name : {"Wolf", "Bear"})
+      {
+         auto mob = std::make_shared<GameServer::MobDescription>();
+         mob->firstText = name;
+         mob->secondText = "It bites and then it bites again.";
+         mobs.push_back(mob);
+      }
+      list->setMobs(mobs);
+      ASSERT_EQ(2u, list->getRows().size());
+      ASSERT_TRUE(list->getRows()[0] && list->getRows()[1]);
+   }
+};
+} // namespace
+
+TEST_F(PaneWakeDeletionTest, PanesStopWhenAScriptDeletesThemWhileTheyWake)
+{
+   const struct
+   {
+      const char* type;
+      bool mobs;               // the list gets two rows before it wakes
+      const char* callbacks;   // what deletes what
+      const char* victim;      // the object the callbacks delete
+   } cases[] = {
+       {"GuiPatriaInfo", false, "function GuiPatriaInfo::onWake(%this) { %this.delete(); }", "Kit"},
+       {"GuiPatriaInfo", false, "function GuiPatriaInfo::onWake(%this) { Holder.delete(); }",
+        "Holder"},
+       // The quest list's play button deletes the window around it.
+       {"GuiPatriaInfo", false, "function GuiPatriaPlayButton::onWake(%this) { Kit.delete(); }",
+        "Kit"},
+       {"GuiPatriaPlayButton", false,
+        "function GuiPatriaPlayButton::onWake(%this) { %this.delete(); }", "Kit"},
+       {"GuiTerritoryMobsObject", false,
+        "function GuiTerritoryMobsObject::onWake(%this) { %this.delete(); }", "Kit"},
+       // The description's layout, when the row wakes, runs its onResize.
+       {"GuiTerritoryMobsObject", false,
+        "function GuiMLTextCtrl::onResize(%this) { if (%this.getGroup() == Kit.getId())"
+        " Kit.delete(); }",
+        "Kit"},
+       {"GuiTerritoryMobsContent", true,
+        "function GuiTerritoryMobsContent::onWake(%this) { %this.delete(); }", "Kit"},
+       {"GuiTerritoryMobsContent", true,
+        "function GuiTerritoryMobsContent::onWake(%this) { %this.getObject(0).delete(); }"
+        " function GuiTerritoryMobsObject::onWake(%this) {}",
+        ""},
+       {"GuiTerritoryMobsContent", true,
+        "function GuiTerritoryMobsObject::onWake(%this) { Kit.delete(); }", "Kit"},
+       {"GuiTerritoryMobsContent", true,
+        "function GuiMLTextCtrl::onResize(%this) { if (isObject(Kit)) Kit.delete(); }", "Kit"},
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.type) + ": " + c.callbacks);
+      makePane(c.type);
+      if (c.mobs)
+         addMobs();
+      ASSERT_TRUE(find("Kit"));
+      eval(std::string("package PaneDeletion { ") + c.callbacks +
+           " }; activatePackage(PaneDeletion);");
+      eval("Page.add(Holder);");
+      eval("deactivatePackage(PaneDeletion);");
+      if (*c.victim)
+         EXPECT_FALSE(find(c.victim));
+      else if (auto* list = dynamic_cast<GuiTerritoryMobsContent*>(find("Kit")))
+      {
+         // The first row went; the list stacks what is left.
+         EXPECT_TRUE(list->isAwake());
+         size_t rows = 0;
+         for (const auto& row : list->getRows())
+            rows += row != nullptr;
+         EXPECT_EQ(1u, rows);
+      }
+      else
+         ADD_FAILURE() << "the list went with its row";
+      if (find("Holder"))
+         eval("Holder.delete();");
+   }
+}
