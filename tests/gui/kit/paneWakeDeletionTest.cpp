@@ -1,4 +1,4 @@
-// The lobby's panes under scripts that delete the pane, its parent or its
+// The lobby's panes and the hero windows under scripts that delete the pane, its parent or its
 // parts while it wakes: from the pane's own onWake, from a part's onWake and
 // from the onResize of a text the pane lays out as it wakes. Nothing is used
 // after it is freed, and what was deleted is gone.
@@ -8,6 +8,8 @@
 #include "kitTestSupport.h"
 
 #include "stormgild/gameserver/worldMap/mobDescription.h"
+#include "stormgild/gui/armyHq/customizeFrame.h"
+#include "stormgild/gui/armyHq/thaumarchWindow.h"
 #include "stormgild/gui/lobby/guiPatriaInfo.h"
 #include "stormgild/gui/lobby/guiPatriaQuests.h"
 #include "stormgild/gui/lobby/guiTerritoryMobs.h"
@@ -94,6 +96,16 @@ TEST_F(PaneWakeDeletionTest, PanesStopWhenAScriptDeletesThemWhileTheyWake)
         "function GuiTerritoryMobsObject::onWake(%this) { Kit.delete(); }", "Kit"},
        {"GuiTerritoryMobsContent", true,
         "function GuiMLTextCtrl::onResize(%this) { if (isObject(Kit)) Kit.delete(); }", "Kit"},
+       // The hero windows of the army screens.
+       {"ThaumarchWindow", false, "function ThaumarchWindow::onWake(%this) { %this.delete(); }",
+        "Kit"},
+       {"CustomizeFrame", false, "function CustomizeFrame::onWake(%this) { Holder.delete(); }",
+        "Holder"},
+       // The frame builds its turn buttons beside it at its first wake.
+       // (The frame names itself CustomizationFrame.)
+       {"CustomizeFrame", false,
+        "function RotationButton::onAdd(%this) { CustomizationFrame.delete(); }",
+        "CustomizationFrame"},
    };
    for (const auto& c : cases)
    {
@@ -101,7 +113,7 @@ TEST_F(PaneWakeDeletionTest, PanesStopWhenAScriptDeletesThemWhileTheyWake)
       makePane(c.type);
       if (c.mobs)
          addMobs();
-      ASSERT_TRUE(find("Kit"));
+      ASSERT_TRUE(find("Kit") || find("CustomizationFrame"));
       eval(std::string("package PaneDeletion { ") + c.callbacks +
            " }; activatePackage(PaneDeletion);");
       eval("Page.add(Holder);");

@@ -311,17 +311,22 @@ void CustomizeFrame::createSun()
    mSun = makeHeroSun();
 }
 
+// The onWake script, and those of the controls it builds, may delete the
+// frame or its buttons.
 bool CustomizeFrame::onWake()
 {
-   if (!GuiControl::onWake())
+   SimObjectPtr<CustomizeFrame> self = this;
+   if (!GuiControl::onWake() || !self)
       return false;
    // Made once: a later wake keeps them and the name typed so far.
    if (!mNameEdit)
       buildWakeControls();
-   for (CustomizeButton* button : {mPatternLeft.getObject(), mPatternRight.getObject()})
-      if (button)
-         button->setActive(false);
-   return true;
+   if (!self)
+      return false;
+   for (const SimObjectPtr<CustomizeButton>* button : {&mPatternLeft, &mPatternRight})
+      if (CustomizeButton* held = button->getObject())
+         held->setActive(false);
+   return self != nullptr;
 }
 
 void CustomizeFrame::buildWakeControls()
