@@ -3,13 +3,15 @@
 // from the onResize of a text the pane lays out as it wakes. Nothing is used
 // after it is freed, and what was deleted is gone.
 //
-// The callbacks live in a package that each case activates and drops, so
-// that the class namespaces of the other tests stay as they were.
+// The callbacks live in a package of each case's own that the case activates
+// and drops, so that the class namespaces of the other cases and tests stay
+// as they were.
 #include "kitTestSupport.h"
 
 #include "stormgild/gameserver/worldMap/mobDescription.h"
 #include "stormgild/gui/armyHq/customizeFrame.h"
 #include "stormgild/gui/armyHq/thaumarchWindow.h"
+#include "stormgild/gui/lobby/guiInspectThaumarch.h"
 #include "stormgild/gui/lobby/guiPatriaInfo.h"
 #include "stormgild/gui/lobby/guiPatriaQuests.h"
 #include "stormgild/gui/lobby/guiTerritoryMobs.h"
@@ -30,9 +32,20 @@ protected:
    }
    void TearDown() override
    {
-      eval("deactivatePackage(PaneDeletion);");
+      eval("deactivatePackage(" + mPackage + ");");
       KitTest::TearDown();
    }
+
+   // Defines the callbacks (script text of function definitions) in a
+   // package of their own (a package keeps what earlier definitions of it
+   // added) and activates it.
+   void callbacks(const std::string& definitions)
+   {
+      eval("deactivatePackage(" + mPackage + ");");
+      mPackage = "PaneDeletion" + std::to_string(++mPackages);
+      eval("package " + mPackage + " { " + definitions + " }; activatePackage(" + mPackage + ");");
+   }
+   void dropCallbacks() { eval("deactivatePackage(" + mPackage + ");"); }
 
    // A holder (not yet on the page) with the pane "Kit" in it.
    static void makePane(const char* type)
@@ -59,6 +72,9 @@ protected:
       ASSERT_EQ(2u, list->getRows().size());
       ASSERT_TRUE(list->getRows()[0] && list->getRows()[1]);
    }
+
+   std::string mPackage = "PaneDeletion0";
+   int mPackages = 0;
 };
 } // namespace
 
@@ -89,13 +105,14 @@ TEST_F(PaneWakeDeletionTest, PanesStopWhenAScriptDeletesThemWhileTheyWake)
        {"GuiTerritoryMobsContent", true,
         "function GuiTerritoryMobsContent::onWake(%this) { %this.delete(); }", "Kit"},
        {"GuiTerritoryMobsContent", true,
-        "function GuiTerritoryMobsContent::onWake(%this) { %this.getObject(0).delete(); }"
-        " function GuiTerritoryMobsObject::onWake(%this) {}",
-        ""},
+        "function GuiTerritoryMobsContent::onWake(%this) { %this.getObject(0).delete(); }", ""},
        {"GuiTerritoryMobsContent", true,
         "function GuiTerritoryMobsObject::onWake(%this) { Kit.delete(); }", "Kit"},
        {"GuiTerritoryMobsContent", true,
         "function GuiMLTextCtrl::onResize(%this) { if (isObject(Kit)) Kit.delete(); }", "Kit"},
+       // The profile pages' title.
+       {"GuiInspectThaumarchTitle", false,
+        "function GuiInspectThaumarchTitle::onWake(%this) { %this.delete(); }", "Kit"},
        // The hero windows of the army screens.
        {"ThaumarchWindow", false, "function ThaumarchWindow::onWake(%this) { %this.delete(); }",
         "Kit"},
@@ -114,10 +131,9 @@ TEST_F(PaneWakeDeletionTest, PanesStopWhenAScriptDeletesThemWhileTheyWake)
       if (c.mobs)
          addMobs();
       ASSERT_TRUE(find("Kit") || find("CustomizationFrame"));
-      eval(std::string("package PaneDeletion { ") + c.callbacks +
-           " }; activatePackage(PaneDeletion);");
+      callbacks(c.callbacks);
       eval("Page.add(Holder);");
-      eval("deactivatePackage(PaneDeletion);");
+      dropCallbacks();
       if (*c.victim)
          EXPECT_FALSE(find(c.victim));
       else if (auto* list = dynamic_cast<GuiTerritoryMobsContent*>(find("Kit")))
