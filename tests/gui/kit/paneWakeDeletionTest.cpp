@@ -151,3 +151,19 @@ TEST_F(PaneWakeDeletionTest, PanesStopWhenAScriptDeletesThemWhileTheyWake)
          eval("Holder.delete();");
    }
 }
+
+// Clearing a control puts each child to sleep: a child's onSleep script may
+// delete the control being cleared, and the clearing stops there.
+TEST_F(PaneWakeDeletionTest, ClearingAControlStopsWhenAChildsOnSleepDeletesIt)
+{
+   eval("new GuiControl(Holder) { Extent = \"100 100\"; };"
+        "Holder.add(new GuiControl(SleepA) { class = SleepKill; });"
+        "Holder.add(new GuiControl(SleepB) { class = SleepKill; });"
+        "Page.add(Holder);");
+   ASSERT_TRUE(find("SleepB") && find("Holder")->isAwake());
+   callbacks("function SleepKill::onSleep(%this) { if (isObject(Holder)) Holder.delete(); }");
+   eval("Holder.clear();");
+   dropCallbacks();
+   EXPECT_FALSE(find("Holder"));
+   EXPECT_FALSE(find("SleepB"));
+}
