@@ -263,10 +263,13 @@ ConsoleMethod(SimSet, remove, void, 3, 0, "(object1,...)")
    }
 }
 
+// A member's removal may run a script (a control's onSleep) that deletes
+// the set: the clearing stops then.
 ConsoleMethod(SimSet, clear, void, 2, 2, "()")
 {
-   while (!object->empty())
-      object->removeObject(object->first());
+   SimObjectPtr<SimSet> set = object;
+   while (set && !set->empty())
+      set->removeObject(set->first());
 }
 
 static bool reorderChildByText(SimSet* set, const char* objectText, const char* targetText)

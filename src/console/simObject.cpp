@@ -2,6 +2,7 @@
 // dynamic field dictionary. Saving is in simObjectSave.cpp, the script methods
 // in simObjectMethods.cpp.
 #include "console/simObject.h"
+#include "console/simAdding.h"
 
 #include <vector>
 
@@ -177,6 +178,17 @@ struct AddingObject
 thread_local std::vector<AddingObject> gAdding; // workers register objects too
 } // namespace
 
+bool Sim::deferDeletionWhileAdding(SimObject* object)
+{
+   for (AddingObject& adding : gAdding)
+      if (adding.object == object)
+      {
+         adding.deletePending = true;
+         return true;
+      }
+   return false;
+}
+
 bool SimObject::registerObject()
 {
    mFlags &= ~U32(Deleted | Removed);
@@ -197,7 +209,15 @@ bool SimObject::registerObject()
    gAdding.pop_back();
    if (deleted)
    {
-      deleteObject();
+      // A group that went meanwhile has already unregistered it and left
+      // only the memory to free.
+      if (isRemoved())
+      {
+         mFlags |= Deleted;
+         delete this;
+      }
+      else
+         deleteObject();
       return true;
    }
    if (added)
@@ -242,14 +262,8 @@ void SimObject::unregisterObject()
 // is going (the group destroys it), would otherwise be freed twice.
 void SimObject::deleteObject()
 {
-   if (isRemoved())
+   if (isRemoved() || Sim::deferDeletionWhileAdding(this))
       return;
-   for (AddingObject& adding : gAdding)
-      if (adding.object == this)
-      {
-         adding.deletePending = true;
-         return;
-      }
    mFlags |= Deleted;
    unregisterObject();
    delete this;

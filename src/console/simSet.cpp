@@ -1,5 +1,6 @@
 // Sets, groups and the set iterator.
 #include "console/simSet.h"
+#include "console/simAdding.h"
 
 #include "core/stream.h"
 #include "core/stringTable.h"
@@ -204,7 +205,9 @@ SimGroup::~SimGroup()
    for (U32 i = sorted.size(); i-- > 0;)
    {
       sorted[i]->mGroup = nullptr;
-      if (!sorted[i]->isDeleted())
+      // A member whose registration is still running its onAdd (which
+      // deleted this group) is deleted by that registration instead.
+      if (!sorted[i]->isDeleted() && !Sim::deferDeletionWhileAdding(sorted[i]))
          delete sorted[i];
    }
 }

@@ -1,5 +1,5 @@
 // Script callbacks that delete objects while the engine still works on them:
-// an object deleted by its own onAdd, groups whose members delete each other
+// an object deleted by its own onAdd or with the group its onAdd deletes, groups whose members delete each other
 // while the group goes, objects deleting each other from onRemove, and
 // schedules and methods that delete their own caller. Each case runs script
 // text through the console; the sanitizers catch any use of a freed object.
@@ -37,6 +37,7 @@ protected:
            "   $pairRemoves++;"
            "   if (isObject(%this.partner)) %this.partner.delete(); }"
            "function Wrecker::onRemove(%this) { %this.getGroup().delete(); }"
+           "function GroupKill::onAdd(%this) { $gk.add(%this); $gk.delete(); }"
            "function Doomed::suicide(%this) { %this.delete(); return \"after\"; }"
            "function Doomed::relay(%this) { %r = %this.suicide(); return %r @ \"-\" @ isObject(%this); }");
    }
@@ -66,6 +67,11 @@ TEST_F(ObjectLifetime, AnObjectDeletedByItsOnAddMakesNewAnswerZero)
       EXPECT_EQ(c.expected, var("$r")) << c.script;
    }
    EXPECT_EQ(nullptr, Sim::findObject("SelfKillA"));
+   // An object whose onAdd joins a group and deletes it goes with the group,
+   // once its registration is done.
+   eval("$gk = new SimGroup(); $r = new ScriptObject(GroupKillA) { class = GroupKill; };"
+        "$r = isObject($gk) SPC isObject(GroupKillA);");
+   EXPECT_EQ("0 0", var("$r"));
    ASSERT_NE(nullptr, Sim::findObject("SelfKillG"));
    Sim::findObject("SelfKillG")->deleteObject();
 }

@@ -12,6 +12,7 @@
 // and repaired, squads browsed and previewed, offers bought.
 // Nothing may crash, hang, leak or read outside its buffers; refusals are
 // exceptions.
+#include "console/console.h"
 #include "console/sim.h"
 #include "core/resManager.h"
 #include "gfx/Null/gfxNullDevice.h"
@@ -258,6 +259,8 @@ GFXDevice* gDevice = nullptr;
 bool setUp()
 {
    startQuietSimulation();
+   // Kept messages would pile up from input to input.
+   Con::setVariable("$Con::logBufferEnabled", "0");
    GFXTextureManager::init();
    GFXDevice* device = gDevice = new GFXNullDevice;
    GFXDevice::setActive(S32(device->getDeviceIndex()));
@@ -270,6 +273,17 @@ bool setUp()
    return true;
 }
 } // namespace
+
+// An input of this target reaches thousands of coverage features. libFuzzer's
+// entropic schedule keeps every feature seen fewer than 255 times on a list
+// it searches for each feature of each input, which cost more than the
+// target itself at the start of a run. The target uses the plain schedule
+// unless the command line names one.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+   addDefaultFuzzerFlag(argc, argv, "-entropic=0");
+   return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

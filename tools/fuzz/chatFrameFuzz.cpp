@@ -70,6 +70,17 @@ bool setUp()
 }
 } // namespace
 
+// An input of this target reaches thousands of coverage features. libFuzzer's
+// entropic schedule keeps every feature seen fewer than 255 times on a list
+// it searches for each feature of each input, which cost more than the
+// target itself at the start of a run. The target uses the plain schedule
+// unless the command line names one.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+   addDefaultFuzzerFlag(argc, argv, "-entropic=0");
+   return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    static bool ready = setUp();

@@ -58,3 +58,25 @@ void forEachRecord(const uint8_t* data, size_t size, Visit visit)
       at += length;
    }
 }
+
+#include <cstring>
+#include <vector>
+
+// For LLVMFuzzerInitialize, which libFuzzer calls before it reads its flags:
+// adds a flag ("-name=value") to the command line unless the command line
+// sets that flag itself, so that a target can choose its own defaults.
+inline void addDefaultFuzzerFlag(int* argc, char*** argv, const char* flag)
+{
+   static std::vector<std::vector<char*>> lines; // each line stays valid
+   const char* equals = std::strchr(flag, '=');
+   const size_t nameLength = equals ? size_t(equals - flag + 1) : std::strlen(flag);
+   for (int i = 1; i < *argc; ++i)
+      if (std::strncmp((*argv)[i], flag, nameLength) == 0)
+         return;
+   std::vector<char*> line(*argv, *argv + *argc);
+   line.push_back(const_cast<char*>(flag));
+   line.push_back(nullptr);
+   lines.push_back(std::move(line));
+   *argv = lines.back().data();
+   ++*argc;
+}

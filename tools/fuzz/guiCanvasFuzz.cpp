@@ -115,6 +115,9 @@ const char* const kControlClasses[] = {
     "GuiOnlineWindow", "GuiLobbyButton", "GuiPMButton", "GuiConvergenceInfo", "GuiFrameMainmenu",
     "GuiUserInformation", "GuiPatriaInfoInstance", "GuiPatriaPlayButton", "GuiRequestUnrankedButton",
     "GuiUnrankedButton", "GuiUnignoreButton", "GuiInspectThaumarchTitle",
+    // The hero windows: the army screens' hero window (with its 3D preview),
+    // its equipment pane and the customisation pane, and the lobby's hero view.
+    "ThaumarchWindow", "ThaumarchEquipFrame", "CustomizeFrame", "GuiThaumarch3dView",
     // The lobby chat's input line and a user list's row.
     "GuiLobbyChatEntry", "GuiOnlineMember"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
@@ -691,6 +694,8 @@ void startOnce()
       Con::init();
       if (!std::getenv("FUZZ_PRINT_SCRIPT"))
          quietConsole();
+      // Kept messages would pile up from input to input.
+      Con::setVariable("$Con::logBufferEnabled", "0");
       Con::addCommand(nullptr, "fzTick", fzTick, "fzTick()", 1, 1);
       Con::addCommand(nullptr, "fzBox", fzBox, "fzBox()", 1, 1);
       Con::addCommand(nullptr, "fzRun", fzRun, "fzRun(object, callback)", 3, 3);
@@ -721,6 +726,18 @@ void deleteDetachedObjects(U32 firstId)
          object->deleteObject();
 }
 } // namespace
+
+// An input reaches some 50,000 coverage features (the screens build whole
+// trees of controls). libFuzzer's entropic schedule keeps every feature
+// seen fewer than 255 times on a list it searches for each feature of each
+// input: with this many, that search took more than half of the run and
+// cut the inputs tried per second by nearly three. The target uses the
+// plain schedule unless the command line names one.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+   addDefaultFuzzerFlag(argc, argv, "-entropic=0");
+   return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -294,6 +294,27 @@ private:
    FuzzedDataProvider& mData;
 };
 
+// Every function an input may define (its callbacks, its functions and those
+// of its packages), with empty bodies: evaluated after each input, so that
+// the code the input compiled is freed before the input ends and the same
+// text's code stands in its place.
+const std::string& blankScript()
+{
+   static const std::string text = [] {
+      std::string functions;
+      for (const char* cls : kClasses)
+         for (const char* callback : kCallbacks)
+            functions += std::string("function ") + cls + "::" + callback + "(%this, %a, %b) {}\n";
+      for (const char* function : kFunctions)
+         functions += std::string("function ") + function + "(%a, %b) {}\n";
+      std::string all = functions;
+      for (const char* package : kPackages)
+         all += std::string("package ") + package + " {\n" + functions + "};\n";
+      return all;
+   }();
+   return text;
+}
+
 // Starts the console once; each input then gets a fresh simulation.
 void startOnce()
 {
@@ -301,6 +322,8 @@ void startOnce()
       StringTable::create();
       Con::init();
       if (!std::getenv("FUZZ_PRINT_SCRIPT")) quietConsole();
+      // Kept messages would pile up from input to input.
+      Con::setVariable("$Con::logBufferEnabled", "0");
       Con::addCommand(nullptr, "fzTick", fzTick, "fzTick()", 1, 1);
       // Globals and packages of the last input go, so that each input starts
       // the same; compiled once, called before each input.
@@ -327,6 +350,17 @@ void deleteDetachedObjects(U32 firstId)
 
 } // namespace
 
+// An input of this target reaches thousands of coverage features. libFuzzer's
+// entropic schedule keeps every feature seen fewer than 255 times on a list
+// it searches for each feature of each input, which cost more than the
+// target itself at the start of a run. The target uses the plain schedule
+// unless the command line names one.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+   addDefaultFuzzerFlag(argc, argv, "-entropic=0");
+   return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    startOnce();
@@ -344,5 +378,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       Sim::advanceTime(50);
    deleteDetachedObjects(firstId);
    Sim::shutdown();
+   // The input's code goes with it: libFuzzer runs again, and then scans
+   // for leaks, every input that leaves more allocations than it found.
+   Con::executef(1, "fzReset");
+   Con::evaluate(blankScript().c_str(), false, "fuzz/objectsBlank.cs");
    return 0;
 }

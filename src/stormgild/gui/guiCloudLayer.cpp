@@ -70,7 +70,9 @@ void GuiCloudLayer::setTickClock(TickClock clock)
 
 bool GuiCloudLayer::onWake()
 {
-   if (!Parent::onWake())
+   // The onWake script may delete the layer.
+   SimObjectPtr<GuiCloudLayer> self = this;
+   if (!Parent::onWake() || !self)
       return false;
    mLastTick = cloudNow();
    return true;
@@ -136,7 +138,9 @@ void GuiCloudLayer::onRender(Point2I offset, const RectI& updateRect)
 
 bool GuiGridDrawer::onWake()
 {
-   if (!Parent::onWake())
+   // The onWake script may delete the drawer.
+   SimObjectPtr<GuiGridDrawer> self = this;
+   if (!Parent::onWake() || !self)
       return false;
    for (S32 icon = 0; icon < IconCount; ++icon)
    {

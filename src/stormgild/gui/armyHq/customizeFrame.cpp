@@ -311,61 +311,85 @@ void CustomizeFrame::createSun()
    mSun = makeHeroSun();
 }
 
+// The onWake script, and those of the controls it builds, may delete the
+// frame or its buttons.
 bool CustomizeFrame::onWake()
 {
-   if (!GuiControl::onWake())
+   SimObjectPtr<CustomizeFrame> self = this;
+   if (!GuiControl::onWake() || !self)
       return false;
    // Made once: a later wake keeps them and the name typed so far.
    if (!mNameEdit)
       buildWakeControls();
-   for (CustomizeButton* button : {mPatternLeft.getObject(), mPatternRight.getObject()})
-      if (button)
-         button->setActive(false);
-   return true;
+   if (!self)
+      return false;
+   for (const SimObjectPtr<CustomizeButton>* button : {&mPatternLeft, &mPatternRight})
+      if (CustomizeButton* held = button->getObject())
+         held->setActive(false);
+   return self != nullptr;
 }
 
+// Each control's registration runs its scripts, which may delete the frame
+// or its parent: every part is kept only while the frame is still there,
+// and the building stops as soon as either is gone.
 void CustomizeFrame::buildWakeControls()
 {
-   GuiControl* parent = getParent();
+   SimObjectPtr<GuiControl> parent = getParent();
    if (!parent)
       return;
    SimObjectPtr<CustomizeFrame> self = this;
    const Point2I at = getPosition();
    const Point2I size = getExtent();
-   const auto turn = [&](S32 rotation, const char* picture, const Point2I& position)
+   const auto alive = [&] { return self && parent; };
+   const auto turn = [&](SimObjectPtr<RotationButton> CustomizeFrame::*part, S32 rotation,
+                         const char* picture, const Point2I& position)
    {
+      if (!alive())
+         return;
       auto* button = new RotationButton;
       button->mRotation = rotation;
       button->setPosition(position);
       button->setExtent(Point2I(25, 25));
       const std::string bitmap = customizePicture(picture);
-      return buildScreenChild(parent, button, nullptr, {{"bitmap", bitmap.c_str()}});
+      RotationButton* built = buildScreenChild(parent, button, nullptr, {{"bitmap", bitmap.c_str()}});
+      if (self)
+         this->*part = built;
    };
-   mReset = turn(ResetTurn, "reset_button", Point2I(at.x + size.x + 29, at.y + size.y));
-   if (self)
-      mTurnLeft = turn(TurnLeft, "turn_left_button", Point2I(at.x + size.x + 16, at.y + size.y + 26));
-   if (self)
-      mTurnRight = turn(TurnRight, "turn_right_button", Point2I(at.x + size.x + 42, at.y + size.y + 26));
-   if (!self)
+   turn(&CustomizeFrame::mReset, ResetTurn, "reset_button",
+        Point2I(at.x + size.x + 29, at.y + size.y));
+   turn(&CustomizeFrame::mTurnLeft, TurnLeft, "turn_left_button",
+        Point2I(at.x + size.x + 16, at.y + size.y + 26));
+   turn(&CustomizeFrame::mTurnRight, TurnRight, "turn_right_button",
+        Point2I(at.x + size.x + 42, at.y + size.y + 26));
+   if (!alive())
       return;
    auto* edit = new GuiDynamicTextEdit;
    edit->setPosition(Point2I(at.x + 16, at.y + 375));
    edit->setExtent(Point2I(200, 16));
-   mNameEdit = buildScreenChild(parent, edit, nullptr,
-                                {{"profile", "gui_profile_default"}, {"maxLength", "256"}, {"historySize", "10"}});
+   GuiDynamicTextEdit* builtEdit =
+       buildScreenChild(parent, edit, nullptr,
+                        {{"profile", "gui_profile_default"}, {"maxLength", "256"}, {"historySize", "10"}});
    if (!self)
+      return;
+   mNameEdit = builtEdit;
+   if (!parent)
       return;
    auto* label = new GuiDropshadowText;
    const Point2I editAt = mNameEdit ? mNameEdit->getPosition() : Point2I(at.x + 16, at.y + 375);
    label->setPosition(Point2I(editAt.x, editAt.y - 16));
    label->setExtent(Point2I(200, 16));
-   mNameLabel = buildScreenChild(parent, label, nullptr,
-                                 {{"profile", "gui_profile_default"},
-                                  {"textprofile", "gui_profile_small_ml_text"},
-                                  {"shadowprofile", "gui_profile_small_ml_text_shadow"}});
+   GuiDropshadowText* builtLabel =
+       buildScreenChild(parent, label, nullptr,
+                        {{"profile", "gui_profile_default"},
+                         {"textprofile", "gui_profile_small_ml_text"},
+                         {"shadowprofile", "gui_profile_small_ml_text_shadow"}});
+   if (!self)
+      return;
+   mNameLabel = builtLabel;
    if (GuiDropshadowText* held = getNameLabel())
       held->setText(screenPhrase("customize_entername"));
-   showNameEntry(mNameEntryShown);
+   if (self)
+      showNameEntry(mNameEntryShown);
 }
 
 void CustomizeFrame::showNameEntry(bool shown)

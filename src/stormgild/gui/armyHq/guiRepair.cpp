@@ -5,6 +5,7 @@
 #include "stormgild/gui/armyHq/guiMarket.h"
 #include "stormgild/gui/screenBuilding.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Thaumarchs
@@ -164,8 +165,11 @@ void GuiRepair::setItem(S32 entryId, const ArmyHq::ItemPtr& item)
 void GuiRepair::onSlider(F32 value, const Wear& wear, GuiSlider* slider, GuiMLTextCtrl* line,
                          const char* phrase, S32& points)
 {
-   const S32 level = S32(F32(wear.maximum) * value);
-   points = level - wear.remaining;
+   // The server's wear values may be anything: the level and the points are
+   // worked out wide and kept within the range of their type.
+   const F64 wide = std::clamp(F64(wear.maximum) * F64(value), F64(S32_MIN), F64(S32_MAX));
+   const S32 level = S32(wide);
+   points = S32(std::clamp<S64>(S64(level) - S64(wear.remaining), S32_MIN, S32_MAX));
    std::string text = "<just:center>" + screenPhrase(phrase);
    if (slider && slider->isActive())
       text += ": <color:efd783>" + std::to_string(level) + "/" + std::to_string(wear.maximum);

@@ -25,19 +25,22 @@ bool ThaumarchWindow::onAdd()
    return self != nullptr;
 }
 
+// The onWake script may delete the window.
 bool ThaumarchWindow::onWake()
 {
-   if (!GuiControl::onWake())
+   SimObjectPtr<ThaumarchWindow> self = this;
+   if (!GuiControl::onWake() || !self)
       return false;
    coverScreen();
-   return true;
+   return self != nullptr;
 }
 
 void ThaumarchWindow::coverScreen()
 {
    const Point2I screen = currentScreenSize();
+   SimObjectPtr<ThaumarchWindow> self = this;
    resize(Point2I(0, 0), screen);
-   if (CustomizeWindow* preview = mHeroPreview)
+   if (CustomizeWindow* preview = self ? mHeroPreview.getObject() : nullptr)
       preview->resize(Point2I(0, 0), screen);
 }
 

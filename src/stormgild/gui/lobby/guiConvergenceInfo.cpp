@@ -202,7 +202,8 @@ bool GuiConvergenceInfo::onAdd()
    SimObjectPtr<GuiConvergenceInfo> self = this;
    const Point2I extent = getExtent();
    buildPageScroll(this, true, mScroll, mContent);
-   GuiExScrollDummy* inside = mContent;
+   // The parts' scripts may delete the content they go into.
+   SimObjectPtr<GuiExScrollDummy> inside = mContent;
    if (!self || !inside)
       return self != nullptr;
 

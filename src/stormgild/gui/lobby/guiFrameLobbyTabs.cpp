@@ -153,8 +153,13 @@ bool GuiFrameLobby::onWake()
    coupling->reloadPatriaMap();
    if (!self)
       return true;
+   // The fade and the music run scripts that may delete the frame.
    fadeFromPreviousScreen();
+   if (!self)
+      return true;
    startLobbyMusic();
+   if (!self)
+      return true;
    std::vector<SimObjectPtr<GuiLobbyButton>> pressed;
    for (const LobbyTab& tab : mTabs)
       if (tab.button && tab.button->isPressed())

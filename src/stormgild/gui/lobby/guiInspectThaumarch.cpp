@@ -298,7 +298,9 @@ void GuiInspectThaumarchTitle::onRemove()
 
 bool GuiInspectThaumarchTitle::onWake()
 {
-   if (!Parent::onWake())
+   // The onWake script may delete the title.
+   SimObjectPtr<GuiInspectThaumarchTitle> self = this;
+   if (!Parent::onWake() || !self)
       return false;
    // Until another player is shown the buttons have nobody to act on.
    if (!mUser || mSelf)

@@ -154,39 +154,52 @@ void GuiPatriaInfo::onRemove()
 
 // --- layout --------------------------------------------------------------------------------------
 
+// The onWake script, and the texts the pages lay out (their onResize), may
+// delete the window: it stops as soon as it is gone.
 bool GuiPatriaInfo::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiPatriaInfo> self = this;
+   if (!Parent::onWake() || !self)
       return false;
    layout();
-   return true;
+   return self != nullptr;
 }
 
 void GuiPatriaInfo::layout()
 {
+   SimObjectPtr<GuiPatriaInfo> self = this;
    layoutTabs();
+   if (!self)
+      return;
    const S32 height = getExtent().y;
    for (GuiUserInformation* page : {mSelfInfo.getObject(), mPlayerInfo.getObject()})
-      if (page)
+   {
+      // The first page's layout may have deleted the second, or the window.
+      if (!self)
+         return;
+      if (page && (page == mSelfInfo || page == mPlayerInfo))
       {
          page->setExtent(Point2I(PageWidth, height));
          page->layout();
       }
-   if (GuiTerritoryInformation* territory = mTerritoryInfo)
+   }
+   if (GuiTerritoryInformation* territory = self ? mTerritoryInfo.getObject() : nullptr)
    {
       territory->setExtent(Point2I(PageWidth, height));
       territory->fitScroll();
    }
-   if (GuiTerritoryInformation* territory = mWorldTerritoryInfo)
+   if (GuiTerritoryInformation* territory = self ? mWorldTerritoryInfo.getObject() : nullptr)
    {
       territory->resize(Point2I(0, WorldPaneTop), Point2I(PageWidth, height - WorldPaneTop));
       territory->fitScroll();
    }
+   if (!self)
+      return;
    if (LobbyMinimap* minimap = mMinimap)
       minimap->setExtent(Point2I(PageWidth, MinimapHeight));
-   if (GuiConvergenceInfo* convergence = mConvergenceInfo)
+   if (GuiConvergenceInfo* convergence = self ? mConvergenceInfo.getObject() : nullptr)
       convergence->setExtent(Point2I(PageWidth, height));
-   if (GuiExScrollCtrl* scroll = mQuestScroll)
+   if (GuiExScrollCtrl* scroll = self ? mQuestScroll.getObject() : nullptr)
       scroll->setExtent(Point2I(223, height - QuestScrollInset));
 }
 

@@ -65,15 +65,16 @@ void GuiPatriaInfoInstance::setEntry(const std::string& iconName,
    std::string text;
    for (const std::string& line : lines)
       text += line + "\n";
-   GuiMLTextCtrl* held = mText;
-   if (held)
-   {
-      setPaneMarkup(held, text);
-      held->resize(kRowTextAt, kRowTextExtent);
-      if (held->isAwake())
-         held->reflow();
-   }
+   // The text's layout runs its onResize script, which may delete the text
+   // or the row.
+   SimObjectPtr<GuiPatriaInfoInstance> self = this;
    mEntryId = entryId;
+   SimObjectPtr<GuiMLTextCtrl> held = mText;
+   setPaneMarkup(held, text);
+   if (held && self)
+      held->resize(kRowTextAt, kRowTextExtent);
+   if (held && self && held->isAwake())
+      held->reflow();
 }
 
 void GuiPatriaInfoInstance::onRender(Point2I offset, const RectI& updateRect)
@@ -90,10 +91,12 @@ void GuiPatriaInfoInstance::onRender(Point2I offset, const RectI& updateRect)
 // --- the play button -----------------------------------------------------------------------------
 
 // A bitmap button wakes active; this one keeps what the list made of it.
+// The onWake script may delete the button.
 bool GuiPatriaPlayButton::onWake()
 {
    const bool active = mActive;
-   if (!Parent::onWake())
+   SimObjectPtr<GuiPatriaPlayButton> self = this;
+   if (!Parent::onWake() || !self)
       return false;
    setActive(active);
    return true;

@@ -213,7 +213,8 @@ bool GuiTerritoryInformation::onAdd()
       held->addObject(mContent);
    if (!self)
       return false;
-   GuiControl* inside = mContent;
+   // A part's scripts may delete the content the parts go into.
+   SimObjectPtr<GuiControl> inside = mContent;
    auto text = [&](const Point2I& at, const Point2I& size)
    {
       auto* control = new GuiMLTextCtrl;

@@ -71,17 +71,23 @@ void GuiTerritoryMobsObject::setMob(const std::string& name, const std::string& 
       icon->setBitmap(isPlainFileName(iconName) ? (kItemIcons + iconName).c_str() : "", false);
 }
 
+// The onWake script, and the description's onResize script run by its
+// layout, may delete the row or the description.
 bool GuiTerritoryMobsObject::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiTerritoryMobsObject> self = this;
+   if (!Parent::onWake() || !self)
       return false;
-   if (GuiMLTextCtrl* description = mDescriptionText; description && description->isAwake())
-   {
-      description->reflow();
+   SimObjectPtr<GuiMLTextCtrl> description = mDescriptionText;
+   if (!description || !description->isAwake())
+      return true;
+   description->reflow();
+   if (!self)
+      return false;
+   if (description)
       setExtent(Point2I(getExtent().x,
                         std::max(MinHeight, description->getExtent().y + BelowDescription)));
-   }
-   return true;
+   return self != nullptr;
 }
 
 // --- the list ------------------------------------------------------------------------------------
@@ -117,19 +123,30 @@ void GuiTerritoryMobsContent::setMobs(
       setExtent(Point2I(getExtent().x, S32(mRows.size()) * RowHeight));
 }
 
+// The onWake script may delete the list or its rows; the rows are walked
+// on a copy, each checked before it is moved.
 bool GuiTerritoryMobsContent::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiTerritoryMobsContent> self = this;
+   if (!Parent::onWake() || !self)
       return false;
    S32 y = 0;
-   for (const auto& row : mRows)
+   const std::vector<SimObjectPtr<GuiTerritoryMobsObject>> rows = mRows;
+   for (const auto& row : rows)
+   {
+      if (!self)
+         return false;
       if (GuiTerritoryMobsObject* held = row)
       {
          held->setPosition(Point2I(0, y));
-         y += held->getExtent().y;
+         if (row)
+            y += row->getExtent().y;
       }
+   }
+   if (!self)
+      return false;
    setExtent(Point2I(getExtent().x, y));
-   return true;
+   return self != nullptr;
 }
 
 void GuiTerritoryMobsContent::onRemove()

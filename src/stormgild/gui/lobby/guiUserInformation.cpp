@@ -69,7 +69,8 @@ bool GuiUserInformation::onAdd()
    SimObjectPtr<GuiUserInformation> self = this;
 
    buildPageScroll(this, false, mScroll, mContent);
-   GuiExScrollDummy* inside = mContent;
+   // The parts' scripts may delete the content they go into.
+   SimObjectPtr<GuiExScrollDummy> inside = mContent;
    if (!self || !inside)
       return self != nullptr;
 
@@ -79,9 +80,14 @@ bool GuiUserInformation::onAdd()
 
    auto* section = new GuiCollapseCtrl;
    section->setExtent(kSectionExtent);
-   section->mOwner = inside;
+   section->mOwner = inside.getObject();
    section->mBackgroundName = "vexa/client/gui/images/innerbgdark";
-   mInfoSection = self ? buildScreenChild<GuiCollapseCtrl>(inside, section, nullptr) : nullptr;
+   if (!self || !inside)
+   {
+      delete section;
+      return self != nullptr;
+   }
+   mInfoSection = buildScreenChild<GuiCollapseCtrl>(inside, section, nullptr);
    if (!self)
       return false;
    if (GuiCollapseCtrl* held = mInfoSection)
