@@ -1,8 +1,7 @@
-// What the squad's modifiers and tick ask of its abilities: the images and
-// rings a modifier shows on the units, the target image of an area or aura
-// ability and the automatic abilities. The ability code replaces these
-// bodies; until then a modifier shows nothing and no ability is cast by
-// itself.
+// What the squad's modifiers ask of its abilities: the images and rings a
+// modifier shows on the units and the target image of an area or aura
+// ability. The ability code replaces these bodies; until then a modifier
+// shows nothing.
 #include "stormgild/unit/squad.h"
 
 namespace Thaumarchs
@@ -20,9 +19,5 @@ void Squad::removeModifierVisuals(const std::shared_ptr<GameServer::Modifier>& m
 void Squad::mountTargetImage(GameServer::Ability* ability)
 {
    (void)ability;
-}
-
-void Squad::offerAutomaticAbilities()
-{
 }
 } // namespace Thaumarchs
