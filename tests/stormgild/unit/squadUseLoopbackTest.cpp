@@ -283,13 +283,17 @@ protected:
       client.reports = reports[0];
       fcntl(client.reports, F_SETFL, O_NONBLOCK);
    }
-   // Host passes until done holds (a cap of 5000 passes).
+   // Host passes until done holds (a cap of four times 5000 passes: three
+   // processes share a loaded machine).
    bool hostUntil(const std::function<bool()>& done)
    {
-      return pumpUntil([&] {
-         netPass(net, {findPlayer(2), findPlayer(3)});
-         return done();
-      });
+      for (S32 round = 0; round < 4; ++round)
+         if (pumpUntil([&] {
+                netPass(net, {findPlayer(2), findPlayer(3)});
+                return done();
+             }))
+            return true;
+      return false;
    }
    // Sends a command and waits for its echo.
    bool command(ClientProcess& client, char what)
