@@ -4,6 +4,7 @@ damage formulas.
 
 Usage: checkBattleTrace.py LOG --units N --hit-points H [--curve A B C D]
                            [--piercing P] [--share S] [--tolerance T]
+                           [--ability NAME=DAMAGE ...] [--ability-defence D]
 
 Every strike line
   [UNITDAMAGE] Unit <attacker> dealt <dealt> melee|range damage to
@@ -18,6 +19,14 @@ before is the dealt value (less at the killing blow, where the damage stops
 at the unit's H hit points). The shares of dodges and of critical hits must
 lie within T points of S percent.
 
+Every ability line
+  [UNITDAMAGE] Unit <caster> dealt <dealt> ability damage from ability:
+  <name> to <target>(<id>)
+must name an ability given with --ability, and its whole number must be
+that ability's DAMAGE after the defence reduction of the targets' defence
+D (no critical hits, no dodges, no piercing); each ability given must
+appear at least once.
+
 Prints one summary line; exits 1 with the first wrong line otherwise."""
 import argparse
 import math
@@ -29,6 +38,9 @@ LINE = re.compile(
     r"(?P<target>.*?)\((?P<id>-?\d+)\) with defence (?P<defence>-?\d+); attacker (?P<again>.*?) base "
     r"damage (?P<base>-?\d+) buffs (?P<buffs>-?\d+); Damage before: (?P<before>[-\d.]+) after: "
     r"(?P<after>[-\d.]+)")
+ABILITY = re.compile(
+    r"\[UNITDAMAGE\] Unit (?P<caster>.*?) dealt (?P<dealt>-?\d+) ability damage from ability: "
+    r"(?P<name>.*?) to (?P<target>.*?)\((?P<id>-?\d+)\)")
 
 
 def reduction(defence, a, b, c, d):
@@ -46,12 +58,34 @@ def main():
     parser.add_argument("--piercing", type=float, default=0.0)
     parser.add_argument("--share", type=float, default=25.0)
     parser.add_argument("--tolerance", type=float, default=2.0)
+    parser.add_argument("--ability", action="append", default=[],
+                        help="NAME=DAMAGE of an ability whose damage lines are expected")
+    parser.add_argument("--ability-defence", type=float, default=0.0)
     args = parser.parse_args()
+    abilities = {}
+    for given in args.ability:
+        name, _, damage = given.rpartition("=")
+        abilities[name] = float(damage)
+    ability_lines = {name: 0 for name in abilities}
 
     counts = {"dodged": 0, "plain": 0, "critical": 0}
     with open(args.log, encoding="utf-8", errors="replace") as log:
         for number, text in enumerate(log, 1):
             if "[UNITDAMAGE]" not in text:
+                continue
+            used = ABILITY.search(text)
+            if used:
+                name = used["name"]
+                if name not in abilities:
+                    print("line %d: an ability not given: %s" % (number, text.strip()))
+                    return 1
+                r = reduction(args.ability_defence, *args.curve)
+                expected = int(abilities[name] * (1.0 - r) + 1e-4)
+                if int(used["dealt"]) != expected:
+                    print("line %d: %s dealt %s, expected %d: %s"
+                          % (number, name, used["dealt"], expected, text.strip()))
+                    return 1
+                ability_lines[name] += 1
                 continue
             match = LINE.search(text)
             if not match:
@@ -82,7 +116,12 @@ def main():
     hits = counts["plain"] + counts["critical"]
     dodged = 100.0 * counts["dodged"] / total
     doubled = 100.0 * counts["critical"] / hits if hits else 0.0
-    print("strikes %d dodged %.2f%% critical %.2f%%" % (total, dodged, doubled))
+    print("strikes %d dodged %.2f%% critical %.2f%%" % (total, dodged, doubled)
+          + "".join(" %s %d" % item for item in sorted(ability_lines.items())))
+    missing = [name for name, count in ability_lines.items() if count == 0]
+    if missing:
+        print("no damage lines of " + ", ".join(missing))
+        return 1
     if abs(dodged - args.share) > args.tolerance or abs(doubled - args.share) > args.tolerance:
         print("shares outside %g +- %g" % (args.share, args.tolerance))
         return 1

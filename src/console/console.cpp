@@ -2,6 +2,7 @@
 // text helpers of printing. Calls by name, variables and evaluation are in
 // consoleExec.cpp.
 #include "console/console.h"
+#include "console/consoleFork.h"
 
 #include "console/compiler/compiler.h"
 #include "console/consoleInternal.h"
@@ -122,6 +123,16 @@ bool warnsUndefinedVariables()
 bool isActive()
 {
    return state().active;
+}
+
+void adoptMainThread()
+{
+   ConsoleState& s = state();
+   if (!s.threadMutex)
+      return;
+   // The copy is owned by a thread of another process: it is left as it is.
+   s.threadMutex = Mutex::create();
+   Mutex::lock(s.threadMutex);
 }
 
 bool isMainThread()

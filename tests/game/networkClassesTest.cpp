@@ -85,6 +85,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    objects.insert(objects.end(), {"ModifierAura"});
    // Summoned squads and a client's ability use.
    objects.insert(objects.end(), {"SquadSummon"});
+   // The mob squads.
+   objects.insert(objects.end(), {"MobSquad"});
    events.insert(events.end(), {"SquadUseAbilityEvent"});
    // The streamed terrain and the first-generation chunk terrain.
    objects.insert(objects.end(), {"AtlasInstance", "AtlasInstance2"});

@@ -158,6 +158,7 @@ struct AbilityRecord
    F32 range = 0.0f;
    F32 radius = 0.0f;
    S32 threat = 0;
+   S32 targetThreat = 0;
    bool armorPiercing = false;
    std::string shortcut;
    std::string description;
@@ -186,7 +187,7 @@ struct AbilityRecord
       out.writeF32(radius);
       out.writeU32(0);
       out.writeU32(U32(threat));
-      out.writeU32(0);
+      out.writeU32(U32(targetThreat));
       out.writeU8(armorPiercing ? 1 : 0);
       out.writeString(soundProfile);
       out.writeString(shortcut);

@@ -8,6 +8,7 @@
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/records/ability.h"
 #include "stormgild/unit/damageReduction.h"
+#include "stormgild/unit/mobSquad.h"
 #include "stormgild/unit/squad.h"
 #include "stormgild/unit/unit.h"
 
@@ -204,8 +205,14 @@ void applyHealthEffect(Ability& ability, Unit* unit, Squad* source)
       unit->takeAbilityDamage(source, damage, S32(ability.getAbilityId()));
       return;
    }
-   // Healing lowers the damage taken; the shape keeps it at 0 or more.
-   // Mob squads that would hand the healer threat do not exist yet.
+   // Healing lowers the damage taken; the shape keeps it at 0 or more. A
+   // unit that died after the heal was aimed stays dead: a lower damage
+   // level would bring it back. The mobs that fight the healed squad turn
+   // on the healer.
+   if (unit->isDead())
+      return;
    unit->setDamageLevel(unit->getDamageLevel() - amount);
+   if (Squad* healed = unit->getSquad(); healed && source && Squad::currentMatch())
+      MobSquad::threatenFromMobsHolding(*healed, *source, amount);
 }
 } // namespace Thaumarchs

@@ -6,6 +6,7 @@
 #include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/unit/battleRoster.h"
 #include "stormgild/unit/damageReduction.h"
+#include "stormgild/unit/mobSquad.h"
 #include "stormgild/unit/modifierAura.h"
 #include "stormgild/unit/squad.h"
 #include "stormgild/unit/squadHooks.h"
@@ -159,13 +160,12 @@ void ModifierContainer::healUnits(F32 amount)
    // (Without a match there are no mobs and nothing to trace.)
    if (healed == 0 || !Squad::currentMatch())
       return;
+   // Each mob squad that already fights the healer gains it once.
+   SimObjectPtr<Squad> bearer(owner);
    if (Squad* source = getSource())
-      for (Unit* unit : BattleRoster::get(false).getUnits())
-      {
-         Squad* mob = unit->getSquad();
-         if (mob && mob->isMob() && SquadHooks::get().hasThreatFrom(*mob, *source))
-            SquadHooks::get().addThreat(*mob, *source, F32(healed) * amount);
-      }
+      MobSquad::threatenFromMobsHolding(*source, *source, F32(healed) * amount);
+   if (!bearer)
+      return;
    Con::errorfWithCategory(SquadStats::BuffLogCategory, "[UNITBUFF] %s(%d) receives hitpoints %d from %s",
                            owner->getUnitName().c_str(), owner->getId(), S32(amount),
                            mModifier->getName().c_str());

@@ -12,9 +12,10 @@
 // abilityList.* (the squad's abilities), squadTick.cpp (the tick: targets,
 // scans, regeneration, morale, charge), squadStats.cpp (modifiers),
 // squadVisuals.cpp (images and rings on the units: ability images with
-// their time-outs, modifier visuals), squadAbilityStandIns.cpp (what the
-// tick asks of the abilities), squadHooks.h (what they ask of the mob AI, the battle view
-// and the objectives).
+// their time-outs, modifier visuals), squadAutocast.cpp (automatic
+// abilities offered to the autocast decision), mobSquad.* (a mob's threat
+// list), squadHooks.h (what they ask of the mob AI, the battle view and the
+// objectives).
 //
 // Main thread only.
 #pragma once
@@ -351,6 +352,11 @@ public:
    // Whether some unit stands, in the horizontal plane, within the ability's
    // range of point (a charge also needs a way that stays inside the map).
    bool abilityInRange(const GameServer::Ability& ability, const Point3F& point) const;
+   // Records a use of ability (ready bit cleared, 0x100) and announces it:
+   // "onAbilityActivate" on listener, "abilityReady" scheduled on this squad
+   // after the reuse time. False when a script deleted this squad or the
+   // ability.
+   bool recordAbilityUse(GameServer::Ability& ability, Squad* listener);
    bool isTargetedByAbility() const { return mTargetedByAbility; }
    void setTargetedByAbility(bool on) { mTargetedByAbility = on; }
    // The match flow's spawn: modifiers and abilities of the spawn template.
@@ -385,12 +391,27 @@ public:
    void setAggroDelay(bool on) { mAggroDelay = on; }
    void setChargeAbility(GameServer::Ability* ability);
    GameServer::Ability* getChargeAbility() const;
-   // The ability code's part of the tick: a pending cast (true while one
-   // is pending: the target step is skipped) and the automatic abilities
-   // offered every 9th tick without a pending cast.
+   // The ability code's part of the tick: a pending cast (while one is
+   // pending the target step is skipped; one whose ability is gone or not
+   // castable from the list ends the tick) and the automatic abilities
+   // offered every autocast interval + 2 ticks without a pending cast.
+   enum class PendingCastStep
+   {
+      None,    // no pending cast: the target step runs
+      Holding, // the target step is skipped, modifiers and autocast follow
+      EndTick, // nothing more happens this tick
+   };
    bool hasPendingCast() const;
-   bool tickPendingCast();
+   PendingCastStep tickPendingCast();
+   // Offers each ready automatic ability among the first ten, in list
+   // order, to autocastAbility; stops at the first one cast.
    void offerAutomaticAbilities();
+   // The automatic use of one ability: the casting decision (SquadHooks)
+   // picks a target (a teleport a point, where the squad goes at once) and
+   // the use is posted as a SquadCastAbility, 500 ms later for a
+   // resurrection, 1 ms otherwise. True when a use was started.
+   bool autocastAbility(GameServer::Ability& ability);
+   void setAutocastInterval(S32 ticks) { mAutocastInterval = ticks; }
    S32 getAutocastCounter() const { return mAutocastCounter; }
    // The data id of the record that spawned a mob squad, -1 without one.
    S32 getSpawnDataId() const { return mSpawnDataId; }
@@ -503,6 +524,10 @@ private:
    bool resolveAbilityKind(GameServer::Ability& ability, SceneObject* target, const Point3F& point,
                            Squad* caster);
    void dispelOne(const GameServer::Ability& ability);
+   void giveAbilityThreat(GameServer::Ability& ability, Squad* caster);
+   // An automatic teleport: the squad goes to point at once and the use is
+   // recorded and announced.
+   void teleportAutocast(GameServer::Ability& ability, const Point3F& point, Unit* unit);
    bool applyAreaAbility(GameServer::Ability& ability, const Point3F& point, Squad* caster);
    void applyAuraAbility(GameServer::Ability& ability, Squad* caster);
    void startCharge(GameServer::Ability& ability, Unit* unit);

@@ -20,6 +20,7 @@
 #include "stormgild/gameserver/records/ability.h"
 #include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/unit/battleRoster.h"
+#include "stormgild/unit/mobSquad.h"
 #include "stormgild/unit/unit.h"
 #include "stormgild/unit/unitEvents.h"
 #include "stormgild/unit/unitQueries.h"
@@ -131,11 +132,13 @@ bool Squad::abilityInRange(const Ability& ability, const Point3F& point) const
    });
 }
 
-// The tick's step: true while a pending cast holds the target step back.
-bool Squad::tickPendingCast()
+// The tick's step with a pending cast: Holding skips the target step,
+// EndTick ends the tick (no modifiers, no automatic abilities) when the
+// ability is gone or cannot be cast from this list.
+Squad::PendingCastStep Squad::tickPendingCast()
 {
    if (!mPendingCast)
-      return false;
+      return PendingCastStep::None;
    PendingCast& cast = *mPendingCast;
    Squad* targetSquad = nullptr;
    Point3F point(0.0f, 0.0f, 0.0f);
@@ -152,32 +155,32 @@ bool Squad::tickPendingCast()
    }
    Ability* ability = cast.ability;
    if (!ability)
-      return true;
+      return PendingCastStep::EndTick;
    if (ability->hasFlag(Ability::SquadCharging))
       targetSquad = this;
    const S32 index = getAbilityIndex(S32(ability->getAbilityId()));
    if (index < 0 || index >= AbilityList::ReadySlots || !mAbilityList.isReady(index))
    {
       mPendingCast.reset();
-      return true;
+      return PendingCastStep::EndTick;
    }
    if (!targetSquad ||
        (ability->hasFlag(Ability::Resurrect) && S32(targetSquad->getUnitCount()) >= targetSquad->mInitialUnitCount))
-      return true;
+      return PendingCastStep::Holding;
    if (abilityInRange(*ability, point))
    {
       SimObjectPtr<Squad> self(this);
       castPendingAbility(targetSquad, point);
       if (self)
          mPendingCast.reset();
-      return true;
+      return PendingCastStep::Holding;
    }
    if (++mRepathCounter >= 32)
    {
       mRepathCounter = 0;
       moveDirect(point, false);
    }
-   return true;
+   return PendingCastStep::Holding;
 }
 
 void Squad::castPendingAbility(Squad* targetSquad, const Point3F& point)
@@ -189,17 +192,7 @@ void Squad::castPendingAbility(Squad* targetSquad, const Point3F& point)
    SimObjectPtr<Ability> ability(mPendingCast->ability);
    SimObjectPtr<SceneObject> aim(mPendingCast->target);
    SimObjectPtr<Squad> followUp(mPendingCast->followUp);
-   const S32 abilityId = S32(ability->getAbilityId());
-
-   mAbilityList.setUsed(getAbilityIndex(abilityId), abilityId);
-   markHost(AbilitiesMask);
-   char id[16];
-   std::snprintf(id, sizeof(id), "%d", abilityId);
-   Con::executefObject(this, 2, "onAbilityActivate", id);
-   if (!self || !ability)
-      return;
-   Con::evaluatef("%d.schedule(%f, \"abilityReady\", %d);", getId(), ability->getReuseTime(), abilityId);
-   if (!self || !ability)
+   if (!recordAbilityUse(*ability, this) || !self || !ability)
       return;
    onAbilityActivated(ability, asUnit(aim));
    if (!self || !ability)
@@ -232,6 +225,23 @@ void Squad::castPendingAbility(Squad* targetSquad, const Point3F& point)
 }
 
 // --- the caster's side -----------------------------------------------------------------------------------
+
+bool Squad::recordAbilityUse(Ability& ability, Squad* listener)
+{
+   SimObjectPtr<Squad> self(this);
+   SimObjectPtr<Ability> used(&ability);
+   const S32 abilityId = S32(ability.getAbilityId());
+   mAbilityList.setUsed(getAbilityIndex(abilityId), abilityId);
+   markHost(AbilitiesMask);
+   char id[16];
+   std::snprintf(id, sizeof(id), "%d", abilityId);
+   if (listener)
+      Con::executefObject(listener, 2, "onAbilityActivate", id);
+   if (!self || !used)
+      return false;
+   Con::evaluatef("%d.schedule(%f, \"abilityReady\", %d);", getId(), ability.getReuseTime(), abilityId);
+   return self && used;
+}
 
 void Squad::onAbilityActivated(Ability* ability, Unit* unit)
 {
@@ -286,6 +296,9 @@ void Squad::handleAbility(Ability* ability, SceneObject* target, const Point3F& 
          applyHealthEffect(*ability, unit, caster);
    if (!self || !used)
       return;
+   giveAbilityThreat(*used, source);
+   if (!self || !used)
+      return;
    if (resolveAbilityKind(*ability, aim, point, source))
       return;
    if (!self || !used)
@@ -295,6 +308,21 @@ void Squad::handleAbility(Ability* ability, SceneObject* target, const Point3F& 
          giveModifiers(squad, *used, source);
    if (self)
       markHost(ModifiersMask);
+}
+
+// A mob squad struck by an ability: its first threat value goes to the
+// caster, its second to the squad the mob fights.
+void Squad::giveAbilityThreat(Ability& ability, Squad* caster)
+{
+   auto* mob = dynamic_cast<MobSquad*>(this);
+   if (!mob)
+      return;
+   SimObjectPtr<Squad> self(this);
+   if (ability.getThreat() != 0 && caster)
+      mob->addThreatFrom(caster, F32(ability.getThreat()));
+   if (self && ability.getTargetThreat() != 0)
+      if (Squad* fought = mob->getThreatTarget())
+         mob->addThreatFrom(fought, F32(ability.getTargetThreat()));
 }
 
 bool Squad::resolveAbilityKind(Ability& ability, SceneObject* target, const Point3F& point, Squad* caster)

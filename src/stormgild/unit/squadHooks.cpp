@@ -1,5 +1,7 @@
 #include "stormgild/unit/squadHooks.h"
 
+#include "stormgild/unit/mobSquad.h"
+
 namespace Thaumarchs
 {
 namespace
@@ -7,6 +9,12 @@ namespace
 SquadHooks sDefaults;
 SquadHooks* sInstalled = nullptr;
 } // namespace
+
+bool SquadHooks::isPlayerControlled(const Squad& mob)
+{
+   const auto* squad = dynamic_cast<const MobSquad*>(&mob);
+   return squad && !squad->isAiActive();
+}
 
 SquadHooks& SquadHooks::get()
 {

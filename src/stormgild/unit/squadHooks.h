@@ -1,9 +1,9 @@
 // SquadHooks: what the squads ask of the battle's neighbours that do not
-// live with the units: the mob AI (threat lists, player control, automatic
-// casting), the battle view (is it shown, is a squad selected, which keys are
+// live with the units: the mob AI (player control, the automatic casting
+// decision), the battle view (is it shown, is a squad selected, which keys are
 // held), the bonus objectives and the match's resurrection and summon
-// answers. The default answers are "none": no threat, nobody selected, no
-// objective, nothing cast. The mob AI, the battle view and the objectives
+// answers. The default answers are "none": nobody selected, no objective,
+// nothing cast. (Threat lists live with the mob squads, mobSquad.h.) The mob AI, the battle view and the objectives
 // install their own hooks when they land (install), and tests install
 // probes. Main thread only.
 #pragma once
@@ -22,38 +22,34 @@ class Ability;
 }
 class Squad;
 
+// What an automatic casting decision chose: the object to use the ability
+// on and, for a teleport, the point on the ground.
+struct AutocastChoice
+{
+   SimObject* target = nullptr;
+   bool hasPoint = false;
+   Point3F point{0.0f, 0.0f, 0.0f};
+};
+
 class SquadHooks
 {
 public:
    virtual ~SquadHooks() = default;
 
    // --- mob AI ---
-   // Whether the mob squad already holds squad in its threat list.
-   virtual bool hasThreatFrom(Squad& mob, Squad& squad)
-   {
-      (void)mob;
-      (void)squad;
-      return false;
-   }
-   // Adds threat of squad to the mob squad's list.
-   virtual void addThreat(Squad& mob, Squad& squad, F32 amount)
-   {
-      (void)mob;
-      (void)squad;
-      (void)amount;
-   }
-   // Whether a player controls the mob squad at the moment.
-   virtual bool isPlayerControlled(const Squad& mob)
-   {
-      (void)mob;
-      return false;
-   }
-   // The automatic casting decision for one ability of squad; true when it
-   // was cast.
-   virtual bool offerAutocast(Squad& squad, GameServer::Ability& ability)
+   // Whether a player controls the mob squad at the moment (by default: a
+   // MobSquad whose AI is switched off).
+   virtual bool isPlayerControlled(const Squad& mob);
+   // The automatic casting decision for one ready automatic ability of
+   // squad (a squad with a commander): true when it is to be used now, on
+   // choice's target (a teleport also sets a point). The rule set of the
+   // ability-casting AI answers here when it lands; until then nothing is
+   // cast by itself.
+   virtual bool decideAutocast(Squad& squad, GameServer::Ability& ability, AutocastChoice& choice)
    {
       (void)squad;
       (void)ability;
+      (void)choice;
       return false;
    }
 

@@ -22,6 +22,7 @@
 #include "stormgild/gameserver/records/ability.h"
 #include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/unit/battleRoster.h"
+#include "stormgild/unit/mobSquad.h"
 #include "stormgild/unit/squadHooks.h"
 #include "stormgild/unit/unit.h"
 #include "stormgild/unit/unitRing.h"
@@ -141,11 +142,12 @@ void Squad::simulateTick(const MoveRecord* move)
    if (!self)
       return;
 
-   // 11. - 12. A pending cast holds the target step back.
-   const bool casting = tickPendingCast();
-   if (!self)
+   // 11. - 12. A pending cast holds the target step back; one that can no
+   // longer be cast ends the tick.
+   const PendingCastStep casting = tickPendingCast();
+   if (!self || casting == PendingCastStep::EndTick)
       return;
-   if (!casting)
+   if (casting == PendingCastStep::None)
    {
       tickTargets();
       if (!self)
@@ -226,13 +228,8 @@ void Squad::tickRegeneration(bool anyAttacking)
    if (match->isSinglePlayer())
    {
       allowed = !anyAttacking;
-      SquadHooks& hooks = SquadHooks::get();
-      for (Unit* unit : BattleRoster::get(false).getUnits())
-      {
-         Squad* mob = unit->getSquad();
-         if (allowed && mob && mob->isMob() && hooks.hasThreatFrom(*mob, *this))
-            allowed = false;
-      }
+      if (allowed)
+         MobSquad::forEachMobInBattle([&](MobSquad& mob) { allowed = allowed && !mob.hasThreat(this); });
    }
    else if (match->mRegenDelay > 0.0f)
       allowed = mTimeSinceCombat >= match->mRegenDelay;

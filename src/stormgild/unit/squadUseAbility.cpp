@@ -113,17 +113,9 @@ void SquadUseAbilityEvent::resolve(SimObject* connection)
    SimObjectPtr<Squad> user(squad);
    SimObjectPtr<Squad> aimed(targetSquad);
    SimObjectPtr<Unit> aimedUnit(unit);
-   squad->getAbilityList().setUsed(index, abilityId);
-   squad->markUpdate(Squad::AbilitiesMask);
    // The target squad hears of it (the caster's "abilityUsed" and the
    // pending cast tell the caster itself).
-   char id[16];
-   std::snprintf(id, sizeof(id), "%d", abilityId);
-   Con::executefObject(targetSquad, 2, "onAbilityActivate", id);
-   if (!user || !mAbility)
-      return;
-   Con::evaluatef("%d.schedule(%f, \"abilityReady\", %d);", user->getId(), ability->getReuseTime(), abilityId);
-   if (!user || !mAbility)
+   if (!squad->recordAbilityUse(*ability, targetSquad) || !user || !mAbility)
       return;
    user->onAbilityActivated(ability, aimedUnit);
    if (!user || !aimed || !mAbility)
@@ -158,7 +150,8 @@ ConsoleRegistration gUseAbility("SquadUseAbilityEvent", "useAbility", useAbility
 
 SquadCastAbility::SquadCastAbility(SimObject* connection, Ability* ability, Squad* caster, SceneObject* target,
                                    const Point3F& point)
-   : mConnection(connection), mAbility(ability), mCaster(caster), mTarget(target), mPoint(point)
+   : mConnection(connection), mHasConnection(connection != nullptr), mAbility(ability), mCaster(caster),
+     mTarget(target), mPoint(point)
 {
    if (target && (target->getType() & Unit::UnitObjectType))
       if (auto* unit = dynamic_cast<Unit*>(target); unit && unit->getSquad())
@@ -167,7 +160,7 @@ SquadCastAbility::SquadCastAbility(SimObject* connection, Ability* ability, Squa
 
 void SquadCastAbility::run(SimObject*)
 {
-   if (!mConnection || !mAbility || !mCaster || !mTarget)
+   if ((mHasConnection && !mConnection) || !mAbility || !mCaster || !mTarget)
       return;
    SquadUseAbilityEvent use(mAbility, mCaster, mTarget, mPoint);
    use.resolve(mConnection);

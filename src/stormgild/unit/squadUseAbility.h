@@ -53,8 +53,11 @@ public:
    Point3F mPoint{0.0f, 0.0f, 0.0f};
 };
 
-// The mob AI's delayed cast: when it runs and connection, ability, caster
-// and target still live, the use is resolved as if connection had sent it.
+// The delayed cast of an automatic use: when it runs and connection,
+// ability, caster and target still live, the use is resolved as if
+// connection had sent it. A squad no connection controls (a mob squad on
+// the host) posts it without one; only a connection that was given must
+// still be there.
 class SquadCastAbility : public SimEvent
 {
 public:
@@ -64,6 +67,7 @@ public:
 
 private:
    SimObjectPtr<SimObject> mConnection;
+   bool mHasConnection;
    SimObjectPtr<GameServer::Ability> mAbility;
    SimObjectPtr<Squad> mCaster;
    SimObjectPtr<SceneObject> mTarget;

@@ -44,6 +44,7 @@ class ParticleEmitterData;
 
 namespace Thaumarchs
 {
+class MobSquad;
 class Squad;
 class UnitRing;
 class UnitType;
@@ -208,7 +209,8 @@ public:
    void attackUnit(S32 kind, Unit* target);
    // One strike on a bonus objective (none exist yet: answers nothing).
    void attackBonusObjective(SimObject* objective, S32 kind);
-   // The damage dealt by a strike of attacker (dodge, critical hit, defence).
+   // The damage dealt by a strike of attacker (dodge, critical hit, defence);
+   // a unit of a mob squad tells its squad of the hit.
    virtual F32 takeDamage(Unit* attacker, F32 amount, F32 armourPiercing, S32 kind);
    // Ability and modifier damage: no dodge, critical hit or defence.
    virtual F32 takeAbilityDamage(Squad* caster, F32 amount, S32 abilityId);
@@ -315,6 +317,9 @@ public:
    static std::string typeDataBlockName(const UnitType& type);
 
 protected:
+   // The strike itself, before its mob squad hears of it.
+   F32 takeUnitDamage(Unit* attacker, F32 amount, F32 armourPiercing, S32 kind);
+   static void tellMobOfHit(MobSquad* mob, Squad* attacker, F32 dealt);
    void setStat(F32& field, F32 value);
    // Ability and modifier damage: false for a ghost or a dead unit (which
    // says so); an amount of 0 or below is reported and still taken.

@@ -22,6 +22,7 @@
 #include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/damageReduction.h"
+#include "stormgild/unit/mobSquad.h"
 #include "stormgild/unit/squad.h"
 #include "stormgild/unit/unitRing.h"
 #include "stormgild/utility/settingsManager.h"
@@ -313,7 +314,30 @@ bool Unit::rollChance(F32 chance)
    return F32(combatRandom().nextRaw() % 101) * 0.01f < chance;
 }
 
+// A hit on a unit of a mob squad: the mob takes the attacking squad's
+// threat for what was dealt, and forgets a squad that has no units left.
+void Unit::tellMobOfHit(MobSquad* mob, Squad* attacker, F32 dealt)
+{
+   if (!mob || !attacker)
+      return;
+   SimObjectPtr<MobSquad> held(mob);
+   SimObjectPtr<Squad> source(attacker);
+   if (dealt > 0.0f)
+      mob->onDamaged(attacker, dealt);
+   if (held && source && source->getUnitCount() == 0)
+      held->removeThreat(source);
+}
+
 F32 Unit::takeDamage(Unit* attacker, F32 amount, F32 armourPiercing, S32 kind)
+{
+   SimObjectPtr<MobSquad> mob = dynamic_cast<MobSquad*>(getSquad());
+   SimObjectPtr<Squad> attackerSquad = attacker ? attacker->getSquad() : nullptr;
+   const F32 dealt = takeUnitDamage(attacker, amount, armourPiercing, kind);
+   tellMobOfHit(mob, attackerSquad, dealt);
+   return dealt;
+}
+
+F32 Unit::takeUnitDamage(Unit* attacker, F32 amount, F32 armourPiercing, S32 kind)
 {
    if (isGhost())
       return 0.0f;
@@ -356,7 +380,9 @@ F32 Unit::takeDamage(Unit* attacker, F32 amount, F32 armourPiercing, S32 kind)
                            neutraliseMLText(squadName(squad)),
                         detail.str());
    }
-   // Mob squads and their threat lists come with the battle objectives.
+   // A hit from the squad a mob fights keeps the mob's attention on it.
+   if (auto* mob = dynamic_cast<MobSquad*>(squad.getObject()))
+      mob->refreshAttention(attackerSquad);
 
    // The report names the units as they stand before the callbacks run.
    std::optional<UnitKilledMessage::Unit> killer;
@@ -448,9 +474,13 @@ F32 Unit::takeAbilityDamage(Squad* caster, F32 amount, S32 abilityId)
    std::optional<U32> casterId;
    if (caster)
       casterId = U32(caster->getSquadId());
-   return applyDirectDamage(amount, [&] {
+   SimObjectPtr<MobSquad> mob = dynamic_cast<MobSquad*>(getSquad());
+   SimObjectPtr<Squad> source(caster);
+   const F32 dealt = applyDirectDamage(amount, [&] {
       sendReport(UnitKilledMessage::killedByAbility(reportedUnit(*this), casterId, abilityId));
    });
+   tellMobOfHit(mob, source, dealt);
+   return dealt;
 }
 
 F32 Unit::takeModifierDamage(F32 amount, S32 modifierId, S32 abilityId, Squad* caster)
@@ -469,12 +499,16 @@ F32 Unit::takeModifierDamage(F32 amount, S32 modifierId, S32 abilityId, Squad* c
    std::optional<U32> casterId;
    if (caster)
       casterId = U32(caster->getSquadId());
-   return applyDirectDamage(amount, [&] {
+   SimObjectPtr<MobSquad> mob = dynamic_cast<MobSquad*>(getSquad());
+   SimObjectPtr<Squad> source(caster);
+   const F32 dealt = applyDirectDamage(amount, [&] {
       if (abilityId != 0 && casterId)
          sendReport(UnitKilledMessage::killedByAbility(reportedUnit(*this), casterId, abilityId));
       else
          sendReport(UnitKilledMessage::killedByModifier(reportedUnit(*this), modifierId));
    });
+   tellMobOfHit(mob, source, dealt);
+   return dealt;
 }
 
 void Unit::kill()

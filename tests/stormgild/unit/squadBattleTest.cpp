@@ -1,19 +1,28 @@
 // A whole battle, headless: the engine hosts with its own client over the
 // local game connection, the current match comes from the match data of
 // tests/fixtures/stormgild/unit/makeBattleMatch.py sent by the stand-in game
-// server (two players, the defence curve (40, 1, 0.05, 0.8)), and two
-// armies of 16 squads of 12 soldiers (dodge and critical chance 0.25) get
-// attack orders by script; a script re-aims every squad whose target has
-// gone, until one army has no living unit.
+// server (two players, the morale recovery share 0.2, the defence curve
+// (40, 1, 0.05, 0.8)), and two armies of 16 squads of 12 soldiers (dodge and
+// critical chance 0.25) get attack orders by script; a script re-aims every
+// squad whose target has gone, until one army has no living unit. Every
+// squad runs its own tick on the host: morale (maximum 100, back at 0.2 a
+// second out of the fight) breaks at a loss of 100 and routs the squad
+// (half speed) until it is back at 80, and two abilities are cast
+// automatically through a casting decision the test installs: "Smite" (40
+// damage before defence to the first enemy unit within 12 of the
+// commander) and "Mend" (heals 30 on the most wounded own unit).
 //
 // The battle runs twice, each time in a fresh process (the test program run
 // again with SquadBattle.OneRun), so that object ids and seeds start alike:
 // both runs must log byte-identical "[UNITDAMAGE]" traces and end alike
 // (winner, survivors, tick of the last death). tools/checkBattleTrace.py
 // recomputes every strike of the trace and the shares of dodges and
-// critical hits; the stand-in game server decodes one unit-killed report of
-// cause 1 for every death, and "onDeath" runs once per death.
+// critical hits, and every "Smite" line against the ability's damage after
+// defence; the stand-in game server decodes one unit-killed report of cause 1
+// (a strike) or 2 (an ability) for every death, and "onDeath" runs once per
+// death.
 #include "../gameserver/couplingTestSupport.h"
+#include "../recordSupport.h"
 
 #include "core/resManager.h"
 #include "game/gameConnection.h"
@@ -26,6 +35,7 @@
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/battleRoster.h"
 #include "stormgild/unit/squad.h"
+#include "stormgild/unit/squadHooks.h"
 #include "stormgild/unit/unit.h"
 #include "stormgild/unit/unitResources.h"
 
@@ -34,10 +44,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 using namespace couplingTest;
+using Thaumarchs::AutocastChoice;
+using Thaumarchs::GameServer::Ability;
 using Thaumarchs::Squad;
 using Thaumarchs::Unit;
 using Thaumarchs::UnitSpawnTemplate;
@@ -51,6 +65,57 @@ constexpr S32 UnitsPerSquad = 12;
 constexpr S32 MaxTicks = 12000;
 constexpr S32 Seed = 4242;
 constexpr const char* OutputVariable = "THAUM_BATTLE_OUT";
+constexpr U32 SmiteId = 501;
+constexpr U32 MendId = 502;
+constexpr S32 RoutModifierId = 601;
+constexpr F32 AbilityRange = 12.0f;
+// Mend waits for a unit this wounded.
+constexpr F32 MendWound = 30.0f;
+
+// The casting decision of the battle: Smite on the first enemy unit of the
+// squad's target within range of its commander, Mend on the most wounded
+// own unit. Counts what it started.
+class BattleCasting : public Thaumarchs::SquadHooks
+{
+public:
+   bool decideAutocast(Squad& squad, Ability& ability, AutocastChoice& choice) override
+   {
+      Unit* commander = squad.getCommander();
+      Unit* chosen = nullptr;
+      if (!commander)
+         return false;
+      if (ability.hasFlag(Ability::Hostile))
+      {
+         Squad* target = squad.getTargetSquad();
+         for (Unit* unit : target ? target->getUnits() : std::vector<Unit*>{})
+         {
+            Point3F apart = unit->getPosition() - commander->getPosition();
+            apart.z = 0.0f;
+            if (!unit->isDead() && apart.len() <= ability.getRange())
+            {
+               chosen = unit;
+               break;
+            }
+         }
+      }
+      else
+      {
+         F32 worst = MendWound;
+         for (Unit* unit : squad.getUnits())
+            if (!unit->isDead() && unit->getDamageLevel() > worst)
+            {
+               worst = unit->getDamageLevel();
+               chosen = unit;
+            }
+      }
+      if (!chosen)
+         return false;
+      choice.target = chosen;
+      ++casts[ability.getAbilityId()];
+      return true;
+   }
+   std::map<U32, S32> casts;
+};
 
 // The strike traces of the run.
 std::vector<std::string>& traces()
@@ -66,7 +131,9 @@ void recordTrace(U32, const char* line)
 }
 
 constexpr const char* kBattleScripts = R"(
-function Unit::onDeath(%this) { $battleDeaths++; }
+function Unit::onDeath(%this) { $battleDeaths++; %this.removeFromSquad(); }
+function Squad::onAbilityActivate(%this, %abilityId) {}
+function Squad::fireAbilityProjectile(%this, %abilityId, %unit) {}
 // Every squad that still has units and whose target has gone attacks the
 // nearest enemy squad that still has units (else the first such squad).
 function reaimArmies()
@@ -173,14 +240,47 @@ protected:
       base.set(UnitStats::Speed, 400.0f);
       base.set(UnitStats::Defence, 20.0f);
       base.set(UnitStats::MaxMorale, 100.0f);
+      base.set(UnitStats::MoraleRegen, 0.2f);
+      // In the stats, so that a recalculation (a rout) keeps them.
+      base.set(UnitStats::Dodge, 0.25f);
+      base.set(UnitStats::Critical, 0.25f);
       squad->getStats().setBaseStats(base);
+      squad->addAbilities({S32(SmiteId), S32(MendId)});
       squad->setDodge(0.25f);
       squad->setCritical(0.25f);
       squad->setFacing(facing);
       squad->placeUnitsInFormation(at);
       squad->calcCenter();
       Con::evaluatef("$army[%d, %d] = %d;", side, index, squad->getId());
+      squads.emplace_back(squad);
       return squad;
+   }
+
+   // Smite, Mend and the rout (half speed) join the match's data.
+   void addAbilitiesAndRout(Match& match)
+   {
+      for (const auto& [id, name, health, flags] :
+           {std::tuple{SmiteId, "Smite", -40.0f, U32(Ability::Hostile)},
+            std::tuple{MendId, "Mend", MendWound, U32(Ability::Friendly)}})
+      {
+         records::AbilityRecord record;
+         record.id = id;
+         record.name = name;
+         record.flags = flags | Ability::RequiresTarget | Ability::AutoCast;
+         record.range = AbilityRange;
+         record.health = health;
+         record.reuseTime = 3000.0f;
+         Ability* ability = record.read().release();
+         EXPECT_TRUE(ability->registerObject());
+         match.adoptAbility(ability);
+      }
+      records::ModifierRecord rout;
+      rout.id = RoutModifierId;
+      rout.name = "Rout";
+      rout.harmful = true;
+      rout.factor(Thaumarchs::GameServer::Modifier::Speed, 0.5f);
+      match.mItems.push_back(rout.read());
+      match.mNamedModifiers["RoutModifierId"] = RoutModifierId;
    }
 
    // Whether a unit of the side still lives.
@@ -204,8 +304,10 @@ protected:
       EXPECT_TRUE(pumpUntil([&] { return match && match->getSettings(); }));
       if (!match || !match->getSettings())
          return "";
+      EXPECT_FLOAT_EQ(0.2f, match->getSettings()->mTuning[0]);
       EXPECT_FLOAT_EQ(40.0f, match->getSettings()->mTuning[1]);
       EXPECT_FLOAT_EQ(0.8f, match->getSettings()->mTuning[4]);
+      addAbilitiesAndRout(*match);
 
       ThaumarchsConnection* owners[3] = {};
       for (S32 side = 1; side <= 2; ++side)
@@ -247,6 +349,7 @@ protected:
       gRandomGenerator.setSeed(Seed);
       MRandomLCG::resetGlobalSeed();
       Con::addConsumer(recordTrace);
+      Thaumarchs::SquadHooks::install(&casting);
       for (S32 index = 0; index < SquadsPerSide; ++index)
          for (S32 side = 1; side <= 2; ++side)
             Con::evaluatef("$army[%d, %d].attack($army[%d, %d]);", side, index, 3 - side, index);
@@ -255,6 +358,8 @@ protected:
       S32 lastDeathTick = 0;
       S32 deaths = 0;
       S32 killedReports = 0;
+      S32 routs = 0;
+      std::vector<bool> broken(squads.size(), false);
       std::vector<std::string> reports;
       auto drain = [&] {
          for (const std::string& event : server->drainEvents())
@@ -267,6 +372,12 @@ protected:
          if (tick % 16 == 0)
             Con::evaluate("reaimArmies();");
          frame();
+         for (size_t i = 0; i < squads.size(); ++i)
+         {
+            const bool isBroken = squads[i] && squads[i]->isMoraleBroken();
+            routs += isBroken && !broken[i] ? 1 : 0;
+            broken[i] = isBroken;
+         }
          const S32 now = Con::getIntVariable("$battleDeaths");
          if (now != deaths)
          {
@@ -277,6 +388,7 @@ protected:
             drain();
       }
       Con::removeConsumer(recordTrace);
+      Thaumarchs::SquadHooks::install(nullptr);
       S32 dead = 0;
       S32 survivors = 0;
       for (Unit* unit : Thaumarchs::BattleRoster::get(false).getUnits())
@@ -303,8 +415,9 @@ protected:
          pump();
          drain();
       }
+      // Killed by a strike (cause 1) or by an ability (cause 2).
       for (const std::string& report : reports)
-         if (report.rfind("UNITKILLED cause=1 ", 0) == 0)
+         if (report.rfind("UNITKILLED cause=1 ", 0) == 0 || report.rfind("UNITKILLED cause=2 ", 0) == 0)
             ++killedReports;
 
       std::ostringstream out;
@@ -314,11 +427,13 @@ protected:
           << " lastDeathTick " << lastDeathTick << " ticks " << tick << "\n";
       out << "dead " << dead << " onDeath " << deaths << " reports " << killedReports << " reportsOfAnyCause "
           << reports.size() << " deathsHandledByGhosts " << handled << " deadWithGhosts " << ghostedDead << "\n";
+      out << "routs " << routs << " smites " << casting.casts[SmiteId] << " mends " << casting.casts[MendId] << "\n";
       return out.str();
    }
 
    void TearDown() override
    {
+      Thaumarchs::SquadHooks::install(nullptr);
       if (client)
          client->deleteObject();
       if (host)
@@ -339,6 +454,8 @@ protected:
    SimObjectPtr<GameConnection> client;
    SimObjectPtr<GameConnection> host;
    std::vector<SimObjectPtr<SimObject>> keep;
+   std::vector<SimObjectPtr<Squad>> squads;
+   BattleCasting casting;
    static inline TempDir* sRoot = nullptr;
    static inline std::string sOldDir;
 };
@@ -410,9 +527,14 @@ TEST_F(SquadBattle, TwoRunsFightTheSameBattle)
    // units' ghosts arrived still takes them in as they come.
    EXPECT_EQ(valueAfter(outcome, "deadWithGhosts"), valueAfter(outcome, "deathsHandledByGhosts"));
    EXPECT_GT(valueAfter(outcome, "lastDeathTick"), 0);
+   // Morale and both abilities took part.
+   EXPECT_GT(valueAfter(outcome, "routs"), 0);
+   EXPECT_GT(valueAfter(outcome, "smites"), 0);
+   EXPECT_GT(valueAfter(outcome, "mends"), 0);
 
    const std::string check = "python3 " THAUM_TOOLS "/checkBattleTrace.py " + dir.path() +
-                             "/run0.txt --units 12 --hit-points 100 --curve 40 1 0.05 0.8 > " + dir.path() +
+                             "/run0.txt --units 12 --hit-points 100 --curve 40 1 0.05 0.8"
+                             " --ability Smite=40 --ability-defence 20 > " + dir.path() +
                              "/check.txt 2>&1";
    EXPECT_EQ(0, std::system(check.c_str())) << readText(dir.path() + "/check.txt");
 }
