@@ -7,16 +7,17 @@
 // player sends a use for a squad it does not own.
 #include "soldierWorld.h"
 
-#include "../../netPump.h"
 #include "../recordSupport.h"
 #include "console/consoleFork.h"
 #include "platform/gameInterface.h"
+#include "platform/platformNet.h"
 #include "sim/netInterface.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/squadUseAbility.h"
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -122,7 +123,7 @@ void use(S32 abilityId, Squad* squad, Unit* target, const char* point = nullptr)
 
 // A client process: joins the host whose port comes first on commands as
 // player, tells Ready once it sees every ghost, then runs each command and
-// echoes it on reports. Runs until the host ends it (a cap of a minute).
+// echoes it on reports. Runs until the host ends it (two minutes at most).
 [[noreturn]] void runClient(Match* match, U16 player, int commands, int reports)
 {
    // This process's one thread is its main thread now.
@@ -143,7 +144,8 @@ void use(S32 abilityId, Squad* squad, Unit* target, const char* point = nullptr)
    net.startConnection(connection);
    SimObjectPtr<ThaumarchsConnection> held(connection);
    bool ready = false;
-   for (S32 pass = 0; pass < 60000 && held; ++pass)
+   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+   while (held && std::chrono::steady_clock::now() < deadline)
    {
       netPass(net, {held});
       if (!held)
@@ -283,16 +285,19 @@ protected:
       client.reports = reports[0];
       fcntl(client.reports, F_SETFL, O_NONBLOCK);
    }
-   // Host passes until done holds (a cap of four times 5000 passes: three
-   // processes share a loaded machine).
+   // Host passes until done holds, for a minute at most: three processes
+   // share the machine with whatever else runs, so the wait is measured in
+   // time, not in passes.
    bool hostUntil(const std::function<bool()>& done)
    {
-      for (S32 round = 0; round < 4; ++round)
-         if (pumpUntil([&] {
-                netPass(net, {findPlayer(2), findPlayer(3)});
-                return done();
-             }))
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (std::chrono::steady_clock::now() < deadline)
+      {
+         netPass(net, {findPlayer(2), findPlayer(3)});
+         if (done())
             return true;
+         usleep(1000);
+      }
       return false;
    }
    // Sends a command and waits for its echo.
