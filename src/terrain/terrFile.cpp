@@ -30,14 +30,19 @@ bool readPart(Stream& stream, U32 size, void* out, const char* part)
    return false;
 }
 
+// Little-endian 16-bit values, read a block of bytes at a time.
 bool readU16s(Stream& stream, U16* out, U32 count, const char* part)
 {
-   for (U32 i = 0; i < count; ++i)
-      if (!stream.read(&out[i]))
-      {
-         Con::errorf("TerrainFile::load: the file ends inside its %s.", part);
+   U8 bytes[4096];
+   for (U32 done = 0; done < count;)
+   {
+      const U32 piece = std::min<U32>(count - done, sizeof(bytes) / 2);
+      if (!readPart(stream, piece * 2, bytes, part))
          return false;
-      }
+      for (U32 i = 0; i < piece; ++i)
+         out[done + i] = U16(bytes[2 * i] | bytes[2 * i + 1] << 8);
+      done += piece;
+   }
    return true;
 }
 

@@ -23,15 +23,11 @@ U16 midpointError(const TerrainFile& file, S32 ax, S32 ay, S32 bx, S32 by, S32 m
    return U16(std::abs(average - S32(file.getHeight(mx, my))));
 }
 
-// The largest errors of one pyramid square drawn along each diagonal, and
-// its hole counts.
+// The largest errors of one pyramid square drawn along each diagonal.
 struct SquareScan
 {
-   U16 minHeight = 0xFFFF;
-   U16 maxHeight = 0;
    F32 dev45 = 0.0f;
    F32 devOther = 0.0f;
-   U32 empties = 0;
 };
 
 F32 planeError(F32 plane, U16 height)
@@ -39,30 +35,47 @@ F32 planeError(F32 plane, U16 height)
    return std::min(std::fabs(plane - F32(height)), 65535.0f);
 }
 
+// Every point of the square (corners and far edges included) against the
+// planes of its triangles, each point only against the triangles it lies
+// in. A square of one grid square fits its corners exactly (both errors 0):
+// callers skip level 0.
 SquareScan scanSquare(const TerrainFile& file, S32 x0, S32 y0, S32 s)
 {
    SquareScan scan;
    const F32 h00 = file.getHeight(x0, y0), h01 = file.getHeight(x0, y0 + s);
    const F32 h11 = file.getHeight(x0 + s, y0 + s), h10 = file.getHeight(x0 + s, y0);
    const F32 inv = 1.0f / F32(s);
+   // The far column wraps to the grid's first when the square ends the grid.
+   const S32 lastColumn = (x0 + s) & TerrainGrid::Mask;
    for (S32 dy = 0; dy <= s; ++dy)
+   {
+      const U16* row = file.mHeightMap + TerrainGrid::index(0, y0 + dy);
+      const F32 fy = F32(dy) * inv;
+      const F32 rowA = h00 + fy * (h01 - h00), rowB = fy * (h11 - h10);
+      const F32 rowC = fy * (h01 - h00), rowD = h10 + fy * (h11 - h10);
       for (S32 dx = 0; dx <= s; ++dx)
       {
-         const U16 h = file.getHeight(x0 + dx, y0 + dy);
-         scan.minHeight = std::min(scan.minHeight, h);
-         scan.maxHeight = std::max(scan.maxHeight, h);
-         if (dx < s && dy < s && (file.getFlags(x0 + dx, y0 + dy) & TerrainFile::Empty))
-            ++scan.empties;
-         const F32 fx = F32(dx) * inv, fy = F32(dy) * inv;
-         const F32 a = planeError(h00 + fy * (h01 - h00) + fx * (h11 - h01), h);
-         const F32 b = planeError(h00 + fx * (h10 - h00) + fy * (h11 - h10), h);
-         const F32 c = planeError(h00 + fx * (h10 - h00) + fy * (h01 - h00), h);
-         const F32 d = planeError(h10 + fy * (h11 - h10) + (1.0f - fx) * (h01 - h11), h);
-         const F32 dev45 = dx < dy ? a : dx > dy ? b : std::max(a, b);
-         const F32 devOther = dx + dy < s ? c : dx + dy > s ? d : std::max(c, d);
+         const U16 h = row[dx < s ? x0 + dx : lastColumn];
+         const F32 fx = F32(dx) * inv;
+         F32 dev45, devOther;
+         if (dx < dy)
+            dev45 = planeError(rowA + fx * (h11 - h01), h);
+         else if (dx > dy)
+            dev45 = planeError(h00 + fx * (h10 - h00) + rowB, h);
+         else
+            dev45 = std::max(planeError(rowA + fx * (h11 - h01), h),
+                             planeError(h00 + fx * (h10 - h00) + rowB, h));
+         if (dx + dy < s)
+            devOther = planeError(h00 + fx * (h10 - h00) + rowC, h);
+         else if (dx + dy > s)
+            devOther = planeError(rowD + (1.0f - fx) * (h01 - h11), h);
+         else
+            devOther = std::max(planeError(h00 + fx * (h10 - h00) + rowC, h),
+                                planeError(rowD + (1.0f - fx) * (h01 - h11), h));
          scan.dev45 = std::max(scan.dev45, dev45);
          scan.devOther = std::max(scan.devOther, devOther);
       }
+   }
    return scan;
 }
 
@@ -78,6 +91,36 @@ bool chooseMainDiagonal(const TerrainFile& file, U32 level, S32 i, S32 j, const 
    const bool parentMain =
        file.findSquare(level + 1, i * s, j * s).flags & PyramidSquare::MainDiagonal;
    return checker == parentMain ? checker : byError;
+}
+
+// A level-0 square's height range from its corners.
+void rangeFromCorners(TerrainFile& file, S32 x, S32 y)
+{
+   const U16 corners[4] = {file.getHeight(x, y), file.getHeight(x + 1, y), file.getHeight(x, y + 1),
+                           file.getHeight(x + 1, y + 1)};
+   PyramidSquare& square = file.findSquare(0, x, y);
+   square.minHeight = *std::min_element(corners, corners + 4);
+   square.maxHeight = *std::max_element(corners, corners + 4);
+}
+
+// A square's height range from its four children (their points together are
+// its points); returns the children's flags ANDed (low word) and ORed (high).
+U32 rangeFromChildren(TerrainFile& file, U32 level, S32 x, S32 y)
+{
+   const S32 half = 1 << (level - 1);
+   PyramidSquare& square = file.findSquare(level, x, y);
+   square.minHeight = 0xFFFF;
+   square.maxHeight = 0;
+   U32 all = 0xFFFF, any = 0;
+   for (S32 k = 0; k < 4; ++k)
+   {
+      const PyramidSquare& child = file.findSquare(level - 1, x + (k & 1) * half, y + (k >> 1) * half);
+      square.minHeight = std::min(square.minHeight, child.minHeight);
+      square.maxHeight = std::max(square.maxHeight, child.maxHeight);
+      all &= child.flags;
+      any |= child.flags;
+   }
+   return all | any << 16;
 }
 } // namespace
 
@@ -134,21 +177,36 @@ void TerrainFile::buildSquarePyramid()
    for (S32 cy = 0; cy < TerrainGrid::ChunksPerSide; ++cy)
       for (S32 cx = 0; cx < TerrainGrid::ChunksPerSide; ++cx)
          computeChunkDeviance(cx, cy);
+   // Height ranges and holes bottom-up: a square's points are its four
+   // children's points, its grid squares theirs. Level 0 from its corners.
+   for (S32 y = 0; y < TerrainGrid::Size; ++y)
+      for (S32 x = 0; x < TerrainGrid::Size; ++x)
+      {
+         rangeFromCorners(*this, x, y);
+         findSquare(0, x, y).flags =
+             (getFlags(x, y) & Empty) ? PyramidSquare::AllEmpty | PyramidSquare::AnyEmpty : 0;
+      }
+   for (U32 level = 1; level < TerrainGrid::Levels; ++level)
+   {
+      const S32 s = 1 << level;
+      for (S32 y = 0; y < TerrainGrid::Size; y += s)
+         for (S32 x = 0; x < TerrainGrid::Size; x += s)
+         {
+            const U32 flags = rangeFromChildren(*this, level, x, y);
+            findSquare(level, x, y).flags =
+                U16((flags & PyramidSquare::AllEmpty) | (flags >> 16 & PyramidSquare::AnyEmpty));
+         }
+   }
+   // Splits and errors top-down: levels 1 to 3 follow their parent's split.
+   // Level 0 alternates and fits its corners exactly.
    for (S32 level = TerrainGrid::Levels - 1; level >= 0; --level)
    {
       const S32 n = 1 << (8 - level), s = 1 << level;
       for (S32 j = 0; j < n; ++j)
          for (S32 i = 0; i < n; ++i)
          {
-            const SquareScan scan = scanSquare(*this, i * s, j * s, s);
+            const SquareScan scan = level > 0 ? scanSquare(*this, i * s, j * s, s) : SquareScan();
             PyramidSquare& square = findSquare(U32(level), i * s, j * s);
-            square.minHeight = scan.minHeight;
-            square.maxHeight = scan.maxHeight;
-            square.flags = 0;
-            if (scan.empties == U32(s * s))
-               square.flags |= PyramidSquare::AllEmpty;
-            if (scan.empties > 0)
-               square.flags |= PyramidSquare::AnyEmpty;
             const bool main = chooseMainDiagonal(*this, U32(level), i, j, scan);
             if (main)
                square.flags |= PyramidSquare::MainDiagonal;
@@ -288,30 +346,13 @@ void TerrainBlock::refreshHeightRange(const Point2I& min, const Point2I& max)
          file->computeChunkDeviance(cx < 0 ? cx + 64 : cx, cy < 0 ? cy + 64 : cy);
    for (S32 y = min.y - 1; y <= max.y; ++y)
       for (S32 x = min.x - 1; x <= max.x; ++x)
-      {
-         PyramidSquare& square = file->findSquare(0, x, y);
-         const U16 corners[4] = {file->getHeight(x, y), file->getHeight(x + 1, y),
-                                 file->getHeight(x, y + 1), file->getHeight(x + 1, y + 1)};
-         square.minHeight = *std::min_element(corners, corners + 4);
-         square.maxHeight = *std::max_element(corners, corners + 4);
-      }
+         rangeFromCorners(*file, x, y);
    for (U32 level = 1; level < TerrainGrid::Levels; ++level)
    {
-      const S32 s = 1 << level, half = s / 2;
+      const S32 s = 1 << level;
       for (S32 y = floorDiv(min.y - 1, s) * s; y <= max.y; y += s)
          for (S32 x = floorDiv(min.x - 1, s) * s; x <= max.x; x += s)
-         {
-            PyramidSquare& square = file->findSquare(level, x, y);
-            square.minHeight = 0xFFFF;
-            square.maxHeight = 0;
-            for (S32 k = 0; k < 4; ++k)
-            {
-               const PyramidSquare& child =
-                   file->findSquare(level - 1, x + (k & 1) * half, y + (k >> 1) * half);
-               square.minHeight = std::min(square.minHeight, child.minHeight);
-               square.maxHeight = std::max(square.maxHeight, child.maxHeight);
-            }
-         }
+            rangeFromChildren(*file, level, x, y);
    }
 }
 

@@ -222,6 +222,83 @@ TEST_F(TerrainFileTest, PyramidHeightRangesCoverEveryPointOfTheirSquares)
    }
 }
 
+// The error of drawing a pyramid square along each diagonal, worked out
+// the long way: every point of the square against all four triangle planes,
+// each kept where the point lies in that triangle.
+struct ReferenceScan
+{
+   U16 low = 0xFFFF, high = 0;
+   F32 dev45 = 0.0f, devOther = 0.0f;
+   S32 empties = 0;
+};
+
+ReferenceScan referenceScan(const TerrainFile& file, S32 x0, S32 y0, S32 s)
+{
+   ReferenceScan scan;
+   const F32 h00 = file.getHeight(x0, y0), h01 = file.getHeight(x0, y0 + s);
+   const F32 h11 = file.getHeight(x0 + s, y0 + s), h10 = file.getHeight(x0 + s, y0);
+   auto error = [](F32 plane, U16 h) { return std::min(std::fabs(plane - F32(h)), 65535.0f); };
+   for (S32 dy = 0; dy <= s; ++dy)
+      for (S32 dx = 0; dx <= s; ++dx)
+      {
+         const U16 h = file.getHeight(x0 + dx, y0 + dy);
+         scan.low = std::min(scan.low, h);
+         scan.high = std::max(scan.high, h);
+         if (dx < s && dy < s && (file.getFlags(x0 + dx, y0 + dy) & TerrainFile::Empty))
+            ++scan.empties;
+         const F32 fx = F32(dx) / F32(s), fy = F32(dy) / F32(s);
+         const F32 a = error(h00 + fy * (h01 - h00) + fx * (h11 - h01), h);
+         const F32 b = error(h00 + fx * (h10 - h00) + fy * (h11 - h10), h);
+         const F32 c = error(h00 + fx * (h10 - h00) + fy * (h01 - h00), h);
+         const F32 d = error(h10 + fy * (h11 - h10) + (1.0f - fx) * (h01 - h11), h);
+         scan.dev45 = std::max(scan.dev45, dx < dy ? a : dx > dy ? b : std::max(a, b));
+         scan.devOther = std::max(scan.devOther, dx + dy < s ? c : dx + dy > s ? d : std::max(c, d));
+      }
+   return scan;
+}
+
+TEST_F(TerrainFileTest, PyramidSquaresMatchAFullScanOfTheirPoints)
+{
+   auto file = std::make_unique<TerrainFile>();
+   U32 seed = 12345;
+   for (U16& height : file->mHeightMap)
+   {
+      seed = seed * 1103515245u + 12345u;
+      height = U16(seed >> 16);
+   }
+   // Holes: a single square, a whole 16 x 16 block and a run over the wrap.
+   file->mFlagMap[TerrainGrid::index(5, 9)] |= TerrainFile::Empty;
+   for (S32 y = 32; y < 48; ++y)
+      for (S32 x = 64; x < 80; ++x)
+         file->mFlagMap[TerrainGrid::index(x, y)] |= TerrainFile::Empty;
+   for (S32 x = 250; x < 262; ++x)
+      file->mFlagMap[TerrainGrid::index(x, 255)] |= TerrainFile::Empty;
+   file->buildSquarePyramid();
+   for (U32 level = 0; level < TerrainGrid::Levels; ++level)
+   {
+      const S32 s = 1 << level, step = level < 4 ? s * 3 : s;
+      for (S32 y = 0; y < TerrainGrid::Size; y += step)
+         for (S32 x = 0; x < TerrainGrid::Size; x += step)
+         {
+            const ReferenceScan scan = referenceScan(*file, x, y, s);
+            const PyramidSquare& square = file->findSquare(level, x, y);
+            const bool main = square.flags & PyramidSquare::MainDiagonal;
+            ASSERT_EQ(scan.low, square.minHeight) << level << " " << x << " " << y;
+            ASSERT_EQ(scan.high, square.maxHeight) << level << " " << x << " " << y;
+            ASSERT_EQ(U16(main ? scan.dev45 : scan.devOther), square.deviance) << level << " " << x << " " << y;
+            ASSERT_EQ(scan.empties == s * s, (square.flags & PyramidSquare::AllEmpty) != 0)
+                << level << " " << x << " " << y;
+            ASSERT_EQ(scan.empties > 0, (square.flags & PyramidSquare::AnyEmpty) != 0)
+                << level << " " << x << " " << y;
+            // Levels above 3 split along the diagonal of the smaller error.
+            if (level > 3)
+               ASSERT_EQ(scan.dev45 < scan.devOther, main) << level << " " << x << " " << y;
+         }
+   }
+   EXPECT_TRUE(file->findSquare(4, 64, 32).flags & PyramidSquare::AllEmpty);
+   EXPECT_TRUE(file->findSquare(8, 0, 0).flags & PyramidSquare::AnyEmpty);
+}
+
 TEST_F(TerrainFileTest, MaterialBitsMarkTheMaterialsAtASquaresCorners)
 {
    std::unique_ptr<TerrainFile> file = loadTerrainFixture("twoMaterials.ter");

@@ -79,12 +79,15 @@ fuzz_copy_seeds() {
 # .status and .time. A crash's input is kept as
 # $build/artifacts/<target>-crash-<sha1> (or leak-, timeout-, oom-).
 fuzz_run() {
-  local target="$1" corpus="$2" seconds="$3" status=0 start end
+  local target="$1" corpus="$2" seconds="$3" status=0 start end artifacts
   shift 3
-  mkdir -p "$build/artifacts"
+  # Absolute (the build folder may be given either way): some targets work
+  # in a scratch folder of their own.
+  artifacts=$(realpath -m "$build/artifacts")
+  mkdir -p "$artifacts"
   start=$(date +%s.%N)
   "$build/$target" "$corpus" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$PWD/$build/artifacts/$target-" "$@" \
+    -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$@" \
     >"$scratch/$target.log" 2>&1 || status=$?
   end=$(date +%s.%N)
   echo "$status" > "$scratch/$target.status"

@@ -139,11 +139,35 @@ void runNode(const uint8_t* bytes, size_t length, NetConnection* connection)
    if (alive)
       alive->deleteObject();
 }
+
+// The local connection pair a node ghost reads its update through, made
+// once: its ghosting tables are large, and no input reaches the pair other
+// than as the reading connection. Made again only if an input removed it.
+SimObjectPtr<NetConnection> gServer;
+SimObjectPtr<NetConnection> gHost;
+
+NetConnection* readingConnection()
+{
+   if (gServer && gHost)
+      return gServer;
+   if (gServer)
+      gServer->deleteObject();
+   if (gHost)
+      gHost->deleteObject();
+   auto* client = new EffectsFuzzConnection;
+   client->registerObject();
+   if (*client->connectLocal())
+      return nullptr;
+   gServer = client;
+   gHost = NetConnection::getLocalClientConnection();
+   return gServer;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
    startQuietSimulation();
+   readingConnection();
    return 0;
 }
 
@@ -152,16 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    Platform::randomGenerator().setSeed(1);
    auto* cleanup = new SimGroup;
    cleanup->registerObject("ClientMissionCleanup");
-   auto* client = new EffectsFuzzConnection;
-   client->registerObject();
-   if (*client->connectLocal())
-   {
-      client->deleteObject();
-      cleanup->deleteObject();
-      return 0;
-   }
-   SimObjectPtr<NetConnection> host = NetConnection::getLocalClientConnection();
-   SimObjectPtr<NetConnection> server = client;
+   SimObjectPtr<NetConnection> server = readingConnection();
    forEachRecord(data, size, [&](uint8_t op, const uint8_t* bytes, size_t length) {
       const U32 slot = (op / 6u) % kIdSlots;
       switch (op % 6)
@@ -192,10 +207,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    for (U32 slot = 0; slot < kIdSlots; ++slot)
       if (SimObject* block = Sim::findObject(SimDataBlock::FirstId + slot))
          block->deleteObject();
-   if (server)
-      server->deleteObject();
-   if (host)
-      host->deleteObject();
    cleanup->deleteObject();
    NetConnection::clearPacketError();
    return 0;

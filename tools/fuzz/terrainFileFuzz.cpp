@@ -9,6 +9,7 @@
 #include "fuzzSupport.h"
 #include "terrain/terrData.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -46,11 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    (void)started;
    if (size < 2)
       return 0;
+   // One buffer for every input: a fresh block this large would be mapped
+   // anew for each input.
    constexpr size_t kFixed = 131072 + 65536;
-   std::vector<U8> bytes(1 + kFixed + (size - 1));
+   static std::vector<U8> bytes;
+   bytes.resize(1 + kFixed + (size - 1));
    bytes[0] = data[0] & 7;
-   for (size_t i = 0; i < kFixed; ++i)
-      bytes[1 + i] = data[1 + i % (size - 1)];
+   // The input's bytes repeated: one copy, then the filled part doubled.
+   size_t filled = std::min(kFixed, size - 1);
+   std::memcpy(bytes.data() + 1, data + 1, filled);
+   while (filled < kFixed)
+   {
+      const size_t piece = std::min(filled, kFixed - filled);
+      std::memcpy(bytes.data() + 1 + filled, bytes.data() + 1, piece);
+      filled += piece;
+   }
    std::memcpy(bytes.data() + 1 + kFixed, data + 1, size - 1);
    MemStream stream(U32(bytes.size()), bytes.data(), true, false);
    std::unique_ptr<ResourceInstance> made(constructTerrainFile(stream));

@@ -254,7 +254,14 @@ void ParticleEmitter::spawnParticle(const Point3F& position, const Point3F& axis
    ++liveCount;
    ParticleCounter::add(1);
    if (U32(liveCount) > particlePool.size())
+   {
+      // The storage at least doubles when it fills, so that a large burst
+      // copies the pool a few times and not once per 16 particles.
+      const U32 size = particlePool.size(), capacity = particlePool.capacity();
+      if (size + 16 > capacity)
+         particlePool.reserve(std::max(size + 16, std::min(capacity * 2, U32(MaxParticles))));
       particlePool.increment(16);
+   }
    if (liveCount > data->poolSizeEstimate)
       data->buildIndexBuffer(liveCount + 16);
    Particle& particle = particlePool[U32(liveCount - 1)];
