@@ -35,12 +35,18 @@ std::shared_ptr<FadeManager> FadeManager::getInstance()
    {
       auto* manager = new FadeManager;
       manager->setStaticField("profile", "gui_profile_default");
+      // A script run by its onAdd may delete it: registration then answers
+      // true for a manager that is gone, which the safe pointer tells.
+      SimObjectPtr<FadeManager> made(manager);
       if (!manager->registerObject())
       {
-         delete manager;
+         if (made)
+            delete manager;
          return nullptr;
       }
-      holder() = std::shared_ptr<FadeManager>(manager, nullDeleter);
+      if (!made)
+         return nullptr;
+      holder() = std::shared_ptr<FadeManager>(made.getObject(), nullDeleter);
    }
    return holder();
 }

@@ -139,3 +139,20 @@ TEST_F(FadeManagerTest, TheCapturedPictureKeepsItsTopRowOnTop)
    manager->deleteObject();
    Sim::findObject("GreenProfile")->deleteObject();
 }
+
+// A script whose onAdd deletes the manager being made: no manager is handed
+// out (it is gone), and the next request makes one that lives.
+TEST_F(FadeManagerTest, AManagerDeletedByItsOwnOnAddIsNotHandedOut)
+{
+   Con::evaluate("function GuiControl::onAdd(%this) { if ($deleteOnAdd) %this.delete(); }");
+   Con::setBoolVariable("$deleteOnAdd", true);
+   EXPECT_EQ(nullptr, FadeManager::getInstance());
+   EXPECT_EQ(nullptr, FadeManager::getInstance()) << "nothing kept from the first try";
+
+   Con::setBoolVariable("$deleteOnAdd", false);
+   std::shared_ptr<FadeManager> manager = FadeManager::getInstance();
+   ASSERT_NE(nullptr, manager);
+   EXPECT_EQ(manager.get(), Sim::findObject(manager->getId()));
+   manager->deleteObject();
+   Con::evaluate("function GuiControl::onAdd(%this) {}");
+}
