@@ -24,7 +24,23 @@
 
 namespace
 {
-CameraData* gCameraData = nullptr;
+// The camera's datablock; an input may delete it (a datablock event with its
+// id replaces it), so it is held by a safe pointer and made again when gone.
+SimObjectPtr<CameraData> gCameraData;
+
+CameraData* cameraData()
+{
+   if (!gCameraData)
+   {
+      auto* data = new CameraData;
+      data->assignId();
+      if (data->registerObject())
+         gCameraData = data;
+      else
+         delete data;
+   }
+   return gCameraData;
+}
 
 void exchange(const SimObjectPtr<GameConnection> ends[2])
 {
@@ -78,9 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
    initNetFuzzing();
    registerMoveVariables();
-   gCameraData = new CameraData;
-   gCameraData->assignId();
-   gCameraData->registerObject();
+   cameraData();
    for (U32 i = 0; i < 3; ++i)
    {
       auto* data = new GameBaseData;
@@ -99,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    auto* host = dynamic_cast<GameConnection*>(NetConnection::getLocalClientConnection());
    SimObjectPtr<GameConnection> ends[2] = {client, host};
    SimObjectPtr<Camera> camera(new Camera);
-   camera->setDataBlock(gCameraData);
+   camera->setDataBlock(cameraData());
    camera->registerObject();
    Sim::getRootGroup()->addObject(camera);
    if (host)

@@ -121,7 +121,7 @@ void ParticleEmitterData::buildIndexBuffer(S32 overrideSize)
    S64 estimate = 0;
    for (const ParticleData* data : particleDataBlocks)
       if (data)
-         estimate += U32(data->lifetimeMS + data->lifetimeVarianceMS) / period;
+         estimate += std::max<S64>(0, S64(data->lifetimeMS) + data->lifetimeVarianceMS) / period;
    estimate += 8;
    if (overrideSize != -1)
       estimate = overrideSize;
