@@ -27,6 +27,10 @@ cmake --build "$build"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# No session bus: without an address, D-Bus (through SDL, on an X display)
+# forks to autolaunch one, and a sanitized client whose other threads hold
+# the allocator's lock at that moment hangs in the child.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/thaumarchs-tests-bus"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 # The streamed terrain file's threads under ThreadSanitizer: a small build of
 # their own (THAUM_TSAN in CMakeLists.txt) with the thread storm test.
