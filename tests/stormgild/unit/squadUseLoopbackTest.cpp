@@ -55,7 +55,10 @@ NetAddress loopback(U16 port)
 }
 
 // One pass of a process's network: datagrams in, connections kept, ghost
-// updates and events out.
+// updates and events out. As in the game's own loop, only a connection whose
+// handshake is done sends data: packets sent during the handshake carry no
+// connect sequence, the peer drops them, and thirty of them fill the window
+// for good (a loaded machine makes the handshake take that many passes).
 void netPass(NetInterface& net, std::initializer_list<NetConnection*> connections)
 {
    Net::process();
@@ -63,7 +66,7 @@ void netPass(NetInterface& net, std::initializer_list<NetConnection*> connection
    Sim::advanceTime(1);
    NetObject::collapseDirtyList();
    for (NetConnection* connection : connections)
-      if (connection)
+      if (connection && connection->isNetworkConnection())
          connection->checkPacketSend(true);
 }
 
