@@ -49,11 +49,14 @@ constexpr S32 kNoIndex = (1 << kIndexBits) - 1;
 constexpr U32 kPathCountBits = 8;
 
 // The connection's ghost index of object (-1 for none), and whether the
-// client may not hold that ghost when it reads this update.
+// client may not hold that ghost when it reads this update. Until the client
+// is ready for ghosts, the scope-always objects are still arriving as events
+// that it loads in order, so an index naming one of them may be read before
+// that object is loaded: the reference goes again once ghosting runs.
 S32 ghostIndexFor(NetConnection* connection, NetObject* object, bool* unresolved)
 {
    const S32 index = object ? connection->getGhostIndex(object) : -1;
-   *unresolved = object && index < 0;
+   *unresolved = object && (index < 0 || !connection->isGhosting());
    return index;
 }
 

@@ -79,6 +79,13 @@ protected:
       if (client)
          client->checkPacketSend(true);
    }
+   // A frame's packets without its time: nothing ticks.
+   void netFrame()
+   {
+      NetObject::collapseDirtyList();
+      host->checkPacketSend(true);
+      client->checkPacketSend(true);
+   }
    template <class T> T* ghostOf(T* object)
    {
       return dynamic_cast<T*>(client->resolveGhost(host->getGhostIndex(object)));
@@ -263,9 +270,19 @@ TEST_F(UnitHostClient, TheFirstScopeAlwaysSquadIsNamedBy4094AndNoneKeeps4095)
    makeSoldier(Point3F(9, 0, 0), aiming)->setTeam(2);
    Squad* idle = makeSquad();
    aiming->setTarget(first);
+   // The target was set frames before ghosting starts.
+   NetObject::collapseDirtyList();
    host->activateGhosting();
-   for (S32 i = 0; i < 200 && !(ghostOf(first) && ghostOf(aiming) && ghostOf(idle)); ++i)
-      frame();
+   {
+      // While the phase runs the client may not have loaded the object an
+      // index names: the squad keeps its target to send again.
+      U8 scratch[256] = {};
+      BitStream stream(scratch, sizeof(scratch));
+      EXPECT_NE(0u, aiming->packUpdate(host, Squad::TargetMask, &stream) & Squad::TargetMask);
+   }
+   // Only packets travel: no tick runs that could mark the target again.
+   for (S32 i = 0; i < 200 && !(host->isGhosting() && ghostOf(first) && ghostOf(aiming) && ghostOf(idle)); ++i)
+      netFrame();
    ASSERT_EQ(4094, host->getGhostIndex(first));
    EXPECT_EQ(nullptr, host->resolveObjectFromGhostIndex(4095));
    EXPECT_EQ(nullptr, client->resolveGhost(4095));
@@ -282,10 +299,9 @@ TEST_F(UnitHostClient, TheFirstScopeAlwaysSquadIsNamedBy4094AndNoneKeeps4095)
    EXPECT_EQ(unitFixture("squadTargetFirstAlways.bin"), bitsBetween(bytes, U32(base.getCurPos()), U32(out.getCurPos())));
 
    // The ghost-always phase sends the first object last, after the squad
-   // that names it: the next target update resolves it.
-   aiming->markUpdate(Squad::TargetMask);
+   // that names it: the squad names its target again once ghosting runs.
    for (int i = 0; i < 10; ++i)
-      frame();
+      netFrame();
    ASSERT_TRUE(ghostOf(aiming));
    EXPECT_EQ(ghostOf(first), ghostOf(aiming)->getTargetSquad());
    EXPECT_EQ(nullptr, ghostOf(idle)->getTargetSquad());
