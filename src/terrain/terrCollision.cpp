@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 
 // --- TerrainConvex -------------------------------------------------------------------------
@@ -346,18 +347,13 @@ struct RaySegment
    }
 };
 
-struct TraversalEntry
+// The two triangles of level-0 square (x, y) over the ray's interval
+// [tIn, tOut]: the ray's first crossing, as t and the crossed plane's
+// normal (block units). Kept out of the walks' loops, which call it for
+// about one square a ray, so that their own values stay in registers.
+[[gnu::noinline]] bool castSquare(const TerrainFile& file, const RaySegment& ray, F64 tIn,
+                                  F64 tOut, S32 x, S32 y, F64* tHit, Point3F* normal)
 {
-   F64 tIn, tOut;
-   S32 x, y, level;
-};
-
-// The two triangles of level-0 square (x, y): the ray's first crossing
-// within [tIn, tOut], as t and the crossed plane's normal (block units).
-bool castSquare(const TerrainFile& file, const RaySegment& ray, const TraversalEntry& entry,
-                F64* tHit, Point3F* normal)
-{
-   const S32 x = entry.x, y = entry.y;
    const F64 h00 = file.getHeight(x, y) / 32.0, h10 = file.getHeight(x + 1, y) / 32.0;
    const F64 h01 = file.getHeight(x, y + 1) / 32.0, h11 = file.getHeight(x + 1, y + 1) / 32.0;
    const F64 step = 1.0 / TerrainGrid::Size;
@@ -397,40 +393,15 @@ bool castSquare(const TerrainFile& file, const RaySegment& ray, const TraversalE
    if (startP == endP)
    {
       const F64 t = crossing(startP);
-      return t >= entry.tIn && t <= entry.tOut && hit(startP, t);
+      return t >= tIn && t <= tOut && hit(startP, t);
    }
    const F64 tD = ray.cross(d[0], d[1], 0.0, px, y0, 0.0);
    const F64 tStartSide = crossing(startP);
-   if (tStartSide >= entry.tIn && tStartSide <= tD && tStartSide <= entry.tOut && tStartSide != 0.0)
+   if (tStartSide >= tIn && tStartSide <= tD && tStartSide <= tOut && tStartSide != 0.0)
       return hit(startP, tStartSide);
    const F64 tEndSide = crossing(endP);
-   return tEndSide >= entry.tIn && tEndSide >= tD && tEndSide <= entry.tOut && hit(endP, tEndSide);
+   return tEndSide >= tIn && tEndSide >= tD && tEndSide <= tOut && hit(endP, tEndSide);
 }
-
-// Whether the ray can meet anything inside a pyramid square: false when it
-// passes above or below the square's height range over its interval, or
-// when the square is all holes and holes count (the first repetition,
-// unless holes collide). Heights are compared in the file's
-// units (1/32 world unit): the ray's heights are scaled by 32 instead of
-// each square's limits divided by it, which gives the same answers (a scale
-// by a power of two is exact).
-struct SquareFilter
-{
-   const TerrainFile& file;
-   const RaySegment& ray;
-   U16 holeFlags; // AllEmpty in the first repetition when holes do not collide, else 0
-
-   // Without branches: whether a cell can be met is as good as random. zIn
-   // and zOut are the ray's heights where it enters and leaves, in file units.
-   bool crossable(const PyramidSquare& found, F64 zIn, F64 zOut) const
-   {
-      const F64 low = found.minHeight, high = found.maxHeight;
-      const bool below = (zIn <= low) & (zOut <= low);
-      const bool above = (zIn >= high) & (zOut >= high);
-      const bool hole = (found.flags & holeFlags) != 0;
-      return !(below | above | hole);
-   }
-};
 
 // --- the grid walk -----------------------------------------------------------------------------
 //
@@ -444,6 +415,13 @@ struct SquareFilter
 // no part of the ray falls between the squares tested. Where the ray
 // passes exactly through a corner, both axes step at once, as the ray
 // touches the two squares beside the corner only there.
+//
+// A cell is skipped when the ray passes above or below its height range
+// over the cell's interval, or when it is all holes and holes count (the
+// first repetition, unless holes collide). Heights are compared in the
+// file's units (1/32 world unit): the ray's heights are scaled by 32
+// instead of each square's limits divided by it, which gives the same
+// answers (a scale by a power of two is exact).
 constexpr S32 kWalkLevels[] = {3, 0};
 constexpr S32 kWalkDepth = S32(sizeof(kWalkLevels) / sizeof(kWalkLevels[0]));
 
@@ -462,20 +440,29 @@ S32 cellAt(F64 v, S32 size)
    return cell;
 }
 
+// floor(v) for |v| well inside the S32 range, without a library call.
+S32 floorToInt(F64 v)
+{
+   const S32 i = S32(v);
+   return F64(i) > v ? i - 1 : i;
+}
+
 struct GridWalk
 {
-   const SquareFilter& filter;
+   const TerrainFile& file;
+   const RaySegment& ray;
    F64* tHit;
    Point3F* normal;
    // Per axis: the step between cells, whether the ray moves towards higher
    // cells, and the t from one grid line to the next (never without motion).
    S32 stepX, stepY, aheadX, aheadY;
    F64 lineX, lineY;
-   F64 invDz32; // 1 / the ray's climb in height units (0 when level)
+   F64 invDz32;   // 1 / the ray's climb in height units (0 when level)
+   U16 holeFlags; // AllEmpty in the first repetition when holes do not collide, else 0
 
-   GridWalk(const SquareFilter& f, F64* hit, Point3F* n) : filter(f), tHit(hit), normal(n)
+   GridWalk(const TerrainFile& f, const RaySegment& r, F64* hit, Point3F* n)
+       : file(f), ray(r), tHit(hit), normal(n), holeFlags(0)
    {
-      const RaySegment& ray = f.ray;
       stepX = ray.dx > 0 ? 1 : -1, stepY = ray.dy > 0 ? 1 : -1;
       aheadX = ray.dx > 0 ? 1 : 0, aheadY = ray.dy > 0 ? 1 : 0;
       lineX = ray.dx == 0.0 ? kNever : std::fabs(ray.invDx) / TerrainGrid::Size;
@@ -488,7 +475,6 @@ struct GridWalk
    // climbs or falls).
    void clipToBand(const PyramidSquare& square, F64* t0, F64* t1) const
    {
-      const RaySegment& ray = filter.ray;
       const F64 tLow = (F64(square.minHeight) - 1.0 - ray.sz32) * invDz32;
       const F64 tHigh = (F64(square.maxHeight) + 1.0 - ray.sz32) * invDz32;
       *t0 = std::max(*t0, std::min(tLow, tHigh));
@@ -501,14 +487,20 @@ struct GridWalk
       return delta == 0.0 ? kNever : (F64(line) / TerrainGrid::Size - start) * inverse;
    }
 
-   // Walks the cells of walk level `depth` from t0 to t1 inside the square
-   // [loX, loX + span) x [loY, loY + span) of grid squares.
+   // Walks the cells of walk level `Depth` from t0 to t1 inside the square
+   // [loX, loX + span) x [loY, loY + span) of grid squares. Each level's
+   // loop is a function of its own (a finer walk runs for a cell or two a
+   // ray) so that the coarse loop keeps its values in registers.
    template <S32 Depth>
-   bool walk(F64 t0, F64 t1, S32 loX, S32 loY, S32 span) const
+   [[gnu::noinline]] bool walk(F64 t0, F64 t1, S32 loX, S32 loY, S32 span) const
    {
       constexpr S32 level = kWalkLevels[Depth];
       constexpr S32 size = 1 << level;
-      const RaySegment& ray = filter.ray;
+      constexpr U32 rowShift = TerrainGrid::Shift - level;
+      constexpr S32 cellMask = TerrainGrid::Mask >> level;
+      const PyramidSquare* const squares = file.mLevels[level];
+      const F64 sz32 = ray.sz32, dz32 = ray.dz32;
+      const U16 holes = holeFlags;
       const S32 firstX = loX >> level, firstY = loY >> level;
       const U32 cells = U32(span >> level);
       S32 cx = std::clamp(cellAt(ray.xAt(t0), size), firstX, firstX + S32(cells) - 1);
@@ -516,59 +508,64 @@ struct GridWalk
       F64 nextX = crossing((cx + aheadX) * size, ray.sx, ray.dx, ray.invDx);
       F64 nextY = crossing((cy + aheadY) * size, ray.sy, ray.dy, ray.invDy);
       const F64 deltaX = lineX * size, deltaY = lineY * size;
-      F64 ta = t0, za = ray.zUnitsAt(t0);
+      const S32 stepCellX = stepX, stepCellY = stepY;
+      F64 ta = t0, za = sz32 + dz32 * t0;
       for (;;)
       {
          const F64 tb = std::min(std::min(nextX, nextY), t1);
-         const F64 zb = ray.zUnitsAt(tb);
-         const PyramidSquare& square = filter.file.findSquare(U32(level), cx << level, cy << level);
-         if (filter.crossable(square, za, zb))
+         const F64 zb = sz32 + dz32 * tb;
+         const PyramidSquare& square =
+             squares[(U32(cy & cellMask) << rowShift) + U32(cx & cellMask)];
+         // Without branches: whether a cell can be met is as good as random.
+         const F64 low = square.minHeight, high = square.maxHeight;
+         const bool below = (za <= low) & (zb <= low);
+         const bool above = (za >= high) & (zb >= high);
+         const bool hole = (square.flags & holes) != 0;
+         if (!(below | above | hole))
          {
             if constexpr (Depth + 1 < kWalkDepth)
             {
                // Only the stretch within the cell's height band is walked.
                F64 tIn = ta, tOut = tb;
-               if (ray.dz32 != 0.0)
+               if (dz32 != 0.0)
                   clipToBand(square, &tIn, &tOut);
                if (tIn <= tOut && walk<Depth + 1>(tIn, tOut, cx << level, cy << level, size))
                   return true;
             }
-            else if (castSquare(filter.file, ray, {ta, tb, cx, cy, 0}, tHit, normal))
+            else if (castSquare(file, ray, ta, tb, cx, cy, tHit, normal))
                return true;
          }
          if (tb >= t1)
             return false;
          const bool acrossX = nextX <= nextY, acrossY = nextY <= nextX;
-         if (acrossX)
-            cx += stepX, nextX += deltaX;
-         if (acrossY)
-            cy += stepY, nextY += deltaY;
+         cx += acrossX ? stepCellX : 0;
+         nextX = acrossX ? nextX + deltaX : nextX;
+         cy += acrossY ? stepCellY : 0;
+         nextY = acrossY ? nextY + deltaY : nextY;
          if (U32(cx - firstX) >= cells || U32(cy - firstY) >= cells)
             return false;
          ta = tb;
          za = zb;
       }
    }
+
+   // The ray's first crossing of the terrain in the repetition at grid
+   // (gridX, gridY), between tStart and tEnd.
+   bool castRepetition(F64 tStart, F64 tEnd, S32 gridX, S32 gridY) const
+   {
+      // Only where the ray's height lies within the block's height range
+      // (widened by a height unit against rounding) can it meet anything.
+      const PyramidSquare& block = file.findSquare(TerrainGrid::Shift, 0, 0);
+      if (ray.dz32 != 0.0)
+         clipToBand(block, &tStart, &tEnd);
+      else if (ray.sz32 < block.minHeight - 1.0 || ray.sz32 > block.maxHeight + 1.0)
+         return false;
+      if (!(tStart <= tEnd) || (block.flags & holeFlags))
+         return false;
+      return walk<0>(tStart, tEnd, gridX, gridY, TerrainGrid::Size);
+   }
 };
 
-// The ray's first crossing of the terrain in the repetition at grid
-// (gridX, gridY), between tStart and tEnd.
-bool castRepetition(const SquareFilter& filter, F64 tStart, F64 tEnd, S32 gridX, S32 gridY,
-                    F64* tHit, Point3F* normal)
-{
-   // Only where the ray's height lies within the block's height range
-   // (widened by a height unit against rounding) can it meet anything.
-   const RaySegment& ray = filter.ray;
-   const PyramidSquare& block = filter.file.findSquare(TerrainGrid::Shift, 0, 0);
-   const GridWalk walk(filter, tHit, normal);
-   if (ray.dz32 != 0.0)
-      walk.clipToBand(block, &tStart, &tEnd);
-   else if (ray.sz32 < block.minHeight - 1.0 || ray.sz32 > block.maxHeight + 1.0)
-      return false;
-   if (!(tStart <= tEnd) || (block.flags & filter.holeFlags))
-      return false;
-   return walk.walk<0>(tStart, tEnd, gridX, gridY, TerrainGrid::Size);
-}
 } // namespace
 
 bool TerrainBlock::castRay(const Point3F& start, const Point3F& end, RayInfo* info)
@@ -617,7 +614,13 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
                                     bool holesCollide)
 {
    info->object = this;
-   const TerrainFile* file = getFile();
+   // The file without a dynamic cast on every cast when the handle holds a
+   // TerrainFile itself (as the ".ter" creator makes).
+   const ResourceObject* entry = mFile.getEntry();
+   const ResourceInstance* instance = entry ? entry->mInstance : nullptr;
+   const TerrainFile* file = instance && typeid(*instance) == typeid(TerrainFile)
+                                 ? static_cast<const TerrainFile*>(instance)
+                                 : getFile();
    if (!file)
       return false;
    if (start.x == end.x && start.y == end.y)
@@ -638,8 +641,11 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
    ray.dz32 = ray.dz * 32.0;
    ray.invDx = ray.dx != 0.0 ? 1.0 / ray.dx : 0.0;
    ray.invDy = ray.dy != 0.0 ? 1.0 / ray.dy : 0.0;
+   F64 t = 0.0;
+   Point3F normal;
+   GridWalk walk(*file, ray, &t, &normal);
    const U16 firstHoleFlags = holesCollide ? 0 : PyramidSquare::AllEmpty;
-   S32 blockX = S32(std::floor(sx)), blockY = S32(std::floor(sy));
+   S32 blockX = floorToInt(sx), blockY = floorToInt(sy);
    const S32 stepX = dx > 0 ? 1 : -1, stepY = dy > 0 ? 1 : -1;
    F64 tStart = 0.0;
    for (;;)
@@ -647,13 +653,10 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
       const F64 tNextX = dx == 0 ? 1e20 : (blockX + (dx > 0 ? 1 : 0) - sx) / dx;
       const F64 tNextY = dy == 0 ? 1e20 : (blockY + (dy > 0 ? 1 : 0) - sy) / dy;
       const F64 tEnd = std::min({tNextX, tNextY, 1.0});
-      F64 t = 0.0;
-      Point3F normal;
       // Holes count only in the first repetition.
-      const SquareFilter filter{*file, ray,
-                                U16(blockX == 0 && blockY == 0 ? firstHoleFlags : 0)};
-      if (castRepetition(filter, tStart, tEnd, blockX * TerrainGrid::Size,
-                         blockY * TerrainGrid::Size, &t, &normal))
+      walk.holeFlags = U16(blockX == 0 && blockY == 0 ? firstHoleFlags : 0);
+      if (walk.castRepetition(tStart, tEnd, blockX * TerrainGrid::Size,
+                              blockY * TerrainGrid::Size))
       {
          info->t = F32(t);
          info->normal = normal;
