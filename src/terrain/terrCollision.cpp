@@ -378,29 +378,27 @@ struct RaySegment
    auto side = [&](F64 t) {
       return d[0] * (ray.xAt(t) - px) + d[1] * (ray.yAt(t) - y0) >= 0.0;
    };
-   // Each crossing is worked out only when needed (each costs a division).
-   auto crossing = [&](bool onP) {
-      const F64* plane = onP ? p : n;
-      return ray.cross(plane[0], plane[1], plane[2], px, y0, pz);
-   };
    const bool startP = side(0.0), endP = side(1.0);
-   auto hit = [&](bool onP, F64 t) {
-      *tHit = t;
-      const F64* plane = onP ? p : n;
-      normal->set(F32(plane[0]), F32(plane[1]), F32(plane[2]));
-      return true;
-   };
-   if (startP == endP)
-   {
-      const F64 t = crossing(startP);
-      return t >= tIn && t <= tOut && hit(startP, t);
-   }
+   // All three crossings at once, without branches: which of them decides
+   // is as good as random, and their divisions overlap.
+   const F64 tP = ray.cross(p[0], p[1], p[2], px, y0, pz);
+   const F64 tN = ray.cross(n[0], n[1], n[2], px, y0, pz);
    const F64 tD = ray.cross(d[0], d[1], 0.0, px, y0, 0.0);
-   const F64 tStartSide = crossing(startP);
-   if (tStartSide >= tIn && tStartSide <= tD && tStartSide <= tOut && tStartSide != 0.0)
-      return hit(startP, tStartSide);
-   const F64 tEndSide = crossing(endP);
-   return tEndSide >= tIn && tEndSide >= tD && tEndSide <= tOut && hit(endP, tEndSide);
+   const F64 tStartSide = startP ? tP : tN, tEndSide = endP ? tP : tN;
+   // Both ends on one side: that side's plane. Otherwise the start side's
+   // crossing before the diagonal (not at the very start), else the end
+   // side's crossing after it.
+   const bool sameSide = startP == endP;
+   const bool startHit = (tStartSide >= tIn) & (tStartSide <= tOut) &
+                         (sameSide | ((tStartSide <= tD) & (tStartSide != 0.0)));
+   const bool endHit = !sameSide & (tEndSide >= tIn) & (tEndSide >= tD) & (tEndSide <= tOut);
+   if (!(startHit | endHit))
+      return false;
+   const bool onP = startHit ? startP : endP;
+   *tHit = startHit ? tStartSide : tEndSide;
+   const F64* plane = onP ? p : n;
+   normal->set(F32(plane[0]), F32(plane[1]), F32(plane[2]));
+   return true;
 }
 
 // --- the grid walk -----------------------------------------------------------------------------
@@ -518,8 +516,8 @@ struct GridWalk
              squares[(U32(cy & cellMask) << rowShift) + U32(cx & cellMask)];
          // Without branches: whether a cell can be met is as good as random.
          const F64 low = square.minHeight, high = square.maxHeight;
-         const bool below = (za <= low) & (zb <= low);
-         const bool above = (za >= high) & (zb >= high);
+         const bool below = std::max(za, zb) <= low;
+         const bool above = std::min(za, zb) >= high;
          const bool hole = (square.flags & holes) != 0;
          if (!(below | above | hole))
          {
@@ -627,15 +625,21 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
       return castVerticalRay(start, end, info);
    // Block units: one repetition spans 1 in x and y; z stays in world units.
    const F64 blockSize = F64(mSquareSize) * TerrainGrid::Size;
+   // A power-of-two block size (the usual one) divides exactly as a
+   // multiplication by its reciprocal, which costs a fraction of a division.
+   const bool powerOfTwo = mSquareSize > 0 && (mSquareSize & (mSquareSize - 1)) == 0;
+   const F64 inverseBlockSize = 1.0 / blockSize;
+   auto toBlockUnits = [&](F64 v) { return powerOfTwo ? v * inverseBlockSize : v / blockSize; };
+   const F64 sx = toBlockUnits(start.x), sy = toBlockUnits(start.y);
+   const F64 ex = toBlockUnits(end.x), ey = toBlockUnits(end.y);
    const F64 limit = F64(TerrainGrid::MaxGridCoordinate) / TerrainGrid::Size;
-   for (F64 v : {start.x / blockSize, start.y / blockSize, end.x / blockSize, end.y / blockSize})
-      if (!(std::fabs(v) < limit))
-         return false;
-   const F64 sx = start.x / blockSize, sy = start.y / blockSize;
-   const F64 dx = end.x / blockSize - sx, dy = end.y / blockSize - sy;
+   if (!(std::fabs(sx) < limit && std::fabs(sy) < limit && std::fabs(ex) < limit &&
+         std::fabs(ey) < limit))
+      return false;
+   const F64 dx = ex - sx, dy = ey - sy;
    // The pyramid walk's segment: the same start, its movement from the
    // single-precision difference of the ends.
-   RaySegment ray{sx, sy, start.z, (end.x - start.x) / blockSize, (end.y - start.y) / blockSize,
+   RaySegment ray{sx, sy, start.z, toBlockUnits(end.x - start.x), toBlockUnits(end.y - start.y),
                   F64(end.z) - start.z, 0.0, 0.0, 0.0, 0.0};
    ray.sz32 = ray.sz * 32.0;
    ray.dz32 = ray.dz * 32.0;
