@@ -438,13 +438,6 @@ S32 cellAt(F64 v, S32 size)
    return cell;
 }
 
-// floor(v) for |v| well inside the S32 range, without a library call.
-S32 floorToInt(F64 v)
-{
-   const S32 i = S32(v);
-   return F64(i) > v ? i - 1 : i;
-}
-
 struct GridWalk
 {
    const TerrainFile& file;
@@ -485,24 +478,26 @@ struct GridWalk
       return delta == 0.0 ? kNever : (F64(line) / TerrainGrid::Size - start) * inverse;
    }
 
-   // Walks the cells of walk level `Depth` from t0 to t1 inside the square
-   // [loX, loX + span) x [loY, loY + span) of grid squares. Each level's
-   // loop is a function of its own (a finer walk runs for a cell or two a
-   // ray) so that the coarse loop keeps its values in registers.
+   // Walks the cells of walk level `Depth` from t0 to t1, from the cell
+   // holding the ray at t0, within cells first .. first + count - 1 along
+   // each axis (in the level's cell units, unwrapped: a finer walk stays in
+   // its parent cell). Each level's loop is a function of its own (a finer
+   // walk runs for a cell or two a ray) so that the coarse loop keeps its
+   // values in registers.
    template <S32 Depth>
-   [[gnu::noinline]] bool walk(F64 t0, F64 t1, S32 loX, S32 loY, S32 span) const
+   [[gnu::noinline]] bool walk(F64 t0, F64 t1, S32 firstX, S32 firstY, U32 cellsX,
+                               U32 cellsY) const
    {
       constexpr S32 level = kWalkLevels[Depth];
       constexpr S32 size = 1 << level;
       constexpr U32 rowShift = TerrainGrid::Shift - level;
       constexpr S32 cellMask = TerrainGrid::Mask >> level;
+      constexpr U32 perRepetition = U32(TerrainGrid::Size >> level);
       const PyramidSquare* const squares = file.mLevels[level];
       const F64 sz32 = ray.sz32, dz32 = ray.dz32;
       const U16 holes = holeFlags;
-      const S32 firstX = loX >> level, firstY = loY >> level;
-      const U32 cells = U32(span >> level);
-      S32 cx = std::clamp(cellAt(ray.xAt(t0), size), firstX, firstX + S32(cells) - 1);
-      S32 cy = std::clamp(cellAt(ray.yAt(t0), size), firstY, firstY + S32(cells) - 1);
+      S32 cx = std::clamp(cellAt(ray.xAt(t0), size), firstX, firstX + S32(cellsX) - 1);
+      S32 cy = std::clamp(cellAt(ray.yAt(t0), size), firstY, firstY + S32(cellsY) - 1);
       F64 nextX = crossing((cx + aheadX) * size, ray.sx, ray.dx, ray.invDx);
       F64 nextY = crossing((cy + aheadY) * size, ray.sy, ray.dy, ray.invDy);
       const F64 deltaX = lineX * size, deltaY = lineY * size;
@@ -518,16 +513,20 @@ struct GridWalk
          const F64 low = square.minHeight, high = square.maxHeight;
          const bool below = std::max(za, zb) <= low;
          const bool above = std::min(za, zb) >= high;
-         const bool hole = (square.flags & holes) != 0;
+         // Holes count only in the first repetition.
+         const bool hole = (square.flags & holes) != 0 && U32(cx) < perRepetition &&
+                           U32(cy) < perRepetition;
          if (!(below | above | hole))
          {
             if constexpr (Depth + 1 < kWalkDepth)
             {
                // Only the stretch within the cell's height band is walked.
+               constexpr S32 shift = level - kWalkLevels[Depth + 1];
                F64 tIn = ta, tOut = tb;
                if (dz32 != 0.0)
                   clipToBand(square, &tIn, &tOut);
-               if (tIn <= tOut && walk<Depth + 1>(tIn, tOut, cx << level, cy << level, size))
+               if (tIn <= tOut && walk<Depth + 1>(tIn, tOut, cx << shift, cy << shift,
+                                                  1u << shift, 1u << shift))
                   return true;
             }
             else if (castSquare(file, ray, ta, tb, cx, cy, tHit, normal))
@@ -540,27 +539,58 @@ struct GridWalk
          nextX = acrossX ? nextX + deltaX : nextX;
          cy += acrossY ? stepCellY : 0;
          nextY = acrossY ? nextY + deltaY : nextY;
-         if (U32(cx - firstX) >= cells || U32(cy - firstY) >= cells)
+         if (U32(cx - firstX) >= cellsX || U32(cy - firstY) >= cellsY)
             return false;
          ta = tb;
          za = zb;
       }
    }
 
-   // The ray's first crossing of the terrain in the repetition at grid
-   // (gridX, gridY), between tStart and tEnd.
-   bool castRepetition(F64 tStart, F64 tEnd, S32 gridX, S32 gridY) const
+   // The ray's first crossing of the terrain: one walk over the coarsest
+   // cells its shadow crosses, through every repetition (cells are found
+   // by wrapping their coordinates).
+   bool cast() const
    {
       // Only where the ray's height lies within the block's height range
       // (widened by a height unit against rounding) can it meet anything.
       const PyramidSquare& block = file.findSquare(TerrainGrid::Shift, 0, 0);
+      F64 t0 = 0.0, t1 = 1.0;
       if (ray.dz32 != 0.0)
-         clipToBand(block, &tStart, &tEnd);
+         clipToBand(block, &t0, &t1);
       else if (ray.sz32 < block.minHeight - 1.0 || ray.sz32 > block.maxHeight + 1.0)
          return false;
-      if (!(tStart <= tEnd) || (block.flags & holeFlags))
+      if (!(t0 <= t1))
          return false;
-      return walk<0>(tStart, tEnd, gridX, gridY, TerrainGrid::Size);
+      S32 firstX, firstY;
+      U32 cellsX, cellsY;
+      cellRange(ray.sx, ray.dx, t0, t1, &firstX, &cellsX);
+      cellRange(ray.sy, ray.dy, t0, t1, &firstY, &cellsY);
+      return walk<0>(t0, t1, firstX, firstY, cellsX, cellsY);
+   }
+
+   // The coarsest cells the walk may visit along an axis: from the start's
+   // to the end's, a cell of margin each way. Along an axis without motion
+   // the ray stays in one cell, and on a line between two repetitions it
+   // belongs to the repetition above it (the one holding floor(start)),
+   // while on a line inside a repetition it belongs to the cell below.
+   void cellRange(F64 start, F64 delta, F64 t0, F64 t1, S32* first, U32* cells) const
+   {
+      constexpr S32 size = 1 << kWalkLevels[0];
+      constexpr S32 perRepetition = TerrainGrid::Size >> kWalkLevels[0];
+      const S32 from = cellAt(start + delta * t0, size);
+      if (delta == 0.0)
+      {
+         S32 repetition = S32(start);
+         if (F64(repetition) > start)
+            --repetition; // truncation went towards zero
+         *first = std::clamp(from, repetition * perRepetition,
+                             repetition * perRepetition + perRepetition - 1);
+         *cells = 1;
+         return;
+      }
+      const S32 to = cellAt(start + delta * t1, size);
+      *first = std::min(from, to) - 1;
+      *cells = U32(std::abs(to - from)) + 3;
    }
 };
 
@@ -636,7 +666,6 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
    if (!(std::fabs(sx) < limit && std::fabs(sy) < limit && std::fabs(ex) < limit &&
          std::fabs(ey) < limit))
       return false;
-   const F64 dx = ex - sx, dy = ey - sy;
    // The pyramid walk's segment: the same start, its movement from the
    // single-precision difference of the ends.
    RaySegment ray{sx, sy, start.z, toBlockUnits(end.x - start.x), toBlockUnits(end.y - start.y),
@@ -648,36 +677,14 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
    F64 t = 0.0;
    Point3F normal;
    GridWalk walk(*file, ray, &t, &normal);
-   const U16 firstHoleFlags = holesCollide ? 0 : PyramidSquare::AllEmpty;
-   S32 blockX = floorToInt(sx), blockY = floorToInt(sy);
-   const S32 stepX = dx > 0 ? 1 : -1, stepY = dy > 0 ? 1 : -1;
-   F64 tStart = 0.0;
-   for (;;)
-   {
-      const F64 tNextX = dx == 0 ? 1e20 : (blockX + (dx > 0 ? 1 : 0) - sx) / dx;
-      const F64 tNextY = dy == 0 ? 1e20 : (blockY + (dy > 0 ? 1 : 0) - sy) / dy;
-      const F64 tEnd = std::min({tNextX, tNextY, 1.0});
-      // Holes count only in the first repetition.
-      walk.holeFlags = U16(blockX == 0 && blockY == 0 ? firstHoleFlags : 0);
-      if (walk.castRepetition(tStart, tEnd, blockX * TerrainGrid::Size,
-                              blockY * TerrainGrid::Size))
-      {
-         info->t = F32(t);
-         info->normal = normal;
-         info->normal.z *= F32(blockSize);
-         info->normal.normalize();
-         return true;
-      }
-      tStart = tEnd;
-      if (tStart >= 1.0)
-         return false;
-      if (tNextX < tNextY)
-         blockX += stepX;
-      else
-      {
-         blockY += stepY;
-         if (tNextX == tNextY)
-            blockX += stepX;
-      }
-   }
+   // Holes count only in the first repetition, and there only unless
+   // they collide.
+   walk.holeFlags = holesCollide ? 0 : PyramidSquare::AllEmpty;
+   if (!walk.cast())
+      return false;
+   info->t = F32(t);
+   info->normal = normal;
+   info->normal.z *= F32(blockSize);
+   info->normal.normalize();
+   return true;
 }
