@@ -425,17 +425,15 @@ constexpr S32 kWalkDepth = S32(sizeof(kWalkLevels) / sizeof(kWalkLevels[0]));
 
 // The cell of `size` grid squares holding block coordinate v, a point on a
 // cell line counting to the lower cell (as the ray leaves it there).
+// Without branches: the corrections are as good as random.
 S32 cellAt(F64 v, S32 size)
 {
    const F64 grid = v * TerrainGrid::Size;
    S32 cell = S32(grid / size);
-   if (F64(cell) * size > grid)
-      --cell; // truncation went towards zero
-   if (F64(S32(cell) * size) / TerrainGrid::Size >= v)
-      --cell;
-   else if (F64((cell + 1) * size) / TerrainGrid::Size < v)
-      ++cell;
-   return cell;
+   cell -= S32(F64(cell) * size > grid); // truncation went towards zero
+   const bool onOrBelow = F64(cell * size) / TerrainGrid::Size >= v;
+   const bool above = F64((cell + 1) * size) / TerrainGrid::Size < v;
+   return cell - S32(onOrBelow) + S32(above & !onOrBelow);
 }
 
 struct GridWalk
@@ -478,15 +476,32 @@ struct GridWalk
       return delta == 0.0 ? kNever : (F64(line) / TerrainGrid::Size - start) * inverse;
    }
 
-   // Walks the cells of walk level `Depth` from t0 to t1, from the cell
-   // holding the ray at t0, within cells first .. first + count - 1 along
-   // each axis (in the level's cell units, unwrapped: a finer walk stays in
-   // its parent cell). Each level's loop is a function of its own (a finer
-   // walk runs for a cell or two a ray) so that the coarse loop keeps its
-   // values in registers.
+   // Walks the cells of the next walk level inside cell (cx, cy) of walk
+   // level `Depth`, from t0 to t1, from the one holding the ray at t0.
    template <S32 Depth>
-   [[gnu::noinline]] bool walk(F64 t0, F64 t1, S32 firstX, S32 firstY, U32 cellsX,
-                               U32 cellsY) const
+   bool walkChildren(F64 t0, F64 t1, S32 cx, S32 cy) const
+   {
+      constexpr S32 shift = kWalkLevels[Depth] - kWalkLevels[Depth + 1];
+      constexpr S32 childSize = 1 << kWalkLevels[Depth + 1];
+      constexpr S32 children = 1 << shift;
+      const S32 firstX = cx << shift, firstY = cy << shift;
+      const S32 childX =
+          std::clamp(cellAt(ray.xAt(t0), childSize), firstX, firstX + children - 1);
+      const S32 childY =
+          std::clamp(cellAt(ray.yAt(t0), childSize), firstY, firstY + children - 1);
+      return walk<Depth + 1>(t0, t1, childX, childY, firstX, firstY, U32(children),
+                             U32(children));
+   }
+
+   // Walks the cells of walk level `Depth` from t0 to t1, from cell
+   // (cx, cy), the one holding the ray at t0, within cells first .. first +
+   // count - 1 along each axis (in the level's cell units, unwrapped: a
+   // finer walk stays in its parent cell). Each level's loop is a function
+   // of its own (a finer walk runs for a cell or two a ray) so that the
+   // coarse loop keeps its values in registers.
+   template <S32 Depth>
+   [[gnu::noinline]] bool walk(F64 t0, F64 t1, S32 cx, S32 cy, S32 firstX, S32 firstY,
+                               U32 cellsX, U32 cellsY) const
    {
       constexpr S32 level = kWalkLevels[Depth];
       constexpr S32 size = 1 << level;
@@ -496,8 +511,6 @@ struct GridWalk
       const PyramidSquare* const squares = file.mLevels[level];
       const F64 sz32 = ray.sz32, dz32 = ray.dz32;
       const U16 holes = holeFlags;
-      S32 cx = std::clamp(cellAt(ray.xAt(t0), size), firstX, firstX + S32(cellsX) - 1);
-      S32 cy = std::clamp(cellAt(ray.yAt(t0), size), firstY, firstY + S32(cellsY) - 1);
       F64 nextX = crossing((cx + aheadX) * size, ray.sx, ray.dx, ray.invDx);
       F64 nextY = crossing((cy + aheadY) * size, ray.sy, ray.dy, ray.invDy);
       const F64 deltaX = lineX * size, deltaY = lineY * size;
@@ -521,12 +534,10 @@ struct GridWalk
             if constexpr (Depth + 1 < kWalkDepth)
             {
                // Only the stretch within the cell's height band is walked.
-               constexpr S32 shift = level - kWalkLevels[Depth + 1];
                F64 tIn = ta, tOut = tb;
                if (dz32 != 0.0)
                   clipToBand(square, &tIn, &tOut);
-               if (tIn <= tOut && walk<Depth + 1>(tIn, tOut, cx << shift, cy << shift,
-                                                  1u << shift, 1u << shift))
+               if (tIn <= tOut && walkChildren<Depth>(tIn, tOut, cx, cy))
                   return true;
             }
             else if (castSquare(file, ray, ta, tb, cx, cy, tHit, normal))
@@ -534,11 +545,12 @@ struct GridWalk
          }
          if (tb >= t1)
             return false;
-         const bool acrossX = nextX <= nextY, acrossY = nextY <= nextX;
-         cx += acrossX ? stepCellX : 0;
-         nextX = acrossX ? nextX + deltaX : nextX;
-         cy += acrossY ? stepCellY : 0;
-         nextY = acrossY ? nextY + deltaY : nextY;
+         if (nextX < nextY)
+            cx += stepCellX, nextX += deltaX;
+         else if (nextY < nextX)
+            cy += stepCellY, nextY += deltaY;
+         else
+            cx += stepCellX, nextX += deltaX, cy += stepCellY, nextY += deltaY;
          if (U32(cx - firstX) >= cellsX || U32(cy - firstY) >= cellsY)
             return false;
          ta = tb;
@@ -561,19 +573,21 @@ struct GridWalk
          return false;
       if (!(t0 <= t1))
          return false;
-      S32 firstX, firstY;
+      S32 cx, cy, firstX, firstY;
       U32 cellsX, cellsY;
-      cellRange(ray.sx, ray.dx, t0, t1, &firstX, &cellsX);
-      cellRange(ray.sy, ray.dy, t0, t1, &firstY, &cellsY);
-      return walk<0>(t0, t1, firstX, firstY, cellsX, cellsY);
+      cellRange(ray.sx, ray.dx, t0, t1, &cx, &firstX, &cellsX);
+      cellRange(ray.sy, ray.dy, t0, t1, &cy, &firstY, &cellsY);
+      return walk<0>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY);
    }
 
-   // The coarsest cells the walk may visit along an axis: from the start's
-   // to the end's, a cell of margin each way. Along an axis without motion
-   // the ray stays in one cell, and on a line between two repetitions it
-   // belongs to the repetition above it (the one holding floor(start)),
-   // while on a line inside a repetition it belongs to the cell below.
-   void cellRange(F64 start, F64 delta, F64 t0, F64 t1, S32* first, U32* cells) const
+   // Along an axis: the coarsest cell holding the ray at t0 and the cells
+   // the walk may visit, from that cell to about the one at t1 with a few
+   // cells of margin each way (they only stop a walk that rounding would
+   // carry past its end). Along an axis without motion the ray stays in
+   // one cell, and on a line between two repetitions it belongs to the
+   // repetition above it (the one holding floor(start)), while on a line
+   // inside a repetition it belongs to the cell below.
+   void cellRange(F64 start, F64 delta, F64 t0, F64 t1, S32* cell, S32* first, U32* cells) const
    {
       constexpr S32 size = 1 << kWalkLevels[0];
       constexpr S32 perRepetition = TerrainGrid::Size >> kWalkLevels[0];
@@ -583,14 +597,17 @@ struct GridWalk
          S32 repetition = S32(start);
          if (F64(repetition) > start)
             --repetition; // truncation went towards zero
-         *first = std::clamp(from, repetition * perRepetition,
-                             repetition * perRepetition + perRepetition - 1);
+         *cell = std::clamp(from, repetition * perRepetition,
+                            repetition * perRepetition + perRepetition - 1);
+         *first = *cell;
          *cells = 1;
          return;
       }
-      const S32 to = cellAt(start + delta * t1, size);
-      *first = std::min(from, to) - 1;
-      *cells = U32(std::abs(to - from)) + 3;
+      // Truncation lands within two cells of the end's cell.
+      const S32 to = S32((start + delta * t1) * perRepetition);
+      *cell = from;
+      *first = std::min(from, to) - 3;
+      *cells = U32(std::abs(to - from)) + 7;
    }
 };
 
