@@ -212,6 +212,55 @@ TEST_F(TerrainCollisionTest, ARayAlongALineBetweenRepetitionsTakesTheRepetitionA
    }
 }
 
+// The cast works in units of one repetition, so a ray over a block of
+// 8-unit squares and the same ray stretched three times over a block of
+// 24-unit squares meet the ground at the same t (a power-of-two block size
+// scales by its reciprocal, any other divides).
+TEST_F(TerrainCollisionTest, TheSameRayOverALargerSquareSizeMeetsTheGroundAtTheSameT)
+{
+   TerrainBlock* block = makeBlock(install("hills.ter"), 8, kHoleField);
+   ASSERT_TRUE(block);
+   std::mt19937 random(24);
+   std::uniform_int_distribution<S32> where(-3000, 3000), reach(-1500, 1500), z(-50, 600);
+   struct Ray
+   {
+      Point3F start, end;
+   };
+   std::vector<Ray> rays;
+   for (U32 i = 0; i < 400; ++i)
+   {
+      // Whole and half units: three times them is exact in single precision.
+      const Point3F start(F32(where(random)) / 2, F32(where(random)), F32(z(random)));
+      rays.push_back({start, Point3F(start.x + F32(reach(random)), start.y + F32(reach(random)) / 2,
+                                     F32(z(random)))});
+   }
+   std::vector<std::pair<bool, F32>> small;
+   for (const Ray& ray : rays)
+   {
+      RayInfo info;
+      const bool hit = block->castRayWithHoles(ray.start, ray.end, &info, false);
+      small.push_back({hit, hit ? info.t : -1.0f});
+   }
+   block->deleteObject();
+   block = makeBlock(install("hills.ter"), 24, kHoleField);
+   ASSERT_TRUE(block);
+   U32 hits = 0;
+   for (size_t i = 0; i < rays.size(); ++i)
+   {
+      const Ray& ray = rays[i];
+      RayInfo info;
+      const bool hit = block->castRayWithHoles(
+          Point3F(ray.start.x * 3, ray.start.y * 3, ray.start.z),
+          Point3F(ray.end.x * 3, ray.end.y * 3, ray.end.z), &info, false);
+      ASSERT_EQ(small[i].first, hit) << i;
+      hits += hit;
+      if (hit)
+         EXPECT_EQ(small[i].second, info.t) << i;
+   }
+   EXPECT_GT(hits, 40u);
+   EXPECT_LT(hits, 360u);
+}
+
 // --- boxes ------------------------------------------------------------------------------------
 
 TEST_F(TerrainCollisionTest, BoxesBelowTheCutOffFindNothing)
