@@ -1,8 +1,12 @@
 // Terrain ray casts: 20,000 rays over a hilly terrain, starting in the air
 // and most reaching across one or more repetitions of the block, cast through the square pyramid
 // (TerrainBlock::castRay) and by a brute-force walk over every square the
-// ray's shadow crosses (two triangle tests per square). Goal: the pyramid
-// at least 20 times the rays per second of the brute-force walk.
+// ray's shadow crosses, in order, up to the first that holds a hit (two
+// triangle tests per square). Goal: the pyramid at least 20 times the rays
+// per second of the brute-force walk. The brute force's ray-triangle test
+// costs less than the pyramid's own square test (the same walk over every
+// square with that test casts about 15% fewer rays a second), so the ratio
+// does not flatter the pyramid.
 // Rates are per processor second of the casting thread (the wall clock on a
 // shared machine also counts other processes).
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
