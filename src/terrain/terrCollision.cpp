@@ -317,10 +317,10 @@ bool TerrainBlock::buildPolyList(AbstractPolyList* polyList, const Box3F& box, c
 // --- ray casts -----------------------------------------------------------------------------
 //
 // The cast works in block units (one repetition spans 1 in x and y, one
-// square 1/256; z stays in world units) and walks the repetitions the ray
-// crosses; in each it walks the squares its shadow crosses, coarse cells
-// first (see the grid walk below), skipping cells whose height range the
-// ray passes above or below.
+// square 1/256; z stays in world units) and walks the squares the ray's
+// shadow crosses through every repetition it reaches, coarse cells first
+// (see the grid walk below), skipping cells whose height range the ray
+// passes above or below.
 
 namespace
 {
@@ -335,8 +335,6 @@ struct RaySegment
 
    F64 xAt(F64 t) const { return sx + dx * t; }
    F64 yAt(F64 t) const { return sy + dy * t; }
-   // The height at t in the file's units: 32 * (sz + dz * t), exactly.
-   F64 zUnitsAt(F64 t) const { return sz32 + dz32 * t; }
    // Where the ray crosses the plane n . p = n . p0; never when parallel.
    F64 cross(F64 nx, F64 ny, F64 nz, F64 px, F64 py, F64 pz) const
    {
@@ -403,8 +401,9 @@ struct RaySegment
 
 // --- the grid walk -----------------------------------------------------------------------------
 //
-// The ray crosses a repetition's cells of 8 x 8 squares in order, as a 2D
-// DDA; a cell whose height range the ray's heights over the cell can meet
+// The ray crosses cells of 8 x 8 squares in order, as a 2D DDA over the
+// unwrapped grid (a cell's data is found by wrapping its coordinates); a
+// cell whose height range the ray's heights over the cell can meet
 // is walked again square by square, and each square it can meet gets the
 // exact test. The first square that reports a hit holds the first hit. A
 // cell's interval runs from where the walk entered it to the first of its
@@ -447,7 +446,7 @@ struct GridWalk
    S32 stepX, stepY, aheadX, aheadY;
    F64 lineX, lineY;
    F64 invDz32;   // 1 / the ray's climb in height units (0 when level)
-   U16 holeFlags; // AllEmpty in the first repetition when holes do not collide, else 0
+   U16 holeFlags; // AllEmpty unless holes collide (it counts in the first repetition only)
 
    GridWalk(const TerrainFile& f, const RaySegment& r, F64* hit, Point3F* n)
        : file(f), ray(r), tHit(hit), normal(n), holeFlags(0)
