@@ -276,7 +276,7 @@ BENCHMARK(BM_TerrainRayCastBruteForce)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 // With THAUM_TERRAIN_RAY_DUMP=FILE the bench also writes every cast's result
 // (hit, t and normal as exact hex floats) for the bench's rays and a set of
 // awkward ones (axis-parallel, nearly vertical, along grid lines and through
-// grid corners, short, across repetition edges) over the hills and over a
+// grid corners, short, across repetition edges, long) over the hills and over a
 // copy with holes (cast with and without holes colliding). Two builds'
 // files compare byte for byte: a faster walk must not change any result.
 
@@ -339,6 +339,11 @@ std::vector<Ray> awkwardRays()
       }
       }
    }
+   // Long rays over tens of repetitions, grazing the hills' heights.
+   std::uniform_real_distribution<F32> far(-60 * 256 * cell, 60 * 256 * cell), grazing(440.0f, 520.0f);
+   for (U32 i = 0; i < 4000; ++i)
+      add(Point3F(far(random), far(random), grazing(random)),
+          Point3F(far(random), far(random), grazing(random)));
    return out;
 }
 
