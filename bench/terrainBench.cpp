@@ -1,8 +1,12 @@
 // Terrain ray casts: 20,000 rays over a hilly terrain, starting in the air
 // and most reaching across one or more repetitions of the block, cast through the square pyramid
 // (TerrainBlock::castRay) and by a brute-force walk over every square the
-// ray's shadow crosses (two triangle tests per square). Goal: the pyramid
-// at least 20 times the rays per second of the brute-force walk.
+// ray's shadow crosses, in order, up to the first that holds a hit (two
+// triangle tests per square). Goal: the pyramid at least 20 times the rays
+// per second of the brute-force walk. The brute force's ray-triangle test
+// costs less than the pyramid's own square test (the same walk over every
+// square with that test casts about 15% fewer rays a second), so the ratio
+// does not flatter the pyramid.
 // Rates are per processor second of the casting thread (the wall clock on a
 // shared machine also counts other processes).
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
@@ -272,7 +276,7 @@ BENCHMARK(BM_TerrainRayCastBruteForce)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 // With THAUM_TERRAIN_RAY_DUMP=FILE the bench also writes every cast's result
 // (hit, t and normal as exact hex floats) for the bench's rays and a set of
 // awkward ones (axis-parallel, nearly vertical, along grid lines and through
-// grid corners, short, across repetition edges) over the hills and over a
+// grid corners, short, across repetition edges, long) over the hills and over a
 // copy with holes (cast with and without holes colliding). Two builds'
 // files compare byte for byte: a faster walk must not change any result.
 
@@ -335,6 +339,11 @@ std::vector<Ray> awkwardRays()
       }
       }
    }
+   // Long rays over tens of repetitions, grazing the hills' heights.
+   std::uniform_real_distribution<F32> far(-60 * 256 * cell, 60 * 256 * cell), grazing(440.0f, 520.0f);
+   for (U32 i = 0; i < 4000; ++i)
+      add(Point3F(far(random), far(random), grazing(random)),
+          Point3F(far(random), far(random), grazing(random)));
    return out;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 
 // --- TerrainConvex -------------------------------------------------------------------------
@@ -316,10 +317,10 @@ bool TerrainBlock::buildPolyList(AbstractPolyList* polyList, const Box3F& box, c
 // --- ray casts -----------------------------------------------------------------------------
 //
 // The cast works in block units (one repetition spans 1 in x and y, one
-// square 1/256; z stays in world units) and walks the repetitions the ray
-// crosses; in each it walks the squares its shadow crosses, coarse cells
-// first (see the grid walk below), skipping cells whose height range the
-// ray passes above or below.
+// square 1/256; z stays in world units) and walks the squares the ray's
+// shadow crosses through every repetition it reaches, coarse cells first
+// (see the grid walk below), skipping cells whose height range the ray
+// passes above or below.
 
 namespace
 {
@@ -334,8 +335,6 @@ struct RaySegment
 
    F64 xAt(F64 t) const { return sx + dx * t; }
    F64 yAt(F64 t) const { return sy + dy * t; }
-   // The height at t in the file's units: 32 * (sz + dz * t), exactly.
-   F64 zUnitsAt(F64 t) const { return sz32 + dz32 * t; }
    // Where the ray crosses the plane n . p = n . p0; never when parallel.
    F64 cross(F64 nx, F64 ny, F64 nz, F64 px, F64 py, F64 pz) const
    {
@@ -346,18 +345,13 @@ struct RaySegment
    }
 };
 
-struct TraversalEntry
+// The two triangles of level-0 square (x, y) over the ray's interval
+// [tIn, tOut]: the ray's first crossing, as t and the crossed plane's
+// normal (block units). Kept out of the walks' loops, which call it for
+// about one square a ray, so that their own values stay in registers.
+[[gnu::noinline]] bool castSquare(const TerrainFile& file, const RaySegment& ray, F64 tIn,
+                                  F64 tOut, S32 x, S32 y, F64* tHit, Point3F* normal)
 {
-   F64 tIn, tOut;
-   S32 x, y, level;
-};
-
-// The two triangles of level-0 square (x, y): the ray's first crossing
-// within [tIn, tOut], as t and the crossed plane's normal (block units).
-bool castSquare(const TerrainFile& file, const RaySegment& ray, const TraversalEntry& entry,
-                F64* tHit, Point3F* normal)
-{
-   const S32 x = entry.x, y = entry.y;
    const F64 h00 = file.getHeight(x, y) / 32.0, h10 = file.getHeight(x + 1, y) / 32.0;
    const F64 h01 = file.getHeight(x, y + 1) / 32.0, h11 = file.getHeight(x + 1, y + 1) / 32.0;
    const F64 step = 1.0 / TerrainGrid::Size;
@@ -382,60 +376,34 @@ bool castSquare(const TerrainFile& file, const RaySegment& ray, const TraversalE
    auto side = [&](F64 t) {
       return d[0] * (ray.xAt(t) - px) + d[1] * (ray.yAt(t) - y0) >= 0.0;
    };
-   // Each crossing is worked out only when needed (each costs a division).
-   auto crossing = [&](bool onP) {
-      const F64* plane = onP ? p : n;
-      return ray.cross(plane[0], plane[1], plane[2], px, y0, pz);
-   };
    const bool startP = side(0.0), endP = side(1.0);
-   auto hit = [&](bool onP, F64 t) {
-      *tHit = t;
-      const F64* plane = onP ? p : n;
-      normal->set(F32(plane[0]), F32(plane[1]), F32(plane[2]));
-      return true;
-   };
-   if (startP == endP)
-   {
-      const F64 t = crossing(startP);
-      return t >= entry.tIn && t <= entry.tOut && hit(startP, t);
-   }
+   // All three crossings at once, without branches: which of them decides
+   // is as good as random, and their divisions overlap.
+   const F64 tP = ray.cross(p[0], p[1], p[2], px, y0, pz);
+   const F64 tN = ray.cross(n[0], n[1], n[2], px, y0, pz);
    const F64 tD = ray.cross(d[0], d[1], 0.0, px, y0, 0.0);
-   const F64 tStartSide = crossing(startP);
-   if (tStartSide >= entry.tIn && tStartSide <= tD && tStartSide <= entry.tOut && tStartSide != 0.0)
-      return hit(startP, tStartSide);
-   const F64 tEndSide = crossing(endP);
-   return tEndSide >= entry.tIn && tEndSide >= tD && tEndSide <= entry.tOut && hit(endP, tEndSide);
+   const F64 tStartSide = startP ? tP : tN, tEndSide = endP ? tP : tN;
+   // Both ends on one side: that side's plane. Otherwise the start side's
+   // crossing before the diagonal (not at the very start), else the end
+   // side's crossing after it.
+   const bool sameSide = startP == endP;
+   const bool startHit = (tStartSide >= tIn) & (tStartSide <= tOut) &
+                         (sameSide | ((tStartSide <= tD) & (tStartSide != 0.0)));
+   const bool endHit = !sameSide & (tEndSide >= tIn) & (tEndSide >= tD) & (tEndSide <= tOut);
+   if (!(startHit | endHit))
+      return false;
+   const bool onP = startHit ? startP : endP;
+   *tHit = startHit ? tStartSide : tEndSide;
+   const F64* plane = onP ? p : n;
+   normal->set(F32(plane[0]), F32(plane[1]), F32(plane[2]));
+   return true;
 }
-
-// Whether the ray can meet anything inside a pyramid square: false when it
-// passes above or below the square's height range over its interval, or
-// when the square is all holes and holes count (the first repetition,
-// unless holes collide). Heights are compared in the file's
-// units (1/32 world unit): the ray's heights are scaled by 32 instead of
-// each square's limits divided by it, which gives the same answers (a scale
-// by a power of two is exact).
-struct SquareFilter
-{
-   const TerrainFile& file;
-   const RaySegment& ray;
-   U16 holeFlags; // AllEmpty in the first repetition when holes do not collide, else 0
-
-   // Without branches: whether a cell can be met is as good as random. zIn
-   // and zOut are the ray's heights where it enters and leaves, in file units.
-   bool crossable(const PyramidSquare& found, F64 zIn, F64 zOut) const
-   {
-      const F64 low = found.minHeight, high = found.maxHeight;
-      const bool below = (zIn <= low) & (zOut <= low);
-      const bool above = (zIn >= high) & (zOut >= high);
-      const bool hole = (found.flags & holeFlags) != 0;
-      return !(below | above | hole);
-   }
-};
 
 // --- the grid walk -----------------------------------------------------------------------------
 //
-// The ray crosses a repetition's cells of 8 x 8 squares in order, as a 2D
-// DDA; a cell whose height range the ray's heights over the cell can meet
+// The ray crosses cells of 8 x 8 squares in order, as a 2D DDA over the
+// unwrapped grid (a cell's data is found by wrapping its coordinates); a
+// cell whose height range the ray's heights over the cell can meet
 // is walked again square by square, and each square it can meet gets the
 // exact test. The first square that reports a hit holds the first hit. A
 // cell's interval runs from where the walk entered it to the first of its
@@ -444,38 +412,45 @@ struct SquareFilter
 // no part of the ray falls between the squares tested. Where the ray
 // passes exactly through a corner, both axes step at once, as the ray
 // touches the two squares beside the corner only there.
+//
+// A cell is skipped when the ray passes above or below its height range
+// over the cell's interval, or when it is all holes and holes count (the
+// first repetition, unless holes collide). Heights are compared in the
+// file's units (1/32 world unit): the ray's heights are scaled by 32
+// instead of each square's limits divided by it, which gives the same
+// answers (a scale by a power of two is exact).
 constexpr S32 kWalkLevels[] = {3, 0};
 constexpr S32 kWalkDepth = S32(sizeof(kWalkLevels) / sizeof(kWalkLevels[0]));
 
 // The cell of `size` grid squares holding block coordinate v, a point on a
 // cell line counting to the lower cell (as the ray leaves it there).
+// Without branches: the corrections are as good as random.
 S32 cellAt(F64 v, S32 size)
 {
    const F64 grid = v * TerrainGrid::Size;
    S32 cell = S32(grid / size);
-   if (F64(cell) * size > grid)
-      --cell; // truncation went towards zero
-   if (F64(S32(cell) * size) / TerrainGrid::Size >= v)
-      --cell;
-   else if (F64((cell + 1) * size) / TerrainGrid::Size < v)
-      ++cell;
-   return cell;
+   cell -= S32(F64(cell) * size > grid); // truncation went towards zero
+   const bool onOrBelow = F64(cell * size) / TerrainGrid::Size >= v;
+   const bool above = F64((cell + 1) * size) / TerrainGrid::Size < v;
+   return cell - S32(onOrBelow) + S32(above & !onOrBelow);
 }
 
 struct GridWalk
 {
-   const SquareFilter& filter;
+   const TerrainFile& file;
+   const RaySegment& ray;
    F64* tHit;
    Point3F* normal;
    // Per axis: the step between cells, whether the ray moves towards higher
    // cells, and the t from one grid line to the next (never without motion).
    S32 stepX, stepY, aheadX, aheadY;
    F64 lineX, lineY;
-   F64 invDz32; // 1 / the ray's climb in height units (0 when level)
+   F64 invDz32;   // 1 / the ray's climb in height units (0 when level)
+   U16 holeFlags; // AllEmpty unless holes collide (it counts in the first repetition only)
 
-   GridWalk(const SquareFilter& f, F64* hit, Point3F* n) : filter(f), tHit(hit), normal(n)
+   GridWalk(const TerrainFile& f, const RaySegment& r, F64* hit, Point3F* n)
+       : file(f), ray(r), tHit(hit), normal(n), holeFlags(0)
    {
-      const RaySegment& ray = f.ray;
       stepX = ray.dx > 0 ? 1 : -1, stepY = ray.dy > 0 ? 1 : -1;
       aheadX = ray.dx > 0 ? 1 : 0, aheadY = ray.dy > 0 ? 1 : 0;
       lineX = ray.dx == 0.0 ? kNever : std::fabs(ray.invDx) / TerrainGrid::Size;
@@ -488,7 +463,6 @@ struct GridWalk
    // climbs or falls).
    void clipToBand(const PyramidSquare& square, F64* t0, F64* t1) const
    {
-      const RaySegment& ray = filter.ray;
       const F64 tLow = (F64(square.minHeight) - 1.0 - ray.sz32) * invDz32;
       const F64 tHigh = (F64(square.maxHeight) + 1.0 - ray.sz32) * invDz32;
       *t0 = std::max(*t0, std::min(tLow, tHigh));
@@ -501,74 +475,141 @@ struct GridWalk
       return delta == 0.0 ? kNever : (F64(line) / TerrainGrid::Size - start) * inverse;
    }
 
-   // Walks the cells of walk level `depth` from t0 to t1 inside the square
-   // [loX, loX + span) x [loY, loY + span) of grid squares.
+   // Walks the cells of the next walk level inside cell (cx, cy) of walk
+   // level `Depth`, from t0 to t1, from the one holding the ray at t0.
    template <S32 Depth>
-   bool walk(F64 t0, F64 t1, S32 loX, S32 loY, S32 span) const
+   bool walkChildren(F64 t0, F64 t1, S32 cx, S32 cy) const
+   {
+      constexpr S32 shift = kWalkLevels[Depth] - kWalkLevels[Depth + 1];
+      constexpr S32 childSize = 1 << kWalkLevels[Depth + 1];
+      constexpr S32 children = 1 << shift;
+      const S32 firstX = cx << shift, firstY = cy << shift;
+      const S32 childX =
+          std::clamp(cellAt(ray.xAt(t0), childSize), firstX, firstX + children - 1);
+      const S32 childY =
+          std::clamp(cellAt(ray.yAt(t0), childSize), firstY, firstY + children - 1);
+      return walk<Depth + 1>(t0, t1, childX, childY, firstX, firstY, U32(children),
+                             U32(children));
+   }
+
+   // Walks the cells of walk level `Depth` from t0 to t1, from cell
+   // (cx, cy), the one holding the ray at t0, within cells first .. first +
+   // count - 1 along each axis (in the level's cell units, unwrapped: a
+   // finer walk stays in its parent cell). Each level's loop is a function
+   // of its own (a finer walk runs for a cell or two a ray) so that the
+   // coarse loop keeps its values in registers.
+   template <S32 Depth>
+   [[gnu::noinline]] bool walk(F64 t0, F64 t1, S32 cx, S32 cy, S32 firstX, S32 firstY,
+                               U32 cellsX, U32 cellsY) const
    {
       constexpr S32 level = kWalkLevels[Depth];
       constexpr S32 size = 1 << level;
-      const RaySegment& ray = filter.ray;
-      const S32 firstX = loX >> level, firstY = loY >> level;
-      const U32 cells = U32(span >> level);
-      S32 cx = std::clamp(cellAt(ray.xAt(t0), size), firstX, firstX + S32(cells) - 1);
-      S32 cy = std::clamp(cellAt(ray.yAt(t0), size), firstY, firstY + S32(cells) - 1);
+      constexpr U32 rowShift = TerrainGrid::Shift - level;
+      constexpr S32 cellMask = TerrainGrid::Mask >> level;
+      constexpr U32 perRepetition = U32(TerrainGrid::Size >> level);
+      const PyramidSquare* const squares = file.mLevels[level];
+      const F64 sz32 = ray.sz32, dz32 = ray.dz32;
+      const U16 holes = holeFlags;
       F64 nextX = crossing((cx + aheadX) * size, ray.sx, ray.dx, ray.invDx);
       F64 nextY = crossing((cy + aheadY) * size, ray.sy, ray.dy, ray.invDy);
       const F64 deltaX = lineX * size, deltaY = lineY * size;
-      F64 ta = t0, za = ray.zUnitsAt(t0);
+      const S32 stepCellX = stepX, stepCellY = stepY;
+      F64 ta = t0, za = sz32 + dz32 * t0;
       for (;;)
       {
          const F64 tb = std::min(std::min(nextX, nextY), t1);
-         const F64 zb = ray.zUnitsAt(tb);
-         const PyramidSquare& square = filter.file.findSquare(U32(level), cx << level, cy << level);
-         if (filter.crossable(square, za, zb))
+         const F64 zb = sz32 + dz32 * tb;
+         const PyramidSquare& square =
+             squares[(U32(cy & cellMask) << rowShift) + U32(cx & cellMask)];
+         // Without branches: whether a cell can be met is as good as random.
+         const F64 low = square.minHeight, high = square.maxHeight;
+         const bool below = std::max(za, zb) <= low;
+         const bool above = std::min(za, zb) >= high;
+         // Holes count only in the first repetition.
+         const bool hole = (square.flags & holes) != 0 && U32(cx) < perRepetition &&
+                           U32(cy) < perRepetition;
+         if (!(below | above | hole))
          {
             if constexpr (Depth + 1 < kWalkDepth)
             {
                // Only the stretch within the cell's height band is walked.
                F64 tIn = ta, tOut = tb;
-               if (ray.dz32 != 0.0)
+               if (dz32 != 0.0)
                   clipToBand(square, &tIn, &tOut);
-               if (tIn <= tOut && walk<Depth + 1>(tIn, tOut, cx << level, cy << level, size))
+               if (tIn <= tOut && walkChildren<Depth>(tIn, tOut, cx, cy))
                   return true;
             }
-            else if (castSquare(filter.file, ray, {ta, tb, cx, cy, 0}, tHit, normal))
+            else if (castSquare(file, ray, ta, tb, cx, cy, tHit, normal))
                return true;
          }
          if (tb >= t1)
             return false;
-         const bool acrossX = nextX <= nextY, acrossY = nextY <= nextX;
-         if (acrossX)
-            cx += stepX, nextX += deltaX;
-         if (acrossY)
-            cy += stepY, nextY += deltaY;
-         if (U32(cx - firstX) >= cells || U32(cy - firstY) >= cells)
+         if (nextX < nextY)
+            cx += stepCellX, nextX += deltaX;
+         else if (nextY < nextX)
+            cy += stepCellY, nextY += deltaY;
+         else
+            cx += stepCellX, nextX += deltaX, cy += stepCellY, nextY += deltaY;
+         if (U32(cx - firstX) >= cellsX || U32(cy - firstY) >= cellsY)
             return false;
          ta = tb;
          za = zb;
       }
    }
+
+   // The ray's first crossing of the terrain: one walk over the coarsest
+   // cells its shadow crosses, through every repetition (cells are found
+   // by wrapping their coordinates).
+   bool cast() const
+   {
+      // Only where the ray's height lies within the block's height range
+      // (widened by a height unit against rounding) can it meet anything.
+      const PyramidSquare& block = file.findSquare(TerrainGrid::Shift, 0, 0);
+      F64 t0 = 0.0, t1 = 1.0;
+      if (ray.dz32 != 0.0)
+         clipToBand(block, &t0, &t1);
+      else if (ray.sz32 < block.minHeight - 1.0 || ray.sz32 > block.maxHeight + 1.0)
+         return false;
+      if (!(t0 <= t1))
+         return false;
+      S32 cx, cy, firstX, firstY;
+      U32 cellsX, cellsY;
+      cellRange(ray.sx, ray.dx, t0, t1, &cx, &firstX, &cellsX);
+      cellRange(ray.sy, ray.dy, t0, t1, &cy, &firstY, &cellsY);
+      return walk<0>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY);
+   }
+
+   // Along an axis: the coarsest cell holding the ray at t0 and the cells
+   // the walk may visit, from that cell to about the one at t1 with a few
+   // cells of margin each way (they only stop a walk that rounding would
+   // carry past its end). Along an axis without motion the ray stays in
+   // one cell, and on a line between two repetitions it belongs to the
+   // repetition above it (the one holding floor(start)), while on a line
+   // inside a repetition it belongs to the cell below.
+   void cellRange(F64 start, F64 delta, F64 t0, F64 t1, S32* cell, S32* first, U32* cells) const
+   {
+      constexpr S32 size = 1 << kWalkLevels[0];
+      constexpr S32 perRepetition = TerrainGrid::Size >> kWalkLevels[0];
+      const S32 from = cellAt(start + delta * t0, size);
+      if (delta == 0.0)
+      {
+         S32 repetition = S32(start);
+         if (F64(repetition) > start)
+            --repetition; // truncation went towards zero
+         *cell = std::clamp(from, repetition * perRepetition,
+                            repetition * perRepetition + perRepetition - 1);
+         *first = *cell;
+         *cells = 1;
+         return;
+      }
+      // Truncation lands within two cells of the end's cell.
+      const S32 to = S32((start + delta * t1) * perRepetition);
+      *cell = from;
+      *first = std::min(from, to) - 3;
+      *cells = U32(std::abs(to - from)) + 7;
+   }
 };
 
-// The ray's first crossing of the terrain in the repetition at grid
-// (gridX, gridY), between tStart and tEnd.
-bool castRepetition(const SquareFilter& filter, F64 tStart, F64 tEnd, S32 gridX, S32 gridY,
-                    F64* tHit, Point3F* normal)
-{
-   // Only where the ray's height lies within the block's height range
-   // (widened by a height unit against rounding) can it meet anything.
-   const RaySegment& ray = filter.ray;
-   const PyramidSquare& block = filter.file.findSquare(TerrainGrid::Shift, 0, 0);
-   const GridWalk walk(filter, tHit, normal);
-   if (ray.dz32 != 0.0)
-      walk.clipToBand(block, &tStart, &tEnd);
-   else if (ray.sz32 < block.minHeight - 1.0 || ray.sz32 > block.maxHeight + 1.0)
-      return false;
-   if (!(tStart <= tEnd) || (block.flags & filter.holeFlags))
-      return false;
-   return walk.walk<0>(tStart, tEnd, gridX, gridY, TerrainGrid::Size);
-}
 } // namespace
 
 bool TerrainBlock::castRay(const Point3F& start, const Point3F& end, RayInfo* info)
@@ -617,60 +658,49 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
                                     bool holesCollide)
 {
    info->object = this;
-   const TerrainFile* file = getFile();
+   // The file without a dynamic cast on every cast when the handle holds a
+   // TerrainFile itself (as the ".ter" creator makes).
+   const ResourceObject* entry = mFile.getEntry();
+   const ResourceInstance* instance = entry ? entry->mInstance : nullptr;
+   const TerrainFile* file = instance && typeid(*instance) == typeid(TerrainFile)
+                                 ? static_cast<const TerrainFile*>(instance)
+                                 : getFile();
    if (!file)
       return false;
    if (start.x == end.x && start.y == end.y)
       return castVerticalRay(start, end, info);
    // Block units: one repetition spans 1 in x and y; z stays in world units.
    const F64 blockSize = F64(mSquareSize) * TerrainGrid::Size;
+   // A power-of-two block size (the usual one) divides exactly as a
+   // multiplication by its reciprocal, which costs a fraction of a division.
+   const bool powerOfTwo = mSquareSize > 0 && (mSquareSize & (mSquareSize - 1)) == 0;
+   const F64 inverseBlockSize = 1.0 / blockSize;
+   auto toBlockUnits = [&](F64 v) { return powerOfTwo ? v * inverseBlockSize : v / blockSize; };
+   const F64 sx = toBlockUnits(start.x), sy = toBlockUnits(start.y);
+   const F64 ex = toBlockUnits(end.x), ey = toBlockUnits(end.y);
    const F64 limit = F64(TerrainGrid::MaxGridCoordinate) / TerrainGrid::Size;
-   for (F64 v : {start.x / blockSize, start.y / blockSize, end.x / blockSize, end.y / blockSize})
-      if (!(std::fabs(v) < limit))
-         return false;
-   const F64 sx = start.x / blockSize, sy = start.y / blockSize;
-   const F64 dx = end.x / blockSize - sx, dy = end.y / blockSize - sy;
+   if (!(std::fabs(sx) < limit && std::fabs(sy) < limit && std::fabs(ex) < limit &&
+         std::fabs(ey) < limit))
+      return false;
    // The pyramid walk's segment: the same start, its movement from the
    // single-precision difference of the ends.
-   RaySegment ray{sx, sy, start.z, (end.x - start.x) / blockSize, (end.y - start.y) / blockSize,
+   RaySegment ray{sx, sy, start.z, toBlockUnits(end.x - start.x), toBlockUnits(end.y - start.y),
                   F64(end.z) - start.z, 0.0, 0.0, 0.0, 0.0};
    ray.sz32 = ray.sz * 32.0;
    ray.dz32 = ray.dz * 32.0;
    ray.invDx = ray.dx != 0.0 ? 1.0 / ray.dx : 0.0;
    ray.invDy = ray.dy != 0.0 ? 1.0 / ray.dy : 0.0;
-   const U16 firstHoleFlags = holesCollide ? 0 : PyramidSquare::AllEmpty;
-   S32 blockX = S32(std::floor(sx)), blockY = S32(std::floor(sy));
-   const S32 stepX = dx > 0 ? 1 : -1, stepY = dy > 0 ? 1 : -1;
-   F64 tStart = 0.0;
-   for (;;)
-   {
-      const F64 tNextX = dx == 0 ? 1e20 : (blockX + (dx > 0 ? 1 : 0) - sx) / dx;
-      const F64 tNextY = dy == 0 ? 1e20 : (blockY + (dy > 0 ? 1 : 0) - sy) / dy;
-      const F64 tEnd = std::min({tNextX, tNextY, 1.0});
-      F64 t = 0.0;
-      Point3F normal;
-      // Holes count only in the first repetition.
-      const SquareFilter filter{*file, ray,
-                                U16(blockX == 0 && blockY == 0 ? firstHoleFlags : 0)};
-      if (castRepetition(filter, tStart, tEnd, blockX * TerrainGrid::Size,
-                         blockY * TerrainGrid::Size, &t, &normal))
-      {
-         info->t = F32(t);
-         info->normal = normal;
-         info->normal.z *= F32(blockSize);
-         info->normal.normalize();
-         return true;
-      }
-      tStart = tEnd;
-      if (tStart >= 1.0)
-         return false;
-      if (tNextX < tNextY)
-         blockX += stepX;
-      else
-      {
-         blockY += stepY;
-         if (tNextX == tNextY)
-            blockX += stepX;
-      }
-   }
+   F64 t = 0.0;
+   Point3F normal;
+   GridWalk walk(*file, ray, &t, &normal);
+   // Holes count only in the first repetition, and there only unless
+   // they collide.
+   walk.holeFlags = holesCollide ? 0 : PyramidSquare::AllEmpty;
+   if (!walk.cast())
+      return false;
+   info->t = F32(t);
+   info->normal = normal;
+   info->normal.z *= F32(blockSize);
+   info->normal.normalize();
+   return true;
 }

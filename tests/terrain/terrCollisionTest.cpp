@@ -165,6 +165,102 @@ TEST_F(TerrainCollisionTest, RaysStraightDownAndAcrossRepetitions)
    EXPECT_FLOAT_EQ(5.0f, world.point.z);
 }
 
+// A ray running exactly along a grid line touches the squares on both
+// sides. Along a line inside a repetition the walk takes the squares below
+// the line (as it takes a point on a line to the cell below); along the
+// line between two repetitions it takes the repetition above, the one that
+// holds the ray. Holes in the first repetition's first and last columns and
+// rows (first 10 squares of each) tell which side was taken.
+TEST_F(TerrainCollisionTest, ARayAlongALineBetweenRepetitionsTakesTheRepetitionAbove)
+{
+   std::string runs = "655360 720640"; // rows 0 and 255, columns 0 to 9
+   for (S32 y = 0; y < 10; ++y)
+   {
+      if (y > 0)
+         runs += " " + std::to_string(65536 + y * 256); // column 0
+      runs += " " + std::to_string(65536 + y * 256 + 255); // column 255
+   }
+   TerrainBlock* block =
+       makeShaped([](S32, S32) { return U16(160); }, "emptySquares = \"" + runs + "\";");
+   ASSERT_TRUE(block);
+   struct Case
+   {
+      Point3F start, end;
+      bool hit;
+   };
+   // Each ray falls from 20 to -5 and meets the ground (z 5) at t 0.6
+   // unless its squares are holes.
+   const Case cases[] = {
+       {{0, 2, 20}, {0, 60, -5}, false},       // column 0 of the first repetition
+       {{2048, 2, 20}, {2048, 60, -5}, true},  // column 0 of the next, not 255 of the first
+       {{8, 2, 20}, {8, 60, -5}, false},       // the line x 8: column 0 below it
+       {{2, 0, 20}, {60, 0, -5}, false},       // row 0 of the first repetition
+       {{2, 2048, 20}, {60, 2048, -5}, true},  // row 0 of the next, not 255 of the first
+       {{-2, 0, 20}, {-60, 0, -5}, true},      // the repetition to the left is solid
+       {{0, 60, 20}, {0, 2, -5}, false},       // the same column walked the other way
+   };
+   for (const Case& c : cases)
+   {
+      RayInfo info;
+      ASSERT_EQ(c.hit, block->castRay(c.start, c.end, &info))
+          << c.start.x << " " << c.start.y << " to " << c.end.x << " " << c.end.y;
+      if (c.hit)
+         EXPECT_NEAR(0.6f, info.t, 1e-5);
+      // Holes that collide stop every one of them.
+      ASSERT_TRUE(block->castRayWithHoles(c.start, c.end, &info, true));
+      EXPECT_NEAR(0.6f, info.t, 1e-5);
+   }
+}
+
+// The cast works in units of one repetition, so a ray over a block of
+// 8-unit squares and the same ray stretched three times over a block of
+// 24-unit squares meet the ground at the same t (a power-of-two block size
+// scales by its reciprocal, any other divides).
+TEST_F(TerrainCollisionTest, TheSameRayOverALargerSquareSizeMeetsTheGroundAtTheSameT)
+{
+   TerrainBlock* block = makeBlock(install("hills.ter"), 8, kHoleField);
+   ASSERT_TRUE(block);
+   std::mt19937 random(24);
+   std::uniform_int_distribution<S32> where(-3000, 3000), reach(-1500, 1500), z(-50, 600);
+   struct Ray
+   {
+      Point3F start, end;
+   };
+   std::vector<Ray> rays;
+   for (U32 i = 0; i < 400; ++i)
+   {
+      // Whole and half units: three times them is exact in single precision.
+      const Point3F start(F32(where(random)) / 2, F32(where(random)), F32(z(random)));
+      rays.push_back({start, Point3F(start.x + F32(reach(random)), start.y + F32(reach(random)) / 2,
+                                     F32(z(random)))});
+   }
+   std::vector<std::pair<bool, F32>> small;
+   for (const Ray& ray : rays)
+   {
+      RayInfo info;
+      const bool hit = block->castRayWithHoles(ray.start, ray.end, &info, false);
+      small.push_back({hit, hit ? info.t : -1.0f});
+   }
+   block->deleteObject();
+   block = makeBlock(install("hills.ter"), 24, kHoleField);
+   ASSERT_TRUE(block);
+   U32 hits = 0;
+   for (size_t i = 0; i < rays.size(); ++i)
+   {
+      const Ray& ray = rays[i];
+      RayInfo info;
+      const bool hit = block->castRayWithHoles(
+          Point3F(ray.start.x * 3, ray.start.y * 3, ray.start.z),
+          Point3F(ray.end.x * 3, ray.end.y * 3, ray.end.z), &info, false);
+      ASSERT_EQ(small[i].first, hit) << i;
+      hits += hit;
+      if (hit)
+         EXPECT_EQ(small[i].second, info.t) << i;
+   }
+   EXPECT_GT(hits, 40u);
+   EXPECT_LT(hits, 360u);
+}
+
 // --- boxes ------------------------------------------------------------------------------------
 
 TEST_F(TerrainCollisionTest, BoxesBelowTheCutOffFindNothing)
