@@ -134,7 +134,9 @@ void GuiIslandCtrl::setVisible(bool visible)
          auto* heroView = dynamic_cast<GuiThaumarch3dView*>(Sim::findObject("Thaumarch3dView"));
          if (heroView)
             heroView->setReturnMap(GuiThaumarch3dView::ReturnToWorldMap);
-         if (!heroView || !heroView->isVisible())
+         // The view's own visibility never changes: whether it shows its
+         // figure is what counts.
+         if (!heroView || !heroView->isShown())
             mRenderWindow->resetCamera();
          addObject(mRenderWindow);
       }
