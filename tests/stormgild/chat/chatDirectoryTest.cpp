@@ -128,6 +128,54 @@ TEST_F(ChatDirectoryTest, UserStatusesAddUpdateAndRemoveRows)
    EXPECT_TRUE(chat().isIgnored(1));
 }
 
+// The directory holds at most MaxUsers users: a server listing more, or
+// sending more users online, leaves the rest out until others have gone.
+TEST_F(ChatDirectoryTest, AFullDirectoryLeavesFurtherUsersOutUntilOthersGoOffline)
+{
+   const U32 most = U32(ChatUserDirectory::MaxUsers);
+   Wire wire;
+   wire.u32(most + 3);
+   for (U32 id = 1; id <= most + 3; id++)
+      wire.user(id, ("u" + std::to_string(id)).c_str());
+   ConsoleCapture capture;
+   receive({statusFrame(3, wire)});
+   // A long frame may take several polls to arrive.
+   for (int polls = 0; polls < 50 && !(chat().getUsers() && chat().getUsers()->size() == most); polls++)
+      advance(200);
+   ASSERT_NE(nullptr, chat().getUsers());
+   ChatUserDirectory& directory = *chat().getUsers();
+   EXPECT_EQ(size_t(most), directory.size());
+   EXPECT_NE(nullptr, directory.findById(most));
+   EXPECT_EQ(nullptr, directory.findById(most + 1));
+   EXPECT_EQ(nullptr, directory.findByName("u" + std::to_string(most + 3)));
+
+   struct Case
+   {
+      U32 id;
+      U16 status;
+      size_t users;   // in the directory afterwards
+      bool listed;    // whether the user is known afterwards
+   } cases[] = {
+       {most + 10, StatusOnline, most, false},   // full: left out
+       {7, StatusAfk, most, true},               // a known user still changes
+       {7, StatusOffline, most - 1, false},      // one leaves
+       {most + 11, StatusOnline, most, true},    // so one more fits
+       {most + 12, StatusOnline, most, false},   // and the next does not
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.id);
+      const std::string name = "u" + std::to_string(c.id);
+      receive({userStatus(c.id, name.c_str(), c.status)});
+      EXPECT_EQ(c.users, chat().getUsers()->size());
+      EXPECT_EQ(c.listed, chat().getUsers()->findById(c.id) != nullptr);
+   }
+   size_t warnings = 0;
+   for (const std::string& line : capture.at(Con::Warning))
+      warnings += line.find("users online") != std::string::npos ? 1 : 0;
+   EXPECT_EQ(1u, warnings);
+}
+
 TEST_F(ChatDirectoryTest, AnOnlineListPutOnScreenLaterFillsItselfAndTheFriendAndIgnoreRows)
 {
    receive({users({{3, "Carol"}, {1, "Alice"}, {2, "Bob"}}), ids(11, {2}), ids(5, {3})});
