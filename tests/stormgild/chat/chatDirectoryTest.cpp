@@ -176,6 +176,48 @@ TEST_F(ChatDirectoryTest, AFullDirectoryLeavesFurtherUsersOutUntilOthersGoOfflin
    EXPECT_EQ(1u, warnings);
 }
 
+// Joins, channel members and friends arrive one message at a time: each
+// stops at its bound however many the server sends.
+TEST_F(ChatDirectoryTest, ChannelsMembersAndFriendsStopAtTheirBounds)
+{
+   receive({users({{1, "Alice"}}), statusFrame(6, Wire().u32(1).u32(2).str("Main"))});
+   const U32 most = U32(ChatUserDirectory::MaxUsers);
+   const U32 channels = U32(ChannelList::MaxChannels);
+   Bytes flood;
+   const auto add = [&flood](const Bytes& frame) { flood.insert(flood.end(), frame.begin(), frame.end()); };
+   for (U32 id = 100; id < 100 + channels + 3; id++)
+      add(statusFrame(7, Wire().u32(id).str("extra")));
+   for (U32 id = 1000; id < 1000 + most + 3; id++)
+   {
+      add(statusFrame(10, Wire().u32(2).u32(id).u8(1)));
+      add(statusFrame(12, Wire().u8(0).u32(id)));
+   }
+   // The last frame marks the end of the flood.
+   add(userStatus(2, "Marker", 1));
+   ConsoleCapture capture;
+   peer.send(flood);
+   for (int polls = 0; polls < 200 && !chat().getUsers()->findByName("Marker"); polls++)
+      advance(200);
+   ASSERT_NE(nullptr, chat().getUsers()->findByName("Marker"));
+
+   const ChannelList& list = chat().getChannels();
+   EXPECT_EQ(size_t(channels), list.size());
+   EXPECT_TRUE(list.has(2));
+   EXPECT_FALSE(list.has(S32(100 + channels - 1)));
+   EXPECT_EQ(size_t(most), list.findById(2).members.size());
+   EXPECT_FALSE(list.findById(2).isMember(1000 + most));
+   EXPECT_TRUE(chat().isFriend(1000 + most - 1));
+   EXPECT_FALSE(chat().isFriend(1000 + most));
+   EXPECT_EQ(4u, capture.at(Con::Warning).size());
+
+   // A channel already joined is joined again; one that left makes room.
+   receive({statusFrame(7, Wire().u32(2).str("Lobby")), statusFrame(8, Wire().u32(100)),
+            statusFrame(7, Wire().u32(500).str("Late"))});
+   EXPECT_EQ("Lobby", chat().getChannels().findById(2).name);
+   EXPECT_TRUE(chat().getChannels().has(500));
+   EXPECT_EQ(size_t(channels), chat().getChannels().size());
+}
+
 TEST_F(ChatDirectoryTest, AnOnlineListPutOnScreenLaterFillsItselfAndTheFriendAndIgnoreRows)
 {
    receive({users({{3, "Carol"}, {1, "Alice"}, {2, "Bob"}}), ids(11, {2}), ids(5, {3})});
