@@ -333,6 +333,23 @@ TEST_F(WorldIslandMapTest, ReenteringTheZoneKeepsTheIslandAnotherZoneRebuildsIt)
    EXPECT_NE(nullptr, map->findUnitController(2));
 }
 
+TEST_F(WorldIslandMapTest, AZoneLeftWhileTheMapIsHiddenTakesItsFiguresAlong)
+{
+   ASSERT_NO_FATAL_FAILURE(showAshenVale());
+   ASSERT_NE(nullptr, units()->findUnit(7));
+   map->setVisible(false);
+   receiveAll({"wm06_world2.bin"});
+   EXPECT_EQ(2, map->getZone()->id);
+   EXPECT_TRUE(units()->getUnits().empty());
+
+   map->setVisible(true);
+   ASSERT_NE(nullptr, map->getIsland());
+   EXPECT_STREQ("vexa/data/islands/island2/island.dts",
+                map->getIsland()->getDataField(StringTable::insert("shapeName"), nullptr));
+   // No figure of zone 1 comes back to stand on zone 2's island.
+   EXPECT_TRUE(units()->getUnits().empty());
+}
+
 TEST_F(WorldIslandMapTest, AScriptReloadsTheCurrentZone)
 {
    ASSERT_NO_FATAL_FAILURE(showAshenVale());

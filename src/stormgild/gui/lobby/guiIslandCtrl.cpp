@@ -297,6 +297,13 @@ void GuiIslandCtrl::setZone(const std::shared_ptr<BattleMapZone>& zone)
       if (!self)
          return;
    }
+   else if (mZone && mZone != zone)
+   {
+      // The zone left takes its figures with it, as a loaded zone would:
+      // the next showing would stand them on the new zone's island.
+      if (IslandUnitController* controller = findUnitController(mZone->id))
+         controller->clearUnits();
+   }
    mZone = zone;
 
    GameServer::TerritoryInfoView view;
