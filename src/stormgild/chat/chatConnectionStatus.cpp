@@ -257,10 +257,10 @@ void ChatConnection::handleChannelMemberStatus(StatusMessage& message)
    if (mUsers)
    {
       // A channel has no more members than the directory has users.
-      if (change->mJoined && channel->members.size() < ChatUserDirectory::MaxUsers)
-         channel->members.insert(change->mUserId);
-      else
+      if (!change->mJoined)
          channel->members.erase(change->mUserId);
+      else if (channel->members.size() < ChatUserDirectory::MaxUsers)
+         channel->members.insert(change->mUserId);
    }
    S32 convergenceChannel = mChannels->size() > 3 ? ConvergenceChannel : 4;
    bool friendsChannel = change->mChannelId == FriendsChannel && isFriend(change->mUserId);

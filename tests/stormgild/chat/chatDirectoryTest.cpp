@@ -209,6 +209,9 @@ TEST_F(ChatDirectoryTest, ChannelsMembersAndFriendsStopAtTheirBounds)
    EXPECT_TRUE(chat().isFriend(1000 + most - 1));
    EXPECT_FALSE(chat().isFriend(1000 + most));
    EXPECT_EQ(4u, capture.at(Con::Warning).size());
+   // A member who joins again while the channel is full stays a member.
+   receive({statusFrame(10, Wire().u32(2).u32(1000).u8(1))});
+   EXPECT_TRUE(chat().getChannels().findById(2).isMember(1000));
 
    // A channel already joined is joined again; one that left makes room.
    receive({statusFrame(7, Wire().u32(2).str("Lobby")), statusFrame(8, Wire().u32(100)),
