@@ -113,9 +113,11 @@ void ChatConnection::handleUserList(StatusMessage& message)
       return;
    online->clear();
    // The users that hold a name key, in id order.
+   std::vector<std::shared_ptr<User>> named;
    for (const std::shared_ptr<User>& user : mUsers->getAllUsers())
       if (mUsers->findByName(user->name) == user)
-         online->addUser(user);
+         named.push_back(user);
+   online->addUsers(named);
 }
 
 void ChatConnection::handleUserStatus(StatusMessage& message)

@@ -287,6 +287,11 @@ TEST_F(ChatDirectoryTest, TheOnlineListShowsTheMembersOfTheSelectedChannel)
    lobbyChat->selectedKey = "1";
    findOnlineList()->filterByCurrentTab();
    EXPECT_EQ("Alice Bob (Carol) (Dave)", online->describe());
+
+   // A whole user list arriving while channel 1's tab is shown is filtered
+   // for it as a whole.
+   receive({users({{4, "Dave"}, {2, "Bob"}, {5, "Eve"}, {1, "Alice"}})});
+   EXPECT_EQ("Alice Bob (Dave) (Eve)", online->describe());
 }
 
 TEST_F(ChatDirectoryTest, JoinsAndLeavesKeepTheChannelList)
