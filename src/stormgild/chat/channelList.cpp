@@ -1,5 +1,7 @@
 #include "stormgild/chat/channelList.h"
 
+#include <iterator>
+
 namespace Thaumarchs::Chat
 {
 const ChatChannel& ChannelList::noSuchChannel()
@@ -46,11 +48,21 @@ std::string ChannelList::getListText() const
    return text;
 }
 
-void ChannelList::join(S32 id, const std::string& name)
+void ChannelList::replace(std::map<S32, ChatChannel> channels)
 {
+   if (channels.size() > MaxChannels)
+      channels.erase(std::next(channels.begin(), MaxChannels), channels.end());
+   mChannels = std::move(channels);
+}
+
+bool ChannelList::join(S32 id, const std::string& name)
+{
+   if (!mChannels.count(id) && mChannels.size() >= MaxChannels)
+      return false;
    ChatChannel channel;
    channel.id = id;
    channel.name = name;
    mChannels[id] = std::move(channel);
+   return true;
 }
 } // namespace Thaumarchs::Chat

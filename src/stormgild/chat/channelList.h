@@ -4,6 +4,9 @@
 //
 // Lookups that find nothing answer one shared, read-only record with id -1,
 // an empty name and no members.
+//
+// The server fills the list: it keeps at most MaxChannels channels (the
+// lowest ids of a longer list; joins past that many are refused).
 #pragma once
 
 #include "stormgild/chat/messages/chatRecords.h"
@@ -17,6 +20,8 @@ namespace Thaumarchs::Chat
 class ChannelList
 {
 public:
+   static constexpr size_t MaxChannels = 64;
+
    static const ChatChannel& noSuchChannel();
 
    const ChatChannel& findById(S32 id) const;
@@ -33,9 +38,10 @@ public:
    // "Not a member of any channels." when there is none.
    std::string getListText() const;
 
-   void replace(std::map<S32, ChatChannel> channels) { mChannels = std::move(channels); }
-   // A channel of that id and name without members, replacing any of that id.
-   void join(S32 id, const std::string& name);
+   void replace(std::map<S32, ChatChannel> channels);
+   // A channel of that id and name without members, replacing any of that
+   // id; false (nothing joined) when a new channel would pass MaxChannels.
+   bool join(S32 id, const std::string& name);
    void leave(S32 id) { mChannels.erase(id); }
 
 private:

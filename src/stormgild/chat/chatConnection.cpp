@@ -343,17 +343,23 @@ void ChatConnection::poll()
       return;
    }
    SimObjectPtr<ChatConnection> self(this);
+   bool backlog = false;
    try
    {
       mOutbox.flush(*mSocket);
       U32 budget = PollReadBytes;
-      while (pollOnce(budget))
-      {
-      }
+      U32 taken = 0;
+      while (taken < MaxMessagesPerPoll && pollOnce(budget))
+         ++taken;
       if (self.isNull())
          return;
-      if (mState != NotConnected && mInbox.holdsPartialFrame() &&
-          Sim::getCurrentTime() - mLastReceiveTime >= ReceiveTimeoutMs)
+      // Frames left for the next poll wait on the client, not on the
+      // server: the wait for a frame's rest starts once they are taken.
+      backlog = taken == MaxMessagesPerPoll;
+      if (backlog)
+         mLastReceiveTime = Sim::getCurrentTime();
+      else if (mState != NotConnected && mInbox.holdsPartialFrame() &&
+               Sim::getCurrentTime() - mLastReceiveTime >= ReceiveTimeoutMs)
          throw GameServer::ProtocolException("The chat server stopped in the middle of a message.");
    }
    catch (const VersionMismatchException& error)
@@ -382,9 +388,10 @@ void ChatConnection::poll()
    if (mState == NotConnected)
       reset();
    else
-      schedulePoll(mState == Available ? AvailablePollMs
-                   : mState == Busy    ? BusyPollMs
-                                       : LoginPollMs);
+      schedulePoll(backlog                ? BacklogPollMs
+                   : mState == Available ? AvailablePollMs
+                   : mState == Busy      ? BusyPollMs
+                                         : LoginPollMs);
 }
 
 bool ChatConnection::pollOnce(U32& budget)

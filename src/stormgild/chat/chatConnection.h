@@ -29,6 +29,10 @@
 // this class, is never logged and serves no other purpose; the hash and every
 // copy of the password or the challenge text are zeroed once done with.
 //
+// A poll handles at most MaxMessagesPerPoll messages: the main loop never
+// waits long on what the server sends, however fast it sends. Reading stops
+// while whole frames wait, so the server meets the socket's back-pressure.
+//
 // Sending never waits for the server: frames queue (sendQueue.h) and go out
 // as the socket takes them; a server that stops reading ends the connection
 // ("onDisconnected") at the next poll once MaxUnsentBytes would wait.
@@ -87,6 +91,11 @@ public:
    static constexpr U32 ConnectPollMs = 50;
    // Most bytes one poll reads; a larger frame completes over several polls.
    static constexpr U32 PollReadBytes = 1u << 20;
+   // Most messages one poll handles: each may show a whole chat tab again,
+   // so a flood of small frames is taken a few at a time, and the next poll
+   // follows after BacklogPollMs while frames wait.
+   static constexpr U32 MaxMessagesPerPoll = 32;
+   static constexpr U32 BacklogPollMs = 50;
    // How long connect waits for the server to answer, in milliseconds,
    // unless "$Pref::ChatServer::ConnectTimeout" names another positive time;
    // then it fails with "Server connection timeout".

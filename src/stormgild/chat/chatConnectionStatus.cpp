@@ -3,6 +3,7 @@
 // lobby's user lists and the chat notices follow the server's reports.
 #include "stormgild/chat/chatConnection.h"
 
+#include "console/console.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "stormgild/chat/channelList.h"
 #include "stormgild/chat/chatLines.h"
@@ -112,9 +113,11 @@ void ChatConnection::handleUserList(StatusMessage& message)
       return;
    online->clear();
    // The users that hold a name key, in id order.
+   std::vector<std::shared_ptr<User>> named;
    for (const std::shared_ptr<User>& user : mUsers->getAllUsers())
       if (mUsers->findByName(user->name) == user)
-         online->addUser(user);
+         named.push_back(user);
+   online->addUsers(named);
 }
 
 void ChatConnection::handleUserStatus(StatusMessage& message)
@@ -163,6 +166,8 @@ void ChatConnection::handleFriendListUpdate(StatusMessage& message)
    FriendUserList* friends = findFriendsList();
    if (update->mOperation == UserIdListUpdate::AddOperation)
    {
+      if (!mFriends.count(update->mUserId) && mFriends.size() >= ChatUserDirectory::MaxUsers)
+         return;
       mFriends.insert(update->mUserId);
       if (friends)
          friends->addFriend(update->mUserId);
@@ -195,7 +200,12 @@ bool ChatConnection::handleJoin(StatusMessage& message)
    JoinData* join = message.payloadAs<JoinData>();
    if (!join)
       return true;
-   mChannels->join(join->mChannelId, join->mName);
+   if (!mChannels->join(join->mChannelId, join->mName))
+   {
+      Con::warnf("The chat server joined the client to more than %u channels: channel %d is left out",
+                 U32(ChannelList::MaxChannels), join->mChannelId);
+      return true;
+   }
    if (!raise("onJoin", {std::to_string(join->mChannelId), join->mName}))
       return false;
    if (mJoinedOnce)
@@ -248,10 +258,11 @@ void ChatConnection::handleChannelMemberStatus(StatusMessage& message)
       return;
    if (mUsers)
    {
-      if (change->mJoined)
-         channel->members.insert(change->mUserId);
-      else
+      // A channel has no more members than the directory has users.
+      if (!change->mJoined)
          channel->members.erase(change->mUserId);
+      else if (channel->members.size() < ChatUserDirectory::MaxUsers)
+         channel->members.insert(change->mUserId);
    }
    S32 convergenceChannel = mChannels->size() > 3 ? ConvergenceChannel : 4;
    bool friendsChannel = change->mChannelId == FriendsChannel && isFriend(change->mUserId);

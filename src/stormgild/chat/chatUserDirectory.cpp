@@ -1,5 +1,7 @@
 #include "stormgild/chat/chatUserDirectory.h"
 
+#include "console/console.h"
+
 #include <cctype>
 
 namespace Thaumarchs::Chat
@@ -33,6 +35,17 @@ std::vector<std::shared_ptr<User>> ChatUserDirectory::getAllUsers() const
    return users;
 }
 
+bool ChatUserDirectory::hasRoom()
+{
+   if (mById.size() < MaxUsers)
+      return true;
+   if (!mWarnedFull)
+      Con::warnf("The chat server reported more than %u users online: the others are not listed",
+                 U32(MaxUsers));
+   mWarnedFull = true;
+   return false;
+}
+
 void ChatUserDirectory::insert(const std::shared_ptr<User>& user)
 {
    mByName.emplace(nameKey(user->name), user);
@@ -52,7 +65,11 @@ void ChatUserDirectory::erase(const std::shared_ptr<User>& user)
 void ChatUserDirectory::loadUserList(const std::vector<std::shared_ptr<User>>& users)
 {
    for (const std::shared_ptr<User>& user : users)
+   {
+      if (!mById.count(user->id) && !hasRoom())
+         return;
       insert(user);
+   }
 }
 
 ChatUserDirectory::Change ChatUserDirectory::applyUserStatus(const std::shared_ptr<User>& received,
@@ -62,7 +79,7 @@ ChatUserDirectory::Change ChatUserDirectory::applyUserStatus(const std::shared_p
    bool offline = received->status == StatusOffline;
    if (!user)
    {
-      if (offline)
+      if (offline || !hasRoom())
          return Change::None;
       user = received;
       insert(user);

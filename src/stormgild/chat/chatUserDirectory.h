@@ -7,6 +7,10 @@
 // key is taken keeps the earlier user, so of two names that differ only in
 // case the first keeps the name key while both have their id. A key always
 // leads to a user that carries it.
+//
+// The server fills the directory: it holds at most MaxUsers users. Users
+// past that many are left out (one warning per directory) until others
+// have gone offline.
 #pragma once
 
 #include "stormgild/chat/messages/chatRecords.h"
@@ -31,6 +35,8 @@ public:
       Removed, // a known user went offline
    };
 
+   static constexpr size_t MaxUsers = 10000;
+
    std::shared_ptr<User> findByName(const std::string& name) const;
    std::shared_ptr<User> findById(U32 id) const;
    // Every user in ascending id order.
@@ -43,12 +49,16 @@ public:
    Change applyUserStatus(const std::shared_ptr<User>& received, std::shared_ptr<User>& user);
 
    static std::string nameKey(const std::string& name);
+   size_t size() const { return mById.size(); }
 
 private:
+   // Whether another user fits; warns the first time one does not.
+   bool hasRoom();
    void insert(const std::shared_ptr<User>& user);
    void erase(const std::shared_ptr<User>& user);
 
    std::unordered_map<std::string, std::shared_ptr<User>> mByName;
    std::map<U32, std::shared_ptr<User>> mById;
+   bool mWarnedFull = false;
 };
 } // namespace Thaumarchs::Chat

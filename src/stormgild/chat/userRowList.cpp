@@ -43,40 +43,56 @@ void UserRowList::rowsChanged()
       onRowsChanged();
 }
 
+UserRow* UserRowList::findRow(U32 userId)
+{
+   auto listed = mRowOf.find(userId);
+   return listed == mRowOf.end() ? nullptr : &mRows[listed->second];
+}
+
 void UserRowList::addUser(const std::shared_ptr<User>& user)
 {
    if (!user)
       return;
-   auto listed = std::find_if(mRows.begin(), mRows.end(),
-                              [&](const UserRow& row) { return row.user->id == user->id; });
-   if (listed != mRows.end())
+   if (UserRow* listed = findRow(user->id))
       listed->user = user;
    else
+   {
+      mRowOf[user->id] = mRows.size();
       mRows.push_back(UserRow{user, true});
+   }
    rowsChanged();
+}
+
+void UserRowList::addUsers(const std::vector<std::shared_ptr<User>>& users)
+{
+   for (const std::shared_ptr<User>& user : users)
+      addUser(user);
 }
 
 bool UserRowList::removeUser(U32 userId)
 {
-   auto listed = std::find_if(mRows.begin(), mRows.end(),
-                              [&](const UserRow& row) { return row.user->id == userId; });
-   if (listed == mRows.end())
+   auto listed = mRowOf.find(userId);
+   if (listed == mRowOf.end())
       return false;
-   mRows.erase(listed);
+   const size_t at = listed->second;
+   mRowOf.erase(listed);
+   mRows.erase(mRows.begin() + std::ptrdiff_t(at));
+   for (size_t i = at; i < mRows.size(); ++i)
+      mRowOf[mRows[i].user->id] = i;
    rowsChanged();
    return true;
 }
 
 void UserRowList::updateUser(U32 userId)
 {
-   for (const UserRow& row : mRows)
-      if (row.user->id == userId)
-         rowsChanged();
+   if (findRow(userId))
+      rowsChanged();
 }
 
 void UserRowList::clear()
 {
    mRows.clear();
+   mRowOf.clear();
    rowsChanged();
 }
 
@@ -94,11 +110,10 @@ void OnlineUserList::fillFromDirectory()
    ChatConnection* connection = ChatConnection::findInstance();
    if (!connection || !connection->getUsers())
       return;
-   for (const std::shared_ptr<User>& user : connection->getUsers()->getAllUsers())
-      addUser(user);
+   addUsers(connection->getUsers()->getAllUsers());
 }
 
-void OnlineUserList::addUser(const std::shared_ptr<User>& user)
+void OnlineUserList::addToLists(const std::shared_ptr<User>& user)
 {
    UserRowList::addUser(user);
    ChatConnection* connection = ChatConnection::findInstance();
@@ -110,10 +125,31 @@ void OnlineUserList::addUser(const std::shared_ptr<User>& user)
    if (connection->isFriend(user->id))
       if (FriendUserList* friends = findFriendsList())
          friends->addUser(user);
+}
+
+void OnlineUserList::filterForSelectedTab()
+{
    ChatWindow* lobbyChat = findLobbyChat();
    std::string key = lobbyChat ? lobbyChat->getSelectedTabKey() : std::string();
    if (!key.empty())
       filterByChannel(std::atoi(key.c_str()));
+}
+
+void OnlineUserList::addUser(const std::shared_ptr<User>& user)
+{
+   addToLists(user);
+   if (user && ChatConnection::findInstance())
+      filterForSelectedTab();
+}
+
+// Each filtering sets every row from the same tab and members, so one at
+// the end leaves the rows as one after each user would.
+void OnlineUserList::addUsers(const std::vector<std::shared_ptr<User>>& users)
+{
+   for (const std::shared_ptr<User>& user : users)
+      addToLists(user);
+   if (!users.empty() && ChatConnection::findInstance())
+      filterForSelectedTab();
 }
 
 void OnlineUserList::filterByChannel(S32 channelId)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace Thaumarchs::Chat
@@ -27,6 +28,8 @@ public:
 
    // A row for user at the end; a user already listed keeps its one row.
    virtual void addUser(const std::shared_ptr<User>& user);
+   // addUser for each, in order.
+   virtual void addUsers(const std::vector<std::shared_ptr<User>>& users);
    // False when no row shows that user.
    bool removeUser(U32 userId);
    // The row of that user shows its current state again.
@@ -46,8 +49,12 @@ public:
 
 protected:
    void rowsChanged();
+   // The row of that user id, or null.
+   UserRow* findRow(U32 userId);
 
    std::vector<UserRow> mRows;
+   // The position of each listed user id in mRows.
+   std::unordered_map<U32, size_t> mRowOf;
 };
 
 class OnlineUserList : public UserRowList
@@ -58,12 +65,21 @@ public:
    // Adds the user, also to the ignore and friend lists when it is ignored
    // or a friend, then filters for the lobby chat's selected tab.
    void addUser(const std::shared_ptr<User>& user) override;
+   // The same for many users with one filtering at the end: a whole user
+   // list costs one pass over the rows, not one per user.
+   void addUsers(const std::vector<std::shared_ptr<User>>& users) override;
    // With the "PM" tab selected every row shows; with the tab of channelId
    // selected, the rows of that channel's members; otherwise nothing changes.
    void filterByChannel(S32 channelId);
    // Shows the rows for the lobby chat's selected tab: every row for "PM",
    // else the members of the channel the key names.
    void filterByCurrentTab();
+
+private:
+   // addUser without the filtering.
+   void addToLists(const std::shared_ptr<User>& user);
+   // filterByChannel for the lobby chat's selected tab, when it has a key.
+   void filterForSelectedTab();
 };
 
 class FriendUserList : public UserRowList

@@ -128,6 +128,99 @@ TEST_F(ChatDirectoryTest, UserStatusesAddUpdateAndRemoveRows)
    EXPECT_TRUE(chat().isIgnored(1));
 }
 
+// The directory holds at most MaxUsers users: a server listing more, or
+// sending more users online, leaves the rest out until others have gone.
+TEST_F(ChatDirectoryTest, AFullDirectoryLeavesFurtherUsersOutUntilOthersGoOffline)
+{
+   const U32 most = U32(ChatUserDirectory::MaxUsers);
+   Wire wire;
+   wire.u32(most + 3);
+   for (U32 id = 1; id <= most + 3; id++)
+      wire.user(id, ("u" + std::to_string(id)).c_str());
+   ConsoleCapture capture;
+   receive({statusFrame(3, wire)});
+   // A long frame may take several polls to arrive.
+   for (int polls = 0; polls < 50 && !(chat().getUsers() && chat().getUsers()->size() == most); polls++)
+      advance(200);
+   ASSERT_NE(nullptr, chat().getUsers());
+   ChatUserDirectory& directory = *chat().getUsers();
+   EXPECT_EQ(size_t(most), directory.size());
+   EXPECT_NE(nullptr, directory.findById(most));
+   EXPECT_EQ(nullptr, directory.findById(most + 1));
+   EXPECT_EQ(nullptr, directory.findByName("u" + std::to_string(most + 3)));
+
+   struct Case
+   {
+      U32 id;
+      U16 status;
+      size_t users;   // in the directory afterwards
+      bool listed;    // whether the user is known afterwards
+   } cases[] = {
+       {most + 10, StatusOnline, most, false},   // full: left out
+       {7, StatusAfk, most, true},               // a known user still changes
+       {7, StatusOffline, most - 1, false},      // one leaves
+       {most + 11, StatusOnline, most, true},    // so one more fits
+       {most + 12, StatusOnline, most, false},   // and the next does not
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.id);
+      const std::string name = "u" + std::to_string(c.id);
+      receive({userStatus(c.id, name.c_str(), c.status)});
+      EXPECT_EQ(c.users, chat().getUsers()->size());
+      EXPECT_EQ(c.listed, chat().getUsers()->findById(c.id) != nullptr);
+   }
+   size_t warnings = 0;
+   for (const std::string& line : capture.at(Con::Warning))
+      warnings += line.find("users online") != std::string::npos ? 1 : 0;
+   EXPECT_EQ(1u, warnings);
+}
+
+// Joins, channel members and friends arrive one message at a time: each
+// stops at its bound however many the server sends.
+TEST_F(ChatDirectoryTest, ChannelsMembersAndFriendsStopAtTheirBounds)
+{
+   receive({users({{1, "Alice"}}), statusFrame(6, Wire().u32(1).u32(2).str("Main"))});
+   const U32 most = U32(ChatUserDirectory::MaxUsers);
+   const U32 channels = U32(ChannelList::MaxChannels);
+   Bytes flood;
+   const auto add = [&flood](const Bytes& frame) { flood.insert(flood.end(), frame.begin(), frame.end()); };
+   for (U32 id = 100; id < 100 + channels + 3; id++)
+      add(statusFrame(7, Wire().u32(id).str("extra")));
+   for (U32 id = 1000; id < 1000 + most + 3; id++)
+   {
+      add(statusFrame(10, Wire().u32(2).u32(id).u8(1)));
+      add(statusFrame(12, Wire().u8(0).u32(id)));
+   }
+   // The last frame marks the end of the flood.
+   add(userStatus(2, "Marker", 1));
+   ConsoleCapture capture;
+   peer.send(flood);
+   for (int polls = 0; polls < 200 && !chat().getUsers()->findByName("Marker"); polls++)
+      advance(200);
+   ASSERT_NE(nullptr, chat().getUsers()->findByName("Marker"));
+
+   const ChannelList& list = chat().getChannels();
+   EXPECT_EQ(size_t(channels), list.size());
+   EXPECT_TRUE(list.has(2));
+   EXPECT_FALSE(list.has(S32(100 + channels - 1)));
+   EXPECT_EQ(size_t(most), list.findById(2).members.size());
+   EXPECT_FALSE(list.findById(2).isMember(1000 + most));
+   EXPECT_TRUE(chat().isFriend(1000 + most - 1));
+   EXPECT_FALSE(chat().isFriend(1000 + most));
+   EXPECT_EQ(4u, capture.at(Con::Warning).size());
+   // A member who joins again while the channel is full stays a member.
+   receive({statusFrame(10, Wire().u32(2).u32(1000).u8(1))});
+   EXPECT_TRUE(chat().getChannels().findById(2).isMember(1000));
+
+   // A channel already joined is joined again; one that left makes room.
+   receive({statusFrame(7, Wire().u32(2).str("Lobby")), statusFrame(8, Wire().u32(100)),
+            statusFrame(7, Wire().u32(500).str("Late"))});
+   EXPECT_EQ("Lobby", chat().getChannels().findById(2).name);
+   EXPECT_TRUE(chat().getChannels().has(500));
+   EXPECT_EQ(size_t(channels), chat().getChannels().size());
+}
+
 TEST_F(ChatDirectoryTest, AnOnlineListPutOnScreenLaterFillsItselfAndTheFriendAndIgnoreRows)
 {
    receive({users({{3, "Carol"}, {1, "Alice"}, {2, "Bob"}}), ids(11, {2}), ids(5, {3})});
@@ -194,6 +287,11 @@ TEST_F(ChatDirectoryTest, TheOnlineListShowsTheMembersOfTheSelectedChannel)
    lobbyChat->selectedKey = "1";
    findOnlineList()->filterByCurrentTab();
    EXPECT_EQ("Alice Bob (Carol) (Dave)", online->describe());
+
+   // A whole user list arriving while channel 1's tab is shown is filtered
+   // for it as a whole.
+   receive({users({{4, "Dave"}, {2, "Bob"}, {5, "Eve"}, {1, "Alice"}})});
+   EXPECT_EQ("Alice Bob (Dave) (Eve)", online->describe());
 }
 
 TEST_F(ChatDirectoryTest, JoinsAndLeavesKeepTheChannelList)

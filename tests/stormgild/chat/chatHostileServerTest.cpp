@@ -157,3 +157,27 @@ TEST_F(ChatHostileServer, AFloodKeepsTheNewestLinesOfEachTab)
    }
    EXPECT_NE(std::string::npos, mainTab().text.find("System: \u2039color:ff0000>spam"));
 }
+
+// A flood of small frames is taken a few messages a poll: the main loop
+// never spends long on it, the rest follows at the next polls and the
+// connection stays.
+TEST_F(ChatHostileServer, AFloodIsTakenAFewMessagesAPoll)
+{
+   start("");
+   Named<TestChatWindow> lobbyChat("GUI_L_LobbyChat");
+   const size_t most = ChatConnection::MaxMessagesPerPoll;
+   const size_t count = 3 * most + 5;
+   mServer->op(R"({"op": "flood", "count": )" + std::to_string(count) +
+               R"(, "frame": {"op": "system", "text": "x"}})");
+   ASSERT_NE("", reportStartingWith("FLOODED"));
+   // The frames reach the client's socket.
+   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+   const size_t before = lobbyChat->shown.size();
+   for (int ms = 0; ms < 1000 && lobbyChat->shown.size() == before; ms++)
+      advance(1);
+   EXPECT_EQ(most, lobbyChat->shown.size() - before) << "one poll";
+   advance(4 * ChatConnection::BacklogPollMs);
+   EXPECT_EQ(count, lobbyChat->shown.size() - before);
+   EXPECT_EQ(ChatConnection::Available, chat().getState());
+}
+

@@ -13,6 +13,7 @@
 #include "shapes/tsShape.h"
 #include "stormgild/gui/armyHq/armyHqPanes.h"
 #include "stormgild/gui/guiExTextEditCtrl.h"
+#include "stormgild/gui/heroScene.h"
 #include "stormgild/unit/unit.h"
 #include "stormgild/utility/unitCustomizeData.h"
 
@@ -161,6 +162,25 @@ TEST_F(HeroCustomizeTest, GenderModelsStandApartAndThePreviewFollowsTheChoice)
    EXPECT_EQ(Point3F(0.0f, 0.0f, 4.14f), preview()->mGoal);
    frame->getFemaleButton()->onMouseUp(event);
    EXPECT_EQ(Point3F(15.0f, 0.0f, 4.14f), preview()->mGoal);
+
+   // The turn buttons turn the chosen model alone; each model keeps its turn.
+   frame->mRotationMode = CustomizeFrame::TurnRight;
+   for (S32 i = 0; i < 10; i++)
+      frame->tick();
+   EXPECT_NEAR(10 * HeroTurnStep, heroYaw(*female), 1e-4f);
+   EXPECT_NEAR(10 * HeroTurnStep, heroYaw(*frame->getGround()), 1e-4f);
+   frame->mRotationMode = CustomizeFrame::Idle;
+   frame->getMaleButton()->onMouseUp(event);
+   frame->tick();
+   EXPECT_NEAR(0.0f, heroYaw(*male), 1e-4f);
+   EXPECT_NEAR(10 * HeroTurnStep, heroYaw(*female), 1e-4f);
+   frame->mRotationMode = CustomizeFrame::TurnLeft;
+   frame->tick();
+   EXPECT_NEAR(-HeroTurnStep, heroYaw(*male), 1e-4f);
+   frame->mRotationMode = CustomizeFrame::Idle;
+   frame->getFemaleButton()->onMouseUp(event);
+   frame->tick();
+   EXPECT_NEAR(10 * HeroTurnStep, heroYaw(*female), 1e-4f);
 
    // The preview glides one unit per tick and stops on the goal.
    preview()->mTarget = Point3F(15.0f, 0.0f, 4.14f) - Point3F(2.5f, 0.0f, 0.0f);

@@ -17,6 +17,8 @@
 #include "stormgild/chat/messages/chatRecords.h"
 #include "stormgild/gameserver/coupling/matchScreens.h"
 #include "stormgild/gui/guiDropshadowText.h"
+#include "stormgild/gui/lobby/guiInspectThaumarch.h"
+#include "stormgild/gui/lobby/guiPveIslandCtrl.h"
 #include "stormgild/gui/lobby/islandUnit.h"
 #include "stormgild/gui/lobby/islandUnitController.h"
 #include "stormgild/unit/unitType.h"
@@ -331,6 +333,23 @@ TEST_F(WorldIslandMapTest, ReenteringTheZoneKeepsTheIslandAnotherZoneRebuildsIt)
    EXPECT_NE(nullptr, map->findUnitController(2));
 }
 
+TEST_F(WorldIslandMapTest, AZoneLeftWhileTheMapIsHiddenTakesItsFiguresAlong)
+{
+   ASSERT_NO_FATAL_FAILURE(showAshenVale());
+   ASSERT_NE(nullptr, units()->findUnit(7));
+   map->setVisible(false);
+   receiveAll({"wm06_world2.bin"});
+   EXPECT_EQ(2, map->getZone()->id);
+   EXPECT_TRUE(units()->getUnits().empty());
+
+   map->setVisible(true);
+   ASSERT_NE(nullptr, map->getIsland());
+   EXPECT_STREQ("vexa/data/islands/island2/island.dts",
+                map->getIsland()->getDataField(StringTable::insert("shapeName"), nullptr));
+   // No figure of zone 1 comes back to stand on zone 2's island.
+   EXPECT_TRUE(units()->getUnits().empty());
+}
+
 TEST_F(WorldIslandMapTest, AScriptReloadsTheCurrentZone)
 {
    ASSERT_NO_FATAL_FAILURE(showAshenVale());
@@ -339,6 +358,39 @@ TEST_F(WorldIslandMapTest, AScriptReloadsTheCurrentZone)
    EXPECT_EQ(nullptr, first.getObject());
    ASSERT_NE(nullptr, map->getIsland());
    EXPECT_NE(nullptr, map->findFlag(2));
+}
+
+TEST_F(WorldIslandMapTest, ShowingTheMapResetsTheLobbyCameraUnlessTheHeroFigureHoldsIt)
+{
+   receiveAll({"wm05_world.bin", "wm06_world.bin"});
+   worldmap::deleteScreen("PveIslandMap");
+   SimObjectPtr<GuiPveIslandCtrl> home = new GuiPveIslandCtrl;
+   ASSERT_TRUE(home->registerObject("PveIslandMap"));
+   SimObjectPtr<LobbyRenderWindow> window = home->getRenderWindow();
+   ASSERT_TRUE(window);
+   SimObjectPtr<GuiThaumarch3dView> heroView = new GuiThaumarch3dView;
+   ASSERT_TRUE(heroView->registerObject("Thaumarch3dView"));
+
+   // The hero view exists but shows no figure: the lobby's start view.
+   ASSERT_FALSE(heroView->isShown());
+   window->mPivot.set(30.0f, 40.0f, 0.0f);
+   map->setVisible(true);
+   EXPECT_EQ(map.getObject(), window->getParent());
+   EXPECT_FLOAT_EQ(0.0f, window->mPivot.len());
+   EXPECT_EQ(S32(GuiThaumarch3dView::ReturnToWorldMap), heroView->getReturnMap());
+
+   // While it shows the figure, the figure keeps the camera.
+   heroView->setVisible(true);
+   const Point3F aimed = window->mPivot;
+   ASSERT_GT(aimed.len(), 1.0f);
+   map->setVisible(false);
+   map->setVisible(true);
+   EXPECT_FLOAT_EQ(aimed.z, window->mPivot.z);
+   EXPECT_FLOAT_EQ(aimed.x, window->mPivot.x);
+
+   heroView->deleteObject();
+   if (home)
+      home->deleteObject();
 }
 
 // --- the figures
@@ -440,6 +492,38 @@ TEST_F(WorldIslandMapTest, StatesTableDrivesTheFiguresOfOneTerritory)
    EXPECT_EQ(nullptr, controller->findUnit(22));
 }
 
+// Records that name ever new contesters and never the previous ones would
+// leave every figure standing: the controller stops at its bound.
+TEST_F(WorldIslandMapTest, FiguresStopAtTheirBoundWhateverTheRecordsName)
+{
+   ASSERT_NO_FATAL_FAILURE(showAshenVale());
+   IslandUnitController* controller = units();
+   ASSERT_NE(nullptr, controller);
+   const size_t most = controller->maxUnits();
+   EXPECT_EQ(IslandUnitController::MaxUnitsPerTerritory * map->getZone()->territories.size(), most);
+   auto looks = std::make_shared<UnitCustomizeData>();
+   GameServer::BattleMapTerritory record;
+   record.id = 6;
+   record.status = GameServer::Contested;
+   record.contesterLooks = looks;
+   for (S32 player = 100; player < 100 + S32(most) + 5; player++)
+   {
+      record.contestingUser = player;
+      controller->applyTerritoryState(record);
+   }
+   EXPECT_EQ(most, controller->getUnits().size());
+   EXPECT_EQ(nullptr, controller->findUnit(100 + S32(most) + 4));
+   // A figure that has left makes room for the next one.
+   std::shared_ptr<IslandUnit> first = controller->findUnit(100);
+   ASSERT_NE(nullptr, first);
+   first->mState = IslandUnit::Gone;
+   controller->tick();
+   record.contestingUser = 999;
+   controller->applyTerritoryState(record);
+   EXPECT_NE(nullptr, controller->findUnit(999));
+   EXPECT_EQ(most, controller->getUnits().size());
+}
+
 TEST_F(WorldIslandMapTest, HidingTheMapDetachesTheFiguresShowingBuildsThemAgain)
 {
    ASSERT_NO_FATAL_FAILURE(showAshenVale());
@@ -466,7 +550,10 @@ TEST_F(WorldIslandMapTest, FlagLabelsTakeThreeCharactersWithoutBrackets)
 {
    const std::pair<const char*, const char*> names[] = {{"[ABCD]", "ABC"}, {"[AB]", "AB"},
                                                         {"XYZW", "XYZ"},   {"", ""},
-                                                        {"[[]]x", "x"},    {"A]B[C]D", "ABC"}};
+                                                        {"[[]]x", "x"},    {"A]B[C]D", "ABC"},
+                                                        // Characters, not bytes.
+                                                        {"[\xC3\x84\xC3\x96\xE2\x82\xACZ]", "\xC3\x84\xC3\x96\xE2\x82\xAC"},
+                                                        {"AB\xE2\x82\xACX", "AB\xE2\x82\xAC"}};
    for (const auto& [name, label] : names)
       EXPECT_EQ(label, IslandCVFlag::labelFor(name)) << name;
 
@@ -535,4 +622,25 @@ TEST_F(WorldIslandMapTest, AFiguresScriptMayDeleteTheMap)
    // Later states reach no map.
    receiveAll({"wm09_contest5.bin", "wm09_claim4.bin"});
    EXPECT_EQ(nullptr, GuiIslandCtrl::findInstance());
+}
+
+TEST_F(WorldIslandMapTest, AFiguresScriptMayReloadTheZoneWhileTheFiguresReturn)
+{
+   ASSERT_NO_FATAL_FAILURE(showAshenVale());
+   ASSERT_NE(nullptr, units()->findUnit(7));
+   map->setVisible(false);
+   // Making the contester's object again runs its unit type's script, which
+   // reloads the zone once: the figures are cleared and made anew under the
+   // figure being given its object.
+   Con::evaluate("$reloadsLeft = 1; function UnitType::createUnitDataBlock(%this) { "
+                 "if ($reloadsLeft > 0 && isObject(IslandMap)) { $reloadsLeft--; "
+                 "IslandMap.reloadCurrentZone(); } }");
+   map->setVisible(true);
+   Con::evaluate("function UnitType::createUnitDataBlock(%this) { }");
+   EXPECT_EQ(0, Con::getIntVariable("$reloadsLeft"));
+   ASSERT_TRUE(map);
+   ASSERT_NE(nullptr, map->getIsland());
+   std::shared_ptr<IslandUnit> contester = units()->findUnit(7);
+   ASSERT_NE(nullptr, contester);
+   EXPECT_NE(nullptr, contester->getDisplayUnit());
 }

@@ -518,14 +518,17 @@ void CustomizeFrame::tick()
    Unit* model = getCurrentModel();
    if (!model)
       return;
+   // Each model keeps its own turn: choosing the other gender shows that
+   // model as it was left.
+   F32 yaw = heroYaw(*model);
    switch (mRotationMode)
    {
-   case TurnRight: mModelYaw += HeroTurnStep; break;
-   case TurnLeft: mModelYaw -= HeroTurnStep; break;
-   case ResetTurn: mModelYaw = 0.0f; break;
+   case TurnRight: yaw += HeroTurnStep; break;
+   case TurnLeft: yaw -= HeroTurnStep; break;
+   case ResetTurn: yaw = 0.0f; break;
    default: break;
    }
-   const Point3F rotation(0.0f, 0.0f, mModelYaw);
+   const Point3F rotation(0.0f, 0.0f, yaw);
    const Point3F position = model->getPosition();
    model->setPositionYaw(position, rotation);
    model->setRenderPositionYaw(position, rotation);

@@ -186,9 +186,6 @@ public:
    S32 mColourIndex = 0;
    S32 mHeadIndex = 0;
    S32 mRotationMode = ResetTurn;
-   // The yaw the turn buttons gave the current model (its transform holds
-   // it; the figure's own rotation record does not follow a placement).
-   F32 mModelYaw = 0.0f;
 
 private:
    void createSun();

@@ -134,7 +134,9 @@ void GuiIslandCtrl::setVisible(bool visible)
          auto* heroView = dynamic_cast<GuiThaumarch3dView*>(Sim::findObject("Thaumarch3dView"));
          if (heroView)
             heroView->setReturnMap(GuiThaumarch3dView::ReturnToWorldMap);
-         if (!heroView || !heroView->isVisible())
+         // The view's own visibility never changes: whether it shows its
+         // figure is what counts.
+         if (!heroView || !heroView->isShown())
             mRenderWindow->resetCamera();
          addObject(mRenderWindow);
       }
@@ -294,6 +296,13 @@ void GuiIslandCtrl::setZone(const std::shared_ptr<BattleMapZone>& zone)
       loadZone(zone);
       if (!self)
          return;
+   }
+   else if (mZone && mZone != zone)
+   {
+      // The zone left takes its figures with it, as a loaded zone would:
+      // the next showing would stand them on the new zone's island.
+      if (IslandUnitController* controller = findUnitController(mZone->id))
+         controller->clearUnits();
    }
    mZone = zone;
 

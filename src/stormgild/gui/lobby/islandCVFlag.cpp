@@ -19,13 +19,27 @@ IslandCVFlag::IslandCVFlag(const ColorF& colour, std::string convergenceName)
 
 std::string IslandCVFlag::labelFor(const std::string& convergenceName)
 {
+   // Characters, not bytes: a UTF-8 character's continuation bytes go
+   // with it, so that the label never ends inside a character.
    std::string label;
+   U32 characters = 0;
+   bool inCharacter = false;
    for (char c : convergenceName)
    {
-      if (label.size() >= MaxLabelLength)
+      if ((static_cast<unsigned char>(c) & 0xC0) == 0x80)
+      {
+         if (inCharacter)
+            label += c;
+         continue;
+      }
+      inCharacter = false;
+      if (c == '[' || c == ']')
+         continue;
+      if (characters >= MaxLabelLength)
          break;
-      if (c != '[' && c != ']')
-         label += c;
+      label += c;
+      ++characters;
+      inCharacter = true;
    }
    return label;
 }

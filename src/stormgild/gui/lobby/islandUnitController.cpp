@@ -5,6 +5,8 @@
 #include "stormgild/gameserver/worldMap/territoryPathFinder.h"
 #include "stormgild/gui/lobby/islandUnit.h"
 
+#include <algorithm>
+
 namespace Thaumarchs
 {
 using GameServer::BattleMapTerritory;
@@ -40,9 +42,17 @@ IslandUnitController::findOrCreateUnit(S32 playerId, S32 territoryId,
       return unit;
    if (!looks)
       return nullptr;
+   if (mUnits.size() >= maxUnits())
+      return nullptr;
    auto unit = std::make_shared<IslandUnit>(playerId, territoryId, looks);
    mUnits[playerId] = unit;
    return unit;
+}
+
+size_t IslandUnitController::maxUnits() const
+{
+   const size_t territories = std::max(mAnchors.size(), mZone ? mZone->territories.size() : 0);
+   return MaxUnitsPerTerritory * std::max<size_t>(territories, 1);
 }
 
 void IslandUnitController::sendDying(S32 playerId, S32 territoryId)
@@ -117,9 +127,20 @@ void IslandUnitController::tick()
       }
 }
 
+std::vector<std::shared_ptr<IslandUnit>> IslandUnitController::heldUnits() const
+{
+   std::vector<std::shared_ptr<IslandUnit>> units;
+   units.reserve(mUnits.size());
+   for (const auto& [id, unit] : mUnits)
+      units.push_back(unit);
+   return units;
+}
+
+// Making a figure's object runs its unit type's script, which may clear or
+// refill the figures: the walk holds its own references to them.
 void IslandUnitController::attachObjects()
 {
-   for (const auto& [id, unit] : mUnits)
+   for (const std::shared_ptr<IslandUnit>& unit : heldUnits())
    {
       if (unit->getDisplayUnit())
          continue;
@@ -133,7 +154,7 @@ void IslandUnitController::attachObjects()
 
 void IslandUnitController::detachObjects()
 {
-   for (const auto& [id, unit] : mUnits)
+   for (const std::shared_ptr<IslandUnit>& unit : heldUnits())
    {
       // The name plate goes too: it would stand alone over the next scene.
       if (unit->mBanner)

@@ -11,6 +11,10 @@
 // figures only record where they stand; attachObjects makes the objects
 // again there.
 //
+// The server's records choose the players: a controller keeps at most
+// MaxUnitsPerTerritory figures per territory of its zone (a contester, a
+// challenger and those still dying), and makes no more past that.
+//
 // Main thread only; creating a figure runs its unit type's script
 // (createUnitDataBlock).
 #pragma once
@@ -20,6 +24,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace Thaumarchs
 {
@@ -37,6 +42,7 @@ class IslandUnitController : public virtual ITickable
 public:
    static constexpr F32 HalfGap = 2.0f;
    static constexpr F32 QuarterTurn = 1.5707964f;
+   static constexpr size_t MaxUnitsPerTerritory = 4;
 
    // The anchors of the zone's territories from the scene (null: none).
    IslandUnitController(const GameServer::TerritoryTransformSource* scene,
@@ -58,6 +64,8 @@ public:
                                                 const std::shared_ptr<UnitCustomizeData>& looks);
    // The player's figure, or null.
    std::shared_ptr<IslandUnit> findUnit(S32 playerId) const;
+   // The most figures the controller keeps at once.
+   size_t maxUnits() const;
 
    // Removes the first figure whose death has played out.
    void tick() override;
@@ -76,6 +84,8 @@ public:
 private:
    // The player's figure, when it stands on this territory, starts dying.
    void sendDying(S32 playerId, S32 territoryId);
+   // The figures, each held for a walk that runs scripts.
+   std::vector<std::shared_ptr<IslandUnit>> heldUnits() const;
    // Stands the figure at the territory's anchor plus the offset, turned.
    void place(IslandUnit& unit, S32 territoryId, const Point3F& offset, const Point3F& rotation);
 
