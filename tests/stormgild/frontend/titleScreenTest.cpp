@@ -525,12 +525,55 @@ TEST_F(TitleScreenTest, LoadingScreenShowsTheLogoAndTheBarTheScriptsFill)
    EXPECT_EQ(Point2I(800, 600), screen->getLogo()->getExtent());
 
    // Drawing: black first, the bar centred 200 pixels below the middle,
-   // both following a new size of the screen.
+   // both following a new size of the screen. Where the screen covers the
+   // whole drawing area the black is a clear of the colour (a renderer
+   // prepares nothing for it); a screen smaller than the area is filled.
    screen->setExtent(Point2I(1024, 768));
-   window->device->clearLog();
-   screen->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
-   ASSERT_FALSE(window->fillColours().empty());
-   EXPECT_EQ("0 0 0 255", window->fillColours().front());
+   struct BlackCase
+   {
+      RectI area;
+      bool cleared;
+   };
+   // The untextured draws that cover the whole screen (the bar fills only
+   // its own part).
+   const auto screenFills = [&]
+   {
+      U32 count = 0;
+      for (const GFXRecord& draw : window->device->recordsOf(GFXRecord::Draw))
+      {
+         const auto* v = reinterpret_cast<const GFXVertexPC*>(draw.vertices.data());
+         if (draw.d == GFXVertexPC::FormatCode && draw.vertices.size() >= 4 * sizeof(*v) &&
+             v[0].point.x < 0.0f && v[0].point.y < 0.0f && v[3].point.x > 1023.0f &&
+             v[3].point.y > 767.0f)
+            ++count;
+      }
+      return count;
+   };
+   for (const BlackCase& c : {BlackCase{RectI(0, 0, 1024, 768), true},
+                              BlackCase{RectI(100, 50, 400, 300), true},
+                              BlackCase{RectI(0, 0, 1280, 1024), false},
+                              BlackCase{RectI(-1, 0, 1024, 768), false}})
+   {
+      SCOPED_TRACE(std::to_string(c.area.point.x) + " " + std::to_string(c.area.extent.x));
+      window->device->setClipRect(c.area);
+      window->device->clearLog();
+      screen->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
+      const std::vector<GFXRecord> clears = window->device->recordsOf(GFXRecord::Clear);
+      if (c.cleared)
+      {
+         ASSERT_EQ(1u, clears.size());
+         EXPECT_EQ(U32(GFXDevice::ClearTarget), clears[0].a);
+         EXPECT_EQ(0x000000FFu, clears[0].b);
+         EXPECT_EQ(0u, screenFills());
+      }
+      else
+      {
+         EXPECT_TRUE(clears.empty());
+         EXPECT_EQ(1u, screenFills());
+         ASSERT_FALSE(window->fillColours().empty());
+         EXPECT_EQ("0 0 0 255", window->fillColours().front());
+      }
+   }
    EXPECT_EQ(Point2I(512 - bar->getExtent().x / 2, 584), bar->getPosition());
    EXPECT_EQ(Point2I(512 - 19, 384 - 3), screen->getLogo()->getPosition());
 
