@@ -7,9 +7,11 @@
 #include "../gameserver/couplingTestSupport.h"
 #include "../screenTestSupport.h"
 
+#include "core/fileStream.h"
 #include "core/resManager.h"
 #include "gfx/Null/gfxRecordingDevice.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxTextureManager.h"
 #include "gfx/gfxVertexTypes.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
@@ -501,6 +503,61 @@ TEST_F(TitleScreenTest, LabelledFieldSplitsItsWidth)
 
 namespace
 {
+// A column button loads its normal picture with the screen; the pictures of
+// its other states are made when it is first drawn in one of them, and each
+// state then draws its own.
+TEST_F(TitleScreenTest, ColumnButtonsMakeTheirStatePicturesWhenFirstDrawnInAState)
+{
+   const std::string base = "vexa/client/gui/main_menu/title_screen/en/credits";
+   const std::pair<const char*, U32> pictures[] = {{"_n", 8}, {"_h", 9}, {"_d", 10}, {"_i", 11},
+                                                   {"_p", 12}};
+   for (const auto& [suffix, size] : pictures)
+   {
+      const std::string path = base + suffix + ".png";
+      ScreenDataRoot::put(path, "");
+      FileStream out;
+      ASSERT_TRUE(out.open(path.c_str(), Stream::Write));
+      ASSERT_TRUE(GBitmap(size, size, false, GFXFormatR8G8B8).writePNG(out));
+   }
+   ScreenDataRoot::rescan();
+   openScreen();
+   GuiCallbackBitmapButton* credits = nullptr;
+   for (GuiCallbackBitmapButton* button : menu->getMenuButtons())
+      if (button && button->getDataField(StringTable::insert("bitmap"), nullptr) == base)
+         credits = button;
+   ASSERT_NE(nullptr, credits);
+   GFXTextureManager* textures = GFXDevice::getActive()->getTextureManager();
+   const auto made = [&](const char* suffix)
+   { return textures->findTexture(StringTable::insert((base + suffix + ".png").c_str())) != nullptr; };
+   // The picture the button draws with now.
+   const auto drawn = [&]() -> std::string
+   {
+      window->device->clearLog();
+      credits->onRender(credits->getPosition(), RectI(credits->getPosition(), credits->getExtent()));
+      const std::vector<GFXRecord> draws = window->device->recordsOf(GFXRecord::Draw);
+      return draws.empty() ? std::string() : draws.front().textureName;
+   };
+
+   EXPECT_NE(std::string::npos, drawn().find("credits_n"));
+   EXPECT_TRUE(made("_n"));
+   for (const char* suffix : {"_h", "_d", "_i", "_p"})
+      EXPECT_FALSE(made(suffix)) << suffix;
+
+   credits->onMouseEnter(GuiEventInfo());
+   EXPECT_NE(std::string::npos, drawn().find("credits_h"));
+   for (const char* suffix : {"_h", "_d", "_i", "_p"})
+      EXPECT_TRUE(made(suffix)) << suffix;
+   credits->setActive(false);
+   EXPECT_NE(std::string::npos, drawn().find("credits_i"));
+   credits->setActive(true);
+   credits->onMouseLeave(GuiEventInfo());
+   EXPECT_NE(std::string::npos, drawn().find("credits_n"));
+
+   // A new bitmap starts again from its normal picture alone.
+   credits->setBitmap((base + "_n").c_str());
+   EXPECT_NE(std::string::npos, drawn().find("credits_n"));
+}
+
 TEST_F(TitleScreenTest, LoadingScreenShowsTheLogoAndTheBarTheScriptsFill)
 {
    copy(THAUM_FIXTURES "/gui/border.png", "vexa/client/gui/main_menu/title_screen/logo_alpha.png");
