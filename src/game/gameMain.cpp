@@ -32,6 +32,7 @@
 #include "math/mMath.h"
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
+#include "platform/platformFont.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformNet.h"
 #include "platform/platformProcess.h"
@@ -201,6 +202,10 @@ bool initLibraries()
    Processor::init();
    Math::init();
    Platform::init();
+   // fontconfig starts on a worker only now: the window layer's start may
+   // fork (SDL asks D-Bus, which forks to launch a session bus when none is
+   // named), and a child forked while another thread holds a lock hangs.
+   Platform::initFontRasteriser();
    TSShapeInstance::init();
    return true;
 }

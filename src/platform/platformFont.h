@@ -57,8 +57,8 @@ namespace Platform
 PlatformFont* makePlatformFont();
 // A new font already created for the face and size, or null.
 PlatformFont* createPlatformFont(const char* faceName, U32 size, U32 charset);
-// The rasteriser's shared state: made before the game's main runs (and on
-// first use), released after it.
+// The rasteriser's shared state: made once the window layer has started
+// (and on first use), released after the game's main has returned.
 void initFontRasteriser();
 void shutdownFontRasteriser();
 } // namespace Platform

@@ -7,9 +7,11 @@
 #include "../gameserver/couplingTestSupport.h"
 #include "../screenTestSupport.h"
 
+#include "core/fileStream.h"
 #include "core/resManager.h"
 #include "gfx/Null/gfxRecordingDevice.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxTextureManager.h"
 #include "gfx/gfxVertexTypes.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
@@ -501,6 +503,61 @@ TEST_F(TitleScreenTest, LabelledFieldSplitsItsWidth)
 
 namespace
 {
+// A column button loads its normal picture with the screen; the pictures of
+// its other states are made when it is first drawn in one of them, and each
+// state then draws its own.
+TEST_F(TitleScreenTest, ColumnButtonsMakeTheirStatePicturesWhenFirstDrawnInAState)
+{
+   const std::string base = "vexa/client/gui/main_menu/title_screen/en/credits";
+   const std::pair<const char*, U32> pictures[] = {{"_n", 8}, {"_h", 9}, {"_d", 10}, {"_i", 11},
+                                                   {"_p", 12}};
+   for (const auto& [suffix, size] : pictures)
+   {
+      const std::string path = base + suffix + ".png";
+      ScreenDataRoot::put(path, "");
+      FileStream out;
+      ASSERT_TRUE(out.open(path.c_str(), Stream::Write));
+      ASSERT_TRUE(GBitmap(size, size, false, GFXFormatR8G8B8).writePNG(out));
+   }
+   ScreenDataRoot::rescan();
+   openScreen();
+   GuiCallbackBitmapButton* credits = nullptr;
+   for (GuiCallbackBitmapButton* button : menu->getMenuButtons())
+      if (button && button->getDataField(StringTable::insert("bitmap"), nullptr) == base)
+         credits = button;
+   ASSERT_NE(nullptr, credits);
+   GFXTextureManager* textures = GFXDevice::getActive()->getTextureManager();
+   const auto made = [&](const char* suffix)
+   { return textures->findTexture(StringTable::insert((base + suffix + ".png").c_str())) != nullptr; };
+   // The picture the button draws with now.
+   const auto drawn = [&]() -> std::string
+   {
+      window->device->clearLog();
+      credits->onRender(credits->getPosition(), RectI(credits->getPosition(), credits->getExtent()));
+      const std::vector<GFXRecord> draws = window->device->recordsOf(GFXRecord::Draw);
+      return draws.empty() ? std::string() : draws.front().textureName;
+   };
+
+   EXPECT_NE(std::string::npos, drawn().find("credits_n"));
+   EXPECT_TRUE(made("_n"));
+   for (const char* suffix : {"_h", "_d", "_i", "_p"})
+      EXPECT_FALSE(made(suffix)) << suffix;
+
+   credits->onMouseEnter(GuiEventInfo());
+   EXPECT_NE(std::string::npos, drawn().find("credits_h"));
+   for (const char* suffix : {"_h", "_d", "_i", "_p"})
+      EXPECT_TRUE(made(suffix)) << suffix;
+   credits->setActive(false);
+   EXPECT_NE(std::string::npos, drawn().find("credits_i"));
+   credits->setActive(true);
+   credits->onMouseLeave(GuiEventInfo());
+   EXPECT_NE(std::string::npos, drawn().find("credits_n"));
+
+   // A new bitmap starts again from its normal picture alone.
+   credits->setBitmap((base + "_n").c_str());
+   EXPECT_NE(std::string::npos, drawn().find("credits_n"));
+}
+
 TEST_F(TitleScreenTest, LoadingScreenShowsTheLogoAndTheBarTheScriptsFill)
 {
    copy(THAUM_FIXTURES "/gui/border.png", "vexa/client/gui/main_menu/title_screen/logo_alpha.png");
@@ -525,12 +582,55 @@ TEST_F(TitleScreenTest, LoadingScreenShowsTheLogoAndTheBarTheScriptsFill)
    EXPECT_EQ(Point2I(800, 600), screen->getLogo()->getExtent());
 
    // Drawing: black first, the bar centred 200 pixels below the middle,
-   // both following a new size of the screen.
+   // both following a new size of the screen. Where the screen covers the
+   // whole drawing area the black is a clear of the colour (a renderer
+   // prepares nothing for it); a screen smaller than the area is filled.
    screen->setExtent(Point2I(1024, 768));
-   window->device->clearLog();
-   screen->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
-   ASSERT_FALSE(window->fillColours().empty());
-   EXPECT_EQ("0 0 0 255", window->fillColours().front());
+   struct BlackCase
+   {
+      RectI area;
+      bool cleared;
+   };
+   // The untextured draws that cover the whole screen (the bar fills only
+   // its own part).
+   const auto screenFills = [&]
+   {
+      U32 count = 0;
+      for (const GFXRecord& draw : window->device->recordsOf(GFXRecord::Draw))
+      {
+         const auto* v = reinterpret_cast<const GFXVertexPC*>(draw.vertices.data());
+         if (draw.d == GFXVertexPC::FormatCode && draw.vertices.size() >= 4 * sizeof(*v) &&
+             v[0].point.x < 0.0f && v[0].point.y < 0.0f && v[3].point.x > 1023.0f &&
+             v[3].point.y > 767.0f)
+            ++count;
+      }
+      return count;
+   };
+   for (const BlackCase& c : {BlackCase{RectI(0, 0, 1024, 768), true},
+                              BlackCase{RectI(100, 50, 400, 300), true},
+                              BlackCase{RectI(0, 0, 1280, 1024), false},
+                              BlackCase{RectI(-1, 0, 1024, 768), false}})
+   {
+      SCOPED_TRACE(std::to_string(c.area.point.x) + " " + std::to_string(c.area.extent.x));
+      window->device->setClipRect(c.area);
+      window->device->clearLog();
+      screen->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
+      const std::vector<GFXRecord> clears = window->device->recordsOf(GFXRecord::Clear);
+      if (c.cleared)
+      {
+         ASSERT_EQ(1u, clears.size());
+         EXPECT_EQ(U32(GFXDevice::ClearTarget), clears[0].a);
+         EXPECT_EQ(0x000000FFu, clears[0].b);
+         EXPECT_EQ(0u, screenFills());
+      }
+      else
+      {
+         EXPECT_TRUE(clears.empty());
+         EXPECT_EQ(1u, screenFills());
+         ASSERT_FALSE(window->fillColours().empty());
+         EXPECT_EQ("0 0 0 255", window->fillColours().front());
+      }
+   }
    EXPECT_EQ(Point2I(512 - bar->getExtent().x / 2, 584), bar->getPosition());
    EXPECT_EQ(Point2I(512 - 19, 384 - 3), screen->getLogo()->getPosition());
 

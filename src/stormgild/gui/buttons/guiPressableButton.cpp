@@ -111,18 +111,29 @@ void GuiPressableButton::setBitmap(const char* name)
    {
       releaseTextures();
       mPressedTexture = nullptr;
+      mStatePicturesPending = false;
    }
    else
    {
       const std::string base = mBitmapName;
       if (!loadKitTexture(mTextureNormal, base))
          loadKitTexture(mTextureNormal, base + "_n");
-      loadStatePicture(mTextureHilight, mHoverBitmapName, base, "_h", mTextureNormal);
-      loadStatePicture(mTextureDepressed, mDownBitmapName, base, "_d", mTextureHilight);
-      loadStatePicture(mTextureInactive, mInactiveBitmapName, base, "_i", mTextureNormal);
-      loadStatePicture(mPressedTexture, mPressedBitmapName, base, "_p", mTextureNormal);
+      mTextureHilight = mTextureDepressed = mTextureInactive = mPressedTexture = nullptr;
+      mStatePicturesPending = true;
    }
    invalidate();
+}
+
+void GuiPressableButton::loadStatePictures()
+{
+   if (!mStatePicturesPending)
+      return;
+   mStatePicturesPending = false;
+   const std::string base = mBitmapName;
+   loadStatePicture(mTextureHilight, mHoverBitmapName, base, "_h", mTextureNormal);
+   loadStatePicture(mTextureDepressed, mDownBitmapName, base, "_d", mTextureHilight);
+   loadStatePicture(mTextureInactive, mInactiveBitmapName, base, "_i", mTextureNormal);
+   loadStatePicture(mPressedTexture, mPressedBitmapName, base, "_p", mTextureNormal);
 }
 
 KitDrawState GuiPressableButton::getDrawState() const
@@ -154,6 +165,8 @@ void GuiPressableButton::onRender(Point2I offset, const RectI& updateRect)
    if (!self)
       return;
    const KitDrawState state = getDrawState();
+   if (state != KitStateNormal)
+      loadStatePictures();
    if (!mOverlayed)
    {
       drawButtonImage(getDrawTexture(state), offset, updateRect);

@@ -8,7 +8,9 @@
 // Pictures (while awake): normal = the name, else name + "_n"; highlighted =
 // "bitmap_h", else name + "_h", else normal; depressed = "bitmap_d", else
 // "_d", else highlighted; inactive = "bitmap_i", else "_i", else normal;
-// pressed = "bitmap_p", else "_p", else normal.
+// pressed = "bitmap_p", else "_p", else normal. The normal picture loads
+// when the bitmap is set; the other four when the button first draws in a
+// state other than normal (most buttons of a screen are drawn only normal).
 //
 // A pressable button latches when released over itself, before its action
 // runs. The button's CallbackTimer ticks from construction to removal (the
@@ -69,6 +71,9 @@ public:
 protected:
    // Deletes a one-shot animation that has played its loops.
    void dropFinishedAnimation();
+   // Loads the highlighted, depressed, inactive and pressed pictures if the
+   // bitmap set since they were last looked up has not had them loaded yet.
+   void loadStatePictures();
 
    bool mPressed = false;
    bool mMouseDown = false;
@@ -81,6 +86,7 @@ protected:
    StringTableEntry mInactiveBitmapName = nullptr;
    StringTableEntry mPressedBitmapName = nullptr;
    bool mOverlayed = false;
+   bool mStatePicturesPending = false; // set by setBitmap, cleared by loadStatePictures
 };
 
 } // namespace Thaumarchs

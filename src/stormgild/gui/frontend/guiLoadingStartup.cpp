@@ -58,8 +58,14 @@ void GuiLoadingStartup::onRemove()
 
 void GuiLoadingStartup::onRender(Point2I offset, const RectI& updateRect)
 {
-   GFXDevice::getActive()->drawRectFill(offset, offset + getExtent() - Point2I(1, 1),
-                                        ColorI(0, 0, 0, 255));
+   GFXDevice* device = GFXDevice::getActive();
+   const RectI area(offset, getExtent());
+   const RectI& viewport = device->getViewport();
+   if (area.pointInRect(viewport.point) &&
+       area.pointInRect(viewport.point + viewport.extent - Point2I(1, 1)))
+      device->clear(GFXDevice::ClearTarget, ColorI(0, 0, 0, 255), 1.0f, 0);
+   else
+      device->drawRectFill(offset, offset + getExtent() - Point2I(1, 1), ColorI(0, 0, 0, 255));
    if (GuiLoadingBar* bar = mProgressBar)
       bar->setPosition(
           Point2I(getExtent().x / 2 - bar->getExtent().x / 2, getExtent().y / 2 + BarBelowCentre));
