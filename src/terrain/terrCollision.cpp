@@ -488,8 +488,12 @@ struct GridWalk
           std::clamp(cellAt(ray.xAt(t0), childSize), firstX, firstX + children - 1);
       const S32 childY =
           std::clamp(cellAt(ray.yAt(t0), childSize), firstY, firstY + children - 1);
+      // Holes count only in the first repetition, which holds all of this
+      // cell's children or none of them.
+      constexpr U32 parents = U32(TerrainGrid::Size >> kWalkLevels[Depth]);
+      const U16 holes = U32(cx) < parents && U32(cy) < parents ? holeFlags : U16(0);
       return walk<Depth + 1>(t0, t1, childX, childY, firstX, firstY, U32(children),
-                             U32(children));
+                             U32(children), holes);
    }
 
    // Walks the cells of walk level `Depth` from t0 to t1, from cell
@@ -500,7 +504,7 @@ struct GridWalk
    // coarse loop keeps its values in registers.
    template <S32 Depth>
    [[gnu::noinline]] bool walk(F64 t0, F64 t1, S32 cx, S32 cy, S32 firstX, S32 firstY,
-                               U32 cellsX, U32 cellsY) const
+                               U32 cellsX, U32 cellsY, U16 holes) const
    {
       constexpr S32 level = kWalkLevels[Depth];
       constexpr S32 size = 1 << level;
@@ -509,7 +513,6 @@ struct GridWalk
       constexpr U32 perRepetition = U32(TerrainGrid::Size >> level);
       const PyramidSquare* const squares = file.mLevels[level];
       const F64 sz32 = ray.sz32, dz32 = ray.dz32;
-      const U16 holes = holeFlags;
       F64 nextX = crossing((cx + aheadX) * size, ray.sx, ray.dx, ray.invDx);
       F64 nextY = crossing((cy + aheadY) * size, ray.sy, ray.dy, ray.invDy);
       const F64 deltaX = lineX * size, deltaY = lineY * size;
@@ -525,9 +528,11 @@ struct GridWalk
          const F64 low = square.minHeight, high = square.maxHeight;
          const bool below = std::max(za, zb) <= low;
          const bool above = std::min(za, zb) >= high;
-         // Holes count only in the first repetition.
-         const bool hole = (square.flags & holes) != 0 && U32(cx) < perRepetition &&
-                           U32(cy) < perRepetition;
+         // Holes count only in the first repetition (a finer walk's caller
+         // passes no hole flags outside it).
+         const bool hole =
+             (square.flags & holes) != 0 &&
+             (Depth > 0 || (U32(cx) < perRepetition && U32(cy) < perRepetition));
          if (!(below | above | hole))
          {
             if constexpr (Depth + 1 < kWalkDepth)
@@ -576,7 +581,7 @@ struct GridWalk
       U32 cellsX, cellsY;
       cellRange(ray.sx, ray.dx, t0, t1, &cx, &firstX, &cellsX);
       cellRange(ray.sy, ray.dy, t0, t1, &cy, &firstY, &cellsY);
-      return walk<0>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY);
+      return walk<0>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY, holeFlags);
    }
 
    // Along an axis: the coarsest cell holding the ray at t0 and the cells
@@ -699,8 +704,11 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
    if (!walk.cast())
       return false;
    info->t = F32(t);
-   info->normal = normal;
-   info->normal.z *= F32(blockSize);
-   info->normal.normalize();
+   // Normalised here (the same steps as Point3F::normalize, which is a call
+   // through the math table): the plane's z part is never 0, so neither is
+   // its length.
+   normal.z *= F32(blockSize);
+   const F32 squared = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
+   info->normal = normal * (1.0f / std::sqrt(squared));
    return true;
 }
