@@ -424,15 +424,15 @@ constexpr S32 kWalkDepth = S32(sizeof(kWalkLevels) / sizeof(kWalkLevels[0]));
 
 // The cell of `size` grid squares holding block coordinate v, a point on a
 // cell line counting to the lower cell (as the ray leaves it there).
-// Without branches: the corrections are as good as random.
+// Without branches: the corrections are as good as random. The size is a
+// power of two, so scaling by it and by the grid size is exact, and the
+// comparisons below are exact.
 S32 cellAt(F64 v, S32 size)
 {
    const F64 grid = v * TerrainGrid::Size;
    S32 cell = S32(grid / size);
    cell -= S32(F64(cell) * size > grid); // truncation went towards zero
-   const bool onOrBelow = F64(cell * size) / TerrainGrid::Size >= v;
-   const bool above = F64((cell + 1) * size) / TerrainGrid::Size < v;
-   return cell - S32(onOrBelow) + S32(above & !onOrBelow);
+   return cell - S32(F64(cell) * size == grid);
 }
 
 struct GridWalk
@@ -529,11 +529,13 @@ struct GridWalk
          const bool below = std::max(za, zb) <= low;
          const bool above = std::min(za, zb) >= high;
          // Holes count only in the first repetition (a finer walk's caller
-         // passes no hole flags outside it).
-         const bool hole =
-             (square.flags & holes) != 0 &&
-             (Depth > 0 || (U32(cx) < perRepetition && U32(cy) < perRepetition));
-         if (!(below | above | hole))
+         // passes no hole flags outside it); they are looked at only for a
+         // cell the ray can meet, a cell or two a ray.
+         auto hole = [&] {
+            return (square.flags & holes) != 0 &&
+                   (Depth > 0 || (U32(cx) < perRepetition && U32(cy) < perRepetition));
+         };
+         if (!(below | above) && !hole())
          {
             if constexpr (Depth + 1 < kWalkDepth)
             {
@@ -555,7 +557,7 @@ struct GridWalk
             cy += stepCellY, nextY += deltaY;
          else
             cx += stepCellX, nextX += deltaX, cy += stepCellY, nextY += deltaY;
-         if (U32(cx - firstX) >= cellsX || U32(cy - firstY) >= cellsY)
+         if ((U32(cx - firstX) >= cellsX) | (U32(cy - firstY) >= cellsY))
             return false;
          ta = tb;
          za = zb;
