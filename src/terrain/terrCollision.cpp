@@ -10,6 +10,7 @@
 #include "terrain/terrData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
@@ -345,6 +346,21 @@ struct RaySegment
    }
 };
 
+// `ifTrue` when `condition` holds, else `otherwise`, by bit masks and
+// without a branch: the conditions it serves are as good as random, and a
+// branch on them would be mispredicted half the time. Compilers rebuild a
+// branch from the plain mask expression, so the mask is hidden from the
+// optimiser where the compiler allows.
+F64 pick(bool condition, F64 ifTrue, F64 otherwise)
+{
+   U64 mask = 0 - U64(condition);
+#if defined(__GNUC__) || defined(__clang__)
+   asm("" : "+r"(mask));
+#endif
+   return std::bit_cast<F64>((std::bit_cast<U64>(ifTrue) & mask) |
+                             (std::bit_cast<U64>(otherwise) & ~mask));
+}
+
 // The two triangles of level-0 square (x, y) over the ray's interval
 // [tIn, tOut]: the ray's first crossing, as t and the crossed plane's
 // normal (block units). Kept out of the walks' loops, which call it for
@@ -356,22 +372,16 @@ struct RaySegment
    const F64 h01 = file.getHeight(x, y + 1) / 32.0, h11 = file.getHeight(x + 1, y + 1) / 32.0;
    const F64 step = 1.0 / TerrainGrid::Size;
    const F64 x0 = x * step, y0 = y * step;
-   F64 p[3], n[3], d[2]; // plane P, plane N, dividing-plane normal (z = 0)
-   F64 px, pz;           // the point both triangle planes pass through (y = y0)
-   if (file.findSquare(0, x, y).flags & PyramidSquare::MainDiagonal)
-   {
-      p[0] = h00 - h10, p[1] = h10 - h11, p[2] = step;
-      n[0] = h01 - h11, n[1] = h00 - h01, n[2] = step;
-      d[0] = 1.0, d[1] = -1.0;
-      px = x0, pz = h00;
-   }
-   else
-   {
-      p[0] = h01 - h11, p[1] = h10 - h11, p[2] = step;
-      n[0] = h00 - h10, n[1] = h00 - h01, n[2] = step;
-      d[0] = 1.0, d[1] = 1.0;
-      px = x0 + step, pz = h10;
-   }
+   // The split as data, not as a branch: it alternates square by square,
+   // so a branch on it would be mispredicted half the time. Both splits
+   // share the planes' y slopes; their x slopes trade places.
+   const bool main = (file.findSquare(0, x, y).flags & PyramidSquare::MainDiagonal) != 0;
+   const F64 slopeA = h00 - h10, slopeC = h01 - h11;
+   const F64 p[3] = {pick(main, slopeA, slopeC), h10 - h11, step}; // plane P
+   const F64 n[3] = {pick(main, slopeC, slopeA), h00 - h01, step}; // plane N
+   const F64 d[2] = {1.0, pick(main, -1.0, 1.0)}; // dividing-plane normal (z = 0)
+   // The point both triangle planes pass through (y = y0).
+   const F64 px = pick(main, x0, x0 + step), pz = pick(main, h00, h10);
    // The dividing plane passes through (px, y0): the diagonal's corner.
    auto side = [&](F64 t) {
       return d[0] * (ray.xAt(t) - px) + d[1] * (ray.yAt(t) - y0) >= 0.0;
@@ -382,7 +392,7 @@ struct RaySegment
    const F64 tP = ray.cross(p[0], p[1], p[2], px, y0, pz);
    const F64 tN = ray.cross(n[0], n[1], n[2], px, y0, pz);
    const F64 tD = ray.cross(d[0], d[1], 0.0, px, y0, 0.0);
-   const F64 tStartSide = startP ? tP : tN, tEndSide = endP ? tP : tN;
+   const F64 tStartSide = pick(startP, tP, tN), tEndSide = pick(endP, tP, tN);
    // Both ends on one side: that side's plane. Otherwise the start side's
    // crossing before the diagonal (not at the very start), else the end
    // side's crossing after it.
@@ -393,9 +403,8 @@ struct RaySegment
    if (!(startHit | endHit))
       return false;
    const bool onP = startHit ? startP : endP;
-   *tHit = startHit ? tStartSide : tEndSide;
-   const F64* plane = onP ? p : n;
-   normal->set(F32(plane[0]), F32(plane[1]), F32(plane[2]));
+   *tHit = pick(startHit, tStartSide, tEndSide);
+   normal->set(F32(pick(onP, p[0], n[0])), F32(pick(onP, p[1], n[1])), F32(step));
    return true;
 }
 
