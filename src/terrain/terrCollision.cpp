@@ -10,6 +10,7 @@
 #include "terrain/terrData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
@@ -345,6 +346,21 @@ struct RaySegment
    }
 };
 
+// `ifTrue` when `condition` holds, else `otherwise`, by bit masks and
+// without a branch: the conditions it serves are as good as random, and a
+// branch on them would be mispredicted half the time. Compilers rebuild a
+// branch from the plain mask expression, so the mask is hidden from the
+// optimiser where the compiler allows.
+F64 pick(bool condition, F64 ifTrue, F64 otherwise)
+{
+   U64 mask = 0 - U64(condition);
+#if defined(__GNUC__) || defined(__clang__)
+   asm("" : "+r"(mask));
+#endif
+   return std::bit_cast<F64>((std::bit_cast<U64>(ifTrue) & mask) |
+                             (std::bit_cast<U64>(otherwise) & ~mask));
+}
+
 // The two triangles of level-0 square (x, y) over the ray's interval
 // [tIn, tOut]: the ray's first crossing, as t and the crossed plane's
 // normal (block units). Kept out of the walks' loops, which call it for
@@ -356,22 +372,16 @@ struct RaySegment
    const F64 h01 = file.getHeight(x, y + 1) / 32.0, h11 = file.getHeight(x + 1, y + 1) / 32.0;
    const F64 step = 1.0 / TerrainGrid::Size;
    const F64 x0 = x * step, y0 = y * step;
-   F64 p[3], n[3], d[2]; // plane P, plane N, dividing-plane normal (z = 0)
-   F64 px, pz;           // the point both triangle planes pass through (y = y0)
-   if (file.findSquare(0, x, y).flags & PyramidSquare::MainDiagonal)
-   {
-      p[0] = h00 - h10, p[1] = h10 - h11, p[2] = step;
-      n[0] = h01 - h11, n[1] = h00 - h01, n[2] = step;
-      d[0] = 1.0, d[1] = -1.0;
-      px = x0, pz = h00;
-   }
-   else
-   {
-      p[0] = h01 - h11, p[1] = h10 - h11, p[2] = step;
-      n[0] = h00 - h10, n[1] = h00 - h01, n[2] = step;
-      d[0] = 1.0, d[1] = 1.0;
-      px = x0 + step, pz = h10;
-   }
+   // The split as data, not as a branch: it alternates square by square,
+   // so a branch on it would be mispredicted half the time. Both splits
+   // share the planes' y slopes; their x slopes trade places.
+   const bool main = (file.findSquare(0, x, y).flags & PyramidSquare::MainDiagonal) != 0;
+   const F64 slopeA = h00 - h10, slopeC = h01 - h11;
+   const F64 p[3] = {pick(main, slopeA, slopeC), h10 - h11, step}; // plane P
+   const F64 n[3] = {pick(main, slopeC, slopeA), h00 - h01, step}; // plane N
+   const F64 d[2] = {1.0, pick(main, -1.0, 1.0)}; // dividing-plane normal (z = 0)
+   // The point both triangle planes pass through (y = y0).
+   const F64 px = pick(main, x0, x0 + step), pz = pick(main, h00, h10);
    // The dividing plane passes through (px, y0): the diagonal's corner.
    auto side = [&](F64 t) {
       return d[0] * (ray.xAt(t) - px) + d[1] * (ray.yAt(t) - y0) >= 0.0;
@@ -382,7 +392,7 @@ struct RaySegment
    const F64 tP = ray.cross(p[0], p[1], p[2], px, y0, pz);
    const F64 tN = ray.cross(n[0], n[1], n[2], px, y0, pz);
    const F64 tD = ray.cross(d[0], d[1], 0.0, px, y0, 0.0);
-   const F64 tStartSide = startP ? tP : tN, tEndSide = endP ? tP : tN;
+   const F64 tStartSide = pick(startP, tP, tN), tEndSide = pick(endP, tP, tN);
    // Both ends on one side: that side's plane. Otherwise the start side's
    // crossing before the diagonal (not at the very start), else the end
    // side's crossing after it.
@@ -393,9 +403,8 @@ struct RaySegment
    if (!(startHit | endHit))
       return false;
    const bool onP = startHit ? startP : endP;
-   *tHit = startHit ? tStartSide : tEndSide;
-   const F64* plane = onP ? p : n;
-   normal->set(F32(plane[0]), F32(plane[1]), F32(plane[2]));
+   *tHit = pick(startHit, tStartSide, tEndSide);
+   normal->set(F32(pick(onP, p[0], n[0])), F32(pick(onP, p[1], n[1])), F32(step));
    return true;
 }
 
@@ -424,15 +433,15 @@ constexpr S32 kWalkDepth = S32(sizeof(kWalkLevels) / sizeof(kWalkLevels[0]));
 
 // The cell of `size` grid squares holding block coordinate v, a point on a
 // cell line counting to the lower cell (as the ray leaves it there).
-// Without branches: the corrections are as good as random.
+// Without branches: the corrections are as good as random. The size is a
+// power of two, so scaling by it and by the grid size is exact, and the
+// comparisons below are exact.
 S32 cellAt(F64 v, S32 size)
 {
    const F64 grid = v * TerrainGrid::Size;
    S32 cell = S32(grid / size);
    cell -= S32(F64(cell) * size > grid); // truncation went towards zero
-   const bool onOrBelow = F64(cell * size) / TerrainGrid::Size >= v;
-   const bool above = F64((cell + 1) * size) / TerrainGrid::Size < v;
-   return cell - S32(onOrBelow) + S32(above & !onOrBelow);
+   return cell - S32(F64(cell) * size == grid);
 }
 
 struct GridWalk
@@ -488,8 +497,12 @@ struct GridWalk
           std::clamp(cellAt(ray.xAt(t0), childSize), firstX, firstX + children - 1);
       const S32 childY =
           std::clamp(cellAt(ray.yAt(t0), childSize), firstY, firstY + children - 1);
+      // Holes count only in the first repetition, which holds all of this
+      // cell's children or none of them.
+      constexpr U32 parents = U32(TerrainGrid::Size >> kWalkLevels[Depth]);
+      const U16 holes = U32(cx) < parents && U32(cy) < parents ? holeFlags : U16(0);
       return walk<Depth + 1>(t0, t1, childX, childY, firstX, firstY, U32(children),
-                             U32(children));
+                             U32(children), holes);
    }
 
    // Walks the cells of walk level `Depth` from t0 to t1, from cell
@@ -500,7 +513,7 @@ struct GridWalk
    // coarse loop keeps its values in registers.
    template <S32 Depth>
    [[gnu::noinline]] bool walk(F64 t0, F64 t1, S32 cx, S32 cy, S32 firstX, S32 firstY,
-                               U32 cellsX, U32 cellsY) const
+                               U32 cellsX, U32 cellsY, U16 holes) const
    {
       constexpr S32 level = kWalkLevels[Depth];
       constexpr S32 size = 1 << level;
@@ -509,7 +522,6 @@ struct GridWalk
       constexpr U32 perRepetition = U32(TerrainGrid::Size >> level);
       const PyramidSquare* const squares = file.mLevels[level];
       const F64 sz32 = ray.sz32, dz32 = ray.dz32;
-      const U16 holes = holeFlags;
       F64 nextX = crossing((cx + aheadX) * size, ray.sx, ray.dx, ray.invDx);
       F64 nextY = crossing((cy + aheadY) * size, ray.sy, ray.dy, ray.invDy);
       const F64 deltaX = lineX * size, deltaY = lineY * size;
@@ -525,10 +537,14 @@ struct GridWalk
          const F64 low = square.minHeight, high = square.maxHeight;
          const bool below = std::max(za, zb) <= low;
          const bool above = std::min(za, zb) >= high;
-         // Holes count only in the first repetition.
-         const bool hole = (square.flags & holes) != 0 && U32(cx) < perRepetition &&
-                           U32(cy) < perRepetition;
-         if (!(below | above | hole))
+         // Holes count only in the first repetition (a finer walk's caller
+         // passes no hole flags outside it); they are looked at only for a
+         // cell the ray can meet, a cell or two a ray.
+         auto hole = [&] {
+            return (square.flags & holes) != 0 &&
+                   (Depth > 0 || (U32(cx) < perRepetition && U32(cy) < perRepetition));
+         };
+         if (!(below | above) && !hole())
          {
             if constexpr (Depth + 1 < kWalkDepth)
             {
@@ -550,7 +566,7 @@ struct GridWalk
             cy += stepCellY, nextY += deltaY;
          else
             cx += stepCellX, nextX += deltaX, cy += stepCellY, nextY += deltaY;
-         if (U32(cx - firstX) >= cellsX || U32(cy - firstY) >= cellsY)
+         if ((U32(cx - firstX) >= cellsX) | (U32(cy - firstY) >= cellsY))
             return false;
          ta = tb;
          za = zb;
@@ -576,7 +592,7 @@ struct GridWalk
       U32 cellsX, cellsY;
       cellRange(ray.sx, ray.dx, t0, t1, &cx, &firstX, &cellsX);
       cellRange(ray.sy, ray.dy, t0, t1, &cy, &firstY, &cellsY);
-      return walk<0>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY);
+      return walk<0>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY, holeFlags);
    }
 
    // Along an axis: the coarsest cell holding the ray at t0 and the cells
@@ -699,8 +715,11 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
    if (!walk.cast())
       return false;
    info->t = F32(t);
-   info->normal = normal;
-   info->normal.z *= F32(blockSize);
-   info->normal.normalize();
+   // Normalised here (the same steps as Point3F::normalize, which is a call
+   // through the math table): the plane's z part is never 0, so neither is
+   // its length.
+   normal.z *= F32(blockSize);
+   const F32 squared = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
+   info->normal = normal * (1.0f / std::sqrt(squared));
    return true;
 }
