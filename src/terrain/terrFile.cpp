@@ -93,24 +93,29 @@ TerrainFile::~TerrainFile() = default;
 
 TerrainFile* TerrainFile::load(Stream& stream)
 {
+   std::unique_ptr<TerrainFile> file(new TerrainFile);
+   return file->read(stream) ? file.release() : nullptr;
+}
+
+bool TerrainFile::read(Stream& stream)
+{
    U8 version = 0;
    if (!stream.read(&version))
    {
       Con::errorf("TerrainFile::load: the file is empty.");
-      return nullptr;
+      return false;
    }
    if (version > FileVersion)
    {
       Con::errorf("TerrainFile::load: version %u is newer than this client reads.", version);
-      return nullptr;
+      return false;
    }
    if (version < FileVersion)
       printResaveBanner();
-   std::unique_ptr<TerrainFile> file(new TerrainFile);
-   if (!file->readBody(stream, version))
-      return nullptr;
-   file->buildSquarePyramid();
-   return file.release();
+   if (!readBody(stream, version))
+      return false;
+   buildSquarePyramid();
+   return true;
 }
 
 bool TerrainFile::readBody(Stream& stream, U8 version)

@@ -97,6 +97,10 @@ public:
    // The ".ter" reader: a new file (the caller owns it) or null with a
    // console error.
    static TerrainFile* load(Stream& stream);
+   // The same reader into this file, which must be fresh from the
+   // constructor: false with a console error, and the file is then fit only
+   // to be destroyed. (Lets a caller keep the file's memory of its own.)
+   bool read(Stream& stream);
    // Writes version 3 through the resource manager; slots whose alpha map
    // is missing or all zero lose their names first.
    bool writeFile(const char* fileName);

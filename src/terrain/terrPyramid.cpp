@@ -14,16 +14,28 @@
 #include <cmath>
 #include <cstdlib>
 
+// Building the derived data is arithmetic over every point of the grid, once
+// per pyramid level. Its branches are loop bounds and the memory it reads is
+// fixed in size, so a fuzzing build's coverage tracing learns nothing from
+// it, while tracing each of its comparisons and address checks made it
+// several times slower than the rest of a file's load together.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("coverage"))), apply_to = function)
+#endif
+
 namespace
 {
 // The error of a segment's midpoint against the average of its ends.
 U16 midpointError(const TerrainFile& file, S32 ax, S32 ay, S32 bx, S32 by, S32 mx, S32 my)
 {
-   const S32 average = (S32(file.getHeight(ax, ay)) + S32(file.getHeight(bx, by))) >> 1;
-   return U16(std::abs(average - S32(file.getHeight(mx, my))));
+   const U16* heights = file.mHeightMap;
+   using TerrainGrid::index;
+   const S32 average = (S32(heights[index(ax, ay)]) + S32(heights[index(bx, by)])) >> 1;
+   return U16(std::abs(average - S32(heights[index(mx, my)])));
 }
 
-// The largest errors of one pyramid square drawn along each diagonal.
+// Largest errors of drawing squares along each diagonal, kept per square of
+// one band while its rows are scanned.
 struct SquareScan
 {
    F32 dev45 = 0.0f;
@@ -35,61 +47,125 @@ F32 planeError(F32 plane, U16 height)
    return std::min(std::fabs(plane - F32(height)), 65535.0f);
 }
 
-// Every point of the square (corners and far edges included) against the
-// planes of its triangles, each point only against the triangles it lies
-// in. A square of one grid square fits its corners exactly (both errors 0):
-// callers skip level 0.
-SquareScan scanSquare(const TerrainFile& file, S32 x0, S32 y0, S32 s)
+// The planes of a square's four triangles along one of its rows (dy). Main
+// split: above its diagonal (dx < dy) the triangle through (0,0), (0,1),
+// (1,1) (A), below it the one through (0,0), (1,0), (1,1) (B). Other split:
+// before its diagonal (dx < s - dy) the triangle through (0,0), (1,0), (0,1)
+// (C), after it the one through (1,0), (1,1), (0,1) (D). fx = dx / s.
+struct RowPlanes
 {
-   SquareScan scan;
-   const F32 h00 = file.getHeight(x0, y0), h01 = file.getHeight(x0, y0 + s);
-   const F32 h11 = file.getHeight(x0 + s, y0 + s), h10 = file.getHeight(x0 + s, y0);
-   const F32 inv = 1.0f / F32(s);
-   // The far column wraps to the grid's first when the square ends the grid.
-   const S32 lastColumn = (x0 + s) & TerrainGrid::Mask;
-   for (S32 dy = 0; dy <= s; ++dy)
+   F32 h00, slopeA, slopeX, slopeD, rowA, rowB, rowC, rowD;
+
+   RowPlanes() = default;
+   RowPlanes(F32 fy, F32 h00_, F32 h10, F32 h01, F32 h11)
+       : h00(h00_), slopeA(h11 - h01), slopeX(h10 - h00_), slopeD(h01 - h11),
+         rowA(h00_ + fy * (h01 - h00_)), rowB(fy * (h11 - h10)), rowC(fy * (h01 - h00_)),
+         rowD(h10 + fy * (h11 - h10))
    {
-      const U16* row = file.mHeightMap + TerrainGrid::index(0, y0 + dy);
-      const F32 fy = F32(dy) * inv;
-      const F32 rowA = h00 + fy * (h01 - h00), rowB = fy * (h11 - h10);
-      const F32 rowC = fy * (h01 - h00), rowD = h10 + fy * (h11 - h10);
-      for (S32 dx = 0; dx <= s; ++dx)
-      {
-         const U16 h = row[dx < s ? x0 + dx : lastColumn];
-         const F32 fx = F32(dx) * inv;
-         F32 dev45, devOther;
-         if (dx < dy)
-            dev45 = planeError(rowA + fx * (h11 - h01), h);
-         else if (dx > dy)
-            dev45 = planeError(h00 + fx * (h10 - h00) + rowB, h);
-         else
-            dev45 = std::max(planeError(rowA + fx * (h11 - h01), h),
-                             planeError(h00 + fx * (h10 - h00) + rowB, h));
-         if (dx + dy < s)
-            devOther = planeError(h00 + fx * (h10 - h00) + rowC, h);
-         else if (dx + dy > s)
-            devOther = planeError(rowD + (1.0f - fx) * (h01 - h11), h);
-         else
-            devOther = std::max(planeError(h00 + fx * (h10 - h00) + rowC, h),
-                                planeError(rowD + (1.0f - fx) * (h01 - h11), h));
-         scan.dev45 = std::max(scan.dev45, dev45);
-         scan.devOther = std::max(scan.devOther, devOther);
-      }
    }
-   return scan;
+   F32 a(F32 fx) const { return rowA + fx * slopeA; }
+   F32 b(F32 fx) const { return h00 + fx * slopeX + rowB; }
+   F32 c(F32 fx) const { return h00 + fx * slopeX + rowC; }
+   F32 d(F32 fx) const { return rowD + (1.0f - fx) * slopeD; }
+};
+
+// Where a point lies against a diagonal: in the first triangle, the second,
+// or on the diagonal and so in both.
+enum class Side
+{
+   First,
+   Second,
+   Both
+};
+
+Side sideOf(S32 dx, S32 diagonal)
+{
+   return dx < diagonal ? Side::First : dx > diagonal ? Side::Second : Side::Both;
 }
 
+template <Side Main, Side Other>
+[[gnu::always_inline]] inline void scanPoint(SquareScan& scan, const RowPlanes& planes, F32 fx, U16 h)
+{
+   if constexpr (Main != Side::Second)
+      scan.dev45 = std::max(scan.dev45, planeError(planes.a(fx), h));
+   if constexpr (Main != Side::First)
+      scan.dev45 = std::max(scan.dev45, planeError(planes.b(fx), h));
+   if constexpr (Other != Side::Second)
+      scan.devOther = std::max(scan.devOther, planeError(planes.c(fx), h));
+   if constexpr (Other != Side::First)
+      scan.devOther = std::max(scan.devOther, planeError(planes.d(fx), h));
+}
+
+// Calls visit.operator()<Main, Other>() with the sides as template arguments.
+template <class Visit>
+void withSides(Side main, Side other, Visit&& visit)
+{
+   auto second = [&]<Side M>() {
+      switch (other)
+      {
+      case Side::First:
+         return visit.template operator()<M, Side::First>();
+      case Side::Second:
+         return visit.template operator()<M, Side::Second>();
+      case Side::Both:
+         return visit.template operator()<M, Side::Both>();
+      }
+   };
+   switch (main)
+   {
+   case Side::First:
+      return second.template operator()<Side::First>();
+   case Side::Second:
+      return second.template operator()<Side::Second>();
+   case Side::Both:
+      return second.template operator()<Side::Both>();
+   }
+}
+
+// One row (dy) of every square of a band (n squares of size s from column
+// 0) against the planes of the triangles each point lies in. The diagonals
+// cross the row at dx = dy and dx = s - dy; the row is cut there into
+// stretches in which every point lies in the same triangles, and each
+// stretch is scanned with the longer of its two loops (squares, points)
+// innermost. Columns wrap: the band's last square ends on column 0.
+void scanBandRow(SquareScan* scans, const RowPlanes* planes, const U16* row, S32 n, S32 s, S32 dy,
+                 F32 inv)
+{
+   const S32 cross = s - dy, low = std::min(dy, cross), high = std::max(dy, cross);
+   const S32 cuts[6] = {0, low, low + 1, high, high + 1, s + 1};
+   for (S32 k = 0; k < 5; ++k)
+   {
+      // A point on both diagonals (low == high) is scanned once.
+      const S32 from = std::max(cuts[k], k > 0 ? cuts[k - 1] : 0), to = cuts[k + 1];
+      if (from >= to)
+         continue;
+      withSides(sideOf(from, dy), sideOf(from, cross), [&]<Side Main, Side Other>() {
+         if (to - from >= n)
+            for (S32 i = 0; i < n; ++i)
+               for (S32 dx = from; dx < to; ++dx)
+                  scanPoint<Main, Other>(scans[i], planes[i], F32(dx) * inv,
+                                         row[(i * s + dx) & TerrainGrid::Mask]);
+         else
+            for (S32 dx = from; dx < to; ++dx)
+            {
+               const F32 fx = F32(dx) * inv;
+               for (S32 i = 0; i < n; ++i)
+                  scanPoint<Main, Other>(scans[i], planes[i], fx, row[(i * s + dx) & TerrainGrid::Mask]);
+            }
+      });
+   }
+}
+
+// The split of a square of level 1 or above.
 bool chooseMainDiagonal(const TerrainFile& file, U32 level, S32 i, S32 j, const SquareScan& scan)
 {
    const bool checker = ((i ^ j) & 1) == 0;
-   if (level == 0)
-      return checker;
    const bool byError = scan.dev45 < scan.devOther;
    if (level > 3)
       return byError;
-   const S32 s = 1 << level;
+   const S32 parents = TerrainGrid::Size >> (level + 1);
    const bool parentMain =
-       file.findSquare(level + 1, i * s, j * s).flags & PyramidSquare::MainDiagonal;
+       file.mLevels[level + 1][(j >> 1) * parents + (i >> 1)].flags & PyramidSquare::MainDiagonal;
    return checker == parentMain ? checker : byError;
 }
 
@@ -105,22 +181,149 @@ void rangeFromCorners(TerrainFile& file, S32 x, S32 y)
 
 // A square's height range from its four children (their points together are
 // its points); returns the children's flags ANDed (low word) and ORed (high).
-U32 rangeFromChildren(TerrainFile& file, U32 level, S32 x, S32 y)
+U32 rangeFromChildren(PyramidSquare& square, const PyramidSquare* const (&children)[4])
 {
-   const S32 half = 1 << (level - 1);
-   PyramidSquare& square = file.findSquare(level, x, y);
    square.minHeight = 0xFFFF;
    square.maxHeight = 0;
    U32 all = 0xFFFF, any = 0;
-   for (S32 k = 0; k < 4; ++k)
+   for (const PyramidSquare* child : children)
    {
-      const PyramidSquare& child = file.findSquare(level - 1, x + (k & 1) * half, y + (k >> 1) * half);
-      square.minHeight = std::min(square.minHeight, child.minHeight);
-      square.maxHeight = std::max(square.maxHeight, child.maxHeight);
-      all &= child.flags;
-      any |= child.flags;
+      square.minHeight = std::min(square.minHeight, child->minHeight);
+      square.maxHeight = std::max(square.maxHeight, child->maxHeight);
+      all &= child->flags;
+      any |= child->flags;
    }
    return all | any << 16;
+}
+
+U32 rangeFromChildren(TerrainFile& file, U32 level, S32 x, S32 y)
+{
+   const S32 half = 1 << (level - 1);
+   const PyramidSquare* const children[4] = {
+       &file.findSquare(level - 1, x, y), &file.findSquare(level - 1, x + half, y),
+       &file.findSquare(level - 1, x, y + half), &file.findSquare(level - 1, x + half, y + half)};
+   return rangeFromChildren(file.findSquare(level, x, y), children);
+}
+
+// Level 0 from the grid: each square's height range from its corners, its
+// hole flags, and its split, which alternates in a checkerboard (a square of
+// one grid square fits its corners exactly: no error).
+void buildLevelZero(TerrainFile& file)
+{
+   using namespace TerrainGrid;
+   for (S32 y = 0; y < Size; ++y)
+   {
+      const U16* row = file.mHeightMap + index(0, y);
+      const U16* next = file.mHeightMap + index(0, y + 1);
+      const U16* flags = file.mFlagMap + index(0, y);
+      PyramidSquare* squares = &file.findSquare(0, 0, y);
+      for (S32 x = 0; x < Size; ++x)
+      {
+         const S32 x1 = (x + 1) & Mask;
+         PyramidSquare& square = squares[x];
+         square.minHeight = std::min(std::min(row[x], row[x1]), std::min(next[x], next[x1]));
+         square.maxHeight = std::max(std::max(row[x], row[x1]), std::max(next[x], next[x1]));
+         square.flags = (flags[x] & TerrainFile::Empty)
+                            ? U16(PyramidSquare::AllEmpty | PyramidSquare::AnyEmpty)
+                            : U16(0);
+         if (((x ^ y) & 1) == 0)
+            square.flags |= PyramidSquare::MainDiagonal;
+         square.deviance = 0;
+      }
+   }
+}
+
+// Height ranges and holes of one level above 0 from its children.
+void buildLevelRanges(TerrainFile& file, U32 level)
+{
+   const S32 n = TerrainGrid::Size >> level;
+   const PyramidSquare* children = file.mLevels[level - 1];
+   PyramidSquare* squares = file.mLevels[level];
+   for (S32 j = 0; j < n; ++j)
+      for (S32 i = 0; i < n; ++i)
+      {
+         const PyramidSquare* first = children + 2 * j * 2 * n + 2 * i;
+         const PyramidSquare* const four[4] = {first, first + 1, first + 2 * n, first + 2 * n + 1};
+         const U32 flags = rangeFromChildren(squares[j * n + i], four);
+         squares[j * n + i].flags =
+             U16((flags & PyramidSquare::AllEmpty) | (flags >> 16 & PyramidSquare::AnyEmpty));
+      }
+}
+
+// Splits and errors of every square of one level above 0, a band of squares
+// at a time, a row of the band at a time. Levels 1 to 3 read their parent's
+// split: the level above is done first.
+void buildLevelSplits(TerrainFile& file, U32 level)
+{
+   using namespace TerrainGrid;
+   const S32 s = 1 << level, n = Size >> level;
+   const F32 inv = 1.0f / F32(s);
+   SquareScan scans[Size / 2];
+   RowPlanes planes[Size / 2];
+   for (S32 j = 0; j < n; ++j)
+   {
+      const U16* top = file.mHeightMap + index(0, j * s);
+      const U16* bottom = file.mHeightMap + index(0, j * s + s);
+      std::fill(scans, scans + n, SquareScan());
+      for (S32 dy = 0; dy <= s; ++dy)
+      {
+         const F32 fy = F32(dy) * inv;
+         for (S32 i = 0; i < n; ++i)
+         {
+            const S32 x0 = i * s, x1 = (x0 + s) & Mask;
+            planes[i] = RowPlanes(fy, F32(top[x0]), F32(top[x1]), F32(bottom[x0]), F32(bottom[x1]));
+         }
+         scanBandRow(scans, planes, file.mHeightMap + index(0, j * s + dy), n, s, dy, inv);
+      }
+      PyramidSquare* squares = file.mLevels[level] + j * n;
+      for (S32 i = 0; i < n; ++i)
+      {
+         const bool main = chooseMainDiagonal(file, level, i, j, scans[i]);
+         if (main)
+            squares[i].flags |= PyramidSquare::MainDiagonal;
+         squares[i].deviance = U16(main ? scans[i].dev45 : scans[i].devOther);
+      }
+   }
+}
+
+// Each material's bit on every level-0 square with that material's alpha
+// above zero at one of its corners (as computeMaterialBits, a row at a time).
+void buildMaterialBits(TerrainFile& file)
+{
+   using namespace TerrainGrid;
+   for (U32 m = 0; m < MaterialSlots; ++m)
+   {
+      const U8* map = file.mMaterialAlphaMap[m].get();
+      if (!map)
+         continue;
+      const U16 bit = U16(0x08 << m);
+      for (S32 y = 0; y < Size; ++y)
+      {
+         const U8* row = map + index(0, y);
+         const U8* next = map + index(0, y + 1);
+         PyramidSquare* squares = &file.findSquare(0, 0, y);
+         for (S32 x = 0; x < Size; ++x)
+         {
+            const S32 x1 = (x + 1) & Mask;
+            if (row[x] | row[x1] | next[x] | next[x1])
+               squares[x].flags |= bit;
+         }
+      }
+   }
+}
+
+// Level 1 gathers its children's material bits; the renderer reads them
+// from mLevel1Flags.
+void gatherLevelOneFlags(TerrainFile& file, S32 x, S32 y)
+{
+   using TerrainGrid::index;
+   const PyramidSquare* children = file.mLevels[0];
+   const U32 at = ((y & TerrainGrid::Mask) >> 1) * 128 + ((x & TerrainGrid::Mask) >> 1);
+   PyramidSquare& parent = file.mLevels[1][at];
+   parent.flags |= (children[index(x, y)].flags | children[index(x + 1, y)].flags |
+                    children[index(x, y + 1)].flags | children[index(x + 1, y + 1)].flags) &
+                   ~U16(0x07);
+   file.mLevel1Flags[at] = parent.flags;
 }
 } // namespace
 
@@ -178,53 +381,22 @@ void TerrainFile::buildSquarePyramid()
       for (S32 cx = 0; cx < TerrainGrid::ChunksPerSide; ++cx)
          computeChunkDeviance(cx, cy);
    // Height ranges and holes bottom-up: a square's points are its four
-   // children's points, its grid squares theirs. Level 0 from its corners.
-   for (S32 y = 0; y < TerrainGrid::Size; ++y)
-      for (S32 x = 0; x < TerrainGrid::Size; ++x)
-      {
-         rangeFromCorners(*this, x, y);
-         findSquare(0, x, y).flags =
-             (getFlags(x, y) & Empty) ? PyramidSquare::AllEmpty | PyramidSquare::AnyEmpty : 0;
-      }
+   // children's points, its grid squares theirs.
+   buildLevelZero(*this);
    for (U32 level = 1; level < TerrainGrid::Levels; ++level)
-   {
-      const S32 s = 1 << level;
-      for (S32 y = 0; y < TerrainGrid::Size; y += s)
-         for (S32 x = 0; x < TerrainGrid::Size; x += s)
-         {
-            const U32 flags = rangeFromChildren(*this, level, x, y);
-            findSquare(level, x, y).flags =
-                U16((flags & PyramidSquare::AllEmpty) | (flags >> 16 & PyramidSquare::AnyEmpty));
-         }
-   }
+      buildLevelRanges(*this, level);
    // Splits and errors top-down: levels 1 to 3 follow their parent's split.
-   // Level 0 alternates and fits its corners exactly.
-   for (S32 level = TerrainGrid::Levels - 1; level >= 0; --level)
-   {
-      const S32 n = 1 << (8 - level), s = 1 << level;
-      for (S32 j = 0; j < n; ++j)
-         for (S32 i = 0; i < n; ++i)
-         {
-            const SquareScan scan = level > 0 ? scanSquare(*this, i * s, j * s, s) : SquareScan();
-            PyramidSquare& square = findSquare(U32(level), i * s, j * s);
-            const bool main = chooseMainDiagonal(*this, U32(level), i, j, scan);
-            if (main)
-               square.flags |= PyramidSquare::MainDiagonal;
-            square.deviance = U16(main ? scan.dev45 : scan.devOther);
-         }
-   }
-   for (S32 y = 0; y < TerrainGrid::Size; ++y)
-      for (S32 x = 0; x < TerrainGrid::Size; ++x)
-         findSquare(0, x, y).flags |= computeMaterialBits(x, y);
+   for (U32 level = TerrainGrid::Levels - 1; level >= 1; --level)
+      buildLevelSplits(*this, level);
+   buildMaterialBits(*this);
    for (S32 y = 0; y < TerrainGrid::Size; y += 2)
       for (S32 x = 0; x < TerrainGrid::Size; x += 2)
-      {
-         PyramidSquare& parent = findSquare(1, x, y);
-         for (S32 k = 0; k < 4; ++k)
-            parent.flags |= findSquare(0, x + (k & 1), y + (k >> 1)).flags & ~U16(0x07);
-         mLevel1Flags[(y >> 1) * 128 + (x >> 1)] = parent.flags;
-      }
+         gatherLevelOneFlags(*this, x, y);
 }
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 // --- surface queries -------------------------------------------------------------------------
 
@@ -369,12 +541,7 @@ void TerrainBlock::refreshMaterialBits(const Point2I& min, const Point2I& max)
       }
    for (S32 y = floorDiv(min.y - 2, 2) * 2; y <= max.y + 1; y += 2)
       for (S32 x = floorDiv(min.x - 2, 2) * 2; x <= max.x + 1; x += 2)
-      {
-         PyramidSquare& parent = file->findSquare(1, x, y);
-         for (S32 k = 0; k < 4; ++k)
-            parent.flags |= file->findSquare(0, x + (k & 1), y + (k >> 1)).flags & ~U16(0x07);
-         file->mLevel1Flags[((y & 255) >> 1) * 128 + ((x & 255) >> 1)] = parent.flags;
-      }
+         gatherLevelOneFlags(*file, x, y);
    TerrainRender::flushTextureRect(min.x, min.y, max.x - min.x, max.y - min.y);
    if (mBlender)
       mBlender->updateOpacityMaps();

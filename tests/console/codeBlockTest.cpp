@@ -29,7 +29,7 @@ const char* const kFunctionScript = "function g()\n"  // 1
                                     "   %c = 3;\n"    // 6: 19
                                     "}\n"
                                     "%top = 1;\n";
-} // namespace
+
 
 TEST(CodeBlockTest, FunctionStatementsHaveLineRecordsAndTopLevelOnesDoNot)
 {
@@ -143,3 +143,16 @@ TEST(CodeBlockTest, CompileExecReleasesTheBlockAfterItsRun)
    // would report it otherwise), and it has left the list.
    EXPECT_EQ(nullptr, CodeBlock::find(name));
 }
+
+TEST(CodeBlockTest, CompilingKeepsNoConstantsOnceTheBlockHasItsTables)
+{
+   BlockHolder holder("tables.cs", "$t = \"some text\" @ 2.5;\n"
+                                   "function tables() { return \"inner\" @ 7.25; }\n");
+   EXPECT_STREQ("some text", holder->mGlobalStrings);
+   // The compiler's tables are empty until the next compile fills them.
+   EXPECT_EQ(0u, Compiler::gGlobalStrings.getCount());
+   EXPECT_EQ(0u, Compiler::gFunctionStrings.getCount());
+   EXPECT_EQ(0u, Compiler::gGlobalFloats.getCount());
+   EXPECT_EQ(0u, Compiler::gFunctionFloats.getCount());
+}
+} // namespace

@@ -257,46 +257,75 @@ ReferenceScan referenceScan(const TerrainFile& file, S32 x0, S32 y0, S32 s)
    return scan;
 }
 
-TEST_F(TerrainFileTest, PyramidSquaresMatchAFullScanOfTheirPoints)
+// Random heights; or flat plateaus and cliffs between the lowest and the
+// highest height, where the two diagonals often tie.
+void fillHeights(TerrainFile& file, bool steps)
 {
-   auto file = std::make_unique<TerrainFile>();
    U32 seed = 12345;
-   for (U16& height : file->mHeightMap)
+   for (U32 i = 0; i < TerrainGrid::Points; ++i)
    {
       seed = seed * 1103515245u + 12345u;
-      height = U16(seed >> 16);
+      const U32 x = i & TerrainGrid::Mask, y = i >> TerrainGrid::Shift;
+      if (!steps)
+         file.mHeightMap[i] = U16(seed >> 16);
+      else if (x < 128)
+         file.mHeightMap[i] = (x / 7 + y / 3) % 2 ? 65535 : 0;
+      else
+         file.mHeightMap[i] = (seed >> 16) % 4 ? 500 : U16(x * 200 + y);
    }
-   // Holes: a single square, a whole 16 x 16 block and a run over the wrap.
-   file->mFlagMap[TerrainGrid::index(5, 9)] |= TerrainFile::Empty;
-   for (S32 y = 32; y < 48; ++y)
-      for (S32 x = 64; x < 80; ++x)
-         file->mFlagMap[TerrainGrid::index(x, y)] |= TerrainFile::Empty;
-   for (S32 x = 250; x < 262; ++x)
-      file->mFlagMap[TerrainGrid::index(x, 255)] |= TerrainFile::Empty;
-   file->buildSquarePyramid();
-   for (U32 level = 0; level < TerrainGrid::Levels; ++level)
+}
+
+TEST_F(TerrainFileTest, PyramidSquaresMatchAFullScanOfTheirPoints)
+{
+   for (bool steps : {false, true})
    {
-      const S32 s = 1 << level, step = level < 4 ? s * 3 : s;
-      for (S32 y = 0; y < TerrainGrid::Size; y += step)
-         for (S32 x = 0; x < TerrainGrid::Size; x += step)
-         {
-            const ReferenceScan scan = referenceScan(*file, x, y, s);
-            const PyramidSquare& square = file->findSquare(level, x, y);
-            const bool main = square.flags & PyramidSquare::MainDiagonal;
-            ASSERT_EQ(scan.low, square.minHeight) << level << " " << x << " " << y;
-            ASSERT_EQ(scan.high, square.maxHeight) << level << " " << x << " " << y;
-            ASSERT_EQ(U16(main ? scan.dev45 : scan.devOther), square.deviance) << level << " " << x << " " << y;
-            ASSERT_EQ(scan.empties == s * s, (square.flags & PyramidSquare::AllEmpty) != 0)
-                << level << " " << x << " " << y;
-            ASSERT_EQ(scan.empties > 0, (square.flags & PyramidSquare::AnyEmpty) != 0)
-                << level << " " << x << " " << y;
-            // Levels above 3 split along the diagonal of the smaller error.
-            if (level > 3)
-               ASSERT_EQ(scan.dev45 < scan.devOther, main) << level << " " << x << " " << y;
-         }
+      auto file = std::make_unique<TerrainFile>();
+      fillHeights(*file, steps);
+      // Holes: a single square, a whole 16 x 16 block and a run over the wrap.
+      file->mFlagMap[TerrainGrid::index(5, 9)] |= TerrainFile::Empty;
+      for (S32 y = 32; y < 48; ++y)
+         for (S32 x = 64; x < 80; ++x)
+            file->mFlagMap[TerrainGrid::index(x, y)] |= TerrainFile::Empty;
+      for (S32 x = 250; x < 262; ++x)
+         file->mFlagMap[TerrainGrid::index(x, 255)] |= TerrainFile::Empty;
+      file->buildSquarePyramid();
+      // Every square of every level.
+      for (U32 level = 0; level < TerrainGrid::Levels; ++level)
+      {
+         const S32 s = 1 << level;
+         for (S32 y = 0; y < TerrainGrid::Size; y += s)
+            for (S32 x = 0; x < TerrainGrid::Size; x += s)
+            {
+               const ReferenceScan scan = referenceScan(*file, x, y, s);
+               const PyramidSquare& square = file->findSquare(level, x, y);
+               const bool main = square.flags & PyramidSquare::MainDiagonal;
+               const std::string where = std::to_string(steps) + " " + std::to_string(level) + " " +
+                                         std::to_string(x) + " " + std::to_string(y);
+               ASSERT_EQ(scan.low, square.minHeight) << where;
+               ASSERT_EQ(scan.high, square.maxHeight) << where;
+               ASSERT_EQ(U16(main ? scan.dev45 : scan.devOther), square.deviance) << where;
+               ASSERT_EQ(scan.empties == s * s, (square.flags & PyramidSquare::AllEmpty) != 0) << where;
+               ASSERT_EQ(scan.empties > 0, (square.flags & PyramidSquare::AnyEmpty) != 0) << where;
+               // Level 0 alternates in a checkerboard; levels above 3 split
+               // along the diagonal of the smaller error; levels 1 to 3 keep
+               // the checkerboard where it agrees with their parent's split.
+               const bool checker = (((x / s) ^ (y / s)) & 1) == 0;
+               const bool byError = scan.dev45 < scan.devOther;
+               bool expected = byError;
+               if (level == 0)
+                  expected = checker;
+               else if (level <= 3)
+               {
+                  const bool parentMain =
+                      file->findSquare(level + 1, x, y).flags & PyramidSquare::MainDiagonal;
+                  expected = checker == parentMain ? checker : byError;
+               }
+               ASSERT_EQ(expected, main) << where;
+            }
+      }
+      EXPECT_TRUE(file->findSquare(4, 64, 32).flags & PyramidSquare::AllEmpty);
+      EXPECT_TRUE(file->findSquare(8, 0, 0).flags & PyramidSquare::AnyEmpty);
    }
-   EXPECT_TRUE(file->findSquare(4, 64, 32).flags & PyramidSquare::AllEmpty);
-   EXPECT_TRUE(file->findSquare(8, 0, 0).flags & PyramidSquare::AnyEmpty);
 }
 
 TEST_F(TerrainFileTest, MaterialBitsMarkTheMaterialsAtASquaresCorners)

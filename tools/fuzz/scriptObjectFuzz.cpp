@@ -7,11 +7,13 @@
 // events that run as simulation time advances.
 //
 // Every statement inside a function body is guarded by fzTick(), a compiled
-// function that answers true for a fixed number of calls per input, so that
+// function that answers true for a fixed number of calls per input (and
+// while the input has made fewer than a fixed number of objects), so that
 // callbacks creating objects that run the same callbacks end, however the
 // grammar combines them. Each input starts with a fresh simulation; the
 // functions it declares replace those of the last input (every callback of
 // every pool class is declared each time).
+#include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/sim.h"
 #include "console/simObject.h"
@@ -27,11 +29,17 @@
 namespace
 {
 constexpr U32 TickBudget = 1500;
+// Objects an input may make before its guarded statements stop: a few
+// inputs in ten made thousands (callbacks making objects whose callbacks
+// make more), which took nearly all of the target's time and reached no
+// code that a few hundred objects do not.
+constexpr U32 ObjectBudget = 400;
 U32 gTicksLeft = 0;
+U32 gFirstObjectId = 0;
 
 bool fzTick(SimObject*, S32, const char**)
 {
-   if (!gTicksLeft) return false;
+   if (!gTicksLeft || Sim::nextObjectId() - gFirstObjectId >= ObjectBudget) return false;
    --gTicksLeft;
    return true;
 }
@@ -295,24 +303,30 @@ private:
 };
 
 // Every function an input may define (its callbacks, its functions and those
-// of its packages), with empty bodies: evaluated after each input, so that
-// the code the input compiled is freed before the input ends and the same
-// text's code stands in its place.
-const std::string& blankScript()
+// of its packages), with empty bodies: run after each input, so that the
+// code the input compiled is freed before the input ends and the same
+// blank code stands in its place. Compiled once; the process keeps a
+// reference to the block, so that running it again only declares its
+// functions.
+std::string blankScript()
 {
-   static const std::string text = [] {
-      std::string functions;
-      for (const char* cls : kClasses)
-         for (const char* callback : kCallbacks)
-            functions += std::string("function ") + cls + "::" + callback + "(%this, %a, %b) {}\n";
-      for (const char* function : kFunctions)
-         functions += std::string("function ") + function + "(%a, %b) {}\n";
-      std::string all = functions;
-      for (const char* package : kPackages)
-         all += std::string("package ") + package + " {\n" + functions + "};\n";
-      return all;
-   }();
-   return text;
+   std::string functions;
+   for (const char* cls : kClasses)
+      for (const char* callback : kCallbacks)
+         functions += std::string("function ") + cls + "::" + callback + "(%this, %a, %b) {}\n";
+   for (const char* function : kFunctions)
+      functions += std::string("function ") + function + "(%a, %b) {}\n";
+   std::string all = functions;
+   for (const char* package : kPackages)
+      all += std::string("package ") + package + " {\n" + functions + "};\n";
+   return all;
+}
+
+CodeBlock* gBlank = nullptr;
+
+void runBlank()
+{
+   gBlank->exec(0, nullptr, nullptr, 0, nullptr, false, nullptr, -1);
 }
 
 // Starts the console once; each input then gets a fresh simulation.
@@ -330,6 +344,13 @@ void startOnce()
       Con::evaluate("function fzReset() { deleteVariables(\"$fz*\"); $instantGroup = \"\";"
                     " deactivatePackage(FzPkg0); deactivatePackage(FzPkg1); }",
                     false, "fuzz/objectsFixed.cs");
+      gBlank = new CodeBlock;
+      if (!gBlank->compileToMemory(StringTable::insert("fuzz/objectsBlank.cs"),
+                                   blankScript().c_str()))
+         abort();
+      gBlank->incRefCount();
+      // The first input starts as every later one does: after the blank code.
+      runBlank();
       return true;
    }();
    (void)started;
@@ -371,6 +392,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    if (print) std::fprintf(stderr, "%s\n", script.c_str());
    Sim::init();
    const U32 firstId = Sim::nextObjectId();
+   gFirstObjectId = firstId;
    Con::executef(1, "fzReset");
    gTicksLeft = TickBudget;
    Con::evaluate(script.c_str(), false, "fuzz/objects.cs");
@@ -381,6 +403,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    // The input's code goes with it: libFuzzer runs again, and then scans
    // for leaks, every input that leaves more allocations than it found.
    Con::executef(1, "fzReset");
-   Con::evaluate(blankScript().c_str(), false, "fuzz/objectsBlank.cs");
+   runBlank();
    return 0;
 }

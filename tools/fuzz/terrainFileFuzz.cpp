@@ -12,13 +12,14 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace
 {
 volatile U32 gSink;
 
-void useFile(const TerrainFile& file)
+void checkPyramid(const TerrainFile& file)
 {
    U32 sum = 0;
    for (U32 level = 0; level < TerrainGrid::Levels; ++level)
@@ -30,6 +31,12 @@ void useFile(const TerrainFile& file)
                abort(); // a height range is never inverted
             sum += square.deviance + square.flags;
          }
+   gSink = sum;
+}
+
+void readChunksAndMaps(const TerrainFile& file)
+{
+   U32 sum = 0;
    for (const ChunkDeviance& chunk : file.mChunks)
       sum += chunk.deviance[2] + chunk.emptyMask;
    for (U32 m = 0; m < TerrainGrid::MaterialSlots; ++m)
@@ -38,6 +45,13 @@ void useFile(const TerrainFile& file)
             sum += file.mMaterialAlphaMap[m][i];
    sum += U32(std::strlen(file.getTextureScript()) + std::strlen(file.getHeightfieldScript()));
    gSink = sum;
+}
+
+// The process's memory for each input's file.
+TerrainFile* fileMemory()
+{
+   alignas(TerrainFile) static unsigned char memory[sizeof(TerrainFile)];
+   return reinterpret_cast<TerrainFile*>(memory);
 }
 } // namespace
 
@@ -64,8 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    }
    std::memcpy(bytes.data() + 1 + kFixed, data + 1, size - 1);
    MemStream stream(U32(bytes.size()), bytes.data(), true, false);
-   std::unique_ptr<ResourceInstance> made(constructTerrainFile(stream));
-   if (made)
-      useFile(*static_cast<TerrainFile*>(made.get()));
+   TerrainFile* file = new (fileMemory()) TerrainFile;
+   if (file->read(stream))
+   {
+      if (data[0] & 0x08)
+         checkPyramid(*file);
+      if (data[0] & 0x10)
+         readChunksAndMaps(*file);
+   }
+   file->~TerrainFile();
    return 0;
 }

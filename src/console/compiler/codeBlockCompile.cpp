@@ -120,6 +120,9 @@ bool CodeBlock::compile(const char* codeFileName, const char* fileName, const ch
    freeNodes();
    bool written = writeFile(stream) && stream.flush();
    stream.close();
+   // The constant tables served this file only: their texts go now rather
+   // than at the next compile.
+   resetTables();
    return written;
 }
 
@@ -164,6 +167,7 @@ bool CodeBlock::compileToMemory(const char* fileName, const char* script)
    }
    compileTree(false);
    copyTables();
+   resetTables(); // the block has its copies
    freeNodes();
    if (mName && mLineBreakPairCount)
       calcBreakList();
