@@ -377,13 +377,37 @@ void GuiPopUpMenuCtrl::onAction()
    bool scrollToChoice = false;
    placeList(width, widest, scrollToChoice);
 
+   // Each part's onAdd runs script, which may delete this control (whose
+   // destruction takes the parts along), any part or the canvas: the opening
+   // stops then, and what is left of the parts goes.
    SimObjectPtr<GuiPopUpMenuCtrl> self = this;
+   SimObjectPtr<GuiCanvas> held = canvas;
    SimObjectPtr<GuiPopUpTextListCtrl> list = mOpenList;
-   mListScroll->registerObject();
-   mOpenList->registerObject();
-   mBackground->registerObject();
-   mListScroll->addObject(mOpenList);
-   mBackground->addObject(mListScroll);
+   SimObjectPtr<GuiScrollCtrl> scroll = mListScroll;
+   SimObjectPtr<GuiPopUpBackgroundCtrl> background = mBackground;
+   auto added = [&self](auto& part) { return self && part && part->registerObject(); };
+   const bool made = added(scroll) && added(list) && added(background);
+   if (!self)
+      return;
+   if (!made || !list || !scroll || !background)
+   {
+      destroyPopUp();
+      return;
+   }
+   scroll->addObject(list);
+   if (!self || !scroll || !background)
+   {
+      if (self)
+         destroyPopUp();
+      return;
+   }
+   background->addObject(scroll);
+   if (!self || !background || !held)
+   {
+      if (self)
+         destroyPopUp();
+      return;
+   }
    mPopupOpen = true;
    canvas->pushDialog(mBackground, PopUpLayer); // wakes the list: scripts may run
    if (!self || !list)
