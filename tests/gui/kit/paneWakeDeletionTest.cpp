@@ -167,3 +167,34 @@ TEST_F(PaneWakeDeletionTest, ClearingAControlStopsWhenAChildsOnSleepDeletesIt)
    EXPECT_FALSE(find("Holder"));
    EXPECT_FALSE(find("SleepB"));
 }
+
+// Clearing ends whatever the members' scripts do: a child's onSleep may add
+// it back to the control being cleared, and a child's onRemove may clear the
+// control that is deleting it (whose members it already let go of stay in
+// its list until it is destroyed).
+TEST_F(PaneWakeDeletionTest, ClearingEndsWhenAChildComesBackOrTheControlIsGoing)
+{
+   eval("new GuiControl(Holder) { Extent = \"100 100\"; };"
+        "Holder.add(new GuiControl(BackA) { class = SleepBack; });"
+        "Holder.add(new GuiControl(BackB) { class = SleepBack; });"
+        "Page.add(Holder);");
+   ASSERT_TRUE(find("Holder")->isAwake());
+   callbacks("function SleepBack::onSleep(%this) { Holder.add(%this); }");
+   eval("Holder.clear();");
+   dropCallbacks();
+   ASSERT_TRUE(find("Holder"));
+   EXPECT_EQ("0", eval("return Holder.getCount();"));
+   EXPECT_TRUE(find("BackA") && find("BackB"));
+   eval("BackA.delete(); BackB.delete();");
+
+   eval("Holder.add(new GuiControl(GoneA) { class = RemoveClear; });"
+        "Holder.add(new GuiControl(GoneB) { class = RemoveClear; });");
+   callbacks("function RemoveClear::onRemove(%this) { Holder.clear(); }");
+   eval("Holder.delete();");
+   dropCallbacks();
+   EXPECT_FALSE(find("Holder"));
+   EXPECT_FALSE(find("GoneB"));
+   // The clearing took the other child out before the holder reached it.
+   if (find("GoneA"))
+      eval("GoneA.delete();");
+}
