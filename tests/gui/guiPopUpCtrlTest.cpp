@@ -276,3 +276,32 @@ TEST_F(PopUpTest, APartsOnAddDeletingTheMenuAPartOrTheCanvasStopsTheOpening)
          eval("Page.delete();");
    }
 }
+
+// Closing the list puts its layer to sleep, and a part's onSleep script may
+// delete the menu: the closing stops using it, whether a row was chosen or
+// the press fell outside the list.
+TEST_F(PopUpTest, APartsOnSleepDeletingTheMenuWhileTheListClosesStopsTheClosing)
+{
+   int package = 0;
+   for (const bool onARow : {false, true})
+   {
+      GuiPopUpMenuCtrl* menu = makeMenu(100, 3);
+      click(150, 110);
+      ASSERT_TRUE(menu->isPopupOpen());
+      const S32 rowHeight = menu->getOpenList()->getCellSize().y;
+      const std::string name = "PopUpPartSleep" + std::to_string(++package);
+      eval("package " + name + " { function GuiControl::onSleep(%this) {"
+           "  if (isObject(Menu)) Menu.delete(); } };"
+           "activatePackage(" + name + ");");
+      if (onARow)
+         click(150, 120 + rowHeight + rowHeight / 2);
+      else
+         click(700, 500);
+      eval("deactivatePackage(" + name + ");");
+      EXPECT_EQ(nullptr, find<GuiPopUpMenuCtrl>("Menu")) << onARow;
+      // The list's layer went: the page is all the canvas holds.
+      EXPECT_EQ("1", eval("return Canvas.getCount();")) << onARow;
+      if (find<GuiControl>("Page"))
+         eval("Page.delete();");
+   }
+}
