@@ -764,6 +764,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
    return 0;
 }
 
+extern "C" const char* __asan_default_options()
+{
+   return kWideTargetAsanOptions;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    startOnce();
