@@ -55,6 +55,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -431,7 +432,12 @@ public:
          mScreenSlot = mData.ConsumeIntegralInRange<U32>(0, ControlCount - 1);
          mScreen = pick(kScreenClasses);
       }
-      for (U32 i = 0; i < ControlCount; ++i)
+      // The input chooses how many controls the tree holds (the screen's
+      // slot among them): small trees cost little.
+      U32 count = mData.ConsumeIntegralInRange<U32>(1, ControlCount);
+      if (mScreenSlot < ControlCount)
+         count = std::max(count, mScreenSlot + 1);
+      for (U32 i = 0; i < count; ++i)
          text += control(i);
       // The content, or a screen's root frame that holds it.
       if (mData.ConsumeBool())

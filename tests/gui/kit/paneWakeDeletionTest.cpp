@@ -14,6 +14,7 @@
 #include "stormgild/gui/lobby/guiInspectThaumarch.h"
 #include "stormgild/gui/lobby/guiPatriaInfo.h"
 #include "stormgild/gui/lobby/guiPatriaQuests.h"
+#include "stormgild/gui/lobby/guiPvpMatchInit.h"
 #include "stormgild/gui/lobby/guiTerritoryMobs.h"
 
 #include <memory>
@@ -197,4 +198,26 @@ TEST_F(PaneWakeDeletionTest, ClearingEndsWhenAChildComesBackOrTheControlIsGoing)
    // The clearing took the other child out before the holder reached it.
    if (find("GoneA"))
       eval("GoneA.delete();");
+}
+
+// The match invitation builds its texts and buttons into its box as it is
+// added: a text's onAdd script that deletes the box (at the first, second or
+// third text) stops the building, and nothing goes into the freed box.
+TEST_F(PaneWakeDeletionTest, TheMatchInvitationStopsBuildingWhenAPartDeletesItsBox)
+{
+   for (int text = 1; text <= 3; ++text)
+   {
+      SCOPED_TRACE(text);
+      callbacks("function GuiResizableBox::onAdd(%this) { $Box = %this; }"
+                "function GuiMLTextCtrl::onAdd(%this) { $Texts++; if ($Texts == " +
+                std::to_string(text) + " && isObject($Box)) $Box.delete(); }");
+      eval("$Texts = 0; $Box = 0; new GuiControl(Holder) { Extent = \"400 600\"; };"
+           "Holder.add(new GuiPvpMatchInit(Kit));");
+      dropCallbacks();
+      auto* invitation = dynamic_cast<GuiPvpMatchInit*>(find("Kit"));
+      ASSERT_TRUE(invitation);
+      EXPECT_EQ(nullptr, invitation->getBox());
+      EXPECT_EQ("0", eval("return isObject($Box);"));
+      eval("Holder.delete();");
+   }
 }
