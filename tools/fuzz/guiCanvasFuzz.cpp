@@ -425,9 +425,10 @@ public:
                          "new GuiControlProfile(FzClear) { modal = false; };"
                          "new GuiControlProfile(FzFocus) { tab = true; canKeyFocus = true; };";
       // One input in four holds one of the game's screens, in one of the
-      // slots; the others hold the kit's and the standard controls only.
+      // slots; the others hold the kit's and the standard controls only (as
+      // do the shortest inputs: an input that has run out reads as zeros).
       mScreenSlot = ControlCount;
-      if (mData.ConsumeIntegralInRange(0, 3) == 0)
+      if (mData.ConsumeIntegralInRange(0, 3) == 3)
       {
          mScreenSlot = mData.ConsumeIntegralInRange<U32>(0, ControlCount - 1);
          mScreen = pick(kScreenClasses);
