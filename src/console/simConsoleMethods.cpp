@@ -264,12 +264,20 @@ ConsoleMethod(SimSet, remove, void, 3, 0, "(object1,...)")
 }
 
 // A member's removal may run a script (a control's onSleep) that deletes
-// the set: the clearing stops then.
+// the set, deletes other members or adds members back, and a set that is
+// going keeps the members it already let go of: the clearing removes each
+// member the set held when it began once, and stops when the set is gone.
 ConsoleMethod(SimSet, clear, void, 2, 2, "()")
 {
    SimObjectPtr<SimSet> set = object;
-   while (set && !set->empty())
-      set->removeObject(set->first());
+   const std::vector<SimObjectPtr<SimObject>> members(set->begin(), set->end());
+   for (const SimObjectPtr<SimObject>& member : members)
+   {
+      if (!set)
+         return;
+      if (member && set->isMember(member))
+         set->removeObject(member);
+   }
 }
 
 static bool reorderChildByText(SimSet* set, const char* objectText, const char* targetText)

@@ -62,11 +62,13 @@ bool ResourceObject::getFileTimes(Platform::FileTime* creationTime,
 
 ResourceDictionary::ResourceDictionary() : mBuckets(new ResourceObject*[InitialBuckets]())
 {
+   ++smChangeCount;
 }
 
 ResourceDictionary::~ResourceDictionary()
 {
    delete[] mBuckets;
+   ++smChangeCount;
 }
 
 U32 ResourceDictionary::bucketOf(StringTableEntry path, StringTableEntry name) const
@@ -82,6 +84,7 @@ void ResourceDictionary::insert(ResourceObject* entry, StringTableEntry path, St
    ResourceObject*& head = mBuckets[bucketOf(path, name)];
    entry->mNextEntry = head;
    head = entry;
+   ++smChangeCount;
    if (++mEntryCount > mBucketCount)
       grow();
 }
@@ -138,6 +141,7 @@ void ResourceDictionary::remove(ResourceObject* entry)
          *link = entry->mNextEntry;
          entry->mNextEntry = nullptr;
          --mEntryCount;
+         ++smChangeCount;
          return;
       }
 }
@@ -151,6 +155,7 @@ void ResourceDictionary::pushBehind(ResourceObject* entry, U32 mask)
    entry->mNextEntry = *link;
    *link = entry;
    ++mEntryCount;
+   ++smChangeCount;
 }
 
 // --- creation and configuration ------------------------------------------------------

@@ -118,6 +118,10 @@ public:
 
    U32 getBucketCount() const { return mBucketCount; }
    U32 getEntryCount() const { return mEntryCount; }
+   // Counts every change of any dictionary (made, entry added, moved or
+   // removed, dictionary gone): an answer remembered under one count (such as
+   // "no such file") holds while the count stays the same.
+   static U32 getChangeCount() { return smChangeCount; }
    ResourceObject* getBucket(U32 index) const { return mBuckets[index]; }
 
 private:
@@ -127,6 +131,7 @@ private:
    ResourceObject** mBuckets;
    U32 mBucketCount = InitialBuckets;
    U32 mEntryCount = 0;
+   static inline U32 smChangeCount = 0;
 };
 
 class ResManager
@@ -254,6 +259,7 @@ public:
    // --- missing-file log ------------------------------------------------------------------
    // Switching it off clears the log.
    void setMissingFileLogging(bool on);
+   bool isLoggingMissingFiles() const { return mLoggingMissingFiles; }
    void logMissingFile(const char* path);
    // False when the log is empty; otherwise moves the logged paths that list
    // lacks to its end, empties the log and answers true.

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -374,6 +375,43 @@ TEST_F(BitmapFiles, BaseNamesFindTheirExtensionAndFallBackADirectory)
    EXPECT_EQ(nullptr, GBitmap::loadFromBaseName("textures/a/b/nothing"));
    ASSERT_NE(nullptr, GBitmap::findBitmapFile("textures/a/b/wall"));
    EXPECT_EQ(nullptr, GBitmap::findBitmapFile("textures/a/b/rock"));
+}
+
+// An absent picture is remembered as absent only while the files stay the
+// same: once a scan adds it, the same base name finds and loads it; and while
+// missing files are logged, every question about it reaches the log.
+TEST_F(BitmapFiles, AnAbsentBaseNameIsFoundOnceItsFileArrives)
+{
+   putFixture("textures/a/rock.png", "rgb.png");
+   scan();
+   for (int ask = 0; ask < 3; ++ask)
+   {
+      EXPECT_EQ(nullptr, GBitmap::loadFromBaseName("textures/a/b/late")) << ask;
+      EXPECT_EQ(nullptr, GBitmap::findBitmapFile("textures/a/b/late")) << ask;
+      EXPECT_EQ(nullptr, GBitmap::findLoadableFile("textures\\a\\b\\late")) << ask;
+   }
+   putFixture("textures/a/late.png", "rgb.png");
+   scan();
+   std::unique_ptr<GBitmap> late(GBitmap::loadFromBaseName("textures/a/b/late"));
+   ASSERT_NE(nullptr, late);
+   EXPECT_STREQ("textures/a/late.png", late->mSourceResource->getFullPath());
+   ASSERT_NE(nullptr, GBitmap::findLoadableFile("textures\\a\\b\\late"));
+
+   EXPECT_EQ(nullptr, GBitmap::loadFromBaseName("textures/a/b/later"));
+   putFixture("textures/a/b/later.png", "rgb.png");
+   scan();
+   EXPECT_NE(nullptr, GBitmap::findBitmapFile("textures/a/b/later"));
+
+   ResManager::get()->setMissingFileLogging(true);
+   for (int ask = 0; ask < 2; ++ask)
+   {
+      EXPECT_EQ(nullptr, GBitmap::loadFromBaseName("textures/gone"));
+      Vector<std::string> missing;
+      ASSERT_TRUE(ResManager::get()->getMissingFileList(missing)) << ask;
+      EXPECT_TRUE(std::find(missing.begin(), missing.end(), "textures/gone.png") != missing.end())
+          << ask;
+   }
+   ResManager::get()->setMissingFileLogging(false);
 }
 
 TEST_F(BitmapFiles, TheResourceManagerLoadsBitmapsByExtension)

@@ -120,3 +120,27 @@ TEST_F(MLTextInputTest, AReleaseOverAControlWhoseEntryDeletesTheTextEndsTheDrag)
    EXPECT_EQ(nullptr, find("M"));
    EXPECT_EQ("", eval("return $url;"));
 }
+
+// A press on the text takes the mouse, which tells the control the mouse
+// was last over (here one the text has just been moved on top of): that
+// control's onMouseLeave script may delete the text, on a link or beside one.
+TEST_F(MLTextInputTest, APressWhoseMouseLeaveDeletesTheTextEndsThePress)
+{
+   for (const S32 x : {117, 190})
+   {
+      SCOPED_TRACE(x);
+      if (!find("M"))
+         eval("Screen.add(new GuiMLTextCtrl(M) { Position = \"100 100\"; Extent = \"200 10\"; });");
+      mText = find<GuiMLTextCtrl>("M");
+      setText("go <a:gamelink here>there</a> now and later");
+      eval("Screen.add(new GuiMouseEventCtrl(Under) { Position = \"100 100\"; Extent = \"200 20\"; });"
+           "function Under::onMouseLeave(%this) { if (isObject(M)) M.delete(); }");
+      moveTo(x, 105); // over Under, which lies on top
+      eval("Screen.bringToFront(Under);"); // first child: the text is now on top, unannounced
+      mouseButton(KEY_BUTTON0, true);
+      EXPECT_EQ(nullptr, find("M"));
+      mouseButton(KEY_BUTTON0, false);
+      eval("Under.delete();");
+      EXPECT_EQ("", eval("return $url;"));
+   }
+}

@@ -222,3 +222,86 @@ TEST_F(PopUpTest, GoingToSleepClosesTheList)
    EXPECT_EQ(nullptr, menu->getOpenList());
    EXPECT_EQ("cancel;", takeScriptLog());
 }
+
+// Opening the list registers its parts (the scroll, the list, the layer
+// behind them), and each part's onAdd runs script: a script that deletes
+// the menu, the part itself, another part or the canvas (and the page with
+// it) stops the opening, and nothing is used after it is freed. The menu,
+// when it stays, is closed and opens again once the script is gone.
+TEST_F(PopUpTest, APartsOnAddDeletingTheMenuAPartOrTheCanvasStopsTheOpening)
+{
+   const struct
+   {
+      int addition; // the part's onAdd (1: the scroll, 2: the list, 3: the layer)
+      const char* deletes;
+      bool menuStays;
+   } cases[] = {
+      {1, "Menu", false},     {2, "Menu", false},     {3, "Menu", false},
+      {1, "%this", true},     {2, "%this", true},     {3, "%this", true},
+      {2, "$FirstPart", true}, {3, "$FirstPart", true}, {3, "Canvas", false},
+   };
+   int package = 0;
+   for (const auto& c : cases)
+   {
+      const std::string name = "PopUpPartAdd" + std::to_string(++package);
+      const std::string what = std::to_string(c.addition) + " " + c.deletes;
+      GuiPopUpMenuCtrl* menu = makeMenu(100, 3);
+      eval("$Additions = 0; $FirstPart = 0;"
+           "package " + name + " { function GuiControl::onAdd(%this) {"
+           "  $Additions++; if ($Additions == 1) $FirstPart = %this;"
+           "  if ($Additions == " + std::to_string(c.addition) + ") " + c.deletes + ".delete(); } };"
+           "activatePackage(" + name + ");");
+      moveTo(150, 110);
+      mouseButton(KEY_BUTTON0, true); // opens the list
+      eval("deactivatePackage(" + name + ");");
+      if (Canvas)
+         mouseButton(KEY_BUTTON0, false);
+      EXPECT_EQ(c.menuStays, find<GuiPopUpMenuCtrl>("Menu") != nullptr) << what;
+      if (!Canvas)
+      {
+         // The test's own canvas went: a new one for the next case.
+         mCanvas = new GuiCanvas;
+         ASSERT_TRUE(mCanvas->registerObject("Canvas"));
+         Canvas = mCanvas;
+      }
+      if (c.menuStays && find<GuiPopUpMenuCtrl>("Menu"))
+      {
+         EXPECT_FALSE(menu->isPopupOpen()) << what;
+         EXPECT_EQ(nullptr, menu->getOpenList()) << what;
+         EXPECT_EQ(nullptr, menu->getListScroll()) << what;
+         click(150, 110);
+         EXPECT_TRUE(menu->isPopupOpen()) << what;
+      }
+      if (find<GuiControl>("Page"))
+         eval("Page.delete();");
+   }
+}
+
+// Closing the list puts its layer to sleep, and a part's onSleep script may
+// delete the menu: the closing stops using it, whether a row was chosen or
+// the press fell outside the list.
+TEST_F(PopUpTest, APartsOnSleepDeletingTheMenuWhileTheListClosesStopsTheClosing)
+{
+   int package = 0;
+   for (const bool onARow : {false, true})
+   {
+      GuiPopUpMenuCtrl* menu = makeMenu(100, 3);
+      click(150, 110);
+      ASSERT_TRUE(menu->isPopupOpen());
+      const S32 rowHeight = menu->getOpenList()->getCellSize().y;
+      const std::string name = "PopUpPartSleep" + std::to_string(++package);
+      eval("package " + name + " { function GuiControl::onSleep(%this) {"
+           "  if (isObject(Menu)) Menu.delete(); } };"
+           "activatePackage(" + name + ");");
+      if (onARow)
+         click(150, 120 + rowHeight + rowHeight / 2);
+      else
+         click(700, 500);
+      eval("deactivatePackage(" + name + ");");
+      EXPECT_EQ(nullptr, find<GuiPopUpMenuCtrl>("Menu")) << onARow;
+      // The list's layer went: the page is all the canvas holds.
+      EXPECT_EQ("1", eval("return Canvas.getCount();")) << onARow;
+      if (find<GuiControl>("Page"))
+         eval("Page.delete();");
+   }
+}

@@ -218,37 +218,39 @@ void deleteDetachedObjects(U32 firstId)
          object->deleteObject();
 }
 
-// The army frame the messages go to, built once: its panes refill from
-// every initialisation, and each input starts from what the last left.
-ManagementFrame* armyFrame()
+// The army frame the messages go to, built for each input (an input's run
+// then depends on that input alone, and what it builds it frees, so that
+// libFuzzer's leak check, which it runs whenever an input ends with more
+// blocks allocated than freed, stays rare) and deleted after it.
+ManagementFrame* makeArmyFrame()
 {
-   static SimObjectPtr<ManagementFrame> frame;
-   if (!frame)
+   auto* made = new ManagementFrame;
+   made->setExtent(Point2I(800, 600));
+   made->assignName("GUI_L_ManagementFrame");
+   SimObjectPtr<ManagementFrame> frame = made;
+   if (!made->registerObject())
    {
-      auto* made = new ManagementFrame;
-      made->setExtent(Point2I(800, 600));
-      made->assignName("GUI_L_ManagementFrame");
-      if (made->registerObject())
-         frame = made;
-      else
+      if (frame)
          delete made;
+      return nullptr;
    }
    return frame;
 }
 
 void usePanes(const ArmyHqMessage& message)
 {
-   ManagementFrame* frame = armyFrame();
-   if (!frame)
-      return;
    const U32 firstId = Sim::nextObjectId();
+   SimObjectPtr<ManagementFrame> held = makeArmyFrame();
+   if (!held)
+      return;
    ServerCoupling* coupling = ServerCoupling::getInstance();
    ManagementFrame::ArmyHqRouter router;
-   SimObjectPtr<ManagementFrame> held = frame;
    applyArmyHqMessage(message, coupling->getArmyHq().get(), router);
    if (held)
-      workPanes(*frame);
+      workPanes(*held);
    applyArmyHqMessage(message, coupling->getArmyHq().get(), router);
+   if (held)
+      held->deleteObject();
    deleteDetachedObjects(firstId);
    ServerCoupling::destroyInstance();
 }
@@ -283,6 +285,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
    addDefaultFuzzerFlag(argc, argv, "-entropic=0");
    return 0;
+}
+
+extern "C" const char* __asan_default_options()
+{
+   return kWideTargetAsanOptions;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -80,3 +80,14 @@ inline void addDefaultFuzzerFlag(int* argc, char*** argv, const char* flag)
    *argv = lines.back().data();
    ++*argc;
 }
+
+// Address sanitizer settings for targets whose inputs build whole screens
+// (a target returns them from __asan_default_options; ASAN_OPTIONS still
+// overrides each). Freed blocks are held back from reuse up to 16 MB, far
+// more than an input frees between a deletion and a late use, rather than
+// 256 MB: libFuzzer's leak check walks every block held back, and with the
+// default it took most of such a target's time. New blocks are not filled
+// (a fill only makes reads of uninitialised memory repeatable, which the
+// address sanitizer does not report anyway).
+inline constexpr const char* kWideTargetAsanOptions =
+    "quarantine_size_mb=16:max_malloc_fill_size=0";

@@ -12,14 +12,17 @@
 // scroll panes, markup texts and static texts, some the standard controls
 // with callbacks of their own (text edits, text lists, pop-up menus,
 // mouse-event and raw-input controls), each with its callbacks defined the
-// same way, some the game's kit (its buttons, sliders, lists, tab books,
-// tooltip carriers and message boxes) and some the game's screens (the
-// lobby's frame, panels and panes, the main menu). The bodies delete controls (the
-// canvas included) and the unnamed parts and children of controls (by
-// index, from a control or from its parent), set the content, push and pop
-// dialogs, move, hide, deactivate and re-parent controls, move the focus,
-// capture or release the mouse, change markup and scroll, open message boxes
-// whose answers run script, and add, remove, hide and select tabs. The rest
+// same way, and some the game's kit (its buttons, sliders, lists, tab books,
+// tooltip carriers and message boxes); one input in four also holds one of
+// the game's screens (the lobby's frame, panels and panes, the main menu,
+// the hero windows), which build whole trees of their own. The bodies
+// delete controls (the canvas included; one statement in eight deletes the
+// control that raised the callback) and the unnamed parts and children of
+// controls (by index, from a control or from its parent), set the content,
+// push and pop dialogs, move, hide, deactivate and re-parent controls, move
+// the focus, capture or release the mouse, change markup and scroll, open
+// message boxes whose answers run script, and add, remove, hide and select
+// tabs. The rest
 // of the input is a stream of keyboard, mouse and game-pad events, frames
 // drawn on the null device and ticks of the 32 ms clock (tooltips, drag
 // timers, fades and animations).
@@ -30,10 +33,9 @@
 // with which arguments, so that little script is compiled per input. Each
 // statement takes one of a fixed number of ticks per input, so callbacks
 // that raise callbacks end.
-// Opening a message box is guarded once more by fzBox(), a smaller budget of
-// its own: a box looks for a dozen pictures the fuzzer's data root lacks,
-// and thousands of boxes made an input take minutes while finding nothing
-// that a few do not.
+// Opening a message box is guarded once more by fzBox(), a budget of two per
+// input: a box builds a tree of its own, and thousands of boxes made an
+// input take minutes while finding nothing that a few do not.
 // FUZZ_PRINT_SCRIPT=1 shows the callbacks' statements and the script of a
 // reproducer, and its messages.
 #include "console/console.h"
@@ -53,6 +55,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -61,7 +64,7 @@
 namespace
 {
 constexpr U32 TickBudget = 400;
-constexpr U32 BoxBudget = 8;
+constexpr U32 BoxBudget = 2;
 constexpr U32 ControlCount = 8; // FzC0 .. FzC7
 constexpr U32 MaxEvents = 256;
 U32 gTicksLeft = 0;
@@ -109,7 +112,13 @@ const char* const kControlClasses[] = {
     "GuiMLTextTooltipCtrl", "GuiMessageBox", "GuiMLTextEditCtrl", "GuiBitmapWithTooltip",
     "GuiFramedProgressBar", "GuiCallbackLightweightButton", "GuiPositionButton", "GuiAFKButton",
     "GuiExListCtrl", "GuiChatText", "GuiCallbackCheckBox",
-    // The game's screens: the lobby's frame, panels and panes, the main menu.
+    // The lobby chat's input line and a user list's row.
+    "GuiLobbyChatEntry", "GuiOnlineMember"};
+// The game's screens, each of which builds a whole tree of controls (a
+// lobby frame builds the army screens, the realm pages and the help as
+// well): an input holds at most one, so that most inputs stay small.
+const char* const kScreenClasses[] = {
+    // The lobby's frame, panels and panes, the main menu.
     "GuiFrameLobby", "GuiTopPanel", "GuiUserList", "GuiLobbyChat", "GuiLobbyHelp", "GuiCityInfo",
     "GuiTerritoryInformation", "GuiPatriaInfo", "GuiPvpMatchInit", "LobbyMinimap",
     "GuiOnlineWindow", "GuiLobbyButton", "GuiPMButton", "GuiConvergenceInfo", "GuiFrameMainmenu",
@@ -117,9 +126,7 @@ const char* const kControlClasses[] = {
     "GuiUnrankedButton", "GuiUnignoreButton", "GuiInspectThaumarchTitle",
     // The hero windows: the army screens' hero window (with its 3D preview),
     // its equipment pane and the customisation pane, and the lobby's hero view.
-    "ThaumarchWindow", "ThaumarchEquipFrame", "CustomizeFrame", "GuiThaumarch3dView",
-    // The lobby chat's input line and a user list's row.
-    "GuiLobbyChatEntry", "GuiOnlineMember"};
+    "ThaumarchWindow", "ThaumarchEquipFrame", "CustomizeFrame", "GuiThaumarch3dView"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
 // The script callbacks of the standard controls, by class.
@@ -417,7 +424,21 @@ public:
       std::string text = "new GuiControlProfile(GuiDefaultProfile) { modal = true; };"
                          "new GuiControlProfile(FzClear) { modal = false; };"
                          "new GuiControlProfile(FzFocus) { tab = true; canKeyFocus = true; };";
-      for (U32 i = 0; i < ControlCount; ++i)
+      // One input in four holds one of the game's screens, in one of the
+      // slots; the others hold the kit's and the standard controls only (as
+      // do the shortest inputs: an input that has run out reads as zeros).
+      mScreenSlot = ControlCount;
+      if (mData.ConsumeIntegralInRange(0, 3) == 3)
+      {
+         mScreenSlot = mData.ConsumeIntegralInRange<U32>(0, ControlCount - 1);
+         mScreen = pick(kScreenClasses);
+      }
+      // The input chooses how many controls the tree holds (the screen's
+      // slot among them): small trees cost little.
+      U32 count = mData.ConsumeIntegralInRange<U32>(1, ControlCount);
+      if (mScreenSlot < ControlCount)
+         count = std::max(count, mScreenSlot + 1);
+      for (U32 i = 0; i < count; ++i)
          text += control(i);
       // The content, or a screen's root frame that holds it.
       if (mData.ConsumeBool())
@@ -464,7 +485,7 @@ private:
       // markup texts for the text controls.
       fields += "buttonType = " + number(0, 2) + "; groupNum = " + number(-1, 1) + ";";
       fields += "bitmap = \"fz/none\"; Variable = \"$fzValue\";";
-      const std::string type = pick(kControlClasses);
+      const std::string type = i == mScreenSlot ? mScreen : pick(kControlClasses);
       if (type == "GuiMLTextCtrl" || type == "GuiMLTextTooltipCtrl")
          fields += std::string("text = \"") + pick(kMarkup) + "\";";
       else if (type == "GuiMLTextEditCtrl")
@@ -489,6 +510,15 @@ private:
    Statement statement()
    {
       Statement s;
+      // One statement in eight deletes the control that raised the
+      // callback: the faults looked for are code that goes on after a
+      // script deleted its object.
+      if (mData.ConsumeIntegralInRange(0, 7) == 0)
+      {
+         s.self = true;
+         s.kind = 0;
+         return s;
+      }
       s.self = mData.ConsumeBool();
       if (!s.self)
          s.target = controlName();
@@ -590,6 +620,8 @@ private:
    }
 
    FuzzedDataProvider& mData;
+   U32 mScreenSlot = ControlCount;
+   const char* mScreen = nullptr;
 };
 
 // Keys the canvas treats apart (Tab, letters of the accelerators, a function
@@ -737,6 +769,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
    addDefaultFuzzerFlag(argc, argv, "-entropic=0");
    return 0;
+}
+
+extern "C" const char* __asan_default_options()
+{
+   return kWideTargetAsanOptions;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 
 GBitmap::GBitmap()
@@ -426,11 +427,73 @@ bool dropLastDirectory(std::string& path)
    path.erase(dir, file - dir);
    return true;
 }
+
+// Base names for which no candidate file exists (no extension, no dropped
+// directory), remembered while the resource manager's files stay the same:
+// screens ask for the same absent pictures (a look that has no art of its own,
+// a state picture a kit lacks) every time they wake, and each such question
+// costs a dozen look-ups. Not used while missing files are being logged, so
+// that the log sees every question. Bounded: a full memory starts afresh.
+class MissingBaseNames
+{
+public:
+   static constexpr size_t Capacity = 4096;
+
+   bool usable() const
+   {
+      ResManager* manager = ResManager::get();
+      return manager && !manager->isLoggingMissingFiles();
+   }
+
+   bool contains(const std::string& path)
+   {
+      if (!usable())
+         return false;
+      forgetIfChanged();
+      return mNames.count(path) != 0;
+   }
+
+   void add(const std::string& path)
+   {
+      if (!usable())
+         return;
+      forgetIfChanged();
+      if (mNames.size() >= Capacity)
+         mNames.clear();
+      mNames.insert(path);
+   }
+
+private:
+   void forgetIfChanged()
+   {
+      if (mChangeCount != ResourceDictionary::getChangeCount())
+      {
+         mNames.clear();
+         mChangeCount = ResourceDictionary::getChangeCount();
+      }
+   }
+
+   std::unordered_set<std::string> mNames;
+   U32 mChangeCount = 0;
+};
+
+MissingBaseNames& missingBaseNames()
+{
+   static MissingBaseNames names;
+   return names;
+}
+
+std::string slashedPath(const char* basePath)
+{
+   std::string path = basePath;
+   std::replace(path.begin(), path.end(), '\\', '/');
+   return path;
+}
 } // namespace
 
 ResourceObject* GBitmap::findBitmapFile(const char* basePath)
 {
-   if (!basePath)
+   if (!basePath || missingBaseNames().contains(slashedPath(basePath)))
       return nullptr;
    for (const char* extension : kBitmapExtensions)
       if (ResourceObject* entry = lookupWithExtension(basePath, extension))
@@ -448,17 +511,23 @@ template <class Visit> void visitBitmapFiles(const char* basePath, Visit visit)
 {
    if (!basePath || !ResManager::get())
       return;
-   std::string path = basePath;
-   std::replace(path.begin(), path.end(), '\\', '/');
+   const std::string base = slashedPath(basePath);
+   if (missingBaseNames().contains(base))
+      return;
+   std::string path = base;
+   bool anyFile = false;
    do
    {
       for (const char* extension : kBitmapExtensions)
       {
          ResourceObject* entry = lookupWithExtension(path.c_str(), extension);
+         anyFile = anyFile || entry;
          if (entry && ResManager::get()->getCreateFunction(entry->mName) && visit(entry))
             return;
       }
    } while (dropLastDirectory(path));
+   if (!anyFile)
+      missingBaseNames().add(base);
 }
 } // namespace
 

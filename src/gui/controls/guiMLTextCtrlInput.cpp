@@ -148,20 +148,29 @@ void GuiMLTextCtrl::onMouseDown(const GuiEventInfo& event)
 {
    if (!mActive || !layOutIfDirty())
       return;
+   // Taking the mouse tells the control that held it, and taking the focus
+   // tells the old focus (onFocusLost): their scripts may delete this control
+   // or change its text.
+   SimObjectPtr<GuiControl> self = this;
    const Point2I local = globalToLocalCoord(event.mousePoint);
-   const MLRun* run = findHitRun(local);
-   if (run && !mIsEditCtrl)
+   if (!mIsEditCtrl && findHitRun(local))
    {
       captureMouse();
-      mHitLink = run->link;
-      if (mHitLink)
-         mHitLink->mouseDown = true;
+      if (!self || !layOutIfDirty())
+         return;
+      if (const MLRun* run = findHitRun(local))
+      {
+         mHitLink = run->link;
+         if (mHitLink)
+            mHitLink->mouseDown = true;
+      }
    }
-   SimObjectPtr<GuiControl> self = this; // the old focus's onFocusLost may delete it
    setFirstResponder();
    if (!self)
       return;
    captureMouse();
+   if (!self || !layOutIfDirty())
+      return;
    mSelectionActive = false;
    mSelectionAnchor = U32(std::clamp(getTextIndexAt(local), 0, S32(mTextBuffer.length())));
    mSelectionAnchorDropped = event.mousePoint;

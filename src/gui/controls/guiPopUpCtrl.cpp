@@ -377,13 +377,37 @@ void GuiPopUpMenuCtrl::onAction()
    bool scrollToChoice = false;
    placeList(width, widest, scrollToChoice);
 
+   // Each part's onAdd runs script, which may delete this control (whose
+   // destruction takes the parts along), any part or the canvas: the opening
+   // stops then, and what is left of the parts goes.
    SimObjectPtr<GuiPopUpMenuCtrl> self = this;
+   SimObjectPtr<GuiCanvas> held = canvas;
    SimObjectPtr<GuiPopUpTextListCtrl> list = mOpenList;
-   mListScroll->registerObject();
-   mOpenList->registerObject();
-   mBackground->registerObject();
-   mListScroll->addObject(mOpenList);
-   mBackground->addObject(mListScroll);
+   SimObjectPtr<GuiScrollCtrl> scroll = mListScroll;
+   SimObjectPtr<GuiPopUpBackgroundCtrl> background = mBackground;
+   auto added = [&self](auto& part) { return self && part && part->registerObject(); };
+   const bool made = added(scroll) && added(list) && added(background);
+   if (!self)
+      return;
+   if (!made || !list || !scroll || !background)
+   {
+      destroyPopUp();
+      return;
+   }
+   scroll->addObject(list);
+   if (!self || !scroll || !background)
+   {
+      if (self)
+         destroyPopUp();
+      return;
+   }
+   background->addObject(scroll);
+   if (!self || !background || !held)
+   {
+      if (self)
+         destroyPopUp();
+      return;
+   }
    mPopupOpen = true;
    canvas->pushDialog(mBackground, PopUpLayer); // wakes the list: scripts may run
    if (!self || !list)
@@ -393,21 +417,24 @@ void GuiPopUpMenuCtrl::onAction()
    list->setFirstResponder();
 }
 
+// Putting the layer to sleep runs scripts, which may delete this control
+// (whose destruction comes back here) or any part: after it only the parts
+// held here are used.
 void GuiPopUpMenuCtrl::destroyPopUp()
 {
-   if (mOpenList)
-      mOpenList->releaseMouse();
-   if (mBackground)
-      if (GuiCanvas* canvas = mBackground->findCanvas())
-         canvas->popDialog(mBackground);
-   if (mBackground && mListScroll)
-      mBackground->removeObject(mListScroll);
-   SimObjectPtr<GuiControl> parts[] = {SimObjectPtr<GuiControl>(mOpenList.getObject()),
-                                       SimObjectPtr<GuiControl>(mListScroll.getObject()),
-                                       SimObjectPtr<GuiControl>(mBackground.getObject())};
-   for (SimObjectPtr<GuiControl>& part : parts)
-      if (part)
-         part->deleteObject();
+   SimObjectPtr<GuiControl> list(mOpenList.getObject());
+   SimObjectPtr<GuiControl> scroll(mListScroll.getObject());
+   SimObjectPtr<GuiControl> background(mBackground.getObject());
+   if (list)
+      list->releaseMouse();
+   if (background)
+      if (GuiCanvas* canvas = background->findCanvas())
+         canvas->popDialog(background);
+   if (background && scroll)
+      background->removeObject(scroll);
+   for (SimObjectPtr<GuiControl>* part : {&list, &scroll, &background})
+      if (*part)
+         (*part)->deleteObject();
 }
 
 void GuiPopUpMenuCtrl::closeList()
@@ -420,9 +447,12 @@ void GuiPopUpMenuCtrl::closeList()
    if (mSelectedIndex != -1)
    {
       const MenuEntry& entry = mEntries[size_t(mSelectedIndex)];
+      const S32 id = entry.id;
       if (mReplaceText)
          setText(entry.text);
-      writeIntVariable(entry.id);
+      if (!self)
+         return;
+      writeIntVariable(id);
    }
    mPopupOpen = false;
    destroyPopUp();

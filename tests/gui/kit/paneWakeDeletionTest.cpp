@@ -14,6 +14,7 @@
 #include "stormgild/gui/lobby/guiInspectThaumarch.h"
 #include "stormgild/gui/lobby/guiPatriaInfo.h"
 #include "stormgild/gui/lobby/guiPatriaQuests.h"
+#include "stormgild/gui/lobby/guiPvpMatchInit.h"
 #include "stormgild/gui/lobby/guiTerritoryMobs.h"
 
 #include <memory>
@@ -166,4 +167,57 @@ TEST_F(PaneWakeDeletionTest, ClearingAControlStopsWhenAChildsOnSleepDeletesIt)
    dropCallbacks();
    EXPECT_FALSE(find("Holder"));
    EXPECT_FALSE(find("SleepB"));
+}
+
+// Clearing ends whatever the members' scripts do: a child's onSleep may add
+// it back to the control being cleared, and a child's onRemove may clear the
+// control that is deleting it (whose members it already let go of stay in
+// its list until it is destroyed).
+TEST_F(PaneWakeDeletionTest, ClearingEndsWhenAChildComesBackOrTheControlIsGoing)
+{
+   eval("new GuiControl(Holder) { Extent = \"100 100\"; };"
+        "Holder.add(new GuiControl(BackA) { class = SleepBack; });"
+        "Holder.add(new GuiControl(BackB) { class = SleepBack; });"
+        "Page.add(Holder);");
+   ASSERT_TRUE(find("Holder")->isAwake());
+   callbacks("function SleepBack::onSleep(%this) { Holder.add(%this); }");
+   eval("Holder.clear();");
+   dropCallbacks();
+   ASSERT_TRUE(find("Holder"));
+   EXPECT_EQ("0", eval("return Holder.getCount();"));
+   EXPECT_TRUE(find("BackA") && find("BackB"));
+   eval("BackA.delete(); BackB.delete();");
+
+   eval("Holder.add(new GuiControl(GoneA) { class = RemoveClear; });"
+        "Holder.add(new GuiControl(GoneB) { class = RemoveClear; });");
+   callbacks("function RemoveClear::onRemove(%this) { Holder.clear(); }");
+   eval("Holder.delete();");
+   dropCallbacks();
+   EXPECT_FALSE(find("Holder"));
+   EXPECT_FALSE(find("GoneB"));
+   // The clearing took the other child out before the holder reached it.
+   if (find("GoneA"))
+      eval("GoneA.delete();");
+}
+
+// The match invitation builds its texts and buttons into its box as it is
+// added: a text's onAdd script that deletes the box (at the first, second or
+// third text) stops the building, and nothing goes into the freed box.
+TEST_F(PaneWakeDeletionTest, TheMatchInvitationStopsBuildingWhenAPartDeletesItsBox)
+{
+   for (int text = 1; text <= 3; ++text)
+   {
+      SCOPED_TRACE(text);
+      callbacks("function GuiResizableBox::onAdd(%this) { $Box = %this; }"
+                "function GuiMLTextCtrl::onAdd(%this) { $Texts++; if ($Texts == " +
+                std::to_string(text) + " && isObject($Box)) $Box.delete(); }");
+      eval("$Texts = 0; $Box = 0; new GuiControl(Holder) { Extent = \"400 600\"; };"
+           "Holder.add(new GuiPvpMatchInit(Kit));");
+      dropCallbacks();
+      auto* invitation = dynamic_cast<GuiPvpMatchInit*>(find("Kit"));
+      ASSERT_TRUE(invitation);
+      EXPECT_EQ(nullptr, invitation->getBox());
+      EXPECT_EQ("0", eval("return isObject($Box);"));
+      eval("Holder.delete();");
+   }
 }

@@ -77,41 +77,52 @@ bool GuiPvpMatchInit::onAdd()
        this, box, nullptr,
        {{"profile", "gui_profile_transparent_background"},
         {"Background", "vexa/client/gui/images/innerbg"}});
-   GuiResizableBox* held = mBox;
-   if (!self || !held)
+   // Each part's scripts may delete this pane or the box: the box is read
+   // again from its safe pointer before each part goes into it.
+   auto boxLeft = [&]() -> GuiResizableBox* { return self ? mBox.getObject() : nullptr; };
+   if (!boxLeft())
       return self != nullptr;
 
    auto* heading = new GuiMLTextCtrl;
    heading->resize(Point2I(40, 32), Point2I(250, 30));
-   mHeading = buildScreenChild<GuiMLTextCtrl>(held, heading, nullptr,
+   mHeading = buildScreenChild<GuiMLTextCtrl>(boxLeft(), heading, nullptr,
                                               {{"profile", "GuiLargeMLTextProfile"}});
+   if (!boxLeft())
+      return self != nullptr;
    setPaneMarkup(mHeading, screenPhrase("lobby_heading_battle"));
+   if (!boxLeft())
+      return self != nullptr;
 
    auto* versus = new GuiMLTextCtrl;
    versus->setPosition(Point2I(260, 32));
-   mVersusText = buildScreenChild<GuiMLTextCtrl>(held, versus, nullptr,
+   mVersusText = buildScreenChild<GuiMLTextCtrl>(boxLeft(), versus, nullptr,
                                                  {{"profile", "GuiLargeMLTextProfile"}});
+   if (!boxLeft())
+      return self != nullptr;
    setPaneMarkup(mVersusText, screenPhrase("lobby_vs"));
-   if (!self || !mBox)
+   if (!boxLeft())
       return self != nullptr;
 
-   mPlayButton = buildScreenChild<PlayButton>(held, new PlayButton, nullptr,
+   mPlayButton = buildScreenChild<PlayButton>(boxLeft(), new PlayButton, nullptr,
                                               {{"Bitmap", kMatchButtonBitmap}});
+   if (!boxLeft())
+      return self != nullptr;
    auto* refuse = new RefuseButton;
-   mRefuseButton = buildScreenChild<RefuseButton>(held, refuse, nullptr,
+   mRefuseButton = buildScreenChild<RefuseButton>(boxLeft(), refuse, nullptr,
                                                   {{"Bitmap", kMatchButtonBitmap}});
    if (RefuseButton* button = mRefuseButton)
    {
       button->setText(screenPhrase("lobby_refuse_pvp_game").c_str());
-      button->setPosition(Point2I(8, BoxSize - button->getExtent().y - 3));
+      if (RefuseButton* still = mRefuseButton)
+         still->setPosition(Point2I(8, BoxSize - still->getExtent().y - 3));
    }
-   if (!self || !mBox)
+   if (!boxLeft())
       return self != nullptr;
 
    auto* timeLeft = new GuiMLTextCtrl;
    timeLeft->setExtent(Point2I(250, 15));
    mTimeLeftText = buildScreenChild<GuiMLTextCtrl>(
-       held, timeLeft, nullptr, {{"profile", "gui_profile_small_ml_text"}, {"lineSpacing", "2"}});
+       boxLeft(), timeLeft, nullptr, {{"profile", "gui_profile_small_ml_text"}, {"lineSpacing", "2"}});
    return self != nullptr;
 }
 
