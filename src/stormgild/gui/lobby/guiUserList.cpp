@@ -7,7 +7,10 @@
 #include "stormgild/gui/lobby/guiOnlineWindow.h"
 #include "stormgild/gui/screenBuilding.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Thaumarchs
 {
@@ -18,28 +21,143 @@ IMPLEMENT_CONOBJECT(GuiIgnoreList);
 
 // --- the sorted container ------------------------------------------------------------------------
 
-bool GuiUserListSortable::goesBefore(const GuiOnlineMember* added, const GuiExListObject* existing)
+namespace
 {
-   const auto* other = dynamic_cast<const GuiOnlineMember*>(existing);
-   const Chat::User* addedUser = added ? added->getUser().get() : nullptr;
-   const Chat::User* otherUser = other ? other->getUser().get() : nullptr;
-   for (U32 group : {Chat::User::FirstRoleColour, Chat::User::SecondRoleColour})
-      if (addedUser && (addedUser->roles & group) && (!otherUser || !(otherUser->roles & group)))
-         return true;
-   static const std::string kNone;
-   const std::string& addedText = added ? added->getText() : kNone;
-   const std::string& otherText = other ? other->getText() : kNone;
-   return addedText.compare(otherText) < 0;
+// Rows per block of the index: a search looks at every block's summary and
+// the rows of one block.
+constexpr size_t kBlockRows = 128;
+} // namespace
+
+GuiUserListSortable::Key GuiUserListSortable::keyOf(const GuiExListObject* row)
+{
+   Key key;
+   const auto* member = dynamic_cast<const GuiOnlineMember*>(row);
+   if (!member)
+      return key;
+   if (const Chat::User* user = member->getUser().get())
+   {
+      key.has8 = (user->roles & Chat::User::FirstRoleColour) != 0;
+      key.has16 = (user->roles & Chat::User::SecondRoleColour) != 0;
+   }
+   key.text = member->getText();
+   return key;
 }
 
+// A row without a user lacks both groups; a row that is not a user row
+// shows no text.
+bool GuiUserListSortable::goesBefore(const Key& added, const Key& existing)
+{
+   if (added.has8 && !existing.has8)
+      return true;
+   if (added.has16 && !existing.has16)
+      return true;
+   return added.text.compare(existing.text) < 0;
+}
+
+bool GuiUserListSortable::goesBefore(const GuiOnlineMember* added, const GuiExListObject* existing)
+{
+   return goesBefore(keyOf(added), keyOf(existing));
+}
+
+void GuiUserListSortable::Block::summarise()
+{
+   anyLacks8 = anyLacks16 = false;
+   maxText.clear();
+   for (const Key& key : keys)
+      take(key);
+}
+
+void GuiUserListSortable::Block::take(const Key& key)
+{
+   anyLacks8 |= !key.has8;
+   anyLacks16 |= !key.has16;
+   if (key.text.compare(maxText) > 0)
+      maxText = key.text;
+}
+
+void GuiUserListSortable::buildIndex()
+{
+   mBlocks.clear();
+   for (GuiExListObject* row : getRows())
+   {
+      if (mBlocks.empty() || mBlocks.back().keys.size() >= kBlockRows)
+         mBlocks.emplace_back();
+      mBlocks.back().keys.push_back(keyOf(row));
+      mBlocks.back().take(mBlocks.back().keys.back());
+   }
+   mIndexValid = true;
+   mIndexVersion = getRowsVersion();
+}
+
+size_t GuiUserListSortable::findPlace(const GuiOnlineMember* added)
+{
+   const Key key = keyOf(added);
+   if (!mIndexValid || mIndexVersion != getRowsVersion())
+      buildIndex();
+   size_t first = 0;
+   for (const Block& block : mBlocks)
+   {
+      if ((key.has8 && block.anyLacks8) || (key.has16 && block.anyLacks16) ||
+          key.text.compare(block.maxText) < 0)
+         for (size_t i = 0; i < block.keys.size(); ++i)
+            if (goesBefore(key, block.keys[i]))
+               return first + i;
+      first += block.keys.size();
+   }
+   return first;
+}
+
+void GuiUserListSortable::indexInsert(size_t at, Key key)
+{
+   if (mBlocks.empty())
+      mBlocks.emplace_back();
+   size_t block = 0;
+   while (block + 1 < mBlocks.size() && at > mBlocks[block].keys.size())
+      at -= mBlocks[block++].keys.size();
+   Block& into = mBlocks[block];
+   at = std::min(at, into.keys.size());
+   into.take(key);
+   into.keys.insert(into.keys.begin() + std::ptrdiff_t(at), std::move(key));
+   if (into.keys.size() < 2 * kBlockRows)
+      return;
+   Block upper;
+   upper.keys.assign(std::make_move_iterator(into.keys.begin() + kBlockRows),
+                     std::make_move_iterator(into.keys.end()));
+   into.keys.resize(kBlockRows);
+   into.summarise();
+   upper.summarise();
+   mBlocks.insert(mBlocks.begin() + std::ptrdiff_t(block + 1), std::move(upper));
+}
+
+// Outside a batch the walk reads the rows as they are now; in a batch the
+// index stands for them, rebuilt whenever rows came or went other than by
+// this insertion, or a listed row's user or text changed.
 void GuiUserListSortable::addRow(GuiExListObject* row)
 {
    const auto* added = dynamic_cast<const GuiOnlineMember*>(row);
-   const std::vector<GuiExListObject*> rows = getRows();
-   size_t at = 0;
-   while (at < rows.size() && !goesBefore(added, rows[at]))
-      ++at;
-   insertRow(at, row, !mDeferLayout);
+   if (!mDeferLayout)
+   {
+      mIndexValid = false;
+      const std::vector<GuiExListObject*> rows = getRows();
+      size_t at = 0;
+      while (at < rows.size() && !goesBefore(added, rows[at]))
+         ++at;
+      insertRow(at, row, true);
+      return;
+   }
+   const size_t at = findPlace(added);
+   const U32 before = getRowsVersion();
+   SimObjectPtr<GuiUserListSortable> self = this;
+   insertRow(at, row, false);
+   if (!self)
+      return;
+   if (mIndexValid && getRowsVersion() == before + 1)
+   {
+      indexInsert(at, keyOf(row));
+      mIndexVersion = getRowsVersion();
+   }
+   else
+      mIndexValid = false;
 }
 
 // --- the list ------------------------------------------------------------------------------------
@@ -222,20 +340,53 @@ void GuiUserList::showCurrentRows() const
 
 // One pass over the chat's rows: each finds its row by id (a row list
 // holds one entry per user), marked with the pass's number; rows left
-// unmarked belong to users no longer listed.
+// unmarked belong to users no longer listed. Rows whose user changed are
+// redrawn and rows of users who left are dropped before any new row is
+// placed, so that each new row's place is found among the rows that stay,
+// as they show their users now.
 void GuiUserList::followRowsOnce()
 {
    if (!mSortedList)
       return;
    SimObjectPtr<GuiUserList> self = this;
    const U32 pass = ++mFollowPass;
-   size_t found = 0;
    // New rows do not move the view; the container is laid out once at the
    // end.
    const S32 scrolled = getScrollOffset().y;
    mSortedList->mDeferLayout = true;
-   // By index: a script run by a new row may change the row list, which
-   // ends this pass (mRowsChanged) and starts another.
+   mSortedList->rowKeyChanged();
+   // By index: a script run by a row may change the row list, which ends
+   // this pass (mRowsChanged) and starts another.
+   size_t found = 0;
+   for (size_t i = 0; i < mRowList->getRows().size(); ++i)
+   {
+      const Chat::UserRow want = mRowList->getRows()[i];
+      GuiOnlineMember* row = findRow(want.user->id);
+      if (!row)
+         continue;
+      if (row->getUser() != want.user || !row->showsCurrentState())
+      {
+         row->setUser(want.user);
+         if (!self || mRowsChanged)
+            return;
+         if (!(row = findRow(want.user->id)))
+            continue;
+      }
+      if (row->mFollowPass != pass)
+         ++found;
+      row->mFollowPass = pass;
+   }
+   std::erase_if(mMemberRows, [](const SimObjectPtr<GuiOnlineMember>& row) { return !row; });
+   if (found < mMemberRows.size())
+   {
+      std::vector<GuiOnlineMember*> gone;
+      for (const SimObjectPtr<GuiOnlineMember>& row : mMemberRows)
+         if (row->mFollowPass != pass)
+            gone.push_back(row);
+      removeMemberRows(gone);
+      if (!self || mRowsChanged)
+         return;
+   }
    for (size_t i = 0; i < mRowList->getRows().size(); ++i)
    {
       const Chat::UserRow want = mRowList->getRows()[i];
@@ -245,32 +396,12 @@ void GuiUserList::followRowsOnce()
          addMemberRow(want.user);
          if (!self || mRowsChanged)
             return;
-         row = findRow(want.user->id);
+         if (!(row = findRow(want.user->id)))
+            continue;
+         row->mFollowPass = pass;
       }
-      else if (row->getUser() != want.user || !row->showsCurrentState())
-      {
-         row->setUser(want.user);
-         if (!self || mRowsChanged)
-            return;
-      }
-      if (!row)
-         continue;
-      if (row->mFollowPass != pass)
-         ++found;
-      row->mFollowPass = pass;
       if (row->isVisible() != want.visible)
          row->setVisible(want.visible);
-   }
-   std::erase_if(mMemberRows, [](const SimObjectPtr<GuiOnlineMember>& row) { return !row; });
-   if (found < mMemberRows.size())
-   {
-      std::vector<SimObjectPtr<GuiOnlineMember>> gone;
-      for (const SimObjectPtr<GuiOnlineMember>& row : mMemberRows)
-         if (row->mFollowPass != pass)
-            gone.push_back(row);
-      for (SimObjectPtr<GuiOnlineMember>& row : gone)
-         if (self && row)
-            removeMemberRow(row);
    }
    if (GuiUserListSortable* sorted = mSortedList; sorted && self)
    {
@@ -309,26 +440,39 @@ void GuiUserList::addMemberRow(const std::shared_ptr<Chat::User>& user)
 }
 
 // Removing the selected row leaves the online window without a selection.
-void GuiUserList::removeMemberRow(GuiOnlineMember* row)
+// The rows go together: one walk of the member rows, one layout.
+void GuiUserList::removeMemberRows(const std::vector<GuiOnlineMember*>& rows)
 {
    SimObjectPtr<GuiUserList> self = this;
-   SimObjectPtr<GuiOnlineMember> held = row;
-   std::erase_if(mMemberRows, [row](const SimObjectPtr<GuiOnlineMember>& each) {
-      return each.getObject() == row;
+   std::vector<SimObjectPtr<GuiOnlineMember>> held(rows.begin(), rows.end());
+   const std::unordered_set<GuiOnlineMember*> going(rows.begin(), rows.end());
+   std::erase_if(mMemberRows, [&going](const SimObjectPtr<GuiOnlineMember>& each) {
+      return going.count(each.getObject()) != 0;
    });
-   if (row->getUser())
-      if (auto listed = mRowById.find(row->getUser()->id);
-          listed != mRowById.end() && listed->second.getObject() == row)
-         mRowById.erase(listed);
-   if (row->isSelected())
+   bool selected = false;
+   for (GuiOnlineMember* row : rows)
+   {
+      selected |= row->isSelected();
+      if (row->getUser())
+         if (auto listed = mRowById.find(row->getUser()->id);
+             listed != mRowById.end() && listed->second.getObject() == row)
+            mRowById.erase(listed);
+   }
+   if (selected)
       if (auto* window = GameServer::findScreen<GuiOnlineWindow>("GUI_L_OnlineWindow"))
          window->updateButtons("");
-   if (!self || !held)
+   if (!self)
       return;
+   std::vector<GuiExListObject*> alive;
+   for (const SimObjectPtr<GuiOnlineMember>& row : held)
+      if (row)
+         alive.push_back(row);
    if (GuiUserListSortable* sorted = mSortedList)
-      sorted->removeRow(held);
+      sorted->removeRows(alive);
    else
-      held->deleteObject();
+      for (const SimObjectPtr<GuiOnlineMember>& row : held)
+         if (row && self)
+            row->deleteObject();
 }
 
 // --- the online and ignore lists -----------------------------------------------------------------

@@ -53,10 +53,45 @@ public:
 
    void addRow(GuiExListObject* row) override;
    // While set, new rows are placed without laying the list out (the user
-   // list lays it out once after adding many).
+   // list lays it out once after adding many), and their places are found
+   // through an index of the rows' sort facts built for the batch.
    bool mDeferLayout = false;
    // Whether the new row goes before the existing one.
    static bool goesBefore(const GuiOnlineMember* added, const GuiExListObject* existing);
+   // A listed row's user or text changed: the batch's index no longer holds.
+   void rowKeyChanged() { mIndexValid = false; }
+   // Where the walk puts a new row: the index of the first row it goes
+   // before, or the number of rows.
+   size_t findPlace(const GuiOnlineMember* added);
+
+private:
+   // What the walk compares of a row.
+   struct Key
+   {
+      bool has8 = false;
+      bool has16 = false;
+      std::string text;
+   };
+   // A run of consecutive rows and what any of them offers a new row: one
+   // lacking group 8, one lacking group 16, the greatest text. A new row goes
+   // before some row of the run exactly when it goes before one of these.
+   struct Block
+   {
+      std::vector<Key> keys;
+      bool anyLacks8 = false;
+      bool anyLacks16 = false;
+      std::string maxText;
+      void summarise();
+      void take(const Key& key);
+   };
+   static Key keyOf(const GuiExListObject* row);
+   static bool goesBefore(const Key& added, const Key& existing);
+   void buildIndex();
+   void indexInsert(size_t at, Key key);
+
+   std::vector<Block> mBlocks;
+   bool mIndexValid = false;
+   U32 mIndexVersion = 0;
 };
 
 class GuiUserList : public GuiExScrollCtrl, public Chat::UserListControl
@@ -110,7 +145,7 @@ private:
    void rowsChanged();
    void followRowsOnce();
    void addMemberRow(const std::shared_ptr<Chat::User>& user);
-   void removeMemberRow(GuiOnlineMember* row);
+   void removeMemberRows(const std::vector<GuiOnlineMember*>& rows);
 
    std::unique_ptr<Chat::UserRowList> mRowList;
    std::deque<SimObjectPtr<GuiOnlineMember>> mMemberRows;

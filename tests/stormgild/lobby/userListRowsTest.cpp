@@ -1,0 +1,222 @@
+// The rows of the lobby's user lists: where each new row goes (before the
+// first row it goes before, by groups 8 and 16, then by shown text; a walk
+// that never moves rows), whether the users come one at a time or as a whole
+// list, with changed users and users that left; and the list's rows made
+// over several steps.
+#include "../../consoleTestSupport.h"
+#include "../screenTestSupport.h"
+
+#include "stormgild/chat/messages/chatRecords.h"
+#include "stormgild/chat/userRowList.h"
+#include "stormgild/gui/lobby/guiOnlineMember.h"
+#include "stormgild/gui/lobby/guiUserList.h"
+
+#include <map>
+#include <random>
+
+using namespace Thaumarchs;
+
+namespace
+{
+std::shared_ptr<Chat::User> makeUser(U32 id, const std::string& name, U32 roles = 0)
+{
+   auto user = std::make_shared<Chat::User>();
+   user->id = id;
+   user->name = name;
+   user->status = 1;
+   user->roles = roles;
+   return user;
+}
+
+class UserListRowsTest : public ::testing::Test
+{
+protected:
+   static void SetUpTestSuite() { startConsoleAndSimulation(); }
+   static void TearDownTestSuite() { stopConsoleAndSimulation(); }
+   void SetUp() override
+   {
+      data = std::make_unique<screenTest::ScreenDataRoot>();
+      window = std::make_unique<screenTest::ScreenWindow>();
+      Con::evaluate("new GuiControlProfile(gui_profile_small_ml_text) { fontType = \"Arial\";"
+                    "  fontSize = 12; };");
+      list = new GuiUserList;
+      list->setExtent(Point2I(200, 300));
+      ASSERT_TRUE(list->registerObject());
+   }
+   void TearDown() override
+   {
+      if (list)
+         list->deleteObject();
+      if (SimObject* profile = Sim::findObject("gui_profile_small_ml_text"))
+         profile->deleteObject();
+      window.reset();
+      data.reset();
+   }
+
+   // The users' ids as the rows show them, top to bottom.
+   std::vector<U32> shownIds() const
+   {
+      std::vector<U32> ids;
+      for (GuiExListObject* each : list->getSortedList()->getRows())
+      {
+         auto* row = dynamic_cast<GuiOnlineMember*>(each);
+         ids.push_back(row && row->getUser() ? row->getUser()->id : 0);
+      }
+      return ids;
+   }
+
+   std::unique_ptr<screenTest::ScreenDataRoot> data;
+   std::unique_ptr<screenTest::ScreenWindow> window;
+   SimObjectPtr<GuiUserList> list;
+};
+
+// What the walk compares of a row: its user's groups and its shown text.
+struct Shown
+{
+   U32 id;
+   U32 roles;
+   std::string text;
+};
+
+// The walk, written out: the new row goes before the first row it beats.
+size_t walkPlace(const std::vector<Shown>& rows, const Shown& added)
+{
+   for (size_t i = 0; i < rows.size(); ++i)
+   {
+      const Shown& row = rows[i];
+      if ((added.roles & 8) && !(row.roles & 8))
+         return i;
+      if ((added.roles & 16) && !(row.roles & 16))
+         return i;
+      if (added.text.compare(row.text) < 0)
+         return i;
+   }
+   return rows.size();
+}
+
+std::vector<U32> idsOf(const std::vector<Shown>& rows)
+{
+   std::vector<U32> ids;
+   for (const Shown& row : rows)
+      ids.push_back(row.id);
+   return ids;
+}
+
+// Users with few names (ties and names differing in case) and every mix of
+// the two groups.
+std::vector<std::shared_ptr<Chat::User>> randomUsers(std::mt19937& random, U32 firstId, size_t count)
+{
+   static const char* const names[] = {"bob", "Bob", "Alice", "alice", "Al", "", "Zed",
+                                       "x [y]", "B0b", "carl", "Carl", "Bo"};
+   static const U32 roles[] = {0, 0, 0, 8, 16, 24};
+   std::vector<std::shared_ptr<Chat::User>> users;
+   for (size_t i = 0; i < count; ++i)
+      users.push_back(makeUser(firstId + U32(i), names[random() % std::size(names)],
+                               roles[random() % std::size(roles)]));
+   return users;
+}
+
+// The shown text of each listed user, read from its row.
+std::map<U32, std::string> textsOf(GuiUserList* list)
+{
+   std::map<U32, std::string> texts;
+   for (GuiOnlineMember* row : list->getMemberRows())
+      texts[row->getUser()->id] = row->getText();
+   return texts;
+}
+} // namespace
+
+TEST_F(UserListRowsTest, RowsGoBeforeTheFirstRowTheyBeatAndNeverMove)
+{
+   // Carl (group 16) arrives after Dora (group 8) and goes before her; Frank
+   // (both) goes first; equal texts keep their order of arrival; "Bob"
+   // sorts before "bob" byte by byte; colour tags sort before names.
+   struct Arrival
+   {
+      U32 id;
+      const char* name;
+      U32 roles;
+   } arrivals[] = {{1, "Dora", 8}, {2, "Carl", 16}, {3, "bob", 0}, {4, "Bob", 0},
+                   {5, "Alice", 0}, {6, "Frank", 24}, {7, "Bob", 0}};
+   const std::vector<U32> expected = {6, 2, 1, 5, 4, 7, 3};
+   for (bool oneAtATime : {true, false})
+   {
+      SCOPED_TRACE(oneAtATime ? "one at a time" : "as a whole list");
+      list->clear();
+      list->showCurrentRows();
+      for (const Arrival& arrival : arrivals)
+      {
+         list->addUser(makeUser(arrival.id, arrival.name, arrival.roles));
+         if (oneAtATime)
+            list->showCurrentRows();
+      }
+      EXPECT_EQ(expected, shownIds());
+   }
+   // The comparison orders nothing: Carl goes before Dora and Dora before
+   // Carl, so the order depends on who came first.
+   list->clear();
+   list->showCurrentRows();
+   list->addUser(makeUser(2, "Carl", 16));
+   list->addUser(makeUser(1, "Dora", 8));
+   EXPECT_EQ((std::vector<U32>{1, 2}), shownIds());
+}
+
+TEST_F(UserListRowsTest, AWholeListPlacesEachNewRowAsTheWalkDoes)
+{
+   for (U32 seed : {1u, 2u, 3u})
+   {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      std::mt19937 random(seed);
+      list->clear();
+      list->showCurrentRows();
+      // Some users are listed already, one at a time.
+      std::vector<std::shared_ptr<Chat::User>> early = randomUsers(random, 1, 40);
+      for (const auto& user : early)
+      {
+         list->addUser(user);
+         list->showCurrentRows();
+      }
+      std::map<U32, std::string> texts = textsOf(list);
+      std::vector<Shown> model;
+      for (U32 id : shownIds())
+         model.push_back({id, list->getUserById(id)->roles, texts[id]});
+
+      // Then a whole list: a tenth of the listed users left, a tenth changed
+      // groups or name, and 700 new users came.
+      std::vector<std::shared_ptr<Chat::User>> whole;
+      std::set<U32> gone;
+      for (const auto& user : early)
+      {
+         const U32 pick = random() % 10;
+         if (pick == 0)
+         {
+            gone.insert(user->id);
+            continue;
+         }
+         whole.push_back(pick == 1 ? makeUser(user->id, user->name + "_", user->roles ^ 16) : user);
+      }
+      std::vector<std::shared_ptr<Chat::User>> fresh = randomUsers(random, 1000, 700);
+      whole.insert(whole.end(), fresh.begin(), fresh.end());
+      for (U32 id : gone)
+         list->removeUser(id);
+      for (const auto& user : whole)
+         list->addUser(user);
+      list->showCurrentRows();
+
+      // The model: rows that stayed keep their order and show their users
+      // now; each new user then takes the walk's place.
+      texts = textsOf(list);
+      std::erase_if(model, [&gone](const Shown& row) { return gone.count(row.id) != 0; });
+      for (Shown& row : model)
+      {
+         row.roles = list->getUserById(row.id)->roles;
+         row.text = texts[row.id];
+      }
+      for (const auto& user : fresh)
+      {
+         const Shown added{user->id, user->roles, texts[user->id]};
+         model.insert(model.begin() + std::ptrdiff_t(walkPlace(model, added)), added);
+      }
+      EXPECT_EQ(idsOf(model), shownIds());
+   }
+}
