@@ -12,6 +12,7 @@
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "gfx/Null/gfxRecordingDevice.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/chat/messages/chatRecords.h"
 #include "stormgild/chat/userRowList.h"
 #include "stormgild/gui/lobby/guiOnlineMember.h"
