@@ -151,12 +151,7 @@ void GuiExListCtrl::removeRows(const std::vector<GuiExListObject*>& rows)
       return true;
    });
    ++mRowsVersion;
-   SimObjectPtr<GuiExListCtrl> self = this;
-   for (const auto& row : gone)
-      if (row && self)
-         row->deleteObject();
-   if (self)
-      layout();
+   deleteNewestFirst(gone);
 }
 
 void GuiExListCtrl::clear()
@@ -164,9 +159,27 @@ void GuiExListCtrl::clear()
    const auto rows = std::move(mRows);
    mRows.clear();
    ++mRowsVersion;
-   SimObjectPtr<GuiExListCtrl> self = this;
+   std::vector<SimObjectPtr<GuiExListObject>> gone;
+   gone.reserve(rows.size());
    for (const auto& each : rows)
-      if (GuiExListObject* row = *each; row && self)
+      if (GuiExListObject* row = *each)
+         gone.emplace_back(row);
+   deleteNewestFirst(gone);
+}
+
+// Every row holds references to objects all rows share (the list, their
+// looks), each filed at the front of that object's list of references when
+// the row was made. Deleting the newest row first finds each reference near
+// the front: deleting thousands of rows oldest first walks those long lists
+// once per row. Then the list is laid out.
+void GuiExListCtrl::deleteNewestFirst(std::vector<SimObjectPtr<GuiExListObject>>& rows)
+{
+   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return (a ? a->getId() : 0) > (b ? b->getId() : 0);
+   });
+   SimObjectPtr<GuiExListCtrl> self = this;
+   for (const auto& row : rows)
+      if (row && self)
          row->deleteObject();
    if (self)
       layout();

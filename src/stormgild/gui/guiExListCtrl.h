@@ -94,6 +94,7 @@ protected:
 private:
    // Drops the entries of rows deleted since the last time.
    void pruneDeadRows();
+   void deleteNewestFirst(std::vector<SimObjectPtr<GuiExListObject>>& rows);
 
    // Each row's safe pointer lives on the heap, so that inserting among
    // thousands of rows moves plain pointers rather than re-registering every

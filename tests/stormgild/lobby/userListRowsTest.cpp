@@ -220,3 +220,111 @@ TEST_F(UserListRowsTest, AWholeListPlacesEachNewRowAsTheWalkDoes)
       EXPECT_EQ(idsOf(model), shownIds());
    }
 }
+
+namespace
+{
+// The rows as the list shows them now, without asking it to catch up.
+std::vector<GuiOnlineMember*> rowsShownNow(GuiUserList* list)
+{
+   std::vector<GuiOnlineMember*> rows;
+   for (U32 i = 0; i < list->size(); ++i)
+      if (auto* sorted = dynamic_cast<GuiUserListSortable*>(list->at(i)))
+         for (GuiExListObject* each : sorted->getRows())
+            rows.push_back(dynamic_cast<GuiOnlineMember*>(each));
+   return rows;
+}
+
+// Whether the rows shown are in the walk's order for their users taken in
+// the chat's order.
+::testing::AssertionResult inWalkOrder(GuiUserList* list)
+{
+   std::map<U32, Shown> shown;
+   std::vector<U32> ids;
+   for (GuiOnlineMember* row : rowsShownNow(list))
+   {
+      if (!row || !row->getUser())
+         return ::testing::AssertionFailure() << "a row without a user";
+      shown[row->getUser()->id] = {row->getUser()->id, row->getUser()->roles, row->getText()};
+      ids.push_back(row->getUser()->id);
+   }
+   std::vector<Shown> model;
+   for (const Chat::UserRow& want : list->getUserRows().getRows())
+      if (auto found = shown.find(want.user->id); found != shown.end())
+         model.insert(model.begin() + std::ptrdiff_t(walkPlace(model, found->second)),
+                      found->second);
+   if (model.size() != ids.size())
+      return ::testing::AssertionFailure() << "rows of users no longer listed";
+   if (idsOf(model) != ids)
+      return ::testing::AssertionFailure() << "rows out of the walk's order";
+   return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST_F(UserListRowsTest, AWholeListFillsOverStepsInOrderAtEachStep)
+{
+   std::mt19937 random(11);
+   const size_t count = 2 * GuiUserList::RowsPerStep + 50;
+   list->getUserRows().addUsers(randomUsers(random, 1, count));
+   Sim::advanceTime(0);
+   for (size_t made : {size_t(GuiUserList::RowsPerStep), size_t(2 * GuiUserList::RowsPerStep)})
+   {
+      EXPECT_EQ(made, rowsShownNow(list).size());
+      EXPECT_TRUE(inWalkOrder(list));
+      Sim::advanceTime(16);
+   }
+   EXPECT_EQ(count, rowsShownNow(list).size());
+   EXPECT_TRUE(inWalkOrder(list));
+   // Nothing is left to do: further steps change nothing.
+   Sim::advanceTime(16);
+   EXPECT_EQ(count, rowsShownNow(list).size());
+}
+
+TEST_F(UserListRowsTest, UsersLeavingAndComingMidPassEndWithExactlyTheListedRows)
+{
+   std::mt19937 random(5);
+   const size_t count = 2 * GuiUserList::RowsPerStep + 50;
+   std::vector<std::shared_ptr<Chat::User>> users = randomUsers(random, 1, count);
+   list->getUserRows().addUsers(users);
+   Sim::advanceTime(0);
+   ASSERT_EQ(size_t(GuiUserList::RowsPerStep), rowsShownNow(list).size());
+
+   // Between steps: users with a row and users without one leave, a user
+   // with a row changes its status, a new one comes.
+   std::set<U32> gone = {users[0]->id, users[7]->id, users[count - 1]->id, users[count - 60]->id};
+   for (U32 id : gone)
+      ASSERT_TRUE(list->getUserRows().removeUser(id));
+   std::vector<SimObjectPtr<GuiOnlineMember>> madeBefore;
+   for (GuiOnlineMember* row : rowsShownNow(list))
+      madeBefore.push_back(row);
+   U32 changedId = 0;
+   for (const SimObjectPtr<GuiOnlineMember>& row : madeBefore)
+      if (!changedId && !gone.count(row->getUser()->id))
+         changedId = row->getUser()->id;
+   std::shared_ptr<Chat::User> changed = std::make_shared<Chat::User>(*users[changedId - 1]);
+   changed->status = 3;
+   list->getUserRows().addUser(changed);
+   list->getUserRows().addUser(makeUser(5000, "newcomer", 8));
+
+   for (int step = 0; step < 10; ++step)
+   {
+      Sim::advanceTime(16);
+      ASSERT_TRUE(inWalkOrder(list)) << "step " << step;
+   }
+   std::set<U32> shownIds;
+   for (GuiOnlineMember* row : rowsShownNow(list))
+      shownIds.insert(row->getUser()->id);
+   std::set<U32> listed;
+   for (const Chat::UserRow& want : list->getUserRows().getRows())
+      listed.insert(want.user->id);
+   EXPECT_EQ(listed, shownIds);
+   EXPECT_EQ(count - gone.size() + 1, shownIds.size());
+   // Rows made before stay the same controls; those of users who left are
+   // deleted.
+   for (const SimObjectPtr<GuiOnlineMember>& row : madeBefore)
+      if (row)
+         EXPECT_FALSE(gone.count(row->getUser()->id));
+   EXPECT_EQ(madeBefore.size() - 2, size_t(std::count_if(madeBefore.begin(), madeBefore.end(),
+                                                         [](const auto& row) { return bool(row); })));
+   EXPECT_EQ(changed, list->findRow(changedId)->getUser());
+   EXPECT_TRUE(list->findRow(changedId)->showsCurrentState());
+}

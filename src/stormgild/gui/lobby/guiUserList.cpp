@@ -8,6 +8,7 @@
 #include "stormgild/gui/screenBuilding.h"
 
 #include <algorithm>
+#include <limits>
 #include <iterator>
 #include <unordered_map>
 #include <unordered_set>
@@ -196,8 +197,9 @@ void GuiUserList::onRemove()
    SimObjectPtr<GuiUserList> self = this;
    mRowList->onRowsChanged = nullptr;
    mRowList->clear();
-   for (SimObjectPtr<GuiOnlineMember>& row : mMemberRows)
-      deleteIfSet(row);
+   // Newest first, as the sorted list deletes rows (guiExListCtrl.cpp).
+   for (auto row = mMemberRows.rbegin(); row != mMemberRows.rend(); ++row)
+      deleteIfSet(*row);
    mMemberRows.clear();
    mRowById.clear();
    if (self)
@@ -304,7 +306,7 @@ public:
       if (auto* list = dynamic_cast<GuiUserList*>(object))
       {
          list->mFollowEvent = 0;
-         list->showCurrentRows();
+         list->followInSteps();
       }
    }
 };
@@ -312,90 +314,137 @@ public:
 void GuiUserList::rowsChanged()
 {
    mRowsChanged = true;
+   postFollowStep(Sim::getCurrentTime());
+}
+
+void GuiUserList::postFollowStep(U32 when)
+{
    if (mFollowing || mFollowEvent != 0 || !isProperlyAdded())
       return;
-   mFollowEvent = Sim::postEvent(this, new FollowEvent, Sim::getCurrentTime());
+   mFollowEvent = Sim::postEvent(this, new FollowEvent, when);
+}
+
+// A step of the pass under way, or of a new one when the rows changed; an
+// unfinished pass goes on at the next simulation step (the next frame), so
+// that a whole user list fills the list over several frames.
+void GuiUserList::followInSteps()
+{
+   if (mFollowing || (!mRowsChanged && !mPassUnderWay))
+      return;
+   SimObjectPtr<GuiUserList> self = this;
+   mFollowing = true;
+   followStep(RowsPerStep);
+   if (!self)
+      return;
+   mFollowing = false;
+   if (mRowsChanged || mPassUnderWay)
+      postFollowStep(Sim::getTargetTime() + 1);
 }
 
 // A change the rows' scripts make during a pass ends it, and another pass
-// follows.
+// follows; asked for the rows, the list finishes every pass at once.
 void GuiUserList::showCurrentRows() const
 {
    auto* list = const_cast<GuiUserList*>(this);
    if (list->mFollowEvent != 0)
       Sim::cancelEvent(list->mFollowEvent);
    list->mFollowEvent = 0;
-   if (mFollowing || !mRowsChanged)
+   if (mFollowing || (!mRowsChanged && !mPassUnderWay))
       return;
    SimObjectPtr<GuiUserList> self = list;
    list->mFollowing = true;
-   while (self && list->mRowsChanged)
-   {
-      list->mRowsChanged = false;
-      list->followRowsOnce();
-   }
+   while (self && (list->mRowsChanged || list->mPassUnderWay))
+      list->followStep(std::numeric_limits<U32>::max());
    if (self)
       list->mFollowing = false;
 }
 
-// One pass over the chat's rows: each finds its row by id (a row list
-// holds one entry per user), marked with the pass's number; rows left
-// unmarked belong to users no longer listed. Rows whose user changed are
-// redrawn and rows of users who left are dropped before any new row is
-// placed, so that each new row's place is found among the rows that stay,
-// as they show their users now.
-void GuiUserList::followRowsOnce()
+// A pass over the chat's rows: each finds its row by id (a row list holds
+// one entry per user), marked with the pass's number; rows left unmarked
+// belong to users no longer listed. First the rows whose user changed are
+// redrawn and the rows of users who left are dropped, then the new rows are
+// made and placed, so that each new row's place is found among the rows
+// that stay, as they show their users now. A step redraws or makes at most
+// budget rows, then lays the list out: at every step the rows shown are in
+// their order. The chat's rows changing between steps starts the pass over
+// (rows made so far stay and are found again); a script run by a row that
+// changes them ends the step.
+void GuiUserList::followStep(U32 budget)
 {
    if (!mSortedList)
+   {
+      mRowsChanged = mPassUnderWay = false;
       return;
+   }
    SimObjectPtr<GuiUserList> self = this;
-   const U32 pass = ++mFollowPass;
+   if (mRowsChanged || !mPassUnderWay)
+   {
+      mRowsChanged = false;
+      mPassUnderWay = true;
+      ++mFollowPass;
+      mPassSweep = 0;
+      mPassNext = 0;
+      mPassFound = 0;
+   }
+   const U32 pass = mFollowPass;
    // New rows do not move the view; the container is laid out once at the
-   // end.
+   // end of the step.
    const S32 scrolled = getScrollOffset().y;
    mSortedList->mDeferLayout = true;
    mSortedList->rowKeyChanged();
+   U32 spent = 0;
    // By index: a script run by a row may change the row list, which ends
-   // this pass (mRowsChanged) and starts another.
-   size_t found = 0;
-   for (size_t i = 0; i < mRowList->getRows().size(); ++i)
+   // this step (mRowsChanged) and starts the pass over.
+   while (mPassSweep == 0 && mPassNext < mRowList->getRows().size() && spent < budget)
    {
-      const Chat::UserRow want = mRowList->getRows()[i];
+      const Chat::UserRow want = mRowList->getRows()[mPassNext++];
       GuiOnlineMember* row = findRow(want.user->id);
       if (!row)
          continue;
       if (row->getUser() != want.user || !row->showsCurrentState())
       {
+         ++spent;
          row->setUser(want.user);
-         if (!self || mRowsChanged)
+         if (!self)
             return;
+         if (mRowsChanged)
+            break;
          if (!(row = findRow(want.user->id)))
             continue;
       }
       if (row->mFollowPass != pass)
-         ++found;
+         ++mPassFound;
       row->mFollowPass = pass;
    }
-   std::erase_if(mMemberRows, [](const SimObjectPtr<GuiOnlineMember>& row) { return !row; });
-   if (found < mMemberRows.size())
+   if (mPassSweep == 0 && !mRowsChanged && mPassNext >= mRowList->getRows().size())
    {
-      std::vector<GuiOnlineMember*> gone;
-      for (const SimObjectPtr<GuiOnlineMember>& row : mMemberRows)
-         if (row->mFollowPass != pass)
-            gone.push_back(row);
-      removeMemberRows(gone);
-      if (!self || mRowsChanged)
-         return;
+      std::erase_if(mMemberRows, [](const SimObjectPtr<GuiOnlineMember>& row) { return !row; });
+      mPassSweep = 1;
+      mPassNext = 0;
+      if (mPassFound < mMemberRows.size())
+      {
+         std::vector<GuiOnlineMember*> gone;
+         for (const SimObjectPtr<GuiOnlineMember>& row : mMemberRows)
+            if (row->mFollowPass != pass)
+               gone.push_back(row);
+         removeMemberRows(gone);
+         if (!self)
+            return;
+      }
    }
-   for (size_t i = 0; i < mRowList->getRows().size(); ++i)
+   while (mPassSweep == 1 && !mRowsChanged && mPassNext < mRowList->getRows().size() &&
+          spent < budget)
    {
-      const Chat::UserRow want = mRowList->getRows()[i];
+      const Chat::UserRow want = mRowList->getRows()[mPassNext++];
       GuiOnlineMember* row = findRow(want.user->id);
       if (!row)
       {
+         ++spent;
          addMemberRow(want.user);
-         if (!self || mRowsChanged)
+         if (!self)
             return;
+         if (mRowsChanged)
+            break;
          if (!(row = findRow(want.user->id)))
             continue;
          row->mFollowPass = pass;
@@ -403,7 +452,9 @@ void GuiUserList::followRowsOnce()
       if (row->isVisible() != want.visible)
          row->setVisible(want.visible);
    }
-   if (GuiUserListSortable* sorted = mSortedList; sorted && self)
+   if (mPassSweep == 1 && !mRowsChanged && mPassNext >= mRowList->getRows().size())
+      mPassUnderWay = false;
+   if (GuiUserListSortable* sorted = mSortedList)
    {
       sorted->mDeferLayout = false;
       sorted->layout();

@@ -12,9 +12,10 @@
 // walk is one pass, existing rows never move. Adding a user keeps the view's
 // scroll offset.
 //
-// The list follows its chat rows at the next simulation step, or at once when
-// asked for its rows (every query below does): a whole user list arriving
-// costs one pass and one layout, not one per user.
+// The list follows its chat rows from the next simulation step on, making
+// at most RowsPerStep rows a step, or at once when asked for its rows (every
+// query below does): a whole user list arriving fills the list over a few
+// frames, in order at each, and costs one pass, not one per user.
 //
 // GuiOnlineList ("GUI_L_OnlineList") lists every user the chat knows;
 // GuiIgnoreList ("GUI_L_IgnoreList") the ignored users who are online and
@@ -101,6 +102,9 @@ public:
    static constexpr S32 RowHeight = 16;
    // The row container is this much narrower than the list (its bar).
    static constexpr S32 BarWidth = 16;
+   // The rows a step of following the chat makes or redraws at most (a few
+   // ms of a frame); asked for its rows, the list finishes at once.
+   static constexpr U32 RowsPerStep = 200;
 
    GuiUserList();
    ~GuiUserList() override;
@@ -141,9 +145,11 @@ protected:
 
 private:
    class FollowEvent;
-   // The chat's rows changed: the list follows at the next step.
+   // The chat's rows changed: the list follows from the next step on.
    void rowsChanged();
-   void followRowsOnce();
+   void postFollowStep(U32 when);
+   void followInSteps();
+   void followStep(U32 budget);
    void addMemberRow(const std::shared_ptr<Chat::User>& user);
    void removeMemberRows(const std::vector<GuiOnlineMember*>& rows);
 
@@ -152,6 +158,12 @@ private:
    // The rows by their user's id, and the number of the last pass.
    std::unordered_map<U32, SimObjectPtr<GuiOnlineMember>> mRowById;
    U32 mFollowPass = 0;
+   // The pass under way: its sweep (0 redraws and marks the rows found,
+   // 1 makes the new ones), the next of the chat's rows and the rows found.
+   bool mPassUnderWay = false;
+   U32 mPassSweep = 0;
+   size_t mPassNext = 0;
+   size_t mPassFound = 0;
    SimObjectPtr<GuiUserListSortable> mSortedList;
    bool mFollowing = false;
    bool mRowsChanged = false;
