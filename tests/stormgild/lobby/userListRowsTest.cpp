@@ -102,17 +102,17 @@ std::vector<U32> idsOf(const std::vector<Shown>& rows)
    return ids;
 }
 
-// Users with few names (ties and names differing in case) and every mix of
-// the two groups.
-std::vector<std::shared_ptr<Chat::User>> randomUsers(std::mt19937& random, U32 firstId, size_t count)
+// Users with few names (ties and names differing in case), their groups
+// drawn from roles (by default every mix of the two groups).
+std::vector<std::shared_ptr<Chat::User>> randomUsers(std::mt19937& random, U32 firstId, size_t count,
+                                                     const std::vector<U32>& roles = {0, 0, 8, 16, 24})
 {
    static const char* const names[] = {"bob", "Bob", "Alice", "alice", "Al", "", "Zed",
                                        "x [y]", "B0b", "carl", "Carl", "Bo"};
-   static const U32 roles[] = {0, 0, 0, 8, 16, 24};
    std::vector<std::shared_ptr<Chat::User>> users;
    for (size_t i = 0; i < count; ++i)
       users.push_back(makeUser(firstId + U32(i), names[random() % std::size(names)],
-                               roles[random() % std::size(roles)]));
+                               roles[random() % roles.size()]));
    return users;
 }
 
@@ -163,14 +163,21 @@ TEST_F(UserListRowsTest, RowsGoBeforeTheFirstRowTheyBeatAndNeverMove)
 
 TEST_F(UserListRowsTest, AWholeListPlacesEachNewRowAsTheWalkDoes)
 {
-   for (U32 seed : {1u, 2u, 3u})
+   // Where every user is in group 8, texts alone never place a user of
+   // both groups: only the rows lacking group 16 do.
+   const struct
    {
-      SCOPED_TRACE("seed " + std::to_string(seed));
-      std::mt19937 random(seed);
+      U32 seed;
+      std::vector<U32> roles;
+   } cases[] = {{1, {0, 0, 8, 16, 24}}, {2, {0, 0, 8, 16, 24}}, {3, {8, 24}}, {4, {8, 16, 24}}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE("seed " + std::to_string(c.seed));
+      std::mt19937 random(c.seed);
       list->clear();
       list->showCurrentRows();
       // Some users are listed already, one at a time.
-      std::vector<std::shared_ptr<Chat::User>> early = randomUsers(random, 1, 40);
+      std::vector<std::shared_ptr<Chat::User>> early = randomUsers(random, 1, 40, c.roles);
       for (const auto& user : early)
       {
          list->addUser(user);
@@ -195,7 +202,7 @@ TEST_F(UserListRowsTest, AWholeListPlacesEachNewRowAsTheWalkDoes)
          }
          whole.push_back(pick == 1 ? makeUser(user->id, user->name + "_", user->roles ^ 16) : user);
       }
-      std::vector<std::shared_ptr<Chat::User>> fresh = randomUsers(random, 1000, 700);
+      std::vector<std::shared_ptr<Chat::User>> fresh = randomUsers(random, 1000, 700, c.roles);
       whole.insert(whole.end(), fresh.begin(), fresh.end());
       for (U32 id : gone)
          list->removeUser(id);
@@ -305,10 +312,33 @@ TEST_F(UserListRowsTest, UsersLeavingAndComingMidPassEndWithExactlyTheListedRows
    list->getUserRows().addUser(changed);
    list->getUserRows().addUser(makeUser(5000, "newcomer", 8));
 
+   // The rows that stay keep their order (rows never move); each step then
+   // places the next new users, in the chat's order, as the walk does.
+   std::vector<Shown> base;
+   for (const SimObjectPtr<GuiOnlineMember>& row : madeBefore)
+      if (!gone.count(row->getUser()->id))
+         base.push_back({row->getUser()->id, row->getUser()->roles, row->getText()});
+   std::set<U32> inBase;
+   for (const Shown& row : base)
+      inBase.insert(row.id);
    for (int step = 0; step < 10; ++step)
    {
       Sim::advanceTime(16);
-      ASSERT_TRUE(inWalkOrder(list)) << "step " << step;
+      std::map<U32, Shown> shown;
+      std::vector<U32> ids;
+      for (GuiOnlineMember* row : rowsShownNow(list))
+      {
+         shown[row->getUser()->id] = {row->getUser()->id, row->getUser()->roles, row->getText()};
+         ids.push_back(row->getUser()->id);
+      }
+      std::vector<Shown> model = base;
+      for (const Chat::UserRow& want : list->getUserRows().getRows())
+         if (!inBase.count(want.user->id) && shown.count(want.user->id))
+         {
+            const Shown& added = shown[want.user->id];
+            model.insert(model.begin() + std::ptrdiff_t(walkPlace(model, added)), added);
+         }
+      ASSERT_EQ(idsOf(model), ids) << "step " << step;
    }
    std::set<U32> shownIds;
    for (GuiOnlineMember* row : rowsShownNow(list))
