@@ -4,7 +4,8 @@
 // and the pass that drops them all again when the users leave. Users arrive
 // in a shuffled order with a few groups set, as a server's list does. Goal:
 // a whole 10000-user list's rows in a few tens of ms, so that the lobby
-// does not stall when the chat server sends it.
+// does not stall when the chat server sends it; a frame makes a bounded
+// number of them (BM_UserListFillStep, goal: a few ms a step).
 // Build with -DTHAUM_BENCH=ON; run build/bench/thaumarchs_bench
 // --benchmark_filter=UserList.
 #include "console/console.h"
@@ -133,4 +134,41 @@ void BM_UserListDropsRows(benchmark::State& state)
    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_UserListDropsRows)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+namespace
+{
+size_t rowsShown(GuiUserList* list)
+{
+   for (U32 i = 0; i < list->size(); ++i)
+      if (auto* sorted = dynamic_cast<GuiUserListSortable*>(list->at(i)))
+         return sorted->getRows().size();
+   return 0;
+}
+
+// One step of the list filling itself from a whole 10000-user list, as a
+// frame runs it (GuiUserList::RowsPerStep rows), averaged over the steps of
+// the fill; the list starts again when full. Goal: a few ms.
+void BM_UserListFillStep(benchmark::State& state)
+{
+   static ListWorld world;
+   const std::vector<std::shared_ptr<Chat::User>> users = benchUsers(10000);
+   GuiUserList* list = nullptr;
+   for (auto _ : state)
+   {
+      if (!list || rowsShown(list) == users.size())
+      {
+         state.PauseTiming();
+         if (list)
+            list->deleteObject();
+         list = newList();
+         list->getUserRows().addUsers(users);
+         state.ResumeTiming();
+      }
+      Sim::advanceTime(16);
+   }
+   if (list)
+      list->deleteObject();
+}
+BENCHMARK(BM_UserListFillStep)->Unit(benchmark::kMillisecond)->Iterations(150);
 } // namespace
