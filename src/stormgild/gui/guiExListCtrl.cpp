@@ -4,6 +4,7 @@
 #include "stormgild/gui/kitDraw.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace Thaumarchs
 {
@@ -43,13 +44,29 @@ void GuiExListCtrl::addRow(GuiExListObject* row)
    insertRow(mRows.size(), row);
 }
 
+void GuiExListCtrl::pruneDeadRows()
+{
+   std::erase_if(mRows, [](const auto& each) { return !*each; });
+   mMayHoldDead = false;
+}
+
+void GuiExListCtrl::onChildRemoved(GuiControl* child)
+{
+   Parent::onChildRemoved(child);
+   mMayHoldDead = true;
+   ++mRowsVersion;
+}
+
 void GuiExListCtrl::insertRow(size_t index, GuiExListObject* row, bool layOut)
 {
    if (!row)
       return;
    SimObjectPtr<GuiExListCtrl> self = this;
-   std::erase_if(mRows, [](const SimObjectPtr<GuiExListObject>& each) { return !each; });
-   mRows.emplace(mRows.begin() + std::ptrdiff_t(std::min(index, mRows.size())), row);
+   if (mMayHoldDead)
+      pruneDeadRows();
+   mRows.insert(mRows.begin() + std::ptrdiff_t(std::min(index, mRows.size())),
+                std::make_unique<SimObjectPtr<GuiExListObject>>(row));
+   ++mRowsVersion;
    addObject(row);
    if (self && layOut)
       layout();
@@ -57,15 +74,18 @@ void GuiExListCtrl::insertRow(size_t index, GuiExListObject* row, bool layOut)
 
 void GuiExListCtrl::layout()
 {
-   std::erase_if(mRows, [](const SimObjectPtr<GuiExListObject>& row) { return !row; });
+   // A row moved to another parent and deleted there tells this list
+   // nothing: every layout drops whatever died.
+   pruneDeadRows();
    if (mRows.empty())
    {
       setExtent(Point2I(getExtent().x, 0));
       return;
    }
    S32 y = mMarginY;
-   for (const auto& row : mRows)
+   for (const auto& each : mRows)
    {
+      GuiExListObject* row = *each;
       if (!row->isVisible())
          continue;
       if (row->getPosition() != Point2I(mMarginX, y))
@@ -78,8 +98,9 @@ void GuiExListCtrl::layout()
 std::vector<GuiExListObject*> GuiExListCtrl::getRows() const
 {
    std::vector<GuiExListObject*> rows;
-   for (const auto& row : mRows)
-      if (row)
+   rows.reserve(mRows.size());
+   for (const auto& each : mRows)
+      if (GuiExListObject* row = *each)
          rows.push_back(row);
    return rows;
 }
@@ -94,30 +115,68 @@ void GuiExListCtrl::selectRow(GuiExListObject* row)
 
 GuiExListObject* GuiExListCtrl::getSelectedObject() const
 {
-   for (GuiExListObject* row : getRows())
-      if (row->mSelected)
+   for (const auto& each : mRows)
+      if (GuiExListObject* row = *each; row && row->mSelected)
          return row;
    return nullptr;
 }
 
-void GuiExListCtrl::removeRow(GuiExListObject* row)
+void GuiExListCtrl::removeRow(GuiExListObject* row, bool layOut)
 {
    const auto found = std::find_if(mRows.begin(), mRows.end(),
-                                   [row](const auto& each) { return row && each == row; });
+                                   [row](const auto& each) { return row && *each == row; });
    SimObjectPtr<GuiExListCtrl> self = this;
    if (found != mRows.end())
    {
       mRows.erase(found);
+      ++mRowsVersion;
       row->deleteObject();
    }
-   if (self)
+   if (self && layOut)
       layout();
+}
+
+// Deleting a row runs its scripts, which may delete others or the list:
+// the rows are held by safe pointers while they go.
+void GuiExListCtrl::removeRows(const std::vector<GuiExListObject*>& rows)
+{
+   const std::unordered_set<GuiExListObject*> wanted(rows.begin(), rows.end());
+   std::vector<SimObjectPtr<GuiExListObject>> gone;
+   gone.reserve(wanted.size());
+   std::erase_if(mRows, [&](const auto& each) {
+      GuiExListObject* row = *each;
+      if (!row || !wanted.count(row))
+         return !row;
+      gone.emplace_back(row);
+      return true;
+   });
+   ++mRowsVersion;
+   deleteNewestFirst(gone);
 }
 
 void GuiExListCtrl::clear()
 {
    const auto rows = std::move(mRows);
    mRows.clear();
+   ++mRowsVersion;
+   std::vector<SimObjectPtr<GuiExListObject>> gone;
+   gone.reserve(rows.size());
+   for (const auto& each : rows)
+      if (GuiExListObject* row = *each)
+         gone.emplace_back(row);
+   deleteNewestFirst(gone);
+}
+
+// Every row holds references to objects all rows share (the list, their
+// looks), each filed at the front of that object's list of references when
+// the row was made. Deleting the newest row first finds each reference near
+// the front: deleting thousands of rows oldest first walks those long lists
+// once per row. Then the list is laid out.
+void GuiExListCtrl::deleteNewestFirst(std::vector<SimObjectPtr<GuiExListObject>>& rows)
+{
+   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return (a ? a->getId() : 0) > (b ? b->getId() : 0);
+   });
    SimObjectPtr<GuiExListCtrl> self = this;
    for (const auto& row : rows)
       if (row && self)

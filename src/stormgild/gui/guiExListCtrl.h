@@ -13,6 +13,7 @@
 #include "gui/controls/guiTextListCtrl.h"
 #include "gui/core/guiControl.h"
 
+#include <memory>
 #include <vector>
 
 namespace Thaumarchs
@@ -70,19 +71,38 @@ public:
    void selectRow(GuiExListObject* row);
    // The first selected row, or null.
    GuiExListObject* getSelectedObject() const;
-   // Deletes the row when it is in the list; lays out in any case.
-   void removeRow(GuiExListObject* row);
+   // Deletes the row when it is in the list; lays out in any case unless
+   // told not to (a caller removing many lays out once after).
+   void removeRow(GuiExListObject* row, bool layOut = true);
+   // Deletes those of the rows that are in the list, then lays out once.
+   void removeRows(const std::vector<GuiExListObject*>& rows);
    // Deletes every row and lays out.
    void clear();
    void setSelectCallback(SelectCallback callback, SimObject* target);
    // The rows still alive, in order.
    std::vector<GuiExListObject*> getRows() const;
+   // Counts every change of the rows (added, removed, deleted): a caller
+   // that keeps facts about the rows knows when they no longer hold.
+   U32 getRowsVersion() const { return mRowsVersion; }
 
    S32 mMarginX = 0;
    S32 mMarginY = 0;
 
+protected:
+   void onChildRemoved(GuiControl* child) override;
+
 private:
-   std::vector<SimObjectPtr<GuiExListObject>> mRows;
+   // Drops the entries of rows deleted since the last time.
+   void pruneDeadRows();
+   void deleteNewestFirst(std::vector<SimObjectPtr<GuiExListObject>>& rows);
+
+   // Each row's safe pointer lives on the heap, so that inserting among
+   // thousands of rows moves plain pointers rather than re-registering every
+   // later row's safe pointer.
+   std::vector<std::unique_ptr<SimObjectPtr<GuiExListObject>>> mRows;
+   // Set when a child was deleted: mRows may hold null entries.
+   bool mMayHoldDead = false;
+   U32 mRowsVersion = 0;
    SelectCallback mSelectCallback = nullptr;
    SimObjectPtr<SimObject> mCallbackTarget;
 };

@@ -10,6 +10,7 @@
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gui/lobby/guiOnlineWindow.h"
 #include "stormgild/gui/lobby/guiUserInformation.h"
+#include "stormgild/gui/lobby/guiUserList.h"
 #include "stormgild/gui/screenBuilding.h"
 
 namespace Thaumarchs
@@ -117,6 +118,11 @@ void GuiOnlineMember::setUser(const std::shared_ptr<Chat::User>& user)
                std::string(kStatusFolder) + kStatusIcons[user->status]);
    if (user->race >= 1 && user->race <= std::size(kRaceIcons))
       showIcon(mRaceIcon, mRaceIconName, kRaceIcons[user->race - 1]);
+   const U32 sortRoles = Chat::User::FirstRoleColour | Chat::User::SecondRoleColour;
+   const std::string markup = nameMarkup(*user);
+   const bool keyChanged = !mUser || ((mShownRoles ^ user->roles) & sortRoles) != 0 ||
+                           mShownText.compare(0, std::string::npos, markup, 0,
+                                              TextBufferSize - 1) != 0;
    mShownName = user->name;
    mShownStatus = user->status;
    mShownRace = user->race;
@@ -124,8 +130,11 @@ void GuiOnlineMember::setUser(const std::shared_ptr<Chat::User>& user)
    mShownRoles = user->roles;
    mShownMutes = playerSeesMutes();
    mUser = user;
-   const std::string markup = nameMarkup(*user);
    mShownText = markup.substr(0, TextBufferSize - 1);
+   // A listed row that sorts differently now leaves its list's index stale.
+   if (auto* sorted = dynamic_cast<GuiUserListSortable*>(getOwner());
+       keyChanged && sorted && getParent() == sorted)
+      sorted->rowKeyChanged();
    if (GuiMLTextCtrl* name = mNameText)
       name->setText(markup.c_str(), U32(markup.size()));
 }

@@ -12,9 +12,10 @@
 // walk is one pass, existing rows never move. Adding a user keeps the view's
 // scroll offset.
 //
-// The list follows its chat rows at the next simulation step, or at once when
-// asked for its rows (every query below does): a whole user list arriving
-// costs one pass and one layout, not one per user.
+// The list follows its chat rows from the next simulation step on, making
+// at most RowsPerStep rows a step, or at once when asked for its rows (every
+// query below does): a whole user list arriving fills the list over a few
+// frames, in order at each, and costs one pass, not one per user.
 //
 // GuiOnlineList ("GUI_L_OnlineList") lists every user the chat knows;
 // GuiIgnoreList ("GUI_L_IgnoreList") the ignored users who are online and
@@ -53,10 +54,45 @@ public:
 
    void addRow(GuiExListObject* row) override;
    // While set, new rows are placed without laying the list out (the user
-   // list lays it out once after adding many).
+   // list lays it out once after adding many), and their places are found
+   // through an index of the rows' sort facts built for the batch.
    bool mDeferLayout = false;
    // Whether the new row goes before the existing one.
    static bool goesBefore(const GuiOnlineMember* added, const GuiExListObject* existing);
+   // A listed row's user or text changed: the batch's index no longer holds.
+   void rowKeyChanged() { mIndexValid = false; }
+   // Where the walk puts a new row: the index of the first row it goes
+   // before, or the number of rows.
+   size_t findPlace(const GuiOnlineMember* added);
+
+private:
+   // What the walk compares of a row.
+   struct Key
+   {
+      bool has8 = false;
+      bool has16 = false;
+      std::string text;
+   };
+   // A run of consecutive rows and what any of them offers a new row: one
+   // lacking group 8, one lacking group 16, the greatest text. A new row goes
+   // before some row of the run exactly when it goes before one of these.
+   struct Block
+   {
+      std::vector<Key> keys;
+      bool anyLacks8 = false;
+      bool anyLacks16 = false;
+      std::string maxText;
+      void summarise();
+      void take(const Key& key);
+   };
+   static Key keyOf(const GuiExListObject* row);
+   static bool goesBefore(const Key& added, const Key& existing);
+   void buildIndex();
+   void indexInsert(size_t at, Key key);
+
+   std::vector<Block> mBlocks;
+   bool mIndexValid = false;
+   U32 mIndexVersion = 0;
 };
 
 class GuiUserList : public GuiExScrollCtrl, public Chat::UserListControl
@@ -66,6 +102,9 @@ public:
    static constexpr S32 RowHeight = 16;
    // The row container is this much narrower than the list (its bar).
    static constexpr S32 BarWidth = 16;
+   // The rows a step of following the chat makes or redraws at most (a few
+   // ms of a frame); asked for its rows, the list finishes at once.
+   static constexpr U32 RowsPerStep = 200;
 
    GuiUserList();
    ~GuiUserList() override;
@@ -106,17 +145,25 @@ protected:
 
 private:
    class FollowEvent;
-   // The chat's rows changed: the list follows at the next step.
+   // The chat's rows changed: the list follows from the next step on.
    void rowsChanged();
-   void followRowsOnce();
+   void postFollowStep(U32 when);
+   void followInSteps();
+   void followStep(U32 budget);
    void addMemberRow(const std::shared_ptr<Chat::User>& user);
-   void removeMemberRow(GuiOnlineMember* row);
+   void removeMemberRows(const std::vector<GuiOnlineMember*>& rows);
 
    std::unique_ptr<Chat::UserRowList> mRowList;
    std::deque<SimObjectPtr<GuiOnlineMember>> mMemberRows;
    // The rows by their user's id, and the number of the last pass.
    std::unordered_map<U32, SimObjectPtr<GuiOnlineMember>> mRowById;
    U32 mFollowPass = 0;
+   // The pass under way: its sweep (0 redraws and marks the rows found,
+   // 1 makes the new ones), the next of the chat's rows and the rows found.
+   bool mPassUnderWay = false;
+   U32 mPassSweep = 0;
+   size_t mPassNext = 0;
+   size_t mPassFound = 0;
    SimObjectPtr<GuiUserListSortable> mSortedList;
    bool mFollowing = false;
    bool mRowsChanged = false;
