@@ -333,15 +333,23 @@ void GuiControl::resize(const Point2I& newPosition, const Point2I& newExtent)
       mBounds.point = newPosition;
       return;
    }
+   // The children's and the parent's handlers may run scripts that delete
+   // this control.
+   SimObjectPtr<GuiControl> self = this;
    invalidate();
    const Point2I oldExtent = mBounds.extent;
    for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   {
       if (child)
          child->onParentResized(oldExtent, extent);
+      if (!self)
+         return;
+   }
    mBounds = RectI(newPosition, extent);
    if (GuiControl* parent = getParent())
       parent->onChildResized(this);
-   invalidate();
+   if (self)
+      invalidate();
 }
 
 void GuiControl::setPosition(const Point2I& position)

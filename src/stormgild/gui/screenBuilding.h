@@ -49,11 +49,13 @@ T* buildScreenChild(GuiControl* parent, T* child, const char* name, ScreenFields
    return adoptChild(parent, child);
 }
 
-// Deletes the object the slot holds, if any, and empties the slot.
+// Empties the slot and deletes the object it held, if any. The slot is
+// emptied first: the object's onRemove script may delete the slot's owner.
 template <class T> void deleteScreenChild(SimObjectPtr<T>& slot)
 {
-   if (T* held = slot)
-      held->deleteObject();
+   T* held = slot;
    slot = nullptr;
+   if (held)
+      held->deleteObject();
 }
 } // namespace Thaumarchs

@@ -221,3 +221,19 @@ TEST_F(PaneWakeDeletionTest, TheMatchInvitationStopsBuildingWhenAPartDeletesItsB
       eval("Holder.delete();");
    }
 }
+
+// Showing or hiding the management frame builds its army panes again: a
+// pane's onRemove script that deletes the frame stops the rebuilding.
+TEST_F(PaneWakeDeletionTest, TheManagementFrameStopsRebuildingWhenAPaneDeletesIt)
+{
+   eval("new GuiControl(Holder) { Extent = \"1024 768\"; };"
+        "Holder.add(new ManagementFrame(Kit) { Extent = \"1024 768\"; });"
+        "Kit.setVisible(1);");
+   ASSERT_TRUE(find("Kit"));
+   ASSERT_TRUE(find("GUI_L_Market")) << "the army panes are built";
+   callbacks("function GuiMarket::onRemove(%this) { if (isObject(Kit)) Kit.delete(); }");
+   eval("Kit.setVisible(0);");
+   dropCallbacks();
+   EXPECT_FALSE(find("Kit"));
+   eval("Holder.delete();");
+}

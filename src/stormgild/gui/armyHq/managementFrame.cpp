@@ -94,7 +94,8 @@ void ManagementFrame::onRemove()
 void ManagementFrame::setVisible(bool visible)
 {
    SimObjectPtr<ManagementFrame> self = this;
-   deletePanes();
+   if (!deletePanes())
+      return;
    buildArmyPanes();
    if (self)
       Parent::setVisible(visible);

@@ -128,7 +128,7 @@ private:
    void buildCustomizationPanes();
    // Rows 1 to 5 of the army and assembly modes.
    void buildEquipmentPanes(bool ownStage);
-   void deletePanes();
+   bool deletePanes();
    bool hasAllPanes() const;
    void drawPane(GuiControl* pane, const Point2I& offset, const RectI& updateRect);
 

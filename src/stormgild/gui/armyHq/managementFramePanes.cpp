@@ -53,18 +53,31 @@ void buildBoxButton(GuiControl* box, const std::string& caption)
 
 // --- building ------------------------------------------------------------------------------------
 
-void ManagementFrame::deletePanes()
+// A pane's onRemove script may delete the frame: the deleting stops there,
+// and the answer is whether the frame is still alive.
+bool ManagementFrame::deletePanes()
 {
+   SimObjectPtr<ManagementFrame> self = this;
    deleteScreenChild(mArmyList);
-   deleteScreenChild(mLeftPane);
-   deleteScreenChild(mRightPane);
-   deleteScreenChild(mMiddlePane);
-   deleteScreenChild(mLowerLeftBox);
-   deleteScreenChild(mLowerRightBox);
-   deleteScreenChild(mThaumarchEquip);
-   deleteScreenChild(mThaumarchWindow);
-   deleteScreenChild(mSquadEquip);
-   deleteScreenChild(mPreviewBox);
+   if (self)
+      deleteScreenChild(mLeftPane);
+   if (self)
+      deleteScreenChild(mRightPane);
+   if (self)
+      deleteScreenChild(mMiddlePane);
+   if (self)
+      deleteScreenChild(mLowerLeftBox);
+   if (self)
+      deleteScreenChild(mLowerRightBox);
+   if (self)
+      deleteScreenChild(mThaumarchEquip);
+   if (self)
+      deleteScreenChild(mThaumarchWindow);
+   if (self)
+      deleteScreenChild(mSquadEquip);
+   if (self)
+      deleteScreenChild(mPreviewBox);
+   return self != nullptr;
 }
 
 // Scripts run by any registration may delete the frame: each step checks.
@@ -99,7 +112,8 @@ void ManagementFrame::buildEquipmentPanes(bool ownStage)
 void ManagementFrame::buildArmyPanes()
 {
    SimObjectPtr<ManagementFrame> self = this;
-   deletePanes();
+   if (!deletePanes())
+      return;
    buildEquipmentPanes(false);
    if (!self)
       return;
@@ -117,7 +131,8 @@ void ManagementFrame::buildArmyPanes()
 void ManagementFrame::buildAssemblyPanes()
 {
    SimObjectPtr<ManagementFrame> self = this;
-   deletePanes();
+   if (!deletePanes())
+      return;
    buildEquipmentPanes(true);
    if (!self)
       return;
@@ -143,7 +158,8 @@ void ManagementFrame::buildAssemblyPanes()
 void ManagementFrame::buildCustomizationPanes()
 {
    SimObjectPtr<ManagementFrame> self = this;
-   deletePanes();
+   if (!deletePanes())
+      return;
    mMiddlePane = buildPane(this, new ThaumarchWindow, nullptr, kWindowBackground);
    if (self)
       mLeftPane = buildPane(this, new CustomizeFrame, nullptr, kWindowBackground);

@@ -235,9 +235,14 @@ void GuiCityInfo::onRender(Point2I offset, const RectI& updateRect)
 
 void GuiCityInfo::onChildResized(GuiControl* child)
 {
+   // The castle text's update runs its scripts, which may delete this pane.
+   SimObjectPtr<GuiCityInfo> self = this;
    if (mCastleText)
       update();
+   if (!self)
+      return;
    Parent::onChildResized(child);
-   growParent();
+   if (self)
+      growParent();
 }
 } // namespace Thaumarchs
