@@ -7,6 +7,7 @@
 // box, its convex answered through the hull's accelerator) for the boxes,
 // with the same goal.
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
+#include "benchEngine.h"
 #include "benchSummary.h"
 
 #include "collision/abstractPolyList.h"
@@ -88,13 +89,7 @@ struct PlayerField
 {
    explicit PlayerField(bool staticMeshes) : meshes(staticMeshes)
    {
-      StringTable::create();
-      if (!Con::isActive())
-         Con::init();
-      if (!Sim::getRootGroup())
-         Sim::init();
-      if (!ResManager::get())
-         ResManager::create();
+      startBenchEngine();
       ResourceManager->registerExtension(".dts", constructTSShape);
       TSShape::initStatics();
       Con::evaluate("datablock PlayerData(BenchPlayerData) { boundingBox = \"0.5 0.5 2\"; };");

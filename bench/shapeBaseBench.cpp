@@ -4,6 +4,7 @@
 // and threads, as when they change) packed and read by a ghost: the time
 // for all 500 and the bits an update takes.
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
+#include "benchEngine.h"
 #include "benchSummary.h"
 
 #include "console/console.h"
@@ -47,13 +48,7 @@ ShapeBaseData* benchData()
    static ShapeBaseData* data = nullptr;
    if (data)
       return data;
-   StringTable::create();
-   if (!Con::isActive())
-      Con::init();
-   if (!Sim::getRootGroup())
-      Sim::init();
-   if (!ResManager::get())
-      ResManager::create();
+   startBenchEngine();
    ResourceManager->registerExtension(".dts", constructTSShape);
    // Shape names are relative to the working directory.
    const std::filesystem::path old = std::filesystem::current_path();

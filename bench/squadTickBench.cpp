@@ -10,6 +10,7 @@
 // (processor time of the ticking thread) and their shares of the 32 ms tick;
 // goals: under 8 ms and 16 ms.
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
+#include "benchEngine.h"
 #include "benchSummary.h"
 
 #include "atlas/runtime/atlasInstance2.h"
@@ -65,13 +66,7 @@ void startWorld()
    if (started)
       return;
    started = true;
-   StringTable::create();
-   if (!Con::isActive())
-      Con::init();
-   if (!Sim::getRootGroup())
-      Sim::init();
-   if (!ResManager::get())
-      ResManager::create();
+   startBenchEngine();
    TSShape::initStatics();
    Con::addConsumer(printSetUpErrors);
    ResourceManager->registerExtension(".dts", constructTSShape);

@@ -8,6 +8,7 @@
 // number of them (BM_UserListFillStep, goal: a few ms a step).
 // Build with -DTHAUM_BENCH=ON; run build/bench/thaumarchs_bench
 // --benchmark_filter=UserList.
+#include "benchEngine.h"
 #include "console/console.h"
 #include "console/sim.h"
 #include "core/resManager.h"
@@ -36,13 +37,7 @@ struct ListWorld
 {
    ListWorld()
    {
-      StringTable::create();
-      if (!Con::isActive())
-         Con::init();
-      if (!Sim::getRootGroup())
-         Sim::init();
-      if (!ResManager::get())
-         ResManager::create();
+      startBenchEngine();
       // The fonts' cache goes to a folder of its own.
       const std::filesystem::path folder =
           std::filesystem::temp_directory_path() / "thaum_userlist_bench";
