@@ -265,6 +265,11 @@ void SimGroup::removeObject(SimObject* object)
    MutexLocker lock(mMutex);
    if (object->mGroup != this)
       return;
+   // A member this group has already unregistered on its way out stays
+   // listed (a script run by a sibling's onRemove may try to remove it):
+   // the group's destructor frees it, and nothing else would.
+   if (isRemoved() && object->isRemoved() && !object->isDeleted())
+      return;
    object->onGroupRemove();
    nameDictionary.remove(object);
    eraseMember(object);

@@ -103,6 +103,35 @@ TEST_F(ObjectLifetime, AMemberDeletingAHigherSiblingThatAlreadyWent)
    EXPECT_EQ("0 0", var("$r"));
 }
 
+// An object that says when it is freed.
+class FreedFlag : public SimObject
+{
+public:
+   explicit FreedFlag(bool& freed) : mFreed(freed) {}
+   ~FreedFlag() override { mFreed = true; }
+
+private:
+   bool& mFreed;
+};
+
+TEST_F(ObjectLifetime, AMemberClearingItsGoingGroupLeavesTheGoneSiblingsToIt)
+{
+   // The group unregisters from the highest id down: the flag object is
+   // unregistered (still the group's) when $a's onRemove clears the group.
+   eval("function Clearer::onRemove(%this) { $g.clear(); }"
+        "$g = new SimGroup();"
+        "$a = new ScriptObject() { class = Clearer; };"
+        "$g.add($a);");
+   bool freed = false;
+   auto* flag = new FreedFlag(freed);
+   ASSERT_TRUE(flag->registerObject());
+   auto* group = dynamic_cast<SimGroup*>(Sim::findObject(var("$g").c_str()));
+   ASSERT_TRUE(group);
+   group->addObject(flag);
+   group->deleteObject();
+   EXPECT_TRUE(freed) << "the cleared member was left unowned";
+}
+
 TEST_F(ObjectLifetime, AMemberDeletingItsGroupWhileItIsDeleted)
 {
    eval("$g = new SimGroup() {"
