@@ -450,7 +450,12 @@ void GuiUserList::followStep(U32 budget)
          row->mFollowPass = pass;
       }
       if (row->isVisible() != want.visible)
+      {
+         // Showing or hiding tells the list, whose scripts may delete it.
          row->setVisible(want.visible);
+         if (!self)
+            return;
+      }
    }
    if (mPassSweep == 1 && !mRowsChanged && mPassNext >= mRowList->getRows().size())
       mPassUnderWay = false;
