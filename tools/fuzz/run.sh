@@ -9,6 +9,7 @@
 # build/fuzz/artifacts/. The targets run in parallel, as many at once as
 # there are processors (or FUZZ_JOBS).
 # Usage: tools/fuzz/run.sh [seconds per target]   (default: $FUZZ_SECONDS or 5)
+# FUZZ_SEED sets libFuzzer's seed (default 1).
 # FUZZ_BUILD names the build folder to use (./test.sh passes its own, which
 # holds the tests and the fuzz targets alike); the default is build/fuzz.
 set -euo pipefail
@@ -26,10 +27,14 @@ fuzz_build "${targets[@]}"
 fuzz_make_seeds
 fuzz_sanitizer_options
 
-# One target's run on a scratch copy of its seeds.
+# One target's run on a scratch copy of its seeds. The mutations follow a
+# fixed seed (FUZZ_SEED, default 1), so that a run is the same sequence of
+# inputs on every machine and a slower machine runs a prefix of what a
+# faster one ran: what passes here passes in CI. tools/fuzz/long.sh is the
+# one that explores with a new seed each time.
 run_target() {
   fuzz_copy_seeds "$1" "$scratch/corpus/$1"
-  fuzz_run "$1" "$scratch/corpus/$1" "$seconds"
+  fuzz_run "$1" "$scratch/corpus/$1" "$seconds" -seed="${FUZZ_SEED:-1}"
 }
 
 # The targets run side by side, one per processor (FUZZ_JOBS), each for the

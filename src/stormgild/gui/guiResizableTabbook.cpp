@@ -93,6 +93,11 @@ void GuiResizableTabbook::addTab(const std::string& name, bool closable, bool us
       delete button;
       return;
    }
+   if (!self)
+   {
+      deleteIfSet(tab.button);
+      return;
+   }
 
    auto* label = new GuiMLTextCtrl;
    label->setText(name.c_str(), U32(name.size()));

@@ -169,6 +169,52 @@ TEST_F(KitScriptDeletionTest, RemovingATabSurvivesItsButtonsOnSleepDeletingAnyth
    }
 }
 
+// --- adding a tab ------------------------------------------------------------------------------
+
+TEST_F(KitScriptDeletionTest, AddingATabSurvivesItsPartsOnAddDeletingTheBookOrThemselves)
+{
+   const struct
+   {
+      const char* part; // the class of the part whose onAdd runs the body
+      const char* body;
+      bool bookStays;
+      size_t tabs; // the tabs the book keeps when it stays
+   } cases[] = {
+       {"GuiResizableButton", "Kit.delete();", false, 0},
+       {"GuiResizableButton", "%this.delete();", true, 0},
+       {"GuiResizableBox", "Kit.delete();", false, 0},
+       {"GuiResizableBox", "%this.delete();", true, 1},
+       {"GuiMLTextCtrl", "Kit.delete();", false, 0},
+       {"GuiMLTextCtrl", "%this.delete();", true, 1},
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.part) + " / " + c.body);
+      eval("Page.add(new GuiResizableTabbook(Kit) { Extent = \"300 200\";"
+           "  TabTextProfile = gui_profile_small_ml_text; });");
+      const size_t pageChildren = find<GuiControl>("Page")->size();
+      // The package keeps the functions of earlier cases: each case sets all three.
+      std::string definitions;
+      for (const char* part : {"GuiResizableButton", "GuiResizableBox", "GuiMLTextCtrl"})
+         definitions += std::string("function ") + part + "::onAdd(%this) { " +
+                        (part == std::string(c.part) ? c.body : "") + " }";
+      callbacks(definitions);
+      eval("Kit.addTab(\"a\", 1);");
+      eval("deactivatePackage(KitDeletion);");
+      auto* book = find<GuiResizableTabbook>("Kit");
+      ASSERT_EQ(c.bookStays, book != nullptr);
+      if (book)
+      {
+         EXPECT_EQ(c.tabs, book->getTabs().size());
+         draw();
+         eval("Kit.delete();");
+      }
+      // Nothing the book made is left on the page.
+      EXPECT_EQ(pageChildren - 1, find<GuiControl>("Page")->size());
+      draw();
+   }
+}
+
 TEST_F(KitScriptDeletionTest, TheCloseButtonSurvivesItsTabsOnSleepDeletingTheBook)
 {
    eval("Page.add(new GuiResizableTabbook(Kit) { Extent = \"300 200\";"
