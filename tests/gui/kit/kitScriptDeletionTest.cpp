@@ -4,7 +4,7 @@
 // twice, and what was deleted is gone. And tiled pictures of a huge extent,
 // which draw only the tiles the screen shows.
 //
-// The callbacks live in a package that each test activates and drops, so
+// The callbacks live in packages that each test activates and drops, so
 // that the class namespaces of the other tests stay as they were.
 #include "kitTestSupport.h"
 
@@ -36,16 +36,29 @@ protected:
    }
    void TearDown() override
    {
-      eval("deactivatePackage(KitDeletion);");
+      dropCallbacks();
       KitTest::TearDown();
    }
 
-   // Defines the callbacks (script text of function definitions) in the
-   // test's package and activates it.
-   static void callbacks(const std::string& definitions)
+   // Defines the callbacks (script text of function definitions) in a
+   // package of their own and activates it. A package keeps every function
+   // ever defined in it, so each call takes a new one: callbacks of earlier
+   // cases and tests never come back.
+   void callbacks(const std::string& definitions)
    {
-      eval("package KitDeletion { " + definitions + " }; activatePackage(KitDeletion);");
+      dropCallbacks();
+      static int packages = 0;
+      mPackage = "KitDeletion" + std::to_string(++packages);
+      eval("package " + mPackage + " { " + definitions + " }; activatePackage(" + mPackage +
+           ");");
    }
+   void dropCallbacks()
+   {
+      if (!mPackage.empty())
+         eval("deactivatePackage(" + mPackage + ");");
+      mPackage.clear();
+   }
+   std::string mPackage;
 
    // The ids of the control's children and their children.
    static std::vector<U32> partIds(GuiControl* control)
@@ -124,7 +137,7 @@ TEST_F(KitScriptDeletionTest, ControlsFreeEachPartOnceWhenAPartsOnRemoveDeletesT
       eval("Kit.delete();");
       EXPECT_FALSE(find("Kit"));
       EXPECT_EQ(0u, stillThere(parts));
-      eval("deactivatePackage(KitDeletion);");
+      dropCallbacks();
    }
 }
 
@@ -165,7 +178,7 @@ TEST_F(KitScriptDeletionTest, RemovingATabSurvivesItsButtonsOnSleepDeletingAnyth
          draw();
          eval("Kit.delete();");
       }
-      eval("deactivatePackage(KitDeletion);");
+      dropCallbacks();
    }
 }
 
@@ -193,14 +206,9 @@ TEST_F(KitScriptDeletionTest, AddingATabSurvivesItsPartsOnAddDeletingTheBookOrTh
       eval("Page.add(new GuiResizableTabbook(Kit) { Extent = \"300 200\";"
            "  TabTextProfile = gui_profile_small_ml_text; });");
       const size_t pageChildren = find<GuiControl>("Page")->size();
-      // The package keeps the functions of earlier cases: each case sets all three.
-      std::string definitions;
-      for (const char* part : {"GuiResizableButton", "GuiResizableBox", "GuiMLTextCtrl"})
-         definitions += std::string("function ") + part + "::onAdd(%this) { " +
-                        (part == std::string(c.part) ? c.body : "") + " }";
-      callbacks(definitions);
+      callbacks(std::string("function ") + c.part + "::onAdd(%this) { " + c.body + " }");
       eval("Kit.addTab(\"a\", 1);");
-      eval("deactivatePackage(KitDeletion);");
+      dropCallbacks();
       auto* book = find<GuiResizableTabbook>("Kit");
       ASSERT_EQ(c.bookStays, book != nullptr);
       if (book)
@@ -264,7 +272,7 @@ TEST_F(KitScriptDeletionTest, AddingAMemberStopsWhenItsCountTextDeletesTheList)
       eval("Kit.addMember(\"art/check\", \"Ann\", \"art/check\", \"art/check\", \"7\", 1);");
       EXPECT_FALSE(find("Kit"));
       draw();
-      eval("deactivatePackage(KitDeletion);");
+      dropCallbacks();
    }
 }
 
@@ -289,7 +297,7 @@ TEST_F(KitScriptDeletionTest, AShowingTooltipSurvivesItsTextsOnResizeDeletingThe
       ticks(7); // past the 200 ms delay: the text is set and laid out
       EXPECT_FALSE(box);
       draw();
-      eval("deactivatePackage(KitDeletion);");
+      dropCallbacks();
       if (find("Carrier"))
          eval("Carrier.delete();");
    }
@@ -317,7 +325,7 @@ TEST_F(KitScriptDeletionTest, AnAnnouncementSurvivesItsTextsOnResizeDeletingTheT
       draw();
       EXPECT_EQ("2", eval("return $resizes;"));
       EXPECT_FALSE(text);
-      eval("deactivatePackage(KitDeletion);");
+      dropCallbacks();
       draw();
       if (held)
          held->deleteObject();
