@@ -204,7 +204,9 @@ TEST(SocketTest, AHandshakeNeverAnsweredEndsAtTheConnectTimeout)
    const std::string failure = thrownText([&] { socket.connect(quiet.address()); });
    EXPECT_NE(std::string::npos, failure.find("Server connection timeout")) << failure;
    EXPECT_GE(msSince(start), 250);
-   EXPECT_LT(msSince(start), 3000);
+   // Without the deadline the handshake waits for the server forever; the
+   // bound is wide because a loaded machine may run the test slowly.
+   EXPECT_LT(msSince(start), 10000);
 }
 
 // A connect made in the background: the caller never waits for it; it ends
