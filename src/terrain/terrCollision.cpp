@@ -526,6 +526,11 @@ struct GridWalk
       F64 nextY = crossing((cy + aheadY) * size, ray.sy, ray.dy, ray.invDy);
       const F64 deltaX = lineX * size, deltaY = lineY * size;
       const S32 stepCellX = stepX, stepCellY = stepY;
+      // The walk starts inside its cells and moves one cell at a time along
+      // each axis in one direction: it leaves them on reaching the cell just
+      // past the far end.
+      const S32 stopX = stepX > 0 ? firstX + S32(cellsX) : firstX - 1;
+      const S32 stopY = stepY > 0 ? firstY + S32(cellsY) : firstY - 1;
       F64 ta = t0, za = sz32 + dz32 * t0;
       for (;;)
       {
@@ -561,13 +566,24 @@ struct GridWalk
          if (tb >= t1)
             return false;
          if (nextX < nextY)
+         {
             cx += stepCellX, nextX += deltaX;
+            if (cx == stopX)
+               return false;
+         }
          else if (nextY < nextX)
+         {
             cy += stepCellY, nextY += deltaY;
+            if (cy == stopY)
+               return false;
+         }
          else
+         {
             cx += stepCellX, nextX += deltaX, cy += stepCellY, nextY += deltaY;
-         if ((U32(cx - firstX) >= cellsX) | (U32(cy - firstY) >= cellsY))
-            return false;
+            const bool leftX = cx == stopX, leftY = cy == stopY;
+            if (leftX | leftY)
+               return false;
+         }
          ta = tb;
          za = zb;
       }
