@@ -361,6 +361,23 @@ F64 pick(bool condition, F64 ifTrue, F64 otherwise)
                              (std::bit_cast<U64>(otherwise) & ~mask));
 }
 
+// Two doubles worked on together (plane P in lane 0, plane N in lane 1):
+// each lane's operations are the scalar ones, so the results are the same
+// as two scalar evaluations.
+using F64Pair = F64 __attribute__((vector_size(16)));
+using U64Pair = U64 __attribute__((vector_size(16)));
+
+// `ifTrue` where `condition` holds, else `otherwise`, lane by lane, by masks.
+F64Pair pickPair(bool condition, F64Pair ifTrue, F64Pair otherwise)
+{
+   U64 bits = 0 - U64(condition);
+#if defined(__GNUC__) || defined(__clang__)
+   asm("" : "+r"(bits));
+#endif
+   const U64Pair mask = {bits, bits};
+   return F64Pair(((U64Pair)ifTrue & mask) | ((U64Pair)otherwise & ~mask));
+}
+
 // The two triangles of level-0 square (x, y) over the ray's interval
 // [tIn, tOut]: the ray's first crossing, as t and the crossed plane's
 // normal (block units). Kept out of the walks' loops, which call it for
@@ -377,21 +394,27 @@ F64 pick(bool condition, F64 ifTrue, F64 otherwise)
    // share the planes' y slopes; their x slopes trade places.
    const bool main = (file.findSquare(0, x, y).flags & PyramidSquare::MainDiagonal) != 0;
    const F64 slopeA = h00 - h10, slopeC = h01 - h11;
-   const F64 p[3] = {pick(main, slopeA, slopeC), h10 - h11, step}; // plane P
-   const F64 n[3] = {pick(main, slopeC, slopeA), h00 - h01, step}; // plane N
-   const F64 d[2] = {1.0, pick(main, -1.0, 1.0)}; // dividing-plane normal (z = 0)
+   // The planes' normals, P and N in the lanes: (nx, ny, step).
+   const F64Pair nx = pickPair(main, F64Pair{slopeA, slopeC}, F64Pair{slopeC, slopeA});
+   const F64Pair ny = {h10 - h11, h00 - h01};
+   const F64 d1 = pick(main, -1.0, 1.0); // dividing-plane normal (1, d1, 0)
    // The point both triangle planes pass through (y = y0).
    const F64 px = pick(main, x0, x0 + step), pz = pick(main, h00, h10);
    // The dividing plane passes through (px, y0): the diagonal's corner.
-   auto side = [&](F64 t) {
-      return d[0] * (ray.xAt(t) - px) + d[1] * (ray.yAt(t) - y0) >= 0.0;
-   };
+   auto side = [&](F64 t) { return 1.0 * (ray.xAt(t) - px) + d1 * (ray.yAt(t) - y0) >= 0.0; };
    const bool startP = side(0.0), endP = side(1.0);
    // All three crossings at once, without branches: which of them decides
-   // is as good as random, and their divisions overlap.
-   const F64 tP = ray.cross(p[0], p[1], p[2], px, y0, pz);
-   const F64 tN = ray.cross(n[0], n[1], n[2], px, y0, pz);
-   const F64 tD = ray.cross(d[0], d[1], 0.0, px, y0, 0.0);
+   // is as good as random, and their divisions overlap. A plane parallel
+   // to the ray is never crossed.
+   const F64Pair denominator = nx * ray.dx + ny * ray.dy + step * ray.dz;
+   const F64Pair numerator = nx * (px - ray.sx) + ny * (y0 - ray.sy) + step * (pz - ray.sz);
+   const U64Pair parallel = denominator == 0.0;
+   const F64Pair never = {kNever, kNever}, one = {1.0, 1.0};
+   const F64Pair divisor = F64Pair(((U64Pair)one & parallel) | ((U64Pair)denominator & ~parallel));
+   const F64Pair crossings = F64Pair(((U64Pair)never & parallel) |
+                                     ((U64Pair)(numerator / divisor) & ~parallel));
+   const F64 tP = crossings[0], tN = crossings[1];
+   const F64 tD = ray.cross(1.0, d1, 0.0, px, y0, 0.0);
    const F64 tStartSide = pick(startP, tP, tN), tEndSide = pick(endP, tP, tN);
    // Both ends on one side: that side's plane. Otherwise the start side's
    // crossing before the diagonal (not at the very start), else the end
@@ -404,7 +427,7 @@ F64 pick(bool condition, F64 ifTrue, F64 otherwise)
       return false;
    const bool onP = startHit ? startP : endP;
    *tHit = pick(startHit, tStartSide, tEndSide);
-   normal->set(F32(pick(onP, p[0], n[0])), F32(pick(onP, p[1], n[1])), F32(step));
+   normal->set(F32(pick(onP, nx[0], nx[1])), F32(pick(onP, ny[0], ny[1])), F32(step));
    return true;
 }
 
