@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -509,7 +510,7 @@ struct GridWalk
 
    // Walks the cells of the next walk level inside cell (cx, cy) of walk
    // level `Depth`, from t0 to t1, from the one holding the ray at t0.
-   template <S32 Depth>
+   template <S32 Depth, bool Falls>
    bool walkChildren(F64 t0, F64 t1, S32 cx, S32 cy) const
    {
       constexpr S32 shift = kWalkLevels[Depth] - kWalkLevels[Depth + 1];
@@ -524,8 +525,8 @@ struct GridWalk
       // cell's children or none of them.
       constexpr U32 parents = U32(TerrainGrid::Size >> kWalkLevels[Depth]);
       const U16 holes = U32(cx) < parents && U32(cy) < parents ? holeFlags : U16(0);
-      return walk<Depth + 1>(t0, t1, childX, childY, firstX, firstY, U32(children),
-                             U32(children), holes);
+      return walk<Depth + 1, Falls>(t0, t1, childX, childY, firstX, firstY, U32(children),
+                                    U32(children), holes);
    }
 
    // Walks the cells of walk level `Depth` from t0 to t1, from cell
@@ -533,8 +534,9 @@ struct GridWalk
    // count - 1 along each axis (in the level's cell units, unwrapped: a
    // finer walk stays in its parent cell). Each level's loop is a function
    // of its own (a finer walk runs for a cell or two a ray) so that the
-   // coarse loop keeps its values in registers.
-   template <S32 Depth>
+   // coarse loop keeps its values in registers. `Falls` tells whether the
+   // ray's height falls (dz < 0).
+   template <S32 Depth, bool Falls>
    [[gnu::noinline]] bool walk(F64 t0, F64 t1, S32 cx, S32 cy, S32 firstX, S32 firstY,
                                U32 cellsX, U32 cellsY, U16 holes) const
    {
@@ -555,16 +557,25 @@ struct GridWalk
       const S32 stopX = stepX > 0 ? firstX + S32(cellsX) : firstX - 1;
       const S32 stopY = stepY > 0 ? firstY + S32(cellsY) : firstY - 1;
       F64 ta = t0, za = sz32 + dz32 * t0;
+      // The cells in order: along the ray each cell's interval ends no
+      // earlier than it starts, so the ray's height at its start (a falling
+      // ray) or at its end (a rising one) is its highest over the cell,
+      // without comparing the two. Only the first cell's interval can end
+      // before its start (by rounding, when the ray starts within a hair of
+      // a grid line); the walk then compares throughout.
+      auto cells = [&](auto order) __attribute__((always_inline)) {
       for (;;)
       {
          const F64 tb = std::min(std::min(nextX, nextY), t1);
          const F64 zb = sz32 + dz32 * tb;
          const PyramidSquare& square =
              squares[(U32(cy & cellMask) << rowShift) + U32(cx & cellMask)];
-         // Without branches: whether a cell can be met is as good as random.
+         constexpr bool ordered = decltype(order)::value;
+         const F64 top = ordered ? (Falls ? za : zb) : std::max(za, zb);
+         const F64 bottom = ordered ? (Falls ? zb : za) : std::min(za, zb);
          const F64 low = square.minHeight, high = square.maxHeight;
-         const bool below = std::max(za, zb) <= low;
-         const bool above = std::min(za, zb) >= high;
+         const bool below = top <= low;
+         const bool above = bottom >= high;
          // Holes count only in the first repetition (a finer walk's caller
          // passes no hole flags outside it); they are looked at only for a
          // cell the ray can meet, a cell or two a ray.
@@ -580,7 +591,7 @@ struct GridWalk
                F64 tIn = ta, tOut = tb;
                if (dz32 != 0.0)
                   clipToBand(square, &tIn, &tOut);
-               if (tIn <= tOut && walkChildren<Depth>(tIn, tOut, cx, cy))
+               if (tIn <= tOut && walkChildren<Depth, Falls>(tIn, tOut, cx, cy))
                   return true;
             }
             else if (castSquare(file, ray, ta, tb, cx, cy, tHit, normal))
@@ -610,6 +621,10 @@ struct GridWalk
          ta = tb;
          za = zb;
       }
+      };
+      if (std::min(std::min(nextX, nextY), t1) >= t0) [[likely]]
+         return cells(std::true_type());
+      return cells(std::false_type());
    }
 
    // The ray's first crossing of the terrain: one walk over the coarsest
@@ -631,7 +646,9 @@ struct GridWalk
       U32 cellsX, cellsY;
       cellRange(ray.sx, ray.dx, t0, t1, &cx, &firstX, &cellsX);
       cellRange(ray.sy, ray.dy, t0, t1, &cy, &firstY, &cellsY);
-      return walk<0>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY, holeFlags);
+      return ray.dz32 < 0.0
+                 ? walk<0, true>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY, holeFlags)
+                 : walk<0, false>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY, holeFlags);
    }
 
    // Along an axis: the coarsest cell holding the ray at t0 and the cells
@@ -728,8 +745,12 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
    const F64 blockSize = F64(mSquareSize) * TerrainGrid::Size;
    // A power-of-two block size (the usual one) divides exactly as a
    // multiplication by its reciprocal, which costs a fraction of a division.
+   // The reciprocal of a power of two is built from its exponent, without
+   // a division at the head of every cast's chain of work.
    const bool powerOfTwo = mSquareSize > 0 && (mSquareSize & (mSquareSize - 1)) == 0;
-   const F64 inverseBlockSize = 1.0 / blockSize;
+   const S32 blockShift = std::countr_zero(U32(mSquareSize)) + TerrainGrid::Shift;
+   const F64 inverseBlockSize =
+       powerOfTwo ? std::bit_cast<F64>(U64(1023 - blockShift) << 52) : 1.0 / blockSize;
    auto toBlockUnits = [&](F64 v) { return powerOfTwo ? v * inverseBlockSize : v / blockSize; };
    const F64 sx = toBlockUnits(start.x), sy = toBlockUnits(start.y);
    const F64 ex = toBlockUnits(end.x), ey = toBlockUnits(end.y);
