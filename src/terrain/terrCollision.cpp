@@ -509,9 +509,11 @@ struct GridWalk
    }
 
    // Walks the cells of the next walk level inside cell (cx, cy) of walk
-   // level `Depth`, from t0 to t1, from the one holding the ray at t0.
+   // level `Depth`, from t0 to t1, from the one holding the ray at t0. Out
+   // of line, so that the compiler does not work out its values from the
+   // cell in the parent's loop, at every step.
    template <S32 Depth, bool Falls>
-   bool walkChildren(F64 t0, F64 t1, S32 cx, S32 cy) const
+   [[gnu::noinline]] bool walkChildren(F64 t0, F64 t1, S32 cx, S32 cy) const
    {
       constexpr S32 shift = kWalkLevels[Depth] - kWalkLevels[Depth + 1];
       constexpr S32 childSize = 1 << kWalkLevels[Depth + 1];
