@@ -398,9 +398,10 @@ F64Pair pickPair(bool condition, F64Pair ifTrue, F64Pair otherwise)
    // The planes' normals, P and N in the lanes: (nx, ny, step).
    const F64Pair nx = pickPair(main, F64Pair{slopeA, slopeC}, F64Pair{slopeC, slopeA});
    const F64Pair ny = {h10 - h11, h00 - h01};
-   const F64 d1 = pick(main, -1.0, 1.0); // dividing-plane normal (1, d1, 0)
+   const F64 d1 = F64(1 - 2 * S32(main)); // dividing-plane normal (1, d1, 0)
    // The point both triangle planes pass through (y = y0).
-   const F64 px = pick(main, x0, x0 + step), pz = pick(main, h00, h10);
+   const F64Pair corner = pickPair(main, F64Pair{x0, h00}, F64Pair{x0 + step, h10});
+   const F64 px = corner[0], pz = corner[1];
    // The dividing plane passes through (px, y0): the diagonal's corner.
    auto side = [&](F64 t) { return 1.0 * (ray.xAt(t) - px) + d1 * (ray.yAt(t) - y0) >= 0.0; };
    const bool startP = side(0.0), endP = side(1.0);
@@ -414,9 +415,8 @@ F64Pair pickPair(bool condition, F64Pair ifTrue, F64Pair otherwise)
    const F64Pair divisor = F64Pair(((U64Pair)one & parallel) | ((U64Pair)denominator & ~parallel));
    const F64Pair crossings = F64Pair(((U64Pair)never & parallel) |
                                      ((U64Pair)(numerator / divisor) & ~parallel));
-   const F64 tP = crossings[0], tN = crossings[1];
    const F64 tD = ray.cross(1.0, d1, 0.0, px, y0, 0.0);
-   const F64 tStartSide = pick(startP, tP, tN), tEndSide = pick(endP, tP, tN);
+   const F64 tStartSide = crossings[!startP], tEndSide = crossings[!endP];
    // Both ends on one side: that side's plane. Otherwise the start side's
    // crossing before the diagonal (not at the very start), else the end
    // side's crossing after it.
@@ -428,7 +428,7 @@ F64Pair pickPair(bool condition, F64Pair ifTrue, F64Pair otherwise)
       return false;
    const bool onP = startHit ? startP : endP;
    *tHit = pick(startHit, tStartSide, tEndSide);
-   normal->set(F32(pick(onP, nx[0], nx[1])), F32(pick(onP, ny[0], ny[1])), F32(step));
+   normal->set(F32(nx[!onP]), F32(ny[!onP]), F32(step));
    return true;
 }
 
