@@ -556,8 +556,9 @@ struct GridWalk
       // The walk starts inside its cells and moves one cell at a time along
       // each axis in one direction: it leaves them on reaching the cell just
       // past the far end.
-      const S32 stopX = stepX > 0 ? firstX + S32(cellsX) : firstX - 1;
-      const S32 stopY = stepY > 0 ? firstY + S32(cellsY) : firstY - 1;
+      // (Without branches: the direction is as good as random.)
+      const S32 stopX = firstX - 1 + aheadX * (S32(cellsX) + 1);
+      const S32 stopY = firstY - 1 + aheadY * (S32(cellsY) + 1);
       F64 ta = t0, za = sz32 + dz32 * t0;
       // The cells in order: along the ray each cell's interval ends no
       // earlier than it starts, so the ray's height at its start (a falling
