@@ -403,7 +403,7 @@ F64Pair pickPair(bool condition, F64Pair ifTrue, F64Pair otherwise)
    const F64Pair corner = pickPair(main, F64Pair{x0, h00}, F64Pair{x0 + step, h10});
    const F64 px = corner[0], pz = corner[1];
    // The dividing plane passes through (px, y0): the diagonal's corner.
-   auto side = [&](F64 t) { return 1.0 * (ray.xAt(t) - px) + d1 * (ray.yAt(t) - y0) >= 0.0; };
+   auto side = [&](F64 t) { return (ray.xAt(t) - px) + d1 * (ray.yAt(t) - y0) >= 0.0; };
    const bool startP = side(0.0), endP = side(1.0);
    // All three crossings at once, without branches: which of them decides
    // is as good as random, and their divisions overlap. A plane parallel
@@ -555,8 +555,8 @@ struct GridWalk
       const S32 stepCellX = stepX, stepCellY = stepY;
       // The walk starts inside its cells and moves one cell at a time along
       // each axis in one direction: it leaves them on reaching the cell just
-      // past the far end.
-      // (Without branches: the direction is as good as random.)
+      // past the far end (worked out without a branch on the direction,
+      // which is as good as random).
       const S32 stopX = firstX - 1 + aheadX * (S32(cellsX) + 1);
       const S32 stopY = firstY - 1 + aheadY * (S32(cellsY) + 1);
       F64 ta = t0, za = sz32 + dz32 * t0;
@@ -567,63 +567,63 @@ struct GridWalk
       // before its start (by rounding, when the ray starts within a hair of
       // a grid line); the walk then compares throughout.
       auto cells = [&](auto order) __attribute__((always_inline)) {
-      for (;;)
-      {
-         const F64 tb = std::min(std::min(nextX, nextY), t1);
-         const F64 zb = sz32 + dz32 * tb;
-         const PyramidSquare& square =
-             squares[(U32(cy & cellMask) << rowShift) + U32(cx & cellMask)];
-         constexpr bool ordered = decltype(order)::value;
-         const F64 top = ordered ? (Falls ? za : zb) : std::max(za, zb);
-         const F64 bottom = ordered ? (Falls ? zb : za) : std::min(za, zb);
-         const F64 low = square.minHeight, high = square.maxHeight;
-         const bool below = top <= low;
-         const bool above = bottom >= high;
-         // Holes count only in the first repetition (a finer walk's caller
-         // passes no hole flags outside it); they are looked at only for a
-         // cell the ray can meet, a cell or two a ray.
-         auto hole = [&] {
-            return (square.flags & holes) != 0 &&
-                   (Depth > 0 || (U32(cx) < perRepetition && U32(cy) < perRepetition));
-         };
-         if (!(below | above) && !hole())
+         for (;;)
          {
-            if constexpr (Depth + 1 < kWalkDepth)
+            const F64 tb = std::min(std::min(nextX, nextY), t1);
+            const F64 zb = sz32 + dz32 * tb;
+            const PyramidSquare& square =
+                squares[(U32(cy & cellMask) << rowShift) + U32(cx & cellMask)];
+            constexpr bool ordered = decltype(order)::value;
+            const F64 top = ordered ? (Falls ? za : zb) : std::max(za, zb);
+            const F64 bottom = ordered ? (Falls ? zb : za) : std::min(za, zb);
+            const F64 low = square.minHeight, high = square.maxHeight;
+            const bool below = top <= low;
+            const bool above = bottom >= high;
+            // Holes count only in the first repetition (a finer walk's caller
+            // passes no hole flags outside it); they are looked at only for a
+            // cell the ray can meet, a cell or two a ray.
+            auto hole = [&] {
+               return (square.flags & holes) != 0 &&
+                      (Depth > 0 || (U32(cx) < perRepetition && U32(cy) < perRepetition));
+            };
+            if (!(below | above) && !hole())
             {
-               // Only the stretch within the cell's height band is walked.
-               F64 tIn = ta, tOut = tb;
-               if (dz32 != 0.0)
-                  clipToBand(square, &tIn, &tOut);
-               if (tIn <= tOut && walkChildren<Depth, Falls>(tIn, tOut, cx, cy))
+               if constexpr (Depth + 1 < kWalkDepth)
+               {
+                  // Only the stretch within the cell's height band is walked.
+                  F64 tIn = ta, tOut = tb;
+                  if (dz32 != 0.0)
+                     clipToBand(square, &tIn, &tOut);
+                  if (tIn <= tOut && walkChildren<Depth, Falls>(tIn, tOut, cx, cy))
+                     return true;
+               }
+               else if (castSquare(file, ray, ta, tb, cx, cy, tHit, normal))
                   return true;
             }
-            else if (castSquare(file, ray, ta, tb, cx, cy, tHit, normal))
-               return true;
-         }
-         if (tb >= t1)
-            return false;
-         if (nextX < nextY)
-         {
-            cx += stepCellX, nextX += deltaX;
-            if (cx == stopX)
+            if (tb >= t1)
                return false;
+            if (nextX < nextY)
+            {
+               cx += stepCellX, nextX += deltaX;
+               if (cx == stopX)
+                  return false;
+            }
+            else if (nextY < nextX)
+            {
+               cy += stepCellY, nextY += deltaY;
+               if (cy == stopY)
+                  return false;
+            }
+            else
+            {
+               cx += stepCellX, nextX += deltaX, cy += stepCellY, nextY += deltaY;
+               const bool leftX = cx == stopX, leftY = cy == stopY;
+               if (leftX | leftY)
+                  return false;
+            }
+            ta = tb;
+            za = zb;
          }
-         else if (nextY < nextX)
-         {
-            cy += stepCellY, nextY += deltaY;
-            if (cy == stopY)
-               return false;
-         }
-         else
-         {
-            cx += stepCellX, nextX += deltaX, cy += stepCellY, nextY += deltaY;
-            const bool leftX = cx == stopX, leftY = cy == stopY;
-            if (leftX | leftY)
-               return false;
-         }
-         ta = tb;
-         za = zb;
-      }
       };
       if (std::min(std::min(nextX, nextY), t1) >= t0) [[likely]]
          return cells(std::true_type());
@@ -747,9 +747,9 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
    // Block units: one repetition spans 1 in x and y; z stays in world units.
    const F64 blockSize = F64(mSquareSize) * TerrainGrid::Size;
    // A power-of-two block size (the usual one) divides exactly as a
-   // multiplication by its reciprocal, which costs a fraction of a division.
-   // The reciprocal of a power of two is built from its exponent, without
-   // a division at the head of every cast's chain of work.
+   // multiplication by its reciprocal, which costs a fraction of a division;
+   // the reciprocal is built from its exponent, without a division at the
+   // head of every cast's chain of work.
    const bool powerOfTwo = mSquareSize > 0 && (mSquareSize & (mSquareSize - 1)) == 0;
    const S32 blockShift = std::countr_zero(U32(mSquareSize)) + TerrainGrid::Shift;
    const F64 inverseBlockSize =
