@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -361,6 +362,23 @@ F64 pick(bool condition, F64 ifTrue, F64 otherwise)
                              (std::bit_cast<U64>(otherwise) & ~mask));
 }
 
+// Two doubles worked on together (plane P in lane 0, plane N in lane 1):
+// each lane's operations are the scalar ones, so the results are the same
+// as two scalar evaluations.
+using F64Pair = F64 __attribute__((vector_size(16)));
+using U64Pair = U64 __attribute__((vector_size(16)));
+
+// `ifTrue` where `condition` holds, else `otherwise`, lane by lane, by masks.
+F64Pair pickPair(bool condition, F64Pair ifTrue, F64Pair otherwise)
+{
+   U64 bits = 0 - U64(condition);
+#if defined(__GNUC__) || defined(__clang__)
+   asm("" : "+r"(bits));
+#endif
+   const U64Pair mask = {bits, bits};
+   return F64Pair(((U64Pair)ifTrue & mask) | ((U64Pair)otherwise & ~mask));
+}
+
 // The two triangles of level-0 square (x, y) over the ray's interval
 // [tIn, tOut]: the ray's first crossing, as t and the crossed plane's
 // normal (block units). Kept out of the walks' loops, which call it for
@@ -377,22 +395,28 @@ F64 pick(bool condition, F64 ifTrue, F64 otherwise)
    // share the planes' y slopes; their x slopes trade places.
    const bool main = (file.findSquare(0, x, y).flags & PyramidSquare::MainDiagonal) != 0;
    const F64 slopeA = h00 - h10, slopeC = h01 - h11;
-   const F64 p[3] = {pick(main, slopeA, slopeC), h10 - h11, step}; // plane P
-   const F64 n[3] = {pick(main, slopeC, slopeA), h00 - h01, step}; // plane N
-   const F64 d[2] = {1.0, pick(main, -1.0, 1.0)}; // dividing-plane normal (z = 0)
+   // The planes' normals, P and N in the lanes: (nx, ny, step).
+   const F64Pair nx = pickPair(main, F64Pair{slopeA, slopeC}, F64Pair{slopeC, slopeA});
+   const F64Pair ny = {h10 - h11, h00 - h01};
+   const F64 d1 = F64(1 - 2 * S32(main)); // dividing-plane normal (1, d1, 0)
    // The point both triangle planes pass through (y = y0).
-   const F64 px = pick(main, x0, x0 + step), pz = pick(main, h00, h10);
+   const F64Pair corner = pickPair(main, F64Pair{x0, h00}, F64Pair{x0 + step, h10});
+   const F64 px = corner[0], pz = corner[1];
    // The dividing plane passes through (px, y0): the diagonal's corner.
-   auto side = [&](F64 t) {
-      return d[0] * (ray.xAt(t) - px) + d[1] * (ray.yAt(t) - y0) >= 0.0;
-   };
+   auto side = [&](F64 t) { return (ray.xAt(t) - px) + d1 * (ray.yAt(t) - y0) >= 0.0; };
    const bool startP = side(0.0), endP = side(1.0);
    // All three crossings at once, without branches: which of them decides
-   // is as good as random, and their divisions overlap.
-   const F64 tP = ray.cross(p[0], p[1], p[2], px, y0, pz);
-   const F64 tN = ray.cross(n[0], n[1], n[2], px, y0, pz);
-   const F64 tD = ray.cross(d[0], d[1], 0.0, px, y0, 0.0);
-   const F64 tStartSide = pick(startP, tP, tN), tEndSide = pick(endP, tP, tN);
+   // is as good as random, and their divisions overlap. A plane parallel
+   // to the ray is never crossed.
+   const F64Pair denominator = nx * ray.dx + ny * ray.dy + step * ray.dz;
+   const F64Pair numerator = nx * (px - ray.sx) + ny * (y0 - ray.sy) + step * (pz - ray.sz);
+   const U64Pair parallel = denominator == 0.0;
+   const F64Pair never = {kNever, kNever}, one = {1.0, 1.0};
+   const F64Pair divisor = F64Pair(((U64Pair)one & parallel) | ((U64Pair)denominator & ~parallel));
+   const F64Pair crossings = F64Pair(((U64Pair)never & parallel) |
+                                     ((U64Pair)(numerator / divisor) & ~parallel));
+   const F64 tD = ray.cross(1.0, d1, 0.0, px, y0, 0.0);
+   const F64 tStartSide = crossings[!startP], tEndSide = crossings[!endP];
    // Both ends on one side: that side's plane. Otherwise the start side's
    // crossing before the diagonal (not at the very start), else the end
    // side's crossing after it.
@@ -404,7 +428,7 @@ F64 pick(bool condition, F64 ifTrue, F64 otherwise)
       return false;
    const bool onP = startHit ? startP : endP;
    *tHit = pick(startHit, tStartSide, tEndSide);
-   normal->set(F32(pick(onP, p[0], n[0])), F32(pick(onP, p[1], n[1])), F32(step));
+   normal->set(F32(nx[!onP]), F32(ny[!onP]), F32(step));
    return true;
 }
 
@@ -485,9 +509,11 @@ struct GridWalk
    }
 
    // Walks the cells of the next walk level inside cell (cx, cy) of walk
-   // level `Depth`, from t0 to t1, from the one holding the ray at t0.
-   template <S32 Depth>
-   bool walkChildren(F64 t0, F64 t1, S32 cx, S32 cy) const
+   // level `Depth`, from t0 to t1, from the one holding the ray at t0. Out
+   // of line, so that the compiler does not work out its values from the
+   // cell in the parent's loop, at every step.
+   template <S32 Depth, bool Falls>
+   [[gnu::noinline]] bool walkChildren(F64 t0, F64 t1, S32 cx, S32 cy) const
    {
       constexpr S32 shift = kWalkLevels[Depth] - kWalkLevels[Depth + 1];
       constexpr S32 childSize = 1 << kWalkLevels[Depth + 1];
@@ -501,8 +527,8 @@ struct GridWalk
       // cell's children or none of them.
       constexpr U32 parents = U32(TerrainGrid::Size >> kWalkLevels[Depth]);
       const U16 holes = U32(cx) < parents && U32(cy) < parents ? holeFlags : U16(0);
-      return walk<Depth + 1>(t0, t1, childX, childY, firstX, firstY, U32(children),
-                             U32(children), holes);
+      return walk<Depth + 1, Falls>(t0, t1, childX, childY, firstX, firstY, U32(children),
+                                    U32(children), holes);
    }
 
    // Walks the cells of walk level `Depth` from t0 to t1, from cell
@@ -510,8 +536,9 @@ struct GridWalk
    // count - 1 along each axis (in the level's cell units, unwrapped: a
    // finer walk stays in its parent cell). Each level's loop is a function
    // of its own (a finer walk runs for a cell or two a ray) so that the
-   // coarse loop keeps its values in registers.
-   template <S32 Depth>
+   // coarse loop keeps its values in registers. `Falls` tells whether the
+   // ray's height falls (dz < 0).
+   template <S32 Depth, bool Falls>
    [[gnu::noinline]] bool walk(F64 t0, F64 t1, S32 cx, S32 cy, S32 firstX, S32 firstY,
                                U32 cellsX, U32 cellsY, U16 holes) const
    {
@@ -526,51 +553,81 @@ struct GridWalk
       F64 nextY = crossing((cy + aheadY) * size, ray.sy, ray.dy, ray.invDy);
       const F64 deltaX = lineX * size, deltaY = lineY * size;
       const S32 stepCellX = stepX, stepCellY = stepY;
+      // The walk starts inside its cells and moves one cell at a time along
+      // each axis in one direction: it leaves them on reaching the cell just
+      // past the far end (worked out without a branch on the direction,
+      // which is as good as random).
+      const S32 stopX = firstX - 1 + aheadX * (S32(cellsX) + 1);
+      const S32 stopY = firstY - 1 + aheadY * (S32(cellsY) + 1);
       F64 ta = t0, za = sz32 + dz32 * t0;
-      for (;;)
-      {
-         const F64 tb = std::min(std::min(nextX, nextY), t1);
-         const F64 zb = sz32 + dz32 * tb;
-         const PyramidSquare& square =
-             squares[(U32(cy & cellMask) << rowShift) + U32(cx & cellMask)];
-         // Without branches: whether a cell can be met is as good as random.
-         const F64 low = square.minHeight, high = square.maxHeight;
-         const bool below = std::max(za, zb) <= low;
-         const bool above = std::min(za, zb) >= high;
-         // Holes count only in the first repetition (a finer walk's caller
-         // passes no hole flags outside it); they are looked at only for a
-         // cell the ray can meet, a cell or two a ray.
-         auto hole = [&] {
-            return (square.flags & holes) != 0 &&
-                   (Depth > 0 || (U32(cx) < perRepetition && U32(cy) < perRepetition));
-         };
-         if (!(below | above) && !hole())
+      // The cells in order: along the ray each cell's interval ends no
+      // earlier than it starts, so the ray's height at its start (a falling
+      // ray) or at its end (a rising one) is its highest over the cell,
+      // without comparing the two. Only the first cell's interval can end
+      // before its start (by rounding, when the ray starts within a hair of
+      // a grid line); the walk then compares throughout.
+      auto cells = [&](auto order) __attribute__((always_inline)) {
+         for (;;)
          {
-            if constexpr (Depth + 1 < kWalkDepth)
+            const F64 tb = std::min(std::min(nextX, nextY), t1);
+            const F64 zb = sz32 + dz32 * tb;
+            const PyramidSquare& square =
+                squares[(U32(cy & cellMask) << rowShift) + U32(cx & cellMask)];
+            constexpr bool ordered = decltype(order)::value;
+            const F64 top = ordered ? (Falls ? za : zb) : std::max(za, zb);
+            const F64 bottom = ordered ? (Falls ? zb : za) : std::min(za, zb);
+            const F64 low = square.minHeight, high = square.maxHeight;
+            const bool below = top <= low;
+            const bool above = bottom >= high;
+            // Holes count only in the first repetition (a finer walk's caller
+            // passes no hole flags outside it); they are looked at only for a
+            // cell the ray can meet, a cell or two a ray.
+            auto hole = [&] {
+               return (square.flags & holes) != 0 &&
+                      (Depth > 0 || (U32(cx) < perRepetition && U32(cy) < perRepetition));
+            };
+            if (!(below | above) && !hole())
             {
-               // Only the stretch within the cell's height band is walked.
-               F64 tIn = ta, tOut = tb;
-               if (dz32 != 0.0)
-                  clipToBand(square, &tIn, &tOut);
-               if (tIn <= tOut && walkChildren<Depth>(tIn, tOut, cx, cy))
+               if constexpr (Depth + 1 < kWalkDepth)
+               {
+                  // Only the stretch within the cell's height band is walked.
+                  F64 tIn = ta, tOut = tb;
+                  if (dz32 != 0.0)
+                     clipToBand(square, &tIn, &tOut);
+                  if (tIn <= tOut && walkChildren<Depth, Falls>(tIn, tOut, cx, cy))
+                     return true;
+               }
+               else if (castSquare(file, ray, ta, tb, cx, cy, tHit, normal))
                   return true;
             }
-            else if (castSquare(file, ray, ta, tb, cx, cy, tHit, normal))
-               return true;
+            if (tb >= t1)
+               return false;
+            if (nextX < nextY)
+            {
+               cx += stepCellX, nextX += deltaX;
+               if (cx == stopX)
+                  return false;
+            }
+            else if (nextY < nextX)
+            {
+               cy += stepCellY, nextY += deltaY;
+               if (cy == stopY)
+                  return false;
+            }
+            else
+            {
+               cx += stepCellX, nextX += deltaX, cy += stepCellY, nextY += deltaY;
+               const bool leftX = cx == stopX, leftY = cy == stopY;
+               if (leftX | leftY)
+                  return false;
+            }
+            ta = tb;
+            za = zb;
          }
-         if (tb >= t1)
-            return false;
-         if (nextX < nextY)
-            cx += stepCellX, nextX += deltaX;
-         else if (nextY < nextX)
-            cy += stepCellY, nextY += deltaY;
-         else
-            cx += stepCellX, nextX += deltaX, cy += stepCellY, nextY += deltaY;
-         if ((U32(cx - firstX) >= cellsX) | (U32(cy - firstY) >= cellsY))
-            return false;
-         ta = tb;
-         za = zb;
-      }
+      };
+      if (std::min(std::min(nextX, nextY), t1) >= t0) [[likely]]
+         return cells(std::true_type());
+      return cells(std::false_type());
    }
 
    // The ray's first crossing of the terrain: one walk over the coarsest
@@ -592,7 +649,9 @@ struct GridWalk
       U32 cellsX, cellsY;
       cellRange(ray.sx, ray.dx, t0, t1, &cx, &firstX, &cellsX);
       cellRange(ray.sy, ray.dy, t0, t1, &cy, &firstY, &cellsY);
-      return walk<0>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY, holeFlags);
+      return ray.dz32 < 0.0
+                 ? walk<0, true>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY, holeFlags)
+                 : walk<0, false>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY, holeFlags);
    }
 
    // Along an axis: the coarsest cell holding the ray at t0 and the cells
@@ -688,9 +747,13 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
    // Block units: one repetition spans 1 in x and y; z stays in world units.
    const F64 blockSize = F64(mSquareSize) * TerrainGrid::Size;
    // A power-of-two block size (the usual one) divides exactly as a
-   // multiplication by its reciprocal, which costs a fraction of a division.
+   // multiplication by its reciprocal, which costs a fraction of a division;
+   // the reciprocal is built from its exponent, without a division at the
+   // head of every cast's chain of work.
    const bool powerOfTwo = mSquareSize > 0 && (mSquareSize & (mSquareSize - 1)) == 0;
-   const F64 inverseBlockSize = 1.0 / blockSize;
+   const S32 blockShift = std::countr_zero(U32(mSquareSize)) + TerrainGrid::Shift;
+   const F64 inverseBlockSize =
+       powerOfTwo ? std::bit_cast<F64>(U64(1023 - blockShift) << 52) : 1.0 / blockSize;
    auto toBlockUnits = [&](F64 v) { return powerOfTwo ? v * inverseBlockSize : v / blockSize; };
    const F64 sx = toBlockUnits(start.x), sy = toBlockUnits(start.y);
    const F64 ex = toBlockUnits(end.x), ey = toBlockUnits(end.y);
