@@ -142,6 +142,26 @@ TEST_F(WindowTest, TheCanvasWindowDrawsThroughAnOpenGLDeviceThatClearsAndPresent
    Canvas->drawFrame(false);
    EXPECT_EQ(presented + 2, device->getPresentedFrames());
    EXPECT_EQ(RectI(0, 0, 320, 200), device->getClipRect());
+   EXPECT_TRUE(device->drawsToWindow());
+}
+
+// A window that no longer has the video mode's size (as a window manager
+// may make it) gets the frames scaled from a back buffer of the device's own.
+TEST_F(WindowTest, AWindowResizedBehindTheDevicesBackGetsItsFramesFromABackBuffer)
+{
+   auto* device = dynamic_cast<GFXGLDevice*>(GFXDevice::getActive());
+   ASSERT_NE(nullptr, device);
+   ASSERT_TRUE(device->drawsToWindow());
+   const U32 presented = device->getPresentedFrames();
+   Canvas->showCursor(false);
+   SDL_SetWindowSize(gSDLPlatform.window, 400, 300);
+   Canvas->drawFrame(false);
+   EXPECT_FALSE(device->drawsToWindow());
+   Canvas->drawFrame(false);
+   EXPECT_EQ(presented + 2, device->getPresentedFrames());
+   EXPECT_EQ(Point2I(640, 480), device->getTargetSize());
+   EXPECT_TRUE(device->checkGLErrors("the test's frames"));
+   EXPECT_TRUE(backBufferIs(*device, ColorI(0, 0, 0)));
 }
 
 // Triangles in the window's pixel space (y down) at depth z, colour only.
