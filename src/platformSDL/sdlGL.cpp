@@ -1,7 +1,7 @@
 // The OpenGL context over SDL: a compatibility-profile context on the game
 // window, or on a hidden 16 x 16 window of its own when the game has none.
-// The window's own framebuffer needs no depth or stencil: the device draws
-// into framebuffers of its own and copies the finished frame to the window.
+// The hidden window's framebuffer needs no depth or stencil: the device
+// draws into framebuffers of its own there and nobody sees the window.
 #include "platform/platformGL.h"
 
 #include "platformSDL/sdlInternal.h"
@@ -45,7 +45,7 @@ SDL_Window* windowForContext(std::string& error)
 {
    if (gSDLPlatform.window)
       return gSDLPlatform.window;
-   SDLPlatform::setGLWindowAttributes();
+   SDLPlatform::setGLWindowAttributes(false);
    gHiddenWindow = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
    if (!gHiddenWindow)
       error = SDL_GetError();
@@ -53,15 +53,15 @@ SDL_Window* windowForContext(std::string& error)
 }
 } // namespace
 
-void SDLPlatform::setGLWindowAttributes()
+void SDLPlatform::setGLWindowAttributes(bool depthStencil)
 {
    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthStencil ? 24 : 0);
+   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depthStencil ? 8 : 0);
 }
 
 bool PlatformGL::createContext(const ContextRequest& request, std::string& error)

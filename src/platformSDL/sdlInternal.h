@@ -40,8 +40,11 @@ bool startVideo();
 void stopVideo();
 // The video driver is a headless one (offscreen, dummy): nobody sees a window.
 bool isHeadless();
-// The framebuffer attributes of windows made for OpenGL (set before one is made).
-void setGLWindowAttributes();
+// The framebuffer attributes of windows made for OpenGL (set before one is
+// made): 8-bit RGB without alpha, double-buffered; the game window also has
+// a 24-bit depth and 8-bit stencil buffer, as the device draws straight into
+// it when it can.
+void setGLWindowAttributes(bool depthStencil);
 
 // Runs the pump until SDL's queue is empty; true when a quit was met.
 bool pumpEvents();

@@ -279,7 +279,7 @@ void Platform::initVideo(const char* title)
    U32 flags = SDL_WINDOW_SHOWN | (mode.fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
    if (adapter->type == GFXAdapterOpenGL)
    {
-      SDLPlatform::setGLWindowAttributes();
+      SDLPlatform::setGLWindowAttributes(true);
       flags |= SDL_WINDOW_OPENGL;
    }
    gSDLPlatform.window = SDL_CreateWindow(cutText, place, place, S32(mode.width),

@@ -4,6 +4,10 @@
 #include "core/color.h"
 #include "gfx/GL/gfxGLDevice.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxTextureHandle.h"
+#include "gfx/gfxTextureProfile.h"
+#include "gfx/gfxVertexBuffer.h"
+#include "gfx/gfxVertexTypes.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/platformAssert.h"
 #include "platform/platformInput.h"
@@ -138,6 +142,179 @@ TEST_F(WindowTest, TheCanvasWindowDrawsThroughAnOpenGLDeviceThatClearsAndPresent
    Canvas->drawFrame(false);
    EXPECT_EQ(presented + 2, device->getPresentedFrames());
    EXPECT_EQ(RectI(0, 0, 320, 200), device->getClipRect());
+   EXPECT_TRUE(device->drawsToWindow());
+}
+
+// A window that no longer has the video mode's size (as a window manager
+// may make it) gets the frames scaled from a back buffer of the device's own.
+TEST_F(WindowTest, AWindowResizedBehindTheDevicesBackGetsItsFramesFromABackBuffer)
+{
+   auto* device = dynamic_cast<GFXGLDevice*>(GFXDevice::getActive());
+   ASSERT_NE(nullptr, device);
+   ASSERT_TRUE(device->drawsToWindow());
+   const U32 presented = device->getPresentedFrames();
+   Canvas->showCursor(false);
+   SDL_SetWindowSize(gSDLPlatform.window, 400, 300);
+   Canvas->drawFrame(false);
+   EXPECT_FALSE(device->drawsToWindow());
+   Canvas->drawFrame(false);
+   EXPECT_EQ(presented + 2, device->getPresentedFrames());
+   EXPECT_EQ(Point2I(640, 480), device->getTargetSize());
+   EXPECT_TRUE(device->checkGLErrors("the test's frames"));
+   EXPECT_TRUE(backBufferIs(*device, ColorI(0, 0, 0)));
+}
+
+// Triangles in the window's pixel space (y down) at depth z, colour only.
+static void drawTriangles(GFXDevice& device, const std::vector<Point3F>& corners,
+                          const ColorI& colour)
+{
+   device.setRenderState(GFXRSLighting, 0);
+   device.setTextureStageState(0, GFXTSSColorOp, GFXTOPDisable);
+   device.setTexture(0, nullptr);
+   const U32 count = U32(corners.size());
+   GFXVertexBufferHandle buffer;
+   buffer.set(&device, count, GFXVertexPCT::FormatCode, sizeof(GFXVertexPCT),
+              GFXBufferTypeVolatile);
+   auto* out = static_cast<GFXVertexPCT*>(buffer.lock(0, count));
+   ASSERT_NE(nullptr, out);
+   for (U32 i = 0; i < count; ++i)
+      out[i] = {corners[i], colour, {0, 0}};
+   buffer.unlock();
+   device.setCurrentVertexBuffer(buffer);
+   device.drawPrimitive(GFXTriangleList, 0, count / 3);
+}
+
+// A quad over pixels x..x+w-1, y..y+h-1, clockwise on the screen.
+static void drawQuad(GFXDevice& device, S32 x, S32 y, S32 w, S32 h, const ColorI& colour, F32 z)
+{
+   const F32 o = device.getFillConventionOffset();
+   const F32 l = F32(x) - o, t = F32(y) - o, r = F32(x + w) - o, b = F32(y + h) - o;
+   drawTriangles(device, {{l, t, z}, {r, t, z}, {l, b, z}, {r, t, z}, {r, b, z}, {l, b, z}},
+                 colour);
+}
+
+// The first half of a frame: clears (one of a viewport away from the
+// corner), quads that hide each other by depth, one that marks the stencil,
+// and a triangle of each winding (the anticlockwise one culled).
+static void drawFirstHalf(GFXDevice& device)
+{
+   const RectI screen(0, 0, 640, 480);
+   device.setClipRect(screen);
+   device.clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer | GFXDevice::ClearStencil,
+                ColorI(40, 40, 40, 255), 1.0f, 0);
+   device.setViewport(RectI(300, 20, 200, 100));
+   device.clear(GFXDevice::ClearTarget, ColorI(255, 0, 0, 255), 1.0f, 0);
+   device.setClipRect(screen);
+   device.setRenderState(GFXRSCullMode, GFXCullCCW);
+   device.setRenderState(GFXRSZFunc, GFXCmpLessEqual);
+   drawQuad(device, 20, 30, 100, 40, ColorI(0, 255, 0), 0.5f);
+   drawQuad(device, 60, 50, 100, 60, ColorI(0, 0, 255), 0.7f);
+   device.setRenderState(GFXRSStencilEnable, 1);
+   device.setRenderState(GFXRSStencilFunc, GFXCmpAlways);
+   device.setRenderState(GFXRSStencilRef, 1);
+   device.setRenderState(GFXRSStencilPass, GFXStencilOpReplace);
+   drawQuad(device, 20, 300, 50, 50, ColorI(255, 0, 255), 0.9f);
+   device.setRenderState(GFXRSStencilEnable, 0);
+   drawTriangles(device, {{400, 300, 0.2f}, {500, 300, 0.2f}, {400, 400, 0.2f}},
+                 ColorI(0, 255, 255));
+   drawTriangles(device, {{400, 200, 0.2f}, {400, 280, 0.2f}, {500, 200, 0.2f}},
+                 ColorI(255, 255, 0));
+}
+
+// The second half: a full-screen quad at 0.6 where the stencil is not 1.
+static void drawSecondHalf(GFXDevice& device)
+{
+   device.setRenderState(GFXRSStencilEnable, 1);
+   device.setRenderState(GFXRSStencilFunc, GFXCmpNotEqual);
+   device.setRenderState(GFXRSStencilPass, GFXStencilOpKeep);
+   device.setRenderState(GFXRSZFunc, GFXCmpLess);
+   drawQuad(device, 0, 240, 640, 240, ColorI(255, 255, 255), 0.6f);
+   device.setRenderState(GFXRSStencilEnable, 0);
+   device.setRenderState(GFXRSZFunc, GFXCmpLessEqual);
+}
+
+static std::unique_ptr<GBitmap> readFrame(GFXGLDevice& device)
+{
+   auto frame = std::make_unique<GBitmap>(640, 480, false, GFXFormatR8G8B8);
+   EXPECT_TRUE(device.readBackBuffer(frame.get()));
+   return frame;
+}
+
+static ColorI pixelAt(const GBitmap& frame, U32 x, U32 y)
+{
+   ColorI pixel;
+   frame.getColor(x, y, pixel);
+   return ColorI(pixel.red, pixel.green, pixel.blue, 255);
+}
+
+static U32 differingPixels(const GBitmap& a, const GBitmap& b)
+{
+   U32 count = 0;
+   for (U32 y = 0; y < 480; ++y)
+      for (U32 x = 0; x < 640; ++x)
+         count += pixelAt(a, x, y) != pixelAt(b, x, y);
+   return count;
+}
+
+// The window is what the device's own back buffer would be, so the device
+// draws into it; a texture target with the back buffer's depth-stencil makes
+// it take a back buffer of its own, carrying over the colour, depth and
+// stencil drawn so far. Frames come out the same either way.
+TEST_F(WindowTest, TheDeviceDrawsStraightIntoTheWindowUntilItNeedsABackBufferOfItsOwn)
+{
+   auto* device = dynamic_cast<GFXGLDevice*>(GFXDevice::getActive());
+   ASSERT_NE(nullptr, device);
+   ASSERT_TRUE(device->drawsToWindow());
+
+   device->beginScene();
+   drawFirstHalf(*device);
+   drawSecondHalf(*device);
+   const std::unique_ptr<GBitmap> direct = readFrame(*device);
+   EXPECT_TRUE(device->drawsToWindow());
+   const struct
+   {
+      U32 x, y;
+      ColorI colour;
+   } expected[] = {
+       {5, 5, ColorI(40, 40, 40)},      {310, 25, ColorI(255, 0, 0)},
+       {499, 119, ColorI(255, 0, 0)},   {500, 119, ColorI(40, 40, 40)},
+       {20, 30, ColorI(0, 255, 0)},     {119, 69, ColorI(0, 255, 0)},
+       {100, 60, ColorI(0, 255, 0)},    {130, 90, ColorI(0, 0, 255)},
+       {30, 310, ColorI(255, 0, 255)},  {100, 310, ColorI(255, 255, 255)},
+       {5, 475, ColorI(255, 255, 255)}, {405, 305, ColorI(0, 255, 255)},
+       {405, 205, ColorI(40, 40, 40)},  {5, 239, ColorI(40, 40, 40)},
+   };
+   for (const auto& point : expected)
+      EXPECT_EQ(point.colour, pixelAt(*direct, point.x, point.y))
+          << "at " << point.x << "," << point.y;
+   const U32 presented = device->getPresentedFrames();
+   device->endScene();
+   device->swapBuffers();
+   EXPECT_EQ(presented + 1, device->getPresentedFrames());
+
+   // Half a frame in the window, then a texture target.
+   device->beginScene();
+   drawFirstHalf(*device);
+   GFXTexHandle target(64, 64, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile);
+   device->pushActiveRenderTarget();
+   device->setRenderTarget(target);
+   device->clear(GFXDevice::ClearTarget, ColorI(0, 0, 0, 255), 1.0f, 0);
+   EXPECT_FALSE(device->drawsToWindow());
+   device->popActiveRenderTarget();
+   drawSecondHalf(*device);
+   EXPECT_EQ(0u, differingPixels(*direct, *readFrame(*device)));
+   device->endScene();
+   device->swapBuffers();
+
+   // Whole frames in the device's own back buffer.
+   device->beginScene();
+   drawFirstHalf(*device);
+   drawSecondHalf(*device);
+   EXPECT_EQ(0u, differingPixels(*direct, *readFrame(*device)));
+   device->endScene();
+   device->swapBuffers();
+   EXPECT_EQ(presented + 3, device->getPresentedFrames());
+   EXPECT_FALSE(device->drawsToWindow());
 }
 
 TEST_F(WindowTest, ClosingTheWindowPostsQuitAsAConsoleEvent)

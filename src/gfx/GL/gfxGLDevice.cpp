@@ -269,6 +269,8 @@ void GFXGLDevice::setInitialGLState()
    glCreateFramebuffers(1, &mDrawFramebuffer);
    glCreateFramebuffers(2, mCopyFramebuffers);
    glBindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
+   mBoundFramebuffer = mDrawFramebuffer;
+   mLowerLeftOrigin = false;
    mIndexRing.reset(new GFXGLRingBuffer(MaxDynamicIndices, sizeof(U16)));
    mVertexConsts.assign(256 * 4, 0.0f);
    mPixelConsts.assign(224 * 4, 0.0f);
@@ -296,7 +298,13 @@ void GFXGLDevice::init(const GFXVideoMode& mode)
    readCapabilities();
    warnOfSoftwareRendering();
    setInitialGLState();
-   makeBackBuffer(mode);
+   setBackBufferSize(mode);
+   mDrawsToWindow = windowFitsBackBuffer(mode);
+   if (mDrawsToWindow)
+      Con::printf("   GL: frames are drawn straight into the window");
+   else
+      makeBackBuffer();
+   mDirty |= DirtyFramebuffer;
    mTextureManager.reset(new GFXGLTextureManager(this));
    initStates();
    setViewport(RectI(0, 0, S32(mBackBufferWidth), S32(mBackBufferHeight)));
@@ -349,7 +357,11 @@ void GFXGLDevice::resetHardware(const GFXVideoMode& mode)
    mIndexRing->reset();
    // The targets stay set; their textures come back with new storage and are
    // attached again at the next draw.
-   makeBackBuffer(mode);
+   setBackBufferSize(mode);
+   if (mDrawsToWindow && !windowFitsBackBuffer(mode))
+      leaveWindow(false);
+   else if (!mDrawsToWindow)
+      makeBackBuffer();
    if (!mColorTargets[0].texture)
    {
       setViewport(getTargetRect());
@@ -366,12 +378,61 @@ void GFXGLDevice::applySwapInterval()
 
 // --- the back buffer ---------------------------------------------------------------------------
 
-void GFXGLDevice::makeBackBuffer(const GFXVideoMode& mode)
+void GFXGLDevice::setBackBufferSize(const GFXVideoMode& mode)
 {
-   releaseBackBuffer();
    mBackBufferWidth = U32(std::clamp(mode.width, 1, std::max(mMaxTextureSize, 1)));
    mBackBufferHeight = U32(std::clamp(mode.height, 1, std::max(mMaxTextureSize, 1)));
-   const GLenum colorFormat = mode.bitDepth == 16 ? GL_RGB565 : GL_RGB8;
+}
+
+// The window's framebuffer has to hold exactly what the device's own back
+// buffer would: the same size, 8-bit RGB without alpha (so that blending
+// with the destination's alpha reads 1), 24-bit depth with 8-bit stencil,
+// and one sample. A window that may store sRGB gets no sRGB writes (see
+// sendViewport), as they do nothing on RGB8.
+bool GFXGLDevice::windowFitsBackBuffer(const GFXVideoMode& mode)
+{
+   S32 width = 0, height = 0;
+   PlatformGL::getDrawableSize(width, height);
+   if (mode.bitDepth == 16 || U32(width) != mBackBufferWidth ||
+       U32(height) != mBackBufferHeight)
+      return false;
+   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+   GLint bits[7] = {};
+   const GLenum queries[7] = {GL_RED_BITS,   GL_GREEN_BITS,   GL_BLUE_BITS,    GL_ALPHA_BITS,
+                              GL_DEPTH_BITS, GL_STENCIL_BITS, GL_SAMPLE_BUFFERS};
+   for (U32 i = 0; i < 7; ++i)
+      glGetIntegerv(queries[i], &bits[i]);
+   glBindFramebuffer(GL_FRAMEBUFFER, mBoundFramebuffer);
+   const GLint wanted[7] = {8, 8, 8, 0, 24, 8, 0};
+   return std::equal(std::begin(bits), std::end(bits), std::begin(wanted)) &&
+          checkGLErrors("GFXGLDevice - reading the window's format");
+}
+
+void GFXGLDevice::leaveWindow(bool keepContents)
+{
+   mDrawsToWindow = false;
+   makeBackBuffer();
+   if (keepContents)
+   {
+      // The window's rows run bottom up.
+      const GLuint copy = mCopyFramebuffers[1];
+      glNamedFramebufferTexture(copy, GL_COLOR_ATTACHMENT0, mBackBufferColor, 0);
+      glNamedFramebufferRenderbuffer(copy, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                     mBackBufferDepth);
+      const GLint width = GLint(mBackBufferWidth), height = GLint(mBackBufferHeight);
+      const GLint from[4] = {0, height, width, 0}, to[4] = {0, 0, width, height};
+      blit(0, from, copy, to, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+           GL_NEAREST);
+      glNamedFramebufferRenderbuffer(copy, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+   }
+   sendViewport();
+   Con::printf("   GL: frames are drawn into a back buffer and copied to the window from now on");
+}
+
+void GFXGLDevice::makeBackBuffer()
+{
+   releaseBackBuffer();
+   const GLenum colorFormat = mCurrentVideoMode.bitDepth == 16 ? GL_RGB565 : GL_RGB8;
    glCreateTextures(GL_TEXTURE_2D, 1, &mBackBufferColor);
    glTextureStorage2D(mBackBufferColor, 1, colorFormat, GLsizei(mBackBufferWidth),
                       GLsizei(mBackBufferHeight));
@@ -395,8 +456,41 @@ void GFXGLDevice::releaseBackBuffer()
 
 bool GFXGLDevice::readBackBuffer(GBitmap* bitmap)
 {
-   return GFXGLTextureObject::readLevel0(mBackBufferColor, mBackBufferWidth, mBackBufferHeight,
-                                        bitmap);
+   if (!mDrawsToWindow)
+      return GFXGLTextureObject::readLevel0(mBackBufferColor, mBackBufferWidth,
+                                           mBackBufferHeight, bitmap);
+   if (!bitmap || bitmap->getWidth() != mBackBufferWidth ||
+       bitmap->getHeight() != mBackBufferHeight ||
+       (bitmap->getFormat() != GFXFormatR8G8B8 && bitmap->getFormat() != GFXFormatR8G8B8A8))
+      return false;
+   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+   const bool rgba = bitmap->getFormat() == GFXFormatR8G8B8A8;
+   U8* bits = bitmap->getWritableBits(0);
+   glReadPixels(0, 0, GLsizei(mBackBufferWidth), GLsizei(mBackBufferHeight),
+                rgba ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, bits);
+   glBindFramebuffer(GL_READ_FRAMEBUFFER, mBoundFramebuffer);
+   // The window's first row is the bottom one.
+   const size_t pitch = size_t(mBackBufferWidth) * bitmap->getBytesPerPixel();
+   for (U32 top = 0, bottom = mBackBufferHeight - 1; top < bottom; ++top, --bottom)
+      std::swap_ranges(bits + top * pitch, bits + (top + 1) * pitch, bits + bottom * pitch);
+   return true;
+}
+
+GLuint GFXGLDevice::backBufferSource(GLint from[4])
+{
+   const GLint width = GLint(mBackBufferWidth), height = GLint(mBackBufferHeight);
+   from[0] = 0;
+   from[2] = width;
+   if (mDrawsToWindow)
+   {
+      from[1] = height;
+      from[3] = 0;
+      return 0;
+   }
+   from[1] = 0;
+   from[3] = height;
+   glNamedFramebufferTexture(mCopyFramebuffers[0], GL_COLOR_ATTACHMENT0, mBackBufferColor, 0);
+   return mCopyFramebuffers[0];
 }
 
 void GFXGLDevice::copyBackBuffer()
@@ -409,39 +503,45 @@ void GFXGLDevice::copyBackBuffer()
    if (!target || !target->getGLName())
       return;
    const Attachment& source = mColorTargets[0];
-   const GLuint sourceName = source.texture ? source.texture->getGLName() : mBackBufferColor;
-   const GLint level = source.texture ? GLint(source.mipLevel) : 0;
-   const RectI from = getTargetRect();
-   glNamedFramebufferTexture(mCopyFramebuffers[0], GL_COLOR_ATTACHMENT0, sourceName, level);
+   GLint from[4];
+   GLuint sourceFramebuffer = mCopyFramebuffers[0];
+   if (source.texture)
+   {
+      const RectI area = getTargetRect();
+      glNamedFramebufferTexture(sourceFramebuffer, GL_COLOR_ATTACHMENT0,
+                                source.texture->getGLName(), GLint(source.mipLevel));
+      const GLint rect[4] = {0, 0, area.extent.x, area.extent.y};
+      std::copy(rect, rect + 4, from);
+   }
+   else
+      sourceFramebuffer = backBufferSource(from);
    glNamedFramebufferTexture(mCopyFramebuffers[1], GL_COLOR_ATTACHMENT0, target->getGLName(), 0);
    const GLint to[4] = {0, 0, GLint(target->getTextureWidth()), GLint(target->getTextureHeight())};
-   blitColor(mCopyFramebuffers[1], from.extent.x, from.extent.y, to, GL_NEAREST);
+   blit(sourceFramebuffer, from, mCopyFramebuffers[1], to, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 bool GFXGLDevice::stretchBackBufferTo(GFXTextureObject* target)
 {
    auto* texture = dynamic_cast<GFXGLTextureObject*>(target);
-   if (!texture || !texture->getGLName() || !mBackBufferColor)
+   if (!texture || !texture->getGLName() || (!mBackBufferColor && !mDrawsToWindow))
       return false;
-   glNamedFramebufferTexture(mCopyFramebuffers[0], GL_COLOR_ATTACHMENT0, mBackBufferColor, 0);
+   GLint from[4];
+   const GLuint source = backBufferSource(from);
    glNamedFramebufferTexture(mCopyFramebuffers[1], GL_COLOR_ATTACHMENT0, texture->getGLName(), 0);
    const GLint to[4] = {0, 0, GLint(texture->getTextureWidth()), GLint(texture->getTextureHeight())};
-   blitColor(mCopyFramebuffers[1], GLint(mBackBufferWidth), GLint(mBackBufferHeight), to,
-             GL_NEAREST);
+   blit(source, from, mCopyFramebuffers[1], to, GL_COLOR_BUFFER_BIT, GL_NEAREST);
    return true;
 }
 
-// Copies what is attached to the first copy framebuffer, from (0, 0) to
-// (width, height), onto the rectangle to (x0, y0, x1, y1) of the framebuffer.
 // Copies are no drawing: the scissor rectangle does not cut them and an
 // sRGB window gets the pixels unconverted.
-void GFXGLDevice::blitColor(GLuint framebuffer, GLint width, GLint height, const GLint to[4],
-                            GLenum filter)
+void GFXGLDevice::blit(GLuint source, const GLint from[4], GLuint target, const GLint to[4],
+                       GLbitfield buffers, GLenum filter)
 {
    glDisable(GL_SCISSOR_TEST);
    glDisable(GL_FRAMEBUFFER_SRGB);
-   glBlitNamedFramebuffer(mCopyFramebuffers[0], framebuffer, 0, 0, width, height, to[0], to[1],
-                          to[2], to[3], GL_COLOR_BUFFER_BIT, filter);
+   glBlitNamedFramebuffer(source, target, from[0], from[1], from[2], from[3], to[0], to[1], to[2],
+                          to[3], buffers, filter);
    for (U32 state : {GFXRSScissorTestEnable, GFXRSSRGBWriteEnable})
       applyStateValue(state, mRenderStateValues[state]);
 }
@@ -469,6 +569,50 @@ void GFXGLDevice::setScissorToTarget()
 {
    const RectI rect = getTargetRect();
    glScissor(0, 0, rect.extent.x, rect.extent.y);
+}
+
+bool GFXGLDevice::backBufferDepthFits() const
+{
+   const RectI area = getTargetRect();
+   return U32(area.extent.x) <= mBackBufferWidth && U32(area.extent.y) <= mBackBufferHeight;
+}
+
+bool GFXGLDevice::targetsNeedBackBuffer() const
+{
+   // A texture target with the back buffer's depth-stencil attaches it.
+   if (mColorTargets[0].texture)
+      return mDepthTarget.kind == DepthKind::BackBuffer && backBufferDepthFits();
+   // The window's colour goes only with the window's depth-stencil.
+   if (mDepthTarget.kind != DepthKind::BackBuffer)
+      return true;
+   for (U32 i = 1; i < NumRenderTargets; ++i)
+      if (mColorTargets[i].texture)
+         return true;
+   return false;
+}
+
+// The window's first row is the bottom one: rectangles of it are flipped.
+RectI GFXGLDevice::toGLRect(const RectI& rect) const
+{
+   if (!windowTarget())
+      return rect;
+   return RectI(rect.point.x, S32(mBackBufferHeight) - rect.point.y - rect.extent.y, rect.extent.x,
+                rect.extent.y);
+}
+
+// The clip-control origin makes the first row of the drawing the top one on
+// both kinds of target.
+void GFXGLDevice::sendViewport()
+{
+   const bool lowerLeft = windowTarget();
+   if (lowerLeft != mLowerLeftOrigin)
+   {
+      glClipControl(lowerLeft ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+      mLowerLeftOrigin = lowerLeft;
+      applyStateValue(GFXRSSRGBWriteEnable, mRenderStateValues[GFXRSSRGBWriteEnable]);
+   }
+   const RectI rect = toGLRect(getViewport());
+   glViewport(rect.point.x, rect.point.y, std::max(rect.extent.x, 0), std::max(rect.extent.y, 0));
 }
 
 void GFXGLDevice::applyRenderTarget(GFXTextureObject* texture, U32 index, U32 mipLevel)
@@ -567,7 +711,7 @@ void GFXGLDevice::clear(U32 flags, const ColorI& color, F32 z, U32 stencil)
       glClearStencil(GLint(stencil));
    }
    // Direct3D clears the viewport only, whatever the write masks say.
-   const RectI& area = getViewport();
+   const RectI area = toGLRect(getViewport());
    glEnable(GL_SCISSOR_TEST);
    glScissor(area.point.x, area.point.y, area.extent.x, area.extent.y);
    glClear(bits);
@@ -595,14 +739,20 @@ void GFXGLDevice::swapBuffers()
    PlatformGL::getDrawableSize(width, height);
    if (width > 0 && height > 0)
    {
-      // The back buffer's first row is the top one; the window's is the bottom.
-      glNamedFramebufferTexture(mCopyFramebuffers[0], GL_COLOR_ATTACHMENT0, mBackBufferColor, 0);
       const bool same = U32(width) == mBackBufferWidth && U32(height) == mBackBufferHeight;
-      const GLint to[4] = {0, height, width, 0};
-      blitColor(0, GLint(mBackBufferWidth), GLint(mBackBufferHeight), to,
-                same ? GL_NEAREST : GL_LINEAR);
+      if (!mDrawsToWindow)
+      {
+         // The back buffer's first row is the top one; the window's is the bottom.
+         GLint from[4];
+         const GLuint source = backBufferSource(from);
+         const GLint to[4] = {0, height, width, 0};
+         blit(source, from, 0, to, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+      }
       PlatformGL::swapBuffers();
       ++mPresentedFrames;
+      // A window resized behind the device's back gets the frames scaled.
+      if (mDrawsToWindow && !same)
+         leaveWindow(false);
    }
    // The processor waits for the frame instead of queuing more.
    if (Con::getBoolVariable("$pref::Video::killFramesAhead", false))
@@ -613,7 +763,7 @@ void GFXGLDevice::swapBuffers()
 void GFXGLDevice::setViewport(const RectI& rect)
 {
    GFXDevice::setViewport(rect);
-   glViewport(rect.point.x, rect.point.y, std::max(rect.extent.x, 0), std::max(rect.extent.y, 0));
+   sendViewport();
    ++mFixupVersion;
 }
 

@@ -6,9 +6,18 @@
 //   read-backs mean what they mean on Direct3D;
 // - pixel centres sit on whole coordinates (each program moves its clip
 //   position by half a pixel), so getFillConventionOffset is 0.5 as there;
-// - the frame is drawn into a back buffer of the device's own (colour and
-//   depth-stencil at the video mode's size and depth) and copied to the
-//   window by swapBuffers;
+// - the frame is drawn straight into the window while the window's own
+//   framebuffer is what the back buffer would be (the mode's size, 8-bit
+//   RGB without alpha, 24-bit depth with 8-bit stencil, one sample);
+//   drawing there flips the origin (clip control, viewport and
+//   clear rectangles), and read-backs and copies flip its rows, so nothing
+//   above sees a difference. The first time anything needs a back buffer
+//   the window cannot be (a texture target with the back buffer's
+//   depth-stencil, further colour targets or another depth-stencil beside
+//   the window's colour, a window that no longer fits the mode), the device
+//   makes one of its own (colour and depth-stencil at the video mode's size
+//   and depth), carries over what was drawn so far, and from then on copies
+//   each finished frame to the window in swapBuffers;
 // - fixed-function states become small generated programs
 //   (gfxGLFixedFunction.h);
 // - volatile vertices and indices go through per-format rings with
@@ -151,6 +160,8 @@ public:
    // Debug builds without the driver's debug messages: reports pending
    // OpenGL errors with the operation's name. False when there were any.
    bool checkGLErrors(const char* operation);
+   // Whether draws to the back buffer go straight into the window.
+   bool drawsToWindow() const { return mDrawsToWindow; }
    // Frames swapBuffers has shown in the window so far.
    U32 getPresentedFrames() const { return mPresentedFrames; }
    // The fixed-function stand-in programs made so far (tests).
@@ -204,9 +215,29 @@ private:
    void warnOfSoftwareRendering();
    void detectShaderVersion();
    void setInitialGLState();
-   void makeBackBuffer(const GFXVideoMode& mode);
+   void setBackBufferSize(const GFXVideoMode& mode);
+   void makeBackBuffer();
    void releaseBackBuffer();
-   void blitColor(GLuint framebuffer, GLint width, GLint height, const GLint to[4], GLenum filter);
+   // Whether the window's framebuffer can serve as the back buffer.
+   bool windowFitsBackBuffer(const GFXVideoMode& mode);
+   // Makes the device's own back buffer and draws there from now on; with
+   // keepContents what the window holds is copied into it first.
+   void leaveWindow(bool keepContents);
+   // Whether the current targets need a back buffer the window cannot be.
+   bool targetsNeedBackBuffer() const;
+   // Whether draws to target 0 go to the window now.
+   bool windowTarget() const { return mDrawsToWindow && !mColorTargets[0].texture; }
+   bool backBufferDepthFits() const;
+   // The back buffer's colour as a copy source: a framebuffer and its
+   // rectangle, first row on top.
+   GLuint backBufferSource(GLint from[4]);
+   // A rectangle of the current target in OpenGL's window coordinates.
+   RectI toGLRect(const RectI& rect) const;
+   void sendViewport();
+   // Copies the rectangle from (x0, y0, x1, y1) of one framebuffer onto the
+   // rectangle to of another.
+   void blit(GLuint source, const GLint from[4], GLuint target, const GLint to[4],
+             GLbitfield buffers, GLenum filter);
    void applySwapInterval();
    void makeCardProfiler();
    void releaseDeviceObjects();
@@ -255,7 +286,10 @@ private:
    GLuint mBackBufferColor = 0; // texture
    GLuint mBackBufferDepth = 0; // renderbuffer
    U32 mBackBufferWidth = 0, mBackBufferHeight = 0;
-   GLuint mDrawFramebuffer = 0; // every draw goes here
+   bool mDrawsToWindow = false;
+   bool mLowerLeftOrigin = false; // the clip-control origin last sent
+   GLuint mDrawFramebuffer = 0; // every draw to a texture (or the own back buffer) goes here
+   GLuint mBoundFramebuffer = 0;
    GLuint mCopyFramebuffers[2] = {}; // source and target of copies
    Attachment mColorTargets[NumRenderTargets];
    DepthTarget mDepthTarget;

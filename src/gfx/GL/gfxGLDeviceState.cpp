@@ -133,7 +133,11 @@ void GFXGLDevice::applyStateValue(U32 state, U32 value)
    case GFXRSColorWriteEnable3: colorMask(3, value); break;
    case GFXRSScissorTestEnable: enable(GL_SCISSOR_TEST, value != 0); break;
    case GFXRSAntialiasedLineEnable: enable(GL_LINE_SMOOTH, value != 0); break;
-   case GFXRSSRGBWriteEnable: enable(GL_FRAMEBUFFER_SRGB, value != 0); break;
+   case GFXRSSRGBWriteEnable:
+      // The device's own back buffer is linear RGB8, where sRGB writes do
+      // nothing; the window may be sRGB-capable.
+      enable(GL_FRAMEBUFFER_SRGB, value != 0 && !windowTarget());
+      break;
    case GFXRSMultiSampleAntiAlias: enable(GL_MULTISAMPLE, value != 0); break;
    case GFXRSPointSize: glPointSize(std::clamp(asFloat(value), 1.0f, mMaxPointSize)); break;
    case GFXRSAlphaBlendEnable:
@@ -352,10 +356,7 @@ void GFXGLDevice::attachDepth(const DepthTarget& target)
    // The back buffer's depth-stencil serves targets that fit inside it (as
    // on Direct3D); a larger target draws without one rather than only where
    // the two overlap.
-   const RectI area = getTargetRect();
-   const bool fits = U32(area.extent.x) <= mBackBufferWidth &&
-                     U32(area.extent.y) <= mBackBufferHeight;
-   const bool renderbuffer = target.kind == DepthKind::BackBuffer && fits;
+   const bool renderbuffer = target.kind == DepthKind::BackBuffer && backBufferDepthFits();
    GLuint name = renderbuffer ? mBackBufferDepth : 0;
    if (target.kind == DepthKind::Texture && target.texture)
       name = target.texture->getGLName();
@@ -381,7 +382,17 @@ void GFXGLDevice::syncFramebuffer()
 {
    if (!(mDirty & DirtyFramebuffer))
       return;
+   if (mDrawsToWindow && targetsNeedBackBuffer())
+      leaveWindow(true);
    mDirty &= ~DirtyFramebuffer;
+   const GLuint framebuffer = windowTarget() ? 0 : mDrawFramebuffer;
+   if (framebuffer != mBoundFramebuffer)
+   {
+      glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+      mBoundFramebuffer = framebuffer;
+   }
+   if (!framebuffer)
+      return;
    GLuint before[NumRenderTargets];
    std::copy(std::begin(mAttachedColor), std::end(mAttachedColor), before);
    for (U32 i = 0; i < NumRenderTargets; ++i)
