@@ -208,13 +208,15 @@ void workPanes(ManagementFrame& frame)
    stockpile->setThaumarchMode(true);
 }
 
-// Controls parked nowhere (message boxes without a screen) go before the
-// next input, so that only true leaks show.
-void deleteDetachedObjects(U32 firstId)
+// What an input made and its frame did not take along when it went (message
+// boxes opened with no screen to show them on, which wait in the GUI group)
+// goes before the next input, so that inputs do not pile up controls and
+// only true leaks show.
+void deleteLeftObjects(U32 firstId)
 {
    const U32 endId = Sim::nextObjectId();
    for (U32 id = firstId; id < endId; ++id)
-      if (SimObject* object = Sim::findObject(id); object && !object->getGroup())
+      if (SimObject* object = Sim::findObject(id))
          object->deleteObject();
 }
 
@@ -251,7 +253,7 @@ void usePanes(const ArmyHqMessage& message)
    applyArmyHqMessage(message, coupling->getArmyHq().get(), router);
    if (held)
       held->deleteObject();
-   deleteDetachedObjects(firstId);
+   deleteLeftObjects(firstId);
    ServerCoupling::destroyInstance();
 }
 
