@@ -55,6 +55,8 @@ constexpr S32 MaxWalk = 64;
 // Cells of each page whose boxes and dialogs are opened (each builds a
 // whole tree of controls).
 constexpr size_t DialogCells = 3;
+// Stockpile positions whose items are previewed at every slot key.
+constexpr S32 AllKeyPositions = 4;
 
 void wearDown(const ItemPtr& item)
 {
@@ -70,7 +72,9 @@ void wearDown(const ItemPtr& item)
 }
 
 // Equips every stockpile item the wearer may take into each of its slots,
-// puts what came out back, then strips the slots again.
+// puts what came out back, then strips the slots again. Each item's stats
+// are previewed in the slots it fits; those of the first positions' items
+// in every slot, those it does not fit and keys no slot has included.
 void dress(UnitInterface& wearer, StockpileInterface& stockpile)
 {
    S32 positions = std::min(stockpile.getPositionCount(), MaxWalk);
@@ -79,8 +83,10 @@ void dress(UnitInterface& wearer, StockpileInterface& stockpile)
       ItemPtr item = stockpile.getItem(position);
       for (S32 key = -1; key <= 17; ++key)
       {
-         wearer.previewStats(key, item);
-         if (!wearer.canEquip(item) || !wearer.canEquipAt(key, item))
+         const bool fits = wearer.canEquip(item) && wearer.canEquipAt(key, item);
+         if (fits || position < AllKeyPositions)
+            wearer.previewStats(key, item);
+         if (!fits)
             continue;
          ItemPtr taken = stockpile.takeItem(position);
          stockpile.addItems(position, wearer.equipItem(key, taken), 1);
