@@ -14,6 +14,9 @@
 #include "console/typeValidators.h"
 #include "core/stringTable.h"
 
+#include <sanitizer/asan_interface.h>
+#include <thread>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -443,9 +446,72 @@ void SimObject::setLocked(bool locked)
 
 // --- notifications ---------------------------------------------------------------------------
 
+namespace
+{
+// Notify entries come and go with every safe pointer set and cleared, so
+// freed entries are kept for reuse (up to a bound) rather than going back
+// to the heap each time. Kept entries are poisoned for the address
+// sanitizer, which then still reports any use of one.
+class NotifyPool
+{
+public:
+   using Notify = SimObject::Notify;
+   Notify* make(Notify::Type type, void* ptr, Notify* next)
+   {
+      if (mFree.empty())
+         return new Notify{type, ptr, next};
+      Notify* entry = mFree.back();
+      mFree.pop_back();
+      ASAN_UNPOISON_MEMORY_REGION(entry, sizeof(Notify));
+      *entry = Notify{type, ptr, next};
+      return entry;
+   }
+   void free(Notify* entry)
+   {
+      if (mFree.size() >= Kept)
+      {
+         delete entry;
+         return;
+      }
+      if (mFree.capacity() == 0)
+         mFree.reserve(Kept);
+      ASAN_POISON_MEMORY_REGION(entry, sizeof(Notify));
+      mFree.push_back(entry);
+   }
+
+private:
+   static constexpr size_t Kept = 4096;
+   std::vector<Notify*> mFree;
+};
+
+// The pool serves the thread that first used one (the main thread, where
+// objects live); any other thread uses the heap. The pool is never
+// destroyed: objects may still go after the program's statics.
+NotifyPool* notifyPool()
+{
+   static NotifyPool* const pool = new NotifyPool;
+   static const std::thread::id owner = std::this_thread::get_id();
+   return std::this_thread::get_id() == owner ? pool : nullptr;
+}
+
+SimObject::Notify* makeNotify(SimObject::Notify::Type type, void* ptr, SimObject::Notify* next)
+{
+   NotifyPool* pool = notifyPool();
+   return pool ? pool->make(type, ptr, next) : new SimObject::Notify{type, ptr, next};
+}
+
+void freeNotify(SimObject::Notify* entry)
+{
+   if (NotifyPool* pool = notifyPool())
+      pool->free(entry);
+   else
+      delete entry;
+}
+} // namespace
+
 void SimObject::pushNotify(Notify::Type type, void* ptr)
 {
-   mNotifyList = new Notify{type, ptr, mNotifyList};
+   mNotifyList = makeNotify(type, ptr, mNotifyList);
 }
 
 bool SimObject::removeNotify(Notify::Type type, void* ptr)
@@ -455,7 +521,7 @@ bool SimObject::removeNotify(Notify::Type type, void* ptr)
       {
          Notify* gone = *walk;
          *walk = gone->next;
-         delete gone;
+         freeNotify(gone);
          return true;
       }
    return false;
@@ -495,7 +561,7 @@ void SimObject::clearAllNotifications()
       }
       static_cast<SimObject*>(entry->ptr)->removeNotify(Notify::DeleteNotify, this);
       *walk = entry->next;
-      delete entry;
+      freeNotify(entry);
    }
 }
 
@@ -512,6 +578,6 @@ void SimObject::processDeleteNotifies()
       }
       else if (entry->type == Notify::ObjectRef)
          *static_cast<SimObject**>(entry->ptr) = nullptr;
-      delete entry;
+      freeNotify(entry);
    }
 }

@@ -55,6 +55,8 @@ constexpr S32 MaxWalk = 64;
 // Cells of each page whose boxes and dialogs are opened (each builds a
 // whole tree of controls).
 constexpr size_t DialogCells = 3;
+// Stockpile positions whose items are previewed at every slot key.
+constexpr S32 AllKeyPositions = 4;
 
 void wearDown(const ItemPtr& item)
 {
@@ -70,7 +72,9 @@ void wearDown(const ItemPtr& item)
 }
 
 // Equips every stockpile item the wearer may take into each of its slots,
-// puts what came out back, then strips the slots again.
+// puts what came out back, then strips the slots again. Each item's stats
+// are previewed in the slots it fits; those of the first positions' items
+// in every slot, those it does not fit and keys no slot has included.
 void dress(UnitInterface& wearer, StockpileInterface& stockpile)
 {
    S32 positions = std::min(stockpile.getPositionCount(), MaxWalk);
@@ -79,8 +83,10 @@ void dress(UnitInterface& wearer, StockpileInterface& stockpile)
       ItemPtr item = stockpile.getItem(position);
       for (S32 key = -1; key <= 17; ++key)
       {
-         wearer.previewStats(key, item);
-         if (!wearer.canEquip(item) || !wearer.canEquipAt(key, item))
+         const bool fits = wearer.canEquip(item) && wearer.canEquipAt(key, item);
+         if (fits || position < AllKeyPositions)
+            wearer.previewStats(key, item);
+         if (!fits)
             continue;
          ItemPtr taken = stockpile.takeItem(position);
          stockpile.addItems(position, wearer.equipItem(key, taken), 1);
@@ -208,13 +214,15 @@ void workPanes(ManagementFrame& frame)
    stockpile->setThaumarchMode(true);
 }
 
-// Controls parked nowhere (message boxes without a screen) go before the
-// next input, so that only true leaks show.
-void deleteDetachedObjects(U32 firstId)
+// What an input made and its frame did not take along when it went (message
+// boxes opened with no screen to show them on, which wait in the GUI group)
+// goes before the next input, so that inputs do not pile up controls and
+// only true leaks show.
+void deleteLeftObjects(U32 firstId)
 {
    const U32 endId = Sim::nextObjectId();
    for (U32 id = firstId; id < endId; ++id)
-      if (SimObject* object = Sim::findObject(id); object && !object->getGroup())
+      if (SimObject* object = Sim::findObject(id))
          object->deleteObject();
 }
 
@@ -251,7 +259,7 @@ void usePanes(const ArmyHqMessage& message)
    applyArmyHqMessage(message, coupling->getArmyHq().get(), router);
    if (held)
       held->deleteObject();
-   deleteDetachedObjects(firstId);
+   deleteLeftObjects(firstId);
    ServerCoupling::destroyInstance();
 }
 

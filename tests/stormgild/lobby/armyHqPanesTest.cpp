@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 using namespace lobbyTest;
 
@@ -292,6 +293,63 @@ TEST_F(ArmyHqPanesTest, RepairSendsWhatTheSlidersChose)
    EXPECT_EQ("", textOf(dialog->getDurationText()));
    EXPECT_EQ(0, dialog->getDurationPoints());
    dialog->deleteObject();
+}
+
+// The server's repair rates may be anything: the cost stays within its
+// type (a rate that is no number costs the most) and a cost beyond the
+// tribute blocks the button.
+TEST_F(ArmyHqPanesTest, RepairCostsOfAnyRateStayWithinRange)
+{
+   const F32 nan = std::numeric_limits<F32>::quiet_NaN();
+   const F32 inf = std::numeric_limits<F32>::infinity();
+   const struct
+   {
+      F32 factorA, factorB;
+      S32 cost;
+   } cases[] = {
+       {0.5f, 0.5f, 8},                 // ceil(0.5 x 7) + ceil(0.5 x 8)
+       {3e38f, 0.0f, S32_MAX},          // far above the type's range
+       {3e38f, 3e38f, S32_MAX},         // each in range would overflow the sum
+       {-3e38f, 0.0f, S32_MIN},         // far below it
+       {nan, 0.5f, S32_MAX},
+       {inf, -inf, S32_MAX},            // no number once added
+       {-inf, 0.0f, S32_MIN},
+   };
+   openArmy();
+   S32 nextId = 120;
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(testing::Message() << c.factorA << " " << c.factorB);
+      GameServer::LegacyDataLookup lookup;
+      army::ItemTypeRecord type;
+      type.id = nextId++;
+      type.name = "Worn Blade";
+      type.category = "Weapon";
+      type.flags = 0x4000 | 0x2000;
+      type.maxDurability = 10;
+      type.maxDuration = 10;
+      type.factorA = c.factorA;
+      type.factorB = c.factorB;
+      lookup.addItem(type.read());
+      GameServer::InventoryItem record = army::instanceOf(type.id, 1, 2 | 4);
+      record.durability = 3;
+      record.duration = 2;
+      ItemPtr item = ArmyHq::LegacyItem::build(record, ArmyHq::ItemBuildContext{lookup, 9, 0.5f, 1, 3});
+      ASSERT_NE(nullptr, item);
+      stockpile->addItem(3, 1, item);
+      click(stockpile->findCellByItemId(type.id));
+      click(stockpile->getRepairButton());
+      auto* dialog = dynamic_cast<GuiRepair*>(Sim::findObject("GUI_L_Repair"));
+      ASSERT_NE(nullptr, dialog);
+      dialog->onDurabilitySlider(1.0f);
+      dialog->onDurationSlider(1.0f);
+      EXPECT_EQ(7, dialog->getDurabilityPoints());
+      EXPECT_EQ(8, dialog->getDurationPoints());
+      EXPECT_EQ(c.cost, dialog->getCost());
+      EXPECT_NE(std::string::npos, textOf(dialog->getCostText()).find(std::to_string(c.cost) + " "));
+      EXPECT_EQ(c.cost <= market->getTribute(), dialog->getRepairButton()->isActive());
+      dialog->deleteObject();
+   }
 }
 
 // Each result kind, one after the other on the fixture's army.

@@ -49,6 +49,15 @@ ItemPtr LegacyStockpile::takeItem(S32 position)
    return slot ? slot->takeItem() : nullptr;
 }
 
+std::vector<S32> LegacyStockpile::getFilledPositions() const
+{
+   std::vector<S32> filled;
+   for (const auto& [position, slot] : mSlots)
+      if (slot && slot->getItem())
+         filled.push_back(position);
+   return filled;
+}
+
 ItemPtr LegacyStockpile::getItem(S32 position) const
 {
    ItemSlotInterface* slot = findSlot(position);

@@ -11,6 +11,7 @@
 #include "stormgild/gameserver/army/itemInterface.h"
 
 #include <map>
+#include <vector>
 
 namespace Thaumarchs::GameServer
 {
@@ -33,6 +34,9 @@ public:
    virtual ItemPtr takeItem(S32 position) = 0;
    virtual ItemPtr getItem(S32 position) const = 0;
    virtual S32 getCount(S32 position) const = 0;
+   // The positions holding items, lowest first (a large stockpile is
+   // mostly empty: the screens walk these rather than every position).
+   virtual std::vector<S32> getFilledPositions() const = 0;
 };
 
 class LegacyStockpile : public StockpileInterface
@@ -53,6 +57,7 @@ public:
    ItemPtr takeItem(S32 position) override;
    ItemPtr getItem(S32 position) const override;
    S32 getCount(S32 position) const override;
+   std::vector<S32> getFilledPositions() const override;
 
 private:
    bool inRange(S32 position) const { return position >= 0 && position < mPositionCount; }

@@ -25,9 +25,18 @@ void setRepairLine(GuiMLTextCtrl* line, const std::string& text)
 }
 
 // ceil(rate x points), as the game server charges it.
-S32 repairCost(F32 rate, S32 points)
+F64 repairCost(F32 rate, S32 points)
 {
-   return S32(std::ceil(F64(rate) * F64(points)));
+   return std::ceil(F64(rate) * F64(points));
+}
+
+// The server's rates may be anything: the sum is kept within the range of
+// the cost's type, and a cost that is no number is more than anyone has.
+S32 costWithinRange(F64 cost)
+{
+   if (std::isnan(cost))
+      return S32_MAX;
+   return S32(std::clamp(cost, F64(S32_MIN), F64(S32_MAX)));
 }
 } // namespace
 
@@ -201,8 +210,8 @@ void GuiRepair::updateCost()
 {
    if (!mItem)
       return;
-   mCost = repairCost(mItem->getTypeFactorA(), mDurabilityPoints) +
-           repairCost(mItem->getTypeFactorB(), mDurationPoints);
+   mCost = costWithinRange(repairCost(mItem->getTypeFactorA(), mDurabilityPoints) +
+                           repairCost(mItem->getTypeFactorB(), mDurationPoints));
    auto* market = findPane<GuiMarket>("GUI_L_Market");
    const bool affordable = !market || mCost <= market->getTribute();
    setRepairLine(mCostText, screenPhrase("repair_cost") + ": " +

@@ -334,8 +334,12 @@ void GuiStockpile::setStockpile(S32 firstCounter, S32 secondCounter,
       return;
    mStockpile = stockpile;
    mCapacity = stockpile->getPositionCount();
-   for (S32 i = 0; i < mCapacity && self; ++i)
-      addItem(i, stockpile->getCount(i), stockpile->getItem(i));
+   for (S32 position : stockpile->getFilledPositions())
+   {
+      if (!self)
+         return;
+      addItem(position, stockpile->getCount(position), stockpile->getItem(position));
+   }
 }
 
 void GuiStockpile::addItem(S32 entryId, S32 count, const ArmyHq::ItemPtr& item)

@@ -121,6 +121,13 @@ TEST_F(ArmyHqInit, StockpileByPosition)
    EXPECT_EQ(0, stockpile->getCount(-1));
    EXPECT_EQ(0, stockpile->getCount(6)); // the record at 9 was dropped
    EXPECT_EQ(nullptr, stockpile->takeItem(6));
+   // Emptied positions no longer count as filled; refilled ones do again.
+   EXPECT_EQ((std::vector<S32>{0, 1, 2, 3, 4, 5}), stockpile->getFilledPositions());
+   ItemPtr placeholder = stockpile->takeItem(1);
+   stockpile->takeItem(5);
+   EXPECT_EQ((std::vector<S32>{0, 2, 3, 4}), stockpile->getFilledPositions());
+   stockpile->addItems(5, placeholder, 1);
+   EXPECT_EQ((std::vector<S32>{0, 2, 3, 4, 5}), stockpile->getFilledPositions());
 }
 
 TEST_F(ArmyHqInit, HeroWithItsEquipment)
