@@ -183,8 +183,15 @@ void readDataBlock(U32 kind, const uint8_t* bytes, size_t length)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// Freed blocks held back 16 MB, no fill of new blocks (see fuzzSupport.h).
+extern "C" const char* __asan_default_options()
 {
+   return kWideTargetAsanOptions;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+   usePlainSchedule(argc, argv);
    initNetFuzzing();
    registerMoveVariables();
    gCameraData = new RTSCameraData;

@@ -90,8 +90,15 @@ void runEvent(U32 kind, GameConnection* client, const uint8_t* bytes, size_t len
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// Freed blocks held back 16 MB, no fill of new blocks (see fuzzSupport.h).
+extern "C" const char* __asan_default_options()
 {
+   return kWideTargetAsanOptions;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+   usePlainSchedule(argc, argv);
    initNetFuzzing();
    registerMoveVariables();
    cameraData();
