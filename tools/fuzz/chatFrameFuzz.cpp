@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace Thaumarchs::Chat;
 
@@ -107,6 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       done += size_t(sent);
    }
    ::shutdown(server, SHUT_WR);
+   // The connect ends on a thread of its own, which may not be done yet
+   // although the listener took the connection: the polls wait for it in
+   // real time (the connect's time-out bounds the wait), so that every input
+   // reaches the handlers rather than ending while it connects.
+   for (ChatConnection* waiting; (waiting = ChatConnection::findInstance()) &&
+                                 waiting->getState() == ChatConnection::Connecting;)
+   {
+      Sim::advanceToTime(Sim::getCurrentTime() + ChatConnection::ConnectPollMs);
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+   }
    // The server's end of the bytes closes the connection, at the latest.
    for (int poll = 0; poll < 64 && ChatConnection::findInstance() &&
                       ChatConnection::findInstance()->getState() != ChatConnection::NotConnected;
