@@ -24,22 +24,12 @@
 
 namespace
 {
-// The camera's datablock; an input may delete it (a datablock event with its
-// id replaces it), so it is held by a safe pointer and made again when gone.
+// The camera's datablock; see keptDataBlock.
 SimObjectPtr<CameraData> gCameraData;
 
 CameraData* cameraData()
 {
-   if (!gCameraData)
-   {
-      auto* data = new CameraData;
-      data->assignId();
-      if (data->registerObject())
-         gCameraData = data;
-      else
-         delete data;
-   }
-   return gCameraData;
+   return keptDataBlock(gCameraData);
 }
 
 void exchange(const SimObjectPtr<GameConnection> ends[2])
