@@ -269,7 +269,10 @@ bool PlayerData::preload(bool server, char errorBuffer[256])
       pickupRadius = d;
    else if (2.0f * d < pickupRadius)
       pickupRadius = 2.0f * d;
-   pickupDelta = S32(pickupRadius - d);
+   // Sizes from a script or the server may be any float: the whole-number
+   // margin stays within an S32, and is 0 where it is not a number.
+   const F32 margin = pickupRadius - d;
+   pickupDelta = std::isnan(margin) ? 0 : S32(std::clamp(margin, F32(S32_MIN), 2147483520.0f));
 
    if (minJumpSpeed >= maxJumpSpeed)
       maxJumpSpeed = minJumpSpeed + 0.1f;

@@ -707,11 +707,19 @@ private:
 
    // Ghosting (netGhost.cpp, netGhostAlways.cpp).
    friend class NetObject;
+   // The records lie in blocks of BlockRecords: each block and each of the
+   // two tables of pointers is an allocation of under 128 KB, which the heap
+   // serves from memory it keeps and reuses, where one allocation of all
+   // (some 420 KB) would be fresh pages mapped for each connection and
+   // returned when it goes.
    struct GhostTables
    {
-      GhostRecord records[MaxGhostCount];
-      GhostRecord* array[MaxGhostCount];
-      GhostRecord* lookup[MaxGhostCount];
+      static constexpr U32 BlockRecords = 1024;
+      GhostTables();
+      GhostRecord& record(U32 index) { return blocks[index / BlockRecords][index % BlockRecords]; }
+      std::unique_ptr<GhostRecord[]> blocks[MaxGhostCount / BlockRecords];
+      std::unique_ptr<GhostRecord*[]> array;
+      std::unique_ptr<GhostRecord*[]> lookup;
       U32 dirtyCount = 0;
       U32 usedCount = 0;
    };

@@ -26,6 +26,15 @@ constexpr S32 kGhostSectionHeadBits = 1 + S32(NetConnection::GhostIndexWidthBits
 
 // --- tables -------------------------------------------------------------------------------
 
+NetConnection::GhostTables::GhostTables()
+    : array(std::make_unique<GhostRecord*[]>(MaxGhostCount)),
+      lookup(std::make_unique<GhostRecord*[]>(MaxGhostCount))
+{
+   static_assert(MaxGhostCount % BlockRecords == 0, "whole blocks of records");
+   for (std::unique_ptr<GhostRecord[]>& block : blocks)
+      block = std::make_unique<GhostRecord[]>(BlockRecords);
+}
+
 void NetConnection::allocateGhostingTables()
 {
    if (mGhostTables)
@@ -33,8 +42,9 @@ void NetConnection::allocateGhostingTables()
    mGhostTables = std::make_unique<GhostTables>();
    for (U32 i = 0; i < MaxGhostCount; ++i)
    {
-      mGhostTables->records[i].index = i;
-      mGhostTables->records[i].connection = this;
+      GhostRecord& record = mGhostTables->record(i);
+      record.index = i;
+      record.connection = this;
    }
    arrangeGhostArray(0);
 }
@@ -55,9 +65,9 @@ void NetConnection::arrangeGhostArray(U32 reserved)
    AssertFatal(reserved <= UsableGhostCount, "NetConnection::arrangeGhostArray - too many reserved");
    for (U32 i = 0; i < MaxGhostCount; ++i)
    {
-      GhostRecord* record = i == NoGhostIndex ? &tables.records[NoGhostIndex]
-                            : i < reserved    ? &tables.records[UsableGhostCount - 1 - i]
-                                              : &tables.records[i - reserved];
+      GhostRecord* record = i == NoGhostIndex ? &tables.record(NoGhostIndex)
+                            : i < reserved    ? &tables.record(UsableGhostCount - 1 - i)
+                                              : &tables.record(i - reserved);
       tables.array[i] = record;
       record->arrayIndex = i;
    }
@@ -77,7 +87,7 @@ U32 NetConnection::getDirtyGhostRecords() const
 
 void NetConnection::swapGhostSlots(U32 a, U32 b)
 {
-   GhostRecord** array = mGhostTables->array;
+   GhostRecord** array = mGhostTables->array.get();
    std::swap(array[a], array[b]);
    array[a]->arrayIndex = a;
    array[b]->arrayIndex = b;
@@ -256,7 +266,7 @@ U32 NetConnection::prepareGhostPass(CameraScopeInfo* camera)
          detachObject(tables.array[i]);
    U32 largestIndex = prioritiseGhosts(camera);
    // Equal priorities: the lower index is written first.
-   std::sort(tables.array, tables.array + tables.dirtyCount,
+   std::sort(tables.array.get(), tables.array.get() + tables.dirtyCount,
              [](const GhostRecord* a, const GhostRecord* b) {
                 return a->priority != b->priority ? a->priority < b->priority : a->index > b->index;
              });
@@ -592,8 +602,9 @@ void NetConnection::clearGhostState()
       detachObject(record);
       record->updateChain = nullptr;
    }
-   for (GhostRecord& record : tables.records)
+   for (U32 i = 0; i < MaxGhostCount; ++i)
    {
+      GhostRecord& record = tables.record(i);
       record.updateMask = 0;
       record.flags = 0;
       record.updateSkipCount = 0;
@@ -644,7 +655,7 @@ NetObject* NetConnection::resolveObjectFromGhostIndex(S32 index) const
 {
    if (!mGhostTables || index < 0 || U32(index) >= MaxGhostCount)
       return nullptr;
-   return mGhostTables->records[index].object;
+   return mGhostTables->record(U32(index)).object;
 }
 
 // --- recorded ghost state ------------------------------------------------------------------

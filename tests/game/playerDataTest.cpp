@@ -96,7 +96,13 @@ TEST_F(PlayerDataTest, PreloadDerivesAndClampsItsValues)
    };
    const Case cases[] = {{"$pd.pickupRadius = 0; $pd.boundingBox = \"1 1 2.3\";", 1.0f, 0},
                          {"$pd.pickupRadius = 5; $pd.boundingBox = \"1 1 2.3\";", 2.0f, 1},
-                         {"$pd.pickupRadius = 1.5; $pd.boundingBox = \"1 0.5 2\";", 1.5f, 0}};
+                         {"$pd.pickupRadius = 1.5; $pd.boundingBox = \"1 0.5 2\";", 1.5f, 0},
+                         // Sizes past what the margin's whole number holds, or not numbers.
+                         {"$pd.pickupRadius = 1.5e30; $pd.boundingBox = \"1e30 1 1\";", 1.5e30f,
+                          2147483520},
+                         {"$pd.pickupRadius = 1; $pd.boundingBox = \"-1e30 -1e30 1\";", -2e30f,
+                          S32_MIN},
+                         {"$pd.pickupRadius = 1; $pd.boundingBox = \"nan 1 1\";", 1.0f, 0}};
    for (const Case& c : cases)
    {
       PlayerData* data = preloaded(c.fields);

@@ -101,6 +101,57 @@ TEST(Targa, OriginsPutTheFilesFirstRowInPlace)
    }
 }
 
+// The reader's own delivery: the bottom row first (tgaLoadImage), or the top
+// row first into the caller's memory; a caller with no memory stops it.
+TEST(Targa, DeliveredRowOrderAndTheCallersMemory)
+{
+   // 2 x 2 pixels in file order: A B / C D (values of the red byte).
+   const struct
+   {
+      U8 descriptor;
+      bool topRowFirst;
+      U8 order[4];
+   } cases[] = {
+      {0x00, false, {1, 2, 3, 4}}, {0x20, false, {3, 4, 1, 2}}, {0x10, false, {2, 1, 4, 3}},
+      {0x00, true, {3, 4, 1, 2}},  {0x20, true, {1, 2, 3, 4}},  {0x30, true, {2, 1, 4, 3}},
+   };
+   for (const auto& c : cases)
+   {
+      Tga tga;
+      tga.width = tga.height = 2;
+      tga.descriptor = c.descriptor;
+      tga.body = {0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4};
+      std::vector<U8> bytes = tga.bytes();
+      auto stream = ImageFixtures::streamOver(bytes);
+      TgaImageInfo info;
+      std::vector<U8> out;
+      const auto target = [&out](const TgaImageInfo& image)
+      {
+         out.assign(size_t(image.width * image.height * image.bytesPerPixel), 0xEE);
+         return out.data();
+      };
+      if (c.topRowFirst)
+         ASSERT_TRUE(tgaDecodeImage(info, *stream, target, true)) << int(c.descriptor);
+      else
+      {
+         std::unique_ptr<U8[]> pixels = tgaLoadImage(info, *stream);
+         ASSERT_NE(nullptr, pixels) << int(c.descriptor);
+         out.assign(pixels.get(), pixels.get() + 12);
+      }
+      ASSERT_EQ(12u, out.size());
+      for (U32 i = 0; i < 4; ++i)
+         EXPECT_EQ(c.order[i], out[i * 3]) << int(c.descriptor) << " top first " << c.topRowFirst
+                                           << " pixel " << i;
+   }
+   Tga tga;
+   tga.body = {1, 2, 3};
+   std::vector<U8> bytes = tga.bytes();
+   auto stream = ImageFixtures::streamOver(bytes);
+   TgaImageInfo info;
+   EXPECT_FALSE(tgaDecodeImage(info, *stream, [](const TgaImageInfo&) -> U8* { return nullptr; }, true));
+   EXPECT_EQ(TgaErrorTooLarge, info.errorCode);
+}
+
 TEST(Targa, AlphaOnlyWhenTheDescriptorCountsAlphaBits)
 {
    for (U8 alphaBits : {0, 8})

@@ -41,8 +41,9 @@ using Thaumarchs::GameServer::SocketAddress;
 
 namespace
 {
-RTSCameraData* gCameraData = nullptr;
-AdvancedCameraData* gAdvancedData = nullptr;
+// The cameras' datablocks; see keptDataBlock.
+SimObjectPtr<RTSCameraData> gCameraData;
+SimObjectPtr<AdvancedCameraData> gAdvancedData;
 
 struct Buffer
 {
@@ -103,7 +104,7 @@ void readControlData(const uint8_t* bytes, size_t length)
 {
    Buffer buffer(bytes, length);
    auto* camera = new AdvancedCamera(true);
-   camera->setDataBlock(gAdvancedData);
+   camera->setDataBlock(keptDataBlock(gAdvancedData));
    if (!camera->registerObject())
    {
       delete camera;
@@ -183,16 +184,19 @@ void readDataBlock(U32 kind, const uint8_t* bytes, size_t length)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// Freed blocks held back 16 MB, no fill of new blocks (see fuzzSupport.h).
+extern "C" const char* __asan_default_options()
 {
+   return kWideTargetAsanOptions;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+   usePlainSchedule(argc, argv);
    initNetFuzzing();
    registerMoveVariables();
-   gCameraData = new RTSCameraData;
-   gCameraData->assignId();
-   gCameraData->registerObject();
-   gAdvancedData = new AdvancedCameraData;
-   gAdvancedData->assignId();
-   gAdvancedData->registerObject();
+   keptDataBlock(gCameraData);
+   keptDataBlock(gAdvancedData);
    auto* match = new Match;
    match->registerObject();
    match->mLocalPlayerId = 1;
@@ -219,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    for (SimObjectPtr<RTSCamera>& camera : cameras)
    {
       camera = new RTSCamera;
-      camera->setDataBlock(gCameraData);
+      camera->setDataBlock(keptDataBlock(gCameraData));
       camera->registerObject();
    }
    cameras[1]->setScopeAlways();

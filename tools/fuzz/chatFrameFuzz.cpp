@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace Thaumarchs::Chat;
 
@@ -70,14 +72,15 @@ bool setUp()
 }
 } // namespace
 
-// An input of this target reaches thousands of coverage features. libFuzzer's
-// entropic schedule keeps every feature seen fewer than 255 times on a list
-// it searches for each feature of each input, which cost more than the
-// target itself at the start of a run. The target uses the plain schedule
-// unless the command line names one.
+// Freed blocks held back 16 MB, no fill of new blocks (see fuzzSupport.h).
+extern "C" const char* __asan_default_options()
+{
+   return kWideTargetAsanOptions;
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-   addDefaultFuzzerFlag(argc, argv, "-entropic=0");
+   usePlainSchedule(argc, argv);
    return 0;
 }
 
@@ -106,6 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       done += size_t(sent);
    }
    ::shutdown(server, SHUT_WR);
+   // The connect ends on a thread of its own, which may not be done yet
+   // although the listener took the connection: the polls wait for it in
+   // real time (the connect's time-out bounds the wait), so that every input
+   // reaches the handlers rather than ending while it connects.
+   for (ChatConnection* waiting; (waiting = ChatConnection::findInstance()) &&
+                                 waiting->getState() == ChatConnection::Connecting;)
+   {
+      Sim::advanceToTime(Sim::getCurrentTime() + ChatConnection::ConnectPollMs);
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+   }
    // The server's end of the bytes closes the connection, at the latest.
    for (int poll = 0; poll < 64 && ChatConnection::findInstance() &&
                       ChatConnection::findInstance()->getState() != ChatConnection::NotConnected;

@@ -91,3 +91,13 @@ inline void addDefaultFuzzerFlag(int* argc, char*** argv, const char* flag)
 // address sanitizer does not report anyway).
 inline constexpr const char* kWideTargetAsanOptions =
     "quarantine_size_mb=16:max_malloc_fill_size=0";
+
+// For targets whose inputs reach thousands of coverage features (objects,
+// connections, scripts): libFuzzer's entropic schedule keeps every feature
+// seen fewer than 255 times on a list it searches for each feature of each
+// input, which costs such a target more than its own work. Called from
+// LLVMFuzzerInitialize: the plain schedule unless the command line names one.
+inline void usePlainSchedule(int* argc, char*** argv)
+{
+   addDefaultFuzzerFlag(argc, argv, "-entropic=0");
+}

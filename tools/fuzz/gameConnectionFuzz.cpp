@@ -24,22 +24,12 @@
 
 namespace
 {
-// The camera's datablock; an input may delete it (a datablock event with its
-// id replaces it), so it is held by a safe pointer and made again when gone.
+// The camera's datablock; see keptDataBlock.
 SimObjectPtr<CameraData> gCameraData;
 
 CameraData* cameraData()
 {
-   if (!gCameraData)
-   {
-      auto* data = new CameraData;
-      data->assignId();
-      if (data->registerObject())
-         gCameraData = data;
-      else
-         delete data;
-   }
-   return gCameraData;
+   return keptDataBlock(gCameraData);
 }
 
 void exchange(const SimObjectPtr<GameConnection> ends[2])
@@ -90,8 +80,15 @@ void runEvent(U32 kind, GameConnection* client, const uint8_t* bytes, size_t len
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// Freed blocks held back 16 MB, no fill of new blocks (see fuzzSupport.h).
+extern "C" const char* __asan_default_options()
 {
+   return kWideTargetAsanOptions;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+   usePlainSchedule(argc, argv);
    initNetFuzzing();
    registerMoveVariables();
    cameraData();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/sim.h"
+#include "console/simObject.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
@@ -34,4 +35,21 @@ inline void initNetFuzzing()
    Sim::init();
    quietConsole();
    NetStringTable::create();
+}
+
+// A datablock a target keeps between inputs. An input's datablock event may
+// delete it (a datablock of another class with its id takes its place), so it
+// is held by a safe pointer and made again when gone.
+template <class Data> Data* keptDataBlock(SimObjectPtr<Data>& kept)
+{
+   if (!kept)
+   {
+      auto* data = new Data;
+      data->assignId();
+      if (data->registerObject())
+         kept = data;
+      else
+         delete data;
+   }
+   return kept;
 }

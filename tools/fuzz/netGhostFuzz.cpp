@@ -168,8 +168,15 @@ void changeObjects(U8 op, NetConnection* host, SimObjectPtr<NetObject> objects[]
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// Freed blocks held back 16 MB, no fill of new blocks (see fuzzSupport.h).
+extern "C" const char* __asan_default_options()
 {
+   return kWideTargetAsanOptions;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+   usePlainSchedule(argc, argv);
    initNetFuzzing();
    gFuzzDataBlock = new GameBaseData;
    gFuzzDataBlock->assignId();

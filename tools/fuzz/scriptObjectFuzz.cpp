@@ -371,14 +371,15 @@ void deleteDetachedObjects(U32 firstId)
 
 } // namespace
 
-// An input of this target reaches thousands of coverage features. libFuzzer's
-// entropic schedule keeps every feature seen fewer than 255 times on a list
-// it searches for each feature of each input, which cost more than the
-// target itself at the start of a run. The target uses the plain schedule
-// unless the command line names one.
+// Freed blocks held back 16 MB, no fill of new blocks (see fuzzSupport.h).
+extern "C" const char* __asan_default_options()
+{
+   return kWideTargetAsanOptions;
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-   addDefaultFuzzerFlag(argc, argv, "-entropic=0");
+   usePlainSchedule(argc, argv);
    return 0;
 }
 

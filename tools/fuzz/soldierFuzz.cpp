@@ -55,8 +55,15 @@ FuzzSoldier* makeSoldier()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// Freed blocks held back 16 MB, no fill of new blocks (see fuzzSupport.h).
+extern "C" const char* __asan_default_options()
 {
+   return kWideTargetAsanOptions;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+   usePlainSchedule(argc, argv);
    startQuietSimulation();
    gFuzzData = new UnitData;
    gFuzzData->assignId();

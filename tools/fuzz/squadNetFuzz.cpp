@@ -42,7 +42,8 @@ using Thaumarchs::GameServer::Socket;
 
 namespace
 {
-GameBaseData* gSquadData = nullptr;
+// The squads' datablock; see keptDataBlock.
+SimObjectPtr<GameBaseData> gSquadData;
 
 // Abilities 1 to 4, read from records as the match data brings them: one
 // of each kind a use can reach (range 50, radius 20).
@@ -105,7 +106,7 @@ void addAbilities(Match* match)
 
 template <class T> T* makeSquad(T* squad)
 {
-   squad->setDataBlock(gSquadData);
+   squad->setDataBlock(keptDataBlock(gSquadData));
    if (!squad->registerObject())
    {
       delete squad;
@@ -146,12 +147,17 @@ void receiveUse(NetConnection* host, const uint8_t* bytes, size_t length)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// Freed blocks held back 16 MB, no fill of new blocks (see fuzzSupport.h).
+extern "C" const char* __asan_default_options()
 {
+   return kWideTargetAsanOptions;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+   usePlainSchedule(argc, argv);
    initNetFuzzing();
-   gSquadData = new GameBaseData;
-   gSquadData->assignId();
-   gSquadData->registerObject();
+   keptDataBlock(gSquadData);
    auto* match = new Match;
    match->registerObject();
    match->mLocalPlayerId = 1;

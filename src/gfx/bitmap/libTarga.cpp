@@ -90,9 +90,11 @@ U32 bytesFor(U32 bits)
 class PixelDecoder
 {
 public:
-   PixelDecoder(const TgaHeader& header, U32 outBytes)
+   // topRowFirst: pixels go to the top row first rather than the bottom row.
+   PixelDecoder(const TgaHeader& header, U32 outBytes, bool topRowFirst)
        : mFileBytes(bytesFor(header.depth)), mAlphaBits(header.descriptor & 0x0F),
-         mOrigin((header.descriptor >> 4) & 3), mWidth(header.width), mHeight(header.height),
+         mOrigin(((header.descriptor >> 4) & 3) ^ (topRowFirst ? 2u : 0u)), mWidth(header.width),
+         mHeight(header.height),
          mOutBytes(outBytes), mMapFirst(header.mapFirst), mConvertBits(header.depth)
    {
    }
@@ -174,7 +176,7 @@ public:
       return value;
    }
 
-   // Pixel i of the file's order to its delivered place, bottom row first.
+   // Pixel i of the file's order to its delivered place.
    void store(U8* out, U64 i, const U8 pixel[4]) const
    {
       U64 column = i % mWidth, row = i / mWidth;
@@ -268,11 +270,11 @@ private:
    bool mPrefilled = false;
 };
 
-std::unique_ptr<U8[]> fail(TgaImageInfo& info, int code)
+bool fail(TgaImageInfo& info, int code)
 {
    info.errorCode = code;
    info.error = true;
-   return nullptr;
+   return false;
 }
 
 bool isColourMappedType(U8 type)
@@ -288,14 +290,14 @@ U32 deliveredBytes(const TgaHeader& header)
 }
 } // namespace
 
-std::unique_ptr<U8[]> tgaLoadImage(TgaImageInfo& info, Stream& stream)
+bool tgaDecodeImage(TgaImageInfo& info, Stream& stream, const TgaTarget& target, bool topRowFirst)
 {
    TgaHeader header;
    if (!readHeader(stream, header))
       return fail(info, TgaErrorHeader);
    const U32 outBytes = deliveredBytes(header);
    if (outBytes == 0)
-      return nullptr;
+      return false;
    if (U64(header.width) * header.height == 0)
       return fail(info, TgaErrorEmpty);
    if (!GBitmap::isSizeAllowed(header.width, header.height))
@@ -312,7 +314,7 @@ std::unique_ptr<U8[]> tgaLoadImage(TgaImageInfo& info, Stream& stream)
    if (header.imageType == 0)
       return fail(info, TgaErrorNoImage);
 
-   PixelDecoder pixels(header, outBytes);
+   PixelDecoder pixels(header, outBytes, topRowFirst);
    if (header.mapType != 0)
    {
       if (header.imageType == 3 || header.imageType == 11)
@@ -325,17 +327,28 @@ std::unique_ptr<U8[]> tgaLoadImage(TgaImageInfo& info, Stream& stream)
          return fail(info, TgaErrorMapRead);
    }
 
-   const U64 count = U64(header.width) * header.height;
-   std::unique_ptr<U8[]> out(new U8[count * outBytes]);
-   ImageDecoder image(pixels, reader, out.get(), count, outBytes);
-   bool decoded;
-   if (header.imageType >= 1 && header.imageType <= 3)
-      decoded = image.readPlain();
-   else if (header.imageType >= 9 && header.imageType <= 11)
-      decoded = image.readRunLength();
-   else
+   const bool plain = header.imageType >= 1 && header.imageType <= 3;
+   if (!plain && !(header.imageType >= 9 && header.imageType <= 11))
       return fail(info, TgaErrorImageType);
-   if (!decoded)
+   const U64 count = U64(header.width) * header.height;
+   U8* out = target(info);
+   if (!out)
+      return fail(info, TgaErrorTooLarge);
+   ImageDecoder image(pixels, reader, out, count, outBytes);
+   if (!(plain ? image.readPlain() : image.readRunLength()))
       return fail(info, TgaErrorMapIndex);
+   return true;
+}
+
+std::unique_ptr<U8[]> tgaLoadImage(TgaImageInfo& info, Stream& stream)
+{
+   std::unique_ptr<U8[]> out;
+   const auto allocate = [&out](const TgaImageInfo& image)
+   {
+      out.reset(new U8[U64(image.width) * U64(image.height) * U64(image.bytesPerPixel)]);
+      return out.get();
+   };
+   if (!tgaDecodeImage(info, stream, allocate, false))
+      return nullptr;
    return out;
 }

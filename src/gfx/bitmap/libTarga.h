@@ -21,6 +21,7 @@
 
 #include "core/stream.h"
 
+#include <functional>
 #include <memory>
 
 enum TgaError : int
@@ -50,3 +51,15 @@ struct TgaImageInfo
 // The delivered pixels (owned by the caller), or null: after an error with
 // the code in info, or without a code for a pixel depth that is not read.
 std::unique_ptr<U8[]> tgaLoadImage(TgaImageInfo& info, Stream& stream);
+
+// Where a decode puts its pixels: called once the header is read and found
+// sound, with the image's size and bytes per pixel in the record; answers
+// width x height x bytesPerPixel writable bytes, or null to stop the decode
+// (with the code TgaErrorTooLarge).
+using TgaTarget = std::function<U8*(const TgaImageInfo&)>;
+
+// Decodes into the target's memory (every byte of it is written), the top
+// row first when topRowFirst, else the bottom row first as tgaLoadImage
+// delivers. False as tgaLoadImage gives null; the target's memory may then
+// hold part of the image.
+bool tgaDecodeImage(TgaImageInfo& info, Stream& stream, const TgaTarget& target, bool topRowFirst);
