@@ -17,12 +17,18 @@ llvmpipe through SDL's offscreen driver (or under one private Xvfb screen of
 one untimed warm-up run each that also fills the client's caches in a scratch
 cache folder; the first client run, on the empty cache, is reported apart.
 
-Usage: tools/startupTime.py [--runs N] [--x11] [--keep]
-  --x11   a private Xvfb screen (GLX) instead of SDL's offscreen driver (EGL)
-  --keep  keep the scratch data root and print where it is
+Beside the wall times, the processor time (user + system, all threads)
+of each program is given, which varies far less on a busy machine.
+
+Usage: tools/startupTime.py [--runs N] [--x11] [--keep] [--base CLIENT]
+  --x11    a private Xvfb screen (GLX) instead of SDL's offscreen driver (EGL)
+  --keep   keep the scratch data root and print where it is
+  --base   another client executable (say, a build of an earlier version)
+           timed the same way, in turn with the others, for a before/after
 """
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -106,12 +112,19 @@ def start_xvfb(scratch):
 class Timing:
     """One run: milliseconds from start to the line that marks the frames
     shown, and to the process's end."""
-    def __init__(self, shown, ended):
+    def __init__(self, shown, ended, cpu):
         self.shown = shown
         self.ended = ended
+        self.cpu = cpu
+
+
+def children_cpu_ms():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (usage.ru_utime + usage.ru_stime) * 1000.0
 
 
 def timed(command, cwd, env, marker):
+    cpu_before = children_cpu_ms()
     start = time.perf_counter()
     process = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, text=True, errors="replace")
@@ -129,7 +142,7 @@ def timed(command, cwd, env, marker):
     if process.returncode != 0 or shown is None:
         sys.exit(f"{command[0]} failed ({process.returncode}) or never said \"{marker}\":\n"
                  f"{errors}")
-    return Timing(shown, ended)
+    return Timing(shown, ended, children_cpu_ms() - cpu_before)
 
 
 CLIENT_MARKER = "startup timer: title screen drawn"
@@ -156,6 +169,7 @@ def main():
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--x11", action="store_true")
     parser.add_argument("--keep", action="store_true")
+    parser.add_argument("--base", help="another client executable timed in turn")
     args = parser.parse_args()
 
     build()
@@ -171,13 +185,18 @@ def main():
     else:
         env["SDL_VIDEODRIVER"] = "offscreen"
     client = [os.path.join(RELEASE, "thaumarchs"), "-m:startuptimer"]
+    base = [os.path.abspath(args.base), "-m:startuptimer"] if args.base else None
     try:
         cold = timed_client(client, root, env)
         timed([BARE], root, env, BARE_MARKER)
-        bare_runs, client_runs = [], []
+        if base:
+            timed_client(base, root, env)
+        bare_runs, client_runs, base_runs = [], [], []
         for _ in range(args.runs):
             bare_runs.append(timed([BARE], root, env, BARE_MARKER))
             client_runs.append(timed_client(client, root, env))
+            if base:
+                base_runs.append(timed_client(base, root, env))
     finally:
         if xvfb:
             xvfb.kill()
@@ -195,6 +214,18 @@ def main():
     print(summary("client, to its end              ", ended))
     print(f"to its end, ratio: {statistics.median(ended) / statistics.median(bare_ended):.2f}")
     print(f"ratio: {statistics.median(shown) / statistics.median(bare):.2f}")
+    cpu = statistics.median(t.cpu for t in client_runs)
+    bare_cpu = statistics.median(t.cpu for t in bare_runs)
+    print(f"processor time (user + system), median: bare {bare_cpu:.0f} ms, client {cpu:.0f} ms, "
+          f"ratio {cpu / bare_cpu:.2f}")
+    if base:
+        base_shown = [t.shown for t in base_runs]
+        base_cpu = statistics.median(t.cpu for t in base_runs)
+        print(summary("base client, title screen shown ", base_shown) +
+              f"; processor time {base_cpu:.0f} ms")
+        print(f"base ratio: {statistics.median(base_shown) / statistics.median(bare):.2f}; "
+              f"client against base: {statistics.median(shown) / statistics.median(base_shown):.2f} "
+              f"(processor time {cpu / base_cpu:.2f})")
     if args.keep:
         print(f"data root kept in {root}")
     else:

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 ResManager* ResourceManager = nullptr;
 
@@ -308,6 +309,35 @@ void ResManager::setModPaths(U32 count, const char** paths)
    }
    mModPaths = accepted;
    freeUnconfirmed();
+}
+
+void ResManager::addModPaths(U32 count, const char** paths)
+{
+   std::vector<std::string> known;
+   for (const char* piece = mModPaths.c_str(); *piece;)
+   {
+      const char* end = std::strchr(piece, ';');
+      known.push_back(end ? std::string(piece, end) : std::string(piece));
+      piece = end ? end + 1 : piece + std::strlen(piece);
+   }
+   Vector<const char*> added;
+   for (U32 i = 0; i < count; ++i)
+   {
+      const char* path = paths[i] ? paths[i] : "";
+      auto same = [path](const std::string& other) { return other == path; };
+      if (std::find_if(known.begin(), known.end(), same) != known.end())
+         continue;
+      known.push_back(path);
+      added.push_back(path);
+   }
+   if (added.empty())
+      return;
+   Platform::addPreferenceExcludedDirectories();
+   std::string accepted = scanModPaths(added.size(), added.address());
+   Platform::clearExcludedDirectories();
+   if (accepted.empty())
+      return;
+   mModPaths += mModPaths.empty() ? accepted : ";" + accepted;
 }
 
 // Scans every acceptable path in order; the accepted ones joined with ';'.
@@ -937,7 +967,11 @@ bool ResManager::getMissingFileList(Vector<std::string>& list)
 
 // --- script functions ----------------------------------------------------------------------------
 
-void ResourceScript::setModPaths(const char* text)
+namespace
+{
+// Hands the non-empty ';'-separated pieces of at most MaxModPathText
+// characters of text to one of the resource manager's mod-path calls.
+void withModPathPieces(const char* text, void (ResManager::*apply)(U32, const char**))
 {
    char buffer[MaxModPathText + 1];
    std::strncpy(buffer, text ? text : "", MaxModPathText);
@@ -946,7 +980,18 @@ void ResourceScript::setModPaths(const char* text)
    for (char* piece = strTokenize(buffer, ";"); piece; piece = strTokenize(nullptr, ";"))
       paths.push_back(piece);
    if (ResourceManager)
-      ResourceManager->setModPaths(paths.size(), paths.address());
+      (ResourceManager->*apply)(paths.size(), paths.address());
+}
+} // namespace
+
+void ResourceScript::setModPaths(const char* text)
+{
+   withModPathPieces(text, &ResManager::setModPaths);
+}
+
+void ResourceScript::addModPaths(const char* text)
+{
+   withModPathPieces(text, &ResManager::addModPaths);
 }
 
 const char* ResourceScript::getModPaths()

@@ -169,6 +169,11 @@ public:
    // and unconfirmed entries that hold no instance are freed; with none,
    // every entry keeps the state it had.
    void setModPaths(U32 count, const char** paths);
+   // Adds mod paths behind the current ones: each path not yet among them is
+   // accepted and scanned as setModPaths does, and the accepted ones are
+   // appended to the mod-path text. The current paths are not scanned again,
+   // so their entries keep their state (a full rescan is setModPaths).
+   void addModPaths(U32 count, const char** paths);
    const char* getModPaths() const { return mModPaths.c_str(); }
 
    // --- look-up -------------------------------------------------------------------
@@ -395,6 +400,8 @@ namespace ResourceScript
 // Copies at most 511 characters, splits them at ';' skipping empty pieces and
 // sets those mod paths.
 void setModPaths(const char* text);
+// The same splitting, for ResManager::addModPaths.
+void addModPaths(const char* text);
 const char* getModPaths();
 void purgeResources();
 } // namespace ResourceScript

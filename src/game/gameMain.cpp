@@ -327,7 +327,7 @@ static void addModFoldersToResources()
       paths += folder;
       added = true;
    }
-   if (added) ResourceScript::setModPaths(paths.c_str());
+   if (added) ResourceScript::addModPaths(paths.c_str());
 }
 
 bool parseCommandLine(S32 argc, const char** argv)

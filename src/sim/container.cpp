@@ -71,7 +71,9 @@ Container::Container()
    mEnd.next = &mStart;
    mEnd.prev = &mStart;
    mBins = new BinRef[BinCount]();
-   addRefBlock();
+   // The first block of references is made by the first object binned
+   // (allocRef): the two global containers are built before main, and most
+   // runs of the client bin nothing until a mission loads.
 }
 
 Container::~Container()

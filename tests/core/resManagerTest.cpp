@@ -166,6 +166,43 @@ TEST_F(ResManagerTest, ModPathsWithoutAnyValidPathKeepTheOldState)
    EXPECT_EQ(1u, console.errors().size());
 }
 
+// Added paths are scanned behind the current ones; those are not scanned
+// again, so a file that appeared there since stays unknown and a loaded entry
+// keeps its state. Known, repeated and invalid paths add nothing.
+TEST_F(ResManagerTest, AddedModPathsAreScannedWithoutARescanOfTheCurrentOnes)
+{
+   put("common/a.txt", "a");
+   put("vexa/b.txt", "b");
+   ASSERT_STREQ("", rm->getModPaths());
+   const char* first[] = {"common", "vexa"};
+   rm->addModPaths(2, first);
+   EXPECT_STREQ("common;vexa", rm->getModPaths());
+   ResourceObject* loaded = rm->load("vexa/b.txt");
+   ASSERT_NE(nullptr, loaded);
+   put("common/late.txt", "written after the scan");
+   put("mod/m.txt", "mod");
+   put("extra/e.txt", "extra");
+
+   ConsoleCapture console;
+   std::vector<const char*> paths = {"vexa", "mod", "nowhere", "mod", "common"};
+   rm->addModPaths(U32(paths.size()), paths.data());
+   EXPECT_STREQ("common;vexa;mod", rm->getModPaths());
+   EXPECT_EQ("mod", readAll("mod/m.txt"));
+   EXPECT_EQ("a", readAll("common/a.txt"));
+   EXPECT_EQ(nullptr, rm->lookup("common/late.txt"));
+   EXPECT_EQ(loaded, rm->lookup("vexa/b.txt"));
+   EXPECT_EQ(U32(ResourceObject::OnDisk), loaded->mFlags & ResourceObject::OnDisk);
+   EXPECT_EQ((std::vector<std::string>{"setModPaths: invalid mod path directory name: 'nowhere'"}),
+             console.errors());
+
+   ResourceScript::addModPaths(";nowhere;");
+   EXPECT_STREQ("common;vexa;mod", rm->getModPaths());
+   ResourceScript::addModPaths(";;extra;mod");
+   EXPECT_STREQ("common;vexa;mod;extra", rm->getModPaths());
+   EXPECT_EQ("extra", readAll("extra/e.txt"));
+   rm->unlock(loaded);
+}
+
 TEST_F(ResManagerTest, ExcludedDirectoriesAreNotScanned)
 {
    put("vexa/.svn/entries.txt", "svn");

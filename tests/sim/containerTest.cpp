@@ -299,7 +299,12 @@ TEST_F(ContainerTest, CastRayMatchesABruteForceSearch)
 
 TEST_F(ContainerTest, ReferencesComeFromBlocksOf4096AndAreReused)
 {
+   // A container makes its first block when it first bins an object.
+   EXPECT_EQ(0u, container.getRefBlockCount());
+   add(Box3F(10, 10, 0, 20, 20, 1));
    EXPECT_EQ(1u, container.getRefBlockCount());
+   container.removeObject(boxes.back().get());
+   boxes.pop_back();
    // 300 boxes of 4 x 4 bins: 4800 references.
    for (U32 i = 0; i < 300; ++i)
       add(Box3F(F32(i % 16) * 64 + 10, 10, 0, F32(i % 16) * 64 + 200, 200, 1));
