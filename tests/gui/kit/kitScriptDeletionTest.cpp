@@ -36,16 +36,20 @@ protected:
    }
    void TearDown() override
    {
-      eval("deactivatePackage(KitDeletion);");
+      dropCallbacks();
       KitTest::TearDown();
    }
 
-   // Defines the callbacks (script text of function definitions) in the
-   // test's package and activates it.
+   // Defines the callbacks (script text of function definitions) in a fresh
+   // package and activates it in place of the last (a package keeps what
+   // earlier definitions of it added, so each set gets a package of its own).
    static void callbacks(const std::string& definitions)
    {
-      eval("package KitDeletion { " + definitions + " }; activatePackage(KitDeletion);");
+      dropCallbacks();
+      sPackage = "KitDeletion" + std::to_string(++sPackages);
+      eval("package " + sPackage + " { " + definitions + " }; activatePackage(" + sPackage + ");");
    }
+   static void dropCallbacks() { eval("deactivatePackage(" + sPackage + ");"); }
 
    // The ids of the control's children and their children.
    static std::vector<U32> partIds(GuiControl* control)
@@ -77,6 +81,9 @@ protected:
          count += texture == file;
       return count;
    }
+
+   static inline std::string sPackage = "KitDeletion0";
+   static inline int sPackages = 0;
 };
 
 // Tiles of `size` from `origin` (count of them) that meet [low, high).
@@ -124,7 +131,44 @@ TEST_F(KitScriptDeletionTest, ControlsFreeEachPartOnceWhenAPartsOnRemoveDeletesT
       eval("Kit.delete();");
       EXPECT_FALSE(find("Kit"));
       EXPECT_EQ(0u, stillThere(parts));
-      eval("deactivatePackage(KitDeletion);");
+      dropCallbacks();
+   }
+}
+
+// --- drawing ----------------------------------------------------------------------------------
+
+// A tab book makes its scroll arrows as it first draws; an arrow's onAdd
+// script deletes a control whose drawing is still under way around it.
+TEST_F(KitScriptDeletionTest, DrawingStopsWhenAChildsScriptDeletesTheControlThatDrawsIt)
+{
+   const char* const holders[] = {
+       "GuiMLTextCtrl", "GuiMLTextEditCtrl", "GuiFadeinBitmapCtrl", "GuiPositionButton",
+       "GuiCityInfo",   "GuiCVMember",       "GuiMedalObject",      "GuiIslandCtrl",
+       "GuiMarket",     "GuiPvpMatchInit",   "Canvas"};
+   for (const char* holder : holders)
+   {
+      SCOPED_TRACE(holder);
+      const std::string doomed = std::string(holder) == "Canvas" ? "Canvas" : "Kit";
+      if (doomed == "Kit")
+         add(std::string("new ") + holder + "(Kit) { Extent = \"400 300\"; }");
+      GuiControl* parent = find(doomed == "Kit" ? "Kit" : "Page");
+      ASSERT_TRUE(parent);
+      auto* book = new GuiResizableTabbook;
+      book->setExtent(Point2I(300, 200));
+      ASSERT_TRUE(book->registerObject("Book"));
+      parent->addObject(book);
+      eval("Book.addTab(\"a\"); Book.addTab(\"b\", 1);");
+      callbacks("function GuiScrollTabBarButton::onAdd(%this) { " + doomed + ".delete(); }");
+      draw();
+      EXPECT_FALSE(find(doomed.c_str()));
+      dropCallbacks();
+      eval("if (isObject(Book)) Book.delete();");
+      if (doomed == "Canvas")
+      {
+         mCanvas = new GuiCanvas;
+         ASSERT_TRUE(mCanvas->registerObject("Canvas"));
+         Canvas = mCanvas;
+      }
    }
 }
 
@@ -165,7 +209,7 @@ TEST_F(KitScriptDeletionTest, RemovingATabSurvivesItsButtonsOnSleepDeletingAnyth
          draw();
          eval("Kit.delete();");
       }
-      eval("deactivatePackage(KitDeletion);");
+      dropCallbacks();
    }
 }
 
@@ -200,7 +244,7 @@ TEST_F(KitScriptDeletionTest, AddingATabSurvivesItsPartsOnAddDeletingTheBookOrTh
                         (part == std::string(c.part) ? c.body : "") + " }";
       callbacks(definitions);
       eval("Kit.addTab(\"a\", 1);");
-      eval("deactivatePackage(KitDeletion);");
+      dropCallbacks();
       auto* book = find<GuiResizableTabbook>("Kit");
       ASSERT_EQ(c.bookStays, book != nullptr);
       if (book)
@@ -264,7 +308,7 @@ TEST_F(KitScriptDeletionTest, AddingAMemberStopsWhenItsCountTextDeletesTheList)
       eval("Kit.addMember(\"art/check\", \"Ann\", \"art/check\", \"art/check\", \"7\", 1);");
       EXPECT_FALSE(find("Kit"));
       draw();
-      eval("deactivatePackage(KitDeletion);");
+      dropCallbacks();
    }
 }
 
@@ -289,7 +333,7 @@ TEST_F(KitScriptDeletionTest, AShowingTooltipSurvivesItsTextsOnResizeDeletingThe
       ticks(7); // past the 200 ms delay: the text is set and laid out
       EXPECT_FALSE(box);
       draw();
-      eval("deactivatePackage(KitDeletion);");
+      dropCallbacks();
       if (find("Carrier"))
          eval("Carrier.delete();");
    }
@@ -317,7 +361,7 @@ TEST_F(KitScriptDeletionTest, AnAnnouncementSurvivesItsTextsOnResizeDeletingTheT
       draw();
       EXPECT_EQ("2", eval("return $resizes;"));
       EXPECT_FALSE(text);
-      eval("deactivatePackage(KitDeletion);");
+      dropCallbacks();
       draw();
       if (held)
          held->deleteObject();
