@@ -443,9 +443,38 @@ void SimObject::setLocked(bool locked)
 
 // --- notifications ---------------------------------------------------------------------------
 
+// Every safe pointer, set membership and watch holds an entry, and they come
+// and go by the thousand in a frame (controls hold their children by safe
+// pointers while they draw and route input): freed entries are kept on a
+// free list and reused rather than given back to the heap. The list never
+// holds more entries than were in use at once. Main thread only, as is the
+// simulation.
+namespace
+{
+SimObject::Notify* gFreeNotifies = nullptr;
+
+SimObject::Notify* allocNotify(SimObject::Notify::Type type, void* ptr, SimObject::Notify* next)
+{
+   SimObject::Notify* entry = gFreeNotifies;
+   if (!entry)
+      return new SimObject::Notify{type, ptr, next};
+   gFreeNotifies = entry->next;
+   *entry = SimObject::Notify{type, ptr, next};
+   return entry;
+}
+
+void freeNotify(SimObject::Notify* entry)
+{
+   entry->type = SimObject::Notify::Invalid;
+   entry->ptr = nullptr;
+   entry->next = gFreeNotifies;
+   gFreeNotifies = entry;
+}
+} // namespace
+
 void SimObject::pushNotify(Notify::Type type, void* ptr)
 {
-   mNotifyList = new Notify{type, ptr, mNotifyList};
+   mNotifyList = allocNotify(type, ptr, mNotifyList);
 }
 
 bool SimObject::removeNotify(Notify::Type type, void* ptr)
@@ -455,7 +484,7 @@ bool SimObject::removeNotify(Notify::Type type, void* ptr)
       {
          Notify* gone = *walk;
          *walk = gone->next;
-         delete gone;
+         freeNotify(gone);
          return true;
       }
    return false;
@@ -495,7 +524,7 @@ void SimObject::clearAllNotifications()
       }
       static_cast<SimObject*>(entry->ptr)->removeNotify(Notify::DeleteNotify, this);
       *walk = entry->next;
-      delete entry;
+      freeNotify(entry);
    }
 }
 
@@ -512,6 +541,6 @@ void SimObject::processDeleteNotifies()
       }
       else if (entry->type == Notify::ObjectRef)
          *static_cast<SimObject**>(entry->ptr) = nullptr;
-      delete entry;
+      freeNotify(entry);
    }
 }
