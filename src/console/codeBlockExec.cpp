@@ -836,8 +836,12 @@ void warnUnknownCommand(const Run& run, U32 at, const char* name, SimObject* obj
    Con::warnf("%s: Unknown command %s.", run.fileLine(at), name);
    if (!object) return;
    std::string chain;
+   chain.reserve(160);
    for (Namespace* ns = object->getNamespace(); ns; ns = ns->mParent)
-      chain += std::string(chain.empty() ? "" : " -> ") + nameOr(ns->mName);
+   {
+      if (!chain.empty()) chain += " -> ";
+      chain += nameOr(ns->mName);
+   }
    Con::warnf("  Object %s(%d) %s", nameOr(object->getName()), S32(object->getId()), chain.c_str());
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 
@@ -445,12 +446,12 @@ public:
       return manager && !manager->isLoggingMissingFiles();
    }
 
-   bool contains(const std::string& path)
+   bool contains(std::string_view path)
    {
       if (!usable())
          return false;
       forgetIfChanged();
-      return mNames.count(path) != 0;
+      return mNames.find(path) != mNames.end();
    }
 
    void add(const std::string& path)
@@ -473,7 +474,13 @@ private:
       }
    }
 
-   std::unordered_set<std::string> mNames;
+   // Looked up by view: a question costs no copy of its name.
+   struct PathHash
+   {
+      using is_transparent = void;
+      size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+   };
+   std::unordered_set<std::string, PathHash, std::equal_to<>> mNames;
    U32 mChangeCount = 0;
 };
 
@@ -489,11 +496,20 @@ std::string slashedPath(const char* basePath)
    std::replace(path.begin(), path.end(), '\\', '/');
    return path;
 }
+
+// Whether the base name is remembered as absent (copied only when it holds
+// a '\\' to turn into '/').
+bool knownMissing(const char* basePath)
+{
+   if (!std::strchr(basePath, '\\'))
+      return missingBaseNames().contains(basePath);
+   return missingBaseNames().contains(slashedPath(basePath));
+}
 } // namespace
 
 ResourceObject* GBitmap::findBitmapFile(const char* basePath)
 {
-   if (!basePath || missingBaseNames().contains(slashedPath(basePath)))
+   if (!basePath || knownMissing(basePath))
       return nullptr;
    for (const char* extension : kBitmapExtensions)
       if (ResourceObject* entry = lookupWithExtension(basePath, extension))
@@ -509,11 +525,9 @@ namespace
 // not bitmaps, and are passed over.
 template <class Visit> void visitBitmapFiles(const char* basePath, Visit visit)
 {
-   if (!basePath || !ResManager::get())
+   if (!basePath || !ResManager::get() || knownMissing(basePath))
       return;
    const std::string base = slashedPath(basePath);
-   if (missingBaseNames().contains(base))
-      return;
    std::string path = base;
    bool anyFile = false;
    do

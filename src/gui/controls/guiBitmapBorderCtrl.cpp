@@ -62,7 +62,10 @@ void GuiBitmapBorderCtrl::onSleep()
 
 void GuiBitmapBorderCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<GuiBitmapBorderCtrl> self = this; // a child's drawing may run a script that deletes it
    drawChildren(offset, updateRect);
+   if (!self)
+      return;
    GFXDevice* device = GFXDevice::getActive();
    if (!device || !mBitmapBounds || !mProfile)
       return;

@@ -60,7 +60,10 @@ U8 GuiFadeinBitmapCtrl::overlayAlpha(U32 elapsed)
 void GuiFadeinBitmapCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
    setLinearBitmapFiltering();
+   SimObjectPtr<GuiFadeinBitmapCtrl> self = this; // a child's drawing may run a script that deletes it
    Parent::onRender(offset, updateRect);
+   if (!self)
+      return;
    const U8 alpha = overlayAlpha(Platform::getTickCount() - mWakeTime);
    if (GFXDevice* device = GFXDevice::getActive())
       device->drawRectFill(offset, offset + mBounds.extent, ColorI(0, 0, 0, alpha));

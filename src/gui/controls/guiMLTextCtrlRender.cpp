@@ -21,7 +21,10 @@ ColorI scaledAlpha(ColorI color, F32 alpha)
 
 void GuiMLTextCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<GuiMLTextCtrl> self = this; // a child's drawing may run a script that deletes it
    Parent::onRender(offset, updateRect);
+   if (!self)
+      return;
    GFXDevice* device = GFXDevice::getActive();
    // A layout the text has changed under (a script changed it after this
    // frame's pre-render pass) is not drawn: its runs may reach past the new

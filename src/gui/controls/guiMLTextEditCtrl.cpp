@@ -56,7 +56,10 @@ void GuiMLTextEditCtrl::resize(const Point2I& newPosition, const Point2I& newExt
 
 void GuiMLTextEditCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<GuiMLTextEditCtrl> self = this; // a child's drawing may run a script that deletes it
    Parent::onRender(offset, updateRect);
+   if (!self)
+      return;
    GFXDevice* device = GFXDevice::getActive();
    // A dirty layout was not drawn; its cursor is not either.
    if (!device || mDirty || !mProfile || !holdsFirstResponder())

@@ -258,6 +258,9 @@ void GuiCanvas::addCursorArea(GuiCursor* cursor, const Point2I& point)
 void GuiCanvas::renderLayers(const RectI& updateRect, GuiCursor* cursor)
 {
    GFXDevice* device = GFXDevice::getActive();
+   // A layer's drawing may run scripts that delete the canvas or the cursor.
+   SimObjectPtr<GuiCanvas> self = this;
+   SimObjectPtr<GuiCursor> heldCursor = cursor;
    for (const SimObjectPtr<GuiControl>& child : childSnapshot())
    {
       if (!child || !child->isVisible())
@@ -267,8 +270,9 @@ void GuiCanvas::renderLayers(const RectI& updateRect, GuiCursor* cursor)
       child->onRender(child->getPosition(), updateRect);
    }
    device->setClipRect(updateRect);
-   if (!mCursorEnabled || !mShowCursor)
+   if (!self || !mCursorEnabled || !mShowCursor)
       return;
+   cursor = heldCursor;
    const Point2I point = cursorPoint();
    if (cursor)
       cursor->render(point - cursor->getHotSpot());

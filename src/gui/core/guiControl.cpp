@@ -23,13 +23,15 @@ void GuiControl::callScript(const char* method)
       Con::executefObject(this, 1, method);
 }
 
-std::vector<SimObjectPtr<GuiControl>> GuiControl::childSnapshot() const
+GuiControl::ChildSnapshot::ChildSnapshot(const GuiControl& control) : mCount(control.size())
 {
-   std::vector<SimObjectPtr<GuiControl>> children;
-   children.reserve(objectList.size());
-   for (SimObject* member : objectList)
-      children.emplace_back(static_cast<GuiControl*>(member));
-   return children;
+   if (mCount > InPlace)
+   {
+      mOnHeap = std::make_unique<SimObjectPtr<GuiControl>[]>(mCount);
+      mChildren = mOnHeap.get();
+   }
+   for (U32 i = 0; i < mCount; ++i)
+      mChildren[i] = static_cast<GuiControl*>(control.at(i));
 }
 
 // --- registration ------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "gui/core/guiTypes.h"
 #include "math/mRect.h"
 
+#include <memory>
 #include <vector>
 
 struct InputEvent;
@@ -258,8 +259,25 @@ protected:
    static GuiControl* smCurResponder;
 
    // The children in order, held safely: walking it stays valid while a
-   // child deletes itself or others.
-   std::vector<SimObjectPtr<GuiControl>> childSnapshot() const;
+   // child deletes itself or others. Controls walk their children every
+   // frame, so a few are held in place and only more take the heap.
+   class ChildSnapshot
+   {
+   public:
+      explicit ChildSnapshot(const GuiControl& control);
+      ChildSnapshot(const ChildSnapshot&) = delete;
+      ChildSnapshot& operator=(const ChildSnapshot&) = delete;
+      const SimObjectPtr<GuiControl>* begin() const { return mChildren; }
+      const SimObjectPtr<GuiControl>* end() const { return mChildren + mCount; }
+
+   private:
+      static constexpr U32 InPlace = 8;
+      SimObjectPtr<GuiControl> mInPlace[InPlace];
+      std::unique_ptr<SimObjectPtr<GuiControl>[]> mOnHeap;
+      SimObjectPtr<GuiControl>* mChildren = mInPlace;
+      U32 mCount = 0;
+   };
+   ChildSnapshot childSnapshot() const { return ChildSnapshot(*this); }
 
 private:
    void resolveProfile();

@@ -85,8 +85,9 @@ void GuiCollapseCtrl::updateHeight()
    }
    else if (mToggleButton)
       height = mToggleButton->getExtent().y;
+   SimObjectPtr<GuiCollapseCtrl> self = this; // a resized child's script may delete the section
    setExtent(Point2I(getExtent().x, height));
-   if (mOwner)
+   if (self && mOwner)
       mOwner->onChildResized(this);
 }
 
@@ -125,8 +126,9 @@ void GuiCollapseCtrl::setBackground(const std::string& name)
 
 void GuiCollapseCtrl::setExtent(const Point2I& extent)
 {
+   SimObjectPtr<GuiCollapseCtrl> self = this; // a resized child's script may delete the section
    Parent::setExtent(extent);
-   if (mTitle)
+   if (self && mTitle)
       mTitle->setExtent(Point2I(extent.x - 16, 16));
 }
 

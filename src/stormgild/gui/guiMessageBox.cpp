@@ -281,7 +281,10 @@ void GuiMessageBox::onRender(Point2I offset, const RectI& updateRect)
       layOut();
       return;
    }
+   SimObjectPtr<GuiMessageBox> self = this; // a child's drawing may run a script that deletes it
    Parent::onRender(offset, updateRect);
+   if (!self)
+      return;
    GFXDevice* device = GFXDevice::getActive();
    if (!mPicture || !mPanel || !device)
       return;

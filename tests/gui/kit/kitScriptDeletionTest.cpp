@@ -90,6 +90,7 @@ protected:
          count += texture == file;
       return count;
    }
+
 };
 
 // Tiles of `size` from `origin` (count of them) that meet [low, high).
@@ -138,6 +139,43 @@ TEST_F(KitScriptDeletionTest, ControlsFreeEachPartOnceWhenAPartsOnRemoveDeletesT
       EXPECT_FALSE(find("Kit"));
       EXPECT_EQ(0u, stillThere(parts));
       dropCallbacks();
+   }
+}
+
+// --- drawing ----------------------------------------------------------------------------------
+
+// A tab book makes its scroll arrows as it first draws; an arrow's onAdd
+// script deletes a control whose drawing is still under way around it.
+TEST_F(KitScriptDeletionTest, DrawingStopsWhenAChildsScriptDeletesTheControlThatDrawsIt)
+{
+   const char* const holders[] = {
+       "GuiMLTextCtrl", "GuiMLTextEditCtrl", "GuiFadeinBitmapCtrl", "GuiPositionButton",
+       "GuiCityInfo",   "GuiCVMember",       "GuiMedalObject",      "GuiIslandCtrl",
+       "GuiMarket",     "GuiPvpMatchInit",   "Canvas"};
+   for (const char* holder : holders)
+   {
+      SCOPED_TRACE(holder);
+      const std::string doomed = std::string(holder) == "Canvas" ? "Canvas" : "Kit";
+      if (doomed == "Kit")
+         add(std::string("new ") + holder + "(Kit) { Extent = \"400 300\"; }");
+      GuiControl* parent = find(doomed == "Kit" ? "Kit" : "Page");
+      ASSERT_TRUE(parent);
+      auto* book = new GuiResizableTabbook;
+      book->setExtent(Point2I(300, 200));
+      ASSERT_TRUE(book->registerObject("Book"));
+      parent->addObject(book);
+      eval("Book.addTab(\"a\"); Book.addTab(\"b\", 1);");
+      callbacks("function GuiScrollTabBarButton::onAdd(%this) { " + doomed + ".delete(); }");
+      draw();
+      EXPECT_FALSE(find(doomed.c_str()));
+      dropCallbacks();
+      eval("if (isObject(Book)) Book.delete();");
+      if (doomed == "Canvas")
+      {
+         mCanvas = new GuiCanvas;
+         ASSERT_TRUE(mCanvas->registerObject("Canvas"));
+         Canvas = mCanvas;
+      }
    }
 }
 

@@ -201,7 +201,10 @@ void GuiMarket::onRemove()
 
 void GuiMarket::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<GuiMarket> self = this; // a child's drawing may run a script that deletes it
    Parent::onRender(offset, updateRect);
+   if (!self)
+      return;
    GFXDevice* device = GFXDevice::getActive();
    GuiMLTextCtrl* tribute = mTributeText;
    GFXTextureObject* icon = mTributeIcon;

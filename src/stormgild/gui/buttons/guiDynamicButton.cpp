@@ -110,6 +110,8 @@ void GuiDynamicButton::setBitmap(const char* name)
       return;
    if (!*mPieceBitmapName)
       releasePieces();
+   std::string file = mPieceBitmapName; // the base name, then each piece's suffix
+   const size_t baseLength = file.size();
    for (S32 state = 0; *mPieceBitmapName && state < KitStateCount; ++state)
       for (S32 piece = 0; piece < ThreePieces::Count; ++piece)
       {
@@ -117,7 +119,8 @@ void GuiDynamicButton::setBitmap(const char* name)
          if (texture)
             continue;
          const char suffix[] = {'_', kPieceLetters[piece], '_', kStateLetters[state], 0};
-         loadKitTexture(texture, std::string(mPieceBitmapName) + suffix);
+         file.resize(baseLength);
+         loadKitTexture(texture, file += suffix);
       }
    invalidate();
 }

@@ -223,7 +223,10 @@ void GuiCDButton::onTimerTick()
 
 void GuiCDButton::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<GuiCDButton> self = this; // a child's drawing may run a script that deletes it
    Parent::onRender(offset, updateRect);
+   if (!self)
+      return;
    if (mCooldownTime > 0.0f && mTimeLeft > 0.0f)
       renderCooldown(offset, updateRect);
 }

@@ -47,7 +47,10 @@ void GuiPositionButton::onSleep()
 
 void GuiPositionButton::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<GuiPositionButton> self = this; // a child's drawing may run a script that deletes it
    Parent::onRender(offset, updateRect);
+   if (!self)
+      return;
    GFXDevice* device = GFXDevice::getActive();
    if (!device)
       return;

@@ -64,7 +64,10 @@ void GuiMedalObject::onRemove()
 
 void GuiMedalObject::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<GuiMedalObject> self = this; // a child's drawing may run a script that deletes it
    Parent::onRender(offset, updateRect);
+   if (!self)
+      return;
    MedalTile::drawIcon(mIcon, offset, updateRect);
 }
 

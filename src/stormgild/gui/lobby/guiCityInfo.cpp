@@ -229,7 +229,10 @@ void GuiCityInfo::growParent()
 
 void GuiCityInfo::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<GuiCityInfo> self = this; // a child's drawing may run a script that deletes it
    Parent::onRender(offset, updateRect);
+   if (!self)
+      return;
    growParent();
 }
 

@@ -89,7 +89,10 @@ void GuiCVMember::setMember(const Member& member)
 
 void GuiCVMember::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<GuiCVMember> self = this; // a child's drawing may run a script that deletes it
    Parent::onRender(offset, updateRect);
+   if (!self)
+      return;
    const S32 right = offset.x + getExtent().x;
    const S32 top = offset.y + 4;
    drawWholeBitmap(mWarlordIcon, RectI(Point2I(right - 15, top), kRoleIconSize));

@@ -61,7 +61,10 @@ void MedalInstance::onRemove()
 
 void MedalInstance::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<MedalInstance> self = this; // a child's drawing may run a script that deletes it
    Parent::onRender(offset, updateRect);
+   if (!self)
+      return;
    if (GFXDevice* device = GFXDevice::getActive(); device && mIcon)
       device->mBitmapModulation = ColorI(255, 255, 255, 255);
    MedalTile::drawIcon(mIcon, offset, updateRect);

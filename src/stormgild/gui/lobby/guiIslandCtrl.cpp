@@ -542,7 +542,10 @@ void GuiIslandCtrl::drawCaptureBars()
 
 void GuiIslandCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<GuiIslandCtrl> self = this; // a child's drawing may run a script that deletes it
    Parent::onRender(offset, updateRect);
+   if (!self)
+      return;
    if (!mIsland || !mZone)
       return;
    placeFlags(isAltHeld());

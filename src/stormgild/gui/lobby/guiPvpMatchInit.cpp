@@ -363,7 +363,10 @@ void GuiPvpMatchInit::closeWindow()
 
 void GuiPvpMatchInit::onRender(Point2I offset, const RectI& updateRect)
 {
+   SimObjectPtr<GuiPvpMatchInit> self = this; // a child's drawing may run a script that deletes it
    Parent::onRender(offset, updateRect);
+   if (!self)
+      return;
    GFXDevice* device = GFXDevice::getActive();
    GuiResizableBox* box = mBox;
    if (!device || !box)
