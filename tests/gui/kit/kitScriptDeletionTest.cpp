@@ -10,6 +10,7 @@
 
 #include "stormgild/gui/guiAnnouncement.h"
 #include "stormgild/gui/guiBitmapTabbook.h"
+#include "stormgild/gui/guiCollapseCtrl.h"
 #include "stormgild/gui/guiResizableTabbook.h"
 #include "stormgild/gui/tooltips/guiTooltipCarriers.h"
 
@@ -176,6 +177,40 @@ TEST_F(KitScriptDeletionTest, DrawingStopsWhenAChildsScriptDeletesTheControlThat
          ASSERT_TRUE(mCanvas->registerObject("Canvas"));
          Canvas = mCanvas;
       }
+   }
+}
+
+// --- a section resized in a pane that lays its text out again ---------------------------------
+
+// A city pane lays out its castle text whenever a child resizes, and the
+// text's onResize script deletes the section being resized.
+TEST_F(KitScriptDeletionTest, ASectionStopsResizingWhenItsPanesTextScriptDeletesIt)
+{
+   add("new GuiCityInfo(Kit) { Extent = \"400 300\"; }");
+   GuiControl* pane = find("Kit");
+   ASSERT_TRUE(pane);
+   for (const bool throughContent : {false, true})
+   {
+      SCOPED_TRACE(throughContent ? "content grows" : "section resized");
+      auto* section = new GuiCollapseCtrl;
+      section->setExtent(Point2I(200, 10));
+      ASSERT_TRUE(section->registerObject("Section"));
+      section->mOwner = pane;
+      pane->addObject(section);
+      auto* content = new GuiControl;
+      content->setExtent(Point2I(200, 60));
+      ASSERT_TRUE(content->registerObject());
+      section->addObject(content);
+      SimObjectPtr<GuiCollapseCtrl> held = section;
+      callbacks("function GuiMLTextCtrl::onResize(%this) {"
+                "  if (isObject(Section)) Section.delete(); }");
+      if (throughContent)
+         section->updateHeight();
+      else
+         section->setExtent(Point2I(180, 40));
+      EXPECT_FALSE(held);
+      dropCallbacks();
+      draw();
    }
 }
 
