@@ -9,6 +9,7 @@
 #include "stormgild/gui/armyHq/armyHqSupport.h"
 
 #include <cstdio>
+#include <limits>
 #include <set>
 
 using namespace lobbyTest;
@@ -386,6 +387,11 @@ TEST_F(ArmyHqPaneRulesTest, EmployableSquadsAndPictureNames)
    const Case cases[] = {
        {250, 3.0f, 100, 2.0f, 1}, {1000, 7.0f, 250, 0.75f, 4}, {250, 3.0f, 0, 2.0f, 1},
        {250, 3.0f, 100, 0.0f, 2}, {250, 3.0f, 0, 0.0f, -1},     {0, 0.0f, 100, 2.0f, 0},
+       // Supply or cost that is not a number (or infinite) as a server may send it.
+       {250, std::numeric_limits<F32>::quiet_NaN(), 100, 2.0f, 0},
+       {250, 3.0f, 100, std::numeric_limits<F32>::quiet_NaN(), 0},
+       {250, std::numeric_limits<F32>::infinity(), 0, std::numeric_limits<F32>::infinity(), 0},
+       {250, std::numeric_limits<F32>::infinity(), 100, 2.0f, 2},
    };
    for (const Case& c : cases)
       EXPECT_EQ(c.expected, employableSquads(c.fundsA, c.fundsB, c.costA, c.costB))

@@ -139,8 +139,11 @@ S32 employableSquads(S32 fundsA, F32 fundsB, S32 costA, F32 costB)
    }
    if (costB != 0.0f)
    {
+      // Supply or cost the server sent as not a number buys nothing.
       const F64 byB = std::trunc(F64(fundsB) / F64(costB));
-      const S32 fromB = byB >= F64(std::numeric_limits<S32>::max()) ? std::numeric_limits<S32>::max()
+      const S32 fromB = std::isnan(byB) ? 0
+                        : byB >= F64(std::numeric_limits<S32>::max())
+                            ? std::numeric_limits<S32>::max()
                         : byB <= F64(std::numeric_limits<S32>::min())
                             ? std::numeric_limits<S32>::min()
                             : S32(byB);

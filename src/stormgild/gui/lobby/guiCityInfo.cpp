@@ -214,7 +214,9 @@ bool GuiCityInfo::onWake()
       return false;
    if (GuiCollapseCtrl* section = mCastleSection)
    {
-      section->updateHeight();
+      section->updateHeight(); // lays the castle text out again: its scripts may delete the pane
+      if (!self)
+         return false;
       if (GuiCollapseCtrl* again = mCastleSection)
          again->setExtent(Point2I(again->getExtent().x, again->getExtent().y + kCastleBelow));
    }
