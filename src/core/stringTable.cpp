@@ -3,6 +3,7 @@
 #include "core/chunkedAllocator.h"
 
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 
 namespace
@@ -61,6 +62,11 @@ struct Table
    U32 bucketCount = 0;
    U32 entryCount = 0;
    ChunkedAllocator storage{kChunkSize};
+   // Loader threads (terrain and atlas files) name things too: every look-up
+   // and insertion holds the lock, as an insertion may rebuild the buckets
+   // under a reader. The entries themselves never move, so what a call
+   // returns stays valid without it.
+   std::mutex lock;
 
    Table() { setBuckets(kInitialBuckets); }
    ~Table() { delete[] buckets; }
@@ -178,6 +184,7 @@ StringTableEntry StringTable::insert(const char* text, bool caseSensitive)
       text = "";
    Table& t = table();
    U32 length = U32(std::strlen(text));
+   std::lock_guard<std::mutex> hold(t.lock);
    if (StringTableEntry found = findN(t, text, length, caseSensitive))
       return found;
    return addN(t, text, length);
@@ -189,6 +196,7 @@ StringTableEntry StringTable::insertN(const char* text, S32 length, bool caseSen
       return insert("");
    U32 n = U32(strnlen(text, U32(length) > 255 ? 255 : U32(length)));
    Table& t = table();
+   std::lock_guard<std::mutex> hold(t.lock);
    if (StringTableEntry found = findN(t, text, n, caseSensitive))
       return found;
    return addN(t, text, n);
@@ -198,30 +206,41 @@ StringTableEntry StringTable::lookup(const char* text, bool caseSensitive)
 {
    if (!text)
       return nullptr;
-   return findN(table(), text, U32(std::strlen(text)), caseSensitive);
+   Table& t = table();
+   std::lock_guard<std::mutex> hold(t.lock);
+   return findN(t, text, U32(std::strlen(text)), caseSensitive);
 }
 
 StringTableEntry StringTable::lookupN(const char* text, S32 length, bool caseSensitive)
 {
    if (!text || length < 0)
       return nullptr;
-   return findN(table(), text, U32(strnlen(text, U32(length))), caseSensitive);
+   Table& t = table();
+   std::lock_guard<std::mutex> hold(t.lock);
+   return findN(t, text, U32(strnlen(text, U32(length))), caseSensitive);
 }
 
 void StringTable::resize(U32 newCount)
 {
-   if (newCount > 0)
-      table().setBuckets(newCount);
+   if (newCount == 0)
+      return;
+   Table& t = table();
+   std::lock_guard<std::mutex> hold(t.lock);
+   t.setBuckets(newCount);
 }
 
 U32 StringTable::getBucketCount()
 {
-   return table().bucketCount;
+   Table& t = table();
+   std::lock_guard<std::mutex> hold(t.lock);
+   return t.bucketCount;
 }
 
 U32 StringTable::getEntryCount()
 {
-   return table().entryCount;
+   Table& t = table();
+   std::lock_guard<std::mutex> hold(t.lock);
+   return t.entryCount;
 }
 
 StringTableEntry StringTable::empty()

@@ -6,6 +6,7 @@
 #include "atlas/core/atlasFile.h"
 #include "atlas/core/atlasResourceTOCs.h"
 #include "atlasTextChunks.h"
+#include "core/stringTable.h"
 #include "platform/platformTimer.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -163,4 +165,27 @@ TEST(AtlasStorm, RandomRequestsCancelsAndStoresAcrossTheThreads)
    checkLastStores(storm, 2, again.findTOC<AtlasResourceConfigTOC>());
    EXPECT_EQ(AtlasRequesterPool::getNodesInUse(), 0u);
    std::filesystem::remove_all(folder);
+}
+
+// The loader thread names chunk entries through the string table while the
+// main thread names things too: insertions from two threads at once, enough
+// of them to rebuild the buckets several times, each find its own text.
+TEST(AtlasStorm, TheStringTableTakesInsertionsFromTwoThreadsAtOnce)
+{
+   constexpr int kEach = 4000;
+   auto insertAll = [](char prefix, std::vector<StringTableEntry>* entries) {
+      for (int i = 0; i < kEach; ++i)
+         entries->push_back(
+             StringTable::insert((std::string(1, prefix) + "storm" + std::to_string(i)).c_str()));
+   };
+   std::vector<StringTableEntry> fromMain, fromOther;
+   std::thread other(insertAll, 'b', &fromOther);
+   insertAll('a', &fromMain);
+   other.join();
+   for (int i = 0; i < kEach; ++i)
+   {
+      EXPECT_EQ("astorm" + std::to_string(i), fromMain[size_t(i)]);
+      EXPECT_EQ("bstorm" + std::to_string(i), fromOther[size_t(i)]);
+      EXPECT_EQ(fromOther[size_t(i)], StringTable::lookup(("bstorm" + std::to_string(i)).c_str()));
+   }
 }
