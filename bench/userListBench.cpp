@@ -44,15 +44,7 @@ struct ListWorld
       std::filesystem::create_directories(folder);
       Con::setVariable("$GUI::fontCacheDirectory", folder.string().c_str());
       if (!GFXDevice::getActive())
-      {
-         auto* device = new GFXRecordingDevice;
-         GFXDevice::setActive(S32(device->getDeviceIndex()));
-         device->enumerateVideoModes();
-         GFXVideoMode mode;
-         mode.width = 800;
-         mode.height = 600;
-         device->init(mode);
-      }
+         GFXDevice::startActive(new GFXRecordingDevice, 800, 600);
       if (!Sim::findObject("gui_profile_small_ml_text"))
          Con::evaluate("new GuiControlProfile(GuiDefaultProfile) { fontType = \"Arial\";"
                        "  fontSize = 14; };"

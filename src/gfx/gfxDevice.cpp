@@ -128,6 +128,17 @@ void GFXDevice::setActive(S32 index)
    gActiveDevice = index;
 }
 
+GFXDevice* GFXDevice::startActive(GFXDevice* device, S32 width, S32 height)
+{
+   device->enumerateVideoModes();
+   setActive(S32(device->getDeviceIndex()));
+   GFXVideoMode mode;
+   mode.width = width;
+   mode.height = height;
+   device->init(mode);
+   return device;
+}
+
 U32 GFXDevice::getDeviceCount()
 {
    return gDevices.size();

@@ -67,6 +67,10 @@ public:
    static void setActive(S32 index);
    static U32 getDeviceCount();
    static GFXDevice* getDevice(U32 index);
+   // A new device's whole start in code (benchmarks, tools): enumerates its
+   // video modes, makes it the active device and initialises it at
+   // width x height. Returns the device.
+   static GFXDevice* startActive(GFXDevice* device, S32 width, S32 height);
    // preDestroy on every device, then deletes them from the front.
    static void destroyAll();
    U32 getDeviceIndex() const { return mDeviceIndex; }

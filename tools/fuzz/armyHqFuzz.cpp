@@ -263,22 +263,14 @@ void usePanes(const ArmyHqMessage& message)
    ServerCoupling::destroyInstance();
 }
 
-// The device the panes draw on, kept for the whole run.
-GFXDevice* gDevice = nullptr;
-
 bool setUp()
 {
    startQuietSimulation();
    // Kept messages would pile up from input to input.
    Con::setVariable("$Con::logBufferEnabled", "0");
    GFXTextureManager::init();
-   GFXDevice* device = gDevice = new GFXNullDevice;
-   GFXDevice::setActive(S32(device->getDeviceIndex()));
-   device->enumerateVideoModes();
-   GFXVideoMode mode;
-   mode.width = 800;
-   mode.height = 600;
-   device->init(mode);
+   // The device the panes draw on, kept for the whole run.
+   GFXDevice::startActive(new GFXNullDevice, 800, 600);
    ResManager::create();
    return true;
 }

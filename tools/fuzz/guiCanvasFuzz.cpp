@@ -705,13 +705,7 @@ void step(FuzzedDataProvider& data)
 
 void startDevice()
 {
-   GFXDevice* device = new GFXNullDevice;
-   GFXDevice::setActive(S32(device->getDeviceIndex()));
-   device->enumerateVideoModes();
-   GFXVideoMode mode;
-   mode.width = 640;
-   mode.height = 480;
-   device->init(mode);
+   GFXDevice::startActive(new GFXNullDevice, 640, 480);
 }
 
 // Starts the console, the null device, the texture manager and the resource
