@@ -413,6 +413,27 @@ TEST_F(AtlasClipMapTest, ChunksAreDrawnWithTwoToFourLevels)
    EXPECT_EQ(3, range.last);
 }
 
+TEST_F(AtlasClipMapTest, ANonSquareChunkIsMeasuredAlongItsOwnAxes)
+{
+   auto clipMap = make(512, 8192);
+   ASSERT_TRUE(clipMap->fillWithTextureData()); // centred on (0.5, 0.5)
+   // Wide along one axis (inside level 3 only), narrow along the other
+   // (inside level 0): either way round the chunk fits level 3 whole.
+   const F32 wideS[4] = {0.3f, 0.49f, 0.4f, 0.01f};
+   const F32 wideT[4] = {0.49f, 0.3f, 0.01f, 0.4f};
+   for (const F32* rect : {wideS, wideT})
+   {
+      const auto range = clipMap->calculateClipStackLevels(10.0f, 50.0f, rect);
+      EXPECT_EQ(0, range.first) << rect[2] << " x " << rect[3];
+      EXPECT_EQ(3, range.last) << rect[2] << " x " << rect[3];
+   }
+   // Too long along t for level 3: only the cap holds it whole.
+   const F32 tallT[4] = {0.49f, 0.1f, 0.01f, 0.8f};
+   const auto range = clipMap->calculateClipStackLevels(10.0f, 50.0f, tallT);
+   EXPECT_EQ(1, range.first);
+   EXPECT_EQ(4, range.last);
+}
+
 TEST_F(AtlasClipMapTest, TheClipMapDeletesItsCache)
 {
    bool deleted = false;

@@ -335,11 +335,13 @@ AtlasClipMap::LevelRange AtlasClipMap::calculateClipStackLevels(F32 nearDistance
                                                                 const F32 texRect[4]) const
 {
    const F32 source = F32(mTextureSize);
-   // In source texels, with a texel of margin on each side.
+   // In source texels, with a texel of margin on each side. Rows follow t
+   // and columns s, extents included, so that a chunk whose rectangle is not
+   // square is measured along the right axes.
    const F32 rowStart = texRect[1] * source + 1.0f;
    const F32 columnStart = texRect[0] * source + 1.0f;
-   const F32 rowExtent = texRect[2] * source - 2.0f;
-   const F32 columnExtent = texRect[3] * source - 2.0f;
+   const F32 rowExtent = texRect[3] * source - 2.0f;
+   const F32 columnExtent = texRect[2] * source - 2.0f;
    S32 full = -1;
    S32 partial = S32(mClipStackDepth) + 1;
    GFXDevice* device = GFXDevice::getActive();
