@@ -1,6 +1,7 @@
 // The clip-map batcher's lists: the detail distance (39 in, 40 out), the fog
 // threshold (exactly 1/256 stays out), no light list with the dynamic-light
-// limit at 0, the nearest-first order of each level list, the level count
+// limit at 0, the nearest-first order of each level list, chunks of two,
+// three and four levels each in the list of their count (and drawn from it)
 // and the passes' shader registers on a recording device.
 #include "atlasTestSupport.h"
 #include "atlas/core/atlasResourceStub.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -45,16 +47,16 @@ protected:
    }
    void TearDown() override { Con::setVariable("$pref::LightManager::lxAtlasMaxDynamicLights", ""); }
 
-   // A resident chunk whose box spans the two corners, textured over a small
-   // rectangle near the clip map's centre.
-   AtlasResourceGeomStub* stub(const Point3F& low, const Point3F& high)
+   // A resident chunk whose box spans the two corners, textured over the
+   // rectangle (s, t, s extent, t extent): by default a small one near the
+   // clip map's centre.
+   AtlasResourceGeomStub* stub(const Point3F& low, const Point3F& high,
+                               const std::array<F32, 4>& texRect = {0.49f, 0.49f, 0.01f, 0.01f})
    {
       auto chunk = std::make_unique<AtlasGeomChunk>();
       chunk->mBounds = Box3F(low, high);
-      chunk->mTCRect[0] = 0.49f;
-      chunk->mTCRect[1] = 0.49f;
-      chunk->mTCRect[2] = 0.01f;
-      chunk->mTCRect[3] = 0.01f;
+      for (U32 i = 0; i < 4; ++i)
+         chunk->mTCRect[i] = texRect[i];
       auto resource = std::make_unique<AtlasResourceGeomStub>();
       resource->mBounds = chunk->mBounds;
       resource->mChunk = chunk.release();
@@ -144,6 +146,49 @@ TEST_F(AtlasBatcherTest, LevelListsAreSortedNearestFirst)
       EXPECT_EQ(record->lastLevel - record->firstLevel + 1, record->levelCount);
 }
 
+// The fixture's windows, centred, in source texels: level 0 480-544, level 1
+// 448-576, level 2 384-640, level 3 256-768, the cap 0-1024.
+TEST_F(AtlasBatcherTest, EachChunkIsFiledInTheListOfItsLevelCount)
+{
+   struct Case
+   {
+      std::array<F32, 4> texRect;
+      F32 distance;
+      S32 first, last;
+   };
+   const Case cases[] = {
+       {{0.49f, 0.49f, 0.01f, 0.01f}, 10.0f, 0, 1}, // inside level 0
+       {{0.4f, 0.4f, 0.2f, 0.2f}, 10.0f, 0, 2},     // inside level 2, over level 0
+       {{0.3f, 0.3f, 0.4f, 0.4f}, 10.0f, 0, 3},     // inside level 3, over level 0
+       {{0.3f, 0.49f, 0.4f, 0.01f}, 10.0f, 0, 3},   // wide in s only
+       {{0.3f, 0.3f, 0.4f, 0.4f}, 500.0f, 2, 3},    // far: only the levels holding it
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(testing::Message() << "rectangle at " << c.texRect[0] << ", " << c.texRect[1]
+                                      << " distance " << c.distance);
+      mBatcher.init(&mClipMap, nullptr, nullptr);
+      AtlasResourceGeomStub* s = stub({c.distance, 0, 0}, {c.distance + 1, 1, 1}, c.texRect);
+      mBatcher.queue(Point3F(0, 0, 0), s, 0.0f);
+      const U32 count = U32(c.last - c.first + 1);
+      for (U32 levels = AtlasClipMapBatcher::MinLevels; levels <= AtlasClipMapBatcher::MaxLevels; ++levels)
+         EXPECT_EQ(levels == count ? 1u : 0u, mBatcher.getLevelList(levels).size()) << levels << " levels";
+      ASSERT_EQ(1u, mBatcher.getLevelList(count).size());
+      const AtlasClipMapBatcher::QueuedChunk* record = mBatcher.getLevelList(count)[0];
+      EXPECT_EQ(s->mChunk, record->chunk);
+      EXPECT_EQ(c.first, record->firstLevel);
+      EXPECT_EQ(c.last, record->lastLevel);
+      EXPECT_EQ(count, record->levelCount);
+      // The other lists hold the chunk once at most.
+      EXPECT_EQ(c.distance < 40.0f ? 1u : 0u, mBatcher.getDetailList().size());
+      EXPECT_TRUE(mBatcher.getFogList().empty());
+      EXPECT_TRUE(mBatcher.getLightList().empty());
+   }
+   // A count no chunk can have has an empty list.
+   for (U32 levels : {0u, 1u, 5u, 8u})
+      EXPECT_TRUE(mBatcher.getLevelList(levels).empty()) << levels << " levels";
+}
+
 TEST_F(AtlasBatcherTest, NoChunkEntersTheLightListWhenTheLimitIs0)
 {
    // Without a scene graph there is no light manager: no light list either.
@@ -201,6 +246,62 @@ TEST_F(AtlasBatcherTest, ThePassesSetTheirRegistersAndReportMissingShaders)
                                      "AtlasClipMapBatcher::renderDetail - no shader 'AtlasShaderDetail' present!"));
    EXPECT_NE(errors.end(), std::find(errors.begin(), errors.end(),
                                      "AtlasClipMapBatcher::renderFog - no shader 'AtlasShaderFog' present!"));
+   GFXDevice::destroyAll();
+}
+
+TEST_F(AtlasBatcherTest, TheBasePassDrawsEveryLevelCountOnceWithItsLevels)
+{
+   GFXTextureManager::init();
+   auto* device = new GFXRecordingDevice;
+   GFXDevice::setActive(S32(device->getDeviceIndex()));
+   {
+      ConsoleCapture quiet;
+      device->init(GFXVideoMode());
+   }
+   mBatcher.init(&mClipMap, nullptr, nullptr);
+   // Two, four and three levels, all within the detail distance.
+   mBatcher.queue(Point3F(0, 0, 0), stub({1, 0, 0}, {2, 1, 1}), 0.25f);
+   mBatcher.queue(Point3F(0, 0, 0), stub({2, 0, 0}, {3, 1, 1}, {0.3f, 0.3f, 0.4f, 0.4f}), 0.5f);
+   mBatcher.queue(Point3F(0, 0, 0), stub({3, 0, 0}, {4, 1, 1}, {0.4f, 0.4f, 0.2f, 0.2f}), 0.75f);
+   mBatcher.sort();
+   device->clearLog();
+   {
+      ConsoleCapture quiet; // the detail and fog shaders are missing
+      mBatcher.renderClipMap();
+   }
+   // One register set per chunk, by level count: its levels coarsest first
+   // (scale 2^(4 - level)), then its morph.
+   struct Drawn
+   {
+      U32 registers;
+      std::vector<F32> scales;
+      F32 morph;
+   };
+   std::vector<Drawn> drawn;
+   for (const GFXRecord& r : device->mLog)
+   {
+      if (r.kind != GFXRecord::ShaderConstant || r.a != 0)
+         continue;
+      if (r.b == 50)
+      {
+         Drawn d{r.c, {}, -1.0f};
+         for (U32 i = 0; i < r.c; ++i)
+            d.scales.push_back(r.values[i * 4 + 2]);
+         drawn.push_back(d);
+      }
+      else if (r.b == 49 && !drawn.empty())
+         drawn.back().morph = r.values[0];
+   }
+   ASSERT_EQ(3u, drawn.size());
+   EXPECT_EQ(2u, drawn[0].registers);
+   EXPECT_EQ((std::vector<F32>{8.0f, 16.0f}), drawn[0].scales);
+   EXPECT_FLOAT_EQ(0.25f, drawn[0].morph);
+   EXPECT_EQ(3u, drawn[1].registers);
+   EXPECT_EQ((std::vector<F32>{4.0f, 8.0f, 16.0f}), drawn[1].scales);
+   EXPECT_FLOAT_EQ(0.75f, drawn[1].morph);
+   EXPECT_EQ(4u, drawn[2].registers);
+   EXPECT_EQ((std::vector<F32>{2.0f, 4.0f, 8.0f, 16.0f}), drawn[2].scales);
+   EXPECT_FLOAT_EQ(0.5f, drawn[2].morph);
    GFXDevice::destroyAll();
 }
 } // namespace

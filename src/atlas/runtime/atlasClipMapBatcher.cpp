@@ -102,19 +102,26 @@ void AtlasClipMapBatcher::queue(const Point3F& camera, AtlasResourceGeomStub* st
       mUntexturedList.push_back(record);
       return;
    }
-   if (count < 2 || count > 4)
+   if (count < S32(MinLevels) || count > S32(MaxLevels))
    {
       Con::errorf("AtlasClipMapBatcher::queue - got unexpected level count of %d", count);
       return;
    }
-   mLevelLists[count].push_back(record);
+   mLevelLists[count - MinLevels].push_back(record);
+}
+
+const Vector<AtlasClipMapBatcher::QueuedChunk*>& AtlasClipMapBatcher::getLevelList(U32 count) const
+{
+   static const Vector<QueuedChunk*> none;
+   if (count < MinLevels || count > MaxLevels)
+      return none;
+   return mLevelLists[count - MinLevels];
 }
 
 void AtlasClipMapBatcher::sort()
 {
-   for (U32 count = 2; count <= 4; ++count)
-      std::stable_sort(mLevelLists[count].begin(), mLevelLists[count].end(),
-                       [](const QueuedChunk* a, const QueuedChunk* b)
+   for (Vector<QueuedChunk*>& list : mLevelLists)
+      std::stable_sort(list.begin(), list.end(), [](const QueuedChunk* a, const QueuedChunk* b)
                        { return a->nearDistance < b->nearDistance; });
 }
 
@@ -156,9 +163,9 @@ void AtlasClipMapBatcher::renderClipMap()
    }
    const bool debugTextures = Con::getBoolVariable("$AtlasInstance2::renderDebugTextures");
    const F32 size = F32(mClipMap->getSize()), half = 0.5f * size;
-   for (U32 count = 2; count <= 4; ++count)
+   for (U32 count = MinLevels; count <= MaxLevels; ++count)
    {
-      const Vector<QueuedChunk*>& list = mLevelLists[count];
+      const Vector<QueuedChunk*>& list = getLevelList(count);
       if (list.empty())
          continue;
       device->setShader(mClipMap->getShader(count));

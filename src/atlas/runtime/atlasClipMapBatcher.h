@@ -34,6 +34,10 @@ class AtlasClipMapBatcher
 public:
    static constexpr S32 PoolBlockSize = 16376;
    static constexpr F32 FogThreshold = 1.0f / 256.0f;
+   // A chunk is drawn with two to four clip-map levels; one list per count.
+   static constexpr U32 MinLevels = 2;
+   static constexpr U32 MaxLevels = 4;
+   static constexpr U32 LevelListCount = MaxLevels - MinLevels + 1;
 
    struct QueuedChunk
    {
@@ -62,8 +66,9 @@ public:
    void renderLight();
    void renderFog();
 
-   // Lists by level count 2, 3, 4; detail, fog and light lists.
-   const Vector<QueuedChunk*>& getLevelList(U32 count) const { return mLevelLists[count & 3]; }
+   // The list of chunks drawn with that many levels (2, 3 or 4; any other
+   // count has an empty list); detail, fog and light lists.
+   const Vector<QueuedChunk*>& getLevelList(U32 count) const;
    const Vector<QueuedChunk*>& getDetailList() const { return mDetailList; }
    const Vector<QueuedChunk*>& getFogList() const { return mFogList; }
    const Vector<QueuedChunk*>& getLightList() const { return mLightList; }
@@ -80,7 +85,7 @@ private:
    AtlasClipMap* mClipMap = nullptr;
    SceneState* mState = nullptr;
    ChunkedAllocator mPool{PoolBlockSize};
-   Vector<QueuedChunk*> mLevelLists[4];
+   Vector<QueuedChunk*> mLevelLists[LevelListCount]; // by level count - MinLevels
    Vector<QueuedChunk*> mDetailList;
    Vector<QueuedChunk*> mFogList;
    Vector<QueuedChunk*> mLightList;
