@@ -588,7 +588,7 @@ LightingStats& LightingStats::get()
 
 void LightingStats::print() const
 {
-   Con::printf("");
+   Con::printf("%s", ""); // a blank line before the report
    Con::printf("  Lighting Pack lighting system stats:");
    Con::printf("    Interior Lexel Count:                %d", interiorLexelCount);
    Con::printf("    Interior Lexel Time:                 %f", F64(interiorLexelTime));

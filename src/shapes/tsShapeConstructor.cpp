@@ -90,7 +90,9 @@ bool TSShapeConstructor::preload(bool server, char errorBuffer[256])
       const size_t length = std::strlen(slot);
       if (length > 255)
       {
-         std::snprintf(errorBuffer, 256, "Load sequence %s failed for %s", slot, baseShape);
+         // The slot does not fit the error buffer whole: its start names it,
+         // and the shape's name still fits after it.
+         std::snprintf(errorBuffer, 256, "Load sequence %.200s failed for %s", slot, baseShape);
          return false;
       }
       char path[256];

@@ -367,7 +367,12 @@ TEST_F(ShapeConstructorTest, AFailedImportStopsThePreload)
    // A slot text beyond 255 characters is refused the same way.
    TSShapeConstructor* longer = make("base_g.dts", {"data/shapes/" + std::string(250, 'x')});
    EXPECT_FALSE(preload(longer));
-   EXPECT_EQ(0, std::string(error).rfind("Load sequence data/shapes/xxx", 0));
+   const std::string message(error);
+   EXPECT_EQ(0u, message.rfind("Load sequence data/shapes/xxx", 0));
+   // The message keeps the shape's name, cutting the overlong slot short.
+   const std::string tail = "x failed for data/shapes/base_g.dts";
+   ASSERT_GE(message.size(), tail.size());
+   EXPECT_EQ(tail, message.substr(message.size() - tail.size()));
 }
 
 TEST_F(ShapeConstructorTest, AClientOpensOnlyFilesInsideTheModPaths)

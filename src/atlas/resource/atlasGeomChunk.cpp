@@ -337,7 +337,7 @@ void AtlasGeomChunk::dumpIOStatistics()
                {"        other      bytes =   %8d       %8.1f     %3.2f", other}};
    for (const auto& row : rows)
       Con::printf(row.format, S32(row.bytes), average(row.bytes), percent(row.bytes));
-   Con::printf("");
+   Con::printf("%s", ""); // a blank line between the table and the totals
    Con::printf("   total bytes written = %8db, chunks written = %8.1d, avg. chunk size = %3.2fb",
                S32(s.totalBytes), S32(s.chunks), average(s.totalBytes));
    s = IOStatistics();
