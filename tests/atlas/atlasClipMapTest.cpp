@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <set>
 
@@ -380,6 +381,42 @@ TEST_F(AtlasClipMapTest, ALevelWithoutDataKeepsItsWindow)
    EXPECT_EQ(before, clipMap->getEntry(1).mOriginRow);
    for (const Update& u : mLog.updates)
       EXPECT_NE(1u, u.level);
+   expectWindowsHeld(*clipMap);
+}
+
+// Texture coordinates come from the terrain file's vertices: one far outside
+// the texture, or not a number, moves the windows to the nearest border (the
+// first for not a number) and names an interest texel inside the texture.
+TEST_F(AtlasClipMapTest, ACoordinateOutsideTheTextureHoldsTheWindowsAtItsBorder)
+{
+   auto clipMap = make(64, 1024); // level widths 1024, 512, 256, 128 and the cap
+   ASSERT_TRUE(clipMap->fillWithTextureData());
+   const F32 nan = std::numeric_limits<F32>::quiet_NaN();
+   const F32 inf = std::numeric_limits<F32>::infinity();
+   struct Case
+   {
+      F32 s, t;
+      bool sHigh, tHigh; // the window at the far border along s, t
+   };
+   const Case cases[] = {{1e30f, -1e30f, true, false}, {-inf, inf, false, true},
+                         {nan, 3e9f, false, true},     {-3e9f, nan, false, false}};
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(testing::Message() << "s " << c.s << ", t " << c.t);
+      for (U32 frame = 0; frame < 8; ++frame) // the finer levels follow within the budget
+         clipMap->recenter(c.s, c.t);
+      for (U32 level = 0; level + 1 < clipMap->getLevelCount(); ++level)
+      {
+         const S32 last = S32(64 * clipMap->getEntry(level).mScale) - 64;
+         EXPECT_EQ(c.sHigh ? last : 0, clipMap->getEntry(level).mOriginColumn) << "level " << level;
+         EXPECT_EQ(c.tHigh ? last : 0, clipMap->getEntry(level).mOriginRow) << "level " << level;
+      }
+      EXPECT_EQ(c.sHigh ? 1023 : 0, mLog.interestColumn);
+      EXPECT_EQ(c.tHigh ? 1023 : 0, mLog.interestRow);
+      expectWindowsHeld(*clipMap);
+   }
+   // A fill around such a centre stays inside the texture as well.
+   ASSERT_TRUE(clipMap->fillWithTextureData());
    expectWindowsHeld(*clipMap);
 }
 

@@ -193,20 +193,32 @@ void AtlasClipMap::createDebugTexture(ClipStackEntry& entry, U32 level)
 
 // --- windows --------------------------------------------------------------------------------
 
+namespace
+{
+// The texel under a texture coordinate in a level `width` texels across,
+// held inside the level. The coordinates come from the terrain's vertices,
+// read from its file: they may lie far outside the texture or be no number
+// at all (texel 0 then).
+F64 texelUnder(F32 coord, F64 width)
+{
+   const F64 texel = std::floor(F64(coord) * width);
+   return texel > 0.0 ? std::min(texel, width - 1.0) : 0.0;
+}
+} // namespace
+
 AtlasClipRect AtlasClipMap::windowAround(U32 level, F32 s, F32 t) const
 {
-   const F32 width = F32(mClipMapSize) * mLevels[level].mScale;
-   const S32 half = S32(mClipMapSize / 2);
-   const S32 last = S32(width) - half;
-   const S32 row = std::clamp(S32(std::floor(t * width)), half, last) - half;
-   const S32 column = std::clamp(S32(std::floor(s * width)), half, last) - half;
-   return {row, column, S32(mClipMapSize), S32(mClipMapSize)};
+   const F64 width = F64(mClipMapSize) * mLevels[level].mScale;
+   const F64 half = F64(mClipMapSize / 2);
+   const auto start = [&](F32 coord)
+   { return S32(std::clamp(texelUnder(coord, width), half, width - half) - half); };
+   return {start(t), start(s), S32(mClipMapSize), S32(mClipMapSize)};
 }
 
 void AtlasClipMap::setInterestCenter(F32 s, F32 t)
 {
-   const F32 width = F32(mClipMapSize) * mLevels[0].mScale;
-   mImageCache->setInterestCenter(S32(std::floor(t * width)), S32(std::floor(s * width)));
+   const F64 width = F64(mClipMapSize) * mLevels[0].mScale;
+   mImageCache->setInterestCenter(S32(texelUnder(t, width)), S32(texelUnder(s, width)));
 }
 
 void AtlasClipMap::updatePieces(U32 level, const Vector<AtlasClipRect>& pieces, bool count)
