@@ -1,14 +1,21 @@
 // The clip-map batcher's lists: the detail distance (39 in, 40 out), the fog
 // threshold (exactly 1/256 stays out), no light list with the dynamic-light
 // limit at 0, the nearest-first order of each level list, chunks of two,
-// three and four levels each in the list of their count (and drawn from it)
-// and the passes' shader registers on a recording device.
+// three and four levels each in the list of their count (and drawn from it),
+// the passes' shader registers on a recording device, and the light pass
+// drawing a chunk once more for each point or spot light in its reach.
 #include "atlasTestSupport.h"
 #include "atlas/core/atlasResourceStub.h"
 #include "atlas/resource/atlasGeomChunk.h"
 #include "atlas/runtime/atlasClipMapBatcher.h"
 #include "gfx/Null/gfxRecordingDevice.h"
+#include "gfx/gfxCubemap.h"
 #include "gfx/gfxTextureManager.h"
+#include "gfx/gfxTextureProfile.h"
+#include "gfx/materials/material.h"
+#include "lighting/lightManager.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneRoot.h"
 #include "sceneGraph/sceneState.h"
 #include "sim/sceneObject.h"
 
@@ -16,6 +23,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace
@@ -171,8 +179,10 @@ TEST_F(AtlasBatcherTest, EachChunkIsFiledInTheListOfItsLevelCount)
       AtlasResourceGeomStub* s = stub({c.distance, 0, 0}, {c.distance + 1, 1, 1}, c.texRect);
       mBatcher.queue(Point3F(0, 0, 0), s, 0.0f);
       const U32 count = U32(c.last - c.first + 1);
-      for (U32 levels = AtlasClipMapBatcher::MinLevels; levels <= AtlasClipMapBatcher::MaxLevels; ++levels)
-         EXPECT_EQ(levels == count ? 1u : 0u, mBatcher.getLevelList(levels).size()) << levels << " levels";
+      for (U32 levels = AtlasClipMapBatcher::MinLevels; levels <= AtlasClipMapBatcher::MaxLevels;
+           ++levels)
+         EXPECT_EQ(levels == count ? 1u : 0u, mBatcher.getLevelList(levels).size())
+             << levels << " levels";
       ASSERT_EQ(1u, mBatcher.getLevelList(count).size());
       const AtlasClipMapBatcher::QueuedChunk* record = mBatcher.getLevelList(count)[0];
       EXPECT_EQ(s->mChunk, record->chunk);
@@ -302,6 +312,140 @@ TEST_F(AtlasBatcherTest, TheBasePassDrawsEveryLevelCountOnceWithItsLevels)
    EXPECT_EQ(4u, drawn[2].registers);
    EXPECT_EQ((std::vector<F32>{2.0f, 4.0f, 8.0f, 16.0f}), drawn[2].scales);
    EXPECT_FLOAT_EQ(0.5f, drawn[2].morph);
+   GFXDevice::destroyAll();
+}
+
+// A terrain object in the client scene at the origin.
+class TerrainHolder : public SceneObject
+{
+public:
+   TerrainHolder()
+   {
+      mNetFlags |= IsGhost;
+      mObjBox = Box3F(-100, -100, -100, 100, 100, 100);
+      setTransform(MatrixF());
+   }
+   ~TerrainHolder() override { removeFromScene(); }
+};
+
+TEST_F(AtlasBatcherTest, TheLightPassDrawsAChunkOnceForEachPointOrSpotLightInReach)
+{
+   GFXTextureManager::init();
+   auto* device = new GFXRecordingDevice;
+   GFXDevice::setActive(S32(device->getDeviceIndex()));
+   {
+      ConsoleCapture quiet;
+      device->init(GFXVideoMode());
+   }
+   gClientSceneGraph = new SceneGraph(true);
+   gClientSceneRoot = new SceneRoot;
+   gClientSceneGraph->addObjectToScene(gClientSceneRoot);
+   LightManager::prefs() = LightManager::Prefs();
+   auto terrain = std::make_unique<TerrainHolder>();
+   terrain->addToScene();
+   // The mask material is drawn double-sided: its passes turn culling off.
+   Con::evaluate("new Material(AtlasDynamicLightingMaterial) {};"
+                 "new Material(AtlasDynamicLightingMaskMaterial) { doubleSided = true; };");
+   // A base texture gives each material its one pass.
+   GFXTexHandle base(4, 4, GFXFormatR8G8B8, &GFXDefaultStaticDiffuseProfile);
+   for (const char* name : {"AtlasDynamicLightingMaterial", "AtlasDynamicLightingMaskMaterial"})
+   {
+      Material* material = dynamic_cast<Material*>(Sim::findObject(name));
+      ASSERT_NE(nullptr, material) << name;
+      material->mStages[0].textures[FeatBaseTex] = base;
+   }
+
+   // A chunk with one triangle, near the camera; the lights stand over it.
+   AtlasResourceGeomStub* s = stub({0, 0, 0}, {4, 4, 1});
+   AtlasGeomChunk* chunk = s->mChunk;
+   chunk->mVert.resize(3);
+   chunk->mVert[1].point.set(4, 0, 0);
+   chunk->mVert[2].point.set(0, 4, 0);
+   chunk->mIndex = {0, 1, 2};
+   chunk->prepare();
+   GFXCubemap* cube = device->createCubemap();
+   auto light = [](S32 type, const Point3F& position)
+   {
+      SceneLight l;
+      l.type = type;
+      l.position = position;
+      l.radius = 10.0f;
+      l.color = ColorF(1, 0, 0, 1);
+      return l;
+   };
+   SceneLight point = light(SceneLight::Point, {2, 2, 3});
+   SceneLight spot = light(SceneLight::Spot, {1, 1, 3});
+   spot.direction.set(0, 0, 1);
+   spot.maskCube = cube;
+   SceneLight staticPoint = light(SceneLight::SGStaticPoint, {2, 1, 3});
+   SceneLight sun = light(SceneLight::Vector, {0, 0, 0});
+   sun.direction.set(0, 0, -1);
+   SceneLight far = light(SceneLight::Point, {900, 900, 3});
+   LightManager& lights = *gClientSceneGraph->getLightManager();
+   for (SceneLight* l : {&point, &spot, &staticPoint, &sun, &far})
+      lights.registerLight(l, nullptr, true);
+
+   mBatcher.init(&mClipMap, nullptr, terrain.get());
+   mBatcher.queue(Point3F(2, 2, 5), s, 0.5f);
+   ASSERT_EQ(1u, mBatcher.getLightList().size());
+   device->clearLog();
+   {
+      ConsoleCapture capture;
+      mBatcher.renderLight();
+      EXPECT_TRUE(capture.at(Con::Error).empty());
+   }
+   // The state each draw saw: blending source alpha onto the picture, alpha
+   // test above 0, the chunk's morph, and culling off for the masked light.
+   std::map<U32, U32> state;
+   U32 draws = 0, culledOff = 0;
+   for (const GFXRecord& r : device->mLog)
+   {
+      if (r.kind == GFXRecord::RenderState)
+         state[r.a] = r.b;
+      if (r.kind != GFXRecord::DrawIndexed)
+         continue;
+      ++draws;
+      EXPECT_EQ(1u, state[GFXRSAlphaBlendEnable]);
+      EXPECT_EQ(U32(GFXBlendSrcAlpha), state[GFXRSSrcBlend]);
+      EXPECT_EQ(U32(GFXBlendOne), state[GFXRSDestBlend]);
+      EXPECT_EQ(1u, state[GFXRSAlphaTestEnable]);
+      EXPECT_EQ(U32(GFXCmpGreater), state[GFXRSAlphaFunc]);
+      EXPECT_EQ(0u, state[GFXRSAlphaRef]);
+      EXPECT_EQ(1u, r.e); // one triangle
+      culledOff += state.count(GFXRSCullMode) && state[GFXRSCullMode] == U32(GFXCullNone);
+   }
+   // The point and the spot light; not the static, the sun or the far light.
+   EXPECT_EQ(2u, draws);
+   EXPECT_EQ(1u, culledOff);
+   const F32* morph = device->getShaderConstant(0, 49);
+   ASSERT_NE(nullptr, morph);
+   EXPECT_FLOAT_EQ(0.5f, morph[0]);
+   // The pass leaves the light manager's choice empty.
+   EXPECT_TRUE(lights.getBestLights().empty());
+
+   // Without the mask material the pass says so and draws nothing.
+   Sim::findObject("AtlasDynamicLightingMaskMaterial")->deleteObject();
+   device->clearLog();
+   {
+      ConsoleCapture capture;
+      mBatcher.renderLight();
+      const auto errors = capture.at(Con::Error);
+      EXPECT_NE(errors.end(),
+                std::find(errors.begin(), errors.end(),
+                          "AtlasClipMapBatcher::renderLight - no material 'AtlasDynamicLightingMaskMaterial' "
+                          "found, skipping light rendering and spamming the console."));
+   }
+   EXPECT_TRUE(device->recordsOf(GFXRecord::DrawIndexed).empty());
+
+   Sim::findObject("AtlasDynamicLightingMaterial")->deleteObject();
+   base = nullptr;
+   lights.unregisterAllLights();
+   terrain.reset();
+   delete cube;
+   delete gClientSceneRoot;
+   delete gClientSceneGraph;
+   gClientSceneRoot = nullptr;
+   gClientSceneGraph = nullptr;
    GFXDevice::destroyAll();
 }
 } // namespace

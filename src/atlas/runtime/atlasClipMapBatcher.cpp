@@ -6,6 +6,8 @@
 #include "console/console.h"
 #include "console/sim.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/materials/matInstance.h"
+#include "gfx/materials/material.h"
 #include "lighting/lightManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneState.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 Box3F atlasTransformBox(const Box3F& box, const MatrixF& matrix)
 {
@@ -90,8 +93,7 @@ void AtlasClipMapBatcher::queue(const Point3F& camera, AtlasResourceGeomStub* st
          const S32 maxLights = maxDynamicLights();
          if (maxLights > 0)
          {
-            lights->findBestLightsForBox(mObject, atlasTransformBox(stub->mBounds, mObject->getRenderTransform()),
-                                         maxLights);
+            findLights(*lights, stub->mBounds, maxLights);
             if (!lights->getBestLights().empty())
                mLightList.push_back(record);
             lights->clearBestLights();
@@ -121,7 +123,8 @@ const Vector<AtlasClipMapBatcher::QueuedChunk*>& AtlasClipMapBatcher::getLevelLi
 void AtlasClipMapBatcher::sort()
 {
    for (Vector<QueuedChunk*>& list : mLevelLists)
-      std::stable_sort(list.begin(), list.end(), [](const QueuedChunk* a, const QueuedChunk* b)
+      std::stable_sort(list.begin(), list.end(),
+                       [](const QueuedChunk* a, const QueuedChunk* b)
                        { return a->nearDistance < b->nearDistance; });
 }
 
@@ -131,6 +134,12 @@ void AtlasClipMapBatcher::render()
    renderDetail();
    renderLight();
    renderFog();
+}
+
+void AtlasClipMapBatcher::findLights(LightManager& lights, const Box3F& bounds, S32 maxLights) const
+{
+   lights.findBestLightsForBox(mObject, atlasTransformBox(bounds, mObject->getRenderTransform()),
+                               maxLights);
 }
 
 void AtlasClipMapBatcher::setMorph(const QueuedChunk& record)
@@ -230,24 +239,62 @@ void AtlasClipMapBatcher::renderLight()
    // Nothing is lit without chunks in reach of a light; the materials are
    // looked up only then, so a terrain in a scene without dynamic lights
    // does not report missing materials every frame.
-   if (mLightList.empty())
+   GFXDevice* device = GFXDevice::getActive();
+   LightManager* lights = LightManager::of(mObject);
+   if (mLightList.empty() || !device || !lights)
       return;
-   SimObject* material = Sim::findObject("AtlasDynamicLightingMaterial");
+   Material* material = dynamic_cast<Material*>(Sim::findObject("AtlasDynamicLightingMaterial"));
    if (!material)
    {
       Con::errorf("AtlasClipMapBatcher::renderLight - no material 'AtlasDynamicLightingMaterial' "
                   "found, skipping light rendering and spamming the console.");
       return;
    }
-   SimObject* mask = Sim::findObject("AtlasDynamicLightingMaskMaterial");
-   if (!mask)
+   Material* maskMaterial =
+       dynamic_cast<Material*>(Sim::findObject("AtlasDynamicLightingMaskMaterial"));
+   if (!maskMaterial)
    {
       Con::errorf("AtlasClipMapBatcher::renderLight - no material 'AtlasDynamicLightingMaskMaterial' "
                   "found, skipping light rendering and spamming the console.");
       return;
    }
-   // The lit passes need the dynamic-lighting shader feature of the mesh
-   // renderer, which the scene lighting does not provide yet.
+   SceneRenderData data;
+   if (mState)
+      data.camPos = mState->getCameraPosition();
+   data.objTrans = mObject->getRenderTransform();
+   const std::unique_ptr<MatInstance> plain(MatInstance::constructFromMaterial(material));
+   const std::unique_ptr<MatInstance> masked(MatInstance::constructFromMaterial(maskMaterial));
+   plain->init(data, AtlasGeomChunk::VertexFormat);
+   masked->init(data, AtlasGeomChunk::VertexFormat);
+   const S32 maxLights = maxDynamicLights();
+   for (const QueuedChunk* record : mLightList)
+   {
+      findLights(*lights, record->chunk->mBounds, maxLights);
+      device->setTexture(0, nullptr);
+      for (SceneLight* light : lights->getBestLights())
+      {
+         if (light->type != SceneLight::Point && light->type != SceneLight::Spot)
+            continue;
+         // The light's range scale and falloff volume for its model.
+         data.dynamicLight = LightManager::prepareDynamicLight(light);
+         data.light = *light;
+         setMorph(*record);
+         MatInstance* instance = light->maskCube ? masked.get() : plain.get();
+         while (instance->setupPass(data))
+         {
+            // Each light adds its share over what the base pass drew.
+            device->setRenderState(GFXRSAlphaBlendEnable, true);
+            device->setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
+            device->setRenderState(GFXRSDestBlend, GFXBlendOne);
+            device->setRenderState(GFXRSAlphaTestEnable, true);
+            device->setRenderState(GFXRSAlphaFunc, GFXCmpGreater);
+            device->setRenderState(GFXRSAlphaRef, 0);
+            record->chunk->render();
+         }
+         data.dynamicLight = nullptr;
+      }
+      lights->clearBestLights();
+   }
 }
 
 void AtlasClipMapBatcher::renderFog()

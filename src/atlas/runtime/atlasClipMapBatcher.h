@@ -11,6 +11,11 @@
 // object sets c0-c3, c12-c15, c20 and c46 before and undoes every state
 // change after, through the device's render-state log.
 //
+// The light pass draws each chunk once more for every point and spot light
+// that reaches it, added over the picture, through the script materials
+// "AtlasDynamicLightingMaterial" ("AtlasDynamicLightingMaskMaterial" for a
+// light with a mask cube); without them it reports and skips itself.
+//
 // Records come from a pool released whole each frame; the lists keep their
 // storage, so a frame allocates nothing once warm. Main thread only.
 #pragma once
@@ -22,6 +27,7 @@
 
 class AtlasGeomChunk;
 class GFXTextureObject;
+class LightManager;
 class AtlasResourceGeomStub;
 class SceneObject;
 class SceneState;
@@ -81,6 +87,9 @@ public:
 
 private:
    void setMorph(const QueuedChunk& record);
+   // Leaves the lights that reach the box (in the object's space) in the
+   // light manager's best-light list; the caller clears it.
+   void findLights(LightManager& lights, const Box3F& bounds, S32 maxLights) const;
 
    AtlasClipMap* mClipMap = nullptr;
    SceneState* mState = nullptr;
