@@ -80,6 +80,17 @@ protected:
       }
    }
 
+   // A recording device made active (GFXDevice::destroyAll ends it).
+   static GFXRecordingDevice* startRecordingDevice()
+   {
+      GFXTextureManager::init();
+      auto* device = new GFXRecordingDevice;
+      GFXDevice::setActive(S32(device->getDeviceIndex()));
+      ConsoleCapture quiet;
+      device->init(GFXVideoMode());
+      return device;
+   }
+
    AtlasClipMap mClipMap;
    AtlasClipMapBatcher mBatcher;
    std::vector<std::unique_ptr<AtlasResourceGeomStub>> mStubs;
@@ -221,13 +232,7 @@ TEST_F(AtlasBatcherTest, WithoutAClipMapChunksAreDrawnUntextured)
 
 TEST_F(AtlasBatcherTest, ThePassesSetTheirRegistersAndReportMissingShaders)
 {
-   GFXTextureManager::init();
-   auto* device = new GFXRecordingDevice;
-   GFXDevice::setActive(S32(device->getDeviceIndex()));
-   {
-      ConsoleCapture quiet;
-      device->init(GFXVideoMode());
-   }
+   GFXRecordingDevice* device = startRecordingDevice();
    mBatcher.init(&mClipMap, nullptr, nullptr);
    mBatcher.queue(Point3F(0, 0, 0), stub({1, 0, 0}, {2, 1, 1}), 0.25f);
    ConsoleCapture capture;
@@ -261,13 +266,7 @@ TEST_F(AtlasBatcherTest, ThePassesSetTheirRegistersAndReportMissingShaders)
 
 TEST_F(AtlasBatcherTest, TheBasePassDrawsEveryLevelCountOnceWithItsLevels)
 {
-   GFXTextureManager::init();
-   auto* device = new GFXRecordingDevice;
-   GFXDevice::setActive(S32(device->getDeviceIndex()));
-   {
-      ConsoleCapture quiet;
-      device->init(GFXVideoMode());
-   }
+   GFXRecordingDevice* device = startRecordingDevice();
    mBatcher.init(&mClipMap, nullptr, nullptr);
    // Two, four and three levels, all within the detail distance.
    mBatcher.queue(Point3F(0, 0, 0), stub({1, 0, 0}, {2, 1, 1}), 0.25f);
@@ -330,13 +329,7 @@ public:
 
 TEST_F(AtlasBatcherTest, TheLightPassDrawsAChunkOnceForEachPointOrSpotLightInReach)
 {
-   GFXTextureManager::init();
-   auto* device = new GFXRecordingDevice;
-   GFXDevice::setActive(S32(device->getDeviceIndex()));
-   {
-      ConsoleCapture quiet;
-      device->init(GFXVideoMode());
-   }
+   GFXRecordingDevice* device = startRecordingDevice();
    gClientSceneGraph = new SceneGraph(true);
    gClientSceneRoot = new SceneRoot;
    gClientSceneGraph->addObjectToScene(gClientSceneRoot);
