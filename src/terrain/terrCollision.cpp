@@ -502,6 +502,32 @@ struct GridWalk
       *t1 = std::min(*t1, std::max(tLow, tHigh));
    }
 
+   // Narrows [t0, t1] to where the ray's height lies within the band
+   // around plane cell (cx, cy)'s plane (unwrapped coordinates). Along the
+   // ray, its height above the plane is linear in t: a + b t.
+   void clipToPlane(S32 cx, S32 cy, F64* t0, F64* t1) const
+   {
+      const CellPlane& plane = file.cellPlane(cx, cy);
+      constexpr S32 n = 1 << TerrainFile::PlaneCellShift;
+      const F64 slopeX = plane.slopeX, slopeY = plane.slopeY;
+      // The ray's start in grid units from the cell's corner (exact scales).
+      const F64 u = ray.sx * TerrainGrid::Size - F64(cx) * n;
+      const F64 v = ray.sy * TerrainGrid::Size - F64(cy) * n;
+      const F64 a = ray.sz32 - plane.height - slopeX * u - slopeY * v;
+      const F64 b = ray.dz32 - (slopeX * ray.dx + slopeY * ray.dy) * TerrainGrid::Size;
+      if (b == 0.0)
+      {
+         if (!(a >= -F64(plane.below) && a <= F64(plane.above)))
+            *t0 = kNever;
+         return;
+      }
+      const F64 inverse = 1.0 / b;
+      const F64 tLow = (-F64(plane.below) - a) * inverse;
+      const F64 tHigh = (F64(plane.above) - a) * inverse;
+      *t0 = std::max(*t0, std::min(tLow, tHigh));
+      *t1 = std::min(*t1, std::max(tLow, tHigh));
+   }
+
    // The t at which the ray crosses grid line X along an axis, or never.
    static F64 crossing(S32 line, F64 start, F64 delta, F64 inverse)
    {
@@ -594,6 +620,8 @@ struct GridWalk
                   F64 tIn = ta, tOut = tb;
                   if (dz32 != 0.0)
                      clipToBand(square, &tIn, &tOut);
+                  if constexpr (level == TerrainFile::PlaneCellShift)
+                     clipToPlane(cx, cy, &tIn, &tOut);
                   if (tIn <= tOut && walkChildren<Depth, Falls>(tIn, tOut, cx, cy))
                      return true;
                }
