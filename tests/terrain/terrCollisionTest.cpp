@@ -152,6 +152,44 @@ TEST_F(TerrainCollisionTest, RaysMeetAPeakTheEditorRaisedOnALineBetweenCells)
    }
 }
 
+// Level rays through the corners of the 8 x 8 cells, at 45 degrees and
+// at two squares across for one along, over flat ground with one raised
+// cell on their line: the walk steps both ways at each corner, so it stays
+// on the ray's cells and meets the raised cell's slope where the ground
+// reaches the ray's height (the walk drifting one cell off the line at a
+// corner misses it).
+TEST_F(TerrainCollisionTest, RaysThroughTheCornersOfCoarseCellsMeetARaisedCellOnTheirLine)
+{
+   // Points 41 to 46 raised 100 units in x, and in y around 41 to 46 and
+   // 73 to 78: the cells (5, 5) and (5, 9), 8 squares a side.
+   auto raised = [](S32 v, S32 from) { return v > from && v < from + 7; };
+   TerrainBlock* block = makeShaped([&](S32 x, S32 y) {
+      return U16(raised(x, 40) && (raised(y, 40) || raised(y, 72)) ? 3200 : 0);
+   });
+   ASSERT_TRUE(block);
+   const F32 s = 8.0f, z = 50.0f;
+   struct Case
+   {
+      F32 x0, y0, x1, y1; // squares
+      F32 hitX;           // where the ground reaches the ray, halfway up a slope
+   };
+   const Case cases[] = {
+       {8, 8, 80, 80, 40.5f},   {80, 80, 8, 8, 46.5f},   // 45 degrees, both ways
+       {8, 8, 56, 104, 40.5f},  {56, 104, 8, 8, 43.25f}, // two across for one along
+   };
+   for (const Case& c : cases)
+   {
+      const Point3F start(c.x0 * s, c.y0 * s, z), end(c.x1 * s, c.y1 * s, z);
+      RayInfo info;
+      ASSERT_TRUE(block->castRay(start, end, &info)) << c.x0 << " " << c.y0;
+      const Point3F at = start + (end - start) * info.t;
+      F32 ground = 0.0f;
+      ASSERT_TRUE(block->getHeight(Point2F(at.x, at.y), &ground));
+      EXPECT_NEAR(z, ground, 0.01f) << c.x0 << " " << c.y0;
+      EXPECT_NEAR(c.hitX, at.x / s, 1e-3f) << c.x0 << " " << c.y0;
+   }
+}
+
 // Diagonal rays from grid points, through grid corners: the walk must hand
 // the exact test only squares the ray crosses, with the ray's own interval
 // over each, or it reports a crossing of a plane beyond its triangle (the
