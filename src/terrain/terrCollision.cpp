@@ -467,10 +467,14 @@ F64 addIfBelow(F64 a, F64 b, F64 d)
 //
 // A cell is skipped when the ray passes above or below its height range
 // over the cell's interval, or when it is all holes and holes count (the
-// first repetition, unless holes collide). Heights are compared in the
-// file's units (1/32 world unit): the ray's heights are scaled by 32
-// instead of each square's limits divided by it, which gives the same
-// answers (a scale by a power of two is exact).
+// first repetition, unless holes collide). A coarse cell the ray can meet
+// is walked only over the stretch where the ray's height also lies within
+// the band around the cell's fitted plane (TerrainFile::cellPlane), which
+// on a slope turns most of them away. The coarse walk goes a column at a
+// time (see walkColumns); the square walk cell by cell. Heights are
+// compared in the file's units (1/32 world unit): the ray's heights are
+// scaled by 32 instead of each square's limits divided by it, which gives
+// the same answers (a scale by a power of two is exact).
 constexpr S32 kWalkLevels[] = {3, 0};
 constexpr S32 kWalkDepth = S32(sizeof(kWalkLevels) / sizeof(kWalkLevels[0]));
 
