@@ -557,6 +557,35 @@ struct GridWalk
       return delta == 0.0 ? kNever : (F64(line) / TerrainGrid::Size - start) * inverse;
    }
 
+   // A walk's start over the cells of pyramid level `Level`: the crossings
+   // of the first grid lines ahead of cell (cx, cy), and the cells just past
+   // the far ends of the walk's range, where it stops. (The walk starts
+   // inside its range and moves one cell at a time along each axis in one
+   // direction; the stops are worked out without a branch on the
+   // direction, which is as good as random.)
+   struct WalkStart
+   {
+      F64 nextX, nextY;
+      S32 stopX, stopY;
+   };
+   template <S32 Level>
+   WalkStart startWalk(S32 cx, S32 cy, S32 firstX, S32 firstY, U32 cellsX, U32 cellsY) const
+   {
+      constexpr S32 size = 1 << Level;
+      return {crossing((cx + aheadX) * size, ray.sx, ray.dx, ray.invDx),
+              crossing((cy + aheadY) * size, ray.sy, ray.dy, ray.invDy),
+              firstX - 1 + aheadX * (S32(cellsX) + 1), firstY - 1 + aheadY * (S32(cellsY) + 1)};
+   }
+
+   // Square (x, y) of pyramid level `Level` (its squares), wrapped.
+   template <S32 Level>
+   static const PyramidSquare& squareAt(const PyramidSquare* squares, S32 x, S32 y)
+   {
+      constexpr U32 rowShift = TerrainGrid::Shift - Level;
+      constexpr S32 cellMask = TerrainGrid::Mask >> Level;
+      return squares[(U32(y & cellMask) << rowShift) + U32(x & cellMask)];
+   }
+
    // A cell of walk level `Depth` (not the last) that the ray's heights over
    // [ta, tb] can meet: unless it is all holes and holes count, the cells
    // of the next level inside it, over the stretch where the ray's height
@@ -616,20 +645,13 @@ struct GridWalk
    {
       constexpr S32 level = kWalkLevels[Depth];
       constexpr S32 size = 1 << level;
-      constexpr U32 rowShift = TerrainGrid::Shift - level;
-      constexpr S32 cellMask = TerrainGrid::Mask >> level;
       const PyramidSquare* const squares = file.mLevels[level];
       const F64 sz32 = ray.sz32, dz32 = ray.dz32;
-      F64 nextX = crossing((cx + aheadX) * size, ray.sx, ray.dx, ray.invDx);
-      F64 nextY = crossing((cy + aheadY) * size, ray.sy, ray.dy, ray.invDy);
+      const WalkStart start = startWalk<level>(cx, cy, firstX, firstY, cellsX, cellsY);
+      F64 nextX = start.nextX, nextY = start.nextY;
       const F64 deltaX = lineX * size, deltaY = lineY * size;
       const S32 stepCellX = stepX, stepCellY = stepY;
-      // The walk starts inside its cells and moves one cell at a time along
-      // each axis in one direction: it leaves them on reaching the cell just
-      // past the far end (worked out without a branch on the direction,
-      // which is as good as random).
-      const S32 stopX = firstX - 1 + aheadX * (S32(cellsX) + 1);
-      const S32 stopY = firstY - 1 + aheadY * (S32(cellsY) + 1);
+      const S32 stopX = start.stopX, stopY = start.stopY;
       F64 ta = t0, za = sz32 + dz32 * t0;
       // The cells in order: along the ray each cell's interval ends no
       // earlier than it starts, so the ray's height at its start (a falling
@@ -642,8 +664,7 @@ struct GridWalk
          {
             const F64 tb = std::min(std::min(nextX, nextY), t1);
             const F64 zb = sz32 + dz32 * tb;
-            const PyramidSquare& square =
-                squares[(U32(cy & cellMask) << rowShift) + U32(cx & cellMask)];
+            const PyramidSquare& square = squareAt<level>(squares, cx, cy);
             constexpr bool ordered = decltype(order)::value;
             const F64 top = ordered ? (Falls ? za : zb) : std::max(za, zb);
             const F64 bottom = ordered ? (Falls ? zb : za) : std::min(za, zb);
@@ -705,23 +726,18 @@ struct GridWalk
    {
       constexpr S32 level = kWalkLevels[0];
       constexpr S32 size = 1 << level;
-      constexpr U32 rowShift = TerrainGrid::Shift - level;
-      constexpr S32 cellMask = TerrainGrid::Mask >> level;
       const PyramidSquare* const squares = file.mLevels[level];
       const F64 sz32 = ray.sz32, dz32 = ray.dz32;
-      F64 nextX = crossing((cx + aheadX) * size, ray.sx, ray.dx, ray.invDx);
-      F64 nextY = crossing((cy + aheadY) * size, ray.sy, ray.dy, ray.invDy);
+      const WalkStart start = startWalk<level>(cx, cy, firstX, firstY, cellsX, cellsY);
       // Major axis a, minor axis b.
       S32 ca = XMajor ? cx : cy, cb = XMajor ? cy : cx;
-      F64 nextA = XMajor ? nextX : nextY, nextB = XMajor ? nextY : nextX;
+      F64 nextA = XMajor ? start.nextX : start.nextY, nextB = XMajor ? start.nextY : start.nextX;
       const F64 deltaA = (XMajor ? lineX : lineY) * size, deltaB = (XMajor ? lineY : lineX) * size;
       const S32 stepA = XMajor ? stepX : stepY, stepB = XMajor ? stepY : stepX;
-      const S32 stopX = firstX - 1 + aheadX * (S32(cellsX) + 1);
-      const S32 stopY = firstY - 1 + aheadY * (S32(cellsY) + 1);
-      const S32 stopA = XMajor ? stopX : stopY, stopB = XMajor ? stopY : stopX;
+      const S32 stopA = XMajor ? start.stopX : start.stopY;
+      const S32 stopB = XMajor ? start.stopY : start.stopX;
       auto at = [&](S32 a, S32 b) -> const PyramidSquare& {
-         const S32 x = XMajor ? a : b, y = XMajor ? b : a;
-         return squares[(U32(y & cellMask) << rowShift) + U32(x & cellMask)];
+         return squareAt<level>(squares, XMajor ? a : b, XMajor ? b : a);
       };
       auto meets = [](const PyramidSquare& square, F64 za, F64 zb) {
          const F64 top = std::max(za, zb), bottom = std::min(za, zb);
