@@ -16,6 +16,10 @@
 #include <typeinfo>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // --- TerrainConvex -------------------------------------------------------------------------
 
 namespace
@@ -379,6 +383,21 @@ F64Pair pickPair(bool condition, F64Pair ifTrue, F64Pair otherwise)
    return F64Pair(((U64Pair)ifTrue & mask) | ((U64Pair)otherwise & ~mask));
 }
 
+// a + d where a < b, else a: by the comparison's mask where the processor
+// has one (a branch would be as good as random, and the compilers rebuild
+// one from a mask they can see through, or route the mask through the
+// integer registers, which lengthens the chain of sums it is part of).
+F64 addIfBelow(F64 a, F64 b, F64 d)
+{
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+   __m128d mask = _mm_set_sd(a);
+   asm("cmpltsd %1, %0" : "+x"(mask) : "x"(_mm_set_sd(b)));
+   return a + _mm_cvtsd_f64(_mm_and_pd(mask, _mm_set_sd(d)));
+#else
+   return a < b ? a + d : a;
+#endif
+}
+
 // The two triangles of level-0 square (x, y) over the ray's interval
 // [tIn, tOut]: the ray's first crossing, as t and the crossed plane's
 // normal (block units). Kept out of the walks' loops, which call it for
@@ -448,10 +467,14 @@ F64Pair pickPair(bool condition, F64Pair ifTrue, F64Pair otherwise)
 //
 // A cell is skipped when the ray passes above or below its height range
 // over the cell's interval, or when it is all holes and holes count (the
-// first repetition, unless holes collide). Heights are compared in the
-// file's units (1/32 world unit): the ray's heights are scaled by 32
-// instead of each square's limits divided by it, which gives the same
-// answers (a scale by a power of two is exact).
+// first repetition, unless holes collide). A coarse cell the ray can meet
+// is walked only over the stretch where the ray's height also lies within
+// the band around the cell's fitted plane (TerrainFile::cellPlane), which
+// on a slope turns most of them away. The coarse walk goes a column at a
+// time (see walkColumns); the square walk cell by cell. Heights are
+// compared in the file's units (1/32 world unit): the ray's heights are
+// scaled by 32 instead of each square's limits divided by it, which gives
+// the same answers (a scale by a power of two is exact).
 constexpr S32 kWalkLevels[] = {3, 0};
 constexpr S32 kWalkDepth = S32(sizeof(kWalkLevels) / sizeof(kWalkLevels[0]));
 
@@ -502,10 +525,88 @@ struct GridWalk
       *t1 = std::min(*t1, std::max(tLow, tHigh));
    }
 
+   // Narrows [t0, t1] to where the ray's height lies within the band
+   // around plane cell (cx, cy)'s plane (unwrapped coordinates). Along the
+   // ray, its height above the plane is linear in t: a + b t.
+   void clipToPlane(S32 cx, S32 cy, F64* t0, F64* t1) const
+   {
+      const CellPlane& plane = file.cellPlane(cx, cy);
+      constexpr S32 n = 1 << TerrainFile::PlaneCellShift;
+      const F64 slopeX = plane.slopeX, slopeY = plane.slopeY;
+      // The ray's start in grid units from the cell's corner (exact scales).
+      const F64 u = ray.sx * TerrainGrid::Size - F64(cx) * n;
+      const F64 v = ray.sy * TerrainGrid::Size - F64(cy) * n;
+      const F64 a = ray.sz32 - plane.height - slopeX * u - slopeY * v;
+      const F64 b = ray.dz32 - (slopeX * ray.dx + slopeY * ray.dy) * TerrainGrid::Size;
+      if (b == 0.0)
+      {
+         if (!(a >= -F64(plane.below) && a <= F64(plane.above)))
+            *t0 = kNever;
+         return;
+      }
+      const F64 inverse = 1.0 / b;
+      const F64 tLow = (-F64(plane.below) - a) * inverse;
+      const F64 tHigh = (F64(plane.above) - a) * inverse;
+      *t0 = std::max(*t0, std::min(tLow, tHigh));
+      *t1 = std::min(*t1, std::max(tLow, tHigh));
+   }
+
    // The t at which the ray crosses grid line X along an axis, or never.
    static F64 crossing(S32 line, F64 start, F64 delta, F64 inverse)
    {
       return delta == 0.0 ? kNever : (F64(line) / TerrainGrid::Size - start) * inverse;
+   }
+
+   // A walk's start over the cells of pyramid level `Level`: the crossings
+   // of the first grid lines ahead of cell (cx, cy), and the cells just past
+   // the far ends of the walk's range, where it stops. (The walk starts
+   // inside its range and moves one cell at a time along each axis in one
+   // direction; the stops are worked out without a branch on the
+   // direction, which is as good as random.)
+   struct WalkStart
+   {
+      F64 nextX, nextY;
+      S32 stopX, stopY;
+   };
+   template <S32 Level>
+   WalkStart startWalk(S32 cx, S32 cy, S32 firstX, S32 firstY, U32 cellsX, U32 cellsY) const
+   {
+      constexpr S32 size = 1 << Level;
+      return {crossing((cx + aheadX) * size, ray.sx, ray.dx, ray.invDx),
+              crossing((cy + aheadY) * size, ray.sy, ray.dy, ray.invDy),
+              firstX - 1 + aheadX * (S32(cellsX) + 1), firstY - 1 + aheadY * (S32(cellsY) + 1)};
+   }
+
+   // Square (x, y) of pyramid level `Level` (its squares), wrapped.
+   template <S32 Level>
+   static const PyramidSquare& squareAt(const PyramidSquare* squares, S32 x, S32 y)
+   {
+      constexpr U32 rowShift = TerrainGrid::Shift - Level;
+      constexpr S32 cellMask = TerrainGrid::Mask >> Level;
+      return squares[(U32(y & cellMask) << rowShift) + U32(x & cellMask)];
+   }
+
+   // A cell of walk level `Depth` (not the last) that the ray's heights over
+   // [ta, tb] can meet: unless it is all holes and holes count, the cells
+   // of the next level inside it, over the stretch where the ray's height
+   // lies within the cell's height range (and, at the plane cells' level,
+   // within its plane's band). Holes count only in the first repetition (a
+   // finer walk's caller passes no hole flags outside it); they are looked
+   // at only for a cell the ray can meet, a cell or two a ray.
+   template <S32 Depth, bool Falls>
+   bool enterCell(const PyramidSquare& square, S32 cx, S32 cy, F64 ta, F64 tb, U16 holes) const
+   {
+      constexpr S32 level = kWalkLevels[Depth];
+      constexpr U32 perRepetition = U32(TerrainGrid::Size >> level);
+      if ((square.flags & holes) != 0 &&
+          (Depth > 0 || (U32(cx) < perRepetition && U32(cy) < perRepetition)))
+         return false;
+      F64 tIn = ta, tOut = tb;
+      if (ray.dz32 != 0.0)
+         clipToBand(square, &tIn, &tOut);
+      if constexpr (level == TerrainFile::PlaneCellShift)
+         clipToPlane(cx, cy, &tIn, &tOut);
+      return tIn <= tOut && walkChildren<Depth, Falls>(tIn, tOut, cx, cy);
    }
 
    // Walks the cells of the next walk level inside cell (cx, cy) of walk
@@ -544,21 +645,13 @@ struct GridWalk
    {
       constexpr S32 level = kWalkLevels[Depth];
       constexpr S32 size = 1 << level;
-      constexpr U32 rowShift = TerrainGrid::Shift - level;
-      constexpr S32 cellMask = TerrainGrid::Mask >> level;
-      constexpr U32 perRepetition = U32(TerrainGrid::Size >> level);
       const PyramidSquare* const squares = file.mLevels[level];
       const F64 sz32 = ray.sz32, dz32 = ray.dz32;
-      F64 nextX = crossing((cx + aheadX) * size, ray.sx, ray.dx, ray.invDx);
-      F64 nextY = crossing((cy + aheadY) * size, ray.sy, ray.dy, ray.invDy);
+      const WalkStart start = startWalk<level>(cx, cy, firstX, firstY, cellsX, cellsY);
+      F64 nextX = start.nextX, nextY = start.nextY;
       const F64 deltaX = lineX * size, deltaY = lineY * size;
       const S32 stepCellX = stepX, stepCellY = stepY;
-      // The walk starts inside its cells and moves one cell at a time along
-      // each axis in one direction: it leaves them on reaching the cell just
-      // past the far end (worked out without a branch on the direction,
-      // which is as good as random).
-      const S32 stopX = firstX - 1 + aheadX * (S32(cellsX) + 1);
-      const S32 stopY = firstY - 1 + aheadY * (S32(cellsY) + 1);
+      const S32 stopX = start.stopX, stopY = start.stopY;
       F64 ta = t0, za = sz32 + dz32 * t0;
       // The cells in order: along the ray each cell's interval ends no
       // earlier than it starts, so the ray's height at its start (a falling
@@ -571,33 +664,22 @@ struct GridWalk
          {
             const F64 tb = std::min(std::min(nextX, nextY), t1);
             const F64 zb = sz32 + dz32 * tb;
-            const PyramidSquare& square =
-                squares[(U32(cy & cellMask) << rowShift) + U32(cx & cellMask)];
+            const PyramidSquare& square = squareAt<level>(squares, cx, cy);
             constexpr bool ordered = decltype(order)::value;
             const F64 top = ordered ? (Falls ? za : zb) : std::max(za, zb);
             const F64 bottom = ordered ? (Falls ? zb : za) : std::min(za, zb);
             const F64 low = square.minHeight, high = square.maxHeight;
             const bool below = top <= low;
             const bool above = bottom >= high;
-            // Holes count only in the first repetition (a finer walk's caller
-            // passes no hole flags outside it); they are looked at only for a
-            // cell the ray can meet, a cell or two a ray.
-            auto hole = [&] {
-               return (square.flags & holes) != 0 &&
-                      (Depth > 0 || (U32(cx) < perRepetition && U32(cy) < perRepetition));
-            };
-            if (!(below | above) && !hole())
+            if (!(below | above))
             {
                if constexpr (Depth + 1 < kWalkDepth)
                {
-                  // Only the stretch within the cell's height band is walked.
-                  F64 tIn = ta, tOut = tb;
-                  if (dz32 != 0.0)
-                     clipToBand(square, &tIn, &tOut);
-                  if (tIn <= tOut && walkChildren<Depth, Falls>(tIn, tOut, cx, cy))
+                  if (enterCell<Depth, Falls>(square, cx, cy, ta, tb, holes))
                      return true;
                }
-               else if (castSquare(file, ray, ta, tb, cx, cy, tHit, normal))
+               else if ((square.flags & holes) == 0 &&
+                        castSquare(file, ray, ta, tb, cx, cy, tHit, normal))
                   return true;
             }
             if (tb >= t1)
@@ -630,6 +712,101 @@ struct GridWalk
       return cells(std::false_type());
    }
 
+   // The coarse walk, a column at a time along the axis the ray moves along
+   // the most (the major axis): a step along the major axis is one column,
+   // and the ray takes at most one step along the other axis inside a
+   // column (rounding aside). The cells, their intervals and the order are
+   // the cell walk's, from the same sums, so every result is the same; but
+   // the minor step is taken by masks instead of a branch, which would be
+   // as good as random, and one branch per column asks whether either of
+   // its (one or two) cells can be met.
+   template <bool Falls, bool XMajor>
+   [[gnu::noinline]] bool walkColumns(F64 t0, F64 t1, S32 cx, S32 cy, S32 firstX, S32 firstY,
+                                      U32 cellsX, U32 cellsY) const
+   {
+      constexpr S32 level = kWalkLevels[0];
+      constexpr S32 size = 1 << level;
+      const PyramidSquare* const squares = file.mLevels[level];
+      const F64 sz32 = ray.sz32, dz32 = ray.dz32;
+      const WalkStart start = startWalk<level>(cx, cy, firstX, firstY, cellsX, cellsY);
+      // Major axis a, minor axis b.
+      S32 ca = XMajor ? cx : cy, cb = XMajor ? cy : cx;
+      F64 nextA = XMajor ? start.nextX : start.nextY, nextB = XMajor ? start.nextY : start.nextX;
+      const F64 deltaA = (XMajor ? lineX : lineY) * size, deltaB = (XMajor ? lineY : lineX) * size;
+      const S32 stepA = XMajor ? stepX : stepY, stepB = XMajor ? stepY : stepX;
+      const S32 stopA = XMajor ? start.stopX : start.stopY;
+      const S32 stopB = XMajor ? start.stopY : start.stopX;
+      auto at = [&](S32 a, S32 b) -> const PyramidSquare& {
+         return squareAt<level>(squares, XMajor ? a : b, XMajor ? b : a);
+      };
+      auto meets = [](const PyramidSquare& square, F64 za, F64 zb) {
+         const F64 top = std::max(za, zb), bottom = std::min(za, zb);
+         return !((top <= square.minHeight) | (bottom >= square.maxHeight));
+      };
+      auto enter = [&](S32 a, S32 b, F64 ta, F64 tb) {
+         return enterCell<0, Falls>(at(a, b), XMajor ? a : b, XMajor ? b : a, ta, tb, holeFlags);
+      };
+      F64 ta = t0, za = sz32 + dz32 * t0;
+      // As in the cell walk, along the ray each column's interval ends no
+      // earlier than it starts, but for the first where the ray starts
+      // within a hair of a grid line: only then are the heights compared.
+      auto columns = [&](auto order) __attribute__((always_inline)) {
+         constexpr bool ordered = decltype(order)::value;
+         for (;;)
+         {
+            // Cell A from ta to tb1; where the ray steps along the minor
+            // axis inside the column, cell B beyond it from tb1 to tb2.
+            const F64 tb1 = std::min(std::min(nextA, nextB), t1);
+            const F64 nextB2 = addIfBelow(nextB, nextA, deltaB);
+            const bool splits = nextB < nextA;
+            const S32 cb2 = cb + (splits ? stepB : 0);
+            const F64 tb2 = std::min(std::min(nextA, nextB2), t1);
+            const F64 z2 = sz32 + dz32 * tb2;
+            const PyramidSquare& first = at(ca, cb);
+            const PyramidSquare& second = at(ca, cb2);
+            const F64 low = std::min(first.minHeight, second.minHeight);
+            const F64 high = std::max(first.maxHeight, second.maxHeight);
+            F64 top = Falls ? za : z2, bottom = Falls ? z2 : za;
+            if constexpr (!ordered)
+            {
+               const F64 z1 = sz32 + dz32 * tb1;
+               top = std::max(std::max(za, z1), z2), bottom = std::min(std::min(za, z1), z2);
+            }
+            // The column's cells together first; then one by one.
+            if (!((top <= low) | (bottom >= high)))
+            {
+               const F64 z1 = sz32 + dz32 * tb1;
+               if (meets(first, za, z1) && enter(ca, cb, ta, tb1))
+                  return true;
+               if (splits && tb1 < t1 && cb2 != stopB && meets(second, z1, z2) &&
+                   enter(ca, cb2, tb1, tb2))
+                  return true;
+            }
+            if ((tb2 >= t1) | (cb2 == stopB))
+               return false;
+            ta = tb2;
+            za = z2;
+            if (nextA < nextB2) [[likely]]
+            {
+               ca += stepA, nextA += deltaA, cb = cb2, nextB = nextB2;
+               if (ca == stopA)
+                  return false;
+               continue;
+            }
+            // Through a corner (both axes step) or, by rounding, a second
+            // minor step in the column, as the cell walk takes them.
+            cb = cb2 + stepB, nextB = nextB2 + deltaB;
+            if (nextA == nextB2)
+               ca += stepA, nextA += deltaA;
+            if ((ca == stopA) | (cb == stopB))
+               return false;
+         }
+      };
+      if (std::min(std::min(nextA, nextB), t1) >= t0) [[likely]]
+         return columns(std::true_type());
+      return columns(std::false_type());
+   }
+
    // The ray's first crossing of the terrain: one walk over the coarsest
    // cells its shadow crosses, through every repetition (cells are found
    // by wrapping their coordinates).
@@ -649,9 +826,12 @@ struct GridWalk
       U32 cellsX, cellsY;
       cellRange(ray.sx, ray.dx, t0, t1, &cx, &firstX, &cellsX);
       cellRange(ray.sy, ray.dy, t0, t1, &cy, &firstY, &cellsY);
-      return ray.dz32 < 0.0
-                 ? walk<0, true>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY, holeFlags)
-                 : walk<0, false>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY, holeFlags);
+      const bool xMajor = std::fabs(ray.dx) >= std::fabs(ray.dy);
+      if (ray.dz32 < 0.0)
+         return xMajor ? walkColumns<true, true>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY)
+                       : walkColumns<true, false>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY);
+      return xMajor ? walkColumns<false, true>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY)
+                    : walkColumns<false, false>(t0, t1, cx, cy, firstX, firstY, cellsX, cellsY);
    }
 
    // Along an axis: the coarsest cell holding the ray at t0 and the cells

@@ -69,6 +69,22 @@ struct PyramidSquare
    U16 flags = 0;
 };
 
+// The plane that best fits the heights of one cell of 8 x 8 squares (a
+// square of pyramid level 3), in grid units over the cell's own corner
+// (x and y from 0 to 8 squares), and how far the heights lie below and
+// above it, a height unit of margin included: the terrain over the cell
+// lies between plane - below and plane + above. Far tighter than the cell's
+// height range on a slope; ray casts turn away the cells whose band the ray
+// misses. Until the pyramid is built the band is unbounded.
+struct CellPlane
+{
+   F32 height = 0.0f;
+   F32 slopeX = 0.0f;
+   F32 slopeY = 0.0f;
+   F32 below = 1e30f;
+   F32 above = 1e30f;
+};
+
 // One chunk of 4 x 4 squares: the height errors of drawing it at detail
 // levels 0, 1 and 2, and its holes (bit r * 4 + c for square (c, r)).
 struct ChunkDeviance
@@ -88,6 +104,8 @@ public:
    };
    static constexpr U8 FileVersion = 3;
    static constexpr U32 PyramidSquareCount = (1u << 18) / 3; // 4^0 + ... + 4^8
+   static constexpr U32 PlaneCellShift = 3; // a plane cell is a level-3 square
+   static constexpr S32 PlaneCellsPerSide = TerrainGrid::Size >> PlaneCellShift;
 
    TerrainFile();
    ~TerrainFile() override;
@@ -119,10 +137,17 @@ public:
       return const_cast<TerrainFile*>(this)->findSquare(level, x, y);
    }
    ChunkDeviance& chunk(S32 cx, S32 cy) { return mChunks[(cy & 63) * 64 + (cx & 63)]; }
+   const CellPlane& cellPlane(S32 cx, S32 cy) const
+   {
+      return mCellPlanes[U32(cy & (PlaneCellsPerSide - 1)) * PlaneCellsPerSide +
+                         U32(cx & (PlaneCellsPerSide - 1))];
+   }
 
    // --- derived data (terrPyramid.cpp) ---------------------------------------------------
    void buildSquarePyramid();
    void computeChunkDeviance(S32 cx, S32 cy);
+   // The plane and band of plane cell (cx, cy) (wrapped) from the heights.
+   void computeCellPlane(S32 cx, S32 cy);
    // Material bits of level-0 square (x, y) from the alpha maps at its corners.
    U16 computeMaterialBits(S32 x, S32 y) const;
 
@@ -142,6 +167,7 @@ public:
    PyramidSquare mPyramid[PyramidSquareCount];
    PyramidSquare* mLevels[TerrainGrid::Levels];
    ChunkDeviance mChunks[64 * 64];
+   CellPlane mCellPlanes[PlaneCellsPerSide * PlaneCellsPerSide];
    U16 mLevel1Flags[128 * 128] = {};
    StringTableEntry mMaterialFileName[TerrainGrid::MaterialSlots] = {};
    std::unique_ptr<U8[]> mMaterialAlphaMap[TerrainGrid::MaterialSlots];

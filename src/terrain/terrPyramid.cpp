@@ -362,6 +362,44 @@ void TerrainFile::computeChunkDeviance(S32 cx, S32 cy)
             record.emptyMask |= U16(1 << (r * 4 + c));
 }
 
+void TerrainFile::computeCellPlane(S32 cx, S32 cy)
+{
+   constexpr S32 n = 1 << PlaneCellShift, half = n / 2;
+   const S32 x0 = cx * n, y0 = cy * n;
+   // Least squares over the cell's (n + 1) x (n + 1) points, about its
+   // middle point: the offsets' squares sum to (n + 1) * (1 + 4 + ... + 16)
+   // along each axis, and the slopes do not interact.
+   F64 sum = 0.0, sumX = 0.0, sumY = 0.0;
+   for (S32 v = 0; v <= n; ++v)
+      for (S32 u = 0; u <= n; ++u)
+      {
+         const F64 h = getHeight(x0 + u, y0 + v);
+         sum += h, sumX += (u - half) * h, sumY += (v - half) * h;
+      }
+   F64 squares = 0.0;
+   for (S32 k = -half; k <= half; ++k)
+      squares += F64((n + 1) * k * k);
+   CellPlane& plane = mCellPlanes[U32(cy & (PlaneCellsPerSide - 1)) * PlaneCellsPerSide +
+                                  U32(cx & (PlaneCellsPerSide - 1))];
+   plane.slopeX = F32(sumX / squares);
+   plane.slopeY = F32(sumY / squares);
+   plane.height = F32(sum / ((n + 1) * (n + 1)) - half * F64(plane.slopeX) - half * F64(plane.slopeY));
+   // The band around the plane as stored, over every point: the terrain
+   // between points is made of triangles through them, so it lies within
+   // the points' band too. A height unit of margin covers the rounding of
+   // the band and of a cast's own arithmetic.
+   F64 below = 0.0, above = 0.0;
+   for (S32 v = 0; v <= n; ++v)
+      for (S32 u = 0; u <= n; ++u)
+      {
+         const F64 off = getHeight(x0 + u, y0 + v) -
+                         (F64(plane.height) + F64(plane.slopeX) * u + F64(plane.slopeY) * v);
+         below = std::max(below, -off), above = std::max(above, off);
+      }
+   plane.below = F32(below + 1.0);
+   plane.above = F32(above + 1.0);
+}
+
 U16 TerrainFile::computeMaterialBits(S32 x, S32 y) const
 {
    U16 bits = 0;
@@ -389,6 +427,9 @@ void TerrainFile::buildSquarePyramid()
    for (U32 level = TerrainGrid::Levels - 1; level >= 1; --level)
       buildLevelSplits(*this, level);
    buildMaterialBits(*this);
+   for (S32 cy = 0; cy < PlaneCellsPerSide; ++cy)
+      for (S32 cx = 0; cx < PlaneCellsPerSide; ++cx)
+         computeCellPlane(cx, cy);
    for (S32 y = 0; y < TerrainGrid::Size; y += 2)
       for (S32 x = 0; x < TerrainGrid::Size; x += 2)
          gatherLevelOneFlags(*this, x, y);
@@ -526,6 +567,11 @@ void TerrainBlock::refreshHeightRange(const Point2I& min, const Point2I& max)
          for (S32 x = floorDiv(min.x - 1, s) * s; x <= max.x; x += s)
             rangeFromChildren(*file, level, x, y);
    }
+   // A point on a cell line belongs to the cells on both sides of it.
+   constexpr S32 n = 1 << TerrainFile::PlaneCellShift;
+   for (S32 cy = floorDiv(min.y - 1, n); cy <= floorDiv(max.y, n); ++cy)
+      for (S32 cx = floorDiv(min.x - 1, n); cx <= floorDiv(max.x, n); ++cx)
+         file->computeCellPlane(cx, cy);
 }
 
 void TerrainBlock::refreshMaterialBits(const Point2I& min, const Point2I& max)

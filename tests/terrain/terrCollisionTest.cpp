@@ -112,6 +112,84 @@ TEST_F(TerrainCollisionTest, TenThousandRaysAgreeWithABruteForceWalkOverTheSquar
    EXPECT_LT(hits, 9000u);
 }
 
+// The editor raises a point on the line between two 8 x 8 cells (the ray
+// cast passes over the cells whose fitted plane the ray misses): after the
+// refresh, rays through the squares on both sides of the point meet the new
+// peak, slanted and along the axes, as they missed the ground before.
+TEST_F(TerrainCollisionTest, RaysMeetAPeakTheEditorRaisedOnALineBetweenCells)
+{
+   TerrainBlock* block = makeBlock(install("hills.ter"), 8);
+   ASSERT_TRUE(block);
+   F32 lowest = 0.0f, highest = 0.0f;
+   ASSERT_TRUE(block->getTerrainHeightRange(lowest, highest));
+   ASSERT_LT(highest, 1000.0f);
+   const F32 z = 1500.0f, s = 8.0f; // the ray's height; the square size
+   struct Case
+   {
+      F32 x0, y0, x1, y1; // squares
+   };
+   const Case cases[] = {
+       {39.5f, 41.2f, 39.9f, 42.8f}, {40.5f, 41.2f, 40.1f, 42.8f}, // left and right of x = 40
+       {39.8f, 41.0f, 39.8f, 43.0f}, {40.2f, 43.0f, 40.2f, 41.0f}, // along y
+       {38.0f, 41.9f, 39.9f, 41.9f}, {42.0f, 42.1f, 40.1f, 42.1f}, // along x
+   };
+   RayInfo info;
+   for (const Case& c : cases)
+      EXPECT_FALSE(block->castRay(Point3F(c.x0 * s, c.y0 * s, z), Point3F(c.x1 * s, c.y1 * s, z),
+                                  &info))
+          << c.x0 << " " << c.y0;
+   block->setGridHeight(Point2I(40, 42), 2000.0f);
+   block->refreshHeightRange(Point2I(40, 42), Point2I(40, 42));
+   for (const Case& c : cases)
+   {
+      const Point3F start(c.x0 * s, c.y0 * s, z), end(c.x1 * s, c.y1 * s, z);
+      ASSERT_TRUE(block->castRay(start, end, &info)) << c.x0 << " " << c.y0;
+      // Where the ray meets the ground, the ground is at the ray's height.
+      Point3F at = start + (end - start) * info.t;
+      F32 ground = 0.0f;
+      ASSERT_TRUE(block->getHeight(Point2F(at.x, at.y), &ground));
+      EXPECT_NEAR(z, ground, 0.05f) << c.x0 << " " << c.y0;
+   }
+}
+
+// Level rays through the corners of the 8 x 8 cells, at 45 degrees and
+// at two squares across for one along, over flat ground with one raised
+// cell on their line: the walk steps both ways at each corner, so it stays
+// on the ray's cells and meets the raised cell's slope where the ground
+// reaches the ray's height (the walk drifting one cell off the line at a
+// corner misses it).
+TEST_F(TerrainCollisionTest, RaysThroughTheCornersOfCoarseCellsMeetARaisedCellOnTheirLine)
+{
+   // Points 41 to 46 raised 100 units in x, and in y around 41 to 46 and
+   // 73 to 78: the cells (5, 5) and (5, 9), 8 squares a side.
+   auto raised = [](S32 v, S32 from) { return v > from && v < from + 7; };
+   TerrainBlock* block = makeShaped([&](S32 x, S32 y) {
+      return U16(raised(x, 40) && (raised(y, 40) || raised(y, 72)) ? 3200 : 0);
+   });
+   ASSERT_TRUE(block);
+   const F32 s = 8.0f, z = 50.0f;
+   struct Case
+   {
+      F32 x0, y0, x1, y1; // squares
+      F32 hitX;           // where the ground reaches the ray, halfway up a slope
+   };
+   const Case cases[] = {
+       {8, 8, 80, 80, 40.5f},   {80, 80, 8, 8, 46.5f},   // 45 degrees, both ways
+       {8, 8, 56, 104, 40.5f},  {56, 104, 8, 8, 43.25f}, // two across for one along
+   };
+   for (const Case& c : cases)
+   {
+      const Point3F start(c.x0 * s, c.y0 * s, z), end(c.x1 * s, c.y1 * s, z);
+      RayInfo info;
+      ASSERT_TRUE(block->castRay(start, end, &info)) << c.x0 << " " << c.y0;
+      const Point3F at = start + (end - start) * info.t;
+      F32 ground = 0.0f;
+      ASSERT_TRUE(block->getHeight(Point2F(at.x, at.y), &ground));
+      EXPECT_NEAR(z, ground, 0.01f) << c.x0 << " " << c.y0;
+      EXPECT_NEAR(c.hitX, at.x / s, 1e-3f) << c.x0 << " " << c.y0;
+   }
+}
+
 // Diagonal rays from grid points, through grid corners: the walk must hand
 // the exact test only squares the ray crosses, with the ray's own interval
 // over each, or it reports a crossing of a plane beyond its triangle (the

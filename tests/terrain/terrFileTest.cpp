@@ -328,6 +328,51 @@ TEST_F(TerrainFileTest, PyramidSquaresMatchAFullScanOfTheirPoints)
    }
 }
 
+// Each 8 x 8 cell's plane and band: every point of the cell (its corners
+// included, across the wrap) lies within the band, and on a sloped plane the
+// band is no wider than its margin (the fit finds the plane).
+TEST_F(TerrainFileTest, CellPlaneBandsHoldEveryPointOfTheirCells)
+{
+   auto file = std::make_unique<TerrainFile>();
+   auto check = [&](const char* what, bool planar) {
+      file->buildSquarePyramid();
+      constexpr S32 n = 1 << TerrainFile::PlaneCellShift;
+      for (S32 cy = 0; cy < TerrainFile::PlaneCellsPerSide; ++cy)
+         for (S32 cx = 0; cx < TerrainFile::PlaneCellsPerSide; ++cx)
+         {
+            const CellPlane& plane = file->cellPlane(cx, cy);
+            const std::string where =
+                std::string(what) + " cell " + std::to_string(cx) + " " + std::to_string(cy);
+            for (S32 v = 0; v <= n; ++v)
+               for (S32 u = 0; u <= n; ++u)
+               {
+                  const F64 fit = F64(plane.height) + F64(plane.slopeX) * u + F64(plane.slopeY) * v;
+                  const F64 h = file->getHeight(cx * n + u, cy * n + v);
+                  ASSERT_GE(h, fit - plane.below) << where << " point " << u << " " << v;
+                  ASSERT_LE(h, fit + plane.above) << where << " point " << u << " " << v;
+               }
+            // Cells that do not reach the wrap lie on the plane itself.
+            if (planar && cx + 1 < TerrainFile::PlaneCellsPerSide &&
+                cy + 1 < TerrainFile::PlaneCellsPerSide)
+            {
+               EXPECT_LE(plane.below, 1.01f) << where;
+               EXPECT_LE(plane.above, 1.01f) << where;
+               EXPECT_NEAR(-130.0, plane.slopeX, 1e-3) << where;
+               EXPECT_NEAR(90.0, plane.slopeY, 1e-3) << where;
+            }
+         }
+   };
+   for (S32 y = 0; y < TerrainGrid::Size; ++y)
+      for (S32 x = 0; x < TerrainGrid::Size; ++x)
+         file->mHeightMap[TerrainGrid::index(x, y)] = U16(35000 - 130 * x + 90 * y);
+   check("sloped", true);
+   for (bool steps : {false, true})
+   {
+      fillHeights(*file, steps);
+      check(steps ? "steps" : "random", false);
+   }
+}
+
 TEST_F(TerrainFileTest, MaterialBitsMarkTheMaterialsAtASquaresCorners)
 {
    std::unique_ptr<TerrainFile> file = loadTerrainFixture("twoMaterials.ter");
