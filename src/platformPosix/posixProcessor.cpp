@@ -17,7 +17,8 @@
 
 namespace
 {
-// The timer's counter: the monotonic clock in nanoseconds.
+// The timer's counter: the monotonic clock in nanoseconds (its source is
+// constant-initialised, so it can be read while the process is loaded).
 S64 timerNanoseconds()
 {
    S64 now = 0;
@@ -25,8 +26,9 @@ S64 timerNanoseconds()
    return now;
 }
 
-// The calibration interval. The counter runs at a fixed rate, so a short
-// interval measured on the monotonic clock gives its rate to well under 1 MHz.
+// The shortest calibration interval. The counter runs at a fixed rate, so an
+// interval of this length measured on the monotonic clock gives its rate to
+// well under 1 MHz; a longer one only does better.
 constexpr S64 kCalibrationNs = 5000000;
 } // namespace
 
@@ -52,14 +54,30 @@ Processor::Identification Processor::probeIdentification()
    return id;
 }
 
+namespace
+{
+// The counter and the clock read together as the process is loaded: the
+// start-up before the measurement is the calibration interval, so nobody
+// waits for it. Only where that interval is shorter than kCalibrationNs is
+// the rest waited for.
+struct CounterStart
+{
+   S64 ns = timerNanoseconds();
+   U64 ticks = __rdtsc();
+};
+const CounterStart gCounterStart;
+} // namespace
+
 U32 Processor::measureSpeed()
 {
-   const S64 startNs = timerNanoseconds();
-   const U64 startTicks = __rdtsc();
-   timespec pause = {0, long(kCalibrationNs)};
-   nanosleep(&pause, nullptr);
-   const S64 elapsedNs = timerNanoseconds() - startNs;
-   const U64 ticks = __rdtsc() - startTicks;
+   const S64 waited = timerNanoseconds() - gCounterStart.ns;
+   if (waited < kCalibrationNs)
+   {
+      timespec pause = {0, long(kCalibrationNs - waited)};
+      nanosleep(&pause, nullptr);
+   }
+   const S64 elapsedNs = timerNanoseconds() - gCounterStart.ns;
+   const U64 ticks = __rdtsc() - gCounterStart.ticks;
    if (elapsedNs <= 0) return 0;
    // Ticks per microsecond, rounded, kept within 16 bits.
    const F64 mhz = F64(ticks) * 1000.0 / F64(elapsedNs) + 0.5;

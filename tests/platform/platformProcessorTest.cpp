@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 namespace
 {
@@ -170,3 +176,29 @@ TEST(ProcessorInit, FillsTheRecordFromThisMachineAndReports)
    EXPECT_EQ(0u, lines[1].find(std::string("   ") + info.name + ", "));
    EXPECT_EQ(Processor::identify(Processor::probeIdentification()).properties, info.properties);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// The counter's rate over 20 ms of the monotonic clock, timed here.
+static double counterMhzOver20ms()
+{
+   timespec start, end, pause = {0, 20000000};
+   clock_gettime(CLOCK_MONOTONIC, &start);
+   const unsigned long long startTicks = __rdtsc();
+   nanosleep(&pause, nullptr);
+   clock_gettime(CLOCK_MONOTONIC, &end);
+   const unsigned long long ticks = __rdtsc() - startTicks;
+   const double ns = double(end.tv_sec - start.tv_sec) * 1e9 + double(end.tv_nsec - start.tv_nsec);
+   return double(ticks) * 1000.0 / ns;
+}
+
+TEST(ProcessorSpeed, IsTheCounterRateAgainstTheClockSinceTheProcessStarted)
+{
+   std::vector<double> rates = {counterMhzOver20ms(), counterMhzOver20ms(), counterMhzOver20ms()};
+   std::sort(rates.begin(), rates.end());
+   const double reference = rates[1];
+   const U32 measured = Processor::measureSpeed();
+   EXPECT_NEAR(reference, double(measured), reference * 0.02);
+   // Timed over the whole run so far: a second reading agrees to the MHz.
+   EXPECT_NEAR(double(measured), double(Processor::measureSpeed()), 1.0);
+}
+#endif
