@@ -941,5 +941,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       Canvas->deleteObject();
    deleteDetachedObjects(firstId);
    Sim::shutdown();
+   // What the input chose goes with it: kept until the next input, its texts
+   // made libFuzzer take every input that held more of them than the last
+   // one for a leak and run it again.
+   std::vector<Program>().swap(gPrograms);
    return 0;
 }
