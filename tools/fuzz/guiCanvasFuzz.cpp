@@ -54,6 +54,7 @@
 #include "platform/iTickable.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
+#include "stormgild/ambience/soundManager.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -865,6 +866,12 @@ void startOnce()
       GFXTextureManager::init();
       startDevice();
       ResManager::create();
+      // The sound manager keeps the latest warnings, and each press of a
+      // button whose click sound is missing leaves one: filled now, the list
+      // no longer grows, so that libFuzzer does not take an input's clicks
+      // for a leak (each such input ran again, with a full leak scan).
+      for (size_t i = 0; i < Thaumarchs::SoundManager::MaxWarnings; ++i)
+         Thaumarchs::SoundManager::getInstance()->play("fz/none");
       // Fonts hold glyph textures of the device: they go first.
       std::atexit([]
                   {
