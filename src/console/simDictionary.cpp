@@ -6,16 +6,13 @@
 
 #include <vector>
 
-SimIdDictionary::SimIdDictionary() : mMutex(Mutex::create()) {}
+SimIdDictionary::SimIdDictionary() = default;
 
-SimIdDictionary::~SimIdDictionary()
-{
-   Mutex::destroy(mMutex);
-}
+SimIdDictionary::~SimIdDictionary() = default;
 
 void SimIdDictionary::insert(SimObject* object)
 {
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    SimObject*& head = mTable[object->getId() & TableMask];
    object->nextIdObject = head;
    head = object;
@@ -23,7 +20,7 @@ void SimIdDictionary::insert(SimObject* object)
 
 SimObject* SimIdDictionary::find(U32 id)
 {
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    for (SimObject* walk = mTable[id & TableMask]; walk; walk = walk->nextIdObject)
       if (walk->getId() == id)
          return walk;
@@ -32,7 +29,7 @@ SimObject* SimIdDictionary::find(U32 id)
 
 void SimIdDictionary::remove(SimObject* object)
 {
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    for (SimObject** walk = &mTable[object->getId() & TableMask]; *walk;
         walk = &(*walk)->nextIdObject)
       if (*walk == object)
@@ -43,7 +40,7 @@ void SimIdDictionary::remove(SimObject* object)
       }
 }
 
-SimNameDictionary::SimNameDictionary(bool global) : mGlobal(global), mMutex(Mutex::create())
+SimNameDictionary::SimNameDictionary(bool global) : mGlobal(global)
 {
    if (global)
    {
@@ -55,7 +52,6 @@ SimNameDictionary::SimNameDictionary(bool global) : mGlobal(global), mMutex(Mute
 SimNameDictionary::~SimNameDictionary()
 {
    delete[] mHashTable;
-   Mutex::destroy(mMutex);
 }
 
 SimObject*& SimNameDictionary::link(SimObject* object) const
@@ -97,7 +93,7 @@ void SimNameDictionary::insert(SimObject* object)
 {
    if (!object->getName())
       return;
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    if (!mHashTable)
    {
       mHashTableSize = DefaultTableSize;
@@ -112,7 +108,7 @@ void SimNameDictionary::insert(SimObject* object)
 
 SimObject* SimNameDictionary::find(StringTableEntry name)
 {
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    if (!mHashTable || !name)
       return nullptr;
    for (SimObject* walk = mHashTable[bucketOf(name, mHashTableSize)]; walk; walk = link(walk))
@@ -125,7 +121,7 @@ void SimNameDictionary::remove(SimObject* object)
 {
    if (!object->getName())
       return;
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    if (!mHashTable)
       return;
    for (SimObject** walk = &mHashTable[bucketOf(object->getName(), mHashTableSize)]; *walk;

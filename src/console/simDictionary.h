@@ -1,8 +1,10 @@
 // The simulation's dictionaries: objects by id (one global table) and by name
-// (one global table and one in every group). Each takes its own mutex for
-// every operation, so any thread may file and find objects.
+// (one global table and one in every group). Each takes its own mutex (held
+// in place: a group makes no allocation for it) for every operation, so any
+// thread may file and find objects.
 #pragma once
 
+#include "platform/platformThread.h"
 #include "platform/types.h"
 
 class SimObject;
@@ -28,7 +30,7 @@ public:
 
 private:
    SimObject* mTable[TableSize] = {};
-   void* mMutex;
+   InPlaceMutex mMutex;
 };
 
 // Objects by interned name (bucket = address / 4 modulo the bucket count).
@@ -62,5 +64,5 @@ private:
    SimObject** mHashTable = nullptr;
    U32 mHashTableSize = 0;
    U32 mHashEntryCount = 0;
-   void* mMutex;
+   InPlaceMutex mMutex;
 };

@@ -53,12 +53,9 @@ void SimMemberList::erase(U32 index)
 
 // --- SimSet ------------------------------------------------------------------------------
 
-SimSet::SimSet() : mMutex(Mutex::create()) {}
+SimSet::SimSet() = default;
 
-SimSet::~SimSet()
-{
-   Mutex::destroy(mMutex);
-}
+SimSet::~SimSet() = default;
 
 // Nothing joins a set on its way out, and an object on its way out joins
 // nothing (scripts run during removals may try): the removal has already
@@ -68,7 +65,7 @@ void SimSet::addObject(SimObject* object)
 {
    if (object->isRemoved() || isRemoved())
       return;
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    if (!objectList.contains(object))
       objectList.push_back(object);
    deleteNotify(object);
@@ -84,14 +81,14 @@ bool SimSet::eraseMember(SimObject* object)
 
 void SimSet::removeObject(SimObject* object)
 {
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    eraseMember(object);
    clearNotify(object);
 }
 
 void SimSet::pushBackObject(SimObject* object)
 {
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    eraseMember(object);
    objectList.push_back(object);
    deleteNotify(object);
@@ -99,7 +96,7 @@ void SimSet::pushBackObject(SimObject* object)
 
 void SimSet::popBackObject()
 {
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    if (objectList.empty())
       return;
    SimObject* object = objectList.last();
@@ -109,7 +106,7 @@ void SimSet::popBackObject()
 
 bool SimSet::reorderChild(SimObject* object, SimObject* target)
 {
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    S32 index = indexOf(object);
    if (index < 0)
       return false;
@@ -138,7 +135,7 @@ Vector<SimObject*> SimSet::sortedById() const
 
 void SimSet::onRemove()
 {
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    Vector<SimObject*> sorted = sortedById();
    for (U32 i = sorted.size(); i-- > 0;)
       clearNotify(sorted[i]);
@@ -153,7 +150,7 @@ SimObject* SimSet::findObjectByPath(const char* path)
       return nullptr;
    SimObject* found = nullptr;
    {
-      MutexLocker lock(mMutex);
+      MutexLocker lock(mMutex.handle());
       for (SimObject* member : objectList)
          if (member->getName() == name)
          {
@@ -166,7 +163,7 @@ SimObject* SimSet::findObjectByPath(const char* path)
 
 void SimSet::writeObject(Stream& stream, U32 tabStop, U32 flags)
 {
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    bool selfToo = !(flags & SelectedOnly) || isSelected();
    U32 memberTab = selfToo ? tabStop + 1 : tabStop;
    if (selfToo)
@@ -247,7 +244,7 @@ void SimGroup::addObject(SimObject* object)
       if (!held || !self || object->mGroup || wouldHoldItself(object))
          return;
    }
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    nameDictionary.insert(object);
    object->mGroup = this;
    objectList.push_back(object);
@@ -262,7 +259,7 @@ void SimGroup::addObject(SimObject* object, const char* name)
 
 void SimGroup::removeObject(SimObject* object)
 {
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    if (object->mGroup != this)
       return;
    // A member this group has already unregistered on its way out stays
@@ -281,7 +278,7 @@ void SimGroup::removeObject(SimObject* object)
 // holds safe pointers and skips members that are gone or already removed.
 void SimGroup::onRemove()
 {
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    Vector<SimObject*> sorted = sortedById();
    std::vector<SimObjectPtr<SimObject>> members(sorted.begin(), sorted.end());
    for (U32 i = members.size(); i-- > 0;)
@@ -306,7 +303,7 @@ SimObject* SimGroup::findObjectByPath(const char* path)
 
 SimObject* SimGroup::findObjectByInternalName(StringTableEntry internalName, bool searchChildren)
 {
-   MutexLocker lock(mMutex);
+   MutexLocker lock(mMutex.handle());
    for (SimObject* member : objectList)
    {
       if (member->getInternalName() == internalName)

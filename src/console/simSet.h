@@ -82,7 +82,7 @@ public:
    iterator begin() { return objectList.begin(); }
    iterator end() { return objectList.end(); }
    bool isMember(SimObject* object) const { return objectList.contains(object); }
-   void* mutex() const { return mMutex; }
+   void* mutex() const { return mMutex.handle(); }
 
 protected:
    // The member's index, or -1.
@@ -92,7 +92,7 @@ protected:
    // Members sorted by ascending id.
    Vector<SimObject*> sortedById() const;
    SimMemberList objectList;
-   void* mMutex;
+   InPlaceMutex mMutex;
 };
 
 class SimGroup : public SimSet

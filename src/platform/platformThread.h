@@ -22,6 +22,26 @@ bool lock(void* mutex, bool block = true);
 void unlock(void* mutex);
 } // namespace Mutex
 
+// A recursive mutex held inside its owner, with nothing allocated: for
+// objects made by the thousand (every set and dictionary of the simulation
+// has one). `handle` is used with Mutex::lock / unlock and MutexLocker, never
+// with Mutex::destroy: the destructor releases it. The owner must not be
+// moved or copied while it lives.
+class InPlaceMutex
+{
+public:
+   InPlaceMutex();
+   ~InPlaceMutex();
+   InPlaceMutex(const InPlaceMutex&) = delete;
+   InPlaceMutex& operator=(const InPlaceMutex&) = delete;
+
+   void* handle() const { return mStorage; }
+
+private:
+   // Room for the system's mutex (40 bytes on this machine's 64-bit systems).
+   alignas(16) mutable unsigned char mStorage[64];
+};
+
 // Holds a mutex for the lifetime of a scope.
 class MutexLocker
 {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <pthread.h>
 #include <semaphore.h>
 
@@ -50,6 +51,24 @@ void Mutex::unlock(void* mutex)
 {
    AssertFatal(mutex, "Mutex::unlock - null mutex");
    if (mutex) pthread_mutex_unlock(static_cast<pthread_mutex_t*>(mutex));
+}
+
+// --- InPlaceMutex: a recursive pthread mutex in its owner's storage ---------
+
+static_assert(sizeof(pthread_mutex_t) <= sizeof(InPlaceMutex),
+              "InPlaceMutex has no room for the system's mutex");
+static_assert(alignof(pthread_mutex_t) <= alignof(InPlaceMutex),
+              "InPlaceMutex is not aligned for the system's mutex");
+
+InPlaceMutex::InPlaceMutex()
+{
+   // A constant initialiser: nothing to ask the system for, nothing to fail.
+   new (mStorage) pthread_mutex_t(PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP);
+}
+
+InPlaceMutex::~InPlaceMutex()
+{
+   pthread_mutex_destroy(static_cast<pthread_mutex_t*>(handle()));
 }
 
 // --- Semaphore: an unnamed POSIX semaphore on the heap -----------------------

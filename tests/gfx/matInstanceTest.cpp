@@ -256,7 +256,7 @@ TEST_F(MatInstanceTest, TheNormalizationCubeMatchesAPythonComputation)
       auto* texture = static_cast<GFXNullTextureObject*>(cube->mFaces[face].get());
       ASSERT_TRUE(texture);
       ASSERT_EQ(64u, texture->getTextureWidth());
-      const std::vector<U8>& texels = texture->mLevels.at(0);
+      const std::vector<U8>& texels = texture->levels().at(0);
       const U32 bytesPerTexel = U32(texels.size() / (64 * 64));
       U32 mismatches = 0;
       for (U32 i = 0; i < 64 * 64; ++i)

@@ -80,7 +80,7 @@ protected:
    GFXTextureManager& textures() { return *mDevice->getTextureManager(); }
    static const std::vector<U8>& level0(const GFXTexHandle& handle)
    {
-      return static_cast<GFXNullTextureObject*>(handle.get())->mLevels.at(0);
+      return static_cast<GFXNullTextureObject*>(handle.get())->levels().at(0);
    }
    static U32 uploads(const GFXTexHandle& handle)
    {
@@ -240,7 +240,7 @@ TEST_F(TextureSuite, AResetRefillsEveryTextureAndTellsTheListeners)
 
    mDevice->zombify();
    EXPECT_EQ(GFXTextureManager::Zombie, textures().getState());
-   EXPECT_TRUE(static_cast<GFXNullTextureObject*>(file.get())->mLevels.empty());
+   EXPECT_TRUE(static_cast<GFXNullTextureObject*>(file.get())->levels().empty());
    mDevice->resurrect();
    EXPECT_EQ(GFXTextureManager::Alive, textures().getState());
    EXPECT_EQ((std::vector<U32>{0, 1}), log.events);
@@ -256,6 +256,27 @@ TEST_F(TextureSuite, AResetRefillsEveryTextureAndTellsTheListeners)
    EXPECT_EQ((std::vector<U32>{0, 1}), log.events);
    EXPECT_EQ(3u, uploads(file));
    EXPECT_EQ(1u, mDevice->getResetCount());
+}
+
+TEST_F(TextureSuite, ABlankTextureHasNoStorageUntilLockedAndReadsBackZeros)
+{
+   GFXTexHandle target(4, 2, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile);
+   ASSERT_TRUE(target);
+   auto* texture = static_cast<GFXNullTextureObject*>(target.get());
+   GBitmap read(4, 2, false, GFXFormatR8G8B8A8);
+   std::memset(read.getWritableBits(), 0xAB, 4 * 2 * 4);
+   ASSERT_TRUE(texture->copyToBitmap(&read));
+   EXPECT_EQ(std::vector<U8>(32, 0), std::vector<U8>(read.getBits(), read.getBits() + 32));
+   EXPECT_TRUE(texture->mLevels.empty()) << "reading a blank texture made its storage";
+
+   GFXLockedRect* rect = texture->lock();
+   ASSERT_TRUE(rect);
+   EXPECT_EQ(texture->getMipLevels(), texture->mLevels.size());
+   rect->bits[5] = 77;
+   texture->unlock();
+   ASSERT_TRUE(texture->copyToBitmap(&read));
+   EXPECT_EQ(77, read.getBits()[5]);
+   EXPECT_EQ(0, read.getBits()[4]);
 }
 
 TEST_F(TextureSuite, DDSTexturesFromPathsAndFromFiles)

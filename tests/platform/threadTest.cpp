@@ -83,6 +83,31 @@ TEST(Mutex, LockerHoldsForItsScope)
    Mutex::destroy(mutex);
 }
 
+TEST(InPlaceMutex, IsRecursiveForTheHolderAndRefusesOtherThreads)
+{
+   InPlaceMutex held;
+   void* mutex = held.handle();
+   ASSERT_NE(nullptr, mutex);
+   EXPECT_TRUE(otherThreadCanLock(mutex)) << "a new mutex is free";
+   {
+      MutexLocker outer(mutex);
+      EXPECT_TRUE(Mutex::lock(mutex, false)) << "the holder may lock again";
+      EXPECT_FALSE(otherThreadCanLock(mutex));
+      Mutex::unlock(mutex);
+      EXPECT_FALSE(otherThreadCanLock(mutex)) << "one unlock of two leaves it held";
+   }
+   EXPECT_TRUE(otherThreadCanLock(mutex));
+}
+
+TEST(InPlaceMutex, EachOwnerHasItsOwn)
+{
+   InPlaceMutex first;
+   InPlaceMutex second;
+   MutexLocker locker(first.handle());
+   EXPECT_FALSE(otherThreadCanLock(first.handle()));
+   EXPECT_TRUE(otherThreadCanLock(second.handle()));
+}
+
 TEST(Semaphore, CountsAcquiresAndReleases)
 {
    struct Case

@@ -30,7 +30,9 @@
 // The statements are script functions compiled once per process (as are the
 // callbacks, each of which hands its control to fzRun with its number); an
 // input only picks, per callback, which statements run on which controls
-// with which arguments, so that little script is compiled per input. Each
+// with which arguments, and its tree is built by steps that do what a
+// script's "new" and method calls do, so that no script is compiled per
+// input. Each
 // statement takes one of a fixed number of ticks per input, so callbacks
 // that raise callbacks end.
 // Opening a message box is guarded once more by fzBox(), a budget of two per
@@ -52,6 +54,7 @@
 #include "platform/iTickable.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
+#include "stormgild/ambience/soundManager.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -59,6 +62,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -405,14 +409,109 @@ std::string fixedScript()
    return text;
 }
 
-// Reads an input: the callbacks' programs (into gPrograms) and the script
-// that makes the profiles and the tree of controls.
+// One step of building an input's tree: a new object of a class, with its
+// name and fields (as a script's "new" makes it), or a method called on a
+// named object. The tree is built by these steps directly, not by script
+// compiled for each input; describeTree shows the same steps as script.
+struct BuildStep
+{
+   std::string type; // the class of a new object; empty for a call
+   std::string name; // the new object's name, or the object called
+   std::vector<std::pair<std::string, std::string>> fields;
+   std::string method;
+   std::vector<std::string> args;
+};
+typedef std::vector<BuildStep> Tree;
+
+// A value as the text between a script string's quotes.
+std::string scriptLiteral(const std::string& value)
+{
+   std::string text;
+   for (char c : value)
+      text += c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '"' ? "\\\"" : std::string(1, c);
+   return text;
+}
+
+// The tree as script, for FUZZ_PRINT_SCRIPT: what the steps do.
+std::string describeTree(const Tree& tree)
+{
+   std::string text;
+   for (const BuildStep& step : tree)
+   {
+      if (!step.type.empty())
+      {
+         text += "new " + step.type + "(" + step.name + ") {";
+         for (const auto& [field, value] : step.fields)
+            text += " " + field + " = \"" + scriptLiteral(value) + "\";";
+         text += " };\n";
+         continue;
+      }
+      text += step.name + "." + step.method + "(";
+      for (size_t i = 0; i < step.args.size(); ++i)
+         text += (i ? ", \"" : "\"") + step.args[i] + "\"";
+      text += ");\n";
+   }
+   return text;
+}
+
+// A new object as the script's "new" makes one: named, its fields set, then
+// registered (its onAdd may delete it, or refuse), and filed in the root
+// group when it made itself no other home.
+void buildObject(const BuildStep& step)
+{
+   ConsoleObject* made = AbstractClassRep::createByName(step.type.c_str());
+   SimObject* object = dynamic_cast<SimObject*>(made);
+   if (!object)
+   {
+      delete made;
+      return;
+   }
+   object->assignName(step.name.c_str());
+   object->setModStaticFields(true);
+   object->setModDynamicFields(true);
+   for (const auto& [field, value] : step.fields)
+      object->setDataField(StringTable::insert(field.c_str()), nullptr, value.c_str());
+   SimObjectPtr<SimObject> held = object;
+   if (!object->registerObject())
+   {
+      delete object;
+      return;
+   }
+   if (held && !held->getGroup())
+      Sim::getRootGroup()->addObject(held);
+}
+
+// A method of a named object, as a script statement calls it (nothing when
+// the object is gone).
+void callMethod(const BuildStep& step)
+{
+   SimObject* object = Sim::findObject(step.name.c_str());
+   if (!object)
+      return;
+   const char* argv[4] = {};
+   const size_t count = std::min<size_t>(step.args.size(), 3);
+   for (size_t i = 0; i < count; ++i)
+      argv[i] = step.args[i].c_str();
+   Con::executefObject(object, S32(count + 1), step.method.c_str(), argv[0], argv[1], argv[2]);
+}
+
+void buildTree(const Tree& tree)
+{
+   for (const BuildStep& step : tree)
+      if (!step.type.empty())
+         buildObject(step);
+      else
+         callMethod(step);
+}
+
+// Reads an input: the callbacks' programs (into gPrograms) and the steps
+// that make the profiles and the tree of controls.
 class InputReader
 {
 public:
    explicit InputReader(FuzzedDataProvider& data) : mData(data) {}
 
-   std::string read()
+   Tree read()
    {
       gPrograms.assign(callbacks().size(), Program());
       for (Program& program : gPrograms)
@@ -421,9 +520,11 @@ public:
             program.statements.push_back(statement());
          program.answer = mData.ConsumeBool();
       }
-      std::string text = "new GuiControlProfile(GuiDefaultProfile) { modal = true; };"
-                         "new GuiControlProfile(FzClear) { modal = false; };"
-                         "new GuiControlProfile(FzFocus) { tab = true; canKeyFocus = true; };";
+      Tree tree;
+      tree.push_back({"GuiControlProfile", "GuiDefaultProfile", {{"modal", "1"}}, {}, {}});
+      tree.push_back({"GuiControlProfile", "FzClear", {{"modal", "0"}}, {}, {}});
+      tree.push_back(
+          {"GuiControlProfile", "FzFocus", {{"tab", "1"}, {"canKeyFocus", "1"}}, {}, {}});
       // One input in four holds one of the game's screens, in one of the
       // slots; the others hold the kit's and the standard controls only (as
       // do the shortest inputs: an input that has run out reads as zeros).
@@ -439,16 +540,26 @@ public:
       if (mScreenSlot < ControlCount)
          count = std::max(count, mScreenSlot + 1);
       for (U32 i = 0; i < count; ++i)
-         text += control(i);
+         control(tree, i);
       // The content, or a screen's root frame that holds it.
       if (mData.ConsumeBool())
-         text += "new GuiControl(GUI_MainMenu) { Extent = \"640 480\"; Profile = FzClear; };"
-                 "GUI_MainMenu.add(FzC0); Canvas.setContent(GUI_MainMenu);";
+      {
+         tree.push_back({"GuiControl",
+                         "GUI_MainMenu",
+                         {{"Extent", "640 480"}, {"Profile", "FzClear"}},
+                         {},
+                         {}});
+         tree.push_back(call("GUI_MainMenu", "add", {"FzC0"}));
+         tree.push_back(call("Canvas", "setContent", {"GUI_MainMenu"}));
+      }
       else
-         text += "Canvas.setContent(FzC0);";
+         tree.push_back(call("Canvas", "setContent", {"FzC0"}));
       if (mData.ConsumeBool())
-         text += "Canvas.pushDialog(FzC" + number(1, ControlCount - 1) + ", " + number(0, 3) + ");";
-      return text;
+      {
+         std::string dialog = "FzC" + number(1, ControlCount - 1);
+         tree.push_back(call("Canvas", "pushDialog", {dialog, number(0, 3)}));
+      }
+      return tree;
    }
 
 private:
@@ -462,8 +573,13 @@ private:
       return std::to_string(mData.ConsumeIntegralInRange<S32>(low, high));
    }
 
+   static BuildStep call(const std::string& name, const char* method,
+                         std::vector<std::string> args)
+   {
+      return {"", name, {}, method, std::move(args)};
+   }
+
    std::string controlName() { return "FzC" + number(0, ControlCount - 1); }
-   std::string flag() { return mData.ConsumeBool() ? "true" : "false"; }
    std::string flagValue() { return mData.ConsumeBool() ? "1" : "0"; }
    std::string markup()
    {
@@ -473,38 +589,59 @@ private:
 
    // Control i, made under a lower-numbered one or on its own; the first
    // becomes the content.
-   std::string control(U32 i)
+   void control(Tree& tree, U32 i)
    {
-      std::string fields = "Position = \"" + number(-20, 600) + " " + number(-20, 440) + "\";" +
-                           "Extent = \"" + number(0, 700) + " " + number(0, 500) + "\";" +
-                           "Profile = " + pick(kProfiles) + ";" + "HorizSizing = " + number(0, 4) +
-                           "; VertSizing = " + number(0, 4) + ";";
+      BuildStep made;
+      made.name = "FzC" + std::to_string(i);
+      auto& fields = made.fields;
+      // (Each argument read in its own statement: the order of reading is
+      // the order of the input's bytes.)
+      std::string x = number(-20, 600);
+      std::string position = x + " " + number(-20, 440);
+      fields.push_back({"Position", position});
+      std::string width = number(0, 700);
+      std::string extent = width + " " + number(0, 500);
+      fields.push_back({"Extent", extent});
+      fields.push_back({"Profile", pick(kProfiles)});
+      fields.push_back({"HorizSizing", number(0, 4)});
+      fields.push_back({"VertSizing", number(0, 4)});
       if (mData.ConsumeBool())
-         fields += std::string("Accelerator = \"") + pick(kAccelerators) + "\";";
+         fields.push_back({"Accelerator", pick(kAccelerators)});
       // Buttons: a type and a radio group; pictures: names that do not exist;
       // markup texts for the text controls.
-      fields += "buttonType = " + number(0, 2) + "; groupNum = " + number(-1, 1) + ";";
-      fields += "bitmap = \"fz/none\"; Variable = \"$fzValue\";";
-      const std::string type = i == mScreenSlot ? mScreen : pick(kControlClasses);
+      fields.push_back({"buttonType", number(0, 2)});
+      fields.push_back({"groupNum", number(-1, 1)});
+      fields.push_back({"bitmap", "fz/none"});
+      fields.push_back({"Variable", "$fzValue"});
+      made.type = i == mScreenSlot ? mScreen : pick(kControlClasses);
+      const std::string& type = made.type;
       if (type == "GuiMLTextCtrl" || type == "GuiMLTextTooltipCtrl")
-         fields += std::string("text = \"") + pick(kMarkup) + "\";";
+         fields.push_back({"text", markup()});
       else if (type == "GuiMLTextEditCtrl")
-         fields += std::string("text = \"") + pick(kMarkup) + "\"; maxChars = " + number(-1, 40) +
-                   "; escapeCommand = \"" + controlName() + ".delete();\";";
+      {
+         fields.push_back({"text", markup()});
+         fields.push_back({"maxChars", number(-1, 40)});
+         fields.push_back({"escapeCommand", controlName() + ".delete();"});
+      }
       else if (type == "GuiTextCtrl" || type == "GuiDynamicButton")
-         fields += "text = \"caption\";";
+         fields.push_back({"text", "caption"});
       else if (type == "GuiTextEditCtrl")
-         fields += "text = \"edit\"; historySize = " + number(0, 2) + "; password = " + flag() +
-                   "; tabComplete = " + flag() + "; Variable = \"$FzEdit\"; maxLength = " +
-                   number(0, 8) + ";";
+      {
+         fields.push_back({"text", "edit"});
+         fields.push_back({"historySize", number(0, 2)});
+         fields.push_back({"password", flagValue()});
+         fields.push_back({"tabComplete", flagValue()});
+         fields.push_back({"Variable", "$FzEdit"});
+         fields.push_back({"maxLength", number(0, 8)});
+      }
       else if (type == "GuiMouseEventCtrl")
-         fields += "lockMouse = " + flag() + ";";
-      std::string text = "new " + type + "(FzC" + std::to_string(i) + ") {" + fields + "};";
+         fields.push_back({"lockMouse", flagValue()});
+      tree.push_back(std::move(made));
       if (mData.ConsumeBool())
-         text += "FzC" + std::to_string(i) + ".setActive(true);";
+         tree.push_back(call("FzC" + std::to_string(i), "setActive", {"1"}));
       if (i > 0 && mData.ConsumeIntegralInRange(0, 3))
-         text += "FzC" + number(0, S32(i) - 1) + ".addGuiControl(FzC" + std::to_string(i) + ");";
-      return text;
+         tree.push_back(
+             call("FzC" + number(0, S32(i) - 1), "addGuiControl", {"FzC" + std::to_string(i)}));
    }
 
    Statement statement()
@@ -729,6 +866,12 @@ void startOnce()
       GFXTextureManager::init();
       startDevice();
       ResManager::create();
+      // The sound manager keeps the latest warnings, and each press of a
+      // button whose click sound is missing leaves one: filled now, the list
+      // no longer grows, so that libFuzzer does not take an input's clicks
+      // for a leak (each such input ran again, with a full leak scan).
+      for (size_t i = 0; i < Thaumarchs::SoundManager::MaxWarnings; ++i)
+         Thaumarchs::SoundManager::getInstance()->play("fz/none");
       // Fonts hold glyph textures of the device: they go first.
       std::atexit([]
                   {
@@ -765,19 +908,28 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
    return 0;
 }
 
+// The wide targets' options, and freed memory kept by the allocator: by
+// default it hands free pages back to the system every few seconds, and each
+// input then faults them in again (a tenth of this target's time went to
+// the system's page handling).
+// (Asked for before anything is set up: a constant, nothing allocated.)
+constexpr char kAsanOptions[] =
+    "quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1";
+static_assert(std::string_view(kAsanOptions).starts_with(kWideTargetAsanOptions));
+
 extern "C" const char* __asan_default_options()
 {
-   return kWideTargetAsanOptions;
+   return kAsanOptions;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    startOnce();
    FuzzedDataProvider provider(data, size);
-   const std::string script = InputReader(provider).read();
+   const Tree tree = InputReader(provider).read();
    static const bool print = std::getenv("FUZZ_PRINT_SCRIPT") != nullptr;
    if (print)
-      std::fprintf(stderr, "%s%s\n", describePrograms().c_str(), script.c_str());
+      std::fprintf(stderr, "%s%s\n", describePrograms().c_str(), describeTree(tree).c_str());
    Sim::init();
    const U32 firstId = Sim::nextObjectId();
    auto* canvas = new GuiCanvas;
@@ -786,7 +938,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    Canvas = canvas;
    gTicksLeft = TickBudget;
    gBoxesLeft = BoxBudget;
-   Con::evaluate(script.c_str(), false, "fuzz/gui.cs");
+   buildTree(tree);
    for (U32 n = 0; n < MaxEvents && Canvas && provider.remaining_bytes(); ++n)
    {
       gTicksLeft = TickBudget / 8;
@@ -796,5 +948,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       Canvas->deleteObject();
    deleteDetachedObjects(firstId);
    Sim::shutdown();
+   // What the input chose goes with it: kept until the next input, its texts
+   // made libFuzzer take every input that held more of them than the last
+   // one for a leak and run it again.
+   std::vector<Program>().swap(gPrograms);
    return 0;
 }

@@ -40,9 +40,24 @@ U32 GFXNullTextureObject::getLevelPitch(U32 mipLevel) const
                                       : width * U32(GFXDevice::formatByteSize(mFormat));
 }
 
+std::vector<std::vector<U8>>& GFXNullTextureObject::levels()
+{
+   if (mLevelsDue)
+   {
+      mLevelsDue = false;
+      for (U32 level = 0; level < mMipLevels; ++level)
+      {
+         const U32 w = std::max(1u, mTextureWidth >> level);
+         const U32 h = std::max(1u, mTextureHeight >> level);
+         mLevels.emplace_back(levelBytes(mFormat, w, h, mTextureDepth), U8(0));
+      }
+   }
+   return mLevels;
+}
+
 GFXLockedRect* GFXNullTextureObject::lock(U32 mipLevel, const RectI* rect)
 {
-   if (mipLevel >= mLevels.size())
+   if (mipLevel >= levels().size())
       return nullptr;
    mLockedRect.pitch = S32(getLevelPitch(mipLevel));
    mLockedRect.bits = mLevels[mipLevel].data();
@@ -56,13 +71,20 @@ void GFXNullTextureObject::unlock(U32) {}
 
 bool GFXNullTextureObject::copyToBitmap(GBitmap* bitmap)
 {
-   if (!bitmap || mLevels.empty() || mFormat != GFXFormatR8G8B8A8 ||
+   const bool hasLevels = mLevelsDue ? mMipLevels > 0 : !mLevels.empty();
+   if (!bitmap || !hasLevels || mFormat != GFXFormatR8G8B8A8 ||
        (bitmap->getFormat() != GFXFormatR8G8B8A8 && bitmap->getFormat() != GFXFormatR8G8B8) ||
        bitmap->getWidth() != mTextureWidth || bitmap->getHeight() != mTextureHeight)
       return false;
    const U32 step = bitmap->getBytesPerPixel();
-   const U8* source = mLevels[0].data();
    U8* target = bitmap->getWritableBits();
+   if (mLevelsDue)
+   {
+      // Nothing was ever written: the texture is all zeros.
+      std::memset(target, 0, size_t(mTextureWidth) * mTextureHeight * step);
+      return true;
+   }
+   const U8* source = mLevels[0].data();
    for (U32 i = 0, n = mTextureWidth * mTextureHeight; i < n; ++i)
       std::memcpy(target + i * step, source + i * 4, step);
    return true;
@@ -71,13 +93,7 @@ bool GFXNullTextureObject::copyToBitmap(GBitmap* bitmap)
 void GFXNullTextureManager::allocateLevels(GFXNullTextureObject* texture)
 {
    texture->mLevels.clear();
-   for (U32 level = 0; level < texture->mMipLevels; ++level)
-   {
-      const U32 w = std::max(1u, texture->mTextureWidth >> level);
-      const U32 h = std::max(1u, texture->mTextureHeight >> level);
-      texture->mLevels.emplace_back(levelBytes(texture->mFormat, w, h, texture->mTextureDepth),
-                                    U8(0));
-   }
+   texture->mLevelsDue = true;
    texture->mHardwareReleased = false;
 }
 
@@ -100,10 +116,11 @@ GFXTextureObject* GFXNullTextureManager::createTexture(U32 width, U32 height, U3
 bool GFXNullTextureManager::loadBitmap(GFXTextureObject* object, GBitmap* bitmap)
 {
    GFXNullTextureObject* texture = static_cast<GFXNullTextureObject*>(object);
-   const U32 levels = std::min<U32>(bitmap->getNumMipLevels(), U32(texture->mLevels.size()));
+   auto& stored = texture->levels();
+   const U32 levels = std::min<U32>(bitmap->getNumMipLevels(), U32(stored.size()));
    for (U32 level = 0; level < levels; ++level)
-      std::memcpy(texture->mLevels[level].data(), bitmap->getBits(level),
-                  std::min<size_t>(bitmap->getSurfaceSize(level), texture->mLevels[level].size()));
+      std::memcpy(stored[level].data(), bitmap->getBits(level),
+                  std::min<size_t>(bitmap->getSurfaceSize(level), stored[level].size()));
    ++texture->mUploadCount;
    return true;
 }
@@ -114,10 +131,11 @@ bool GFXNullTextureManager::loadDDS(GFXTextureObject* object, DDSFile* dds)
    if (dds->mSurfaces.empty())
       return false;
    const auto& mips = dds->mSurfaces[0]->mMips;
-   const U32 levels = std::min<U32>(mips.size(), U32(texture->mLevels.size()));
+   auto& stored = texture->levels();
+   const U32 levels = std::min<U32>(mips.size(), U32(stored.size()));
    for (U32 level = 0; level < levels; ++level)
-      std::memcpy(texture->mLevels[level].data(), mips[level].get(),
-                  std::min<size_t>(dds->getSurfaceSize(level), texture->mLevels[level].size()));
+      std::memcpy(stored[level].data(), mips[level].get(),
+                  std::min<size_t>(dds->getSurfaceSize(level), stored[level].size()));
    ++texture->mUploadCount;
    return true;
 }
@@ -125,7 +143,7 @@ bool GFXNullTextureManager::loadDDS(GFXTextureObject* object, DDSFile* dds)
 bool GFXNullTextureManager::loadVolume(GFXTextureObject* object, const U8* data)
 {
    GFXNullTextureObject* texture = static_cast<GFXNullTextureObject*>(object);
-   if (texture->mTextureDepth == 0 || !data || texture->mLevels.empty())
+   if (texture->mTextureDepth == 0 || !data || texture->levels().empty())
       return false;
    std::memcpy(texture->mLevels[0].data(), data, texture->mLevels[0].size());
    ++texture->mUploadCount;
@@ -147,6 +165,7 @@ bool GFXNullTextureManager::freeTextureImpl(GFXTextureObject* object, bool)
 {
    GFXNullTextureObject* texture = static_cast<GFXNullTextureObject*>(object);
    texture->mLevels.clear();
+   texture->mLevelsDue = false;
    texture->mHardwareReleased = true;
    return true;
 }

@@ -26,7 +26,12 @@ public:
 
    // Bytes of one level of the texture (empty while released).
    U32 getLevelPitch(U32 mipLevel) const;
+   // The levels' bytes (none while released), made zeroed when first asked
+   // for: a texture that is never locked, filled or read (a render target,
+   // which this device never draws into) costs no memory.
+   std::vector<std::vector<U8>>& levels();
    std::vector<std::vector<U8>> mLevels;
+   bool mLevelsDue = false; // levels() makes mLevels
    U32 mUploadCount = 0; // contents uploaded (bitmap, DDS or volume)
    GFXLockedRect mLockedRect;
 };
@@ -40,7 +45,8 @@ public:
    // automatic quality is high.
    U64 mVideoMemory = U64(1) << 30;
 
-   // Makes the storage of a texture from its size, depth, format and levels.
+   // Gives a texture storage for its size, depth, format and levels (made
+   // on first use).
    static void allocateLevels(GFXNullTextureObject* texture);
 
 protected:

@@ -120,7 +120,7 @@ AUDIOHANDLE SoundManager::play(const std::string& profileName, const MatrixF* tr
    const SoundProfile* profile = findProfile(profileName);
    if (!profile)
    {
-      mWarnings.push_back("WARNING: Could not find profile " + quoted(profileName));
+      warn("WARNING: Could not find profile " + quoted(profileName));
       return NULL_AUDIOHANDLE;
    }
    return playProfile(*profile, transform);
@@ -138,22 +138,22 @@ AUDIOHANDLE SoundManager::playLinkSound(const std::string& unitName, const std::
    auto unit = mUnits.find(unitName);
    if (unit == mUnits.end())
    {
-      mWarnings.push_back("WARNING: Coult not find unit with name " + quoted(unitName));
+      warn("WARNING: Coult not find unit with name " + quoted(unitName));
       return NULL_AUDIOHANDLE;
    }
    auto link = std::find_if(unit->second.begin(), unit->second.end(),
                             [&](const SoundLink& l) { return l.type == linkType; });
    if (link == unit->second.end())
    {
-      mWarnings.push_back("WARNING: Coult not find link with type " + quoted(linkType) +
-                          " for unit " + quoted(unitName));
+      warn("WARNING: Coult not find link with type " + quoted(linkType) + " for unit " +
+           quoted(unitName));
       return NULL_AUDIOHANDLE;
    }
    const std::vector<const SoundProfile*>* action = findAction(link->action);
    if (!action)
    {
-      mWarnings.push_back("WARNING: Could not find sound profile for " + unitName +
-                          " with link type " + linkType);
+      warn("WARNING: Could not find sound profile for " + unitName + " with link type " +
+           linkType);
       return NULL_AUDIOHANDLE;
    }
    // An action without profiles has nothing to draw from.
@@ -227,6 +227,14 @@ void SoundManager::stopAll()
    alxStopAll();
    mTracks.clear();
    mOneShots.clear();
+}
+
+void SoundManager::warn(std::string text)
+{
+   if (mWarnings.size() >= MaxWarnings)
+      mWarnings.erase(mWarnings.begin(), mWarnings.end() - (MaxWarnings - 1));
+   mWarnings.push_back(std::move(text));
+   ++mWarningCount;
 }
 
 void SoundManager::dump() const

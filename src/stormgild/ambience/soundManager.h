@@ -97,7 +97,13 @@ public:
    {
       return mOneShots;
    }
+   // The warnings, oldest first: the latest MaxWarnings (a button whose
+   // click sound is missing warns on every press, for as long as the game
+   // runs).
    const std::vector<std::string>& getWarnings() const { return mWarnings; }
+   static constexpr size_t MaxWarnings = 1000;
+   // Every warning recorded, those forgotten included.
+   U64 getWarningCount() const { return mWarningCount; }
 
 private:
    const SoundProfile* keep(const SoundProfileDefinition& profile);
@@ -108,12 +114,15 @@ private:
                         const std::vector<SoundDescription>& descriptions);
    // One step of the track's fade; false when the track ended.
    bool stepTrack(SoundTrack& track);
+   // Records a warning, forgetting the oldest when the list is full.
+   void warn(std::string text);
 
    std::unordered_map<std::string, std::vector<const SoundProfile*>> mActions;
    std::unordered_map<std::string, const SoundProfile*> mProfiles;
    std::unordered_map<std::string, std::vector<SoundLink>> mUnits;
    std::vector<std::unique_ptr<SoundProfile>> mOwnedProfiles; // every profile read
-   std::vector<std::string> mWarnings;                        // never emptied
+   std::vector<std::string> mWarnings;                        // never emptied, capped
+   U64 mWarningCount = 0;
    std::vector<SoundTrack> mTracks;
    std::vector<std::pair<AUDIOHANDLE, std::string>> mOneShots;
 };

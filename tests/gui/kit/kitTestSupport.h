@@ -82,7 +82,7 @@ protected:
    // missing "button_click" profile leaves a warning.
    static size_t clickSounds()
    {
-      return Thaumarchs::SoundManager::getInstance()->getWarnings().size();
+      return size_t(Thaumarchs::SoundManager::getInstance()->getWarningCount());
    }
 
    // The textured draws of one control rendered at its position.

@@ -130,6 +130,21 @@ TEST_F(SoundManagerTest, MissingProfilesUnitsLinksAndActionsLeaveWarnings)
    EXPECT_EQ(expected, capture.at(Con::Normal));
 }
 
+TEST_F(SoundManagerTest, WarningsKeepTheLatestWhenTheListIsFull)
+{
+   const size_t extra = 5;
+   for (size_t i = 0; i < SoundManager::MaxWarnings + extra; ++i)
+      manager.play("missing" + std::to_string(i));
+   const std::vector<std::string>& warnings = manager.getWarnings();
+   ASSERT_EQ(SoundManager::MaxWarnings, warnings.size());
+   EXPECT_EQ(U64(SoundManager::MaxWarnings + extra), manager.getWarningCount());
+   EXPECT_EQ("WARNING: Could not find profile \"missing" + std::to_string(extra) + "\"",
+             warnings.front());
+   EXPECT_EQ("WARNING: Could not find profile \"missing" +
+                 std::to_string(SoundManager::MaxWarnings + extra - 1) + "\"",
+             warnings.back());
+}
+
 TEST_F(SoundManagerTest, AOneShotDoesNotOverlapItself)
 {
    AUDIOHANDLE first = manager.playUnique("click");

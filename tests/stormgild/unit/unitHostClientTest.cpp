@@ -326,18 +326,18 @@ TEST_F(UnitHostClient, AClientPlaysTheAbilitysSoundAndNothingWithoutOne)
    host->activateGhosting();
    ASSERT_TRUE(ghosted(squad, unit));
    std::shared_ptr<SoundManager> sounds = SoundManager::getInstance();
-   const size_t before = sounds->getWarnings().size();
+   const U64 before = sounds->getWarningCount();
 
    squad->onAbilityActivated(quiet, nullptr);
    for (int i = 0; i < 10; ++i)
       frame();
-   EXPECT_EQ(before, sounds->getWarnings().size());
+   EXPECT_EQ(before, sounds->getWarningCount());
    // The test's sound manager holds no profile: the client asked it for the
    // ability's and left the warning that names it.
    squad->onAbilityActivated(loud, nullptr);
    for (int i = 0; i < 10; ++i)
       frame();
-   ASSERT_EQ(before + 1, sounds->getWarnings().size());
+   ASSERT_EQ(before + 1, sounds->getWarningCount());
    EXPECT_NE(std::string::npos, sounds->getWarnings().back().find("\"AbilityBoomForTest\""));
 }
 
