@@ -17,6 +17,10 @@ CodeBlock::CodeBlock() : mModPath(StringTable::empty())
 
 CodeBlock::~CodeBlock()
 {
+   // The execution plan goes first: leaving the code list restores the
+   // breakpoints' words, which need not rebuild the plan of code about to go.
+   delete mExecPlan;
+   mExecPlan = nullptr;
    if (mName)
       removeFromCodeList();
    freeAll();

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <strings.h>
+#include <unordered_map>
+#include <utility>
 
 // --- entries -------------------------------------------------------------------------
 
@@ -94,13 +96,30 @@ U32 nameHash(StringTableEntry name)
 {
    return U32(uintptr_t(name) >> 2);
 }
+
+// Every namespace by its interned name and package: objects link theirs by
+// name whenever they are added, and the list holds one per class and more.
+struct NamespaceKeyHash
+{
+   size_t operator()(const std::pair<StringTableEntry, StringTableEntry>& key) const
+   {
+      return size_t(nameHash(key.first)) * 31 + nameHash(key.second);
+   }
+};
+using NamespaceIndex =
+   std::unordered_map<std::pair<StringTableEntry, StringTableEntry>, Namespace*, NamespaceKeyHash>;
+NamespaceIndex& namespaceIndex()
+{
+   static auto* index = new NamespaceIndex; // kept past the statics, as the list is
+   return *index;
+}
 } // namespace
 
 Namespace* Namespace::find(StringTableEntry name, StringTableEntry package)
 {
-   for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
-      if (walk->mName == name && walk->mPackage == package) return walk;
-   Namespace* made = new Namespace;
+   Namespace*& found = namespaceIndex()[{name, package}];
+   if (found) return found;
+   Namespace* made = found = new Namespace;
    made->mName = name;
    made->mPackage = package;
    made->mNext = gNamespaceList;
@@ -127,6 +146,7 @@ void Namespace::init()
 // table that may be rebuilt before the console starts again.
 void Namespace::shutdown()
 {
+   namespaceIndex().clear();
    while (Namespace* ns = gNamespaceList)
    {
       gNamespaceList = ns->mNext;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <strings.h>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 // --- registration records ----------------------------------------------------------
 
@@ -74,27 +76,34 @@ namespace
 // The class tables by group and type: representations indexed by class id.
 Vector<AbstractClassRep*> gClassTable[NetClassGroupsCount][NetClassTypesCount];
 U32 gClassBitSize[NetClassGroupsCount][NetClassTypesCount];
+
+// The class representations by exact name, filled as they register (during
+// static initialisation, before any thread runs): every object a script
+// makes looks its class up by name, and the list holds hundreds. Where two
+// share a name the one registered last answers, as the list's head would.
+// Never destroyed, so that objects made after the statics go still find it.
+std::unordered_map<std::string_view, AbstractClassRep*>& classesByName()
+{
+   static auto* classes = new std::unordered_map<std::string_view, AbstractClassRep*>;
+   return *classes;
+}
 } // namespace
 
 void AbstractClassRep::registerClassRep(AbstractClassRep* rep)
 {
    rep->nextClass = classLinkList;
    classLinkList = rep;
+   if (rep->mClassName)
+      classesByName()[rep->mClassName] = rep;
 }
 
 AbstractClassRep* AbstractClassRep::findClassRep(const char* className)
 {
    if (!className)
       return nullptr;
-   // Objects are mostly made in runs of one class: the class found last is
-   // tried first (classes are never removed from the list).
-   thread_local AbstractClassRep* last = nullptr;
-   if (last && std::strcmp(last->mClassName, className) == 0)
-      return last;
-   for (AbstractClassRep* rep = classLinkList; rep; rep = rep->nextClass)
-      if (std::strcmp(rep->mClassName, className) == 0)
-         return last = rep;
-   return nullptr;
+   const auto& classes = classesByName();
+   auto found = classes.find(className);
+   return found == classes.end() ? nullptr : found->second;
 }
 
 ConsoleObject* AbstractClassRep::createByName(const char* className)

@@ -60,6 +60,7 @@ ShapeBase::ShapeBase()
 
 ShapeBase::~ShapeBase()
 {
+   dropMountLinks();
    while (CollisionEntry* entry = mCollisionList)
    {
       mCollisionList = entry->next;

@@ -696,6 +696,7 @@ private:
    static CollisionEntry* takeCollisionEntry();
    static void freeCollisionEntry(CollisionEntry* entry);
    bool ridesOn(const ShapeBase* carrier) const;
+   void dropMountLinks();
 
 public:
    // How many times the object blew up (tests and tools).

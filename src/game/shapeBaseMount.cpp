@@ -73,6 +73,36 @@ void ShapeBase::removeMountedObject(ShapeBase* object)
    object->onUnmount(this, object->mMount.node);
 }
 
+// An object freed without its removal (a new ghost whose first update
+// mounted it, or mounted a rider on it, and that the connection then refused
+// and freed) leaves its carrier's list or its riders pointing at it: the
+// links go here, without the mount scripts, which belong to objects that
+// were added.
+void ShapeBase::dropMountLinks()
+{
+   if (ShapeBase* carrier = mMount.object)
+   {
+      for (ShapeBase** link = &carrier->mMount.list; *link; link = &(*link)->mMount.link)
+         if (*link == this)
+         {
+            *link = mMount.link;
+            break;
+         }
+      clearNotify(carrier);
+      mMount.object = nullptr;
+      mMount.link = nullptr;
+   }
+   while (ShapeBase* rider = mMount.list)
+   {
+      mMount.list = rider->mMount.link;
+      rider->clearNotify(this);
+      if (rider->getTickAfter() == this)
+         rider->clearTickAfter();
+      rider->mMount.object = nullptr;
+      rider->mMount.link = nullptr;
+   }
+}
+
 void ShapeBase::onMount(ShapeBase* carrier, S32 node)
 {
    char text[16];

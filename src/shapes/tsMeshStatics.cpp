@@ -99,18 +99,20 @@ struct MergeRange
 MergeRange mergeRangeOf(const TSMesh& mesh)
 {
    MergeRange range;
-   const S32 k = mesh.numMergeIndices;
-   const S32 first = mesh.vertsPerFrame - k;
-   const S32 start = mesh.mergeBufferStart;
+   // The counts come from the file: worked out in 64 bits, so that extreme
+   // values are refused rather than wrapped.
+   const S64 k = mesh.numMergeIndices;
+   const S64 first = S64(mesh.vertsPerFrame) - k;
+   const S64 start = mesh.mergeBufferStart;
    if (k <= 0 || first < 0 || mesh.vertsPerFrame > mesh.numVerts || !mesh.verts || start < 0 ||
-       U32(start + k) > TSMesh::smMergeVerts.size())
+       start + k > S64(TSMesh::smMergeVerts.size()))
       return range;
-   range.first = first;
-   range.count = k;
+   range.first = S32(first);
+   range.count = S32(k);
    range.positions = const_cast<Point3F*>(mesh.verts);
    range.savedPositions = TSMesh::smMergeVerts.address() + start;
    if (mesh.tverts && mesh.vertsPerFrame <= mesh.numTVerts &&
-       U32(start + k) <= TSMesh::smMergeTVerts.size())
+       start + k <= S64(TSMesh::smMergeTVerts.size()))
    {
       range.texCoords = const_cast<Point2F*>(mesh.tverts);
       range.savedTexCoords = TSMesh::smMergeTVerts.address() + start;

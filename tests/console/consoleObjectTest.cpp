@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,28 @@ TEST(ClassRep, CreateByNameIsCaseSensitive)
    delete made;
    EXPECT_EQ(nullptr, AbstractClassRep::createByName("testfieldobject"));
    EXPECT_EQ(nullptr, AbstractClassRep::createByName(nullptr));
+}
+
+// Every registered class is found by its exact name; a prefix, a longer name
+// or another case finds nothing (unless it is another class's name).
+TEST(ClassRep, EveryClassIsFoundByItsExactNameOnly)
+{
+   std::set<std::string> names;
+   for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->nextClass)
+   {
+      names.insert(rep->getClassName());
+      EXPECT_EQ(rep, AbstractClassRep::findClassRep(rep->getClassName())) << rep->getClassName();
+   }
+   ASSERT_GT(names.size(), 10u);
+   for (const std::string& name : names)
+   {
+      std::string upper = name;
+      std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+      for (const std::string& other : {name + "x", name.substr(0, name.size() - 1), upper})
+         if (!names.count(other))
+            EXPECT_EQ(nullptr, AbstractClassRep::findClassRep(other.c_str())) << other;
+   }
+   EXPECT_EQ(nullptr, AbstractClassRep::findClassRep(""));
 }
 
 TEST(ClassRep, FieldsComeInRegistrationOrderAfterTheParentsWithGroupMarkers)

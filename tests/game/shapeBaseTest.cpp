@@ -496,6 +496,43 @@ TEST_F(ShapeBaseTest, MountOrderAndCyclesRefused)
    eval("function ShapeBaseData::onUnmount() {}");
 }
 
+// A shape freed without being added (as a connection frees a new ghost it
+// refused after the ghost's first update mounted it) leaves no link behind:
+// neither on its carrier nor on its riders, and no script runs.
+TEST_F(ShapeBaseTest, AShapeFreedUnaddedLeavesNoMountLinks)
+{
+   eval("function ShapeBaseData::onMount(%db, %obj, %carrier, %node) { $log = $log @ \"m\"; }"
+        "function ShapeBaseData::onUnmount(%db, %obj, %carrier, %node) { $log = $log @ \"u\"; }");
+   ShapeBase* carrier = make();
+   ShapeBase* other = make();
+   carrier->mountObject(other, 1);
+   auto* unadded = new ShapeBase;
+   ASSERT_TRUE(carrier->mountObject(unadded, 2));
+   ASSERT_EQ(2u, carrier->getMountedObjectCount());
+   delete unadded;
+   EXPECT_EQ(1u, carrier->getMountedObjectCount());
+   EXPECT_EQ(other, carrier->getMountedObject(0));
+
+   // The other way round: riders of a carrier freed unadded are free.
+   ShapeBase* rider = make();
+   auto* unaddedCarrier = new ShapeBase;
+   ASSERT_TRUE(unaddedCarrier->mountObject(rider, 0));
+   EXPECT_EQ(unaddedCarrier, rider->getTickAfter());
+   delete unaddedCarrier;
+   EXPECT_EQ(nullptr, rider->getObjectMount());
+   EXPECT_EQ(nullptr, rider->getTickAfter());
+   EXPECT_TRUE(carrier->mountObject(rider, 3));
+   // The mounts of shapes with a datablock (not the unadded rider's); the
+   // frees ran nothing.
+   EXPECT_EQ("mmm", log());
+
+   // Their removal walks only live riders.
+   carrier->deleteObject();
+   EXPECT_FALSE(rider->isMounted());
+   EXPECT_EQ("mmmuu", log());
+   eval("function ShapeBaseData::onMount() {} function ShapeBaseData::onUnmount() {}");
+}
+
 TEST_F(ShapeBaseTest, EnergyComesFromTheCarrierWhenInherited)
 {
    eval("datablock ShapeBaseData(RiderData) { inheritEnergyFromMount = true; maxEnergy = 1; };");

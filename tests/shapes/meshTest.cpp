@@ -216,6 +216,32 @@ TEST_F(MeshTest, MergeVerticesMoveTowardsTheirTargetsAndComeBack)
    EXPECT_EQ(Point3F(4, 4, 0), m.verts[2]);
 }
 
+// Counts read from a file at the ends of their range neither wrap nor touch
+// the mesh (the sanitizers stop the test on an overflow).
+TEST_F(MeshTest, MergeCountsAtTheEndsOfTheirRangeLeaveTheMeshAlone)
+{
+   TSMesh& m = mesh(Merge);
+   const S32 vertsPerFrame = m.vertsPerFrame, start = m.mergeBufferStart;
+   TSMesh::smMergeVerts.setSize(U32(start + 2));
+   TSMesh::smMergeTVerts.setSize(U32(start + 2));
+   TSMesh::smMergeFactor = 0.0f;
+   const struct
+   {
+      S32 vertsPerFrame, bufferStart;
+   } cases[] = {{S32_MIN, start}, {vertsPerFrame, S32_MAX}, {vertsPerFrame, S32_MAX - 1}};
+   for (const auto& c : cases)
+   {
+      m.vertsPerFrame = c.vertsPerFrame;
+      m.mergeBufferStart = c.bufferStart;
+      m.applyVertexMerge();
+      m.restoreVertexMerge();
+      EXPECT_EQ(Point3F(4, 4, 0), m.verts[2]) << c.vertsPerFrame << " " << c.bufferStart;
+      EXPECT_EQ(Point3F(0, 8, 0), m.verts[3]) << c.vertsPerFrame << " " << c.bufferStart;
+   }
+   m.vertsPerFrame = vertsPerFrame;
+   m.mergeBufferStart = start;
+}
+
 // --- collision -------------------------------------------------------------------------------
 
 TEST_F(MeshTest, PolygonListsFeaturesAndSupportCoverTheCube)

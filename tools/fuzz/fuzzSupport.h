@@ -88,9 +88,12 @@ inline void addDefaultFuzzerFlag(int* argc, char*** argv, const char* flag)
 // 256 MB: libFuzzer's leak check walks every block held back, and with the
 // default it took most of such a target's time. New blocks are not filled
 // (a fill only makes reads of uninitialised memory repeatable, which the
-// address sanitizer does not report anyway).
+// address sanitizer does not report anyway). Free memory is not handed
+// back to the system every few seconds: each hand-back flushed every core's
+// page tables (a tenth of a script target's time on a virtual machine) only
+// to take the pages again at the next input; the heap stays at its peak.
 inline constexpr const char* kWideTargetAsanOptions =
-    "quarantine_size_mb=16:max_malloc_fill_size=0";
+    "quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1";
 
 // For targets whose inputs reach thousands of coverage features (objects,
 // connections, scripts): libFuzzer's entropic schedule keeps every feature
