@@ -76,6 +76,26 @@ TEST_F(WorldPanesTest, CityAmountsAreGoldAndGnosisRoundsUp)
              resources->getAmountText(GuiCityInfoContent::Stone)->getPosition());
 }
 
+// A script may move the castle text straight into the city pane: laying it
+// out then resizes a child of the pane, whose update lays it out again.
+TEST_F(WorldPanesTest, ACastleTextMovedIntoTheCityPaneIsLaidOutOnce)
+{
+   window->canvas->setContent(pane);
+   GuiCityInfo* city = pane->getCityInfo();
+   ASSERT_NE(nullptr, city);
+   SimObjectPtr<GuiMLTextCtrl> text = city->getCastleText();
+   ASSERT_TRUE(text);
+   city->addObject(text);
+   ASSERT_EQ(city, text->getParent());
+   ASSERT_TRUE(text->isAwake());
+   city->update();
+   ASSERT_TRUE(text);
+   const S32 height = text->getExtent().y;
+   city->update();
+   EXPECT_EQ(height, text->getExtent().y) << "an update laid the text out a second time";
+   EXPECT_EQ(city, text->getParent());
+}
+
 TEST_F(WorldPanesTest, MobRowsAlternateTheirBackgroundsAndTakeTheirHeight)
 {
    auto* list = made(new GuiTerritoryMobsContent, Point2I(196, 0));

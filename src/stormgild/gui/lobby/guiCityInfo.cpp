@@ -179,6 +179,20 @@ void GuiCityInfo::onRemove()
 
 void GuiCityInfo::update()
 {
+   // The text's resize reaches onChildResized, wherever a script has put
+   // the text: the update under way already covers it, and updating again
+   // from there would lay the text out without end.
+   if (mUpdating)
+      return;
+   SimObjectPtr<GuiCityInfo> self = this;
+   mUpdating = true;
+   updateParts();
+   if (self)
+      mUpdating = false;
+}
+
+void GuiCityInfo::updateParts()
+{
    std::shared_ptr<ArmyHq::ArmyHq> army = GameServer::ServerCoupling::getInstance()->getArmyHq();
    if (!army)
       return;

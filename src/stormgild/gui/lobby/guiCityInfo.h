@@ -75,11 +75,15 @@ public:
 
 private:
    void growParent();
+   void updateParts();
 
    SimObjectPtr<GuiCollapseCtrl> mCitySection;
    SimObjectPtr<GuiCollapseCtrl> mCastleSection;
    SimObjectPtr<GuiMLTextCtrl> mCastleText;
    SimObjectPtr<GuiCityInfoContent> mResources;
+   // Set while update() runs: laying the castle text out resizes it, which
+   // calls back into update() through onChildResized.
+   bool mUpdating = false;
 };
 
 // The gnosis amount as the pane writes it: raised to the next whole number,
