@@ -249,7 +249,9 @@ void BM_TerrainRayCastPyramid(benchmark::State& state)
    state.counters["hits"] = hits;
    summarise(set);
 }
-BENCHMARK(BM_TerrainRayCastPyramid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+// Enough iterations that each side measures for 0.3 s or more: shorter runs
+// swing with the other work on the machine.
+BENCHMARK(BM_TerrainRayCastPyramid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(80);
 
 void BM_TerrainRayCastBruteForce(benchmark::State& state)
 {
@@ -269,7 +271,7 @@ void BM_TerrainRayCastBruteForce(benchmark::State& state)
    state.counters["hits"] = hits;
    summarise(set);
 }
-BENCHMARK(BM_TerrainRayCastBruteForce)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TerrainRayCastBruteForce)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // --- the results dump -----------------------------------------------------------------------
 //

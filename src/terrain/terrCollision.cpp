@@ -924,6 +924,16 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
       return false;
    if (start.x == end.x && start.y == end.y)
       return castVerticalRay(start, end, info);
+   // A ray that stays clearly above or below the whole terrain meets
+   // nothing: turned away before the walk's set-up and its divisions. (Two
+   // height units of margin: the walk's own test, which also turns these
+   // away, widens the range by one.)
+   {
+      const PyramidSquare& whole = file->findSquare(TerrainGrid::Shift, 0, 0);
+      const F32 lowZ = std::min(start.z, end.z) * 32.0f, highZ = std::max(start.z, end.z) * 32.0f;
+      if (lowZ > F32(whole.maxHeight) + 2.0f || highZ < F32(whole.minHeight) - 2.0f)
+         return false;
+   }
    // Block units: one repetition spans 1 in x and y; z stays in world units.
    const F64 blockSize = F64(mSquareSize) * TerrainGrid::Size;
    // A power-of-two block size (the usual one) divides exactly as a

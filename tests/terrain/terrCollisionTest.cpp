@@ -190,6 +190,48 @@ TEST_F(TerrainCollisionTest, RaysThroughTheCornersOfCoarseCellsMeetARaisedCellOn
    }
 }
 
+// Rays near the top and the bottom of the terrain's whole height range
+// (flat ground at 0 with one point raised to 100 units): a ray is turned
+// away early only when it stays clearly above or below every height, so a
+// level ray a hair below the peak's top still meets its slope, a falling
+// ray or one rising from below the ground meets it, and rays above the peak
+// or under the ground meet nothing.
+TEST_F(TerrainCollisionTest, RaysNearTheTopAndBottomOfTheHeightRangeMeetTheGroundOnlyWhereTheyReachIt)
+{
+   TerrainBlock* block =
+       makeShaped([](S32 x, S32 y) { return U16(x == 40 && y == 40 ? 3200 : 0); });
+   ASSERT_TRUE(block);
+   const F32 s = 8.0f;
+   struct Case
+   {
+      F32 x0, z0, x1, z1; // squares along y = 40 (over the peak), world heights
+      bool hits;
+   };
+   const Case cases[] = {
+       {30, 99.95f, 50, 99.95f, true},   // level, a hair below the top
+       {50, 99.95f, 30, 99.95f, true},   // the other way
+       {30, 500.0f, 40.5f, 0.0f, true},  // falling from far above
+       {30, -50.0f, 50, 150.0f, true},   // rising from below the ground
+       {30, -5.0f, 50, 0.03f, true},     // rising to a hair above the ground
+       {30, 100.1f, 50, 100.1f, false},  // a hair above the top
+       {30, 500.0f, 50, 100.2f, false},  // falling, but never to the peak
+       {30, -5.0f, 50, -0.01f, false},   // under the ground
+   };
+   for (const Case& c : cases)
+   {
+      const Point3F start(c.x0 * s, 40.0f * s, c.z0), end(c.x1 * s, 40.0f * s, c.z1);
+      RayInfo info;
+      ASSERT_EQ(c.hits, block->castRay(start, end, &info)) << c.x0 << " " << c.z0 << " " << c.z1;
+      if (!c.hits)
+         continue;
+      // Where the ray meets the ground, the ground is at the ray's height.
+      const Point3F at = start + (end - start) * info.t;
+      F32 ground = 0.0f;
+      ASSERT_TRUE(block->getHeight(Point2F(at.x, at.y), &ground));
+      EXPECT_NEAR(at.z, ground, 0.01f) << c.x0 << " " << c.z0 << " " << c.z1;
+   }
+}
+
 // Diagonal rays from grid points, through grid corners: the walk must hand
 // the exact test only squares the ray crosses, with the ray's own interval
 // over each, or it reports a crossing of a plane beyond its triangle (the
