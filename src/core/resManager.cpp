@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 ResManager* ResourceManager = nullptr;
@@ -36,6 +37,20 @@ const char* ExcludedDirectoriesVar = "$Pref::ResourceManager::excludedDirectorie
 const char* extensionOf(const char* name)
 {
    return name ? std::strrchr(name, '.') : nullptr;
+}
+
+// Calls visit with each piece of the ';'-separated mod-path text (empty
+// pieces included), until visit answers true; true when one did.
+template <class Visit> bool anyModPath(const std::string& paths, Visit visit)
+{
+   for (size_t start = 0; start < paths.size();)
+   {
+      const size_t end = std::min(paths.find(';', start), paths.size());
+      if (visit(std::string_view(paths).substr(start, end - start)))
+         return true;
+      start = end + 1;
+   }
+   return false;
 }
 
 // "path/file", or the file alone without a path.
@@ -314,12 +329,11 @@ void ResManager::setModPaths(U32 count, const char** paths)
 void ResManager::addModPaths(U32 count, const char** paths)
 {
    std::vector<std::string> known;
-   for (const char* piece = mModPaths.c_str(); *piece;)
-   {
-      const char* end = std::strchr(piece, ';');
-      known.push_back(end ? std::string(piece, end) : std::string(piece));
-      piece = end ? end + 1 : piece + std::strlen(piece);
-   }
+   anyModPath(mModPaths, [&](std::string_view piece)
+              {
+                 known.emplace_back(piece);
+                 return false;
+              });
    Vector<const char*> added;
    for (U32 i = 0; i < count; ++i)
    {
@@ -705,16 +719,12 @@ bool ResManager::isBelowModPath(const char* path) const
 {
    if (!path)
       return false;
-   for (size_t start = 0; start < mModPaths.size();)
-   {
-      size_t end = std::min(mModPaths.find(';', start), mModPaths.size());
-      size_t length = end - start;
-      if (length > 0 && strCompareNoCaseN(path, mModPaths.c_str() + start, length) == 0 &&
-          path[length] == '/' && path[length + 1])
-         return true;
-      start = end + 1;
-   }
-   return false;
+   return anyModPath(mModPaths, [path](std::string_view piece)
+                     {
+                        const size_t length = piece.size();
+                        return length > 0 && strCompareNoCaseN(path, piece.data(), length) == 0 &&
+                               path[length] == '/' && path[length + 1];
+                     });
 }
 
 bool ResManager::isDataFileAllowed(const char* path, bool server) const

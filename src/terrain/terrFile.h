@@ -137,11 +137,13 @@ public:
       return const_cast<TerrainFile*>(this)->findSquare(level, x, y);
    }
    ChunkDeviance& chunk(S32 cx, S32 cy) { return mChunks[(cy & 63) * 64 + (cx & 63)]; }
-   const CellPlane& cellPlane(S32 cx, S32 cy) const
+   // Plane cell (cx, cy), wrapped, in mCellPlanes.
+   static U32 cellPlaneIndex(S32 cx, S32 cy)
    {
-      return mCellPlanes[U32(cy & (PlaneCellsPerSide - 1)) * PlaneCellsPerSide +
-                         U32(cx & (PlaneCellsPerSide - 1))];
+      return U32(cy & (PlaneCellsPerSide - 1)) * PlaneCellsPerSide +
+             U32(cx & (PlaneCellsPerSide - 1));
    }
+   const CellPlane& cellPlane(S32 cx, S32 cy) const { return mCellPlanes[cellPlaneIndex(cx, cy)]; }
 
    // --- derived data (terrPyramid.cpp) ---------------------------------------------------
    void buildSquarePyramid();

@@ -379,8 +379,7 @@ void TerrainFile::computeCellPlane(S32 cx, S32 cy)
    F64 squares = 0.0;
    for (S32 k = -half; k <= half; ++k)
       squares += F64((n + 1) * k * k);
-   CellPlane& plane = mCellPlanes[U32(cy & (PlaneCellsPerSide - 1)) * PlaneCellsPerSide +
-                                  U32(cx & (PlaneCellsPerSide - 1))];
+   CellPlane& plane = mCellPlanes[cellPlaneIndex(cx, cy)];
    plane.slopeX = F32(sumX / squares);
    plane.slopeY = F32(sumY / squares);
    plane.height = F32(sum / ((n + 1) * (n + 1)) - half * F64(plane.slopeX) - half * F64(plane.slopeY));

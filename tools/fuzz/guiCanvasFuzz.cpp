@@ -62,7 +62,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace
@@ -908,18 +907,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
    return 0;
 }
 
-// The wide targets' options, and freed memory kept by the allocator: by
-// default it hands free pages back to the system every few seconds, and each
-// input then faults them in again (a tenth of this target's time went to
-// the system's page handling).
-// (Asked for before anything is set up: a constant, nothing allocated.)
-constexpr char kAsanOptions[] =
-    "quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1";
-static_assert(std::string_view(kAsanOptions).starts_with(kWideTargetAsanOptions));
-
 extern "C" const char* __asan_default_options()
 {
-   return kAsanOptions;
+   return kWideTargetAsanOptions;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

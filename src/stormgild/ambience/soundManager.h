@@ -121,7 +121,7 @@ private:
    std::unordered_map<std::string, const SoundProfile*> mProfiles;
    std::unordered_map<std::string, std::vector<SoundLink>> mUnits;
    std::vector<std::unique_ptr<SoundProfile>> mOwnedProfiles; // every profile read
-   std::vector<std::string> mWarnings;                        // never emptied, capped
+   std::vector<std::string> mWarnings;                        // the latest MaxWarnings
    U64 mWarningCount = 0;
    std::vector<SoundTrack> mTracks;
    std::vector<std::pair<AUDIOHANDLE, std::string>> mOneShots;

@@ -23,7 +23,7 @@ namespace
 {
 using ArmyHq::ItemPtr;
 constexpr S32 Pikemen = 7, Archers = 8;
-constexpr S32 Longsword = 100, ChainMail = 101, Crown = 102, PrayerOfWrath = 103, SoulShard = 104;
+constexpr S32 Longsword = 100, ChainMail = 101, Crown = 102, PrayerOfWrath = 103;
 
 // A result message's bytes: the entry count, then each entry.
 struct Entries
