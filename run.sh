@@ -32,11 +32,18 @@ python3 tools/makeIslandShapes.py "$root"
 python3 tools/makeHeroShapes.py "$root"
 art=build/art
 if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeLobbyArt.py -nt "$art/.drawn" ] || [ tools/makeArmyHqArt.py -nt "$art/.drawn" ]; then
+   [ tools/makeLobbyArt.py -nt "$art/.drawn" ] || [ tools/makeArmyHqArt.py -nt "$art/.drawn" ] ||
+   [ tools/ddsWriter.py -nt "$art/.drawn" ]; then
   python3 tools/makeArt.py "$art"
   touch "$art/.drawn"
 fi
 cp -R "$art"/vexa "$root"/
+# A picture drawn as a DDS file leaves no PNG of its name from earlier runs
+# in the root: loading would find the PNG first.
+find "$art/vexa" -name '*.dds' -print0 | while IFS= read -r -d '' dds; do
+  picture="${dds#"$art"/}"
+  rm -f "$root/${picture%.dds}.png"
+done
 # The client runs scripts only from compiled files: compile every script
 # (and GUI script) beside its text. A syntax error stops the run.
 find "$root" -type f \( -name '*.cs' -o -name '*.gui' \) -print0 | xargs -0 -r "$build/dsoc"

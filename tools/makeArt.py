@@ -4,13 +4,13 @@
 project ships no borrowed art.
 
 Usage: tools/makeArt.py DATA-ROOT
-Files (PNG, below DATA-ROOT/vexa/client/gui/):
-  main_menu/title_screen/title_background      1280 x 800 (drawn at 1600 x 1000) night sky,
+Files (PNG unless said, below DATA-ROOT/vexa/client/gui/):
+  main_menu/title_screen/title_background      DXT1 DDS, 1280 x 800 (drawn at 1600 x 1000) night sky,
                                                moon, sea, island, title (what matters
                                                within x 175 to 1425 of the 1600)
   main_menu/title_screen/login_background      440 x 190 framed panel behind the login
   main_menu/title_screen/credits_background    1280 x 800 dusk gradient
-  main_menu/title_screen/logo_alpha            800 x 600 the name in its middle, transparent
+  main_menu/title_screen/logo_alpha            DXT5 DDS, 800 x 600 the name in its middle, transparent
                                                around it (the loading screen centres it)
   main_menu/title_screen/<en|de>/<button>_n/_h/_d/_i
                                                167 x 50 captioned buttons: login,
@@ -30,10 +30,12 @@ Files (PNG, below DATA-ROOT/vexa/client/materials/):
 and the lobby's and army panes' pictures (makeLobbyArt.py,
 makeWorldPaneArt.py, makeLobbyChatArt.py, makeArmyHqArt.py) and the outdoor scene's (makeOutdoorArt.py).
 """
+import multiprocessing
 import os
 import subprocess
 import sys
 
+import ddsWriter
 import makeArmyHqArt
 import makeLobbyArt
 import makeLobbyChatArt
@@ -73,6 +75,14 @@ def convert(*args):
     PENDING.append(args)
 
 
+def target(path):
+    """What `convert` writes for a picture: a PNG as it is, a ".dds" picture
+    as raw 8-bit RGBA beside it, which compress_pending encodes."""
+    if path.endswith(".dds"):
+        return ["-depth", "8", "-write", "RGBA:" + path + ".rgba"]
+    return ["-write", "PNG32:" + path]
+
+
 def draw_pending(runs=4):
     """Draws the pictures asked for, in a few `convert` runs side by side;
     each picture is a parenthesised group of its own settings, written as
@@ -83,12 +93,46 @@ def draw_pending(runs=4):
     for batch in filter(None, batches):
         command = ["convert", "-respect-parentheses"]
         for *steps, path in batch:
-            command += ["(", *steps, "-write", "PNG32:" + path, "+delete", ")"]
+            command += ["(", *steps, *target(path), "+delete", ")"]
         processes.append(subprocess.Popen(command + ["-size", "1x1", "xc:none", "null:"]))
     failed = [process for process in processes if process.wait() != 0]
     PENDING.clear()
     if failed:
         sys.exit("makeArt: convert failed")
+    compress_pending()
+
+
+# The pictures stored block-compressed: path -> (width, height).
+COMPRESSED = {}
+
+
+def compressed(size, *args):
+    """Draws one picture of the given size ("WxH") stored as a DXT1 (opaque)
+    or DXT5 DDS file: the client reads and uploads it as it is, in an eighth
+    or a quarter of its pixels' memory, where a PNG is inflated into fresh
+    memory first. The last argument is the file's path without extension;
+    a PNG of the same name, which loading would find first, is removed."""
+    *steps, base = args
+    width, height = (int(side) for side in size.split("x"))
+    COMPRESSED[base + ".dds"] = (width, height)
+    if os.path.exists(base + ".png"):
+        os.remove(base + ".png")
+    convert(*steps, base + ".dds")
+
+
+def encode(job):
+    path, (width, height) = job
+    with open(path + ".rgba", "rb") as f:
+        rgba = f.read()
+    os.remove(path + ".rgba")
+    with open(path, "wb") as f:
+        f.write(ddsWriter.dds(width, height, rgba))
+
+
+def compress_pending():
+    with multiprocessing.Pool(min(4, max(1, len(COMPRESSED)))) as pool:
+        pool.map(encode, COMPRESSED.items())
+    COMPRESSED.clear()
 
 
 def button(path, width, height, caption, state, pointsize):
@@ -117,7 +161,7 @@ def title_background(path):
     so a screen narrower than 16:10 cuts its sides: at 5:4 only x 175 to
     1425 (of the 1600 drawn) shows. The moon stays inside that, above and
     right of the title."""
-    convert("-size", "1600x1000", "gradient:#0b1330-#24406a",
+    compressed(STORED_SIZE, "-size", "1600x1000", "gradient:#0b1330-#24406a",
             "-fill", "#f4f1d010", "-draw", "circle 1330,95 1330,165",
             "-fill", "#f4f1d018", "-draw", "circle 1330,95 1330,150",
             "-fill", "#f4f1d0", "-draw", "circle 1330,95 1330,135",
@@ -127,7 +171,7 @@ def title_background(path):
             "-fill", "#d8c27a", "-font", FONT, "-pointsize", "120", "-gravity", "north",
             "-annotate", "+0+140", "THAUMARCHS",
             "-fill", "#a8b8d8", "-pointsize", "34", "-annotate", "+0+290",
-            "the islands await their masters", "-resize", STORED_SIZE, path + ".png")
+            "the islands await their masters", "-resize", STORED_SIZE, path)
 
 
 def login_background(path):
@@ -175,12 +219,12 @@ def main(root):
     login_background(os.path.join(title, "login_background"))
     convert("-size", STORED_SIZE, "gradient:#2a1530-#c0704a",
             os.path.join(title, "credits_background.png"))
-    convert("-size", "800x600", "xc:none", "-fill", "none", "-stroke", "#b8995a",
-            "-strokewidth", "3", "-draw", "ellipse 400,300 330,95 0,360",
-            "-stroke", "none", "-fill", "#d8c27a", "-font", FONT, "-pointsize", "80",
-            "-gravity", "center", "-annotate", "+0-8", "THAUMARCHS",
-            "-fill", "#a8b8d8", "-pointsize", "22", "-annotate", "+0+52", "~ islands of power ~",
-            os.path.join(title, "logo_alpha.png"))
+    compressed("800x600", "-size", "800x600", "xc:none", "-fill", "none", "-stroke", "#b8995a",
+               "-strokewidth", "3", "-draw", "ellipse 400,300 330,95 0,360",
+               "-stroke", "none", "-fill", "#d8c27a", "-font", FONT, "-pointsize", "80",
+               "-gravity", "center", "-annotate", "+0-8", "THAUMARCHS",
+               "-fill", "#a8b8d8", "-pointsize", "22", "-annotate", "+0+52",
+               "~ islands of power ~", os.path.join(title, "logo_alpha"))
     for language, captions in CAPTIONS.items():
         folder = os.path.join(title, language)
         os.makedirs(folder, exist_ok=True)

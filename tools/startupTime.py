@@ -80,7 +80,9 @@ def lay_out_root(root):
     run([sys.executable, os.path.join(SOURCE, "tools", "makeSounds.py"), root])
     stamp = os.path.join(ART, ".drawn")
     script = os.path.join(SOURCE, "tools", "makeArt.py")
-    if not os.path.exists(stamp) or os.path.getmtime(script) > os.path.getmtime(stamp):
+    scripts = [script, os.path.join(SOURCE, "tools", "ddsWriter.py")]
+    if not os.path.exists(stamp) or any(os.path.getmtime(s) > os.path.getmtime(stamp)
+                                        for s in scripts):
         run([sys.executable, script, ART])
         open(stamp, "w").close()
     shutil.copytree(os.path.join(ART, "vexa"), os.path.join(root, "vexa"), dirs_exist_ok=True)

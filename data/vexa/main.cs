@@ -37,10 +37,10 @@ function OnStart()
    // The sound device opens on a worker while the window is made;
    // startSound takes it over.
    OpenALBeginInitDriver();
-   // The loading screen's logo and the title screen's pictures are decoded
-   // on workers while the window is made.
-   preloadBitmap("vexa/client/gui/main_menu/title_screen/logo_alpha");
-   preloadBitmap("vexa/client/gui/main_menu/title_screen/title_background");
+   // The title screen's login panel is decoded on a worker while the window
+   // is made. The loading screen's logo and the title picture are stored
+   // block-compressed: they are uploaded as they are read, with nothing to
+   // decode.
    preloadBitmap("vexa/client/gui/main_menu/title_screen/login_background");
    createCanvas("Thaumarchs");
    exec("./client/materials.cs");

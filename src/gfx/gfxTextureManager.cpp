@@ -286,14 +286,9 @@ GFXTextureObject* GFXTextureManager::createFromDDSPath(const char* path,
    if (!stream || stream->getStatus() != Stream::Ok)
       texture = loadDDSFile(path, profile);
    else
-   {
-      const U32 size = stream->getStreamSize();
-      std::unique_ptr<U8[]> bytes(new U8[size ? size : 1]);
-      if (stream->readBytes(size, bytes.get()))
-         texture = loadDDSMemory(bytes.get(), size, profile);
-      else
-         Con::errorf("Unable to load .dds from memory");
-   }
+      // Read as it comes: the levels go into the DDS data without a copy of
+      // the whole file first.
+      texture = loadDDSStream(*stream, profile);
    if (stream)
       manager->closeStream(stream);
    // Made (and linked) without a name; named now, so that the path finds it.
@@ -417,6 +412,11 @@ GFXTextureObject* GFXTextureManager::loadDDSMemory(const U8* bytes, U32 size,
                                                    GFXTextureProfile* profile)
 {
    MemStream stream(size, const_cast<U8*>(bytes), true, false);
+   return loadDDSStream(stream, profile);
+}
+
+GFXTextureObject* GFXTextureManager::loadDDSStream(Stream& stream, GFXTextureProfile* profile)
+{
    DDSFile dds;
    if (!dds.read(stream))
    {

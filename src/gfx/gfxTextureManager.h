@@ -155,6 +155,9 @@ private:
    // bitmap holding mip level r of it in low quality (reduced set).
    GBitmap* reduceForQuality(GBitmap* bitmap, GFXTextureProfile* profile, bool& reduced);
    GFXTextureObject* createFromDDSPath(const char* path, GFXTextureProfile* profile);
+   // loadDDSMemory's work on any stream ("Unable to load .dds from memory"
+   // when the data is bad).
+   GFXTextureObject* loadDDSStream(Stream& stream, GFXTextureProfile* profile);
    void notifyCallbacks(Event event);
 
    struct CallbackEntry

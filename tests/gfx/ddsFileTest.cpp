@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
 namespace
 {
 bool readDDS(std::vector<U8> bytes, DDSFile& dds)
@@ -234,5 +238,97 @@ TEST_F(DDSScript, ReadDDSLeavesNoFileBehind)
    EXPECT_EQ(1u, capture.errors().size());
    EXPECT_EQ(before, callScript({"getExtantDDSFiles"}));
    ResManager::destroy();
+}
+
+// The art tools store the title screen's pictures block-compressed
+// (tools/ddsWriter.py). A picture like theirs, 30 x 256 (its last blocks
+// reach past the edge): a night-sky gradient, about as steep as the title's
+// (a level in 4 rows), with a pale disc; once opaque (DXT1) and once with an
+// alpha ramp and a transparent part (DXT5).
+std::vector<U8> skyPicture(U32 width, U32 height, bool withAlpha)
+{
+   std::vector<U8> rgba;
+   for (U32 y = 0; y < height; ++y)
+      for (U32 x = 0; x < width; ++x)
+      {
+         const F32 t = F32(y) / F32(height - 1);
+         const bool disc = (S32(x) - 20) * (S32(x) - 20) + (S32(y) - 12) * (S32(y) - 12) <= 36;
+         U8 pixel[4] = {U8(11 + t * 25 + 0.5f), U8(19 + t * 45 + 0.5f), U8(48 + t * 58 + 0.5f),
+                        255};
+         if (disc)
+            pixel[0] = 244, pixel[1] = 241, pixel[2] = 208;
+         if (withAlpha)
+            pixel[3] = y < 32 ? U8(x * 255 / (width - 1)) : (x < width / 2 ? 0 : 255);
+         rgba.insert(rgba.end(), pixel, pixel + 4);
+      }
+   return rgba;
+}
+
+TEST(DDSFile, ArtToolsStorePicturesCloseToTheirPixelsWithoutBands)
+{
+   constexpr U32 Width = 30, Height = 256;
+   for (const bool withAlpha : {false, true})
+   {
+      SCOPED_TRACE(withAlpha ? "with alpha" : "opaque");
+      TempDir root;
+      const std::vector<U8> rgba = skyPicture(Width, Height, withAlpha);
+      writeFileBytes(root / "sky.rgba", rgba);
+      const std::string command = "python3 '" + std::string(THAUM_TOOLS) + "/ddsWriter.py' '" +
+                                  (root / "sky.rgba") + "' " + std::to_string(Width) + " " +
+                                  std::to_string(Height) + " '" + (root / "sky.dds") + "'";
+      ASSERT_EQ(0, std::system(command.c_str()));
+      std::vector<U8> bytes = readFileBytes(root / "sky.dds");
+      DDSFile dds;
+      ASSERT_TRUE(readDDS(bytes, dds));
+      EXPECT_EQ(withAlpha ? GFXFormatDXT5 : GFXFormatDXT1, dds.mFormat);
+      ASSERT_EQ(Width, dds.mWidth);
+      ASSERT_EQ(Height, dds.mHeight);
+      const std::vector<ColorI> pixels = decode(dds, 0, 0);
+
+      // Every colour close to its pixel; the disc's edge may blend a little.
+      S32 worstSky = 0;
+      for (U32 y = 0; y < Height; ++y)
+         for (U32 x = 0; x < Width; ++x)
+         {
+            const U8* want = &rgba[(y * Width + x) * 4];
+            const ColorI& got = pixels[y * Width + x];
+            if (withAlpha)
+            {
+               EXPECT_NEAR(want[3], got.alpha, 3) << x << " " << y;
+               if (want[3] == 0 || want[3] == 255)
+                  EXPECT_EQ(want[3], got.alpha) << x << " " << y;
+            }
+            else
+               EXPECT_EQ(255, got.alpha) << x << " " << y;
+            if (want[3] == 0)
+               continue;
+            const S32 error = std::max({std::abs(want[0] - got.red), std::abs(want[1] - got.green),
+                                        std::abs(want[2] - got.blue)});
+            const bool nearDisc = x >= 12 && y < 20;
+            if (!nearDisc)
+               worstSky = std::max(worstSky, error);
+            EXPECT_LE(error, nearDisc ? 48 : 3) << x << " " << y;
+         }
+      EXPECT_LE(worstSky, 3);
+      // The disc's middle keeps its colour.
+      const ColorI& middle = pixels[12 * Width + 20];
+      EXPECT_NEAR(244, middle.red, 4);
+      EXPECT_NEAR(241, middle.green, 4);
+      EXPECT_NEAR(208, middle.blue, 4);
+      // No bands: down the sky's left column (with alpha its opaque right one)
+      // each channel rises in steps of at most 3 levels (5:6:5 end points alone
+      // would jump by 8 in red and blue).
+      for (U32 y = 1; y < Height; ++y)
+      {
+         const ColorI& above = pixels[(y - 1) * Width + (withAlpha ? Width - 1 : 0)];
+         const ColorI& here = pixels[y * Width + (withAlpha ? Width - 1 : 0)];
+         for (const auto& [a, b] : {std::pair{above.red, here.red}, std::pair{above.green, here.green},
+                                    std::pair{above.blue, here.blue}})
+         {
+            EXPECT_GE(S32(b) - S32(a), -1) << y;
+            EXPECT_LE(S32(b) - S32(a), 3) << y;
+         }
+      }
+   }
 }
 } // namespace

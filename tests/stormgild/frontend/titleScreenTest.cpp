@@ -558,6 +558,71 @@ TEST_F(TitleScreenTest, ColumnButtonsMakeTheirStatePicturesWhenFirstDrawnInAStat
    EXPECT_NE(std::string::npos, drawn().find("credits_n"));
 }
 
+// The title picture fills the screen's height with its own aspect ratio,
+// centred, whether its file is a PNG (a bitmap with its size) or a DDS file
+// (uploaded as stored: a texture with no bitmap size). The DDS file comes
+// first: a PNG beside it is found before it.
+TEST_F(TitleScreenTest, TitlePictureFillsTheHeightCentredWhicheverKindOfFileItIs)
+{
+   const std::string base = "vexa/client/gui/main_menu/title_screen/title_background";
+   struct Case
+   {
+      const char* extension;
+      Point2I screen;
+      F32 left, right;
+   };
+   // 8 x 8 DXT1 on 800 x 600: 600 wide from x 100; 16 x 8 PNG on 1280 x
+   // 1024: 2048 wide from x -384.
+   for (const Case& c : {Case{".dds", Point2I(800, 600), 100.0f, 700.0f},
+                         Case{".png", Point2I(1280, 1024), -384.0f, 1664.0f}})
+   {
+      SCOPED_TRACE(c.extension);
+      if (std::string(c.extension) == ".dds")
+         copy(THAUM_FIXTURES "/gfx/dxt1.dds", base + ".dds");
+      else
+      {
+         ScreenDataRoot::put(base + ".png", "");
+         FileStream out;
+         ASSERT_TRUE(out.open((base + ".png").c_str(), Stream::Write));
+         ASSERT_TRUE(GBitmap(16, 8, false, GFXFormatR8G8B8).writePNG(out));
+      }
+      ScreenDataRoot::rescan();
+      openScreen();
+      menu->setExtent(c.screen);
+      window->device->clearLog();
+      menu->onRender(Point2I(0, 0), RectI(Point2I(0, 0), c.screen));
+      const std::vector<GFXRecord> draws = window->device->recordsOf(GFXRecord::Draw);
+      const GFXRecord* picture = nullptr;
+      // The first draw with the picture (later untextured ones may leave it bound).
+      for (const GFXRecord& draw : draws)
+         if (!picture && draw.textureName.find("title_background" + std::string(c.extension)) !=
+                             std::string::npos)
+            picture = &draw;
+      ASSERT_NE(nullptr, picture);
+      ASSERT_EQ(U32(GFXVertexPCT::FormatCode), picture->d);
+      ASSERT_EQ(4u * sizeof(GFXVertexPCT), picture->vertices.size());
+      const auto* corners = reinterpret_cast<const GFXVertexPCT*>(picture->vertices.data());
+      F32 left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+      F32 u = 0.0f, v = 0.0f;
+      for (int i = 0; i < 4; ++i)
+      {
+         left = std::min(left, corners[i].point.x);
+         right = std::max(right, corners[i].point.x);
+         top = std::min(top, corners[i].point.y);
+         bottom = std::max(bottom, corners[i].point.y);
+         u = std::max(u, corners[i].texCoord.x);
+         v = std::max(v, corners[i].texCoord.y);
+      }
+      EXPECT_NEAR(c.left, left, 1.0f);
+      EXPECT_NEAR(c.right, right, 1.0f);
+      EXPECT_NEAR(0.0f, top, 1.0f);
+      EXPECT_NEAR(F32(c.screen.y), bottom, 1.0f);
+      // The whole picture.
+      EXPECT_NEAR(1.0f, u, 0.01f);
+      EXPECT_NEAR(1.0f, v, 0.01f);
+   }
+}
+
 TEST_F(TitleScreenTest, LoadingScreenShowsTheLogoAndTheBarTheScriptsFill)
 {
    copy(THAUM_FIXTURES "/gui/border.png", "vexa/client/gui/main_menu/title_screen/logo_alpha.png");

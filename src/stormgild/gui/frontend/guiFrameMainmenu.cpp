@@ -7,6 +7,7 @@
 #include "console/consoleTypes.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiControlProfile.h"
+#include "gui/core/guiDefaultControlRender.h"
 #include "platform/platformInput.h"
 #include "platform/platformWindow.h"
 #include "stormgild/ambience/soundManager.h"
@@ -238,22 +239,26 @@ void GuiFrameMainmenu::fitToScreen()
 }
 
 // The picture fills the screen's height, keeps its aspect ratio and is
-// centred; its sides may lie outside a narrow screen.
+// centred; its sides may lie outside a narrow screen. Its size is the
+// bitmap's, or the texture's for a picture stored as DDS (which has no
+// bitmap size).
 void GuiFrameMainmenu::drawPicture(GFXTexHandle& texture, const Point2I& offset)
 {
+   const Point2I picture = getBitmapExtent(texture);
+   if (picture.x <= 0 || picture.y <= 0)
+      return;
    GFXDevice* device = GFXDevice::getActive();
    const S32 height = getExtent().y;
-   const S32 width =
-       S32(F32(texture->getBitmapWidth()) / F32(texture->getBitmapHeight()) * F32(height));
+   const S32 width = S32(F32(picture.x) / F32(picture.y) * F32(height));
    device->mBitmapModulation = ColorI(255, 255, 255, 255);
    device->drawBitmapSubRect(
        texture, RectI(offset.x + getExtent().x / 2 - width / 2, offset.y, width, height),
-       RectI(0, 0, S32(texture->getBitmapWidth()), S32(texture->getBitmapHeight())));
+       RectI(Point2I(0, 0), picture));
 }
 
 void GuiFrameMainmenu::onRender(Point2I offset, const RectI& updateRect)
 {
-   if (mTitleBackground && mTitleBackground->getBitmapHeight() > 0)
+   if (mTitleBackground)
       drawPicture(mTitleBackground, offset);
    if (mLoginBackground)
    {
