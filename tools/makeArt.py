@@ -8,7 +8,7 @@ Files (PNG unless said, below DATA-ROOT/vexa/client/gui/):
   main_menu/title_screen/title_background      DXT1 DDS, 1280 x 800 (drawn at 1600 x 1000) night sky,
                                                moon, sea, island, title (what matters
                                                within x 175 to 1425 of the 1600)
-  main_menu/title_screen/login_background      440 x 190 framed panel behind the login
+  main_menu/title_screen/login_background      DXT5 DDS, 440 x 190 framed panel behind the login
   main_menu/title_screen/credits_background    1280 x 800 dusk gradient
   main_menu/title_screen/logo_alpha            DXT5 DDS, 800 x 600 the name in its middle, transparent
                                                around it (the loading screen centres it)
@@ -175,8 +175,8 @@ def title_background(path):
 
 
 def login_background(path):
-    convert("-size", "440x190", "xc:none", "-fill", "#101820d0", "-stroke", "#b8995a",
-            "-strokewidth", "3", "-draw", "roundrectangle 2,2 437,187 14,14", path + ".png")
+    compressed("440x190", "-size", "440x190", "xc:none", "-fill", "#101820d0", "-stroke",
+               "#b8995a", "-strokewidth", "3", "-draw", "roundrectangle 2,2 437,187 14,14", path)
 
 
 def loading_bar(path):

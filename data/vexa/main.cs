@@ -37,11 +37,9 @@ function OnStart()
    // The sound device opens on a worker while the window is made;
    // startSound takes it over.
    OpenALBeginInitDriver();
-   // The title screen's login panel is decoded on a worker while the window
-   // is made. The loading screen's logo and the title picture are stored
+   // The loading screen's and the title screen's pictures are stored
    // block-compressed: they are uploaded as they are read, with nothing to
-   // decode.
-   preloadBitmap("vexa/client/gui/main_menu/title_screen/login_background");
+   // decode ahead (preloadBitmap decodes PNG pictures on workers).
    createCanvas("Thaumarchs");
    exec("./client/materials.cs");
    exec("./client/gui/profiles.cs");

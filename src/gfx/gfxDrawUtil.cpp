@@ -104,8 +104,7 @@ void GFXDevice::drawBitmapInRect(GFXTextureObject* texture, const RectI& destina
 {
    if (!texture)
       return;
-   const RectI source(0, 0, S32(texture->getBitmapWidth()), S32(texture->getBitmapHeight()));
-   drawBitmapSubRect(texture, destination, source, flip);
+   drawBitmapSubRect(texture, destination, RectI(Point2I(0, 0), texture->getPictureSize()), flip);
 }
 
 // Source and destination have the bitmap's own size, so every texel lands on
@@ -114,7 +113,7 @@ void GFXDevice::drawBitmapAt(GFXTextureObject* texture, const Point2I& point, U3
 {
    if (!texture)
       return;
-   const Point2I size(S32(texture->getBitmapWidth()), S32(texture->getBitmapHeight()));
+   const Point2I size = texture->getPictureSize();
    drawBitmapSubRect(texture, RectI(point, size), RectI(Point2I(0, 0), size), flip);
 }
 

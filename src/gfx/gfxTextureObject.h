@@ -7,6 +7,7 @@
 #pragma once
 
 #include "gfx/gfxEnums.h"
+#include "math/mPoint.h"
 #include "platform/refBase.h"
 
 #include <memory>
@@ -53,6 +54,15 @@ public:
    U32 getTextureHeight() const { return mTextureHeight; }
    U32 getTextureDepth() const { return mTextureDepth; }
    U32 getMipLevels() const { return mMipLevels; }
+   // The size the picture has when drawn at its own size: the bitmap's, or
+   // for a texture made straight from DDS data (which has no bitmap size)
+   // the texture's.
+   Point2I getPictureSize() const
+   {
+      if (mBitmapWidth && mBitmapHeight)
+         return Point2I(S32(mBitmapWidth), S32(mBitmapHeight));
+      return Point2I(S32(mTextureWidth), S32(mTextureHeight));
+   }
    GBitmap* getBitmap() const { return mBitmap.get(); }
    DDSFile* getDDS() const { return mDDS.get(); }
 

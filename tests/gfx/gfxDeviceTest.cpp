@@ -5,13 +5,19 @@
 #include "gfx/Null/gfxRecordingDevice.h"
 
 #include "../consoleTestSupport.h"
+#include "../core/resTestSupport.h"
+#include "core/resManager.h"
+#include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxStateCheck.h"
+#include "gfx/gfxTextureHandle.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gfx/gfxVertexTypes.h"
+#include "imageFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace
 {
@@ -341,6 +347,51 @@ TEST_F(DeviceTest, LinesAreQuadsPointOneLongerAtEachEnd)
       EXPECT_EQ(U32(GFXBlendInvSrcAlpha), mDevice->getRenderState(GFXRSDestBlend));
       EXPECT_EQ(U32(GFXTOPModulate), mDevice->getTextureStageState(0, GFXTSSColorOp));
    }
+}
+
+// A picture drawn at its own size, or whole into a rectangle: the texture of
+// a PNG file has its bitmap's size; one made straight from a DDS file has no
+// bitmap size and is drawn at the texture's.
+TEST_F(DeviceTest, PicturesDrawAtTheirOwnSizeAlsoWhenMadeStraightFromDDSFiles)
+{
+   TempDir root;
+   WorkingDirectory cwd(root.path());
+   ResManager::create();
+   ResManager::get()->registerExtension(".png", constructBitmapPNG);
+   std::filesystem::create_directories(root / "art");
+   writeFileBytes(root / "art/sky.dds", ImageFixtures::bytesOf("dxt1.dds"));
+   writeFileBytes(root / "art/wall.png", ImageFixtures::bytesOf("rgba.png"));
+   const char* mods[] = {"art"};
+   ResManager::get()->setModPaths(1, mods);
+   const struct
+   {
+      const char* name;
+      Point2I size;
+   } cases[] = {{"art/sky", Point2I(8, 8)}, {"art/wall", Point2I(5, 3)}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      GFXTexHandle texture;
+      ASSERT_TRUE(texture.setFromFile(c.name, &GFXDefaultStaticDiffuseProfile));
+      EXPECT_EQ(c.size, texture->getPictureSize());
+      mDevice->clearLog();
+      mDevice->drawBitmapAt(texture, Point2I(10, 20));
+      mDevice->drawBitmapInRect(texture, RectI(0, 0, 100, 50));
+      const std::vector<GFXRecord> draws = mDevice->recordsOf(GFXRecord::Draw);
+      ASSERT_EQ(2u, draws.size());
+      const Point2I extents[] = {c.size, Point2I(100, 50)};
+      for (U32 d = 0; d < 2; ++d)
+      {
+         ASSERT_EQ(4u * sizeof(GFXVertexPCT), draws[d].vertices.size());
+         const auto* v = reinterpret_cast<const GFXVertexPCT*>(draws[d].vertices.data());
+         // Corners: top left, top right, bottom left, bottom right.
+         EXPECT_NEAR(F32(extents[d].x), v[3].point.x - v[0].point.x, 1e-4) << d;
+         EXPECT_NEAR(F32(extents[d].y), v[3].point.y - v[0].point.y, 1e-4) << d;
+         EXPECT_EQ(Point2F(0.0f, 0.0f), v[0].texCoord) << d;
+         EXPECT_EQ(Point2F(1.0f, 1.0f), v[3].texCoord) << d;
+      }
+   }
+   ResManager::destroy();
 }
 
 TEST_F(DeviceTest, PrimitiveBuffersReplayTheirRecords)

@@ -156,11 +156,7 @@ void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile)
 
 Point2I getBitmapExtent(const GFXTextureObject* texture)
 {
-   if (!texture)
-      return Point2I(0, 0);
-   if (texture->getBitmapWidth() && texture->getBitmapHeight())
-      return Point2I(S32(texture->getBitmapWidth()), S32(texture->getBitmapHeight()));
-   return Point2I(S32(texture->getTextureWidth()), S32(texture->getTextureHeight()));
+   return texture ? texture->getPictureSize() : Point2I(0, 0);
 }
 
 namespace

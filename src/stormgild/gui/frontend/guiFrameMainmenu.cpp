@@ -7,7 +7,6 @@
 #include "console/consoleTypes.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiControlProfile.h"
-#include "gui/core/guiDefaultControlRender.h"
 #include "platform/platformInput.h"
 #include "platform/platformWindow.h"
 #include "stormgild/ambience/soundManager.h"
@@ -244,7 +243,7 @@ void GuiFrameMainmenu::fitToScreen()
 // bitmap size).
 void GuiFrameMainmenu::drawPicture(GFXTexHandle& texture, const Point2I& offset)
 {
-   const Point2I picture = getBitmapExtent(texture);
+   const Point2I picture = texture->getPictureSize();
    if (picture.x <= 0 || picture.y <= 0)
       return;
    GFXDevice* device = GFXDevice::getActive();
