@@ -350,7 +350,7 @@ void GuiCreateAccount::onRender(Point2I offset, const RectI& updateRect)
       device->mBitmapModulation = ColorI(255, 255, 255, 255);
       device->drawBitmapSubRect(
           mBackground, RectI(offset, getExtent()),
-          RectI(0, 0, S32(mBackground->getBitmapWidth()), S32(mBackground->getBitmapHeight())));
+          RectI(Point2I(0, 0), mBackground->getPictureSize()));
    }
    // The create button works only while the terms are accepted; its caption
    // is laid out again (with the matching colour) when that changes.

@@ -237,28 +237,10 @@ void GuiFrameMainmenu::fitToScreen()
    move(mRememberLoginBox, size.x - 661, size.y - 57);
 }
 
-// The picture fills the screen's height, keeps its aspect ratio and is
-// centred; its sides may lie outside a narrow screen. Its size is the
-// bitmap's, or the texture's for a picture stored as DDS (which has no
-// bitmap size).
-void GuiFrameMainmenu::drawPicture(GFXTexHandle& texture, const Point2I& offset)
-{
-   const Point2I picture = texture->getPictureSize();
-   if (picture.x <= 0 || picture.y <= 0)
-      return;
-   GFXDevice* device = GFXDevice::getActive();
-   const S32 height = getExtent().y;
-   const S32 width = S32(F32(picture.x) / F32(picture.y) * F32(height));
-   device->mBitmapModulation = ColorI(255, 255, 255, 255);
-   device->drawBitmapSubRect(
-       texture, RectI(offset.x + getExtent().x / 2 - width / 2, offset.y, width, height),
-       RectI(Point2I(0, 0), picture));
-}
-
 void GuiFrameMainmenu::onRender(Point2I offset, const RectI& updateRect)
 {
-   if (mTitleBackground)
-      drawPicture(mTitleBackground, offset);
+   // As high as the screen, centred: a narrow screen cuts its sides.
+   drawFullHeightPicture(mTitleBackground, offset, getExtent());
    if (mLoginBackground)
    {
       GFXDevice* device = GFXDevice::getActive();

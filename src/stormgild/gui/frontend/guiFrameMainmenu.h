@@ -141,7 +141,6 @@ private:
    void createMenuButtons(const std::string& language);
    void createLoginPanel();
    template <class Screen> Screen* createHiddenScreen();
-   void drawPicture(GFXTexHandle& texture, const Point2I& offset);
    void replaceMessageBox(GuiMessageBox* box);
    GuiMessageBox* newLoginBox(const char* titlePhrase, const std::string& text);
    void deleteMessageBox();

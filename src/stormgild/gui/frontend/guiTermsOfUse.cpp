@@ -36,15 +36,15 @@ bool readTermsOfUse(std::string& text)
 
 void drawFullHeightPicture(GFXTexHandle& picture, const Point2I& offset, const Point2I& extent)
 {
-   if (!picture || picture->getBitmapHeight() == 0)
+   const Point2I size = picture ? picture->getPictureSize() : Point2I(0, 0);
+   if (size.x <= 0 || size.y <= 0)
       return;
-   const S32 width =
-       S32(F32(picture->getBitmapWidth()) / F32(picture->getBitmapHeight()) * F32(extent.y));
+   const S32 width = S32(F32(size.x) / F32(size.y) * F32(extent.y));
    GFXDevice* device = GFXDevice::getActive();
    device->mBitmapModulation = ColorI(255, 255, 255, 255);
    device->drawBitmapSubRect(
        picture, RectI(offset.x + extent.x / 2 - width / 2, offset.y, width, extent.y),
-       RectI(0, 0, S32(picture->getBitmapWidth()), S32(picture->getBitmapHeight())));
+       RectI(Point2I(0, 0), size));
 }
 
 bool GuiTermsOfUse::onAdd()

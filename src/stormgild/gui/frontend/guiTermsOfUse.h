@@ -18,7 +18,8 @@ namespace Thaumarchs
 bool readTermsOfUse(std::string& text);
 
 // Draws the whole picture into the control's height, keeping its aspect
-// ratio, centred horizontally (the sides may lie outside).
+// ratio, centred horizontally (the sides may lie outside). The picture's
+// size is its bitmap's, or the texture's for one stored as DDS.
 void drawFullHeightPicture(GFXTexHandle& picture, const Point2I& offset, const Point2I& extent);
 
 class GuiTermsOfUse : public GuiControl

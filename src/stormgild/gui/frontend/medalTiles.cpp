@@ -98,6 +98,6 @@ void drawIcon(GFXTextureObject* icon, const Point2I& offset, const RectI& update
       return;
    device->setClipRect(updateRect);
    device->drawBitmapSubRect(icon, RectI(offset + IconAt, IconSize),
-                             RectI(0, 0, S32(icon->getBitmapWidth()), S32(icon->getBitmapHeight())));
+                             RectI(Point2I(0, 0), icon->getPictureSize()));
 }
 } // namespace Thaumarchs::MedalTile
