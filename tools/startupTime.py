@@ -20,11 +20,14 @@ cache folder; the first client run, on the empty cache, is reported apart.
 Beside the wall times, the processor time (user + system, all threads)
 of each program is given, which varies far less on a busy machine.
 
-Usage: tools/startupTime.py [--runs N] [--x11] [--keep] [--base CLIENT]
-  --x11    a private Xvfb screen (GLX) instead of SDL's offscreen driver (EGL)
-  --keep   keep the scratch data root and print where it is
-  --base   another client executable (say, a build of an earlier version)
-           timed the same way, in turn with the others, for a before/after
+Usage: tools/startupTime.py [--runs N] [--x11] [--keep] [--base CLIENT
+                             [--base-data DATA]]
+  --x11        a private Xvfb screen (GLX) instead of SDL's offscreen driver (EGL)
+  --keep       keep the scratch data root and print where it is
+  --base       another client executable (say, a build of an earlier version)
+               timed the same way, in turn with the others, for a before/after
+  --base-data  the data folder that version ships with (its scripts start it
+               up), laid out as this tree's; without it the base runs on ours
 """
 import argparse
 import os
@@ -75,8 +78,8 @@ def build():
          "-o", BARE] + flags)
 
 
-def lay_out_root(root):
-    shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
+def lay_out_root(root, data):
+    shutil.copytree(data, root, dirs_exist_ok=True)
     run([sys.executable, os.path.join(SOURCE, "tools", "makeSounds.py"), root])
     stamp = os.path.join(ART, ".drawn")
     script = os.path.join(SOURCE, "tools", "makeArt.py")
@@ -170,12 +173,17 @@ def main():
     parser.add_argument("--x11", action="store_true")
     parser.add_argument("--keep", action="store_true")
     parser.add_argument("--base", help="another client executable timed in turn")
+    parser.add_argument("--base-data", help="the data folder the base client ships with")
     args = parser.parse_args()
 
     build()
     scratch = tempfile.mkdtemp(prefix="startupTime.")
     root = os.path.join(scratch, "root")
-    lay_out_root(root)
+    lay_out_root(root, os.path.join(SOURCE, "data"))
+    base_root = root
+    if args.base and args.base_data:
+        base_root = os.path.join(scratch, "base-root")
+        lay_out_root(base_root, os.path.abspath(args.base_data))
     env = dict(os.environ, ALSOFT_DRIVERS="null", ALSOFT_LOGLEVEL="0",
                XDG_CACHE_HOME=os.path.join(scratch, "cache"))
     xvfb = None
@@ -190,13 +198,13 @@ def main():
         cold = timed_client(client, root, env)
         timed([BARE], root, env, BARE_MARKER)
         if base:
-            timed_client(base, root, env)
+            timed_client(base, base_root, env)
         bare_runs, client_runs, base_runs = [], [], []
         for _ in range(args.runs):
             bare_runs.append(timed([BARE], root, env, BARE_MARKER))
             client_runs.append(timed_client(client, root, env))
             if base:
-                base_runs.append(timed_client(base, root, env))
+                base_runs.append(timed_client(base, base_root, env))
     finally:
         if xvfb:
             xvfb.kill()
@@ -227,7 +235,8 @@ def main():
               f"client against base: {statistics.median(shown) / statistics.median(base_shown):.2f} "
               f"(processor time {cpu / base_cpu:.2f})")
     if args.keep:
-        print(f"data root kept in {root}")
+        print(f"data root kept in {root}" +
+              (f", the base's in {base_root}" if base_root != root else ""))
     else:
         shutil.rmtree(scratch, ignore_errors=True)
 

@@ -93,8 +93,9 @@ enum class AlxOpening
    Opened,  // the device opened ahead was taken over just now
    Failed,  // the worker finished without a device: the layer stays closed
 };
-// Takes over the device opened ahead once the worker has finished, without
-// waiting for it, and calls the onOpened of alxOpenAfterFrame.
+// Takes over the device alxOpenAfterFrame asked for once its worker has
+// finished, without waiting for it, and calls its onOpened. (A device of
+// alxBeginOpen stays Pending here: alxOpen takes it over.)
 AlxOpening alxFinishOpening();
 // The main loop's step after each frame it has drawn: alxFinishOpening, then
 // the worker of alxOpenAfterFrame starts. Main thread.

@@ -96,6 +96,7 @@ std::unique_ptr<Thread> gOpener;
 Opened gAhead;
 std::atomic<bool> gAheadDone{false};
 bool gOpenAfterFrame = false;      // asked for, the worker not started yet
+bool gLoopTakesOver = false;       // the worker's device goes to alxFinishOpening
 void (*gOnOpened)(bool) = nullptr; // told when the open asked for ends
 
 S32 openAhead(void*)
@@ -103,6 +104,14 @@ S32 openAhead(void*)
    openOffToTheSide(gAhead);
    gAheadDone.store(true, std::memory_order_release);
    return 0;
+}
+
+void startOpener(bool loopTakesOver)
+{
+   gAhead = Opened{};
+   gAheadDone.store(false, std::memory_order_relaxed);
+   gLoopTakesOver = loopTakesOver;
+   gOpener = std::make_unique<Thread>(openAhead, nullptr, true);
 }
 
 // Waits for the worker and hands over what it made; nothing when none was
@@ -114,6 +123,7 @@ std::optional<Opened> takeOpenedAhead()
    gOpener->join();
    gOpener.reset();
    gAheadDone.store(false, std::memory_order_relaxed);
+   gLoopTakesOver = false;
    return std::exchange(gAhead, Opened{});
 }
 
@@ -474,12 +484,9 @@ void alxSetupStreamSource(AudioStreamSource* stream)
 
 bool alxBeginOpen()
 {
-   if (gOpener || gLayer.openAL.context)
+   if (alxIsOpening() || gLayer.openAL.context)
       return false;
-   gOpenAfterFrame = false;
-   gAhead = Opened{};
-   gAheadDone.store(false, std::memory_order_relaxed);
-   gOpener = std::make_unique<Thread>(openAhead, nullptr, true);
+   startOpener(false);
    return true;
 }
 
@@ -499,10 +506,11 @@ bool alxIsOpening()
 
 AlxOpening alxFinishOpening()
 {
-   if (gOpenAfterFrame || (gOpener && !gAheadDone.load(std::memory_order_acquire)))
-      return AlxOpening::Pending;
-   if (!gOpener)
+   if (!alxIsOpening())
       return AlxOpening::None;
+   // A device of alxBeginOpen waits for alxOpen.
+   if (gOpenAfterFrame || !gLoopTakesOver || !gAheadDone.load(std::memory_order_acquire))
+      return AlxOpening::Pending;
    void (*onOpened)(bool) = std::exchange(gOnOpened, nullptr);
    const bool opened = alxOpen(); // the worker has ended: nothing to wait for
    if (onOpened)
@@ -513,8 +521,10 @@ AlxOpening alxFinishOpening()
 void alxFrameDrawn()
 {
    alxFinishOpening();
-   if (gOpenAfterFrame)
-      alxBeginOpen();
+   if (!gOpenAfterFrame)
+      return;
+   gOpenAfterFrame = false;
+   startOpener(true);
 }
 
 bool alxOpen()

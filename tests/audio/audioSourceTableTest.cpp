@@ -6,7 +6,6 @@
 
 #include "console/console.h"
 
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <limits>
@@ -309,18 +308,6 @@ std::vector<bool> gReported;
 void noteOpened(bool opened)
 {
    gReported.push_back(opened);
-}
-
-// Runs the main loop's step after a frame until the open has ended.
-AlxOpening finishAfterFrames()
-{
-   AlxOpening result = AlxOpening::Pending;
-   while ((result = alxFinishOpening()) == AlxOpening::Pending)
-   {
-      alxFrameDrawn();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-   }
-   return result;
 }
 } // namespace
 

@@ -11,9 +11,6 @@
 
 #include "console/consoleInternal.h"
 
-#include <chrono>
-#include <thread>
-
 using Thaumarchs::SoundManager;
 using Thaumarchs::SoundTrack;
 
@@ -288,21 +285,6 @@ TEST_F(SoundManagerTest, ScriptFunctionsReachTheProcessWideManager)
    shared->clear();
 }
 
-namespace
-{
-// Runs the main loop's step after a frame until the device's open has ended.
-AlxOpening openAfterFrames()
-{
-   AlxOpening result = AlxOpening::Pending;
-   while ((result = alxFinishOpening()) == AlxOpening::Pending)
-   {
-      alxFrameDrawn();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-   }
-   return result;
-}
-} // namespace
-
 // The start-up opens the device only once the title screen is drawn, after
 // the title has asked for its music: what was asked meanwhile is heard once
 // the device is there, in order, the music's whole fade-in included.
@@ -331,7 +313,7 @@ TEST_F(SoundManagerTest, SoundsAskedForWhileTheDeviceOpensPlayOnceItIsThere)
    EXPECT_EQ(3u, manager.getQueuedCount());
 
    Audio::setHandleCounter(0);
-   ASSERT_EQ(AlxOpening::Opened, openAfterFrames());
+   ASSERT_EQ(AlxOpening::Opened, finishAfterFrames());
    tick();
    // Handles are counted from 1 in the order the sounds were made.
    EXPECT_EQ(0u, manager.getQueuedCount());
@@ -375,7 +357,7 @@ TEST_F(SoundManagerTest, WithoutADeviceInTheEndWhatWaitedIsDroppedAsWithoutOne)
    manager.fadeIn("quick", 64, false);
 
    OpenAL::setLibraryName("libthaum-no-such-openal.so.1");
-   EXPECT_EQ(AlxOpening::Failed, openAfterFrames());
+   EXPECT_EQ(AlxOpening::Failed, finishAfterFrames());
    OpenAL::setLibraryName(nullptr);
    tick();
    EXPECT_EQ(0u, manager.getQueuedCount());
