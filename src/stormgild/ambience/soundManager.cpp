@@ -259,6 +259,8 @@ void SoundManager::fadeOut(const std::string& profileName)
 
 void SoundManager::fadeOutAll(S32 fadeMs)
 {
+   // A track still waiting for the device was never heard: it just goes.
+   std::erase_if(mTracks, [](const SoundTrack& track) { return track.waiting; });
    for (SoundTrack& track : mTracks)
    {
       track.fadingOut = true;
@@ -301,11 +303,9 @@ void SoundManager::dump() const
 // --- the tick ------------------------------------------------------------------------------
 
 // A track asked for while the device opened keeps its fade until its sound
-// starts, so the player hears the whole fade-in.
+// starts, so the player hears the whole fade-in; true (it stays).
 bool SoundManager::waitForDevice(SoundTrack& track)
 {
-   if (track.fadingOut)
-      return false;
    if (deviceComing())
       return true;
    track.waiting = false;

@@ -19,9 +19,9 @@
 // start-up opens it only once the title screen is drawn), nothing is lost:
 // a music track waits, listed, with its fade not begun, and starts at the
 // first tick that finds the device open; other sounds wait in a queue of at
-// most MaxQueued and play then, in the order asked (handle 0 meanwhile). A
-// waiting track that is faded out is dropped: nothing of it was heard. When
-// the open fails they go on, or are dropped, as without a device.
+// most MaxQueued and play then, in the order asked (handle 0 meanwhile).
+// Fading every track out drops the waiting ones at once: nothing of them was
+// heard. When the open fails they go on, or are dropped, as without a device.
 #pragma once
 
 #include "audio/audioSource.h"
@@ -139,7 +139,7 @@ private:
                            bool unique = false);
    // Plays what was queued once the device is there; drops it when none came.
    void playQueued();
-   // A waiting track's step: false when it is dropped.
+   // A waiting track's step: its sound starts once the device is there.
    bool waitForDevice(SoundTrack& track);
    void loadActions(const std::string& path, const std::vector<SoundDescription>& descriptions);
    void loadDefinitions(const std::string& path,

@@ -294,6 +294,7 @@ TEST_F(SoundManagerTest, SoundsAskedForWhileTheDeviceOpensPlayOnceItIsThere)
    ASSERT_TRUE(alxOpenAfterFrame());
    manager.fadeIn("battle", 1000, false); // faded out before it was heard
    manager.crossfadeWithCurrent("theme", 1000);
+   ASSERT_EQ(1u, manager.getTracks().size());
    EXPECT_EQ(NULL_AUDIOHANDLE, manager.play("click"));
    EXPECT_EQ(NULL_AUDIOHANDLE, manager.playUnique("swing"));
    EXPECT_EQ(NULL_AUDIOHANDLE, manager.playUnique("swing")); // waits once
@@ -303,7 +304,7 @@ TEST_F(SoundManagerTest, SoundsAskedForWhileTheDeviceOpensPlayOnceItIsThere)
    EXPECT_EQ(3u, manager.getQueuedCount());
    EXPECT_TRUE(manager.getWarnings().empty());
 
-   // Ticks while it opens: the faded-out track leaves, the theme's fade waits.
+   // Ticks while it opens: the theme's fade waits.
    tick();
    tick();
    ASSERT_EQ(1u, manager.getTracks().size());
