@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <limits>
@@ -284,13 +285,16 @@ TEST_F(AudioLayerTest, ADeviceOpenedAheadIsTakenOverByTheDriversStart)
 namespace
 {
 // The loopback device behind a gate the test opens: the worker waits in
-// openDevice, having said so, until the test lets it through.
+// openDevice, having said so, until the test lets it through. Should the
+// main thread wait for the worker, the worker gives up waiting after a
+// while (a hang is no failure report) and says so.
 struct Gate
 {
    std::mutex mutex;
    std::condition_variable changed;
    bool entered = false;
    bool open = false;
+   bool gaveUp = false;
 };
 Gate* gGate = nullptr;
 ALCdevice* openBehindGate()
@@ -298,7 +302,8 @@ ALCdevice* openBehindGate()
    std::unique_lock<std::mutex> lock(gGate->mutex);
    gGate->entered = true;
    gGate->changed.notify_all();
-   gGate->changed.wait(lock, [] { return gGate->open; });
+   gGate->gaveUp =
+       !gGate->changed.wait_for(lock, std::chrono::seconds(60), [] { return gGate->open; });
    lock.unlock();
    return openNotingThread();
 }
@@ -360,6 +365,7 @@ TEST_F(AudioLayerTest, AnOpenAskedForAfterAFrameNeverHoldsUpTheMainThread)
 
    {
       std::lock_guard<std::mutex> lock(gate.mutex);
+      EXPECT_FALSE(gate.gaveUp) << "the main thread waited for the worker";
       gate.open = true;
    }
    gate.changed.notify_all();
