@@ -20,11 +20,21 @@ cache folder; the first client run, on the empty cache, is reported apart.
 Beside the wall times, the processor time (user + system, all threads)
 of each program is given, which varies far less on a busy machine.
 
-Usage: tools/startupTime.py [--runs N] [--x11] [--keep] [--base CLIENT]
-  --x11    a private Xvfb screen (GLX) instead of SDL's offscreen driver (EGL)
-  --keep   keep the scratch data root and print where it is
-  --base   another client executable (say, a build of an earlier version)
-           timed the same way, in turn with the others, for a before/after
+With --faults, each client then runs again under perf (as root: it sets a
+uprobe on Platform::postQuitMessage, which the timer mod's quit reaches right
+after the title screen's first frame) and the page faults and processor time
+(all threads, sampled every 0.1 ms) before that quit are counted: what the
+title screen's first frame waits for on a machine whose page faults are dear.
+
+Usage: tools/startupTime.py [--runs N] [--x11] [--keep] [--faults] [--base CLIENT
+                             [--base-data DATA]]
+  --x11        a private Xvfb screen (GLX) instead of SDL's offscreen driver (EGL)
+  --keep       keep the scratch data root and print where it is
+  --faults     also count faults and processor time before the title (perf, root)
+  --base       another client executable (say, a build of an earlier version)
+               timed the same way, in turn with the others, for a before/after
+  --base-data  the data folder that version ships with (its scripts start it
+               up), laid out as this tree's; without it the base runs on ours
 """
 import argparse
 import os
@@ -75,8 +85,8 @@ def build():
          "-o", BARE] + flags)
 
 
-def lay_out_root(root):
-    shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
+def lay_out_root(root, data):
+    shutil.copytree(data, root, dirs_exist_ok=True)
     run([sys.executable, os.path.join(SOURCE, "tools", "makeSounds.py"), root])
     stamp = os.path.join(ART, ".drawn")
     script = os.path.join(SOURCE, "tools", "makeArt.py")
@@ -161,6 +171,64 @@ def timed_client(command, root, env):
     return timing
 
 
+QUIT_SYMBOL = "_ZN8Platform15postQuitMessageEj"
+
+
+def quit_address(executable):
+    """The address of Platform::postQuitMessage in the executable (nm)."""
+    listing = subprocess.run(["nm", executable], capture_output=True, text=True,
+                             check=True).stdout
+    for line in listing.splitlines():
+        fields = line.split()
+        if len(fields) == 3 and fields[2] == QUIT_SYMBOL:
+            return "0x" + fields[0].lstrip("0")
+    sys.exit(f"{executable} has no {QUIT_SYMBOL}")
+
+
+def counted_before_quit(command, root, env, probe, data):
+    """(page faults, processor ms) of one run, all threads, before the quit."""
+    run(["perf", "record", "-q", "-o", data, "-e", "page-faults/period=1/",
+         "-e", "task-clock/period=100000/", "-e", probe, "--"] + command, cwd=root, env=env,
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    lines = subprocess.run(["perf", "script", "-i", data, "-F", "time,event"],
+                           capture_output=True, text=True, check=True).stdout.splitlines()
+    os.remove(data)
+    events = [(float(t.rstrip(":")), e.rstrip(":").split("/")[0])
+              for t, e in (line.split()[-2:] for line in lines)]
+    marks = [t for t, e in events if e == probe]
+    if not marks:
+        sys.exit(f"{command[0]} never reached its quit under perf")
+    faults = sum(1 for t, e in events if e == "page-faults" and t < marks[0])
+    samples = sum(1 for t, e in events if e == "task-clock" and t < marks[0])
+    return faults, samples / 10.0
+
+
+def count_faults(clients, env, scratch, runs):
+    """Runs each (name, command, root) in turn under perf; the medians' lines."""
+    counts = {name: [] for name, _, _ in clients}
+    probes = {}
+    try:
+        for i, (name, command, _) in enumerate(clients):
+            probes[name] = f"thaumstartup:quit{i}"
+            run(["perf", "probe", "-q", "-x", command[0], "-a",
+                 f"{probes[name]}={quit_address(command[0])}"])
+        for _ in range(runs):
+            for name, command, root in clients:
+                counts[name].append(counted_before_quit(
+                    command, root, env, probes[name], os.path.join(scratch, "perf.data")))
+    finally:
+        for probe in probes.values():
+            subprocess.run(["perf", "probe", "-q", "-d", probe], stderr=subprocess.DEVNULL)
+    lines = []
+    for name, _, _ in clients:
+        faults = [f for f, _ in counts[name]]
+        cpu = [c for _, c in counts[name]]
+        lines.append(f"{name}, before the title's quit: page faults median {statistics.median(faults):.0f} "
+              f"(min {min(faults)}, max {max(faults)}); processor time median "
+              f"{statistics.median(cpu):.0f} ms (min {min(cpu):.0f}, max {max(cpu):.0f})")
+    return lines
+
+
 def summary(name, times):
     return (f"{name}: median {statistics.median(times):.0f} ms  (min {min(times):.0f}, "
             f"max {max(times):.0f})")
@@ -171,13 +239,19 @@ def main():
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--x11", action="store_true")
     parser.add_argument("--keep", action="store_true")
+    parser.add_argument("--faults", action="store_true")
     parser.add_argument("--base", help="another client executable timed in turn")
+    parser.add_argument("--base-data", help="the data folder the base client ships with")
     args = parser.parse_args()
 
     build()
     scratch = tempfile.mkdtemp(prefix="startupTime.")
     root = os.path.join(scratch, "root")
-    lay_out_root(root)
+    lay_out_root(root, os.path.join(SOURCE, "data"))
+    base_root = root
+    if args.base and args.base_data:
+        base_root = os.path.join(scratch, "base-root")
+        lay_out_root(base_root, os.path.abspath(args.base_data))
     env = dict(os.environ, ALSOFT_DRIVERS="null", ALSOFT_LOGLEVEL="0",
                XDG_CACHE_HOME=os.path.join(scratch, "cache"))
     xvfb = None
@@ -192,13 +266,16 @@ def main():
         cold = timed_client(client, root, env)
         timed([BARE], root, env, BARE_MARKER)
         if base:
-            timed_client(base, root, env)
-        bare_runs, client_runs, base_runs = [], [], []
+            timed_client(base, base_root, env)
+        bare_runs, client_runs, base_runs, fault_lines = [], [], [], []
         for _ in range(args.runs):
             bare_runs.append(timed([BARE], root, env, BARE_MARKER))
             client_runs.append(timed_client(client, root, env))
             if base:
-                base_runs.append(timed_client(base, root, env))
+                base_runs.append(timed_client(base, base_root, env))
+        if args.faults:
+            clients = [("client", client, root)] + ([("base", base, base_root)] if base else [])
+            fault_lines = count_faults(clients, env, scratch, args.runs)
     finally:
         if xvfb:
             xvfb.kill()
@@ -228,8 +305,11 @@ def main():
         print(f"base ratio: {statistics.median(base_shown) / statistics.median(bare):.2f}; "
               f"client against base: {statistics.median(shown) / statistics.median(base_shown):.2f} "
               f"(processor time {cpu / base_cpu:.2f})")
+    for line in fault_lines:
+        print(line)
     if args.keep:
-        print(f"data root kept in {root}")
+        print(f"data root kept in {root}" +
+              (f", the base's in {base_root}" if base_root != root else ""))
     else:
         shutil.rmtree(scratch, ignore_errors=True)
 

@@ -34,9 +34,6 @@ $Startup::StepDelay = 0;
 
 function OnStart()
 {
-   // The sound device opens on a worker while the window is made;
-   // startSound takes it over.
-   OpenALBeginInitDriver();
    // The loading screen's and the title screen's pictures are stored
    // block-compressed: they are uploaded as they are read, with nothing to
    // decode ahead (preloadBitmap decodes PNG pictures on workers).
@@ -63,22 +60,31 @@ function startInterface()
    schedule($Startup::StepDelay, 0, "startSound");
 }
 
+// The sound device is asked for with the title screen (startTitleScreen);
+// the step stays on the loading screen.
 function startSound()
 {
-   if (OpenALInitDriver())
-      SoundManager::crossfadeWithCurrent("theme_music", 2000);
-   else
-      echo("Sound is off: no OpenAL device could be opened.");
    loadingStep(0.8, "loading_sound");
    schedule($Startup::StepDelay, 0, "startTitleScreen");
 }
 
-// The title screen replaces the loading screen.
+// The title screen replaces the loading screen. The sound device opens on a
+// worker once the main loop has drawn the title: opening it zero-fills
+// megabytes, which would only slow that first frame. The music the title
+// asks for waits for the device in the sound manager; soundStarted reports
+// how the open ended.
 function startTitleScreen()
 {
    loadingStep(1.0, "loading_titlescreen");
+   OpenALInitDriverAfterFrame("soundStarted");
    GUI_Build_Mainmenu();
    StartupLoading.delete();
+}
+
+function soundStarted(%opened)
+{
+   if (!%opened)
+      echo("Sound is off: no OpenAL device could be opened.");
 }
 
 // The engine reports every movement of the mouse's axes here ("X" or "Y"

@@ -23,7 +23,8 @@
 // stale handle finds nothing); buffers belong to the resource manager
 // (callers hold handles); datablocks to the simulation. Everything runs on
 // the main thread but the video decoder's stream, which goes through the
-// source table's lock. Start with audioDataBlock.h to see how a sound is
+// source table's lock, and the worker that opens the device ahead, which
+// touches nothing of the layer until the main thread takes its device over. Start with audioDataBlock.h to see how a sound is
 // described, then audioSource.h for how it plays.
 #pragma once
 

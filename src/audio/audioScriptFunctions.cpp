@@ -12,6 +12,8 @@
 #include "platform/platformString.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -133,6 +135,31 @@ bool pointFromArguments(S32 count, const char** argv, S32 first, Point3F& out)
 }
 
 bool gExtensionsRegistered = false;
+
+// After the first open: audio buffers come only from AudioBuffer::find, but
+// the resource manager must still know the extensions.
+void registerExtensionsOnce()
+{
+   if (gExtensionsRegistered || !ResourceManager)
+      return;
+   if (!ResourceManager->getCreateFunction("x.wav"))
+      AudioBuffer::registerResourceTypes(*ResourceManager);
+   gExtensionsRegistered = true;
+}
+
+// The script function OpenALInitDriverAfterFrame names, told how its open
+// ended. A function name is short; a longer text names none.
+constexpr size_t kMaxCallbackLength = 255;
+std::string gOpenedCallback;
+
+void reportOpened(bool opened)
+{
+   if (opened)
+      registerExtensionsOnce();
+   const std::string callback = std::exchange(gOpenedCallback, std::string());
+   if (!callback.empty())
+      Con::executef(2, callback.c_str(), opened ? "1" : "0");
+}
 } // namespace
 
 // --- the driver ---------------------------------------------------------------------------------
@@ -141,14 +168,7 @@ ConsoleFunction(OpenALInitDriver, bool, 1, 1, "")
 {
    if (!alxOpen())
       return false;
-   // Audio buffers come only from AudioBuffer::find; the resource manager
-   // must still know the extensions.
-   if (!gExtensionsRegistered && ResourceManager)
-   {
-      if (!ResourceManager->getCreateFunction("x.wav"))
-         AudioBuffer::registerResourceTypes(*ResourceManager);
-      gExtensionsRegistered = true;
-   }
+   registerExtensionsOnce();
    return true;
 }
 
@@ -157,6 +177,24 @@ ConsoleFunction(OpenALInitDriver, bool, 1, 1, "")
 ConsoleFunction(OpenALBeginInitDriver, bool, 1, 1, "")
 {
    return alxBeginOpen();
+}
+
+// (callback): opens the sound device on a worker once the main loop has
+// drawn its next frame, without ever waiting for it; when it is there (or
+// none could be opened) the script function callback, if named, is called
+// with 1 (or 0). False, and nothing asked, while it is open or being opened.
+ConsoleFunction(OpenALInitDriverAfterFrame, bool, 1, 2, "")
+{
+   if (argc > 1 && std::strlen(argv[1]) > kMaxCallbackLength)
+   {
+      Con::errorf("OpenALInitDriverAfterFrame: the callback's name is longer than %u characters",
+                  unsigned(kMaxCallbackLength));
+      return false;
+   }
+   if (!alxOpenAfterFrame(&reportOpened))
+      return false;
+   gOpenedCallback = argc > 1 ? argv[1] : "";
+   return true;
 }
 
 ConsoleFunction(OpenALShutdownDriver, void, 1, 1, "")

@@ -70,9 +70,37 @@ constexpr U32 RevivalDelayMs = 500;
 bool alxOpen();
 // Starts loading OpenAL and opening the device and its context on a worker
 // thread, so that alxOpen later finds them ready; false (nothing started)
-// while the layer is open or a device is already being opened. The other
-// entry points wait for the worker; alxClose discards what it opened.
+// while the layer is open or a device is already being opened. The worker
+// binds its own entries and touches nothing of the layer, so no other entry
+// point waits for it; alxClose waits for it and discards what it opened.
 bool alxBeginOpen();
+// Asks for the device to be opened as alxBeginOpen does, but only once the
+// main loop has drawn its next frame (alxFrameDrawn): opening OpenAL Soft
+// zero-fills megabytes, which would slow the screen drawn first. The main
+// loop takes the device over as soon as the worker is done and then calls
+// onOpened (if given) with whether it opened; an alxOpen or alxClose
+// meanwhile takes over or discards the open instead, and onOpened is not
+// called. False (nothing asked) while the layer is open or being opened.
+bool alxOpenAfterFrame(void (*onOpened)(bool opened) = nullptr);
+// True from alxOpenAfterFrame or alxBeginOpen until the device opened is
+// taken over or discarded: sounds asked for meanwhile may wait for it.
+bool alxIsOpening();
+
+enum class AlxOpening
+{
+   None,    // nothing is being opened
+   Pending, // asked for, or the worker still at it
+   Opened,  // the device opened ahead was taken over just now
+   Failed,  // the worker finished without a device: the layer stays closed
+};
+// Takes over the device alxOpenAfterFrame asked for once its worker has
+// finished, without waiting for it, and calls its onOpened. (A device of
+// alxBeginOpen stays Pending here: alxOpen takes it over.)
+AlxOpening alxFinishOpening();
+// The main loop's step after each frame it has drawn: alxFinishOpening, then
+// the worker of alxOpenAfterFrame starts. Main thread.
+void alxFrameDrawn();
+
 // Stops and frees every sound, closes the device and unloads OpenAL.
 void alxClose();
 bool alxIsOpen();

@@ -8,6 +8,7 @@
 #include "platform/platformTimer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -36,63 +37,125 @@ AUDIOHANDLE alxNextHandle()
    return gHandleCounter;
 }
 
-// Opens the device and a context on it, made current; what could not be
-// made stays null (what was made is closed by closeDevice).
-void openDevice(OpenALDevice& pair)
+// The library bound, and the device and context opened with its entries.
+// Nothing of it is the layer's until takeOver makes it so.
+struct Opened
 {
-   pair.device = gDeviceSetup ? gDeviceSetup->openDevice() : OpenAL::alcOpenDevice(nullptr);
+   OpenAL::Binding binding; // empty when the library could not be loaded
+   OpenALDevice openAL;     // what could not be made stays null
+};
+
+// Loads OpenAL into its own binding and opens the device and a context on it
+// with the binding's entries, touching nothing of the layer: a worker may do
+// it while the main thread plays on.
+void openOffToTheSide(Opened& opened)
+{
+   if (!OpenAL::bind(opened.binding))
+      return;
+   const OpenAL::Binding& al = opened.binding;
+   OpenALDevice& pair = opened.openAL;
+   pair.device = gDeviceSetup ? gDeviceSetup->openDevice() : al.alcOpenDevice(nullptr);
    if (pair.device)
-      pair.context = OpenAL::alcCreateContext(
-          pair.device, gDeviceSetup ? gDeviceSetup->contextAttributes : nullptr);
-   if (pair.context)
-      OpenAL::alcMakeContextCurrent(pair.context);
+      pair.context =
+          al.alcCreateContext(pair.device, gDeviceSetup ? gDeviceSetup->contextAttributes : nullptr);
 }
 
+// Destroys the context (no longer current) and closes the device, through
+// the entries they were made with.
+void closeWith(OpenALDevice& pair, void (*destroyContext)(ALCcontext*),
+               ALCboolean (*closeDevice)(ALCdevice*))
+{
+   if (pair.context)
+      destroyContext(pair.context);
+   if (pair.device)
+      closeDevice(pair.device);
+   pair = OpenALDevice{};
+}
+
+// Closes the layer's own device and context: the table in use made them.
 void closeDevice(OpenALDevice& pair)
 {
    if (pair.context)
-   {
       OpenAL::alcMakeContextCurrent(nullptr);
-      OpenAL::alcDestroyContext(pair.context);
-   }
-   if (pair.device)
-      OpenAL::alcCloseDevice(pair.device);
-   pair = OpenALDevice{};
+   closeWith(pair, OpenAL::alcDestroyContext, OpenAL::alcCloseDevice);
 }
 
 // --- opening ahead ------------------------------------------------------------------------------
 // Loading OpenAL and opening its device and context takes tens of
-// milliseconds, more with a sound server: alxBeginOpen does it on a worker
-// while the main thread goes on (making the window, say), and the next
-// alxOpen takes over what the worker made. The worker holds the layer's
-// lock while it loads and opens, so every entry point waits for it;
-// alxOpen and alxClose join it before they take the lock themselves.
-struct OpenedAhead
-{
-   bool loaded = false;
-   OpenALDevice openAL;
-};
+// milliseconds, more with a sound server, and OpenAL Soft zero-fills
+// megabytes of mixing state while it does: fresh pages whose faults, on
+// some machines, do not overlap with the main thread's work. alxBeginOpen
+// does it on a worker, off to the side (openOffToTheSide), so no entry point
+// ever waits for it; alxOpen takes over what it made, waiting for it, and
+// alxFinishOpening does so only once it has finished. alxOpenAfterFrame
+// holds even the worker back until the main loop has drawn its next frame
+// (alxFrameDrawn), so that a screen asked for first is on the screen first.
+// All of this state is the main thread's; the worker writes only gAhead,
+// which the main thread reads once gAheadDone says it has finished.
 std::unique_ptr<Thread> gOpener;
-OpenedAhead gAhead;
+Opened gAhead;
+std::atomic<bool> gAheadDone{false};
+bool gOpenAfterFrame = false;      // asked for, the worker not started yet
+bool gLoopTakesOver = false;       // the worker's device goes to alxFinishOpening
+void (*gOnOpened)(bool) = nullptr; // told when the open asked for ends
 
 S32 openAhead(void*)
 {
-   Lock lock;
-   gAhead.loaded = OpenAL::load();
-   if (gAhead.loaded)
-      openDevice(gAhead.openAL);
+   openOffToTheSide(gAhead);
+   gAheadDone.store(true, std::memory_order_release);
    return 0;
+}
+
+void startOpener(bool loopTakesOver)
+{
+   gAhead = Opened{};
+   gAheadDone.store(false, std::memory_order_relaxed);
+   gLoopTakesOver = loopTakesOver;
+   gOpener = std::make_unique<Thread>(openAhead, nullptr, true);
 }
 
 // Waits for the worker and hands over what it made; nothing when none was
 // started. Main thread, without the layer's lock.
-std::optional<OpenedAhead> takeOpenedAhead()
+std::optional<Opened> takeOpenedAhead()
 {
    if (!gOpener)
       return std::nullopt;
    gOpener->join();
    gOpener.reset();
-   return std::exchange(gAhead, OpenedAhead{});
+   gAheadDone.store(false, std::memory_order_relaxed);
+   gLoopTakesOver = false;
+   return std::exchange(gAhead, Opened{});
+}
+
+// The layer, closed, takes over the device and context opened: its entries
+// become the table in use, the context current, and the sources are made.
+// False (all closed again) when no context was made.
+bool takeOver(Opened& opened)
+{
+   Layer& l = gLayer;
+   OpenAL::install(opened.binding);
+   l.openAL = std::exchange(opened.openAL, OpenALDevice{});
+   if (!l.openAL.context)
+   {
+      closeDevice(l.openAL);
+      OpenAL::unload();
+      return false;
+   }
+   OpenAL::alcMakeContextCurrent(l.openAL.context);
+   l.sourceCount = Audio::MaxSources;
+   ALuint sources[Audio::MaxSources] = {};
+   OpenAL::alGenSources(ALsizei(l.sourceCount), sources);
+   for (U32 i = 0; i < l.sourceCount; ++i)
+   {
+      l.slots[i].source = sources[i];
+      l.slots[i].handle = NULL_AUDIOHANDLE;
+   }
+   std::fill(std::begin(l.channelVolume), std::end(l.channelVolume), 1.0f);
+   OpenAL::alGetError();
+   OpenAL::alEnable(AL_DISTANCE_MODEL);
+   OpenAL::alDistanceModel(AL_INVERSE_DISTANCE);
+   alxListenerf(AL_GAIN_LINEAR, 1.0f);
+   return true;
 }
 
 // The record of the list whose handle matches, or null.
@@ -421,59 +484,75 @@ void alxSetupStreamSource(AudioStreamSource* stream)
 
 bool alxBeginOpen()
 {
-   Lock lock;
-   if (gOpener || gLayer.openAL.context)
+   if (alxIsOpening() || gLayer.openAL.context)
       return false;
-   gAhead = OpenedAhead{};
-   gOpener = std::make_unique<Thread>(openAhead, nullptr, true);
+   startOpener(false);
    return true;
+}
+
+bool alxOpenAfterFrame(void (*onOpened)(bool opened))
+{
+   if (alxIsOpening() || gLayer.openAL.context)
+      return false;
+   gOpenAfterFrame = true;
+   gOnOpened = onOpened;
+   return true;
+}
+
+bool alxIsOpening()
+{
+   return gOpenAfterFrame || gOpener;
+}
+
+AlxOpening alxFinishOpening()
+{
+   if (!alxIsOpening())
+      return AlxOpening::None;
+   // A device of alxBeginOpen waits for alxOpen.
+   if (gOpenAfterFrame || !gLoopTakesOver || !gAheadDone.load(std::memory_order_acquire))
+      return AlxOpening::Pending;
+   void (*onOpened)(bool) = std::exchange(gOnOpened, nullptr);
+   const bool opened = alxOpen(); // the worker has ended: nothing to wait for
+   if (onOpened)
+      onOpened(opened);
+   return opened ? AlxOpening::Opened : AlxOpening::Failed;
+}
+
+void alxFrameDrawn()
+{
+   alxFinishOpening();
+   if (!gOpenAfterFrame)
+      return;
+   gOpenAfterFrame = false;
+   startOpener(true);
 }
 
 bool alxOpen()
 {
-   std::optional<OpenedAhead> ahead = takeOpenedAhead();
+   // An open asked for after a frame is superseded by this one.
+   gOpenAfterFrame = false;
+   std::optional<Opened> ahead = takeOpenedAhead();
    Lock lock;
-   Layer& l = gLayer;
-   // The layer was closed when the worker started, and stayed so. A worker
-   // that could not even load the library (or never ran) is tried again here.
-   if (ahead && ahead->loaded)
-      l.openAL = ahead->openAL;
+   alxClose();
+   // A worker that could not even load the library (or none) is tried
+   // again here.
+   Opened opened;
+   if (ahead && ahead->binding.library)
+      opened = std::move(*ahead);
    else
-   {
-      alxClose();
-      if (!OpenAL::load())
-         return false;
-      openDevice(l.openAL);
-   }
-   if (!l.openAL.context)
-   {
-      closeDevice(l.openAL);
-      OpenAL::unload();
-      return false;
-   }
-   l.sourceCount = Audio::MaxSources;
-   ALuint sources[Audio::MaxSources] = {};
-   OpenAL::alGenSources(ALsizei(l.sourceCount), sources);
-   for (U32 i = 0; i < l.sourceCount; ++i)
-   {
-      l.slots[i].source = sources[i];
-      l.slots[i].handle = NULL_AUDIOHANDLE;
-   }
-   std::fill(std::begin(l.channelVolume), std::end(l.channelVolume), 1.0f);
-   OpenAL::alGetError();
-   OpenAL::alEnable(AL_DISTANCE_MODEL);
-   OpenAL::alDistanceModel(AL_INVERSE_DISTANCE);
-   alxListenerf(AL_GAIN_LINEAR, 1.0f);
-   return true;
+      openOffToTheSide(opened);
+   return takeOver(opened);
 }
 
 void alxClose()
 {
-   // A device opened ahead and never taken over closes with the rest.
-   std::optional<OpenedAhead> ahead = takeOpenedAhead();
+   // A device opened ahead and never taken over closes with the rest, with
+   // the entries it was opened with; an open asked for is forgotten.
+   gOpenAfterFrame = false;
+   gOnOpened = nullptr;
+   if (std::optional<Opened> ahead = takeOpenedAhead())
+      closeWith(ahead->openAL, ahead->binding.alcDestroyContext, ahead->binding.alcCloseDevice);
    Lock lock;
-   if (ahead)
-      closeDevice(ahead->openAL);
    Layer& l = gLayer;
    alxStopAll();
    deleteImages(l.looping);

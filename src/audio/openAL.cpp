@@ -33,12 +33,12 @@ struct Fallback<Result (*)(Args...), Value>
 DLibraryRef gLibrary;
 const char* gLibraryName = kDefaultLibraryName;
 
-// Binds one entry by its export name; false (reported) when the library
-// lacks it.
+// Binds one entry of the binding by its export name; false (reported) when
+// the library lacks it.
 template <class Fn>
-bool bindCore(Fn& entry, const char* name)
+bool bindCore(const DLibraryRef& library, Fn& entry, const char* name)
 {
-   void* address = gLibrary->bind(name);
+   void* address = library->bind(name);
    if (!address)
    {
       Con::errorf(" Missing OpenAL function '%s'", name);
@@ -48,12 +48,12 @@ bool bindCore(Fn& entry, const char* name)
    return true;
 }
 
-// Binds an extension entry through the library's alGetProcAddress; a missing
-// one stays null.
+// Binds an extension entry through the binding's own alGetProcAddress; a
+// missing one stays null.
 template <class Fn>
-void bindExtension(Fn& entry, const char* name)
+void bindExtension(const OpenAL::Binding& binding, Fn& entry, const char* name)
 {
-   entry = reinterpret_cast<Fn>(OpenAL::alGetProcAddress(name));
+   entry = reinterpret_cast<Fn>(binding.alGetProcAddress(name));
    if (!entry)
       Con::warnf(" Missing OpenAL Extension function '%s'", name);
 }
@@ -79,25 +79,51 @@ OPENAL_CORE_ENTRIES(OPENAL_DEFINE_ENTRY)
 OPENAL_EXTENSION_ENTRIES(OPENAL_DEFINE_ENTRY)
 #undef OPENAL_DEFINE_ENTRY
 
-bool load()
+bool bind(Binding& binding)
 {
-   unload();
-   gLibrary = Platform::openLibrary(gLibraryName);
-   if (!gLibrary)
+   binding = Binding{};
+   DLibraryRef library = Platform::openLibrary(gLibraryName);
+   if (!library)
       return false;
    // Every entry is tried, so that all the missing ones are reported.
    bool complete = true;
-#define OPENAL_BIND_CORE(result, name, parameters, fallback) complete &= bindCore(name, #name);
+#define OPENAL_BIND_CORE(result, name, parameters, fallback)                                       \
+   complete &= bindCore(library, binding.name, #name);
    OPENAL_CORE_ENTRIES(OPENAL_BIND_CORE)
 #undef OPENAL_BIND_CORE
    if (!complete)
    {
-      unload();
+      binding = Binding{};
       return false;
    }
-#define OPENAL_BIND_EXTENSION(result, name, parameters, fallback) bindExtension(name, #name);
+#define OPENAL_BIND_EXTENSION(result, name, parameters, fallback)                                  \
+   bindExtension(binding, binding.name, #name);
    OPENAL_EXTENSION_ENTRIES(OPENAL_BIND_EXTENSION)
 #undef OPENAL_BIND_EXTENSION
+   binding.library = library;
+   return true;
+}
+
+void install(Binding& binding)
+{
+   if (!binding.library)
+      return;
+   // A missing extension entry is null, as the library left it.
+#define OPENAL_INSTALL_ENTRY(result, name, parameters, fallback) name = binding.name;
+   OPENAL_CORE_ENTRIES(OPENAL_INSTALL_ENTRY)
+   OPENAL_EXTENSION_ENTRIES(OPENAL_INSTALL_ENTRY)
+#undef OPENAL_INSTALL_ENTRY
+   gLibrary = binding.library;
+   binding = Binding{};
+}
+
+bool load()
+{
+   unload();
+   Binding binding;
+   if (!bind(binding))
+      return false;
+   install(binding);
    return true;
 }
 

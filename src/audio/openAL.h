@@ -18,6 +18,7 @@
 // unload run on the main thread while no audio call is in progress.
 #pragma once
 
+#include "platform/platformLibrary.h"
 #include "platform/types.h"
 
 // --- OpenAL 1.1 types -----------------------------------------------------------
@@ -190,6 +191,27 @@ namespace OpenAL
 OPENAL_CORE_ENTRIES(OPENAL_DECLARE_ENTRY)
 OPENAL_EXTENSION_ENTRIES(OPENAL_DECLARE_ENTRY)
 #undef OPENAL_DECLARE_ENTRY
+
+// A library bound off to the side: its reference and its own copy of every
+// entry. bind fills one on any thread without touching the table in use, so
+// a worker may load OpenAL and open a device through it while the main
+// thread goes on; install then makes it the table in use.
+struct Binding
+{
+   DLibraryRef library; // null while nothing is bound
+#define OPENAL_BINDING_ENTRY(result, name, parameters, fallback) result(*name) parameters = nullptr;
+   OPENAL_CORE_ENTRIES(OPENAL_BINDING_ENTRY)
+   OPENAL_EXTENSION_ENTRIES(OPENAL_BINDING_ENTRY)
+#undef OPENAL_BINDING_ENTRY
+};
+
+// Loads the library (the name setLibraryName gave) into binding and binds
+// every entry as load does, with the same reports; false leaves binding
+// empty. Any thread; the table in use is not touched.
+bool bind(Binding& binding);
+// Makes a complete binding the table in use, in place of whatever was
+// loaded, and empties it. Main thread, while no audio call is in progress.
+void install(Binding& binding);
 
 // Unloads first, then loads the library and binds every core entry by name.
 // True when all were found; then the EAX entries are asked of alGetProcAddress

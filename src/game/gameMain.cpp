@@ -402,6 +402,9 @@ void processTimeEvent(const TimeEvent& event)
    lxShadowProjector::updateAll();
    lxShadowTextureCache::purgeStale();
    drawCanvasFrame();
+   // A sound device asked for after this frame starts opening now, and one
+   // opened meanwhile is taken over.
+   alxFrameDrawn();
    GNet->processConnections();
    updateFrameCounter();
    Con::setFloatVariable("Sim::Time", F32(Platform::getVirtualTime()) / 1000.0f);

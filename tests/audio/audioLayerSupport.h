@@ -12,7 +12,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace LoopbackAudio
@@ -130,6 +132,19 @@ protected:
    {
       sNow += advanceMs;
       alxUpdate();
+   }
+
+   // Runs the main loop's step after a frame until the device's open has
+   // ended; how it ended.
+   static AlxOpening finishAfterFrames()
+   {
+      AlxOpening result = AlxOpening::Pending;
+      while ((result = alxFinishOpening()) == AlxOpening::Pending)
+      {
+         alxFrameDrawn();
+         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return result;
    }
 
    static U32 clock() { return sNow; }

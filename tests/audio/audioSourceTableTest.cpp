@@ -1,13 +1,16 @@
 // The source table on the loopback device: the gain curve, handles and their
 // bits, which sounds are made, culling when all 16 slots are taken, the
 // return of culled looping sounds no sooner than 500 ms later, and the device
-// opened ahead on a worker.
+// opened ahead on a worker, also only once a frame has been drawn.
 #include "audioLayerSupport.h"
 
 #include "console/console.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -277,4 +280,165 @@ TEST_F(AudioLayerTest, ADeviceOpenedAheadIsTakenOverByTheDriversStart)
    OpenAL::setLibraryName(nullptr);
    Audio::setDeviceSetup(&LoopbackAudio::kSetup);
    ASSERT_TRUE(alxOpen()); // as the fixture left it
+}
+
+namespace
+{
+// The loopback device behind a gate the test opens: the worker waits in
+// openDevice, having said so, until the test lets it through. Should the
+// main thread wait for the worker, the worker gives up waiting after a
+// while (a hang is no failure report) and says so.
+struct Gate
+{
+   std::mutex mutex;
+   std::condition_variable changed;
+   bool entered = false;
+   bool open = false;
+   bool gaveUp = false;
+};
+Gate* gGate = nullptr;
+ALCdevice* openBehindGate()
+{
+   std::unique_lock<std::mutex> lock(gGate->mutex);
+   gGate->entered = true;
+   gGate->changed.notify_all();
+   gGate->gaveUp =
+       !gGate->changed.wait_for(lock, std::chrono::seconds(60), [] { return gGate->open; });
+   lock.unlock();
+   return openNotingThread();
+}
+constexpr Audio::DeviceSetup kGatedSetup = {&openBehindGate, LoopbackAudio::kAttributes};
+
+std::vector<bool> gReported;
+void noteOpened(bool opened)
+{
+   gReported.push_back(opened);
+}
+} // namespace
+
+// An open asked for after a frame starts nothing until the main loop has
+// drawn one; then a worker opens the device while every entry point goes on
+// without waiting for it (a wait would hang here, as the worker is held in
+// the device's open), and the next step after a frame takes it over and
+// reports it.
+TEST_F(AudioLayerTest, AnOpenAskedForAfterAFrameNeverHoldsUpTheMainThread)
+{
+   alxClose();
+   Gate gate;
+   gGate = &gate;
+   Audio::setDeviceSetup(&kGatedSetup);
+   gOpenedOn.clear();
+   gReported.clear();
+
+   gate.open = true;
+   ASSERT_TRUE(alxOpenAfterFrame(&noteOpened));
+   EXPECT_FALSE(alxOpenAfterFrame(&noteOpened));
+   EXPECT_TRUE(alxIsOpening());
+   EXPECT_EQ(AlxOpening::Pending, alxFinishOpening());
+   alxClose(); // waits for the worker, had one been started
+   EXPECT_TRUE(gOpenedOn.empty()) << "the device was opened before a frame was drawn";
+   EXPECT_FALSE(alxIsOpening());
+
+   gate.open = false;
+   gate.entered = false;
+   ASSERT_TRUE(alxOpenAfterFrame(&noteOpened));
+   alxFrameDrawn();
+   {
+      std::unique_lock<std::mutex> lock(gate.mutex);
+      gate.changed.wait(lock, [&] { return gate.entered; });
+   }
+   // The worker is inside the device's open: the main thread plays on.
+   const Audio::Description d = sound(1.0f);
+   EXPECT_EQ(NULL_AUDIOHANDLE, alxCreateSource(&d, "sounds/long.wav"));
+   EXPECT_EQ(NULL_AUDIOHANDLE, alxPlay(1));
+   update();
+   alxListenerf(AL_GAIN_LINEAR, 0.5f);
+   alxListenerMatrix(MatrixF());
+   alxStopAll();
+   EXPECT_TRUE(alxSetChannelVolume(2, 0.5f));
+   EXPECT_FALSE(alxIsPlaying(1));
+   EXPECT_FALSE(alxIsOpen());
+   EXPECT_TRUE(alxIsOpening());
+   EXPECT_EQ(AlxOpening::Pending, alxFinishOpening());
+   alxFrameDrawn();
+   EXPECT_TRUE(gReported.empty());
+
+   {
+      std::lock_guard<std::mutex> lock(gate.mutex);
+      EXPECT_FALSE(gate.gaveUp) << "the main thread waited for the worker";
+      gate.open = true;
+   }
+   gate.changed.notify_all();
+   EXPECT_EQ(AlxOpening::Opened, finishAfterFrames());
+   EXPECT_EQ(std::vector<bool>{true}, gReported);
+   ASSERT_EQ(1u, gOpenedOn.size());
+   EXPECT_NE(std::this_thread::get_id(), gOpenedOn[0]);
+   EXPECT_TRUE(alxIsOpen());
+   EXPECT_FALSE(alxIsOpening());
+   EXPECT_EQ(AlxOpening::None, alxFinishOpening());
+   EXPECT_FALSE(alxOpenAfterFrame(&noteOpened)); // open already
+   // The device taken over plays.
+   AUDIOHANDLE handle = play(sound(1.0f));
+   ASSERT_TRUE(ownsSlot(handle));
+   LoopbackAudio::render(200);
+   EXPECT_TRUE(alxIsPlaying(handle));
+   EXPECT_EQ(std::vector<bool>{true}, gReported);
+
+   gGate = nullptr;
+   alxClose();
+   Audio::setDeviceSetup(&LoopbackAudio::kSetup);
+   ASSERT_TRUE(alxOpen()); // as the fixture left it
+}
+
+// Without the library the open asked for ends reported as failed and the
+// layer stays closed; closing forgets an open asked for; the driver's own
+// start takes one over at once; and the script function names the script
+// callback told how it ended.
+TEST_F(AudioLayerTest, AnOpenAskedForAfterAFrameEndsInOneReportOrIsSuperseded)
+{
+   alxClose();
+   gReported.clear();
+   OpenAL::setLibraryName("libthaum-no-such-openal.so.1");
+   ASSERT_TRUE(alxOpenAfterFrame(&noteOpened));
+   alxFrameDrawn();
+   EXPECT_EQ(AlxOpening::Failed, finishAfterFrames());
+   EXPECT_EQ(std::vector<bool>{false}, gReported);
+   EXPECT_FALSE(alxIsOpen());
+   EXPECT_FALSE(alxIsOpening());
+   EXPECT_FALSE(OpenAL::isLoaded());
+   OpenAL::setLibraryName(nullptr);
+
+   // Closed before a frame, or while the worker opens: nothing is reported,
+   // nothing stays open.
+   ASSERT_TRUE(alxOpenAfterFrame(&noteOpened));
+   alxClose();
+   EXPECT_FALSE(alxIsOpening());
+   ASSERT_TRUE(alxOpenAfterFrame(&noteOpened));
+   alxFrameDrawn();
+   alxClose();
+   EXPECT_FALSE(alxIsOpening());
+   EXPECT_EQ(AlxOpening::None, finishAfterFrames());
+   EXPECT_FALSE(alxIsOpen());
+   EXPECT_EQ(std::vector<bool>{false}, gReported);
+
+   // The driver's start opens at once in place of the open asked for.
+   ASSERT_TRUE(alxOpenAfterFrame(&noteOpened));
+   ASSERT_TRUE(alxOpen());
+   EXPECT_FALSE(alxIsOpening());
+   alxFrameDrawn();
+   EXPECT_EQ(AlxOpening::None, alxFinishOpening());
+   EXPECT_EQ(std::vector<bool>{false}, gReported);
+
+   alxClose();
+   evaluate("function noteSoundOpened(%opened) { $noteSoundOpened = $noteSoundOpened @ %opened; }");
+   evaluate("$noteSoundOpened = \"\";");
+   EXPECT_EQ("0", evaluate(("return OpenALInitDriverAfterFrame(\"" + std::string(300, 'x') +
+                            "\");").c_str()));
+   EXPECT_FALSE(alxIsOpening());
+   EXPECT_EQ("1", evaluate("return OpenALInitDriverAfterFrame(\"noteSoundOpened\");"));
+   EXPECT_EQ("0", evaluate("return OpenALInitDriverAfterFrame(\"noteSoundOpened\");"));
+   alxFrameDrawn();
+   EXPECT_EQ(AlxOpening::Opened, finishAfterFrames());
+   EXPECT_EQ("1", evaluate("return $noteSoundOpened;"));
+   EXPECT_TRUE(alxIsOpen()); // as the fixture left it
 }

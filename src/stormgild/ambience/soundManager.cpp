@@ -4,6 +4,7 @@
 #include "math/mRandom.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Thaumarchs
 {
@@ -99,6 +100,7 @@ void SoundManager::clear()
    mProfiles.clear();
    mUnits.clear();
    mOwnedProfiles.clear();
+   mQueued.clear();
 }
 
 // --- playing ----------------------------------------------------------------------------
@@ -126,10 +128,52 @@ AUDIOHANDLE SoundManager::play(const std::string& profileName, const MatrixF* tr
    return playProfile(*profile, transform);
 }
 
-AUDIOHANDLE SoundManager::playProfile(const SoundProfile& profile, const MatrixF* transform)
+bool SoundManager::deviceComing()
+{
+   return !alxIsOpen() && alxIsOpening();
+}
+
+AUDIOHANDLE SoundManager::startProfile(const SoundProfile& profile, const MatrixF* transform)
 {
    AUDIOHANDLE handle = alxCreateSource(&profile.parameters, profile.file.c_str(), transform);
    return handle ? alxPlay(handle) : NULL_AUDIOHANDLE;
+}
+
+AUDIOHANDLE SoundManager::playProfile(const SoundProfile& profile, const MatrixF* transform,
+                                      bool unique)
+{
+   if (!deviceComing())
+      return startProfile(profile, transform);
+   if (mQueued.size() >= MaxQueued)
+   {
+      warn("WARNING: Too many sounds wait for the sound device; dropped " + quoted(profile.name));
+      return NULL_AUDIOHANDLE;
+   }
+   QueuedSound queued;
+   queued.profileName = profile.name;
+   queued.placed = transform != nullptr;
+   if (transform)
+      queued.transform = *transform;
+   queued.unique = unique;
+   mQueued.push_back(std::move(queued));
+   return NULL_AUDIOHANDLE;
+}
+
+// Profiles forgotten meanwhile (a reload) play nothing.
+void SoundManager::playQueued()
+{
+   if (mQueued.empty() || deviceComing())
+      return;
+   const std::vector<QueuedSound> queued = std::exchange(mQueued, {});
+   if (!alxIsOpen())
+      return;
+   for (const QueuedSound& sound : queued)
+      if (const SoundProfile* profile = findProfile(sound.profileName))
+      {
+         AUDIOHANDLE handle = startProfile(*profile, sound.placed ? &sound.transform : nullptr);
+         if (sound.unique)
+            mOneShots.emplace_back(handle, sound.profileName);
+      }
 }
 
 AUDIOHANDLE SoundManager::playLinkSound(const std::string& unitName, const std::string& linkType,
@@ -167,6 +211,12 @@ AUDIOHANDLE SoundManager::playUnique(const std::string& profileName)
    for (const auto& oneShot : mOneShots)
       if (oneShot.second == profileName)
          return NULL_AUDIOHANDLE;
+   for (const QueuedSound& queued : mQueued)
+      if (queued.unique && queued.profileName == profileName)
+         return NULL_AUDIOHANDLE;
+   const SoundProfile* profile = findProfile(profileName);
+   if (profile && deviceComing())
+      return playProfile(*profile, nullptr, true);
    AUDIOHANDLE handle = play(profileName);
    mOneShots.emplace_back(handle, profileName);
    return handle;
@@ -189,7 +239,9 @@ void SoundManager::fadeIn(const std::string& profileName, S32 fadeMs, bool skipI
    track.fadingIn = true;
    track.fadeTime = fadeMs;
    track.elapsed = 1;
-   track.handle = playProfile(*profile, nullptr);
+   track.waiting = deviceComing();
+   if (!track.waiting)
+      track.handle = startProfile(*profile, nullptr);
    mTracks.push_back(track);
 }
 
@@ -207,6 +259,8 @@ void SoundManager::fadeOut(const std::string& profileName)
 
 void SoundManager::fadeOutAll(S32 fadeMs)
 {
+   // A track still waiting for the device was never heard: it just goes.
+   std::erase_if(mTracks, [](const SoundTrack& track) { return track.waiting; });
    for (SoundTrack& track : mTracks)
    {
       track.fadingOut = true;
@@ -227,6 +281,7 @@ void SoundManager::stopAll()
    alxStopAll();
    mTracks.clear();
    mOneShots.clear();
+   mQueued.clear();
 }
 
 void SoundManager::warn(std::string text)
@@ -247,8 +302,25 @@ void SoundManager::dump() const
 
 // --- the tick ------------------------------------------------------------------------------
 
+// A track asked for while the device opened keeps its fade until its sound
+// starts, so the player hears the whole fade-in; true (it stays).
+bool SoundManager::waitForDevice(SoundTrack& track)
+{
+   if (deviceComing())
+      return true;
+   track.waiting = false;
+   if (const SoundProfile* profile = alxIsOpen() ? findProfile(track.name) : nullptr)
+   {
+      track.handle = startProfile(*profile, nullptr);
+      alxSourcef(track.handle, AL_GAIN, track.gain);
+   }
+   return true;
+}
+
 bool SoundManager::stepTrack(SoundTrack& track)
 {
+   if (track.waiting)
+      return waitForDevice(track);
    if (track.fadingOut)
    {
       track.elapsed -= S32(TickMs);
@@ -278,6 +350,7 @@ bool SoundManager::stepTrack(SoundTrack& track)
 // At most one track ends per tick; every finished one-shot is dropped.
 void SoundManager::tick()
 {
+   playQueued();
    for (auto track = mTracks.begin(); track != mTracks.end(); ++track)
       if (!stepTrack(*track))
       {

@@ -14,6 +14,14 @@
 // finished tracks and one-shots are dropped. Missing profiles, units and links
 // never fail a caller (handle 0); play and the link look-up leave a warning
 // that dump prints. Main thread only.
+//
+// While the audio layer is still opening its device (alxIsOpening: the
+// start-up opens it only once the title screen is drawn), nothing is lost:
+// a music track waits, listed, with its fade not begun, and starts at the
+// first tick that finds the device open; other sounds wait in a queue of at
+// most MaxQueued and play then, in the order asked (handle 0 meanwhile).
+// Fading every track out drops the waiting ones at once: nothing of them was
+// heard. When the open fails they go on, or are dropped, as without a device.
 #pragma once
 
 #include "audio/audioSource.h"
@@ -38,6 +46,7 @@ struct SoundTrack
    std::string name;                      // the profile's
    F32 targetVolume = 0.0f;               // the profile's volume
    F32 gain = 0.0f;                       // the gain now applied
+   bool waiting = false; // no sound yet: asked for while the device was opening
    bool fadingIn = false;
    bool fadingOut = false;
    S32 fadeTime = 0; // milliseconds
@@ -104,11 +113,34 @@ public:
    static constexpr size_t MaxWarnings = 1000;
    // Every warning recorded, those forgotten included.
    U64 getWarningCount() const { return mWarningCount; }
+   // Sounds asked for while the device was opening, to play once it is
+   // there: as many as the layer can play at once.
+   static constexpr size_t MaxQueued = Audio::MaxSources;
+   size_t getQueuedCount() const { return mQueued.size(); }
 
 private:
+   // A sound asked for while the device opens.
+   struct QueuedSound
+   {
+      std::string profileName;
+      bool placed = false; // at transform, else around the listener
+      MatrixF transform;
+      bool unique = false; // a one-shot of playUnique
+   };
+
    const SoundProfile* keep(const SoundProfileDefinition& profile);
+   // True while sounds asked for should wait for the device being opened.
+   static bool deviceComing();
    // Makes and starts the profile's sound; its handle or 0.
-   static AUDIOHANDLE playProfile(const SoundProfile& profile, const MatrixF* transform);
+   static AUDIOHANDLE startProfile(const SoundProfile& profile, const MatrixF* transform);
+   // Starts the profile's sound, or queues it while the device is coming; its
+   // handle or 0.
+   AUDIOHANDLE playProfile(const SoundProfile& profile, const MatrixF* transform,
+                           bool unique = false);
+   // Plays what was queued once the device is there; drops it when none came.
+   void playQueued();
+   // A waiting track's step: its sound starts once the device is there.
+   bool waitForDevice(SoundTrack& track);
    void loadActions(const std::string& path, const std::vector<SoundDescription>& descriptions);
    void loadDefinitions(const std::string& path,
                         const std::vector<SoundDescription>& descriptions);
@@ -125,5 +157,6 @@ private:
    U64 mWarningCount = 0;
    std::vector<SoundTrack> mTracks;
    std::vector<std::pair<AUDIOHANDLE, std::string>> mOneShots;
+   std::vector<QueuedSound> mQueued; // at most MaxQueued, oldest first
 };
 } // namespace Thaumarchs

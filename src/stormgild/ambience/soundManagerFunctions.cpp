@@ -43,6 +43,15 @@ bool soundIsPlaying(SimObject*, S32, const char** argv)
    return alxIsPlaying(AUDIOHANDLE(strToInt(argv[1])));
 }
 
+// (name): true when a track of that name is listed and its sound plays.
+bool soundIsTrackPlaying(SimObject*, S32, const char** argv)
+{
+   for (const Thaumarchs::SoundTrack& track : SoundManager::getInstance()->getTracks())
+      if (track.name == argv[1] && alxIsPlaying(track.handle))
+         return true;
+   return false;
+}
+
 // namespace, function, callback, usage, minimum and maximum count
 ConsoleRegistration gSoundReload("SoundManager", "reload", soundReload, "", 1, 1);
 ConsoleRegistration gSoundDump("SoundManager", "dump", soundDump, "", 1, 1);
@@ -51,4 +60,6 @@ ConsoleRegistration gSoundFadeOutAll("SoundManager", "fadeOutAll", soundFadeOutA
 ConsoleRegistration gSoundCrossfade("SoundManager", "crossfadeWithCurrent", soundCrossfade, "", 3,
                                     3);
 ConsoleRegistration gSoundIsPlaying("SoundManager", "isPlaying", soundIsPlaying, "", 2, 2);
+ConsoleRegistration gSoundIsTrackPlaying("SoundManager", "isTrackPlaying", soundIsTrackPlaying, "",
+                                         2, 2);
 } // namespace

@@ -6,7 +6,24 @@
 function OnStart()
 {
    createCanvas("Thaumarchs");
-   echo("check driver " @ OpenALInitDriver());
+   // The device opens as the game's start-up opens it: on a worker once the
+   // main loop has drawn a frame. Music asked for meanwhile waits for it.
+   echo("check driver asked " @ OpenALInitDriverAfterFrame("driverOpened"));
+   SoundManager::crossfadeWithCurrent("theme_music", 2000);
+   echo("check theme before the device " @ SoundManager::isTrackPlaying("theme_music"));
+}
+
+function driverOpened(%opened)
+{
+   echo("check driver " @ %opened);
+   // The waiting theme starts at the sound manager's next tick.
+   schedule(100, 0, "checkSounds");
+}
+
+function checkSounds()
+{
+   echo("check theme playing " @ SoundManager::isTrackPlaying("theme_music"));
+   echo("check driver again " @ OpenALInitDriver());
    echo("check theme length " @ alxGetWaveLen("vexa/data/sound/music/theme_music.wav"));
    echo("check click length " @ alxGetWaveLen("vexa/data/sound/gui/button_click.wav"));
 

@@ -1,7 +1,8 @@
 // The sound manager on OpenAL Soft's loopback device: a fixture sound files
 // list loads, profiles and unit links play or leave their warnings, one-shots
-// do not overlap themselves, and the fades follow elapsed / fade time tick by
-// tick with the tick dispatcher as the clock.
+// do not overlap themselves, the fades follow elapsed / fade time tick by
+// tick with the tick dispatcher as the clock, and what is asked for while the
+// device opens plays once it is there.
 #include "stormgild/ambience/soundManager.h"
 
 #include "../../audio/audioLayerSupport.h"
@@ -273,10 +274,101 @@ TEST_F(SoundManagerTest, ScriptFunctionsReachTheProcessWideManager)
    ASSERT_EQ(1u, shared->getTracks().size());
    std::string handle = std::to_string(S32(shared->getTracks()[0].handle));
    EXPECT_EQ("1", callIn({"isPlaying", handle.c_str()}));
+   EXPECT_EQ("1", callIn({"isTrackPlaying", "theme"}));
+   EXPECT_EQ("0", callIn({"isTrackPlaying", "battle"}));
    callIn({"fadeOutAll", "300"});
    EXPECT_EQ(S32(300 * 0.05f), shared->getTracks()[0].elapsed);
    callIn({"stopAll"});
    EXPECT_TRUE(shared->getTracks().empty());
    EXPECT_EQ("0", callIn({"isPlaying", handle.c_str()}));
+   EXPECT_EQ("0", callIn({"isTrackPlaying", "theme"}));
    shared->clear();
+}
+
+// The start-up opens the device only once the title screen is drawn, after
+// the title has asked for its music: what was asked meanwhile is heard once
+// the device is there, in order, the music's whole fade-in included.
+TEST_F(SoundManagerTest, SoundsAskedForWhileTheDeviceOpensPlayOnceItIsThere)
+{
+   alxClose();
+   ASSERT_TRUE(alxOpenAfterFrame());
+   manager.fadeIn("battle", 1000, false); // faded out before it was heard
+   manager.crossfadeWithCurrent("theme", 1000);
+   ASSERT_EQ(1u, manager.getTracks().size());
+   EXPECT_EQ(NULL_AUDIOHANDLE, manager.play("click"));
+   EXPECT_EQ(NULL_AUDIOHANDLE, manager.playUnique("swing"));
+   EXPECT_EQ(NULL_AUDIOHANDLE, manager.playUnique("swing")); // waits once
+   MatrixF at;
+   at.setPosition(Point3F(3.0f, 0.0f, 0.0f));
+   EXPECT_EQ(NULL_AUDIOHANDLE, manager.playLinkSound("knight", "attack", &at));
+   EXPECT_EQ(3u, manager.getQueuedCount());
+   EXPECT_TRUE(manager.getWarnings().empty());
+
+   // Ticks while it opens: the theme's fade waits.
+   tick();
+   tick();
+   ASSERT_EQ(1u, manager.getTracks().size());
+   EXPECT_EQ("theme", manager.getTracks()[0].name);
+   EXPECT_TRUE(manager.getTracks()[0].waiting);
+   EXPECT_EQ(1, manager.getTracks()[0].elapsed);
+   EXPECT_EQ(3u, manager.getQueuedCount());
+
+   Audio::setHandleCounter(0);
+   ASSERT_EQ(AlxOpening::Opened, finishAfterFrames());
+   tick();
+   // Handles are counted from 1 in the order the sounds were made.
+   EXPECT_EQ(0u, manager.getQueuedCount());
+   EXPECT_TRUE(alxIsPlaying(1)); // click
+   EXPECT_TRUE(alxIsPlaying(2)); // swing, listed as a one-shot
+   ASSERT_EQ(1u, manager.getOneShots().size());
+   EXPECT_EQ(2u, manager.getOneShots()[0].first);
+   EXPECT_EQ(NULL_AUDIOHANDLE, manager.playUnique("swing"));
+   EXPECT_TRUE(alxIsPlaying(3)); // the knight's attack
+   const SoundTrack& theme = manager.getTracks()[0];
+   EXPECT_FALSE(theme.waiting);
+   EXPECT_EQ(4u, theme.handle & Audio::HandleCompareMask);
+   EXPECT_TRUE(alxIsPlaying(theme.handle));
+   EXPECT_FLOAT_EQ(alxGainToLinear(0.05f), sourceVolume(theme));
+   // From here the fade is the one a track started with the device open has.
+   tick();
+   EXPECT_FLOAT_EQ(0.033f, manager.getTracks()[0].gain);
+   EXPECT_FLOAT_EQ(alxGainToLinear(0.033f), sourceVolume(manager.getTracks()[0]));
+}
+
+// Without a device in the end, the waiting track fades silent as tracks do
+// without one and the queue, which never holds more than MaxQueued, is
+// dropped; stopAll and a reload forget what waits.
+TEST_F(SoundManagerTest, WithoutADeviceInTheEndWhatWaitedIsDroppedAsWithoutOne)
+{
+   alxClose();
+   ASSERT_TRUE(alxOpenAfterFrame());
+   manager.play("click");
+   manager.stopAll();
+   EXPECT_EQ(0u, manager.getQueuedCount());
+   manager.play("click");
+   ASSERT_TRUE(manager.load("vexa/data/soundfiles.xml"));
+   EXPECT_EQ(0u, manager.getQueuedCount());
+
+   for (size_t i = 0; i < SoundManager::MaxQueued + 2; ++i)
+      manager.play("click");
+   EXPECT_EQ(SoundManager::MaxQueued, manager.getQueuedCount());
+   EXPECT_EQ((std::vector<std::string>(
+                 2, "WARNING: Too many sounds wait for the sound device; dropped \"click\"")),
+             manager.getWarnings());
+   manager.fadeIn("quick", 64, false);
+
+   OpenAL::setLibraryName("libthaum-no-such-openal.so.1");
+   EXPECT_EQ(AlxOpening::Failed, finishAfterFrames());
+   OpenAL::setLibraryName(nullptr);
+   tick();
+   EXPECT_EQ(0u, manager.getQueuedCount());
+   ASSERT_EQ(1u, manager.getTracks().size());
+   EXPECT_FALSE(manager.getTracks()[0].waiting);
+   EXPECT_EQ(NULL_AUDIOHANDLE, manager.getTracks()[0].handle);
+   // Silent, it fades in (0.1 over 64 ms) and leaves as a finished track.
+   tick();
+   tick();
+   tick();
+   EXPECT_TRUE(manager.getTracks().empty());
+   ASSERT_TRUE(alxOpen()); // as the fixture left it
 }
