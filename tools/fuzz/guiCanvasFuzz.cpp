@@ -38,6 +38,10 @@
 // Opening a message box is guarded once more by fzBox(), a budget of two per
 // input: a box builds a tree of its own, and thousands of boxes made an
 // input take minutes while finding nothing that a few do not.
+// The events of an input share a budget of statements, draw at most a few
+// dozen frames, and a markup text stops growing at a thousand characters
+// (EventTickBudget, MaxFrames, MaxMarkupLength): the input still chooses
+// everything it did, and its bytes are read as before.
 // FUZZ_PRINT_SCRIPT=1 shows the callbacks' statements and the script of a
 // reproducer, and its messages.
 #include "console/console.h"
@@ -49,6 +53,7 @@
 #include "fuzzSupport.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxTextureManager.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
 #include "platform/iTickable.h"
@@ -70,8 +75,19 @@ constexpr U32 TickBudget = 400;
 constexpr U32 BoxBudget = 2;
 constexpr U32 ControlCount = 8; // FzC0 .. FzC7
 constexpr U32 MaxEvents = 256;
+// What the events of one input may do at most: statements run by their
+// callbacks (each event up to TickBudget / 8 of them), frames drawn, and
+// the length a markup text may grow to by appending. An event past a cap
+// still reads its bytes, so that the rest of the input means what it
+// meant; it only does less. Without them the largest inputs of a grown
+// corpus ran thousands of statements and re-laid out an ever longer text
+// each frame, and took several times as long as the rest.
+constexpr U32 EventTickBudget = 320;
+constexpr U32 MaxFrames = 24;
+constexpr U32 MaxMarkupLength = 1024;
 U32 gTicksLeft = 0;
 U32 gBoxesLeft = 0;
+U32 gFramesLeft = 0;
 
 bool fzBox(SimObject*, S32, const char**)
 {
@@ -79,6 +95,14 @@ bool fzBox(SimObject*, S32, const char**)
       return false;
    --gBoxesLeft;
    return true;
+}
+
+// Whether appending to the control may go on: a markup text stops growing
+// at MaxMarkupLength; any other control answers as it would.
+bool fzRoom(SimObject*, S32, const char** argv)
+{
+   auto* text = dynamic_cast<GuiMLTextCtrl*>(Sim::findObject(argv[1]));
+   return !text || text->getTextLength() < MaxMarkupLength;
 }
 
 bool fzTick(SimObject*, S32, const char**)
@@ -250,7 +274,7 @@ const char* const kStatements[] = {
     /* 15 */ "%t.setPosition(%a, %b);",
     /* 16 */ "if (%a) %t.setFirstResponder(); else Canvas.delete();",
     /* 17 */ "%t.setText(%a);",
-    /* 18 */ "%t.addText(%a, %b);",
+    /* 18 */ "if (fzRoom(%t)) %t.addText(%a, %b);",
     /* 19 */ "if (%a) %t.scrollToBottom(); else %t.scrollToTop();",
     /* 20 */ "%t.forceReflow();",
     /* 21 */ "%t.performClick();",
@@ -834,8 +858,15 @@ void step(FuzzedDataProvider& data)
       ITickable::advanceTime(ITickable::TickMs * data.ConsumeIntegralInRange<U32>(1, 8));
       break;
    default:
-      Canvas->drawFrame(data.ConsumeBool());
+   {
+      const bool preRenderOnly = data.ConsumeBool();
+      if (gFramesLeft)
+      {
+         --gFramesLeft;
+         Canvas->drawFrame(preRenderOnly);
+      }
       break;
+   }
    }
 }
 
@@ -860,6 +891,7 @@ void startOnce()
       Con::setVariable("$Con::logBufferEnabled", "0");
       Con::addCommand(nullptr, "fzTick", fzTick, "fzTick()", 1, 1);
       Con::addCommand(nullptr, "fzBox", fzBox, "fzBox()", 1, 1);
+      Con::addCommand(nullptr, "fzRoom", fzRoom, "fzRoom(object)", 2, 2);
       Con::addCommand(nullptr, "fzRun", fzRun, "fzRun(object, callback)", 3, 3);
       Con::evaluate(fixedScript().c_str(), false, "fuzz/guiFixed.cs");
       GFXTextureManager::init();
@@ -929,10 +961,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    gTicksLeft = TickBudget;
    gBoxesLeft = BoxBudget;
    buildTree(tree);
+   gFramesLeft = MaxFrames;
+   U32 eventTicks = EventTickBudget;
    for (U32 n = 0; n < MaxEvents && Canvas && provider.remaining_bytes(); ++n)
    {
-      gTicksLeft = TickBudget / 8;
+      const U32 given = std::min(TickBudget / 8, eventTicks);
+      gTicksLeft = given;
       step(provider);
+      eventTicks -= given - gTicksLeft;
    }
    if (Canvas)
       Canvas->deleteObject();
