@@ -39,9 +39,11 @@
 // input: a box builds a tree of its own, and thousands of boxes made an
 // input take minutes while finding nothing that a few do not.
 // The events of an input share a budget of statements, draw at most a few
-// dozen frames, and a markup text stops growing at a thousand characters
-// (EventTickBudget, MaxFrames, MaxMarkupLength): the input still chooses
-// everything it did, and its bytes are read as before.
+// dozen frames, a markup text stops growing at a thousand characters, and
+// statements that move a tree onto, off or about the canvas run a few times
+// per input, by fzMove() (EventTickBudget, MaxFrames, MaxMarkupLength,
+// MoveBudget): the input still chooses everything it did, and its bytes are
+// read as before.
 // FUZZ_PRINT_SCRIPT=1 shows the callbacks' statements and the script of a
 // reproducer, and its messages.
 #include "console/console.h"
@@ -85,16 +87,33 @@ constexpr U32 MaxEvents = 256;
 constexpr U32 EventTickBudget = 320;
 constexpr U32 MaxFrames = 24;
 constexpr U32 MaxMarkupLength = 1024;
+// Statements that move a tree onto or off the canvas or to another parent
+// (content, dialogs, re-parenting): each puts every control of the tree to
+// sleep or wakes it, raising their callbacks, and a screen's tree holds
+// hundreds. A few per input find what many do.
+constexpr U32 MoveBudget = 8;
 U32 gTicksLeft = 0;
 U32 gBoxesLeft = 0;
 U32 gFramesLeft = 0;
+U32 gMovesLeft = 0;
+
+// Takes one from a budget of the input; false once it is spent.
+bool take(U32& left)
+{
+   if (!left)
+      return false;
+   --left;
+   return true;
+}
+
+bool fzMove(SimObject*, S32, const char**)
+{
+   return take(gMovesLeft);
+}
 
 bool fzBox(SimObject*, S32, const char**)
 {
-   if (!gBoxesLeft)
-      return false;
-   --gBoxesLeft;
-   return true;
+   return take(gBoxesLeft);
 }
 
 // Whether appending to the control may go on: a markup text stops growing
@@ -107,10 +126,7 @@ bool fzRoom(SimObject*, S32, const char** argv)
 
 bool fzTick(SimObject*, S32, const char**)
 {
-   if (!gTicksLeft)
-      return false;
-   --gTicksLeft;
-   return true;
+   return take(gTicksLeft);
 }
 
 // The handlers of the target's control class that call a script method.
@@ -257,16 +273,16 @@ namespace
 // what the input chose. Each input only picks statements and arguments.
 const char* const kStatements[] = {
     /* 0 */ "%t.delete();",
-    /* 1 */ "Canvas.setContent(%t);",
-    /* 2 */ "Canvas.pushDialog(%t, %a);",
-    /* 3 */ "if (%a) Canvas.popDialog(); else Canvas.popDialog(%t);",
-    /* 4 */ "Canvas.popLayer(%a);",
+    /* 1 */ "if (fzMove()) Canvas.setContent(%t);",
+    /* 2 */ "if (fzMove()) Canvas.pushDialog(%t, %a);",
+    /* 3 */ "if (!fzMove()) return; if (%a) Canvas.popDialog(); else Canvas.popDialog(%t);",
+    /* 4 */ "if (fzMove()) Canvas.popLayer(%a);",
     /* 5 */ "%t.setVisible(%a);",
     /* 6 */ "%t.setActive(%a);",
     /* 7 */ "%t.makeFirstResponder(%a);",
     /* 8 */ "%t.fzCapture();",
     /* 9 */ "%t.fzRelease();",
-    /* 10 */ "%a.addGuiControl(%t);",
+    /* 10 */ "if (fzMove()) %a.addGuiControl(%t);",
     /* 11 */ "%t.resize(%a, %b, %c, %d);",
     /* 12 */ "if (%a) Canvas.cursorOn(); else Canvas.cursorOff();",
     /* 13 */ "%t.setProfile(%a);",
@@ -301,7 +317,7 @@ const char* const kStatements[] = {
     /* 38 */ "%t.getObject(%a).delete();",
     /* 39 */ "%t.getObject(%a).getObject(%b).delete();",
     /* 40 */ "%t.getGroup().getObject(%a).delete();",
-    /* 41 */ "GuiGroup.add(%t);",
+    /* 41 */ "if (fzMove()) GuiGroup.add(%t);",
 };
 constexpr U32 StatementCount = sizeof(kStatements) / sizeof(kStatements[0]);
 
@@ -386,9 +402,8 @@ bool fzRun(SimObject*, S32, const char** argv)
    const Program& program = gPrograms[index];
    for (const Statement& statement : program.statements)
    {
-      if (!gTicksLeft)
+      if (!take(gTicksLeft))
          break;
-      --gTicksLeft;
       char function[16];
       std::snprintf(function, sizeof(function), "fzS%u", statement.kind);
       Con::executef(6, function, statement.self ? self.c_str() : statement.target.c_str(),
@@ -892,6 +907,7 @@ void startOnce()
       Con::addCommand(nullptr, "fzTick", fzTick, "fzTick()", 1, 1);
       Con::addCommand(nullptr, "fzBox", fzBox, "fzBox()", 1, 1);
       Con::addCommand(nullptr, "fzRoom", fzRoom, "fzRoom(object)", 2, 2);
+      Con::addCommand(nullptr, "fzMove", fzMove, "fzMove()", 1, 1);
       Con::addCommand(nullptr, "fzRun", fzRun, "fzRun(object, callback)", 3, 3);
       Con::evaluate(fixedScript().c_str(), false, "fuzz/guiFixed.cs");
       GFXTextureManager::init();
@@ -920,6 +936,7 @@ void deleteDetachedObjects(U32 firstId)
 {
    gTicksLeft = 0;
    gBoxesLeft = 0;
+   gMovesLeft = 0;
    const U32 endId = Sim::nextObjectId();
    for (U32 id = firstId; id < endId; ++id)
       if (SimObject* object = Sim::findObject(id); object && !object->getGroup())
@@ -960,6 +977,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    Canvas = canvas;
    gTicksLeft = TickBudget;
    gBoxesLeft = BoxBudget;
+   gMovesLeft = MoveBudget;
    buildTree(tree);
    gFramesLeft = MaxFrames;
    U32 eventTicks = EventTickBudget;
