@@ -222,6 +222,42 @@ TEST_F(MLTextTest, MalformedAndUnterminatedTagsAreText)
    EXPECT_EQ(nullptr, firstRun()->link);
 }
 
+TEST_F(MLTextTest, TheLongestTagIsCountedInUtf8BytesOverAllItsArguments)
+{
+   // Tags of exactly the longest length (1023 bytes of UTF-8 from the "<"
+   // through the ">") are read; a byte more makes them text. Ten characters
+   // of one, two or three bytes each, then ASCII up to the length.
+   struct Case
+   {
+      const char* character;
+      size_t bytes;
+   };
+   for (const Case& c : {Case{"x", 1}, Case{"\xc3\xa9", 2}, Case{"\xe2\x82\xac", 3}})
+      for (size_t extra : {0u, 1u})
+      {
+         SCOPED_TRACE(std::to_string(c.bytes) + "-byte characters, " + std::to_string(extra) +
+                      " byte(s) over");
+         std::string wide;
+         for (int i = 0; i < 10; ++i)
+            wide += c.character;
+         // A link: "<a:" and ">" around one argument.
+         const std::string target =
+            wide + std::string(1023 - 4 - 10 * c.bytes + extra, 'p');
+         layout("<a:" + target + ">y", 20000);
+         ASSERT_NE(nullptr, firstRun());
+         EXPECT_EQ(extra == 0, firstRun()->link != nullptr);
+         EXPECT_EQ(extra == 0 ? 1u : U32(3 + 10 + target.size() - 10 * c.bytes + 2),
+                   firstRun()->len);
+         // A shadow: two arguments, the wide characters in the first (which
+         // reads as 2), the second ending at the limit.
+         const std::string padding(1023 - 12 - 10 * c.bytes + extra, '0');
+         layout("<shadow:2" + wide + ":" + padding + "3>z", 20000);
+         ASSERT_NE(nullptr, firstRun());
+         EXPECT_EQ(extra == 0 ? Point2I(2, 3) : Point2I(0, 0),
+                   firstRun()->style->shadowOffset);
+      }
+}
+
 TEST_F(MLTextTest, LinksMarkTheirRuns)
 {
    layout("<a:gamelink_7>x</a>y<a:page7>z</a>");

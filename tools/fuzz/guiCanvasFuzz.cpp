@@ -38,6 +38,12 @@
 // Opening a message box is guarded once more by fzBox(), a budget of two per
 // input: a box builds a tree of its own, and thousands of boxes made an
 // input take minutes while finding nothing that a few do not.
+// The events of an input share a budget of statements, draw at most a few
+// dozen frames, a markup text stops growing at a thousand characters, and
+// statements that move a tree onto, off or about the canvas run a few times
+// per input, by fzMove() (EventTickBudget, MaxFrames, MaxMarkupLength,
+// MoveBudget): the input still chooses everything it did, and its bytes are
+// read as before.
 // FUZZ_PRINT_SCRIPT=1 shows the callbacks' statements and the script of a
 // reproducer, and its messages.
 #include "console/console.h"
@@ -49,6 +55,7 @@
 #include "fuzzSupport.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxTextureManager.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
 #include "platform/iTickable.h"
@@ -70,23 +77,56 @@ constexpr U32 TickBudget = 400;
 constexpr U32 BoxBudget = 2;
 constexpr U32 ControlCount = 8; // FzC0 .. FzC7
 constexpr U32 MaxEvents = 256;
+// What the events of one input may do at most: statements run by their
+// callbacks (each event up to TickBudget / 8 of them), frames drawn, and
+// the length a markup text may grow to by appending. An event past a cap
+// still reads its bytes, so that the rest of the input means what it
+// meant; it only does less. Without them the largest inputs of a grown
+// corpus ran thousands of statements and re-laid out an ever longer text
+// each frame, and took several times as long as the rest.
+constexpr U32 EventTickBudget = 320;
+constexpr U32 MaxFrames = 24;
+constexpr U32 MaxMarkupLength = 1024;
+// Statements that move a tree onto or off the canvas or to another parent
+// (content, dialogs, re-parenting): each puts every control of the tree to
+// sleep or wakes it, raising their callbacks, and a screen's tree holds
+// hundreds. A few per input find what many do.
+constexpr U32 MoveBudget = 8;
 U32 gTicksLeft = 0;
 U32 gBoxesLeft = 0;
+U32 gFramesLeft = 0;
+U32 gMovesLeft = 0;
+
+// Takes one from a budget of the input; false once it is spent.
+bool take(U32& left)
+{
+   if (!left)
+      return false;
+   --left;
+   return true;
+}
+
+bool fzMove(SimObject*, S32, const char**)
+{
+   return take(gMovesLeft);
+}
 
 bool fzBox(SimObject*, S32, const char**)
 {
-   if (!gBoxesLeft)
-      return false;
-   --gBoxesLeft;
-   return true;
+   return take(gBoxesLeft);
+}
+
+// Whether appending to the control may go on: a markup text stops growing
+// at MaxMarkupLength; any other control answers as it would.
+bool fzRoom(SimObject*, S32, const char** argv)
+{
+   auto* text = dynamic_cast<GuiMLTextCtrl*>(Sim::findObject(argv[1]));
+   return !text || text->getTextLength() < MaxMarkupLength;
 }
 
 bool fzTick(SimObject*, S32, const char**)
 {
-   if (!gTicksLeft)
-      return false;
-   --gTicksLeft;
-   return true;
+   return take(gTicksLeft);
 }
 
 // The handlers of the target's control class that call a script method.
@@ -233,16 +273,16 @@ namespace
 // what the input chose. Each input only picks statements and arguments.
 const char* const kStatements[] = {
     /* 0 */ "%t.delete();",
-    /* 1 */ "Canvas.setContent(%t);",
-    /* 2 */ "Canvas.pushDialog(%t, %a);",
-    /* 3 */ "if (%a) Canvas.popDialog(); else Canvas.popDialog(%t);",
-    /* 4 */ "Canvas.popLayer(%a);",
+    /* 1 */ "if (fzMove()) Canvas.setContent(%t);",
+    /* 2 */ "if (fzMove()) Canvas.pushDialog(%t, %a);",
+    /* 3 */ "if (!fzMove()) return; if (%a) Canvas.popDialog(); else Canvas.popDialog(%t);",
+    /* 4 */ "if (fzMove()) Canvas.popLayer(%a);",
     /* 5 */ "%t.setVisible(%a);",
     /* 6 */ "%t.setActive(%a);",
     /* 7 */ "%t.makeFirstResponder(%a);",
     /* 8 */ "%t.fzCapture();",
     /* 9 */ "%t.fzRelease();",
-    /* 10 */ "%a.addGuiControl(%t);",
+    /* 10 */ "if (fzMove()) %a.addGuiControl(%t);",
     /* 11 */ "%t.resize(%a, %b, %c, %d);",
     /* 12 */ "if (%a) Canvas.cursorOn(); else Canvas.cursorOff();",
     /* 13 */ "%t.setProfile(%a);",
@@ -250,7 +290,7 @@ const char* const kStatements[] = {
     /* 15 */ "%t.setPosition(%a, %b);",
     /* 16 */ "if (%a) %t.setFirstResponder(); else Canvas.delete();",
     /* 17 */ "%t.setText(%a);",
-    /* 18 */ "%t.addText(%a, %b);",
+    /* 18 */ "if (fzRoom(%t)) %t.addText(%a, %b);",
     /* 19 */ "if (%a) %t.scrollToBottom(); else %t.scrollToTop();",
     /* 20 */ "%t.forceReflow();",
     /* 21 */ "%t.performClick();",
@@ -277,7 +317,7 @@ const char* const kStatements[] = {
     /* 38 */ "%t.getObject(%a).delete();",
     /* 39 */ "%t.getObject(%a).getObject(%b).delete();",
     /* 40 */ "%t.getGroup().getObject(%a).delete();",
-    /* 41 */ "GuiGroup.add(%t);",
+    /* 41 */ "if (fzMove()) GuiGroup.add(%t);",
 };
 constexpr U32 StatementCount = sizeof(kStatements) / sizeof(kStatements[0]);
 
@@ -362,9 +402,8 @@ bool fzRun(SimObject*, S32, const char** argv)
    const Program& program = gPrograms[index];
    for (const Statement& statement : program.statements)
    {
-      if (!gTicksLeft)
+      if (!take(gTicksLeft))
          break;
-      --gTicksLeft;
       char function[16];
       std::snprintf(function, sizeof(function), "fzS%u", statement.kind);
       Con::executef(6, function, statement.self ? self.c_str() : statement.target.c_str(),
@@ -834,8 +873,15 @@ void step(FuzzedDataProvider& data)
       ITickable::advanceTime(ITickable::TickMs * data.ConsumeIntegralInRange<U32>(1, 8));
       break;
    default:
-      Canvas->drawFrame(data.ConsumeBool());
+   {
+      const bool preRenderOnly = data.ConsumeBool();
+      if (gFramesLeft)
+      {
+         --gFramesLeft;
+         Canvas->drawFrame(preRenderOnly);
+      }
       break;
+   }
    }
 }
 
@@ -860,6 +906,8 @@ void startOnce()
       Con::setVariable("$Con::logBufferEnabled", "0");
       Con::addCommand(nullptr, "fzTick", fzTick, "fzTick()", 1, 1);
       Con::addCommand(nullptr, "fzBox", fzBox, "fzBox()", 1, 1);
+      Con::addCommand(nullptr, "fzRoom", fzRoom, "fzRoom(object)", 2, 2);
+      Con::addCommand(nullptr, "fzMove", fzMove, "fzMove()", 1, 1);
       Con::addCommand(nullptr, "fzRun", fzRun, "fzRun(object, callback)", 3, 3);
       Con::evaluate(fixedScript().c_str(), false, "fuzz/guiFixed.cs");
       GFXTextureManager::init();
@@ -888,6 +936,7 @@ void deleteDetachedObjects(U32 firstId)
 {
    gTicksLeft = 0;
    gBoxesLeft = 0;
+   gMovesLeft = 0;
    const U32 endId = Sim::nextObjectId();
    for (U32 id = firstId; id < endId; ++id)
       if (SimObject* object = Sim::findObject(id); object && !object->getGroup())
@@ -928,11 +977,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    Canvas = canvas;
    gTicksLeft = TickBudget;
    gBoxesLeft = BoxBudget;
+   gMovesLeft = MoveBudget;
    buildTree(tree);
+   gFramesLeft = MaxFrames;
+   U32 eventTicks = EventTickBudget;
    for (U32 n = 0; n < MaxEvents && Canvas && provider.remaining_bytes(); ++n)
    {
-      gTicksLeft = TickBudget / 8;
+      const U32 given = std::min(TickBudget / 8, eventTicks);
+      gTicksLeft = given;
       step(provider);
+      eventTicks -= given - gTicksLeft;
    }
    if (Canvas)
       Canvas->deleteObject();

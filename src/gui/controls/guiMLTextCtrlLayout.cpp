@@ -28,11 +28,13 @@ namespace
 constexpr S32 SentinelHeight = 0x7fffff;
 
 // A tag being read: the code units from just after its "<" up to the end of
-// the longest tag (MLMaxTagLength bytes of UTF-8 from the "<").
+// the longest tag (MLMaxTagLength bytes of UTF-8 from the "<"). The reader
+// counts the UTF-8 bytes of what it has passed, so that a tag costs what it
+// holds, not the longest tag's length.
 class TagReader
 {
 public:
-   TagReader(const UTF16* text, U32 lessAt) : mText(text), mLessAt(lessAt), mPos(lessAt + 1) {}
+   TagReader(const UTF16* text, U32 lessAt) : mText(text), mPos(lessAt + 1) {}
 
    const MLTagKeyword* keyword()
    {
@@ -43,27 +45,43 @@ public:
          ++count;
       const MLTagKeyword* found = findMLTagKeyword(mText + mPos, count);
       if (found)
-         mPos += U32(std::strlen(found->keyword));
+      {
+         // Keywords are ASCII, and so are the units they matched.
+         const U32 length = U32(std::strlen(found->keyword));
+         mPos += length;
+         mBytes += length;
+      }
       return found;
    }
 
    // An argument: at least one unit up to one of the terminators; it also
-   // ends at ':', '>', a newline or the end. False when malformed; else the
-   // argument's place, and the terminator found, which is passed.
+   // ends at ':', '>', a newline or the end. False when malformed (or when
+   // it runs past the longest tag); else the argument's place, and the
+   // terminator found, which is passed.
    bool argument(const char* terminators, U32& start, U32& length, UTF16* found = nullptr)
    {
-      if (!mEnd)
-         findEnd();
       start = mPos;
       U32 at = mPos;
-      while (at < mEnd && !isStop(mText[at], terminators))
-         ++at;
-      if (at == start || at >= mEnd || !std::strchr(terminators, char(mText[at])))
+      U32 bytes = mBytes;
+      for (;; ++at)
+      {
+         const UTF16 c = mText[at];
+         if (!c)
+            return false;
+         const U32 next = bytes + utf8Length(c);
+         if (next > MLMaxTagLength)
+            return false;
+         if (isStop(c, terminators))
+            break;
+         bytes = next;
+      }
+      if (at == start || !std::strchr(terminators, char(mText[at])))
          return false;
       length = at - start;
       if (found)
          *found = mText[at];
       mPos = at + 1;
+      mBytes = bytes + 1; // the terminator is ASCII
       return true;
    }
 
@@ -123,20 +141,7 @@ public:
    const UTF16* text() const { return mText; }
 
 private:
-   // Where the longest readable tag ends: MLMaxTagLength bytes of UTF-8 from the "<".
-   void findEnd()
-   {
-      U32 bytes = 1;
-      mEnd = mLessAt + 1;
-      while (mText[mEnd])
-      {
-         const UTF16 c = mText[mEnd];
-         bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-         if (bytes > MLMaxTagLength)
-            break;
-         ++mEnd;
-      }
-   }
+   static U32 utf8Length(UTF16 c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
 
    static bool isStop(UTF16 c, const char* terminators)
    {
@@ -154,9 +159,8 @@ private:
    }
 
    const UTF16* mText;
-   U32 mLessAt;
    U32 mPos;
-   U32 mEnd = 0; // 0 until an argument is read
+   U32 mBytes = 1; // UTF-8 bytes from the "<" up to mPos
 };
 
 bool startsWithGameLink(const UTF16* text, U32 length)
