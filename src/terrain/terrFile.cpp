@@ -30,6 +30,32 @@ bool readPart(Stream& stream, U32 size, void* out, const char* part)
    return false;
 }
 
+// The per-point conversions of a load run once for each of the grid's 65536
+// points and branch only on their loop bounds, so a fuzzing build's coverage
+// tracing learns nothing from them, while tracing each bound's comparison
+// made them slower than building the whole square pyramid.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("coverage"))), apply_to = function)
+#endif
+void decodeU16s(const U8* bytes, U16* out, U32 count)
+{
+   for (U32 i = 0; i < count; ++i)
+      out[i] = U16(bytes[2 * i] | bytes[2 * i + 1] << 8);
+}
+
+// Each square byte's base material (bits 0-2) and kept flag (bit 7).
+void splitSquareBytes(const U8* squares, U8* materials, U16* flags)
+{
+   for (U32 i = 0; i < TerrainGrid::Points; ++i)
+   {
+      materials[i] = squares[i] & 7;
+      flags[i] = squares[i] & TerrainFile::Modified;
+   }
+}
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
+
 // Little-endian 16-bit values, read a block of bytes at a time.
 bool readU16s(Stream& stream, U16* out, U32 count, const char* part)
 {
@@ -39,8 +65,7 @@ bool readU16s(Stream& stream, U16* out, U32 count, const char* part)
       const U32 piece = std::min<U32>(count - done, sizeof(bytes) / 2);
       if (!readPart(stream, piece * 2, bytes, part))
          return false;
-      for (U32 i = 0; i < piece; ++i)
-         out[done + i] = U16(bytes[2 * i] | bytes[2 * i + 1] << 8);
+      decodeU16s(bytes, out + done, piece);
       done += piece;
    }
    return true;
@@ -126,11 +151,7 @@ bool TerrainFile::readBody(Stream& stream, U8 version)
    U8 squares[Points];
    if (!readPart(stream, Points, squares, "square bytes"))
       return false;
-   for (U32 i = 0; i < Points; ++i)
-   {
-      mBaseMaterialMap[i] = squares[i] & 7;
-      mFlagMap[i] = squares[i] & Modified;
-   }
+   splitSquareBytes(squares, mBaseMaterialMap, mFlagMap);
    // Non-empty names are packed to the front in file order.
    U32 named = 0;
    for (U32 slot = 0; slot < MaterialSlots; ++slot)
