@@ -875,11 +875,8 @@ void step(FuzzedDataProvider& data)
    default:
    {
       const bool preRenderOnly = data.ConsumeBool();
-      if (gFramesLeft)
-      {
-         --gFramesLeft;
+      if (take(gFramesLeft))
          Canvas->drawFrame(preRenderOnly);
-      }
       break;
    }
    }
