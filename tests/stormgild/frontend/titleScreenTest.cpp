@@ -399,6 +399,61 @@ TEST_F(TitleScreenTest, MissingTermsAndCreditsLeaveTheScreenUsable)
    EXPECT_TRUE(menu->getLoginButton()->isVisible());
 }
 
+// Scripts may move the login controls into any pane and delete the screen
+// from whatever callback hiding them or adding a page runs (here a city pane
+// that lays its castle text out again when a child changes, and the pages'
+// own onAdd). The screen stops where it went and touches nothing of itself.
+TEST_F(TitleScreenTest, PagesStopWhereScriptsDeletedTheScreen)
+{
+   put("vexa/client/ui/mainMenu/TermsOfUse_en.txt", "terms");
+   const char* modPaths[] = {"vexa"};
+   ResourceManager->setModPaths(1, modPaths);
+   Con::evaluate("function doomMenu() { if ($doomMenu && isObject(GUI_Mainmenu)) "
+                 "GUI_Mainmenu.delete(); }"
+                 "function GuiMLTextCtrl::onResize(%this) { if ($doom $= \"resize\") doomMenu(); }"
+                 "function GuiTermsOfUse::onAdd(%this) { if ($doom $= \"terms\") doomMenu(); }"
+                 "function GuiCallbackBitmapButton::onAdd(%this) { if ($doom $= \"ok\") doomMenu(); }"
+                 "function GuiControl::onAdd(%this) { if ($doom $= \"any\") doomMenu(); }");
+   struct Case
+   {
+      const char* doom;
+      bool inCityPane;
+      bool termsFirst;
+      void (GuiFrameMainmenu::*action)();
+   } cases[] = {{"resize", true, false, &GuiFrameMainmenu::showTermsOfUse},
+                {"resize", true, true, &GuiFrameMainmenu::closeTermsOfUse},
+                {"terms", false, false, &GuiFrameMainmenu::showTermsOfUse},
+                {"ok", false, false, &GuiFrameMainmenu::showTermsOfUse},
+                {"any", false, false, &GuiFrameMainmenu::showCredits}};
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.doom) + (c.termsFirst ? " closing the terms" : ""));
+      if (!menu)
+         openScreen();
+      ASSERT_TRUE(menu);
+      if (c.inCityPane)
+      {
+         Con::evaluate("GUI_Mainmenu.add(new GuiCityInfo(DoomPane) { Extent = \"300 400\"; });");
+         GuiControl* pane = dynamic_cast<GuiControl*>(Sim::findObject("DoomPane"));
+         ASSERT_NE(nullptr, pane);
+         pane->addObject(menu->getLoginButton());
+      }
+      if (c.termsFirst)
+      {
+         menu->showTermsOfUse();
+         ASSERT_NE(nullptr, menu->getTermsOfUse());
+      }
+      Con::setVariable("$doom", c.doom);
+      Con::setBoolVariable("$doomMenu", true);
+      (menu.getObject()->*c.action)();
+      Con::setVariable("$doom", "");
+      EXPECT_FALSE(menu);
+      EXPECT_EQ(nullptr, Sim::findObject("GUI_Mainmenu"));
+   }
+   Con::setBoolVariable("$doomMenu", false);
+   openScreen();
+}
+
 TEST_F(TitleScreenTest, ColumnAndLoginPanelFollowTheScreen)
 {
    menu->fitToScreen();

@@ -305,31 +305,34 @@ bool GuiFrameMainmenu::onKeyUp(const GuiEventInfo& event)
 
 // --- showing and hiding parts ----------------------------------------------------------------
 
-void GuiFrameMainmenu::showLoginControls(bool visible)
+bool GuiFrameMainmenu::showLoginControls(bool visible)
 {
-   auto show = [visible](GuiControl* control)
+   SimObjectPtr<GuiFrameMainmenu> self = this;
+   auto show = [&self, visible](GuiControl* control)
    {
       if (control)
          control->setVisible(visible);
+      return self != nullptr;
    };
-   show(mLoginButton);
-   for (SimObjectPtr<GuiCallbackBitmapButton>& button : mMenuButtons)
-      show(button);
-   show(mUserNameLabel);
-   show(mPasswordLabel);
-   show(mUserNameEdit);
-   show(mPasswordEdit);
-   show(mRememberLoginBox);
-   show(mMenuBox);
+   // Each member is read only once the call before it has left the screen.
+   if (!show(mLoginButton))
+      return false;
+   for (size_t i = 0; i < mMenuButtons.size(); ++i)
+      if (!show(mMenuButtons[i]))
+         return false;
+   if (!show(mUserNameLabel) || !show(mPasswordLabel) || !show(mUserNameEdit) ||
+       !show(mPasswordEdit) || !show(mRememberLoginBox) || !show(mMenuBox))
+      return false;
    if (!visible)
    {
       mLoginBackground = nullptr;
-      return;
+      return true;
    }
    mLoginBackground.setFromFile((std::string(Folder) + "login_background").c_str(),
                                 &GFXDefaultGUIProfile);
    if (GuiCreateAccount* account = mCreateAccount)
       account->setVisible(false);
+   return self != nullptr;
 }
 
 void GuiFrameMainmenu::showMessage(const std::string& title, const std::string& text)
@@ -357,37 +360,44 @@ void GuiFrameMainmenu::showCredits()
    deleteIfSet(mCredits);
    if (!self)
       return;
-   mCredits =
+   GuiFrameCredits* credits =
        addChild(this, new GuiFrameCredits, "gui_profile_default", Point2I(0, 0), getExtent());
+   if (self)
+      mCredits = credits;
 }
 
 // A terms file missing in both languages leaves the screen as it was, with
-// an error box, instead of hiding the login for good.
+// an error box, instead of hiding the login for good. The page's and its
+// button's onAdd scripts may delete the screen.
 void GuiFrameMainmenu::showTermsOfUse()
 {
    SimObjectPtr<GuiFrameMainmenu> self = this;
-   showLoginControls(false);
-   mTermsOfUse = addChild(this, new GuiTermsOfUse, nullptr, Point2I(0, 0), getExtent());
+   if (!showLoginControls(false))
+      return;
+   GuiTermsOfUse* view = addChild(this, new GuiTermsOfUse, nullptr, Point2I(0, 0), getExtent());
    if (!self)
       return;
-   GuiTermsOfUse* view = mTermsOfUse;
+   mTermsOfUse = view;
    if (!view)
    {
-      showLoginControls(true);
-      showMessage(phrase("mainmenu_terms_missing_title"), phrase("mainmenu_terms_missing_text"));
+      if (showLoginControls(true))
+         showMessage(phrase("mainmenu_terms_missing_title"), phrase("mainmenu_terms_missing_text"));
       return;
    }
    GuiCallbackBitmapButton* ok = newPictureButton(
        this, picture(LanguageParser::getInstance()->getLanguage(), "big_button_ok"),
        &GuiFrameMainmenu::closeTermsOfUse);
-   mTermsOkButton =
+   GuiCallbackBitmapButton* added =
        addChild(view, ok, nullptr, getExtent() - ButtonExtent - Point2I(32, 32), ButtonExtent);
+   if (self)
+      mTermsOkButton = added;
 }
 
 void GuiFrameMainmenu::closeTermsOfUse()
 {
    SimObjectPtr<GuiFrameMainmenu> self = this; // the page's scripts may delete the screen
-   showLoginControls(true);
+   if (!showLoginControls(true))
+      return;
    deleteIfSet(mTermsOfUse);
    if (self)
       deleteIfSet(mTermsOkButton);

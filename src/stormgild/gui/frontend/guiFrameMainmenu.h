@@ -68,7 +68,10 @@ public:
 
    // --- the screen --------------------------------------------------------------------------
    void fitToScreen();
-   void showLoginControls(bool visible);
+   // Hiding or showing a control tells its parent, and scripts may have put
+   // it in a pane whose layout runs scripts: false when they deleted the
+   // screen, which is not touched again.
+   bool showLoginControls(bool visible);
    void showMessage(const std::string& title, const std::string& text);
    void showCredits();
    void showTermsOfUse();

@@ -143,7 +143,8 @@ void GuiFrameMainmenu::showQueuePosition(S32 position, S32 wait)
    if (!self)
       return;
    setVisible(true);
-   showLoginControls(true);
+   if (!self || !showLoginControls(true))
+      return;
    if (GuiCreateAccount* account = mCreateAccount; account && account->isVisible())
       account->setVisible(false);
 
