@@ -130,7 +130,9 @@ def encode(job):
 
 
 def compress_pending():
-    with multiprocessing.Pool(min(4, max(1, len(COMPRESSED)))) as pool:
+    if not COMPRESSED:
+        return
+    with multiprocessing.Pool(min(4, len(COMPRESSED))) as pool:
         pool.map(encode, COMPRESSED.items())
     COMPRESSED.clear()
 
