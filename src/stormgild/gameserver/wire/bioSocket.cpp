@@ -164,10 +164,11 @@ BIOSocket::BIOSocket(int handle) : Socket(handle)
 // errors that are nobody's business.
 BIOSocket::~BIOSocket()
 {
-   if (!mBio)
-      return;
-   loadedOpenSsl().BIO_free_all(mBio);
-   loadedOpenSsl().ERR_clear_error();
+   if (const OpenSsl* api = openSslIfLoaded())
+   {
+      api->BIO_free_all(mBio);
+      api->ERR_clear_error();
+   }
 }
 
 void BIOSocket::connect(const SocketAddress& address)
@@ -186,7 +187,6 @@ void BIOSocket::connect(const SocketAddress& address)
 void BIOSocket::attachChain()
 {
    const OpenSsl& api = openSslOrFail();
-   api.OPENSSL_init_ssl(0, nullptr);
    BIO* bio = api.BIO_new(socketBioMethod());
    if (!bio)
       fail("Socket creation failed.");
@@ -303,8 +303,8 @@ BIOSSLSocket::BIOSSLSocket(const TlsSettings& settings) : mSettings(settings) {}
 
 BIOSSLSocket::~BIOSSLSocket()
 {
-   if (mContext)
-      loadedOpenSsl().SSL_CTX_free(mContext);
+   if (const OpenSsl* api = openSslIfLoaded())
+      api->SSL_CTX_free(mContext);
 }
 
 // The connect timeout holds for the TCP connect and the handshake together:

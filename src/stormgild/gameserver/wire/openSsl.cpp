@@ -3,12 +3,15 @@
 #include "console/console.h"
 #include "platform/lazyLibrary.h"
 
+#include <atomic>
 #include <iterator>
 
 namespace Thaumarchs::GameServer
 {
 namespace
 {
+std::atomic<const OpenSsl*> gLoaded{nullptr};
+
 struct Loaded
 {
    OpenSsl entries;
@@ -28,13 +31,17 @@ const Loaded& loaded()
 #undef THAUM_OPENSSL_BIND
       };
       made.ok = library.load(entries, std::size(entries));
-      if (!made.ok)
+      if (made.ok)
+         made.entries.OPENSSL_init_ssl(0, nullptr);
+      else
       {
          made.missing = "OpenSSL is not available: " + library.error();
          Con::errorf("%s", made.missing.c_str());
       }
       return made;
    }();
+   if (state.ok)
+      gLoaded.store(&state.entries, std::memory_order_release);
    return state;
 }
 } // namespace
@@ -42,6 +49,11 @@ const Loaded& loaded()
 const OpenSsl* openSsl()
 {
    return loaded().ok ? &loaded().entries : nullptr;
+}
+
+const OpenSsl* openSslIfLoaded()
+{
+   return gLoaded.load(std::memory_order_acquire);
 }
 
 const std::string& openSslMissing()

@@ -87,8 +87,13 @@ struct OpenSsl
 #undef THAUM_OPENSSL_ENTRY
 };
 
-// The entry points; null when OpenSSL cannot be loaded. The first call loads.
+// The entry points; null when OpenSSL cannot be loaded. The first call loads
+// (and initialises OpenSSL's TLS part).
 const OpenSsl* openSsl();
+
+// The entry points when an earlier call loaded them; null otherwise, without
+// loading (for clean-up that has nothing to do where OpenSSL never ran).
+const OpenSsl* openSslIfLoaded();
 
 // Why openSsl() is null, as "OpenSSL is not available: <reason>"; empty
 // while it is not.
