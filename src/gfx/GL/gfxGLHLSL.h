@@ -66,6 +66,7 @@ void matchVaryings(Program& vertex, const Program& pixel);
 // position fixup and not kept; false with the compilers' text in log.
 using TranslateFn = bool (*)(Stage stage, const char* name, const std::string& source,
                              Program& out, std::string& log);
+// The library CMake builds as the module thaumhlsl.
 constexpr const char* TranslatorLibrary = "libthaumhlsl.so";
 constexpr const char* TranslatorEntry = "thaumTranslateHlsl";
 } // namespace GFXGLHLSL
