@@ -48,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -183,7 +184,29 @@ struct Run
    const char* fieldIndexOrNull() const { return fieldIndex[0] ? fieldIndex : nullptr; }
 };
 
-Run gRuns[MaxRunDepth];
+// The runs, each made when its depth is first reached and kept to the
+// process's end: made all at once before main, their 500 kB would be written
+// (and faulted in) page by page at every start.
+alignas(Run) unsigned char gRunStorage[sizeof(Run) * MaxRunDepth];
+Run* const gRuns = reinterpret_cast<Run*>(gRunStorage);
+U32 gRunsMade = 0;
+struct MadeRuns
+{
+   ~MadeRuns()
+   {
+      while (gRunsMade > 0)
+         gRuns[--gRunsMade].~Run();
+   }
+} gMadeRuns;
+
+// The run at depth, which is at most one deeper than any before.
+Run& runAt(U32 depth)
+{
+   if (depth == gRunsMade)
+      new (&gRuns[gRunsMade++]) Run;
+   return gRuns[depth];
+}
+
 // The runs from this depth up whose frames are not made yet (while the
 // evaluation state's framesPending is set): always the innermost runs, since
 // making one makes all.
@@ -614,7 +637,7 @@ THAUM_INTERP_INLINE Run* beginRun(CodeBlock* block, const RunStart& start)
       return nullptr;
    }
    if (gRunDepth == 0) Interpreter::clearOverflowReport();
-   Run& run = gRuns[gRunDepth++];
+   Run& run = runAt(gRunDepth++);
    if (!block->mExecPlan) block->mExecPlan = new ExecPlan(*block);
    run.ownsLoop = !start.inCallerLoop;
    if (run.ownsLoop)
@@ -1069,7 +1092,7 @@ THAUM_INTERP_INLINE Run* beginShortCall(Con::EvalState& state, Run& caller, U32 
    const bool holdsBlock = block != caller.block;
    if (holdsBlock) block->incRefCount();
    // The caller is the innermost run.
-   Run& run = (&caller)[1];
+   Run& run = runAt(U32(&caller - gRuns) + 1);
    gRunDepth++;
    run.block = block;
    run.holdsBlock = holdsBlock;

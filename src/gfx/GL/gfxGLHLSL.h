@@ -19,6 +19,10 @@
 // glslang takes POSITION and COLORn outputs for ordinary varyings; this step
 // reads every variable's semantic from the SPIR-V and places it as above.
 //
+// glslang, the SPIR-V tools it brings and SPIRV-Cross live in a library of
+// their own beside the executable (TranslatorLibrary), loaded at the first
+// program no earlier run translated: most runs never load it.
+//
 // Main thread only (glslang's process state is set up on first use).
 #pragma once
 
@@ -57,4 +61,12 @@ bool compile(Stage stage, const char* name, const std::string& source, Program& 
 // in the vertex program, unwritten: the pixel program reads an undefined
 // value there, as it may on a Direct3D card.
 void matchVaryings(Program& vertex, const Program& pixel);
+
+// The translator library's export: the GLSL of HLSL text, without the
+// position fixup and not kept; false with the compilers' text in log.
+using TranslateFn = bool (*)(Stage stage, const char* name, const std::string& source,
+                             Program& out, std::string& log);
+// The library CMake builds as the module thaumhlsl.
+constexpr const char* TranslatorLibrary = "libthaumhlsl.so";
+constexpr const char* TranslatorEntry = "thaumTranslateHlsl";
 } // namespace GFXGLHLSL

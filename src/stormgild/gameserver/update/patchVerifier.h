@@ -22,6 +22,8 @@
 
 namespace Thaumarchs::GameServer
 {
+struct OpenSsl;
+
 class PatchKey
 {
 public:
@@ -49,7 +51,8 @@ public:
    PatchVerifier(const PatchVerifier&) = delete;
    PatchVerifier& operator=(const PatchVerifier&) = delete;
 
-   // Feeds the next bytes of the patch; false when OpenSSL failed.
+   // Feeds the next bytes of the patch; false when OpenSSL failed (or
+   // cannot be loaded).
    bool update(const void* bytes, size_t count);
    // Once every byte went through update (each may be asked once):
    // the SHA-256 as 64 upper-case hexadecimal digits, empty on failure;
@@ -59,6 +62,7 @@ public:
    bool signatureVerifies(const std::vector<U8>& signature);
 
 private:
+   const OpenSsl* mSsl; // null when OpenSSL cannot be loaded
    EVP_MD_CTX* mDigest = nullptr;
    EVP_MD_CTX* mSignature = nullptr;
    bool mFailed = false;

@@ -4,10 +4,7 @@
 #include "stormgild/utility/settingsManager.h"
 #include "stormgild/utility/exception.h"
 
-#include <openssl/bio.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
+#include "stormgild/gameserver/wire/openSsl.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -25,6 +22,21 @@ namespace
    throw SocketException(text);
 }
 
+// OpenSSL, loaded at the first socket; a socket without it fails with why.
+const OpenSsl& openSslOrFail()
+{
+   const OpenSsl* api = openSsl();
+   if (!api)
+      fail(openSslMissing());
+   return *api;
+}
+
+// The chain's own BIOs run only once OpenSSL is loaded.
+const OpenSsl& loadedOpenSsl()
+{
+   return *openSsl();
+}
+
 // --- the socket BIO: the bottom of every chain ---------------------------------
 // It moves bytes on the socket's handle (kept in the BIO's data) with send and
 // recv, so that a write to a closed peer fails with EPIPE instead of raising
@@ -32,7 +44,7 @@ namespace
 
 int handleOf(BIO* bio)
 {
-   return int(reinterpret_cast<std::intptr_t>(BIO_get_data(bio)));
+   return int(reinterpret_cast<std::intptr_t>(loadedOpenSsl().BIO_get_data(bio)));
 }
 
 bool isRetryable(int error)
@@ -40,30 +52,51 @@ bool isRetryable(int error)
    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
+// OpenSSL's ERR_raise: a system error on this thread's error queue.
+void raiseSystemError(const OpenSsl& api, int error)
+{
+   api.ERR_new();
+   api.ERR_set_debug(__FILE__, __LINE__, __func__);
+   api.ERR_set_error(ERR_LIB_SYS, error, nullptr);
+}
+
+// OpenSSL's BIO_clear_retry_flags and BIO_set_retry_read/write.
+void clearRetry(const OpenSsl& api, BIO* bio)
+{
+   api.BIO_clear_flags(bio, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
+}
+
+void setRetry(const OpenSsl& api, BIO* bio, int direction)
+{
+   api.BIO_set_flags(bio, direction | BIO_FLAGS_SHOULD_RETRY);
+}
+
 int socketBioWrite(BIO* bio, const char* data, int size)
 {
-   BIO_clear_retry_flags(bio);
+   const OpenSsl& api = loadedOpenSsl();
+   clearRetry(api, bio);
    ssize_t sent = ::send(handleOf(bio), data, size_t(size), MSG_NOSIGNAL);
    if (sent < 0 && isRetryable(errno))
-      BIO_set_retry_write(bio);
+      setRetry(api, bio, BIO_FLAGS_WRITE);
    else if (sent < 0)
-      ERR_raise(ERR_LIB_SYS, errno);
+      raiseSystemError(api, errno);
    return int(sent);
 }
 
 // A reset or abort by the peer reads as the end of the stream, like a close.
 int socketBioRead(BIO* bio, char* data, int size)
 {
-   BIO_clear_retry_flags(bio);
+   const OpenSsl& api = loadedOpenSsl();
+   clearRetry(api, bio);
    ssize_t got = ::recv(handleOf(bio), data, size_t(size), 0);
    if (got >= 0)
       return int(got);
    if (isRetryable(errno))
-      BIO_set_retry_read(bio);
+      setRetry(api, bio, BIO_FLAGS_READ);
    else if (errno == ECONNRESET || errno == ECONNABORTED)
       return 0;
    else
-      ERR_raise(ERR_LIB_SYS, errno);
+      raiseSystemError(api, errno);
    return -1;
 }
 
@@ -74,18 +107,20 @@ long socketBioCtrl(BIO*, int command, long, void*)
 
 int socketBioCreate(BIO* bio)
 {
-   BIO_set_init(bio, 1);
+   loadedOpenSsl().BIO_set_init(bio, 1);
    return 1;
 }
 
 const BIO_METHOD* socketBioMethod()
 {
    static BIO_METHOD* method = [] {
-      BIO_METHOD* made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "game socket");
-      BIO_meth_set_write(made, socketBioWrite);
-      BIO_meth_set_read(made, socketBioRead);
-      BIO_meth_set_ctrl(made, socketBioCtrl);
-      BIO_meth_set_create(made, socketBioCreate);
+      const OpenSsl& api = loadedOpenSsl();
+      BIO_METHOD* made =
+          api.BIO_meth_new(api.BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "game socket");
+      api.BIO_meth_set_write(made, socketBioWrite);
+      api.BIO_meth_set_read(made, socketBioRead);
+      api.BIO_meth_set_ctrl(made, socketBioCtrl);
+      api.BIO_meth_set_create(made, socketBioCreate);
       return made;
    }();
    return method;
@@ -101,10 +136,13 @@ bool isIpLiteral(const std::string& host)
 std::string openSslErrorText()
 {
    std::string text;
-   while (unsigned long code = ERR_get_error())
+   const OpenSsl* api = openSsl();
+   if (!api)
+      return openSslMissing();
+   while (unsigned long code = api->ERR_get_error())
    {
       char buffer[256];
-      ERR_error_string_n(code, buffer, sizeof(buffer));
+      api->ERR_error_string_n(code, buffer, sizeof(buffer));
       if (!text.empty())
          text += ", ";
       text += buffer;
@@ -114,14 +152,11 @@ std::string openSslErrorText()
 
 // --- BIOSocket -------------------------------------------------------------------
 
-BIOSocket::BIOSocket()
-{
-   OPENSSL_init_ssl(0, nullptr);
-}
+// OpenSSL is loaded by the first connect (or chain) that needs it.
+BIOSocket::BIOSocket() = default;
 
 BIOSocket::BIOSocket(int handle) : Socket(handle)
 {
-   OPENSSL_init_ssl(0, nullptr);
    attachChain();
 }
 
@@ -129,8 +164,11 @@ BIOSocket::BIOSocket(int handle) : Socket(handle)
 // errors that are nobody's business.
 BIOSocket::~BIOSocket()
 {
-   BIO_free_all(mBio);
-   ERR_clear_error();
+   if (const OpenSsl* api = openSslIfLoaded())
+   {
+      api->BIO_free_all(mBio);
+      api->ERR_clear_error();
+   }
 }
 
 void BIOSocket::connect(const SocketAddress& address)
@@ -148,12 +186,13 @@ void BIOSocket::connect(const SocketAddress& address)
 
 void BIOSocket::attachChain()
 {
-   BIO* bio = BIO_new(socketBioMethod());
+   const OpenSsl& api = openSslOrFail();
+   BIO* bio = api.BIO_new(socketBioMethod());
    if (!bio)
       fail("Socket creation failed.");
-   BIO_set_data(bio, reinterpret_cast<void*>(std::intptr_t(getHandle())));
+   api.BIO_set_data(bio, reinterpret_cast<void*>(std::intptr_t(getHandle())));
    std::lock_guard<std::mutex> hold(mChainLock);
-   BIO_free_all(mBio);
+   api.BIO_free_all(mBio);
    mBio = bio;
 }
 
@@ -161,11 +200,14 @@ bool BIOSocket::pushAndHandshake(bio_st* bio)
 {
    {
       std::lock_guard<std::mutex> hold(mChainLock);
-      mBio = BIO_push(bio, mBio);
+      mBio = loadedOpenSsl().BIO_push(bio, mBio);
    }
    bool retry;
-   return runChain([](BIO* chain) { return long(BIO_do_handshake(chain)); }, true, nullptr,
-                   retry) > 0;
+   return runChain(
+              [](BIO* chain) {
+                 return loadedOpenSsl().BIO_ctrl(chain, BIO_C_DO_STATE_MACHINE, 0, nullptr);
+              },
+              true, nullptr, retry) > 0;
 }
 
 long BIOSocket::runChain(const std::function<long(bio_st*)>& call, bool wait,
@@ -179,13 +221,14 @@ long BIOSocket::runChain(const std::function<long(bio_st*)>& call, bool wait,
          std::lock_guard<std::mutex> hold(mChainLock);
          if (!mBio)
             fail("Socket is null.");
+         const OpenSsl& api = loadedOpenSsl();
          // TLS reads its own outcome off this thread's error queue: an error
          // left there by an earlier call (a closed peer's broken pipe) would
          // turn a write that only has to wait into a failure.
-         ERR_clear_error();
+         api.ERR_clear_error();
          result = call(mBio);
-         retry = BIO_should_retry(mBio);
-         wantWrite = BIO_should_write(mBio);
+         retry = api.BIO_test_flags(mBio, BIO_FLAGS_SHOULD_RETRY);
+         wantWrite = api.BIO_test_flags(mBio, BIO_FLAGS_WRITE);
       }
       if (result > 0 || !retry || !wait)
          return result;
@@ -198,8 +241,9 @@ long BIOSocket::runChain(const std::function<long(bio_st*)>& call, bool wait,
 S32 BIOSocket::sendSome(const void* bytes, S32 count, bool wait)
 {
    bool retry;
-   long sent = runChain([&](BIO* chain) { return long(BIO_write(chain, bytes, count)); }, wait,
-                        "Retrying write on BIO", retry);
+   long sent = runChain(
+       [&](BIO* chain) { return long(loadedOpenSsl().BIO_write(chain, bytes, count)); }, wait,
+       "Retrying write on BIO", retry);
    if (sent > 0)
       return S32(sent);
    if (retry)
@@ -211,13 +255,14 @@ S32 BIOSocket::sendSome(const void* bytes, S32 count, bool wait)
 S32 BIOSocket::receiveSome(void* buffer, S32 count, bool wait)
 {
    bool retry;
-   long got = runChain([&](BIO* chain) { return long(BIO_read(chain, buffer, count)); }, wait,
-                       nullptr, retry);
+   long got = runChain(
+       [&](BIO* chain) { return long(loadedOpenSsl().BIO_read(chain, buffer, count)); }, wait,
+       nullptr, retry);
    if (got > 0)
       return S32(got);
    if (retry)
       return 0;
-   ERR_clear_error();
+   loadedOpenSsl().ERR_clear_error();
    fail(got == 0 ? "Connection Closed" : "Socket read failed");
 }
 
@@ -227,7 +272,7 @@ bool BIOSocket::isReadable(S32 waitMs)
       std::lock_guard<std::mutex> hold(mChainLock);
       if (!mBio)
          fail("Socket wait error");
-      if (BIO_pending(mBio) > 0)
+      if (loadedOpenSsl().BIO_ctrl(mBio, BIO_CTRL_PENDING, 0, nullptr) > 0)
          return true;
    }
    return Socket::isReadable(waitMs);
@@ -258,7 +303,8 @@ BIOSSLSocket::BIOSSLSocket(const TlsSettings& settings) : mSettings(settings) {}
 
 BIOSSLSocket::~BIOSSLSocket()
 {
-   SSL_CTX_free(mContext);
+   if (const OpenSsl* api = openSslIfLoaded())
+      api->SSL_CTX_free(mContext);
 }
 
 // The connect timeout holds for the TCP connect and the handshake together:
@@ -266,8 +312,9 @@ BIOSSLSocket::~BIOSSLSocket()
 // "Server connection timeout" among the reasons.
 void BIOSSLSocket::connect(const SocketAddress& address)
 {
-   ERR_clear_error();
-   std::unique_ptr<BIO, void (*)(BIO*)> sslBio(makeSslBio(address), BIO_free_all);
+   const OpenSsl& api = openSslOrFail();
+   api.ERR_clear_error();
+   std::unique_ptr<BIO, void (*)(BIO*)> sslBio(makeSslBio(address), api.BIO_free_all);
    S64 outer = armConnectDeadline();
    if (int error = connectHandle(address, true))
    {
@@ -276,7 +323,7 @@ void BIOSSLSocket::connect(const SocketAddress& address)
                                                        : std::strerror(error)));
    }
    SSL* ssl = nullptr;
-   BIO_get_ssl(sslBio.get(), &ssl);
+   api.BIO_ctrl(sslBio.get(), BIO_C_GET_SSL, 0, &ssl);
    attachChain();
    bool shaken = false;
    std::string timeout;
@@ -292,11 +339,12 @@ void BIOSSLSocket::connect(const SocketAddress& address)
    if (shaken)
       return;
    if (!timeout.empty())
-      ERR_clear_error();
+      api.ERR_clear_error();
    std::string reasons = timeout.empty() ? openSslErrorText() : timeout;
-   long verified = SSL_get_verify_result(ssl);
+   long verified = api.SSL_get_verify_result(ssl);
    if (verified != X509_V_OK)
-      reasons += std::string(reasons.empty() ? "" : ", ") + X509_verify_cert_error_string(verified);
+      reasons +=
+          std::string(reasons.empty() ? "" : ", ") + api.X509_verify_cert_error_string(verified);
    fail(describeFailure(address, reasons));
 }
 
@@ -312,33 +360,36 @@ std::string BIOSSLSocket::describeFailure(const SocketAddress& address,
 // SSL BIO (client side) that expects the configured server.
 bio_st* BIOSSLSocket::makeSslBio(const SocketAddress& address)
 {
-   SSL_CTX_free(mContext);
-   mContext = SSL_CTX_new(TLS_client_method());
+   const OpenSsl& api = loadedOpenSsl();
+   api.SSL_CTX_free(mContext);
+   mContext = api.SSL_CTX_new(api.TLS_client_method());
    if (!mContext)
       fail(mLastError = "Failed to create SSL context: " + openSslErrorText());
-   SSL_CTX_set_min_proto_version(mContext, TLS1_2_VERSION);
-   SSL_CTX_set_options(mContext, SSL_OP_IGNORE_UNEXPECTED_EOF);
-   SSL_CTX_set_verify(mContext, SSL_VERIFY_PEER, nullptr);
-   bool trusted = mSettings.caFile.empty()
-                     ? SSL_CTX_set_default_verify_paths(mContext) == 1
-                     : SSL_CTX_load_verify_locations(mContext, mSettings.caFile.c_str(), nullptr) == 1;
+   api.SSL_CTX_ctrl(mContext, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
+   api.SSL_CTX_set_options(mContext, SSL_OP_IGNORE_UNEXPECTED_EOF);
+   api.SSL_CTX_set_verify(mContext, SSL_VERIFY_PEER, nullptr);
+   bool trusted =
+       mSettings.caFile.empty()
+           ? api.SSL_CTX_set_default_verify_paths(mContext) == 1
+           : api.SSL_CTX_load_verify_locations(mContext, mSettings.caFile.c_str(), nullptr) == 1;
    if (!trusted)
       fail(mLastError = "Failed to create SSL context: cannot load the CA file \"" +
                         mSettings.caFile + "\": " + openSslErrorText());
-   BIO* bio = BIO_new_ssl(mContext, 1);
+   BIO* bio = api.BIO_new_ssl(mContext, 1);
    if (!bio)
       fail(mLastError = "Socket creation failed: " + openSslErrorText());
    SSL* ssl = nullptr;
-   BIO_get_ssl(bio, &ssl);
-   SSL_set_mode(ssl, SSL_MODE_AUTO_RETRY);
+   api.BIO_ctrl(bio, BIO_C_GET_SSL, 0, &ssl);
+   api.SSL_ctrl(ssl, SSL_CTRL_MODE, SSL_MODE_AUTO_RETRY, nullptr);
    const std::string& name = mSettings.serverName.empty() ? address.getHostText()
                                                           : mSettings.serverName;
    if (isIpLiteral(name))
-      X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), name.c_str());
+      api.X509_VERIFY_PARAM_set1_ip_asc(api.SSL_get0_param(ssl), name.c_str());
    else
    {
-      SSL_set_tlsext_host_name(ssl, name.c_str());
-      SSL_set1_host(ssl, name.c_str());
+      api.SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                   const_cast<char*>(name.c_str()));
+      api.SSL_set1_host(ssl, name.c_str());
    }
    return bio;
 }

@@ -1,15 +1,16 @@
 #include "stormgild/gameserver/wire/digest.h"
 
-#include <openssl/evp.h>
+#include "stormgild/gameserver/wire/openSsl.h"
 
 namespace Thaumarchs::GameServer
 {
 std::vector<U8> digestBuffer(const U8* bytes, size_t count, const char* digestName)
 {
-   const EVP_MD* digest = EVP_get_digestbyname(digestName);
+   const OpenSsl* ssl = openSsl();
+   const EVP_MD* digest = ssl ? ssl->EVP_get_digestbyname(digestName) : nullptr;
    std::vector<U8> result(EVP_MAX_MD_SIZE);
    unsigned int size = 0;
-   if (!digest || EVP_Digest(bytes, count, result.data(), &size, digest, nullptr) != 1)
+   if (!digest || ssl->EVP_Digest(bytes, count, result.data(), &size, digest, nullptr) != 1)
       return {};
    result.resize(size);
    return result;

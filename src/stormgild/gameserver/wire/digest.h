@@ -10,7 +10,7 @@
 namespace Thaumarchs::GameServer
 {
 // The digest named by OpenSSL's name ("SHA256", "SHA1") over count bytes;
-// empty when OpenSSL does not know the digest.
+// empty when OpenSSL does not know the digest or cannot be loaded.
 std::vector<U8> digestBuffer(const U8* bytes, size_t count, const char* digestName);
 // The digest over the bytes of text, without its terminating zero.
 std::vector<U8> digestString(const std::string& text, const char* digestName);

@@ -1,6 +1,7 @@
 #include "stormgild/gameserver/wire/backgroundConnect.h"
 #include "stormgild/gameserver/wire/bioSocket.h"
 #include "stormgild/gameserver/wire/digest.h"
+#include "stormgild/gameserver/wire/openSsl.h"
 #include "stormgild/utility/exception.h"
 
 #include "../../exceptionText.h"
@@ -15,7 +16,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -181,6 +185,39 @@ TEST(DigestTest, KnownDigestsInUpperCaseHex)
    const U8 abc[] = {'a', 'b', 'c'};
    EXPECT_EQ("A9993E364706816ABA3E25717850C26C9CD0D89D", toHexUpper(sha1OfBuffer(abc, 3)));
    EXPECT_TRUE(digestString("abc", "no-such-digest").empty());
+}
+
+// OpenSSL is loaded at its first use: where the library found is not OpenSSL
+// (a stand-in of the same name without its entries, first in the search
+// path of a fresh process), digests are empty and a connect fails with why.
+TEST(OpenSslTest, WithoutTheLibraryDigestsAreEmptyAndConnectsFailWithWhy)
+{
+   namespace fs = std::filesystem;
+   GTEST_FLAG_SET(death_test_style, "threadsafe");
+   const fs::path folder = fs::temp_directory_path() / ("noOpenSsl" + std::to_string(getpid()));
+   fs::create_directories(folder);
+   const std::string name = "libssl.so." + std::to_string(OPENSSL_VERSION_MAJOR);
+   fs::copy_file(TESTLIB_PLAIN_PATH, folder / name, fs::copy_options::overwrite_existing);
+   const char* before = std::getenv("LD_LIBRARY_PATH");
+   const std::string saved = before ? before : "";
+   setenv("LD_LIBRARY_PATH", folder.c_str(), 1);
+   EXPECT_EXIT(
+       {
+          const std::string why = "OpenSSL is not available: '" + name + "' lacks 'BIO_clear_flags'";
+          BIOSSLSocket socket(TlsSettings{"localhost", ""});
+          const std::string thrown =
+              thrownText([&] { socket.connect(resolveAddress("127.0.0.1", closedPort())); });
+          const bool asExpected = !openSsl() && openSslMissing() == why && thrown == why &&
+                                  sha256OfString("abc").empty();
+          std::fprintf(stderr, "%s / %s\n", openSslMissing().c_str(), thrown.c_str());
+          std::_Exit(asExpected ? 0 : 1);
+       },
+       ::testing::ExitedWithCode(0), "lacks 'BIO_clear_flags'");
+   if (before)
+      setenv("LD_LIBRARY_PATH", saved.c_str(), 1);
+   else
+      unsetenv("LD_LIBRARY_PATH");
+   fs::remove_all(folder);
 }
 
 namespace
