@@ -3,59 +3,36 @@
 // untextured: a frame of 2,000 interface rows (a fill, a picture over it
 // and a frame around it, as lists and buttons draw; argument 0: the fill
 // and the frame alone), into a 512 x 512 render target, ending with
-// glFinish. The two ways alternate frame by frame
-// on one device; the medians are compared (the machine is shared). Run
-// headless with SDL_VIDEODRIVER=offscreen (Mesa's llvmpipe).
+// glFinish. The two ways alternate frame by frame on one device; the
+// medians are compared (the machine is shared). Run headless with
+// SDL_VIDEODRIVER=offscreen (Mesa's llvmpipe).
 #include "benchGL.h"
 
 #include "gfx/GL/gfxGLDevice.h"
 
-#include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureProfile.h"
-
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 namespace
 {
 constexpr U32 Rows = 2000;
-constexpr S32 TargetSize = 512;
+constexpr U32 TargetSize = 512;
 
-struct RowScene
+struct RowScene : BenchScene
 {
-   GFXGLDevice* device = nullptr;
-   GFXTexHandle target;
-   GFXTexHandle icon;
-
    RowScene()
+       : BenchScene(TargetSize, 12, 10, [](U32 x, U32 y) {
+            return ColorI(U8(x * 20), U8(y * 25), 200, U8(128 + x * 10));
+         })
    {
-      device = benchGLDevice();
-      target = GFXTexHandle(TargetSize, TargetSize, GFXFormatR8G8B8A8,
-                            &GFXDefaultRenderTargetProfile);
-      GBitmap* bitmap = new GBitmap(12, 10, false, GFXFormatR8G8B8A8);
-      for (U32 y = 0; y < 10; ++y)
-         for (U32 x = 0; x < 12; ++x)
-            bitmap->setColor(x, y, ColorI(U8(x * 20), U8(y * 25), 200, U8(128 + x * 10)));
-      icon = GFXTexHandle(bitmap, &GFXDefaultStaticDiffuseProfile, true);
-   }
-   ~RowScene()
-   {
-      target = nullptr;
-      icon = nullptr;
    }
 
    void frame(bool whiteTexel, bool icons)
    {
       device->mWhiteTexelFills = whiteTexel;
-      device->setRenderTarget(target);
-      device->setClipRect(RectI(0, 0, TargetSize, TargetSize));
-      device->clear(GFXDevice::ClearTarget, ColorI(0, 0, 0), 1.0f, 0);
-      device->setupFixedFunction2D();
-      device->setRenderState(GFXRSZEnable, 0);
+      begin();
       for (U32 i = 0; i < Rows; ++i)
       {
          const S32 x = S32(i % 20) * 25, y = S32(i / 20 % 40) * 12;
@@ -63,7 +40,7 @@ struct RowScene
                               ColorI(U8(i * 7), 60, U8(255 - i % 200), 160));
          device->mBitmapModulation = ColorI(255, 255, 255, 255);
          if (icons)
-            device->drawBitmapAt(icon, Point2I(x + 2, y + 1));
+            device->drawBitmapAt(texture, Point2I(x + 2, y + 1));
          device->drawRectOutline(Point2I(x, y), Point2I(x + 23, y + 10), ColorI(255, 255, 0, 255));
       }
       glFinish();
@@ -76,30 +53,16 @@ RowScene& rowScene()
    return scene;
 }
 
-double millisecondsOf(bool whiteTexel, bool icons)
-{
-   const auto start = std::chrono::steady_clock::now();
-   rowScene().frame(whiteTexel, icons);
-   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-       .count();
-}
-
-double median(std::vector<double> values)
-{
-   std::sort(values.begin(), values.end());
-   return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 void BM_InterfaceRowsWhiteTexelVersusUntexturedFills(benchmark::State& state)
 {
    const bool icons = state.range(0) != 0;
    std::vector<double> texel, untextured;
    for (auto _ : state)
    {
-      texel.push_back(millisecondsOf(true, icons));
-      untextured.push_back(millisecondsOf(false, icons));
+      texel.push_back(benchSecondsOf([&] { rowScene().frame(true, icons); }) * 1000.0);
+      untextured.push_back(benchSecondsOf([&] { rowScene().frame(false, icons); }) * 1000.0);
    }
-   const double a = median(texel), b = median(untextured);
+   const double a = benchMedian(texel), b = benchMedian(untextured);
    state.counters["whiteTexel_ms"] = a;
    state.counters["untextured_ms"] = b;
    state.counters["ratio"] = b > 0 ? a / b : 0;
