@@ -317,7 +317,13 @@ TEST_F(GLDeviceTest, FillsDrawThroughTheBitmapProgramWithTheUntexturedPixels)
    mDevice->setRenderState(GFXRSAlphaBlendEnable, 1);
    mDevice->setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
    mDevice->setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
-   drawQuad(0, 0, 8, 8, colour);
+   // The reference: colour vertices alone, as the strip was drawn untextured.
+   const F32 o = mDevice->getFillConventionOffset();
+   const GFXVertexPC reference[4] = {{{-o, -o, 0}, colour},
+                                     {{8 - o, -o, 0}, colour},
+                                     {{-o, 8 - o, 0}, colour},
+                                     {{8 - o, 8 - o, 0}, colour}};
+   drawVertices(reference, 4, GFXTriangleStrip, 2);
 
    GBitmap* bitmap = new GBitmap(1, 1, false, GFXFormatR8G8B8A8);
    bitmap->setColor(0, 0, ColorI(255, 0, 0, 255));
