@@ -3,6 +3,10 @@
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "gfx/GL/gfxGLDevice.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxTextureProfile.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -33,4 +37,36 @@ GFXGLDevice* benchGLDevice()
 {
    static BenchDevice bench;
    return bench.device;
+}
+
+BenchScene::BenchScene(U32 targetSide, U32 width, U32 height, ColorI (*colour)(U32 x, U32 y))
+    : device(benchGLDevice()), side(targetSide)
+{
+   target = GFXTexHandle(side, side, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile);
+   GBitmap* bitmap = new GBitmap(width, height, false, GFXFormatR8G8B8A8);
+   for (U32 y = 0; y < height; ++y)
+      for (U32 x = 0; x < width; ++x)
+         bitmap->setColor(x, y, colour(x, y));
+   texture = GFXTexHandle(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+}
+
+BenchScene::~BenchScene()
+{
+   target = nullptr;
+   texture = nullptr;
+}
+
+void BenchScene::begin()
+{
+   device->setRenderTarget(target);
+   device->setClipRect(RectI(0, 0, S32(side), S32(side)));
+   device->clear(GFXDevice::ClearTarget, ColorI(0, 0, 0), 1.0f, 0);
+   device->setupFixedFunction2D();
+   device->setRenderState(GFXRSZEnable, 0);
+}
+
+double benchMedian(std::vector<double> values)
+{
+   std::sort(values.begin(), values.end());
+   return values.empty() ? 0.0 : values[values.size() / 2];
 }

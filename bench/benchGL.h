@@ -4,6 +4,39 @@
 // SDL_VIDEODRIVER=offscreen (Mesa's llvmpipe).
 #pragma once
 
+#include "gfx/gfxTextureHandle.h"
+
+#include <chrono>
+#include <vector>
+
 class GFXGLDevice;
+struct ColorI;
 
 GFXGLDevice* benchGLDevice();
+
+// A frame's place on the benchmarks' device: a square RGBA render target
+// and a static RGBA texture of width x height texels, each the colour of its
+// place (both released with the scene).
+struct BenchScene
+{
+   GFXGLDevice* device = nullptr;
+   GFXTexHandle target;
+   GFXTexHandle texture;
+   U32 side = 0;
+
+   BenchScene(U32 targetSide, U32 width, U32 height, ColorI (*colour)(U32 x, U32 y));
+   ~BenchScene();
+   // Draws into the target from here on: cleared to black, the screen
+   // drawing's states, depth testing off.
+   void begin();
+};
+// The median of the values (0 for none).
+double benchMedian(std::vector<double> values);
+
+// The wall time one call of the work takes, in seconds.
+template <typename Work> double benchSecondsOf(Work work)
+{
+   const auto start = std::chrono::steady_clock::now();
+   work();
+   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}

@@ -52,35 +52,19 @@ void quadVertices(U32 i, GFXVertexPCT out[4])
 
 // --- the device -------------------------------------------------------------------------------
 
-struct DeviceScene
+struct DeviceScene : BenchScene
 {
-   GFXGLDevice* device = nullptr;
-   GFXTexHandle target;
-   GFXTexHandle texture;
-
    DeviceScene()
+       : BenchScene(TargetSize, QuadSide, QuadSide, [](U32 x, U32 y) {
+            const U32 p = y * QuadSide + x;
+            return ColorI(U8(p * 16), 255, U8(255 - p * 16), 255);
+         })
    {
-      device = benchGLDevice();
-      target = GFXTexHandle(TargetSize, TargetSize, GFXFormatR8G8B8A8,
-                            &GFXDefaultRenderTargetProfile);
-      GBitmap* bitmap = new GBitmap(QuadSide, QuadSide, false, GFXFormatR8G8B8A8);
-      for (U32 p = 0; p < QuadSide * QuadSide; ++p)
-         bitmap->setColor(p % QuadSide, p / QuadSide, ColorI(U8(p * 16), 255, U8(255 - p * 16), 255));
-      texture = GFXTexHandle(bitmap, &GFXDefaultStaticDiffuseProfile, true);
-   }
-   ~DeviceScene()
-   {
-      target = nullptr;
-      texture = nullptr;
    }
 
    void frame()
    {
-      device->setRenderTarget(target);
-      device->setClipRect(RectI(0, 0, TargetSize, TargetSize));
-      device->clear(GFXDevice::ClearTarget, ColorI(0, 0, 0), 1.0f, 0);
-      device->setupFixedFunction2D();
-      device->setRenderState(GFXRSZEnable, 0);
+      begin();
       for (U32 i = 0; i < Quads; ++i)
       {
          GFXVertexBufferHandle buffer;
@@ -272,19 +256,6 @@ bool samePictures()
    return ours == theirs;
 }
 
-template <typename Frame> double secondsOf(Frame frame)
-{
-   const auto start = std::chrono::steady_clock::now();
-   frame();
-   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-   std::sort(values.begin(), values.end());
-   return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 // Device and bare frames alternate, so that both see the same machine; the
 // medians of the frame times are compared (the machine is shared).
 void BM_TexturedQuadsDeviceVersusBareGL(benchmark::State& state)
@@ -297,10 +268,10 @@ void BM_TexturedQuadsDeviceVersusBareGL(benchmark::State& state)
    std::vector<double> ours, theirs;
    for (auto _ : state)
    {
-      ours.push_back(secondsOf([] { deviceScene().frame(); }));
-      theirs.push_back(secondsOf([] { bareScene().frame(); }));
+      ours.push_back(benchSecondsOf([] { deviceScene().frame(); }));
+      theirs.push_back(benchSecondsOf([] { bareScene().frame(); }));
    }
-   const double device = median(ours) * 1000.0, bare = median(theirs) * 1000.0;
+   const double device = benchMedian(ours) * 1000.0, bare = benchMedian(theirs) * 1000.0;
    state.counters["device_ms"] = device;
    state.counters["bareGL_ms"] = bare;
    state.counters["ratio"] = bare > 0 ? device / bare : 0;

@@ -25,6 +25,11 @@ uprobe on Platform::postQuitMessage, which the timer mod's quit reaches right
 after the title screen's first frame) and the page faults and processor time
 (all threads, sampled every 0.1 ms) before that quit are counted: what the
 title screen's first frame waits for on a machine whose page faults are dear.
+On llvmpipe it also counts the pipelines the driver made before that quit
+(a uprobe on the LLVM library's module creation: each fragment shader
+variant, triangle set-up and vertex shader variant is one module, compiled,
+or read from Mesa's shader cache in the scratch cache folder once the
+warm-up run has filled it).
 
 Usage: tools/startupTime.py [--runs N] [--x11] [--keep] [--faults] [--base CLIENT
                              [--base-data DATA]]
@@ -185,10 +190,31 @@ def quit_address(executable):
     sys.exit(f"{executable} has no {QUIT_SYMBOL}")
 
 
-def counted_before_quit(command, root, env, probe, data):
-    """(page faults, processor ms) of one run, all threads, before the quit."""
-    run(["perf", "record", "-q", "-o", data, "-e", "page-faults/period=1/",
-         "-e", "task-clock/period=100000/", "-e", probe, "--"] + command, cwd=root, env=env,
+JIT_PROBE = "thaumstartup:jitmodule"
+
+
+def llvm_library():
+    """The LLVM library Mesa's software renderer compiles its pipelines with,
+    or None (no llvmpipe, or not found)."""
+    for driver in ("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                   "/usr/lib/dri/swrast_dri.so"):
+        if not os.path.exists(driver):
+            continue
+        listing = subprocess.run(["ldd", driver], capture_output=True, text=True).stdout
+        for line in listing.splitlines():
+            fields = line.split()
+            if fields and fields[0].startswith("libLLVM") and len(fields) >= 3:
+                return fields[2]
+    return None
+
+
+def counted_before_quit(command, root, env, probe, data, jit):
+    """(page faults, processor ms, pipelines compiled or loaded) of one run,
+    all threads, before the quit."""
+    events = ["-e", "page-faults/period=1/", "-e", "task-clock/period=100000/", "-e", probe]
+    if jit:
+        events += ["-e", JIT_PROBE]
+    run(["perf", "record", "-q", "-o", data] + events + ["--"] + command, cwd=root, env=env,
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     lines = subprocess.run(["perf", "script", "-i", data, "-F", "time,event"],
                            capture_output=True, text=True, check=True).stdout.splitlines()
@@ -200,7 +226,8 @@ def counted_before_quit(command, root, env, probe, data):
         sys.exit(f"{command[0]} never reached its quit under perf")
     faults = sum(1 for t, e in events if e == "page-faults" and t < marks[0])
     samples = sum(1 for t, e in events if e == "task-clock" and t < marks[0])
-    return faults, samples / 10.0
+    modules = sum(1 for t, e in events if e == JIT_PROBE and t < marks[0])
+    return faults, samples / 10.0, modules
 
 
 def count_faults(clients, env, scratch, runs):
@@ -212,20 +239,35 @@ def count_faults(clients, env, scratch, runs):
             probes[name] = f"thaumstartup:quit{i}"
             run(["perf", "probe", "-q", "-x", command[0], "-a",
                  f"{probes[name]}={quit_address(command[0])}"])
+        # Each pipeline llvmpipe compiles (or loads from its shader cache) is
+        # one LLVM module: fragment shader variants, triangle set-up and
+        # vertex shader variants.
+        llvm = llvm_library()
+        subprocess.run(["perf", "probe", "-q", "-d", JIT_PROBE], stderr=subprocess.DEVNULL)
+        jit = llvm is not None and subprocess.run(
+            ["perf", "probe", "-q", "-x", llvm, "-a",
+             f"{JIT_PROBE}=LLVMModuleCreateWithNameInContext"],
+            stderr=subprocess.DEVNULL).returncode == 0
+        if jit:
+            probes["jit"] = JIT_PROBE
         for _ in range(runs):
             for name, command, root in clients:
                 counts[name].append(counted_before_quit(
-                    command, root, env, probes[name], os.path.join(scratch, "perf.data")))
+                    command, root, env, probes[name], os.path.join(scratch, "perf.data"), jit))
     finally:
         for probe in probes.values():
             subprocess.run(["perf", "probe", "-q", "-d", probe], stderr=subprocess.DEVNULL)
     lines = []
     for name, _, _ in clients:
-        faults = [f for f, _ in counts[name]]
-        cpu = [c for _, c in counts[name]]
-        lines.append(f"{name}, before the title's quit: page faults median {statistics.median(faults):.0f} "
-              f"(min {min(faults)}, max {max(faults)}); processor time median "
-              f"{statistics.median(cpu):.0f} ms (min {min(cpu):.0f}, max {max(cpu):.0f})")
+        faults = [f for f, _, _ in counts[name]]
+        cpu = [c for _, c, _ in counts[name]]
+        modules = [m for _, _, m in counts[name]]
+        line = (f"{name}, before the title's quit: page faults median {statistics.median(faults):.0f} "
+                f"(min {min(faults)}, max {max(faults)}); processor time median "
+                f"{statistics.median(cpu):.0f} ms (min {min(cpu):.0f}, max {max(cpu):.0f})")
+        if jit:
+            line += f"; llvmpipe pipelines made {statistics.median(modules):.0f}"
+        lines.append(line)
     return lines
 
 

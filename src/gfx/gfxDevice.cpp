@@ -106,6 +106,7 @@ GFXDevice::~GFXDevice()
    if (gDevices.empty())
       gActiveDevice = -1;
    mBackBufferCopy = nullptr;
+   mWhiteTexel = nullptr;
    mTextureManager.reset();
    mCardProfiler.reset();
    for (GFXResource* resource = mResourceListHead; resource;)
@@ -318,6 +319,10 @@ void GFXDevice::setPendingTexture(U32 stage, const void* object, GFXTextureObjec
    if (mCurrentTexture[stage] == object)
    {
       mTextureDirty[stage] = false; // back to what the hardware has: nothing to send
+      // The pending pair always names the stage's wanted binding, so that it
+      // can be read back and set again.
+      mPendingTexture[stage] = texture;
+      mPendingCubemap[stage] = cubemap;
       return;
    }
    if (!mTextureDirty[stage])

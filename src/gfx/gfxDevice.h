@@ -317,6 +317,11 @@ public:
                 const ColorI* colorTable = nullptr, U32 maxColorIndex = 9, F32 rotation = 0.0f);
 
    virtual F32 getFillConventionOffset() const = 0;
+   // Whether the screen drawing's plain-coloured strips are drawn as the
+   // white texel modulated by their colour, through the bitmap quads' own
+   // program and pipeline state: worth it where the renderer compiles a
+   // pipeline per state combination (the same pixels either way).
+   virtual bool fillsThroughWhiteTexel() const { return false; }
    virtual U32 getMaxDynamicVerts() const = 0;
    virtual U32 getMaxDynamicIndices() const = 0;
    virtual void clearUnboundTextures();
@@ -344,6 +349,9 @@ public:
    GFXResource* getResourceListHead() const { return mResourceListHead; }
    // A texture or cube map being destroyed: every binding of it is dropped.
    void forgetTexture(const void* texture);
+   // A texture whose every texel is opaque white, made on first use; null
+   // when it could not be made (fills are then drawn untextured).
+   GFXTextureObject* getWhiteTexel();
    // The texture or cube map the hardware has on a stage (identity only;
    // null once it was destroyed).
    const void* getAppliedTexture(U32 stage) const
@@ -378,9 +386,13 @@ protected:
 private:
    friend class GFXResource;
 
-   // Screen drawing's untextured strips: the corners in the colour, with
+   // Screen drawing's plain-coloured strips: the corners in the colour, with
    // alpha blending, then stage 0 modulating and blending off again.
    void drawColorStrip(const Point2F* corners, U32 count, const ColorI& color);
+   // A strip's draw through the white texel (fillsThroughWhiteTexel): the
+   // bitmap quads' stage states and the texel for this draw only; the stage
+   // states and the stage 0 texture found are wanted again after it.
+   void drawWithWhiteTexel(GFXTextureObject* white, U32 count);
    // One piece of drawTextN (at most MaxTextBatch characters).
    U32 drawTextPiece(GFont* font, const Point2I& point, const UTF16* text, U32 count,
                      const ColorI* colorTable, U32 maxColorIndex, F32 rotation);
@@ -449,6 +461,8 @@ private:
    bool mPrimitiveBufferDirty = false;
 
    GFXTexHandle mBackBufferCopy;
+   GFXTexHandle mWhiteTexel;
+   bool mWhiteTexelTried = false;
    RenderTargetSet mActiveRenderTargets;
    Vector<RenderTargetSet> mRenderTargetStack;
    GFXResource* mResourceListHead = nullptr;

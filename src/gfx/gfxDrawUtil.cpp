@@ -1,5 +1,5 @@
 // GFXDevice's screen drawing: bitmap quads, filled and outlined rectangles,
-// and the untextured strip that lines share. Every function starts from
+// and the plain-coloured strip that lines share. Every function starts from
 // setupFixedFunction2D, builds its vertices in a volatile buffer and draws
 // at once; the states it needs are set through the cached setters, and it
 // leaves alpha blending off and stage 0 modulating.
@@ -8,8 +8,11 @@
 // over inverse source alpha.
 #include "gfx/gfxDevice.h"
 
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxTextureProfile.h"
 #include "gfx/gfxVertexTypes.h"
 
+#include <cstring>
 #include <utility>
 
 namespace
@@ -22,29 +25,118 @@ void setAlphaStates(GFXDevice& device)
    device.setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
    device.setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
 }
-} // namespace
 
-void GFXDevice::drawColorStrip(const Point2F* corners, U32 count, const ColorI& color)
+// Stage states of a fill through the white texel: stage 0 modulates the
+// texel by the vertex colour in both colour and alpha (exactly the vertex
+// colour), stage 1 ends the chain. These are the values bitmap quads draw
+// with, so both share one program.
+enum : U32
 {
-   setupFixedFunction2D();
+   ArgCurrent = 1,
+   ArgTexture = 2,
+};
+struct StageValue
+{
+   U32 stage, state, value;
+};
+constexpr StageValue kFillStages[] = {
+    {0, GFXTSSColorOp, GFXTOPModulate}, {0, GFXTSSColorArg1, ArgTexture},
+    {0, GFXTSSColorArg2, ArgCurrent},   {0, GFXTSSAlphaOp, GFXTOPModulate},
+    {0, GFXTSSAlphaArg1, ArgTexture},   {0, GFXTSSAlphaArg2, ArgCurrent},
+    {1, GFXTSSColorOp, GFXTOPDisable},
+};
+constexpr U32 kFillStageCount = sizeof(kFillStages) / sizeof(kFillStages[0]);
+// A renderer that compiles a pipeline per texture kind tells sizes that are
+// powers of two from those that are not; most interface pictures are as
+// wide as they need, so the white texel row is 3 wide.
+constexpr U32 kWhiteTexelWidth = 3;
+
+GFXTextureProfile GFXWhiteTexelProfile("GFXWhiteTexelProfile", 0,
+                                       GFXTextureProfile::KeepSize | GFXTextureProfile::NoMipmap |
+                                           GFXTextureProfile::Static,
+                                       0);
+
+// The strip's corners in the colour; a texture coordinate, where the vertex
+// has one, on the middle of the white texel row, which every filter and
+// address mode reads alone.
+template <typename Vertex>
+GFXVertexBufferHandle stripVertices(GFXDevice* device, const Point2F* corners, U32 count,
+                                    const ColorI& color)
+{
    GFXVertexBufferHandle buffer;
-   buffer.set(this, count, GFXVertexPC::FormatCode, sizeof(GFXVertexPC), GFXBufferTypeVolatile);
-   GFXVertexPC* verts = static_cast<GFXVertexPC*>(buffer.lock());
+   buffer.set(device, count, Vertex::FormatCode, sizeof(Vertex), GFXBufferTypeVolatile);
+   Vertex* verts = static_cast<Vertex*>(buffer.lock());
    if (!verts)
-      return;
+      return nullptr;
    for (U32 i = 0; i < count; ++i)
    {
       verts[i].point.set(corners[i].x, corners[i].y, 0.0f);
       verts[i].color = GFXVertexColor(color);
+      if constexpr (requires { verts[i].texCoord; })
+         verts[i].texCoord.set(0.5f, 0.5f);
    }
    buffer.unlock();
+   return buffer;
+}
+} // namespace
 
+GFXTextureObject* GFXDevice::getWhiteTexel()
+{
+   if (!mWhiteTexelTried)
+   {
+      mWhiteTexelTried = true;
+      auto* bitmap = new GBitmap(kWhiteTexelWidth, 1, false, GFXFormatR8G8B8A8);
+      std::memset(bitmap->getWritableBits(), 0xFF, kWhiteTexelWidth * 4);
+      mWhiteTexel.setFromBitmap(bitmap, &GFXWhiteTexelProfile, true);
+   }
+   return mWhiteTexel;
+}
+
+void GFXDevice::drawColorStrip(const Point2F* corners, U32 count, const ColorI& color)
+{
+   setupFixedFunction2D();
+   GFXTextureObject* white = fillsThroughWhiteTexel() ? getWhiteTexel() : nullptr;
+   GFXVertexBufferHandle buffer = white
+                                      ? stripVertices<GFXVertexPCT>(this, corners, count, color)
+                                      : stripVertices<GFXVertexPC>(this, corners, count, color);
+   if (!buffer)
+      return;
    setAlphaStates(*this);
-   setupGenericShaders(0);
    setCurrentVertexBuffer(buffer.get());
-   drawPrimitive(GFXTriangleStrip, 0, count - 2);
+   if (white)
+      drawWithWhiteTexel(white, count);
+   else
+   {
+      setupGenericShaders(0);
+      drawPrimitive(GFXTriangleStrip, 0, count - 2);
+   }
    setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
    setRenderState(GFXRSAlphaBlendEnable, 0);
+}
+
+void GFXDevice::drawWithWhiteTexel(GFXTextureObject* white, U32 count)
+{
+   // The stage 0 binding wanted before: the pending one, or none when a
+   // reset dropped it.
+   const bool bound = mTextureDirty[0] || mCurrentTexture[0];
+   GFXTextureObject* keptTexture = bound ? mPendingTexture[0] : nullptr;
+   GFXCubemap* keptCubemap = bound ? mPendingCubemap[0] : nullptr;
+   U32 kept[kFillStageCount];
+   for (U32 i = 0; i < kFillStageCount; ++i)
+   {
+      kept[i] = getTextureStageState(kFillStages[i].stage, kFillStages[i].state);
+      setTextureStageState(kFillStages[i].stage, kFillStages[i].state, kFillStages[i].value);
+   }
+   setTexture(0, white);
+   setupGenericShaders(1);
+   drawPrimitive(GFXTriangleStrip, 0, count - 2);
+
+   for (U32 i = 0; i < kFillStageCount; ++i)
+      setTextureStageState(kFillStages[i].stage, kFillStages[i].state, kept[i]);
+   if (keptCubemap)
+      setCubeTexture(0, keptCubemap);
+   else
+      setTexture(0, keptTexture);
 }
 
 // --- bitmaps ------------------------------------------------------------------------------

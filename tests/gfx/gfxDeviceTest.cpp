@@ -349,6 +349,78 @@ TEST_F(DeviceTest, LinesAreQuadsPointOneLongerAtEachEnd)
    }
 }
 
+// Through the white texel, a fill is the texel row's middle modulated by its
+// colour with the stages bitmap quads draw with, for its own draw only: the
+// stage states and the stage 0 texture it found are wanted again after it
+// (but for stage 0's colour operation, which it leaves modulating).
+TEST_F(DeviceTest, FillsThroughTheWhiteTexelGiveBackTheStagesAndTextureTheyFound)
+{
+   mDevice->mFillsThroughWhiteTexel = true;
+   GBitmap* bitmap = new GBitmap(2, 2, false, GFXFormatR8G8B8A8);
+   GFXTexHandle picture(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+   ASSERT_TRUE(picture);
+   const struct
+   {
+      U32 stage, state, found, drawn;
+   } stages[] = {
+       {0, GFXTSSColorArg2, 0, 1}, // diffuse found; current drawn
+       {0, GFXTSSAlphaOp, GFXTOPSelectArg2, GFXTOPModulate},
+       {0, GFXTSSAlphaArg1, 3, 2}, // factor found; texture drawn
+       {1, GFXTSSColorOp, GFXTOPModulate, GFXTOPDisable},
+   };
+   for (const auto& s : stages)
+      mDevice->setTextureStageState(s.stage, s.state, s.found);
+   mDevice->setTexture(0, picture);
+   update();
+   mDevice->clearLog();
+   mDevice->drawRectFill(Point2I(1, 2), Point2I(5, 6), ColorI(10, 20, 30, 40));
+
+   const std::vector<GFXRecord> draws = mDevice->recordsOf(GFXRecord::Draw);
+   ASSERT_EQ(1u, draws.size());
+   EXPECT_EQ(static_cast<const void*>(mDevice->getWhiteTexel()), draws[0].texture);
+   ASSERT_NE(nullptr, draws[0].texture);
+   EXPECT_EQ(U32(GFXVertexPCT::FormatCode), draws[0].d);
+   ASSERT_EQ(4u * sizeof(GFXVertexPCT), draws[0].vertices.size());
+   const auto* verts = reinterpret_cast<const GFXVertexPCT*>(draws[0].vertices.data());
+   const Point2F corners[4] = {{0.5f, 1.5f}, {5.5f, 1.5f}, {0.5f, 6.5f}, {5.5f, 6.5f}};
+   for (U32 i = 0; i < 4; ++i)
+   {
+      EXPECT_EQ(corners[i], Point2F(verts[i].point.x, verts[i].point.y)) << i;
+      EXPECT_EQ(ColorI(10, 20, 30, 40), verts[i].color.getColor()) << i;
+      EXPECT_EQ(Point2F(0.5f, 0.5f), verts[i].texCoord) << i;
+   }
+   for (const auto& s : stages)
+   {
+      bool sent = false;
+      for (const GFXRecord& r : mDevice->recordsOf(GFXRecord::TextureStageState))
+         sent |= r.a == s.stage && r.b == s.state && r.c == s.drawn;
+      EXPECT_TRUE(sent) << "stage " << s.stage << " state " << s.state;
+      EXPECT_EQ(s.found, mDevice->getTextureStageState(s.stage, s.state))
+          << "stage " << s.stage << " state " << s.state;
+   }
+   EXPECT_EQ(U32(GFXTOPModulate), mDevice->getTextureStageState(0, GFXTSSColorOp));
+   EXPECT_EQ(0u, mDevice->getRenderState(GFXRSAlphaBlendEnable));
+   update();
+   EXPECT_EQ(static_cast<const void*>(picture.get()), mDevice->getAppliedTexture(0));
+
+   // Nothing on stage 0 before, nothing after; the same after a reset
+   // dropped what was bound.
+   mDevice->setTexture(0, nullptr);
+   update();
+   mDevice->drawRectFill(Point2I(1, 2), Point2I(5, 6), ColorI(10, 20, 30, 40));
+   update();
+   EXPECT_EQ(nullptr, mDevice->getAppliedTexture(0));
+   mDevice->setTexture(0, picture);
+   update();
+   {
+      ConsoleCapture quiet;
+      mDevice->reset();
+   }
+   mDevice->drawRectFill(Point2I(1, 2), Point2I(5, 6), ColorI(10, 20, 30, 40));
+   update();
+   EXPECT_EQ(nullptr, mDevice->getAppliedTexture(0));
+}
+
 // A picture drawn at its own size, or whole into a rectangle: the texture of
 // a PNG file has its bitmap's size; one made straight from a DDS file has no
 // bitmap size and is drawn at the texture's.

@@ -306,6 +306,55 @@ TEST_F(GLDeviceTest, TextureStagesCombineTextureAndVertexColourAsTheOperationSay
        << pixel(*read(), 0, 0);
 }
 
+// A fill is the white texel modulated by its colour through the bitmap
+// quads' own program: its pixels are exactly an untextured quad's whatever
+// stage states and texture it found, and those are in force again after it.
+TEST_F(GLDeviceTest, FillsDrawThroughTheBitmapProgramWithTheUntexturedPixels)
+{
+   const ColorI background(60, 90, 120, 255), colour(200, 30, 171, 100);
+   mDevice->clear(GFXDevice::ClearTarget, background, 1.0f, 0);
+   untextured();
+   mDevice->setRenderState(GFXRSAlphaBlendEnable, 1);
+   mDevice->setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
+   mDevice->setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
+   // The reference: colour vertices alone, as the strip was drawn untextured.
+   const F32 o = mDevice->getFillConventionOffset();
+   const GFXVertexPC reference[4] = {{{-o, -o, 0}, colour},
+                                     {{8 - o, -o, 0}, colour},
+                                     {{-o, 8 - o, 0}, colour},
+                                     {{8 - o, 8 - o, 0}, colour}};
+   drawVertices(reference, 4, GFXTriangleStrip, 2);
+
+   GBitmap* bitmap = new GBitmap(1, 1, false, GFXFormatR8G8B8A8);
+   bitmap->setColor(0, 0, ColorI(255, 0, 0, 255));
+   GFXTexHandle red(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+   ASSERT_TRUE(red);
+   mDevice->drawBitmapInRect(red, RectI(24, 24, 4, 4));
+   const U32 programs = mDevice->getFixedFunctionProgramCount();
+
+   // Stages that would tint (yellow factor) and fade (its alpha) a fill that
+   // drew with them.
+   textured(red);
+   mDevice->setRenderState(GFXRSTextureFactor, 0x80FFFF00);
+   mDevice->setTextureStageState(0, GFXTSSColorArg2, 3);
+   mDevice->setTextureStageState(0, GFXTSSAlphaOp, GFXTOPSelectArg1);
+   mDevice->setTextureStageState(0, GFXTSSAlphaArg1, 3);
+   mDevice->setTextureStageState(1, GFXTSSColorOp, GFXTOPModulate);
+   mDevice->setTextureStageState(1, GFXTSSColorArg1, 1);
+   mDevice->setTextureStageState(1, GFXTSSColorArg2, 3);
+   mDevice->drawRectFill(Point2I(8, 0), Point2I(15, 7), colour);
+   EXPECT_EQ(programs, mDevice->getFixedFunctionProgramCount());
+
+   // Found again: red texture times yellow, twice; the factor's alpha.
+   drawQuad(16, 0, 4, 4, ColorI(255, 255, 255, 255));
+   std::unique_ptr<GBitmap> image = read();
+   for (U32 y = 0; y < 8; ++y)
+      for (U32 x = 0; x < 8; ++x)
+         EXPECT_EQ(pixel(*image, x, y), pixel(*image, x + 8, y)) << x << "," << y;
+   EXPECT_NE(background, pixel(*image, 9, 1));
+   EXPECT_EQ(ColorI(255, 0, 0, 128), pixel(*image, 17, 1));
+}
+
 // Lighting on without lights: black, with the vertex colour's alpha.
 TEST_F(GLDeviceTest, LightingWithoutLightsGivesTheAmbientTerm)
 {

@@ -131,6 +131,10 @@ public:
    void setViewport(const RectI& rect) override;
 
    F32 getFillConventionOffset() const override { return 0.5f; }
+   // Software renderers (llvmpipe) compile a pipeline per program and state.
+   bool fillsThroughWhiteTexel() const override { return mWhiteTexelFills; }
+   // Off: plain-coloured fills are drawn untextured (benchmarks compare both).
+   bool mWhiteTexelFills = true;
    U32 getMaxDynamicVerts() const override { return MaxDynamicVerts; }
    U32 getMaxDynamicIndices() const override { return MaxDynamicIndices; }
    void clearUnboundTextures() override;

@@ -50,6 +50,10 @@ class GFXRecordingDevice : public GFXNullDevice
 {
 public:
    std::vector<GFXRecord> mLog;
+   // Plain-coloured strips through the white texel, as the OpenGL device
+   // draws them (off: untextured, so that draws tell fills from pictures).
+   bool mFillsThroughWhiteTexel = false;
+   bool fillsThroughWhiteTexel() const override { return mFillsThroughWhiteTexel; }
 
    void clearLog() { mLog.clear(); }
    // The records of one kind, in order.

@@ -80,10 +80,18 @@ void GuiLoadingBar::onRender(Point2I offset, const RectI& updateRect)
    const S32 stretch = S32(mTotalWidth - F32(leftWidth) - F32(mRightTexture.getWidth()));
    GuiControl::setExtent(Point2I(S32(mTotalWidth), S32(mLeftTexture.getHeight())));
 
+   // Clamped, as the text and the rest of the interface are drawn: the same
+   // pipeline state for the first frame's pictures as for every later one
+   // (a renderer compiles one per state), and the same pixels, since every
+   // piece is drawn from its full source rectangle with point sampling.
+   GFXDevice* device = GFXDevice::getActive();
+   device->setSamplerStateCached(0, GFXSAMPAddressU, GFXAddressClamp);
+   device->setSamplerStateCached(0, GFXSAMPAddressV, GFXAddressClamp);
+
    const Point2I fillStart(offset.x + mFillInsetX, offset.y + mFillInsetY);
    const S32 fillWidth = S32(F32(getExtent().x - 2 * mFillInsetX) * mProgress);
    const S32 fillHeight = S32(mFillHeight);
-   GFXDevice::getActive()->drawRectFill(
+   device->drawRectFill(
        fillStart, Point2I(fillStart.x + fillWidth - 1, fillStart.y + fillHeight - 1), mFillColor);
 
    drawPieces(offset, stretch);

@@ -8,6 +8,8 @@
 #include "stormgild/gui/guiProgressBar.h"
 #include "stormgild/gui/guiVictoryBarCtrl.h"
 
+#include <algorithm>
+
 using namespace Thaumarchs;
 
 using BarsTest = WidgetTest;
@@ -93,6 +95,21 @@ TEST_F(BarsTest, LoadingBarFillsInsideItsStretchedFrame)
                                        "art/bar_m.png 15,7 674x30 <- 0,0",
                                        "art/bar_r.png 689,7 6x30 <- 0,0"}),
              drawnImages());
+   // Drawn clamped from its first draw on, as text and the rest of the
+   // interface are: the loading screen's first frame needs no sampler state
+   // of its own.
+   const std::vector<GFXRecord>& log = mDevice->mLog;
+   const auto firstDraw = std::find_if(log.begin(), log.end(), [](const GFXRecord& r)
+                                       { return r.kind == GFXRecord::Draw; });
+   ASSERT_NE(log.end(), firstDraw);
+   for (U32 state : {U32(GFXSAMPAddressU), U32(GFXSAMPAddressV)})
+      EXPECT_TRUE(std::any_of(log.begin(), firstDraw,
+                              [&](const GFXRecord& r)
+                              {
+                                 return r.kind == GFXRecord::SamplerState && r.a == 0 &&
+                                        r.b == state && r.c == GFXAddressClamp;
+                              }))
+          << "sampler state " << state;
 
    eval("Load.setFillOffset(2, 3, 5); Load.setProgressValue(1);");
    render("Load");
