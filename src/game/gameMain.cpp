@@ -6,6 +6,7 @@
 #include "audio/audioSource.h"
 #include "console/console.h"
 #include "console/sim.h"
+#include "console/simAdding.h"
 #include "console/simSet.h"
 #include "console/telnetConsole.h"
 #include "core/chunkFile.h"
@@ -33,6 +34,7 @@
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
 #include "platform/platformFont.h"
+#include "platform/platformGL.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformNet.h"
 #include "platform/platformProcess.h"
@@ -181,6 +183,14 @@ void drawCanvasFrame()
 
 bool initLibraries()
 {
+   // The GL driver's libraries load on a worker from here to the window.
+   // While they load, the dynamic loader's lock is held, and a thread's
+   // first use of thread-local storage that has a destructor takes it: the
+   // game thread makes its own (the console's return buffers, the objects
+   // being registered) before the worker starts.
+   Con::getReturnBuffer(1);
+   Sim::deferDeletionWhileAdding(nullptr);
+   PlatformGL::startPreload();
    if (!Net::init())
    {
       Platform::messageBoxOK("Network Error", "Unable to initialize the network... aborting.");
