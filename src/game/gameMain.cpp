@@ -212,9 +212,10 @@ bool initLibraries()
    Processor::init();
    Math::init();
    Platform::init();
-   // fontconfig starts on a worker only now: the window layer's start may
-   // fork (SDL asks D-Bus, which forks to launch a session bus when none is
-   // named), and a child forked while another thread holds a lock hangs.
+   // fontconfig starts on a worker only now, unless the window layer's
+   // early start began it: that start may fork (SDL asks D-Bus, which forks
+   // to launch a session bus when none is named), and a child forked while
+   // another thread holds a lock hangs.
    Platform::initFontRasteriser();
    TSShapeInstance::init();
    return true;
