@@ -1,13 +1,15 @@
 // The GL driver's preload: what it plans to load for each video driver, where
-// it finds Mesa's driver, and, in a fresh process, that the platform's early
-// start leaves the driver loaded for the context and the input subsystems
-// held only until the input manager holds them itself.
+// it finds Mesa's driver, and, in a fresh process that has loaded no GL
+// library yet, that the platform's early start leaves the driver loaded for
+// the context and the input subsystems held only until the input manager
+// holds them itself.
 #include "platform/platformGL.h"
 #include "platform/platformInput.h"
 #include "platformSDL/sdlInternal.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
 #include <filesystem>
@@ -164,6 +166,7 @@ const char* describe(int code)
    case ContextNotMade: return "no context was made after the preload";
    case InputHeldAfterInit: return "the input manager did not hold the subsystems itself";
    case InputNotReleased: return "the early hold outlived the input manager";
+   case 127: return "the fresh test program could not be started";
    default: return "the child failed";
    }
 }
@@ -217,14 +220,24 @@ int runEarlyStart()
 }
 } // namespace
 
+// The checks run in a fresh copy of this test program (the other tests of
+// the program load the GL driver), started with ChildVariable set.
+constexpr const char* ChildVariable = "THAUM_GL_PRELOAD_TEST_CHILD";
+
 TEST(GLPreload, TheEarlyStartLeavesTheDriverLoadedForTheContextAndHandsTheInputSubsystemsOn)
 {
-   if (dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NOLOAD))
-      GTEST_SKIP() << "this process has loaded the GL driver already";
+   if (std::getenv(ChildVariable))
+      _exit(runEarlyStart());
    const pid_t child = fork();
    ASSERT_GE(child, 0);
    if (child == 0)
-      _exit(runEarlyStart());
+   {
+      setenv(ChildVariable, "1", 1);
+      const char* filter = "--gtest_filter=GLPreload.TheEarlyStartLeavesTheDriverLoadedForTheContext"
+                           "AndHandsTheInputSubsystemsOn";
+      execl("/proc/self/exe", "test_platformSDL", filter, static_cast<char*>(nullptr));
+      _exit(127);
+   }
    int status = 0;
    ASSERT_EQ(child, waitpid(child, &status, 0));
    ASSERT_TRUE(WIFEXITED(status));
