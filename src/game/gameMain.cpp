@@ -6,6 +6,7 @@
 #include "audio/audioSource.h"
 #include "console/console.h"
 #include "console/sim.h"
+#include "console/simAdding.h"
 #include "console/simSet.h"
 #include "console/telnetConsole.h"
 #include "core/chunkFile.h"
@@ -33,6 +34,7 @@
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
 #include "platform/platformFont.h"
+#include "platform/platformGL.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformNet.h"
 #include "platform/platformProcess.h"
@@ -181,6 +183,14 @@ void drawCanvasFrame()
 
 bool initLibraries()
 {
+   // The GL driver's libraries load on a worker from here to the window.
+   // While they load, the dynamic loader's lock is held, and a thread's
+   // first use of thread-local storage that has a destructor takes it: the
+   // game thread makes its own (the console's return buffers, the objects
+   // being registered) before the worker starts.
+   Con::getReturnBuffer(1);
+   Sim::deferDeletionWhileAdding(nullptr);
+   PlatformGL::startPreload();
    if (!Net::init())
    {
       Platform::messageBoxOK("Network Error", "Unable to initialize the network... aborting.");
@@ -202,9 +212,10 @@ bool initLibraries()
    Processor::init();
    Math::init();
    Platform::init();
-   // fontconfig starts on a worker only now: the window layer's start may
-   // fork (SDL asks D-Bus, which forks to launch a session bus when none is
-   // named), and a child forked while another thread holds a lock hangs.
+   // fontconfig starts on a worker only now, unless the window layer's
+   // early start began it: that start may fork (SDL asks D-Bus, which forks
+   // to launch a session bus when none is named), and a child forked while
+   // another thread holds a lock hangs.
    Platform::initFontRasteriser();
    TSShapeInstance::init();
    return true;

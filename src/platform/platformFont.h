@@ -61,4 +61,8 @@ PlatformFont* createPlatformFont(const char* faceName, U32 size, U32 charset);
 // (and on first use), released after the game's main has returned.
 void initFontRasteriser();
 void shutdownFontRasteriser();
+// Starts fontconfig's worker ahead of the rasteriser (the platform's early
+// start, once the window layer's start, which may fork, is done); failures
+// are reported at the first face look-up.
+void startFontconfigEarly();
 } // namespace Platform

@@ -19,6 +19,19 @@ struct ContextRequest
    bool debug = false; // a debug context (KHR_debug messages)
 };
 
+// Loading the GL libraries and driver the context will need ahead of it, on
+// a worker, while the game thread starts up. planPreload decides what to
+// load for the video driver SDL started (nothing for one that makes no GL
+// context); call it after the platform's video start, on the thread that
+// started it. startPreload starts the worker on what was planned, once.
+// finishPreload waits for the worker; createContext and the platform's
+// shutdown call it, and a plan not started by then is dropped.
+void planPreload();
+void startPreload();
+void finishPreload();
+// A plan waits to start, or the worker has not been waited for.
+bool isPreloadPending();
+
 // Makes the context current on the game window, or on a hidden window of its
 // own. False with the reason in error (the video driver's words) when none
 // could be made; an earlier context is destroyed first.

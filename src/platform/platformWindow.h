@@ -12,6 +12,11 @@
 
 namespace Platform
 {
+// Optional, on the process's first thread before any other thread exists:
+// starts what of the window layer may fork or load libraries, and the GL
+// driver's preload on a worker. init does whatever was not done, and says
+// what failed.
+void startEarly();
 void init();
 void shutdown();
 // One pass of the message pump; posts what happened as events.

@@ -69,6 +69,23 @@ bool fontconfigReady()
    return gFontconfigReady;
 }
 
+// Starts fontconfig on its worker unless it runs or ran; false when no
+// thread could be had.
+bool beginFontconfig()
+{
+   if (gFontconfigStart.thread.joinable() || gFontconfigReady)
+      return true;
+   try
+   {
+      gFontconfigStart.thread = std::thread(startFontconfig);
+      return true;
+   }
+   catch (const std::system_error&)
+   {
+      return false;
+   }
+}
+
 FT_Library library()
 {
    Platform::initFontRasteriser();
@@ -279,18 +296,17 @@ void Platform::initFontRasteriser()
       Con::errorf("Font rasteriser: FreeType could not be started.");
       return;
    }
-   if (gFontconfigStart.thread.joinable() || gFontconfigReady)
-      return;
-   try
-   {
-      gFontconfigStart.thread = std::thread(startFontconfig);
-   }
-   catch (const std::system_error&)
+   if (!beginFontconfig())
    {
       startFontconfig(); // no thread to spare: started here
       if (!gFontconfigReady)
          Con::errorf("Font rasteriser: fontconfig could not be started; no face can be found.");
    }
+}
+
+void Platform::startFontconfigEarly()
+{
+   beginFontconfig(); // without a thread, the rasteriser's start does it
 }
 
 void Platform::shutdownFontRasteriser()

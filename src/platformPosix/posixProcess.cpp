@@ -95,11 +95,13 @@ struct ProcessArgs
 // libraries keep for it (SDL's and fontconfig's per-thread data) lasts to
 // the end, as it would on the process's first thread.
 //
-// The game's main begins with no helper thread running: the platform's
-// start may fork (SDL's video start asks D-Bus, which forks to launch a
-// session bus when none is named), and a child forked while another thread
-// holds a lock, the allocator's for one, hangs. The font rasteriser's
-// worker starts once the window layer is up (initLibraries).
+// The game's main begins with no helper thread running unless the window
+// layer started early (Platform::startEarly, before this thread exists): the
+// platform's start may fork (SDL's video start asks D-Bus, which forks to
+// launch a session bus when none is named), and a child forked while another
+// thread holds a lock, the allocator's for one, hangs. The font rasteriser's
+// worker starts once the window layer is up (the early start, or
+// initLibraries).
 [[noreturn]] void runGame(const ProcessArgs& args)
 {
    Platform::installProcessGuard();

@@ -53,6 +53,8 @@ constexpr PadButton kPadButtons[] = {
 };
 
 constexpr U32 InitFlags = SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
+// The subsystems holdSubsystems started and holds.
+U32 gHeldSubsystems = 0;
 
 void postPadEvent(U32 pad, U16 code, U8 action, F32 value)
 {
@@ -103,6 +105,25 @@ void DInputManager::onRemove()
 }
 
 // --- enable, disable, devices ----------------------------------------------------------
+
+void DInputManager::holdSubsystems()
+{
+   if (gHeldSubsystems)
+      return;
+   if (SDL_InitSubSystem(InitFlags) == 0)
+      gHeldSubsystems |= InitFlags;
+   if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0)
+      gHeldSubsystems |= SDL_INIT_HAPTIC;
+}
+
+void DInputManager::releaseHeldSubsystems()
+{
+   if (gHeldSubsystems & SDL_INIT_HAPTIC)
+      SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+   if (gHeldSubsystems & InitFlags)
+      SDL_QuitSubSystem(InitFlags);
+   gHeldSubsystems = 0;
+}
 
 bool DInputManager::enable()
 {

@@ -103,6 +103,13 @@ public:
    DInputManager();
    ~DInputManager() override;
 
+   // Starts SDL's joystick, game-controller and haptic subsystems ahead of
+   // any manager and holds them (they load libraries: the platform's early
+   // start does this before other threads run); released once a manager
+   // holds them itself, or when none could.
+   static void holdSubsystems();
+   static void releaseHeldSubsystems();
+
    bool enable() override;
    void disable() override;
    void process() override;

@@ -67,6 +67,8 @@ void SDLPlatform::setGLWindowAttributes(bool depthStencil)
 bool PlatformGL::createContext(const ContextRequest& request, std::string& error)
 {
    destroyContext();
+   // SDL loads the libraries the preload may still be loading.
+   finishPreload();
    if (!SDLPlatform::startVideo())
    {
       error = "no video driver starts";

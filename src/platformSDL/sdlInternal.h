@@ -8,6 +8,9 @@
 
 #include <SDL.h>
 
+#include <string>
+#include <vector>
+
 // The window layer's one record, zeroed by static initialisation.
 struct SDLPlatformState
 {
@@ -35,8 +38,9 @@ extern SDLPlatformState gSDLPlatform;
 namespace SDLPlatform
 {
 // Starts SDL's video subsystem once: the configured driver, and where no
-// display answers the offscreen driver, then the dummy one. False when none starts.
-bool startVideo();
+// display answers the offscreen driver, then the dummy one. False when none
+// starts, with an error on the console unless quiet (before the console exists).
+bool startVideo(bool quiet = false);
 void stopVideo();
 // The video driver is a headless one (offscreen, dummy): nobody sees a window.
 bool isHeadless();
@@ -45,6 +49,27 @@ bool isHeadless();
 // a 24-bit depth and 8-bit stencil buffer, as the device draws straight into
 // it when it can.
 void setGLWindowAttributes(bool depthStencil);
+
+// What the OpenGL libraries' preload loads for a video driver: the GL
+// libraries SDL loads for it, in its order, ending with Mesa's vendor
+// library when Mesa serves the context, and then Mesa's driver. Empty for
+// drivers that make no GL context (dummy). forceEGL: SDL's X11 driver draws
+// through EGL instead of GLX. Where a render node is driven by a proprietary
+// driver (drmClassDir: the kernel's DRM class folder), only the dispatch
+// libraries are loaded: the vendor's own libraries are not guessed.
+struct GLPreloadPlan
+{
+   std::vector<const char*> libraries;
+   bool mesaDriver = false;
+};
+GLPreloadPlan planGLPreload(const char* videoDriver, bool forceEGL, const char* drmClassDir);
+bool hasProprietaryGPUDriver(const char* drmClassDir);
+// Mesa's driver file for a vendor library loaded from vendorPath: in the
+// first folder of driversPath (LIBGL_DRIVERS_PATH, colon-separated) that
+// holds it, else in the "dri" folder beside the vendor library. Gallium's
+// drivers are one file under many names, so the software rasteriser's name
+// loads the one that serves every card. "" when there is none.
+std::string mesaDriverFile(const char* vendorPath, const char* driversPath);
 
 // Runs the pump until SDL's queue is empty; true when a quit was met.
 bool pumpEvents();

@@ -15,6 +15,8 @@
 #include "lighting/lxDRLSystem.h"
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
+#include "platform/platformFont.h"
+#include "platform/platformGL.h"
 #include "platform/platformInput.h"
 #include "platform/platformProcess.h"
 #include "platform/platformTimer.h"
@@ -126,7 +128,7 @@ void warpLockedCursor(SDL_Window* window, S32 fromX, S32 fromY, S32 centreX, S32
 
 // --- SDL video ---------------------------------------------------------------
 
-bool SDLPlatform::startVideo()
+bool SDLPlatform::startVideo(bool quiet)
 {
    if (gSDLPlatform.videoStarted)
       return true;
@@ -139,7 +141,7 @@ bool SDLPlatform::startVideo()
                 std::getenv("WAYLAND_DISPLAY");
    bool started = (named && startDriver(nullptr)) || startDriver("offscreen") ||
                   startDriver("dummy");
-   if (!started)
+   if (!started && !quiet)
       Con::errorf("Platform::init - no video driver starts: %s", SDL_GetError());
    gSDLPlatform.videoStarted = started;
    return started;
@@ -161,6 +163,21 @@ bool SDLPlatform::isHeadless()
 
 // --- start-up, the pass, shutdown ----------------------------------------------
 
+// The parts of SDL that may fork or load libraries start here, on the
+// process's only thread, then fontconfig's worker; the GL driver's preload
+// is planned, to run beside the game thread. While it runs, the dynamic
+// loader's locks are held for as long as the driver takes to load, and
+// loading a library or starting a thread waits: so everything that does
+// either before the window goes first.
+void Platform::startEarly()
+{
+   if (!SDLPlatform::startVideo(true))
+      return; // init tries again and says why
+   DInputManager::holdSubsystems();
+   Platform::startFontconfigEarly();
+   PlatformGL::planPreload();
+}
+
 void Platform::init()
 {
    Con::printf("Initializing platform...");
@@ -177,6 +194,8 @@ void Platform::init()
    gSDLPlatform.capsLockOn = gSDLPlatform.videoStarted && (SDL_GetModState() & KMOD_CAPS);
    readDesktop();
    Input::init();
+   // The input manager holds SDL's input subsystems itself now.
+   DInputManager::releaseHeldSubsystems();
    GFXGLDevice::registerBackend();
    Con::printf("Creating GFXDevice...");
    gSDLPlatform.platformReady = true;
@@ -186,6 +205,7 @@ void Platform::init()
 void Platform::shutdown()
 {
    gSDLPlatform.platformReady = false;
+   PlatformGL::finishPreload();
    Input::destroy();
    lockMouse(false);
    delete WindowsConsole;
