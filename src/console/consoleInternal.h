@@ -531,6 +531,11 @@ bool isResourceDirectory(const char* path);
 
 // The name with '$' (or the given sigil) in front when it lacks one.
 StringTableEntry prependSigil(const char* name, char sigil);
+// StringTable::insert(text), through a small cache of the texts named
+// before at the same address.
+StringTableEntry internName(const char* text);
+// StringTable::lookup(text) the same way: null when no such name exists.
+StringTableEntry findName(const char* text);
 } // namespace Con
 
 // --- interpreter support ---------------------------------------------------------------

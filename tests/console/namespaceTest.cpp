@@ -280,6 +280,23 @@ TEST(ScriptObjects, AClassNamingOneOfItsBaseClassesIsRefused)
    EXPECT_EQ(nullptr, Namespace::find(name("SimObject"))->mParent);
 }
 
+// A name linked again under another class: the compiled call that found
+// the method through the old chain finds it through the new one.
+TEST(ScriptObjects, ACallSiteFollowsANameLinkedUnderAnotherClass)
+{
+   Con::evaluate("function SoRelinkA::who(%this) { return \"A\"; }"
+                 "function SoRelinkB::who(%this) { return \"B\"; }"
+                 "function soRelinkWho() { return SoRelinkObj.who(); }"
+                 "new ScriptObject(SoRelinkObj) { class = \"SoRelinkA\"; };"
+                 "$soRelinkFirst = soRelinkWho();"
+                 "SoRelinkObj.delete();"
+                 "new ScriptObject(SoRelinkObj) { class = \"SoRelinkB\"; };"
+                 "$soRelinkSecond = soRelinkWho();"
+                 "SoRelinkObj.delete();");
+   EXPECT_STREQ("A", Con::getVariable("$soRelinkFirst"));
+   EXPECT_STREQ("B", Con::getVariable("$soRelinkSecond"));
+}
+
 TEST(ScriptObjects, ScriptClassesShareTheirLibraryGroup)
 {
    SimGroup* classes = dynamic_cast<SimGroup*>(Sim::getStandardObject("ScriptClassGroup"));
