@@ -858,14 +858,18 @@ void warnUnknownCommand(const Run& run, U32 at, const char* name, SimObject* obj
    strings().writeArgumentTexts();
    Con::warnf("%s: Unknown command %s.", run.fileLine(at), name);
    if (!object) return;
-   std::string chain;
-   chain.reserve(160);
-   for (Namespace* ns = object->getNamespace(); ns; ns = ns->mParent)
+   // Built on the stack: scripts that call what a class lacks print this
+   // often. A chain longer than the buffer is cut.
+   char chain[1024];
+   size_t used = 0;
+   for (Namespace* ns = object->getNamespace(); ns && used + 1 < sizeof(chain); ns = ns->mParent)
    {
-      if (!chain.empty()) chain += " -> ";
-      chain += nameOr(ns->mName);
+      int wrote = std::snprintf(chain + used, sizeof(chain) - used, "%s%s", used ? " -> " : "",
+                                nameOr(ns->mName));
+      used = wrote < 0 ? sizeof(chain) : used + size_t(wrote);
    }
-   Con::warnf("  Object %s(%d) %s", nameOr(object->getName()), S32(object->getId()), chain.c_str());
+   if (!used) chain[0] = 0;
+   Con::warnf("  Object %s(%d) %s", nameOr(object->getName()), S32(object->getId()), chain);
 }
 
 // The function a call site remembers, while lookups have not gone stale

@@ -520,7 +520,7 @@ VariableEntry* EvalState::addVariable(StringTableEntry name)
 
 StringTableEntry prependSigil(const char* name, char sigil)
 {
-   if (name[0] == sigil) return StringTable::insert(name);
+   if (name[0] == sigil) return internName(name);
    std::string withSigil(1, sigil);
    withSigil += name;
    return StringTable::insert(withSigil.c_str());

@@ -71,6 +71,49 @@ const char* executeOnMainThread(S32 argc, const char* argv[])
 
 namespace Con
 {
+namespace
+{
+// Callers name functions, methods, namespaces and objects mostly by literals
+// or by texts already interned, so a text seen before at the same address is
+// found by one comparison in place of a string table look-up. A slot is
+// trusted only while its text still reads the same and the string table it
+// came from still exists.
+StringTableEntry cachedName(const char* text, bool insert)
+{
+   struct Slot
+   {
+      const char* text;
+      StringTableEntry name;
+      U32 generation;
+   };
+   enum
+   {
+      SlotCount = 128
+   };
+   if (!text)
+      return insert ? StringTable::insert(text) : nullptr;
+   thread_local Slot slots[SlotCount] = {};
+   const U32 generation = StringTable::generation();
+   Slot& slot = slots[(uintptr_t(text) >> 3) % SlotCount];
+   if (slot.text == text && slot.generation == generation && std::strcmp(slot.name, text) == 0)
+      return slot.name;
+   StringTableEntry name = insert ? StringTable::insert(text) : StringTable::lookup(text);
+   if (name)
+      slot = {text, name, generation};
+   return name;
+}
+} // namespace
+
+StringTableEntry internName(const char* text)
+{
+   return cachedName(text, true);
+}
+
+StringTableEntry findName(const char* text)
+{
+   return cachedName(text, false);
+}
+
 char* getReturnBuffer(U32 size)
 {
    thread_local BufferRing ring;
@@ -120,7 +163,7 @@ const char* executeGlobal(S32 argc, const char* argv[])
    if (!isMainThread())
       return executeOnMainThread(argc, argv);
    Namespace* global = Namespace::global();
-   NamespaceEntry* entry = global ? global->lookup(StringTable::insert(argv[0])) : nullptr;
+   NamespaceEntry* entry = global ? global->lookup(internName(argv[0])) : nullptr;
    if (!entry)
    {
       warnfWithCategory(Script, "%s: Unknown command.", argv[0]);
@@ -147,7 +190,7 @@ const char* execute(SimObject* object, S32 argc, const char* argv[])
    char* id = getArgBuffer(16);
    Compiler::formatInt(id, S32(object->getId()));
    argv[1] = id;
-   NamespaceEntry* entry = object->getNamespace()->lookup(StringTable::insert(argv[0]));
+   NamespaceEntry* entry = object->getNamespace()->lookup(internName(argv[0]));
    if (!entry)
       return "";
    SimObjectPtr<SimObject> saved = evalState().thisObject;
@@ -302,7 +345,7 @@ Namespace* lookupNamespace(const char* name)
 {
    if (!name)
       return Namespace::global();
-   return Namespace::find(StringTable::insert(name));
+   return Namespace::find(internName(name));
 }
 
 #define CON_ADD_COMMAND(CallbackType)                                                              \

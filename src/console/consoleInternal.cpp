@@ -3,7 +3,6 @@
 #include "console/consoleInternal.h"
 
 #include "console/codeBlock.h"
-#include "core/chunkedAllocator.h"
 #include "core/stringTable.h"
 
 #include <algorithm>
@@ -79,12 +78,6 @@ Namespace* gNamespaceList = nullptr;
 Namespace* gGlobalNamespace = nullptr;
 S32 gOverloadCounter = 0;
 S32 gGroupCounter = 0;
-// The lookup tables' memory; emptied whenever the sequence number changes.
-ChunkedAllocator& tableArena()
-{
-   static ChunkedAllocator arena(16384);
-   return arena;
-}
 // Active packages in activation order; the saved count is the number active
 // before a declaration unlinked them.
 StringTableEntry gActivePackages[Namespace::MaxActivePackages];
@@ -167,7 +160,14 @@ void Namespace::shutdown()
 void Namespace::invalidateLookups()
 {
    smLookupSequence++;
-   tableArena().freeBlocks();
+   smResultSequence++;
+}
+
+// Tables stay until a lookup finds their chain changed.
+void Namespace::linksChanged()
+{
+   smLinkSequence++;
+   smResultSequence++;
 }
 
 // --- lookup ----------------------------------------------------------------------------
@@ -180,17 +180,43 @@ NamespaceEntry* Namespace::lookupRecursive(StringTableEntry name)
    return nullptr;
 }
 
+// After a link changed anywhere, a table stays valid when the chain it was
+// built over is still this namespace's chain; one walk settles that until
+// the next change.
+bool Namespace::tableIsCurrent()
+{
+   if (!mHashTable || mHashSequence != smLookupSequence)
+      return false;
+   if (mLinkSequence == smLinkSequence)
+      return true;
+   size_t depth = 0;
+   for (Namespace* ns = this; ns; ns = ns->mParent, ++depth)
+      if (depth == mHashChain.size() || mHashChain[depth] != ns)
+         return false;
+   if (depth != mHashChain.size())
+      return false;
+   mLinkSequence = smLinkSequence;
+   return true;
+}
+
 // The table holds the first entry of each name along the chain, this
 // namespace's entries before its parents'. Its size is odd and about 1.5
-// times the count, so probing always meets an empty slot.
+// times the count, so probing always meets an empty slot. A namespace
+// without entries uses its parent's table: any change that rebuilds that one
+// changes this one's chain or sequence as well.
 void Namespace::buildHashTable()
 {
+   mHashChain.clear();
+   for (Namespace* ns = this; ns; ns = ns->mParent)
+      mHashChain.push_back(ns);
+   mHashSequence = smLookupSequence;
+   mLinkSequence = smLinkSequence;
    if (!mEntryList && mParent)
    {
-      mParent->buildHashTable();
+      if (!mParent->tableIsCurrent())
+         mParent->buildHashTable();
       mHashTable = mParent->mHashTable;
       mHashSize = mParent->mHashSize;
-      mHashSequence = mParent->mHashSequence;
       return;
    }
    // Every entry along the chain is counted, shadowed ones too: an upper
@@ -201,12 +227,11 @@ void Namespace::buildHashTable()
          count++;
    mHashSize = count + count / 2 + 1;
    mHashSize += (mHashSize & 1) ? 0 : 1;
-   mHashTable = static_cast<NamespaceEntry**>(tableArena().alloc(mHashSize * sizeof(void*)));
-   std::fill(mHashTable, mHashTable + mHashSize, nullptr);
+   mOwnTable.assign(mHashSize, nullptr);
+   mHashTable = mOwnTable.data();
    for (Namespace* ns = this; ns; ns = ns->mParent)
       for (NamespaceEntry* entry = ns->mEntryList; entry; entry = entry->mNext)
          insertIntoTable(entry);
-   mHashSequence = smLookupSequence;
 }
 
 // Probes from the name's slot: the first empty slot takes the entry, a slot
@@ -222,7 +247,7 @@ void Namespace::insertIntoTable(NamespaceEntry* entry)
 
 NamespaceEntry* Namespace::lookup(StringTableEntry name)
 {
-   if (mHashSequence != smLookupSequence || !mHashTable) buildHashTable();
+   if (!tableIsCurrent()) buildHashTable();
    for (U32 slot = nameHash(name) % mHashSize; mHashTable[slot]; slot = (slot + 1) % mHashSize)
       if (mHashTable[slot]->mFunctionName == name) return mHashTable[slot];
    return nullptr;
@@ -230,7 +255,7 @@ NamespaceEntry* Namespace::lookup(StringTableEntry name)
 
 void Namespace::getEntryList(Vector<NamespaceEntry*>* list)
 {
-   if (mHashSequence != smLookupSequence || !mHashTable) buildHashTable();
+   if (!tableIsCurrent()) buildHashTable();
    for (U32 slot = 0; slot < mHashSize; ++slot)
       if (mHashTable[slot]) list->push_back(mHashTable[slot]);
    std::sort(list->begin(), list->end(),
@@ -319,8 +344,20 @@ bool Namespace::setParent(Namespace* parent)
                   parent && parent->mName ? parent->mName : "");
       return false;
    }
+   if (!ns->mParent)
+   {
+      for (Namespace* walk = parent; walk; walk = walk->mParent)
+         if (walk == ns)
+         {
+            Con::errorf("Error: cannot link namespace %s under %s: it is already one of its "
+                        "parents.",
+                        ns->mName ? ns->mName : "", parent->mName ? parent->mName : "");
+            return false;
+         }
+      ns->mParent = parent;
+      linksChanged();
+   }
    ns->mRefCountToParent++;
-   ns->mParent = parent;
    return true;
 }
 
@@ -333,7 +370,11 @@ bool Namespace::unlinkParent(Namespace* parent)
                   ns->mName ? ns->mName : "", parent && parent->mName ? parent->mName : "");
       return false;
    }
-   if (ns->mRefCountToParent && --ns->mRefCountToParent == 0) ns->mParent = nullptr;
+   if (ns->mRefCountToParent && --ns->mRefCountToParent == 0)
+   {
+      ns->mParent = nullptr;
+      linksChanged();
+   }
    return true;
 }
 

@@ -93,11 +93,16 @@ public:
    U32 mRefCountToParent = 0;
    NamespaceEntry* mEntryList = nullptr;
    // Open-addressed table of every entry visible here (the first of each name
-   // along the parent chain); valid while mHashSequence equals the global
-   // sequence number. Its memory belongs to the lookup-table arena.
+   // along the parent chain): this namespace's own, or its parent's when it
+   // has no entries of its own. Valid while mHashSequence equals the global
+   // entry sequence and the parent chain is the one it was built over
+   // (mHashChain; checked again only after some link changed).
    NamespaceEntry** mHashTable = nullptr;
    U32 mHashSize = 0;
    U32 mHashSequence = 0;
+   U32 mLinkSequence = 0;
+   std::vector<NamespaceEntry*> mOwnTable;
+   std::vector<Namespace*> mHashChain;
    const char* mLastGroupUsage = nullptr;
 
    // The namespace with exactly this name and package, created when missing.
@@ -111,9 +116,10 @@ public:
    // Every lookup table goes stale: called whenever an entry is added and when
    // a package is activated or deactivated.
    static void invalidateLookups();
-   // Changes whenever lookups go stale: what was looked up under one value
-   // stays valid while it holds.
-   static U32 lookupSequence() { return smLookupSequence; }
+   // Changes whenever what a lookup finds may change (an entry added, a
+   // package switched, a parent linked or unlinked): what was looked up under
+   // one value stays valid while it holds.
+   static U32 lookupSequence() { return smResultSequence; }
 
    // The first entry of that interned name along the parent chain, or null;
    // through the cached lookup table.
@@ -160,13 +166,17 @@ public:
    };
 
 private:
-   static inline U32 smLookupSequence = 0;
+   static inline U32 smLookupSequence = 0; // entries and packages
+   static inline U32 smLinkSequence = 0;   // parent links
+   static inline U32 smResultSequence = 0; // either
 
    NamespaceEntry* addEntry(StringTableEntry name, S32 type, const char* usage, S32 minArgs,
                             S32 maxArgs);
    NamespaceEntry* addMarker(const char* name, S32 counter, S32 type, const char* usage);
    Namespace* base();
+   bool tableIsCurrent();
    void buildHashTable();
+   static void linksChanged();
    void insertIntoTable(NamespaceEntry* entry);
    void swapEntriesWith(Namespace* other);
 };
@@ -521,6 +531,11 @@ bool isResourceDirectory(const char* path);
 
 // The name with '$' (or the given sigil) in front when it lacks one.
 StringTableEntry prependSigil(const char* name, char sigil);
+// StringTable::insert(text), through a small cache of the texts named
+// before at the same address.
+StringTableEntry internName(const char* text);
+// StringTable::lookup(text) the same way: null when no such name exists.
+StringTableEntry findName(const char* text);
 } // namespace Con
 
 // --- interpreter support ---------------------------------------------------------------

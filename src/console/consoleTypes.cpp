@@ -1,6 +1,7 @@
 // The type registry and the standard console types.
 #include "console/consoleTypes.h"
 
+#include "console/consoleInternal.h"
 #include "console/consoleObject.h"
 #include "console/simObject.h"
 #include "console/sim.h"
@@ -86,7 +87,7 @@ ConsoleType(TypeString, sizeof(const char*), "string");
 ConsoleSetType(TypeString)
 {
    if (oneArg(argc, "(TypeString) Cannot set multiple args to a single string."))
-      *static_cast<const char**>(dptr) = StringTable::insert(argv[0]);
+      *static_cast<const char**>(dptr) = Con::internName(argv[0]);
 }
 namespace
 {

@@ -2,6 +2,7 @@
 // objects, object lookup by text, and the event queue.
 #include "console/sim.h"
 
+#include "console/consoleInternal.h"
 #include "console/simDataBlock.h"
 #include "console/simDictionary.h"
 #include "console/simSet.h"
@@ -158,7 +159,7 @@ SimDataBlockGroup* getDataBlockGroup()
 SimObject* getStandardObject(const char* name)
 {
    SimGroup* root = simState().rootGroup;
-   StringTableEntry interned = StringTable::lookup(name);
+   StringTableEntry interned = Con::findName(name);
    return root && interned ? root->findObject(interned) : nullptr;
 }
 
@@ -183,7 +184,7 @@ SimObject* findNamed(const char* text)
 {
    const char* slash = std::strchr(text, '/');
    StringTableEntry name = slash ? StringTable::lookupN(text, S32(slash - text))
-                                 : StringTable::lookup(text);
+                                 : Con::findName(text);
    SimNameDictionary* names = simState().names;
    SimObject* found = name && names ? names->find(name) : nullptr;
    return found && slash ? found->findObjectByPath(slash + 1) : found;

@@ -324,7 +324,7 @@ bool SimObject::isMethod(const char* methodName) const
 {
    if (!methodName || !*methodName || !mNameSpace)
       return false;
-   return mNameSpace->lookup(StringTable::insert(methodName)) != nullptr;
+   return mNameSpace->lookup(Con::internName(methodName)) != nullptr;
 }
 
 void SimObject::dumpClassHierarchy()
@@ -539,16 +539,6 @@ void SimObject::clearNotify(SimObject* other)
    removeNotify(Notify::ClearNotify, other);
 }
 
-void SimObject::registerReference(SimObject** pointer)
-{
-   pushNotify(Notify::ObjectRef, pointer);
-}
-
-void SimObject::unregisterReference(SimObject** pointer)
-{
-   removeNotify(Notify::ObjectRef, pointer);
-}
-
 void SimObject::clearAllNotifications()
 {
    for (Notify** walk = &mNotifyList; *walk;)
@@ -576,8 +566,8 @@ void SimObject::processDeleteNotifies()
          watcher->removeNotify(Notify::ClearNotify, this);
          watcher->onObjectDeleted(this);
       }
-      else if (entry->type == Notify::ObjectRef)
-         *static_cast<SimObject**>(entry->ptr) = nullptr;
       freeNotify(entry);
    }
+   while (SimObjectRef* ref = mRefList)
+      ref->attach(nullptr);
 }

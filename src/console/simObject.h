@@ -66,6 +66,28 @@ private:
    SimFieldDictionary::Entry* mEntry = nullptr;
 };
 
+class SimObject;
+
+// The part of a SimObjectPtr the object it points to sees: the object keeps
+// every pointer to it in a list threaded through them and clears them all
+// when it is deleted. Linking in and out takes a few stores, whatever the
+// number of pointers to the object.
+class SimObjectRef
+{
+protected:
+   SimObjectRef() = default;
+   ~SimObjectRef() { attach(nullptr); }
+   SimObjectRef(const SimObjectRef&) = delete;
+   SimObjectRef& operator=(const SimObjectRef&) = delete;
+   inline void attach(SimObject* object);
+   SimObject* mObj = nullptr;
+
+private:
+   friend class SimObject;
+   SimObjectRef* mPrevRef = nullptr;
+   SimObjectRef* mNextRef = nullptr;
+};
+
 class SimObject : public ConsoleObject
 {
 public:
@@ -86,14 +108,14 @@ public:
       SelectedOnly = 1 << 0,
    };
 
-   // An entry of the notify list.
+   // An entry of the notify list (pointers to the object are kept apart, in
+   // the list of SimObjectRef).
    struct Notify
    {
       enum Type
       {
          ClearNotify,  // this object watches ptr
          DeleteNotify, // ptr (an object) watches this one
-         ObjectRef,    // ptr is the address of a pointer to this object
          Invalid,
       } type;
       void* ptr;
@@ -185,9 +207,9 @@ public:
    // --- notifications ------------------------------------------------------------
    void deleteNotify(SimObject* other);
    void clearNotify(SimObject* other);
-   void registerReference(SimObject** pointer);
-   void unregisterReference(SimObject** pointer);
    void clearAllNotifications();
+   // Tells the objects watching this one (onObjectDeleted), then clears every
+   // SimObjectPtr to it.
    void processDeleteNotifies();
 
    // Chain links of the dictionaries (sim.h); all bits set when not filed.
@@ -206,6 +228,7 @@ protected:
 
 private:
    friend class SimGroup;
+   friend class SimObjectRef;
    bool finishRegistration();
    void writeStaticField(Stream& stream, U32 tabStop, const FieldDescriptor& field, S32 index);
    void writeDynamicFields(Stream& stream, U32 tabStop);
@@ -217,6 +240,7 @@ private:
    StringTableEntry objectName = nullptr;
    U32 mFlags = ModStaticFields | ModDynamicFields;
    Notify* mNotifyList = nullptr;
+   SimObjectRef* mRefList = nullptr;
    U32 mId = 0;
    Namespace* mNameSpace = nullptr;
    SimFieldDictionary* mFieldDictionary = nullptr;
@@ -224,9 +248,31 @@ private:
    bool mRegistered = false; // filed in the id dictionary
 };
 
+void SimObjectRef::attach(SimObject* object)
+{
+   if (mObj == object)
+      return;
+   if (mObj)
+   {
+      (mPrevRef ? mPrevRef->mNextRef : mObj->mRefList) = mNextRef;
+      if (mNextRef)
+         mNextRef->mPrevRef = mPrevRef;
+   }
+   mObj = object;
+   mPrevRef = nullptr;
+   mNextRef = nullptr;
+   if (object)
+   {
+      mNextRef = object->mRefList;
+      if (mNextRef)
+         mNextRef->mPrevRef = this;
+      object->mRefList = this;
+   }
+}
+
 // A pointer to a SimObject that becomes null when the object is deleted.
 template <class T>
-class SimObjectPtr
+class SimObjectPtr : private SimObjectRef
 {
 public:
    SimObjectPtr(T* object = nullptr) { set(object); }
@@ -249,17 +295,7 @@ public:
    bool isNull() const { return mObj == nullptr; }
 
 private:
-   void set(T* object)
-   {
-      if (getObject() == object)
-         return;
-      if (mObj)
-         mObj->unregisterReference(&mObj);
-      mObj = object;
-      if (mObj)
-         mObj->registerReference(&mObj);
-   }
-   SimObject* mObj = nullptr;
+   void set(T* object) { attach(object); }
 };
 
 // Registers a new object made by code. Null when it cannot be registered (a

@@ -2,6 +2,7 @@
 
 #include "core/chunkedAllocator.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
@@ -97,6 +98,7 @@ struct Table
 };
 
 Table* gTable = nullptr;
+std::atomic<U32> gGeneration{0};
 
 Table& table()
 {
@@ -148,13 +150,22 @@ StringTableEntry addN(Table& t, const char* text, U32 length)
 void StringTable::create()
 {
    if (!gTable)
+   {
       gTable = new Table;
+      gGeneration.fetch_add(1, std::memory_order_relaxed);
+   }
 }
 
 void StringTable::destroy()
 {
    delete gTable;
    gTable = nullptr;
+   gGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+U32 StringTable::generation()
+{
+   return gGeneration.load(std::memory_order_relaxed);
 }
 
 bool StringTable::exists()

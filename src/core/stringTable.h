@@ -21,6 +21,9 @@ public:
    static void create();
    static void destroy();
    static bool exists();
+   // Changes whenever the table is made or destroyed: an entry kept from
+   // under another value may have been freed with its table.
+   static U32 generation();
 
    // Interns text and returns the table's copy. Case-insensitive interning
    // returns an existing entry that differs only in letter case.

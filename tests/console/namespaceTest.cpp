@@ -265,6 +265,38 @@ TEST(ScriptObjects, AnObjectNamedAsItsClassLinksQuietly)
    EXPECT_EQ(nullptr, Namespace::find(name("SoSelfBar"))->mParent);
 }
 
+// A class naming one of the object's own base classes would close a loop in
+// the chain: the link is refused and the chain still ends.
+TEST(ScriptObjects, AClassNamingOneOfItsBaseClassesIsRefused)
+{
+   ConsoleCapture capture;
+   ScriptObject* object = newScriptObject("SoLoopObj", "SimObject", nullptr);
+   ASSERT_NE(nullptr, object);
+   EXPECT_EQ("SoLoopObj -> ScriptObject -> SimObject", chainOf(object));
+   EXPECT_EQ(1u, capture.errors().size());
+   EXPECT_TRUE(object->isMethod("getId"));
+   EXPECT_FALSE(object->isMethod("noSuchMethod"));
+   object->deleteObject();
+   EXPECT_EQ(nullptr, Namespace::find(name("SimObject"))->mParent);
+}
+
+// A name linked again under another class: the compiled call that found
+// the method through the old chain finds it through the new one.
+TEST(ScriptObjects, ACallSiteFollowsANameLinkedUnderAnotherClass)
+{
+   Con::evaluate("function SoRelinkA::who(%this) { return \"A\"; }"
+                 "function SoRelinkB::who(%this) { return \"B\"; }"
+                 "function soRelinkWho() { return SoRelinkObj.who(); }"
+                 "new ScriptObject(SoRelinkObj) { class = \"SoRelinkA\"; };"
+                 "$soRelinkFirst = soRelinkWho();"
+                 "SoRelinkObj.delete();"
+                 "new ScriptObject(SoRelinkObj) { class = \"SoRelinkB\"; };"
+                 "$soRelinkSecond = soRelinkWho();"
+                 "SoRelinkObj.delete();");
+   EXPECT_STREQ("A", Con::getVariable("$soRelinkFirst"));
+   EXPECT_STREQ("B", Con::getVariable("$soRelinkSecond"));
+}
+
 TEST(ScriptObjects, ScriptClassesShareTheirLibraryGroup)
 {
    SimGroup* classes = dynamic_cast<SimGroup*>(Sim::getStandardObject("ScriptClassGroup"));
@@ -345,4 +377,65 @@ TEST(ConsoleDumps, FunctionsAndClassesPrintAsDeclarations)
    EXPECT_TRUE(contains(classes.all(), "   /*! @name Classes"));
    EXPECT_TRUE(contains(classes.all(), "   Superclass of object."));
    EXPECT_TRUE(contains(classes.all(), "   virtual bool attach() {}"));
+}
+
+namespace
+{
+// The namespace whose entry a lookup from ns finds, or null.
+Namespace* foundIn(Namespace* ns, const char* function)
+{
+   NamespaceEntry* entry = ns->lookup(name(function));
+   return entry ? entry->mNamespace : nullptr;
+}
+} // namespace
+
+// A link made or undone after a lookup: the tables along the chain follow,
+// those of namespaces without entries (sharing their parent's) too.
+TEST(NamespaceLookup, TablesFollowParentLinksMadeAfterALookup)
+{
+   Namespace* parent = Namespace::find(name("NsLinkParent"));
+   Namespace* otherParent = Namespace::find(name("NsLinkOtherParent"));
+   Namespace* child = Namespace::find(name("NsLinkChild"));
+   Namespace* empty = Namespace::find(name("NsLinkEmpty"));
+   parent->addCommand(name("inherited"), &baseVersion, "", 0, 0);
+   otherParent->addCommand(name("elsewhere"), &baseVersion, "", 0, 0);
+   child->addCommand(name("own"), &versionA, "", 0, 0);
+   EXPECT_EQ(nullptr, child->lookup(name("inherited")));
+   EXPECT_EQ(nullptr, empty->lookup(name("inherited")));
+
+   ASSERT_TRUE(child->setParent(parent));
+   ASSERT_TRUE(empty->setParent(child));
+   EXPECT_EQ(parent, foundIn(child, "inherited"));
+   EXPECT_EQ(parent, foundIn(empty, "inherited"));
+   EXPECT_EQ(child, foundIn(empty, "own"));
+
+   ASSERT_TRUE(empty->unlinkParent(child));
+   ASSERT_TRUE(child->unlinkParent(parent));
+   EXPECT_EQ(nullptr, child->lookup(name("inherited")));
+   EXPECT_EQ(nullptr, empty->lookup(name("own")));
+   ASSERT_TRUE(empty->setParent(otherParent));
+   EXPECT_EQ(nullptr, empty->lookup(name("own")));
+   EXPECT_EQ(otherParent, foundIn(empty, "elsewhere"));
+   ASSERT_TRUE(empty->unlinkParent(otherParent));
+}
+
+// A link that would close a loop is refused: every walk up the chain ends.
+TEST(NamespaceLookup, ALinkUnderOneOfItsOwnChildrenIsRefused)
+{
+   Namespace* top = Namespace::find(name("NsLoopTop"));
+   Namespace* middle = Namespace::find(name("NsLoopMiddle"));
+   Namespace* bottom = Namespace::find(name("NsLoopBottom"));
+   ASSERT_TRUE(middle->setParent(top));
+   ASSERT_TRUE(bottom->setParent(middle));
+   ConsoleCapture capture;
+   EXPECT_FALSE(top->setParent(bottom));
+   EXPECT_FALSE(top->setParent(top));
+   EXPECT_EQ(nullptr, top->mParent);
+   ASSERT_EQ(2u, capture.errors().size());
+   EXPECT_EQ("Error: cannot link namespace NsLoopTop under NsLoopBottom: it is already one of "
+             "its parents.",
+             capture.errors()[0]);
+   EXPECT_EQ(nullptr, foundIn(bottom, "nothingHere"));
+   ASSERT_TRUE(bottom->unlinkParent(middle));
+   ASSERT_TRUE(middle->unlinkParent(top));
 }

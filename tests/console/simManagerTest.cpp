@@ -91,6 +91,36 @@ TEST(SimManager, StandardObjectsAreFoundByNameIdAndPath)
    EXPECT_EQ("1", run({"isObject", "GuiGroup"}));
 }
 
+// Callers often look objects up from one buffer they write again: each
+// look-up finds what the buffer names now, and a name nothing was ever
+// called is not added to the string table by looking for it.
+TEST(SimManager, ObjectsNamedFromAReusedBufferAreTheOnesItNamesNow)
+{
+   SimObject* first = new SimObject;
+   SimObject* second = new SimObject;
+   ASSERT_TRUE(first->registerObject("ReusedFindFirst"));
+   ASSERT_TRUE(second->registerObject("ReusedFindSecond"));
+   char text[32];
+   const struct
+   {
+      const char* name;
+      SimObject* found;
+   } cases[] = {{"ReusedFindFirst", first},
+                {"ReusedFindSecond", second},
+                {"ReusedFindNeverNamed", nullptr},
+                {"ReusedFindFirst", first}};
+   for (const auto& c : cases)
+   {
+      std::snprintf(text, sizeof(text), "%s", c.name);
+      EXPECT_EQ(c.found, Sim::findObject(text)) << c.name;
+   }
+   EXPECT_EQ(nullptr, StringTable::lookup("ReusedFindNeverNamed"));
+   first->deleteObject();
+   std::snprintf(text, sizeof(text), "%s", "ReusedFindFirst");
+   EXPECT_EQ(nullptr, Sim::findObject(text));
+   second->deleteObject();
+}
+
 TEST(SimManager, ANameDictionaryGrowsPastItsBucketsAndFindsEveryName)
 {
    SimNameDictionary dictionary(true);

@@ -149,6 +149,32 @@ TEST(SimObjectFields, ScriptMethodsReadTheObject)
    object.unregisterObject();
 }
 
+// Callers often name methods from one buffer they write again: each call
+// finds what the buffer holds now.
+TEST(SimObjectFields, AMethodNamedFromAReusedBufferIsTheOneItNamesNow)
+{
+   SimObject object;
+   object.registerObject("ReusedBufferObject");
+   char method[32];
+   const struct
+   {
+      const char* name;
+      bool isMethod;
+      const char* result;
+   } cases[] = {{"getName", true, "ReusedBufferObject"},
+                {"getClassName", true, "SimObject"},
+                {"noSuchMethodHere", false, ""},
+                {"getName", true, "ReusedBufferObject"}};
+   for (const auto& c : cases)
+   {
+      std::snprintf(method, sizeof(method), "%s", c.name);
+      EXPECT_EQ(c.isMethod, object.isMethod(method)) << c.name;
+      const char* argv[] = {method, ""};
+      EXPECT_STREQ(c.result, Con::execute(&object, 2, argv)) << c.name;
+   }
+   object.unregisterObject();
+}
+
 // --- notifications --------------------------------------------------------------------------
 
 TEST(SimObjectNotify, SafePointersClearWhenTheObjectIsDeleted)
@@ -176,6 +202,62 @@ TEST(SimObjectNotify, CopiedSafePointersOfADerivedClassClearToo)
    EXPECT_EQ(set, assigned.getObject());
    set->deleteObject();
    EXPECT_TRUE(original.isNull() && copy.isNull() && assigned.isNull());
+}
+
+// Pointers to one object let go in any order (first, middle, last made) or
+// move to another object: the rest still clear when their object goes, and
+// none is left pointing at it.
+TEST(SimObjectNotify, PointersLetGoInAnyOrderAndTheRestStillClear)
+{
+   for (const std::vector<size_t>& letGo :
+        std::vector<std::vector<size_t>>{{0}, {2}, {4}, {4, 0, 2}, {1, 3}, {0, 1, 2, 3, 4}})
+   {
+      SimObject* object = new SimObject;
+      SimObject* other = new SimObject;
+      object->registerObject();
+      other->registerObject();
+      std::vector<std::unique_ptr<SimObjectPtr<SimObject>>> pointers;
+      for (int i = 0; i < 5; ++i)
+         pointers.push_back(std::make_unique<SimObjectPtr<SimObject>>(object));
+      SimObjectPtr<SimObject> moved = object;
+      for (size_t i : letGo)
+         pointers[i].reset();
+      moved = other;
+      object->deleteObject();
+      for (const auto& pointer : pointers)
+         if (pointer)
+            EXPECT_TRUE(pointer->isNull()) << "after letting go of " << letGo.size();
+      EXPECT_EQ(other, moved.getObject());
+      other->deleteObject();
+      EXPECT_TRUE(moved.isNull());
+   }
+}
+
+// A watcher is told while its own safe pointer still names the object (it
+// compares them), and pointers made by the watcher then are cleared as well.
+TEST(SimObjectNotify, WatchersSeeTheirPointersBeforeTheyClear)
+{
+   class Watcher : public SimObject
+   {
+   public:
+      void onObjectDeleted(SimObject* object) override
+      {
+         sawItsPointer = watched.getObject() == object;
+         late = object;
+      }
+      SimObjectPtr<SimObject> watched;
+      SimObjectPtr<SimObject> late;
+      bool sawItsPointer = false;
+   };
+   Watcher watcher;
+   SimObject* object = new SimObject;
+   object->registerObject();
+   watcher.watched = object;
+   watcher.deleteNotify(object);
+   object->deleteObject();
+   EXPECT_TRUE(watcher.sawItsPointer);
+   EXPECT_TRUE(watcher.watched.isNull());
+   EXPECT_TRUE(watcher.late.isNull());
 }
 
 TEST(SimObjectNotify, WatchersAreToldAndForgotten)

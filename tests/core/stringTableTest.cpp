@@ -175,3 +175,20 @@ TEST(NextBucketCount, ReturnsTheFirstLargerPrimeOrTheLast)
    for (const Case& c : cases)
       EXPECT_EQ(c.expected, nextBucketCount(c.n)) << "n = " << c.n;
 }
+
+// What callers keep of the table (entries) is valid only under the
+// generation they took it in: destroying and making the table change it,
+// interning does not.
+TEST_F(StringTableTest, TheGenerationChangesWithTheTableOnly)
+{
+   const U32 before = StringTable::generation();
+   StringTable::insert("generationName");
+   StringTable::resize(115);
+   EXPECT_EQ(before, StringTable::generation());
+   StringTable::destroy();
+   const U32 destroyed = StringTable::generation();
+   EXPECT_NE(before, destroyed);
+   StringTable::create();
+   EXPECT_NE(destroyed, StringTable::generation());
+   EXPECT_NE(before, StringTable::generation());
+}
