@@ -27,8 +27,8 @@
 // drawn on the null device and ticks of the 32 ms clock (tooltips, drag
 // timers, fades and animations).
 //
-// The statements are script functions compiled once per process (as are the
-// callbacks, each of which hands its control to fzRun with its number); an
+// The statements are script functions compiled once per process, and the
+// callbacks compiled methods that run the input's statements; an
 // input only picks, per callback, which statements run on which controls
 // with which arguments, and its tree is built by steps that do what a
 // script's "new" and method calls do, so that no script is compiled per
@@ -66,9 +66,11 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -323,7 +325,8 @@ constexpr U32 StatementCount = sizeof(kStatements) / sizeof(kStatements[0]);
 
 // Every callback the controls raise: the target class's handlers, the base
 // control's (for every class), the markup text's onResize and the standard
-// controls' own. Each is compiled once as a call of fzRun with its index.
+// controls' own. Each is a compiled method that runs the input's program
+// with its index.
 struct Callback
 {
    const char* scope;
@@ -390,28 +393,59 @@ const std::vector<std::string>& markupValues()
    return values;
 }
 
-// Runs a callback's statements for this input: fzRun(%this, index). Each
-// statement takes one of the input's ticks, so that callbacks raising
-// callbacks end. The statement may delete %this; the id is kept as text.
-bool fzRun(SimObject*, S32, const char** argv)
+// The statements' script functions by kind: "fzS0", "fzS1", ...
+const std::vector<std::string>& statementNames()
 {
-   const size_t index = size_t(std::strtoul(argv[2], nullptr, 10));
+   static const std::vector<std::string> names = []
+   {
+      std::vector<std::string> list;
+      for (U32 kind = 0; kind < StatementCount; ++kind)
+         list.push_back("fzS" + std::to_string(kind));
+      return list;
+   }();
+   return names;
+}
+
+// Runs a callback's statements for this input on the control that raised
+// it (its id as text). Each statement takes one of the input's ticks, so
+// that callbacks raising callbacks end. The statement may delete the
+// control; the id is kept as text.
+bool runProgram(const char* control, size_t index)
+{
    if (index >= gPrograms.size())
       return false;
-   const std::string self = argv[1];
+   const std::string self = control;
    const Program& program = gPrograms[index];
    for (const Statement& statement : program.statements)
    {
       if (!take(gTicksLeft))
          break;
-      char function[16];
-      std::snprintf(function, sizeof(function), "fzS%u", statement.kind);
-      Con::executef(6, function, statement.self ? self.c_str() : statement.target.c_str(),
+      Con::executef(6, statementNames()[statement.kind].c_str(),
+                    statement.self ? self.c_str() : statement.target.c_str(),
                     statement.args[0].c_str(), statement.args[1].c_str(),
                     statement.args[2].c_str(), statement.args[3].c_str());
    }
    return program.answer;
 }
+
+// Callback I as a compiled method of its class's namespace: the script
+// method a control finds, which runs the input's program for it (argv[1]
+// is the control's id). Compiled rather than a script function that calls
+// the program: the callbacks are raised hundreds of times per input, and
+// a script call each time cost more than most of their programs.
+template <size_t I> bool callbackMethod(SimObject*, S32, const char** argv)
+{
+   return runProgram(argv[1], I);
+}
+
+template <size_t... I>
+constexpr std::array<BoolCallback, sizeof...(I)> callbackMethods(std::index_sequence<I...>)
+{
+   return {callbackMethod<I>...};
+}
+
+// Enough methods for every callback (checked where they are added).
+constexpr auto kCallbackMethods = callbackMethods(std::make_index_sequence<64>());
 
 // The callbacks' programs of this input, as script, for FUZZ_PRINT_SCRIPT.
 std::string describePrograms()
@@ -433,18 +467,25 @@ std::string describePrograms()
    return text;
 }
 
-// The script compiled once per process: the statements and the callbacks.
+// The script compiled once per process: the statements.
 std::string fixedScript()
 {
    std::string text;
    for (U32 kind = 0; kind < StatementCount; ++kind)
-      text += "function fzS" + std::to_string(kind) + "(%t, %a, %b, %c, %d) { " +
+      text += "function " + statementNames()[kind] + "(%t, %a, %b, %c, %d) { " +
               kStatements[kind] + " }\n";
-   const auto& all = callbacks();
-   for (size_t i = 0; i < all.size(); ++i)
-      text += std::string("function ") + all[i].scope + "::" + all[i].name +
-              "(%this, %point) { return fzRun(%this, " + std::to_string(i) + "); }\n";
    return text;
+}
+
+// Each callback as a method of its class's namespace (any argument count).
+void addCallbackMethods()
+{
+   const auto& all = callbacks();
+   if (all.size() > kCallbackMethods.size())
+      abort();
+   for (size_t i = 0; i < all.size(); ++i)
+      Con::addCommand(all[i].scope, all[i].name, kCallbackMethods[i],
+                      "(the fuzz input's program)", 2, 0);
 }
 
 // One step of building an input's tree: a new object of a class, with its
@@ -905,8 +946,8 @@ void startOnce()
       Con::addCommand(nullptr, "fzBox", fzBox, "fzBox()", 1, 1);
       Con::addCommand(nullptr, "fzRoom", fzRoom, "fzRoom(object)", 2, 2);
       Con::addCommand(nullptr, "fzMove", fzMove, "fzMove()", 1, 1);
-      Con::addCommand(nullptr, "fzRun", fzRun, "fzRun(object, callback)", 3, 3);
       Con::evaluate(fixedScript().c_str(), false, "fuzz/guiFixed.cs");
+      addCallbackMethods();
       GFXTextureManager::init();
       startDevice();
       ResManager::create();
