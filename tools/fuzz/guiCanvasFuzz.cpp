@@ -64,11 +64,18 @@
 #include "stormgild/ambience/soundManager.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -982,6 +989,142 @@ void deleteDetachedObjects(U32 firstId)
 }
 } // namespace
 
+// FUZZ_ALLOC_BALANCE=1: after each input, prints where the blocks that the
+// input allocated and did not free were allocated, grouped by call stack,
+// most blocks first. libFuzzer runs such an input again (and scans the heap
+// for leaks when it still ends with more blocks than it began with): a cache
+// that grows per input shows here. The blocks are recorded in a table of
+// their own, outside the heap, by the allocator's hooks.
+namespace
+{
+class AllocationBalance
+{
+public:
+   static AllocationBalance* start()
+   {
+      static AllocationBalance* balance = []() -> AllocationBalance*
+      {
+         if (!std::getenv("FUZZ_ALLOC_BALANCE"))
+            return nullptr;
+         void* table = mmap(nullptr, Slots * sizeof(void*), PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+         if (table == MAP_FAILED)
+            return nullptr;
+         static AllocationBalance made(static_cast<const void**>(table));
+         sActive = &made;
+         __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+         return &made;
+      }();
+      return balance;
+   }
+
+   void begin()
+   {
+      std::fill(mTable, mTable + Slots, nullptr);
+      mMallocs = mFrees = 0;
+      mRecording = true;
+   }
+
+   // Stops recording and prints the stacks of the blocks still allocated.
+   void end()
+   {
+      mRecording = false;
+      // As libFuzzer counts: only more allocations than frees makes it run
+      // the input again (a block replaced by a new one is balanced).
+      if (mMallocs <= mFrees)
+         return;
+      std::map<std::vector<void*>, U32> stacks;
+      U32 blocks = 0;
+      for (size_t i = 0; i < Slots; ++i)
+      {
+         if (!mTable[i] || mTable[i] == Erased)
+            continue;
+         void* trace[32];
+         int thread = 0;
+         const size_t depth = __asan_get_alloc_stack(const_cast<void*>(mTable[i]), trace, 32,
+                                                     &thread);
+         ++stacks[std::vector<void*>(trace, trace + depth)];
+         ++blocks;
+      }
+      if (!blocks)
+         return;
+      std::vector<std::pair<U32, std::vector<void*>>> sorted;
+      for (const auto& [stack, count] : stacks)
+         sorted.push_back({count, stack});
+      std::sort(sorted.begin(), sorted.end(),
+                [](const auto& a, const auto& b) { return a.first > b.first; });
+      std::fprintf(stderr, "alloc balance: %zu more allocations than frees; %u blocks left by the input\n",
+                   mMallocs - mFrees, blocks);
+      for (size_t i = 0; i < std::min<size_t>(sorted.size(), 8); ++i)
+      {
+         std::fprintf(stderr, "  %u blocks from:\n", sorted[i].first);
+         // The library's allocation frames (operator new, containers) are
+         // left out: the first frames of the project's own code tell.
+         U32 shown = 0;
+         for (void* pc : sorted[i].second)
+         {
+            char where[512];
+            __sanitizer_symbolize_pc(pc, "%F %L", where, sizeof(where));
+            if (std::strstr(where, "/include/c++/") || std::strstr(where, "operator new") ||
+                std::strstr(where, "in malloc") || std::strstr(where, "in calloc") ||
+                std::strstr(where, "in realloc"))
+               continue;
+            std::fprintf(stderr, "    %s\n", where);
+            if (++shown == 8)
+               break;
+         }
+      }
+   }
+
+private:
+   static constexpr size_t SlotBits = 22;
+   static constexpr size_t Slots = size_t(1) << SlotBits;
+   static inline const void* const Erased = reinterpret_cast<const void*>(1);
+   static inline AllocationBalance* sActive = nullptr;
+
+   explicit AllocationBalance(const void** table) : mTable(table) {}
+
+   static size_t slotOf(const volatile void* block)
+   {
+      return size_t((uintptr_t(block) >> 4) * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits);
+   }
+
+   static void onMalloc(const volatile void* block, size_t)
+   {
+      AllocationBalance* self = sActive;
+      if (!self || !self->mRecording)
+         return;
+      ++self->mMallocs;
+      for (size_t i = slotOf(block), n = 0; n < Slots; i = (i + 1) & (Slots - 1), ++n)
+         if (!self->mTable[i] || self->mTable[i] == Erased)
+         {
+            self->mTable[i] = const_cast<const void*>(block);
+            return;
+         }
+   }
+
+   static void onFree(const volatile void* block)
+   {
+      AllocationBalance* self = sActive;
+      if (!self || !self->mRecording)
+         return;
+      ++self->mFrees;
+      for (size_t i = slotOf(block), n = 0; n < Slots && self->mTable[i];
+           i = (i + 1) & (Slots - 1), ++n)
+         if (self->mTable[i] == const_cast<const void*>(block))
+         {
+            self->mTable[i] = Erased;
+            return;
+         }
+   }
+
+   const void** mTable;
+   size_t mMallocs = 0;
+   size_t mFrees = 0;
+   bool mRecording = false;
+};
+} // namespace
+
 // An input reaches some 50,000 coverage features (the screens build whole
 // trees of controls). libFuzzer's entropic schedule keeps every feature
 // seen fewer than 255 times on a list it searches for each feature of each
@@ -999,9 +1142,27 @@ extern "C" const char* __asan_default_options()
    return kWideTargetAsanOptions;
 }
 
+namespace
+{
+void runInput(const uint8_t* data, size_t size);
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    startOnce();
+   AllocationBalance* balance = AllocationBalance::start();
+   if (balance)
+      balance->begin();
+   runInput(data, size);
+   if (balance)
+      balance->end();
+   return 0;
+}
+
+namespace
+{
+void runInput(const uint8_t* data, size_t size)
+{
    FuzzedDataProvider provider(data, size);
    const Tree tree = InputReader(provider).read();
    static const bool print = std::getenv("FUZZ_PRINT_SCRIPT") != nullptr;
@@ -1034,5 +1195,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    // made libFuzzer take every input that held more of them than the last
    // one for a leak and run it again.
    std::vector<Program>().swap(gPrograms);
-   return 0;
 }
+} // namespace
