@@ -41,9 +41,10 @@
 // The events of an input share a budget of statements, draw at most a few
 // dozen frames, a markup text stops growing at a thousand characters, and
 // statements that move a tree onto, off or about the canvas run a few times
-// per input, by fzMove() (EventTickBudget, MaxFrames, MaxMarkupLength,
-// MoveBudget): the input still chooses everything it did, and its bytes are
-// read as before.
+// per input, by fzMove(), and so do the callbacks' own frames, by
+// fzRepaint() (EventTickBudget, MaxFrames, MaxMarkupLength, MoveBudget,
+// RepaintBudget): the input still chooses everything it did, and its bytes
+// are read as before.
 // FUZZ_PRINT_SCRIPT=1 shows the callbacks' statements and the script of a
 // reproducer, and its messages.
 #include "console/console.h"
@@ -101,10 +102,14 @@ constexpr U32 MaxMarkupLength = 1024;
 // sleep or wakes it, raising their callbacks, and a screen's tree holds
 // hundreds. A few per input find what many do.
 constexpr U32 MoveBudget = 8;
+// Frames a callback draws at once (Canvas.repaint) per input: each draws the
+// whole tree, and a few find what many do.
+constexpr U32 RepaintBudget = 4;
 U32 gTicksLeft = 0;
 U32 gBoxesLeft = 0;
 U32 gFramesLeft = 0;
 U32 gMovesLeft = 0;
+U32 gRepaintsLeft = 0;
 
 // Takes one from a budget of the input; false once it is spent.
 bool take(U32& left)
@@ -113,6 +118,11 @@ bool take(U32& left)
       return false;
    --left;
    return true;
+}
+
+bool fzRepaint(SimObject*, S32, const char**)
+{
+   return take(gRepaintsLeft);
 }
 
 bool fzMove(SimObject*, S32, const char**)
@@ -295,7 +305,7 @@ const char* const kStatements[] = {
     /* 11 */ "%t.resize(%a, %b, %c, %d);",
     /* 12 */ "if (%a) Canvas.cursorOn(); else Canvas.cursorOff();",
     /* 13 */ "%t.setProfile(%a);",
-    /* 14 */ "Canvas.repaint();",
+    /* 14 */ "if (fzRepaint()) Canvas.repaint();",
     /* 15 */ "%t.setPosition(%a, %b);",
     /* 16 */ "if (%a) %t.setFirstResponder(); else Canvas.delete();",
     /* 17 */ "%t.setText(%a);",
@@ -953,6 +963,7 @@ void startOnce()
       Con::addCommand(nullptr, "fzBox", fzBox, "fzBox()", 1, 1);
       Con::addCommand(nullptr, "fzRoom", fzRoom, "fzRoom(object)", 2, 2);
       Con::addCommand(nullptr, "fzMove", fzMove, "fzMove()", 1, 1);
+      Con::addCommand(nullptr, "fzRepaint", fzRepaint, "fzRepaint()", 1, 1);
       Con::evaluate(fixedScript().c_str(), false, "fuzz/guiFixed.cs");
       addCallbackMethods();
       GFXTextureManager::init();
@@ -982,6 +993,7 @@ void deleteDetachedObjects(U32 firstId)
    gTicksLeft = 0;
    gBoxesLeft = 0;
    gMovesLeft = 0;
+   gRepaintsLeft = 0;
    const U32 endId = Sim::nextObjectId();
    for (U32 id = firstId; id < endId; ++id)
       if (SimObject* object = Sim::findObject(id); object && !object->getGroup())
@@ -1177,6 +1189,7 @@ void runInput(const uint8_t* data, size_t size)
    gTicksLeft = TickBudget;
    gBoxesLeft = BoxBudget;
    gMovesLeft = MoveBudget;
+   gRepaintsLeft = RepaintBudget;
    buildTree(tree);
    gFramesLeft = MaxFrames;
    U32 eventTicks = EventTickBudget;
