@@ -516,13 +516,19 @@ void GuiControl::invalidate()
    invalidateRegion(Point2I(0, 0), mBounds.extent);
 }
 
+// One walk up the tree finds both the canvas at its root and the region's
+// place on it (controls are invalidated many times a frame).
 void GuiControl::invalidateRegion(const Point2I& offset, const Point2I& extent)
 {
-   GuiCanvas* canvas = findCanvas();
-   if (!canvas)
-      return;
-   const Point2I global = localToGlobalCoord(offset);
-   canvas->addDirtyRect(global.x, global.y, extent.x, extent.y);
+   Point2I global = offset + getPosition();
+   GuiControl* root = nullptr;
+   for (GuiControl* up = getParent(); up; up = up->getParent())
+   {
+      global = global + up->getPosition();
+      root = up;
+   }
+   if (auto* canvas = dynamic_cast<GuiCanvas*>(root))
+      canvas->addDirtyRect(global.x, global.y, extent.x, extent.y);
 }
 
 bool GuiControl::wantsTooltip(const Point2I&, const char*)

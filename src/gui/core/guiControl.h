@@ -305,7 +305,7 @@ protected:
       const Held* end() const { return mChildren + mCount; }
 
    private:
-      static constexpr U32 InPlace = 8;
+      static constexpr U32 InPlace = 16;
       Held mInPlace[InPlace];
       std::unique_ptr<Held[]> mOnHeap;
       Held* mChildren = mInPlace;
