@@ -18,6 +18,20 @@ public:
 };
 IMPLEMENT_CONOBJECT(GuiCountedCtrl);
 
+// A control whose pre-render pass notes its name and then runs its script
+// method onPreRenderScript, which may delete anything.
+class GuiScriptedPreRenderCtrl : public GuiControl
+{
+public:
+   DECLARE_CONOBJECT(GuiScriptedPreRenderCtrl);
+   void onPreRender() override
+   {
+      GuiProbeCtrl::log().push_back(std::string(getName()) + ":preRender");
+      callScript("onPreRenderScript");
+   }
+};
+IMPLEMENT_CONOBJECT(GuiScriptedPreRenderCtrl);
+
 namespace
 {
 class CanvasTest : public GuiDataTest
@@ -161,6 +175,78 @@ TEST_F(CanvasTest, DialogsPoppedWhileTheCanvasGoesAreStillDeleted)
       ASSERT_TRUE(mCanvas->registerObject("Canvas"));
       Canvas = mCanvas;
    }
+}
+
+// A frame's pre-render pass holds the children it walks: a child's script
+// that deletes a sibling still to come, the parent, or a control elsewhere,
+// or that moves a sibling to another parent, leaves the pass walking only
+// the controls that are still there, children first.
+TEST_F(CanvasTest, APreRenderPassWalksOnlyTheControlsItsScriptsLeave)
+{
+   const struct
+   {
+      const char* script;
+      std::vector<std::string> walked;
+   } cases[] = {
+       {"B.delete();", {"A:preRender", "C:preRender", "Outer:preRender", "Other:preRender"}},
+       {"Outer.delete();", {"A:preRender", "Other:preRender"}},
+       {"Other.delete();", {"A:preRender", "B:preRender", "C:preRender", "Outer:preRender"}},
+       {"A.delete();", {"A:preRender", "B:preRender", "C:preRender", "Outer:preRender",
+                        "Other:preRender"}},
+       {"Other.add(B);",
+        {"A:preRender", "B:preRender", "C:preRender", "Outer:preRender", "B:preRender",
+         "Other:preRender"}},
+       {"Canvas.delete();", {"A:preRender"}},
+   };
+   for (const auto& entry : cases)
+   {
+      SCOPED_TRACE(entry.script);
+      eval(std::string("new GuiControl(Root) {"
+                       "  new GuiScriptedPreRenderCtrl(Outer) {"
+                       "    new GuiScriptedPreRenderCtrl(A); new GuiScriptedPreRenderCtrl(B);"
+                       "    new GuiScriptedPreRenderCtrl(C); };"
+                       "  new GuiScriptedPreRenderCtrl(Other); };"
+                       "function A::onPreRenderScript(%this) { ") +
+           entry.script + " }  Canvas.setContent(Root);");
+      takeLog();
+      mCanvas->drawFrame(true);
+      EXPECT_EQ(entry.walked, takeLog());
+      eval("function A::onPreRenderScript(%this) {}");
+      if (!find("Canvas"))
+      {
+         mCanvas = new GuiCanvas;
+         ASSERT_TRUE(mCanvas->registerObject("Canvas"));
+         Canvas = mCanvas;
+      }
+      eval("if (isObject(Root)) Root.delete(); if (isObject(B)) B.delete();");
+   }
+}
+
+// A held control reads as null once it is unregistered or freed, whether or
+// not it was ever registered; one that stays is still held after others go.
+TEST_F(CanvasTest, AHeldControlIsNullOnceUnregisteredOrFreed)
+{
+   eval("new GuiControl(Kept); new GuiControl(Goes); new GuiControl(Unregistered);");
+   auto* loose = new GuiControl; // never registered
+   const GuiControl::Held heldLoose(loose);
+   const GuiControl::Held heldKept(find("Kept"));
+   const GuiControl::Held heldGoes(find("Goes"));
+   auto* unregistered = find("Unregistered");
+   const GuiControl::Held heldUnregistered(unregistered);
+   const GuiControl::Held none;
+   EXPECT_EQ(loose, heldLoose.get());
+   EXPECT_EQ(find("Goes"), heldGoes.get());
+   delete loose;
+   EXPECT_EQ(nullptr, heldLoose.get());
+   EXPECT_EQ(find("Kept"), heldKept.get());
+   EXPECT_EQ(find("Goes"), heldGoes.get());
+   eval("Goes.delete();");
+   EXPECT_EQ(nullptr, heldGoes.get());
+   unregistered->unregisterObject();
+   EXPECT_EQ(nullptr, heldUnregistered.get());
+   EXPECT_EQ(find("Kept"), heldKept.get());
+   EXPECT_EQ(nullptr, none.get());
+   delete unregistered;
 }
 
 TEST_F(CanvasTest, DialogCallbacksRunOnPushAndPop)

@@ -27,8 +27,8 @@
 // drawn on the null device and ticks of the 32 ms clock (tooltips, drag
 // timers, fades and animations).
 //
-// The statements are script functions compiled once per process (as are the
-// callbacks, each of which hands its control to fzRun with its number); an
+// The statements are script functions compiled once per process, and the
+// callbacks compiled methods that run the input's statements; an
 // input only picks, per callback, which statements run on which controls
 // with which arguments, and its tree is built by steps that do what a
 // script's "new" and method calls do, so that no script is compiled per
@@ -41,9 +41,10 @@
 // The events of an input share a budget of statements, draw at most a few
 // dozen frames, a markup text stops growing at a thousand characters, and
 // statements that move a tree onto, off or about the canvas run a few times
-// per input, by fzMove() (EventTickBudget, MaxFrames, MaxMarkupLength,
-// MoveBudget): the input still chooses everything it did, and its bytes are
-// read as before.
+// per input, by fzMove(), and so do the callbacks' own frames, by
+// fzRepaint() (EventTickBudget, MaxFrames, MaxMarkupLength, MoveBudget,
+// RepaintBudget): the input still chooses everything it did, and its bytes
+// are read as before.
 // FUZZ_PRINT_SCRIPT=1 shows the callbacks' statements and the script of a
 // reproducer, and its messages.
 #include "console/console.h"
@@ -64,11 +65,20 @@
 #include "stormgild/ambience/soundManager.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -92,10 +102,17 @@ constexpr U32 MaxMarkupLength = 1024;
 // sleep or wakes it, raising their callbacks, and a screen's tree holds
 // hundreds. A few per input find what many do.
 constexpr U32 MoveBudget = 8;
+// Frames a callback draws at once (Canvas.repaint) per input: each draws the
+// whole tree, and a few find what many do.
+constexpr U32 RepaintBudget = 4;
+// As many notification entries of safe pointers as the simulation keeps for
+// reuse.
+constexpr size_t NotifyEntriesKept = 4096;
 U32 gTicksLeft = 0;
 U32 gBoxesLeft = 0;
 U32 gFramesLeft = 0;
 U32 gMovesLeft = 0;
+U32 gRepaintsLeft = 0;
 
 // Takes one from a budget of the input; false once it is spent.
 bool take(U32& left)
@@ -104,6 +121,11 @@ bool take(U32& left)
       return false;
    --left;
    return true;
+}
+
+bool fzRepaint(SimObject*, S32, const char**)
+{
+   return take(gRepaintsLeft);
 }
 
 bool fzMove(SimObject*, S32, const char**)
@@ -286,7 +308,7 @@ const char* const kStatements[] = {
     /* 11 */ "%t.resize(%a, %b, %c, %d);",
     /* 12 */ "if (%a) Canvas.cursorOn(); else Canvas.cursorOff();",
     /* 13 */ "%t.setProfile(%a);",
-    /* 14 */ "Canvas.repaint();",
+    /* 14 */ "if (fzRepaint()) Canvas.repaint();",
     /* 15 */ "%t.setPosition(%a, %b);",
     /* 16 */ "if (%a) %t.setFirstResponder(); else Canvas.delete();",
     /* 17 */ "%t.setText(%a);",
@@ -323,7 +345,8 @@ constexpr U32 StatementCount = sizeof(kStatements) / sizeof(kStatements[0]);
 
 // Every callback the controls raise: the target class's handlers, the base
 // control's (for every class), the markup text's onResize and the standard
-// controls' own. Each is compiled once as a call of fzRun with its index.
+// controls' own. Each is a compiled method that runs the input's program
+// with its index.
 struct Callback
 {
    const char* scope;
@@ -390,28 +413,59 @@ const std::vector<std::string>& markupValues()
    return values;
 }
 
-// Runs a callback's statements for this input: fzRun(%this, index). Each
-// statement takes one of the input's ticks, so that callbacks raising
-// callbacks end. The statement may delete %this; the id is kept as text.
-bool fzRun(SimObject*, S32, const char** argv)
+// The statements' script functions by kind: "fzS0", "fzS1", ...
+const std::vector<std::string>& statementNames()
 {
-   const size_t index = size_t(std::strtoul(argv[2], nullptr, 10));
+   static const std::vector<std::string> names = []
+   {
+      std::vector<std::string> list;
+      for (U32 kind = 0; kind < StatementCount; ++kind)
+         list.push_back("fzS" + std::to_string(kind));
+      return list;
+   }();
+   return names;
+}
+
+// Runs a callback's statements for this input on the control that raised
+// it (its id as text). Each statement takes one of the input's ticks, so
+// that callbacks raising callbacks end. The statement may delete the
+// control; the id is kept as text.
+bool runProgram(const char* control, size_t index)
+{
    if (index >= gPrograms.size())
       return false;
-   const std::string self = argv[1];
+   const std::string self = control;
    const Program& program = gPrograms[index];
    for (const Statement& statement : program.statements)
    {
       if (!take(gTicksLeft))
          break;
-      char function[16];
-      std::snprintf(function, sizeof(function), "fzS%u", statement.kind);
-      Con::executef(6, function, statement.self ? self.c_str() : statement.target.c_str(),
+      Con::executef(6, statementNames()[statement.kind].c_str(),
+                    statement.self ? self.c_str() : statement.target.c_str(),
                     statement.args[0].c_str(), statement.args[1].c_str(),
                     statement.args[2].c_str(), statement.args[3].c_str());
    }
    return program.answer;
 }
+
+// Callback I as a compiled method of its class's namespace: the script
+// method a control finds, which runs the input's program for it (argv[1]
+// is the control's id). Compiled rather than a script function that calls
+// the program: the callbacks are raised hundreds of times per input, and
+// a script call each time cost more than most of their programs.
+template <size_t I> bool callbackMethod(SimObject*, S32, const char** argv)
+{
+   return runProgram(argv[1], I);
+}
+
+template <size_t... I>
+constexpr std::array<BoolCallback, sizeof...(I)> callbackMethods(std::index_sequence<I...>)
+{
+   return {callbackMethod<I>...};
+}
+
+// Enough methods for every callback (checked where they are added).
+constexpr auto kCallbackMethods = callbackMethods(std::make_index_sequence<64>());
 
 // The callbacks' programs of this input, as script, for FUZZ_PRINT_SCRIPT.
 std::string describePrograms()
@@ -433,18 +487,25 @@ std::string describePrograms()
    return text;
 }
 
-// The script compiled once per process: the statements and the callbacks.
+// The script compiled once per process: the statements.
 std::string fixedScript()
 {
    std::string text;
    for (U32 kind = 0; kind < StatementCount; ++kind)
-      text += "function fzS" + std::to_string(kind) + "(%t, %a, %b, %c, %d) { " +
+      text += "function " + statementNames()[kind] + "(%t, %a, %b, %c, %d) { " +
               kStatements[kind] + " }\n";
-   const auto& all = callbacks();
-   for (size_t i = 0; i < all.size(); ++i)
-      text += std::string("function ") + all[i].scope + "::" + all[i].name +
-              "(%this, %point) { return fzRun(%this, " + std::to_string(i) + "); }\n";
    return text;
+}
+
+// Each callback as a method of its class's namespace (any argument count).
+void addCallbackMethods()
+{
+   const auto& all = callbacks();
+   if (all.size() > kCallbackMethods.size())
+      abort();
+   for (size_t i = 0; i < all.size(); ++i)
+      Con::addCommand(all[i].scope, all[i].name, kCallbackMethods[i],
+                      "(the fuzz input's program)", 2, 0);
 }
 
 // One step of building an input's tree: a new object of a class, with its
@@ -905,8 +966,9 @@ void startOnce()
       Con::addCommand(nullptr, "fzBox", fzBox, "fzBox()", 1, 1);
       Con::addCommand(nullptr, "fzRoom", fzRoom, "fzRoom(object)", 2, 2);
       Con::addCommand(nullptr, "fzMove", fzMove, "fzMove()", 1, 1);
-      Con::addCommand(nullptr, "fzRun", fzRun, "fzRun(object, callback)", 3, 3);
+      Con::addCommand(nullptr, "fzRepaint", fzRepaint, "fzRepaint()", 1, 1);
       Con::evaluate(fixedScript().c_str(), false, "fuzz/guiFixed.cs");
+      addCallbackMethods();
       GFXTextureManager::init();
       startDevice();
       ResManager::create();
@@ -916,6 +978,19 @@ void startOnce()
       // for a leak (each such input ran again, with a full leak scan).
       for (size_t i = 0; i < Thaumarchs::SoundManager::MaxWarnings; ++i)
          Thaumarchs::SoundManager::getInstance()->play("fz/none");
+      // The safe pointers' notification entries are kept for reuse, up to
+      // a few thousand: filled now, an input that holds more of them at
+      // once than any before no longer ends with more blocks than it began
+      // with. (Released last first, each is then the first of the list.)
+      {
+         auto* anchor = new SimObject;
+         std::vector<SimObjectPtr<SimObject>> held(NotifyEntriesKept);
+         for (auto& pointer : held)
+            pointer = anchor;
+         while (!held.empty())
+            held.pop_back();
+         delete anchor;
+      }
       // Fonts hold glyph textures of the device: they go first.
       std::atexit([]
                   {
@@ -934,11 +1009,148 @@ void deleteDetachedObjects(U32 firstId)
    gTicksLeft = 0;
    gBoxesLeft = 0;
    gMovesLeft = 0;
+   gRepaintsLeft = 0;
    const U32 endId = Sim::nextObjectId();
    for (U32 id = firstId; id < endId; ++id)
       if (SimObject* object = Sim::findObject(id); object && !object->getGroup())
          object->deleteObject();
 }
+} // namespace
+
+// FUZZ_ALLOC_BALANCE=1: after each input, prints where the blocks that the
+// input allocated and did not free were allocated, grouped by call stack,
+// most blocks first. libFuzzer runs such an input again (and scans the heap
+// for leaks when it still ends with more blocks than it began with): a cache
+// that grows per input shows here. The blocks are recorded in a table of
+// their own, outside the heap, by the allocator's hooks.
+namespace
+{
+class AllocationBalance
+{
+public:
+   static AllocationBalance* start()
+   {
+      static AllocationBalance* balance = []() -> AllocationBalance*
+      {
+         if (!std::getenv("FUZZ_ALLOC_BALANCE"))
+            return nullptr;
+         void* table = mmap(nullptr, Slots * sizeof(void*), PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+         if (table == MAP_FAILED)
+            return nullptr;
+         static AllocationBalance made(static_cast<const void**>(table));
+         sActive = &made;
+         __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+         return &made;
+      }();
+      return balance;
+   }
+
+   void begin()
+   {
+      std::fill(mTable, mTable + Slots, nullptr);
+      mMallocs = mFrees = 0;
+      mRecording = true;
+   }
+
+   // Stops recording and prints the stacks of the blocks still allocated.
+   void end()
+   {
+      mRecording = false;
+      // As libFuzzer counts: only more allocations than frees makes it run
+      // the input again (a block replaced by a new one is balanced).
+      if (mMallocs <= mFrees)
+         return;
+      std::map<std::vector<void*>, U32> stacks;
+      U32 blocks = 0;
+      for (size_t i = 0; i < Slots; ++i)
+      {
+         if (!mTable[i] || mTable[i] == Erased)
+            continue;
+         void* trace[32];
+         int thread = 0;
+         const size_t depth = __asan_get_alloc_stack(const_cast<void*>(mTable[i]), trace, 32,
+                                                     &thread);
+         ++stacks[std::vector<void*>(trace, trace + depth)];
+         ++blocks;
+      }
+      if (!blocks)
+         return;
+      std::vector<std::pair<U32, std::vector<void*>>> sorted;
+      for (const auto& [stack, count] : stacks)
+         sorted.push_back({count, stack});
+      std::sort(sorted.begin(), sorted.end(),
+                [](const auto& a, const auto& b) { return a.first > b.first; });
+      std::fprintf(stderr, "alloc balance: %zu more allocations than frees; %u blocks left by the input\n",
+                   mMallocs - mFrees, blocks);
+      for (size_t i = 0; i < std::min<size_t>(sorted.size(), 8); ++i)
+      {
+         std::fprintf(stderr, "  %u blocks from:\n", sorted[i].first);
+         // The library's allocation frames (operator new, containers) are
+         // left out: the first frames of the project's own code tell.
+         U32 shown = 0;
+         for (void* pc : sorted[i].second)
+         {
+            char where[512];
+            __sanitizer_symbolize_pc(pc, "%F %L", where, sizeof(where));
+            if (std::strstr(where, "/include/c++/") || std::strstr(where, "operator new") ||
+                std::strstr(where, "in malloc") || std::strstr(where, "in calloc") ||
+                std::strstr(where, "in realloc"))
+               continue;
+            std::fprintf(stderr, "    %s\n", where);
+            if (++shown == 8)
+               break;
+         }
+      }
+   }
+
+private:
+   static constexpr size_t SlotBits = 22;
+   static constexpr size_t Slots = size_t(1) << SlotBits;
+   static inline const void* const Erased = reinterpret_cast<const void*>(1);
+   static inline AllocationBalance* sActive = nullptr;
+
+   explicit AllocationBalance(const void** table) : mTable(table) {}
+
+   static size_t slotOf(const volatile void* block)
+   {
+      return size_t((uintptr_t(block) >> 4) * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits);
+   }
+
+   static void onMalloc(const volatile void* block, size_t)
+   {
+      AllocationBalance* self = sActive;
+      if (!self || !self->mRecording)
+         return;
+      ++self->mMallocs;
+      for (size_t i = slotOf(block), n = 0; n < Slots; i = (i + 1) & (Slots - 1), ++n)
+         if (!self->mTable[i] || self->mTable[i] == Erased)
+         {
+            self->mTable[i] = const_cast<const void*>(block);
+            return;
+         }
+   }
+
+   static void onFree(const volatile void* block)
+   {
+      AllocationBalance* self = sActive;
+      if (!self || !self->mRecording)
+         return;
+      ++self->mFrees;
+      for (size_t i = slotOf(block), n = 0; n < Slots && self->mTable[i];
+           i = (i + 1) & (Slots - 1), ++n)
+         if (self->mTable[i] == const_cast<const void*>(block))
+         {
+            self->mTable[i] = Erased;
+            return;
+         }
+   }
+
+   const void** mTable;
+   size_t mMallocs = 0;
+   size_t mFrees = 0;
+   bool mRecording = false;
+};
 } // namespace
 
 // An input reaches some 50,000 coverage features (the screens build whole
@@ -958,9 +1170,27 @@ extern "C" const char* __asan_default_options()
    return kWideTargetAsanOptions;
 }
 
+namespace
+{
+void runInput(const uint8_t* data, size_t size);
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    startOnce();
+   AllocationBalance* balance = AllocationBalance::start();
+   if (balance)
+      balance->begin();
+   runInput(data, size);
+   if (balance)
+      balance->end();
+   return 0;
+}
+
+namespace
+{
+void runInput(const uint8_t* data, size_t size)
+{
    FuzzedDataProvider provider(data, size);
    const Tree tree = InputReader(provider).read();
    static const bool print = std::getenv("FUZZ_PRINT_SCRIPT") != nullptr;
@@ -975,6 +1205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    gTicksLeft = TickBudget;
    gBoxesLeft = BoxBudget;
    gMovesLeft = MoveBudget;
+   gRepaintsLeft = RepaintBudget;
    buildTree(tree);
    gFramesLeft = MaxFrames;
    U32 eventTicks = EventTickBudget;
@@ -993,5 +1224,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    // made libFuzzer take every input that held more of them than the last
    // one for a leak and run it again.
    std::vector<Program>().swap(gPrograms);
-   return 0;
 }
+} // namespace

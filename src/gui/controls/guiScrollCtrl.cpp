@@ -405,7 +405,7 @@ bool GuiScrollCtrl::wheel(const GuiEventInfo& event, Region page, Region arrow)
    stepRegion((event.modifier & SI_CTRL) ? page : arrow);
    // The content moved under the cursor: hover follows it.
    SimObjectPtr<GuiScrollCtrl> self = this;
-   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   for (const Held& child : childSnapshot())
    {
       if (child)
          child->onMouseMove(event);

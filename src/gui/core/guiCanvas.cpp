@@ -112,7 +112,7 @@ void GuiCanvas::setContent(GuiControl* control)
       return;
    SimObjectPtr<GuiCanvas> self = this;
    SimObjectPtr<GuiControl> content = control;
-   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   for (const Held& child : childSnapshot())
    {
       if (child && child != content && child->getLayer() == 0)
          parkInGuiGroup(child);
@@ -261,7 +261,7 @@ void GuiCanvas::renderLayers(const RectI& updateRect, GuiCursor* cursor)
    // A layer's drawing may run scripts that delete the canvas or the cursor.
    SimObjectPtr<GuiCanvas> self = this;
    SimObjectPtr<GuiCursor> heldCursor = cursor;
-   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   for (const Held& child : childSnapshot())
    {
       if (!child || !child->isVisible())
          continue;
@@ -292,7 +292,7 @@ void GuiCanvas::drawFrame(bool preRenderOnly)
    // Controls' resize and pre-render work may run scripts.
    SimObjectPtr<GuiCanvas> self = this;
    bool resized = false;
-   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   for (const Held& child : childSnapshot())
       if (self && child && child->getBounds() != screen)
       {
          child->resize(screen.point, screen.extent);

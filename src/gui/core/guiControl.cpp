@@ -14,8 +14,15 @@
 #include <cstdio>
 #include <cstring>
 
+U64 GuiControl::smControlsGone = 0;
+
 GuiControl::GuiControl() = default;
-GuiControl::~GuiControl() = default;
+// A control freed without being unregistered (never registered, or
+// refused) counts as gone too: a walk may hold it.
+GuiControl::~GuiControl()
+{
+   ++smControlsGone;
+}
 
 void GuiControl::callScript(const char* method)
 {
@@ -27,11 +34,11 @@ GuiControl::ChildSnapshot::ChildSnapshot(const GuiControl& control) : mCount(con
 {
    if (mCount > InPlace)
    {
-      mOnHeap = std::make_unique<SimObjectPtr<GuiControl>[]>(mCount);
+      mOnHeap = std::make_unique<Held[]>(mCount);
       mChildren = mOnHeap.get();
    }
    for (U32 i = 0; i < mCount; ++i)
-      mChildren[i] = static_cast<GuiControl*>(control.at(i));
+      mChildren[i] = Held(static_cast<GuiControl*>(control.at(i)));
 }
 
 // --- registration ------------------------------------------------------------------------------
@@ -54,6 +61,7 @@ bool GuiControl::onAdd()
 
 void GuiControl::onRemove()
 {
+   ++smControlsGone;
    callScript("onRemove");
    Con::unlinkScriptNamespaces(getClassRep()->getClassName(), mSuperClassName, mClassName,
                                getName());
@@ -198,7 +206,7 @@ void GuiControl::awaken()
    if (mAwake)
       return;
    SimObjectPtr<GuiControl> self = this;
-   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   for (const Held& child : childSnapshot())
    {
       if (child && child->getGroup() == this && !child->isAwake())
          child->awaken();
@@ -217,7 +225,7 @@ void GuiControl::sleep()
    if (!mAwake)
       return;
    SimObjectPtr<GuiControl> self = this;
-   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   for (const Held& child : childSnapshot())
    {
       if (child && child->getGroup() == this && child->isAwake())
          child->sleep();
@@ -313,8 +321,8 @@ void GuiControl::onChildResized(GuiControl*) {}
 
 void GuiControl::preRender()
 {
-   SimObjectPtr<GuiControl> self = this;
-   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   const Held self(this);
+   for (const Held& child : childSnapshot())
    {
       if (child && child->isAwake())
          child->preRender();
@@ -340,7 +348,7 @@ void GuiControl::resize(const Point2I& newPosition, const Point2I& newExtent)
    SimObjectPtr<GuiControl> self = this;
    invalidate();
    const Point2I oldExtent = mBounds.extent;
-   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   for (const Held& child : childSnapshot())
    {
       if (child)
          child->onParentResized(oldExtent, extent);
@@ -445,7 +453,7 @@ void GuiControl::setVisible(bool visible)
 {
    mVisible = visible;
    invalidate();
-   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   for (const Held& child : childSnapshot())
       if (child)
          child->clearFirstResponder();
    if (GuiControl* parent = getParent())
@@ -471,7 +479,7 @@ void GuiControl::drawChildren(Point2I offset, const RectI& updateRect)
    GFXDevice* device = GFXDevice::getActive();
    if (!device)
       return;
-   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   for (const Held& child : childSnapshot())
    {
       if (!child || !child->isVisible())
          continue;
@@ -508,13 +516,19 @@ void GuiControl::invalidate()
    invalidateRegion(Point2I(0, 0), mBounds.extent);
 }
 
+// One walk up the tree finds both the canvas at its root and the region's
+// place on it (controls are invalidated many times a frame).
 void GuiControl::invalidateRegion(const Point2I& offset, const Point2I& extent)
 {
-   GuiCanvas* canvas = findCanvas();
-   if (!canvas)
-      return;
-   const Point2I global = localToGlobalCoord(offset);
-   canvas->addDirtyRect(global.x, global.y, extent.x, extent.y);
+   Point2I global = offset + getPosition();
+   GuiControl* root = nullptr;
+   for (GuiControl* up = getParent(); up; up = up->getParent())
+   {
+      global = global + up->getPosition();
+      root = up;
+   }
+   if (auto* canvas = dynamic_cast<GuiCanvas*>(root))
+      canvas->addDirtyRect(global.x, global.y, extent.x, extent.y);
 }
 
 bool GuiControl::wantsTooltip(const Point2I&, const char*)

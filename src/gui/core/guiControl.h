@@ -19,6 +19,7 @@
 // the language table) are safe pointers. Main thread only.
 #pragma once
 
+#include "console/sim.h"
 #include "console/simSet.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiTypes.h"
@@ -257,7 +258,40 @@ protected:
    // recorded once the current responder has been passed.
    static GuiControl* smPrevResponder;
    static GuiControl* smCurResponder;
+   // How many controls have been unregistered or freed (see Held).
+   static U64 smControlsGone;
 
+public:
+   // A control held across calls that may run scripts, checked as a safe
+   // pointer is: null once the control has been unregistered or freed. It
+   // costs nothing to make: while no control at all has gone since it was
+   // made (the common case, as in every frame that deletes nothing) the
+   // control it holds is there; after that it is looked up by its id, which
+   // no other object takes.
+   class Held
+   {
+   public:
+      Held() = default;
+      explicit Held(GuiControl* control)
+          : mControl(control), mId(control ? control->getId() : 0), mGoneAt(smControlsGone)
+      {
+      }
+      GuiControl* get() const
+      {
+         if (mGoneAt == smControlsGone || !mControl)
+            return mControl;
+         return Sim::findObject(mId) == mControl ? mControl : nullptr;
+      }
+      operator GuiControl*() const { return get(); }
+      GuiControl* operator->() const { return get(); }
+
+   private:
+      GuiControl* mControl = nullptr;
+      U32 mId = 0;
+      U64 mGoneAt = 0;
+   };
+
+protected:
    // The children in order, held safely: walking it stays valid while a
    // child deletes itself or others. Controls walk their children every
    // frame, so a few are held in place and only more take the heap.
@@ -267,14 +301,14 @@ protected:
       explicit ChildSnapshot(const GuiControl& control);
       ChildSnapshot(const ChildSnapshot&) = delete;
       ChildSnapshot& operator=(const ChildSnapshot&) = delete;
-      const SimObjectPtr<GuiControl>* begin() const { return mChildren; }
-      const SimObjectPtr<GuiControl>* end() const { return mChildren + mCount; }
+      const Held* begin() const { return mChildren; }
+      const Held* end() const { return mChildren + mCount; }
 
    private:
-      static constexpr U32 InPlace = 8;
-      SimObjectPtr<GuiControl> mInPlace[InPlace];
-      std::unique_ptr<SimObjectPtr<GuiControl>[]> mOnHeap;
-      SimObjectPtr<GuiControl>* mChildren = mInPlace;
+      static constexpr U32 InPlace = 16;
+      Held mInPlace[InPlace];
+      std::unique_ptr<Held[]> mOnHeap;
+      Held* mChildren = mInPlace;
       U32 mCount = 0;
    };
    ChildSnapshot childSnapshot() const { return ChildSnapshot(*this); }

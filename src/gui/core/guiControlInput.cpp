@@ -361,7 +361,7 @@ void GuiControl::notifySiblings(S32 message)
    GuiControl* parent = getParent();
    if (!parent)
       return;
-   for (const SimObjectPtr<GuiControl>& sibling : parent->childSnapshot())
+   for (const Held& sibling : parent->childSnapshot())
       if (sibling && sibling != this)
          sibling->onMessage(this, message);
 }

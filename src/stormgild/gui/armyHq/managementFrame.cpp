@@ -149,7 +149,7 @@ void ManagementFrame::onRender(Point2I offset, const RectI& updateRect)
                            black);
       }
    }
-   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   for (const Held& child : childSnapshot())
       if (child && child != middle && child->isVisible())
          drawPane(child, offset, updateRect);
 }

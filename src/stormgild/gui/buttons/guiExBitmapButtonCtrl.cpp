@@ -59,7 +59,7 @@ void GuiExBitmapButtonCtrl::setAutoCastEnabled(bool enabled)
 void GuiExBitmapButtonCtrl::setExtent(const Point2I& extent)
 {
    Parent::setExtent(extent);
-   for (const SimObjectPtr<GuiControl>& child : childSnapshot())
+   for (const Held& child : childSnapshot())
       if (child)
          child->setExtent(extent);
 }

@@ -54,39 +54,49 @@ S32 GuiFrameLobby::getShownTab() const
    return -1;
 }
 
+// Showing and hiding panes, maps and buttons may run scripts that delete
+// this frame: it stops as soon as it is gone.
 void GuiFrameLobby::selectTab(GuiLobbyButton* button)
 {
    SimObjectPtr<GuiFrameLobby> self = this;
-   for (LobbyTab& tab : mTabs)
+   for (size_t i = 0; self && i < mTabs.size(); ++i)
    {
-      const bool shown = button && tab.button.getObject() == button;
-      if (GuiControl* pane = tab.pane)
+      const bool shown = button && mTabs[i].button.getObject() == button;
+      if (GuiControl* pane = mTabs[i].pane)
          pane->setVisible(shown);
-      if (GuiLobbyButton* tabButton = tab.button)
+      if (!self)
+         return;
+      if (GuiLobbyButton* tabButton = mTabs[i].button)
          tabButton->setPressed(shown);
    }
-   GuiPatriaInfo* info = mPatriaInfo;
-   switch (getShownTab())
+   if (!self)
+      return;
+   const S32 tab = getShownTab();
+   const bool worldMap = tab == WorldTab;
+   if (tab == PatriaTab || tab == WorldTab)
+   {
+      if (GuiPatriaInfo* info = mPatriaInfo)
+         worldMap ? info->showWorldMapMode() : info->showHomeIslandMode();
+   }
+   if (tab == PatriaTab || tab == WorldTab || tab == ArmyTab)
+   {
+      if (!self)
+         return;
+      showMap(GuiIslandCtrl::findInstance(), worldMap);
+      if (!self)
+         return;
+      showMap(GuiPveIslandCtrl::findInstance(), !worldMap);
+      if (!self)
+         return;
+   }
+   switch (tab)
    {
    case PatriaTab:
-      if (info)
-         info->showHomeIslandMode();
-      showMap(GuiIslandCtrl::findInstance(), false);
-      showMap(GuiPveIslandCtrl::findInstance(), true);
-      Platform::lockMouse(true);
-      setSidePanesVisible(true);
-      break;
    case WorldTab:
-      if (info)
-         info->showWorldMapMode();
-      showMap(GuiIslandCtrl::findInstance(), true);
-      showMap(GuiPveIslandCtrl::findInstance(), false);
       Platform::lockMouse(true);
       setSidePanesVisible(true);
       break;
    case ArmyTab:
-      showMap(GuiIslandCtrl::findInstance(), false);
-      showMap(GuiPveIslandCtrl::findInstance(), true);
       Platform::lockMouse(false);
       refreshHeroPage();
       if (self)
@@ -101,12 +111,17 @@ void GuiFrameLobby::selectTab(GuiLobbyButton* button)
    }
 }
 
+// A pane's scripts may delete this frame or the other panes.
 void GuiFrameLobby::setSidePanesVisible(bool visible)
 {
-   GuiControl* panes[] = {mLobbyChat, mChatEntry, mOnlineWindow, mPatriaInfo};
-   for (GuiControl* pane : panes)
+   SimObjectPtr<GuiFrameLobby> self = this;
+   const SimObjectPtr<GuiControl> panes[] = {mLobbyChat.getObject(), mChatEntry.getObject(),
+                                             mOnlineWindow.getObject(), mPatriaInfo.getObject()};
+   for (const SimObjectPtr<GuiControl>& pane : panes)
       if (pane)
          pane->setVisible(visible);
+   if (!self)
+      return;
    if (GuiLobbyChatEntry* entry = mChatEntry)
       entry->setFirstResponder();
 }

@@ -117,11 +117,16 @@ void GuiIslandCtrl::onRemove()
 
 // --- showing -------------------------------------------------------------------------------
 
+// Showing or hiding tells the parent (whose handler may run scripts), and
+// showing wakes the borrowed 3D window here (its onWake runs scripts): any
+// of them may delete this control, which is checked after each.
 void GuiIslandCtrl::setVisible(bool visible)
 {
-   Parent::setVisible(visible);
-   mTimerFont = GFont::create("verdana", 12, "vexa/system/cache/fonts", 0);
    SimObjectPtr<GuiIslandCtrl> self(this);
+   Parent::setVisible(visible);
+   if (!self)
+      return;
+   mTimerFont = GFont::create("verdana", 12, "vexa/system/cache/fonts", 0);
    if (visible)
    {
       GuiPveIslandCtrl* home = GuiPveIslandCtrl::findInstance();
@@ -138,7 +143,12 @@ void GuiIslandCtrl::setVisible(bool visible)
          // figure is what counts.
          if (!heroView || !heroView->isShown())
             mRenderWindow->resetCamera();
-         addObject(mRenderWindow);
+         if (!self)
+            return;
+         if (mRenderWindow)
+            addObject(mRenderWindow);
+         if (!self)
+            return;
       }
    }
    deleteSceneObjects();
