@@ -10,6 +10,7 @@
 #include "stormgild/ambience/soundManager.h"
 #include "stormgild/chat/chatConnection.h"
 #include "stormgild/chat/messages/chatRecords.h"
+#include "stormgild/gui/lobby/guiCityInfo.h"
 #include "stormgild/gui/lobby/guiPMButton.h"
 
 #include <algorithm>
@@ -155,6 +156,42 @@ TEST_F(LobbyFrameTest, TabsSwitchPanesMapsSidePanesAndTheMouseLock)
 // Bits 0 world, 1 web page, 2 army, 3 medals; the home island never locks.
 // The controller applies them to a lobby that exists, the lobby to itself
 // when it is built, and a tab switched off stays off through sleep and wake.
+// A script may put a map in a pane that lays its text out again when a
+// child shows or hides (a city pane): showing the map on a tab switch then
+// runs scripts that may delete the map or the whole lobby. The switch stops
+// where it went, touching neither again.
+TEST_F(LobbyFrameTest, TabSwitchStopsWhereAMapsScriptsDeletedTheMapOrTheLobby)
+{
+   Con::evaluate("function GuiMLTextCtrl::onResize(%this) {"
+                 "  if ($doomed !$= \"\" && isObject($doomed)) $doomed.delete(); }");
+   for (const bool wholeLobby : {false, true})
+   {
+      SCOPED_TRACE(wholeLobby ? "the lobby" : "the map");
+      SimObjectPtr<GuiFrameLobby> lobby = openLobby();
+      ASSERT_TRUE(lobby);
+      finishFade();
+      SimObjectPtr<GuiControl> map = GuiIslandCtrl::findInstance();
+      ASSERT_TRUE(map);
+      GuiControl* pane = map->getParent();
+      ASSERT_NE(nullptr, pane);
+      auto* city = new GuiCityInfo;
+      city->setExtent(Point2I(300, 400));
+      ASSERT_TRUE(city->registerObject());
+      pane->addObject(city);
+      city->addObject(map);
+      Con::setIntVariable("$doomed", S32(wholeLobby ? lobby->getId() : map->getId()));
+      canvasClick(lobby->getTabs()[GuiFrameLobby::WorldTab].button);
+      Con::setVariable("$doomed", "");
+      EXPECT_FALSE(map);
+      EXPECT_EQ(wholeLobby, !lobby);
+      if (lobby)
+      {
+         EXPECT_EQ(GuiFrameLobby::WorldTab, lobby->getShownTab());
+         closeLobby();
+      }
+   }
+}
+
 TEST_F(LobbyFrameTest, FeatureLocksSwitchOffTabsAndTheWebPage)
 {
    logIn();
