@@ -19,36 +19,40 @@ struct Loaded
    std::string missing;
 };
 
-// Loaded once, by whichever thread asks first (the others wait for it).
+// Loaded once, by whichever thread asks first (the others wait for it);
+// gLoaded is set once, when the load succeeded.
 const Loaded& loaded()
 {
-   static const Loaded state = [] {
-      Loaded made;
+   static Loaded state;
+   static const bool once = [] {
       static LazyLibrary library("libssl.so." + std::to_string(OPENSSL_VERSION_MAJOR));
       const LazyLibrary::Entry entries[] = {
-#define THAUM_OPENSSL_BIND(name) {#name, reinterpret_cast<void**>(&made.entries.name)},
+#define THAUM_OPENSSL_BIND(name) {#name, reinterpret_cast<void**>(&state.entries.name)},
           THAUM_OPENSSL_ENTRIES(THAUM_OPENSSL_BIND)
 #undef THAUM_OPENSSL_BIND
       };
-      made.ok = library.load(entries, std::size(entries));
-      if (made.ok)
-         made.entries.OPENSSL_init_ssl(0, nullptr);
+      state.ok = library.load(entries, std::size(entries));
+      if (state.ok)
+      {
+         state.entries.OPENSSL_init_ssl(0, nullptr);
+         gLoaded.store(&state.entries, std::memory_order_release);
+      }
       else
       {
-         made.missing = "OpenSSL is not available: " + library.error();
-         Con::errorf("%s", made.missing.c_str());
+         state.missing = "OpenSSL is not available: " + library.error();
+         Con::errorf("%s", state.missing.c_str());
       }
-      return made;
+      return true;
    }();
-   if (state.ok)
-      gLoaded.store(&state.entries, std::memory_order_release);
+   (void)once;
    return state;
 }
 } // namespace
 
 const OpenSsl* openSsl()
 {
-   return loaded().ok ? &loaded().entries : nullptr;
+   const Loaded& state = loaded();
+   return state.ok ? &state.entries : nullptr;
 }
 
 const OpenSsl* openSslIfLoaded()
