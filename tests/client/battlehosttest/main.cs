@@ -63,8 +63,9 @@ function serverCmdReport(%client, %position)
    %copy = %client.getControlObject().getPosition();
    echo("host copy at " @ %copy @ ", client at " @ %position);
    // The host applies the moves it has credit for and drops the rest: a
-   // client running ahead on a busy machine may lose a few (1.28 units each).
-   echo("check host copy follows the client " @ (VectorDist(%copy, %position) < 5.2));
+   // client running ahead on a busy machine may lose a few (1.28 units each;
+   // a loaded test machine has been seen to drop five of the walk's forty).
+   echo("check host copy follows the client " @ (VectorDist(%copy, %position) < 10.3));
    echo("check host copy moved " @ (VectorDist(%copy, "0 0 110") > 40));
    commandToClient(%client, 'Reported');
 }
