@@ -35,7 +35,7 @@ void finishPreload();
 // thread): waits for startPreload and loads the plan here, or returns as
 // soon as finishPreload drops it. Returns at once when nothing is planned.
 void servePreload();
-// A plan waits to start, or the worker has not been waited for.
+// A plan waits to start, or its load has not been waited for.
 bool isPreloadPending();
 
 // Makes the context current on the game window, or on a hidden window of its
