@@ -128,11 +128,22 @@ def start_xvfb(scratch):
 
 class Timing:
     """One run: milliseconds from start to the line that marks the frames
-    shown, and to the process's end."""
-    def __init__(self, shown, ended, cpu):
+    shown, and to the process's end; the steps the program timed itself
+    (its "steps: NAME MS ..." line on standard error), when it did."""
+    def __init__(self, shown, ended, cpu, steps=None):
         self.shown = shown
         self.ended = ended
         self.cpu = cpu
+        self.steps = steps or {}
+
+
+def own_steps(errors):
+    """The program's own step times: {name: ms} from a "steps:" line."""
+    for line in errors.splitlines():
+        if line.startswith("steps:"):
+            fields = line.split()[1:]
+            return {name: float(ms) for name, ms in zip(fields[::2], fields[1::2])}
+    return {}
 
 
 def children_cpu_ms():
@@ -159,7 +170,7 @@ def timed(command, cwd, env, marker):
     if process.returncode != 0 or shown is None:
         sys.exit(f"{command[0]} failed ({process.returncode}) or never said \"{marker}\":\n"
                  f"{errors}")
-    return Timing(shown, ended, children_cpu_ms() - cpu_before)
+    return Timing(shown, ended, children_cpu_ms() - cpu_before, own_steps(errors))
 
 
 CLIENT_MARKER = "startup timer: title screen drawn"
@@ -335,6 +346,11 @@ def main():
     print(summary("client, to its end              ", ended))
     print(f"to its end, ratio: {statistics.median(ended) / statistics.median(bare_ended):.2f}")
     print(f"ratio: {statistics.median(shown) / statistics.median(bare):.2f}")
+    if all(t.steps for t in bare_runs):
+        names = list(bare_runs[0].steps)
+        print("bare, its own steps, median ms: " +
+              ", ".join(f"{n} {statistics.median(t.steps[n] for t in bare_runs):.1f}"
+                        for n in names))
     cpu = statistics.median(t.cpu for t in client_runs)
     bare_cpu = statistics.median(t.cpu for t in bare_runs)
     print(f"processor time (user + system), median: bare {bare_cpu:.0f} ms, client {cpu:.0f} ms, "

@@ -11,7 +11,11 @@ between them are given as medians. The clients run as tools/startupTime.py
 runs them (its data root, timer mod and offscreen driver), with Mesa's shader
 cache warmed by an untimed first run each.
 
-Usage: tools/startupTimeline.py [--runs N] CLIENT [CLIENT ...]
+--probe NAME=SYMBOL[%return] (repeatable) adds a step of one's own: the first
+hit of that symbol of the client (its entry, or its return with %return), given
+as milliseconds from main.
+
+Usage: tools/startupTimeline.py [--runs N] [--probe NAME=SYMBOL] CLIENT [CLIENT ...]
 """
 import argparse
 import os
@@ -44,12 +48,12 @@ def symbols(executable):
             if len(f) == 3}
 
 
-def add_probes(group, index, executable):
+def add_probes(group, index, executable, steps):
     """The probe events of the steps, named group:stepN (perf wants event
     names unique across groups)."""
     found = symbols(executable)
     events = {}
-    for step, symbol in STEPS:
+    for step, symbol in steps:
         name, _, ret = symbol.partition("%")
         if name not in found:
             sys.exit(f"{executable} has no {name}")
@@ -91,8 +95,18 @@ def one_run(command, root, env, events, data):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--probe", action="append", default=[], metavar="NAME=SYMBOL",
+                        help="an extra step: the first hit of SYMBOL (or SYMBOL%%return)")
     parser.add_argument("clients", nargs="+")
     args = parser.parse_args()
+    extra = []
+    for probe in args.probe:
+        name, _, symbol = probe.partition("=")
+        if not name.isidentifier() or not symbol:
+            sys.exit(f"--probe wants NAME=SYMBOL, not {probe!r}")
+        extra.append((name, symbol))
+    steps = STEPS + extra
+    phases = PHASES + [(f"main -> {name}", "main", name) for name, _ in extra]
     startupTime.build()
     scratch = tempfile.mkdtemp(prefix="startupTimeline.")
     root = os.path.join(scratch, "root")
@@ -101,18 +115,18 @@ def main():
                XDG_CACHE_HOME=os.path.join(scratch, "cache"))
     clients = [os.path.abspath(c) for c in args.clients]
     groups = {client: (f"thaumtimeline{i}", i) for i, client in enumerate(clients)}
-    results = {client: {phase: [] for phase, _, _ in PHASES} for client in clients}
+    results = {client: {phase: [] for phase, _, _ in phases} for client in clients}
     try:
-        events = {client: add_probes(*groups[client], client) for client in clients}
+        events = {client: add_probes(*groups[client], client, steps) for client in clients}
         for client in clients:
             startupTime.timed_client([client, "-m:startuptimer"], root, env)  # warms the caches
         for _ in range(args.runs):
             for client in clients:
                 seen = one_run([client, "-m:startuptimer"], root, env, events[client],
                                os.path.join(scratch, "perf.data"))
-                if len(seen) < len(STEPS):
+                if len(seen) < len(steps):
                     sys.exit(f"{client} did not reach every step under perf: {sorted(seen)}")
-                for phase, begin, end in PHASES:
+                for phase, begin, end in phases:
                     results[client][phase].append(seen[end] - (seen[begin] if begin else 0.0))
     finally:
         for group, _ in groups.values():
@@ -122,7 +136,7 @@ def main():
           f"{os.cpu_count()} cores; medians in ms")
     for client in clients:
         print(client)
-        for phase, _, _ in PHASES:
+        for phase, _, _ in phases:
             print(f"   {phase:32s} {statistics.median(results[client][phase]):7.1f}")
 
 

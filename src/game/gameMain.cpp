@@ -183,11 +183,11 @@ void drawCanvasFrame()
 
 bool initLibraries()
 {
-   // The GL driver's libraries load on a worker from here to the window.
+   // The GL driver's libraries load off this thread from here to the window.
    // While they load, the dynamic loader's lock is held, and a thread's
    // first use of thread-local storage that has a destructor takes it: the
    // game thread makes its own (the console's return buffers, the objects
-   // being registered) before the worker starts.
+   // being registered) before the load starts.
    Con::getReturnBuffer(1);
    Sim::deferDeletionWhileAdding(nullptr);
    PlatformGL::startPreload();

@@ -19,17 +19,23 @@ struct ContextRequest
    bool debug = false; // a debug context (KHR_debug messages)
 };
 
-// Loading the GL libraries and driver the context will need ahead of it, on
-// a worker, while the game thread starts up. planPreload decides what to
-// load for the video driver SDL started (nothing for one that makes no GL
-// context); call it after the platform's video start, on the thread that
-// started it. startPreload starts the worker on what was planned, once.
-// finishPreload waits for the worker; createContext and the platform's
-// shutdown call it, and a plan not started by then is dropped.
+// Loading the GL libraries and driver the context will need ahead of it,
+// off the game thread, while the game thread starts up. planPreload decides
+// what to load for the video driver SDL started (nothing for one that makes
+// no GL context); call it after the platform's video start, on the thread
+// that started it. startPreload sets what was planned loading, once: on the
+// thread waiting in servePreload, else on a worker of its own.
+// finishPreload waits for the load; createContext, the platform's shutdown
+// and the game thread's end call it, and a plan not started by then is
+// dropped.
 void planPreload();
 void startPreload();
 void finishPreload();
-// A plan waits to start, or the worker has not been waited for.
+// On a thread that is idle while the game thread runs (the process's first
+// thread): waits for startPreload and loads the plan here, or returns as
+// soon as finishPreload drops it. Returns at once when nothing is planned.
+void servePreload();
+// A plan waits to start, or its load has not been waited for.
 bool isPreloadPending();
 
 // Makes the context current on the game window, or on a hidden window of its

@@ -116,5 +116,8 @@ U64 getStackRoomLeft();
 // waits for it and answers what it answered. The game's main loop runs so,
 // on a stack large enough for deep script nesting through the engine in
 // every build; -1, with a message, when the system refuses the thread.
-S32 runOnLargeStack(U64 stackBytes, S32 (*routine)(void*), void* data);
+// meanwhile, when given, runs on the calling thread once the new thread has
+// started, before the wait.
+S32 runOnLargeStack(U64 stackBytes, S32 (*routine)(void*), void* data,
+                    void (*meanwhile)() = nullptr);
 } // namespace Platform

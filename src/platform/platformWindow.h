@@ -13,9 +13,9 @@
 namespace Platform
 {
 // Optional, on the process's first thread before any other thread exists:
-// starts what of the window layer may fork or load libraries, and the GL
-// driver's preload on a worker. init does whatever was not done, and says
-// what failed.
+// starts what of the window layer may fork or load libraries, and plans the
+// GL driver's preload (PlatformGL::planPreload). init does whatever was not
+// done, and says what failed.
 void startEarly();
 void init();
 void shutdown();

@@ -2,6 +2,7 @@
 
 #include "platform/gameInterface.h"
 #include "platform/platformFont.h"
+#include "platform/platformGL.h"
 #include "platform/platformProcessGuard.h"
 #include "platform/platformThread.h"
 
@@ -106,6 +107,8 @@ struct ProcessArgs
 {
    Platform::installProcessGuard();
    S32 code = Game->main(args.argc, const_cast<const char**>(args.argv));
+   // The first thread may still wait to load the GL driver, or load it.
+   PlatformGL::finishPreload();
    Platform::shutdownFontRasteriser();
    Platform::releaseGuardStack();
    if (Game->isRestartRequested() &&
@@ -121,13 +124,15 @@ S32 runGameThread(void* args)
 } // namespace
 
 // The game runs on a thread of its own with a stack of MainLoopStackBytes;
-// only when the system refuses that thread does it run here.
+// only when the system refuses that thread does it run here. Meanwhile this
+// thread, idle otherwise, loads the GL driver when the game thread asks
+// (the preload the early start planned).
 S32 Platform::runProcess(S32 argc, char** argv)
 {
    installQuitSignals();
    if (!Game)
       return 0;
    ProcessArgs args = {argc, argv};
-   runOnLargeStack(MainLoopStackBytes, runGameThread, &args);
+   runOnLargeStack(MainLoopStackBytes, runGameThread, &args, PlatformGL::servePreload);
    runGame(args);
 }

@@ -245,7 +245,8 @@ U64 Platform::getStackRoomLeft()
    return U64(here - low);
 }
 
-S32 Platform::runOnLargeStack(U64 stackBytes, S32 (*routine)(void*), void* data)
+S32 Platform::runOnLargeStack(U64 stackBytes, S32 (*routine)(void*), void* data,
+                              void (*meanwhile)())
 {
    pthread_attr_t attr;
    pthread_attr_init(&attr);
@@ -261,6 +262,8 @@ S32 Platform::runOnLargeStack(U64 stackBytes, S32 (*routine)(void*), void* data)
                    (unsigned long long)(stackBytes >> 20), rc);
       return -1;
    }
+   if (meanwhile)
+      meanwhile();
    pthread_join(thread, nullptr);
    return call.result;
 }

@@ -2,27 +2,30 @@
 //
 // Making the first context loads the window system's GL libraries and the
 // driver behind them; with Mesa that is the gallium driver and LLVM, over a
-// hundred megabytes to map and relocate, most of the context's cost. A
-// worker loads the same files while the game thread starts the engine, so
-// that SDL's own loads find them there. Only the dynamic loader runs on the
-// worker: no SDL, EGL or GLX call is made off the game thread.
+// hundred megabytes to map and relocate, most of the context's cost. The
+// process's first thread, idle while the game thread runs, loads the same
+// files while the game thread starts the engine, so that SDL's own loads
+// find them there (a worker does, where nothing serves the plan). Only the
+// dynamic loader runs off the game thread: no SDL, EGL or GLX call.
 //
 // While a library is mapped and relocated the dynamic loader holds locks
 // that starting a thread, loading a library, looking up a symbol and a
 // thread's first use of thread-local storage with a destructor all wait for.
 // So the plan is made after SDL's video and input starts (which load
-// libraries and may fork), and the game thread starts the worker once the
-// threads it needs before its window exist. What the worker loads stays
-// loaded to the end of the process, as the context's driver does anyway.
+// libraries and may fork), and the game thread sets it loading once the
+// threads it needs before its window exist. What is loaded stays loaded to
+// the end of the process, as the context's driver does anyway.
 #include "platform/platformGL.h"
 
 #include "platformSDL/sdlInternal.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -30,15 +33,22 @@
 namespace
 {
 // The preload's course: planned on the process's first thread before the
-// game thread exists, run by a worker the game thread starts, waited for
-// before SDL loads the same files.
+// game thread exists, set loading by the game thread, loaded by the thread
+// serving it (or a worker), waited for before SDL loads the same files. The
+// lock and its signal are never destroyed: the serving thread may still wait
+// on them while the process ends.
 struct Preload
 {
    bool planned = false;
    SDLPlatform::GLPreloadPlan plan;
    std::string driversPath; // LIBGL_DRIVERS_PATH, read when planned
    std::thread worker;
+   bool serverWaiting = false; // a thread waits in servePreload
+   bool serverLoading = false; // ... and was told to load
+   std::thread::id loader;     // the thread of the last load
    std::vector<void*> handles; // kept: what they load stays to the end
+   std::mutex& lock = *new std::mutex;
+   std::condition_variable& changed = *new std::condition_variable;
    ~Preload()
    {
       if (worker.joinable())
@@ -55,6 +65,10 @@ std::string directoryOf(const char* path)
 
 void loadAhead(const SDLPlatform::GLPreloadPlan& plan, const std::string& driversPath)
 {
+   {
+      std::lock_guard<std::mutex> hold(gPreload.lock);
+      gPreload.loader = std::this_thread::get_id();
+   }
    void* vendor = nullptr; // the last library of the plan, Mesa's vendor library
    for (const char* name : plan.libraries)
    {
@@ -152,7 +166,9 @@ std::string SDLPlatform::mesaDriverFile(const char* vendorPath, const char* driv
 
 void PlatformGL::planPreload()
 {
-   if (gPreload.planned || gPreload.worker.joinable() || !gSDLPlatform.videoStarted)
+   std::lock_guard<std::mutex> hold(gPreload.lock);
+   if (gPreload.planned || gPreload.serverLoading || gPreload.worker.joinable() ||
+       !gSDLPlatform.videoStarted)
       return;
    gPreload.plan = SDLPlatform::planGLPreload(
        SDL_GetCurrentVideoDriver(), SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE),
@@ -164,9 +180,16 @@ void PlatformGL::planPreload()
 
 void PlatformGL::startPreload()
 {
+   std::lock_guard<std::mutex> hold(gPreload.lock);
    if (!gPreload.planned)
       return;
    gPreload.planned = false;
+   if (gPreload.serverWaiting)
+   {
+      gPreload.serverLoading = true;
+      gPreload.changed.notify_all();
+      return;
+   }
    try
    {
       gPreload.worker = std::thread(loadAhead, gPreload.plan, gPreload.driversPath);
@@ -177,14 +200,48 @@ void PlatformGL::startPreload()
    }
 }
 
+void PlatformGL::servePreload()
+{
+   std::unique_lock<std::mutex> hold(gPreload.lock);
+   if (!gPreload.planned)
+      return;
+   gPreload.serverWaiting = true;
+   gPreload.changed.wait(hold, [] { return !gPreload.planned || gPreload.serverLoading; });
+   gPreload.serverWaiting = false;
+   if (!gPreload.serverLoading)
+      return; // dropped
+   hold.unlock();
+   loadAhead(gPreload.plan, gPreload.driversPath);
+   hold.lock();
+   gPreload.serverLoading = false;
+   gPreload.changed.notify_all();
+}
+
 void PlatformGL::finishPreload()
 {
+   std::unique_lock<std::mutex> hold(gPreload.lock);
    gPreload.planned = false;
+   gPreload.changed.notify_all(); // a thread waiting to serve the plan returns
+   gPreload.changed.wait(hold, [] { return !gPreload.serverLoading; });
+   hold.unlock();
    if (gPreload.worker.joinable())
       gPreload.worker.join();
 }
 
 bool PlatformGL::isPreloadPending()
 {
-   return gPreload.planned || gPreload.worker.joinable();
+   std::lock_guard<std::mutex> hold(gPreload.lock);
+   return gPreload.planned || gPreload.serverLoading || gPreload.worker.joinable();
+}
+
+std::thread::id SDLPlatform::preloadLoaderThread()
+{
+   std::lock_guard<std::mutex> hold(gPreload.lock);
+   return gPreload.loader;
+}
+
+bool SDLPlatform::isPreloadServerWaiting()
+{
+   std::lock_guard<std::mutex> hold(gPreload.lock);
+   return gPreload.serverWaiting;
 }

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 // The window layer's one record, zeroed by static initialisation.
@@ -70,6 +71,10 @@ bool hasProprietaryGPUDriver(const char* drmClassDir);
 // drivers are one file under many names, so the software rasteriser's name
 // loads the one that serves every card. "" when there is none.
 std::string mesaDriverFile(const char* vendorPath, const char* driversPath);
+// The thread that ran the last preload (a default id before any), and
+// whether a thread waits in PlatformGL::servePreload now.
+std::thread::id preloadLoaderThread();
+bool isPreloadServerWaiting();
 
 // Runs the pump until SDL's queue is empty; true when a quit was met.
 bool pumpEvents();

@@ -5,11 +5,14 @@
 // the allocator's for one, hangs.
 #include "platform/gameInterface.h"
 #include "platform/platformProcess.h"
+#include "platform/platformThread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <dirent.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -70,4 +73,31 @@ TEST(ProcessStart, TheGameBeginsWithNoHelperThreadBesideIt)
    EXPECT_EQ(0, WEXITSTATUS(status));
    // The process's first thread, waiting for the game's, and the game's.
    EXPECT_EQ(2, count);
+}
+
+namespace
+{
+std::atomic<bool> gMeanwhileRan{false};
+std::thread::id gMeanwhileThread;
+
+void meanwhile()
+{
+   gMeanwhileThread = std::this_thread::get_id();
+   gMeanwhileRan = true;
+}
+
+// Answers 1 once meanwhile has run, waiting for it up to five seconds: it
+// runs beside this routine, not after it.
+S32 waitForMeanwhile(void*)
+{
+   for (int i = 0; i < 5000 && !gMeanwhileRan; ++i)
+      usleep(1000);
+   return gMeanwhileRan ? 1 : 0;
+}
+} // namespace
+
+TEST(ProcessStart, TheCallingThreadWorksWhileTheLargeStackThreadRuns)
+{
+   EXPECT_EQ(1, Platform::runOnLargeStack(1 << 20, waitForMeanwhile, nullptr, meanwhile));
+   EXPECT_EQ(std::this_thread::get_id(), gMeanwhileThread);
 }

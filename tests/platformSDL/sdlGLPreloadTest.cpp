@@ -1,7 +1,8 @@
 // The GL driver's preload: what it plans to load for each video driver, where
 // it finds Mesa's driver, and, in a fresh process that has loaded no GL
 // library yet, that the platform's early start leaves the driver loaded for
-// the context and the input subsystems held only until the input manager
+// the context, loaded by the thread that serves the plan (or a worker where
+// none does), and the input subsystems held only until the input manager
 // holds them itself.
 #include "platform/platformGL.h"
 #include "platform/platformInput.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -148,6 +151,10 @@ enum EarlyStartStep
    InputNotHeld,
    NothingPlanned,
    PlanNotDropped,
+   ServerNotWaiting,
+   ServerKeptWaiting,
+   NotLoadedByServer,
+   NotLoadedByWorker,
    DriverNotLoaded,
    ContextNotMade,
    InputHeldAfterInit,
@@ -162,6 +169,10 @@ const char* describe(int code)
    case InputNotHeld: return "the early start did not hold the joystick subsystem";
    case NothingPlanned: return "nothing was planned for the offscreen driver";
    case PlanNotDropped: return "a plan not started was not dropped by finishPreload";
+   case ServerNotWaiting: return "servePreload did not wait for a planned preload";
+   case ServerKeptWaiting: return "servePreload did not return once the plan was dropped";
+   case NotLoadedByServer: return "the plan was not loaded by the thread serving it";
+   case NotLoadedByWorker: return "without a serving thread the plan was not loaded by a worker";
    case DriverNotLoaded: return "the worker did not leave Mesa's driver loaded";
    case ContextNotMade: return "no context was made after the preload";
    case InputHeldAfterInit: return "the input manager did not hold the subsystems itself";
@@ -185,6 +196,27 @@ bool driverLoaded()
    return handle != nullptr;
 }
 
+// Waits up to five seconds for the condition.
+template <class Condition>
+bool within5s(Condition condition)
+{
+   for (int i = 0; i < 5000 && !condition(); ++i)
+      usleep(1000);
+   return condition();
+}
+
+// A thread serving the plan, as the process's first thread does; whether it
+// returned is seen without waiting for it.
+struct Server
+{
+   std::atomic<bool> returned{false};
+   std::thread thread{[this] {
+      PlatformGL::servePreload();
+      returned = true;
+   }};
+   ~Server() { thread.join(); }
+};
+
 int runEarlyStart()
 {
    setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -196,15 +228,43 @@ int runEarlyStart()
       return InputNotHeld;
    if (!PlatformGL::isPreloadPending())
       return NothingPlanned;
-   // A plan never started is dropped: nothing waits for it.
-   PlatformGL::finishPreload();
-   if (PlatformGL::isPreloadPending())
-      return PlanNotDropped;
+   {
+      // A plan never started is dropped: nothing waits for it, and the
+      // thread that waited to serve it returns.
+      Server server;
+      if (!within5s([] { return SDLPlatform::isPreloadServerWaiting(); }))
+         return ServerNotWaiting;
+      PlatformGL::finishPreload();
+      if (PlatformGL::isPreloadPending())
+         return PlanNotDropped;
+      if (!within5s([&server] { return server.returned.load(); }))
+         return ServerKeptWaiting;
+   }
+   {
+      // Started, the plan loads on the serving thread; finishPreload waits
+      // for it.
+      PlatformGL::planPreload();
+      Server server;
+      if (!within5s([] { return SDLPlatform::isPreloadServerWaiting(); }))
+         return ServerNotWaiting;
+      PlatformGL::startPreload();
+      PlatformGL::finishPreload();
+      if (SDLPlatform::preloadLoaderThread() != server.thread.get_id())
+         return NotLoadedByServer;
+      if (!driverLoaded())
+         return DriverNotLoaded;
+      if (!within5s([&server] { return server.returned.load(); }))
+         return ServerKeptWaiting;
+   }
+   // With nothing serving it, a worker of its own loads it.
    PlatformGL::planPreload();
    PlatformGL::startPreload();
    PlatformGL::finishPreload();
-   if (!driverLoaded())
-      return DriverNotLoaded;
+   const std::thread::id loader = SDLPlatform::preloadLoaderThread();
+   if (loader == std::thread::id() || loader == std::this_thread::get_id())
+      return NotLoadedByWorker;
+   // Nothing planned: servePreload does not wait.
+   PlatformGL::servePreload();
    std::string error;
    if (!PlatformGL::createContext(PlatformGL::ContextRequest(), error))
       return ContextNotMade;
@@ -227,7 +287,10 @@ constexpr const char* ChildVariable = "THAUM_GL_PRELOAD_TEST_CHILD";
 TEST(GLPreload, TheEarlyStartLeavesTheDriverLoadedForTheContextAndHandsTheInputSubsystemsOn)
 {
    if (std::getenv(ChildVariable))
+   {
+      alarm(60); // a thread left waiting ends the child, not the run
       _exit(runEarlyStart());
+   }
    const pid_t child = fork();
    ASSERT_GE(child, 0);
    if (child == 0)
