@@ -384,22 +384,71 @@ TEST_F(GLShaderGenTest, AFileShaderLinksItsProgramWhenFirstDrawn)
    Con::setVariable("$GFX::programCacheFolder", "");
 }
 
-TEST_F(GLShaderGenTest, CompileErrorsAreReportedAndTheOtherProgramIsStillBuilt)
+// Shaders made ahead are not compiled until used: a run that never draws
+// with them never translates them, and an edit of a file after the shader
+// was made does not change it (the text was read when it was made).
+TEST_F(GLShaderGenTest, AFileShaderIsCompiledAtFirstUseFromTheTextReadWhenItWasMade)
+{
+   writeFile("water.hlsl", kWaterVertex);
+   writeFile("waterP.hlsl", kWaterPixel);
+   const std::filesystem::path programs = mRoot / "programs";
+   Con::setVariable("$GFX::programCacheFolder", programs.c_str());
+   const auto translations = [&] {
+      U32 count = 0;
+      if (std::filesystem::exists(programs))
+         for (const auto& entry : std::filesystem::directory_iterator(programs))
+            count += entry.path().extension() == ".hlsl";
+      return count;
+   };
+   ConsoleCapture capture;
+   auto* shader =
+       static_cast<GFXGLShader*>(mDevice->createShader("water.hlsl", "waterP.hlsl", 2.0f));
+   EXPECT_EQ(0u, translations());
+   writeFile("waterP.hlsl", "this is not HLSL");
+   EXPECT_TRUE(closeTo(ColorI(255, 0, 255), drawTinted(shader, {1.0f, 0.0f, 1.0f, 1.0f})));
+   EXPECT_EQ(2u, translations());
+   EXPECT_TRUE(capture.errors().empty());
+   Con::setVariable("$GFX::programCacheFolder", "");
+}
+
+// Compile errors show when the shader is first used (it is compiled then),
+// once; a file that cannot be read is reported when the shader is made.
+TEST_F(GLShaderGenTest, CompileErrorsAreReportedAtFirstUseAndTheOtherProgramIsStillBuilt)
 {
    writeFile("bad.hlsl", "struct VertData { float4 position : POSITION; };\n"
                          "float4 main( VertData IN ) : POSITION { return undeclaredThing; }\n");
    writeFile("waterP.hlsl", kWaterPixel);
-   ConsoleCapture capture;
-   auto* shader = static_cast<GFXGLShader*>(mDevice->createShader("bad.hlsl", "waterP.hlsl", 2.0f));
-   const std::vector<std::string> errors = capture.errors();
-   ASSERT_EQ(2u, errors.size());
-   EXPECT_NE(std::string::npos, errors[0].find("bad.hlsl"));
-   EXPECT_NE(std::string::npos, errors[0].find("undeclaredThing"));
-   EXPECT_NE('\n', errors[0].back()); // without the compiler's last line break
-   EXPECT_EQ("GFXGLShader::initVertShader - unable to compile shader!", errors[1]);
-   EXPECT_FALSE(shader->hasVertexProgram());
-   EXPECT_TRUE(shader->hasPixelProgram());
-   EXPECT_EQ(0u, shader->getProgram());
+   {
+      ConsoleCapture capture;
+      auto* shader =
+          static_cast<GFXGLShader*>(mDevice->createShader("bad.hlsl", "waterP.hlsl", 2.0f));
+      EXPECT_TRUE(capture.errors().empty());
+      // Drawn with: the fixed-function stand-ins draw in its place.
+      mDevice->setShader(shader);
+      untextured();
+      drawQuad(2, 2, 4, 4, ColorI(0, 255, 0));
+      EXPECT_EQ(ColorI(0, 255, 0), pixel(*read(), 3, 3));
+      const std::vector<std::string> errors = capture.errors();
+      ASSERT_EQ(2u, errors.size());
+      EXPECT_NE(std::string::npos, errors[0].find("bad.hlsl"));
+      EXPECT_NE(std::string::npos, errors[0].find("undeclaredThing"));
+      EXPECT_NE('\n', errors[0].back()); // without the compiler's last line break
+      EXPECT_EQ("GFXGLShader::initVertShader - unable to compile shader!", errors[1]);
+      EXPECT_FALSE(shader->hasVertexProgram());
+      EXPECT_TRUE(shader->hasPixelProgram());
+      EXPECT_EQ(0u, shader->getProgram());
+      EXPECT_EQ(2u, capture.errors().size()); // not again
+   }
+   {
+      // Asking whether it compiled is a use as well.
+      ConsoleCapture asked;
+      auto* unused =
+          static_cast<GFXGLShader*>(mDevice->createShader("bad.hlsl", "waterP.hlsl", 2.0f));
+      EXPECT_TRUE(asked.errors().empty());
+      EXPECT_TRUE(unused->hasPixelProgram());
+      ASSERT_EQ(2u, asked.errors().size());
+      EXPECT_EQ("GFXGLShader::initVertShader - unable to compile shader!", asked.errors()[1]);
+   }
 
    ConsoleCapture missing;
    mDevice->createShader("water.hlsl", "gone.hlsl", 2.0f);

@@ -101,7 +101,7 @@ bool GFXGLShader::init(const char* vertexFile, const char* pixelFile, F32 pixelV
    getProfiles(pixelVersion, vertexProfile, pixelProfile);
    initVertShader(vertexFile, vertexProfile);
    initPixShader(pixelFile, pixelProfile);
-   mLinkPending = mVertexStage && mPixelStage;
+   mCompilePending = mVertexSource.read || mPixelSource.read;
    return true;
 }
 
@@ -110,37 +110,63 @@ bool GFXGLShader::init(const char* vertexFile, const char* pixelFile, F32 pixelV
 // needed to compile.
 void GFXGLShader::initVertShader(const char* file, const char*)
 {
-   mVertexStage = buildStage(GFXGLHLSL::Stage::Vertex, file, "GFXGLShader::initVertShader");
+   readStage(GFXGLHLSL::Stage::Vertex, file, "GFXGLShader::initVertShader", mVertexSource);
 }
 
 void GFXGLShader::initPixShader(const char* file, const char*)
 {
-   mPixelStage = buildStage(GFXGLHLSL::Stage::Pixel, file, "GFXGLShader::initPixShader");
+   readStage(GFXGLHLSL::Stage::Pixel, file, "GFXGLShader::initPixShader", mPixelSource);
 }
 
-std::unique_ptr<GFXGLHLSL::Program> GFXGLShader::buildStage(GFXGLHLSL::Stage stage,
-                                                            const char* file, const char* function)
+bool GFXGLShader::readStage(GFXGLHLSL::Stage stage, const char* file, const char* function,
+                            Source& out)
 {
+   out = Source();
    if (!file || !*file)
-      return nullptr;
-   const bool vertex = stage == GFXGLHLSL::Stage::Vertex;
+      return false;
    if (!std::strstr(file, ".hlsl"))
    {
       Con::errorf("%s: shader assembly cannot be assembled on the OpenGL device", file);
-      return nullptr;
+      return false;
    }
-   std::string source;
+   if (!readShaderFile(file, out.text))
+   {
+      out.text.clear();
+      Con::errorf("%s - no compiled code produced; possibly missing file '%s'?", function, file);
+      if (stage == GFXGLHLSL::Stage::Vertex)
+         Con::errorf("GFXGLShader::initVertShader - unable to compile shader!");
+      return false;
+   }
+   out.file = file;
+   out.read = true;
+   return true;
+}
+
+std::unique_ptr<GFXGLHLSL::Program> GFXGLShader::buildStage(GFXGLHLSL::Stage stage,
+                                                            const Source& source)
+{
+   if (!source.read)
+      return nullptr;
    auto program = std::make_unique<GFXGLHLSL::Program>();
    std::string log;
-   if (!readShaderFile(file, source))
-      Con::errorf("%s - no compiled code produced; possibly missing file '%s'?", function, file);
-   else if (GFXGLHLSL::compile(stage, file, source, *program, log))
+   if (GFXGLHLSL::compile(stage, source.file.c_str(), source.text, *program, log))
       return program;
-   else
-      Con::errorf("%s", withoutLastLineBreak(log).c_str());
-   if (vertex)
+   Con::errorf("%s", withoutLastLineBreak(log).c_str());
+   if (stage == GFXGLHLSL::Stage::Vertex)
       Con::errorf("GFXGLShader::initVertShader - unable to compile shader!");
    return nullptr;
+}
+
+// Once: the sources are dropped, a failed stage stays failed (and is not
+// reported again).
+void GFXGLShader::compile()
+{
+   mCompilePending = false;
+   mVertexStage = buildStage(GFXGLHLSL::Stage::Vertex, mVertexSource);
+   mPixelStage = buildStage(GFXGLHLSL::Stage::Pixel, mPixelSource);
+   mVertexSource = Source();
+   mPixelSource = Source();
+   mLinkPending = mVertexStage && mPixelStage;
 }
 
 void GFXGLShader::link()

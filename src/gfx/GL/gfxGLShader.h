@@ -9,6 +9,13 @@
 // falls back to the fixed-function stand-ins, as Direct3D 9 falls back to
 // its fixed-function pipeline for a missing program.
 //
+// A shader is made when its script object registers, most of them long
+// before anything draws with them (and many never are in a run). Making it
+// checks what it can at once (the versions, the file kinds, that the files
+// can be read) and reports those errors then; the sources are compiled when
+// the shader is first used (a draw, or a question about its programs), and
+// a compile error is reported then, with the same text.
+//
 // What the device gives a program it draws with (by uniform name, each only
 // when the program declares it):
 //   vec4 gfxVertexConst[N], vec4 gfxPixelConst[N]: the vertex and pixel
@@ -38,10 +45,11 @@ public:
    explicit GFXGLShader(GLuint program);
    ~GFXGLShader() override;
 
-   // Builds both programs from the files for the pixel shader version.
-   // False, with nothing built, when the version is above the active
-   // device's, or below 1.0 with a pixel file; a file that does not compile
-   // is reported and still gives true.
+   // Reads both programs' files for the pixel shader version, to be
+   // compiled at first use. False, with nothing kept, when the version is
+   // above the active device's, or below 1.0 with a pixel file; a file that
+   // cannot be read is reported and still gives true (as does one that
+   // will not compile, reported when it is compiled).
    bool init(const char* vertexFile, const char* pixelFile, F32 pixelVersion);
    // The compiler profiles of a pixel shader version: "vs_%d_%d" and
    // "ps_%d_%d", with vs_1_1 for every version from 1.1 to 1.4.
@@ -53,6 +61,8 @@ public:
    // with the shader), so that shaders made ahead cost no link until used.
    GLuint getProgram()
    {
+      if (mCompilePending)
+         compile();
       if (mLinkPending)
          link();
       return mProgram;
@@ -63,9 +73,20 @@ public:
    // Registers the arrays hold (0 without the array).
    U32 getVertexConstCount() const { return mVertexConstCount; }
    U32 getPixelConstCount() const { return mPixelConstCount; }
-   // Whether init compiled each stage.
-   bool hasVertexProgram() const { return mVertexStage != nullptr; }
-   bool hasPixelProgram() const { return mPixelStage != nullptr; }
+   // Whether each stage compiled (compiling the stages read by init, when
+   // that is still to be done).
+   bool hasVertexProgram()
+   {
+      if (mCompilePending)
+         compile();
+      return mVertexStage != nullptr;
+   }
+   bool hasPixelProgram()
+   {
+      if (mCompilePending)
+         compile();
+      return mPixelStage != nullptr;
+   }
 
    // The device's bookkeeping: the constant versions this program holds.
    U32 mVertexConstVersion = 0;
@@ -73,16 +94,31 @@ public:
    U32 mPosFixupVersion = 0;
 
 private:
+   // A stage's file, read by init and compiled at first use.
+   struct Source
+   {
+      std::string file;
+      std::string text;
+      bool read = false; // false: no file, or it was refused and reported
+   };
+
    void adoptProgram(GLuint program);
    void initVertShader(const char* file, const char* profile);
    void initPixShader(const char* file, const char* profile);
-   // The stage of the file, or null after the console errors.
-   std::unique_ptr<GFXGLHLSL::Program> buildStage(GFXGLHLSL::Stage stage, const char* file,
-                                                  const char* function);
+   // The file's text, or false after the console errors.
+   static bool readStage(GFXGLHLSL::Stage stage, const char* file, const char* function,
+                         Source& out);
+   // The stage of the text read, or null after the console errors.
+   static std::unique_ptr<GFXGLHLSL::Program> buildStage(GFXGLHLSL::Stage stage,
+                                                         const Source& source);
+   void compile();
    void link();
 
    GLuint mProgram = 0;
-   bool mLinkPending = false; // both stages compiled, not yet linked
+   bool mCompilePending = false; // a stage read, not yet compiled
+   bool mLinkPending = false;    // both stages compiled, not yet linked
+   Source mVertexSource;
+   Source mPixelSource;
    GLint mVertexConst = -1;
    GLint mPixelConst = -1;
    GLint mPosFixup = -1;
