@@ -190,7 +190,10 @@ def quit_address(executable):
     sys.exit(f"{executable} has no {QUIT_SYMBOL}")
 
 
-JIT_PROBE = "thaumstartup:jitmodule"
+# Probe groups are global to the machine: the process id keeps two
+# measurements running side by side from taking each other's probes.
+PROBE_GROUP = f"thaumstartup{os.getpid()}"
+JIT_PROBE = f"{PROBE_GROUP}:jitmodule"
 
 
 def llvm_library():
@@ -236,7 +239,7 @@ def count_faults(clients, env, scratch, runs):
     probes = {}
     try:
         for i, (name, command, _) in enumerate(clients):
-            probes[name] = f"thaumstartup:quit{i}"
+            probes[name] = f"{PROBE_GROUP}:quit{i}"
             run(["perf", "probe", "-q", "-x", command[0], "-a",
                  f"{probes[name]}={quit_address(command[0])}"])
         # Each pipeline llvmpipe compiles (or loads from its shader cache) is
