@@ -356,6 +356,16 @@ TEST_F(GLShaderGenTest, HLSLIsKnownByItsNameAndAssemblyIsRefused)
    EXPECT_TRUE(closeTo(ColorI(255, 128, 0), drawTinted(hlsl, {1.0f, 0.5f, 0.0f, 1.0f})));
 }
 
+// The files of the folder with the ending (the program cache's kinds).
+U32 filesEndingIn(const std::filesystem::path& folder, const char* ending)
+{
+   U32 count = 0;
+   if (std::filesystem::exists(folder))
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+         count += entry.path().extension() == ending;
+   return count;
+}
+
 // Shaders are made ahead (script objects make theirs when they register),
 // but a program is linked only when a draw first needs it: the linked
 // program reaches the program cache then, not when the shader is made.
@@ -365,13 +375,7 @@ TEST_F(GLShaderGenTest, AFileShaderLinksItsProgramWhenFirstDrawn)
    writeFile("waterP.hlsl", kWaterPixel);
    const std::filesystem::path programs = mRoot / "programs";
    Con::setVariable("$GFX::programCacheFolder", programs.c_str());
-   const auto kept = [&] {
-      U32 count = 0;
-      if (std::filesystem::exists(programs))
-         for (const auto& entry : std::filesystem::directory_iterator(programs))
-            count += entry.path().extension() == ".bin";
-      return count;
-   };
+   const auto kept = [&] { return filesEndingIn(programs, ".bin"); };
    auto* shader =
        static_cast<GFXGLShader*>(mDevice->createShader("water.hlsl", "waterP.hlsl", 2.0f));
    ASSERT_TRUE(shader->hasVertexProgram() && shader->hasPixelProgram());
@@ -393,13 +397,7 @@ TEST_F(GLShaderGenTest, AFileShaderIsCompiledAtFirstUseFromTheTextReadWhenItWasM
    writeFile("waterP.hlsl", kWaterPixel);
    const std::filesystem::path programs = mRoot / "programs";
    Con::setVariable("$GFX::programCacheFolder", programs.c_str());
-   const auto translations = [&] {
-      U32 count = 0;
-      if (std::filesystem::exists(programs))
-         for (const auto& entry : std::filesystem::directory_iterator(programs))
-            count += entry.path().extension() == ".hlsl";
-      return count;
-   };
+   const auto translations = [&] { return filesEndingIn(programs, ".hlsl"); };
    ConsoleCapture capture;
    auto* shader =
        static_cast<GFXGLShader*>(mDevice->createShader("water.hlsl", "waterP.hlsl", 2.0f));
