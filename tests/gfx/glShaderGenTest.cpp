@@ -47,6 +47,18 @@ protected:
       return static_cast<GFXGLShader*>(
           mDevice->getProceduralShader(featureSet(features), vertexFormat));
    }
+   // The water shader (kWaterVertex, kWaterPixel) made with the program
+   // cache in the folder "programs".
+   GFXGLShader* makeWaterKeptInPrograms();
+   // The program cache's files with the ending.
+   U32 keptFiles(const char* ending) const
+   {
+      U32 count = 0;
+      if (std::filesystem::exists(mRoot / "programs"))
+         for (const auto& entry : std::filesystem::directory_iterator(mRoot / "programs"))
+            count += entry.path().extension() == ending;
+      return count;
+   }
    void writeFile(const std::string& name, const std::string& text)
    {
       std::filesystem::create_directories(std::filesystem::path(mRoot / name).parent_path());
@@ -356,28 +368,21 @@ TEST_F(GLShaderGenTest, HLSLIsKnownByItsNameAndAssemblyIsRefused)
    EXPECT_TRUE(closeTo(ColorI(255, 128, 0), drawTinted(hlsl, {1.0f, 0.5f, 0.0f, 1.0f})));
 }
 
-// The files of the folder with the ending (the program cache's kinds).
-U32 filesEndingIn(const std::filesystem::path& folder, const char* ending)
-{
-   U32 count = 0;
-   if (std::filesystem::exists(folder))
-      for (const auto& entry : std::filesystem::directory_iterator(folder))
-         count += entry.path().extension() == ending;
-   return count;
-}
-
 // Shaders are made ahead (script objects make theirs when they register),
 // but a program is linked only when a draw first needs it: the linked
 // program reaches the program cache then, not when the shader is made.
-TEST_F(GLShaderGenTest, AFileShaderLinksItsProgramWhenFirstDrawn)
+GFXGLShader* GLShaderGenTest::makeWaterKeptInPrograms()
 {
    writeFile("water.hlsl", kWaterVertex);
    writeFile("waterP.hlsl", kWaterPixel);
-   const std::filesystem::path programs = mRoot / "programs";
-   Con::setVariable("$GFX::programCacheFolder", programs.c_str());
-   const auto kept = [&] { return filesEndingIn(programs, ".bin"); };
-   auto* shader =
-       static_cast<GFXGLShader*>(mDevice->createShader("water.hlsl", "waterP.hlsl", 2.0f));
+   Con::setVariable("$GFX::programCacheFolder", (mRoot / "programs").c_str());
+   return static_cast<GFXGLShader*>(mDevice->createShader("water.hlsl", "waterP.hlsl", 2.0f));
+}
+
+TEST_F(GLShaderGenTest, AFileShaderLinksItsProgramWhenFirstDrawn)
+{
+   GFXGLShader* shader = makeWaterKeptInPrograms();
+   const auto kept = [&] { return keptFiles(".bin"); };
    ASSERT_TRUE(shader->hasVertexProgram() && shader->hasPixelProgram());
    EXPECT_EQ(0u, kept());
 
@@ -393,14 +398,9 @@ TEST_F(GLShaderGenTest, AFileShaderLinksItsProgramWhenFirstDrawn)
 // was made does not change it (the text was read when it was made).
 TEST_F(GLShaderGenTest, AFileShaderIsCompiledAtFirstUseFromTheTextReadWhenItWasMade)
 {
-   writeFile("water.hlsl", kWaterVertex);
-   writeFile("waterP.hlsl", kWaterPixel);
-   const std::filesystem::path programs = mRoot / "programs";
-   Con::setVariable("$GFX::programCacheFolder", programs.c_str());
-   const auto translations = [&] { return filesEndingIn(programs, ".hlsl"); };
    ConsoleCapture capture;
-   auto* shader =
-       static_cast<GFXGLShader*>(mDevice->createShader("water.hlsl", "waterP.hlsl", 2.0f));
+   GFXGLShader* shader = makeWaterKeptInPrograms();
+   const auto translations = [&] { return keptFiles(".hlsl"); };
    EXPECT_EQ(0u, translations());
    writeFile("waterP.hlsl", "this is not HLSL");
    EXPECT_TRUE(closeTo(ColorI(255, 0, 255), drawTinted(shader, {1.0f, 0.0f, 1.0f, 1.0f})));
