@@ -201,7 +201,11 @@ def quit_address(executable):
     sys.exit(f"{executable} has no {QUIT_SYMBOL}")
 
 
-JIT_PROBE = "thaumstartup:jitmodule"
+# Probes are global to the machine, and perf wants their event names unique
+# across groups: the process id in both keeps two measurements running side
+# by side from taking each other's probes.
+PROBE_GROUP = f"thaumstartup{os.getpid()}"
+JIT_PROBE = f"{PROBE_GROUP}:jitmodule{os.getpid()}"
 
 
 def llvm_library():
@@ -247,7 +251,7 @@ def count_faults(clients, env, scratch, runs):
     probes = {}
     try:
         for i, (name, command, _) in enumerate(clients):
-            probes[name] = f"thaumstartup:quit{i}"
+            probes[name] = f"{PROBE_GROUP}:quit{os.getpid()}x{i}"
             run(["perf", "probe", "-q", "-x", command[0], "-a",
                  f"{probes[name]}={quit_address(command[0])}"])
         # Each pipeline llvmpipe compiles (or loads from its shader cache) is

@@ -114,7 +114,8 @@ def main():
     env = dict(os.environ, ALSOFT_DRIVERS="null", ALSOFT_LOGLEVEL="0", SDL_VIDEODRIVER="offscreen",
                XDG_CACHE_HOME=os.path.join(scratch, "cache"))
     clients = [os.path.abspath(c) for c in args.clients]
-    groups = {client: (f"thaumtimeline{i}", i) for i, client in enumerate(clients)}
+    groups = {client: (f"thaumtimeline{os.getpid()}", f"{os.getpid()}x{i}")
+              for i, client in enumerate(clients)}
     results = {client: {phase: [] for phase, _, _ in phases} for client in clients}
     try:
         events = {client: add_probes(*groups[client], client, steps) for client in clients}

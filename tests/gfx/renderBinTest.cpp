@@ -220,6 +220,33 @@ TEST_F(RenderBinTest, ElementsWithoutMaterialDrawWithTheWarningMaterial)
    EXPECT_EQ(std::vector<U32>{1}, drawnMeshes());
 }
 
+// The warning material's instance is built when an element first needs it,
+// not by init: frames of elements that all have materials never build it,
+// and a warning material deleted before that first need is not drawn with.
+TEST_F(RenderBinTest, TheWarningMaterialIsBuiltWhenAnElementFirstNeedsIt)
+{
+   add(RenderInst::Mesh, instance("Rock"));
+   const U32 withRock = MatInstance::getInstanceList().size();
+   drawFrame();
+   EXPECT_EQ(withRock, MatInstance::getInstanceList().size());
+   gRenderInstManager.clear();
+   add(RenderInst::Mesh, nullptr);
+   drawFrame();
+   EXPECT_EQ((std::vector<U32>{1, 1}), drawnMeshes());
+   EXPECT_LT(withRock, MatInstance::getInstanceList().size());
+
+   gRenderInstManager.clear();
+   gRenderInstManager.shutdown();
+   run("initRenderInstManager();");
+   run("WarningMaterial.delete();");
+   const U32 beforeNeed = MatInstance::getInstanceList().size();
+   add(RenderInst::Mesh, nullptr);
+   drawFrame();
+   EXPECT_EQ(std::vector<U32>{2}, drawnMeshes());
+   EXPECT_EQ(beforeNeed, MatInstance::getInstanceList().size());
+   EXPECT_FALSE(gRenderInstManager.getWarningMaterial());
+}
+
 TEST_F(RenderBinTest, ObjectBinsLetTheObjectDrawAndTheFrameRestoresTheMatrices)
 {
    MatrixF view;

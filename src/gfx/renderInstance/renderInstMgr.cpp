@@ -63,6 +63,7 @@ void RenderInstManager::shutdown()
       delete bin;
    mBins.clear();
    mWarningMaterial.reset();
+   mWarningMaterialWanted = false;
    mInitialised = false;
 }
 
@@ -84,14 +85,26 @@ void RenderInstManager::init()
    mBins.push_back(new RenderTranslucentMgr); // translucent
 
    mWarningMaterial.reset();
-   if (Sim::findObject("WarningMaterial"))
-   {
-      mWarningMaterial = std::make_unique<MatInstance>("WarningMaterial");
-      mWarningMaterial->init(SceneRenderData(), WarningVertexFormat);
-   }
-   else
+   mWarningMaterialWanted = Sim::findObject("WarningMaterial") != nullptr;
+   if (!mWarningMaterialWanted)
       Con::errorf("Can't find WarningMaterial");
    mInitialised = true;
+}
+
+MatInstance* RenderInstManager::getWarningMaterial()
+{
+   if (mWarningMaterialWanted && !mWarningMaterial)
+   {
+      // Once; a material deleted since init leaves none, and the records
+      // without a material are skipped as when init found none.
+      mWarningMaterialWanted = false;
+      if (Sim::findObject("WarningMaterial"))
+      {
+         mWarningMaterial = std::make_unique<MatInstance>("WarningMaterial");
+         mWarningMaterial->init(SceneRenderData(), WarningVertexFormat);
+      }
+   }
+   return mWarningMaterial.get();
 }
 
 RenderInst* RenderInstManager::allocInst()

@@ -141,7 +141,10 @@ public:
    void clear();
 
    RenderElemMgr* getBin(U32 index) const { return index < mBins.size() ? mBins[index] : nullptr; }
-   MatInstance* getWarningMaterial() const { return mWarningMaterial.get(); }
+   // The instance drawn for records without a material: built at its first
+   // use (its shader, passes and texture cost the start-up of every run, and
+   // most runs never need it); null when init found no "WarningMaterial".
+   MatInstance* getWarningMaterial();
 
    // What the scene supplies each frame: the camera, the fog, the glow
    // buffer and whether a reflection pass is drawn.
@@ -173,6 +176,7 @@ private:
    ChunkedAllocator mExtraAllocator;
    bool mInitialised = false;
    std::unique_ptr<MatInstance> mWarningMaterial;
+   bool mWarningMaterialWanted = false; // init found it; built at first use
 
    Point3F mCamPos = Point3F(0, 0, 0);
    MatrixF mWorldToCamera;
