@@ -111,3 +111,32 @@ TEST(ChunkedAllocator, RecycledBlocksServeTheNextRoundWithoutOverlap)
    allocator.freeBlocks(); // ASan reports a block freed twice or left behind
    EXPECT_NE(nullptr, fill(allocator.alloc(24), 24));
 }
+
+TEST(ChunkedAllocator, RecyclingKeepsAtMostTheBlocksAskedFor)
+{
+   ChunkedAllocator allocator(64);
+   // Five chunk-sized blocks and one of its own; the second round reuses the
+   // kept blocks first, so the third recycle finds them in use again.
+   auto round = [&]
+   {
+      for (U32 i = 0; i < 10; ++i)
+         fill(allocator.alloc(32), 32);
+      fill(allocator.alloc(100), 100);
+   };
+   struct Case
+   {
+      U32 keep, expected;
+   };
+   for (Case c : {Case{0, 0}, Case{2, 2}, Case{5, 5}, Case{9, 5}, Case{~0u, 5}})
+   {
+      round();
+      allocator.recycleBlocks(c.keep);
+      EXPECT_EQ(c.expected, allocator.getSpareCount()) << "keep " << c.keep;
+      round(); // takes the kept blocks back first
+      EXPECT_EQ(0u, allocator.getSpareCount()) << "keep " << c.keep;
+      allocator.recycleBlocks(c.keep);
+      EXPECT_EQ(c.expected, allocator.getSpareCount()) << "keep " << c.keep;
+      allocator.freeBlocks(); // ASan reports a block lost or freed twice
+      EXPECT_EQ(0u, allocator.getSpareCount());
+   }
+}

@@ -66,7 +66,10 @@ ChunkedAllocator& getNodeAllocator()
 
 void freeNodes()
 {
-   getNodeAllocator().freeBlocks();
+   // A few blocks stay for the next compile (text evaluated one piece at a
+   // time compiles often); a large file's blocks go back to the heap.
+   constexpr U32 KeptBlocks = 8;
+   getNodeAllocator().recycleBlocks(KeptBlocks);
    clearStatementList();
 }
 
