@@ -95,7 +95,9 @@ StringTableEntry cachedName(const char* text, bool insert)
    thread_local Slot slots[SlotCount] = {};
    const U32 generation = StringTable::generation();
    Slot& slot = slots[(uintptr_t(text) >> 3) % SlotCount];
-   if (slot.text == text && slot.generation == generation && std::strcmp(slot.name, text) == 0)
+   // A text that is the interned name itself needs no comparison.
+   if (slot.text == text && slot.generation == generation &&
+       (text == slot.name || std::strcmp(slot.name, text) == 0))
       return slot.name;
    StringTableEntry name = insert ? StringTable::insert(text) : StringTable::lookup(text);
    if (name)
