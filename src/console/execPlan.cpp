@@ -18,24 +18,26 @@ namespace
 U32 gVariableEpoch = 1;
 
 // Slot numbers of one scope's names, handed out in order of first use. An
-// open-addressed table keyed by the interned name's address: a plan is made
-// at a block's first run, and most blocks run once (evaluated text), so the
-// table is cheap to fill and to empty between functions.
+// open-addressed table keyed by the interned name's address, whose pairs are
+// live only while they carry the table's current stamp: a plan is made at a
+// block's first run and most blocks run once (evaluated text), so the tables
+// are kept from plan to plan and emptied by a new stamp, without a pass over
+// them or a trip to the heap.
 class SlotNames
 {
 public:
-   explicit SlotNames(U32 limit) : mLimit(limit), mTable(16, Pair{nullptr, 0}) {}
+   explicit SlotNames(U32 limit) : mLimit(limit), mTable(16, Pair{nullptr, 0, 0}) {}
 
    U32 size() const { return mCount; }
 
    U16 slotOf(StringTableEntry name)
    {
       Pair* pair = find(name);
-      if (pair->name)
+      if (pair->stamp == mStamp)
          return pair->slot;
       if (mCount >= mLimit)
          return ExecPlan::None;
-      *pair = Pair{name, U16(mCount++)};
+      *pair = Pair{name, U16(mCount++), mStamp};
       if (mCount * 2 > mTable.size())
          grow();
       return U16(mCount - 1);
@@ -43,9 +45,12 @@ public:
 
    void clear()
    {
-      if (mCount)
-         std::fill(mTable.begin(), mTable.end(), Pair{nullptr, 0});
       mCount = 0;
+      if (++mStamp == 0) // after 4 billion clears: no pair may look live
+      {
+         std::fill(mTable.begin(), mTable.end(), Pair{nullptr, 0, 0});
+         mStamp = 1;
+      }
    }
 
 private:
@@ -53,31 +58,52 @@ private:
    {
       StringTableEntry name;
       U16 slot;
+      U32 stamp;
    };
 
-   // The pair of the name, or the free pair where it would go.
+   // The live pair of the name, or the pair where it would go.
    Pair* find(StringTableEntry name)
    {
       const size_t mask = mTable.size() - 1;
       size_t at = (reinterpret_cast<uintptr_t>(name) >> 3) * 0x9E3779B97F4A7C15ull >> 40 & mask;
-      while (mTable[at].name && mTable[at].name != name)
+      while (mTable[at].stamp == mStamp && mTable[at].name != name)
          at = (at + 1) & mask;
       return &mTable[at];
    }
 
    void grow()
    {
-      std::vector<Pair> old(mTable.size() * 2, Pair{nullptr, 0});
+      std::vector<Pair> old(mTable.size() * 2, Pair{nullptr, 0, 0});
       old.swap(mTable);
       for (const Pair& pair : old)
-         if (pair.name)
+         if (pair.stamp == mStamp)
             *find(pair.name) = pair;
    }
 
    U32 mLimit;
    U32 mCount = 0;
-   std::vector<Pair> mTable; // a power of two long, never more than half full
+   U32 mStamp = 1;
+   std::vector<Pair> mTable; // a power of two long, never more than half live
 };
+
+// The three scopes of a plan (globals, top-level locals, a function's
+// locals), kept for the next plan. Plans are made on the main thread and
+// run no script while they are made.
+struct PlanScopes
+{
+   SlotNames globals{ExecPlan::GlobalFlag - 1};
+   SlotNames topLevel{ExecPlan::GlobalFlag - 1};
+   SlotNames function{ExecPlan::GlobalFlag - 1};
+};
+
+PlanScopes& planScopes()
+{
+   static PlanScopes scopes;
+   scopes.globals.clear();
+   scopes.topLevel.clear();
+   scopes.function.clear();
+   return scopes;
+}
 
 // The words of each opcode's instruction and whether its last operand counts
 // further words (the parameter names of a function), read once from the
@@ -239,7 +265,7 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record,
 }
 } // namespace
 
-void ExecPlan::refreshDispatch(const CodeBlock& block)
+std::vector<bool> ExecPlan::startDispatch(const CodeBlock& block)
 {
    mDispatch.resize(block.mCodeSize);
    // Every index dispatches its own word first, as the code says.
@@ -249,6 +275,12 @@ void ExecPlan::refreshDispatch(const CodeBlock& block)
    for (U32 i = 0; i < block.mLineBreakPairCount; i++)
       if (block.mLineBreakPairs[i * 2 + 1] < block.mCodeSize)
          record[block.mLineBreakPairs[i * 2 + 1]] = true;
+   return record;
+}
+
+void ExecPlan::refreshDispatch(const CodeBlock& block)
+{
+   const std::vector<bool> record = startDispatch(block);
    const OpcodeShape* shapes = opcodeShapes();
    const bool* runStarts = fusedRunStarts();
    for (U32 ip = 0; ip < block.mCodeSize;)
@@ -264,10 +296,14 @@ void ExecPlan::refreshDispatch(const CodeBlock& block)
 
 ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
 {
-   SlotNames globals(GlobalFlag - 1);
-   SlotNames topLevel(GlobalFlag - 1);
-   SlotNames function(GlobalFlag - 1);
+   PlanScopes& scopes = planScopes();
+   SlotNames& globals = scopes.globals;
+   SlotNames& topLevel = scopes.topLevel;
+   SlotNames& function = scopes.function;
    const OpcodeShape* shapes = opcodeShapes();
+   const bool* runStarts = fusedRunStarts();
+   // The dispatch is planned in the same walk (as refreshDispatch does it).
+   const std::vector<bool> record = startDispatch(block);
    SlotNames* locals = &topLevel;
    U32 methodCalls = 0, functionCalls = 0;
    U32 functionAt = 0, functionEnd = 0;
@@ -290,6 +326,7 @@ ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
       U32 length = opcode < OP_INVALID ? instructionLength(block, ip, opcode, shapes) : 0;
       if (!length)
          break;
+      mDispatch[ip] = U8(handlerAt(block, ip, record, runStarts));
       if (opcode == OP_SELECT_VAR || opcode == OP_SELECT_VAR_CREATE)
          assign(ip);
       const bool call = opcode == OP_CALL || opcode == OP_CALL_UNRESOLVED;
@@ -321,7 +358,6 @@ ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
    mGlobals.assign(globals.size(), Remembered{nullptr, 0});
    mMethodCalls.resize(methodCalls);
    mFunctionCalls.resize(functionCalls);
-   refreshDispatch(block);
 }
 
 VariableEntry* ExecPlan::global(U16 slot) const
