@@ -23,15 +23,27 @@ Con::ScriptParser* gParserList = nullptr;
 Con::ScriptParser* gDefaultParser = nullptr;
 
 // A ring of result buffers per thread; each is reused after 64 requests.
+// All are made with the ring, at a size most results fit: a buffer is then
+// replaced only when a longer result needs it.
 struct BufferRing
 {
    enum
    {
-      Count = 64
+      Count = 64,
+      FirstSize = 256
    };
    std::unique_ptr<char[]> buffers[Count];
    U32 sizes[Count] = {};
    U32 next = 0;
+
+   BufferRing()
+   {
+      for (U32 i = 0; i < Count; i++)
+      {
+         buffers[i].reset(new char[FirstSize]);
+         sizes[i] = FirstSize;
+      }
+   }
 
    char* take(U32 size)
    {

@@ -98,6 +98,15 @@ void ChunkedAllocator::freeBlocks()
    mSpareCount = 0;
 }
 
+void ChunkedAllocator::reserveSpare(U32 count)
+{
+   while (mSpareCount < count)
+   {
+      mSpare = makeBlock(U32(mChunkSize), mSpare);
+      mSpareCount++;
+   }
+}
+
 void ChunkedAllocator::recycleBlocks(U32 keepAtMost)
 {
    while (mCurrent)

@@ -28,6 +28,9 @@ public:
    void recycleBlocks(U32 keepAtMost = ~0u);
 
    S32 getChunkSize() const { return mChunkSize; }
+   // Makes empty chunk-sized blocks until count are kept for the pieces
+   // that follow (an owner that recycles with a bound, filled once).
+   void reserveSpare(U32 count);
    // Empty blocks kept by recycleBlocks for the pieces that follow.
    U32 getSpareCount() const { return mSpareCount; }
 

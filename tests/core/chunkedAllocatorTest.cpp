@@ -140,3 +140,24 @@ TEST(ChunkedAllocator, RecyclingKeepsAtMostTheBlocksAskedFor)
       EXPECT_EQ(0u, allocator.getSpareCount());
    }
 }
+
+TEST(ChunkedAllocator, ReservedSpareBlocksServeThePiecesThatFollow)
+{
+   ChunkedAllocator allocator(64);
+   allocator.reserveSpare(3);
+   EXPECT_EQ(3u, allocator.getSpareCount());
+   allocator.reserveSpare(2); // already kept
+   EXPECT_EQ(3u, allocator.getSpareCount());
+   std::vector<std::uintptr_t> pieces;
+   for (U32 i = 0; i < 6; ++i) // two pieces per block: the three kept blocks
+      pieces.push_back(address(fill(allocator.alloc(32), 32)));
+   EXPECT_EQ(0u, allocator.getSpareCount());
+   std::sort(pieces.begin(), pieces.end());
+   for (size_t i = 1; i < pieces.size(); ++i)
+      EXPECT_GE(pieces[i] - pieces[i - 1], 32u);
+   allocator.recycleBlocks(2);
+   allocator.reserveSpare(4);
+   EXPECT_EQ(4u, allocator.getSpareCount());
+   allocator.freeBlocks(); // ASan reports a block lost or freed twice
+   EXPECT_EQ(0u, allocator.getSpareCount());
+}
