@@ -363,7 +363,8 @@ TEST_F(InterpreterTest, WithNoCallsNothingIsDeclaredCalledOrCreated)
 TEST_F(InterpreterTest, RunawayRecursionEndsTheScriptCallWithAnError)
 {
    eval("function runawayT(%n) { return runawayT(%n + 1); }"
-        "function forkT(%n) { forkT(%n + 1); forkT(%n + 1); }");
+        "function forkT(%n) { forkT(%n + 1); forkT(%n + 1); }"
+        "function fibR(%n) { if (%n < 2) return %n; return fibR(%n - 1) + fibR(%n - 2); }");
    ConsoleCapture capture;
    eval("$after = 0; $r = runawayT(0); $after = 1;");
    EXPECT_TRUE(anyLineContains(capture.errors(), "call depth limit"));
@@ -371,7 +372,7 @@ TEST_F(InterpreterTest, RunawayRecursionEndsTheScriptCallWithAnError)
    eval("forkT(0);");
    // The interpreter and its stacks are whole afterwards.
    EXPECT_EQ("ab3", valueOf("\"a\" @ lastArg(\"b\") @ (1 + 2)"));
-   EXPECT_EQ("610", valueOf("fibT(15)"));
+   EXPECT_EQ("610", valueOf("fibR(15)"));
 }
 
 // Scripts recurse as deep as the value stacks and argument frames allow
