@@ -854,7 +854,9 @@ Run* callEntry(Run& run, U32 at, NamespaceEntry* entry, U32 argc, const char** a
 
 void warnUnknownCommand(const Run& run, U32 at, const char* name, SimObject* object)
 {
-   if (run.noCalls) return;
+   // Nothing of it is shown while the console is quiet: skip the source line
+   // look-up and the chain.
+   if (run.noCalls || Con::isQuiet()) return;
    strings().writeArgumentTexts();
    Con::warnf("%s: Unknown command %s.", run.fileLine(at), name);
    if (!object) return;
@@ -961,9 +963,12 @@ Run* callMethod(Run& run, U32 at, U32 argc, const char** argv, U32 argsEnd,
    SimObject* object = argc > 1 ? findTarget(argv[1], argInfo[1].plainInt, site) : nullptr;
    if (!object)
    {
-      strings().writeArgumentTexts();
-      Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'",
-                 run.fileLine(at), argc > 1 ? argv[1] : "", name);
+      if (!Con::isQuiet())
+      {
+         strings().writeArgumentTexts();
+         Con::warnf("%s: Unable to find object: '%s' attempting to call function '%s'",
+                    run.fileLine(at), argc > 1 ? argv[1] : "", name);
+      }
       strings().setString("");
       return nullptr;
    }

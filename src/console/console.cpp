@@ -22,6 +22,7 @@ struct ConsoleState
    bool active = false;
    void* threadMutex = nullptr; // held by the main thread from init to shutdown
    Vector<Con::ConsumerCallback> consumers;
+   bool quiet = false;
    Con::MessageFilter filter = nullptr;
    S32 logMode = 0;
    bool newLogFile = true;
@@ -174,6 +175,17 @@ void setMessageFilter(MessageFilter filter)
    state().filter = filter;
 }
 
+void setQuiet(bool quiet)
+{
+   MutexLocker lock(printerLock());
+   state().quiet = quiet;
+}
+
+bool isQuiet()
+{
+   return state().quiet;
+}
+
 namespace
 {
 void writeLogLine(const char* line);
@@ -226,6 +238,8 @@ void logMessage(ConsoleLogLevel level, S32 category, const char* format, va_list
 {
    MutexLocker lock(printerLock());
    ConsoleState& s = state();
+   if (s.quiet)
+      return;
    char buffer[MaxMessageLength];
    U32 offset = messagePrefix(buffer, sizeof(buffer));
    std::vsnprintf(buffer + offset, sizeof(buffer) - offset, format, args);

@@ -72,6 +72,14 @@ void removeConsumer(ConsumerCallback consumer);
 typedef bool (*MessageFilter)(S32 category, const char* text);
 void setMessageFilter(MessageFilter filter);
 
+// While quiet, printed messages are dropped before they are formatted: no
+// filter, consumer, terminal, log buffer or log file sees them. For runs of
+// the engine whose messages nobody reads (fuzzers, benchmarks), where a
+// script that keeps calling what does not exist would otherwise format a
+// warning per call. Off by default.
+void setQuiet(bool quiet);
+bool isQuiet();
+
 void logMessage(ConsoleLogLevel level, S32 category, const char* format, va_list args);
 void printv(ConsoleLogLevel level, ConsoleLogCategory category, const char* format, va_list args);
 void printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -23,15 +23,27 @@ Con::ScriptParser* gParserList = nullptr;
 Con::ScriptParser* gDefaultParser = nullptr;
 
 // A ring of result buffers per thread; each is reused after 64 requests.
+// All are made with the ring, at a size most results fit: a buffer is then
+// replaced only when a longer result needs it.
 struct BufferRing
 {
    enum
    {
-      Count = 64
+      Count = 64,
+      FirstSize = 256
    };
    std::unique_ptr<char[]> buffers[Count];
    U32 sizes[Count] = {};
    U32 next = 0;
+
+   BufferRing()
+   {
+      for (U32 i = 0; i < Count; i++)
+      {
+         buffers[i].reset(new char[FirstSize]);
+         sizes[i] = FirstSize;
+      }
+   }
 
    char* take(U32 size)
    {
@@ -95,7 +107,9 @@ StringTableEntry cachedName(const char* text, bool insert)
    thread_local Slot slots[SlotCount] = {};
    const U32 generation = StringTable::generation();
    Slot& slot = slots[(uintptr_t(text) >> 3) % SlotCount];
-   if (slot.text == text && slot.generation == generation && std::strcmp(slot.name, text) == 0)
+   // A text that is the interned name itself needs no comparison.
+   if (slot.text == text && slot.generation == generation &&
+       (text == slot.name || std::strcmp(slot.name, text) == 0))
       return slot.name;
    StringTableEntry name = insert ? StringTable::insert(text) : StringTable::lookup(text);
    if (name)

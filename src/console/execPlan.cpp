@@ -6,8 +6,9 @@
 #include "console/localSlots.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 using namespace Compiler;
 
@@ -16,22 +17,134 @@ namespace
 // Bumped whenever a variable entry is removed from a dictionary that stays.
 U32 gVariableEpoch = 1;
 
-// Slot numbers of one scope's names, handed out in order of first use.
-struct SlotNames
+// Slot numbers of one scope's names, handed out in order of first use. An
+// open-addressed table keyed by the interned name's address, whose pairs are
+// live only while they carry the table's current stamp: a plan is made at a
+// block's first run and most blocks run once (evaluated text), so the tables
+// are kept from plan to plan and emptied by a new stamp, without a pass over
+// them or a trip to the heap.
+class SlotNames
 {
-   std::unordered_map<StringTableEntry, U16> numbers;
-   U32 limit;
+public:
+   explicit SlotNames(U32 limit) : mLimit(limit), mTable(16, Pair{nullptr, 0, 0}) {}
+
+   U32 size() const { return mCount; }
 
    U16 slotOf(StringTableEntry name)
    {
-      auto found = numbers.find(name);
-      if (found != numbers.end())
-         return found->second;
-      if (numbers.size() >= limit)
+      Pair* pair = find(name);
+      if (pair->stamp == mStamp)
+         return pair->slot;
+      if (mCount >= mLimit)
          return ExecPlan::None;
-      return numbers[name] = U16(numbers.size());
+      *pair = Pair{name, U16(mCount++), mStamp};
+      if (mCount * 2 > mTable.size())
+         grow();
+      return U16(mCount - 1);
    }
+
+   void clear()
+   {
+      mCount = 0;
+      if (++mStamp == 0) // after 4 billion clears: no pair may look live
+      {
+         std::fill(mTable.begin(), mTable.end(), Pair{nullptr, 0, 0});
+         mStamp = 1;
+      }
+   }
+
+private:
+   struct Pair
+   {
+      StringTableEntry name;
+      U16 slot;
+      U32 stamp;
+   };
+
+   // The live pair of the name, or the pair where it would go.
+   Pair* find(StringTableEntry name)
+   {
+      const size_t mask = mTable.size() - 1;
+      size_t at = (reinterpret_cast<uintptr_t>(name) >> 3) * 0x9E3779B97F4A7C15ull >> 40 & mask;
+      while (mTable[at].stamp == mStamp && mTable[at].name != name)
+         at = (at + 1) & mask;
+      return &mTable[at];
+   }
+
+   void grow()
+   {
+      std::vector<Pair> old(mTable.size() * 2, Pair{nullptr, 0, 0});
+      old.swap(mTable);
+      for (const Pair& pair : old)
+         if (pair.stamp == mStamp)
+            *find(pair.name) = pair;
+   }
+
+   U32 mLimit;
+   U32 mCount = 0;
+   U32 mStamp = 1;
+   std::vector<Pair> mTable; // a power of two long, never more than half live
 };
+
+// The three scopes of a plan (globals, top-level locals, a function's
+// locals), kept for the next plan. Plans are made on the main thread and
+// run no script while they are made.
+struct PlanScopes
+{
+   SlotNames globals{ExecPlan::GlobalFlag - 1};
+   SlotNames topLevel{ExecPlan::GlobalFlag - 1};
+   SlotNames function{ExecPlan::GlobalFlag - 1};
+};
+
+PlanScopes& planScopes()
+{
+   static PlanScopes scopes;
+   scopes.globals.clear();
+   scopes.topLevel.clear();
+   scopes.function.clear();
+   return scopes;
+}
+
+// The words of each opcode's instruction and whether its last operand counts
+// further words (the parameter names of a function), read once from the
+// opcode layouts.
+struct OpcodeShape
+{
+   U8 words;
+   bool counted;
+};
+
+const OpcodeShape* opcodeShapes()
+{
+   static const std::array<OpcodeShape, OP_COUNT> shapes = []
+   {
+      std::array<OpcodeShape, OP_COUNT> table{};
+      for (U32 opcode = 0; opcode < OP_COUNT; opcode++)
+      {
+         const char* layout = getOpcodeLayout(opcode);
+         const size_t length = 1 + std::strlen(layout);
+         table[opcode] = {U8(length), length > 1 && layout[length - 2] == '*'};
+      }
+      return table;
+   }();
+   return shapes.data();
+}
+
+// Whether an opcode may begin a fused run (see handlerAt).
+const bool* fusedRunStarts()
+{
+   static const std::array<bool, OP_COUNT> starts = []
+   {
+      std::array<bool, OP_COUNT> table{};
+      for (U32 opcode : {OP_PUSH_FLOAT_CONST, OP_FLOAT_TO_STRING, OP_INT_TO_STRING,
+                         OP_SELECT_VAR, OP_SELECT_VAR_CREATE})
+         table[opcode] = true;
+      for (U32 opcode = OP_FLOAT_EQ; opcode <= OP_FLOAT_NE; opcode++)
+         table[opcode] = true;
+      return table;
+   }();
+   return starts.data();
+}
 
 // The opcode the instruction at ip stands for: a breakpoint reads as the
 // instruction it replaced.
@@ -46,11 +159,11 @@ U32 opcodeAt(const CodeBlock& block, U32 ip)
 }
 
 // Words of the instruction at ip, or 0 when it does not fit the code.
-U32 instructionLength(const CodeBlock& block, U32 ip, U32 opcode)
+U32 instructionLength(const CodeBlock& block, U32 ip, U32 opcode, const OpcodeShape* shapes)
 {
-   const char* layout = getOpcodeLayout(opcode);
-   U64 length = 1 + std::strlen(layout);
-   if (length > 1 && layout[length - 2] == '*')
+   const OpcodeShape shape = shapes[opcode];
+   U64 length = shape.words;
+   if (shape.counted)
    {
       if (ip + length - 2 >= block.mCodeSize)
          return 0;
@@ -62,9 +175,14 @@ U32 instructionLength(const CodeBlock& block, U32 ip, U32 opcode)
 // The fused handler for the instructions from ip, or the opcode at ip. A
 // run is fused only when none of its later instructions carries a line
 // record (`record`), so a breakpoint never lands inside one.
-U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record)
+U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record,
+              const bool* runStarts)
 {
    const U32 opcode = U32(block.mCode[ip]);
+   if (opcode >= OP_COUNT)
+      return OP_INVALID;
+   if (!runStarts[opcode])
+      return opcode;
    // The opcode at ip + offset, when it may join the run.
    auto joined = [&](U32 offset) -> U32
    {
@@ -147,7 +265,7 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record)
 }
 } // namespace
 
-void ExecPlan::refreshDispatch(const CodeBlock& block)
+std::vector<bool> ExecPlan::startDispatch(const CodeBlock& block)
 {
    mDispatch.resize(block.mCodeSize);
    // Every index dispatches its own word first, as the code says.
@@ -157,22 +275,35 @@ void ExecPlan::refreshDispatch(const CodeBlock& block)
    for (U32 i = 0; i < block.mLineBreakPairCount; i++)
       if (block.mLineBreakPairs[i * 2 + 1] < block.mCodeSize)
          record[block.mLineBreakPairs[i * 2 + 1]] = true;
+   return record;
+}
+
+void ExecPlan::refreshDispatch(const CodeBlock& block)
+{
+   const std::vector<bool> record = startDispatch(block);
+   const OpcodeShape* shapes = opcodeShapes();
+   const bool* runStarts = fusedRunStarts();
    for (U32 ip = 0; ip < block.mCodeSize;)
    {
       const U32 opcode = opcodeAt(block, ip);
-      const U32 length = opcode < OP_INVALID ? instructionLength(block, ip, opcode) : 0;
+      const U32 length = opcode < OP_INVALID ? instructionLength(block, ip, opcode, shapes) : 0;
       if (!length)
          break;
-      mDispatch[ip] = U8(handlerAt(block, ip, record));
+      mDispatch[ip] = U8(handlerAt(block, ip, record, runStarts));
       ip += length;
    }
 }
 
 ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
 {
-   SlotNames globals{{}, GlobalFlag - 1};
-   SlotNames topLevel{{}, GlobalFlag - 1};
-   SlotNames function{{}, GlobalFlag - 1};
+   PlanScopes& scopes = planScopes();
+   SlotNames& globals = scopes.globals;
+   SlotNames& topLevel = scopes.topLevel;
+   SlotNames& function = scopes.function;
+   const OpcodeShape* shapes = opcodeShapes();
+   const bool* runStarts = fusedRunStarts();
+   // The dispatch is planned in the same walk (as refreshDispatch does it).
+   const std::vector<bool> record = startDispatch(block);
    SlotNames* locals = &topLevel;
    U32 methodCalls = 0, functionCalls = 0;
    U32 functionAt = 0, functionEnd = 0;
@@ -188,13 +319,14 @@ ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
    {
       if (locals == &function && ip >= functionEnd)
       {
-         mSlots[functionAt] = U16(function.numbers.size());
+         mSlots[functionAt] = U16(function.size());
          locals = &topLevel;
       }
       U32 opcode = opcodeAt(block, ip);
-      U32 length = opcode < OP_INVALID ? instructionLength(block, ip, opcode) : 0;
+      U32 length = opcode < OP_INVALID ? instructionLength(block, ip, opcode, shapes) : 0;
       if (!length)
          break;
+      mDispatch[ip] = U8(handlerAt(block, ip, record, runStarts));
       if (opcode == OP_SELECT_VAR || opcode == OP_SELECT_VAR_CREATE)
          assign(ip);
       const bool call = opcode == OP_CALL || opcode == OP_CALL_UNRESOLVED;
@@ -207,7 +339,7 @@ ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
          // The body follows the parameter names, whose slots sit at their own
          // indexes (one before each name, as for a SELECT_VAR).
          locals = &function;
-         function.numbers.clear();
+         function.clear();
          functionAt = ip;
          functionEnd = U32(std::min<U64>(block.mCode[ip + 5], block.mCodeSize));
          bool plain = true;
@@ -221,12 +353,11 @@ ExecPlan::ExecPlan(const CodeBlock& block) : mSlots(block.mCodeSize, None)
       ip += length;
    }
    if (locals == &function)
-      mSlots[functionAt] = U16(function.numbers.size());
-   mTopLevelLocals = U32(topLevel.numbers.size());
-   mGlobals.assign(globals.numbers.size(), Remembered{nullptr, 0});
+      mSlots[functionAt] = U16(function.size());
+   mTopLevelLocals = topLevel.size();
+   mGlobals.assign(globals.size(), Remembered{nullptr, 0});
    mMethodCalls.resize(methodCalls);
    mFunctionCalls.resize(functionCalls);
-   refreshDispatch(block);
 }
 
 VariableEntry* ExecPlan::global(U16 slot) const

@@ -195,6 +195,10 @@ public:
    void refreshDispatch(const CodeBlock& block);
 
 private:
+   // Sets every index's handler to its own word; answers which indexes carry
+   // a line record (no fused run spans one).
+   std::vector<bool> startDispatch(const CodeBlock& block);
+
    struct Remembered
    {
       VariableEntry* entry;

@@ -456,6 +456,20 @@ class NotifyPool
 {
 public:
    using Notify = SimObject::Notify;
+   // Made full: the entries are taken and given back from the start, so
+   // that a run which holds more of them at once than any before asks the
+   // heap for no entry it keeps (a fuzzer counts such blocks as a leak and
+   // runs the input again).
+   NotifyPool()
+   {
+      mFree.reserve(Kept);
+      for (size_t i = 0; i < Kept; ++i)
+      {
+         Notify* entry = new Notify{};
+         ASAN_POISON_MEMORY_REGION(entry, sizeof(Notify));
+         mFree.push_back(entry);
+      }
+   }
    Notify* make(Notify::Type type, void* ptr, Notify* next)
    {
       if (mFree.empty())

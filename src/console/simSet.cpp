@@ -213,8 +213,12 @@ SimGroup::~SimGroup()
 // nothing deletes.
 bool SimGroup::wouldHoldItself(SimObject* object) const
 {
-   SimGroup* group = dynamic_cast<SimGroup*>(object);
-   if (!group || !isChildOfGroup(group))
+   // Only this group or one of the groups holding it would: a walk up from
+   // here, with no test of the object's class (objects are added often).
+   const SimObject* walk = this;
+   while (walk && walk != object)
+      walk = walk->getGroup();
+   if (!walk)
       return false;
    Con::errorf("SimGroup::addObject - (%d) can't add (%d), a group that holds it!",
                S32(getId()), S32(object->getId()));

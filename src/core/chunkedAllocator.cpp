@@ -41,6 +41,7 @@ void ChunkedAllocator::newBlock(U32 size)
    {
       Block* block = mSpare;
       mSpare = block->next;
+      mSpareCount--;
       block->next = mCurrent;
       block->used = 0;
       mCurrent = block;
@@ -94,18 +95,29 @@ void ChunkedAllocator::freeBlocks()
 {
    releaseList(mCurrent);
    releaseList(mSpare);
+   mSpareCount = 0;
 }
 
-void ChunkedAllocator::recycleBlocks()
+void ChunkedAllocator::reserveSpare(U32 count)
+{
+   while (mSpareCount < count)
+   {
+      mSpare = makeBlock(U32(mChunkSize), mSpare);
+      mSpareCount++;
+   }
+}
+
+void ChunkedAllocator::recycleBlocks(U32 keepAtMost)
 {
    while (mCurrent)
    {
       Block* block = mCurrent;
       mCurrent = block->next;
-      if (block->size == U32(mChunkSize))
+      if (block->size == U32(mChunkSize) && mSpareCount < keepAtMost)
       {
          block->next = mSpare;
          mSpare = block;
+         mSpareCount++;
       }
       else
       {

@@ -22,10 +22,17 @@ public:
    void freeBlocks();
    // Takes back every piece handed out, like freeBlocks, but keeps the
    // chunk-sized blocks for the pieces that follow (a per-frame arena then
-   // asks the heap for nothing once it has grown to a frame's size).
-   void recycleBlocks();
+   // asks the heap for nothing once it has grown to a frame's size). At most
+   // keepAtMost blocks are kept in all; the rest go back to the heap, so that
+   // one large round does not hold its memory for good.
+   void recycleBlocks(U32 keepAtMost = ~0u);
 
    S32 getChunkSize() const { return mChunkSize; }
+   // Makes empty chunk-sized blocks until count are kept for the pieces
+   // that follow (an owner that recycles with a bound, filled once).
+   void reserveSpare(U32 count);
+   // Empty blocks kept by recycleBlocks for the pieces that follow.
+   U32 getSpareCount() const { return mSpareCount; }
 
 private:
    struct Block
@@ -42,5 +49,6 @@ private:
 
    Block* mCurrent = nullptr;
    Block* mSpare = nullptr; // recycled chunk-sized blocks, empty
+   U32 mSpareCount = 0; // blocks in mSpare
    S32 mChunkSize;
 };

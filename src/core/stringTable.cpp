@@ -25,14 +25,26 @@ struct Node
 // folded, so that both comparison modes find a text in one bucket. It mixes
 // every byte into every bit: names that differ in a digit or two (item1,
 // item2, ...), which share few values of hashString, spread over the table.
+// Each byte with ASCII upper-case letters folded to lower case: a table, so
+// that the hash loop does one step per byte without tests (every name looked
+// up passes through it).
+struct FoldTable
+{
+   U8 folded[256];
+   constexpr FoldTable() : folded()
+   {
+      for (U32 b = 0; b < 256; ++b)
+         folded[b] = U8(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
+   }
+};
+constexpr FoldTable kFold;
+
 U32 bucketHash(const char* text, U32 length)
 {
    U32 hash = 2166136261u;
-   for (U32 i = 0; i < length; ++i)
-   {
-      U8 b = U8(text[i]);
-      hash = (hash ^ (b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b)) * 16777619u;
-   }
+   const U8* bytes = reinterpret_cast<const U8*>(text);
+   for (const U8* end = bytes + length; bytes != end; ++bytes)
+      hash = (hash ^ kFold.folded[*bytes]) * 16777619u;
    return hash;
 }
 

@@ -97,6 +97,47 @@ TEST(ConsolePrinting, LevelsCategoriesAndTheFilter)
    EXPECT_EQ(expected, capture.all());
 }
 
+// A quiet console drops every message unformatted, the warnings of calls to
+// missing methods and objects included, while scripts run as before; once
+// it is not quiet, the same calls warn again.
+TEST(ConsolePrinting, AQuietConsoleDropsMessagesAndScriptsRunTheSame)
+{
+   const char* script = "$quietA = QuietTarget.noSuchMethod(3, 4.5);"
+                        "$quietB = NoSuchQuietObject.foo(5);"
+                        "echo(\"echoed\"); $quietC = 1 + 2;";
+   SimObject target;
+   target.assignName("QuietTarget");
+   ASSERT_TRUE(target.registerObject());
+   for (bool quiet : {true, false})
+   {
+      ConsoleCapture capture;
+      Con::setQuiet(quiet);
+      EXPECT_EQ(quiet, Con::isQuiet());
+      Con::printf("plain %d", 1);
+      Con::errorf(Con::Script, "error %d", 2);
+      Con::setVariable("$quietA", "old");
+      Con::setVariable("$quietB", "old");
+      Con::evaluate(script, false, "quiet.cs");
+      Con::setQuiet(false);
+      EXPECT_STREQ("", Con::getVariable("$quietA"));
+      EXPECT_STREQ("", Con::getVariable("$quietB"));
+      EXPECT_STREQ("3", Con::getVariable("$quietC"));
+      if (quiet)
+      {
+         EXPECT_TRUE(capture.all().empty()) << capture.all().front().second;
+         continue;
+      }
+      const std::vector<std::string> warnings = capture.warnings();
+      ASSERT_EQ(3u, warnings.size());
+      EXPECT_NE(std::string::npos, warnings[0].find("Unknown command noSuchMethod."));
+      EXPECT_NE(std::string::npos, warnings[1].find("QuietTarget"));
+      EXPECT_NE(std::string::npos, warnings[2].find("Unable to find object: 'NoSuchQuietObject'"));
+      EXPECT_EQ((std::vector<std::string>{"plain 1", "echoed"}), capture.at(Con::Normal));
+      EXPECT_EQ(std::vector<std::string>{"error 2"}, capture.errors());
+   }
+   target.unregisterObject();
+}
+
 // Before anything shows messages, each line goes to the terminal's stream
 // at once, also when that stream is a pipe (a launcher reading the output
 // sees each line as it is printed, not when the process ends). Checked in a

@@ -142,6 +142,45 @@ TEST_F(InterpreterTest, FunctionsLoopsAndRecursion)
    EXPECT_STREQ("55", Con::executef(2, "fibT", "10"));
 }
 
+// Many names in each scope (more than a plan's name tables start with), and
+// functions declared one after another in one block and then in blocks of
+// their own: every variable keeps its own value, whichever block or function
+// the plan handed slots to before.
+TEST_F(InterpreterTest, ManyNamesPerScopeKeepTheirOwnValuesAcrossPlans)
+{
+   auto script = [](const std::string& prefix, int names)
+   {
+      std::string text;
+      for (int f = 0; f < 2; f++)
+      {
+         std::string fn = prefix + "F" + std::to_string(f);
+         text += "function " + fn + "(%p0, %p1) { %sum = %p0 * 1000 + %p1;";
+         for (int i = 0; i < names; i++)
+            text += " %" + prefix + "l" + std::to_string(i) + " = " + std::to_string(i * (f + 2)) +
+                    ";";
+         for (int i = 0; i < names; i++)
+            text += " %sum += %" + prefix + "l" + std::to_string(i) + ";";
+         text += " return %sum; }";
+      }
+      for (int i = 0; i < names; i++)
+         text += "$" + prefix + "g" + std::to_string(i) + " = " + std::to_string(i + 1) + ";";
+      text += "$" + prefix + "top = 0;";
+      for (int i = 0; i < names; i++)
+         text += "$" + prefix + "top += $" + prefix + "g" + std::to_string(i) + ";";
+      return text;
+   };
+   const int names = 40;
+   const int sumOfI = names * (names - 1) / 2; // 780
+   for (const char* prefix : {"manyA", "manyB"})
+   {
+      eval(script(prefix, names).c_str());
+      EXPECT_STREQ(std::to_string(names * (names + 1) / 2).c_str(),
+                   Con::getVariable((std::string("$") + prefix + "top").c_str()));
+      EXPECT_EQ(std::to_string(3004 + 2 * sumOfI), valueOf(std::string(prefix) + "F0(3, 4)"));
+      EXPECT_EQ(std::to_string(5006 + 3 * sumOfI), valueOf(std::string(prefix) + "F1(5, 6)"));
+   }
+}
+
 TEST_F(InterpreterTest, LocalsBelongToTheirCallAndMissingParametersAreEmpty)
 {
    eval("function innerT(%x) { %x = %x @ \"!\"; return %x; }"
@@ -324,7 +363,8 @@ TEST_F(InterpreterTest, WithNoCallsNothingIsDeclaredCalledOrCreated)
 TEST_F(InterpreterTest, RunawayRecursionEndsTheScriptCallWithAnError)
 {
    eval("function runawayT(%n) { return runawayT(%n + 1); }"
-        "function forkT(%n) { forkT(%n + 1); forkT(%n + 1); }");
+        "function forkT(%n) { forkT(%n + 1); forkT(%n + 1); }"
+        "function fibR(%n) { if (%n < 2) return %n; return fibR(%n - 1) + fibR(%n - 2); }");
    ConsoleCapture capture;
    eval("$after = 0; $r = runawayT(0); $after = 1;");
    EXPECT_TRUE(anyLineContains(capture.errors(), "call depth limit"));
@@ -332,7 +372,7 @@ TEST_F(InterpreterTest, RunawayRecursionEndsTheScriptCallWithAnError)
    eval("forkT(0);");
    // The interpreter and its stacks are whole afterwards.
    EXPECT_EQ("ab3", valueOf("\"a\" @ lastArg(\"b\") @ (1 + 2)"));
-   EXPECT_EQ("610", valueOf("fibT(15)"));
+   EXPECT_EQ("610", valueOf("fibR(15)"));
 }
 
 // Scripts recurse as deep as the value stacks and argument frames allow

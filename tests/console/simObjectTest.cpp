@@ -12,6 +12,13 @@
 #include <memory>
 #include <string>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define THAUM_TEST_COUNTS_BLOCKS 1
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
+
 namespace
 {
 StringTableEntry name(const char* text)
@@ -279,6 +286,49 @@ TEST(SimObjectNotify, WatchersAreToldAndForgotten)
    a->deleteObject();
    b->deleteObject();
    EXPECT_EQ(std::vector<SimObject*>{a}, watcher.deleted);
+}
+
+#ifdef THAUM_TEST_COUNTS_BLOCKS
+namespace
+{
+bool gCountingBlocks = false;
+size_t gBlocksMade = 0;
+size_t gBlocksFreed = 0;
+void countMade(const volatile void*, size_t)
+{
+   gBlocksMade += gCountingBlocks;
+}
+void countFreed(const volatile void*)
+{
+   gBlocksFreed += gCountingBlocks;
+}
+} // namespace
+#endif
+
+// Watching more objects at once than ever before, then letting them go,
+// leaves the heap with as many blocks as before: the notification entries
+// come from a pool made full (a fuzzer counts kept blocks as a leak and runs
+// the input again).
+TEST(SimObjectNotify, WatchingMoreObjectsThanBeforeKeepsNoNewBlock)
+{
+#ifndef THAUM_TEST_COUNTS_BLOCKS
+   GTEST_SKIP() << "counts blocks through the address sanitizer's allocator hooks";
+#else
+   static const bool hooked = __sanitizer_install_malloc_and_free_hooks(countMade, countFreed);
+   ASSERT_TRUE(hooked);
+   SimObject watcher;
+   std::vector<std::unique_ptr<SimObject>> watched;
+   for (int i = 0; i < 2000; ++i)
+      watched.push_back(std::make_unique<SimObject>());
+   gBlocksMade = gBlocksFreed = 0;
+   gCountingBlocks = true;
+   for (auto& object : watched)
+      watcher.deleteNotify(object.get());
+   for (auto& object : watched)
+      watcher.clearNotify(object.get());
+   gCountingBlocks = false;
+   EXPECT_EQ(gBlocksMade, gBlocksFreed);
+#endif
 }
 
 // --- saving --------------------------------------------------------------------------------------

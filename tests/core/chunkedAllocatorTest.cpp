@@ -111,3 +111,53 @@ TEST(ChunkedAllocator, RecycledBlocksServeTheNextRoundWithoutOverlap)
    allocator.freeBlocks(); // ASan reports a block freed twice or left behind
    EXPECT_NE(nullptr, fill(allocator.alloc(24), 24));
 }
+
+TEST(ChunkedAllocator, RecyclingKeepsAtMostTheBlocksAskedFor)
+{
+   ChunkedAllocator allocator(64);
+   // Five chunk-sized blocks and one of its own; the second round reuses the
+   // kept blocks first, so the third recycle finds them in use again.
+   auto round = [&]
+   {
+      for (U32 i = 0; i < 10; ++i)
+         fill(allocator.alloc(32), 32);
+      fill(allocator.alloc(100), 100);
+   };
+   struct Case
+   {
+      U32 keep, expected;
+   };
+   for (Case c : {Case{0, 0}, Case{2, 2}, Case{5, 5}, Case{9, 5}, Case{~0u, 5}})
+   {
+      round();
+      allocator.recycleBlocks(c.keep);
+      EXPECT_EQ(c.expected, allocator.getSpareCount()) << "keep " << c.keep;
+      round(); // takes the kept blocks back first
+      EXPECT_EQ(0u, allocator.getSpareCount()) << "keep " << c.keep;
+      allocator.recycleBlocks(c.keep);
+      EXPECT_EQ(c.expected, allocator.getSpareCount()) << "keep " << c.keep;
+      allocator.freeBlocks(); // ASan reports a block lost or freed twice
+      EXPECT_EQ(0u, allocator.getSpareCount());
+   }
+}
+
+TEST(ChunkedAllocator, ReservedSpareBlocksServeThePiecesThatFollow)
+{
+   ChunkedAllocator allocator(64);
+   allocator.reserveSpare(3);
+   EXPECT_EQ(3u, allocator.getSpareCount());
+   allocator.reserveSpare(2); // already kept
+   EXPECT_EQ(3u, allocator.getSpareCount());
+   std::vector<std::uintptr_t> pieces;
+   for (U32 i = 0; i < 6; ++i) // two pieces per block: the three kept blocks
+      pieces.push_back(address(fill(allocator.alloc(32), 32)));
+   EXPECT_EQ(0u, allocator.getSpareCount());
+   std::sort(pieces.begin(), pieces.end());
+   for (size_t i = 1; i < pieces.size(); ++i)
+      EXPECT_GE(pieces[i] - pieces[i - 1], 32u);
+   allocator.recycleBlocks(2);
+   allocator.reserveSpare(4);
+   EXPECT_EQ(4u, allocator.getSpareCount());
+   allocator.freeBlocks(); // ASan reports a block lost or freed twice
+   EXPECT_EQ(0u, allocator.getSpareCount());
+}

@@ -958,8 +958,12 @@ void startOnce()
    {
       StringTable::create();
       Con::init();
+      // Nobody reads the messages of a quiet run: they are not even formatted.
       if (!std::getenv("FUZZ_PRINT_SCRIPT"))
+      {
          quietConsole();
+         Con::setQuiet(true);
+      }
       // Kept messages would pile up from input to input.
       Con::setVariable("$Con::logBufferEnabled", "0");
       Con::addCommand(nullptr, "fzTick", fzTick, "fzTick()", 1, 1);

@@ -34,6 +34,10 @@ constexpr U32 TickBudget = 1500;
 // make more), which took nearly all of the target's time and reached no
 // code that a few hundred objects do not.
 constexpr U32 ObjectBudget = 400;
+// Call depth and text length the interpreter's kept runs are made for at
+// start (see startOnce).
+constexpr U32 WarmDepth = 256;
+constexpr size_t WarmTextLength = 64;
 U32 gTicksLeft = 0;
 U32 gFirstObjectId = 0;
 
@@ -335,7 +339,12 @@ void startOnce()
    static bool started = [] {
       StringTable::create();
       Con::init();
-      if (!std::getenv("FUZZ_PRINT_SCRIPT")) quietConsole();
+      // Nobody reads the messages of a quiet run: they are not even formatted.
+      if (!std::getenv("FUZZ_PRINT_SCRIPT"))
+      {
+         quietConsole();
+         Con::setQuiet(true);
+      }
       // Kept messages would pile up from input to input.
       Con::setVariable("$Con::logBufferEnabled", "0");
       Con::addCommand(nullptr, "fzTick", fzTick, "fzTick()", 1, 1);
@@ -349,6 +358,20 @@ void startOnce()
                                    blankScript().c_str()))
          abort();
       gBlank->incRefCount();
+      // The interpreter keeps a run, with its variables, for each call depth
+      // it has reached, and each variable keeps the room of its longest
+      // text: made now, for the depths and texts most inputs reach, an input
+      // that calls deeper than any before does not end with more blocks than
+      // it began with (which libFuzzer answers by running it again and
+      // scanning the heap for leaks).
+      const std::string text(WarmTextLength, 'w');
+      // The deepest call evaluates text, which shares its caller's variables:
+      // that makes the frame of every call below it.
+      const std::string warm = "function fzWarm(%this, %a, %b) { if (%this > 0)"
+                               " fzWarm(%this - 1, %a, %b); else eval(\"%a = %b;\"); }"
+                               "fzWarm(" + std::to_string(WarmDepth) + ", \"" + text + "\", \"" +
+                               text + "\");";
+      Con::evaluate(warm.c_str(), false, "fuzz/objectsWarm.cs");
       // The first input starts as every later one does: after the blank code.
       runBlank();
       return true;

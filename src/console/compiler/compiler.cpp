@@ -66,7 +66,13 @@ ChunkedAllocator& getNodeAllocator()
 
 void freeNodes()
 {
-   getNodeAllocator().freeBlocks();
+   // A few blocks stay for the next compile (text evaluated one piece at a
+   // time compiles often); a large file's blocks go back to the heap. They
+   // are all made at the first compile, so that a later one which needs
+   // more than any before keeps nothing new.
+   constexpr U32 KeptBlocks = 8;
+   getNodeAllocator().recycleBlocks(KeptBlocks);
+   getNodeAllocator().reserveSpare(KeptBlocks);
    clearStatementList();
 }
 

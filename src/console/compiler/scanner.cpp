@@ -14,24 +14,57 @@ namespace Compiler
 {
 namespace
 {
+// The classes of each character, by table: the scanner asks them of every
+// character of a script.
+enum CharClass : U8
+{
+   Letter = 1, // a-z, A-Z and '_'
+   Digit = 2,
+   HexLetter = 4, // a-f, A-F
+   Blank = 8, // space, tab, vertical tab, form feed
+};
+
+struct CharClasses
+{
+   U8 of[256];
+   constexpr CharClasses() : of()
+   {
+      for (U32 c = 0; c < 256; c++)
+      {
+         const bool lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z';
+         of[c] = U8((lower || upper || c == '_' ? Letter : 0) |
+                    (c >= '0' && c <= '9' ? Digit : 0) |
+                    ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ? HexLetter : 0) |
+                    (c == ' ' || c == '\t' || c == '\v' || c == '\f' ? Blank : 0));
+      }
+   }
+};
+constexpr CharClasses gCharClasses;
+
 bool isLetter(char c)
 {
-   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+   return gCharClasses.of[U8(c)] & Letter;
 }
 
 bool isDigit(char c)
 {
-   return c >= '0' && c <= '9';
+   return gCharClasses.of[U8(c)] & Digit;
 }
 
 bool isHexDigit(char c)
 {
-   return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+   return gCharClasses.of[U8(c)] & (Digit | HexLetter);
 }
 
 bool isBlank(char c)
 {
-   return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+   return gCharClasses.of[U8(c)] & Blank;
+}
+
+// A letter, '_' or a digit: the characters of a name after its first.
+bool isNameChar(char c)
+{
+   return gCharClasses.of[U8(c)] & (Letter | Digit);
 }
 
 // A set of characters, tested by table.
@@ -292,7 +325,7 @@ Token Scanner::scanWord()
 {
    // The text ends with a 0 at mLength, which ends the word.
    U32 start = mPos;
-   while (isLetter(mText[mPos]) || isDigit(mText[mPos]))
+   while (isNameChar(mText[mPos]))
       mPos++;
    U32 length = mPos - start;
    if (length == 6 && !std::strncmp(mText + start, "switch", 6) && peekChar() == '$')
@@ -325,7 +358,7 @@ Token Scanner::scanVariable()
       at++;
    if (at >= mLength || !isLetter(mText[at]))
       return makeToken(tok_END_OF_INPUT);
-   while (at < mLength && (isLetter(mText[at]) || isDigit(mText[at]) || mText[at] == ':'))
+   while (at < mLength && (isNameChar(mText[at]) || mText[at] == ':'))
       at++;
    while (mText[at - 1] == ':')
       at--;
