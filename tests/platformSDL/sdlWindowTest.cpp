@@ -13,7 +13,22 @@
 #include "platform/platformInput.h"
 #include "platformSDL/dInputManager.h"
 
+#include <cstring>
+#include <malloc.h>
 #include <string>
+
+// Under AddressSanitizer every block comes from the sanitizer's allocator.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define THAUM_SANITIZER_ALLOCATOR
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(THAUM_SANITIZER_ALLOCATOR)
+#define THAUM_SANITIZER_ALLOCATOR
+#endif
+#ifdef THAUM_SANITIZER_ALLOCATOR
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace
 {
@@ -143,6 +158,58 @@ TEST_F(WindowTest, TheCanvasWindowDrawsThroughAnOpenGLDeviceThatClearsAndPresent
    EXPECT_EQ(presented + 2, device->getPresentedFrames());
    EXPECT_EQ(RectI(0, 0, 320, 200), device->getClipRect());
    EXPECT_TRUE(device->drawsToWindow());
+}
+
+// Bytes the process's allocator holds for live blocks (the driver's
+// included): the sanitizer's allocator when the tests run under it.
+static size_t liveHeapBytes()
+{
+#ifdef THAUM_SANITIZER_ALLOCATOR
+   return __sanitizer_get_current_allocated_bytes();
+#else
+   return mallinfo2().uordblks;
+#endif
+}
+
+// One frame as an idle interface screen draws it: pictures over the whole
+// window, each its own blended draw from the volatile buffer, then shown.
+// Filling is what the renderer is slow at, so it falls behind the frames.
+static void drawPictureFrame(GFXGLDevice& device, GFXTextureObject* picture)
+{
+   device.beginScene();
+   device.setClipRect(RectI(0, 0, 640, 480));
+   device.clear(GFXDevice::ClearTarget, ColorI(0, 0, 0, 255), 1.0f, 0);
+   for (S32 i = 0; i < 30; ++i)
+      device.drawBitmapSubRect(picture, RectI(0, 0, 640, 480), RectI(0, 0, 64, 64));
+   device.endScene();
+   device.swapBuffers();
+}
+
+// The device does not queue frames without end: a renderer that is never
+// waited for holds what every queued frame draws with, so the same frames
+// drawn over and over would grow the process without bound.
+TEST_F(WindowTest, DrawingTheSameFramesOverAndOverKeepsTheHeapAtItsSize)
+{
+   auto* device = dynamic_cast<GFXGLDevice*>(GFXDevice::getActive());
+   ASSERT_NE(nullptr, device);
+   auto* bitmap = new GBitmap(64, 64, false, GFXFormatR8G8B8A8);
+   std::memset(bitmap->getWritableBits(), 0x80, 64 * 64 * 4);
+   GFXTexHandle picture(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+   ASSERT_NE(nullptr, picture.get());
+
+   for (U32 i = 0; i < 100; ++i) // the driver's pipelines and pools are made
+      drawPictureFrame(*device, picture);
+   const size_t settled = liveHeapBytes();
+   constexpr U32 Frames = 600;
+   for (U32 i = 0; i < Frames; ++i)
+      drawPictureFrame(*device, picture);
+   const size_t after = liveHeapBytes();
+   const size_t grown = after > settled ? after - settled : 0;
+   // A few frames' worth of the driver's blocks may still be out; growth with
+   // the frames drawn is not.
+   EXPECT_LT(grown, size_t(4) << 20) << "the heap grew by " << grown << " bytes over " << Frames
+                                     << " frames";
+   EXPECT_TRUE(device->checkGLErrors("the test's frames"));
 }
 
 // A window that no longer has the video mode's size (as a window manager

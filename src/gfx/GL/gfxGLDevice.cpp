@@ -750,6 +750,7 @@ void GFXGLDevice::swapBuffers()
       }
       PlatformGL::swapBuffers();
       ++mPresentedFrames;
+      limitFramesAhead();
       // A window resized behind the device's back gets the frames scaled.
       if (mDrawsToWindow && !same)
          leaveWindow(false);
@@ -758,6 +759,29 @@ void GFXGLDevice::swapBuffers()
    if (Con::getBoolVariable("$pref::Video::killFramesAhead", false))
       glFinish();
    checkGLErrors("GFXGLDevice::swapBuffers");
+}
+
+void GFXGLDevice::limitFramesAhead()
+{
+   GLsync& oldest = mFrameFences[mNextFrameFence];
+   if (oldest)
+   {
+      glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+      glDeleteSync(oldest);
+   }
+   oldest = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+   mNextFrameFence = (mNextFrameFence + 1) % MaxFramesAhead;
+}
+
+void GFXGLDevice::releaseFrameFences()
+{
+   for (GLsync& fence : mFrameFences)
+   {
+      if (fence)
+         glDeleteSync(fence);
+      fence = nullptr;
+   }
+   mNextFrameFence = 0;
 }
 
 void GFXGLDevice::setViewport(const RectI& rect)
@@ -946,6 +970,7 @@ GFXFormat GFXGLDevice::selectSupportedFormat(GFXTextureProfile* profile,
 
 void GFXGLDevice::releaseDeviceObjects()
 {
+   releaseFrameFences();
    mFixedFunction.releaseAll();
    mVertexArrays.releaseAll();
    mLastRing = nullptr;

@@ -243,6 +243,11 @@ private:
    void blit(GLuint source, const GLint from[4], GLuint target, const GLint to[4],
              GLbitfield buffers, GLenum filter);
    void applySwapInterval();
+   // Waits for the frame shown MaxFramesAhead swaps ago before the next is
+   // drawn, as Direct3D's present queue does: a renderer left to queue
+   // frames without end holds what each one draws with.
+   void limitFramesAhead();
+   void releaseFrameFences();
    void makeCardProfiler();
    void releaseDeviceObjects();
 
@@ -285,6 +290,10 @@ private:
    Vector<F32> mPointSizeStack;
    U32 mDebugGroupDepth = 0;
    U32 mPresentedFrames = 0;
+   // The fence after each of the last frames shown, oldest at mNextFrameFence.
+   static constexpr U32 MaxFramesAhead = 3;
+   GLsync mFrameFences[MaxFramesAhead] = {};
+   U32 mNextFrameFence = 0;
 
    // The back buffer and the framebuffers.
    GLuint mBackBufferColor = 0; // texture
