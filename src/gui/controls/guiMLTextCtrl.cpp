@@ -174,14 +174,18 @@ void GuiMLTextCtrl::freeResources()
       bitmap->~MLBitmap();
    mFontList = nullptr;
    mBitmapList = nullptr;
-   mResourceArena.freeBlocks();
+   // The blocks stay for the next wake's records (each wake and sleep asked
+   // the heap for them anew); the control's deletion frees them.
+   mResourceArena.recycleBlocks();
    mDirty = true;
    freeLayout();
 }
 
 void GuiMLTextCtrl::freeLayout()
 {
-   mLayoutArena.freeBlocks();
+   // Every record of the layout goes at once; the blocks stay for the next
+   // layout, which follows at once or at the next wake.
+   mLayoutArena.recycleBlocks();
    mLineList = nullptr;
    mBitmapRefList = nullptr;
    mTagList = nullptr;
