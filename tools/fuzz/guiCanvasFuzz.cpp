@@ -818,11 +818,15 @@ public:
       gPrograms.assign(callbacks().size(), Program());
       for (Program& program : gPrograms)
       {
-         for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 3); count--;)
+         U32 count = mData.ConsumeIntegralInRange<U32>(0, 3);
+         program.statements.reserve(count);
+         while (count--)
             program.statements.push_back(statement());
          program.answer = mData.ConsumeBool();
       }
       Tree tree;
+      // The profiles, each control with a call or two, the root frame.
+      tree.reserve(3 + 3 * ControlCount + 4);
       tree.push_back({"GuiControlProfile", "GuiDefaultProfile", {{"modal", "1"}}, {}, {}});
       tree.push_back({"GuiControlProfile", "FzClear", {{"modal", "0"}}, {}, {}});
       tree.push_back(
@@ -894,6 +898,7 @@ private:
    void control(Tree& tree, U32 i)
    {
       BuildStep made;
+      made.fields.reserve(18);
       made.name = "FzC" + std::to_string(i);
       auto& fields = made.fields;
       // (Each argument read in its own statement: the order of reading is
