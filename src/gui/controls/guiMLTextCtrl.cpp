@@ -174,18 +174,14 @@ void GuiMLTextCtrl::freeResources()
       bitmap->~MLBitmap();
    mFontList = nullptr;
    mBitmapList = nullptr;
-   // The blocks stay for the next wake's records (each wake and sleep asked
-   // the heap for them anew); the control's deletion frees them.
-   mResourceArena.recycleBlocks();
+   mResourceArena.freeBlocks();
    mDirty = true;
    freeLayout();
 }
 
 void GuiMLTextCtrl::freeLayout()
 {
-   // Every record of the layout goes at once; the blocks stay for the next
-   // layout, which follows at once or at the next wake.
-   mLayoutArena.recycleBlocks();
+   mLayoutArena.freeBlocks();
    mLineList = nullptr;
    mBitmapRefList = nullptr;
    mTagList = nullptr;
