@@ -355,3 +355,21 @@ TEST_F(MLTextTest, InsideAScrollControlTheViewFollowsTheText)
    eval("Chat.setText(\"<tag:3>a\\nb\\nc\\nd\\n<tag:5>e\"); Chat.forceReflow(); Chat.scrollToTag(5);");
    EXPECT_EQ(64 + 1 - 48, scroll->getScrollOffset().y); // the tag's line just in view
 }
+
+TEST_F(MLTextTest, LayoutsAfterSleepWakeAndShorterTextsMatchTheFirst)
+{
+   // Enough runs in two fonts to fill more than one block of records; the
+   // blocks of a layout and of a wake's fonts are reused by the next ones.
+   std::string markup;
+   for (int i = 0; i < 400; ++i)
+      markup += "<font:Fixed:32>ab <font:Fixed:16>cd<br>";
+   const Lines first = layout(markup);
+   ASSERT_EQ(401u, first.size());
+   EXPECT_EQ("0 32: 0,0,48 ab  48,12,16 cd", first.front());
+   eval("new GuiControl(Other); Canvas.setContent(Other);");
+   EXPECT_EQ(nullptr, mText->getLines());
+   eval("Canvas.setContent(Screen);");
+   EXPECT_EQ(first, layout(markup));
+   EXPECT_EQ(Lines{"0 16: 0,0,8 x"}, layout("x"));
+   EXPECT_EQ(first, layout(markup));
+}

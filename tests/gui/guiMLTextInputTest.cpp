@@ -144,3 +144,52 @@ TEST_F(MLTextInputTest, APressWhoseMouseLeaveDeletesTheTextEndsThePress)
       EXPECT_EQ("", eval("return $url;"));
    }
 }
+
+// A hit test lays the text out when it is dirty, and the layout's onResize
+// script may change the text (so that the next hit test lays it out again)
+// or delete the control: a press, a drag or a release stops once it is gone.
+TEST_F(MLTextInputTest, AHitTestWhoseLayoutScriptDeletesTheTextEndsTheEvent)
+{
+   const struct
+   {
+      const char* name;
+      S32 deleteAt; // the onResize call that deletes the text
+      bool press, drag;
+   } cases[] = {
+       {"press, on the second layout", 2, true, false},
+       {"press, on the third layout", 3, true, false},
+       {"drag", 2, false, true},
+       {"release", 2, false, false},
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      if (!find("M"))
+         eval("Screen.add(new GuiMLTextCtrl(M) { Position = \"100 100\"; Extent = \"200 10\"; });");
+      mText = find<GuiMLTextCtrl>("M");
+      eval("function M::onResize(%this, %w, %h) {}");
+      setText("go <a:gamelink here>there</a> now");
+      if (!c.press)
+      {
+         moveTo(130, 105);
+         mouseButton(KEY_BUTTON0, true);
+      }
+      // Each layout from now on changes the text again, until the one that
+      // deletes it.
+      eval("$layouts = 0; $deleteAt = " + std::to_string(c.deleteAt) +
+           "; function M::onResize(%this, %w, %h) { $layouts++; if ($layouts >= $deleteAt) %this.delete();"
+           " else %this.setText(\"go <a:gamelink here>there</a> now\" @ $layouts); }");
+      mText->setText("dirty", 5);
+      if (c.press)
+      {
+         moveTo(130, 105);
+         mouseButton(KEY_BUTTON0, true);
+      }
+      else if (c.drag)
+         moveTo(140, 105);
+      else
+         mouseButton(KEY_BUTTON0, false);
+      EXPECT_EQ(nullptr, find("M"));
+      mouseButton(KEY_BUTTON0, false);
+   }
+}

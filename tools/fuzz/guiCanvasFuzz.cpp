@@ -27,12 +27,14 @@
 // drawn on the null device and ticks of the 32 ms clock (tooltips, drag
 // timers, fades and animations).
 //
-// The statements are script functions compiled once per process, and the
-// callbacks compiled methods that run the input's statements; an
-// input only picks, per callback, which statements run on which controls
-// with which arguments, and its tree is built by steps that do what a
-// script's "new" and method calls do, so that no script is compiled per
-// input. Each
+// The callbacks are compiled methods that run the input's statements, and
+// each statement calls the console methods and functions its script text
+// names as a script calls them, without the interpreter; an input only
+// picks, per callback, which statements run on which controls with which
+// arguments, and its tree is built by steps that do what a script's "new"
+// and method calls do, so that no script is compiled per input (the message
+// boxes' answers and the markup edit's escape command are still script,
+// run by the controls). Each
 // statement takes one of a fixed number of ticks per input, so callbacks
 // that raise callbacks end.
 // Opening a message box is guarded once more by fzBox(), a budget of two per
@@ -78,6 +80,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -138,12 +141,17 @@ bool fzBox(SimObject*, S32, const char**)
    return take(gBoxesLeft);
 }
 
-// Whether appending to the control may go on: a markup text stops growing
-// at MaxMarkupLength; any other control answers as it would.
+// Whether appending to the control a text names may go on: a markup text
+// stops growing at MaxMarkupLength; any other control answers as it would.
+bool hasRoom(const char* control)
+{
+   auto* text = dynamic_cast<GuiMLTextCtrl*>(Sim::findObject(control));
+   return !text || text->getTextLength() < MaxMarkupLength;
+}
+
 bool fzRoom(SimObject*, S32, const char** argv)
 {
-   auto* text = dynamic_cast<GuiMLTextCtrl*>(Sim::findObject(argv[1]));
-   return !text || text->getTextLength() < MaxMarkupLength;
+   return hasRoom(argv[1]);
 }
 
 bool fzTick(SimObject*, S32, const char**)
@@ -290,9 +298,10 @@ ConsoleMethod(GuiFuzzCtrl, fzRelease, void, 2, 2, "()")
 
 namespace
 {
-// The statements a callback runs, one script function each, compiled once:
-// %t is the control it acts on (the caller or a named control), %a .. %d
-// what the input chose. Each input only picks statements and arguments.
+// The statements a callback runs, as the script each does (runStatement does
+// it, and FUZZ_PRINT_SCRIPT shows it): %t is the control it acts on (the
+// caller or a named control), %a .. %d what the input chose. Each input
+// only picks statements and arguments.
 const char* const kStatements[] = {
     /* 0 */ "%t.delete();",
     /* 1 */ "if (fzMove()) Canvas.setContent(%t);",
@@ -413,17 +422,208 @@ const std::vector<std::string>& markupValues()
    return values;
 }
 
-// The statements' script functions by kind: "fzS0", "fzS1", ...
-const std::vector<std::string>& statementNames()
+// Whether a statement's flag argument ("0" or "1") is set, as a script's
+// "if" reads it.
+bool isSet(const std::string& flag)
 {
-   static const std::vector<std::string> names = []
+   return std::atoi(flag.c_str()) != 0;
+}
+
+// A method of the object a text names (its id or its name), called as a
+// script's method call calls it: the object's namespace's method, with the
+// object current; nothing when there is no such object or method. The
+// answer is valid until the next call.
+template <typename... Args> const char* callOn(const char* target, const char* method, Args... args)
+{
+   SimObject* object = Sim::findObject(target);
+   if (!object)
+      return "";
+   return Con::executefObject(object, S32(1 + sizeof...(Args)), method,
+                              static_cast<const char*>(args)...);
+}
+
+// target.getObject(index).delete(), as a script statement does it: the
+// child's id is copied before the next call overwrites the answer.
+void deleteChildOf(const char* target, const char* index)
+{
+   const std::string child = callOn(target, "getObject", index);
+   callOn(child.c_str(), "delete");
+}
+
+// Runs one statement on t (a control's id or name): what its script text in
+// kStatements does, by the same console methods and functions, called as a
+// script calls them, without the interpreter between them. The statements
+// run hundreds of times per input, and interpreting each took a sixth of
+// the target's time; the script engine is fuzzed by targets of its own.
+void runStatement(const Statement& statement, const char* t)
+{
+   const std::string* a = statement.args;
+   const char* a0 = a[0].c_str();
+   const char* a1 = a[1].c_str();
+   switch (statement.kind)
    {
-      std::vector<std::string> list;
-      for (U32 kind = 0; kind < StatementCount; ++kind)
-         list.push_back("fzS" + std::to_string(kind));
-      return list;
-   }();
-   return names;
+   case 0:
+      callOn(t, "delete");
+      break;
+   case 1:
+      if (take(gMovesLeft))
+         callOn("Canvas", "setContent", t);
+      break;
+   case 2:
+      if (take(gMovesLeft))
+         callOn("Canvas", "pushDialog", t, a0);
+      break;
+   case 3:
+      if (!take(gMovesLeft))
+         break;
+      if (isSet(a[0]))
+         callOn("Canvas", "popDialog");
+      else
+         callOn("Canvas", "popDialog", t);
+      break;
+   case 4:
+      if (take(gMovesLeft))
+         callOn("Canvas", "popLayer", a0);
+      break;
+   case 5:
+      callOn(t, "setVisible", a0);
+      break;
+   case 6:
+      callOn(t, "setActive", a0);
+      break;
+   case 7:
+      callOn(t, "makeFirstResponder", a0);
+      break;
+   case 8:
+      callOn(t, "fzCapture");
+      break;
+   case 9:
+      callOn(t, "fzRelease");
+      break;
+   case 10:
+      if (take(gMovesLeft))
+         callOn(a0, "addGuiControl", t);
+      break;
+   case 11:
+      callOn(t, "resize", a0, a1, a[2].c_str(), a[3].c_str());
+      break;
+   case 12:
+      callOn("Canvas", isSet(a[0]) ? "cursorOn" : "cursorOff");
+      break;
+   case 13:
+      callOn(t, "setProfile", a0);
+      break;
+   case 14:
+      if (take(gRepaintsLeft))
+         callOn("Canvas", "repaint");
+      break;
+   case 15:
+      callOn(t, "setPosition", a0, a1);
+      break;
+   case 16:
+      if (isSet(a[0]))
+         callOn(t, "setFirstResponder");
+      else
+         callOn("Canvas", "delete");
+      break;
+   case 17:
+      callOn(t, "setText", a0);
+      break;
+   case 18:
+      if (hasRoom(t))
+         callOn(t, "addText", a0, a1);
+      break;
+   case 19:
+      callOn(t, isSet(a[0]) ? "scrollToBottom" : "scrollToTop");
+      break;
+   case 20:
+      callOn(t, "forceReflow");
+      break;
+   case 21:
+      callOn(t, "performClick");
+      break;
+   case 22:
+      callOn(t, "setValue", a0);
+      break;
+   case 23:
+      callOn(t, isSet(a[0]) ? "forceOnAction" : "forceClose");
+      break;
+   case 24:
+      callOn(t, "add", "entry", a0);
+      break;
+   case 25:
+      callOn(t, "addRow", a0, "row");
+      break;
+   case 26:
+      if (isSet(a[0]))
+         callOn(t, "clear");
+      else
+         callOn(t, "setSelectedRow", "0");
+      break;
+   case 27:
+      callOn(t, "setSelected", a0);
+      break;
+   case 28:
+      callOn(t, "addMember", "fz/none", ("<b>n" + a[0]).c_str(), "0", "fz/none", a1,
+             a[2].c_str());
+      break;
+   case 29:
+      callOn(t, isSet(a[0]) ? "removeMember" : "setMemberOffline", ("<b>n" + a[1]).c_str());
+      break;
+   case 30:
+      callOn(t, isSet(a[0]) ? "setMaxPoints" : "setProgressValue", a1);
+      break;
+   case 31:
+      if (take(gBoxesLeft))
+         Con::executef(4, "MessageBoxOk", "t", "m", (a[0] + ".delete();").c_str());
+      break;
+   case 32:
+      if (take(gBoxesLeft))
+         Con::executef(5, "MessageBoxYesNo2", "t", "m", "Canvas.popDialog();",
+                       (a[0] + ".setVisible(0);").c_str());
+      break;
+   case 33:
+      callOn(t, "addTab", ("t" + a[0]).c_str(), a1);
+      break;
+   case 34:
+      callOn(t, isSet(a[0]) ? "removeTab" : "hideTab", ("t" + a[1]).c_str());
+      break;
+   case 35:
+      if (isSet(a[0]))
+         callOn(t, "selectNext");
+      else
+         callOn(t, "selectTab", "t1");
+      break;
+   case 36:
+      callOn(t, "setCursorPosition", a0);
+      break;
+   case 37:
+      if (SimObject* object = Sim::findObject(t))
+         object->setDataField(StringTable::insert("escapeCommand"), nullptr,
+                              (a[0] + ".setText(\"x\");").c_str());
+      break;
+   case 38:
+      deleteChildOf(t, a0);
+      break;
+   case 39:
+   {
+      const std::string child = callOn(t, "getObject", a0);
+      deleteChildOf(child.c_str(), a1);
+      break;
+   }
+   case 40:
+   {
+      const std::string group = callOn(t, "getGroup");
+      deleteChildOf(group.c_str(), a0);
+      break;
+   }
+   case 41:
+      if (take(gMovesLeft))
+         callOn("GuiGroup", "add", t);
+      break;
+   default:
+      break;
+   }
 }
 
 // Runs a callback's statements for this input on the control that raised
@@ -440,10 +640,7 @@ bool runProgram(const char* control, size_t index)
    {
       if (!take(gTicksLeft))
          break;
-      Con::executef(6, statementNames()[statement.kind].c_str(),
-                    statement.self ? self.c_str() : statement.target.c_str(),
-                    statement.args[0].c_str(), statement.args[1].c_str(),
-                    statement.args[2].c_str(), statement.args[3].c_str());
+      runStatement(statement, statement.self ? self.c_str() : statement.target.c_str());
    }
    return program.answer;
 }
@@ -467,6 +664,29 @@ constexpr std::array<BoolCallback, sizeof...(I)> callbackMethods(std::index_sequ
 // Enough methods for every callback (checked where they are added).
 constexpr auto kCallbackMethods = callbackMethods(std::make_index_sequence<64>());
 
+// A statement as the script it does, its control and arguments in place
+// (%this the control that raised the callback).
+std::string describeStatement(const Statement& statement)
+{
+   std::string text;
+   for (const char* c = kStatements[statement.kind]; *c; ++c)
+   {
+      if (c[0] != '%' || !c[1])
+      {
+         text += *c;
+         continue;
+      }
+      ++c;
+      if (*c == 't')
+         text += statement.self ? std::string("%this") : statement.target;
+      else if (*c >= 'a' && *c <= 'd')
+         text += "\"" + statement.args[*c - 'a'] + "\"";
+      else
+         text += std::string("%") + *c;
+   }
+   return text;
+}
+
 // The callbacks' programs of this input, as script, for FUZZ_PRINT_SCRIPT.
 std::string describePrograms()
 {
@@ -475,25 +695,9 @@ std::string describePrograms()
    {
       text += std::string("// ") + callbacks()[i].scope + "::" + callbacks()[i].name + ": ";
       for (const Statement& statement : gPrograms[i].statements)
-      {
-         text += "fzS" + std::to_string(statement.kind) + "(" +
-                 (statement.self ? std::string("%this") : statement.target);
-         for (const std::string& arg : statement.args)
-            text += ", \"" + arg + "\"";
-         text += "); ";
-      }
+         text += describeStatement(statement) + " ";
       text += gPrograms[i].answer ? "true\n" : "false\n";
    }
-   return text;
-}
-
-// The script compiled once per process: the statements.
-std::string fixedScript()
-{
-   std::string text;
-   for (U32 kind = 0; kind < StatementCount; ++kind)
-      text += "function " + statementNames()[kind] + "(%t, %a, %b, %c, %d) { " +
-              kStatements[kind] + " }\n";
    return text;
 }
 
@@ -615,11 +819,15 @@ public:
       gPrograms.assign(callbacks().size(), Program());
       for (Program& program : gPrograms)
       {
-         for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 3); count--;)
+         U32 count = mData.ConsumeIntegralInRange<U32>(0, 3);
+         program.statements.reserve(count);
+         while (count--)
             program.statements.push_back(statement());
          program.answer = mData.ConsumeBool();
       }
       Tree tree;
+      // The profiles, each control with a call or two, the root frame.
+      tree.reserve(3 + 3 * ControlCount + 4);
       tree.push_back({"GuiControlProfile", "GuiDefaultProfile", {{"modal", "1"}}, {}, {}});
       tree.push_back({"GuiControlProfile", "FzClear", {{"modal", "0"}}, {}, {}});
       tree.push_back(
@@ -691,6 +899,7 @@ private:
    void control(Tree& tree, U32 i)
    {
       BuildStep made;
+      made.fields.reserve(18);
       made.name = "FzC" + std::to_string(i);
       auto& fields = made.fields;
       // (Each argument read in its own statement: the order of reading is
@@ -971,7 +1180,6 @@ void startOnce()
       Con::addCommand(nullptr, "fzRoom", fzRoom, "fzRoom(object)", 2, 2);
       Con::addCommand(nullptr, "fzMove", fzMove, "fzMove()", 1, 1);
       Con::addCommand(nullptr, "fzRepaint", fzRepaint, "fzRepaint()", 1, 1);
-      Con::evaluate(fixedScript().c_str(), false, "fuzz/guiFixed.cs");
       addCallbackMethods();
       GFXTextureManager::init();
       startDevice();
@@ -1169,9 +1377,27 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
    return 0;
 }
 
+// The wide targets' options, and allocation and free stacks of 10 frames
+// (30 by default): the sanitizer walks and stores both stacks of every block
+// the kit allocates and frees, and the kit's stacks run deep (callbacks
+// inside callbacks), which took a fifth of the target's time. A report still
+// shows the full stack of the faulty access; for the full stacks of where
+// the block was made and freed, run the reproducer again with
+// ASAN_OPTIONS=malloc_context_size=30 (the environment's options come
+// after these).
+constexpr auto kAsanOptions = []
+{
+   constexpr std::string_view wide = kWideTargetAsanOptions;
+   constexpr std::string_view stacks = ":malloc_context_size=10";
+   std::array<char, wide.size() + stacks.size() + 1> text{};
+   std::copy(wide.begin(), wide.end(), text.begin());
+   std::copy(stacks.begin(), stacks.end(), text.begin() + wide.size());
+   return text;
+}();
+
 extern "C" const char* __asan_default_options()
 {
-   return kWideTargetAsanOptions;
+   return kAsanOptions.data();
 }
 
 namespace

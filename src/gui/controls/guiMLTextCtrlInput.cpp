@@ -31,8 +31,8 @@ constexpr U8 KeyCopy = KEY_A + 2;
 
 const GuiMLTextCtrl::MLRun* GuiMLTextCtrl::findHitRun(const Point2I& point)
 {
-   if (mDirty)
-      reflow();
+   if (!layOutIfDirty())
+      return nullptr;
    for (const MLLine* line = mLineList; line; line = line->next)
    {
       if (line->y > point.y)
@@ -53,8 +53,8 @@ const GuiMLTextCtrl::MLRun* GuiMLTextCtrl::findHitRun(const Point2I& point)
 
 S32 GuiMLTextCtrl::getTextIndexAt(const Point2I& point)
 {
-   if (mDirty)
-      reflow();
+   if (!layOutIfDirty())
+      return 0;
    for (const MLLine* line = mLineList; line; line = line->next)
    {
       if (point.y < line->y)
@@ -151,18 +151,29 @@ void GuiMLTextCtrl::onMouseDown(const GuiEventInfo& event)
    // Taking the mouse tells the control that held it, and taking the focus
    // tells the old focus (onFocusLost): their scripts may delete this control
    // or change its text.
+   // A hit test lays the text out again when the last layout's onResize
+   // script changed it, and that script may delete the control.
    SimObjectPtr<GuiControl> self = this;
    const Point2I local = globalToLocalCoord(event.mousePoint);
-   if (!mIsEditCtrl && findHitRun(local))
+   if (!mIsEditCtrl)
    {
-      captureMouse();
-      if (!self || !layOutIfDirty())
+      const bool onRun = findHitRun(local) != nullptr;
+      if (!self)
          return;
-      if (const MLRun* run = findHitRun(local))
+      if (onRun)
       {
-         mHitLink = run->link;
-         if (mHitLink)
-            mHitLink->mouseDown = true;
+         captureMouse();
+         if (!self || !layOutIfDirty())
+            return;
+         const MLRun* run = findHitRun(local);
+         if (!self)
+            return;
+         if (run)
+         {
+            mHitLink = run->link;
+            if (mHitLink)
+               mHitLink->mouseDown = true;
+         }
       }
    }
    setFirstResponder();
@@ -171,8 +182,11 @@ void GuiMLTextCtrl::onMouseDown(const GuiEventInfo& event)
    captureMouse();
    if (!self || !layOutIfDirty())
       return;
+   const S32 index = getTextIndexAt(local);
+   if (!self)
+      return;
    mSelectionActive = false;
-   mSelectionAnchor = U32(std::clamp(getTextIndexAt(local), 0, S32(mTextBuffer.length())));
+   mSelectionAnchor = U32(std::clamp(index, 0, S32(mTextBuffer.length())));
    mSelectionAnchorDropped = event.mousePoint;
    mVertMoveAnchorValid = false;
    invalidate();
@@ -182,15 +196,23 @@ void GuiMLTextCtrl::onMouseDragged(const GuiEventInfo& event)
 {
    if (!mActive || !holdsMouseCapture() || !layOutIfDirty())
       return;
+   SimObjectPtr<GuiControl> self = this; // a hit test's layout may run its script
    const Point2I local = globalToLocalCoord(event.mousePoint);
    if (mHitLink)
    {
       const MLRun* run = findHitRun(local);
-      mHitLink->mouseDown = run && run->link == mHitLink;
+      if (!self)
+         return;
+      // A new layout let go of the pressed link.
+      if (mHitLink)
+         mHitLink->mouseDown = run && run->link == mHitLink;
    }
    else
    {
-      const U32 point = U32(std::clamp(getTextIndexAt(local), 0, S32(mTextBuffer.length())));
+      const S32 index = getTextIndexAt(local);
+      if (!self)
+         return;
+      const U32 point = U32(std::clamp(index, 0, S32(mTextBuffer.length())));
       mSelectionActive = point != mSelectionAnchor;
       mSelectionStart = std::min(mSelectionAnchor, point);
       mSelectionEnd = point > mSelectionAnchor ? point - 1 : mSelectionAnchor - 1;
@@ -212,6 +234,8 @@ void GuiMLTextCtrl::onMouseUp(const GuiEventInfo& event)
       copyToClipboard(mSelectionStart, mSelectionEnd + 1);
    const Point2I local = globalToLocalCoord(event.mousePoint);
    const MLRun* run = findHitRun(local);
+   if (!self)
+      return;
    if (mHitLink && run && run->link == mHitLink && mHitLink->mouseDown)
    {
       mHitLink->mouseDown = false;
@@ -230,7 +254,10 @@ void GuiMLTextCtrl::onMouseUp(const GuiEventInfo& event)
    const Point2I moved = event.mousePoint - mSelectionAnchorDropped;
    if (std::hypot(F32(moved.x), F32(moved.y)) < ClickDistance)
       mSelectionActive = false;
-   setCursorPosition(getTextIndexAt(local));
+   const S32 index = getTextIndexAt(local);
+   if (!self)
+      return;
+   setCursorPosition(index);
    mVertMoveAnchorValid = false;
    invalidate();
 }

@@ -223,7 +223,12 @@ void GuiMLTextEditCtrl::moveCursorVertically(bool up)
       mVertMoveAnchorValid = true;
    }
    const S32 y = up ? line->y - 1 : line->y + line->height + 1;
-   if (setCursorPosition(getTextIndexAt(Point2I(mVertMoveAnchor, y))))
+   // The hit test may lay the text out again, whose script may delete it.
+   SimObjectPtr<GuiMLTextEditCtrl> self = this;
+   const S32 index = getTextIndexAt(Point2I(mVertMoveAnchor, y));
+   if (!self)
+      return;
+   if (setCursorPosition(index))
       mVertMoveAnchorValid = false;
    scrollCursorIntoView();
    invalidate();

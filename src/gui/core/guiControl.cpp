@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 U64 GuiControl::smControlsGone = 0;
 
@@ -32,13 +34,18 @@ void GuiControl::callScript(const char* method)
 
 GuiControl::ChildSnapshot::ChildSnapshot(const GuiControl& control) : mCount(control.size())
 {
+   static_assert(std::is_trivially_destructible_v<Held> && std::is_trivially_copyable_v<Held>);
    if (mCount > InPlace)
    {
       mOnHeap = std::make_unique<Held[]>(mCount);
       mChildren = mOnHeap.get();
+      for (U32 i = 0; i < mCount; ++i)
+         mChildren[i] = Held(static_cast<GuiControl*>(control.at(i)));
+      return;
    }
+   mChildren = reinterpret_cast<Held*>(mInPlace);
    for (U32 i = 0; i < mCount; ++i)
-      mChildren[i] = Held(static_cast<GuiControl*>(control.at(i)));
+      new (&mChildren[i]) Held(static_cast<GuiControl*>(control.at(i)));
 }
 
 // --- registration ------------------------------------------------------------------------------

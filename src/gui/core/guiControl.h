@@ -271,6 +271,7 @@ public:
    class Held
    {
    public:
+      // (Trivially copied and destroyed: snapshots place them in raw room.)
       Held() = default;
       explicit Held(GuiControl* control)
           : mControl(control), mId(control ? control->getId() : 0), mGoneAt(smControlsGone)
@@ -306,9 +307,11 @@ protected:
 
    private:
       static constexpr U32 InPlace = 16;
-      Held mInPlace[InPlace];
+      // Room for the children held in place, filled only as far as there
+      // are children (a frame makes one snapshot per control it walks).
+      alignas(Held) unsigned char mInPlace[InPlace * sizeof(Held)];
       std::unique_ptr<Held[]> mOnHeap;
-      Held* mChildren = mInPlace;
+      Held* mChildren = nullptr;
       U32 mCount = 0;
    };
    ChildSnapshot childSnapshot() const { return ChildSnapshot(*this); }

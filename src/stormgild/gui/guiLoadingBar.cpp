@@ -33,12 +33,16 @@ void GuiLoadingBar::registerFields()
 
 bool GuiLoadingBar::onWake()
 {
-   SimObjectPtr<SimObject> self = this; // its onWake script may delete it
+   // Its onWake script, and the scripts its new size reaches (a parent or a
+   // sibling laid out again), may delete it.
+   SimObjectPtr<SimObject> self = this;
    if (!Parent::onWake() || !self)
       return false;
    setActive(true);
+   if (!self)
+      return false;
    setBitmap(mBitmapName);
-   return true;
+   return bool(self);
 }
 
 void GuiLoadingBar::onSleep()
@@ -67,7 +71,10 @@ void GuiLoadingBar::setBitmap(const char* name)
       for (const auto& [piece, suffix] : pieces)
          if (!*piece)
             piece->setFromFile((base + suffix).c_str(), &GFXDefaultGUIProfile);
+      SimObjectPtr<SimObject> self = this; // the new size may run scripts that delete it
       GuiControl::setExtent(Point2I(S32(mTotalWidth), S32(mLeftTexture.getHeight())));
+      if (!self)
+         return;
    }
    else
       releasePieces();

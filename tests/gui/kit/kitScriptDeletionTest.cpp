@@ -447,3 +447,22 @@ TEST_F(KitScriptDeletionTest, AHugeTooltipDrawsOnlyTheTilesOnScreen)
    EXPECT_EQ(size_t(tilesMeeting(at.x, 8, 5000, 0, 800) * tilesMeeting(at.y, 4, 10000, 0, 600)),
              drawsOf("vexa/client/gui/images/tooltip_tile.png"));
 }
+
+// A loading bar takes the size of its pieces as it wakes; the scripts that
+// size reaches (here the city pane's text, laid out again as its child grows)
+// may delete the bar, or the pane with it.
+TEST_F(KitScriptDeletionTest, ALoadingBarStopsWakingWhenItsNewSizeDeletesIt)
+{
+   for (const char* doomed : {"Bar", "Kit"})
+   {
+      SCOPED_TRACE(doomed);
+      add("new GuiCityInfo(Kit) { Extent = \"400 300\"; }");
+      callbacks(std::string("function GuiMLTextCtrl::onResize(%this) { if (isObject(") + doomed +
+                ")) " + doomed + ".delete(); }");
+      eval("Kit.add(new GuiLoadingBar(Bar) { Extent = \"10 10\"; bitmap = \"art/bar\"; });");
+      EXPECT_FALSE(find("Bar"));
+      dropCallbacks();
+      eval("if (isObject(Kit)) Kit.delete();");
+      draw();
+   }
+}
