@@ -108,9 +108,6 @@ constexpr U32 MoveBudget = 8;
 // Frames a callback draws at once (Canvas.repaint) per input: each draws the
 // whole tree, and a few find what many do.
 constexpr U32 RepaintBudget = 4;
-// As many notification entries of safe pointers as the simulation keeps for
-// reuse.
-constexpr size_t NotifyEntriesKept = 4096;
 U32 gTicksLeft = 0;
 U32 gBoxesLeft = 0;
 U32 gFramesLeft = 0;
@@ -1190,19 +1187,6 @@ void startOnce()
       // for a leak (each such input ran again, with a full leak scan).
       for (size_t i = 0; i < Thaumarchs::SoundManager::MaxWarnings; ++i)
          Thaumarchs::SoundManager::getInstance()->play("fz/none");
-      // The safe pointers' notification entries are kept for reuse, up to
-      // a few thousand: filled now, an input that holds more of them at
-      // once than any before no longer ends with more blocks than it began
-      // with. (Released last first, each is then the first of the list.)
-      {
-         auto* anchor = new SimObject;
-         std::vector<SimObjectPtr<SimObject>> held(NotifyEntriesKept);
-         for (auto& pointer : held)
-            pointer = anchor;
-         while (!held.empty())
-            held.pop_back();
-         delete anchor;
-      }
       // Fonts hold glyph textures of the device: they go first.
       std::atexit([]
                   {
