@@ -487,8 +487,6 @@ public:
          delete entry;
          return;
       }
-      if (mFree.capacity() == 0)
-         mFree.reserve(Kept);
       ASAN_POISON_MEMORY_REGION(entry, sizeof(Notify));
       mFree.push_back(entry);
    }

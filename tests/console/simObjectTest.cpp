@@ -5,19 +5,13 @@
 #include "console/simSet.h"
 #include "core/stringTable.h"
 #include "../core/consoleCapture.h"
+#include "../allocatorTestSupport.h"
 #include "../fileTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define THAUM_TEST_COUNTS_BLOCKS 1
-#include <sanitizer/allocator_interface.h>
-#endif
-#endif
 
 namespace
 {
@@ -288,7 +282,7 @@ TEST(SimObjectNotify, WatchersAreToldAndForgotten)
    EXPECT_EQ(std::vector<SimObject*>{a}, watcher.deleted);
 }
 
-#ifdef THAUM_TEST_COUNTS_BLOCKS
+#ifdef THAUM_TEST_SANITIZER_ALLOCATOR
 namespace
 {
 bool gCountingBlocks = false;
@@ -311,7 +305,7 @@ void countFreed(const volatile void*)
 // the input again).
 TEST(SimObjectNotify, WatchingMoreObjectsThanBeforeKeepsNoNewBlock)
 {
-#ifndef THAUM_TEST_COUNTS_BLOCKS
+#ifndef THAUM_TEST_SANITIZER_ALLOCATOR
    GTEST_SKIP() << "counts blocks through the address sanitizer's allocator hooks";
 #else
    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(countMade, countFreed);

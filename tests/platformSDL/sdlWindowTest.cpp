@@ -13,22 +13,10 @@
 #include "platform/platformInput.h"
 #include "platformSDL/dInputManager.h"
 
-#include <cstring>
-#include <malloc.h>
-#include <string>
+#include "../allocatorTestSupport.h"
 
-// Under AddressSanitizer every block comes from the sanitizer's allocator.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define THAUM_SANITIZER_ALLOCATOR
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(THAUM_SANITIZER_ALLOCATOR)
-#define THAUM_SANITIZER_ALLOCATOR
-#endif
-#ifdef THAUM_SANITIZER_ALLOCATOR
-#include <sanitizer/allocator_interface.h>
-#endif
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -158,17 +146,6 @@ TEST_F(WindowTest, TheCanvasWindowDrawsThroughAnOpenGLDeviceThatClearsAndPresent
    EXPECT_EQ(presented + 2, device->getPresentedFrames());
    EXPECT_EQ(RectI(0, 0, 320, 200), device->getClipRect());
    EXPECT_TRUE(device->drawsToWindow());
-}
-
-// Bytes the process's allocator holds for live blocks (the driver's
-// included): the sanitizer's allocator when the tests run under it.
-static size_t liveHeapBytes()
-{
-#ifdef THAUM_SANITIZER_ALLOCATOR
-   return __sanitizer_get_current_allocated_bytes();
-#else
-   return mallinfo2().uordblks;
-#endif
 }
 
 // One frame as an idle interface screen draws it: pictures over the whole
