@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "core/unicode.h"
+#include "platformPosix/posixMemory.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -77,7 +78,12 @@ bool beginFontconfig()
       return true;
    try
    {
-      gFontconfigStart.thread = std::thread(startFontconfig);
+      // fontconfig's configuration and caches are some hundreds of kB of
+      // small blocks: the worker's heap takes them in huge pages.
+      gFontconfigStart.thread = std::thread([] {
+         PosixMemory::reserveLargePageHeap(4u << 20);
+         startFontconfig();
+      });
       return true;
    }
    catch (const std::system_error&)

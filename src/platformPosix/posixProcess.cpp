@@ -5,6 +5,7 @@
 #include "platform/platformGL.h"
 #include "platform/platformProcessGuard.h"
 #include "platform/platformThread.h"
+#include "platformPosix/posixMemory.h"
 
 #include <climits>
 #include <csignal>
@@ -83,6 +84,11 @@ bool Platform::restartProcess(S32 argc, const char** argv)
 
 namespace
 {
+// What the game thread's heap takes in huge pages at its start: about what
+// it allocates on its way to the title screen, the GL context's buffers
+// included.
+constexpr std::size_t GameHeapReserveBytes = 30u << 20;
+
 struct ProcessArgs
 {
    S32 argc;
@@ -105,6 +111,7 @@ struct ProcessArgs
 // initLibraries).
 [[noreturn]] void runGame(const ProcessArgs& args)
 {
+   PosixMemory::reserveLargePageHeap(GameHeapReserveBytes);
    Platform::installProcessGuard();
    S32 code = Game->main(args.argc, const_cast<const char**>(args.argv));
    // The first thread may still wait to load the GL driver, or load it.
