@@ -4,24 +4,18 @@
 // left alone).
 #include "platformPosix/posixMemory.h"
 
+#include "../allocatorTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/mman.h>
 #include <thread>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define SANITIZER_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SANITIZER_ALLOCATOR 1
-#endif
 
 namespace
 {
@@ -79,7 +73,7 @@ TEST(PosixMemory, AdvisesTheWholeHugePagesInsideABlockOnly)
 
 TEST(PosixMemory, AThreadsReservationServesItsLaterBigBlocks)
 {
-#ifdef SANITIZER_ALLOCATOR
+#ifdef THAUM_TEST_SANITIZER_ALLOCATOR
    // The sanitizer's allocator has neither arenas nor thresholds to set.
    EXPECT_FALSE(PosixMemory::reserveLargePageHeap(8u << 20));
 #else
