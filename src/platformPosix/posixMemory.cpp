@@ -96,6 +96,9 @@ bool PosixMemory::reserveLargePageHeap(std::size_t bytes)
    std::free(block);
    // glibc's blocks sit behind an 8-byte size word and start 16-byte
    // aligned: a block asked for with head - 8 bytes spans head bytes exactly.
+   // It lives as long as the process (a thread's arena outlives the thread).
+   // Should a free block of that size serve it instead, only the head's
+   // pages stay small.
    static thread_local void* headBlock = nullptr;
    if (advised && !headBlock && head >= 64)
       headBlock = std::malloc(head - sizeof(std::size_t));
