@@ -539,10 +539,12 @@ void deleteDetachedObjects(U32 firstId)
 
 } // namespace
 
-// Freed blocks held back 16 MB, no fill of new blocks (see fuzzSupport.h).
+// The wide targets' options with short allocation stacks (see
+// fuzzSupport.h): the interpreter's stacks run deep, and walking and storing
+// them took a twentieth of the target's time.
 extern "C" const char* __asan_default_options()
 {
-   return kWideTargetAsanOptions;
+   return kWideTargetShortStackAsanOptions.data();
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
