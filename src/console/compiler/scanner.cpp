@@ -162,7 +162,10 @@ const Operator gOperators[] = {
 };
 
 constexpr CharSet gSingleChars("?[]()+-*/<>|.!:;{},&%^~=");
-// The second character of every operator longer than one character.
+// The first and the second character of every operator longer than one
+// character: most pairs are none ("($", ");"), and the table is searched
+// only for those that may be.
+constexpr CharSet gOperatorFirsts("!<>=&|:-+$*/%^");
 constexpr CharSet gOperatorSeconds("=&|:-+<>$");
 
 // The words of gWords by their first character.
@@ -453,7 +456,7 @@ Token Scanner::scanString(char quote)
 Token Scanner::scanOperator()
 {
    const char first = peekChar(), second = peekChar(1), third = peekChar(2);
-   if (gOperatorSeconds.has(second))
+   if (gOperatorFirsts.has(first) && gOperatorSeconds.has(second))
       for (const Operator& op : gOperators)
          if (op.text[0] == first && op.text[1] == second && (!op.text[2] || op.text[2] == third))
          {
