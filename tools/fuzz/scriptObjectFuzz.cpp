@@ -32,11 +32,8 @@ constexpr U32 TickBudget = 1500;
 // Objects an input may make before its guarded statements stop: a few
 // inputs in ten made thousands (callbacks making objects whose callbacks
 // make more), which took nearly all of the target's time and reached no
-// code that a few hundred objects do not. At 400, a third of the inputs
-// still reached the limit and took two thirds of the time; 200 reaches the
-// same code (every table of names grows past its first sizes) in about
-// half of that time.
-constexpr U32 ObjectBudget = 200;
+// code that a few hundred objects do not.
+constexpr U32 ObjectBudget = 400;
 // Call depth and text length the interpreter's kept runs are made for at
 // start (see startOnce).
 constexpr U32 WarmDepth = 256;
