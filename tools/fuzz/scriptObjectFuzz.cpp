@@ -32,7 +32,10 @@ constexpr U32 TickBudget = 1500;
 // Objects an input may make before its guarded statements stop: a few
 // inputs in ten made thousands (callbacks making objects whose callbacks
 // make more), which took nearly all of the target's time and reached no
-// code that a few hundred objects do not.
+// code that a few hundred objects do not. Not fewer: inputs near the
+// limit take most of the target's time, but only chains of callbacks that
+// long (each making the next object) nest deep enough to reach the
+// interpreter's stop for runs nested too deep, and what it drops.
 constexpr U32 ObjectBudget = 400;
 // Call depth and text length the interpreter's kept runs are made for at
 // start (see startOnce).
