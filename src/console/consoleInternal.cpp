@@ -265,12 +265,14 @@ void Namespace::getEntryList(Vector<NamespaceEntry*>* list)
 
 // --- entries -----------------------------------------------------------------------------
 
-NamespaceEntry* Namespace::createLocalEntry(StringTableEntry name)
+NamespaceEntry* Namespace::createLocalEntry(StringTableEntry name, bool* reused)
 {
+   if (reused) *reused = false;
    for (NamespaceEntry* entry = mEntryList; entry; entry = entry->mNext)
       if (entry->mFunctionName == name)
       {
          entry->clearCode();
+         if (reused) *reused = true;
          return entry;
       }
    NamespaceEntry* entry = new NamespaceEntry;
@@ -285,8 +287,14 @@ NamespaceEntry* Namespace::createLocalEntry(StringTableEntry name)
 NamespaceEntry* Namespace::addEntry(StringTableEntry name, S32 type, const char* usage, S32 minArgs,
                                     S32 maxArgs)
 {
-   NamespaceEntry* entry = createLocalEntry(name);
-   invalidateLookups();
+   bool reused = false;
+   NamespaceEntry* entry = createLocalEntry(name, &reused);
+   // A redefinition keeps its entry where it was, so every lookup table
+   // (names to entries) stays as it is; what call sites found goes stale.
+   if (reused)
+      smResultSequence++;
+   else
+      invalidateLookups();
    entry->mPlainCall = false;
    entry->mType = type;
    entry->mUsage = usage;

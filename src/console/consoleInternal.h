@@ -113,8 +113,9 @@ public:
    static void shutdown();
    // Head of the list of every namespace (newest first).
    static Namespace* getNamespaceList();
-   // Every lookup table goes stale: called whenever an entry is added and when
-   // a package is activated or deactivated.
+   // Every lookup table goes stale: called whenever an entry is added (not
+   // when one is defined again) and when a package is activated or
+   // deactivated.
    static void invalidateLookups();
    // Changes whenever what a lookup finds may change (an entry added, a
    // package switched, a parent linked or unlinked): what was looked up under
@@ -126,7 +127,9 @@ public:
    NamespaceEntry* lookup(StringTableEntry name);
    // The same by walking the entry lists.
    NamespaceEntry* lookupRecursive(StringTableEntry name);
-   NamespaceEntry* createLocalEntry(StringTableEntry name);
+   // The entry of that name in this namespace, emptied of its code, or a new
+   // one; reused (when given) says which.
+   NamespaceEntry* createLocalEntry(StringTableEntry name, bool* reused = nullptr);
 
    // A script function of block at code index offset (takes a reference).
    void addFunction(StringTableEntry name, CodeBlock* block, U32 offset);

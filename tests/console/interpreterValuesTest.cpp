@@ -285,6 +285,12 @@ TEST_F(InterpreterValuesTest, FunctionCallSitesFollowPackagesAndRedefinitions)
        {"deactivatePackage(PlainPackageT);", "callPlainT(1)", "2"},
        {"function plainT(%a, %a) { return %a; }", "callPlainT(1)", "9"},
        {"function plainT(%b, %a) { return %a @ %b; }", "callPlainT(1)", "91"},
+       // Defined again while its package is on: the package's body changes,
+       // and the base's comes back with the package off.
+       {"activatePackage(PlainPackageT);"
+        " package PlainPackageT { function plainT(%a) { return \"pkg2\" @ %a; } };",
+        "callPlainT(1)", "pkg21"},
+       {"deactivatePackage(PlainPackageT);", "callPlainT(1)", "91"},
    };
    expectSteps(steps, std::size(steps));
    {

@@ -1361,27 +1361,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
    return 0;
 }
 
-// The wide targets' options, and allocation and free stacks of 10 frames
-// (30 by default): the sanitizer walks and stores both stacks of every block
-// the kit allocates and frees, and the kit's stacks run deep (callbacks
-// inside callbacks), which took a fifth of the target's time. A report still
-// shows the full stack of the faulty access; for the full stacks of where
-// the block was made and freed, run the reproducer again with
-// ASAN_OPTIONS=malloc_context_size=30 (the environment's options come
-// after these).
-constexpr auto kAsanOptions = []
-{
-   constexpr std::string_view wide = kWideTargetAsanOptions;
-   constexpr std::string_view stacks = ":malloc_context_size=10";
-   std::array<char, wide.size() + stacks.size() + 1> text{};
-   std::copy(wide.begin(), wide.end(), text.begin());
-   std::copy(stacks.begin(), stacks.end(), text.begin() + wide.size());
-   return text;
-}();
-
+// The wide targets' options with allocation and free stacks of 10 frames
+// (see fuzzSupport.h): the kit's stacks run deep (callbacks inside
+// callbacks), and walking and storing them took a fifth of the target's time.
 extern "C" const char* __asan_default_options()
 {
-   return kAsanOptions.data();
+   return kWideTargetShortStackAsanOptions.data();
 }
 
 namespace

@@ -32,7 +32,10 @@ constexpr U32 TickBudget = 1500;
 // Objects an input may make before its guarded statements stop: a few
 // inputs in ten made thousands (callbacks making objects whose callbacks
 // make more), which took nearly all of the target's time and reached no
-// code that a few hundred objects do not.
+// code that a few hundred objects do not. Not fewer: inputs near the
+// limit take most of the target's time, but only chains of callbacks that
+// long (each making the next object) nest deep enough to reach the
+// interpreter's stop for runs nested too deep, and what it drops.
 constexpr U32 ObjectBudget = 400;
 // Call depth and text length the interpreter's kept runs are made for at
 // start (see startOnce).
@@ -65,6 +68,9 @@ struct Scope
    U32 depth = 0;
 };
 
+// Writes the script into one text as it goes (the fuzzer's bytes are
+// consumed in the order the script reads), so that no piece is built as a
+// text of its own and copied again into the one around it.
 class ScriptGenerator
 {
 public:
@@ -72,18 +78,20 @@ public:
 
    std::string script()
    {
-      std::string text;
       for (const char* cls : kClasses)
          for (const char* callback : kCallbacks)
-            text += functionDefinition(std::string(cls) + "::" + callback, "%this, %a, %b", true);
+            functionDefinition(cls, callback, "%this, %a, %b", true);
       for (const char* function : kFunctions)
-         text += functionDefinition(function, "%a, %b", false);
+         functionDefinition(nullptr, function, "%a, %b", false);
       for (const char* package : kPackages)
-         if (mData.ConsumeBool()) text += packageDefinition(package);
+         if (mData.ConsumeBool()) packageDefinition(package);
       Scope top;
       for (U32 count = mData.ConsumeIntegralInRange<U32>(1, 24); count-- && mData.remaining_bytes();)
-         text += statement(top) + "\n";
-      return text;
+      {
+         statement(top);
+         mOut += '\n';
+      }
+      return std::move(mOut);
    }
 
 private:
@@ -93,49 +101,64 @@ private:
       return pool[mData.ConsumeIntegralInRange<size_t>(0, N - 1)];
    }
 
-   std::string number(U32 low, U32 high)
+   void number(U32 low, U32 high)
    {
-      return std::to_string(mData.ConsumeIntegralInRange<U32>(low, high));
+      char digits[12];
+      const int length = std::snprintf(digits, sizeof digits, "%u",
+                                       mData.ConsumeIntegralInRange<U32>(low, high));
+      mOut.append(digits, size_t(length));
    }
 
-   std::string global() { return "$fzO" + number(0, GlobalCount - 1); }
-
-   // Text for a string literal: quotes and backslashes escaped.
-   static std::string quoted(const std::string& text)
+   void global()
    {
-      std::string out;
+      mOut += "$fzO";
+      number(0, GlobalCount - 1);
+   }
+
+   // Appends text as the inside of a string literal: quotes and backslashes
+   // escaped.
+   void appendQuoted(const std::string& text)
+   {
       for (char c : text)
       {
-         if (c == '"' || c == '\\') out += '\\';
-         out += c;
+         if (c == '"' || c == '\\') mOut += '\\';
+         mOut += c;
       }
-      return out;
    }
 
-   std::string functionDefinition(const std::string& name, const char* params, bool method)
+   // "function [nameSpace::]name(params) { ... }": each statement of the body
+   // is guarded by fzTick().
+   void functionDefinition(const char* nameSpace, const char* name, const char* params,
+                           bool method)
    {
       Scope scope;
       scope.inFunction = true;
       scope.inMethod = method;
-      std::string body;
+      mOut += "function ";
+      if (nameSpace) (mOut += nameSpace) += "::";
+      ((((mOut += name) += "(") += params) += ") {\n");
       for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 4); count--;)
-         body += "   if (fzTick()) " + statement(scope) + "\n";
-      return "function " + name + "(" + params + ") {\n" + body + "}\n";
+      {
+         mOut += "   if (fzTick()) ";
+         statement(scope);
+         mOut += '\n';
+      }
+      mOut += "}\n";
    }
 
-   std::string packageDefinition(const char* package)
+   void packageDefinition(const char* package)
    {
-      std::string text = std::string("package ") + package + " {\n";
-      text += functionDefinition(std::string(pick(kClasses)) + "::" + pick(kMethods),
-                                 "%this, %a, %b", true);
-      text += functionDefinition(pick(kFunctions), "%a, %b", false);
-      return text + "};\n";
+      ((mOut += "package ") += package) += " {\n";
+      const char* cls = pick(kClasses);
+      functionDefinition(cls, pick(kMethods), "%this, %a, %b", true);
+      functionDefinition(nullptr, pick(kFunctions), "%a, %b", false);
+      mOut += "};\n";
    }
 
    // --- values ----------------------------------------------------------------------
 
    // Something that may name an object: a held id, a name, a field, a member.
-   std::string objectRef(const Scope& scope)
+   void objectRef(const Scope& scope)
    {
       switch (mData.ConsumeIntegralInRange(0, scope.inMethod ? 11 : 7))
       {
@@ -143,167 +166,289 @@ private:
       case 1:
          return global();
       case 2:
-         return pick(kNames);
+         mOut += pick(kNames);
+         return;
       case 3:
-         return "nameToID(" + std::string(pick(kNames)) + ")";
+         ((mOut += "nameToID(") += pick(kNames)) += ")";
+         return;
       case 4:
-         return global() + ".getObject(" + number(0, 3) + ")";
+         global();
+         mOut += ".getObject(";
+         number(0, 3);
+         mOut += ")";
+         return;
       case 5:
-         return global() + ".partner";
+         global();
+         mOut += ".partner";
+         return;
       case 6:
-         return mData.ConsumeBool() ? "0" : "\"\"";
+         mOut += mData.ConsumeBool() ? "0" : "\"\"";
+         return;
       case 7:
-         return scope.inFunction ? "%a" : global();
+         if (scope.inFunction)
+            mOut += "%a";
+         else
+            global();
+         return;
       case 8:
       case 9:
-         return "%this";
+         mOut += "%this";
+         return;
       case 10:
-         return "%this.partner";
+         mOut += "%this.partner";
+         return;
       default:
-         return "%this.getGroup()";
+         mOut += "%this.getGroup()";
+         return;
       }
    }
 
-   std::string value(const Scope& scope)
+   void value(const Scope& scope)
    {
       switch (mData.ConsumeIntegralInRange(0, 3))
       {
       case 0:
          return number(0, 100);
       case 1:
-         return "\"" + std::string(pick(kNames)) + "\"";
+         ((mOut += "\"") += pick(kNames)) += "\"";
+         return;
       case 2:
          return objectRef(scope);
       default:
-         return "isObject(" + objectRef(scope) + ")";
+         mOut += "isObject(";
+         objectRef(scope);
+         mOut += ")";
+         return;
       }
    }
 
-   std::string arguments(const Scope& scope)
+   void arguments(const Scope& scope)
    {
-      std::string text;
-      for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 2); count--;)
-         text += (text.empty() ? "" : ", ") + value(scope);
-      return text;
+      for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 2), at = 0; at < count; ++at)
+      {
+         if (at) mOut += ", ";
+         value(scope);
+      }
    }
 
    // --- object creation --------------------------------------------------------------
 
-   std::string fields(const Scope& scope)
+   void fields(const Scope& scope)
    {
-      std::string text;
-      if (mData.ConsumeBool()) text += std::string(" class = ") + pick(kClasses) + ";";
-      if (mData.ConsumeBool()) text += std::string(" superClass = ") + pick(kClasses) + ";";
-      if (mData.ConsumeBool()) text += " partner = " + objectRef(scope) + ";";
-      if (mData.ConsumeBool()) text += " note = " + value(scope) + ";";
-      return text;
+      if (mData.ConsumeBool()) ((mOut += " class = ") += pick(kClasses)) += ";";
+      if (mData.ConsumeBool()) ((mOut += " superClass = ") += pick(kClasses)) += ";";
+      if (mData.ConsumeBool())
+      {
+         mOut += " partner = ";
+         objectRef(scope);
+         mOut += ";";
+      }
+      if (mData.ConsumeBool())
+      {
+         mOut += " note = ";
+         value(scope);
+         mOut += ";";
+      }
    }
 
-   std::string objectName()
+   void objectName()
    {
-      return mData.ConsumeBool() ? pick(kNames) : "";
+      if (mData.ConsumeBool()) mOut += pick(kNames);
    }
 
    // A name, sometimes with the object whose fields the new one copies.
-   std::string objectNameAndParent()
+   void objectNameAndParent()
    {
-      std::string name = objectName();
-      return mData.ConsumeIntegralInRange(0, 3) ? name : name + " : " + pick(kNames);
+      objectName();
+      if (!mData.ConsumeIntegralInRange(0, 3)) (mOut += " : ") += pick(kNames);
    }
 
-   std::string newObject(const Scope& scope, U32 nesting)
+   void newObject(const Scope& scope, U32 nesting)
    {
       static const char* const kKinds[] = {"ScriptObject", "ScriptObject", "ScriptGroup",
                                            "SimGroup", "SimSet"};
-      const char* kind = pick(kKinds);
-      std::string text =
-         std::string("new ") + kind + "(" + objectNameAndParent() + ") {" + fields(scope);
+      ((mOut += "new ") += pick(kKinds)) += "(";
+      objectNameAndParent();
+      mOut += ") {";
+      fields(scope);
       // Children of an object that is no set land in the root group.
       if (nesting < 2)
          for (U32 count = mData.ConsumeIntegralInRange<U32>(0, 2); count--;)
-            text += " " + newObject(scope, nesting + 1) + ";";
-      return text + " }";
+         {
+            mOut += " ";
+            newObject(scope, nesting + 1);
+            mOut += ";";
+         }
+      mOut += " }";
    }
 
    // Mostly real datablocks; sometimes a class that is none, or a name that
    // an object of another class holds.
-   std::string dataBlock()
+   void dataBlock()
    {
       static const char* const kData[] = {"FzData0", "FzData1", "FzData0", "FzN0"};
       static const char* const kDataClasses[] = {"SimDataBlock", "SimDataBlock", "ScriptObject"};
-      return std::string("datablock ") + pick(kDataClasses) + "(" + pick(kData) + ") { level = " +
-             number(0, 9) + "; };";
+      ((mOut += "datablock ") += pick(kDataClasses)) += "(";
+      (mOut += pick(kData)) += ") { level = ";
+      number(0, 9);
+      mOut += "; };";
    }
 
    // --- statements --------------------------------------------------------------------
 
-   std::string statement(Scope scope)
+   // "<global> = new ...;"
+   void assignNewObject(const Scope& scope, U32 nesting)
    {
-      if (++scope.depth > 3) return global() + " = " + newObject(scope, 1) + ";";
+      global();
+      mOut += " = ";
+      newObject(scope, nesting);
+      mOut += ";";
+   }
+
+   void statement(Scope scope)
+   {
+      if (++scope.depth > 3) return assignNewObject(scope, 1);
       const U32 kinds = scope.inMethod ? 22 : 20;
       switch (mData.ConsumeIntegralInRange<U32>(0, kinds - 1))
       {
       case 0:
       case 1:
-         return global() + " = " + newObject(scope, 0) + ";";
+         return assignNewObject(scope, 0);
       case 2:
       case 3:
-         return objectRef(scope) + ".delete();";
+         objectRef(scope);
+         mOut += ".delete();";
+         return;
       case 4:
-         return objectRef(scope) + "." + pick(kMethods) + "(" + arguments(scope) + ");";
+         objectRef(scope);
+         ((mOut += ".") += pick(kMethods)) += "(";
+         arguments(scope);
+         mOut += ");";
+         return;
       case 5:
-         return global() + ".add(" + objectRef(scope) + ");";
+         global();
+         mOut += ".add(";
+         objectRef(scope);
+         mOut += ");";
+         return;
       case 6:
-         return global() + ".remove(" + objectRef(scope) + ");";
+         global();
+         mOut += ".remove(";
+         objectRef(scope);
+         mOut += ");";
+         return;
       case 7:
       {
          static const char* const kSetCalls[] = {".clear();", ".bringToFront(", ".pushToBack(",
                                                  ".reorderChild("};
          const char* call = pick(kSetCalls);
-         std::string text = global() + call;
-         if (call[1] == 'c') return text;
-         text += objectRef(scope);
-         if (call[3] == 'o') text += ", " + objectRef(scope);
-         return text + ");";
+         global();
+         mOut += call;
+         if (call[1] == 'c') return;
+         objectRef(scope);
+         if (call[3] == 'o')
+         {
+            mOut += ", ";
+            objectRef(scope);
+         }
+         mOut += ");";
+         return;
       }
       case 8:
-         return "$fzEv = " + objectRef(scope) + ".schedule(" + number(0, 200) + ", " +
-                pick(kMethods) + (mData.ConsumeBool() ? ", " + value(scope) : "") + ");";
+         mOut += "$fzEv = ";
+         objectRef(scope);
+         mOut += ".schedule(";
+         number(0, 200);
+         (mOut += ", ") += pick(kMethods);
+         if (mData.ConsumeBool())
+         {
+            mOut += ", ";
+            value(scope);
+         }
+         mOut += ");";
+         return;
       case 9:
-         return "$fzEv = schedule(" + number(0, 200) + ", " + objectRef(scope) + ", " +
-                pick(kFunctions) + ");";
+         mOut += "$fzEv = schedule(";
+         number(0, 200);
+         mOut += ", ";
+         objectRef(scope);
+         ((mOut += ", ") += pick(kFunctions)) += ");";
+         return;
       case 10:
-         return "cancel($fzEv);";
+         mOut += "cancel($fzEv);";
+         return;
       case 11:
-         return std::string(pick(kFunctions)) + "(" + arguments(scope) + ");";
+         (mOut += pick(kFunctions)) += "(";
+         arguments(scope);
+         mOut += ");";
+         return;
       case 12:
-         return objectRef(scope) + ".partner = " + objectRef(scope) + ";";
+         objectRef(scope);
+         mOut += ".partner = ";
+         objectRef(scope);
+         mOut += ";";
+         return;
       case 13:
-         return objectRef(scope) + ".setName(\"" + objectName() + "\");";
+         objectRef(scope);
+         mOut += ".setName(\"";
+         objectName();
+         mOut += "\");";
+         return;
       case 14:
          // Datablocks are declared at top level only.
-         return scope.inFunction ? global() + ".delete();" : dataBlock();
+         if (!scope.inFunction) return dataBlock();
+         global();
+         mOut += ".delete();";
+         return;
       case 15:
-         return std::string(mData.ConsumeBool() ? "activatePackage(" : "deactivatePackage(") +
-                pick(kPackages) + ");";
+         mOut += mData.ConsumeBool() ? "activatePackage(" : "deactivatePackage(";
+         (mOut += pick(kPackages)) += ");";
+         return;
       case 16:
-         return "eval(\"" + quoted(statement(scope)) + "\");";
+      {
+         // The statement is written in place, then moved out and quoted.
+         const size_t at = mOut.size();
+         statement(scope);
+         const std::string inner = mOut.substr(at);
+         mOut.resize(at);
+         mOut += "eval(\"";
+         appendQuoted(inner);
+         mOut += "\");";
+         return;
+      }
       case 17:
-         return "for ($fzI = 0; $fzI < " + number(1, 4) + " && fzTick(); $fzI++) " +
-                statement(scope);
+         mOut += "for ($fzI = 0; $fzI < ";
+         number(1, 4);
+         mOut += " && fzTick(); $fzI++) ";
+         return statement(scope);
       case 18:
-         return "if (isObject(" + objectRef(scope) + ")) " + statement(scope) + " else " +
-                statement(scope);
+         mOut += "if (isObject(";
+         objectRef(scope);
+         mOut += ")) ";
+         statement(scope);
+         mOut += " else ";
+         return statement(scope);
       case 19:
-         return "$instantGroup = " + (mData.ConsumeBool() ? global() : std::string("\"\"")) + ";";
+         mOut += "$instantGroup = ";
+         if (mData.ConsumeBool())
+            global();
+         else
+            mOut += "\"\"";
+         mOut += ";";
+         return;
       case 20:
-         return "Parent::" + std::string(pick(kCallbacks)) + "(%this, " + value(scope) + ");";
+         ((mOut += "Parent::") += pick(kCallbacks)) += "(%this, ";
+         value(scope);
+         mOut += ");";
+         return;
       default:
-         return "%this.getGroup()." + std::string(mData.ConsumeBool() ? "delete();" : "clear();");
+         mOut += mData.ConsumeBool() ? "%this.getGroup().delete();" : "%this.getGroup().clear();";
+         return;
       }
    }
 
    FuzzedDataProvider& mData;
+   std::string mOut;
 };
 
 // Every function an input may define (its callbacks, its functions and those
@@ -394,10 +539,12 @@ void deleteDetachedObjects(U32 firstId)
 
 } // namespace
 
-// Freed blocks held back 16 MB, no fill of new blocks (see fuzzSupport.h).
+// The wide targets' options with short allocation stacks (see
+// fuzzSupport.h): the interpreter's stacks run deep, and walking and storing
+// them took a twentieth of the target's time.
 extern "C" const char* __asan_default_options()
 {
-   return kWideTargetAsanOptions;
+   return kWideTargetShortStackAsanOptions.data();
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)

@@ -65,6 +65,7 @@ bool Parser::fail(S32 result)
    if (!failed())
    {
       mResult = result;
+      mLookaheadCount = 0;
       if (!mScanner.hadError())
          reportSyntaxError(mScanner);
    }

@@ -32,9 +32,11 @@ public:
 
 private:
    // --- tokens (parser.cpp) ---
+   // A failed parse holds no lookahead (fail empties it), so every peek
+   // after a failure answers end of input through scanAhead.
    const Token& peek(U32 ahead = 0)
    {
-      return ahead < mLookaheadCount && !failed() ? mLookahead[ahead] : scanAhead(ahead);
+      return ahead < mLookaheadCount ? mLookahead[ahead] : scanAhead(ahead);
    }
    const Token& scanAhead(U32 ahead);
    Token take()

@@ -22,6 +22,9 @@ enum CharClass : U8
    Digit = 2,
    HexLetter = 4, // a-f, A-F
    Blank = 8, // space, tab, vertical tab, form feed
+   // What may begin a run of blanks, line ends or a comment: blanks, CR, LF,
+   // '/' and 'r' ("rem"); the scanner's skip stops at once on anything else.
+   MaySkip = 16,
 };
 
 struct CharClasses
@@ -35,7 +38,8 @@ struct CharClasses
          of[c] = U8((lower || upper || c == '_' ? Letter : 0) |
                     (c >= '0' && c <= '9' ? Digit : 0) |
                     ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ? HexLetter : 0) |
-                    (c == ' ' || c == '\t' || c == '\v' || c == '\f' ? Blank : 0));
+                    (c == ' ' || c == '\t' || c == '\v' || c == '\f' ? Blank | MaySkip : 0) |
+                    (c == '\r' || c == '\n' || c == '/' || c == 'r' ? MaySkip : 0));
       }
    }
 };
@@ -162,7 +166,10 @@ const Operator gOperators[] = {
 };
 
 constexpr CharSet gSingleChars("?[]()+-*/<>|.!:;{},&%^~=");
-// The second character of every operator longer than one character.
+// The first and the second character of every operator longer than one
+// character: most pairs are none ("($", ");"), and the table is searched
+// only for those that may be.
+constexpr CharSet gOperatorFirsts("!<>=&|:-+$*/%^");
 constexpr CharSet gOperatorSeconds("=&|:-+<>$");
 
 // The words of gWords by their first character.
@@ -250,6 +257,8 @@ bool Scanner::skipBlanksAndComments()
    for (;;)
    {
       char c = peekChar();
+      if (!(gCharClasses.of[U8(c)] & MaySkip))
+         return true;
       if (isBlank(c) || c == '\r')
          mPos++;
       else if (c == '\n')
@@ -453,7 +462,7 @@ Token Scanner::scanString(char quote)
 Token Scanner::scanOperator()
 {
    const char first = peekChar(), second = peekChar(1), third = peekChar(2);
-   if (gOperatorSeconds.has(second))
+   if (gOperatorFirsts.has(first) && gOperatorSeconds.has(second))
       for (const Operator& op : gOperators)
          if (op.text[0] == first && op.text[1] == second && (!op.text[2] || op.text[2] == third))
          {
