@@ -156,9 +156,18 @@ void GuiControl::removeObject(SimObject* object)
    Parent::removeObject(object);
 }
 
+// The group's class representation tells whether it is a control: a walk of
+// pointers, where a dynamic_cast compared the names of the classes on the way
+// (a string comparison each) on every step of every walk up the tree. Each
+// class's representation names its C++ base (Parent), so both answer alike.
 GuiControl* GuiControl::getParent() const
 {
-   return dynamic_cast<GuiControl*>(getGroup());
+   SimGroup* group = getGroup();
+   if (!group)
+      return nullptr;
+   if (const AbstractClassRep* rep = group->getClassRep())
+      return rep->isClass(getStaticClassRep()) ? static_cast<GuiControl*>(group) : nullptr;
+   return dynamic_cast<GuiControl*>(group);
 }
 
 GuiCanvas* GuiControl::findCanvas() const
