@@ -268,10 +268,11 @@ TEST_F(ControlTest, AMoveIsRefusedWhenSleepFilesTheNewParentInsideTheControl)
    EXPECT_EQ(nullptr, find("Target"));
 }
 
-// A control's parent is found from its group's class representation, so every
-// class's representation must descend from the control's exactly when the
-// class does (a class whose Parent names the wrong base would break this),
-// and a group that is no control is no parent.
+// Controls and the canvas are told apart by their class representations (a
+// control's parent, a moved member, the canvas at the top of the tree), so
+// every class's representation must descend from the control's (the
+// canvas's) exactly when the class does (a class whose Parent names the wrong
+// base would break this), and a group that is no control is no parent.
 TEST_F(ControlTest, ClassRepresentationsDescendFromTheControlsExactlyForControls)
 {
    U32 controls = 0;
@@ -281,6 +282,9 @@ TEST_F(ControlTest, ClassRepresentationsDescendFromTheControlsExactlyForControls
       ASSERT_NE(nullptr, made) << rep->getClassName();
       const bool isControl = dynamic_cast<GuiControl*>(made) != nullptr;
       EXPECT_EQ(isControl, rep->isClass(GuiControl::getStaticClassRep())) << rep->getClassName();
+      EXPECT_EQ(dynamic_cast<GuiCanvas*>(made) != nullptr,
+                rep->isClass(GuiCanvas::getStaticClassRep()))
+          << rep->getClassName();
       EXPECT_EQ(rep, made->getClassRep()) << rep->getClassName();
       controls += isControl;
       delete made;
