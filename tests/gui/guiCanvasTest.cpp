@@ -12,6 +12,7 @@
 class GuiCountedCtrl : public GuiControl
 {
 public:
+   typedef GuiControl Parent;
    DECLARE_CONOBJECT(GuiCountedCtrl);
    ~GuiCountedCtrl() override { ++sDestroyed; }
    static inline S32 sDestroyed = 0;
@@ -23,6 +24,7 @@ IMPLEMENT_CONOBJECT(GuiCountedCtrl);
 class GuiScriptedPreRenderCtrl : public GuiControl
 {
 public:
+   typedef GuiControl Parent;
    DECLARE_CONOBJECT(GuiScriptedPreRenderCtrl);
    void onPreRender() override
    {

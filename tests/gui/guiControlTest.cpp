@@ -268,6 +268,34 @@ TEST_F(ControlTest, AMoveIsRefusedWhenSleepFilesTheNewParentInsideTheControl)
    EXPECT_EQ(nullptr, find("Target"));
 }
 
+// Controls and the canvas are told apart by their class representations (a
+// control's parent, a moved member, the canvas at the top of the tree), so
+// every class's representation must descend from the control's (the
+// canvas's) exactly when the class does (a class whose Parent names the wrong
+// base would break this), and a group that is no control is no parent.
+TEST_F(ControlTest, ClassRepresentationsDescendFromTheControlsExactlyForControls)
+{
+   U32 controls = 0;
+   for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->nextClass)
+   {
+      ConsoleObject* made = rep->createInstance();
+      ASSERT_NE(nullptr, made) << rep->getClassName();
+      const bool isControl = dynamic_cast<GuiControl*>(made) != nullptr;
+      EXPECT_EQ(isControl, rep->isClass(GuiControl::getStaticClassRep())) << rep->getClassName();
+      EXPECT_EQ(dynamic_cast<GuiCanvas*>(made) != nullptr,
+                rep->isClass(GuiCanvas::getStaticClassRep()))
+          << rep->getClassName();
+      EXPECT_EQ(rep, made->getClassRep()) << rep->getClassName();
+      controls += isControl;
+      delete made;
+   }
+   EXPECT_GT(controls, 100u); // the kit's and the game's screens' controls among them
+   eval("new SimGroup(Plain) { new GuiControl(InPlain); };"
+        "new GuiWidget(Outer) { new GuiControl(InWidget); };");
+   EXPECT_EQ(nullptr, find("InPlain")->getParent());
+   EXPECT_EQ(find("Outer"), find("InWidget")->getParent());
+}
+
 TEST_F(ControlTest, ChildrenOfADialogTakeItsLayerOnWake)
 {
    eval("new GuiControl(Box) { new GuiControl(Inside); };");

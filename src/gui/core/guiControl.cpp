@@ -111,11 +111,28 @@ bool GuiControl::canSaveWithAncestors() const
    return true;
 }
 
+namespace
+{
+// The object as a T when its class representation descends from T's: a walk
+// of pointers, where a dynamic_cast compares the names of the classes on the
+// way (a string comparison each), on every step of every walk up the tree and
+// every move of a control. Each class's representation names its C++ base
+// (Parent), so both answer alike; an object without one is cast.
+template <class T> T* classCast(SimObject* object)
+{
+   if (!object)
+      return nullptr;
+   if (const AbstractClassRep* rep = object->getClassRep())
+      return rep->isClass(T::getStaticClassRep()) ? static_cast<T*>(object) : nullptr;
+   return dynamic_cast<T*>(object);
+}
+} // namespace
+
 // --- the tree -----------------------------------------------------------------------------------
 
 void GuiControl::addObject(SimObject* object)
 {
-   GuiControl* control = dynamic_cast<GuiControl*>(object);
+   GuiControl* control = classCast<GuiControl>(object);
    if (!control || control->getGroup() == this)
       return;
    if (control != this && control->containsControl(this))
@@ -146,7 +163,7 @@ void GuiControl::removeObject(SimObject* object)
 {
    if (isRemoved() && object && object->isRemoved() && !object->isDeleted())
       return;
-   GuiControl* control = dynamic_cast<GuiControl*>(object);
+   GuiControl* control = classCast<GuiControl>(object);
    SimObjectPtr<GuiControl> self = this;
    SimObjectPtr<GuiControl> child = control;
    if (mAwake && control && control->getGroup() == this)
@@ -158,7 +175,7 @@ void GuiControl::removeObject(SimObject* object)
 
 GuiControl* GuiControl::getParent() const
 {
-   return dynamic_cast<GuiControl*>(getGroup());
+   return classCast<GuiControl>(getGroup());
 }
 
 GuiCanvas* GuiControl::findCanvas() const
@@ -168,7 +185,7 @@ GuiCanvas* GuiControl::findCanvas() const
       return nullptr;
    while (const GuiControl* up = root->getParent())
       root = up;
-   return dynamic_cast<GuiCanvas*>(const_cast<GuiControl*>(root));
+   return classCast<GuiCanvas>(const_cast<GuiControl*>(root));
 }
 
 GuiControl* GuiControl::getChild(U32 index) const
@@ -272,7 +289,7 @@ bool GuiControl::onWake()
       resolveProfile();
    mAwake = true;
    GuiControl* parent = getParent();
-   if (parent && !dynamic_cast<GuiCanvas*>(parent))
+   if (parent && !classCast<GuiCanvas>(parent))
       mLayer = parent->mLayer;
    if (!mFirstResponder)
       mFirstResponder = firstTabStop();
@@ -534,7 +551,7 @@ void GuiControl::invalidateRegion(const Point2I& offset, const Point2I& extent)
       global = global + up->getPosition();
       root = up;
    }
-   if (auto* canvas = dynamic_cast<GuiCanvas*>(root))
+   if (auto* canvas = classCast<GuiCanvas>(root))
       canvas->addDirtyRect(global.x, global.y, extent.x, extent.y);
 }
 

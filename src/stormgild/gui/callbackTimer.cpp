@@ -9,19 +9,19 @@ void CallbackTimer::attachToOwner(CallbackTimer* timer, std::shared_ptr<Callback
 
 void CallbackTimer::interpolate(F32 delta)
 {
-   if (mOwner && mInterpolateCallback)
+   if (mInterpolateCallback && mOwner)
       (mOwner.getObject()->*mInterpolateCallback)(delta);
 }
 
 void CallbackTimer::tick()
 {
-   if (mOwner && mTickCallback)
+   if (mTickCallback && mOwner)
       (mOwner.getObject()->*mTickCallback)();
 }
 
 void CallbackTimer::advanceFrame(F32 seconds)
 {
-   if (mOwner && mAdvanceFrameCallback)
+   if (mAdvanceFrameCallback && mOwner)
       (mOwner.getObject()->*mAdvanceFrameCallback)(seconds);
 }
 } // namespace Thaumarchs

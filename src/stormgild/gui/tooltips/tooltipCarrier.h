@@ -28,7 +28,13 @@ struct TooltipCarrier
       timer->setTicking(true);
    }
    void set(const std::string& text) { tooltip = std::make_shared<ScheduledTooltip>(text); }
-   void tick() { tickTooltip(tooltip); }
+   // (The tooltip is held by a copy while it ticks, as its scripts may drop
+   // it; a carrier without one copies nothing.)
+   void tick()
+   {
+      if (tooltip)
+         tickTooltip(tooltip);
+   }
    void show(const Point2I& mousePoint) { scheduleTooltip(tooltip, ShowDelayMs, true, mousePoint); }
    void hide() { scheduleTooltip(tooltip, 0, false, Point2I(0, 0)); }
    void drop()
