@@ -189,6 +189,49 @@ TEST_F(WindowTest, DrawingTheSameFramesOverAndOverKeepsTheHeapAtItsSize)
    EXPECT_TRUE(device->checkGLErrors("the test's frames"));
 }
 
+// A repaint that waits for an idle renderer is drawn at once while the
+// renderer has finished the frames shown, and not at all while it still
+// draws them: it never queues a frame behind theirs.
+TEST_F(WindowTest, ARepaintForAnIdleRendererIsDrawnOnlyOnceTheFramesShownAreDone)
+{
+   auto* device = dynamic_cast<GFXGLDevice*>(GFXDevice::getActive());
+   ASSERT_NE(nullptr, device);
+   auto* bitmap = new GBitmap(64, 64, false, GFXFormatR8G8B8A8);
+   std::memset(bitmap->getWritableBits(), 0x80, 64 * 64 * 4);
+   GFXTexHandle picture(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+   ASSERT_NE(nullptr, picture.get());
+   Canvas->showCursor(false);
+
+   glFinish();
+   EXPECT_FALSE(device->isDrawingShownFrames());
+   U32 presented = device->getPresentedFrames();
+   EXPECT_TRUE(Canvas->repaintIfRendererIdle());
+   EXPECT_EQ(presented + 1, device->getPresentedFrames());
+
+   // Each of these frames fills the window hundreds of times: the renderer
+   // is still at them long after the last one's swap returns.
+   for (U32 frame = 0; frame < 3; ++frame)
+   {
+      device->beginScene();
+      device->setClipRect(RectI(0, 0, 640, 480));
+      for (S32 i = 0; i < 300; ++i)
+         device->drawBitmapSubRect(picture, RectI(0, 0, 640, 480), RectI(0, 0, 64, 64));
+      device->endScene();
+      device->swapBuffers();
+   }
+   presented = device->getPresentedFrames();
+   EXPECT_TRUE(device->isDrawingShownFrames());
+   EXPECT_FALSE(Canvas->repaintIfRendererIdle());
+   EXPECT_EQ(presented, device->getPresentedFrames());
+
+   glFinish();
+   EXPECT_FALSE(device->isDrawingShownFrames());
+   EXPECT_TRUE(Canvas->repaintIfRendererIdle());
+   EXPECT_EQ(presented + 1, device->getPresentedFrames());
+   EXPECT_TRUE(backBufferIs(*device, ColorI(0, 0, 0)));
+   EXPECT_TRUE(device->checkGLErrors("the test's frames"));
+}
+
 // A window that no longer has the video mode's size (as a window manager
 // may make it) gets the frames scaled from a back buffer of the device's own.
 TEST_F(WindowTest, AWindowResizedBehindTheDevicesBackGetsItsFramesFromABackBuffer)

@@ -773,6 +773,13 @@ void GFXGLDevice::limitFramesAhead()
    mNextFrameFence = (mNextFrameFence + 1) % MaxFramesAhead;
 }
 
+bool GFXGLDevice::isDrawingShownFrames()
+{
+   const GLsync newest = mFrameFences[(mNextFrameFence + MaxFramesAhead - 1) % MaxFramesAhead];
+   // The swap flushed the frame: the poll needs no flush of its own.
+   return newest && glClientWaitSync(newest, 0, 0) == GL_TIMEOUT_EXPIRED;
+}
+
 void GFXGLDevice::releaseFrameFences()
 {
    for (GLsync& fence : mFrameFences)
