@@ -162,6 +162,14 @@ static void drawPictureFrame(GFXGLDevice& device, GFXTextureObject* picture)
    device.swapBuffers();
 }
 
+// A 64 x 64 mid-grey picture to fill the window with.
+static GFXTexHandle greyPicture()
+{
+   auto* bitmap = new GBitmap(64, 64, false, GFXFormatR8G8B8A8);
+   std::memset(bitmap->getWritableBits(), 0x80, 64 * 64 * 4);
+   return GFXTexHandle(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+}
+
 // The device does not queue frames without end: a renderer that is never
 // waited for holds what every queued frame draws with, so the same frames
 // drawn over and over would grow the process without bound.
@@ -169,9 +177,7 @@ TEST_F(WindowTest, DrawingTheSameFramesOverAndOverKeepsTheHeapAtItsSize)
 {
    auto* device = dynamic_cast<GFXGLDevice*>(GFXDevice::getActive());
    ASSERT_NE(nullptr, device);
-   auto* bitmap = new GBitmap(64, 64, false, GFXFormatR8G8B8A8);
-   std::memset(bitmap->getWritableBits(), 0x80, 64 * 64 * 4);
-   GFXTexHandle picture(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+   GFXTexHandle picture = greyPicture();
    ASSERT_NE(nullptr, picture.get());
 
    for (U32 i = 0; i < 100; ++i) // the driver's pipelines and pools are made
@@ -196,9 +202,7 @@ TEST_F(WindowTest, ARepaintForAnIdleRendererIsDrawnOnlyOnceTheFramesShownAreDone
 {
    auto* device = dynamic_cast<GFXGLDevice*>(GFXDevice::getActive());
    ASSERT_NE(nullptr, device);
-   auto* bitmap = new GBitmap(64, 64, false, GFXFormatR8G8B8A8);
-   std::memset(bitmap->getWritableBits(), 0x80, 64 * 64 * 4);
-   GFXTexHandle picture(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+   GFXTexHandle picture = greyPicture();
    ASSERT_NE(nullptr, picture.get());
    Canvas->showCursor(false);
 
