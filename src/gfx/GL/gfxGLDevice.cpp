@@ -776,8 +776,10 @@ void GFXGLDevice::limitFramesAhead()
 bool GFXGLDevice::isDrawingShownFrames()
 {
    const GLsync newest = mFrameFences[(mNextFrameFence + MaxFramesAhead - 1) % MaxFramesAhead];
-   // The swap flushed the frame: the poll needs no flush of its own.
-   return newest && glClientWaitSync(newest, 0, 0) == GL_TIMEOUT_EXPIRED;
+   // The flush bit sends the fence on where a driver still holds it; it
+   // never waits.
+   return newest &&
+          glClientWaitSync(newest, GL_SYNC_FLUSH_COMMANDS_BIT, 0) == GL_TIMEOUT_EXPIRED;
 }
 
 void GFXGLDevice::releaseFrameFences()
