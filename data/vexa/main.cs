@@ -5,7 +5,10 @@
 echo("Game scripts from " @ $Game::Path);
 
 // The loading screen's bar at this fraction with the phrase of the step,
-// drawn at once: the main loop may run several steps in one pass.
+// drawn at once (the main loop may run several steps in one pass) when the
+// phrase is new and the renderer has finished the frames shown before. A
+// step taken while it still draws an earlier one queues no frame of its own:
+// the title screen would only wait behind it.
 function loadingStep(%fraction, %phrase)
 {
    if (!isObject(StartupLoading))
@@ -24,12 +27,14 @@ function loadingStep(%fraction, %phrase)
    }
    StartupGuiLoadingProgress.setText(LanguageParser::getPhrase(%phrase));
    StartupGuiLoadingProgress.setProgressValue(%fraction);
-   Canvas.repaint();
+   if (%phrase !$= $Startup::ShownPhrase && Canvas.repaintIfRendererIdle())
+      $Startup::ShownPhrase = %phrase;
 }
 
 // The start-up steps follow one another through the scheduler without
 // waiting in between: each repaints the loading screen itself, so the bar
-// shows every step also when the main loop runs several in one pass.
+// shows every step the renderer keeps up with also when the main loop runs
+// several in one pass.
 $Startup::StepDelay = 0;
 
 function OnStart()

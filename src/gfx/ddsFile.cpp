@@ -160,6 +160,14 @@ U32 DDSFile::getSurfaceSize(U32 height, U32 width, U32 mipLevel) const
    return ((w + 3) / 4) * ((h + 3) / 4) * blockBytes;
 }
 
+U32 DDSFile::getFaceSize() const
+{
+   U32 bytes = 0;
+   for (U32 level = 0; level < mMipMapCount; ++level)
+      bytes += getSurfaceSize(level);
+   return bytes;
+}
+
 U32 DDSFile::getPitch(U32 mipLevel) const
 {
    const U32 w = getWidth(mipLevel);

@@ -66,6 +66,8 @@ public:
    // per pixel, or the 4 x 4 blocks times 8 (DXT1) or 16 (DXT2-5).
    U32 getSurfaceSize(U32 height, U32 width, U32 mipLevel) const;
    U32 getSurfaceSize(U32 mipLevel) const { return getSurfaceSize(mHeight, mWidth, mipLevel); }
+   // Bytes of all the levels of one face.
+   U32 getFaceSize() const;
    // Bytes of one row of a level (for compressed data one row of blocks).
    U32 getPitch(U32 mipLevel) const;
    U32 getWidth(U32 mipLevel = 0) const;

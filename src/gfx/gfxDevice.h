@@ -225,6 +225,10 @@ public:
    bool canCurrentlyRender() const { return mCanCurrentlyRender; }
    // A frame may be drawn now: the device is initialised and outside a scene.
    bool isReadyToDraw() const { return mTextureManager && !mCanCurrentlyRender; }
+   // Whether a frame already shown is still being drawn: a renderer that
+   // works behind the processor (a software one, or a card) has not yet
+   // finished it. Asks without waiting; the base has no such renderer.
+   virtual bool isDrawingShownFrames() { return false; }
    // The size in pixels of what a frame draws into now: colour target 0, or
    // the back buffer (the video mode's size in the base). 0 x 0 while no
    // frame can be shown, such as while the window is minimised.

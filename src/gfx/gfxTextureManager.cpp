@@ -309,25 +309,34 @@ GFXTextureObject* GFXTextureManager::createFromDDS(DDSFile* dds, GFXTextureProfi
       Con::errorf("GFXTextureManager - failed to load DDS for 'unknown'");
       return nullptr;
    }
-   const U32 mips = mipLevelsFor(profile, dds->mWidth, dds->mHeight, dds->mMipMapCount);
+   GFXTextureObject* texture = createForDDS(
+       *dds, profile, [&](GFXTextureObject* made) { return loadDDS(made, dds); });
+   if (texture && profile->doStoreBitmap())
+      texture->mDDS.reset(new DDSFile(*dds));
+   return texture;
+}
+
+GFXTextureObject* GFXTextureManager::createForDDS(
+    const DDSFile& header, GFXTextureProfile* profile,
+    const std::function<bool(GFXTextureObject*)>& fill)
+{
+   const U32 mips = mipLevelsFor(profile, header.mWidth, header.mHeight, header.mMipMapCount);
    GFXTextureObject* texture =
-       createTexture(dds->mWidth, dds->mHeight, 0, dds->mFormat, profile, mips, true);
+       createTexture(header.mWidth, header.mHeight, 0, header.mFormat, profile, mips, true);
    if (!texture)
    {
       Con::errorf("GFXTextureManager - failed to create texture (1) for 'unknown' DDSFile.");
       return nullptr;
    }
-   if (!loadDDS(texture, dds))
+   if (!fill(texture))
    {
       Con::errorf("GFXTextureManager - failed to load DDS for 'unknown'");
       delete texture;
       return nullptr;
    }
-   texture->mBitmapWidth = dds->mWidth;
-   texture->mBitmapHeight = dds->mHeight;
+   texture->mBitmapWidth = header.mWidth;
+   texture->mBitmapHeight = header.mHeight;
    texture->mBitmapDepth = 0;
-   if (profile->doStoreBitmap())
-      texture->mDDS.reset(new DDSFile(*dds));
    linkTexture(texture);
    return texture;
 }
@@ -418,7 +427,39 @@ GFXTextureObject* GFXTextureManager::loadDDSMemory(const U8* bytes, U32 size,
 GFXTextureObject* GFXTextureManager::loadDDSStream(Stream& stream, GFXTextureProfile* profile)
 {
    DDSFile dds;
-   if (!dds.read(stream))
+   const U32 start = stream.getPosition();
+   bool read = false;
+   if (!profile->doStoreBitmap())
+   {
+      // The levels go straight from the stream where the device can take
+      // them so; the same checks and errors as reading the whole file.
+      if (!dds.readHeader(stream))
+      {
+         Con::errorf("DDSFile::read - error reading header!");
+         Con::errorf("Unable to load .dds from memory");
+         return nullptr;
+      }
+      if (canStreamDDS(dds))
+      {
+         const U32 at = stream.getPosition(), size = stream.getStreamSize();
+         if (dds.getFaceSize() > (at < size ? size - at : 0))
+         {
+            Con::errorf("DDSFile::SurfaceData::addNextMip - failed to read mip!");
+            Con::errorf("Unable to load .dds from memory");
+            return nullptr;
+         }
+         GFXTextureObject* texture = createForDDS(dds, profile, [&](GFXTextureObject* made) {
+            return streamDDS(made, dds, stream);
+         });
+         if (texture)
+            texture->mBitmapWidth = texture->mBitmapHeight = 0;
+         return texture;
+      }
+      read = stream.setPosition(start) && dds.read(stream);
+   }
+   else
+      read = dds.read(stream);
+   if (!read)
    {
       Con::errorf("Unable to load .dds from memory");
       return nullptr;

@@ -19,6 +19,8 @@
 #include "core/vector.h"
 #include "gfx/gfxTextureObject.h"
 
+#include <functional>
+
 class DDSFile;
 class GBitmap;
 class GFXDevice;
@@ -116,6 +118,14 @@ protected:
                                           bool forceMips) = 0;
    virtual bool loadBitmap(GFXTextureObject* texture, GBitmap* bitmap) = 0;
    virtual bool loadDDS(GFXTextureObject* texture, DDSFile* dds) = 0;
+   // Whether the levels of a DDS file of this header can go to the texture
+   // straight from its stream (streamDDS), with no copy of the whole file in
+   // memory first: fresh memory the size of the picture, which the system
+   // clears page by page, costs more than the reading. None in the base.
+   virtual bool canStreamDDS(const DDSFile&) const { return false; }
+   // Reads the levels the texture has from the stream (just after the
+   // header) into it; false when the data cannot be read or sent.
+   virtual bool streamDDS(GFXTextureObject*, const DDSFile&, Stream&) { return false; }
    virtual bool loadVolume(GFXTextureObject* texture, const U8* data) = 0;
    // After a reset: makes a released hardware copy again and refills it
    // (refillTexture serves for that).
@@ -158,6 +168,10 @@ private:
    // loadDDSMemory's work on any stream ("Unable to load .dds from memory"
    // when the data is bad).
    GFXTextureObject* loadDDSStream(Stream& stream, GFXTextureProfile* profile);
+   // A texture for the DDS header, filled by fill; null with createFromDDS's
+   // errors when it cannot be made or filled.
+   GFXTextureObject* createForDDS(const DDSFile& header, GFXTextureProfile* profile,
+                                  const std::function<bool(GFXTextureObject*)>& fill);
    void notifyCallbacks(Event event);
 
    struct CallbackEntry

@@ -6,7 +6,9 @@
 #include "../fileTestSupport.h"
 #include "console/sim.h"
 #include "core/fileStream.h"
+#include "core/resManager.h"
 #include "gfx/GL/gfxGLCubemap.h"
+#include "gfx/GL/gfxGLTextureObject.h"
 #include "gfx/cubemapData.h"
 #include "gfx/ddsFile.h"
 #include "imageFixtures.h"
@@ -143,6 +145,111 @@ TEST_F(GLTextureTest, DDSFilesDrawAsTheirBlocksAndChannelMasksSay)
    EXPECT_EQ(ColorI(40, 50, 60, 128), pixel(*pixels, 1, 16));
    EXPECT_EQ(ColorI(70, 80, 90, 0), pixel(*pixels, 0, 17));
    EXPECT_EQ(ColorI(100, 110, 120, 64), pixel(*pixels, 1, 17));
+}
+
+// A DXT1 file of the size with two levels, its blocks from a fixed sequence
+// of bytes (any eight bytes are a block); the header is laid out as the
+// format says: magic, 124, flags (caps, height, width, pixel format, linear
+// size, mip count), height, width, linear size, depth, mip count, 11
+// reserved, the 32-byte pixel format (four-character code "DXT1"), caps.
+std::vector<U8> dxt1File(U32 width, U32 height)
+{
+   std::vector<U8> bytes(128, 0);
+   const auto put = [&](size_t at, U32 value) { std::memcpy(&bytes[at], &value, 4); };
+   std::memcpy(bytes.data(), "DDS ", 4);
+   put(4, 124);
+   put(8, 0x1007 | 0x80000 | 0x20000);
+   put(12, height);
+   put(16, width);
+   put(20, ((width + 3) / 4) * ((height + 3) / 4) * 8);
+   put(28, 2);
+   put(76, 32);
+   put(80, 0x4);
+   std::memcpy(&bytes[84], "DXT1", 4);
+   put(108, 0x1000 | 0x400000 | 0x8);
+   U32 seed = 12345;
+   for (U32 level = 0; level < 2; ++level)
+   {
+      const U32 w = std::max(1u, width >> level), h = std::max(1u, height >> level);
+      for (U32 i = 0; i < ((w + 3) / 4) * ((h + 3) / 4) * 8; ++i)
+      {
+         seed = seed * 1103515245u + 12345u;
+         bytes.push_back(U8(seed >> 16));
+      }
+   }
+   return bytes;
+}
+
+// A folder of pictures the resource manager reads, made the working
+// directory for the life of the guard.
+struct PictureFolder
+{
+   TempDir root;
+   WorkingDirectory cwd{root.path()};
+   ResourceManagerScope resources;
+
+   // Writes art/name.dds; the base name loads it.
+   std::string put(const std::string& name, const std::vector<U8>& bytes)
+   {
+      std::filesystem::create_directories(root / "art");
+      writeFileBytes(root / ("art/" + name + ".dds"), bytes);
+      const char* mods[] = {"art"};
+      ResManager::get()->setModPaths(1, mods);
+      return "art/" + name;
+   }
+};
+
+// A block-compressed file goes to the texture a band of block rows at a
+// time: every texel of a picture many bands high (the last band cut inside
+// its blocks) is what the blocks say.
+TEST_F(GLTextureTest, ALargeDXTFileIsUploadedBandByBandWithEveryTexelItsBlockSays)
+{
+   const U32 width = 1024, height = 302;
+   const std::vector<U8> file = dxt1File(width, height);
+   PictureFolder folder;
+   GFXTexHandle texture(folder.put("big", file).c_str(), &GFXDefaultStaticDiffuseProfile);
+   ASSERT_NE(nullptr, texture.get());
+   EXPECT_EQ(width, texture->getTextureWidth());
+   EXPECT_EQ(height, texture->getTextureHeight());
+   std::vector<U8> want(size_t(width) * height * 4);
+   DXTDecoder::decodeImage(GFXFormatDXT1, file.data() + 128, width, height, want.data());
+   GBitmap got(width, height, false, GFXFormatR8G8B8A8);
+   ASSERT_TRUE(GFXGLTextureObject::readLevel0(
+       static_cast<GFXGLTextureObject*>(texture.get())->getGLName(), width, height, &got));
+   U32 wrong = 0;
+   for (U32 y = 0; y < height; ++y)
+      for (U32 x = 0; x < width; ++x)
+      {
+         const U8* w = &want[(size_t(y) * width + x) * 4];
+         if (!closeTo(ColorI(w[0], w[1], w[2], w[3]), pixel(got, x, y), 2) && wrong++ < 5)
+            ADD_FAILURE() << "texel " << x << ", " << y << " is " << pixel(got, x, y)
+                          << ", its block says " << ColorI(w[0], w[1], w[2], w[3]);
+      }
+   EXPECT_EQ(0u, wrong);
+   EXPECT_TRUE(mDevice->checkGLErrors("the upload"));
+}
+
+// A file cut short makes no texture and says so as the whole-file reading
+// does, whether its levels would go straight to the texture or be kept.
+TEST_F(GLTextureTest, ADXTFileCutShortMakesNoTextureAndSaysWhy)
+{
+   std::vector<U8> file = dxt1File(64, 64);
+   file.pop_back();
+   PictureFolder folder;
+   const std::string path = folder.put("short", file);
+   GFXTextureManager* manager = GFXDevice::getActive()->getTextureManager();
+   const U32 before = manager->getTextureCount();
+   for (GFXTextureProfile* profile : {&GFXDefaultStaticDiffuseProfile, &GFXDefaultPersistentProfile})
+   {
+      ConsoleCapture capture;
+      GFXTexHandle texture(path.c_str(), profile);
+      EXPECT_EQ(nullptr, texture.get());
+      const std::vector<std::string> errors = capture.errors();
+      ASSERT_LE(2u, errors.size());
+      EXPECT_EQ("DDSFile::SurfaceData::addNextMip - failed to read mip!", errors[0]);
+      EXPECT_EQ("Unable to load .dds from memory", errors[1]);
+   }
+   EXPECT_EQ(before, manager->getTextureCount());
 }
 
 // A lock shows the level in Direct3D's byte order (blue, green, red, alpha)

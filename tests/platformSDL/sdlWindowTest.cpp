@@ -162,6 +162,14 @@ static void drawPictureFrame(GFXGLDevice& device, GFXTextureObject* picture)
    device.swapBuffers();
 }
 
+// A 64 x 64 mid-grey picture to fill the window with.
+static GFXTexHandle greyPicture()
+{
+   auto* bitmap = new GBitmap(64, 64, false, GFXFormatR8G8B8A8);
+   std::memset(bitmap->getWritableBits(), 0x80, 64 * 64 * 4);
+   return GFXTexHandle(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+}
+
 // The device does not queue frames without end: a renderer that is never
 // waited for holds what every queued frame draws with, so the same frames
 // drawn over and over would grow the process without bound.
@@ -169,9 +177,7 @@ TEST_F(WindowTest, DrawingTheSameFramesOverAndOverKeepsTheHeapAtItsSize)
 {
    auto* device = dynamic_cast<GFXGLDevice*>(GFXDevice::getActive());
    ASSERT_NE(nullptr, device);
-   auto* bitmap = new GBitmap(64, 64, false, GFXFormatR8G8B8A8);
-   std::memset(bitmap->getWritableBits(), 0x80, 64 * 64 * 4);
-   GFXTexHandle picture(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+   GFXTexHandle picture = greyPicture();
    ASSERT_NE(nullptr, picture.get());
 
    for (U32 i = 0; i < 100; ++i) // the driver's pipelines and pools are made
@@ -186,6 +192,47 @@ TEST_F(WindowTest, DrawingTheSameFramesOverAndOverKeepsTheHeapAtItsSize)
    // the frames drawn is not.
    EXPECT_LT(grown, size_t(4) << 20) << "the heap grew by " << grown << " bytes over " << Frames
                                      << " frames";
+   EXPECT_TRUE(device->checkGLErrors("the test's frames"));
+}
+
+// A repaint that waits for an idle renderer is drawn at once while the
+// renderer has finished the frames shown, and not at all while it still
+// draws them: it never queues a frame behind theirs.
+TEST_F(WindowTest, ARepaintForAnIdleRendererIsDrawnOnlyOnceTheFramesShownAreDone)
+{
+   auto* device = dynamic_cast<GFXGLDevice*>(GFXDevice::getActive());
+   ASSERT_NE(nullptr, device);
+   GFXTexHandle picture = greyPicture();
+   ASSERT_NE(nullptr, picture.get());
+   Canvas->showCursor(false);
+
+   glFinish();
+   EXPECT_FALSE(device->isDrawingShownFrames());
+   U32 presented = device->getPresentedFrames();
+   EXPECT_TRUE(Canvas->repaintIfRendererIdle());
+   EXPECT_EQ(presented + 1, device->getPresentedFrames());
+
+   // Each of these frames fills the window hundreds of times: the renderer
+   // is still at them long after the last one's swap returns.
+   for (U32 frame = 0; frame < 3; ++frame)
+   {
+      device->beginScene();
+      device->setClipRect(RectI(0, 0, 640, 480));
+      for (S32 i = 0; i < 300; ++i)
+         device->drawBitmapSubRect(picture, RectI(0, 0, 640, 480), RectI(0, 0, 64, 64));
+      device->endScene();
+      device->swapBuffers();
+   }
+   presented = device->getPresentedFrames();
+   EXPECT_TRUE(device->isDrawingShownFrames());
+   EXPECT_FALSE(Canvas->repaintIfRendererIdle());
+   EXPECT_EQ(presented, device->getPresentedFrames());
+
+   glFinish();
+   EXPECT_FALSE(device->isDrawingShownFrames());
+   EXPECT_TRUE(Canvas->repaintIfRendererIdle());
+   EXPECT_EQ(presented + 1, device->getPresentedFrames());
+   EXPECT_TRUE(backBufferIs(*device, ColorI(0, 0, 0)));
    EXPECT_TRUE(device->checkGLErrors("the test's frames"));
 }
 

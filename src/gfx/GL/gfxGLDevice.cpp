@@ -773,6 +773,15 @@ void GFXGLDevice::limitFramesAhead()
    mNextFrameFence = (mNextFrameFence + 1) % MaxFramesAhead;
 }
 
+bool GFXGLDevice::isDrawingShownFrames()
+{
+   const GLsync newest = mFrameFences[(mNextFrameFence + MaxFramesAhead - 1) % MaxFramesAhead];
+   // The flush bit sends the fence on where a driver still holds it; it
+   // never waits.
+   return newest &&
+          glClientWaitSync(newest, GL_SYNC_FLUSH_COMMANDS_BIT, 0) == GL_TIMEOUT_EXPIRED;
+}
+
 void GFXGLDevice::releaseFrameFences()
 {
    for (GLsync& fence : mFrameFences)

@@ -121,6 +121,8 @@ public:
    void beginScene() override;
    void endScene() override;
    void swapBuffers() override;
+   // The fence of the last frame shown, polled without waiting.
+   bool isDrawingShownFrames() override;
    // Target 0's level, or the back buffer; 0 x 0 while the window is minimised.
    Point2I getTargetSize() const override;
    void drawPrimitive(GFXPrimitiveType type, U32 startVertex, U32 primitiveCount) override;

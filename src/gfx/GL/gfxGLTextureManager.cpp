@@ -8,6 +8,7 @@
 #include "gfx/ddsFile.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxTextureProfile.h"
+#include "core/stream.h"
 
 #include <algorithm>
 #include <bit>
@@ -194,6 +195,48 @@ bool GFXGLTextureManager::loadDDS(GFXTextureObject* object, DDSFile* dds)
          return false;
    if (levels < texture->mMipLevels && !isCompressedFormat(texture->mFormat))
       glGenerateTextureMipmap(texture->getGLName());
+   return static_cast<GFXGLDevice*>(mDevice)->checkGLErrors("GFXGLTextureManager::loadDDS");
+}
+
+bool GFXGLTextureManager::canStreamDDS(const DDSFile& header) const
+{
+   return (header.mFlags & DDSFile::CompressedDataFlag) && isCompressedFormat(header.mFormat) &&
+          !(header.mFlags & (DDSFile::CubeMapFlag | DDSFile::VolumeFlag)) &&
+          static_cast<GFXGLDevice*>(mDevice)->hasS3TC();
+}
+
+bool GFXGLTextureManager::streamDDS(GFXTextureObject* object, const DDSFile& header,
+                                    Stream& stream)
+{
+   GFXGLTextureObject* texture = static_cast<GFXGLTextureObject*>(object);
+   if (!texture->getGLName() || texture->isDecodedOnCPU() || texture->mTextureDepth ||
+       header.mWidth != texture->mTextureWidth || header.mHeight != texture->mTextureHeight)
+      return false;
+   const GLenum format = GFXGL::textureFormat(header.mFormat).internalFormat;
+   const U32 levels = std::min(header.mMipMapCount, texture->mMipLevels);
+   for (U32 level = 0; level < levels; ++level)
+   {
+      const U32 width = header.getWidth(level), height = header.getHeight(level);
+      const U32 pitch = header.getPitch(level), rows = (height + 3) / 4;
+      const U32 bandRows = std::max<U32>(1, StreamBandBytes / pitch);
+      if (mStreamBand.size() < size_t(bandRows) * pitch)
+         mStreamBand.resize(size_t(bandRows) * pitch);
+      // Bands of whole block rows: each starts on a block edge, and only the
+      // last may end at the level's edge inside a block.
+      for (U32 row = 0; row < rows; row += bandRows)
+      {
+         const U32 count = std::min(bandRows, rows - row);
+         if (!stream.readBytes(count * pitch, mStreamBand.data()))
+         {
+            Con::errorf("DDSFile::SurfaceData::addNextMip - failed to read mip!");
+            return false;
+         }
+         const U32 top = row * 4;
+         glCompressedTextureSubImage2D(texture->getGLName(), GLint(level), 0, GLint(top),
+                                       GLsizei(width), GLsizei(std::min(count * 4, height - top)),
+                                       format, GLsizei(count * pitch), mStreamBand.data());
+      }
+   }
    return static_cast<GFXGLDevice*>(mDevice)->checkGLErrors("GFXGLTextureManager::loadDDS");
 }
 

@@ -11,6 +11,8 @@
 
 #include "gfx/gfxTextureManager.h"
 
+#include <vector>
+
 class GFXGLTextureObject;
 
 class GFXGLTextureManager : public GFXTextureManager
@@ -27,6 +29,10 @@ protected:
                                   bool forceMips) override;
    bool loadBitmap(GFXTextureObject* texture, GBitmap* bitmap) override;
    bool loadDDS(GFXTextureObject* texture, DDSFile* dds) override;
+   // Block-compressed files the driver samples as they are: a band of block
+   // rows at a time through one buffer kept for every file.
+   bool canStreamDDS(const DDSFile& header) const override;
+   bool streamDDS(GFXTextureObject* texture, const DDSFile& header, Stream& stream) override;
    bool loadVolume(GFXTextureObject* texture, const U8* data) override;
    bool refreshTextureImpl(GFXTextureObject* texture) override;
    bool freeTextureImpl(GFXTextureObject* texture, bool zombify) override;
@@ -36,4 +42,8 @@ private:
    U32 autoMipMapLevel() const;
    bool uploadBitmapLevel(GFXGLTextureObject* texture, const GBitmap* bitmap, U32 level);
    bool uploadDDSLevel(GFXGLTextureObject* texture, const DDSFile* dds, U32 level);
+
+   // Bytes of block rows streamDDS reads at a time (at least one row).
+   static constexpr U32 StreamBandBytes = 64 << 10;
+   std::vector<U8> mStreamBand;
 };

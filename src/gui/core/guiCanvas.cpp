@@ -343,6 +343,15 @@ void GuiCanvas::repaint()
       drawFrame(false);
 }
 
+bool GuiCanvas::repaintIfRendererIdle()
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device || !device->isReadyToDraw() || device->isDrawingShownFrames())
+      return false;
+   repaint();
+   return true;
+}
+
 // Before the GUI: every object of "reflectiveSet" (shapes, interiors and
 // water put themselves there) renders its reflection, once a 3D view has
 // set up a frustum.
@@ -457,6 +466,11 @@ ConsoleMethod(GuiCanvas, renderFront, void, 3, 3, "(bool)")
 ConsoleMethod(GuiCanvas, repaint, void, 2, 2, "()")
 {
    theCanvas(object)->repaint();
+}
+
+ConsoleMethod(GuiCanvas, repaintIfRendererIdle, bool, 2, 2, "()")
+{
+   return theCanvas(object)->repaintIfRendererIdle();
 }
 
 ConsoleMethod(GuiCanvas, reset, void, 2, 2, "()")

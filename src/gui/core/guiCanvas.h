@@ -66,6 +66,10 @@ public:
    void drawFrame(bool preRenderOnly);
    // Draws a frame now when the device is ready (progress displays).
    void repaint();
+   // A repaint only once the renderer has finished the frames shown before,
+   // so that a run of quick repaints (the loading screen's steps) never
+   // queues frames that a later one must wait behind. True when drawn.
+   bool repaintIfRendererIdle();
    void addDirtyRect(S32 x, S32 y, S32 width, S32 height);
    void resetDirtyRects();
    // The union of the last two frames' and the current dirty rectangle;
