@@ -427,44 +427,33 @@ GFXTextureObject* GFXTextureManager::loadDDSMemory(const U8* bytes, U32 size,
 GFXTextureObject* GFXTextureManager::loadDDSStream(Stream& stream, GFXTextureProfile* profile)
 {
    DDSFile dds;
+   GFXTextureObject* texture = nullptr;
    const U32 start = stream.getPosition();
-   bool read = false;
-   if (!profile->doStoreBitmap())
+   // Without a copy to keep, the levels go straight from the stream where the
+   // device can take them so, after the checks reading the whole file makes.
+   if (!profile->doStoreBitmap() && dds.readHeader(stream) && canStreamDDS(dds))
    {
-      // The levels go straight from the stream where the device can take
-      // them so; the same checks and errors as reading the whole file.
-      if (!dds.readHeader(stream))
+      const U32 at = stream.getPosition(), size = stream.getStreamSize();
+      if (dds.getFaceSize() > (at < size ? size - at : 0))
       {
-         Con::errorf("DDSFile::read - error reading header!");
+         Con::errorf("DDSFile::SurfaceData::addNextMip - failed to read mip!");
          Con::errorf("Unable to load .dds from memory");
          return nullptr;
       }
-      if (canStreamDDS(dds))
-      {
-         const U32 at = stream.getPosition(), size = stream.getStreamSize();
-         if (dds.getFaceSize() > (at < size ? size - at : 0))
-         {
-            Con::errorf("DDSFile::SurfaceData::addNextMip - failed to read mip!");
-            Con::errorf("Unable to load .dds from memory");
-            return nullptr;
-         }
-         GFXTextureObject* texture = createForDDS(dds, profile, [&](GFXTextureObject* made) {
-            return streamDDS(made, dds, stream);
-         });
-         if (texture)
-            texture->mBitmapWidth = texture->mBitmapHeight = 0;
-         return texture;
-      }
-      read = stream.setPosition(start) && dds.read(stream);
+      texture = createForDDS(dds, profile,
+                             [&](GFXTextureObject* made) { return streamDDS(made, dds, stream); });
    }
    else
-      read = dds.read(stream);
-   if (!read)
    {
-      Con::errorf("Unable to load .dds from memory");
-      return nullptr;
+      // Back to the start where the header was read above.
+      const bool atStart = stream.getPosition() == start || stream.setPosition(start);
+      if (!atStart || !dds.read(stream))
+      {
+         Con::errorf("Unable to load .dds from memory");
+         return nullptr;
+      }
+      texture = createFromDDS(&dds, profile, false);
    }
-   GFXTextureObject* texture = createFromDDS(&dds, profile, false);
    if (texture)
       texture->mBitmapWidth = texture->mBitmapHeight = 0;
    return texture;

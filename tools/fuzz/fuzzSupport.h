@@ -21,14 +21,11 @@ inline void startQuietSimulation()
    quietConsole();
 }
 
-#include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <unistd.h>
 
 // For targets that write files: makes a fresh folder /tmp/<prefix>XXXXXX the
@@ -95,8 +92,9 @@ inline void addDefaultFuzzerFlag(int* argc, char*** argv, const char* flag)
 // back to the system every few seconds: each hand-back flushed every core's
 // page tables (a tenth of a script target's time on a virtual machine) only
 // to take the pages again at the next input; the heap stays at its peak.
-inline constexpr const char* kWideTargetAsanOptions =
-    "quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1";
+#define THAUM_WIDE_TARGET_ASAN_OPTIONS \
+   "quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1"
+inline constexpr const char* kWideTargetAsanOptions = THAUM_WIDE_TARGET_ASAN_OPTIONS;
 
 // The wide targets' options and allocation and free stacks of 10 frames (30
 // by default), for targets whose stacks run deep (callbacks inside
@@ -105,15 +103,9 @@ inline constexpr const char* kWideTargetAsanOptions =
 // again with ASAN_OPTIONS=malloc_context_size=30 for the whole stacks of
 // where the block was made and freed (the environment's options come after
 // a target's own).
-inline constexpr auto kWideTargetShortStackAsanOptions = []
-{
-   constexpr std::string_view wide = kWideTargetAsanOptions;
-   constexpr std::string_view stacks = ":malloc_context_size=10";
-   std::array<char, wide.size() + stacks.size() + 1> text{};
-   std::copy(wide.begin(), wide.end(), text.begin());
-   std::copy(stacks.begin(), stacks.end(), text.begin() + wide.size());
-   return text;
-}();
+inline constexpr const char* kWideTargetShortStackAsanOptions =
+    THAUM_WIDE_TARGET_ASAN_OPTIONS ":malloc_context_size=10";
+#undef THAUM_WIDE_TARGET_ASAN_OPTIONS
 
 // For targets whose inputs reach thousands of coverage features (objects,
 // connections, scripts): libFuzzer's entropic schedule keeps every feature

@@ -80,7 +80,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -1366,7 +1365,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 // callbacks), and walking and storing them took a fifth of the target's time.
 extern "C" const char* __asan_default_options()
 {
-   return kWideTargetShortStackAsanOptions.data();
+   return kWideTargetShortStackAsanOptions;
 }
 
 namespace

@@ -544,7 +544,7 @@ void deleteDetachedObjects(U32 firstId)
 // them took a twentieth of the target's time.
 extern "C" const char* __asan_default_options()
 {
-   return kWideTargetShortStackAsanOptions.data();
+   return kWideTargetShortStackAsanOptions;
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)

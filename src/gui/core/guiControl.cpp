@@ -37,13 +37,11 @@ GuiControl::ChildSnapshot::ChildSnapshot(const GuiControl& control) : mCount(con
    static_assert(std::is_trivially_destructible_v<Held> && std::is_trivially_copyable_v<Held>);
    if (mCount > InPlace)
    {
-      mOnHeap = std::make_unique<Held[]>(mCount);
+      mOnHeap = std::make_unique_for_overwrite<Held[]>(mCount);
       mChildren = mOnHeap.get();
-      for (U32 i = 0; i < mCount; ++i)
-         mChildren[i] = Held(static_cast<GuiControl*>(control.at(i)));
-      return;
    }
-   mChildren = reinterpret_cast<Held*>(mInPlace);
+   else
+      mChildren = reinterpret_cast<Held*>(mInPlace);
    for (U32 i = 0; i < mCount; ++i)
       new (&mChildren[i]) Held(static_cast<GuiControl*>(control.at(i)));
 }
