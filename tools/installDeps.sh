@@ -10,7 +10,7 @@ build_pkgs=(g++ cmake ninja-build pkg-config libsdl2-dev libssl-dev zlib1g-dev l
             fonts-liberation fonts-dejavu-core imagemagick lld glslang-dev
             libspirv-cross-c-shared-dev)
 test_pkgs=(googletest libgtest-dev libgmock-dev openssl clang libclang-rt-14-dev zip unzip xvfb x11-xkb-utils
-           sox vorbis-tools imagemagick python3 glslang-tools)
+           sox vorbis-tools imagemagick python3 glslang-tools stress-ng)
 bench_pkgs=(libbenchmark-dev lua5.4 tcl8.6)
 optional_pkgs=(ccache)
 

@@ -13,12 +13,18 @@
 # pointer.py runs on a private Xvfb screen of 1024 x 768 (the size of the
 # client's window, which it then fills) instead of the
 # offscreen driver, with pointer.py moving the X pointer beside it.
+# The client's time limit scales with the machine: it is a multiple of the
+# time the script compiler took for the mod's scripts just before (the same
+# sanitized engine library, loaded and run on this machine under its present
+# load), and never below a minute. A client stopped at the limit is reported
+# with the lines it logged last, which name the step it was in.
 # Usage: clientModTest.sh PATH-TO-THAUMARCHS PATH-TO-DSOC MOD
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/clientTimeLimit.sh"
 client="$1"
 dsoc="$2"
 mod="$3"
-here="$(cd "$(dirname "$0")" && pwd)"
 source_root="$here/../.."
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -31,7 +37,9 @@ python3 "$source_root/tools/makeLightingImages.py" "$root"
 if [ -x "$here/$mod/prepare.sh" ]; then
   "$here/$mod/prepare.sh" "$root/$mod/images"
 fi
+compile_start=$(date +%s%N)
 find "$root" -type f -name '*.cs' -print0 | xargs -0 "$dsoc" >/dev/null
+limit=$(client_time_limit "$compile_start")
 cd "$root"
 driver=offscreen
 if [ -f "$here/$mod/pointer.py" ]; then
@@ -50,8 +58,14 @@ if [ -f "$here/$mod/pointer.py" ]; then
 fi
 # The client's caches (linked GL programs, the driver's own) stay in the
 # run's folder.
+status=0
 SDL_VIDEODRIVER=$driver ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 XDG_CACHE_HOME="$root/.cache" \
-   timeout 60 "$client" "-m:$mod" >"$root/out.txt" 2>&1 || { cat "$root/out.txt"; exit 1; }
+   timeout --kill-after=10 "$limit" "$client" "-m:$mod" >"$root/out.txt" 2>&1 || status=$?
+if [ "$status" != 0 ]; then
+  cat "$root/out.txt"
+  client_stopped_report "$mod" "$status" "$limit" "$root/console.log"
+  exit 1
+fi
 
 expected=$(cat "$here/$mod/expected.txt")
 actual=$(tr -d '\r' < console.log | grep '^check ' || true)

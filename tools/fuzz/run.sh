@@ -23,7 +23,9 @@ source tools/fuzz/common.sh
 
 fuzz_configure
 mapfile -t targets < <(fuzz_all_targets)
-fuzz_build "${targets[@]}"
+# A target that does not build fails below; the others still run.
+built=1
+fuzz_build "${targets[@]}" || built=0
 fuzz_make_seeds
 fuzz_sanitizer_options
 
@@ -33,6 +35,11 @@ fuzz_sanitizer_options
 # faster one ran: what passes here passes in CI. tools/fuzz/long.sh is the
 # one that explores with a new seed each time.
 run_target() {
+  if [ ! -x "$build/$1" ]; then
+    echo "fuzz $1: not built" > "$scratch/$1.log"
+    echo 1 > "$scratch/$1.status"
+    return
+  fi
   fuzz_copy_seeds "$1" "$scratch/corpus/$1"
   fuzz_run "$1" "$scratch/corpus/$1" "$seconds" -seed="${FUZZ_SEED:-1}"
 }
@@ -46,7 +53,7 @@ for target in "${targets[@]}"; do
   if [ "$(cat "$scratch/$target.status" 2>/dev/null)" != 0 ]; then
     cat "$scratch/$target.log"
     echo "fuzz $target: FAILED (reproducer in the log above)" >&2
-    failed=1
+    failed=$((failed + 1))
   fi
 done
 echo "fuzz: ${seconds} s per target"
@@ -54,4 +61,6 @@ fuzz_table_heading
 for target in "${targets[@]}"; do
   fuzz_table_row "$target"
 done
-exit "$failed"
+[ "$built" = 1 ] || echo "fuzz: some targets did not build"
+echo "fuzz: ${#targets[@]} targets, $failed failed"
+[ "$failed" = 0 ] && [ "$built" = 1 ]
