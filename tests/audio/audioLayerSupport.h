@@ -135,11 +135,14 @@ protected:
    }
 
    // Runs the main loop's step after a frame until the device's open has
-   // ended; how it ended.
+   // ended; how it ended (Pending when the worker has not ended within a
+   // minute: a worker that hangs fails the test instead of hanging it).
    static AlxOpening finishAfterFrames()
    {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       AlxOpening result = AlxOpening::Pending;
-      while ((result = alxFinishOpening()) == AlxOpening::Pending)
+      while ((result = alxFinishOpening()) == AlxOpening::Pending &&
+             std::chrono::steady_clock::now() < until)
       {
          alxFrameDrawn();
          std::this_thread::sleep_for(std::chrono::milliseconds(1));
