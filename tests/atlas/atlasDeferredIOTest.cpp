@@ -7,14 +7,13 @@
 
 namespace
 {
-// Queues a deferred request and waits (at most about two seconds) until its
-// callback ran.
+// Queues a deferred request and waits (at most a minute) until its callback
+// ran.
 void queueAndWait(AtlasDeferredFile& file, AtlasDeferredIO* request, std::atomic<int>& done)
 {
    const int before = done.load();
    file.queue(request);
-   for (int i = 0; i < 2000 && done.load() == before; ++i)
-      Platform::sleep(1);
+   EXPECT_TRUE(waitUntil([&] { return done.load() != before; })) << "the callback never ran";
 }
 
 std::vector<U8> bytesOf(const char* text)
@@ -81,8 +80,7 @@ TEST(AtlasDeferredIO, DeferredWritesArePerformedInTheOrderQueued)
    }
    EXPECT_TRUE(file.hasPendingIO());
    file.start();
-   for (int i = 0; i < 2000 && done.load() < 2; ++i)
-      Platform::sleep(1);
+   EXPECT_TRUE(waitUntil([&] { return done.load() == 2; })) << "the callbacks never ran";
    EXPECT_EQ(bytesText(readAtlasBytes(scratch.path)), "..2211..");
 }
 
@@ -126,8 +124,7 @@ TEST(AtlasDeferredIO, CompletionOnTheMainThreadWaitsForProcessCompleted)
       called = true;
    });
    file.queue(request);
-   for (int i = 0; i < 2000 && (file.hasPendingIO() || file.isPerforming()); ++i)
-      Platform::sleep(1);
+   EXPECT_TRUE(waitUntil([&] { return !file.hasPendingIO() && !file.isPerforming(); }));
    EXPECT_FALSE(called.load());
    file.processCompleted();
    EXPECT_TRUE(called.load());

@@ -248,11 +248,12 @@ TEST_F(AtlasInstance2Test, WithTheFrustumLockedAtMostTheRootIsDrawnAndTheLevelOf
    // Low over a corner: the walk wants leaves there; the chunks arrive
    // through the file's threads over a few frames.
    ConsoleCapture quiet;
-   for (int frame = 0; frame < 200 && queuedChunks(client->getBatcher()) < 4; ++frame)
-   {
-      renderFrom(mDevice, client, Point3F(40, 40, 60));
-      Platform::sleep(11);
-   }
+   waitUntil(
+       [&] {
+          renderFrom(mDevice, client, Point3F(40, 40, 60));
+          return queuedChunks(client->getBatcher()) >= 4;
+       },
+       AtlasFile::SyncIntervalMs + 1);
    EXPECT_GE(queuedChunks(client->getBatcher()), 4u);
    EXPECT_NE(0u, mDevice->recordsOf(GFXRecord::DrawIndexed).size());
    // Every state the frame changed was put back.
@@ -283,11 +284,12 @@ TEST_F(AtlasInstance2Test, ACameraBelowTheGroundRecentresTheClipMapThroughTheUpw
    ConsoleCapture quiet;
    // Under the ground at (200, 60): s = 200 / 256, t = 60 / 256. A level
    // moves once the texels of its new window have arrived.
-   for (int frame = 0; frame < 200 && std::fabs(clipMap->getEntry(0).mClipCenterS - 0.78125f) > 0.01f; ++frame)
-   {
-      renderFrom(mDevice, client, Point3F(200, 60, 0));
-      Platform::sleep(11);
-   }
+   waitUntil(
+       [&] {
+          renderFrom(mDevice, client, Point3F(200, 60, 0));
+          return std::fabs(clipMap->getEntry(0).mClipCenterS - 0.78125f) <= 0.01f;
+       },
+       AtlasFile::SyncIntervalMs + 1);
    EXPECT_NEAR(200.0f / 256.0f, clipMap->getEntry(0).mClipCenterS, 0.01f);
    EXPECT_NEAR(60.0f / 256.0f, clipMap->getEntry(0).mClipCenterT, 0.01f);
 }

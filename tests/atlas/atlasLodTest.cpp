@@ -327,7 +327,10 @@ namespace
 // A flight over the terrain with the file's threads running, as a client
 // draws it: each frame the chunks that arrived are installed, the ray
 // under the camera is cast and the level of detail updated. Every frame's
-// queued chunks are resident and unsplit.
+// queued chunks are resident and unsplit. What the walks ask for comes in
+// through the file's threads whenever they get to it; every tenth frame
+// also waits until all of it has arrived, so that the walks see the finer
+// chunks however slow the threads are.
 TEST_F(AtlasLodTest, AFlightWithTheFilesThreadsRunningKeepsEveryWalkSound)
 {
    mFile.startLoaderThreads();
@@ -337,7 +340,14 @@ TEST_F(AtlasLodTest, AFlightWithTheFilesThreadsRunningKeepsEveryWalkSound)
       ConsoleCapture quiet;
       toc.loadCollisionLeafChunks();
    }
-   U32 queuedFrames = 0;
+   const auto allArrived = [&] {
+      for (U32 i = 0; i < mGeom->getStubCount(); ++i)
+         if (mGeom->getStub(i)->mState == AtlasStubRequested ||
+             mGeom->getStub(i)->mState == AtlasStubLoading)
+            return false;
+      return true;
+   };
+   U32 queuedFrames = 0, leafFrames = 0;
    for (U32 i = 0; i < 300; ++i)
    {
       const F32 along = F32(i) / 300.0f;
@@ -357,9 +367,24 @@ TEST_F(AtlasLodTest, AFlightWithTheFilesThreadsRunningKeepsEveryWalkSound)
       batcher.init(nullptr, nullptr, nullptr);
       toc.queueVisibleChunks(batcher);
       queuedFrames += !batcher.getUntexturedList().empty();
+      bool leaf = false;
+      for (const auto* record : batcher.getUntexturedList())
+      {
+         U32 stub = 0;
+         while (stub < mGeom->getStubCount() && mGeom->getStub(stub)->mChunk != record->chunk)
+            ++stub;
+         ASSERT_LT(stub, mGeom->getStubCount())
+             << "frame " << i << " queued a chunk that is not resident";
+         EXPECT_EQ(0, toc.getStub(stub)->mSplit) << "frame " << i << " queued a split chunk";
+         leaf = leaf || toc.getStub(stub)->mLevel == 2;
+      }
+      leafFrames += leaf;
       if (i % 10 == 0)
-         Platform::sleep(5);
+         ASSERT_TRUE(syncUntil(mFile, allArrived))
+             << "frame " << i << ": the chunks asked for never arrived";
    }
-   EXPECT_GT(queuedFrames, 100u);
+   // The root arrives after the first frame; from then on every frame draws.
+   EXPECT_EQ(299u, queuedFrames);
+   EXPECT_GT(leafFrames, 0u);
 }
 } // namespace

@@ -79,8 +79,7 @@ TEST(AtlasStreaming, ChunkArrivingAfterItsCancelIsDiscarded)
    want(geom, stub, &a, 1.0f);
    // Ranked and dispatched while the IO thread does not run yet: the read
    // waits in its queue.
-   Platform::sleep(11);
-   file.sync();
+   ASSERT_TRUE(syncPass(file));
    ASSERT_EQ(file.getDispatched().size(), 1u);
    drop(geom, stub, &a);
    EXPECT_EQ(stub->mState, AtlasStubIdle);
@@ -110,8 +109,7 @@ TEST(AtlasStreaming, DispatchAlternatesOverTheTOCs)
       want(tex, tex->getStub(i + 1), &a, 1.0f);
       want(config, config->getStub(i), &a, 1.0f);
    }
-   Platform::sleep(11);
-   file.sync(); // ranks six requests and dispatches the first
+   ASSERT_TRUE(syncPass(file)); // ranks six requests and dispatches the first
    EXPECT_EQ(file.getPendingCount(), 5u);
    // Nothing more while the first read waits; forced, one per call.
    file.serviceLoadQueue(false);

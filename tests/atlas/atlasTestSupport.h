@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -74,16 +75,39 @@ inline std::string atlasPayloadText(const char* kind, S32 level, S32 x, S32 y)
    return std::string(kind) + " " + std::to_string(level) + " " + std::to_string(x) + " " + std::to_string(y);
 }
 
-// Runs sync passes (each 10 ms apart) until done() or about two seconds.
+// Asks done() every intervalMs until it holds or a minute has passed: what
+// the file's threads do is waited for however busy the machine is, and a
+// fault that never gets there fails after the minute instead of hanging.
+template <typename Done>
+bool waitUntil(Done done, U32 intervalMs = 1)
+{
+   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+   while (!done())
+   {
+      if (std::chrono::steady_clock::now() > until)
+         return false;
+      Platform::sleep(intervalMs);
+   }
+   return true;
+}
+
+// Runs sync (a pass at most every 10 ms) until done() or a minute has passed.
 template <typename Done>
 bool syncUntil(AtlasFile& file, Done done)
 {
-   for (int pass = 0; pass < 200; ++pass)
-   {
+   return waitUntil([&] {
       file.sync();
-      if (done())
-         return true;
-      Platform::sleep(11);
-   }
-   return false;
+      return done();
+   });
+}
+
+// Calls sync until it has made one pass (it does nothing within 10 ms of the
+// last pass, or of the file's construction).
+inline bool syncPass(AtlasFile& file)
+{
+   const U32 before = file.getSyncPassCount();
+   return waitUntil([&] {
+      file.sync();
+      return file.getSyncPassCount() != before;
+   });
 }

@@ -134,16 +134,18 @@ protected:
       alxUpdate();
    }
 
-   // Runs the main loop's step after a frame until the device's open has
-   // ended; how it ended.
+   // Once a frame has been drawn, runs the main loop's step that takes the
+   // device's open over until the open has ended; how it ended (Pending when
+   // the worker has not ended within a minute: a worker that hangs fails the
+   // test instead of hanging it). Only this step runs: alxFrameDrawn would
+   // take the open over itself, and how it ended would be lost.
    static AlxOpening finishAfterFrames()
    {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       AlxOpening result = AlxOpening::Pending;
-      while ((result = alxFinishOpening()) == AlxOpening::Pending)
-      {
-         alxFrameDrawn();
+      while ((result = alxFinishOpening()) == AlxOpening::Pending &&
+             std::chrono::steady_clock::now() < until)
          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
       return result;
    }
 

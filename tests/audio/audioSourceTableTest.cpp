@@ -345,7 +345,9 @@ TEST_F(AudioLayerTest, AnOpenAskedForAfterAFrameNeverHoldsUpTheMainThread)
    alxFrameDrawn();
    {
       std::unique_lock<std::mutex> lock(gate.mutex);
-      gate.changed.wait(lock, [&] { return gate.entered; });
+      ASSERT_TRUE(
+          gate.changed.wait_for(lock, std::chrono::seconds(60), [&] { return gate.entered; }))
+          << "no worker opened the device";
    }
    // The worker is inside the device's open: the main thread plays on.
    const Audio::Description d = sound(1.0f);

@@ -1,12 +1,20 @@
 // Linked programs kept between runs: the file a build writes (its layout read
 // byte by byte), a later build served from it without compiling, and files
 // that are damaged, cut short or of another key compiled again and replaced.
+//
+// The driver's binary is not the same from one compile to the next: Mesa's
+// names the program object it was linked as ("GLSL<name>") and sums its
+// bytes, so only builds served from one entry of Mesa's own shader cache
+// give equal bytes. A replaced file is therefore checked as a record of its
+// key that a later build is served from, never against earlier bytes.
 #include "glTestSupport.h"
 
 #include "../fileTestSupport.h"
 #include "gfx/GL/gfxGLFixedFunction.h"
 #include "gfx/GL/gfxGLHLSL.h"
 #include "gfx/GL/gfxGLProgramCache.h"
+
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -50,6 +58,24 @@ std::string keyOf(const std::string& vertex, const std::string& pixel)
 {
    return std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + '\0' +
           reinterpret_cast<const char*>(glGetString(GL_VERSION)) + '\0' + vertex + '\0' + pixel;
+}
+
+// The record with its binary filed under another key.
+std::string refiled(const std::string& record, const std::string& key,
+                    const std::string& otherKey)
+{
+   std::string filed = record.substr(0, 8);
+   for (U32 i = 0; i < 4; ++i)
+      filed += char((otherKey.size() >> (8 * i)) & 0xFF);
+   return filed + otherKey + record.substr(12 + key.size());
+}
+
+// The file's inode: a store writes a new file and renames it over the old
+// one, so an unchanged inode means nothing was stored.
+ino_t inodeOf(const std::string& path)
+{
+   struct stat status = {};
+   return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
 class ProgramCacheTest : public GLDeviceTest
@@ -118,12 +144,8 @@ TEST_F(ProgramCacheTest, AKeptBinaryIsLoadedInsteadOfCompiling)
    const std::string good = buildAndRead();
    // The good binary filed under sources that do not compile: only a build
    // served from the file succeeds, and it says nothing.
-   const std::string key = keyOf(kVertex, kPixel), brokenKey = keyOf(kVertex, kBroken);
-   std::string filed = good.substr(0, 8);
-   for (U32 i = 0; i < 4; ++i)
-      filed += char((brokenKey.size() >> (8 * i)) & 0xFF);
-   filed += brokenKey + good.substr(12 + key.size());
-   writeBytes(GFXGLProgramCache::fileFor(kVertex, kBroken), filed);
+   writeBytes(GFXGLProgramCache::fileFor(kVertex, kBroken),
+              refiled(good, keyOf(kVertex, kPixel), keyOf(kVertex, kBroken)));
    ConsoleCapture console;
    EXPECT_TRUE(builds(kVertex, kBroken));
    EXPECT_TRUE(console.all().empty());
@@ -155,12 +177,32 @@ TEST_F(ProgramCacheTest, ABadFileIsCompiledAgainAndReplaced)
        {"binary length past the end", longBinary},
        {"not ours", "PNG\r\n" + good.substr(5)},
    };
+   const std::string key = keyOf(kVertex, kPixel);
    for (const auto& c : cases)
    {
       SCOPED_TRACE(c.what);
       writeBytes(path, c.bytes);
       EXPECT_TRUE(builds(kVertex, kPixel));
-      EXPECT_TRUE(fileBytes(path) == good) << "the file was not replaced";
+      // Replaced by a record of this key holding a binary of the driver's
+      // format...
+      const std::string replaced = fileBytes(path);
+      EXPECT_TRUE(replaced != c.bytes) << "the file was not replaced";
+      ASSERT_GT(replaced.size(), binaryAt) << "the file was not replaced";
+      EXPECT_EQ(good.substr(0, binaryAt - 4), replaced.substr(0, binaryAt - 4));
+      EXPECT_EQ(replaced.size() - binaryAt, u32At(replaced, binaryAt - 4));
+      // ...that a later build is served from without compiling (a compile
+      // would store a new file)...
+      const ino_t inode = inodeOf(path);
+      ConsoleCapture console;
+      EXPECT_TRUE(builds(kVertex, kPixel));
+      EXPECT_EQ(inode, inodeOf(path)) << "the replaced file was compiled again";
+      EXPECT_TRUE(fileBytes(path) == replaced);
+      // ...and whose binary links alone: filed under sources that do not
+      // compile, it still builds.
+      writeBytes(GFXGLProgramCache::fileFor(kVertex, kBroken),
+                 refiled(replaced, key, keyOf(kVertex, kBroken)));
+      EXPECT_TRUE(builds(kVertex, kBroken));
+      EXPECT_TRUE(console.all().empty());
    }
 }
 

@@ -14,9 +14,12 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -87,6 +90,48 @@ struct Peer
    S32 fd;
    U16 port;
 };
+
+// The layer's datagram socket: the one bound to its own port.
+S32 ownDatagramSocket()
+{
+   for (S32 fd = 0; fd < 1024; ++fd)
+   {
+      S32 type = 0;
+      socklen_t length = sizeof(type);
+      if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_DGRAM &&
+          localPort(fd) == Net::getOwnPort())
+         return fd;
+   }
+   return -1;
+}
+
+// Waits (at most a minute) until every socket has something to read, without
+// reading it.
+bool readable(std::vector<S32> sockets)
+{
+   std::vector<pollfd> waits;
+   for (S32 fd : sockets)
+      waits.push_back({fd, POLLIN, 0});
+   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+   while (std::chrono::steady_clock::now() < until)
+   {
+      if (poll(waits.data(), waits.size(), 100) < 0)
+         return false;
+      if (std::all_of(waits.begin(), waits.end(),
+                      [](const pollfd& wait) { return (wait.revents & POLLIN) != 0; }))
+         return true;
+   }
+   return false;
+}
+
+// The threads of this process (each host look-up runs on one of its own).
+size_t threadCount()
+{
+   size_t count = 0;
+   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+      count += task.is_directory();
+   return count;
+}
 
 class NetTest : public ::testing::Test
 {
@@ -243,7 +288,10 @@ TEST_F(NetTest, DatagramsComeBeforeTcpEventsOfTheSamePass)
    Net::send(client, tcp, 1);
    Peer peer;
    peer.sendTo(Net::getOwnPort(), "u");
-   usleep(20000); // both are on loopback well before the next pass
+   // Both have arrived before the pass.
+   const S32 datagrams = ownDatagramSocket();
+   ASSERT_NE(-1, datagrams);
+   ASSERT_TRUE(readable({datagrams, S32(game.accepted)}));
    Net::process();
    ASSERT_EQ(2u, game.log.size());
    EXPECT_EQ("packet IP:127.0.0.1:" + std::to_string(peer.port) + " u", game.log[0]);
@@ -284,10 +332,12 @@ TEST_F(NetTest, HostNamesAreLookedUpOffTheMainThread)
    Net::closeConnectTo(failing);
 
    game.log.clear();
+   const size_t threads = threadCount();
    U32 dropped = Net::openConnectTo(("localhost:" + port).c_str());
    Net::closeConnectTo(dropped); // the look-up's result is dropped
-   for (S32 pass = 0; pass < 50; ++pass, usleep(1000))
-      Net::process();
+   // Once its thread has ended, the next pass takes the result.
+   ASSERT_TRUE(pumpUntil([&] { return threadCount() == threads; }));
+   Net::process();
    EXPECT_TRUE(game.log.empty());
 }
 

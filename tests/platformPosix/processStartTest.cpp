@@ -86,11 +86,11 @@ void meanwhile()
    gMeanwhileRan = true;
 }
 
-// Answers 1 once meanwhile has run, waiting for it up to five seconds: it
-// runs beside this routine, not after it.
+// Answers 1 once meanwhile has run, waiting for it up to a minute: it runs
+// beside this routine, not after it (run after it, it would never be seen).
 S32 waitForMeanwhile(void*)
 {
-   for (int i = 0; i < 5000 && !gMeanwhileRan; ++i)
+   for (int i = 0; i < 60000 && !gMeanwhileRan; ++i)
       usleep(1000);
    return gMeanwhileRan ? 1 : 0;
 }

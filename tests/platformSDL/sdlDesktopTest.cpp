@@ -51,14 +51,15 @@ protected:
       Platform::process(); // collects the finished stand-in
    }
 
-   // What the stand-in received; reading waits for it to write.
+   // What the stand-in received; reading waits (up to a minute) for it to
+   // start, write and end.
    std::string received()
    {
       int fd = open(mFifo.c_str(), O_RDONLY | O_NONBLOCK);
       pollfd ready = {fd, POLLIN, 0};
       std::string text;
       char buffer[512];
-      while (poll(&ready, 1, 5000) == 1)
+      while (poll(&ready, 1, 60000) == 1)
       {
          ssize_t n = read(fd, buffer, sizeof(buffer));
          if (n <= 0)

@@ -196,11 +196,12 @@ bool driverLoaded()
    return handle != nullptr;
 }
 
-// Waits up to five seconds for the condition.
+// Waits for the condition (another thread's doing), at most half a minute:
+// a thread that never gets there fails the check instead of hanging it.
 template <class Condition>
-bool within5s(Condition condition)
+bool eventually(Condition condition)
 {
-   for (int i = 0; i < 5000 && !condition(); ++i)
+   for (int i = 0; i < 30000 && !condition(); ++i)
       usleep(1000);
    return condition();
 }
@@ -232,12 +233,12 @@ int runEarlyStart()
       // A plan never started is dropped: nothing waits for it, and the
       // thread that waited to serve it returns.
       Server server;
-      if (!within5s([] { return SDLPlatform::isPreloadServerWaiting(); }))
+      if (!eventually([] { return SDLPlatform::isPreloadServerWaiting(); }))
          return ServerNotWaiting;
       PlatformGL::finishPreload();
       if (PlatformGL::isPreloadPending())
          return PlanNotDropped;
-      if (!within5s([&server] { return server.returned.load(); }))
+      if (!eventually([&server] { return server.returned.load(); }))
          return ServerKeptWaiting;
    }
    {
@@ -245,7 +246,7 @@ int runEarlyStart()
       // for it.
       PlatformGL::planPreload();
       Server server;
-      if (!within5s([] { return SDLPlatform::isPreloadServerWaiting(); }))
+      if (!eventually([] { return SDLPlatform::isPreloadServerWaiting(); }))
          return ServerNotWaiting;
       PlatformGL::startPreload();
       PlatformGL::finishPreload();
@@ -253,7 +254,7 @@ int runEarlyStart()
          return NotLoadedByServer;
       if (!driverLoaded())
          return DriverNotLoaded;
-      if (!within5s([&server] { return server.returned.load(); }))
+      if (!eventually([&server] { return server.returned.load(); }))
          return ServerKeptWaiting;
    }
    // With nothing serving it, a worker of its own loads it.
@@ -288,7 +289,7 @@ TEST(GLPreload, TheEarlyStartLeavesTheDriverLoadedForTheContextAndHandsTheInputS
 {
    if (std::getenv(ChildVariable))
    {
-      alarm(60); // a thread left waiting ends the child, not the run
+      alarm(300); // a thread left waiting ends the child, not the run
       _exit(runEarlyStart());
    }
    const pid_t child = fork();

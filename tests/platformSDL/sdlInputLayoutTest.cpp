@@ -11,6 +11,7 @@
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -283,17 +284,15 @@ TEST_F(WindowKeyTest, TypedTextGivesTheCharactersWhole)
 
 // --- the X server's keymap --------------------------------------------------------------
 
-// A private X server for one test: Xvfb on a free display number, its
+// A private X server for one test: Xvfb on a display number it picks itself
+// (-displayfd: it writes the number once it takes connections), its
 // keyboard set with setxkbmap. DISPLAY names it while it runs.
 class XServer
 {
 public:
    XServer()
    {
-      for (S32 n = 73; n < 120 && mPid < 0; ++n)
-         if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-             !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-            start(n);
+      start();
       if (const char* old = std::getenv("DISPLAY"))
          mOldDisplay = old;
       if (mPid >= 0)
@@ -310,6 +309,8 @@ public:
       kill(mPid, SIGTERM);
       waitpid(mPid, nullptr, 0);
    }
+   // Whether Xvfb could be run at all (a machine without it skips the test).
+   bool installed() const { return mInstalled; }
    bool running() const { return mPid >= 0; }
    bool setLayout(const std::string& layouts)
    {
@@ -329,35 +330,62 @@ public:
    }
 
 private:
-   void start(S32 n)
+   void start()
    {
-      std::string display = ":" + std::to_string(n);
+      int pipeFds[2];
+      if (pipe2(pipeFds, O_CLOEXEC) != 0)
+         return;
       // Without -noreset the server would reset its keymap whenever its last
-      // client leaves.
-      const char* argv[] = {"Xvfb", display.c_str(), "-nolisten", "tcp", "-noreset", nullptr};
+      // client leaves. The pipe's end is the server's descriptor 3.
+      const char* argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", nullptr};
       posix_spawn_file_actions_t actions;
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
       pid_t pid;
-      bool spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv),
-                                  environ) == 0;
+      const int spawned =
+          posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
       posix_spawn_file_actions_destroy(&actions);
-      if (!spawned)
+      close(pipeFds[1]);
+      mInstalled = spawned == 0;
+      const std::string number = spawned == 0 ? readDisplayNumber(pipeFds[0]) : "";
+      close(pipeFds[0]);
+      if (spawned != 0)
          return;
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      for (S32 i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (!std::filesystem::exists(socket) || waitpid(pid, nullptr, WNOHANG) != 0)
+      if (number.empty() || waitpid(pid, nullptr, WNOHANG) != 0)
       {
          kill(pid, SIGTERM);
          waitpid(pid, nullptr, 0);
          return;
       }
       mPid = pid;
-      mDisplay = display;
+      mDisplay = ":" + number;
+   }
+   // The display number the server writes when it is ready; empty when it
+   // ends first or says nothing for a minute.
+   static std::string readDisplayNumber(int fd)
+   {
+      std::string text;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (text.find('\n') == std::string::npos)
+      {
+         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+             until - std::chrono::steady_clock::now());
+         pollfd readable = {fd, POLLIN, 0};
+         if (left.count() <= 0 || poll(&readable, 1, int(left.count())) <= 0)
+            return "";
+         char buffer[16];
+         const ssize_t got = read(fd, buffer, sizeof(buffer));
+         if (got <= 0)
+            return "";
+         text.append(buffer, size_t(got));
+      }
+      text.erase(text.find('\n'));
+      return text.find_first_not_of("0123456789") == std::string::npos ? text : "";
    }
 
    pid_t mPid = -1;
+   bool mInstalled = false;
    std::string mDisplay;
    std::optional<std::string> mOldDisplay;
 };
@@ -367,8 +395,9 @@ private:
 TEST_F(WindowKeyTest, TheTableFollowsTheXServersKeymapAndItsActiveLayout)
 {
    XServer server;
-   if (!server.running())
-      GTEST_SKIP() << "Xvfb could not be started";
+   if (!server.installed())
+      GTEST_SKIP() << "Xvfb could not be run";
+   ASSERT_TRUE(server.running()) << "Xvfb did not take connections within a minute";
    auto keymapChanged = [] {
       SDL_Event event = {};
       event.type = SDL_KEYMAPCHANGED;

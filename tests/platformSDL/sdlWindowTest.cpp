@@ -213,16 +213,20 @@ TEST_F(WindowTest, ARepaintForAnIdleRendererIsDrawnOnlyOnceTheFramesShownAreDone
    EXPECT_EQ(presented + 1, device->getPresentedFrames());
 
    // Each of these frames fills the window hundreds of times: the renderer
-   // is still at them long after the last one's swap returns.
-   for (U32 frame = 0; frame < 3; ++frame)
-   {
-      device->beginScene();
-      device->setClipRect(RectI(0, 0, 640, 480));
-      for (S32 i = 0; i < 300; ++i)
-         device->drawBitmapSubRect(picture, RectI(0, 0, 640, 480), RectI(0, 0, 64, 64));
-      device->endScene();
-      device->swapBuffers();
-   }
+   // is still at them long after the last one's swap returns. A renderer
+   // that has caught up all the same (a fast one) gets frames twice as
+   // heavy, until it is seen at them.
+   for (S32 fills = 300; fills <= 300 * 64 && (fills == 300 || !device->isDrawingShownFrames());
+        fills *= 2)
+      for (U32 frame = 0; frame < 3; ++frame)
+      {
+         device->beginScene();
+         device->setClipRect(RectI(0, 0, 640, 480));
+         for (S32 i = 0; i < fills; ++i)
+            device->drawBitmapSubRect(picture, RectI(0, 0, 640, 480), RectI(0, 0, 64, 64));
+         device->endScene();
+         device->swapBuffers();
+      }
    presented = device->getPresentedFrames();
    EXPECT_TRUE(device->isDrawingShownFrames());
    EXPECT_FALSE(Canvas->repaintIfRendererIdle());

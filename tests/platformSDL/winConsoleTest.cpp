@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,8 +20,12 @@
 namespace
 {
 // Waits this long for bytes that are known to be on their way through the
-// terminal driver; only a broken pipe ever waits the whole time.
-constexpr int ArrivalWaitMs = 5000;
+// terminal driver (a worker of the kernel's moves them, whenever it gets to
+// run); only a broken pipe ever waits the whole time.
+constexpr int ArrivalWaitMs = 60000;
+// Written after the console's output: once it has come through, so has all
+// the console wrote before it.
+constexpr const char* ScreenEnd = "<screen end>";
 
 class WinConsoleTest : public ::testing::Test
 {
@@ -55,20 +60,25 @@ protected:
       for (int pass = 0; pass < 100 && poll(&arrived, 1, 0) == 1; ++pass)
          console.process();
    }
-   // Everything the console has written to the terminal so far.
+   // Everything the console has written to the terminal so far (what has
+   // not come through the terminal driver yet is waited for).
    std::string screen()
    {
+      const std::string end = ScreenEnd;
+      EXPECT_EQ(ssize_t(end.size()), write(mSlave, end.data(), end.size()));
       std::string out;
       char buffer[4096];
       pollfd ready = {mMaster, POLLIN, 0};
-      while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN))
+      while (!out.ends_with(end) && poll(&ready, 1, ArrivalWaitMs) == 1 &&
+             (ready.revents & POLLIN))
       {
          ssize_t n = read(mMaster, buffer, sizeof(buffer));
          if (n <= 0)
             break;
          out.append(buffer, size_t(n));
       }
-      return out;
+      EXPECT_TRUE(out.ends_with(end)) << "the terminal held back " << out;
+      return out.substr(0, out.size() - std::min(out.size(), end.size()));
    }
 
    int mMaster = -1;
