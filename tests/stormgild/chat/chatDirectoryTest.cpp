@@ -404,8 +404,11 @@ TEST_F(ChatDirectoryTest, ScriptsReadTheChannelsAndUsers)
    EXPECT_EQ("onChannelName(2,Main);onChannelName(4,Zone 1);", calls());
 
    // muteUser needs the right to mute, given with the login.
+   // What the client sends next comes first: the mute went nowhere.
    Con::evaluate("$c.muteUser(\"bob\", 10);");
-   EXPECT_EQ("", hexOf(peer.received(100)));
+   chat().sendMessage(2, "next");
+   EXPECT_EQ(frameHex(ChannelMessage(2, "next")),
+             peer.receivedHex(frameHex(ChannelMessage(2, "next"))));
 }
 
 TEST_F(ChatDirectoryTest, ModeratorsMuteByNameFromScripts)
@@ -417,5 +420,6 @@ TEST_F(ChatDirectoryTest, ModeratorsMuteByNameFromScripts)
    advance(200);
    Con::evaluate("ChatConnection::getInstance().muteUser(\"bob\", 2);"
                  "ChatConnection::getInstance().muteUser(\"nobody\", 2);");
-   EXPECT_EQ(frameHex(AdminCommand(4, {2, 120000})), hexOf(moderated.received(2000)));
+   EXPECT_EQ(frameHex(AdminCommand(4, {2, 120000})),
+             moderated.receivedHex(frameHex(AdminCommand(4, {2, 120000}))));
 }
