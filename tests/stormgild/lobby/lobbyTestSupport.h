@@ -18,6 +18,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace lobbyTest
 {
@@ -86,6 +88,33 @@ protected:
    {
       server->command("send patria_data rating=" + std::to_string(rating) + " " + fields);
       ASSERT_TRUE(pumpUntil([rating] { return coupling()->getRating() == rating; }));
+   }
+
+   // The frames of type ("FRAME <type> <hex body>") the client sent and no
+   // waitFor took yet. A marker frame follows them, a player information
+   // request for a user no test knows, and the stand-in server reports the
+   // frames in the order they came: once the marker's line is there, so is
+   // every earlier frame's, however slow the machine. Needs the login.
+   std::vector<std::string> framesSentSoFar(const std::string& type)
+   {
+      static const std::string markerFrame = "FRAME 21 00999999";
+      FakeChat marker;
+      marker.addUser(0x00999999, "marker");
+      ChatLink* chat = ServerCoupling::getChatLink();
+      ServerCoupling::setChatLink(&marker);
+      ServerCoupling::getInstance()->requestPlayerInfo("marker");
+      ServerCoupling::setChatLink(chat);
+      std::vector<std::string> frames;
+      if (server->waitFor(markerFrame, pump) != markerFrame)
+      {
+         ADD_FAILURE() << "the marker frame never reached the stand-in server";
+         return frames;
+      }
+      const std::string prefix = "FRAME " + type + " ";
+      for (std::string frame = server->waitFor(prefix, nullptr, 0); !frame.empty();
+           frame = server->waitFor(prefix, nullptr, 0))
+         frames.push_back(frame);
+      return frames;
    }
 
    std::unique_ptr<ScreenDataRoot> data;
