@@ -12,6 +12,7 @@
 #include "../screenTestSupport.h"
 
 #include "platform/iTickable.h"
+#include "stormgild/gameserver/wire/simpleMessages.h"
 #include "stormgild/gui/armyHq/managementFrame.h"
 #include "stormgild/gui/lobby/guiFrameLobby.h"
 
@@ -92,18 +93,13 @@ protected:
 
    // The frames of type ("FRAME <type> <hex body>") the client sent and no
    // waitFor took yet. A marker frame follows them, a player information
-   // request for a user no test knows, and the stand-in server reports the
+   // request for an id no test uses, and the stand-in server reports the
    // frames in the order they came: once the marker's line is there, so is
-   // every earlier frame's, however slow the machine. Needs the login.
+   // every earlier frame's, however slow the machine. Needs the connection.
    std::vector<std::string> framesSentSoFar(const std::string& type)
    {
       static const std::string markerFrame = "FRAME 21 00999999";
-      FakeChat marker;
-      marker.addUser(0x00999999, "marker");
-      ChatLink* chat = ServerCoupling::getChatLink();
-      ServerCoupling::setChatLink(&marker);
-      ServerCoupling::getInstance()->requestPlayerInfo("marker");
-      ServerCoupling::setChatLink(chat);
+      coupling()->sendMessage(GameServer::PlayerInfoRequestMessage(0x00999999));
       std::vector<std::string> frames;
       if (server->waitFor(markerFrame, pump) != markerFrame)
       {
