@@ -67,7 +67,10 @@ protected:
             return line;
       return "";
    }
-   // Polls until done holds, for at most a minute of real time.
+   // Polls until done holds, for at most a minute of real time. Simulation
+   // time goes on by one poll of a backlog at a time: a flood the stand-in
+   // is slow to send (a loaded machine may keep Python waiting) must not
+   // pass for a frame the server stopped in the middle of.
    static bool pumpUntil(const std::function<bool()>& done)
    {
       const Clock::time_point start = Clock::now();
@@ -75,7 +78,7 @@ protected:
       {
          if (msSince(start) > 60000)
             return false;
-         advance(200);
+         advance(ChatConnection::BacklogPollMs);
          std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
       return true;

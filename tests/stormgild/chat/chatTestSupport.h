@@ -132,6 +132,12 @@ public:
    void send(const Bytes& bytes)
    {
       sendAll(peer(), bytes);
+      waitWhileInFlight();
+   }
+   // Waits until the client's system has acknowledged every byte that went
+   // out (at most PatienceMs): the next poll finds them in its socket.
+   void waitWhileInFlight()
+   {
       const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
       while (unacknowledged() > 0)
       {
