@@ -45,17 +45,23 @@ flags byte is 0), {"op": "loginRefused"}, {"op": "users", "users": [user]},
 {"op": "raw", "hex": s}, {"op": "close"}, {"op": "flood", "count": n,
 "frame": op} (the op's frame n times over, as fast as the client takes
 them), {"op": "stopReading"} (the session reads no further frame after the
-one it is reading: what the client sends stays unread)
+one it is reading: what the client sends stays unread), {"op":
+"awaitDelivery"} (waits, at most a minute, until the client's system has
+acknowledged every byte sent so far, so that they are in the client's
+socket, and reports "DELIVERED <bytes still unacknowledged>")
 user = {"id": n, "name": s, "status": n, "flags": n, "roles": n, "race": n}
 """
 
+import fcntl
 import hashlib
 import json
 import os
 import socket
 import struct
 import sys
+import termios
 import threading
+import time
 
 # The field encodings are those of the game server's wire format.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
@@ -238,6 +244,23 @@ class Session:
             self.send(encode(with_user(op, user)))
 
 
+def unacknowledged(conn):
+    """Bytes sent on conn that the peer's system has not acknowledged yet
+    (the socket's output queue: SIOCOUTQ, the same request as TIOCOUTQ)."""
+    answer = fcntl.ioctl(conn.fileno(), termios.TIOCOUTQ, struct.pack("i", 0))
+    return struct.unpack("i", answer)[0]
+
+
+def await_delivery(conn, limit_seconds=60.0):
+    """Bytes still unacknowledged once all are, or the limit has passed."""
+    give_up = time.monotonic() + limit_seconds
+    left = unacknowledged(conn)
+    while left > 0 and time.monotonic() < give_up:
+        time.sleep(0.001)
+        left = unacknowledged(conn)
+    return left
+
+
 def control(state):
     """Sends each op read on standard input to the current session."""
     for line in sys.stdin:
@@ -261,6 +284,9 @@ def control(state):
             for _ in range(op["count"]):
                 session.send(data)
             report("FLOODED", op["count"])
+            continue
+        if op["op"] == "awaitDelivery":
+            report("DELIVERED", await_delivery(session.conn))
             continue
         session.send(encode(op))
     os._exit(0)  # the test closed our input: its run is over

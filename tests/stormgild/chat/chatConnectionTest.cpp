@@ -30,6 +30,13 @@ Bytes fromHex(const std::string& hex)
 
 using ChatConnectionTest = ChatSuite;
 
+// Alice's answer to the challenge 01 AB, digest computed with Python's hashlib.
+std::string aliceResponse()
+{
+   return frameHex(LoginChallengeResponse(
+       "Alice", fromHex("56EDB29F311A860E7A71FC83A0ADC3C38A135688CC38BEB7016CC5A9C9DCBD7B")));
+}
+
 // The title screen, as far as the chat looks for it.
 class TitleScreen : public SimObject, public Thaumarchs::GameServer::MainMenuScreen
 {
@@ -60,14 +67,12 @@ TEST_F(ChatConnectionTest, ChallengeLoginReachesTheLoggedInState)
    EXPECT_EQ(ChatConnection::Connected, chat().getState());
    chat().login("Alice", "secret");
    chat().login("Mallory", "other"); // the stored credentials win
-   EXPECT_EQ(frameHex(LoginMessage()) + " " + frameHex(LoginMessage()), hexOf(peer.received(2000)));
+   const std::string twoLogins = frameHex(LoginMessage()) + " " + frameHex(LoginMessage());
+   EXPECT_EQ(twoLogins, peer.receivedHex(twoLogins));
 
    peer.send(serverFrame(9, Wire().u32(2).u8(0x01).u8(0xAB)));
    advance(500);
-   EXPECT_EQ(
-       frameHex(LoginChallengeResponse(
-           "Alice", fromHex("56EDB29F311A860E7A71FC83A0ADC3C38A135688CC38BEB7016CC5A9C9DCBD7B"))),
-       hexOf(peer.received(2000)));
+   EXPECT_EQ(aliceResponse(), peer.receivedHex(aliceResponse()));
 
    peer.send(statusFrame(1, Wire().str("Ally").u8(1).u8(0).u8(1).u8(0).u8(1)));
    advance(500);
@@ -90,7 +95,8 @@ TEST_F(ChatConnectionTest, AfterACrashWipeTheChallengeCannotBeAnswered)
    ChatConnection::wipeCredentialsForCrash();
    peer.send(serverFrame(9, Wire().u32(2).u8(0x01).u8(0xAB)));
    advance(500);
-   EXPECT_EQ(frameHex(LoginMessage()), hexOf(peer.received(2000))) << "no response follows";
+   // The client closes the connection after its login request.
+   EXPECT_EQ(frameHex(LoginMessage()), hexOf(peer.receivedUntilClosed())) << "no response follows";
    EXPECT_EQ("loginFailed(You need to enter both username and password,);", calls());
    EXPECT_EQ(ChatConnection::NotConnected, chat().getState());
 }
@@ -104,19 +110,17 @@ TEST_F(ChatConnectionTest, WithTheTitleScreenUpTheChatLogsInAsTheGameDid)
       Named<SimObject> notTheTitleScreen("GUI_Mainmenu");
       ChatPeer peer;
       connectTo(peer);
-      EXPECT_EQ("", hexOf(peer.received(100)));
+      // The log-out is the first the client sends: no login went before.
       chat().logout();
+      EXPECT_EQ(frameHex(CommandMessage()), peer.receivedHex(frameHex(CommandMessage())));
    }
    Named<TitleScreen> titleScreen("GUI_Mainmenu");
    ChatPeer peer;
    connectTo(peer);
-   EXPECT_EQ(frameHex(LoginMessage()), hexOf(peer.received(2000)));
+   EXPECT_EQ(frameHex(LoginMessage()), peer.receivedHex(frameHex(LoginMessage())));
    peer.send(serverFrame(9, Wire().u32(2).u8(0x01).u8(0xAB)));
    advance(200);
-   EXPECT_EQ(
-       frameHex(LoginChallengeResponse(
-           "Alice", fromHex("56EDB29F311A860E7A71FC83A0ADC3C38A135688CC38BEB7016CC5A9C9DCBD7B"))),
-       hexOf(peer.received(2000)));
+   EXPECT_EQ(aliceResponse(), peer.receivedHex(aliceResponse()));
    ServerCoupling::destroyInstance();
 }
 
@@ -158,16 +162,32 @@ TEST_F(ChatConnectionTest, FailuresDropTheConnectionAndTellTheScripts)
 
 TEST_F(ChatConnectionTest, AServerThatNeverAnswersTheConnectTimesOut)
 {
+   using Clock = std::chrono::steady_clock;
    SilentListener listener;
    if (!listener.silent())
       GTEST_SKIP() << "this system answered every connection request";
-   Con::setIntVariable("$Pref::ChatServer::ConnectTimeout", 1000);
-   const auto start = std::chrono::steady_clock::now();
+
+   // connect returns at once and the connect goes on meanwhile. A connect
+   // that waited for the server would return only at the end of the
+   // minute's time-out: the bound is far above the few milliseconds that
+   // starting a connect takes on a loaded machine and far below that.
+   Con::setIntVariable("$Pref::ChatServer::ConnectTimeout", 60000);
+   Clock::time_point start = Clock::now();
    EXPECT_TRUE(chat().connect("127.0.0.1", listener.port()));
-   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200))
-      << "the connect waited for the server";
+   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "the connect waited for the server";
+   advance(ChatConnection::ConnectPollMs);
+   EXPECT_EQ(ChatConnection::Connecting, chat().getState());
+   chat().logout(); // gives the connect up
+   EXPECT_EQ("onLogout(,);", calls());
+   Con::setVariable("$chatCalls", "");
+
+   // The time-out set ends the connect, and not before it is over (the
+   // socket counts whole milliseconds).
+   Con::setIntVariable("$Pref::ChatServer::ConnectTimeout", 1000);
+   start = Clock::now();
+   EXPECT_TRUE(chat().connect("127.0.0.1", listener.port()));
    waitWhileConnecting();
-   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(990));
    Con::setVariable("$Pref::ChatServer::ConnectTimeout", "");
    EXPECT_EQ(ChatConnection::NotConnected, chat().getState());
    EXPECT_EQ("onConnectFailed(Server connection timeout,);", calls());
@@ -251,7 +271,7 @@ TEST_F(ChatConnectionTest, OwnStatusSendsItsCodeAndSetsThePollInterval)
    {
       Con::evaluate(
           (std::string("ChatConnection::getInstance().setStatus(\"") + c.name + "\");").c_str());
-      EXPECT_EQ(c.sent, hexOf(peer.received(c.sent.empty() ? 0 : 2000))) << c.name;
+      EXPECT_EQ(c.sent, peer.receivedHex(c.sent)) << c.name;
       EXPECT_EQ(c.state, chat().getState()) << c.name;
       // Find a poll, then a message sent just after it waits one interval.
       peer.send(serverFrame(4, Wire().str("first").str("")));
@@ -276,14 +296,16 @@ TEST_F(ChatConnectionTest, SendingNeedsItsChannelAndLogOutKeepsTheFriendsAndChan
    advance(200);
    chat().sendMessage(3, "nobody hears");
    chat().sendMessage(2, "hello");
-   EXPECT_EQ(frameHex(ChannelMessage(2, "hello")), hexOf(peer.received(2000)));
+   EXPECT_EQ(frameHex(ChannelMessage(2, "hello")),
+             peer.receivedHex(frameHex(ChannelMessage(2, "hello"))))
+      << "the message to channel 3 went nowhere";
    EXPECT_TRUE(chat().isIgnored(7));
 
    Con::setVariable("$chatCalls", "");
    EXPECT_TRUE(chat().hasStoredCredentials());
    Con::evaluate("ChatConnection::getInstance().logout();");
    EXPECT_FALSE(chat().hasStoredCredentials()) << "the password hash outlived the log-off";
-   EXPECT_EQ(frameHex(CommandMessage()), hexOf(peer.received(2000)));
+   EXPECT_EQ(frameHex(CommandMessage()), peer.receivedHex(frameHex(CommandMessage())));
    EXPECT_EQ("onLogout(,);", calls());
    EXPECT_EQ(ChatConnection::NotConnected, chat().getState());
    EXPECT_EQ(nullptr, chat().getChatTabs());
@@ -301,13 +323,13 @@ TEST_F(ChatConnectionTest, TheConnectionTestProbesWithoutLoggingIn)
    EXPECT_TRUE(chat().testConnection());
    peer.accept();
    EXPECT_EQ(ChatConnection::NotConnected, chat().getState());
-   EXPECT_EQ("", hexOf(peer.received(100))) << "neither a login nor a log-out";
+   EXPECT_EQ("", hexOf(peer.receivedUntilClosed())) << "neither a login nor a log-out";
    EXPECT_EQ("onLogout(,);", calls());
 
    // Afterwards the connection logs in as usual; a server that is not there fails the test.
    connectTo(peer);
    chat().login("Alice", "secret");
-   EXPECT_EQ(frameHex(LoginMessage()), hexOf(peer.received(2000)));
+   EXPECT_EQ(frameHex(LoginMessage()), peer.receivedHex(frameHex(LoginMessage())));
    chat().logout();
    Con::setIntVariable("$Pref::ChatServer::Port", 1);
    EXPECT_FALSE(chat().testConnection());

@@ -10,6 +10,9 @@
 #include "stormgild/chat/chatUserDirectory.h"
 #include "stormgild/utility/languageParser.h"
 
+#include <chrono>
+#include <functional>
+
 using namespace Thaumarchs::Chat;
 
 namespace
@@ -42,6 +45,18 @@ protected:
       advance(200);
    }
    std::string mainTab() { return chat().getChatTabs()->getTabText(MainTab); }
+   // Runs the polls until done holds, for at most a minute of real time: what
+   // the server sent may fill the client's socket several times over, and
+   // after each poll the rest comes on once the client's system took it in.
+   void pollUntil(const std::function<bool()>& done)
+   {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      while (!done() && std::chrono::steady_clock::now() < giveUp)
+      {
+         advance(200);
+         peer.waitWhileInFlight();
+      }
+   }
 
    Named<TestChatWindow> lobbyChat{"GUI_L_LobbyChat"};
    Named<TestUserList> online{"GUI_L_OnlineList", std::make_unique<OnlineUserList>()};
@@ -140,8 +155,7 @@ TEST_F(ChatDirectoryTest, AFullDirectoryLeavesFurtherUsersOutUntilOthersGoOfflin
    ConsoleCapture capture;
    receive({statusFrame(3, wire)});
    // A long frame may take several polls to arrive.
-   for (int polls = 0; polls < 50 && !(chat().getUsers() && chat().getUsers()->size() == most); polls++)
-      advance(200);
+   pollUntil([most] { return chat().getUsers() && chat().getUsers()->size() == most; });
    ASSERT_NE(nullptr, chat().getUsers());
    ChatUserDirectory& directory = *chat().getUsers();
    EXPECT_EQ(size_t(most), directory.size());
@@ -196,8 +210,7 @@ TEST_F(ChatDirectoryTest, ChannelsMembersAndFriendsStopAtTheirBounds)
    add(userStatus(2, "Marker", 1));
    ConsoleCapture capture;
    peer.send(flood);
-   for (int polls = 0; polls < 200 && !chat().getUsers()->findByName("Marker"); polls++)
-      advance(200);
+   pollUntil([] { return chat().getUsers()->findByName("Marker") != nullptr; });
    ASSERT_NE(nullptr, chat().getUsers()->findByName("Marker"));
 
    const ChannelList& list = chat().getChannels();
@@ -404,8 +417,11 @@ TEST_F(ChatDirectoryTest, ScriptsReadTheChannelsAndUsers)
    EXPECT_EQ("onChannelName(2,Main);onChannelName(4,Zone 1);", calls());
 
    // muteUser needs the right to mute, given with the login.
+   // What the client sends next comes first: the mute went nowhere.
    Con::evaluate("$c.muteUser(\"bob\", 10);");
-   EXPECT_EQ("", hexOf(peer.received(100)));
+   chat().sendMessage(2, "next");
+   EXPECT_EQ(frameHex(ChannelMessage(2, "next")),
+             peer.receivedHex(frameHex(ChannelMessage(2, "next"))));
 }
 
 TEST_F(ChatDirectoryTest, ModeratorsMuteByNameFromScripts)
@@ -417,5 +433,6 @@ TEST_F(ChatDirectoryTest, ModeratorsMuteByNameFromScripts)
    advance(200);
    Con::evaluate("ChatConnection::getInstance().muteUser(\"bob\", 2);"
                  "ChatConnection::getInstance().muteUser(\"nobody\", 2);");
-   EXPECT_EQ(frameHex(AdminCommand(4, {2, 120000})), hexOf(moderated.received(2000)));
+   EXPECT_EQ(frameHex(AdminCommand(4, {2, 120000})),
+             moderated.receivedHex(frameHex(AdminCommand(4, {2, 120000}))));
 }

@@ -57,23 +57,28 @@ protected:
       chat().login("Alice", "secret");
       ASSERT_TRUE(pumpUntil([] { return chat().getState() == 3 && chat().getChannels().has(2); }));
    }
-   // The server's next report that starts with prefix (others are skipped).
+   // The server's next report that starts with prefix (others are skipped);
+   // "" when none came within a minute.
    std::string reportStartingWith(const std::string& prefix)
    {
-      for (std::string line = mServer->readLine(); !line.empty(); line = mServer->readLine())
+      for (std::string line = mServer->readLine(60000); !line.empty();
+           line = mServer->readLine(60000))
          if (line.rfind(prefix, 0) == 0)
             return line;
       return "";
    }
-   // Polls until done holds, for at most ten seconds of real time.
+   // Polls until done holds, for at most a minute of real time. Simulation
+   // time goes on by one poll of a backlog at a time: a flood the stand-in
+   // is slow to send (a loaded machine may keep Python waiting) must not
+   // pass for a frame the server stopped in the middle of.
    static bool pumpUntil(const std::function<bool()>& done)
    {
       const Clock::time_point start = Clock::now();
       while (!done())
       {
-         if (msSince(start) > 10000)
+         if (msSince(start) > 60000)
             return false;
-         advance(200);
+         advance(ChatConnection::BacklogPollMs);
          std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
       return true;
@@ -116,7 +121,10 @@ TEST_F(ChatHostileServer, AServerThatStopsReadingIsDroppedWithoutWaiting)
       ++sends;
    }
    ASSERT_TRUE(refused()) << "after " << sends << " sends of " << text.size() << " bytes";
-   EXPECT_LT(longestMs, 200) << "a send waited for the server";
+   // A send that waited for the server would wait until it read again, which
+   // it never does, or until a time-out of seconds; a send's own work, a copy
+   // of 60 kB, takes a few milliseconds even on a loaded machine.
+   EXPECT_LT(longestMs, 2000) << "a send waited for the server";
    EXPECT_LT(sends, 400);
    EXPECT_EQ(3u, chat().getState()) << "ended by the next poll, not inside the send";
 
@@ -170,8 +178,9 @@ TEST_F(ChatHostileServer, AFloodIsTakenAFewMessagesAPoll)
    mServer->op(R"({"op": "flood", "count": )" + std::to_string(count) +
                R"(, "frame": {"op": "system", "text": "x"}})");
    ASSERT_NE("", reportStartingWith("FLOODED"));
-   // The frames reach the client's socket.
-   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+   // Every frame is in the client's socket: the next poll finds them all.
+   mServer->op(R"({"op": "awaitDelivery"})");
+   ASSERT_EQ("DELIVERED\t0", reportStartingWith("DELIVERED"));
    const size_t before = lobbyChat->shown.size();
    for (int ms = 0; ms < 1000 && lobbyChat->shown.size() == before; ms++)
       advance(1);

@@ -25,10 +25,10 @@ const char* const kPhrases = THAUM_FIXTURES "/chat/chatPhrases.xml";
 class ChatSession : public ChatSuite
 {
 protected:
-   // Runs polls until done holds, for at most ten seconds of real time.
+   // Runs polls until done holds, for at most a minute of real time.
    bool pumpUntil(const std::function<bool()>& done)
    {
-      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       while (!done())
       {
          if (std::chrono::steady_clock::now() > until)

@@ -20,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -110,18 +113,104 @@ inline std::string frameHex(const Thaumarchs::Chat::ChatMessage& message)
 class ChatPeer : public LoopbackListener
 {
 public:
+   // How long the peer waits for the other end before it gives up: far
+   // beyond what any wait takes on a loaded machine, it only ends a run
+   // whose client is broken.
+   static constexpr int PatienceMs = 30000;
+
    void accept()
    {
       ASSERT_GE(LoopbackListener::accept(), 0);
-      // Every send arrives at once: the test's polls run in simulation time.
       int on = 1;
       ::setsockopt(peer(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
    }
-   void send(const Bytes& bytes) { sendAll(peer(), bytes); }
+   // Writes bytes and returns once the client's system has acknowledged all
+   // that went out: they are in the client's socket, so the next poll (the
+   // tests run the polls in simulation time, without waiting) reads them
+   // however late the loopback delivered them. Bytes the client's full
+   // socket has no room for yet wait here and follow as polls read.
+   void send(const Bytes& bytes)
+   {
+      sendAll(peer(), bytes);
+      waitWhileInFlight();
+   }
+   // Waits until the client's system has acknowledged every byte that went
+   // out (at most PatienceMs): the next poll finds them in its socket.
+   void waitWhileInFlight()
+   {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
+      while (unacknowledged() > 0)
+      {
+         // A client that closed its end answers with a reset, not an
+         // acknowledgement: nothing more will reach it.
+         pollfd entry{peer(), 0, 0};
+         if (::poll(&entry, 1, 0) == 1 && (entry.revents & (POLLERR | POLLHUP)))
+            return;
+         ASSERT_LT(std::chrono::steady_clock::now(), giveUp)
+            << unacknowledged() << " bytes never reached the client's socket";
+         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+   }
    // Every byte the client has written so far, waiting up to waitMs for the
-   // first (the client's small writes may wait for an acknowledgement).
+   // first: what a test that expects nothing gathers.
    Bytes received(int waitMs = 0) { return receiveArrived(peer(), waitMs); }
+   // Every byte the client has written so far, once there are at least
+   // count (or after PatienceMs): the client's writes may come in any
+   // pieces and at any pace.
+   Bytes receivedAtLeast(size_t count)
+   {
+      Bytes bytes = receiveArrived(peer(), 0);
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
+      while (bytes.size() < count && std::chrono::steady_clock::now() < giveUp)
+      {
+         const Bytes more = receiveArrived(peer(), 100);
+         bytes.insert(bytes.end(), more.begin(), more.end());
+      }
+      return bytes;
+   }
+   // Every byte the client wrote before it closed the connection (waiting
+   // at most PatienceMs for the close).
+   Bytes receivedUntilClosed()
+   {
+      Bytes bytes;
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
+      for (;;)
+      {
+         pollfd entry{peer(), POLLIN, 0};
+         if (::poll(&entry, 1, 100) == 1)
+         {
+            U8 chunk[4096];
+            const ssize_t got = ::recv(peer(), chunk, sizeof(chunk), 0);
+            if (got <= 0)
+               return bytes;
+            bytes.insert(bytes.end(), chunk, chunk + got);
+         }
+         else if (std::chrono::steady_clock::now() >= giveUp)
+         {
+            ADD_FAILURE() << "the client kept the connection open";
+            return bytes;
+         }
+      }
+   }
+   // As receivedAtLeast, as hexadecimal text, for as many bytes as
+   // expectedHex spells: a test compares what came with expectedHex.
+   std::string receivedHex(const std::string& expectedHex)
+   {
+      return hexOf(receivedAtLeast((expectedHex.size() + 1) / 3));
+   }
    void closeClient() { closePeer(); }
+
+private:
+   // Bytes sent out that the client's system has not acknowledged yet: the
+   // socket's output queue less what is still waiting to be sent.
+   int unacknowledged() const
+   {
+      int queued = 0;
+      int unsent = 0;
+      if (::ioctl(peer(), SIOCOUTQ, &queued) != 0 || ::ioctl(peer(), SIOCOUTQNSD, &unsent) != 0)
+         return 0;
+      return queued - unsent;
+   }
 };
 
 // The stand-in chat server (tools/standInChatServer/chatserver.py) as a
@@ -136,8 +225,9 @@ public:
    }
 
    void op(const std::string& json) { EXPECT_TRUE(mProcess.writeLine(json)) << json; }
-   // The next report line, or "" after waitMs without one.
-   std::string readLine(int waitMs = 5000)
+   // The next report line, or "" after waitMs without one (by default far
+   // longer than a loaded machine keeps Python waiting).
+   std::string readLine(int waitMs = 30000)
    {
       std::string line;
       return mProcess.readLine(line, waitMs) ? line : "";
@@ -269,16 +359,19 @@ protected:
    // Lets simulation time pass, running the polls that fall due.
    static void advance(U32 ms) { Sim::advanceToTime(Sim::getCurrentTime() + ms); }
    // Runs the polls until the connect under way (on its own thread) has
-   // its outcome, for at most ten seconds of real time.
+   // its outcome, for at most a minute of real time (far beyond any connect
+   // time-out a test sets).
    static void waitWhileConnecting()
    {
-      for (int i = 0; i < 5000 && chat().getState() == Thaumarchs::Chat::ChatConnection::Connecting;
-           ++i)
+      using Thaumarchs::Chat::ChatConnection;
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (chat().getState() == ChatConnection::Connecting &&
+             std::chrono::steady_clock::now() < giveUp)
       {
-         advance(Thaumarchs::Chat::ChatConnection::ConnectPollMs);
+         advance(ChatConnection::ConnectPollMs);
          std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
-      EXPECT_NE(Thaumarchs::Chat::ChatConnection::Connecting, chat().getState());
+      EXPECT_NE(ChatConnection::Connecting, chat().getState());
    }
    // Connects to peer and lets the connection open.
    static void connectTo(ChatPeer& peer)
@@ -304,8 +397,9 @@ protected:
          for (U8 flag : loginFlags)
             ok.u8(flag);
       }
+      // The login request is all the client sends before the result.
+      peer.receivedAtLeast(frameOf(Thaumarchs::Chat::LoginMessage()).size());
       peer.send(statusFrame(1, ok));
       advance(500);
-      peer.received();
    }
 };

@@ -85,7 +85,7 @@ TEST_F(CommandParserTest, EachLineDoesWhatItsCommandSays)
       EXPECT_EQ(c.command, parser.parseString(c.line)) << c.line;
       EXPECT_EQ(c.text, parser.getCommand()) << c.line;
       EXPECT_EQ(c.pending, parser.getPending() ? frameHex(*parser.getPending()) : none) << c.line;
-      EXPECT_EQ(c.sent, hexOf(peer.received(c.sent.empty() ? 0 : 2000))) << c.line;
+      EXPECT_EQ(c.sent, peer.receivedHex(c.sent)) << c.line;
    }
    EXPECT_EQ("onLogin(,);onPrivateMessageSent(Dave Smith,hi there);onPrivateMessageSent(bob,hi);"
              "onPrivateMessageSent(Bob,);",
@@ -99,7 +99,8 @@ TEST_F(CommandParserTest, ScriptsParseAndSendThePreparedCommand)
                  "$text = $parser.getCommand();"
                  "ChatConnection::getInstance().sendCommand($parser);");
    EXPECT_STREQ("1", Con::getVariable("$wasCommand"));
-   EXPECT_EQ(frameHex(CommandMessage(5, {"Dave Smith"})), hexOf(peer.received(2000)));
+   EXPECT_EQ(frameHex(CommandMessage(5, {"Dave Smith"})),
+             peer.receivedHex(frameHex(CommandMessage(5, {"Dave Smith"}))));
    EXPECT_EQ(nullptr, CommandParser::getInstance()->getPending()) << "the command was taken";
    Con::evaluate("$parser.parseString(\"/help\"); $text = $parser.getCommand();");
    EXPECT_STREQ("HELP", Con::getVariable("$text"));

@@ -190,7 +190,10 @@ TEST_F(TitleScreenTest, QueueCountsDownAndReconnectsOnce)
 
    for (int tick = 0; tick < 312; ++tick)
       ITickable::advanceTime(ITickable::TickMs);
-   EXPECT_EQ("", server->waitFor("FRAME 1 ", pump, 300)); // 9.984 s: still waiting
+   // 9.984 s: still waiting. The count says so whatever the machine's pace;
+   // the server sees no login meanwhile.
+   EXPECT_GT(menu->getQueueCountdown(), 0.0f);
+   EXPECT_EQ("", server->waitFor("FRAME 1 ", pump, 300));
    ITickable::advanceTime(ITickable::TickMs);
    EXPECT_NE("", server->waitFor("FRAME 1 ", pump));
    EXPECT_EQ(nullptr, menu->getMessageBox()); // no progress box while queued
@@ -299,6 +302,9 @@ TEST_F(TitleScreenTest, EmptyFieldsAskForInputAndSendNothing)
    click(menu->getLoginButton());
    ASSERT_NE(nullptr, shownBox());
    EXPECT_EQ("Please enter username and password.", messageOf(shownBox()));
+   // No connect was started (it would be under way at once), and the server
+   // sees none.
+   EXPECT_EQ(ServerCoupling::Idle, coupling()->getState());
    EXPECT_EQ("", server->waitFor("CONNECTED", pump, 200));
 }
 

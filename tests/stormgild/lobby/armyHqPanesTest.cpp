@@ -84,7 +84,8 @@ protected:
       return fixtureFrame("armyhq", "request_" + name + ".bin");
    }
    std::string sent() { return server->waitFor("FRAME 37 ", pump); }
-   std::string nothingSent() { return server->waitFor("FRAME 37 ", pump, 200); }
+   // The army requests sent and not yet taken, one "FRAME 37 <hex>" each.
+   std::vector<std::string> requestsSoFar() { return framesSentSoFar("37"); }
    // Sends the results, followed by a training result for a unit the army
    // does not have, whose funds mark when the message has been handled.
    void deliver(Entries entries)
@@ -158,7 +159,7 @@ TEST_F(ArmyHqPanesTest, RequestsEqualTheirFixtures)
    heroSlot->deleteObject();
    // An empty slot sends nothing.
    rightClick(squad->getSlot(2));
-   EXPECT_EQ("", nothingSent());
+   EXPECT_EQ(std::vector<std::string>{}, requestsSoFar());
 
    // Gnosis quote for the longsword the pikemen wear, selected in its slot:
    // it is in no stockpile entry.

@@ -103,7 +103,8 @@ protected:
       return control && control->getItem() ? control->getItem()->getTypeId() : 0;
    }
    std::string sent() { return server->waitFor("FRAME 37 ", pump); }
-   std::string nothingSent() { return server->waitFor("FRAME 37 ", pump, 200); }
+   // The army requests sent and not yet taken, one "FRAME 37 <hex>" each.
+   std::vector<std::string> requestsSoFar() { return framesSentSoFar("37"); }
 
    GuiFrameLobby* lobby = nullptr;
    ManagementFrame* frame = nullptr;
@@ -200,7 +201,7 @@ TEST_F(HeroEquipTest, EquipRequestsGoOutOnlyForItemsNotWorn)
    ASSERT_TRUE(pane->isEquipped(501));
    // The same id again: already worn, nothing goes out.
    pane->requestEquip(std::make_shared<TestGear>(501, BodyRing));
-   EXPECT_EQ("", nothingSent());
+   EXPECT_EQ(std::vector<std::string>{}, requestsSoFar());
 }
 
 TEST_F(HeroEquipTest, ThePreviewLightsSlotTenForEveryRing)

@@ -65,11 +65,13 @@ protected:
       LobbyTest::TearDown();
    }
 
-   // The next line the chat server reports, polling the chat meanwhile.
+   // The next line the chat server reports, polling the chat meanwhile;
+   // "" when none came within a minute.
    std::string report()
    {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
       std::string line;
-      for (int i = 0; i < 100 && line.empty(); ++i)
+      while (line.empty() && std::chrono::steady_clock::now() < giveUp)
       {
          pumpFor(50);
          line = chatServer->readLine(10);
@@ -369,7 +371,7 @@ TEST_F(LobbyChatTest, DoubleClickAsksForThePlayersInformationOnce)
    GuiUserList* everybody = online->getOnlineList();
    GuiOnlineMember* carl = rowOf(everybody, "Carl");
    GuiOnlineMember* dora = rowOf(everybody, "Dora");
-   server->waitFor("FRAME 21 ", pump, 300); // the lobby's own profile, if asked for
+   framesSentSoFar("21"); // the lobby's own profile, if asked for
    // Two clicks 300 ms apart: one request, for the user's chat id.
    clickRow(carl);
    ITickable::advanceTime(300);
@@ -385,7 +387,7 @@ TEST_F(LobbyChatTest, DoubleClickAsksForThePlayersInformationOnce)
    clickRow(dora);
    ITickable::advanceTime(100);
    clickRow(carl);
-   EXPECT_EQ("", server->waitFor("FRAME 21 ", pump, 300));
+   EXPECT_EQ(std::vector<std::string>{}, framesSentSoFar("21"));
 }
 
 TEST_F(LobbyChatTest, OnlineWindowLaysItsListsAndButtonsOut)

@@ -317,14 +317,14 @@ TEST_F(LobbyFrameTest, WebPageAsksFirstAndSendsOneRequest)
    EXPECT_EQ("Cancel", std::string(shownBox()->getNoButton()->getText()));
    shownBox()->answerNo();
    EXPECT_EQ(nullptr, shownBox());
-   EXPECT_EQ("", server->waitFor("FRAME 38 ", pump, 300));
+   EXPECT_EQ(std::vector<std::string>{}, framesSentSoFar("38"));
 
    click(browser);
    ASSERT_NE(nullptr, shownBox());
    shownBox()->answerYes();
    EXPECT_EQ(fixtureFrame("lobby", "single_sign_on_request.bin"),
              server->waitFor("FRAME 38 ", pump));
-   EXPECT_EQ("", server->waitFor("FRAME 38 ", pump, 300));
+   EXPECT_EQ(std::vector<std::string>{}, framesSentSoFar("38"));
 
    // The server's answer goes to the desktop's opener only when it is a web
    // address; the button opens nothing itself.
@@ -332,9 +332,11 @@ TEST_F(LobbyFrameTest, WebPageAsksFirstAndSendsOneRequest)
    ASSERT_TRUE(pumpUntil([] { return log().find("url(") != std::string::npos; }));
    EXPECT_EQ("url(https://example.org) ", log());
    Con::setVariable("$log", "");
+   // The answer after it is opened: that one came first and opened nothing.
    server->command("frame 38 01" + std::string("000b") + hexOf("calc.exe -x"));
-   pumpFor(200);
-   EXPECT_EQ("", log());
+   server->command("frame 38 01" + std::string("0013") + hexOf("https://example.net"));
+   ASSERT_TRUE(pumpUntil([] { return log().find("url(") != std::string::npos; }));
+   EXPECT_EQ("url(https://example.net) ", log());
 
    // Pressed or inactive, the button ignores the mouse.
    browser->setActive(false);

@@ -12,12 +12,15 @@
 #include "../screenTestSupport.h"
 
 #include "platform/iTickable.h"
+#include "stormgild/gameserver/wire/simpleMessages.h"
 #include "stormgild/gui/armyHq/managementFrame.h"
 #include "stormgild/gui/lobby/guiFrameLobby.h"
 
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace lobbyTest
 {
@@ -86,6 +89,28 @@ protected:
    {
       server->command("send patria_data rating=" + std::to_string(rating) + " " + fields);
       ASSERT_TRUE(pumpUntil([rating] { return coupling()->getRating() == rating; }));
+   }
+
+   // The frames of type ("FRAME <type> <hex body>") the client sent and no
+   // waitFor took yet. A marker frame follows them, a player information
+   // request for an id no test uses, and the stand-in server reports the
+   // frames in the order they came: once the marker's line is there, so is
+   // every earlier frame's, however slow the machine. Needs the connection.
+   std::vector<std::string> framesSentSoFar(const std::string& type)
+   {
+      static const std::string markerFrame = "FRAME 21 00999999";
+      coupling()->sendMessage(GameServer::PlayerInfoRequestMessage(0x00999999));
+      std::vector<std::string> frames;
+      if (server->waitFor(markerFrame, pump) != markerFrame)
+      {
+         ADD_FAILURE() << "the marker frame never reached the stand-in server";
+         return frames;
+      }
+      const std::string prefix = "FRAME " + type + " ";
+      for (std::string frame = server->waitFor(prefix, nullptr, 0); !frame.empty();
+           frame = server->waitFor(prefix, nullptr, 0))
+         frames.push_back(frame);
+      return frames;
    }
 
    std::unique_ptr<ScreenDataRoot> data;

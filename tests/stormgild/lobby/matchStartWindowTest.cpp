@@ -154,7 +154,7 @@ TEST_F(MatchStartWindowTest, PlaySendsTheAcceptanceOnce)
    EXPECT_FALSE(window->getPlayButton()->isActive());
    EXPECT_TRUE(window->getRefuseButton()->isActive());
    click(window->getPlayButton());
-   EXPECT_EQ("", server->waitFor("FRAME 41", pump, 300));
+   EXPECT_EQ(std::vector<std::string>{}, framesSentSoFar("41"));
 }
 
 TEST_F(MatchStartWindowTest, RefuseInTheFirstSecondClosesAndCancels)

@@ -102,10 +102,10 @@ protected:
       GuiFrameLobby* lobby = openLobby();
       return lobby ? lobby->getPatriaInfo() : nullptr;
    }
-   // Nothing further of this type arrives at the stand-in within a moment.
+   // Nothing further of this type was sent.
    void expectNoFrame(const char* type)
    {
-      EXPECT_EQ("", server->waitFor(std::string("FRAME ") + type + " ", pump, 300));
+      EXPECT_EQ(std::vector<std::string>{}, framesSentSoFar(type));
    }
 
    FakeChat chat;
@@ -326,7 +326,7 @@ TEST_F(PatriaInfoTest, PlayerInformationFillsItsPageAndSelectsItsTab)
 
    // Right after the own profile, the other page shows its hint first; it
    // asks again for the information of the name it holds.
-   server->waitFor("FRAME 21 ", pump, 200);
+   framesSentSoFar("21");
    info->selectTab(GuiPatriaInfo::inspectPlayerTab());
    EXPECT_EQ(phrase("playerinfo_selectplayer"), textOf(other->getHintText()));
    EXPECT_TRUE(other->isVisible());
