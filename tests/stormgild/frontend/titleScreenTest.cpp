@@ -190,7 +190,9 @@ TEST_F(TitleScreenTest, QueueCountsDownAndReconnectsOnce)
 
    for (int tick = 0; tick < 312; ++tick)
       ITickable::advanceTime(ITickable::TickMs);
-   EXPECT_EQ("", server->waitFor("FRAME 1 ", pump, 300)); // 9.984 s: still waiting
+   // 9.984 s: still waiting (a connect, had one started, would show at once).
+   EXPECT_EQ(ServerCoupling::Idle, coupling()->getState());
+   EXPECT_EQ("", server->waitFor("FRAME 1 ", pump, 300));
    ITickable::advanceTime(ITickable::TickMs);
    EXPECT_NE("", server->waitFor("FRAME 1 ", pump));
    EXPECT_EQ(nullptr, menu->getMessageBox()); // no progress box while queued
