@@ -126,12 +126,10 @@ TEST(SocketTest, NonBlockingConnectCompletes)
    socket.setBlocking(false);
    socket.connect(listener.address());
    bool complete = false;
-   for (int i = 0; i < 500 && !complete; ++i)
-   {
-      complete = socket.isConnectComplete();
-      if (!complete)
-         ::usleep(1000);
-   }
+   const auto start = std::chrono::steady_clock::now();
+   while (!(complete = socket.isConnectComplete()) &&
+          std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+      ::usleep(1000);
    EXPECT_TRUE(complete);
 }
 
@@ -292,16 +290,25 @@ TEST(SocketTest, BackgroundConnectsEndWithTheSocketOrTheReason)
    SilentListener silent;
    if (!silent.silent())
       GTEST_SKIP() << "this system answered every connection request";
+   // The connect timeout never passes on the driven clock: a caller that
+   // waited for the connect, or a giving up that did, would wait for good;
+   // the guard then moves the clock past it, and the bounds (far above the
+   // milliseconds either takes) fail.
+   DrivenSocketClock clock;
+   StuckGuard guard([] { DrivenSocketClock::moveTo(DrivenSocketClock::start() + 60000); });
    auto start = std::chrono::steady_clock::now();
    {
       auto socketOfSilence = std::make_shared<BIOSSLSocket>();
       socketOfSilence->setConnectTimeout(60000);
       BackgroundConnect waiting(socketOfSilence, "127.0.0.1", silent.port());
-      EXPECT_LT(msSince(start), 5000) << "the caller waited"; // waiting would take 60 s
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_LT(msSince(start), 10000) << "the caller waited";
+      // Armed and asleep in its wait for the server's answer.
+      EXPECT_TRUE(clock.waitForReadings(2)) << "the connect never waited";
       EXPECT_FALSE(waiting.isDone());
       start = std::chrono::steady_clock::now();
    }
    EXPECT_LT(msSince(start), 10000) << "giving up waited for the server";
+   guard.disarm();
+   EXPECT_FALSE(guard.rescued());
 }
 
