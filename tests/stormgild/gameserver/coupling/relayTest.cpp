@@ -113,16 +113,26 @@ protected:
 
 // Init datagrams 200 ms after the relay's init and then every 500 ms; the
 // connect instruction after the third stops them and connects through it.
+// The main loop stands still while a message is on its way, so that the
+// datagrams go by its time alone, however slowly the messages travel.
 TEST_F(RelayTest, RelayDatagramsStopAtTheConnectInstruction)
 {
    logIn();
    makeMatch(2);
    std::string relay = openUdp();
    server->command("send proxy kind=1 port=" + relay + " code=42");
+   ASSERT_TRUE(settle([] { return coupling()->getQueuedMessageCount() > 0; }));
+   ASSERT_TRUE(pumpUntil([&] { return logHas("onProxyInit()"); }));
+   // The init was handled within the last step: the third datagram is due
+   // by 1200 ms from now, the fourth not before 1690 ms.
+   const SimTime initialised = Sim::getCurrentTime();
+   pumpUntilTime(initialised + 1250);
    for (int i = 0; i < 3; ++i)
-      ASSERT_EQ(datagram(relay, "0000002a"), server->waitFor("UDP " + relay, pump)) << i;
+      ASSERT_EQ(datagram(relay, "0000002a"), server->waitFor("UDP " + relay)) << i;
    server->command("send proxy kind=2 port=" + relay);
+   ASSERT_TRUE(settle([] { return coupling()->getQueuedMessageCount() > 0; }));
    ASSERT_TRUE(pumpUntil([&] { return logHas("connectToMatch("); }));
+   ASSERT_LT(Sim::getCurrentTime(), initialised + 1690) << "the connect came after the fourth";
    pumpFor(3000);
    markUdp(relay);
    EXPECT_EQ(0u, countEvents("UDP " + relay));
