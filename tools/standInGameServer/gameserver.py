@@ -44,9 +44,12 @@ Commands:
                                   never answered: no TLS handshake, no
                                   frames; what the client sends is read and
                                   dropped
+  say <text>                      prints the text as an event line: after
+                                  the actions before it in an "on" list, it
+                                  tells that they are done
   quit                            ends the server
-An action is any of the "send", "frame", "bytes", "close", "udp-client"
-commands, or "sleep <ms>". Values are URL-quoted ("%20" for a blank).
+An action is any of the "send", "frame", "bytes", "close", "udp-client",
+"say" commands, or "sleep <ms>". Values are URL-quoted ("%20" for a blank).
 
 With --account the server plays a whole game server for demonstration
 accounts (account.py): any user name and password logs in, and the account's
@@ -323,6 +326,9 @@ class StandInServer:
     def do_clear(self, plain, options, line):
         with self.lock:
             self.replies.pop(int(plain[0]), None)
+
+    def do_say(self, plain, options, line):
+        self.say(" ".join(plain))
 
     def do_quit(self, plain, options, line):
         self.say("OK")

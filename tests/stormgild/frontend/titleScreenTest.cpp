@@ -190,9 +190,11 @@ TEST_F(TitleScreenTest, QueueCountsDownAndReconnectsOnce)
 
    for (int tick = 0; tick < 312; ++tick)
       ITickable::advanceTime(ITickable::TickMs);
-   // 9.984 s: still waiting. The count says so whatever the machine's pace;
-   // the server sees no login meanwhile.
+   // 9.984 s: still waiting. The count says so whatever the machine's pace,
+   // and a connect, had one started, would show at once; the server sees no
+   // login meanwhile.
    EXPECT_GT(menu->getQueueCountdown(), 0.0f);
+   EXPECT_EQ(ServerCoupling::Idle, coupling()->getState());
    EXPECT_EQ("", server->waitFor("FRAME 1 ", pump, 300));
    ITickable::advanceTime(ITickable::TickMs);
    EXPECT_NE("", server->waitFor("FRAME 1 ", pump));

@@ -31,6 +31,7 @@
 #include "stormgild/gameserver/coupling/matchScreens.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/coupling/systemInfo.h"
+#include "stormgild/gameserver/wire/simpleMessages.h"
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/settingsManager.h"
 
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -327,20 +329,43 @@ protected:
       for (U32 done = 0; done < ms; done += 10)
          pump();
    }
+   // How long a wait for the server, the reader or the connect's thread
+   // lasts at most: a loaded machine may need seconds for what takes
+   // milliseconds on an idle one. A wait ends as soon as its condition holds.
+   static constexpr std::chrono::seconds kPatience{30};
+
    // Waits for condition on real time only (the main thread stands still),
-   // at most 5 s.
+   // at most kPatience.
    static bool settle(const std::function<bool()>& condition)
    {
-      for (int i = 0; i < 1000 && !condition(); ++i)
+      const auto end = std::chrono::steady_clock::now() + kPatience;
+      while (!condition() && std::chrono::steady_clock::now() < end)
          std::this_thread::sleep_for(std::chrono::milliseconds(5));
       return condition();
    }
-   // Pumps until condition holds, at most about 5 s.
+   // Pumps until condition holds, at most kPatience.
    static bool pumpUntil(const std::function<bool()>& condition)
    {
-      for (int i = 0; i < 2500 && !condition(); ++i)
+      const auto end = std::chrono::steady_clock::now() + kPatience;
+      while (!condition() && std::chrono::steady_clock::now() < end)
          pump();
       return condition();
+   }
+   // Whether the server has read a frame starting with prefix from the
+   // client (the frame is taken). A marker sent behind whatever the client
+   // has sent so far is waited for first: the connection keeps the order, so
+   // every earlier frame has been read by then, however slowly. Needs an
+   // open connection; the marker is a player-information request.
+   bool serverGot(const std::string& prefix)
+   {
+      static U32 marker = 0x7e570000;
+      ++marker;
+      coupling()->sendMessage(PlayerInfoRequestMessage(marker));
+      char hex[9];
+      std::snprintf(hex, sizeof(hex), "%08x", marker);
+      EXPECT_NE("", server->waitFor(std::string("FRAME 21 ") + hex))
+         << "the marker did not reach the server";
+      return server->waitFor(prefix, nullptr, 0) != "";
    }
 
    // Connects as the title screen's login button does: the login goes out.

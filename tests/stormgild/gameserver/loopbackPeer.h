@@ -78,13 +78,14 @@ public:
    LoopbackListener& operator=(const LoopbackListener&) = delete;
 
    U16 port() const { return mPort; }
-   // Accepts the pending connection (waiting at most 5 s) in place of the
-   // end kept so far; -1 when none came.
+   // Accepts the pending connection (waiting for it at most 30 s: a loaded
+   // machine may take long to make it) in place of the end kept so far; -1
+   // when none came.
    int accept()
    {
       closePeer();
       pollfd entry{mHandle, POLLIN, 0};
-      if (::poll(&entry, 1, 5000) != 1)
+      if (::poll(&entry, 1, 30000) != 1)
          return -1;
       mPeer = ::accept4(mHandle, nullptr, nullptr, SOCK_CLOEXEC);
       return mPeer;

@@ -8,7 +8,9 @@
 //
 // Commands and events are described at the top of gameserver.py. Waits call
 // pump between reads, so that the client's main thread keeps running, and
-// give up after a few seconds (they measure nothing).
+// give up after 30 s (they measure nothing: a loaded machine may take
+// seconds for what is at once on an idle one). A short wait that expects
+// nothing sees only what came in its time.
 #pragma once
 
 #include "childProcess.h"
@@ -26,6 +28,8 @@ public:
    // A loaded machine can take many seconds to start Python; the wait ends
    // as soon as the server says it is ready.
    static constexpr int kStartMs = 60000;
+   // The longest wait for an answer or an event.
+   static constexpr int kPatienceMs = 30000;
 
    // options: further command-line options of the server ("--account").
    explicit StandInServer(const Certificates* certificates,
@@ -51,7 +55,7 @@ public:
       if (!mProcess.writeLine(line))
          return "ERROR the server is gone";
       std::string answer;
-      while (mProcess.readLine(answer, 10000))
+      while (mProcess.readLine(answer, kPatienceMs))
       {
          if (answer.rfind("OK", 0) == 0 || answer.rfind("ERROR", 0) == 0)
             return answer;
@@ -64,7 +68,7 @@ public:
    // (the others stay); "" when none came within timeoutMs. pump runs
    // between reads.
    std::string waitFor(const std::string& prefix, const std::function<void()>& pump = nullptr,
-                       int timeoutMs = 8000)
+                       int timeoutMs = kPatienceMs)
    {
       auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
       for (;;)

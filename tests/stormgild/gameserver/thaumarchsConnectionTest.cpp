@@ -136,20 +136,13 @@ protected:
       connection->setEstablished();
       return "";
    }
+   // The reports sent since the last call. The controller's send queue
+   // writes what is left from the main thread's step, and the pair's end
+   // holds whatever was written at once: nothing more can come later.
    size_t peerTimeoutsSent()
    {
-      Bytes sent;
-      // The controller's send queue writes from the main thread's step.
-      for (int i = 0; i < 50; ++i)
-      {
-         ServerCoupling::getInstance()->poll();
-         Bytes more = mServer.drain();
-         sent.insert(sent.end(), more.begin(), more.end());
-         if (!more.empty())
-            break;
-         usleep(1000);
-      }
-      return countFrames(sent, kPeerTimeoutFrame);
+      ServerCoupling::getInstance()->poll();
+      return countFrames(mServer.drain(), kPeerTimeoutFrame);
    }
 
    SocketPair mServer;

@@ -75,6 +75,14 @@ S64 monotonicMs()
    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Read by whichever thread waits; replaced only while none does.
+std::atomic<Socket::DeadlineClock> gDeadlineClock{monotonicMs};
+
+S64 deadlineNow()
+{
+   return gDeadlineClock.load(std::memory_order_relaxed)();
+}
+
 // One poll of the handle; the events seen, or -1 when poll itself failed.
 int pollHandle(int handle, short events, int timeoutMs)
 {
@@ -117,6 +125,11 @@ SocketAddress resolveAddress(const std::string& host, U16 port)
 }
 
 // --- Socket ------------------------------------------------------------------
+
+void Socket::setDeadlineClock(DeadlineClock clock)
+{
+   gDeadlineClock = clock ? clock : monotonicMs;
+}
 
 Socket::Socket() : mHandle(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP))
 {
@@ -163,11 +176,15 @@ int Socket::connectHandle(const SocketAddress& address, bool wait)
    if (!wait)
       return 0;
    // A shutdown from another thread ends the wait of a connect under way.
-   int events = pollHandle(mHandle, POLLOUT, timeLeft());
-   if (mShutDown)
-      return ECANCELED;
-   if (events < 0)
-      return errno ? errno : EBADF;
+   int events = 0;
+   do
+   {
+      events = pollHandle(mHandle, POLLOUT, timeLeft());
+      if (mShutDown)
+         return ECANCELED;
+      if (events < 0)
+         return errno ? errno : EBADF;
+   } while (events == 0 && timeLeft() != 0);
    if (events == 0)
       return ETIMEDOUT;
    int error = 0;
@@ -182,7 +199,7 @@ S64 Socket::armConnectDeadline()
    S64 outer = mDeadlineMs;
    if (mConnectTimeoutMs >= 0)
    {
-      S64 own = monotonicMs() + mConnectTimeoutMs;
+      S64 own = deadlineNow() + mConnectTimeoutMs;
       mDeadlineMs = outer < 0 ? own : std::min(outer, own);
    }
    return outer;
@@ -190,14 +207,14 @@ S64 Socket::armConnectDeadline()
 
 void Socket::setWaitLimit(S32 waitMs)
 {
-   mDeadlineMs = waitMs < 0 ? -1 : monotonicMs() + waitMs;
+   mDeadlineMs = waitMs < 0 ? -1 : deadlineNow() + waitMs;
 }
 
 S32 Socket::timeLeft() const
 {
    if (mDeadlineMs < 0)
       return -1;
-   S64 left = mDeadlineMs - monotonicMs();
+   S64 left = mDeadlineMs - deadlineNow();
    return left <= 0 ? 0 : left > INT_MAX ? INT_MAX : S32(left);
 }
 
@@ -310,13 +327,21 @@ SocketAddress Socket::getLocalAddress()
    return raw.sin_family == AF_INET ? fromSockaddr(raw) : SocketAddress{};
 }
 
+// A poll that ran out sleeps again until the deadline clock says the time
+// is up: on the system's clock that is at once, on a test's clock when the
+// test moves it.
 void Socket::waitReady(bool forWrite)
 {
-   S32 left = timeLeft();
-   int events = pollHandle(mHandle, forWrite ? POLLOUT : POLLIN, left);
-   if (events < 0)
-      fail("Socket wait error");
-   if (events == 0 && left >= 0)
-      fail("Server connection timeout");
+   for (;;)
+   {
+      S32 left = timeLeft();
+      int events = pollHandle(mHandle, forWrite ? POLLOUT : POLLIN, left);
+      if (events < 0)
+         fail("Socket wait error");
+      if (events != 0 || left < 0)
+         return;
+      if (timeLeft() == 0)
+         fail("Server connection timeout");
+   }
 }
 } // namespace Thaumarchs::GameServer

@@ -96,6 +96,14 @@ public:
 
    virtual SocketAddress getLocalAddress();
 
+   // The clock every deadline of every socket is measured on, in
+   // milliseconds (the system's monotonic clock; null restores it). A wait
+   // ends at its deadline as that clock reads it, so a test that installs a
+   // clock of its own decides when a deadline passes. Set it while no socket
+   // waits on a deadline.
+   using DeadlineClock = S64 (*)();
+   static void setDeadlineClock(DeadlineClock clock);
+
 protected:
    // One transfer of at most count bytes (count >= 1, buffer valid). With
    // wait, sleeps until the socket is ready instead of returning 0.
@@ -128,7 +136,7 @@ private:
    int mHandle = -1;
    bool mBlocking = true;
    S32 mConnectTimeoutMs = -1;
-   S64 mDeadlineMs = -1; // on the monotonic clock; -1: none
+   S64 mDeadlineMs = -1; // on the deadline clock; -1: none
    std::atomic<bool> mShutDown{false};
    std::mutex mWriteLock;
 };

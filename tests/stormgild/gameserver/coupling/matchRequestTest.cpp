@@ -137,7 +137,7 @@ TEST_F(MatchRequestTest, AcceptWithAMatchAsksForTheData)
 {
    logIn();
    receive("send match_accept");
-   EXPECT_EQ("", server->waitFor("FRAME 8 ", pump, 300)) << "asked without a match";
+   EXPECT_FALSE(serverGot("FRAME 8 ")) << "asked without a match";
    makeMatch(1);
    receive("send match_accept");
    EXPECT_EQ("FRAME 8 ", server->waitFor("FRAME 8 ", pump));
@@ -206,7 +206,7 @@ TEST_F(MatchRequestTest, UnavailablePlayerIsNotChallenged)
    ServerCoupling::setChatLink(&busy);
    logIn();
    coupling()->requestMatchWithPlayer("Borin");
-   EXPECT_EQ("", server->waitFor("FRAME 5 ", pump, 300));
+   EXPECT_FALSE(serverGot("FRAME 5 "));
    EXPECT_EQ("", log());
    ServerCoupling::setChatLink(&chat);
 }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace couplingTest;
 
@@ -81,6 +82,22 @@ protected:
       }));
    }
    bool logHas(const std::string& text) { return log().find(text) != std::string::npos; }
+   // Sends a marker datagram from our UDP port to the stand-in's port and
+   // waits for it (the main thread stands still): every datagram our port
+   // sent there before has been reported by then, however slowly the
+   // stand-in ran. The marker's event is taken.
+   void markUdp(const std::string& port)
+   {
+      static U32 marker = 0x7e570000;
+      ++marker;
+      const U8 bytes[] = {U8(marker >> 24), U8(marker >> 16), U8(marker >> 8), U8(marker)};
+      NetAddress address;
+      ASSERT_TRUE(Net::parseAddress(("IP:127.0.0.1:" + port).c_str(), &address));
+      ASSERT_EQ(Net::NoError, Net::sendto(address, bytes, sizeof(bytes)));
+      char hex[9];
+      std::snprintf(hex, sizeof(hex), "%08x", marker);
+      ASSERT_NE("", server->waitFor(datagram(port, hex))) << "the marker did not come";
+   }
    // Pumps until the simulation's clock reaches time.
    static void pumpUntilTime(SimTime time)
    {
@@ -96,17 +113,28 @@ protected:
 
 // Init datagrams 200 ms after the relay's init and then every 500 ms; the
 // connect instruction after the third stops them and connects through it.
+// The main loop stands still while a message is on its way, so that the
+// datagrams go by its time alone, however slowly the messages travel.
 TEST_F(RelayTest, RelayDatagramsStopAtTheConnectInstruction)
 {
    logIn();
    makeMatch(2);
    std::string relay = openUdp();
    server->command("send proxy kind=1 port=" + relay + " code=42");
+   ASSERT_TRUE(settle([] { return coupling()->getQueuedMessageCount() > 0; }));
+   ASSERT_TRUE(pumpUntil([&] { return logHas("onProxyInit()"); }));
+   // The init was handled within the last step: the third datagram is due
+   // by 1200 ms from now, the fourth not before 1690 ms.
+   const SimTime initialised = Sim::getCurrentTime();
+   pumpUntilTime(initialised + 1250);
    for (int i = 0; i < 3; ++i)
-      ASSERT_EQ(datagram(relay, "0000002a"), server->waitFor("UDP " + relay, pump)) << i;
+      ASSERT_EQ(datagram(relay, "0000002a"), server->waitFor("UDP " + relay)) << i;
    server->command("send proxy kind=2 port=" + relay);
+   ASSERT_TRUE(settle([] { return coupling()->getQueuedMessageCount() > 0; }));
    ASSERT_TRUE(pumpUntil([&] { return logHas("connectToMatch("); }));
+   ASSERT_LT(Sim::getCurrentTime(), initialised + 1690) << "the connect came after the fourth";
    pumpFor(3000);
+   markUdp(relay);
    EXPECT_EQ(0u, countEvents("UDP " + relay));
    EXPECT_EQ("onProxyInit() connectToMatch(127.0.0.1:" + relay + "|1) ", log());
 }
@@ -130,6 +158,7 @@ TEST_F(RelayTest, HolePunchingRequestThenPacketsThenConnect)
    ASSERT_TRUE(pumpUntil([&] { return logHas("connectToMatch("); }));
    server->command("send hole_punch host=127.0.0.1 port=" + peer);
    pumpFor(4000);
+   markUdp(peer);
    EXPECT_EQ(0u, countEvents("UDP " + peer));
    std::string connected = "connectToMatch(127.0.0.1:" + peer + "|) ";
    EXPECT_EQ(0u, log().rfind("onHolePunchingRequest() " + connected, 0)) << log();
@@ -156,15 +185,17 @@ TEST_F(RelayTest, HolePunchingTimeOuts)
       makeMatch(c.host);
       std::string service = std::to_string(server->udpPort());
       server->command("send hole_punch_init code=9");
-      ASSERT_NE("", server->waitFor("UDP " + service, pump));
+      const std::string request = datagram(service, "00000003" "616461" "00000009");
+      ASSERT_EQ(request, server->waitFor("UDP " + service, pump));
       pumpFor(22000);
-      EXPECT_EQ(4u, countEvents("UDP " + service));
+      markUdp(service);
+      EXPECT_EQ(4u, countEvents(request));
       Con::setVariable("$log", "");
       testTicks() += 30000;
       pumpFor(1000);
       EXPECT_EQ(c.scripts, log());
       EXPECT_EQ(c.host == 2, coupling()->requestHolePunching(0) == false);
-      EXPECT_EQ(c.host == 2, server->waitFor("FRAME 13 ", pump, 500) != "");
+      EXPECT_EQ(c.host == 2, serverGot("FRAME 13 ")) << "the server heard of the failure";
       coupling()->close();
    }
 }
@@ -179,6 +210,7 @@ TEST_F(RelayTest, UnusableHolePunchingServiceTakesTheFailedPath)
    ASSERT_TRUE(pumpUntil([&] { return logHas("connectToMatch("); }));
    EXPECT_EQ("onHolePunchingRequest() onHolePunchingFailed() connectToMatch(127.0.0.1:30000|) ",
              log());
+   markUdp(std::to_string(server->udpPort()));
    EXPECT_EQ(0u, countEvents("UDP "));
 }
 
@@ -188,14 +220,16 @@ TEST_F(RelayTest, FirewallCheckCountsOnlyTheGameServersDatagrams)
 {
    std::string other = openUdp();
    server->command("on 30 udp-client count=3 ; udp-client count=1 from=" + other +
-                   " ; udp-client count=2 hex=5001");
+                   " ; udp-client count=2 hex=5001 ; say SENT");
    logIn(); // the check starts as the login is accepted
    const SimTime started = Sim::getCurrentTime();
-   ASSERT_NE("", server->waitFor("FRAME 30 ", pump));
+   // The check's time stands still until every datagram is on its way.
+   ASSERT_NE("", server->waitFor("FRAME 30 "));
+   ASSERT_NE("", server->waitFor("SENT"));
    sendFrom("127.0.0.2", ownPort, {80, 0});
    sendFrom("127.0.0.2", ownPort, {80, 0});
    pumpUntilTime(started + 9000);
-   EXPECT_EQ("", server->waitFor("FRAME 31 ", nullptr, 100));
+   EXPECT_FALSE(serverGot("FRAME 31 ")) << "reported before the check's end";
    EXPECT_EQ("FRAME 31 00000004", server->waitFor("FRAME 31 ", pump));
 }
 
@@ -204,17 +238,17 @@ TEST_F(RelayTest, FirewallCheckCountsOnlyTheGameServersDatagrams)
 TEST_F(RelayTest, ALoginDuringTheFirewallCheckStartsItAnew)
 {
    logIn();
-   ASSERT_NE("", server->waitFor("FRAME 30 ", pump));
+   ASSERT_NE("", server->waitFor("FRAME 30 "));
    pumpFor(5000);
    coupling()->close();
    logIn();
    const SimTime started = Sim::getCurrentTime();
-   ASSERT_NE("", server->waitFor("FRAME 30 ", pump));
+   ASSERT_NE("", server->waitFor("FRAME 30 "));
    pumpUntilTime(started + 9000); // past the first check's end
-   EXPECT_EQ("", server->waitFor("FRAME 31 ", nullptr, 100));
+   EXPECT_FALSE(serverGot("FRAME 31 ")) << "a report before the second check's end";
    EXPECT_EQ("FRAME 31 00000000", server->waitFor("FRAME 31 ", pump));
    pumpFor(2000);
-   EXPECT_EQ("", server->waitFor("FRAME 31 ", nullptr, 100));
+   EXPECT_FALSE(serverGot("FRAME 31 ")) << "a second report";
 }
 
 // A battle connection whose five challenges went unanswered: dropped without
@@ -249,7 +283,9 @@ TEST_F(RelayTest, UnansweredChallengeWhileHolePunchingIsPending)
       EXPECT_EQ(pending ? std::vector<std::string>{}
                         : std::vector<std::string>{"onConnectRequestTimedOut()"},
                 calls());
+      if (!pending)
+         markUdp(service);
       EXPECT_EQ(pending ? datagram(service, "00000003" "616461" "00000000") : "",
-                server->waitFor("UDP " + service, pump, pending ? 2000 : 200));
+                server->waitFor("UDP " + service, pending ? pump : nullptr, pending ? 30000 : 0));
    }
 }

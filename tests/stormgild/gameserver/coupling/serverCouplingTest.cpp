@@ -147,7 +147,7 @@ TEST_F(ServerCouplingTest, KeepAliveEveryFiveMinutesOnlyWhenLoggedIn)
    ASSERT_NE("", connectAndLogin());
    testTicks() += 20 * 60 * 1000;
    pumpFor(300);
-   EXPECT_EQ("", server->waitFor("FRAME 29", nullptr, 200));
+   EXPECT_FALSE(serverGot("FRAME 29"));
 
    server->command("send login_response result=0");
    ASSERT_TRUE(pumpUntil([] { return coupling()->getState() == ServerCoupling::LoggedIn; }));
@@ -158,8 +158,7 @@ TEST_F(ServerCouplingTest, KeepAliveEveryFiveMinutesOnlyWhenLoggedIn)
    {
       testTicks() += steps[i];
       pumpFor(200);
-      EXPECT_EQ(pinged[i], server->waitFor("FRAME 29 ", nullptr, pinged[i] ? 2000 : 200) != "")
-         << "step " << i;
+      EXPECT_EQ(pinged[i], serverGot("FRAME 29 ")) << "step " << i;
    }
 }
 
@@ -233,7 +232,10 @@ TEST_F(ServerCouplingTest, QueueAnswerWaitsAndLogsInAgain)
    ASSERT_TRUE(pumpUntil([] { return hasCall("showQueuePosition(3|2)"); }));
    EXPECT_EQ(ServerCoupling::Idle, coupling()->getState());
    pumpFor(1800);
-   EXPECT_EQ("", server->waitFor("FRAME 1 ", nullptr, 100)); // still waiting
+   // Still waiting: a connect, had one started, would show at once.
+   EXPECT_EQ(ServerCoupling::Idle, coupling()->getState());
+   EXPECT_EQ(1, std::count(calls().begin(), calls().end(), "sendLoginRequest()"));
+   EXPECT_EQ("", server->waitFor("FRAME 1 ", nullptr, 100));
    EXPECT_NE("", server->waitFor("FRAME 1 ", pump));
    EXPECT_TRUE(pumpUntil([] { return hasCall("onLoginOk(0)"); }));
    EXPECT_EQ(ServerCoupling::LoggedIn, coupling()->getState());
@@ -246,7 +248,7 @@ TEST_F(ServerCouplingTest, LeaveQueueSendsTheStoredCredentials)
    logIn();
    Con::evaluate("leaveQueue(\"mallory\", \"guess\");");
    EXPECT_EQ("FRAME 43 0003616461000773336372657421", server->waitFor("FRAME 43 ", pump));
-   EXPECT_EQ("", server->waitFor("FRAME 1 ", nullptr, 100));
+   EXPECT_FALSE(serverGot("FRAME 1 "));
 }
 
 // Logout tells the server and wipes the stored name and password: a later

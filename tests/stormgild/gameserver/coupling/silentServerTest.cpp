@@ -2,10 +2,14 @@
 // server: one that accepts the connection and never answers (the TLS
 // handshake never finishes), one that shakes hands and never answers the
 // login, one that answers the queue without a wait, one that floods the
-// client with messages, one that stops reading what the client sends. The main thread runs all the while: a scheduled
-// script keeps ticking, no step of the main loop waits for the server, the
-// login ends with its message within the login deadline (shortened here by
-// its setting), and what the server sends waits in a bounded queue.
+// client with messages, one that stops reading what the client sends. The
+// main thread runs all the while: a scheduled script keeps ticking, no step
+// of the main loop waits for the server, the login ends with its message at
+// the login deadline (shortened here by its setting) and not before, and
+// what the server sends waits in a bounded queue.
+//
+// The login deadline runs on the controller's tick clock, which the tests
+// move (testTicks); the steps of the main loop are timed on the system's.
 #include "../couplingTestSupport.h"
 
 #include "../../../core/consoleCapture.h"
@@ -16,10 +20,17 @@ using namespace couplingTest;
 
 namespace
 {
-constexpr int kDeadlineMs = 1500;
-// Below the deadline, which a step that waited for the server would take,
-// with room for a machine busy with other work.
-constexpr int kLongestStepMs = 1200;
+// The login deadline, by its setting: shorter than the default. The same
+// setting gives the socket's connect timeout, which runs on the system's
+// clock: it is long enough never to end an attempt before the tick clock,
+// moved by the test, reaches the deadline.
+constexpr int kDeadlineMs = 40000;
+// A step of the main loop takes milliseconds; one that waited for the
+// server would wait for the socket's connect timeout (kDeadlineMs of real
+// time) or for good. The bound lies between, wide for a busy machine.
+constexpr int kLongestStepMs = 10000;
+// How long a test waits for what the server or the reader does, at most.
+constexpr int kPatienceMs = 30000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -51,8 +62,6 @@ protected:
    void SetUp() override
    {
       CouplingTest::SetUp();
-      // The deadline runs on the system's clock, as in the game.
-      ServerCoupling::setTickClock(nullptr);
       Con::setIntVariable("$Pref::MatchServer::LoginTimeout", kDeadlineMs);
       Con::evaluate("$ticks = 0;"
                     "function tickOn() { $ticks++; $tick = schedule(50, 0, \"tickOn\"); }"
@@ -65,26 +74,40 @@ protected:
    }
 
    // Steps the main loop until condition holds, for at most limitMs of real
-   // time; how long that took and how long the longest step took.
+   // time (or exactly steps times, below); how long that took and how long
+   // the longest step took.
    struct Run
    {
       bool held = false;
       int elapsedMs = 0;
       int longestStepMs = 0;
    };
-   static Run runUntil(const std::function<bool()>& condition, int limitMs)
+   static Run runUntil(const std::function<bool()>& condition, int limitMs = kPatienceMs)
    {
       Run run;
       const Clock::time_point start = Clock::now();
       while (!(run.held = condition()) && msSince(start) < limitMs)
-      {
-         const Clock::time_point step = Clock::now();
-         pump();
-         run.longestStepMs = std::max(run.longestStepMs, msSince(step));
-      }
+         step(run);
       run.elapsedMs = msSince(start);
       return run;
    }
+   static Run runSteps(int steps)
+   {
+      Run run;
+      const Clock::time_point start = Clock::now();
+      for (int i = 0; i < steps; ++i)
+         step(run);
+      run.elapsedMs = msSince(start);
+      return run;
+   }
+   static void step(Run& run)
+   {
+      const Clock::time_point start = Clock::now();
+      pump();
+      run.longestStepMs = std::max(run.longestStepMs, msSince(start));
+   }
+   // Six polls of the controller, twelve beats of the scheduled script.
+   static constexpr int kSomeSteps = 60;
 };
 } // namespace
 
@@ -95,6 +118,7 @@ TEST_F(SilentServerTest, AHandshakeNeverAnsweredFailsAtTheDeadline)
 {
    server->command("stall on");
    int outcome = -1;
+   const U32 connectedAt = testTicks();
    const Clock::time_point start = Clock::now();
    ASSERT_TRUE(coupling()->connect("127.0.0.1", server->tcpPort(), true,
                                    [&outcome](bool connected) { outcome = connected; }));
@@ -102,11 +126,16 @@ TEST_F(SilentServerTest, AHandshakeNeverAnsweredFailsAtTheDeadline)
    EXPECT_EQ(ServerCoupling::Connecting, coupling()->getState());
    EXPECT_NE("", server->waitFor("STALLED ", pump));
 
-   Run run = runUntil([&outcome] { return outcome != -1; }, kDeadlineMs + 5000);
+   testTicks() = connectedAt + kDeadlineMs - 1;
+   Run before = runSteps(kSomeSteps);
+   EXPECT_EQ(-1, outcome) << "gave up before the deadline";
+   EXPECT_EQ(ServerCoupling::Connecting, coupling()->getState());
+
+   testTicks() = connectedAt + kDeadlineMs;
+   Run run = runUntil([&outcome] { return outcome != -1; });
    ASSERT_TRUE(run.held) << "no outcome " << run.elapsedMs << " ms after the deadline";
    EXPECT_EQ(0, outcome);
-   EXPECT_GE(msSince(start), kDeadlineMs - 50);
-   EXPECT_LT(run.longestStepMs, kLongestStepMs);
+   EXPECT_LT(std::max(before.longestStepMs, run.longestStepMs), kLongestStepMs);
    EXPECT_GE(Con::getIntVariable("$ticks"), 10) << "the scheduled script stood still";
    EXPECT_NE(std::string::npos, coupling()->getLastError().find("Server connection timeout"))
       << coupling()->getLastError();
@@ -119,16 +148,21 @@ TEST_F(SilentServerTest, AHandshakeNeverAnsweredFailsAtTheDeadline)
 // deadline the title screen says so and the connection closes.
 TEST_F(SilentServerTest, ALoginNeverAnsweredEndsWithItsMessageAtTheDeadline)
 {
-   const Clock::time_point start = Clock::now();
+   const U32 connectedAt = testTicks();
    ASSERT_NE("", connectAndLogin());
-   Run run = runUntil([] { return !calls().empty() && calls().back() != "sendLoginRequest()"; },
-                      kDeadlineMs + 5000);
+   testTicks() = connectedAt + kDeadlineMs - 1;
+   Run before = runSteps(kSomeSteps);
+   EXPECT_EQ(std::vector<std::string>{"sendLoginRequest()"}, calls())
+      << "gave up before the deadline";
+   EXPECT_EQ(ServerCoupling::AwaitingLoginResponse, coupling()->getState());
+
+   testTicks() = connectedAt + kDeadlineMs;
+   Run run = runUntil([] { return !calls().empty() && calls().back() != "sendLoginRequest()"; });
    ASSERT_TRUE(run.held);
    EXPECT_EQ((std::vector<std::string>{"sendLoginRequest()",
                                        "showMessageBox(Login failed|No answer in time)"}),
              calls());
-   EXPECT_GE(msSince(start), kDeadlineMs - 50);
-   EXPECT_LT(run.longestStepMs, kLongestStepMs);
+   EXPECT_LT(std::max(before.longestStepMs, run.longestStepMs), kLongestStepMs);
    EXPECT_GE(Con::getIntVariable("$ticks"), 10);
    EXPECT_EQ(ServerCoupling::Idle, coupling()->getState());
    EXPECT_FALSE(coupling()->isConnected());
@@ -140,8 +174,10 @@ TEST_F(SilentServerTest, ALoginNeverAnsweredEndsWithItsMessageAtTheDeadline)
 // long after it.
 TEST_F(SilentServerTest, AnAnsweredLoginOutlivesTheDeadline)
 {
+   const U32 connectedAt = testTicks();
    logIn();
-   Run run = runUntil([] { return false; }, kDeadlineMs + 300);
+   testTicks() = connectedAt + kDeadlineMs + 1000;
+   Run run = runSteps(kSomeSteps);
    EXPECT_LT(run.longestStepMs, kLongestStepMs);
    EXPECT_EQ(ServerCoupling::LoggedIn, coupling()->getState());
    EXPECT_TRUE(coupling()->isConnected());
@@ -149,7 +185,7 @@ TEST_F(SilentServerTest, AnAnsweredLoginOutlivesTheDeadline)
 }
 
 // A queue answer without a wait (or with a negative one) still waits a
-// second before the title screen logs in again.
+// second of the main loop's time before the title screen logs in again.
 TEST_F(SilentServerTest, AQueueAnswerWithoutAWaitWaitsASecond)
 {
    for (const char* waiting : {"0", "4294967264"}) // 0, and -32 as a signed value
@@ -162,6 +198,9 @@ TEST_F(SilentServerTest, AQueueAnswerWithoutAWaitWaitsASecond)
       ASSERT_NE("", connectAndLogin());
       ASSERT_TRUE(pumpUntil([] { return hasCall("showQueuePosition(3|1)"); }));
       pumpFor(600);
+      // A connect, had one started, would show at once in the state.
+      EXPECT_EQ(ServerCoupling::Idle, coupling()->getState()) << "connected again at once";
+      EXPECT_EQ(1, std::count(calls().begin(), calls().end(), "sendLoginRequest()"));
       EXPECT_EQ("", server->waitFor("FRAME 1 ", nullptr, 100)) << "logged in again at once";
       EXPECT_NE("", server->waitFor("FRAME 1 ", pump));
       EXPECT_TRUE(pumpUntil([] { return hasCall("onLoginOk(0)"); }));
@@ -187,11 +226,13 @@ TEST_F(SilentServerTest, AFloodOfMessagesWaitsInABoundedQueue)
    ASSERT_TRUE(settle([] {
       return coupling()->getQueuedMessageCount() == ServerCoupling::MaxQueuedMessages;
    }));
-   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+   // The reader's own read, called here: with the queue full it takes
+   // nothing, though the rest waits to be read.
+   for (int i = 0; i < 3; ++i)
+      coupling()->readIncoming();
    EXPECT_EQ(ServerCoupling::MaxQueuedMessages, coupling()->getQueuedMessageCount());
 
-   Run run = runUntil([] { return log().find("url(https://last.example/)") != std::string::npos; },
-                      10000);
+   Run run = runUntil([] { return log().find("url(https://last.example/)") != std::string::npos; });
    EXPECT_TRUE(run.held);
    EXPECT_EQ(0u, coupling()->getQueuedMessageCount());
    EXPECT_EQ(ServerCoupling::LoggedIn, coupling()->getState());
@@ -223,7 +264,7 @@ TEST_F(SilentServerTest, AServerThatStopsReadingIsDroppedWithoutWaiting)
    EXPECT_LT(longestMs, kLongestStepMs) << "a send waited for the server";
    EXPECT_TRUE(coupling()->isConnected()) << "a plain send leaves the connection to the poll";
 
-   Run run = runUntil([] { return !coupling()->isConnected(); }, 3000);
+   Run run = runUntil([] { return !coupling()->isConnected(); });
    EXPECT_TRUE(run.held);
    EXPECT_LT(run.longestStepMs, kLongestStepMs);
    EXPECT_EQ(ServerCoupling::Idle, coupling()->getState());

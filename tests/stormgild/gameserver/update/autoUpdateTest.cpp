@@ -16,11 +16,13 @@
 #include "../../../consoleTestSupport.h"
 #include "../../../fileTestSupport.h"
 #include "../childProcess.h"
+#include "../drivenSocketClock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -169,7 +171,8 @@ protected:
    }
 
    // Steps the main thread (10 ms of simulation time in at least 1 ms of
-   // real time) until condition holds, for at most 10 s.
+   // real time) until condition holds, for at most 30 s (a loaded machine
+   // may take seconds for what the update server or the check's thread do).
    struct Steps
    {
       bool held = false;
@@ -185,7 +188,7 @@ protected:
    {
       Steps steps;
       const auto start = std::chrono::steady_clock::now();
-      while (!(steps.held = condition()) && msSince(start) < 10000)
+      while (!(steps.held = condition()) && msSince(start) < 30000)
       {
          const auto step = std::chrono::steady_clock::now();
          Sim::advanceTime(10);
@@ -409,29 +412,58 @@ TEST_F(AutoUpdateTest, LoginCheckHandsOverToTheUpdateScreen)
 }
 
 // An update server that takes the request and never answers: the script's
-// check gives up at its time limit, and the login's check does so without
-// holding up a single step of the main loop; then the login goes on.
+// check gives up at its time limit and not before, and the login's check
+// does so without holding up a single step of the main loop; then the login
+// goes on. The limit runs on the sockets' deadline clock, which the test
+// moves; the steps are timed on the system's clock.
 TEST_F(AutoUpdateTest, ASilentUpdateServerEndsTheCheckInTime)
 {
    constexpr int limitMs = 800;
+   // A call or a step that waited for the check would wait until the clock
+   // passes the limit, which it never does before the test moves it: the
+   // bound is far above the milliseconds they take.
+   constexpr int longestMs = 10000;
    writeFileText(*sServed / "stall", "");
    Con::setIntVariable("$Pref::UpdateServer::CheckTimeout", limitMs);
    serveList("1;" + entry("127.0.0.1", "/d/patch.sh"));
+   DrivenSocketClock clock;
 
-   auto start = std::chrono::steady_clock::now();
+   // The script's check waits for its answer; the clock moves meanwhile.
+   std::atomic<bool> checked{false};
+   bool armed = false, looked = false, endedEarly = false;
+   std::thread mover([&] {
+      armed = clock.waitForReadings(1); // the limit counts from the start
+      clock.moveTo(clock.start() + limitMs - 1);
+      looked = clock.waitForReadings(6);
+      endedEarly = checked;
+      clock.moveTo(clock.start() + limitMs);
+   });
    EXPECT_EQ(-1, update->checkVersion());
-   EXPECT_GE(msSince(start), limitMs - 50);
-   EXPECT_LT(msSince(start), limitMs + 4000);
+   checked = true;
+   mover.join();
+   EXPECT_TRUE(armed && looked) << "the check did not wait on the clock";
+   EXPECT_FALSE(endedEarly) << "the check gave up before its limit";
 
    ServerCoupling* coupling = ServerCoupling::getInstance();
    bool loggedIn = false;
-   start = std::chrono::steady_clock::now();
+   const S64 base = clock.now();
+   clock.moveTo(base); // counts the readings of this check only
+   StuckGuard guard([base] { DrivenSocketClock::moveTo(base + limitMs); });
+   auto start = std::chrono::steady_clock::now();
    EXPECT_TRUE(coupling->checkForUpdates([&loggedIn] { loggedIn = true; }));
-   EXPECT_LT(msSince(start), 200);
+   EXPECT_LT(msSince(start), longestMs) << "the call waited for the check";
+   Steps arming = stepUntil([] { return DrivenSocketClock::readings() >= 1; });
+   clock.moveTo(base + limitMs - 1);
+   Steps before = stepUntil([] { return DrivenSocketClock::readings() >= 6; });
+   EXPECT_TRUE(arming.held && before.held) << "the check did not wait on the clock";
+   EXPECT_FALSE(loggedIn) << "the login went on before the check's limit";
+   clock.moveTo(base + limitMs);
    Steps steps = stepUntil([&loggedIn] { return loggedIn; });
+   guard.disarm();
    EXPECT_TRUE(steps.held);
-   EXPECT_GE(msSince(start), limitMs - 50);
-   EXPECT_LT(steps.longestStepMs, 200);
+   EXPECT_FALSE(guard.rescued()) << "something waited for the check";
+   EXPECT_LT(std::max({arming.longestStepMs, before.longestStepMs, steps.longestStepMs}),
+             longestMs);
 
    std::filesystem::remove(*sServed / "stall");
    Con::setVariable("$Pref::UpdateServer::CheckTimeout", "");

@@ -5,6 +5,7 @@
 #include "stormgild/utility/exception.h"
 
 #include "../../exceptionText.h"
+#include "../drivenSocketClock.h"
 #include "../loopbackPeer.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -124,12 +126,10 @@ TEST(SocketTest, NonBlockingConnectCompletes)
    socket.setBlocking(false);
    socket.connect(listener.address());
    bool complete = false;
-   for (int i = 0; i < 500 && !complete; ++i)
-   {
-      complete = socket.isConnectComplete();
-      if (!complete)
-         ::usleep(1000);
-   }
+   const auto start = std::chrono::steady_clock::now();
+   while (!(complete = socket.isConnectComplete()) &&
+          std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+      ::usleep(1000);
    EXPECT_TRUE(complete);
 }
 
@@ -231,19 +231,39 @@ int msSince(std::chrono::steady_clock::time_point start)
 } // namespace
 
 // The TLS handshake keeps to the connect timeout: a server that takes the
-// connection and never says a word fails the connect once the time is up.
+// connection and never says a word fails the connect once the time is up
+// on the deadline clock, and not a moment before.
 TEST(SocketTest, AHandshakeNeverAnsweredEndsAtTheConnectTimeout)
 {
+   DrivenSocketClock clock;
    Listener quiet; // takes the connection, never answers
    BIOSSLSocket socket;
    socket.setConnectTimeout(300);
+   std::atomic<bool> done{false};
+   std::string failure;
+   std::thread connecting([&] {
+      failure = thrownText([&] { socket.connect(quiet.address()); });
+      done = true;
+   });
+   // The handshake is under way once its first message has come.
+   const bool accepted = quiet.accept() >= 0;
+   const bool greeted = accepted && !receiveArrived(quiet.peer(), 30000).empty();
+
+   clock.moveTo(clock.start() + 299);
+   const bool looked = clock.waitForReadings(6);
+   EXPECT_FALSE(done) << "gave up before the connect timeout";
+   clock.moveTo(clock.start() + 300);
+   // Without the deadline the handshake would wait for the server forever:
+   // closing the connection then ends it with another reason.
    const auto start = std::chrono::steady_clock::now();
-   const std::string failure = thrownText([&] { socket.connect(quiet.address()); });
+   while (!done && msSince(start) < 30000)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+   quiet.closePeer();
+   connecting.join();
+   ASSERT_TRUE(accepted) << "no connection came";
+   EXPECT_TRUE(greeted) << "no handshake began";
+   EXPECT_TRUE(looked) << "the connect never looked at the clock again";
    EXPECT_NE(std::string::npos, failure.find("Server connection timeout")) << failure;
-   EXPECT_GE(msSince(start), 250);
-   // Without the deadline the handshake waits for the server forever; the
-   // bound is wide because a loaded machine may run the test slowly.
-   EXPECT_LT(msSince(start), 10000);
 }
 
 // A connect made in the background: the caller never waits for it; it ends
@@ -270,16 +290,25 @@ TEST(SocketTest, BackgroundConnectsEndWithTheSocketOrTheReason)
    SilentListener silent;
    if (!silent.silent())
       GTEST_SKIP() << "this system answered every connection request";
+   // The connect timeout never passes on the driven clock: a caller that
+   // waited for the connect, or a giving up that did, would wait for good;
+   // the guard then moves the clock past it, and the bounds (far above the
+   // milliseconds either takes) fail.
+   DrivenSocketClock clock;
+   StuckGuard guard([] { DrivenSocketClock::moveTo(DrivenSocketClock::start() + 60000); });
    auto start = std::chrono::steady_clock::now();
    {
       auto socketOfSilence = std::make_shared<BIOSSLSocket>();
       socketOfSilence->setConnectTimeout(60000);
       BackgroundConnect waiting(socketOfSilence, "127.0.0.1", silent.port());
-      EXPECT_LT(msSince(start), 5000) << "the caller waited"; // waiting would take 60 s
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_LT(msSince(start), 10000) << "the caller waited";
+      // Armed and asleep in its wait for the server's answer.
+      EXPECT_TRUE(clock.waitForReadings(2)) << "the connect never waited";
       EXPECT_FALSE(waiting.isDone());
       start = std::chrono::steady_clock::now();
    }
    EXPECT_LT(msSince(start), 10000) << "giving up waited for the server";
+   guard.disarm();
+   EXPECT_FALSE(guard.rescued());
 }
 
