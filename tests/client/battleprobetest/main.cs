@@ -5,6 +5,7 @@
 // battle connection to the host claims it, and the host must refuse each.
 // The game's battle scripts first: this mod's functions below replace some.
 exec("vexa/data/battle/battle.cs");
+exec("./steps.cs");
 
 function OnStart()
 {
@@ -18,7 +19,7 @@ function OnStart()
         !loadBattleMission("../../battleprobetest/main"));
    ServerCoupling::connect();
    schedule(100, 0, "watch");
-   schedule(170000, 0, "quit");
+   stepsQuitAtLimit("the test's steps");
 }
 
 function watch()

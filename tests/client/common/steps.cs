@@ -45,17 +45,42 @@ function stepsQuitAtLimit(%what)
    schedule(1000, 0, "stepsQuitAtLimit", %what);
 }
 
+// Each step calls %next with the arguments %a and %b given after it (as
+// many as are not empty: a function of the engine takes no more arguments
+// than it has).
+function stepsCall(%next, %a, %b)
+{
+   if (%b !$= "")
+      return call(%next, %a, %b);
+   if (%a !$= "")
+      return call(%next, %a);
+   return call(%next);
+}
+
+// Calls %next once the screen has settled: %ms of simulated time (fades,
+// a camera turning and other timed changes run on it), then two frames
+// drawn (a control that lays itself out when drawn shows its layout in the
+// next frame).
+function stepSettle(%ms, %next, %a, %b)
+{
+   schedule(%ms, 0, "stepsAfterFrames", 2, %next, %a, %b);
+}
+
 // Calls %next once the script expression %condition holds and the screen
-// has settled: $Steps::settleMs of simulated time, then two frames drawn
-// (a control that lays itself out when drawn shows its layout in the next
-// frame). Polls every 100 ms.
-function stepWait(%condition, %next)
+// has settled for $Steps::settleMs. Polls every 100 ms.
+function stepWait(%condition, %next, %a, %b)
+{
+   stepWaitSettle(%condition, $Steps::settleMs, %next, %a, %b);
+}
+
+// The same with a settling time of %ms.
+function stepWaitSettle(%condition, %ms, %next, %a, %b)
 {
    if (eval("return " @ %condition @ ";"))
-      return schedule($Steps::settleMs, 0, "stepsAfterFrames", 2, %next);
+      return stepSettle(%ms, %next, %a, %b);
    if (stepsTimeIsUp())
       return stepsGiveUp(%condition @ " (the cursor at " @ Canvas.getCursorPos() @ ")");
-   schedule(100, 0, "stepWait", %condition, %next);
+   schedule(100, 0, "stepWaitSettle", %condition, %ms, %next, %a, %b);
 }
 
 // Calls %next once %count more frames have been drawn. The engine sets
@@ -63,12 +88,12 @@ function stepWait(%condition, %next)
 // simulated time that sees it changed knows of one frame more at least
 // (frames closer together than its printed precision count as one, so the
 // count errs low and the wait long).
-function stepsAfterFrames(%count, %next)
+function stepsAfterFrames(%count, %next, %a, %b)
 {
-   stepsCountFrames(%count, %next, $Sim::Time);
+   stepsCountFrames(%count, $Sim::Time, %next, %a, %b);
 }
 
-function stepsCountFrames(%count, %next, %seen)
+function stepsCountFrames(%count, %seen, %next, %a, %b)
 {
    if ($Sim::Time !$= %seen)
    {
@@ -76,10 +101,10 @@ function stepsCountFrames(%count, %next, %seen)
       %seen = $Sim::Time;
    }
    if (%count <= 0)
-      return call(%next);
+      return stepsCall(%next, %a, %b);
    if (stepsTimeIsUp())
       return stepsGiveUp(%count @ " frames more");
-   schedule(5, 0, "stepsCountFrames", %count, %next, %seen);
+   schedule(5, 0, "stepsCountFrames", %count, %seen, %next, %a, %b);
 }
 
 // One tick a frame: while on, each frame advances the simulation by one
@@ -111,14 +136,28 @@ function stepsHoldFrame()
 }
 
 // Calls %next once %file exists (a screenshot is written when the frame
-// after its request is drawn). Polls every 100 ms.
-function waitForFile(%file, %next)
+// of its request is drawn). Polls every 100 ms.
+function waitForFile(%file, %next, %a, %b)
 {
    if (isFile(%file))
-      return call(%next);
+      return stepsCall(%next, %a, %b);
    if (stepsTimeIsUp())
       return stepsGiveUp(%file);
-   schedule(100, 0, "waitForFile", %file, %next);
+   schedule(100, 0, "waitForFile", %file, %next, %a, %b);
+}
+
+// How many controls of a class lie below %group (at any depth).
+function stepsCount(%group, %class)
+{
+   %found = 0;
+   for (%i = 0; isObject(%group) && %i < %group.getCount(); %i++)
+   {
+      %child = %group.getObject(%i);
+      if (%child.getClassName() $= %class)
+         %found++;
+      %found += stepsCount(%child, %class);
+   }
+   return %found;
 }
 
 // The canvas holds the screen alone: no fade or dialog over it.
