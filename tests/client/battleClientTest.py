@@ -20,7 +20,9 @@ over TLS to a stand-in game server of its own that this test drives:
 
 A third client, the prober (battleprobetest, offscreen), is told by its
 stand-in that it is player 7, then 1 (the host's), then 2 once the joiner
-holds it: the host refuses each of its battle connections. (The probes need
+holds it: the host refuses each of its battle connections (the claims
+start once the host's own view has been drawn; a claim the host leaves
+unanswered is made again). (The probes need
 a process of their own: the host takes a request from the address of a live
 connection for that peer reconnecting.)
 
@@ -237,6 +239,7 @@ def run(client, dsoc, base):
         host_server.send(info % (1, host_port))
         host_server.send("send pvp_match_data players=2 mission=glade")
         host.wait_logged("Player 1 joined the battle", wait(60), *logs)
+        host.wait_logged("host view drawn", wait(60), *logs)
 
         for claim in (7, 1):
             probe_server.send(info % (claim, host_port))

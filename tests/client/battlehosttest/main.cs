@@ -35,6 +35,11 @@ function hostCamera()
 function watch()
 {
    %joined = ThaumarchsConnection::getConnectionFromPlayerId(2);
+   if (!$viewShown && isObject(ServerConnection) && isObject(ServerConnection.getControlObject()))
+   {
+      $viewShown = true;
+      stepsAfterFrames(2, "viewDrawn");
+   }
    if ($phase $= "binding" && %joined != -1 && isObject(%joined.getControlObject()))
    {
       echo("check host bound player " @ %joined.getPlayerId() @ " on team " @ %joined.getTeam());
@@ -56,6 +61,14 @@ function watch()
       $phase = "done";
    }
    schedule(100, 0, "watch");
+}
+
+// The own client's view of the battle has been drawn. Its first frames make
+// the shaders the view needs, which on a busy machine can hold the host for
+// many seconds: the test lets the other clients in from now on.
+function viewDrawn()
+{
+   echo("host view drawn");
 }
 
 // The client reports where its camera stands after its moves: those it
