@@ -26,7 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
-from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E402
+from launchClientTest import check_nothing_left, fail, read  # noqa: E402
 from lobbyClientTest import ClientRun, colour, near, test_both_sizes  # noqa: E402
 from shotPixels import read_png  # noqa: E402
 import makeArmyHqArt  # noqa: E402

@@ -24,7 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
-from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E402
+from launchClientTest import check_nothing_left, fail, read  # noqa: E402
 from lobbyClientTest import (PASSWORD, USER, ClientRun, colour, near,  # noqa: E402
                              test_both_sizes, told as told_line)
 from shotPixels import read_png  # noqa: E402
