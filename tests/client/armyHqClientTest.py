@@ -26,7 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
-from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E402
+from launchClientTest import check_nothing_left, fail, read  # noqa: E402
 from lobbyClientTest import ClientRun, colour, near, test_both_sizes  # noqa: E402
 from shotPixels import read_png  # noqa: E402
 import makeArmyHqArt  # noqa: E402
@@ -60,10 +60,11 @@ def player(shots, console, size, stop):
     width, height = size
     centre = (width // 2, height // 2)
 
+    # A shot's file is there once the frame it shows has been drawn; the
+    # click comes after it.
     def shot(name):
         while not stop.is_set() and not os.path.exists(os.path.join(shots, name + ".png")):
             time.sleep(0.1)
-        time.sleep(0.5)
         return not stop.is_set()
 
     while not stop.is_set() and not os.path.exists(os.path.join(shots, "title.png")):
@@ -93,8 +94,7 @@ def player(shots, console, size, stop):
         point = aim(console, name, stop)
         if point is None:
             return
-        x.move(*point)
-        time.sleep(0.3)
+        x.move(*point, pause=0.3)
         x.click()
 
 
@@ -127,10 +127,10 @@ def check_panes(rows, size, squad):
     return problems
 
 
-def run(root, client, size):
+def run(root, client, size, limit):
     """One run at one screen size; what is wrong with its shots."""
     width, height = size
-    session = ClientRun(root, "armyhqtest", size)
+    session = ClientRun(root, "armyhqtest", size, limit)
     logs = os.path.join(root, "state", "logs")
     shots, console, every_log = session.shots, session.console, session.every_log
     session.play(client, player, (shots, console, size), 300, THAUM_STANDIN_LOBBY_FLAGS="0")
@@ -144,7 +144,7 @@ def run(root, client, size):
     game_log = read(os.path.join(logs, "gameserver.log"))
     if PURCHASE not in game_log:
         fail("the game server saw no purchase of the offer at %d x %d" % size, *every_log)
-    check_nothing_left(root, "the run at %d x %d" % size, every_log)
+    check_nothing_left(root, "the run at %d x %d" % size, every_log, limit.scaled(15))
     problems = []
     for name, squad in (("army", False), ("squad", True), ("bought", True)):
         rows = read_png(os.path.join(shots, name + ".png"))

@@ -15,16 +15,21 @@ over TLS to a stand-in game server of its own that this test drives:
   match_update 22 (match start) to both: trees replicated, both views shot
   from the same camera placement: tree pixels at the same places
   the joiner stopped (SIGSTOP): the host logs "Client %d timed out." and
-  its stand-in reads a PeerTimeout (match-state part 23)
+  its stand-in reads a PeerTimeout (match-state part 23); then the test
+  stops the host
 
 A third client, the prober (battleprobetest, offscreen), is told by its
 stand-in that it is player 7, then 1 (the host's), then 2 once the joiner
-holds it: the host refuses each of its battle connections. (The probes need
+holds it: the host refuses each of its battle connections (the claims
+start once the host's own view has been drawn; a claim the host leaves
+unanswered is made again). (The probes need
 a process of their own: the host takes a request from the address of a live
 connection for that peer reconnecting.)
 
 The "check " lines of each console log must equal the mod's expected.txt.
-KEEP_BATTLE_ROOT=1 keeps the folder of the run.
+Every wait scales with the machine (clientTimeLimit.py: the time the script
+compiler took for the host's data root); the clients learn their limit from
+the command line. KEEP_BATTLE_ROOT=1 keeps the folder of the run.
 Usage: battleClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import glob
 import os
@@ -43,8 +48,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
+from clientTimeLimit import compile_and_measure  # noqa: E402
 from launchClientTest import fail, read, start_xvfb, wait_for  # noqa: E402
-from shotPixels import read_png  # noqa: E402
+from shotPixels import png_complete, read_png  # noqa: E402
 import launchClient  # noqa: E402
 
 # The tree texture of tools/makeBattleProps.py: green over the grey-brown
@@ -61,7 +67,7 @@ def free_udp_port():
 
 class StandIn:
     """A stand-in game server over TLS whose event lines are collected."""
-    def __init__(self, state, log):
+    def __init__(self, state, log, limit):
         self.lines = queue.Queue()
         self.seen = []
         self.log = open(log, "w")
@@ -71,7 +77,7 @@ class StandIn:
              "--cert", os.path.join(state, "server.pem"), "--key", os.path.join(state, "server.key")],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         threading.Thread(target=self.read, daemon=True).start()
-        words = self.wait(lambda line: line.startswith("READY"), 20).split()
+        words = self.wait(lambda line: line.startswith("READY"), limit.scaled(20)).split()
         self.port = int(words[1])
 
     def read(self):
@@ -112,42 +118,51 @@ class StandIn:
 
 
 class Client:
-    """One real client with a test mod on its own Xvfb screen."""
-    def __init__(self, base, mod, client, state, server, port_lines):
+    """One real client with a test mod (and the mods' shared steps) on its
+    own Xvfb screen."""
+    def __init__(self, base, mod, client, port_lines):
         self.root = os.path.join(base, mod)
         self.mod = mod
         shutil.copytree(os.path.join(SOURCE, "data"), self.root)
         shutil.copytree(os.path.join(HERE, mod), os.path.join(self.root, mod))
+        for shared in glob.glob(os.path.join(HERE, "common", "*.cs")):
+            shutil.copy(shared, os.path.join(self.root, mod))
         os.makedirs(os.path.join(self.root, mod, "shots"))
         with open(os.path.join(self.root, mod, "port.cs"), "w") as out:
             out.write("\n".join(port_lines) + "\n")
         for tool in ("makeSounds.py", "makeLightingImages.py", "makeBattleProps.py"):
             subprocess.run([sys.executable, os.path.join(SOURCE, "tools", tool), self.root],
                            check=True, stdout=subprocess.DEVNULL)
-        options = {"--state": state, "--server": None, "--chat": None, "--update": None}
-        endpoints = {"matchserver": {"ip": "127.0.0.1", "port": str(server.port),
-                                     "sslport": str(server.port), "hpport": "1",
-                                     "cafile": os.path.join(state, "ca.pem")}}
-        launchClient.write_preferences(self.root, options, endpoints)
         self.client = client
         self.console = os.path.join(self.root, "console.log")
         self.xvfb = None
         self.process = None
 
     def compile(self, dsoc):
+        """Compiles the data root's scripts; the time limit that took gives."""
         scripts = glob.glob(os.path.join(self.root, "**", "*.cs"), recursive=True)
-        subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
+        return compile_and_measure(dsoc, scripts)
 
-    def start(self, screen):
-        """On a private Xvfb screen, or with SDL's offscreen driver."""
+    def connect_to(self, server, state):
+        """Points the preferences at the stand-in game server."""
+        options = {"--state": state, "--server": None, "--chat": None, "--update": None}
+        endpoints = {"matchserver": {"ip": "127.0.0.1", "port": str(server.port),
+                                     "sslport": str(server.port), "hpport": "1",
+                                     "cafile": os.path.join(state, "ca.pem")}}
+        launchClient.write_preferences(self.root, options, endpoints)
+
+    def start(self, screen, limit, run_seconds):
+        """On a private Xvfb screen, or with SDL's offscreen driver; the mod
+        may take run_seconds."""
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null",
                    ALSOFT_LOGLEVEL="0", XDG_CACHE_HOME=os.path.join(self.root, ".cache"))
         if screen:
-            self.xvfb, display = start_xvfb(self.root)
+            self.xvfb, display = start_xvfb(self.root, limit.scaled(20))
             env.update(DISPLAY=display, SDL_VIDEODRIVER="x11")
         with open(os.path.join(self.root, "out.txt"), "w") as out:
-            self.process = subprocess.Popen([self.client, "-m:" + self.mod], cwd=self.root,
-                                            env=env, stdout=out, stderr=subprocess.STDOUT)
+            self.process = subprocess.Popen(
+                [self.client, "-m:" + self.mod, "testlimit=%d" % run_seconds], cwd=self.root,
+                env=env, stdout=out, stderr=subprocess.STDOUT)
 
     def logged(self, text):
         return text in read(self.console)
@@ -178,12 +193,11 @@ def tree_pixels(path):
             if pixel[1] > TREE_GREEN_MIN and pixel[1] > 1.5 * max(pixel[0], pixel[2])}
 
 
-def compare_shots(host, joiner):
+def compare_shots(host, joiner, seconds):
     """Check lines about the two views: enough tree pixels, at the same places."""
     shots = [os.path.join(c.root, c.mod, "shots", "view.png") for c in (host, joiner)]
-    if not all(wait_for(lambda path=path: os.path.exists(path), 20) for path in shots):
+    if not all(wait_for(lambda path=path: png_complete(path), seconds) for path in shots):
         return ["check shots missing"]
-    time.sleep(0.5)
     trees = [tree_pixels(path) for path in shots]
     lines = ["check trees in both views %s" % (min(len(t) for t in trees) > 200)]
     union = trees[0] | trees[1]
@@ -200,50 +214,59 @@ def run(client, dsoc, base):
     host_port = free_udp_port()
     join_port = free_udp_port()
     probe_port = free_udp_port()
-    servers = [StandIn(state, os.path.join(base, name + "-gameserver.log"))
-               for name in ("host", "join", "probe")]
-    host_server, join_server, probe_server = servers
-    host = Client(base, "battlehosttest", client, state, host_server,
-                  ["$Pref::Net::Port = %d;" % host_port])
-    joiner = Client(base, "battlejointest", client, state, join_server,
-                    ["$Pref::Net::Port = %d;" % join_port])
-    prober = Client(base, "battleprobetest", client, state, probe_server,
+    host = Client(base, "battlehosttest", client, ["$Pref::Net::Port = %d;" % host_port])
+    joiner = Client(base, "battlejointest", client, ["$Pref::Net::Port = %d;" % join_port])
+    prober = Client(base, "battleprobetest", client,
                     ["$Pref::Net::Port = %d;" % probe_port, "$hostPort = %d;" % host_port])
     clients = (host, joiner, prober)
+    limit = host.compile(dsoc)
+    for c in (joiner, prober):
+        c.compile(dsoc)
+    # Each wait below takes its number of seconds at most on an idle
+    # machine, scaled with this one; the clients live through all of them.
+    wait = limit.scaled
+    servers = [StandIn(state, os.path.join(base, name + "-gameserver.log"), limit)
+               for name in ("host", "join", "probe")]
+    host_server, join_server, probe_server = servers
     logs = [c.console for c in clients] + [s.log.name for s in servers]
     try:
-        for c in clients:
-            c.compile(dsoc)
-            c.start(screen=c is not prober)
+        for c, s in zip(clients, servers):
+            c.connect_to(s, state)
+            c.start(c is not prober, limit, wait(240))
         for s in servers:
-            s.wait(lambda line: line.startswith("CONNECTED"), 60)
+            s.wait(lambda line: line.startswith("CONNECTED"), wait(60))
         info = "send match_info local=%d host=1 players=2 port=%d"
         host_server.send(info % (1, host_port))
         host_server.send("send pvp_match_data players=2 mission=glade")
-        host.wait_logged("Player 1 joined the battle", 60, *logs)
+        host.wait_logged("Player 1 joined the battle", wait(60), *logs)
+        host.wait_logged("host view drawn", wait(60), *logs)
 
         for claim in (7, 1):
             probe_server.send(info % (claim, host_port))
-            prober.wait_logged("check prober claiming %d " % claim, 30, *logs)
+            prober.wait_logged("check prober claiming %d " % claim, wait(30), *logs)
         join_server.send(info % (2, host_port))
         join_server.send("send pvp_match_data players=2 mission=glade")
         join_server.send("send match_update kind=18")
-        host.wait_logged("check host bound player 2", 60, *logs)
+        host.wait_logged("check host bound player 2", wait(60), *logs)
         probe_server.send(info % (2, host_port))
-        prober.wait_logged("check prober claiming 2 ", 30, *logs)
-        joiner.wait_logged("check client ready for the start", 90, *logs)
+        prober.wait_logged("check prober claiming 2 ", wait(30), *logs)
+        joiner.wait_logged("check client ready for the start", wait(90), *logs)
 
         for s in servers:
             s.send("send match_update kind=22")
-        joiner.wait_logged("check client shot", 30, *logs)
-        host.wait_logged("host camera at", 30, *logs)
-        shot_lines = compare_shots(host, joiner)
+        joiner.wait_logged("check client shot", wait(30), *logs)
+        host.wait_logged("host camera at", wait(30), *logs)
+        shot_lines = compare_shots(host, joiner, wait(20))
 
-        # The joiner stops answering: the host's connection to it times out.
+        # The joiner stops answering: the host's connection to it times out
+        # (after about half a minute of the host's simulated time), the host
+        # tells its stand-in, and the host is stopped once both are seen.
         joiner.process.send_signal(signal.SIGSTOP)
-        host_server.wait(lambda line: line == PEER_TIMEOUT, 90)
+        host_server.wait(lambda line: line == PEER_TIMEOUT, wait(90))
+        host.wait_logged("check host lost player 2", wait(30), *logs)
         joiner.stop()
-        if not wait_for(lambda: host.process.poll() is not None, 30):
+        host.process.terminate()
+        if not wait_for(lambda: host.process.poll() is not None, wait(30)):
             fail("the host did not quit", *logs)
         problems = []
         for c, extra in ((host, []), (joiner, shot_lines), (prober, [])):

@@ -60,7 +60,7 @@ fi
 # run's folder.
 status=0
 SDL_VIDEODRIVER=$driver ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 XDG_CACHE_HOME="$root/.cache" \
-   timeout --kill-after=10 "$limit" "$client" "-m:$mod" >"$root/out.txt" 2>&1 || status=$?
+   timeout --kill-after=10 "$limit" "$client" "-m:$mod" "testlimit=$limit" >"$root/out.txt" 2>&1 || status=$?
 if [ "$status" != 0 ]; then
   cat "$root/out.txt"
   client_stopped_report "$mod" "$status" "$limit" "$root/console.log"

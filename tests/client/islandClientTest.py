@@ -63,7 +63,6 @@ def player(console, stop):
     x.move(*centre)
     if not told("check title"):
         return
-    time.sleep(0.5)
     x.move(*centre)
     x.type_text(USER + "\t" + PASSWORD + "\n")
     x.move(*centre)
@@ -72,7 +71,6 @@ def player(console, stop):
     target = joints(console).get(2)
     if not target:
         return
-    time.sleep(1.0)
     x.move(*centre)
     x.pause(0.3)
     x.move(*target)
@@ -168,12 +166,12 @@ def check(root, session):
     game_log = read(os.path.join(root, "state", "logs", "gameserver.log"))
     if "FRAME 36 0600000002" not in game_log:
         problems.append("the game server saw no request for territory 2's information")
-    check_nothing_left(root, "the island run", session.every_log)
+    check_nothing_left(root, "the island run", session.every_log, session.limit.scaled(15))
     return problems
 
 
-def run(root, client, size):
-    session = ClientRun(root, "islandtest", size)
+def run(root, client, size, limit):
+    session = ClientRun(root, "islandtest", size, limit)
     session.play(client, player, (session.console,), 240)
     return check(root, session)
 

@@ -27,6 +27,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
+from clientTimeLimit import compile_and_measure  # noqa: E402
 USER, PASSWORD = "Wanderer", "any-Password!"
 
 
@@ -75,7 +76,9 @@ def read(path):
         return ""
 
 
-def start_xvfb(root):
+def start_xvfb(root, seconds):
+    """A private X screen of 1024 x 768, once it says its display (within
+    seconds)."""
     display_file = os.path.join(root, "display.txt")
     with open(display_file, "w") as out:
         # -r: no key auto-repeat, which a late release on a busy machine
@@ -84,7 +87,7 @@ def start_xvfb(root):
                                  "1024x768x24", "-nolisten", "tcp", "-r"],
                                 pass_fds=(out.fileno(),),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if not wait_for(lambda: read(display_file).strip(), 20):
+    if not wait_for(lambda: read(display_file).strip(), seconds):
         xvfb.kill()
         fail("Xvfb did not start")
     return xvfb, ":" + read(display_file).split()[0]
@@ -99,7 +102,6 @@ def typist(title_shot, stop):
         x.move(512, 300)
     if stop.is_set():
         return
-    time.sleep(0.5)
     x.move(512, 300)
     x.type_text(USER + "\t" + PASSWORD + "\n")
     while not stop.is_set():
@@ -107,6 +109,7 @@ def typist(title_shot, stop):
 
 
 def launch(root, client, *arguments, session=False):
+    """The launcher on the data root with the client and its arguments."""
     log = open(os.path.join(root, "launcher.txt"), "a")
     return subprocess.Popen(
         [sys.executable, os.path.join(SOURCE, "tools", "launchClient.py"), "--root", root,
@@ -114,8 +117,9 @@ def launch(root, client, *arguments, session=False):
         stdout=log, stderr=subprocess.STDOUT, start_new_session=session)
 
 
-def check_nothing_left(root, what, logs):
-    if not wait_for(lambda: not processes_of(root), 15):
+def check_nothing_left(root, what, logs, seconds):
+    """Fails when processes of the run are still there after seconds."""
+    if not wait_for(lambda: not processes_of(root), seconds):
         left = processes_of(root)
         for line in left:
             os.kill(int(line.split()[0]), signal.SIGKILL)
@@ -128,9 +132,12 @@ def main(client, dsoc):
     try:
         shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
         shutil.copytree(os.path.join(HERE, "launchtest"), os.path.join(root, "launchtest"))
+        for shared in glob.glob(os.path.join(HERE, "common", "*.cs")):
+            shutil.copy(shared, os.path.join(root, "launchtest"))
         scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
-        subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
-        xvfb, display = start_xvfb(root)
+        limit = compile_and_measure(dsoc, scripts)
+        run_limit = "testlimit=%d" % limit.scaled(180)
+        xvfb, display = start_xvfb(root, limit.scaled(20))
         os.environ.update(DISPLAY=display, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null",
                           ALSOFT_LOGLEVEL="0", XDG_CACHE_HOME=os.path.join(root, "cache"))
         shots = os.path.join(root, "launchtest", "shots")
@@ -143,12 +150,15 @@ def main(client, dsoc):
         stop = threading.Event()
         keys = threading.Thread(target=typist, args=(os.path.join(shots, "title.png"), stop))
         keys.start()
-        launcher = launch(root, client, "-m:launchtest")
+        launcher = launch(root, client, "-m:launchtest", run_limit)
         try:
-            status = launcher.wait(180)
+            status = launcher.wait(limit.scaled(180))
         except subprocess.TimeoutExpired:
             launcher.send_signal(signal.SIGTERM)
-            launcher.wait(30)
+            try:
+                launcher.wait(limit.scaled(30))
+            except subprocess.TimeoutExpired:
+                launcher.kill()
             fail("the client did not quit after the login", *every_log)
         finally:
             stop.set()
@@ -166,21 +176,23 @@ def main(client, dsoc):
             fail("the account's world map did not reach the client", *every_log)
         if not os.path.exists(os.path.join(shots, "loggedin.png")):
             fail("no screenshot after the login", *every_log)
-        check_nothing_left(root, "a run that quit", every_log)
+        check_nothing_left(root, "a run that quit", every_log, limit.scaled(15))
 
         # 2. Ctrl+C at the title screen.
         os.remove(os.path.join(shots, "title.png"))
-        launcher = launch(root, client, "-m:launchtest", "launchtest=stay", session=True)
-        if not wait_for(lambda: os.path.exists(os.path.join(shots, "title.png")), 120):
+        launcher = launch(root, client, "-m:launchtest", "launchtest=stay", run_limit,
+                          session=True)
+        if not wait_for(lambda: os.path.exists(os.path.join(shots, "title.png")),
+                        limit.scaled(120)):
             os.killpg(launcher.pid, signal.SIGKILL)
             fail("the title screen did not come up", *every_log)
         os.killpg(launcher.pid, signal.SIGINT)
         try:
-            launcher.wait(60)
+            launcher.wait(limit.scaled(60))
         except subprocess.TimeoutExpired:
             os.killpg(launcher.pid, signal.SIGKILL)
             fail("Ctrl+C did not end the run", *every_log)
-        check_nothing_left(root, "Ctrl+C", every_log)
+        check_nothing_left(root, "Ctrl+C", every_log, limit.scaled(15))
 
         # 3. The launcher killed: a client that only waits stands in for the
         # real one.
@@ -189,12 +201,13 @@ def main(client, dsoc):
             script.write("#!/bin/sh\nexec sleep 300\n")
         os.chmod(waiting, 0o755)
         launcher = launch(root, waiting)
-        if not wait_for(lambda: any("sleep 300" in p for p in processes_of(root)), 60):
+        if not wait_for(lambda: any("sleep 300" in p for p in processes_of(root)),
+                        limit.scaled(60)):
             launcher.kill()
             fail("the waiting client did not start", *every_log)
         launcher.kill()
         launcher.wait()
-        check_nothing_left(root, "a killed launcher", every_log)
+        check_nothing_left(root, "a killed launcher", every_log, limit.scaled(15))
         print("launch client ok")
     finally:
         if xvfb:

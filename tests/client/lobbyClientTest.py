@@ -36,6 +36,7 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E402
+from clientTimeLimit import compile_and_measure  # noqa: E402
 from shotPixels import read_png  # noqa: E402
 import makeLobbyArt  # noqa: E402
 import makeLobbyChatArt  # noqa: E402
@@ -53,13 +54,15 @@ def near(pixel, expected, tolerance=6):
     return all(abs(a - b) <= tolerance for a, b in zip(pixel, expected))
 
 
-def start_xvfb(root, size):
+def start_xvfb(root, size, seconds):
+    """A private X screen of that size, once it says its display (within
+    seconds)."""
     display_file = os.path.join(root, "display.txt")
     with open(display_file, "w") as out:
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0",
                                  "%dx%dx24" % size, "-nolisten", "tcp"], pass_fds=(out.fileno(),),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if not wait_for(lambda: read(display_file).strip(), 20):
+    if not wait_for(lambda: read(display_file).strip(), seconds):
         xvfb.kill()
         fail("Xvfb did not start")
     return xvfb, ":" + read(display_file).split()[0]
@@ -68,9 +71,10 @@ def start_xvfb(root, size):
 class ClientRun:
     """One run of the client with a test mod (the folder mod of the data root)
     at one screen size against the stand-in servers: the screen size in the
-    preferences, an empty shots folder, the logs to show on failure."""
-    def __init__(self, root, mod, size):
-        self.root, self.mod, self.size = root, mod, size
+    preferences, an empty shots folder, the logs to show on failure, and the
+    machine's time limit (clientTimeLimit.py)."""
+    def __init__(self, root, mod, size, limit):
+        self.root, self.mod, self.size, self.limit = root, mod, size, limit
         with open(os.path.join(root, "vexa", "system", "preferences.xml"), "w") as prefs:
             prefs.write('<?xml version="1.0" encoding="UTF-8"?>\n<settings><video><resolution>'
                         '%d %d</resolution></video></settings>\n' % size)
@@ -83,11 +87,14 @@ class ClientRun:
         self.every_log = [os.path.join(root, "launcher.txt"), self.console,
                           os.path.join(root, "state", "logs", "gameserver.log")]
 
-    def play(self, client, player, player_args, timeout, **environment):
+    def play(self, client, player, player_args, idle_seconds, **environment):
         """Starts a private X screen, player(*player_args, stop) on a thread
         and the client through the launcher; fails when the client does not
-        quit within timeout seconds or the launcher ends badly."""
-        xvfb, display = start_xvfb(self.root, self.size)
+        quit within its time limit or the launcher ends badly. The limit is
+        idle_seconds on an idle machine, scaled with this one's speed; the
+        mod's steps learn it from the command line and give up before it."""
+        timeout = self.limit.scaled(idle_seconds)
+        xvfb, display = start_xvfb(self.root, self.size, self.limit.scaled(20))
         stop = threading.Event()
         try:
             env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null",
@@ -99,14 +106,19 @@ class ClientRun:
                 launcher = subprocess.Popen(
                     [sys.executable, os.path.join(SOURCE, "tools", "launchClient.py"), "--root",
                      self.root, "--client", client, "--state", os.path.join(self.root, "state"),
-                     "-m:" + self.mod],
+                     "-m:" + self.mod, "testlimit=%d" % timeout],
                     stdout=log, stderr=subprocess.STDOUT, env=env)
                 try:
                     status = launcher.wait(timeout)
                 except subprocess.TimeoutExpired:
                     launcher.terminate()
-                    launcher.wait(30)
-                    fail("the client did not quit at %d x %d" % self.size, *self.every_log)
+                    try:
+                        launcher.wait(self.limit.scaled(30))
+                    except subprocess.TimeoutExpired:
+                        launcher.kill()
+                        launcher.wait()
+                    fail("the client did not quit within %d s at %d x %d" % (timeout, *self.size),
+                         *self.every_log)
         finally:
             stop.set()
             xvfb.terminate()
@@ -144,7 +156,6 @@ def type_login(x, console, stop, size):
     x.move(*centre)
     if not told(console, "check title", stop):
         return False
-    time.sleep(0.5)
     x.move(*centre)
     x.type_text(USER + "\t" + PASSWORD + "\n")
     x.move(*centre)
@@ -154,9 +165,10 @@ def type_login(x, console, stop, size):
 def test_both_sizes(prefix, mod, client, dsoc, run, ok, keep_variable,
                     sizes=((800, 600), (1024, 768)), tools=("makeArt.py",)):
     """Lays out a data root with the mod's folder and what the tools draw
-    (the art), compiles its scripts, runs run(root, client, size) at each
-    size (800 x 600 and 1024 x 768) and fails with every problem they
-    report; prints ok when there is none."""
+    (the art), compiles its scripts (which measures the machine's time
+    limit), runs run(root, client, size, limit) at each size (800 x 600 and
+    1024 x 768) and fails with every problem they report; prints ok when
+    there is none."""
     root = tempfile.mkdtemp(prefix=prefix)
     try:
         shutil.copytree(os.path.join(SOURCE, "data"), root, dirs_exist_ok=True)
@@ -167,10 +179,10 @@ def test_both_sizes(prefix, mod, client, dsoc, run, ok, keep_variable,
         for tool in tools:
             subprocess.run([sys.executable, os.path.join(SOURCE, "tools", tool), root], check=True)
         scripts = glob.glob(os.path.join(root, "**", "*.cs"), recursive=True)
-        subprocess.run([dsoc, *scripts], check=True, stdout=subprocess.DEVNULL)
+        limit = compile_and_measure(dsoc, scripts)
         problems = []
         for size in sizes:
-            problems += run(root, client, size)
+            problems += run(root, client, size, limit)
         if problems:
             fail("the shots are wrong:\n" + "\n".join(problems))
         print(ok)
@@ -189,10 +201,11 @@ def player(shots, size, stop):
     width, height = size
     centre = (width // 2, height // 2)
 
+    # A shot's file is there once the frame it shows has been drawn; the
+    # click comes after it.
     def shot(name):
         while not stop.is_set() and not os.path.exists(os.path.join(shots, name + ".png")):
             time.sleep(0.1)
-        time.sleep(0.5)
         return not stop.is_set()
 
     # The keys go to the window under the pointer.
@@ -286,10 +299,10 @@ def check_help(rows, size):
     return problems
 
 
-def run(root, client, size):
+def run(root, client, size, limit):
     """One run at one screen size; what is wrong with its shots."""
     width, height = size
-    session = ClientRun(root, "lobbytest", size)
+    session = ClientRun(root, "lobbytest", size, limit)
     logs = os.path.join(root, "state", "logs")
     shots, every_log = session.shots, session.every_log
     session.play(client, player, (shots, size), 240, THAUM_STANDIN_LOBBY_FLAGS=str(LOCKS))
@@ -304,7 +317,7 @@ def run(root, client, size):
     logout = game_log.find("FRAME 3 ", max(login, 0))
     if login < 0 or logout < 0:
         fail("the game server saw no login and log-off at %d x %d" % size, *every_log)
-    check_nothing_left(root, "the run at %d x %d" % size, every_log)
+    check_nothing_left(root, "the run at %d x %d" % size, every_log, limit.scaled(15))
     lobby = read_png(os.path.join(shots, "lobby.png"))
     help_shot = read_png(os.path.join(shots, "help.png"))
     if (len(lobby[0]), len(lobby)) != size:

@@ -5,12 +5,15 @@ servers) on a private Xvfb screen of 800 x 600. A login is typed; once the
 lobby shows, the test clicks the information window's quests tab (the last
 tab button, which the mod tells); the stand-in answers the request with its
 two quests at once, and the list shows them within two seconds of the page
-coming up.
+coming up on an idle machine (scaled with this machine's speed, as the
+client run's time limit is: clientTimeLimit.py). The stand-in answers at
+once and the client polls its connection every 100 ms, so the quests take
+a fraction of that: the bound catches a list that is filled at some later
+refresh instead of when the answer comes.
 
 Usage: questClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -18,7 +21,7 @@ from launchClientTest import check_nothing_left  # noqa: E402
 from lobbyClientTest import ClientRun, test_both_sizes, told, type_login  # noqa: E402
 
 SIZE = (800, 600)
-LIMIT_MS = 2000
+IDLE_LIMIT_SECONDS = 2
 
 
 def player(console, stop):
@@ -32,7 +35,6 @@ def player(console, stop):
     if not tab:
         return
     tx, ty, tw, th = (int(word) for word in tab.split()[-4:])
-    time.sleep(1.0)
     # The mouse is locked to the window: the canvas's cursor starts in the
     # middle and moves as far as the pointer does.
     x.move(*centre)
@@ -42,20 +44,21 @@ def player(console, stop):
     x.click()
 
 
-def run(root, client, size):
-    session = ClientRun(root, "questtest", size)
+def run(root, client, size, limit):
+    session = ClientRun(root, "questtest", size, limit)
     session.play(client, player, (session.console,), 240)
     listed = [line for line in session.checks() if line.startswith("check listed")]
     if not listed:
         return ["the quests never showed; the mod logged %s" % session.checks()]
     words = listed[-1].split()
     rows, waited = int(words[2]), int(words[4])
+    limit_ms = int(limit.scaled(IDLE_LIMIT_SECONDS) * 1000)
     problems = []
     if rows != 2:
         problems.append("the list shows %d quests, not the stand-in's 2" % rows)
-    if waited > LIMIT_MS:
-        problems.append("the quests showed %d ms after their page, not within %d" % (waited, LIMIT_MS))
-    check_nothing_left(root, "the quest run", session.every_log)
+    if waited > limit_ms:
+        problems.append("the quests showed %d ms after their page, not within %d" % (waited, limit_ms))
+    check_nothing_left(root, "the quest run", session.every_log, limit.scaled(15))
     return problems
 
 

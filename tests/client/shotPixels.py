@@ -1,8 +1,24 @@
 """Pixels of the client's screenshots for the test mods' checkShot.py:
 read_png(path) gives the rows of an 8-bit RGB or RGBA PNG as lists of
-(red, green, blue) tuples, top row first."""
+(red, green, blue) tuples, top row first; png_complete(path) tells whether
+the client has finished writing the file (it exists from the moment the
+client starts writing it)."""
 import struct
 import zlib
+
+# A PNG's last chunk: IEND, empty, with its CRC.
+PNG_END = b"\x00\x00\x00\x00IEND\xaeB`\x82"
+
+
+def png_complete(path):
+    try:
+        with open(path, "rb") as f:
+            if f.read(8) != b"\x89PNG\r\n\x1a\n":
+                return False
+            f.seek(-12, 2)
+            return f.read() == PNG_END
+    except OSError:
+        return False
 
 
 def read_png(path):

@@ -18,7 +18,6 @@ convergence's blue. Alt let go, the last shot has no blue patch there.
 Usage: worldMapClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -51,7 +50,6 @@ def player(console, stop):
         return
     if not told(console, "check lobby", stop):
         return
-    time.sleep(1.0)
     # The mouse is locked to the window: the canvas's cursor starts in the
     # middle and moves as far as the pointer does.
     x.move(*centre)
@@ -132,12 +130,13 @@ def check(root, session):
     left = patch_pixels(released, flag)
     if left > 10:
         problems.append("with Alt let go %d pixels of the flag's blue remain" % left)
-    check_nothing_left(root, "the world map run", session.every_log)
+    check_nothing_left(root, "the world map run", session.every_log,
+                       session.limit.scaled(15))
     return problems
 
 
-def run(root, client, size):
-    session = ClientRun(root, "worldmaptest", size)
+def run(root, client, size, limit):
+    session = ClientRun(root, "worldmaptest", size, limit)
     session.play(client, player, (session.console,), 240)
     return check(root, session)
 

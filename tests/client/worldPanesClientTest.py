@@ -7,10 +7,11 @@ the stand-in servers), on a private Xvfb screen of 800 x 600 and then of
 For each size: a login is typed; once the lobby shows, the test clicks the
 medals tab (the mouse is locked to the window there, so the canvas's cursor
 moves by the pointer's distance from the window's centre); the mod lets the
-medals arrive and shoots the medals page, then asks the stand-in for a
-battle, which answers with an offer against "Rival"; the mod shoots the
-match start window and tells where its play button is; the test clicks it
-and the stand-in game server sees the acceptance (type 41). The shots are
+medals arrive and shoots the medals page, then, once the shot is written,
+asks the stand-in for a battle, which answers with an offer against
+"Rival"; the mod shoots the match start window and tells where its play
+button is; the test clicks it and the stand-in game server sees the
+acceptance (type 41). The shots are
 checked by their pixels: medal tiles (the violet tile background in rows),
 the 390 x 390 box in the middle with the player's race portrait (Covenant)
 and the opponent's (Thul) in their colours.
@@ -18,13 +19,12 @@ and the opponent's (Thul) in their colours.
 Usage: worldPanesClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
-from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E402
+from launchClientTest import check_nothing_left, fail, read  # noqa: E402
 from lobbyClientTest import (PASSWORD, USER, ClientRun, colour, near,  # noqa: E402
                              test_both_sizes, told as told_line)
 from shotPixels import read_png  # noqa: E402
@@ -54,13 +54,11 @@ def player(root, shots, console, size, stop):
     x.move(*centre)
     if not told("check title"):
         return
-    time.sleep(0.5)
     x.move(*centre)
     x.type_text(USER + "\t" + PASSWORD + "\n")
     x.move(*centre)
     if not told("check lobby"):
         return
-    time.sleep(1.5)
     # The cursor starts in the middle and moves as far as the pointer does.
     x.move(*centre)
     x.pause(0.3)
@@ -100,9 +98,9 @@ def check_battle(rows, box_at):
     return problems
 
 
-def run(root, client, size):
+def run(root, client, size, limit):
     width, height = size
-    session = ClientRun(root, "worldpanestest", size)
+    session = ClientRun(root, "worldpanestest", size, limit)
     shots, console, every_log = session.shots, session.console, session.every_log
     logs = os.path.join(root, "state", "logs")
     session.play(client, player, (root, shots, console, size), 240)
@@ -117,10 +115,8 @@ def run(root, client, size):
     game_log = read(os.path.join(logs, "gameserver.log"))
     if game_log.find("FRAME 41 ", max(game_log.find("FRAME 4 "), 0)) < 0:
         problems.append("the game server saw no acceptance after the request")
-    check_nothing_left(root, "the run at %d x %d" % size, every_log)
-    # The best of the medals page's shots (the mod takes three).
-    tile_rows = max(tiles_shown(read_png(os.path.join(shots, "medals%d.png" % shot)), size)
-                    for shot in (1, 2, 3))
+    check_nothing_left(root, "the run at %d x %d" % size, every_log, limit.scaled(15))
+    tile_rows = tiles_shown(read_png(os.path.join(shots, "medals.png")), size)
     battle = read_png(os.path.join(shots, "battle.png"))
     if tile_rows < 40:
         problems.append("the medals page shows tiles in %d rows only" % tile_rows)

@@ -7,10 +7,23 @@ through the X server's test extension, for the client tests' helpers:
     x.click()               # button 1 down and up
     x.key("Return")         # an X key name; shifted=True holds Shift around it
     x.type_text("ada")      # letters, digits and the keys of KEY_NAMES
+
+A helper script that a test script starts beside the client loops while
+starter_runs(): until the test script has ended, however long the client
+takes on a busy machine.
 """
 import ctypes
+import os
 import sys
 import time
+
+STARTER = os.getppid()
+
+
+def starter_runs():
+    """Whether the process that started this one still runs (an orphan is
+    given another parent)."""
+    return os.getppid() == STARTER
 
 KEY_NAMES = {" ": "space", "!": "exclam", "-": "minus", ".": "period", "_": "underscore",
              "\t": "Tab", "\n": "Return"}

@@ -10,9 +10,8 @@
 // "check " are compared with what the test expects, lines starting with
 // "aim " tell the test where to click.
 
-exec("./lobbySteps.cs");
+exec("./steps.cs");
 $Steps::settleMs = 500;
-$ArmyTest::Tries = 600;
 
 function armyTestShoot(%name)
 {
@@ -77,14 +76,13 @@ function armyTestTribute()
 function armyTestTitle()
 {
    armyTestShoot("title");
-   stepWait("screenShows(GUI_Lobby)", "armyTestLobby", $ArmyTest::Tries);
+   stepWait("screenShows(GUI_Lobby)", "armyTestLobby");
 }
 
 function armyTestLobby()
 {
    armyTestShoot("lobby");
-   stepWait("armyTestSeen(GUI_L_Stockpile) && armyTestSeen(GUI_L_ArmyList)", "armyTestArmy",
-            $ArmyTest::Tries);
+   stepWait("armyTestSeen(GUI_L_Stockpile) && armyTestSeen(GUI_L_ArmyList)", "armyTestArmy");
 }
 
 function armyTestArmy()
@@ -92,7 +90,7 @@ function armyTestArmy()
    echo("check army " @ GUI_L_ArmyList.getPosition() SPC GUI_L_Stockpile.getPosition() SPC
         GUI_L_Market.getPosition());
    armyTestShoot("army");
-   stepWait("armyTestSeen(GUI_L_EquipSquad)", "armyTestSquad", $ArmyTest::Tries);
+   stepWait("armyTestSeen(GUI_L_EquipSquad)", "armyTestSquad");
 }
 
 function armyTestSquad()
@@ -104,14 +102,13 @@ function armyTestSquad()
    $ArmyTest::Button = armyTestFind(%offer, "GuiCallbackButton");
    // A cell places its buttons when it is drawn: the purchase button sits
    // 43 pixels down the cell then.
-   stepWait("firstWord(restWords($ArmyTest::Button.getPosition())) == 43", "armyTestAimPurchase",
-            $ArmyTest::Tries);
+   stepWait("firstWord(restWords($ArmyTest::Button.getPosition())) == 43", "armyTestAimPurchase");
 }
 
 function armyTestAimPurchase()
 {
    echo("aim purchase " @ $ArmyTest::Button.getGlobalCenter());
-   stepWait("isObject(GUI_MessageBox)", "armyTestBox", $ArmyTest::Tries);
+   stepWait("isObject(GUI_MessageBox)", "armyTestBox");
 }
 
 // Whether the control's middle lies on the screen (a box lays its buttons
@@ -137,13 +134,13 @@ function armyTestBox()
       armyTestShoot("box");
    $ArmyTest::Box = GUI_MessageBox.getId();
    $ArmyTest::Yes = armyTestFind(GUI_MessageBox, "GuiCallbackButton");
-   stepWait("armyTestOnScreen($ArmyTest::Yes)", "armyTestAimYes", $ArmyTest::Tries);
+   stepWait("armyTestOnScreen($ArmyTest::Yes)", "armyTestAimYes");
 }
 
 function armyTestAimYes()
 {
    echo("aim yes" @ $ArmyTest::Boxes @ " " @ $ArmyTest::Yes.getGlobalCenter());
-   stepWait("armyTestBoughtOrAsked()", "armyTestNext", $ArmyTest::Tries);
+   stepWait("armyTestBoughtOrAsked()", "armyTestNext");
 }
 
 function armyTestBoughtOrAsked()
@@ -168,4 +165,4 @@ function armyTestBought()
    quit();
 }
 
-stepWait("screenShows(GUI_Mainmenu)", "armyTestTitle", $ArmyTest::Tries);
+stepWait("screenShows(GUI_Mainmenu)", "armyTestTitle");

@@ -32,13 +32,13 @@ function OnStart()
    };
    // 150 units above the terrain's centre, turned down by a quarter turn
    // about x: the screen's right is +x, its top +y.
-   connectLocalView("128 128 90 1 0 0 1.5707963", 50000);
+   connectLocalView("128 128 90 1 0 0 1.5707963");
 }
 
 function GameConnection::initialControlSet(%this)
 {
    echo("check client control " @ %this.getControlObject().getClassName());
-   schedule(1500, 0, "takeShot", "colour", "goLevels");
+   stepWaitSettle("localViewReady(\"TheSun Ground\")", 1500, "takeShot", "colour", "goLevels");
 }
 
 function takeShot(%name, %next)
@@ -46,21 +46,13 @@ function takeShot(%name, %next)
    echo("shot " @ %name SPC PlayGui.getExtent());
    %file = "atlastest/shots/" @ %name @ ".png";
    screenShot(%file);
-   waitForFile(%file, %next, 100);
-}
-
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %next, %tries)
-{
-   if (isFile(%file) || %tries <= 0)
-      return call(%next);
-   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+   waitForFile(%file, %next);
 }
 
 function goLevels()
 {
    $AtlasInstance2::renderDebugTextures = 1;
-   schedule(1000, 0, "takeShot", "levels", "finish");
+   stepSettle(1000, "takeShot", "levels", "finish");
 }
 
 function finish()

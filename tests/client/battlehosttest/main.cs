@@ -4,10 +4,13 @@
 // (players 1 and 2, this client player 1 and the host) and its data for the
 // mission Glade: initMatch hosts the battle. Once player 2's client is
 // bound its team becomes 3 and the host player's camera is ghosted to
-// every client (so that the joined client can aim an update at it).
+// every client (so that the joined client can aim an update at it). Once
+// the joined client is lost, the test stops this client when its stand-in
+// has the report.
 
 // The game's battle scripts first: this mod's functions below replace some.
 exec("vexa/data/battle/battle.cs");
+exec("./steps.cs");
 
 function OnStart()
 {
@@ -21,7 +24,7 @@ function OnStart()
    ServerCoupling::connect();
    $phase = "binding";
    schedule(100, 0, "watch");
-   schedule(170000, 0, "quit");
+   stepsQuitAtLimit("the test's steps");
 }
 
 function hostCamera()
@@ -32,6 +35,11 @@ function hostCamera()
 function watch()
 {
    %joined = ThaumarchsConnection::getConnectionFromPlayerId(2);
+   if (!$viewShown && isObject(ServerConnection) && isObject(ServerConnection.getControlObject()))
+   {
+      $viewShown = true;
+      stepsAfterFrames(2, "viewDrawn");
+   }
    if ($phase $= "binding" && %joined != -1 && isObject(%joined.getControlObject()))
    {
       echo("check host bound player " @ %joined.getPlayerId() @ " on team " @ %joined.getTeam());
@@ -51,20 +59,33 @@ function watch()
    {
       echo("check host lost player 2");
       $phase = "done";
-      // The lost peer's report reaches the game server before the end.
-      schedule(2000, 0, "quit");
    }
    schedule(100, 0, "watch");
 }
 
-// The client reports where its camera stands after its moves.
+// The own client's view of the battle has been drawn. Its first frames make
+// the shaders the view needs, which on a busy machine can hold the host for
+// many seconds: the test lets the other clients in from now on.
+function viewDrawn()
+{
+   echo("host view drawn");
+}
+
+// The client reports where its camera stands after its moves: those it
+// sent came with the report or before it, and the copy here takes them at
+// the next tick. Two ticks of simulated time later it stands where they
+// took it.
 function serverCmdReport(%client, %position)
+{
+   schedule(2 * 32, 0, "compareCopy", %client, %position);
+}
+
+function compareCopy(%client, %position)
 {
    %copy = %client.getControlObject().getPosition();
    echo("host copy at " @ %copy @ ", client at " @ %position);
    // The host applies the moves it has credit for and drops the rest: a
-   // client running ahead on a busy machine may lose a few (1.28 units each;
-   // a loaded test machine has been seen to drop five of the walk's forty).
+   // client running ahead may lose a few (1.28 units each).
    echo("check host copy follows the client " @ (VectorDist(%copy, %position) < 10.3));
    echo("check host copy moved " @ (VectorDist(%copy, "0 0 110") > 40));
    commandToClient(%client, 'Reported');
@@ -82,7 +103,7 @@ function serverCmdAimed(%client)
 function placeAndShoot()
 {
    ServerConnection.getControlObject().setCameraPosition(0, 0);
-   schedule(2500, 0, "takeShot");
+   stepSettle(2500, "takeShot");
 }
 
 function takeShot()

@@ -4,6 +4,14 @@
 // the host. Then the team 3 arrives, the camera moves forward and the
 // host's copy follows, an update aimed at the host player's camera changes
 // nothing there, and at the match start the view is shot.
+//
+// The walk counts moves, not time, as the game connection test's drive does
+// (gameclienttest): one tick, so one move, a frame while it walks
+// (stepsTickAFrame); a move takes the roll asked for since the one before
+// and zeroes it (the camera does not roll), so a roll gone is a move more;
+// after the fortieth the key is let go.
+
+exec("./steps.cs");
 
 // The game's battle scripts first: this mod's functions below replace some.
 exec("vexa/data/battle/battle.cs");
@@ -19,7 +27,7 @@ function OnStart()
    ServerCoupling::connect();
    $phase = "joining";
    schedule(100, 0, "watch");
-   schedule(170000, 0, "quit");
+   stepsQuitAtLimit("the test's steps (in phase " @ $phase @ ")");
 }
 
 function watch()
@@ -35,22 +43,42 @@ function watch()
    {
       echo("check client team 3");
       $phase = "moving";
+      $moves = 0;
+      $mvRoll = 0.01;
       $mvForwardAction = 1;
-      schedule(40 * 32, 0, "stopMoving");
+      stepsTickAFrame(true);
+      schedule(32, 0, "walk");
    }
    else if ($phase $= "aimed" && ServerCoupling::getMatch().getState() $= "RUNNING")
    {
       $phase = "shooting";
       ServerConnection.getControlObject().setCameraPosition(0, 0);
-      schedule(2500, 0, "takeShot");
+      stepSettle(2500, "takeShot");
    }
    schedule(100, 0, "watch");
 }
 
+// Once a frame, before the frame's move is built.
+function walk()
+{
+   if ($mvRoll == 0)
+   {
+      $moves++;
+      $mvRoll = 0.01;
+   }
+   if ($moves >= 40)
+      return stopMoving();
+   schedule(32, 0, "walk");
+}
+
+// The last move is built: once the camera has taken it (the frame after)
+// its place is reported.
 function stopMoving()
 {
    $mvForwardAction = 0;
-   schedule(1000, 0, "report");
+   $mvRoll = 0;
+   stepsTickAFrame(false);
+   stepsAfterFrames(2, "report");
 }
 
 function report()
@@ -71,9 +99,11 @@ function clientCmdReported()
          %other = %object;
    }
    echo("check client sees the host's camera " @ (%other != 0));
+   // The update goes at once; the host hears of it before of the command
+   // (both are events it takes in the order sent).
    if (%other)
       %other.setCameraPosition(300, 300);
-   schedule(1000, 0, "commandToServer", 'Aimed');
+   commandToServer('Aimed');
 }
 
 function clientCmdAimChecked()

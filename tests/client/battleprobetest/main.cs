@@ -5,6 +5,7 @@
 // battle connection to the host claims it, and the host must refuse each.
 // The game's battle scripts first: this mod's functions below replace some.
 exec("vexa/data/battle/battle.cs");
+exec("./steps.cs");
 
 function OnStart()
 {
@@ -18,7 +19,7 @@ function OnStart()
         !loadBattleMission("../../battleprobetest/main"));
    ServerCoupling::connect();
    schedule(100, 0, "watch");
-   schedule(170000, 0, "quit");
+   stepsQuitAtLimit("the test's steps");
 }
 
 function watch()
@@ -27,11 +28,25 @@ function watch()
    if (%id > 0 && !$probed[%id])
    {
       $probed[%id] = true;
-      %probe = new ThaumarchsConnection();
-      %probe.claim = %id;
-      %probe.connect("127.0.0.1:" @ $hostPort);
+      claim(%id);
    }
    schedule(100, 0, "watch");
+}
+
+function claim(%id)
+{
+   %probe = new ThaumarchsConnection();
+   %probe.claim = %id;
+   %probe.connect("127.0.0.1:" @ $hostPort);
+}
+
+// A claim the host left unanswered through all the connection's tries (on
+// a busy machine the host can spend many seconds on one frame, making its
+// battle view's shaders) is made again: only the host's answer counts.
+function ThaumarchsConnection::onConnectRequestTimedOut(%this)
+{
+   echo("prober claiming " @ %this.claim @ " unanswered; claiming again");
+   claim(%this.claim);
 }
 
 function ThaumarchsConnection::onConnectRequestRejected(%this, %reason)

@@ -6,6 +6,8 @@
 // control under the mouse again: the button's highlight picture shows.
 // check.py reads the pixels of both.
 
+exec("./steps.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
@@ -35,21 +37,13 @@ function OnStart()
       %picture = "Picture_" @ getWord(%formats, %i);
       echo("check loaded " @ getWord(%formats, %i) SPC %picture.getExtent());
    }
-   schedule(300, 0, "takeShot", "bitmaptest/shots/normal.png", "moveUnderPointer");
+   stepSettle(300, "takeShot", "bitmaptest/shots/normal.png", "moveUnderPointer");
 }
 
 function takeShot(%file, %next)
 {
    screenShot(%file);
-   waitForFile(%file, %next, 100);
-}
-
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %next, %tries)
-{
-   if (isFile(%file) || %tries <= 0)
-      return call(%next);
-   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+   waitForFile(%file, %next);
 }
 
 function moveUnderPointer()
@@ -60,7 +54,7 @@ function moveUnderPointer()
    %dialog = new GuiControl(PassingDialog) { Profile = PassingProfile; };
    Canvas.pushDialog(%dialog);
    Canvas.popDialog(%dialog);
-   schedule(500, 0, "takeShot", "bitmaptest/shots/hover.png", "finish");
+   stepSettle(500, "takeShot", "bitmaptest/shots/hover.png", "finish");
 }
 
 function finish()

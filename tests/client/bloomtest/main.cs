@@ -40,13 +40,13 @@ function OnStart()
       new TSStatic(Stone) { shapeName = "bloomtest/images/stone.dts"; position = "4 0 0"; };
    };
    // 10 units back along -y, looking along +y at the white cube.
-   connectLocalView("0 -10 0 0 0 1 0", 50000);
+   connectLocalView("0 -10 0 0 0 1 0");
 }
 
 function GameConnection::initialControlSet(%this)
 {
    echo("check client control " @ %this.getControlObject().getClassName());
-   schedule(1500, 0, "takeShot", "bloom", "goPlain");
+   stepWaitSettle("localViewReady(\"TheSun Glow Stone\")", 1500, "takeShot", "bloom", "goPlain");
 }
 
 function takeShot(%name, %next)
@@ -54,22 +54,14 @@ function takeShot(%name, %next)
    echo("shot " @ %name SPC PlayGui.getExtent());
    %file = "bloomtest/shots/" @ %name @ ".png";
    screenShot(%file);
-   waitForFile(%file, %next, 100);
-}
-
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %next, %tries)
-{
-   if (isFile(%file) || %tries <= 0)
-      return call(%next);
-   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+   waitForFile(%file, %next);
 }
 
 function goPlain()
 {
    echo("check the sun asks for bloom " @ TheSun.useBloom);
    $pref::LightManager::lxUseDynamicRangeLighting = 0;
-   schedule(1000, 0, "takeShot", "plain", "finish");
+   stepSettle(1000, "takeShot", "plain", "finish");
 }
 
 function finish()

@@ -4,7 +4,10 @@
 // stands a Camera named "ViewCamera" where the mod asked and starts
 // ghosting. A mod that must place more before ghosting starts defines
 // onLocalCamera(%connection, %camera); it is called right after the camera
-// is placed.
+// is placed. localViewReady tells when the client's view shows what the
+// host placed.
+
+exec("./steps.cs");
 
 // The canvas with "PlayGui" as its content; a field of view is forced only
 // when one is given.
@@ -27,15 +30,35 @@ function showLocalView(%forceFov)
 
 // Connects to the local host through %connection (a new GameConnection
 // named "ServerConnection" when none is given); the camera will stand at
-// %cameraTransform. The client quits after %quitAfterMs when one is given.
-function connectLocalView(%cameraTransform, %quitAfterMs, %connection)
+// %cameraTransform. The client quits when the run's time is up (steps.cs).
+function connectLocalView(%cameraTransform, %connection)
 {
    $LocalView::cameraTransform = %cameraTransform;
    if (!isObject(%connection))
       %connection = new GameConnection(ServerConnection);
    echo("check local connection " @ (%connection.connectLocal() $= ""));
-   if (%quitAfterMs !$= "")
-      schedule(%quitAfterMs, 0, "quit");
+   stepsQuitAtLimit("the scene's steps");
+}
+
+// Whether the client's view shows what the host placed: it holds a ghost of
+// each host object named in %objects (a list of names) and its control
+// camera stands where the host's ViewCamera stands. Both reach the client
+// in the host's packets, which go out once a frame at most: on a busy
+// machine far fewer of them come in a second than on an idle one.
+function localViewReady(%objects)
+{
+   if (!isObject(ServerConnection) || ClientGroup.getCount() == 0)
+      return false;
+   %host = ClientGroup.getObject(0);
+   for (%i = 0; %i < getWordCount(%objects); %i++)
+   {
+      %index = %host.getGhostID(getWord(%objects, %i));
+      if (%index < 0 || !isObject(ServerConnection.resolveGhostID(%index)))
+         return false;
+   }
+   %camera = ServerConnection.getControlObject();
+   return isObject(%camera) && VectorDist(%camera.getPosition(), ViewCamera.getPosition()) < 0.01 &&
+          VectorDist(%camera.getForwardVector(), ViewCamera.getForwardVector()) < 0.001;
 }
 
 function GameConnection::onConnect(%this)

@@ -3,6 +3,8 @@
 // folder, an old font is generated, and screenshots of frames are written
 // as PNG and JPEG. Every result goes to the log.
 
+exec("./steps.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
@@ -16,22 +18,14 @@ function OnStart()
    echo("check old font " @ isFile("fonttest/fonts/oldArial_16.gf2") SPC
         isFile("fonttest/fonts/oldArial_16_0.png"));
    screenShot("fonttest/shots/frame.png");
-   waitForFile("fonttest/shots/frame.png", "takeJpeg", 100);
-}
-
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %next, %tries)
-{
-   if (isFile(%file) || %tries <= 0)
-      return call(%next);
-   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+   waitForFile("fonttest/shots/frame.png", "takeJpeg");
 }
 
 function takeJpeg()
 {
    echo("check png " @ isFile("fonttest/shots/frame.png"));
    screenShot("fonttest/shots/frame.jpg", "JPEG");
-   waitForFile("fonttest/shots/frame.jpg", "finish", 100);
+   waitForFile("fonttest/shots/frame.jpg", "finish");
 }
 
 function finish()

@@ -10,22 +10,17 @@
 $Pref::UpdateServer::IP = "127.0.0.1";
 $Pref::UpdateServer::Port = 1;
 
-// Frames come at the machine's pace: everything is polled every 100 ms.
-function frontEndWaitForTitle(%tries)
+exec("./steps.cs");
+
+function frontEndTitleShows()
 {
-   if (isObject(GUI_Mainmenu) && Canvas.getContent() == GUI_Mainmenu.getId())
-      return schedule(100, 0, "frontEndWhenSettled", "title", 300);
-   if (%tries > 0)
-      schedule(100, 0, "frontEndWaitForTitle", %tries - 1);
-   else
-      quit();
+   return isObject(GUI_Mainmenu) && Canvas.getContent() == GUI_Mainmenu.getId();
 }
 
-function frontEndWhenSettled(%screen, %tries)
+// Once the canvas holds the screen alone, then settled, the screen is shot.
+function frontEndWhenSettled(%screen)
 {
-   if (Canvas.getCount() > 1 && %tries > 0)
-      return schedule(100, 0, "frontEndWhenSettled", %screen, %tries - 1);
-   schedule(300, 0, "frontEndShoot", %screen);
+   stepWaitSettle("Canvas.getCount() == 1", 300, "frontEndShoot", %screen);
 }
 
 // The shot is taken when the next frame is drawn: the screen stays as it is
@@ -35,27 +30,16 @@ function frontEndShoot(%screen)
    %file = $FrontEnd::Mod @ "/shots/" @ %screen @ ".png";
    screenShot(%file);
    echo("check shot " @ %screen @ " " @ Canvas.getExtent());
-   schedule(100, 0, "frontEndWhenShot", %screen, %file, 300);
+   waitForFile(%file, "frontEndWhenShot", %screen);
 }
 
-function frontEndWhenShot(%screen, %file, %tries)
+function frontEndWhenShot(%screen)
 {
-   if (!isFile(%file) && %tries > 0)
-      return schedule(100, 0, "frontEndWhenShot", %screen, %file, %tries - 1);
    if (%screen !$= "title")
       return quit();
    GUI_Mainmenu.showCreateAccount();
-   schedule(100, 0, "frontEndWaitForAccount", 300);
+   stepWaitSettle("isObject(GUI_M_CreateAccount) && GUI_M_CreateAccount.isVisible()", 0,
+                  "frontEndWhenSettled", "account");
 }
 
-function frontEndWaitForAccount(%tries)
-{
-   if (isObject(GUI_M_CreateAccount) && GUI_M_CreateAccount.isVisible())
-      return frontEndWhenSettled("account", 300);
-   if (%tries > 0)
-      schedule(100, 0, "frontEndWaitForAccount", %tries - 1);
-   else
-      quit();
-}
-
-schedule(100, 0, "frontEndWaitForTitle", 600);
+stepWaitSettle("frontEndTitleShows()", 100, "frontEndWhenSettled", "title");

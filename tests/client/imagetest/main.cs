@@ -47,7 +47,7 @@ function OnStart()
          position = "0 0 13";
       };
    };
-   connectLocalView("0 -10 13 1 0 0 0", 40000);
+   connectLocalView("0 -10 13 1 0 0 0");
 }
 
 function GunImage::onFire(%this, %obj, %slot)
@@ -66,6 +66,7 @@ function GunImage::onFire(%this, %obj, %slot)
 function ShotData::onExplode(%this, %shot, %position, %fade)
 {
    echo("check exploded at " @ %position);
+   $ImageTest::exploded = true;
 }
 
 function onLocalCamera(%connection, %camera)
@@ -75,7 +76,7 @@ function onLocalCamera(%connection, %camera)
 
 function GameConnection::initialControlSet(%this)
 {
-   schedule(1500, 0, "takeShot", "carried", "fireGun");
+   stepWaitSettle("localViewReady(\"Holder\")", 1500, "takeShot", "carried", "fireGun");
 }
 
 function takeShot(%name, %next)
@@ -83,19 +84,13 @@ function takeShot(%name, %next)
    echo("shot " @ %name SPC PlayGui.getExtent());
    %file = "imagetest/shots/" @ %name @ ".png";
    screenShot(%file);
-   waitForFile(%file, %next, 100);
-}
-
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %next, %tries)
-{
-   if (isFile(%file) || %tries <= 0)
-      return call(%next);
-   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+   waitForFile(%file, %next);
 }
 
 function fireGun()
 {
    echo("check trigger " @ Holder.setImageTrigger(0, true) SPC Holder.isImageFiring(0));
-   schedule(1500, 0, "takeShot", "exploded", "quit");
+   // The host's projectile exploded; its ghost here, told with a later
+   // packet, shows the explosion (8 s long) once it hears of it.
+   stepWaitSettle("$ImageTest::exploded", 1500, "takeShot", "exploded", "quit");
 }

@@ -8,14 +8,13 @@
 // figure and its pedestal on the screen, and the client quits. Shots go to islandtest/shots/; lines
 // starting with "check " are read by the test.
 
-exec("./lobbySteps.cs");
-$IslandTest::Tries = 600;
+exec("./steps.cs");
 
 function islandTestTitle()
 {
    echo("check title");
    stepWait("screenShows(GUI_Lobby) && PveIslandMap.isVisible() && PveIslandMap.hasIsland()",
-            "islandTestLobby", $IslandTest::Tries);
+            "islandTestLobby");
 }
 
 // The camera turned to look from +x: the row of territories 1, 2 and 3
@@ -28,7 +27,7 @@ function islandTestLobby()
    // would lie over territory 2.
    if (isObject(GUI_L_OnlineWindow))
       GUI_L_OnlineWindow.setVisible(false);
-   schedule(1000, 0, "islandTestShoot");
+   stepSettle(1000, "islandTestShoot");
 }
 
 function islandTestShoot()
@@ -36,7 +35,7 @@ function islandTestShoot()
    screenShot("islandtest/shots/island.png");
    for (%key = 1; %key <= 3; %key++)
       echo("check joint " @ %key @ " " @ PveIslandMap.getTerritoryOnScreen(%key));
-   stepWait("PveIslandMap.getSelectedTerritory() == 2", "islandTestClicked", $IslandTest::Tries);
+   stepWait("PveIslandMap.getSelectedTerritory() == 2", "islandTestClicked");
 }
 
 function islandTestClicked()
@@ -44,7 +43,7 @@ function islandTestClicked()
    screenShot("islandtest/shots/clicked.png");
    echo("check clicked " @ PveIslandMap.getSelectedTerritory());
    Thaumarch3dView.setVisible(true);
-   schedule(1500, 0, "islandTestHero");
+   stepSettle(1500, "islandTestHero");
 }
 
 // The figure's body and head (3 and 7.6 units above its feet: the figure
@@ -58,4 +57,4 @@ function islandTestHero()
    quit();
 }
 
-stepWait("screenShows(GUI_Mainmenu)", "islandTestTitle", $IslandTest::Tries);
+stepWait("screenShows(GUI_Mainmenu)", "islandTestTitle");

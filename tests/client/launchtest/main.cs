@@ -7,6 +7,8 @@
 // launchtest/shots/loggedin.png and quits, unless the command line holds
 // "launchtest=stay" (the test then stops the client from outside).
 
+exec("./steps.cs");
+
 function launchTestStays()
 {
    for (%i = 1; %i < $Game::argc; %i++)
@@ -15,30 +17,33 @@ function launchTestStays()
    return false;
 }
 
-// Frames come at the machine's pace: everything is polled every 100 ms.
-function launchTestWaitForTitle()
+function launchTestTitle()
 {
-   if (isObject(GUI_Mainmenu) && Canvas.getContent() == GUI_Mainmenu.getId())
-   {
-      // A frame with the title screen drawn before it is shot.
-      schedule(500, 0, "screenShot", "launchtest/shots/title.png");
-      return schedule(600, 0, "launchTestWaitForLogin");
-   }
-   schedule(100, 0, "launchTestWaitForTitle");
+   screenShot("launchtest/shots/title.png");
+   waitForFile("launchtest/shots/title.png", "launchTestWaitForLogin");
+}
+
+function launchTestLoggedIn()
+{
+   if (!$ServerCoupling::loginOK || !isObject(BattleMap) || BattleMap.getCurrentZoneId() < 0)
+      return false;
+   %chat = ChatConnection::getInstance();
+   return %chat != -1 && %chat.getPlayerName() !$= "";
 }
 
 function launchTestWaitForLogin()
 {
-   if (!$ServerCoupling::loginOK || !isObject(BattleMap) || BattleMap.getCurrentZoneId() < 0)
-      return schedule(100, 0, "launchTestWaitForLogin");
-   %chat = ChatConnection::getInstance();
-   if (%chat == -1 || %chat.getPlayerName() $= "")
-      return schedule(100, 0, "launchTestWaitForLogin");
-   echo("check logged in as " @ BattleMap.getLocalPlayer() @ " in zone " @
-        BattleMap.getCurrentZoneId());
-   schedule(500, 0, "screenShot", "launchtest/shots/loggedin.png");
-   if (!launchTestStays())
-      schedule(1000, 0, "quit");
+   stepWait("launchTestLoggedIn()", "launchTestShootLoggedIn");
 }
 
-schedule(100, 0, "launchTestWaitForTitle");
+function launchTestShootLoggedIn()
+{
+   echo("check logged in as " @ BattleMap.getLocalPlayer() @ " in zone " @
+        BattleMap.getCurrentZoneId());
+   screenShot("launchtest/shots/loggedin.png");
+   if (!launchTestStays())
+      waitForFile("launchtest/shots/loggedin.png", "quit");
+}
+
+stepWait("isObject(GUI_Mainmenu) && Canvas.getContent() == GUI_Mainmenu.getId()",
+         "launchTestTitle");

@@ -1,16 +1,14 @@
 // Runs beside the game's own scripts when lobbyClientTest.py starts the
 // client with "-m:lobbytest" against the stand-in servers: the title screen
 // is shot (the test then types a login), the lobby is shot once it has
-// faded in (the test then clicks its help button), the open help window is
-// shot (the test then clicks the log-off button), and once the title screen
-// is back the client quits. Shots go to lobbytest/shots/; lines starting
-// with "check " are compared with what the test expects.
+// faded in and the stand-in chat's five users fill its online list (the
+// test then clicks its help button), the open help window is shot (the test
+// then clicks the log-off button), and once the title screen is back the
+// client quits. Shots go to lobbytest/shots/; lines starting with "check "
+// are compared with what the test expects.
 
-// Frames come at the machine's pace: everything is polled every 100 ms, and
-// a step that never comes quits after a minute.
-exec("./lobbySteps.cs");
+exec("./steps.cs");
 $Steps::settleMs = 500;
-$LobbyTest::Tries = 600;
 
 function lobbyTestShoot(%name)
 {
@@ -20,14 +18,15 @@ function lobbyTestShoot(%name)
 function lobbyTestTitle()
 {
    lobbyTestShoot("title");
-   stepWait("screenShows(GUI_Lobby)", "lobbyTestLobby", $LobbyTest::Tries);
+   stepWait("screenShows(GUI_Lobby) && stepsCount(GUI_L_OnlineList, \"GuiOnlineMember\") >= 5",
+            "lobbyTestLobby");
 }
 
 function lobbyTestLobby()
 {
    echo("check lobby " @ Canvas.getExtent());
    lobbyTestShoot("lobby");
-   stepWait("GUI_L_HelpTabBook.getParent().isVisible()", "lobbyTestHelp", $LobbyTest::Tries);
+   stepWait("GUI_L_HelpTabBook.getParent().isVisible()", "lobbyTestHelp");
 }
 
 function lobbyTestHelp()
@@ -35,8 +34,7 @@ function lobbyTestHelp()
    %help = GUI_L_HelpTabBook.getParent();
    echo("check help " @ %help.getPosition() @ " " @ %help.getExtent());
    lobbyTestShoot("help");
-   stepWait("!isObject(GUI_Lobby) && screenShows(GUI_Mainmenu)", "lobbyTestBack",
-            $LobbyTest::Tries);
+   stepWait("!isObject(GUI_Lobby) && screenShows(GUI_Mainmenu)", "lobbyTestBack");
 }
 
 function lobbyTestBack()
@@ -45,4 +43,4 @@ function lobbyTestBack()
    quit();
 }
 
-stepWait("screenShows(GUI_Mainmenu)", "lobbyTestTitle", $LobbyTest::Tries);
+stepWait("screenShows(GUI_Mainmenu)", "lobbyTestTitle");

@@ -5,6 +5,8 @@
 // lines and the end of the second show, and the first is scrolled away.
 // checkShot.py then finds each colour where this layout puts it.
 
+exec("./steps.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
@@ -34,7 +36,7 @@ function OnStart()
    MarkupLines.forceReflow();
    MarkupScroll.scrollToBottom();
    echo("check child " @ MarkupScroll.getChildPos());
-   schedule(200, 0, "takeShot");
+   stepSettle(200, "takeShot");
 }
 
 function MarkupLines::onResize(%this, %width, %height)
@@ -45,15 +47,7 @@ function MarkupLines::onResize(%this, %width, %height)
 function takeShot()
 {
    screenShot("markuptest/shots/markup.png");
-   waitForFile("markuptest/shots/markup.png", "finish", 100);
-}
-
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %next, %tries)
-{
-   if (isFile(%file) || %tries <= 0)
-      return call(%next);
-   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+   waitForFile("markuptest/shots/markup.png", "finish");
 }
 
 function finish()

@@ -7,6 +7,8 @@
 // frame's bottom. checkShot.py finds the cursor and the fill in the second
 // screenshot.
 
+exec("./steps.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
@@ -32,29 +34,20 @@ function OnStart()
       };
    };
    Canvas.setContent(EditContent);
-   schedule(300, 0, "takeShot", "mledittest/shots/ready.png", "waitForTyping", 600);
+   stepSettle(300, "takeShot", "mledittest/shots/ready.png", "waitForTyping");
 }
 
-function takeShot(%file, %next, %tries)
+function takeShot(%file, %next)
 {
    screenShot(%file);
-   waitForFile(%file, %next, %tries);
+   waitForFile(%file, %next);
 }
 
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %next, %tries)
+// The typing ends with the "!"; the shot shows it once it has settled.
+function waitForTyping()
 {
-   if (isFile(%file) || %tries <= 0)
-      return call(%next, 600);
-   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
-}
-
-// The typing ends with the "!"; a frame later the shot shows it.
-function waitForTyping(%tries)
-{
-   if (strstr(EditLines.getText(), "!") >= 0 || %tries <= 0)
-      return schedule(300, 0, "takeShot", "mledittest/shots/edited.png", "finish", 100);
-   schedule(100, 0, "waitForTyping", %tries - 1);
+   stepWaitSettle("strstr(EditLines.getText(), \"!\") >= 0", 300, "takeShot",
+                  "mledittest/shots/edited.png", "finish");
 }
 
 function finish()

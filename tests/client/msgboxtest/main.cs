@@ -2,6 +2,8 @@
 // pushed as a dialog, a frame shows it (a screenshot is written), and a
 // click on its OK button runs the command and closes it.
 
+exec("./steps.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
@@ -12,15 +14,7 @@ function OnStart()
    MessageBoxOk("Title", "Text", "$answered = 1;");
    echo("check box open " @ isObject(GUI_MessageBox));
    screenShot("msgboxtest/shot.png");
-   waitForFile("msgboxtest/shot.png", "clickOk", 100);
-}
-
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %next, %tries)
-{
-   if (isFile(%file) || %tries <= 0)
-      return call(%next);
-   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+   waitForFile("msgboxtest/shot.png", "clickOk");
 }
 
 function clickOk()

@@ -56,17 +56,19 @@ function OnStart()
       };
    };
    // Heading 45 degrees: the view's middle runs to a corner of the sky box.
-   connectLocalView("0 0 10 0 0 1 0.785398", 50000);
+   connectLocalView("0 0 10 0 0 1 0.785398");
 }
 
 function GameConnection::initialControlSet(%this)
 {
    echo("check client control " @ %this.getControlObject().getClassName());
+   // The sky names itself "Sky".
    Sky.stormCloudsShow(0);
    // Towards the corner at heading 45 degrees, 0.2 radians up: the turn
    // taking +y to (0.693, 0.693, 0.199).
    ViewCamera.setTransform("0 0 10 0.27558 0 -0.96128 -0.80608");
-   schedule(1500, 0, "takeShot", "above", "goUnder");
+   stepWaitSettle("localViewReady(\"Sky TheSun TheWater\")", 1500, "takeShot", "above",
+                  "goUnder");
 }
 
 function takeShot(%name, %next)
@@ -75,22 +77,14 @@ function takeShot(%name, %next)
    echo("shot " @ %name SPC %camera.getPosition() SPC %camera.getForwardVector() SPC PlayGui.getExtent());
    %file = "outdoortest/shots/" @ %name @ ".png";
    screenShot(%file);
-   waitForFile(%file, %next, 100);
-}
-
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %next, %tries)
-{
-   if (isFile(%file) || %tries <= 0)
-      return call(%next);
-   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+   waitForFile(%file, %next);
 }
 
 function goUnder()
 {
    echo("check sun on the client " @ (LightSet.getCount() > 0));
    ViewCamera.setTransform("0 0 -2 0 0 1 0.785398");
-   schedule(1000, 0, "takeShot", "under", "lookUp");
+   stepWaitSettle("localViewReady(\"\")", 1000, "takeShot", "under", "lookUp");
 }
 
 function lookUp()
@@ -98,7 +92,7 @@ function lookUp()
    // Turned up 75 degrees about x, the clouds shown.
    Sky.stormCloudsShow(1);
    ViewCamera.setTransform("0 0 10 1 0 0 -1.309");
-   schedule(1000, 0, "takeShot", "up", "finish");
+   stepWaitSettle("localViewReady(\"\")", 1000, "takeShot", "up", "finish");
 }
 
 function finish()

@@ -68,19 +68,19 @@ function OnStart()
          position = "0 20 8";
       };
    };
-   connectLocalView("0 0 10 1 0 0 0", 40000);
+   connectLocalView("0 0 10 1 0 0 0");
 }
 
 function GameConnection::initialControlSet(%this)
 {
    echo("check client control " @ %this.getControlObject().getClassName());
-   schedule(2500, 0, "burst");
+   stepWaitSettle("localViewReady(\"Fountain\")", 2500, "burst");
 }
 
 function burst()
 {
    CreateExplosion("-6 20 10", "GreenBurst");
-   schedule(300, 0, "takeShot", "live", "removeFountain");
+   stepSettle(300, "takeShot", "live", "removeFountain");
 }
 
 function takeShot(%name, %next)
@@ -89,15 +89,7 @@ function takeShot(%name, %next)
    echo("shot " @ %name SPC %camera.getPosition() SPC PlayGui.getExtent() SPC "0 20 8 -6 20 10");
    %file = "particletest/shots/" @ %name @ ".png";
    screenShot(%file);
-   waitForFile(%file, %next, 100);
-}
-
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %next, %tries)
-{
-   if (isFile(%file) || %tries <= 0)
-      return call(%next);
-   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+   waitForFile(%file, %next);
 }
 
 function removeFountain()
@@ -106,7 +98,7 @@ function removeFountain()
    Fountain.delete();
    // Frames of a loaded machine can be slower than the half second a
    // particle ages at most per frame: enough time for the last to die.
-   schedule(5000, 0, "takeShot", "gone", "finish");
+   stepSettle(5000, "takeShot", "gone", "finish");
 }
 
 function finish()

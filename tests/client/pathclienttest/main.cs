@@ -3,6 +3,14 @@
 // camera along, watches its own copy move every 100 ms and, when it has come
 // to rest, compares its place with the host's camera: within one tick's
 // travel (10 units a second for 32 ms).
+//
+// The copy travels on the client's own ticks. While it is watched, each
+// frame advances the simulation by one tick (stepsTickAFrame), so that the
+// watch sees the copy move a tick's travel at a time however slowly the
+// machine draws frames (a frame of real time would otherwise hold many
+// ticks, and the copy would jump along the path in a few long steps).
+
+exec("./steps.cs");
 
 function OnStart()
 {
@@ -12,7 +20,7 @@ function OnStart()
    %connection = new GameConnection(ServerConnection);
    %connection.setConnectArgs("rider");
    %connection.connect("127.0.0.1:" @ $testPort);
-   schedule(50000, 0, "quit");
+   stepsQuitAtLimit("the ride and the host's answer");
 }
 
 function GameConnection::onConnectRequestRejected(%this, %reason)
@@ -27,6 +35,7 @@ function GameConnection::initialControlSet(%this)
    $last = %this.getControlObject().getPosition();
    $positions = 0;
    $still = 0;
+   stepsTickAFrame(true);
    commandToServer('Go');
    schedule(100, 0, "watch");
 }
@@ -43,7 +52,10 @@ function watch()
       $still++;
    $last = %position;
    if ($still >= 5)
+   {
+      stepsTickAFrame(false);
       return commandToServer('Report');
+   }
    schedule(100, 0, "watch");
 }
 

@@ -20,13 +20,13 @@ function OnStart()
          squareSize = 8;
       };
    };
-   connectLocalView("0 0 60 1 0 0 0.15", 40000);
+   connectLocalView("0 0 60 1 0 0 0.15");
 }
 
 function GameConnection::initialControlSet(%this)
 {
    echo("check client control " @ %this.getControlObject().getClassName());
-   schedule(1500, 0, "takeShot", "first", "pitchDown");
+   stepWaitSettle("localViewReady(\"Ground\")", 1500, "takeShot", "first", "pitchDown");
 }
 
 function takeShot(%name, %next)
@@ -35,21 +35,15 @@ function takeShot(%name, %next)
    echo("shot " @ %name SPC %camera.getPosition() SPC %camera.getForwardVector() SPC PlayGui.getExtent());
    %file = "playguitest/shots/" @ %name @ ".png";
    screenShot(%file);
-   waitForFile(%file, %next, 100);
-}
-
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %next, %tries)
-{
-   if (isFile(%file) || %tries <= 0)
-      return call(%next);
-   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+   waitForFile(%file, %next);
 }
 
 function pitchDown()
 {
+   // The next move takes the pitch (and zeroes it); the host's camera then
+   // turns as the client's did.
    $mvPitch = 0.1;
-   schedule(1000, 0, "takeShot", "pitched", "finish");
+   stepWaitSettle("$mvPitch == 0 && localViewReady(\"\")", 1000, "takeShot", "pitched", "finish");
 }
 
 function finish()

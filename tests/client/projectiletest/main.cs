@@ -10,6 +10,12 @@
 // tell checkShot.py the view and the span in which the frame was drawn. At the target it
 // explodes once ("onClientExplode") and is gone
 // 500 ms later.
+//
+// The client runs one tick a frame (stepsTickAFrame): the host's bolt
+// reaches the client a frame or two after it is made, and the client's
+// copy flies from then on. A frame or two is a tick or two of flight here,
+// however slowly the machine draws; a frame of real time on a busy machine
+// would be a second of it.
 
 exec("./localView.cs");
 
@@ -21,7 +27,8 @@ function OnStart()
    showLocalView();
    new SimGroup(ClientMissionCleanup);
    new SimGroup(MissionGroup);
-   connectLocalView("0 -10 13 1 0 0 0", 40000);
+   stepsTickAFrame(true);
+   connectLocalView("0 -10 13 1 0 0 0");
 }
 
 function GameConnection::initialControlSet(%this)
@@ -36,12 +43,12 @@ function GameConnection::initialControlSet(%this)
    };
    $launched = getSimTime();
    echo("check bolt " @ $bolt.getClassName() SPC $bolt.speed SPC $bolt.targetPos);
-   schedule(800, 0, "takeShot", "early", "nextShot");
+   stepSettle(800, "takeShot", "early", "nextShot");
 }
 
 function nextShot()
 {
-   schedule(1000, 0, "takeShot", "later", "");
+   stepSettle(1000, "takeShot", "later");
 }
 
 function takeShot(%name, %next)
@@ -49,28 +56,30 @@ function takeShot(%name, %next)
    echo("shot " @ %name SPC PlayGui.getExtent() SPC (getSimTime() - $launched));
    %file = "projectiletest/shots/" @ %name @ ".png";
    screenShot(%file);
-   waitForShot(%name, %file, %next, 400);
+   waitForShot(%name, %file, %next);
 }
 
 // Frames come at the machine's pace: the file is looked for every 25 ms,
 // and the time it is there closes the span in which the frame was drawn.
-function waitForShot(%name, %file, %next, %tries)
+function waitForShot(%name, %file, %next)
 {
-   if (isFile(%file) || %tries <= 0)
+   if (isFile(%file))
    {
       echo("shot " @ %name @ " taken " @ (getSimTime() - $launched));
       if (%next !$= "")
          call(%next);
       return;
    }
-   schedule(25, 0, "waitForShot", %name, %file, %next, %tries - 1);
+   if (stepsTimeIsUp())
+      return stepsGiveUp(%file);
+   schedule(25, 0, "waitForShot", %name, %file, %next);
 }
 
 // 12 units at 3 a second: at the target after about 4 s.
 function BattleBolt::onClientExplode(%this, %bolt, %position, %fade)
 {
    echo("check exploded at " @ %position SPC %fade);
-   schedule(1000, 0, "finish");
+   stepSettle(1000, "finish");
 }
 
 function finish()

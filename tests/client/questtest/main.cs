@@ -7,31 +7,24 @@
 // list, tells them, shoots the page and quits. Lines starting with
 // "check " are read by the test.
 
-$QuestTest::Tries = 600;
+exec("./steps.cs");
 
-function questTestWait(%condition, %next, %tries, %pause)
+// Calls %next as soon as %condition holds (polled every 20 ms, no settling:
+// the page's wait is measured from when it comes up).
+function questTestPoll(%condition, %next)
 {
    if (eval("return " @ %condition @ ";"))
-      return schedule(%pause $= "" ? 1000 : %pause, 0, %next);
-   if (%tries <= 0)
-   {
-      echo("check gave up waiting for " @ %condition);
-      quit();
-      return;
-   }
-   schedule(20, 0, "questTestWait", %condition, %next, %tries - 1, %pause);
-}
-
-function questTestShows(%screen)
-{
-   return isObject(%screen) && Canvas.getContent() == %screen.getId() && Canvas.getCount() == 1;
+      return call(%next);
+   if (stepsTimeIsUp())
+      return stepsGiveUp(%condition);
+   schedule(20, 0, "questTestPoll", %condition, %next);
 }
 
 function questTestTitle()
 {
    echo("check title");
-   questTestWait("questTestShows(GUI_Lobby) && PveIslandMap.isVisible() && PveIslandMap.hasIsland()",
-                 "questTestLobby", $QuestTest::Tries * 5);
+   stepWait("screenShows(GUI_Lobby) && PveIslandMap.isVisible() && PveIslandMap.hasIsland()",
+            "questTestLobby");
 }
 
 // The last tab button shown: the quests tab's.
@@ -45,13 +38,13 @@ function questTestLobby()
          %last = %child;
    }
    echo("check tab " @ %last.getGlobalPosition() @ " " @ %last.getExtent());
-   questTestWait("GuiEventList.getShownQuestRows() >= 0", "questTestAsked", $QuestTest::Tries * 5, 0);
+   questTestPoll("GuiEventList.getShownQuestRows() >= 0", "questTestAsked");
 }
 
 function questTestAsked()
 {
    $QuestTest::Asked = getRealTime();
-   questTestWait("questTestRows() > 0", "questTestListed", $QuestTest::Tries * 5, 0);
+   questTestPoll("questTestRows() > 0", "questTestListed");
 }
 
 function questTestRows()
@@ -62,7 +55,7 @@ function questTestRows()
 function questTestListed()
 {
    echo("check listed " @ questTestRows() @ " after " @ (getRealTime() - $QuestTest::Asked) @ " ms");
-   schedule(500, 0, "questTestShoot");
+   stepSettle(500, "questTestShoot");
 }
 
 function questTestShoot()
@@ -71,4 +64,4 @@ function questTestShoot()
    quit();
 }
 
-questTestWait("questTestShows(GUI_Mainmenu)", "questTestTitle", $QuestTest::Tries * 5);
+stepWait("screenShows(GUI_Mainmenu)", "questTestTitle");

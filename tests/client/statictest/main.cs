@@ -29,17 +29,17 @@ function OnStart()
    };
    echo("check static mesh " @ Wall.getClassName());
    echo("check animated static " @ Spinner.getClassName());
-   connectLocalView("0 -10 2 1 0 0 0", 40000);
+   connectLocalView("0 -10 2 1 0 0 0");
 }
 
 function GameConnection::initialControlSet(%this)
 {
-   schedule(1500, 0, "takeShot", "first", "secondShot");
+   stepWaitSettle("localViewReady(\"Wall Spinner\")", 1500, "takeShot", "first", "secondShot");
 }
 
 function secondShot()
 {
-   schedule(500, 0, "takeShot", "second", "quit");
+   stepSettle(500, "takeShot", "second", "quit");
 }
 
 function takeShot(%name, %next)
@@ -47,13 +47,5 @@ function takeShot(%name, %next)
    echo("shot " @ %name SPC PlayGui.getExtent());
    %file = "statictest/shots/" @ %name @ ".png";
    screenShot(%file);
-   waitForFile(%file, %next, 100);
-}
-
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %next, %tries)
-{
-   if (isFile(%file) || %tries <= 0)
-      return call(%next);
-   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+   waitForFile(%file, %next);
 }

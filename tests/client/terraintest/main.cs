@@ -22,29 +22,18 @@ function OnStart()
          squareSize = 8;
       };
    };
-   connectLocalView("0 -100 200 1 0 0 1.0", 40000);
+   connectLocalView("0 -100 200 1 0 0 1.0");
 }
 
 function GameConnection::initialControlSet(%this)
 {
    echo("check client control " @ %this.getControlObject().getClassName());
-   schedule(1500, 0, "takeShot");
+   stepWaitSettle("localViewReady(\"Ground\")", 1500, "takeShot");
 }
 
 function takeShot()
 {
    echo("check blender shader " @ isObject(TerrainBlenderShader));
    screenShot("terraintest/shots/split.png");
-   waitForFile("terraintest/shots/split.png", 100);
-}
-
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %tries)
-{
-   if (isFile(%file) || %tries <= 0)
-   {
-      quit();
-      return;
-   }
-   schedule(100, 0, "waitForFile", %file, %tries - 1);
+   waitForFile("terraintest/shots/split.png", "quit");
 }

@@ -2,6 +2,8 @@
 // game's scripts: the sound device opens only once the title screen has been
 // drawn; the music the title asked for waits for it, then plays.
 
+exec("./steps.cs");
+
 package TitleMusicCheck
 {
    function startTitleScreen()
@@ -28,4 +30,4 @@ function checkTitleMusic()
 }
 
 // A device that never reports leaves the checks above unlogged.
-schedule(30000, 0, "quit");
+stepsQuitAtLimit("the sound device");

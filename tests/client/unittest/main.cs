@@ -19,7 +19,7 @@ function OnStart()
    datablock GameBaseData(SquadDataBlock) { category = "test"; };
    new SimGroup(ClientMissionCleanup);
    new SimGroup(MissionCleanup);
-   connectLocalView("0 -8 2.7 1 0 0 0", 40000, new ThaumarchsConnection(ServerConnection));
+   connectLocalView("0 -8 2.7 1 0 0 0", new ThaumarchsConnection(ServerConnection));
 }
 
 function onLocalCamera(%connection, %camera)
@@ -39,7 +39,7 @@ function GameConnection::initialControlSet(%this)
 {
    // The soldier's ghost exists by now: tell this client what it carries.
    Soldier.mountInitialImages($hostConnection);
-   schedule(1500, 0, "takeShot", "soldier", "quit");
+   stepSettle(1500, "takeShot", "soldier", "quit");
 }
 
 function takeShot(%name, %next)
@@ -47,13 +47,5 @@ function takeShot(%name, %next)
    echo("shot " @ %name SPC PlayGui.getExtent());
    %file = "unittest/shots/" @ %name @ ".png";
    screenShot(%file);
-   waitForFile(%file, %next, 100);
-}
-
-// Frames come at the machine's pace: the file is looked for every 100 ms.
-function waitForFile(%file, %next, %tries)
-{
-   if (isFile(%file) || %tries <= 0)
-      return call(%next);
-   schedule(100, 0, "waitForFile", %file, %next, %tries - 1);
+   waitForFile(%file, %next);
 }

@@ -2,6 +2,8 @@
 // window opens on the OpenGL device, frames are drawn, a mode change takes
 // effect, and the client quits. Every result goes to the log.
 
+exec("./steps.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
@@ -9,7 +11,7 @@ function OnStart()
    echo("check pixel shaders " @ getPixelShaderVersion());
    setVideoMode(800, 600, 16, 0);
    echo("check resolution " @ getResolution());
-   schedule(300, 0, "changeModeAgain");
+   stepSettle(300, "changeModeAgain");
 }
 
 // Frames were drawn in the 16-bit mode; a few more follow in the next one.
@@ -18,5 +20,5 @@ function changeModeAgain()
    setVideoMode(640, 480, 32, 0);
    echo("check resolution " @ getResolution());
    echo("check preference " @ $pref::Video::resolution);
-   schedule(300, 0, "quit");
+   stepSettle(300, "quit");
 }

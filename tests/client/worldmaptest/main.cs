@@ -10,20 +10,19 @@
 // quits. Shots go to worldmaptest/shots/; lines starting with "check " are
 // read by the test.
 
-exec("./lobbySteps.cs");
-$WorldTest::Tries = 600;
+exec("./steps.cs");
 
 function worldTestTitle()
 {
    echo("check title");
    stepWait("screenShows(GUI_Lobby) && PveIslandMap.isVisible() && PveIslandMap.hasIsland()",
-            "worldTestLobby", $WorldTest::Tries);
+            "worldTestLobby");
 }
 
 function worldTestLobby()
 {
    echo("check lobby");
-   stepWait("IslandMap.isVisible() && IslandMap.hasIsland()", "worldTestWorld", $WorldTest::Tries);
+   stepWait("IslandMap.isVisible() && IslandMap.hasIsland()", "worldTestWorld");
 }
 
 // The camera turned to look from +x, as on the home island.
@@ -34,7 +33,7 @@ function worldTestWorld()
    if (isObject(GUI_L_OnlineWindow))
       GUI_L_OnlineWindow.setVisible(false);
    echo("check world");
-   stepWait("worldTestBarWide()", "worldTestShoot", $WorldTest::Tries);
+   stepWait("worldTestBarWide()", "worldTestShoot");
 }
 
 // Whether the contested territory's bar is wide enough to measure; each
@@ -55,14 +54,14 @@ function worldTestShoot()
    echo("check joint 2 " @ IslandMap.getTerritoryOnScreen(2));
    echo("check bar 3 " @ IslandMap.getCaptureBar(3));
    echo("check flag hidden " @ IslandMap.getFlagRect(2));
-   stepWait("getWord(IslandMap.getFlagRect(2), 4) == 1", "worldTestAlt", $WorldTest::Tries);
+   stepWait("getWord(IslandMap.getFlagRect(2), 4) == 1", "worldTestAlt");
 }
 
 function worldTestAlt()
 {
    screenShot("worldmaptest/shots/alt.png");
    echo("check flag shown " @ IslandMap.getFlagRect(2));
-   stepWait("getWord(IslandMap.getFlagRect(2), 4) == 0", "worldTestReleased", $WorldTest::Tries);
+   stepWait("getWord(IslandMap.getFlagRect(2), 4) == 0", "worldTestReleased");
 }
 
 function worldTestReleased()
@@ -72,4 +71,4 @@ function worldTestReleased()
    quit();
 }
 
-stepWait("screenShows(GUI_Mainmenu)", "worldTestTitle", $WorldTest::Tries);
+stepWait("screenShows(GUI_Mainmenu)", "worldTestTitle");

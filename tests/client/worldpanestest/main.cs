@@ -8,45 +8,31 @@
 // the acceptance is on its way the client quits. Shots go to
 // worldpanestest/shots/; lines starting with "check " are read by the test.
 
-exec("./lobbySteps.cs");
-$PanesTest::Tries = 600;
-
-// How many controls of a class lie below %group (at any depth).
-function panesTestCount(%group, %class)
-{
-   %found = 0;
-   for (%i = 0; %i < %group.getCount(); %i++)
-   {
-      %child = %group.getObject(%i);
-      if (%child.getClassName() $= %class)
-         %found++;
-      %found += panesTestCount(%child, %class);
-   }
-   return %found;
-}
+exec("./steps.cs");
 
 // The page is shot once it is up and the player's medals have made tiles
 // (on a busy machine their answer can come well after the tab opens).
 function panesTestLobby()
 {
    echo("check lobby " @ Canvas.getExtent());
-   stepWait("GUI_L_Medals.isVisible() && panesTestCount(GUI_L_Medals, \"GuiMedalObject\") > 0",
-            "panesTestMedals", $PanesTest::Tries);
+   stepWait("GUI_L_Medals.isVisible() && stepsCount(GUI_L_Medals, \"GuiMedalObject\") > 0",
+            "panesTestMedals");
 }
 
-// Three shots 1.5 seconds apart: on a busy machine the tiles can take
-// longer than the first second to be drawn.
-function panesTestMedals(%shot)
+// The battle is asked for once the shot is written: the offer, polled for
+// every 100 ms of simulated time, can otherwise come within the frame that
+// the shot waits for (a busy machine's frames span several polls), and the
+// match start window would cover the page in the shot.
+function panesTestMedals()
 {
-   %shot = %shot $= "" ? 1 : %shot;
-   screenShot("worldpanestest/shots/medals" @ %shot @ ".png");
-   if (%shot < 3)
-   {
-      schedule(1500, 0, "panesTestMedals", %shot + 1);
-      return;
-   }
+   screenShot("worldpanestest/shots/medals.png");
+   waitForFile("worldpanestest/shots/medals.png", "panesTestRequest");
+}
+
+function panesTestRequest()
+{
    ServerCoupling::requestMatch();
-   stepWait("MatchStartWindow.isVisible()", "panesTestBattle", $PanesTest::Tries);
+   stepWait("MatchStartWindow.isVisible()", "panesTestBattle");
 }
 
 // The window's box holds the heading, the versus word, play, refuse, ...
@@ -58,7 +44,7 @@ function panesTestBattle()
    screenShot("worldpanestest/shots/battle.png");
    echo("check play " @ %play.getGlobalPosition() @ " " @ %play.getExtent());
    $PanesTest::Play = %play;
-   stepWait("!$PanesTest::Play.isActive()", "panesTestPlayed", $PanesTest::Tries);
+   stepWait("!$PanesTest::Play.isActive()", "panesTestPlayed");
 }
 
 function panesTestPlayed()
@@ -70,7 +56,7 @@ function panesTestPlayed()
 function panesTestTitle()
 {
    echo("check title");
-   stepWait("screenShows(GUI_Lobby)", "panesTestLobby", $PanesTest::Tries);
+   stepWait("screenShows(GUI_Lobby)", "panesTestLobby");
 }
 
-stepWait("screenShows(GUI_Mainmenu)", "panesTestTitle", $PanesTest::Tries);
+stepWait("screenShows(GUI_Mainmenu)", "panesTestTitle");
