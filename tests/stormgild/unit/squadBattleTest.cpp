@@ -215,6 +215,17 @@ protected:
       return true;
    }
 
+   // The coupling tests' login, each wait on the stand-in server with the
+   // limit above: two battles and the stand-in servers of both share a
+   // loaded machine, where the login alone may take seconds.
+   void logInAndWait()
+   {
+      server->command("on 1 send login_response result=0");
+      ASSERT_TRUE(coupling()->connect("127.0.0.1", server->tcpPort(), true));
+      ASSERT_NE("", server->waitFor("FRAME 1 ", pump, 120000)) << "the login reaches the server";
+      ASSERT_TRUE(pumpUntilServerAnswers([] { return coupling()->getState() == ServerCoupling::LoggedIn; }));
+   }
+
    // One host and client tick (32 ms), the game-server link included.
    void frame()
    {
@@ -312,7 +323,9 @@ protected:
    // The battle; its trace and outcome as text.
    std::string fight()
    {
-      logIn();
+      logInAndWait();
+      if (HasFatalFailure())
+         return "";
       SimObjectPtr<Match> match = makeMatch(1);
       std::ifstream file(THAUM_FIXTURES "/stormgild/unit/battleMatch.bin", std::ios::binary);
       const std::vector<U8> body{std::istreambuf_iterator<char>(file), {}};
