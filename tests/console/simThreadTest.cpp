@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,14 +42,23 @@ S32 callFromWorker(void* data)
 }
 
 // Runs the simulation (or drops its root events) until the worker is done.
+// A worker still waiting after a minute never gets its answer (a hand-over
+// lost on the way): the wait ends the process with that failure, since the
+// worker could not be joined.
 void pumpUntil(const std::atomic<bool>& done, bool dropRootEvents)
 {
+   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
    while (!done)
    {
       if (dropRootEvents)
          Sim::cancelPendingEvents(Sim::getRootGroup());
       else
          Sim::advanceTime(1);
+      if (std::chrono::steady_clock::now() >= giveUp)
+      {
+         std::fprintf(stderr, "a worker thread waited a minute for the main thread\n");
+         std::abort();
+      }
       Platform::sleep(0);
    }
 }

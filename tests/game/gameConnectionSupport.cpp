@@ -31,6 +31,9 @@ namespace
 // handshake notice).
 [[noreturn]] void runHost(const std::string& setUp, int readyPipe)
 {
+   // A parent that dies without ending the host (a test killed by its time
+   // limit) leaves it to another parent: then the host ends too.
+   const pid_t parent = getppid();
    NetInterface host;
    PacketForwarder game(host);
    Con::evaluate(setUp.c_str());
@@ -39,7 +42,9 @@ namespace
       _exit(1);
    for (;;)
    {
-      pumpUntil([&host] {
+      pumpUntil([&host, parent] {
+         if (getppid() != parent)
+            _exit(0);
          host.processConnections();
          const char* drop = Con::getVariable("dropClient");
          if (*drop)

@@ -1,5 +1,7 @@
 #include "game/gameMain.h"
 
+#include "../fileTestSupport.h"
+
 #include "console/console.h"
 #include "console/sim.h"
 #include "core/stringTable.h"
@@ -120,7 +122,9 @@ TEST(CommandLine, ConnTestStopsTheScanAndPostsQuit)
 TEST(CommandLine, JournalOptionsStartRecordingAndPlayback)
 {
    QuitCounter game;
-   std::string path = "/tmp/thaumarchs-cmdline-" + std::to_string(::getpid()) + ".jrn";
+   TempDir dir;
+   ASSERT_FALSE(dir.path().empty());
+   const std::string path = dir / "cmdline.jrn";
    std::string record = "-js:" + path;
    const char* argv[] = {"thaumarchs", record.c_str()};
    ASSERT_TRUE(parseCommandLine(2, argv));
@@ -133,7 +137,6 @@ TEST(CommandLine, JournalOptionsStartRecordingAndPlayback)
    EXPECT_EQ(GameInterface::JournalPlay, game.getJournalMode());
    game.processJournal(); // empty journal in debug mode: the game ends
    EXPECT_FALSE(game.isRunning());
-   std::remove(path.c_str());
 }
 
 TEST(FpsCounter, SmoothsAndPublishesEveryQuarterSecondAfterTheFirstHalf)

@@ -39,6 +39,7 @@
 #include "stormgild/unit/unit.h"
 #include "stormgild/unit/unitResources.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -198,6 +199,33 @@ protected:
       CouplingTest::TearDownTestSuite();
    }
 
+   // Pumps the main thread until condition holds, polled every pass: what
+   // it waits for comes from the stand-in game server (another process) and
+   // the coupling's reader thread, so it counts no passes; the limit of two
+   // minutes only ends a run whose messages never come.
+   static bool pumpUntilServerAnswers(const std::function<bool()>& condition)
+   {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+      while (!condition())
+      {
+         if (std::chrono::steady_clock::now() >= giveUp)
+            return false;
+         pump();
+      }
+      return true;
+   }
+
+   // The coupling tests' login, each wait on the stand-in server with the
+   // limit above: two battles and the stand-in servers of both share a
+   // loaded machine, where the login alone may take seconds.
+   void logInAndWait()
+   {
+      server->command("on 1 send login_response result=0");
+      ASSERT_TRUE(coupling()->connect("127.0.0.1", server->tcpPort(), true));
+      ASSERT_NE("", server->waitFor("FRAME 1 ", pump, 120000)) << "the login reaches the server";
+      ASSERT_TRUE(pumpUntilServerAnswers([] { return coupling()->getState() == ServerCoupling::LoggedIn; }));
+   }
+
    // One host and client tick (32 ms), the game-server link included.
    void frame()
    {
@@ -295,13 +323,15 @@ protected:
    // The battle; its trace and outcome as text.
    std::string fight()
    {
-      logIn();
+      logInAndWait();
+      if (HasFatalFailure())
+         return "";
       SimObjectPtr<Match> match = makeMatch(1);
       std::ifstream file(THAUM_FIXTURES "/stormgild/unit/battleMatch.bin", std::ios::binary);
       const std::vector<U8> body{std::istreambuf_iterator<char>(file), {}};
       EXPECT_FALSE(body.empty());
       server->command(frameCommand(9, body));
-      EXPECT_TRUE(pumpUntil([&] { return match && match->getSettings(); }));
+      EXPECT_TRUE(pumpUntilServerAnswers([&] { return match && match->getSettings(); }));
       if (!match || !match->getSettings())
          return "";
       EXPECT_FLOAT_EQ(0.2f, match->getSettings()->mTuning[0]);
@@ -410,11 +440,10 @@ protected:
       const S32 handled = ghostDeaths(true);
       const S32 ghostedDead = ghostDeaths(false);
       // Every report of a death reaches the stand-in game server.
-      for (S32 wait = 0; wait < 500 && S32(reports.size()) < dead; ++wait)
-      {
-         pump();
+      pumpUntilServerAnswers([&] {
          drain();
-      }
+         return S32(reports.size()) >= dead;
+      });
       // Killed by a strike (cause 1) or by an ability (cause 2).
       for (const std::string& report : reports)
          if (report.rfind("UNITKILLED cause=1 ", 0) == 0 || report.rfind("UNITKILLED cause=2 ", 0) == 0)

@@ -58,7 +58,11 @@ NetAddress loopback(U16 port)
 // updates and events out. As in the game's own loop, only a connection whose
 // handshake is done sends data: packets sent during the handshake carry no
 // connect sequence, the peer drops them, and thirty of them fill the window
-// for good (a loaded machine makes the handshake take that many passes).
+// for good (a loaded machine makes the handshake take that many passes;
+// virtual time, whose keep-alive ping would clear the window, stands still
+// here). The host's side is done first, but its accept leaves on the same
+// socket before its data, so the client takes the accept first: nothing a
+// done side sends is dropped, however the processes are scheduled.
 void netPass(NetInterface& net, std::initializer_list<NetConnection*> connections)
 {
    Net::process();
@@ -126,11 +130,14 @@ void use(S32 abilityId, Squad* squad, Unit* target, const char* point = nullptr)
 
 // A client process: joins the host whose port comes first on commands as
 // player, tells Ready once it sees every ghost, then runs each command and
-// echoes it on reports. Runs until the host ends it (two minutes at most).
+// echoes it on reports. Runs until the host ends it, closes the commands or
+// is gone (the client then belongs to another parent), or its connection
+// ends; it measures no time.
 [[noreturn]] void runClient(Match* match, U16 player, int commands, int reports)
 {
    // This process's one thread is its main thread now.
    Con::adoptMainThread();
+   const pid_t host = getppid();
    U16 port = 0;
    if (read(commands, &port, sizeof(port)) != sizeof(port))
       _exit(2);
@@ -147,8 +154,7 @@ void use(S32 abilityId, Squad* squad, Unit* target, const char* point = nullptr)
    net.startConnection(connection);
    SimObjectPtr<ThaumarchsConnection> held(connection);
    bool ready = false;
-   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-   while (held && std::chrono::steady_clock::now() < deadline)
+   while (held && getppid() == host)
    {
       netPass(net, {held});
       if (!held)
@@ -160,7 +166,10 @@ void use(S32 abilityId, Squad* squad, Unit* target, const char* point = nullptr)
          continue;
       }
       char command = 0;
-      if (ready && read(commands, &command, 1) == 1)
+      const ssize_t got = ready ? read(commands, &command, 1) : -1;
+      if (got == 0)
+         break; // the host closed the commands
+      if (got == 1)
       {
          if (command == UseNear)
             use(30, view.owned, view.nearUnit);
@@ -278,6 +287,10 @@ protected:
       ASSERT_GE(client.pid, 0);
       if (client.pid == 0)
       {
+         // Only the host holds the other clients' pipes, so that a client
+         // sees the end of its commands when the host goes.
+         for (int end : hostEnds)
+            close(end);
          close(commands[1]);
          close(reports[0]);
          runClient(match, player, commands[0], reports[1]);
@@ -287,21 +300,25 @@ protected:
       client.commands = commands[1];
       client.reports = reports[0];
       fcntl(client.reports, F_SETFL, O_NONBLOCK);
+      hostEnds.insert(hostEnds.end(), {client.commands, client.reports});
    }
-   // Host passes until done holds, for a minute at most: three processes
-   // share the machine with whatever else runs, so the wait is measured in
-   // time, not in passes.
+   // Host passes until done holds, polled every pass. Every step waits for
+   // an event of the peers (a join, a ghost, an echo, an event applied),
+   // none for time: the limit of two minutes only ends a test whose peers
+   // never answer (three processes share a loaded machine, and a client
+   // process may not run for seconds).
    bool hostUntil(const std::function<bool()>& done)
    {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (std::chrono::steady_clock::now() < deadline)
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+      for (;;)
       {
          netPass(net, {findPlayer(2), findPlayer(3)});
          if (done())
             return true;
+         if (std::chrono::steady_clock::now() >= giveUp)
+            return false;
          usleep(1000);
       }
-      return false;
    }
    // Sends a command and waits for its echo.
    bool command(ClientProcess& client, char what)
@@ -314,6 +331,7 @@ protected:
    Match* match = nullptr;
    NetInterface net;
    bool madeClientGroup = false;
+   std::vector<int> hostEnds; // the host's ends of the clients' pipes
 };
 
 TEST_F(SquadUseLoopbackTest, AUseResolvesInRangeIsPendingOutOfRangeAndIsIgnoredFromAnotherPlayer)
