@@ -1,8 +1,7 @@
 // Runs socket-layer passes (Net::process) until a condition holds, for tests
-// that talk over loopback, often with a forked peer. The condition is polled
-// every pass, about 1 ms apart; the limit of 60 s only keeps a broken layer
-// from hanging a test (a peer process on a loaded machine may not run for
-// seconds), it measures nothing.
+// that talk over loopback. A minute of real time without the condition
+// holding means a broken layer, not a slow machine; the limit keeps such a
+// layer from hanging a test and measures nothing.
 #pragma once
 
 #include "platform/platformNet.h"
@@ -13,7 +12,7 @@
 
 inline bool pumpUntil(const std::function<bool()>& done)
 {
-   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
    for (;;)
    {
       Net::process();

@@ -3,6 +3,8 @@
 // Lengths are whole milliseconds: the 35 ms click holds 771 frames at
 // 22050 Hz, 34.97 ms.
 
+exec("./steps.cs");
+
 function OnStart()
 {
    createCanvas("Thaumarchs");
@@ -16,8 +18,16 @@ function OnStart()
 function driverOpened(%opened)
 {
    echo("check driver " @ %opened);
-   // The waiting theme starts at the sound manager's next tick.
-   schedule(100, 0, "checkSounds");
+   // The waiting theme starts at one of the sound manager's next ticks,
+   // which on a busy machine may come late.
+   waitForTheme();
+}
+
+function waitForTheme()
+{
+   if (!SoundManager::isTrackPlaying("theme_music") && !stepsTimeIsUp())
+      return schedule(100, 0, "waitForTheme");
+   checkSounds();
 }
 
 function checkSounds()

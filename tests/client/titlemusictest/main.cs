@@ -17,14 +17,17 @@ package TitleMusicCheck
    {
       Parent::soundStarted(%opened);
       echo("check sound device " @ %opened);
-      // The waiting music starts at the sound manager's next tick.
-      schedule(200, 0, "checkTitleMusic");
+      // The waiting music starts at one of the sound manager's next ticks,
+      // which on a busy machine may come late.
+      checkTitleMusic();
    }
 };
 activatePackage(TitleMusicCheck);
 
 function checkTitleMusic()
 {
+   if (!SoundManager::isTrackPlaying("theme_music") && !stepsTimeIsUp())
+      return schedule(100, 0, "checkTitleMusic");
    echo("check title music " @ SoundManager::isTrackPlaying("theme_music"));
    quit();
 }
