@@ -314,6 +314,7 @@ TEST_F(SoundManagerTest, SoundsAskedForWhileTheDeviceOpensPlayOnceItIsThere)
    EXPECT_EQ(3u, manager.getQueuedCount());
 
    Audio::setHandleCounter(0);
+   alxFrameDrawn(); // the open's worker starts
    ASSERT_EQ(AlxOpening::Opened, finishAfterFrames());
    tick();
    // Handles are counted from 1 in the order the sounds were made.
@@ -358,6 +359,7 @@ TEST_F(SoundManagerTest, WithoutADeviceInTheEndWhatWaitedIsDroppedAsWithoutOne)
    manager.fadeIn("quick", 64, false);
 
    OpenAL::setLibraryName("libthaum-no-such-openal.so.1");
+   alxFrameDrawn();
    EXPECT_EQ(AlxOpening::Failed, finishAfterFrames());
    OpenAL::setLibraryName(nullptr);
    tick();
