@@ -43,11 +43,9 @@ function watch()
    {
       echo("check client team 3");
       $phase = "moving";
-      $moves = 0;
-      $mvRoll = 0.01;
       $mvForwardAction = 1;
       stepsTickAFrame(true);
-      schedule(32, 0, "walk");
+      stepsCountMoves(40, "stopMoving");
    }
    else if ($phase $= "aimed" && ServerCoupling::getMatch().getState() $= "RUNNING")
    {
@@ -56,19 +54,6 @@ function watch()
       stepSettle(2500, "takeShot");
    }
    schedule(100, 0, "watch");
-}
-
-// Once a frame, before the frame's move is built.
-function walk()
-{
-   if ($mvRoll == 0)
-   {
-      $moves++;
-      $mvRoll = 0.01;
-   }
-   if ($moves >= 40)
-      return stopMoving();
-   schedule(32, 0, "walk");
 }
 
 // The last move is built: once the camera has taken it (the frame after)

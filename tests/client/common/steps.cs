@@ -135,6 +135,29 @@ function stepsHoldFrame()
    schedule(32, 0, "stepsHoldFrame");
 }
 
+// Counts the moves built while driving and calls %next once %count have
+// been (in $moves). Each move built takes $mvRoll back to 0; setting it again
+// marks the next. Runs once a frame, before the frame's move is built, from
+// the frame that starts it (with stepsTickAFrame on, a move a frame).
+function stepsCountMoves(%count, %next)
+{
+   $moves = 0;
+   $mvRoll = 0.01;
+   schedule(32, 0, "stepsCountingMoves", %count, %next);
+}
+
+function stepsCountingMoves(%count, %next)
+{
+   if ($mvRoll == 0)
+   {
+      $moves++;
+      $mvRoll = 0.01;
+   }
+   if ($moves >= %count)
+      return call(%next);
+   schedule(32, 0, "stepsCountingMoves", %count, %next);
+}
+
 // Calls %next once %file exists (a screenshot is written when the frame
 // of its request is drawn). Polls every 100 ms.
 function waitForFile(%file, %next, %a, %b)

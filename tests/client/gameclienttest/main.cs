@@ -48,25 +48,10 @@ function GameConnection::initialControlSet(%this)
          %messages++;
    echo("check client messages " @ %messages);
    $start = %this.getControlObject().getPosition();
-   $moves = 0;
-   $mvRoll = 0.01;
    $mvForwardAction = 1;
    $mvTriggerCount0 = 1;
    stepsTickAFrame(true);
-   schedule(32, 0, "drive");
-}
-
-// Once a frame, before the frame's move is built.
-function drive()
-{
-   if ($mvRoll == 0)
-   {
-      $moves++;
-      $mvRoll = 0.01;
-   }
-   if ($moves >= 50)
-      return stopMoving();
-   schedule(32, 0, "drive");
+   stepsCountMoves(50, "stopMoving");
 }
 
 function stopMoving()
