@@ -13,7 +13,7 @@
 
 #include "console/sim.h"
 #include "core/resManager.h"
-#include "game/shapeBase.h"
+#include "game/shapeBase/shapeBase.h"
 #include "gfx/GL/gfxGLDevice.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "sceneGraph/sceneGraph.h"

@@ -13,7 +13,7 @@
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "game/gameProcess.h"
-#include "game/shapeBase.h"
+#include "game/shapeBase/shapeBase.h"
 #include "shapes/tsShape.h"
 #include "sim/netConnection.h"
 

@@ -5,7 +5,8 @@
 
 #include "console/consoleTypes.h"
 #include "console/simSet.h"
-#include "game/gameConnection.h"
+#include "game/connection/gameConnection.h"
+#include "game/gameBase.h"
 #include "game/gameFunctions.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"

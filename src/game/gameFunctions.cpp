@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 #include "core/frameTemp.h"
-#include "game/gameConnection.h"
-#include "game/shapeBase.h"
+#include "game/connection/gameConnection.h"
+#include "game/shapeBase/shapeBase.h"
 #include "gfx/gfxDevice.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "gui/core/guiTSCtrl.h"

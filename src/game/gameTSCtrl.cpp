@@ -2,7 +2,7 @@
 #include "game/gameTSCtrl.h"
 
 #include "console/console.h"
-#include "game/gameConnection.h"
+#include "game/connection/gameConnection.h"
 #include "game/gameFunctions.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiControlProfile.h"

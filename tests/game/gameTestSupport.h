@@ -7,8 +7,8 @@
 #pragma once
 
 #include "game/gameBase.h"
-#include "game/moveRecord.h"
-#include "game/tickConnection.h"
+#include "game/connection/moveRecord.h"
+#include "game/connection/tickConnection.h"
 #include "math/mMatrix.h"
 #include "sim/netConnection.h"
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "../consoleTestSupport.h"
-#include "game/camera.h"
-#include "game/gameConnection.h"
+#include "game/camera/camera.h"
+#include "game/connection/gameConnection.h"
 #include "gfx/Null/gfxRecordingDevice.h"
 #include "sim/sceneObject.h"
 

@@ -17,7 +17,7 @@
 // Nothing may crash, hang, leak or read outside its buffers.
 #include "console/sim.h"
 #include "core/bitStream.h"
-#include "game/moveRecord.h"
+#include "game/connection/moveRecord.h"
 #include "netFuzzSupport.h"
 #include "stormgild/ambience/worldProps.h"
 #include "stormgild/battleview/advancedCamera.h"

@@ -15,7 +15,7 @@
 // block sets the error flag or the packet error and is dropped.
 #include "core/bitStream.h"
 #include "fuzzSupport.h"
-#include "game/debris.h"
+#include "game/fx/debris.h"
 #include "game/fx/explosion.h"
 #include "game/fx/particleEmitter.h"
 #include "game/fx/particleEmitterNode.h"

@@ -13,9 +13,9 @@
 // Nothing may crash, hang, leak or read outside its buffers.
 #include "console/sim.h"
 #include "core/bitStream.h"
-#include "game/camera.h"
-#include "game/gameConnection.h"
-#include "game/gameConnectionEvents.h"
+#include "game/camera/camera.h"
+#include "game/connection/gameConnection.h"
+#include "game/connection/gameConnectionEvents.h"
 #include "netFuzzSupport.h"
 
 #include <cstddef>

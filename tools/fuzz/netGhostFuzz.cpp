@@ -21,7 +21,7 @@
 #include "core/bitStream.h"
 #include "game/gameBase.h"
 #include "game/gameProcess.h"
-#include "game/shapeBase.h"
+#include "game/shapeBase/shapeBase.h"
 #include "game/net/netTest.h"
 #include "netFuzzSupport.h"
 #include "sim/netConnection.h"

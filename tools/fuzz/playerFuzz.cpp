@@ -15,9 +15,9 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "fuzzSupport.h"
-#include "game/item.h"
-#include "game/physicalZone.h"
-#include "game/player.h"
+#include "game/objects/item.h"
+#include "game/objects/physicalZone.h"
+#include "game/player/player.h"
 #include "sim/netConnection.h"
 
 #include <cstddef>

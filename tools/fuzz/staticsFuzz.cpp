@@ -7,8 +7,8 @@
 // the next input.
 #include "core/bitStream.h"
 #include "fuzzSupport.h"
-#include "game/trigger.h"
-#include "game/tsStatic.h"
+#include "game/objects/trigger.h"
+#include "game/objects/tsStatic.h"
 #include "sim/netConnection.h"
 #include "shapes/tsShapeConstructor.h"
 

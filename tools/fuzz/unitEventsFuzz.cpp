@@ -8,7 +8,7 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "fuzzSupport.h"
-#include "game/gameConnection.h"
+#include "game/connection/gameConnection.h"
 #include "stormgild/unit/unitEvents.h"
 
 #include <cstddef>

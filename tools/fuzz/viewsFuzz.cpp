@@ -6,10 +6,10 @@
 // left it and moves along it. Nothing may crash, read outside its buffers
 // or hold more than twenty knots.
 #include "core/bitStream.h"
-#include "game/gameConnection.h"
-#include "game/missionArea.h"
-#include "game/missionMarker.h"
-#include "game/pathCamera.h"
+#include "game/connection/gameConnection.h"
+#include "game/objects/missionArea.h"
+#include "game/objects/missionMarker.h"
+#include "game/camera/pathCamera.h"
 #include "netFuzzSupport.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include "game/fx/cameraFXMgr.h"
 #include "game/fx/particleEmitter.h"
-#include "game/player.h"
+#include "game/player/player.h"
 
 #include <memory>
 

@@ -30,7 +30,7 @@
 #pragma once
 
 #include "core/color.h"
-#include "game/tsStatic.h"
+#include "game/objects/tsStatic.h"
 #include "math/mRandom.h"
 #include "platform/iTickable.h"
 

@@ -23,7 +23,7 @@
 // a battle. Main thread only.
 #pragma once
 
-#include "game/shapeBase.h"
+#include "game/shapeBase/shapeBase.h"
 #include "math/mPoint.h"
 #include "math/mRect.h"
 

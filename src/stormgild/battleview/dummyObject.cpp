@@ -2,7 +2,7 @@
 #include "stormgild/battleview/dummyObject.h"
 
 #include "console/console.h"
-#include "game/missionArea.h"
+#include "game/objects/missionArea.h"
 #include "stormgild/battleview/groundHeight.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 // Main thread only.
 #pragma once
 
-#include "game/player.h"
+#include "game/player/player.h"
 
 namespace Thaumarchs
 {

@@ -2,7 +2,7 @@
 #include "stormgild/battleview/groundHeight.h"
 
 #include "core/bitStream.h"
-#include "game/missionArea.h"
+#include "game/objects/missionArea.h"
 #include "math/mMatrix.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/container.h"

@@ -3,8 +3,8 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "game/gameConnection.h"
-#include "game/moveRecord.h"
+#include "game/connection/gameConnection.h"
+#include "game/connection/moveRecord.h"
 #include "math/mMathFn.h"
 #include "sim/netConnection.h"
 #include "stormgild/battleview/groundHeight.h"

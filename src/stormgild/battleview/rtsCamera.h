@@ -28,7 +28,7 @@
 #pragma once
 
 #include "core/bitStream.h"
-#include "game/shapeBase.h"
+#include "game/shapeBase/shapeBase.h"
 #include "sim/netEvent.h"
 
 #include <optional>

@@ -2,8 +2,8 @@
 #include "stormgild/battleview/thaumCamera.h"
 
 #include "console/console.h"
-#include "game/missionArea.h"
-#include "game/moveRecord.h"
+#include "game/objects/missionArea.h"
+#include "game/connection/moveRecord.h"
 #include "platform/platformString.h"
 #include "stormgild/battleview/groundHeight.h"
 

@@ -30,7 +30,7 @@
 #pragma once
 
 #include "core/color.h"
-#include "game/gameConnection.h"
+#include "game/connection/gameConnection.h"
 #include "sim/netEvent.h"
 
 #include <vector>

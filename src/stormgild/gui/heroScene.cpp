@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/simSet.h"
-#include "game/tsStatic.h"
+#include "game/objects/tsStatic.h"
 #include "stormgild/gui/kitChildren.h"
 #include "stormgild/gui/screenBuilding.h"
 #include "stormgild/unit/unit.h"

@@ -4,7 +4,7 @@
 // territory guards build on it.
 #pragma once
 
-#include "game/tsStatic.h"
+#include "game/objects/tsStatic.h"
 #include "platform/iTickable.h"
 
 class TSThread;

@@ -10,8 +10,8 @@
 #include "audio/audioDataBlock.h"
 #include "audio/audioSource.h"
 #include "console/consoleTypes.h"
-#include "game/shapeBase.h"
-#include "game/shapeImageEffects.h"
+#include "game/shapeBase/shapeBase.h"
+#include "game/shapeBase/shapeImageEffects.h"
 #include "math/mathTypes.h"
 #include "stormgild/gui/objectDeleteEvent.h"
 

@@ -26,7 +26,7 @@
 // only.
 #pragma once
 
-#include "game/projectile.h"
+#include "game/projectile/projectile.h"
 
 class RTSProjectile : public Projectile
 {

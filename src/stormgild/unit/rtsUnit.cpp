@@ -7,7 +7,7 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "core/color.h"
-#include "game/projectile.h"
+#include "game/projectile/projectile.h"
 #include "platform/platformString.h"
 #include "shapes/tsShapeInstance.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"

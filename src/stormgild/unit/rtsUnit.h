@@ -30,7 +30,7 @@
 // Main thread only.
 #pragma once
 
-#include "game/player.h"
+#include "game/player/player.h"
 #include "stormgild/unit/unitResources.h"
 
 #include <map>

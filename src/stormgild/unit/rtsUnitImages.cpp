@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "game/fx/cameraFXMgr.h"
 #include "game/fx/particleEmitter.h"
-#include "game/gameConnection.h"
+#include "game/connection/gameConnection.h"
 #include "gfx/gfxDevice.h"
 #include "shapes/tsMesh.h"
 #include "shapes/tsShape.h"

@@ -3,7 +3,7 @@
 #include "stormgild/unit/rtsUnit.h"
 
 #include "core/bitStream.h"
-#include "game/projectile.h"
+#include "game/projectile/projectile.h"
 #include "gui/core/guiTSCtrl.h"
 #include "shapes/tsShapeInstance.h"
 #include "sim/netConnection.h"

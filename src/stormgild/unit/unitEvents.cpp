@@ -3,7 +3,7 @@
 #include "stormgild/unit/unitEvents.h"
 
 #include "core/bitStream.h"
-#include "game/gameConnection.h"
+#include "game/connection/gameConnection.h"
 #include "sim/netConnection.h"
 #include "stormgild/ambience/soundManager.h"
 #include "stormgild/gameserver/match/match.h"

@@ -10,7 +10,7 @@
 #include "../../fileTestSupport.h"
 #include "console/simSet.h"
 #include "core/resManager.h"
-#include "game/gameConnection.h"
+#include "game/connection/gameConnection.h"
 #include "game/gameProcess.h"
 #include "sceneGraph/sceneGraph.h"
 #include "shapes/tsShape.h"

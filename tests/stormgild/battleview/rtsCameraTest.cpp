@@ -6,9 +6,9 @@
 
 #include "../../consoleTestSupport.h"
 #include "../../core/consoleCapture.h"
-#include "game/gameConnection.h"
+#include "game/connection/gameConnection.h"
 #include "game/gameProcess.h"
-#include "game/moveRecord.h"
+#include "game/connection/moveRecord.h"
 
 #include <gtest/gtest.h>
 

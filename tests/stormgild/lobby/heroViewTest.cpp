@@ -10,7 +10,7 @@
 
 #include "console/simDictionary.h"
 #include "core/resManager.h"
-#include "game/tsStatic.h"
+#include "game/objects/tsStatic.h"
 #include "stormgild/chat/commandParser.h"
 #include "stormgild/chat/messages/chatMessage.h"
 #include "stormgild/gameserver/coupling/userInfo.h"

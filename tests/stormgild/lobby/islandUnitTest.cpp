@@ -5,7 +5,7 @@
 
 #include "../unit/soldierWorld.h"
 
-#include "game/player.h"
+#include "game/player/player.h"
 #include "stormgild/unit/unitType.h"
 #include "stormgild/utility/unitCustomizeData.h"
 

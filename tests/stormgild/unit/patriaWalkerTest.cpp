@@ -4,7 +4,7 @@
 
 #include "soldierWorld.h"
 
-#include "game/player.h"
+#include "game/player/player.h"
 #include "math/mRandom.h"
 #include "stormgild/unit/unitType.h"
 

@@ -11,8 +11,8 @@
 #include "core/bitStream.h"
 #include "game/fx/particleEmitter.h"
 #include "game/gameProcess.h"
-#include "game/shapeBase.h"
-#include "game/shapeImageEffects.h"
+#include "game/shapeBase/shapeBase.h"
+#include "game/shapeBase/shapeImageEffects.h"
 #include "stormgild/unit/rtsProjectile.h"
 
 #include <gtest/gtest.h>

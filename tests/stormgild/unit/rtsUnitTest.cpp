@@ -6,7 +6,7 @@
 #include "unitWorld.h"
 
 #include "core/color.h"
-#include "game/projectile.h"
+#include "game/projectile/projectile.h"
 #include "sim/netConnection.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 

@@ -25,7 +25,7 @@
 #include "../recordSupport.h"
 
 #include "core/resManager.h"
-#include "game/gameConnection.h"
+#include "game/connection/gameConnection.h"
 #include "game/gameProcess.h"
 #include "math/mRandom.h"
 #include "shapes/tsShape.h"

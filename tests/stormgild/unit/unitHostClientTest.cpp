@@ -9,7 +9,7 @@
 // reaches the client with all of them and its target.
 #include "soldierWorld.h"
 
-#include "game/gameConnection.h"
+#include "game/connection/gameConnection.h"
 #include "game/gameProcess.h"
 #include "sim/netConnection.h"
 #include "../recordSupport.h"

@@ -1,6 +1,6 @@
 #include "stormgild/gui/armyHq/customizeFrame.h"
 
-#include "game/tsStatic.h"
+#include "game/objects/tsStatic.h"
 #include "gfx/gfxDevice.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gameserver/coupling/loginMessages.h"

@@ -1,7 +1,7 @@
 #include "stormgild/gui/armyHq/thaumarchEquipFrame.h"
 
 #include "console/console.h"
-#include "game/tsStatic.h"
+#include "game/objects/tsStatic.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "stormgild/gameserver/army/armyHqEntries.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"

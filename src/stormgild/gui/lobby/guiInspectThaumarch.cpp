@@ -1,7 +1,7 @@
 #include "stormgild/gui/lobby/guiInspectThaumarch.h"
 
 #include "console/consoleTypes.h"
-#include "game/tsStatic.h"
+#include "game/objects/tsStatic.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "stormgild/chat/chatConnection.h"
 #include "stormgild/chat/chatScreens.h"

@@ -21,7 +21,7 @@
 #pragma once
 
 #include "core/color.h"
-#include "game/tsStatic.h"
+#include "game/objects/tsStatic.h"
 #include "platform/iTickable.h"
 #include "stormgild/gameserver/worldMap/territoryPathFinder.h"
 

@@ -4,7 +4,7 @@
 #include "audio/audioSource.h"
 #include "console/console.h"
 #include "game/gameFunctions.h"
-#include "game/missionArea.h"
+#include "game/objects/missionArea.h"
 #include "gfx/gFont.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"
