@@ -1,3 +1,10 @@
+// This folder (game/) keeps GameBase, the tick lists (gameProcess.h), the
+// start-up and shutdown (gameMain.h) and the 3D views (gameTSCtrl.h,
+// editTSCtrl.h); beside it sit shapeBase/, player/, camera/, connection/
+// (the game connection and its moves), objects/ (what a mission places),
+// projectile/, fx/ (effects and debris) and net/ (server queries and the
+// network test objects).
+//
 // The engine's game objects: GameBase, the scene object that takes its
 // parameters from a shared datablock (GameBaseData) and is advanced in
 // 32 ms ticks by a tick list (gameProcess.h): the server's for objects of

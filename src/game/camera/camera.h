@@ -1,3 +1,9 @@
+// The cameras (game/camera/): Camera, the free or orbiting viewpoint a
+// connection controls, and PathCamera, which travels along a CameraSpline
+// that scripts feed knot by knot. Both are shape objects owned by their
+// simulation group; a path camera owns its spline and the spline owns its
+// knots. Main thread only. A newcomer starts here, then pathCamera.h.
+//
 // Camera: a controllable viewpoint without a shape, a game connection's
 // control or camera object. Driven by moves it flies (speed
 // $Camera::movementSpeed, doubled while trigger 0 or 1 is held) or orbits

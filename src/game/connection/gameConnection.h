@@ -1,3 +1,11 @@
+// The game connection (game/connection/): GameConnection over the
+// networking core, its connection events (gameConnectionEvents.h), its
+// script methods (gameConnectionScript.cpp), the moves it carries
+// (moveRecord.h, moveList.h) and TickConnection, what the tick lists ask of
+// it. The host's connections belong to "ClientGroup"; the client's one is
+// held by a safe pointer (getConnectionToServer). Each connection owns its
+// move list. Main thread only. A newcomer starts here, then moveList.h.
+//
 // GameConnection: the connection between a game client and its host. Over
 // the networking core's packets, events and ghosting it carries the connect
 // handshake fields, the player's moves, the client's control object (what

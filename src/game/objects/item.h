@@ -1,3 +1,11 @@
+// The mission's objects (game/objects/): items, triggers, physical zones,
+// mission markers, the mission area, static shapes and TSStatic, the things
+// a mission places in the world. Scripts on the host make them into their
+// simulation groups; clients get ghosts (triggers only while the world
+// editor runs). Players reach items, triggers and zones through their
+// ground contact and collisions (game/player/). Main thread only. A
+// newcomer starts here, then trigger.h.
+//
 // Item and ItemData: a shape lying in the world or flying as a thrown
 // object (a pick-up: weapon, ammunition, flag). Static on its spot, or
 // falling and bouncing with simple physics; optionally sticking to the first

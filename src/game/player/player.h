@@ -1,3 +1,10 @@
+// The player (game/player/): Player and PlayerData, split by concern over
+// the files listed below; playerCollision.h is shared with the item and the
+// physical zone (game/objects/). A player belongs to its simulation group
+// and is driven by the moves of the connection whose control object it is;
+// the effects it asks for go through gPlayerHooks (game/fx/playerEffects.h).
+// Main thread only. A newcomer starts here, then playerMove.cpp.
+//
 // Player and PlayerData: the engine's walking character, the base of every
 // battle unit of the game.
 //

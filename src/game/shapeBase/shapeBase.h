@@ -1,3 +1,11 @@
+// The shape objects (game/shapeBase/): ShapeBase and ShapeBaseData, split
+// by concern over shapeBase*.cpp, shapeCollision.cpp and shapeRender.cpp,
+// and the images a shape carries (shapeBaseImageData.h, the slots in
+// shapeImage*.cpp, the effect hooks in shapeImageEffects.h). Objects belong
+// to their simulation group and datablocks to the datablock group; links
+// between objects (mounts, the collision queue) are dropped when either one
+// leaves. Main thread only. A newcomer starts here, then shapeImage.cpp.
+//
 // ShapeBase and ShapeBaseData: the game object with a 3D shape, the base of
 // players, items, static shapes, cameras and every battle unit.
 //
