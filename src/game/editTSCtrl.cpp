@@ -4,7 +4,7 @@
 #include "game/editTSCtrl.h"
 
 #include "console/consoleTypes.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "game/gameConnection.h"
 #include "game/gameFunctions.h"
 #include "gfx/gfxDevice.h"

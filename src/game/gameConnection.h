@@ -35,7 +35,7 @@
 #include "game/moveList.h"
 #include "game/tickConnection.h"
 #include "math/mMatrix.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <array>
 #include <string>

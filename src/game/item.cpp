@@ -8,14 +8,14 @@
 #include "collision/extrudedPolyList.h"
 #include "collision/polyhedron.h"
 #include "console/consoleTypes.h"
-#include "core/stringTable.h"
-#include "platform/platformString.h"
 #include "core/bitStream.h"
+#include "core/stringTable.h"
 #include "game/playerCollision.h"
 #include "math/mMathFn.h"
 #include "math/mathUtils.h"
+#include "platform/platformString.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cmath>

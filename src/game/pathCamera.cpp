@@ -6,7 +6,7 @@
 #include "core/bitStream.h"
 #include "math/mAngAxis.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cmath>

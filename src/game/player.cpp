@@ -5,15 +5,15 @@
 
 #include "collision/earlyOutPolyList.h"
 #include "console/consoleTypes.h"
-#include "platform/platformString.h"
 #include "game/gameConnection.h"
 #include "game/playerCollision.h"
 #include "math/mMathFn.h"
+#include "platform/platformString.h"
 #include "shapes/tsMesh.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cmath>

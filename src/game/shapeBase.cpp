@@ -6,12 +6,12 @@
 #include "game/physicalZone.h"
 
 #include "console/consoleTypes.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "game/debris.h"
 #include "game/fx/explosion.h"
-#include "gfx/gfxCubemap.h"
 #include "game/gameConnection.h"
 #include "game/moveRecord.h"
+#include "gfx/texture/gfxCubemap.h"
 #include "math/mMatrix.h"
 #include "math/mathUtils.h"
 #include "platform/platformString.h"
@@ -20,7 +20,7 @@
 #include "shapes/tsShapeInstance.h"
 #include "shapes/tsThread.h"
 #include "sim/container.h"
-#include "sim/netStringTable.h"
+#include "sim/net/netStringTable.h"
 
 #include <algorithm>
 #include <cstdio>

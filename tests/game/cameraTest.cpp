@@ -1,12 +1,12 @@
 // The camera: flight speed and pitch limit, orbits kept clear of walls, the
 // orbited object's deletion, the network forms and the script methods.
+#include "game/camera.h"
 #include "../consoleTestSupport.h"
 #include "../core/consoleCapture.h"
 #include "core/bitStream.h"
-#include "game/camera.h"
 #include "game/moveRecord.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 
 #include "../consoleTestSupport.h"
 #include "../core/consoleCapture.h"
-#include "gameTestSupport.h"
 #include "core/bitStream.h"
 #include "game/fx/particleEmitter.h"
+#include "gameTestSupport.h"
 #include "math/mRandom.h"
 #include "platform/platformTimer.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "game/moveRecord.h"
 #include "game/tickConnection.h"
 #include "math/mMatrix.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <deque>
 #include <functional>

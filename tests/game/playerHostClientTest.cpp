@@ -15,7 +15,7 @@
 #include "game/moveRecord.h"
 #include "game/trigger.h"
 #include "game/tsStatic.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <cmath>
 

@@ -5,18 +5,18 @@
 // delayed delete), the lifetime, shooter immunity for seven ticks, the first
 // update against makeImageBits.py, the speed ceiling, bad updates and one
 // explosion for two calls on a client.
+#include "game/projectile.h"
 #include "../consoleTestSupport.h"
 #include "../core/consoleCapture.h"
 #include "../fileTestSupport.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
-#include "game/projectile.h"
-#include "lighting/lightManager.h"
 #include "game/shapeBase.h"
 #include "game/shapeImageEffects.h"
+#include "lighting/lightManager.h"
 #include "shapes/tsShape.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <gtest/gtest.h>
 

@@ -4,22 +4,22 @@
 // names), damage states and their scripts, the tick, collisions, mounting,
 // script threads, sound slots, and a host shape and its ghost over a local
 // connection (updates against the same Python writer).
+#include "game/shapeBase.h"
 #include "../consoleTestSupport.h"
 #include "../core/consoleCapture.h"
 #include "../fileTestSupport.h"
-#include "gameTestSupport.h"
-#include "shapeDataRoot.h"
 #include "audio/audioDataBlock.h"
 #include "core/bitStream.h"
 #include "core/crc.h"
 #include "core/resManager.h"
 #include "game/gameProcess.h"
 #include "game/moveRecord.h"
-#include "game/shapeBase.h"
+#include "gameTestSupport.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
+#include "shapeDataRoot.h"
 #include "shapes/tsShape.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // answer ray casts through the line-of-sight ones, build polygons and hull
 // convexes from the collision ones, and travel as the update the Python bit
 // writer lays out.
-#include "shapeDataRoot.h"
+#include "game/tsStatic.h"
 #include "collision/concretePolyList.h"
 #include "collision/convex.h"
 #include "console/console.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
-#include "game/tsStatic.h"
+#include "shapeDataRoot.h"
 #include "shapes/tsShape.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <gtest/gtest.h>
 

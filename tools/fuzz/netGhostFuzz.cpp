@@ -21,11 +21,11 @@
 #include "core/bitStream.h"
 #include "game/gameBase.h"
 #include "game/gameProcess.h"
-#include "game/shapeBase.h"
 #include "game/net/netTest.h"
+#include "game/shapeBase.h"
 #include "netFuzzSupport.h"
-#include "sim/netConnection.h"
-#include "sim/netObject.h"
+#include "sim/net/netConnection.h"
+#include "sim/net/netObject.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -18,7 +18,7 @@
 #include "game/item.h"
 #include "game/physicalZone.h"
 #include "game/player.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,8 +9,8 @@
 #include "fuzzSupport.h"
 #include "game/trigger.h"
 #include "game/tsStatic.h"
-#include "sim/netConnection.h"
 #include "shapes/tsShapeConstructor.h"
+#include "sim/net/netConnection.h"
 
 #include <string>
 #include <vector>

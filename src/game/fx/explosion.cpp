@@ -9,24 +9,24 @@
 
 #include "audio/audioSource.h"
 #include "console/console.h"
+#include "console/sim.h"
+#include "console/simObjects/simSet.h"
 #include "game/debris.h"
 #include "game/fx/cameraFXMgr.h"
 #include "game/fx/particle.h"
 #include "game/fx/particleEmitter.h"
 #include "game/shapeBase.h"
 #include "game/tickConnection.h"
-#include "console/sim.h"
-#include "console/simSet.h"
 #include "gfx/gfxDevice.h"
 #include "lighting/lightManager.h"
+#include "math/mMathFn.h"
 #include "math/mRandom.h"
 #include "math/mathUtils.h"
 #include "platform/platformString.h"
-#include "math/mMathFn.h"
 #include "sceneGraph/sceneState.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <cmath>
 #include <cstdio>

@@ -9,10 +9,10 @@
 // reaches the client with all of them and its target.
 #include "soldierWorld.h"
 
+#include "../recordSupport.h"
 #include "game/gameConnection.h"
 #include "game/gameProcess.h"
-#include "sim/netConnection.h"
-#include "../recordSupport.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/ambience/soundManager.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/records/modifier.h"
