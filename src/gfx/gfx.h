@@ -32,6 +32,8 @@
 //   shared by name, refilled after a device reset; profiles in
 //   texture/gfxTextureProfile.h.
 // - GFXCardProfiler (gfxCardProfiler.h): the card's names and capabilities.
+// - GFont (font/gFont.h): fonts rasterised on demand and cached, for the
+//   device's text drawing (gfxDrawText.cpp).
 //
 // Ownership: the device owns its texture manager and card profiler;
 // textures and buffers are counted (handles); a bitmap belongs to whoever

@@ -1,3 +1,11 @@
+// console/simObjects: the object model scripts work with. SimObject (here) is
+// what they name, find, call and delete; SimSet and SimGroup (simSet.h) list
+// and own objects; beside them are the id and name dictionaries
+// (simDictionary.h), datablocks (simDataBlock.h), script objects
+// (scriptObject.h) and the Sim:: functions console/sim.h declares
+// (simManager.cpp). A group owns its members. Objects are used on the main
+// thread; registration and look-ups are locked. Start with SimObject below.
+//
 // SimObject: the base of every object scripts can name, find, call methods on
 // and delete. An object has an id (0 unregistered, 3..0x20002 datablocks, from
 // 0x20003 dynamic objects, 0xFFFFFFFF the root group), an optional interned

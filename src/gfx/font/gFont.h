@@ -1,3 +1,11 @@
+// gfx/font: the fonts that text is drawn with. GFont (here) rasterises its
+// glyphs on demand and caches them in ".uft" files; GOldFont (gOldFont.h) is
+// the older bitmap font of ".gf2" files; gFontFunctions.cpp holds the font
+// cache's script functions. GFXDevice draws text with them (gfx/gfxDrawText.cpp).
+// Both are resources: the resource manager owns a font, callers hold its
+// counted Resource<> handle from create. Main thread only. Start with
+// GFont::create below.
+//
 // GFont: a font whose glyphs are rasterised on demand by the platform's
 // rasteriser and packed into 256x256 one-byte (GFXFormatA8) sheets. A table
 // of glyph records and a map from each UTF-16 code unit to its record give

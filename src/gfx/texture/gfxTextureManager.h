@@ -1,3 +1,12 @@
+// gfx/texture: the device's textures. GFXTextureManager (here) makes each one
+// (from a file, a bitmap, a DDS file (ddsFile.h), raw pixels or nothing) as a
+// GFXTextureObject that callers hold through counted GFXTexHandle values
+// (gfxTextureHandle.h); a GFXTextureProfile says how a group of textures is
+// made. CubemapData (cubemapData.h) asks the device for a cube map
+// (gfxCubemap.h) from six face textures. The device owns the manager, the last
+// handle dropped frees a texture, a cube map has one owner. Main thread only.
+// Start with GFXTexHandle, then the manager below.
+//
 // GFXTextureManager: makes every texture of its device, from a file, a
 // bitmap, a DDS file, raw pixels, a volume or nothing. It keeps all live
 // textures in a list (creation order) and those made from files in a hash by

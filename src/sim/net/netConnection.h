@@ -1,3 +1,12 @@
+// sim/net: the game's network layer. NetInterface (netInterface.h, the
+// process's GNet) reads every datagram of the game port, runs the handshake
+// and hands each connection's packets to its NetConnection (here), a
+// ConnectionProtocol (connectionProtocol.h) that carries net events
+// (netEvent.h), ghosts of NetObjects (netObject.h), tagged strings
+// (netStringTable.h), remote commands and file downloads. A connection is a
+// SimGroup deleted like any object; events are reference counted. Main thread
+// only. Start with the packet body below, then netInterface.h.
+//
 // NetConnection: one end of a game connection over the connection protocol.
 // This is its handshake part: the state the net interface keeps while it
 // connects (sequence, cookie, sends), the hooks a connection class uses to
