@@ -4,7 +4,7 @@
 #include "core/stringTable.h"
 #include "gfx/GL/gfxGLDevice.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // SDL_VIDEODRIVER=offscreen (Mesa's llvmpipe).
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 
 #include <chrono>
 #include <vector>

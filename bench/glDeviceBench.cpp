@@ -18,8 +18,8 @@
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/gfxVertexTypes.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 #include <benchmark/benchmark.h>
 

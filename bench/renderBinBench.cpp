@@ -20,11 +20,11 @@
 #include "core/resManager.h"
 #include "gfx/GL/gfxGLDevice.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/materials/matInstance.h"
 #include "gfx/materials/material.h"
 #include "gfx/materials/materialPropertyMap.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 #include <benchmark/benchmark.h>
 

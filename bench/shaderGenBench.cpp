@@ -17,8 +17,8 @@
 #include "core/resManager.h"
 #include "gfx/GL/gfxGLDevice.h"
 #include "gfx/GL/gfxGLFixedFunction.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/shaderGen/shaderGen.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,7 +15,7 @@
 #include "game/gameProcess.h"
 #include "game/shapeBase/shapeBase.h"
 #include "shapes/tsShape.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "math/mathTypes.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cctype>

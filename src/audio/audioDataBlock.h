@@ -16,7 +16,7 @@
 #pragma once
 
 #include "audio/audioBuffer.h"
-#include "console/simDataBlock.h"
+#include "console/simObjects/simDataBlock.h"
 #include "math/mPoint.h"
 
 extern S32 TypeAudioDescriptionPtr;

@@ -36,12 +36,12 @@
 #include "console/interpreterStack.h"
 #include "console/localSlots.h"
 #include "console/sim.h"
-#include "console/simDataBlock.h"
-#include "console/simObject.h"
-#include "console/simSet.h"
+#include "console/simObjects/simDataBlock.h"
+#include "console/simObjects/simObject.h"
+#include "console/simObjects/simSet.h"
 #include "core/stringTable.h"
 #include "platform/platformThread.h"
-#include "sim/netStringTable.h"
+#include "sim/net/netStringTable.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -13,7 +13,8 @@
 // posts to the simulation and waits). Everything else is main-thread only.
 //
 // Start with console.h (this), consoleObject.h (registration of functions and
-// classes), consoleTypes.h (text <-> storage) and sim.h (objects and events).
+// classes), consoleTypes.h (text <-> storage) and sim.h (objects and events;
+// the object model itself is in simObjects/).
 #pragma once
 
 #include "platform/types.h"

@@ -2,7 +2,7 @@
 #include "console/consoleInternal.h"
 
 #include "console/sim.h"
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 #include <cstring>
 #include <string>

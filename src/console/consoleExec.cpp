@@ -5,7 +5,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/stringTable.h"
 #include "platform/platformThread.h"
 

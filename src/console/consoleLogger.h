@@ -8,7 +8,7 @@
 // printer lock.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/fileStream.h"
 
 class ConsoleLogger : public SimObject

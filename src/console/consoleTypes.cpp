@@ -3,8 +3,8 @@
 
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
-#include "console/simObject.h"
 #include "console/sim.h"
+#include "console/simObjects/simObject.h"
 #include "core/color.h"
 #include "core/stringTable.h"
 

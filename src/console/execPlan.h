@@ -32,7 +32,7 @@
 #pragma once
 
 #include "console/opcodes.h"
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 #include <vector>
 

@@ -14,7 +14,7 @@
 // Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/vector.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // Range validators of registered fields.
 #include "console/typeValidators.h"
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -10,7 +10,7 @@
 // open closes the previous state, and so does deletion. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/fileStream.h"
 
 #include <memory>

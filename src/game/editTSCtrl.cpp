@@ -4,7 +4,7 @@
 #include "game/editTSCtrl.h"
 
 #include "console/consoleTypes.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "game/connection/gameConnection.h"
 #include "game/gameBase.h"
 #include "game/gameFunctions.h"

@@ -8,7 +8,7 @@
 #include "core/stringTable.h"
 #include "game/gameProcess.h"
 #include "platform/platformString.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <cmath>
 

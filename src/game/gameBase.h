@@ -28,7 +28,7 @@
 // are raised only on the host. Main thread only.
 #pragma once
 
-#include "console/simDataBlock.h"
+#include "console/simObjects/simDataBlock.h"
 #include "sim/sceneObject.h"
 
 class GameTickList;

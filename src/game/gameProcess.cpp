@@ -2,12 +2,12 @@
 
 #include "audio/audioSource.h"
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "game/connection/moveRecord.h"
 #include "game/connection/tickConnection.h"
 #include "platform/iTickable.h"
 #include "platform/platformTimer.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 namespace
 {

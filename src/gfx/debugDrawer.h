@@ -4,7 +4,7 @@
 // and the "last primitive" setters then have nothing to change.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/chunkedAllocator.h"
 #include "core/color.h"
 #include "math/mPoint.h"

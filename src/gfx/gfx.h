@@ -26,11 +26,14 @@
 //   bins and draws them sorted by material each frame.
 // - GBitmap (bitmap/gBitmap.h): images in memory; readers for PNG, JPEG,
 //   GIF, BMP, Targa and the ".dbm" dump, writers for PNG and JPEG. DDSFile
-//   (ddsFile.h): DDS files with a CPU decoder for DXT1-5.
-// - GFXTextureManager (gfxTextureManager.h) and GFXTexHandle
-//   (gfxTextureHandle.h): textures by file, bitmap, DDS or blank, shared by
-//   name, refilled after a device reset; profiles in gfxTextureProfile.h.
+//   (texture/ddsFile.h): DDS files with a CPU decoder for DXT1-5.
+// - GFXTextureManager (texture/gfxTextureManager.h) and GFXTexHandle
+//   (texture/gfxTextureHandle.h): textures by file, bitmap, DDS or blank,
+//   shared by name, refilled after a device reset; profiles in
+//   texture/gfxTextureProfile.h.
 // - GFXCardProfiler (gfxCardProfiler.h): the card's names and capabilities.
+// - GFont (font/gFont.h): fonts rasterised on demand and cached, for the
+//   device's text drawing (gfxDrawText.cpp).
 //
 // Ownership: the device owns its texture manager and card profiler;
 // textures and buffers are counted (handles); a bitmap belongs to whoever
@@ -38,17 +41,17 @@
 #pragma once
 
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/ddsFile.h"
 #include "gfx/gfxCardProfiler.h"
-#include "gfx/gfxCubemap.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxEnums.h"
 #include "gfx/gfxPrimitiveBuffer.h"
 #include "gfx/gfxShaderMgr.h"
 #include "gfx/gfxStructs.h"
-#include "gfx/gfxTextureHandle.h"
-#include "gfx/gfxTextureManager.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "gfx/gfxVertexColor.h"
 #include "gfx/gfxVertexTypes.h"
+#include "gfx/texture/ddsFile.h"
+#include "gfx/texture/gfxCubemap.h"
+#include "gfx/texture/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureManager.h"
+#include "gfx/texture/gfxTextureProfile.h"

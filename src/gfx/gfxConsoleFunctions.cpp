@@ -4,8 +4,8 @@
 #include "console/console.h"
 #include "console/consoleObject.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/ddsFile.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/texture/ddsFile.h"
 #include "platform/platformString.h"
 
 #include <cstdarg>

@@ -5,9 +5,9 @@
 #include "gfx/gfxDevice.h"
 
 #include "console/console.h"
-#include "gfx/gfxCubemap.h"
 #include "gfx/gfxResource.h"
 #include "gfx/primBuilder.h"
+#include "gfx/texture/gfxCubemap.h"
 #include "platform/platformAssert.h"
 
 #include <algorithm>

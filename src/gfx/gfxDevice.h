@@ -27,10 +27,10 @@
 #include "gfx/gfxPrimitiveBuffer.h"
 #include "gfx/gfxStateLog.h"
 #include "gfx/gfxStructs.h"
-#include "gfx/gfxTextureHandle.h"
-#include "gfx/gfxTextureManager.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "gfx/gfxVertexColor.h"
+#include "gfx/texture/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureManager.h"
 #include "math/mMatrix.h"
 #include "math/mRect.h"
 

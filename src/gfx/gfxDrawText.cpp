@@ -8,7 +8,7 @@
 #include "core/frameTemp.h"
 #include "core/unicode.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "gfx/gfxVertexTypes.h"
 #include "math/mMathFn.h"
 

@@ -9,8 +9,8 @@
 #include "gfx/gfxDevice.h"
 
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/gfxVertexTypes.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 #include <cstring>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "gfx/reflectPlane.h"
 
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "math/mMathFn.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 // clipping), so that nothing below the water or behind the mirror leaks in.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "math/mMatrix.h"
 #include "math/mPlane.h"
 

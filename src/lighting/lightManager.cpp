@@ -3,13 +3,13 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/materials/matInstance.h"
 #include "lighting/lxLightingModel.h"
 #include "math/mathTypes.h"
 #include "sceneGraph/sceneGraph.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "sim/sceneObject.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "console/consoleTypes.h"
 #include "console/sim.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/materials/shaderData.h"
 #include "gfx/primBuilder.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "lighting/lightManager.h"
 
 #include <algorithm>

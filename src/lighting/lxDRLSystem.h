@@ -18,11 +18,11 @@
 // (a control showing the chain's level 1). Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/vector.h"
 #include "gfx/gfxEnums.h"
-#include "gfx/gfxTextureHandle.h"
 #include "gfx/materials/shaderData.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/core/guiControl.h"
 #include "lighting/lxDRLParams.h"
 #include "math/mPoint.h"

@@ -2,8 +2,8 @@
 
 #include "console/console.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureManager.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureManager.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,7 +16,7 @@
 
 #include "core/color.h"
 #include "core/vector.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "lighting/sceneLight.h"
 #include "math/mBox.h"
 #include "math/mSphere.h"

@@ -9,7 +9,7 @@
 // the keyboard layout's characters and the text clipboard. Main thread only.
 #pragma once
 
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "platform/types.h"
 
 enum KeyCodes : U16

@@ -6,7 +6,7 @@
 #include "lighting/lightManager.h"
 #include "sim/container.h"
 #include "sim/decalManager.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "sim/sceneObject.h"
 
 #include <cmath>

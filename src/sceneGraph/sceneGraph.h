@@ -25,7 +25,7 @@
 
 #include "core/color.h"
 #include "core/vector.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "math/mMatrix.h"
 #include "math/mPoint.h"
 #include "sceneGraph/sceneState.h"

@@ -8,7 +8,7 @@
 #include "core/fileStream.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "sim/sceneObject.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "shapes/tsMaterialList.h"
 
 #include "core/stream.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "platform/platformString.h"
 #include "shapes/tsShape.h"
 

@@ -10,7 +10,7 @@
 //   n x string  those slots' texts, in slot order
 #pragma once
 
-#include "console/simDataBlock.h"
+#include "console/simObjects/simDataBlock.h"
 #include "core/resManager.h"
 #include "shapes/tsShape.h"
 

@@ -11,7 +11,7 @@
 #include "shapes/tsMaterialList.h"
 #include "shapes/tsMesh.h"
 #include "shapes/tsThread.h"
-#include "sim/netStringTable.h"
+#include "sim/net/netStringTable.h"
 
 #include <cmath>
 #include <string>

@@ -7,8 +7,8 @@
 
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "shapes/tsMaterialList.h"
 #include "shapes/tsMesh.h"
 

@@ -12,7 +12,7 @@
 // binding file). Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "platform/event.h"
 
 #include <string>

@@ -31,7 +31,7 @@
 // query of any container. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/vector.h"
 #include "math/mBox.h"
 #include "math/mPoint.h"

@@ -5,9 +5,9 @@
 #include "core/hostNamedPath.h"
 #include "core/stringTable.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/primBuilder.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "platform/platformTimer.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 
 #include "core/vector.h"
 #include "game/gameBase.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "sim/sceneObject.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "editor/editorFlag.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "sim/pathManager.h"
 
 #include <algorithm>

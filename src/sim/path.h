@@ -11,7 +11,7 @@
 // Main thread only.
 #pragma once
 
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "sim/sceneObject.h"
 
 class Marker : public SceneObject

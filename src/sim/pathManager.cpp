@@ -2,11 +2,11 @@
 
 #include "console/console.h"
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
 #include "math/mMathFn.h"
-#include "sim/netConnection.h"
-#include "sim/netEvent.h"
+#include "sim/net/netConnection.h"
+#include "sim/net/netEvent.h"
 
 PathManager* gServerPathManager = nullptr;
 PathManager* gClientPathManager = nullptr;

@@ -3,7 +3,7 @@
 // light and light groups in sceneObjectLighting.cpp.
 #include "sim/sceneObject.h"
 
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "math/mMathFn.h"
 #include "platform/platformAssert.h"
 #include "sceneGraph/sceneGraph.h"

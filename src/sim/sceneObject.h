@@ -26,7 +26,7 @@
 #include "math/mRect.h"
 #include "math/mSphere.h"
 #include "sim/container.h"
-#include "sim/netObject.h"
+#include "sim/net/netObject.h"
 
 class AbstractPolyList;
 class Convex;

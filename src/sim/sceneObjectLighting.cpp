@@ -3,11 +3,11 @@
 // over time), and the lights its lightGroupName names.
 #include "console/consoleTypes.h"
 #include "console/sim.h"
+#include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
-#include "console/simSet.h"
 #include "core/stringTable.h"
 #include "platform/platformTimer.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "sim/sceneObject.h"
 
 #include <algorithm>

@@ -2,13 +2,13 @@
 #include "terrain/blender.h"
 
 #include "console/console.h"
+#include "console/sim.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
-#include "console/sim.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "gfx/gfxVertexTypes.h"
 #include "gfx/materials/shaderData.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "terrain/terrFile.h"
 
 #include <algorithm>

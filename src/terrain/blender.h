@@ -10,7 +10,7 @@
 #pragma once
 
 #include "core/vector.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "math/mMatrix.h"
 
 class TerrainBlock;

@@ -12,7 +12,7 @@
 #include "gfx/materials/materialList.h"
 #include "math/mathTypes.h"
 #include "sceneGraph/sceneGraph.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cmath>

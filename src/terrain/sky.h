@@ -17,7 +17,7 @@
 #pragma once
 
 #include "core/color.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "sceneGraph/sceneState.h"
 #include "sim/sceneObject.h"
 #include "terrain/cloudLayer.h"

@@ -18,7 +18,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "platform/platformString.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "terrain/sky.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "console/consoleTypes.h"
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
 #include "lighting/lightManager.h"
 #include "lighting/lxDRLSystem.h"

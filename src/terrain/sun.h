@@ -13,7 +13,7 @@
 #include "lighting/lxDRLParams.h"
 #include "lighting/sceneLight.h"
 #include "math/mPoint.h"
-#include "sim/netObject.h"
+#include "sim/net/netObject.h"
 
 class Sun : public NetObject
 {

@@ -8,10 +8,10 @@
 #include "core/bitStream.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureManager.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureManager.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "platform/platformString.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "terrain/blender.h"
 #include "terrain/terrRender.h"
 

@@ -20,7 +20,7 @@
 #pragma once
 
 #include "core/resManager.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "math/mPoint.h"
 #include "sim/sceneObject.h"
 #include "terrain/terrFile.h"

@@ -5,16 +5,16 @@
 
 #include "console/consoleTypes.h"
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/materials/customMaterial.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "math/mathTypes.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cmath>

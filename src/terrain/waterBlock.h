@@ -20,14 +20,14 @@
 // kept between 16 and the device's largest texture. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/color.h"
 #include "gfx/gfxPrimitiveBuffer.h"
-#include "gfx/gfxTextureHandle.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "gfx/materials/customMaterial.h"
 #include "gfx/materials/sceneRenderData.h"
 #include "gfx/reflectPlane.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "math/mPlane.h"
 #include "sim/sceneObject.h"
 

@@ -4,15 +4,15 @@
 // three and four levels each in the list of their count (and drawn from it),
 // the passes' shader registers on a recording device, and the light pass
 // drawing a chunk once more for each point or spot light in its reach.
-#include "atlasTestSupport.h"
 #include "atlas/core/atlasResourceStub.h"
 #include "atlas/resource/atlasGeomChunk.h"
 #include "atlas/runtime/atlasClipMapBatcher.h"
+#include "atlasTestSupport.h"
 #include "gfx/Null/gfxRecordingDevice.h"
-#include "gfx/gfxCubemap.h"
-#include "gfx/gfxTextureManager.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/materials/material.h"
+#include "gfx/texture/gfxCubemap.h"
+#include "gfx/texture/gfxTextureManager.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "lighting/lightManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"

@@ -3,13 +3,13 @@
 // 3- and 4-byte tiles, missing and wrong-shaped tiles, the interest window's
 // requests and cancels on every level) and the blender's arithmetic (virtual
 // levels, windows, reads of levels finer than a TOC, the quad, the passes).
-#include "atlasTerrainSupport.h"
 #include "atlas/resource/atlasTexChunk.h"
 #include "atlas/runtime/atlasClipMapBlenderCache.h"
 #include "atlas/runtime/atlasClipMapUniqueCache.h"
+#include "atlasTerrainSupport.h"
 #include "gfx/Null/gfxRecordingDevice.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureManager.h"
+#include "gfx/texture/gfxTextureManager.h"
 
 #include <gtest/gtest.h>
 

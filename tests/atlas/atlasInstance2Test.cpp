@@ -2,22 +2,22 @@
 // terrain (both schemas), every texturing error text, the safe forms of the
 // host's names and light-map size, the ghost update against the bit
 // writer's bytes, rays and polygon lists, the script interface.
-#include "atlasTerrainSupport.h"
+#include "atlas/runtime/atlasInstance2.h"
 #include "atlas/runtime/atlasClipMap.h"
 #include "atlas/runtime/atlasClipMapBlenderCache.h"
-#include "atlas/runtime/atlasInstance2.h"
+#include "atlasTerrainSupport.h"
 #include "collision/concretePolyList.h"
 #include "console/consoleInternal.h"
 #include "core/bitStream.h"
 #include "gfx/Null/gfxRecordingDevice.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureManager.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureManager.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "platform/platformThread.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneState.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <gtest/gtest.h>
 

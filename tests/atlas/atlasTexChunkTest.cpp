@@ -9,7 +9,7 @@
 #include "atlasPayTestSupport.h"
 #include "core/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/ddsFile.h"
+#include "gfx/texture/ddsFile.h"
 
 #include <gtest/gtest.h>
 

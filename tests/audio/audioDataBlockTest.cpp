@@ -12,7 +12,7 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <gtest/gtest.h>
 

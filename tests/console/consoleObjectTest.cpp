@@ -1,11 +1,11 @@
 // Registration by static records, class representations and their fields,
 // network class ids, and the field range validators.
+#include "../core/consoleCapture.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
-#include "console/simDataBlock.h"
+#include "console/simObjects/simDataBlock.h"
 #include "console/typeValidators.h"
 #include "core/stringTable.h"
-#include "../core/consoleCapture.h"
 
 #include <gtest/gtest.h>
 

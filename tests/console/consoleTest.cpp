@@ -1,12 +1,12 @@
 // The console core: printing, the console log file, variables by name, calls
 // of methods by name, file name expansion and the parser registry.
+#include "../core/consoleCapture.h"
+#include "../fileTestSupport.h"
 #include "console/compiler/compiler.h"
 #include "console/consoleInternal.h"
 #include "console/consoleLogger.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/stringTable.h"
-#include "../core/consoleCapture.h"
-#include "../fileTestSupport.h"
 
 #include <gtest/gtest.h>
 

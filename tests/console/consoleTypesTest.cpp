@@ -1,11 +1,11 @@
 // The standard console types: parse and format through Con::setData /
 // Con::getData, as fields and bound variables use them.
-#include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
-#include "console/simObject.h"
+#include "../core/consoleCapture.h"
+#include "console/consoleInternal.h"
+#include "console/simObjects/simObject.h"
 #include "core/color.h"
 #include "core/stringTable.h"
-#include "../core/consoleCapture.h"
 
 #include <gtest/gtest.h>
 

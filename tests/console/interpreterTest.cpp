@@ -9,9 +9,9 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/sim.h"
-#include "console/simDataBlock.h"
-#include "console/simObject.h"
-#include "console/simSet.h"
+#include "console/simObjects/simDataBlock.h"
+#include "console/simObjects/simObject.h"
+#include "console/simObjects/simSet.h"
 
 #include <gtest/gtest.h>
 

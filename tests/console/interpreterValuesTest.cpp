@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/sim.h"
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/stringTable.h"
 
 #include <gtest/gtest.h>

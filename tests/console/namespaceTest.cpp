@@ -3,8 +3,8 @@
 #include "../core/consoleCapture.h"
 #include "console/codeBlock.h"
 #include "console/consoleInternal.h"
-#include "console/scriptObject.h"
 #include "console/sim.h"
+#include "console/simObjects/scriptObject.h"
 #include "core/stringTable.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "../consoleTestSupport.h"
 #include "../core/consoleCapture.h"
 #include "console/consoleTypes.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
 #include "game/gameProcess.h"
 

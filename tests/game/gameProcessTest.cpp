@@ -4,7 +4,7 @@
 #include "gameTestSupport.h"
 
 #include "../consoleTestSupport.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "game/gameProcess.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "game/connection/moveRecord.h"
 #include "game/connection/tickConnection.h"
 #include "math/mMatrix.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <deque>
 #include <functional>

@@ -9,7 +9,7 @@
 #include "../consoleTestSupport.h"
 #include "../fileTestSupport.h"
 #include "console/console.h"
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/resManager.h"
 #include "shapes/tsShape.h"
 

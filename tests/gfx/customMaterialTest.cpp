@@ -1,10 +1,10 @@
 #include "materialTestSupport.h"
 
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/materials/customMaterial.h"
 #include "gfx/materials/matInstance.h"
 #include "gfx/materials/sceneRenderData.h"
 #include "gfx/materials/shaderData.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 namespace
 {

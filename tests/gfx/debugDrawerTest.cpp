@@ -5,7 +5,7 @@
 
 #include "../consoleTestSupport.h"
 #include "console/sim.h"
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 #include "core/resManager.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxStateCheck.h"
-#include "gfx/gfxTextureHandle.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/gfxVertexTypes.h"
+#include "gfx/texture/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "imageFixtures.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "glTestSupport.h"
 
 #include "gfx/GL/gfxGLTextureObject.h"
-#include "gfx/gfxCubemap.h"
+#include "gfx/texture/gfxCubemap.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include "../core/consoleCapture.h"
 #include "core/stringTable.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/gfxVertexTypes.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "glTestSupport.h"
 
 #include "../fileTestSupport.h"
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "gfx/screenshot.h"
 
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "materialTestSupport.h"
 
 #include "gfx/Null/gfxNullDevice.h"
-#include "gfx/gfxCubemap.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/materials/customMaterial.h"
 #include "gfx/materials/matInstance.h"
+#include "gfx/texture/gfxCubemap.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "materialTestSupport.h"
 
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "gfx/materials/sceneRenderData.h"
 #include "math/mMathFn.h"
 #include "platform/platformTimer.h"

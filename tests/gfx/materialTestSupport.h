@@ -12,9 +12,9 @@
 #include "core/resManager.h"
 #include "gfx/Null/gfxRecordingDevice.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureManager.h"
 #include "gfx/materials/material.h"
 #include "gfx/materials/materialPropertyMap.h"
+#include "gfx/texture/gfxTextureManager.h"
 
 #include <gtest/gtest.h>
 

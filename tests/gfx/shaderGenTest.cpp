@@ -4,8 +4,8 @@
 // resources they give a material pass.
 #include "gfx/shaderGen/shaderGen.h"
 #include "gfx/Null/gfxNullDevice.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/shaderGen/shaderFeature.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 #include "../core/consoleCapture.h"
 #include "../fileTestSupport.h"

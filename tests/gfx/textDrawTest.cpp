@@ -2,7 +2,7 @@
 // glyph sheet with six vertices a glyph, long texts in pieces without a gap,
 // colour codes and the saved anchor colour, the wire cube and rotated square,
 // and immediate mode's primitive counts and vertices.
-#include "fontTestSupport.h"
+#include "font/fontTestSupport.h"
 
 #include "gfx/Null/gfxRecordingDevice.h"
 #include "gfx/gfxVertexTypes.h"

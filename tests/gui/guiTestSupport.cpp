@@ -1,11 +1,11 @@
 #include "guiTestSupport.h"
 
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureManager.h"
 #include "gfx/gfxVertexTypes.h"
+#include "gfx/texture/gfxTextureManager.h"
 #include "platform/platformFont.h"
 
 #include <SDL.h>

@@ -4,7 +4,7 @@
 #include "lightingTestSupport.h"
 
 #include "console/console.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 
 #include <cmath>
 #include <string>

@@ -4,7 +4,7 @@
 #include "../fileTestSupport.h"
 #include "lightingTestSupport.h"
 
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
 #include "lighting/lxMissionLightingFilter.h"
 #include "terrain/sun.h"

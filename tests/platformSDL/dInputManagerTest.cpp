@@ -5,7 +5,7 @@
 #include "../core/consoleCapture.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/platformInput.h"
 #include "platformSDL/dInputManager.h"

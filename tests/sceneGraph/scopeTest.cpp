@@ -4,8 +4,8 @@
 #include "sceneGraphTestSupport.h"
 
 #include "platform/platformTimer.h"
-#include "sim/netConnection.h"
-#include "sim/netInterface.h"
+#include "sim/net/netConnection.h"
+#include "sim/net/netInterface.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "actionMapTestSupport.h"
 
-#include "console/sim.h"
-#include "console/simSet.h"
 #include "../core/consoleCapture.h"
+#include "console/sim.h"
+#include "console/simObjects/simSet.h"
 #include "platform/platformInput.h"
 
 #include <cmath>

@@ -12,9 +12,9 @@
 #include "core/resManager.h"
 #include "gfx/Null/gfxRecordingDevice.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureManager.h"
 #include "gfx/gfxVertexTypes.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "gfx/texture/gfxTextureManager.h"
 #include "platform/platformTimer.h"
 #include "sim/decalManager.h"
 

@@ -2,13 +2,13 @@
 // event that carries them over a local connection pair, the script functions
 // and the recorded form.
 #include "../core/consoleCapture.h"
-#include "netRecordingSupport.h"
+#include "net/netRecordingSupport.h"
 
 #include "console/console.h"
 #include "console/consoleObject.h"
 #include "console/sim.h"
 #include "core/memStream.h"
-#include "sim/netEvent.h"
+#include "sim/net/netEvent.h"
 #include "sim/pathManager.h"
 
 #include <gtest/gtest.h>

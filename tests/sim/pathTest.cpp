@@ -2,7 +2,7 @@
 // entry in the server table in sequence order, updates on adding and
 // removing markers, "pathOnMissionLoadDone", and the markers' editor mode.
 #include "../core/consoleCapture.h"
-#include "netRecordingSupport.h"
+#include "net/netRecordingSupport.h"
 
 #include "console/console.h"
 #include "editor/editorFlag.h"

@@ -2,13 +2,13 @@
 // the script methods, the container's script ray cast, the coarse cast, a
 // suspended object, the ground-light sample and light groups resolved on a
 // ghosting connection.
-#include "handshakeSupport.h"
+#include "net/handshakeSupport.h"
 #include "sceneTestSupport.h"
 
 #include "../core/consoleCapture.h"
 #include "console/console.h"
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "platform/platformTimer.h"
 
 #include <gtest/gtest.h>

@@ -9,12 +9,12 @@
 #include "outdoorTestSupport.h"
 
 #include "gfx/GL/gfxGLDevice.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/materials/shaderData.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "gui/core/guiTSCtrl.h"
 #include "sceneGraph/sceneRoot.h"
 #include "terrain/sky.h"
-#include "gfx/materials/shaderData.h"
 #include "terrain/waterBlock.h"
 
 // Colours in failure messages (found by the messages' lookup at global scope).

@@ -9,7 +9,7 @@
 #include "core/fileStream.h"
 #include "gfx/Null/gfxRecordingDevice.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureManager.h"
+#include "gfx/texture/gfxTextureManager.h"
 #include "terrain/cloudLayer.h"
 
 #include <gmock/gmock.h>

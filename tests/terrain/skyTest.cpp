@@ -6,7 +6,7 @@
 #include "outdoorTestSupport.h"
 
 #include "core/bitStream.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "terrain/sky.h"
 
 namespace

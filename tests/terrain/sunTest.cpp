@@ -3,7 +3,7 @@
 // only sun, and the lights handed to the light manager.
 #include "outdoorTestSupport.h"
 
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
 #include "lighting/lightManager.h"
 #include "lighting/lxDRLSystem.h"

@@ -6,7 +6,7 @@
 #include "terrainTestSupport.h"
 
 #include "core/bitStream.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 namespace
 {

@@ -5,12 +5,12 @@
 // in range, the radial fog mesh and unresolved materials.
 #include "outdoorTestSupport.h"
 
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/materials/customMaterial.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "terrain/waterBlock.h"
 
 namespace

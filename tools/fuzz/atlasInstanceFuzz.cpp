@@ -9,7 +9,7 @@
 #include "core/resManager.h"
 #include "fuzzSupport.h"
 #include "sceneGraph/sceneGraph.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <cstdio>
 #include <filesystem>

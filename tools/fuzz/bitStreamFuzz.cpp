@@ -8,7 +8,7 @@
 // build up across packets. Then the whole input is read as a "reader tour":
 // each byte picks the next reader (op % 16) until the stream runs dry.
 #include "core/bitStream.h"
-#include "sim/connectionProtocol.h"
+#include "sim/net/connectionProtocol.h"
 
 #include <cstddef>
 #include <cstdint>

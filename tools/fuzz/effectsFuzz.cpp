@@ -22,7 +22,7 @@
 #include "game/gameProcess.h"
 #include "math/mRandom.h"
 #include "platform/platformTimer.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <cstddef>
 #include <cstdint>

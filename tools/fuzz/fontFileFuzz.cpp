@@ -7,8 +7,8 @@
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gFont.h"
-#include "gfx/gOldFont.h"
+#include "gfx/font/gFont.h"
+#include "gfx/font/gOldFont.h"
 
 #include <vector>
 

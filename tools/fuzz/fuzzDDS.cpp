@@ -4,7 +4,7 @@
 #include "core/memStream.h"
 #include "fuzzSupport.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/ddsFile.h"
+#include "gfx/texture/ddsFile.h"
 
 #include <vector>
 

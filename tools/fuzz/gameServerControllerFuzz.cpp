@@ -12,14 +12,14 @@
 // Datagrams go nowhere.
 #include "console/console.h"
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
 #include "gameServerFuzzSupport.h"
-#include "sim/netInterface.h"
+#include "sim/net/netInterface.h"
+#include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/wire/networkMessage.h"
-#include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/wire/socket.h"
 
 #include <unistd.h>

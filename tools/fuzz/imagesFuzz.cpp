@@ -22,8 +22,8 @@
 #include "game/projectile/projectile.h"
 #include "game/shapeBase/shapeBase.h"
 #include "shapes/tsShape.h"
-#include "sim/netConnection.h"
-#include "sim/netStringTable.h"
+#include "sim/net/netConnection.h"
+#include "sim/net/netStringTable.h"
 
 #include <cstddef>
 #include <cstdint>

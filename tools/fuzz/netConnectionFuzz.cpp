@@ -19,9 +19,9 @@
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
 #include "netFuzzSupport.h"
-#include "sim/netConnection.h"
-#include "sim/netEvent.h"
-#include "sim/netStringTable.h"
+#include "sim/net/netConnection.h"
+#include "sim/net/netEvent.h"
+#include "sim/net/netStringTable.h"
 
 #include <cstddef>
 #include <cstdint>

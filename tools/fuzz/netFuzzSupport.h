@@ -4,12 +4,12 @@
 #pragma once
 
 #include "console/sim.h"
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
-#include "sim/netConnection.h"
-#include "sim/netStringTable.h"
+#include "sim/net/netConnection.h"
+#include "sim/net/netStringTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -24,8 +24,8 @@
 #include "game/shapeBase/shapeBase.h"
 #include "game/net/netTest.h"
 #include "netFuzzSupport.h"
-#include "sim/netConnection.h"
-#include "sim/netObject.h"
+#include "sim/net/netConnection.h"
+#include "sim/net/netObject.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -18,8 +18,8 @@
 #include "netFuzzSupport.h"
 #include "platform/platformNet.h"
 #include "platform/platformTimer.h"
-#include "sim/netConnection.h"
-#include "sim/netInterface.h"
+#include "sim/net/netConnection.h"
+#include "sim/net/netInterface.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,13 +11,13 @@
 // recording tests, whose extra test classes shift some class ids).
 #include "console/console.h"
 #include "console/sim.h"
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
-#include "sim/netConnection.h"
-#include "sim/netStringTable.h"
+#include "sim/net/netConnection.h"
+#include "sim/net/netStringTable.h"
 #include "sim/pathManager.h"
 
 #include <cstddef>

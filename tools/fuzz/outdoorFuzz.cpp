@@ -11,7 +11,7 @@
 #include "core/bitStream.h"
 #include "fuzzSupport.h"
 #include "sim/decalManager.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "terrain/sky.h"
 #include "terrain/sun.h"
 #include "terrain/waterBlock.h"

@@ -18,7 +18,7 @@
 #include "game/objects/item.h"
 #include "game/objects/physicalZone.h"
 #include "game/player/player.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <cstddef>
 #include <cstdint>

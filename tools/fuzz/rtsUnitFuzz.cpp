@@ -15,7 +15,7 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "fuzzSupport.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/unit/rtsUnit.h"
 #include "stormgild/unit/unitResources.h"
 

@@ -16,7 +16,7 @@
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/sim.h"
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
 

@@ -11,7 +11,7 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "fuzzSupport.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/unit/squad.h"
 #include "stormgild/unit/unit.h"
 

@@ -9,7 +9,7 @@
 #include "fuzzSupport.h"
 #include "game/objects/trigger.h"
 #include "game/objects/tsStatic.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "shapes/tsShapeConstructor.h"
 
 #include <string>

@@ -7,7 +7,7 @@
 #include "core/bitStream.h"
 #include "core/resManager.h"
 #include "fuzzSupport.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "terrain/terrData.h"
 
 #include <vector>

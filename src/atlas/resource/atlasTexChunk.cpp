@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "core/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/ddsFile.h"
+#include "gfx/texture/ddsFile.h"
 #include "math/mRect.h"
 
 #include <algorithm>

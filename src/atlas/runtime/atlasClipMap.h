@@ -25,7 +25,7 @@
 #pragma once
 
 #include "core/vector.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 
 class GFXShader;
 class GFXTextureProfile;

@@ -4,8 +4,8 @@
 #include "console/console.h"
 #include "console/sim.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureObject.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureObject.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "math/mMathFn.h"
 
 #include <algorithm>

@@ -23,7 +23,7 @@
 #pragma once
 
 #include "atlas/runtime/atlasClipMapUniqueCache.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "math/mMatrix.h"
 #include "math/mRect.h"
 

@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "core/frameTemp.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureObject.h"
+#include "gfx/texture/gfxTextureObject.h"
 #include "math/mRect.h"
 
 #include <algorithm>

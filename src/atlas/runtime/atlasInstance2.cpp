@@ -8,18 +8,18 @@
 #include "atlas/runtime/atlasClipMapUniqueCache.h"
 #include "collision/abstractPolyList.h"
 #include "console/consoleTypes.h"
+#include "console/sim.h"
 #include "core/bitStream.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "gfx/texture/gfxTextureProfile.h"
+#include "platform/platformString.h"
 #include "platform/platformThread.h"
 #include "platform/platformTimer.h"
-#include "platform/platformString.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneState.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
-#include "console/sim.h"
+#include "sim/net/netConnection.h"
 
 #include <bit>
 #include <cstdio>

@@ -19,7 +19,7 @@
 #include "atlas/core/atlasFile.h"
 #include "atlas/runtime/atlasClipMapBatcher.h"
 #include "atlas/runtime/atlasInstanceTOC.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "sim/sceneObject.h"
 
 #include <memory>

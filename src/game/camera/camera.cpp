@@ -9,7 +9,7 @@
 #include "math/mMathFn.h"
 #include "platform/platformString.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "math/mAngAxis.h"
 #include "shapes/tsShape.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cmath>

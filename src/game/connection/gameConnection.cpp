@@ -3,14 +3,14 @@
 
 #include "console/console.h"
 #include "console/consoleInternal.h"
-#include "console/simDataBlock.h"
+#include "console/simObjects/simDataBlock.h"
 #include "core/bitStream.h"
 #include "game/gameFunctions.h"
 #include "game/gameProcess.h"
 #include "game/shapeBase/shapeBase.h"
 #include "platform/platformNet.h"
 #include "platform/platformTimer.h"
-#include "sim/netInterface.h"
+#include "sim/net/netInterface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -43,7 +43,7 @@
 #include "game/connection/moveList.h"
 #include "game/connection/tickConnection.h"
 #include "math/mMatrix.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <array>
 #include <string>

@@ -4,7 +4,7 @@
 #include "audio/audioDataBlock.h"
 #include "audio/audioSource.h"
 #include "console/console.h"
-#include "console/simDataBlock.h"
+#include "console/simObjects/simDataBlock.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
 #include "game/connection/gameConnection.h"

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "math/mMatrix.h"
-#include "sim/netEvent.h"
+#include "sim/net/netEvent.h"
 
 class AudioProfile;
 class SimDataBlock;

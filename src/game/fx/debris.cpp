@@ -11,16 +11,16 @@
 #include "game/shapeBase/shapeBase.h"
 #include "gfx/gfxDevice.h"
 #include "lighting/lightManager.h"
+#include "math/mMathFn.h"
 #include "math/mRandom.h"
 #include "math/mathUtils.h"
 #include "platform/platformTimer.h"
-#include "math/mMathFn.h"
 #include "sceneGraph/sceneState.h"
 #include "shapes/tsMesh.h"
 #include "shapes/tsPartInstance.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,7 +16,7 @@
 #include "game/shapeBase/shapeBase.h"
 #include "game/connection/tickConnection.h"
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "gfx/gfxDevice.h"
 #include "lighting/lightManager.h"
 #include "math/mRandom.h"
@@ -26,7 +26,7 @@
 #include "sceneGraph/sceneState.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <cmath>
 #include <cstdio>

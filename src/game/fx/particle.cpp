@@ -4,13 +4,13 @@
 #include "game/fx/particle.h"
 
 #include "console/consoleTypes.h"
-#include "core/stringTable.h"
 #include "core/bitStream.h"
-#include "gfx/gfxTextureProfile.h"
+#include "core/stringTable.h"
 #include "gfx/gfxVertexColor.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "math/mRandom.h"
 #include "platform/platformTimer.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -22,9 +22,9 @@
 // "resetParticleCount" read. Main thread only.
 #pragma once
 
-#include "console/simDataBlock.h"
+#include "console/simObjects/simDataBlock.h"
 #include "core/color.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "math/mPoint.h"
 
 class GFXVertexColor;

@@ -5,7 +5,7 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "gfx/gfxDevice.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cstring>

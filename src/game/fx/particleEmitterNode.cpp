@@ -6,7 +6,7 @@
 #include "core/bitStream.h"
 #include "game/fx/particleEmitter.h"
 #include "platform/platformString.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "console/consoleTypes.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <cstdio>
 

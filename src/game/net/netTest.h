@@ -5,8 +5,8 @@
 // setMessage(text)). Main thread only.
 #pragma once
 
-#include "sim/netEvent.h"
-#include "sim/netObject.h"
+#include "sim/net/netEvent.h"
+#include "sim/net/netObject.h"
 
 #include <string>
 

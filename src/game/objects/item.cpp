@@ -15,7 +15,7 @@
 #include "math/mMathFn.h"
 #include "math/mathUtils.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cmath>

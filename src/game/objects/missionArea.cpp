@@ -3,7 +3,7 @@
 
 #include "console/consoleTypes.h"
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
 #include "math/mathTypes.h"
 

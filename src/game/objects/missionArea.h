@@ -11,7 +11,7 @@
 #pragma once
 
 #include "math/mRect.h"
-#include "sim/netObject.h"
+#include "sim/net/netObject.h"
 
 class MissionArea : public NetObject
 {

@@ -2,11 +2,11 @@
 #include "game/objects/missionMarker.h"
 
 #include "console/consoleTypes.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "editor/editorFlag.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <cmath>
 #include <cstdio>

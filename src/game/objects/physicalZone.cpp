@@ -5,12 +5,12 @@
 #include "game/objects/physicalZone.h"
 
 #include "console/consoleObject.h"
-#include "math/mathTypes.h"
 #include "core/bitStream.h"
 #include "game/player/playerCollision.h"
 #include "math/mMathFn.h"
+#include "math/mathTypes.h"
 #include "math/mathUtils.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cmath>

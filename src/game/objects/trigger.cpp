@@ -6,13 +6,13 @@
 
 #include "console/console.h"
 #include "console/consoleObject.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
 #include "game/gameProcess.h"
 #include "game/player/playerCollision.h"
 #include "math/mMathFn.h"
 #include "platform/platformString.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -15,7 +15,7 @@
 #include "shapes/tsMesh.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cctype>

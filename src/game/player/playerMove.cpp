@@ -11,7 +11,7 @@
 #include "game/objects/trigger.h"
 #include "math/mMathFn.h"
 #include "shapes/tsShapeInstance.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "gui/core/guiTSCtrl.h"
 #include "math/mMathFn.h"
 #include "shapes/tsShapeInstance.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cmath>

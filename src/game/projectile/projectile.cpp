@@ -10,7 +10,7 @@
 
 #include "audio/audioDataBlock.h"
 #include "console/consoleTypes.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "console/typeValidators.h"
 #include "core/bitStream.h"
 #include "game/fx/explosion.h"
@@ -22,11 +22,11 @@
 #include "math/mathTypes.h"
 #include "math/mathUtils.h"
 #include "sceneGraph/sceneState.h"
+#include "shapes/tsMesh.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
-#include "shapes/tsMesh.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <cmath>

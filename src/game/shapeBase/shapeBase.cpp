@@ -6,10 +6,10 @@
 #include "game/objects/physicalZone.h"
 
 #include "console/consoleTypes.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "game/fx/debris.h"
 #include "game/fx/explosion.h"
-#include "gfx/gfxCubemap.h"
+#include "gfx/texture/gfxCubemap.h"
 #include "game/connection/gameConnection.h"
 #include "game/connection/moveRecord.h"
 #include "math/mMatrix.h"
@@ -20,7 +20,7 @@
 #include "shapes/tsShapeInstance.h"
 #include "shapes/tsThread.h"
 #include "sim/container.h"
-#include "sim/netStringTable.h"
+#include "sim/net/netStringTable.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -24,8 +24,8 @@
 #include "gui/core/guiTSCtrl.h"
 #include "math/mMathFn.h"
 #include "sceneGraph/sceneGraph.h"
-#include "sim/netConnection.h"
-#include "sim/netStringTable.h"
+#include "sim/net/netConnection.h"
+#include "sim/net/netStringTable.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "platform/platformString.h"
 #include "shapes/tsShape.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <cmath>
 #include <cstdio>

@@ -13,7 +13,7 @@
 
 #include "audio/audioDataBlock.h"
 #include "audio/audioSource.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "game/connection/gameConnection.h"
 #include "game/shapeBase/shapeImageEffects.h"
 #include "math/mMathFn.h"
@@ -23,7 +23,7 @@
 #include "shapes/tsShapeInstance.h"
 #include "shapes/tsThread.h"
 #include "sim/container.h"
-#include "sim/netStringTable.h"
+#include "sim/net/netStringTable.h"
 
 #include <algorithm>
 #include <cmath>

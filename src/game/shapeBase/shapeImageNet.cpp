@@ -11,8 +11,8 @@
 #include "game/shapeBase/shapeBase.h"
 
 #include "core/bitStream.h"
-#include "sim/netConnection.h"
-#include "sim/netStringTable.h"
+#include "sim/net/netConnection.h"
+#include "sim/net/netStringTable.h"
 
 namespace
 {

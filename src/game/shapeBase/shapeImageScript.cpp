@@ -5,7 +5,7 @@
 
 #include "console/consoleTypes.h"
 #include "platform/platformString.h"
-#include "sim/netStringTable.h"
+#include "sim/net/netStringTable.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,9 +10,9 @@
 #include "game/shapeBase/shapeBase.h"
 
 #include "console/consoleTypes.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "game/connection/gameConnection.h"
-#include "gfx/gfxCubemap.h"
+#include "gfx/texture/gfxCubemap.h"
 #include "gfx/gfxDevice.h"
 #include "lighting/lightManager.h"
 #include "gfx/materials/matInstance.h"

@@ -2,8 +2,8 @@
 
 #include "console/console.h"
 #include "gfx/GL/gfxGLDevice.h"
-#include "gfx/gfxTextureHandle.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "math/mMatrix.h"
 #include "sceneGraph/sceneGraph.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "gfx/GL/gfxGLTextureObject.h"
-#include "gfx/gfxCubemap.h"
+#include "gfx/texture/gfxCubemap.h"
 
 #include <memory>
 

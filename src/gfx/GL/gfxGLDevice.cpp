@@ -13,7 +13,7 @@
 #include "gfx/GL/screenshotGL.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCardProfiler.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "platform/platformAssert.h"
 #include "platform/platformGL.h"
 #include "platform/platformMessageBox.h"

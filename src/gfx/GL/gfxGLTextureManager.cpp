@@ -1,14 +1,14 @@
 #include "gfx/GL/gfxGLTextureManager.h"
 
 #include "console/console.h"
+#include "core/stream.h"
 #include "gfx/GL/gfxGLDevice.h"
 #include "gfx/GL/gfxGLEnumTranslate.h"
 #include "gfx/GL/gfxGLTextureObject.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/ddsFile.h"
 #include "gfx/gfxCardProfiler.h"
-#include "gfx/gfxTextureProfile.h"
-#include "core/stream.h"
+#include "gfx/texture/ddsFile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 #include <algorithm>
 #include <bit>

@@ -9,7 +9,7 @@
 // a kept bitmap, or stay undefined).
 #pragma once
 
-#include "gfx/gfxTextureManager.h"
+#include "gfx/texture/gfxTextureManager.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include "gfx/GL/gfxGLDevice.h"
 #include "gfx/GL/gfxGLEnumTranslate.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "math/mRect.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 // targets lock read-only.
 #pragma once
 
-#include "gfx/gfxTextureObject.h"
+#include "gfx/texture/gfxTextureObject.h"
 
 #include <epoxy/gl.h>
 

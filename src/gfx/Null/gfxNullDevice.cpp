@@ -1,8 +1,8 @@
 #include "gfx/Null/gfxNullDevice.h"
 
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/ddsFile.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/ddsFile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "math/mRect.h"
 #include "platform/platformString.h"
 

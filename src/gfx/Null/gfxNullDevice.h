@@ -9,8 +9,8 @@
 // called (adapter type GFXAdapterNull).
 #pragma once
 
-#include "gfx/gfxCubemap.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/texture/gfxCubemap.h"
 
 #include <vector>
 

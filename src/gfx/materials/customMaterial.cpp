@@ -2,12 +2,12 @@
 
 #include "console/consoleTypes.h"
 #include "console/sim.h"
-#include "gfx/cubemapData.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/materials/materialPropertyMap.h"
 #include "gfx/materials/sceneRenderData.h"
 #include "gfx/materials/shaderData.h"
+#include "gfx/texture/cubemapData.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 #include <cstring>
 

@@ -3,9 +3,9 @@
 #include "console/consoleTypes.h"
 #include "console/sim.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/materials/shaderData.h"
 #include "gfx/primBuilder.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 IMPLEMENT_CONOBJECT(GlowBuffer);
 

@@ -10,9 +10,9 @@
 // its whole life. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
-#include "gfx/gfxTextureHandle.h"
+#include "console/simObjects/simObject.h"
 #include "gfx/gfxVertexBuffer.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "math/mRect.h"
 
 class ShaderData;

@@ -3,14 +3,14 @@
 #include "console/consoleObject.h"
 #include "console/sim.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/cubemapData.h"
-#include "gfx/gfxCubemap.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/materials/customMaterial.h"
 #include "gfx/materials/material.h"
 #include "gfx/shaderGen/shaderFeature.h"
 #include "gfx/shaderGen/shaderGen.h"
+#include "gfx/texture/cubemapData.h"
+#include "gfx/texture/gfxCubemap.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 #include <cmath>
 #include <memory>

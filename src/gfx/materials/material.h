@@ -14,7 +14,7 @@
 // (updateTextureMatrix). Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/color.h"
 #include "gfx/materials/materialPass.h"
 #include "math/mMatrix.h"

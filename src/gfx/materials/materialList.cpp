@@ -1,12 +1,12 @@
 #include "gfx/materials/materialList.h"
 
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/stream.h"
-#include "gfx/gfxTextureProfile.h"
 #include "gfx/materials/matInstance.h"
 #include "gfx/materials/material.h"
 #include "gfx/materials/materialPropertyMap.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "platform/platformString.h"
 
 #include <cstdio>

@@ -16,7 +16,7 @@
 
 #include "core/resManager.h"
 #include "core/vector.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 
 class MatInstance;
 class Stream;

@@ -3,8 +3,8 @@
 // textures are what its generated shader samples, in sampler order.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
 #include "gfx/materials/shaderFeatureSet.h"
+#include "gfx/texture/gfxTextureHandle.h"
 
 class GFXCubemap;
 class GFXShader;

@@ -11,7 +11,7 @@
 // fields it gives and keeps the others. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/color.h"
 #include "core/stringTable.h"
 #include "core/vector.h"

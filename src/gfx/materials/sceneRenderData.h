@@ -6,7 +6,7 @@
 // selection and handed to every setupPass.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "lighting/sceneLight.h"
 #include "math/mMatrix.h"
 #include "math/mPoint.h"

@@ -10,7 +10,7 @@
 //   };
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 class GFXShader;
 

@@ -13,10 +13,10 @@
 // "initRenderInstManager" (the start-up script calls it) makes the bins.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/chunkedAllocator.h"
-#include "gfx/materials/glowBuffer.h"
 #include "core/vector.h"
+#include "gfx/materials/glowBuffer.h"
 #include "lighting/sceneLight.h"
 #include "math/mMatrix.h"
 #include "math/mPoint.h"

@@ -13,7 +13,7 @@
 // profile says.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/core/guiControl.h"
 
 class GuiBitmapBorderCtrl : public GuiControl

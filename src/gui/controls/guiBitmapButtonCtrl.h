@@ -9,7 +9,7 @@
 // over the state picture.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiButtonCtrl.h"
 
 class GuiBitmapButtonCtrl : public GuiButtonCtrl

@@ -7,7 +7,7 @@
 // released at sleep.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/core/guiControl.h"
 
 class GuiBitmapCtrl : public GuiControl

@@ -4,7 +4,7 @@
 // at wake and is released at sleep.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/core/guiControl.h"
 
 class GuiChunkedBitmapCtrl : public GuiControl

@@ -9,8 +9,8 @@
 #include "console/sim.h"
 #include "core/stringTable.h"
 #include "core/unicode.h"
-#include "gfx/gFont.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/font/gFont.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "platform/platformString.h"
 

@@ -21,7 +21,7 @@
 #include "core/chunkedAllocator.h"
 #include "core/resManager.h"
 #include "core/utf16Buffer.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/core/guiControl.h"
 
 #include <string>

@@ -11,7 +11,7 @@
 #include "gui/controls/guiMLTextCtrl.h"
 
 #include "core/unicode.h"
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "platform/event.h"
 #include "platform/platformInput.h"
 

@@ -13,7 +13,7 @@
 
 #include "core/frameTemp.h"
 #include "core/unicode.h"
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "gui/controls/guiMLTextMarkup.h"
 
 #include <algorithm>

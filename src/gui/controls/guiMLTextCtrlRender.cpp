@@ -3,7 +3,7 @@
 // underline of a link), with the selection highlighted.
 #include "gui/controls/guiMLTextCtrl.h"
 
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "gfx/gfxDevice.h"
 
 #include <algorithm>

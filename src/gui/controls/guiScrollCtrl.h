@@ -16,7 +16,7 @@
 // Main thread only.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/core/guiControl.h"
 
 #include <vector>

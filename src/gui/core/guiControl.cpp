@@ -4,8 +4,8 @@
 #include "gui/core/guiControl.h"
 
 #include "console/langTable.h"
-#include "console/scriptObject.h"
 #include "console/sim.h"
+#include "console/simObjects/scriptObject.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiDefaultControlRender.h"

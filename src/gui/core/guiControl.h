@@ -20,7 +20,7 @@
 #pragma once
 
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiTypes.h"
 #include "math/mRect.h"

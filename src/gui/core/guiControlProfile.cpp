@@ -3,9 +3,9 @@
 #include "audio/audioDataBlock.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "math/mathTypes.h"
 
 #include <memory>

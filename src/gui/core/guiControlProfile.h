@@ -17,11 +17,11 @@
 // storage is a GuiProfileRef (below). Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/color.h"
 #include "core/vector.h"
-#include "gfx/gFont.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/font/gFont.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "math/mRect.h"
 
 class AudioProfile;

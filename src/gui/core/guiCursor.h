@@ -10,8 +10,8 @@
 // whole GUI. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
-#include "gfx/gfxTextureHandle.h"
+#include "console/simObjects/simObject.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "math/mPoint.h"
 
 class GuiCursor : public SimObject

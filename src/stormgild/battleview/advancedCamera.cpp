@@ -14,7 +14,7 @@
 #include "math/mathTypes.h"
 #include "math/mathUtils.h"
 #include "platform/platformString.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/battleview/dummyObject.h"
 #include "stormgild/battleview/groundHeight.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"

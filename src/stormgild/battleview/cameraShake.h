@@ -11,7 +11,7 @@
 // Main thread only.
 #pragma once
 
-#include "console/simDataBlock.h"
+#include "console/simObjects/simDataBlock.h"
 #include "math/mPoint.h"
 
 namespace Thaumarchs

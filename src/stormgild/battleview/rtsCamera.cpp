@@ -6,7 +6,7 @@
 #include "game/connection/gameConnection.h"
 #include "game/connection/moveRecord.h"
 #include "math/mMathFn.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/battleview/groundHeight.h"
 #include "terrain/terrData.h"
 

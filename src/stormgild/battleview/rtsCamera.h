@@ -29,7 +29,7 @@
 
 #include "core/bitStream.h"
 #include "game/shapeBase/shapeBase.h"
-#include "sim/netEvent.h"
+#include "sim/net/netEvent.h"
 
 #include <optional>
 

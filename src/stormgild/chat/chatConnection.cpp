@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/unicode.h"
 #include "stormgild/chat/channelList.h"
 #include "stormgild/chat/chatInternal.h"
@@ -12,12 +12,12 @@
 #include "stormgild/chat/chatUserDirectory.h"
 #include "stormgild/chat/commandParser.h"
 #include "stormgild/chat/messages/statusMessage.h"
-#include "stormgild/gameserver/wire/backgroundConnect.h"
-#include "stormgild/gameserver/wire/bioSocket.h"
-#include "stormgild/gameserver/wire/digest.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
+#include "stormgild/gameserver/wire/backgroundConnect.h"
+#include "stormgild/gameserver/wire/bioSocket.h"
 #include "stormgild/gameserver/wire/bufferStream.h"
+#include "stormgild/gameserver/wire/digest.h"
 #include "stormgild/utility/secureWipe.h"
 
 #include <cstdio>

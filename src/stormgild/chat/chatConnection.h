@@ -41,7 +41,7 @@
 // one the connection checks that it still exists and stops when it does not.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "stormgild/chat/chatInbox.h"
 #include "stormgild/gameserver/wire/sendQueue.h"
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "console/sim.h"
-#include "console/simObject.h"
-#include "console/simSet.h"
+#include "console/simObjects/simObject.h"
+#include "console/simObjects/simSet.h"
 
 namespace Thaumarchs::Chat
 {

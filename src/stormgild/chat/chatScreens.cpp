@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/sim.h"
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "stormgild/chat/userRowList.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gameserver/coupling/worldMapScreens.h"

@@ -19,7 +19,7 @@
 // Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "stormgild/chat/messages/chatMessage.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 // control from the GUI's tick control.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "math/mPoint.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 // display.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 namespace Thaumarchs
 {

@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/consoleObject.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
 #include "sim/sceneObject.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"

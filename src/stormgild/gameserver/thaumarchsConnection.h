@@ -31,7 +31,7 @@
 
 #include "core/color.h"
 #include "game/connection/gameConnection.h"
-#include "sim/netEvent.h"
+#include "sim/net/netEvent.h"
 
 #include <vector>
 

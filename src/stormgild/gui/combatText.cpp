@@ -1,6 +1,6 @@
 #include "stormgild/gui/combatText.h"
 
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "gfx/gfxDevice.h"
 #include "platform/platformTimer.h"
 #include "stormgild/gui/kitDraw.h"

@@ -7,7 +7,7 @@
 // system's millisecond tick count. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/color.h"
 #include "core/resManager.h"
 #include "math/mMatrix.h"

@@ -2,7 +2,7 @@
 
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "gui/core/guiCanvas.h"
 #include "stormgild/gui/objectDeleteEvent.h"
 

@@ -13,7 +13,7 @@
 // picture replaces the old and the fade starts again. Main thread only.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/core/guiControl.h"
 #include "stormgild/gui/fadable.h"
 

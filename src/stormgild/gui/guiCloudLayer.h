@@ -13,7 +13,7 @@
 // zone, it draws nothing. Main thread only.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiBitmapCtrl.h"
 
 namespace Thaumarchs

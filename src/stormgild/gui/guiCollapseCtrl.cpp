@@ -1,7 +1,7 @@
 #include "stormgild/gui/guiCollapseCtrl.h"
 
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "stormgild/gui/kitDraw.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 // The picture names are public and may change until the section is added.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"

@@ -1,8 +1,8 @@
 #include "stormgild/gui/guiExPopUpMenuCtrl.h"
 
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "platform/platformInput.h"
 #include "stormgild/gui/kitDraw.h"
 

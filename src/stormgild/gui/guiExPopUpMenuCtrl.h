@@ -14,7 +14,7 @@
 // right half.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/controls/guiPopUpCtrl.h"
 

@@ -1,7 +1,7 @@
 #include "stormgild/gui/guiExTextEditCtrl.h"
 
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "gui/core/guiCursor.h"
 #include "platform/platformInput.h"
 #include "stormgild/gui/kitDraw.h"

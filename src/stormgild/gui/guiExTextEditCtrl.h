@@ -12,7 +12,7 @@
 // The chat input line, GuiGameChatEntry, is in guiGameChat.h.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiTextEditCtrl.h"
 #include "stormgild/gui/fadable.h"
 

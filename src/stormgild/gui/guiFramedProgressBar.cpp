@@ -3,7 +3,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "stormgild/gui/kitDraw.h"
 

@@ -8,7 +8,7 @@
 // The pieces are loaded when the bar is added and kept until it is removed.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 

@@ -2,9 +2,9 @@
 
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "platform/platformString.h"
 #include "stormgild/gui/kitDraw.h"

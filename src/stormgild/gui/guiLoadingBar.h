@@ -7,7 +7,7 @@
 // counts 0 wide (and the bar 0 high without its left piece).
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/core/guiControl.h"
 
 #include <string>

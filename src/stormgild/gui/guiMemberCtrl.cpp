@@ -1,11 +1,11 @@
 #include "stormgild/gui/guiMemberCtrl.h"
 
 #include "console/sim.h"
-#include "gfx/gFont.h"
-#include "gui/core/guiDefaultControlRender.h"
+#include "gfx/font/gFont.h"
 #include "gui/controls/guiBitmapCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/controls/guiMLTextMarkup.h"
+#include "gui/core/guiDefaultControlRender.h"
 #include "platform/platformString.h"
 
 #include <algorithm>

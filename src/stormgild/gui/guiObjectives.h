@@ -7,7 +7,7 @@
 
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/unit/objectives.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiBitmapCtrl.h"
 
 

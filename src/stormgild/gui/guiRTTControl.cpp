@@ -1,7 +1,7 @@
 #include "stormgild/gui/guiRTTControl.h"
 
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 
 namespace Thaumarchs
 {

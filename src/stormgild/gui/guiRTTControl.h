@@ -5,7 +5,7 @@
 // the control. Not a script class.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/core/guiControl.h"
 
 namespace Thaumarchs

@@ -12,7 +12,7 @@
 // mBoxColor tints everything but the dividers; a tooltip fades it.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/core/guiControl.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #include "stormgild/gui/heroScene.h"
 
 #include "console/console.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "game/objects/tsStatic.h"
 #include "stormgild/gui/kitChildren.h"
 #include "stormgild/gui/screenBuilding.h"

@@ -4,7 +4,7 @@
 // and the warm sun of the hero's small scene. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "math/mPoint.h"
 
 class SceneObject;

@@ -1,6 +1,6 @@
 #include "stormgild/gui/objectDeleteEvent.h"
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 namespace Thaumarchs
 {

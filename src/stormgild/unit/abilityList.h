@@ -19,7 +19,7 @@
 // Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "platform/types.h"
 #include "stormgild/gameserver/records/ability.h"
 

@@ -12,7 +12,7 @@
 // crossed. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "math/mPoint.h"
 
 #include <vector>

@@ -7,7 +7,7 @@
 // and looked up lower-cased. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 #include <memory>
 #include <string>

@@ -15,7 +15,7 @@
 // each call that can run one. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "stormgild/gameserver/records/ability.h"
 #include "stormgild/gameserver/records/modifierStatsInterface.h"
 

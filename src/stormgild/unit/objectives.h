@@ -5,8 +5,8 @@
 // refused.
 #pragma once
 
-#include "console/simObject.h"
-#include "console/simSet.h"
+#include "console/simObjects/simObject.h"
+#include "console/simObjects/simSet.h"
 
 #include <string>
 

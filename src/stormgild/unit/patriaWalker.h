@@ -8,7 +8,7 @@
 // then every AttackInterval seconds, facing +x.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "math/mPoint.h"
 #include "stormgild/unit/unit.h"
 #include "stormgild/utility/spline.h"

@@ -6,8 +6,8 @@
 #include "game/projectile/projectile.h"
 #include "gui/core/guiTSCtrl.h"
 #include "shapes/tsShapeInstance.h"
-#include "sim/netConnection.h"
-#include "sim/netStringTable.h"
+#include "sim/net/netConnection.h"
+#include "sim/net/netStringTable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,7 @@
 
 #include "console/console.h"
 #include "platform/platformString.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/records/ability.h"
 #include "stormgild/gameserver/records/modifier.h"

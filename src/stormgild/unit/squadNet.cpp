@@ -33,7 +33,7 @@
 #include "stormgild/unit/squad.h"
 
 #include "core/bitStream.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/unit.h"
 

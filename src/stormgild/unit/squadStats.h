@@ -33,7 +33,7 @@
 // it: callers hold the owner by a safe pointer when they go on.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "stormgild/unit/unitStats.h"
 
 #include <memory>

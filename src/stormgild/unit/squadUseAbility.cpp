@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "core/bitStream.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/squad.h"

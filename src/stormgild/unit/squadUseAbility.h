@@ -16,10 +16,10 @@
 // Main thread only.
 #pragma once
 
-#include "console/simObject.h"
-#include "math/mPoint.h"
-#include "sim/netEvent.h"
 #include "console/sim.h"
+#include "console/simObjects/simObject.h"
+#include "math/mPoint.h"
+#include "sim/net/netEvent.h"
 #include "stormgild/gameserver/records/ability.h"
 
 class SceneObject;

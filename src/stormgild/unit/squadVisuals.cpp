@@ -17,7 +17,7 @@
 #include "stormgild/unit/squad.h"
 
 #include "console/console.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/gameserver/records/ability.h"
 #include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/unit/unit.h"

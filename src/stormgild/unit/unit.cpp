@@ -5,11 +5,11 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "game/fx/particleEmitter.h"
 #include "math/mRandom.h"
 #include "shapes/tsShapeInstance.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/battleRoster.h"
 #include "stormgild/unit/squad.h"

@@ -4,7 +4,7 @@
 
 #include "core/bitStream.h"
 #include "game/connection/gameConnection.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/ambience/soundManager.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/records/ability.h"

@@ -22,8 +22,8 @@
 #pragma once
 
 #include "console/sim.h"
-#include "console/simObject.h"
-#include "sim/netEvent.h"
+#include "console/simObjects/simObject.h"
+#include "sim/net/netEvent.h"
 
 #include <map>
 #include <memory>

@@ -7,7 +7,7 @@
 // only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "platform/types.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "core/bitStream.h"
 #include "game/fx/particleEmitter.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/unit/squad.h"
 #include "stormgild/utility/unitCustomizeData.h"
 

@@ -8,7 +8,7 @@
 // answer 0, false or the empty text.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 #include <map>
 #include <memory>

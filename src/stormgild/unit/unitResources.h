@@ -20,7 +20,7 @@
 // Main thread only; created by its first user and read-only afterwards.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/resManager.h"
 #include "game/fx/particleEmitter.h"
 #include "math/mMatrix.h"

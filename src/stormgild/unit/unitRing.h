@@ -15,7 +15,7 @@
 // thread only.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "platform/iTickable.h"
 #include "sim/sceneObject.h"
 

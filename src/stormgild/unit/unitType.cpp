@@ -1,7 +1,7 @@
 #include "stormgild/unit/unitType.h"
 
 #include "console/console.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "stormgild/gameserver/wire/networkStream.h"
 #include "stormgild/utility/numberConversion.h"
 #include "stormgild/utility/scriptResult.h"

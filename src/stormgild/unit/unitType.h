@@ -20,7 +20,7 @@
 //     31  s32 group type id             32  s32 value J    33  f32 value I
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/color.h"
 #include "stormgild/unit/unitStats.h"
 

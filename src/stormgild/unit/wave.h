@@ -6,7 +6,7 @@
 // the wave), "WAVE_ERR_LOCKED" or, after a failure, "WAVE_ERR_UNKNOWN".
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 #include <map>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "platform/platformTimer.h"
 
 #include <cstdarg>

@@ -8,7 +8,7 @@
 // clear) or deleted, the iterator is at its end.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 #include <string>
 #include <unordered_map>

@@ -13,7 +13,7 @@
 // The curve owns its key array. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "math/mPoint.h"
 
 #include <memory>

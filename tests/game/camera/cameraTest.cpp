@@ -6,7 +6,7 @@
 #include "game/camera/camera.h"
 #include "game/connection/moveRecord.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <gtest/gtest.h>
 

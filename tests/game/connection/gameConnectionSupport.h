@@ -4,7 +4,7 @@
 
 #include "game/connection/gameConnection.h"
 #include "platform/gameInterface.h"
-#include "sim/netInterface.h"
+#include "sim/net/netInterface.h"
 
 #include <cstring>
 #include <string>

@@ -5,8 +5,8 @@
 // recording device draws.
 #include "fxTestSupport.h"
 #include "gfx/Null/gfxRecordingDevice.h"
-#include "gfx/gfxTextureManager.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "gfx/texture/gfxTextureManager.h"
 
 #include <algorithm>
 

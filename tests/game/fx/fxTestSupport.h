@@ -12,7 +12,7 @@
 #include "game/fx/particleEmitter.h"
 #include "math/mRandom.h"
 #include "platform/platformTimer.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <gtest/gtest.h>
 

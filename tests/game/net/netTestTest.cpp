@@ -1,7 +1,7 @@
 // The network test objects on their own: what SimpleMessageEvent and
 // SimpleNetObject write and print, the text limit of setMessage and the
 // script function msg with arguments that are no connection. Their travel
-// over a connection is tested in tests/sim/netGhostLoopbackTest.cpp.
+// over a connection is tested in tests/sim/net/netGhostLoopbackTest.cpp.
 #include "../../consoleTestSupport.h"
 #include "../../core/consoleCapture.h"
 #include "console/console.h"
@@ -9,7 +9,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/net/netTest.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <gtest/gtest.h>
 

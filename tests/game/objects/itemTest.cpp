@@ -4,7 +4,7 @@
 // and a player's touch reaching the item's "onCollision".
 #include "../player/playerTestSupport.h"
 
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "../player/playerTestSupport.h"
 
 #include "../../core/consoleCapture.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 namespace
 {

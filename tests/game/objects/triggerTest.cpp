@@ -7,10 +7,10 @@
 #include "../player/playerTestSupport.h"
 
 #include "../../core/consoleCapture.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "game/gameProcess.h"
 #include "game/objects/trigger.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <fstream>
 #include <iterator>

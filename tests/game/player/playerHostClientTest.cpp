@@ -15,7 +15,7 @@
 #include "game/connection/moveRecord.h"
 #include "game/objects/trigger.h"
 #include "game/objects/tsStatic.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <cmath>
 

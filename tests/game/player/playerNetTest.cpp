@@ -5,7 +5,7 @@
 #include "playerTestSupport.h"
 
 #include "shapes/tsShapeInstance.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "game/player/playerCollision.h"
 #include "shapes/tsShape.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <algorithm>
 #include <fstream>

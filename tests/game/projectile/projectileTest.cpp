@@ -16,7 +16,7 @@
 #include "game/shapeBase/shapeImageEffects.h"
 #include "shapes/tsShape.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <gtest/gtest.h>
 

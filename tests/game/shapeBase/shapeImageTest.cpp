@@ -19,7 +19,7 @@
 #include "shapes/tsShapeInstance.h"
 #include "shapes/tsThread.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // caption; the callback buttons and check boxes.
 #include "kitTestSupport.h"
 
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
 
 #include <sstream>

@@ -3,7 +3,7 @@
 // buttons and the voice check box.
 #include "kitTestSupport.h"
 
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "stormgild/gui/guiMessageBox.h"
 
 using namespace Thaumarchs;

@@ -8,7 +8,7 @@
 #include "../../consoleTestSupport.h"
 #include "../../core/consoleCapture.h"
 #include "../../fileTestSupport.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/resManager.h"
 #include "game/connection/gameConnection.h"
 #include "game/gameProcess.h"

@@ -6,14 +6,14 @@
 
 #include "../../consoleTestSupport.h"
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "stormgild/chat/chatConnection.h"
 #include "stormgild/chat/chatScreens.h"
 #include "stormgild/chat/commandParser.h"
 #include "stormgild/chat/messages/chatMessage.h"
 #include "stormgild/chat/userRowList.h"
-#include "stormgild/gameserver/wire/bufferStream.h"
 #include "stormgild/gameserver/coupling/worldMapScreens.h"
+#include "stormgild/gameserver/wire/bufferStream.h"
 
 #include "../gameserver/childProcess.h"
 #include "../gameserver/loopbackPeer.h"

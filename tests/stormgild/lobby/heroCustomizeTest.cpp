@@ -8,7 +8,7 @@
 // (tests/fixtures/hero/makeHeroFixtures.py, customize.bin).
 #include "lobbyTestSupport.h"
 
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/resManager.h"
 #include "shapes/tsShape.h"
 #include "stormgild/gui/armyHq/armyHqPanes.h"

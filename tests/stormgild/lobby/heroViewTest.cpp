@@ -8,7 +8,7 @@
 #include "../chat/chatTestSupport.h"
 #include "../unit/soldierWorld.h"
 
-#include "console/simDictionary.h"
+#include "console/simObjects/simDictionary.h"
 #include "core/resManager.h"
 #include "game/objects/tsStatic.h"
 #include "stormgild/chat/commandParser.h"

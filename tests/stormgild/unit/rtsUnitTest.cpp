@@ -7,7 +7,7 @@
 
 #include "core/color.h"
 #include "game/projectile/projectile.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 
 #include <cmath>

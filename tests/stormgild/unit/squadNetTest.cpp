@@ -8,7 +8,7 @@
 #include "../../core/consoleCapture.h"
 #include "../recordSupport.h"
 #include "platform/platformTimer.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/match/singlePlayerMission.h"

@@ -11,7 +11,7 @@
 #include "console/consoleFork.h"
 #include "platform/gameInterface.h"
 #include "platform/platformNet.h"
-#include "sim/netInterface.h"
+#include "sim/net/netInterface.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"

@@ -11,7 +11,7 @@
 
 #include "game/connection/gameConnection.h"
 #include "game/gameProcess.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "../recordSupport.h"
 #include "stormgild/ambience/soundManager.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"

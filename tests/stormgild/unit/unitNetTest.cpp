@@ -6,7 +6,7 @@
 #include "soldierWorld.h"
 
 #include "game/fx/particleEmitter.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/unit/unitEvents.h"
 #include "stormgild/utility/unitCustomizeData.h"
 

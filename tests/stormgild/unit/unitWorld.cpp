@@ -1,10 +1,10 @@
 #include "unitWorld.h"
 
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "core/resManager.h"
 #include "shapes/tsShape.h"
 #include "sim/container.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/unit/unitQueries.h"
 #include "stormgild/unit/unitResources.h"
 

@@ -21,7 +21,7 @@
 // on an unregistered item; the rest is main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 #include <map>
 #include <memory>

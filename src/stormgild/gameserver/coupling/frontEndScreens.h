@@ -8,7 +8,7 @@
 #pragma once
 
 #include "console/sim.h"
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "platform/types.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "stormgild/gameserver/coupling/gameServerUDP.h"
 
 #include "console/console.h"
-#include "console/simSet.h"
-#include "sim/netInterface.h"
+#include "console/simObjects/simSet.h"
+#include "sim/net/netInterface.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/coupling/serverCouplingEvents.h"
 #include "stormgild/gameserver/wire/socket.h"

@@ -50,12 +50,12 @@
 // serverCouplingWorldMap.cpp, the events in serverCouplingEvents.h.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "platform/platformThread.h"
 #include "platform/types.h"
-#include "stormgild/gameserver/worldMap/battleMap.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/wire/sendQueue.h"
+#include "stormgild/gameserver/worldMap/battleMap.h"
 
 #include <atomic>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "stormgild/gameserver/coupling/serverCouplingEvents.h"
 
 #include "console/console.h"
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "stormgild/gameserver/coupling/gameServerUDP.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 

@@ -20,9 +20,9 @@
 #include "stormgild/gameserver/coupling/serverCouplingInternal.h"
 
 #include "console/console.h"
-#include "console/simSet.h"
-#include "sim/netInterface.h"
+#include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
+#include "sim/net/netInterface.h"
 #include "stormgild/gameserver/coupling/relayMessages.h"
 #include "stormgild/gameserver/coupling/serverCouplingEvents.h"
 #include "stormgild/gameserver/wire/simpleMessages.h"

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "math/mPoint.h"
-#include "sim/netEvent.h"
+#include "sim/net/netEvent.h"
 
 #include <string>
 

@@ -47,7 +47,7 @@
 // thread, and deleted with it.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "math/mPoint.h"
 
 #include <memory>

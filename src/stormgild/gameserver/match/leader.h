@@ -3,7 +3,7 @@
 // read them through the getters. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 namespace Thaumarchs
 {

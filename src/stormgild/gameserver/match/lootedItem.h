@@ -10,7 +10,7 @@
 // read touches nothing beyond the object; the rest is main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 #include <string>
 

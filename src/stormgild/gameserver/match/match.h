@@ -43,19 +43,19 @@
 // are in matchFlow.cpp, matchScript.cpp and matchRequests.cpp.
 #pragma once
 
-#include "console/simObject.h"
-#include "console/simSet.h"
+#include "console/simObjects/simObject.h"
+#include "console/simObjects/simSet.h"
 #include "platform/iTickable.h"
+#include "stormgild/gameserver/army/legacyDataLookupInterface.h"
 #include "stormgild/gameserver/match/actionEventManager.h"
 #include "stormgild/gameserver/match/actionPoint.h"
-#include "stormgild/gameserver/army/legacyDataLookupInterface.h"
-#include "stormgild/gameserver/matchTraffic/matchUpdateHandler.h"
-#include "stormgild/gameserver/matchTraffic/pointsUpdateMessage.h"
 #include "stormgild/gameserver/match/matchSettings.h"
 #include "stormgild/gameserver/match/patria.h"
-#include "stormgild/gameserver/wire/socket.h"
-#include "stormgild/gameserver/matchTraffic/spawnParts.h"
 #include "stormgild/gameserver/match/strategicLocationUpgrade.h"
+#include "stormgild/gameserver/matchTraffic/matchUpdateHandler.h"
+#include "stormgild/gameserver/matchTraffic/pointsUpdateMessage.h"
+#include "stormgild/gameserver/matchTraffic/spawnParts.h"
+#include "stormgild/gameserver/wire/socket.h"
 #include "stormgild/unit/objectives.h"
 #include "stormgild/unit/unitPool.h"
 

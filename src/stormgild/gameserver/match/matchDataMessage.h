@@ -47,10 +47,10 @@
 // thread; the groups the match has not taken are deleted with it.
 #pragma once
 
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
+#include "stormgild/gameserver/match/strategicLocationUpgrade.h"
 #include "stormgild/gameserver/wire/networkMessage.h"
 #include "stormgild/gameserver/wire/networkStream.h"
-#include "stormgild/gameserver/match/strategicLocationUpgrade.h"
 
 #include <map>
 #include <memory>

@@ -23,7 +23,7 @@
 // Written only by read (and the match's unranked flag at its set-up).
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 #include <string>
 

@@ -14,7 +14,7 @@
 // unregistered patria); the rest is main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/color.h"
 #include "stormgild/gameserver/match/leader.h"
 

@@ -19,7 +19,7 @@
 // unregistered precautions); the rest is main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 #include <memory>
 #include <string>

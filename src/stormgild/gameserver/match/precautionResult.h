@@ -18,7 +18,7 @@
 // unregistered results); the rest is main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 #include <memory>
 

@@ -26,9 +26,9 @@
 //   30    PrecautionStatusMessage     u8 status, string argument, u32 value
 #pragma once
 
-#include "console/simSet.h"
-#include "stormgild/gameserver/matchTraffic/actionDataMessage.h"
+#include "console/simObjects/simSet.h"
 #include "stormgild/gameserver/match/precautionResult.h"
+#include "stormgild/gameserver/matchTraffic/actionDataMessage.h"
 
 #include <memory>
 #include <string>

@@ -19,7 +19,7 @@
 // Main thread only, but for unpack, which touches nothing beyond the object.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "math/mPoint.h"
 
 #include <functional>

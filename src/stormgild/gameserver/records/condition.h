@@ -2,7 +2,7 @@
 // The client makes and fills none itself. Main thread only.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 #include <string>
 #include <vector>

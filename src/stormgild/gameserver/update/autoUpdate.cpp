@@ -2,7 +2,7 @@
 
 #include "console/consoleObject.h"
 #include "console/sim.h"
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "platform/platformProcess.h"
 #include "platform/platformString.h"
 #include "stormgild/gameserver/coupling/loginMessages.h"

@@ -40,7 +40,7 @@
 // method checkVersion waits for its answer (at most CheckTimeoutMs).
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "platform/platformThread.h"
 #include "stormgild/gameserver/update/updateReply.h"
 

@@ -1,8 +1,8 @@
 #include "stormgild/gameserver/wire/netInterface.h"
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "platform/platformTimer.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 
 #include <vector>

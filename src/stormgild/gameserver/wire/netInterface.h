@@ -5,7 +5,7 @@
 // time-out report, and the controller is asked to punch again.
 #pragma once
 
-#include "sim/netInterface.h"
+#include "sim/net/netInterface.h"
 
 namespace Thaumarchs
 {

@@ -34,7 +34,7 @@
 // user the map lacks changes nothing.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 #include "core/color.h"
 
 #include <map>

@@ -18,8 +18,8 @@
 // frame holds itself by safe pointers around them.
 #pragma once
 
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiBitmapButtonCtrl.h"
-#include "gfx/gfxTextureHandle.h"
 #include "platform/iTickable.h"
 #include "stormgild/gui/buttons/guiPressableButton.h"
 #include "stormgild/gui/guiResizableBox.h"

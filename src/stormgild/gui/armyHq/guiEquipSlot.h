@@ -7,7 +7,7 @@
 // comes). The slot never changes the army data itself.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "stormgild/gameserver/army/equippedUnit.h"
 #include "stormgild/gui/guiBitmapAnimationOnce.h"
 #include "stormgild/gui/tooltips/tooltipCarrier.h"

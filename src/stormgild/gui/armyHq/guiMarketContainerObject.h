@@ -6,7 +6,7 @@
 // purchase request; nothing changes until the market gets the answer.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gameserver/army/legacyShopItem.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"

@@ -6,7 +6,7 @@
 // right click equips it (after a warning when that binds it to the soul).
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gameserver/army/armyUnit.h"
 #include "stormgild/gui/guiDropshadowText.h"

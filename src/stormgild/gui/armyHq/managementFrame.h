@@ -26,7 +26,7 @@
 // Every entry point skips a pane that is missing or of another class.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "stormgild/gameserver/army/armyHqResults.h"

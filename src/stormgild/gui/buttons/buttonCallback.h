@@ -4,7 +4,7 @@
 // called. Member operations are called through the owner's virtual table.
 #pragma once
 
-#include "console/simObject.h"
+#include "console/simObjects/simObject.h"
 
 #include <functional>
 

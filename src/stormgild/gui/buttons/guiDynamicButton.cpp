@@ -2,7 +2,7 @@
 
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "platform/platformString.h"
 #include "stormgild/gui/kitChildren.h"
 

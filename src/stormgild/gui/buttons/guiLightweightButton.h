@@ -15,7 +15,7 @@
 // on it runs the action (command or script onAction).
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/core/guiControl.h"
 #include "stormgild/gui/tooltips/tooltipCarrier.h"
 

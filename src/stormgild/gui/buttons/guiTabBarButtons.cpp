@@ -2,7 +2,7 @@
 
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gui/guiResizableTabbook.h"
 #include "stormgild/gui/kitChildren.h"

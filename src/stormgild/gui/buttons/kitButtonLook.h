@@ -8,7 +8,7 @@
 // - the click sound, the sound manager's "button_click".
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "math/mPoint.h"
 
 #include <string>

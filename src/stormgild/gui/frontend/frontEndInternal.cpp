@@ -1,6 +1,6 @@
 #include "stormgild/gui/frontend/frontEndInternal.h"
 
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "gui/core/guiControlProfile.h"
 #include "stormgild/gui/fadeManager.h"
 

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "core/fileObject.h"
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"

@@ -12,7 +12,7 @@
 // last line first.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiButtonCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"

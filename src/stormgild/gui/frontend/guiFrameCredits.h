@@ -11,11 +11,11 @@
 // (a picture path), "space" (that many pixels); anything else is skipped.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/callbackTimer.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
+#include "stormgild/gui/callbackTimer.h"
 
 #include <memory>
 #include <string>

@@ -24,18 +24,18 @@
 // written to a variable or stored (the remember box keeps the user name).
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiButtonCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gameserver/coupling/worldMapScreens.h"
+#include "stormgild/gui/buttons/guiCallbackButtons.h"
 #include "stormgild/gui/callbackTimer.h"
 #include "stormgild/gui/frontend/guiCreateAccount.h"
 #include "stormgild/gui/frontend/guiCreatePatria.h"
 #include "stormgild/gui/frontend/guiFrameCredits.h"
 #include "stormgild/gui/frontend/guiTermsOfUse.h"
-#include "stormgild/gui/buttons/guiCallbackButtons.h"
 #include "stormgild/gui/guiExTextEditCtrl.h"
 #include "stormgild/gui/guiMessageBox.h"
 #include "stormgild/gui/guiResizableBox.h"

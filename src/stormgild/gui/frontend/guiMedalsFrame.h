@@ -12,7 +12,7 @@
 // catalogue. Main thread only.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "platform/iTickable.h"
 #include "stormgild/gameserver/coupling/lobbyScreens.h"

@@ -8,7 +8,7 @@
 // no icon. Main thread only.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gameserver/coupling/playerDataMessages.h"
 

@@ -8,7 +8,7 @@
 // 64 pixels taller than itself. Main thread only.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gui/guiCollapseCtrl.h"
 #include "stormgild/gui/guiExScrollDummy.h"

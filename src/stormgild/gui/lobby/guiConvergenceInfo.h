@@ -9,7 +9,7 @@
 // notification. Main thread only.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gameserver/coupling/worldMapScreens.h"
 #include "stormgild/gameserver/worldMap/battleMapMessage.h"

@@ -7,7 +7,7 @@
 // page restacks and tells its owner. Main thread only.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gameserver/coupling/playerDataMessages.h"
 #include "stormgild/gui/callbackTimer.h"

@@ -22,7 +22,7 @@
 // each such call.
 #pragma once
 
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "gui/core/guiControl.h"
 #include "math/mRect.h"
 #include "platform/iTickable.h"

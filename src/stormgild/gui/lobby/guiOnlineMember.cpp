@@ -1,7 +1,7 @@
 #include "stormgild/gui/lobby/guiOnlineMember.h"
 
 #include "gfx/gfxDevice.h"
-#include "gfx/gfxTextureProfile.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "stormgild/chat/chatConnection.h"

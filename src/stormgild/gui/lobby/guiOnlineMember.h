@@ -11,7 +11,7 @@
 // server for the player's information. Main thread only.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "platform/iTickable.h"
 #include "stormgild/gui/buttons/doubleClickable.h"
 #include "stormgild/gui/guiExListCtrl.h"

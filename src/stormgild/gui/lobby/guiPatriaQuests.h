@@ -7,7 +7,7 @@
 // thread only.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gui/buttons/guiDynamicButton.h"
 #include "stormgild/gui/guiExListCtrl.h"

@@ -1,7 +1,7 @@
 #include "stormgild/gui/lobby/guiPvpMatchInit.h"
 
 #include "console/console.h"
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "gfx/gfxDevice.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "gui/core/guiControlProfile.h"

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "console/sim.h"
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiBitmapCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gameserver/coupling/matchScreens.h"

@@ -1,6 +1,6 @@
 #include "stormgild/gui/lobby/guiTopPanel.h"
 
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"

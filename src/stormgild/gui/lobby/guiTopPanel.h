@@ -13,7 +13,7 @@
 // frame runs it after a change of resolution).
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "stormgild/gameserver/coupling/lobbyScreens.h"

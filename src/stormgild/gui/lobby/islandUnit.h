@@ -10,7 +10,7 @@
 // Main thread only.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "math/mPoint.h"
 #include "platform/iTickable.h"
 #include "sim/sceneObject.h"

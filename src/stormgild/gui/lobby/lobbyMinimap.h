@@ -10,7 +10,7 @@
 // thread only.
 #pragma once
 
-#include "gfx/gfxTextureHandle.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gameserver/coupling/worldMapScreens.h"
 #include "stormgild/gui/callbackTimer.h"

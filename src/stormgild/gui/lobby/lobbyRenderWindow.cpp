@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "game/gameFunctions.h"
 #include "game/objects/missionArea.h"
-#include "gfx/gFont.h"
+#include "gfx/font/gFont.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"
 #include "sceneGraph/sceneGraph.h"

@@ -2,7 +2,7 @@
 // server: the frames the requests send, the server's cancel, accept and
 // request errors reaching the recording screens and scripts, and the
 // script functions' argument counts.
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
 #include "stormgild/gameserver/coupling/matchScreens.h"
 #include "stormgild/gameserver/coupling/userInfo.h"
 #include "stormgild/gameserver/coupling/worldMapScreens.h"

@@ -7,7 +7,7 @@
 #include "../couplingTestSupport.h"
 
 #include "platform/platformTimer.h"
-#include "sim/netConnection.h"
+#include "sim/net/netConnection.h"
 #include "stormgild/gameserver/wire/netInterface.h"
 
 #include <arpa/inet.h>

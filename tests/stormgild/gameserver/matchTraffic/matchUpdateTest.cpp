@@ -2,11 +2,11 @@
 // frames written with Python's struct (makeMatchTraffic.py), the kinds
 // without a part, and bodies that break their layout, which cost only their
 // own frame.
-#include "console/simSet.h"
+#include "console/simObjects/simSet.h"
+#include "stormgild/gameserver/army/inventoryItem.h"
 #include "stormgild/gameserver/matchTraffic/assemblyInitMessage.h"
 #include "stormgild/gameserver/matchTraffic/combatResolutionInit.h"
 #include "stormgild/gameserver/matchTraffic/matchEventParts.h"
-#include "stormgild/gameserver/army/inventoryItem.h"
 #include "stormgild/gameserver/matchTraffic/matchUpdateMessage.h"
 #include "stormgild/gameserver/matchTraffic/pointsUpdateMessage.h"
 #include "stormgild/gameserver/matchTraffic/precautionParts.h"

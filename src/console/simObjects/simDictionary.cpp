@@ -1,0 +1,136 @@
+// The id and name dictionaries of the simulation.
+#include "console/simObjects/simDictionary.h"
+
+#include "console/simObjects/simObject.h"
+#include "platform/platformThread.h"
+
+#include <vector>
+
+SimIdDictionary::SimIdDictionary() = default;
+
+SimIdDictionary::~SimIdDictionary() = default;
+
+void SimIdDictionary::insert(SimObject* object)
+{
+   MutexLocker lock(mMutex.handle());
+   SimObject*& head = mTable[object->getId() & TableMask];
+   object->nextIdObject = head;
+   head = object;
+}
+
+SimObject* SimIdDictionary::find(U32 id)
+{
+   MutexLocker lock(mMutex.handle());
+   for (SimObject* walk = mTable[id & TableMask]; walk; walk = walk->nextIdObject)
+      if (walk->getId() == id)
+         return walk;
+   return nullptr;
+}
+
+void SimIdDictionary::remove(SimObject* object)
+{
+   MutexLocker lock(mMutex.handle());
+   for (SimObject** walk = &mTable[object->getId() & TableMask]; *walk;
+        walk = &(*walk)->nextIdObject)
+      if (*walk == object)
+      {
+         *walk = object->nextIdObject;
+         object->nextIdObject = nullptr;
+         return;
+      }
+}
+
+SimNameDictionary::SimNameDictionary(bool global) : mGlobal(global)
+{
+   if (global)
+   {
+      mHashTableSize = DefaultTableSize;
+      mHashTable = new SimObject*[mHashTableSize]();
+   }
+}
+
+SimNameDictionary::~SimNameDictionary()
+{
+   delete[] mHashTable;
+}
+
+SimObject*& SimNameDictionary::link(SimObject* object) const
+{
+   return mGlobal ? object->nextManagerNameObject : object->nextNameObject;
+}
+
+U32 SimNameDictionary::bucketOf(StringTableEntry name, U32 size) const
+{
+   return U32((reinterpret_cast<uintptr_t>(name) >> 2) % size);
+}
+
+// Re-files every entry into 2 * count + 1 buckets, each appended at the end
+// of its new bucket: objects sharing a name keep their order, so the newest
+// stays the one found.
+void SimNameDictionary::grow()
+{
+   U32 newSize = mHashTableSize * 2 + 1;
+   SimObject** table = new SimObject*[newSize]();
+   std::vector<SimObject**> tails(newSize);
+   for (U32 i = 0; i < newSize; ++i)
+      tails[i] = &table[i];
+   for (U32 i = 0; i < mHashTableSize; ++i)
+      for (SimObject* walk = mHashTable[i]; walk;)
+      {
+         SimObject* next = link(walk);
+         SimObject**& tail = tails[bucketOf(walk->getName(), newSize)];
+         *tail = walk;
+         link(walk) = nullptr;
+         tail = &link(walk);
+         walk = next;
+      }
+   delete[] mHashTable;
+   mHashTable = table;
+   mHashTableSize = newSize;
+}
+
+void SimNameDictionary::insert(SimObject* object)
+{
+   if (!object->getName())
+      return;
+   MutexLocker lock(mMutex.handle());
+   if (!mHashTable)
+   {
+      mHashTableSize = DefaultTableSize;
+      mHashTable = new SimObject*[mHashTableSize]();
+   }
+   SimObject*& head = mHashTable[bucketOf(object->getName(), mHashTableSize)];
+   link(object) = head;
+   head = object;
+   if (++mHashEntryCount > mHashTableSize)
+      grow();
+}
+
+SimObject* SimNameDictionary::find(StringTableEntry name)
+{
+   MutexLocker lock(mMutex.handle());
+   if (!mHashTable || !name)
+      return nullptr;
+   for (SimObject* walk = mHashTable[bucketOf(name, mHashTableSize)]; walk; walk = link(walk))
+      if (walk->getName() == name)
+         return walk;
+   return nullptr;
+}
+
+void SimNameDictionary::remove(SimObject* object)
+{
+   if (!object->getName())
+      return;
+   MutexLocker lock(mMutex.handle());
+   if (!mHashTable)
+      return;
+   for (SimObject** walk = &mHashTable[bucketOf(object->getName(), mHashTableSize)]; *walk;
+        walk = &link(*walk))
+      if (*walk == object)
+      {
+         *walk = link(object);
+         link(object) = SimObject::NotFiled;
+         mHashEntryCount--;
+         return;
+      }
+}
