@@ -63,6 +63,11 @@ protected:
             (*it)->deleteObject();
       made.clear();
       gRenderInstManager.shutdown();
+      // The render manager keeps the scene graph's fog texture as a plain
+      // pointer; the texture goes with the graph, and a later test that
+      // draws without a scene graph must not find it there.
+      const F32 noFog[3] = {};
+      gRenderInstManager.setFog(nullptr, noFog);
       delete gClientSceneRoot;
       delete gClientSceneGraph;
       gClientSceneRoot = nullptr;
