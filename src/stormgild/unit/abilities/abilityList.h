@@ -1,3 +1,12 @@
+// The abilities folder (stormgild/unit/abilities/): what squads cast and what
+// is applied to them: each squad's ability list (this header, one per squad),
+// the use of an ability on its way to the host (squadUseAbility.h), its
+// resolution and the automatic casting (Squad's methods in squadAbilities.cpp
+// and squadAutocast.cpp), the modifiers a squad carries (modifierContainer.h,
+// held by shared pointer in its stats block) and the auras that hand them out
+// (modifierAura.h). Main thread only. A newcomer starts with this header,
+// then squadAbilities.cpp.
+//
 // AbilityList: the abilities a squad can use, in the order they were added
 // (the index is the position), with a ready bit for each of the first ten
 // and the set of indices cast automatically. The host changes readiness and

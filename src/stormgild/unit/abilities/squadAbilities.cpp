@@ -4,8 +4,9 @@
 // aura, summon, teleport, charge), the spawn modifiers and abilities.
 //
 // The caster's side shows the ability's caster image on this squad and its
-// target image on the target unit's squad (squadVisuals.cpp), and the host
-// has every client play the ability's sound.
+// target image on the target unit's squad
+// (stormgild/unit/squad/squadVisuals.cpp), and the host has every client
+// play the ability's sound.
 //
 // Every script call on the way ("onAbilityActivate", the scheduled
 // "abilityReady", "fireAbilityProjectile", "sendAbilityThreat") may delete

@@ -1,3 +1,12 @@
+// The body folder (stormgild/unit/body/): what a battle unit is and shows
+// beneath the soldier: RTSUnit with its compact ghost form, its 32 mounted
+// image records (unitImage.h), its ground rings (unitRing.h), the
+// unit-resource registry both are drawn from (unitResources.h), the model map
+// scripts fill and the battle's client-only projectile. A unit keeps its image
+// records for its life and deletes the rings it filed; the registry is one
+// per process, read-only once read, its entries borrowed. Main thread only.
+// A newcomer starts with this header, then unitResources.h.
+//
 // RTSUnit: the body of every bodied object of a battle (soldiers, mobs,
 // buildings). A Player with a team, the battle connection that controls it,
 // a projectile datablock, 32 mounted unit-image slots (rtsUnitImages.cpp), a

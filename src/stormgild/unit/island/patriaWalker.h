@@ -1,3 +1,10 @@
+// The island folder (stormgild/unit/island/): figures of the lobby's island
+// maps, outside battle: the walker that carries a display unit along its
+// route (this header) and the animated static prop that the island scenes
+// and their territory guards build on (animatedStatic.h). The island
+// controls own what they make from here. Main thread only. A newcomer starts
+// with this header.
+//
 // PatriaWalker: a figure of the single-player island map that walks its
 // route (a PatriaSplinePath) and then stands idle or fights. The island
 // control owns one walker for the hero and advances it every frame; the

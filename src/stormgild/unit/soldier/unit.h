@@ -1,3 +1,11 @@
+// The soldier folder (stormgild/unit/soldier/): one fighting unit of a
+// battle: Unit on top of RTSUnit (states, the think, steering, combat,
+// creation, customisation, its ghost update), the per-side roster of units
+// and buildings its steering looks at (battleRoster.h) and the scene queries
+// (ground heights, the range query; unitQueries.h). The creation functions
+// file each unit in MissionCleanup; its squad holds it by a safe pointer.
+// Main thread only. A newcomer starts with this header.
+//
 // Thaumarchs::Unit: one soldier of a battle. An RTSUnit that belongs to a
 // squad, moves and fights on the squad's orders, and is drawn in its team's
 // colour. The host thinks (state machine, steering, facing); a client's

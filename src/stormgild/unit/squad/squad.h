@@ -1,3 +1,12 @@
+// The squad folder (stormgild/unit/squad/): the unit of command of a battle
+// and what hangs on it: Squad (orders, tick, ghost update, images and rings
+// on its units), its stats block (squadStats.h), mob squads with their threat
+// lists, summoned squads, the image and ring events the host sends for it
+// (unitEvents.h) and the hooks it asks its neighbours through (squadHooks.h).
+// On the host a squad files itself in MissionCleanup; it holds its units by
+// safe pointers. Main thread only. A newcomer starts with this header, then
+// squadTick.cpp.
+//
 // Thaumarchs::Squad: the unit of command in a battle, a group of battle
 // units that the player selects and orders as one. It moves them in a
 // two-rank formation (squadOrders.cpp), attacks other squads, keeps the
@@ -9,13 +18,13 @@
 // changes, closest squads, the death notice, the script methods of the
 // squad itself), squadOrders.cpp (formation, move orders, waypoints, the
 // order queue and their script methods), squadNet.cpp (the ghost update),
-// abilityList.* (the squad's abilities), squadTick.cpp (the tick: targets,
-// scans, regeneration, morale, charge), squadStats.cpp (modifiers),
-// squadVisuals.cpp (images and rings on the units: ability images with
-// their time-outs, modifier visuals), squadAutocast.cpp (automatic
-// abilities offered to the autocast decision), mobSquad.* (a mob's threat
-// list), squadHooks.h (what they ask of the mob AI, the battle view and the
-// objectives).
+// stormgild/unit/abilities/abilityList.h (the squad's abilities),
+// squadTick.cpp (the tick: targets, scans, regeneration, morale, charge),
+// squadStats.cpp (modifiers), squadVisuals.cpp (images and rings on the
+// units: ability images with their time-outs, modifier visuals),
+// stormgild/unit/abilities/squadAutocast.cpp (automatic abilities offered
+// to the autocast decision), mobSquad.* (a mob's threat list), squadHooks.h
+// (what they ask of the mob AI, the battle view and the objectives).
 //
 // Main thread only.
 #pragma once
@@ -309,7 +318,7 @@ public:
    // The match of the battle (the game-server link's), or null.
    static GameServer::Match* currentMatch();
 
-   // --- network form and abilities (squadNet.cpp, squadAbilities.cpp) ----------------------------
+   // --- network form and abilities (squadNet.cpp, stormgild/unit/abilities/squadAbilities.cpp) ---
    AbilityList& getAbilityList() { return mAbilityList; }
    const AbilityList& getAbilityList() const { return mAbilityList; }
    // The index of the ability with that id in the list, -1 when none.
@@ -328,7 +337,7 @@ public:
    // the queued ones), which the waypoint marker draws.
    const std::vector<Point3F>& getPathDisplay() const { return mPathDisplay; }
 
-   // --- ability use (squadAbilities.cpp) ----------------------------------------------------------
+   // --- ability use (stormgild/unit/abilities/squadAbilities.cpp) --------------------------------
    // A use that the squad walks into range to complete; the tick casts it.
    struct PendingCast
    {
