@@ -25,9 +25,9 @@
 #include "shapes/tsShape.h"
 #include "sim/container.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
-#include "stormgild/unit/battleRoster.h"
-#include "stormgild/unit/squad.h"
-#include "stormgild/unit/unit.h"
+#include "stormgild/unit/soldier/battleRoster.h"
+#include "stormgild/unit/squad/squad.h"
+#include "stormgild/unit/soldier/unit.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,7 +18,7 @@
 #include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/gameserver/wire/networkStream.h"
 #include "stormgild/gameserver/wire/socket.h"
-#include "stormgild/unit/squadStats.h"
+#include "stormgild/unit/squad/squadStats.h"
 #include "stormgild/unit/unitStats.h"
 #include "stormgild/unit/unitType.h"
 #include "stormgild/utility/exception.h"

@@ -16,8 +16,8 @@
 #include "core/bitStream.h"
 #include "fuzzSupport.h"
 #include "sim/net/netConnection.h"
-#include "stormgild/unit/rtsUnit.h"
-#include "stormgild/unit/unitResources.h"
+#include "stormgild/unit/body/rtsUnit.h"
+#include "stormgild/unit/body/unitResources.h"
 
 #include <cstddef>
 #include <cstdint>

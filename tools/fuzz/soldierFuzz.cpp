@@ -12,8 +12,8 @@
 #include "core/bitStream.h"
 #include "fuzzSupport.h"
 #include "sim/net/netConnection.h"
-#include "stormgild/unit/squad.h"
-#include "stormgild/unit/unit.h"
+#include "stormgild/unit/squad/squad.h"
+#include "stormgild/unit/soldier/unit.h"
 
 #include <cstddef>
 #include <cstdint>

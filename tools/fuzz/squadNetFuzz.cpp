@@ -22,10 +22,10 @@
 #include "stormgild/gameserver/wire/bufferStream.h"
 #include "stormgild/gameserver/wire/networkStream.h"
 #include "stormgild/gameserver/wire/socket.h"
-#include "stormgild/unit/squad.h"
-#include "stormgild/unit/squadSummon.h"
-#include "stormgild/unit/squadUseAbility.h"
-#include "stormgild/unit/unit.h"
+#include "stormgild/unit/squad/squad.h"
+#include "stormgild/unit/squad/squadSummon.h"
+#include "stormgild/unit/abilities/squadUseAbility.h"
+#include "stormgild/unit/soldier/unit.h"
 #include "stormgild/utility/exception.h"
 
 #include <cstddef>

@@ -9,7 +9,7 @@
 #include "core/bitStream.h"
 #include "fuzzSupport.h"
 #include "game/connection/gameConnection.h"
-#include "stormgild/unit/unitEvents.h"
+#include "stormgild/unit/squad/unitEvents.h"
 
 #include <cstddef>
 #include <cstdint>

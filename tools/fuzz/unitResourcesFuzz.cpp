@@ -5,7 +5,7 @@
 // attributes and numbers.
 #include "console/sim.h"
 #include "fuzzSupport.h"
-#include "stormgild/unit/unitResources.h"
+#include "stormgild/unit/body/unitResources.h"
 #include "stormgild/utility/xmlDocument.h"
 
 #include <tinyxml.h>

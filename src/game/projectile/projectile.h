@@ -1,6 +1,6 @@
 // The projectile (game/projectile/): the engine's missile, which a script
 // on the host makes (an image's fire state script, for one) and which the
-// battle's projectile derives from (stormgild/unit/rtsProjectile.h). The
+// battle's projectile derives from (stormgild/unit/body/rtsProjectile.h). The
 // host's projectile deletes itself when its lifetime ends or shortly after
 // it explodes; its effects go through the image effect hooks
 // (game/shapeBase/shapeImageEffects.h). Main thread only.

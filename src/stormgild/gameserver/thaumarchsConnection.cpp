@@ -10,8 +10,8 @@
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/match/patria.h"
-#include "stormgild/unit/rtsUnit.h"
-#include "stormgild/unit/unitQueries.h"
+#include "stormgild/unit/body/rtsUnit.h"
+#include "stormgild/unit/soldier/unitQueries.h"
 
 #include <arpa/inet.h>
 

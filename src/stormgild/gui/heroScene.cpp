@@ -5,7 +5,7 @@
 #include "game/objects/tsStatic.h"
 #include "stormgild/gui/kitChildren.h"
 #include "stormgild/gui/screenBuilding.h"
-#include "stormgild/unit/unit.h"
+#include "stormgild/unit/soldier/unit.h"
 #include "stormgild/unit/unitType.h"
 #include "terrain/sun.h"
 

@@ -4,7 +4,8 @@
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/match/matchSettings.h"
-#include "stormgild/unit/squad.h"
+#include "stormgild/unit/soldier/unit.h"
+#include "stormgild/unit/squad/squad.h"
 
 #include <cmath>
 

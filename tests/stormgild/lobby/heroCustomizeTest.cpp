@@ -14,7 +14,7 @@
 #include "stormgild/gui/armyHq/armyHqPanes.h"
 #include "stormgild/gui/guiExTextEditCtrl.h"
 #include "stormgild/gui/heroScene.h"
-#include "stormgild/unit/unit.h"
+#include "stormgild/unit/soldier/unit.h"
 #include "stormgild/utility/unitCustomizeData.h"
 
 #include <cstdlib>

@@ -9,7 +9,7 @@
 
 #include "sim/container.h"
 #include "stormgild/gameserver/coupling/matchScreens.h"
-#include "stormgild/unit/patriaWalker.h"
+#include "stormgild/unit/island/patriaWalker.h"
 #include "stormgild/unit/unitType.h"
 #include "stormgild/utility/unitCustomizeData.h"
 

@@ -7,9 +7,9 @@
 #include "unitWorld.h"
 
 #include "stormgild/gameserver/match/match.h"
-#include "stormgild/unit/battleRoster.h"
-#include "stormgild/unit/squad.h"
-#include "stormgild/unit/unit.h"
+#include "stormgild/unit/soldier/battleRoster.h"
+#include "stormgild/unit/squad/squad.h"
+#include "stormgild/unit/soldier/unit.h"
 
 // A unit whose inner state the tests set and read.
 class SoldierProbe : public Thaumarchs::Unit

@@ -5,8 +5,8 @@
 #include "shapes/tsShape.h"
 #include "sim/container.h"
 #include "sim/net/netConnection.h"
-#include "stormgild/unit/unitQueries.h"
-#include "stormgild/unit/unitResources.h"
+#include "stormgild/unit/soldier/unitQueries.h"
+#include "stormgild/unit/body/unitResources.h"
 
 #include <filesystem>
 #include <fstream>

@@ -9,7 +9,7 @@
 #include "../../core/consoleCapture.h"
 #include "../../fileTestSupport.h"
 #include "core/bitStream.h"
-#include "stormgild/unit/rtsUnit.h"
+#include "stormgild/unit/body/rtsUnit.h"
 
 #include <gtest/gtest.h>
 

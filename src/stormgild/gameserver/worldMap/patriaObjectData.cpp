@@ -1,7 +1,7 @@
 #include "stormgild/gameserver/worldMap/patriaObjectData.h"
 
 #include "stormgild/gameserver/wire/networkStream.h"
-#include "stormgild/unit/modelMap.h"
+#include "stormgild/unit/body/modelMap.h"
 
 namespace Thaumarchs::GameServer
 {

@@ -10,7 +10,7 @@
 #include "stormgild/gui/guiExTextEditCtrl.h"
 #include "stormgild/gui/heroScene.h"
 #include "stormgild/gui/screenBuilding.h"
-#include "stormgild/unit/unit.h"
+#include "stormgild/unit/soldier/unit.h"
 #include "stormgild/utility/unitCustomizeData.h"
 #include "terrain/sun.h"
 

@@ -13,9 +13,9 @@
 #include "stormgild/gui/heroScene.h"
 #include "stormgild/gui/lobby/guiPveIslandCtrl.h"
 #include "stormgild/gui/screenBuilding.h"
-#include "stormgild/unit/patriaWalker.h"
-#include "stormgild/unit/unit.h"
-#include "stormgild/unit/unitResources.h"
+#include "stormgild/unit/island/patriaWalker.h"
+#include "stormgild/unit/soldier/unit.h"
+#include "stormgild/unit/body/unitResources.h"
 #include "stormgild/utility/unitCustomizeData.h"
 
 namespace Thaumarchs

@@ -19,7 +19,7 @@
 #include "stormgild/gui/lobby/lobbyRenderWindow.h"
 #include "stormgild/gui/lobby/paneText.h"
 #include "stormgild/gui/screenBuilding.h"
-#include "stormgild/unit/unit.h"
+#include "stormgild/unit/soldier/unit.h"
 #include "stormgild/unit/unitType.h"
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/unitCustomizeData.h"

@@ -20,7 +20,7 @@
 #include "stormgild/gui/lobby/guiPveIslandCtrl.h"
 #include "stormgild/gui/lobby/islandUnit.h"
 #include "stormgild/gui/lobby/islandUnitController.h"
-#include "stormgild/unit/unit.h"
+#include "stormgild/unit/soldier/unit.h"
 #include "terrain/sun.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "sim/container.h"
 #include "stormgild/gameserver/worldMap/battleMap.h"
 #include "stormgild/gameserver/worldMap/patriaMap.h"
-#include "stormgild/unit/unit.h"
+#include "stormgild/unit/soldier/unit.h"
 
 #include <bit>
 #include <cmath>

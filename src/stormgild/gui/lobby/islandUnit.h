@@ -14,7 +14,7 @@
 #include "math/mPoint.h"
 #include "platform/iTickable.h"
 #include "sim/sceneObject.h"
-#include "stormgild/unit/unit.h"
+#include "stormgild/unit/soldier/unit.h"
 
 #include <memory>
 #include <string>

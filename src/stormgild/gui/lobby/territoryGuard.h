@@ -6,7 +6,7 @@
 // territory).
 #pragma once
 
-#include "stormgild/unit/animatedStatic.h"
+#include "stormgild/unit/island/animatedStatic.h"
 
 namespace Thaumarchs
 {

@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "stormgild/gameserver/worldMap/mobDescription.h"
 #include "stormgild/gameserver/worldMap/patriaObjectData.h"
-#include "stormgild/unit/modelMap.h"
+#include "stormgild/unit/body/modelMap.h"
 
 #include "../../../core/consoleCapture.h"
 

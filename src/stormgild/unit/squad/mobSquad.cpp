@@ -1,0 +1,467 @@
+// Thaumarchs::MobSquad: the threat list and the mob's part of the tick.
+// The mob's "position" is its centre, which the squad's tick keeps on the
+// host; its post is the centre of its first tick with units.
+#include "stormgild/unit/squad/mobSquad.h"
+
+#include "console/console.h"
+#include "stormgild/gameserver/match/match.h"
+#include "stormgild/gameserver/records/modifier.h"
+#include "stormgild/unit/soldier/battleRoster.h"
+#include "stormgild/unit/soldier/unit.h"
+#include "stormgild/unit/soldier/unitQueries.h"
+#include "stormgild/utility/fileLogging.h"
+#include "stormgild/utility/settingsManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace Thaumarchs
+{
+IMPLEMENT_CO_NETOBJECT_V1(MobSquad);
+
+namespace
+{
+constexpr F32 TickSeconds = 0.032f;
+// A new squad takes the target over at this share of the target's threat.
+constexpr F32 TakeOverShare = 1.2f;
+// The threat scan runs when the counter was above this (every 12th tick).
+constexpr S32 ScanEvery = 10;
+// Home is reached within this squared distance.
+constexpr F32 HomeReachedSquared = 25.0f;
+constexpr U32 FasterFactor = 6;
+constexpr U32 SlowerFactor = 5;
+constexpr const char* AntiKiteModifierName = "AntiKiteModifierId";
+
+const char* nameOf(const SimObject* object)
+{
+   const char* name = object ? object->getName() : nullptr;
+   return name ? name : "";
+}
+
+S32 teamOf(const Squad* squad)
+{
+   const Unit* commander = squad ? squad->getCommander() : nullptr;
+   return commander ? commander->getTeam() : -1;
+}
+
+bool hasUnits(const Squad* squad)
+{
+   return squad && squad->getUnitCount() > 0;
+}
+
+void aggroLine(const char* format, const MobSquad& self, const Squad* other)
+{
+   Con::errorfWithCategory(S32(TraceCategory::Aggro), format, nameOf(&self), self.getId(), nameOf(other),
+                           other ? other->getId() : 0);
+}
+} // namespace
+
+MobSquad::MobSquad(const std::string& unitName, S32 initialUnitCount, S32 spawnTemplateId)
+   : Squad(unitName, initialUnitCount, spawnTemplateId)
+{
+   mTypeMask |= MobObjectType;
+   mThreatFactors.fill(1.0f);
+   setAutocastInterval(AutocastTicks);
+}
+
+// --- tick ---------------------------------------------------------------------------------------------------
+
+void MobSquad::simulateTick(const MoveRecord* move)
+{
+   SimObjectPtr<MobSquad> self(this);
+   Parent::simulateTick(move);
+   if (!self || isGhost() || getUnits().empty() || !mAiActive)
+      return;
+   if (!mPostRecorded)
+      setPost(getCenter());
+   if (!mPassive)
+   {
+      updateThreats();
+      if (!self)
+         return;
+   }
+   if (mReturningHome)
+   {
+      if ((getCenter() - mHome).lenSquared() < HomeReachedSquared && !getThreatTarget())
+      {
+         mReturningHome = false;
+         mHomeRecorded = false;
+         mThreats.clear();
+      }
+   }
+   else
+      tickThreatScan();
+   if (self && mPassive && (mPassiveTime -= TickSeconds) <= 0.0f)
+   {
+      Con::printf("Ignore player time has dropped to zero");
+      mPassive = false;
+   }
+}
+
+void MobSquad::tickThreatScan()
+{
+   if (mScanCounter++ <= ScanEvery)
+      return;
+   mScanCounter = 0;
+   pruneThreats();
+   if (mThreats.empty())
+      scanForThreats();
+}
+
+void MobSquad::scanForTargets()
+{
+   if (!mAiActive)
+      Parent::scanForTargets();
+}
+
+void MobSquad::scanForThreats()
+{
+   if (mPassive)
+      return;
+   const S32 team = teamOf(this);
+   UnitRangeQuery query(getCenter(), getScanRange());
+   for (Unit* unit : BattleRoster::get(false).getUnits())
+      query.test(unit);
+   // The squads found, once per unit in range, so that a squad with more
+   // units near weighs more.
+   std::vector<SimObjectPtr<Squad>> sources;
+   while (SceneObject* found = query.next())
+   {
+      auto* unit = (found->getType() & Unit::UnitObjectType) ? dynamic_cast<Unit*>(found) : nullptr;
+      Squad* squad = unit ? unit->getSquad() : nullptr;
+      if (squad && squad != this && (unit->getTeam() != team || team == EveryoneHostileTeam))
+         sources.emplace_back(squad);
+   }
+   SimObjectPtr<MobSquad> self(this);
+   for (SimObjectPtr<Squad>& source : sources)
+   {
+      if (!self)
+         return;
+      if (source)
+         addThreat(source, 0.0f, source->getThreat());
+   }
+}
+
+// --- the threat list ----------------------------------------------------------------------------------------
+
+void MobSquad::pruneThreats()
+{
+   mThreats.erase(std::remove_if(mThreats.begin(), mThreats.end(), [](const Threat& t) { return !t.squad; }),
+                  mThreats.end());
+   // A deleted target leaves no threat value behind: any new squad takes
+   // over, as without a target.
+   if (!mThreatTarget)
+   {
+      mThreatValue = 0.0f;
+      if (mThreats.empty())
+         mAttention = 0.0f;
+   }
+}
+
+MobSquad::Threat* MobSquad::findThreat(const Squad* squad)
+{
+   auto found = std::find_if(mThreats.begin(), mThreats.end(),
+                             [&](const Threat& t) { return t.squad && t.squad.getObject() == squad; });
+   return found == mThreats.end() ? nullptr : &*found;
+}
+
+const MobSquad::Threat* MobSquad::findThreat(const Squad* squad) const
+{
+   return const_cast<MobSquad*>(this)->findThreat(squad);
+}
+
+bool MobSquad::hasThreat(const Squad* squad) const
+{
+   return squad && findThreat(squad) != nullptr;
+}
+
+F32 MobSquad::getThreatOf(const Squad* squad) const
+{
+   const Threat* threat = squad ? findThreat(squad) : nullptr;
+   return threat ? threat->amount : 0.0f;
+}
+
+U32 MobSquad::getThreatCount() const
+{
+   return U32(std::count_if(mThreats.begin(), mThreats.end(), [](const Threat& t) { return bool(t.squad); }));
+}
+
+void MobSquad::logThreat(Squad& source, F32 added, F32 total) const
+{
+   std::shared_ptr<SettingsManager> settings = SettingsManager::getInstance();
+   if (!settings || !settings->getBool("debug::logthreat"))
+      return;
+   std::ostringstream highlight;
+   highlight << added << " [" << total << "]";
+   showDebugChatLine(std::string("Threat: ") + nameOf(&source) + "->" + nameOf(this), highlight.str());
+}
+
+void MobSquad::addThreat(Squad* source, F32 damage, F32 threat)
+{
+   if (!source)
+      return;
+   F32 amount = threat != 0.0f ? threat : damage > 0.0f ? damage : source->getThreat();
+   amount *= mThreatFactors[0];
+   F32 total = amount;
+   if (Threat* listed = findThreat(source))
+      total = listed->amount += amount;
+   else if (amount > 0.0f)
+   {
+      Threat entry{SimObjectPtr<Squad>(source), S32(source->getId()), amount};
+      mThreats.insert(std::upper_bound(mThreats.begin(), mThreats.end(), entry,
+                                       [](const Threat& a, const Threat& b) { return a.id < b.id; }),
+                      entry);
+   }
+   else
+      return;
+   logThreat(*source, amount, total);
+   if (source != getThreatTarget())
+   {
+      if (total >= TakeOverShare * mThreatValue)
+      {
+         Con::printf("attacking new threat: %d %f", source->getId(), total);
+         changeThreat(source, total);
+      }
+      return;
+   }
+   if (threat < 0.0f && total > 0.0f)
+   {
+      const F32 attention = mAttention;
+      pickTopThreat();
+      if (getThreatTarget() == source)
+         mAttention = attention;
+      return;
+   }
+   mThreatValue = total;
+   mAttention = mBaseAttention;
+}
+
+void MobSquad::hitBy(Squad* attacker)
+{
+   if (attacker && attacker == getThreatTarget())
+      mAttention = std::min(mAttention + 1.0f, mBaseAttention);
+}
+
+void MobSquad::updateThreats()
+{
+   pruneThreats();
+   if (mThreats.empty())
+      return;
+   SimObjectPtr<MobSquad> self(this);
+   Squad* target = mThreatTarget;
+   if (target && getTargetSquad() != target && hasUnits(this) && hasUnits(target))
+   {
+      Squad::attackSquad(target);
+      if (!self)
+         return;
+      target = mThreatTarget;
+   }
+   F32 attention = mAttention;
+   if (target)
+   {
+      const bool friendly = getCommander() && target->getCommander() && teamOf(this) == teamOf(target);
+      if (friendly || mThreatValue <= 0.0f)
+      {
+         removeThreat(target);
+         pickTopThreat();
+         if (self)
+            mAttention = mBaseAttention;
+         return;
+      }
+      // Near its post the mob holds on to its target.
+      if ((target->getCenter() - mPost).len() >= getScanRange())
+         attention -= TickSeconds;
+   }
+   else
+      attention -= TickSeconds;
+
+   if (attention > 0.0f)
+   {
+      if (target && !hasUnits(target))
+      {
+         removeThreat(target);
+         pickTopThreat();
+      }
+      if (self)
+         mAttention = attention;
+      return;
+   }
+   if (target)
+   {
+      Con::errorfWithCategory(S32(TraceCategory::Aggro),
+                              "[UNITAGGRO] %s(%d)'s attentionspan has reaced zero from target %s(%d)", nameOf(this),
+                              getId(), nameOf(target), target->getId());
+      removeThreat(target);
+   }
+   pickTopThreat();
+   if (self)
+      mAttention = mBaseAttention;
+}
+
+void MobSquad::pickTopThreat()
+{
+   pruneThreats();
+   if (mThreats.empty())
+   {
+      loseThreat();
+      return;
+   }
+   const S32 team = teamOf(this);
+   const Threat* best = &mThreats.front();
+   for (const Threat& threat : mThreats)
+      if (threat.amount > best->amount && hasUnits(threat.squad) && teamOf(threat.squad) != team)
+         best = &threat;
+   changeThreat(best->squad, best->amount);
+}
+
+void MobSquad::changeThreat(Squad* squad, F32 value)
+{
+   if (!squad || mPassive)
+      return;
+   SimObjectPtr<MobSquad> self(this);
+   SimObjectPtr<Squad> chosen(squad);
+   if (!mHomeRecorded)
+   {
+      mHome = getCenter();
+      mHomeRecorded = true;
+   }
+   if (Squad* previous = mThreatTarget)
+   {
+      // The squad chosen again keeps its place on the list.
+      if (previous != squad)
+         removeThreat(previous);
+      GameServer::Match* match = currentMatch();
+      if (std::shared_ptr<GameServer::Modifier> antiKite =
+              match ? match->getModifierByName(AntiKiteModifierName) : nullptr)
+         getStats().addModifier(antiKite, nullptr, this, false);
+      if (!self || !chosen)
+         return;
+   }
+   mThreatTarget = squad;
+   mThreatValue = value;
+   const bool faster = getStats().getLastModifiedStats().getSpeed() >
+                       squad->getStats().getLastModifiedStats().getSpeed();
+   mAttention = mBaseAttention * mThreatFactors[faster ? FasterFactor : SlowerFactor];
+   if (hasUnits(this) && hasUnits(squad))
+   {
+      Squad::attackSquad(squad);
+      if (!self || !chosen)
+         return;
+   }
+   aggroLine("[UNITAGGRO] %s(%d) is changing threat to %s(%d)", *this, squad);
+}
+
+void MobSquad::removeThreat(Squad* squad)
+{
+   aggroLine("[UNITAGGRO] %s(%d) is removing threat %s(%d)", *this, squad);
+   if (squad && getTargetSquad() == squad)
+      setTarget(nullptr);
+   mThreats.erase(std::remove_if(mThreats.begin(), mThreats.end(),
+                                 [&](const Threat& t) { return !t.squad || t.squad.getObject() == squad; }),
+                  mThreats.end());
+   if (squad && squad == getThreatTarget())
+   {
+      mThreatTarget = nullptr;
+      mThreatValue = 0.0f;
+      mAttention = 0.0f;
+   }
+}
+
+void MobSquad::loseThreat()
+{
+   Con::printf("MobSquad::loseThreat()");
+   Con::printf("%d lost threat, it is not friendly", getId());
+   setTarget(nullptr);
+   for (Unit* unit : getUnits())
+      unit->clearTargets();
+   mReturningHome = true;
+   if (mHomeRecorded)
+      moveTo(mHome, false, true);
+}
+
+void MobSquad::resetThreats()
+{
+   mThreatTarget = nullptr;
+   mThreatValue = 0.0f;
+   mAttention = 0.0f;
+   mThreats.clear();
+   loseThreat();
+}
+
+void MobSquad::setPassive(bool on, F32 seconds)
+{
+   if (on)
+   {
+      setTarget(nullptr);
+      for (Unit* unit : getUnits())
+         unit->clearTargets();
+      mThreatTarget = nullptr;
+      mThreatValue = 0.0f;
+      mAttention = 0.0f;
+      mThreats.clear();
+      mPassiveTime = seconds;
+   }
+   mPassive = on;
+}
+
+void MobSquad::setThreatFactor(U32 index, F32 value)
+{
+   if (index < ThreatFactorCount)
+      mThreatFactors[index] = value;
+}
+
+// --- what squads, units and abilities tell a mob ------------------------------------------------------------
+
+void MobSquad::addThreatFrom(Squad* source, F32 amount)
+{
+   if (!mPassive)
+      addThreat(source, 0.0f, amount == 0.0f ? 1.0f : amount);
+}
+
+void MobSquad::onDamaged(Squad* attacker, F32 damage)
+{
+   if (!attacker || !getCommander() || !mAiActive || mPassive)
+      return;
+   const UnitStats& stats = attacker->getStats().getLastModifiedStats();
+   mReturningHome = false;
+   addThreat(attacker, stats.getThreatMultiplier() * damage + stats.getThreatBonus(), 0.0f);
+}
+
+void MobSquad::refreshAttention(Squad* attacker)
+{
+   if (!mPassive)
+      hitBy(attacker);
+}
+
+void MobSquad::forEachMobInBattle(const std::function<void(MobSquad&)>& visit)
+{
+   std::vector<SimObjectPtr<MobSquad>> mobs;
+   for (Unit* unit : BattleRoster::get(false).getUnits())
+      if (auto* mob = dynamic_cast<MobSquad*>(unit->getSquad()))
+         if (std::none_of(mobs.begin(), mobs.end(), [&](const SimObjectPtr<MobSquad>& m) { return m == mob; }))
+            mobs.emplace_back(mob);
+   for (SimObjectPtr<MobSquad>& mob : mobs)
+      if (mob)
+         visit(*mob);
+}
+
+void MobSquad::threatenFromMobsHolding(Squad& held, Squad& source, F32 amount)
+{
+   SimObjectPtr<Squad> heldSquad(&held);
+   SimObjectPtr<Squad> sourceSquad(&source);
+   forEachMobInBattle([&](MobSquad& mob) {
+      if (heldSquad && sourceSquad && mob.hasThreat(heldSquad))
+         mob.addThreatFrom(sourceSquad, amount);
+   });
+}
+
+// --- script -----------------------------------------------------------------------------------------------
+
+ConsoleMethod(MobSquad, addThreat, void, 4, 4, "")
+{
+   auto* source = dynamic_cast<Squad*>(Sim::findObject(argv[2]));
+   if (source)
+      object->addThreatFrom(source, F32(std::atof(argv[3])));
+}
+} // namespace Thaumarchs
