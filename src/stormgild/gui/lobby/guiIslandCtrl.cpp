@@ -18,6 +18,7 @@
 #include "stormgild/gui/lobby/guiInspectThaumarch.h"
 #include "stormgild/gui/lobby/guiPatriaInfo.h"
 #include "stormgild/gui/lobby/guiPveIslandCtrl.h"
+#include "stormgild/gui/lobby/islandInternal.h"
 #include "stormgild/gui/lobby/islandUnit.h"
 #include "stormgild/gui/lobby/islandUnitController.h"
 #include "stormgild/unit/unit.h"
@@ -43,20 +44,8 @@ const ColorI kBarFill(255, 255, 255, 255);
 const ColorI kTextOutline(0, 0, 0, 255);
 const ColorI kText(255, 255, 255, 255);
 
-void placeByFields(SimObject* object, const std::string& shapeName, const char* position,
-                   const char* scale)
-{
-   object->setStaticField("shapeName", shapeName.c_str());
-   object->setStaticField("position", position);
-   object->setStaticField("rotation", "0 0 0 0");
-   object->setStaticField("scale", scale);
-}
-
-void deleteLobbySun()
-{
-   if (auto* sun = dynamic_cast<ClientOnlySun*>(Sim::findObject("LobbySun")))
-      sun->deleteObject();
-}
+using IslandScene::deleteLobbySun;
+using IslandScene::placeByFields;
 
 template <class T> void deleteHeld(SimObjectPtr<T>& held)
 {

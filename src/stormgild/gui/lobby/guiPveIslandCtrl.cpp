@@ -15,6 +15,7 @@
 #include "stormgild/gui/lobby/guiInspectThaumarch.h"
 #include "stormgild/gui/lobby/guiPatriaInfo.h"
 #include "stormgild/gui/lobby/island3D.h"
+#include "stormgild/gui/lobby/islandInternal.h"
 #include "stormgild/gui/lobby/lobbyRenderWindow.h"
 #include "stormgild/gui/lobby/territoryGuard.h"
 #include "stormgild/gui/screenBuilding.h"
@@ -34,14 +35,7 @@ IMPLEMENT_CONOBJECT(GuiPveIslandCtrl);
 
 namespace
 {
-// Sets the TSStatic fields an island object is placed by.
-void placeByFields(SimObject* object, const std::string& shapeName, const char* position, const char* scale)
-{
-   object->setStaticField("shapeName", shapeName.c_str());
-   object->setStaticField("position", position);
-   object->setStaticField("rotation", "0 0 0 0");
-   object->setStaticField("scale", scale);
-}
+using IslandScene::placeByFields;
 
 // A registered object, or null (deleted) when registration fails.
 template <class T> T* registered(T* object)
@@ -59,11 +53,7 @@ MatrixF yawAbout(const Point3F& position, F32 yaw)
    return transform;
 }
 
-void deleteLobbySun()
-{
-   if (auto* sun = dynamic_cast<ClientOnlySun*>(Sim::findObject("LobbySun")))
-      sun->deleteObject();
-}
+using IslandScene::deleteLobbySun;
 } // namespace
 
 bool isSafeShapeName(const std::string& name)
