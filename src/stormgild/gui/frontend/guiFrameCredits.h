@@ -14,7 +14,7 @@
 #include "gfx/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/callbackTimer.h"
+#include "stormgild/gui/kit/callbackTimer.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
 
 #include <memory>
