@@ -9,7 +9,7 @@
 // inner GuiExTextEditCtrl, with a red overlay while the error flag is set
 // (a form's check sets it). Focusing the field focuses the inner edit.
 //
-// The chat input line, GuiGameChatEntry, is in guiGameChat.h.
+// The chat input line, GuiGameChatEntry, is in gui/guiGameChat.h.
 #pragma once
 
 #include "gfx/gfxTextureHandle.h"

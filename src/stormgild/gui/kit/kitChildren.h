@@ -1,3 +1,11 @@
+// The game's widget kit (stormgild/gui/kit/): the reusable controls the
+// screens are built from (framed boxes, tab books, scroll panes and row
+// lists, collapsible sections, texts, edit fields, drop-downs, bars, sliders)
+// and the tick, fade and drawing helpers they share. A control belongs to
+// its parent control and goes with it; the pictures it loads are its own.
+// Main thread only. A newcomer starts with guiResizableBox.h, the framed
+// panel most screens are made of, then with this header.
+//
 // Building control trees in code, as the kit's controls do for their own
 // parts: registering a new child and adding it runs scripts (onAdd, onWake)
 // that may delete the child or its parent. And what the two tab books

@@ -1,5 +1,9 @@
 // The lobby (stormgild/gui/lobby/): the screen a logged-in player stays on
-// between battles. A newcomer starts here.
+// between battles. A newcomer starts here, in frame/: this root frame, its
+// top panel, tab buttons, help window, script registrations and tutorial
+// boxes. Beside it: island/ (the two island maps in 3D), panes/ (the home
+// island's information window and the match start window) and social/
+// (the chat, the online window's user lists, profiles).
 //
 // GuiFrameLobby: the lobby's root frame, made by the scripts as "GUI_Lobby"
 // (loadStartMatchGui2). Its onAdd builds everything in code: the top bar

@@ -10,7 +10,7 @@
 // The two island maps exist once each, made on first use (getInstance),
 // named "IslandMap" and "PveIslandMap"; the lobby frame places them into
 // its tab panes and they go with those panes. Both draw their 3D scenes
-// (guiPveIslandCtrl.h, guiIslandCtrl.h).
+// (island/guiPveIslandCtrl.h, island/guiIslandCtrl.h).
 #pragma once
 
 #include "stormgild/gui/buttons/guiDynamicButton.h"

@@ -1,3 +1,11 @@
+// The lobby's islands in 3D (stormgild/gui/lobby/island/): this home island
+// map and the world map's island (guiIslandCtrl.h), made once each and kept
+// in the lobby frame's panes. This map owns the one LobbyRenderWindow both
+// draw in; the other borrows it while shown. Each map owns the scene
+// objects (island3D.h), figures (islandUnit*.h), guards and flags it makes.
+// What they show comes from the game server's maps (gameserver/worldMap/).
+// Main thread only. A newcomer starts here.
+//
 // GuiPveIslandCtrl, "PveIslandMap": the player's home island as a 3D scene
 // in the lobby. Its only child is the LobbyRenderWindow that draws the
 // scene and picks under the mouse; the scene is the zone's Island3D with its

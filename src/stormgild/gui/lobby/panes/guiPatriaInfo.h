@@ -1,3 +1,11 @@
+// The lobby's information panes (stormgild/gui/lobby/panes/): this window
+// and its pages (territory with mobs and city, convergence, quests; the
+// profile pages are social/'s), and the match start window. The lobby frame
+// makes them into its control tree; what they show comes from the world maps
+// and the connection controller, which find them by name. paneScroll.h and
+// paneText.h hold what the pages share. Main thread only. A newcomer starts
+// here.
+//
 // GuiPatriaInfo: the home island's information window, "GuiEventList", the
 // narrow tab book at the lobby's lower left. Its tabs, named by their
 // phrases: territory (the territory pane), islands (the minimap over a

@@ -1,5 +1,5 @@
 // The lobby's chat: its window, "GUI_L_LobbyChat", and its input line,
-// "GUI_L_ChatEntry" (guiGameChat.h has what they share with the battle's).
+// "GUI_L_ChatEntry" (gui/guiGameChat.h has what they share with the battle's).
 //
 // GuiLobbyChat builds its channel tabs from the last channel list the chat
 // knew when it is added, and keeps the online list showing the users of the
@@ -21,7 +21,7 @@ class GuiLobbyChat : public GuiGameChat
 public:
    typedef GuiGameChat Parent;
    DECLARE_CONOBJECT(GuiLobbyChat);
-   // Scripts know it under GuiBitmapTabbook (see lobbyRegistrations.h).
+   // Scripts know it under GuiBitmapTabbook (see frame/lobbyRegistrations.h).
    static void registerFields();
 
    bool onAdd() override;
@@ -34,7 +34,7 @@ public:
    typedef GuiGameChatEntry Parent;
    using GuiGameChatEntry::GuiGameChatEntry;
    DECLARE_CONOBJECT(GuiLobbyChatEntry);
-   // Scripts know it under GuiTextEditCtrl (see lobbyRegistrations.h).
+   // Scripts know it under GuiTextEditCtrl (see frame/lobbyRegistrations.h).
    static void registerFields();
 
    bool onKeyDown(const GuiEventInfo& event) override;

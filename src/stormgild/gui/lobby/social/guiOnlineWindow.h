@@ -1,3 +1,11 @@
+// The lobby's social controls (stormgild/gui/lobby/social/): the lobby chat
+// (guiLobbyChat.h), this online window with its user lists, rows and buttons,
+// and a player's profile and inspection pages (guiUserInformation.h,
+// guiInspectThaumarch.h). Users, friends and ignore lists belong to the chat
+// client (stormgild/chat/): these controls show them and send its commands.
+// The lobby frame owns them through its control tree. Main thread only. A
+// newcomer starts here.
+//
 // GuiOnlineWindow ("GUI_L_OnlineWindow"): the lobby's tab book of chat users.
 // Three tabs, each a user list with a row of 20 x 20 buttons along its
 // bottom edge:

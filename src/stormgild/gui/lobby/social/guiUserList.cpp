@@ -197,7 +197,7 @@ void GuiUserList::onRemove()
    SimObjectPtr<GuiUserList> self = this;
    mRowList->onRowsChanged = nullptr;
    mRowList->clear();
-   // Newest first, as the sorted list deletes rows (guiExListCtrl.cpp).
+   // Newest first, as the sorted list deletes rows (kit/guiExListCtrl.cpp).
    for (auto row = mMemberRows.rbegin(); row != mMemberRows.rend(); ++row)
       deleteIfSet(*row);
    mMemberRows.clear();
