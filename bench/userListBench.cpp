@@ -17,8 +17,8 @@
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/chat/messages/chatRecords.h"
 #include "stormgild/chat/userRowList.h"
-#include "stormgild/gui/lobby/guiOnlineMember.h"
-#include "stormgild/gui/lobby/guiUserList.h"
+#include "stormgild/gui/lobby/social/guiOnlineMember.h"
+#include "stormgild/gui/lobby/social/guiUserList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,7 +15,7 @@
 
 #include "gfx/texture/gfxTextureHandle.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/fadable.h"
+#include "stormgild/gui/kit/fadable.h"
 
 #include <memory>
 

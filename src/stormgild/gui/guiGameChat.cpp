@@ -10,9 +10,9 @@
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/match/match.h"
-#include "stormgild/gui/guiDropshadowText.h"
-#include "stormgild/gui/guiExScrollCtrl.h"
-#include "stormgild/gui/kitChildren.h"
+#include "stormgild/gui/kit/guiDropshadowText.h"
+#include "stormgild/gui/kit/guiExScrollCtrl.h"
+#include "stormgild/gui/kit/kitChildren.h"
 #include "stormgild/gui/screenBuilding.h"
 #include "stormgild/utility/settingsManager.h"
 

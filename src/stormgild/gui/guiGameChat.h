@@ -37,8 +37,8 @@
 #pragma once
 
 #include "stormgild/chat/chatScreens.h"
-#include "stormgild/gui/guiBitmapTabbook.h"
-#include "stormgild/gui/guiExTextEditCtrl.h"
+#include "stormgild/gui/kit/guiBitmapTabbook.h"
+#include "stormgild/gui/kit/guiExTextEditCtrl.h"
 
 #include <string>
 #include <vector>

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "stormgild/gui/kitChildren.h"
+#include "stormgild/gui/kit/kitChildren.h"
 
 namespace Thaumarchs
 {

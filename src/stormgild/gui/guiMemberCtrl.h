@@ -9,7 +9,7 @@
 // owner list and is never selected.
 #pragma once
 
-#include "stormgild/gui/guiExListCtrl.h"
+#include "stormgild/gui/kit/guiExListCtrl.h"
 
 #include <string>
 #include <vector>

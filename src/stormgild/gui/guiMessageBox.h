@@ -22,7 +22,7 @@
 
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
-#include "stormgild/gui/guiResizableBox.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
 
 #include <functional>
 #include <string>

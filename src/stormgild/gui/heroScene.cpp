@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "console/simObjects/simSet.h"
 #include "game/objects/tsStatic.h"
-#include "stormgild/gui/kitChildren.h"
+#include "stormgild/gui/kit/kitChildren.h"
 #include "stormgild/gui/screenBuilding.h"
 #include "stormgild/unit/soldier/unit.h"
 #include "stormgild/unit/unitType.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/kitChildren.h"
+#include "stormgild/gui/kit/kitChildren.h"
 
 #include <initializer_list>
 #include <string>

@@ -4,7 +4,7 @@
 #include "widgetTestSupport.h"
 
 #include "platform/iTickable.h"
-#include "stormgild/gui/guiAnnouncement.h"
+#include "stormgild/gui/kit/guiAnnouncement.h"
 
 #include <map>
 

@@ -2,11 +2,11 @@
 // their script methods, and the victory bar without a scale.
 #include "widgetTestSupport.h"
 
-#include "stormgild/gui/guiCloudLayer.h"
-#include "stormgild/gui/guiFramedProgressBar.h"
-#include "stormgild/gui/guiLoadingBar.h"
-#include "stormgild/gui/guiProgressBar.h"
-#include "stormgild/gui/guiVictoryBarCtrl.h"
+#include "stormgild/gui/kit/guiCloudLayer.h"
+#include "stormgild/gui/kit/guiFramedProgressBar.h"
+#include "stormgild/gui/kit/guiLoadingBar.h"
+#include "stormgild/gui/kit/guiProgressBar.h"
+#include "stormgild/gui/combat/guiVictoryBarCtrl.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
-#include "stormgild/gui/guiExPopUpMenuCtrl.h"
+#include "stormgild/gui/kit/guiExPopUpMenuCtrl.h"
 
 using namespace Thaumarchs;
 

@@ -8,10 +8,10 @@
 // that the class namespaces of the other tests stay as they were.
 #include "kitTestSupport.h"
 
-#include "stormgild/gui/guiAnnouncement.h"
-#include "stormgild/gui/guiBitmapTabbook.h"
-#include "stormgild/gui/guiCollapseCtrl.h"
-#include "stormgild/gui/guiResizableTabbook.h"
+#include "stormgild/gui/kit/guiAnnouncement.h"
+#include "stormgild/gui/kit/guiBitmapTabbook.h"
+#include "stormgild/gui/kit/guiCollapseCtrl.h"
+#include "stormgild/gui/kit/guiResizableTabbook.h"
 #include "stormgild/gui/tooltips/guiTooltipCarriers.h"
 
 

@@ -3,8 +3,8 @@
 // book (selection, stepping with hidden tabs, layout, clearing).
 #include "kitTestSupport.h"
 
-#include "stormgild/gui/guiBitmapTabbook.h"
-#include "stormgild/gui/guiResizableTabbook.h"
+#include "stormgild/gui/kit/guiBitmapTabbook.h"
+#include "stormgild/gui/kit/guiResizableTabbook.h"
 
 #include <cstring>
 

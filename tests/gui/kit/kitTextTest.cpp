@@ -6,8 +6,8 @@
 #include "gui/controls/guiMLTextCtrl.h"
 #include "platform/iTickable.h"
 #include "platform/platformInput.h"
-#include "stormgild/gui/guiDropshadowText.h"
-#include "stormgild/gui/guiExTextEditCtrl.h"
+#include "stormgild/gui/kit/guiDropshadowText.h"
+#include "stormgild/gui/kit/guiExTextEditCtrl.h"
 
 using namespace Thaumarchs;
 

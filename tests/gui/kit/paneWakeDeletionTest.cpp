@@ -11,11 +11,11 @@
 #include "stormgild/gameserver/worldMap/mobDescription.h"
 #include "stormgild/gui/armyHq/customizeFrame.h"
 #include "stormgild/gui/armyHq/thaumarchWindow.h"
-#include "stormgild/gui/lobby/guiInspectThaumarch.h"
-#include "stormgild/gui/lobby/guiPatriaInfo.h"
-#include "stormgild/gui/lobby/guiPatriaQuests.h"
-#include "stormgild/gui/lobby/guiPvpMatchInit.h"
-#include "stormgild/gui/lobby/guiTerritoryMobs.h"
+#include "stormgild/gui/lobby/social/guiInspectThaumarch.h"
+#include "stormgild/gui/lobby/panes/guiPatriaInfo.h"
+#include "stormgild/gui/lobby/panes/guiPatriaQuests.h"
+#include "stormgild/gui/lobby/panes/guiPvpMatchInit.h"
+#include "stormgild/gui/lobby/panes/guiTerritoryMobs.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 // and the pane that follows its children's heights.
 #include "widgetTestSupport.h"
 
-#include "stormgild/gui/guiExListCtrl.h"
-#include "stormgild/gui/guiExScrollDummy.h"
+#include "stormgild/gui/kit/guiExListCtrl.h"
+#include "stormgild/gui/kit/guiExScrollDummy.h"
 
 using namespace Thaumarchs;
 

@@ -4,9 +4,9 @@
 #include "widgetTestSupport.h"
 
 #include "platform/iTickable.h"
-#include "stormgild/gui/guiCollapseCtrl.h"
-#include "stormgild/gui/guiExScrollDummy.h"
-#include "stormgild/gui/guiSlider.h"
+#include "stormgild/gui/kit/guiCollapseCtrl.h"
+#include "stormgild/gui/kit/guiExScrollDummy.h"
+#include "stormgild/gui/kit/guiSlider.h"
 
 using namespace Thaumarchs;
 

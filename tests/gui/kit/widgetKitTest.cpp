@@ -3,11 +3,11 @@
 // clock, the one-shot animation, double clicks and deferred deletion.
 #include "../guiTestSupport.h"
 
-#include "stormgild/gui/callbackTimer.h"
+#include "stormgild/gui/kit/callbackTimer.h"
 #include "stormgild/gui/buttons/doubleClickable.h"
-#include "stormgild/gui/fadable.h"
-#include "stormgild/gui/guiBitmapAnimationOnce.h"
-#include "stormgild/gui/guiResizableBox.h"
+#include "stormgild/gui/kit/fadable.h"
+#include "stormgild/gui/kit/guiBitmapAnimationOnce.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
 #include "stormgild/gui/objectDeleteEvent.h"
 #include "stormgild/gui/tooltips/scheduledTooltip.h"
 

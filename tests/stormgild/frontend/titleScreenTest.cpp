@@ -22,7 +22,7 @@
 #include "stormgild/gui/frontend/guiEditTextWithText.h"
 #include "stormgild/gui/frontend/guiFrameMainmenu.h"
 #include "stormgild/gui/frontend/guiLoadingStartup.h"
-#include "stormgild/gui/guiLoadingBar.h"
+#include "stormgild/gui/kit/guiLoadingBar.h"
 
 #include <filesystem>
 #include <fstream>

@@ -12,7 +12,7 @@
 #include "core/resManager.h"
 #include "shapes/tsShape.h"
 #include "stormgild/gui/armyHq/armyHqPanes.h"
-#include "stormgild/gui/guiExTextEditCtrl.h"
+#include "stormgild/gui/kit/guiExTextEditCtrl.h"
 #include "stormgild/gui/heroScene.h"
 #include "stormgild/unit/soldier/unit.h"
 #include "stormgild/utility/unitCustomizeData.h"

@@ -14,7 +14,7 @@
 #include "platform/iTickable.h"
 #include "stormgild/gameserver/wire/simpleMessages.h"
 #include "stormgild/gui/armyHq/managementFrame.h"
-#include "stormgild/gui/lobby/guiFrameLobby.h"
+#include "stormgild/gui/lobby/frame/guiFrameLobby.h"
 
 #include <fstream>
 #include <iterator>

@@ -6,7 +6,7 @@
 
 #include "stormgild/gui/frontend/guiMedalsFrame.h"
 #include "stormgild/gui/frontend/medalTiles.h"
-#include "stormgild/gui/lobby/guiInspectThaumarchMedals.h"
+#include "stormgild/gui/lobby/social/guiInspectThaumarchMedals.h"
 
 #include <algorithm>
 

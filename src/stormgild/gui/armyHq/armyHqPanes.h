@@ -12,7 +12,7 @@
 #include "stormgild/gui/armyHq/customizeFrame.h"
 #include "stormgild/gui/armyHq/thaumarchEquipFrame.h"
 #include "stormgild/gui/armyHq/thaumarchWindow.h"
-#include "stormgild/gui/guiResizableBox.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "stormgild/gui/armyHq/managementFrame.h"
 
 #include "stormgild/gui/armyHq/armyHqSupport.h"
-#include "stormgild/gui/lobby/guiCityInfo.h"
+#include "stormgild/gui/lobby/panes/guiCityInfo.h"
 
 namespace Thaumarchs
 {

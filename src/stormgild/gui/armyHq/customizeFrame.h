@@ -22,7 +22,7 @@
 #include "gui/controls/guiBitmapButtonCtrl.h"
 #include "platform/iTickable.h"
 #include "stormgild/gui/buttons/guiPressableButton.h"
-#include "stormgild/gui/guiResizableBox.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
 #include "stormgild/gui/heroScene.h"
 #include "stormgild/utility/customizationCatalogue.h"
 

@@ -11,8 +11,8 @@
 
 #include "stormgild/gameserver/army/legacyArmyHqInit.h"
 #include "stormgild/gui/buttons/guiLightweightButton.h"
-#include "stormgild/gui/guiDropshadowText.h"
-#include "stormgild/gui/guiResizableBox.h"
+#include "stormgild/gui/kit/guiDropshadowText.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
 
 #include <memory>
 #include <vector>

@@ -9,7 +9,7 @@
 
 #include "gfx/texture/gfxTextureHandle.h"
 #include "stormgild/gameserver/army/equippedUnit.h"
-#include "stormgild/gui/guiBitmapAnimationOnce.h"
+#include "stormgild/gui/kit/guiBitmapAnimationOnce.h"
 #include "stormgild/gui/tooltips/tooltipCarrier.h"
 
 namespace Thaumarchs

@@ -13,7 +13,7 @@
 #include "stormgild/gui/armyHq/guiEquipSlot.h"
 #include "stormgild/gui/armyHq/guiEquipmentStats.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
-#include "stormgild/gui/guiResizableBox.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 // row as it was.
 #pragma once
 
-#include "stormgild/gui/guiDropshadowText.h"
+#include "stormgild/gui/kit/guiDropshadowText.h"
 #include "stormgild/gui/tooltips/guiTooltipCarriers.h"
 
 #include <map>

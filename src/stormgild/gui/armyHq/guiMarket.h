@@ -14,9 +14,9 @@
 #include "stormgild/gameserver/army/legacyArmyHqInit.h"
 #include "stormgild/gui/armyHq/guiMarketContainerObject.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
-#include "stormgild/gui/guiBitmapTabbook.h"
-#include "stormgild/gui/guiExScrollCtrl.h"
-#include "stormgild/gui/guiResizableBox.h"
+#include "stormgild/gui/kit/guiBitmapTabbook.h"
+#include "stormgild/gui/kit/guiExScrollCtrl.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
 
 #include <array>
 #include <vector>

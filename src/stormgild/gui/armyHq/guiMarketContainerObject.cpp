@@ -5,7 +5,7 @@
 #include "stormgild/gui/armyHq/armyHqSupport.h"
 #include "stormgild/gui/armyHq/managementFrame.h"
 #include "stormgild/gui/guiMessageBox.h"
-#include "stormgild/gui/kitDraw.h"
+#include "stormgild/gui/kit/kitDraw.h"
 #include "stormgild/gui/screenBuilding.h"
 
 namespace Thaumarchs

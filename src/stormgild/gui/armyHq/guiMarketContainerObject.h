@@ -10,7 +10,7 @@
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gameserver/army/legacyShopItem.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
-#include "stormgild/gui/guiDropshadowText.h"
+#include "stormgild/gui/kit/guiDropshadowText.h"
 #include "stormgild/gui/tooltips/tooltipCarrier.h"
 
 namespace Thaumarchs

@@ -10,8 +10,8 @@
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gameserver/army/itemInterface.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
-#include "stormgild/gui/guiResizableBox.h"
-#include "stormgild/gui/guiSlider.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
+#include "stormgild/gui/kit/guiSlider.h"
 
 namespace Thaumarchs
 {

@@ -9,7 +9,7 @@
 #include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gameserver/army/armyUnit.h"
-#include "stormgild/gui/guiDropshadowText.h"
+#include "stormgild/gui/kit/guiDropshadowText.h"
 #include "stormgild/gui/tooltips/tooltipCarrier.h"
 
 namespace Thaumarchs

@@ -3,7 +3,7 @@
 #include "stormgild/gui/armyHq/managementFrame.h"
 
 #include "stormgild/gameserver/coupling/serverCoupling.h"
-#include "stormgild/gui/kitDraw.h"
+#include "stormgild/gui/kit/kitDraw.h"
 #include "stormgild/gui/screenBuilding.h"
 
 namespace Thaumarchs

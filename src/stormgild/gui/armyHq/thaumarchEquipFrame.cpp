@@ -11,7 +11,7 @@
 #include "stormgild/gui/armyHq/guiStockpile.h"
 #include "stormgild/gui/armyHq/guiStockpileContainerObject.h"
 #include "stormgild/gui/heroScene.h"
-#include "stormgild/gui/lobby/guiPveIslandCtrl.h"
+#include "stormgild/gui/lobby/island/guiPveIslandCtrl.h"
 #include "stormgild/gui/screenBuilding.h"
 #include "stormgild/unit/island/patriaWalker.h"
 #include "stormgild/unit/soldier/unit.h"

@@ -23,7 +23,7 @@
 #include "stormgild/gui/armyHq/guiEquipSlot.h"
 #include "stormgild/gui/armyHq/guiEquipmentStats.h"
 #include "stormgild/gui/buttons/guiPressableButton.h"
-#include "stormgild/gui/guiResizableBox.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
 #include "stormgild/gui/heroScene.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "stormgild/gui/armyHq/thaumarchWindow.h"
 
-#include "stormgild/gui/kitChildren.h"
-#include "stormgild/gui/kitDraw.h"
+#include "stormgild/gui/kit/kitChildren.h"
+#include "stormgild/gui/kit/kitDraw.h"
 
 namespace Thaumarchs
 {

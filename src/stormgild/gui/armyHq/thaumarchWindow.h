@@ -5,7 +5,7 @@
 #pragma once
 
 #include "stormgild/gui/armyHq/customizeWindow.h"
-#include "stormgild/gui/guiResizableBox.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
 
 namespace Thaumarchs
 {

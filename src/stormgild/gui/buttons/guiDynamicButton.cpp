@@ -4,7 +4,7 @@
 #include "core/stringTable.h"
 #include "gfx/font/gFont.h"
 #include "platform/platformString.h"
-#include "stormgild/gui/kitChildren.h"
+#include "stormgild/gui/kit/kitChildren.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 #include "gfx/gfxDevice.h"
-#include "stormgild/gui/kitChildren.h"
+#include "stormgild/gui/kit/kitChildren.h"
 
 namespace Thaumarchs
 {

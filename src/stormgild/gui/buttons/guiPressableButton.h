@@ -18,7 +18,7 @@
 #pragma once
 
 #include "gui/controls/guiBitmapButtonCtrl.h"
-#include "stormgild/gui/guiBitmapAnimationOnce.h"
+#include "stormgild/gui/kit/guiBitmapAnimationOnce.h"
 #include "stormgild/gui/buttons/kitButtonLook.h"
 #include "stormgild/gui/tooltips/tooltipCarrier.h"
 

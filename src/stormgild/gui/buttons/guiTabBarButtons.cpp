@@ -4,8 +4,8 @@
 #include "core/stringTable.h"
 #include "gfx/font/gFont.h"
 #include "gui/controls/guiMLTextCtrl.h"
-#include "stormgild/gui/guiResizableTabbook.h"
-#include "stormgild/gui/kitChildren.h"
+#include "stormgild/gui/kit/guiResizableTabbook.h"
+#include "stormgild/gui/kit/kitChildren.h"
 
 namespace Thaumarchs
 {

@@ -9,8 +9,8 @@
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
-#include "stormgild/gui/guiExScrollCtrl.h"
-#include "stormgild/gui/kitChildren.h"
+#include "stormgild/gui/kit/guiExScrollCtrl.h"
+#include "stormgild/gui/kit/kitChildren.h"
 #include "stormgild/utility/languageParser.h"
 
 #include <string>

@@ -17,8 +17,8 @@
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
-#include "stormgild/gui/guiExPopUpMenuCtrl.h"
-#include "stormgild/gui/guiExScrollCtrl.h"
+#include "stormgild/gui/kit/guiExPopUpMenuCtrl.h"
+#include "stormgild/gui/kit/guiExScrollCtrl.h"
 
 #include <string>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
-#include "stormgild/gui/guiExScrollCtrl.h"
+#include "stormgild/gui/kit/guiExScrollCtrl.h"
 
 #include <array>
 #include <string>

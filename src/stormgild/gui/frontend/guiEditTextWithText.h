@@ -6,7 +6,7 @@
 
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/guiExTextEditCtrl.h"
+#include "stormgild/gui/kit/guiExTextEditCtrl.h"
 
 #include <string>
 

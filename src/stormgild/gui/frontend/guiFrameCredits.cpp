@@ -9,7 +9,7 @@
 #include "stormgild/ambience/soundManager.h"
 #include "stormgild/gui/frontend/frontEndInternal.h"
 #include "stormgild/gui/frontend/guiTermsOfUse.h"
-#include "stormgild/gui/kitDraw.h"
+#include "stormgild/gui/kit/kitDraw.h"
 #include "stormgild/gui/objectDeleteEvent.h"
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/xmlDocument.h"

@@ -15,7 +15,7 @@
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
-#include "stormgild/gui/callbackTimer.h"
+#include "stormgild/gui/kit/callbackTimer.h"
 
 #include <memory>
 #include <string>

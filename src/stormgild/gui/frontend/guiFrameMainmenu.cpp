@@ -16,7 +16,7 @@
 #include "stormgild/gui/frontend/guiCreatePatria.h"
 #include "stormgild/gui/frontend/guiFrameCredits.h"
 #include "stormgild/gui/frontend/guiTermsOfUse.h"
-#include "stormgild/gui/kitDraw.h"
+#include "stormgild/gui/kit/kitDraw.h"
 #include "stormgild/utility/languageParser.h"
 #include "stormgild/utility/settingsManager.h"
 

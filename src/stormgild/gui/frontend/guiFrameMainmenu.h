@@ -31,14 +31,14 @@
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gameserver/coupling/worldMapScreens.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
-#include "stormgild/gui/callbackTimer.h"
+#include "stormgild/gui/kit/callbackTimer.h"
 #include "stormgild/gui/frontend/guiCreateAccount.h"
 #include "stormgild/gui/frontend/guiCreatePatria.h"
 #include "stormgild/gui/frontend/guiFrameCredits.h"
 #include "stormgild/gui/frontend/guiTermsOfUse.h"
-#include "stormgild/gui/guiExTextEditCtrl.h"
+#include "stormgild/gui/kit/guiExTextEditCtrl.h"
 #include "stormgild/gui/guiMessageBox.h"
-#include "stormgild/gui/guiResizableBox.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
 
 #include <memory>
 #include <string>

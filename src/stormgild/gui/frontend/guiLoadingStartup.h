@@ -6,7 +6,7 @@
 
 #include "gui/controls/guiBitmapCtrl.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/guiLoadingBar.h"
+#include "stormgild/gui/kit/guiLoadingBar.h"
 
 namespace Thaumarchs
 {

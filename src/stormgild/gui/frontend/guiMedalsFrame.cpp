@@ -3,8 +3,8 @@
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/wire/simpleMessages.h"
 #include "stormgild/gui/frontend/medalTiles.h"
-#include "stormgild/gui/kitDraw.h"
-#include "stormgild/gui/lobby/paneText.h"
+#include "stormgild/gui/kit/kitDraw.h"
+#include "stormgild/gui/lobby/panes/paneText.h"
 #include "stormgild/gui/screenBuilding.h"
 #include "stormgild/utility/languageParser.h"
 

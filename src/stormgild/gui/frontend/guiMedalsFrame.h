@@ -17,11 +17,11 @@
 #include "platform/iTickable.h"
 #include "stormgild/gameserver/coupling/lobbyScreens.h"
 #include "stormgild/gameserver/coupling/playerDataMessages.h"
-#include "stormgild/gui/guiCollapseCtrl.h"
-#include "stormgild/gui/guiExScrollCtrl.h"
-#include "stormgild/gui/guiExScrollDummy.h"
-#include "stormgild/gui/guiResizableBox.h"
-#include "stormgild/gui/guiResizableTabbook.h"
+#include "stormgild/gui/kit/guiCollapseCtrl.h"
+#include "stormgild/gui/kit/guiExScrollCtrl.h"
+#include "stormgild/gui/kit/guiExScrollDummy.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
+#include "stormgild/gui/kit/guiResizableTabbook.h"
 #include "stormgild/gui/tooltips/scheduledTooltip.h"
 
 #include <map>

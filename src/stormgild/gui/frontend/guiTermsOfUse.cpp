@@ -4,7 +4,7 @@
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiControlProfile.h"
 #include "stormgild/gui/frontend/frontEndInternal.h"
-#include "stormgild/gui/kitDraw.h"
+#include "stormgild/gui/kit/kitDraw.h"
 #include "stormgild/utility/languageParser.h"
 
 namespace Thaumarchs

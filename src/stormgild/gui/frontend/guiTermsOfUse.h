@@ -6,7 +6,7 @@
 #include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
-#include "stormgild/gui/guiExScrollCtrl.h"
+#include "stormgild/gui/kit/guiExScrollCtrl.h"
 
 #include <string>
 

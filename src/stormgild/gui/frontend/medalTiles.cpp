@@ -2,8 +2,8 @@
 
 #include "gfx/gfxDevice.h"
 #include "gui/controls/guiMLTextMarkup.h"
-#include "stormgild/gui/guiResizableBox.h"
-#include "stormgild/gui/lobby/paneText.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
+#include "stormgild/gui/lobby/panes/paneText.h"
 #include "stormgild/gui/screenBuilding.h"
 
 namespace Thaumarchs::MedalTile

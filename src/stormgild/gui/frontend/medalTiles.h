@@ -1,5 +1,5 @@
 // What the two medal views share (the lobby's medals window, guiMedalsFrame.h,
-// and the medals page of a player's information, guiInspectThaumarchMedals.h):
+// and the medals page of a player's information, lobby/social/guiInspectThaumarchMedals.h):
 // the look of one medal tile (a 197 x 70 thin-framed purple box with the
 // icon at the left, the title and the count at the right), its texts for an
 // earned and a not-earned medal, and the tooltip a tile shows after 200 ms.

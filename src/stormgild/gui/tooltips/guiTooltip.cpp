@@ -5,7 +5,7 @@
 #include "core/stringTable.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiDefaultControlRender.h"
-#include "stormgild/gui/kitChildren.h"
+#include "stormgild/gui/kit/kitChildren.h"
 
 #include <algorithm>
 #include <cctype>

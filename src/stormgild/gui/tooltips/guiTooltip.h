@@ -12,8 +12,8 @@
 #pragma once
 
 #include "gui/controls/guiMLTextCtrl.h"
-#include "stormgild/gui/fadable.h"
-#include "stormgild/gui/guiResizableBox.h"
+#include "stormgild/gui/kit/fadable.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
 
 namespace Thaumarchs
 {

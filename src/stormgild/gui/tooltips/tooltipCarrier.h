@@ -6,7 +6,7 @@
 // owner drops both when it is removed, before its base's removal.
 #pragma once
 
-#include "stormgild/gui/callbackTimer.h"
+#include "stormgild/gui/kit/callbackTimer.h"
 #include "stormgild/gui/tooltips/scheduledTooltip.h"
 
 #include <memory>

@@ -1,0 +1,54 @@
+#include "stormgild/gui/kit/kitDraw.h"
+
+#include "gfx/gfxDevice.h"
+#include "gfx/primBuilder.h"
+#include "gui/core/guiDefaultControlRender.h"
+
+namespace Thaumarchs
+{
+void drawColorQuad(F32 x0, F32 y0, F32 x1, F32 y1, const ColorF& color)
+{
+   GFX::primBegin(GFXTriangleStrip, 4);
+   GFX::primColor4f(color.red, color.green, color.blue, color.alpha);
+   GFX::primVertex2f(x0, y0);
+   GFX::primVertex2f(x1, y0);
+   GFX::primVertex2f(x0, y1);
+   GFX::primVertex2f(x1, y1);
+   GFX::primEnd();
+}
+
+void setAlphaBlend(bool enabled)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   device->setRenderState(GFXRSAlphaBlendEnable, enabled ? 1 : 0);
+   if (!enabled)
+      return;
+   device->setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
+   device->setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
+}
+
+void drawBlendedQuad(F32 x0, F32 y0, F32 x1, F32 y1, const ColorF& color)
+{
+   setAlphaBlend(true);
+   drawColorQuad(x0, y0, x1, y1, color);
+   setAlphaBlend(false);
+}
+
+void drawWholeBitmap(GFXTextureObject* texture, const RectI& destination)
+{
+   if (!texture || destination.extent.x <= 0 || destination.extent.y <= 0)
+      return;
+   GFXDevice* device = GFXDevice::getActive();
+   device->mBitmapModulation = ColorI(255, 255, 255, 255);
+   device->drawBitmapSubRect(texture, destination, RectI(Point2I(0, 0), getBitmapExtent(texture)));
+}
+
+Point2I currentScreenSize()
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device)
+      return Point2I(800, 600);
+   const GFXVideoMode& mode = device->getCurrentVideoMode();
+   return Point2I(mode.width, mode.height);
+}
+} // namespace Thaumarchs
