@@ -20,14 +20,7 @@ function driverOpened(%opened)
    echo("check driver " @ %opened);
    // The waiting theme starts at one of the sound manager's next ticks,
    // which on a busy machine may come late.
-   waitForTheme();
-}
-
-function waitForTheme()
-{
-   if (!SoundManager::isTrackPlaying("theme_music") && !stepsTimeIsUp())
-      return schedule(100, 0, "waitForTheme");
-   checkSounds();
+   stepWaitSettle("SoundManager::isTrackPlaying(\"theme_music\")", 0, "checkSounds");
 }
 
 function checkSounds()

@@ -19,15 +19,13 @@ package TitleMusicCheck
       echo("check sound device " @ %opened);
       // The waiting music starts at one of the sound manager's next ticks,
       // which on a busy machine may come late.
-      checkTitleMusic();
+      stepWaitSettle("SoundManager::isTrackPlaying(\"theme_music\")", 0, "checkTitleMusic");
    }
 };
 activatePackage(TitleMusicCheck);
 
 function checkTitleMusic()
 {
-   if (!SoundManager::isTrackPlaying("theme_music") && !stepsTimeIsUp())
-      return schedule(100, 0, "checkTitleMusic");
    echo("check title music " @ SoundManager::isTrackPlaying("theme_music"));
    quit();
 }
