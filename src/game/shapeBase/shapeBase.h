@@ -269,7 +269,7 @@ public:
          GameBaseData* data = nullptr; // the emitter's datablock
          SimObjectPtr<SimObject> emitter;
       };
-      // dataBlock and nextImage are set through holdImage only: while set,
+      // dataBlock and nextImage are set through watchLink only: while set,
       // each holds the shape's delete notification of its datablock.
       ShapeBaseImageData* dataBlock = nullptr;
       const ShapeBaseImageData::StateData* state = nullptr; // in dataBlock
@@ -594,9 +594,6 @@ protected:
    void unpackImages(NetConnection* connection, BitStream* stream);
    void readImageSlot(NetConnection* connection, BitStream* stream, U32 slot);
    void setImageDirty(U32 slot);
-   // Points a slot's image or pending image at image (or none), moving the
-   // delete notification with it.
-   void holdImage(ShapeBaseImageData*& field, ShapeBaseImageData* image);
    // A deleted image datablock leaves the slot or the swap that held it.
    void forgetDeletedImage(SimObject* object);
    void setImageFlag(U32 slot, bool MountedImage::*flag, bool value);

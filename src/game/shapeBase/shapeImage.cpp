@@ -7,7 +7,7 @@
 // slot; the machine holds the shape by a safe pointer and stops when the
 // shape is gone or the slot no longer holds the state it entered. A script
 // may also delete an image datablock: each slot's image and pending image
-// hold a delete notification of it (holdImage), so that a deleted image
+// hold a delete notification of it (watchLink), so that a deleted image
 // empties the slots holding it and drops the swaps waiting for it.
 // setImageState follows transitions in a loop, at most MaxImageTransitions
 // of them a call: a table that cycles through zero time-outs (a host may
@@ -83,7 +83,7 @@ bool ShapeBase::mountImage(ShapeBaseImageData* image, U32 slot, S32 mountPoint, 
    if (slotRecord.dataBlock && slotRecord.dataBlock == image && slotRecord.skinNameHandle == skinHandle)
    {
       slotRecord.hasPending = false;
-      holdImage(slotRecord.nextImage, nullptr);
+      watchLink(slotRecord.nextImage, nullptr);
       return true;
    }
    setImage(slot, image, skinHandle, loaded);
@@ -152,7 +152,7 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bo
    if (slotRecord.dataBlock == image)
    {
       slotRecord.hasPending = false;
-      holdImage(slotRecord.nextImage, nullptr);
+      watchLink(slotRecord.nextImage, nullptr);
       if (slotRecord.skinNameHandle != skinHandle)
       {
          storeSkin(slotRecord.skinNameHandle, skinHandle);
@@ -167,7 +167,7 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bo
        !slotRecord.state->allowImageChange)
    {
       slotRecord.hasPending = true;
-      holdImage(slotRecord.nextImage, image);
+      watchLink(slotRecord.nextImage, image);
       storeSkin(slotRecord.nextSkinNameHandle, skinHandle);
       slotRecord.nextLoaded = loaded;
       return;
@@ -185,7 +185,7 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bo
    if (!image || !incoming)
       return;
 
-   holdImage(slotRecord.dataBlock, image);
+   watchLink(slotRecord.dataBlock, image);
    slotRecord.state = &image->state[0];
    storeSkin(slotRecord.skinNameHandle, skinHandle);
    if (image->shape)
@@ -239,27 +239,16 @@ void ShapeBase::resetImageSlot(U32 slot)
    image.animLoopingSound = false;
    for (MountedImage::ImageEmitter& record : image.emitter)
       releaseEmitter(record);
-   holdImage(image.dataBlock, nullptr);
+   watchLink(image.dataBlock, nullptr);
    image.state = nullptr;
    image.hasPending = false;
-   holdImage(image.nextImage, nullptr);
+   watchLink(image.nextImage, nullptr);
    storeSkin(image.skinNameHandle, 0);
    storeSkin(image.nextSkinNameHandle, 0);
    image.delayTime = 0.0f;
    image.ammo = image.triggerDown = image.loaded = false;
    image.lightStart = 0;
    updateMass();
-}
-
-void ShapeBase::holdImage(ShapeBaseImageData*& field, ShapeBaseImageData* image)
-{
-   if (field == image)
-      return;
-   if (field)
-      clearNotify(field);
-   field = image;
-   if (image)
-      deleteNotify(image);
 }
 
 // Each field holding the image has one notification, and this call answers
