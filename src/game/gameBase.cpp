@@ -132,13 +132,7 @@ void GameBase::onFieldChanged(StringTableEntry fieldName)
 
 void GameBase::watchDataBlock(GameBaseData* dataBlock)
 {
-   if (mWatchedDataBlock == dataBlock)
-      return;
-   if (mWatchedDataBlock)
-      clearNotify(mWatchedDataBlock);
-   mWatchedDataBlock = dataBlock;
-   if (dataBlock)
-      deleteNotify(dataBlock);
+   watchLink(mWatchedDataBlock, dataBlock);
 }
 
 void GameBase::onObjectDeleted(SimObject* object)

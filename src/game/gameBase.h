@@ -31,6 +31,8 @@
 #include "console/simObjects/simDataBlock.h"
 #include "sim/sceneObject.h"
 
+#include <type_traits>
+
 class GameTickList;
 class NetConnection;
 struct MoveRecord;
@@ -131,6 +133,19 @@ public:
    GameBase* getTickNext() const { return mTickNext; }
 
 protected:
+   // Points a datablock link at block (or none), moving this object's
+   // delete notification with it: while set, the link holds one.
+   template <class T> void watchLink(T*& link, std::type_identity_t<T>* block)
+   {
+      if (link == block)
+         return;
+      if (link)
+         clearNotify(link);
+      link = block;
+      if (block)
+         deleteNotify(block);
+   }
+
    // The datablock's script callbacks with the object's id; on a ghost
    // nothing. The script may delete this object: notifyNewDataBlock answers
    // whether the object is still there (assignDataBlock returns that).

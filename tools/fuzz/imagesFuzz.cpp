@@ -17,13 +17,9 @@
 // an input made is deleted before the next: the ghosts first, then the
 // datablocks they refer to.
 #include "core/bitStream.h"
-#include "core/resManager.h"
-#include "fuzzSupport.h"
 #include "game/projectile/projectile.h"
 #include "game/shapeBase/shapeBase.h"
-#include "shapes/tsShape.h"
-#include "sim/net/netConnection.h"
-#include "sim/net/netStringTable.h"
+#include "netFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -146,14 +142,7 @@ void runProjectile(const uint8_t* bytes, size_t length)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-   startQuietSimulation();
-   NetStringTable::create();
-   ResManager::create();
-   ResourceManager->registerExtension(".dts", constructTSShape);
-   const char* paths[] = {"tests"};
-   ResourceManager->setModPaths(1, paths);
-   gConnection = new NetConnection;
-   gConnection->allocateReceivingTable();
+   gConnection = initShapeGhostFuzzing();
    gCarrierData = new ShapeBaseData;
    gCarrierData->registerObject(kCarrierId);
    return 0;

@@ -6,8 +6,10 @@
 #include "console/sim.h"
 #include "console/simObjects/simObject.h"
 #include "core/bitStream.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "fuzzSupport.h"
+#include "shapes/tsShape.h"
 #include "sim/net/netConnection.h"
 #include "sim/net/netStringTable.h"
 
@@ -35,6 +37,22 @@ inline void initNetFuzzing()
    Sim::init();
    quietConsole();
    NetStringTable::create();
+}
+
+// For the targets whose ghosts read shape updates: net fuzzing, a resource
+// manager that loads ".dts" files of the project's "tests" folder (the
+// targets run from the project's root), and the connection the ghosts read
+// through, made once for the process.
+inline NetConnection* initShapeGhostFuzzing()
+{
+   initNetFuzzing();
+   ResManager::create();
+   ResourceManager->registerExtension(".dts", constructTSShape);
+   const char* paths[] = {"tests"};
+   ResourceManager->setModPaths(1, paths);
+   auto* connection = new NetConnection;
+   connection->allocateReceivingTable();
+   return connection;
 }
 
 // A datablock a target keeps between inputs. An input's datablock event may

@@ -95,20 +95,30 @@ void StaticShape::setTransform(const MatrixF& transform)
    markDirty(PositionMask);
 }
 
+// The unmount script may delete this shape.
 void StaticShape::onUnmount(ShapeBase* object, S32 node)
 {
+   SimObjectPtr<StaticShape> self(this);
    Parent::onUnmount(object, node);
-   markDirty(PositionMask);
+   if (self)
+      markDirty(PositionMask);
 }
 
+// The shape's tick, its image scripts and its trigger scripts may delete it:
+// the tick stops as soon as it is gone.
 void StaticShape::simulateTick(const MoveRecord* move)
 {
+   SimObjectPtr<StaticShape> self(this);
    Parent::simulateTick(move);
+   if (!self)
+      return;
    if (move && getDamageState() == Enabled)
-   {
-      setImageTriggerState(0, move->trigger[0]);
-      setImageTriggerState(1, move->trigger[1]);
-   }
+      for (U32 slot = 0; slot < 2; ++slot)
+      {
+         setImageTriggerState(slot, move->trigger[slot]);
+         if (!self)
+            return;
+      }
    if (ShapeBase* mount = getObjectMount())
    {
       MatrixF transform;

@@ -128,6 +128,7 @@ void ShapeBase::onObjectDeleted(SimObject* object)
 {
    if (object == mMount.object)
       unmount();
+   forgetDeletedImage(object);
    Parent::onObjectDeleted(object);
 }
 

@@ -269,8 +269,10 @@ public:
          GameBaseData* data = nullptr; // the emitter's datablock
          SimObjectPtr<SimObject> emitter;
       };
+      // dataBlock and nextImage are set through watchLink only: while set,
+      // each holds the shape's delete notification of its datablock.
       ShapeBaseImageData* dataBlock = nullptr;
-      const ShapeBaseImageData::StateData* state = nullptr;
+      const ShapeBaseImageData::StateData* state = nullptr; // in dataBlock
       // A swap that waits for a state allowing image changes.
       bool hasPending = false;
       ShapeBaseImageData* nextImage = nullptr;
@@ -592,6 +594,8 @@ protected:
    void unpackImages(NetConnection* connection, BitStream* stream);
    void readImageSlot(NetConnection* connection, BitStream* stream, U32 slot);
    void setImageDirty(U32 slot);
+   // A deleted image datablock leaves the slot or the swap that held it.
+   void forgetDeletedImage(SimObject* object);
    void setImageFlag(U32 slot, bool MountedImage::*flag, bool value);
    void getImageTransformAt(U32 slot, S32 node, bool render, MatrixF* out);
    void getMountedImageBase(U32 slot, bool render, MatrixF* out);

@@ -210,10 +210,15 @@ bool ShapeBase::setThreadSequence(U32 slot, S32 sequence, bool reset)
       thread.forward = true;
    }
    // A sequence the shape lacks (a ghost's shape may differ) is kept but
-   // not played.
+   // not played: the slot's animation thread goes with what it played.
    TSShape* shape = getShape();
    if (!shape || sequence >= S32(shape->sequences.size()))
+   {
+      if (thread.thread)
+         mShapeInstance->removeThread(thread.thread);
+      thread.thread = nullptr;
       return true;
+   }
    if (!thread.thread && !(thread.thread = mShapeInstance->addThread()))
       return true;
    mShapeInstance->setSequence(thread.thread, U32(sequence), 0.0f);

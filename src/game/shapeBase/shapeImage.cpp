@@ -5,7 +5,10 @@
 // Scripts run from here: "onMount", "onUnmount" and each state's
 // stateScript on the host. Any of them may delete this shape or change the
 // slot; the machine holds the shape by a safe pointer and stops when the
-// shape is gone or the slot no longer holds the state it entered.
+// shape is gone or the slot no longer holds the state it entered. A script
+// may also delete an image datablock: each slot's image and pending image
+// hold a delete notification of it (watchLink), so that a deleted image
+// empties the slots holding it and drops the swaps waiting for it.
 // setImageState follows transitions in a loop, at most MaxImageTransitions
 // of them a call: a table that cycles through zero time-outs (a host may
 // send one) stops there with a warning.
@@ -80,7 +83,7 @@ bool ShapeBase::mountImage(ShapeBaseImageData* image, U32 slot, S32 mountPoint, 
    if (slotRecord.dataBlock && slotRecord.dataBlock == image && slotRecord.skinNameHandle == skinHandle)
    {
       slotRecord.hasPending = false;
-      slotRecord.nextImage = nullptr;
+      watchLink(slotRecord.nextImage, nullptr);
       return true;
    }
    setImage(slot, image, skinHandle, loaded);
@@ -143,12 +146,13 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bo
    if (slot >= MaxMountedImages)
       return;
    SimObjectPtr<ShapeBase> self(this);
+   SimObjectPtr<ShapeBaseImageData> incoming(image);
    MountedImage& slotRecord = mMountedImageList[slot];
 
    if (slotRecord.dataBlock == image)
    {
       slotRecord.hasPending = false;
-      slotRecord.nextImage = nullptr;
+      watchLink(slotRecord.nextImage, nullptr);
       if (slotRecord.skinNameHandle != skinHandle)
       {
          storeSkin(slotRecord.skinNameHandle, skinHandle);
@@ -163,7 +167,7 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bo
        !slotRecord.state->allowImageChange)
    {
       slotRecord.hasPending = true;
-      slotRecord.nextImage = image;
+      watchLink(slotRecord.nextImage, image);
       storeSkin(slotRecord.nextSkinNameHandle, skinHandle);
       slotRecord.nextLoaded = loaded;
       return;
@@ -172,15 +176,16 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bo
    setImageDirty(slot);
    if (!isGhost() && slotRecord.dataBlock)
    {
+      // The script may delete this shape or the image coming in.
       scriptCallback(slot, "onUnmount");
       if (!self)
          return;
    }
    resetImageSlot(slot);
-   if (!image)
+   if (!image || !incoming)
       return;
 
-   slotRecord.dataBlock = image;
+   watchLink(slotRecord.dataBlock, image);
    slotRecord.state = &image->state[0];
    storeSkin(slotRecord.skinNameHandle, skinHandle);
    if (image->shape)
@@ -217,7 +222,7 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bo
    if (!self)
       return;
    updateMass();
-   if (!isGhost() && mMountedImageList[slot].dataBlock == image)
+   if (!isGhost() && incoming && mMountedImageList[slot].dataBlock == image)
       scriptCallback(slot, "onMount");
 }
 
@@ -234,16 +239,43 @@ void ShapeBase::resetImageSlot(U32 slot)
    image.animLoopingSound = false;
    for (MountedImage::ImageEmitter& record : image.emitter)
       releaseEmitter(record);
-   image.dataBlock = nullptr;
+   watchLink(image.dataBlock, nullptr);
    image.state = nullptr;
    image.hasPending = false;
-   image.nextImage = nullptr;
+   watchLink(image.nextImage, nullptr);
    storeSkin(image.skinNameHandle, 0);
    storeSkin(image.nextSkinNameHandle, 0);
    image.delayTime = 0.0f;
    image.ammo = image.triggerDown = image.loaded = false;
    image.lightStart = 0;
    updateMass();
+}
+
+// Each field holding the image has one notification, and this call answers
+// one of them: it empties the first such field (the next call the next).
+// The image is on its way out: its scripts do not run.
+void ShapeBase::forgetDeletedImage(SimObject* object)
+{
+   for (U32 slot = 0; slot < MaxMountedImages; ++slot)
+   {
+      MountedImage& image = mMountedImageList[slot];
+      if (image.nextImage == object)
+      {
+         image.nextImage = nullptr;
+         image.hasPending = false;
+         storeSkin(image.nextSkinNameHandle, 0);
+         return;
+      }
+      if (image.dataBlock == object)
+      {
+         image.dataBlock = nullptr;
+         resetImageSlot(slot);
+         if (!isGhost())
+            setImageDirty(slot);
+         updateLightSet();
+         return;
+      }
+   }
 }
 
 void ShapeBase::scriptCallback(U32 slot, const char* function)

@@ -598,6 +598,27 @@ TEST_F(ShapeBaseTest, ABackwardNonCyclicThreadEndsOnceAtZero)
    EXPECT_EQ("", log());
 }
 
+// A sequence number the shape lacks (a host's update may name one) is kept
+// for the slot, but the slot's thread stops playing the sequence it had.
+TEST_F(ShapeBaseTest, ASequenceTheShapeLacksStopsTheSlotsThread)
+{
+   eval("function ShapeBaseData::onEndSequence(%db, %obj, %slot) { $log = $log @ \"end\" @ %slot; }");
+   ShapeBase* shape = make("TestShapeData");
+   ASSERT_EQ("1", eval(std::string("return ") + shape->getIdString() + ".playThread(1, \"ending\");"));
+   shape->simulateTick(nullptr);
+   ASSERT_LT(shape->getShape()->sequences.size(), 62u);
+   EXPECT_TRUE(shape->setThreadSequence(1, 62));
+   for (int i = 0; i < 40; ++i)
+   {
+      shape->simulateTick(nullptr);
+      shape->advanceFrame(0.032f);
+   }
+   EXPECT_EQ(62, shape->getThread(1).sequence);
+   EXPECT_EQ(nullptr, shape->getThread(1).thread);
+   EXPECT_EQ(0.0f, shape->getThreadPos(1));
+   EXPECT_EQ("", log());
+}
+
 TEST_F(ShapeBaseTest, AOneShotSoundClearsHalfASecondLater)
 {
    eval("datablock AudioDescription(ShotDesc) { isLooping = false; };"

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -536,6 +537,97 @@ TEST_F(ShapeImageTest, AGhostThatSeesANewFireCountEntersTheFireState)
    ghost->setImageState(0, 0, true);
    ghost->setImageState(0, 1);
    EXPECT_EQ("Ready", std::string(ghost->getImageState(0)));
+}
+
+// --- images deleted while mounted -----------------------------------------------------------------
+
+// A script may delete an image datablock while slots hold it or wait for it:
+// the slots that hold it empty (and the host sends them again), a swap that
+// waits for it is dropped, and nothing reads the deleted datablock later.
+TEST_F(ShapeImageTest, AnImageDeletedWhileMountedEmptiesItsSlots)
+{
+   eval(R"(
+function DoomedImage::vanish(%this, %obj, %slot) { $log = $log @ "V" @ %slot; if ($vanish) %this.delete(); }
+function DoomedImage::onUnmount(%this, %obj, %slot) { $log = $log @ "U" @ %slot; if ($vanishIncoming) IncomingImage.delete(); }
+)");
+   const char* images = R"(
+datablock ShapeBaseImageData(DoomedImage) { shapeFile = "common/shapes/imageWeapon.dts"; mass = 1;
+   stateName[0] = "Wait"; stateTimeoutValue[0] = 0.01; stateTransitionOnTimeout[0] = "Gone";
+   stateName[1] = "Gone"; stateScript[1] = "vanish"; stateTransitionOnTimeout[1] = "Wait"; };
+datablock ShapeBaseImageData(IncomingImage) { shapeFile = "common/shapes/imageWeapon.dts"; mass = 1;
+   stateName[0] = "Idle"; };
+$vanish = false; $vanishIncoming = false; $log = "";
+)";
+   struct Case
+   {
+      const char* what;
+      // Mounts on the host (and the ghost) and has the image deleted.
+      std::function<void(ShapeBase* host, ShapeBase* ghost)> act;
+      const char* log;
+      const char* slot0; // the image slot 0 holds afterwards ("" none)
+   };
+   const Case cases[] = {
+      {"deleted between ticks",
+       [](ShapeBase* host, ShapeBase* ghost)
+       {
+          for (U32 slot : {0u, 5u})
+             host->mountImage(image("DoomedImage"), slot, -1, true, 0);
+          ghost->setImage(0, image("DoomedImage"), 0, true);
+          host->clearMaskBits(0xFFFFFFFF);
+          eval("DoomedImage.delete();");
+          EXPECT_TRUE(host->getDirtyMask() & ShapeBase::ImageMask);
+       },
+       "", ""},
+      {"deleted by its own state script",
+       [](ShapeBase* host, ShapeBase*)
+       {
+          host->mountImage(image("DoomedImage"), 0, -1, true, 0);
+          eval("$vanish = true;");
+       },
+       "V0", ""},
+      {"deleted while a swap waits for it",
+       [](ShapeBase* host, ShapeBase*)
+       {
+          const std::string id = host->getIdString();
+          eval(id + ".mountImage(ChainImage, 0); " + id + ".setImageTrigger(0, true);");
+          eval(id + ".mountImage(DoomedImage, 0); $log = \"\";");
+          ASSERT_EQ(image("DoomedImage"), host->getPendingImage(0));
+          eval("DoomedImage.delete(); " + id + ".setImageTrigger(0, false);");
+       },
+       "", "ChainImage"},
+      {"deleted by the unmount script of the image it replaces",
+       [](ShapeBase* host, ShapeBase*)
+       {
+          host->mountImage(image("DoomedImage"), 0, -1, true, 0);
+          eval("$vanishIncoming = true;");
+          host->mountImage(image("IncomingImage"), 0, -1, true, 0);
+       },
+       "U0", ""},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      eval(images);
+      ShapeBase* host = make();
+      ShapeBase* ghost = make(new ImageGhost);
+      c.act(host, ghost);
+      for (U32 t = 0; t < 3; ++t)
+      {
+         host->simulateTick(nullptr);
+         ghost->simulateTick(nullptr);
+         ghost->advanceFrame(0.032f);
+      }
+      EXPECT_EQ(c.log, log());
+      EXPECT_FALSE(Sim::findObject("DoomedImage") && Sim::findObject("IncomingImage"));
+      const ShapeBaseImageData* held = host->getMountedImage(0);
+      EXPECT_EQ(std::string(c.slot0), held ? held->getName() : "");
+      for (U32 slot = 1; slot < ShapeBase::MaxMountedImages; ++slot)
+         EXPECT_EQ(nullptr, host->getMountedImage(slot)) << slot;
+      EXPECT_EQ(nullptr, host->getPendingImage(0));
+      EXPECT_EQ(nullptr, ghost->getMountedImage(0));
+      EXPECT_FLOAT_EQ(held ? 12.5f : 10.0f, host->getMass());
+      eval("if (isObject(DoomedImage)) DoomedImage.delete(); if (isObject(IncomingImage)) IncomingImage.delete();");
+   }
 }
 
 // --- collision ------------------------------------------------------------------------------------
