@@ -3,6 +3,9 @@
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/materials/customMaterial.h"
 #include "gfx/materials/matInstance.h"
+#include "gfx/renderInstance/renderElemMgr.h"
+#include "gfx/renderInstance/renderInstMgr.h"
+#include "gfx/texture/cubemapData.h"
 #include "gfx/texture/gfxCubemap.h"
 #include "gfx/texture/gfxTextureProfile.h"
 
@@ -264,4 +267,85 @@ TEST_F(MatInstanceTest, TheNormalizationCubeMatchesAPythonComputation)
             mismatches += texels[i * bytesPerTexel + k] != want[(face * 64 * 64 + i) * 3 + k];
       EXPECT_EQ(0u, mismatches) << "face " << face;
    }
+}
+
+// A cube map deleted by script while a material and a custom material name
+// it: both draw on without it, the plain material's passes without the
+// reflection, and no stage keeps the cube bound.
+TEST_F(MatInstanceTest, MaterialsWhoseCubeMapIsDeletedDrawWithoutIt)
+{
+   run("new CubemapData(Sky) { dynamic = true; };"
+       "new Material(Shiny) { baseTex[0] = \"art/rock\"; cubemap = Sky; };"
+       "new CustomMaterial(Mirror) { texture[0] = \"$cubemap\"; cubemap = Sky; };");
+   setPixelVersion(2.0f);
+   MatInstance* shiny = make("Shiny");
+   MatInstance* mirror = make("Mirror");
+   EXPECT_EQ(std::vector<std::string>{"FeatBaseTex+FeatReflectCube"}, passes(shiny));
+   // The passes drawn and whether the cube map was on a stage in any of them.
+   auto draw = [&](MatInstance* inst, const void* cube) {
+      U32 drawn = 0;
+      bool cubeBound = false;
+      while (inst->setupPass(SceneRenderData()) && drawn < 8)
+      {
+         ++drawn;
+         mDevice->updateStates();
+         for (U32 u = 0; u < GFXDevice::NumStages; ++u)
+            cubeBound = cubeBound || (cube && mDevice->getAppliedTexture(u) == cube);
+      }
+      return std::make_pair(drawn, cubeBound);
+   };
+   const void* sky = find<CubemapData>("Sky")->getCubemap();
+   ASSERT_TRUE(sky);
+   EXPECT_EQ(std::make_pair(1u, true), draw(shiny, sky));
+   EXPECT_EQ(std::make_pair(1u, true), draw(mirror, sky));
+
+   run("Sky.delete();");
+   EXPECT_FALSE(find("Shiny")->getCubemapData());
+   EXPECT_FALSE(find("Mirror")->getCubemapData());
+   EXPECT_EQ(std::vector<std::string>{"FeatBaseTex"}, passes(shiny));
+   // What each draws with now: the base texture alone, or nothing.
+   const struct
+   {
+      MatInstance* inst;
+      const void* stage0;
+   } after[] = {{shiny, find("Shiny")->mStages[0].getTex(FeatBaseTex)}, {mirror, nullptr}};
+   for (const auto& c : after)
+   {
+      EXPECT_FALSE(c.inst->hasCubemap());
+      mDevice->setTexture(0, nullptr);
+      EXPECT_EQ(1u, draw(c.inst, nullptr).first);
+      for (U32 u = 0; u < GFXDevice::NumStages; ++u)
+         EXPECT_EQ(u == 0 ? c.stage0 : nullptr, mDevice->getAppliedTexture(u)) << u;
+   }
+}
+
+// A material deleted by script while a shape draws with its instance: the
+// render bins take the instance without a material and it draws nothing.
+TEST_F(MatInstanceTest, AnInstanceWhoseMaterialIsDeletedDrawsNothing)
+{
+   run("new Material(Doomed) { baseTex[0] = \"art/rock\"; translucent = true; glow[0] = true; };");
+   MatInstance* inst = make("Doomed");
+   ASSERT_TRUE(inst->hasGlow());
+   run("Doomed.delete();");
+   EXPECT_FALSE(inst->getMaterial());
+   EXPECT_FALSE(inst->hasGlow());
+   EXPECT_FALSE(inst->hasCubemap());
+   EXPECT_FALSE(inst->setupPass(SceneRenderData()));
+   inst->setTextureStages(SceneRenderData());
+   inst->reinit();
+
+   gRenderInstManager.init();
+   RenderInst* ri = gRenderInstManager.allocInst();
+   ri->type = RenderInst::Mesh;
+   ri->matInst = inst;
+   gRenderInstManager.addInst(ri);
+   EXPECT_EQ(0u, gRenderInstManager.getBin(RenderInstManager::BinTranslucent)->getElements().size());
+   EXPECT_EQ(0u, gRenderInstManager.getBin(RenderInstManager::BinGlow)->getElements().size());
+   EXPECT_EQ(1u, gRenderInstManager.getBin(RenderInstManager::BinMesh)->getElements().size());
+   mDevice->clearLog();
+   gRenderInstManager.sort();
+   gRenderInstManager.render();
+   EXPECT_TRUE(mDevice->recordsOf(GFXRecord::DrawIndexed).empty());
+   gRenderInstManager.clear();
+   gRenderInstManager.shutdown();
 }

@@ -19,6 +19,8 @@
 
 Point3F ParticleEmitter::windVelocity(0.0f, 0.0f, 0.0f);
 std::vector<GFXVertexPCT> ParticleEmitter::smVertices;
+S32 ParticleEmitter::smTotalLive = 0;
+S32 ParticleEmitter::smMaxLive = ParticleEmitter::DefaultMaxLive;
 
 namespace
 {
@@ -108,8 +110,7 @@ bool ParticleEmitter::onAdd()
 // Particles still alive vanish with the emitter and leave the count.
 void ParticleEmitter::onRemove()
 {
-   ParticleCounter::add(-liveCount);
-   liveCount = 0;
+   addLive(-liveCount);
    removeFromScene();
    Parent::onRemove();
 }
@@ -208,6 +209,8 @@ void ParticleEmitter::emitBurst(const Point3F& center, const Point3F& normal, F3
    const Point3F y = std::fabs(z.z) < 0.98f ? normalizedVector(mCross(z, Point3F(0, 0, 1)))
                                             : normalizedVector(mCross(z, Point3F(0, 1, 0)));
    const Point3F x = normalizedVector(mCross(z, y));
+   // Points beyond the budget would only be drawn and thrown away.
+   count = std::min(count, std::max(0, smMaxLive - smTotalLive));
    MRandomLCG& random = particleRandom();
    for (S32 i = 0; i < count; ++i)
    {
@@ -249,10 +252,10 @@ void ParticleEmitter::spawnParticle(const Point3F& position, const Point3F& axis
                                     const Point3F& inheritVelocity, const Point3F& thetaAxis)
 {
    ParticleEmitterData* data = getEmitterData();
-   if (!data || data->particleDataBlocks.empty() || liveCount >= MaxParticles)
+   if (!data || data->particleDataBlocks.empty() || liveCount >= MaxParticles ||
+       smTotalLive >= smMaxLive)
       return;
-   ++liveCount;
-   ParticleCounter::add(1);
+   addLive(1);
    if (U32(liveCount) > particlePool.size())
    {
       // The storage at least doubles when it fills, so that a large burst
@@ -288,10 +291,10 @@ void ParticleEmitter::spawnParticle(const Point3F& position, const Point3F& axis
    if (!kind)
    {
       // Its datablock was deleted: the particle is not made.
-      --liveCount;
-      ParticleCounter::add(-1);
+      addLive(-1);
       return;
    }
+   watchKind(kind);
    kind->initParticle(&particle, inheritVelocity);
    updateKeys(&particle);
 }
@@ -300,8 +303,43 @@ void ParticleEmitter::spawnParticle(const Point3F& position, const Point3F& axis
 void ParticleEmitter::removeParticle(S32 index)
 {
    particlePool[U32(index)] = particlePool[U32(liveCount - 1)];
-   --liveCount;
-   ParticleCounter::add(-1);
+   addLive(-1);
+}
+
+void ParticleEmitter::addLive(S32 delta)
+{
+   liveCount += delta;
+   smTotalLive += delta;
+   ParticleCounter::add(delta);
+}
+
+void ParticleEmitter::watchKind(ParticleData* kind)
+{
+   for (const WatchedKind& watched : watchedKinds)
+      if (watched.kind == kind)
+         return;
+   watchedKinds.push_back({kind, kind});
+   deleteNotify(kind);
+}
+
+void ParticleEmitter::onObjectDeleted(SimObject* object)
+{
+   for (U32 w = 0; w < watchedKinds.size(); ++w)
+   {
+      if (watchedKinds[w].object != object)
+         continue;
+      const ParticleData* kind = watchedKinds[w].kind;
+      watchedKinds.erase_fast(w);
+      for (S32 i = 0; i < liveCount;)
+      {
+         if (particlePool[U32(i)].datablock == kind)
+            removeParticle(i); // the moved particle is looked at next
+         else
+            ++i;
+      }
+      break;
+   }
+   Parent::onObjectDeleted(object);
 }
 
 void ParticleEmitter::advanceFrame(F32 seconds)

@@ -25,8 +25,13 @@
 //
 // Limits: a period of 0 or less is refused in onAdd; a variance that
 // reaches the period counts as a period difference of 1; an emitter stops
-// spawning at MaxParticles (16-bit indices address no more); a received id
-// count above MaxParticleIds or the bits left is a packet error.
+// spawning at MaxParticles (16-bit indices address no more); all emitters
+// together keep at most "$pref::Particles::maxLive" particles alive
+// (DefaultMaxLive unless set), new ones beyond it are not made; a received
+// id count above MaxParticleIds or the bits left is a packet error.
+//
+// Particle kinds are watched: an emitter asks to be told when a kind its
+// particles are of is deleted, and those particles go at once.
 // Main thread only.
 #pragma once
 
@@ -93,6 +98,10 @@ public:
 
    // 16-bit indices address four vertices per particle.
    static constexpr S32 MaxParticles = 16384;
+   // The live particles of all emitters together, unless the preference
+   // says otherwise: twice what a heavy scene keeps (50 busy emitters of
+   // 1,000), far below what a host's datablocks could ask for.
+   static constexpr S32 DefaultMaxLive = 100000;
    // The most particle records an emitter sets up before they are needed.
    static constexpr S32 kInitialPoolLimit = 512;
 
@@ -145,6 +154,10 @@ public:
 
    // The wind all emitters share; the sky writes it.
    static Point3F windVelocity;
+   // The live particles of every emitter (unlike the script counter, no
+   // script resets it), and the most that may live ("$pref::Particles::maxLive").
+   static S32 getTotalLiveCount() { return smTotalLive; }
+   static S32 smMaxLive;
 
    // Settings the owner writes directly (see the file comment).
    bool joinMissionCleanup = true;
@@ -166,6 +179,13 @@ private:
    void fitBoundsToParticles();
    void joinSceneWhenLive();
    void removeParticle(S32 index);
+   // Live particles made or gone: the emitter's, every emitter's and the
+   // script counter move together.
+   void addLive(S32 delta);
+   // Asks to be told when the kind is deleted (once per kind).
+   void watchKind(ParticleData* kind);
+   // A kind was deleted: its particles go.
+   void onObjectDeleted(SimObject* object) override;
 
    bool dead = false;
    U32 internalClockMS = 0;
@@ -183,5 +203,15 @@ private:
    S32 liveCount = 0;
    S32 vertexCapacity = 0;
 
+   // The kinds this emitter's particles were made of, each watched once:
+   // the object compared with a deleted one, the kind with the particles'.
+   struct WatchedKind
+   {
+      const SimObject* object;
+      const ParticleData* kind;
+   };
+   Vector<WatchedKind> watchedKinds;
+
    static std::vector<GFXVertexPCT> smVertices;
+   static S32 smTotalLive;
 };

@@ -49,6 +49,8 @@ void ParticleEmitterData::registerFields()
    addField("lifetimeVarianceMS", TypeS32, Offset(lifetimeVarianceMS, ParticleEmitterData));
    addField("useEmitterSizes", TypeBool, Offset(useEmitterSizes, ParticleEmitterData));
    addField("useEmitterColors", TypeBool, Offset(useEmitterColors, ParticleEmitterData));
+   // The emitters' budget of live particles, with the emitters' datablock.
+   Con::addVariable("pref::Particles::maxLive", &ParticleEmitter::smMaxLive);
 }
 
 // A period of 0 or less would make every client divide by zero (or spin)

@@ -109,6 +109,7 @@ void CustomMaterial::onObjectDeleted(SimObject* object)
    for (CustomMaterial*& ref : mPasses)
       if (ref == object)
          ref = nullptr;
+   Parent::onObjectDeleted(object);
 }
 
 void CustomMaterial::mapToTexture()

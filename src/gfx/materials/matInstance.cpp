@@ -140,7 +140,7 @@ MatInstance* MatInstance::makeChild(Material* material, U32 passKind, U32 varian
 void MatInstance::makeChildren()
 {
    clearChildren();
-   if (CustomMaterial* custom = dynamic_cast<CustomMaterial*>(mMaterial))
+   if (CustomMaterial* custom = dynamic_cast<CustomMaterial*>(mMaterial.getObject()))
    {
       if (custom->mDynamicLightingMaterial)
          mSingleChildren[0] = makeChild(custom->mDynamicLightingMaterial, DynamicLightSingle, 0);
@@ -175,15 +175,19 @@ void MatInstance::init(const SceneRenderData& data, U32 vertexFlags)
    makeChildren();
 }
 
+void MatInstance::rebuildPasses()
+{
+   if (!mMaterial)
+      return;
+   mPasses.clear();
+   mHasGlow = false;
+   buildPasses();
+   mInitialised = true;
+}
+
 void MatInstance::reinit()
 {
-   if (mMaterial)
-   {
-      mPasses.clear();
-      mHasGlow = false;
-      buildPasses();
-      mInitialised = true;
-   }
+   rebuildPasses();
    for (U32 v = 0; v < NumVariants; ++v)
    {
       if (mSingleChildren[v])
@@ -200,6 +204,14 @@ void MatInstance::reInitAll()
    // Reinit does not make or delete instances, so the list stays as it is.
    for (U32 i = 0; i < instanceList().size(); ++i)
       instanceList()[i]->reinit();
+}
+
+void MatInstance::reinitInstancesOf(const Material* material)
+{
+   // Children are in the list themselves: each instance only rebuilds its own.
+   for (U32 i = 0; i < instanceList().size(); ++i)
+      if (instanceList()[i]->mMaterial == material)
+         instanceList()[i]->rebuildPasses();
 }
 
 void MatInstance::setMaterial(Material* material)
@@ -373,7 +385,7 @@ bool MatInstance::setupPass(const SceneRenderData& data)
 {
    if (!mMaterial)
       return false;
-   if (CustomMaterial* custom = dynamic_cast<CustomMaterial*>(mMaterial))
+   if (CustomMaterial* custom = dynamic_cast<CustomMaterial*>(mMaterial.getObject()))
    {
       if (!gCustomDrawStarted)
       {
@@ -447,7 +459,7 @@ void MatInstance::setTextureStages(const SceneRenderData& data)
 {
    if (!mMaterial)
       return;
-   if (CustomMaterial* custom = dynamic_cast<CustomMaterial*>(mMaterial))
+   if (CustomMaterial* custom = dynamic_cast<CustomMaterial*>(mMaterial.getObject()))
    {
       custom->bindActivePassTextures(data);
       return;

@@ -10,14 +10,17 @@
 // The last call (false) puts the state back. A base instance also owns
 // child instances the lighting system draws dynamic lights with. A
 // CustomMaterial builds no passes here: each draw is handed to it.
+//
+// The material is held by a safe pointer: once a script deletes it the
+// instance draws nothing (setupPass answers false at once) and the render
+// bins file it as an instance without a material.
 #pragma once
 
 #include "core/color.h"
 #include "core/vector.h"
+#include "gfx/materials/material.h"
 #include "gfx/materials/materialPass.h"
 #include "gfx/materials/sceneRenderData.h"
-
-class Material;
 
 class MatInstance
 {
@@ -53,6 +56,9 @@ public:
    static GFXCubemap* getNormalizationCube();
    // Reinits every instance ("reInitMaterials").
    static void reInitAll();
+   // Builds the passes of every instance of the material again (what it
+   // draws with changed).
+   static void reinitInstancesOf(const Material* material);
    static const Vector<MatInstance*>& getInstanceList();
 
    Material* getMaterial() const { return mMaterial; }
@@ -62,7 +68,7 @@ public:
       return index < mPasses.size() ? &mPasses[index] : nullptr;
    }
    S32 getCurPass() const { return mCurPass; }
-   bool hasGlow() const { return mHasGlow; }
+   bool hasGlow() const { return mHasGlow && mMaterial; }
    U32 getNumStages() const { return mNumStages; }
    U32 getPassKind() const { return mPassKind; }
    U32 getVariant() const { return mVariant; }
@@ -99,6 +105,8 @@ private:
    void clearChildren();
    void makeChildren();
    MatInstance* makeChild(Material* material, U32 passKind, U32 variant);
+   // The passes from the material's current settings (nothing without it).
+   void rebuildPasses();
    void buildPasses();
    U32 countStages() const;
    void packStage(U32 stage, const ShaderFeatureSet& stageFeatures);
@@ -107,7 +115,7 @@ private:
    void bindPassTextures(const MaterialPass& pass, const SceneRenderData& data);
    void cleanup();
 
-   Material* mMaterial = nullptr;
+   SimObjectPtr<Material> mMaterial;
    SceneRenderData mSceneData;
    S32 mCurPass = -1;
    S32 mLastDrawnPass = -1; // for the clean-up after a draw

@@ -4,6 +4,7 @@
 #include "console/sim.h"
 #include "console/simObjects/simSet.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/materials/matInstance.h"
 #include "gfx/materials/materialPropertyMap.h"
 #include "gfx/materials/sceneRenderData.h"
 #include "gfx/texture/cubemapData.h"
@@ -210,6 +211,8 @@ bool Material::onAdd()
       return false;
    if (mCubemapName && *mCubemapName)
       mCubemapData = dynamic_cast<CubemapData*>(Sim::findObject(mCubemapName));
+   if (mCubemapData)
+      deleteNotify(mCubemapData);
    if (mTranslucentBlendOp <= S32(MaterialBlendNone) ||
        mTranslucentBlendOp > S32(MaterialBlendLerpAlpha))
    {
@@ -234,6 +237,17 @@ bool Material::onAdd()
    if (mPreload)
       loadStageTextures();
    return true;
+}
+
+void Material::onObjectDeleted(SimObject* object)
+{
+   if (object == mCubemapData)
+   {
+      mCubemapData = nullptr;
+      mStages[0].cubemap = nullptr;
+      MatInstance::reinitInstancesOf(this);
+   }
+   Parent::onObjectDeleted(object);
 }
 
 void Material::addPropertyMapping()

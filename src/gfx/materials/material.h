@@ -11,7 +11,9 @@
 // A material never draws by itself: a MatInstance turns it into shader
 // passes and calls back for textures (loadStageTextures), per-draw shader
 // constants (applyShaderConstants) and the texture animation
-// (updateTextureMatrix). Main thread only.
+// (updateTextureMatrix). Its CubemapData is watched: a cube map deleted
+// while the material names it leaves the material, and the instances built
+// on it, drawing without reflection. Main thread only.
 #pragma once
 
 #include "console/simObjects/simObject.h"
@@ -157,9 +159,12 @@ public:
    F32 mWavePos[MaxStages] = {};
    bool mVertexSpecular[MaxStages] = {}; // no field sets it
    MaterialStage mStages[MaxStages];
-   CubemapData* mCubemapData = nullptr;
+   CubemapData* mCubemapData = nullptr; // watched: null once it is deleted
 
 protected:
+   // The cube map going: forgotten, and the instances rebuilt without it.
+   void onObjectDeleted(SimObject* object) override;
+
    // Adds the mapping (mapTo, "material: <name>") to the property map.
    void addPropertyMapping();
 

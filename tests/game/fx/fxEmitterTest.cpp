@@ -198,6 +198,44 @@ TEST_F(ParticleEmitterTest, AParticleDataBlockDeletedLaterMakesNoParticles)
    EXPECT_EQ(0, e->getLiveCount());
 }
 
+// A particle datablock deleted by script while its particles live: they go
+// at once and leave the count; the emitter's particles of its other kind
+// live, move and draw on.
+TEST_F(ParticleEmitterTest, ParticlesOfADeletedKindGoWithIt)
+{
+   fxEval("datablock ParticleData(Doomed) { lifetimeMS = 5000; };"
+          "datablock ParticleEmitterData(Mixed) { particles = \"Doomed EmitTestLong\"; };");
+   ParticleEmitter* e = keep(ParticleEmitter::create(find<ParticleEmitterData>("Mixed")));
+   ASSERT_TRUE(e);
+   const ParticleData* survivor = find<ParticleData>("EmitTestLong");
+   e->emitBurst(Point3F(0, 0, 0), Point3F(0, 0, 1), 1.0f, Point3F(0, 0, 0), 40);
+   ASSERT_EQ(40, e->getLiveCount());
+   S32 kept = 0;
+   for (S32 i = 0; i < e->getLiveCount(); ++i)
+      kept += e->getParticle(i).datablock == survivor;
+   ASSERT_GT(kept, 0);
+   ASSERT_LT(kept, 40);
+   const S32 before = ParticleCounter::current();
+
+   fxEval("Doomed.delete();");
+   EXPECT_EQ(kept, e->getLiveCount());
+   for (S32 i = 0; i < e->getLiveCount(); ++i)
+      EXPECT_EQ(survivor, e->getParticle(i).datablock) << i;
+   EXPECT_EQ(before - (40 - kept), ParticleCounter::current());
+   e->advanceFrame(0.1f);
+   EXPECT_EQ(kept, e->getLiveCount());
+   EXPECT_EQ(100u, e->getParticle(0).ageMS);
+   e->buildVertices(Point3F(0, -10, 0));
+   EXPECT_LE(size_t(4 * kept), ParticleEmitter::vertices().size());
+
+   // The last kind going empties the emitter, which then goes when asked.
+   e->setDeleteWhenEmpty();
+   fxEval("EmitTestLong.delete();");
+   EXPECT_EQ(0, e->getLiveCount());
+   e->advanceFrame(0.1f);
+   EXPECT_TRUE(e->isDeleteOnTick());
+}
+
 TEST_F(ParticleEmitterTest, ABurstWithAZeroNormalGoesUpAndEjectsAlongItsPoints)
 {
    ParticleEmitter* e = emitter("Burst", "ejectionVelocity = 1; velocityVariance = 0; thetaMax = 0;"
@@ -318,6 +356,36 @@ TEST_F(ParticleEmitterTest, AnEmitterStopsSpawningAtTheIndexLimit)
       e->emitParticles(Point3F(0, 0, 0), Point3F(0, 0, 0), Point3F(0, 0, 1), Point3F(0, 0, 0), 2000);
    EXPECT_EQ(ParticleEmitter::MaxParticles, e->getLiveCount());
    EXPECT_EQ(before + ParticleEmitter::MaxParticles, ParticleCounter::current());
+}
+
+// Every emitter together keeps at most "$pref::Particles::maxLive" particles
+// alive (100,000 unless set): new ones beyond it are not made, a reset of
+// the script counter does not lift it, and room that dying particles leave
+// is used again.
+TEST_F(ParticleEmitterTest, LiveParticlesStayWithinTheProcessWideBudget)
+{
+   EXPECT_EQ(100000, Con::getIntVariable("$pref::Particles::maxLive"));
+   struct Restore
+   {
+      ~Restore() { Con::setVariable("$pref::Particles::maxLive", "100000"); }
+   } restore;
+   Con::setIntVariable("$pref::Particles::maxLive", 100);
+   ParticleEmitter* first = emitter("BudgetA", "");
+   ParticleEmitter* second = emitter("BudgetB", "ejectionPeriodMS = 1;");
+   first->emitBurst(Point3F(0, 0, 0), Point3F(0, 0, 1), 1.0f, Point3F(0, 0, 0), 70);
+   second->emitParticles(Point3F(0, 0, 0), Point3F(0, 0, 0), Point3F(0, 0, 1), Point3F(0, 0, 0), 500);
+   first->emitBurst(Point3F(0, 0, 0), Point3F(0, 0, 1), 1.0f, Point3F(0, 0, 0), 70);
+   EXPECT_EQ(70, first->getLiveCount());
+   EXPECT_EQ(30, second->getLiveCount());
+   fxEval("resetParticleCount();");
+   second->emitParticles(Point3F(0, 0, 0), Point3F(0, 0, 0), Point3F(0, 0, 1), Point3F(0, 0, 0), 500);
+   EXPECT_EQ(30, second->getLiveCount());
+
+   for (F32 seconds : {0.5f, 0.5f, 0.1f}) // past the 1000 ms lifetime: all 70 die
+      first->advanceFrame(seconds);
+   EXPECT_EQ(0, first->getLiveCount());
+   second->emitParticles(Point3F(0, 0, 0), Point3F(0, 0, 0), Point3F(0, 0, 1), Point3F(0, 0, 0), 500);
+   EXPECT_EQ(100, second->getLiveCount());
 }
 
 TEST_F(ParticleEmitterTest, WithoutTheCleanupGroupNoEmitterRegisters)

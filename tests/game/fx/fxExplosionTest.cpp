@@ -296,6 +296,30 @@ TEST_F(ExplosionTest, TheBurstScalesWithTheFadeAndTrailsAndSubExplosionsFollow)
    EXPECT_FALSE(trail == nullptr);
 }
 
+// Explosions of 16000 particles each, as a host may send them, stop at the
+// process-wide budget of live particles (100,000): the seventh gets what
+// is left and later ones none, until the first have gone.
+TEST_F(ExplosionTest, DenseExplosionsStopAtTheParticleBudget)
+{
+   fxEval("datablock ParticleData(DenseSpark) { lifetimeMS = 5000; };"
+          "datablock ParticleEmitterData(DenseBurst) { particles = \"DenseSpark\"; };"
+          "datablock ExplosionData(Dense) { particleEmitter = DenseBurst; particleDensity = 16000;"
+          " lifetimeMS = 10000; };");
+   std::vector<S32> live;
+   std::vector<Explosion*> explosions;
+   for (U32 i = 0; i < 8; ++i)
+   {
+      explosions.push_back(boom("Dense"));
+      ASSERT_TRUE(explosions.back() && explosions.back()->getMainEmitter()) << i;
+      live.push_back(explosions.back()->getMainEmitter()->getLiveCount());
+   }
+   EXPECT_EQ((std::vector<S32>{16000, 16000, 16000, 16000, 16000, 16000, 4000, 0}), live);
+   explosions[0]->deleteObject();
+   Explosion* later = boom("Dense");
+   ASSERT_TRUE(later && later->getMainEmitter());
+   EXPECT_EQ(16000, later->getMainEmitter()->getLiveCount());
+}
+
 // A datablock naming itself as its sub-explosion would recurse for ever:
 // chains stop after four generations (1 + 2 + 4 + 8 + 16 explosions).
 TEST_F(ExplosionTest, AnExplosionNamingItselfStopsAfterFourGenerations)
