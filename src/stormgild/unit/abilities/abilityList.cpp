@@ -178,16 +178,29 @@ void AbilityList::unpackState(BitStream* stream)
             mReady &= U16(~(1u << index));
       }
       setAutomatic(index, abilityId, automatic, false);
-      if (ready)
-      {
-         auto found = std::find_if(mUseTimes.begin(), mUseTimes.end(),
-                                   [&](const UseTime& use) { return use.abilityId == abilityId; });
-         if (found != mUseTimes.end())
-            mUseTimes.erase(found);
-      }
-      else
-         mUseTimes.push_back({abilityId, Platform::getVirtualTime()});
+      noteReport(index, abilityId, ready);
    }
+}
+
+// One use record per ability. "Not ready" comes again while the use cools
+// down (the second copy of a change, a change of the automatic setting):
+// the record keeps the time of the first report. "Not ready" after the
+// cooldown has run out is a new use whose "ready" was lost on the way.
+void AbilityList::noteReport(S32 index, S32 abilityId, bool ready)
+{
+   auto found = std::find_if(mUseTimes.begin(), mUseTimes.end(),
+                             [&](const UseTime& use) { return use.abilityId == abilityId; });
+   if (ready)
+   {
+      if (found != mUseTimes.end())
+         mUseTimes.erase(found);
+      return;
+   }
+   const U32 now = Platform::getVirtualTime();
+   if (found == mUseTimes.end())
+      mUseTimes.push_back({abilityId, now});
+   else if (getCooldownFraction(getAbility(index)) >= 1.0f)
+      found->time = now;
 }
 
 void applyHealthEffect(Ability& ability, Unit* unit, Squad* source)

@@ -13,7 +13,9 @@
 // the automatic setting; each change is queued and written into the next
 // one or two squad updates (two in a match between players, one in a
 // single-player mission, so that a lost packet does not lose it). Clients
-// remember when each ability was reported used, for the cooldown display.
+// remember when each ability was reported used, for the cooldown display:
+// one record per ability, dropped when it is reported ready, so the records
+// never outnumber the abilities whatever a host repeats.
 //
 // Network forms, inside the squad's update:
 //   initial update:  4 count, per ability 16 id
@@ -86,7 +88,7 @@ public:
    const std::map<S32, S32>& getAutomatic() const { return mAutomatic; }
 
    // Client: 0 when the use was just reported, climbing to 1 over the
-   // ability's reuse time; 1 when no use is recorded.
+   // ability's reuse time; 1 when no use is recorded (or for null).
    F32 getCooldownFraction(const GameServer::Ability* ability) const;
    const std::vector<Change>& getQueuedChanges() const { return mChanges; }
    const std::vector<UseTime>& getUseTimes() const { return mUseTimes; }
@@ -99,6 +101,8 @@ public:
 
 private:
    void queueChange(S32 abilityId);
+   // Client: the use record of a change read from the host.
+   void noteReport(S32 index, S32 abilityId, bool ready);
    bool hasReadySlot(S32 index) const { return index >= 0 && index < ReadySlots; }
 
    Squad* mOwner;

@@ -159,10 +159,7 @@ void ModifierAura::tick()
    UnitRangeQuery query(getPosition(), mRadius);
    for (Unit* unit : BattleRoster::get(false).getUnits())
       query.test(unit);
-   std::vector<SimObjectPtr<Unit>> found;
-   while (SceneObject* object = query.next())
-      if (auto* unit = dynamic_cast<Unit*>(object))
-         found.emplace_back(unit);
+   const std::vector<SimObjectPtr<Unit>> found = query.takeAll<Unit>();
 
    SimObjectPtr<ModifierAura> self(this);
    for (const SimObjectPtr<Unit>& unit : found)

@@ -32,11 +32,7 @@ template <class T> std::vector<SimObjectPtr<T>> nearestFirst(const Point3F& cent
    while (U32 id = gServerContainer.searchNext())
       if (auto* object = dynamic_cast<SceneObject*>(Sim::findObject(id)))
          query.test(object);
-   std::vector<SimObjectPtr<T>> found;
-   while (SceneObject* object = query.next())
-      if (auto* typed = dynamic_cast<T*>(object))
-         found.emplace_back(typed);
-   return found;
+   return query.takeAll<T>();
 }
 } // namespace
 
@@ -149,19 +145,14 @@ void ModifierContainer::runIntervalEffects(S32 unitCount)
 void ModifierContainer::healUnits(F32 amount)
 {
    Squad* owner = getOwner();
-   S32 healed = 0;
-   for (Unit* unit : owner->getUnits())
-      if (!unit->isDead())
-      {
-         unit->setDamageLevel(unit->getDamageLevel() - amount);
-         ++healed;
-      }
+   SimObjectPtr<Squad> bearer(owner);
+   const S32 healed = SquadStats::healLivingUnits(*owner, amount);
    // Healing draws the mobs' anger on the healer; the trace goes with it.
-   // (Without a match there are no mobs and nothing to trace.)
-   if (healed == 0 || !Squad::currentMatch())
+   // (Without a match there are no mobs and nothing to trace.) A squad
+   // deleted by "onDamage" took this entry with it.
+   if (!bearer || healed == 0 || !Squad::currentMatch())
       return;
    // Each mob squad that already fights the healer gains it once.
-   SimObjectPtr<Squad> bearer(owner);
    if (Squad* source = getSource())
       MobSquad::threatenFromMobsHolding(*source, *source, F32(healed) * amount);
    if (!bearer)

@@ -377,22 +377,26 @@ void Squad::dispelOne(const Ability& ability)
 }
 
 // Answers true when the final step is to be skipped (an ability that names
-// neither side).
+// neither side, or one deleted on the way). What a modifier does ("onDeath"
+// among it) and "sendAbilityThreat" may delete any squad or unit, the
+// ability too: the units found are held safely and what is gone is skipped.
 bool Squad::applyAreaAbility(Ability& ability, const Point3F& point, Squad* caster)
 {
    const bool friendly = ability.hasFlag(Ability::Friendly);
    const bool hostile = ability.hasFlag(Ability::Hostile);
    Unit* casterCommander = caster ? caster->getCommander() : nullptr;
    const S32 casterTeam = casterCommander ? casterCommander->getTeam() : -1;
+   const std::string name = ability.getAbilityName();
+   const U32 abilityObjectId = ability.getId();
+   const std::vector<std::shared_ptr<Modifier>> modifiers = abilityModifiers(ability);
    UnitRangeQuery query(point, ability.getRadius());
    for (Unit* unit : BattleRoster::get(false).getUnits())
       query.test(unit);
    SimObjectPtr<Squad> self(this);
    SimObjectPtr<Squad> source(caster);
    SimObjectPtr<Ability> used(&ability);
-   while (SceneObject* found = query.next())
+   for (const SimObjectPtr<Unit>& unit : query.takeAll<Unit>())
    {
-      auto* unit = dynamic_cast<Unit*>(found);
       Squad* squad = unit ? unit->getSquad() : nullptr;
       if (!squad || !squad->getCommander())
          continue;
@@ -402,17 +406,17 @@ bool Squad::applyAreaAbility(Ability& ability, const Point3F& point, Squad* cast
       if ((hostile && !friendly && sameTeam) || (friendly && !hostile && !sameTeam))
          continue;
       SimObjectPtr<Squad> taken(squad);
-      for (const std::shared_ptr<Modifier>& modifier : abilityModifiers(ability))
+      for (const std::shared_ptr<Modifier>& modifier : modifiers)
       {
          if (!taken || !used)
-            return true;
+            break;
          if (taken->getStats().hasModifier(modifier))
             continue;
          taken->getStats().addModifier(modifier, used, source, false);
-         Con::errorf("%d has gotten the ability %s", taken ? taken->getId() : 0, ability.getAbilityName().c_str());
+         Con::errorf("%d has gotten the ability %s", taken ? taken->getId() : 0, name.c_str());
       }
-      if (taken && taken->isMob() && taken->getCommander())
-         Con::evaluatef("%d.sendAbilityThreat(%d, %d);", getId(), ability.getId(), taken->getCommander()->getId());
+      if (self && taken && taken->isMob() && taken->getCommander())
+         Con::evaluatef("%d.sendAbilityThreat(%d, %d);", getId(), abilityObjectId, taken->getCommander()->getId());
       if (!self || !used)
          return true;
    }
@@ -430,14 +434,17 @@ void Squad::applyAuraAbility(Ability& ability, Squad* caster)
                         team, centre.x, centre.y, centre.z);
    for (Unit* unit : BattleRoster::get(false).getUnits())
       query.test(unit);
+   // Once per unit found: a squad with more units in reach takes the
+   // modifiers more often. Each gift may delete any squad, the caster too.
    std::vector<SimObjectPtr<Squad>> squads;
-   while (SceneObject* found = query.next())
-      if (auto* unit = dynamic_cast<Unit*>(found); unit && unit->getSquad())
-         squads.emplace_back(unit->getSquad());
+   for (const SimObjectPtr<Unit>& unit : query.takeAll<Unit>())
+      if (Squad* squad = unit->getSquad())
+         squads.emplace_back(squad);
    SimObjectPtr<Ability> used(&ability);
+   SimObjectPtr<Squad> source(caster);
    for (SimObjectPtr<Squad>& squad : squads)
       if (squad && used)
-         giveModifiers(squad, *used, caster);
+         giveModifiers(squad, *used, source);
 }
 
 // This squad charges the unit's squad: its attack and abilities wait, the

@@ -5,6 +5,7 @@
 // damage positions ("onRemoveDamage"). Main thread only.
 #pragma once
 
+#include "console/simObjects/simObject.h"
 #include "math/mPoint.h"
 
 #include <map>
@@ -37,8 +38,20 @@ public:
    void test(SceneObject* object);
    // Files an object without tests.
    void add(F32 distanceSquared, SceneObject* object);
-   // The nearest object not yet taken, or null.
+   // The nearest object not yet taken, or null. The query holds plain
+   // pointers: a walk that may run a script between two calls takes
+   // everything at once with takeAll instead.
    SceneObject* next();
+   // Empties the query, nearest first, into safe pointers to the objects
+   // that are Ts: whatever a script deletes later reads as null.
+   template <class T> std::vector<SimObjectPtr<T>> takeAll()
+   {
+      std::vector<SimObjectPtr<T>> found;
+      while (SceneObject* object = next())
+         if (auto* typed = dynamic_cast<T*>(object))
+            found.emplace_back(typed);
+      return found;
+   }
    F32 getCurrentDistance() const { return mCurrentDistance; }
    bool empty() const { return mResults.empty(); }
 

@@ -209,12 +209,37 @@ void SquadStats::addModifier(const ModifierPtr& modifier, Ability* ability, Squa
    recalculate();
 }
 
-void SquadStats::damageLivingUnits(Squad& squad, F32 damage, S32 modifierId, Ability* ability, Squad* source)
+namespace
+{
+std::vector<SimObjectPtr<Unit>> livingUnits(const Squad& squad)
 {
    std::vector<SimObjectPtr<Unit>> living;
    for (Unit* unit : squad.getUnits())
       if (!unit->isDead())
          living.emplace_back(unit);
+   return living;
+}
+} // namespace
+
+S32 SquadStats::healLivingUnits(Squad& squad, F32 amount)
+{
+   SimObjectPtr<Squad> guard(&squad);
+   S32 healed = 0;
+   for (const SimObjectPtr<Unit>& unit : livingUnits(squad))
+   {
+      if (!guard)
+         break;
+      if (!unit || unit->isDead())
+         continue;
+      unit->setDamageLevel(unit->getDamageLevel() - amount);
+      ++healed;
+   }
+   return healed;
+}
+
+void SquadStats::damageLivingUnits(Squad& squad, F32 damage, S32 modifierId, Ability* ability, Squad* source)
+{
+   const std::vector<SimObjectPtr<Unit>> living = livingUnits(squad);
    SimObjectPtr<Ability> abilityGuard(ability);
    SimObjectPtr<Squad> sourceGuard(source);
    for (const SimObjectPtr<Unit>& unit : living)
@@ -230,15 +255,18 @@ void SquadStats::applyModifierEffects(const Modifier& modifier, Ability* ability
       return;
    SimObjectPtr<Squad> guard(owner);
    SimObjectPtr<Squad> sourceGuard(source);
+   SimObjectPtr<Ability> abilityGuard(ability);
    const S32 abilityId = ability ? S32(ability->getAbilityId()) : 0;
 
-   const std::vector<Unit*> units = owner->getUnits();
-   const F32 amount = modifier.getStat(Modifier::Health) / F32(std::max<size_t>(units.size(), 1));
+   const F32 amount = modifier.getStat(Modifier::Health) / F32(std::max<U32>(owner->getUnitCount(), 1));
    if (amount > 0.0f)
    {
-      for (Unit* unit : units)
-         if (!unit->isDead())
-            unit->setDamageLevel(unit->getDamageLevel() - amount);
+      healLivingUnits(*owner, amount);
+      // "onDamage" may have taken the squad, and this block, away.
+      if (!guard)
+         return;
+      ability = abilityGuard;
+      source = sourceGuard;
    }
    else if (amount < 0.0f)
    {
@@ -246,7 +274,6 @@ void SquadStats::applyModifierEffects(const Modifier& modifier, Ability* ability
       Unit* commander = owner->getCommander();
       if (!modifier.isArmorPiercing() && commander)
          damage = applyDefence(damage, commander->getDefence(), 0.0f);
-      SimObjectPtr<Ability> abilityGuard(ability);
       damageLivingUnits(*owner, damage, modifier.getId(), ability, source);
       Con::printf("Doing damage: %d", S32(damage));
       // "onDeath" may have taken the squad, and this block, away.

@@ -117,6 +117,10 @@ public:
    // Modifier damage to every living unit of squad, gathered first.
    static void damageLivingUnits(Squad& squad, F32 damage, S32 modifierId,
                                  GameServer::Ability* ability, Squad* source);
+   // Heals every living unit of squad by amount, gathered first: each
+   // heal runs the unit's "onDamage", which may delete any unit (skipped)
+   // or the squad (the heal stops). Answers how many were healed.
+   static S32 healLivingUnits(Squad& squad, F32 amount);
 
    void packUpdate(U32 mask, BitStream* stream, NetConnection* connection) const;
    // Reads what packUpdate wrote into the unit count, the base stats and the

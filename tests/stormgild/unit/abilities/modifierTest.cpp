@@ -3,7 +3,7 @@
 // every unit, dead ones too, defence, the state counters, armour piercing,
 // scale), immunity, interval effects and expiry in 32-ms ticks, the aura a
 // modifier spreads and the gift that lasts only near its source, and
-// scripts that delete the squad in the middle of it all.
+// scripts that delete the squad or its units in the middle of it all.
 //
 // Damage values are computed by hand on the defence curve (A, B, C, D) =
 // (40, 1, 0.05, 0.8): a defence of 20 takes 0.4 of a hit away.
@@ -38,6 +38,7 @@ protected:
    void TearDown() override
    {
       eval("function Unit::onDeath(%this) { }");
+      eval("function TestSoldierData::onDamage(%data, %unit, %delta) { }");
       SoldierWorld::TearDown();
       ServerCoupling::destroyInstance();
    }
@@ -420,5 +421,54 @@ TEST_F(ModifierTest, ADeathCallbackMayDeleteTheSquadInTheMiddleOfAModifier)
    EXPECT_FLOAT_EQ(60.0f, units(ticked)[0]->getDamageLevel());
    tick(ticked, 1);
    EXPECT_FALSE(alive);
+}
+
+// A heal runs the unit's "onDamage" once per unit it heals, at once and on
+// every interval: the script may delete the units still to come or the
+// squad itself. The gone are skipped; the heal stops with its squad.
+TEST_F(ModifierTest, AHealWhoseDamageCallbackDeletesUnitsOrItsSquadStopsSafely)
+{
+   ModifierRecord record;
+   record.id = 3;
+   record.duration = 5000.0f;
+   record.interval = 1000.0f;
+   record.amount(M::Health, 30.0f);
+   std::shared_ptr<M> mend = known(record);
+   struct Case
+   {
+      bool onInterval;
+      const char* onDamage;
+      const char* healed;
+   };
+   const Case cases[] = {
+      {false, "if (isObject($last) && $last != %unit) $last.delete();", "2"},
+      {false, "$squad.delete();", "1"},
+      {true, "if (isObject($last) && $last != %unit) $last.delete();", "2"},
+      {true, "$squad.delete();", "1"},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.onInterval ? "interval: " : "at once: ") + c.onDamage);
+      Squad* squad = squadOf(3);
+      eval("$squad = " + std::string(squad->getIdString()) + "; $last = " +
+           units(squad).back()->getIdString() + ";");
+      for (Unit* unit : units(squad))
+         unit->setDamageLevel(50.0f);
+      if (c.onInterval)
+      {
+         squad->getStats().addModifier(mend, nullptr, nullptr, false);
+         for (Unit* unit : units(squad))
+            unit->setDamageLevel(50.0f);
+      }
+      eval(std::string("$healed = 0; function TestSoldierData::onDamage(%data, %unit, %delta) { $healed++; ") +
+           c.onDamage + " }");
+      if (c.onInterval)
+         tick(squad, 1);
+      else
+         squad->getStats().addModifier(mend, nullptr, nullptr, false);
+      EXPECT_EQ(c.healed, eval("return $healed;"));
+      eval("function TestSoldierData::onDamage(%data, %unit, %delta) { }");
+      eval("if (isObject($squad)) $squad.delete();");
+   }
 }
 } // namespace

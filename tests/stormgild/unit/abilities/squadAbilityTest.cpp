@@ -1,6 +1,7 @@
 // A squad's abilities: the resolution by kind (a table: dispel by the
 // squad's generator, resurrect, area filters, aura, summon, teleport,
-// charge) and a hostile ability on an immune squad; a summon of 1000 ms
+// charge) and a hostile ability on an immune squad; area and aura walks
+// whose death callbacks delete what they found; a summon of 1000 ms
 // whose units die on its 32nd tick; and a client's use over the local
 // battle connection: resolved on the host in range, a pending cast out of
 // range, ignored when another connection sends it for that squad.
@@ -185,6 +186,63 @@ TEST_F(SquadAbilityTest, EachKindOfAbilityResolvesOnItsTarget)
    enemyFar->handleAbility(ability(8, Ability::Teleport), enemyFar->getUnits().front(), Point3F(20, 20, 0),
                            caster);
    EXPECT_LT((enemyFar->calcCenter(true) - Point3F(20, 20, 0)).len(), 3.0f);
+}
+
+// "onDeath" may delete whatever an area or an aura found further on (the
+// unit that died, the caster): the walk skips what is gone and goes on to
+// the squads beyond.
+TEST_F(SquadAbilityTest, AreaAndAuraWalkOnWhenDeathCallbacksDeleteWhatTheyFound)
+{
+   records::ModifierRecord lethal;
+   lethal.id = 901;
+   lethal.harmful = true;
+   lethal.armorPiercing = true;
+   lethal.duration = 60000.0f;
+   lethal.amount(Modifier::Health, -1000.0f);
+   match->mItems.push_back(lethal.read());
+   struct Case
+   {
+      U32 kind;
+      const char* onDeath;
+   };
+   const Case cases[] = {
+      {Ability::AreaEffect, "%this.delete();"},
+      {Ability::TargetInRange, "%this.delete();"},
+      {Ability::AreaEffect, "if (isObject($caster)) $caster.delete();"},
+      {Ability::TargetInRange, "if (isObject($caster)) $caster.delete();"},
+   };
+   U32 id = 10;
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.kind == Ability::AreaEffect ? "area: " : "aura: ") + c.onDeath);
+      eval(std::string("$deaths = 0; function Unit::onDeath(%this) { $deaths++; ") + c.onDeath + " }");
+      Squad* caster = squadOf(2, 1, Point3F(0, 0, 0));
+      Squad* near = squadOf(3, 2, Point3F(4, 0, 0));
+      Squad* beyond = squadOf(2, 2, Point3F(0, 6, 0));
+      Squad* far = squadOf(2, 2, Point3F(60, 0, 0));
+      eval("$caster = " + std::string(caster->getIdString()) + ";");
+      std::vector<SimObjectPtr<Unit>> spared;
+      std::vector<SimObjectPtr<SimObject>> everything;
+      for (Squad* squad : {caster, near, beyond, far})
+      {
+         everything.emplace_back(squad);
+         for (Unit* unit : squad->getUnits())
+         {
+            everything.emplace_back(unit);
+            if (squad == caster || squad == far)
+               spared.emplace_back(unit);
+         }
+      }
+      near->handleAbility(ability(id++, c.kind | Ability::Hostile, 100, 10, 901), near->getUnits().front(),
+                          Point3F(4, 0, 0), caster);
+      EXPECT_EQ("5", eval("return $deaths;")) << "every hostile unit in reach, the squad beyond included";
+      for (const SimObjectPtr<Unit>& unit : spared)
+         EXPECT_TRUE(unit && !unit->isDead());
+      eval("function Unit::onDeath(%this) { }");
+      for (SimObjectPtr<SimObject>& object : everything)
+         if (object)
+            object->deleteObject();
+   }
 }
 
 TEST_F(SquadAbilityTest, ADispelTakesOneModifierChosenByTheSquadsGenerator)

@@ -2,7 +2,8 @@
 // of tests/fixtures/stormgild/unit/makeSquadFixtures.py (initial, delta,
 // path display with and without commander) and read back into a client's
 // squad; the list's changes in two updates of a match between players and
-// one of a mission, its limits, the cooldown a client shows.
+// one of a mission, its limits, the cooldown a client shows and the use
+// records it keeps whatever a host repeats or loses.
 #include "../soldierWorld.h"
 
 #include "../../../core/consoleCapture.h"
@@ -12,6 +13,8 @@
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/match/singlePlayerMission.h"
+
+#include <sstream>
 
 using namespace Thaumarchs;
 using Thaumarchs::GameServer::Match;
@@ -285,6 +288,72 @@ TEST_F(SquadNetTest, TheClientsCooldownClimbsFromZeroToOneOverTheReuseTime)
    EXPECT_TRUE(ghost->getAbilityList().isReady(0));
    EXPECT_TRUE(ghost->getAbilityList().getUseTimes().empty());
    EXPECT_FLOAT_EQ(1.0f, ghost->getAbilityList().getCooldownFraction(ability));
+}
+
+// A client's use records under what a host may send: each step of a case
+// is a report in one update ("U" not ready, "A" not ready with the
+// automatic setting turned on, "R" ready) or "+ms" of time. Ability 11
+// has a reuse time of 1000 ms.
+TEST_F(SquadNetTest, TheClientKeepsOneUseRecordPerAbilityWhateverTheHostRepeatsOrLoses)
+{
+   startMatch();
+   Squad* host = namedSquad("", 1, 1);
+   ASSERT_TRUE(host->getAbilityList().addAbility(11));
+   // One change as the update carries it: flag, count - 1, id, ready, automatic.
+   auto report = [](Squad* ghost, bool ready, bool automatic) {
+      U8 bytes[8] = {};
+      BitStream out(bytes, sizeof(bytes));
+      out.writeFlag(true);
+      out.writeInt(0, AbilityList::CountBits);
+      out.writeInt(11, AbilityList::IdBits);
+      out.writeFlag(ready);
+      out.writeFlag(automatic);
+      BitStream in(bytes, sizeof(bytes));
+      ghost->getAbilityList().unpackState(&in);
+      EXPECT_FALSE(in.hasError());
+   };
+   struct Case
+   {
+      const char* what;
+      const char* steps;
+      F32 fraction;
+      size_t records;
+   };
+   const Case cases[] = {
+      {"both copies of a use: the first one's time", "U +100 U +400", 0.5f, 1},
+      {"the automatic setting changed while cooling down", "U U +300 A", 0.3f, 1},
+      {"ready clears", "U U +1000 R R", 1.0f, 0},
+      {"one copy of ready lost, then the next use", "U U +1000 R +1000 U U", 0.0f, 1},
+      {"both copies of ready lost, then the next use", "U U +1000 +1000 U +200 U", 0.2f, 1},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.what) + ": " + c.steps);
+      Squad* ghost = namedSquad("", 0, 0, true);
+      readInto(ghost, host, kAllBits);
+      GameServer::Ability* ability = ghost->getAbilityList().getAbility(0);
+      ASSERT_TRUE(ability);
+      std::istringstream steps(c.steps);
+      for (std::string step; steps >> step;)
+      {
+         if (step[0] == '+')
+            Platform::advanceTime(U32(std::stoul(step.substr(1))));
+         else
+            report(ghost, step == "R", step == "A");
+      }
+      EXPECT_NEAR(c.fraction, ghost->getAbilityList().getCooldownFraction(ability), 0.001f);
+      EXPECT_EQ(c.records, ghost->getAbilityList().getUseTimes().size());
+   }
+
+   // A host that says "not ready" in every update, for ever.
+   Squad* ghost = namedSquad("", 0, 0, true);
+   readInto(ghost, host, kAllBits);
+   for (S32 i = 0; i < 10000; ++i)
+   {
+      report(ghost, false, false);
+      Platform::advanceTime(32);
+   }
+   EXPECT_EQ(1u, ghost->getAbilityList().getUseTimes().size());
 }
 
 TEST_F(SquadNetTest, ASquadRefusesASixteenthUnit)
