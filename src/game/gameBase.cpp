@@ -135,10 +135,16 @@ void GameBase::watchDataBlock(GameBaseData* dataBlock)
    if (mWatchedDataBlock == dataBlock)
       return;
    if (mWatchedDataBlock)
+   {
       clearNotify(mWatchedDataBlock);
+      --mWatchedDataBlock->mUserCount;
+   }
    mWatchedDataBlock = dataBlock;
    if (dataBlock)
+   {
       deleteNotify(dataBlock);
+      ++dataBlock->mUserCount;
+   }
 }
 
 void GameBase::onObjectDeleted(SimObject* object)
