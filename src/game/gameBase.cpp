@@ -132,7 +132,13 @@ void GameBase::onFieldChanged(StringTableEntry fieldName)
 
 void GameBase::watchDataBlock(GameBaseData* dataBlock)
 {
+   if (mWatchedDataBlock == dataBlock)
+      return;
+   if (mWatchedDataBlock)
+      --mWatchedDataBlock->mUserCount;
    watchLink(mWatchedDataBlock, dataBlock);
+   if (dataBlock)
+      ++dataBlock->mUserCount;
 }
 
 void GameBase::onObjectDeleted(SimObject* object)

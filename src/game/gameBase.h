@@ -57,6 +57,14 @@ public:
    // The fields came from the network and references to other datablocks
    // are still ids; preload clears it.
    bool receivedOverNetwork = false;
+
+   // The game objects whose datablock this is (each GameBase counts itself
+   // while it watches the datablock); a host may not replace one in use.
+   U32 getUserCount() const { return mUserCount; }
+
+private:
+   friend class GameBase;
+   U32 mUserCount = 0;
 };
 
 // The console type of "dataBlock" fields; its class text is "GameBaseData".

@@ -71,6 +71,12 @@ public:
       DataBlocksDownloadDone,           // client: every datablock is preloaded
    };
    static constexpr U32 DataBlockQueueCount = 16;
+   // Client: what a host's datablock events may make the connection hold,
+   // new datablocks in count and the bytes of all their fields (in-place
+   // updates too); past either the connection ends. The game's own data is
+   // a dozen datablocks and one per unit type, a few kilobytes in all.
+   static constexpr U32 MaxDataBlocks = 4096;
+   static constexpr U32 MaxDataBlockBytes = 4u << 20;
 
    GameConnection();
    ~GameConnection() override;
@@ -164,6 +170,10 @@ public:
    S32 getMaxDataBlockModifiedKey() const { return mMaxDataBlockModifiedKey; }
    void raiseMaxDataBlockModifiedKey(S32 key);
    U32 getDataBlockLoadCount() const { return U32(mDataBlockLoadList.size()); }
+   // Client: a datablock event's fields, and a new datablock, counted
+   // against the caps above; false with the connection's error set past one.
+   bool countDataBlockBytes(U32 bytes);
+   bool countNewDataBlock();
    S32 getMissionCRC() const { return mMissionCRC; }
    void setMissionCRC(S32 crc) { mMissionCRC = crc; }
    void setDisconnectReason(const char* reason);
@@ -220,6 +230,8 @@ private:
       bool endOfTransfer;
    };
    std::vector<DataBlockLoad> mDataBlockLoadList;
+   U32 mDataBlocksReceived = 0;
+   U64 mDataBlockBytes = 0;
    S32 mLastDeliveredTime = 0;
    bool mLagIconShown = false;
    F32 mDamageFlash = 0.0f;

@@ -8,6 +8,7 @@
 #include "core/bitStream.h"
 #include "core/resManager.h"
 #include "game/connection/gameConnection.h"
+#include "game/gameBase.h"
 #include "math/mQuat.h"
 
 #include <algorithm>
@@ -23,6 +24,8 @@ IMPLEMENT_CO_SERVEREVENT_V1(SetMissionCRCEvent);
 namespace
 {
 constexpr const char* kBadDataBlock = "Invalid packet in SimDataBlockEvent::unpack()";
+constexpr const char* kDataBlockInUse =
+   "A '%s' datablock with id: %d is in use: the server cannot replace it with a new '%s' datablock.";
 
 U32 readProfileId(BitStream* stream)
 {
@@ -32,6 +35,15 @@ U32 readProfileId(BitStream* stream)
 const AudioProfile* findProfile(U32 id)
 {
    return dynamic_cast<AudioProfile*>(Sim::findObject(id));
+}
+
+// A datablock some game object uses: replacing it would pull the ground
+// from under that object (ghosts keep their datablock until the host
+// changes it by an update).
+bool isInUse(SimObject* dataBlock)
+{
+   auto* used = dynamic_cast<GameBaseData*>(dataBlock);
+   return used && used->getUserCount() > 0;
 }
 } // namespace
 
@@ -94,12 +106,17 @@ void SimDataBlockEvent::unpack(NetConnection* connection, BitStream* stream)
       NetConnection::setPacketError("%s", kBadDataBlock);
       return;
    }
+   const S32 start = stream->getCurPos();
    mObject->unpackData(stream);
+   mFieldBytes = U32(stream->getCurPos() - start + 7) / 8;
 }
 
 void SimDataBlockEvent::onReceived(NetConnection* connection)
 {
    if (!mProcess || !mObject)
+      return;
+   if (auto* receiver = dynamic_cast<GameConnection*>(connection);
+       receiver && !receiver->countDataBlockBytes(mFieldBytes))
       return;
    SimObjectPtr<NetConnection> alive(connection);
    char index[16], total[16];
@@ -130,6 +147,14 @@ void SimDataBlockEvent::onReceived(NetConnection* connection)
          NetConnection::setPacketError("%s", error[0] ? error : "Invalid packet.");
       return;
    }
+   if (existing && isInUse(existing))
+   {
+      NetConnection::setPacketError(kDataBlockInUse, existing->getClassName(), S32(mId),
+                                    mObject->getClassName());
+      return;
+   }
+   if (!game->countNewDataBlock())
+      return;
    if (existing)
    {
       Con::warnf("A '%s' datablock with id: %d already existed. Clobbering it with new '%s' "
@@ -287,6 +312,26 @@ void GameConnection::onDataBlockDelivered(U32 index, U32 total, U32 sequence)
    if (next < total && group && next < group->size())
       queueEvent(new SimDataBlockEvent(static_cast<SimDataBlock*>(group->at(next)), next, total,
                                        sequence));
+}
+
+bool GameConnection::countDataBlockBytes(U32 bytes)
+{
+   mDataBlockBytes += bytes;
+   if (mDataBlockBytes <= MaxDataBlockBytes)
+      return true;
+   setPacketError("The server sent more than %u bytes of datablocks.", MaxDataBlockBytes);
+   return false;
+}
+
+bool GameConnection::countNewDataBlock()
+{
+   if (mDataBlocksReceived >= MaxDataBlocks)
+   {
+      setPacketError("The server sent more than %u datablocks.", MaxDataBlocks);
+      return false;
+   }
+   ++mDataBlocksReceived;
+   return true;
 }
 
 void GameConnection::raiseMaxDataBlockModifiedKey(S32 key)

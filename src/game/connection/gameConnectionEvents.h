@@ -4,6 +4,10 @@
 // SimDataBlockEvent (bits, lowest first): 1 the datablock is new to the
 // client; when set: 17 id - 3, its class index (datablock classes), 17
 // index in the datablock group, 18 the group's size, its packData.
+// A client updates a datablock of the same class in place and replaces one
+// of another class, except one a game object uses: that ends the
+// connection, and so does passing a cap of GameConnection (MaxDataBlocks,
+// MaxDataBlockBytes).
 // Sim2DAudioEvent: 17 profile id - 3. Sim3DAudioEvent: 17 profile id - 3;
 // 1 orientation follows (the description has a cone): 8 x, 8 y, 8 z of the
 // normalised quaternion as unsigned floats, 1 w < 0; the position as a
@@ -43,6 +47,7 @@ private:
    U32 mIndex = 0;
    U32 mTotal = 0;
    U32 mMissionSequence = 0;
+   U32 mFieldBytes = 0; // client: the size of the fields read
    bool mProcess = false;
 };
 

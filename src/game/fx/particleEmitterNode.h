@@ -57,7 +57,7 @@ public:
    ParticleEmitterData* getEmitterDataBlock() const { return mEmitterDatablock; }
 
 private:
-   ParticleEmitterNodeData* mNodeData = nullptr;
+   SimObjectPtr<ParticleEmitterNodeData> mNodeData; // null once a script deleted it
    ParticleEmitterData* mEmitterDatablock = nullptr;
    S32 mEmitterDatablockId = 0;
    SimObjectPtr<ParticleEmitter> mClientEmitter;

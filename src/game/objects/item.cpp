@@ -172,7 +172,7 @@ void Item::registerFields()
 
 bool Item::onAdd()
 {
-   if (!Parent::onAdd() || !mDataBlock)
+   if (!Parent::onAdd() || !mItemData)
       return false;
    if (mItemData->dynamicTypeField & DamagableItemObjectType)
       mTypeMask |= DamagableItemObjectType;

@@ -151,7 +151,8 @@ private:
    void stick(const Point3F& point, const Point3F& normal);
    void suspendWithThrower(bool suspend);
 
-   ItemData* mItemData = nullptr;
+   // The datablock as an ItemData; null once a script deleted it.
+   SimObjectPtr<ItemData> mItemData;
    bool mCollideable = false;
    bool mStatic = false;
    bool mRotate = false;

@@ -68,7 +68,7 @@ public:
    bool isPowered() const;
 
 protected:
-   StaticShapeData* mStaticData = nullptr;
+   SimObjectPtr<StaticShapeData> mStaticData; // null once a script deleted it
    bool mPowered = true;
 };
 

@@ -55,7 +55,7 @@ bool Player::onAdd()
 {
    const ActionAnimation before = mActionAnim;
    const S32 armBefore = mArmAnimation;
-   if (!Parent::onAdd() || !mDataBlock)
+   if (!Parent::onAdd() || !mPlayerData)
       return false;
    mWorkingQueryBox.minExtents.x = -1e9f;
    addToScene();
@@ -212,6 +212,11 @@ bool Player::assignDataBlock(GameBaseData* dataBlock)
    return notifyNewDataBlock();
 }
 
+F32 Player::maxLookAngle() const
+{
+   return mPlayerData ? mPlayerData->maxLookAngle : PlayerData::DefaultMaxLookAngle;
+}
+
 void Player::onScaleChanged()
 {
    const Point3F& s = mObjScale;
@@ -356,6 +361,8 @@ void Player::getDamageLocation(const Point3F& point, const char*& location, cons
    Point3F p;
    mWorldToObj.mulPoint(point, p);
    const PlayerData* data = mPlayerData;
+   if (!data)
+      return; // no datablock, no body parts
    const F32 h = data->boxSize.z;
    if (p.z <= data->boxTorsoPercentage * h)
       location = "legs";

@@ -130,7 +130,8 @@ public:
    bool renderFirstPerson = true;
    F32 pickupRadius = 0.0f;
    F32 minLookAngle = -1.4f;
-   F32 maxLookAngle = 1.4f;
+   static constexpr F32 DefaultMaxLookAngle = 1.4f;
+   F32 maxLookAngle = DefaultMaxLookAngle;
    F32 maxFreelookAngle = 3.0f;
    F32 maxTimeScale = 1.5f;
    F32 maxStepHeight = 1.0f;
@@ -408,6 +409,8 @@ public:
    bool actionThreadWrapped();
    void setBodyNodeMode(bool firstPerson);
    void updateLookThreads();
+   // The datablock's look limit, its default when the datablock is gone.
+   F32 maxLookAngle() const;
    void advanceAnimThreads(F32 seconds);
    void refreshDeathOffsets();
    void restartRecoil();
@@ -467,7 +470,8 @@ protected:
    void zeroDeathMotion();
    bool addPolygonsOf(Convex* convex, AbstractPolyList* list, const Box3F& box, U32 mask);
 
-   PlayerData* mPlayerData = nullptr;
+   // The datablock as a PlayerData; null once a script deleted it.
+   SimObjectPtr<PlayerData> mPlayerData;
    SimObjectPtr<ShapeBase> mControlObject;
    bool mInMissionArea = true;
    F32 mDamageSeen = 0.0f;

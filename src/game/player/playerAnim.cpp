@@ -116,6 +116,8 @@ F32 Player::getActionPosition() const
 
 void Player::advanceActionThread()
 {
+   if (!mPlayerData)
+      return; // a script deleted the datablock: no action moves on
    TSShapeInstance* instance = mShapeInstance.get();
    if (mActionAnim.action != PlayerData::NullAction && mActionAnim.thread)
    {
@@ -164,7 +166,7 @@ void Player::advanceActionThread()
       {
          SimObjectPtr<Player> self(this);
          callDataBlockScript("animationDone");
-         if (!self)
+         if (!self || !mPlayerData)
             return;
       }
       chooseIdleAction();
@@ -233,8 +235,7 @@ void Player::updateLookThreads()
    if (mHeadThread)
       instance->setPos(mHeadThread, pitch);
    if (mHeadSideThread)
-      instance->setPos(mHeadSideThread,
-                       clampUnit((mHead.z + mPlayerData->maxLookAngle) / (2.0f * mPlayerData->maxLookAngle)));
+      instance->setPos(mHeadSideThread, clampUnit((mHead.z + maxLookAngle()) / (2.0f * maxLookAngle())));
 }
 
 void Player::advanceAnimThreads(F32 seconds)

@@ -60,6 +60,8 @@ bool Player::sweepPosition(F32 time)
    }
 
    PlayerData* data = mPlayerData;
+   if (!data)
+      return false; // a script deleted the datablock: the player stands
    PlayerSweepLists& lists = sweepLists();
    Point3F start = getPosition();
    const Point3F initial = start;

@@ -111,8 +111,8 @@ void Player::applyMove(const MoveRecord* move)
    {
       SimObjectPtr<Player> self(this);
       findGroundContact(&runSurface, &jumpSurface, &contactNormal);
-      if (!self)
-         return;
+      if (!self || !mPlayerData)
+         return; // a trigger's script deleted the player or its datablock
       if (jumpSurface)
          mJumpSurfaceNormal = contactNormal;
       if (runSurface)
@@ -383,8 +383,9 @@ void Player::findContactSurface(bool* run, bool* jump, Point3F* normal, Vector<S
    }
    const PlaneF& plane = list.mPolyList[best].plane;
    *normal = Point3F(plane.x, plane.y, plane.z);
-   *run = plane.z > mPlayerData->runSurfaceCos;
-   *jump = plane.z > mPlayerData->jumpSurfaceCos;
+   // Without a datablock (a script deleted it) no surface carries.
+   *run = mPlayerData && plane.z > mPlayerData->runSurfaceCos;
+   *jump = mPlayerData && plane.z > mPlayerData->jumpSurfaceCos;
    mContact.valid = true;
    mContact.run = *run;
    mContact.jump = *jump;

@@ -116,7 +116,8 @@ void Player::simulateTick(const MoveRecord* move)
    }
 
    Parent::simulateTick(move);
-   if (!self)
+   // Without its datablock (a script deleted it) the player stands still.
+   if (!self || !mPlayerData)
       return;
 
    if (mDelta.catchUpTicks > 0)
@@ -156,12 +157,12 @@ void Player::simulateTick(const MoveRecord* move)
       refreshCollisionSet();
       tickRecovery();
       applyMove(&applied);
-      if (!self)
+      if (!self || !mPlayerData)
          return;
       updateLookThreads();
       refreshDeathOffsets();
       sweepPosition(TickSec);
-      if (!self)
+      if (!self || !mPlayerData)
          return;
    }
    if (!isGhost())
@@ -260,8 +261,8 @@ U32 Player::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
          stream->writeInt(count < F32(MaxSpeedCount) ? S32(count) : S32(MaxSpeedCount), kSpeedBits);
       }
       stream->writeFloat(mRot.z / M_2PI_F, kYawBits);
-      stream->writeSignedFloat(mHead.x / mPlayerData->maxLookAngle, kHeadBits);
-      stream->writeSignedFloat(mHead.z / mPlayerData->maxLookAngle, kHeadBits);
+      stream->writeSignedFloat(mHead.x / maxLookAngle(), kHeadBits);
+      stream->writeSignedFloat(mHead.z / maxLookAngle(), kHeadBits);
       mDelta.lastMove.pack(stream);
       stream->writeFlag(!(mask & NoWarpMask));
    }
@@ -379,7 +380,7 @@ void Player::unpackUpdate(NetConnection* connection, BitStream* stream)
          velocity = direction * (F32(stream->readInt(kSpeedBits)) / 32.0f);
       }
       const F32 yaw = stream->readFloat(kYawBits) * M_2PI_F;
-      const F32 maxLook = mPlayerData ? mPlayerData->maxLookAngle : 1.4f;
+      const F32 maxLook = maxLookAngle();
       const F32 pitch = stream->readSignedFloat(kHeadBits) * maxLook;
       const F32 headYaw = stream->readSignedFloat(kHeadBits) * maxLook;
       MoveRecord move;

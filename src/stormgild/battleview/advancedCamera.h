@@ -145,7 +145,7 @@ private:
 
    SimObjectPtr<GameBase> mPlayerObject;
    SimObjectPtr<GameBase> mTargetObject;
-   AdvancedCameraData* mCameraData = nullptr;
+   SimObjectPtr<AdvancedCameraData> mCameraData; // null once a script deleted it
    S32 mMode = ThirdPersonMode;
    bool mFollowTerrain = false;
    bool mVerticalFreedom = false;

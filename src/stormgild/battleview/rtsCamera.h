@@ -131,7 +131,7 @@ protected:
    void sendUpdate(std::optional<F32> height, std::optional<F32> pitch, std::optional<F32> yaw,
                    const char* warning);
 
-   RTSCameraData* mCameraData = nullptr;
+   SimObjectPtr<RTSCameraData> mCameraData; // null once a script deleted it
    F32 mPrevHeight = 100.0f;
    F32 mCurrentHeight = 100.0f;
    F32 mOrbitDistance = 100.0f;

@@ -1,9 +1,12 @@
 // A game connection's local pair: the datablock transfer and its window of
-// 16 events, stale deliveries, new, clobbered and updated datablocks, the
+// 16 events, stale deliveries, new, clobbered and updated datablocks, one
+// in use that is not clobbered, the caps on what a host may send, the
 // sound and mission checksum events (the 3D sound's bits against
 // tests/fixtures/game/makeAudioEvent.py), control and camera objects and
 // the packets that carry them.
 #include "gameConnectionSupport.h"
+
+#include "../player/playerTestSupport.h"
 
 #include "../../audio/audioLayerSupport.h"
 #include "../../consoleTestSupport.h"
@@ -18,6 +21,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 // A datablock whose network form is as long as its payload.
 class BigTestData : public SimDataBlock
@@ -236,31 +240,140 @@ TEST_F(GameConnectionPair, ANewDataBlockJoinsTheConnectionAndIsPreloaded)
    EXPECT_EQ(1u, replaced->preloads);
 }
 
+// A host's datablock event for id with the fields (and class) of fields;
+// bytes is the size of the fields alone.
+std::vector<U8> dataBlockEvent(NetConnection* connection, U32 id, SimDataBlock& fields,
+                               U32* bytes = nullptr)
+{
+   std::vector<U8> event(128 * 1024, 0);
+   BitStream stream(event.data(), S32(event.size()));
+   stream.writeFlag(true);
+   stream.writeInt(S32(id - SimDataBlock::FirstId), 17);
+   connection->writeNetClassIndex(&stream, NetClassTypeDataBlock,
+                                  U32(connection->getNetClassId(&fields)));
+   stream.writeInt(0, 17);
+   stream.writeInt(1, 18);
+   const S32 start = stream.getCurPos();
+   fields.packData(&stream);
+   if (bytes)
+      *bytes = U32(stream.getCurPos() - start + 7) / 8;
+   return event;
+}
+
+BigTestData* words(U32 count)
+{
+   auto* fields = new BigTestData;
+   fields->payload.assign(count, 0);
+   for (U32 i = 0; i < count; ++i)
+      fields->payload[i] = i * 7 + 1;
+   return fields;
+}
+
 TEST_F(GameConnectionPair, TheSameDataBlockAgainIsUpdatedInPlaceAtAnySize)
 {
-   for (U32 words : {10u, 1000u})
+   for (U32 count : {10u, 1000u})
    {
       auto* held = add(new BigTestData);
-      BigTestData fresh;
-      fresh.payload.assign(words, 0);
-      for (U32 i = 0; i < words; ++i)
-         fresh.payload[i] = i * 7 + 1;
-      // Pack the new fields under the held datablock's id.
-      std::vector<U8> bytes(8192, 0);
-      BitStream stream(bytes.data(), S32(bytes.size()));
-      stream.writeFlag(true);
-      stream.writeInt(S32(held->getId() - SimDataBlock::FirstId), 17);
-      client->writeNetClassIndex(&stream, NetClassTypeDataBlock, U32(client->getNetClassId(held)));
-      stream.writeInt(0, 17);
-      stream.writeInt(1, 18);
-      fresh.packData(&stream);
-      ASSERT_EQ(words > 100, stream.getPosition() > 1500u);
-      receive(bytes, client);
+      std::unique_ptr<BigTestData> fresh(words(count));
+      // The new fields under the held datablock's id.
+      U32 bytes = 0;
+      std::vector<U8> event = dataBlockEvent(client, held->getId(), *fresh, &bytes);
+      ASSERT_EQ(count > 100, bytes > 1500u);
+      receive(event, client);
       EXPECT_STREQ("", NetConnection::getPacketError());
-      EXPECT_EQ(fresh.payload, held->payload) << words;
+      EXPECT_EQ(fresh->payload, held->payload) << count;
       EXPECT_EQ(1u, held->preloads); // preloaded again
       EXPECT_EQ(0u, client->getDataBlockLoadCount()); // no second preload list entry
    }
+}
+
+// A datablock a live ghost uses stays: one of another class under its id
+// ends the connection instead. Once nothing uses it, it is replaced.
+TEST_F(GameConnectionPair, ADataBlockALiveGhostUsesIsNotClobbered)
+{
+   auto* playerData = add(new PlayerData);
+   auto* itemData = add(new ItemData);
+   char error[256] = {};
+   ASSERT_TRUE(playerData->preload(true, error)) << error;
+   ASSERT_TRUE(itemData->preload(true, error)) << error;
+   auto* player = new PlayerProbe;
+   player->makeGhost();
+   auto* item = new GhostItem;
+   const struct
+   {
+      GameBaseData* data;
+      GameBase* ghost;
+      const char* className;
+   } cases[] = {{playerData, player, "PlayerData"}, {itemData, item, "ItemData"}};
+   for (const auto& c : cases)
+   {
+      c.ghost->setDataBlock(c.data);
+      ASSERT_TRUE(c.ghost->registerObject());
+   }
+   for (const auto& c : cases)
+   {
+      SimObjectPtr<GameBase> ghost(c.ghost);
+      const U32 id = c.data->getId();
+      std::unique_ptr<BigTestData> fields(words(3));
+      std::vector<U8> event = dataBlockEvent(client, id, *fields);
+      receive(event, client);
+      EXPECT_EQ(std::string("A '") + c.className + "' datablock with id: " + std::to_string(id) +
+                    " is in use: the server cannot replace it with a new 'BigTestData' datablock.",
+                NetConnection::getPacketError());
+      EXPECT_EQ(c.data, Sim::findObject(id));
+      EXPECT_EQ(c.data, ghost->getDataBlock());
+      NetConnection::clearPacketError();
+
+      ghost->deleteObject();
+      receive(event, client);
+      EXPECT_STREQ("", NetConnection::getPacketError());
+      EXPECT_TRUE(dynamic_cast<BigTestData*>(Sim::findObject(id))) << c.className;
+   }
+}
+
+// What a host's datablock events may make a client hold is capped: new
+// datablocks in count, and the bytes of all the fields the events carry
+// (in-place updates too). Past a cap the connection ends.
+TEST_F(GameConnectionPair, AHostsDataBlocksAreCappedInCount)
+{
+   GameBaseData fields;
+   const U32 firstId = 60000;
+   for (U32 i = 0; i < GameConnection::MaxDataBlocks; ++i)
+   {
+      std::vector<U8> event = dataBlockEvent(client, firstId + i, fields);
+      receive(event, client);
+      ASSERT_STREQ("", NetConnection::getPacketError()) << i;
+   }
+   std::vector<U8> event = dataBlockEvent(client, firstId + GameConnection::MaxDataBlocks, fields);
+   receive(event, client);
+   EXPECT_EQ("The server sent more than " + std::to_string(GameConnection::MaxDataBlocks) +
+                 " datablocks.",
+             NetConnection::getPacketError());
+   EXPECT_FALSE(Sim::findObject(firstId + GameConnection::MaxDataBlocks));
+}
+
+TEST_F(GameConnectionPair, AHostsDataBlocksAreCappedInBytes)
+{
+   std::unique_ptr<BigTestData> fields(words(16000));
+   const U32 firstId = 60000;
+   U32 bytes = 0;
+   dataBlockEvent(client, firstId, *fields, &bytes);
+   const U32 fitting = GameConnection::MaxDataBlockBytes / bytes;
+   for (U32 i = 0; i < fitting; ++i)
+   {
+      std::vector<U8> event = dataBlockEvent(client, firstId + i, *fields);
+      receive(event, client);
+      ASSERT_STREQ("", NetConnection::getPacketError()) << i;
+   }
+   // One more event is past the cap, even an update in place.
+   std::vector<U8> event = dataBlockEvent(client, firstId, *fields);
+   receive(event, client);
+   EXPECT_EQ("The server sent more than " + std::to_string(GameConnection::MaxDataBlockBytes) +
+                 " bytes of datablocks.",
+             NetConnection::getPacketError());
+   auto* first = dynamic_cast<BigTestData*>(Sim::findObject(firstId));
+   ASSERT_TRUE(first);
+   EXPECT_EQ(1u, first->preloads);
 }
 
 TEST_F(GameConnectionPair, AClassIndexBeyondTheDataBlockClassesIsAPacketError)

@@ -182,6 +182,17 @@ function ThaumarchsConnection::onConnectRequestTimedOut(%this)
    error("The battle's host did not answer.");
 }
 
+// The battle's host sent what this client will not take (a packet it
+// cannot read, a datablock that would replace one in use, more datablocks
+// than a connection may hold): the connection has ended, and the player
+// is told.
+function ThaumarchsConnection::onConnectionError(%this, %message)
+{
+   error("The battle connection ended: " @ %message);
+   MessageBoxOk(LanguageParser::getPhrase("network_connectionerror"),
+                LanguageParser::getPhrase("network_battleconnectionerror"));
+}
+
 // The trees of the mission's replicators, once the ghosts are here.
 function replicateFoliage()
 {

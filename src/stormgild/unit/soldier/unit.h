@@ -371,7 +371,8 @@ protected:
    S32 mState = UnitStateIdle;
    S32 mAnimatedState = UnitStateIdle;
    S32 mNextState = UnitStateIdle;
-   UnitData* mUnitData = nullptr;
+   // The datablock as a UnitData; null once a script deleted it.
+   SimObjectPtr<UnitData> mUnitData;
    SimObjectPtr<ParticleEmitter> mStaticEmitter;
    SimObjectPtr<ParticleEmitter> mMoveEmitter;
    SimObjectPtr<ParticleEmitter> mDamageEmitter;

@@ -1,9 +1,10 @@
 // The battle soldier: its states through the script methods, the intro, the
 // animation variants, the animation speed, facing, the think's Idle steps,
-// the script methods' edge cases, the customisation catalogue and the
-// creation functions.
+// the script methods' edge cases, a datablock a script deletes, the
+// customisation catalogue and the creation functions.
 #include "../soldierWorld.h"
 
+#include "../../../game/gameObjectSteps.h"
 #include "core/resManager.h"
 
 #include "stormgild/gameserver/thaumarchsConnection.h"
@@ -236,6 +237,25 @@ TEST_F(UnitTest, ScriptMethodEdgeCases)
    EXPECT_EQ(squad, unit->getSquad());
    run(unit, "onDeath2");
    EXPECT_EQ("0", call(unit, "isSelectable"));
+}
+
+// A script may delete the datablock of a live soldier: the soldier drops
+// it (its typed pointers too) and ticks, advances and travels on without.
+TEST_F(UnitTest, ASoldierWhoseDataBlockAScriptDeletesCarriesOnWithoutIt)
+{
+   for (bool ghost : {false, true})
+   {
+      const std::string name = ghost ? "LostGhostData" : "LostSoldierData";
+      eval("datablock UnitData(" + name + " : TestSoldierData) { category = \"Units\"; };");
+      SoldierProbe* unit = makeSoldier(Point3F(0, 0, 0), makeSquad(ghost), ghost, name.c_str());
+      unit->setState(UnitStateMove);
+      ASSERT_TRUE(unit->getUnitData());
+      eval(name + ".delete();");
+      EXPECT_EQ(nullptr, unit->getUnitData()) << name;
+      EXPECT_EQ(nullptr, unit->getPlayerData()) << name;
+      EXPECT_EQ(nullptr, unit->getDataBlock()) << name;
+      runGameObjectSteps(unit);
+   }
 }
 
 TEST_F(UnitTest, StatSettersIgnoreTinyChangesAndMarkTheStats)
