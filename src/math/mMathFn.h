@@ -115,6 +115,12 @@ inline F32 mClampF(F32 v, F32 lo, F32 hi)
 {
    return v < lo ? lo : (v > hi ? hi : v);
 }
+// a + b held at the ends of the S32 range instead of overflowing.
+constexpr S32 mAddSaturated(S32 a, S32 b)
+{
+   const S64 sum = S64(a) + S64(b);
+   return sum > S32_MAX ? S32_MAX : sum < S32_MIN ? S32_MIN : S32(sum);
+}
 
 // --- powers of two and bit widths ---------------------------------------------
 // These size bit fields and textures.

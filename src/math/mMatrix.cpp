@@ -20,6 +20,14 @@ bool MatrixF::operator==(const MatrixF& other) const
    return true;
 }
 
+bool MatrixF::isFinite() const
+{
+   for (F32 element : m)
+      if (!std::isfinite(element))
+         return false;
+   return true;
+}
+
 MatrixF& MatrixF::setIdentity()
 {
    for (U32 i = 0; i < 16; ++i)

@@ -37,6 +37,8 @@ public:
    F32& operator()(U32 row, U32 col) { return m[idx(row, col)]; }
    F32 operator()(U32 row, U32 col) const { return m[idx(row, col)]; }
    bool operator==(const MatrixF& other) const;
+   // No element is NaN or infinite.
+   bool isFinite() const;
 
    // Elements 0, 5, 10, 15 are 1, all others 0.
    MatrixF& setIdentity();

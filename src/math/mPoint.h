@@ -107,6 +107,8 @@ public:
    }
    F32 len() const { return std::sqrt(x * x + y * y + z * z); }
    F32 lenSquared() const { return x * x + y * y + z * z; }
+   // No component is NaN or infinite.
+   bool isFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
    // Every component within +-0.01 (each square at most 0.0001).
    bool isZero() const
    {

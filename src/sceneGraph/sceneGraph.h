@@ -122,6 +122,9 @@ public:
    const GBitmap* getFogBitmap() const { return mFogBitmap.get(); }
    // Refreshes the fog texture for the state's camera.
    void buildFogTexture(SceneState* state);
+   // $pref::visibleDistanceMod kept within 0.5 .. 1 (NaN counts as 1, the
+   // default), stored back when it was outside.
+   static F32 visibleDistanceMod();
 
    // --- reflection passes -----------------------------------------------------------
    // Set while a mirrored view of the scene draws (water, interiors, dynamic

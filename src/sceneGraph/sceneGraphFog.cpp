@@ -21,10 +21,16 @@ GFXTextureProfile gFogTextureProfile("FogTextureProfile", 0,
                                      0);
 bool gFogShotCleared = false;
 
+// A byte from a value of 0 .. 255, truncated and saturated. Fog worked out
+// from extreme volumes or distances may be infinite or NaN: NaN gives 0.
+U8 saturateToByte(F32 value)
+{
+   return !(value > 0.0f) ? 0 : value >= 255.0f ? 255 : U8(value);
+}
+
 U8 toByte(F32 component)
 {
-   const F32 value = component * 255.0f + 0.5f;
-   return value <= 0.0f ? 0 : value >= 255.0f ? 255 : U8(value);
+   return saturateToByte(component * 255.0f + 0.5f);
 }
 } // namespace
 
@@ -99,7 +105,7 @@ void SceneGraph::buildFogTexture(SceneState* state)
          texel[0] = red;
          texel[1] = green;
          texel[2] = blue;
-         texel[3] = alpha >= 255.0f ? 255 : alpha <= 0.0f ? 0 : U8(alpha);
+         texel[3] = saturateToByte(alpha);
          fog *= mDistanceRatio[c];
       }
    }

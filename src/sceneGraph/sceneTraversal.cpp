@@ -14,6 +14,7 @@
 #include "sim/container.h"
 #include "sim/sceneObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -67,6 +68,15 @@ void SceneGraph::lookUpGlowBuffer()
    }
 }
 
+F32 SceneGraph::visibleDistanceMod()
+{
+   const F32 mod = Con::getFloatVariable("$pref::visibleDistanceMod", 1.0f);
+   const F32 clamped = std::isnan(mod) ? 1.0f : std::clamp(mod, 0.5f, 1.0f);
+   if (!(clamped == mod))
+      Con::setFloatVariable("$pref::visibleDistanceMod", clamped);
+   return clamped;
+}
+
 void SceneGraph::renderScene(U32 typeMask)
 {
    GFXDevice* device = GFXDevice::getActive();
@@ -74,11 +84,7 @@ void SceneGraph::renderScene(U32 typeMask)
       return;
    lookUpGlowBuffer();
 
-   F32 mod = Con::getFloatVariable("$pref::visibleDistanceMod", 1.0f);
-   const F32 clamped = mod < 0.5f ? 0.5f : mod > 1.0f ? 1.0f : mod;
-   if (clamped != mod)
-      Con::setFloatVariable("$pref::visibleDistanceMod", clamped);
-   mod = clamped;
+   const F32 mod = visibleDistanceMod();
 
    const MatrixF worldToCamera = device->getWorldMatrix();
    MatrixF cameraToWorld = worldToCamera;

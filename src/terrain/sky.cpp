@@ -239,8 +239,7 @@ void Sky::copyFogVolumesToScene()
 F32 Sky::visibleDistanceUsed() const
 {
    if (gClientSceneGraph)
-      return gClientSceneGraph->getVisibleDistance() *
-             Con::getFloatVariable("$pref::visibleDistanceMod", 1.0f);
+      return gClientSceneGraph->getVisibleDistance() * SceneGraph::visibleDistanceMod();
    return mVisibleDistance;
 }
 

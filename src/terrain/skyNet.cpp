@@ -21,7 +21,9 @@
 #include "sim/net/netConnection.h"
 #include "terrain/sky.h"
 
+#include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -31,12 +33,47 @@ void writeRGB(BitStream* stream, const ColorF& color)
    stream->write(color.green);
    stream->write(color.blue);
 }
-void readRGB(BitStream* stream, ColorF& color)
+
+// Reads the host's floats. A value that is not finite (it would make the
+// fog NaN) is refused: the destination keeps what it held, and the reader
+// remembers the refusal, so that a block starting something can be dropped.
+class FloatReader
 {
-   stream->read(&color.red);
-   stream->read(&color.green);
-   stream->read(&color.blue);
-}
+public:
+   explicit FloatReader(BitStream* stream) : mStream(stream) {}
+   void operator()(F32* value)
+   {
+      F32 read = 0.0f;
+      mStream->read(&read);
+      if (std::isfinite(read))
+         *value = read;
+      else
+         mRefused = true;
+   }
+   void rgb(ColorF& color)
+   {
+      (*this)(&color.red);
+      (*this)(&color.green);
+      (*this)(&color.blue);
+   }
+   void point(Point3F& p)
+   {
+      (*this)(&p.x);
+      (*this)(&p.y);
+      (*this)(&p.z);
+   }
+   // Whether a value was refused since the last call; reports it.
+   bool refused(const char* what)
+   {
+      if (mRefused)
+         Con::errorf("Sky::unpackUpdate: refused a value that is not finite in the %s", what);
+      return std::exchange(mRefused, false);
+   }
+
+private:
+   BitStream* mStream;
+   bool mRefused = false;
+};
 void writeByte(BitStream* stream, bool value)
 {
    stream->write(U8(value ? 1 : 0));
@@ -131,13 +168,16 @@ U32 Sky::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
    return 0;
 }
 
+// Values that are not finite keep what the sky held; a storm under way
+// with one is not taken over.
 void Sky::readInitBlock(BitStream* stream)
 {
+   FloatReader read(stream);
    char text[256];
    stream->readString(text);
    const StringTableEntry materialList = StringTable::insert(text);
    ColorF fogColor = mFogColor;
-   readRGB(stream, fogColor);
+   read.rgb(fogColor);
    U32 count = 0;
    stream->read(&count);
    if (stream->hasError())
@@ -150,20 +190,20 @@ void Sky::readInitBlock(BitStream* stream)
    const bool skyTextures = readByte(stream);
    const bool renderBottom = readByte(stream);
    ColorF solid = mSolidFillColor;
-   readRGB(stream, solid);
+   read.rgb(solid);
    const bool noBans = stream->readFlag();
-   F32 banOffset = 0.0f;
-   stream->read(&banOffset);
+   F32 banOffset = mBanOffsetHeight;
+   read(&banOffset);
    FogVolume volumes[MaxFogVolumes];
    bool stormFlags[MaxFogVolumes] = {};
    for (U32 i = 0; i < MaxFogVolumes; ++i)
       volumes[i] = mFogVolumes[i];
    for (U32 i = 0; i < count; ++i)
    {
-      stream->read(&volumes[i].visibleDistance);
-      stream->read(&volumes[i].minHeight);
-      stream->read(&volumes[i].maxHeight);
-      readRGB(stream, volumes[i].color);
+      read(&volumes[i].visibleDistance);
+      read(&volumes[i].minHeight);
+      read(&volumes[i].maxHeight);
+      read.rgb(volumes[i].color);
       stormFlags[i] = readByte(stream);
    }
    StringTableEntry cloudText[MaxCloudLayers];
@@ -172,25 +212,27 @@ void Sky::readInitBlock(BitStream* stream)
    {
       stream->readString(text);
       cloudText[i] = StringTable::insert(text);
-      stream->read(&heights[i]);
-      stream->read(&speeds[i]);
+      heights[i] = mCloudHeightPer[i];
+      speeds[i] = mCloudSpeed[i];
+      read(&heights[i]);
+      read(&speeds[i]);
    }
-   Point3F wind;
-   stream->read(&wind.x);
-   stream->read(&wind.y);
-   stream->read(&wind.z);
+   Point3F wind = mWindVelocity;
+   read.point(wind);
    S32 stormVolume = -1;
    stream->read(&stormVolume);
-   const bool stormUnderWay = stream->readFlag();
+   read.refused("sky's set-up");
+   bool stormUnderWay = stream->readFlag();
    F32 startPercentage = 0.0f, duration = 0.0f, target = 0.0f;
    U32 state = 0, elapsed = 0;
    if (stormUnderWay)
    {
-      stream->read(&startPercentage);
-      stream->read(&duration);
+      read(&startPercentage);
+      read(&duration);
       stream->read(&state);
       stream->read(&elapsed);
-      stream->read(&target);
+      read(&target);
+      stormUnderWay = !read.refused("fog storm under way");
    }
    if (stream->hasError())
       return;
@@ -226,6 +268,8 @@ void Sky::readInitBlock(BitStream* stream)
       takeOverFogStorm(startPercentage, duration, state, elapsed, target);
 }
 
+// The blocks after the set-up: a value that is not finite keeps what the
+// sky held, and a storm, real fog or wind block holding one is dropped.
 void Sky::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
    Parent::unpackUpdate(connection, stream);
@@ -248,62 +292,76 @@ void Sky::unpackUpdate(NetConnection* connection, BitStream* stream)
          mFogVolumesChanged = true;
       }
    }
+   FloatReader read(stream);
    if (stream->readFlag())
    {
-      stream->read(&mVisibleDistance);
-      stream->read(&mFogDistance);
+      read(&mVisibleDistance);
+      read(&mFogDistance);
+      read.refused("visible distances");
       updateGeometry();
    }
    if (stream->readFlag())
    {
-      stream->read(&mStormCloudState);
-      stream->read(&mStormCloudDuration);
-      if (mStormCloudDuration > 0.0f && !stream->hasError())
-         startStormClouds();
+      U32 state = 0;
+      F32 duration = 0.0f;
+      stream->read(&state);
+      read(&duration);
+      const bool refused = read.refused("cloud storm");
+      if (!refused && !stream->hasError())
+      {
+         mStormCloudState = state;
+         mStormCloudDuration = duration;
+         if (duration > 0.0f)
+            startStormClouds();
+      }
    }
    if (stream->readFlag())
    {
       F32 target = 0.0f, duration = 0.0f;
       S32 volume = -1;
-      stream->read(&target);
-      stream->read(&duration);
+      read(&target);
+      read(&duration);
       stream->read(&volume);
       if (stream->hasError())
          return;
-      mFogStorm.endPercentage = target;
-      mFogStorm.time = duration;
-      mFogStorm.fogVolume = volume;
-      if (duration != 0.0f)
+      if (!read.refused("fog storm"))
       {
-         mFogStorm.lastTime = Sim::getCurrentTime();
-         startStormFog();
+         mFogStorm.endPercentage = target;
+         mFogStorm.time = duration;
+         mFogStorm.fogVolume = volume;
+         if (duration != 0.0f)
+         {
+            mFogStorm.lastTime = Sim::getCurrentTime();
+            startStormFog();
+         }
       }
    }
    if (stream->readFlag())
    {
       RealFog fog;
       stream->read(&fog.show);
-      stream->read(&fog.max);
-      stream->read(&fog.min);
-      stream->read(&fog.speed);
+      read(&fog.max);
+      read(&fog.min);
+      read(&fog.speed);
       if (stream->hasError())
          return;
-      setUpRealFog(fog);
+      if (!read.refused("real fog"))
+         setUpRealFog(fog);
    }
    if (stream->readFlag())
    {
-      Point3F wind;
-      stream->read(&wind.x);
-      stream->read(&wind.y);
-      stream->read(&wind.z);
-      if (!stream->hasError())
+      Point3F wind = mWindVelocity;
+      read.point(wind);
+      const bool refused = read.refused("wind");
+      if (!refused && !stream->hasError())
          storeWind(wind);
    }
    if (stream->readFlag())
    {
       mSkyGlow = stream->readFlag();
       if (mSkyGlow)
-         readRGB(stream, mSkyGlowColor);
+         read.rgb(mSkyGlowColor);
+      read.refused("glow colour");
    }
 }
 

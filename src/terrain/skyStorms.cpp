@@ -8,7 +8,22 @@
 #include "console/sim.h"
 #include "terrain/sky.h"
 
+#include <cmath>
 #include <utility>
+
+namespace
+{
+// The percentage a volume moves each tick to cover delta in the given
+// ticks. A storm too short for that to be a number (a duration of almost
+// nothing) covers it in one tick.
+F32 stormSpeed(F32 delta, F32 ticks)
+{
+   const F32 speed = delta / ticks;
+   if (std::isfinite(speed))
+      return speed;
+   return std::isfinite(delta) ? delta : 0.0f;
+}
+} // namespace
 
 void Sky::setStormFog(F32 percentage, F32 duration)
 {
@@ -80,7 +95,7 @@ void Sky::takeOverFogStorm(F32 startPercentage, F32 duration, U32 state, U32 ela
       }
       else
          storm.endPercentage = mFogVolumes[i].percentage;
-      storm.speed = (target - mFogVolumes[i].percentage) / (duration * 32.0f / F32(n));
+      storm.speed = stormSpeed(target - mFogVolumes[i].percentage, duration * 32.0f / F32(n));
       storm.state = state;
    }
    mFogStorm.current = state == 1 ? 0 : S32(n) - 1;
@@ -102,7 +117,7 @@ void Sky::startStormFog()
    {
       FogVolumeStorm& storm = mFogVolumeStorms[only];
       const F32 percentage = mFogVolumes[only].percentage;
-      storm.speed = (target - percentage) / ticksPerVolume;
+      storm.speed = stormSpeed(target - percentage, ticksPerVolume);
       storm.state = target < percentage ? 2 : 1;
       storm.endPercentage = target;
       mFogStorm.current = only;
@@ -112,7 +127,7 @@ void Sky::startStormFog()
    for (U32 i = 0; i < n; ++i)
    {
       FogVolumeStorm& storm = mFogVolumeStorms[i];
-      storm.speed = (target - mFogVolumes[i].percentage) / ticksPerVolume;
+      storm.speed = stormSpeed(target - mFogVolumes[i].percentage, ticksPerVolume);
       storm.state = target < storm.endPercentage ? 2 : 1;
       storm.endPercentage = storm.active ? target : mFogVolumes[i].percentage;
       state = storm.state;

@@ -155,6 +155,33 @@ TEST_F(CanvasTest, SetContentReplacesOnlyLayerZeroChildren)
    EXPECT_EQ(want, capture.all());
 }
 
+TEST_F(CanvasTest, TheCanvasIsNeitherAChildNorItsOwnContentOrDialog)
+{
+   eval("new GuiControl(Content); new GuiControl(Box) { new GuiControl(Inner); }; new GuiControl(High);"
+        "Canvas.setContent(Content); Canvas.pushDialog(High, 2);"
+        "function GuiCanvas::onDialogPush(%this) { $pushed = true; } $pushed = false;");
+   const auto id = [this](const char* name) { return std::to_string(find(name)->getId()); };
+   const std::string canvas = std::to_string(mCanvas->getId());
+   const std::pair<std::string, std::string> cases[] = {
+      {"Box.addGuiControl(Canvas);", "GuiControl::addObject - (" + id("Box") + ") can't add the canvas (" + canvas + ")"},
+      {"Inner.add(Canvas);", "GuiControl::addObject - (" + id("Inner") + ") can't add the canvas (" + canvas + ")"},
+      {"Canvas.setContent(Canvas);", "GuiCanvas::setContent - the canvas can't be its own content"},
+      {"Canvas.pushDialog(Canvas, 1);", "GuiCanvas::pushDialog - the canvas can't be its own dialog"},
+   };
+   for (const auto& [call, error] : cases)
+   {
+      SCOPED_TRACE(call);
+      ConsoleCapture capture;
+      eval(call.c_str());
+      EXPECT_EQ(std::vector<std::string>{error}, capture.errors());
+      EXPECT_EQ(nullptr, mCanvas->getParent());
+      EXPECT_EQ("Content High", layerNames());
+      EXPECT_TRUE(find("Content")->isAwake());
+      EXPECT_EQ(0, mCanvas->getLayer());
+      EXPECT_EQ("0", eval("return $pushed;"));
+   }
+}
+
 // The canvas's deletion lets go of its dialogs, the later one first; the
 // earlier one's onRemove then pops the top dialog, the later one, which
 // must still go with the canvas instead of being left in no group, never

@@ -155,6 +155,17 @@ TEST_F(MLTextTest, ClipsCutTheLineWithAnEllipsisAndEndWithIt)
    EXPECT_EQ(Lines{"0 16: 0,0,32 abcd 32,0,8 e"}, layout("<clip:40>abcd</clip>e"));
 }
 
+TEST_F(MLTextTest, SizesBeyondTheIntegerRangeSaturate)
+{
+   // A clip past the largest number ends at the right margin.
+   EXPECT_EQ(Lines{"0 16: 100,0,24 abc"}, layout("<tab:100>\t<clip:2147483600>abc"));
+   // A shadow further than any control reaches stays there, and draws.
+   layout("<shadow:2147483647:-2147483648>ab");
+   ASSERT_NE(nullptr, firstRun());
+   EXPECT_EQ(Point2I(1 << 20, -(1 << 20)), firstRun()->style->shadowOffset);
+   mCanvas->drawFrame(false);
+}
+
 TEST_F(MLTextTest, MarginsAndJustification)
 {
    EXPECT_EQ(Lines{"0 16: 150,0,8 x"}, layout("<lmargin%:50>x", 300));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -160,5 +161,37 @@ TEST_F(FogTest, TheFogTextureFollowsTheFogAndIsWrittenWhenAsked)
          EXPECT_EQ(102, texel[1]);
          EXPECT_EQ(153, texel[2]);
       }
+}
+
+TEST_F(FogTest, FogBeyondAFloatSaturatesTheTexture)
+{
+   // An infinitely dense volume fogs every texel fully; NaN fog (what sums
+   // of infinities give) or colour counts as none.
+   const F32 inf = std::numeric_limits<F32>::infinity(), nan = std::numeric_limits<F32>::quiet_NaN();
+   const struct
+   {
+      const char* what;
+      F32 percentage;
+      F32 red;
+      U8 alpha, redByte;
+   } cases[] = {{"infinite fog", inf, 1.0f, 255, 255}, {"NaN fog and colour", nan, nan, 0, 0}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      const FogVolume volume{200.0f, 0.0f, 40.0f, c.percentage, ColorF(1, 1, 1, 1)};
+      gClientSceneGraph->setFogVolumes(1, &volume);
+      gClientSceneGraph->setFogColor(ColorF(c.red, 0.5f, 0.5f, 1.0f));
+      auto state = makeState(Point3F(0, 0, 10));
+      gClientSceneGraph->buildFogTexture(state.get());
+      const GBitmap* bitmap = gClientSceneGraph->getFogBitmap();
+      ASSERT_TRUE(bitmap);
+      for (U32 y : {0u, 2u, 20u})
+         for (U32 column : {0u, 30u, 63u})
+         {
+            const U8* texel = bitmap->getAddress(column, y);
+            EXPECT_EQ(c.alpha, texel[3]) << "row " << y << " column " << column;
+            EXPECT_EQ(c.redByte, texel[0]);
+         }
+   }
 }
 } // namespace

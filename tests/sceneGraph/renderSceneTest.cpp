@@ -159,14 +159,16 @@ TEST_F(RenderSceneTest, PortalsAreFollowedFourDeepAndDrawnInsideOut)
 TEST_F(RenderSceneTest, TheVisibleDistanceModIsKeptBetweenAHalfAndOne)
 {
    TestBox* box = boxAt(0.0f, 300.0f, ColorI(0, 200, 0, 255));
+   // A preference file may hold any text: NaN renders as the default.
    const struct
    {
-      F32 set, renders;
+      const char* set;
+      F32 renders;
       bool drawn;
-   } cases[] = {{2.0f, 1.0f, true}, {0.1f, 0.5f, false}, {0.75f, 0.75f, true}};
+   } cases[] = {{"2", 1.0f, true}, {"0.1", 0.5f, false}, {"0.75", 0.75f, true}, {"nan", 1.0f, true}};
    for (const auto& c : cases)
    {
-      Con::setFloatVariable("$pref::visibleDistanceMod", c.set);
+      Con::setVariable("$pref::visibleDistanceMod", c.set);
       const U32 before = box->prepared;
       auto pixels = render();
       EXPECT_FLOAT_EQ(c.renders, Con::getFloatVariable("$pref::visibleDistanceMod")) << c.set;

@@ -82,6 +82,22 @@ protected:
       return dynamic_cast<Sky*>(Sim::findObject("Sky"));
    }
 
+   // A server sky with three storm volumes, 0-20, 20-40 and 40-60 high, and
+   // its client copy, added.
+   std::pair<Sky*, TestSky*> makeStormySkies()
+   {
+      const std::string list = installSky();
+      Sky* server = makeServerSky("fogVolume1 = \"200 0 20\"; fogVolume2 = \"300 20 40\"; "
+                                  "fogVolume3 = \"400 40 60\"; fogStorm1 = 1; fogStorm2 = 1; fogStorm3 = 1;");
+      if (server)
+         keep(server);
+      auto* ghost = new TestSky;
+      for (U32 i = 0; i < 3; ++i)
+         ghost->setVolume(i, 200.0f + 100.0f * F32(i), 20.0f * F32(i), 20.0f * F32(i + 1), 0.0f, true);
+      addGhost(ghost, list);
+      return {server, ghost};
+   }
+
    // Sends mask from the server's sky to the ghost.
    void send(Sky* from, U32 mask, Sky* to)
    {
@@ -192,16 +208,8 @@ TEST_F(SkyTest, TheInitUpdateWithAFogStormUnderWayEqualsTheGolden)
 
 TEST_F(SkyTest, AFogStormCarriesItsOvershootOnAndEnds)
 {
-   const std::string list = installSky();
-   Sky* server = makeServerSky("fogVolume1 = \"200 0 20\"; fogVolume2 = \"300 20 40\"; "
-                               "fogVolume3 = \"400 40 60\"; fogStorm1 = 1; fogStorm2 = 1; fogStorm3 = 1;");
+   auto [server, ghost] = makeStormySkies();
    ASSERT_TRUE(server);
-   keep(server);
-   auto* ghost = new TestSky;
-   ghost->setVolume(0, 200.0f, 0.0f, 20.0f, 0.0f, true);
-   ghost->setVolume(1, 300.0f, 20.0f, 40.0f, 0.0f, true);
-   ghost->setVolume(2, 400.0f, 40.0f, 60.0f, 0.0f, true);
-   addGhost(ghost, list);
    ASSERT_EQ(3u, ghost->getNumFogVolumes());
 
    // Duration 0 is stored, not started.
@@ -239,6 +247,56 @@ TEST_F(SkyTest, AFogStormCarriesItsOvershootOnAndEnds)
    server->setStormFogShow(false);
    send(server, Sky::StormFogOnMask, ghost);
    EXPECT_EQ(0.0f, ghost->getFogVolume(1).percentage);
+}
+
+TEST_F(SkyTest, AHostsValuesBeyondAFloatAreRefusedAndAStormOfNoTimeEnds)
+{
+   auto [server, ghost] = makeStormySkies();
+   ASSERT_TRUE(server);
+   const Point3F wind = ghost->getWindVelocity();
+
+   // 1e39 is infinite as a float: what carries it is refused, the rest read.
+   const struct
+   {
+      const char* script;
+      U32 mask;
+      const char* block;
+   } refused[] = {
+      {"Sky.stormFog(1e39, 3);", Sky::StormFogMask, "fog storm"},
+      {"Sky.stormFog(0.5, 1e39);", Sky::StormFogMask, "fog storm"},
+      {"Sky.realFog(1, 1e39, 0, 0.1);", Sky::StormRealFogMask, "real fog"},
+      {"Sky.setWindVelocity(0, -1e39, 0);", Sky::WindMask, "wind"},
+   };
+   for (const auto& c : refused)
+   {
+      SCOPED_TRACE(c.script);
+      ConsoleCapture capture;
+      Con::evaluate(c.script);
+      send(server, c.mask, ghost);
+      EXPECT_EQ(std::vector<std::string>{std::string("Sky::unpackUpdate: refused a value that is not finite in the ") +
+                                         c.block},
+                capture.errors());
+      EXPECT_FALSE(ghost->isStormFogOn());
+      EXPECT_EQ(0u, ghost->getRealFog().show);
+      EXPECT_EQ(wind, ghost->getWindVelocity());
+      for (U32 i = 0; i < 3; ++i)
+         EXPECT_EQ(0.0f, ghost->getFogVolumeStorm(i).speed) << i;
+   }
+
+   // A storm of almost no time (no per-tick speed a float can hold) moves a
+   // volume a tick, and ends with every volume at its target.
+   Con::evaluate("Sky.stormFog(0.9, 1e-44);");
+   send(server, Sky::StormFogMask, ghost);
+   ASSERT_TRUE(ghost->isStormFogOn());
+   ghost->updateFog(); // no time has passed
+   for (U32 tick = 0; tick < 3; ++tick)
+   {
+      Sim::advanceTime(32);
+      ghost->updateFog();
+   }
+   EXPECT_FALSE(ghost->isStormFogOn());
+   for (U32 i = 0; i < 3; ++i)
+      EXPECT_FLOAT_EQ(0.9f, gClientSceneGraph->getFogVolumes()[i].percentage) << i;
 }
 
 TEST_F(SkyTest, RepeatedStormTargetsKeepTheDirectionConsistent)

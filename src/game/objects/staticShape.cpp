@@ -178,9 +178,16 @@ void StaticShape::unpackUpdate(NetConnection* connection, BitStream* stream)
       stream->read(&scale.z);
       if (stream->hasError())
          return;
-      SceneObject::setTransform(transform);
-      setRenderTransform(transform);
-      setScale(scale);
+      // A placement that is not finite would give the shape a box every
+      // query overlaps: it is refused, and the rest of the update read.
+      if (transform.isFinite() && scale.isFinite())
+      {
+         SceneObject::setTransform(transform);
+         setRenderTransform(transform);
+         setScale(scale);
+      }
+      else
+         Con::errorf("StaticShape::unpackUpdate: refused a transform or scale that is not finite");
    }
    mPowered = stream->readFlag();
    if (stream->readFlag())

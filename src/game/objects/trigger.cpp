@@ -198,6 +198,17 @@ bool readVolumeCount(BitStream* stream, U32 cap, U32* count, const char* owner, 
    NetConnection::setPacketError(text);
    return false;
 }
+
+bool isFinite(const Polyhedron& volume)
+{
+   for (const Point3F& point : volume.pointList)
+      if (!point.isFinite())
+         return false;
+   for (const PlaneF& plane : volume.planeList)
+      if (!plane.getNormal().isFinite() || !std::isfinite(plane.d))
+         return false;
+   return true;
+}
 } // namespace
 
 bool readPolyhedron(BitStream* stream, Polyhedron* out, const char* owner)
@@ -478,6 +489,13 @@ void Trigger::unpackUpdate(NetConnection* connection, BitStream* stream)
    Polyhedron volume;
    if (!readPolyhedron(stream, &volume, "trigger") || stream->hasError())
       return;
+   // The update ends here: one that is not finite is dropped whole, as its
+   // box would overlap every query.
+   if (!transform.isFinite() || !scale.isFinite() || !isFinite(volume))
+   {
+      Con::errorf("Trigger::unpackUpdate: refused a transform, scale or volume that is not finite");
+      return;
+   }
    setTriggerPolyhedron(volume);
    setScale(scale);
    setTransform(transform);

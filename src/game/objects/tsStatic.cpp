@@ -234,8 +234,15 @@ void TSStatic::unpackUpdate(NetConnection* connection, BitStream* stream)
    stream->readString(name);
    if (stream->hasError())
       return;
-   setScale(scale);
-   setTransform(transform);
+   // A placement that is not finite would give the shape a box every query
+   // overlaps: it is refused, the rest of the update taken.
+   if (transform.isFinite() && scale.isFinite())
+   {
+      setScale(scale);
+      setTransform(transform);
+   }
+   else
+      Con::errorf("TSStatic::unpackUpdate: refused a transform or scale that is not finite");
    mShapeName = StringTable::insert(name, false);
    if (stream->readFlag())
       unpackLightingOptions(stream);

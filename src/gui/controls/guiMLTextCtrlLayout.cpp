@@ -15,6 +15,7 @@
 #include "core/unicode.h"
 #include "gfx/font/gFont.h"
 #include "gui/controls/guiMLTextMarkup.h"
+#include "math/mMathFn.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -113,6 +114,15 @@ public:
       return S32(std::clamp<S64>(negative ? -value : value, S32_MIN, S32_MAX));
    }
 
+   // A shadow's offset: the number held within +-2^20 pixels, further than
+   // any control reaches, so that drawing at a text's place plus it cannot
+   // overflow.
+   S32 offset(U32 start, U32 length) const
+   {
+      constexpr S32 MaxOffset = 1 << 20;
+      return std::clamp(number(start, length), -MaxOffset, MaxOffset);
+   }
+
    // RR GG BB [AA]: digits count 0-9, letters 10 up from A, others -1.
    bool color(U32 start, U32 length, ColorI& out) const
    {
@@ -133,7 +143,7 @@ public:
          return false;
       out = number(start, length);
       if (percent)
-         out = S32(S64(out) * width / 100);
+         out = S32(std::clamp<S64>(S64(out) * width / 100, S32_MIN, S32_MAX));
       return true;
    }
 
@@ -272,8 +282,7 @@ bool GuiMLTextCtrl::processTag()
       U32 yStart = 0, yLength = 0;
       if (!reader.argument(":", start, length) || !reader.argument(">", yStart, yLength))
          return false;
-      writableStyle()->shadowOffset.set(reader.number(start, length),
-                                        reader.number(yStart, yLength));
+      writableStyle()->shadowOffset.set(reader.offset(start, length), reader.offset(yStart, yLength));
       break;
    }
    case MLTag::Bitmap:
@@ -362,7 +371,7 @@ bool GuiMLTextCtrl::processTag()
          return false;
       processEmitAtoms();
       const S32 width = reader.number(start, length);
-      mCurClipX = width == 0 ? 0 : std::min(mCurX + width, mCurRMargin);
+      mCurClipX = width == 0 ? 0 : std::min(mAddSaturated(mCurX, width), mCurRMargin);
       break;
    }
    case MLTag::ClipEnd:

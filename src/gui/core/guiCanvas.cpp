@@ -110,6 +110,11 @@ void GuiCanvas::setContent(GuiControl* control)
 {
    if (!control)
       return;
+   if (control == this)
+   {
+      Con::errorf("GuiCanvas::setContent - the canvas can't be its own content");
+      return;
+   }
    SimObjectPtr<GuiCanvas> self = this;
    SimObjectPtr<GuiControl> content = control;
    for (const Held& child : childSnapshot())
@@ -138,6 +143,11 @@ void GuiCanvas::pushDialog(GuiControl* control, S32 layer)
 {
    if (!control)
       return;
+   if (control == this)
+   {
+      Con::errorf("GuiCanvas::pushDialog - the canvas can't be its own dialog");
+      return;
+   }
    control->setLayer(layer);
    SimObjectPtr<GuiCanvas> self = this;
    SimObjectPtr<GuiControl> dialog = control;

@@ -133,6 +133,12 @@ void GuiControl::addObject(SimObject* object)
    GuiControl* control = classCast<GuiControl>(object);
    if (!control || control->getGroup() == this)
       return;
+   // The canvas is the root of every tree of controls.
+   if (classCast<GuiCanvas>(control))
+   {
+      Con::errorf("GuiControl::addObject - (%d) can't add the canvas (%d)", S32(getId()), S32(control->getId()));
+      return;
+   }
    if (control != this && control->containsControl(this))
    {
       Con::errorf("GuiControl::addObject - (%d) can't add its own ancestor (%d)", S32(getId()),
