@@ -312,9 +312,9 @@ bool TSShape::assemble(TSShapeAlloc& a)
    a.checkGuard();
    radius = a.getFloat();
    tubeRadius = a.getFloat();
-   center.set(a.getFloat(), a.getFloat(), a.getFloat());
-   bounds.minExtents.set(a.getFloat(), a.getFloat(), a.getFloat());
-   bounds.maxExtents.set(a.getFloat(), a.getFloat(), a.getFloat());
+   center = a.getPoint3F();
+   bounds.minExtents = a.getPoint3F();
+   bounds.maxExtents = a.getPoint3F();
 
    a.checkGuard();
    copyRecords(a, nodes, numNodes, true);
