@@ -310,7 +310,7 @@ TEST_F(ShapeFileTest, MalformedFilesFailWithOneErrorAndNothingElse)
                         "decalObject",   "meshRange",      "nameIndex",       "sevenWordSet",
                         "parentSelf",    "parentAfter",    "vertexIndex",     "primitiveRange",
                         "subshapeRange", "detailSubshape", "groundFrames",    "triggerRange",
-                        "skinBone",      "nameCount"};
+                        "skinBone",      "nameCount",      "objectStates",    "decalStates"};
    for (const char* name : bad)
    {
       std::unique_ptr<TSShape> shape = load(std::string("bad_") + name + ".dts");
