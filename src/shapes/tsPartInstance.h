@@ -52,9 +52,18 @@ public:
    static MRandomR250& random();
 
 private:
-   static void breakNode(TSShapeInstance* source, S32 node, TSPartInstance* current,
-                         Vector<TSPartInstance*>& list, const F32* probShatter,
-                         const F32* probBreak, S32 probDepth);
+   // A node breakShape has still to break: the part its objects may join
+   // (null: none) and the probabilities of its level (probDepth entries).
+   struct BreakStep
+   {
+      S32 node;
+      TSPartInstance* current;
+      const F32* probShatter;
+      const F32* probBreak;
+      S32 probDepth;
+   };
+   static void breakNode(TSShapeInstance* source, const BreakStep& step, Vector<BreakStep>& stack,
+                         Vector<TSPartInstance*>& list);
    void computePolyCounts();
 
    TSShapeInstance* sourceShape;

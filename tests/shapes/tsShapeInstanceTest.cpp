@@ -14,6 +14,7 @@
 #include "probeMesh.h"
 #include "sceneGraph/detailManager.h"
 #include "shapes/tsMaterialList.h"
+#include "shapes/tsPartInstance.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsThread.h"
 
@@ -65,6 +66,33 @@ TEST_F(ShapeInstanceTest, ObjectRecordsFollowTheShape)
    // (3, 0, 0) under arm (the writer's defaults put node i at (i, 0, 0)).
    EXPECT_EQ(Point3F(1, 0, 0), instance.mNodeTransforms[1].getPosition());
    EXPECT_EQ(Point3F(4, 0, 0), instance.mNodeTransforms[3].getPosition());
+}
+
+// A file may chain its nodes as deep as it likes: 300,000 nodes, each the
+// parent of the next, with a box on the last, are posed, bounded and broken
+// into parts without a walk that takes stack for every level.
+TEST_F(ShapeInstanceTest, AChainOfThreeHundredThousandNodesIsPosedBoundedAndBroken)
+{
+   TempDir folder;
+   const std::string path = folder / "chain.dts";
+   const std::string command =
+       "python3 '" + kShapes + "makeShapes.py' chain 300000 '" + path + "'";
+   ASSERT_EQ(0, std::system(command.c_str())) << command;
+   std::unique_ptr<TSShape> shape = loadShapeFile(path);
+   ASSERT_TRUE(shape);
+   ASSERT_EQ(300000, shape->nodes.size());
+   const Box3F posed(-3, -4, 3, 5, 8, 13); // the box, moved by the root's (1, 2, 3)
+   Box3F bounds;
+   shape->computeBounds(0, bounds);
+   EXPECT_EQ(posed, bounds);
+   TSShapeInstance instance(shape.get(), false);
+   instance.animate();
+   EXPECT_EQ(Point3F(1, 2, 3), instance.mNodeTransforms.last().getPosition());
+   Vector<TSPartInstance*> parts;
+   TSPartInstance::breakShape(&instance, 0, parts, nullptr, nullptr, 0);
+   ASSERT_EQ(1u, parts.size());
+   EXPECT_EQ(posed, parts[0]->getBounds());
+   delete parts[0];
 }
 
 TEST_F(ShapeInstanceTest, PixelSizesChooseDetailsAndIntraDetails)
