@@ -147,11 +147,18 @@ void TSPartInstance::updateBounds()
    radius = (bounds.maxExtents - center).len();
 }
 
+// The shape's visible details (its file sets the smallest); counts are kept
+// only as far as an object of the part has meshes, past that all are 0.
 void TSPartInstance::computePolyCounts()
 {
-   numDetails = sourceShape->getShape()->smallestVisibleDL + 1;
-   polyCounts.setSize(U32(std::max(0, numDetails)));
-   for (S32 detail = 0; detail < numDetails; ++detail)
+   const S64 visible = S64(sourceShape->getShape()->smallestVisibleDL) + 1;
+   numDetails = S32(std::clamp<S64>(visible, 0, S32_MAX));
+   S32 kept = 0;
+   for (const TSShapeInstance::MeshObjectInstance* object : meshObjects)
+      if (object->object && object->meshList)
+         kept = std::max(kept, std::min(object->object->numMeshes, numDetails));
+   polyCounts.setSize(U32(kept));
+   for (S32 detail = 0; detail < kept; ++detail)
    {
       S32 count = 0;
       for (const TSShapeInstance::MeshObjectInstance* object : meshObjects)
@@ -160,13 +167,14 @@ void TSPartInstance::computePolyCounts()
             count += object->meshList[detail]->getNumPolys();
       polyCounts[U32(detail)] = count;
    }
+   mPolyCountsDone = true;
 }
 
 S32 TSPartInstance::getPolyCount(S32 detail)
 {
-   if (polyCounts.empty())
+   if (!mPolyCountsDone)
       computePolyCounts();
-   if (detail < 0 || detail >= numDetails)
+   if (detail < 0 || detail >= numDetails || U32(detail) >= polyCounts.size())
       return 0;
    return polyCounts[U32(detail)];
 }

@@ -70,7 +70,8 @@ private:
    Box3F bounds;
    Point3F center = Point3F(0, 0, 0);
    F32 radius = 0.0f;
-   Vector<S32> polyCounts;
+   Vector<S32> polyCounts; // the first details' counts; the rest are 0
+   bool mPolyCountsDone = false;
    S32 numDetails = 0;
    S32 currentObjectDetail = 0;
    F32 currentIntraDetail = 1.0f;

@@ -95,6 +95,45 @@ TEST_F(ShapeInstanceTest, AChainOfThreeHundredThousandNodesIsPosedBoundedAndBrok
    delete parts[0];
 }
 
+// A part counts polygons up to the shape's smallest visible detail, which
+// a file may set to anything: past the objects' meshes every count is 0.
+TEST_F(ShapeInstanceTest, APartCountsPolygonsUpToAnySmallestVisibleDetail)
+{
+   std::unique_ptr<TSShape> shape = loadShape("full24.dts"); // smallest visible detail 2
+   ASSERT_TRUE(shape);
+   TSShapeInstance instance(shape.get(), false);
+   const auto counts = [&](S32 upTo)
+   {
+      std::vector<S32> all;
+      Vector<TSPartInstance*> parts;
+      TSPartInstance::breakShape(&instance, 0, parts, nullptr, nullptr, 0);
+      for (TSPartInstance* part : parts)
+      {
+         for (S32 d = 0; d < upTo; ++d)
+            all.push_back(part->getPolyCount(d));
+         all.push_back(part->getNumDetails());
+         delete part;
+      }
+      return all;
+   };
+   const std::vector<S32> before = counts(3);
+   const size_t parts = 6; // the objects on nodes, one part each
+   ASSERT_EQ(parts * 4, before.size());
+   EXPECT_EQ(2, before[0]); // object 0's square
+   EXPECT_EQ(3, before[3]);
+   shape->smallestVisibleDL = S32_MAX;
+   const std::vector<S32> after = counts(5);
+   ASSERT_EQ(parts * 6, after.size());
+   for (size_t part = 0; part < parts; ++part)
+   {
+      for (size_t d = 0; d < 3; ++d)
+         EXPECT_EQ(before[part * 4 + d], after[part * 6 + d]) << part << " " << d;
+      EXPECT_EQ(0, after[part * 6 + 3]) << part;
+      EXPECT_EQ(0, after[part * 6 + 4]) << part;
+      EXPECT_EQ(S32_MAX, after[part * 6 + 5]) << part;
+   }
+}
+
 TEST_F(ShapeInstanceTest, PixelSizesChooseDetailsAndIntraDetails)
 {
    std::unique_ptr<TSShape> shape = loadShape("limb24.dts"); // sizes 100, 50, 20; smallest 10
