@@ -11,7 +11,14 @@ cd "$(dirname "$0")"
 tools/installDeps.sh build
 export CCACHE_BASEDIR="$PWD"
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTHAUM_TESTS=OFF >/dev/null
+# The client is built with the compiler the tests are built with (clang), so
+# that what the tests saw is what runs. A build folder configured earlier with
+# another compiler is configured afresh.
+if [ -f "$build/CMakeCache.txt" ] &&
+   ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTHAUM_TESTS=OFF >/dev/null
 cmake --build "$build" --target thaumarchs dsoc
 # The data root keeps what the client wrote there before (preferences, logs,
 # compiled scripts); files shipped in data/ are refreshed.

@@ -4,12 +4,12 @@
 # Runs `apt-get update` at most once, and installs nothing when all is there.
 set -euo pipefail
 
-build_pkgs=(g++ cmake ninja-build pkg-config libsdl2-dev libssl-dev zlib1g-dev libtinyxml-dev libxkbcommon-dev
+build_pkgs=(g++ clang cmake ninja-build pkg-config libsdl2-dev libssl-dev zlib1g-dev libtinyxml-dev libxkbcommon-dev
             libxkbcommon-x11-dev xkb-data libogg-dev libvorbis-dev libopenal1 libpng-dev libjpeg-dev libgif-dev
             python3 openssl libepoxy-dev libgl1 libegl1 libgl1-mesa-dri libfreetype-dev libfontconfig-dev
             fonts-liberation fonts-dejavu-core imagemagick lld glslang-dev
             libspirv-cross-c-shared-dev)
-test_pkgs=(googletest libgtest-dev libgmock-dev openssl clang libclang-rt-14-dev zip unzip xvfb x11-xkb-utils
+test_pkgs=(googletest libgtest-dev libgmock-dev openssl libclang-rt-14-dev zip unzip xvfb x11-xkb-utils
            sox vorbis-tools imagemagick python3 glslang-tools stress-ng)
 bench_pkgs=(libbenchmark-dev lua5.4 tcl8.6)
 optional_pkgs=(ccache)

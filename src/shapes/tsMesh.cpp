@@ -277,9 +277,9 @@ void MeshReader::readStandard(TSMesh& mesh)
        !mAlloc.check(parent < mContext.meshNumber && (*mContext.shared)[parent].present))
       return;
    mContext.parentMesh = parent;
-   mesh.mBounds.minExtents.set(mAlloc.getFloat(), mAlloc.getFloat(), mAlloc.getFloat());
-   mesh.mBounds.maxExtents.set(mAlloc.getFloat(), mAlloc.getFloat(), mAlloc.getFloat());
-   mesh.mCenter.set(mAlloc.getFloat(), mAlloc.getFloat(), mAlloc.getFloat());
+   mesh.mBounds.minExtents = mAlloc.getPoint3F();
+   mesh.mBounds.maxExtents = mAlloc.getPoint3F();
+   mesh.mCenter = mAlloc.getPoint3F();
    mesh.mRadius = F32(mAlloc.get32());
    mesh.numVerts = mAlloc.get32();
    mesh.verts = shared<Point3F>(TSMeshShared::Verts, mesh.numVerts);

@@ -6,6 +6,8 @@
 #include "shapes/tsMesh.h"
 #include "shapes/tsShape.h"
 
+#include <algorithm>
+
 TSPartInstance::TSPartInstance(TSShapeInstance* source) : sourceShape(source) {}
 
 TSPartInstance::TSPartInstance(TSShapeInstance* source, S32 objectIndex) : sourceShape(source)
@@ -45,8 +47,19 @@ void TSPartInstance::breakShape(TSShapeInstance* source, S32 subShape, Vector<TS
    const TSShape* shape = source->getShape();
    const U32 firstPart = list.size();
    if (subShape >= 0 && subShape < shape->subShapeFirstNode.size())
-      breakNode(source, shape->subShapeFirstNode[subShape], nullptr, list, probShatter, probBreak,
-                probDepth);
+   {
+      // Depth first, each node before its children and the children in
+      // order, on a stack of our own: a file's node chains may be deep.
+      Vector<BreakStep> stack;
+      stack.push_back({shape->subShapeFirstNode[subShape], nullptr, probShatter, probBreak,
+                       probDepth});
+      while (!stack.empty())
+      {
+         const BreakStep step = stack.last();
+         stack.pop_back();
+         breakNode(source, step, stack, list);
+      }
+   }
    // Parts without objects (all invisible) are dropped.
    for (U32 i = firstPart; i < list.size();)
    {
@@ -63,47 +76,52 @@ void TSPartInstance::breakShape(TSShapeInstance* source, S32 subShape, Vector<TS
 
 // Shatter: each object its own part, children start afresh. Otherwise the
 // node's objects go into a new part, or (with a break array and a draw at
-// or above the break probability) into the current one.
-void TSPartInstance::breakNode(TSShapeInstance* source, S32 node, TSPartInstance* current,
-                               Vector<TSPartInstance*>& list, const F32* probShatter,
-                               const F32* probBreak, S32 probDepth)
+// or above the break probability) into the current one. The node's
+// children are pushed for later, the first on top.
+void TSPartInstance::breakNode(TSShapeInstance* source, const BreakStep& step,
+                               Vector<BreakStep>& stack, Vector<TSPartInstance*>& list)
 {
    const TSShape* shape = source->getShape();
-   if (node < 0 || node >= shape->nodes.size())
+   if (step.node < 0 || step.node >= shape->nodes.size())
       return;
-   const F32 shatter = probShatter ? probShatter[0] : 1.0f;
-   const F32 split = probBreak ? probBreak[0] : 1.0f;
-   const F32* childShatter = probShatter;
-   const F32* childBreak = probBreak;
-   S32 childDepth = probDepth;
-   if (probDepth > 1 && probShatter && probBreak)
+   const F32 shatter = step.probShatter ? step.probShatter[0] : 1.0f;
+   const F32 split = step.probBreak ? step.probBreak[0] : 1.0f;
+   BreakStep child = step;
+   child.current = nullptr;
+   if (step.probDepth > 1 && step.probShatter && step.probBreak)
    {
-      ++childShatter;
-      ++childBreak;
-      --childDepth;
+      ++child.probShatter;
+      ++child.probBreak;
+      --child.probDepth;
    }
    auto draw = [] { return F32(F64(random().nextRaw()) * (1.0 / 2147483648.0)); };
-   const TSShape::Node& n = shape->nodes[node];
+   const TSShape::Node& n = shape->nodes[step.node];
    // The shatter draw is made even without a shatter array.
    const F32 u = draw();
-   if (!probShatter || u < shatter)
+   if (!step.probShatter || u < shatter)
    {
       for (S32 object = n.firstObject; object >= 0; object = shape->objects[object].nextSibling)
          list.push_back(new TSPartInstance(source, object));
-      for (S32 child = n.firstChild; child >= 0; child = shape->nodes[child].nextSibling)
-         breakNode(source, child, nullptr, list, childShatter, childBreak, childDepth);
-      return;
    }
-   TSPartInstance* part = current;
-   if (!probBreak || draw() < split || !current)
+   else
    {
-      part = new TSPartInstance(source);
-      list.push_back(part);
+      TSPartInstance* part = step.current;
+      if (!step.probBreak || draw() < split || !step.current)
+      {
+         part = new TSPartInstance(source);
+         list.push_back(part);
+      }
+      for (S32 object = n.firstObject; object >= 0; object = shape->objects[object].nextSibling)
+         part->addObject(object);
+      child.current = part;
    }
-   for (S32 object = n.firstObject; object >= 0; object = shape->objects[object].nextSibling)
-      part->addObject(object);
-   for (S32 child = n.firstChild; child >= 0; child = shape->nodes[child].nextSibling)
-      breakNode(source, child, part, list, childShatter, childBreak, childDepth);
+   const U32 firstChild = stack.size();
+   for (S32 c = n.firstChild; c >= 0; c = shape->nodes[c].nextSibling)
+   {
+      child.node = c;
+      stack.push_back(child);
+   }
+   std::reverse(stack.begin() + firstChild, stack.end());
 }
 
 // --- bounds and polygons -----------------------------------------------------------------------
@@ -129,11 +147,18 @@ void TSPartInstance::updateBounds()
    radius = (bounds.maxExtents - center).len();
 }
 
+// The shape's visible details (its file sets the smallest); counts are kept
+// only as far as an object of the part has meshes, past that all are 0.
 void TSPartInstance::computePolyCounts()
 {
-   numDetails = sourceShape->getShape()->smallestVisibleDL + 1;
-   polyCounts.setSize(U32(std::max(0, numDetails)));
-   for (S32 detail = 0; detail < numDetails; ++detail)
+   const S64 visible = S64(sourceShape->getShape()->smallestVisibleDL) + 1;
+   numDetails = S32(std::clamp<S64>(visible, 0, S32_MAX));
+   S32 kept = 0;
+   for (const TSShapeInstance::MeshObjectInstance* object : meshObjects)
+      if (object->object && object->meshList)
+         kept = std::max(kept, std::min(object->object->numMeshes, numDetails));
+   polyCounts.setSize(U32(kept));
+   for (S32 detail = 0; detail < kept; ++detail)
    {
       S32 count = 0;
       for (const TSShapeInstance::MeshObjectInstance* object : meshObjects)
@@ -142,13 +167,14 @@ void TSPartInstance::computePolyCounts()
             count += object->meshList[detail]->getNumPolys();
       polyCounts[U32(detail)] = count;
    }
+   mPolyCountsDone = true;
 }
 
 S32 TSPartInstance::getPolyCount(S32 detail)
 {
-   if (polyCounts.empty())
+   if (!mPolyCountsDone)
       computePolyCounts();
-   if (detail < 0 || detail >= numDetails)
+   if (detail < 0 || detail >= numDetails || U32(detail) >= polyCounts.size())
       return 0;
    return polyCounts[U32(detail)];
 }

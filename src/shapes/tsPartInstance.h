@@ -52,16 +52,26 @@ public:
    static MRandomR250& random();
 
 private:
-   static void breakNode(TSShapeInstance* source, S32 node, TSPartInstance* current,
-                         Vector<TSPartInstance*>& list, const F32* probShatter,
-                         const F32* probBreak, S32 probDepth);
+   // A node breakShape has still to break: the part its objects may join
+   // (null: none) and the probabilities of its level (probDepth entries).
+   struct BreakStep
+   {
+      S32 node;
+      TSPartInstance* current;
+      const F32* probShatter;
+      const F32* probBreak;
+      S32 probDepth;
+   };
+   static void breakNode(TSShapeInstance* source, const BreakStep& step, Vector<BreakStep>& stack,
+                         Vector<TSPartInstance*>& list);
    void computePolyCounts();
 
    TSShapeInstance* sourceShape;
    Box3F bounds;
    Point3F center = Point3F(0, 0, 0);
    F32 radius = 0.0f;
-   Vector<S32> polyCounts;
+   Vector<S32> polyCounts; // the first details' counts; the rest are 0
+   bool mPolyCountsDone = false;
    S32 numDetails = 0;
    S32 currentObjectDetail = 0;
    F32 currentIntraDetail = 1.0f;

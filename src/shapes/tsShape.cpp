@@ -312,9 +312,9 @@ bool TSShape::assemble(TSShapeAlloc& a)
    a.checkGuard();
    radius = a.getFloat();
    tubeRadius = a.getFloat();
-   center.set(a.getFloat(), a.getFloat(), a.getFloat());
-   bounds.minExtents.set(a.getFloat(), a.getFloat(), a.getFloat());
-   bounds.maxExtents.set(a.getFloat(), a.getFloat(), a.getFloat());
+   center = a.getPoint3F();
+   bounds.minExtents = a.getPoint3F();
+   bounds.maxExtents = a.getPoint3F();
 
    a.checkGuard();
    copyRecords(a, nodes, numNodes, true);
@@ -540,6 +540,10 @@ bool TSShape::checkRecords(bool measuring) const
       if (!nameOk(decal.nameIndex) || !inRange(decal.objectIndex, numObjects) ||
           !rangeIn(decal.startMeshIndex, decal.numMeshes, mNumMeshes))
          return false;
+   // Object i and decal i take their default state from state i (the state
+   // arrays are in the block only once it is filled).
+   if (!measuring && (objectStates.size() < numObjects || decalStates.size() < decals.size()))
+      return false;
    const S32 materials = materialList ? S32(materialList->getMaterialCount()) : 0;
    for (const IflMaterial& ifl : iflMaterials)
       if (!inRange(ifl.nameIndex, numNames) || !inRange(ifl.materialSlot, materials))

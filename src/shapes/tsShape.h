@@ -19,8 +19,10 @@
 // A shape file may come from a download: every read is bounded by its
 // stream and every index the shape stores (nodes, objects, decals, meshes,
 // parents, names, subshape and detail ranges, ground frames, triggers) is
-// checked after assembly. A file that breaks any of it fails with
-// "Error: bad shape file.".
+// checked after assembly, as is a default state for every object and decal.
+// A file that breaks any of it fails with "Error: bad shape file.". Node
+// hierarchies may be as deep as the file makes them: walks over nodes use
+// loops and their own stacks, never recursion.
 #pragma once
 
 #include "core/resManager.h"

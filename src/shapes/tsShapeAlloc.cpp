@@ -72,6 +72,16 @@ F32 TSShapeAlloc::getFloat()
    return value;
 }
 
+Point3F TSShapeAlloc::getPoint3F()
+{
+   // Each read in a statement of its own: the order in which a call's
+   // arguments are evaluated is left open.
+   const F32 x = getFloat();
+   const F32 y = getFloat();
+   const F32 z = getFloat();
+   return Point3F(x, y, z);
+}
+
 S32* TSShapeAlloc::getPointer32(S32 count)
 {
    return take(mMemory32, count, mPos32, mCount32);

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "core/vector.h"
+#include "math/mPoint.h"
 #include "platform/types.h"
 
 #include <cstring>
@@ -44,6 +45,8 @@ public:
    S16 get16();
    S8 get8();
    F32 getFloat();
+   // Three floats in the stream's order: x, then y, then z.
+   Point3F getPoint3F();
 
    // The current read position, then advances by count; null when the
    // stream does not hold count more values.

@@ -303,18 +303,26 @@ void TSShape::computeBounds(S32 detail, Box3F& out) const
    if (detail < 0 || detail >= details.size() || details[detail].subShapeNum < 0)
       return;
    const S32 ss = details[detail].subShapeNum, od = details[detail].objectDetailNum;
-   // Default-pose transforms; a node's parent is computed before it (the
-   // hierarchy was checked to be a forest at load).
+   // Default-pose transforms, each computed once and after its parent's
+   // (the hierarchy was checked to be a forest at load). A node's ancestors
+   // that are not done yet are gathered first and composed from the top
+   // down, so that chains of any depth take no stack.
    static Vector<MatrixF> transforms;
    static Vector<U8> done;
+   static Vector<S32> pending;
    transforms.setSize(nodes.size());
    done.setSize(nodes.size());
+   pending.reserve(nodes.size()); // one growth, not one per 16 nodes
    for (U8& d : done)
       d = 0;
-   const auto poseOf = [&](S32 n, const auto& self) -> const MatrixF&
+   const auto poseOf = [&](S32 node) -> const MatrixF&
    {
-      if (!done[n])
+      pending.clear();
+      for (S32 n = node; n >= 0 && !done[n]; n = nodes[n].parentIndex)
+         pending.push_back(n);
+      for (U32 i = pending.size(); i-- > 0;)
       {
+         const S32 n = pending[i];
          const Quat16& q = defaultRotations[n];
          QuatF rotation(q.x / 32767.0f, q.y / 32767.0f, q.z / 32767.0f, q.w / 32767.0f);
          MatrixF local;
@@ -322,12 +330,12 @@ void TSShape::computeBounds(S32 detail, Box3F& out) const
          local.setPosition(defaultTranslations[n]);
          const S32 parent = nodes[n].parentIndex;
          if (parent >= 0)
-            transforms[n].mul(self(parent, self), local);
+            transforms[n].mul(transforms[parent], local);
          else
             transforms[n] = local;
          done[n] = 1;
       }
-      return transforms[n];
+      return transforms[node];
    };
    out.minExtents.set(1e31f, 1e31f, 1e31f);
    out.maxExtents.set(-1e31f, -1e31f, -1e31f);
@@ -339,8 +347,7 @@ void TSShape::computeBounds(S32 detail, Box3F& out) const
       if (!mesh)
          continue;
       const MatrixF identity;
-      const MatrixF& transform =
-          object.nodeIndex >= 0 ? poseOf(object.nodeIndex, poseOf) : identity;
+      const MatrixF& transform = object.nodeIndex >= 0 ? poseOf(object.nodeIndex) : identity;
       // A mesh without vertices has a zero box, which bounds nothing.
       const S32 vertexCount = mesh->mKind == TSMesh::SkinMeshType
                                   ? static_cast<const TSSkinMesh*>(mesh)->numInitVerts

@@ -285,6 +285,24 @@ TEST_F(ShapeFileTest, ALargeGridCountsItsTriangles)
    EXPECT_EQ(Box3F(0, 0, 0, 50, 50, 0), box);
 }
 
+// Every coordinate of the box and of its centre differs, so that reading
+// the three floats of a point in any other order than x, y, z shows.
+TEST_F(ShapeFileTest, BoundsAndCentresAreReadInTheOrderXYZ)
+{
+   std::unique_ptr<TSShape> shape = load("box24.dts");
+   ASSERT_TRUE(shape) << (lines.empty() ? "" : lines[0]);
+   const Box3F box(-4, -6, 0, 4, 6, 10);
+   EXPECT_EQ(box, shape->bounds);
+   EXPECT_EQ(Point3F(0, 0, 5), shape->center);
+   ASSERT_EQ(1, shape->meshes.size());
+   EXPECT_EQ(box, shape->meshes[0]->mBounds);
+   EXPECT_EQ(Point3F(0, 0, 5), shape->meshes[0]->mCenter);
+   // The vertices agree: the default pose moves the box by its node's (1, 2, 3).
+   Box3F posed;
+   shape->computeBounds(0, posed);
+   EXPECT_EQ(Box3F(-3, -4, 3, 5, 8, 13), posed);
+}
+
 TEST_F(ShapeFileTest, MalformedFilesFailWithOneErrorAndNothingElse)
 {
    const char* bad[] = {"cut",           "tailCut",        "wordsBeyondFile", "streamOrder",
@@ -292,7 +310,7 @@ TEST_F(ShapeFileTest, MalformedFilesFailWithOneErrorAndNothingElse)
                         "decalObject",   "meshRange",      "nameIndex",       "sevenWordSet",
                         "parentSelf",    "parentAfter",    "vertexIndex",     "primitiveRange",
                         "subshapeRange", "detailSubshape", "groundFrames",    "triggerRange",
-                        "skinBone",      "nameCount"};
+                        "skinBone",      "nameCount",      "objectStates",    "decalStates"};
    for (const char* name : bad)
    {
       std::unique_ptr<TSShape> shape = load(std::string("bad_") + name + ".dts");

@@ -15,13 +15,13 @@
 
 inline const std::string kShapes = std::string(THAUM_FIXTURES) + "/shapes/";
 
-// The shape the loader makes of a fixture (null when refused); the console
+// The shape the loader makes of a file (null when refused); the console
 // lines printed meanwhile go to lines when given.
-inline std::unique_ptr<TSShape> loadShapeFixture(const std::string& name,
-                                                 std::vector<std::string>* lines = nullptr)
+inline std::unique_ptr<TSShape> loadShapeFile(const std::string& path,
+                                              std::vector<std::string>* lines = nullptr)
 {
-   std::vector<U8> bytes = readFileBytes(kShapes + name);
-   EXPECT_FALSE(bytes.empty()) << name;
+   std::vector<U8> bytes = readFileBytes(path);
+   EXPECT_FALSE(bytes.empty()) << path;
    MemStream stream(U32(bytes.size()), bytes.data(), true, false);
    ConsoleCapture capture;
    std::unique_ptr<ResourceInstance> made(constructTSShape(stream));
@@ -32,4 +32,11 @@ inline std::unique_ptr<TSShape> loadShapeFixture(const std::string& name,
          lines->push_back(line.second);
    }
    return std::unique_ptr<TSShape>(static_cast<TSShape*>(made.release()));
+}
+
+// The same for a fixture of tests/fixtures/shapes.
+inline std::unique_ptr<TSShape> loadShapeFixture(const std::string& name,
+                                                 std::vector<std::string>* lines = nullptr)
+{
+   return loadShapeFile(kShapes + name, lines);
 }

@@ -14,6 +14,7 @@
 #include "probeMesh.h"
 #include "sceneGraph/detailManager.h"
 #include "shapes/tsMaterialList.h"
+#include "shapes/tsPartInstance.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsThread.h"
 
@@ -65,6 +66,72 @@ TEST_F(ShapeInstanceTest, ObjectRecordsFollowTheShape)
    // (3, 0, 0) under arm (the writer's defaults put node i at (i, 0, 0)).
    EXPECT_EQ(Point3F(1, 0, 0), instance.mNodeTransforms[1].getPosition());
    EXPECT_EQ(Point3F(4, 0, 0), instance.mNodeTransforms[3].getPosition());
+}
+
+// A file may chain its nodes as deep as it likes: 300,000 nodes, each the
+// parent of the next, with a box on the last, are posed, bounded and broken
+// into parts without a walk that takes stack for every level.
+TEST_F(ShapeInstanceTest, AChainOfThreeHundredThousandNodesIsPosedBoundedAndBroken)
+{
+   TempDir folder;
+   const std::string path = folder / "chain.dts";
+   const std::string command =
+       "python3 '" + kShapes + "makeShapes.py' chain 300000 '" + path + "'";
+   ASSERT_EQ(0, std::system(command.c_str())) << command;
+   std::unique_ptr<TSShape> shape = loadShapeFile(path);
+   ASSERT_TRUE(shape);
+   ASSERT_EQ(300000, shape->nodes.size());
+   const Box3F posed(-3, -4, 3, 5, 8, 13); // the box, moved by the root's (1, 2, 3)
+   Box3F bounds;
+   shape->computeBounds(0, bounds);
+   EXPECT_EQ(posed, bounds);
+   TSShapeInstance instance(shape.get(), false);
+   instance.animate();
+   EXPECT_EQ(Point3F(1, 2, 3), instance.mNodeTransforms.last().getPosition());
+   Vector<TSPartInstance*> parts;
+   TSPartInstance::breakShape(&instance, 0, parts, nullptr, nullptr, 0);
+   ASSERT_EQ(1u, parts.size());
+   EXPECT_EQ(posed, parts[0]->getBounds());
+   delete parts[0];
+}
+
+// A part counts polygons up to the shape's smallest visible detail, which
+// a file may set to anything: past the objects' meshes every count is 0.
+TEST_F(ShapeInstanceTest, APartCountsPolygonsUpToAnySmallestVisibleDetail)
+{
+   std::unique_ptr<TSShape> shape = loadShape("full24.dts"); // smallest visible detail 2
+   ASSERT_TRUE(shape);
+   TSShapeInstance instance(shape.get(), false);
+   const auto counts = [&](S32 upTo)
+   {
+      std::vector<S32> all;
+      Vector<TSPartInstance*> parts;
+      TSPartInstance::breakShape(&instance, 0, parts, nullptr, nullptr, 0);
+      for (TSPartInstance* part : parts)
+      {
+         for (S32 d = 0; d < upTo; ++d)
+            all.push_back(part->getPolyCount(d));
+         all.push_back(part->getNumDetails());
+         delete part;
+      }
+      return all;
+   };
+   const std::vector<S32> before = counts(3);
+   const size_t parts = 6; // the objects on nodes, one part each
+   ASSERT_EQ(parts * 4, before.size());
+   EXPECT_EQ(2, before[0]); // object 0's square
+   EXPECT_EQ(3, before[3]);
+   shape->smallestVisibleDL = S32_MAX;
+   const std::vector<S32> after = counts(5);
+   ASSERT_EQ(parts * 6, after.size());
+   for (size_t part = 0; part < parts; ++part)
+   {
+      for (size_t d = 0; d < 3; ++d)
+         EXPECT_EQ(before[part * 4 + d], after[part * 6 + d]) << part << " " << d;
+      EXPECT_EQ(0, after[part * 6 + 3]) << part;
+      EXPECT_EQ(0, after[part * 6 + 4]) << part;
+      EXPECT_EQ(S32_MAX, after[part * 6 + 5]) << part;
+   }
 }
 
 TEST_F(ShapeInstanceTest, PixelSizesChooseDetailsAndIntraDetails)
