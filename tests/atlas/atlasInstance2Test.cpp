@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace
 {
@@ -150,6 +151,107 @@ TEST_F(AtlasInstance2Test, AHostKeepsEveryLeafResidentAndAnswersRaysWithoutAClip
    ConcretePolyList list;
    EXPECT_TRUE(host->buildPolyList(&list, Box3F(99, 99, 0, 101, 101, 100), SphereF()));
    EXPECT_FALSE(list.mPolyList.empty());
+}
+
+// A mover as a player or an item is to the ground: a convex of its own in
+// its side's container, whose working list each tick refreshes.
+class Mover : public SceneObject
+{
+public:
+   Mover(bool ghost, const Point3F& at)
+   {
+      if (ghost)
+         mNetFlags |= IsGhost;
+      mConvex.mObject = this;
+      mObjBox = Box3F(-1, -1, -1, 1, 1, 1);
+      MatrixF transform;
+      transform.setPosition(at);
+      setTransform(transform);
+      (ghost ? gClientContainer : gServerContainer).addObject(this);
+   }
+   ~Mover() override { getContainer()->removeObject(this); }
+   void tick(const Box3F& box) { mConvex.updateWorkingList(box, AtlasObjectType); }
+   // The working list's convexes whose owner is at that address.
+   U32 convexesOf(const void* owner)
+   {
+      U32 count = 0;
+      WorkingListEntry* head = mConvex.getWorkingList();
+      for (WorkingListEntry* e = head->wLink.next; e != head; e = e->wLink.next)
+         count += e->mConvex->getObject() == owner;
+      return count;
+   }
+
+   Convex mConvex;
+};
+
+// Two terrain objects over one file (the hosting player's own host object
+// and its client copy, or two objects on one side) share its leaf chunks.
+// When one goes, movers that stood on it keep no convex of it, and the
+// other keeps all of its ground.
+TEST_F(AtlasInstance2Test, RemovingOneOfTwoTerrainsOverAFileLeavesTheOtherItsGround)
+{
+   struct Case
+   {
+      const char* name;
+      bool firstGhost, secondGhost;
+      bool removeFirst;
+   } cases[] = {
+       {"the client copy goes", false, true, false},
+       {"the host object goes", false, true, true},
+       {"one of two host objects goes", false, false, true},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      Con::setVariable("$Pref::Atlas::clipMapSize", "256");
+      AtlasInstance2* objects[2] = {};
+      {
+         ConsoleCapture quiet;
+         objects[0] = c.firstGhost ? make<GhostAtlasInstance2>(Unique) : make(Unique);
+         objects[1] = c.secondGhost ? make<GhostAtlasInstance2>(Unique) : make(Unique);
+      }
+      ASSERT_NE(nullptr, objects[0]);
+      ASSERT_NE(nullptr, objects[1]);
+      AtlasInstance2* gone = objects[c.removeFirst ? 0 : 1];
+      AtlasInstance2* kept = objects[c.removeFirst ? 1 : 0];
+      RayInfo ground;
+      ASSERT_TRUE(kept->castRay(Point3F(100, 100, 200), Point3F(100, 100, -200), &ground));
+      const F32 z = 200.0f - 400.0f * ground.t;
+      const Box3F box(96, 96, z - 4, 104, 104, z + 4);
+
+      auto mover = std::make_unique<Mover>(gone->isGhost(), Point3F(100, 100, z));
+      mover->tick(box);
+      ASSERT_GT(mover->convexesOf(gone), 0u);
+      const bool sameSide = gone->isGhost() == kept->isGhost();
+      if (sameSide)
+         EXPECT_GT(mover->convexesOf(kept), 0u); // each object's own triangles
+      const void* goneAddress = gone;
+      gone->deleteObject();
+      EXPECT_EQ(0u, mover->convexesOf(goneAddress));
+      mover->tick(box); // reads every convex left on the list
+      EXPECT_EQ(0u, mover->convexesOf(goneAddress));
+      EXPECT_EQ(sameSide, mover->convexesOf(kept) > 0);
+
+      Vector<AtlasResourceGeomStub*> leaves;
+      kept->collectLeafChunks(leaves);
+      for (AtlasResourceGeomStub* leaf : leaves)
+      {
+         EXPECT_NE(nullptr, leaf->mChunk);
+         EXPECT_EQ(1u, leaf->getRequesterCount());
+      }
+      RayInfo again;
+      ASSERT_TRUE(kept->castRay(Point3F(100, 100, 200), Point3F(100, 100, -200), &again));
+      EXPECT_FLOAT_EQ(ground.t, again.t);
+      ConcretePolyList list;
+      EXPECT_TRUE(kept->buildPolyList(&list, box, SphereF()));
+      EXPECT_FALSE(list.mPolyList.empty());
+      Mover standing(kept->isGhost(), Point3F(100, 100, z));
+      standing.tick(box);
+      EXPECT_GT(standing.convexesOf(kept), 0u);
+
+      mover.reset();
+      kept->deleteObject();
+   }
 }
 
 TEST_F(AtlasInstance2Test, AClientTexturesTheUniqueSchemaAndFillsTheClipMap)

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -277,7 +278,7 @@ TEST_F(AtlasLodTest, DebugLevel2HitsALeafBoxBeforeTheSurface)
    EXPECT_FLOAT_EQ(1.0f, boxed.normal.z);
 }
 
-TEST(AtlasLod, CollisionLeavesLoadedElsewhereGetNoRequestAndStayThroughCancelAll)
+TEST(AtlasLod, CollisionLeavesLoadedElsewhereAreNotReadAgainAndStayThroughCancelAll)
 {
    TempDir folder;
    // Reuse the generated terrain through a recording TOC over a copy.
@@ -288,26 +289,41 @@ TEST(AtlasLod, CollisionLeavesLoadedElsewhereGetNoRequestAndStayThroughCancelAll
    // Another table already has leaf (2, 0, 0).
    ASSERT_TRUE(geom->immediateLoad(geom->getStub(2, 0, 0), 4));
    AtlasResourceGeomStub* already = geom->getStub(2, 0, 0);
-   AtlasInstanceGeomTOC toc;
-   toc.initialize(geom);
+   const AtlasGeomChunk* loadedElsewhere = already->mChunk;
+   auto toc = std::make_unique<AtlasInstanceGeomTOC>();
+   toc->initialize(geom);
    {
       ConsoleCapture quiet;
-      toc.loadCollisionLeafChunks();
+      toc->loadCollisionLeafChunks();
    }
-   EXPECT_TRUE(toc.isCollisionMode());
-   EXPECT_EQ(0u, already->getRequesterCount());
+   EXPECT_TRUE(toc->isCollisionMode());
+   // Not read again, but wanted by this table too: it stays while this
+   // table lives, whatever the other does.
+   EXPECT_EQ(loadedElsewhere, already->mChunk);
+   EXPECT_EQ(1u, already->getRequesterCount());
    EXPECT_EQ(1u, geom->getStub(2, 3, 3)->getRequesterCount());
    for (S32 x = 0; x < 4; ++x)
       for (S32 y = 0; y < 4; ++y)
          EXPECT_NE(nullptr, geom->getStub(2, x, y)->mChunk);
-   toc.cancelAllLoads(AtlasRequestReason::Destructor);
+   toc->cancelAllLoads(AtlasRequestReason::Destructor);
    for (S32 x = 0; x < 4; ++x)
       for (S32 y = 0; y < 4; ++y)
          EXPECT_NE(nullptr, geom->getStub(2, x, y)->mChunk);
-   // A second call is refused.
-   ConsoleCapture capture;
-   toc.loadCollisionLeafChunks();
-   EXPECT_EQ(1u, capture.at(Con::Error).size());
+   {
+      // A second call is refused.
+      ConsoleCapture capture;
+      toc->loadCollisionLeafChunks();
+      EXPECT_EQ(1u, capture.at(Con::Error).size());
+   }
+   // The table's end takes its requests off the leaves: with no other
+   // table wanting them they go.
+   toc.reset();
+   for (S32 x = 0; x < 4; ++x)
+      for (S32 y = 0; y < 4; ++y)
+      {
+         EXPECT_EQ(0u, geom->getStub(2, x, y)->getRequesterCount());
+         EXPECT_EQ(nullptr, geom->getStub(2, x, y)->mChunk);
+      }
 }
 
 TEST_F(AtlasLodTest, RaysSkipLeavesWithoutAResidentChunk)

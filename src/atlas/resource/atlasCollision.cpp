@@ -246,8 +246,10 @@ void AtlasGeomChunk::addConvexForTriangle(U16 offset, Convex* workingList, Scene
    {
       if (e->mConvex->getType() != AtlasConvex::Type)
          continue;
+      // Two terrain objects over one file share the chunk but place its
+      // triangles each by its own transform: one convex per object.
       const AtlasConvex* known = static_cast<const AtlasConvex*>(e->mConvex);
-      if (known->mChunk == this && known->mTriangleOffset == offset)
+      if (known->mChunk == this && known->mTriangleOffset == offset && known->mObject == object)
          return;
    }
    AtlasConvex* convex = new AtlasConvex;
@@ -266,6 +268,17 @@ void AtlasGeomChunk::addConvexForTriangle(U16 offset, Convex* workingList, Scene
    convex->mBox.extend(p1);
    convex->mBox.extend(p2);
    convex->mBox.extend(convex->mApex);
+}
+
+void AtlasGeomChunk::releaseConvexes(const SceneObject* object)
+{
+   for (Convex* convex = mConvexList.getNext(); convex != &mConvexList;)
+   {
+      Convex* next = convex->getNext();
+      if (convex->getObject() == object)
+         delete convex;
+      convex = next;
+   }
 }
 
 // --- the convex -----------------------------------------------------------------------------

@@ -114,7 +114,7 @@ public:
    void calculatePoints(const Point3F& point, Point3F& nearest, Point3F& farthest,
                         Point2F& texMin, Point2F& texMax) const;
 
-   // --- collision (atlasGeomCollision.cpp) -------------------------------------------
+   // --- collision (atlasCollision.cpp) ----------------------------------------------
    // Builds the grid and height tree from the triangles; false (and no
    // collision) when the lists would not fit 16-bit offsets.
    bool generateCollision();
@@ -124,6 +124,10 @@ public:
    // Exactly one of workingList (convex mode) and polyList (polygon mode).
    bool buildCollisionInfo(const Box3F& box, Convex* workingList, AbstractPolyList* polyList,
                            SceneObject* object);
+   // Deletes the convexes made for object, each taking its entries off the
+   // working lists that hold it: the chunk stays resident for other terrain
+   // objects over the same file when object leaves.
+   void releaseConvexes(const SceneObject* object);
 
    // --- write statistics ------------------------------------------------------------------
    struct IOStatistics

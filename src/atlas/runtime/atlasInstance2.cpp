@@ -277,6 +277,11 @@ bool AtlasInstance2::fillClipMap()
 
 void AtlasInstance2::onRemove()
 {
+   // The leaves may stay resident for another terrain object over the same
+   // file: this object's convexes must not stay on them, nor on the working
+   // lists of the movers that stood on it.
+   if (mGeomTOC)
+      mGeomTOC->releaseConvexes(this);
    mGeomTOC.reset();
    mClipMap.reset();
    mFile = Resource<AtlasFile>();

@@ -337,13 +337,25 @@ void AtlasInstanceGeomTOC::loadCollisionLeafChunks()
       for (S32 x = 0; x < (1 << level); ++x)
          for (S32 y = 0; y < (1 << level); ++y)
          {
+            // A leaf another table keeps resident is not read again, but
+            // this table wants it too: it must stay when that table goes.
             Stub* stub = getStub(level, x, y);
             AtlasResourceGeomStub* resource = getResourceStub(stub);
-            if (resource->mChunk)
-               continue;
-            mResourceTOC->immediateLoad(resource, AtlasRequestReason::CollisionLeaves);
+            if (!resource->mChunk)
+               mResourceTOC->immediateLoad(resource, AtlasRequestReason::CollisionLeaves);
             requestLoad(stub, AtlasRequestReason::CollisionLeaves, 1.0f);
          }
    mCollisionMode = true;
    Con::printf("AtlasInstanceGeomTOC::loadCollisionLeafChunks - DONE.");
+}
+
+void AtlasInstanceGeomTOC::releaseConvexes(const SceneObject* object)
+{
+   const S32 level = mTreeDepth - 1;
+   if (level < 0 || mStubCount == 0)
+      return;
+   for (S32 x = 0; x < (1 << level); ++x)
+      for (S32 y = 0; y < (1 << level); ++y)
+         if (AtlasGeomChunk* chunk = getResourceStub(getStub(level, x, y))->mChunk)
+            chunk->releaseConvexes(object);
 }

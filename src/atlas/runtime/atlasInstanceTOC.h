@@ -190,6 +190,10 @@ struct RayInfo;
 class AtlasInstanceGeomTOC : public AtlasInstanceTOC<AtlasInstanceGeomStub, AtlasResourceGeomTOC>
 {
 public:
+   // Out of collision mode, so that the cancels of the base destructor take
+   // this table's requests off the leaves too: a leaf then stays resident
+   // exactly while another table still wants it.
+   ~AtlasInstanceGeomTOC() override { mCollisionMode = false; }
    void setupStub(AtlasInstanceGeomStub* stub, S32 level, S32 x, S32 y) override
    {
       stub->mBounds = mResourceTOC->getStub(level, x, y)->mBounds;
@@ -211,7 +215,12 @@ public:
    bool castRay(const Point3F& start, const Point3F& end, RayInfo* info, Point2F* texCoord = nullptr);
    bool buildCollisionInfo(const Box3F& box, Convex* convex, AbstractPolyList* polyList,
                            SceneObject* object);
+   // Makes this table a requester of every leaf, loading at once those not
+   // resident, and enters collision mode.
    void loadCollisionLeafChunks();
+   // Deletes the convexes the resident leaves made for object (a terrain
+   // object leaving the scene); they leave every working list that held them.
+   void releaseConvexes(const SceneObject* object);
 
    bool isCollisionMode() const { return mCollisionMode; }
    FrustumCuller& getCuller() { return mCuller; }
