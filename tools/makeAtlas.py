@@ -36,6 +36,8 @@ Commands:
     makeAtlas.py fixtures DIR     the test fixtures (listed in FIXTURES)
     makeAtlas.py geom DEPTH FILE  one geometry TOC of that depth, every stub
                                   stored
+    makeAtlas.py collision DIR    small terrains whose leaves carry collision
+                                  data (seeds of tools/fuzz/atlasCollisionFuzz)
 Python standard library only.
 """
 import struct
@@ -258,9 +260,52 @@ def fixtures(folder):
                   header([(b"Geom", toc_body("Geom", 1, [Stub()])[:-1] + b"\xd1")]))
 
 
+# --- collision terrains ----------------------------------------------------------------
+
+def mesh_at(dx, dy, scale, version, collision):
+    """The payload fixture mesh (0..20 square) scaled and moved by (dx, dy);
+    its collision data holds as it is, heights being unchanged."""
+    vertices, indices = makeAtlasPayloads.fixture_mesh()
+    for v in vertices:
+        x, y, z = v['pos']
+        v['pos'] = (dx + scale * x, dy + scale * y, z)
+    bounds = (dx, dy, 0.0, dx + 20.0 * scale, dy + 20.0 * scale, 4.0)
+    data = makeAtlasPayloads.fixture_collision(indices) if collision else None
+    return makeAtlasPayloads.mesh_payload(version, vertices, indices, 3, bounds, data), bounds
+
+
+def collision_terrain(depth, version=140, missing=()):
+    """A geometry TOC of depth 1 or 2 over 0..40: the leaves (the 20 x 20
+    quadrants, or the whole square at depth 1) carry collision data, the
+    root of a deeper tree does not; stubs in missing store nothing."""
+    writer = AtlasWriter()
+    stubs = writer.add("Geom", depth, version=version)
+    chunks = []
+    for i, (level, x, y) in enumerate(nodes(depth)):
+        leaf = level == depth - 1
+        scale = 2.0 if level == 0 else 1.0
+        body, bounds = mesh_at(20.0 * x, 20.0 * y, scale, version, leaf and version >= 120)
+        stubs[i].bounds = bounds
+        if i not in missing:
+            chunks.append((stubs[i], frame("Geom", body)))
+    return writer.build(chunks)
+
+
+def collision_terrains(folder):
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    write_fixture(folder / "one.atlas", collision_terrain(1))
+    write_fixture(folder / "four.atlas", collision_terrain(2))
+    write_fixture(folder / "four120.atlas", collision_terrain(2, version=120))
+    write_fixture(folder / "noCollision.atlas", collision_terrain(2, version=110))
+    write_fixture(folder / "leafMissing.atlas", collision_terrain(2, missing=(3,)))
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "fixtures":
         fixtures(argv[2])
+    elif len(argv) == 3 and argv[1] == "collision":
+        collision_terrains(argv[2])
     elif len(argv) == 4 and argv[1] == "geom":
         writer, chunks = stored_toc("Geom", int(argv[2]))
         Path(argv[3]).write_bytes(writer.build(chunks))
