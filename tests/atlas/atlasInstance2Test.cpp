@@ -1,7 +1,8 @@
 // The streamed terrain object: host and client set-up over the generated
 // terrain (both schemas), every texturing error text, the safe forms of the
 // host's names and light-map size, the ghost update against the bit
-// writer's bytes, rays and polygon lists, the script interface.
+// writer's bytes, rays and polygon lists, two objects over one file and the
+// movers on them, the script interface.
 #include "atlas/runtime/atlasInstance2.h"
 #include "atlas/runtime/atlasClipMap.h"
 #include "atlas/runtime/atlasClipMapBlenderCache.h"
