@@ -19,8 +19,9 @@
 // rejected chunk returns it to 0. A stub whose chunk was rejected (frame or
 // payload refused, location unreadable) is reported once, naming the file
 // and the stub, and is never read again until a store installs a chunk on
-// it: requests for it are ignored and immediate loads fail at once. Stores append the framed chunk at the end
-// of the file and only then rewrite the stub's record (IO thread).
+// it: requests for it are ignored and immediate loads fail at once. Stores
+// append the framed chunk at the end of the file and only then rewrite the
+// stub's record (IO thread).
 //
 // Requesters register on a stub (setRequester / removeRequester) and then
 // call requestLoad / cancelLoad; the file's sync pass asks gatherLoadCandidates
