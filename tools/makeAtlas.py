@@ -231,6 +231,47 @@ def fixture_bad_frames(path):
     path.write_bytes(writer.header_bytes() + bytes(data[len(writer.header_bytes()):]))
 
 
+def fixture_bad_tile(path):
+    """A Tex TOC of depth 2, every stub stored; the chunk of (1 @ 1, 0) has a
+    wrong head sentinel."""
+    writer, chunks = stored_toc("Tex", 2)
+    damaged = node_index(1, 1, 0)
+    text = payload_text("Tex", (1, 1, 0))
+    chunks[damaged] = (chunks[damaged][0], frame("Tex", payload("Tex", text), head=0x12345678))
+    path.write_bytes(writer.build(chunks))
+
+
+def fixture_shared_frame(path):
+    """A Geom TOC of depth 3 whose 21 stubs all name one frame."""
+    writer = AtlasWriter()
+    stubs = writer.add("Geom", 3)
+    data = writer.build([(stubs[0], frame("Geom", payload("Geom", payload_text("Geom", (0, 0, 0)))))])
+    for stub in stubs[1:]:
+        stub.offset, stub.length = stubs[0].offset, stubs[0].length
+    path.write_bytes(writer.header_bytes() + data[len(writer.header_bytes()):])
+
+
+def fixture_overlapping_frames(path):
+    """A Tex TOC of depth 2 (stubs 0 and 1 stored) and a Geom TOC of depth 1
+    whose root names a frame that starts inside the Tex root's frame."""
+    writer = AtlasWriter()
+    tex = writer.add("Tex", 2)
+    geom = writer.add("Geom", 1)
+    chunks = [(tex[i], frame("Tex", payload("Tex", payload_text("Tex", nodes(2)[i])))) for i in range(2)]
+    data = writer.build(chunks)
+    geom[0].offset, geom[0].length = tex[0].offset + 8, tex[0].length
+    path.write_bytes(writer.header_bytes() + data[len(writer.header_bytes()):])
+
+
+def fixture_big_config(path, entries):
+    """A Config TOC of one slot "schema" whose chunk holds that many entries."""
+    writer = AtlasWriter()
+    stubs = writer.add("Config", 0, count=1)
+    stubs[0].name = b"schema"
+    body = makeAtlasPayloads.config_payload([("name%d" % i, "value%d" % i) for i in range(entries)])
+    path.write_bytes(writer.build([(stubs[0], frame("Config", body))]))
+
+
 def write_fixture(path, data):
     path.write_bytes(data)
 
@@ -242,6 +283,11 @@ def fixtures(folder):
     fixture_v100(folder / "v100.atlas")
     fixture_unknown(folder / "unknown.atlas")
     fixture_bad_frames(folder / "badFrames.atlas")
+    fixture_bad_tile(folder / "badTile.atlas")
+    fixture_shared_frame(folder / "sharedFrame.atlas")
+    fixture_overlapping_frames(folder / "overlappingFrames.atlas")
+    fixture_big_config(folder / "config1024.atlas", 1024)
+    fixture_big_config(folder / "config1025.atlas", 1025)
     write_fixture(folder / "badFourcc.atlas", b"ATLZ" + (folder / "three.atlas").read_bytes()[4:])
     three = (folder / "three.atlas").read_bytes()
     write_fixture(folder / "shortToc.atlas", three[:5 + 5 + 16 + 3 * 37])

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 std::vector<std::pair<std::string, std::string>> entries(const AtlasConfigChunk& chunk)
@@ -92,6 +94,58 @@ TEST(AtlasConfigChunk, AStoredNameTwiceKeepsOneEntry)
    const U8 expected[] = {0, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 't', 'y', 'p', 'e',
                           6, 0, 0, 0, 'u', 'n', 'i', 'q', 'u', 'e'};
    EXPECT_EQ(std::vector<U8>(expected, expected + sizeof(expected)), out);
+}
+
+// A payload of count entries "name<i>" = "value<i>".
+std::vector<U8> manyEntries(U32 count)
+{
+   std::vector<U8> bytes(8, 0);
+   std::memcpy(&bytes[4], &count, 4);
+   auto text = [&](const std::string& t) {
+      const U32 length = U32(t.size());
+      const U8* at = reinterpret_cast<const U8*>(&length);
+      bytes.insert(bytes.end(), at, at + 4);
+      bytes.insert(bytes.end(), t.begin(), t.end());
+   };
+   for (U32 i = 0; i < count; ++i)
+      text("name" + std::to_string(i)), text("value" + std::to_string(i));
+   return bytes;
+}
+
+TEST(AtlasConfigChunk, AtMost1024EntriesAreHeld)
+{
+   std::vector<U8> full = manyEntries(AtlasConfigChunk::MaxEntries);
+   AtlasConfigChunk chunk;
+   ASSERT_TRUE(readBytes(chunk, full));
+   EXPECT_EQ(1024u, chunk.getEntryCount());
+   const char* value = nullptr;
+   ASSERT_TRUE(chunk.getEntry("name1023", value));
+   EXPECT_STREQ("value1023", value);
+   ASSERT_TRUE(chunk.getEntry("NAME0", value));
+   EXPECT_STREQ("value0", value);
+   {
+      // Full: a new name is refused, a held one still takes a new value.
+      ConsoleCapture capture;
+      EXPECT_FALSE(chunk.setEntry("another", "x"));
+      EXPECT_EQ(1u, capture.errors().size());
+      EXPECT_FALSE(chunk.getEntry("another", value));
+      EXPECT_TRUE(chunk.setEntry("name7", "seven"));
+      ASSERT_TRUE(chunk.getEntry("name7", value));
+      EXPECT_STREQ("seven", value);
+      EXPECT_EQ(1024u, chunk.getEntryCount());
+   }
+   // One more is refused by its count, before any entry is read.
+   std::vector<U8> over = manyEntries(AtlasConfigChunk::MaxEntries + 1);
+   ConsoleCapture capture;
+   AtlasConfigChunk refused;
+   EXPECT_FALSE(readBytes(refused, over));
+   EXPECT_EQ(std::vector<std::string>{"AtlasConfigChunk::read - the configuration claims 1025 entries, "
+                                      "more than 1024; it is refused."},
+             capture.errors());
+   EXPECT_EQ(0u, refused.getEntryCount());
+   // A chunk read again starts empty.
+   ASSERT_TRUE(readBytes(chunk, full));
+   EXPECT_EQ(1024u, chunk.getEntryCount());
 }
 
 TEST(AtlasConfigChunk, OverlongOrCutTextsRefuseTheChunk)

@@ -53,6 +53,27 @@ TEST(AtlasConfigTOC, ConfigsGoToFreeSlotsAndAreFoundByNameIgnoringCase)
              capture.warnings()[0]);
 }
 
+TEST(AtlasConfigTOC, AConfigurationOverTheEntryCapIsRefusedNamingTheFile)
+{
+   AtlasFile file;
+   const std::string path = atlasFixtures() / "config1025.atlas";
+   ASSERT_TRUE(file.open(path.c_str()));
+   auto* toc = file.findTOC<AtlasResourceConfigTOC>();
+   AtlasConfigChunk* chunk = nullptr;
+   ConsoleCapture capture;
+   EXPECT_FALSE(toc->getConfig("schema", chunk));
+   const std::vector<std::string> errors = capture.errors();
+   ASSERT_FALSE(errors.empty());
+   EXPECT_EQ("AtlasResourceTOC<StubType>::immediateLoad - '" + path +
+                 "': the Config chunk 'schema' (slot 0) cannot be used; it is not read again.",
+             errors.back());
+   // The largest configuration held loads.
+   AtlasFile largest;
+   ASSERT_TRUE(largest.open((atlasFixtures() / "config1024.atlas").c_str()));
+   ASSERT_TRUE(largest.findTOC<AtlasResourceConfigTOC>()->getConfig("schema", chunk));
+   EXPECT_EQ(1024u, chunk->getEntryCount());
+}
+
 TEST(AtlasConfigTOC, AllEmptySlotsFindNothing)
 {
    AtlasResourceConfigTOC toc;

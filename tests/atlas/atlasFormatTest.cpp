@@ -177,6 +177,8 @@ TEST(AtlasFormat, DamagedHeadersAreRefusedWithAnError)
        {"hugeCount.atlas", "stub records pass the end of the file"},
        {"unknownPastEnd.atlas", "the unknown TOC's length passes the end of the file"},
        {"badGeomSentinel.atlas", "did not encounter valid sentinel."},
+       {"overlappingFrames.atlas", "the Tex chunk (0 @ 0, 0) and the Geom chunk (0 @ 0, 0) are stored in the "
+                                   "same bytes"},
        {"missing.atlas", "failed to open"},
    };
    for (const Case& c : cases)
@@ -194,6 +196,24 @@ TEST(AtlasFormat, DamagedHeadersAreRefusedWithAnError)
    AtlasFile file;
    EXPECT_FALSE(file.open(nullptr));
    EXPECT_EQ(console.errors(), std::vector<std::string>{"AtlasFile::initStream - filename '' is invalid!"});
+}
+
+// A file whose stubs name one frame would have that frame parsed and held
+// once per stub: it is refused before anything is read, naming the file and
+// two of the stubs (the table above has the other overlaps).
+TEST(AtlasFormat, StubsSharingAFrameRefuseTheFile)
+{
+   ConsoleCapture console;
+   AtlasFile file;
+   EXPECT_FALSE(file.open(fixture("sharedFrame.atlas").c_str()));
+   EXPECT_EQ(console.errors(),
+             std::vector<std::string>{"AtlasFile::open - '" + fixture("sharedFrame.atlas") +
+                                      "': the Geom chunk (0 @ 0, 0) and the Geom chunk (1 @ 0, 0) are stored "
+                                      "in the same bytes; the file is refused."});
+   // Stubs whose frames cannot be read at all (in badFrames one passes the
+   // end of the file, over its neighbour's) are refused alone, not the file.
+   AtlasFile readable;
+   EXPECT_TRUE(readable.open(fixture("badFrames.atlas").c_str()));
 }
 
 TEST(AtlasFormat, ConfigurationNamesEndInsideTheirSlot)

@@ -225,6 +225,25 @@ TEST_F(AtlasUniqueCacheTest, DataIsAvailableOnlyWhenEveryTileOfTheRectangleIsLoa
    EXPECT_EQ(40, bits[2]);
 }
 
+// A tile whose chunk was rejected never arrives: waiting for it would hold
+// the clip map's fill until its time-out, so it counts as settled (and is
+// drawn as missing); a tile merely not loaded yet still holds it.
+TEST(AtlasUniqueCache, ARejectedTileCountsAsAvailable)
+{
+   AtlasFile file;
+   ASSERT_TRUE(file.open((atlasFixtures() / "badTile.atlas").c_str()));
+   auto* tex = file.findTOC<AtlasResourceTexTOC>();
+   AtlasInstanceTexTOC view;
+   view.initialize(tex);
+   const AtlasClipRect level1{0, 0, 2, 2};
+   ConsoleCapture console;
+   for (U32 i = 1; i < 5; ++i)
+      EXPECT_EQ(tex->immediateLoad(tex->getStub(i), 0), i != 3) << i; // 3 is (1 @ 1, 0)
+   EXPECT_TRUE(AtlasTiles::tilesLoaded(view, 1, level1));
+   tex->unloadChunk(tex->getStub(1u));
+   EXPECT_FALSE(AtlasTiles::tilesLoaded(view, 1, level1));
+}
+
 TEST(AtlasUniqueCache, ARecentringByOneTileMovesTheWindowOnEveryLevelDownToTheFirst)
 {
    const U8 rgb[4] = {1, 2, 3, 0};

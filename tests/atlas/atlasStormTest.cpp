@@ -5,15 +5,20 @@
 // ThreadSanitizer (THAUM_TSAN), which checks the threads' hand-offs.
 #include "atlas/core/atlasFile.h"
 #include "atlas/core/atlasResourceTOCs.h"
+#include "atlas/resource/atlasTexChunk.h"
 #include "atlasTextChunks.h"
+#include "core/memStream.h"
 #include "core/stringTable.h"
+#include "gfx/texture/ddsFile.h"
 #include "platform/platformTimer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -188,4 +193,47 @@ TEST(AtlasStorm, TheStringTableTakesInsertionsFromTwoThreadsAtOnce)
       EXPECT_EQ("bstorm" + std::to_string(i), fromOther[size_t(i)]);
       EXPECT_EQ(fromOther[size_t(i)], StringTable::lookup(("bstorm" + std::to_string(i)).c_str()));
    }
+}
+
+// Texture chunks in DDS form are read on the loader thread and freed on the
+// main thread: images made and freed on several threads at once leave the
+// count of live images where it started.
+TEST(AtlasStorm, DDSImagesMadeAndFreedOnSeveralThreadsAreCountedRight)
+{
+   // A 4 x 4 DXT1 texture chunk: the format byte, the 128-byte header, one block.
+   std::vector<U8> payload(1 + 128 + 8, 0);
+   auto put = [&](size_t at, U32 value) { std::memcpy(&payload[1 + at], &value, 4); };
+   payload[0] = AtlasTexChunk::FormatDDS;
+   std::memcpy(&payload[1], "DDS ", 4);
+   put(4, 124);         // header size
+   put(8, 0x81007);     // caps, height, width, pixel format, linear size
+   put(12, 4);          // height
+   put(16, 4);          // width
+   put(20, 8);          // linear size
+   put(76, 32);         // pixel format size
+   put(80, 0x4);        // four-character code
+   std::memcpy(&payload[1 + 84], "DXT1", 4);
+   put(108, 0x1000);    // caps: texture
+   const U32 before = DDSFile::getExtantCount();
+   constexpr int kThreads = 4, kEach = 500;
+   std::atomic<int> read{0};
+   auto work = [&] {
+      for (int i = 0; i < kEach; ++i)
+      {
+         AtlasTexChunk chunk;
+         MemStream stream(U32(payload.size()), payload.data(), true, false);
+         if (chunk.read(stream) && chunk.mDDS)
+         {
+            ++read;
+            DDSFile copy(*chunk.mDDS);
+         }
+      }
+   };
+   std::vector<std::thread> threads;
+   for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back(work);
+   for (std::thread& thread : threads)
+      thread.join();
+   EXPECT_EQ(kThreads * kEach, read.load());
+   EXPECT_EQ(before, DDSFile::getExtantCount());
 }

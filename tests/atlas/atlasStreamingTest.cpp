@@ -177,6 +177,73 @@ TEST(AtlasStreaming, RejectedChunksReturnTheirStubsToIdle)
       drop(geom, geom->getStub(i), &a);
 }
 
+namespace
+{
+size_t linesContaining(const ConsoleCapture& console, const std::string& part)
+{
+   size_t count = 0;
+   for (const auto& entry : console.all())
+      count += entry.second.find(part) != std::string::npos;
+   return count;
+}
+
+// Streams a damaged chunk and a good one of the same level, then asks for the
+// damaged one again as a terrain object or an image cache does every frame.
+template <typename TOC>
+void checkRejectedChunkStaysRejected(const char* name, S32 level, S32 x, S32 y, U32 goodIndex,
+                                     const char* reason)
+{
+   SCOPED_TRACE(name);
+   ConsoleCapture console;
+   AtlasFile file;
+   ASSERT_TRUE(file.open(fixture(name).c_str()));
+   file.startLoaderThreads();
+   auto* toc = file.findTOC<TOC>();
+   auto* bad = toc->getStub(level, x, y);
+   auto* good = toc->getStub(goodIndex);
+   int a = 0;
+   want(toc, bad, &a, 1.0f);
+   want(toc, good, &a, 1.0f);
+   ASSERT_TRUE(syncUntil(file, [&] {
+      return good->mState == AtlasStubLoaded && bad->mState == AtlasStubIdle && toc->getCandidates().empty();
+   }));
+   for (int pass = 0; pass < 20; ++pass)
+   {
+      want(toc, bad, &a, 1.0f);
+      EXPECT_EQ(bad->mState, AtlasStubIdle);
+      EXPECT_TRUE(toc->getCandidates().empty());
+      ASSERT_TRUE(syncPass(file));
+   }
+   EXPECT_EQ(file.getPendingCount(), 0u);
+   EXPECT_TRUE(file.getDispatched().empty());
+   // An immediate load does not read it again either.
+   EXPECT_FALSE(toc->immediateLoad(bad, 0));
+   // Read once: one reason, and one report naming the file and the stub.
+   EXPECT_EQ(linesContaining(console, reason), 1u);
+   const std::string report = "AtlasResourceTOC<StubType>::cbOnChunkReadComplete - '" + fixture(name) +
+                              "': the " + getTOCTypeName(toc) + " chunk (" + std::to_string(level) + " @ " +
+                              std::to_string(x) + ", " + std::to_string(y) +
+                              ") cannot be used; it is not read again.";
+   EXPECT_EQ(linesContaining(console, report), 1u);
+   // A chunk installed on it (a store) makes it an ordinary stub again.
+   toc->instateChunk(bad, textChunk(toc, "stored"));
+   toc->unloadChunk(bad);
+   want(toc, bad, &a, 1.0f);
+   EXPECT_EQ(bad->mState, AtlasStubRequested);
+   drop(toc, bad, &a);
+   drop(toc, good, &a);
+}
+} // namespace
+
+TEST(AtlasStreaming, ARejectedChunkIsReportedOnceAndNeverReadAgain)
+{
+   checkRejectedChunkStaysRejected<AtlasResourceTexTOC>("badTile.atlas", 1, 1, 0, 1,
+                                                        "(sent2) invalid chunk head sentinel!");
+   // Stub 4 of badFrames has a wrong tail sentinel, stub 0 is good.
+   checkRejectedChunkStaysRejected<AtlasResourceGeomTOC>("badFrames.atlas", 1, 1, 1, 0,
+                                                         "(sent3) invalid chunk tail sentinel!");
+}
+
 TEST(AtlasStreaming, RequesterListsAndTheirPool)
 {
    AtlasResourceTexStub one, two;

@@ -114,6 +114,7 @@ bool AtlasFile::readHeader(Stream& stream)
    bool ok = true;
    for (U32 i = 0; ok && i < count; ++i)
       ok = readTOC(stream, opened);
+   ok = ok && chunksApart(opened);
    if (!ok)
    {
       for (AtlasTOC* toc : opened)
@@ -122,6 +123,35 @@ bool AtlasFile::readHeader(Stream& stream)
    }
    for (AtlasTOC* toc : opened)
       addTOC(toc);
+   return true;
+}
+
+bool AtlasFile::chunksApart(const std::vector<AtlasTOC*>& tocs)
+{
+   // Stores append: every stub of a sound file has its own frame. Stubs
+   // sharing bytes would have one frame parsed and held once per stub.
+   std::vector<AtlasChunkExtent> extents;
+   for (AtlasTOC* toc : tocs)
+      toc->appendChunkExtents(extents);
+   std::stable_sort(extents.begin(), extents.end(), [](const AtlasChunkExtent& a, const AtlasChunkExtent& b) {
+      return a.mBegin < b.mBegin;
+   });
+   // Sorted by start (equal starts in TOC and stub order), any overlap
+   // shows between neighbours.
+   for (size_t i = 1; i < extents.size(); ++i)
+   {
+      const AtlasChunkExtent& first = extents[i - 1];
+      const AtlasChunkExtent& second = extents[i];
+      if (second.mBegin < first.mEnd)
+      {
+         Con::errorf("AtlasFile::open - '%s': the %s chunk %s and the %s chunk %s are stored in the "
+                     "same bytes; the file is refused.",
+                     mDeferredFile.getFileName(), getTOCTypeName(first.mTOC),
+                     first.mTOC->describeStub(first.mStubIndex).c_str(), getTOCTypeName(second.mTOC),
+                     second.mTOC->describeStub(second.mStubIndex).c_str());
+         return false;
+      }
+   }
    return true;
 }
 

@@ -13,7 +13,8 @@
 //   per TOC: body                the TOC body (atlasResourceTOC.h)
 //
 // Chunks and later versions of stub records lie anywhere after the header:
-// every store appends a framed chunk and rewrites one stub record in place.
+// every store appends a framed chunk and rewrites one stub record in place,
+// so no two stubs share bytes: a file whose stubs' frames overlap is refused.
 //
 // Threads and locks. Main thread: sync, TOC state, requests. IO thread
 // (AtlasDeferredFile): transfers and their callbacks. Deserializer thread:
@@ -102,6 +103,8 @@ private:
    void deserialize(AtlasLoadRequest* load);
    bool readHeader(Stream& stream);
    bool readTOC(Stream& stream, std::vector<AtlasTOC*>& opened);
+   // False, with an error naming the file, when two stubs' frames overlap.
+   bool chunksApart(const std::vector<AtlasTOC*>& tocs);
    void rankCandidates();
    void installArrivedChunks();
    AtlasLoadRequest* takeNextPending();

@@ -101,6 +101,10 @@ public:
    U32 mStubPosition = 0;           // file position of this stub's record; 0: not recorded
 
    S32 mState = AtlasStubIdle;
+   // Its stored chunk could not be read or was refused (reported once): it
+   // is not read again, by a request or an immediate load, until a chunk is
+   // installed on it (a store).
+   bool mRejected = false;
    F32 mPriority = 0.0f; // the maximum requester priority when last ranked
    F32 mActivity = 0.0f; // decaying count of recent loads and unloads
 

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <type_traits>
 
 // --- the load request and the base TOC ---------------------------------------------
 
@@ -26,6 +28,11 @@ AtlasLoadRequest::~AtlasLoadRequest()
 void AtlasTOC::cbOnChunkReadComplete(U32, AtlasChunk* chunk)
 {
    delete chunk;
+}
+
+std::string AtlasTOC::describeStub(U32 stubIndex)
+{
+   return "stub " + std::to_string(stubIndex);
 }
 
 // --- construction and the TOC body -------------------------------------------------
@@ -180,9 +187,52 @@ void AtlasResourceTOC<StubType>::updateStubOnDisk(StubType* stub)
 // --- streaming ---------------------------------------------------------------------
 
 template <typename StubType>
+std::string AtlasResourceTOC<StubType>::describeStub(U32 stubIndex)
+{
+   StubType* stub = this->getStub(stubIndex);
+   if (!stub)
+      return AtlasTOC::describeStub(stubIndex);
+   char text[AtlasResourceConfigStub::NameSize + 32];
+   if constexpr (std::is_same_v<StubType, AtlasResourceConfigStub>)
+   {
+      MutexLocker lock(mRecordMutex);
+      std::snprintf(text, sizeof(text), "'%s' (slot %u)", stub->mName, stubIndex);
+   }
+   else
+      std::snprintf(text, sizeof(text), "(%d @ %d, %d)", stub->mLevel, stub->mX, stub->mY);
+   return text;
+}
+
+template <typename StubType>
+void AtlasResourceTOC<StubType>::appendChunkExtents(std::vector<AtlasChunkExtent>& out)
+{
+   for (U32 i = 0; i < this->mStubCount; ++i)
+   {
+      StubType* stub = &this->mStubs[i];
+      if (!checkStubLocation(stub))
+         out.push_back({stub->getOffset(), U64(stub->getOffset()) + stub->getLength(), this, i});
+   }
+}
+
+template <typename StubType>
+void AtlasResourceTOC<StubType>::rejectStub(StubType* stub, const char* where)
+{
+   removeCandidate(stub);
+   if (!stub->mChunk)
+      stub->mState = AtlasStubIdle;
+   if (stub->mRejected)
+      return;
+   stub->mRejected = true;
+   Con::errorf("AtlasResourceTOC<StubType>::%s - '%s': the %s chunk %s cannot be used; it is not "
+               "read again.",
+               where, this->mFile ? this->mFile->getDeferredFile().getFileName() : "", getTOCTypeName(this),
+               describeStub(this->getStubIndex(stub)).c_str());
+}
+
+template <typename StubType>
 void AtlasResourceTOC<StubType>::requestLoad(StubType* stub, S32, F32)
 {
-   if (stub->getRequesterCount() != 1 || stub->mState != AtlasStubIdle)
+   if (stub->mRejected || stub->getRequesterCount() != 1 || stub->mState != AtlasStubIdle)
       return;
    mCandidates.push_back(stub);
    stub->mState = AtlasStubRequested;
@@ -282,14 +332,12 @@ void AtlasResourceTOC<StubType>::cbOnChunkReadComplete(U32 stubIndex, AtlasChunk
    ChunkType* typed = dynamic_cast<ChunkType*>(chunk);
    if (!stub || !typed)
    {
-      // The data was rejected (the reason has been reported): the stub
-      // goes back to idle unless another read has installed a chunk.
+      // The data was rejected (the reason has been reported): unless
+      // another read or a store has installed a chunk, the stub is not
+      // read again.
       delete chunk;
       if (stub && !stub->mChunk)
-      {
-         removeCandidate(stub);
-         stub->mState = AtlasStubIdle;
-      }
+         rejectStub(stub, "cbOnChunkReadComplete");
       return;
    }
    if (stub->mChunk)
@@ -319,6 +367,7 @@ void AtlasResourceTOC<StubType>::instateChunk(StubType* stub, ChunkType* chunk)
    }
    chunk->prepare();
    stub->mChunk = chunk;
+   stub->mRejected = false;
    stub->mState = AtlasStubLoaded;
    stub->mActivity += 1.0f;
 }
@@ -378,12 +427,15 @@ bool AtlasResourceTOC<StubType>::immediateLoad(StubType* stub, S32)
       Con::errorf("AtlasResourceTOC<T>::immediateLoad - got an empty stub!");
       return false;
    }
+   if (stub->mRejected)
+      return false; // reported when it was rejected
    deleteChunk(stub);
    stub->mState = AtlasStubIdle;
    if (const char* why = checkStubLocation(stub))
    {
       Con::errorf("AtlasResourceTOC<T>::immediateLoad - cannot load (%d @ %d, %d): %s.", stub->mLevel,
                   stub->mX, stub->mY, why);
+      rejectStub(stub, "immediateLoad");
       return false;
    }
    ChunkType* chunk = static_cast<ChunkType*>(constructChunk());
@@ -398,6 +450,7 @@ bool AtlasResourceTOC<StubType>::immediateLoad(StubType* stub, S32)
    if (!ok)
    {
       delete chunk;
+      rejectStub(stub, "immediateLoad");
       return false;
    }
    instateChunk(stub, chunk);

@@ -16,8 +16,12 @@
 // Stub life (main thread): 0 idle -> 1 requested (first requester; in the
 // candidate list) -> 2 loading (dispatched, marked at the next sync) -> 3
 // loaded (chunk installed); the last requester's cancel, an unload or a
-// rejected chunk returns it to 0. Stores append the framed chunk at the end
-// of the file and only then rewrite the stub's record (IO thread).
+// rejected chunk returns it to 0. A stub whose chunk was rejected (frame or
+// payload refused, location unreadable) is reported once, naming the file
+// and the stub, and is never read again until a store installs a chunk on
+// it: requests for it are ignored and immediate loads fail at once. Stores
+// append the framed chunk at the end of the file and only then rewrite the
+// stub's record (IO thread).
 //
 // Requesters register on a stub (setRequester / removeRequester) and then
 // call requestLoad / cancelLoad; the file's sync pass asks gatherLoadCandidates
@@ -54,6 +58,8 @@ public:
    void decayActivity(F32 seconds) override;
    AtlasChunk* constructChunk() override;
    void gatherLoadCandidates(std::vector<AtlasLoadRequest*>& out, U32 maximum) override;
+   void appendChunkExtents(std::vector<AtlasChunkExtent>& out) override;
+   std::string describeStub(U32 stubIndex) override;
 
    // --- stores, rebuilding and copying -------------------------------------------
    void regenerate(S32 x, S32 y, S32 width, S32 height) override;
@@ -69,8 +75,10 @@ public:
    // (no IO thread running).
    virtual bool setChunk(StubType* stub, ChunkType* chunk, bool wait);
    // Reads the stub's chunk now, on the calling thread; false (stub left
-   // idle) for an empty stub or a chunk that does not parse.
+   // idle) for an empty stub or a chunk that does not parse (the stub is
+   // then rejected), and at once for a rejected stub.
    virtual bool immediateLoad(StubType* stub, S32 reason);
+   // Nothing for a rejected stub.
    virtual void requestLoad(StubType* stub, S32 reason, F32 priority);
    virtual void cancelLoad(StubType* stub, S32 reason);
    virtual bool initFromTOC(AtlasResourceTOC* other);
@@ -99,6 +107,9 @@ protected:
    // Rebuilds one node from its four children and stores it.
    void regenerateNode(S32 level, S32 x, S32 y);
    void removeCandidate(StubType* stub);
+   // The stub's stored chunk cannot be used: marks it rejected, takes it out
+   // of the candidates and reports it (once).
+   void rejectStub(StubType* stub, const char* where);
    void deleteChunk(StubType* stub);
 
    std::vector<StubType*> mCandidates;

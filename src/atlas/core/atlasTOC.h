@@ -12,6 +12,7 @@
 
 #include "platform/types.h"
 
+#include <string>
 #include <vector>
 
 class AtlasChunk;
@@ -35,6 +36,15 @@ struct AtlasLoadRequest
    U32 mStubIndex;
    AtlasChunk* mChunk = nullptr;           // built from the data; null until built or when rejected
    AtlasDeferredIO* mReadRequest = nullptr; // owned; null until dispatched
+};
+
+// Where a stub's framed chunk lies in the file, [mBegin, mEnd).
+struct AtlasChunkExtent
+{
+   U64 mBegin;
+   U64 mEnd;
+   AtlasTOC* mTOC;
+   U32 mStubIndex;
 };
 
 class AtlasTOC
@@ -71,6 +81,11 @@ public:
    virtual AtlasChunk* constructChunk() { return nullptr; }
    // Appends at most `maximum` new load requests (the caller owns them).
    virtual void gatherLoadCandidates(std::vector<AtlasLoadRequest*>& /*out*/, U32 /*maximum*/) {}
+   // Appends the extent of every stub whose location can hold a frame
+   // within the file (opening refuses a file where two of them overlap).
+   virtual void appendChunkExtents(std::vector<AtlasChunkExtent>& /*out*/) {}
+   // The stub for messages: "(level @ x, y)", or "'name' (slot i)" in a flat TOC.
+   virtual std::string describeStub(U32 stubIndex);
 
    // --- quadtree numbering ----------------------------------------------------
    static U32 levelBase(S32 level) { return U32(((U64(1) << (2 * level)) - 1) / 3); }

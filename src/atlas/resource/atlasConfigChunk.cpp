@@ -20,19 +20,28 @@ void AtlasConfigChunk::clear()
       delete mEntries;
       mEntries = next;
    }
+   mIndex.clear();
 }
 
-void AtlasConfigChunk::setEntry(const char* name, const char* value)
+bool AtlasConfigChunk::setEntry(const char* name, const char* value)
 {
    const StringTableEntry key = StringTable::insert(name, true);
    const StringTableEntry text = StringTable::insert(value, true);
-   for (Entry* e = mEntries; e; e = e->next)
-      if (e->name == key)
-      {
-         e->value = text;
-         return;
-      }
+   if (const auto found = mIndex.find(key); found != mIndex.end())
+   {
+      found->second->value = text;
+      return true;
+   }
+   if (mIndex.size() >= MaxEntries)
+   {
+      Con::errorf("AtlasConfigChunk::setEntry - the configuration already holds %u entries; '%s' is "
+                  "not added.",
+                  MaxEntries, key);
+      return false;
+   }
    mEntries = new Entry{key, text, mEntries};
+   mIndex.emplace(key, mEntries);
+   return true;
 }
 
 bool AtlasConfigChunk::getEntry(const char* name, const char*& value) const
@@ -44,14 +53,6 @@ bool AtlasConfigChunk::getEntry(const char* name, const char*& value) const
          return true;
       }
    return false;
-}
-
-U32 AtlasConfigChunk::getEntryCount() const
-{
-   U32 count = 0;
-   for (const Entry* e = mEntries; e; e = e->next)
-      ++count;
-   return count;
 }
 
 namespace
@@ -90,6 +91,13 @@ bool AtlasConfigChunk::read(Stream& stream)
    U32 count = 0;
    if (!AtlasChunk::read(stream) || !stream.read(&count))
       return false;
+   if (count > MaxEntries)
+   {
+      Con::errorf("AtlasConfigChunk::read - the configuration claims %u entries, more than %u; it is "
+                  "refused.",
+                  count, MaxEntries);
+      return false;
+   }
    std::vector<char> name, value;
    for (U32 i = 0; i < count; ++i)
    {
@@ -100,6 +108,7 @@ bool AtlasConfigChunk::read(Stream& stream)
                      i, count, MaxTextLength);
          return false;
       }
+      // Within the cap every entry finds room.
       setEntry(name.data(), value.data());
    }
    return true;

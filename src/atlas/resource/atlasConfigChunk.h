@@ -14,12 +14,18 @@
 //
 // Entries are kept newest first: a chunk read back holds its entries in the
 // reverse of the file's order, and writing it again reverses them once more.
-// A name or value longer than 4096 characters, or a count the bytes cannot
-// hold, stops the read: the chunk is refused.
+// A name or value longer than 4096 characters, a count above MaxEntries, or a
+// count the bytes cannot hold, stops the read: the chunk is refused.
+//
+// Configurations are small (the schema uses a few dozen entries); a chunk
+// holds at most MaxEntries of them, found by name through an index, so that
+// reading one is linear in its size.
 #pragma once
 
 #include "atlas/core/atlasChunk.h"
 #include "core/stringTable.h"
+
+#include <unordered_map>
 
 class AtlasConfigChunk : public AtlasChunk
 {
@@ -27,6 +33,7 @@ public:
    static constexpr U32 HeadSentinel = 0x48676643;
    static constexpr U32 TailSentinel = 0x54676643;
    static constexpr U32 MaxTextLength = 4096;
+   static constexpr U32 MaxEntries = 1024;
 
    struct Entry
    {
@@ -41,12 +48,13 @@ public:
    AtlasConfigChunk& operator=(const AtlasConfigChunk&) = delete;
 
    // An entry of the same (case-sensitive) name takes the value; otherwise a
-   // new entry goes to the front.
-   void setEntry(const char* name, const char* value);
+   // new entry goes to the front. False, with an error and nothing added,
+   // for a new name when the chunk already holds MaxEntries entries.
+   bool setEntry(const char* name, const char* value);
    // The first entry whose name equals name ignoring case.
    bool getEntry(const char* name, const char*& value) const;
    const Entry* getEntries() const { return mEntries; }
-   U32 getEntryCount() const;
+   U32 getEntryCount() const { return U32(mIndex.size()); }
 
    bool write(Stream& stream) override;
    bool read(Stream& stream) override;
@@ -60,4 +68,5 @@ private:
    void clear();
 
    Entry* mEntries = nullptr;
+   std::unordered_map<StringTableEntry, Entry*> mIndex; // every entry by its interned name
 };

@@ -96,8 +96,12 @@ bool tilesLoaded(AtlasInstanceTexTOC& toc, S32 level, const AtlasClipRect& tiles
    const AtlasClipRect clamped = clampRect(tiles, 1 << level);
    for (S32 x = clamped.row; x < clamped.row + clamped.rows; ++x)
       for (S32 y = clamped.column; y < clamped.column + clamped.columns; ++y)
-         if (!toc.getResourceTOC()->getStub(level, x, y)->mChunk)
+      {
+         // A rejected tile is settled: it is shown as missing.
+         const AtlasResourceTexStub* stub = toc.getResourceTOC()->getStub(level, x, y);
+         if (!stub->mChunk && !stub->mRejected)
             return false;
+      }
    return true;
 }
 

@@ -42,7 +42,7 @@ F32 priority(S32 depth, S32 level);
 void moveWindow(AtlasInstanceTexTOC& toc, S32 level, const AtlasClipRect& oldTiles,
                 const AtlasClipRect& newTiles);
 // True when every tile of the tile rectangle (clamped to the level) has a
-// loaded chunk.
+// loaded chunk or a rejected one (drawn as missing: it never arrives).
 bool tilesLoaded(AtlasInstanceTexTOC& toc, S32 level, const AtlasClipRect& tiles);
 
 // Copies the texels of the source rectangle (texels of TOC level e) from the

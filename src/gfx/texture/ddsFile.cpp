@@ -7,6 +7,7 @@
 #include "gfx/bitmap/gBitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -24,7 +25,9 @@ constexpr U32 PixelRGB = 0x40;
 constexpr U32 Caps2CubeMap = 0x200;
 constexpr U32 Caps2AllFaces = 0xFC00;
 
-U32 gExtantDDSFiles = 0;
+// Images are read on the streamed terrain's loader thread and freed on the
+// main thread.
+std::atomic<U32> gExtantDDSFiles{0};
 
 bool headerError(const char* message)
 {
@@ -135,7 +138,7 @@ DDSFile::~DDSFile()
 
 U32 DDSFile::getExtantCount()
 {
-   return gExtantDDSFiles;
+   return gExtantDDSFiles.load();
 }
 
 U32 DDSFile::getWidth(U32 mipLevel) const

@@ -50,7 +50,7 @@ public:
    ~DDSFile();
 
    // The number of DDSFile objects alive (the script function
-   // "getExtantDDSFiles").
+   // "getExtantDDSFiles"); kept right whatever threads make and free them.
    static U32 getExtantCount();
 
    // Reads the header; each failure is a console error and false.
