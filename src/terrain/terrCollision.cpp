@@ -180,8 +180,7 @@ bool TerrainBlock::squareTakesPart(const SquareRange& range, S32 x, S32 y) const
    const PyramidSquare& square = getFile()->findSquare(0, x, y);
    if (square.minHeight > range.top || square.maxHeight < range.bottom)
       return false;
-   const bool inFirst = x >= 0 && x <= TerrainGrid::Mask && y >= 0 && y <= TerrainGrid::Mask;
-   return !(inFirst && (square.flags & PyramidSquare::AllEmpty));
+   return !(TerrainGrid::inFirstRepetition(x, y) && (square.flags & PyramidSquare::AllEmpty));
 }
 
 void TerrainBlock::fillConvex(TerrainConvex* convex, S32 x, S32 y) const
@@ -893,13 +892,16 @@ bool TerrainBlock::castRayCoarse(const Point3F& start, const Point3F& end, RayIn
    return castRayWithHoles(start, end, info, false);
 }
 
-bool TerrainBlock::castVerticalRay(const Point3F& start, const Point3F& end, RayInfo* info) const
+bool TerrainBlock::castVerticalRay(const Point3F& start, const Point3F& end, RayInfo* info,
+                                   bool holesCollide) const
 {
    if (start.z == end.z)
       return false;
    F32 height = 0.0f;
    Point3F normal;
-   if (!getHeightAndNormal(Point2F(start.x, start.y), &normal, &height, true))
+   // The same holes as the walk below: the copies of a hole are solid.
+   if (!getSurface(Point2F(start.x, start.y), &normal, &height, true,
+                   holesCollide ? Holes::None : Holes::FirstRepetition))
       return false;
    const F32 t = (height - start.z) / (end.z - start.z);
    if (t < 0.0f || t > 1.0f)
@@ -923,7 +925,7 @@ bool TerrainBlock::castRayWithHoles(const Point3F& start, const Point3F& end, Ra
    if (!file)
       return false;
    if (start.x == end.x && start.y == end.y)
-      return castVerticalRay(start, end, info);
+      return castVerticalRay(start, end, info, holesCollide);
    // A ray that stays clearly above or below the whole terrain meets
    // nothing: turned away before the walk's set-up and its divisions. (Two
    // height units of margin: the walk's own test, which also turns these

@@ -86,6 +86,16 @@ public:
    bool getSurfaceNormal(const Point2F& pos, Point3F* normal, bool normalize = true) const;
    bool getHeightAndNormal(const Point2F& pos, Point3F* normal, F32* height,
                            bool normalize = true) const;
+   // Which holes a surface query falls through: the height queries every
+   // copy of a hole, collision only the first repetition's holes, the
+   // editor's collision none.
+   enum class Holes
+   {
+      EveryRepetition,
+      FirstRepetition,
+      None,
+   };
+   bool getSurface(const Point2F& pos, Point3F* normal, F32* height, bool normalize, Holes holes) const;
    S32 getSquareSize() const { return mSquareSize; }
    F32 getBlockWorldSize() const { return F32(mSquareSize) * TerrainGrid::Size; }
 
@@ -135,7 +145,7 @@ private:
    bool setupSquareRange(const Box3F& box, SquareRange* range) const;
    bool squareTakesPart(const SquareRange& range, S32 x, S32 y) const;
    void fillConvex(TerrainConvex* convex, S32 x, S32 y) const;
-   bool castVerticalRay(const Point3F& start, const Point3F& end, RayInfo* info) const;
+   bool castVerticalRay(const Point3F& start, const Point3F& end, RayInfo* info, bool holesCollide) const;
    bool loadFile(bool isClient);
    bool checkedOnAdd();
 

@@ -49,6 +49,13 @@ inline U32 index(S32 x, S32 y)
 {
    return (U32(y & Mask) << Shift) | U32(x & Mask);
 }
+
+// Whether square (x, y) lies in the first repetition of the block, the only
+// one whose holes collision lets through.
+inline bool inFirstRepetition(S32 x, S32 y)
+{
+   return x >= 0 && x <= Mask && y >= 0 && y <= Mask;
+}
 } // namespace TerrainGrid
 
 // One square of one pyramid level: heights in grid units over the square

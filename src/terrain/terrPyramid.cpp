@@ -443,6 +443,12 @@ void TerrainFile::buildSquarePyramid()
 bool TerrainBlock::getHeightAndNormal(const Point2F& pos, Point3F* normal, F32* height,
                                       bool normalize) const
 {
+   return getSurface(pos, normal, height, normalize, Holes::EveryRepetition);
+}
+
+bool TerrainBlock::getSurface(const Point2F& pos, Point3F* normal, F32* height, bool normalize,
+                              Holes holes) const
+{
    const TerrainFile* file = getFile();
    if (!file)
       return false;
@@ -452,7 +458,9 @@ bool TerrainBlock::getHeightAndNormal(const Point2F& pos, Point3F* normal, F32* 
    const S32 x = S32(std::floor(gx)), y = S32(std::floor(gy));
    const F32 fx = gx - F32(x), fy = gy - F32(y);
    const PyramidSquare& square = file->findSquare(0, x, y);
-   if (square.flags & PyramidSquare::AllEmpty)
+   if ((square.flags & PyramidSquare::AllEmpty) &&
+       (holes == Holes::EveryRepetition ||
+        (holes == Holes::FirstRepetition && TerrainGrid::inFirstRepetition(x, y))))
       return false;
    const F32 h00 = file->getHeight(x, y) / 32.0f, h10 = file->getHeight(x + 1, y) / 32.0f;
    const F32 h01 = file->getHeight(x, y + 1) / 32.0f;

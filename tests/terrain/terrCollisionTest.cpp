@@ -285,6 +285,59 @@ TEST_F(TerrainCollisionTest, RaysStraightDownAndAcrossRepetitions)
    EXPECT_FLOAT_EQ(5.0f, world.point.z);
 }
 
+// Rays straight down and slanted ones follow the same holes: a hole of the
+// first repetition lets both through (unless holes collide), its copies in
+// every other repetition are solid like the squares around them, and the
+// height query, unlike a ray, finds no ground in any copy of a hole.
+TEST_F(TerrainCollisionTest, RaysStraightDownAndSlantedMeetTheSameHolesInEveryRepetition)
+{
+   TerrainBlock* block = makeShaped([](S32, S32) { return U16(160); }, // 5 units
+                                    "emptySquares = \"65546\";");      // square (10, 0)
+   ASSERT_TRUE(block);
+   constexpr F32 B = 256 * 8; // one repetition
+   struct Case
+   {
+      F32 x, y; // over the middle of a square, object space
+      bool hole; // the square holes the ray
+   };
+   const Case cases[] = {
+       {84, 4, true},           // the hole
+       {76, 4, false},          // its neighbours
+       {92, 4, false},
+       {84, 12, false},
+       {84 + B, 4, false},      // its copies, right, left, above, below, and diagonally
+       {84 - B, 4, false},
+       {84, 4 + B, false},
+       {84, 4 - B, false},
+       {84 - B, 4 - B, false},
+       {84 + 3 * B, 4 - 2 * B, false},
+       {76 + B, 4, false},      // a copy's neighbour
+   };
+   for (const Case& c : cases)
+   {
+      const Point3F from(c.x, c.y, 20);
+      const Point3F down(c.x, c.y, 0);
+      const Point3F slanted(c.x + 1, c.y + 0.5f, 0); // within the same square
+      for (const Point3F& to : {down, slanted})
+         for (const bool holesCollide : {false, true})
+         {
+            RayInfo info;
+            const bool hit = block->castRayWithHoles(from, to, &info, holesCollide);
+            ASSERT_EQ(holesCollide || !c.hole, hit)
+                << c.x << " " << c.y << (to == down ? " down" : " slanted")
+                << (holesCollide ? ", holes collide" : "");
+            if (hit)
+               EXPECT_NEAR(0.75f, info.t, 1e-5);
+         }
+      RayInfo info;
+      EXPECT_EQ(!c.hole, block->castRay(from, down, &info)) << c.x << " " << c.y;
+      // The height query is not a ray: every copy of a hole has no ground.
+      F32 height = 0.0f;
+      const bool copyOfHole = std::fmod(c.x + 8 * B, B) == 84 && std::fmod(c.y + 8 * B, B) == 4;
+      EXPECT_EQ(!copyOfHole, block->getHeight(Point2F(c.x, c.y), &height)) << c.x << " " << c.y;
+   }
+}
+
 // A ray running exactly along a grid line touches the squares on both
 // sides. Along a line inside a repetition the walk takes the squares below
 // the line (as it takes a point on a line to the cell below); along the

@@ -226,6 +226,8 @@ public:
    // Kills outright: no "onDeath", the unit stays in its squad.
    virtual void kill();
    void reportDamageToSquad(F32 damage);
+   // On the host a death also sends the body's last position.
+   void setDamageState(DamageState state) override;
    // The client's side of a death, once.
    void handleDeath();
    bool isDeathHandled() const { return mDeathHandled; }

@@ -544,6 +544,18 @@ void Unit::reportDamageToSquad(F32 damage)
       squad->markDirty(Squad::MoraleMask);
 }
 
+void Unit::setDamageState(DamageState state)
+{
+   const bool dies = !isGhost() && getDamageState() == Enabled && state != Enabled;
+   SimObjectPtr<Unit> self(this);
+   Parent::setDamageState(state);
+   // The body stays where it fell, and clients stop extrapolating at the
+   // death: the update that carries the death carries the last position
+   // too, taken there at once rather than warped toward.
+   if (self && dies)
+      markDirty(U32(MoveMask) | U32(NoWarpMask));
+}
+
 void Unit::handleDeath()
 {
    if (mDeathHandled)

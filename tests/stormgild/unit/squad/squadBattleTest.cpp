@@ -20,7 +20,8 @@
 // critical hits, and every "Smite" line against the ability's damage after
 // defence; the stand-in game server decodes one unit-killed report of cause 1
 // (a strike) or 2 (an ability) for every death, and "onDeath" runs once per
-// death.
+// death. On the client every dead unit's ghost has handled its death and
+// lies within half a unit of the host's body.
 #include "../../gameserver/couplingTestSupport.h"
 #include "../../recordSupport.h"
 
@@ -439,6 +440,18 @@ protected:
          frame();
       const S32 handled = ghostDeaths(true);
       const S32 ghostedDead = ghostDeaths(false);
+      // Every dead unit's ghost lies where the host's body lies: a death
+      // mid-stride brings the last position along.
+      S32 bodiesAway = 0;
+      F32 farthest = 0.0f;
+      for (Unit* unit : Thaumarchs::BattleRoster::get(false).getUnits())
+         if (unit->isDead())
+            if (auto* ghost = dynamic_cast<Unit*>(client->resolveGhost(host->getGhostIndex(unit))))
+            {
+               const F32 apart = (ghost->getPosition() - unit->getPosition()).len();
+               bodiesAway += apart > 0.5f ? 1 : 0;
+               farthest = std::max(farthest, apart);
+            }
       // Every report of a death reaches the stand-in game server.
       pumpUntilServerAnswers([&] {
          drain();
@@ -456,6 +469,7 @@ protected:
           << " lastDeathTick " << lastDeathTick << " ticks " << tick << "\n";
       out << "dead " << dead << " onDeath " << deaths << " reports " << killedReports << " reportsOfAnyCause "
           << reports.size() << " deathsHandledByGhosts " << handled << " deadWithGhosts " << ghostedDead << "\n";
+      out << "deadGhostsAwayFromTheirBodies " << bodiesAway << " farthest " << farthest << "\n";
       out << "routs " << routs << " smites " << casting.casts[SmiteId] << " mends " << casting.casts[MendId] << "\n";
       return out.str();
    }
@@ -501,6 +515,33 @@ S32 valueAfter(const std::string& text, const std::string& word)
    const size_t at = text.rfind(word + " ");
    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + word.size() + 1);
 }
+
+// Battles of squads a side, side by side, each in a process of its own (the
+// test program run again with SquadBattle.OneRun, not a shard of this one),
+// with its files in dir: their outcomes (empty for a run that failed).
+std::vector<std::string> runBattles(const std::string& dir, S32 count, S32 squads)
+{
+   char self[4096] = {};
+   EXPECT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+   std::string all;
+   for (S32 run = 0; run < count; ++run)
+   {
+      const std::string path = dir + "/run" + std::to_string(run);
+      all += "(env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_FILTER THAUM_BATTLE_SQUADS=" +
+             std::to_string(squads) + " " + OutputVariable + "=" + path + ".txt " + self +
+             " --gtest_filter=SquadBattle.OneRun > " + path + ".log 2>&1; echo $? > " + path + ".rc) & ";
+   }
+   EXPECT_EQ(0, std::system((all + "wait").c_str()));
+   std::vector<std::string> outcomes;
+   for (S32 run = 0; run < count; ++run)
+   {
+      const std::string path = dir + "/run" + std::to_string(run);
+      outcomes.push_back(readText(path + ".txt"));
+      EXPECT_EQ("0\n", readText(path + ".rc")) << readText(path + ".log").substr(0, 20000);
+      EXPECT_FALSE(outcomes.back().empty()) << readText(path + ".log").substr(0, 20000);
+   }
+   return outcomes;
+}
 } // namespace
 
 // One battle, written to the file the environment names (skipped otherwise:
@@ -519,28 +560,9 @@ TEST_F(SquadBattle, TwoRunsFightTheSameBattle)
 {
    if (std::getenv(OutputVariable))
       GTEST_SKIP() << "inside a run";
-   char self[4096] = {};
-   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
    TempDir dir;
-   // Both runs side by side, each a process of its own (not a shard of
-   // this one).
-   std::string both;
-   for (S32 run = 0; run < 2; ++run)
-   {
-      const std::string path = dir.path() + "/run" + std::to_string(run);
-      both += "(env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX " + std::string(OutputVariable) + "=" + path +
-              ".txt " + self + " --gtest_filter=SquadBattle.OneRun > " + path + ".log 2>&1; echo $? > " + path +
-              ".rc) & ";
-   }
-   ASSERT_EQ(0, std::system((both + "wait").c_str()));
-   std::string runs[2];
-   for (S32 run = 0; run < 2; ++run)
-   {
-      const std::string path = dir.path() + "/run" + std::to_string(run);
-      EXPECT_EQ("0\n", readText(path + ".rc")) << readText(path + ".log").substr(0, 20000);
-      runs[run] = readText(path + ".txt");
-      ASSERT_FALSE(runs[run].empty()) << readText(path + ".log").substr(0, 20000);
-   }
+   const std::vector<std::string> runs = runBattles(dir.path(), 2, SquadsPerSide);
+   ASSERT_FALSE(runs[0].empty() || runs[1].empty());
    EXPECT_TRUE(runs[0] == runs[1]) << "the two runs differ";
    const std::string& outcome = runs[0];
    const S32 winner = valueAfter(outcome, "winner");
@@ -555,6 +577,8 @@ TEST_F(SquadBattle, TwoRunsFightTheSameBattle)
    // Every dead unit's ghost handled its death: a squad read before its
    // units' ghosts arrived still takes them in as they come.
    EXPECT_EQ(valueAfter(outcome, "deadWithGhosts"), valueAfter(outcome, "deathsHandledByGhosts"));
+   // ... and lies within half a unit of the host's body.
+   EXPECT_EQ(0, valueAfter(outcome, "deadGhostsAwayFromTheirBodies")) << outcome.substr(outcome.rfind("dead "));
    EXPECT_GT(valueAfter(outcome, "lastDeathTick"), 0);
    // Morale and both abilities took part.
    EXPECT_GT(valueAfter(outcome, "routs"), 0);
@@ -566,4 +590,21 @@ TEST_F(SquadBattle, TwoRunsFightTheSameBattle)
                              " --ability Smite=40 --ability-defence 20 > " + dir.path() +
                              "/check.txt 2>&1";
    EXPECT_EQ(0, std::system(check.c_str())) << readText(dir.path() + "/check.txt");
+}
+
+// The battle above in small, among the shards (the whole battle runs as
+// SquadBattle.TwoRunsFightTheSameBattle, alone): every unit that died, most
+// of them mid-stride, lies on the client where its body lies on the host,
+// not where the client's copy had walked on to.
+TEST(SmallSquadBattle, DeadUnitsLieOnTheClientWhereTheyFellOnTheHost)
+{
+   if (std::getenv(OutputVariable))
+      GTEST_SKIP() << "inside a run";
+   constexpr S32 Squads = 4;
+   TempDir dir;
+   const std::string outcome = runBattles(dir.path(), 1, Squads)[0];
+   ASSERT_FALSE(outcome.empty());
+   EXPECT_GE(valueAfter(outcome, "dead"), Squads * UnitsPerSquad);
+   EXPECT_GT(valueAfter(outcome, "deadWithGhosts"), 0);
+   EXPECT_EQ(0, valueAfter(outcome, "deadGhostsAwayFromTheirBodies")) << outcome.substr(outcome.rfind("dead "));
 }
