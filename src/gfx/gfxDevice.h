@@ -147,6 +147,11 @@ public:
    const MatrixF& getViewMatrix() const { return mViewMatrix; }
    void setProjectionMatrix(const MatrixF& matrix);
    const MatrixF& getProjectionMatrix() const { return mProjectionMatrix; }
+   // The world matrix with which the fixed-function pipeline, under the
+   // current view and projection, puts vertices where the object-to-screen
+   // matrix of a shader draw puts them; false when the view and projection
+   // cannot be inverted.
+   bool getWorldMatrixFor(const MatrixF& objectToScreen, MatrixF& world) const;
 
    // The frustum (one for all devices) and the projections built from it;
    // the product is rotated from the engine's Z-up space into the device's
@@ -200,6 +205,10 @@ public:
    virtual void setVertexShaderConstF(U32 reg, const F32* data, U32 count);
    virtual void setPixelShaderConstF(U32 reg, const F32* data, U32 count);
    virtual void disableShaders();
+   // True when the next draw goes to the fixed-function pipeline: no shader
+   // is set, or the one set has no program (its files did not build). The
+   // base, whose shaders all draw, answers false.
+   virtual bool drawsFixedFunction() { return false; }
    virtual GFXShader* getProceduralShader(const ShaderFeatureSet& features, U32 vertexFormat) = 0;
    virtual GFXShader* createShader(const char* vertexFile, const char* pixelFile,
                                    F32 pixelVersion) = 0;

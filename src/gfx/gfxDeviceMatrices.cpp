@@ -248,3 +248,14 @@ void GFXDevice::unproject(Point3F& out, const Point3F& in, const MatrixF& world,
    const F32 w = p.w != 0.0f ? p.w : 1.0f;
    out = Point3F(p.x / w, p.y / w, p.z / w);
 }
+
+bool GFXDevice::getWorldMatrixFor(const MatrixF& objectToScreen, MatrixF& world) const
+{
+   MatrixF viewProjection;
+   viewProjection.mul(mProjectionMatrix, mViewMatrix);
+   MatrixF inverse;
+   if (!invert4x4(viewProjection, inverse))
+      return false;
+   world.mul(inverse, objectToScreen);
+   return true;
+}

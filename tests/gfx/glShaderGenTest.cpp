@@ -412,6 +412,54 @@ TEST_F(GLShaderGenTest, CompileErrorsAreReportedAndTheOtherProgramIsStillBuilt)
              missing.errors().back());
 }
 
+// A pixel file without a main function (or without any code) makes no
+// program: glslang builds a module with no entry point from it, which would
+// draw black. It is a compile error of that file.
+TEST_F(GLShaderGenTest, APixelFileWithoutMainIsACompileError)
+{
+   writeFile("water.hlsl", kWaterVertex);
+   writeFile("empty.hlsl", "");
+   writeFile("noMain.hlsl", "struct Fragout { float4 col : COLOR0; };\n"
+                            "Fragout shade() { Fragout OUT; OUT.col = 1; return OUT; }\n");
+   for (const char* file : {"empty.hlsl", "noMain.hlsl"})
+   {
+      SCOPED_TRACE(file);
+      ConsoleCapture capture;
+      auto* shader = static_cast<GFXGLShader*>(mDevice->createShader("water.hlsl", file, 2.0f));
+      EXPECT_TRUE(shader->hasVertexProgram());
+      EXPECT_FALSE(shader->hasPixelProgram());
+      EXPECT_EQ(0u, shader->getProgram());
+      std::string errors;
+      for (const std::string& error : capture.errors())
+         errors += error + "\n";
+      EXPECT_NE(std::string::npos, errors.find(std::string(file) + ": no entry point 'main'"))
+          << errors;
+   }
+}
+
+// The generated programs are compiled from the generator's text: a shader
+// folder nothing can be written to costs one round of attempts in the run
+// and one error, and every feature set still gets its program.
+TEST_F(GLShaderGenTest, AnUnwritableShaderFolderStillGivesEveryFeatureSetItsProgram)
+{
+   writeFile("blocked", "a file where the folder should be");
+   Con::setVariable("$Pref::Video::ShaderPath", "blocked/shaders");
+   std::vector<U32> waits;
+   ShaderGenerator::get().setSleep([&](U32 ms) { waits.push_back(ms); });
+   ConsoleCapture capture;
+   const std::initializer_list<U32> sets[] = {
+       {FeatBaseTex}, {FeatBaseTex, FeatDetail}, {FeatBaseTex, FeatFog}, {FeatLightmap}};
+   for (const auto& features : sets)
+      EXPECT_NE(0u, procedural(features, Vertex2T::FormatCode)->getProgram());
+   ShaderGenerator::get().setSleep(nullptr);
+   Con::setVariable("$Pref::Video::ShaderPath", "");
+   EXPECT_EQ(std::vector<U32>(ShaderGenerator::OpenAttempts, ShaderGenerator::OpenRetryMs), waits);
+   EXPECT_EQ((std::vector<std::string>{"Shader files cannot be written to 'blocked/shaders'; the "
+                                       "generated shaders are compiled from memory for the rest "
+                                       "of this run"}),
+             capture.errors());
+}
+
 // A second request of a feature set is answered from the cache: the
 // generator writes nothing more.
 TEST_F(GLShaderGenTest, AFeatureSetIsGeneratedAndCompiledOnce)

@@ -95,6 +95,11 @@ protected:
       pair.pixelFile = pixelFile;
       pair.vertex = readText(vertexFile);
       pair.pixel = readText(pixelFile);
+      // The texts the managers compile are the files' bytes.
+      if (!pair.vertex.empty())
+         EXPECT_EQ(pair.vertex, mGenerator.getVertexText());
+      if (!pair.pixel.empty())
+         EXPECT_EQ(pair.pixel, mGenerator.getPixelText());
       return pair;
    }
    std::string readText(const std::string& file)
@@ -247,23 +252,52 @@ TEST_F(ShaderGenTest, TheInputHasANormalOnlyWhenTheVerticesCarryOne)
                                            "   float4 position        : POSITION;\r\n"));
 }
 
-// A file that cannot be opened is tried 20 times; nothing is written for it,
-// and a path that leaves the working directory is never opened.
-TEST_F(ShaderGenTest, AFileThatCannotBeOpenedIsRetriedThenSkipped)
+// A file that cannot be opened is tried 20 times, 70 ms apart; then its
+// folder counts as unwritable for the run: one error, and no later file is
+// tried there, so later pairs cost no waiting. The programs are still
+// generated (the managers compile the text), and a path that leaves the
+// working directory is never opened.
+TEST_F(ShaderGenTest, AFolderThatCannotBeWrittenIsTriedOnceInARun)
 {
-   mGenerator.setOpenRetryDelay(0);
+   std::vector<U32> waits;
+   mGenerator.setSleep([&](U32 ms) { waits.push_back(ms); });
    std::filesystem::create_directories(mRoot / "shaders/shaderV000.hlsl"); // a directory in the way
    ConsoleCapture capture;
-   const Pair pair = generate({FeatBaseTex});
-   U32 retries = 0;
-   for (const auto& line : capture.all())
-      retries += line.second == "Retry shader stream opening (shaders/shaderV000.hlsl)";
-   EXPECT_EQ(20u, retries);
-   EXPECT_TRUE(contains(pair.pixel, "diffuseMap")); // the pixel file is written
+   const auto retries = [&] {
+      U32 count = 0;
+      for (const auto& line : capture.all())
+         count += line.second.rfind("Retry shader stream opening (", 0) == 0;
+      return count;
+   };
+   generate({FeatBaseTex});
+   EXPECT_EQ(20u, retries());
+   EXPECT_EQ(std::vector<U32>(20, 70), waits);
+   EXPECT_TRUE(contains(mGenerator.getPixelText(), "diffuseMap"));
+   EXPECT_FALSE(std::filesystem::exists(mRoot / "shaders/shaderP000.hlsl"));
+   const std::vector<std::string> oneError = {
+       "Shader files cannot be written to 'shaders'; the generated shaders are compiled from "
+       "memory for the rest of this run"};
+   EXPECT_EQ(oneError, capture.errors());
 
+   // Eight more feature sets: no attempt, no wait, no word.
+   const std::initializer_list<U32> more[] = {
+       {FeatBaseTex, FeatDetail}, {FeatLightmap}, {FeatFog},   {FeatBaseTex, FeatFog},
+       {FeatBump, FeatBaseTex},   {FeatDetail},   {FeatTexAnim}, {FeatBaseTex, FeatLightmap}};
+   for (const auto& features : more)
+   {
+      generate(features);
+      EXPECT_TRUE(contains(mGenerator.getVertexText(), "main( VertData IN"));
+   }
+   EXPECT_EQ(20u, retries());
+   EXPECT_EQ(20u, waits.size());
+   EXPECT_EQ(oneError, capture.errors());
+   EXPECT_FALSE(std::filesystem::exists(mRoot / "shaders/shaderV001.hlsl"));
+
+   // Another folder is tried afresh.
    Con::setVariable("$Pref::Video::ShaderPath", "../escape");
    const Pair outside = generate({FeatBaseTex});
-   EXPECT_EQ("../escape/shaderV001.hlsl", outside.vertexFile);
+   EXPECT_EQ("../escape/shaderV009.hlsl", outside.vertexFile);
+   EXPECT_EQ(40u, waits.size());
    EXPECT_FALSE(std::filesystem::exists(mRoot / "../escape"));
 }
 

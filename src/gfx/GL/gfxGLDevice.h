@@ -111,6 +111,7 @@ public:
    void setVertexShaderConstF(U32 reg, const F32* data, U32 count) override;
    void setPixelShaderConstF(U32 reg, const F32* data, U32 count) override;
    void disableShaders() override;
+   bool drawsFixedFunction() override { return !mShader || !mShader->getProgram(); }
    GFXShader* getProceduralShader(const ShaderFeatureSet& features, U32 vertexFormat) override;
    GFXShader* createShader(const char* vertexFile, const char* pixelFile,
                            F32 pixelVersion) override;

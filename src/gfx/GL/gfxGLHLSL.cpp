@@ -94,7 +94,10 @@ bool GFXGLHLSL::compile(Stage stage, const char* name, const std::string& source
    const std::string key = translationKey(stage, source);
    std::string kept;
    if (GFXGLProgramCache::loadTranslation(key, kept) && unpackTranslation(kept, out))
+   {
+      out.kept = true;
       return true;
+   }
    out = Program();
    const TranslateFn translate = translator(log);
    if (!translate || !translate(stage, name, source, out, log))
@@ -103,6 +106,11 @@ bool GFXGLHLSL::compile(Stage stage, const char* name, const std::string& source
       addPositionFixup(out.glsl);
    GFXGLProgramCache::storeTranslation(key, packTranslation(out));
    return true;
+}
+
+void GFXGLHLSL::forgetKept(Stage stage, const std::string& source)
+{
+   GFXGLProgramCache::forgetTranslation(translationKey(stage, source));
 }
 
 void GFXGLHLSL::matchVaryings(Program& vertex, const Program& pixel)

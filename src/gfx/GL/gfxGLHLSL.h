@@ -48,6 +48,8 @@ struct Program
    // Components (1-4) of each varying location the stage writes (vertex)
    // or reads (pixel); 0 where it has none.
    U8 varyings[MaxVaryings] = {};
+   // Taken from a translation an earlier run kept (see forgetKept).
+   bool kept = false;
 };
 
 // Compiles HLSL text; name is the file name the compiler's messages carry.
@@ -55,6 +57,10 @@ struct Program
 // a success).
 bool compile(Stage stage, const char* name, const std::string& source, Program& out,
              std::string& log);
+
+// Drops the kept translation of the source: its GLSL did not build, so the
+// next compile translates the HLSL again.
+void forgetKept(Stage stage, const std::string& source);
 
 // Direct3D 9 lets a pixel program read a varying its vertex program does
 // not write; OpenGL refuses to link such a pair. Declares each such varying

@@ -30,6 +30,7 @@
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
+#include <glslang/MachineIndependent/localintermediate.h>
 #if defined(__clang__)
 #pragma clang attribute pop
 #endif
@@ -90,6 +91,33 @@ void privatiseEmptyInputs(std::vector<unsigned>& words)
    }
 }
 
+// Whether the module has an entry point: glslang makes a module without one
+// from HLSL that has no "main" (or no code at all), which would draw black.
+bool hasEntryPoint(const std::vector<unsigned>& words)
+{
+   enum : unsigned
+   {
+      OpEntryPoint = 15,
+      HeaderWords = 5,
+   };
+   for (size_t i = HeaderWords; i < words.size();)
+   {
+      const unsigned count = words[i] >> 16, opcode = words[i] & 0xFFFF;
+      if (count == 0)
+         return false;
+      if (opcode == OpEntryPoint)
+         return true;
+      i += count;
+   }
+   return false;
+}
+
+bool noEntryPoint(const char* name, std::string& log)
+{
+   log += std::string("error: ") + (name ? name : "") + ": no entry point 'main'\n";
+   return false;
+}
+
 // HLSL text to SPIR-V; false with glslang's messages in log (without the
 // dynamic-type check, as above).
 __attribute__((no_sanitize("vptr"))) bool toSpirv(Stage stage, const char* name,
@@ -115,6 +143,9 @@ __attribute__((no_sanitize("vptr"))) bool toSpirv(Stage stage, const char* name,
    log = shader.getInfoLog();
    if (!parsed)
       return false;
+   // Text without a "main" (or without any code) parses; it is no program.
+   if (!shader.getIntermediate() || shader.getIntermediate()->getNumEntryPoints() == 0)
+      return noEntryPoint(name, log);
    glslang::TProgram program;
    program.addShader(&shader);
    if (!program.link(kMessages) || !program.mapIO())
@@ -128,7 +159,7 @@ __attribute__((no_sanitize("vptr"))) bool toSpirv(Stage stage, const char* name,
    glslang::GlslangToSpv(*program.getIntermediate(language), spirv, &logger, &options);
    log += logger.getAllMessages();
    privatiseEmptyInputs(spirv);
-   return !spirv.empty();
+   return hasEntryPoint(spirv) || noEntryPoint(name, log);
 }
 
 // --- semantics -----------------------------------------------------------------------------

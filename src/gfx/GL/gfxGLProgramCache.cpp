@@ -7,15 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace GFXGLProgramCache
 {
 namespace
 {
-constexpr char ProgramMagic[4] = {'T', 'P', 'B', '1'};
-constexpr char TranslationMagic[4] = {'T', 'H', 'S', '1'};
+constexpr char ProgramMagic[] = "TPB2";
+constexpr char TranslationMagic[] = "THS2";
 constexpr size_t HeaderBytes = 12; // magic, tag, key length
+constexpr size_t PayloadHeadBytes = 12; // payload length, payload hash
 
 std::string folder()
 {
@@ -41,7 +43,7 @@ std::string keyOf(const std::string& vertexSource, const std::string& fragmentSo
 }
 
 // FNV-1a, 64 bits.
-U64 hashOf(const std::string& text)
+U64 hashOf(std::string_view text)
 {
    U64 hash = 0xcbf29ce484222325ull;
    for (unsigned char c : text)
@@ -67,69 +69,50 @@ bool driverKeepsBinaries()
    return formats > 0;
 }
 
-U32 readU32(const std::vector<char>& bytes, size_t at)
+U64 readLE(const char* bytes, size_t count)
 {
-   U32 value = 0;
-   for (size_t i = 0; i < 4; ++i)
-      value |= U32(U8(bytes[at + i])) << (8 * i);
+   U64 value = 0;
+   for (size_t i = 0; i < count; ++i)
+      value |= U64(U8(bytes[i])) << (8 * i);
    return value;
 }
 
-void appendU32(std::string& bytes, U32 value)
+void appendLE(std::string& bytes, U64 value, size_t count)
 {
-   for (U32 i = 0; i < 4; ++i)
+   for (size_t i = 0; i < count; ++i)
       bytes += char((value >> (8 * i)) & 0xFF);
+}
+
+U64 hashOf(const char* bytes, size_t length)
+{
+   return hashOf(std::string_view(bytes, length));
 }
 
 bool readFile(const std::string& path, std::vector<char>& bytes)
 {
    std::error_code error;
    const auto size = std::filesystem::file_size(path, error);
-   if (error || size < HeaderBytes + 4 || size > MaxFileBytes)
+   if (error || size < HeaderBytes + PayloadHeadBytes || size > MaxFileBytes)
       return false;
    std::ifstream file(path, std::ios::binary);
    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
    return file.good() || file.eof();
 }
 
-// One kept record: magic, a 32-bit tag, the key with its length, the payload
-// with its length. Its payload when the file parses and holds this key.
-struct Record
+// The record of the key in the file; its bytes stay in `bytes`.
+bool readRecord(const std::string& path, const char* magic, const std::string& key,
+                std::vector<char>& bytes, Record& record)
 {
-   U32 tag = 0;
-   std::vector<char> bytes;
-   size_t payloadAt = 0;
-   size_t payloadLength = 0;
-};
-
-bool readRecord(const std::string& path, const char (&magic)[4], const std::string& key,
-                Record& record)
-{
-   std::vector<char>& bytes = record.bytes;
-   if (path.empty() || !readFile(path, bytes) || std::memcmp(bytes.data(), magic, 4) != 0)
-      return false;
-   record.tag = readU32(bytes, 4);
-   const size_t keyLength = readU32(bytes, 8);
-   if (keyLength > bytes.size() - HeaderBytes - 4)
-      return false;
-   if (key.size() != keyLength || std::memcmp(bytes.data() + HeaderBytes, key.data(), keyLength))
-      return false;
-   record.payloadAt = HeaderBytes + keyLength + 4;
-   record.payloadLength = readU32(bytes, record.payloadAt - 4);
-   return record.payloadLength == bytes.size() - record.payloadAt;
+   return !path.empty() && readFile(path, bytes) &&
+          parseRecord(bytes.data(), bytes.size(), magic, key, record);
 }
 
-void writeRecord(const std::string& path, const char (&magic)[4], U32 tag, const std::string& key,
+void writeRecord(const std::string& path, const char* magic, U32 tag, const std::string& key,
                  const char* payload, size_t payloadLength)
 {
-   if (path.empty() || HeaderBytes + key.size() + 4 + payloadLength > MaxFileBytes)
+   const std::string bytes = makeRecord(magic, tag, key, payload, payloadLength);
+   if (path.empty() || bytes.empty())
       return;
-   std::string bytes(magic, 4);
-   appendU32(bytes, tag);
-   appendU32(bytes, U32(key.size()));
-   bytes += key;
-   appendU32(bytes, U32(payloadLength));
-   bytes.append(payload, payloadLength);
    // Written beside and renamed, so that a reader never sees half a file.
    std::error_code error;
    std::filesystem::create_directories(folder(), error);
@@ -146,6 +129,39 @@ void writeRecord(const std::string& path, const char (&magic)[4], U32 tag, const
 }
 } // namespace
 
+bool parseRecord(const char* bytes, size_t size, const char* magic, const std::string& key,
+                 Record& record)
+{
+   if (size < HeaderBytes + PayloadHeadBytes || size > MaxFileBytes ||
+       std::memcmp(bytes, magic, 4) != 0)
+      return false;
+   record.tag = U32(readLE(bytes + 4, 4));
+   const size_t keyLength = size_t(readLE(bytes + 8, 4));
+   if (keyLength != key.size() || keyLength > size - HeaderBytes - PayloadHeadBytes ||
+       std::memcmp(bytes + HeaderBytes, key.data(), keyLength) != 0)
+      return false;
+   const char* payloadHead = bytes + HeaderBytes + keyLength;
+   record.payloadAt = HeaderBytes + keyLength + PayloadHeadBytes;
+   record.payloadLength = size_t(readLE(payloadHead, 4));
+   return record.payloadLength == size - record.payloadAt &&
+          readLE(payloadHead + 4, 8) == hashOf(bytes + record.payloadAt, record.payloadLength);
+}
+
+std::string makeRecord(const char* magic, U32 tag, const std::string& key, const char* payload,
+                       size_t payloadLength)
+{
+   if (HeaderBytes + key.size() + PayloadHeadBytes + payloadLength > MaxFileBytes)
+      return std::string();
+   std::string bytes(magic, 4);
+   appendLE(bytes, tag, 4);
+   appendLE(bytes, key.size(), 4);
+   bytes += key;
+   appendLE(bytes, payloadLength, 4);
+   appendLE(bytes, hashOf(payload, payloadLength), 8);
+   bytes.append(payload, payloadLength);
+   return bytes;
+}
+
 std::string fileFor(const std::string& vertexSource, const std::string& fragmentSource)
 {
    return fileOfKey(keyOf(vertexSource, fragmentSource), ".bin");
@@ -154,11 +170,13 @@ std::string fileFor(const std::string& vertexSource, const std::string& fragment
 GLuint load(const std::string& vertexSource, const std::string& fragmentSource)
 {
    const std::string key = keyOf(vertexSource, fragmentSource);
+   std::vector<char> bytes;
    Record record;
-   if (!readRecord(fileOfKey(key, ".bin"), ProgramMagic, key, record) || record.payloadLength == 0)
+   if (!readRecord(fileOfKey(key, ".bin"), ProgramMagic, key, bytes, record) ||
+       record.payloadLength == 0)
       return 0;
    GLuint program = glCreateProgram();
-   glProgramBinary(program, record.tag, record.bytes.data() + record.payloadAt,
+   glProgramBinary(program, record.tag, bytes.data() + record.payloadAt,
                    GLsizei(record.payloadLength));
    GLint ok = GL_FALSE;
    glGetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -185,7 +203,7 @@ void store(GLuint program, const std::string& vertexSource, const std::string& f
       return;
    GLint length = 0;
    glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
-   if (length <= 0 || HeaderBytes + key.size() + 4 + size_t(length) > MaxFileBytes)
+   if (length <= 0 || HeaderBytes + key.size() + PayloadHeadBytes + size_t(length) > MaxFileBytes)
       return;
    std::vector<char> binary(static_cast<size_t>(length));
    GLenum format = 0;
@@ -202,11 +220,20 @@ std::string translationFileFor(const std::string& key)
 
 bool loadTranslation(const std::string& key, std::string& payload)
 {
+   std::vector<char> bytes;
    Record record;
-   if (!readRecord(translationFileFor(key), TranslationMagic, key, record))
+   if (!readRecord(translationFileFor(key), TranslationMagic, key, bytes, record))
       return false;
-   payload.assign(record.bytes.data() + record.payloadAt, record.payloadLength);
+   payload.assign(bytes.data() + record.payloadAt, record.payloadLength);
    return true;
+}
+
+void forgetTranslation(const std::string& key)
+{
+   const std::string path = translationFileFor(key);
+   std::error_code error;
+   if (!path.empty())
+      std::filesystem::remove(path, error);
 }
 
 void storeTranslation(const std::string& key, const std::string& payload)

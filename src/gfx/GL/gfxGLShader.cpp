@@ -89,7 +89,8 @@ void GFXGLShader::getProfiles(F32 pixelVersion, char (&vertexProfile)[ProfileSiz
       std::snprintf(vertexProfile, ProfileSize, "vs_1_1");
 }
 
-bool GFXGLShader::init(const char* vertexFile, const char* pixelFile, F32 pixelVersion)
+bool GFXGLShader::init(const char* vertexFile, const char* pixelFile, F32 pixelVersion,
+                       const std::string* vertexText, const std::string* pixelText)
 {
    const GFXDevice* device = GFXDevice::getActive();
    if (device && pixelVersion > device->getPixelShaderVersion())
@@ -99,27 +100,36 @@ bool GFXGLShader::init(const char* vertexFile, const char* pixelFile, F32 pixelV
    char vertexProfile[ProfileSize];
    char pixelProfile[ProfileSize];
    getProfiles(pixelVersion, vertexProfile, pixelProfile);
-   initVertShader(vertexFile, vertexProfile);
-   initPixShader(pixelFile, pixelProfile);
+   initVertShader(vertexFile, vertexProfile, vertexText);
+   initPixShader(pixelFile, pixelProfile, pixelText);
    mLinkPending = mVertexStage && mPixelStage;
+   if (!mLinkPending)
+   {
+      mVertexSource.clear();
+      mPixelSource.clear();
+   }
    return true;
 }
 
 // glslang compiles for the shader model the HLSL is written for; the
 // profile names the model, as the engine's callers expect, and is not
 // needed to compile.
-void GFXGLShader::initVertShader(const char* file, const char*)
+void GFXGLShader::initVertShader(const char* file, const char*, const std::string* text)
 {
-   mVertexStage = buildStage(GFXGLHLSL::Stage::Vertex, file, "GFXGLShader::initVertShader");
+   mVertexStage = buildStage(GFXGLHLSL::Stage::Vertex, file, "GFXGLShader::initVertShader", text,
+                             mVertexSource);
 }
 
-void GFXGLShader::initPixShader(const char* file, const char*)
+void GFXGLShader::initPixShader(const char* file, const char*, const std::string* text)
 {
-   mPixelStage = buildStage(GFXGLHLSL::Stage::Pixel, file, "GFXGLShader::initPixShader");
+   mPixelStage = buildStage(GFXGLHLSL::Stage::Pixel, file, "GFXGLShader::initPixShader", text,
+                            mPixelSource);
 }
 
 std::unique_ptr<GFXGLHLSL::Program> GFXGLShader::buildStage(GFXGLHLSL::Stage stage,
-                                                            const char* file, const char* function)
+                                                            const char* file, const char* function,
+                                                            const std::string* text,
+                                                            std::string& source)
 {
    if (!file || !*file)
       return nullptr;
@@ -129,10 +139,11 @@ std::unique_ptr<GFXGLHLSL::Program> GFXGLShader::buildStage(GFXGLHLSL::Stage sta
       Con::errorf("%s: shader assembly cannot be assembled on the OpenGL device", file);
       return nullptr;
    }
-   std::string source;
    auto program = std::make_unique<GFXGLHLSL::Program>();
    std::string log;
-   if (!readShaderFile(file, source))
+   if (text)
+      source = *text;
+   if (!text && !readShaderFile(file, source))
       Con::errorf("%s - no compiled code produced; possibly missing file '%s'?", function, file);
    else if (GFXGLHLSL::compile(stage, file, source, *program, log))
       return program;
@@ -143,14 +154,49 @@ std::unique_ptr<GFXGLHLSL::Program> GFXGLShader::buildStage(GFXGLHLSL::Stage sta
    return nullptr;
 }
 
+GLuint GFXGLShader::linkStages()
+{
+   GFXGLHLSL::matchVaryings(*mVertexStage, *mPixelStage);
+   return GFXGLBuildProgram("GFXGLShader", mVertexStage->glsl, mPixelStage->glsl);
+}
+
 void GFXGLShader::link()
 {
    mLinkPending = false;
    if (!mVertexStage || !mPixelStage)
       return;
-   GFXGLHLSL::matchVaryings(*mVertexStage, *mPixelStage);
-   if (const GLuint program =
-           GFXGLBuildProgram("GFXGLShader", mVertexStage->glsl, mPixelStage->glsl))
+   GLuint program = linkStages();
+   // A kept translation that does not build (another driver, a translator
+   // fault an earlier build kept) is dropped and the HLSL translated again.
+   if (!program && (mVertexStage->kept || mPixelStage->kept))
+   {
+      using GFXGLHLSL::Stage;
+      const struct
+      {
+         Stage stage;
+         std::unique_ptr<GFXGLHLSL::Program>& program;
+         const std::string& source;
+      } stages[] = {{Stage::Vertex, mVertexStage, mVertexSource},
+                    {Stage::Pixel, mPixelStage, mPixelSource}};
+      bool translated = true;
+      for (const auto& each : stages)
+      {
+         if (!each.program->kept)
+            continue;
+         GFXGLHLSL::forgetKept(each.stage, each.source);
+         std::string log;
+         if (translated && !GFXGLHLSL::compile(each.stage, "", each.source, *each.program, log))
+         {
+            Con::errorf("%s", withoutLastLineBreak(log).c_str());
+            translated = false;
+         }
+      }
+      if (translated)
+         program = linkStages();
+   }
+   mVertexSource.clear();
+   mPixelSource.clear();
+   if (program)
       adoptProgram(program);
 }
 
@@ -173,10 +219,12 @@ GFXShader* GFXGLShaderMgr::getProceduralShader(const ShaderFeatureSet& features,
    char vertexFile[ShaderGenerator::FileNameSize];
    char pixelFile[ShaderGenerator::FileNameSize];
    F32 pixelVersion = 0.0f;
-   ShaderGenerator::get().generateShader(features, vertexFile, pixelFile, &pixelVersion,
-                                         vertexFormat);
+   ShaderGenerator& generator = ShaderGenerator::get();
+   generator.generateShader(features, vertexFile, pixelFile, &pixelVersion, vertexFormat);
+   // Compiled from the generator's text: the files need not be writable.
    GFXGLShader* shader = new GFXGLShader;
-   shader->init(vertexFile, pixelFile, pixelVersion);
+   shader->init(vertexFile, pixelFile, pixelVersion, &generator.getVertexText(),
+                &generator.getPixelText());
    setProceduralShader(key, shader);
    return shader;
 }

@@ -41,8 +41,11 @@ public:
    // Builds both programs from the files for the pixel shader version.
    // False, with nothing built, when the version is above the active
    // device's, or below 1.0 with a pixel file; a file that does not compile
-   // is reported and still gives true.
-   bool init(const char* vertexFile, const char* pixelFile, F32 pixelVersion);
+   // is reported and still gives true. With texts, those are compiled in
+   // place of the files' contents (the generator's programs, which need no
+   // file); the names still head the compiler's messages.
+   bool init(const char* vertexFile, const char* pixelFile, F32 pixelVersion,
+             const std::string* vertexText = nullptr, const std::string* pixelText = nullptr);
    // The compiler profiles of a pixel shader version: "vs_%d_%d" and
    // "ps_%d_%d", with vs_1_1 for every version from 1.1 to 1.4.
    static void getProfiles(F32 pixelVersion, char (&vertexProfile)[ProfileSize],
@@ -74,11 +77,15 @@ public:
 
 private:
    void adoptProgram(GLuint program);
-   void initVertShader(const char* file, const char* profile);
-   void initPixShader(const char* file, const char* profile);
-   // The stage of the file, or null after the console errors.
+   void initVertShader(const char* file, const char* profile, const std::string* text);
+   void initPixShader(const char* file, const char* profile, const std::string* text);
+   // The stage of the file (or of the text), or null after the console
+   // errors; its HLSL is kept in source until the program is linked.
    std::unique_ptr<GFXGLHLSL::Program> buildStage(GFXGLHLSL::Stage stage, const char* file,
-                                                  const char* function);
+                                                  const char* function, const std::string* text,
+                                                  std::string& source);
+   // The linked program of the compiled stages, 0 after the console errors.
+   GLuint linkStages();
    void link();
 
    GLuint mProgram = 0;
@@ -91,6 +98,9 @@ private:
    // The compiled stages.
    std::unique_ptr<GFXGLHLSL::Program> mVertexStage;
    std::unique_ptr<GFXGLHLSL::Program> mPixelStage;
+   // Their HLSL, to translate again when a kept translation does not link.
+   std::string mVertexSource;
+   std::string mPixelSource;
 };
 
 class GFXGLShaderMgr : public GFXShaderMgr

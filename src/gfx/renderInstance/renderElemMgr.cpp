@@ -176,13 +176,31 @@ void RenderElemMgr::setTransforms(const RenderInst* inst, const SceneRenderData&
 {
    GFXDevice* device = GFXDevice::getActive();
    if (inst->worldXform && !(previous && sameMatrix(inst->worldXform, previous->worldXform)))
+   {
       writeVertexRegisters(device, 0, *inst->worldXform);
+      if (device->drawsFixedFunction())
+         setFixedFunctionWorld(inst);
+   }
    if (previous && sameMatrix(inst->objXform, previous->objXform))
       return;
    const MatrixF objTrans = inst->objXform ? *inst->objXform : MatrixF();
    Material* material = mat->getMaterial();
    const bool cube = (material && material->getCubemapData()) || data.cubemap;
    Material::writeTransformConstants(objTrans, data.camPos, cube);
+}
+
+// A pass without a program reads no register: the fixed-function pipeline
+// gets the element's transform as the world matrix. A material instance's
+// element holds its object-to-screen matrix; the warning material draws
+// elements without one, which hold their world matrix.
+void RenderElemMgr::setFixedFunctionWorld(const RenderInst* inst)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   MatrixF world = *inst->worldXform;
+   if (inst->matInst && !device->getWorldMatrixFor(*inst->worldXform, world))
+      return;
+   device->setWorldMatrix(world);
+   mWorldMoved = true;
 }
 
 // The buffers of the element, when they differ from the previous element's.
@@ -236,6 +254,10 @@ U32 RenderElemMgr::renderRun(U32 start, SceneRenderData& data)
       return start + 1;
    fillSceneData(data, first);
    U32 end = start + 1;
+   // Passes without a program move the world matrix: the run gives it back.
+   GFXDevice* device = GFXDevice::getActive();
+   const MatrixF world = device->getWorldMatrix();
+   mWorldMoved = false;
    while (mat->setupPass(data))
    {
       const RenderInst* previous = nullptr;
@@ -270,6 +292,8 @@ U32 RenderElemMgr::renderRun(U32 start, SceneRenderData& data)
       }
       flushPendingDraws();
    }
+   if (mWorldMoved)
+      device->setWorldMatrix(world);
    return end;
 }
 

@@ -56,6 +56,9 @@ protected:
    // are not written again.
    void setTransforms(const RenderInst* inst, const SceneRenderData& data, MatInstance* mat,
                       const RenderInst* previous);
+   // The element's transform as the world matrix, for a pass without a
+   // program.
+   void setFixedFunctionWorld(const RenderInst* inst);
    void bindBuffers(const RenderInst* inst, const RenderInst* previous);
    void drawElement(const RenderInst* inst, const RenderInst* previous);
    bool drawsLikePrevious(const RenderInst* inst, const RenderInst* previous) const;
@@ -76,6 +79,8 @@ protected:
    Vector<U32> mPendingDraws;
    bool mGlowPass = false;
    bool mRefractPass = false;
+   // A pass of the run being drawn set the world matrix.
+   bool mWorldMoved = false;
 };
 
 class RenderObjectMgr : public RenderElemMgr

@@ -78,6 +78,30 @@ void printShaderBanner(Stream& stream)
    writeShaderText(stream, kShaderDashLine);
 }
 
+// A stream that appends what is written to a text.
+class TextStream : public Stream
+{
+public:
+   explicit TextStream(std::string& text) : mText(text)
+   {
+      mText.clear();
+      setStatus(Ok);
+   }
+   bool readBytes(U32, void*) override { return false; }
+   bool writeBytes(U32 size, const void* buffer) override
+   {
+      mText.append(static_cast<const char*>(buffer), size);
+      return true;
+   }
+   bool hasCapability(U32 capability) const override { return capability == CanWrite; }
+   U32 getPosition() const override { return U32(mText.size()); }
+   bool setPosition(U32 position) override { return position == mText.size(); }
+   U32 getStreamSize() override { return U32(mText.size()); }
+
+private:
+   std::string& mText;
+};
+
 void printShaderMainTitle(Stream& stream)
 {
    writeShaderText(stream, kShaderDashLine);
@@ -155,10 +179,30 @@ bool ShaderGenerator::openFile(FileStream& stream, const char* path)
    {
       if (ResManager::openFileForWrite(stream, path))
          return true;
-      Platform::sleep(mOpenRetryMs);
+      if (mSleep)
+         mSleep(mOpenRetryMs);
+      else
+         Platform::sleep(mOpenRetryMs);
       Con::printf("Retry shader stream opening (%s)", path);
    }
    return false;
+}
+
+void ShaderGenerator::writeFile(const char* path, const char* folder, const std::string& text)
+{
+   if (mUnwritableFolder == folder)
+      return;
+   FileStream stream;
+   if (!openFile(stream, path))
+   {
+      mUnwritableFolder = folder;
+      Con::errorf("Shader files cannot be written to '%s'; the generated shaders are compiled "
+                  "from memory for the rest of this run",
+                  folder);
+      return;
+   }
+   stream.writeBytes(U32(text.size()), text.data());
+   stream.close();
 }
 
 void ShaderGenerator::emitCode(bool vertex)
@@ -240,23 +284,24 @@ void ShaderGenerator::generateShader(const ShaderFeatureSet& features,
    std::snprintf(pixelFile, FileNameSize, "%s/shaderP%03u.hlsl", path, mFileCounter);
    ++mFileCounter;
 
-   FileStream stream;
-   const bool vertexOpen = openFile(stream, vertexFile);
    emitCode(true);
-   if (vertexOpen)
-      printVertexProgram(stream);
-   stream.close();
+   {
+      TextStream text(mVertexText);
+      printVertexProgram(text);
+   }
+   writeFile(vertexFile, path, mVertexText);
 
    // The pixel program makes its own connectors and elements.
    mConnectData->clearMembers();
    mVertData->clearMembers();
    LangElement::deleteElements();
 
-   const bool pixelOpen = openFile(stream, pixelFile);
    emitCode(false);
-   if (pixelOpen)
-      printPixelProgram(stream);
-   stream.close();
+   {
+      TextStream text(mPixelText);
+      printPixelProgram(text);
+   }
+   writeFile(pixelFile, path, mPixelText);
    LangElement::deleteElements();
 
    if (pixelVersion)

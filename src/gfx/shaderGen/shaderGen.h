@@ -18,6 +18,12 @@
 //   each feature's code           each feature's code
 //   return OUT;                   return OUT;
 //
+// The programs are also kept in memory (getVertexText, getPixelText), which
+// the shader managers compile: the files are a record of what was compiled,
+// not needed to draw. A file that cannot be opened is retried; when every
+// attempt fails the folder counts as unwritable for the rest of the run: one
+// error, and no later file is tried there (no more retry delays).
+//
 // Start here: generateShader; the features are in shaderFeature.h, the
 // code model in langElement.h. Main thread only, one pair at a time.
 #pragma once
@@ -25,7 +31,9 @@
 #include "gfx/materials/shaderFeatureSet.h"
 #include "gfx/shaderGen/shaderComponent.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class FileStream;
 class ShaderFeature;
@@ -70,15 +78,25 @@ public:
    void generateShader(const ShaderFeatureSet& features, char (&vertexFile)[FileNameSize],
                        char (&pixelFile)[FileNameSize], F32* pixelVersion, U32 vertexFlags);
 
+   // The programs of the last pair, as written to its files.
+   const std::string& getVertexText() const { return mVertexText; }
+   const std::string& getPixelText() const { return mPixelText; }
+
    // The number the next pair gets.
    U32 getFileCounter() const { return mFileCounter; }
    // Milliseconds between two attempts to open a file (tests shorten it).
    void setOpenRetryDelay(U32 ms) { mOpenRetryMs = ms; }
+   // What waits between two attempts (Platform::sleep; tests count).
+   using SleepFn = std::function<void(U32 ms)>;
+   void setSleep(SleepFn sleep) { mSleep = std::move(sleep); }
 
 private:
    void reset();
    void makeComponents();
    void fillVertData(U32 vertexFlags);
+   // Writes a program's text to its file, retrying the opening; nothing in
+   // a folder that failed before.
+   void writeFile(const char* path, const char* folder, const std::string& text);
    // Opens a file for writing, retrying; false when every attempt failed.
    bool openFile(FileStream& stream, const char* path);
    void emitCode(bool vertex);
@@ -97,4 +115,9 @@ private:
    ShaderComponents mComponents;
    U32 mFileCounter = 0;
    U32 mOpenRetryMs = OpenRetryMs;
+   SleepFn mSleep;
+   std::string mVertexText;
+   std::string mPixelText;
+   // The folder every attempt to write to failed in (empty: none).
+   std::string mUnwritableFolder;
 };
