@@ -329,9 +329,9 @@ if (isObject(LobbySun))
 new ClientOnlySun(LobbySun)
 {
    azimuth = 135;
-   elevation = 55;
+   elevation = 38;
    color = "1 1 1 1";
-   ambient = "0.6 0.6 0.6 1";
+   ambient = "0.5 0.5 0.5 1";
 };
 """
 
