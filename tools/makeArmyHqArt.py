@@ -13,6 +13,10 @@ Files (PNG, below DATA-ROOT/vexa/):
     renew_all_all, disss_button, dissgnosis_button, train_button, disband_button
                                           40 x 40 the action buttons
     left_button, right_button             25 x 25 browsing arrows
+    reset_button, turn_left_button, turn_right_button
+                                          25 x 25 the hero view's turn buttons, each state
+    color_empty                           41 x 41 a colour slot the pattern lacks: dark,
+                                          crossed
     equip_window_divider_01/_02           185 x 42 stockpile rows (two greens)
     altar_window_divider_01/_02           185 x 68 market rows (two ambers)
     hq_buttonframe_gold                   36 x 36 a gold frame round an item icon
@@ -26,11 +30,13 @@ Files (PNG, below DATA-ROOT/vexa/):
   client/gui/images/tribute_small, button_hilight, button_frame_souldbound
   client/gui/precautions/precaution_button_frame_default, precaution_button_depressed
   client/gui/combat/images/squad_stat_*   16 x 14 the stat rows' signs
+  client/gui/combat/images/main_action_button_frame_ability
+                                          40 x 40 an ability button's violet frame
   data/icons/units/square/<icon>          60 x 60 unit pictures of the demonstration army
   data/icons/items/icon_<type id>         36 x 36 item pictures of the demonstration items"""
 import os
 
-from makeLobbyArt import RIM, SANS, sign_button
+from makeLobbyArt import RIM, SANS, sign_button, state_buttons
 
 ENTRY = "#6a3f6a"
 STOCKPILE_ROWS = ("#2f5a36", "#3b6b42")
@@ -48,6 +54,7 @@ ACTIONS = {"renew_all_all": ("#3f8f8f", "R"), "disss_button": ("#8f3f6f", "S"),
            "dissgnosis_button": ("#3f5f9f", "G"), "train_button": ("#3f8f3f", "+"),
            "disband_button": ("#9f3f3f", "\u2212")}
 TABS = {"tab_armor": "\u2694", "tab_tomes": "\u25a4", "tab_potion": "\u2697", "tab_misc": "\u2731"}
+TURNS = {"reset_button": "\u21ba", "turn_left_button": "\u21b6", "turn_right_button": "\u21b7"}
 SLOTS = {"empty_slot_weapon": "W", "empty_slot_armor": "A", "empty_slot_equipment": "E",
          "empty_slot_tome": "T"}
 STATS = ("hitpoints", "defence", "morale", "moraleregen", "melee", "range", "rangedist", "speed")
@@ -91,6 +98,12 @@ def draw(root, convert):
         sign_button(convert, os.path.join(armyhq, name), (40, 40), colour, RIM, sign, 22)
     for name, sign in (("left_button", "\u25c0"), ("right_button", "\u25b6")):
         sign_button(convert, os.path.join(armyhq, name), (25, 25), "#4a3a2a", RIM, sign, 12)
+    for name, sign in TURNS.items():
+        state_buttons(convert, armyhq, name, "#4a3a2a", sign, (25, 25), 13)
+    convert("-size", "41x41", "xc:none", "-fill", "#1c1812", "-stroke", "#5a4a2a",
+            "-strokewidth", "2", "-draw", "rectangle 1,1 39,39", "-draw", "line 6,6 34,34",
+            "-draw", "line 34,6 6,34", os.path.join(armyhq, "color_empty.png"))
+    frame(convert, os.path.join(combat, "main_action_button_frame_ability"), (40, 40), "#b060ff", 3)
     for index, colour in enumerate(STOCKPILE_ROWS, 1):
         flat(convert, os.path.join(armyhq, "equip_window_divider_%02d" % index), (185, 42), colour)
     for index, colour in enumerate(MARKET_ROWS, 1):

@@ -6,8 +6,9 @@ of the customisation screen. Every run writes the same bytes.
 Usage: tools/makeHeroShapes.py DATA-ROOT
 Files:
   vexa/data/units/thaumarch/thaumarch.dts, femaleThaumarch.dts
-      nodes "root", "head", "mount0" and "mount1"; a body box (material 0
-      "thaumarch_body.png", purple) on the root and a head cube (material 1
+      nodes "root", "head", "mount0" and "mount1"; a robed body (material 0
+      "thaumarch_body.png", purple: a long robe widening to its hem, a
+      torso, sleeves and a collar) on the root and a round head (material 1
       "thaumarch_glow.png", white: the customisation's pattern replaces it)
       on "head"; the female figure is slimmer. Cyclic 1 s sequences Idle00,
       Idle01, Attack00 to Attack02, RAttack01, Move00, Move01, Intro01. The
@@ -25,7 +26,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dtsWriter  # noqa: E402
-from makeIslandShapes import one_mesh_shape  # noqa: E402
+from makeIslandShapes import block, frustum, one_mesh_shape  # noqa: E402
 from pngWriter import png  # noqa: E402
 
 SEQUENCES = ['Idle00', 'Idle01', 'Attack00', 'Attack01', 'Attack02', 'RAttack01', 'Move00', 'Move01',
@@ -49,6 +50,38 @@ def box_mesh(half, material, z_offset=0.0):
             'primitives': [(0, len(indices), material)], 'indices': indices,
             'bounds': (-hx, -hy, z_offset - hz, hx, hy, z_offset + hz),
             'radius': math.sqrt(hx * hx + hy * hy + (abs(z_offset) + hz) ** 2)}
+
+
+def robe_mesh(half, material):
+    """The robed body about its node, its feet at -half z: a robe widening
+    to the hem, the torso, two sleeves hanging from the shoulders and a
+    collar under the head."""
+    hx, hy, hz = half
+    verts, indices, normals = [], [], []
+    waist = -hz + 1.1 * hz
+    frustum(verts, indices, normals, (0.0, 0.0), (1.15 * hx, 0.7 * hx), (-hz, waist), 10)
+    frustum(verts, indices, normals, (0.0, 0.0), (0.7 * hx, 0.8 * hx), (waist, hz - 0.05), 10)
+    for side in (-1, 1):
+        y = side * (0.8 * hx + 0.12)
+        block(verts, indices, normals, (-0.12, y - 0.12, waist - 0.35), (0.12, y + 0.12, hz - 0.08))
+    frustum(verts, indices, normals, (0.0, 0.0), (0.55 * hx, 0.35 * hx), (hz - 0.05, hz), 10)
+    xs, ys, zs = zip(*verts)
+    return {'kind': 0, 'verts': verts, 'tverts': [(0, 0)] * len(verts), 'normals': normals,
+            'primitives': [(0, len(indices), material)], 'indices': indices,
+            'bounds': (min(xs), min(ys), min(zs), max(xs), max(ys), max(zs)),
+            'radius': math.sqrt(max(xs) ** 2 + max(ys) ** 2 + max(abs(min(zs)), max(zs)) ** 2)}
+
+
+def head_mesh(radius, material):
+    """A round head about its node: three stacked frustums."""
+    verts, indices, normals = [], [], []
+    for (r0, r1), (z0, z1) in (((0.55, 0.95), (-1.0, -0.35)), ((0.95, 0.95), (-0.35, 0.35)),
+                               ((0.95, 0.5), (0.35, 1.0))):
+        frustum(verts, indices, normals, (0.0, 0.0), (r0 * radius, r1 * radius),
+                (z0 * radius, z1 * radius), 10)
+    return {'kind': 0, 'verts': verts, 'tverts': [(0, 0)] * len(verts), 'normals': normals,
+            'primitives': [(0, len(indices), material)], 'indices': indices,
+            'bounds': (-radius, -radius, -radius, radius, radius, radius), 'radius': radius * 1.8}
 
 
 def sequences_from(first_name):
@@ -76,7 +109,7 @@ def figure_shape(body_half, head_half, materials):
         'subshapes': [(0, 0, 0, 4, 2, 0)],
         'details': [(6, 0, 0, 32.0, 0, -1)],
         'objectStates': [(1.0, 0, 0), (1.0, 0, 0)],
-        'meshes': [box_mesh(body_half, 0), box_mesh((head_half,) * 3, 1)],
+        'meshes': [robe_mesh(body_half, 0), head_mesh(head_half, 1)],
         'materials': [{'name': m} for m in materials],
         # Child translations are relative to the root, which sits at body_z.
         'defaultTranslations': [root_translation, (0.0, 0.0, head_z - body_z),

@@ -24,6 +24,17 @@ Files (PNG, below DATA-ROOT/vexa/client/gui/):
                                              middle pane's 3D view shows (628, 439,
                                              344 x 461)
   lobby/images/armyhq/<panel>                the army headquarters' panel backgrounds
+  images/dropdown_button_*                   31 x 29 a collapsible section's toggle (a
+                                             down arrow)
+  images/slider_button_*, slider_button_repair_*
+                                             27 x 27 the slider's knob: a round brass boss
+                                             (the repair slider's green)
+  images/slider_overlay                      64 x 9 a faint light band along the track
+  images/button_depressed, button_inactive   40 x 40 the kit buttons' pressed (dark) and
+                                             inactive (grey) veils
+  lobby/images/ranking_left/_middle/_right   10 / 1 / 10 x 24 the framed progress bar's
+                                             frame, open over its fill (rows 7 to 16)
+  ../ui/playGui/logbutton_*                  16 x 16 a closable tab's close button (a cross)
 
 Every button state is one flat colour inside its rim, so screenshots can be
 checked by the colour of a pixel: "_n" the button's colour, "_h" lighter,
@@ -126,6 +137,29 @@ def small_signs(convert, folder, names, colour):
         sign_button(convert, os.path.join(folder, name), (32, 32), colour, RIM, letter, 18)
 
 
+def kit_pictures(convert, images, lobby, play):
+    """The widget kit's pictures: the collapsible section's toggle, the
+    slider's knobs and light band, the pressed and inactive veils, the
+    framed progress bar's frame and the tab book's close button."""
+    state_buttons(convert, images, "dropdown_button", "#4a3a2a", "\u25bc", (31, 29), 13)
+    for name, colour in (("slider_button", "#8a6a3a"), ("slider_button_repair", "#3f8f5f")):
+        for state, (fill, rim) in state_colours(colour).items():
+            convert("-size", "27x27", "xc:none", "-fill", fill, "-stroke", rim, "-strokewidth", "2",
+                    "-draw", "circle 13,13 13,2", "-fill", "#ffffff60", "-stroke", "none",
+                    "-draw", "circle 11,10 11,7", os.path.join(images, name + state + ".png"))
+    convert("-size", "64x9", "gradient:#ffffff50-#ffffff00", os.path.join(images, "slider_overlay.png"))
+    convert("-size", "40x40", "xc:#00000060", os.path.join(images, "button_depressed.png"))
+    convert("-size", "40x40", "xc:#50505090", os.path.join(images, "button_inactive.png"))
+    for piece, width, shape in (("_left", 10, "roundrectangle 1,1 20,22 6,6"),
+                                ("_middle", 1, "rectangle -2,1 3,22"),
+                                ("_right", 10, "roundrectangle -11,1 8,22 6,6")):
+        convert("-size", f"{width}x24", "xc:none", "-fill", "#1a120a", "-stroke", RIM,
+                "-strokewidth", "2", "-draw", shape, "-alpha", "set",
+                "-region", f"{width}x10+0+7", "-alpha", "transparent", "+region",
+                os.path.join(lobby, "ranking" + piece + ".png"))
+    state_buttons(convert, play, "logbutton", "#8a2a1a", "\u00d7", (16, 16), 12)
+
+
 def army_headquarters(convert, folder):
     """The 1600 x 1200 picture around the panes, open over the middle pane,
     and the panels' backgrounds."""
@@ -146,8 +180,9 @@ def draw(root, convert):
     gui = os.path.join(root, "vexa", "client", "gui")
     lobby = os.path.join(gui, "lobby", "images")
     images = os.path.join(gui, "images")
+    play = os.path.join(root, "vexa", "client", "ui", "playGui")
     folders = {name: os.path.join(lobby, name) for name in ("armyhq", "help", "inspect_th")}
-    for folder in (lobby, images, *folders.values()):
+    for folder in (lobby, images, play, *folders.values()):
         os.makedirs(folder, exist_ok=True)
 
     for name, (colour, sign) in TAB_BUTTONS.items():
@@ -177,4 +212,5 @@ def draw(root, convert):
                  ("tutorial_tactical_loc", "\u25c6"), ("tutorial_retreat_stronghold", "\u21a9")],
                 "#5a4a2a")
     dialog_tabs(convert, images)
+    kit_pictures(convert, images, lobby, play)
     army_headquarters(convert, folders["armyhq"])

@@ -18,7 +18,9 @@ it and shoots again: territory 2 is orange now. The stand-in game server saw
 the request for territory 2's information (type 36, kind 6). Last the mod
 shows the hero's 3D view ("Thaumarch3dView"): in its shot the figure (its
 body and head, unlike the sky beside them) and the light stone of the
-pedestal under its feet lie where the mod projected them.
+pedestal under its feet lie where the mod projected them. The island's
+ground beside territory 2's joint is shaped, grassy ground (its brightness
+spread, green pixels) and the sea shows round the island.
 
 Usage: islandClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
@@ -31,7 +33,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read  # noqa: E402
 from lobbyClientTest import PASSWORD, USER, ClientRun, checks_of, test_both_sizes  # noqa: E402
-from shotPixels import read_png  # noqa: E402
+from shotPixels import island_looks, read_png  # noqa: E402
 
 SIZE = (800, 600)
 
@@ -136,6 +138,11 @@ def check(root, session):
         pixel = rows[y - 3][x - 5]
         if not test(pixel):
             problems.append("territory %d shows %s at %d, %d, not %s" % (key, pixel, x, y, wanted))
+    # Territory 2, untinted in the first shot: its ground between its
+    # joint and territory 1 (left of the chat window) is grass over hills;
+    # the sea lies round the island.
+    x, y = places[2]
+    problems += island_looks(island, (x - 100, y - 50, x + 30, y - 5), "the home island")
     # The hero stands on territory 1: its blue head just above the joint,
     # its purple body at it (the cursor's arrow points at the joint itself).
     x, y = places[1]

@@ -58,3 +58,42 @@ def read_png(path):
         rows.append([tuple(line[x:x + 3]) for x in range(0, stride, channels)])
         previous = line
     return rows
+
+
+def ground_texture(rows, box):
+    """How the ground in a box (left, top, right, bottom) of a shot looks:
+    the spread (standard deviation) of its pixels' brightness and the share
+    of its pixels that are green (grass). A flat, evenly lit slab of one
+    colour spreads by a few levels at most and has no green."""
+    left, top, right, bottom = box
+    pixels = [rows[y][x] for y in range(max(top, 0), min(bottom, len(rows)))
+              for x in range(max(left, 0), min(right, len(rows[0])))]
+    if not pixels:
+        return 0.0, 0.0
+    light = [sum(p[:3]) / 3.0 for p in pixels]
+    mean = sum(light) / len(light)
+    spread = (sum((v - mean) ** 2 for v in light) / len(light)) ** 0.5
+    green = sum(1 for r, g, b in (p[:3] for p in pixels) if g > r + 15 and g > b + 15)
+    return spread, green / len(pixels)
+
+
+def water_share(rows):
+    """The share of a shot's pixels in the sea's colour (the island's water:
+    a deep blue-green, greener than the sky's blues)."""
+    count = sum(1 for row in rows for r, g, b in (p[:3] for p in row)
+                if g > r + 55 and b > g + 25 and b < 200)
+    return count / float(len(rows) * len(rows[0]))
+
+
+def island_looks(rows, box, where):
+    """The problems of an island shot: the ground in the box (an untinted
+    territory's) shows no shaped, grassy ground, or no sea shows."""
+    problems = []
+    spread, green = ground_texture(rows, box)
+    if spread < 8 or green < 0.3:
+        problems.append("the ground of %s at %s is flat: brightness spread %.1f, %.0f%% green"
+                        % (where, box, spread, 100 * green))
+    sea = water_share(rows)
+    if sea < 0.05:
+        problems.append("%s shows no sea: %.1f%% of the shot in the water's colour" % (where, 100 * sea))
+    return problems

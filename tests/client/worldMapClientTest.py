@@ -14,6 +14,8 @@ outline is black and its white fill covers the elapsed share of the
 outline's width (within 2 pixels). The test holds Alt through the X server:
 the mod sees the flag shown and shoots; the flag's patch shows the
 convergence's blue. Alt let go, the last shot has no blue patch there.
+The island's ground round territory 1's joint is shaped, grassy ground (its
+brightness spread, green pixels) and the sea shows round the island.
 
 Usage: worldMapClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
@@ -26,7 +28,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tools"))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "standInGameServer"))
 from launchClientTest import check_nothing_left, fail  # noqa: E402
 from lobbyClientTest import ClientRun, test_both_sizes, told, type_login  # noqa: E402
-from shotPixels import read_png  # noqa: E402
+from shotPixels import island_looks, read_png  # noqa: E402
 from worldMapRecords import BLUE_CONVERGENCE  # noqa: E402
 
 SIZE = (800, 600)
@@ -107,6 +109,10 @@ def check(root, session):
         pixel = world[jy - 3][jx - 5]
         if not test(pixel):
             problems.append("territory %d shows %s at %d, %d, not %s" % (key, pixel, jx, jy, wanted))
+    # Territory 1 is untinted: its ground round the joint is grass over
+    # hills, and the sea lies round the island.
+    jx, jy = numbers(line["check joint 1"], 2)
+    problems += island_looks(world, (jx - 60, jy - 30, jx + 60, jy + 30), "the world map")
 
     bx, by, bw, bh, remaining, duration = numbers(line["check bar 3"], 6)
     if not dark(world[by][bx + bw // 2]):

@@ -1,13 +1,15 @@
 // The lobby's island scene objects on the shapes of tools/makeIslandShapes.py:
 // territory nodes from the materials, joints and their positions, the
 // colour table of the node flags, ray casts reporting the territory key,
-// the underside that rays pass through, and the "hidden" island.
+// the underside that rays pass through with the sea it brings, and the
+// "hidden" island.
 #include "stormgild/gui/lobby/island/island3D.h"
 
 #include "islandWorld.h"
 
 #include "gfx/materials/matInstance.h"
 #include "sim/container.h"
+#include "stormgild/gui/lobby/island/lobbyRenderWindow.h"
 #include "stormgild/gameserver/worldMap/patriaMap.h"
 
 using namespace Thaumarchs;
@@ -176,7 +178,7 @@ TEST_F(IslandSceneTest, RaysReportTheTerritoryKeyAndPassTheUnderside)
    bottom->setStaticField("shapeName", "vexa/data/islands/pve/patriaBottom.dts");
    ASSERT_TRUE(bottom->registerObject());
    keep(bottom);
-   // Inside the underside's pyramid a ray finds nothing.
+   // Under the island, through its underside, a ray finds nothing.
    RayInfo below;
    EXPECT_FALSE(gClientContainer.castRay(Point3F(0, 0, -10), Point3F(0, 0, -100), ~0u, &below));
 
@@ -192,6 +194,43 @@ TEST_F(IslandSceneTest, RaysReportTheTerritoryKeyAndPassTheUnderside)
 
    island->setDataField(StringTable::insert("hidden"), nullptr, "true");
    EXPECT_EQ(-1, keyBelow(0.0f, 20.0f));
+}
+
+TEST_F(IslandSceneTest, TheShoreBringsTheSeaWhichPicksPass)
+{
+   const auto makeBottom = [this](const char* position)
+   {
+      auto* bottom = new IslandBottom;
+      bottom->setStaticField("shapeName", "vexa/data/islands/pve/patriaBottom.dts");
+      bottom->setStaticField("position", position);
+      EXPECT_TRUE(bottom->registerObject());
+      return keep(bottom);
+   };
+   // Without the water's materials there is no sea.
+   EXPECT_EQ(nullptr, makeBottom("0 0 0")->getWater());
+   TearDown();
+
+   for (const char* name : IslandBottom::WaterMaterialNames)
+      Con::evaluatef("new CustomMaterial(%s) {};", name);
+   IslandBottom* bottom = makeBottom("10 -5 0");
+   SimObjectPtr<WaterBlock> water = bottom->getWater();
+   ASSERT_TRUE(water);
+   EXPECT_TRUE(water->isGhost());
+   EXPECT_FALSE(water->isScopeable());
+   EXPECT_NEAR(0.0f, (water->getPosition() - Point3F(10, -5, 0)).len(), 1e-4);
+   EXPECT_FLOAT_EQ(IslandBottom::SeaSize, water->getScale().x);
+   EXPECT_FLOAT_EQ(IslandBottom::SeaSize, water->getScale().y);
+   // Far off the island a ray meets the sea, a pick of the lobby's view
+   // does not.
+   RayInfo hit;
+   ASSERT_TRUE(gClientContainer.castRay(Point3F(300, 0, 50), Point3F(300, 0, -50), ~0u, &hit));
+   EXPECT_EQ(static_cast<SceneObject*>(water), hit.object);
+   EXPECT_FALSE(gClientContainer.castRay(Point3F(300, 0, 50), Point3F(300, 0, -50), LobbyRenderWindow::PickMask,
+                                         &hit));
+   bottom->deleteObject();
+   EXPECT_FALSE(water);
+   for (const char* name : IslandBottom::WaterMaterialNames)
+      Con::evaluatef("%s.delete();", name);
 }
 
 TEST_F(IslandSceneTest, AnIslandWithoutJointsLogsThemAndAnswersTheOrigin)

@@ -14,14 +14,17 @@
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
 #include "sim/container.h"
+#include "terrain/waterBlock.h"
 #include "stormgild/gameserver/worldMap/battleMap.h"
 #include "stormgild/gameserver/worldMap/patriaMap.h"
 #include "stormgild/unit/soldier/unit.h"
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <strings.h>
+#include <utility>
 
 namespace Thaumarchs
 {
@@ -443,6 +446,10 @@ void LoopingIslandShape::advanceFrame(F32 seconds)
       getShapeInstance()->advanceTime(seconds, mThread);
 }
 
+const char* const IslandBottom::WaterMaterialNames[5] = {"WaterReflectMaterial", "WaterUnderMaterial",
+                                                         "WaterFogMaterial", "WaterBumpMaterial",
+                                                         "WaterPlainMaterial"};
+
 bool IslandBottom::onAdd()
 {
    if (!LoopingIslandShape::onAdd())
@@ -454,7 +461,49 @@ bool IslandBottom::onAdd()
       if (MatInstance* material = list ? list->getMaterialInst(0) : nullptr)
          material->setColourOverride(true, Tint);
    }
+   makeWater();
    return true;
+}
+
+void IslandBottom::onRemove()
+{
+   if (WaterBlock* water = mWater)
+      water->deleteObject();
+   mWater = nullptr;
+   LoopingIslandShape::onRemove();
+}
+
+// The sea: a plain (unreflecting) water surface without the fog mesh, so
+// that it needs no game view's camera; wide enough to reach the horizon
+// of the lobby's view.
+void IslandBottom::makeWater()
+{
+   for (const char* name : WaterMaterialNames)
+      if (!dynamic_cast<CustomMaterial*>(Sim::findObject(name)))
+         return;
+   auto* water = new WaterBlock;
+   water->makeClientOnly();
+   char slot[4];
+   for (U32 i = 0; i < 5; i++)
+   {
+      std::snprintf(slot, sizeof(slot), "%u", i);
+      water->setDataField(StringTable::insert("surfMaterial"), slot, WaterMaterialNames[i]);
+   }
+   const std::pair<const char*, const char*> fields[] = {
+       {"fullReflect", "0"}, {"renderFogMesh", "0"}, {"gridSize", "100"},
+       {"baseColor", "34 92 128 255"}, {"underwaterColor", "25 60 90 153"}, {"clarity", "0.4"}};
+   for (const auto& [field, value] : fields)
+      water->setDataField(StringTable::insert(field), nullptr, value);
+   water->setTransform(getTransform());
+   water->setScale(Point3F(SeaSize, SeaSize, 10.0f));
+   if (!water->registerObject())
+   {
+      delete water;
+      return;
+   }
+   // A ghost builds its grid from its host's update; this block has none.
+   water->setupGrid();
+   mWater = water;
 }
 
 SkySphere::SkySphere()

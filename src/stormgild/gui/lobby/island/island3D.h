@@ -24,6 +24,7 @@
 #include "game/objects/tsStatic.h"
 #include "platform/iTickable.h"
 #include "stormgild/gameserver/worldMap/territoryPathFinder.h"
+#include "terrain/waterBlock.h"
 
 #include <functional>
 #include <map>
@@ -169,12 +170,24 @@ class PatriaObject : public LoopingIslandShape
 {
 };
 
+// The underside and shore, and the sea around the island: a client-only
+// water block at the island's foot, lying and going with it. The water
+// draws with the materials the lobby's sun script defines
+// (WaterMaterialNames); without them it is not made. Picks pass it.
 class IslandBottom : public LoopingIslandShape
 {
 public:
    static const ColorF Tint;
+   static const char* const WaterMaterialNames[5];
+   static constexpr F32 SeaSize = 4000.0f;
    bool onAdd() override;
+   void onRemove() override;
    bool castRay(const Point3F&, const Point3F&, RayInfo*) override { return false; }
+   WaterBlock* getWater() const { return mWater; }
+
+private:
+   void makeWater();
+   SimObjectPtr<WaterBlock> mWater;
 };
 
 class SkySphere : public TSStatic
