@@ -349,14 +349,20 @@ CUBE_SIDES = [
 
 def cube_mesh(half, y_offset=0.0):
     """A standard mesh of a cube of half-size `half` centred on (0, y_offset,
-    0): 24 vertices (four per side, not shared) and 12 triangles, wound
-    clockwise seen from outside as front faces are."""
-    verts, indices = [], []
+    0): 24 vertices (four per side, not shared, each with its side's outward
+    normal, so that lights shade the sides apart) and 12 triangles, wound
+    clockwise seen from outside as front faces are. Each side maps the
+    whole texture: its corners take (0, 1), (1, 1), (1, 0), (0, 0)."""
+    verts, normals, tverts, indices = [], [], [], []
     for corners in CUBE_SIDES:
         base = len(verts)
         verts += [(x * half, y * half + y_offset, z * half) for x, y, z in corners]
+        # The side's normal is the axis all its corners share.
+        normals += [tuple(float(c) if all(p[i] == c for p in corners) else 0.0
+                          for i, c in enumerate(corners[0]))] * 4
+        tverts += [(0, 1), (1, 1), (1, 0), (0, 0)]
         indices += [base, base + 2, base + 1, base, base + 3, base + 2]
-    return {'kind': 0, 'verts': verts, 'tverts': [(0, 0)] * len(verts),
+    return {'kind': 0, 'verts': verts, 'tverts': tverts, 'normals': normals,
             'primitives': [(0, len(indices), 0)], 'indices': indices,
             'bounds': (-half, -half + y_offset, -half, half, half + y_offset, half),
             'radius': half * 2 + abs(y_offset)}

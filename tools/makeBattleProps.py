@@ -22,7 +22,8 @@ from pngWriter import png  # noqa: E402
 
 def box_mesh(boxes):
     """One standard mesh of axis-aligned boxes, each (min, max) corners,
-    all with material 0."""
+    all with material 0; each side keeps the unit cube's outward normal and
+    texture coordinates."""
     unit = dtsWriter.cube_mesh(1.0)
     verts, indices = [], []
     for (x0, y0, z0), (x1, y1, z1) in boxes:
@@ -34,7 +35,8 @@ def box_mesh(boxes):
     xs, ys, zs = zip(*verts)
     lo, hi = (min(xs), min(ys), min(zs)), (max(xs), max(ys), max(zs))
     radius = max(abs(v) for v in lo + hi) * 1.8
-    return {'kind': 0, 'verts': verts, 'tverts': [(0, 0)] * len(verts),
+    return {'kind': 0, 'verts': verts, 'tverts': unit['tverts'] * len(boxes),
+            'normals': unit['normals'] * len(boxes),
             'primitives': [(0, len(indices), 0)], 'indices': indices,
             'bounds': lo + hi, 'radius': radius}
 

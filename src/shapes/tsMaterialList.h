@@ -64,7 +64,12 @@ public:
    S32 getReflectanceMap(U32 index) const { return mReflectanceMaps[index]; }
    S32 getBumpMap(U32 index) const { return mBumpMaps[index]; }
    S32 getDetailMap(U32 index) const { return mDetailMaps[index]; }
-   F32 getDetailScale(U32 index) const { return mDetailScales[index]; }
+   // How often a material's detail map repeats across its base texture
+   // (1 past the list).
+   F32 getDetailScale(U32 index) const
+   {
+      return index < mDetailScales.size() ? mDetailScales[index] : 1.0f;
+   }
    F32 getReflectionAmount(U32 index) const { return mReflectionAmounts[index]; }
 
    // Replaces a material's texture with the file at path (re-skinning);

@@ -56,12 +56,13 @@ struct DynamicLightPass
 };
 
 // A light as the instances' object transforms see it: they carry the
-// camera, so the light's position and its volume's frame go into camera
-// space.
+// camera, so the light's position, direction and its volume's frame go
+// into camera space.
 SceneLight inCameraSpace(const SceneLight& light)
 {
    SceneLight moved = light;
    gRenderInstManager.getWorldToCamera().mulPointInPlace(moved.position);
+   gRenderInstManager.getWorldToCamera().mulVectorInPlace(moved.direction);
    MatrixF cameraToWorld = gRenderInstManager.getCameraToWorld();
    cameraToWorld.setPosition(Point3F(0, 0, 0));
    moved.lightingMatrix.mul(cameraToWorld);
@@ -348,6 +349,7 @@ void TSMesh::render(S32 frame, S32 matFrame, TSMaterialList* materials)
    LightManager* lights = LightManager::of(object);
    if (!lights || !lights->copyRenderLights(base.light, base.lightSecondary))
       base.light = defaultLight;
+   base.light = inCameraSpace(base.light);
    // Point and spot lights draw additively over the base, pass by pass.
    static Vector<DynamicLightPass> lightPasses;
    collectDynamicLightPasses(lights, lightPasses);
@@ -374,6 +376,7 @@ void TSMesh::render(S32 frame, S32 matFrame, TSMaterialList* materials)
       {
          inst->matInst = mat;
          inst->worldXform = shaderXform;
+         inst->detailScale = materials->getDetailScale(index);
          const Material* material = mat->getMaterial();
          if (!lightPasses.empty() && material && !material->mTranslucent)
          {

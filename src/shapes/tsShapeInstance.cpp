@@ -130,13 +130,18 @@ ShapePlace placeOf(const TSShape* shape)
 void initMaterialInstances(TSMaterialList* list, const TSShape* shape)
 {
    const ShapePlace place = placeOf(shape);
+   // Meshes carry normals: their materials light each vertex by the light
+   // the light manager chose for the object (the sun outside) and add its
+   // ambient colour.
+   SceneRenderData lit;
+   lit.useLightDir = true;
    for (U32 i = 0; i < list->getMaterialCount(); ++i)
    {
       const char* name = list->getMaterialName(i);
       if (!name)
          continue; // IFL slots show their frames' materials
       if (MatInstance* instance = list->getMaterialInst(i))
-         instance->init(SceneRenderData(), TSMesh::VertexFormat);
+         instance->init(lit, TSMesh::VertexFormat);
       else
          Con::errorf("** MATERIAL %s on %s/%s DOES NOT EXIST", name, place.directory, place.file);
    }

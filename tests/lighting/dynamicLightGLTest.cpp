@@ -1,19 +1,15 @@
 // A grey sphere (radius 4, tests/fixtures/lighting/makeLitSphere.py) lit by
 // a red point light of the stock model on the OpenGL device (Mesa's llvmpipe
-// headless), drawn through the render bins. The base pass shows the grey
-// texture (the sun is black); the light's pass adds grey x its share, its
-// falloff volume sampled per pixel. What it adds to the red, read back at
-// surface points, must follow within 10 percent the ratios of the light's
-// share there that the fixture script computed from the stock model's
-// formulas.
+// headless), drawn through the render bins. The base pass leaves the grey
+// texture black (the sun and its ambient are black); the light's pass adds
+// grey x its share, its falloff volume sampled per pixel. What it adds to
+// the red, read back at surface points, must follow within 10 percent the
+// ratios of the light's share there that the fixture script computed from
+// the stock model's formulas.
 #include "../shapes/shapeGLSupport.h"
 
 #include "lighting/lightManager.h"
-#include "sceneGraph/sceneGraph.h"
-#include "sceneGraph/sceneRoot.h"
 #include "shapes/tsMesh.h"
-#include "shapes/tsShapeInstance.h"
-#include "sim/sceneObject.h"
 
 #include <fstream>
 #include <vector>
@@ -23,21 +19,6 @@ namespace
 const std::string kFixtures = std::string(THAUM_FIXTURES) + "/lighting/";
 constexpr U32 Side = 128;
 constexpr F32 HalfView = 5.0f;
-
-// The sphere in the client scene: it gives the light manager an object to
-// light and the meshes the object they draw for.
-class Ball : public SceneObject
-{
-public:
-   Ball()
-   {
-      mNetFlags |= IsGhost;
-      mObjBox = Box3F(-4, -4, -4, 4, 4, 4);
-      setTransform(MatrixF());
-      setRenderTransform(MatrixF());
-   }
-   ~Ball() override { removeFromScene(); }
-};
 
 struct Probe
 {
@@ -50,30 +31,18 @@ class DynamicLightGLTest : public ShapeGLWorld
 protected:
    void SetUp() override
    {
-      setUpWorld(kFixtures, {"sphere24.dts", "grey.png"}, "sphere24.dts");
+      setUpShape(kFixtures, {"sphere24.dts", "grey.png"}, "sphere24.dts", Side);
       ASSERT_TRUE(shape);
-      {
-         ConsoleCapture quiet;
-         instance = std::make_unique<TSShapeInstance>(shape, true);
-      }
-      gClientSceneGraph = new SceneGraph(true);
-      gClientSceneRoot = new SceneRoot;
-      gClientSceneGraph->addObjectToScene(gClientSceneRoot);
-      LightManager::prefs() = LightManager::Prefs();
-      ball = std::make_unique<Ball>();
+      startClientScene();
+      // The sphere in the client scene.
+      ball = std::make_unique<ClientShapeObject>(Box3F(-4, -4, -4, 4, 4, 4), MatrixF());
       ball->addToScene();
       readProbes();
-      target = makeTarget(Side, Side);
    }
    void TearDown() override
    {
       ball.reset();
-      delete gClientSceneRoot;
-      delete gClientSceneGraph;
-      gClientSceneRoot = nullptr;
-      gClientSceneGraph = nullptr;
-      instance.reset();
-      target = nullptr;
+      stopClientScene();
       tearDownWorld();
    }
 
@@ -102,27 +71,13 @@ protected:
       manager.unregisterAllLights();
       for (SceneLight* each : lights)
          manager.registerLight(each, nullptr, true);
-      useTarget(target);
-      mDevice->setViewport(RectI(0, 0, Side, Side));
-      mDevice->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer, ColorI(0, 0, 0, 255), 1.0f,
-                     0);
-      mDevice->setOrtho(-HalfView, HalfView, -HalfView, HalfView, 1.0f, 40.0f);
-      MatrixF view;
-      view.setPosition(Point3F(0, 20, 0)); // the camera at (0, -20, 0)
-      mDevice->setWorldMatrix(view);
-      gRenderInstManager.setWorldToCamera(view);
-      {
+      return drawAlongY(target, Side, HalfView, 20.0f, 0.0f, [&] {
          LightManager::ObjectScope lighting(ball.get());
-         TSMesh::setRenderObject(ball.get());
+         TSMesh::RenderObjectScope renderObject(ball.get());
          instance->setCurrentDetail(0, 1.0f);
          instance->animate();
          instance->render();
-         TSMesh::setRenderObject(nullptr);
-      }
-      gRenderInstManager.sort();
-      gRenderInstManager.render();
-      gRenderInstManager.clear();
-      return read(target);
+      });
    }
    // The pixel showing surface point p (its x and z; y down in the picture).
    static ColorI at(const GBitmap& picture, const Point3F& p)
@@ -132,9 +87,7 @@ protected:
       return pixel(picture, column, row);
    }
 
-   std::unique_ptr<TSShapeInstance> instance;
-   std::unique_ptr<Ball> ball;
-   GFXTexHandle target;
+   std::unique_ptr<ClientShapeObject> ball;
    SceneLight light, sun;
    std::vector<Probe> probes;
 };
@@ -149,13 +102,12 @@ int addedRed(const ColorI& c)
 
 TEST_F(DynamicLightGLTest, TheRedFollowsThePointLightsFalloff)
 {
-   // Without the point light the sphere shows its grey.
+   // Without the point light the black sun leaves the sphere black.
    std::unique_ptr<GBitmap> dark = draw({&sun});
    for (const Probe& probe : probes)
    {
       const ColorI seen = at(*dark, probe.point);
-      EXPECT_NEAR(seen.red, kGrey, 2) << probe.point.x << " " << probe.point.z;
-      EXPECT_EQ(addedRed(seen), 0);
+      EXPECT_TRUE(closeTo(ColorI(0, 0, 0, 255), seen, 2)) << probe.point.x << " " << probe.point.z;
    }
 
    std::unique_ptr<GBitmap> lit = draw({&sun, &light});
@@ -164,8 +116,8 @@ TEST_F(DynamicLightGLTest, TheRedFollowsThePointLightsFalloff)
    for (const Probe& probe : probes)
    {
       const ColorI seen = at(*lit, probe.point);
-      EXPECT_NEAR(seen.green, kGrey, 2);
-      EXPECT_NEAR(seen.blue, kGrey, 2);
+      EXPECT_NEAR(seen.green, 0, 2);
+      EXPECT_NEAR(seen.blue, 0, 2);
       const double measured = double(addedRed(seen)) / addedRed(first);
       const double expected = probe.share / probes[0].share;
       EXPECT_NEAR(measured, expected, 0.1 * expected)
@@ -190,7 +142,7 @@ TEST_F(DynamicLightGLTest, TwoLightsAddUp)
       const ColorI seen = at(*both, probes[0].point);
       EXPECT_NEAR(int(seen.red) - int(seen.green), share, 0.1 * share) << dual;
       EXPECT_NEAR(int(seen.blue) - int(seen.green), share, 0.1 * share) << dual;
-      EXPECT_NEAR(seen.green, kGrey, 2) << dual;
+      EXPECT_NEAR(seen.green, 0, 2) << dual;
    }
 }
 } // namespace

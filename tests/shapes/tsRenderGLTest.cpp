@@ -8,8 +8,6 @@
 // moving part where each pose puts it.
 #include "shapeGLSupport.h"
 
-#include "sceneGraph/sceneGraph.h"
-#include "sceneGraph/sceneRoot.h"
 #include "shapeTestSupport.h"
 #include "shapes/tsShapeInstance.h"
 #include "shapes/tsThread.h"
@@ -27,37 +25,20 @@ class ShapeGLTest : public ShapeGLWorld
 protected:
    void SetUp() override
    {
-      setUpWorld(kShapes, {"limb24.dts", "limb.ifl", "limb.png", "flag.png"}, "limb24.dts");
+      setUpShape(kShapes, {"limb24.dts", "limb.ifl", "limb.png", "flag.png"}, "limb24.dts", Side);
       ASSERT_TRUE(shape);
-      ConsoleCapture quiet;
-      instance = std::make_unique<TSShapeInstance>(shape, true);
-      target = makeTarget(Side, Side);
    }
-   void TearDown() override
-   {
-      instance.reset();
-      target = nullptr;
-      tearDownWorld();
-   }
+   void TearDown() override { tearDownWorld(); }
 
    // Draws the instance at detail 0 into the target, cleared to black.
    std::unique_ptr<GBitmap> draw()
    {
-      useTarget(target);
-      mDevice->setViewport(RectI(0, 0, Side, Side));
-      mDevice->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer, ColorI(0, 0, 0, 255), 1.0f,
-                     0);
-      mDevice->setOrtho(-HalfView, HalfView, -HalfView, HalfView, 1.0f, 20.0f);
-      MatrixF view;
-      view.setPosition(Point3F(0, 5, -ViewCentreZ)); // the camera at (0, -5, 1)
-      mDevice->setWorldMatrix(view);
-      instance->setCurrentDetail(0, 1.0f);
-      instance->animate();
-      instance->render();
-      gRenderInstManager.sort();
-      gRenderInstManager.render();
-      gRenderInstManager.clear();
-      return read(target);
+      // The camera at (0, -5, 1).
+      return drawAlongY(target, Side, HalfView, 5.0f, ViewCentreZ, [&] {
+         instance->setCurrentDetail(0, 1.0f);
+         instance->animate();
+         instance->render();
+      });
    }
    // The pixel showing shape point (x, z) (y down in the picture).
    static ColorI at(const GBitmap& picture, F32 x, F32 z)
@@ -69,9 +50,6 @@ protected:
    static bool isLimb(const ColorI& c) { return c.red > 60 && c.red > 2 * c.blue; }
    static bool isFlag(const ColorI& c) { return c.blue > 60 && c.blue > 2 * c.red; }
    static bool isEmpty(const ColorI& c) { return c.red < 8 && c.green < 8 && c.blue < 8; }
-
-   std::unique_ptr<TSShapeInstance> instance;
-   GFXTexHandle target;
 };
 
 TEST_F(ShapeGLTest, TheSwingMovesTheLowerLimbWherePosesPutIt)
@@ -133,9 +111,7 @@ private:
 // in front of farther, and none beyond it.
 TEST_F(ShapeGLTest, TheSceneGraphDrawsTheLimbsWithinTheVisibleDistance)
 {
-   gClientSceneGraph = new SceneGraph(true);
-   gClientSceneRoot = new SceneRoot;
-   gClientSceneGraph->addObjectToScene(gClientSceneRoot);
+   startClientScene();
    instance->setSequence(instance->addThread(), 0, 0.0f); // upright
    instance->animate();
    // Looking along +y from the origin, 0.2 across at distance 1: a limb at
@@ -184,9 +160,6 @@ TEST_F(ShapeGLTest, TheSceneGraphDrawsTheLimbsWithinTheVisibleDistance)
    EXPECT_TRUE(limbNear(*longView, row[2].ndcX));
 
    props.clear();
-   delete gClientSceneRoot;
-   delete gClientSceneGraph;
-   gClientSceneRoot = nullptr;
-   gClientSceneGraph = nullptr;
+   stopClientScene();
 }
 } // namespace

@@ -363,6 +363,10 @@ void Material::writeLightConstants(const MatrixF& objTrans, const SceneLight& li
    Point3F lightPos, lightDir;
    worldToObj.mulPoint(light.position, lightPos);
    worldToObj.mulVector(light.direction, lightDir);
+   // A scaled object would shorten or stretch the direction, and with it
+   // the light the vertices take from it.
+   if (const F32 length = lightDir.len(); length > 0.0f)
+      lightDir *= 1.0f / length;
    setVertexVector(device, 23, lightPos.x, lightPos.y, lightPos.z, light.rangeScale);
    setVertexVector(device, 24, lightDir.x, lightDir.y, lightDir.z, 0.0f);
    const ColorF& c = light.color;

@@ -6,6 +6,7 @@
 #include "gfx/materials/customMaterial.h"
 #include "gfx/materials/material.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "gfx/shaderGen/shaderFeature.h"
 #include "sim/sceneObject.h"
 
 #include <algorithm>
@@ -181,6 +182,13 @@ void RenderElemMgr::setTransforms(const RenderInst* inst, const SceneRenderData&
       if (device->drawsFixedFunction())
          setFixedFunctionWorld(inst);
    }
+   // The detail map's coordinates are the base texture's times this scale.
+   if (!previous || !sameBits(inst->detailScale, previous->detailScale))
+   {
+      const F32 detailScale[4] = {inst->detailScale, inst->detailScale, inst->detailScale,
+                                  inst->detailScale};
+      device->setVertexShaderConstF(U32(ShaderUniforms::DetailScale.reg), detailScale, 1);
+   }
    if (previous && sameMatrix(inst->objXform, previous->objXform))
       return;
    const MatrixF objTrans = inst->objXform ? *inst->objXform : MatrixF();
@@ -243,7 +251,7 @@ bool RenderElemMgr::drawsLikePrevious(const RenderInst* inst, const RenderInst* 
           vertexBufferOf(inst) == vertexBufferOf(previous) &&
           primitiveBufferOf(inst) == primitiveBufferOf(previous) &&
           (!inst->worldXform || sameMatrix(inst->worldXform, previous->worldXform)) &&
-          sameLighting(inst, previous);
+          sameBits(inst->detailScale, previous->detailScale) && sameLighting(inst, previous);
 }
 
 U32 RenderElemMgr::renderRun(U32 start, SceneRenderData& data)

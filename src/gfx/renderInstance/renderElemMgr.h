@@ -52,8 +52,8 @@ protected:
    // True when setupElement writes nothing for the element, so that it may
    // draw with the state the previous element of its pass left.
    virtual bool setupWritesNothing(const RenderInst*) const { return false; }
-   // The transforms of the element; those equal to the previous element's
-   // are not written again.
+   // The transforms of the element and its detail map's scale; those equal
+   // to the previous element's are not written again.
    void setTransforms(const RenderInst* inst, const SceneRenderData& data, MatInstance* mat,
                       const RenderInst* previous);
    // The element's transform as the world matrix, for a pass without a

@@ -70,6 +70,9 @@ struct RenderInst
 
    SceneLight light;
    SceneLight lightSecondary;
+   // How often the material's detail map repeats across the base texture
+   // (vertex register 40, which the detail map's coordinates scale by).
+   F32 detailScale = 1.0f;
 
    // The textures of the draw (held by their producers for the frame).
    GFXTextureObject* dynamicLightTex = nullptr;

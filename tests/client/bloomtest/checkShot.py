@@ -7,10 +7,14 @@ bloom: the mission's sun asks for bloom: the white cube shows white in the
   in red, green and blue: the bloom spread the white cube's light.
 plain: dynamic-range lighting switched off by its preference: the same
   pixels beside the cube are dark (at most 40), the cube still white.
-Both: the grey cube to the right, lit by the sun, is neither black nor
-  white.
+plain: the grey cube to the right (texture grey 128) is lit by the sun: its
+  side facing the camera shows 128 x (the ambient 0.3 + the sun's share
+  there, cos 60 = 0.5), its side turned to the middle of the view (which
+  the sun does not reach) 128 x the ambient alone, within 10 either way.
+  An unlit cube shows its texture's grey on both.
 Prints "check ..." lines.
 Usage: checkShot.py DATA-ROOT"""
+import math
 import os
 import sys
 
@@ -21,6 +25,12 @@ from shotPixels import read_png  # noqa: E402
 def shot(root, name):
     path = os.path.join(root, "bloomtest", "shots", name + ".png")
     return read_png(path) if os.path.exists(path) else None
+
+
+# The stone's texture and the sun of main.cs.
+STONE_GREY = 128
+SUN_ELEVATION = 60
+SUN_AMBIENT = 0.3
 
 
 def white(c):
@@ -59,11 +69,20 @@ def main():
     print("check bloom: light spread beside the white cube %s" % spread)
     print("check plain: dark beside the white cube %s" % all(max(d[:3]) <= 40 for d in dark))
     y = len(plain) // 2
-    # The grey cube's centre stands 4 across at 10 ahead: 0.4 of the half view.
-    stone_x = middle + int(0.4 * middle)
-    stone = [rows[y][stone_x] for rows in (bloom, plain)]
-    print("check both: the grey cube lit by the sun %s" %
-          all(20 < max(c[:3]) < 245 for c in stone))
+    # The grey cube's side facing the camera stands 3 to 5 across at 9
+    # ahead (0.33 to 0.56 of the half view), its side turned to the middle
+    # 3 across at 9 to 11 ahead (0.27 to 0.33).
+    facing = plain[y][middle + int(0.45 * middle)]
+    turned = plain[y][middle + int(0.30 * middle)]
+    share = math.cos(math.radians(SUN_ELEVATION))
+    print("check plain: the grey cube's side facing the camera lit by the sun %s" %
+          near(facing, STONE_GREY * (SUN_AMBIENT + share)))
+    print("check plain: the grey cube's side the sun does not reach in the ambient light %s" %
+          near(turned, STONE_GREY * SUN_AMBIENT))
+
+
+def near(colour, value):
+    return all(abs(c - value) <= 10 for c in colour[:3])
 
 
 if __name__ == "__main__":

@@ -1,9 +1,14 @@
 // Bloom in the real client: it hosts a mission itself (a local connection
 // to its own server) with a sun that asks for bloom, a self-lit white cube
 // (the white square, far above the bloom cut-off) in the middle of the view
-// and a grey cube beside it lit by the sun. Two screenshots: "bloom" as the
-// mission asks, then "plain" with $pref::LightManager::lxUseDynamicRangeLighting
-// set to 0. checkShot.py reads their pixels.
+// and a grey cube beside it lit by the sun, which shines from behind the
+// camera, 60 degrees up: the grey cube's side facing the camera takes half
+// the sun's colour (cos 60) besides the ambient, its side turned to the
+// middle of the view the ambient alone (the cube takes no light from the
+// ground's light map: its light is the sun's own). Two screenshots: "bloom"
+// as the mission asks, then "plain" with
+// $pref::LightManager::lxUseDynamicRangeLighting set to 0. checkShot.py
+// reads their pixels.
 
 exec("./localView.cs");
 
@@ -27,7 +32,7 @@ function OnStart()
    {
       new Sun(TheSun)
       {
-         azimuth = 0;
+         azimuth = 180;
          elevation = 60;
          color = "1 1 1 1";
          ambient = "0.3 0.3 0.3 1";
@@ -37,7 +42,12 @@ function OnStart()
          bloomSeedAmount = 0.5;
       };
       new TSStatic(Glow) { shapeName = "bloomtest/images/glow.dts"; position = "0 0 0"; };
-      new TSStatic(Stone) { shapeName = "bloomtest/images/stone.dts"; position = "4 0 0"; };
+      new TSStatic(Stone)
+      {
+         shapeName = "bloomtest/images/stone.dts";
+         position = "4 0 0";
+         receiveLMLighting = false;
+      };
    };
    // 10 units back along -y, looking along +y at the white cube.
    connectLocalView("0 -10 0 0 0 1 0");

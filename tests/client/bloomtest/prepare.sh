@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Draws the mod's shapes: "glow.dts", a 2-unit cube textured "glow" (pure
-# white, drawn by a self-lit material: far above the bloom cut-off), and
-# "stone.dts", the same cube textured "stone" (mid grey, lit by the sun).
+# Draws the mod's shapes: "glow.dts", a 2-unit cube whose material is named
+# "glow" (the mod's self-lit material of that name draws it pure white: far
+# above the bloom cut-off), and "stone.dts", the same cube with the material
+# "stone" (mid grey, lit by the sun).
 # Usage: prepare.sh IMAGES-FOLDER
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -25,7 +26,7 @@ def cube(texture):
         'details': [(2, 0, 0, 2.0, 0, -1)],
         'objectStates': [(1.0, 0, 0)],
         'meshes': [dtsWriter.cube_mesh(1.0)],
-        'materials': [{'name': texture + '.png'}],
+        'materials': [{'name': texture}],
         'bounds': (-1, -1, -1, 1, 1, 1), 'radius': 1.8,
     })
 

@@ -1,5 +1,6 @@
 // Shape images in the real client: it hosts a mission itself (a local
-// connection to its own server) with an Item "Holder" (a red box) at
+// connection to its own server) with a sun behind the camera that lights
+// the shapes, an Item "Holder" (a red box) at
 // (0, 0, 13) carrying the image "GunImage" (a green box) at its mount point
 // 0, 1.5 units to its right, a flat terrain 3 units below (heights 10), and
 // a Camera 10 units back looking along +y, shown in "PlayGui". The first screenshot
@@ -35,6 +36,14 @@ function OnStart()
    new SimGroup(ClientMissionCleanup);
    new SimGroup(MissionGroup)
    {
+      // Behind the camera and above: it lights the sides the camera sees.
+      new Sun(TheSun)
+      {
+         azimuth = 180;
+         elevation = 30;
+         color = "1 1 1 1";
+         ambient = "0.5 0.5 0.5 1";
+      };
       new TerrainBlock(Ground)
       {
          terrainFile = "imagetest/images/flat.ter";

@@ -1,5 +1,6 @@
 // Static scenery in the real client: it hosts a mission itself (a local
-// connection to its own server) with a static mesh "Wall" (a red box) at
+// connection to its own server) with a sun behind the camera that lights
+// the scenery, a static mesh "Wall" (a red box) at
 // (-3, 0, 2) and an animated static "Spinner" at (3, 0, 2) whose arm (a
 // green box 1.5 units out) turns about y once in 8 seconds, and a Camera
 // 10 units back looking along +y, shown in "PlayGui". Two screenshots half
@@ -16,6 +17,14 @@ function OnStart()
    new SimGroup(ClientMissionCleanup);
    new SimGroup(MissionGroup)
    {
+      // Behind the camera and above: it lights the sides the camera sees.
+      new Sun(TheSun)
+      {
+         azimuth = 180;
+         elevation = 30;
+         color = "1 1 1 1";
+         ambient = "0.5 0.5 0.5 1";
+      };
       new TSStatic(Wall)
       {
          shapeName = "statictest/images/wall.dts";

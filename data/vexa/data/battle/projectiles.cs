@@ -14,6 +14,15 @@
 //
 // The shapes are drawn by tools/makeProjectileShapes.py.
 
+// The bolt shines by its own light: no sun darkens or tints it.
+if (!isObject(BattleBoltMaterial))
+   new Material(BattleBoltMaterial)
+   {
+      mapTo = "bolt.png";
+      baseTex[0] = "vexa/data/shapes/projectiles/bolt";
+      emissive[0] = true;
+   };
+
 // A bright bolt that flies for at most 8 seconds.
 datablock ProjectileData(BattleBolt)
 {

@@ -1,9 +1,19 @@
 // Glade: a flat clearing ten units up (the terrain and its ground picture
 // are drawn by tools/makeBattleProps.py) with trees scattered within 40
-// units of its middle. Every client places the same trees from the seed.
+// units of its middle, under an afternoon sun that lights the trees and the
+// battle's units (and brings the scene's own dynamic-range settings: none).
+// Every client places the same trees from the seed.
 
 new SimGroup(MissionGroup)
 {
+   new Sun(GladeSun)
+   {
+      azimuth = 210;
+      elevation = 50;
+      color = "0.9 0.85 0.75 1";
+      ambient = "0.5 0.5 0.5 1";
+      castsShadows = true;
+   };
    new TerrainBlock(GladeTerrain)
    {
       terrainFile = "vexa/data/missions/glade.ter";
