@@ -32,15 +32,21 @@ function pickTestClearView()
    }
 }
 
-// Each map as it opens: the camera in its start state.
-function pickTestHome()
+// Each map as it opens (the camera in its start state): its territories
+// one by one, then %then.
+function pickTestMap(%map, %name, %then)
 {
    pickTestClearView();
-   $PickTest::Map = PveIslandMap;
-   $PickTest::Name = "home";
+   $PickTest::Map = %map;
+   $PickTest::Name = %name;
    $PickTest::Id = 1;
-   $PickTest::Then = "pickTestWorldTab";
+   $PickTest::Then = %then;
    stepSettle(1000, "pickTestTarget");
+}
+
+function pickTestHome()
+{
+   pickTestMap(PveIslandMap, "home", "pickTestWorldTab");
 }
 
 function pickTestCursor()
@@ -78,12 +84,7 @@ function pickTestWorldTab()
 
 function pickTestWorld()
 {
-   pickTestClearView();
-   $PickTest::Map = IslandMap;
-   $PickTest::Name = "world";
-   $PickTest::Id = 1;
-   $PickTest::Then = "quit";
-   stepSettle(1000, "pickTestTarget");
+   pickTestMap(IslandMap, "world", "quit");
 }
 
 stepWait("screenShows(GUI_Mainmenu)", "pickTestTitle");
