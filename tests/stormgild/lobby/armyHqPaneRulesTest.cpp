@@ -258,6 +258,35 @@ TEST_F(ArmyHqPaneRulesTest, StockpileStacksAndTakes)
    }
 }
 
+// A new stockpile counts its own items: one without any shows none used,
+// whatever the last one held.
+TEST_F(ArmyHqPaneRulesTest, AnEmptyStockpileShowsNoSpaceUsed)
+{
+   const auto used = [this] { return std::string(stockpile->getUsedSpaceText()->getText()); };
+   const ItemPtr sword = items.make("Weapon");
+   GameServer::LegacyDataLookup lookup;
+   const ArmyHq::ItemBuildContext context{lookup, 9, 0.5f, 1, 3};
+   stockpile->setStockpile(0, 0, ArmyHq::LegacyStockpile::build(12, context, {}));
+   for (S32 entry = 0; entry < 5; ++entry)
+      stockpile->addItem(entry, 1, items.make("Weapon"));
+   EXPECT_EQ("<just:right>" + formatPhrase("lobby_armyhq_usedspace", {5, 12}), used());
+   struct Case
+   {
+      S32 capacity; // -1: no stockpile at all
+      std::string expected;
+   };
+   const Case cases[] = {{12, formatPhrase("lobby_armyhq_usedspace", {0, 12})},
+                         {30, formatPhrase("lobby_armyhq_usedspace", {0, 30})},
+                         {-1, formatPhrase("lobby_armyhq_usedspace", {0, 30})}};
+   for (const Case& c : cases)
+   {
+      stockpile->addItem(7, 1, sword);
+      stockpile->setStockpile(0, 0, c.capacity < 0 ? nullptr
+                                                    : ArmyHq::LegacyStockpile::build(c.capacity, context, {}));
+      EXPECT_EQ("<just:right>" + c.expected, used()) << c.capacity;
+   }
+}
+
 // A market offer record, as the game server sends it, for an item type.
 std::shared_ptr<ArmyHq::ShopItemInterface> offerOf(GameServer::LegacyDataLookup& lookup,
                                                    const char* category, S32 subtype, S32 price)

@@ -330,16 +330,20 @@ void GuiStockpile::setStockpile(S32 firstCounter, S32 secondCounter,
    clearCells();
    mFirstCounter = firstCounter;
    mSecondCounter = secondCounter;
-   if (!stockpile)
-      return;
-   mStockpile = stockpile;
-   mCapacity = stockpile->getPositionCount();
-   for (S32 position : stockpile->getFilledPositions())
+   if (stockpile)
    {
-      if (!self)
-         return;
-      addItem(position, stockpile->getCount(position), stockpile->getItem(position));
+      mStockpile = stockpile;
+      mCapacity = stockpile->getPositionCount();
+      for (S32 position : stockpile->getFilledPositions())
+      {
+         if (!self)
+            return;
+         addItem(position, stockpile->getCount(position), stockpile->getItem(position));
+      }
    }
+   // An empty stockpile adds no item, which would leave the last one's count.
+   if (self)
+      updateUsedSpace();
 }
 
 void GuiStockpile::addItem(S32 entryId, S32 count, const ArmyHq::ItemPtr& item)

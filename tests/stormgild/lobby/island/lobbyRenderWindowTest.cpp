@@ -1,9 +1,12 @@
 // The lobby's orbit camera: the script overrides and their clamps, inertia,
 // the azimuth's wrap, zoom smoothing and the wheel, edge panning with its
-// cursor bits, the field of view for the screen's shape and the start state.
+// cursor bits, the field of view for the screen's shape and the start state;
+// edge panning in the lobby (no battle view) logs nothing and keeps the pivot
+// on the island's ground; a right drag turns the camera.
 #include "stormgild/gui/lobby/island/lobbyRenderWindow.h"
 
 #include "../../../consoleTestSupport.h"
+#include "../../../core/consoleCapture.h"
 
 #include <cmath>
 
@@ -139,4 +142,84 @@ TEST_F(LobbyCameraTest, ResetPutsTheCameraInItsStartState)
    expected.normalize();
    EXPECT_NEAR(expected.x, forward.x, 1e-5);
    EXPECT_NEAR(expected.z, forward.z, 1e-5);
+}
+
+// Ten seconds of frames (a frame a 32 ms tick) with the cursor in a corner:
+// without the battle view nothing is logged and the pivot stays within the
+// island's ground, which the pan limit alone would let it leave.
+TEST_F(LobbyCameraTest, EdgePanningInTheLobbyLogsNothingAndKeepsToTheIsland)
+{
+   const Point2I extent(1024, 768);
+   const Box3F island(Point3F(-60.0f, -40.0f, -1.0f), Point3F(60.0f, 40.0f, 1.0f));
+   struct Case
+   {
+      Point2I cursor;
+      bool area;
+      F32 reach; // the largest |x| and |y| the pivot may take
+   };
+   const Case cases[] = {{{0, 0}, true, 60.0f},      {{1023, 767}, true, 60.0f},
+                         {{0, 767}, true, 60.0f},    {{1023, 0}, true, 60.0f},
+                         {{0, 0}, false, 120.0f}};
+   for (const Case& c : cases)
+   {
+      window->resetCamera();
+      if (c.area)
+         window->setPanArea(island);
+      ConsoleCapture console;
+      for (int frame = 0; frame < 10000 / 32; frame++)
+      {
+         window->advanceCamera(0.032f);
+         window->edgePan(c.cursor, extent);
+      }
+      EXPECT_TRUE(console.all().empty()) << console.all().front().second;
+      const Point3F& pivot = window->mPivot;
+      if (c.area)
+      {
+         EXPECT_TRUE(pivot.x >= -60.0f && pivot.x <= 60.0f) << pivot.x;
+         EXPECT_TRUE(pivot.y >= -40.0f && pivot.y <= 40.0f) << pivot.y;
+         // It went as far as the ground lets it on one axis at least.
+         EXPECT_TRUE(std::fabs(pivot.x) == 60.0f || std::fabs(pivot.y) == 40.0f)
+             << pivot.x << " " << pivot.y;
+      }
+      else
+         EXPECT_FLOAT_EQ(c.reach, std::max(std::fabs(pivot.x), std::fabs(pivot.y)));
+   }
+   // With the battle view the edge's cursor is asked for.
+   Con::evaluate("new ScriptObject(PlayGui);"
+                 "function PlayGui::overrideMouseCursor(%this, %bits) { $edgeBits = %bits; }");
+   window->resetCamera();
+   window->edgePan(Point2I(0, 0), extent);
+   EXPECT_STREQ("5", Con::getVariable("$edgeBits"));
+   Con::evaluate("PlayGui.delete();");
+}
+
+TEST_F(LobbyCameraTest, ARightDragTurnsTheCamera)
+{
+   struct Case
+   {
+      Point2I from, to;
+      F32 azimuthDegrees, declinationDegrees; // after, from a start of 10 and 40
+   };
+   const Case cases[] = {
+       {{100, 100}, {140, 100}, 30.0f, 40.0f},
+       {{100, 100}, {60, 130}, 350.0f, 50.0f},
+       {{100, 100}, {100, 0}, 10.0f, LobbyRenderWindow::MinDeclination * LobbyRenderWindow::RadToDeg},
+   };
+   for (const Case& c : cases)
+   {
+      window->mAzimuth = 10.0f * LobbyRenderWindow::DegToRad;
+      window->mDeclination = 40.0f * LobbyRenderWindow::DegToRad;
+      Gui3DMouseEvent event;
+      event.mousePoint = c.from;
+      window->on3DRightMouseDown(event);
+      // Two steps of the drag add up.
+      event.mousePoint = Point2I((c.from.x + c.to.x) / 2, (c.from.y + c.to.y) / 2);
+      window->on3DRightMouseDragged(event);
+      event.mousePoint = c.to;
+      window->on3DRightMouseDragged(event);
+      EXPECT_NEAR(c.azimuthDegrees, window->mAzimuth * LobbyRenderWindow::RadToDeg, 1e-3);
+      EXPECT_NEAR(c.declinationDegrees, window->mDeclination * LobbyRenderWindow::RadToDeg, 1e-3);
+      const F32 d = window->mDeclination;
+      EXPECT_NEAR(std::cos(d) * window->mZoom, window->mOrbitOffset.z, 1e-3);
+   }
 }

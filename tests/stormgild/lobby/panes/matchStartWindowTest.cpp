@@ -97,6 +97,38 @@ TEST_F(MatchStartWindowTest, OfferFillsElevenRowsWithStripesOnTheOddOnes)
    EXPECT_TRUE(window->isTickPending());
 }
 
+// The versus word lies between the two portraits (80 x 80 pictures), as
+// wide as its font draws it, in each language; everything inside the box.
+TEST_F(MatchStartWindowTest, TheVersusWordLiesBetweenThePortraitsInEachLanguage)
+{
+   const auto overlap = [](RectI a, const RectI& b) { return a.intersect(b); };
+   for (const char* language : {"en", "de"})
+   {
+      SCOPED_TRACE(language);
+      ScreenDataRoot::useLanguage(language);
+      GuiPvpMatchInit* window = offer("seconds=30 me=Ann opponent=Bo my_race=1 opponent_race=3");
+      ASSERT_NE(nullptr, window);
+      GuiMLTextCtrl* versus = window->getVersusText();
+      ASSERT_NE(nullptr, versus);
+      EXPECT_EQ(phrase("lobby_vs"), textOf(versus));
+      GFont* font = versus->getControlProfile()->mFont.getObject();
+      ASSERT_NE(nullptr, font);
+      const RectI word(versus->getPosition(), versus->getExtent());
+      EXPECT_GE(word.extent.x, S32(font->getStrWidth(reinterpret_cast<const UTF8*>(phrase("lobby_vs").c_str()))));
+      const RectI local(window->getLocalPortraitAt(), Point2I(80, 80));
+      const RectI opponent(window->getOpponentPortraitAt(), Point2I(80, 80));
+      const RectI box(Point2I(0, 0), window->getBox()->getExtent());
+      EXPECT_FALSE(overlap(word, local)) << word.point.x << " " << local.point.x;
+      EXPECT_FALSE(overlap(word, opponent)) << word.point.x + word.extent.x << " " << opponent.point.x;
+      for (const RectI& part : {word, local, opponent})
+      {
+         RectI inside = part;
+         EXPECT_TRUE(inside.intersect(box) && inside == part) << part.point.x << " " << part.extent.x;
+      }
+   }
+   ScreenDataRoot::useLanguage("en");
+}
+
 TEST_F(MatchStartWindowTest, CountdownTicksEverySecondAndStopsAtZero)
 {
    struct Case

@@ -254,7 +254,10 @@ void GuiIslandCtrl::loadZone(const std::shared_ptr<BattleMapZone>& zone)
    if (!createIsland(*zone))
       return;
    if (mRenderWindow)
+   {
       mRenderWindow->mPanLimit = PanLimit;
+      mRenderWindow->setPanArea(mIsland->getWorldBox());
+   }
    if (!findUnitController(zone->id))
       mUnitControllers[zone->id] = std::make_shared<IslandUnitController>(mIsland, zone);
    // Loading plays no capture sound: -1 is no owner change.

@@ -262,6 +262,8 @@ void GuiPveIslandCtrl::aimCamera()
    if (!mRenderWindow || GuiThaumarch3dView::isHeroShown())
       return;
    mRenderWindow->mPanLimit = HeroPanLimit;
+   if (mIsland)
+      mRenderWindow->setPanArea(mIsland->getWorldBox());
    mRenderWindow->mPivot = mWalker ? mWalker->getPosition() : Point3F(0.0f, 0.0f, 0.0f);
    mRenderWindow->mOrbitOffset.set(0.0f, 0.0f, 10.0f);
 }

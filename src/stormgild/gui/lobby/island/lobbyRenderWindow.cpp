@@ -149,6 +149,7 @@ void LobbyRenderWindow::resetCamera()
    mPivot.set(0.0f, 0.0f, 0.0f);
    mYawVelocity = mPitchVelocity = 0.0f;
    mFov = FourThreeFov;
+   mHasPanArea = false;
    mActive = true;
    Con::setVariable("$advCamera::Yaw", "0");
    Con::setVariable("$advCamera::Pitch", "0");
@@ -263,9 +264,44 @@ U32 LobbyRenderWindow::panAtCursor(const Point2I& cursor, const Point2I& extent)
       mPivot -= forward * step;
       bits |= PanDown;
    }
-   mPivot.x = std::clamp(mPivot.x, -mPanLimit, mPanLimit);
-   mPivot.y = std::clamp(mPivot.y, -mPanLimit, mPanLimit);
+   clampPivot();
    return bits;
+}
+
+void LobbyRenderWindow::setPanArea(const Box3F& area)
+{
+   mPanArea = area;
+   mHasPanArea = true;
+   clampPivot();
+}
+
+// Within the pan limit and, when there is one, the island's ground: a pivot
+// beyond the island would let it leave the view.
+void LobbyRenderWindow::clampPivot()
+{
+   for (U32 axis = 0; axis < 2; ++axis)
+   {
+      F32 low = -mPanLimit, high = mPanLimit;
+      if (mHasPanArea)
+      {
+         low = std::max(low, mPanArea.minExtents[axis]);
+         high = std::min(high, mPanArea.maxExtents[axis]);
+      }
+      if (low > high)
+         low = high = 0.5f * (low + high);
+      mPivot[axis] = std::clamp(mPivot[axis], low, high);
+   }
+}
+
+void LobbyRenderWindow::edgePan(const Point2I& cursor, const Point2I& extent)
+{
+   const U32 bits = panAtCursor(cursor, extent);
+   // Only the battle view defines the edge cursors; the lobby without it
+   // keeps its own cursor rather than log a missing object every frame.
+   if (bits && Sim::findObject("PlayGui"))
+      Con::evaluatef("PlayGui.overrideMouseCursor(%d);", S32(bits));
+   else if (!bits)
+      Con::evaluate("Canvas.setCursor(\"DefaultCursor\");");
 }
 
 void LobbyRenderWindow::onRender(Point2I offset, const RectI& updateRect)
@@ -273,12 +309,8 @@ void LobbyRenderWindow::onRender(Point2I offset, const RectI& updateRect)
    if (GuiCanvas* canvas = Canvas)
    {
       const Point2F cursor = canvas->getCursorPos();
-      const U32 bits = panAtCursor(Point2I(S32(cursor.x), S32(cursor.y)), canvas->getExtent());
       SimObjectPtr<LobbyRenderWindow> self(this);
-      if (bits)
-         Con::evaluatef("PlayGui.overrideMouseCursor(%d);", S32(bits));
-      else
-         Con::evaluate("Canvas.setCursor(\"DefaultCursor\");");
+      edgePan(Point2I(S32(cursor.x), S32(cursor.y)), canvas->getExtent());
       if (!self)
          return;
    }
@@ -313,6 +345,25 @@ bool LobbyRenderWindow::pickThrough(const LobbyRenderWindow* window, const Point
 void LobbyRenderWindow::on3DMouseDown(const Gui3DMouseEvent&)
 {
    captureMouse();
+}
+
+void LobbyRenderWindow::on3DRightMouseDown(const Gui3DMouseEvent& event)
+{
+   mDragFrom = event.mousePoint;
+}
+
+// A right drag turns the camera at once: across the azimuth, down the
+// declination (clamped as the orbit clamps it).
+void LobbyRenderWindow::on3DRightMouseDragged(const Gui3DMouseEvent& event)
+{
+   const Point2I moved = event.mousePoint - mDragFrom;
+   mDragFrom = event.mousePoint;
+   F32 azimuth = std::fmod(mAzimuth * RadToDeg + F32(moved.x) * DragYawDegrees, 360.0f);
+   if (azimuth < 0.0f)
+      azimuth += 360.0f;
+   mAzimuth = azimuth * DegToRad;
+   mDeclination += F32(moved.y) * DragPitchDegrees * DegToRad;
+   updateOrbitOffset();
 }
 
 void LobbyRenderWindow::releaseTo(const GuiEventInfo& event)

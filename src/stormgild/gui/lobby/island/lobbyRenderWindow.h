@@ -2,8 +2,11 @@
 // camera circles a pivot at a distance: it turns with inertia ("$advCamera::Yaw"
 // and "::Pitch" feed the velocities, which lose 65 percent every 0.1 s),
 // zooms with the wheel (the target moves by 12.5, the zoom follows by a
-// tenth of the gap every 32 ms tick) and pans while the cursor rests on a
-// screen edge. The rendering camera is an AdvancedCamera following an
+// tenth of the gap every 32 ms tick), pans while the cursor rests on a
+// screen edge (within the pan limit and the island's ground, so that the
+// island stays in view) and turns while the right button drags (half a
+// degree of azimuth a pixel across, a third of a degree of declination a
+// pixel down). The rendering camera is an AdvancedCamera following an
 // invisible DummyObject; the window computes where it stands and looks.
 //
 // The single-player island map owns the one instance the lobby uses; other
@@ -37,6 +40,9 @@ public:
    static constexpr F32 FourThreeFov = 0.8975714f;
    static constexpr F32 PickLength = 10000.0f;
    static constexpr U32 PickMask = (1u << 0) | (1u << 29);
+   // Degrees a right drag turns the camera per pixel.
+   static constexpr F32 DragYawDegrees = 0.5f;
+   static constexpr F32 DragPitchDegrees = 1.0f / 3.0f;
 
    // Edge-pan cursor bits.
    enum PanBits : U32
@@ -61,6 +67,8 @@ public:
    bool onMouseWheelDown(const GuiEventInfo& event) override;
    void onRightMouseUp(const GuiEventInfo& event) override;
    void on3DMouseDown(const Gui3DMouseEvent& event) override;
+   void on3DRightMouseDown(const Gui3DMouseEvent& event) override;
+   void on3DRightMouseDragged(const Gui3DMouseEvent& event) override;
 
    void interpolate(F32) override {}
    // Audio listener at the camera; zoom smoothing.
@@ -80,11 +88,17 @@ public:
    static bool pickThrough(const LobbyRenderWindow* window, const Point2I& point, RayInfo* info);
    // With the last render's matrices; true when the depth lies in 0..1.
    bool projectToScreen(const Point3F& world, Point3F& screen) const { return project(world, screen); }
+   // The ground the pivot keeps to besides the pan limit (x and y of the
+   // box); the camera's reset forgets it.
+   void setPanArea(const Box3F& area);
    // Lowers the zoom and its target to the new maximum when above it.
    void setMaxZoom(F32 distance);
    // Pans the pivot for a cursor at cursor on a canvas of extent; the
    // cursor bits of the edges touched.
    U32 panAtCursor(const Point2I& cursor, const Point2I& extent);
+   // A frame's edge panning: pans and shows the edge's cursor. Its script
+   // may delete this window.
+   void edgePan(const Point2I& cursor, const Point2I& extent);
    // The view angle for a screen of width x height that keeps the 4:3
    // vertical angle of fov.
    static F32 fieldOfView(F32 fov, F32 width, F32 height);
@@ -112,6 +126,11 @@ public:
    F32 mFov = FourThreeFov;
 
 private:
+   void clampPivot();
+   bool mHasPanArea = false;
+   Box3F mPanArea;
+   Point2I mDragFrom{0, 0};
+
    void updateOrbitOffset();
    void placeCamera();
    // Hands a mouse release to the parent and lets the mouse go.

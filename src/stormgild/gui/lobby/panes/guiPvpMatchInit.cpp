@@ -26,6 +26,10 @@ const char* const kStripeBitmap = "vexa/client/ui/mainMenu/dark";
 const char* const kPortraitBase = "vexa/client/gui/lobby/images/race_portrait_";
 const Point2I kLocalPortraitAt(180, 20);
 const Point2I kOpponentPortraitAt(290, 20);
+// The portraits' pictures are this wide; the versus word keeps this far
+// from each.
+constexpr S32 kPortraitWidth = 80;
+constexpr S32 kVersusMargin = 4;
 constexpr S32 kLocalColumn = 140;
 constexpr S32 kOpponentColumn = 247;
 constexpr S32 kStripeX = 30;
@@ -102,6 +106,7 @@ bool GuiPvpMatchInit::onAdd()
    setPaneMarkup(mVersusText, screenPhrase("lobby_vs"));
    if (!boxLeft())
       return self != nullptr;
+   layoutVersus();
 
    mPlayButton = buildScreenChild<PlayButton>(boxLeft(), new PlayButton, nullptr,
                                               {{"Bitmap", kMatchButtonBitmap}});
@@ -134,6 +139,26 @@ void GuiPvpMatchInit::onRemove()
    mLocalPortrait = nullptr;
    mOpponentPortrait = nullptr;
    Parent::onRemove();
+}
+
+void GuiPvpMatchInit::layoutVersus()
+{
+   mLocalPortraitAt = kLocalPortraitAt;
+   mOpponentPortraitAt = kOpponentPortraitAt;
+   GuiMLTextCtrl* versus = mVersusText;
+   GuiControlProfile* profile = versus ? versus->getControlProfile() : nullptr;
+   GFont* font = profile ? profile->mFont.getObject() : nullptr;
+   if (!font)
+      return;
+   const std::string word = screenPhrase("lobby_vs");
+   const S32 width = S32(font->getStrWidth(reinterpret_cast<const UTF8*>(word.c_str())));
+   const S32 gap = kOpponentPortraitAt.x - (kLocalPortraitAt.x + kPortraitWidth);
+   const S32 spread = std::max(0, width + 2 * kVersusMargin - gap);
+   mLocalPortraitAt.x -= spread / 2;
+   mOpponentPortraitAt.x += spread - spread / 2;
+   const S32 middle = (mLocalPortraitAt.x + kPortraitWidth + mOpponentPortraitAt.x) / 2;
+   versus->resize(Point2I(middle - width / 2, versus->getPosition().y),
+                  Point2I(width + 1, S32(font->getHeight())));
 }
 
 void GuiPvpMatchInit::layout()
@@ -186,6 +211,9 @@ void GuiPvpMatchInit::showPlayers(GameServer::MatchPlayer* opponent, GameServer:
    // The count of an earlier offer is not this one's.
    setPaneMarkup(mTimeLeftText, "");
    setPaneMarkup(mHeading, screenPhrase(mUnranked ? "lobby_heading_unranked" : "lobby_heading_battle"));
+   // The word of the language now shown, laid out between the portraits.
+   setPaneMarkup(mVersusText, screenPhrase("lobby_vs"));
+   layoutVersus();
 
    const GameServer::UserInfo& mine = *local->mInfo;
    const GameServer::UserInfo& theirs = *opponent->mInfo;
@@ -375,9 +403,9 @@ void GuiPvpMatchInit::onRender(Point2I offset, const RectI& updateRect)
    device->setClipRect(updateRect);
    device->mBitmapModulation = ColorI(255, 255, 255, 255);
    if (GFXTextureObject* portrait = mLocalPortrait)
-      device->drawBitmapAt(portrait, boxAt + kLocalPortraitAt);
+      device->drawBitmapAt(portrait, boxAt + mLocalPortraitAt);
    if (GFXTextureObject* portrait = mOpponentPortrait)
-      device->drawBitmapAt(portrait, boxAt + kOpponentPortraitAt);
+      device->drawBitmapAt(portrait, boxAt + mOpponentPortraitAt);
 }
 
 // --- the buttons ---------------------------------------------------------------------------------

@@ -108,8 +108,15 @@ public:
    RefuseButton* getRefuseButton() const { return mRefuseButton; }
    GFXTextureObject* getLocalPortrait() const { return mLocalPortrait; }
    GFXTextureObject* getOpponentPortrait() const { return mOpponentPortrait; }
+   GuiMLTextCtrl* getVersusText() const { return mVersusText; }
+   // Where the portraits are drawn in the box.
+   Point2I getLocalPortraitAt() const { return mLocalPortraitAt; }
+   Point2I getOpponentPortraitAt() const { return mOpponentPortraitAt; }
 
 private:
+   // The versus word centred between the portraits, which move apart as
+   // far as a longer word needs.
+   void layoutVersus();
    void cancelTick();
    void postTick();
    void clearRows();
@@ -123,6 +130,8 @@ private:
    S32 mRowCount = 0;
    GFXTexHandle mLocalPortrait;
    GFXTexHandle mOpponentPortrait;
+   Point2I mLocalPortraitAt;
+   Point2I mOpponentPortraitAt;
    SimObjectPtr<PlayButton> mPlayButton;
    SimObjectPtr<RefuseButton> mRefuseButton;
    SimObjectPtr<GuiControl> mBackground;
