@@ -19,7 +19,7 @@ signed by a certificate authority made on the first run and kept in DIR
 and DIR/logs names the logs of the run started last.
 
 Runs at the same time on one data root stay apart: each client is given a
-preferences file of its own (vexa/system/runs/run-*.xml in the data root,
+preferences file of its own (vexa/system/runs/run-<launcher's pid>-*.xml in the data root,
 named by the client's "preferences=" argument): the player's preferences
 (vexa/system/preferences.xml) with the run's endpoints and
 "overridenetsettings", which keeps them from being reset to the shipped
@@ -27,7 +27,8 @@ defaults. A real server that is not named keeps the endpoint of the shipped
 defaults. When the client has ended, what it saved there goes back into the
 player's file, but for the endpoints, the CA file and "overridenetsettings",
 which keep the player's own values: the player's file never points at a
-run's servers. The defaults files are never written.
+run's servers. (The file of a launcher killed outright stays until the next
+launcher starts and removes it.) The defaults files are never written.
 
 The client runs in the data root with the remaining arguments. When it ends
 (or crashes), on Ctrl+C and on SIGTERM or SIGHUP, the servers are stopped;
@@ -39,6 +40,7 @@ client's status.
 import ctypes
 import fcntl
 import os
+import re
 import select
 import shutil
 import signal
@@ -401,11 +403,20 @@ def write_tree(tree, path):
 
 
 def make_run_preferences(root):
-    """A new preferences file of this run in the data root; its path as the
-    client names it (relative to the data root)."""
+    """A new preferences file of this run in the data root, named with the
+    launcher's process id; its path as the client names it (relative to the
+    data root). The files of launchers that no longer run (killed outright)
+    go."""
     folder = os.path.join(root, RUN_PREFERENCES)
     os.makedirs(folder, exist_ok=True)
-    handle, path = tempfile.mkstemp(prefix="run-", suffix=".xml", dir=folder)
+    for name in os.listdir(folder):
+        owner = re.fullmatch(r"run-(\d+)-.*", name)
+        if owner and not os.path.exists("/proc/" + owner.group(1)):
+            try:
+                os.remove(os.path.join(folder, name))
+            except FileNotFoundError:
+                pass
+    handle, path = tempfile.mkstemp(prefix="run-%d-" % os.getpid(), suffix=".xml", dir=folder)
     os.close(handle)
     return os.path.relpath(path, root)
 
