@@ -85,29 +85,12 @@ function flowTabButton(%fromLast)
    return %fromLast < 0 ? %shown[1] : %shown[%count - %fromLast];
 }
 
-// How many controls of a class are shown below %group (inside shown
-// controls only).
-function flowShown(%group, %class)
-{
-   %found = 0;
-   for (%i = 0; %i < %group.getCount(); %i++)
-   {
-      %child = %group.getObject(%i);
-      if (!%child.isVisible())
-         continue;
-      if (%child.getClassName() $= %class)
-         %found++;
-      %found += flowShown(%child, %class);
-   }
-   return %found;
-}
-
 // The territory selected, its tab (the first) is clicked.
 function flowTerritoryTab()
 {
    %tab = flowTabButton(-1);
    echo("check tttab " @ %tab.getGlobalPosition() @ " " @ %tab.getExtent() @ flowCursor());
-   stepWait("flowShown(GuiEventList, \"GuiTerritoryInformation\") > 0", "flowTerritory");
+   stepWait("stepsCountShown(GuiEventList, \"GuiTerritoryInformation\") > 0", "flowTerritory");
 }
 
 function flowTerritory()
@@ -121,7 +104,7 @@ function flowConvergenceTab()
 {
    %tab = flowTabButton(1);
    echo("check cvtab " @ %tab.getGlobalPosition() @ " " @ %tab.getExtent() @ flowCursor());
-   stepWait("flowShown(GuiEventList, \"GuiConvergenceInfo\") > 0 && " @
+   stepWait("stepsCountShown(GuiEventList, \"GuiConvergenceInfo\") > 0 && " @
             "stepsCount(GUI_L_CVInfo, \"GuiCVMember\") >= 3", "flowConvergence");
 }
 
