@@ -14,13 +14,21 @@ are started on free ports of 127.0.0.1; --server names a real game server
 or update server in place of the stand-in. The game server's certificate is
 signed by a certificate authority made on the first run and kept in DIR
 (ca.pem, with its key); the client trusts it through the setting
-"matchserver::cafile". The stand-ins' event logs go to DIR/logs/.
+"matchserver::cafile". Each run has a folder of its own, DIR/runs/run-*/
+(the newest RUNS_KEPT are kept): the stand-ins' event logs go to its logs/,
+and DIR/logs names the logs of the run started last.
 
-The endpoints are written into the player's preferences file of the data
-root (vexa/system/preferences.xml; its other settings stay) together with
+Runs at the same time on one data root stay apart: each client is given a
+preferences file of its own (vexa/system/runs/run-<launcher's pid>-*.xml in the data root,
+named by the client's "preferences=" argument): the player's preferences
+(vexa/system/preferences.xml) with the run's endpoints and
 "overridenetsettings", which keeps them from being reset to the shipped
-defaults; the defaults files are never written. A real server that is not
-named keeps the endpoint of the shipped defaults.
+defaults. A real server that is not named keeps the endpoint of the shipped
+defaults. When the client has ended, what it saved there goes back into the
+player's file, but for the endpoints, the CA file and "overridenetsettings",
+which keep the player's own values: the player's file never points at a
+run's servers. (The file of a launcher killed outright stays until the next
+launcher starts and removes it.) The defaults files are never written.
 
 The client runs in the data root with the remaining arguments. When it ends
 (or crashes), on Ctrl+C and on SIGTERM or SIGHUP, the servers are stopped;
@@ -30,18 +38,29 @@ client's status.
 """
 
 import ctypes
+import fcntl
 import os
+import re
 import select
 import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import xml.etree.ElementTree as ElementTree
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 PREFERENCES = os.path.join("vexa", "system", "preferences.xml")
+RUN_PREFERENCES = os.path.join("vexa", "system", "runs")
+RUNS_KEPT = 5
+# The settings a run points at its servers; the player's own values stay in
+# the player's file.
+NETWORK_SETTINGS = [("matchserver", leaf) for leaf in ("ip", "port", "sslport", "hpport",
+                                                        "cafile")] + \
+    [("chatserver", "ip"), ("chatserver", "port"), ("updateserver", "ip"),
+     ("updateserver", "port"), (None, "overridenetsettings")]
 DEFAULTS = os.path.join("vexa", "system", "defaults", "preferences_default.xml")
 START_TIMEOUT = 20.0
 STOP_TIMEOUT = 5.0
@@ -122,8 +141,13 @@ def make_certificates(folder):
     if shutil.which("openssl") is None:
         fail("the openssl tool is missing (tools/installDeps.sh installs it)")
     os.makedirs(folder, exist_ok=True)
-    if certificate_is_good(folder):
-        return
+    # Runs started together make them once.
+    with locked(os.path.join(folder, "ca.lock")):
+        if not certificate_is_good(folder):
+            make_certificate_files(folder)
+
+
+def make_certificate_files(folder):
     key = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
     old_mask = os.umask(0o077)
     try:
@@ -145,6 +169,51 @@ def make_certificates(folder):
                 cwd=folder)
     finally:
         os.umask(old_mask)
+
+
+class locked:
+    """An exclusive lock on a lock file, held for a with block (runs at the
+    same time take turns)."""
+
+    def __init__(self, path):
+        self.path = path
+        self.file = None
+
+    def __enter__(self):
+        self.file = open(self.path, "a")
+        fcntl.flock(self.file, fcntl.LOCK_EX)
+        return self
+
+    def __exit__(self, *exception):
+        fcntl.flock(self.file, fcntl.LOCK_UN)
+        self.file.close()
+
+
+# --- the run's folder ----------------------------------------------------------------------
+
+
+def make_run_folder(state):
+    """A new folder of this run under state/runs/, with state/logs naming its
+    logs; the oldest runs' folders beyond RUNS_KEPT go."""
+    runs = os.path.join(state, "runs")
+    os.makedirs(runs, exist_ok=True)
+    run = tempfile.mkdtemp(prefix="run-", dir=runs)
+    os.makedirs(os.path.join(run, "logs"))
+    with locked(os.path.join(state, "runs.lock")):
+        latest = os.path.join(state, "logs")
+        if os.path.isdir(latest) and not os.path.islink(latest):
+            shutil.rmtree(latest)  # the logs of a launcher that kept one folder
+        link = latest + ".new"
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(os.path.join("runs", os.path.basename(run), "logs"), link)
+        os.replace(link, latest)
+        folders = sorted((os.path.join(runs, name) for name in os.listdir(runs)
+                          if name.startswith("run-")), key=os.path.getmtime)
+        for old in folders[:-RUNS_KEPT]:
+            if old != run:
+                shutil.rmtree(old, ignore_errors=True)
+    return run
 
 
 # --- the servers ---------------------------------------------------------------------------
@@ -240,12 +309,12 @@ def python():
     return "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
 
 
-def start_servers(options, state, servers):
+def start_servers(options, state, run, servers):
     """Starts the stand-ins that no real server replaces, all at once (each
-    is on the list before it is waited for); returns the endpoints the
-    client is to use, by setting group."""
-    logs = os.path.join(state, "logs")
-    os.makedirs(logs, exist_ok=True)
+    is on the list before it is waited for), their logs and files in the
+    run's folder; returns the endpoints the client is to use, by setting
+    group."""
+    logs = os.path.join(run, "logs")
     local_game = not options["--server"]
     # name, command after the interpreter, the first line's words as settings
     wanted = []
@@ -260,7 +329,7 @@ def start_servers(options, state, servers):
                 "ip": "127.0.0.1", "port": words[1], "sslport": words[1], "hpport": words[2],
                 "cafile": ca})))
     if local_game and not options["--update"]:
-        served = os.path.join(state, "update")
+        served = os.path.join(run, "update")
         os.makedirs(served, exist_ok=True)
         with open(os.path.join(served, "autoUpdate"), "w") as answer:
             answer.write("0")  # nothing to fetch
@@ -317,15 +386,50 @@ def set_setting(settings, group, leaf, value):
     element.text = value
 
 
-def write_preferences(root, options, endpoints):
-    """Points the player's preferences at the servers: the stand-ins', the
-    real ones named on the command line, or for a real server not named the
-    shipped defaults' endpoint."""
+def get_setting(settings, group, leaf):
+    """The element of group::leaf (or of the direct leaf), or None."""
+    return settings.find(leaf if group is None else group + "/" + leaf)
+
+
+def write_tree(tree, path):
+    """Writes a preference tree whole (the file is replaced at once)."""
+    ElementTree.indent(tree, "    ")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path + ".new", "w", encoding="utf-8") as out:
+        out.write('<?xml version="1.0" encoding="UTF-8"?>\n')
+        tree.write(out, encoding="unicode")
+        out.write("\n")
+    os.replace(path + ".new", path)
+
+
+def make_run_preferences(root):
+    """A new preferences file of this run in the data root, named with the
+    launcher's process id; its path as the client names it (relative to the
+    data root). The files of launchers that no longer run (killed outright)
+    go."""
+    folder = os.path.join(root, RUN_PREFERENCES)
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(folder):
+        owner = re.fullmatch(r"run-(\d+)-.*", name)
+        if owner and not os.path.exists("/proc/" + owner.group(1)):
+            try:
+                os.remove(os.path.join(folder, name))
+            except FileNotFoundError:
+                pass
+    handle, path = tempfile.mkstemp(prefix="run-%d-" % os.getpid(), suffix=".xml", dir=folder)
+    os.close(handle)
+    return os.path.relpath(path, root)
+
+
+def write_preferences(root, options, endpoints, run_file):
+    """The run's preferences file: the player's preferences pointed at the
+    servers (the stand-ins', the real ones named on the command line, or for
+    a real server not named the shipped defaults' endpoint)."""
     defaults = read_settings(os.path.join(root, DEFAULTS))
     if defaults is None:
         fail("no shipped defaults at %s" % os.path.join(root, DEFAULTS))
-    path = os.path.join(root, PREFERENCES)
-    tree = read_settings(path) or ElementTree.ElementTree(ElementTree.Element("settings"))
+    tree = read_settings(os.path.join(root, PREFERENCES)) or \
+        ElementTree.ElementTree(ElementTree.Element("settings"))
     settings = tree.getroot()
 
     def default(group, leaf):
@@ -353,14 +457,35 @@ def write_preferences(root, options, endpoints):
         for leaf, value in values.items():
             set_setting(settings, group, leaf, str(value))
     set_setting(settings, None, "overridenetsettings", "true")
-    ElementTree.indent(tree, "    ")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path + ".new", "w", encoding="utf-8") as out:
-        out.write('<?xml version="1.0" encoding="UTF-8"?>\n')
-        tree.write(out, encoding="unicode")
-        out.write("\n")
-    os.replace(path + ".new", path)
+    write_tree(tree, os.path.join(root, run_file))
     return wanted
+
+
+def keep_run_preferences(root, run_file):
+    """What the client saved in the run's file goes into the player's file,
+    but for the network settings, which keep the player's values (or stay
+    unset); the run's file goes. Runs ending together take turns."""
+    run_path = os.path.join(root, run_file)
+    saved = read_settings(run_path)
+    if saved is not None:
+        path = os.path.join(root, PREFERENCES)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with locked(path + ".lock"):
+            player = read_settings(path)
+            settings = saved.getroot()
+            for group, leaf in NETWORK_SETTINGS:
+                own = get_setting(player.getroot(), group, leaf) if player is not None else None
+                element = get_setting(settings, group, leaf)
+                if own is not None:
+                    set_setting(settings, group, leaf, own.text or "")
+                elif element is not None:
+                    parent = settings if group is None else settings.find(group)
+                    parent.remove(element)
+                    if group is not None and len(parent) == 0:
+                        settings.remove(parent)
+            write_tree(saved, path)
+    if os.path.exists(run_path):
+        os.remove(run_path)
 
 
 # --- the run -------------------------------------------------------------------------------
@@ -399,18 +524,24 @@ def main(argv):
     options, client_arguments = parse_arguments(argv)
     state = os.path.abspath(options["--state"])
     options["--state"] = state
+    root = options["--root"]
     servers = []
+    run_file = None
     try:
         # Until the client runs, a signal ends the launcher at once (the
         # finally below stops what was started).
         for sig in (signal.SIGTERM, signal.SIGHUP):
             signal.signal(sig, lambda signum, _frame: sys.exit(128 + signum))
-        endpoints = start_servers(options, state, servers)
-        wanted = write_preferences(options["--root"], options, endpoints)
+        os.makedirs(state, exist_ok=True)
+        run = make_run_folder(state)
+        endpoints = start_servers(options, state, run, servers)
+        run_file = make_run_preferences(root)
+        wanted = write_preferences(root, options, endpoints, run_file)
         describe(wanted, options)
         if servers:
-            print("Stand-in logs in %s" % os.path.join(state, "logs"), flush=True)
-        return run_client(options["--root"], options["--client"], client_arguments)
+            print("Stand-in logs in %s" % os.path.join(run, "logs"), flush=True)
+        return run_client(root, options["--client"],
+                          ["preferences=" + run_file.replace(os.sep, "/"), *client_arguments])
     except RuntimeError as error:
         fail(str(error))
     except KeyboardInterrupt:
@@ -420,6 +551,8 @@ def main(argv):
             server.close_input()
         for server in reversed(servers):
             server.stop()
+        if run_file:
+            keep_run_preferences(root, run_file)
 
 
 if __name__ == "__main__":

@@ -26,7 +26,6 @@ namespace Thaumarchs
 {
 namespace
 {
-const char* const kPreferencesFile = "vexa/system/preferences.xml";
 const char* const kDefaultsFile = "vexa/system/defaults/preferences_default.xml";
 
 // The user's cache folder ($XDG_CACHE_HOME, else ~/.cache) for what the
@@ -68,7 +67,7 @@ void DemoGame::loadLocalisation(const std::string& language)
 // The defaults, the language's defaults, the overrides capturing what those
 // two set, then the player's file (after which the overrides restore their
 // settings), and the paths the options screens and the shutdown save with.
-void DemoGame::loadSettings()
+void DemoGame::loadSettings(const std::string& preferencesFile)
 {
    auto networkOverride = std::make_shared<NetworkSettingsOverride>();
    auto lightingOverride = std::make_shared<SettingsOverride>("");
@@ -80,14 +79,46 @@ void DemoGame::loadSettings()
                           LanguageParser::getInstance()->getLanguage() + ".xml");
    settings->addOverride(networkOverride);
    settings->addOverride(lightingOverride);
-   settings->loadAndApply(kPreferencesFile);
-   settings->setUserPath(kPreferencesFile);
+   settings->loadAndApply(preferencesFile);
+   settings->setUserPath(preferencesFile);
    settings->setDefaultsPath(kDefaultsFile);
 }
 
-void DemoGame::saveSettings()
+void DemoGame::saveSettings(const std::string& preferencesFile)
 {
-   SettingsManager::getInstance()->save(kPreferencesFile);
+   SettingsManager::getInstance()->save(preferencesFile);
+}
+
+std::string DemoGame::parsePreferencesFile(S32 argc, const char** argv)
+{
+   static const std::string option = "preferences=";
+   static const std::string folder = "vexa/system/";
+   std::string file = kPreferencesFile;
+   for (S32 i = 0; i < argc; ++i)
+   {
+      const std::string argument = argv[i];
+      if (argument.rfind(option, 0) != 0)
+         continue;
+      const std::string path = argument.substr(option.size());
+      bool plain = path.size() > folder.size() + 4 && path.rfind(folder, 0) == 0 &&
+                   path.compare(path.size() - 4, 4, ".xml") == 0;
+      for (size_t start = 0; plain && start <= path.size();)
+      {
+         size_t end = path.find('/', start);
+         if (end == std::string::npos)
+            end = path.size();
+         const std::string part = path.substr(start, end - start);
+         plain = !part.empty() && part != "." && part != ".." &&
+                 part.find('\\') == std::string::npos;
+         start = end + 1;
+      }
+      if (plain)
+         file = path;
+      else
+         Con::warnf("Ignoring \"%s\": the preferences file must lie under %s and end in .xml.",
+                    argument.c_str(), folder.c_str());
+   }
+   return file;
 }
 
 std::string DemoGame::parseLanguage(S32 argc, const char** argv)
@@ -119,7 +150,8 @@ S32 DemoGame::main(S32 argc, const char** argv)
    const char* modPaths[] = {"common", "vexa"};
    ResManager::get()->setModPaths(2, modPaths);
    loadLocalisation(language);
-   loadSettings();
+   const std::string preferencesFile = parsePreferencesFile(argc, argv);
+   loadSettings(preferencesFile);
    SoundManager::getInstance()->load("vexa/data/soundfiles.xml");
    publishArguments(argc, argv);
 
@@ -134,7 +166,7 @@ S32 DemoGame::main(S32 argc, const char** argv)
    runMainLoop();
    // The connection thread ends before the simulation it posts to.
    GameServer::ServerCoupling::destroyInstance();
-   saveSettings();
+   saveSettings(preferencesFile);
    SoundManager::getInstance()->clear();
    shutdownGame();
    shutdownLibraries();

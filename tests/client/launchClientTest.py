@@ -12,10 +12,16 @@ of 1024 x 768 and OpenAL Soft's null backend:
    at the title screen ends the client and stops the servers.
 3. The launcher killed outright (SIGKILL) with its servers and a client up:
    the servers and the client end all the same.
+4. Two launchers at once on the one data root, each with a client that
+   reads its preferences only once both runs have started (a script in the
+   client's place): each client is pointed at its own run's stand-ins, each
+   run logs into a folder of its own, and afterwards the player's
+   preferences keep what the clients saved but point at neither run.
 
 Usage: launchClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import glob
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -23,6 +29,7 @@ import sys
 import tempfile
 import threading
 import time
+import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -126,6 +133,83 @@ def check_nothing_left(root, what, logs, seconds):
         fail("%s left processes behind: %s" % (what, left), *logs)
 
 
+# Stands in for the client in two runs at once: waits for the file named by
+# its "go=" argument, then writes the endpoints its preferences file gives
+# into the file named by "seen=" and, as the client does when it ends, saves
+# the preferences with a setting of the player's changed ("tag=").
+FAKE_CLIENT = """#!/usr/bin/env python3
+import os, sys, time
+import xml.etree.ElementTree as ElementTree
+args = dict(a.split("=", 1) for a in sys.argv[1:] if "=" in a)
+while not os.path.exists(args["go"]):
+    time.sleep(0.05)
+path = args.get("preferences", "vexa/system/preferences.xml")
+tree = ElementTree.parse(path)
+with open(args["seen"], "w") as seen:
+    seen.write(tree.getroot().findtext("matchserver/sslport") + " " +
+               tree.getroot().findtext("chatserver/port"))
+element = tree.getroot().find("messagetimestamps")
+if element is None:
+    element = ElementTree.SubElement(tree.getroot(), "messagetimestamps")
+element.text = args["tag"]
+tree.write(path)
+"""
+
+
+def check_two_runs_at_once(root, seconds):
+    """Step 4: what is wrong with two runs at once, as a failure."""
+    fake = os.path.join(root, "fakeClient.py")
+    with open(fake, "w") as script:
+        script.write(FAKE_CLIENT)
+    os.chmod(fake, 0o755)
+    runs = {}
+    for tag in ("first", "second"):
+        out = os.path.join(root, "launcher-%s.txt" % tag)
+        go, seen = os.path.join(root, "go-" + tag), os.path.join(root, "seen-" + tag)
+        with open(out, "w") as log:
+            launcher = subprocess.Popen(
+                [sys.executable, os.path.join(SOURCE, "tools", "launchClient.py"), "--root", root,
+                 "--client", fake, "--state", os.path.join(root, "state"), "go=" + go,
+                 "seen=" + seen, "tag=" + tag], stdout=log, stderr=subprocess.STDOUT)
+        found = []
+
+        def said_ports():
+            found[:] = re.findall(r"Game server 127\.0\.0\.1:(\d+).*chat server "
+                                  r"127\.0\.0\.1:(\d+)", read(out))
+            return found
+        if not wait_for(said_ports, seconds):
+            launcher.kill()
+            fail("the %s launcher named no stand-ins" % tag, out)
+        runs[tag] = (launcher, go, seen, out, " ".join(found[0]))
+    for tag, (launcher, go, seen, out, ports) in runs.items():
+        open(go, "w").close()
+    for tag, (launcher, go, seen, out, ports) in runs.items():
+        try:
+            status = launcher.wait(seconds)
+        except subprocess.TimeoutExpired:
+            launcher.kill()
+            fail("the %s run did not end" % tag, out)
+        if status != 0:
+            fail("the %s launcher ended with %d" % (tag, status), out)
+        if read(seen) != ports:
+            fail("the %s run's client was pointed at %r, not its own stand-ins %r"
+                 % (tag, read(seen), ports), out)
+    logs = glob.glob(os.path.join(root, "state", "runs", "run-*", "logs", "gameserver.log"))
+    ports = {run[4].split()[0] for run in runs.values()}
+    if len(ports) != 2 or len([log for log in logs if "READY" in read(log)]) < 2:
+        fail("the runs shared their stand-ins or their logs: %s, %s" % (ports, logs))
+    player = ElementTree.parse(os.path.join(root, "vexa", "system", "preferences.xml")).getroot()
+    if player.findtext("messagetimestamps") not in runs:
+        fail("what the clients saved was lost: %r" % player.findtext("messagetimestamps"))
+    if player.findtext("overridenetsettings") == "true" or \
+            player.findtext("matchserver/sslport") in ports:
+        fail("the player's preferences point at a run's servers: %s"
+             % ElementTree.tostring(player, encoding="unicode"))
+    left = glob.glob(os.path.join(root, "vexa", "system", "runs", "*"))
+    if left:
+        fail("the runs' preferences files were left: %s" % left)
+
+
 def main(client, dsoc):
     root = tempfile.mkdtemp(prefix="launchClientTest.")
     xvfb = None
@@ -208,6 +292,10 @@ def main(client, dsoc):
         launcher.kill()
         launcher.wait()
         check_nothing_left(root, "a killed launcher", every_log, limit.scaled(15))
+
+        # 4. Two runs at once.
+        check_two_runs_at_once(root, limit.scaled(60))
+        check_nothing_left(root, "two runs at once", every_log, limit.scaled(15))
         print("launch client ok")
     finally:
         if xvfb:

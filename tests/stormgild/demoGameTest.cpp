@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using Thaumarchs::DemoGame;
@@ -25,6 +26,35 @@ TEST(DemoGameLanguage, OnlyExactLanguageArgumentsCount)
    };
    for (Case& c : cases)
       EXPECT_EQ(c.language, DemoGame::parseLanguage(S32(c.args.size()), c.args.data()))
+         << c.args.back();
+}
+
+// A launcher names a preferences file of its own under vexa/system/;
+// anything else keeps the player's file.
+TEST(DemoGamePreferences, OnlyAnXmlFileUnderTheSystemFolderIsTaken)
+{
+   const std::string players = DemoGame::kPreferencesFile;
+   struct Case
+   {
+      std::vector<const char*> args;
+      std::string file;
+   } cases[] = {
+      {{"x"}, players},
+      {{"x", "preferences=vexa/system/runs/run-1.xml"}, "vexa/system/runs/run-1.xml"},
+      {{"x", "preferences=vexa/system/a.xml", "preferences=vexa/system/b.xml"},
+       "vexa/system/b.xml"},
+      {{"x", "preferences=vexa/system/../../etc/x.xml"}, players},
+      {{"x", "preferences=vexa/system/./x.xml"}, players},
+      {{"x", "preferences=vexa/system//x.xml"}, players},
+      {{"x", "preferences=/tmp/x.xml"}, players},
+      {{"x", "preferences=vexa/x.xml"}, players},
+      {{"x", "preferences=vexa/system/x.txt"}, players},
+      {{"x", "preferences=vexa/system/.xml"}, players},
+      {{"x", "preferences=vexa/system/a\\b.xml"}, players},
+      {{"x", "preferences="}, players},
+   };
+   for (Case& c : cases)
+      EXPECT_EQ(c.file, DemoGame::parsePreferencesFile(S32(c.args.size()), c.args.data()))
          << c.args.back();
 }
 

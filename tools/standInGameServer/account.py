@@ -263,7 +263,9 @@ class DemoAccounts:
         for again, the player's medals, a battle, an account registration),
         or an empty list."""
         if message_type == BATTLE_MAP and body[:1] == b"\x01":
-            return battle_map_frames(self.name)
+            # A map sent again replaces the client's, membership and all: the
+            # convergence comes with it, as at the login.
+            return battle_map_frames(self.name) + [convergence_frame(self.name)]
         if message_type == PATRIA_MAP and body[:1] == b"\x01":
             return patria_map_frames()
         if message_type == PATRIA_MAP and body[:1] == b"\x06" and len(body) >= 5:

@@ -5,7 +5,9 @@ Start:   gameserver.py --cert server.pem --key server.key   (or --plain)
          [--account]
 It listens on 127.0.0.1 at a free TCP port and opens one UDP socket, then
 prints "READY <tcp port> <udp port>". It serves one client at a time; a new
-connection replaces the old one.
+connection replaces the old one once its TLS handshake is done. Each
+handshake runs on a thread of its own and is given up after
+HANDSHAKE_SECONDS: a peer that connects and stays silent blocks no other.
 
 Control channel: one command per line on standard input, each answered on
 standard output by "OK [value]" or "ERROR <reason>". Events are printed as
@@ -77,6 +79,10 @@ import account
 import wire
 
 
+# The longest a new connection may take over its TLS handshake.
+HANDSHAKE_SECONDS = 30
+
+
 class StandInServer:
     def __init__(self, context):
         self.context = context
@@ -113,17 +119,26 @@ class StandInServer:
                 self.say("STALLED %s:%d" % address)
                 threading.Thread(target=self.ignore, args=(connection,), daemon=True).start()
                 continue
-            if self.context:
-                try:
-                    connection = self.context.wrap_socket(connection, server_side=True)
-                except (ssl.SSLError, OSError):
-                    connection.close()
-                    continue
-            with self.lock:
+            # Each peer's handshake on a thread of its own: a peer that
+            # connects and says nothing holds up no later login.
+            threading.Thread(target=self.serve, args=(connection, address), daemon=True).start()
+
+    def serve(self, connection, address):
+        """A new connection: its TLS handshake, within HANDSHAKE_SECONDS,
+        then it becomes the client (replacing the one before)."""
+        if self.context:
+            try:
+                connection.settimeout(HANDSHAKE_SECONDS)
+                connection = self.context.wrap_socket(connection, server_side=True)
+                connection.settimeout(None)
+            except (ssl.SSLError, OSError):
+                connection.close()
+                return
+        with self.lock:
                 self.drop_client()
                 self.client, self.client_address = connection, address
-            self.say("CONNECTED %s:%d" % address)
-            threading.Thread(target=self.read_loop, args=(connection,), daemon=True).start()
+        self.say("CONNECTED %s:%d" % address)
+        self.read_loop(connection)
 
     def ignore(self, connection):
         """Reads whatever comes until the client gives up; answers nothing."""

@@ -484,6 +484,9 @@ void ChatConnection::reset()
    mOutbox.clear();
    mState = NotConnected;
    mMayAnnounce = mMayMute = mSeesMutes = mProbeOnly = false;
+   // The next session's first join builds the chat windows' channel tabs
+   // again (a lobby built for a second login has none of its own).
+   mJoinedOnce = false;
    mIgnored.clear();
 }
 

@@ -45,22 +45,6 @@ function armyTestFind(%control, %class)
    return "";
 }
 
-// How many visible controls of a class lie below %control.
-function armyTestCount(%control, %class)
-{
-   %count = 0;
-   for (%i = 0; %i < %control.getCount(); %i++)
-   {
-      %child = %control.getObject(%i);
-      if (!%child.isVisible())
-         continue;
-      if (%child.getClassName() $= %class)
-         %count++;
-      %count += armyTestCount(%child, %class);
-   }
-   return %count;
-}
-
 // The market's tribute line: its text control that names the tribute.
 function armyTestTribute()
 {
@@ -95,7 +79,7 @@ function armyTestArmy()
 
 function armyTestSquad()
 {
-   $ArmyTest::Stored = armyTestCount(GUI_L_Stockpile, "GuiStockpileContainerObject");
+   $ArmyTest::Stored = stepsCountShown(GUI_L_Stockpile, "GuiStockpileContainerObject");
    echo("check squad " @ armyTestTribute());
    armyTestShoot("squad");
    %offer = armyTestFind(GUI_L_Market, "GuiMarketContainerObject");
@@ -147,7 +131,7 @@ function armyTestBoughtOrAsked()
 {
    if (isObject(GUI_MessageBox))
       return GUI_MessageBox.getId() != $ArmyTest::Box;
-   return armyTestCount(GUI_L_Stockpile, "GuiStockpileContainerObject") > $ArmyTest::Stored;
+   return stepsCountShown(GUI_L_Stockpile, "GuiStockpileContainerObject") > $ArmyTest::Stored;
 }
 
 function armyTestNext()

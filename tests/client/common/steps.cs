@@ -183,6 +183,23 @@ function stepsCount(%group, %class)
    return %found;
 }
 
+// How many shown controls of a class lie below %group (inside shown
+// controls only).
+function stepsCountShown(%group, %class)
+{
+   %found = 0;
+   for (%i = 0; isObject(%group) && %i < %group.getCount(); %i++)
+   {
+      %child = %group.getObject(%i);
+      if (!%child.isVisible())
+         continue;
+      if (%child.getClassName() $= %class)
+         %found++;
+      %found += stepsCountShown(%child, %class);
+   }
+   return %found;
+}
+
 // The canvas holds the screen alone: no fade or dialog over it.
 function screenShows(%screen)
 {

@@ -156,3 +156,45 @@ TEST_F(ChatSession, AgainstTheStandInServer)
    Con::evaluate("$chat.logout();");
    expectReport(server, "COMMAND\t1");
 }
+
+// A log-off and a second login in the same run against the stand-in server
+// (its demonstration world): the lobby built for each login, gone again
+// before the chat logs out as the log-off button has it, gets the channel
+// tabs from that session's first join, and a line sent on the main channel
+// reaches the server.
+TEST_F(ChatSession, ASecondLoginBuildsTheChannelTabsAgain)
+{
+   StandInChatServer server(THAUM_TOOLS "/standInChatServer/demoWorld.json");
+   std::string port = server.readLine(60000);
+   ASSERT_EQ("PORT\t", port.substr(0, 5)) << "the stand-in server did not start";
+   // The first report line starting with prefix (others pass by), or "".
+   auto reported = [&](const std::string& prefix)
+   {
+      for (std::string line = server.readLine(); !line.empty(); line = server.readLine())
+         if (line.rfind(prefix, 0) == 0)
+            return line;
+      return std::string();
+   };
+   for (int login = 1; login <= 2; ++login)
+   {
+      SCOPED_TRACE("login " + std::to_string(login));
+      {
+         Named<TestChatWindow> lobbyChat("GUI_L_LobbyChat");
+         Con::evaluate(("$chat = ChatConnection::getInstance(); $chat.connect(\"127.0.0.1\", " +
+                        port.substr(5) + "); $chat.login(\"Alice\", \"secret\");")
+                           .c_str());
+         waitWhileConnecting();
+         ASSERT_TRUE(pumpUntil([] { return chat().getState() == ChatConnection::Available; }));
+         EXPECT_EQ("LOGIN\tok\tAlice", reported("LOGIN\t"));
+         ASSERT_TRUE(pumpUntil([&] { return !lobbyChat->channelListText.empty(); }))
+            << "no channel tabs";
+         EXPECT_EQ(0u, lobbyChat->channelListText.find("Channel list\n1. Friends\n"));
+         chat().sendMessage(2, "hello again");
+         advance(200);
+         EXPECT_EQ("CHANNEL\t2\thello again", reported("CHANNEL\t"));
+      }
+      chat().logout();
+      EXPECT_NE("", reported("COMMAND\t")) << "no log-out";
+      EXPECT_EQ("CLOSED", reported("CLOSED"));
+   }
+}

@@ -128,6 +128,14 @@ function preMatchCleanup()
       ClientMissionCleanup.delete();
 }
 
+// The battle is over on this client (its result, or the match given up):
+// a battle it hosts takes no more players.
+function disableClientLogic()
+{
+   if ($Battle::Hosting)
+      allowConnections(false);
+}
+
 // A client that does not host waits for the match-ready part with its
 // battle view made.
 function setupMatch()

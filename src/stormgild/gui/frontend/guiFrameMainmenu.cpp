@@ -259,6 +259,10 @@ bool GuiFrameMainmenu::onWake()
    SimObjectPtr<GuiFrameMainmenu> self = this;
    if (!Parent::onWake() || !self)
       return false;
+   // The screen is built once and woken again after a log-off: the pointer
+   // the lobby's island tabs held is given back here too, not only when the
+   // screen is built.
+   Platform::lockMouse(false);
    for (SimObjectPtr<GuiControl>& control : mInactiveControls)
       if (GuiControl* held = control)
          held->setActive(false);

@@ -7,7 +7,13 @@
 
 #include "stormgild/gameserver/army/armyHq.h"
 #include "stormgild/gameserver/worldMap/battleMap.h"
+#include "stormgild/gameserver/worldMap/battleMapMessage.h"
 #include "stormgild/gameserver/worldMap/patriaMap.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace couplingTest;
 
@@ -105,4 +111,39 @@ TEST_F(DemoAccountTest, CannedRepliesComeFirst)
    pumpFor(200);
    EXPECT_EQ(nullptr, coupling()->getBattleMap());
    EXPECT_NE(ServerCoupling::LoggedIn, coupling()->getState());
+}
+
+// The lobby asks for the world map again once it shows: the map sent again
+// replaces the client's, and the convergence the login brought comes with
+// it (the convergence page reads it).
+TEST_F(DemoAccountTest, MapAskedForAgainKeepsTheConvergence)
+{
+   ASSERT_NE("", connectAndLogin());
+   ASSERT_TRUE(pumpUntil(accountArrived));
+   ASSERT_TRUE(pumpUntil([] { return coupling()->getBattleMap()->getMembershipNotification() != nullptr; }));
+   SimObjectPtr<BattleMap> first = coupling()->getBattleMap();
+   coupling()->sendBattleMapMessage(BattleMapMessage(BattleMapMessage::RequestMap));
+   ASSERT_TRUE(pumpUntil([&] {
+      BattleMap* map = coupling()->getBattleMap();
+      return map && map != first.getObject() && map->getCurrentZone();
+   }));
+   EXPECT_TRUE(pumpUntil([] { return coupling()->getBattleMap()->getMembershipNotification() != nullptr; }))
+      << "the map sent again came without the convergence";
+}
+
+// A peer that connects and says nothing (no TLS handshake) holds up no
+// login after it.
+TEST_F(DemoAccountTest, AnIdlePeerOnThePortDoesNotHoldUpALogin)
+{
+   const int idle = socket(AF_INET, SOCK_STREAM, 0);
+   ASSERT_GE(idle, 0);
+   sockaddr_in address{};
+   address.sin_family = AF_INET;
+   address.sin_port = htons(server->tcpPort());
+   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+   ASSERT_EQ(0, ::connect(idle, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+   const std::string login = connectAndLogin();
+   EXPECT_EQ(0u, login.rfind("FRAME 1 login user=ada (", 0)) << login;
+   EXPECT_TRUE(pumpUntil([] { return coupling()->getState() == ServerCoupling::LoggedIn; }));
+   close(idle);
 }

@@ -10,6 +10,7 @@
 #include "stormgild/ambience/soundManager.h"
 #include "stormgild/chat/chatConnection.h"
 #include "stormgild/chat/messages/chatRecords.h"
+#include "stormgild/gui/frontend/guiFrameMainmenu.h"
 #include "stormgild/gui/lobby/panes/guiCityInfo.h"
 #include "stormgild/gui/lobby/social/guiPMButton.h"
 
@@ -373,6 +374,35 @@ TEST_F(LobbyFrameTest, LogOffRunsTheScriptsBeforeTheLogOuts)
    EXPECT_NE("", server->waitFor("FRAME 3 ", pump));
    EXPECT_EQ(ServerCoupling::Idle, coupling()->getState());
    EXPECT_FALSE(coupling()->isConnected());
+}
+
+// A log-off from either island tab, which hold the pointer, leaves the
+// title screen (the one the game built before the login, woken again by the
+// shipped scripts) with the pointer free.
+TEST_F(LobbyFrameTest, LogOffFromAnIslandTabFreesThePointerOnTheTitleScreen)
+{
+   if (SimObject* fake = Sim::findObject("GUI_Mainmenu"))
+      fake->deleteObject();
+   Con::evaluate(readText(ScreenDataRoot::Shipped + "client/ui/mainMenu/frontEnd.cs").c_str());
+   Con::evaluate("GUI_Build_Mainmenu();");
+   SimObjectPtr<GuiFrameMainmenu> title = dynamic_cast<GuiFrameMainmenu*>(Sim::findObject("GUI_Mainmenu"));
+   ASSERT_TRUE(title);
+   for (size_t tab : {size_t(GuiFrameLobby::PatriaTab), size_t(GuiFrameLobby::WorldTab)})
+   {
+      SCOPED_TRACE("tab " + std::to_string(tab));
+      GuiFrameLobby* lobby = openLobby();
+      ASSERT_NE(nullptr, lobby);
+      finishFade();
+      canvasClick(tabButton(lobby, tab));
+      ASSERT_EQ(S32(tab), lobby->getShownTab());
+      ASSERT_TRUE(Platform::isMouseLocked());
+      click(lobby->getTopPanel()->getLogoffButton());
+      EXPECT_EQ(nullptr, findLobby());
+      ASSERT_TRUE(title);
+      EXPECT_EQ(title.getObject(), Canvas->getContent()) << "the title screen was built anew";
+      EXPECT_FALSE(Platform::isMouseLocked());
+   }
+   Con::evaluate("function GUI_Build_Mainmenu() {} function loadLoginGui() {}");
 }
 
 // The button starts a private message to the list's selected user, and its

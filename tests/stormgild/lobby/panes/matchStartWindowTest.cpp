@@ -4,6 +4,7 @@
 // against fixtures made from the frame layout.
 #include "../lobbyTestSupport.h"
 
+#include "../../../core/consoleCapture.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "stormgild/gui/lobby/panes/guiPvpMatchInit.h"
 
@@ -223,3 +224,57 @@ TEST_F(MatchStartWindowTest, ClosingWhileAwayKeepsTheAwayStatus)
    EXPECT_TRUE(hasCall("chatStatus(9)"));
 }
 } // namespace
+
+// Refusing an offer ends the match on the script side (the shipped scripts)
+// and leaves the lobby as it was: its home island shown, the login valid.
+// A cancel the server sends shows its reason under the phrase of the
+// player's language.
+TEST_F(MatchStartWindowTest, RefusingKeepsTheIslandAndTheLoginAndACancelShowsItsReason)
+{
+   Con::evaluate(readText(ScreenDataRoot::Shipped + "data/battle/battle.cs").c_str());
+   logIn();
+   ASSERT_NE(nullptr, openLobby());
+   auto offerNow = [&]() -> GuiPvpMatchInit*
+   {
+      server->command("send match_info seconds=30");
+      if (!pumpUntil([] { return coupling()->getMatch() != nullptr; }))
+         return nullptr;
+      GuiPvpMatchInit* window = findMatchStartWindow();
+      return window && window->isVisible() ? window : nullptr;
+   };
+   struct Case
+   {
+      const char* language;
+      const char* caption;
+   };
+   for (const Case& c : {Case{"en", "Match cancelled"}, Case{"de", "Partie abgebrochen"}})
+   {
+      SCOPED_TRACE(c.language);
+      ScreenDataRoot::useLanguage(c.language);
+      GuiPvpMatchInit* window = offerNow();
+      ASSERT_NE(nullptr, window);
+      Con::setBoolVariable("$ServerCoupling::loginOK", true);
+      GuiPveIslandCtrl* island = GuiPveIslandCtrl::findInstance();
+      ASSERT_NE(nullptr, island);
+      const U32 clears = island->getSceneClears();
+      {
+         ConsoleCapture console;
+         click(window->getRefuseButton());
+         EXPECT_EQ(nullptr, coupling()->getMatch());
+         for (const auto& [level, line] : console.all())
+            EXPECT_EQ(std::string::npos, line.find("Unknown command")) << line;
+      }
+      EXPECT_TRUE(server->waitFor("FRAME 6 ", pump).rfind("FRAME 6 ", 0) == 0);
+      EXPECT_EQ(clears, island->getSceneClears()) << "the home island was cleared";
+      EXPECT_TRUE(Con::getBoolVariable("$ServerCoupling::loginOK"));
+
+      ASSERT_NE(nullptr, offerNow());
+      server->command("send match_cancel reason=Your%20rival%20left");
+      ASSERT_TRUE(pumpUntil([] { return shownBox() != nullptr; }));
+      EXPECT_EQ(nullptr, coupling()->getMatch());
+      EXPECT_EQ(c.caption, titleOf(shownBox()));
+      EXPECT_EQ("Your rival left", messageOf(shownBox()));
+      shownBox()->deleteObject();
+      EXPECT_EQ(clears, island->getSceneClears());
+   }
+}

@@ -7,6 +7,7 @@
 #include "gui/controls/guiMLTextMarkup.h"
 #include "stormgild/gameserver/worldMap/mobDescription.h"
 #include "stormgild/gameserver/worldMap/patriaMapMessage.h"
+#include "stormgild/gui/lobby/panes/guiCityInfo.h"
 #include "stormgild/gui/lobby/panes/guiTerritoryInformation.h"
 #include "stormgild/gui/lobby/panes/guiTerritoryMobs.h"
 #include "stormgild/gui/lobby/island/pveIslandMapLink.h"
@@ -141,11 +142,25 @@ TEST_F(PatriaTerritoryPaneTest, EachKindShowsItsPartsAndButtons)
       EXPECT_EQ(c.peaceful, pane->isPeaceful());
       EXPECT_EQ(c.cityShown, pane->isCityShown());
       EXPECT_EQ(11, pane->getTerritoryId());
-      // The body's height counts twice, even while it is empty.
+      // The body's height counts twice, even while it is empty; what is
+      // placed below the texts (the peaceful note, the city's labels) lies
+      // inside the content as well.
       const S32 mobsHeight = mobs ? mobs->getExtent().y : 0;
-      EXPECT_EQ(pane->getHeaderText()->getExtent().y + 2 * pane->getBodyText()->getExtent().y +
-                    mobsHeight,
-                pane->getContent()->getExtent().y);
+      const S32 texts = pane->getHeaderText()->getExtent().y +
+                        2 * pane->getBodyText()->getExtent().y + mobsHeight;
+      const S32 height = pane->getContent()->getExtent().y;
+      if (!c.peaceful && !c.cityShown)
+         EXPECT_EQ(texts, height);
+      EXPECT_LE(texts, height);
+      for (const SimObjectPtr<GuiControl>& extra : pane->getExtraControls())
+         EXPECT_LE(extra->getPosition().y + extra->getExtent().y, height) << "the note is cut off";
+      GuiCityInfo* city = pane->getCityInfo();
+      for (U32 i = 0; c.cityShown && i < city->size(); ++i)
+      {
+         auto* label = static_cast<GuiControl*>(city->at(i));
+         EXPECT_LE(city->getPosition().y + label->getPosition().y + label->getExtent().y, height)
+            << "a city label is cut off";
+      }
    }
    // A second display replaces the first's mob list and peaceful note.
    freshPane();

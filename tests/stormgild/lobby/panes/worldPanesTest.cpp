@@ -165,6 +165,14 @@ TEST_F(WorldPanesTest, ConvergenceFillsOnceAfterTheMapToldOfIt)
              page->getStatus()->findRow("territory_bonus")->getPosition().y);
    EXPECT_LT(page->getStatus()->findRow("territory_bonus")->getPosition().y,
              page->getStatus()->findRow("warlord_bonus")->getPosition().y);
+   // Each section opens to the rows it holds.
+   for (GuiControl* list : {static_cast<GuiControl*>(page->getMembers()),
+                            static_cast<GuiControl*>(page->getStatus())})
+   {
+      GuiControl* section = list->getParent();
+      ASSERT_NE(nullptr, section);
+      EXPECT_EQ(list->getPosition().y + list->getExtent().y, section->getExtent().y);
+   }
    // A second refresh keeps the rows it made.
    GuiCVMember* kept = rows[0];
    page->refresh();

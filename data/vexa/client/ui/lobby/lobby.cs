@@ -32,11 +32,25 @@ function GUI_Destroy_Lobby()
       GUI_Lobby.delete();
 }
 
-// The script side of leaving the game: no island scenes, no login.
+// The script side of a game's end: a battle over, an offer refused or
+// cancelled, or the player logging off. The lobby's island scenes and the
+// login stay: the lobby may be on screen (an offer refused there) and the
+// player still logged in (back to the lobby after a battle). What a log-off
+// ends goes when the title screen comes back (leaveLogin, frontEnd.cs).
 function endGameDisconnect2()
 {
-   clearLobbyModels();
-   $ServerCoupling::loginOK = false;
+   $ServerCoupling::MatchRequested = false;
+}
+
+// The game server cancelled the match it offered: the lobby says why, in
+// a box under the phrase "match_cancelled".
+function ServerCoupling::onMatchCanceled(%reason)
+{
+   $ServerCoupling::MatchRequested = false;
+   if (isObject(GUI_Lobby))
+      GUI_Lobby.cancelMatch(%reason);
+   else
+      echo("The match was cancelled: " @ %reason);
 }
 
 // The hero customisation a login may ask for; the connection controller

@@ -19,10 +19,19 @@ function GUI_Build_Mainmenu()
    Canvas.setContent(GUI_Mainmenu);
 }
 
-// Back to the title screen (after a log-off or a failed home-island request).
+// Back to the title screen (after a log-off, a lost connection or a failed
+// home-island request): the login is over.
 function loadLoginGui()
 {
+   leaveLogin();
    GUI_Build_Mainmenu();
+}
+
+// What a login kept for the lobby goes: the island scenes, the login flag.
+function leaveLogin()
+{
+   clearLobbyModels();
+   $ServerCoupling::loginOK = false;
 }
 
 // The login screen as other screens name it.

@@ -18,6 +18,8 @@
 #include "stormgild/gui/screenBuilding.h"
 #include "stormgild/utility/languageParser.h"
 
+#include <algorithm>
+
 namespace Thaumarchs
 {
 IMPLEMENT_CONOBJECT(GuiPvpTerritoryAbandonButton);
@@ -122,6 +124,16 @@ std::string figureRow(const char* labelKey, const std::string& value, const char
 {
    return "<spush><color:ffffff><just:left>" + phrase(labelKey) + "<spop>\t<just:right>" + value +
           end;
+}
+
+// How far down the control's children reach (0 without children).
+S32 lowestChildBottom(GuiControl* control)
+{
+   S32 bottom = 0;
+   for (U32 i = 0; i < control->size(); ++i)
+      if (auto* child = dynamic_cast<GuiControl*>(control->at(i)))
+         bottom = std::max(bottom, child->getPosition().y + child->getExtent().y);
+   return bottom;
 }
 
 // A two-button box owned by owner whose confirm runs operation.
@@ -602,8 +614,17 @@ void GuiTerritoryInformation::showPatriaTerritory(const TerritoryPanelRecord& in
    GuiMLTextCtrl* headerText = mHeaderText;
    GuiMLTextCtrl* bodyText = mBodyText;
    if (GuiControl* content = mContent; content && headerText && bodyText)
-      content->setExtent(Point2I(content->getExtent().x, headerText->getExtent().y +
-                                                             2 * bodyText->getExtent().y + mobsHeight));
+   {
+      // The texts' height, but never less than what lies below them: the
+      // peaceful note and the city's labels are placed, not stacked.
+      S32 height = headerText->getExtent().y + 2 * bodyText->getExtent().y + mobsHeight;
+      for (const SimObjectPtr<GuiControl>& extra : mExtraControls)
+         if (GuiControl* held = extra)
+            height = std::max(height, held->getPosition().y + held->getExtent().y);
+      if (GuiCityInfo* city = mCityInfo; city && mCityShown)
+         height = std::max(height, city->getPosition().y + lowestChildBottom(city));
+      content->setExtent(Point2I(content->getExtent().x, height));
+   }
    mTerritoryId = info.territoryId;
 }
 
