@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "gfx/GL/gfxGLDevice.h"
+#include "gfx/GL/gfxGLTextureObject.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/texture/gfxTextureProfile.h"
 
@@ -48,6 +49,14 @@ BenchScene::BenchScene(U32 targetSide, U32 width, U32 height, ColorI (*colour)(U
       for (U32 x = 0; x < width; ++x)
          bitmap->setColor(x, y, colour(x, y));
    texture = GFXTexHandle(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+   // Read back once before any drawing: the driver draws into a target
+   // that never was read back several times slower than into one that was,
+   // so every scene starts from the same state whatever ran before.
+   {
+      std::vector<U8> pixels(side * side * 4);
+      glGetTextureImage(static_cast<GFXGLTextureObject*>(target.get())->getGLName(), 0, GL_RGBA,
+                        GL_UNSIGNED_BYTE, GLsizei(pixels.size()), pixels.data());
+   }
 }
 
 BenchScene::~BenchScene()

@@ -4,38 +4,23 @@
 # more than 15 % away from their figure in the suite (a benchmark that leans
 # on what ran before it).
 #   tools/benchAlone.sh [filter regex] [more benchmark arguments]
-# BENCH: the program (build/bench/thaumarchs_bench), CORE: the core to pin to (7).
+#   tools/benchAlone.sh --table FOLDER   (the table again, from a kept run)
+# BENCH: the program (build/bench/thaumarchs_bench), CORE: the core to pin to
+# (7), FIGURE: cpu_time (the default: it holds on a loaded machine, where
+# others share the core) or real_time, KEEP: a folder to keep the outputs in.
 set -euo pipefail
 bench=${BENCH:-build/bench/thaumarchs_bench}
 core=${CORE:-7}
 filter=${1:-.}
 shift || true
-work=$(mktemp -d)
-trap 'rm -r "$work"' EXIT
-
-run() # out.json filter [arguments]
+table() # folder
 {
-   local out=$1 pattern=$2
-   shift 2
-   taskset -c "$core" "$bench" --benchmark_filter="$pattern" --benchmark_out="$out" \
-      --benchmark_out_format=json "$@" >"$out.log" 2>&1 || echo "failed: $pattern (see below)" >&2
-}
-
-run "$work/suite.json" "$filter" "$@"
-"$bench" --benchmark_list_tests --benchmark_filter="$filter" >"$work/names"
-i=0
-while IFS= read -r name; do
-   i=$((i + 1))
-   pattern="^$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$"
-   run "$work/alone$i.json" "$pattern" "$@"
-done <"$work/names"
-
-python3 - "$work" <<'PY'
+python3 - "$1" "${FIGURE:-cpu_time}" <<'PY'
 import json, pathlib, sys
-work = pathlib.Path(sys.argv[1])
+work, figure = pathlib.Path(sys.argv[1]), sys.argv[2]
 
 def figures(path):
-    # The median where there are repetitions, else the one run (real time).
+    # The median where there are repetitions, else the one run.
     try:
         data = json.loads(path.read_text())
     except (OSError, ValueError):
@@ -47,9 +32,9 @@ def figures(path):
             out[name] = "error: " + b.get("error_message", "")
         elif b.get("run_type") == "aggregate":
             if b.get("aggregate_name") == "median":
-                out[name] = b["real_time"]
+                out[name] = b[figure]
         else:
-            runs.setdefault(name, b["real_time"])
+            runs.setdefault(name, b[figure])
     for name, t in runs.items():
         out.setdefault(name, t)
     return out
@@ -68,6 +53,34 @@ for i, name in enumerate(filter(None, names), 1):
         print(f"{name:58} {s:12.4g} {alone:12.4g} {ratio:7.2f}{flag}")
     else:
         flagged += 1
-        print(f"{name:58} {str(s):>12} {str(alone):>12}    --  <-- missing or failed")
+        show = lambda v: f"{v:12.4g}" if isinstance(v, float) else f"{str(v):>12}"
+        print(f"{name:58} {show(s)} {show(alone)}    --  <-- missing or failed")
 print(f"{flagged} flagged")
 PY
+}
+
+if [ "$filter" = --table ]; then
+   table "$1"
+   exit
+fi
+work=$(mktemp -d)
+trap 'if [ -n "${KEEP:-}" ]; then cp -r "$work"/. "$KEEP"/; fi; rm -r "$work"' EXIT
+
+run() # out.json filter [arguments]
+{
+   local out=$1 pattern=$2
+   shift 2
+   taskset -c "$core" "$bench" --benchmark_filter="$pattern" --benchmark_out="$out" \
+      --benchmark_out_format=json "$@" >"$out.log" 2>&1 || echo "failed: $pattern (see below)" >&2
+}
+
+run "$work/suite.json" "$filter" "$@"
+"$bench" --benchmark_list_tests --benchmark_filter="$filter" >"$work/names"
+i=0
+while IFS= read -r name; do
+   i=$((i + 1))
+   pattern="^$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$"
+   run "$work/alone$i.json" "$pattern" "$@"
+done <"$work/names"
+
+table "$work"
