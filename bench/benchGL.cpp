@@ -8,6 +8,7 @@
 #include "gfx/texture/gfxTextureProfile.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -17,6 +18,10 @@ struct BenchDevice
 
    BenchDevice()
    {
+      // Without the driver's shader cache on disk: with it, a program met by
+      // an earlier run (or earlier in this one) links from the cache, and the
+      // figures of compiles and first draws would depend on what ran before.
+      setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
       StringTable::create();
       Con::init();
       GFXTextureManager::init();
