@@ -312,6 +312,8 @@ bool TSMesh::castRayRendered(S32 frame, const Point3F& start, const Point3F& end
              return;
           info->distance = distance;
           info->point = start + dir * distance;
+          info->normal = mCross(e1, e2);
+          info->normal.normalize();
           info->face = S32(prim.matIndex & TSDrawPrimitive::MaterialMask);
           // Weights: u for V2 (the first edge), w for V1.
           const auto tex = [this](U16 i) { return i < numTVerts ? tverts[i] : Point2F(0, 0); };
