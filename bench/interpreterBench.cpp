@@ -180,9 +180,13 @@ const char* const kClockLabel[LanguageCount] = {
     "in-process, processor time", "in-process os.clock (processor time)",
     "in-process clock microseconds (wall time)", "in-process time.process_time (processor time)"};
 
+constexpr double NotRun = -1;
+constexpr double Missing = -2;
+
 struct ResultTable
 {
-   // Program name -> median seconds per language (negative: not measured).
+   // Program name -> median seconds per language (NotRun: not timed in this
+   // run, Missing: the interpreter is not installed).
    std::map<std::string, double[LanguageCount]> seconds;
    // Printed after the table, by key (benchSummary.h).
    std::map<std::string, std::string> summaryLines;
@@ -190,7 +194,7 @@ struct ResultTable
    void record(const char* program, Language language, double value)
    {
       auto inserted = seconds.try_emplace(program);
-      if (inserted.second) std::fill_n(inserted.first->second, LanguageCount, -1.0);
+      if (inserted.second) std::fill_n(inserted.first->second, LanguageCount, NotRun);
       inserted.first->second[language] = value;
    }
 
@@ -214,7 +218,9 @@ struct ResultTable
       {
          std::printf("%-8s", name.c_str());
          for (double t : times)
-            t < 0 ? std::printf(" %10s", "skipped") : std::printf(" %10.1f", t * 1000);
+            t == Missing ? std::printf(" %10s", "missing")
+            : t < 0      ? std::printf(" %10s", "-")
+                         : std::printf(" %10.1f", t * 1000);
          std::printf("  ");
          for (int l = Lua; l < LanguageCount; l++)
             times[Ours] > 0 && times[l] > 0 ? std::printf(" %9.2f", times[Ours] / times[l])
@@ -225,7 +231,8 @@ struct ResultTable
             if (kGoalRatio[l] == 0) continue;
             if (!goal.empty()) goal += ", ";
             goal += kLanguageNames[l];
-            goal += times[Ours] <= 0 || times[l] <= 0      ? " not measured"
+            goal += times[l] == Missing                     ? " skipped (not installed)"
+                    : times[Ours] <= 0 || times[l] <= 0     ? " not measured"
                     : times[Ours] <= kGoalRatio[l] * times[l] ? " met"
                                                               : " MISSED";
          }
@@ -426,6 +433,7 @@ void theirProgram(benchmark::State& state, const std::string& name, Language lan
       state.SkipWithError((std::string(kLanguageNames[language]) +
                            " is not installed or does not run: skipped (tools/installDeps.sh bench)")
                               .c_str());
+      gResults.record(program.name, language, Missing);
       return;
    }
    std::string script = writeScript(scratch(), "program", timedText(program, language));
