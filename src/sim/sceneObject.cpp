@@ -34,6 +34,12 @@ void setSceneObjectMovedListener(SceneObjectMovedListener listener)
    gMovedListener = listener;
 }
 
+void notifySceneObjectMoved(SceneObject* object)
+{
+   if (gMovedListener)
+      gMovedListener(object);
+}
+
 SceneObject::SceneObject() = default;
 
 // A subclass that forgot removeFromScene still leaves no reference to
@@ -91,8 +97,7 @@ void SceneObject::setTransform(const MatrixF& transform)
    if (isGhost())
       mGroundLight.resampleRequested = true;
    setRenderTransform(transform);
-   if (gMovedListener)
-      gMovedListener(this);
+   notifySceneObjectMoved(this);
 }
 
 void SceneObject::setRenderTransform(const MatrixF& transform)

@@ -2,7 +2,6 @@
 // segment test the steering uses.
 #include "stormgild/unit/soldier/battleRoster.h"
 
-#include "console/sim.h"
 #include "sim/sceneObject.h"
 #include "sim/sceneObjectMoves.h"
 #include "stormgild/unit/soldier/unit.h"
@@ -121,8 +120,8 @@ void BattleRoster::clear()
 
 void BattleRoster::onSceneObjectMoved(SceneObject* object)
 {
-   get(false).unitMoved(object);
-   get(true).unitMoved(object);
+   // A unit joins the roster of its own side.
+   get(object->isGhost()).unitMoved(object);
 }
 
 void BattleRoster::layGrid()
@@ -149,7 +148,6 @@ void BattleRoster::layGrid()
       fileUnit(i, unit->getPosition());
    }
    mGridLaid = true;
-   mGridTime = Sim::getCurrentTime();
 }
 
 void BattleRoster::fileUnit(U32 index, const Point3F& position)
@@ -203,7 +201,7 @@ void BattleRoster::appendAll(std::vector<Nearby>& out) const
 void BattleRoster::findNear(const Point3F& centre, F32 radius, std::vector<Nearby>& out)
 {
    out.clear();
-   if (!mGridLaid || mGridTime != Sim::getCurrentTime())
+   if (!mGridLaid)
       layGrid();
    if (mIndexOf.empty())
       return;

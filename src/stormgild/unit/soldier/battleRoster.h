@@ -9,11 +9,11 @@
 //
 // The steering asks for the units near a point (findNear) rather than walk
 // the whole roster: a grid of 2 x 2 unit cells in x and y files every
-// unit's roster index under the cell of its position. The grid is laid anew
-// at the first question of each simulation time (and after the roster
-// changed), reading every position once; between questions every unit
-// that moves is re-filed as its transform is set (sceneObjectMoves.h), so
-// the answers hold the positions the units have at the moment of asking.
+// unit's roster index under the cell of its position. The grid is laid at
+// the first question after the roster changed, reading every position
+// once; from then on every unit that moves or changes size is re-filed as
+// it does (sceneObjectMoves.h), so the answers hold the positions the units
+// have at the moment of asking.
 //
 // MapBoundary: the map's boundary as the path finder knows it. Without a
 // boundary (nothing installed) every point counts as inside and nothing is
@@ -80,7 +80,6 @@ private:
    std::unordered_map<const SceneObject*, U32> mIndexOf;
    std::vector<U32> mFound;
    bool mGridLaid = false;
-   U32 mGridTime = 0;
    F32 mLargestRadius = 0.0f;
    F32 mSmallestRadius = 0.0f;
 };
