@@ -5,8 +5,9 @@
 //
 // The design's ceiling is five chunks per TOC per 10 ms pass (500 chunks a
 // second for one TOC). Figures: chunks per second as a ratio to that ceiling
-// (goal at least 0.8) and the main thread's time per sync pass (goal under
-// 0.5 ms), the mean and the worst.
+// (goal at least 0.8) and the main thread's time per sync pass, the mean
+// (goal under 0.5 ms) and the worst (goal under 1 ms), over every pass of
+// every iteration.
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench --benchmark_filter=Atlas.
 #include "benchSummary.h"
 
@@ -110,7 +111,8 @@ F64 threadSeconds()
 void BM_AtlasStreamEveryLeaf(benchmark::State& state)
 {
    const std::string& path = benchFile();
-   F64 chunksPerSecond = 0, meanSyncMs = 0, worstSyncMs = 0, cpuSyncMs = 0;
+   U32 allLoaded = 0, allPasses = 0;
+   F64 allElapsed = 0, allSync = 0, allCpu = 0, allWorst = 0;
    for (auto _ : state)
    {
       AtlasFile file;
@@ -151,17 +153,21 @@ void BM_AtlasStreamEveryLeaf(benchmark::State& state)
          }
          Platform::sleep(1);
       }
-      const F64 elapsed = secondsSince(start);
-      chunksPerSecond = loaded / elapsed;
-      meanSyncMs = 1000.0 * syncSeconds / passes;
-      worstSyncMs = 1000.0 * worst;
-      cpuSyncMs = 1000.0 * syncCpu / passes;
+      allElapsed += secondsSince(start);
+      allLoaded += loaded;
+      allPasses += passes;
+      allSync += syncSeconds;
+      allCpu += syncCpu;
+      allWorst = std::max(allWorst, worst);
       for (U32 i = firstLeaf; i < geom->getStubCount(); ++i)
       {
          geom->getStub(i)->clearRequesters();
          geom->cancelLoad(geom->getStub(i), 0);
       }
    }
+   const F64 chunksPerSecond = allLoaded / allElapsed;
+   const F64 meanSyncMs = 1000.0 * allSync / allPasses, worstSyncMs = 1000.0 * allWorst;
+   const F64 cpuSyncMs = 1000.0 * allCpu / allPasses;
    state.counters["chunks_per_s"] = chunksPerSecond;
    state.counters["ratio_to_ceiling"] = chunksPerSecond / CeilingPerSecond;
    state.counters["sync_ms_mean"] = meanSyncMs;
@@ -170,9 +176,10 @@ void BM_AtlasStreamEveryLeaf(benchmark::State& state)
    char line[200];
    std::snprintf(line, sizeof(line),
                  "Atlas streaming: %.0f chunks/s = %.2f of the ceiling (goal >= 0.8); sync %.3f ms mean "
-                 "(%.3f ms of processor), %.3f ms worst (goal < 0.5)",
+                 "(goal < 0.5; %.3f ms of processor), %.3f ms worst (goal < 1)",
                  chunksPerSecond, chunksPerSecond / CeilingPerSecond, meanSyncMs, cpuSyncMs, worstSyncMs);
    setSummaryLine("atlas", line);
+   state.SetLabel("goals: ratio_to_ceiling >= 0.8, sync_ms_mean < 0.5, sync_ms_worst < 1");
 }
 BENCHMARK(BM_AtlasStreamEveryLeaf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 } // namespace

@@ -271,6 +271,7 @@ VariableEntry* VariableDictionary::lookup(StringTableEntry name)
 void VariableDictionary::grow() const
 {
    Vector<VariableEntry*> entries;
+   entries.reserve(U32(hashTable->count));
    for (S32 i = 0; i < hashTable->size; ++i)
       for (VariableEntry* walk = hashTable->data[i]; walk; walk = walk->nextEntry)
          entries.push_back(walk);

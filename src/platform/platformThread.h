@@ -120,4 +120,9 @@ U64 getStackRoomLeft();
 // started, before the wait.
 S32 runOnLargeStack(U64 stackBytes, S32 (*routine)(void*), void* data,
                     void (*meanwhile)() = nullptr);
+// Marks the calling thread as background work (loaders, decoders): it gets
+// its fair share of the processor but, when woken, does not take it from the
+// thread that woke it, which goes on with its frame. False when the system
+// refuses.
+bool setCurrentThreadBackground();
 } // namespace Platform

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <new>
 #include <pthread.h>
+#include <sched.h>
 #include <semaphore.h>
 
 // --- Mutex: a recursive pthread mutex on the heap ---------------------------
@@ -266,4 +267,12 @@ S32 Platform::runOnLargeStack(U64 stackBytes, S32 (*routine)(void*), void* data,
       meanwhile();
    pthread_join(thread, nullptr);
    return call.result;
+}
+
+bool Platform::setCurrentThreadBackground()
+{
+   // A batch thread is scheduled like any other but never preempts the
+   // running thread on wake-up.
+   sched_param param{};
+   return pthread_setschedparam(pthread_self(), SCHED_BATCH, &param) == 0;
 }

@@ -71,6 +71,22 @@ bool TSShapeInstance::MeshObjectInstance::castRay(S32 objectDetail, const Point3
    return true;
 }
 
+bool TSShapeInstance::MeshObjectInstance::castRayRendered(S32 objectDetail, const Point3F& start,
+                                                          const Point3F& end, RayInfo* info)
+{
+   TSMesh* mesh = getMesh(objectDetail);
+   RayInfo hit;
+   if (!mesh || !mesh->castRayRendered(meshFrame(mesh), start, end, &hit))
+      return false;
+   // A ratio along the line: the same in the node's space as in the shape's.
+   hit.t = hit.distance / (end - start).len();
+   if (hit.t > 1.0f)
+      return false;
+   if (info)
+      *info = hit;
+   return true;
+}
+
 bool TSShapeInstance::meshObjectsAt(S32 detail, S32& first, S32& count, S32& objectDetail) const
 {
    if (!mShape || detail < 0 || detail >= mShape->details.size())
@@ -128,6 +144,18 @@ bool TSShapeInstance::buildPolyList(AbstractPolyList* list, S32 detail)
 
 bool TSShapeInstance::castRay(const Point3F& a, const Point3F& b, RayInfo* info, S32 detail)
 {
+   return castRayThrough(a, b, info, detail, &MeshObjectInstance::castRay);
+}
+
+bool TSShapeInstance::castRayRendered(const Point3F& a, const Point3F& b, RayInfo* info, S32 detail)
+{
+   return castRayThrough(a, b, info, detail, &MeshObjectInstance::castRayRendered);
+}
+
+bool TSShapeInstance::castRayThrough(const Point3F& a, const Point3F& b, RayInfo* info, S32 detail,
+                                     bool (MeshObjectInstance::*cast)(S32, const Point3F&,
+                                                                      const Point3F&, RayInfo*))
+{
    S32 first = 0, count = 0, objectDetail = 0;
    if (!meshObjectsAt(detail, first, count, objectDetail))
       return false;
@@ -154,7 +182,7 @@ bool TSShapeInstance::castRay(const Point3F& a, const Point3F& b, RayInfo* info,
          inverse.mulPoint(b, end);
          lastNode = object.nodeIndex;
       }
-      if (!object.castRay(objectDetail, start, end, info))
+      if (!(object.*cast)(objectDetail, start, end, info))
          continue;
       if (!info)
       {

@@ -164,6 +164,9 @@ public:
    virtual bool castRayRendered(S32 frame, const Point3F& start, const Point3F& end,
                                 RayInfo* info);
    virtual bool buildConvexHull();
+   // The first vertex of frame, or null when the mesh has no such frame
+   // (whatever a file says the frame's size and count are).
+   const Point3F* frameVertices(S32 frame) const;
    // Box, centre and radius of frame (every vertex for -1) through transform.
    virtual void computeBounds(const MatrixF& transform, Box3F& bounds, S32 frame,
                               Point3F* center, F32* radius);

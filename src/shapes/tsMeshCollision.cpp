@@ -13,17 +13,15 @@
 #include <cstring>
 #include <vector>
 
-namespace
+const Point3F* TSMesh::frameVertices(S32 frame) const
 {
-// The first vertex of frame, or null when the mesh has no such frame.
-const Point3F* frameVertices(const TSMesh& mesh, S32 frame)
-{
-   if (!mesh.verts || frame < 0 || mesh.vertsPerFrame <= 0 ||
-       S64(frame + 1) * mesh.vertsPerFrame > mesh.numVerts)
+   if (!verts || frame < 0 || vertsPerFrame <= 0 || (S64(frame) + 1) * vertsPerFrame > numVerts)
       return nullptr;
-   return mesh.verts + frame * mesh.vertsPerFrame;
+   return verts + S64(frame) * vertsPerFrame;
 }
 
+namespace
+{
 // Whether the three indices name vertices of one frame.
 bool inFrame(const TSMesh& mesh, U16 a, U16 b, U16 c)
 {
@@ -33,7 +31,7 @@ bool inFrame(const TSMesh& mesh, U16 a, U16 b, U16 c)
 
 bool TSMesh::buildPolyList(S32 frame, AbstractPolyList* list, U32& surfaceKey)
 {
-   const Point3F* vertices = frameVertices(*this, frame);
+   const Point3F* vertices = frameVertices(frame);
    if (!vertices || !list)
       return false;
    // Only the first index is kept: the list numbers the others in turn.
@@ -63,7 +61,7 @@ bool TSSortedMesh::buildPolyList(S32, AbstractPolyList*, U32&)
 void TSMesh::getFeatures(S32 frame, const MatrixF& mat, const Point3F&, ConvexFeature* feature,
                          TSMaterialList*)
 {
-   const Point3F* vertices = frameVertices(*this, frame);
+   const Point3F* vertices = frameVertices(frame);
    if (!vertices || !feature)
       return;
    const U32 first = feature->mVertexList.size();
@@ -99,7 +97,7 @@ void TSMesh::getFeatures(S32 frame, const MatrixF& mat, const Point3F&, ConvexFe
 
 void TSMesh::support(S32 frame, const Point3F& v, F32* currMaxDP, Point3F* currSupport)
 {
-   const Point3F* vertices = frameVertices(*this, frame);
+   const Point3F* vertices = frameVertices(frame);
    if (!vertices || !currMaxDP || !currSupport)
       return;
    S32 best = -1;
@@ -133,7 +131,7 @@ bool TSMesh::buildConvexHull()
    std::vector<std::vector<F32>> constants(size_t(std::max(frames, 0)));
    for (S32 f = 0; f < frames; ++f)
    {
-      const Point3F* v = frameVertices(*this, f);
+      const Point3F* v = frameVertices(f);
       forEachTriangle(
           [&](U16 a, U16 b, U16 c, const TSDrawPrimitive& prim)
           {
@@ -276,7 +274,7 @@ bool TSSortedMesh::castRay(S32, const Point3F&, const Point3F&, RayInfo*)
 
 bool TSMesh::castRayRendered(S32 frame, const Point3F& start, const Point3F& end, RayInfo* info)
 {
-   const Point3F* v = frameVertices(*this, frame);
+   const Point3F* v = frameVertices(frame);
    if (!v)
       return false;
    Point3F dir = end - start;
@@ -314,6 +312,8 @@ bool TSMesh::castRayRendered(S32 frame, const Point3F& start, const Point3F& end
              return;
           info->distance = distance;
           info->point = start + dir * distance;
+          info->normal = mCross(e1, e2);
+          info->normal.normalize();
           info->face = S32(prim.matIndex & TSDrawPrimitive::MaterialMask);
           // Weights: u for V2 (the first edge), w for V1.
           const auto tex = [this](U16 i) { return i < numTVerts ? tverts[i] : Point2F(0, 0); };

@@ -209,8 +209,8 @@ void TSMesh::computeBounds(const MatrixF& transform, Box3F& bounds, S32 frame, P
 {
    if (frame < 0)
       boundsOf(verts, numVerts, transform, bounds, center, radius);
-   else if (S64(frame + 1) * vertsPerFrame <= numVerts)
-      boundsOf(verts + frame * vertsPerFrame, vertsPerFrame, transform, bounds, center, radius);
+   else if (const Point3F* frameVerts = frameVertices(frame))
+      boundsOf(frameVerts, vertsPerFrame, transform, bounds, center, radius);
    else
       boundsOf(nullptr, 0, transform, bounds, center, radius);
 }

@@ -74,6 +74,8 @@ public:
                    Point3F* currSupport) override;
       bool castRay(S32 objectDetail, const Point3F& start, const Point3F& end,
                    RayInfo* info) override;
+      bool castRayRendered(S32 objectDetail, const Point3F& start, const Point3F& end,
+                           RayInfo* info);
 
       // The mesh of an object detail when the object takes part in drawing
       // and queries at it (visible above 0.01, a mesh there), else null.
@@ -222,6 +224,10 @@ public:
    // ---- Collision (shape space) -----------------------------------------
    bool buildPolyList(AbstractPolyList* list, S32 detail);
    bool castRay(const Point3F& start, const Point3F& end, RayInfo* info, S32 detail);
+   // Against the front faces the detail draws, not the meshes' hulls (a
+   // picture's ground is seldom convex): t, point, normal, material, texture
+   // coordinate of the nearest along the segment.
+   bool castRayRendered(const Point3F& start, const Point3F& end, RayInfo* info, S32 detail);
 
    // ---- Threads -----------------------------------------------------
    // Null for a shape without sequences.
@@ -292,6 +298,10 @@ private:
    void initMeshObjects();
    void initDecalObjects();
    bool meshObjectsAt(S32 detail, S32& first, S32& count, S32& objectDetail) const;
+   // The nearest hit of the detail's mesh objects, each cast in its node's space.
+   bool castRayThrough(const Point3F& a, const Point3F& b, RayInfo* info, S32 detail,
+                       bool (MeshObjectInstance::*cast)(S32, const Point3F&, const Point3F&,
+                                                        RayInfo*));
    void clampToSkipCutoff();
    F32 pixelSizeAt(F32 distance) const;
    bool usesErrorMetric() const;

@@ -2,6 +2,7 @@
 // the fields and script methods are in sceneObjectScript.cpp, the ground
 // light and light groups in sceneObjectLighting.cpp.
 #include "sim/sceneObject.h"
+#include "sim/sceneObjectMoves.h"
 
 #include "console/simObjects/simSet.h"
 #include "math/mMathFn.h"
@@ -15,6 +16,7 @@ IMPLEMENT_CONOBJECT(SceneObject);
 namespace
 {
 SceneObject::CollisionSetProvider gCollisionSetProvider = nullptr;
+SceneObjectMovedListener gMovedListener = nullptr;
 
 constexpr const char* kPureVirtualZones =
     "Pure virtual (essentially) function called.  Should never execute this";
@@ -25,6 +27,17 @@ constexpr const char* kPureVirtual = "Error, (essentially) pure virtual function
 void SceneObject::setCollisionSetProvider(CollisionSetProvider provider)
 {
    gCollisionSetProvider = provider;
+}
+
+void setSceneObjectMovedListener(SceneObjectMovedListener listener)
+{
+   gMovedListener = listener;
+}
+
+void notifySceneObjectMoved(SceneObject* object)
+{
+   if (gMovedListener)
+      gMovedListener(object);
 }
 
 SceneObject::SceneObject() = default;
@@ -84,6 +97,7 @@ void SceneObject::setTransform(const MatrixF& transform)
    if (isGhost())
       mGroundLight.resampleRequested = true;
    setRenderTransform(transform);
+   notifySceneObjectMoved(this);
 }
 
 void SceneObject::setRenderTransform(const MatrixF& transform)

@@ -143,8 +143,7 @@ S32 DemoGame::main(S32 argc, const char** argv)
       return 0;
    // The game's trace categories decide, through their switches, which
    // console messages of categories 5 to 13 are shown and logged.
-   Con::setMessageFilter([](S32 category, const char* text)
-                         { return getGameLog().log(category, text); });
+   installGameLogFilter();
    Con::setVariable("$GFX::programCacheFolder", programCacheFolder().c_str());
    std::string language = parseLanguage(argc, argv);
    const char* modPaths[] = {"common", "vexa"};

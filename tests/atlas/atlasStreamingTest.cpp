@@ -305,3 +305,59 @@ TEST(AtlasStreaming, DumpStubPrintsItsNodeAndRequesters)
    EXPECT_TRUE(sawLine(console, "  Geom - priority 0.500000, pos = 2@(3, 1), refCount=1"));
    geom->getStub(18u)->clearRequesters();
 }
+
+TEST(AtlasStreaming, APassInstallsAtMostItsBudgetAndTheRestFollowInOrder)
+{
+   AtlasFile file;
+   ASSERT_TRUE(file.open(fixture("three.atlas").c_str()));
+   file.setInstallsPerPass(2);
+   EXPECT_EQ(file.getInstallsPerPass(), 2u);
+   file.startLoaderThreads();
+   auto* geom = file.findTOC<AtlasResourceGeomTOC>();
+   // Twelve leaves and nodes, wanted in index order (the first the most).
+   constexpr U32 Wanted = 12;
+   int a = 0;
+   for (U32 i = 0; i < Wanted; ++i)
+      want(geom, geom->getStub(i), &a, F32(Wanted - i));
+   const auto installed = [&] {
+      U32 count = 0;
+      while (count < Wanted && geom->getStub(count)->mState == AtlasStubLoaded)
+         ++count;
+      // Nothing beyond the first not installed: they come in the wanted order.
+      for (U32 i = count; i < Wanted; ++i)
+         EXPECT_NE(geom->getStub(i)->mState, AtlasStubLoaded) << "stub " << i << " before " << count;
+      return count;
+   };
+
+   // One pass ranks the best five and the threads read and build them all,
+   // with no pass to install them.
+   ASSERT_TRUE(syncPass(file));
+   EXPECT_EQ(installed(), 0u);
+   ASSERT_TRUE(waitUntil([&] { return file.getArrivedCount() == AtlasFile::CandidatesPerTOC; }));
+   // Five ready: the pass installs the first two, the other three wait.
+   ASSERT_TRUE(syncPass(file));
+   EXPECT_EQ(installed(), 2u);
+   EXPECT_GE(file.getArrivedCount(), 3u);
+   // Every later pass installs two when two are ready (fewer only when
+   // fewer are), the next ones in the wanted order, until all are in.
+   U32 before = installed();
+   ASSERT_TRUE(waitUntil([&] {
+      const U32 ready = file.getArrivedCount();
+      if (!syncPass(file))
+         return true; // reported below
+      const U32 now = installed();
+      EXPECT_LE(now - before, 2u);
+      EXPECT_GE(now - before, std::min(ready, 2u));
+      before = now;
+      return now == Wanted;
+   }));
+   EXPECT_EQ(installed(), Wanted);
+   EXPECT_EQ(file.getArrivedCount(), 0u);
+   for (U32 i = 0; i < Wanted; ++i)
+   {
+      ASSERT_NE(geom->getStub(i)->mChunk, nullptr);
+      EXPECT_EQ(chunkText(*geom->getStub(i)->mChunk),
+                atlasPayloadText("geom", geom->getStub(i)->mLevel, geom->getStub(i)->mX, geom->getStub(i)->mY));
+      drop(geom, geom->getStub(i), &a);
+   }
+}

@@ -149,7 +149,9 @@ class Client:
         endpoints = {"matchserver": {"ip": "127.0.0.1", "port": str(server.port),
                                      "sslport": str(server.port), "hpport": "1",
                                      "cafile": os.path.join(state, "ca.pem")}}
-        launchClient.write_preferences(self.root, options, endpoints)
+        # A data root of its own: the preferences file the client reads
+        # unasked is the run's.
+        launchClient.write_preferences(self.root, options, endpoints, launchClient.PREFERENCES)
 
     def start(self, screen, limit, run_seconds):
         """On a private Xvfb screen, or with SDL's offscreen driver; the mod

@@ -339,6 +339,21 @@ TEST_F(CanvasTest, AFrameDrawsTheLayersBottomFirstAndTheCursorLast)
    const auto* verts = reinterpret_cast<const GFXVertexPCT*>(cursor.vertices.data());
    EXPECT_FLOAT_EQ(29.0f, verts[0].point.x);
    EXPECT_FLOAT_EQ(39.0f, verts[0].point.y);
+   // At the far edges (one past the last column and row, where edge
+   // panning starts) the image stays on the screen: drawn at the last ones.
+   const struct { const char* at; F32 x, y; } edges[] = {
+      {"800 600", 798.0f, 598.0f}, {"800 40", 798.0f, 39.0f}, {"30 600", 29.0f, 598.0f}};
+   for (const auto& edge : edges)
+   {
+      eval(std::string("Canvas.setCursorPos(\"") + edge.at + "\");");
+      EXPECT_EQ(edge.at, eval("return Canvas.getCursorPos();"));
+      mDevice->clearLog();
+      mCanvas->drawFrame(false);
+      const GFXRecord drawn = mDevice->recordsOf(GFXRecord::Draw).back();
+      const auto* corner = reinterpret_cast<const GFXVertexPCT*>(drawn.vertices.data());
+      EXPECT_FLOAT_EQ(edge.x, corner[0].point.x) << edge.at;
+      EXPECT_FLOAT_EQ(edge.y, corner[0].point.y) << edge.at;
+   }
 }
 
 TEST_F(CanvasTest, WithoutACursorImageASmallRedSquareMarksTheCursor)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -241,4 +243,22 @@ TEST(Thread, WorkersShareCountersUnderAMutex)
       thread->join();
    EXPECT_EQ(S64(kThreads) * kIncrements, shared.counter);
    Mutex::destroy(shared.mutex);
+}
+
+TEST(Thread, ABackgroundThreadIsScheduledAsBatchWorkAndOthersAreNot)
+{
+   int policy = -1, othersPolicy = -1;
+   bool marked = false;
+   onOtherThread(
+       [&]
+       {
+          marked = Platform::setCurrentThreadBackground();
+          policy = sched_getscheduler(0);
+       });
+   onOtherThread([&] { othersPolicy = sched_getscheduler(0); });
+   EXPECT_TRUE(marked);
+   EXPECT_EQ(policy, SCHED_BATCH);
+   // Only the thread that asked: the caller and later threads keep theirs.
+   EXPECT_EQ(othersPolicy, SCHED_OTHER);
+   EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
 }

@@ -343,6 +343,22 @@ TEST_F(MeshTest, BoundsAreThoseOfTheTransformedVertices)
    EXPECT_NEAR(std::sqrt(0.75f), radius, 1e-6f);
    cube.computeBounds(transform, box, 3, &center, &radius); // no such frame
    EXPECT_EQ(0.0f, radius);
+   // A file's frame size and a caller's frame whose product leaves the
+   // integers name no frame either (and no vertex outside the mesh).
+   const S32 vertsPerFrame = cube.vertsPerFrame;
+   const struct
+   {
+      S32 vertsPerFrame, frame;
+   } noFrame[] = {{-655357, 1835099476}, {S32_MIN, 1}, {vertsPerFrame, S32_MAX}, {S32_MAX, 2}};
+   for (const auto& c : noFrame)
+   {
+      cube.vertsPerFrame = c.vertsPerFrame;
+      radius = 1.0f;
+      cube.computeBounds(transform, box, c.frame, &center, &radius);
+      EXPECT_EQ(0.0f, radius) << c.vertsPerFrame << " " << c.frame;
+      EXPECT_EQ(nullptr, cube.frameVertices(c.frame)) << c.vertsPerFrame << " " << c.frame;
+   }
+   cube.vertsPerFrame = vertsPerFrame;
 }
 
 // --- normals and writing ---------------------------------------------------------------------

@@ -218,6 +218,9 @@ S32 AtlasDeferredFile::ioThreadEntry(void* self)
 
 void AtlasDeferredFile::ioThreadLoop()
 {
+   // A dispatch from the main thread's sync pass wakes this thread; the
+   // pass is not stopped for the read.
+   Platform::setCurrentThreadBackground();
    for (;;)
    {
       Semaphore::acquire(mSemaphore, true);

@@ -259,6 +259,9 @@ S32 AtlasFile::deserializerEntry(void* self)
 
 void AtlasFile::deserializerLoop()
 {
+   // Waking this thread (a finished read) must not stop the main thread's
+   // frame; it parses when the main thread waits or another core is free.
+   Platform::setCurrentThreadBackground();
    for (;;)
    {
       Semaphore::acquire(mDeserializerSemaphore, true);
@@ -352,21 +355,32 @@ void AtlasFile::rankCandidates()
 
 void AtlasFile::installArrivedChunks()
 {
-   // Lock order: deserialized before dispatched; the deserialized queue is
-   // given back as soon as it has been emptied.
+   // The oldest arrivals first, at most the pass's budget of them; the
+   // deserialized queue is given back before anything is installed.
    std::vector<AtlasLoadRequest*> arrived;
-   Mutex::lock(mDeserializedMutex);
-   MutexLocker dispatched(mDispatchedMutex);
-   arrived.swap(mDeserialized);
-   Mutex::unlock(mDeserializedMutex);
+   {
+      MutexLocker lock(mDeserializedMutex);
+      const size_t count = std::min<size_t>(mDeserialized.size(), mInstallsPerPass);
+      arrived.assign(mDeserialized.begin(), mDeserialized.begin() + count);
+      mDeserialized.erase(mDeserialized.begin(), mDeserialized.begin() + count);
+   }
    for (AtlasLoadRequest* load : arrived)
    {
       AtlasChunk* chunk = load->mChunk;
       load->mChunk = nullptr; // the TOC takes it over or deletes it
       load->mTOC->cbOnChunkReadComplete(load->mStubIndex, chunk);
-      std::erase(mDispatched, load);
+      {
+         MutexLocker dispatched(mDispatchedMutex);
+         std::erase(mDispatched, load);
+      }
       delete load;
    }
+}
+
+U32 AtlasFile::getArrivedCount()
+{
+   MutexLocker lock(mDeserializedMutex);
+   return U32(mDeserialized.size());
 }
 
 // --- dispatch ------------------------------------------------------------------------------
@@ -392,7 +406,11 @@ AtlasLoadRequest* AtlasFile::takeNextPending()
          ++live;
          if (load->mTOC == wanted)
          {
+            // Listed as dispatched before the pending queue is given back:
+            // a ranking pass in between would otherwise find the stub still
+            // requested and offer it a second time.
             mPending[i] = nullptr;
+            AtlasQueue::push(mDispatched, mDispatchedMutex, load);
             return load;
          }
       }
@@ -407,7 +425,6 @@ void AtlasFile::serviceLoadQueue(bool force)
    AtlasLoadRequest* load = takeNextPending();
    if (!load)
       return;
-   AtlasQueue::push(mDispatched, mDispatchedMutex, load);
    if (load->mTOC->createReadRequest(load))
    {
       mDeferredFile.queue(load->mReadRequest);

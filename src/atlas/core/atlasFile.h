@@ -42,6 +42,9 @@ public:
    static constexpr U32 Fourcc = 0x534C5441;
    static constexpr U32 SyncIntervalMs = 10;
    static constexpr U32 CandidatesPerTOC = 5;
+   // Chunks one sync pass installs at most unless told otherwise: above the
+   // five a TOC can have dispatched per pass, so a backlog drains.
+   static constexpr U32 DefaultInstallsPerPass = 8;
 
    AtlasFile();
    // Waits for pending writes, stops the threads, frees queued requests and
@@ -68,6 +71,12 @@ public:
    void sync();
    // Passes sync has made (calls within 10 ms of the last pass do nothing).
    U32 getSyncPassCount() const { return mSyncPasses; }
+   // The most chunks one pass installs (at least one); chunks that arrived
+   // beyond it stay queued in their order for the next passes.
+   void setInstallsPerPass(U32 count) { mInstallsPerPass = count ? count : 1; }
+   U32 getInstallsPerPass() const { return mInstallsPerPass; }
+   // Chunks built by the deserializer and waiting for a pass to install them.
+   U32 getArrivedCount();
    // Dispatches at most one pending load request (unless forced, only when
    // the IO thread has nothing queued).
    void serviceLoadQueue(bool force);
@@ -107,6 +116,7 @@ private:
    bool chunksApart(const std::vector<AtlasTOC*>& tocs);
    void rankCandidates();
    void installArrivedChunks();
+   // The next pending request by turns over the TOCs, listed as dispatched.
    AtlasLoadRequest* takeNextPending();
    static void deleteAll(std::vector<AtlasLoadRequest*>& queue);
 
@@ -128,6 +138,7 @@ private:
    U32 mLastSync;
    U32 mRotatingIndex = 0; // under the pending queue's mutex
    U32 mSyncPasses = 0;
+   U32 mInstallsPerPass = DefaultInstallsPerPass;
 };
 
 // The create function of ".atlas": an empty file, opened by AtlasFile::load.

@@ -6,22 +6,51 @@
 
 #include <vector>
 
-SimIdDictionary::SimIdDictionary() = default;
+SimIdDictionary::SimIdDictionary() : mTable(new SimObject*[InitialTableSize]()) {}
 
-SimIdDictionary::~SimIdDictionary() = default;
+SimIdDictionary::~SimIdDictionary()
+{
+   delete[] mTable;
+}
 
 void SimIdDictionary::insert(SimObject* object)
 {
    MutexLocker lock(mMutex.handle());
-   SimObject*& head = mTable[object->getId() & TableMask];
+   if (++mCount > mMask + 1)
+      grow();
+   SimObject*& head = mTable[object->getId() & mMask];
    object->nextIdObject = head;
    head = object;
+}
+
+// Doubles the buckets; each chain splits in two, keeping its order.
+void SimIdDictionary::grow()
+{
+   U32 size = (mMask + 1) * 2;
+   SimObject** table = new SimObject*[size]();
+   U32 mask = size - 1;
+   for (U32 i = 0; i <= mMask; ++i)
+   {
+      SimObject** tails[2] = {&table[i], &table[i + mMask + 1]};
+      for (SimObject* walk = mTable[i]; walk;)
+      {
+         SimObject* next = walk->nextIdObject;
+         SimObject**& tail = tails[(walk->getId() & mask) != i];
+         *tail = walk;
+         tail = &walk->nextIdObject;
+         walk->nextIdObject = nullptr;
+         walk = next;
+      }
+   }
+   delete[] mTable;
+   mTable = table;
+   mMask = mask;
 }
 
 SimObject* SimIdDictionary::find(U32 id)
 {
    MutexLocker lock(mMutex.handle());
-   for (SimObject* walk = mTable[id & TableMask]; walk; walk = walk->nextIdObject)
+   for (SimObject* walk = mTable[id & mMask]; walk; walk = walk->nextIdObject)
       if (walk->getId() == id)
          return walk;
    return nullptr;
@@ -30,12 +59,13 @@ SimObject* SimIdDictionary::find(U32 id)
 void SimIdDictionary::remove(SimObject* object)
 {
    MutexLocker lock(mMutex.handle());
-   for (SimObject** walk = &mTable[object->getId() & TableMask]; *walk;
+   for (SimObject** walk = &mTable[object->getId() & mMask]; *walk;
         walk = &(*walk)->nextIdObject)
       if (*walk == object)
       {
          *walk = object->nextIdObject;
          object->nextIdObject = nullptr;
+         mCount--;
          return;
       }
 }

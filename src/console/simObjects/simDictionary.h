@@ -9,15 +9,16 @@
 
 class SimObject;
 
-// Objects by id: 4096 buckets by the low 12 bits of the id, chained through
+// Objects by id: buckets by the low bits of the id, 4096 at first and twice
+// as many whenever the objects outnumber them (ids are handed out in order, so
+// the chains stay short however many objects live), chained through
 // SimObject::nextIdObject; new objects go to the head of their bucket.
 class SimIdDictionary
 {
 public:
    enum
    {
-      TableSize = 4096,
-      TableMask = TableSize - 1,
+      InitialTableSize = 4096,
    };
    SimIdDictionary();
    ~SimIdDictionary();
@@ -29,7 +30,10 @@ public:
    void remove(SimObject* object);
 
 private:
-   SimObject* mTable[TableSize] = {};
+   void grow();
+   SimObject** mTable;
+   U32 mMask = InitialTableSize - 1;
+   U32 mCount = 0;
    InPlaceMutex mMutex;
 };
 

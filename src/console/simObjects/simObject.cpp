@@ -46,6 +46,48 @@ StringTableEntry indexedName(StringTableEntry name, const char* arrayIndex)
    joined += arrayIndex;
    return StringTable::insert(joined.c_str());
 }
+
+// An entry and the text it is made with are one allocation: the text follows
+// the entry. A later value that fits there is copied in place; a longer one
+// goes to a heap copy of its own.
+char* inlineText(SimFieldDictionary::Entry* entry)
+{
+   return reinterpret_cast<char*>(entry + 1);
+}
+
+SimFieldDictionary::Entry* newEntry(StringTableEntry slotName, const char* value)
+{
+   size_t length = std::strlen(value) + 1;
+   auto* entry = static_cast<SimFieldDictionary::Entry*>(
+      ::operator new(sizeof(SimFieldDictionary::Entry) + length));
+   entry->slotName = slotName;
+   entry->value = inlineText(entry);
+   entry->next = nullptr;
+   std::memcpy(entry->value, value, length);
+   return entry;
+}
+
+void replaceValue(SimFieldDictionary::Entry* entry, const char* value)
+{
+   size_t length = std::strlen(value);
+   char* own = inlineText(entry);
+   if (entry->value == own && length <= std::strlen(own))
+   {
+      std::memmove(own, value, length + 1);
+      return;
+   }
+   char* copy = heapCopyOfText(value);
+   if (entry->value != own)
+      delete[] entry->value;
+   entry->value = copy;
+}
+
+void freeEntry(SimFieldDictionary::Entry* entry)
+{
+   if (entry->value != inlineText(entry))
+      delete[] entry->value;
+   ::operator delete(entry);
+}
 } // namespace
 
 SimFieldDictionary::~SimFieldDictionary()
@@ -54,8 +96,7 @@ SimFieldDictionary::~SimFieldDictionary()
       while (Entry* entry = head)
       {
          head = entry->next;
-         delete[] entry->value;
-         delete entry;
+         freeEntry(entry);
       }
 }
 
@@ -75,19 +116,17 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* va
       if (entry)
       {
          *walk = entry->next;
-         delete[] entry->value;
-         delete entry;
+         freeEntry(entry);
          mNumFields--, mVersion++;
       }
       return;
    }
    if (entry)
    {
-      delete[] entry->value;
-      entry->value = heapCopyOfText(value);
+      replaceValue(entry, value);
       return;
    }
-   *walk = new Entry{slotName, heapCopyOfText(value), nullptr};
+   *walk = newEntry(slotName, value);
    mNumFields++, mVersion++;
 }
 

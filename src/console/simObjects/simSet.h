@@ -33,7 +33,14 @@ public:
       return index < 0 ? -1 : index - S32(mHead);
    }
    bool contains(SimObject* object) const { return find_next(object) >= 0; }
-   void push_back(SimObject* object) { mSlots.push_back(object); }
+   // The slots grow by doubling, so that filling a group of thousands one
+   // member at a time does not copy the list once every few members.
+   void push_back(SimObject* object)
+   {
+      if (mSlots.size() == mSlots.capacity())
+         mSlots.reserve(mSlots.capacity() < 16 ? 16 : mSlots.capacity() * 2);
+      mSlots.push_back(object);
+   }
    void pop_back() { mSlots.pop_back(); }
    void insert(U32 index, SimObject* object) { mSlots.insert(mHead + index, object); }
    void erase(U32 index);

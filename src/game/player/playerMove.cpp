@@ -11,6 +11,7 @@
 #include "game/objects/trigger.h"
 #include "math/mMathFn.h"
 #include "shapes/tsShapeInstance.h"
+#include "sim/sceneObjectMoves.h"
 #include "sim/net/netConnection.h"
 
 #include <algorithm>
@@ -481,6 +482,7 @@ void Player::setBaseBox(F32 halfX, F32 halfY, F32 height, F32 bottom)
    const F32 dx = mBaseBox.maxExtents.x - mBaseBox.minExtents.x;
    const F32 dy = mBaseBox.maxExtents.y - mBaseBox.minExtents.y;
    mBaseBoxRadius = 0.5f * std::sqrt(dx * dx + dy * dy);
+   notifySceneObjectMoved(this);
 }
 
 void Player::setVelocity(const Point3F& velocity)

@@ -283,7 +283,7 @@ void GuiCanvas::renderLayers(const RectI& updateRect, GuiCursor* cursor)
    if (!self || !mCursorEnabled || !mShowCursor)
       return;
    cursor = heldCursor;
-   const Point2I point = cursorPoint();
+   const Point2I point = cursorDrawPoint();
    if (cursor)
       cursor->render(point - cursor->getHotSpot());
    else
@@ -323,10 +323,10 @@ void GuiCanvas::drawFrame(bool preRenderOnly)
    if (mLastCursorEnabled && mLastCursor)
       addCursorArea(mLastCursor, mLastCursorPt);
    if (show && cursor)
-      addCursorArea(cursor, cursorPoint());
+      addCursorArea(cursor, cursorDrawPoint());
    mLastCursorEnabled = show;
    mLastCursor = cursor;
-   mLastCursorPt = cursorPoint();
+   mLastCursorPt = cursorDrawPoint();
 
    GFXDevice::setActive(0);
    device = GFXDevice::getActive();

@@ -153,6 +153,7 @@ private:
    bool fireAccelerator(U32 keyCode, U32 modifier, bool down);
    void changeFocus(GuiControl* next);
    Point2I cursorPoint() const;
+   Point2I cursorDrawPoint() const;
    void dispatchMouseDown();
    void dispatchMouseUp();
    void dispatchMouseMove();

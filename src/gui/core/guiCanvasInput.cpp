@@ -60,6 +60,16 @@ Point2I GuiCanvas::cursorPoint() const
    return Point2I(S32(mCursorPt.x), S32(mCursorPt.y));
 }
 
+// The cursor may stand one past the last column or row (where the edge
+// panning of the 3D views starts); its image is drawn at the last one
+// then, so that it stays on the screen.
+Point2I GuiCanvas::cursorDrawPoint() const
+{
+   const Point2I point = cursorPoint();
+   return Point2I(std::clamp(point.x, 0, std::max(mBounds.extent.x - 1, 0)),
+                  std::clamp(point.y, 0, std::max(mBounds.extent.y - 1, 0)));
+}
+
 bool GuiCanvas::routeInputEvent(const InputEvent& event)
 {
    SimObjectPtr<GuiCanvas> self = this;

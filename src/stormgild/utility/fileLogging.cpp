@@ -46,6 +46,11 @@ bool FileLogging::log(S32 category, const char* text)
    return true;
 }
 
+bool FileLogging::isShown(S32 category)
+{
+   return !getTraceSwitch(category) || isSwitchedOn(category);
+}
+
 // Reading a console variable interns its name and walks the dictionary, which
 // only the main thread may do.
 bool FileLogging::isSwitchedOn(S32 category)
@@ -81,6 +86,24 @@ FileLogging& getGameLog()
 
 // Made with the process, so that its start tick is the program's start.
 [[maybe_unused]] static FileLogging& sGameLogAtStart = getGameLog();
+
+namespace
+{
+bool gGameLogFilters = false;
+} // namespace
+
+void installGameLogFilter()
+{
+   Con::setMessageFilter([](S32 category, const char* text) { return getGameLog().log(category, text); });
+   gGameLogFilters = true;
+}
+
+bool isTraceShown(S32 category)
+{
+   if (Con::isQuiet())
+      return false;
+   return !gGameLogFilters || getGameLog().isShown(category);
+}
 
 namespace
 {

@@ -66,6 +66,8 @@ public:
    // no console variable is read: a switch counts as the main thread last
    // read it.
    bool log(S32 category, const char* text) override;
+   // Whether log would let a message of category through.
+   bool isShown(S32 category);
 
    // Where the lines go; a new path is emptied again at its first line.
    void setPath(const std::string& path);
@@ -83,6 +85,15 @@ private:
 
 // The process-wide filter, made before main runs.
 FileLogging& getGameLog();
+
+// Makes the game log the console's message filter (the game does at start).
+void installGameLogFilter();
+
+// Whether a trace of category would be shown now: not while the console is
+// quiet, nor while the game log filters and the category's switch is off.
+// A caller that must gather names or format values for a trace asks first,
+// so that a trace nobody sees costs nothing. Main thread.
+bool isTraceShown(S32 category);
 
 // Formats a trace and prints it at error level with its category, which the
 // console's message filter (the game log) lets through or not; from another

@@ -34,8 +34,8 @@ void PatriaMapTerritoryInfoData::unpack(NetworkStream& stream)
    description = stream.readString();
    caption = stream.readString();
    iconName = stream.readString();
-   minLevel = stream.readU32();
-   maxLevel = stream.readU32();
+   minLevel = stream.readS32();
+   maxLevel = stream.readS32();
    territoryType = stream.readU16();
    readRecords<MobDescription>(stream, stream.readSignedCount(MobDescription::MinRecordBytes),
                                [this](const auto& mob) { mobs.push_back(mob); });

@@ -59,8 +59,8 @@ struct TerritoryPanelRecord
    std::string description;
    std::string caption;
    std::string iconName;
-   U32 minLevel = 0;
-   U32 maxLevel = 0;
+   S32 minLevel = 0; // signed on the wire's u32: -1 shows as -1
+   S32 maxLevel = 0;
    U16 territoryType = 0;
    std::vector<std::shared_ptr<MobDescription>> mobs;
 };

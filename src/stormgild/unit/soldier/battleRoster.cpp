@@ -3,6 +3,7 @@
 #include "stormgild/unit/soldier/battleRoster.h"
 
 #include "sim/sceneObject.h"
+#include "sim/sceneObjectMoves.h"
 #include "stormgild/unit/soldier/unit.h"
 
 #include <algorithm>
@@ -33,6 +34,31 @@ template <class T> void removeFrom(std::vector<SimObjectPtr<T>>& list, T* object
               list.end());
 }
 
+// The grid's cell edge, in world units.
+constexpr F32 kCellSize = 2.0f;
+// Beyond this many cells a question walks the whole roster instead.
+constexpr S64 kMostCellsAsked = 256;
+constexpr F32 kFarthestCell = 1.0e9f;
+
+// The cell of a coordinate, within +-1e9; coordinates far out share the
+// outermost cells (the mapping keeps its order, so a range of coordinates
+// still maps onto a range of cells).
+S32 cellOf(F32 v)
+{
+   const F32 cell = std::floor(v / kCellSize);
+   return S32(std::fmax(-kFarthestCell, std::fmin(kFarthestCell, cell)));
+}
+
+U64 cellKey(S32 x, S32 y)
+{
+   return (U64(U32(x)) << 32) | U64(U32(y));
+}
+
+bool isFinite(const Point3F& p)
+{
+   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 template <class T> std::vector<T*> live(const std::vector<SimObjectPtr<T>>& list)
 {
    std::vector<T*> out;
@@ -54,11 +80,13 @@ BattleRoster& BattleRoster::get(bool client)
 void BattleRoster::addUnit(Unit* unit)
 {
    addOnce(mUnits, unit);
+   invalidateGrid();
 }
 
 void BattleRoster::removeUnit(Unit* unit)
 {
    removeFrom(mUnits, unit);
+   invalidateGrid();
 }
 
 std::vector<Unit*> BattleRoster::getUnits() const
@@ -85,6 +113,123 @@ void BattleRoster::clear()
 {
    mUnits.clear();
    mBuildings.clear();
+   invalidateGrid();
+}
+
+// --- the neighbour grid -----------------------------------------------------------------------
+
+void BattleRoster::onSceneObjectMoved(SceneObject* object)
+{
+   // A unit joins the roster of its own side.
+   get(object->isGhost()).unitMoved(object);
+}
+
+void BattleRoster::layGrid()
+{
+   setSceneObjectMovedListener(onSceneObjectMoved);
+   for (auto& cell : mCells)
+      cell.second.clear();
+   mIndexOf.clear();
+   mCellOf.assign(mUnits.size(), NoCell);
+   mPositions.assign(mUnits.size(), Point3F(0.0f, 0.0f, 0.0f));
+   mLargestRadius = 0.0f;
+   mSmallestRadius = 0.0f;
+   bool first = true;
+   for (U32 i = 0; i < U32(mUnits.size()); ++i)
+   {
+      Unit* unit = mUnits[i];
+      if (!unit)
+         continue;
+      mIndexOf[unit] = i;
+      const F32 r = unit->getScaledRadius();
+      mLargestRadius = first ? r : std::fmax(mLargestRadius, r);
+      mSmallestRadius = first ? r : std::fmin(mSmallestRadius, r);
+      first = false;
+      fileUnit(i, unit->getPosition());
+   }
+   mGridLaid = true;
+}
+
+void BattleRoster::fileUnit(U32 index, const Point3F& position)
+{
+   mPositions[index] = position;
+   // A position that is not finite is at no finite distance from anything.
+   const U64 key = isFinite(position) ? cellKey(cellOf(position.x), cellOf(position.y)) : NoCell;
+   const U64 old = mCellOf[index];
+   if (key == old)
+      return;
+   if (old != NoCell)
+   {
+      std::vector<U32>& cell = mCells[old];
+      const auto at = std::find(cell.begin(), cell.end(), index);
+      if (at != cell.end())
+      {
+         *at = cell.back();
+         cell.pop_back();
+      }
+   }
+   if (key != NoCell)
+      mCells[key].push_back(index);
+   mCellOf[index] = key;
+}
+
+void BattleRoster::unitMoved(SceneObject* object)
+{
+   if (!mGridLaid)
+      return;
+   const auto found = mIndexOf.find(object);
+   if (found == mIndexOf.end())
+      return;
+   const U32 index = found->second;
+   Unit* unit = mUnits[index];
+   // A deleted unit's address taken by another object: the roster changed.
+   if (unit != object)
+      return invalidateGrid();
+   const F32 r = unit->getScaledRadius();
+   mLargestRadius = std::fmax(mLargestRadius, r);
+   mSmallestRadius = std::fmin(mSmallestRadius, r);
+   fileUnit(index, unit->getPosition());
+}
+
+void BattleRoster::appendAll(std::vector<Nearby>& out) const
+{
+   for (U32 i = 0; i < U32(mUnits.size()); ++i)
+      if (Unit* unit = mUnits[i])
+         out.push_back({unit, mPositions[i]});
+}
+
+void BattleRoster::findNear(const Point3F& centre, F32 radius, std::vector<Nearby>& out)
+{
+   out.clear();
+   if (!mGridLaid)
+      layGrid();
+   if (mIndexOf.empty())
+      return;
+   const F32 reach = radius + mLargestRadius;
+   if (!std::isfinite(reach) || !(radius + mSmallestRadius > 0.0f))
+      return appendAll(out);
+   // Nothing lies within a finite distance of a point that is not finite.
+   if (!isFinite(centre))
+      return;
+   // Room for the rounding of the distances the caller works out.
+   const F32 margin = reach * 0.01f + (std::fabs(centre.x) + std::fabs(centre.y)) * 1.0e-5f + 0.001f;
+   const F32 span = reach + margin;
+   const S32 x0 = cellOf(centre.x - span), x1 = cellOf(centre.x + span);
+   const S32 y0 = cellOf(centre.y - span), y1 = cellOf(centre.y + span);
+   if ((S64(x1) - x0 + 1) * (S64(y1) - y0 + 1) > kMostCellsAsked)
+      return appendAll(out);
+   mFound.clear();
+   for (S32 x = x0; x <= x1; ++x)
+      for (S32 y = y0; y <= y1; ++y)
+      {
+         const auto cell = mCells.find(cellKey(x, y));
+         if (cell != mCells.end())
+            mFound.insert(mFound.end(), cell->second.begin(), cell->second.end());
+      }
+   std::sort(mFound.begin(), mFound.end());
+   for (U32 index : mFound)
+      if (Unit* unit = mUnits[index])
+         out.push_back({unit, mPositions[index]});
 }
 
 Point2F intersectSegments(const Point2F& a0, const Point2F& a1, const Point2F& b0, const Point2F& b1)

@@ -7,6 +7,14 @@
 // here (their "collision" field and world box are read). Deleted objects
 // drop out by themselves.
 //
+// The steering asks for the units near a point (findNear) rather than walk
+// the whole roster: a grid of 2 x 2 unit cells in x and y files every
+// unit's roster index under the cell of its position. The grid is laid at
+// the first question after the roster changed, reading every position
+// once; from then on every unit that moves or changes size is re-filed as
+// it does (sceneObjectMoves.h), so the answers hold the positions the units
+// have at the moment of asking.
+//
 // MapBoundary: the map's boundary as the path finder knows it. Without a
 // boundary (nothing installed) every point counts as inside and nothing is
 // crossed. Main thread only.
@@ -15,6 +23,7 @@
 #include "console/simObjects/simObject.h"
 #include "math/mPoint.h"
 
+#include <unordered_map>
 #include <vector>
 
 class SceneObject;
@@ -37,9 +46,42 @@ public:
    std::vector<SceneObject*> getBuildings() const;
    void clear();
 
+   // A live unit of the roster and its current position.
+   struct Nearby
+   {
+      Unit* unit;
+      Point3F position;
+   };
+   // Into out (emptied first), in roster order: every live unit o whose
+   // position lies within radius + o's scaled radius of centre, and possibly
+   // a few more beyond. Every live unit when no such distance bounds the
+   // answer (a radius that is not finite, or one that a unit's scaled radius
+   // cancels to zero or less).
+   void findNear(const Point3F& centre, F32 radius, std::vector<Nearby>& out);
+
 private:
+   void invalidateGrid() { mGridLaid = false; }
+   void layGrid();
+   void fileUnit(U32 index, const Point3F& position);
+   void unitMoved(SceneObject* object);
+   static void onSceneObjectMoved(SceneObject* object);
+   void appendAll(std::vector<Nearby>& out) const;
+
    std::vector<SimObjectPtr<Unit>> mUnits;
    std::vector<SimObjectPtr<SceneObject>> mBuildings;
+
+   // The neighbour grid: roster indices per cell, each index's cell and
+   // position, and each filed unit's index.
+   // The key of cell (-2^31, -2^31), which no position reaches.
+   static constexpr U64 NoCell = 0x8000000080000000ull;
+   std::unordered_map<U64, std::vector<U32>> mCells;
+   std::vector<U64> mCellOf;
+   std::vector<Point3F> mPositions;
+   std::unordered_map<const SceneObject*, U32> mIndexOf;
+   std::vector<U32> mFound;
+   bool mGridLaid = false;
+   F32 mLargestRadius = 0.0f;
+   F32 mSmallestRadius = 0.0f;
 };
 
 class MapBoundary

@@ -25,6 +25,7 @@
 #include "stormgild/unit/squad/mobSquad.h"
 #include "stormgild/unit/squad/squad.h"
 #include "stormgild/unit/body/unitRing.h"
+#include "stormgild/utility/fileLogging.h"
 #include "stormgild/utility/settingsManager.h"
 
 #include <functional>
@@ -258,22 +259,31 @@ void Unit::attackUnit(S32 kind, Unit* target)
    SimObjectPtr<Unit> self(this);
    SimObjectPtr<Unit> victim(target);
    // Names and values of the trace, taken before the intake's script
-   // callbacks can delete anyone.
-   const std::string attackerName = squadName(squad);
-   const std::string targetName = squadName(target->getSquad());
-   const S32 targetId = S32(target->getId());
-   const S32 defence = S32(target->getDefence());
-   const UnitStats& stats = squad->getStats().getLastModifiedStats();
-   const S32 baseDamage = S32(kind == MeleeAttack ? stats.getMeleeDamage() : stats.getRangedDamage());
-   const S32 buffs = squad->getBuffCount();
+   // callbacks can delete anyone; none while nobody sees the trace.
+   const bool traced = isTraceShown(DamageLogCategory);
+   std::string attackerName, targetName;
+   S32 targetId = 0, defence = 0, baseDamage = 0, buffs = 0;
+   if (traced)
+   {
+      attackerName = squadName(squad);
+      targetName = squadName(target->getSquad());
+      targetId = S32(target->getId());
+      defence = S32(target->getDefence());
+      const UnitStats& stats = squad->getStats().getLastModifiedStats();
+      baseDamage = S32(kind == MeleeAttack ? stats.getMeleeDamage() : stats.getRangedDamage());
+      buffs = squad->getBuffCount();
+   }
 
    const F32 dealt = target->takeDamage(this, amount, squad->getArmourPiercing(kind), kind);
-   const F32 after = victim ? victim->getDamageLevel() : before + dealt;
-   Con::errorfWithCategory(DamageLogCategory,
-                           "[UNITDAMAGE] Unit %s dealt %d %s damage to %s(%d) with defence %d; attacker %s base "
-                           "damage %d buffs %d; Damage before: %f after: %f",
-                           attackerName.c_str(), S32(dealt), kindName(kind), targetName.c_str(), targetId,
-                           defence, attackerName.c_str(), baseDamage, buffs, before, after);
+   if (traced)
+   {
+      const F32 after = victim ? victim->getDamageLevel() : before + dealt;
+      Con::errorfWithCategory(DamageLogCategory,
+                              "[UNITDAMAGE] Unit %s dealt %d %s damage to %s(%d) with defence %d; attacker %s base "
+                              "damage %d buffs %d; Damage before: %f after: %f",
+                              attackerName.c_str(), S32(dealt), kindName(kind), targetName.c_str(), targetId,
+                              defence, attackerName.c_str(), baseDamage, buffs, before, after);
+   }
    if (!self || !squad)
       return;
    if (squad->getLifeSteal() > 0.0f && dealt > 0.0f)

@@ -12,6 +12,7 @@
 #include "stormgild/unit/soldier/unitQueries.h"
 
 #include <cmath>
+#include <vector>
 
 namespace Thaumarchs
 {
@@ -168,11 +169,16 @@ Point3F Unit::computeSeparation() const
    const F32 r = getScaledRadius();
    Point3F toGoal = mGoal - mPosition;
    bool toGoalNormalized = false;
-   for (Unit* other : BattleRoster::get(isGhost()).getUnits())
+   // Only units whose bodies can touch this one count: the roster's grid
+   // names them, in roster order, so the sum adds up as over the whole roster.
+   std::vector<BattleRoster::Nearby> near;
+   BattleRoster::get(isGhost()).findNear(mPosition, r, near);
+   for (const BattleRoster::Nearby& entry : near)
    {
+      const Unit* other = entry.unit;
       if (!isSeparationNeighbour(*other))
          continue;
-      Point3F d = mPosition - other->getPosition();
+      Point3F d = mPosition - entry.position;
       const F32 l = d.len();
       // Coincident units give no direction to push along.
       if (!(r + other->getScaledRadius() >= l) || l == 0.0f)
@@ -291,11 +297,16 @@ bool Unit::sidestepFriendly(const Point3F& point)
    const F32 x = box.getExtents().x, y = box.getExtents().y;
    const bool elongated = y * kElongation < x || y > x * kElongation;
    const F32 threshold = elongated ? kElongatedSidestepThreshold : kSidestepThreshold;
-   for (Unit* other : BattleRoster::get(isGhost()).getUnits())
+   // A friend blocks only within its radius and this unit's: the roster's
+   // grid names the units that near, in roster order.
+   std::vector<BattleRoster::Nearby> near;
+   BattleRoster::get(isGhost()).findNear(position, r, near);
+   for (const BattleRoster::Nearby& entry : near)
    {
+      const Unit* other = entry.unit;
       if (other->getTeam() != getTeam())
          continue;
-      const F32 ratio = (position - other->getPosition()).len() / (other->getScaledRadius() + r);
+      const F32 ratio = (position - entry.position).len() / (other->getScaledRadius() + r);
       if (other->getState() != UnitStateAttack || !(threshold > ratio))
          continue;
       const Point3F w = normalized(position - point);

@@ -133,8 +133,8 @@ TEST_F(PatriaMapMessages, TerritoryInformationIsAskedForOnceAndThenShownFromTheC
    EXPECT_EQ("Wild lands", panel.description);
    EXPECT_EQ("Thornwood", panel.caption);
    EXPECT_EQ("icon_thorn", panel.iconName);
-   EXPECT_EQ(3u, panel.minLevel);
-   EXPECT_EQ(7u, panel.maxLevel);
+   EXPECT_EQ(3, panel.minLevel);
+   EXPECT_EQ(7, panel.maxLevel);
    EXPECT_EQ(2, panel.territoryType);
    ASSERT_EQ(2u, panel.mobs.size());
    // The record's second and third texts come in the other order.

@@ -32,11 +32,14 @@ protected:
       return keep(island);
    }
    // The key a ray straight down at (x, y) hits, -1 for none.
-   static S32 keyBelow(F32 x, F32 y)
+   static S32 keyBelow(F32 x, F32 y) { return keyAlong(Point3F(x, y, 50.0f), Point3F(x, y, -100.0f)); }
+   static S32 keyAlong(const Point3F& start, const Point3F& end, Point3F* point = nullptr)
    {
       RayInfo hit;
-      if (!gClientContainer.castRay(Point3F(x, y, 50.0f), Point3F(x, y, -100.0f), 1u, &hit))
+      if (!gClientContainer.castRay(start, end, 1u, &hit))
          return -1;
+      if (point)
+         *point = hit.point;
       return hit.face;
    }
 };
@@ -185,7 +188,17 @@ TEST_F(IslandSceneTest, RaysReportTheTerritoryKeyAndPassTheUnderside)
    const std::pair<Point2F, S32> probes[] = {{{-40, 20}, 1}, {{0, 20}, 2}, {{45, 25}, 3},
                                              {{-30, -10}, 4}, {{5, -35}, 5}, {{55, -5}, 6}};
    for (const auto& [at, key] : probes)
-      EXPECT_EQ(key, keyBelow(at.x, at.y)) << at.x << "," << at.y;
+   {
+      Point3F ground;
+      EXPECT_EQ(key, keyAlong(Point3F(at.x, at.y, 50.0f), Point3F(at.x, at.y, -100.0f), &ground))
+          << at.x << "," << at.y;
+      // Slanted as the lobby's camera looks, the ray meets the hills where
+      // they are drawn, not a hull of them.
+      const Point3F back(0.0f, -60.0f, 50.0f);
+      Point3F slanted;
+      EXPECT_EQ(key, keyAlong(ground + back, ground - back, &slanted)) << at.x << "," << at.y;
+      EXPECT_LT((slanted - ground).len(), 0.01f) << at.x << "," << at.y;
+   }
    EXPECT_EQ(-1, keyBelow(100.0f, 0.0f));
    // The joint shape takes no rays.
    RayInfo hit;

@@ -36,7 +36,7 @@ std::shared_ptr<MobDescription> mob(const std::string& name)
    return made;
 }
 
-TerritoryPanelRecord record(U16 kind, U32 minLevel = 3, U32 maxLevel = 7)
+TerritoryPanelRecord record(U16 kind, S32 minLevel = 3, S32 maxLevel = 7)
 {
    TerritoryPanelRecord info;
    info.territoryId = 11;
@@ -80,7 +80,7 @@ TEST_F(PatriaTerritoryPaneTest, EachKindShowsItsPartsAndButtons)
    struct Case
    {
       U16 kind;
-      U32 minLevel, maxLevel;
+      S32 minLevel, maxLevel;
       std::string header, body;
       size_t mobRows, extras;
       bool divider, city, enter, enterActive, web, peaceful, cityShown;
@@ -97,6 +97,9 @@ TEST_F(PatriaTerritoryPaneTest, EachKindShowsItsPartsAndButtons)
        {4, 3, 7, guiIcon + name, "", 0, 0, false, true, false, true, true, false, true},
        {9, 1, 2, guiIcon + name + levels + "1-2", "", 0, 0, false, false, true, true, false, false,
         false},
+       // The levels are signed: all bits set is -1, not 4294967295.
+       {2, -1, -1, guiIcon + name + levels + "-1" + mobsCaption, "", 2, 0, true, false, true, true,
+        false, false, false},
    };
    for (const Case& c : cases)
    {

@@ -132,6 +132,30 @@ void recordTrace(U32, const char* line)
       traces().emplace_back(line);
 }
 
+// Where every unit of the host stands, to the bit: a hash (64-bit FNV-1a) of
+// each unit's id and position in roster order, as a line of the outcome, so
+// that a change in the steering shows even where no strike changes.
+std::string positionsLine(S32 tick)
+{
+   U64 hash = 14695981039346656037ull;
+   auto add = [&](const void* bytes, size_t size) {
+      for (size_t i = 0; i < size; ++i)
+         hash = (hash ^ static_cast<const U8*>(bytes)[i]) * 1099511628211ull;
+   };
+   for (Unit* unit : Thaumarchs::BattleRoster::get(false).getUnits())
+   {
+      const U32 id = unit->getId();
+      const Point3F at = unit->getPosition();
+      add(&id, sizeof id);
+      add(&at.x, sizeof at.x);
+      add(&at.y, sizeof at.y);
+      add(&at.z, sizeof at.z);
+   }
+   char line[64];
+   std::snprintf(line, sizeof line, "positions %d %016llx", tick, static_cast<unsigned long long>(hash));
+   return line;
+}
+
 constexpr const char* kBattleScripts = R"(
 function Unit::onDeath(%this) { $battleDeaths++; %this.removeFromSquad(); }
 function Squad::onAbilityActivate(%this, %abilityId) {}
@@ -392,6 +416,7 @@ protected:
       S32 routs = 0;
       std::vector<bool> broken(squads.size(), false);
       std::vector<std::string> reports;
+      std::vector<std::string> positions;
       auto drain = [&] {
          for (const std::string& event : server->drainEvents())
             if (event.rfind("UNITKILLED ", 0) == 0)
@@ -417,6 +442,8 @@ protected:
          }
          if (tick % 32 == 0)
             drain();
+         if (tick % 8 == 0)
+            positions.push_back(positionsLine(tick));
       }
       Con::removeConsumer(recordTrace);
       Thaumarchs::SquadHooks::install(nullptr);
@@ -464,6 +491,8 @@ protected:
 
       std::ostringstream out;
       for (const std::string& line : traces())
+         out << line << "\n";
+      for (const std::string& line : positions)
          out << line << "\n";
       out << "winner " << (sideAlive(1) ? 1 : sideAlive(2) ? 2 : 0) << " survivors " << survivors
           << " lastDeathTick " << lastDeathTick << " ticks " << tick << "\n";
@@ -564,6 +593,19 @@ TEST_F(SquadBattle, TwoRunsFightTheSameBattle)
    const std::vector<std::string> runs = runBattles(dir.path(), 2, SquadsPerSide);
    ASSERT_FALSE(runs[0].empty() || runs[1].empty());
    EXPECT_TRUE(runs[0] == runs[1]) << "the two runs differ";
+   // ... and the battle recorded before the steering looked up neighbours
+   // through the roster's grid: the same strikes, the same steps.
+   const std::string recorded = readText(THAUM_FIXTURES "/stormgild/unit/squadBattleOutcome.txt");
+   ASSERT_FALSE(recorded.empty());
+   if (runs[0] != recorded)
+   {
+      size_t at = 0;
+      while (at < runs[0].size() && at < recorded.size() && runs[0][at] == recorded[at])
+         ++at;
+      const size_t from = runs[0].rfind('\n', at) == std::string::npos ? 0 : runs[0].rfind('\n', at) + 1;
+      ADD_FAILURE() << "the battle differs from the recorded one from byte " << at << ":\n"
+                    << runs[0].substr(from, 300) << "\nrecorded:\n" << recorded.substr(from, 300);
+   }
    const std::string& outcome = runs[0];
    const S32 winner = valueAfter(outcome, "winner");
    const S32 dead = valueAfter(outcome, "dead");

@@ -174,8 +174,9 @@ bool Island3D::castRay(const Point3F& start, const Point3F& end, RayInfo* info)
    TSShapeInstance* instance = getShapeInstance();
    if (!instance || isHiddenByField(this))
       return false;
+   // The ground as drawn: a territory's hills are no convex hull.
    RayInfo hit;
-   if (!instance->castRay(start, end, &hit, 0))
+   if (!instance->castRayRendered(start, end, &hit, 0))
       return false;
    *info = hit;
    info->object = this;
