@@ -3,10 +3,12 @@
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "gfx/GL/gfxGLDevice.h"
+#include "gfx/GL/gfxGLTextureObject.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/texture/gfxTextureProfile.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -16,6 +18,10 @@ struct BenchDevice
 
    BenchDevice()
    {
+      // Without the driver's shader cache on disk: with it, a program met by
+      // an earlier run (or earlier in this one) links from the cache, and the
+      // figures of compiles and first draws would depend on what ran before.
+      setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
       StringTable::create();
       Con::init();
       GFXTextureManager::init();
@@ -48,6 +54,14 @@ BenchScene::BenchScene(U32 targetSide, U32 width, U32 height, ColorI (*colour)(U
       for (U32 x = 0; x < width; ++x)
          bitmap->setColor(x, y, colour(x, y));
    texture = GFXTexHandle(bitmap, &GFXDefaultStaticDiffuseProfile, true);
+   // Read back once before any drawing: the driver draws into a target
+   // that never was read back several times slower than into one that was,
+   // so every scene starts from the same state whatever ran before.
+   {
+      std::vector<U8> pixels(side * side * 4);
+      glGetTextureImage(static_cast<GFXGLTextureObject*>(target.get())->getGLName(), 0, GL_RGBA,
+                        GL_UNSIGNED_BYTE, GLsizei(pixels.size()), pixels.data());
+   }
 }
 
 BenchScene::~BenchScene()

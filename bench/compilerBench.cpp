@@ -60,6 +60,17 @@ void reportRate(benchmark::State& state, const char* name, U32 lines, double sec
    setSummaryLine(name, line);
 }
 
+// One compile before timing: the first in a process pays for memory the
+// allocator has not got yet (or gave back after an earlier benchmark), which
+// would otherwise be all a one-iteration run measures.
+void warmUp(const std::string& script)
+{
+   CodeBlock* block = new CodeBlock;
+   block->incRefCount();
+   benchmark::DoNotOptimize(block->compileToMemory(nullptr, script.c_str()));
+   block->decRefCount();
+}
+
 // CPU time of the calling thread, in seconds.
 double cpuSeconds()
 {
@@ -73,6 +84,7 @@ void compileInMemory(benchmark::State& state)
    Con::addConsumer(quiet);
    U32 lines;
    std::string script = generateScript(U32(state.range(0)), lines);
+   warmUp(script);
    double seconds = 0;
    for (auto _ : state)
    {

@@ -256,15 +256,23 @@ bool samePictures()
    return ours == theirs;
 }
 
+// The pictures compared before any timing: the driver draws into a target
+// that has been read back several times faster than into one that never
+// was, so every benchmark here times frames after the same check.
+bool checkedPictures(benchmark::State& state)
+{
+   if (samePictures())
+      return true;
+   state.SkipWithError("the device and the bare loop drew different pictures");
+   return false;
+}
+
 // Device and bare frames alternate, so that both see the same machine; the
 // medians of the frame times are compared (the machine is shared).
 void BM_TexturedQuadsDeviceVersusBareGL(benchmark::State& state)
 {
-   if (!samePictures())
-   {
-      state.SkipWithError("the device and the bare loop drew different pictures");
+   if (!checkedPictures(state))
       return;
-   }
    std::vector<double> ours, theirs;
    for (auto _ : state)
    {
@@ -284,6 +292,8 @@ BENCHMARK(BM_TexturedQuadsDeviceVersusBareGL)->Unit(benchmark::kMillisecond)->It
 // Each alone, for profiling.
 void BM_TexturedQuadsDevice(benchmark::State& state)
 {
+   if (!checkedPictures(state))
+      return;
    for (auto _ : state)
       deviceScene().frame();
 }
@@ -291,6 +301,8 @@ BENCHMARK(BM_TexturedQuadsDevice)->Unit(benchmark::kMillisecond);
 
 void BM_TexturedQuadsBareGL(benchmark::State& state)
 {
+   if (!checkedPictures(state))
+      return;
    for (auto _ : state)
       bareScene().frame();
 }

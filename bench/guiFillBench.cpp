@@ -80,6 +80,10 @@ BENCHMARK(BM_InterfaceRowsWhiteTexelVersusUntexturedFills)
 // and for counting the processor time of every thread (perf stat).
 void BM_InterfaceRowsAlone(benchmark::State& state)
 {
+   // A frame before timing, as the comparison above has had: the first
+   // draws compile the driver's shaders.
+   rowScene().frame(true, true);
+   rowScene().frame(false, true);
    for (auto _ : state)
       rowScene().frame(state.range(0) != 0, state.range(1) != 0);
 }

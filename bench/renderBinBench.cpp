@@ -225,13 +225,21 @@ double medianOf(std::vector<double> values)
    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+// One frame of each way before timing: the first draws compile the
+// driver's shaders, which would otherwise be what a short run measures.
+void warmScene()
+{
+   BinScene& scene = binScene();
+   scene.binFrame();
+   scene.plainFrame();
+}
+
 // Bin and plain frames alternate, so that both see the same machine; the
 // medians of the frame times are compared (the machine is shared).
 void BM_RenderBinsVersusOneMaterial(benchmark::State& state)
 {
    BinScene& scene = binScene();
-   scene.binFrame();
-   scene.plainFrame();
+   warmScene();
    std::vector<double> bins, plain;
    for (auto _ : state)
    {
@@ -251,6 +259,7 @@ BENCHMARK(BM_RenderBinsVersusOneMaterial)->Unit(benchmark::kMillisecond)->Iterat
 // The bins alone, for profiling.
 void BM_RenderBins(benchmark::State& state)
 {
+   warmScene();
    for (auto _ : state)
       binScene().binFrame();
 }
@@ -262,6 +271,7 @@ namespace
 // The one-material frame alone, for profiling.
 void BM_OneMaterialNoBins(benchmark::State& state)
 {
+   warmScene();
    for (auto _ : state)
       binScene().plainFrame();
 }

@@ -42,7 +42,8 @@ public:
 };
 
 // The console, simulation and resource manager once; the shape of the
-// shape-object tests as the datablock's shape.
+// shape-object tests as the datablock's shape, found through the fixtures'
+// game folder as mod path (set here: no other benchmark need have run).
 ShapeBaseData* benchData()
 {
    static ShapeBaseData* data = nullptr;
@@ -50,9 +51,12 @@ ShapeBaseData* benchData()
       return data;
    startBenchEngine();
    ResourceManager->registerExtension(".dts", constructTSShape);
+   TSShape::initStatics();
    // Shape names are relative to the working directory.
    const std::filesystem::path old = std::filesystem::current_path();
    std::filesystem::current_path(THAUM_FIXTURES);
+   const char* paths[] = {"game"};
+   ResourceManager->setModPaths(1, paths);
    data = new ShapeBaseData;
    data->shapeName = StringTable::insert("game/shapeBaseTest.dts");
    data->maxEnergy = 100.0f;
@@ -74,6 +78,8 @@ struct ShapeWorld
    ShapeWorld()
    {
       ShapeBaseData* data = benchData();
+      if (!bool(data->shape))
+         return; // the benchmark skips: there is nothing to time
       for (U32 i = 0; i < ShapeCount; ++i)
       {
          auto* shape = new ShapeBase;
@@ -98,9 +104,20 @@ struct ShapeWorld
    }
 };
 
+// A world without its shape would time empty ticks: refuse it.
+bool hasShape(benchmark::State& state, const ShapeWorld& world)
+{
+   if (!world.shapes.empty())
+      return true;
+   state.SkipWithError("the shape game/shapeBaseTest.dts did not load");
+   return false;
+}
+
 void BM_ShapeHostTick(benchmark::State& state)
 {
    ShapeWorld world;
+   if (!hasShape(state, world))
+      return;
    double seconds = 0;
    for (auto _ : state)
    {
@@ -120,6 +137,8 @@ BENCHMARK(BM_ShapeHostTick)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 void BM_ShapeUpdates(benchmark::State& state)
 {
    ShapeWorld world;
+   if (!hasShape(state, world))
+      return;
    NetConnection connection;
    U8 buffer[1500];
    const U32 mask = ShapeBase::DamageMask | ShapeBase::ThreadMask;

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -107,6 +109,12 @@ void BM_LoadShape(benchmark::State& state)
    StringTable::create();
    static const bool consoleUp = (Con::init(), true);
    (void)consoleUp;
+   // The allocator keeps what a load frees: in a fresh process it would hand
+   // the top of the heap back to the system after every shape and fault it
+   // in again for the next, which is most of what a run alone would time
+   // (later in a long run the heap's top stays in use and it never does).
+   mallopt(M_TRIM_THRESHOLD, 256 << 20);
+   mallopt(M_MMAP_THRESHOLD, 64 << 20);
    std::ifstream file(THAUM_FIXTURES "/shapes/grid5000.dts", std::ios::binary);
    std::vector<U8> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
    if (bytes.empty())

@@ -78,9 +78,26 @@ GuiUserList* newList()
    return list;
 }
 
+// The engine and the profiles once, and a list's rows shown once before any
+// timing: the first rows render the fonts' glyphs, which would otherwise be
+// what a one-iteration run measures.
+void listWorld()
+{
+   static const bool ready = []
+   {
+      ListWorld world;
+      GuiUserList* list = newList();
+      list->getUserRows().addUsers(benchUsers(200));
+      list->showCurrentRows();
+      list->deleteObject();
+      return true;
+   }();
+   (void)ready;
+}
+
 void BM_UserListMakesRows(benchmark::State& state)
 {
-   static ListWorld world;
+   listWorld();
    const std::vector<std::shared_ptr<Chat::User>> users = benchUsers(size_t(state.range(0)));
    for (auto _ : state)
    {
@@ -101,7 +118,7 @@ BENCHMARK(BM_UserListMakesRows)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillise
 
 void BM_UserListDropsRows(benchmark::State& state)
 {
-   static ListWorld world;
+   listWorld();
    const std::vector<std::shared_ptr<Chat::User>> users = benchUsers(size_t(state.range(0)));
    for (auto _ : state)
    {
@@ -138,7 +155,7 @@ size_t rowsShown(GuiUserList* list)
 // the fill; the list starts again when full. Goal: a few ms.
 void BM_UserListFillStep(benchmark::State& state)
 {
-   static ListWorld world;
+   listWorld();
    const std::vector<std::shared_ptr<Chat::User>> users = benchUsers(10000);
    GuiUserList* list = nullptr;
    for (auto _ : state)
