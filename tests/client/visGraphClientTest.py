@@ -4,7 +4,8 @@ vgnodestest hosts the mission Glade with its path-finding script
 (tools/makeGladePaths.py) on a private Xvfb screen of 1024 x 768, which the
 client's window fills, and asks for two shots of the whole screen, taken
 here with ImageMagick's import: one with "$drawVgNodes" off, one with it
-on. The mod logs where the client's ghost of each node stands; its ground
+on (the pointer moved to where the mod says tells it that a shot is
+taken). The mod logs where the client's ghost of each node stands; its ground
 point is projected through the mod's camera (310 up at (0, -20), pitched
 1.5 rad down, 90 degrees across). With the lines on, pure green pixels lie
 within a few pixels of every node's point; with them off, none do.
@@ -85,16 +86,29 @@ def run(client, dsoc, root):
             process = subprocess.Popen([client, "-m:" + MOD, limit.argument()], cwd=root, env=env, stdout=out,
                                        stderr=subprocess.STDOUT)
         try:
+            os.environ["DISPLAY"] = display
+            from xinput import XInput
+            pointer = XInput()
             for name in ("off", "on"):
-                if not wait_for(lambda: any(l.startswith("shot " + name) for l in lines(console))
-                                or process.poll() is not None, limit.seconds):
+                asked = lambda: [l.split() for l in lines(console) if l.startswith("shot " + name + " ")]
+                if not wait_for(lambda: asked() or process.poll() is not None, limit.seconds):
                     fail("the mod did not ask for the shot %r" % name, console)
                 if process.poll() is not None:
                     fail("the client ended before the shot %r" % name, console, os.path.join(root, "out.txt"))
                 shot = os.path.join(root, MOD, "shots", name + ".png")
                 subprocess.run(["import", "-display", display, "-window", "root", "-depth", "8", "PNG24:" + shot],
                                check=True, timeout=limit.scaled(30))
-                open(os.path.join(root, MOD, "shots", name + ".done"), "w").close()
+                # Taken: the pointer goes where the mod looks for it (moved
+                # until the mod has gone on, in case a move is missed).
+                x, y = int(asked()[0][2]), int(asked()[0][3])
+                done = "shot on" if name == "off" else "check shots taken"
+
+                def nudge():
+                    pointer.move(x - 1, y)
+                    pointer.move(x, y, 0.3)
+                    return any(l.startswith(done) for l in lines(console)) or process.poll() is not None
+                if not wait_for(nudge, limit.seconds):
+                    fail("the mod did not see the pointer after the shot %r" % name, console)
             process.wait(limit.seconds)
         except subprocess.TimeoutExpired:
             process.kill()
@@ -135,7 +149,8 @@ def main():
         sys.exit(__doc__)
     root = tempfile.mkdtemp(prefix="vgnodes-")
     try:
-        console = run(sys.argv[1], sys.argv[2], root)
+        prepare(root)
+        console = run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), root)
         check(root, console)
     finally:
         shutil.rmtree(root)

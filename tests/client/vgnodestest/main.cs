@@ -3,9 +3,10 @@
 // itself (a local connection to its own server) with the glade's
 // path-finding script (tools/makeGladePaths.py), and a Camera 310 units up,
 // pitched 1.5 rad down, shows it in "PlayGui". Once the client holds the
-// ghosts of all eight nodes it logs where they stand ("node <i> <x y z>")
+// ghosts of the terrain and all eight nodes it logs where they stand ("node <i> <x y z>")
 // and asks for a shot with "$drawVgNodes" off, then one with it on: a line
-// "shot <name>" asks, and the test's file "shots/<name>.done" answers.
+// "shot <name> <x> <y>" asks, and the test answers by moving the X pointer
+// to (x, y) once its shot is taken.
 
 exec("./localView.cs");
 
@@ -13,13 +14,14 @@ function OnStart()
 {
    createCanvas("Thaumarchs");
    exec("vexa/client/materials.cs");
+   exec("vexa/client/outdoor/terrain.cs");
    showLocalView();
    new SimGroup(ClientMissionCleanup);
    exec("vexa/data/missions/glade.cs");
    exec("vexa/data/missions/glade_paths.cs");
    $drawVgNodes = false;
    stepsTickAFrame(true);
-   connectLocalView("0 -20 310 1 0 0 -1.5");
+   connectLocalView("0 -20 310 1 0 0 1.5");
 }
 
 function gladeNodes()
@@ -33,7 +35,7 @@ function gladeNodes()
 function GameConnection::initialControlSet(%this)
 {
    echo("check graph " @ isObject(VisibilityGraph) SPC getWordCount(gladeNodes()));
-   stepWait("localViewReady(gladeNodes())", "logNodes");
+   stepWaitSettle("localViewReady(\"GladeTerrain \" @ gladeNodes())", 1500, "logNodes");
 }
 
 function logNodes()
@@ -45,7 +47,7 @@ function logNodes()
       echo("node " @ %i SPC %ghost.getPosition());
    }
    echo("check nodes on the client " @ stepsGhostsOfClass("VGNode"));
-   shoot("off", "drawOn");
+   shoot("off", 100, "drawOn");
 }
 
 function stepsGhostsOfClass(%class)
@@ -60,13 +62,28 @@ function stepsGhostsOfClass(%class)
 function drawOn()
 {
    $drawVgNodes = true;
-   stepSettle(200, "shoot", "on", "finish");
+   stepSettle(200, "shootOn");
 }
 
-function shoot(%name, %next)
+function shootOn()
 {
-   echo("shot " @ %name SPC PlayGui.getExtent());
-   waitForFile("vgnodestest/shots/" @ %name @ ".done", %next);
+   shoot("on", 200, "finish");
+}
+
+function shoot(%name, %x, %next)
+{
+   echo("shot " @ %name SPC %x SPC 100);
+   waitForPointer(%x SPC 100, %next);
+}
+
+// Polls every 50 ms until the canvas's cursor stands within 4 pixels of %at.
+function waitForPointer(%at, %next)
+{
+   if (VectorDist(Canvas.getCursorPos() SPC 0, %at SPC 0) <= 4)
+      return call(%next);
+   if (stepsTimeIsUp())
+      return stepsGiveUp("the pointer at " @ %at);
+   schedule(50, 0, "waitForPointer", %at, %next);
 }
 
 function finish()

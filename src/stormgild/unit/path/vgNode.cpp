@@ -12,8 +12,7 @@
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneState.h"
 #include "sim/net/netConnection.h"
-#include "stormgild/unit/soldier/unitQueries.h"
-#include "terrain/terrData.h"
+#include "stormgild/battleview/groundHeight.h"
 
 namespace Thaumarchs
 {
@@ -27,19 +26,12 @@ constexpr F32 kNormalLine = 5.0f;
 constexpr const char* kDrawSwitch = "$drawVgNodes";
 
 // The ground under (x, y) on this client: the streamed terrain's, or on a
-// mission of the older terrain blocks, the block's height there.
-F32 clientGroundHeight(F32 x, F32 y, F32 z)
+// mission of the older terrain blocks, the block's height there; false
+// while neither is there.
+bool clientGroundHeight(F32 x, F32 y, F32* height)
 {
-   auto* terrain = gClientSceneGraph ? dynamic_cast<TerrainBlock*>(gClientSceneGraph->getCurrentTerrain()) : nullptr;
-   if (!terrain)
-      return getGroundHeightAt(x, y, z, false);
-   Point3F local;
-   terrain->getWorldTransform().mulPoint(Point3F(x, y, z), local);
-   const Point3F& scale = terrain->getScale();
-   F32 height = z;
-   if (scale.x != 0.0f && scale.y != 0.0f && terrain->getHeight(Point2F(local.x / scale.x, local.y / scale.y), &height))
-      return height;
-   return z;
+   return BattleGround::terrainHeightAt(BattleGround::sideTerrain(true), x, y, height) ||
+          BattleGround::rayHeightAt(true, x, y, 1000.0f, -1000.0f, BattleGround::TerrainRayMask, height);
 }
 } // namespace
 
@@ -56,8 +48,8 @@ bool VGNode::onAdd()
    // The box holds both lines.
    mObjBox = Box3F(Point3F(-kNormalLine, -kNormalLine, -kNormalLine), Point3F(kNormalLine, kNormalLine, kUpLine));
    resetWorldBox();
-   setRenderTransform(getTransform());
    addToScene();
+   placeAt(getPosition());
    return true;
 }
 
@@ -123,18 +115,29 @@ void VGNode::unpackUpdate(NetConnection* connection, BitStream* stream)
       NetConnection::setPacketError("Invalid packet VGNode::unpackUpdate()");
       return;
    }
-   position.z = clientGroundHeight(position.x, position.y, position.z);
+   mNormal = normal;
+   placeAt(position);
+}
+
+// On a client the node stands on the ground; a node that arrives before
+// the ground does is put on it when it is next drawn.
+void VGNode::placeAt(const Point3F& position)
+{
+   Point3F at = position;
+   if (isGhost())
+      mOnGround = clientGroundHeight(at.x, at.y, &at.z);
    MatrixF transform;
-   transform.setColumn(3, position);
+   transform.setColumn(3, at);
    setTransform(transform);
    setRenderTransform(transform);
-   mNormal = normal;
 }
 
 // --- drawing -------------------------------------------------------------------------------------
 
 bool VGNode::prepareRender(SceneState* state, U32 stateKey, U32, bool)
 {
+   if (isGhost() && !mOnGround)
+      placeAt(getPosition());
    if (mLastRenderState == state && mLastRenderKey == stateKey)
       return false;
    if (!state->isObjectVisible(this))
@@ -161,6 +164,9 @@ void VGNode::renderObject(SceneState*, RenderInst* inst)
    if (inst && inst->worldXform)
       device->setWorldMatrix(*inst->worldXform);
    setBlendedOverlayStates(device, OverlayVertexColour);
+   // Opaque lines that keep their depth: the ground of the same bin may be
+   // drawn after them.
+   device->setRenderState(GFXRSZWriteEnable, 1);
    const Point3F at = getRenderPosition();
    const Point3F up = at + Point3F(0.0f, 0.0f, kUpLine);
    const Point3F out = at + mNormal * kNormalLine;

@@ -76,12 +76,14 @@ public:
 
 private:
    void graphChanged();
+   void placeAt(const Point3F& position);
 
    std::vector<SimObjectPtr<VGNode>> mNeighbours;
    Point3F mNormal{0.0f, 0.0f, 0.0f};
    SimObjectPtr<VisGraph> mGraph;
    SceneState* mLastRenderState = nullptr;
    U32 mLastRenderKey = 0;
+   bool mOnGround = false;
 };
 
 class VisGraph : public SimObject, public MapBoundary
