@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // The answers are compared bit for bit with a reference of the formulas:
 // no fused multiply-adds.
@@ -139,7 +140,8 @@ void VisGraph::rebuildCache() const
       }
    }
    c.linkStart[n] = U32(c.linkNode.size());
-   c.hit.resize(c.edge.size());
+   // Padded to whole words of eight, which stay clear (forEachCrossing).
+   c.hit.assign((c.edge.size() + 7) / 8 * 8, 0);
    c.u.resize(c.edge.size());
    mCacheValid = true;
 }
@@ -298,17 +300,17 @@ namespace
 // for the edges whose denominator and both parameters pass; the end-point
 // rules and the origin are left to crossingAt. Branch-free, so that the
 // compiler runs it several edges at a time.
-void scanCrossings(const std::vector<F32>& bx, const std::vector<F32>& by, const std::vector<F32>& ex,
-                   const std::vector<F32>& ey, const Point3F& s, const Point3F& t, U8* hit, F32* uOut)
+void scanCrossings(const F32* __restrict bx, const F32* __restrict by, const F32* __restrict ex,
+                   const F32* __restrict ey, size_t n, const Point3F& s, const Point3F& t, U8* __restrict hit,
+                   F32* __restrict uOut)
 {
-   const F32 dx = t.x - s.x, dy = t.y - s.y;
-   const size_t n = bx.size();
+   const F32 sX = s.x, sY = s.y, dx = t.x - s.x, dy = t.y - s.y;
    for (size_t k = 0; k < n; ++k)
    {
       const F32 den = ey[k] * dx - ex[k] * dy;
       const bool wide = std::fabs(den) >= kMinDenominator;
       const F32 safe = wide ? den : 1.0f;
-      const F32 sy = s.y - by[k], sx = s.x - bx[k];
+      const F32 sy = sY - by[k], sx = sX - bx[k];
       const F32 u = (sy * ex[k] - sx * ey[k]) / safe;
       const F32 v = (sy * dx - sx * dy) / safe;
       hit[k] = U8(wide & (u > 0.0f) & (u < 1.0f) & (v > 0.0f) & (v < 1.0f));
@@ -317,19 +319,15 @@ void scanCrossings(const std::vector<F32>& bx, const std::vector<F32>& by, const
 }
 } // namespace
 
-// Fills the scratch of the scan; the caller then asks crossingAt per hit.
-#define VG_SCAN(c, s, t) scanCrossings((c).bx, (c).by, (c).ex, (c).ey, (s), (t), (c).hit.data(), (c).u.data())
-
 namespace
 {
 // The crossing of a hit edge k, or false when an end point rule or the
 // origin rule drops it.
-bool crossingAt(const std::vector<Point3F>& a, const std::vector<Point3F>& b, const F32* u, size_t k,
-                const Point3F& s, const Point3F& t, Point2F* at)
+bool crossingAt(const Point3F& a, const Point3F& b, F32 u, const Point3F& s, const Point3F& t, Point2F* at)
 {
-   if (t == s || s == a[k] || s == b[k] || t == a[k] || t == b[k] || a[k] == b[k])
+   if (t == s || s == a || s == b || t == a || t == b || a == b)
       return false;
-   const Point2F p(s.x + u[k] * (t.x - s.x), s.y + u[k] * (t.y - s.y));
+   const Point2F p(s.x + u * (t.x - s.x), s.y + u * (t.y - s.y));
    if (p.x == 0.0f && p.y == 0.0f)
       return false;
    *at = p;
@@ -337,55 +335,64 @@ bool crossingAt(const std::vector<Point3F>& a, const std::vector<Point3F>& b, co
 }
 } // namespace
 
-bool VisGraph::isInsideMap(const Point3F& point) const
+// visit(k, crossing) for every edge k (of the cache) that s -> t crosses, in
+// boundary order, until it returns false. The scan's hits are read eight at
+// a time: a step rarely crosses anything.
+template <class Visit> void VisGraph::forEachCrossing(const Point3F& s, const Point3F& t, Visit&& visit) const
 {
    const Cache& c = cache();
-   const Point3F end(point.x, kRayEnd, 0.0f);
-   VG_SCAN(c, point, end);
-   U32 crossings = 0;
+   const size_t n = c.edge.size();
+   scanCrossings(c.bx.data(), c.by.data(), c.ex.data(), c.ey.data(), n, s, t, c.hit.data(), c.u.data());
    Point2F at;
-   for (size_t k = 0; k < c.edge.size(); ++k)
-      if (c.hit[k] && crossingAt(c.a, c.b, c.u.data(), k, point, end, &at))
-         ++crossings;
+   for (size_t word = 0; word < n; word += 8)
+   {
+      U64 bits = 0;
+      std::memcpy(&bits, c.hit.data() + word, 8);
+      if (!bits)
+         continue;
+      for (size_t k = word; k < word + 8 && k < n; ++k)
+         if (c.hit[k] && crossingAt(c.a[k], c.b[k], c.u[k], s, t, &at) && !visit(k, at))
+            return;
+   }
+}
+
+bool VisGraph::isInsideMap(const Point3F& point) const
+{
+   U32 crossings = 0;
+   forEachCrossing(point, Point3F(point.x, kRayEnd, 0.0f), [&](size_t, const Point2F&) {
+      ++crossings;
+      return true;
+   });
    return (crossings & 1) != 0;
 }
 
 bool VisGraph::intersectsMap(const Point3F& start, const Point3F& end) const
 {
-   const Cache& c = cache();
-   VG_SCAN(c, start, end);
-   Point2F at;
-   for (size_t k = 0; k < c.edge.size(); ++k)
-      if (c.hit[k] && crossingAt(c.a, c.b, c.u.data(), k, start, end, &at))
-         return true;
-   return false;
+   bool crossed = false;
+   forEachCrossing(start, end, [&](size_t, const Point2F&) {
+      crossed = true;
+      return false;
+   });
+   return crossed;
 }
 
 std::vector<Point3F> VisGraph::getIntersections(const Point3F& start, const Point3F& end) const
 {
-   const Cache& c = cache();
-   VG_SCAN(c, start, end);
    std::vector<Point3F> out;
-   Point2F at;
-   for (size_t k = 0; k < c.edge.size(); ++k)
-      if (c.hit[k] && crossingAt(c.a, c.b, c.u.data(), k, start, end, &at))
-         out.emplace_back(at.x, at.y, 0.0f);
+   forEachCrossing(start, end, [&](size_t, const Point2F& at) {
+      out.emplace_back(at.x, at.y, 0.0f);
+      return true;
+   });
    return out;
 }
 
 Point3F VisGraph::findClosestIntersection(const Point3F& start, const Point3F& end) const
 {
-   const Cache& c = cache();
-   VG_SCAN(c, start, end);
    F32 best = Far;
    Point3F found(0.0f, 0.0f, 0.0f);
-   Point2F at;
-   for (size_t k = 0; k < c.edge.size(); ++k)
-   {
-      if (!c.hit[k] || !crossingAt(c.a, c.b, c.u.data(), k, start, end, &at))
-         continue;
+   forEachCrossing(start, end, [&](size_t, const Point2F& at) {
       if (std::fabs(at.x) < kOriginTolerance && std::fabs(at.y) < kOriginTolerance)
-         continue;
+         return true;
       const Point3F crossing(at.x, at.y, 0.0f);
       const F32 distance = std::sqrt(squaredDistance(start, crossing));
       if (distance < best)
@@ -393,21 +400,16 @@ Point3F VisGraph::findClosestIntersection(const Point3F& start, const Point3F& e
          best = distance;
          found = crossing;
       }
-   }
+      return true;
+   });
    return found;
 }
 
 S32 VisGraph::nearestCrossedEdge(const Point3F& start, const Point3F& end) const
 {
-   const Cache& c = cache();
-   VG_SCAN(c, start, end);
    F32 best = Far;
    S32 found = -1;
-   Point2F at;
-   for (size_t k = 0; k < c.edge.size(); ++k)
-   {
-      if (!c.hit[k] || !crossingAt(c.a, c.b, c.u.data(), k, start, end, &at))
-         continue;
+   forEachCrossing(start, end, [&](size_t k, const Point2F& at) {
       const F32 x = start.x - at.x, y = start.y - at.y;
       const F32 squared = x * x + y * y;
       if (squared < best)
@@ -415,11 +417,10 @@ S32 VisGraph::nearestCrossedEdge(const Point3F& start, const Point3F& end) const
          best = squared;
          found = S32(k);
       }
-   }
+      return true;
+   });
    return found;
 }
-
-#undef VG_SCAN
 
 bool VisGraph::findCrossedBoundaryEdge(const Point3F& start, const Point3F& end, Edge* out) const
 {

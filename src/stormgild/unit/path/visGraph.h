@@ -162,6 +162,7 @@ private:
    struct Cache;
    const Cache& cache() const;
    void rebuildCache() const;
+   template <class Visit> void forEachCrossing(const Point3F& s, const Point3F& t, Visit&& visit) const;
    // The crossing nearest to start (squared horizontal distance below
    // Far), as the index into the cache's edges; -1 when none.
    S32 nearestCrossedEdge(const Point3F& start, const Point3F& end) const;
