@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 // The answers are compared bit for bit with a reference of the formulas:
 // no fused multiply-adds.
@@ -122,20 +123,26 @@ void VisGraph::rebuildCache() const
       c.ex.push_back(a.x - b.x);
       c.ey.push_back(a.y - b.y);
    }
+   std::unordered_map<const VGNode*, U32> indexOf;
+   for (U32 i = 0; i < n; ++i)
+      if (c.alive[i])
+         indexOf.emplace(mNodes[i].getObject(), i);
    c.linkStart.assign(n + 1, 0);
    for (U32 i = 0; i < n; ++i)
    {
       c.linkStart[i] = U32(c.linkNode.size());
       if (!c.alive[i])
          continue;
-      // Links to nodes of other graphs are never searched: left out.
+      // Links to nodes of other graphs (or deleted ones) are never searched:
+      // left out.
       for (const SimObjectPtr<VGNode>& link : mNodes[i]->getNeighbours())
       {
-         const S32 j = getNodeIndex(link);
-         if (j < 0)
+         const auto found = indexOf.find(link.getObject());
+         if (found == indexOf.end())
             continue;
+         const U32 j = found->second;
          const Point3F d = c.position[j] - c.position[i];
-         c.linkNode.push_back(U32(j));
+         c.linkNode.push_back(j);
          c.linkLength.push_back(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
       }
    }
