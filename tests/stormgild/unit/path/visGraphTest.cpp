@@ -206,6 +206,24 @@ TEST_F(VisGraphTest, DeletedNodesDropOutAndTheGraphTakesItsNodesAlong)
    EXPECT_EQ(nullptr, VisGraph::getCurrent());
 }
 
+// The last graph added is the units' boundary; removing it leaves none
+// (a graph added earlier does not come back), and removing another graph
+// leaves the current one alone.
+TEST_F(VisGraphTest, TheLastGraphAddedIsTheBoundary)
+{
+   auto* first = new VisGraph;
+   ASSERT_TRUE(first->registerObject());
+   auto* second = new VisGraph;
+   ASSERT_TRUE(second->registerObject());
+   EXPECT_EQ(static_cast<MapBoundary*>(second), MapBoundary::get());
+   first->deleteObject();
+   EXPECT_EQ(second, VisGraph::getCurrent());
+   EXPECT_FALSE(MapBoundary::get()->isInsideMap(Point3F(0, 0, 0))) << "no boundary: nothing is inside";
+   second->deleteObject();
+   EXPECT_EQ(nullptr, MapBoundary::get());
+   EXPECT_EQ(nullptr, VisGraph::getCurrent());
+}
+
 TEST_F(VisGraphTest, TheNodeUpdateCarriesPositionAndNormalAndRefusesWhatIsNotFinite)
 {
    VisGraph* graph = runGladeScript();
