@@ -34,6 +34,7 @@ python3 tools/makeLightingImages.py "$root"
 # The streamed terrain test terrain (both texturing schemas).
 python3 tools/makeAtlasTerrain.py write "$root"
 python3 tools/makeBattleProps.py "$root"
+python3 tools/makeGladePaths.py "$root"
 python3 tools/makeProjectileShapes.py "$root"
 python3 tools/makeIslandShapes.py "$root"
 python3 tools/makeHeroShapes.py "$root"

@@ -48,6 +48,7 @@ function initMatch(%mission)
    new SimGroup(MissionCleanup);
    new SimGroup(ClientMissionCleanup);
    loadBattleMission(%mission);
+   loadBattlePaths(%mission);
    $Battle::Hosting = true;
    allowConnections(true);
    // Every player's client connects to the battle, the host's own too.
@@ -79,6 +80,27 @@ function loadBattleMission(%mission)
    }
    exec(%file);
    return true;
+}
+
+// The match data's path-finding data when the game server sent one (run as
+// the level data is), else the shipped "<mission>_paths.cs" beside the
+// mission when there is one. Either builds the visibility graph, which goes
+// with the mission's other objects; without one squads walk straight.
+function loadBattlePaths(%mission)
+{
+   %match = ServerCoupling::getMatch();
+   if (!(isObject(%match) && %match.evaluateVisGraphData()))
+   {
+      if (%mission $= "" || stripChars(%mission, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_") !$= "")
+         return false;
+      %file = "vexa/data/missions/" @ %mission @ "_paths.cs";
+      if (!isFile(%file))
+         return false;
+      exec(%file);
+   }
+   if (isObject(VisibilityGraph))
+      MissionCleanup.add(VisibilityGraph);
+   return isObject(VisibilityGraph);
 }
 
 // Any client's request is heard; the battle connection binds it to its

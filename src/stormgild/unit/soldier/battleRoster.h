@@ -108,7 +108,7 @@ public:
    virtual bool findCrossedBoundaryEdge(const Point3F& start, const Point3F& end, Edge* out) const = 0;
    virtual std::vector<Point3F> getIntersections(const Point3F& start, const Point3F& end) const = 0;
    // Whether start -> end crosses the boundary.
-   bool intersectsMap(const Point3F& start, const Point3F& end) const
+   virtual bool intersectsMap(const Point3F& start, const Point3F& end) const
    {
       return !getIntersections(start, end).empty();
    }
