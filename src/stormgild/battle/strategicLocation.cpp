@@ -406,4 +406,18 @@ ConsoleMethod(StrategicLocation, addEvent, void, 4, 4, "(text, icon)")
 {
    object->addEvent(argv[2], argv[3], 1);
 }
+
+// Diagnostics for the host's scripts and tests: a squad's capture asked for
+// by hand, as a unit standing at the location asks for it, and the state.
+ConsoleMethod(StrategicLocation, tryCapture, bool, 4, 4, "(connection, squad)")
+{
+   auto* connection = dynamic_cast<ThaumarchsConnection*>(Sim::findObject(argv[2]));
+   auto* squad = dynamic_cast<Squad*>(Sim::findObject(argv[3]));
+   return !object->isGhost() && object->tryCapture(connection, squad);
+}
+
+ConsoleMethod(StrategicLocation, getCaptureState, S32, 2, 2, "")
+{
+   return object->getState();
+}
 } // namespace Thaumarchs

@@ -115,13 +115,17 @@ S32 noticeKind(const GameServer::Match& match, const StrategicLocation& location
 TEST_F(LocationHostClient, TheTakerAndTheOthersHearOfACaptureByItsKind)
 {
    // This client is player 1: it hears the taker's notice when its own
-   // squad takes the location, the others' when player 2's does.
+   // squad takes the location, the others' when player 2's does, and as
+   // the owner the closing notice when player 2 starts on its location (the
+   // log keeps the first notice of a location for ten seconds).
    const struct
    {
       bool victory;
+      S32 owner;
       S32 taker;
       S32 kind;
-   } cases[] = {{true, 1, 8}, {true, 2, 10}, {false, 1, 9}, {false, 2, 11}};
+   } cases[] = {{true, 0, 1, 8}, {true, 0, 2, 10}, {false, 0, 1, 9}, {false, 0, 2, 11},
+                {true, 1, 2, 4},  {false, 1, 2, 6}};
    F32 x = 0.0f;
    for (const auto& c : cases)
    {
@@ -132,12 +136,16 @@ TEST_F(LocationHostClient, TheTakerAndTheOthersHearOfACaptureByItsKind)
       else
          location = makeLocation<TacticalLocation>(64, 0, 0, Point3F(x, 0, 0));
       ASSERT_TRUE(ghosted(location));
+      if (c.owner)
+         location->setOwnerByIndex(c.owner - 1);
       Squad* squad = squadOf(c.taker);
       ThaumarchsConnection* taker = c.taker == 1 ? host.getObject() : connections[2];
       ASSERT_TRUE(location->tryCapture(taker, squad));
       for (S32 t = 0; t < 20 && noticeKind(*match, *location) < 0; ++t)
          frame();
       EXPECT_EQ(c.kind, noticeKind(*match, *location)) << (c.victory ? "victory" : "tactical") << c.taker;
+      for (S32 t = 0; t < 20 && location->getOwnerId() != c.taker; ++t)
+         frame();
       EXPECT_EQ(c.taker, location->getOwnerId());
    }
 }

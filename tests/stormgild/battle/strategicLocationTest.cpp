@@ -95,29 +95,34 @@ TEST_F(StrategicLocationTest, AnEnemyTakesAnOwnedLocationAfterNeutraliseAndCaptu
 
 TEST_F(StrategicLocationTest, AnAbandonedCaptureDecaysAndTheStateChangesOnTheEleventhTick)
 {
-   // Left at 0.5 with decay 20 ticks: 10 steps of 0.05 end just below 0,
-   // and the 11th tick ends the decay: neutral, or owned for an owner's
-   // location that an enemy was neutralising.
+   // Left at 0.5 with decay 20 ticks (by another order or by the squad's
+   // deletion): 10 steps of 0.05 end just below 0, and the 11th tick ends
+   // the decay: neutral, or owned for an owner's location that an enemy
+   // was neutralising.
    for (const bool owned : {false, true})
-   {
-      auto* location = makeLocation<StrategicLocation>(320, 640, 320);
-      if (owned)
-         location->setOwnerByIndex(0);
-      Squad* squad = squadOf(2);
-      startCapture(location, connections[2], squad);
-      EXPECT_EQ(5, ticksUntil(location, 10, [&] { return location->getProgress() >= 0.5f - 1e-6f; }));
-      eval("$calls = \"\";");
-      squad->stopCapture();
-      EXPECT_EQ(StrategicLocation::Decaying, location->getState()) << owned;
-      EXPECT_EQ("onStopCapture;", calls());
-      EXPECT_EQ(-1, location->getCapturerId());
-      EXPECT_EQ(10, ticksUntil(location, 20, [&] { return location->getProgress() <= 0.0f; })) << owned;
-      EXPECT_LT(location->getProgress(), 0.0f) << "float steps of 0.05 end just below 0";
-      EXPECT_EQ(StrategicLocation::Decaying, location->getState());
-      location->simulateTick(nullptr);
-      EXPECT_EQ(0.0f, location->getProgress());
-      EXPECT_EQ(owned ? StrategicLocation::Owned : StrategicLocation::Neutral, location->getState()) << owned;
-   }
+      for (const bool deleted : {false, true})
+      {
+         auto* location = makeLocation<StrategicLocation>(320, 640, 320);
+         if (owned)
+            location->setOwnerByIndex(0);
+         Squad* squad = squadOf(2);
+         startCapture(location, connections[2], squad);
+         EXPECT_EQ(5, ticksUntil(location, 10, [&] { return location->getProgress() >= 0.5f - 1e-6f; }));
+         eval("$calls = \"\";");
+         if (deleted)
+            squad->deleteObject();
+         else
+            squad->stopCapture();
+         EXPECT_EQ(StrategicLocation::Decaying, location->getState()) << owned << deleted;
+         EXPECT_EQ("onStopCapture;", calls());
+         EXPECT_EQ(-1, location->getCapturerId());
+         EXPECT_EQ(10, ticksUntil(location, 20, [&] { return location->getProgress() <= 0.0f; })) << owned;
+         EXPECT_LT(location->getProgress(), 0.0f) << "float steps of 0.05 end just below 0";
+         EXPECT_EQ(StrategicLocation::Decaying, location->getState());
+         location->simulateTick(nullptr);
+         EXPECT_EQ(0.0f, location->getProgress());
+         EXPECT_EQ(owned ? StrategicLocation::Owned : StrategicLocation::Neutral, location->getState()) << owned;
+      }
 }
 
 TEST_F(StrategicLocationTest, CapturesAreRefusedToTheOwnerASecondSquadAndAnUncapturableLocation)
