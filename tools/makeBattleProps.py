@@ -85,7 +85,7 @@ def building_shape():
 # The location's capture sequences, each two keyframes of the flag node's
 # height: sunk below the ground while neutral, rising (still sunk) while
 # taken and at the top of the pole once owned.
-FLAG_SUNK, FLAG_RISEN, FLAG_TOP = -12.0, -6.0, 5.0
+FLAG_SUNK, FLAG_RISEN, FLAG_TOP = -30.0, -20.0, 12.0
 LOCATION_SEQUENCES = [
     ('Neutral01', FLAG_SUNK, FLAG_SUNK),
     ('Up01', FLAG_SUNK, FLAG_RISEN),
@@ -97,8 +97,8 @@ LOCATION_SEQUENCES = [
 
 def location_shape():
     names = ['root', 'flag', 'plinth', 'banner', 'detail64'] + [name for name, _, _ in LOCATION_SEQUENCES]
-    plinth = box_mesh([((-1.5, -1.5, 0.0), (1.5, 1.5, 0.5)), ((-0.15, -0.15, 0.5), (0.15, 0.15, 8.0))])
-    banner = box_mesh([((0.15, -0.1, 0.0), (3.15, 0.1, 2.0))])
+    plinth = box_mesh([((-3.0, -3.0, 0.0), (3.0, 3.0, 1.0)), ((-0.4, -0.4, 1.0), (0.4, 0.4, 20.0))])
+    banner = box_mesh([((0.4, -0.5, 0.0), (8.4, 0.5, 6.0))])
     banner['primitives'] = [(start, count, 1) for start, count, _ in banner['primitives']]
     translations, sequences = [], []
     for index, (_, low, high) in enumerate(LOCATION_SEQUENCES):

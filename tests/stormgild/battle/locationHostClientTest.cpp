@@ -101,6 +101,26 @@ TEST_F(LocationHostClient, TheClientsCopyFollowsTheCaptureWithinATick)
    EXPECT_EQ(0.0f, ghost->getSentProgress());
 }
 
+TEST_F(LocationHostClient, AGhostStandsWhereTheHostsLocationStandsWhateverTheControlObject)
+{
+   // The packets carry the control object's position first, and the ghosts
+   // after it are packed relative to it: a control object high above the
+   // ground must not lift the location's copy.
+   SoldierProbe* lookout = makeSoldier(Point3F(0, -50, 110), nullptr);
+   host->setControlObject(lookout);
+   ASSERT_TRUE(ghosted(static_cast<Unit*>(lookout)));
+   for (S32 t = 0; t < 50 && !client->getControlObject(); ++t)
+      frame();
+   ASSERT_TRUE(client->getControlObject());
+   auto* location = makeLocation<StrategicLocation>(320, 0, 0, Point3F(4, -60, 10));
+   StrategicLocation* ghost = ghosted(static_cast<StrategicLocation*>(location));
+   ASSERT_TRUE(ghost);
+   for (S32 t = 0; t < 3; ++t)
+      frame();
+   EXPECT_LE((ghost->getPosition() - location->getPosition()).len(), 0.1f)
+      << ghost->getPosition().x << " " << ghost->getPosition().y << " " << ghost->getPosition().z;
+}
+
 // The notice a client's event log took for a location, or -1.
 S32 noticeKind(const GameServer::Match& match, const StrategicLocation& location)
 {

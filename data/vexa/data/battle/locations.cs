@@ -25,5 +25,5 @@ datablock RTSUnitData(LocationData)
 {
    shapeFile = "vexa/data/shapes/battle/location.dts";
    maxDamage = 1;
-   boundingBox = "3 3 8";
+   boundingBox = "6 6 20";
 };
