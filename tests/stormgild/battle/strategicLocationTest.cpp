@@ -310,5 +310,17 @@ TEST_F(StrategicLocationTest, AClientClampsProgressAndTicksOffTheWire)
       ghost->simulateTick(nullptr);
       EXPECT_TRUE(std::isfinite(ghost->getTimeScale()));
    }
+   // A capture of 0 ticks animates at scale 1 (211.2 / 0 would be unbounded).
+   auto* instant = makeLocation<StrategicLocation>(0);
+   ASSERT_TRUE(instant->tryCapture(connections[2], squadOf(2)));
+   const Written update = pack(instant, GameBase::InitialUpdateMask | Building::CaptureStateMask);
+   auto* ghost = new LocationProbe<StrategicLocation>(0);
+   ghost->makeGhost();
+   ASSERT_TRUE(placeLocation(ghost, Point3F(0, 0, 0)));
+   NetConnection connection;
+   BitStream stream(const_cast<U8*>(update.whole.data()), S32(update.whole.size()));
+   ghost->unpackUpdate(&connection, &stream);
+   EXPECT_EQ(StrategicLocation::Capturing, ghost->getState());
+   EXPECT_EQ(1.0f, ghost->getTimeScale());
 }
 } // namespace
