@@ -4,6 +4,9 @@
   vexa/data/shapes/battle/tree.dts      a trunk and a crown (two boxes)
   vexa/data/shapes/battle/building.dts  a house-sized box with an "Idle01"
                                         sequence that turns its roof node
+  vexa/data/shapes/battle/location.dts  a strategic location: a plinth with a
+                                        pole and a bright flag, sunk out of
+                                        sight until "Taken01" raises it
   vexa/data/shapes/battle/*.png         their flat textures
   vexa/data/missions/glade.ter          the mission Glade's terrain: flat, ten
                                         units up, one ground material
@@ -79,6 +82,45 @@ def building_shape():
     })
 
 
+# The location's capture sequences, each two keyframes of the flag node's
+# height: sunk below the ground while neutral, rising (still sunk) while
+# taken and at the top of the pole once owned.
+FLAG_SUNK, FLAG_RISEN, FLAG_TOP = -30.0, -20.0, 12.0
+LOCATION_SEQUENCES = [
+    ('Neutral01', FLAG_SUNK, FLAG_SUNK),
+    ('Up01', FLAG_SUNK, FLAG_RISEN),
+    ('Upp01', FLAG_SUNK, FLAG_RISEN),
+    ('Down01', FLAG_RISEN, FLAG_SUNK),
+    ('Taken01', FLAG_TOP, FLAG_TOP),
+]
+
+
+def location_shape():
+    names = ['root', 'flag', 'plinth', 'banner', 'detail64'] + [name for name, _, _ in LOCATION_SEQUENCES]
+    plinth = box_mesh([((-3.0, -3.0, 0.0), (3.0, 3.0, 1.0)), ((-0.4, -0.4, 1.0), (0.4, 0.4, 20.0))])
+    banner = box_mesh([((0.4, -0.5, 0.0), (8.4, 0.5, 6.0))])
+    banner['primitives'] = [(start, count, 1) for start, count, _ in banner['primitives']]
+    translations, sequences = [], []
+    for index, (_, low, high) in enumerate(LOCATION_SEQUENCES):
+        sequences.append({'name': 5 + index, 'flags': 0, 'numKeyframes': 2, 'duration': 6.6,
+                          'baseRotation': 0, 'baseTranslation': len(translations),
+                          'sets': {'translation': dtsWriter.bits([1])}})
+        translations += [(0.0, 0.0, low), (0.0, 0.0, high)]
+    return dtsWriter.write({
+        'names': names,
+        'nodes': [(0, -1), (1, 0)],
+        'objects': [(2, 1, 0, 0), (3, 1, 1, 1)],
+        'subshapes': [(0, 0, 0, 2, 2, 0)],
+        'details': [(4, 0, 0, 64.0, 0, -1)],
+        'objectStates': [(1.0, 0, 0), (1.0, 0, 0)],
+        'meshes': [plinth, banner],
+        'materials': [{'name': 'location.png'}, {'name': 'flag.png'}],
+        'defaultTranslations': [(0.0, 0.0, 0.0), (0.0, 0.0, FLAG_SUNK)],
+        'nodeTranslations': translations,
+        'sequences': sequences,
+    })
+
+
 def solid(colour):
     return lambda x, y: colour
 
@@ -103,6 +145,9 @@ def main(root):
     write(os.path.join(folder, 'building.dts'), building_shape())
     write(os.path.join(folder, 'tree.png'), png(8, 8, solid((30, 140, 40, 255))))
     write(os.path.join(folder, 'building.png'), png(8, 8, solid((150, 110, 70, 255))))
+    write(os.path.join(folder, 'location.dts'), location_shape())
+    write(os.path.join(folder, 'location.png'), png(8, 8, solid((110, 110, 120, 255))))
+    write(os.path.join(folder, 'flag.png'), png(8, 8, solid((255, 40, 200, 255))))
     missions = os.path.join(root, 'vexa', 'data', 'missions')
     write(os.path.join(missions, 'glade.ter'), glade_terrain())
     write(os.path.join(missions, 'glade_ground.png'), png(8, 8, solid((120, 100, 90, 255))))

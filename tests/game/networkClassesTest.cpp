@@ -88,6 +88,9 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // The mob squads.
    objects.insert(objects.end(), {"MobSquad"});
    events.insert(events.end(), {"SquadUseAbilityEvent"});
+   // The battle's buildings and strategic locations.
+   objects.insert(objects.end(), {"Building", "CapturePointLocation", "StrategicLocation", "TacticalLocation",
+                                  "VictoryObjective"});
    // The streamed terrain and the first-generation chunk terrain.
    objects.insert(objects.end(), {"AtlasInstance", "AtlasInstance2"});
    std::sort(objects.begin(), objects.end());

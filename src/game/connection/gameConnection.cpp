@@ -357,6 +357,9 @@ void GameConnection::writePacket(BitStream* stream, PacketNotify* notify)
       writeClientPacket(stream);
    else
       writeHostPacket(stream, static_cast<GamePacketNotify*>(notify));
+   // Ghosts and events are packed into scratch streams of their own, from
+   // no origin: the reader takes them from no origin either (below).
+   stream->clearPackOrigin();
    Parent::writePacket(stream, notify);
    stream->clearPackOrigin();
 }
@@ -469,6 +472,8 @@ void GameConnection::readPacket(BitStream* stream)
    const bool read = isConnectionToServer() ? readHostPacket(stream) : readClientPacket(stream);
    if (!self)
       return;
+   // The control object's origin served its own section only.
+   stream->clearPackOrigin();
    if (read && !getPacketError()[0] && !stream->hasError())
       Parent::readPacket(stream);
    if (self)

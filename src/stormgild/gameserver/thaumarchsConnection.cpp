@@ -99,6 +99,7 @@ void ThaumarchsConnection::onRemove()
    Parent::onRemove();
    deleteSet(mUnitSet);
    deleteSet(mCollisionSet);
+   mBuildings.clear();
 }
 
 void ThaumarchsConnection::onEditorLeave()
@@ -337,6 +338,30 @@ bool offerMembers(SimSet* set, UnitRangeQuery& query)
    return !query.empty();
 }
 } // namespace
+
+void ThaumarchsConnection::addBuilding(RTSUnit* building)
+{
+   if (building && std::find(mBuildings.begin(), mBuildings.end(), static_cast<SimObject*>(building)) == mBuildings.end())
+      mBuildings.emplace_back(building);
+}
+
+bool ThaumarchsConnection::removeBuilding(RTSUnit* building)
+{
+   const size_t before = mBuildings.size();
+   mBuildings.erase(std::remove_if(mBuildings.begin(), mBuildings.end(),
+                                   [&](const SimObjectPtr<SimObject>& p) { return !p || p == building; }),
+                    mBuildings.end());
+   return building && mBuildings.size() < before;
+}
+
+std::vector<RTSUnit*> ThaumarchsConnection::getBuildings() const
+{
+   std::vector<RTSUnit*> live;
+   for (const SimObjectPtr<SimObject>& building : mBuildings)
+      if (auto* unit = dynamic_cast<RTSUnit*>(building.getObject()))
+         live.push_back(unit);
+   return live;
+}
 
 bool ThaumarchsConnection::queryUnits(UnitRangeQuery& query) const
 {

@@ -4,7 +4,8 @@
 // serving each client is bound to the match player it belongs to, keeps
 // that player's team and reports a lost peer to the game server. Both hold
 // the set of battle units the client's squad creation made and the set of
-// scene objects with their collision field set.
+// scene objects with their collision field set; on the host the local
+// connection to the server also lists the battle's buildings.
 //
 // Connect request, after the game connection's part: U32 the local player
 // id of the current match, low byte first (0 without a match). The host
@@ -118,6 +119,13 @@ public:
    // Offers every member of a set to the query; true when it then holds an
    // object.
    bool queryUnits(UnitRangeQuery& query) const;
+   // The battle's buildings (the host's local connection to the server
+   // lists them as they are added); deleted ones drop out by themselves.
+   void addBuilding(RTSUnit* building);
+   // False when the list was empty or did not hold the building.
+   bool removeBuilding(RTSUnit* building);
+   // The live buildings, in the order they were added.
+   std::vector<RTSUnit*> getBuildings() const;
    bool queryCollisionObjects(UnitRangeQuery& query) const;
 
    // --- look-ups -----------------------------------------------------------------------------
@@ -143,6 +151,8 @@ private:
    bool mInCombatResolution = false;
    SimObjectPtr<SimSet> mUnitSet;
    SimObjectPtr<SimSet> mCollisionSet;
+   // Not a registered set: the list takes no object id.
+   std::vector<SimObjectPtr<SimObject>> mBuildings;
 };
 
 // A team number for the client's end of a battle connection: 5 bits.

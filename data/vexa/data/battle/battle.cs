@@ -45,6 +45,7 @@ function initMatch(%mission)
       return;
    createBattleView();
    exec("vexa/data/battle/cameras.cs");
+   exec("vexa/data/battle/locations.cs");
    new SimGroup(MissionCleanup);
    new SimGroup(ClientMissionCleanup);
    loadBattleMission(%mission);

@@ -4,6 +4,7 @@
 
 #include "sim/sceneObject.h"
 #include "sim/sceneObjectMoves.h"
+#include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/soldier/unit.h"
 
 #include <algorithm>
@@ -72,8 +73,8 @@ template <class T> std::vector<T*> live(const std::vector<SimObjectPtr<T>>& list
 
 BattleRoster& BattleRoster::get(bool client)
 {
-   static BattleRoster host;
-   static BattleRoster clientSide;
+   static BattleRoster host(false);
+   static BattleRoster clientSide(true);
    return client ? clientSide : host;
 }
 
@@ -106,7 +107,13 @@ void BattleRoster::removeBuilding(SceneObject* building)
 
 std::vector<SceneObject*> BattleRoster::getBuildings() const
 {
-   return live(mBuildings);
+   std::vector<SceneObject*> buildings = live(mBuildings);
+   ThaumarchsConnection* connection = mClientSide ? nullptr : ThaumarchsConnection::getConnectionToServer();
+   if (connection)
+      for (RTSUnit* building : connection->getBuildings())
+         if (std::find(buildings.begin(), buildings.end(), building) == buildings.end())
+            buildings.push_back(building);
+   return buildings;
 }
 
 void BattleRoster::clear()

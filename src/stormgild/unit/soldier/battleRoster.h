@@ -3,9 +3,10 @@
 // boundary of the battle map.
 //
 // BattleRoster: units join the roster of their side when they are added and
-// leave it when removed; buildings are scene objects that the battle files
-// here (their "collision" field and world box are read). Deleted objects
-// drop out by themselves.
+// leave it when removed. The host's buildings are those its local
+// connection to the server lists (building.h), together with any scene
+// object filed here by hand (their "collision" field and world box are
+// read). Deleted objects drop out by themselves.
 //
 // The steering asks for the units near a point (findNear) rather than walk
 // the whole roster: a grid of 2 x 2 unit cells in x and y files every
@@ -43,6 +44,8 @@ public:
    std::vector<Unit*> getUnits() const;
    void addBuilding(SceneObject* building);
    void removeBuilding(SceneObject* building);
+   // The filed buildings, then on the host those of the connection's list
+   // not filed here.
    std::vector<SceneObject*> getBuildings() const;
    void clear();
 
@@ -60,6 +63,7 @@ public:
    void findNear(const Point3F& centre, F32 radius, std::vector<Nearby>& out);
 
 private:
+   explicit BattleRoster(bool client) : mClientSide(client) {}
    void invalidateGrid() { mGridLaid = false; }
    void layGrid();
    void fileUnit(U32 index, const Point3F& position);
@@ -69,6 +73,7 @@ private:
 
    std::vector<SimObjectPtr<Unit>> mUnits;
    std::vector<SimObjectPtr<SceneObject>> mBuildings;
+   bool mClientSide;
 
    // The neighbour grid: roster indices per cell, each index's cell and
    // position, and each filed unit's index.

@@ -509,10 +509,8 @@ void Unit::think()
       return;
    }
    case UnitStateAttack: thinkAttack(); return;
-   default:
-      // Move heads for bonus objectives and strategic locations, which
-      // come with the battle objectives.
-      return;
+   case UnitStateMove: thinkMove(); return;
+   default: return;
    }
 }
 

@@ -174,6 +174,9 @@ public:
    virtual void think();
    // The think in Attack.
    void thinkAttack();
+   // The think in Move: a unit that reaches its squad's strategic location
+   // asks to take it (or attacks an attackable one).
+   void thinkMove();
 
    // --- facing ------------------------------------------------------------------------------------
    void updateTargetYaw();

@@ -11,6 +11,7 @@
 #include "gui/controls/guiMLTextMarkup.h"
 #include "math/mRandom.h"
 #include "stormgild/ambience/soundManager.h"
+#include "stormgild/battle/strategicLocation.h"
 #include "stormgild/chat/chatLines.h"
 #include "stormgild/gameserver/army/armyHq.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
@@ -202,6 +203,34 @@ Unit* Unit::findNearestTargetUnit() const
    return best;
 }
 
+// --- the think in Move ------------------------------------------------------------------------------------
+
+void Unit::thinkMove()
+{
+   Squad* squad = getSquad();
+   auto* location = dynamic_cast<StrategicLocation*>(squad->getLocationTarget());
+   if (!location)
+      return;
+   const F32 distance = (location->getPosition() - getPosition()).len();
+   if (location->isAttackable())
+   {
+      if (location->getScaledRadius() + getAttackRange() > distance)
+         setState(UnitStateAttack);
+      return;
+   }
+   if (!(location->getScaledRadius() > distance))
+      return;
+   SimObjectPtr<Unit> self(this);
+   SimObjectPtr<Squad> held(squad);
+   const bool taken = location->tryCapture(getUnitConnection(), squad);
+   if (held && taken)
+      squad->setCapturing(true);
+   else if (held && !squad->isCapturing())
+      squad->stopCapture();
+   if (self)
+      stopMoving();
+}
+
 // --- the think in Attack ---------------------------------------------------------------------------------
 
 void Unit::thinkAttack()
@@ -209,8 +238,10 @@ void Unit::thinkAttack()
    Squad* squad = getSquad();
    if (!squad || !squad->isAttackEnabled())
       return;
-   // Bonus objectives and strategic locations come with the battle
-   // objectives: a squad has neither target yet.
+   // A squad at a strategic location takes it rather than fight (bonus
+   // objective targets come with the battle objectives).
+   if (squad->getLocationTarget())
+      return;
    Unit* target = mTarget;
    if (!target || target->isDead())
    {

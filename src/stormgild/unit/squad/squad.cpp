@@ -79,6 +79,9 @@ bool Squad::onAdd()
 
 void Squad::onRemove()
 {
+   // A deleted squad gives up its location like one given another order.
+   if (!isGhost())
+      stopCapture();
    removeFromScene();
    clearWaypoints();
    if (UnitRing* ring = mAttackRangeRing)

@@ -3,7 +3,8 @@
 // decision), the battle view (is it shown, is a squad selected, which keys are
 // held), the bonus objectives and the match's resurrection and summon
 // answers. The default answers are "none": nobody selected, no objective,
-// nothing cast. (Threat lists live with the mob squads, mobSquad.h.) The mob AI, the battle view and the objectives
+// nothing cast; strategic locations answer for themselves
+// (stormgild/battle/strategicLocation.h). (Threat lists live with the mob squads, mobSquad.h.) The mob AI, the battle view and the objectives
 // install their own hooks when they land (install), and tests install
 // probes. Main thread only.
 #pragma once
@@ -94,26 +95,14 @@ public:
    }
 
    // --- strategic locations ---
-   // The strategic location a script argument names, or null.
-   virtual SimObject* findStrategicLocation(const char* name)
-   {
-      (void)name;
-      return nullptr;
-   }
-   // Whether the location's current capturer has the controlling connection
-   // of squad's commander.
-   virtual bool isCapturedBySameTeam(SimObject* location, Squad& squad)
-   {
-      (void)location;
-      (void)squad;
-      return false;
-   }
+   // The strategic location a script argument names (an id or a name), or
+   // null.
+   virtual SimObject* findStrategicLocation(const char* name);
+   // Whether the location's current capturer is the player of the
+   // controlling connection of squad's commander.
+   virtual bool isCapturedBySameTeam(SimObject* location, Squad& squad);
    // The location releases a capture by squad.
-   virtual void stopCapture(SimObject* location, Squad& squad)
-   {
-      (void)location;
-      (void)squad;
-   }
+   virtual void stopCapture(SimObject* location, Squad& squad);
 
    // The installed hooks (the defaults when none is).
    static SquadHooks& get();

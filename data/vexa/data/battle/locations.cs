@@ -1,0 +1,29 @@
+// The battle's strategic locations: one datablock for every kind
+// (StrategicLocation, TacticalLocation, VictoryObjective,
+// CapturePointLocation), on the shape that tools/makeBattleProps.py draws:
+// a plinth and a pole whose flag is sunk out of sight until the location
+// is taken ("Taken01" raises it). A location of the mission:
+//
+//   new CapturePointLocation(GladePoint)
+//   {
+//      dataBlock = LocationData;
+//      position = "0 0 10";
+//      team = -1;
+//   };
+
+// The flag shines by its own light, so that the owner's flag reads from
+// afar under any sun.
+if (!isObject(LocationFlagMaterial))
+   new Material(LocationFlagMaterial)
+   {
+      mapTo = "flag.png";
+      baseTex[0] = "vexa/data/shapes/battle/flag";
+      emissive[0] = true;
+   };
+
+datablock RTSUnitData(LocationData)
+{
+   shapeFile = "vexa/data/shapes/battle/location.dts";
+   maxDamage = 1;
+   boundingBox = "6 6 20";
+};
