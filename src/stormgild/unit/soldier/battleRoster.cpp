@@ -71,6 +71,8 @@ template <class T> std::vector<T*> live(const std::vector<SimObjectPtr<T>>& list
 }
 } // namespace
 
+BattleRoster::BattleRoster(bool client) : mClientSide(client) {}
+
 BattleRoster& BattleRoster::get(bool client)
 {
    static BattleRoster host(false);

@@ -63,7 +63,8 @@ public:
    void findNear(const Point3F& centre, F32 radius, std::vector<Nearby>& out);
 
 private:
-   explicit BattleRoster(bool client) : mClientSide(client) {}
+   // Out of line: the members' destructors need Unit complete.
+   explicit BattleRoster(bool client);
    void invalidateGrid() { mGridLaid = false; }
    void layGrid();
    void fileUnit(U32 index, const Point3F& position);
