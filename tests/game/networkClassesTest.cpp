@@ -91,6 +91,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // The battle's buildings and strategic locations.
    objects.insert(objects.end(), {"Building", "CapturePointLocation", "StrategicLocation", "TacticalLocation",
                                   "VictoryObjective"});
+   // The visibility graph's nodes.
+   objects.insert(objects.end(), {"VGNode"});
    // The streamed terrain and the first-generation chunk terrain.
    objects.insert(objects.end(), {"AtlasInstance", "AtlasInstance2"});
    std::sort(objects.begin(), objects.end());
