@@ -9,7 +9,6 @@
 
 namespace
 {
-
 // The text a loaded chunk carries (atlasTextChunks.h).
 template <typename StubType>
 std::string loadedText(AtlasResourceTOC<StubType>* toc, U32 index)

@@ -6,7 +6,6 @@
 
 namespace
 {
-
 // A new file at path with one geometry TOC of that depth, threads running.
 std::unique_ptr<AtlasFile> newGeomFile(const std::string& path, S32 depth)
 {

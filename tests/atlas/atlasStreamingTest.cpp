@@ -4,7 +4,6 @@
 
 namespace
 {
-
 bool sawLine(const ConsoleCapture& console, const std::string& line)
 {
    for (const auto& entry : console.all())

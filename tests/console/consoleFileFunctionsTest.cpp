@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
 // The start of a compiled file: version and magic, then one stray word.
 std::vector<U8> dsoBytes(U32 version)
 {

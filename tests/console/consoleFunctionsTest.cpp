@@ -21,7 +21,6 @@ struct CallCase
    std::string expected;
 };
 
-
 void expectAll(const std::vector<CallCase>& cases)
 {
    for (const CallCase& c : cases)

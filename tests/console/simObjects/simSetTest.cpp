@@ -13,7 +13,6 @@
 
 namespace
 {
-
 std::string idOf(SimObject* object)
 {
    return std::to_string(object->getId());

@@ -24,7 +24,6 @@ namespace
 using testing::Contains;
 using testing::HasSubstr;
 
-
 // A client's copy of a T.
 template <class T> struct Ghost : T
 {

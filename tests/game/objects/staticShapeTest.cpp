@@ -17,7 +17,6 @@
 namespace
 {
 
-
 // A client's copy.
 struct GhostShape : StaticShape
 {

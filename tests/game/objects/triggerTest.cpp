@@ -18,7 +18,6 @@
 
 namespace
 {
-
 std::vector<U8> staticsFixture(const char* name)
 {
    std::ifstream file(kStatics + name, std::ios::binary);

@@ -23,7 +23,6 @@
 namespace
 {
 
-
 std::vector<S32> list(const Vector<S32>& values)
 {
    return std::vector<S32>(values.begin(), values.end());

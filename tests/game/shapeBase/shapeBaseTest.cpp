@@ -64,8 +64,8 @@ protected:
    {
       data.start({kGame + "shapeBaseTest.dts", kGame + "shapeBasePlain.dts"});
       evalScript("datablock ShapeBaseData(PlainShapeData) { maxEnergy = 10; maxDamage = 2; };"
-           "datablock ShapeBaseData(TestShapeData) { shapeFile = \"common/shapes/shapeBaseTest.dts\";"
-           " maxDamage = 1; maxEnergy = 100; };");
+                 "datablock ShapeBaseData(TestShapeData) { shapeFile = \"common/shapes/shapeBaseTest.dts\";"
+                 " maxDamage = 1; maxEnergy = 100; };");
    }
    static void TearDownTestSuite() { data.stop(); }
    void SetUp() override { evalScript("$log = \"\";"); }
@@ -266,8 +266,8 @@ TEST_F(ShapeBaseTest, DeployQueries)
 TEST_F(ShapeBaseTest, DamageStatesRaiseTheirScripts)
 {
    evalScript("function ShapeBaseData::onDisabled(%db, %obj, %last) { $log = $log @ \"disabled:\" @ %last @ \" \"; }"
-        "function ShapeBaseData::onDestroyed(%db, %obj, %last) { $log = $log @ \"destroyed:\" @ %last @ \" \"; }"
-        "function ShapeBaseData::onEnabled(%db, %obj, %last) { $log = $log @ \"enabled:\" @ %last @ \" \"; }");
+              "function ShapeBaseData::onDestroyed(%db, %obj, %last) { $log = $log @ \"destroyed:\" @ %last @ \" \"; }"
+              "function ShapeBaseData::onEnabled(%db, %obj, %last) { $log = $log @ \"enabled:\" @ %last @ \" \"; }");
    ShapeBase* shape = make();
    shape->setEnergyLevel(5.0f);
    shape->applyDamage(1.0f);
@@ -382,7 +382,7 @@ TEST_F(ShapeBaseTest, MoveTriggersRaiseOnTriggerOnChange)
 TEST_F(ShapeBaseTest, TwoCollisionsWithinAQuarterSecondRaiseOnePair)
 {
    evalScript("function ShapeBaseData::onCollision(%db, %obj, %other, %vec, %len)"
-        "{ $log = $log @ %obj @ \">\" @ %other @ \" \" @ %vec @ \" \" @ %len @ \";\"; }");
+              "{ $log = $log @ %obj @ \">\" @ %other @ \" \" @ %vec @ \" \" @ %len @ \";\"; }");
    ShapeBase* a = make();
    ShapeBase* b = make();
    const std::string ab = std::string(a->getIdString()) + ">" + b->getIdString();
@@ -437,7 +437,7 @@ TEST_F(ShapeBaseTest, CloakFadeAndInvincibility)
 TEST_F(ShapeBaseTest, MountOrderAndCyclesRefused)
 {
    evalScript("function ShapeBaseData::onMount(%db, %obj, %carrier, %node) { $log = $log @ \"m\" @ %node @ \" \"; }"
-        "function ShapeBaseData::onUnmount(%db, %obj, %carrier, %node) { $log = $log @ \"u\" @ %node @ \" \"; }");
+              "function ShapeBaseData::onUnmount(%db, %obj, %carrier, %node) { $log = $log @ \"u\" @ %node @ \" \"; }");
    ShapeBase* a = make();
    ShapeBase* b = make();
    ShapeBase* c = make();
@@ -481,7 +481,7 @@ TEST_F(ShapeBaseTest, MountOrderAndCyclesRefused)
    // Deleting the carrier lets its riders go, and an unmount script
    // cannot mount them back on it.
    evalScript("function ShapeBaseData::onUnmount(%db, %obj, %carrier, %node)"
-        "{ $log = $log @ \"u\" @ %node @ \" \"; %carrier.mountObject(%obj, %node); }");
+              "{ $log = $log @ \"u\" @ %node @ \" \"; %carrier.mountObject(%obj, %node); }");
    evalScript("$log = \"\";");
    c->deleteObject();
    EXPECT_FALSE(a->isMounted());
@@ -497,7 +497,7 @@ TEST_F(ShapeBaseTest, MountOrderAndCyclesRefused)
 TEST_F(ShapeBaseTest, AShapeFreedUnaddedLeavesNoMountLinks)
 {
    evalScript("function ShapeBaseData::onMount(%db, %obj, %carrier, %node) { $log = $log @ \"m\"; }"
-        "function ShapeBaseData::onUnmount(%db, %obj, %carrier, %node) { $log = $log @ \"u\"; }");
+              "function ShapeBaseData::onUnmount(%db, %obj, %carrier, %node) { $log = $log @ \"u\"; }");
    ShapeBase* carrier = make();
    ShapeBase* other = make();
    carrier->mountObject(other, 1);
@@ -617,9 +617,9 @@ TEST_F(ShapeBaseTest, ASequenceTheShapeLacksStopsTheSlotsThread)
 TEST_F(ShapeBaseTest, AOneShotSoundClearsHalfASecondLater)
 {
    evalScript("datablock AudioDescription(ShotDesc) { isLooping = false; };"
-        "datablock AudioDescription(LoopDesc) { isLooping = true; };"
-        "datablock AudioProfile(ShotSound) { description = ShotDesc; filename = \"shot.wav\"; };"
-        "datablock AudioProfile(LoopSound) { description = LoopDesc; filename = \"loop.wav\"; };");
+              "datablock AudioDescription(LoopDesc) { isLooping = true; };"
+              "datablock AudioProfile(ShotSound) { description = ShotDesc; filename = \"shot.wav\"; };"
+              "datablock AudioProfile(LoopSound) { description = LoopDesc; filename = \"loop.wav\"; };");
    ShapeBase* shape = make();
    const std::string id = shape->getIdString();
    EXPECT_EQ("0", evalScript("return " + id + ".playAudio(4, ShotSound);"));
@@ -743,7 +743,7 @@ TEST_F(ShapeBaseTest, AHostShapeAndItsGhostOverALocalConnection)
 
    // The ghost's "ending" passes its trigger 3 at half way.
    evalScript("function ShapeBase::onAnimationTrigger(%this, %n) { $log = $log @ \"trigger\" @ %n @ \" \"; }"
-        "$log = \"\";");
+              "$log = \"\";");
    ghost->advanceFrame(0.2f);
    EXPECT_EQ("", log());
    ghost->advanceFrame(0.1f);

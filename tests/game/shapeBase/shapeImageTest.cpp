@@ -181,7 +181,7 @@ TEST_F(ShapeImageTest, TheStateTableComesFromTheFieldArrays)
    // A transition to a state no one has is an error and leads to state 0.
    ConsoleCapture capture;
    evalScript("datablock ShapeBaseImageData(LostImage) { shapeFile = \"common/shapes/imageWeapon.dts\";"
-        " stateName[0] = \"Start\"; stateTransitionOnTimeout[0] = \"Ready\"; };");
+              " stateName[0] = \"Start\"; stateTransitionOnTimeout[0] = \"Ready\"; };");
    ShapeBaseImageData* lost = image("LostImage");
    ASSERT_TRUE(lost);
    EXPECT_EQ(0, lost->getState(0).transition.timeout);

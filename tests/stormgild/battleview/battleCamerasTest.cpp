@@ -38,16 +38,16 @@ protected:
    {
       startConsoleAndSimulation();
       evalScript("datablock ThaumCameraData(TestThaumCamera) { category = \"test\"; };"
-           "datablock AdvancedCameraData(TestAdvancedCamera) { damping = 0.5; };"
-           "datablock PlayerData(TestDummyBlock) { category = \"test\"; };"
-           "function moveLeftMouse(%on) { $edges = $edges @ \"L\" @ %on; }"
-           "function moveRightMouse(%on) { $edges = $edges @ \"R\" @ %on; }"
-           "function moveForwardMouse(%on) { $edges = $edges @ \"F\" @ %on; }"
-           "function moveBackwardMouse(%on) { $edges = $edges @ \"B\" @ %on; }"
-           "function moveEvaluate() { $edges = $edges @ \"E\"; }"
-           "new ScriptObject(PlayGui);"
-           "function PlayGui::overrideMouseCursor(%this, %flags) { $edges = $edges @ \"C\" @ "
-           "%flags; }");
+                 "datablock AdvancedCameraData(TestAdvancedCamera) { damping = 0.5; };"
+                 "datablock PlayerData(TestDummyBlock) { category = \"test\"; };"
+                 "function moveLeftMouse(%on) { $edges = $edges @ \"L\" @ %on; }"
+                 "function moveRightMouse(%on) { $edges = $edges @ \"R\" @ %on; }"
+                 "function moveForwardMouse(%on) { $edges = $edges @ \"F\" @ %on; }"
+                 "function moveBackwardMouse(%on) { $edges = $edges @ \"B\" @ %on; }"
+                 "function moveEvaluate() { $edges = $edges @ \"E\"; }"
+                 "new ScriptObject(PlayGui);"
+                 "function PlayGui::overrideMouseCursor(%this, %flags) { $edges = $edges @ \"C\" @ "
+                 "%flags; }");
    }
    static void TearDownTestSuite()
    {
@@ -321,7 +321,7 @@ TEST_F(BattleCamerasTest, AShakeFallsOffWithDistanceUpToMaxDistance)
    ASSERT_EQ(camera, client->getControlObject());
 
    evalScript("datablock CameraShakeData(TestShake) { duration = 2; falloff = 3; maxdistance = 100;"
-        " frequency = \"1 2 3\"; amplitude = \"4 4 4\"; };");
+              " frequency = \"1 2 3\"; amplitude = \"4 4 4\"; };");
    struct Case
    {
       const char* origin;

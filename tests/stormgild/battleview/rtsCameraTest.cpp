@@ -36,7 +36,7 @@ protected:
    {
       startConsoleAndSimulation();
       evalScript("datablock RTSCameraData(TestRTSCamera) { category = \"test\"; };"
-           "datablock RTSCameraData(FreeRTSCamera) { minAngle = 0; };");
+                 "datablock RTSCameraData(FreeRTSCamera) { minAngle = 0; };");
    }
    static void TearDownTestSuite() { stopConsoleAndSimulation(); }
    void TearDown() override
@@ -48,7 +48,7 @@ protected:
    RTSCamera* camera(const char* dataBlock = "TestRTSCamera", const char* position = "0 0 0")
    {
       const std::string id = evalScript(std::string("return new RTSCamera() { dataBlock = ") + dataBlock +
-                                  "; position = \"" + position + "\"; };");
+                                        "; position = \"" + position + "\"; };");
       auto* made_ = dynamic_cast<RTSCamera*>(Sim::findObject(id.c_str()));
       EXPECT_NE(nullptr, made_);
       made.emplace_back(made_);
@@ -187,7 +187,7 @@ TEST_F(RTSCameraTest, TheViewRectangleIsWorldAligned)
    auto inView = [&](F32 x, F32 y)
    {
       return evalScript("return " + id + ".isInCameraView(\"" + std::to_string(x) + " " +
-                  std::to_string(y) + " 999\");") == "1";
+                        std::to_string(y) + " 999\");") == "1";
    };
    EXPECT_TRUE(inView(focus.x, focus.y));
    EXPECT_TRUE(inView(focus.x - a + 0.01f, focus.y - b + 0.01f));
@@ -226,7 +226,7 @@ TEST_F(RTSCameraTest, TheUpdateEventsBitsAndTheDataBlocksNetworkForm)
 
    // angleStep and the angle limits never travel.
    evalScript("datablock RTSCameraData(SentRTSCamera) { movementSpeed = 12; orbitStep = 3; angleStep = 7;"
-        " minAngle = 1; maxAngle = 80; };");
+              " minAngle = 1; maxAngle = 80; };");
    auto* sent = dynamic_cast<RTSCameraData*>(Sim::findObject("SentRTSCamera"));
    ASSERT_NE(nullptr, sent);
    U8 dataBuffer[1024] = {};

@@ -7,7 +7,6 @@ using namespace records;
 
 namespace
 {
-
 // The text of a self ability without modifiers, threat or reuse time, with
 // middle (threat, health, stats) inside its action block.
 std::string selfAbilityText(const std::string& middle, const std::string& reuse = "0")
