@@ -39,10 +39,32 @@ protected:
    static void TearDownTestSuite() { Con::shutdown(); }
 };
 
+// Evaluates script text; the value of its last statement.
+inline std::string evalScript(const std::string& text)
+{
+   return Con::evaluate(text.c_str());
+}
+
 // Calls the global function argv[0] with the other texts; its result as text.
 inline std::string callScript(std::vector<const char*> argv)
 {
    return Con::executeGlobal(S32(argv.size()), argv.data());
+}
+
+// The same with the function and its arguments as strings.
+inline std::string callScriptTexts(const std::vector<std::string>& call)
+{
+   std::vector<const char*> argv;
+   for (const std::string& text : call)
+      argv.push_back(text.c_str());
+   return callScript(argv);
+}
+
+// Calls the method argv[0] of object with the other texts; its result.
+inline std::string callMethod(SimObject* object, std::vector<const char*> argv)
+{
+   argv.insert(argv.begin() + 1, "");
+   return Con::execute(object, S32(argv.size()), argv.data());
 }
 
 // A call of the function nsName::argv[0] (the global one for an empty

@@ -9,11 +9,6 @@
 
 namespace
 {
-std::string fixture(const char* name)
-{
-   return atlasFixtures() / name;
-}
-
 // The text a loaded chunk carries (atlasTextChunks.h).
 template <typename StubType>
 std::string loadedText(AtlasResourceTOC<StubType>* toc, U32 index)
@@ -47,7 +42,7 @@ TEST(AtlasFormat, QuadtreeNumbering)
    EXPECT_EQ(AtlasTOC::nodeIndex(2, 3, 1), 18u);
 
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture("three.atlas").c_str()));
+   ASSERT_TRUE(file.open(atlasFixture("three.atlas").c_str()));
    auto* geom = file.findTOC<AtlasResourceGeomTOC>();
    ASSERT_NE(geom, nullptr);
    // Every stub knows its node; x picks the block of 2^L, y the place in it.
@@ -66,8 +61,8 @@ TEST(AtlasFormat, QuadtreeNumbering)
 TEST(AtlasFormat, OpensThreeTOCsAndWritesTheirBodiesBackByteForByte)
 {
    AtlasFile file;
-   const std::vector<U8> original = readAtlasBytes(fixture("three.atlas"));
-   ASSERT_TRUE(file.open(fixture("three.atlas").c_str()));
+   const std::vector<U8> original = readAtlasBytes(atlasFixture("three.atlas"));
+   ASSERT_TRUE(file.open(atlasFixture("three.atlas").c_str()));
    ASSERT_EQ(file.getTOCs().size(), 3u);
    auto* geom = file.findTOC<AtlasResourceGeomTOC>();
    auto* tex = file.findTOC<AtlasResourceTexTOC>();
@@ -114,7 +109,7 @@ TEST(AtlasFormat, Version100GeometryIsWrittenAgainAsVersion140)
 {
    ConsoleCapture console;
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture("v100.atlas").c_str()));
+   ASSERT_TRUE(file.open(atlasFixture("v100.atlas").c_str()));
    auto* geom = file.findTOC<AtlasResourceGeomTOC>();
    ASSERT_NE(geom, nullptr);
    EXPECT_EQ(geom->getVersion(), 100u);
@@ -122,7 +117,7 @@ TEST(AtlasFormat, Version100GeometryIsWrittenAgainAsVersion140)
    const std::vector<std::string> errors = console.errors();
    EXPECT_EQ(std::count(errors.begin(), errors.end(), legacy), 5);
    EXPECT_EQ(geom->getStub(0u)->mBounds, Box3F(-100, -100, -100, 100, 100, 100));
-   EXPECT_EQ(writtenBody(geom), readAtlasBytes(fixture("v100.atlas.v140")));
+   EXPECT_EQ(writtenBody(geom), readAtlasBytes(atlasFixture("v100.atlas.v140")));
    EXPECT_EQ(loadedText(geom, 3), atlasPayloadText("geom", 1, 1, 0));
 }
 
@@ -130,7 +125,7 @@ TEST(AtlasFormat, UnknownTOCTypeIsSkippedByItsLength)
 {
    ConsoleCapture console;
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture("unknown.atlas").c_str()));
+   ASSERT_TRUE(file.open(atlasFixture("unknown.atlas").c_str()));
    ASSERT_EQ(file.getTOCs().size(), 1u);
    EXPECT_EQ(console.warnings(),
              std::vector<std::string>{"AtlasFile::open - encountered unknown TOC type, attempting to skip..."});
@@ -145,7 +140,7 @@ TEST(AtlasFormat, BadFourccFailsWithoutHoldingTheFileMutexAndTheNextOpenWorks)
 {
    ConsoleCapture console;
    AtlasFile file;
-   EXPECT_FALSE(file.open(fixture("badFourcc.atlas").c_str()));
+   EXPECT_FALSE(file.open(atlasFixture("badFourcc.atlas").c_str()));
    EXPECT_EQ(console.errors(), std::vector<std::string>{
                                    "AtlasFile::open - encountered unexpected fourcc at start of file, aborting!"});
    EXPECT_TRUE(file.getTOCs().empty());
@@ -158,7 +153,7 @@ TEST(AtlasFormat, BadFourccFailsWithoutHoldingTheFileMutexAndTheNextOpenWorks)
    });
    other.join();
    EXPECT_TRUE(lockedElsewhere);
-   EXPECT_TRUE(file.open(fixture("three.atlas").c_str()));
+   EXPECT_TRUE(file.open(atlasFixture("three.atlas").c_str()));
    EXPECT_EQ(file.getTOCs().size(), 3u);
 }
 
@@ -185,7 +180,7 @@ TEST(AtlasFormat, DamagedHeadersAreRefusedWithAnError)
    {
       ConsoleCapture console;
       AtlasFile file;
-      EXPECT_FALSE(file.open(fixture(c.file).c_str())) << c.file;
+      EXPECT_FALSE(file.open(atlasFixture(c.file).c_str())) << c.file;
       EXPECT_TRUE(file.getTOCs().empty()) << c.file;
       bool found = false;
       for (const std::string& line : console.errors())
@@ -205,21 +200,21 @@ TEST(AtlasFormat, StubsSharingAFrameRefuseTheFile)
 {
    ConsoleCapture console;
    AtlasFile file;
-   EXPECT_FALSE(file.open(fixture("sharedFrame.atlas").c_str()));
+   EXPECT_FALSE(file.open(atlasFixture("sharedFrame.atlas").c_str()));
    EXPECT_EQ(console.errors(),
-             std::vector<std::string>{"AtlasFile::open - '" + fixture("sharedFrame.atlas") +
+             std::vector<std::string>{"AtlasFile::open - '" + atlasFixture("sharedFrame.atlas") +
                                       "': the Geom chunk (0 @ 0, 0) and the Geom chunk (1 @ 0, 0) are stored "
                                       "in the same bytes; the file is refused."});
    // Stubs whose frames cannot be read at all (in badFrames one passes the
    // end of the file, over its neighbour's) are refused alone, not the file.
    AtlasFile readable;
-   EXPECT_TRUE(readable.open(fixture("badFrames.atlas").c_str()));
+   EXPECT_TRUE(readable.open(atlasFixture("badFrames.atlas").c_str()));
 }
 
 TEST(AtlasFormat, ConfigurationNamesEndInsideTheirSlot)
 {
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture("longName.atlas").c_str()));
+   ASSERT_TRUE(file.open(atlasFixture("longName.atlas").c_str()));
    auto* config = file.findTOC<AtlasResourceConfigTOC>();
    ASSERT_NE(config, nullptr);
    EXPECT_EQ(std::string(config->getStub(0u)->mName), std::string(127, 'n'));
@@ -228,7 +223,7 @@ TEST(AtlasFormat, ConfigurationNamesEndInsideTheirSlot)
 TEST(AtlasFormat, LyingFramesRejectTheChunkAndLeaveTheStubIdle)
 {
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture("badFrames.atlas").c_str()));
+   ASSERT_TRUE(file.open(atlasFixture("badFrames.atlas").c_str()));
    auto* geom = file.findTOC<AtlasResourceGeomTOC>();
    ASSERT_NE(geom, nullptr);
    EXPECT_EQ(loadedText(geom, 0), atlasPayloadText("geom", 0, 0, 0));
@@ -305,7 +300,7 @@ TEST(AtlasFormat, ChunkPastTheLargestFrameIsNotWritten)
 TEST(AtlasFormat, GeometryChunksTakeTheirTOCsVersionAndDecimationGoal)
 {
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture("v100.atlas").c_str()));
+   ASSERT_TRUE(file.open(atlasFixture("v100.atlas").c_str()));
    auto* geom = file.findTOC<AtlasResourceGeomTOC>();
    ASSERT_NE(geom, nullptr);
    geom->mDecimationGoal = 321;

@@ -6,11 +6,6 @@
 
 namespace
 {
-std::string fixture(const char* name)
-{
-   return atlasFixtures() / name;
-}
-
 // A new file at path with one geometry TOC of that depth, threads running.
 std::unique_ptr<AtlasFile> newGeomFile(const std::string& path, S32 depth)
 {
@@ -47,7 +42,7 @@ TEST(AtlasStore, AnOlderGeometryTableRefusesStores)
 {
    TempDir dir;
    const std::string path = dir / "old.atlas";
-   writeAtlasBytes(path, readAtlasBytes(fixture("v100.atlas")));
+   writeAtlasBytes(path, readAtlasBytes(atlasFixture("v100.atlas")));
    AtlasFile file;
    ASSERT_TRUE(file.open(path.c_str()));
    auto* geom = file.findTOC<AtlasResourceGeomTOC>();
@@ -175,7 +170,7 @@ TEST(AtlasStore, CopyChunksToTOCCopiesEveryStoredChunk)
    TempDir dir;
    const std::string path = dir / "copy.atlas";
    AtlasFile source;
-   ASSERT_TRUE(source.open(fixture("three.atlas").c_str()));
+   ASSERT_TRUE(source.open(atlasFixture("three.atlas").c_str()));
    source.startLoaderThreads();
    auto* from = source.findTOC<AtlasResourceGeomTOC>();
    {
@@ -197,7 +192,7 @@ TEST(AtlasStore, CopyChunksToTOCCopiesEveryStoredChunk)
          EXPECT_EQ(to->getStub(i)->getWriteCount(), 1u);
       }
    }
-   const std::vector<U8> sourceBytes = readAtlasBytes(fixture("three.atlas"));
+   const std::vector<U8> sourceBytes = readAtlasBytes(atlasFixture("three.atlas"));
    const std::vector<U8> copyBytes = readAtlasBytes(path);
    AtlasFile again;
    ASSERT_TRUE(again.open(path.c_str()));
@@ -219,7 +214,7 @@ TEST(AtlasStore, ConfigurationChunksAreNotCopied)
 {
    TempDir dir;
    AtlasFile source;
-   ASSERT_TRUE(source.open(fixture("three.atlas").c_str()));
+   ASSERT_TRUE(source.open(atlasFixture("three.atlas").c_str()));
    auto* from = source.findTOC<AtlasResourceConfigTOC>();
    AtlasFile target;
    auto* to = new AtlasResourceConfigTOC;
@@ -237,7 +232,7 @@ TEST(AtlasStore, FailedOrImpossibleStoresLeaveTheStubAndDoNotHang)
 {
    TempDir dir;
    const std::string path = dir / "readonly.atlas";
-   writeAtlasBytes(path, readAtlasBytes(fixture("three.atlas")));
+   writeAtlasBytes(path, readAtlasBytes(atlasFixture("three.atlas")));
    ConsoleCapture console;
    AtlasFile file;
    ASSERT_TRUE(file.open(path.c_str())); // read only: stores cannot land
@@ -254,7 +249,7 @@ TEST(AtlasStore, FailedOrImpossibleStoresLeaveTheStubAndDoNotHang)
    EXPECT_FALSE(tex->setChunk(stub, other, true));
    EXPECT_EQ(stub->getOffset(), offset);
    EXPECT_EQ(stub->getWriteCount(), 0u);
-   EXPECT_EQ(readAtlasBytes(path), readAtlasBytes(fixture("three.atlas")));
+   EXPECT_EQ(readAtlasBytes(path), readAtlasBytes(atlasFixture("three.atlas")));
    // A chunk too large for a frame is refused before anything is queued.
    // (noise does not compress: its PNG is larger than its 8.7 MB of pixels)
    auto* huge = static_cast<AtlasTexChunk*>(tex->constructChunk());

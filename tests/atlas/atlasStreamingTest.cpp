@@ -4,11 +4,6 @@
 
 namespace
 {
-std::string fixture(const char* name)
-{
-   return atlasFixtures() / name;
-}
-
 bool sawLine(const ConsoleCapture& console, const std::string& line)
 {
    for (const auto& entry : console.all())
@@ -35,7 +30,7 @@ void drop(TOC* toc, Stub* stub, void* requester)
 TEST(AtlasStreaming, TwoRequestersShareOneLoadAndTheLastCancelUnloads)
 {
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture("three.atlas").c_str()));
+   ASSERT_TRUE(file.open(atlasFixture("three.atlas").c_str()));
    file.startLoaderThreads();
    auto* geom = file.findTOC<AtlasResourceGeomTOC>();
    AtlasResourceGeomStub* stub = geom->getStub(2, 1, 3);
@@ -72,7 +67,7 @@ TEST(AtlasStreaming, ChunkArrivingAfterItsCancelIsDiscarded)
 {
    ConsoleCapture console;
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture("three.atlas").c_str()));
+   ASSERT_TRUE(file.open(atlasFixture("three.atlas").c_str()));
    auto* geom = file.findTOC<AtlasResourceGeomTOC>();
    AtlasResourceGeomStub* stub = geom->getStub(2, 3, 0);
    int a = 0;
@@ -98,7 +93,7 @@ TEST(AtlasStreaming, ChunkArrivingAfterItsCancelIsDiscarded)
 TEST(AtlasStreaming, DispatchAlternatesOverTheTOCs)
 {
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture("three.atlas").c_str()));
+   ASSERT_TRUE(file.open(atlasFixture("three.atlas").c_str()));
    auto* geom = file.findTOC<AtlasResourceGeomTOC>();
    auto* tex = file.findTOC<AtlasResourceTexTOC>();
    auto* config = file.findTOC<AtlasResourceConfigTOC>();
@@ -131,7 +126,7 @@ TEST(AtlasStreaming, DispatchAlternatesOverTheTOCs)
 TEST(AtlasStreaming, HigherPrioritiesAreOfferedFirstAndAtMostFive)
 {
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture("three.atlas").c_str()));
+   ASSERT_TRUE(file.open(atlasFixture("three.atlas").c_str()));
    auto* geom = file.findTOC<AtlasResourceGeomTOC>();
    int a = 0, b = 0;
    for (U32 i = 0; i < 8; ++i)
@@ -159,7 +154,7 @@ TEST(AtlasStreaming, RejectedChunksReturnTheirStubsToIdle)
 {
    ConsoleCapture console;
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture("badFrames.atlas").c_str()));
+   ASSERT_TRUE(file.open(atlasFixture("badFrames.atlas").c_str()));
    file.startLoaderThreads();
    auto* geom = file.findTOC<AtlasResourceGeomTOC>();
    int a = 0;
@@ -196,7 +191,7 @@ void checkRejectedChunkStaysRejected(const char* name, S32 level, S32 x, S32 y, 
    SCOPED_TRACE(name);
    ConsoleCapture console;
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture(name).c_str()));
+   ASSERT_TRUE(file.open(atlasFixture(name).c_str()));
    file.startLoaderThreads();
    auto* toc = file.findTOC<TOC>();
    auto* bad = toc->getStub(level, x, y);
@@ -220,7 +215,7 @@ void checkRejectedChunkStaysRejected(const char* name, S32 level, S32 x, S32 y, 
    EXPECT_FALSE(toc->immediateLoad(bad, 0));
    // Read once: one reason, and one report naming the file and the stub.
    EXPECT_EQ(linesContaining(console, reason), 1u);
-   const std::string report = "AtlasResourceTOC<StubType>::cbOnChunkReadComplete - '" + fixture(name) +
+   const std::string report = "AtlasResourceTOC<StubType>::cbOnChunkReadComplete - '" + atlasFixture(name) +
                               "': the " + getTOCTypeName(toc) + " chunk (" + std::to_string(level) + " @ " +
                               std::to_string(x) + ", " + std::to_string(y) +
                               ") cannot be used; it is not read again.";
@@ -277,7 +272,7 @@ TEST(AtlasStreaming, RequesterListsAndTheirPool)
 TEST(AtlasStreaming, ActivityDecaysFromAtMostFiveAndNeverBelowZero)
 {
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture("three.atlas").c_str()));
+   ASSERT_TRUE(file.open(atlasFixture("three.atlas").c_str()));
    auto* tex = file.findTOC<AtlasResourceTexTOC>();
    tex->getStub(0u)->mActivity = 7.0f;
    tex->getStub(1u)->mActivity = 0.3f;
@@ -297,7 +292,7 @@ TEST(AtlasStreaming, DumpStubPrintsItsNodeAndRequesters)
 {
    ConsoleCapture console;
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture("three.atlas").c_str()));
+   ASSERT_TRUE(file.open(atlasFixture("three.atlas").c_str()));
    auto* geom = file.findTOC<AtlasResourceGeomTOC>();
    int a = 0;
    geom->getStub(18u)->setRequester(&a, 0.5f, 0);
@@ -309,7 +304,7 @@ TEST(AtlasStreaming, DumpStubPrintsItsNodeAndRequesters)
 TEST(AtlasStreaming, APassInstallsAtMostItsBudgetAndTheRestFollowInOrder)
 {
    AtlasFile file;
-   ASSERT_TRUE(file.open(fixture("three.atlas").c_str()));
+   ASSERT_TRUE(file.open(atlasFixture("three.atlas").c_str()));
    file.setInstallsPerPass(2);
    EXPECT_EQ(file.getInstallsPerPass(), 2u);
    file.startLoaderThreads();

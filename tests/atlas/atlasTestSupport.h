@@ -52,6 +52,12 @@ inline const TempDir& atlasFixtures()
    return folder;
 }
 
+// The path of one of those fixtures.
+inline std::string atlasFixture(const char* name)
+{
+   return atlasFixtures() / name;
+}
+
 inline std::vector<U8> readAtlasBytes(const std::string& path)
 {
    std::ifstream in(path, std::ios::binary);

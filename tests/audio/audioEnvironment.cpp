@@ -10,7 +10,7 @@
 
 namespace
 {
-class AudioEnvironment : public testing::Environment
+class AudioTestEnvironment : public testing::Environment
 {
 public:
    void SetUp() override
@@ -27,5 +27,5 @@ public:
 };
 
 testing::Environment* const gEnvironment =
-   testing::AddGlobalTestEnvironment(new AudioEnvironment);
+   testing::AddGlobalTestEnvironment(new AudioTestEnvironment);
 } // namespace

@@ -1,6 +1,7 @@
 // exec and compile through the compiler and code blocks, the file and
 // directory functions with their containment check, gotoWebPage's refusals
 // and the script log files. Each test runs in a fresh working directory.
+#include "../consoleTestSupport.h"
 #include "../core/consoleCapture.h"
 #include "../core/resTestSupport.h"
 #include "../fileTestSupport.h"
@@ -19,14 +20,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string run(const std::vector<std::string>& call)
-{
-   std::vector<const char*> argv;
-   for (const std::string& text : call)
-      argv.push_back(text.c_str());
-   return Con::executeGlobal(S32(argv.size()), argv.data());
-}
-
 // The start of a compiled file: version and magic, then one stray word.
 std::vector<U8> dsoBytes(U32 version)
 {
@@ -79,12 +72,12 @@ TEST_F(FileFunctions, CompileWritesTheFileExecLoads)
    writeFileText("game/a.cs", "$execTest = 1;");
    rescan();
    ConsoleCapture capture;
-   EXPECT_EQ("1", run({"compile", "game/a.cs"}));
+   EXPECT_EQ("1", callScriptTexts({"compile", "game/a.cs"}));
    std::vector<U8> header = readFileBytes("game/a.cs.dso");
    header.resize(8);
    EXPECT_EQ((std::vector<U8>{36, 0, 0, 0, 0x34, 0x83, 0x09, 0x00}), header);
    age("game/a.cs", -60);
-   EXPECT_EQ("1", run({"exec", "game/a.cs", "1"}));
+   EXPECT_EQ("1", callScriptTexts({"exec", "game/a.cs", "1"}));
    EXPECT_EQ(
        (std::vector<std::string>{"Compiling game/a.cs...", "Loading compiled script game/a.cs."}),
        texts(capture));
@@ -95,12 +88,12 @@ TEST_F(FileFunctions, ExecLoadsACompiledFileWithoutItsScript)
    writeFileText("game/only.cs", "$execTest = 2;");
    writeFileText("game/tool.ed.cs", "$execTest = 3;");
    rescan();
-   EXPECT_EQ("1", run({"compile", "game/only.cs"}));
-   EXPECT_EQ("1", run({"compile", "game/tool.ed.cs"}));
+   EXPECT_EQ("1", callScriptTexts({"compile", "game/only.cs"}));
+   EXPECT_EQ("1", callScriptTexts({"compile", "game/tool.ed.cs"}));
    fs::remove("game/only.cs");
    ConsoleCapture capture;
-   EXPECT_EQ("1", run({"exec", "game/only.cs"}));
-   EXPECT_EQ("1", run({"exec", "game/tool.ed.cs.edso"}));
+   EXPECT_EQ("1", callScriptTexts({"exec", "game/only.cs"}));
+   EXPECT_EQ("1", callScriptTexts({"exec", "game/tool.ed.cs.edso"}));
    EXPECT_EQ((std::vector<std::string>{"Loading compiled script game/only.cs.",
                                        "Loading compiled script game/tool.ed.cs.edso."}),
              texts(capture));
@@ -110,7 +103,7 @@ TEST_F(FileFunctions, ExecRunsACompiledScriptFromAModsArchive)
 {
    writeFileText("game/zipped.cs", "$execTest = \"zipped\";");
    rescan();
-   ASSERT_EQ("1", run({"compile", "game/zipped.cs"}));
+   ASSERT_EQ("1", callScriptTexts({"compile", "game/zipped.cs"}));
    std::vector<U8> compiled = readFileBytes("game/zipped.cs.dso");
    fs::remove("game/zipped.cs");
    fs::remove("game/zipped.cs.dso");
@@ -120,7 +113,7 @@ TEST_F(FileFunctions, ExecRunsACompiledScriptFromAModsArchive)
    rescan();
    Con::setVariable("$execTest", "");
    ConsoleCapture capture;
-   EXPECT_EQ("1", run({"exec", "game/scripts/zipped.cs"}));
+   EXPECT_EQ("1", callScriptTexts({"exec", "game/scripts/zipped.cs"}));
    EXPECT_STREQ("zipped", Con::getVariable("$execTest"));
    EXPECT_EQ(std::vector<std::string>{"Loading compiled script game/scripts/zipped.cs."},
              texts(capture));
@@ -142,8 +135,8 @@ TEST_F(FileFunctions, WrittenFilesAreKnownAtOnce)
       EXPECT_STREQ("1 1", Con::getVariable("$r")) << file;
    }
    Con::evaluate("deleteVariables(\"$written*\");");
-   EXPECT_EQ("1", run({"exec", "game/vars.mis"}));
-   EXPECT_EQ("1", run({"exec", "game/object.mis"}));
+   EXPECT_EQ("1", callScriptTexts({"exec", "game/vars.mis"}));
+   EXPECT_EQ("1", callScriptTexts({"exec", "game/object.mis"}));
    EXPECT_STREQ("7 text saved",
                 Con::evaluate("return $writtenA SPC $writtenB SPC WrittenObject.note;"));
    Con::evaluate("WrittenObject.delete();");
@@ -154,7 +147,7 @@ TEST_F(FileFunctions, ExecReportsADamagedCompiledFile)
    writeFileBytes("game/z.cs.dso", dsoBytes(36));
    rescan();
    ConsoleCapture capture;
-   EXPECT_EQ("0", run({"exec", "game/z.cs"}));
+   EXPECT_EQ("0", callScriptTexts({"exec", "game/z.cs"}));
    EXPECT_EQ((std::vector<std::string>{"Loading compiled script game/z.cs.",
                                        "exec: invalid script file game/z.cs."}),
              texts(capture));
@@ -166,8 +159,8 @@ TEST_F(FileFunctions, ExecRefusesScriptTextButRunsMissions)
    writeFileText("game/m.mis", "new SimGroup(M);");
    rescan();
    ConsoleCapture capture;
-   EXPECT_EQ("0", run({"exec", "game/b.cs"}));
-   EXPECT_EQ("1", run({"exec", "game/m.mis"}));
+   EXPECT_EQ("0", callScriptTexts({"exec", "game/b.cs"}));
+   EXPECT_EQ("1", callScriptTexts({"exec", "game/m.mis"}));
    EXPECT_EQ(
        (std::vector<std::string>{"Ignoring compilerequest on game/b.cs.", "Executing game/m.mis."}),
        texts(capture));
@@ -183,11 +176,11 @@ TEST_F(FileFunctions, ExecSkipsOldStaleAndIgnoredCompiledFiles)
    age("game/d.cs.dso", -60);
    rescan();
    ConsoleCapture capture;
-   EXPECT_EQ("0", run({"exec", "game/c.cs"}));
-   EXPECT_EQ("0", run({"exec", "game/d.cs"}));
+   EXPECT_EQ("0", callScriptTexts({"exec", "game/c.cs"}));
+   EXPECT_EQ("0", callScriptTexts({"exec", "game/d.cs"}));
    age("game/d.cs.dso", 60);
    Con::setBoolVariable("$Pref::ignoreDSOs", true);
-   EXPECT_EQ("0", run({"exec", "game/d.cs"}));
+   EXPECT_EQ("0", callScriptTexts({"exec", "game/d.cs"}));
    Con::setBoolVariable("$Pref::ignoreDSOs", false);
    EXPECT_EQ((std::vector<std::string>{
                  "exec: Found an old DSO (game/c.cs.dso, ver 35 < 36), ignoring.",
@@ -202,9 +195,9 @@ TEST_F(FileFunctions, ExecReportsMissingAndBadNames)
    writeFileText("game/empty.cs", "");
    rescan();
    ConsoleCapture capture;
-   EXPECT_EQ("0", run({"exec", "game/none.cs"}));
-   EXPECT_EQ("0", run({"exec", "game/none"}));
-   EXPECT_EQ("0", run({"exec", "game/empty.cs"}));
+   EXPECT_EQ("0", callScriptTexts({"exec", "game/none.cs"}));
+   EXPECT_EQ("0", callScriptTexts({"exec", "game/none"}));
+   EXPECT_EQ("0", callScriptTexts({"exec", "game/empty.cs"}));
    EXPECT_EQ(std::vector<std::string>{"Missing file: game/none.cs!"}, capture.warnings());
    EXPECT_EQ((std::vector<std::string>{"exec: invalid script file name game/none.",
                                        "exec: invalid script file game/empty.cs."}),
@@ -215,13 +208,13 @@ TEST_F(FileFunctions, CompileWritesBesideTheScriptOnly)
 {
    writeFileText("game/e.ed.cs", "echo(1);");
    rescan();
-   EXPECT_EQ("1", run({"compile", "game/e.ed.cs"}));
+   EXPECT_EQ("1", callScriptTexts({"compile", "game/e.ed.cs"}));
    EXPECT_TRUE(fs::exists("game/e.ed.cs.edso"));
    fs::remove("game/e.ed.cs.edso");
    std::string outside = mDir / "game/e.ed.cs";
    ConsoleCapture capture;
-   EXPECT_EQ("0", run({"compile", outside}));
-   EXPECT_EQ("0", run({"compile", "game/missing.cs"}));
+   EXPECT_EQ("0", callScriptTexts({"compile", outside}));
+   EXPECT_EQ("0", callScriptTexts({"compile", "game/missing.cs"}));
    EXPECT_FALSE(fs::exists("game/e.ed.cs.edso"));
    ASSERT_EQ(2u, capture.errors().size());
    EXPECT_EQ("compile: invalid script file game/missing.cs.", capture.errors()[1]);
@@ -242,7 +235,7 @@ TEST_F(FileFunctions, NameParts)
                          Case{"fileBase", "a/b/name.ext", "name"}, Case{"fileBase", "name", "name"},
                          Case{"fileName", "a/b/name.ext", "name.ext"},
                          Case{"filePath", "a/b/name.ext", "a/b"}, Case{"filePath", "name", ""}})
-      EXPECT_EQ(c.expected, run({c.function, c.argument})) << c.function << " " << c.argument;
+      EXPECT_EQ(c.expected, callScriptTexts({c.function, c.argument})) << c.function << " " << c.argument;
 }
 
 TEST_F(FileFunctions, WritesStayInsideTheWorkingDirectory)
@@ -250,30 +243,30 @@ TEST_F(FileFunctions, WritesStayInsideTheWorkingDirectory)
    writeFileText("keep.txt", "x");
    std::string outside = mDir / "keep.txt";
    ConsoleCapture capture;
-   EXPECT_EQ("0", run({"fileDelete", outside}));
-   EXPECT_EQ("0", run({"fileDelete", "game/../keep.txt"}));
-   EXPECT_EQ("0", run({"createPath", "../escape/x"}));
-   EXPECT_EQ("0", run({"pathCopy", "keep.txt", "../copied.txt"}));
-   EXPECT_EQ("0", run({"isWriteableFileName", "/etc/hosts"}));
+   EXPECT_EQ("0", callScriptTexts({"fileDelete", outside}));
+   EXPECT_EQ("0", callScriptTexts({"fileDelete", "game/../keep.txt"}));
+   EXPECT_EQ("0", callScriptTexts({"createPath", "../escape/x"}));
+   EXPECT_EQ("0", callScriptTexts({"pathCopy", "keep.txt", "../copied.txt"}));
+   EXPECT_EQ("0", callScriptTexts({"isWriteableFileName", "/etc/hosts"}));
    EXPECT_EQ(4u, capture.errors().size());
    EXPECT_TRUE(fs::exists("keep.txt"));
    EXPECT_FALSE(fs::exists(fs::path(mDir.path()).parent_path() / "copied.txt"));
 
-   EXPECT_EQ("1", run({"isWriteableFileName", "keep.txt"}));
-   EXPECT_EQ("1", run({"isWriteableFileName", "notYet.txt"}));
-   EXPECT_EQ("1", run({"fileDelete", "keep.txt"}));
+   EXPECT_EQ("1", callScriptTexts({"isWriteableFileName", "keep.txt"}));
+   EXPECT_EQ("1", callScriptTexts({"isWriteableFileName", "notYet.txt"}));
+   EXPECT_EQ("1", callScriptTexts({"fileDelete", "keep.txt"}));
    EXPECT_FALSE(fs::exists("keep.txt"));
 }
 
 TEST_F(FileFunctions, CreatePathAndDirectoryList)
 {
-   EXPECT_EQ("1", run({"createPath", "tree/one/ignored.txt"}));
-   EXPECT_EQ("1", run({"createPath", "tree/two/deep/x"}));
+   EXPECT_EQ("1", callScriptTexts({"createPath", "tree/one/ignored.txt"}));
+   EXPECT_EQ("1", callScriptTexts({"createPath", "tree/two/deep/x"}));
    EXPECT_TRUE(fs::is_directory("tree/one"));
    EXPECT_FALSE(fs::exists("tree/one/ignored.txt"));
-   EXPECT_EQ("one two", run({"getDirectoryList", "tree"}));
-   EXPECT_EQ("1", run({"IsDirectory", "tree/two"}));
-   EXPECT_EQ("0", run({"IsDirectory", "tree/three"}));
+   EXPECT_EQ("one two", callScriptTexts({"getDirectoryList", "tree"}));
+   EXPECT_EQ("1", callScriptTexts({"IsDirectory", "tree/two"}));
+   EXPECT_EQ("0", callScriptTexts({"IsDirectory", "tree/three"}));
 }
 
 // "./" is the directory of the running script and "~/" its mod directory.
@@ -300,16 +293,16 @@ TEST_F(FileFunctions, PathCopyCopiesFilesAndTrees)
    writeFileText("src/top.txt", "top");
    writeFileText("src/sub/inner.txt", "inner");
    writeFileText("src/sub/CVS/Entries", "cvs");
-   EXPECT_EQ("1", run({"pathCopy", "src", "dst"}));
+   EXPECT_EQ("1", callScriptTexts({"pathCopy", "src", "dst"}));
    EXPECT_EQ(std::vector<U8>({'i', 'n', 'n', 'e', 'r'}), readFileBytes("dst/sub/inner.txt"));
    EXPECT_TRUE(fs::exists("dst/top.txt"));
    EXPECT_FALSE(fs::exists("dst/sub/CVS"));
-   EXPECT_EQ("1", run({"isFile", "dst/sub/inner.txt"})) << "the copies are known at once";
+   EXPECT_EQ("1", callScriptTexts({"isFile", "dst/sub/inner.txt"})) << "the copies are known at once";
 
    writeFileText("src/top.txt", "new");
-   EXPECT_EQ("0", run({"pathCopy", "src/top.txt", "dst/top.txt"}));
-   EXPECT_EQ("0", run({"pathCopy", "src", "dst"})) << "the target exists";
-   EXPECT_EQ("1", run({"pathCopy", "src/top.txt", "dst/top.txt", "0"}));
+   EXPECT_EQ("0", callScriptTexts({"pathCopy", "src/top.txt", "dst/top.txt"}));
+   EXPECT_EQ("0", callScriptTexts({"pathCopy", "src", "dst"})) << "the target exists";
+   EXPECT_EQ("1", callScriptTexts({"pathCopy", "src/top.txt", "dst/top.txt", "0"}));
    EXPECT_EQ(std::vector<U8>({'n', 'e', 'w'}), readFileBytes("dst/top.txt"));
 }
 
@@ -318,7 +311,7 @@ TEST_F(FileFunctions, GotoWebPageRefusesOtherSchemes)
    for (const char* address : {"file:///etc/passwd", "javascript://alert(1)", "smb://host/x"})
    {
       ConsoleCapture capture;
-      run({"gotoWebPage", address});
+      callScriptTexts({"gotoWebPage", address});
       ASSERT_EQ(1u, capture.errors().size()) << address;
       EXPECT_EQ(std::string("gotoWebPage - refused '") + address +
                     "': only http and https addresses are opened",
@@ -396,22 +389,22 @@ TEST_F(FileFunctions, ResourceQueriesAndSearches)
    writeFileText("game/a.txt", "123456789");
    writeFileText("game/b.txt", "b");
    writeFileText("game/c.cs", "c");
-   EXPECT_EQ("0", run({"isFile", "game/a.txt"})) << "not scanned yet";
+   EXPECT_EQ("0", callScriptTexts({"isFile", "game/a.txt"})) << "not scanned yet";
    rescan();
 
-   EXPECT_EQ("1", run({"isFile", "game/A.TXT"}));
-   EXPECT_EQ("0", run({"isFile", "game/none.txt"}));
-   EXPECT_EQ("873187033", run({"getFileCRC", "game/a.txt"})) << "CRC-32 without final inversion";
-   EXPECT_EQ("-1", run({"getFileCRC", "game/none.txt"}));
+   EXPECT_EQ("1", callScriptTexts({"isFile", "game/A.TXT"}));
+   EXPECT_EQ("0", callScriptTexts({"isFile", "game/none.txt"}));
+   EXPECT_EQ("873187033", callScriptTexts({"getFileCRC", "game/a.txt"})) << "CRC-32 without final inversion";
+   EXPECT_EQ("-1", callScriptTexts({"getFileCRC", "game/none.txt"}));
 
    std::vector<std::string> found;
-   for (std::string name = run({"findFirstFile", "game/*.txt"}); !name.empty();
-        name = run({"findNextFile", "game/*.txt"}))
+   for (std::string name = callScriptTexts({"findFirstFile", "game/*.txt"}); !name.empty();
+        name = callScriptTexts({"findNextFile", "game/*.txt"}))
       found.push_back(name);
    std::sort(found.begin(), found.end());
    EXPECT_EQ((std::vector<std::string>{"game/a.txt", "game/b.txt"}), found);
-   EXPECT_EQ("", run({"findNextFile", "game/*.txt"})) << "the search stays at its end";
-   EXPECT_EQ("3", run({"getFileCountMultiExpr", "game/*.txt game/*.cs"}));
-   EXPECT_EQ("1", run({"getFileCount", "*.cs"}));
-   EXPECT_EQ("1", run({"IsDirectory", "GAME"}));
+   EXPECT_EQ("", callScriptTexts({"findNextFile", "game/*.txt"})) << "the search stays at its end";
+   EXPECT_EQ("3", callScriptTexts({"getFileCountMultiExpr", "game/*.txt game/*.cs"}));
+   EXPECT_EQ("1", callScriptTexts({"getFileCount", "*.cs"}));
+   EXPECT_EQ("1", callScriptTexts({"IsDirectory", "GAME"}));
 }

@@ -1,6 +1,7 @@
 // The console function library's text functions, called by name through the
 // console as scripts call them: unit lists, string functions, tagged strings
 // and escapes, argument counts.
+#include "../consoleTestSupport.h"
 #include "../core/consoleCapture.h"
 #include "console/consoleInternal.h"
 #include "console/sim.h"
@@ -20,14 +21,6 @@ struct CallCase
    std::string expected;
 };
 
-std::string run(const std::vector<std::string>& call)
-{
-   std::vector<const char*> argv;
-   for (const std::string& text : call)
-      argv.push_back(text.c_str());
-   return Con::executeGlobal(S32(argv.size()), argv.data());
-}
-
 void expectAll(const std::vector<CallCase>& cases)
 {
    for (const CallCase& c : cases)
@@ -35,7 +28,7 @@ void expectAll(const std::vector<CallCase>& cases)
       std::string shown;
       for (const std::string& part : c.call)
          shown += "[" + part + "]";
-      EXPECT_EQ(c.expected, run(c.call)) << shown;
+      EXPECT_EQ(c.expected, callScriptTexts(c.call)) << shown;
    }
 }
 } // namespace
@@ -76,10 +69,10 @@ TEST(UnitLists, WordsFieldsAndRecords)
 
 TEST(UnitLists, NextTokenStoresTheTokenAndReturnsTheRest)
 {
-   EXPECT_EQ("b;c", run({"NextToken", ";;a;;b;c", "nextTokenTest", ";"}));
+   EXPECT_EQ("b;c", callScriptTexts({"NextToken", ";;a;;b;c", "nextTokenTest", ";"}));
    EXPECT_STREQ("a", Con::getVariable("$nextTokenTest"));
    Con::evalState().pushFrame(StringTable::insert("caller"), nullptr);
-   EXPECT_EQ("", run({"NextToken", "last", "tok", " "}));
+   EXPECT_EQ("", callScriptTexts({"NextToken", "last", "tok", " "}));
    VariableEntry* local = Con::evalState().findVariable(StringTable::insert("%tok"));
    ASSERT_NE(nullptr, local);
    EXPECT_STREQ("last", local->getStringValue());
@@ -142,12 +135,12 @@ TEST(StringFunctions, BadFormatsAndRangesAreErrors)
    for (const char* format : {"no conversion", "%d and %d", "%*d", "%s", "%n", "%ld"})
    {
       ConsoleCapture capture;
-      EXPECT_EQ("", run({"strformat", format, "1"})) << format;
+      EXPECT_EQ("", callScriptTexts({"strformat", format, "1"})) << format;
       ASSERT_EQ(1u, capture.errors().size()) << format;
       EXPECT_EQ("strFormat: Invalid format string!\n", capture.errors()[0]);
    }
    ConsoleCapture capture;
-   EXPECT_EQ("", run({"getSubStr", "abc", "-1", "2"}));
+   EXPECT_EQ("", callScriptTexts({"getSubStr", "abc", "-1", "2"}));
    ASSERT_EQ(1u, capture.errors().size());
    EXPECT_EQ("getSubStr(...): error, starting position and desired length must be >= 0: (-1, 2)",
              capture.errors()[0]);
@@ -155,7 +148,7 @@ TEST(StringFunctions, BadFormatsAndRangesAreErrors)
 
 TEST(StringFunctions, LongResultsAreCutToTheFormatBuffer)
 {
-   std::string result = run({"strformat", "%0200d", "5"});
+   std::string result = callScriptTexts({"strformat", "%0200d", "5"});
    EXPECT_EQ(63u, result.size());
    EXPECT_EQ('0', result[0]);
 }
@@ -183,17 +176,17 @@ TEST(TaggedStrings, DetagAndGetTag)
 TEST(Escapes, CollapseUndoesExpand)
 {
    std::string raw = "tab\there \"quoted\" back\\slash \x01\x0F\x1B";
-   std::string expanded = run({"expandEscape", raw});
+   std::string expanded = callScriptTexts({"expandEscape", raw});
    EXPECT_EQ("tab\\there \\\"quoted\\\" back\\\\slash \\c0\\cr\\x1B", expanded);
-   EXPECT_EQ(raw, run({"collapseEscape", expanded}));
-   EXPECT_EQ("q \\x4 \\cz", run({"collapseEscape", "\\q \\x4 \\cz"})) << "malformed ones stay";
-   EXPECT_EQ("\\", run({"collapseEscape", "\\"}));
+   EXPECT_EQ(raw, callScriptTexts({"collapseEscape", expanded}));
+   EXPECT_EQ("q \\x4 \\cz", callScriptTexts({"collapseEscape", "\\q \\x4 \\cz"})) << "malformed ones stay";
+   EXPECT_EQ("\\", callScriptTexts({"collapseEscape", "\\"}));
 }
 
 TEST(LibraryCalls, ArgumentCountsAreChecked)
 {
    ConsoleCapture capture;
-   EXPECT_EQ("", run({"strlen"}));
+   EXPECT_EQ("", callScriptTexts({"strlen"}));
    ASSERT_EQ(2u, capture.warnings().size());
    EXPECT_EQ("::strlen - wrong number of arguments.", capture.warnings()[0]);
    EXPECT_EQ("usage: (string str)", capture.warnings()[1]);
@@ -202,9 +195,9 @@ TEST(LibraryCalls, ArgumentCountsAreChecked)
 TEST(LibraryCalls, EchoWarnErrorJoinTheirArguments)
 {
    ConsoleCapture capture;
-   run({"echo", "a", "b", "c"});
-   run({"warn", "w", "1"});
-   run({"error", "e", "2"});
+   callScriptTexts({"echo", "a", "b", "c"});
+   callScriptTexts({"warn", "w", "1"});
+   callScriptTexts({"error", "e", "2"});
    ASSERT_EQ(3u, capture.all().size());
    EXPECT_EQ((std::pair<U32, std::string>(Con::Normal, "abc")), capture.all()[0]);
    EXPECT_EQ((std::pair<U32, std::string>(Con::Warning, "w1")), capture.all()[1]);
@@ -214,13 +207,13 @@ TEST(LibraryCalls, EchoWarnErrorJoinTheirArguments)
 TEST(LibraryCalls, CallVariablesAndTrace)
 {
    Con::setVariable("$callTest", "value");
-   EXPECT_EQ("value", run({"call", "getVariable", "$callTest"}));
-   EXPECT_EQ("1", run({"isFunction", "strlen"}));
-   EXPECT_EQ("0", run({"isFunction", "noSuchFunctionAnywhere"}));
+   EXPECT_EQ("value", callScriptTexts({"call", "getVariable", "$callTest"}));
+   EXPECT_EQ("1", callScriptTexts({"isFunction", "strlen"}));
+   EXPECT_EQ("0", callScriptTexts({"isFunction", "noSuchFunctionAnywhere"}));
    ConsoleCapture capture;
-   run({"trace", "1"});
+   callScriptTexts({"trace", "1"});
    EXPECT_TRUE(Con::evalState().traceOn);
-   run({"trace", "0"});
+   callScriptTexts({"trace", "0"});
    ASSERT_EQ(2u, capture.all().size());
    EXPECT_EQ("Console trace is on.", capture.all()[0].second);
    EXPECT_EQ("Console trace is off.", capture.all()[1].second);
@@ -232,7 +225,7 @@ TEST(LibraryCalls, BacktraceNamesEachFrame)
    state.pushFrame(StringTable::insert("outer"), nullptr);
    state.pushFrame(StringTable::insert("method"), Namespace::find(StringTable::insert("BtClass")));
    ConsoleCapture capture;
-   run({"backtrace"});
+   callScriptTexts({"backtrace"});
    state.popFrame();
    state.popFrame();
    ASSERT_EQ(1u, capture.all().size());

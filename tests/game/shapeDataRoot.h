@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+// The static shapes' fixtures.
+inline const std::string kStatics = std::string(THAUM_FIXTURES) + "/game/statics/";
+
 class ShapeDataRoot
 {
 public:

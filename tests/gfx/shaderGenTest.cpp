@@ -27,7 +27,7 @@ std::string printed(LangElement* element)
    return std::string(static_cast<const char*>(stream.getBuffer()), stream.getPosition());
 }
 
-std::string fixture(const std::string& name)
+std::string generatedFixture(const std::string& name)
 {
    const std::vector<U8> bytes =
        readFileBytes(std::string(THAUM_FIXTURES) + "/gfx/shaderGen/" + name);
@@ -221,8 +221,8 @@ TEST_F(ShaderGenTest, GeneratedPairsEqualTheirFixtures)
    for (const auto& c : cases)
    {
       const Pair pair = generate(c.features);
-      EXPECT_EQ(fixture(c.vertex), pair.vertex) << c.vertex;
-      EXPECT_EQ(fixture(c.pixel), pair.pixel) << c.pixel;
+      EXPECT_EQ(generatedFixture(c.vertex), pair.vertex) << c.vertex;
+      EXPECT_EQ(generatedFixture(c.pixel), pair.pixel) << c.pixel;
    }
 }
 

@@ -160,7 +160,7 @@ TEST_F(CanvasTest, TheCanvasIsNeitherAChildNorItsOwnContentOrDialog)
    eval("new GuiControl(Content); new GuiControl(Box) { new GuiControl(Inner); }; new GuiControl(High);"
         "Canvas.setContent(Content); Canvas.pushDialog(High, 2);"
         "function GuiCanvas::onDialogPush(%this) { $pushed = true; } $pushed = false;");
-   const auto id = [this](const char* name) { return std::to_string(find(name)->getId()); };
+   const auto id = [&](const char* name) { return std::to_string(find(name)->getId()); };
    const std::string canvas = std::to_string(mCanvas->getId());
    const std::pair<std::string, std::string> cases[] = {
       {"Box.addGuiControl(Canvas);", "GuiControl::addObject - (" + id("Box") + ") can't add the canvas (" + canvas + ")"},

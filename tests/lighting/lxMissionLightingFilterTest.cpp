@@ -11,7 +11,7 @@
 
 namespace
 {
-const std::string kFixtures = std::string(THAUM_FIXTURES) + "/lighting/";
+const std::string kFilterFixtures = std::string(THAUM_FIXTURES) + "/lighting/";
 
 // A client's copy of a filter.
 struct ClientFilter : lxMissionLightingFilter
@@ -69,7 +69,7 @@ void expectColour(const ColorF& want, const ColorF& got, const char* what)
 
 TEST_F(FilterTest, TheDatablockTravelsAsTheGolden)
 {
-   const std::vector<U8> golden = readFileBytes(kFixtures + "filterData.bin");
+   const std::vector<U8> golden = readFileBytes(kFilterFixtures + "filterData.bin");
    ASSERT_EQ(21u, golden.size());
    Con::evaluate(
        "datablock lxMissionLightingFilterData(Warm) { CinematicFilter = 1;"

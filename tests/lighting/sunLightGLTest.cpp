@@ -18,10 +18,10 @@
 
 namespace
 {
-const std::string kFixtures = std::string(THAUM_FIXTURES) + "/shapes/";
-constexpr U32 Side = 128;
-constexpr F32 HalfView = 2.0f;
-constexpr F32 kGrey = 96.0f;
+const std::string kShapeFixtures = std::string(THAUM_FIXTURES) + "/shapes/";
+constexpr U32 kSunSide = 128;
+constexpr F32 kSunHalfView = 2.0f;
+constexpr F32 kSunGrey = 96.0f;
 
 // A visible side: its normal in the world and where the camera sees its
 // middle.
@@ -36,7 +36,7 @@ class SunLightGLTest : public ShapeGLWorld
 protected:
    void SetUp() override
    {
-      setUpShape(kFixtures, {"cube24.dts", "stone.png"}, "cube24.dts", Side);
+      setUpShape(kShapeFixtures, {"cube24.dts", "stone.png"}, "cube24.dts", kSunSide);
       ASSERT_TRUE(shape);
       startClientScene();
       turn = MatrixF(EulerF(0.0f, 0.0f, F32(M_PI) / 4.0f));
@@ -71,7 +71,7 @@ protected:
    {
       LightManager& manager = *gClientSceneGraph->getLightManager();
       manager.registerLights(false);
-      std::unique_ptr<GBitmap> picture = drawAlongY(target, Side, HalfView, 20.0f, 0.0f, [&] {
+      std::unique_ptr<GBitmap> picture = drawAlongY(target, kSunSide, kSunHalfView, 20.0f, 0.0f, [&] {
          LightManager::ObjectScope lighting(block.get());
          TSMesh::RenderObjectScope renderObject(block.get());
          mDevice->pushWorldMatrix();
@@ -87,8 +87,8 @@ protected:
    // The pixel at the middle of a visible side (halfway up the cube).
    static ColorI middleOf(const GBitmap& picture, const SideView& side)
    {
-      const U32 column = U32((side.screenX + HalfView) / (2 * HalfView) * Side);
-      return pixel(picture, column, Side / 2);
+      const U32 column = U32((side.screenX + kSunHalfView) / (2 * kSunHalfView) * kSunSide);
+      return pixel(picture, column, kSunSide / 2);
    }
    // What the side shows: the grey x (the sun's colour x its share by the
    // side's normal + the ambient colour), channel by channel.
@@ -97,7 +97,7 @@ protected:
       const SceneLight& light = sun->getLight();
       const F32 share = std::max(0.0f, -mDot(light.direction, side.normal));
       auto channel = [&](F32 colour, F32 ambient) {
-         return U8(std::lround(std::min(255.0f, kGrey * (colour * share + ambient))));
+         return U8(std::lround(std::min(255.0f, kSunGrey * (colour * share + ambient))));
       };
       return ColorI(channel(light.color.red, light.ambient.red),
                     channel(light.color.green, light.ambient.green),

@@ -13,11 +13,11 @@
 
 namespace
 {
-std::vector<std::string> gLines;
+std::vector<std::string> gPrintedLines;
 
 void collectLine(U32, const char* line)
 {
-   gLines.push_back(line);
+   gPrintedLines.push_back(line);
 }
 
 // Records assertions instead of ending the process.
@@ -317,13 +317,13 @@ TEST(Memory, DuplicatesTextAndMovesOverlappingRanges)
 
 TEST(FreeMemoryDump, PrintsEmptyTotals)
 {
-   gLines.clear();
+   gPrintedLines.clear();
    Con::addConsumer(collectLine);
    freeMemoryDump();
    Con::removeConsumer(collectLine);
-   ASSERT_EQ(1u, gLines.size());
+   ASSERT_EQ(1u, gPrintedLines.size());
    EXPECT_EQ("Total free blocks: 0  Max Depth: 0  Min Depth: 1000  Average Depth: 0.000000",
-             gLines[0]);
+             gPrintedLines[0]);
 }
 
 TEST(OutputString, WritesFormattedTextToStandardOutput)

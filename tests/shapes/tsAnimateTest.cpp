@@ -26,7 +26,7 @@ namespace
 // The limb fixture's nodes, objects and sequences.
 enum Node : S32
 {
-   Root,
+   LimbRoot,
    Upper,
    Lower
 };
@@ -225,7 +225,7 @@ TEST_F(AnimateTest, ANonCyclicSequenceAtOneShowsItsLastKey)
    play(Hold, 1.0f);
    pose();
    EXPECT_NEAR(90.0f, angleAbout(node(Upper), Point3F(1, 0, 0)), 0.05f);
-   expectPoint(Point3F(0, 0, 1), node(Root).getPosition());
+   expectPoint(Point3F(0, 0, 1), node(LimbRoot).getPosition());
 }
 
 TEST_F(AnimateTest, AdvancingACyclicPathCountsTheCyclesCrossed)
@@ -338,7 +338,7 @@ TEST_F(AnimateTest, AHeldTransitionFadesIntoTheNewSequencesStartPose)
    // Upper: from the default pose to 22.5 degrees about x, half way.
    EXPECT_NEAR(11.25f, angleAbout(node(Upper), Point3F(1, 0, 0)), 0.2f);
    // Root: from (0, 0, 0) to (0, 0, 0.25), half way.
-   expectPoint(Point3F(0, 0, 0.125f), node(Root).getPosition());
+   expectPoint(Point3F(0, 0, 0.125f), node(LimbRoot).getPosition());
    instance->advanceTime(0.6f, thread);
    EXPECT_FALSE(instance->isThreadInTransition(thread));
    EXPECT_NEAR(0.25f, instance->getPos(thread), 1e-6f);
@@ -381,18 +381,18 @@ TEST_F(AnimateTest, NodeMasksKeepTheDefaultsOfMaskedParts)
 {
    play(Hold, 1.0f); // upper 90 degrees about x, root at (0, 0, 1)
    instance->setNodeControl(Upper, TSShapeInstance::MaskNodeRotation);
-   instance->setNodeControl(Root, TSShapeInstance::MaskNodePosZ);
+   instance->setNodeControl(LimbRoot, TSShapeInstance::MaskNodePosZ);
    EXPECT_EQ(U32(TSShapeInstance::MaskNodeRotation), instance->getNodeControl(Upper));
-   EXPECT_EQ(U32(TSShapeInstance::MaskNodePosZ), instance->getNodeControl(Root));
+   EXPECT_EQ(U32(TSShapeInstance::MaskNodePosZ), instance->getNodeControl(LimbRoot));
    pose();
    EXPECT_NEAR(0.0f, angleAbout(node(Upper), Point3F(1, 0, 0)), 0.05f);
-   expectPoint(Point3F(0, 0, 0), node(Root).getPosition()); // z masked, x and y animated
+   expectPoint(Point3F(0, 0, 0), node(LimbRoot).getPosition()); // z masked, x and y animated
    instance->setNodeControl(Upper, 0);
-   instance->setNodeControl(Root, 0);
+   instance->setNodeControl(LimbRoot, 0);
    EXPECT_EQ(0u, instance->getNodeControl(Upper));
    pose();
    EXPECT_NEAR(90.0f, angleAbout(node(Upper), Point3F(1, 0, 0)), 0.1f);
-   expectPoint(Point3F(0, 0, 1), node(Root).getPosition());
+   expectPoint(Point3F(0, 0, 1), node(LimbRoot).getPosition());
 }
 
 TEST_F(AnimateTest, OwnerNodesKeepTheirTransformAndCallbackNodesGetTheirs)

@@ -359,4 +359,14 @@ inline Thaumarchs::UnitType* makeUnitType(S32 id)
    EXPECT_TRUE(type->registerObject());
    return type;
 }
+
+// Description text in the grey and in the white of the record texts.
+inline std::string grey(const std::string& text)
+{
+   return "<spush><color:909090>" + text + "<spop>";
+}
+inline std::string white(const std::string& text)
+{
+   return "<spush><color:ffffff>" + text + "<spop>";
+}
 } // namespace records

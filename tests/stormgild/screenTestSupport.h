@@ -12,6 +12,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/Null/gfxRecordingDevice.h"
 #include "gfx/gfxVertexTypes.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
 #include "platform/platformInput.h"
@@ -29,9 +30,21 @@
 #include <string>
 #include <vector>
 
+// A markup text control's text, "(none)" for no control.
+inline std::string textOf(GuiMLTextCtrl* text)
+{
+   return text ? text->getText() : "(none)";
+}
+
 namespace screenTest
 {
 using namespace Thaumarchs;
+
+// The phrase of key in the loaded language.
+inline std::string phrase(const char* key)
+{
+   return LanguageParser::getInstance()->findPhrase(key);
+}
 
 inline std::string hexOf(const std::string& text)
 {

@@ -1,6 +1,7 @@
 // SimObject: ids, names, fields by name, notifications, safe pointers and the
 // object file format.
 #include "../../allocatorTestSupport.h"
+#include "../../consoleTestSupport.h"
 #include "../../core/consoleCapture.h"
 #include "../../fileTestSupport.h"
 #include "console/consoleTypes.h"
@@ -32,11 +33,6 @@ void writeText(const std::string& path, const std::string& text)
 }
 
 // Calls a method the way scripts do: (name, id slot, arguments ...).
-std::string call(SimObject* object, std::vector<const char*> argv)
-{
-   argv.insert(argv.begin() + 1, "");
-   return Con::execute(object, S32(argv.size()), argv.data());
-}
 
 class SaveObject : public SimObject
 {
@@ -86,7 +82,7 @@ TEST(SimObjectIds, RenameRefilesGloballyAndInTheGroup)
    EXPECT_EQ(object, Sim::findObject("NewName"));
    EXPECT_EQ(nullptr, group->findObject(name("OldName")));
    EXPECT_EQ(object, group->findObject(name("NewName")));
-   call(object, {"setName", ""});
+   callMethod(object, {"setName", ""});
    EXPECT_EQ(nullptr, Sim::findObject("NewName"));
    EXPECT_EQ(nullptr, object->getName());
    group->deleteObject();
@@ -112,17 +108,17 @@ TEST(SimObjectFields, DynamicFieldsAreCreatedReadAndRemoved)
    // Names are interned without regard to case and keep their first
    // spelling, so the array's name is one no engine class uses ("Item").
    object.setDataField(name("loot"), "4", "sword");
-   EXPECT_EQ("2", call(&object, {"getDynamicFieldCount"}));
+   EXPECT_EQ("2", callMethod(&object, {"getDynamicFieldCount"}));
    EXPECT_STREQ("sword", object.getDataField(name("loot4"), nullptr));
    EXPECT_STREQ("sword", object.getDataField(name("loot"), "4"));
    EXPECT_STREQ("10", object.getDataField(name("SCORE"), nullptr));
    object.setDataField(name("score"), nullptr, "");
-   EXPECT_EQ("1", call(&object, {"getDynamicFieldCount"}));
-   EXPECT_EQ("loot4\tsword", call(&object, {"getDynamicField", "0"}));
+   EXPECT_EQ("1", callMethod(&object, {"getDynamicFieldCount"}));
+   EXPECT_EQ("loot4\tsword", callMethod(&object, {"getDynamicField", "0"}));
 
    ConsoleCapture capture;
-   EXPECT_EQ("", call(&object, {"getDynamicField", "1"}));
-   EXPECT_EQ("", call(&object, {"getDynamicField", "-1"}));
+   EXPECT_EQ("", callMethod(&object, {"getDynamicField", "1"}));
+   EXPECT_EQ("", callMethod(&object, {"getDynamicField", "-1"}));
    EXPECT_EQ(2u, capture.warnings().size());
    EXPECT_EQ("Invalid dynamic field index passed to SimObject::getDynamicField!",
              capture.warnings()[0]);
@@ -137,16 +133,16 @@ TEST(SimObjectFields, ScriptMethodsReadTheObject)
 {
    SimObject object;
    object.registerObject("MethodsObject");
-   EXPECT_EQ("MethodsObject", call(&object, {"getName"}));
-   EXPECT_EQ("SimObject", call(&object, {"getClassName"}));
-   EXPECT_EQ("1", call(&object, {"isMemberOfClass", "simobject"}));
-   EXPECT_EQ("0", call(&object, {"isMemberOfClass", "SimSet"}));
-   EXPECT_EQ("-1", call(&object, {"getGroup"}));
-   EXPECT_EQ("1", call(&object, {"isMethod", "getName"}));
-   EXPECT_EQ("0", call(&object, {"isMethod", "noSuchMethod"}));
-   call(&object, {"setFieldValue", "internalName", "inner"});
-   EXPECT_EQ("inner", call(&object, {"getInternalName"}));
-   EXPECT_EQ("inner", call(&object, {"getFieldValue", "internalName"}));
+   EXPECT_EQ("MethodsObject", callMethod(&object, {"getName"}));
+   EXPECT_EQ("SimObject", callMethod(&object, {"getClassName"}));
+   EXPECT_EQ("1", callMethod(&object, {"isMemberOfClass", "simobject"}));
+   EXPECT_EQ("0", callMethod(&object, {"isMemberOfClass", "SimSet"}));
+   EXPECT_EQ("-1", callMethod(&object, {"getGroup"}));
+   EXPECT_EQ("1", callMethod(&object, {"isMethod", "getName"}));
+   EXPECT_EQ("0", callMethod(&object, {"isMethod", "noSuchMethod"}));
+   callMethod(&object, {"setFieldValue", "internalName", "inner"});
+   EXPECT_EQ("inner", callMethod(&object, {"getInternalName"}));
+   EXPECT_EQ("inner", callMethod(&object, {"getFieldValue", "internalName"}));
    object.unregisterObject();
 }
 

@@ -1,5 +1,6 @@
 // Sets, groups and datablocks.
 #include "console/simObjects/simSet.h"
+#include "../../consoleTestSupport.h"
 #include "../../core/consoleCapture.h"
 #include "console/sim.h"
 #include "console/simObjects/simDataBlock.h"
@@ -12,12 +13,6 @@
 
 namespace
 {
-std::string call(SimObject* object, std::vector<const char*> argv)
-{
-   argv.insert(argv.begin() + 1, "");
-   return Con::execute(object, S32(argv.size()), argv.data());
-}
-
 std::string idOf(SimObject* object)
 {
    return std::to_string(object->getId());
@@ -86,9 +81,9 @@ TEST_F(SetFixture, ReorderMovesInFrontOfTheTargetOrToTheEnd)
    EXPECT_EQ((std::vector<SimObject*>{a, b, c}), members(set));
    EXPECT_FALSE(set.reorderChild(outsider, a));
    EXPECT_FALSE(set.reorderChild(a, outsider));
-   call(&set, {"bringToFront", idOf(b).c_str()});
+   callMethod(&set, {"bringToFront", idOf(b).c_str()});
    EXPECT_EQ((std::vector<SimObject*>{b, a, c}), members(set));
-   call(&set, {"pushToBack", idOf(b).c_str()});
+   callMethod(&set, {"pushToBack", idOf(b).c_str()});
    EXPECT_EQ((std::vector<SimObject*>{a, c, b}), members(set));
    set.pushBackObject(a);
    EXPECT_EQ((std::vector<SimObject*>{c, b, a}), members(set));
@@ -148,16 +143,16 @@ TEST_F(SetFixture, ScriptMethodsCheckTheirArguments)
    set.registerObject();
    SimObject* a = make();
    ConsoleCapture capture;
-   call(&set, {"add", idOf(a).c_str(), "NoSuchSetMember"});
-   EXPECT_EQ("1", call(&set, {"getCount"}));
-   EXPECT_EQ(idOf(a), call(&set, {"getObject", "0"}));
-   EXPECT_EQ("-1", call(&set, {"getObject", "1"}));
-   EXPECT_EQ("-1", call(&set, {"getObject", "-1"}));
-   EXPECT_EQ("1", call(&set, {"isMember", idOf(a).c_str()}));
-   EXPECT_EQ("0", call(&set, {"isMember", "NoSuchSetMember"}));
-   call(&set, {"remove", "NoSuchSetMember"});
-   call(&set, {"clear"});
-   EXPECT_EQ("0", call(&set, {"getCount"}));
+   callMethod(&set, {"add", idOf(a).c_str(), "NoSuchSetMember"});
+   EXPECT_EQ("1", callMethod(&set, {"getCount"}));
+   EXPECT_EQ(idOf(a), callMethod(&set, {"getObject", "0"}));
+   EXPECT_EQ("-1", callMethod(&set, {"getObject", "1"}));
+   EXPECT_EQ("-1", callMethod(&set, {"getObject", "-1"}));
+   EXPECT_EQ("1", callMethod(&set, {"isMember", idOf(a).c_str()}));
+   EXPECT_EQ("0", callMethod(&set, {"isMember", "NoSuchSetMember"}));
+   callMethod(&set, {"remove", "NoSuchSetMember"});
+   callMethod(&set, {"clear"});
+   EXPECT_EQ("0", callMethod(&set, {"getCount"}));
    std::vector<std::string> expected = {"Set::add: Object \"NoSuchSetMember\" doesn't exist",
                                         "Set::getObject index out of range.",
                                         "Set::getObject index out of range.",
@@ -227,7 +222,7 @@ TEST(SimGroups, PathsAndInternalNamesFindMembers)
    StringTableEntry deep = StringTable::insert("deepLeaf");
    EXPECT_EQ(nullptr, outer->findObjectByInternalName(deep));
    EXPECT_EQ(leaf, outer->findObjectByInternalName(deep, true));
-   EXPECT_EQ(idOf(leaf), call(outer, {"findObjectByInternalName", "deepLeaf", "1"}));
+   EXPECT_EQ(idOf(leaf), callMethod(outer, {"findObjectByInternalName", "deepLeaf", "1"}));
 
    std::vector<SimObject*> walked;
    for (SimSetIterator it(outer); *it; ++it)

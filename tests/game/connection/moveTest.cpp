@@ -14,7 +14,7 @@
 
 namespace
 {
-std::vector<U8> fixture(const char* name)
+std::vector<U8> moveFixture(const char* name)
 {
    std::ifstream file(std::string(THAUM_FIXTURES) + "/game/" + name, std::ios::binary);
    return std::vector<U8>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -114,7 +114,7 @@ TEST_F(Moves, TheRecordIsSixtyFourLittleEndianBytes)
    move.timesSent = 2;
    std::vector<U8> bytes(sizeof(MoveRecord));
    std::memcpy(bytes.data(), &move, bytes.size());
-   EXPECT_EQ(fixture("moveRecord.bin"), bytes);
+   EXPECT_EQ(moveFixture("moveRecord.bin"), bytes);
 }
 
 TEST_F(Moves, TheWireFormsEqualTheGoldens)
@@ -128,10 +128,10 @@ TEST_F(Moves, TheWireFormsEqualTheGoldens)
    for (const Case& c : {Case{level(), "move29.bin", 29}, Case{turning(), "move77.bin", 77}})
    {
       S32 bits = 0;
-      EXPECT_EQ(fixture(c.file), packed(c.move, &bits)) << c.file;
+      EXPECT_EQ(moveFixture(c.file), packed(c.move, &bits)) << c.file;
       EXPECT_EQ(c.bits, bits) << c.file;
 
-      std::vector<U8> bytes = fixture(c.file);
+      std::vector<U8> bytes = moveFixture(c.file);
       BitStream stream(bytes.data(), S32(bytes.size()));
       MoveRecord read;
       read.pyaw = read.ppitch = read.proll = 99; // absent angles read as 0

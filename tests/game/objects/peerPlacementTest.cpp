@@ -24,8 +24,6 @@ namespace
 using testing::Contains;
 using testing::HasSubstr;
 
-const std::string kStatics = std::string(THAUM_FIXTURES) + "/game/statics/";
-
 // A client's copy of a T.
 template <class T> struct Ghost : T
 {

@@ -17,8 +17,6 @@
 namespace
 {
 
-const std::string kStatics = std::string(THAUM_FIXTURES) + "/game/statics/";
-
 // A client's copy.
 struct GhostShape : StaticShape
 {

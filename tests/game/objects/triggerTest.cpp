@@ -5,6 +5,7 @@
 // the update the Python bit writer lays out
 // (tests/fixtures/game/statics/makeStatics.py).
 #include "../player/playerTestSupport.h"
+#include "../shapeDataRoot.h"
 
 #include "../../core/consoleCapture.h"
 #include "console/simObjects/simSet.h"
@@ -17,8 +18,6 @@
 
 namespace
 {
-const std::string kStatics = std::string(THAUM_FIXTURES) + "/game/statics/";
-
 std::vector<U8> staticsFixture(const char* name)
 {
    std::ifstream file(kStatics + name, std::ios::binary);

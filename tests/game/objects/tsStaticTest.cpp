@@ -23,8 +23,6 @@
 namespace
 {
 
-const std::string kStatics = std::string(THAUM_FIXTURES) + "/game/statics/";
-
 std::vector<S32> list(const Vector<S32>& values)
 {
    return std::vector<S32>(values.begin(), values.end());

@@ -57,23 +57,18 @@ std::vector<U8> written(BitStream& stream, U8* bytes)
    return out;
 }
 
-std::string eval(const std::string& text)
-{
-   return Con::evaluate(text.c_str());
-}
-
 class ShapeBaseTest : public testing::Test
 {
 protected:
    static void SetUpTestSuite()
    {
       data.start({kGame + "shapeBaseTest.dts", kGame + "shapeBasePlain.dts"});
-      eval("datablock ShapeBaseData(PlainShapeData) { maxEnergy = 10; maxDamage = 2; };"
-           "datablock ShapeBaseData(TestShapeData) { shapeFile = \"common/shapes/shapeBaseTest.dts\";"
-           " maxDamage = 1; maxEnergy = 100; };");
+      evalScript("datablock ShapeBaseData(PlainShapeData) { maxEnergy = 10; maxDamage = 2; };"
+                 "datablock ShapeBaseData(TestShapeData) { shapeFile = \"common/shapes/shapeBaseTest.dts\";"
+                 " maxDamage = 1; maxEnergy = 100; };");
    }
    static void TearDownTestSuite() { data.stop(); }
-   void SetUp() override { eval("$log = \"\";"); }
+   void SetUp() override { evalScript("$log = \"\";"); }
    void TearDown() override
    {
       for (SimObjectPtr<SimObject>& object : made)
@@ -260,19 +255,19 @@ TEST_F(ShapeBaseTest, AClientRefusesAShapeOfAnotherChecksumAndNamesOutsideTheMod
 
 TEST_F(ShapeBaseTest, DeployQueries)
 {
-   EXPECT_EQ("1", eval("return TestShapeData.checkDeployPos(\"0 0 0 0 0 1 0\");"));
-   EXPECT_EQ("0", eval("return PlainShapeData.checkDeployPos(\"0 0 0 0 0 1 0\");"));
+   EXPECT_EQ("1", evalScript("return TestShapeData.checkDeployPos(\"0 0 0 0 0 1 0\");"));
+   EXPECT_EQ("0", evalScript("return PlainShapeData.checkDeployPos(\"0 0 0 0 0 1 0\");"));
    // An upright normal keeps the identity rotation.
-   EXPECT_EQ("1 2 3 1 0 0 0", eval("return PlainShapeData.getDeployTransform(\"1 2 3\", \"0 0 5\");"));
+   EXPECT_EQ("1 2 3 1 0 0 0", evalScript("return PlainShapeData.getDeployTransform(\"1 2 3\", \"0 0 5\");"));
 }
 
 // --- damage, energy, the tick -------------------------------------------------------------------
 
 TEST_F(ShapeBaseTest, DamageStatesRaiseTheirScripts)
 {
-   eval("function ShapeBaseData::onDisabled(%db, %obj, %last) { $log = $log @ \"disabled:\" @ %last @ \" \"; }"
-        "function ShapeBaseData::onDestroyed(%db, %obj, %last) { $log = $log @ \"destroyed:\" @ %last @ \" \"; }"
-        "function ShapeBaseData::onEnabled(%db, %obj, %last) { $log = $log @ \"enabled:\" @ %last @ \" \"; }");
+   evalScript("function ShapeBaseData::onDisabled(%db, %obj, %last) { $log = $log @ \"disabled:\" @ %last @ \" \"; }"
+              "function ShapeBaseData::onDestroyed(%db, %obj, %last) { $log = $log @ \"destroyed:\" @ %last @ \" \"; }"
+              "function ShapeBaseData::onEnabled(%db, %obj, %last) { $log = $log @ \"enabled:\" @ %last @ \" \"; }");
    ShapeBase* shape = make();
    shape->setEnergyLevel(5.0f);
    shape->applyDamage(1.0f);
@@ -296,10 +291,10 @@ TEST_F(ShapeBaseTest, DamageStatesRaiseTheirScripts)
    const std::string id = shape->getIdString();
    for (const Step& step : steps)
    {
-      eval("$log = \"\";");
-      EXPECT_EQ(step.result, eval("return " + id + ".setDamageState(\"" + step.name + "\");")) << step.name;
+      evalScript("$log = \"\";");
+      EXPECT_EQ(step.result, evalScript("return " + id + ".setDamageState(\"" + step.name + "\");")) << step.name;
       EXPECT_EQ(step.log, log()) << step.name;
-      EXPECT_EQ(step.state, eval("return " + id + ".getDamageState();")) << step.name;
+      EXPECT_EQ(step.state, evalScript("return " + id + ".getDamageState();")) << step.name;
       if (!strcmp(step.name, "Destroyed"))
       {
          EXPECT_EQ(0.0f, shape->getEnergyLevel());
@@ -313,16 +308,16 @@ TEST_F(ShapeBaseTest, DamageStatesRaiseTheirScripts)
 
 TEST_F(ShapeBaseTest, DamageLevelIsClampedAndReported)
 {
-   eval("function ShapeBaseData::onDamage(%db, %obj, %delta) { $log = $log @ %delta @ \" \"; }");
+   evalScript("function ShapeBaseData::onDamage(%db, %obj, %delta) { $log = $log @ %delta @ \" \"; }");
    ShapeBase* shape = make(); // maximum 2
    const std::string id = shape->getIdString();
-   eval(id + ".applyDamage(0);" + id + ".applyDamage(-1);");
+   evalScript(id + ".applyDamage(0);" + id + ".applyDamage(-1);");
    EXPECT_EQ("", log());
-   eval(id + ".applyDamage(0.5);" + id + ".setDamageLevel(5);" + id + ".setDamageLevel(2);");
+   evalScript(id + ".applyDamage(0.5);" + id + ".setDamageLevel(5);" + id + ".setDamageLevel(2);");
    EXPECT_EQ("0.5 1.5 ", log());
-   EXPECT_EQ("1", eval("return " + id + ".getDamagePercent();"));
+   EXPECT_EQ("1", evalScript("return " + id + ".getDamagePercent();"));
 
-   eval("datablock ShapeBaseData(InvincibleData) { isInvincible = true; maxDamage = 2; };");
+   evalScript("datablock ShapeBaseData(InvincibleData) { isInvincible = true; maxDamage = 2; };");
    ShapeBase* rock = make("InvincibleData");
    rock->setDamageLevel(1.0f);
    rock->setDamageLevel(0.0f);
@@ -331,7 +326,7 @@ TEST_F(ShapeBaseTest, DamageLevelIsClampedAndReported)
 
 TEST_F(ShapeBaseTest, ATickRechargesRepairsAndFadesTheScreenEffects)
 {
-   eval("function ShapeBaseData::onDamage(%db, %obj, %delta) { $log = $log @ %delta @ \" \"; }");
+   evalScript("function ShapeBaseData::onDamage(%db, %obj, %delta) { $log = $log @ %delta @ \" \"; }");
    ShapeBase* shape = make(); // maximum energy 10, damage 2
    shape->setRechargeRate(4.0f);
    shape->setDamageLevel(1.0f);
@@ -340,7 +335,7 @@ TEST_F(ShapeBaseTest, ATickRechargesRepairsAndFadesTheScreenEffects)
    shape->setDamageFlash(0.5f);
    shape->setWhiteOut(2.0f); // clamped to 1.5
    EXPECT_EQ(1.5f, shape->getWhiteOut());
-   eval("$log = \"\";");
+   evalScript("$log = \"\";");
 
    shape->simulateTick(nullptr);
    EXPECT_EQ(4.0f, shape->getEnergyLevel());
@@ -362,17 +357,17 @@ TEST_F(ShapeBaseTest, ATickRechargesRepairsAndFadesTheScreenEffects)
    shape->simulateTick(nullptr);
    EXPECT_NEAR(before - 0.5f - 0.0033f, shape->getDamageLevel(), 1e-5f);
    EXPECT_LE(shape->getRepairReserve(), shape->getDamageLevel());
-   eval("$SB::DFDec = 0.25;");
+   evalScript("$SB::DFDec = 0.25;");
    shape->setDamageFlash(0.3f);
    shape->simulateTick(nullptr);
    shape->simulateTick(nullptr);
    EXPECT_EQ(0.0f, shape->getDamageFlash());
-   eval("$SB::DFDec = 0.007;");
+   evalScript("$SB::DFDec = 0.007;");
 }
 
 TEST_F(ShapeBaseTest, MoveTriggersRaiseOnTriggerOnChange)
 {
-   eval("function ShapeBaseData::onTrigger(%db, %obj, %i, %on) { $log = $log @ %i @ \":\" @ %on @ \" \"; }");
+   evalScript("function ShapeBaseData::onTrigger(%db, %obj, %i, %on) { $log = $log @ %i @ \":\" @ %on @ \" \"; }");
    ShapeBase* shape = make();
    MoveRecord move;
    move.trigger[0] = true;
@@ -386,8 +381,8 @@ TEST_F(ShapeBaseTest, MoveTriggersRaiseOnTriggerOnChange)
 
 TEST_F(ShapeBaseTest, TwoCollisionsWithinAQuarterSecondRaiseOnePair)
 {
-   eval("function ShapeBaseData::onCollision(%db, %obj, %other, %vec, %len)"
-        "{ $log = $log @ %obj @ \">\" @ %other @ \" \" @ %vec @ \" \" @ %len @ \";\"; }");
+   evalScript("function ShapeBaseData::onCollision(%db, %obj, %other, %vec, %len)"
+              "{ $log = $log @ %obj @ \">\" @ %other @ \" \" @ %vec @ \" \" @ %len @ \";\"; }");
    ShapeBase* a = make();
    ShapeBase* b = make();
    const std::string ab = std::string(a->getIdString()) + ">" + b->getIdString();
@@ -395,7 +390,7 @@ TEST_F(ShapeBaseTest, TwoCollisionsWithinAQuarterSecondRaiseOnePair)
    a->queueCollision(b, Point3F(3, 4, 0));
    a->notifyCollision();
    EXPECT_EQ(ab + " 3 4 0 5;" + ba + " 3 4 0 5;", log());
-   eval("$log = \"\";");
+   evalScript("$log = \"\";");
    Sim::advanceTime(100);
    a->queueCollision(b, Point3F(1, 0, 0));
    a->notifyCollision();
@@ -406,13 +401,13 @@ TEST_F(ShapeBaseTest, TwoCollisionsWithinAQuarterSecondRaiseOnePair)
    EXPECT_EQ(ab + " 1 0 0 1;" + ba + " 1 0 0 1;", log());
 
    // A script that deletes the other object ends the walk safely.
-   eval("function ShapeBaseData::onCollision(%db, %obj, %other) { %other.delete(); $log = $log @ \"x\"; }");
-   eval("$log = \"\";");
+   evalScript("function ShapeBaseData::onCollision(%db, %obj, %other) { %other.delete(); $log = $log @ \"x\"; }");
+   evalScript("$log = \"\";");
    Sim::advanceTime(300);
    a->queueCollision(b, Point3F(1, 0, 0));
    a->notifyCollision();
    EXPECT_EQ("x", log());
-   eval("function ShapeBaseData::onCollision() {}");
+   evalScript("function ShapeBaseData::onCollision() {}");
 }
 
 TEST_F(ShapeBaseTest, CloakFadeAndInvincibility)
@@ -434,33 +429,33 @@ TEST_F(ShapeBaseTest, CloakFadeAndInvincibility)
    EXPECT_EQ(0.5f, shape->getCloakLevel());
    shape->advanceFrame(1.0f);
    EXPECT_EQ(1.0f, shape->getCloakLevel());
-   EXPECT_EQ("1", eval(std::string("return ") + shape->getIdString() + ".canCloak();"));
+   EXPECT_EQ("1", evalScript(std::string("return ") + shape->getIdString() + ".canCloak();"));
 }
 
 // --- mounting ---------------------------------------------------------------------------------
 
 TEST_F(ShapeBaseTest, MountOrderAndCyclesRefused)
 {
-   eval("function ShapeBaseData::onMount(%db, %obj, %carrier, %node) { $log = $log @ \"m\" @ %node @ \" \"; }"
-        "function ShapeBaseData::onUnmount(%db, %obj, %carrier, %node) { $log = $log @ \"u\" @ %node @ \" \"; }");
+   evalScript("function ShapeBaseData::onMount(%db, %obj, %carrier, %node) { $log = $log @ \"m\" @ %node @ \" \"; }"
+              "function ShapeBaseData::onUnmount(%db, %obj, %carrier, %node) { $log = $log @ \"u\" @ %node @ \" \"; }");
    ShapeBase* a = make();
    ShapeBase* b = make();
    ShapeBase* c = make();
    ShapeBase* d = make();
    const std::string B = b->getIdString();
-   EXPECT_EQ("1", eval("return " + B + ".mountObject(" + a->getIdString() + ", 3);"));
-   EXPECT_EQ("1", eval("return " + B + ".mountObject(" + c->getIdString() + ", 40);")); // out of range: not mounted
+   EXPECT_EQ("1", evalScript("return " + B + ".mountObject(" + a->getIdString() + ", 3);"));
+   EXPECT_EQ("1", evalScript("return " + B + ".mountObject(" + c->getIdString() + ", 40);")); // out of range: not mounted
    EXPECT_FALSE(c->isMounted());
    EXPECT_TRUE(b->mountObject(c, 40)); // the operation mounts at 0
-   EXPECT_EQ(c->getIdString(), eval("return " + B + ".getMountedObject(0);"));
-   EXPECT_EQ(a->getIdString(), eval("return " + B + ".getMountedObject(1);"));
-   EXPECT_EQ("0", eval("return " + B + ".getMountedObject(2);"));
-   EXPECT_EQ("0", eval("return " + B + ".getMountedObjectNode(0);"));
-   EXPECT_EQ("3", eval("return " + B + ".getMountedObjectNode(1);"));
-   EXPECT_EQ("-1", eval("return " + B + ".getMountedObjectNode(5);"));
-   EXPECT_EQ(a->getIdString(), eval("return " + B + ".getMountNodeObject(3);"));
-   EXPECT_EQ("2", eval("return " + B + ".getMountedObjectCount();"));
-   EXPECT_EQ(B, eval(std::string("return ") + a->getIdString() + ".getObjectMount();"));
+   EXPECT_EQ(c->getIdString(), evalScript("return " + B + ".getMountedObject(0);"));
+   EXPECT_EQ(a->getIdString(), evalScript("return " + B + ".getMountedObject(1);"));
+   EXPECT_EQ("0", evalScript("return " + B + ".getMountedObject(2);"));
+   EXPECT_EQ("0", evalScript("return " + B + ".getMountedObjectNode(0);"));
+   EXPECT_EQ("3", evalScript("return " + B + ".getMountedObjectNode(1);"));
+   EXPECT_EQ("-1", evalScript("return " + B + ".getMountedObjectNode(5);"));
+   EXPECT_EQ(a->getIdString(), evalScript("return " + B + ".getMountNodeObject(3);"));
+   EXPECT_EQ("2", evalScript("return " + B + ".getMountedObjectCount();"));
+   EXPECT_EQ(B, evalScript(std::string("return ") + a->getIdString() + ".getObjectMount();"));
    EXPECT_EQ(b, a->getTickAfter());
    EXPECT_EQ("m3 m0 ", log());
 
@@ -477,7 +472,7 @@ TEST_F(ShapeBaseTest, MountOrderAndCyclesRefused)
    EXPECT_EQ(3u, b->getMountedObjectCount());
 
    // Mounting elsewhere unmounts first.
-   eval("$log = \"\";");
+   evalScript("$log = \"\";");
    c->mountObject(a, 2);
    EXPECT_EQ("u3 m2 ", log());
    EXPECT_EQ(c, a->getObjectMount());
@@ -485,15 +480,15 @@ TEST_F(ShapeBaseTest, MountOrderAndCyclesRefused)
 
    // Deleting the carrier lets its riders go, and an unmount script
    // cannot mount them back on it.
-   eval("function ShapeBaseData::onUnmount(%db, %obj, %carrier, %node)"
-        "{ $log = $log @ \"u\" @ %node @ \" \"; %carrier.mountObject(%obj, %node); }");
-   eval("$log = \"\";");
+   evalScript("function ShapeBaseData::onUnmount(%db, %obj, %carrier, %node)"
+              "{ $log = $log @ \"u\" @ %node @ \" \"; %carrier.mountObject(%obj, %node); }");
+   evalScript("$log = \"\";");
    c->deleteObject();
    EXPECT_FALSE(a->isMounted());
    EXPECT_EQ(nullptr, a->getTickAfter());
    EXPECT_EQ("u0 u2 ", log()); // c off b, then a off c
    EXPECT_EQ(1u, b->getMountedObjectCount());
-   eval("function ShapeBaseData::onUnmount() {}");
+   evalScript("function ShapeBaseData::onUnmount() {}");
 }
 
 // A shape freed without being added (as a connection frees a new ghost it
@@ -501,8 +496,8 @@ TEST_F(ShapeBaseTest, MountOrderAndCyclesRefused)
 // neither on its carrier nor on its riders, and no script runs.
 TEST_F(ShapeBaseTest, AShapeFreedUnaddedLeavesNoMountLinks)
 {
-   eval("function ShapeBaseData::onMount(%db, %obj, %carrier, %node) { $log = $log @ \"m\"; }"
-        "function ShapeBaseData::onUnmount(%db, %obj, %carrier, %node) { $log = $log @ \"u\"; }");
+   evalScript("function ShapeBaseData::onMount(%db, %obj, %carrier, %node) { $log = $log @ \"m\"; }"
+              "function ShapeBaseData::onUnmount(%db, %obj, %carrier, %node) { $log = $log @ \"u\"; }");
    ShapeBase* carrier = make();
    ShapeBase* other = make();
    carrier->mountObject(other, 1);
@@ -530,12 +525,12 @@ TEST_F(ShapeBaseTest, AShapeFreedUnaddedLeavesNoMountLinks)
    carrier->deleteObject();
    EXPECT_FALSE(rider->isMounted());
    EXPECT_EQ("mmmuu", log());
-   eval("function ShapeBaseData::onMount() {} function ShapeBaseData::onUnmount() {}");
+   evalScript("function ShapeBaseData::onMount() {} function ShapeBaseData::onUnmount() {}");
 }
 
 TEST_F(ShapeBaseTest, EnergyComesFromTheCarrierWhenInherited)
 {
-   eval("datablock ShapeBaseData(RiderData) { inheritEnergyFromMount = true; maxEnergy = 1; };");
+   evalScript("datablock ShapeBaseData(RiderData) { inheritEnergyFromMount = true; maxEnergy = 1; };");
    ShapeBase* carrier = make();
    ShapeBase* rider = make("RiderData");
    ShapeBase* top = make("RiderData");
@@ -559,39 +554,39 @@ TEST_F(ShapeBaseTest, MountTransformsFollowTheShapesNodes)
    shape->getMountTransform(2, &mount); // no such node
    EXPECT_EQ(Point3F(10, 0, 0), mount.getPosition());
    const std::string id = shape->getIdString();
-   EXPECT_EQ("13 0 0", eval("return " + id + ".getAIRepairPoint();"));
-   EXPECT_EQ("11 0 0", eval("return " + id + ".getEyePoint();"));
-   EXPECT_EQ("0 0 0", eval(std::string("return ") + make()->getIdString() + ".getAIRepairPoint();"));
+   EXPECT_EQ("13 0 0", evalScript("return " + id + ".getAIRepairPoint();"));
+   EXPECT_EQ("11 0 0", evalScript("return " + id + ".getEyePoint();"));
+   EXPECT_EQ("0 0 0", evalScript(std::string("return ") + make()->getIdString() + ".getAIRepairPoint();"));
 }
 
 // --- threads and sounds --------------------------------------------------------------------------
 
 TEST_F(ShapeBaseTest, ABackwardNonCyclicThreadEndsOnceAtZero)
 {
-   eval("function ShapeBaseData::onEndSequence(%db, %obj, %slot) { $log = $log @ \"end\" @ %slot @ \" \"; }");
+   evalScript("function ShapeBaseData::onEndSequence(%db, %obj, %slot) { $log = $log @ \"end\" @ %slot @ \" \"; }");
    ShapeBase* shape = make("TestShapeData");
    const std::string id = shape->getIdString();
-   EXPECT_EQ("0", eval("return " + id + ".playThread(1);")); // no sequence yet
-   EXPECT_EQ("0", eval("return " + id + ".playThread(1, \"nothing\");"));
-   EXPECT_EQ("0", eval("return " + id + ".playThread(4, \"ending\");"));
+   EXPECT_EQ("0", evalScript("return " + id + ".playThread(1);")); // no sequence yet
+   EXPECT_EQ("0", evalScript("return " + id + ".playThread(1, \"nothing\");"));
+   EXPECT_EQ("0", evalScript("return " + id + ".playThread(4, \"ending\");"));
    EXPECT_FALSE(shape->setThreadSequence(1, 63));
-   EXPECT_EQ("1", eval("return " + id + ".playThread(1, \"ending\");"));
+   EXPECT_EQ("1", evalScript("return " + id + ".playThread(1, \"ending\");"));
    for (int i = 0; i < 5; ++i)
       shape->simulateTick(nullptr);
    EXPECT_NEAR(0.32f, shape->getThreadPos(1), 1e-5f);
-   EXPECT_EQ("1", eval("return " + id + ".setThreadDir(1, false);"));
+   EXPECT_EQ("1", evalScript("return " + id + ".setThreadDir(1, false);"));
    for (int i = 0; i < 40; ++i)
       shape->simulateTick(nullptr);
    EXPECT_EQ("end1 ", log());
    EXPECT_EQ(0.0f, shape->getThreadPos(1));
    EXPECT_TRUE(shape->getThread(1).atEnd);
-   EXPECT_EQ("1", eval("return " + id + ".pauseThread(1);"));
-   EXPECT_EQ("0", eval("return " + id + ".pauseThread(1);"));
-   EXPECT_EQ("1", eval("return " + id + ".stopThread(1);"));
+   EXPECT_EQ("1", evalScript("return " + id + ".pauseThread(1);"));
+   EXPECT_EQ("0", evalScript("return " + id + ".pauseThread(1);"));
+   EXPECT_EQ("1", evalScript("return " + id + ".stopThread(1);"));
 
    // A cyclic sequence wraps and never ends.
-   eval("$log = \"\";");
-   EXPECT_EQ("1", eval("return " + id + ".playThread(0, \"spin\");"));
+   evalScript("$log = \"\";");
+   EXPECT_EQ("1", evalScript("return " + id + ".playThread(0, \"spin\");"));
    for (int i = 0; i < 40; ++i)
       shape->simulateTick(nullptr);
    EXPECT_NEAR(0.28f, shape->getThreadPos(0), 1e-4f);
@@ -602,9 +597,9 @@ TEST_F(ShapeBaseTest, ABackwardNonCyclicThreadEndsOnceAtZero)
 // for the slot, but the slot's thread stops playing the sequence it had.
 TEST_F(ShapeBaseTest, ASequenceTheShapeLacksStopsTheSlotsThread)
 {
-   eval("function ShapeBaseData::onEndSequence(%db, %obj, %slot) { $log = $log @ \"end\" @ %slot; }");
+   evalScript("function ShapeBaseData::onEndSequence(%db, %obj, %slot) { $log = $log @ \"end\" @ %slot; }");
    ShapeBase* shape = make("TestShapeData");
-   ASSERT_EQ("1", eval(std::string("return ") + shape->getIdString() + ".playThread(1, \"ending\");"));
+   ASSERT_EQ("1", evalScript(std::string("return ") + shape->getIdString() + ".playThread(1, \"ending\");"));
    shape->simulateTick(nullptr);
    ASSERT_LT(shape->getShape()->sequences.size(), 62u);
    EXPECT_TRUE(shape->setThreadSequence(1, 62));
@@ -621,16 +616,16 @@ TEST_F(ShapeBaseTest, ASequenceTheShapeLacksStopsTheSlotsThread)
 
 TEST_F(ShapeBaseTest, AOneShotSoundClearsHalfASecondLater)
 {
-   eval("datablock AudioDescription(ShotDesc) { isLooping = false; };"
-        "datablock AudioDescription(LoopDesc) { isLooping = true; };"
-        "datablock AudioProfile(ShotSound) { description = ShotDesc; filename = \"shot.wav\"; };"
-        "datablock AudioProfile(LoopSound) { description = LoopDesc; filename = \"loop.wav\"; };");
+   evalScript("datablock AudioDescription(ShotDesc) { isLooping = false; };"
+              "datablock AudioDescription(LoopDesc) { isLooping = true; };"
+              "datablock AudioProfile(ShotSound) { description = ShotDesc; filename = \"shot.wav\"; };"
+              "datablock AudioProfile(LoopSound) { description = LoopDesc; filename = \"loop.wav\"; };");
    ShapeBase* shape = make();
    const std::string id = shape->getIdString();
-   EXPECT_EQ("0", eval("return " + id + ".playAudio(4, ShotSound);"));
-   EXPECT_EQ("0", eval("return " + id + ".playAudio(0, NoSuchSound);"));
-   EXPECT_EQ("1", eval("return " + id + ".playAudio(0, ShotSound);"));
-   EXPECT_EQ("1", eval("return " + id + ".playAudio(1, LoopSound);"));
+   EXPECT_EQ("0", evalScript("return " + id + ".playAudio(4, ShotSound);"));
+   EXPECT_EQ("0", evalScript("return " + id + ".playAudio(0, NoSuchSound);"));
+   EXPECT_EQ("1", evalScript("return " + id + ".playAudio(0, ShotSound);"));
+   EXPECT_EQ("1", evalScript("return " + id + ".playAudio(1, LoopSound);"));
    Sim::advanceTime(499);
    shape->simulateTick(nullptr);
    EXPECT_TRUE(shape->getSound(0).play);
@@ -641,7 +636,7 @@ TEST_F(ShapeBaseTest, AOneShotSoundClearsHalfASecondLater)
    Sim::advanceTime(5000);
    shape->simulateTick(nullptr);
    EXPECT_TRUE(shape->getSound(1).play);
-   EXPECT_EQ("1", eval("return " + id + ".stopAudio(1);"));
+   EXPECT_EQ("1", evalScript("return " + id + ".stopAudio(1);"));
    EXPECT_FALSE(shape->getSound(1).play);
 }
 
@@ -721,8 +716,8 @@ TEST_F(ShapeBaseTest, AHostShapeAndItsGhostOverALocalConnection)
    served->setShapeName("Tower");
    served->setSkinName("blue");
    served->playThread(0);
-   ASSERT_EQ("1", eval(std::string("return ") + served->getIdString() + ".playThread(2, \"spin\");"));
-   ASSERT_EQ("1", eval(std::string("return ") + served->getIdString() + ".playThread(1, \"ending\");"));
+   ASSERT_EQ("1", evalScript(std::string("return ") + served->getIdString() + ".playThread(2, \"spin\");"));
+   ASSERT_EQ("1", evalScript(std::string("return ") + served->getIdString() + ".playThread(1, \"ending\");"));
    served->setCameraFov(60.0f);
    host->activateGhosting();
    auto exchange = [&]
@@ -743,12 +738,12 @@ TEST_F(ShapeBaseTest, AHostShapeAndItsGhostOverALocalConnection)
    EXPECT_STREQ("blue", ghost->getSkinName());
    EXPECT_EQ(3, ghost->getThread(2).sequence);
    EXPECT_TRUE(ghost->getThread(2).thread);
-   EXPECT_EQ("60", eval(std::string("return ") + served->getIdString() + ".getCameraFov();"));
-   EXPECT_EQ("0", eval(std::string("return ") + ghost->getIdString() + ".getCameraFov();"));
+   EXPECT_EQ("60", evalScript(std::string("return ") + served->getIdString() + ".getCameraFov();"));
+   EXPECT_EQ("0", evalScript(std::string("return ") + ghost->getIdString() + ".getCameraFov();"));
 
    // The ghost's "ending" passes its trigger 3 at half way.
-   eval("function ShapeBase::onAnimationTrigger(%this, %n) { $log = $log @ \"trigger\" @ %n @ \" \"; }"
-        "$log = \"\";");
+   evalScript("function ShapeBase::onAnimationTrigger(%this, %n) { $log = $log @ \"trigger\" @ %n @ \" \"; }"
+              "$log = \"\";");
    ghost->advanceFrame(0.2f);
    EXPECT_EQ("", log());
    ghost->advanceFrame(0.1f);

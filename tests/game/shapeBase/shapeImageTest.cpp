@@ -41,24 +41,19 @@ public:
    ImageGhost() { mNetFlags |= IsGhost; }
 };
 
-std::vector<U8> fixture(const char* name)
+std::vector<U8> imageFixture(const char* name)
 {
    std::ifstream file(kImages + name, std::ios::binary);
    return std::vector<U8>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-std::vector<U8> written(BitStream& stream, U8* bytes)
+std::vector<U8> imageWritten(BitStream& stream, U8* bytes)
 {
    const U32 bits = U32(stream.getCurPos());
    std::vector<U8> out(bytes, bytes + (bits + 7) / 8);
    if (bits % 8)
       out.back() &= U8((1u << (bits % 8)) - 1);
    return out;
-}
-
-std::string eval(const std::string& text)
-{
-   return Con::evaluate(text.c_str());
 }
 
 class ShapeImageTest : public testing::Test
@@ -77,7 +72,7 @@ protected:
       ResourceManager->registerExtension(".dts", constructTSShape);
       const char* paths[] = {"common"};
       ResourceManager->setModPaths(1, paths);
-      eval(R"(
+      evalScript(R"(
 datablock ShapeBaseData(CarrierData) { shapeFile = "common/shapes/imageCarrier.dts"; maxEnergy = 100; mass = 10; };
 datablock ShapeBaseImageData(ChainImage) {
    shapeFile = "common/shapes/imageWeapon.dts"; mass = 2.5;
@@ -134,7 +129,7 @@ datablock ShapeBaseImageData(SpinImage) {
       std::filesystem::current_path(oldDir);
       delete root;
    }
-   void SetUp() override { eval("$log = \"\";"); }
+   void SetUp() override { evalScript("$log = \"\";"); }
    void TearDown() override
    {
       for (SimObjectPtr<SimObject>& object : made)
@@ -185,8 +180,8 @@ TEST_F(ShapeImageTest, TheStateTableComesFromTheFieldArrays)
 
    // A transition to a state no one has is an error and leads to state 0.
    ConsoleCapture capture;
-   eval("datablock ShapeBaseImageData(LostImage) { shapeFile = \"common/shapes/imageWeapon.dts\";"
-        " stateName[0] = \"Start\"; stateTransitionOnTimeout[0] = \"Ready\"; };");
+   evalScript("datablock ShapeBaseImageData(LostImage) { shapeFile = \"common/shapes/imageWeapon.dts\";"
+              " stateName[0] = \"Start\"; stateTransitionOnTimeout[0] = \"Ready\"; };");
    ShapeBaseImageData* lost = image("LostImage");
    ASSERT_TRUE(lost);
    EXPECT_EQ(0, lost->getState(0).transition.timeout);
@@ -270,7 +265,7 @@ TEST_F(ShapeImageTest, TheDataBlockTravelsAsTheGoldenAndArrivesWithItsStates)
    U8 bytes[1024] = {};
    BitStream out(bytes, sizeof(bytes));
    host.packData(&out);
-   EXPECT_EQ(fixture("imageData.bin"), written(out, bytes));
+   EXPECT_EQ(imageFixture("imageData.bin"), imageWritten(out, bytes));
 
    ShapeBaseImageData client;
    BitStream in(bytes, sizeof(bytes));
@@ -360,40 +355,40 @@ TEST_F(ShapeImageTest, HostileStateValuesAreClampedOnTheClient)
 TEST_F(ShapeImageTest, AChainOfImmediateAndZeroTimeoutTransitionsRunsInOneCall)
 {
    ShapeBase* shape = make();
-   ASSERT_EQ("1", eval(std::string("return ") + shape->getIdString() + ".mountImage(ChainImage, 3);"));
+   ASSERT_EQ("1", evalScript(std::string("return ") + shape->getIdString() + ".mountImage(ChainImage, 3);"));
    EXPECT_EQ("M3", log());
    EXPECT_EQ("A", std::string(shape->getImageState(3)));
    EXPECT_FLOAT_EQ(12.5f, shape->getMass());
-   eval("$log = \"\";");
-   EXPECT_EQ("1", eval(std::string("return ") + shape->getIdString() + ".setImageTrigger(3, true);"));
+   evalScript("$log = \"\";");
+   EXPECT_EQ("1", evalScript(std::string("return ") + shape->getIdString() + ".setImageTrigger(3, true);"));
    EXPECT_EQ("C", std::string(shape->getImageState(3)));
    EXPECT_EQ("B3C3", log());
-   EXPECT_EQ("Error", eval(std::string("return ") + shape->getIdString() + ".getImageState(32);"));
-   EXPECT_EQ("", eval(std::string("return ") + shape->getIdString() + ".getImageState(4);"));
+   EXPECT_EQ("Error", evalScript(std::string("return ") + shape->getIdString() + ".getImageState(32);"));
+   EXPECT_EQ("", evalScript(std::string("return ") + shape->getIdString() + ".getImageState(4);"));
 }
 
 TEST_F(ShapeImageTest, ASwapWhileChangesAreForbiddenWaitsForAStateThatAllowsThem)
 {
    ShapeBase* shape = make();
    const std::string id = shape->getIdString();
-   eval(id + ".mountImage(ChainImage, 0); " + id + ".setImageTrigger(0, true);");
+   evalScript(id + ".mountImage(ChainImage, 0); " + id + ".setImageTrigger(0, true);");
    ASSERT_EQ("C", std::string(shape->getImageState(0)));
-   eval("$log = \"\";");
-   EXPECT_EQ("1", eval("return " + id + ".mountImage(GunImage, 0);"));
+   evalScript("$log = \"\";");
+   EXPECT_EQ("1", evalScript("return " + id + ".mountImage(GunImage, 0);"));
    EXPECT_EQ(image("ChainImage"), shape->getMountedImage(0));
-   EXPECT_EQ(std::to_string(image("GunImage")->getId()), eval("return " + id + ".getPendingImage(0);"));
+   EXPECT_EQ(std::to_string(image("GunImage")->getId()), evalScript("return " + id + ".getPendingImage(0);"));
    EXPECT_EQ("", log());
    // Trigger up leads to A, which allows the change: the gun mounts.
-   eval(id + ".setImageTrigger(0, false);");
+   evalScript(id + ".setImageTrigger(0, false);");
    EXPECT_EQ(image("GunImage"), shape->getMountedImage(0));
-   EXPECT_EQ("0", eval("return " + id + ".getPendingImage(0);"));
+   EXPECT_EQ("0", evalScript("return " + id + ".getPendingImage(0);"));
    EXPECT_EQ("U0", log());
    EXPECT_EQ("Ready", std::string(shape->getImageState(0)));
    EXPECT_FLOAT_EQ(10.0f, shape->getMass());
-   EXPECT_EQ("-1", eval("return " + id + ".getMountSlot(ChainImage);"));
-   EXPECT_EQ("0", eval("return " + id + ".getMountSlot(GunImage);"));
-   EXPECT_EQ("0", eval("return " + id + ".isImageMounted(ChainImage);"));
-   EXPECT_EQ("1", eval("return " + id + ".isImageMounted(GunImage);"));
+   EXPECT_EQ("-1", evalScript("return " + id + ".getMountSlot(ChainImage);"));
+   EXPECT_EQ("0", evalScript("return " + id + ".getMountSlot(GunImage);"));
+   EXPECT_EQ("0", evalScript("return " + id + ".isImageMounted(ChainImage);"));
+   EXPECT_EQ("1", evalScript("return " + id + ".isImageMounted(GunImage);"));
 }
 
 TEST_F(ShapeImageTest, WithoutWaitingForItsTimeoutAStateLeavesOnTheNextTick)
@@ -481,23 +476,23 @@ TEST_F(ShapeImageTest, ScriptMethodsRefuseSlotsAbove31AndTakeLoadedAndSkin)
 {
    ShapeBase* shape = make();
    const std::string id = shape->getIdString();
-   EXPECT_EQ("0", eval("return " + id + ".mountImage(GunImage, 32);"));
-   EXPECT_EQ("0", eval("return " + id + ".mountImage(CarrierData, 1);"));
-   EXPECT_EQ("-1", eval("return " + id + ".getImageSkinTag(32);"));
-   EXPECT_EQ("0 1 0", eval("return " + id + ".getMuzzleVector(40);"));
-   EXPECT_EQ("0 0 0", eval("return " + id + ".getMuzzlePoint(-1);"));
-   EXPECT_EQ("1", eval("return " + id + ".mountImage(GunImage, 1, 0, false);"));
-   EXPECT_EQ("0", eval("return " + id + ".getImageLoaded(1);"));
-   const std::string tag = eval("$tag = addTaggedString(\"camo\"); return $tag;");
+   EXPECT_EQ("0", evalScript("return " + id + ".mountImage(GunImage, 32);"));
+   EXPECT_EQ("0", evalScript("return " + id + ".mountImage(CarrierData, 1);"));
+   EXPECT_EQ("-1", evalScript("return " + id + ".getImageSkinTag(32);"));
+   EXPECT_EQ("0 1 0", evalScript("return " + id + ".getMuzzleVector(40);"));
+   EXPECT_EQ("0 0 0", evalScript("return " + id + ".getMuzzlePoint(-1);"));
+   EXPECT_EQ("1", evalScript("return " + id + ".mountImage(GunImage, 1, 0, false);"));
+   EXPECT_EQ("0", evalScript("return " + id + ".getImageLoaded(1);"));
+   const std::string tag = evalScript("$tag = addTaggedString(\"camo\"); return $tag;");
    ASSERT_FALSE(tag.empty());
-   EXPECT_EQ("1", eval("return " + id + ".mountImage(ChainImage, 2, 0, true, $tag);"));
-   EXPECT_EQ(tag.substr(1), eval("return " + id + ".getImageSkinTag(2);"));
-   EXPECT_EQ("1", eval("return " + id + ".getImageLoaded(2);"));
+   EXPECT_EQ("1", evalScript("return " + id + ".mountImage(ChainImage, 2, 0, true, $tag);"));
+   EXPECT_EQ(tag.substr(1), evalScript("return " + id + ".getImageSkinTag(2);"));
+   EXPECT_EQ("1", evalScript("return " + id + ".getImageLoaded(2);"));
    // The muzzle: mount0 (0, 0, 1) x mount transform (0, 0.5, 0) x muzzle (0, 1, 0).
-   EXPECT_EQ("0 1.5 1", eval("return " + id + ".getMuzzlePoint(2);"));
-   EXPECT_EQ("0 1 0", eval("return " + id + ".getMuzzleVector(2);"));
-   EXPECT_EQ("1", eval("return " + id + ".unmountImage(2);"));
-   EXPECT_EQ("0", eval("return " + id + ".unmountImage(2);"));
+   EXPECT_EQ("0 1.5 1", evalScript("return " + id + ".getMuzzlePoint(2);"));
+   EXPECT_EQ("0 1 0", evalScript("return " + id + ".getMuzzleVector(2);"));
+   EXPECT_EQ("1", evalScript("return " + id + ".unmountImage(2);"));
+   EXPECT_EQ("0", evalScript("return " + id + ".unmountImage(2);"));
 }
 
 // --- the image section of the update ------------------------------------------------------------
@@ -546,7 +541,7 @@ TEST_F(ShapeImageTest, AGhostThatSeesANewFireCountEntersTheFireState)
 // waits for it is dropped, and nothing reads the deleted datablock later.
 TEST_F(ShapeImageTest, AnImageDeletedWhileMountedEmptiesItsSlots)
 {
-   eval(R"(
+   evalScript(R"(
 function DoomedImage::vanish(%this, %obj, %slot) { $log = $log @ "V" @ %slot; if ($vanish) %this.delete(); }
 function DoomedImage::onUnmount(%this, %obj, %slot) { $log = $log @ "U" @ %slot; if ($vanishIncoming) IncomingImage.delete(); }
 )");
@@ -574,7 +569,7 @@ $vanish = false; $vanishIncoming = false; $log = "";
              host->mountImage(image("DoomedImage"), slot, -1, true, 0);
           ghost->setImage(0, image("DoomedImage"), 0, true);
           host->clearMaskBits(0xFFFFFFFF);
-          eval("DoomedImage.delete();");
+          evalScript("DoomedImage.delete();");
           EXPECT_TRUE(host->getDirtyMask() & ShapeBase::ImageMask);
        },
        "", ""},
@@ -582,24 +577,24 @@ $vanish = false; $vanishIncoming = false; $log = "";
        [](ShapeBase* host, ShapeBase*)
        {
           host->mountImage(image("DoomedImage"), 0, -1, true, 0);
-          eval("$vanish = true;");
+          evalScript("$vanish = true;");
        },
        "V0", ""},
       {"deleted while a swap waits for it",
        [](ShapeBase* host, ShapeBase*)
        {
           const std::string id = host->getIdString();
-          eval(id + ".mountImage(ChainImage, 0); " + id + ".setImageTrigger(0, true);");
-          eval(id + ".mountImage(DoomedImage, 0); $log = \"\";");
+          evalScript(id + ".mountImage(ChainImage, 0); " + id + ".setImageTrigger(0, true);");
+          evalScript(id + ".mountImage(DoomedImage, 0); $log = \"\";");
           ASSERT_EQ(image("DoomedImage"), host->getPendingImage(0));
-          eval("DoomedImage.delete(); " + id + ".setImageTrigger(0, false);");
+          evalScript("DoomedImage.delete(); " + id + ".setImageTrigger(0, false);");
        },
        "", "ChainImage"},
       {"deleted by the unmount script of the image it replaces",
        [](ShapeBase* host, ShapeBase*)
        {
           host->mountImage(image("DoomedImage"), 0, -1, true, 0);
-          eval("$vanishIncoming = true;");
+          evalScript("$vanishIncoming = true;");
           host->mountImage(image("IncomingImage"), 0, -1, true, 0);
        },
        "U0", ""},
@@ -607,7 +602,7 @@ $vanish = false; $vanishIncoming = false; $log = "";
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.what);
-      eval(images);
+      evalScript(images);
       ShapeBase* host = make();
       ShapeBase* ghost = make(new ImageGhost);
       c.act(host, ghost);
@@ -626,7 +621,7 @@ $vanish = false; $vanishIncoming = false; $log = "";
       EXPECT_EQ(nullptr, host->getPendingImage(0));
       EXPECT_EQ(nullptr, ghost->getMountedImage(0));
       EXPECT_FLOAT_EQ(held ? 12.5f : 10.0f, host->getMass());
-      eval("if (isObject(DoomedImage)) DoomedImage.delete(); if (isObject(IncomingImage)) IncomingImage.delete();");
+      evalScript("if (isObject(DoomedImage)) DoomedImage.delete(); if (isObject(IncomingImage)) IncomingImage.delete();");
    }
 }
 
@@ -719,16 +714,16 @@ TEST_F(ShapeImageTest, RetexturingCopiesAMaterialOnceAndKeepsEmptyStages)
 
 TEST_F(ShapeImageTest, ShadowDetailIsClampedAndOnlyARealChangeIsStored)
 {
-   eval("setShadowDetailLevel(0.25);");
+   evalScript("setShadowDetailLevel(0.25);");
    EXPECT_FLOAT_EQ(0.25f, ShapeBase::sShadowDetailLevel);
-   EXPECT_EQ("0.25", eval("return $pref::Shadows;"));
-   eval("setShadowDetailLevel(1.5);");
+   EXPECT_EQ("0.25", evalScript("return $pref::Shadows;"));
+   evalScript("setShadowDetailLevel(1.5);");
    EXPECT_FLOAT_EQ(1.0f, ShapeBase::sShadowDetailLevel);
-   EXPECT_EQ("1", eval("return $pref::Shadows;"));
-   eval("$pref::Shadows = \"untouched\"; setShadowDetailLevel(1); setShadowDetailLevel(1.0004);");
-   EXPECT_EQ("untouched", eval("return $pref::Shadows;"));
-   eval("setShadowDetailLevel(-3);");
+   EXPECT_EQ("1", evalScript("return $pref::Shadows;"));
+   evalScript("$pref::Shadows = \"untouched\"; setShadowDetailLevel(1); setShadowDetailLevel(1.0004);");
+   EXPECT_EQ("untouched", evalScript("return $pref::Shadows;"));
+   evalScript("setShadowDetailLevel(-3);");
    EXPECT_FLOAT_EQ(0.0f, ShapeBase::sShadowDetailLevel);
-   eval("setShadowDetailLevel(1);");
+   evalScript("setShadowDetailLevel(1);");
 }
 } // namespace

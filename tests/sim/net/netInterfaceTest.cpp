@@ -3,6 +3,7 @@
 // time-outs in virtual time. Datagrams are checked against bytes laid out by
 // hand from the handshake's format.
 #include "handshakeSupport.h"
+#include "netRecordingSupport.h"
 
 #include "../../core/consoleCapture.h"
 #include "console/sim.h"
@@ -86,12 +87,6 @@ std::vector<S32> packetTypes(const std::vector<Datagram>& datagrams)
    for (const Datagram& d : datagrams)
       types.push_back(d.bytes.empty() ? -2 : (d.bytes[0] & 1) ? -1 : d.bytes[0]);
    return types;
-}
-
-void putU32(std::vector<U8>& bytes, U32 value)
-{
-   for (U32 i = 0; i < 4; ++i)
-      bytes.push_back(U8(value >> (8 * i)));
 }
 
 // A handshake datagram: type, sequence, extra words, then the string (if any)

@@ -31,28 +31,23 @@ using Thaumarchs::GameServer::ServerCoupling;
 
 namespace
 {
-std::string eval(const std::string& text)
-{
-   return Con::evaluate(text.c_str());
-}
-
 class BattleCamerasTest : public testing::Test
 {
 protected:
    static void SetUpTestSuite()
    {
       startConsoleAndSimulation();
-      eval("datablock ThaumCameraData(TestThaumCamera) { category = \"test\"; };"
-           "datablock AdvancedCameraData(TestAdvancedCamera) { damping = 0.5; };"
-           "datablock PlayerData(TestDummyBlock) { category = \"test\"; };"
-           "function moveLeftMouse(%on) { $edges = $edges @ \"L\" @ %on; }"
-           "function moveRightMouse(%on) { $edges = $edges @ \"R\" @ %on; }"
-           "function moveForwardMouse(%on) { $edges = $edges @ \"F\" @ %on; }"
-           "function moveBackwardMouse(%on) { $edges = $edges @ \"B\" @ %on; }"
-           "function moveEvaluate() { $edges = $edges @ \"E\"; }"
-           "new ScriptObject(PlayGui);"
-           "function PlayGui::overrideMouseCursor(%this, %flags) { $edges = $edges @ \"C\" @ "
-           "%flags; }");
+      evalScript("datablock ThaumCameraData(TestThaumCamera) { category = \"test\"; };"
+                 "datablock AdvancedCameraData(TestAdvancedCamera) { damping = 0.5; };"
+                 "datablock PlayerData(TestDummyBlock) { category = \"test\"; };"
+                 "function moveLeftMouse(%on) { $edges = $edges @ \"L\" @ %on; }"
+                 "function moveRightMouse(%on) { $edges = $edges @ \"R\" @ %on; }"
+                 "function moveForwardMouse(%on) { $edges = $edges @ \"F\" @ %on; }"
+                 "function moveBackwardMouse(%on) { $edges = $edges @ \"B\" @ %on; }"
+                 "function moveEvaluate() { $edges = $edges @ \"E\"; }"
+                 "new ScriptObject(PlayGui);"
+                 "function PlayGui::overrideMouseCursor(%this, %flags) { $edges = $edges @ \"C\" @ "
+                 "%flags; }");
    }
    static void TearDownTestSuite()
    {
@@ -62,7 +57,7 @@ protected:
    void SetUp() override
    {
       area = dynamic_cast<MissionArea*>(Sim::findObject(
-          eval("return new MissionArea() { area = \"-500 -500 1000 1000\"; };").c_str()));
+          evalScript("return new MissionArea() { area = \"-500 -500 1000 1000\"; };").c_str()));
       ASSERT_NE(nullptr, area);
       keep(area);
    }
@@ -126,7 +121,7 @@ TEST_F(BattleCamerasTest, TheOrbitsAzimuthWrapsOnceAndItsElevationAndDistanceAre
    ConsoleCapture capture;
    for (const Case& c : cases)
    {
-      eval(id + "." + c.call + ";");
+      evalScript(id + "." + c.call + ";");
       EXPECT_FLOAT_EQ(c.azimuth, camera->getOrbitAzimuth()) << c.call;
       EXPECT_FLOAT_EQ(c.elevation, camera->getOrbitElevation()) << c.call;
       EXPECT_FLOAT_EQ(c.radius, camera->getOrbitRadius()) << c.call;
@@ -139,7 +134,7 @@ TEST_F(BattleCamerasTest, TheOrbitsAzimuthWrapsOnceAndItsElevationAndDistanceAre
 TEST_F(BattleCamerasTest, AnOrbitLooksDownAtItsTarget)
 {
    auto* camera = add(new ThaumCamera, "TestThaumCamera");
-   eval(std::string(camera->getIdString()) + ".rotateOrbit(90, -40);"); // azimuth 90, elevation 50
+   evalScript(std::string(camera->getIdString()) + ".rotateOrbit(90, -40);"); // azimuth 90, elevation 50
    // 50 degrees from the vertical: looking down at 40 degrees, toward -y.
    EXPECT_NEAR(40.0f, camera->getPitch() * 180.0f / 3.14159265f, 0.01f);
    EXPECT_NEAR(180.0f, camera->getYaw() * 180.0f / 3.14159265f, 0.01f);
@@ -226,23 +221,23 @@ TEST_F(BattleCamerasTest, ModesNeedTheirObjectsAndPlaceTheCamera)
    auto* camera = add(new AdvancedCamera(true), "TestAdvancedCamera");
    const std::string id = camera->getIdString();
    ConsoleCapture capture;
-   EXPECT_EQ("1", eval("return " + id + ".setOrbitMode();"));
+   EXPECT_EQ("1", evalScript("return " + id + ".setOrbitMode();"));
    EXPECT_EQ(AdvancedCamera::ThirdPersonMode, camera->getMode());
    EXPECT_EQ(
        std::vector<std::string>{"AdvancedCamera: missing player object prior to changing mode"},
        capture.errors());
 
    DummyObject* player = dummy(Point3F(10, 20, 0));
-   EXPECT_EQ("1", eval("return " + id + ".setPlayerObject(" + player->getIdString() + ");"));
-   EXPECT_EQ("0", eval("return " + id + ".setTargetObject(NoSuchObject);"));
-   eval(id + ".setThirdPersonTargetMode();");
+   EXPECT_EQ("1", evalScript("return " + id + ".setPlayerObject(" + player->getIdString() + ");"));
+   EXPECT_EQ("0", evalScript("return " + id + ".setTargetObject(NoSuchObject);"));
+   evalScript(id + ".setThirdPersonTargetMode();");
    EXPECT_EQ(AdvancedCamera::ThirdPersonMode, camera->getMode());
    EXPECT_EQ("AdvancedCamera: missing player and target object prior to changing mode",
              capture.errors().back());
-   EXPECT_EQ(player->getIdString(), eval("return " + id + ".getDummyObject();"));
+   EXPECT_EQ(player->getIdString(), evalScript("return " + id + ".getDummyObject();"));
 
    // God view: above and behind the player, looking at its look-at point.
-   eval(id + ".setGodViewMode();");
+   evalScript(id + ".setGodViewMode();");
    camera->advanceFrame(0.032f);
    EXPECT_EQ(Point3F(10, 10, 10), camera->getPosition());
    const Point3F forward = camera->getTransform().getColumn(1);
@@ -251,14 +246,14 @@ TEST_F(BattleCamerasTest, ModesNeedTheirObjectsAndPlaceTheCamera)
    EXPECT_NEAR(1.0f, mDot(forward, toLookAt), 0.0001f);
 
    // Track: at the stored position, turning toward the player.
-   eval(id + ".setCameraPosition(\"0 0 50\"); " + id + ".setTrackMode();");
+   evalScript(id + ".setCameraPosition(\"0 0 50\"); " + id + ".setTrackMode();");
    camera->advanceFrame(0.032f);
    EXPECT_EQ(Point3F(0, 0, 50), camera->getPosition());
 
    // Deleting the player drops it; the modes that need it keep their place.
    player->deleteObject();
    EXPECT_EQ(nullptr, camera->getPlayerObject());
-   EXPECT_EQ("-1", eval("return " + id + ".getDummyObject();"));
+   EXPECT_EQ("-1", evalScript("return " + id + ".getDummyObject();"));
    camera->advanceFrame(0.032f);
 }
 
@@ -269,7 +264,7 @@ TEST_F(BattleCamerasTest, MoveToPositionStepsByTheSpeedAndEndsNearTheTarget)
    DummyObject* player = dummy(Point3F(0, 0, 0));
    camera->setPlayerObject(player);
    Con::setVariable("$edges", "");
-   eval(std::string(camera->getIdString()) + ".moveToPosition(\"100 0 0\", 0.1);");
+   evalScript(std::string(camera->getIdString()) + ".moveToPosition(\"100 0 0\", 0.1);");
    camera->simulateTick(nullptr);
    EXPECT_NEAR(11.0f, player->getPosition().x, 0.0001f);
    EXPECT_EQ("L0R0F0B0EC0", std::string(Con::getVariable("$edges")));
@@ -286,7 +281,7 @@ TEST_F(BattleCamerasTest, MoveToPositionStepsByTheSpeedAndEndsNearTheTarget)
    EXPECT_EQ(Point3F(100, 0, 0), player->getPosition());
 
    // Beyond the mission area the dummy stops at its border.
-   eval(std::string(camera->getIdString()) + ".setDummyPosition(\"9000 -9000 3\");");
+   evalScript(std::string(camera->getIdString()) + ".setDummyPosition(\"9000 -9000 3\");");
    EXPECT_EQ(Point3F(500, -500, 3), player->getPosition());
 }
 
@@ -325,8 +320,8 @@ TEST_F(BattleCamerasTest, AShakeFallsOffWithDistanceUpToMaxDistance)
    client->setControlObject(camera);
    ASSERT_EQ(camera, client->getControlObject());
 
-   eval("datablock CameraShakeData(TestShake) { duration = 2; falloff = 3; maxdistance = 100;"
-        " frequency = \"1 2 3\"; amplitude = \"4 4 4\"; };");
+   evalScript("datablock CameraShakeData(TestShake) { duration = 2; falloff = 3; maxdistance = 100;"
+              " frequency = \"1 2 3\"; amplitude = \"4 4 4\"; };");
    struct Case
    {
       const char* origin;
@@ -337,7 +332,7 @@ TEST_F(BattleCamerasTest, AShakeFallsOffWithDistanceUpToMaxDistance)
                          Case{"0 100 0", true, 0.0f}, Case{"0 100.5 0", false, 0.0f}})
    {
       gCameraFXList.clear();
-      eval(std::string("shakeCamera(\"") + c.origin + "\", TestShake);");
+      evalScript(std::string("shakeCamera(\"") + c.origin + "\", TestShake);");
       ASSERT_EQ(c.starts ? 1u : 0u, gCameraFXList.size()) << c.origin;
       if (c.starts)
       {
@@ -348,7 +343,7 @@ TEST_F(BattleCamerasTest, AShakeFallsOffWithDistanceUpToMaxDistance)
          EXPECT_EQ(Point3F(1, 2, 3), shake->frequency);
       }
    }
-   eval("shakeCamera(\"0 0 0\", NoSuchShake); shakeCamera(\"0 0 0\", TestAdvancedCamera);");
+   evalScript("shakeCamera(\"0 0 0\", NoSuchShake); shakeCamera(\"0 0 0\", TestAdvancedCamera);");
    EXPECT_EQ(0u, gCameraFXList.size());
 
    // maxdistance does not travel: the client's copy shakes nothing, not
@@ -376,7 +371,7 @@ TEST_F(BattleCamerasTest, TheDataRootsCameraDataBlocksMakeAWorkingLobbyCamera)
    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
    ASSERT_FALSE(text.empty());
    ConsoleCapture capture;
-   eval(text);
+   evalScript(text);
    EXPECT_TRUE(capture.errors().empty()) << capture.errors().front();
    for (const char* name : {"BattleStrategyCamera", "BattleOrbitCamera", "BattleCamera",
                             "DummyBlock", "SmallImpactShake", "BuildingCollapseShake"})

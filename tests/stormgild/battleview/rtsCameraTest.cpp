@@ -29,19 +29,14 @@ Bytes fixture(const char* name)
    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string eval(const std::string& text)
-{
-   return Con::evaluate(text.c_str());
-}
-
 class RTSCameraTest : public testing::Test
 {
 protected:
    static void SetUpTestSuite()
    {
       startConsoleAndSimulation();
-      eval("datablock RTSCameraData(TestRTSCamera) { category = \"test\"; };"
-           "datablock RTSCameraData(FreeRTSCamera) { minAngle = 0; };");
+      evalScript("datablock RTSCameraData(TestRTSCamera) { category = \"test\"; };"
+                 "datablock RTSCameraData(FreeRTSCamera) { minAngle = 0; };");
    }
    static void TearDownTestSuite() { stopConsoleAndSimulation(); }
    void TearDown() override
@@ -52,8 +47,8 @@ protected:
    }
    RTSCamera* camera(const char* dataBlock = "TestRTSCamera", const char* position = "0 0 0")
    {
-      const std::string id = eval(std::string("return new RTSCamera() { dataBlock = ") + dataBlock +
-                                  "; position = \"" + position + "\"; };");
+      const std::string id = evalScript(std::string("return new RTSCamera() { dataBlock = ") + dataBlock +
+                                        "; position = \"" + position + "\"; };");
       auto* made_ = dynamic_cast<RTSCamera*>(Sim::findObject(id.c_str()));
       EXPECT_NE(nullptr, made_);
       made.emplace_back(made_);
@@ -75,29 +70,29 @@ TEST_F(RTSCameraTest, PitchIsHeldToItsLimitsAndYawWrapsWithItsHistory)
    };
    for (const Case& c : {Case{"10", 20.0f}, Case{"120", 90.0f}, Case{"45", 45.0f}})
    {
-      eval(id + ".setPitchAngle(" + c.given + ");");
-      EXPECT_NEAR(c.stored, number(eval("return " + id + ".getPitchAngle();")), 0.001f) << c.given;
+      evalScript(id + ".setPitchAngle(" + c.given + ");");
+      EXPECT_NEAR(c.stored, number(evalScript("return " + id + ".getPitchAngle();")), 0.001f) << c.given;
    }
    // The script's changes are deferred: the current pitch still stands.
    EXPECT_NEAR(Pi / 2, cam->getCurrentPitch(), 0.0001f);
 
-   eval(id + ".setYawAngle(400);");
-   EXPECT_NEAR(40.0f, number(eval("return " + id + ".getYawAngle();")), 0.001f);
+   evalScript(id + ".setYawAngle(400);");
+   EXPECT_NEAR(40.0f, number(evalScript("return " + id + ".getYawAngle();")), 0.001f);
    EXPECT_NEAR(-2 * Pi, cam->getCurrentYaw(), 0.0001f);
    EXPECT_NEAR(-2 * Pi, cam->getPrevYaw(), 0.0001f);
-   eval(id + ".setYawAngle(-400);");
-   EXPECT_NEAR(-40.0f, number(eval("return " + id + ".getYawAngle();")), 0.001f);
+   evalScript(id + ".setYawAngle(-400);");
+   EXPECT_NEAR(-40.0f, number(evalScript("return " + id + ".getYawAngle();")), 0.001f);
 
    // A huge yaw ends in one turn at once instead of never.
    cam->setYaw(3.0e30f, false, true);
    EXPECT_LE(std::fabs(cam->getYaw()), 2 * Pi);
    EXPECT_LE(std::fabs(cam->getCurrentYaw() - cam->getYaw()), 4 * Pi);
 
-   eval(id + ".increaseYawAngle();");
-   eval(id + ".setYawAngle(10); " + id + ".increaseYawAngle();");
-   EXPECT_NEAR(15.0f, number(eval("return " + id + ".getYawAngle();")), 0.001f);
-   eval(id + ".decreasePitchAngle();");
-   EXPECT_NEAR(40.0f, number(eval("return " + id + ".getPitchAngle();")), 0.001f);
+   evalScript(id + ".increaseYawAngle();");
+   evalScript(id + ".setYawAngle(10); " + id + ".increaseYawAngle();");
+   EXPECT_NEAR(15.0f, number(evalScript("return " + id + ".getYawAngle();")), 0.001f);
+   evalScript(id + ".decreasePitchAngle();");
+   EXPECT_NEAR(40.0f, number(evalScript("return " + id + ".getPitchAngle();")), 0.001f);
 }
 
 TEST_F(RTSCameraTest, NinetyDegreesOfPitchTakeFortyFiveTicks)
@@ -120,8 +115,8 @@ TEST_F(RTSCameraTest, HeightClimbsAtTheMovementSpeedWithoutAnUpperLimit)
    {
       ConsoleCapture capture;
       for (int i = 0; i < 200; ++i)
-         eval(id + ".increaseOrbitDistance();");
-      EXPECT_NEAR(2100.0f, number(eval("return " + id + ".getOrbitDistance();")), 0.01f);
+         evalScript(id + ".increaseOrbitDistance();");
+      EXPECT_NEAR(2100.0f, number(evalScript("return " + id + ".getOrbitDistance();")), 0.01f);
       EXPECT_EQ(200u, capture.warnings().size());
       EXPECT_EQ("This camera's not in control of anything!", capture.warnings().front());
    }
@@ -130,7 +125,7 @@ TEST_F(RTSCameraTest, HeightClimbsAtTheMovementSpeedWithoutAnUpperLimit)
    EXPECT_NEAR(101.28f, cam->getPosition().z, 0.001f);
 
    ConsoleCapture yaw;
-   eval(id + ".setYawAngle(5);");
+   evalScript(id + ".setYawAngle(5);");
    EXPECT_EQ(std::vector<std::string>{"This camera\xB4s not in control of anything!"},
              yaw.warnings());
 }
@@ -165,7 +160,7 @@ TEST_F(RTSCameraTest, SetCameraPositionFacesTheWholeNumberPoint)
 {
    RTSCamera* cam = camera();
    cam->setPitch(45.0f, false, false);
-   eval(std::string(cam->getIdString()) + ".setCameraPosition(\"100.7\", \"50.2\");");
+   evalScript(std::string(cam->getIdString()) + ".setCameraPosition(\"100.7\", \"50.2\");");
    const Point3F forward = cam->getTransform().getColumn(1);
    const Point3F position = cam->getPosition();
    EXPECT_NEAR(100.0f, position.x + forward.x * cam->getOrbitDistance(), 0.001f);
@@ -173,7 +168,7 @@ TEST_F(RTSCameraTest, SetCameraPositionFacesTheWholeNumberPoint)
    EXPECT_GT(std::fabs(forward.y), 0.1f) << "the camera stands back from the point";
    EXPECT_EQ(position.x, cam->getGroundPosition().x);
    const std::string shown =
-       eval(std::string("return ") + cam->getIdString() + ".getCameraPosition();");
+       evalScript(std::string("return ") + cam->getIdString() + ".getCameraPosition();");
    EXPECT_EQ(2u, std::count(shown.begin(), shown.end(), '.')) << shown;
 }
 
@@ -191,8 +186,8 @@ TEST_F(RTSCameraTest, TheViewRectangleIsWorldAligned)
    const std::string id = cam->getIdString();
    auto inView = [&](F32 x, F32 y)
    {
-      return eval("return " + id + ".isInCameraView(\"" + std::to_string(x) + " " +
-                  std::to_string(y) + " 999\");") == "1";
+      return evalScript("return " + id + ".isInCameraView(\"" + std::to_string(x) + " " +
+                        std::to_string(y) + " 999\");") == "1";
    };
    EXPECT_TRUE(inView(focus.x, focus.y));
    EXPECT_TRUE(inView(focus.x - a + 0.01f, focus.y - b + 0.01f));
@@ -230,8 +225,8 @@ TEST_F(RTSCameraTest, TheUpdateEventsBitsAndTheDataBlocksNetworkForm)
    EXPECT_EQ(fixture("rtsCameraUpdateNoIndex.bin"), Bytes(small, small + 1));
 
    // angleStep and the angle limits never travel.
-   eval("datablock RTSCameraData(SentRTSCamera) { movementSpeed = 12; orbitStep = 3; angleStep = 7;"
-        " minAngle = 1; maxAngle = 80; };");
+   evalScript("datablock RTSCameraData(SentRTSCamera) { movementSpeed = 12; orbitStep = 3; angleStep = 7;"
+              " minAngle = 1; maxAngle = 80; };");
    auto* sent = dynamic_cast<RTSCameraData*>(Sim::findObject("SentRTSCamera"));
    ASSERT_NE(nullptr, sent);
    U8 dataBuffer[1024] = {};
@@ -345,7 +340,7 @@ TEST_F(RTSCameraPair, TheClientsMovesReachTheHostAndItsScriptChangesComeBack)
        << "the ghost starts from its own ground position";
 
    // The host's script sets a pitch; the client's copy takes the target.
-   eval(std::string(own->getIdString()) + ".setPitchAngle(30);");
+   evalScript(std::string(own->getIdString()) + ".setPitchAngle(30);");
    host->checkPacketSend(true);
    EXPECT_NEAR(30.0f * Pi / 180.0f, ghost->getPitch(), 0.0001f);
 }

@@ -155,7 +155,7 @@ TEST_F(ChatDirectoryTest, AFullDirectoryLeavesFurtherUsersOutUntilOthersGoOfflin
    ConsoleCapture capture;
    receive({statusFrame(3, wire)});
    // A long frame may take several polls to arrive.
-   pollUntil([most] { return chat().getUsers() && chat().getUsers()->size() == most; });
+   pollUntil([&] { return chat().getUsers() && chat().getUsers()->size() == most; });
    ASSERT_NE(nullptr, chat().getUsers());
    ChatUserDirectory& directory = *chat().getUsers();
    EXPECT_EQ(size_t(most), directory.size());

@@ -54,11 +54,6 @@ struct Entries
    }
 };
 
-std::string textOf(GuiMLTextCtrl* text)
-{
-   return text ? text->getText() : "(none)";
-}
-
 class ArmyHqPanesTest : public LobbyTest
 {
 protected:

@@ -34,11 +34,6 @@ inline std::string readText(const std::string& path)
    return std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-inline std::string phrase(const char* key)
-{
-   return LanguageParser::getInstance()->findPhrase(key);
-}
-
 class LobbyTest : public CouplingTest
 {
 protected:

@@ -16,11 +16,6 @@ namespace
 {
 using GameServer::UserMedal;
 
-std::string textOf(GuiMLTextCtrl* text)
-{
-   return text ? text->getText() : "(none)";
-}
-
 std::string sectionTitle(const char* key, S32 era)
 {
    LocalizedText text(LanguageParser::getInstance(), key);

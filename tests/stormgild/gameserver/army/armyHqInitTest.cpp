@@ -38,7 +38,7 @@ constexpr S32 Longsword = 100, ChainMail = 101, Crown = 102, PrayerOfWrath = 103
 
 TEST_F(ArmyHqInit, NumbersAndResourceTotals)
 {
-   ArmyHq hq;
+   Thaumarchs::ArmyHq::ArmyHq hq;
    hq.initialize(init);
    EXPECT_EQ(500, hq.getTributePoints());
    EXPECT_EQ(12, hq.getSoulShards()); // 5 + 7
@@ -192,7 +192,7 @@ TEST_F(ArmyHqInit, MarketOffers)
 
 TEST_F(ArmyHqInit, SecondInitialisationReplacesEverything)
 {
-   ArmyHq hq;
+   Thaumarchs::ArmyHq::ArmyHq hq;
    hq.initialize(init);
    std::shared_ptr<ArmyUnitInterface> kept = hq.getUnits().at(0);
    std::shared_ptr<LegacyArmyHqInit> second = receiveInit();

@@ -145,7 +145,7 @@ TEST_F(ArmyHqResults, EntriesReadInWireOrder)
 
 TEST_F(ArmyHqResults, EachEntryUpdatesTheDataAndTellsItsScreen)
 {
-   ArmyHq hq;
+   Thaumarchs::ArmyHq::ArmyHq hq;
    applyArmyHqMessage(*init, &hq, screens);
    ConsoleCapture console;
    applyArmyHqMessage(*results, &hq, screens);

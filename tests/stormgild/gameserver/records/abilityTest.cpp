@@ -7,15 +7,6 @@ using namespace records;
 
 namespace
 {
-std::string grey(const std::string& text)
-{
-   return "<spush><color:909090>" + text + "<spop>";
-}
-std::string white(const std::string& text)
-{
-   return "<spush><color:ffffff>" + text + "<spop>";
-}
-
 // The text of a self ability without modifiers, threat or reuse time, with
 // middle (threat, health, stats) inside its action block.
 std::string selfAbilityText(const std::string& middle, const std::string& reuse = "0")

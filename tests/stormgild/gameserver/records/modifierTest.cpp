@@ -44,15 +44,6 @@ std::shared_ptr<Modifier> addRally(TestLookup& lookup)
    bearer.duration = 4000.0f;
    return lookup.add(bearer);
 }
-
-std::string grey(const std::string& text)
-{
-   return "<spush><color:909090>" + text + "<spop>";
-}
-std::string white(const std::string& text)
-{
-   return "<spush><color:ffffff>" + text + "<spop>";
-}
 } // namespace
 
 TEST(ModifierRecord, FixtureReadsFieldByField)

@@ -12,11 +12,6 @@ using namespace lobbyTest;
 
 namespace
 {
-std::string textOf(GuiMLTextCtrl* text)
-{
-   return text ? text->getText() : "(none)";
-}
-
 std::string countdown(S32 seconds, bool unranked = false)
 {
    LocalizedText line(LanguageParser::getInstance(),

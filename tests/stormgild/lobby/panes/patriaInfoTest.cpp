@@ -20,11 +20,6 @@ using namespace lobbyTest;
 
 namespace
 {
-std::string textOf(GuiMLTextCtrl* text)
-{
-   return text ? text->getText() : "(none)";
-}
-
 std::string selectedName(GuiPatriaInfo* info)
 {
    GuiBitmapTabbook::BitmapTab* tab = info->getSelectedTab();

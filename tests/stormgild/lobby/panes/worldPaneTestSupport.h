@@ -19,16 +19,6 @@ using namespace worldmap;
 using namespace screenTest;
 using Thaumarchs::GuiTerritoryInformation;
 
-inline std::string phrase(const char* key)
-{
-   return LanguageParser::getInstance()->findPhrase(key);
-}
-
-inline std::string textOf(GuiMLTextCtrl* text)
-{
-   return text ? text->getText() : "(none)";
-}
-
 class WorldPaneTest : public BattleMapSuite
 {
 protected:
