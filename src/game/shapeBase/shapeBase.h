@@ -504,6 +504,7 @@ public:
    void linkImageDataBlock(U32 slot, ShapeBaseImageData* image);
    // The first slot from slot on that holds an image; MaxMountedImages when none.
    U32 nextImageSlotInUse(U32 slot) const;
+   bool isImageSlotInUse(U32 slot) const { return slot < MaxMountedImages && (mImageSlotsInUse >> slot & 1u); }
    void setImageState(U32 slot, U32 state, bool force = false);
    void updateImageState(U32 slot, F32 seconds);
    void updateImageAnimation(U32 slot, F32 seconds);
@@ -638,7 +639,10 @@ protected:
    bool mInvincibleOn = false;
 
    U32 mImageDirtyBits = 0;
-   MountedImage mMountedImageList[MaxMountedImages];
+   // Held apart from the shape: the 32 slot records (over 20 KB) would
+   // otherwise lie between the fields that every tick reads, and a battle's
+   // thousands of shapes would spread those over many more pages.
+   const std::unique_ptr<MountedImage[]> mMountedImageList = std::make_unique<MountedImage[]>(MaxMountedImages);
    // Bit n set while slot n holds an image (its dataBlock is set): the
    // per-tick walks over the slots visit only those, without reading the
    // 32 records of a shape that carries none.

@@ -108,8 +108,8 @@ bool ShapeBase::unmountImage(U32 slot)
 void ShapeBase::updateLightSet()
 {
    bool lit = false;
-   for (const MountedImage& image : mMountedImageList)
-      if (image.dataBlock && image.dataBlock->lightType != ShapeBaseImageData::NoLight)
+   for (U32 slot = nextImageSlotInUse(0); slot < MaxMountedImages; slot = nextImageSlotInUse(slot + 1))
+      if (mMountedImageList[slot].dataBlock->lightType != ShapeBaseImageData::NoLight)
          lit = true;
    auto* lights = dynamic_cast<SimSet*>(Sim::getStandardObject("LightSet"));
    if (!lights || lit == mInLightSet || !isProperlyAdded())
@@ -562,10 +562,11 @@ bool ShapeBase::getImageTriggerState(U32 slot) const
 // A mounted image's state flag: a change marks the slot for its next update.
 void ShapeBase::setImageFlag(U32 slot, bool MountedImage::*flag, bool value)
 {
-   if (slot >= MaxMountedImages)
+   // An empty slot's record is not read.
+   if (!isImageSlotInUse(slot))
       return;
    MountedImage& image = mMountedImageList[slot];
-   if (!image.dataBlock || image.*flag == value)
+   if (image.*flag == value)
       return;
    image.*flag = value;
    setImageDirty(slot);
