@@ -81,6 +81,9 @@ Container::~Container()
    releaseObjectsLeftInBins();
    for (BinRef* block : mRefBlocks)
       delete[] block;
+   for (CellNode* block : mCellNodeBlocks)
+      delete[] block;
+   delete[] mCells;
    mSearchList.clear();
    delete[] mBins;
 }
@@ -207,7 +210,10 @@ void Container::linkRef(SceneObject* object, BinRef* head)
    head->nextInBin = ref;
    ref->nextInChain = object->mBinRefHead;
    ref->box = object->mWorldBox;
+   ref->stamp = ++mNextStamp;
+   ref->bin = U16(head == &mOverflow ? OverflowBin : U32(head - mBins));
    object->mBinRefHead = ref;
+   fileRef(ref);
 }
 
 void Container::insertIntoBins(SceneObject* object)
@@ -237,6 +243,7 @@ void Container::removeFromBins(SceneObject* object)
 {
    while (BinRef* ref = object->mBinRefHead)
    {
+      unfileRef(ref);
       object->mBinRefHead = ref->nextInChain;
       ref->prevInBin->nextInBin = ref->nextInBin;
       if (ref->nextInBin)
@@ -273,6 +280,163 @@ void Container::getObjectBins(const SceneObject* object, Vector<U32>& bins) cons
          head = head->prevInBin;
       bins.push_back(head == &mOverflow ? OverflowBin : U32(head - mBins));
    }
+}
+
+void Container::getBinObjects(U32 bin, Vector<SceneObject*>& objects) const
+{
+   objects.clear();
+   const BinRef* head = bin == OverflowBin ? &mOverflow : bin < BinCount ? &mBins[bin] : nullptr;
+   for (const BinRef* ref = head ? head->nextInBin : nullptr; ref; ref = ref->nextInBin)
+      objects.push_back(ref->object);
+}
+
+void Container::updateRefBoxes(SceneObject* object)
+{
+   for (BinRef* ref = object->mBinRefHead; ref; ref = ref->nextInChain)
+   {
+      ref->box = object->mWorldBox;
+      fileRef(ref);
+   }
+}
+
+// --- the cell index ------------------------------------------------------------------------
+
+U32 Container::getCell(F32 v)
+{
+   return std::min(U32(wrapCoordinate(v) / CellSize), CellsPerAxis - 1);
+}
+
+namespace
+{
+// The cells of bin column (or row) b, first..last within the bin, that the
+// interval min..max covers; false when it covers none. An interval of 960
+// or more covers every bin, as for the bins themselves.
+bool cellSpan(F32 min, F32 max, U32 b, U32& first, U32& last)
+{
+   if (max - min >= Container::WrapSize - Container::BinSize)
+   {
+      first = 0;
+      last = Container::CellsPerBin - 1;
+      return true;
+   }
+   const U32 lo = Container::getCell(min);
+   U32 hi = Container::getCell(max);
+   if (max != min && wrapCoordinate(max) < wrapCoordinate(min))
+      hi += Container::CellsPerAxis;
+   for (U32 base : {b * Container::CellsPerBin, b * Container::CellsPerBin + Container::CellsPerAxis})
+   {
+      const U32 a = std::max(lo, base), z = std::min(hi, base + Container::CellsPerBin - 1);
+      if (a <= z)
+      {
+         first = a - base;
+         last = z - base;
+         return true;
+      }
+   }
+   return false;
+}
+
+// The doubly linked lists of the cell index: wide references and cell nodes.
+template <class T> void linkAtHead(T*& head, T* item, T* T::*next, T* T::*prev)
+{
+   item->*prev = nullptr;
+   item->*next = head;
+   if (head)
+      head->*prev = item;
+   head = item;
+}
+
+template <class T> void unlinkFrom(T*& head, T* item, T* T::*next, T* T::*prev)
+{
+   if (item->*prev)
+      (item->*prev)->*next = item->*next;
+   else
+      head = item->*next;
+   if (item->*next)
+      (item->*next)->*prev = item->*prev;
+   item->*next = item->*prev = nullptr;
+}
+} // namespace
+
+Container::Filing Container::cellRangeOf(const Box3F& box, U32 bin, U8 range[4])
+{
+   if (bin >= BinCount)
+      return NotFiled;
+   if (!isFinite(box))
+      return Wide;
+   U32 x0, x1, y0, y1;
+   if (!cellSpan(box.minExtents.x, box.maxExtents.x, bin % BinsPerAxis, x0, x1) ||
+       !cellSpan(box.minExtents.y, box.maxExtents.y, bin / BinsPerAxis, y0, y1))
+      return NotFiled;
+   if (x1 - x0 > 1 || y1 - y0 > 1)
+      return Wide;
+   range[0] = U8(x0);
+   range[1] = U8(x1);
+   range[2] = U8(y0);
+   range[3] = U8(y1);
+   return InCells;
+}
+
+// Files a reference as its box and bin say; nothing while that is unchanged.
+void Container::fileRef(BinRef* ref)
+{
+   U8 range[4] = {};
+   const Filing filing = cellRangeOf(ref->box, ref->bin, range);
+   if (filing == ref->filing && (filing != InCells || std::equal(range, range + 4, ref->cellRange)))
+      return;
+   unfileRef(ref);
+   ref->filing = filing;
+   if (filing == Wide)
+      return linkAtHead(mWide[ref->bin], ref, &BinRef::nextWide, &BinRef::prevWide);
+   if (filing != InCells)
+      return;
+   std::copy(range, range + 4, ref->cellRange);
+   if (!mCells)
+      mCells = new CellNode*[CellsPerAxis * CellsPerAxis]();
+   const U32 binX = (ref->bin % BinsPerAxis) * CellsPerBin, binY = (ref->bin / BinsPerAxis) * CellsPerBin;
+   for (U32 y = range[2]; y <= range[3]; ++y)
+      for (U32 x = range[0]; x <= range[1]; ++x)
+      {
+         CellNode* node = allocCellNode();
+         node->ref = ref;
+         node->cell = (binY + y) * CellsPerAxis + binX + x;
+         linkAtHead(mCells[node->cell], node, &CellNode::next, &CellNode::prev);
+         node->nextOfRef = ref->cells;
+         ref->cells = node;
+      }
+}
+
+void Container::unfileRef(BinRef* ref)
+{
+   if (ref->filing == Wide)
+      unlinkFrom(mWide[ref->bin], ref, &BinRef::nextWide, &BinRef::prevWide);
+   while (CellNode* node = ref->cells)
+   {
+      ref->cells = node->nextOfRef;
+      unlinkFrom(mCells[node->cell], node, &CellNode::next, &CellNode::prev);
+      node->ref = nullptr;
+      node->nextOfRef = mFreeCellNodes;
+      mFreeCellNodes = node;
+   }
+   ref->filing = NotFiled;
+}
+
+Container::CellNode* Container::allocCellNode()
+{
+   if (!mFreeCellNodes)
+   {
+      CellNode* block = new CellNode[RefBlockSize]();
+      mCellNodeBlocks.push_back(block);
+      for (U32 i = RefBlockSize; i-- > 0;)
+      {
+         block[i].nextOfRef = mFreeCellNodes;
+         mFreeCellNodes = &block[i];
+      }
+   }
+   CellNode* node = mFreeCellNodes;
+   mFreeCellNodes = node->nextOfRef;
+   node->nextOfRef = nullptr;
+   return node;
 }
 
 U32 Container::nextSequenceKey()

@@ -19,11 +19,25 @@
 //      prevInBin       previous reference, or the bin head
 //      nextInChain     next reference of the same object (or the next free one)
 //      box             a copy of the object's world box (resetWorldBox keeps
-//                      it current), so that a query rejects the objects of a
-//                      bin without touching them
+//                      it current through updateRefBoxes), so that a query
+//                      rejects the objects of a bin without touching them
+//      stamp           when it was linked: a bin lists its references by
+//                      decreasing stamp (each goes in at the head)
+//      bin, cells, nextWide, prevWide, filing, cellRange
+//                      where the cell index files it (below)
 //
 // References come from blocks of 4096 that live as long as the container,
 // with a free list, so moving objects re-bin without heap traffic.
+//
+// The cell index answers the vertical rays (the ground under a point) of a
+// crowded bin without walking all of it. Each bin is cut into 16 x 16 cells
+// of 4 units; a reference whose box covers at most 2 x 2 cells of its bin
+// is filed in those cells (a node per cell, from blocks like the
+// references), any larger one in its bin's list of wide references. A
+// vertical ray takes the references of its point's cell and the wide ones
+// of its bin, in the bin's order (by stamp): every reference of the bin
+// whose box holds the point is among them, so the ray tests the same
+// objects in the same order as a walk of the whole bin would.
 //
 // Queries stamp every object they visit with a sequence key shared by all
 // containers, so an object in several bins is handled once per query. Hence
@@ -70,6 +84,7 @@ public:
       void unlink();
       void linkAfter(Link* at);
    };
+   struct CellNode;
    struct BinRef
    {
       SceneObject* object;
@@ -77,6 +92,22 @@ public:
       BinRef* prevInBin;
       BinRef* nextInChain;
       Box3F box;
+      U64 stamp;
+      CellNode* cells;
+      BinRef* nextWide;
+      BinRef* prevWide;
+      U16 bin;
+      U8 filing;
+      U8 cellRange[4]; // x first, x last, y first, y last, in the bin
+   };
+   // A reference filed in one cell.
+   struct CellNode
+   {
+      BinRef* ref;
+      CellNode* next;
+      CellNode* prev;
+      CellNode* nextOfRef; // the reference's next node (or the next free one)
+      U32 cell;
    };
 
    static constexpr U32 BinsPerAxis = 16;
@@ -84,6 +115,10 @@ public:
    static constexpr F32 WrapSize = 1024.0f;
    static constexpr U32 BinCount = BinsPerAxis * BinsPerAxis;
    static constexpr U32 RefBlockSize = 4096;
+   static constexpr F32 CellSize = 4.0f;
+   static constexpr U32 CellsPerBin = 16;
+   static constexpr U32 CellsPerAxis = BinsPerAxis * CellsPerBin;
+   static_assert(CellSize * CellsPerBin == BinSize, "a bin's cells cover it");
    // getObjectBins' number for the overflow bin.
    static constexpr U32 OverflowBin = BinCount;
 
@@ -110,9 +145,14 @@ public:
    // Re-bins an object whose world box moved; nothing while its bin range
    // is the same.
    void checkBins(SceneObject* object);
+   // Copies the object's world box into its references (resetWorldBox).
+   void updateRefBoxes(SceneObject* object);
    // The bin range of min..max on one axis; last may run past 15 (bins are
    // used modulo 16). A non-finite value gives the full range.
    static void getBinRange(F32 min, F32 max, U32& first, U32& last);
+   // The cell of a finite coordinate within the 1024-unit repeat,
+   // 0..CellsPerAxis - 1 (cell / CellsPerBin is its bin).
+   static U32 getCell(F32 v);
 
    // --- queries ----------------------------------------------------------------------
    // Calls callback(object, key) once for every object whose type shares a
@@ -152,6 +192,8 @@ public:
    // --- introspection (tests, diagnostics) -------------------------------------------
    // The bins holding the object, in link order (OverflowBin for the overflow bin).
    void getObjectBins(const SceneObject* object, Vector<U32>& bins) const;
+   // The objects of a bin (OverflowBin for the overflow bin), in its order.
+   void getBinObjects(U32 bin, Vector<SceneObject*>& objects) const;
    // Bins the last castRay or castRayAll walked (the overflow bin not counted).
    U32 getLastRayBinVisits() const { return mLastRayBinVisits; }
    U32 getRefBlockCount() const { return mRefBlocks.size(); }
@@ -166,6 +208,18 @@ private:
    void findInBin(const BinRef* head, const Box3F& box, U32 mask, FindCallback callback, void* key);
    void walkRay(RayWalk& walk);
    void walkBin(RayWalk& walk, U32 bin);
+   void walkVerticalRay(RayWalk& walk);
+   // The cell index.
+   enum Filing : U8
+   {
+      NotFiled, // overflow, or a box that covers no cell of its bin
+      InCells,
+      Wide,
+   };
+   static Filing cellRangeOf(const Box3F& box, U32 bin, U8 range[4]);
+   void fileRef(BinRef* ref);
+   void unfileRef(BinRef* ref);
+   CellNode* allocCellNode();
    void releaseObjectsLeftInBins();
    SceneObject* searchEntry(S32 index) const;
 
@@ -175,6 +229,12 @@ private:
    BinRef* mBins = nullptr; // BinCount heads
    BinRef mOverflow = {};
    BinRef* mFreeList = nullptr;
+   U64 mNextStamp = 0;
+   CellNode** mCells = nullptr;     // CellsPerAxis^2 heads, made at the first filing
+   BinRef* mWide[BinCount] = {};    // each bin's wide references
+   Vector<CellNode*> mCellNodeBlocks;
+   CellNode* mFreeCellNodes = nullptr;
+   std::vector<BinRef*> mRayRefs;   // a vertical ray's references
    std::vector<SimObjectPtr<SceneObject>> mSearchList;
    S32 mSearchCursor = -1;
    Point3F mSearchCentre;

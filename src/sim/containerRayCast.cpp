@@ -151,6 +151,26 @@ void Container::walkBin(RayWalk& walk, U32 bin)
          walk.test(ref->object);
 }
 
+// A vertical segment lies in one bin: of that bin, only the references in
+// its point's cell and the wide ones can hold the point (container.h), and
+// they are taken in the bin's order.
+void Container::walkVerticalRay(RayWalk& walk)
+{
+   const U32 x = getCell(walk.start.x), y = getCell(walk.start.y);
+   const U32 bin = (y / CellsPerBin) * BinsPerAxis + x / CellsPerBin;
+   ++walk.binVisits;
+   mRayRefs.clear();
+   for (BinRef* ref = mWide[bin]; ref; ref = ref->nextWide)
+      mRayRefs.push_back(ref);
+   if (mCells)
+      for (const CellNode* node = mCells[y * CellsPerAxis + x]; node; node = node->next)
+         mRayRefs.push_back(node->ref);
+   std::sort(mRayRefs.begin(), mRayRefs.end(), [](const BinRef* a, const BinRef* b) { return a->stamp > b->stamp; });
+   for (const BinRef* ref : mRayRefs)
+      if (walk.filter.mayHit(ref->box) && walk.claim(ref->object))
+         walk.test(ref->object);
+}
+
 // A segment that is not finite meets nothing.
 void Container::walkRay(RayWalk& walk)
 {
@@ -159,6 +179,8 @@ void Container::walkRay(RayWalk& walk)
    for (const BinRef* ref = mOverflow.nextInBin; ref; ref = ref->nextInBin)
       if (walk.claim(ref->object))
          walk.test(ref->object);
+   if (walk.start.x == walk.end.x && walk.start.y == walk.end.y)
+      return walkVerticalRay(walk);
 
    // The segment with x increasing.
    const bool flip = walk.start.x > walk.end.x;

@@ -151,8 +151,11 @@ void placeBox(const Box3F& objBox, const Point3F& scale, const MatrixF& transfor
 void SceneObject::resetWorldBox()
 {
    placeBox(mObjBox, mObjScale, mObjToWorld, mWorldBox, mWorldSphere);
-   for (Container::BinRef* ref = mBinRefHead; ref; ref = ref->nextInChain)
-      ref->box = mWorldBox;
+   if (mContainer)
+      mContainer->updateRefBoxes(this);
+   else
+      for (Container::BinRef* ref = mBinRefHead; ref; ref = ref->nextInChain)
+         ref->box = mWorldBox;
 }
 
 void SceneObject::resetRenderWorldBox()

@@ -259,6 +259,11 @@ public:
    // The class of the light objects that lightGroupName may name (the
    // lighting subsystem sets it); null: no object counts as a light.
    static void setLightObjectClass(AbstractClassRep* lightClass);
+   // A number the moved listener (sceneObjectMoves.h) keeps on the object,
+   // so that it finds its own record of the object without a look-up; the
+   // engine never reads it. U32_MAX until the listener sets it.
+   U32 getMovedListenerSlot() const { return mMovedListenerSlot; }
+   void setMovedListenerSlot(U32 slot) { mMovedListenerSlot = slot; }
 
 protected:
    friend class Container;
@@ -318,6 +323,8 @@ protected:
    U32 mLastStateKey = 0;
 
 private:
+   U32 mMovedListenerSlot = U32_MAX;
+
    bool takeGroundSample(ColorF* colour);
    void filterGroundSample(ColorF* colour);
 };

@@ -2,7 +2,8 @@
 // queries, the bins a ray walks, ray casts against a brute-force search over
 // seeded random boxes, the radius search and its script functions, the box
 // test of containerBoxEmpty, the reference blocks and the report of objects
-// left in a container that goes.
+// left in a container that goes, and the order in which a vertical ray
+// meets a crowded bin's objects.
 #include "sceneTestSupport.h"
 
 #include "console/console.h"
@@ -293,6 +294,78 @@ TEST_F(ContainerTest, CastRayMatchesABruteForceSearch)
       EXPECT_EQ(point, actual.point) << "ray " << i;
    }
    EXPECT_GT(hitCount, 100u); // the rays do meet boxes
+}
+
+// A crowd of small boxes (some moved after they were binned, so that their
+// boxes left their bins, some rebinned), a few wide ones and boxes on cell
+// and bin edges, around the 1024 wrap: a vertical ray tests the objects of
+// its bin whose boxes hold its point, in the bin's order, after the overflow
+// bin's; castRay answers the first of the nearest.
+TEST_F(ContainerTest, VerticalRaysTestTheirBinsObjectsInTheBinsOrder)
+{
+   const U32 seed = std::random_device()();
+   SCOPED_TRACE("seed " + std::to_string(seed));
+   std::mt19937 random(seed);
+   auto uniform = [&](F32 lo, F32 hi) { return std::uniform_real_distribution<F32>(lo, hi)(random); };
+   auto around = [&] { return Point3F(uniform(-70, 70), uniform(-70, 70), 0); };
+
+   add(Box3F(-2000, -2000, -50, 2000, 2000, -49)); // overflow
+   for (U32 i = 0; i < 1200; ++i)
+   {
+      const F32 half = i % 40 == 0 ? uniform(2, 40) : uniform(0.2f, 1.2f);
+      const Point3F at = i % 97 == 0 ? Point3F(F32(i % 5) * 4, 64, 0) : around(); // on edges
+      SceneBox* box = add(Box3F(at - Point3F(half, half, 1), at + Point3F(half, half, 3)),
+                          i % 3 ? StaticObjectType : PlayerObjectType);
+      MatrixF moved;
+      moved.setPosition(i % 4 == 0 ? Point3F(uniform(-3, 3), uniform(-3, 3), 0) : Point3F(0, 0, 0));
+      box->setTransform(moved); // stays in its bins
+      if (i % 4 == 1)
+      {
+         container.removeObject(box);
+         box->setTransform(MatrixF());
+         container.addObject(box);
+      }
+   }
+   U32 hits = 0;
+   for (U32 i = 0; i < 3000; ++i)
+   {
+      const Point3F point = i % 50 == 0 ? Point3F(F32(i % 9) * 2, 64, 0) : around();
+      const Point3F start(point.x, point.y, 100), end(point.x, point.y, -100);
+      const U32 mask = i % 5 ? ~0u : U32(PlayerObjectType);
+      std::vector<SceneObject*> expected;
+      U32 firstX, lastX, firstY, lastY;
+      Container::getBinRange(point.x, point.x, firstX, lastX);
+      Container::getBinRange(point.y, point.y, firstY, lastY);
+      for (U32 bin : {Container::OverflowBin, firstY * 16 + firstX})
+      {
+         Vector<SceneObject*> objects;
+         container.getBinObjects(bin, objects);
+         for (SceneObject* object : objects)
+         {
+            const Box3F& box = object->getWorldBox();
+            const bool holds = box.minExtents.x <= point.x && point.x <= box.maxExtents.x &&
+                               box.minExtents.y <= point.y && point.y <= box.maxExtents.y;
+            if ((bin == Container::OverflowBin || holds) && (object->getType() & mask))
+               expected.push_back(object);
+         }
+      }
+      Vector<RayInfo> all;
+      container.castRayAll(start, end, mask, all);
+      ASSERT_EQ(expected.size(), all.size()) << "ray " << i;
+      for (U32 k = 0; k < all.size(); ++k)
+         EXPECT_EQ(expected[k], all[k].object) << "ray " << i << " hit " << k;
+      RayInfo nearest;
+      ASSERT_EQ(!all.empty(), container.castRay(start, end, mask, &nearest)) << "ray " << i;
+      if (all.empty())
+         continue;
+      hits += all.size();
+      const RayInfo* first = &all[0];
+      for (const RayInfo& hit : all)
+         if (hit.t < first->t)
+            first = &hit;
+      EXPECT_EQ(first->object, nearest.object) << "ray " << i;
+   }
+   EXPECT_GT(hits, 3000u); // the crowd is met
 }
 
 // --- membership ------------------------------------------------------------------------------

@@ -112,9 +112,8 @@ void ShapeBase::onRemove()
    {
       for (U32 i = 0; i < MaxSoundThreads; ++i)
          stopAudio(i);
-      for (U32 i = 0; i < MaxMountedImages; ++i)
-         if (mMountedImageList[i].dataBlock)
-            resetImageSlot(i);
+      for (U32 i = nextImageSlotInUse(0); i < MaxMountedImages; i = nextImageSlotInUse(i + 1))
+         resetImageSlot(i);
    }
    if (mInLightSet)
       if (auto* lights = dynamic_cast<SimSet*>(Sim::getStandardObject("LightSet")))
@@ -526,10 +525,11 @@ void ShapeBase::simulateTick(const MoveRecord* move)
          }
       }
    }
-   for (U32 i = 0; i < MaxMountedImages; ++i)
+   // A script run by one slot's state may fill or empty any slot: the next
+   // slot holding an image is looked up after each.
+   for (U32 i = nextImageSlotInUse(0); i < MaxMountedImages; i = nextImageSlotInUse(i + 1))
    {
-      if (mMountedImageList[i].dataBlock)
-         updateImageState(i, TickSec);
+      updateImageState(i, TickSec);
       if (!self)
          return;
    }
@@ -560,7 +560,7 @@ void ShapeBase::advanceFrame(F32 seconds)
       return;
    updateAudioPos();
    if (isGhost())
-      for (U32 i = 0; i < MaxMountedImages; ++i)
+      for (U32 i = nextImageSlotInUse(0); i < MaxMountedImages; i = nextImageSlotInUse(i + 1))
          updateImageAnimation(i, seconds);
    mCloakLevel = std::clamp(mCloakLevel + (mCloaked ? 2.0f : -2.0f) * seconds, 0.0f, 1.0f);
    if (mInvincibleOn)

@@ -269,8 +269,9 @@ public:
          GameBaseData* data = nullptr; // the emitter's datablock
          SimObjectPtr<SimObject> emitter;
       };
-      // dataBlock and nextImage are set through watchLink only: while set,
-      // each holds the shape's delete notification of its datablock.
+      // dataBlock is set through linkImageDataBlock and nextImage through
+      // watchLink only: while set, each holds the shape's delete
+      // notification of its datablock.
       ShapeBaseImageData* dataBlock = nullptr;
       const ShapeBaseImageData::StateData* state = nullptr; // in dataBlock
       // A swap that waits for a state allowing image changes.
@@ -498,6 +499,12 @@ public:
    virtual void setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bool loaded,
                          bool ammo = false, bool triggerDown = false, bool target = false);
    void resetImageSlot(U32 slot);
+   // Points slot's dataBlock at image (or none), with its notification and
+   // the slot's bit in mImageSlotsInUse.
+   void linkImageDataBlock(U32 slot, ShapeBaseImageData* image);
+   // The first slot from slot on that holds an image; MaxMountedImages when none.
+   U32 nextImageSlotInUse(U32 slot) const;
+   bool isImageSlotInUse(U32 slot) const { return slot < MaxMountedImages && (mImageSlotsInUse >> slot & 1u); }
    void setImageState(U32 slot, U32 state, bool force = false);
    void updateImageState(U32 slot, F32 seconds);
    void updateImageAnimation(U32 slot, F32 seconds);
@@ -632,7 +639,14 @@ protected:
    bool mInvincibleOn = false;
 
    U32 mImageDirtyBits = 0;
-   MountedImage mMountedImageList[MaxMountedImages];
+   // Held apart from the shape: the 32 slot records (over 20 KB) would
+   // otherwise lie between the fields that every tick reads, and a battle's
+   // thousands of shapes would spread those over many more pages.
+   const std::unique_ptr<MountedImage[]> mMountedImageList = std::make_unique<MountedImage[]>(MaxMountedImages);
+   // Bit n set while slot n holds an image (its dataBlock is set): the
+   // per-tick walks over the slots visit only those, without reading the
+   // 32 records of a shape that carries none.
+   U32 mImageSlotsInUse = 0;
    // The hulls of the collision details; the ring's head.
    Convex mConvexList;
    bool mInLightSet = false;

@@ -29,6 +29,7 @@
 #include "sim/net/netStringTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -107,8 +108,8 @@ bool ShapeBase::unmountImage(U32 slot)
 void ShapeBase::updateLightSet()
 {
    bool lit = false;
-   for (const MountedImage& image : mMountedImageList)
-      if (image.dataBlock && image.dataBlock->lightType != ShapeBaseImageData::NoLight)
+   for (U32 slot = nextImageSlotInUse(0); slot < MaxMountedImages; slot = nextImageSlotInUse(slot + 1))
+      if (mMountedImageList[slot].dataBlock->lightType != ShapeBaseImageData::NoLight)
          lit = true;
    auto* lights = dynamic_cast<SimSet*>(Sim::getStandardObject("LightSet"));
    if (!lights || lit == mInLightSet || !isProperlyAdded())
@@ -185,7 +186,7 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bo
    if (!image || !incoming)
       return;
 
-   watchLink(slotRecord.dataBlock, image);
+   linkImageDataBlock(slot, image);
    slotRecord.state = &image->state[0];
    storeSkin(slotRecord.skinNameHandle, skinHandle);
    if (image->shape)
@@ -226,6 +227,22 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bo
       scriptCallback(slot, "onMount");
 }
 
+void ShapeBase::linkImageDataBlock(U32 slot, ShapeBaseImageData* image)
+{
+   watchLink(mMountedImageList[slot].dataBlock, image);
+   if (image)
+      mImageSlotsInUse |= 1u << slot;
+   else
+      mImageSlotsInUse &= ~(1u << slot);
+}
+
+U32 ShapeBase::nextImageSlotInUse(U32 slot) const
+{
+   static_assert(MaxMountedImages == 32, "mImageSlotsInUse holds one bit per slot");
+   const U32 rest = slot < MaxMountedImages ? mImageSlotsInUse >> slot : 0;
+   return rest ? slot + U32(std::countr_zero(rest)) : MaxMountedImages;
+}
+
 void ShapeBase::resetImageSlot(U32 slot)
 {
    MountedImage& image = mMountedImageList[slot];
@@ -239,7 +256,7 @@ void ShapeBase::resetImageSlot(U32 slot)
    image.animLoopingSound = false;
    for (MountedImage::ImageEmitter& record : image.emitter)
       releaseEmitter(record);
-   watchLink(image.dataBlock, nullptr);
+   linkImageDataBlock(slot, nullptr);
    image.state = nullptr;
    image.hasPending = false;
    watchLink(image.nextImage, nullptr);
@@ -269,6 +286,7 @@ void ShapeBase::forgetDeletedImage(SimObject* object)
       if (image.dataBlock == object)
       {
          image.dataBlock = nullptr;
+         mImageSlotsInUse &= ~(1u << slot);
          resetImageSlot(slot);
          if (!isGhost())
             setImageDirty(slot);
@@ -544,10 +562,11 @@ bool ShapeBase::getImageTriggerState(U32 slot) const
 // A mounted image's state flag: a change marks the slot for its next update.
 void ShapeBase::setImageFlag(U32 slot, bool MountedImage::*flag, bool value)
 {
-   if (slot >= MaxMountedImages)
+   // An empty slot's record is not read.
+   if (!isImageSlotInUse(slot))
       return;
    MountedImage& image = mMountedImageList[slot];
-   if (!image.dataBlock || image.*flag == value)
+   if (image.*flag == value)
       return;
    image.*flag = value;
    setImageDirty(slot);
@@ -650,9 +669,8 @@ void ShapeBase::updateMass()
 {
    ShapeBaseData* data = getShapeData();
    mMass = data ? data->mass : 1.0f;
-   for (const MountedImage& image : mMountedImageList)
-      if (image.dataBlock)
-         mMass += image.dataBlock->mass;
+   for (U32 slot = nextImageSlotInUse(0); slot < MaxMountedImages; slot = nextImageSlotInUse(slot + 1))
+      mMass += mMountedImageList[slot].dataBlock->mass;
    mOneOverMass = mMass != 0.0f ? 1.0f / mMass : 0.0f;
 }
 

@@ -133,27 +133,61 @@ void BattleRoster::onSceneObjectMoved(SceneObject* object)
    get(object->isGhost()).unitMoved(object);
 }
 
+U32 BattleRoster::bucketOf(U64 cell) const
+{
+   // The table's size is a power of two.
+   const U64 mixed = (cell ^ (cell >> 29)) * 0x9e3779b97f4a7c15ull;
+   return U32(mixed >> 32) & U32(mBucketHead.size() - 1);
+}
+
+void BattleRoster::linkIntoBucket(U32 index, U32 bucket)
+{
+   const U32 first = mBucketHead[bucket];
+   mPrevInBucket[index] = NoIndex;
+   mNextInBucket[index] = first;
+   if (first != NoIndex)
+      mPrevInBucket[first] = index;
+   mBucketHead[bucket] = index;
+}
+
+void BattleRoster::unlinkFromBucket(U32 index, U32 bucket)
+{
+   const U32 prev = mPrevInBucket[index], next = mNextInBucket[index];
+   if (prev != NoIndex)
+      mNextInBucket[prev] = next;
+   else
+      mBucketHead[bucket] = next;
+   if (next != NoIndex)
+      mPrevInBucket[next] = prev;
+}
+
 void BattleRoster::layGrid()
 {
    setSceneObjectMovedListener(onSceneObjectMoved);
-   for (auto& cell : mCells)
-      cell.second.clear();
-   mIndexOf.clear();
-   mCellOf.assign(mUnits.size(), NoCell);
-   mPositions.assign(mUnits.size(), Point3F(0.0f, 0.0f, 0.0f));
+   const size_t count = mUnits.size();
+   size_t buckets = 64;
+   while (buckets < count * 4)
+      buckets *= 2;
+   mBucketHead.assign(buckets, NoIndex);
+   mNextInBucket.assign(count, NoIndex);
+   mPrevInBucket.assign(count, NoIndex);
+   mCellOf.assign(count, NoCell);
+   mPositions.assign(count, Point3F(0.0f, 0.0f, 0.0f));
+   mRadii.assign(count, 0.0f);
+   mFiledUnits = 0;
    mLargestRadius = 0.0f;
    mSmallestRadius = 0.0f;
-   bool first = true;
-   for (U32 i = 0; i < U32(mUnits.size()); ++i)
+   for (U32 i = 0; i < U32(count); ++i)
    {
       Unit* unit = mUnits[i];
       if (!unit)
          continue;
-      mIndexOf[unit] = i;
+      unit->setMovedListenerSlot(i);
       const F32 r = unit->getScaledRadius();
-      mLargestRadius = first ? r : std::fmax(mLargestRadius, r);
-      mSmallestRadius = first ? r : std::fmin(mSmallestRadius, r);
-      first = false;
+      mLargestRadius = mFiledUnits == 0 ? r : std::fmax(mLargestRadius, r);
+      mSmallestRadius = mFiledUnits == 0 ? r : std::fmin(mSmallestRadius, r);
+      ++mFiledUnits;
+      mRadii[i] = r;
       fileUnit(i, unit->getPosition());
    }
    mGridLaid = true;
@@ -168,17 +202,9 @@ void BattleRoster::fileUnit(U32 index, const Point3F& position)
    if (key == old)
       return;
    if (old != NoCell)
-   {
-      std::vector<U32>& cell = mCells[old];
-      const auto at = std::find(cell.begin(), cell.end(), index);
-      if (at != cell.end())
-      {
-         *at = cell.back();
-         cell.pop_back();
-      }
-   }
+      unlinkFromBucket(index, bucketOf(old));
    if (key != NoCell)
-      mCells[key].push_back(index);
+      linkIntoBucket(index, bucketOf(key));
    mCellOf[index] = key;
 }
 
@@ -186,15 +212,14 @@ void BattleRoster::unitMoved(SceneObject* object)
 {
    if (!mGridLaid)
       return;
-   const auto found = mIndexOf.find(object);
-   if (found == mIndexOf.end())
+   // Any other object's slot is another listener's number or none; a unit
+   // left out of the roster since keeps a slot that names another unit.
+   const U32 index = object->getMovedListenerSlot();
+   if (index >= mUnits.size() || mUnits[index].getObject() != object)
       return;
-   const U32 index = found->second;
    Unit* unit = mUnits[index];
-   // A deleted unit's address taken by another object: the roster changed.
-   if (unit != object)
-      return invalidateGrid();
    const F32 r = unit->getScaledRadius();
+   mRadii[index] = r;
    mLargestRadius = std::fmax(mLargestRadius, r);
    mSmallestRadius = std::fmin(mSmallestRadius, r);
    fileUnit(index, unit->getPosition());
@@ -204,7 +229,7 @@ void BattleRoster::appendAll(std::vector<Nearby>& out) const
 {
    for (U32 i = 0; i < U32(mUnits.size()); ++i)
       if (Unit* unit = mUnits[i])
-         out.push_back({unit, mPositions[i]});
+         out.push_back({unit, mPositions[i], mRadii[i]});
 }
 
 void BattleRoster::findNear(const Point3F& centre, F32 radius, std::vector<Nearby>& out)
@@ -212,7 +237,7 @@ void BattleRoster::findNear(const Point3F& centre, F32 radius, std::vector<Nearb
    out.clear();
    if (!mGridLaid)
       layGrid();
-   if (mIndexOf.empty())
+   if (mFiledUnits == 0)
       return;
    const F32 reach = radius + mLargestRadius;
    if (!std::isfinite(reach) || !(radius + mSmallestRadius > 0.0f))
@@ -230,15 +255,14 @@ void BattleRoster::findNear(const Point3F& centre, F32 radius, std::vector<Nearb
    mFound.clear();
    for (S32 x = x0; x <= x1; ++x)
       for (S32 y = y0; y <= y1; ++y)
-      {
-         const auto cell = mCells.find(cellKey(x, y));
-         if (cell != mCells.end())
-            mFound.insert(mFound.end(), cell->second.begin(), cell->second.end());
-      }
+         for (U32 i = mBucketHead[bucketOf(cellKey(x, y))]; i != NoIndex; i = mNextInBucket[i])
+            mFound.push_back(i);
+   // Roster order; two cells of one bucket name its units twice.
    std::sort(mFound.begin(), mFound.end());
+   mFound.erase(std::unique(mFound.begin(), mFound.end()), mFound.end());
    for (U32 index : mFound)
       if (Unit* unit = mUnits[index])
-         out.push_back({unit, mPositions[index]});
+         out.push_back({unit, mPositions[index], mRadii[index]});
 }
 
 Point2F intersectSegments(const Point2F& a0, const Point2F& a1, const Point2F& b0, const Point2F& b1)

@@ -13,8 +13,14 @@
 // unit's roster index under the cell of its position. The grid is laid at
 // the first question after the roster changed, reading every position
 // once; from then on every unit that moves or changes size is re-filed as
-// it does (sceneObjectMoves.h), so the answers hold the positions the units
-// have at the moment of asking.
+// it does (sceneObjectMoves.h), so the answers hold the positions and radii
+// the units have at the moment of asking. A unit carries its roster index
+// as its moved-listener slot, so a move finds its record without a look-up.
+//
+// The cells are hashed onto a table of buckets of at least four per unit;
+// cells that share a bucket only make an answer a little longer. A bucket
+// chains its units' indices (mNextInBucket, mPrevInBucket), so filing and
+// re-filing allocate nothing.
 //
 // MapBoundary: the map's boundary as the path finder knows it. Without a
 // boundary (nothing installed) every point counts as inside and nothing is
@@ -24,7 +30,6 @@
 #include "console/simObjects/simObject.h"
 #include "math/mPoint.h"
 
-#include <unordered_map>
 #include <vector>
 
 class SceneObject;
@@ -49,11 +54,12 @@ public:
    std::vector<SceneObject*> getBuildings() const;
    void clear();
 
-   // A live unit of the roster and its current position.
+   // A live unit of the roster, its current position and scaled radius.
    struct Nearby
    {
       Unit* unit;
       Point3F position;
+      F32 radius;
    };
    // Into out (emptied first), in roster order: every live unit o whose
    // position lies within radius + o's scaled radius of centre, and possibly
@@ -68,6 +74,9 @@ private:
    void invalidateGrid() { mGridLaid = false; }
    void layGrid();
    void fileUnit(U32 index, const Point3F& position);
+   void linkIntoBucket(U32 index, U32 bucket);
+   void unlinkFromBucket(U32 index, U32 bucket);
+   U32 bucketOf(U64 cell) const;
    void unitMoved(SceneObject* object);
    static void onSceneObjectMoved(SceneObject* object);
    void appendAll(std::vector<Nearby>& out) const;
@@ -76,15 +85,19 @@ private:
    std::vector<SimObjectPtr<SceneObject>> mBuildings;
    bool mClientSide;
 
-   // The neighbour grid: roster indices per cell, each index's cell and
-   // position, and each filed unit's index.
+   // The neighbour grid: the first index of each bucket, each index's links
+   // in its bucket, cell, position and scaled radius.
    // The key of cell (-2^31, -2^31), which no position reaches.
    static constexpr U64 NoCell = 0x8000000080000000ull;
-   std::unordered_map<U64, std::vector<U32>> mCells;
+   static constexpr U32 NoIndex = 0xffffffffu;
+   std::vector<U32> mBucketHead;
+   std::vector<U32> mNextInBucket;
+   std::vector<U32> mPrevInBucket;
    std::vector<U64> mCellOf;
    std::vector<Point3F> mPositions;
-   std::unordered_map<const SceneObject*, U32> mIndexOf;
+   std::vector<F32> mRadii;
    std::vector<U32> mFound;
+   U32 mFiledUnits = 0;
    bool mGridLaid = false;
    F32 mLargestRadius = 0.0f;
    F32 mSmallestRadius = 0.0f;

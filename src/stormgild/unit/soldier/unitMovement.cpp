@@ -166,22 +166,26 @@ bool Unit::isSeparationNeighbour(const Unit& other) const
 Point3F Unit::computeSeparation() const
 {
    Point3F sum(0.0f, 0.0f, 0.0f);
+   // Heading straight for an avoidance point, the unit has no neighbours.
+   if (mDirectToGoal)
+      return sum;
    const F32 r = getScaledRadius();
    Point3F toGoal = mGoal - mPosition;
    bool toGoalNormalized = false;
    // Only units whose bodies can touch this one count: the roster's grid
-   // names them, in roster order, so the sum adds up as over the whole roster.
-   std::vector<BattleRoster::Nearby> near;
+   // names them, in roster order, so the sum adds up as over the whole
+   // roster. The distance is tested first, on the roster's own copy of the
+   // other's position and radius, so that a unit out of touch is never read.
+   // The list is reused: nothing in the walk asks the roster again.
+   static std::vector<BattleRoster::Nearby> near;
    BattleRoster::get(isGhost()).findNear(mPosition, r, near);
    for (const BattleRoster::Nearby& entry : near)
    {
       const Unit* other = entry.unit;
-      if (!isSeparationNeighbour(*other))
-         continue;
       Point3F d = mPosition - entry.position;
       const F32 l = d.len();
       // Coincident units give no direction to push along.
-      if (!(r + other->getScaledRadius() >= l) || l == 0.0f)
+      if (!(r + entry.radius >= l) || l == 0.0f || !isSeparationNeighbour(*other))
          continue;
       d = normalized(d);
       if (!toGoalNormalized)
@@ -298,16 +302,19 @@ bool Unit::sidestepFriendly(const Point3F& point)
    const bool elongated = y * kElongation < x || y > x * kElongation;
    const F32 threshold = elongated ? kElongatedSidestepThreshold : kSidestepThreshold;
    // A friend blocks only within its radius and this unit's: the roster's
-   // grid names the units that near, in roster order.
-   std::vector<BattleRoster::Nearby> near;
+   // grid names the units that near, in roster order, with the positions and
+   // radii that the distance test reads before anything of the unit itself.
+   // The list is reused: the walk ends at the first friend that blocks.
+   static std::vector<BattleRoster::Nearby> near;
    BattleRoster::get(isGhost()).findNear(position, r, near);
+   const S32 team = getTeam();
    for (const BattleRoster::Nearby& entry : near)
    {
-      const Unit* other = entry.unit;
-      if (other->getTeam() != getTeam())
+      const F32 ratio = (position - entry.position).len() / (entry.radius + r);
+      if (!(threshold > ratio))
          continue;
-      const F32 ratio = (position - entry.position).len() / (other->getScaledRadius() + r);
-      if (other->getState() != UnitStateAttack || !(threshold > ratio))
+      const Unit* other = entry.unit;
+      if (other->getTeam() != team || other->getState() != UnitStateAttack)
          continue;
       const Point3F w = normalized(position - point);
       Point3F side = mAvoidRight ? Point3F(w.y, -w.x, w.z) : Point3F(-w.y, w.x, -w.z);
