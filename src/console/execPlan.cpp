@@ -141,6 +141,8 @@ const bool* fusedRunStarts()
          table[opcode] = true;
       for (U32 opcode = OP_FLOAT_EQ; opcode <= OP_FLOAT_NE; opcode++)
          table[opcode] = true;
+      for (U32 opcode = OP_FLOAT_ADD; opcode <= OP_FLOAT_DIV; opcode++)
+         table[opcode] = true;
       return table;
    }();
    return starts.data();
@@ -189,14 +191,46 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record,
       U32 at = ip + offset;
       return at < block.mCodeSize && !record[at] ? U32(block.mCode[at]) : U32(OP_INVALID);
    };
+   auto isSelect = [](U32 op) { return op == OP_SELECT_VAR || op == OP_SELECT_VAR_CREATE; };
+   auto isComparison = [](U32 op) { return op >= OP_FLOAT_EQ && op <= OP_FLOAT_NE; };
+   // A loop's test after its step, at offset: a comparison of two variables
+   // or of a variable with a constant, jumping back while it holds. 0 when
+   // there is none (or its jump's target would lie past the code).
+   auto loopTest = [&](U32 offset) -> U32
+   {
+      const U32 first = joined(offset);
+      if (isSelect(first) && joined(offset + 2) == OP_LOAD_VAR_FLOAT &&
+          isSelect(joined(offset + 3)) && joined(offset + 5) == OP_LOAD_VAR_FLOAT &&
+          isComparison(joined(offset + 6)) && joined(offset + 7) == OP_JUMP_INT_NONZERO &&
+          ip + offset + 8 < block.mCodeSize)
+         return FUSED_STEP_VARS_EQ_JUMP + (joined(offset + 6) - OP_FLOAT_EQ);
+      if (first == OP_PUSH_FLOAT_CONST && isSelect(joined(offset + 2)) &&
+          joined(offset + 4) == OP_LOAD_VAR_FLOAT && isComparison(joined(offset + 5)) &&
+          joined(offset + 6) == OP_JUMP_INT_NONZERO && ip + offset + 7 < block.mCodeSize)
+         return FUSED_STEP_CONST_EQ_JUMP + (joined(offset + 5) - OP_FLOAT_EQ);
+      return 0;
+   };
    if (opcode == OP_PUSH_FLOAT_CONST)
    {
       const U32 select = joined(2), operation = joined(5);
-      if ((select != OP_SELECT_VAR && select != OP_SELECT_VAR_CREATE) ||
-          joined(4) != OP_LOAD_VAR_FLOAT)
+      if (!isSelect(select) || joined(4) != OP_LOAD_VAR_FLOAT)
          return opcode;
       const bool update = select == OP_SELECT_VAR_CREATE && joined(6) == OP_STORE_VAR_FLOAT &&
                           joined(7) == OP_FLOAT_TO_NONE;
+      const bool step = update && (operation == OP_FLOAT_ADD || operation == OP_FLOAT_SUB);
+      if (const U32 stepAndTest = step ? loopTest(8) : 0)
+         return stepAndTest;
+      if (operation >= OP_FLOAT_ADD && operation <= OP_FLOAT_DIV && !update &&
+          joined(6) == OP_FLOAT_TO_STRING)
+      {
+         // The result as an argument (of a call that follows) or returned.
+         const U32 then = joined(7), call = joined(8);
+         if (then == OP_RETURN)
+            return FUSED_CONST_RETURN;
+         if (then == OP_PUSH_ARG)
+            return call == OP_CALL || call == OP_CALL_UNRESOLVED ? FUSED_CONST_ARG_CALL
+                                                                 : FUSED_CONST_ARG;
+      }
       if (operation >= OP_FLOAT_ADD && operation <= OP_FLOAT_DIV)
          return (update ? FUSED_CONST_UPDATE_ADD : FUSED_CONST_FLOAT_ADD) +
                 (operation - OP_FLOAT_ADD);
@@ -217,6 +251,9 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record,
    };
    if (opcode == OP_FLOAT_TO_STRING && joined(1) == OP_RETURN)
       return FUSED_FLOAT_RETURN;
+   if (opcode >= OP_FLOAT_ADD && opcode <= OP_FLOAT_DIV)
+      return joined(1) == OP_FLOAT_TO_STRING && joined(2) == OP_RETURN ? FUSED_OPERATION_RETURN
+                                                                       : opcode;
    if (opcode == OP_FLOAT_TO_STRING || opcode == OP_INT_TO_STRING)
    {
       if (joined(1) != OP_PUSH_ARG)
@@ -250,6 +287,11 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record,
    if (next == OP_LOAD_VAR_INT)
       return FUSED_LOAD_VAR_INT;
    const U32 second = joined(3), comparison = joined(6), jump = joined(7);
+   const U32 operation = joined(6);
+   if (next == OP_LOAD_VAR_FLOAT && second == OP_SELECT_VAR_CREATE &&
+       joined(5) == OP_LOAD_VAR_FLOAT && operation >= OP_FLOAT_ADD && operation <= OP_FLOAT_DIV &&
+       joined(7) == OP_STORE_VAR_FLOAT && joined(8) == OP_FLOAT_TO_NONE)
+      return FUSED_VARS_UPDATE_ADD + (operation - OP_FLOAT_ADD);
    if (next == OP_LOAD_VAR_FLOAT && (second == OP_SELECT_VAR || second == OP_SELECT_VAR_CREATE) &&
        joined(5) == OP_LOAD_VAR_FLOAT && comparison >= OP_FLOAT_EQ && comparison <= OP_FLOAT_NE &&
        (jump == OP_JUMP_INT_ZERO || jump == OP_JUMP_INT_NONZERO))
