@@ -2085,6 +2085,23 @@ fused_VAR_RETURN:
    goto op_RETURN;
    // v op c (the operation read from the code), then pushed as an argument,
    // also before its call, or returned.
+   // An argument frame, then its first argument's run from the next index.
+fused_FRAME_VAR_ARG:
+   text.pushFrame();
+   at++;
+   goto fused_VAR_ARG;
+fused_FRAME_VAR_ARG_CALL:
+   text.pushFrame();
+   at++;
+   goto fused_VAR_ARG_CALL;
+fused_FRAME_CONST_ARG:
+   text.pushFrame();
+   at++;
+   goto fused_CONST_ARG;
+fused_FRAME_CONST_ARG_CALL:
+   text.pushFrame();
+   at++;
+   goto fused_CONST_ARG_CALL;
 fused_CONST_ARG:
 {
    LOAD_VARIABLE_AND_CONSTANT(value, constant);

@@ -143,6 +143,7 @@ const bool* fusedRunStarts()
          table[opcode] = true;
       for (U32 opcode = OP_FLOAT_ADD; opcode <= OP_FLOAT_DIV; opcode++)
          table[opcode] = true;
+      table[OP_PUSH_ARG_FRAME] = true;
       return table;
    }();
    return starts.data();
@@ -249,6 +250,28 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record,
                  ? handler + (FUSED_FLOAT_ARG_CALL - FUSED_FLOAT_ARG)
                  : handler;
    };
+   if (opcode == OP_PUSH_ARG_FRAME)
+   {
+      // An argument frame joins the run of its first argument (which is
+      // never another frame, so this looks one run ahead at most).
+      const U32 next = joined(1);
+      const U32 first = isSelect(next) || next == OP_PUSH_FLOAT_CONST
+                            ? handlerAt(block, ip + 1, record, runStarts)
+                            : U32(OP_INVALID);
+      switch (first)
+      {
+      case FUSED_VAR_ARG:
+         return FUSED_FRAME_VAR_ARG;
+      case FUSED_VAR_ARG_CALL:
+         return FUSED_FRAME_VAR_ARG_CALL;
+      case FUSED_CONST_ARG:
+         return FUSED_FRAME_CONST_ARG;
+      case FUSED_CONST_ARG_CALL:
+         return FUSED_FRAME_CONST_ARG_CALL;
+      default:
+         return opcode;
+      }
+   }
    if (opcode == OP_FLOAT_TO_STRING && joined(1) == OP_RETURN)
       return FUSED_FLOAT_RETURN;
    if (opcode >= OP_FLOAT_ADD && opcode <= OP_FLOAT_DIV)

@@ -144,7 +144,11 @@ struct FunctionCallSite
    X(CONST_ARG)           /* CONST_FLOAT_ADD's run (any of the four); */                           \
    X(CONST_ARG_CALL)      /*    FLOAT_TO_STRING; PUSH_ARG (and then a call, */                     \
    X(CONST_RETURN)        /*    or instead of PUSH_ARG, RETURN) */                                 \
-   X(OPERATION_RETURN)    /* FLOAT_ADD (SUB, MUL, DIV); FLOAT_TO_STRING; RETURN */
+   X(OPERATION_RETURN)    /* FLOAT_ADD (SUB, MUL, DIV); FLOAT_TO_STRING; RETURN */                 \
+   X(FRAME_VAR_ARG)       /* PUSH_ARG_FRAME, then the run of VAR_ARG (the same */                  \
+   X(FRAME_VAR_ARG_CALL)  /*    with VAR_ARG_CALL, CONST_ARG and */                                \
+   X(FRAME_CONST_ARG)     /*    CONST_ARG_CALL: a call's first argument) */                        \
+   X(FRAME_CONST_ARG_CALL)
 
 enum FusedInstruction : U32
 {
