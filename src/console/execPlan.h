@@ -25,7 +25,8 @@
 // Dispatch: the handler of each code index is its opcode, or one of the
 // fused handlers below that does a common run of instructions at once (a
 // variable load, an assignment statement, `x += y`, a comparison and its
-// branch). A fused run never spans a line record (where a breakpoint may be
+// branch, a loop's step with its test, a call's argument frame with its
+// first argument). A fused run never spans a line record (where a breakpoint may be
 // written) nor a jump; a jump into the middle of one finds the handlers of
 // its own instructions there. Breakpoints and the interpreter's own rewrites
 // of the code refresh the dispatch. Main thread only.
