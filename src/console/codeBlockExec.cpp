@@ -1662,6 +1662,47 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       ip = at + 2;                                                                                 \
       JUMP_IF(holds);                                                                              \
    }
+   // b op= a, with a's value read before b is selected.
+#define VARIABLES_UPDATE(name)                                                                     \
+   fused_VARS_UPDATE_##name:                                                                       \
+   {                                                                                               \
+      SELECT_VARIABLE();                                                                           \
+      const F64 right = loadFloat(var);                                                            \
+      SELECT_VARIABLE_AT(3);                                                                       \
+      if (var) storeFloat(var, F32(floatOperation(OP_FLOAT_##name, loadFloat(var), right)));      \
+      ip = at + 9;                                                                                 \
+      NEXT();                                                                                      \
+   }
+   // A loop's step (v += c or v -= c, from a CONST_UPDATE run), then its test
+   // from at + 8, whose jump (back into the loop) is taken while it holds.
+#define LOOP_STEP()                                                                                \
+   {                                                                                               \
+      LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
+      const F64 stepped =                                                                          \
+          U32(code[at + 5]) == OP_FLOAT_ADD ? value + constant : value - constant;                 \
+      if (var) storeFloat(var, F32(stepped));                                                      \
+   }
+#define STEP_VARIABLES_COMPARISON_JUMP(name)                                                       \
+   fused_STEP_VARS_##name##_JUMP:                                                                  \
+   {                                                                                               \
+      LOOP_STEP();                                                                                 \
+      SELECT_VARIABLE_AT(8);                                                                       \
+      const F64 right = loadFloat(var);                                                            \
+      SELECT_VARIABLE_AT(11);                                                                      \
+      const bool holds = compareFloats(OP_FLOAT_##name, loadFloat(var), right);                    \
+      ip = at + 16;                                                                                \
+      JUMP_IF(holds);                                                                              \
+   }
+#define STEP_CONSTANT_COMPARISON_JUMP(name)                                                        \
+   fused_STEP_CONST_##name##_JUMP:                                                                 \
+   {                                                                                               \
+      LOOP_STEP();                                                                                 \
+      SELECT_VARIABLE_AT(10);                                                                      \
+      const bool holds = compareFloats(OP_FLOAT_##name, loadFloat(var),                            \
+                                       constFloat(*run, U32(code[at + 9])));                       \
+      ip = at + 15;                                                                                \
+      JUMP_IF(holds);                                                                              \
+   }
 #define UPDATE_FLOAT(name)                                                                         \
    fused_UPDATE_##name:                                                                            \
    {                                                                                               \
@@ -2042,6 +2083,67 @@ fused_VAR_RETURN:
    SELECT_VARIABLE();
    loadString(text, var);
    goto op_RETURN;
+   // v op c (the operation read from the code), then pushed as an argument,
+   // also before its call, or returned.
+   // An argument frame, then its first argument's run from the next index.
+fused_FRAME_VAR_ARG:
+   text.pushFrame();
+   at++;
+   goto fused_VAR_ARG;
+fused_FRAME_VAR_ARG_CALL:
+   text.pushFrame();
+   at++;
+   goto fused_VAR_ARG_CALL;
+fused_FRAME_CONST_ARG:
+   text.pushFrame();
+   at++;
+   goto fused_CONST_ARG;
+fused_FRAME_CONST_ARG_CALL:
+   text.pushFrame();
+   at++;
+   goto fused_CONST_ARG_CALL;
+fused_CONST_ARG:
+{
+   LOAD_VARIABLE_AND_CONSTANT(value, constant);
+   text.pushFloat(floatOperation(U32(code[at + 5]), value, constant));
+   ip = at + 8;
+   NEXT();
+}
+fused_CONST_ARG_CALL:
+{
+   LOAD_VARIABLE_AND_CONSTANT(value, constant);
+   text.pushFloat(floatOperation(U32(code[at + 5]), value, constant));
+   at += 8;
+   goto op_CALL;
+}
+fused_CONST_RETURN:
+{
+   LOAD_VARIABLE_AND_CONSTANT(value, constant);
+   text.setFloat(floatOperation(U32(code[at + 5]), value, constant));
+   goto op_RETURN;
+}
+fused_OPERATION_RETURN:
+{
+   const F64 left = floats.pop();
+   text.setFloat(floatOperation(U32(code[at]), left, floats.pop()));
+   goto op_RETURN;
+}
+   VARIABLES_UPDATE(ADD)
+   VARIABLES_UPDATE(SUB)
+   VARIABLES_UPDATE(MUL)
+   VARIABLES_UPDATE(DIV)
+   STEP_VARIABLES_COMPARISON_JUMP(EQ)
+   STEP_VARIABLES_COMPARISON_JUMP(GT)
+   STEP_VARIABLES_COMPARISON_JUMP(GE)
+   STEP_VARIABLES_COMPARISON_JUMP(LT)
+   STEP_VARIABLES_COMPARISON_JUMP(LE)
+   STEP_VARIABLES_COMPARISON_JUMP(NE)
+   STEP_CONSTANT_COMPARISON_JUMP(EQ)
+   STEP_CONSTANT_COMPARISON_JUMP(GT)
+   STEP_CONSTANT_COMPARISON_JUMP(GE)
+   STEP_CONSTANT_COMPARISON_JUMP(LT)
+   STEP_CONSTANT_COMPARISON_JUMP(LE)
+   STEP_CONSTANT_COMPARISON_JUMP(NE)
 
 abandoned:
    while (run != &base)
@@ -2053,6 +2155,10 @@ abandoned:
    return false;
 
 #undef LOAD_RUN
+#undef STEP_CONSTANT_COMPARISON_JUMP
+#undef STEP_VARIABLES_COMPARISON_JUMP
+#undef LOOP_STEP
+#undef VARIABLES_UPDATE
 #undef UPDATE_FLOAT
 #undef FLOAT_COMPARISON_JUMP
 #undef VARIABLES_COMPARISON_JUMP

@@ -141,6 +141,9 @@ const bool* fusedRunStarts()
          table[opcode] = true;
       for (U32 opcode = OP_FLOAT_EQ; opcode <= OP_FLOAT_NE; opcode++)
          table[opcode] = true;
+      for (U32 opcode = OP_FLOAT_ADD; opcode <= OP_FLOAT_DIV; opcode++)
+         table[opcode] = true;
+      table[OP_PUSH_ARG_FRAME] = true;
       return table;
    }();
    return starts.data();
@@ -172,9 +175,111 @@ U32 instructionLength(const CodeBlock& block, U32 ip, U32 opcode, const OpcodeSh
    return ip + length <= block.mCodeSize ? U32(length) : 0;
 }
 
+// The words of a fused run from its first instruction at ip: the opcode at
+// ip + offset when it may join the run, OP_INVALID past the code or at a
+// line record (a run never spans one, so a breakpoint never lands inside it).
+struct RunWords
+{
+   const CodeBlock& block;
+   U32 ip;
+   const std::vector<bool>& record;
+
+   U32 operator()(U32 offset) const
+   {
+      const U32 at = ip + offset;
+      return at < block.mCodeSize && !record[at] ? U32(block.mCode[at]) : U32(OP_INVALID);
+   }
+   // Whether the code reaches ip + offset (a jump's target word).
+   bool reaches(U32 offset) const { return ip + offset < block.mCodeSize; }
+};
+
+bool isSelect(U32 opcode)
+{
+   return opcode == OP_SELECT_VAR || opcode == OP_SELECT_VAR_CREATE;
+}
+
+bool isComparison(U32 opcode)
+{
+   return opcode >= OP_FLOAT_EQ && opcode <= OP_FLOAT_NE;
+}
+
+bool isArithmetic(U32 opcode)
+{
+   return opcode >= OP_FLOAT_ADD && opcode <= OP_FLOAT_DIV;
+}
+
+// A loop's test after its step, at offset: a comparison of two variables or
+// of a variable with a constant that jumps back while it holds. 0 when there
+// is none.
+U32 loopTestHandler(const RunWords& joined, U32 offset)
+{
+   const U32 first = joined(offset);
+   if (isSelect(first) && joined(offset + 2) == OP_LOAD_VAR_FLOAT &&
+       isSelect(joined(offset + 3)) && joined(offset + 5) == OP_LOAD_VAR_FLOAT &&
+       isComparison(joined(offset + 6)) && joined(offset + 7) == OP_JUMP_INT_NONZERO &&
+       joined.reaches(offset + 8))
+      return FUSED_STEP_VARS_EQ_JUMP + (joined(offset + 6) - OP_FLOAT_EQ);
+   if (first == OP_PUSH_FLOAT_CONST && isSelect(joined(offset + 2)) &&
+       joined(offset + 4) == OP_LOAD_VAR_FLOAT && isComparison(joined(offset + 5)) &&
+       joined(offset + 6) == OP_JUMP_INT_NONZERO && joined.reaches(offset + 7))
+      return FUSED_STEP_CONST_EQ_JUMP + (joined(offset + 5) - OP_FLOAT_EQ);
+   return 0;
+}
+
+// The runs that begin PUSH_FLOAT_CONST c; SELECT_VAR[_CREATE] v;
+// LOAD_VAR_FLOAT, by what follows; the opcode when none.
+U32 constantRunHandler(const RunWords& joined)
+{
+   const U32 select = joined(2), operation = joined(5);
+   if (!isSelect(select) || joined(4) != OP_LOAD_VAR_FLOAT)
+      return OP_PUSH_FLOAT_CONST;
+   const bool update = select == OP_SELECT_VAR_CREATE && joined(6) == OP_STORE_VAR_FLOAT &&
+                       joined(7) == OP_FLOAT_TO_NONE;
+   const bool step = update && (operation == OP_FLOAT_ADD || operation == OP_FLOAT_SUB);
+   if (const U32 stepAndTest = step ? loopTestHandler(joined, 8) : 0)
+      return stepAndTest;
+   if (isArithmetic(operation) && !update && joined(6) == OP_FLOAT_TO_STRING)
+   {
+      // The result as an argument (of a call that follows) or returned.
+      const U32 then = joined(7), call = joined(8);
+      if (then == OP_RETURN)
+         return FUSED_CONST_RETURN;
+      if (then == OP_PUSH_ARG)
+         return call == OP_CALL || call == OP_CALL_UNRESOLVED ? FUSED_CONST_ARG_CALL
+                                                              : FUSED_CONST_ARG;
+   }
+   if (isArithmetic(operation))
+      return (update ? FUSED_CONST_UPDATE_ADD : FUSED_CONST_FLOAT_ADD) +
+             (operation - OP_FLOAT_ADD);
+   const U32 jump = joined(6);
+   if (isComparison(operation) && (jump == OP_JUMP_INT_ZERO || jump == OP_JUMP_INT_NONZERO))
+      return FUSED_CONST_EQ_JUMP_ZERO + (operation - OP_FLOAT_EQ) * 2 +
+             (jump == OP_JUMP_INT_NONZERO ? 1 : 0);
+   return OP_PUSH_FLOAT_CONST;
+}
+
+// An argument frame joins the run of its first argument, given as that
+// run's handler.
+U32 frameRunHandler(U32 first)
+{
+   switch (first)
+   {
+   case FUSED_VAR_ARG:
+      return FUSED_FRAME_VAR_ARG;
+   case FUSED_VAR_ARG_CALL:
+      return FUSED_FRAME_VAR_ARG_CALL;
+   case FUSED_CONST_ARG:
+      return FUSED_FRAME_CONST_ARG;
+   case FUSED_CONST_ARG_CALL:
+      return FUSED_FRAME_CONST_ARG_CALL;
+   default:
+      return OP_PUSH_ARG_FRAME;
+   }
+}
+
 // The fused handler for the instructions from ip, or the opcode at ip. A
 // run is fused only when none of its later instructions carries a line
-// record (`record`), so a breakpoint never lands inside one.
+// record (`record`).
 U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record,
               const bool* runStarts)
 {
@@ -183,30 +288,9 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record,
       return OP_INVALID;
    if (!runStarts[opcode])
       return opcode;
-   // The opcode at ip + offset, when it may join the run.
-   auto joined = [&](U32 offset) -> U32
-   {
-      U32 at = ip + offset;
-      return at < block.mCodeSize && !record[at] ? U32(block.mCode[at]) : U32(OP_INVALID);
-   };
+   const RunWords joined{block, ip, record};
    if (opcode == OP_PUSH_FLOAT_CONST)
-   {
-      const U32 select = joined(2), operation = joined(5);
-      if ((select != OP_SELECT_VAR && select != OP_SELECT_VAR_CREATE) ||
-          joined(4) != OP_LOAD_VAR_FLOAT)
-         return opcode;
-      const bool update = select == OP_SELECT_VAR_CREATE && joined(6) == OP_STORE_VAR_FLOAT &&
-                          joined(7) == OP_FLOAT_TO_NONE;
-      if (operation >= OP_FLOAT_ADD && operation <= OP_FLOAT_DIV)
-         return (update ? FUSED_CONST_UPDATE_ADD : FUSED_CONST_FLOAT_ADD) +
-                (operation - OP_FLOAT_ADD);
-      const U32 jump = joined(6);
-      if (operation >= OP_FLOAT_EQ && operation <= OP_FLOAT_NE &&
-          (jump == OP_JUMP_INT_ZERO || jump == OP_JUMP_INT_NONZERO))
-         return FUSED_CONST_EQ_JUMP_ZERO + (operation - OP_FLOAT_EQ) * 2 +
-                (jump == OP_JUMP_INT_NONZERO ? 1 : 0);
-      return opcode;
-   }
+      return constantRunHandler(joined);
    // A call whose last argument the run pushes joins it.
    auto withCall = [&](U32 offset, U32 handler)
    {
@@ -215,8 +299,20 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record,
                  ? handler + (FUSED_FLOAT_ARG_CALL - FUSED_FLOAT_ARG)
                  : handler;
    };
+   if (opcode == OP_PUSH_ARG_FRAME)
+   {
+      // The first argument's run is never another frame's, so this looks
+      // one run ahead at most.
+      const U32 next = joined(1);
+      return isSelect(next) || next == OP_PUSH_FLOAT_CONST
+                 ? frameRunHandler(handlerAt(block, ip + 1, record, runStarts))
+                 : opcode;
+   }
    if (opcode == OP_FLOAT_TO_STRING && joined(1) == OP_RETURN)
       return FUSED_FLOAT_RETURN;
+   if (isArithmetic(opcode))
+      return joined(1) == OP_FLOAT_TO_STRING && joined(2) == OP_RETURN ? FUSED_OPERATION_RETURN
+                                                                       : opcode;
    if (opcode == OP_FLOAT_TO_STRING || opcode == OP_INT_TO_STRING)
    {
       if (joined(1) != OP_PUSH_ARG)
@@ -250,8 +346,12 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record,
    if (next == OP_LOAD_VAR_INT)
       return FUSED_LOAD_VAR_INT;
    const U32 second = joined(3), comparison = joined(6), jump = joined(7);
-   if (next == OP_LOAD_VAR_FLOAT && (second == OP_SELECT_VAR || second == OP_SELECT_VAR_CREATE) &&
-       joined(5) == OP_LOAD_VAR_FLOAT && comparison >= OP_FLOAT_EQ && comparison <= OP_FLOAT_NE &&
+   if (next == OP_LOAD_VAR_FLOAT && second == OP_SELECT_VAR_CREATE &&
+       joined(5) == OP_LOAD_VAR_FLOAT && isArithmetic(joined(6)) &&
+       joined(7) == OP_STORE_VAR_FLOAT && joined(8) == OP_FLOAT_TO_NONE)
+      return FUSED_VARS_UPDATE_ADD + (joined(6) - OP_FLOAT_ADD);
+   if (next == OP_LOAD_VAR_FLOAT && isSelect(second) &&
+       joined(5) == OP_LOAD_VAR_FLOAT && isComparison(comparison) &&
        (jump == OP_JUMP_INT_ZERO || jump == OP_JUMP_INT_NONZERO))
       return FUSED_VARS_EQ_JUMP_ZERO + (comparison - OP_FLOAT_EQ) * 2 +
              (jump == OP_JUMP_INT_NONZERO ? 1 : 0);

@@ -25,7 +25,8 @@
 // Dispatch: the handler of each code index is its opcode, or one of the
 // fused handlers below that does a common run of instructions at once (a
 // variable load, an assignment statement, `x += y`, a comparison and its
-// branch). A fused run never spans a line record (where a breakpoint may be
+// branch, a loop's step with its test, a call's argument frame with its
+// first argument). A fused run never spans a line record (where a breakpoint may be
 // written) nor a jump; a jump into the middle of one finds the handlers of
 // its own instructions there. Breakpoints and the interpreter's own rewrites
 // of the code refresh the dispatch. Main thread only.
@@ -124,7 +125,31 @@ struct FunctionCallSite
    X(INT_ARG_CALL)        /*    same after INT_ARG and VAR_ARG) */                                 \
    X(VAR_ARG_CALL)                                                                                 \
    X(FLOAT_RETURN)        /* FLOAT_TO_STRING; RETURN */                                            \
-   X(VAR_RETURN)          /* SELECT_VAR[_CREATE] v; LOAD_VAR_STRING; RETURN */
+   X(VAR_RETURN)          /* SELECT_VAR[_CREATE] v; LOAD_VAR_STRING; RETURN */                     \
+   X(VARS_UPDATE_ADD)     /* SELECT_VAR[_CREATE] a; LOAD_VAR_FLOAT; then */                        \
+   X(VARS_UPDATE_SUB)     /*    UPDATE_FLOAT_ADD's run on b (b += a; and SUB, */                   \
+   X(VARS_UPDATE_MUL)     /*    MUL, DIV) */                                                       \
+   X(VARS_UPDATE_DIV)                                                                              \
+   X(STEP_VARS_EQ_JUMP)   /* CONST_UPDATE_ADD's or _SUB's run (v++, v -= c), */                    \
+   X(STEP_VARS_GT_JUMP)   /*    then VARS_EQ_JUMP_NONZERO's run (a loop's step */                  \
+   X(STEP_VARS_GE_JUMP)   /*    and test: every comparison) */                                     \
+   X(STEP_VARS_LT_JUMP)                                                                            \
+   X(STEP_VARS_LE_JUMP)                                                                            \
+   X(STEP_VARS_NE_JUMP)                                                                            \
+   X(STEP_CONST_EQ_JUMP)  /* the same step, then CONST_EQ_JUMP_NONZERO's run */                    \
+   X(STEP_CONST_GT_JUMP)  /*    (every comparison) */                                              \
+   X(STEP_CONST_GE_JUMP)                                                                           \
+   X(STEP_CONST_LT_JUMP)                                                                           \
+   X(STEP_CONST_LE_JUMP)                                                                           \
+   X(STEP_CONST_NE_JUMP)                                                                           \
+   X(CONST_ARG)           /* CONST_FLOAT_ADD's run (any of the four); */                           \
+   X(CONST_ARG_CALL)      /*    FLOAT_TO_STRING; PUSH_ARG (and then a call, */                     \
+   X(CONST_RETURN)        /*    or instead of PUSH_ARG, RETURN) */                                 \
+   X(OPERATION_RETURN)    /* FLOAT_ADD (SUB, MUL, DIV); FLOAT_TO_STRING; RETURN */                 \
+   X(FRAME_VAR_ARG)       /* PUSH_ARG_FRAME, then the run of VAR_ARG (the same */                  \
+   X(FRAME_VAR_ARG_CALL)  /*    with VAR_ARG_CALL, CONST_ARG and */                                \
+   X(FRAME_CONST_ARG)     /*    CONST_ARG_CALL: a call's first argument) */                        \
+   X(FRAME_CONST_ARG_CALL)
 
 enum FusedInstruction : U32
 {

@@ -335,6 +335,63 @@ TEST_F(InterpreterValuesTest, FusedOperationsOnLocalsAndGlobals)
    expectValues(cases, std::size(cases));
 }
 
+// A loop's step and test run as one (every comparison, against a variable or
+// a constant, stepping up, down, by fractions, after a continue, on a
+// global) and an update of one variable by another (every operation, on
+// locals, a global and a missing source) give what their instructions give
+// one by one.
+TEST_F(InterpreterValuesTest, LoopStepsAndUpdatesByVariables)
+{
+   eval("function stepT(%n) { %r = \"\";"
+        " for (%i = 0; %i < %n; %i++) %r = %r @ %i; %r = %r @ \"|\";"
+        " for (%i = %n; %i > 0; %i--) %r = %r @ %i; %r = %r @ \"|\";"
+        " for (%i = 0; %i <= 4; %i += 2) %r = %r @ %i; %r = %r @ \"|\";"
+        " for (%i = 0.5; %i < %n; %i += 1.25) { if (%i == 1.75) continue; %r = %r @ %i; }"
+        " %r = %r @ \"|\"; %j = 1; for (%i = 10; %i >= %j; %i -= 3) %r = %r @ %i;"
+        " %r = %r @ \"|\"; for (%i = 0; %i == 0; %i++) %r = %r @ \"e\" @ %i;"
+        " for (%i = 0; %i != 3; %i++) %r = %r @ \"n\" @ %i;"
+        " for (%i = 5; %i >= 3; %i--) %r = %r @ \"g\" @ %i;"
+        " for (%i = 5; %i != %j; %i--) %r = %r @ \"v\" @ %i;"
+        " for (%i = 0; %i <= %j; %i++) %r = %r @ \"l\" @ %i;"
+        " for (%i = 0; %i == %j - 1; %i++) %r = %r @ \"q\" @ %i;"
+        " for (%i = 3; %i > %j; %i--) %r = %r @ \"t\" @ %i;"
+        " for ($stepG = 0; $stepG < 3; $stepG++) %r = %r @ \"G\" @ $stepG;"
+        " return %r @ \"|\" @ %i; }"
+        "function updateT(%n) { $updG = 0; %s = 1; %m = 1; %d = 1000; %b = 100;"
+        " for (%i = 1; %i <= %n; %i++) { %s += %i; %m *= %i; %d /= %i; %b -= %i; $updG += %i;"
+        " %u += %i; %w += %missing; }"
+        " return %s @ \",\" @ %m @ \",\" @ %d @ \",\" @ %b @ \",\" @ $updG @ \",\" @ %u @ \",\" @ %w; }");
+   const Case cases[] = {
+       {"stepT(4)", "0123|4321|024|0.53|10741|e0n0n1n2g5g4g3v5v4v3v2l0l1q0t3t2G0G1G2|1"},
+       {"stepT(0)", "||024||10741|e0n0n1n2g5g4g3v5v4v3v2l0l1q0t3t2G0G1G2|1"},
+       {"updateT(5)", "16,120,8.33333,85,15,15,0"},
+       {"updateT(0)", "1,1,1000,100,0,,"},
+   };
+   expectValues(cases, std::size(cases));
+   gBoundT = 0;
+   eval("function boundStepT() { %r = \"\"; for ($boundT = 0; $boundT < 3; $boundT++)"
+        " %r = %r @ $boundT; %k = 2.5; $boundT += %k; return %r @ \",\" @ $boundT; }");
+   EXPECT_EQ("012,5", valueOf("boundStepT()"));
+   EXPECT_EQ(5, gBoundT);
+}
+
+// Arithmetic on a variable and a constant handed on as an argument (before
+// its call, or before another argument) or returned, and arithmetic on two
+// values returned, give what their instructions give one by one.
+TEST_F(InterpreterValuesTest, ArithmeticArgumentsAndResultsInOneStep)
+{
+   eval("function retT(%x) { return %x - 0.25; } function opRetT(%a, %b) { return %a / %b; }"
+        "function argT(%n) { return keepT(%n - 1) @ \",\" @ keepT(%n * 0.5) @ \",\" @"
+        " plusT(%n / 4, 1) @ \",\" @ keepT(%missing + 2) @ \",\" @ retT(%n) @ \",\" @"
+        " opRetT(%n, 4) @ \",\" @ opRetT(1, %n); }");
+   const Case cases[] = {
+       {"argT(6)", "5,3,2.5,2,5.75,1.5,0.166667"},
+       {"argT(-3)", "-4,-1.5,0.25,2,-3.25,-0.75,-0.333333"},
+       {"argT(\"\")", "-1,0,1,2,-0.25,0,inf"},
+   };
+   expectValues(cases, std::size(cases));
+}
+
 // A variable bound to engine storage goes through its console type, also
 // when the interpreter updates it in one step.
 TEST_F(InterpreterValuesTest, BoundVariablesStayBound)
