@@ -32,7 +32,7 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read  # noqa: E402
-from lobbyClientTest import PASSWORD, USER, ClientRun, checks_of, test_both_sizes  # noqa: E402
+from lobbyClientTest import PASSWORD, USER, ClientRun, Pointer, checks_of, test_both_sizes  # noqa: E402
 from shotPixels import island_looks, read_png  # noqa: E402
 
 SIZE = (800, 600)
@@ -73,11 +73,7 @@ def player(console, stop):
     target = joints(console).get(2)
     if not target:
         return
-    x.move(*centre)
-    x.pause(0.3)
-    x.move(*target)
-    x.pause(0.3)
-    x.click()
+    Pointer(x, console, stop, SIZE).click(target)
 
 
 def points(console, name):
