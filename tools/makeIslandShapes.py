@@ -239,15 +239,23 @@ def bottom_shape():
     return one_mesh_shape(mesh, ['earth'])
 
 
+SKY_ROWS = 64
+
+
 def sky_shape():
-    """Seen from inside; the texture's rows run from the zenith (v 0) down."""
+    """Seen from inside; the texture's rows run from the zenith down. The
+    rows used run from the middle of the first texel row to the middle of
+    the last: the texture repeats, and a v of 0 or 1 (the top and bottom
+    faces' every corner) would blend the zenith's blue with the haze below
+    the horizon, a little more or less from pixel to pixel, in stripes."""
     verts, indices = [], []
     for side in dtsWriter.CUBE_SIDES:
         # Seen from inside: the outside's winding reversed.
         corners = [(x * 30.0, y * 30.0, z * 30.0) for x, y, z in reversed(side)]
         indices += quad(verts, corners)
     mesh = mesh_of({0: indices}, verts)
-    mesh['tverts'] = [(0.5 + 0.5 * (x + y) / 60.0, (30.0 - z) / 60.0) for x, y, z in verts]
+    mesh['tverts'] = [(0.5 + 0.5 * (x + y) / 60.0,
+                       (0.5 + (SKY_ROWS - 1) * (30.0 - z) / 60.0) / SKY_ROWS) for x, y, z in verts]
     return one_mesh_shape(mesh, ['sky'])
 
 
@@ -409,10 +417,10 @@ def sky_picture():
     """Deep blue at the zenith, pale towards the horizon (row 21 of 64, the
     height of the water seen from the island), hazy below."""
     def pixel(x, y):
-        v = y / 63.0
+        v = y / (SKY_ROWS - 1.0)
         colour = mix((52, 96, 176), (186, 212, 236), smoothstep(0.0, 0.35, v))
         return clamp_colour(mix(colour, (150, 176, 200), smoothstep(0.4, 0.7, v)))
-    return png(4, 64, pixel)
+    return png(4, SKY_ROWS, pixel)
 
 
 def tag_pixel(x, y):

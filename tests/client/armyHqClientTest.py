@@ -27,7 +27,7 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read  # noqa: E402
-from lobbyClientTest import ClientRun, colour, near, test_both_sizes  # noqa: E402
+from lobbyClientTest import ClientRun, Pointer, colour, near, test_both_sizes  # noqa: E402
 from shotPixels import read_png  # noqa: E402
 import makeArmyHqArt  # noqa: E402
 
@@ -76,26 +76,19 @@ def player(shots, console, size, stop):
     x.move(*centre)
     if not shot("lobby"):
         return
-    # The mouse is locked to the window's middle: the cursor moves by the
-    # pointer's distance from the centre, so this puts it on the tab.
-    x.move(*ARMY_TAB)
-    x.click()
-    if not shot("army"):
+    pointer = Pointer(x, console, stop, size)
+    if not pointer.click(ARMY_TAB) or not shot("army"):
         return
     # The army tab lets the mouse go: from here the pointer is the cursor.
     x0, y0 = (width - 800) // 2, (height - 600) // 2
-    x.move(x0 + 100 + 30, y0 + 57 + 12 + 30)
-    x.click()
-    if not shot("squad"):
+    if not pointer.click((x0 + 100 + 30, y0 + 57 + 12 + 30), locked=False) or not shot("squad"):
         return
     # The purchase button, then the yes of each box the purchase asks.
     names = ["purchase", "yes1", "yes2"]
     for name in names:
         point = aim(console, name, stop)
-        if point is None:
+        if point is None or not pointer.click(point, locked=False):
             return
-        x.move(*point, pause=0.3)
-        x.click()
 
 
 def check_panes(rows, size, squad):

@@ -18,7 +18,8 @@ it and shoots again: territory 2 is orange now. The stand-in game server saw
 the request for territory 2's information (type 36, kind 6). Last the mod
 shows the hero's 3D view ("Thaumarch3dView"): in its shot the figure (its
 body and head, unlike the sky beside them) and the light stone of the
-pedestal under its feet lie where the mod projected them. The island's
+pedestal under its feet lie where the mod projected them, and the view's
+bottom rows show the sky without bands. The island's
 ground beside territory 2's joint is shaped, grassy ground (its brightness
 spread, green pixels) and the sea shows round the island.
 
@@ -32,7 +33,7 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read  # noqa: E402
-from lobbyClientTest import PASSWORD, USER, ClientRun, checks_of, test_both_sizes  # noqa: E402
+from lobbyClientTest import PASSWORD, USER, ClientRun, Pointer, checks_of, test_both_sizes  # noqa: E402
 from shotPixels import island_looks, read_png  # noqa: E402
 
 SIZE = (800, 600)
@@ -73,11 +74,7 @@ def player(console, stop):
     target = joints(console).get(2)
     if not target:
         return
-    x.move(*centre)
-    x.pause(0.3)
-    x.move(*target)
-    x.pause(0.3)
-    x.click()
+    Pointer(x, console, stop, SIZE).click(target)
 
 
 def points(console, name):
@@ -121,6 +118,22 @@ def grey(pixel):
 
 def orange(pixel):
     return pixel[0] > pixel[2] + 40
+
+
+def smooth_bottom(hero):
+    """The hero view's bottom rows, between the side panel and the chat
+    window, show the sky's lower half: colours that change smoothly from
+    row to row, never bands (the zenith's blue alternating in rows with
+    the haze, where the sky's texture is sampled across its seam)."""
+    problems = []
+    for x in range(240, 421, 10):
+        for y in range(SIZE[1] - 80, SIZE[1] - 3):
+            above, below = hero[y][x][:3], hero[y + 1][x][:3]
+            if max(abs(a - b) for a, b in zip(above, below)) > 24:
+                problems.append("the hero view's bottom is banded at %d, %d: %s over %s"
+                                % (x, y, above, below))
+                break
+    return problems[:3]
 
 
 def check(root, session):
@@ -170,6 +183,7 @@ def check(root, session):
         if not any_near(hero, pedestal[0][0], pedestal[0][1], stone, 25):
             problems.append("the hero view shows no pedestal at %d, %d: %s" %
                             (pedestal[0][0], pedestal[0][1], hero[pedestal[0][1]][pedestal[0][0]]))
+    problems += smooth_bottom(hero)
     game_log = read(os.path.join(root, "state", "logs", "gameserver.log"))
     if "FRAME 36 0600000002" not in game_log:
         problems.append("the game server saw no request for territory 2's information")

@@ -8,9 +8,10 @@ The mod islandpicktest puts the panels over the island away and tells, for
 each territory 1 to 6 of the home island and then of the world map's zone,
 where its joint is drawn on the screen (the camera as the map opens it);
 the test clicks ten pixels below it (off a figure standing there) through
-the X server (the mouse is locked to the
-window in the lobby: the canvas's cursor moves as far as the pointer does
-from the window's centre). Each click must pick its own territory: the
+the X server once the mod reports the cursor there (the mouse is locked to
+the window in the lobby: the canvas's cursor moves as far as the pointer
+does from the window's centre, and the test moves until it is on target).
+Each click must pick its own territory: the
 client logs "Material (ID: <id>)." for it, and the map selects it (on the
 home island only the open territories 1, 2 and 4 can be selected; a closed
 one keeps the selection it had).
@@ -19,14 +20,13 @@ Usage: islandPickClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
 import re
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read  # noqa: E402
-from lobbyClientTest import ClientRun, checks_of, test_both_sizes, told, type_login  # noqa: E402
+from lobbyClientTest import ClientRun, Pointer, checks_of, test_both_sizes, told, type_login  # noqa: E402
 
 SIZE = (1024, 768)
 # The world tab's button: 46 x 46 at 65, 12.
@@ -41,27 +41,13 @@ def numbers(line):
 
 def player(console, stop):
     """Types the login, then clicks each territory the mod names and the
-    world tab when the mod asks for it."""
+    world tab when the mod asks for it, each once the mod reports the
+    cursor on it."""
     from xinput import XInput
     x = XInput()
-    centre = (SIZE[0] // 2, SIZE[1] // 2)
+    pointer = Pointer(x, console, stop, SIZE)
     if not type_login(x, console, stop, SIZE):
         return
-
-    def aim(target, cursor):
-        # The pointer goes back to the centre after each move: the cursor
-        # moves by the pointer's distance from it, at most to the screen's
-        # edge a move.
-        dx, dy = target[0] - cursor[0], target[1] - cursor[1]
-        x.move(*centre)
-        x.pause(0.2)
-        while dx or dy:
-            sx = max(-centre[0] + 1, min(centre[0] - 1, dx))
-            sy = max(-centre[1] + 1, min(centre[1] - 1, dy))
-            x.move(centre[0] + sx, centre[1] + sy)
-            x.pause(0.2)
-            dx, dy = dx - sx, dy - sy
-
     for name in ("home", "world"):
         for key in range(1, 7):
             line = told(console, "check target %s %d " % (name, key), stop)
@@ -71,18 +57,15 @@ def player(console, stop):
             if len(values) != 4:
                 return
             # Ten pixels below the joint: off the figure that may stand there.
-            aim((values[0], values[1] + 10), values[2:4])
-            x.click()
-            x.pause(0.2)
-            # Eight pixels right: the mod knows the click is in.
-            x.move(centre[0] + 8, centre[1])
-            x.pause(0.2)
-        if name == "home":
-            line = told(console, "check world tab ", stop)
-            if not line:
+            target = (values[0], values[1] + 10)
+            if not pointer.click(target):
                 return
-            aim(WORLD_TAB, [int(word) for word in line.split()[3:5]])
-            x.click()
+            # Eight pixels right: the mod knows the click is in.
+            if not pointer.put((target[0] + 8, target[1])):
+                return
+        if name == "home":
+            if not told(console, "check world tab ", stop) or not pointer.click(WORLD_TAB):
+                return
 
 
 def run(root, client, size, limit):

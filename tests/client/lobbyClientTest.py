@@ -19,7 +19,8 @@ The stand-in game server saw the log-off; no process is left.
 
 With the mouse locked to the window (the home island's tab) the canvas's
 cursor moves by the pointer's distance from the window's centre, where the
-window puts the pointer back after each move; the clicks are aimed so.
+window puts the pointer back after each move; each click waits until the
+mod reports the cursor on its target (Pointer).
 
 Usage: lobbyClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import glob
@@ -162,6 +163,62 @@ def type_login(x, console, stop, size):
     return True
 
 
+class Pointer:
+    """Puts the canvas's cursor where a click is to land and clicks only once
+    the mod reports it there (common/cursorReport.cs): on a busy machine a
+    locked mouse can lose a move, so each move is followed by a question
+    (F8) and the next one aims from the cursor the mod reports. With the
+    mouse locked the cursor moves by the pointer's distance from the
+    window's centre, at most to the screen's edge a move; with it free the
+    pointer is the cursor."""
+    TRIES = 20
+
+    def __init__(self, x, console, stop, size):
+        self.x, self.console, self.stop = x, console, stop
+        self.centre = (size[0] // 2, size[1] // 2)
+        self.asked = 0
+
+    def cursor(self):
+        """Where the mod reports the cursor once the moves made so far are
+        counted; None when the run stopped first."""
+        self.asked += 1
+        self.x.key("F8")
+        prefix = "cursor report %d " % self.asked
+        while not self.stop.is_set():
+            for line in read(self.console).replace("\r", "").splitlines():
+                if line.startswith(prefix):
+                    return tuple(int(word) for word in line.split()[3:5])
+            time.sleep(0.1)
+        return None
+
+    def put(self, target, locked=True):
+        """Moves the cursor until the mod reports it on target; False when
+        the run stopped or the moves never got it there."""
+        target = tuple(target)
+        for _ in range(self.TRIES):
+            at = self.cursor()
+            if at is None:
+                return False
+            if at == target:
+                return True
+            if not locked:
+                self.x.move(*target)
+                continue
+            step = [max(1 - c, min(c - 1, t - a)) for t, a, c in zip(target, at, self.centre)]
+            self.x.move(*self.centre)
+            self.x.move(self.centre[0] + step[0], self.centre[1] + step[1])
+        print("the cursor never reached %s" % (target,), file=sys.stderr)
+        return False
+
+    def click(self, target, locked=True):
+        """A click on target once the cursor is reported there; False when
+        it never got there."""
+        if not self.put(target, locked):
+            return False
+        self.x.click()
+        return True
+
+
 def test_both_sizes(prefix, mod, client, dsoc, run, ok, keep_variable,
                     sizes=((800, 600), (1024, 768)), tools=("makeArt.py",)):
     """Lays out a data root with the mod's folder and what the tools draw
@@ -193,7 +250,7 @@ def test_both_sizes(prefix, mod, client, dsoc, run, ok, keep_variable,
             shutil.rmtree(root, ignore_errors=True)
 
 
-def player(shots, size, stop):
+def player(shots, console, size, stop):
     """Types the login once the title screen is shot, then clicks help and
     log-off once the lobby and the help window are shot."""
     from xinput import XInput
@@ -218,16 +275,10 @@ def player(shots, size, stop):
     x.move(*centre)
     if not shot("lobby"):
         return
-    # The cursor starts in the middle: the help button's centre is as far
-    # from it as the pointer is moved.
-    help_at = (width - 210 + 20, 9 + 20)
-    x.move(*help_at)
-    x.click()
-    if not shot("help"):
+    pointer = Pointer(x, console, stop, size)
+    if not pointer.click((width - 210 + 20, 9 + 20)) or not shot("help"):
         return
-    logoff_at = (width - 43 + 20, 9 + 20)
-    x.move(centre[0] + logoff_at[0] - help_at[0], centre[1] + logoff_at[1] - help_at[1])
-    x.click()
+    pointer.click((width - 43 + 20, 9 + 20))
 
 
 def button_colours():
@@ -305,7 +356,7 @@ def run(root, client, size, limit):
     session = ClientRun(root, "lobbytest", size, limit)
     logs = os.path.join(root, "state", "logs")
     shots, every_log = session.shots, session.every_log
-    session.play(client, player, (shots, size), 240, THAUM_STANDIN_LOBBY_FLAGS=str(LOCKS))
+    session.play(client, player, (shots, session.console, size), 240, THAUM_STANDIN_LOBBY_FLAGS=str(LOCKS))
     checks = session.checks()
     expected = ["check lobby %d %d" % size,
                 "check help %d %d 400 400" % (width // 2 - 200, height // 2 - 200),

@@ -19,7 +19,8 @@ servers) on a private Xvfb screen of 800 x 600, with the game's own pictures
 
 While the mouse is locked (the island tabs) the canvas's cursor moves by the
 pointer's distance from the window's centre, where the window puts the
-pointer back: the mod tells the cursor's place with each click it asks for.
+pointer back: each click waits until the mod reports the cursor on its
+target (Pointer).
 
 Usage: lobbyFlowClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
@@ -31,7 +32,7 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read  # noqa: E402
-from lobbyClientTest import PASSWORD, USER, ClientRun, test_both_sizes  # noqa: E402
+from lobbyClientTest import PASSWORD, USER, ClientRun, Pointer, test_both_sizes  # noqa: E402
 from lobbyClientTest import checks_of, told as told_line  # noqa: E402
 
 SIZE = (800, 600)
@@ -56,17 +57,15 @@ def player(logs, console, stop):
     def told(prefix):
         return told_line(console, prefix, stop)
 
-    def click(target, cursor):
-        """A click on target with the mouse locked: the cursor (at cursor)
-        moves by the pointer's distance from the centre."""
-        x.move(centre[0] + target[0] - cursor[0], centre[1] + target[1] - cursor[1])
-        x.click()
+    # A click with the mouse locked, once the mod reports the cursor on
+    # its target; False when it never got there.
+    click = Pointer(x, console, stop, SIZE).click
 
     def click_middle(line):
         """A click in the middle of the control a line tells of ("X Y W H
         cursor CX CY")."""
-        left, top, width, height, cx, cy = numbers(line)[-6:]
-        click((left + width // 2, top + height // 2), (cx, cy))
+        left, top, width, height = numbers(line)[-6:-2]
+        return click((left + width // 2, top + height // 2))
 
     def free_pointer(round_number):
         """Moves the pointer on the title screen until the mod sees the
@@ -88,17 +87,16 @@ def player(logs, console, stop):
     line = told("check joint")
     if not line:
         return
-    joint_x, joint_y, cx, cy = numbers(line)[-4:]
-    click((joint_x, joint_y), (cx, cy))
+    joint_x, joint_y = numbers(line)[-4:-2]
+    if not click((joint_x, joint_y)):
+        return
     for prefix in ("check tttab", "check cvtab", "check refuse", "check logoff 1"):
         line = told(prefix)
         if not line:
             return
-        if prefix == "check logoff 1":
-            cx, cy = numbers(line)[-2:]
-            click((SIZE[0] - 43 + 20, 9 + 20), (cx, cy))
-        else:
-            click_middle(line)
+        logoff = (SIZE[0] - 43 + 20, 9 + 20)
+        if not (click(logoff) if prefix == "check logoff 1" else click_middle(line)):
+            return
     if not free_pointer(1):
         return
     # Round 2: the name stays; the password field has the keys.
@@ -109,14 +107,10 @@ def player(logs, console, stop):
     x.type_text(CHAT_LINE + "\n")
     while not stop.is_set() and not said_in_chat(logs):
         time.sleep(0.1)
-    cx, cy = numbers(line)[-2:]
-    click((65 + 23, 12 + 23), (cx, cy))
-    line = told("check logoff 2")
-    if not line:
+    if not click((65 + 23, 12 + 23)) or not told("check logoff 2"):
         return
-    cx, cy = numbers(line)[-2:]
-    click((SIZE[0] - 43 + 20, 9 + 20), (cx, cy))
-    free_pointer(2)
+    if click((SIZE[0] - 43 + 20, 9 + 20)):
+        free_pointer(2)
 
 
 def said_in_chat(logs):

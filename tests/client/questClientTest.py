@@ -18,7 +18,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from launchClientTest import check_nothing_left  # noqa: E402
-from lobbyClientTest import ClientRun, test_both_sizes, told, type_login  # noqa: E402
+from lobbyClientTest import ClientRun, Pointer, test_both_sizes, told, type_login  # noqa: E402
 
 SIZE = (800, 600)
 IDLE_LIMIT_SECONDS = 2
@@ -28,20 +28,13 @@ def player(console, stop):
     """Types the login, then clicks the quests tab where the mod says it is."""
     from xinput import XInput
     x = XInput()
-    centre = (SIZE[0] // 2, SIZE[1] // 2)
     if not type_login(x, console, stop, SIZE):
         return
     tab = told(console, "check tab", stop)
     if not tab:
         return
     tx, ty, tw, th = (int(word) for word in tab.split()[-4:])
-    # The mouse is locked to the window: the canvas's cursor starts in the
-    # middle and moves as far as the pointer does.
-    x.move(*centre)
-    x.pause(0.3)
-    x.move(tx + tw // 2, ty + th // 2)
-    x.pause(0.3)
-    x.click()
+    Pointer(x, console, stop, SIZE).click((tx + tw // 2, ty + th // 2))
 
 
 def run(root, client, size, limit):

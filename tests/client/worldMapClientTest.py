@@ -27,7 +27,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "standInGameServer"))
 from launchClientTest import check_nothing_left, fail  # noqa: E402
-from lobbyClientTest import ClientRun, test_both_sizes, told, type_login  # noqa: E402
+from lobbyClientTest import ClientRun, Pointer, test_both_sizes, told, type_login  # noqa: E402
 from shotPixels import island_looks, read_png  # noqa: E402
 from worldMapRecords import BLUE_CONVERGENCE  # noqa: E402
 
@@ -47,18 +47,12 @@ def player(console, stop):
     the flag, then lets it go."""
     from xinput import XInput
     x = XInput()
-    centre = (SIZE[0] // 2, SIZE[1] // 2)
     if not type_login(x, console, stop, SIZE):
         return
     if not told(console, "check lobby", stop):
         return
-    # The mouse is locked to the window: the canvas's cursor starts in the
-    # middle and moves as far as the pointer does.
-    x.move(*centre)
-    x.pause(0.3)
-    x.move(*WORLD_TAB)
-    x.pause(0.3)
-    x.click()
+    if not Pointer(x, console, stop, SIZE).click(WORLD_TAB):
+        return
     if not told(console, "check flag hidden", stop):
         return
     alt = x.code("Alt_L")

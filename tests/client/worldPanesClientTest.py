@@ -25,7 +25,7 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read  # noqa: E402
-from lobbyClientTest import (PASSWORD, USER, ClientRun, colour, near,  # noqa: E402
+from lobbyClientTest import (PASSWORD, USER, ClientRun, Pointer, colour, near,  # noqa: E402
                              test_both_sizes, told as told_line)
 from shotPixels import read_png  # noqa: E402
 import makeWorldPaneArt  # noqa: E402
@@ -59,18 +59,15 @@ def player(root, shots, console, size, stop):
     x.move(*centre)
     if not told("check lobby"):
         return
-    # The cursor starts in the middle and moves as far as the pointer does.
-    x.move(*centre)
-    x.pause(0.3)
-    x.move(230 + 23, 12 + 23)
-    x.click()
+    pointer = Pointer(x, console, stop, size)
+    if not pointer.click((230 + 23, 12 + 23)):
+        return
     play = told("check play")
     if not play:
         return
     px, py, pw, ph = numbers(play, 4)
     # The medals tab freed the mouse: the pointer is the cursor.
-    x.move(px + pw // 2, py + ph // 2)
-    x.click()
+    pointer.click((px + pw // 2, py + ph // 2), locked=False)
 
 
 def tiles_shown(rows, size):

@@ -11,6 +11,7 @@
 // "aim " tell the test where to click.
 
 exec("./steps.cs");
+exec("./cursorReport.cs");
 $Steps::settleMs = 500;
 
 function armyTestShoot(%name)

@@ -11,6 +11,7 @@
 // same is done there. Lines starting with "check " are read by the test.
 
 exec("./steps.cs");
+exec("./cursorReport.cs");
 
 function pickTestTitle()
 {

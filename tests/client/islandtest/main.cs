@@ -9,6 +9,7 @@
 // starting with "check " are read by the test.
 
 exec("./steps.cs");
+exec("./cursorReport.cs");
 
 function islandTestTitle()
 {

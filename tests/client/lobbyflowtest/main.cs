@@ -22,6 +22,7 @@
 // Shots go to lobbyflowtest/shots/.
 
 exec("./steps.cs");
+exec("./cursorReport.cs");
 $Steps::settleMs = 500;
 
 function flowShoot(%name)

@@ -8,6 +8,7 @@
 // are compared with what the test expects.
 
 exec("./steps.cs");
+exec("./cursorReport.cs");
 $Steps::settleMs = 500;
 
 function lobbyTestShoot(%name)

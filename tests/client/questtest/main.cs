@@ -8,6 +8,7 @@
 // "check " are read by the test.
 
 exec("./steps.cs");
+exec("./cursorReport.cs");
 
 // Calls %next as soon as %condition holds (polled every 20 ms, no settling:
 // the page's wait is measured from when it comes up).

@@ -11,6 +11,7 @@
 // read by the test.
 
 exec("./steps.cs");
+exec("./cursorReport.cs");
 
 function worldTestTitle()
 {

@@ -9,6 +9,7 @@
 // worldpanestest/shots/; lines starting with "check " are read by the test.
 
 exec("./steps.cs");
+exec("./cursorReport.cs");
 
 // The page is shot once it is up and the player's medals have made tiles
 // (on a busy machine their answer can come well after the tab opens).

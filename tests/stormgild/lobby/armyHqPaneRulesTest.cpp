@@ -2,11 +2,14 @@
 // item kind and body slot, its filters in the hero's and the squads' view,
 // stacking and taking; the market's pages and content height; the stat
 // rows' numbers against printf's "%g"; hiring counts; browsing the army
-// list; the picture names a server may give.
+// list; the picture names a server may give; the stat rows' texts
+// against their columns in each language.
 #include "lobbyTestSupport.h"
 
 #include "../gameserver/army/armyHqSupport.h"
+#include "stormgild/gameserver/army/legacyThaumarch.h"
 #include "stormgild/gui/armyHq/armyHqSupport.h"
+#include "stormgild/gui/armyHq/thaumarchEquipFrame.h"
 
 #include <cstdio>
 #include <limits>
@@ -487,5 +490,124 @@ TEST_F(ArmyHqPaneRulesTest, ArmyListOrdersAndBrowses)
    EXPECT_EQ(list->getSquadButtons()[1], list->getSelectedEntry());
    list->browse(false);
    EXPECT_EQ(list->getSquadButtons()[1], list->getSelectedEntry());
+}
+
+// A squad type and a hero with the stats a strong late-game unit has, so
+// that each stat row shows as many digits as it will in play.
+UnitStats strongStats(F32 scale)
+{
+   UnitStats stats;
+   stats.setHitPoints(1250.0f * scale);
+   stats.setDefence(45.0f * scale);
+   stats.setMaxMorale(120.0f * scale);
+   stats.setMoraleRegen(0.125f * scale);
+   stats.setMeleeDamage(340.0f * scale);
+   stats.setRangedDamage(275.0f * scale);
+   stats.setRangedDistance(45.0f * scale);
+   stats.setSpeed(4.25f * scale);
+   return stats;
+}
+
+class StrongSquad : public ArmyHq::ArmyUnit
+{
+public:
+   StrongSquad()
+   {
+      mTypeId = 7;
+      mName = "Strong";
+      mUnitCount = 12;
+      setBaseStats(strongStats(1.0f));
+   }
+};
+
+class StrongHero : public ArmyHq::LegacyThaumarch
+{
+public:
+   StrongHero()
+   {
+      mTypeId = 1;
+      mName = "Hero";
+      setBaseStats(strongStats(1.0f));
+   }
+};
+
+// Where a stat row's text is drawn (panel coordinates), measured line by
+// line with its font: one pixel in from the caption's corner and one pixel
+// of outline around; empty when a line runs past the caption, is cut, or
+// the lines run below it.
+RectI drawnText(const GuiEquipmentStats::Row& row)
+{
+   GuiMLTextCtrl* front = row.text->getFront();
+   GFont* font = front->getControlProfile()->mFont.getObject();
+   const RectI caption(row.text->getPosition(), row.text->getExtent());
+   front->reflow();
+   S32 right = 0, bottom = 0;
+   for (const auto* line = front->getLines(); line; line = line->next)
+   {
+      for (const auto* run = line->run; run; run = run->next)
+      {
+         // A space that ends a run draws nothing.
+         const UTF16* units = front->getTextBuffer().units() + run->textStart;
+         U32 length = run->len;
+         while (length > 0 && units[length - 1] == ' ')
+            --length;
+         const U32 width = font->getStrNWidthPrecise(units, length);
+         EXPECT_FALSE(run->clipped);
+         right = std::max(right, 1 + run->x + S32(width) + 1);
+      }
+      bottom = std::max(bottom, 1 + line->y + line->height + 1);
+   }
+   EXPECT_LE(right, caption.extent.x) << "too wide: " << front->getText();
+   EXPECT_LE(bottom, caption.extent.y) << "too high: " << front->getText();
+   return RectI(caption.point, Point2I(right, bottom));
+}
+
+// Every stat row's text, as the panes write it in each language (with and
+// without an item's change), is drawn whole inside its caption, clear of
+// every other row's text and icon, inside the panel.
+TEST_F(ArmyHqPaneRulesTest, StatRowsFitTheirColumnsInEachLanguage)
+{
+   GuiEquipSquad* squad = frame->getSquadEquip();
+   ThaumarchEquipFrame* heroPane = frame->getThaumarchEquip();
+   ASSERT_TRUE(squad && heroPane);
+   const auto check = [](GuiEquipmentStats* stats, const char* what)
+   {
+      SCOPED_TRACE(what);
+      const RectI panel(Point2I(0, 0), stats->getExtent());
+      for (const auto& [key, row] : stats->getRows())
+      {
+         SCOPED_TRACE(key);
+         ASSERT_TRUE(row.text && row.icon && row.text->getFront());
+         ASSERT_NE(nullptr, row.text->getFront()->getControlProfile()->mFont.getObject());
+         ASSERT_NE(std::string(), row.text->getText());
+         const RectI drawn = drawnText(row);
+         RectI inside = drawn;
+         EXPECT_TRUE(inside.intersect(panel) && inside == drawn);
+         for (const auto& [otherKey, other] : stats->getRows())
+         {
+            if (otherKey == key)
+               continue;
+            RectI icon(other.icon->getPosition(), other.icon->getExtent());
+            RectI text = drawnText(other);
+            EXPECT_FALSE(icon.intersect(drawn)) << "over the icon of " << otherKey;
+            EXPECT_FALSE(text.intersect(drawn)) << "over the text of " << otherKey << ": "
+                                                << row.text->getText() << " | " << other.text->getText();
+         }
+      }
+   };
+   for (const char* language : {"en", "de"})
+   {
+      SCOPED_TRACE(language);
+      ScreenDataRoot::useLanguage(language);
+      squad->setUnit(std::make_shared<StrongSquad>());
+      check(squad->getStats(), "squad");
+      squad->showStatComparison(strongStats(1.5f));
+      check(squad->getStats(), "squad with an item");
+      squad->showStatComparison(strongStats(0.5f));
+      check(squad->getStats(), "squad with a worse item");
+      heroPane->setThaumarch(std::make_shared<StrongHero>());
+      check(heroPane->getStats(), "hero");
+   }
+   ScreenDataRoot::useLanguage("en");
 }
 } // namespace

@@ -5,7 +5,9 @@
 #include "stormgild/gui/screenBuilding.h"
 #include "stormgild/unit/damageReduction.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <sstream>
 
@@ -42,6 +44,11 @@ const StatRowSpec kSquadStatRows[] = {
     {"stats_speed", "squad_stat_speed", {154, 57}},
 };
 constexpr F32 kDefenceOfNewRows = 2.0f;
+// A row: its icon, then its text 20 pixels right of the icon's left, at
+// least this wide and this high (one line).
+constexpr S32 kTextOffset = 20;
+constexpr S32 kTextMinWidth = 135;
+constexpr S32 kRowHeight = 20;
 
 // The defence factor the battle rules give a defence value, with the army
 // headquarters' curve (none: 0).
@@ -104,6 +111,8 @@ void GuiEquipmentStats::createRows(bool heroRows)
          return;
       addRow(spec.key, std::string("vexa/client/gui/combat/images/") + spec.icon, spec.position);
    }
+   if (self)
+      layOutRows();
 }
 
 void GuiEquipmentStats::addRow(const std::string& key, const std::string& iconPath,
@@ -112,9 +121,10 @@ void GuiEquipmentStats::addRow(const std::string& key, const std::string& iconPa
    SimObjectPtr<GuiEquipmentStats> self = this;
    const std::string tooltip = tooltipText(key, kDefenceOfNewRows, 0, false);
    Row row;
+   row.at = position;
    auto* text = new GuiDropshadowText;
-   text->setPosition(Point2I(position.x + 20, position.y));
-   text->setExtent(Point2I(135, 20));
+   text->setPosition(Point2I(position.x + kTextOffset, position.y));
+   text->setExtent(Point2I(kTextMinWidth, kRowHeight));
    row.text = buildScreenChild<GuiDropshadowText>(
        nullptr, text, nullptr,
        {{"textprofile", "gui_profile_small_ml_text"},
@@ -145,7 +155,52 @@ void GuiEquipmentStats::addRow(const std::string& key, const std::string& iconPa
       return;
    Row& slot = mRows[key];
    deleteParts(slot.text, slot.icon);
-   slot = row;
+   if (self)
+      mRows[key] = row;
+}
+
+S32 GuiEquipmentStats::textWidthOfColumn(S32 column) const
+{
+   S32 end = getExtent().x;
+   for (const auto& [key, row] : mRows)
+      if (row.at.x > column)
+         end = std::min(end, row.at.x);
+   return std::max(kTextMinWidth, end - column - kTextOffset);
+}
+
+void GuiEquipmentStats::layOutRows()
+{
+   SimObjectPtr<GuiEquipmentStats> self = this;
+   // Each column top down: (x, y) -> key.
+   std::map<std::pair<S32, S32>, std::string> order;
+   for (const auto& [key, row] : mRows)
+      order[{row.at.x, row.at.y}] = key;
+   // A row moves down as far as the row above it did, and further when
+   // that row's lines reach below its place.
+   S32 column = std::numeric_limits<S32>::min(), shift = 0, below = 0;
+   for (const auto& [place, key] : order)
+   {
+      if (place.first != column)
+      {
+         column = place.first;
+         shift = below = 0;
+      }
+      auto found = mRows.find(key);
+      if (found == mRows.end())
+         continue;
+      const Row row = found->second;
+      const S32 y = std::max(row.at.y + shift, below);
+      shift = y - row.at.y;
+      if (GuiBitmapWithTooltip* icon = row.icon)
+         icon->setPosition(Point2I(row.at.x, y));
+      GuiDropshadowText* text = row.text;
+      if (!text)
+         continue;
+      text->setPosition(Point2I(row.at.x + kTextOffset, y));
+      below = y + text->layOut(textWidthOfColumn(column), kRowHeight);
+      if (!self)
+         return;
+   }
 }
 
 const GuiEquipmentStats::Row* GuiEquipmentStats::findRow(const std::string& key) const
@@ -180,6 +235,8 @@ void GuiEquipmentStats::setRow(const std::string& key, const std::string& label,
    const Row row = found->second;
    if (GuiDropshadowText* line = row.text)
       line->setText(text);
+   if (self)
+      layOutRows();
    if (!self)
       return;
    const std::string tooltip = tooltipText(key, value, tooltipCount, true);

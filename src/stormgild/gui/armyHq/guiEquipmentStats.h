@@ -6,6 +6,12 @@
 // them with the row's precision (0: six significant digits). A change
 // that an integer row (precision 0) would show as less than 1 leaves the
 // row as it was.
+//
+// The rows stand in columns (the rows sharing an x). A row's text reaches
+// to the next column's icon, or to the panel's edge in the last column,
+// and is never narrower than 135 pixels; a text longer than that wraps,
+// its row grows down and the rows below it in its column move down as
+// far, so that every label shows whole in every language.
 #pragma once
 
 #include "stormgild/gui/kit/guiDropshadowText.h"
@@ -26,6 +32,7 @@ public:
    {
       SimObjectPtr<GuiDropshadowText> text;
       SimObjectPtr<GuiBitmapWithTooltip> icon;
+      Point2I at; // the row's place before any row above it grew
    };
 
    void onRemove() override;
@@ -47,6 +54,11 @@ public:
                                   bool withCounts);
 
 private:
+   // Lays every column out again (see above).
+   void layOutRows();
+   // The width of the texts of the column whose icons stand at that x.
+   S32 textWidthOfColumn(S32 column) const;
+
    std::map<std::string, Row> mRows;
 };
 } // namespace Thaumarchs

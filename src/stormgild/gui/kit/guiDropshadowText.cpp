@@ -4,6 +4,8 @@
 
 #include "stormgild/gui/kit/kitChildren.h"
 
+#include <algorithm>
+
 namespace Thaumarchs
 {
 IMPLEMENT_CONOBJECT(GuiDropshadowText);
@@ -105,6 +107,33 @@ void GuiDropshadowText::setText(const std::string& text)
    for (auto& each : mShadows)
       if (each)
          each->setText(shadow.c_str(), U32(shadow.size()));
+}
+
+S32 GuiDropshadowText::layOut(S32 width, S32 minHeight)
+{
+   // The texts lie one pixel in, their copies one pixel around, and a
+   // line's last glyph may reach a pixel past its advance: lines three
+   // pixels narrower than the caption keep all of it inside.
+   const S32 lineWidth = std::max(1, width - 3);
+   for (auto& shadow : mShadows)
+      if (shadow)
+      {
+         shadow->setExtent(Point2I(lineWidth, shadow->getExtent().y));
+         shadow->mDirty = true;
+      }
+   SimObjectPtr<GuiDropshadowText> self = this;
+   S32 lines = 0;
+   if (GuiMLTextCtrl* front = mFront)
+   {
+      front->setExtent(Point2I(lineWidth, front->getExtent().y));
+      front->reflow();
+      if (!self)
+         return 0;
+      if (mFront)
+         lines = mFront->getExtent().y + 2;
+   }
+   setExtent(Point2I(width, std::max(minHeight, lines)));
+   return lines;
 }
 
 std::string GuiDropshadowText::getText() const

@@ -41,6 +41,11 @@ public:
    void onMouseLeave(const GuiEventInfo& event) override;
 
    void setText(const std::string& text);
+   // Lays the caption out at a width: its texts wrap inside it with the
+   // outline, and it grows down to the lines the front needs (never below
+   // minHeight). Answers the height of the lines with their outline.
+   // Laying the front out may run its onResize script.
+   S32 layOut(S32 width, S32 minHeight);
    // At most the first 64 characters of the front text's markup.
    std::string getText() const;
    void setTooltip(const std::string& text);
