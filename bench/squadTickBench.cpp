@@ -195,6 +195,10 @@ struct Battle
          owners[side]->registerObject();
          owners[side]->setTeam(side);
          owners[side]->setPlayerId(side);
+         // The player's units set, as the battle scripts give every
+         // player's connection when it connects.
+         const S32 id = S32(owners[side]->getId());
+         Con::evaluatef("%d.units = new SimSet(); %d.add(%d.units);", id, id, id);
          objects.emplace_back(owners[side]);
       }
       std::vector<Squad*> sides[3];

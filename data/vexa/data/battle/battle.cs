@@ -111,8 +111,13 @@ function ThaumarchsConnection::onConnectRequest(%client, %address)
    return "";
 }
 
+// Each player's connection keeps the set of the player's units, which the
+// host adds every unit it makes for the player to; the connection owns the
+// set, which goes with it.
 function ThaumarchsConnection::onConnect(%client)
 {
+   %client.units = new SimSet();
+   %client.add(%client.units);
    %client.transmitDataBlocks(1);
 }
 

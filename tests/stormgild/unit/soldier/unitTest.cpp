@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 using namespace Thaumarchs;
@@ -362,6 +363,58 @@ TEST_F(UnitCreationTest, FromATemplate)
    eval("datablock RTSUnitData(UnitTemplateBlock14) { boundingBox = \"1 1 1\"; };");
    spawn.templateId = 14;
    EXPECT_EQ(nullptr, Unit::createFromTemplate(connection, 46, squad, spawn));
+}
+
+// The host of a battle as the game's battle scripts set it up: the mission's
+// cleanup group, and every player's connection made by its client's connect.
+class HostedUnitCreationTest : public UnitTest
+{
+protected:
+   void SetUp() override
+   {
+      std::ifstream file(THAUM_DATA "/vexa/data/battle/battle.cs");
+      const std::string script{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+      ASSERT_FALSE(script.empty());
+      Con::evaluate(script.c_str(), false, "battle.cs");
+      eval("new SimGroup(MissionCleanup);"
+           "datablock UnitData(UnitTemplateBlock21 : TestSoldierData) { category = \"Units\"; };");
+      client = new ThaumarchsConnection;
+      ASSERT_TRUE(client->registerObject());
+      ASSERT_STREQ("", client->connectLocal());
+      host = ThaumarchsConnection::getBattleConnection();
+      ASSERT_TRUE(host);
+   }
+   void TearDown() override
+   {
+      if (client)
+         client->deleteObject();
+      if (host)
+         host->deleteObject();
+      eval("if (isObject(MissionCleanup)) MissionCleanup.delete();");
+      UnitTest::TearDown();
+   }
+   SimObjectPtr<ThaumarchsConnection> client;
+   SimObjectPtr<ThaumarchsConnection> host;
+};
+
+TEST_F(HostedUnitCreationTest, AUnitFromATemplateJoinsItsPlayersUnitsQuietly)
+{
+   Squad* squad = makeSquad();
+   UnitSpawnTemplate spawn;
+   spawn.templateId = 21;
+   ConsoleCapture capture;
+   Unit* unit = keep(Unit::createFromTemplate(host, 5, squad, spawn));
+   ASSERT_NE(nullptr, unit);
+   EXPECT_EQ(std::vector<std::string>{}, capture.errors());
+   EXPECT_EQ(std::vector<std::string>{}, capture.warnings());
+   const std::string id = std::to_string(unit->getId());
+   const std::string units = eval("return " + std::to_string(host->getId()) + ".units;");
+   EXPECT_EQ("1", eval("return " + units + ".isMember(" + id + ");"));
+   EXPECT_EQ("1", eval("return MissionCleanup.isMember(" + id + ");"));
+
+   // The player's set goes with the player's connection.
+   host->deleteObject();
+   EXPECT_EQ("0", eval("return isObject(" + units + ");"));
 }
 
 TEST_F(UnitCreationTest, ForAUnitTypeCloneAndDisplay)
