@@ -16,6 +16,7 @@
 #include "game/objects/trigger.h"
 #include "game/objects/tsStatic.h"
 #include "sim/net/netConnection.h"
+#include "../../localConnectionFrame.h"
 
 #include <cmath>
 
@@ -46,17 +47,7 @@ protected:
    }
 
    // One 32 ms pass of the main loop.
-   void frame()
-   {
-      Sim::advanceTime(32);
-      serverProcess(32);
-      clientProcess(32);
-      NetObject::collapseDirtyList();
-      if (host)
-         host->checkPacketSend(true);
-      if (client)
-         client->checkPacketSend(true);
-   }
+   void frame() { stepLocalFrame(host, client); }
    Player* clientPlayer()
    {
       return client ? dynamic_cast<Player*>(client->getControlObject()) : nullptr;

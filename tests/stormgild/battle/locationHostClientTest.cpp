@@ -9,6 +9,7 @@
 #include "sim/net/netConnection.h"
 #include "stormgild/gameserver/match/actionNetEvent.h"
 #include "stormgild/gameserver/match/match.h"
+#include "../../localConnectionFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,17 +44,7 @@ protected:
       eval("if (isObject(MissionCleanup)) MissionCleanup.delete();");
       LocationWorld::TearDown();
    }
-   void frame()
-   {
-      Sim::advanceTime(32);
-      serverProcess(32);
-      clientProcess(32);
-      NetObject::collapseDirtyList();
-      if (host)
-         host->checkPacketSend(true);
-      if (client)
-         client->checkPacketSend(true);
-   }
+   void frame() { stepLocalFrame(host, client); }
    template <class T> T* ghostOf(T* object)
    {
       return dynamic_cast<T*>(client->resolveGhost(host->getGhostIndex(object)));

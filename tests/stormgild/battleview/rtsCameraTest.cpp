@@ -9,6 +9,7 @@
 #include "game/connection/gameConnection.h"
 #include "game/gameProcess.h"
 #include "game/connection/moveRecord.h"
+#include "../../localConnectionFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -273,15 +274,7 @@ protected:
          host->deleteObject();
       RTSCameraTest::TearDown();
    }
-   void frame()
-   {
-      Sim::advanceTime(32);
-      serverProcess(32);
-      clientProcess(32);
-      NetObject::collapseDirtyList();
-      host->checkPacketSend(true);
-      client->checkPacketSend(true);
-   }
+   void frame() { stepLocalFrame(host, client); }
    RTSCamera* ghostOf(RTSCamera* served)
    {
       const S32 index = host->getGhostIndex(served);

@@ -16,6 +16,7 @@
 #include "stormgild/unit/squad/squadStats.h"
 #include "stormgild/unit/squad/squadSummon.h"
 #include "stormgild/unit/abilities/squadUseAbility.h"
+#include "../../../localConnectionFrame.h"
 
 using namespace Thaumarchs;
 using Thaumarchs::GameServer::Ability;
@@ -413,11 +414,7 @@ protected:
    void frame()
    {
       Sim::advanceTime(32);
-      NetObject::collapseDirtyList();
-      if (host)
-         host->checkPacketSend(true);
-      if (client)
-         client->checkPacketSend(true);
+      sendLocalPackets(host, client);
    }
    template <class T> T* ghostOf(T* object)
    {

@@ -19,6 +19,7 @@
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/squad/unitEvents.h"
 #include "stormgild/unit/body/unitImage.h"
+#include "../../../localConnectionFrame.h"
 
 using namespace Thaumarchs;
 
@@ -68,24 +69,9 @@ protected:
       eval("if (isObject(MissionCleanup)) MissionCleanup.delete();");
       SoldierWorld::TearDown();
    }
-   void frame()
-   {
-      Sim::advanceTime(32);
-      serverProcess(32);
-      clientProcess(32);
-      NetObject::collapseDirtyList();
-      if (host)
-         host->checkPacketSend(true);
-      if (client)
-         client->checkPacketSend(true);
-   }
+   void frame() { stepLocalFrame(host, client); }
    // A frame's packets without its time: nothing ticks.
-   void netFrame()
-   {
-      NetObject::collapseDirtyList();
-      host->checkPacketSend(true);
-      client->checkPacketSend(true);
-   }
+   void netFrame() { sendLocalPackets(host, client); }
    template <class T> T* ghostOf(T* object)
    {
       return dynamic_cast<T*>(client->resolveGhost(host->getGhostIndex(object)));

@@ -39,6 +39,7 @@
 #include "stormgild/unit/squad/squadHooks.h"
 #include "stormgild/unit/soldier/unit.h"
 #include "stormgild/unit/body/unitResources.h"
+#include "../../../localConnectionFrame.h"
 
 #include <chrono>
 #include <cstdio>
@@ -255,14 +256,7 @@ protected:
    void frame()
    {
       Net::process();
-      Sim::advanceTime(32);
-      serverProcess(32);
-      clientProcess(32);
-      NetObject::collapseDirtyList();
-      if (host)
-         host->checkPacketSend(true);
-      if (client)
-         client->checkPacketSend(true);
+      stepLocalFrame(host, client);
    }
 
    Squad* makeSquad(S32 side, S32 index, ThaumarchsConnection* owner, const Point3F& at, const Point3F& facing)
