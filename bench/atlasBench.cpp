@@ -10,6 +10,7 @@
 // every iteration.
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench --benchmark_filter=Atlas.
 #include "benchSummary.h"
+#include "benchTiming.h"
 
 #include "atlas/core/atlasFile.h"
 #include "atlas/core/atlasResourceTOCs.h"
@@ -19,7 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,10 +94,6 @@ const std::string& benchFile()
    return path;
 }
 
-F64 secondsSince(std::chrono::steady_clock::time_point start)
-{
-   return std::chrono::duration<F64>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The calling thread's processor time: a sync pass's own work, without the
 // time other processes of a shared machine take the processor away.
@@ -133,17 +129,17 @@ void BM_AtlasStreamEveryLeaf(benchmark::State& state)
       const U32 firstLeaf = AtlasTOC::levelBase(Depth - 1);
       U32 loaded = 0, passes = 0;
       F64 syncSeconds = 0, worst = 0, syncCpu = 0;
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = BenchClock::now();
       while (loaded < U32(leaves * leaves))
       {
          const U32 passesBefore = file.getSyncPassCount();
-         const auto before = std::chrono::steady_clock::now();
+         const auto before = BenchClock::now();
          const F64 cpuBefore = threadSeconds();
          file.sync();
          if (file.getSyncPassCount() != passesBefore)
          {
             syncCpu += threadSeconds() - cpuBefore;
-            const F64 spent = secondsSince(before);
+            const F64 spent = benchSecondsSince(before);
             syncSeconds += spent;
             worst = std::max(worst, spent);
             ++passes;
@@ -153,7 +149,7 @@ void BM_AtlasStreamEveryLeaf(benchmark::State& state)
          }
          Platform::sleep(1);
       }
-      allElapsed += secondsSince(start);
+      allElapsed += benchSecondsSince(start);
       allLoaded += loaded;
       allPasses += passes;
       allSync += syncSeconds;

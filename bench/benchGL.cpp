@@ -79,8 +79,3 @@ void BenchScene::begin()
    device->setRenderState(GFXRSZEnable, 0);
 }
 
-double benchMedian(std::vector<double> values)
-{
-   std::sort(values.begin(), values.end());
-   return values.empty() ? 0.0 : values[values.size() / 2];
-}

@@ -6,9 +6,6 @@
 
 #include "gfx/texture/gfxTextureHandle.h"
 
-#include <chrono>
-#include <vector>
-
 class GFXGLDevice;
 struct ColorI;
 
@@ -30,13 +27,3 @@ struct BenchScene
    // drawing's states, depth testing off.
    void begin();
 };
-// The median of the values (0 for none).
-double benchMedian(std::vector<double> values);
-
-// The wall time one call of the work takes, in seconds.
-template <typename Work> double benchSecondsOf(Work work)
-{
-   const auto start = std::chrono::steady_clock::now();
-   work();
-   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}

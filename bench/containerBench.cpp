@@ -9,6 +9,7 @@
 //   (ticks, blending and frame advance); goal: under 0.5 ms.
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
 #include "benchSummary.h"
+#include "benchTiming.h"
 
 #include "core/stringTable.h"
 #include "game/gameProcess.h"
@@ -17,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -129,10 +129,6 @@ World& world()
    return instance;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 double gContainerRate = 0;
 double gBruteRate = 0;
@@ -157,13 +153,13 @@ template <class Cast> double timeRays(benchmark::State& state, U32 count, Cast c
    double seconds = 0;
    for (auto _ : state)
    {
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = BenchClock::now();
       for (U32 i = 0; i < count; ++i)
       {
          RayInfo info;
          hits += cast(w.rays[i], &info);
       }
-      seconds += secondsSince(start);
+      seconds += benchSecondsSince(start);
    }
    const double rate = double(count) * double(state.iterations()) / seconds;
    state.counters["rays/s"] = rate;
@@ -196,14 +192,14 @@ void BM_ContainerRadiusSearches(benchmark::State& state)
    double seconds = 0;
    for (auto _ : state)
    {
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = BenchClock::now();
       for (const Point3F& centre : w.centres)
       {
          w.container.initRadiusSearch(centre, 50.0f, ~0u);
          while (w.container.searchNext())
             ++found;
       }
-      seconds += secondsSince(start);
+      seconds += benchSecondsSince(start);
    }
    w.container.clearSearchList();
    const double rate = double(SearchCount) * double(state.iterations()) / seconds;
@@ -244,12 +240,12 @@ void timeTicks(benchmark::State& state, bool server)
    double seconds = 0;
    for (auto _ : state)
    {
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = BenchClock::now();
       if (server)
          w.list.runServerTicks(GameTickList::TickMs);
       else
          w.list.runClientTicks(GameTickList::TickMs);
-      seconds += secondsSince(start);
+      seconds += benchSecondsSince(start);
    }
    const double ms = seconds * 1000.0 / double(state.iterations());
    state.counters["ms/tick"] = ms;

@@ -11,6 +11,7 @@
 // Prints and reports the ratio (device time / bare time). Run headless with
 // SDL_VIDEODRIVER=offscreen (Mesa's llvmpipe).
 #include "benchGL.h"
+#include "benchTiming.h"
 
 #include "gfx/GL/gfxGLDevice.h"
 #include "gfx/GL/gfxGLTextureObject.h"
@@ -24,7 +25,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>

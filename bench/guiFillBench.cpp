@@ -7,6 +7,7 @@
 // medians are compared (the machine is shared). Run headless with
 // SDL_VIDEODRIVER=offscreen (Mesa's llvmpipe).
 #include "benchGL.h"
+#include "benchTiming.h"
 
 #include "gfx/GL/gfxGLDevice.h"
 #include "platformPosix/posixMemory.h"

@@ -5,6 +5,7 @@
 // camera-facing quads. Goal: under 3 ms a frame in the optimised build.
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
 #include "benchSummary.h"
+#include "benchTiming.h"
 
 #include "console/console.h"
 #include "console/sim.h"
@@ -13,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -68,10 +68,10 @@ void BM_ParticleFrame(benchmark::State& state)
    S64 live = 0;
    for (ParticleEmitter* emitter : emitters)
       live += emitter->getLiveCount();
-   const auto start = std::chrono::steady_clock::now();
+   const auto start = BenchClock::now();
    for (auto _ : state)
       frame(emitters, step++);
-   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+   const double seconds = benchSecondsSince(start);
    const double ms = seconds * 1000.0 / double(state.iterations());
    state.counters["ms/frame"] = ms;
    state.counters["particles"] = double(live);

@@ -9,6 +9,7 @@
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
 #include "benchEngine.h"
 #include "benchSummary.h"
+#include "benchTiming.h"
 
 #include "collision/abstractPolyList.h"
 #include "collision/convex.h"
@@ -25,7 +26,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -188,9 +188,7 @@ void runField(benchmark::State& state, bool staticMeshes)
    double seconds = 0;
    for (auto _ : state)
    {
-      const auto start = std::chrono::steady_clock::now();
-      field.tick();
-      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      seconds += benchSecondsOf([&] { field.tick(); });
    }
    // How many walk at speed, and how many stand on something: the tick
    // measured is one of players that really move and collide.

@@ -15,6 +15,7 @@
 // grows again every frame (the driver's per-frame buffers) otherwise
 // decide the frame time of both loops, and vary tenfold from run to run.
 #include "benchGL.h"
+#include "benchTiming.h"
 
 #include "console/sim.h"
 #include "core/resManager.h"
@@ -34,7 +35,6 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -212,18 +212,6 @@ BinScene& binScene()
    return scene;
 }
 
-template <typename Frame> double secondsOf(Frame frame)
-{
-   const auto start = std::chrono::steady_clock::now();
-   frame();
-   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double medianOf(std::vector<double> values)
-{
-   std::sort(values.begin(), values.end());
-   return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 // One frame of each way before timing: the first draws compile the
 // driver's shaders, which would otherwise be what a short run measures.
@@ -243,10 +231,10 @@ void BM_RenderBinsVersusOneMaterial(benchmark::State& state)
    std::vector<double> bins, plain;
    for (auto _ : state)
    {
-      bins.push_back(secondsOf([&] { scene.binFrame(); }));
-      plain.push_back(secondsOf([&] { scene.plainFrame(); }));
+      bins.push_back(benchSecondsOf([&] { scene.binFrame(); }));
+      plain.push_back(benchSecondsOf([&] { scene.plainFrame(); }));
    }
-   const double binMs = medianOf(bins) * 1000.0, plainMs = medianOf(plain) * 1000.0;
+   const double binMs = benchMedian(bins) * 1000.0, plainMs = benchMedian(plain) * 1000.0;
    state.counters["bins_ms"] = binMs;
    state.counters["plain_ms"] = plainMs;
    state.counters["ratio"] = plainMs > 0 ? binMs / plainMs : 0;

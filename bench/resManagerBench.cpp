@@ -6,10 +6,10 @@
 // - look-ups among 100,000 files known from a scan.
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
 #include "core/resManager.h"
+#include "benchTiming.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -124,9 +124,7 @@ U64 readThroughUnzip()
 
 double secondsOf(U64 (*read)(), U64& bytes)
 {
-   auto start = std::chrono::steady_clock::now();
-   bytes = read();
-   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+   return benchSecondsOf([&] { bytes = read(); });
 }
 
 void BM_DeflatedMemberVersusUnzip(benchmark::State& state)

@@ -8,6 +8,7 @@
 // (about 180 objects in view), where the view's box no longer spans the
 // container's 1024-unit bin period.
 #include "benchSummary.h"
+#include "benchTiming.h"
 
 #include "core/stringTable.h"
 #include "sceneGraph/sceneGraph.h"
@@ -17,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -151,10 +151,6 @@ void report(U32 which, F32 visible)
    setSummaryLine(which ? "scene traversal near" : "scene traversal", line);
 }
 
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_SceneTraversal(benchmark::State& state)
 {
@@ -164,14 +160,14 @@ void BM_SceneTraversal(benchmark::State& state)
    double total = 0;
    for (auto _ : state)
    {
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = BenchClock::now();
       auto root = s.makeState(visible);
       SceneObject* startObject;
       U32 zone;
       gClientSceneGraph->findZone(kCamera, startObject, zone);
       BenchBox::gPrepared = 0;
       gClientSceneGraph->traverseZones(root.get(), startObject, zone, 0, ~0u);
-      total += millisecondsSince(start);
+      total += benchSecondsSince(start) * 1000.0;
    }
    gFigures[which].inView = BenchBox::gPrepared;
    gFigures[which].traversalMs = total / double(state.iterations());
@@ -190,10 +186,10 @@ void BM_SceneTestEveryObject(benchmark::State& state)
    U32 kept = 0;
    for (auto _ : state)
    {
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = BenchClock::now();
       auto root = s.makeState(visible);
       kept = s.testEveryObject(root.get());
-      total += millisecondsSince(start);
+      total += benchSecondsSince(start) * 1000.0;
    }
    gFigures[which].everyObjectMs = total / double(state.iterations());
    state.counters["kept"] = kept;

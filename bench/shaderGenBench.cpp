@@ -12,6 +12,7 @@
 // the sets come round again, and Mesa would answer them from its cache.
 #include "benchGL.h"
 #include "benchSummary.h"
+#include "benchTiming.h"
 
 #include "console/console.h"
 #include "core/resManager.h"
@@ -22,7 +23,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -139,11 +139,10 @@ ShaderScene& scene()
 // Runs the step once per iteration and puts the mean time into the summary.
 template <typename Step> void timed(benchmark::State& state, const char* key, Step step)
 {
-   const auto start = std::chrono::steady_clock::now();
+   const auto start = BenchClock::now();
    for (auto _ : state)
       step();
-   const double seconds =
-       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+   const double seconds = benchSecondsSince(start);
    char line[128];
    std::snprintf(line, sizeof(line), "shaders %-24s %8.2f ms", key,
                  state.iterations() ? seconds * 1000.0 / double(state.iterations()) : 0.0);

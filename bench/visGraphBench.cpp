@@ -12,6 +12,7 @@
 // answers; the ratio is printed beside the figures.
 #include "benchEngine.h"
 #include "benchSummary.h"
+#include "benchTiming.h"
 
 #include "game/objects/missionArea.h"
 #include "stormgild/unit/path/visGraph.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -286,12 +286,6 @@ void report(const char* key, const char* line)
    setSummaryLine(key, line);
 }
 
-template <class F> double secondsOf(F&& run)
-{
-   const auto start = std::chrono::steady_clock::now();
-   run();
-   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_VisGraphFindPath(benchmark::State& state)
 {
@@ -306,7 +300,7 @@ void BM_VisGraphFindPath(benchmark::State& state)
    size_t calls = 0, literalCalls = 0;
    for (auto _ : state)
    {
-      const double s = secondsOf([&] {
+      const double s = benchSecondsOf([&] {
          for (const auto& [d, p] : m.trips)
             benchmark::DoNotOptimize(m.graph->findNodePath(d, p));
       });
@@ -314,7 +308,7 @@ void BM_VisGraphFindPath(benchmark::State& state)
       calls += m.trips.size();
       state.SetIterationTime(s);
    }
-   literalSeconds = secondsOf([&] {
+   literalSeconds = benchSecondsOf([&] {
       for (size_t k = 0; k < 100; ++k)
          benchmark::DoNotOptimize(literal.findPath(m.trips[k].first, m.trips[k].second));
    });
@@ -353,16 +347,14 @@ void BM_VisGraphBoundaryTick(benchmark::State& state)
    std::vector<double> ms;
    for (auto _ : state)
    {
-      const double s = secondsOf(tick);
+      const double s = benchSecondsOf(tick);
       ms.push_back(s * 1000.0);
       state.SetIterationTime(s);
    }
    std::vector<double> literalMs;
    for (S32 i = 0; i < 20; ++i)
-      literalMs.push_back(secondsOf(literalTick) * 1000.0);
-   std::sort(ms.begin(), ms.end());
-   std::sort(literalMs.begin(), literalMs.end());
-   const double median = ms[ms.size() / 2], literalMedian = literalMs[literalMs.size() / 2];
+      literalMs.push_back(benchSecondsOf(literalTick) * 1000.0);
+   const double median = benchMedian(ms), literalMedian = benchMedian(literalMs);
    state.counters["median ms"] = median;
    state.counters["goal ms"] = 0.5;
    char line[300];

@@ -1,0 +1,33 @@
+// Wall-clock timing of the benchmarks that time parts of their work
+// themselves (a comparison of two ways, a headline figure): seconds since
+// a moment, seconds of one call, the median of repeated runs.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+using BenchClock = std::chrono::steady_clock;
+
+inline double benchSecondsSince(BenchClock::time_point start)
+{
+   return std::chrono::duration<double>(BenchClock::now() - start).count();
+}
+
+// The wall time one call of the work takes, in seconds.
+template <typename Work> double benchSecondsOf(Work&& work)
+{
+   const auto start = BenchClock::now();
+   work();
+   return benchSecondsSince(start);
+}
+
+// The median of the values (0 for none): repeated runs on a shared machine
+// are compared by their medians.
+inline double benchMedian(std::vector<double> values)
+{
+   if (values.empty())
+      return 0.0;
+   std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+   return values[values.size() / 2];
+}
