@@ -632,3 +632,93 @@ TEST_F(ActionPointTest, AMissionsCapturePointRefusesShapesOutsideTheModPaths)
       }
    }
 }
+
+// --- the network form ------------------------------------------------------------------------------
+
+// A client's copy.
+template <class T> class Ghost : public T
+{
+public:
+   Ghost() { this->mNetFlags |= NetObject::IsGhost; }
+};
+
+std::vector<U8> actionPointFixture(const char* name)
+{
+   std::ifstream file(std::string(THAUM_FIXTURES) + "/stormgild/battle/" + name, std::ios::binary);
+   return std::vector<U8>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The whole update of a location, its bits and its length.
+std::vector<U8> packed(ActionPointLocation* location, U32* bits)
+{
+   NetConnection connection;
+   std::vector<U8> out(512, 0);
+   BitStream stream(out.data(), S32(out.size()));
+   EXPECT_EQ(0u, location->packUpdate(&connection, 0, &stream)) << "nothing left to send";
+   *bits = U32(stream.getCurPos());
+   out.resize((*bits + 7) / 8);
+   return out;
+}
+
+// The updates carry the bits of the writer; a location waiting for the
+// start goes out as INCOMPLETE, and a ghost's update reaches the client's
+// own location of the same id.
+TEST_F(ActionPointTest, UpdatesCarryTheBitsOfTheWriterAndReachTheClientsOwnLocation)
+{
+   Record waiting = point(ActionPoint::Waypoint, 12, 3.0f, 4.0f);
+   waiting.ruleType = GameServer::ActivationRule::TimeFromStart;
+   waiting.rule = rule({10});
+   ActionPointLocation* host = add(waiting);
+   ActionPointLocation* victory = add(point(ActionPoint::VictoryLocation, 50, 6.0f, 2.0f));
+   ASSERT_TRUE(host && victory);
+   ASSERT_EQ(ActionPointLocation::WaitingForStart, host->getState());
+   static_cast<APVictoryLocation*>(victory)->locationLost(); // sets the panel flag
+   reports();
+   const struct
+   {
+      ActionPointLocation* location;
+      const char* fixture;
+   } cases[] = {{host, "actionPointWaiting.bin"}, {victory, "actionPointVictory.bin"}};
+   for (const auto& c : cases)
+   {
+      U32 bits = 0;
+      std::vector<U8> update = packed(c.location, &bits);
+      EXPECT_EQ(actionPointFixture(c.fixture), update) << c.fixture;
+
+      // A ghost of it: its fields, and the client's own location (here the
+      // host's, as both sides share the match) keeps its own values.
+      ActionPointLocation* ghost = c.location == victory ? static_cast<ActionPointLocation*>(new Ghost<APVictoryLocation>)
+                                                         : new Ghost<ActionPointLocation>;
+      ASSERT_TRUE(ghost->registerObject());
+      keep(ghost);
+      NetConnection connection;
+      update.resize(update.size() + 8, 0);
+      BitStream stream(update.data(), S32(update.size()));
+      ghost->unpackUpdate(&connection, &stream);
+      EXPECT_EQ(bits, U32(stream.getCurPos())) << c.fixture;
+      EXPECT_EQ(c.location->getPosition(), ghost->getPosition()) << c.fixture;
+      EXPECT_EQ(c.location->getActionPointId(), ghost->getMirrorId());
+      EXPECT_EQ(ActionPointLocation::Incomplete, ghost->getState());
+      EXPECT_EQ(-1, ghost->getOwnerId());
+   }
+   EXPECT_EQ(12, host->getMirrorId()) << "the client's own location learns its mirror";
+   EXPECT_EQ(-1, host->getOwnerId());
+   EXPECT_EQ("", victory->getOwnerName());
+   EXPECT_EQ(ColorF(127 / 255.0f, 127 / 255.0f, 127 / 255.0f, 1.0f), victory->getOwnerColour());
+}
+
+// An update that does not hold finite numbers is refused as a packet error.
+TEST_F(ActionPointTest, AnUpdateWithoutFiniteNumbersIsRefused)
+{
+   auto* ghost = new Ghost<ActionPointLocation>;
+   ASSERT_TRUE(ghost->registerObject());
+   keep(ghost);
+   std::vector<U8> update(128, 0xFF); // NaN everywhere
+   BitStream stream(update.data(), S32(update.size()));
+   NetConnection connection;
+   ghost->unpackUpdate(&connection, &stream);
+   EXPECT_NE('\0', NetConnection::getPacketError()[0]);
+   NetConnection::clearPacketError();
+   EXPECT_EQ(-1, ghost->getMirrorId());
+   EXPECT_EQ(Point3F(0, 0, 0), ghost->getPosition());
+}
