@@ -722,3 +722,46 @@ TEST_F(ActionPointTest, AnUpdateWithoutFiniteNumbersIsRefused)
    EXPECT_EQ(-1, ghost->getMirrorId());
    EXPECT_EQ(Point3F(0, 0, 0), ghost->getPosition());
 }
+
+// --- diagnostics and auras ------------------------------------------------------------------------
+
+// "debugAP()" lists every location with its record: id, place, type, state,
+// timer and splash, and whether it waits for the server.
+TEST_F(ActionPointTest, DebugApListsEachLocation)
+{
+   Record capture = point(ActionPoint::CapturePoint, 3, 1.5f, 2.0f);
+   capture.fields = typeFields(ActionPoint::CapturePoint, 30);
+   capture.splash = "Take it";
+   ActionPointLocation* location = add(capture);
+   ASSERT_TRUE(location);
+   location->getRecord()->mWaitingForServer = true;
+   ConsoleCapture output;
+   eval("debugAP();");
+   EXPECT_EQ((std::vector<std::string>{"=================", "Action Point Data", "=================", "Id: 3",
+                                       "Position: 1.500000 2.000000", "Type: CapturePoint", "TotalTime: 30",
+                                       "State: INCOMPLETE", "Time: ", "Splash: Take it",
+                                       "The actionpoint is waiting for server data", "================="}),
+             output.errors());
+}
+
+// An aura whose modifier the match does not know is an error, and the
+// waypoint goes on without one.
+TEST_F(ActionPointTest, AnUnknownAuraModifierLeavesTheLocationWithoutAura)
+{
+   Record record = point(ActionPoint::Waypoint, 4);
+   record.fields = [](BufferStream& out)
+   {
+      out.writeU8(0);
+      out.writeU32(77);
+      out.writeU32(10);
+      out.writeU8(0);
+      out.writeU8(0);
+   };
+   ActionPointLocation* location = add(record);
+   ASSERT_TRUE(location);
+   ConsoleCapture capture;
+   verdict(2, 4);
+   EXPECT_TRUE(logged(capture, "Error, could not find Aura 77"));
+   EXPECT_EQ(ActionPointLocation::Active, location->getState());
+   EXPECT_EQ(nullptr, location->getAura());
+}
