@@ -8,6 +8,7 @@
 #include "core/bitStream.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "sim/net/netConnection.h"
+#include "stormgild/ambience/worldProps.h"
 #include "stormgild/battle/actionPointKinds.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/match/actionPoint.h"
@@ -43,6 +44,7 @@ struct Record
    // The rule's type and fields, or none.
    S32 ruleType = -1;
    Fields rule;
+   bool showBuildingOnActivation = false;
    Fields fields;
 };
 
@@ -137,7 +139,7 @@ std::vector<U8> infoFrame(const Record& record)
       body.writeU32(U32(record.ruleType));
       record.rule(body);
    }
-   body.writeU8(0);
+   body.writeU8(record.showBuildingOnActivation ? 1 : 0);
    (record.fields ? record.fields : typeFields(record.type))(body);
    return frame(body);
 }
@@ -764,4 +766,30 @@ TEST_F(ActionPointTest, AnUnknownAuraModifierLeavesTheLocationWithoutAura)
    EXPECT_TRUE(logged(capture, "Error, could not find Aura 77"));
    EXPECT_EQ(ActionPointLocation::Active, location->getState());
    EXPECT_EQ(nullptr, location->getAura());
+}
+
+// A waypoint's decorative building stands from its description on, hidden
+// until the activation when the record asks so; a second activation
+// changes nothing.
+TEST_F(ActionPointTest, AWaypointShowsItsBuildingOnActivation)
+{
+   Record record = point(ActionPoint::Waypoint, 5, 2.0f, 3.0f);
+   record.showBuildingOnActivation = true;
+   record.fields = [](BufferStream& out)
+   {
+      out.writeU8(1);
+      out.writeString("common/shapes/soldier.dts");
+      aura(out);
+   };
+   ActionPointLocation* location = add(record);
+   ASSERT_TRUE(location);
+   SimObjectPtr<StaticBuilding> building = location->getStaticBuilding();
+   ASSERT_TRUE(building);
+   EXPECT_EQ(Point3F(2, 3, 0), building->getPosition());
+   EXPECT_TRUE(building->isBuildingHidden());
+   verdict(2, 5);
+   EXPECT_FALSE(building->isBuildingHidden());
+   building->setHidden(true);
+   verdict(2, 5);
+   EXPECT_TRUE(building->isBuildingHidden()) << "an active location shows nothing again";
 }
