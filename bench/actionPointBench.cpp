@@ -7,6 +7,7 @@
 // goal under 0.5 ms.
 #include "benchEngine.h"
 #include "benchSummary.h"
+#include "benchTiming.h"
 
 #include "stormgild/battle/actionPointLocation.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
@@ -19,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -161,18 +161,17 @@ void BM_ActionPointRangeTick(benchmark::State& state)
    std::vector<double> ms;
    for (auto _ : state)
    {
-      const auto start = std::chrono::steady_clock::now();
-      for (ActionPointLocation* location : f.points)
-         location->tick();
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double seconds = benchSecondsOf([&] {
+         for (ActionPointLocation* location : f.points)
+            location->tick();
+      });
       ms.push_back(seconds * 1000.0);
       state.SetIterationTime(seconds);
    }
    for (ActionPointLocation* location : f.points)
       if (location->getRecord()->mWaitingForServer)
          state.SkipWithError("a point counted a unit");
-   std::sort(ms.begin(), ms.end());
-   const double median = ms[ms.size() / 2];
+   const double median = benchMedian(ms);
    state.counters["median ms"] = median;
    state.counters["goal ms"] = 0.5;
    char line[200];
