@@ -43,12 +43,6 @@ std::vector<SimObjectPtr<ThaumarchsConnection>> battleClients()
             out.emplace_back(connection);
    return out;
 }
-
-void sendProtectionNotice(ThaumarchsConnection* connection, S32 kind, const SceneObject& building)
-{
-   if (connection)
-      connection->queueEvent(new GameServer::ActionNetEvent(kind, building.getPosition(), S32(building.getId())));
-}
 } // namespace
 
 // --- datablocks ----------------------------------------------------------------------------------
@@ -271,10 +265,16 @@ F32 ProtectionLocation::takeDamage(Unit* attacker, F32 amount, F32 piercing)
    return applied;
 }
 
+void ProtectionLocation::sendNotice(ThaumarchsConnection* connection, S32 kind)
+{
+   if (connection)
+      connection->queueEvent(new GameServer::ActionNetEvent(kind, getPosition(), S32(getId())));
+}
+
 void ProtectionLocation::noticeOwner(S32 kind)
 {
    if (!isGhost())
-      sendProtectionNotice(ThaumarchsConnection::findByPlayerId(mOwnerId), kind, *this);
+      sendNotice(ThaumarchsConnection::findByPlayerId(mOwnerId), kind);
 }
 
 void ProtectionLocation::sendDestructionNotices()
@@ -285,10 +285,10 @@ void ProtectionLocation::sendDestructionNotices()
       return;
    }
    ThaumarchsConnection* owner = ThaumarchsConnection::findByPlayerId(mOwnerId);
-   sendProtectionNotice(owner, StrongholdDestroyed, *this);
+   sendNotice(owner, StrongholdDestroyed);
    for (ThaumarchsConnection* connection : battleClients())
       if (connection && connection != owner)
-         sendProtectionNotice(connection, EnemyStrongholdLost, *this);
+         sendNotice(connection, EnemyStrongholdLost);
 }
 
 Unit* ProtectionLocation::getDestroyer() const

@@ -40,6 +40,8 @@
 
 #include <vector>
 
+class ThaumarchsConnection;
+
 namespace Thaumarchs
 {
 class Squad;
@@ -200,7 +202,10 @@ public:
    bool isHospital = false;
 
 protected:
-   // An action net event of kind to the owner's connection (none without).
+   // Queues an action net event of kind at the building on connection
+   // (nothing for none).
+   virtual void sendNotice(ThaumarchsConnection* connection, S32 kind);
+   // The notice of kind to the owner's connection (none without one).
    void noticeOwner(S32 kind);
    void sendDestructionNotices();
 
