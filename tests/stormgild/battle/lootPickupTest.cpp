@@ -4,6 +4,7 @@
 #include "protectionWorld.h"
 
 #include "core/bitStream.h"
+#include "core/resManager.h"
 #include "sim/net/netConnection.h"
 #include "stormgild/gameserver/matchTraffic/matchEventParts.h"
 #include "stormgild/unit/objectives.h"
@@ -11,6 +12,7 @@
 
 #include "../../core/consoleCapture.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -151,6 +153,29 @@ TEST_F(LootPickupTest, ScriptsCreatePickupsByDatablockName)
    ConsoleCapture capture;
    EXPECT_EQ("0", eval("return LootPickup::createLootPickup(SquadDataBlock, \"0 0 0\");"));
    EXPECT_EQ(std::vector<std::string>{"Error, could not find datablock: SquadDataBlock"}, capture.errors());
+}
+
+TEST_F(LootPickupTest, TheDataRootsChestAndWatchtowerStandUnderTheirDatablocks)
+{
+   // The test world's root (the working folder) takes the drawn props; the
+   // battle's building datablocks are read from the data root.
+   ASSERT_EQ(0, std::system("python3 " THAUM_TOOLS "/makeBattleProps.py ."));
+   const char* paths[] = {"common", "vexa"};
+   ResourceManager->setModPaths(2, paths);
+   std::ifstream script(THAUM_DATA "/vexa/data/battle/locations.cs");
+   eval(std::string(std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()));
+   LootPickup* chest = LootPickup::create(dynamic_cast<LootPickupData*>(Sim::findObject("StandardLootPickup")),
+                                          Point3F(0, 0, 0), Point3F(1, 1, 1));
+   ASSERT_TRUE(chest);
+   keep(chest);
+   EXPECT_TRUE(chest->getShape());
+   ProtectionLocation* tower =
+      ProtectionLocation::create(Point3F(9, 0, 0), 1, "StandardProtectionLocation", Point3F(0, 0, 0), false);
+   ASSERT_TRUE(tower);
+   keep(tower);
+   EXPECT_TRUE(tower->getShape());
+   EXPECT_EQ(1000.0f, tower->getMaxDamage());
+   EXPECT_EQ(10.0f, tower->getDefence());
 }
 
 // --- objectives -----------------------------------------------------------------------------------
