@@ -8,6 +8,8 @@
 #include "sim/net/netConnection.h"
 #include "stormgild/unit/squad/squadHooks.h"
 
+#include "../../core/consoleCapture.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -81,6 +83,45 @@ TEST_F(ProtectionLocationTest, AHitShowsTheEmittersOfTheFirstLevelItCrossedAndPl
       eval("$calls = \"\";");
       location->takeDamage(nullptr, c.hit, 1.0f);
       EXPECT_EQ(c.calls, calls()) << c.before << " + " << c.hit << (c.ghost ? " on a client" : "");
+   }
+}
+
+TEST_F(ProtectionLocationTest, AUnitsStrikeGoesThroughTheDefenceUnlessRefused)
+{
+   // (what is wrong) -> the refusal; nothing is dealt then.
+   enum Fault
+   {
+      None,
+      Dead,
+      GhostUnit,
+      AttackOff,
+      BadKind
+   };
+   const struct
+   {
+      Fault fault;
+      const char* error;
+      F32 dealt;
+   } cases[] = {{None, "", 10.0f},
+                {Dead, "Bonus objective is dead", 0.0f},
+                {GhostUnit, "Bonus objective is a ghost", 0.0f},
+                {AttackOff, "Attack not enabled", 0.0f},
+                {BadKind, "Unknown attack type.", 0.0f}};
+   for (const auto& c : cases)
+   {
+      ProtectionProbe* location = makeStronghold(2);
+      Squad* squad = squadWithId(1, 8, 0);
+      SoldierProbe* unit = makeSoldier(Point3F(0, 0, 0), squad, c.fault == GhostUnit);
+      unit->setMeleeDamage(20.0f);
+      squad->setAttackEnabled(c.fault != AttackOff);
+      if (c.fault == Dead)
+         location->setDamageLevel(100.0f);
+      const F32 before = location->getDamageLevel();
+      ConsoleCapture capture;
+      unit->attackBonusObjective(location, c.fault == BadKind ? 7 : Unit::MeleeAttack);
+      EXPECT_FLOAT_EQ(c.dealt, location->getDamageLevel() - before) << c.error << ": defence 10 halves 20";
+      const std::vector<std::string> errors = capture.errors();
+      EXPECT_EQ(*c.error != 0, std::find(errors.begin(), errors.end(), c.error) != errors.end()) << c.error;
    }
 }
 
