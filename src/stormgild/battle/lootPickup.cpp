@@ -78,8 +78,9 @@ Unit* LootPickup::findPicker() const
 void LootPickup::simulateTick(const MoveRecord* move)
 {
    // The shape's tick only: a pickup has no capture to step.
+   SimObjectPtr<LootPickup> self(this);
    ShapeBase::simulateTick(move);
-   if (isGhost() || mTaken)
+   if (!self || isGhost() || mTaken)
       return;
    if (mTicks++ != SearchTicks - 1)
       return;
