@@ -299,6 +299,7 @@ Unit* ProtectionLocation::getDestroyer() const
 void ProtectionLocation::setDestroyer(Unit* unit)
 {
    mDestroyer = unit;
+   mHasDestroyer = mHasDestroyer || unit;
    Squad* squad = unit ? unit->getSquad() : nullptr;
    mDestroyerSquadId = squad ? squad->getSquadId() : -1;
    SimObjectPtr<ProtectionLocation> self(this);

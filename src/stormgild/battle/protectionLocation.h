@@ -175,6 +175,8 @@ public:
    // host, with an owner, sends the destruction notices.
    void setDestroyer(Unit* unit);
    Unit* getDestroyer() const;
+   // Whether a unit destroyed the building (it may be gone since).
+   bool hasDestroyer() const { return mHasDestroyer; }
    // The destroyer's squad's id at the destruction, -1 for none.
    S32 getDestroyerSquadId() const { return mDestroyerSquadId; }
    void setListener(ProtectionLocationListener* listener) { mListener = listener; }
@@ -213,6 +215,7 @@ protected:
    bool mSelectDone = false;
    SimObjectPtr<SimObject> mDestroyer;
    S32 mDestroyerSquadId = -1;
+   bool mHasDestroyer = false;
    S32 mNoticeCooldown = 0;
    ProtectionLocationListener* mListener = nullptr;
    HospitalQueue mHospitalQueue;

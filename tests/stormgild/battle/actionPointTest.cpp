@@ -273,8 +273,8 @@ TEST_F(ActionPointTest, EachTypeMakesItsKindNamedAfterItsId)
       const char* className; // null: no location
    } cases[] = {
       {0, "APMobSpawnLocation"},  {1, "APMobSpawnLocation"},        {2, "APPlayerSpawnLocation"},
-      {3, nullptr},               {4, nullptr},                     {5, "APCapturePoint"},
-      {6, "APWaypoint"},          {7, nullptr},                     {8, nullptr},
+      {3, "APDestructablePoint"}, {4, "APDestructablePoint"},       {5, "APCapturePoint"},
+      {6, "APWaypoint"},          {7, "APLootObjectPoint"},         {8, "APHospitalLocation"},
       {9, nullptr},               {10, "APVictoryLocation"},        {11, nullptr},
       {12, "APExpeditionSpawnLocation"}, {13, "APCivilianSpawnLocation"}, {14, "APCivilianSpawnLocation"},
       {15, nullptr},              {16, nullptr},

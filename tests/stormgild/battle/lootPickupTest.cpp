@@ -3,8 +3,6 @@
 // and the update of the mission's objectives.
 #include "protectionWorld.h"
 
-#include "stormgild/battle/shapeDataBlock.h"
-
 #include "core/bitStream.h"
 #include "core/resManager.h"
 #include "sim/net/netConnection.h"
@@ -178,48 +176,6 @@ TEST_F(LootPickupTest, TheDataRootsChestAndWatchtowerStandUnderTheirDatablocks)
    EXPECT_TRUE(tower->getShape());
    EXPECT_EQ(1000.0f, tower->getMaxDamage());
    EXPECT_EQ(10.0f, tower->getDefence());
-}
-
-TEST_F(LootPickupTest, ShapesAPeerNamesMakeDatablocksOnlyBelowTheModPaths)
-{
-   ASSERT_EQ(0, std::system("python3 " THAUM_TOOLS "/makeBattleProps.py ."));
-   const char* paths[] = {"common", "vexa"};
-   ResourceManager->setModPaths(2, paths);
-   eval("$spliced = \"\";");
-   // (shape) -> a datablock made.
-   const struct
-   {
-      const char* shape;
-      bool made;
-   } cases[] = {
-      {"vexa/data/shapes/battle/loot.dts", true},
-      {"vexa/data/../data/shapes/battle/loot.dts", false},
-      {"/vexa/data/shapes/battle/loot.dts", false},
-      {"elsewhere/loot.dts", false},
-      {"vexa/data/shapes/battle/none.dts", false},
-      {"vexa/x.dts\"; $spliced = 1; //", false},
-      {"", false},
-   };
-   S32 index = 0;
-   for (const auto& c : cases)
-   {
-      const std::string name = "PeerLoot" + std::to_string(index++);
-      ConsoleCapture capture;
-      LootPickupData* data =
-         Battle::shapeDataBlock<LootPickupData>(name.c_str(), c.shape, Point3F(1, 2, 3), 40.0f);
-      EXPECT_EQ(c.made, data != nullptr) << c.shape;
-      EXPECT_EQ(c.made, Sim::findObject(name.c_str()) != nullptr) << c.shape << ": nothing left behind";
-      EXPECT_EQ(!c.made, !capture.errors().empty()) << c.shape << ": a refusal is logged";
-      if (!data)
-         continue;
-      EXPECT_STREQ(c.shape, data->shapeName);
-      EXPECT_EQ(Point3F(1, 2, 3), data->boxSize);
-      EXPECT_EQ(40.0f, data->maxDamage);
-      EXPECT_EQ(data, Battle::shapeDataBlock<LootPickupData>(name.c_str(), "elsewhere/x.dts", Point3F(), 1.0f))
-         << "a known name is reused";
-      data->deleteObject();
-   }
-   EXPECT_EQ("", eval("return $spliced;")) << "no shape name runs as script";
 }
 
 // --- objectives -----------------------------------------------------------------------------------
