@@ -49,10 +49,7 @@ void APDestructablePoint::tick()
 {
    if (!tickBase() || mState != Active || !mRecord)
       return;
-   const U32 limit = mRecord->mTimeLimit;
-   if (limit > 0)
-      mLimitTimer += TickSec;
-   if (limit > 0 && mLimitTimer > F32(limit))
+   if (stepTimeLimit(mLimitTimer, mRecord->mTimeLimit))
    {
       Con::printf("Actionpoint has exeded the timelimit.");
       report(GameServer::TimeHasExceededMessage(getActionPointId()));

@@ -139,6 +139,14 @@ S32 squadTeam(const Squad* squad)
 }
 } // namespace
 
+bool stepTimeLimit(F32& timer, U32 limit)
+{
+   if (limit == 0)
+      return false;
+   timer += ITickable::TickSec;
+   return timer > F32(limit);
+}
+
 void clearTimeLeft()
 {
    if (SimObject* text = Sim::findObject("CM_TimeLeft"))
@@ -303,10 +311,7 @@ void APCapturePoint::tick()
 {
    if (!tickBase() || mState != Active || !mRecord)
       return;
-   const U32 limit = mRecord->mTimeLimit;
-   if (limit > 0)
-      mLimitTimer += TickSec;
-   if (limit > 0 && mLimitTimer > F32(limit))
+   if (stepTimeLimit(mLimitTimer, mRecord->mTimeLimit))
    {
       Con::printf("The capturepoint has exceeded it's timelimit, fail");
       report(GameServer::TimeHasExceededMessage(getActionPointId()));

@@ -49,6 +49,9 @@ StrategicLocation* createTacticalLocation(const Point3F& position, const Point3F
 // refused shape or a datablock that does not load (it is deleted then).
 ShapeBaseData* registerServerShapeData(ShapeBaseData* data, const char* name, const std::string& shape);
 
+// Counts a kind's time limit (whole seconds, 0 for none) by one tick: true
+// once the timer has passed it.
+bool stepTimeLimit(F32& timer, U32 limit);
 // Clears the battle display's timer text "CM_TimeLeft", when it is shown.
 void clearTimeLeft();
 

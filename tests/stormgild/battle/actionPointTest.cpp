@@ -826,3 +826,19 @@ TEST_F(BuildingPointTest, ACompletedHospitalStaysAttackableAndAFailedOneDoesNot)
       EXPECT_EQ(c.verdict == 4 ? ActionPointLocation::Completed : ActionPointLocation::Failed, location->getState());
    }
 }
+
+TEST_F(BuildingPointTest, ADestructablePointWithALimitReportsItsTimeout)
+{
+   startMission();
+   Record record = point(ActionPoint::FriendlyDestructablePoint, 160);
+   record.fields = destructableFields(2);
+   ActionPointLocation* location = add(record);
+   ASSERT_TRUE(protectionOf(location));
+   EXPECT_EQ("", location->getTimerText()) << "no rule, not active";
+   verdict(2, 160);
+   location->tick();
+   EXPECT_EQ("Time Left: 1.968000", location->getTimerText());
+   Report first;
+   EXPECT_EQ(62, ticksUntilReport(location, 100, &first)) << "63 x 0.032 = 2.016 passes 2 s";
+   EXPECT_EQ((Report{6, 160}), first);
+}
