@@ -8,6 +8,7 @@
 #include "core/bitStream.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "sim/net/netConnection.h"
+#include "stormgild/ambience/worldProps.h"
 #include "stormgild/battle/actionPointBuildingKinds.h"
 #include "stormgild/battle/actionPointKinds.h"
 #include "stormgild/battle/lootPickup.h"
@@ -48,6 +49,7 @@ struct Record
    // The rule's type and fields, or none.
    S32 ruleType = -1;
    Fields rule;
+   bool showBuildingOnActivation = false;
    Fields fields;
 };
 
@@ -142,7 +144,7 @@ std::vector<U8> infoFrame(const Record& record)
       body.writeU32(U32(record.ruleType));
       record.rule(body);
    }
-   body.writeU8(0);
+   body.writeU8(record.showBuildingOnActivation ? 1 : 0);
    (record.fields ? record.fields : typeFields(record.type))(body);
    return frame(body);
 }
@@ -636,6 +638,165 @@ TEST_F(ActionPointTest, AMissionsCapturePointRefusesShapesOutsideTheModPaths)
          EXPECT_EQ(nullptr, Sim::findObject(("CapturePoint" + std::to_string(id)).c_str()));
       }
    }
+}
+
+// --- the network form ------------------------------------------------------------------------------
+
+// A client's copy.
+template <class T> class Ghost : public T
+{
+public:
+   Ghost() { this->mNetFlags |= NetObject::IsGhost; }
+};
+
+std::vector<U8> actionPointFixture(const char* name)
+{
+   std::ifstream file(std::string(THAUM_FIXTURES) + "/stormgild/battle/" + name, std::ios::binary);
+   return std::vector<U8>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The whole update of a location, its bits and its length.
+std::vector<U8> packed(ActionPointLocation* location, U32* bits)
+{
+   NetConnection connection;
+   std::vector<U8> out(512, 0);
+   BitStream stream(out.data(), S32(out.size()));
+   EXPECT_EQ(0u, location->packUpdate(&connection, 0, &stream)) << "nothing left to send";
+   *bits = U32(stream.getCurPos());
+   out.resize((*bits + 7) / 8);
+   return out;
+}
+
+// The updates carry the bits of the writer; a location waiting for the
+// start goes out as INCOMPLETE, and a ghost's update reaches the client's
+// own location of the same id.
+TEST_F(ActionPointTest, UpdatesCarryTheBitsOfTheWriterAndReachTheClientsOwnLocation)
+{
+   Record waiting = point(ActionPoint::Waypoint, 12, 3.0f, 4.0f);
+   waiting.ruleType = GameServer::ActivationRule::TimeFromStart;
+   waiting.rule = rule({10});
+   ActionPointLocation* host = add(waiting);
+   ActionPointLocation* victory = add(point(ActionPoint::VictoryLocation, 50, 6.0f, 2.0f));
+   ASSERT_TRUE(host && victory);
+   ASSERT_EQ(ActionPointLocation::WaitingForStart, host->getState());
+   static_cast<APVictoryLocation*>(victory)->locationLost(); // sets the panel flag
+   reports();
+   const struct
+   {
+      ActionPointLocation* location;
+      const char* fixture;
+   } cases[] = {{host, "actionPointWaiting.bin"}, {victory, "actionPointVictory.bin"}};
+   for (const auto& c : cases)
+   {
+      U32 bits = 0;
+      std::vector<U8> update = packed(c.location, &bits);
+      EXPECT_EQ(actionPointFixture(c.fixture), update) << c.fixture;
+
+      // A ghost of it: its fields, and the client's own location (here the
+      // host's, as both sides share the match) keeps its own values.
+      ActionPointLocation* ghost = c.location == victory ? static_cast<ActionPointLocation*>(new Ghost<APVictoryLocation>)
+                                                         : new Ghost<ActionPointLocation>;
+      ASSERT_TRUE(ghost->registerObject());
+      keep(ghost);
+      NetConnection connection;
+      update.resize(update.size() + 8, 0);
+      BitStream stream(update.data(), S32(update.size()));
+      ghost->unpackUpdate(&connection, &stream);
+      EXPECT_EQ(bits, U32(stream.getCurPos())) << c.fixture;
+      EXPECT_EQ(c.location->getPosition(), ghost->getPosition()) << c.fixture;
+      EXPECT_EQ(c.location->getActionPointId(), ghost->getMirrorId());
+      EXPECT_EQ(ActionPointLocation::Incomplete, ghost->getState());
+      EXPECT_EQ(-1, ghost->getOwnerId());
+   }
+   EXPECT_EQ(12, host->getMirrorId()) << "the client's own location learns its mirror";
+   EXPECT_EQ(-1, host->getOwnerId());
+   EXPECT_EQ("", victory->getOwnerName());
+   EXPECT_EQ(ColorF(127 / 255.0f, 127 / 255.0f, 127 / 255.0f, 1.0f), victory->getOwnerColour());
+}
+
+// An update that does not hold finite numbers is refused as a packet error.
+TEST_F(ActionPointTest, AnUpdateWithoutFiniteNumbersIsRefused)
+{
+   auto* ghost = new Ghost<ActionPointLocation>;
+   ASSERT_TRUE(ghost->registerObject());
+   keep(ghost);
+   std::vector<U8> update(128, 0xFF); // NaN everywhere
+   BitStream stream(update.data(), S32(update.size()));
+   NetConnection connection;
+   ghost->unpackUpdate(&connection, &stream);
+   EXPECT_NE('\0', NetConnection::getPacketError()[0]);
+   NetConnection::clearPacketError();
+   EXPECT_EQ(-1, ghost->getMirrorId());
+   EXPECT_EQ(Point3F(0, 0, 0), ghost->getPosition());
+}
+
+// --- diagnostics and auras ------------------------------------------------------------------------
+
+// "debugAP()" lists every location with its record: id, place, type, state,
+// timer and splash, and whether it waits for the server.
+TEST_F(ActionPointTest, DebugApListsEachLocation)
+{
+   Record capture = point(ActionPoint::CapturePoint, 3, 1.5f, 2.0f);
+   capture.fields = typeFields(ActionPoint::CapturePoint, 30);
+   capture.splash = "Take it";
+   ActionPointLocation* location = add(capture);
+   ASSERT_TRUE(location);
+   location->getRecord()->mWaitingForServer = true;
+   ConsoleCapture output;
+   eval("debugAP();");
+   EXPECT_EQ((std::vector<std::string>{"=================", "Action Point Data", "=================", "Id: 3",
+                                       "Position: 1.500000 2.000000", "Type: CapturePoint", "TotalTime: 30",
+                                       "State: INCOMPLETE", "Time: ", "Splash: Take it",
+                                       "The actionpoint is waiting for server data", "================="}),
+             output.errors());
+}
+
+// An aura whose modifier the match does not know is an error, and the
+// waypoint goes on without one.
+TEST_F(ActionPointTest, AnUnknownAuraModifierLeavesTheLocationWithoutAura)
+{
+   Record record = point(ActionPoint::Waypoint, 4);
+   record.fields = [](BufferStream& out)
+   {
+      out.writeU8(0);
+      out.writeU32(77);
+      out.writeU32(10);
+      out.writeU8(0);
+      out.writeU8(0);
+   };
+   ActionPointLocation* location = add(record);
+   ASSERT_TRUE(location);
+   ConsoleCapture capture;
+   verdict(2, 4);
+   EXPECT_TRUE(logged(capture, "Error, could not find Aura 77"));
+   EXPECT_EQ(ActionPointLocation::Active, location->getState());
+   EXPECT_EQ(nullptr, location->getAura());
+}
+
+// A waypoint's decorative building stands from its description on, hidden
+// until the activation when the record asks so; a second activation
+// changes nothing.
+TEST_F(ActionPointTest, AWaypointShowsItsBuildingOnActivation)
+{
+   Record record = point(ActionPoint::Waypoint, 5, 2.0f, 3.0f);
+   record.showBuildingOnActivation = true;
+   record.fields = [](BufferStream& out)
+   {
+      out.writeU8(1);
+      out.writeString("common/shapes/soldier.dts");
+      aura(out);
+   };
+   ActionPointLocation* location = add(record);
+   ASSERT_TRUE(location);
+   SimObjectPtr<StaticBuilding> building = location->getStaticBuilding();
+   ASSERT_TRUE(building);
+   EXPECT_EQ(Point3F(2, 3, 0), building->getPosition());
+   EXPECT_TRUE(building->isBuildingHidden());
+   verdict(2, 5);
+   EXPECT_FALSE(building->isBuildingHidden());
+   building->setHidden(true);
+   verdict(2, 5);
+   EXPECT_TRUE(building->isBuildingHidden()) << "an active location shows nothing again";
 }
 
 // --- destructable, loot and hospital points --------------------------------------------------------

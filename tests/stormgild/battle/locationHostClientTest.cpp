@@ -1,12 +1,15 @@
 // A host and its own client over a local battle connection (the network
 // path of connection, ghosting and events in one process): the client's
-// copy of a location follows the host's capture tick by tick, the host's
+// copy of a location follows the host's capture tick by tick, an action
+// point's ghost tells the client's own action point, the host's
 // buildings are the units' buildings through the connection's list, and the
 // notices of a capture reach the client's event log with their kind.
 #include "locationWorld.h"
 
 #include "game/gameProcess.h"
 #include "sim/net/netConnection.h"
+#include "stormgild/battle/actionPointLocation.h"
+#include "stormgild/gameserver/match/actionPoint.h"
 #include "stormgild/gameserver/match/actionNetEvent.h"
 #include "stormgild/gameserver/match/match.h"
 
@@ -170,3 +173,53 @@ TEST_F(LocationHostClient, TheTakerAndTheOthersHearOfACaptureByItsKind)
    }
 }
 } // namespace
+
+namespace
+{
+// An action point record of id made in code, with a "TimeFromStart" rule.
+GameServer::ActionPoint* waitingRecord(U32 id)
+{
+   auto* record = new GameServer::ActionPoint;
+   record->mActionPointId = id;
+   record->mType = GameServer::ActionPoint::Waypoint;
+   auto rule = std::make_unique<GameServer::ActivationRule>();
+   rule->mActivationType = GameServer::ActivationRule::TimeFromStart;
+   rule->mTime = 10;
+   record->setPendingRule(std::move(rule));
+   EXPECT_TRUE(record->registerObject());
+   return record;
+}
+} // namespace
+
+// The client's own location 12 learns from the ghost of the host's location
+// 12 who owns its building and where it stands; one still waiting for the
+// match's start arrives as INCOMPLETE.
+TEST_F(LocationHostClient, AnActionPointsGhostTellsTheClientsOwnLocation)
+{
+   auto* hosted = new ActionPointLocation;
+   ASSERT_TRUE(hosted->registerObject());
+   keep(hosted);
+   hosted->setRecord(waitingRecord(12));
+   ASSERT_EQ(ActionPointLocation::WaitingForStart, hosted->getState());
+   auto* building = makeLocation<StrategicLocation>(320, 0, 0, Point3F(7, 8, 0));
+   building->setOwner(match->getPlayer(2));
+   hosted->setLinkedBuilding(building);
+
+   // The client's own location of the same id, as the match made it.
+   auto* own = new ActionPointLocation(false);
+   ASSERT_TRUE(own->registerObject());
+   keep(own);
+   own->setRecord(waitingRecord(12));
+   match->mActionPoints[12] = own;
+   EXPECT_EQ(0, own->getOwnerId());
+
+   ActionPointLocation* ghost = ghosted(hosted);
+   ASSERT_TRUE(ghost);
+   EXPECT_EQ(ActionPointLocation::Incomplete, ghost->getState());
+   EXPECT_EQ(2, own->getOwnerId());
+   EXPECT_EQ(Point3F(7, 8, 0), own->getLinkedPosition());
+   EXPECT_EQ(Point3F(7, 8, 0), own->getPanelPosition());
+   EXPECT_EQ(12, own->getMirrorId());
+   EXPECT_EQ(ActionPointLocation::WaitingForStart, own->getState()) << "its own state stays";
+   EXPECT_EQ(ActionPointLocation::WaitingForStart, hosted->getState());
+}

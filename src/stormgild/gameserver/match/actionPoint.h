@@ -153,6 +153,9 @@ public:
 
    // The announced rule (registered with the point), or null.
    ActivationRule* getActivationRule() const;
+   // A rule made in code (tools, benchmarks) in place of one read: the
+   // point registers it when it is registered itself.
+   void setPendingRule(std::unique_ptr<ActivationRule> rule) { mPendingRule = std::move(rule); }
    // "None", "Thaumarch", "Captain", the speaker name, "Civilian"; empty for
    // any other speaker.
    std::string getSpeakerText() const;
