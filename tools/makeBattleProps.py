@@ -7,6 +7,10 @@
   vexa/data/shapes/battle/location.dts  a strategic location: a plinth with a
                                         pole and a bright flag, sunk out of
                                         sight until "Taken01" raises it
+  vexa/data/shapes/battle/loot.dts      a loot chest: a box with a wider lid
+  vexa/data/shapes/battle/destructible.dts
+                                        a destructible watchtower: a plinth,
+                                        a tower and a parapet
   vexa/data/shapes/battle/*.png         their flat textures
   vexa/data/missions/glade.ter          the mission Glade's terrain: flat, ten
                                         units up, one ground material
@@ -44,19 +48,36 @@ def box_mesh(boxes):
             'bounds': lo + hi, 'radius': radius}
 
 
-def tree_shape():
+def boxes_shape(name, boxes):
+    """A shape of one node and one object: the boxes in one mesh, textured
+    with name.png."""
     return dtsWriter.write({
-        'names': ['root', 'tree', 'detail64'],
+        'names': ['root', name, 'detail64'],
         'nodes': [(0, -1)],
         'objects': [(1, 1, 0, 0)],
         'subshapes': [(0, 0, 0, 1, 1, 0)],
         'details': [(2, 0, 0, 64.0, 0, -1)],
         'objectStates': [(1.0, 0, 0)],
-        'meshes': [box_mesh([((-0.4, -0.4, 0.0), (0.4, 0.4, 3.0)),
-                             ((-2.0, -2.0, 3.0), (2.0, 2.0, 7.0))])],
-        'materials': [{'name': 'tree.png'}],
+        'meshes': [box_mesh(boxes)],
+        'materials': [{'name': name + '.png'}],
         'defaultTranslations': [(0.0, 0.0, 0.0)],
     })
+
+
+def tree_shape():
+    return boxes_shape('tree', [((-0.4, -0.4, 0.0), (0.4, 0.4, 3.0)),
+                                ((-2.0, -2.0, 3.0), (2.0, 2.0, 7.0))])
+
+
+def loot_shape():
+    return boxes_shape('loot', [((-1.5, -1.0, 0.0), (1.5, 1.0, 1.2)),
+                                ((-1.6, -1.1, 1.2), (1.6, 1.1, 1.6))])
+
+
+def destructible_shape():
+    return boxes_shape('destructible', [((-3.0, -3.0, 0.0), (3.0, 3.0, 2.0)),
+                                        ((-2.0, -2.0, 2.0), (2.0, 2.0, 10.0)),
+                                        ((-2.5, -2.5, 10.0), (2.5, 2.5, 11.0))])
 
 
 def building_shape():
@@ -148,6 +169,10 @@ def main(root):
     write(os.path.join(folder, 'location.dts'), location_shape())
     write(os.path.join(folder, 'location.png'), png(8, 8, solid((110, 110, 120, 255))))
     write(os.path.join(folder, 'flag.png'), png(8, 8, solid((255, 40, 200, 255))))
+    write(os.path.join(folder, 'loot.dts'), loot_shape())
+    write(os.path.join(folder, 'loot.png'), png(8, 8, solid((200, 160, 40, 255))))
+    write(os.path.join(folder, 'destructible.dts'), destructible_shape())
+    write(os.path.join(folder, 'destructible.png'), png(8, 8, solid((130, 120, 110, 255))))
     missions = os.path.join(root, 'vexa', 'data', 'missions')
     write(os.path.join(missions, 'glade.ter'), glade_terrain())
     write(os.path.join(missions, 'glade_ground.png'), png(8, 8, solid((120, 100, 90, 255))))

@@ -91,10 +91,14 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // The battle's buildings and strategic locations.
    objects.insert(objects.end(), {"Building", "CapturePointLocation", "StrategicLocation", "TacticalLocation",
                                   "VictoryObjective"});
+   // The bonus objectives, protection locations, loot pickups and hospitals.
+   objects.insert(objects.end(), {"BonusObjective", "Hospital", "LootPickup", "ProtectionLocation"});
+   dataBlocks.insert(dataBlocks.end(), {"BonusObjectiveData", "LootPickupData", "StrongholdData"});
    // The action points' locations by kind.
    objects.insert(objects.end(), {"APCapturePoint", "APCivilianSpawnLocation", "APExpeditionSpawnLocation",
                                   "APMobSpawnLocation", "APPlayerSpawnLocation", "APVictoryLocation", "APWaypoint",
                                   "ActionPointLocation"});
+   objects.insert(objects.end(), {"APDestructablePoint", "APHospitalLocation", "APLootObjectPoint"});
    // The visibility graph's nodes.
    objects.insert(objects.end(), {"VGNode"});
    // The streamed terrain and the first-generation chunk terrain.

@@ -7,6 +7,8 @@
 // safe pointer and stops when it is gone.
 #include "stormgild/battle/actionPointKinds.h"
 
+#include "stormgild/battle/actionPointBuildingKinds.h"
+
 #include "console/console.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
@@ -47,12 +49,12 @@ ActionPointLocation* makeActionPointOfType(U32 type, bool localOnlyKinds)
    case ActionPoint::MobSpawnLocation:
    case ActionPoint::MobIteratingSpawnLocation: return new APMobSpawnLocation;
    case ActionPoint::PlayerSpawnLocation: return new APPlayerSpawnLocation;
-   case ActionPoint::FriendlyDestructablePoint: return nullptr; // destructable points
-   case ActionPoint::HostileDestructablePoint: return nullptr;  // destructable points
+   case ActionPoint::FriendlyDestructablePoint:
+   case ActionPoint::HostileDestructablePoint: return new APDestructablePoint;
    case ActionPoint::CapturePoint: return new APCapturePoint;
    case ActionPoint::Waypoint: return new APWaypoint;
-   case ActionPoint::LootPickupPoint: return nullptr; // loot
-   case ActionPoint::HospitalLocation: return nullptr; // hospital, ghosted unless localOnlyKinds
+   case ActionPoint::LootPickupPoint: return new APLootObjectPoint;
+   case ActionPoint::HospitalLocation: return new APHospitalLocation(!localOnlyKinds);
    case ActionPoint::VictoryLocation: return new APVictoryLocation(!localOnlyKinds);
    case ActionPoint::ExpeditionSpawnLocation: return new APExpeditionSpawnLocation;
    case ActionPoint::CivilianSpawnLocation:
@@ -129,13 +131,6 @@ StrategicLocation* createLocation(const char* dataName, const Point3F& position,
    return placeLocationBuilding(new T(captureMs), data, position, rotation, active);
 }
 
-// Clears the battle display's capture timer text, when it is shown.
-void clearTimeLeft()
-{
-   if (SimObject* text = Sim::findObject("CM_TimeLeft"))
-      Con::executefObject(text, 2, "setText", "");
-}
-
 // The team of a squad's commander, -1 without one.
 S32 squadTeam(const Squad* squad)
 {
@@ -143,6 +138,20 @@ S32 squadTeam(const Squad* squad)
    return commander ? commander->getTeam() : -1;
 }
 } // namespace
+
+bool stepTimeLimit(F32& timer, U32 limit)
+{
+   if (limit == 0)
+      return false;
+   timer += ITickable::TickSec;
+   return timer > F32(limit);
+}
+
+void clearTimeLeft()
+{
+   if (SimObject* text = Sim::findObject("CM_TimeLeft"))
+      Con::executefObject(text, 2, "setText", "");
+}
 
 StrategicLocation* createVictoryObjective(const Point3F& position, const Point3F& rotation, S32 captureMs,
                                           bool buildingsActive)
@@ -302,10 +311,7 @@ void APCapturePoint::tick()
 {
    if (!tickBase() || mState != Active || !mRecord)
       return;
-   const U32 limit = mRecord->mTimeLimit;
-   if (limit > 0)
-      mLimitTimer += TickSec;
-   if (limit > 0 && mLimitTimer > F32(limit))
+   if (stepTimeLimit(mLimitTimer, mRecord->mTimeLimit))
    {
       Con::printf("The capturepoint has exceeded it's timelimit, fail");
       report(GameServer::TimeHasExceededMessage(getActionPointId()));

@@ -14,8 +14,8 @@
 //                                      captures and losses, never a rule
 //   12    APExpeditionSpawnLocation    the base tick only
 //   13,14 APCivilianSpawnLocation      type 14 as type 1, without aura
-// Types 3, 4, 7, 8, 15 come with their kinds; 9 and 11 with the
-// upgradeable kinds; any other type has no location.
+// Types 3, 4, 7 and 8 are actionPointBuildingKinds.h's; 15 comes with its
+// kind; 9 and 11 with the upgradeable kinds; any other type has no location.
 //
 // A spawn counter stops at 0: a count that ran out never wraps round into a
 // new run of reports. Main thread only.
@@ -48,6 +48,12 @@ StrategicLocation* createTacticalLocation(const Point3F& position, const Point3F
 // paths (relative, no "..", no drive). Null, with a clear error, for a
 // refused shape or a datablock that does not load (it is deleted then).
 ShapeBaseData* registerServerShapeData(ShapeBaseData* data, const char* name, const std::string& shape);
+
+// Counts a kind's time limit (whole seconds, 0 for none) by one tick: true
+// once the timer has passed it.
+bool stepTimeLimit(F32& timer, U32 limit);
+// Clears the battle display's timer text "CM_TimeLeft", when it is shown.
+void clearTimeLeft();
 
 // Shared by the creators: applies data, registers, no owner, suspension.
 // Deletes the building and answers null on failure.

@@ -1,6 +1,7 @@
 #include "stormgild/unit/objectives.h"
 
 #include "console/console.h"
+#include "stormgild/gameserver/matchTraffic/matchEventParts.h"
 
 namespace Thaumarchs
 {
@@ -30,6 +31,38 @@ const char* Objectives::getStatusText() const
 {
    static const char* const words[] = {"Completed", "Failed", "Active", "Inactive"};
    return mStatus >= Completed && mStatus <= Inactive ? words[mStatus] : "";
+}
+
+Objectives* Objectives::applyUpdate(const GameServer::ObjectiveUpdateMessage& update)
+{
+   // Only the members are searched: an update must not rename the root.
+   const S32 id = S32(update.mObjectiveId);
+   Objectives* known = nullptr;
+   for (SimObject* member : *this)
+      if (auto* child = dynamic_cast<Objectives*>(member); child && !known)
+         known = child->findObjective(id);
+   if (known)
+   {
+      known->mName = update.mTitle;
+      known->mText = update.mDescription;
+      known->mCritical = update.mCritical;
+      known->mStatus = update.getStatus();
+      return known;
+   }
+   auto* objective = new Objectives;
+   if (!objective->registerObject())
+   {
+      Con::errorf("Error, could not register a objectives object");
+      delete objective;
+      return nullptr;
+   }
+   objective->mObjectiveId = id;
+   objective->mName = update.mTitle;
+   objective->mText = update.mDescription;
+   objective->mParentId = S32(update.mParentId);
+   objective->mStatus = update.getStatus();
+   addObject(objective);
+   return objective;
 }
 
 ConsoleMethod(Objectives, isCritical, bool, 2, 2, "")

@@ -12,6 +12,11 @@
 
 namespace Thaumarchs
 {
+namespace GameServer
+{
+class ObjectiveUpdateMessage;
+}
+
 class Objectives : public SimSet
 {
 public:
@@ -33,6 +38,12 @@ public:
    Objectives* findObjective(S32 objectiveId);
    // "Completed", "Failed", "Active" or "Inactive".
    const char* getStatusText() const;
+   // An objective update of the game server, on the root: the objective of
+   // its id takes the new name, text, critical flag and status; an unknown
+   // one is made, registered and added to the root with them, but not
+   // critical (only a later update sets that). Returns the objective, or
+   // null when the new one could not be registered (logged).
+   Objectives* applyUpdate(const GameServer::ObjectiveUpdateMessage& update);
 
    S32 mStatus = Active;
    SimObjectPtr<Objectives> mParent;

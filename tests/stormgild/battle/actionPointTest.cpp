@@ -9,15 +9,20 @@
 #include "gui/controls/guiMLTextMarkup.h"
 #include "sim/net/netConnection.h"
 #include "stormgild/ambience/worldProps.h"
+#include "stormgild/battle/actionPointBuildingKinds.h"
 #include "stormgild/battle/actionPointKinds.h"
+#include "stormgild/battle/lootPickup.h"
+#include "stormgild/battle/protectionLocation.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/match/actionPoint.h"
 #include "stormgild/gameserver/match/singlePlayerMission.h"
 #include "stormgild/gameserver/matchTraffic/matchUpdateMessage.h"
 #include "stormgild/gameserver/wire/bufferStream.h"
+#include "stormgild/unit/abilities/modifierAura.h"
 #include "stormgild/unit/squad/mobSquad.h"
 
 #include "../../core/consoleCapture.h"
+#include "../recordSupport.h"
 #include "../gameserver/matchTrafficSupport.h"
 
 #include <fstream>
@@ -275,8 +280,8 @@ TEST_F(ActionPointTest, EachTypeMakesItsKindNamedAfterItsId)
       const char* className; // null: no location
    } cases[] = {
       {0, "APMobSpawnLocation"},  {1, "APMobSpawnLocation"},        {2, "APPlayerSpawnLocation"},
-      {3, nullptr},               {4, nullptr},                     {5, "APCapturePoint"},
-      {6, "APWaypoint"},          {7, nullptr},                     {8, nullptr},
+      {3, "APDestructablePoint"}, {4, "APDestructablePoint"},       {5, "APCapturePoint"},
+      {6, "APWaypoint"},          {7, "APLootObjectPoint"},         {8, "APHospitalLocation"},
       {9, nullptr},               {10, "APVictoryLocation"},        {11, nullptr},
       {12, "APExpeditionSpawnLocation"}, {13, "APCivilianSpawnLocation"}, {14, "APCivilianSpawnLocation"},
       {15, nullptr},              {16, nullptr},
@@ -792,4 +797,209 @@ TEST_F(ActionPointTest, AWaypointShowsItsBuildingOnActivation)
    building->setHidden(true);
    verdict(2, 5);
    EXPECT_TRUE(building->isBuildingHidden()) << "an active location shows nothing again";
+}
+
+// --- destructable, loot and hospital points --------------------------------------------------------
+
+namespace
+{
+// A destructable point's fields: shape (none when empty), maximum damage
+// 100, defence 10, the aura's modifier 900 of radius 10, the time limit.
+Fields destructableFields(U32 limit, const std::string& shape = "")
+{
+   return [=](BufferStream& out)
+   {
+      out.writeU8(shape.empty() ? 0 : 1);
+      if (!shape.empty())
+         out.writeString(shape);
+      for (U32 value : {100u, 10u, 900u, 10u, limit})
+         out.writeU32(value);
+      out.writeU8(0), out.writeU8(0);
+   };
+}
+
+// A loot point's fields: its shape (none when empty), no aura.
+Fields lootFields(const std::string& shape)
+{
+   return [=](BufferStream& out)
+   {
+      out.writeU8(shape.empty() ? 0 : 1);
+      if (!shape.empty())
+         out.writeString(shape);
+      aura(out);
+   };
+}
+
+class BuildingPointTest : public ActionPointTest
+{
+protected:
+   static void SetUpTestSuite()
+   {
+      ActionPointTest::SetUpTestSuite();
+      eval("datablock StrongholdData(StandardProtectionLocation : TestSoldierData) { maxDamage = 1; };");
+      eval("datablock LootPickupData(StandardLootPickup) { shapeFile = \"common/shapes/soldier.dts\"; };");
+   }
+   // Makes the match a mission of player 1 that knows the aura modifier 900.
+   void startMission()
+   {
+      match = new GameServer::SinglePlayerMission;
+      ASSERT_TRUE(match->registerObject());
+      match->mLocalPlayerId = 1;
+      match->addPlayer(1);
+      match->mItems.push_back([] { records::ModifierRecord aura; aura.id = 900; return aura.read(); }());
+      GameServer::ServerCoupling::getInstance()->setMatch(match);
+      eval("$ThaumarchsMobTeam = 3;");
+   }
+   ProtectionLocation* protectionOf(ActionPointLocation* location)
+   {
+      return location ? dynamic_cast<ProtectionLocation*>(location->getLinkedBuilding()) : nullptr;
+   }
+};
+} // namespace
+
+// A mission's destructable point stands on a protection location of the
+// local player (a hostile one: of the mob team, without owner); with no
+// time limit it reports only its destruction, naming the destroyer's squad
+// even once the unit and its squad are gone.
+TEST_F(BuildingPointTest, ADestructablePointWithoutLimitReportsOnlyItsDestruction)
+{
+   startMission();
+   for (const U32 type : {3u, 4u})
+   {
+      const U32 id = 120 + type;
+      Record record = point(type, id, 5.0f, 6.0f);
+      record.fields = destructableFields(0);
+      ActionPointLocation* location = add(record);
+      ProtectionLocation* building = protectionOf(location);
+      ASSERT_TRUE(building) << type;
+      EXPECT_EQ(type == 3 ? 1 : -1, building->getOwnerId()) << type;
+      if (type == 4)
+         EXPECT_EQ(3, building->getTeam()) << "the mob team";
+      EXPECT_EQ(100.0f, building->getMaxDamage());
+      EXPECT_EQ(10.0f, building->getDefence());
+      EXPECT_FALSE(building->isHospital);
+      EXPECT_FALSE(building->isAttackable()) << "until the point is active";
+      verdict(2, id);
+      EXPECT_TRUE(building->isAttackable());
+      EXPECT_EQ(0, ticksUntilReport(location, 400)) << "no time limit";
+      Squad* squad = squadAt(77, Point3F(5, 6, 0));
+      building->takeDamage(squad->getCommander(), 1000.0f, 1.0f);
+      squad->getCommander()->deleteObject();
+      squad->deleteObject();
+      Report first;
+      EXPECT_EQ(1, ticksUntilReport(location, 5, &first));
+      EXPECT_EQ((Report{5, id, 77, 0}), first) << type;
+      EXPECT_EQ(0, ticksUntilReport(location, 50)) << "one report until the verdict";
+   }
+}
+
+TEST_F(BuildingPointTest, AHostileDestructableKeepsItsAuraWhenItFailsAndLosesItWhenItCompletes)
+{
+   startMission();
+   // (type, verdict kind: 3 failed, 4 completed) -> the building keeps its aura.
+   const struct
+   {
+      U32 type;
+      U32 verdict;
+      bool kept;
+   } cases[] = {{4, 3, true}, {4, 4, false}, {3, 3, false}, {3, 4, true}};
+   U32 id = 130;
+   for (const auto& c : cases)
+   {
+      Record record = point(c.type, ++id);
+      record.fields = destructableFields(0);
+      ActionPointLocation* location = add(record);
+      ProtectionLocation* building = protectionOf(location);
+      ASSERT_TRUE(building);
+      verdict(2, id);
+      SimObjectPtr<ModifierAura> aura = building->getModifierAura();
+      ASSERT_TRUE(aura) << "an aura on activation";
+      EXPECT_TRUE(aura->isEnabled());
+      verdict(c.verdict, id);
+      EXPECT_EQ(c.kept, building->getModifierAura() != nullptr) << c.type << " " << c.verdict;
+      EXPECT_EQ(c.kept, aura && aura->isEnabled()) << c.type << " " << c.verdict;
+      if (aura)
+         keep(aura.getObject());
+   }
+}
+
+// A loot point makes its chest when it becomes active and reports the
+// pick-up once with the taker's squad; a chest shape outside the mod paths
+// makes no datablock and no chest.
+TEST_F(BuildingPointTest, ALootPointReportsThePickUpOnceWithTheTakersSquad)
+{
+   const struct
+   {
+      const char* shape;
+      bool chest;
+   } cases[] = {{"", true}, {"../../etc/chest.dts", false}, {"/etc/chest.dts", false}};
+   U32 id = 140;
+   for (const auto& c : cases)
+   {
+      Record record = point(ActionPoint::LootPickupPoint, ++id, 20.0f, 0.0f);
+      record.fields = lootFields(c.shape);
+      auto* location = dynamic_cast<APLootObjectPoint*>(add(record));
+      ASSERT_TRUE(location);
+      ConsoleCapture capture;
+      verdict(2, id);
+      LootPickup* loot = location->getLoot();
+      EXPECT_EQ(c.chest, loot != nullptr) << c.shape;
+      if (!loot)
+      {
+         EXPECT_TRUE(logged(capture, "Error, could not spawn loot.")) << c.shape;
+         EXPECT_EQ(nullptr, Sim::findObject(("LootObject" + std::to_string(id)).c_str())) << c.shape;
+         continue;
+      }
+      keep(loot);
+      EXPECT_EQ(Point3F(20, 0, 0), Point3F(loot->getPosition().x, loot->getPosition().y, 0));
+      EXPECT_EQ(0, ticksUntilReport(location, 5)) << "nobody took it";
+      squadAt(55, Point3F(21, 0, 0));
+      for (S32 t = 0; t < LootPickup::SearchTicks; ++t)
+         loot->simulateTick(nullptr);
+      ASSERT_TRUE(loot->isTaken());
+      Report first;
+      EXPECT_EQ(1, ticksUntilReport(location, 5, &first));
+      EXPECT_EQ((Report{7, id, 55}), first);
+      EXPECT_EQ(0, ticksUntilReport(location, 50)) << "once";
+      verdict(4, id);
+      EXPECT_EQ(0, ticksUntilReport(location, 50)) << "a completed point reports nothing";
+   }
+}
+
+TEST_F(BuildingPointTest, ACompletedHospitalStaysAttackableAndAFailedOneDoesNot)
+{
+   const struct
+   {
+      U32 verdict;
+      bool attackable;
+   } cases[] = {{4, true}, {3, false}};
+   U32 id = 150;
+   for (const auto& c : cases)
+   {
+      ActionPointLocation* location = add(point(ActionPoint::HospitalLocation, ++id));
+      ASSERT_TRUE(location);
+      auto* building = makeLocation<StrategicLocation>(0);
+      location->setLinkedBuilding(building);
+      verdict(2, id);
+      EXPECT_TRUE(building->isAttackable());
+      verdict(c.verdict, id);
+      EXPECT_EQ(c.attackable, building->isAttackable()) << c.verdict;
+      EXPECT_EQ(c.verdict == 4 ? ActionPointLocation::Completed : ActionPointLocation::Failed, location->getState());
+   }
+}
+
+TEST_F(BuildingPointTest, ADestructablePointWithALimitReportsItsTimeout)
+{
+   startMission();
+   Record record = point(ActionPoint::FriendlyDestructablePoint, 160);
+   record.fields = destructableFields(2);
+   ActionPointLocation* location = add(record);
+   ASSERT_TRUE(protectionOf(location));
+   EXPECT_EQ("", location->getTimerText()) << "no rule, not active";
+   verdict(2, 160);
+   location->tick();
+   EXPECT_EQ("Time Left: 1.968000", location->getTimerText());
+   Report first;
+   EXPECT_EQ(62, ticksUntilReport(location, 100, &first)) << "63 x 0.032 = 2.016 passes 2 s";
+   EXPECT_EQ((Report{6, 160}), first);
 }

@@ -1,4 +1,4 @@
-// The battle's strategic locations: one datablock for every kind
+// The battle's buildings: one datablock for every kind of strategic location
 // (StrategicLocation, TacticalLocation, VictoryObjective,
 // CapturePointLocation), on the shape that tools/makeBattleProps.py draws:
 // a plinth and a pole whose flag is sunk out of sight until the location
@@ -26,4 +26,23 @@ datablock RTSUnitData(LocationData)
    shapeFile = "vexa/data/shapes/battle/location.dts";
    maxDamage = 1;
    boundingBox = "6 6 20";
+};
+
+// The loot chest that the first player unit to come near takes
+// (LootPickup::createLootPickup, or the loot action point).
+datablock LootPickupData(StandardLootPickup)
+{
+   shapeFile = "vexa/data/shapes/battle/loot.dts";
+   maxDamage = 1;
+   boundingBox = "8 8 4";
+};
+
+// The destructible target of a mission's protection location: a
+// watchtower.
+datablock StrongholdData(StandardProtectionLocation)
+{
+   shapeFile = "vexa/data/shapes/battle/destructible.dts";
+   maxDamage = 1000;
+   defence = 10;
+   boundingBox = "6 6 11";
 };

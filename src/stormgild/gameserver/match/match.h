@@ -264,7 +264,9 @@ public:
    // Host only: the location buildings of tactical and victory locations.
    virtual void createTacticalBuilding(ActionPointLocation* location);
    virtual void createVictoryBuilding(ActionPointLocation* location);
-   virtual void createStronghold(ActionPointLocation*) {}
+   // Host only: the player's stronghold, a hospital ProtectionLocation on
+   // the datablock "StrongholdData<owner id>".
+   virtual void createStronghold(ActionPointLocation* location);
 
    // --- requests to the game server (matchRequests.cpp) ---------------------------------
    // Wave and leader requests are dropped while the cool-down (47 ticks

@@ -13,6 +13,7 @@
 #include "console/simObjects/simSet.h"
 #include "stormgild/ambience/worldProps.h"
 #include "stormgild/battle/actionPointKinds.h"
+#include "stormgild/battle/protectionLocation.h"
 #include "stormgild/battle/strategicLocation.h"
 #include "stormgild/gameserver/match/actionPoint.h"
 #include "stormgild/gameserver/matchTraffic/matchEventParts.h"
@@ -144,6 +145,33 @@ void Match::createTacticalBuilding(ActionPointLocation* location)
 void Match::createVictoryBuilding(ActionPointLocation* location)
 {
    bindLocationBuilding(*this, location, createVictoryObjective);
+}
+
+void Match::createStronghold(ActionPointLocation* location)
+{
+   ActionPoint* record = location ? location->getRecord() : nullptr;
+   if (!record || !isLocalHost())
+      return;
+   const MatchPlayer* owner = record->mPlayerId <= U16_MAX ? getPlayer(U16(record->mPlayerId)) : nullptr;
+   char name[32];
+   std::snprintf(name, sizeof(name), "StrongholdData%d", owner ? S32(owner->mId) : S32(record->mPlayerId));
+   ProtectionLocation* building =
+      ProtectionLocation::create(location->getPosition(), S32(record->mPlayerId), name, record->mRotation, true);
+   if (!building)
+      return;
+   SimObjectPtr<ProtectionLocation> held(building);
+   building->isHospital = true;
+   building->setStronghold(true);
+   location->setLinkedBuilding(building);
+   if (!held)
+      return;
+   MatchSettings* settings = getSettings();
+   if (settings && settings->mBuildingsActive)
+      building->resumeCollision();
+   else
+      building->suspendCollision();
+   building->setAttackable(true);
+   building->setScale(record->mScale);
 }
 
 // --- verdicts -----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "stormgild/battle/actionPointKinds.h"
+#include "stormgild/battle/protectionLocation.h"
 #include "stormgild/gameserver/match/actionPoint.h"
 #include "stormgild/unit/body/rtsUnit.h"
 
@@ -51,7 +52,55 @@ RTSUnitData* capturePointData(const ActionPoint& record)
    data->doShadow = true;
    return dynamic_cast<RTSUnitData*>(registerServerShapeData(data, name, record.mShape));
 }
+
+// The destructable point's datablock: its own for a shape the record names
+// (maximum damage from the record), the ready-made one without.
+StrongholdData* destructableData(const ActionPoint& record)
+{
+   if (record.mShape.empty())
+      return dynamic_cast<StrongholdData*>(Sim::findObject("StandardProtectionLocation"));
+   char name[32];
+   std::snprintf(name, sizeof(name), "Destructable%d", S32(record.mActionPointId));
+   if (auto* made = dynamic_cast<StrongholdData*>(Sim::findObject(name)))
+      return made;
+   auto* data = new StrongholdData;
+   data->boxSize.set(5.0f, 7.0f, 20.0f);
+   data->doShadow = true;
+   data->maxDamage = F32(record.mMaxDamage);
+   return dynamic_cast<StrongholdData*>(registerServerShapeData(data, name, record.mShape));
+}
 } // namespace
+
+void SinglePlayerMission::createProtectionLocation(ActionPointLocation* location)
+{
+   ActionPoint* record = location ? location->getRecord() : nullptr;
+   if (!record)
+      return;
+   StrongholdData* data = destructableData(*record);
+   if (!data)
+   {
+      Con::errorf("Error, could not create/find the datablock for protectionlocation");
+      return;
+   }
+   ProtectionLocation* building =
+      ProtectionLocation::create(location->getPosition(), -1, data, record->mRotation, false);
+   if (!building)
+   {
+      Con::errorf("Error, could not create ProtectPoint");
+      return;
+   }
+   building->isHospital = false;
+   building->setDefence(F32(record->mDefence));
+   building->setMaxDamage(F32(record->mMaxDamage));
+   building->setScale(record->mScale);
+   building->setAttackable(false);
+   if (record->mType == ActionPoint::HostileDestructablePoint)
+   {
+      building->setTeam(Con::getIntVariable("$ThaumarchsMobTeam"));
+      building->setOwner(nullptr);
+   }
+   location->setLinkedBuilding(building);
+}
 
 void SinglePlayerMission::createCapturePoint(ActionPointLocation* location)
 {

@@ -23,8 +23,12 @@ public:
 
    ActionPointLocation* createActionPoint(U32 type) override;
    void createActionPointBuilding(ActionPointLocation* location) override;
-   // The building of a destructable point (types 3 and 4).
-   virtual void createProtectionLocation(ActionPointLocation*) {}
+   // The building of a destructable point (types 3 and 4): a
+   // ProtectionLocation of the local player (a hostile one of the mob team,
+   // without owner) on the datablock "Destructable<id>" made for the
+   // record's shape (only a shape below the mod paths), else on
+   // "StandardProtectionLocation".
+   virtual void createProtectionLocation(ActionPointLocation* location);
    // The building of a capture point: a CapturePointLocation on the
    // datablock "CapturePoint<id>" made for the record's shape (only a shape
    // below the mod paths), else on "PveTacticalLocationData".

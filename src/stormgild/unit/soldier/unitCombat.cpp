@@ -11,6 +11,7 @@
 #include "gui/controls/guiMLTextMarkup.h"
 #include "math/mRandom.h"
 #include "stormgild/ambience/soundManager.h"
+#include "stormgild/battle/protectionLocation.h"
 #include "stormgild/battle/strategicLocation.h"
 #include "stormgild/chat/chatLines.h"
 #include "stormgild/gameserver/army/armyHq.h"
@@ -325,9 +326,42 @@ void Unit::attackUnit(S32 kind, Unit* target)
 
 void Unit::attackBonusObjective(SimObject* objective, S32 kind)
 {
-   // The battle objectives do not exist yet: nothing can be struck.
-   (void)objective;
-   (void)kind;
+   auto* target = dynamic_cast<BonusObjective*>(objective);
+   if (!target || target->getDamageState() != ShapeBase::Enabled)
+   {
+      Con::errorf("Bonus objective is dead");
+      return;
+   }
+   if (isGhost())
+   {
+      Con::errorf("Bonus objective is a ghost");
+      return;
+   }
+   SimObjectPtr<Squad> squad = getSquad();
+   if (squad && !squad->isAttackEnabled())
+   {
+      Con::errorf("Attack not enabled");
+      return;
+   }
+   if (kind != MeleeAttack && kind != RangedAttack)
+   {
+      Con::errorf("Unknown attack type.");
+      return;
+   }
+   const F32 amount = kind == MeleeAttack ? mMeleeDamage : mRangedDamage;
+   const F32 before = target->getDamageLevel();
+   const std::string attackerName = squadName(squad);
+   const S32 targetId = S32(target->getId());
+   SimObjectPtr<BonusObjective> struck(target);
+   // The intake runs scripts: the objective, this unit or the squad may go.
+   const F32 dealt = target->takeDamage(this, amount, squad ? squad->getArmourPiercing(kind) : 0.0f);
+   Con::errorfWithCategory(DamageLogCategory,
+                           "[UNITDAMAGE] Unit %s dealt %d %s damage to bonus objective(%d); Damage before: %f "
+                           "after: %f",
+                           attackerName.c_str(), S32(dealt), kindName(kind), targetId, before,
+                           struck ? struck->getDamageLevel() : before + dealt);
+   if (squad)
+      squad->resetCombatTimer();
 }
 
 // --- damage intake ---------------------------------------------------------------------------------------------

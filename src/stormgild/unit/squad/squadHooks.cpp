@@ -1,9 +1,11 @@
 #include "stormgild/unit/squad/squadHooks.h"
 
 #include "console/sim.h"
+#include "stormgild/battle/protectionLocation.h"
 #include "stormgild/battle/strategicLocation.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/soldier/unit.h"
+#include "stormgild/unit/soldier/battleRoster.h"
 #include "stormgild/unit/squad/mobSquad.h"
 
 namespace Thaumarchs
@@ -18,6 +20,41 @@ bool SquadHooks::isPlayerControlled(const Squad& mob)
 {
    const auto* squad = dynamic_cast<const MobSquad*>(&mob);
    return squad && !squad->isAiActive();
+}
+
+std::vector<SimObject*> SquadHooks::getBonusObjectives()
+{
+   std::vector<SimObject*> objectives;
+   for (SceneObject* building : BattleRoster::get(false).getBuildings())
+      if (auto* objective = dynamic_cast<BonusObjective*>(building))
+         objectives.push_back(objective);
+   return objectives;
+}
+
+bool SquadHooks::isObjectiveActive(SimObject* objective)
+{
+   auto* building = dynamic_cast<BonusObjective*>(objective);
+   return building && building->isAttackable() && building->getDamageState() == ShapeBase::Enabled;
+}
+
+S32 SquadHooks::getObjectiveTeam(SimObject* objective)
+{
+   auto* building = dynamic_cast<BonusObjective*>(objective);
+   return building ? building->getTeam() : -1;
+}
+
+bool SquadHooks::joinProtection(SimObject* objective, S32 team, Squad& squad)
+{
+   auto* location = dynamic_cast<ProtectionLocation*>(objective);
+   if (!location || !location->isHospital || location->getTeam() != team)
+      return false;
+   location->queueSquad(&squad);
+   return true;
+}
+
+SimObject* SquadHooks::findBonusObjective(S32 id)
+{
+   return dynamic_cast<BonusObjective*>(id > 0 ? Sim::findObject(U32(id)) : nullptr);
 }
 
 SimObject* SquadHooks::findStrategicLocation(const char* name)

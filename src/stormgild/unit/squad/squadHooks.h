@@ -2,9 +2,9 @@
 // live with the units: the mob AI (player control, the automatic casting
 // decision), the battle view (is it shown, is a squad selected, which keys are
 // held), the bonus objectives and the match's resurrection and summon
-// answers. The default answers are "none": nobody selected, no objective,
-// nothing cast; strategic locations answer for themselves
-// (stormgild/battle/strategicLocation.h). (Threat lists live with the mob squads, mobSquad.h.) The mob AI, the battle view and the objectives
+// answers. The default answers are "none": nobody selected, nothing cast;
+// bonus objectives and strategic locations answer for themselves
+// (stormgild/battle/protectionLocation.h, strategicLocation.h). (Threat lists live with the mob squads, mobSquad.h.) The mob AI, the battle view and the objectives
 // install their own hooks when they land (install), and tests install
 // probes. Main thread only.
 #pragma once
@@ -65,34 +65,17 @@ public:
    }
 
    // --- bonus objectives ---
-   // The battle's bonus objectives (shapes with a team and an active flag).
-   virtual std::vector<SimObject*> getBonusObjectives() { return {}; }
-   virtual bool isObjectiveActive(SimObject* objective)
-   {
-      (void)objective;
-      return false;
-   }
-   virtual S32 getObjectiveTeam(SimObject* objective)
-   {
-      (void)objective;
-      return -1;
-   }
-   // A protection location of team whose protection flag is set takes a
-   // protecting squad: true when objective is one and took it.
-   virtual bool joinProtection(SimObject* objective, S32 team, Squad& squad)
-   {
-      (void)objective;
-      (void)team;
-      (void)squad;
-      return false;
-   }
-
+   // The battle's bonus objectives (the host's buildings that are ones).
+   virtual std::vector<SimObject*> getBonusObjectives();
+   // Attackable and not disabled or destroyed.
+   virtual bool isObjectiveActive(SimObject* objective);
+   // The objective's team, -1 for what is not one.
+   virtual S32 getObjectiveTeam(SimObject* objective);
+   // A hospital protection location of team queues squad to be sent home:
+   // true when objective is one and took it.
+   virtual bool joinProtection(SimObject* objective, S32 team, Squad& squad);
    // The bonus objective of an id, or null.
-   virtual SimObject* findBonusObjective(S32 id)
-   {
-      (void)id;
-      return nullptr;
-   }
+   virtual SimObject* findBonusObjective(S32 id);
 
    // --- strategic locations ---
    // The strategic location a script argument names (an id or a name), or

@@ -9,6 +9,7 @@
 #include "stormgild/unit/squad/squad.h"
 
 #include "console/console.h"
+#include "stormgild/battle/lootPickup.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/unit/soldier/battleRoster.h"
 #include "stormgild/unit/soldier/unit.h"
@@ -331,11 +332,12 @@ ConsoleMethod(Squad, initMove, void, 4, 4, "")
    object->initMove(point, std::atoi(argv[3]));
 }
 
-// Hospitals come with the battle objectives: the return point is cleared
-// and no hospital is found yet.
-ConsoleMethod(Squad, setHospitalMove, void, 3, 3, "")
+// A move to the hospital of a name (the squad does not join its queue).
+ConsoleMethod(Squad, setHospitalMove, void, 3, 3, "(hospital)")
 {
    object->setReturnPoint(Point3F(0.0f, 0.0f, 0.0f));
+   if (auto* hospital = dynamic_cast<Hospital*>(Sim::findObject(argv[2])))
+      object->moveTo(hospital->getPosition(), false, true);
 }
 
 ConsoleMethod(Squad, teleportToPosition, void, 3, 3, "")
