@@ -799,6 +799,29 @@ TEST_F(ActionPointTest, AWaypointShowsItsBuildingOnActivation)
    EXPECT_TRUE(building->isBuildingHidden()) << "an active location shows nothing again";
 }
 
+// A decorative building's shape is the game server's text: one outside the
+// mod paths is refused and no building stands.
+TEST_F(ActionPointTest, AWaypointRefusesABuildingShapeOutsideTheModPaths)
+{
+   U32 id = 30;
+   for (const char* shape : {"../common/shapes/soldier.dts", "/common/shapes/soldier.dts", "elsewhere/soldier.dts"})
+   {
+      SCOPED_TRACE(shape);
+      Record record = point(ActionPoint::Waypoint, ++id, 2.0f, 3.0f);
+      record.fields = [shape](BufferStream& out)
+      {
+         out.writeU8(1);
+         out.writeString(shape);
+         aura(out);
+      };
+      ConsoleCapture capture;
+      ActionPointLocation* location = add(record);
+      ASSERT_TRUE(location);
+      EXPECT_EQ(nullptr, location->getStaticBuilding());
+      EXPECT_TRUE(logged(capture, std::string("Error, refused the static building shape \"") + shape));
+   }
+}
+
 // --- destructable, loot and hospital points --------------------------------------------------------
 
 namespace

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "console/simObjects/simSet.h"
+#include "game/shapeBase/shapeBase.h"
 #include "stormgild/ambience/worldProps.h"
 #include "stormgild/battle/actionPointKinds.h"
 #include "stormgild/battle/protectionLocation.h"
@@ -107,6 +108,13 @@ void Match::createStaticBuilding(ActionPointLocation* location)
    }
    if (record->mShape.empty())
       return;
+   // The shape is the game server's text: only files below the mod paths.
+   if (!ShapeBaseData::isShapeFileAllowed(record->mShape.c_str(), false))
+   {
+      Con::errorf("Error, refused the static building shape \"%s\": a shape must lie below the mod paths",
+                  record->mShape.c_str());
+      return;
+   }
    // A building shown on activation stays hidden until then.
    StaticBuilding* building = StaticBuilding::create(location->getPosition(), record->mShape.c_str(),
                                                      record->mScale, record->mRotation,
