@@ -92,6 +92,23 @@ void writeDebugChat(const std::string& line)
       sDebugChatSink(line);
    // The combat chat keeps no "DBG" channel yet: nothing else shows the line.
 }
+
+// Whether a strike of kind may go out for squad (none: no squad to ask);
+// logs why not.
+bool strikeAllowed(const Squad* squad, S32 kind)
+{
+   if (squad && !squad->isAttackEnabled())
+   {
+      Con::errorf("Attack not enabled");
+      return false;
+   }
+   if (kind != Unit::MeleeAttack && kind != Unit::RangedAttack)
+   {
+      Con::errorf("Unknown attack type.");
+      return false;
+   }
+   return true;
+}
 } // namespace
 
 DebugChatSink setDebugChatSink(DebugChatSink sink)
@@ -274,18 +291,8 @@ void Unit::attackUnit(S32 kind, Unit* target)
    if (isGhost() || !target)
       return;
    SimObjectPtr<Squad> squad = getSquad();
-   if (!squad)
+   if (!squad || !strikeAllowed(squad, kind))
       return;
-   if (!squad->isAttackEnabled())
-   {
-      Con::errorf("Attack not enabled");
-      return;
-   }
-   if (kind != MeleeAttack && kind != RangedAttack)
-   {
-      Con::errorf("Unknown attack type.");
-      return;
-   }
    const F32 amount = kind == MeleeAttack ? mMeleeDamage : mRangedDamage;
    const F32 before = target->getDamageLevel();
    SimObjectPtr<Unit> self(this);
@@ -338,16 +345,8 @@ void Unit::attackBonusObjective(SimObject* objective, S32 kind)
       return;
    }
    SimObjectPtr<Squad> squad = getSquad();
-   if (squad && !squad->isAttackEnabled())
-   {
-      Con::errorf("Attack not enabled");
+   if (!strikeAllowed(squad, kind))
       return;
-   }
-   if (kind != MeleeAttack && kind != RangedAttack)
-   {
-      Con::errorf("Unknown attack type.");
-      return;
-   }
    const F32 amount = kind == MeleeAttack ? mMeleeDamage : mRangedDamage;
    const F32 before = target->getDamageLevel();
    const std::string attackerName = squadName(squad);
