@@ -91,6 +91,10 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // The battle's buildings and strategic locations.
    objects.insert(objects.end(), {"Building", "CapturePointLocation", "StrategicLocation", "TacticalLocation",
                                   "VictoryObjective"});
+   // The action points' locations by kind.
+   objects.insert(objects.end(), {"APCapturePoint", "APCivilianSpawnLocation", "APExpeditionSpawnLocation",
+                                  "APMobSpawnLocation", "APPlayerSpawnLocation", "APVictoryLocation", "APWaypoint",
+                                  "ActionPointLocation"});
    // The visibility graph's nodes.
    objects.insert(objects.end(), {"VGNode"});
    // The streamed terrain and the first-generation chunk terrain.

@@ -46,6 +46,7 @@
 #include "console/simObjects/simObject.h"
 #include "console/simObjects/simSet.h"
 #include "platform/iTickable.h"
+#include "stormgild/battle/actionPointLocation.h"
 #include "stormgild/gameserver/army/legacyDataLookupInterface.h"
 #include "stormgild/gameserver/match/actionEventManager.h"
 #include "stormgild/gameserver/match/actionPoint.h"
@@ -245,12 +246,25 @@ public:
    // --- action points (matchActionPoints.cpp) ----------------------------------------------
    // The most action points one match keeps.
    static constexpr U32 MaxActionPoints = 4096;
-   // The action point the game server described under an id, or null.
+   // The location of an action point id, or null.
+   ActionPointLocation* findActionPointLocation(U32 actionPointId) const;
+   // The record the game server described under an id (held by its
+   // location), or null.
    ActionPoint* findActionPoint(U32 actionPointId) const;
-   // The splash of the action point of an id: the script function
-   // "clientCmdPrintSplash" with its splash text, splash option, speaker and
-   // position "x y 0"; nothing when there is no such action point.
+   // The splash of the action point of an id (ActionPointLocation::
+   // showSplash); nothing when there is no such action point.
    void printActionSplash(U32 actionPointId);
+   // The location of a record's type, unregistered, or null for a type
+   // without one (actionPointKinds.h).
+   virtual ActionPointLocation* createActionPoint(U32 type);
+   // The building of a location by its record's type: 6 the decorative
+   // building, 9 the tactical, 10 the victory building, 11 the stronghold.
+   virtual void createActionPointBuilding(ActionPointLocation* location);
+   virtual void createStaticBuilding(ActionPointLocation* location);
+   // Host only: the location buildings of tactical and victory locations.
+   virtual void createTacticalBuilding(ActionPointLocation* location);
+   virtual void createVictoryBuilding(ActionPointLocation* location);
+   virtual void createStronghold(ActionPointLocation*) {}
 
    // --- requests to the game server (matchRequests.cpp) ---------------------------------
    // Wave and leader requests are dropped while the cool-down (47 ticks
@@ -313,9 +327,9 @@ public:
    WaveSpawnStatusMessage mWaveSpawnStatus;
    // Ticks until the next wave or leader request may go out.
    S32 mRequestCooldown = 0;
-   // The action points the game server described, by id; the match deletes
-   // them.
-   std::map<U32, SimObjectPtr<ActionPoint>> mActionPoints;
+   // The action points' locations, by id; the match deletes them (each
+   // deletes its record and building).
+   std::map<U32, SimObjectPtr<ActionPointLocation>> mActionPoints;
    bool mShowHeroPanel = true;
 
 private:
@@ -336,8 +350,24 @@ private:
       Match& mMatch;
    };
 
-   void handleActionPointInfo(MatchUpdateMessage& message);
    void deleteActionPoints();
+   // Locations still waiting for the start begin counting.
+   void startActionPoints();
+
+protected:
+   // The action-point parts: the location made from a record (a repeated id
+   // makes none; the record's id, -1 for a part without record), then the
+   // building of the id's location, and the three verdicts.
+   S32 createActionPointFromInfo(MatchUpdateMessage& message);
+   virtual void handleActionPointInfoMessage(U32 actionPointId);
+   virtual void handleActionPointActivatedMessage(MatchUpdateMessage& message);
+   virtual void handleActionPointFailedMessage(MatchUpdateMessage& message);
+   virtual void handleActionPointCompletedMessage(MatchUpdateMessage& message);
+   // The location a verdict names with its record's waiting flag cleared, or
+   // null (logged).
+   ActionPointLocation* takeVerdict(MatchUpdateMessage& message);
+
+private:
    void handleCombatResolution(MatchUpdateMessage& message);
    void handleMatchStart();
    void handleMatchReady();

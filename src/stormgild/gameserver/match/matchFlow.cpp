@@ -161,7 +161,18 @@ void Match::handleMatchUpdate(MatchUpdateMessage& message)
    switch (MatchUpdateKind(message.getPartKind()))
    {
    case MatchUpdateKind::ActionPointInfo:
-      return handleActionPointInfo(message);
+   {
+      const S32 id = createActionPointFromInfo(message);
+      if (id >= 0)
+         handleActionPointInfoMessage(U32(id));
+      return;
+   }
+   case MatchUpdateKind::ActionPointActivated:
+      return handleActionPointActivatedMessage(message);
+   case MatchUpdateKind::ActionPointFailed:
+      return handleActionPointFailedMessage(message);
+   case MatchUpdateKind::ActionPointCompleted:
+      return handleActionPointCompletedMessage(message);
    case MatchUpdateKind::PointsUpdate:
       return handlePointsUpdate(message);
    case MatchUpdateKind::WaveSpawnStatus:
@@ -266,6 +277,8 @@ void Match::handleMatchStart()
       callScriptFunction("GUI_Destroy_Precautions");
       callScriptFunction("handlePvpAssemblyDone");
    }
+   if (alive)
+      startActionPoints();
    Con::evaluate("replicateFoliage();");
 }
 

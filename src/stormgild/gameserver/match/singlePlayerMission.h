@@ -2,6 +2,11 @@
 // fights against the game's own forces. It is always single-player, so the
 // local player hosts its battle. The mission's description and outcome
 // handling come with the match flow.
+//
+// Its action points differ from the match's in their buildings: a capture
+// point gets a CapturePointLocation (createCapturePoint), a destructable
+// point a protection location (createProtectionLocation), and a hospital is
+// always ghosted.
 #pragma once
 
 #include "stormgild/gameserver/match/match.h"
@@ -15,6 +20,15 @@ public:
    DECLARE_CONOBJECT(SinglePlayerMission);
 
    bool isSinglePlayer() const override { return true; }
+
+   ActionPointLocation* createActionPoint(U32 type) override;
+   void createActionPointBuilding(ActionPointLocation* location) override;
+   // The building of a destructable point (types 3 and 4).
+   virtual void createProtectionLocation(ActionPointLocation*) {}
+   // The building of a capture point: a CapturePointLocation on the
+   // datablock "CapturePoint<id>" made for the record's shape (only a shape
+   // below the mod paths), else on "PveTacticalLocationData".
+   virtual void createCapturePoint(ActionPointLocation* location);
 
    // Neither comes with the single-player data: the drop object id stays 0
    // and the mob list none until the mission's scripts or battle give them.
