@@ -1,8 +1,11 @@
 // The splash of an action point across the battle connection, through the
 // shipped battle scripts: the host's "sendActionPointSplash" sends the id,
-// the client shows the splash of its own record of that id; only ids cross,
+// the client's match shows the splash of its own location of that id (the
+// battle display's splash here); only ids cross,
 // and text that is not one shows nothing and runs nothing.
 #include "stormgild/gameserver/thaumarchsConnection.h"
+
+#include "stormgild/battle/actionPointLocation.h"
 
 #include "../../consoleTestSupport.h"
 #include "console/console.h"
@@ -53,8 +56,10 @@ protected:
       point->mActionPointId = 7;
       point->mSplashText = "Hold the bridge";
       point->mSpeaker = ActionPoint::CivilianSpeaker;
-      ASSERT_TRUE(point->registerObject());
-      match->mActionPoints[7] = point;
+      auto* location = new Thaumarchs::ActionPointLocation;
+      ASSERT_TRUE(location->registerObject());
+      location->setRecord(point);
+      match->mActionPoints[7] = location;
       ServerCoupling::getInstance()->setMatch(match);
 
       client = new ThaumarchsConnection;
