@@ -60,6 +60,9 @@ protected:
       window.reset();
       CouplingTest::TearDown();
       data.reset();
+      // The suite's phrases again in place of the shipped ones, which other
+      // tests of this executable do not expect.
+      LanguageParser::getInstance()->loadFile(*sPhrases / "phrases.xml");
    }
 
    // The registered dialog of the match with a record of these texts.
