@@ -36,8 +36,8 @@ def flag_pixels(path):
 
 
 def shoot(client, name, seconds):
-    """The whole Xvfb screen into the mod's shots folder, by import."""
-    path = os.path.join(client.root, MOD, "shots", name)
+    """The whole Xvfb screen into the client mod's shots folder, by import."""
+    path = os.path.join(client.root, client.mod, "shots", name)
     partial = path + ".part.png"
     display = ":" + read(os.path.join(client.root, "display.txt")).split()[0]
     subprocess.run(["import", "-display", display, "-window", "root", "PNG24:" + partial], check=True,

@@ -16,8 +16,10 @@ lines of their own as they happen:
   STALLED <host>:<port>        a client connected while stalling (below)
   DISCONNECTED                 the client's connection ended
   FRAME <type> <hex body>      a frame from the client
-  MATCHSTATE <part>            after the FRAME line of a match-state message
-                               (type 23): its part's name ("PeerTimeout")
+  MATCHSTATE <part> [k=v ...]  after the FRAME line of a match-state message
+                               (type 23): its part's name ("PeerTimeout"),
+                               for the action points' reports their fields
+                               ("ActivationStateChanged ap=7 reason=4 value=0")
   UNITKILLED cause=<c> unit=<id> squad=<id> x=<x> y=<y> [killer=.. killersquad=..]
                                follows the MATCHSTATE line of a match-state
                                message of kind 12, decoded

@@ -410,6 +410,105 @@ def match_info(seconds=30, unranked=0, local=1, me="Me", opponent="Rival", my_ra
             u16(len(records)) + b"".join(records))
 
 
+# --- action points and their verdicts (match-update kinds 0, 2, 3, 4) -----------
+# The record's layout is drawn in src/stormgild/gameserver/match/actionPoint.h.
+# The fields of a type are keyword arguments named in ACTION_POINT_FIELDS
+# (all 0 or empty unless given); "aura" stands for the aura block's four
+# fields aura_modifier, aura_radius, aura_apply_on and aura_team.
+
+AURA_FIELDS = [("aura_modifier", "u32"), ("aura_radius", "u32"), ("aura_apply_on", "u8"),
+               ("aura_team", "u8")]
+_CAPTURE = [("aura_modifier", "u32"), ("aura_radius", "u32"), ("capture_time", "u32"),
+            ("aura_apply_on", "u8"), ("aura_team", "u8")]
+_DESTRUCTIBLE = [("shape", "shape"), ("max_damage", "u32"), ("defence", "u32"),
+                 ("aura_modifier", "u32"), ("aura_radius", "u32"), ("time_limit", "u32"),
+                 ("aura_apply_on", "u8"), ("aura_team", "u8")]
+ACTION_POINT_FIELDS = {
+    0: AURA_FIELDS,
+    1: [("interval", "u32"), ("remaining", "u32")] + AURA_FIELDS,
+    2: [("player", "u32")] + AURA_FIELDS + [("move_camera", "u8")],
+    3: _DESTRUCTIBLE,
+    4: _DESTRUCTIBLE,
+    5: [("shape", "shape"), ("aura_modifier", "u32"), ("aura_radius", "u32"),
+        ("time_limit", "u32"), ("capture_value", "u32"), ("aura_apply_on", "u8"),
+        ("aura_team", "u8")],
+    6: [("shape", "shape")] + AURA_FIELDS,
+    7: [("shape", "shape")] + AURA_FIELDS,
+    8: [("shape", "shape"), ("aura_modifier", "u32"), ("aura_radius", "u32"),
+        ("hospital_team", "u32"), ("aura_apply_on", "u8"), ("aura_team", "u8")],
+    9: _CAPTURE + [("rally_x", "f32"), ("rally_y", "f32")],
+    10: _CAPTURE,
+    11: [("owner", "u32")] + AURA_FIELDS + [("rally_x", "f32"), ("rally_y", "f32")],
+    14: [("civilian_interval", "u32"), ("civilian_count", "u32")],
+    15: [("heading", "string"), ("button", "string")],
+}
+
+
+def _shape(name):
+    return u8(1) + string(str(name)) if name else u8(0)
+
+
+_FIELD_ENCODERS = {"u8": u8, "u32": u32, "f32": f32, "shape": _shape,
+                   "string": lambda text: string(str(text))}
+
+
+def activation_rule(ap_id=0, activation=0, range_type=0, range=0.0, spawned_from=0, time=0):
+    """A rule record: types 0 and 3 a range (and the spawned-from id for
+    range type 3), 1 a time, 2 the spawned-from id and a time, others no more."""
+    body = u32(ap_id) + u32(activation)
+    if int(activation) in (0, 3):
+        body += u32(range_type) + f32(range)
+        if int(range_type) == 3:
+            body += u32(spawned_from)
+    elif int(activation) == 1:
+        body += u32(time)
+    elif int(activation) == 2:
+        body += u32(spawned_from) + u32(time)
+    return body
+
+
+def action_point(ap_type=0, ap_id=1, x=0.0, y=0.0, height=0.0, name="", splash="", option=0,
+                 voice="", speaker=0, speaker_name="", rotation="", scale="", rule=None,
+                 show_building=1, magic=ACTION_POINT_MAGIC, fields=None, rule_type=None,
+                 rule_range_type=0, rule_range=0.0, rule_from=0, rule_time=0, **type_fields):
+    """An action point record. rule: a rule record's bytes, or rule_type and
+    the rule_* values build one (naming this point); none without either.
+    fields: the type's fields as bytes, else built from type_fields. A
+    field the type does not have is refused."""
+    known = dict(ACTION_POINT_FIELDS.get(int(ap_type), []))
+    unknown = set(type_fields) - set(known)
+    if unknown:
+        raise ValueError("type %s has no field %s" % (ap_type, ", ".join(sorted(unknown))))
+    if rule is None and rule_type is not None:
+        rule = activation_rule(ap_id, rule_type, rule_range_type, rule_range, rule_from,
+                               rule_time)
+    if fields is None:
+        fields = b"".join(_FIELD_ENCODERS[kind](type_fields.get(field, "" if kind in (
+            "shape", "string") else 0)) for field, kind in ACTION_POINT_FIELDS.get(int(ap_type), []))
+    texts = [string(str(text)) for text in (name, splash)]
+    return b"".join([
+        u32(magic), u32(ap_type), u32(ap_id), f32(x), f32(y), f32(height), texts[0], texts[1],
+        u8(option), string(str(voice)), u8(speaker), string(str(speaker_name)),
+        string(str(rotation)), string(str(scale)), u32(1) + rule if rule else u32(0),
+        u8(show_building), fields])
+
+
+def action_point_info(**fields):
+    """Type 24, kind 0: one action point record (action_point's arguments)."""
+    return u32(0) + action_point(**fields)
+
+
+def _verdict(kind):
+    def body(ap_id=0):
+        return u32(kind) + u32(ap_id)
+    return body
+
+
+def match_start():
+    """Type 24, kind 22: the battle starts."""
+    return u32(22)
+
+
 BODIES = {
     "match_info": (7, match_info),
     "login_response": (2, login_response),
@@ -432,6 +531,12 @@ BODIES = {
     "match_update": (24, match_update),
     "medal_data": (44, medal_data),
     "user_medals": (45, user_medal_list),
+
+    "action_point_info": (24, action_point_info),
+    "action_point_activated": (24, _verdict(2)),
+    "action_point_failed": (24, _verdict(3)),
+    "action_point_completed": (24, _verdict(4)),
+    "match_start": (24, match_start),
 
     "pvp_match_data": (9, pvp_match_data),
     "single_player_data": (16, single_player_data),
@@ -479,11 +584,29 @@ MATCH_STATE_PARTS = {
 }
 
 
+# The fields of the battle objects' reports, decoded for the event line:
+# (name, struct format) in wire order after the kind.
+MATCH_STATE_FIELDS = {
+    0: (("ap", ">I"), ("reason", ">I"), ("value", ">I")),
+    5: (("ap", ">I"), ("squad", ">I"), ("state", ">I")),
+    6: (("ap", ">I"),),
+    7: (("ap", ">I"), ("value", ">I")),
+    8: (("squad", ">I"),),
+    13: (("ap", ">I"), ("state", ">I"), ("squad", ">i")),
+}
+
+
 def match_state_part(body):
     """The name of a match-state message's part ("kind <n>" for one not
-    known); ValueError for a body too short to hold its kind."""
-    kind = Reader(body).u32()
-    return MATCH_STATE_PARTS.get(kind, "kind %d" % kind)
+    known), followed for the reports of MATCH_STATE_FIELDS by their fields
+    ("ActivationStateChanged ap=7 reason=4 value=0"); ValueError for a body
+    too short to hold its kind or those fields."""
+    reader = Reader(body)
+    kind = reader.u32()
+    words = [MATCH_STATE_PARTS.get(kind, "kind %d" % kind)]
+    for name, layout in MATCH_STATE_FIELDS.get(kind, ()):
+        words.append("%s=%d" % (name, struct.unpack(layout, reader.take(4))[0]))
+    return " ".join(words)
 
 
 def read_login(body):

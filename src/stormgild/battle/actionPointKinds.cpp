@@ -6,6 +6,7 @@
 // empty text). Either may delete the location: each caller holds it by a
 // safe pointer and stops when it is gone.
 #include "stormgild/battle/actionPointKinds.h"
+#include "stormgild/battle/actionPointDialog.h"
 
 #include "stormgild/battle/actionPointBuildingKinds.h"
 
@@ -59,7 +60,7 @@ ActionPointLocation* makeActionPointOfType(U32 type, bool localOnlyKinds)
    case ActionPoint::ExpeditionSpawnLocation: return new APExpeditionSpawnLocation;
    case ActionPoint::CivilianSpawnLocation:
    case ActionPoint::TimedCivilianSpawnLocation: return new APCivilianSpawnLocation;
-   case ActionPoint::Dialog: return nullptr; // dialog
+   case ActionPoint::Dialog: return new APDialog;
    default: return nullptr; // 9 and 11: the upgradeable kinds; above 15: none
    }
 }

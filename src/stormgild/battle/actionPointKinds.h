@@ -14,8 +14,10 @@
 //                                      captures and losses, never a rule
 //   12    APExpeditionSpawnLocation    the base tick only
 //   13,14 APCivilianSpawnLocation      type 14 as type 1, without aura
-// Types 3, 4, 7 and 8 are actionPointBuildingKinds.h's; 15 comes with its
-// kind; 9 and 11 with the upgradeable kinds; any other type has no location.
+//   15    APDialog                     its splash a message box
+//                                      (actionPointDialog.h)
+// Types 3, 4, 7 and 8 are actionPointBuildingKinds.h's; 9 and 11 come with
+// the upgradeable kinds; any other type has no location.
 //
 // A spawn counter stops at 0: a count that ran out never wraps round into a
 // new run of reports. Main thread only.

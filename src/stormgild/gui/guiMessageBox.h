@@ -75,6 +75,8 @@ public:
    GuiMLTextCtrl* getTitleText() const { return mTitleText; }
    GuiCallbackCheckBox* getVoiceCheckBox() const { return mVoiceCheckBox; }
    bool isLaidOut() const { return mLaidOut; }
+   // The picture's file name as the creator gave it ("" for none).
+   const std::string& getPictureName() const { return mPictureName; }
 
    // Set by the creating code after construction.
    OwnerCallback<> mYesCallback;

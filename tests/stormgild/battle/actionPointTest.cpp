@@ -284,7 +284,7 @@ TEST_F(ActionPointTest, EachTypeMakesItsKindNamedAfterItsId)
       {6, "APWaypoint"},          {7, "APLootObjectPoint"},         {8, "APHospitalLocation"},
       {9, nullptr},               {10, "APVictoryLocation"},        {11, nullptr},
       {12, "APExpeditionSpawnLocation"}, {13, "APCivilianSpawnLocation"}, {14, "APCivilianSpawnLocation"},
-      {15, nullptr},              {16, nullptr},
+      {15, "APDialog"},           {16, nullptr},
    };
    for (const auto& c : cases)
    {

@@ -35,6 +35,8 @@ function openBattlePort()
    return 0;
 }
 
+exec("vexa/data/battle/actionPoints.cs");
+
 // --- the host ------------------------------------------------------------------
 
 // The mission of the match data's first text hosted by this client.

@@ -273,6 +273,65 @@ TEST_F(MatchDataCoupling, ResurrectRequestNamesTheSquadsAndTheAbility)
    target->deleteObject();
 }
 
+// The stand-in's action point records, built from its command line, read
+// back field for field by the client's reader; its match start starts the
+// match.
+TEST_F(MatchDataCoupling, StandInActionPointsReadBackFieldForField)
+{
+   logIn();
+   SimObjectPtr<Match> match = makeMatch(2);
+   server->command("send action_point_info ap_type=15 ap_id=7 x=4.5 y=-8.25 height=1.5"
+                   " name=Gate%20talk splash=Hold%20on option=3 voice=brand.ogg speaker=3"
+                   " speaker_name=Brand rotation=0%200%2090 scale=2%203%204 show_building=0"
+                   " rule_type=2 rule_from=9 rule_time=12 heading=Hear%20me button=Aye");
+   server->command("send action_point_info ap_type=5 ap_id=8 shape=flag.dts aura_modifier=606"
+                   " aura_radius=20 time_limit=45 capture_value=700 aura_apply_on=6"
+                   " aura_team=3 rule_type=0 rule_range_type=3 rule_range=12.5 rule_from=7");
+   ASSERT_TRUE(pumpUntil([&] { return match && match->findActionPoint(8); }));
+   ASSERT_NE(nullptr, match->findActionPoint(7));
+   const ActionPoint& dialog = *match->findActionPoint(7);
+   EXPECT_EQ(15u, dialog.mType);
+   EXPECT_EQ(4.5f, dialog.mX);
+   EXPECT_EQ(-8.25f, dialog.mY);
+   EXPECT_EQ(1.5f, dialog.mHeightOffset);
+   EXPECT_EQ("Gate talk", dialog.mName);
+   EXPECT_EQ("Hold on", dialog.mSplashText);
+   EXPECT_EQ(3, dialog.mSplashOption);
+   EXPECT_EQ("brand.ogg", dialog.mVoiceText);
+   EXPECT_EQ("Brand", dialog.getSpeakerText());
+   EXPECT_FLOAT_EQ(F32(M_PI) / 2.0f, dialog.mRotation.z);
+   EXPECT_EQ(Point3F(2.0f, 3.0f, 4.0f), dialog.mScale);
+   EXPECT_FALSE(dialog.mShowBuildingOnActivation);
+   EXPECT_EQ("Hear me", dialog.mDialogHeading);
+   EXPECT_EQ("Aye", dialog.mButtonText);
+   const ActivationRule* dialogRule = dialog.getActivationRule();
+   ASSERT_NE(nullptr, dialogRule);
+   EXPECT_EQ(7u, dialogRule->mActionPointId);
+   EXPECT_EQ(U32(ActivationRule::TimeFromActivation), dialogRule->mActivationType);
+   EXPECT_EQ(9u, dialogRule->mSpawnedFromId);
+   EXPECT_EQ(12u, dialogRule->mTime);
+
+   const ActionPoint& capture = *match->findActionPoint(8);
+   EXPECT_EQ("flag.dts", capture.mShape);
+   EXPECT_EQ(606, capture.mAura.mModifierId);
+   EXPECT_EQ(20u, capture.mAura.mRadius);
+   EXPECT_EQ(45u, capture.mTimeLimit);
+   EXPECT_EQ(700u, capture.mCaptureValue);
+   EXPECT_EQ(6, capture.mAura.mApplyOn);
+   EXPECT_EQ(3, capture.mAura.mTeam);
+   EXPECT_TRUE(capture.mShowBuildingOnActivation);
+   const ActivationRule* captureRule = capture.getActivationRule();
+   ASSERT_NE(nullptr, captureRule);
+   EXPECT_EQ(U32(ActivationRule::MobFromActionPoint), captureRule->mRangeType);
+   EXPECT_EQ(12.5f, captureRule->mRange);
+   EXPECT_EQ(7u, captureRule->mSpawnedFromId);
+
+   EXPECT_EQ("ERROR type 15 has no field shape",
+             server->command("send action_point_info ap_type=15 shape=x.dts"));
+   server->command("send match_start");
+   ASSERT_TRUE(pumpUntil([&] { return match && match->mState == Match::Running; }));
+}
+
 // An action point the server described shows its splash when a script asks:
 // "clientCmdPrintSplash" with its text, option, speaker and place; an id the
 // match does not know shows nothing.

@@ -336,6 +336,34 @@ TEST_F(MatchTrafficCouplingTest, MatchStatesReachTheServerByteForByte)
    point->deleteObject();
 }
 
+// The stand-in reads the action points' reports back: its match-state line
+// names each report with its fields, the others by name alone.
+TEST_F(MatchTrafficCouplingTest, TheStandInReadsTheActionPointsReports)
+{
+   logIn();
+   // The message refers to its part: both live while it is sent.
+   auto send = [](const auto& part) {
+      coupling()->sendActionPointMessage(nullptr, MatchStateMessage(part));
+   };
+   const std::pair<std::function<void()>, const char*> cases[] = {
+      {[&] { send(ActivationStateChangedMessage(7, 4, 0)); },
+       "ActivationStateChanged ap=7 reason=4 value=0"},
+      {[&] { send(BuildingStateChangedMessage(8, 301, 1)); },
+       "BuildingStateChanged ap=8 squad=301 state=1"},
+      {[&] { send(TimeHasExceededMessage(9)); }, "TimeHasExceeded ap=9"},
+      {[&] { send(LootPickedUpMessage(10, 250)); }, "LootPickedUp ap=10 value=250"},
+      {[&] { send(UnitEnterHospitalMessage(302)); }, "UnitEnterHospital squad=302"},
+      {[&] { send(StrategicLocationStateMessage(11, 1, -1)); },
+       "StrategicLocationState ap=11 state=1 squad=-1"},
+      {[&] { send(PeerTimeout()); }, "PeerTimeout"},
+   };
+   for (const auto& [sendReport, line] : cases)
+   {
+      sendReport();
+      EXPECT_EQ(std::string("MATCHSTATE ") + line, server->waitFor("MATCHSTATE ", pump));
+   }
+}
+
 // Without a connection nothing is sent and nothing is told; a send that
 // fails ends the connection and tells the login screen.
 TEST_F(MatchTrafficCouplingTest, AFailedMatchStateEndsTheConnection)

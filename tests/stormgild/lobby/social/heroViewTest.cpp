@@ -143,7 +143,9 @@ TEST_F(HeroViewTest, TheScriptDefinesEachHeroDatablockFromItsModel)
       }
       ASSERT_NE(nullptr, data);
       EXPECT_STREQ(c.shape, data->shapeName);
-      EXPECT_STREQ("Units", data->getDataField(StringTable::insert("category"), nullptr));
+      // The string table keeps the first spelling of a word it meets in any
+      // case ("units" of the battle scripts may come first).
+      EXPECT_STRCASEEQ("Units", data->getDataField(StringTable::insert("category"), nullptr));
    }
    // A second type of the same name keeps the first datablock.
    SimObject* first = named("PveIslandUnitDataBlock2");
