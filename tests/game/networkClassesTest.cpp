@@ -98,7 +98,7 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    objects.insert(objects.end(), {"APCapturePoint", "APCivilianSpawnLocation", "APExpeditionSpawnLocation",
                                   "APMobSpawnLocation", "APPlayerSpawnLocation", "APVictoryLocation", "APWaypoint",
                                   "ActionPointLocation"});
-   objects.insert(objects.end(), {"APDestructablePoint", "APHospitalLocation", "APLootObjectPoint"});
+   objects.insert(objects.end(), {"APDestructablePoint", "APDialog", "APHospitalLocation", "APLootObjectPoint"});
    // The visibility graph's nodes.
    objects.insert(objects.end(), {"VGNode"});
    // The streamed terrain and the first-generation chunk terrain.
