@@ -18,18 +18,15 @@ KEEP_DIALOG_ROOT=1 keeps the folder of the run.
 Usage: dialogClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
 import re
-import shutil
 import sys
-import tempfile
 import threading
 import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from battleClientTest import Client, StandIn, free_udp_port  # noqa: E402
-from launchClientTest import fail, read, wait_for  # noqa: E402
+from gladeHost import hosted_glade, run_in_temporary_folder, shoot  # noqa: E402
+from launchClientTest import fail, read  # noqa: E402
 from lobbyClientTest import Pointer  # noqa: E402
-from locationClientTest import shoot  # noqa: E402
 from shotPixels import read_png  # noqa: E402
 
 MOD = "dialoghosttest"
@@ -96,85 +93,65 @@ def console_lines(host):
 
 
 def run(client, dsoc, base):
-    state = os.path.join(base, "state")
-    import launchClient
-    launchClient.make_certificates(state)
-    port = free_udp_port()
-    host = Client(base, MOD, client, ["$Pref::Net::Port = %d;" % port])
-    limit = host.compile(dsoc)
-    wait = limit.scaled
-    server = StandIn(state, os.path.join(base, "gameserver.log"), limit)
-    logs = [host.console, server.log.name]
     stop = threading.Event()
-    try:
-        host.connect_to(server, state)
-        host.start(True, limit, wait(240))
-        server.wait(lambda line: line.startswith("CONNECTED"), wait(60))
-        server.send("send match_info local=1 host=1 players=2 port=%d" % port)
-        server.send("send pvp_match_data players=2 mission=glade")
-        host.wait_logged("dialog host ready", wait(90), *logs)
-        before = read_png(shoot(host, "before.png", wait(30)))
-        server.send("send action_point_info ap_type=15 ap_id=%d x=0 y=-60 splash=%s heading=%s" % (
-            AP_ID, urllib.parse.quote(SPLASH), urllib.parse.quote(HEADING)))
-        server.send("send action_point_activated ap_id=%d" % AP_ID)
-        host.wait_logged("dialog shown ready", wait(60), *logs)
-        shown = read_png(shoot(host, "dialog.png", wait(30)))
-        lines = console_lines(host)
-        title, message, panel = (place(lines, n) for n in ("title", "message", "panel"))
-        # The title's line and the message's first lines, clear of the
-        # panel's frame, whose gold comes near the title's colour.
-        title_box = (title[0] + 8, title[1], title[2] - 16, 30)
-        message_box = (message[0] + 8, message[1], message[2] - 16, 40)
-        pixels = {"title": (near_count(before, title_box, TITLE_COLOUR),
-                            near_count(shown, title_box, TITLE_COLOUR)),
-                  "message": (near_count(before, message_box, MESSAGE_COLOUR),
-                              near_count(shown, message_box, MESSAGE_COLOUR))}
-        outside = (brightness_outside(before, panel), brightness_outside(shown, panel))
-        frame = (frame_share(before, panel), frame_share(shown, panel))
-        aim = [line for line in lines if line.startswith("aim ok ")]
-        if not aim:
-            fail("the mod did not aim at the button", *logs)
-        target = tuple(int(v) for v in aim[0].split()[2:4])
-        os.environ["DISPLAY"] = ":" + read(os.path.join(host.root, "display.txt")).split()[0]
-        from xinput import XInput
-        size = (len(before[0]), len(before))
-        if not Pointer(XInput(), host.console, stop, size).click(target, locked=False):
-            fail("the pointer never reached the button", *logs)
-        host.wait_logged("dialog closed ready", wait(60), *logs)
-        server.wait(lambda line: line == "MATCHSTATE PeerTimeout", wait(60))
-        reports = [line for line in server.seen if line.startswith("MATCHSTATE ActivationStateChanged")]
-        checks = [line for line in console_lines(host) if line.startswith("check ")] + [
-            "check title shown %s" % (pixels["title"][1] >= TEXT_MIN > pixels["title"][0]),
-            "check message shown %s" % (pixels["message"][1] >= TEXT_MIN > pixels["message"][0]),
-            "check panel framed %s" % (frame[1] >= FRAMED_MIN > frame[0]),
-            "check view dimmed %s" % (outside[1] <= DIMMED_MAX * outside[0]),
-            "check reports %s" % reports]
-        expected = [
-            "check dialog title " + HEADING, "check dialog message " + SPLASH,
-            "check dialog button " + ok_phrase(), "check dialog closed 1",
-            "check title shown True", "check message shown True", "check panel framed True",
-            "check view dimmed True",
-            "check reports %s" % [REPORT]]
-        if checks != expected:
-            fail("expected:\n%s\nlogged:\n%s\n(text pixels before, with the box: %s; the "
-                 "panel's gold outline %s; brightness around the panel %s)" % (
-                     "\n".join(expected), "\n".join(checks), pixels, frame, outside), *logs)
-        print("dialog shown, acknowledged once (text pixels %s)" % pixels)
-    finally:
-        stop.set()
-        host.stop()
-        server.stop()
+    with hosted_glade(client, dsoc, base, MOD, 240) as glade:
+        host, server, wait, logs = glade.host, glade.server, glade.wait, glade.logs
+        try:
+            host.wait_logged("dialog host ready", wait(90), *logs)
+            before = read_png(shoot(host, "before.png", wait(30)))
+            server.send("send action_point_info ap_type=15 ap_id=%d x=0 y=-60 splash=%s heading=%s" % (
+                AP_ID, urllib.parse.quote(SPLASH), urllib.parse.quote(HEADING)))
+            server.send("send action_point_activated ap_id=%d" % AP_ID)
+            host.wait_logged("dialog shown ready", wait(60), *logs)
+            shown = read_png(shoot(host, "dialog.png", wait(30)))
+            lines = console_lines(host)
+            title, message, panel = (place(lines, n) for n in ("title", "message", "panel"))
+            # The title's line and the message's first lines, clear of the
+            # panel's frame, whose gold comes near the title's colour.
+            title_box = (title[0] + 8, title[1], title[2] - 16, 30)
+            message_box = (message[0] + 8, message[1], message[2] - 16, 40)
+            pixels = {"title": (near_count(before, title_box, TITLE_COLOUR),
+                                near_count(shown, title_box, TITLE_COLOUR)),
+                      "message": (near_count(before, message_box, MESSAGE_COLOUR),
+                                  near_count(shown, message_box, MESSAGE_COLOUR))}
+            outside = (brightness_outside(before, panel), brightness_outside(shown, panel))
+            frame = (frame_share(before, panel), frame_share(shown, panel))
+            aim = [line for line in lines if line.startswith("aim ok ")]
+            if not aim:
+                fail("the mod did not aim at the button", *logs)
+            target = tuple(int(v) for v in aim[0].split()[2:4])
+            os.environ["DISPLAY"] = ":" + read(os.path.join(host.root, "display.txt")).split()[0]
+            from xinput import XInput
+            size = (len(before[0]), len(before))
+            if not Pointer(XInput(), host.console, stop, size).click(target, locked=False):
+                fail("the pointer never reached the button", *logs)
+            host.wait_logged("dialog closed ready", wait(60), *logs)
+            server.wait(lambda line: line == "MATCHSTATE PeerTimeout", wait(60))
+            reports = [line for line in server.seen if line.startswith("MATCHSTATE ActivationStateChanged")]
+            checks = [line for line in console_lines(host) if line.startswith("check ")] + [
+                "check title shown %s" % (pixels["title"][1] >= TEXT_MIN > pixels["title"][0]),
+                "check message shown %s" % (pixels["message"][1] >= TEXT_MIN > pixels["message"][0]),
+                "check panel framed %s" % (frame[1] >= FRAMED_MIN > frame[0]),
+                "check view dimmed %s" % (outside[1] <= DIMMED_MAX * outside[0]),
+                "check reports %s" % reports]
+            expected = [
+                "check dialog title " + HEADING, "check dialog message " + SPLASH,
+                "check dialog button " + ok_phrase(), "check dialog closed 1",
+                "check title shown True", "check message shown True", "check panel framed True",
+                "check view dimmed True",
+                "check reports %s" % [REPORT]]
+            if checks != expected:
+                fail("expected:\n%s\nlogged:\n%s\n(text pixels before, with the box: %s; the "
+                     "panel's gold outline %s; brightness around the panel %s)" % (
+                         "\n".join(expected), "\n".join(checks), pixels, frame, outside), *logs)
+            print("dialog shown, acknowledged once (text pixels %s)" % pixels)
+        finally:
+            stop.set()
 
 
 def main(client, dsoc):
-    base = tempfile.mkdtemp(prefix="dialogClientTest.")
-    try:
-        run(os.path.abspath(client), os.path.abspath(dsoc), base)
-    finally:
-        if os.environ.get("KEEP_DIALOG_ROOT"):
-            print("kept " + base)
-        else:
-            shutil.rmtree(base, ignore_errors=True)
+    run_in_temporary_folder("dialogClientTest.", "KEEP_DIALOG_ROOT", run,
+                            os.path.abspath(client), os.path.abspath(dsoc))
 
 
 if __name__ == "__main__":

@@ -11,18 +11,13 @@ lines must equal its expected.txt.
 KEEP_LOCATION_ROOT=1 keeps the folder of the run.
 Usage: locationClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from battleClientTest import Client, StandIn, free_udp_port  # noqa: E402
+from gladeHost import hosted_glade, run_in_temporary_folder, shoot  # noqa: E402
 from launchClientTest import fail, read  # noqa: E402
-import launchClient  # noqa: E402
-from shotPixels import png_complete, read_png  # noqa: E402
-from launchClientTest import wait_for  # noqa: E402
+from shotPixels import read_png  # noqa: E402
 
 MOD = "locationhosttest"
 # Fewer flag pixels than this in the taken shot: the flag is not shown.
@@ -35,34 +30,9 @@ def flag_pixels(path):
                if r > 180 and b > 120 and g < 110 and r > 1.5 * g)
 
 
-def shoot(client, name, seconds):
-    """The whole Xvfb screen into the client mod's shots folder, by import."""
-    path = os.path.join(client.root, client.mod, "shots", name)
-    partial = path + ".part.png"
-    display = ":" + read(os.path.join(client.root, "display.txt")).split()[0]
-    subprocess.run(["import", "-display", display, "-window", "root", "PNG24:" + partial], check=True,
-                   timeout=seconds)
-    os.rename(partial, path)
-    if not wait_for(lambda: png_complete(path), seconds):
-        fail("the shot %s is not complete" % name)
-    return path
-
-
 def run(client, dsoc, base):
-    state = os.path.join(base, "state")
-    launchClient.make_certificates(state)
-    port = free_udp_port()
-    host = Client(base, MOD, client, ["$Pref::Net::Port = %d;" % port])
-    limit = host.compile(dsoc)
-    wait = limit.scaled
-    server = StandIn(state, os.path.join(base, "gameserver.log"), limit)
-    logs = [host.console, server.log.name]
-    try:
-        host.connect_to(server, state)
-        host.start(True, limit, wait(180))
-        server.wait(lambda line: line.startswith("CONNECTED"), wait(60))
-        server.send("send match_info local=1 host=1 players=2 port=%d" % port)
-        server.send("send pvp_match_data players=2 mission=glade")
+    with hosted_glade(client, dsoc, base, MOD, 180) as glade:
+        host, server, wait, logs = glade.host, glade.server, glade.wait, glade.logs
         host.wait_logged("location neutral ready", wait(90), *logs)
         neutral = flag_pixels(shoot(host, "neutral.png", wait(30)))
         server.send("send match_update kind=22")
@@ -77,20 +47,11 @@ def run(client, dsoc, base):
             fail("expected:\n%s\nlogged:\n%s\n(flag pixels: %d neutral, %d taken)" % (
                 "\n".join(expected), "\n".join(lines), neutral, taken), *logs)
         print("location flag shown once taken (%d flag pixels)" % taken)
-    finally:
-        host.stop()
-        server.stop()
 
 
 def main(client, dsoc):
-    base = tempfile.mkdtemp(prefix="locationClientTest.")
-    try:
-        run(os.path.abspath(client), os.path.abspath(dsoc), base)
-    finally:
-        if os.environ.get("KEEP_LOCATION_ROOT"):
-            print("kept " + base)
-        else:
-            shutil.rmtree(base, ignore_errors=True)
+    run_in_temporary_folder("locationClientTest.", "KEEP_LOCATION_ROOT", run,
+                            os.path.abspath(client), os.path.abspath(dsoc))
 
 
 if __name__ == "__main__":

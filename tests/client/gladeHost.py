@@ -1,0 +1,71 @@
+"""A real client under Xvfb hosting the mission Glade for a stand-in game
+server of its own, the frame the location and dialog client tests share:
+certificates, a free battle port, the mod compiled, the stand-in started
+and connected, then the match information (this client is player 1 and the
+host) and its data sent. `hosted_glade` yields the running pair and stops
+both however the test ends; `shoot` takes the whole screen by import;
+`run_in_temporary_folder` gives a test its own
+folder, kept when the named environment variable is set."""
+import contextlib
+import os
+import shutil
+import subprocess
+import tempfile
+
+from battleClientTest import Client, StandIn, free_udp_port
+import launchClient
+from launchClientTest import fail, read, wait_for
+from shotPixels import png_complete
+
+
+class HostedGlade:
+    def __init__(self, host, server, wait):
+        self.host = host
+        self.server = server
+        self.wait = wait
+        self.logs = [host.console, server.log.name]
+
+
+@contextlib.contextmanager
+def hosted_glade(client, dsoc, base, mod, start_seconds):
+    state = os.path.join(base, "state")
+    launchClient.make_certificates(state)
+    port = free_udp_port()
+    host = Client(base, mod, client, ["$Pref::Net::Port = %d;" % port])
+    limit = host.compile(dsoc)
+    wait = limit.scaled
+    server = StandIn(state, os.path.join(base, "gameserver.log"), limit)
+    try:
+        host.connect_to(server, state)
+        host.start(True, limit, wait(start_seconds))
+        server.wait(lambda line: line.startswith("CONNECTED"), wait(60))
+        server.send("send match_info local=1 host=1 players=2 port=%d" % port)
+        server.send("send pvp_match_data players=2 mission=glade")
+        yield HostedGlade(host, server, wait)
+    finally:
+        host.stop()
+        server.stop()
+
+
+def run_in_temporary_folder(prefix, keep_variable, run, *arguments):
+    base = tempfile.mkdtemp(prefix=prefix)
+    try:
+        run(*arguments, base)
+    finally:
+        if os.environ.get(keep_variable):
+            print("kept " + base)
+        else:
+            shutil.rmtree(base, ignore_errors=True)
+
+
+def shoot(client, name, seconds):
+    """The whole Xvfb screen into the client mod's shots folder, by import."""
+    path = os.path.join(client.root, client.mod, "shots", name)
+    partial = path + ".part.png"
+    display = ":" + read(os.path.join(client.root, "display.txt")).split()[0]
+    subprocess.run(["import", "-display", display, "-window", "root", "PNG24:" + partial], check=True,
+                   timeout=seconds)
+    os.rename(partial, path)
+    if not wait_for(lambda: png_complete(path), seconds):
+        fail("the shot %s is not complete" % name)
+    return path
