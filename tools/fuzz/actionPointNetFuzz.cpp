@@ -11,6 +11,7 @@
 // host update's. Bit 4 asks the copy and the match's locations what the
 // battle display reads.
 #include "fuzzSupport.h"
+#include "ghostUpdateFuzzSupport.h"
 
 #include "core/bitStream.h"
 #include "sim/net/netConnection.h"
@@ -93,22 +94,11 @@ void run(const uint8_t* data, size_t size)
                        ghost = registerOrDelete(makeLocation(victory, true));
                        return;
                     }
-                    U8 buffer[768] = {};
-                    U32 used = 0;
-                    if ((op & 3) >= 2)
-                    {
-                       SimObjectPtr<ActionPointLocation> host = placeWithRecord(victory, length ? bytes[0] : 0);
-                       BitStream writer(buffer, 512);
-                       if (host)
-                       {
-                          host->packUpdate(&connection, ~0u, &writer);
-                          host->deleteObject();
-                       }
-                       used = U32(writer.getPosition());
-                    }
-                    const U32 extra = (op & 3) == 2 ? 0 : U32(length);
-                    std::memcpy(buffer + used, bytes, extra);
-                    BitStream stream(buffer, S32(used + extra));
+                    GhostUpdateBuffer buffer;
+                    const U32 used = composeGhostUpdate(connection, op, bytes, length, buffer, [&] {
+                       return placeWithRecord(victory, length ? bytes[0] : 0);
+                    });
+                    BitStream stream(buffer, S32(used));
                     if (ghost)
                        ghost->unpackUpdate(&connection, &stream);
                     NetConnection::clearPacketError();

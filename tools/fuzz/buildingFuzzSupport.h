@@ -13,6 +13,7 @@
 
 #include "core/bitStream.h"
 #include "fuzzSupport.h"
+#include "ghostUpdateFuzzSupport.h"
 #include "sim/net/netConnection.h"
 #include "stormgild/battle/building.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
@@ -67,22 +68,6 @@ inline void run(Make make, const uint8_t* data, size_t size)
                  [&](uint8_t op, const uint8_t* bytes, size_t length)
                  {
                     const uint8_t kind = uint8_t((op >> 2) & 3);
-                    U8 buffer[512] = {};
-                    U32 used = 0;
-                    if ((op & 3) >= 2)
-                    {
-                       // A host's first update, then (op 3) the record's bytes.
-                       SimObjectPtr<Thaumarchs::Building> host = place(make, kind, true);
-                       BitStream writer(buffer, 256);
-                       if (host)
-                       {
-                          host->packUpdate(&connection, ~0u, &writer);
-                          host->deleteObject();
-                       }
-                       used = U32(writer.getPosition());
-                    }
-                    const U32 extra = (op & 3) == 2 ? 0 : U32(length);
-                    std::memcpy(buffer + used, bytes, extra);
                     if ((op & 3) == 1)
                     {
                        if (ghost)
@@ -90,7 +75,10 @@ inline void run(Make make, const uint8_t* data, size_t size)
                        ghost = place(make, kind, false);
                        return;
                     }
-                    BitStream stream(buffer, S32(used + extra));
+                    GhostUpdateBuffer buffer;
+                    const U32 used = composeGhostUpdate(connection, op, bytes, length, buffer,
+                                                        [&] { return place(make, kind, true); });
+                    BitStream stream(buffer, S32(used));
                     if (ghost)
                        ghost->unpackUpdate(&connection, &stream);
                     NetConnection::clearPacketError();
