@@ -15,6 +15,7 @@
 
 #include "console/console.h"
 #include "console/simObjects/simSet.h"
+#include "core/bitStream.h"
 #include "stormgild/battle/battleInternal.h"
 #include "stormgild/gameserver/match/actionNetEvent.h"
 #include "stormgild/gameserver/match/match.h"
