@@ -102,6 +102,14 @@ void BuildingActionQueue::remove(S32 actionId)
       mWaiting.erase(found);
 }
 
+bool BuildingActionQueue::enqueue(const Entry& entry)
+{
+   if (mWaiting.size() >= MaxWaiting)
+      return false;
+   mWaiting.push_back(entry);
+   return true;
+}
+
 void BuildingActionQueue::start(Entry entry)
 {
    remove(entry.mActionId);
@@ -353,11 +361,18 @@ void APUpgradeable::unitSpawnStatus(const ActionData& action, bool leader)
       Con::errorf("ActionPoint: %d, Action %d: %s %d canceled.", point, id, what, type);
       break;
    case ActionData::Queued:
-      mQueue.enqueue(entryOf(action, action.getName()));
+      if (!mQueue.enqueue(entryOf(action, action.getName())))
+         return queueOverflow(id);
       Con::errorf("ActionPoint: %d, Action %d: %s %d queued.", point, id, what, type);
       break;
    default: break;
    }
+}
+
+void APUpgradeable::queueOverflow(S32 actionId)
+{
+   Con::errorf("Error, actionpoint %d has too many queued actions, action %d dropped", getActionPointId(),
+               actionId);
 }
 
 void APUpgradeable::announceLeader(const ActionData& action)
@@ -443,6 +458,8 @@ void APUpgradeable::upgradeStatus(const ActionData& action)
       Con::errorf("ActionPoint: %d, Action %d: Upgrade type %d canceled.", point, id, upgradeId);
       break;
    case ActionData::Queued:
+      if (mQueue.getWaiting().size() >= BuildingActionQueue::MaxWaiting)
+         return queueOverflow(id);
       onUpgradeQueued(upgrade);
       if (!alive)
          return;

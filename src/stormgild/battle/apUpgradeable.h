@@ -54,6 +54,9 @@ public:
       std::string mName;      // the image the panel shows
    };
    static constexpr S32 Limit = 4;
+   // The game server never queues more than Limit behind the current
+   // action; reports beyond this many waiting entries are refused.
+   static constexpr size_t MaxWaiting = 16;
 
    // An action is in progress and Limit entries wait.
    bool isFull() const;
@@ -65,7 +68,9 @@ public:
    // The entry becomes current (elapsed 0), leaving the waiting entries; a
    // current entry of another action is overwritten.
    void start(Entry entry);
-   void enqueue(const Entry& entry) { mWaiting.push_back(entry); }
+   // Appends the entry to the waiting ones; false (nothing done) when
+   // MaxWaiting wait already.
+   bool enqueue(const Entry& entry);
    // Counts the current entry's time (also the empty entry's).
    void addElapsed(F32 ms) { mCurrent.mElapsed += ms; }
 
@@ -159,6 +164,8 @@ protected:
    void announceLeader(const GameServer::StrategicLocationActions::ActionData& action);
    void upgradeStatus(const GameServer::StrategicLocationActions::ActionData& action);
    void stopBuildSound();
+   // A queued report beyond the queue's room: logged, nothing else.
+   void queueOverflow(S32 actionId);
    // Sends a request part to the game server without a record.
    void sendRequest(U32 stateKind, const GameServer::ActionDataMessage& part);
 

@@ -324,6 +324,20 @@ TEST_F(UpgradeableTest, UnitSpawnsChangeOnlyTheRequestersQueue)
    EXPECT_EQ(32.0f, location->getQueue()->getCurrent().mElapsed);
 }
 
+// The game server fills the waiting entries: beyond their room a queued
+// report is refused with an error.
+TEST_F(UpgradeableTest, QueuedReportsBeyondTheRoomAreRefused)
+{
+   ConsoleCapture capture;
+   for (U32 id = 1; id <= BuildingActionQueue::MaxWaiting + 2; ++id)
+      location->handleAction(action(ActionData::UnitSpawn, ActionData::Queued, id, 5));
+   EXPECT_EQ(BuildingActionQueue::MaxWaiting, location->getQueue()->getWaiting().size());
+   EXPECT_TRUE(logged(capture, "Error, actionpoint 7 has too many queued actions, action 18 dropped"));
+   location->handleAction(action(ActionData::Upgrade, ActionData::Queued, 40, 3));
+   EXPECT_FALSE(location->getQueue()->contains(40));
+   EXPECT_TRUE(location->getCurrentUpgrade().isUpgradeAvailable(3)) << "the refused upgrade may still follow";
+}
+
 // --- points --------------------------------------------------------------------------------------------------
 
 TEST_F(UpgradeableTest, PointsFollowGainAndDrainAndNeverGoBelowZero)
