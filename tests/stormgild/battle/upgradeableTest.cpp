@@ -224,11 +224,13 @@ TEST_F(UpgradeableTest, UpgradeRequestsAskOnlyForWhatMayFollowAndIsPaidFor)
       if (c.refusal)
          EXPECT_TRUE(logged(capture, c.refusal)) << c.asked;
    }
-   // Nothing may follow: -1 names no upgrade and is refused.
+   // Nothing may follow: -1 names no upgrade and is refused before any
+   // upgrade is looked up.
    location->setCurrentUpgrade(*match->getPlayer(1)->mUpgrades[7]);
    ConsoleCapture capture;
    EXPECT_FALSE(location->requestUpgrade(-1));
    EXPECT_TRUE(logged(capture, "Upgrade not available"));
+   EXPECT_FALSE(logged(capture, "Upgrade time")) << "no upgrade was looked up";
    EXPECT_EQ(std::vector<U8>(), sent());
 }
 
