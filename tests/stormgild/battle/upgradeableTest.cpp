@@ -10,7 +10,11 @@
 #include "stormgild/battle/apUpgradeable.h"
 #include "stormgild/gameserver/coupling/userInfo.h"
 #include "stormgild/gameserver/match/actionPoint.h"
+#include "stormgild/gameserver/match/patria.h"
+#include "stormgild/gameserver/wire/bufferStream.h"
 #include "stormgild/gameserver/match/strategicLocationActions.h"
+#include "stormgild/unit/unitPool.h"
+#include "stormgild/unit/unitType.h"
 
 #include "../../core/consoleCapture.h"
 #include "../recordSupport.h"
@@ -376,6 +380,65 @@ TEST_F(UpgradeableTest, ThePanelOffersOnlyToTheOwner)
    location->setCanAct(false);
    location->getActions(offers);
    EXPECT_TRUE(offers.empty());
+}
+
+// The owner's client offers the units its pool holds and the game server
+// counts as available, and the leaders listed as available.
+TEST_F(UpgradeableTest, SpawnOffersComeFromThePoolAndTheWaveStatus)
+{
+   for (S32 id : {5, 6})
+      UnitType::registerType(records::makeUnitType(id));
+   GameServer::MatchPlayer* owner = match->getPlayer(1);
+   UnitPool* pool = owner->getUnitPool();
+   ASSERT_TRUE(pool);
+   for (S32 id : {5, 6})
+   {
+      auto entry = std::make_shared<UnitPoolEntry>();
+      entry->typeId = id;
+      entry->units = entry->startUnits = 4;
+      entry->reviveCost = 30;
+      pool->addEntry(entry);
+   }
+   // The owner's patria record with leader 6 of cost 70.
+   GameServer::BufferStream patria;
+   for (U32 word : {0u, 3u, 0u, 1u, 6u, 70u, 0u, 0u})
+      patria.writeU32(word);
+   for (U8 channel : {0, 0, 255})
+      patria.writeU8(channel);
+   patria.writeU32(1);
+   patria.writeU32(0);
+   records::RecordStream in(std::vector<U8>(patria.data(), patria.data() + patria.size()));
+   owner->mPatria->read(in.stream());
+   ASSERT_EQ(1u, owner->mPatria->getLeaderCount());
+   match->mWaveSpawnStatus.mUnitCounts = {{5, 3}, {6, 0}};
+   match->mWaveSpawnStatus.mLeaders = {6};
+
+   location->rebuildSpawnOffers(owner);
+   EXPECT_TRUE(location->getSpawnOffers().empty()) << "units are not spawned at this level";
+   location->setCurrentUpgrade(*owner->mUpgrades[3]);
+   location->rebuildSpawnOffers(match->getPlayer(2));
+   EXPECT_TRUE(location->getSpawnOffers().empty()) << "only for the owner";
+   location->rebuildSpawnOffers(owner);
+   const std::vector<BuildingActionOffer>& offers = location->getSpawnOffers();
+   ASSERT_EQ(2u, offers.size());
+   const UnitType* type = UnitType::findById(5);
+   const struct
+   {
+      S32 kind, id, cost, count;
+   } expected[] = {{BuildingActionOffer::UnitSpawn, 5, 30, 3}, {BuildingActionOffer::LeaderSpawn, 6, 70, 1}};
+   for (size_t i = 0; i < 2; ++i)
+   {
+      EXPECT_EQ(expected[i].kind, offers[i].mKind) << i;
+      EXPECT_EQ(expected[i].id, offers[i].mId) << i;
+      EXPECT_EQ(expected[i].cost, offers[i].mCost) << i;
+      EXPECT_EQ(expected[i].count, offers[i].mCount) << i;
+      EXPECT_EQ(type->getUnitIcon(), offers[i].mImage) << i;
+      EXPECT_EQ(0u, offers[i].mTooltip.find("<spush><color:9ed5ff>" + type->getUnitName() + "<spop>\n")) << i;
+   }
+   std::vector<BuildingActionOffer> shown;
+   location->getActions(shown);
+   EXPECT_EQ(2u, shown.size()) << "the spawn offers at a level that spawns units";
+   UnitType::clearRegistry();
 }
 
 // --- network form ------------------------------------------------------------------------------------------
