@@ -9,6 +9,7 @@
 #include "sim/net/netConnection.h"
 #include "stormgild/battle/apUpgradeable.h"
 #include "stormgild/gameserver/coupling/userInfo.h"
+#include "stormgild/gameserver/match/actionEventManager.h"
 #include "stormgild/gameserver/match/actionPoint.h"
 #include "stormgild/gameserver/match/patria.h"
 #include "stormgild/gameserver/wire/bufferStream.h"
@@ -307,6 +308,29 @@ TEST_F(UpgradeableTest, AQueuedUpgradeLeavesTheOffersAndACanceledOneReturns)
 
    location->handleAction(action(ActionData::Upgrade, ActionData::Queued, 22, 99));
    EXPECT_TRUE(location->getQueue()->getWaiting().empty()) << "an upgrade the player does not have is ignored";
+}
+
+// A completed upgrade above level 0 is a notice for its owner, keyed by the
+// location: a second one while the first is kept is dropped.
+TEST_F(UpgradeableTest, ACompletedUpgradeIsANoticeForTheOwnerOnly)
+{
+   GameServer::ActionEventManager* log = match->getEventLog();
+   ASSERT_TRUE(log);
+   log->clear();
+   location->setOwnerId(2);
+   location->handleAction(action(ActionData::Upgrade, ActionData::Completed, 20, 3, 2));
+   EXPECT_TRUE(log->getEvents().empty()) << "not the local player's location";
+
+   location->setOwnerId(1);
+   location->handleAction(action(ActionData::Upgrade, ActionData::Completed, 21, 3));
+   ASSERT_EQ(1u, log->getEvents().size());
+   const GameServer::ActionEvent& notice = *log->getEvents().front();
+   EXPECT_EQ("vexa/client/gui/combat/images/tactical_cov_01", notice.mIcon);
+   EXPECT_EQ(S32(location->getId()), notice.mKey);
+   EXPECT_EQ(location->getPosition(), notice.mPosition);
+   location->handleAction(action(ActionData::Upgrade, ActionData::Completed, 22, 4));
+   EXPECT_EQ(1u, log->getEvents().size()) << "the same location's second notice is held back";
+   EXPECT_EQ(4u, location->getCurrentUpgrade().mUpgradeId);
 }
 
 // Unit spawns show only in the requesting player's queue; upgrades in
