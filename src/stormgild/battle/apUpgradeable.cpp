@@ -11,6 +11,7 @@
 #include "stormgild/gameserver/match/actionEventManager.h"
 #include "stormgild/gameserver/match/patria.h"
 #include "stormgild/gameserver/match/strategicLocationActions.h"
+#include "stormgild/gameserver/matchTraffic/matchEventParts.h"
 #include "stormgild/gameserver/matchTraffic/matchStateMessage.h"
 #include "stormgild/gameserver/matchTraffic/matchStateParts.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
@@ -292,6 +293,14 @@ BuildingActionQueue::Entry APUpgradeable::entryOf(const ActionData& action, cons
    entry.mElapsed = 0.0f;
    entry.mName = name;
    return entry;
+}
+
+void APUpgradeable::handleActionMessage(const GameServer::StrategicLocationActions::ActionMessage& message)
+{
+   if (message.mActionPointId > U32(S32_MAX) || !message.mAction)
+      return;
+   if (APUpgradeable* location = findUpgradeableLocation(S32(message.mActionPointId)))
+      location->handleAction(*message.mAction);
 }
 
 void APUpgradeable::handleAction(const ActionData& action)

@@ -35,6 +35,7 @@ struct MatchPlayer;
 namespace StrategicLocationActions
 {
 class ActionData;
+class ActionMessage;
 } // namespace StrategicLocationActions
 } // namespace GameServer
 
@@ -124,6 +125,9 @@ public:
 
    // What the game server reports of one action at this location.
    void handleAction(const GameServer::StrategicLocationActions::ActionData& action);
+   // A strategic-location action part of a match update: handled by the
+   // current match's upgradeable location of its id; ignored without one.
+   static void handleActionMessage(const GameServer::StrategicLocationActions::ActionMessage& message);
    // The panel's offers for player (normally the owner).
    void rebuildUpgradeOffers(const GameServer::MatchPlayer* player);
    void rebuildSpawnOffers(const GameServer::MatchPlayer* player);

@@ -14,6 +14,7 @@
 #include "stormgild/gameserver/match/patria.h"
 #include "stormgild/gameserver/wire/bufferStream.h"
 #include "stormgild/gameserver/match/strategicLocationActions.h"
+#include "stormgild/gameserver/matchTraffic/matchEventParts.h"
 #include "stormgild/unit/unitPool.h"
 #include "stormgild/unit/unitType.h"
 
@@ -366,6 +367,26 @@ TEST_F(UpgradeableTest, QueuedReportsBeyondTheRoomAreRefused)
    location->handleAction(action(ActionData::Upgrade, ActionData::Queued, 40, 3));
    EXPECT_FALSE(location->getQueue()->contains(40));
    EXPECT_TRUE(location->getCurrentUpgrade().isUpgradeAvailable(3)) << "the refused upgrade may still follow";
+}
+
+// The match's handler of the action parts reaches the location of the id.
+TEST_F(UpgradeableTest, AnActionPartReachesOnlyAnUpgradeableLocationOfItsId)
+{
+   auto* other = keep(new ActionPointLocation);
+   ASSERT_TRUE(other->registerObject());
+   match->mActionPoints[8] = other;
+   for (U32 id : {99u, 8u, 0x80000007u, U32(PointId)})
+   {
+      GameServer::StrategicLocationActions::ActionMessage message;
+      message.mActionPointId = id;
+      message.mAction = std::make_unique<ActionData>(action(ActionData::UnitSpawn, ActionData::Initiated, id, 5));
+      APUpgradeable::handleActionMessage(message);
+   }
+   EXPECT_EQ(PointId, location->getQueue()->getCurrent().mActionId);
+   GameServer::StrategicLocationActions::ActionMessage empty;
+   empty.mActionPointId = PointId;
+   APUpgradeable::handleActionMessage(empty);
+   EXPECT_EQ(PointId, location->getQueue()->getCurrent().mActionId) << "a part without action changes nothing";
 }
 
 // --- points --------------------------------------------------------------------------------------------------
