@@ -7,6 +7,7 @@
 #include "console/consoleTypes.h"
 #include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
+#include "stormgild/battle/apUpgradeable.h"
 #include "stormgild/battle/battleInternal.h"
 #include "stormgild/gameserver/match/actionNetEvent.h"
 #include "stormgild/gameserver/match/match.h"
@@ -424,15 +425,51 @@ ConsoleMethod(ProtectionLocation, setDestroyer, void, 3, 3, "(unit)")
       object->setDestroyer(unit);
 }
 
-// The upgrade requests go to the bound upgradeable action point, which the
-// battle does not have yet: they do nothing, and nothing is upgrading.
-ConsoleMethod(ProtectionLocation, cancelAction, void, 2, 3, "([action])") {}
-ConsoleMethod(ProtectionLocation, spawnLeader, void, 3, 3, "(leader)") {}
-ConsoleMethod(ProtectionLocation, requestUpgrade, void, 2, 3, "([upgrade])") {}
-ConsoleMethod(ProtectionLocation, spawnUnit, void, 3, 3, "(unit)") {}
+// The upgrade requests go to the bound upgradeable action point of the
+// current match; without one they do nothing, and nothing is upgrading.
+namespace
+{
+APUpgradeable* boundUpgradeable(const ProtectionLocation* building)
+{
+   return findUpgradeableLocation(building->getActionPointId());
+}
+
+S32 upgradeArgument(S32 argc, const char** argv, S32 index, S32 fallback)
+{
+   return argc > index ? std::atoi(argv[index]) : fallback;
+}
+} // namespace
+
+ConsoleMethod(ProtectionLocation, cancelAction, void, 2, 3, "([action])")
+{
+   if (APUpgradeable* point = boundUpgradeable(object))
+      point->requestCancel(upgradeArgument(argc, argv, 2, -1));
+}
+
+ConsoleMethod(ProtectionLocation, spawnLeader, void, 3, 3, "(leader)")
+{
+   if (APUpgradeable* point = boundUpgradeable(object))
+      point->requestLeader(std::atoi(argv[2]));
+}
+
+ConsoleMethod(ProtectionLocation, requestUpgrade, void, 2, 3, "([upgrade])")
+{
+   if (APUpgradeable* point = boundUpgradeable(object))
+      point->requestUpgrade(upgradeArgument(argc, argv, 2, -1));
+}
+
+ConsoleMethod(ProtectionLocation, spawnUnit, void, 3, 3, "(unit)")
+{
+   if (APUpgradeable* point = boundUpgradeable(object))
+      point->requestReinforcements(std::atoi(argv[2]));
+}
+
 ConsoleMethod(ProtectionLocation, isUpgrading, bool, 2, 2, "")
 {
-   return false;
+   APUpgradeable* point = boundUpgradeable(object);
+   return point && point->isUpgrading();
 }
+
+// The destruction animation belongs to the stronghold and tactical kinds.
 ConsoleMethod(ProtectionLocation, playDestroyAnimation, void, 2, 2, "") {}
 } // namespace Thaumarchs

@@ -34,6 +34,8 @@ public:
    virtual ~StrategicLocationUpgrade() = default;
    // Reads one record; a record cut short throws ProtocolException.
    virtual void read(NetworkStream& stream);
+   // Whether id is one of the upgrades that may follow this one.
+   bool isUpgradeAvailable(S32 id) const { return mNextUpgrades.count(id) != 0; }
 
    U32 mUpgradeId = 0;
    U32 mFlags = 0;
