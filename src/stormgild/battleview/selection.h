@@ -19,6 +19,8 @@
 #pragma once
 
 #include "console/simObjects/simObject.h"
+#include "stormgild/battle/building.h"
+#include "stormgild/unit/soldier/unit.h"
 #include "math/mPoint.h"
 #include "math/mRect.h"
 
@@ -29,9 +31,7 @@ class SimSet;
 
 namespace Thaumarchs
 {
-class Building;
 class Squad;
-class Unit;
 
 // What the selection asks of the view it serves.
 class SelectionScene
