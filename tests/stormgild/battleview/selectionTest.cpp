@@ -10,6 +10,9 @@
 #include "stormgild/unit/squad/squad.h"
 #include "stormgild/unit/squad/squadHooks.h"
 
+#include <fstream>
+#include <sstream>
+
 using namespace Thaumarchs;
 
 namespace
@@ -251,5 +254,28 @@ TEST_F(SelectionTest, RecallingAGroupTwiceWithinAQuarterSecondCentresTheCamera)
    b->deleteObject();
    EXPECT_TRUE(GroupManager::getInstance()->selectGroup(3, *selection));
    EXPECT_TRUE(GroupManager::getInstance()->getGroup(3)->entries.empty()) << "a deleted entry is erased";
+}
+} // namespace
+
+namespace
+{
+// The host's side: a client stand-in resolves a ghost index to the object
+// of that id.
+TEST_F(SelectionTest, TheHostRefusesToSelectASquadOfAnotherConnection)
+{
+   std::ifstream file(std::string(THAUM_DATA) + "/vexa/data/battle/selection.cs");
+   ASSERT_TRUE(file.good());
+   std::stringstream text;
+   text << file.rdbuf();
+   eval(text.str());
+   eval("function StandInClient::resolveObjectFromGhostIndex(%this, %ghost) { return %ghost; }");
+   SimObject* client = keep(Sim::findObject(eval("return new ScriptObject() { class = StandInClient; };").c_str()));
+   Squad* squad = squadAt(5, 5, 0, 1);
+   const std::string id = std::to_string(client->getId());
+   eval("serverCmdAddToSelection(" + id + ", " + first(squad) + ");");
+   EXPECT_EQ("0", eval("return isObject(" + id + ".selection) && " + id + ".selection.getCount();"))
+      << "the unit is controlled by no connection, so not by this client";
+   eval("serverCmdRemoveFromSelection(0, " + first(squad) + ");");
+   eval("serverCmdClearSelection(" + id + ");");
 }
 } // namespace
