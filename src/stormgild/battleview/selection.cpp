@@ -126,7 +126,6 @@ void Selection::setHoverObject(SceneObject* object)
    auto* unit = dynamic_cast<Unit*>(object);
    mHoverUnit = isAlive(unit) ? unit : nullptr;
    mHoverBuilding = dynamic_cast<Building*>(object);
-   mGroundPoint = object ? object->getPosition() : Point3F(0.0f, 0.0f, 0.0f);
 }
 
 void Selection::onMouseDown(const Point2I& point)
@@ -155,7 +154,7 @@ void Selection::onMouseUp(const Point2I& point, U8 modifiers, S32 clickCount)
       return;
    }
    SimObjectPtr<Selection> self(this);
-   SceneObject* hit = mScene ? mScene->pick(point) : nullptr;
+   SimObjectPtr<SceneObject> hit = mScene ? mScene->pick(point) : nullptr;
    if (mDragging)
    {
       const bool boxed = !mDragSet->empty();
@@ -170,7 +169,7 @@ void Selection::onMouseUp(const Point2I& point, U8 modifiers, S32 clickCount)
       {
          clickSelect(modifiers);
          if (self)
-            setHoverObject(mScene->pick(point));
+            setHoverObject(hit);
       }
       if ((boxed || hit) && self)
          Con::evaluate(RefreshDisplay);
@@ -527,6 +526,42 @@ void Selection::toggleNextSquad()
       selectSquad(chosen);
    if (self && chosen && chosen->getCommander())
       centreCameraOn(chosen->getCommander());
+}
+
+void Selection::toggleNextBuilding()
+{
+   SimObjectPtr<Selection> self(this);
+   SimObjectPtr<Building> last = mBuildingSet->empty() ? nullptr : dynamic_cast<Building*>(mBuildingSet->first());
+   clearSelection();
+   if (!self || !mScene)
+      return;
+   std::vector<SimObjectPtr<Building>> buildings;
+   for (Building* building : mScene->getBuildings())
+      buildings.emplace_back(building);
+   auto isNext = [](Building* building) { return building && building->isLocalPlayer(); };
+   auto place = std::find(buildings.begin(), buildings.end(), last.getObject());
+   if (last && place != buildings.end())
+   {
+      auto next = std::find_if(place + 1, buildings.end(), isNext);
+      if (next != buildings.end())
+      {
+         setHoverObject(*next);
+         clickSelect(0);
+      }
+   }
+   if (!self || !mBuildingSet->empty() || buildings.empty())
+      return;
+   // From the start; without a building of the local player the camera goes
+   // to the last one examined.
+   auto first = std::find_if(buildings.begin(), buildings.end(), isNext);
+   SimObjectPtr<Building> chosen = first != buildings.end() ? first->getObject() : buildings.back().getObject();
+   if (first != buildings.end())
+   {
+      setHoverObject(chosen);
+      clickSelect(0);
+   }
+   if (self && chosen)
+      centreCameraOn(chosen);
 }
 
 // --- questions ------------------------------------------------------------------------------------------

@@ -84,6 +84,9 @@ public:
    // --- hover and mouse ---
    void setHoverObject(SceneObject* object);
    SceneObject* getHoverObject() const { return mHoverObject; }
+   // The point of the view's last pick; (0, 0, 0) when nothing was hit.
+   void setGroundPoint(const Point3F& point) { mGroundPoint = point; }
+   const Point3F& getGroundPoint() const { return mGroundPoint; }
    Unit* getHoverUnit() const { return mHoverUnit; }
    Building* getHoverBuilding() const { return mHoverBuilding; }
    void onMouseDown(const Point2I& point);
@@ -110,11 +113,14 @@ public:
    void selectSameTypeOnScreen();
    void selectAllFriendlySquads();
    void toggleNextSquad();
+   void toggleNextBuilding();
    // The building joins the building set (a control group's recall).
    void selectBuilding(Building* building);
 
    bool friendlySelected();
    bool isBuildingSelected(const SimObject* building) const;
+   // The last selection step selected a building (clearing keeps it).
+   bool getBuildingSelected() const { return mBuildingSelected; }
    bool isSquadSelected(const Squad* squad) const;
    std::vector<Squad*> getSelectedSquads() const;
    SimSet* getSelectedSet() const { return mSelectedSquads; }

@@ -37,14 +37,23 @@ public:
       return all;
    }
    std::vector<Squad*> getSquads() override { return squads; }
-   std::vector<Building*> getBuildings() override { return {}; }
+   std::vector<Building*> getBuildings() override { return buildings; }
    bool hasMatch() override { return true; }
-   bool isSinglePlayer() override { return false; }
+   bool isSinglePlayer() override { return singlePlayer; }
    void moveCameraTo(const Point3F& point) override { camera.push_back(point); }
 
    std::vector<Squad*> squads;
+   std::vector<Building*> buildings;
+   bool singlePlayer = false;
    SceneObject* picked = nullptr;
    std::vector<Point3F> camera;
+};
+
+// A building (never registered) owned by the local player or not.
+class BuildingProbe : public Building
+{
+public:
+   explicit BuildingProbe(bool local) { mOwnerId = local ? 0 : 5; }
 };
 
 class SelectionTest : public SoldierWorld
@@ -202,6 +211,85 @@ TEST_F(SelectionTest, AFourPixelMoveIsAClickAndABoxUnderFiveByFiveTakesNone)
    selection->onMouseUp(Point2I(52, 52), 0, 1);
    EXPECT_EQ((std::vector<Squad*>{other}), selected()) << "the release fell back to the click on the hovered unit";
    (void)own;
+}
+
+TEST_F(SelectionTest, ADoubleClickTakesTheOwnSquadsOfTheTypeOnScreen)
+{
+   Squad* clicked = squadAt(5, 5, 0, 3);
+   Squad* same = squadAt(20, 5, 0, 1);
+   Squad* offScreen = squadAt(150, 5, 0, 2);
+   Squad* otherType = squadAt(30, 5, 0, 4);
+   Squad* enemy = squadAt(40, 5, 1, 5);
+   for (Squad* squad : {clicked, same, offScreen, enemy})
+      squad->setUnitTypeId(7);
+   scene.picked = clicked->getUnits().front();
+   selection->onMouseDown(Point2I(50, 50));
+   selection->onMouseUp(Point2I(50, 50), 0, 2);
+   EXPECT_EQ((std::vector<Squad*>{same, clicked}), selected());
+   selection->selectSquad(otherType);
+   selection->selectSquadsLikeThis(clicked);
+   EXPECT_EQ((std::vector<Squad*>{same, clicked}), selected()) << "squads of another type leave";
+}
+
+TEST_F(SelectionTest, SelectAllAndToggleNextTakeControllableOwnSquads)
+{
+   Squad* a = squadAt(5, 5, 0, 2);
+   Squad* enemy = squadAt(10, 5, 1, 1);
+   Squad* locked = squadAt(15, 5, 0, 3);
+   Squad* b = squadAt(20, 5, 0, 1);
+   locked->setControllable(false);
+   selection->selectAllFriendlySquads();
+   EXPECT_EQ((std::vector<Squad*>{b, a}), selected());
+   struct Step
+   {
+      Squad* expected;
+   } steps[] = {{a}, {b}, {a}};
+   selection->clearSelection();
+   for (const Step& step : steps)
+   {
+      scene.camera.clear();
+      selection->toggleNextSquad();
+      EXPECT_EQ((std::vector<Squad*>{step.expected}), selected());
+      ASSERT_EQ(1u, scene.camera.size());
+      EXPECT_EQ(step.expected->getCommander()->getPosition(), scene.camera.front());
+   }
+   (void)enemy;
+}
+
+TEST_F(SelectionTest, AClickedBuildingIsSelectedAndItsFlagOutlivesClearing)
+{
+   BuildingProbe other(false);
+   BuildingProbe first(true);
+   BuildingProbe second(true);
+   scene.buildings = {&first, &other, &second};
+   selection->setHoverObject(&other);
+   selection->clickSelect(0);
+   EXPECT_TRUE(selection->isBuildingSelected(&other));
+   EXPECT_TRUE(selection->getBuildingSelected());
+   selection->clearSelection();
+   EXPECT_FALSE(selection->isBuildingSelected(&other));
+   EXPECT_TRUE(selection->getBuildingSelected()) << "clearing keeps the flag until a squad is added";
+   selection->selectSquad(squadAt(5, 5, 0, 1));
+   EXPECT_FALSE(selection->getBuildingSelected());
+
+   struct Step
+   {
+      BuildingProbe* selected;
+      bool cameraMoves;
+   } steps[] = {{&first, true}, {&second, false}, {&first, true}};
+   for (const Step& step : steps)
+   {
+      scene.camera.clear();
+      selection->toggleNextBuilding();
+      EXPECT_TRUE(selection->isBuildingSelected(step.selected));
+      EXPECT_EQ(1u, selection->getBuildingSet()->size());
+      EXPECT_EQ(step.cameraMoves ? 1u : 0u, scene.camera.size());
+   }
+   scene.singlePlayer = true;
+   selection->toggleNextBuilding();
+   EXPECT_TRUE(selection->getBuildingSet()->empty()) << "a mission selects no building";
+   EXPECT_EQ(&first, selection->getHoverBuilding());
+   selection->setHoverObject(nullptr);
 }
 
 TEST_F(SelectionTest, RemovingAnUnselectedSquadStillTellsTheHost)
