@@ -6,6 +6,7 @@
 
 #include "console/simObjects/simSet.h"
 #include "stormgild/battleview/groupManager.h"
+#include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/battleview/selection.h"
 #include "stormgild/unit/squad/squad.h"
 #include "stormgild/unit/squad/squadHooks.h"
@@ -304,7 +305,9 @@ TEST_F(SelectionTest, ASquadDeletedByTheShortcutScriptIsNotSelected)
    Squad* squad = squadAt(5, 5, 0, 1);
    eval("function PlayGui::resetAllAbilityShortcuts(%this, %n) { $victim.delete(); }");
    eval("$victim = " + std::to_string(squad->getId()) + ";");
+   SimObjectPtr<Squad> held(squad);
    selection->selectSquad(squad);
+   EXPECT_TRUE(held.isNull()) << "the script deleted the squad";
    eval("function PlayGui::resetAllAbilityShortcuts(%this, %n) { $log = $log @ \"reset \" @ %n @ \"|\"; }");
    EXPECT_TRUE(selected().empty());
    EXPECT_EQ("refresh|setup 0|", log()) << "no squad is added or announced once it is gone";
@@ -347,23 +350,48 @@ TEST_F(SelectionTest, RecallingAGroupTwiceWithinAQuarterSecondCentresTheCamera)
 
 namespace
 {
-// The host's side: a client stand-in resolves a ghost index to the object
-// of that id.
-TEST_F(SelectionTest, TheHostRefusesToSelectASquadOfAnotherConnection)
+// The host's side: two players' connections, whose ghost indices here
+// resolve to the object of that id.
+TEST_F(SelectionTest, TheHostKeepsEachPlayersOwnSquadsOnly)
 {
    std::ifstream file(std::string(THAUM_DATA) + "/vexa/data/battle/selection.cs");
    ASSERT_TRUE(file.good());
    std::stringstream text;
    text << file.rdbuf();
    eval(text.str());
-   eval("function StandInClient::resolveObjectFromGhostIndex(%this, %ghost) { return %ghost; }");
-   SimObject* client = keep(Sim::findObject(eval("return new ScriptObject() { class = StandInClient; };").c_str()));
-   Squad* squad = squadAt(5, 5, 0, 1);
-   const std::string id = std::to_string(client->getId());
-   eval("serverCmdAddToSelection(" + id + ", " + first(squad) + ");");
-   EXPECT_EQ("0", eval("return isObject(" + id + ".selection) && " + id + ".selection.getCount();"))
-      << "the unit is controlled by no connection, so not by this client";
-   eval("serverCmdRemoveFromSelection(0, " + first(squad) + ");");
-   eval("serverCmdClearSelection(" + id + ");");
+   eval("function ThaumarchsConnection::resolveObjectFromGhostIndex(%this, %ghost) { return %ghost; }"
+        "function firstSelected(%c) { %s = %c.selection; return isObject(%s) && %s.getCount() ? %s.getObject(0) : \"\"; }");
+   auto connection = [&]() {
+      return keep(dynamic_cast<ThaumarchsConnection*>(
+         Sim::findObject(eval("return new ThaumarchsConnection();").c_str())));
+   };
+   ThaumarchsConnection* mine = connection();
+   ThaumarchsConnection* theirs = connection();
+   ASSERT_TRUE(mine && theirs);
+   Squad* own = squadAt(5, 5, 0, 1);
+   Squad* foreign = squadAt(10, 5, 1, 2);
+   own->getUnits().front()->setUnitConnection(mine);
+   foreign->getUnits().front()->setUnitConnection(theirs);
+   const std::string me = std::to_string(mine->getId());
+   struct Step
+   {
+      std::string command;
+      std::string selected;
+   } steps[] = {
+      {"serverCmdAddToSelection(" + me + ", " + first(own) + ");", std::to_string(own->getId())},
+      {"serverCmdAddToSelection(" + me + ", " + first(foreign) + ");", std::to_string(own->getId())},
+      {"serverCmdRemoveFromSelection(" + me + ", " + first(own) + ");", ""},
+      {"serverCmdAddToSelection(" + me + ", " + first(own) + ");", std::to_string(own->getId())},
+      {"serverCmdRemoveFromSelection(" + me + ", " + first(foreign) + ");", std::to_string(own->getId())},
+      {"serverCmdClearSelection(" + me + ");", ""},
+      {"serverCmdRemoveFromSelection(0, " + first(own) + ");", ""},
+   };
+   for (const Step& step : steps)
+   {
+      eval(step.command);
+      EXPECT_EQ(step.selected, eval("return firstSelected(" + me + ");"))
+         << step.command;
+   }
+   EXPECT_FALSE(Sim::findObject(eval("return " + std::to_string(theirs->getId()) + ".selection;").c_str()));
 }
 } // namespace

@@ -18,7 +18,7 @@ function getClientSelection(%client)
 
 // The squad of the unit behind a ghost index, when that unit is the
 // client's own; 0 otherwise.
-function resolveOwnSquad(%client, %ghost)
+function resolveOwnSquad(%client, %ghost, %command)
 {
    if (!isObject(%client))
       return 0;
@@ -27,7 +27,7 @@ function resolveOwnSquad(%client, %ghost)
       return 0;
    if (%unit.getControllingConnection() != %client.getId())
    {
-      error("AddToSelection: " @ %client @ " does not control unit " @ %unit @ ".");
+      error(%command @ ": " @ %client @ " does not control unit " @ %unit @ ".");
       return 0;
    }
    %squad = %unit.getSquad();
@@ -36,14 +36,14 @@ function resolveOwnSquad(%client, %ghost)
 
 function serverCmdAddToSelection(%client, %ghost)
 {
-   %squad = resolveOwnSquad(%client, %ghost);
+   %squad = resolveOwnSquad(%client, %ghost, "AddToSelection");
    if (%squad)
       getClientSelection(%client).add(%squad);
 }
 
 function serverCmdRemoveFromSelection(%client, %ghost)
 {
-   %squad = resolveOwnSquad(%client, %ghost);
+   %squad = resolveOwnSquad(%client, %ghost, "RemoveFromSelection");
    if (%squad && isObject(%client.selection))
       %client.selection.remove(%squad);
 }
