@@ -397,13 +397,14 @@ void Selection::addSquadSet(SimSet* set)
 void Selection::sortSquads()
 {
    // An exchange sort that moves a later, smaller squad in front: equal
-   // order numbers keep their order.
+   // order numbers keep their order. The set is registered, so a script
+   // may have put anything in it: only squads are compared.
    for (U32 i = 0; i < mSelectedSquads->size(); ++i)
       for (U32 j = i + 1; j < mSelectedSquads->size(); ++j)
       {
-         auto* front = static_cast<Squad*>(mSelectedSquads->at(i));
-         auto* later = static_cast<Squad*>(mSelectedSquads->at(j));
-         if (later->getDisplayOrder() < front->getDisplayOrder())
+         auto* front = dynamic_cast<Squad*>(mSelectedSquads->at(i));
+         auto* later = dynamic_cast<Squad*>(mSelectedSquads->at(j));
+         if (front && later && later->getDisplayOrder() < front->getDisplayOrder())
             mSelectedSquads->reorderChild(later, front);
       }
 }
@@ -441,7 +442,7 @@ void Selection::clickSelect(U8 modifiers)
    const S32 team = localTeam();
    if (unit->getTeam() != team)
       return;
-   Unit* only = mSelectedSquads->size() == 1 ? firstUnit(static_cast<Squad*>(mSelectedSquads->first())) : nullptr;
+   Unit* only = mSelectedSquads->size() == 1 ? firstUnit(dynamic_cast<Squad*>(mSelectedSquads->first())) : nullptr;
    if (only && only->getTeam() != team)
       clearSelection();
    if (!self || !squad)
@@ -507,7 +508,7 @@ void Selection::selectAllFriendlySquads()
 void Selection::toggleNextSquad()
 {
    SimObjectPtr<Selection> self(this);
-   SimObjectPtr<Squad> last = mSelectedSquads->empty() ? nullptr : static_cast<Squad*>(mSelectedSquads->last());
+   SimObjectPtr<Squad> last = mSelectedSquads->empty() ? nullptr : dynamic_cast<Squad*>(mSelectedSquads->last());
    clearSelection();
    if (!self || !mScene)
       return;
@@ -591,7 +592,8 @@ std::vector<Squad*> Selection::getSelectedSquads() const
 {
    std::vector<Squad*> squads;
    for (SimObject* member : *mSelectedSquads)
-      squads.push_back(static_cast<Squad*>(member));
+      if (auto* squad = dynamic_cast<Squad*>(member))
+         squads.push_back(squad);
    return squads;
 }
 

@@ -166,6 +166,7 @@ TEST_F(SelectionTest, ShiftClickOnAnEnemyDoesNothingAndAPlainClickReplaces)
    Squad* own = squadAt(5, 5, 0, 1);
    Squad* enemy = squadAt(50, 50, 1, 2);
    click(own);
+   EXPECT_TRUE(selection->friendlySelected());
    EXPECT_EQ("resetAll 0|ClearSelection |refresh|reset 0|AddToSelection " + first(own) +
                 "|refresh|setup 1|refresh|setup 1|",
              log());
@@ -174,6 +175,7 @@ TEST_F(SelectionTest, ShiftClickOnAnEnemyDoesNothingAndAPlainClickReplaces)
    EXPECT_EQ("refresh|setup 1|", log()) << "the display refresh only";
    click(enemy);
    EXPECT_EQ((std::vector<Squad*>{enemy}), selected());
+   EXPECT_FALSE(selection->friendlySelected());
    click(own, SI_LSHIFT);
    EXPECT_EQ((std::vector<Squad*>{own}), selected());
 }
@@ -291,6 +293,21 @@ TEST_F(SelectionTest, AClickedBuildingIsSelectedAndItsFlagOutlivesClearing)
    EXPECT_TRUE(selection->getBuildingSet()->empty()) << "a mission selects no building";
    EXPECT_EQ(&first, selection->getHoverBuilding());
    selection->setHoverObject(nullptr);
+}
+
+TEST_F(SelectionTest, AScriptObjectPutInTheSelectedSetIsPassedOver)
+{
+   Squad* late = squadAt(5, 5, 0, 2);
+   Squad* early = squadAt(10, 5, 0, 1);
+   selection->selectSquad(late);
+   SimObject* stranger = keep(Sim::findObject(eval("return new ScriptObject();").c_str()));
+   eval(std::to_string(selection->getSelectedSet()->getId()) + ".add(" + std::to_string(stranger->getId()) + ");");
+   ASSERT_EQ(2u, selection->getSelectedSet()->size());
+   selection->selectSquad(early);
+   EXPECT_EQ((std::vector<Squad*>{early, late}), selected()) << "the squads are sorted around the stranger";
+   EXPECT_EQ(stranger, selection->getSelectedSet()->at(2));
+   click(early, SI_LSHIFT);
+   EXPECT_EQ((std::vector<Squad*>{late}), selected());
 }
 
 TEST_F(SelectionTest, RemovingAnUnselectedSquadStillTellsTheHost)
