@@ -113,6 +113,14 @@ void Selection::scriptCount(const char* format)
    Con::evaluatef(format, S32(mSelectedSquads->size()));
 }
 
+void Selection::announceChange()
+{
+   SimObjectPtr<Selection> self(this);
+   Con::evaluate(RefreshDisplay);
+   if (self)
+      scriptCount(SetupShortcuts);
+}
+
 bool Selection::hasRoom() const
 {
    return S32(mSelectedSquads->size()) < Con::getIntVariable("$MaxSquadsSelectable");
@@ -172,9 +180,7 @@ void Selection::onMouseUp(const Point2I& point, U8 modifiers, S32 clickCount)
             setHoverObject(hit);
       }
       if ((boxed || hit) && self)
-         Con::evaluate(RefreshDisplay);
-      if ((boxed || hit) && self)
-         scriptCount(SetupShortcuts);
+         announceChange();
       if (self)
          mOwnInBox = mOthersInBox = false;
       return;
@@ -190,9 +196,7 @@ void Selection::onMouseUp(const Point2I& point, U8 modifiers, S32 clickCount)
       else
          clickSelect(modifiers);
       if (self)
-         Con::evaluate(RefreshDisplay);
-      if (self)
-         scriptCount(SetupShortcuts);
+         announceChange();
    }
    else if (!unit && mHoverBuilding)
       clickSelect(modifiers);
@@ -338,9 +342,7 @@ void Selection::selectSquad(Squad* squad)
    if (!self)
       return;
    sortSquads();
-   Con::evaluate(RefreshDisplay);
-   if (self)
-      scriptCount(SetupShortcuts);
+   announceChange();
 }
 
 void Selection::removeSquad(Squad* squad)
@@ -354,9 +356,7 @@ void Selection::removeSquad(Squad* squad)
    if (Unit* first = firstUnit(held))
       Con::evaluatef("commandToServer('RemoveFromSelection', %d.getGhostID());", S32(first->getId()));
    if (self)
-      Con::evaluate(RefreshDisplay);
-   if (self)
-      scriptCount(SetupShortcuts);
+      announceChange();
 }
 
 void Selection::clearSelection()
@@ -500,9 +500,7 @@ void Selection::selectAllFriendlySquads()
    if (!self)
       return;
    sortSquads();
-   Con::evaluate(RefreshDisplay);
-   if (self)
-      scriptCount(SetupShortcuts);
+   announceChange();
 }
 
 void Selection::toggleNextSquad()

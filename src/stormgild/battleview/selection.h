@@ -138,6 +138,8 @@ private:
    bool hasRoom() const;
    S32 localTeam() { return mScene ? mScene->getLocalTeam() : -1; }
    void scriptCount(const char* format);
+   // "PlayGui.refreshSelectionDisplay();", then the shortcuts' setup.
+   void announceChange();
 
    SelectionScene* mScene;
    SimObjectPtr<SceneObject> mHoverObject;
