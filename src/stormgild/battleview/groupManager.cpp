@@ -106,9 +106,13 @@ Point3F GroupManager::groupPosition(S32 index) const
 
 namespace
 {
+// The group number a script names; -1 (no group) for anything but a whole
+// number.
 S32 groupNumber(const char* text)
 {
-   return std::atoi(text);
+   char* end = nullptr;
+   const long number = std::strtol(text, &end, 10);
+   return end != text && *end == '\0' && number >= 0 && number < GroupManager::GroupCount ? S32(number) : -1;
 }
 
 void groupSetGroup(SimObject*, S32, const char** argv)

@@ -338,6 +338,13 @@ TEST_F(SelectionTest, RecallingAGroupTwiceWithinAQuarterSecondCentresTheCamera)
    ASSERT_TRUE(set->registerObject());
    set->addObject(b);
    set->addObject(a);
+   // The groups live as long as the process: start from empty ones.
+   for (S32 group = 0; group < GroupManager::GroupCount; ++group)
+      GroupManager::getInstance()->getGroup(group)->entries.clear();
+   for (const char* bad : {"x", "", "0x", "-1", "10"})
+      eval("GroupManager::setGroup(\"" + std::string(bad) + "\", " + std::to_string(set->getId()) + ");");
+   for (S32 group = 0; group < GroupManager::GroupCount; ++group)
+      EXPECT_TRUE(GroupManager::getInstance()->getGroup(group)->entries.empty()) << "group " << group;
    eval("GroupManager::setGroup(3, " + std::to_string(set->getId()) + ");");
    eval("GroupManager::setGroup(4, " + std::to_string(set->getId()) + ");");
    struct Case
