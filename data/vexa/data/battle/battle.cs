@@ -48,6 +48,7 @@ function initMatch(%mission)
    createBattleView();
    exec("vexa/data/battle/cameras.cs");
    exec("vexa/data/battle/locations.cs");
+   exec("vexa/data/battle/selection.cs");
    new SimGroup(MissionCleanup);
    new SimGroup(ClientMissionCleanup);
    loadBattleMission(%mission);

@@ -3,6 +3,7 @@
 #include "console/sim.h"
 #include "stormgild/battle/protectionLocation.h"
 #include "stormgild/battle/strategicLocation.h"
+#include "stormgild/battleview/selection.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/soldier/unit.h"
 #include "stormgild/unit/soldier/battleRoster.h"
@@ -20,6 +21,12 @@ bool SquadHooks::isPlayerControlled(const Squad& mob)
 {
    const auto* squad = dynamic_cast<const MobSquad*>(&mob);
    return squad && !squad->isAiActive();
+}
+
+bool SquadHooks::isSelected(const Squad& squad)
+{
+   Selection* selection = Selection::getActive();
+   return selection && selection->isSquadSelected(&squad);
 }
 
 std::vector<SimObject*> SquadHooks::getBonusObjectives()
