@@ -30,9 +30,6 @@ protected:
    {
       ProtectionWorld::SetUpTestSuite();
       namespace fs = std::filesystem;
-      const std::string flags = root->path() + "/vexa/data/NewShapes/World/rally_flag";
-      fs::create_directories(flags);
-      fs::copy_file(THAUM_FIXTURES "/game/statics/staticLone.dts", flags + "/rally_flag.dts");
       fs::copy_file(THAUM_FIXTURES "/game/shapeBaseTest.dts", root->path() + "/common/shapes/markerOnce.dts");
       fs::copy_file(THAUM_FIXTURES "/game/statics/staticLone.dts", root->path() + "/common/shapes/markerStill.dts");
       const char* paths[] = {"common", "vexa"};
