@@ -4,6 +4,7 @@
 // mouse's world points and picks, through the recording device and the
 // canvas.
 #include "stormgild/battleview/guiMapHud.h"
+#include "stormgild/battleview/advancedCamera.h"
 
 #include "../screenTestSupport.h"
 #include "../unit/soldierWorld.h"
@@ -312,6 +313,48 @@ TEST_F(GuiMapHudTest, AMinimapAwakeBeforeTheConnectionShowsDotsOnceOneExists)
    connection->deleteObject();
    render();
    EXPECT_TRUE(dots().empty());
+}
+
+TEST_F(GuiMapHudTest, TheCameraFrameOutlinesTheGroundInViewTurnedByTheYaw)
+{
+   GameConnection* connection = connect();
+   eval("datablock AdvancedCameraData(MinimapTestCamera) { damping = 0.5; };");
+   auto* camera = new AdvancedCamera(true);
+   camera->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("MinimapTestCamera")));
+   ASSERT_TRUE(camera->registerObject());
+   keep(camera);
+   connection->setControlObject(camera);
+   ASSERT_EQ(camera, connection->getControlObject());
+   const F32 pitch = 0.5f, k = 0.5f * (45.0f - pitch);
+   const struct
+   {
+      F32 yaw;
+      F32 c, s;
+   } cases[] = {{0.0f, 1.0f, 0.0f}, {F32(M_PI) / 2, 0.0f, 1.0f}};
+   for (const auto& c : cases)
+   {
+      camera->mCameraRotation.set(pitch, 0.0f, c.yaw);
+      const RectF view = camera->getViewRect();
+      ASSERT_GT(view.extent.x, 1.0f);
+      ASSERT_GT(view.extent.y, 1.0f);
+      // One unit a pixel on the 100 x 100 area; north up.
+      const Point2F centre(10 + view.point.x + view.extent.x / 2, 20 + 100 - (view.point.y + view.extent.y / 2));
+      const F32 a = view.extent.x / 2, b = -view.extent.y / 2;
+      const Point2F corners[5] = {{a, -b}, {-a, -b}, {-a - k, b - k}, {a + k, b - k}, {a, -b}};
+      render();
+      std::vector<Dot> frame;
+      for (const GFXRecord& draw : window->device->recordsOf(GFXRecord::Draw))
+         if (draw.a == GFXLineStrip)
+            frame = verticesOf(draw);
+      ASSERT_EQ(5u, frame.size()) << c.yaw;
+      for (size_t i = 0; i < 5; ++i)
+      {
+         const Point2F& p = corners[i];
+         EXPECT_NEAR(centre.x + p.x * c.c - p.y * c.s, frame[i].x, 1e-2f) << c.yaw << " " << i;
+         EXPECT_NEAR(centre.y + p.x * c.s + p.y * c.c, frame[i].y, 1e-2f) << c.yaw << " " << i;
+         EXPECT_EQ(ColorI(255, 255, 255, 255), frame[i].color);
+      }
+   }
 }
 
 TEST_F(GuiMapHudTest, PressesAndDragsBecomeWorldPoints)
