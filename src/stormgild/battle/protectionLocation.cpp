@@ -9,6 +9,7 @@
 #include "core/bitStream.h"
 #include "stormgild/battle/apUpgradeable.h"
 #include "stormgild/battle/battleInternal.h"
+#include "stormgild/battleview/waypointMarker.h"
 #include "stormgild/gameserver/match/actionNetEvent.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/matchTraffic/matchStateMessage.h"
@@ -218,27 +219,75 @@ bool ProtectionLocation::onAdd()
 {
    if (!Parent::onAdd())
       return false;
-   // The rally-point display needs the battle view's waypoint marker, which
-   // the client does not have yet: a location shows no rally point.
    if (!isGhost())
+   {
       Con::evaluatef("MissionCleanup.add(%d);", S32(getId()));
+      return true;
+   }
+   // Without its flag shape the location simply shows no rally point.
+   auto* rally = new WaypointMarker;
+   rally->makeClientOnly();
+   if (rally->registerObject())
+      mRally = rally;
+   else
+      delete rally;
    return true;
 }
 
 void ProtectionLocation::onRemove()
 {
    mListener = nullptr;
+   if (WaypointMarker* rally = mRally)
+      rally->deleteObject();
+   mRally = nullptr;
    Parent::onRemove();
+}
+
+// --- the rally display ---------------------------------------------------------------------------
+
+ProtectionLocation::SelectedTest ProtectionLocation::smSelectedTest = nullptr;
+
+WaypointMarker* ProtectionLocation::getRallyDisplay() const
+{
+   return mRally;
+}
+
+bool ProtectionLocation::ownedByLocalPlayer() const
+{
+   const GameServer::Match* match = Battle::currentMatch();
+   return match && mOwnerId >= 0 && mOwnerId == S32(match->mLocalPlayerId);
+}
+
+void ProtectionLocation::setRallyPoint(const Point3F& point)
+{
+   WaypointMarker* rally = mRally;
+   if (!rally || !ownedByLocalPlayer())
+      return;
+   rally->clearFlags();
+   rally->addFlag(point);
+}
+
+void ProtectionLocation::updateRallyDisplay()
+{
+   WaypointMarker* rally = mRally;
+   if (!rally || !ownedByLocalPlayer() || rally->getFlagPoints().size() != 1)
+      return;
+   rally->setVisible(smSelectedTest && smSelectedTest(this));
 }
 
 void ProtectionLocation::simulateTick(const MoveRecord* move)
 {
    SimObjectPtr<ProtectionLocation> self(this);
    Parent::simulateTick(move);
-   // Selecting the stronghold at the start and the rally display need the
-   // battle view's selection, which the client does not have yet.
-   if (!self || isGhost())
+   if (!self)
       return;
+   // Selecting the stronghold at the start needs the battle view's
+   // selection, which the client does not have yet.
+   if (isGhost())
+   {
+      updateRallyDisplay();
+      return;
+   }
    mHospitalQueue.sendHome();
    if (!self)
       return;

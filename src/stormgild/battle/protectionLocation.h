@@ -33,10 +33,17 @@
 //   1  owner section (mask bit 27): [32 defence (f32)]        BonusObjective
 //   1  datablock section (mask bit 1): [32 action point id,
 //      1 select on start, 1 hospital]                         ProtectionLocation
-// A defence that is not finite arrives as 0. Main thread only.
+// A defence that is not finite arrives as 0.
+//
+// On a client the location owns its rally display, a waypoint marker with
+// the one point its owner last gave it (setRallyPoint); it shows only to the
+// local owner, while the battle view's selection holds the building (asked
+// through the selection test the battle view installs; none: not selected).
+// Main thread only.
 #pragma once
 
 #include "stormgild/battle/building.h"
+#include "stormgild/battleview/waypointMarker.h"
 
 #include <vector>
 
@@ -200,6 +207,14 @@ public:
    static ProtectionLocation* create(const Point3F& position, S32 ownerIndex, const char* dataName,
                                      const Point3F& rotation, bool selectOnStart);
 
+   // The rally display (client only) takes point as its one flag when the
+   // current match's local player owns the building.
+   void setRallyPoint(const Point3F& point);
+   WaypointMarker* getRallyDisplay() const;
+   // Whether the battle view's selection holds a building; null: none does.
+   typedef bool (*SelectedTest)(const Building* building);
+   static void setSelectedTest(SelectedTest test) { smSelectedTest = test; }
+
    // The script field.
    bool isHospital = false;
 
@@ -220,5 +235,14 @@ protected:
    ProtectionLocationListener* mListener = nullptr;
    HospitalQueue mHospitalQueue;
    S32 mIsStronghold = 0;
+
+private:
+   bool ownedByLocalPlayer() const;
+   // Shows the rally display exactly while the owner has the building
+   // selected and the display holds one point.
+   void updateRallyDisplay();
+
+   SimObjectPtr<WaypointMarker> mRally;
+   static SelectedTest smSelectedTest;
 };
 } // namespace Thaumarchs

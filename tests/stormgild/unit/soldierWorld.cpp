@@ -21,6 +21,11 @@ void SoldierWorld::SetUpTestSuite()
    UnitWorld::SetUpTestSuite();
    std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/stormgild/unit/soldier.dts",
                               root->path() + "/common/shapes/soldier.dts");
+   // The flag the client squads' path markers and the rally displays draw.
+   const std::string flags = root->path() + "/vexa/data/NewShapes/World/rally_flag";
+   std::filesystem::create_directories(flags);
+   std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/game/statics/staticLone.dts",
+                              flags + "/rally_flag.dts");
    // The resource manager lists the mod folders when they are set.
    const char* paths[] = {"common", "vexa"};
    ResourceManager->setModPaths(2, paths);

@@ -1,7 +1,8 @@
 // The soldier tests' world: the battle-unit world plus the soldier shape of
 // tests/fixtures/stormgild/unit (tools/makeSoldier.py), its datablocks
 // ("TestSoldierData" 1 x 1 x 2, "ShortData" 1 x 1 x 0.5, "LongData" 3 x 1 x 2),
-// the squads' datablock and helpers that make squads and units.
+// the squads' datablock, the waypoint markers' flag shape (a static shape
+// fixture) and helpers that make squads and units.
 #pragma once
 
 #include "unitWorld.h"

@@ -73,6 +73,9 @@ bool Squad::onAdd()
          registered->applyEntryByName("UnitRingAttackRange");
          mAttackRangeRing = registered;
       }
+      auto* marker = new WaypointMarker;
+      marker->makeClientOnly();
+      mWaypointMarker = registerOrDelete(marker);
    }
    return true;
 }
@@ -87,6 +90,9 @@ void Squad::onRemove()
    if (UnitRing* ring = mAttackRangeRing)
       ring->deleteObject();
    mAttackRangeRing = nullptr;
+   if (WaypointMarker* marker = mWaypointMarker)
+      marker->deleteObject();
+   mWaypointMarker = nullptr;
    Parent::onRemove();
 }
 

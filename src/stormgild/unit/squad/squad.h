@@ -31,6 +31,7 @@
 
 #include "game/gameBase.h"
 #include "math/mRandom.h"
+#include "stormgild/battleview/waypointMarker.h"
 #include "stormgild/gameserver/match/squadIdentity.h"
 #include "stormgild/unit/abilities/abilityList.h"
 #include "stormgild/unit/squad/squadStats.h"
@@ -427,6 +428,8 @@ public:
    void setSpawnDataId(S32 id) { mSpawnDataId = id; }
    // Whether the path marker shows (a selected squad with SHIFT held).
    bool isWaypointMarkerVisible() const { return mWaypointMarkerVisible; }
+   // Client: the marker that draws the path (none without its flag shape).
+   WaypointMarker* getWaypointMarker() const { return mWaypointMarker; }
 
 private:
    void markHost(U32 bits);
@@ -507,6 +510,7 @@ private:
    S32 mUnitTypeId = 0;
    bool mHoldPosition = false;
    SimObjectPtr<UnitRing> mAttackRangeRing;
+   SimObjectPtr<WaypointMarker> mWaypointMarker;
    Point3F mLastDestination{0.0f, 0.0f, 0.0f};
 
    // --- network form and abilities -----------------------------------------------------------------

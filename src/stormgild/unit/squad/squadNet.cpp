@@ -315,12 +315,17 @@ void Squad::joinPendingUnits()
 void Squad::unpackPath(BitStream* stream)
 {
    mPathDisplay.clear();
+   WaypointMarker* marker = mWaypointMarker;
+   if (marker)
+      marker->clearFlags();
    const U32 count = U32(stream->readInt(kPathCountBits));
    for (U32 i = 0; i < count && !stream->hasError(); ++i)
    {
       const F32 x = readRawF32(stream);
       const F32 y = readRawF32(stream);
       mPathDisplay.emplace_back(x, y, 0.0f);
+      if (marker)
+         marker->addFlag(mPathDisplay.back());
    }
 }
 } // namespace Thaumarchs

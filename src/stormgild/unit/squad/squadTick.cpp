@@ -203,8 +203,12 @@ void Squad::tickClient()
    {
       if (state == UnitStateAttack)
          mQueuedDestinations.clear();
+      if (state == UnitStateAttack && mWaypointMarker)
+         mWaypointMarker->clearFlags();
       mWaypointMarkerVisible = false;
    }
+   if (mWaypointMarker)
+      mWaypointMarker->setVisible(mWaypointMarkerVisible);
 }
 
 // --- the host's steps ------------------------------------------------------------------------------------

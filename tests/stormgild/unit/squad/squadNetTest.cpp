@@ -168,6 +168,8 @@ TEST_F(SquadNetTest, TheInitialUpdateMatchesItsGoldenAndReadsBack)
    EXPECT_EQ(nullptr, ghost->getTargetSquad());
    const std::vector<Point3F> path{{3, 4, 0}, {5, 6, 0}, {7, 8, 0}};
    EXPECT_EQ(path, ghost->getPathDisplay());
+   ASSERT_TRUE(ghost->getWaypointMarker());
+   EXPECT_EQ(path, ghost->getWaypointMarker()->getFlagPoints());
 }
 
 TEST_F(SquadNetTest, ADeltaCarriesTheAbilityChangeAndANoTargetIndex)

@@ -250,6 +250,8 @@ TEST_F(SquadTickTest, AClientShowsTheAuraRingWithAltAndThePathWithShiftOfASelect
    squad->getStats().addPassiveEntry(banner.read());
    UnitRing* ring = squad->getAttackRangeRing();
    ASSERT_TRUE(ring);
+   WaypointMarker* marker = squad->getWaypointMarker();
+   ASSERT_TRUE(marker);
    commander->mState = UnitStateMove;
    struct Case
    {
@@ -268,6 +270,7 @@ TEST_F(SquadTickTest, AClientShowsTheAuraRingWithAltAndThePathWithShiftOfASelect
       squad->simulateTick(nullptr);
       EXPECT_EQ(c.ring, ring->isVisible()) << int(c.keys) << c.selected;
       EXPECT_EQ(c.marker, squad->isWaypointMarkerVisible()) << int(c.keys) << c.selected;
+      EXPECT_EQ(c.marker, marker->isVisible()) << int(c.keys) << c.selected;
       if (c.ring)
       {
          EXPECT_FLOAT_EQ(12.0f, ring->getRadius());
