@@ -80,6 +80,13 @@ def destructible_shape():
                                         ((-2.5, -2.5, 10.0), (2.5, 2.5, 11.0))])
 
 
+def rally_flag_shape():
+    """The flag a rally point and a squad's path show: a pole and its
+    banner."""
+    return boxes_shape('rally_flag', [((-0.1, -0.1, 0.0), (0.1, 0.1, 3.0)),
+                                      ((0.1, -0.05, 1.8), (1.5, 0.05, 2.9))])
+
+
 def building_shape():
     names = ['root', 'roof', 'walls', 'cap', 'detail64', 'Idle01']
     return dtsWriter.write({
@@ -173,6 +180,9 @@ def main(root):
     write(os.path.join(folder, 'loot.png'), png(8, 8, solid((200, 160, 40, 255))))
     write(os.path.join(folder, 'destructible.dts'), destructible_shape())
     write(os.path.join(folder, 'destructible.png'), png(8, 8, solid((130, 120, 110, 255))))
+    flags = os.path.join(root, 'vexa', 'data', 'NewShapes', 'World', 'rally_flag')
+    write(os.path.join(flags, 'rally_flag.dts'), rally_flag_shape())
+    write(os.path.join(flags, 'rally_flag.png'), png(8, 8, solid((60, 150, 255, 255))))
     missions = os.path.join(root, 'vexa', 'data', 'missions')
     write(os.path.join(missions, 'glade.ter'), glade_terrain())
     write(os.path.join(missions, 'glade_ground.png'), png(8, 8, solid((120, 100, 90, 255))))

@@ -99,6 +99,9 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
                                   "APMobSpawnLocation", "APPlayerSpawnLocation", "APVictoryLocation", "APWaypoint",
                                   "ActionPointLocation"});
    objects.insert(objects.end(), {"APDestructablePoint", "APDialog", "APHospitalLocation", "APLootObjectPoint"});
+   // The upgradeable locations and their owners' rally points.
+   objects.insert(objects.end(), {"APUpgradeable"});
+   events.insert(events.end(), {"APUpgradeableRallypoint"});
    // The visibility graph's nodes.
    objects.insert(objects.end(), {"VGNode"});
    // The streamed terrain and the first-generation chunk terrain.

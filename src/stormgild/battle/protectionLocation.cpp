@@ -9,6 +9,7 @@
 #include "core/bitStream.h"
 #include "stormgild/battle/apUpgradeable.h"
 #include "stormgild/battle/battleInternal.h"
+#include "stormgild/battleview/selection.h"
 #include "stormgild/battleview/waypointMarker.h"
 #include "stormgild/gameserver/match/actionNetEvent.h"
 #include "stormgild/gameserver/match/match.h"
@@ -245,7 +246,6 @@ void ProtectionLocation::onRemove()
 
 // --- the rally display ---------------------------------------------------------------------------
 
-ProtectionLocation::SelectedTest ProtectionLocation::smSelectedTest = nullptr;
 
 WaypointMarker* ProtectionLocation::getRallyDisplay() const
 {
@@ -272,7 +272,9 @@ void ProtectionLocation::updateRallyDisplay()
    WaypointMarker* rally = mRally;
    if (!rally || !ownedByLocalPlayer() || rally->getFlagPoints().size() != 1)
       return;
-   rally->setVisible(smSelectedTest && smSelectedTest(this));
+   // Shown exactly while the battle view's selection holds the building.
+   const Selection* selection = Selection::getActive();
+   rally->setVisible(selection && selection->isBuildingSelected(this));
 }
 
 void ProtectionLocation::simulateTick(const MoveRecord* move)

@@ -211,9 +211,6 @@ public:
    // current match's local player owns the building.
    void setRallyPoint(const Point3F& point);
    WaypointMarker* getRallyDisplay() const;
-   // Whether the battle view's selection holds a building; null: none does.
-   typedef bool (*SelectedTest)(const Building* building);
-   static void setSelectedTest(SelectedTest test) { smSelectedTest = test; }
 
    // The script field.
    bool isHospital = false;
@@ -243,6 +240,5 @@ private:
    void updateRallyDisplay();
 
    SimObjectPtr<WaypointMarker> mRally;
-   static SelectedTest smSelectedTest;
 };
 } // namespace Thaumarchs

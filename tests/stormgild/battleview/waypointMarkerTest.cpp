@@ -15,6 +15,7 @@
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
 #include "stormgild/battle/protectionLocation.h"
+#include "stormgild/battleview/selection.h"
 
 #include <filesystem>
 #include <memory>
@@ -45,7 +46,7 @@ protected:
    }
    void TearDown() override
    {
-      ProtectionLocation::setSelectedTest(nullptr);
+      Selection::setActive(nullptr);
       ProtectionWorld::TearDown();
       window.reset();
    }
@@ -193,13 +194,18 @@ TEST_F(MarkerTest, TheRallyDisplayShowsItsOwnersPointWhileSelected)
    EXPECT_TRUE(otherGhost->getRallyDisplay()->getFlagPoints().empty());
 
    ownGhost->simulateTick(nullptr);
+   EXPECT_FALSE(ownGhost->getRallyDisplay()->isVisible()) << "no battle view selects";
+   Selection selection;
+   Selection::setActive(&selection);
+   ownGhost->simulateTick(nullptr);
    EXPECT_FALSE(ownGhost->getRallyDisplay()->isVisible()) << "nothing is selected";
-   static const Building* selected = nullptr;
-   ProtectionLocation::setSelectedTest([](const Building* building) { return building == selected; });
-   selected = ownGhost;
+   selection.selectBuilding(otherGhost);
+   ownGhost->simulateTick(nullptr);
+   EXPECT_FALSE(ownGhost->getRallyDisplay()->isVisible()) << "another building is selected";
+   selection.selectBuilding(ownGhost);
    ownGhost->simulateTick(nullptr);
    EXPECT_TRUE(ownGhost->getRallyDisplay()->isVisible());
-   selected = nullptr;
+   Selection::setActive(nullptr);
    ownGhost->simulateTick(nullptr);
    EXPECT_FALSE(ownGhost->getRallyDisplay()->isVisible());
 
