@@ -194,7 +194,7 @@ function createBattleView()
    if (isObject(PlayGui))
       return;
    new GuiControlProfile(PlayGuiProfile) { opaque = false; };
-   new GameTSCtrl(PlayGui)
+   new GuiRTSTSCtrl(PlayGui)
    {
       profile = PlayGuiProfile;
       horizSizing = "width";
