@@ -15,10 +15,10 @@
 
 #include "game/editTSCtrl.h"
 #include "stormgild/battleview/selection.h"
+#include "stormgild/unit/body/unitRing.h"
 
 namespace Thaumarchs
 {
-class UnitRing;
 
 class GuiRTSTSCtrl : public EditTSCtrl, public SelectionScene
 {
