@@ -185,4 +185,31 @@ TEST_F(GuiRTSTSCtrlTest, RemoveSquadTakesTheSquadOutOfTheSelection)
    eval(("PlayGui.removeSquad(" + std::to_string(squad->getId()) + ");").c_str());
    EXPECT_EQ(std::vector<Squad*>{other}, selection.getSelectedSquads());
 }
+// The mouse's ray picks the ground while the match runs; outside a running
+// match the ground point is (0, 0, 0) and the hovered object stays.
+TEST_F(GuiRTSTSCtrlTest, TheMouseRayPicksTheGroundOnlyWhileTheMatchRuns)
+{
+   GroundSlab* ground = GroundSlab::make(-50, -50, 50, 50, 3.0f);
+   ASSERT_TRUE(ground);
+   keep(ground);
+   eval("function PlayGui::onMouseOverTerrain(%this, %x, %y, %z) { $log = %x SPC %y SPC %z; }");
+   Gui3DMouseEvent event;
+   event.pos = Point3F(5.0f, -7.5f, 100.0f);
+   event.vec = Point3F(0.0f, 0.0f, -1.0f);
+   const struct
+   {
+      U32 state;
+      const char* reported;
+   } cases[] = {
+      {GameServer::Match::Running, "5 -7.5 3"},
+      {GameServer::Match::Assembly, "0 0 0"},
+   };
+   for (const auto& c : cases)
+   {
+      match->mState = c.state;
+      view->on3DMouseMove(event);
+      EXPECT_EQ(c.reported, eval("return $log;")) << c.state;
+      EXPECT_EQ(std::to_string(ground->getId()), eval("return PlayGui.getActiveObject();")) << c.state;
+   }
+}
 } // namespace
