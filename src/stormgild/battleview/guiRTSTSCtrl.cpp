@@ -32,9 +32,6 @@ namespace
 constexpr U32 UnitMask = 0x20000000;
 constexpr U32 SquadMask = 0x80000000;
 constexpr U32 BuildingMask = 0x10000;
-// Ability flags: affects friendly squads, affects hostile squads.
-constexpr U32 AffectsFriendly = 1u << 0;
-constexpr U32 AffectsHostile = 1u << 1;
 
 bool isZero(const Point3F& point)
 {
@@ -57,7 +54,8 @@ bool passesThrough(SceneObject* object, const GameServer::Match& match)
    if (abilityId == -1)
       return false;
    auto* ability = dynamic_cast<GameServer::Ability*>(Sim::findObject(abilityId));
-   return ability && ability->hasFlag(AffectsHostile) && !ability->hasFlag(AffectsFriendly) &&
+   return ability && ability->hasFlag(GameServer::Ability::Hostile) &&
+          !ability->hasFlag(GameServer::Ability::Friendly) &&
           isOwnUnit(object, match);
 }
 

@@ -212,4 +212,22 @@ TEST_F(GuiRTSTSCtrlTest, TheMouseRayPicksTheGroundOnlyWhileTheMatchRuns)
       EXPECT_EQ(std::to_string(ground->getId()), eval("return PlayGui.getActiveObject();")) << c.state;
    }
 }
+// What the script methods answer from the view's state.
+TEST_F(GuiRTSTSCtrlTest, ScriptMethodsAnswerFromTheViewsState)
+{
+   const std::string squads = std::to_string(view->getSelection().getSelectedSet()->getId());
+   const std::string buildings = std::to_string(view->getSelection().getBuildingSet()->getId());
+   EXPECT_EQ(squads, eval("return PlayGui.getActiveSelection();")) << "nothing selected";
+   view->getSelection().selectBuilding(makeStronghold(1));
+   EXPECT_EQ(buildings, eval("return PlayGui.getActiveSelection();"));
+
+   EXPECT_EQ("0", eval("return PlayGui.mouseHoverGUI();"));
+   view->onMouseLeave(GuiEventInfo());
+   EXPECT_EQ("1", eval("return PlayGui.mouseHoverGUI();")) << "over another control";
+   view->onMouseEnter(GuiEventInfo());
+   EXPECT_EQ("0", eval("return PlayGui.mouseHoverGUI();"));
+
+   eval("PlayGui.setAOEEffectActive(99);");
+   EXPECT_EQ(nullptr, view->getAOERing()) << "no ability of that id";
+}
 } // namespace
