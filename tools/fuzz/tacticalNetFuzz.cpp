@@ -69,7 +69,8 @@ APUpgradeable* makeKind(bool stronghold, bool ghost)
    if (ghost)
       return stronghold ? static_cast<APUpgradeable*>(new Ghost<APStronghold>)
                         : static_cast<APUpgradeable*>(new Ghost<APTacticalLocation>);
-   return stronghold ? static_cast<APUpgradeable*>(new APStronghold) : static_cast<APUpgradeable*>(new APTacticalLocation);
+   return stronghold ? static_cast<APUpgradeable*>(new APStronghold)
+                     : static_cast<APUpgradeable*>(new APTacticalLocation);
 }
 
 // The match's location 7 of a kind.
@@ -98,16 +99,16 @@ void checkPanel(APUpgradeable* location)
    if (!location)
       return;
    const auto [armour, health] = location->getArmourAndHealth();
-   if (std::isnan(location->getMaxHealth()) || std::isnan(location->getHealth()) || std::isnan(armour) ||
-       std::isnan(health))
+   if (std::isnan(location->getMaxHealth()) || std::isnan(location->getHealth()) ||
+       std::isnan(armour) || std::isnan(health))
       std::abort();
    location->takePanelChanged();
    std::vector<Thaumarchs::BuildingActionOffer> offers;
    location->getActions(offers);
 }
 
-void update(SimObjectPtr<APUpgradeable>& ghost, NetConnection& connection, uint8_t op, const uint8_t* bytes,
-            size_t length)
+void update(SimObjectPtr<APUpgradeable>& ghost, NetConnection& connection, uint8_t op,
+            const uint8_t* bytes, size_t length)
 {
    U8 buffer[768] = {};
    U32 used = 0;
@@ -142,8 +143,12 @@ void run(const uint8_t* data, size_t size)
                           ghost->deleteObject();
                        ghost = registerOrDelete(makeKind(op & 1, true));
                        return;
-                    case 3: placeLocation(op & 1); return;
-                    default: update(ghost, connection, op, bytes, length); return;
+                    case 3:
+                       placeLocation(op & 1);
+                       return;
+                    default:
+                       update(ghost, connection, op, bytes, length);
+                       return;
                     }
                  });
    if (ghost)

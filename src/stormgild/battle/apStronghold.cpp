@@ -25,7 +25,8 @@ IMPLEMENT_CO_NETOBJECT_V1(APStronghold);
 
 using GameServer::StrategicLocationUpgrade;
 
-// --- shared with the tactical location --------------------------------------------------------------
+// --- shared with the tactical location
+// --------------------------------------------------------------
 
 void BuildingPanelHealth::write(BitStream* stream, const ProtectionLocation* building)
 {
@@ -90,7 +91,8 @@ void applyUpgradeToBuilding(ProtectionLocation* building, const StrategicLocatio
    building->setDefence(F32(upgrade.mArmour));
 }
 
-// --- the stronghold --------------------------------------------------------------------------------------
+// --- the stronghold
+// --------------------------------------------------------------------------------------
 
 APStronghold::APStronghold(bool ghostable) : APUpgradeable(ghostable)
 {
@@ -116,7 +118,8 @@ void APStronghold::setLinkedBuilding(Building* building)
 {
    if (isGhost())
       return;
-   if (ProtectionLocation* old = getStronghold(); old && old != building && old->getListener() == this)
+   if (ProtectionLocation* old = getStronghold();
+       old && old != building && old->getListener() == this)
       old->setListener(nullptr);
    if (auto* stronghold = dynamic_cast<ProtectionLocation*>(building))
       stronghold->setListener(this);
@@ -125,7 +128,8 @@ void APStronghold::setLinkedBuilding(Building* building)
 
 void APStronghold::onRemove()
 {
-   if (ProtectionLocation* stronghold = getStronghold(); stronghold && stronghold->getListener() == this)
+   if (ProtectionLocation* stronghold = getStronghold();
+       stronghold && stronghold->getListener() == this)
       stronghold->setListener(nullptr);
    Parent::onRemove();
 }
@@ -145,7 +149,8 @@ void APStronghold::activate()
    if (mOwnerId != S32(match->mLocalPlayerId) || match->isSinglePlayer())
       return;
    ThaumarchsConnection* connection = getBattleConnection();
-   if (auto* camera = dynamic_cast<AdvancedCamera*>(connection ? connection->getControlObject() : nullptr))
+   if (auto* camera =
+           dynamic_cast<AdvancedCamera*>(connection ? connection->getControlObject() : nullptr))
    {
       Con::errorf("*****************************Move camera to stronghold");
       camera->setTargetPosition(getPosition());
@@ -162,7 +167,8 @@ void APStronghold::onUpgradeStarted(const StrategicLocationUpgrade& upgrade)
    mUpgrading = true;
    mBuildingUpgrade = upgrade;
    mBuildTicks = buildTicksOf(upgrade);
-   playBuildingAnimation(stronghold, "Build%d", upgrade.mLevel + 1, mBuildTicks > 0 ? 128.0f / mBuildTicks : 1.0f);
+   playBuildingAnimation(stronghold, "Build%d", upgrade.mLevel + 1,
+                         mBuildTicks > 0 ? 128.0f / mBuildTicks : 1.0f);
    if (upgrade.mLevel == 1)
       mStage = 2;
    else if (upgrade.mLevel == 2)
@@ -205,9 +211,9 @@ void APStronghold::buildingDestroyed(Squad* squad)
 {
    mPanelChanged = true;
    SimObjectPtr<APStronghold> alive(this);
-   report(GameServer::BuildingStateChangedMessage(U32(getActionPointId()),
-                                                  squad ? squad->getSquadId() : GameServer::NoSquad,
-                                                  GameServer::BuildingStateChangedMessage::Destroyed));
+   report(GameServer::BuildingStateChangedMessage(
+       U32(getActionPointId()), squad ? squad->getSquadId() : GameServer::NoSquad,
+       GameServer::BuildingStateChangedMessage::Destroyed));
    if (!alive)
       return;
    if (ModifierAura* aura = mAura)

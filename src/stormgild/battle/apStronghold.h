@@ -50,7 +50,8 @@ void playBuildingAnimation(ProtectionLocation* building, const char* format, S32
 // An upgrade's build time in 32 ms ticks of whole seconds.
 S32 buildTicksOf(const GameServer::StrategicLocationUpgrade& upgrade);
 // The building takes the upgrade's maximum health and armour.
-void applyUpgradeToBuilding(ProtectionLocation* building, const GameServer::StrategicLocationUpgrade& upgrade);
+void applyUpgradeToBuilding(ProtectionLocation* building,
+                            const GameServer::StrategicLocationUpgrade& upgrade);
 
 class APStronghold : public APUpgradeable, public ProtectionLocationListener
 {

@@ -89,14 +89,15 @@ void APTacticalLocation::onRemove()
    Parent::onRemove();
 }
 
-// --- the captured building ------------------------------------------------------------------------------
+// --- the captured building
+// ------------------------------------------------------------------------------
 
 void APTacticalLocation::locationCaptured(Squad* squad)
 {
    SimObjectPtr<APTacticalLocation> alive(this);
-   report(GameServer::StrategicLocationStateMessage(U32(getActionPointId()),
-                                                    GameServer::StrategicLocationStateMessage::Captured,
-                                                    squad ? squad->getSquadId() : GameServer::NoSquad));
+   report(GameServer::StrategicLocationStateMessage(
+       U32(getActionPointId()), GameServer::StrategicLocationStateMessage::Captured,
+       squad ? squad->getSquadId() : GameServer::NoSquad));
    if (!alive)
       return;
    clearWaiting(mRecord);
@@ -161,7 +162,8 @@ void APTacticalLocation::showCapturedBuilding()
    }
 }
 
-// --- upgrades ------------------------------------------------------------------------------------------------
+// --- upgrades
+// ------------------------------------------------------------------------------------------------
 
 void APTacticalLocation::onUpgradeStarted(const StrategicLocationUpgrade& upgrade)
 {
@@ -174,8 +176,9 @@ void APTacticalLocation::onUpgradeStarted(const StrategicLocationUpgrade& upgrad
    if (mCurrentUpgrade.mLevel == 0 && !mUpgradedBuilding)
    {
       const S32 owner = captured->getOwnerId();
-      ProtectionLocation* made = ProtectionLocation::create(captured->getPosition(), owner < 0 ? -1 : owner,
-                                                            mUpgradedData.c_str(), Point3F(0.0f, 0.0f, 0.0f), false);
+      ProtectionLocation* made =
+          ProtectionLocation::create(captured->getPosition(), owner < 0 ? -1 : owner,
+                                     mUpgradedData.c_str(), Point3F(0.0f, 0.0f, 0.0f), false);
       if (made)
       {
          made->setTransform(captured->getTransform());
@@ -243,9 +246,9 @@ void APTacticalLocation::buildingDestroyed(Squad* squad)
    mPanelChanged = true;
    clearWaiting(mRecord);
    SimObjectPtr<APTacticalLocation> alive(this);
-   report(GameServer::BuildingStateChangedMessage(U32(getActionPointId()),
-                                                  squad ? squad->getSquadId() : GameServer::NoSquad,
-                                                  GameServer::BuildingStateChangedMessage::Destroyed));
+   report(GameServer::BuildingStateChangedMessage(
+       U32(getActionPointId()), squad ? squad->getSquadId() : GameServer::NoSquad,
+       GameServer::BuildingStateChangedMessage::Destroyed));
    if (!alive)
       return;
    if (!isGhost())
@@ -266,7 +269,8 @@ void APTacticalLocation::playDestroyAnimation()
    playBuildingAnimation(upgraded, "Destroy%d", mCurrentUpgrade.mLevel + 1, 0.2f);
 }
 
-// --- the panel ---------------------------------------------------------------------------------------------
+// --- the panel
+// ---------------------------------------------------------------------------------------------
 
 F32 APTacticalLocation::getMaxHealth() const
 {
@@ -297,7 +301,8 @@ bool APTacticalLocation::takePanelChanged()
    return Parent::takePanelChanged();
 }
 
-// --- network form --------------------------------------------------------------------------------------------
+// --- network form
+// --------------------------------------------------------------------------------------------
 
 U32 APTacticalLocation::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
 {
@@ -335,7 +340,8 @@ void APTacticalLocation::unpackUpdate(NetConnection* connection, BitStream* stre
    APTacticalLocation* shown = own ? own : this;
    shown->mPanelActions.clear();
    GameServer::Match* match = Battle::currentMatch();
-   if (const GameServer::MatchPlayer* local = match ? match->findPlayer(match->mLocalPlayerId) : nullptr)
+   if (const GameServer::MatchPlayer* local =
+           match ? match->findPlayer(match->mLocalPlayerId) : nullptr)
    {
       shown->rebuildUpgradeOffers(local);
       shown->rebuildSpawnOffers(local);

@@ -8,7 +8,6 @@
 #include "core/bitStream.h"
 #include "sim/net/netConnection.h"
 #include "stormgild/battle/apTacticalLocation.h"
-#include "stormgild/gameserver/coupling/userInfo.h"
 #include "stormgild/gameserver/match/actionPoint.h"
 #include "stormgild/gameserver/match/strategicLocationActions.h"
 #include "stormgild/unit/squad/squad.h"
@@ -66,38 +65,20 @@ protected:
       ProtectionWorld::SetUpTestSuite();
       for (const char* name : {"CovenantCapturedLocation", "ThulCapturedLocation"})
          eval(std::string("datablock StrongholdData(") + name +
-              ") { shapeFile = \"common/shapes/soldier.dts\"; boundingBox = \"1 1 2\"; maxDamage = 150; };");
+              ") { shapeFile = \"common/shapes/soldier.dts\"; boundingBox = \"1 1 2\"; maxDamage = "
+              "150; };");
    }
 
    void SetUp() override
    {
       ProtectionWorld::SetUp();
-      const U8 races[] = {3, 1};
-      for (U16 id : {1, 2})
-      {
-         GameServer::MatchPlayer* player = match->getPlayer(id);
-         player->mInfo = std::make_shared<GameServer::UserInfo>();
-         player->mInfo->raceCode = races[id - 1];
-         for (const auto& made : {tacticalUpgrade(1, 0, {3}), tacticalUpgrade(3, 1, {4}), tacticalUpgrade(4, 2, {5}), tacticalUpgrade(5, 3, {})})
-            player->mUpgrades[made->mUpgradeId] = made;
-      }
+      giveRacesAndUpgrades({tacticalUpgrade(1, 0, {3}), tacticalUpgrade(3, 1, {4}),
+                            tacticalUpgrade(4, 2, {5}), tacticalUpgrade(5, 3, {})});
    }
 
    template <class T> T* place(T* made, bool ghost = false)
    {
-      if (ghost)
-         made->makeGhost();
-      EXPECT_TRUE(made->registerObject());
-      keep(made);
-      if (ghost)
-         return made;
-      auto* record = new GameServer::ActionPoint;
-      record->mActionPointId = U32(TacticalPointId);
-      record->mPlayerId = 1;
-      EXPECT_TRUE(record->registerObject());
-      made->setRecord(record);
-      match->mActionPoints[U32(TacticalPointId)] = made;
-      return made;
+      return placePoint(made, TacticalPointId, ghost, 1);
    }
 
    const StrategicLocationUpgrade& upgradeOf(U32 id) { return *match->getPlayer(1)->mUpgrades[id]; }
@@ -132,15 +113,6 @@ protected:
       squad->setLocationTarget(building);
       return ticksUntil(building, 50, [&] { return building->getOwnerId() == player; }) > 0;
    }
-
-   static std::vector<U8> part(std::vector<U32> words)
-   {
-      std::vector<U8> body;
-      for (U32 word : words)
-         for (S32 shift = 24; shift >= 0; shift -= 8)
-            body.push_back(U8(word >> shift));
-      return stateFrame(body);
-   }
 };
 
 // Upgrade levels 1 and 2 build and finish with their stages; a stronghold
@@ -150,14 +122,14 @@ TEST_F(TacticalTest, AStrongholdBuildsLevelsOneAndTwoAndIgnoresLevelThree)
    const struct
    {
       U32 upgrade;
-      S32 startStage;  // after the start
+      S32 startStage; // after the start
       S32 buildTicks;
-      F32 timeScale;   // the building's animation speed while building
-      S32 doneStage;   // after completion
+      F32 timeScale; // the building's animation speed while building
+      S32 doneStage; // after completion
    } cases[] = {
-      {3, 2, 256, 0.5f, 3},
-      {4, 4, 256, 0.5f, 5},
-      {5, 1, APUpgradeable::DefaultBuildTicks, 1.0f, 1},
+       {3, 2, 256, 0.5f, 3},
+       {4, 4, 256, 0.5f, 5},
+       {5, 1, APUpgradeable::DefaultBuildTicks, 1.0f, 1},
    };
    for (const auto& c : cases)
    {
@@ -235,7 +207,7 @@ TEST_F(TacticalTest, CaptureAndLossThroughTheListenerMoveOwnerPanelAndPoints)
    EXPECT_EQ(1, location->getOwnerId());
    EXPECT_TRUE(location->canAct()) << "the local player owns it";
    EXPECT_FALSE(location->getRecord()->mWaitingForServer);
-   EXPECT_EQ(part({13, U32(TacticalPointId), 2, 40}), sent());
+   EXPECT_EQ(statePart({13, U32(TacticalPointId), 2, 40}), sent());
    location->setPoints(80.0f, 1.0f, 2.0f);
    location->mPanelChanged = false;
 
@@ -246,15 +218,16 @@ TEST_F(TacticalTest, CaptureAndLossThroughTheListenerMoveOwnerPanelAndPoints)
    EXPECT_EQ(0.0f, location->getPointGainPerMinute());
    EXPECT_EQ(0.0f, location->getPointDrainPerMinute());
    EXPECT_TRUE(location->takePanelChanged());
-   const std::vector<U8> lost = part({13, U32(TacticalPointId), 1, U32(-1)});
-   const std::vector<U8> retaken = part({13, U32(TacticalPointId), 2, 41});
+   const std::vector<U8> lost = statePart({13, U32(TacticalPointId), 1, U32(-1)});
+   const std::vector<U8> retaken = statePart({13, U32(TacticalPointId), 2, 41});
    std::vector<U8> both = lost;
    both.insert(both.end(), retaken.begin(), retaken.end());
    EXPECT_EQ(both, sent()) << "lost, then taken by the other player";
    EXPECT_EQ("ThulCapturedLocation", location->getUpgradedData());
 }
 
-// --- network form ------------------------------------------------------------------------------------------
+// --- network form
+// ------------------------------------------------------------------------------------------
 
 std::vector<U8> tacticalFixture(const char* name)
 {
