@@ -226,6 +226,34 @@ TEST_F(TacticalTest, CaptureAndLossThroughTheListenerMoveOwnerPanelAndPoints)
    EXPECT_EQ("ThulCapturedLocation", location->getUpgradedData());
 }
 
+// The building's fall reaches the game server with the destroying squad,
+// from the stronghold and from a tactical location's upgraded building,
+// which gives the captured building its look back.
+TEST_F(TacticalTest, AFallenBuildingIsReportedWithTheDestroyingSquad)
+{
+   StrongholdProbe* base = stronghold();
+   auto* building = dynamic_cast<ProtectionLocation*>(base->getLinkedBuilding());
+   ASSERT_TRUE(building);
+   Squad* attackers = squadWithId(2, 50, 1);
+   sent();
+   building->setDestroyer(attackers->getCommander());
+   EXPECT_EQ(statePart({5, U32(TacticalPointId), 50, 0}), sent());
+   EXPECT_TRUE(base->takePanelChanged());
+   base->deleteObject();
+
+   LocationProbe<TacticalLocation>* captured = nullptr;
+   TacticalProbe* location = tactical(captured);
+   ASSERT_TRUE(capture(captured, 1, 40));
+   location->onUpgradeStarted(upgradeOf(3));
+   ProtectionLocation* upgraded = location->getUpgradedBuilding();
+   ASSERT_NE(nullptr, upgraded);
+   ASSERT_TRUE(captured->isHidden());
+   sent();
+   upgraded->setDestroyer(squadWithId(2, 51, 1)->getCommander());
+   EXPECT_EQ(statePart({5, U32(TacticalPointId), 51, 0}), sent());
+   EXPECT_FALSE(captured->isHidden()) << "the captured look returns";
+}
+
 // --- network form
 // ------------------------------------------------------------------------------------------
 
