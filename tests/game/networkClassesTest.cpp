@@ -100,7 +100,7 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
                                   "ActionPointLocation"});
    objects.insert(objects.end(), {"APDestructablePoint", "APDialog", "APHospitalLocation", "APLootObjectPoint"});
    // The upgradeable locations and their owners' rally points.
-   objects.insert(objects.end(), {"APUpgradeable"});
+   objects.insert(objects.end(), {"APUpgradeable", "APTacticalLocation", "APStronghold"});
    events.insert(events.end(), {"APUpgradeableRallypoint"});
    // The visibility graph's nodes.
    objects.insert(objects.end(), {"VGNode"});

@@ -9,6 +9,7 @@
 #include "stormgild/battle/actionPointDialog.h"
 
 #include "stormgild/battle/actionPointBuildingKinds.h"
+#include "stormgild/battle/apTacticalLocation.h"
 
 #include "console/console.h"
 #include "core/bitStream.h"
@@ -61,8 +62,39 @@ ActionPointLocation* makeActionPointOfType(U32 type, bool localOnlyKinds)
    case ActionPoint::CivilianSpawnLocation:
    case ActionPoint::TimedCivilianSpawnLocation: return new APCivilianSpawnLocation;
    case ActionPoint::Dialog: return new APDialog;
-   default: return nullptr; // 9 and 11: the upgradeable kinds; above 15: none
+   case ActionPoint::TacticalLocation: return new APTacticalLocation(!localOnlyKinds);
+   case ActionPoint::Stronghold: return new APStronghold(!localOnlyKinds);
+   default: return nullptr; // above 15: none
    }
+}
+
+S32 squadTeam(const Squad* squad)
+{
+   const Unit* commander = squad ? squad->getCommander() : nullptr;
+   return commander ? commander->getTeam() : -1;
+}
+
+void writeOwnerPanel(BitStream* stream, GameServer::MatchPlayer* owner)
+{
+   GameServer::Match* match = Battle::currentMatch();
+   const std::string name = owner && match ? match->getPlayerName(owner->mId) : "";
+   ColorF colour(0.5f, 0.5f, 0.5f, 1.0f);
+   if (owner && owner->mPatria)
+      colour = owner->mPatria->mTeamColour;
+   stream->writeString(name.substr(0, APVictoryLocation::OwnerNameSize).c_str());
+   for (F32 channel : {colour.red, colour.green, colour.blue, colour.alpha})
+      stream->writeInt(S32(std::clamp(channel, 0.0f, 1.0f) * 255.0f), 8);
+}
+
+void readOwnerPanel(BitStream* stream, std::string& name, ColorF& colour)
+{
+   char read[256] = {};
+   stream->readString(read);
+   U8 channels[4];
+   for (U8& channel : channels)
+      channel = U8(stream->readInt(8));
+   name = read;
+   colour = ColorF(channels[0] / 255.0f, channels[1] / 255.0f, channels[2] / 255.0f, channels[3] / 255.0f);
 }
 
 // --- the location buildings ------------------------------------------------------------------------
@@ -132,12 +164,6 @@ StrategicLocation* createLocation(const char* dataName, const Point3F& position,
    return placeLocationBuilding(new T(captureMs), data, position, rotation, active);
 }
 
-// The team of a squad's commander, -1 without one.
-S32 squadTeam(const Squad* squad)
-{
-   const Unit* commander = squad ? squad->getCommander() : nullptr;
-   return commander ? commander->getTeam() : -1;
-}
 } // namespace
 
 bool stepTimeLimit(F32& timer, U32 limit)
@@ -461,14 +487,7 @@ U32 APVictoryLocation::packUpdate(NetConnection* connection, U32 mask, BitStream
 {
    const U32 remaining = Parent::packUpdate(connection, mask, stream);
    StrategicLocation* objective = getObjective();
-   GameServer::MatchPlayer* owner = objective ? objective->getOwner() : nullptr;
-   const std::string name = owner ? Battle::currentMatch()->getPlayerName(owner->mId) : "";
-   ColorF colour(0.5f, 0.5f, 0.5f, 1.0f);
-   if (owner && owner->mPatria)
-      colour = owner->mPatria->mTeamColour;
-   stream->writeString(name.substr(0, OwnerNameSize).c_str());
-   for (F32 channel : {colour.red, colour.green, colour.blue, colour.alpha})
-      stream->writeInt(S32(std::clamp(channel, 0.0f, 1.0f) * 255.0f), 8);
+   writeOwnerPanel(stream, objective ? objective->getOwner() : nullptr);
    stream->writeInt(mPanelChanged ? 1 : 0, 8);
    return remaining;
 }
@@ -476,13 +495,7 @@ U32 APVictoryLocation::packUpdate(NetConnection* connection, U32 mask, BitStream
 void APVictoryLocation::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
    Parent::unpackUpdate(connection, stream);
-   char name[256] = {};
-   stream->readString(name);
-   U8 channels[4];
-   for (U8& channel : channels)
-      channel = U8(stream->readInt(8));
-   mOwnerName = name;
-   mOwnerColour = ColorF(channels[0] / 255.0f, channels[1] / 255.0f, channels[2] / 255.0f, channels[3] / 255.0f);
+   readOwnerPanel(stream, mOwnerName, mOwnerColour);
    mPanelChanged = stream->readInt(8) != 0;
    if (auto* own = dynamic_cast<APVictoryLocation*>(mirrorTarget()); own && own != this)
    {

@@ -32,11 +32,22 @@ namespace Thaumarchs
 {
 class VictoryObjective;
 class TacticalLocation;
+namespace GameServer
+{
+struct MatchPlayer;
+} // namespace GameServer
 
 // The unregistered location of a record type, or null. Types 8 to 11 are
 // local objects when localOnlyKinds is set (a client that does not host the
 // battle), ghosted otherwise.
 ActionPointLocation* makeActionPointOfType(U32 type, bool localOnlyKinds);
+// The team of a squad's commander, -1 without one.
+S32 squadTeam(const Squad* squad);
+// A building owner's panel fields on a location's update: the name (at most
+// OwnerNameSize characters, empty without owner) and the patria colour as
+// four bytes (grey without owner or patria).
+void writeOwnerPanel(BitStream* stream, GameServer::MatchPlayer* owner);
+void readOwnerPanel(BitStream* stream, std::string& name, ColorF& colour);
 
 // The location buildings: datablock "VictoryObjectiveData" and
 // "unCapturedLocation", at position turned by rotation, without owner,

@@ -117,6 +117,8 @@ public:
    virtual bool canAct() const;
    // The stronghold names its images by level + 1, the others by level.
    virtual bool isStronghold() const { return false; }
+   // The bound building has been destroyed: it plays its fall.
+   virtual void playDestroyAnimation() {}
 
    // -1 cancels the current action.
    void requestCancel(S32 actionId);

@@ -521,6 +521,10 @@ ConsoleMethod(ProtectionLocation, isUpgrading, bool, 2, 2, "")
    return point && point->isUpgrading();
 }
 
-// The destruction animation belongs to the stronghold and tactical kinds.
-ConsoleMethod(ProtectionLocation, playDestroyAnimation, void, 2, 2, "") {}
+// The bound stronghold or tactical location plays the building's fall.
+ConsoleMethod(ProtectionLocation, playDestroyAnimation, void, 2, 2, "")
+{
+   if (APUpgradeable* point = boundUpgradeable(object))
+      point->playDestroyAnimation();
+}
 } // namespace Thaumarchs

@@ -282,7 +282,7 @@ TEST_F(ActionPointTest, EachTypeMakesItsKindNamedAfterItsId)
       {0, "APMobSpawnLocation"},  {1, "APMobSpawnLocation"},        {2, "APPlayerSpawnLocation"},
       {3, "APDestructablePoint"}, {4, "APDestructablePoint"},       {5, "APCapturePoint"},
       {6, "APWaypoint"},          {7, "APLootObjectPoint"},         {8, "APHospitalLocation"},
-      {9, nullptr},               {10, "APVictoryLocation"},        {11, nullptr},
+      {9, "APTacticalLocation"},    {10, "APVictoryLocation"},        {11, "APStronghold"},
       {12, "APExpeditionSpawnLocation"}, {13, "APCivilianSpawnLocation"}, {14, "APCivilianSpawnLocation"},
       {15, "APDialog"},           {16, nullptr},
    };

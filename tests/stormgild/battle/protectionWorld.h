@@ -12,6 +12,10 @@
 
 #include "stormgild/battle/lootPickup.h"
 #include "stormgild/battle/protectionLocation.h"
+#include "stormgild/gameserver/match/actionPoint.h"
+#include "stormgild/gameserver/match/strategicLocationUpgrade.h"
+
+#include <memory>
 
 #include <utility>
 #include <vector>
@@ -40,7 +44,8 @@ protected:
 
    // A registered building of class T with datablock, owned by player
    // (0: nobody) with team player - 1; a client's copy when ghost is set.
-   template <class T> T* placeBuilding(T* building, const char* dataBlock, S32 player, bool ghost = false)
+   template <class T>
+   T* placeBuilding(T* building, const char* dataBlock, S32 player, bool ghost = false)
    {
       if (ghost)
          building->makeClientOnly();
@@ -59,6 +64,24 @@ protected:
       }
       return building;
    }
+   // Registers an action point location: a client's copy when ghost is
+   // set, else the match's location of id with a record naming player.
+   template <class T> T* placePoint(T* made, S32 id, bool ghost, U32 player = 0)
+   {
+      if (ghost)
+         made->makeGhost();
+      EXPECT_TRUE(made->registerObject());
+      keep(made);
+      if (ghost)
+         return made;
+      auto* record = new Thaumarchs::GameServer::ActionPoint;
+      record->mActionPointId = U32(id);
+      record->mPlayerId = player;
+      EXPECT_TRUE(record->registerObject());
+      made->setRecord(record);
+      match->mActionPoints[U32(id)] = made;
+      return made;
+   }
    ProtectionProbe* makeStronghold(S32 player, bool stronghold = true, bool ghost = false);
    // A squad of player with the game server's id and units.
    Thaumarchs::Squad* squadWithId(S32 player, S32 id, S32 units);
@@ -66,6 +89,13 @@ protected:
    std::vector<U8> sent() { return mPeer.drain(); }
    // The whole frame of a match state: magic, type 23, length, body.
    static std::vector<U8> stateFrame(const std::vector<U8>& body);
+   // The frame of one match-state part: its kind, then its fields.
+   static std::vector<U8> statePart(const std::vector<U32>& words);
+   // Player 1 of race "covenant", player 2 "thul", each with its own copy
+   // of the upgrades.
+   void giveRacesAndUpgrades(
+       std::initializer_list<std::shared_ptr<Thaumarchs::GameServer::StrategicLocationUpgrade>>
+           upgrades);
 
 private:
    SocketPair mPeer;

@@ -8,7 +8,6 @@
 #include "core/bitStream.h"
 #include "sim/net/netConnection.h"
 #include "stormgild/battle/apUpgradeable.h"
-#include "stormgild/gameserver/coupling/userInfo.h"
 #include "stormgild/gameserver/match/actionEventManager.h"
 #include "stormgild/gameserver/match/actionPoint.h"
 #include "stormgild/gameserver/match/patria.h"
@@ -71,16 +70,8 @@ protected:
    void SetUp() override
    {
       ProtectionWorld::SetUp();
-      const U8 races[] = {3, 1};
-      for (U16 id : {1, 2})
-      {
-         GameServer::MatchPlayer* player = match->getPlayer(id);
-         player->mInfo = std::make_shared<GameServer::UserInfo>();
-         player->mInfo->raceCode = races[id - 1];
-         for (const auto& made : {upgrade(1, 0, 0, {3, 7}), upgrade(3, 1, 50, {4}, 2), upgrade(7, 1, 20, {}),
-                                  upgrade(4, 2, 80, {})})
-            player->mUpgrades[made->mUpgradeId] = made;
-      }
+      giveRacesAndUpgrades(
+         {upgrade(1, 0, 0, {3, 7}), upgrade(3, 1, 50, {4}, 2), upgrade(7, 1, 20, {}), upgrade(4, 2, 80, {})});
       location = place(PointId);
       location->setOwnerId(1);
       location->setCanAct(true);
@@ -89,32 +80,7 @@ protected:
       sent();
    }
 
-   UpgradeableProbe* place(S32 id, bool ghost = false)
-   {
-      auto* made = new UpgradeableProbe;
-      if (ghost)
-         made->makeGhost();
-      EXPECT_TRUE(made->registerObject());
-      keep(made);
-      if (ghost)
-         return made;
-      auto* record = new GameServer::ActionPoint;
-      record->mActionPointId = U32(id);
-      EXPECT_TRUE(record->registerObject());
-      made->setRecord(record);
-      match->mActionPoints[U32(id)] = made;
-      return made;
-   }
-
-   // The frame of one match-state part: its kind, then its fields.
-   static std::vector<U8> part(std::vector<U32> words)
-   {
-      std::vector<U8> body;
-      for (U32 word : words)
-         for (S32 shift = 24; shift >= 0; shift -= 8)
-            body.push_back(U8(word >> shift));
-      return stateFrame(body);
-   }
+   UpgradeableProbe* place(S32 id, bool ghost = false) { return placePoint(new UpgradeableProbe, id, ghost); }
 
    // Fills the queue: unit spawn 10 in progress, 11 to 14 waiting.
    void fillQueue()
@@ -196,15 +162,15 @@ TEST_F(UpgradeableTest, NoFifthWaitingActionIsAskedFor)
    location->performAction(1, 5);
    EXPECT_EQ(std::vector<U8>(), sent());
    location->requestCancel(13);
-   EXPECT_EQ(part({22, PointId, 13}), sent());
+   EXPECT_EQ(statePart({22, PointId, 13}), sent());
    location->requestCancel(99);
    EXPECT_EQ(std::vector<U8>(), sent()) << "not in the queue";
 
    location->handleAction(action(ActionData::UnitSpawn, ActionData::Canceled, 12, 5));
    location->requestReinforcements(5);
-   EXPECT_EQ(part({3, 5, PointId}), sent()) << "room again";
+   EXPECT_EQ(statePart({3, 5, PointId}), sent()) << "room again";
    location->requestLeader(9);
-   EXPECT_EQ(part({11, 9, PointId}), sent());
+   EXPECT_EQ(statePart({11, 9, PointId}), sent());
 }
 
 TEST_F(UpgradeableTest, UpgradeRequestsAskOnlyForWhatMayFollowAndIsPaidFor)
@@ -216,8 +182,8 @@ TEST_F(UpgradeableTest, UpgradeRequestsAskOnlyForWhatMayFollowAndIsPaidFor)
       std::vector<U8> expected;
       const char* refusal; // null: sent
    } cases[] = {
-      {-1, 100.0f, part({21, PointId, 3}), nullptr},
-      {7, 100.0f, part({21, PointId, 7}), nullptr},
+      {-1, 100.0f, statePart({21, PointId, 3}), nullptr},
+      {7, 100.0f, statePart({21, PointId, 7}), nullptr},
       {3, 49.0f, {}, "Not enough tactical points"},
       {4, 100.0f, {}, "Upgrade not available"},
    };
@@ -243,9 +209,9 @@ TEST_F(UpgradeableTest, UpgradeRequestsAskOnlyForWhatMayFollowAndIsPaidFor)
 TEST_F(UpgradeableTest, CancelWhileIdleAsksForActionZero)
 {
    location->requestCancel(-1);
-   EXPECT_EQ(part({22, PointId, 0}), sent());
+   EXPECT_EQ(statePart({22, PointId, 0}), sent());
    location->performAction(2, -1);
-   EXPECT_EQ(part({22, PointId, 0}), sent());
+   EXPECT_EQ(statePart({22, PointId, 0}), sent());
    EXPECT_TRUE(location->takePanelChanged());
 }
 
@@ -261,9 +227,9 @@ TEST_F(UpgradeableTest, TheBoundBuildingsScriptMethodsRequest)
       const char* call;
       std::vector<U8> expected;
    } cases[] = {
-      {"requestUpgrade();", part({21, PointId, 3})}, {"requestUpgrade(7);", part({21, PointId, 7})},
-      {"spawnUnit(5);", part({3, 5, PointId})},      {"spawnLeader(9);", part({11, 9, PointId})},
-      {"cancelAction();", part({22, PointId, 0})},
+      {"requestUpgrade();", statePart({21, PointId, 3})}, {"requestUpgrade(7);", statePart({21, PointId, 7})},
+      {"spawnUnit(5);", statePart({3, 5, PointId})},      {"spawnLeader(9);", statePart({11, 9, PointId})},
+      {"cancelAction();", statePart({22, PointId, 0})},
    };
    for (const auto& c : cases)
    {
