@@ -158,20 +158,15 @@ void BM_ActionPointRangeTick(benchmark::State& state)
       state.SkipWithError("the field was not set up");
       return;
    }
-   std::vector<double> ms;
-   for (auto _ : state)
-   {
-      const double seconds = benchSecondsOf([&] {
+   const double median = benchManualMedianMs(
+      state, [] {},
+      [&] {
          for (ActionPointLocation* location : f.points)
             location->tick();
       });
-      ms.push_back(seconds * 1000.0);
-      state.SetIterationTime(seconds);
-   }
    for (ActionPointLocation* location : f.points)
       if (location->getRecord()->mWaitingForServer)
          state.SkipWithError("a point counted a unit");
-   const double median = benchMedian(ms);
    state.counters["median ms"] = median;
    state.counters["goal ms"] = 0.5;
    char line[200];

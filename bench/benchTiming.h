@@ -1,6 +1,7 @@
 // Wall-clock timing of the benchmarks that time parts of their work
 // themselves (a comparison of two ways, a headline figure): seconds since
-// a moment, seconds of one call, the median of repeated runs.
+// a moment, seconds of one call, the median of repeated runs, the median
+// of a manual-time benchmark's iterations.
 #pragma once
 
 #include <algorithm>
@@ -30,4 +31,21 @@ inline double benchMedian(std::vector<double> values)
       return 0.0;
    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
    return values[values.size() / 2];
+}
+
+// The iterations of a manual-time benchmark: before each, prepare (not
+// timed), then the work, whose wall time is the iteration's. The median of
+// the works' times, in milliseconds.
+template <typename State, typename Prepare, typename Work>
+double benchManualMedianMs(State& state, Prepare&& prepare, Work&& work)
+{
+   std::vector<double> ms;
+   for (auto _ : state)
+   {
+      prepare();
+      const double seconds = benchSecondsOf(work);
+      ms.push_back(seconds * 1000.0);
+      state.SetIterationTime(seconds);
+   }
+   return benchMedian(std::move(ms));
 }

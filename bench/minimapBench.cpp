@@ -90,14 +90,9 @@ void BM_MinimapFrame(benchmark::State& state)
       state.SkipWithError("the battlefield was not set up");
       return;
    }
-   std::vector<double> ms;
-   for (auto _ : state)
-   {
-      device->clearLog();
-      const double seconds = benchSecondsOf([&] { field.hud->onRender(Point2I(9, 22), RectI(9, 22, 120, 120)); });
-      ms.push_back(seconds * 1000.0);
-      state.SetIterationTime(seconds);
-   }
+   const double median = benchManualMedianMs(
+      state, [&] { device->clearLog(); },
+      [&] { field.hud->onRender(Point2I(9, 22), RectI(9, 22, 120, 120)); });
    // Every unit, building outline and ping reached the device.
    size_t points = 0;
    for (const GFXRecord& draw : device->recordsOf(GFXRecord::Draw))
@@ -105,7 +100,6 @@ void BM_MinimapFrame(benchmark::State& state)
          points += draw.vertices.size() / sizeof(GFXVertexPCT);
    if (points != size_t(Units + 5 * Buildings))
       state.SkipWithError("the frame drew the wrong number of dots");
-   const double median = benchMedian(ms);
    state.counters["median ms"] = median;
    state.counters["goal ms"] = 1.0;
    char line[200];

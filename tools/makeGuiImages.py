@@ -10,6 +10,7 @@ thin_*    the tooltip's frame: 4-pixel corners and edges, a light rim.
 tooltip_tile / tooltip_stretch  the tooltip's tiled and stretched layers.
 ../combat/images/objective_small_*  the objective rows' status icons: a
           green tick disc (completed), a red disc (failed), a gold disc (new).
+../../ui/ring_white  the battle minimap's ping: a soft white ring, 32 x 32.
 editbox_l/_m/_r  the framed text field's left cap, middle and right cap.
 dropdown_small_background / dropdown_small_button  the closed drop-down's
           field (147 x 19, stretched to the drop-down) and its arrow button.
@@ -90,6 +91,16 @@ COMBAT = os.path.join(OUT, "..", "combat", "images")
 write("objective_small_completed", 16, 16, disc((60, 170, 70)), COMBAT)
 write("objective_small_failed", 16, 16, disc((190, 50, 40)), COMBAT)
 write("objective_small_new", 16, 16, disc((220, 180, 60)), COMBAT)
+
+
+def white_ring(x, y):
+    """The minimap ping: a white ring, soft at both edges, clear inside and out."""
+    d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5 / 16.0
+    alpha = max(0.0, min(1.0, min(d - 0.62, 0.95 - d) * 8.0))
+    return (255, 255, 255, int(round(alpha * 255)))
+
+
+write("ring_white", 32, 32, white_ring, os.path.join(OUT, "..", "..", "ui"))
 
 
 # --- the framed text field and the drop-down -------------------------------------------------

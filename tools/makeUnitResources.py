@@ -9,6 +9,10 @@ Usage: tools/makeUnitResources.py DATA-ROOT
 Files (below DATA-ROOT/vexa/data/):
   UnitResources/UnitResourcesIncluder.xml   lists rings.xml and images.xml
   UnitResources/rings.xml     SelectionRing (Fan, 33 points, 1.2 x the unit),
+                              SelectionRingFriendly (green) and
+                              SelectionRingHostile (red), alike,
+                              AOEEffectRing (Fan, 48, 1: a pale blue rim the
+                              size of an aimed ability's area),
                               TargetRing (Fan, 33, 1.5), AttackRange (Halo,
                               48, 4), AbilityArea (Quad, 8, 6)
   UnitResources/images.xml    BuffGlow (an orb on mount point 0 pulsing, its
@@ -17,8 +21,9 @@ Files (below DATA-ROOT/vexa/data/):
                               (sub-images BuffGlow and the SelectionRing),
                               WarPaint (swaps the "body" material's textures
                               for warpaint, warpaint_female for women)
-  UnitResources/textures/     selectionRing, targetRing, attackRange,
-                              abilityArea (128 x 128 RGBA PNG), orb, banner
+  UnitResources/textures/     selectionRing, targetRing, areaRing,
+                              attackRange, abilityArea (128 x 128 RGBA PNG),
+                              orb, banner
   UnitResources/shapes/       orb.dts, banner.dts (tools/dtsWriter.py)
   UnitResources/unitEmitters.cs  the ParticleData and ParticleEmitterData
                               "UnitSparkEmitter" the orb names
@@ -32,6 +37,9 @@ import dtsWriter  # noqa: E402
 from pngWriter import png  # noqa: E402
 
 RINGS = [("SelectionRing", "selectionRing", 33, 1.2, "Fan"),
+         ("SelectionRingFriendly", "selectionRing", 33, 1.2, "Fan"),
+         ("SelectionRingHostile", "targetRing", 33, 1.2, "Fan"),
+         ("AOEEffectRing", "areaRing", 48, 1.0, "Fan"),
          ("TargetRing", "targetRing", 33, 1.5, "Fan"),
          ("AttackRange", "attackRange", 48, 4.0, "Halo"),
          ("AbilityArea", "abilityArea", 8, 6.0, "Quad")]
@@ -198,6 +206,7 @@ def main(root):
     pictures = {
         'selectionRing': (128, annulus(128, 0.78, 0.98, (120, 230, 90))),
         'targetRing': (128, annulus(128, 0.80, 0.98, (235, 70, 60))),
+        'areaRing': (128, annulus(128, 0.86, 0.99, (120, 190, 255))),
         'attackRange': (64, strip(64, (250, 210, 120))),
         'abilityArea': (128, grid(128, (90, 160, 250))),
         'orb': (32, annulus(32, -1.0, 0.9, (255, 220, 120))),

@@ -7,6 +7,7 @@
 #include "game/connection/gameConnection.h"
 #include "game/shapeBase/shapeBase.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/renderInstance/renderInstMgr.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "gui/core/guiTSCtrl.h"
 #include "platform/platformTimer.h"
@@ -197,6 +198,32 @@ void setBlendedOverlayStates(GFXDevice* device, U32 arg)
    device->setTextureStageState(0, GFXTSSColorArg1, arg);
    device->setTextureStageState(0, GFXTSSAlphaOp, GFXTOPSelectArg1);
    device->setTextureStageState(0, GFXTSSAlphaArg1, arg);
+}
+
+void submitObjectRender(SceneObject* object, SceneState* state, MatInstance* material)
+{
+   RenderInst* inst = gRenderInstManager.allocInst();
+   inst->type = RenderInst::Object;
+   inst->obj = object;
+   inst->state = state;
+   inst->matInst = material;
+   GFXDevice* device = GFXDevice::getActive();
+   inst->worldXform = gRenderInstManager.allocMatrix(device ? device->getWorldMatrix() : MatrixF());
+   gRenderInstManager.addInst(inst);
+}
+
+ObjectRenderScope::ObjectRenderScope(GFXDevice* device, const RenderInst* inst) : mDevice(device)
+{
+   mDevice->pushStateLog();
+   mDevice->pushWorldMatrix();
+   if (inst && inst->worldXform)
+      mDevice->setWorldMatrix(*inst->worldXform);
+}
+
+ObjectRenderScope::~ObjectRenderScope()
+{
+   mDevice->popWorldMatrix();
+   mDevice->popStateLog();
 }
 
 void renderGameWorld()

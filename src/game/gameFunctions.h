@@ -17,7 +17,10 @@
 #include <string_view>
 
 struct CameraSetup;
+class MatInstance;
 class SceneObject;
+class SceneState;
+struct RenderInst;
 
 void registerGameFunctions();
 void registerMoveVariables();
@@ -57,6 +60,25 @@ enum OverlaySource : U32
    OverlayTexture = 2,
 };
 void setBlendedOverlayStates(GFXDevice* device, U32 arg);
+
+// Loose world-space geometry an object draws itself: submitObjectRender
+// queues an object render instance of it for the scene state (with the
+// material, when it has one) that keeps the world matrix current now; the
+// object's renderObject draws inside an ObjectRenderScope, which pushes
+// the device's state log and world matrix, sets the instance's matrix and
+// pops both again.
+void submitObjectRender(SceneObject* object, SceneState* state, MatInstance* material = nullptr);
+class ObjectRenderScope
+{
+public:
+   ObjectRenderScope(GFXDevice* device, const RenderInst* inst);
+   ~ObjectRenderScope();
+   ObjectRenderScope(const ObjectRenderScope&) = delete;
+   ObjectRenderScope& operator=(const ObjectRenderScope&) = delete;
+
+private:
+   GFXDevice* mDevice;
+};
 // Draws the client scene with the depth test on (less or equal) and no
 // face culling, then turns the depth test off again.
 void renderGameWorld();

@@ -52,6 +52,51 @@ inline std::string validateShaderFiles(const std::string& list)
    return out;
 }
 
+// A device of its own on the machine's driver, made the active one (a
+// 64 x 48 mode); GFXDevice::destroyAll ends it. Fixtures on another base
+// use these directly.
+inline GFXGLDevice* openGLDevice()
+{
+   auto* device = new GFXGLDevice(0);
+   GFXDevice::setActive(S32(device->getDeviceIndex()));
+   GFXVideoMode mode;
+   mode.width = 64;
+   mode.height = 48;
+   ConsoleCapture quiet;
+   device->init(mode);
+   return device;
+}
+
+inline GFXTexHandle makeGLTarget(U32 width, U32 height)
+{
+   return GFXTexHandle(width, height, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile);
+}
+
+// Draws into the target in its pixel space (y down), cleared to the colour.
+inline void useGLTarget(GFXDevice* device, GFXTextureObject* target, const ColorI& clear)
+{
+   device->setRenderTarget(target);
+   device->setClipRect(RectI(0, 0, S32(target->getTextureWidth()), S32(target->getTextureHeight())));
+   device->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer | GFXDevice::ClearStencil, clear,
+                 1.0f, 0);
+}
+
+// The target's pixels, top row first.
+inline std::unique_ptr<GBitmap> readGLTarget(GFXTextureObject* target)
+{
+   auto bitmap = std::make_unique<GBitmap>(target->getTextureWidth(), target->getTextureHeight(),
+                                           false, GFXFormatR8G8B8A8);
+   EXPECT_TRUE(target->copyToBitmap(bitmap.get()));
+   return bitmap;
+}
+
+inline ColorI glPixel(const GBitmap& bitmap, U32 x, U32 y)
+{
+   ColorI c;
+   bitmap.getColor(x, y, c);
+   return c;
+}
+
 class GLDeviceTest : public ::testing::Test
 {
 protected:
@@ -67,19 +112,9 @@ protected:
 
    void SetUp() override
    {
-      mDevice = new GFXGLDevice(0);
-      GFXDevice::setActive(S32(mDevice->getDeviceIndex()));
-      GFXVideoMode mode;
-      mode.width = 64;
-      mode.height = 48;
-      {
-         ConsoleCapture quiet;
-         mDevice->init(mode);
-      }
-      mTarget = makeTarget(Size, Size);
-      useTarget(mTarget);
-      mDevice->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer | GFXDevice::ClearStencil,
-                     ColorI(0, 0, 0, 255), 1.0f, 0);
+      mDevice = openGLDevice();
+      mTarget = makeGLTarget(Size, Size);
+      useGLTarget(mDevice, mTarget, ColorI(0, 0, 0, 255));
    }
    void TearDown() override
    {
@@ -87,10 +122,7 @@ protected:
       GFXDevice::destroyAll();
    }
 
-   GFXTexHandle makeTarget(U32 width, U32 height)
-   {
-      return GFXTexHandle(width, height, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile);
-   }
+   GFXTexHandle makeTarget(U32 width, U32 height) { return makeGLTarget(width, height); }
    // Draws into the texture in its pixel space (y down).
    void useTarget(GFXTextureObject* target)
    {
@@ -102,19 +134,9 @@ protected:
    // The target's pixels, top row first.
    std::unique_ptr<GBitmap> read(GFXTextureObject* target = nullptr)
    {
-      target = target ? target : mTarget.get();
-      auto bitmap = std::make_unique<GBitmap>(target->getTextureWidth(),
-                                              target->getTextureHeight(), false,
-                                              GFXFormatR8G8B8A8);
-      EXPECT_TRUE(target->copyToBitmap(bitmap.get()));
-      return bitmap;
+      return readGLTarget(target ? target : mTarget.get());
    }
-   static ColorI pixel(const GBitmap& bitmap, U32 x, U32 y)
-   {
-      ColorI c;
-      bitmap.getColor(x, y, c);
-      return c;
-   }
+   static ColorI pixel(const GBitmap& bitmap, U32 x, U32 y) { return glPixel(bitmap, x, y); }
 
    // A quad over pixels x..x+w-1, y..y+h-1 as the screen drawing places one
    // (corners moved by the fill convention), texture coordinates 0..1, at

@@ -35,6 +35,8 @@ bool GuiTSCtrl::queryCamera(CameraSetup&)
 
 void GuiTSCtrl::drawWorld(const RectI&) {}
 
+void GuiTSCtrl::drawOverlay(const Point2I&, const RectI&) {}
+
 void GuiTSCtrl::onPreRender()
 {
    invalidate();
@@ -84,6 +86,7 @@ void GuiTSCtrl::onRender(Point2I offset, const RectI& updateRect)
    drawWorld(updateRect);
    mDRLSystem.endFrame();
    device->disableShaders();
+   drawOverlay(offset, updateRect);
    drawChildren(offset, updateRect);
    ++smFrameCount;
 }

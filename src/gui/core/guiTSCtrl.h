@@ -43,6 +43,10 @@ public:
    virtual bool queryCamera(CameraSetup& query);
    // Draws the world into the update rectangle; the base draws nothing.
    virtual void drawWorld(const RectI& updateRect);
+   // Draws over the world and under the children. The device still holds
+   // the world's matrices: a screen-space overlay sets its clip rectangle
+   // first. The base draws nothing.
+   virtual void drawOverlay(const Point2I& offset, const RectI& updateRect);
 
    // A world point on the screen as of the last render; true when its depth
    // lies in 0..1.

@@ -63,6 +63,22 @@ public:
    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
    void simulateTick(const MoveRecord* move) override;
+   // The shape, then the selection ring while the battle view selects the
+   // building (buildingRing.cpp).
+   bool prepareRender(SceneState* state, U32 stateKey, U32 startZone, bool modifyBaseState) override;
+   void renderObject(SceneState* state, RenderInst* inst) override;
+
+   // --- selection ring (buildingRing.cpp) --------------------------------------------------
+   static constexpr U32 RingPoints = 18;
+   // Whether the battle view shows the ring: it selects the building and
+   // the building is not damaged beyond its first state.
+   bool isRingShown() const;
+   // The ring's colour: green for the local connection's team, yellow for
+   // team 3 (no team), red for any other.
+   ColorI getRingColor() const;
+   F32 getRingRadius() const;
+   // Point i of the ring's line strip, on the ground below it.
+   Point3F getRingPoint(U32 index) const;
 
    // --- RTSUnit's questions --------------------------------------------------------------
    F32 getAnimationTimeScale(const char* actionName) const override;
@@ -125,5 +141,8 @@ protected:
    F32 mTimeScale = 1.0f;
    // The add went through (a refused one never joined the building list).
    bool mAdded = false;
+   // The scene state and key the ring was last submitted for.
+   SceneState* mRingState = nullptr;
+   U32 mRingKey = 0;
 };
 } // namespace Thaumarchs

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/simObjects/simSet.h"
 #include "gfx/gfxDevice.h"
+#include "platform/platformInput.h"
 #include "platform/platformWindow.h"
 #include "sim/container.h"
 #include "stormgild/battle/battleInternal.h"
@@ -11,6 +12,7 @@
 #include "stormgild/battle/strategicLocation.h"
 #include "stormgild/battle/apUpgradeable.h"
 #include "stormgild/battleview/advancedCamera.h"
+#include "stormgild/battleview/rtsCamera.h"
 #include "stormgild/gameserver/match/matchSettings.h"
 #include "stormgild/gameserver/records/ability.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
@@ -72,7 +74,12 @@ template <class T> std::vector<T*> containerObjects(U32 mask)
 }
 } // namespace
 
-GuiRTSTSCtrl::GuiRTSTSCtrl() : mSelection(this) {}
+GuiRTSTSCtrl::GuiRTSTSCtrl() : mSelection(this)
+{
+   mCombatText.mModelview = &mSaveModelview;
+   mCombatText.mProjection = &mSaveProjection;
+   mCombatText.mViewport = &mSaveViewport;
+}
 
 GuiRTSTSCtrl::~GuiRTSTSCtrl()
 {
@@ -92,6 +99,8 @@ bool GuiRTSTSCtrl::onWake()
       return false;
    Platform::lockMouse(true);
    Selection::setActive(&mSelection);
+   mSelection.loadFont();
+   mCombatText.loadFont();
    return true;
 }
 
@@ -265,6 +274,15 @@ void GuiRTSTSCtrl::onRender(Point2I offset, const RectI& updateRect)
                   strategicId);
 }
 
+void GuiRTSTSCtrl::drawOverlay(const Point2I& offset, const RectI& updateRect)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   mPixelsPerRadius = device->projectRadiusPixels(1.0f, 1.0f);
+   device->setClipRect(updateRect);
+   mSelection.render(offset);
+   mCombatText.render();
+}
+
 // --- field of view -----------------------------------------------------------------------------
 
 F32 GuiRTSTSCtrl::aspectFov(F32 fov, S32 width, S32 height)
@@ -393,6 +411,38 @@ std::vector<Building*> GuiRTSTSCtrl::getBuildings()
    return containerObjects<Building>(BuildingMask);
 }
 
+// The battle camera is the battle connection's control object: the
+// scriptable AdvancedCamera or the battle scripts' strategy camera.
+bool GuiRTSTSCtrl::getBattleCameraPosition(Point3F* position)
+{
+   ThaumarchsConnection* server = ThaumarchsConnection::getConnectionToServer();
+   GameBase* control = server ? server->getControlObject() : nullptr;
+   if (auto* camera = dynamic_cast<AdvancedCamera*>(control))
+   {
+      *position = camera->getPosition();
+      return true;
+   }
+   if (auto* camera = dynamic_cast<RTSCamera*>(control))
+   {
+      F32 distance = 0.0f;
+      MatrixF eye;
+      camera->getCameraTransform(&distance, &eye);
+      *position = eye.getPosition();
+      return true;
+   }
+   return false;
+}
+
+F32 GuiRTSTSCtrl::projectRadiusPixels(F32 distance, F32 radius)
+{
+   return distance > 0.0f ? mPixelsPerRadius * radius / distance : 0.0f;
+}
+
+U8 GuiRTSTSCtrl::getHeldModifiers()
+{
+   return Input::getHeldModifiers();
+}
+
 bool GuiRTSTSCtrl::hasMatch()
 {
    return Battle::currentMatch() != nullptr;
@@ -407,8 +457,11 @@ bool GuiRTSTSCtrl::isSinglePlayer()
 void GuiRTSTSCtrl::moveCameraTo(const Point3F& point)
 {
    ThaumarchsConnection* server = ThaumarchsConnection::getConnectionToServer();
-   if (auto* camera = server ? dynamic_cast<AdvancedCamera*>(server->getControlObject()) : nullptr)
+   GameBase* control = server ? server->getControlObject() : nullptr;
+   if (auto* camera = dynamic_cast<AdvancedCamera*>(control))
       camera->setTargetPosition(point);
+   else if (auto* camera = dynamic_cast<RTSCamera*>(control))
+      camera->placeAt(point.x, point.y);
 }
 } // namespace Thaumarchs
 
@@ -550,6 +603,11 @@ ConsoleMethod(GuiRTSTSCtrl, disableObjectSelection, void, 2, 2, "()")
 ConsoleMethod(GuiRTSTSCtrl, onEscape, void, 2, 2, "()")
 {
    object->getSelection().cancelDrag();
+}
+
+ConsoleMethod(GuiRTSTSCtrl, showAllHealthbars, void, 3, 3, "(show)")
+{
+   object->getSelection().setShowAllHealthbars(std::atoi(argv[2]) != 0);
 }
 
 ConsoleMethod(GuiRTSTSCtrl, getLocalTeam, S32, 2, 2, "()")

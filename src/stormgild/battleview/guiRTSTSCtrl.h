@@ -15,6 +15,7 @@
 
 #include "game/editTSCtrl.h"
 #include "stormgild/battleview/selection.h"
+#include "stormgild/gui/combat/combatText.h"
 #include "stormgild/unit/body/unitRing.h"
 
 namespace Thaumarchs
@@ -40,6 +41,8 @@ public:
    void onSleep() override;
    void onPreRender() override;
    void onRender(Point2I offset, const RectI& updateRect) override;
+   // The selection's bars and drag rectangle, then the combat texts.
+   void drawOverlay(const Point2I& offset, const RectI& updateRect) override;
    void onMouseEnter(const GuiEventInfo& event) override;
    void onMouseLeave(const GuiEventInfo& event) override;
    void refreshGuiInfo() override {}
@@ -73,6 +76,7 @@ public:
    UnitRing* getAOERing() const { return mAOERing; }
 
    Selection& getSelection() { return mSelection; }
+   CombatText& getCombatText() { return mCombatText; }
    bool isMouseOverGui() const { return mMouseOverGui; }
 
    // --- SelectionScene -------------------------------------------------------------------
@@ -86,6 +90,9 @@ public:
    bool hasMatch() override;
    bool isSinglePlayer() override;
    void moveCameraTo(const Point3F& point) override;
+   bool getBattleCameraPosition(Point3F* position) override;
+   F32 projectRadiusPixels(F32 distance, F32 radius) override;
+   U8 getHeldModifiers() override;
 
 private:
    // "onMouseOverUnit" or "onMouseOverTerrain" from the hover state.
@@ -96,7 +103,11 @@ private:
    void placeAOERing();
 
    Selection mSelection;
+   CombatText mCombatText;
    SimObjectPtr<UnitRing> mAOERing;
+   // Pixels across of a unit radius at a unit distance in the last frame's
+   // perspective.
+   F32 mPixelsPerRadius = 0.0f;
    bool mMouseOverGui = false;
 };
 } // namespace Thaumarchs

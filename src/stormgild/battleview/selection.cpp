@@ -586,6 +586,17 @@ bool Selection::isSquadSelected(const Squad* squad) const
    return squad && mSelectedSquads->isMember(const_cast<Squad*>(squad));
 }
 
+bool Selection::showsRingOf(const Squad* squad) const
+{
+   if (!squad)
+      return false;
+   if (Unit* hovered = mHoverUnit; hovered && hovered->getSquad() == squad)
+      return true;
+   if (mDragging && mDragSet->isMember(const_cast<Squad*>(squad)))
+      return true;
+   return isSquadSelected(squad);
+}
+
 std::vector<Squad*> Selection::getSelectedSquads() const
 {
    std::vector<Squad*> squads;

@@ -19,6 +19,8 @@
 #pragma once
 
 #include "console/simObjects/simObject.h"
+#include "core/color.h"
+#include "core/resManager.h"
 #include "stormgild/battle/building.h"
 #include "stormgild/unit/soldier/unit.h"
 #include "math/mPoint.h"
@@ -26,6 +28,8 @@
 
 #include <vector>
 
+class GFont;
+class Player;
 class SceneObject;
 class SimSet;
 
@@ -55,6 +59,13 @@ public:
    virtual bool isSinglePlayer() = 0;
    // The battle camera's target moves to point (nothing without one).
    virtual void moveCameraTo(const Point3F& point) = 0;
+   // The battle camera's position; false without a battle camera.
+   virtual bool getBattleCameraPosition(Point3F* position) = 0;
+   // Pixels across of a sphere of the radius at the distance, as the scene
+   // was drawn.
+   virtual F32 projectRadiusPixels(F32 distance, F32 radius) = 0;
+   // The modifier keys held now (event.h's SI_ bits).
+   virtual U8 getHeldModifiers() = 0;
 };
 
 // True only for a unit of a mob squad of team that the player does not
@@ -122,12 +133,39 @@ public:
    // The last selection step selected a building (clearing keeps it).
    bool getBuildingSelected() const { return mBuildingSelected; }
    bool isSquadSelected(const Squad* squad) const;
+   // The squad's units show their selection rings: it is hovered, in the
+   // open drag box or selected.
+   bool showsRingOf(const Squad* squad) const;
    std::vector<Squad*> getSelectedSquads() const;
    SimSet* getSelectedSet() const { return mSelectedSquads; }
    SimSet* getBuildingSet() const { return mBuildingSet; }
    SimSet* getDragSet() const { return mDragSet; }
    void centreCameraOn(SceneObject* object);
    void moveCameraTo(const Point3F& point);
+
+   // --- overlay (selectionOverlay.cpp) ---------------------------------------------------
+   // The frame's drawing over the 3D scene: the drag set's rebuild, the
+   // bars of units, buildings and captures, the hovered squad's or
+   // building's bars, then the drag rectangle.
+   void render(const Point2I& offset);
+   void drawUnitHealthBar(Unit* unit, bool forced);
+   void drawSquadHealthBars(Squad* squad);
+   void drawBuildingHealthBar(Building* building, bool forced);
+   void drawCaptureBar(Building* building);
+   // Shows or hides the combat display's squad-box health and morale numbers.
+   void setHealthTextsVisible(bool visible);
+   bool areHealthTextsShown() const { return mHealthTextsShown; }
+   void setShowAllHealthbars(bool show) { mShowAllHealthbars = show; }
+   bool getShowAllHealthbars() const { return mShowAllHealthbars; }
+   // The bars' font, "verdana" 10 from the font cache (none when it fails).
+   void loadFont();
+   GFont* getFont() const;
+
+   // The colours of the overlay.
+   static const ColorI FrameColor, MoraleColor, CaptureColor, DragColor, EnemyHealthColor,
+      DamagedHealthColor, HealthyHealthColor;
+   // A bar's height is its width / 16, clamped to these pixels.
+   static constexpr S32 MinBarHeight = 4, MaxBarHeight = 7;
 
 private:
    void applyDragBox(U8 modifiers);
@@ -158,5 +196,33 @@ private:
    bool mOwnInBox = false;
    bool mOthersInBox = false;
    bool mBuildingSelected = false;
+
+   // The overlay's state; the preferences are read once per frame.
+   struct BarPrefs
+   {
+      F32 offset = 0.0f;
+      F32 unitLength = 0.0f;
+      F32 buildingLength = 0.0f;
+      bool alwaysShow = false;
+   };
+   struct BarPlace
+   {
+      S32 x = 0, y = 0, width = 0, height = 0;
+   };
+   void readBarPrefs();
+   bool barsAsked() const;
+   // Where an object's bar of the length goes; false when none is drawn.
+   bool placeBar(Player* object, F32 length, BarPlace* place);
+   void drawBar(const BarPlace& place, S32 row, F32 fraction, const ColorI& fill);
+   void drawBarText(const BarPlace& place, S32 value, S32 maximum);
+   ColorI healthColor(S32 team, bool damaged);
+
+   bool mShowAllHealthbars = false;
+   bool mHealthTextsShown = true;
+   bool mAltHeld = false;
+   // Within a frame the squad-box numbers take the last value asked.
+   bool mTextsWanted = true;
+   BarPrefs mPrefs;
+   Resource<GFont> mFont;
 };
 } // namespace Thaumarchs

@@ -2,6 +2,7 @@
 // 10 pixels per world unit on a 1000 x 1000 screen): the drag box and click
 // rules, the exact scripts each step runs, in order, the control groups and
 // a script that deletes a squad while it is being selected.
+#include "fakeSelectionScene.h"
 #include "../unit/soldierWorld.h"
 
 #include "console/simObjects/simSet.h"
@@ -18,38 +19,6 @@ using namespace Thaumarchs;
 
 namespace
 {
-class FakeScene : public SelectionScene
-{
-public:
-   S32 getLocalTeam() override { return 0; }
-   bool project(const Point3F& world, Point2F* screen) override
-   {
-      *screen = Point2F(world.x * 10.0f, world.y * 10.0f);
-      return true;
-   }
-   Point2I getScreenSize() override { return Point2I(1000, 1000); }
-   SceneObject* pick(const Point2I&) override { return picked; }
-   std::vector<Unit*> getUnits() override
-   {
-      std::vector<Unit*> all;
-      for (Squad* squad : squads)
-         for (Unit* unit : squad->getUnits())
-            all.push_back(unit);
-      return all;
-   }
-   std::vector<Squad*> getSquads() override { return squads; }
-   std::vector<Building*> getBuildings() override { return buildings; }
-   bool hasMatch() override { return true; }
-   bool isSinglePlayer() override { return singlePlayer; }
-   void moveCameraTo(const Point3F& point) override { camera.push_back(point); }
-
-   std::vector<Squad*> squads;
-   std::vector<Building*> buildings;
-   bool singlePlayer = false;
-   SceneObject* picked = nullptr;
-   std::vector<Point3F> camera;
-};
-
 // A building (never registered) owned by the local player or not.
 class BuildingProbe : public Building
 {
@@ -417,5 +386,59 @@ TEST_F(SelectionTest, TheHostKeepsEachPlayersOwnSquadsOnly)
          << step.command;
    }
    EXPECT_FALSE(Sim::findObject(eval("return " + std::to_string(theirs->getId()) + ".selection;").c_str()));
+}
+
+// The battle view is on the canvas, for the hooks' lifetime; selection
+// questions go to the active selection.
+class ViewShownHooks : public SquadHooks
+{
+public:
+   ViewShownHooks() { SquadHooks::install(this); }
+   ~ViewShownHooks() override { SquadHooks::install(nullptr); }
+   bool isBattleViewShown() override { return true; }
+};
+
+TEST_F(SelectionTest, RingsShowUnderTheHoveredBoxedOrSelectedSquadsUnitsOnly)
+{
+   ViewShownHooks hooks;
+   auto ghostSquad = [&](F32 x) {
+      Squad* squad = makeSquad(true);
+      SoldierProbe* unit = makeSoldier(Point3F(x, 5.0f, 0.0f), squad, true);
+      unit->ensureSelectionRing();
+      scene.squads.push_back(squad);
+      return unit;
+   };
+   SoldierProbe* a = ghostSquad(5.0f);
+   SoldierProbe* b = ghostSquad(50.0f);
+   ASSERT_TRUE(a->getSelectionRing() && b->getSelectionRing());
+   auto shown = [&] {
+      std::string rings;
+      for (SoldierProbe* unit : {a, b})
+      {
+         unit->updateRings();
+         rings += unit->getSelectionRing()->isVisible() ? "1" : "0";
+      }
+      return rings;
+   };
+   EXPECT_EQ("00", shown());
+   selection->setHoverObject(a);
+   EXPECT_EQ("10", shown()) << "hovered";
+   selection->setHoverObject(nullptr);
+   selection->onMouseDown(Point2I(400, 0));
+   selection->updateDrag(Point2I(600, 100));
+   selection->collectDragBox();
+   EXPECT_EQ("01", shown()) << "in the open drag box";
+   selection->cancelDrag();
+   selection->collectDragBox();
+   EXPECT_EQ("00", shown());
+   selection->selectSquad(a->getSquad());
+   EXPECT_EQ("10", shown()) << "selected";
+   ColorF selected, other;
+   a->getMapColor(&selected);
+   b->getMapColor(&other);
+   EXPECT_EQ(ColorI(253, 236, 106, 255), ColorI(selected));
+   EXPECT_NE(ColorI(253, 236, 106, 255), ColorI(other));
+   a->mDamageState = ShapeBase::Destroyed;
+   EXPECT_EQ("00", shown()) << "a dead unit's ring goes";
 }
 } // namespace

@@ -36,6 +36,7 @@ public:
    using Unit::mTargetPosition;
    using Unit::mTargetYaw;
    using Unit::mUnitScale;
+   using Unit::updateRings;
    explicit SoldierProbe(S32 id = 0) : Unit(id) {}
    void makeGhost() { mNetFlags |= IsGhost; }
    // The name of the running action.

@@ -138,14 +138,7 @@ bool UnitRing::prepareRender(SceneState* state, U32 stateKey, U32, bool)
       return false;
    mLastRenderState = state;
    mLastRenderKey = stateKey;
-   GFXDevice* device = GFXDevice::getActive();
-   RenderInst* inst = gRenderInstManager.allocInst();
-   inst->type = RenderInst::Object;
-   inst->obj = this;
-   inst->state = state;
-   inst->matInst = mMaterial.get();
-   inst->worldXform = gRenderInstManager.allocMatrix(device ? device->getWorldMatrix() : MatrixF());
-   gRenderInstManager.addInst(inst);
+   submitObjectRender(this, state, mMaterial.get());
    return false;
 }
 
@@ -154,10 +147,7 @@ void UnitRing::renderObject(SceneState*, RenderInst* inst)
    GFXDevice* device = GFXDevice::getActive();
    if (!mVisible || !device)
       return;
-   device->pushStateLog();
-   device->pushWorldMatrix();
-   if (inst && inst->worldXform)
-      device->setWorldMatrix(*inst->worldXform);
+   ObjectRenderScope scope(device, inst);
    setBlendedOverlayStates(device, kArgTexture);
    device->setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterLinear);
    device->setSamplerStateCached(0, GFXSAMPMinFilter, GFXTextureFilterLinear);
@@ -166,8 +156,6 @@ void UnitRing::renderObject(SceneState*, RenderInst* inst)
    device->setTexture(0, mTexture);
    drawRing();
    device->setTexture(0, nullptr);
-   device->popWorldMatrix();
-   device->popStateLog();
 }
 
 void UnitRing::drawRing() const

@@ -144,13 +144,7 @@ bool VGNode::prepareRender(SceneState* state, U32 stateKey, U32, bool)
       return false;
    mLastRenderState = state;
    mLastRenderKey = stateKey;
-   RenderInst* inst = gRenderInstManager.allocInst();
-   inst->type = RenderInst::Object;
-   inst->obj = this;
-   inst->state = state;
-   GFXDevice* device = GFXDevice::getActive();
-   inst->worldXform = gRenderInstManager.allocMatrix(device ? device->getWorldMatrix() : MatrixF());
-   gRenderInstManager.addInst(inst);
+   submitObjectRender(this, state);
    return false;
 }
 
@@ -159,10 +153,7 @@ void VGNode::renderObject(SceneState*, RenderInst* inst)
    GFXDevice* device = GFXDevice::getActive();
    if (!device || !Con::getBoolVariable(kDrawSwitch))
       return;
-   device->pushStateLog();
-   device->pushWorldMatrix();
-   if (inst && inst->worldXform)
-      device->setWorldMatrix(*inst->worldXform);
+   ObjectRenderScope scope(device, inst);
    setBlendedOverlayStates(device, OverlayVertexColour);
    // Opaque lines that keep their depth: the ground of the same bin may be
    // drawn after them.
@@ -178,7 +169,5 @@ void VGNode::renderObject(SceneState*, RenderInst* inst)
    GFX::primVertex3f(at.x, at.y, at.z);
    GFX::primVertex3f(out.x, out.y, out.z);
    GFX::primEnd();
-   device->popWorldMatrix();
-   device->popStateLog();
 }
 } // namespace Thaumarchs

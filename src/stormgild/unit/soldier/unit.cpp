@@ -13,6 +13,7 @@
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/soldier/battleRoster.h"
 #include "stormgild/unit/squad/squad.h"
+#include "stormgild/unit/squad/squadHooks.h"
 #include "stormgild/unit/squad/unitEvents.h"
 #include "stormgild/unit/body/unitImage.h"
 #include "stormgild/unit/soldier/unitQueries.h"
@@ -374,9 +375,21 @@ void Unit::updateRings()
    transform.setPosition(mPosition);
    if (UnitRing* ring = mSelectionRing)
    {
+      SquadHooks& hooks = SquadHooks::get();
       if (isDead())
          ring->setVisible(false);
       // Without the battle view the selection ring is left as it is.
+      else if (hooks.isBattleViewShown())
+      {
+         Squad* squad = getSquad();
+         const bool shown = squad && hooks.isRingShown(*squad);
+         ring->setVisible(shown);
+         if (shown)
+         {
+            ring->setTransform(transform);
+            ring->setRenderTransform(transform);
+         }
+      }
    }
    for (const auto& entry : mRings)
       if (UnitRing* ring = entry.second)
@@ -548,6 +561,13 @@ void Unit::setTeamColor(const ColorF& color)
 
 void Unit::getMapColor(ColorF* out) const
 {
+   // A selected squad's units show in the selection's yellow.
+   SquadHooks& hooks = SquadHooks::get();
+   if (const Squad* squad = getSquad(); squad && hooks.isBattleViewShown() && hooks.isSelected(*squad))
+   {
+      out->set(253.0f / 255.0f, 236.0f / 255.0f, 106.0f / 255.0f, 1.0f);
+      return;
+   }
    // The viewer is the player of this process's battle connection.
    auto* viewer = dynamic_cast<ThaumarchsConnection*>(GameConnection::getConnectionToServer());
    if (viewer && viewer->getTeam() == getTeam())

@@ -3,6 +3,8 @@
 #include "console/sim.h"
 #include "stormgild/battle/protectionLocation.h"
 #include "stormgild/battle/strategicLocation.h"
+#include "gui/core/guiCanvas.h"
+#include "stormgild/battleview/guiRTSTSCtrl.h"
 #include "stormgild/battleview/selection.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/soldier/unit.h"
@@ -21,6 +23,17 @@ bool SquadHooks::isPlayerControlled(const Squad& mob)
 {
    const auto* squad = dynamic_cast<const MobSquad*>(&mob);
    return squad && !squad->isAiActive();
+}
+
+bool SquadHooks::isBattleViewShown()
+{
+   return Canvas && dynamic_cast<GuiRTSTSCtrl*>(Canvas->getContent());
+}
+
+bool SquadHooks::isRingShown(const Squad& squad)
+{
+   Selection* selection = Selection::getActive();
+   return selection && selection->showsRingOf(&squad);
 }
 
 bool SquadHooks::isSelected(const Squad& squad)

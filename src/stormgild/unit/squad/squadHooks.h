@@ -2,8 +2,9 @@
 // live with the units: the mob AI (player control, the automatic casting
 // decision), the battle view (is it shown, is a squad selected, which keys are
 // held), the bonus objectives and the match's resurrection and summon
-// answers. The default answers are "none": nothing cast, the view not shown (a
-// squad is selected when the active selection holds it);
+// answers. The default answers are "none": nothing cast; the battle view
+// answers for itself (shown while it is the canvas's content, a squad
+// selected when the active selection holds it);
 // bonus objectives and strategic locations answer for themselves
 // (stormgild/battle/protectionLocation.h, strategicLocation.h). (Threat lists live with the mob squads, mobSquad.h.) The mob AI, the battle view and the objectives
 // install their own hooks when they land (install), and tests install
@@ -56,11 +57,15 @@ public:
    }
 
    // --- battle view ---
-   // Whether the canvas shows the battle view.
-   virtual bool isBattleViewShown() { return false; }
+   // Whether the canvas shows the battle view (by default: its content is
+   // a GuiRTSTSCtrl).
+   virtual bool isBattleViewShown();
    // Whether the battle view has squad selected (by default: the active
    // selection, battleview/selection.h, holds it).
    virtual bool isSelected(const Squad& squad);
+   // Whether squad's units show their selection rings: hovered, boxed or
+   // selected in the active selection.
+   virtual bool isRingShown(const Squad& squad);
 
    // --- bonus objectives ---
    // The battle's bonus objectives (the host's buildings that are ones).

@@ -57,7 +57,8 @@ TEST_F(UnitResourcesDataTest, TheGeneratedFilesLoadWhole)
    for (const std::string& line : capture.errors())
       EXPECT_EQ(std::string::npos, line.find("Unit resources")) << line;
    EXPECT_EQ((std::vector<std::string>{"BuffGlow", "Banner", "ShieldAura", "WarPaint"}), registry.getImageNames());
-   for (const char* name : {"SelectionRing", "TargetRing", "AttackRange", "AbilityArea"})
+   for (const char* name : {"SelectionRing", "SelectionRingFriendly", "SelectionRingHostile", "AOEEffectRing",
+                            "TargetRing", "AttackRange", "AbilityArea"})
    {
       const UnitRingEntry* ring = registry.findEntry(name);
       ASSERT_TRUE(ring) << name;
