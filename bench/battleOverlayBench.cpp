@@ -177,9 +177,15 @@ void BM_BattleOverlayFrame(benchmark::State& state)
          field.selection->render(Point2I(0, 0));
          field.hud->onRender(Point2I(9, 22), RectI(9, 22, 120, 120));
       });
-   // The drag box took every squad of the player's team (every other one).
-   if (field.selection->getDragSet()->size() != size_t(Squads / 2))
-      state.SkipWithError("the drag box did not take the player's squads");
+   // Each unit's bar came with its numbers (a draw on the font's sheet).
+   size_t texts = 0;
+   for (const GFXRecord& draw : device->recordsOf(GFXRecord::Draw))
+      texts += draw.texture != nullptr;
+   if (texts < size_t(Squads * UnitsPerSquad))
+      state.SkipWithError("a bar's numbers were not drawn");
+   // The drag box holds every squad on the screen.
+   if (field.selection->getDragSet()->size() != size_t(Squads))
+      state.SkipWithError("the drag box did not take every squad");
    state.counters["median ms"] = median;
    state.counters["goal ms"] = 2.0;
    char line[200];

@@ -7,7 +7,7 @@
 #include "gfx/texture/gfxTextureHandle.h"
 
 class GFXGLDevice;
-struct ColorI;
+class ColorI;
 
 GFXGLDevice* benchGLDevice();
 
