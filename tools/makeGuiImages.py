@@ -11,6 +11,8 @@ tooltip_tile / tooltip_stretch  the tooltip's tiled and stretched layers.
 ../combat/images/objective_small_*  the objective rows' status icons: a
           green tick disc (completed), a red disc (failed), a gold disc (new).
 ../../ui/ring_white  the battle minimap's ping: a soft white ring, 32 x 32.
+attackCursor / captureCursor  the battle view's cursors over an enemy and
+          over a location to take (32 x 32).
 editbox_l/_m/_r  the framed text field's left cap, middle and right cap.
 dropdown_small_background / dropdown_small_button  the closed drop-down's
           field (147 x 19, stretched to the drop-down) and its arrow button.
@@ -101,6 +103,34 @@ def white_ring(x, y):
 
 
 write("ring_white", 32, 32, white_ring, os.path.join(OUT, "..", "..", "ui"))
+
+
+def crosshair(x, y):
+    """The battle's attack cursor: a red ring and cross with a dark rim,
+    its hot spot at the middle (16, 16)."""
+    d = ((x - 16) ** 2 + (y - 16) ** 2) ** 0.5
+    on_ring = abs(d - 9) <= 1.2
+    on_cross = (abs(x - 16) <= 0.5 or abs(y - 16) <= 0.5) and 4 <= d <= 14
+    if on_ring or on_cross:
+        return (230, 40, 30, 255)
+    if abs(d - 9) <= 2.2 or ((abs(x - 16) <= 1.5 or abs(y - 16) <= 1.5) and 3 <= d <= 15):
+        return (30, 10, 10, 200)
+    return (0, 0, 0, 0)
+
+
+def capture_flag(x, y):
+    """The battle's capture cursor: a gold pennant on a dark pole, its hot
+    spot at the pole's foot (4, 28)."""
+    if 3 <= x <= 5 and 4 <= y <= 28:
+        return (40, 30, 20, 255)
+    if 6 <= x <= 22 and 4 <= y <= 16 and (x - 6) <= (16 - y) * 1.6 + 6:
+        rim = x == 6 or y in (4, 16)
+        return (120, 90, 20, 255) if rim else (250, 200, 60, 255)
+    return (0, 0, 0, 0)
+
+
+write("attackCursor", 32, 32, crosshair)
+write("captureCursor", 32, 32, capture_flag)
 
 
 # --- the framed text field and the drop-down -------------------------------------------------

@@ -7,6 +7,8 @@
 #include "game/connection/gameConnection.h"
 #include "game/shapeBase/shapeBase.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/materials/matInstance.h"
+#include "gfx/materials/material.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "gui/core/guiTSCtrl.h"
@@ -200,10 +202,15 @@ void setBlendedOverlayStates(GFXDevice* device, U32 arg)
    device->setTextureStageState(0, GFXTSSAlphaArg1, arg);
 }
 
-void submitObjectRender(SceneObject* object, SceneState* state, MatInstance* material)
+void submitObjectRender(SceneObject* object, SceneState* state, MatInstance* material, bool translucent)
 {
    RenderInst* inst = gRenderInstManager.allocInst();
-   inst->type = RenderInst::Object;
+   // The translucent bin calls objects back for records of their
+   // translucent type only.
+   const Material* surface = material ? material->getMaterial() : nullptr;
+   const bool blended = translucent || (surface && surface->mTranslucent);
+   inst->type = blended ? RenderInst::ObjectTranslucent : RenderInst::Object;
+   inst->translucent = blended;
    inst->obj = object;
    inst->state = state;
    inst->matInst = material;

@@ -63,11 +63,14 @@ void setBlendedOverlayStates(GFXDevice* device, U32 arg);
 
 // Loose world-space geometry an object draws itself: submitObjectRender
 // queues an object render instance of it for the scene state (with the
-// material, when it has one) that keeps the world matrix current now; the
+// material, when it has one; with the translucent draws, after the opaque
+// scene, when asked or when the material is) that keeps the world matrix
+// current now; the
 // object's renderObject draws inside an ObjectRenderScope, which pushes
 // the device's state log and world matrix, sets the instance's matrix and
 // pops both again.
-void submitObjectRender(SceneObject* object, SceneState* state, MatInstance* material = nullptr);
+void submitObjectRender(SceneObject* object, SceneState* state, MatInstance* material = nullptr,
+                        bool translucent = false);
 class ObjectRenderScope
 {
 public:

@@ -120,7 +120,7 @@ class StandIn:
 class Client:
     """One real client with a test mod (and the mods' shared steps) on its
     own Xvfb screen."""
-    def __init__(self, base, mod, client, port_lines):
+    def __init__(self, base, mod, client, port_lines, tools=()):
         self.root = os.path.join(base, mod)
         self.mod = mod
         shutil.copytree(os.path.join(SOURCE, "data"), self.root)
@@ -130,7 +130,7 @@ class Client:
         os.makedirs(os.path.join(self.root, mod, "shots"))
         with open(os.path.join(self.root, mod, "port.cs"), "w") as out:
             out.write("\n".join(port_lines) + "\n")
-        for tool in ("makeSounds.py", "makeLightingImages.py", "makeBattleProps.py"):
+        for tool in ("makeSounds.py", "makeLightingImages.py", "makeBattleProps.py") + tuple(tools):
             subprocess.run([sys.executable, os.path.join(SOURCE, "tools", tool), self.root],
                            check=True, stdout=subprocess.DEVNULL)
         self.client = client

@@ -27,11 +27,12 @@ class HostedGlade:
 
 
 @contextlib.contextmanager
-def hosted_glade(client, dsoc, base, mod, start_seconds):
+def hosted_glade(client, dsoc, base, mod, start_seconds, tools=()):
+    """tools: more of tools/ that lay out the data root (makeSoldier.py ...)."""
     state = os.path.join(base, "state")
     launchClient.make_certificates(state)
     port = free_udp_port()
-    host = Client(base, mod, client, ["$Pref::Net::Port = %d;" % port])
+    host = Client(base, mod, client, ["$Pref::Net::Port = %d;" % port], tools)
     limit = host.compile(dsoc)
     wait = limit.scaled
     server = StandIn(state, os.path.join(base, "gameserver.log"), limit)

@@ -5,6 +5,8 @@ through the X server's test extension, for the client tests' helpers:
     x = XInput()            # exits when there is no display
     x.move(300, 250)        # screen -1: the pointer's screen, as a device would
     x.click()               # button 1 down and up
+    x.button(True)          # button 1 held (False lets it go)
+    x.hold("Alt_L")         # a key held (down=False lets it go)
     x.key("Return")         # an X key name; shifted=True holds Shift around it
     x.type_text("ada")      # letters, digits and the keys of KEY_NAMES
 
@@ -64,6 +66,16 @@ class XInput:
         for down in (1, 0):
             self.xtest.XTestFakeButtonEvent(self.display, 1, down, 0)
             self.pause()
+
+    def button(self, down, pause=None):
+        """Button 1 pressed (down) or released, held in between."""
+        self.xtest.XTestFakeButtonEvent(self.display, 1, 1 if down else 0, 0)
+        self.pause(pause)
+
+    def hold(self, name, down=True):
+        """An X key pressed (down) or released, held in between."""
+        self.xtest.XTestFakeKeyEvent(self.display, self.code(name), 1 if down else 0, 0)
+        self.pause()
 
     def code(self, name):
         return self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))

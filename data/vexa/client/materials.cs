@@ -14,6 +14,14 @@ new Material(WarningMaterial)
    emissive[0] = true;
 };
 
+// The battle's rings on the ground (selection, targets, aimed areas): each
+// ring binds its own texture; the material puts them with the translucent
+// draws, after the ground they lie on.
+new Material(SelectionRingMaterial)
+{
+   translucent = true;
+};
+
 // The glow post-effect's blur shader and the glow buffer the scene uses.
 new ShaderData(GlowBlurShader)
 {

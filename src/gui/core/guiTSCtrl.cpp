@@ -2,12 +2,14 @@
 // picking with the state of the last frame.
 #include "gui/core/guiTSCtrl.h"
 
+#include "console/console.h"
 #include "console/consoleTypes.h"
 #include "gfx/gfxDevice.h"
 #include "math/mMathFn.h"
 #include "sceneGraph/sceneGraph.h"
 
 #include <cmath>
+#include <cstdio>
 
 IMPLEMENT_CONOBJECT(GuiTSCtrl);
 
@@ -106,4 +108,20 @@ bool GuiTSCtrl::screenToWorld(const Point3F& screen, Point3F& point) const
    if (device)
       device->unproject(point, screen, mSaveModelview, mSaveProjection, mSaveViewport);
    return true;
+}
+
+// --- script methods ----------------------------------------------------------------------------
+
+// "x y depth": where a world point stands on the screen as of the last
+// render; "" when it lies outside the near and far planes.
+ConsoleMethod(GuiTSCtrl, project, const char*, 3, 3, "(\"x y z\")")
+{
+   Point3F world(0.0f, 0.0f, 0.0f);
+   std::sscanf(argv[2], "%f %f %f", &world.x, &world.y, &world.z);
+   Point3F screen;
+   if (!object->project(world, screen))
+      return "";
+   char* out = Con::getReturnBuffer(64);
+   std::snprintf(out, 64, "%g %g %g", screen.x, screen.y, screen.z);
+   return out;
 }

@@ -6,7 +6,9 @@
 // screenToWorld); before the first render they are the identity and
 // 0 0 4096 3072.
 //
-// "$TSControl::frameCount" counts the 3D-view frames drawn. Main thread only.
+// "$TSControl::frameCount" counts the 3D-view frames drawn; the script
+// method project("x y z") answers a world point's screen place ("x y depth",
+// "" off the planes). Main thread only.
 #pragma once
 
 #include "gui/core/guiControl.h"

@@ -18,6 +18,7 @@
 #include "sim/container.h"
 #include "stormgild/battleview/selection.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
+#include "stormgild/unit/soldier/unitQueries.h"
 #include "stormgild/unit/squad/squadHooks.h"
 
 #include <cmath>
@@ -26,7 +27,6 @@ namespace Thaumarchs
 {
 namespace
 {
-constexpr U32 TerrainMask = 0x80;
 constexpr F32 RayReach = 32.0f;
 constexpr F32 GroundLift = 0.25f;
 constexpr F32 SimpleLift = 0.5f;
@@ -71,7 +71,7 @@ Point3F Building::getRingPoint(U32 index) const
    }
    RayInfo hit;
    const Point3F top(point.x, point.y, at.z + RayReach), bottom(point.x, point.y, at.z - RayReach);
-   point.z = (gClientContainer.castRay(top, bottom, TerrainMask, &hit) ? hit.point.z : at.z) + GroundLift;
+   point.z = (gClientContainer.castRay(top, bottom, GroundRayMask, &hit) ? hit.point.z : at.z) + GroundLift;
    return point;
 }
 
@@ -85,7 +85,8 @@ bool Building::prepareRender(SceneState* state, U32 stateKey, U32 startZone, boo
       return result;
    mRingState = state;
    mRingKey = stateKey;
-   submitObjectRender(this, state);
+   // Blended over the ground: drawn once the opaque scene stands.
+   submitObjectRender(this, state, nullptr, true);
    return result;
 }
 

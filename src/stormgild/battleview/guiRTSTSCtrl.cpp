@@ -128,7 +128,9 @@ bool GuiRTSTSCtrl::pickObject(const Point3F& direction, const Point3F& origin, S
    {
       *object = info.object;
       *point = info.point;
-      if (info.object && (info.object->getType() & StreamedTerrainMask))
+      // The ground (streamed or classic terrain) is found before what
+      // stands on it: its point is kept and the walk goes on.
+      if (info.object && (info.object->getType() & GroundMask))
          continue;
       if (passesThrough(info.object, *match))
       {

@@ -31,6 +31,9 @@ public:
    // player-based objects (every battle unit); how far the ray reaches.
    static constexpr U32 PickMask = 0x6084;
    static constexpr U32 StreamedTerrainMask = 0x80;
+   // The ground a pick looks through: streamed terrain and the classic
+   // terrain block.
+   static constexpr U32 GroundMask = StreamedTerrainMask | 0x4;
    static constexpr F32 PickReach = 500.0f;
 
    GuiRTSTSCtrl();

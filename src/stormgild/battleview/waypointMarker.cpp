@@ -84,25 +84,24 @@ void WaypointMarker::renderFlags(bool lit)
    GFXDevice* device = GFXDevice::getActive();
    if (!device || !mShapeInstance)
       return;
-   const MatrixF saved = device->getWorldMatrix();
    TSMesh::RenderObjectScope renderObject(this);
-   device->pushWorldMatrix();
    std::unique_ptr<LightManager::ObjectScope> lighting;
    if (lit)
       lighting = std::make_unique<LightManager::ObjectScope>(this);
+   // The device's world matrix holds the camera's view: each flag's place
+   // is multiplied onto it.
    for (const Point3F& point : mFlagPoints)
    {
       MatrixF world = getRenderTransform();
       world.setPosition(point);
       world.scale(mObjScale);
-      device->setWorldMatrix(world);
+      device->pushWorldMatrix();
+      device->multWorldMatrix(world);
       if (lit)
          mShapeInstance->animate();
       mShapeInstance->render(0, 0.0f);
+      device->popWorldMatrix();
    }
-   lighting.reset();
-   device->popWorldMatrix();
-   device->setWorldMatrix(saved);
 }
 
 // --- MoveMarker --------------------------------------------------------------------------------

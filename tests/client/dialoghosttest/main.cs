@@ -11,22 +11,11 @@
 // time-out, which the stand-in logs after every report of the dialog
 // ("dialog closed ready").
 
-exec("vexa/data/battle/battle.cs");
-exec("./steps.cs");
-exec("./cursorReport.cs");
+exec("./gladeHost.cs");
 
 function OnStart()
 {
-   createCanvas("Thaumarchs");
-   exec("vexa/client/gui/profiles.cs");
-   exec("vexa/client/gui/kitProfiles.cs");
-   exec("vexa/client/materials.cs");
-   exec("./port.cs");
-   $Pref::Server::Password = "";
-   $Pref::MatchServer::LoginTimeout = 600000;
-   ServerCoupling::connect();
-   stepWait("isObject(ServerConnection) && isObject(ServerConnection.getControlObject())", "hostReady");
-   stepsQuitAtLimit("the test's steps");
+   hostGlade("hostReady");
 }
 
 function hostReady()

@@ -103,6 +103,27 @@ TEST_F(MarkerTest, FlagsStandOnTheGroundAtTheirPointsAndFollowThem)
    expectPoints({{1, 2, 3}}, drawnAt());
 }
 
+TEST_F(MarkerTest, FlagsAreDrawnUnderTheCamerasViewNotInItsPlace)
+{
+   WaypointMarker* marker = makeMarker();
+   marker->addFlag(Point3F(10, 10, 0));
+   // The scene is drawn with the camera's view in the device's world
+   // matrix: a camera 50 above looking down shifts every flag by -50.
+   GFXDevice* device = GFXDevice::getActive();
+   ASSERT_TRUE(device);
+   MatrixF view;
+   view.setPosition(Point3F(0, 0, -50));
+   device->pushWorldMatrix();
+   device->setWorldMatrix(view);
+   drawnAt();
+   marker->renderFlags(false);
+   const std::vector<Point3F> drawn = drawnAt();
+   const MatrixF after = device->getWorldMatrix();
+   device->popWorldMatrix();
+   expectPoints({{10, 10, -47}}, drawn);
+   EXPECT_EQ(Point3F(0, 0, -50), after.getPosition()) << "the view is left as it was";
+}
+
 TEST_F(MarkerTest, AHiddenMarkerDrawsNothingAndAShownOneDrawsOncePerPass)
 {
    // A client scene with its root zone, as the engine's start-up makes it.

@@ -202,6 +202,7 @@ function createBattleView()
       position = "0 0";
       extent = Canvas.getExtent();
    };
+   exec("vexa/data/battle/playGui.cs");
 }
 
 // The camera arrived: the battle takes the canvas.

@@ -10,6 +10,7 @@
 #include "math/mRandom.h"
 #include "shapes/tsShapeInstance.h"
 #include "sim/net/netConnection.h"
+#include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/soldier/battleRoster.h"
 #include "stormgild/unit/squad/squad.h"
@@ -383,6 +384,10 @@ void Unit::updateRings()
       {
          Squad* squad = getSquad();
          const bool shown = squad && hooks.isRingShown(*squad);
+         // The squad's owner may have arrived after the unit joined it: the
+         // ring takes its style as it comes into view.
+         if (shown && !ring->isVisible())
+            ensureSelectionRing();
          ring->setVisible(shown);
          if (shown)
          {
@@ -535,7 +540,10 @@ void Unit::ensureSelectionRing()
       return;
    Squad* squad = getSquad();
    // Without a match the local player's id is 0.
-   const char* style = squad && squad->getPlayerId() == 0 ? "SelectionRingFriendly" : "SelectionRingHostile";
+   const GameServer::Match* match = Squad::currentMatch();
+   const S32 localPlayer = match ? S32(match->mLocalPlayerId) : 0;
+   const char* style =
+      squad && squad->getPlayerId() == localPlayer ? "SelectionRingFriendly" : "SelectionRingHostile";
    if (!mSelectionRing)
    {
       auto* ring = new UnitRing;

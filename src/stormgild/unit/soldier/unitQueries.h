@@ -14,8 +14,9 @@
 class GameBase;
 class SceneObject;
 
-// The streamed terrain's type bit, against which ground rays are cast.
-constexpr U32 GroundRayMask = 0x80;
+// The ground that rays are cast against: the streamed terrain's type bit
+// and the classic terrain block's (a mission may be laid on either).
+constexpr U32 GroundRayMask = 0x80 | 0x4;
 
 // The ground under a game object: its own height unless the ground found
 // there differs from it by more than 0.01.

@@ -1,0 +1,59 @@
+// The battle view's script side ("PlayGui", made by createBattleView): the
+// cursor it asks for every frame and the selection's notices.
+//
+// PlayGui.setCurrentCursor(unit, building, location) names what lies under
+// the mouse (each -1 for none): over an enemy unit while the player has
+// squads selected the cursor is the attack cross-hair, over a location the
+// player may take the capture pennant, elsewhere the arrow. The cursor is
+// only set when it changes. The hovered ids stay in PlayGui.hoverUnit,
+// hoverBuilding and hoverLocation for the combat display.
+
+new GuiCursor(BattleAttackCursor)
+{
+   bitmapName = "vexa/client/gui/images/attackCursor";
+   hotSpot = "16 16";
+};
+
+new GuiCursor(BattleCaptureCursor)
+{
+   bitmapName = "vexa/client/gui/images/captureCursor";
+   hotSpot = "4 28";
+};
+
+function PlayGui::setCurrentCursor(%this, %unit, %building, %location)
+{
+   %this.hoverUnit = %unit;
+   %this.hoverBuilding = %building;
+   %this.hoverLocation = %location;
+   %cursor = DefaultCursor;
+   %team = %this.getLocalTeam();
+   if (%unit != -1 && isObject(%unit) && %unit.getTeam() != %team &&
+       %this.getSelectedSquads().getCount() > 0)
+      %cursor = BattleAttackCursor;
+   else if (%location != -1 && isObject(%location) && %location.getTeam() != %team)
+      %cursor = BattleCaptureCursor;
+   if (%this.cursor !$= %cursor)
+   {
+      %this.cursor = %cursor;
+      Canvas.setCursor(%cursor);
+   }
+}
+
+// The selection changed, or its squads' abilities are about to: the
+// combat display's squad buttons and ability shortcuts follow these notices
+// once it is on the screen; until then nothing shows them.
+function PlayGui::refreshSelectionDisplay(%this)
+{
+}
+
+function PlayGui::resetAllAbilityShortcuts(%this, %count)
+{
+}
+
+function PlayGui::setupAllAbilityShortcuts(%this, %count)
+{
+}
+
+function resetAllAbilityShortcuts(%count)
+{
+}

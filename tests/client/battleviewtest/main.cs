@@ -1,0 +1,149 @@
+// A client hosting the mission Glade (battleViewClientTest.py drives it):
+// the game's battle scripts, its battle port from port.cs, and the
+// game-server connection to the test's stand-in, which sends the match
+// (this client is player 1 and the host) and its data: initMatch hosts the
+// battle and "PlayGui" is the battle view. Once the host's own battle
+// connection is up, the host places three squads of soldiers near the
+// glade's south (two of player 1, on team 1: "Guards" standing, "Walkers"
+// ordered north with two more points queued; one of player 2, on team 2:
+// "Raiders"), and the client puts the minimap "MinimapDynamicContent" on
+// the view and pings it every half second (a ping lasts two): "view
+// ready". The test's F9 selects player 1's squads and sends the walkers
+// off: "view selected". Each ready line follows where things stand on the
+// screen ("where <what> <x> <y> <depth>", projected by the view); then the
+// test drags a box with Alt and Shift held through the X server, and at
+// last asks with F10 which cursor shows over a raider.
+
+exec("./gladeHost.cs");
+
+function OnStart()
+{
+   hostGlade("placeArmies");
+   // The soldiers' datablocks, there before the battle connection takes
+   // the datablocks.
+   exec("vexa/data/UnitResources/unitEmitters.cs");
+   exec("vexa/data/units/soldier.cs");
+   datablock GameBaseData(ViewTestSquadData) { category = "Squads"; };
+   $pref::Interface::HealthbarOffset = 0.4;
+   $pref::Interface::UnitHealthbarLength = 1.6;
+   $pref::Interface::BuildingHealthbarLength = 6;
+   $pref::Interface::AlwaysShowHealthbars = 0;
+   $MaxSquadsSelectable = 12;
+}
+
+// --- the host ------------------------------------------------------------------------------
+
+function makeSquad(%name, %player, %team, %x, %y, %count)
+{
+   %squad = new Squad(%name) { dataBlock = ViewTestSquadData; };
+   %squad.setPlayerId(%player);
+   MissionCleanup.add(%squad);
+   for (%i = 0; %i < %count; %i++)
+   {
+      %unit = new Unit() { dataBlock = UnitTemplateBlock1; position = (%x + 3 * %i) SPC %y SPC 10; };
+      %squad.add(%unit);
+      %unit.setSquad(%squad);
+      %unit.setTeam(%team);
+      MissionCleanup.add(%unit);
+   }
+   return %squad;
+}
+
+function placeArmies()
+{
+   new MissionArea(GladeArea) { area = "-100 -160 200 200"; };
+   MissionCleanup.add(GladeArea);
+   makeSquad(Guards, 1, 1, -12, -62, 4);
+   makeSquad(Walkers, 1, 1, 4, -68, 3);
+   makeSquad(Raiders, 2, 2, -4, -50, 3);
+   // One guard is hurt: its bar turns from green to orange.
+   Guards.getObject(1).applyDamage(40);
+   %camera = ServerConnection.getControlObject();
+   %camera.setOrbitDistance(40);
+   %camera.setPitchAngle(55);
+   %camera.setCameraPosition(0, -60);
+   stepWaitSettle("ghostOf(Guards) && ghostOf(Walkers) && ghostOf(Raiders)", 1500, "showView");
+}
+
+// The client's copy of a host object (0 until it is there).
+function ghostOf(%object)
+{
+   %host = ThaumarchsConnection::getConnectionFromPlayerId(1);
+   %index = %host.getGhostID(%object);
+   if (%index < 0)
+      return 0;
+   %ghost = ServerConnection.resolveGhostID(%index);
+   return isObject(%ghost) ? %ghost : 0;
+}
+
+// --- the client ----------------------------------------------------------------------------
+
+function showView()
+{
+   Canvas.cursorOn();
+   new GuiMapHud(MinimapDynamicContent)
+   {
+      profile = GuiDefaultProfile;
+      position = "9 22";
+      extent = "160 160";
+      pingTexture = "vexa/client/ui/ring_white";
+   };
+   PlayGui.add(MinimapDynamicContent);
+   pingMinimap();
+   GlobalActionMap.bindCmd(keyboard, "f9", "selectArmy();", "");
+   GlobalActionMap.bindCmd(keyboard, "f10", "tellCursor();", "");
+   stepSettle(1500, "tellReady", "view ready");
+}
+
+function pingMinimap()
+{
+   MinimapDynamicContent.addPing(40, -100, "1 1 0 1");
+   schedule(500, 0, "pingMinimap");
+}
+
+// The test's F9: player 1 selects its two squads, and the walkers head
+// north, out of the glade, then come back by two points that their path
+// marker shows.
+function selectArmy()
+{
+   PlayGui.selectSquad(ghostOf(Guards));
+   PlayGui.selectSquad(ghostOf(Walkers));
+   echo("check selected " @ PlayGui.getSelectedSquads().getCount());
+   Walkers.setMoveDestination("4 60");
+   Walkers.addMoveDestination("-16 -52");
+   Walkers.addMoveDestination("16 -52");
+   stepSettle(1500, "tellReady", "view selected");
+}
+
+// The test's F10, with the mouse over a raider: the cursor the view chose.
+function tellCursor()
+{
+   echo("check cursor over a raider " @ PlayGui.cursor.getName());
+   echo("cursor told");
+}
+
+function where(%what, %point)
+{
+   echo("where " @ %what SPC PlayGui.project(%point));
+}
+
+// Where each unit's bar anchor and feet, and the queued points, stand on
+// the screen; the minimap's place; then the ready line.
+function tellReady(%line)
+{
+   for (%w = 0; %w < 3; %w++)
+   {
+      %name = getWord("Guards Walkers Raiders", %w);
+      %squad = ghostOf(%name);
+      for (%i = 0; %i < %squad.getCount(); %i++)
+      {
+         %feet = %squad.getObject(%i).getPosition();
+         where(%name @ "Bar" @ %i, VectorAdd(%feet, "0 0 2.4"));
+         where(%name @ "Feet" @ %i, %feet);
+      }
+   }
+   where("QueuedA", "-16 -52 10");
+   where("QueuedB", "16 -52 10");
+   echo("where Minimap " @ MinimapDynamicContent.getGlobalPosition() SPC MinimapDynamicContent.getExtent());
+   echo(%line);
+}
