@@ -216,6 +216,11 @@ GridCell worldToGridCell(F32 x, F32 y)
 GridCell nearestOpenGridCell(GridCell cell)
 {
    static constexpr GridCell RingSteps[4] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+   // A cell this far out has no grid cell in reach (and its rings would
+   // overflow).
+   constexpr S32 Far = 1 << 30;
+   if (cell.x < -Far || cell.x > Far || cell.y < -Far || cell.y > Far)
+      return cell;
    for (S32 r = 1; r <= 7; ++r)
    {
       GridCell c{cell.x, cell.y + r};
@@ -233,14 +238,16 @@ GridCell nearestOpenGridCell(GridCell cell)
 GridCell lastOpenCellTowards(GridCell start, GridCell goal)
 {
    const WalkGrid* walk = getPathWalkGrid();
-   const S32 dx = goal.x - start.x, dy = goal.y - start.y;
-   const bool xMajor = std::abs(dx) > std::abs(dy);
-   const S32 major = std::abs(xMajor ? dx : dy), minor = std::abs(xMajor ? dy : dx);
+   const S64 dx = S64(goal.x) - start.x, dy = S64(goal.y) - start.y;
+   const bool xMajor = std::llabs(dx) > std::llabs(dy);
+   const S64 major = std::llabs(xMajor ? dx : dy), minor = std::llabs(xMajor ? dy : dx);
    const GridCell majorStep = xMajor ? GridCell{dx > 0 ? 1 : -1, 0} : GridCell{0, dy > 0 ? 1 : -1};
    const GridCell minorStep = xMajor ? GridCell{0, dy > 0 ? 1 : -1} : GridCell{dx > 0 ? 1 : -1, 0};
-   S32 error = 2 * minor - major;
+   S64 error = 2 * minor - major;
    GridCell cell = start;
-   for (S32 i = 0; i < major; ++i)
+   // The walk stops at the first cell outside the grid: at most the grid's
+   // width or height steps.
+   for (S64 i = 0; i < major; ++i)
    {
       GridCell next = cell;
       if (error >= 0)

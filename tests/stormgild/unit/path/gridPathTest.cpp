@@ -10,6 +10,7 @@
 #include "stormgild/unit/path/binaryHeap.h"
 #include "stormgild/unit/path/gridPath.h"
 
+#include <climits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -201,6 +202,9 @@ TEST_F(GridPathTest, TheNearestOpenCellIsTheFirstOfTheRings)
       install(c.rows);
       EXPECT_EQ(c.found, nearestOpenGridCell(c.from)) << c.name;
    }
+   // Far outside: nothing to find, and the rings do not overflow.
+   for (const GridCell far : {GridCell{INT_MAX, 0}, GridCell{0, INT_MIN}})
+      EXPECT_EQ(far, nearestOpenGridCell(far));
    clearPathGrids();
    EXPECT_EQ((GridCell{3, 3}), nearestOpenGridCell({3, 3}));
 }
@@ -217,6 +221,8 @@ TEST_F(GridPathTest, TheLineWalkStopsBeforeTheFirstBlockedCell)
        {{1, 0}, {7, 9}, {5, 6}},  // y major: (2,1) (2,2) (3,3) (4,4) (4,5) (5,6) then (6,7)
        {{5, 2}, {9, 9}, {5, 2}},  // the first step is blocked
        {{0, 5}, {0, 0}, {0, 0}},  // straight to an open goal
+       {{0, 0}, {INT_MIN, 0}, {0, 0}}, // leaves the grid at once
+       {{9, 1}, {9, INT_MAX}, {9, 1}},
    };
    install({"..........", "..........", "......####", "......####", "......####", "......####", "......####",
             "......####", "......####", "......####"});
