@@ -173,9 +173,12 @@ bool isOpenCell(GridCell c)
    return grids && grids->walk.isOpen(c.x, c.y) && grids->second.isOpen(c.x, c.y);
 }
 
-// A world coordinate's cell along one axis, or a value outside any grid.
+// A world coordinate's cell along one axis, or a value outside any grid
+// (also for an empty mission area).
 S32 cellAlong(F32 world, S32 areaCorner, S32 areaSize, U32 cells)
 {
+   if (areaSize <= 0)
+      return -1;
    const F32 cell = (world - F32(areaCorner)) / F32(areaSize) * F32(cells);
    if (!(cell > -2147483520.0f && cell < 2147483520.0f))
       return -1;

@@ -273,20 +273,23 @@ TEST_F(GridPathTest, ABlockedGoalFarFromOpenCellsEndsWhereTheLineMeetsTheObstacl
 TEST_F(GridPathTest, PointsOutsideTheGridOrNoGridsFindNothing)
 {
    install({"....", "....", "....", "...."});
-   MissionArea::setGlobalArea(RectI(10, 20, 4, 4));
+   const RectI area(10, 20, 4, 4);
    struct Case
    {
+      RectI area;
       std::vector<std::string> call;
       const char* error;
    };
    const Case cases[] = {
-       {{"TestPathX", "9", "21", "12", "22"}, "Invalid coords 9.000000 21.000000 -> -1 1"},
-       {{"TestPathX", "11", "21", "12", "24"}, "Invalid coords 12.000000 24.000000 -> 2 4"},
-       {{"TestPathX", "9", "19", "15", "22"}, "Invalid coords 9.000000 19.000000 -> -1 -1"},
-       {{"TestPath"}, "Invalid coords 0.000000 0.000000 -> -10 -20"},
+       {area, {"TestPathX", "9", "21", "12", "22"}, "Invalid coords 9.000000 21.000000 -> -1 1"},
+       {area, {"TestPathX", "11", "21", "12", "24"}, "Invalid coords 12.000000 24.000000 -> 2 4"},
+       {area, {"TestPathX", "9", "19", "15", "22"}, "Invalid coords 9.000000 19.000000 -> -1 -1"},
+       {area, {"TestPath"}, "Invalid coords 0.000000 0.000000 -> -10 -20"},
+       {RectI(10, 20, 0, 4), {"TestPathX", "11", "21", "12", "22"}, "Invalid coords 11.000000 21.000000 -> -1 1"},
    };
    for (const Case& c : cases)
    {
+      MissionArea::setGlobalArea(c.area);
       ConsoleCapture capture;
       callScriptTexts(c.call);
       EXPECT_EQ(NotFoundLines, capture.at(Con::Normal)) << c.error;
