@@ -70,10 +70,10 @@ std::vector<GridCell> tracePath(GridCell goal, const std::vector<Node>& nodes, U
    for (;;)
    {
       path.push_back(cell);
-      const U32 word0 = nodes[U32(cell.y) * width + U32(cell.x)].word0;
-      if (((word0 >> 2) & 15u) == StartDirection)
+      const Node& node = nodes[U32(cell.y) * width + U32(cell.x)];
+      if (node.direction() == StartDirection)
          break;
-      cell = gridParentCell(cell, word0);
+      cell = gridParentCell(cell, node.word0);
    }
    std::reverse(path.begin(), path.end());
    return path;
@@ -339,18 +339,18 @@ void runHeapScenario(U32 number, const HeapScenario& scenario)
 }
 } // namespace
 
-ConsoleFunction(TestPathX, void, 5, 5, "(x1, y1, x2, y2)")
+ConsoleFunction(TestPathX, void, 5, 5, "")
 {
    printPath(findPathBetweenPoints(F32(std::atoi(argv[1])), F32(std::atoi(argv[2])), F32(std::atoi(argv[3])),
                                    F32(std::atoi(argv[4]))));
 }
 
-ConsoleFunction(TestPath, void, 1, 1, "()")
+ConsoleFunction(TestPath, void, 1, 1, "")
 {
    printPath(findPathBetweenPoints(0.0f, 0.0f, 30.0f, 30.0f));
 }
 
-ConsoleFunction(tPath, void, 5, 5, "(x1, y1, x2, y2)")
+ConsoleFunction(tPath, void, 5, 5, "")
 {
    printPath(findPathBetweenCells({std::atoi(argv[1]), std::atoi(argv[2])}, {std::atoi(argv[3]), std::atoi(argv[4])}));
 }

@@ -112,6 +112,16 @@ TEST_F(GridPathTest, TestBinaryHeapPrintsItsFiveScenarios)
    EXPECT_EQ(expected, printed({"TestBinaryHeap"}));
 }
 
+TEST_F(GridPathTest, ScriptFunctionsRefuseOtherArgumentCounts)
+{
+   for (const std::vector<const char*>& call : {std::vector<const char*>{"TestPathX", "1", "2", "3"},
+                                                {"TestPathX", "1", "2", "3", "4", "5"},
+                                                {"TestPath", "1"},
+                                                {"tPath", "1", "2", "3"},
+                                                {"TestBinaryHeap", "1"}})
+      expectCountRefused(call);
+}
+
 // --- findGridPath ---------------------------------------------------------------------------------
 
 TEST_F(GridPathTest, FindGridPathEnds)
