@@ -134,7 +134,7 @@ Mob* Mob::createFromUnitType(S32 unitTypeId, S32 unitId, Squad* squad)
 {
    announce(unitId);
    UnitType* type = UnitType::findById(unitTypeId);
-   UnitData* data = type ? findUnitData("UnitDataBlock" + std::to_string(type->getUnitId())) : nullptr;
+   UnitData* data = type ? findUnitData(typeDataBlockName(*type)) : nullptr;
    if (!data)
    {
       Con::errorf("Could not set datablock on mob %d", unitId);

@@ -148,6 +148,10 @@ public:
    const Point3F& getHome() const { return mHome; }
    bool isReturningHome() const { return mReturningHome; }
 
+   // The match's abilities of the ids: passive ones buff the squad, active
+   // ones join its list, every one set for automatic use.
+   void setAbilities(const std::vector<S32>& abilityIds);
+
    // --- behaviours ---------------------------------------------------------------------------------------
    void setBehaviours(const std::vector<GameServer::MobBehaviour>& behaviours);
    // The sum of the units' health over the commander's maximum health times

@@ -98,6 +98,15 @@ void MobSquad::setBehaviours(const std::vector<GameServer::MobBehaviour>& behavi
    }
 }
 
+void MobSquad::setAbilities(const std::vector<S32>& abilityIds)
+{
+   addAbilities(abilityIds);
+   // A mob uses every active ability on its own.
+   AbilityList& list = getAbilityList();
+   for (S32 id : abilityIds)
+      list.setAutomatic(list.indexOf(id), id, true, false);
+}
+
 F32 MobSquad::getBehaviourValue(U32 type, U32 index)
 {
    if (type == FleeEnabled)
