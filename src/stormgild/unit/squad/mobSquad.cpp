@@ -399,9 +399,7 @@ void MobSquad::loseThreat()
 {
    Con::printf("MobSquad::loseThreat()");
    Con::printf("%d lost threat, it is %s", getId(), mTeamSwapped ? "friendly" : "not friendly");
-   setTarget(nullptr);
-   for (Unit* unit : getUnits())
-      unit->clearTargets();
+   dropTargets();
    mReturningHome = true;
    if (mHomeRecorded)
    {
@@ -410,24 +408,31 @@ void MobSquad::loseThreat()
    }
 }
 
-void MobSquad::returnToOrderStart()
+void MobSquad::dropTargets()
 {
    setTarget(nullptr);
    for (Unit* unit : getUnits())
       unit->clearTargets();
+}
+
+void MobSquad::forgetThreats()
+{
    mThreatTarget = nullptr;
    mThreatValue = 0.0f;
    mAttention = 0.0f;
    mThreats.clear();
+}
+
+void MobSquad::returnToOrderStart()
+{
+   dropTargets();
+   forgetThreats();
    moveTo(mOrderStart, false, true);
 }
 
 void MobSquad::resetThreats()
 {
-   mThreatTarget = nullptr;
-   mThreatValue = 0.0f;
-   mAttention = 0.0f;
-   mThreats.clear();
+   forgetThreats();
    loseThreat();
 }
 
@@ -435,13 +440,8 @@ void MobSquad::setPassive(bool on, F32 seconds)
 {
    if (on)
    {
-      setTarget(nullptr);
-      for (Unit* unit : getUnits())
-         unit->clearTargets();
-      mThreatTarget = nullptr;
-      mThreatValue = 0.0f;
-      mAttention = 0.0f;
-      mThreats.clear();
+      dropTargets();
+      forgetThreats();
       mPassiveTime = seconds;
    }
    mPassive = on;

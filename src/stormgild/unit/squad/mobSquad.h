@@ -231,6 +231,10 @@ private:
    const Threat* findThreat(const Squad* squad) const;
    void logThreat(Squad& source, F32 added, F32 total) const;
    void tickThreatScan();
+   // No attack target, no unit targets.
+   void dropTargets();
+   // No threat target, value, attention or list.
+   void forgetThreats();
    void tickGhost();
    void tickTimedStates();
    // Runs from the attacker, resets the threats; false when no flight.

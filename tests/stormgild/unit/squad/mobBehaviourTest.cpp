@@ -332,6 +332,31 @@ TEST_F(MobBehaviourTest, AMobNamesItsSquadsScriptNameAndNothingWithoutASquad)
    EXPECT_FALSE(member->isAiControlledForTeam(member->getTeam()));
 }
 
+TEST_F(MobBehaviourTest, MobsAreMadeFromATemplateOrACopyAndCounted)
+{
+   eval("datablock UnitData(UnitTemplateBlock31 : TestSoldierData) { maxDamage = 100; };");
+   eval("$NumMobs = 4;");
+   MobSquad* wolves = loneMob(false);
+   ConsoleCapture capture;
+   EXPECT_EQ(nullptr, Mob::createFromTemplate(UnitSpawnTemplate{32}, 901, wolves));
+   EXPECT_TRUE(logged(capture, "Could not find unit template datablock UnitTemplateBlock32"));
+
+   Mob* made = keep(Mob::createFromTemplate(UnitSpawnTemplate{31, 1.5f, 0.5f}, 902, wolves));
+   ASSERT_NE(nullptr, made);
+   Mob* copy = keep(Mob::createCopy(*made, 903, wolves));
+   ASSERT_NE(nullptr, copy);
+   for (Mob* mob : {made, copy})
+   {
+      EXPECT_TRUE(wolves->holdsUnit(mob));
+      EXPECT_EQ(wolves, mob->getSquad());
+      EXPECT_FLOAT_EQ(1.5f, mob->getUnitScale());
+      EXPECT_NE(0u, mob->getType() & Squad::MobObjectType);
+   }
+   EXPECT_EQ(903, copy->getUnitId());
+   EXPECT_EQ("6", eval("return $NumMobs;"));
+   EXPECT_TRUE(logged(capture, "Mob created 903"));
+}
+
 TEST_F(MobBehaviourTest, BehavioursSetTheirValuesAndAnUnknownTypeIsLoggedAndSkipped)
 {
    MobSquad* wolves = loneMob(false);
