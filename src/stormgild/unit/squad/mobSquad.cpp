@@ -91,15 +91,19 @@ bool MobSquad::onAdd()
 
 void MobSquad::onRemove()
 {
-   if (!isGhost())
-      if (SimSet* set = mAbilitySet)
-      {
-         mAbilitySet = nullptr;
-         // Its members go with it: the scripts put them there for this squad.
-         while (set->size() > 0)
-            set->last()->deleteObject();
-         set->deleteObject();
-      }
+   // The ability set's members go with it: the scripts put them there for
+   // this squad. A member's own removal script may delete the set too.
+   SimObjectPtr<SimSet> set = isGhost() ? nullptr : mAbilitySet.getObject();
+   mAbilitySet = nullptr;
+   std::vector<SimObjectPtr<SimObject>> members;
+   if (set)
+      for (SimObject* member : *set)
+         members.emplace_back(member);
+   for (SimObjectPtr<SimObject>& member : members)
+      if (member)
+         member->deleteObject();
+   if (set)
+      set->deleteObject();
    Parent::onRemove();
 }
 

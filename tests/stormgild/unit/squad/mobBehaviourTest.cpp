@@ -357,6 +357,18 @@ TEST_F(MobBehaviourTest, MobsAreMadeFromATemplateOrACopyAndCounted)
    EXPECT_TRUE(logged(capture, "Mob created 903"));
 }
 
+TEST_F(MobBehaviourTest, TheAbilitySetsMembersGoWithTheSquadEvenWhenOneDeletesTheSet)
+{
+   MobSquad* wolves = loneMob(false);
+   const std::string id = std::to_string(wolves->getId());
+   ASSERT_EQ(std::to_string(wolves->getAbilitySet()->getId()), eval("return " + id + ".getSquadAbilities();"));
+   eval("function Reaper::onRemove(%this) { %this.set.delete(); }");
+   eval("$set = " + id + ".getAbilityList(); $plain = new ScriptObject(); $set.add($plain);"
+        "$reaper = new ScriptObject() { class = Reaper; set = $set; }; $set.add($reaper);");
+   wolves->deleteObject();
+   EXPECT_EQ("0", eval("return isObject($set) + isObject($plain) + isObject($reaper);"));
+}
+
 TEST_F(MobBehaviourTest, BehavioursSetTheirValuesAndAnUnknownTypeIsLoggedAndSkipped)
 {
    MobSquad* wolves = loneMob(false);
