@@ -86,7 +86,7 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // Summoned squads and a client's ability use.
    objects.insert(objects.end(), {"SquadSummon"});
    // The mob squads.
-   objects.insert(objects.end(), {"MobSquad"});
+   objects.insert(objects.end(), {"Mob", "MobSquad"});
    events.insert(events.end(), {"SquadUseAbilityEvent"});
    // The battle's buildings and strategic locations.
    objects.insert(objects.end(), {"Building", "CapturePointLocation", "StrategicLocation", "TacticalLocation",

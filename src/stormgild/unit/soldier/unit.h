@@ -154,6 +154,8 @@ public:
    virtual bool requiresSoleSelection(S32) const { return false; }
    virtual ColorI getHealthBarColor() const { return ColorI(0, 255, 0, 255); }
    virtual ColorI getHealthBarBackColor() const { return ColorI(75, 189, 45, 255); }
+   // Whether the AI steers this unit for team (mob units only).
+   virtual bool isAiControlledForTeam(S32) const { return false; }
    F32 getExtraValue() const override;
 
    // --- states ------------------------------------------------------------------------------------
@@ -234,6 +236,12 @@ public:
    // The client's side of a death, once.
    void handleDeath();
    bool isDeathHandled() const { return mDeathHandled; }
+   // The coming death plays no death animation and counts as handled.
+   void silenceDeath()
+   {
+      mDeathAnimEnabled = false;
+      mDeathHandled = true;
+   }
    // Whether the roll dodges a hit: (raw mod 101) x 0.01 below the chance.
    static bool rollChance(F32 chance);
    // Restarts the rolls' generator (a host's battle replays with one seed).

@@ -389,10 +389,11 @@ bool Unit::rollChance(F32 chance)
 }
 
 // A hit on a unit of a mob squad: the mob takes the attacking squad's
-// threat for what was dealt, and forgets a squad that has no units left.
+// threat for what was dealt, and forgets a squad that has no units left. A
+// mob that changed team no longer reacts to hits.
 void Unit::tellMobOfHit(MobSquad* mob, Squad* attacker, F32 dealt)
 {
-   if (!mob || !attacker)
+   if (!mob || !attacker || mob->hasSwappedTeam())
       return;
    SimObjectPtr<MobSquad> held(mob);
    SimObjectPtr<Squad> source(attacker);
@@ -603,7 +604,9 @@ void Unit::kill()
    if (self && isDead() && Squad::currentMatch())
    {
       Con::printf("Sending UnitKilledMessage message to gameserver");
-      sendReport(UnitKilledMessage::killed(reportedUnit(*this)));
+      // A mob's death has a cause of its own.
+      sendReport((getType() & Squad::MobObjectType) ? UnitKilledMessage::mobDied(reportedUnit(*this))
+                                                     : UnitKilledMessage::killed(reportedUnit(*this)));
    }
 }
 

@@ -4,11 +4,13 @@
 #include "stormgild/unit/squad/mobSquad.h"
 
 #include "console/console.h"
+#include "stormgild/ambience/soundManager.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/records/modifier.h"
 #include "stormgild/unit/soldier/battleRoster.h"
 #include "stormgild/unit/soldier/unit.h"
 #include "stormgild/unit/soldier/unitQueries.h"
+#include "stormgild/unit/squad/mobSquadOrder.h"
 #include "stormgild/utility/fileLogging.h"
 #include "stormgild/utility/settingsManager.h"
 
@@ -20,11 +22,24 @@ namespace Thaumarchs
 {
 IMPLEMENT_CO_NETOBJECT_V1(MobSquad);
 
+const char* MobSquad::nameOf(const SimObject* object)
+{
+   const char* name = object ? object->getName() : nullptr;
+   return name ? name : "";
+}
+
+S32 MobSquad::teamOf(const Squad* squad)
+{
+   const Unit* commander = squad ? squad->getCommander() : nullptr;
+   return commander ? commander->getTeam() : -1;
+}
+
+bool MobSquad::hasUnits(const Squad* squad)
+{
+   return squad && squad->getUnitCount() > 0;
+}
 namespace
 {
-constexpr F32 TickSeconds = 0.032f;
-// A new squad takes the target over at this share of the target's threat.
-constexpr F32 TakeOverShare = 1.2f;
 // The threat scan runs when the counter was above this (every 12th tick).
 constexpr S32 ScanEvery = 10;
 // Home is reached within this squared distance.
@@ -33,26 +48,9 @@ constexpr U32 FasterFactor = 6;
 constexpr U32 SlowerFactor = 5;
 constexpr const char* AntiKiteModifierName = "AntiKiteModifierId";
 
-const char* nameOf(const SimObject* object)
-{
-   const char* name = object ? object->getName() : nullptr;
-   return name ? name : "";
-}
-
-S32 teamOf(const Squad* squad)
-{
-   const Unit* commander = squad ? squad->getCommander() : nullptr;
-   return commander ? commander->getTeam() : -1;
-}
-
-bool hasUnits(const Squad* squad)
-{
-   return squad && squad->getUnitCount() > 0;
-}
-
 void aggroLine(const char* format, const MobSquad& self, const Squad* other)
 {
-   Con::errorfWithCategory(S32(TraceCategory::Aggro), format, nameOf(&self), self.getId(), nameOf(other),
+   Con::errorfWithCategory(S32(TraceCategory::Aggro), format, MobSquad::nameOf(&self), self.getId(), MobSquad::nameOf(other),
                            other ? other->getId() : 0);
 }
 } // namespace
@@ -63,6 +61,50 @@ MobSquad::MobSquad(const std::string& unitName, S32 initialUnitCount, S32 spawnT
    mTypeMask |= MobObjectType;
    mThreatFactors.fill(1.0f);
    setAutocastInterval(AutocastTicks);
+   restartRoamTimer();
+}
+
+MobSquad::~MobSquad()
+{
+   clearOrders();
+   mThreats.clear();
+   mThreatTarget = nullptr;
+}
+
+bool MobSquad::onAdd()
+{
+   if (!Parent::onAdd())
+      return false;
+   if (isGhost())
+      return true;
+   if (!mAbilitySet)
+   {
+      auto* set = new SimSet;
+      if (set->registerObject())
+         mAbilitySet = set;
+      else
+         delete set;
+   }
+   runIsActivated();
+   return true;
+}
+
+void MobSquad::onRemove()
+{
+   // The ability set's members go with it: the scripts put them there for
+   // this squad. A member's own removal script may delete the set too.
+   SimObjectPtr<SimSet> set = isGhost() ? nullptr : mAbilitySet.getObject();
+   mAbilitySet = nullptr;
+   std::vector<SimObjectPtr<SimObject>> members;
+   if (set)
+      for (SimObject* member : *set)
+         members.emplace_back(member);
+   for (SimObjectPtr<SimObject>& member : members)
+      if (member)
+         member->deleteObject();
+   if (set)
+      set->deleteObject();
+   Parent::onRemove();
 }
 
 // --- tick ---------------------------------------------------------------------------------------------------
@@ -71,10 +113,23 @@ void MobSquad::simulateTick(const MoveRecord* move)
 {
    SimObjectPtr<MobSquad> self(this);
    Parent::simulateTick(move);
-   if (!self || isGhost() || getUnits().empty() || !mAiActive)
+   if (!self)
+      return;
+   if (isGhost())
+   {
+      tickGhost();
+      return;
+   }
+   if (getUnits().empty() || !mAiActive)
       return;
    if (!mPostRecorded)
       setPost(getCenter());
+   if (std::shared_ptr<MobSquadOrder> order = mCurrentOrder)
+   {
+      order->update();
+      if (!self)
+         return;
+   }
    if (!mPassive)
    {
       updateThreats();
@@ -88,15 +143,76 @@ void MobSquad::simulateTick(const MoveRecord* move)
          mReturningHome = false;
          mHomeRecorded = false;
          mThreats.clear();
+         if (std::shared_ptr<MobSquadOrder> order = mCurrentOrder)
+            order->lostThreat();
       }
    }
-   else
+   else if (!mFleeing)
       tickThreatScan();
-   if (self && mPassive && (mPassiveTime -= TickSeconds) <= 0.0f)
+   if (!self)
+      return;
+   if (mRegenRate > 0.0f && !getTargetSquad() && !getThreatTarget() && mThreats.empty() && !mPassive && !mFleeing &&
+       allUnitsInState(UnitStateIdle))
+      regenerateHealth(mRegenRate);
+   tickTimedStates();
+}
+
+void MobSquad::tickTimedStates()
+{
+   if (mPassive && (mPassiveTime -= TickSeconds) <= 0.0f)
    {
       Con::printf("Ignore player time has dropped to zero");
       mPassive = false;
    }
+   if ((mHelpCheckTimer -= TickSeconds) < 0.0f)
+   {
+      if (mHelpCalled && getHealthFraction() > mHelpHealth)
+         mHelpCalled = false;
+      mHelpCheckTimer = 1.0f;
+   }
+   if (!mFleeing)
+   {
+      mHitCounter = std::max(mHitCounter - mHitDecay * TickSeconds, 0.0f);
+      return;
+   }
+   // A flight from melee hits counts its time in the hit counter.
+   if (mFleeTime <= 0.0f)
+   {
+      if ((mHitCounter -= TickSeconds) <= 0.0f)
+      {
+         mHitCounter = 0.0f;
+         mFleeing = false;
+      }
+      return;
+   }
+   if ((mFleeTime -= TickSeconds) <= 0.0f)
+   {
+      mFleeTime = 0.0f;
+      mFleeing = false;
+      Con::errorf("Disable fleeing for mob %d", getId());
+   }
+}
+
+void MobSquad::tickGhost()
+{
+   for (Unit* unit : getUnits())
+      if (unit->getState() != UnitStateIdle && unit->getState() != UnitStateMove)
+         return;
+   if (--mRoamTimer > 0)
+      return;
+   playRoamingSound();
+   restartRoamTimer();
+}
+
+void MobSquad::restartRoamTimer()
+{
+   mRoamTimer = S32(mRoamRandom.nextRaw() % 470) + 156;
+}
+
+void MobSquad::playRoamingSound()
+{
+   if (Unit* commander = getCommander())
+      SoundManager::getInstance()->playLinkSound(getUnitName(), "roaming", &commander->getTransform());
 }
 
 void MobSquad::tickThreatScan()
@@ -105,6 +221,7 @@ void MobSquad::tickThreatScan()
       return;
    mScanCounter = 0;
    pruneThreats();
+   // A squad's attack target is always a squad, never a building.
    if (mThreats.empty())
       scanForThreats();
 }
@@ -199,104 +316,18 @@ void MobSquad::logThreat(Squad& source, F32 added, F32 total) const
 
 void MobSquad::addThreat(Squad* source, F32 damage, F32 threat)
 {
-   if (!source)
-      return;
-   F32 amount = threat != 0.0f ? threat : damage > 0.0f ? damage : source->getThreat();
-   amount *= mThreatFactors[0];
-   F32 total = amount;
-   if (Threat* listed = findThreat(source))
-      total = listed->amount += amount;
-   else if (amount > 0.0f)
-   {
-      Threat entry{SimObjectPtr<Squad>(source), S32(source->getId()), amount};
-      mThreats.insert(std::upper_bound(mThreats.begin(), mThreats.end(), entry,
-                                       [](const Threat& a, const Threat& b) { return a.id < b.id; }),
-                      entry);
-   }
-   else
-      return;
-   logThreat(*source, amount, total);
-   if (source != getThreatTarget())
-   {
-      if (total >= TakeOverShare * mThreatValue)
-      {
-         Con::printf("attacking new threat: %d %f", source->getId(), total);
-         changeThreat(source, total);
-      }
-      return;
-   }
-   if (threat < 0.0f && total > 0.0f)
-   {
-      const F32 attention = mAttention;
-      pickTopThreat();
-      if (getThreatTarget() == source)
-         mAttention = attention;
-      return;
-   }
-   mThreatValue = total;
-   mAttention = mBaseAttention;
+   if (source)
+      mThreatInterface->addThreat(*this, source, damage, threat);
 }
 
 void MobSquad::hitBy(Squad* attacker)
 {
-   if (attacker && attacker == getThreatTarget())
-      mAttention = std::min(mAttention + 1.0f, mBaseAttention);
+   mThreatInterface->hitBy(*this, attacker, 0.0f, 0.0f);
 }
 
 void MobSquad::updateThreats()
 {
-   pruneThreats();
-   if (mThreats.empty())
-      return;
-   SimObjectPtr<MobSquad> self(this);
-   Squad* target = mThreatTarget;
-   if (target && getTargetSquad() != target && hasUnits(this) && hasUnits(target))
-   {
-      Squad::attackSquad(target);
-      if (!self)
-         return;
-      target = mThreatTarget;
-   }
-   F32 attention = mAttention;
-   if (target)
-   {
-      const bool friendly = getCommander() && target->getCommander() && teamOf(this) == teamOf(target);
-      if (friendly || mThreatValue <= 0.0f)
-      {
-         removeThreat(target);
-         pickTopThreat();
-         if (self)
-            mAttention = mBaseAttention;
-         return;
-      }
-      // Near its post the mob holds on to its target.
-      if ((target->getCenter() - mPost).len() >= getScanRange())
-         attention -= TickSeconds;
-   }
-   else
-      attention -= TickSeconds;
-
-   if (attention > 0.0f)
-   {
-      if (target && !hasUnits(target))
-      {
-         removeThreat(target);
-         pickTopThreat();
-      }
-      if (self)
-         mAttention = attention;
-      return;
-   }
-   if (target)
-   {
-      Con::errorfWithCategory(S32(TraceCategory::Aggro),
-                              "[UNITAGGRO] %s(%d)'s attentionspan has reaced zero from target %s(%d)", nameOf(this),
-                              getId(), nameOf(target), target->getId());
-      removeThreat(target);
-   }
-   pickTopThreat();
-   if (self)
-      mAttention = mBaseAttention;
+   mThreatInterface->update(*this);
 }
 
 void MobSquad::pickTopThreat()
@@ -371,21 +402,41 @@ void MobSquad::removeThreat(Squad* squad)
 void MobSquad::loseThreat()
 {
    Con::printf("MobSquad::loseThreat()");
-   Con::printf("%d lost threat, it is not friendly", getId());
+   Con::printf("%d lost threat, it is %s", getId(), mTeamSwapped ? "friendly" : "not friendly");
+   dropTargets();
+   mReturningHome = true;
+   if (mHomeRecorded)
+   {
+      mOrderStart = mHome;
+      moveTo(mHome, false, true);
+   }
+}
+
+void MobSquad::dropTargets()
+{
    setTarget(nullptr);
    for (Unit* unit : getUnits())
       unit->clearTargets();
-   mReturningHome = true;
-   if (mHomeRecorded)
-      moveTo(mHome, false, true);
 }
 
-void MobSquad::resetThreats()
+void MobSquad::forgetThreats()
 {
    mThreatTarget = nullptr;
    mThreatValue = 0.0f;
    mAttention = 0.0f;
    mThreats.clear();
+}
+
+void MobSquad::returnToOrderStart()
+{
+   dropTargets();
+   forgetThreats();
+   moveTo(mOrderStart, false, true);
+}
+
+void MobSquad::resetThreats()
+{
+   forgetThreats();
    loseThreat();
 }
 
@@ -393,13 +444,8 @@ void MobSquad::setPassive(bool on, F32 seconds)
 {
    if (on)
    {
-      setTarget(nullptr);
-      for (Unit* unit : getUnits())
-         unit->clearTargets();
-      mThreatTarget = nullptr;
-      mThreatValue = 0.0f;
-      mAttention = 0.0f;
-      mThreats.clear();
+      dropTargets();
+      forgetThreats();
       mPassiveTime = seconds;
    }
    mPassive = on;
@@ -421,16 +467,30 @@ void MobSquad::addThreatFrom(Squad* source, F32 amount)
 
 void MobSquad::onDamaged(Squad* attacker, F32 damage)
 {
-   if (!attacker || !getCommander() || !mAiActive || mPassive)
+   if (!attacker || !getCommander() || !mAiActive || mPassive || mFleeing)
       return;
-   const UnitStats& stats = attacker->getStats().getLastModifiedStats();
+   SimObjectPtr<MobSquad> self(this);
+   SimObjectPtr<Squad> source(attacker);
+   if (tryKite(*attacker) || tryFleeOnLowHealth(*attacker))
+      return;
+   if (!mHelpCalled && mHelpHealth > 0.001f && getHealthFraction() < mHelpHealth)
+   {
+      callForHelp(mHelpRadius);
+      if (!self)
+         return;
+      mHelpCalled = true;
+      postMessage("mob_behave_3");
+      if (!self || !source)
+         return;
+   }
+   const UnitStats& stats = source->getStats().getLastModifiedStats();
    mReturningHome = false;
-   addThreat(attacker, stats.getThreatMultiplier() * damage + stats.getThreatBonus(), 0.0f);
+   addThreat(source, stats.getThreatMultiplier() * damage + stats.getThreatBonus(), 0.0f);
 }
 
 void MobSquad::refreshAttention(Squad* attacker)
 {
-   if (!mPassive)
+   if (!mPassive && !mFleeing)
       hitBy(attacker);
 }
 
@@ -456,12 +516,4 @@ void MobSquad::threatenFromMobsHolding(Squad& held, Squad& source, F32 amount)
    });
 }
 
-// --- script -----------------------------------------------------------------------------------------------
-
-ConsoleMethod(MobSquad, addThreat, void, 4, 4, "")
-{
-   auto* source = dynamic_cast<Squad*>(Sim::findObject(argv[2]));
-   if (source)
-      object->addThreatFrom(source, F32(std::atof(argv[3])));
-}
 } // namespace Thaumarchs

@@ -3,14 +3,7 @@
 // span that runs down away from the post and that hits from the target buy
 // back, and the target dropped when it turns friendly, runs out of threat or
 // is deleted.
-#include "../soldierWorld.h"
-
-#include "../../recordSupport.h"
-#include "stormgild/gameserver/coupling/serverCoupling.h"
-#include "stormgild/gameserver/match/matchSettings.h"
-#include "stormgild/gameserver/match/singlePlayerMission.h"
-#include "stormgild/unit/abilities/abilityList.h"
-#include "stormgild/unit/squad/mobSquad.h"
+#include "mobWorld.h"
 
 #include <cmath>
 
@@ -21,76 +14,8 @@ using Thaumarchs::GameServer::ServerCoupling;
 
 namespace
 {
-constexpr F32 Tick = 0.032f;
-
-class MobThreatTest : public SoldierWorld
+class MobThreatTest : public MobWorld
 {
-protected:
-   void SetUp() override { match = startBattleMatch(0.2f); }
-   void TearDown() override
-   {
-      SoldierWorld::TearDown();
-      ServerCoupling::destroyInstance();
-   }
-   template <class T> T* squadOf(T* squad, S32 count, S32 team, const Point3F& start, F32 speed)
-   {
-      squad->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("SquadDataBlock")));
-      EXPECT_TRUE(squad->registerObject());
-      keep(squad);
-      for (S32 i = 0; i < count; ++i)
-      {
-         SoldierProbe* unit = makeSoldier(start + Point3F(F32(i), 0, 0), squad);
-         unit->setTeam(team);
-         unit->setMaxDamage(100.0f);
-         unit->mHitPoints = 100.0f;
-      }
-      UnitStats base;
-      base.set(UnitStats::Speed, speed);
-      base.set(UnitStats::ThreatMultiplier, 1.0f);
-      squad->getStats().setBaseStats(base);
-      squad->getStats().getModifiedStats();
-      squad->setScanRange(10.0f);
-      squad->calcCenter();
-      return squad;
-   }
-   // A mob of team 9 at the origin, its post there, scan radius 10.
-   MobSquad* mob(F32 speed = 1.0f)
-   {
-      MobSquad* made = squadOf(new MobSquad("Wolves", 2, 5), 2, 9, Point3F(0, 0, 0), speed);
-      made->setPost(Point3F(0, 0, 0));
-      return made;
-   }
-   Squad* enemy(const Point3F& at, F32 speed = 1.0f, S32 count = 2)
-   {
-      return squadOf(new Squad("Guards", count, 7), count, 1, at, speed);
-   }
-   Ability* ability(U32 id, U32 flags, F32 health, S32 threat, S32 targetThreat)
-   {
-      records::AbilityRecord record;
-      record.id = id;
-      record.flags = flags;
-      record.range = 100.0f;
-      record.health = health;
-      record.threat = threat;
-      record.targetThreat = targetThreat;
-      Ability* made = record.read().release();
-      EXPECT_TRUE(made->registerObject());
-      match->adoptAbility(made);
-      return made;
-   }
-   // Updates until the target is gone; the update it went, 0 after limit.
-   static S32 updatesUntilDropped(MobSquad* mob, S32 limit)
-   {
-      for (S32 t = 1; t <= limit; ++t)
-      {
-         mob->updateThreats();
-         if (!mob->getThreatTarget())
-            return t;
-      }
-      return 0;
-   }
-
-   Match* match = nullptr;
 };
 
 TEST_F(MobThreatTest, AnotherSquadTakesOverAtOneHundredAndTwentyPerCentOfTheTargetsThreat)
@@ -305,6 +230,46 @@ TEST_F(MobThreatTest, TheMobsTickScansForEnemiesAndForgetsDeletedSquads)
    for (S32 t = 0; t < 12 && !wolves->getThreatTarget(); ++t)
       wolves->simulateTick(nullptr);
    EXPECT_EQ(late, wolves->getThreatTarget());
+}
+
+TEST_F(MobThreatTest, ScriptsSwapEveryMobsThreatListForOneThatDoesNothingOrOnlyAttacks)
+{
+   MobSquad* wolves = mob();
+   MobSquad* bears = mob();
+   Squad* first = enemy(Point3F(3, 0, 0));
+   Squad* second = enemy(Point3F(0, 3, 0));
+   bears->addThreatFrom(second, 4.0f);
+   ASSERT_EQ(second, bears->getThreatTarget());
+
+   // None: no threat, no target, and the update drops nothing.
+   eval("MobSquad::setThreatInterface(0);");
+   EXPECT_EQ(nullptr, bears->getThreatTarget()) << "the swap resets every mob's threats";
+   EXPECT_TRUE(bears->isReturningHome());
+   for (MobSquad* each : {wolves, bears})
+   {
+      each->addThreatFrom(first, 10.0f);
+      each->addThreat(first, 5.0f, 0.0f);
+      each->updateThreats();
+      EXPECT_EQ(0u, each->getThreatCount());
+      EXPECT_EQ(nullptr, each->getTargetSquad());
+   }
+
+   // Simple: a mob without a target attacks the first source, and keeps it.
+   eval("MobSquad::setThreatInterface(1);");
+   wolves->addThreatFrom(first, 1.0f);
+   EXPECT_EQ(first, wolves->getTargetSquad());
+   wolves->addThreatFrom(second, 50.0f);
+   EXPECT_EQ(first, wolves->getTargetSquad()) << "a mob with a target keeps it";
+   EXPECT_EQ(0u, wolves->getThreatCount()) << "the simple list keeps no list";
+   EXPECT_EQ(nullptr, wolves->getThreatTarget());
+
+   // Sorted again: the list and its target.
+   eval("MobSquad::setThreatInterface(2);");
+   bears->addThreatFrom(second, 3.0f);
+   EXPECT_EQ(second, bears->getThreatTarget());
+   EXPECT_FLOAT_EQ(3.0f, bears->getThreatOf(second));
+   EXPECT_EQ("10", eval("return MobSquad::calculateThreat(" + std::to_string(second->getId()) + ");"));
+   EXPECT_EQ("0", eval("return MobSquad::calculateThreat(999999);"));
 }
 
 TEST_F(MobThreatTest, InASinglePlayerMissionASquadAMobHoldsDoesNotRegenerate)
