@@ -226,6 +226,47 @@ TEST_F(TacticalTest, CaptureAndLossThroughTheListenerMoveOwnerPanelAndPoints)
    EXPECT_EQ("ThulCapturedLocation", location->getUpgradedData());
 }
 
+// While the battle runs, each step shows the points of the location the
+// player chose: points, income and upkeep a minute, and whether its upgrade
+// lets reinforcements come; a building of no upgradeable point shows none.
+TEST_F(TacticalTest, TheChosenLocationsPointsAreShownEveryStep)
+{
+   StrongholdProbe* location = stronghold();
+   location->getRecord()->mType = 11;
+   StrategicLocationUpgrade upgrade = upgradeOf(1);
+   upgrade.mFlags = StrategicLocationUpgrade::SpawnsUnits;
+   location->setCurrentUpgrade(upgrade);
+   location->setPoints(80.7f, 0.5f, 1.5f);
+   eval("function TacticalPointsDisplay::setText(%this, %text) { $log = $log @ \"text(\" @ %text @ \") \"; }"
+        "function PlayGui::updateReinforcementMenu(%this, %p, %f) { $log = $log @ \"menu(\" @ %p SPC %f @ \") \"; }");
+   keep(Sim::findObject(eval("return new ScriptObject(TacticalPointsDisplay);").c_str()));
+   keep(Sim::findObject(eval("return new ScriptObject(PlayGui);").c_str()));
+   match->mState = Thaumarchs::GameServer::Match::Running;
+   const struct
+   {
+      std::string chosen;
+      const char* shown;
+   } cases[] = {
+      {std::to_string(location->getStronghold()->getId()), "text(80 + 90 - 30) menu(80 1) "},
+      {"", "text(0 + 0 - 0) menu(0 0) "},
+      {std::to_string(location->getId()), "text(0 + 0 - 0) menu(0 0) "},
+   };
+   for (const auto& step : cases)
+   {
+      Con::setVariable("SelectedTacticalLocation", step.chosen.c_str());
+      eval("$log = \"\";");
+      match->tick();
+      EXPECT_EQ(step.shown, eval("return $log;")) << "chosen: " << step.chosen;
+   }
+   // A point of another type behind the building counts for nothing.
+   location->getRecord()->mType = 3;
+   Con::setVariable("SelectedTacticalLocation", cases[0].chosen.c_str());
+   eval("$log = \"\";");
+   match->tick();
+   EXPECT_EQ("text(0 + 0 - 0) menu(0 0) ", eval("return $log;"));
+   Con::setVariable("SelectedTacticalLocation", "");
+}
+
 // The building's fall reaches the game server with the destroying squad,
 // from the stronghold and from a tactical location's upgraded building,
 // which gives the captured building its look back.

@@ -67,6 +67,7 @@
 
 namespace Thaumarchs
 {
+class APUpgradeable;
 struct UnitTemplate;
 class Wave;
 } // namespace Thaumarchs
@@ -377,6 +378,9 @@ private:
    void handlePointsUpdate(MatchUpdateMessage& message);
    void handleWaveSpawnStatus(MatchUpdateMessage& message);
    void showVictoryBar();
+   // The upgradeable action point (a tactical location or stronghold, type
+   // 9 or 11) of the building "SelectedTacticalLocation" names, or null.
+   const APUpgradeable* selectedUpgradeable() const;
    bool evaluateScript(const std::shared_ptr<LevelData>& script, const char* what);
 
    void takeSettings(MatchDataMessage& data);

@@ -6,6 +6,9 @@
 #include "console/console.h"
 #include "console/sim.h"
 #include "stormgild/ambience/soundManager.h"
+#include "stormgild/battle/apUpgradeable.h"
+#include "stormgild/battle/protectionLocation.h"
+#include "stormgild/battle/strategicLocation.h"
 #include "stormgild/combat/guiVictoryBar.h"
 #include "stormgild/gameserver/matchTraffic/combatResolutionInit.h"
 #include "stormgild/gameserver/wire/digest.h"
@@ -21,7 +24,9 @@
 #include "stormgild/utility/scriptCall.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace Thaumarchs::GameServer
 {
@@ -71,18 +76,46 @@ void Match::tick()
       --mRequestCooldown;
    if (!Sim::findObject("PlayGui") || isSinglePlayer() || mState != Running)
       return;
-   // The chosen tactical location's points and the victory bar belong to
-   // the battle display; its tactical locations and bar are not built yet,
-   // so the display shows no location.
+   // The points of the tactical location or stronghold the player chose
+   // ("SelectedTacticalLocation"): its points, income and upkeep a minute,
+   // and whether its upgrade lets reinforcements be called.
+   S32 points = 0, income = 0, upkeep = 0, reinforcements = 0;
+   if (const APUpgradeable* location = selectedUpgradeable())
+   {
+      points = S32(location->getPoints());
+      income = S32(location->getPointGainPerMinute());
+      upkeep = S32(location->getPointDrainPerMinute());
+      reinforcements =
+         (location->getCurrentUpgrade().mFlags & StrategicLocationUpgrade::SpawnsUnits) != 0 ? 1 : 0;
+   }
    SimObjectPtr<Match> alive(this);
    if (SimObject* display = Sim::findObject("TacticalPointsDisplay"))
-      Con::executefObject(display, 2, "setText", "0 + 0 - 0");
+   {
+      char text[64];
+      std::snprintf(text, sizeof(text), "%d + %d - %d", points, income, upkeep);
+      Con::executefObject(display, 2, "setText", text);
+   }
    if (!alive)
       return;
    if (SimObject* playGui = Sim::findObject("PlayGui"))
-      Con::executefObject(playGui, 3, "updateReinforcementMenu", "0", "0");
+      Con::executefObject(playGui, 3, "updateReinforcementMenu", std::to_string(points).c_str(),
+                          std::to_string(reinforcements).c_str());
    if (alive)
       showVictoryBar();
+}
+
+const APUpgradeable* Match::selectedUpgradeable() const
+{
+   SimObject* chosen = Sim::findObject(Con::getVariable("SelectedTacticalLocation"));
+   auto* building = dynamic_cast<Building*>(chosen);
+   if (!building || !(dynamic_cast<ProtectionLocation*>(building) || dynamic_cast<TacticalLocation*>(building)))
+      return nullptr;
+   const S32 id = building->getActionPointId();
+   ActionPointLocation* location = id >= 0 ? findActionPointLocation(U32(id)) : nullptr;
+   ActionPoint* record = location ? location->getRecord() : nullptr;
+   if (!record || (record->mType != 9 && record->mType != 11))
+      return nullptr;
+   return dynamic_cast<const APUpgradeable*>(location);
 }
 
 // The local player's points against the opponent's: the last human player,
