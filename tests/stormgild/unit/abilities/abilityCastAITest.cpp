@@ -292,6 +292,11 @@ TEST_F(AbilityCastAITest, ATargetedAbilityPicksByItsFirstModifierTheTeamsAndImmu
       const bool decided = ask(casters, bolt, Kind::Target, choice);
       EXPECT_EQ(c.expected, pickIndex(decided, choice, units)) << "expected foe " << c.expected;
    }
+   // An ability for neither side matches no unit.
+   setState(foes[0], UnitStateAttack);
+   foes[0]->setImmune(false);
+   AutocastChoice choice;
+   EXPECT_FALSE(ask(casters, ability(Targeted, {S32(bolt->getModifierId(0))}, 35.0f), Kind::Target, choice));
 }
 
 TEST_F(AbilityCastAITest, AFriendlyHealPicksTheMostDamagedUnitInRange)
