@@ -25,16 +25,6 @@ namespace
 {
 constexpr U32 Targeted = Ability::RequiresTarget | Ability::AutoCast;
 
-// A map that holds every point within 100 of the origin.
-class OpenField : public MapBoundary
-{
-public:
-   bool isInsideMap(const Point3F& p) const override { return std::fabs(p.x) < 100 && std::fabs(p.y) < 100; }
-   Point3F findClosestIntersection(const Point3F&, const Point3F&) const override { return {0, 0, 0}; }
-   bool findCrossedBoundaryEdge(const Point3F&, const Point3F&, Edge*) const override { return false; }
-   std::vector<Point3F> getIntersections(const Point3F&, const Point3F&) const override { return {}; }
-};
-
 U32 sNow = 0;
 U32 fixedClock()
 {
@@ -102,16 +92,10 @@ protected:
       ServerCoupling::getInstance()->setMatch(nullptr);
       match = nullptr;
    }
-   template <class T = Squad> T* squadOf(S32 count, S32 team, const Point3F& start, S32 initial = 0)
+   static void clearModifiers(Squad* squad)
    {
-      auto* squad = new T("Guards", initial ? initial : count, 7);
-      squad->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("SquadDataBlock")));
-      EXPECT_TRUE(squad->registerObject());
-      keep(squad);
-      for (S32 i = 0; i < count; ++i)
-         makeSoldier(start + Point3F(F32(i), 0, 0), squad)->setTeam(team);
-      squad->calcCenter();
-      return squad;
+      for (const auto& entry : std::vector(squad->getStats().getModifierList()))
+         squad->getStats().removeModifier(entry->getModifier());
    }
    static SoldierProbe* soldier(Squad* squad, S32 index = 0)
    {
@@ -206,7 +190,7 @@ TEST_F(AbilityCastAITest, CreatePicksTheStrategyFromTheFlagsAndTheFirstModifiers
 
 TEST_F(AbilityCastAITest, TeleportsMadeInTheSameSecondDrawAlikeAndNeedAMapGraph)
 {
-   OpenField field;
+   OpenSquare field;
    keep(GroundSlab::make(-100, -100, 100, 100, 2.0f, false));
    Ability* blink = ability(Ability::Teleport | Targeted | Ability::Hostile, {}, 20.0f);
    Squad* casters = squadOf(2, 1, Point3F(0, 0, 2));
@@ -470,8 +454,7 @@ TEST_F(AbilityCastAITest, ASelfAbilityDecidesFromItsFlagsHealthAndFirstModifier)
       casters->setRanged(false);
       for (Unit* unit : casters->getUnits())
          static_cast<SoldierProbe*>(unit)->mDamage = 0.0f;
-      for (const auto& entry : std::vector(casters->getStats().getModifierList()))
-         casters->getStats().removeModifier(entry->getModifier());
+      clearModifiers(casters);
       c.setup();
       Ability* self = ability(Ability::AutoCast | c.flags, c.modifiers, 0.0f, c.health);
       AutocastChoice choice;
@@ -598,8 +581,7 @@ TEST_F(AbilityCastAITest, AreaEffectsSummonsAndAurasReadTheirOwnRules)
       for (Squad* squad : {casters, archers, pikes, friends})
       {
          setState(squad, UnitStateIdle);
-         for (const auto& entry : std::vector(squad->getStats().getModifierList()))
-            squad->getStats().removeModifier(entry->getModifier());
+         clearModifiers(squad);
       }
       moveTo(friends->getCommander(), Point3F(40, 0, 0));
       c.setup();
