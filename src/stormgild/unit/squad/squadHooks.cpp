@@ -7,9 +7,13 @@
 #include "stormgild/battleview/guiRTSTSCtrl.h"
 #include "stormgild/battleview/selection.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
+#include "stormgild/unit/abilities/abilityCastAI.h"
 #include "stormgild/unit/soldier/unit.h"
 #include "stormgild/unit/soldier/battleRoster.h"
 #include "stormgild/unit/squad/mobSquad.h"
+
+#include <map>
+#include <utility>
 
 namespace Thaumarchs
 {
@@ -23,6 +27,31 @@ bool SquadHooks::isPlayerControlled(const Squad& mob)
 {
    const auto* squad = dynamic_cast<const MobSquad*>(&mob);
    return squad && !squad->isAiActive();
+}
+
+namespace
+{
+// The casting strategies kept for (squad, ability) object ids; those whose
+// squad or ability is gone are dropped at the next decision.
+using CastStrategies = std::map<std::pair<U32, U32>, std::unique_ptr<AbilityCastAI>>;
+CastStrategies sCastStrategies;
+
+AbilityCastAI* castStrategyFor(Squad& squad, GameServer::Ability& ability)
+{
+   std::erase_if(sCastStrategies, [](const auto& entry) { return entry.second->isStale(); });
+   std::unique_ptr<AbilityCastAI>& kept = sCastStrategies[{squad.getId(), ability.getId()}];
+   // The kind follows the ability: its first modifier may resolve later.
+   if (!kept || kept->getSquad() != &squad || kept->getAbility() != &ability ||
+       kept->getKind() != AbilityCastAI::chooseKind(ability))
+      kept = AbilityCastAI::create(&squad, &ability);
+   return kept.get();
+}
+} // namespace
+
+bool SquadHooks::decideAutocast(Squad& squad, GameServer::Ability& ability, AutocastChoice& choice)
+{
+   AbilityCastAI* strategy = castStrategyFor(squad, ability);
+   return strategy && strategy->decide(choice);
 }
 
 bool SquadHooks::isBattleViewShown()

@@ -2,7 +2,7 @@
 // live with the units: the mob AI (player control, the automatic casting
 // decision), the battle view (is it shown, is a squad selected, which keys are
 // held), the bonus objectives and the match's resurrection and summon
-// answers. The default answers are "none": nothing cast; the battle view
+// answers. The default answers are the ability-casting AI's; the battle view
 // answers for itself (shown while it is the canvas's content, a squad
 // selected when the active selection holds it);
 // bonus objectives and strategic locations answer for themselves
@@ -45,16 +45,12 @@ public:
    virtual bool isPlayerControlled(const Squad& mob);
    // The automatic casting decision for one ready automatic ability of
    // squad (a squad with a commander): true when it is to be used now, on
-   // choice's target (a teleport also sets a point). The rule set of the
-   // ability-casting AI answers here when it lands; until then nothing is
-   // cast by itself.
-   virtual bool decideAutocast(Squad& squad, GameServer::Ability& ability, AutocastChoice& choice)
-   {
-      (void)squad;
-      (void)ability;
-      (void)choice;
-      return false;
-   }
+   // choice's target (a teleport also sets a point). By default the
+   // ability-casting AI's strategy for the squad and the ability answers
+   // (abilities/abilityCastAI.h); one is kept per squad and ability while
+   // both live, so that a random strategy draws on from one decision to the
+   // next.
+   virtual bool decideAutocast(Squad& squad, GameServer::Ability& ability, AutocastChoice& choice);
 
    // --- battle view ---
    // Whether the canvas shows the battle view (by default: its content is

@@ -26,16 +26,6 @@ using Thaumarchs::GameServer::ServerCoupling;
 
 namespace
 {
-// A map that is the square -100..100 with no crossing edges.
-class OpenSquare : public MapBoundary
-{
-public:
-   bool isInsideMap(const Point3F& p) const override { return std::fabs(p.x) < 100 && std::fabs(p.y) < 100; }
-   Point3F findClosestIntersection(const Point3F&, const Point3F&) const override { return {0, 0, 0}; }
-   bool findCrossedBoundaryEdge(const Point3F&, const Point3F&, Edge*) const override { return false; }
-   std::vector<Point3F> getIntersections(const Point3F&, const Point3F&) const override { return {}; }
-};
-
 struct HookProbe : AbilityHooks
 {
    void resurrect(Squad& target, Squad* caster, Ability&) override

@@ -89,17 +89,6 @@ protected:
       match->adoptAbility(made);
       return made;
    }
-   template <class T = Squad> T* squadOf(S32 count, S32 team, const Point3F& start)
-   {
-      auto* squad = new T("Guards", count, 7);
-      squad->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("SquadDataBlock")));
-      EXPECT_TRUE(squad->registerObject());
-      keep(squad);
-      for (S32 i = 0; i < count; ++i)
-         makeSoldier(start + Point3F(F32(i), 0, 0), squad)->setTeam(team);
-      squad->calcCenter();
-      return squad;
-   }
 
    Match* match = nullptr;
    DecisionProbe decision;

@@ -120,6 +120,14 @@ public:
    std::map<U32, S32> casts;
 };
 
+// While the armies form, nothing is cast (the squads' own casting decision
+// would answer otherwise); the battle's decision takes over at the start.
+class NoCasting : public Thaumarchs::SquadHooks
+{
+public:
+   bool decideAutocast(Squad&, Ability&, AutocastChoice&) override { return false; }
+};
+
 // The strike traces of the run.
 std::vector<std::string>& traces()
 {
@@ -357,6 +365,7 @@ protected:
       EXPECT_FLOAT_EQ(40.0f, match->getSettings()->mTuning[1]);
       EXPECT_FLOAT_EQ(0.8f, match->getSettings()->mTuning[4]);
       addAbilitiesAndRout(*match);
+      Thaumarchs::SquadHooks::install(&forming);
 
       ThaumarchsConnection* owners[3] = {};
       for (S32 side = 1; side <= 2; ++side)
@@ -522,6 +531,7 @@ protected:
    std::vector<SimObjectPtr<SimObject>> keep;
    std::vector<SimObjectPtr<Squad>> squads;
    BattleCasting casting;
+   NoCasting forming;
    static inline TempDir* sRoot = nullptr;
    static inline std::string sOldDir;
 };
