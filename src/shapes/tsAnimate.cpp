@@ -439,14 +439,18 @@ const TSShapeInstance::NodeControlSet (&TSShapeInstance::nodeControlSets())[7]
 
 void TSShapeInstance::raiseDirtyFlags(U32 mask)
 {
+   if ((mDirtyOnAll & mask) == mask)
+      return;
    for (U32& flags : mDirtyFlags)
       flags |= mask;
+   mDirtyOnAll |= mask;
 }
 
 void TSShapeInstance::lowerDirtyFlags(U32 mask)
 {
    for (U32& flags : mDirtyFlags)
       flags &= ~mask;
+   mDirtyOnAll &= ~mask;
 }
 
 // ---- The animate pass --------------------------------------------------------
@@ -516,6 +520,7 @@ void TSShapeInstance::animateSubShape(S32 ss)
    if (flags & DecalDirty)
       animateDecals(ss);
    mDirtyFlags[U32(ss)] = 0;
+   mDirtyOnAll = 0;
 }
 
 void TSShapeInstance::updateSubshapeTransforms(bool force)
@@ -529,6 +534,7 @@ void TSShapeInstance::updateSubshapeTransforms(bool force)
       {
          animateNodes(S32(ss));
          mDirtyFlags[ss] &= ~TransformDirty;
+         mDirtyOnAll &= ~U32(TransformDirty);
       }
 }
 

@@ -353,6 +353,10 @@ private:
    Vector<TSThread*> mThreadList;        // owns the threads
    Vector<TSThread*> mTransitionThreads; // those in transition
    Vector<U32> mDirtyFlags;              // per subshape
+   // Bits known to be raised in every entry of mDirtyFlags (a subset of
+   // their AND): a raise of bits all already up leaves the per-subshape
+   // flags untouched. Every write that lowers a flag lowers it here too.
+   U32 mDirtyOnAll = 0;
    TSIntegerSet mTransitionRotationNodes, mTransitionTranslationNodes, mTransitionScaleNodes;
    TSIntegerSet mMaskRotationNodes, mMaskPosXNodes, mMaskPosYNodes, mMaskPosZNodes;
    TSIntegerSet mDisableBlendNodes, mHandsOffNodes, mCallbackNodes;
