@@ -276,6 +276,35 @@ TEST_F(AnimateTest, TinyAdvancesMarkNothingAndOthersMarkWhatTheSequenceAnimates)
    EXPECT_EQ(U32(TSShapeInstance::TransformDirty), instance->getDirtyFlags(0));
 }
 
+// A raise of flags already up is skipped: each way of lowering them must let
+// the next raise through again.
+TEST_F(AnimateTest, AFlagLoweredAnyWayIsRaisedAgainByTheNextRaise)
+{
+   struct Case
+   {
+      const char* lowering;
+      void (*lower)(TSShapeInstance&);
+   };
+   const Case cases[] = {
+       {"the animate pass", [](TSShapeInstance& shape) { shape.animate(); }},
+       {"the node pass", [](TSShapeInstance& shape) { shape.updateSubshapeTransforms(false); }},
+       {"lowerDirtyFlags",
+        [](TSShapeInstance& shape) { shape.lowerDirtyFlags(TSShapeInstance::TransformDirty); }},
+   };
+   play(Swing, 0.0f);
+   for (const Case& c : cases)
+   {
+      instance->raiseDirtyFlags(TSShapeInstance::TransformDirty);
+      instance->raiseDirtyFlags(TSShapeInstance::TransformDirty);
+      c.lower(*instance);
+      EXPECT_EQ(0u, instance->getDirtyFlags(0) & TSShapeInstance::TransformDirty) << c.lowering;
+      instance->raiseDirtyFlags(TSShapeInstance::TransformDirty);
+      EXPECT_EQ(U32(TSShapeInstance::TransformDirty),
+                instance->getDirtyFlags(0) & TSShapeInstance::TransformDirty)
+          << c.lowering;
+   }
+}
+
 // ---- Triggers -------------------------------------------------------------
 
 TEST_F(AnimateTest, TriggersFireInOrderForwardAndBackward)
