@@ -450,7 +450,14 @@ void TSShapeInstance::lowerDirtyFlags(U32 mask)
 {
    for (U32& flags : mDirtyFlags)
       flags &= ~mask;
+   forgetRaisedFlags(mask);
+}
+
+void TSShapeInstance::forgetRaisedFlags(U32 mask)
+{
    mDirtyOnAll &= ~mask;
+   for (TSThread* thread : mThreadList)
+      thread->mRaisedOnInstance &= mDirtyOnAll;
 }
 
 // ---- The animate pass --------------------------------------------------------
@@ -520,7 +527,7 @@ void TSShapeInstance::animateSubShape(S32 ss)
    if (flags & DecalDirty)
       animateDecals(ss);
    mDirtyFlags[U32(ss)] = 0;
-   mDirtyOnAll = 0;
+   forgetRaisedFlags(~0u);
 }
 
 void TSShapeInstance::updateSubshapeTransforms(bool force)
@@ -534,7 +541,7 @@ void TSShapeInstance::updateSubshapeTransforms(bool force)
       {
          animateNodes(S32(ss));
          mDirtyFlags[ss] &= ~TransformDirty;
-         mDirtyOnAll &= ~U32(TransformDirty);
+         forgetRaisedFlags(TransformDirty);
       }
 }
 

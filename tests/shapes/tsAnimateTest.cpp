@@ -276,8 +276,9 @@ TEST_F(AnimateTest, TinyAdvancesMarkNothingAndOthersMarkWhatTheSequenceAnimates)
    EXPECT_EQ(U32(TSShapeInstance::TransformDirty), instance->getDirtyFlags(0));
 }
 
-// A raise of flags already up is skipped: each way of lowering them must let
-// the next raise through again.
+// A raise of flags already up is skipped (by the instance, and by a thread
+// that raised them before): each way of lowering them must let the next
+// raise through again.
 TEST_F(AnimateTest, AFlagLoweredAnyWayIsRaisedAgainByTheNextRaise)
 {
    struct Case
@@ -291,18 +292,26 @@ TEST_F(AnimateTest, AFlagLoweredAnyWayIsRaisedAgainByTheNextRaise)
        {"lowerDirtyFlags",
         [](TSShapeInstance& shape) { shape.lowerDirtyFlags(TSShapeInstance::TransformDirty); }},
    };
-   play(Swing, 0.0f);
+   const U32 transform = TSShapeInstance::TransformDirty;
+   TSThread* thread = play(Swing, 0.0f);
    for (const Case& c : cases)
-   {
-      instance->raiseDirtyFlags(TSShapeInstance::TransformDirty);
-      instance->raiseDirtyFlags(TSShapeInstance::TransformDirty);
-      c.lower(*instance);
-      EXPECT_EQ(0u, instance->getDirtyFlags(0) & TSShapeInstance::TransformDirty) << c.lowering;
-      instance->raiseDirtyFlags(TSShapeInstance::TransformDirty);
-      EXPECT_EQ(U32(TSShapeInstance::TransformDirty),
-                instance->getDirtyFlags(0) & TSShapeInstance::TransformDirty)
-          << c.lowering;
-   }
+      for (bool byThread : {true, false})
+      {
+         const auto raise = [&]
+         {
+            if (byThread)
+               thread->advancePosition(0.1f);
+            else
+               instance->raiseDirtyFlags(transform);
+         };
+         raise();
+         raise();
+         c.lower(*instance);
+         EXPECT_EQ(0u, instance->getDirtyFlags(0) & transform) << c.lowering;
+         raise();
+         EXPECT_EQ(transform, instance->getDirtyFlags(0) & transform)
+             << c.lowering << (byThread ? ", raised by a thread" : "");
+      }
 }
 
 // ---- Triggers -------------------------------------------------------------
