@@ -439,14 +439,25 @@ const TSShapeInstance::NodeControlSet (&TSShapeInstance::nodeControlSets())[7]
 
 void TSShapeInstance::raiseDirtyFlags(U32 mask)
 {
+   if ((mDirtyOnAll & mask) == mask)
+      return;
    for (U32& flags : mDirtyFlags)
       flags |= mask;
+   mDirtyOnAll |= mask;
 }
 
 void TSShapeInstance::lowerDirtyFlags(U32 mask)
 {
    for (U32& flags : mDirtyFlags)
       flags &= ~mask;
+   forgetRaisedFlags(mask);
+}
+
+void TSShapeInstance::forgetRaisedFlags(U32 mask)
+{
+   mDirtyOnAll &= ~mask;
+   for (TSThread* thread : mThreadList)
+      thread->mRaisedOnInstance &= mDirtyOnAll;
 }
 
 // ---- The animate pass --------------------------------------------------------
@@ -516,6 +527,7 @@ void TSShapeInstance::animateSubShape(S32 ss)
    if (flags & DecalDirty)
       animateDecals(ss);
    mDirtyFlags[U32(ss)] = 0;
+   forgetRaisedFlags(~0u);
 }
 
 void TSShapeInstance::updateSubshapeTransforms(bool force)
@@ -529,6 +541,7 @@ void TSShapeInstance::updateSubshapeTransforms(bool force)
       {
          animateNodes(S32(ss));
          mDirtyFlags[ss] &= ~TransformDirty;
+         forgetRaisedFlags(TransformDirty);
       }
 }
 

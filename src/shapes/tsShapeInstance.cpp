@@ -63,6 +63,7 @@ void TSShapeInstance::buildInstanceData(bool loadMaterials)
       for (const TSShape::IflMaterial& ifl : mShape->iflMaterials)
          mIflMaterialInstances.push_back({&ifl, -1});
    mDirtyFlags.setSize(U32(mShape->subShapeFirstNode.size()));
+   forgetRaisedFlags(~0u);
    mCurrentDetailLevel = 0;
    updateAllSubshapes(true);
 }

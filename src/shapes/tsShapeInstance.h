@@ -264,6 +264,9 @@ public:
 
    void raiseDirtyFlags(U32 mask);
    void lowerDirtyFlags(U32 mask);
+   // After flags of mask were lowered in some subshape: neither the instance
+   // nor its threads take them for raised any more.
+   void forgetRaisedFlags(U32 mask);
    U32 getDirtyFlags(S32 subShape) const { return mDirtyFlags[subShape]; }
 
    // ---- Animation -----------------------------------------------------
@@ -353,6 +356,11 @@ private:
    Vector<TSThread*> mThreadList;        // owns the threads
    Vector<TSThread*> mTransitionThreads; // those in transition
    Vector<U32> mDirtyFlags;              // per subshape
+   // Bits known to be raised in every entry of mDirtyFlags (a subset of
+   // their AND): a raise of bits all already up leaves the per-subshape
+   // flags untouched. Every write that lowers a flag lowers it here and in
+   // the threads' own record of it (forgetRaisedFlags).
+   U32 mDirtyOnAll = 0;
    TSIntegerSet mTransitionRotationNodes, mTransitionTranslationNodes, mTransitionScaleNodes;
    TSIntegerSet mMaskRotationNodes, mMaskPosXNodes, mMaskPosYNodes, mMaskPosZNodes;
    TSIntegerSet mDisableBlendNodes, mHandsOffNodes, mCallbackNodes;

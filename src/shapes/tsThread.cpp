@@ -112,14 +112,21 @@ void TSThread::advanceTime(F32 delta)
       advancePosition(mTimeScale * delta / duration);
 }
 
+void TSThread::raiseInstanceFlags(U32 mask)
+{
+   if ((mRaisedOnInstance & mask) == mask)
+      return;
+   mShapeInstance->raiseDirtyFlags(mask);
+   mRaisedOnInstance |= mask;
+}
+
 void TSThread::advancePosition(F32 delta)
 {
    if (!std::isfinite(delta))
       return;
    if (std::fabs(delta) > 0.00001f)
-      mShapeInstance->raiseDirtyFlags(
-          getSequence().dirtyFlags |
-          (mTransition.inTransition ? U32(TSShapeInstance::TransformDirty) : 0u));
+      raiseInstanceFlags(getSequence().dirtyFlags |
+                         (mTransition.inTransition ? U32(TSShapeInstance::TransformDirty) : 0u));
 
    if (mTransition.inTransition)
    {

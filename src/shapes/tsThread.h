@@ -71,6 +71,9 @@ private:
    friend class TSShapeInstance;
 
    void lookupSequence(U32 index, F32 pos);
+   // Raises the instance's dirty flags of mask unless this thread raised
+   // them all since the instance last lowered any of them.
+   void raiseInstanceFlags(U32 mask);
 
    S32 mPriority = 0;
    TSShapeInstance* mShapeInstance;
@@ -82,6 +85,10 @@ private:
    S32 mKeyNum2 = 0;
    F32 mKeyPos = 0.0f;
    bool mBlendDisabled = false;
+   // Flags this thread raised on every subshape of its instance and that
+   // the instance has not lowered since (the instance trims this on every
+   // lowering): an advance then leaves the instance untouched.
+   U32 mRaisedOnInstance = 0;
 
    struct Transition
    {

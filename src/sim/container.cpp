@@ -20,6 +20,9 @@ U32 gSequenceKey = 0;
 // The position of v inside its 1024-unit repeat, 0 <= w < 1024.
 F32 wrapCoordinate(F32 v)
 {
+   // Inside the first repeat already (what fmod would return, without it).
+   if (v >= 0.0f && v < Container::WrapSize)
+      return v;
    F32 w = std::fmod(v, Container::WrapSize);
    if (w < 0.0f)
    {
@@ -301,9 +304,18 @@ void Container::updateRefBoxes(SceneObject* object)
 
 // --- the cell index ------------------------------------------------------------------------
 
+namespace
+{
+// The cell of a coordinate already taken into its repeat.
+U32 cellOfWrapped(F32 w)
+{
+   return std::min(U32(w / Container::CellSize), Container::CellsPerAxis - 1);
+}
+} // namespace
+
 U32 Container::getCell(F32 v)
 {
-   return std::min(U32(wrapCoordinate(v) / CellSize), CellsPerAxis - 1);
+   return cellOfWrapped(wrapCoordinate(v));
 }
 
 namespace
@@ -319,9 +331,10 @@ bool cellSpan(F32 min, F32 max, U32 b, U32& first, U32& last)
       last = Container::CellsPerBin - 1;
       return true;
    }
-   const U32 lo = Container::getCell(min);
-   U32 hi = Container::getCell(max);
-   if (max != min && wrapCoordinate(max) < wrapCoordinate(min))
+   const F32 wrappedMin = wrapCoordinate(min), wrappedMax = wrapCoordinate(max);
+   const U32 lo = cellOfWrapped(wrappedMin);
+   U32 hi = cellOfWrapped(wrappedMax);
+   if (max != min && wrappedMax < wrappedMin)
       hi += Container::CellsPerAxis;
    for (U32 base : {b * Container::CellsPerBin, b * Container::CellsPerBin + Container::CellsPerAxis})
    {

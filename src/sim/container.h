@@ -51,6 +51,7 @@
 #include "math/mPoint.h"
 #include "math/mSphere.h"
 
+#include <cstddef>
 #include <vector>
 
 class AbstractPolyList;
@@ -85,21 +86,25 @@ public:
       void linkAfter(Link* at);
    };
    struct CellNode;
-   struct BinRef
+   // Aligned to a cache line, with what a move (updateRefBoxes, fileRef)
+   // and a bin walk read in the first line of the two.
+   struct alignas(64) BinRef
    {
+      Box3F box;
       SceneObject* object;
       BinRef* nextInBin;
-      BinRef* prevInBin;
       BinRef* nextInChain;
-      Box3F box;
       U64 stamp;
-      CellNode* cells;
-      BinRef* nextWide;
-      BinRef* prevWide;
       U16 bin;
       U8 filing;
       U8 cellRange[4]; // x first, x last, y first, y last, in the bin
+      // The second line: relinking and filing.
+      BinRef* prevInBin;
+      CellNode* cells;
+      BinRef* nextWide;
+      BinRef* prevWide;
    };
+   static_assert(offsetof(BinRef, prevInBin) == 64, "a move reads one line of its reference");
    // A reference filed in one cell.
    struct CellNode
    {

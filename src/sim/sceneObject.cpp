@@ -10,6 +10,7 @@
 #include "sceneGraph/sceneGraph.h"
 
 #include <algorithm>
+#include <cstring>
 
 IMPLEMENT_CONOBJECT(SceneObject);
 
@@ -96,13 +97,28 @@ void SceneObject::setTransform(const MatrixF& transform)
    }
    if (isGhost())
       mGroundLight.resampleRequested = true;
+   mRenderCopiesWorld = true;
    setRenderTransform(transform);
+   mRenderCopiesWorld = false;
    notifySceneObjectMoved(this);
 }
 
+// Called from setTransform with the transform just placed, the render side
+// takes the inverse and the boxes just worked out: the same bits as
+// computing them again.
 void SceneObject::setRenderTransform(const MatrixF& transform)
 {
+   const bool copyWorld =
+       mRenderCopiesWorld && std::memcmp(transform.m, mObjToWorld.m, sizeof(transform.m)) == 0;
+   mRenderCopiesWorld = false;
    mRenderObjToWorld = transform;
+   if (copyWorld)
+   {
+      mRenderWorldToObj = mWorldToObj;
+      mRenderWorldBox = mWorldBox;
+      mRenderWorldSphere = mWorldSphere;
+      return;
+   }
    mRenderWorldToObj = transform;
    mRenderWorldToObj.inverse();
    resetRenderWorldBox();

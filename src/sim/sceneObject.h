@@ -306,6 +306,9 @@ protected:
    MatrixF mRenderWorldToObj;
    Box3F mRenderWorldBox;
    SphereF mRenderWorldSphere;
+   // Set by setTransform around its call of setRenderTransform, whose
+   // inverse and boxes are then those of the world side.
+   bool mRenderCopiesWorld = false;
 
    ZoneRef* mZoneRefHead = nullptr;
    Container::BinRef* mBinRefHead = nullptr;

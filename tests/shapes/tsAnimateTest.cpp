@@ -276,6 +276,44 @@ TEST_F(AnimateTest, TinyAdvancesMarkNothingAndOthersMarkWhatTheSequenceAnimates)
    EXPECT_EQ(U32(TSShapeInstance::TransformDirty), instance->getDirtyFlags(0));
 }
 
+// A raise of flags already up is skipped (by the instance, and by a thread
+// that raised them before): each way of lowering them must let the next
+// raise through again.
+TEST_F(AnimateTest, AFlagLoweredAnyWayIsRaisedAgainByTheNextRaise)
+{
+   struct Case
+   {
+      const char* lowering;
+      void (*lower)(TSShapeInstance&);
+   };
+   const Case cases[] = {
+       {"the animate pass", [](TSShapeInstance& shape) { shape.animate(); }},
+       {"the node pass", [](TSShapeInstance& shape) { shape.updateSubshapeTransforms(false); }},
+       {"lowerDirtyFlags",
+        [](TSShapeInstance& shape) { shape.lowerDirtyFlags(TSShapeInstance::TransformDirty); }},
+   };
+   const U32 transform = TSShapeInstance::TransformDirty;
+   TSThread* thread = play(Swing, 0.0f);
+   for (const Case& c : cases)
+      for (bool byThread : {true, false})
+      {
+         const auto raise = [&]
+         {
+            if (byThread)
+               thread->advancePosition(0.1f);
+            else
+               instance->raiseDirtyFlags(transform);
+         };
+         raise();
+         raise();
+         c.lower(*instance);
+         EXPECT_EQ(0u, instance->getDirtyFlags(0) & transform) << c.lowering;
+         raise();
+         EXPECT_EQ(transform, instance->getDirtyFlags(0) & transform)
+             << c.lowering << (byThread ? ", raised by a thread" : "");
+      }
+}
+
 // ---- Triggers -------------------------------------------------------------
 
 TEST_F(AnimateTest, TriggersFireInOrderForwardAndBackward)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,60 @@ TEST_F(SceneObjectTest, SetTransformKeepsWhatTheTextLeavesOut)
    eval("Turned.setPosition(\"4\");");
    EXPECT_EQ("4 0 0", eval("return Turned.getPosition();"));
    EXPECT_EQ("3 -1 -1 5 1 1", eval("return Turned.getWorldBox();"));
+}
+
+// setTransform hands its render side the inverse and boxes it just worked
+// out; a render placement of its own (another matrix, or an object box
+// changed since) works them out again, as does an override placing the
+// render side elsewhere.
+TEST_F(SceneObjectTest, TheRenderSideMatchesAPlacementOfItsOwn)
+{
+   struct BoxChangedAlone : SceneBox
+   {
+      void setObjBoxAlone(const Box3F& box) { mObjBox = box; }
+      void setRenderTransform(const MatrixF& transform) override
+      {
+         SceneBox::setRenderTransform(renderInstead ? *renderInstead : transform);
+      }
+      const MatrixF* renderInstead = nullptr;
+   };
+   const MatrixF moved(EulerF(0.3f, -0.7f, 1.9f), Point3F(3.1f, -7.3f, 0.9f));
+   const MatrixF other(EulerF(-1.2f, 0.4f, 0.2f), Point3F(-2.5f, 4.2f, 8.6f));
+   const Box3F box(-1.0f, -2.0f, -3.0f, 1.5f, 2.5f, 3.5f), changed(-4.0f, -1.0f, 0.0f, 4.0f, 1.0f, 2.0f);
+   struct Case
+   {
+      const char* what;
+      const MatrixF* render; // after setTransform(moved); null: none
+      bool changeBox;
+      const MatrixF* overridden;
+      const MatrixF& expected;
+   };
+   const Case cases[] = {
+       {"setTransform alone", nullptr, false, nullptr, moved},
+       {"another render matrix", &other, false, nullptr, other},
+       {"the same matrix, a changed box", &moved, true, nullptr, moved},
+       {"an override placing another matrix", nullptr, false, &other, other},
+   };
+   for (const Case& c : cases)
+   {
+      BoxChangedAlone object;
+      object.setObjBox(box);
+      object.renderInstead = c.overridden;
+      object.setTransform(moved);
+      if (c.changeBox)
+         object.setObjBoxAlone(changed);
+      if (c.render)
+         object.setRenderTransform(*c.render);
+      BoxChangedAlone reference;
+      reference.setObjBox(c.changeBox ? changed : box);
+      reference.setRenderTransform(c.expected);
+      EXPECT_EQ(0, std::memcmp(reference.getRenderWorldTransform().m,
+                               object.getRenderWorldTransform().m, sizeof(MatrixF::m)))
+          << c.what;
+      EXPECT_EQ(reference.getRenderWorldBox(), object.getRenderWorldBox()) << c.what;
+      EXPECT_EQ(reference.getRenderWorldSphere().radius, object.getRenderWorldSphere().radius) << c.what;
+      EXPECT_EQ(reference.getRenderWorldSphere().center, object.getRenderWorldSphere().center) << c.what;
+   }
 }
 
 // Coarse casts test the object box: a start inside it is no hit.
