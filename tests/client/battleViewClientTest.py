@@ -18,8 +18,10 @@ shot again until the bars show (held.png). In the held shot:
 - the drag rectangle's green outline from the press to the cursor;
 - the path marker's blue flags at the two queued points (Shift), which the
   plain shot does not show.
-Last, with the mouse over a raider, F10 asks the mod which cursor the view
-chose: the attack cross-hair.
+Then, with the mouse over a raider, F10 asks the mod which cursor the view
+chose: the attack cross-hair. Last, F11 selects player 1's keep and a
+right-click on the ground sets its rally point: the rally flag's blue
+stands there (rally.png), where the held shot had none.
 KEEP_BATTLE_VIEW_ROOT=1 keeps the folder of the run.
 Usage: battleViewClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
@@ -135,6 +137,23 @@ def run(client, dsoc, base):
                 fail("the cursor never reached the raider", *logs)
             x.key("F10")
             host.wait_logged("cursor told", wait(60), *logs)
+            # The keep selected, a right-click on the ground: its rally flag.
+            x.key("F11")
+            host.wait_logged("keep selected", wait(60), *logs)
+            rally = places(console_lines(host))["Rally"]
+            target = (int(rally[0]), int(rally[1]))
+            if not pointer.put(target):
+                fail("the cursor never reached the rally point", *logs)
+            x.button(True, number=3)
+            x.button(False, number=3)
+            box = (target[0] - 30, target[1] - 70, target[0] + 40, target[1] + 6)
+            flag = None
+            deadline = time.time() + wait(30)
+            while flag is None and time.time() < deadline:
+                shot = read_png(shoot(host, "rally.png", wait(30)))
+                if count(shot, box, lambda p: near(p, FLAG, 50)) >= 20:
+                    flag = shot
+            rally_flag = (count(held, box, lambda p: near(p, FLAG, 50)), flag is not None)
             checks = [line for line in console_lines(host) if line.startswith("check ")]
             bars = {}
             for name in ("Guards", "Raiders"):
@@ -176,14 +195,18 @@ def run(client, dsoc, base):
                 "check minimap dots %s" % (dots["selected"] >= 3 and dots["enemy"] >= 2),
                 "check minimap ping %s" % (dots["ping"] >= 6),
                 "check drag outline %s" % (drag >= 0.8),
-                "check path flags %s" % all(p == 0 and h >= 20 for p, h in flags.values())]
-            expected = ["check selected 2", "check cursor over a raider BattleAttackCursor", "check bars True", "check rings under the guards True",
+                "check path flags %s" % all(p == 0 and h >= 20 for p, h in flags.values()),
+                "check rally flag %s" % (rally_flag == (0, True))]
+            expected = ["check selected 2", "check cursor over a raider BattleAttackCursor",
+                        "check keep selected 1 1", "check bars True", "check rings under the guards True",
                         "check no rings under the raiders True", "check minimap dots True",
-                        "check minimap ping True", "check drag outline True", "check path flags True"]
+                        "check minimap ping True", "check drag outline True", "check path flags True",
+                        "check rally flag True"]
             if checks != expected:
                 fail("expected:\n%s\nlogged:\n%s\n(bars %s; rings %s; minimap %s; drag outline %.2f; "
-                     "flags %s)" % ("\n".join(expected), "\n".join(checks), bars, rings, dots, drag,
-                                    flags), *logs)
+                     "flags %s; rally flag pixels before, shown %s)" % (
+                         "\n".join(expected), "\n".join(checks), bars, rings, dots, drag, flags,
+                         rally_flag), *logs)
             print("battle view: bars, rings, minimap, drag box and path flags shown (drag %.2f, "
                   "flags %s)" % (drag, flags))
         finally:

@@ -67,9 +67,10 @@ class XInput:
             self.xtest.XTestFakeButtonEvent(self.display, 1, down, 0)
             self.pause()
 
-    def button(self, down, pause=None):
-        """Button 1 pressed (down) or released, held in between."""
-        self.xtest.XTestFakeButtonEvent(self.display, 1, 1 if down else 0, 0)
+    def button(self, down, pause=None, number=1):
+        """A button (1 left, 3 right) pressed (down) or released, held in
+        between."""
+        self.xtest.XTestFakeButtonEvent(self.display, number, 1 if down else 0, 0)
         self.pause(pause)
 
     def hold(self, name, down=True):

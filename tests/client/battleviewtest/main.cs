@@ -11,8 +11,9 @@
 // ready". The test's F9 selects player 1's squads and sends the walkers
 // off: "view selected". Each ready line follows where things stand on the
 // screen ("where <what> <x> <y> <depth>", projected by the view); then the
-// test drags a box with Alt and Shift held through the X server, and at
-// last asks with F10 which cursor shows over a raider.
+// test drags a box with Alt and Shift held through the X server, asks with
+// F10 which cursor shows over a raider, and with F11 selects player 1's
+// keep before it right-clicks its rally point.
 
 exec("./gladeHost.cs");
 
@@ -24,10 +25,6 @@ function OnStart()
    exec("vexa/data/UnitResources/unitEmitters.cs");
    exec("vexa/data/units/soldier.cs");
    datablock GameBaseData(ViewTestSquadData) { category = "Squads"; };
-   $pref::Interface::HealthbarOffset = 0.4;
-   $pref::Interface::UnitHealthbarLength = 1.6;
-   $pref::Interface::BuildingHealthbarLength = 6;
-   $pref::Interface::AlwaysShowHealthbars = 0;
    $MaxSquadsSelectable = 12;
 }
 
@@ -56,13 +53,21 @@ function placeArmies()
    makeSquad(Guards, 1, 1, -12, -62, 4);
    makeSquad(Walkers, 1, 1, 4, -68, 3);
    makeSquad(Raiders, 2, 2, -4, -50, 3);
+   // Player 1's keep (team 0 and race 1 make player 1 its owner).
+   new ProtectionLocation(Keep)
+   {
+      dataBlock = StandardProtectionLocation;
+      position = "26 -60 10";
+      team = 0;
+      race = 1;
+   };
    // One guard is hurt: its bar turns from green to orange.
    Guards.getObject(1).applyDamage(40);
    %camera = ServerConnection.getControlObject();
    %camera.setOrbitDistance(40);
    %camera.setPitchAngle(55);
    %camera.setCameraPosition(0, -60);
-   stepWaitSettle("ghostOf(Guards) && ghostOf(Walkers) && ghostOf(Raiders)", 1500, "showView");
+   stepWaitSettle("ghostOf(Guards) && ghostOf(Walkers) && ghostOf(Raiders) && ghostOf(Keep)", 1500, "showView");
 }
 
 // The client's copy of a host object (0 until it is there).
@@ -92,6 +97,7 @@ function showView()
    pingMinimap();
    GlobalActionMap.bindCmd(keyboard, "f9", "selectArmy();", "");
    GlobalActionMap.bindCmd(keyboard, "f10", "tellCursor();", "");
+   GlobalActionMap.bindCmd(keyboard, "f11", "selectKeep();", "");
    stepSettle(1500, "tellReady", "view ready");
 }
 
@@ -120,6 +126,20 @@ function tellCursor()
 {
    echo("check cursor over a raider " @ PlayGui.cursor.getName());
    echo("cursor told");
+}
+
+// The test's F11: the player selects the keep; its right-click on the
+// ground then sets the keep's rally point, whose flag shows while the keep
+// stays selected.
+function selectKeep()
+{
+   %set = new SimSet();
+   %set.add(ghostOf(Keep));
+   PlayGui.selectGroup(%set);
+   %set.delete();
+   echo("check keep selected " @ PlayGui.isBuildingSelected() SPC ghostOf(Keep).isLocalPlayer());
+   where("Rally", "30 -70 10");
+   echo("keep selected");
 }
 
 function where(%what, %point)

@@ -8,6 +8,22 @@
 // only set when it changes. The hovered ids stay in PlayGui.hoverUnit,
 // hoverBuilding and hoverLocation for the combat display.
 
+// The overlay's and the rings' preferences, where the player's own file
+// sets none: bars 1.6 units long over units and 6 over buildings, 0.4 above
+// their tops; a building's ring as wide as the building.
+if ($pref::Interface::HealthbarOffset $= "")
+   $pref::Interface::HealthbarOffset = 0.4;
+if ($pref::Interface::UnitHealthbarLength $= "")
+   $pref::Interface::UnitHealthbarLength = 1.6;
+if ($pref::Interface::BuildingHealthbarLength $= "")
+   $pref::Interface::BuildingHealthbarLength = 6;
+if ($pref::Interface::AlwaysShowHealthbars $= "")
+   $pref::Interface::AlwaysShowHealthbars = 0;
+if ($pref::Selection::MarkerSizeMultiply $= "")
+   $pref::Selection::MarkerSizeMultiply = 0.5;
+if ($pref::Selection::MarkerSizeAdd $= "")
+   $pref::Selection::MarkerSizeAdd = 0;
+
 new GuiCursor(BattleAttackCursor)
 {
    bitmapName = "vexa/client/gui/images/attackCursor";
