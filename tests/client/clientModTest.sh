@@ -16,7 +16,7 @@
 # The client's time limit scales with the machine: it is a multiple of the
 # time the script compiler took for the mod's scripts just before (the same
 # sanitized engine library, loaded and run on this machine under its present
-# load), and never below a minute. A client stopped at the limit is reported
+# load), and never below two minutes. A client stopped at the limit is reported
 # with the lines it logged last, which name the step it was in.
 # Usage: clientModTest.sh PATH-TO-THAUMARCHS PATH-TO-DSOC MOD
 set -euo pipefail

@@ -5,7 +5,9 @@ possibly busy, processors: the time it takes to compile a data root's
 scripts just before the client starts tells how fast this machine is now.
 On an idle machine that is a second or two and a client run a few tens of
 seconds. A client run may take 40 times the compiler's time, never less
-than 60 s, so that a slow or loaded machine gets the time it needs and a
+than 120 s, so that a slow or loaded machine gets the time it needs (its
+end too: a sanitized client's exit checks its whole heap for leaks, which
+on a machine loaded thirty deep took past a minute) and a
 client that hangs is still stopped. CLIENT_TIME_LIMIT (seconds) overrides
 it. The mods' scripts (common/steps.cs) learn the limit from the client's
 command line, "testlimit=SECONDS", and give up a step shortly before it.
@@ -20,7 +22,9 @@ import subprocess
 import time
 
 FACTOR = 40
-MINIMUM = 60
+MINIMUM = 120
+# The limit an idle machine's compiler time stands for, the unit of scaled.
+IDLE_LIMIT = 60
 
 
 class TimeLimit:
@@ -29,9 +33,9 @@ class TimeLimit:
 
     def scaled(self, idle_seconds):
         """A wait that takes idle_seconds at most on an idle machine, in
-        proportion to the client run's limit (whose minimum stands for an
-        idle machine)."""
-        return idle_seconds * self.seconds / MINIMUM
+        proportion to the client run's limit (60 s standing for an idle
+        machine)."""
+        return idle_seconds * self.seconds / IDLE_LIMIT
 
     def argument(self):
         return "testlimit=%d" % self.seconds

@@ -7,9 +7,11 @@
 # took just before. The compiler loads the same sanitized engine library and
 # runs on the same, possibly busy, processors as the client: on an idle
 # machine it takes a second or two and a client test a few tens of seconds.
-# The limit is 40 times the compiler's time, and never below 60 s, so that a
-# slow or loaded machine gets the time it needs and a client that hangs is
-# still stopped. CLIENT_TIME_LIMIT (seconds) overrides it.
+# The limit is 40 times the compiler's time, and never below 120 s, so that
+# a slow or loaded machine gets the time it needs (its end too: a sanitized
+# client's exit checks its whole heap for leaks, which on a machine loaded
+# thirty deep took past a minute) and a client that hangs is still stopped.
+# CLIENT_TIME_LIMIT (seconds) overrides it.
 client_time_limit() {
   if [ -n "${CLIENT_TIME_LIMIT:-}" ]; then
     echo "$CLIENT_TIME_LIMIT"
@@ -17,7 +19,7 @@ client_time_limit() {
   fi
   local elapsed_ms=$((($(date +%s%N) - $1) / 1000000))
   local limit=$((elapsed_ms * 40 / 1000))
-  [ "$limit" -ge 60 ] || limit=60
+  [ "$limit" -ge 120 ] || limit=120
   echo "$limit"
 }
 
