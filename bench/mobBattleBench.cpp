@@ -134,34 +134,10 @@ struct MobBattle
 
    Squad* makeSquad(Squad* squad, S32 side, S32 index, ThaumarchsConnection* owner, const Point3F& at)
    {
-      squad->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("SquadDataBlock")));
-      squad->registerObject();
-      objects.emplace_back(squad);
-      squad->setPlayerId(side);
-      squad->setRememberedTeam(side);
-      squad->setScanRange(20.0f);
-      squad->setLeashFactor(3.0f);
-      squad->setFormationSpacingFactor(2.0f);
-      for (S32 i = 0; i < UnitsPerSquad; ++i)
-      {
-         Thaumarchs::UnitSpawnTemplate spawn;
-         spawn.templateId = 1;
-         Unit* unit = Unit::createFromTemplate(owner, side * 10000 + index * 100 + i, squad, spawn);
-         if (!unit)
-            continue;
-         objects.emplace_back(unit);
-         squad->addUnit(unit);
-      }
-      UnitStats base;
-      base.set(UnitStats::HitPoints, 1.0e7f * UnitsPerSquad);
-      base.set(UnitStats::MeleeDamage, 30.0f * UnitsPerSquad);
-      base.set(UnitStats::MeleeSpeed, 320.0f);
-      base.set(UnitStats::MeleeDistance, 150.0f);
-      base.set(UnitStats::Speed, 400.0f);
-      base.set(UnitStats::Defence, 20.0f);
-      base.set(UnitStats::MaxMorale, 100.0f);
-      base.set(UnitStats::ThreatMultiplier, 1.0f);
-      squad->getStats().setBaseStats(base);
+      fillSquad(objects, squad, side, index, owner, 20.0f, [](UnitStats& base) {
+         // Hits count as threat to the mobs.
+         base.set(UnitStats::ThreatMultiplier, 1.0f);
+      });
       squad->addAbilities({S32(StrikeId), S32(HealId), S32(QuakeId)});
       squad->setFacing(Point3F(1, 0, 0));
       squad->placeUnitsInFormation(at);

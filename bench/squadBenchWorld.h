@@ -11,6 +11,8 @@
 #include "atlas/runtime/atlasInstance2.h"
 #include "core/stringTable.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
+#include "stormgild/unit/soldier/unit.h"
+#include "stormgild/unit/squad/squad.h"
 #include "console/console.h"
 #include "console/sim.h"
 #include "core/resManager.h"
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -135,5 +138,44 @@ inline ThaumarchsConnection* addOwner(S32 side)
    const S32 id = S32(owner->getId());
    Con::evaluatef("%d.units = new SimSet(); %d.add(%d.units);", id, id, id);
    return owner;
+}
+// Registers squad for player side with soldiers of the owner (ids from
+// side and index) and the battle's stats (hit points enough to last the
+// measurement, adjusted as the caller asks); the squad and its units join
+// objects.
+inline void fillSquad(std::vector<SimObjectPtr<SimObject>>& objects, Thaumarchs::Squad* squad, S32 side,
+                      S32 index, ThaumarchsConnection* owner, F32 scanRange,
+                      const std::function<void(Thaumarchs::UnitStats&)>& adjust = {})
+{
+   const S32 units = squad->getInitialUnitCount();
+   squad->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("SquadDataBlock")));
+   squad->registerObject();
+   objects.emplace_back(squad);
+   squad->setPlayerId(side);
+   squad->setRememberedTeam(side);
+   squad->setScanRange(scanRange);
+   squad->setLeashFactor(3.0f);
+   squad->setFormationSpacingFactor(2.0f);
+   for (S32 i = 0; i < units; ++i)
+   {
+      Thaumarchs::UnitSpawnTemplate spawn;
+      spawn.templateId = 1;
+      Thaumarchs::Unit* unit = Thaumarchs::Unit::createFromTemplate(owner, side * 10000 + index * 100 + i, squad, spawn);
+      if (!unit)
+         continue;
+      objects.emplace_back(unit);
+      squad->addUnit(unit);
+   }
+   Thaumarchs::UnitStats base;
+   base.set(Thaumarchs::UnitStats::HitPoints, 1.0e7f * F32(units));
+   base.set(Thaumarchs::UnitStats::MeleeDamage, 30.0f * F32(units));
+   base.set(Thaumarchs::UnitStats::MeleeSpeed, 320.0f);
+   base.set(Thaumarchs::UnitStats::MeleeDistance, 150.0f);
+   base.set(Thaumarchs::UnitStats::Speed, 400.0f);
+   base.set(Thaumarchs::UnitStats::Defence, 20.0f);
+   base.set(Thaumarchs::UnitStats::MaxMorale, 100.0f);
+   if (adjust)
+      adjust(base);
+   squad->getStats().setBaseStats(base);
 }
 } // namespace squadBench

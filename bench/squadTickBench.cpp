@@ -78,33 +78,7 @@ struct Battle
    Squad* makeSquad(S32 side, S32 index, ThaumarchsConnection* owner, const Point3F& at, const Point3F& facing)
    {
       auto* squad = new Squad("Soldier", UnitsPerSquad, side * 100 + index);
-      squad->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("SquadDataBlock")));
-      squad->registerObject();
-      objects.emplace_back(squad);
-      squad->setPlayerId(side);
-      squad->setRememberedTeam(side);
-      squad->setScanRange(60.0f);
-      squad->setLeashFactor(3.0f);
-      squad->setFormationSpacingFactor(2.0f);
-      for (S32 i = 0; i < UnitsPerSquad; ++i)
-      {
-         Thaumarchs::UnitSpawnTemplate spawn;
-         spawn.templateId = 1;
-         Unit* unit = Unit::createFromTemplate(owner, side * 10000 + index * 100 + i, squad, spawn);
-         if (!unit)
-            continue;
-         objects.emplace_back(unit);
-         squad->addUnit(unit);
-      }
-      UnitStats base;
-      base.set(UnitStats::HitPoints, 1.0e7f * UnitsPerSquad);
-      base.set(UnitStats::MeleeDamage, 30.0f * UnitsPerSquad);
-      base.set(UnitStats::MeleeSpeed, 320.0f);
-      base.set(UnitStats::MeleeDistance, 150.0f);
-      base.set(UnitStats::Speed, 400.0f);
-      base.set(UnitStats::Defence, 20.0f);
-      base.set(UnitStats::MaxMorale, 100.0f);
-      squad->getStats().setBaseStats(base);
+      fillSquad(objects, squad, side, index, owner, 60.0f);
       squad->setFacing(facing);
       squad->placeUnitsInFormation(at);
       squad->calcCenter();
