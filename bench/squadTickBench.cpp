@@ -23,8 +23,8 @@
 // within 1.5 times that at 500 (the summary line shows the ratio once both
 // ran).
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
-#include "benchEngine.h"
 #include "benchSummary.h"
+#include "squadBenchWorld.h"
 
 #include "atlas/runtime/atlasInstance2.h"
 #include "atlas/core/atlasFile.h"
@@ -56,6 +56,7 @@
 using Thaumarchs::Squad;
 using Thaumarchs::Unit;
 using Thaumarchs::UnitStats;
+using namespace squadBench;
 
 namespace
 {
@@ -69,66 +70,6 @@ constexpr U32 WarmUpTicks = 64;
 constexpr U32 MeasuredTicks = 600;
 constexpr double TickMs = 32.0;
 
-// Errors of the set-up (the battle's own traces are not printed).
-void printSetUpErrors(U32 level, const char* line)
-{
-   if (level == Con::Error)
-      std::fprintf(stderr, "%s\n", line);
-}
-
-// The console, simulation and resource manager once, the soldier's
-// datablock and the squads' datablock.
-void startWorld()
-{
-   static bool started = false;
-   if (started)
-      return;
-   started = true;
-   startBenchEngine();
-   TSShape::initStatics();
-   Con::addConsumer(printSetUpErrors);
-   ResourceManager->registerExtension(".dts", constructTSShape);
-   ResourceManager->registerExtension(".atlas", constructAtlasFileResource);
-   if (!gServerSceneGraph)
-      gServerSceneGraph = new SceneGraph(false);
-   // A data root of its own (removed at exit): the generated terrain and
-   // the soldier's shape.
-   struct DataRoot
-   {
-      std::string folder;
-      DataRoot()
-      {
-         char pattern[] = "/tmp/squadBenchXXXXXX";
-         folder = mkdtemp(pattern) ? pattern : "";
-         const std::string command =
-            std::string("python3 '") + THAUM_TOOLS + "/makeAtlasTerrain.py' write '" + folder + "'";
-         if (folder.empty() || std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "squad bench: the test terrain was not written\n");
-         std::filesystem::create_directories(folder + "/vexa/shapes");
-         std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/stormgild/unit/soldier.dts",
-                                    folder + "/vexa/shapes/soldier.dts");
-      }
-      ~DataRoot()
-      {
-         std::error_code ignored;
-         if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
-      }
-   };
-   static const DataRoot data;
-   const std::string& root = data.folder;
-   std::filesystem::current_path(root);
-   const char* paths[] = {"vexa"};
-   ResourceManager->setModPaths(1, paths);
-   Con::evaluate("datablock UnitData(UnitTemplateBlock1) { shapeFile = \"vexa/shapes/soldier.dts\";"
-                 " boundingBox = \"1 1 2\"; maxDamage = 100; category = \"Units\"; };"
-                 "datablock GameBaseData(SquadDataBlock) { category = \"Squads\"; };"
-                 "new SimGroup(MissionCleanup);");
-   if (!Sim::findObject("UnitTemplateBlock1"))
-      std::fprintf(stderr, "squad bench: the soldier's datablock was not made\n");
-   Con::removeConsumer(printSetUpErrors);
-}
-
 struct Battle
 {
    std::vector<SimObjectPtr<SimObject>> objects;
@@ -137,33 +78,7 @@ struct Battle
    Squad* makeSquad(S32 side, S32 index, ThaumarchsConnection* owner, const Point3F& at, const Point3F& facing)
    {
       auto* squad = new Squad("Soldier", UnitsPerSquad, side * 100 + index);
-      squad->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("SquadDataBlock")));
-      squad->registerObject();
-      objects.emplace_back(squad);
-      squad->setPlayerId(side);
-      squad->setRememberedTeam(side);
-      squad->setScanRange(60.0f);
-      squad->setLeashFactor(3.0f);
-      squad->setFormationSpacingFactor(2.0f);
-      for (S32 i = 0; i < UnitsPerSquad; ++i)
-      {
-         Thaumarchs::UnitSpawnTemplate spawn;
-         spawn.templateId = 1;
-         Unit* unit = Unit::createFromTemplate(owner, side * 10000 + index * 100 + i, squad, spawn);
-         if (!unit)
-            continue;
-         objects.emplace_back(unit);
-         squad->addUnit(unit);
-      }
-      UnitStats base;
-      base.set(UnitStats::HitPoints, 1.0e7f * UnitsPerSquad);
-      base.set(UnitStats::MeleeDamage, 30.0f * UnitsPerSquad);
-      base.set(UnitStats::MeleeSpeed, 320.0f);
-      base.set(UnitStats::MeleeDistance, 150.0f);
-      base.set(UnitStats::Speed, 400.0f);
-      base.set(UnitStats::Defence, 20.0f);
-      base.set(UnitStats::MaxMorale, 100.0f);
-      squad->getStats().setBaseStats(base);
+      fillSquad(objects, squad, side, index, owner, 60.0f);
       squad->setFacing(facing);
       squad->placeUnitsInFormation(at);
       squad->calcCenter();
@@ -179,28 +94,11 @@ struct Battle
    explicit Battle(S32 pairs = SquadsPerSide, Layout layout = Layout::TwoColumns)
    {
       startWorld();
-      auto* terrain = new AtlasInstance2;
-      terrain->setDataField(StringTable::insert("atlasFile"), nullptr, "vexa/data/terrains/atlasTest/unique.atlas");
-      if (!terrain->registerObject())
-      {
-         std::fprintf(stderr, "squad bench: the test terrain did not load\n");
-         delete terrain;
-      }
-      else
+      if (SimObject* terrain = addTestTerrain())
          objects.emplace_back(terrain);
       ThaumarchsConnection* owners[3] = {};
       for (S32 side = 1; side <= 2; ++side)
-      {
-         owners[side] = new ThaumarchsConnection;
-         owners[side]->registerObject();
-         owners[side]->setTeam(side);
-         owners[side]->setPlayerId(side);
-         // The player's units set, as the battle scripts give every
-         // player's connection when it connects.
-         const S32 id = S32(owners[side]->getId());
-         Con::evaluatef("%d.units = new SimSet(); %d.add(%d.units);", id, id, id);
-         objects.emplace_back(owners[side]);
-      }
+         objects.emplace_back(owners[side] = addOwner(side));
       std::vector<Squad*> sides[3];
       for (S32 index = 0; index < pairs; ++index)
       {
@@ -244,22 +142,6 @@ struct Battle
    }
 };
 
-// Processor time of this thread: the machine may be shared, and other
-// processes' time is not the tick's.
-double threadSeconds()
-{
-   timespec now{};
-   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-double percentile(std::vector<double> values, double share)
-{
-   std::sort(values.begin(), values.end());
-   const size_t at = std::min(values.size() - 1, size_t(share * double(values.size())));
-   return values[at];
-}
-
 // Warms the battle up, then the ms of each measured tick.
 std::vector<double> measureTicks()
 {
@@ -274,14 +156,6 @@ std::vector<double> measureTicks()
       ms.push_back((threadSeconds() - start) * 1000.0);
    }
    return ms;
-}
-
-double sum(const std::vector<double>& values)
-{
-   double total = 0.0;
-   for (double value : values)
-      total += value;
-   return total;
 }
 
 void BM_SquadHostTick(benchmark::State& state)

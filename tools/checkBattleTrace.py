@@ -5,6 +5,7 @@ damage formulas.
 Usage: checkBattleTrace.py LOG --units N --hit-points H [--curve A B C D]
                            [--piercing P] [--share S] [--tolerance T]
                            [--ability NAME=DAMAGE ...] [--ability-defence D]
+                           [--ai-casts NAME ...]
 
 Every strike line
   [UNITDAMAGE] Unit <attacker> dealt <dealt> melee|range damage to
@@ -27,6 +28,12 @@ that ability's DAMAGE after the defence reduction of the targets' defence
 D (no critical hits, no dodges, no piercing); each ability given must
 appear at least once.
 
+Every casting AI line
+  [UNITAI] <squad>(<id>) is autocasting ability <name> on target
+  <squad>(<id>)
+must name an ability given with --ai-casts when any is given, and each of
+those must appear at least once.
+
 Prints one summary line; exits 1 with the first wrong line otherwise."""
 import argparse
 import math
@@ -41,6 +48,9 @@ LINE = re.compile(
 ABILITY = re.compile(
     r"\[UNITDAMAGE\] Unit (?P<caster>.*?) dealt (?P<dealt>-?\d+) ability damage from ability: "
     r"(?P<name>.*?) to (?P<target>.*?)\((?P<id>-?\d+)\)")
+AI_CAST = re.compile(
+    r"\[UNITAI\] (?P<squad>.*?)\((?P<id>-?\d+)\) is autocasting ability (?P<name>.*?) on target "
+    r"(?P<target>.*?)\((?P<target_id>-?\d+)\)$")
 
 
 def reduction(defence, a, b, c, d):
@@ -61,16 +71,26 @@ def main():
     parser.add_argument("--ability", action="append", default=[],
                         help="NAME=DAMAGE of an ability whose damage lines are expected")
     parser.add_argument("--ability-defence", type=float, default=0.0)
+    parser.add_argument("--ai-casts", action="append", default=[],
+                        help="NAME of an ability the casting AI must have used")
     args = parser.parse_args()
     abilities = {}
     for given in args.ability:
         name, _, damage = given.rpartition("=")
         abilities[name] = float(damage)
     ability_lines = {name: 0 for name in abilities}
+    ai_casts = {name: 0 for name in args.ai_casts}
 
     counts = {"dodged": 0, "plain": 0, "critical": 0}
     with open(args.log, encoding="utf-8", errors="replace") as log:
         for number, text in enumerate(log, 1):
+            if "[UNITAI]" in text:
+                cast = AI_CAST.search(text.rstrip("\n"))
+                if not cast or (args.ai_casts and cast["name"] not in ai_casts):
+                    print("line %d: not a cast of an ability given: %s" % (number, text.strip()))
+                    return 1
+                ai_casts[cast["name"]] = ai_casts.get(cast["name"], 0) + 1
+                continue
             if "[UNITDAMAGE]" not in text:
                 continue
             used = ABILITY.search(text)
@@ -117,10 +137,15 @@ def main():
     dodged = 100.0 * counts["dodged"] / total
     doubled = 100.0 * counts["critical"] / hits if hits else 0.0
     print("strikes %d dodged %.2f%% critical %.2f%%" % (total, dodged, doubled)
-          + "".join(" %s %d" % item for item in sorted(ability_lines.items())))
+          + "".join(" %s %d" % item for item in sorted(ability_lines.items()))
+          + "".join(" cast %s %d" % item for item in sorted(ai_casts.items())))
     missing = [name for name, count in ability_lines.items() if count == 0]
     if missing:
         print("no damage lines of " + ", ".join(missing))
+        return 1
+    uncast = [name for name in args.ai_casts if ai_casts[name] == 0]
+    if uncast:
+        print("no casting AI lines of " + ", ".join(uncast))
         return 1
     if abs(dodged - args.share) > args.tolerance or abs(doubled - args.share) > args.tolerance:
         print("shares outside %g +- %g" % (args.share, args.tolerance))

@@ -32,13 +32,20 @@ bool SquadHooks::isPlayerControlled(const Squad& mob)
 namespace
 {
 // The casting strategies kept for (squad, ability) object ids; those whose
-// squad or ability is gone are dropped at the next decision.
+// squad or ability is gone are dropped by the first decision of a later
+// tick (one sweep a tick, however many squads decide in it: object ids are
+// never reused, so a stale entry is never found for a live pair meanwhile).
 using CastStrategies = std::map<std::pair<U32, U32>, std::unique_ptr<AbilityCastAI>>;
 CastStrategies sCastStrategies;
+SimTime sLastSweep = ~SimTime(0);
 
 AbilityCastAI* castStrategyFor(Squad& squad, GameServer::Ability& ability)
 {
-   std::erase_if(sCastStrategies, [](const auto& entry) { return entry.second->isStale(); });
+   if (Sim::getCurrentTime() != sLastSweep)
+   {
+      sLastSweep = Sim::getCurrentTime();
+      std::erase_if(sCastStrategies, [](const auto& entry) { return entry.second->isStale(); });
+   }
    std::unique_ptr<AbilityCastAI>& kept = sCastStrategies[{squad.getId(), ability.getId()}];
    // The kind follows the ability: its first modifier may resolve later.
    if (!kept || kept->getSquad() != &squad || kept->getAbility() != &ability ||
@@ -47,6 +54,11 @@ AbilityCastAI* castStrategyFor(Squad& squad, GameServer::Ability& ability)
    return kept.get();
 }
 } // namespace
+
+size_t SquadHooks::keptCastStrategies()
+{
+   return sCastStrategies.size();
+}
 
 bool SquadHooks::decideAutocast(Squad& squad, GameServer::Ability& ability, AutocastChoice& choice)
 {

@@ -13,6 +13,7 @@
 
 #include "math/mPoint.h"
 
+#include <cstddef>
 #include <vector>
 
 class SimObject;
@@ -51,6 +52,9 @@ public:
    // both live, so that a random strategy draws on from one decision to the
    // next.
    virtual bool decideAutocast(Squad& squad, GameServer::Ability& ability, AutocastChoice& choice);
+   // The number of strategies kept (those of deleted squads or abilities
+   // go with the first decision of a later tick).
+   static size_t keptCastStrategies();
 
    // --- battle view ---
    // Whether the canvas shows the battle view (by default: its content is

@@ -639,4 +639,46 @@ TEST_F(AbilityCastAITest, ASquadCastsItsAutomaticAbilityThroughItsKeptStrategy)
                 return SquadHooks::get().decideAutocast(*casters, *hex, choice);
              }));
 }
+// The kept strategies are swept once a tick: a deleted squad's go with the
+// first decision of a later tick, and a kept squad's strategy draws on
+// through the sweep as if none had run.
+TEST_F(AbilityCastAITest, ADeletedSquadsStrategiesGoAtALaterTickAndAKeptOneDrawsOn)
+{
+   Ability* hex = ability(Targeted | Ability::Hostile, {}, 30.0f);
+   Squad* casters = squadOf(2, 1, Point3F(0, 0, 0));
+   Squad* doomed = squadOf(2, 1, Point3F(0, 2, 0));
+   Squad* idle = squadOf(1, 2, Point3F(4, 0, 0));
+   Squad* fighting = squadOf(1, 2, Point3F(8, 0, 0));
+   setState(fighting, UnitStateAttack);
+   const std::vector<Unit*> units = {idle->getCommander(), fighting->getCommander()};
+   auto decide = [&](Squad* squad) {
+      AutocastChoice choice;
+      const bool decided = SquadHooks::get().decideAutocast(*squad, *hex, choice);
+      return pickIndex(decided, choice, units);
+   };
+   // What earlier tests left is swept first.
+   Sim::advanceTime(32);
+   decide(doomed);
+   const size_t before = SquadHooks::keptCastStrategies();
+   std::unique_ptr<AbilityCastAI> fresh = AbilityCastAI::create(casters, hex);
+   std::vector<S32> expected, picks;
+   for (S32 i = 0; i < 8; ++i)
+   {
+      AutocastChoice choice;
+      const bool decided = fresh->decide(choice);
+      expected.push_back(pickIndex(decided, choice, units));
+   }
+   ASSERT_NE(std::vector<S32>(8, expected.front()), expected);
+   for (S32 i = 0; i < 4; ++i)
+      picks.push_back(decide(casters));
+   EXPECT_EQ(before + 1, SquadHooks::keptCastStrategies());
+   doomed->deleteObject();
+   picks.push_back(decide(casters));
+   EXPECT_EQ(before + 1, SquadHooks::keptCastStrategies()) << "no second sweep within the tick";
+   Sim::advanceTime(32);
+   for (S32 i = 0; i < 3; ++i)
+      picks.push_back(decide(casters));
+   EXPECT_EQ(before, SquadHooks::keptCastStrategies()) << "the deleted squad's strategy is gone";
+   EXPECT_EQ(expected, picks) << "the kept strategy drew on";
+}
 } // namespace

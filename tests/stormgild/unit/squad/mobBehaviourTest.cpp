@@ -178,6 +178,43 @@ TEST_F(MobBehaviourTest, ALowHealthFlightNeedsFleeingOnAndAFleeHealth)
    }
 }
 
+// A hit mob without a target attacks its attacker at once, within the
+// hit's own tick, unless it flees, is passive or has its AI off.
+TEST_F(MobBehaviourTest, AHitMobWithoutATargetThatDoesNotFleeAttacksBackInTheSameTick)
+{
+   struct Case
+   {
+      const char* name;
+      bool flees;
+      bool passive;
+      bool aiOn;
+      bool attacksBack;
+   };
+   const Case cases[] = {{"plain", false, false, true, true},
+                         {"fleeing", true, false, true, false},
+                         {"passive", false, true, true, false},
+                         {"AI off", false, false, false, false}};
+   F32 x = 0.0f;
+   shippedPhrases("de");
+   for (const Case& c : cases)
+   {
+      MobSquad* wolves = loneMob(false, Point3F(x, 0, 0));
+      Squad* guards = enemy(Point3F(x + 2, 0, 0), 1.0f, 1);
+      x += 50.0f;
+      if (c.flees)
+      {
+         wolves->setBehaviours({MobBehaviour{1, 1.0f, 0}, MobBehaviour{7, 0.6f, 0}});
+         unitOf(wolves)->setDamageLevel(50.0f);
+      }
+      wolves->setPassive(c.passive, 10.0f);
+      wolves->setAiActive(c.aiOn);
+      ASSERT_EQ(nullptr, wolves->getTargetSquad()) << c.name;
+      meleeHit(wolves, guards);
+      EXPECT_EQ(c.attacksBack, wolves->getTargetSquad() == guards) << c.name;
+      EXPECT_EQ(c.flees, wolves->isFleeing()) << c.name;
+   }
+}
+
 TEST_F(MobBehaviourTest, AWoundedMobCallsTheMobsNearForHelpOnceUntilItsHealthRecovers)
 {
    MobSquad* wolves = loneMob(false);

@@ -22,6 +22,16 @@
 // (a strike) or 2 (an ability) for every death, and "onDeath" runs once per
 // death. On the client every dead unit's ghost has handled its death and
 // lies within half a unit of the host's body.
+//
+// The mob battle (THAUM_BATTLE_MOBS set, SquadBattle.MobsAgainstAutomaticCasters):
+// army 2 are mob squads that see 10 units around them; they patrol around
+// their posts until tick 64, then get an aggressive order to the action
+// point on army 1's line, and their own AI (threats, orders) leads them
+// from there. Army 1 attacks at tick 64 and casts its abilities through the
+// squads' own ability-casting AI (its clock fixed): "Smite" (a targeted
+// hostile ability), "Mend" (heals when a unit in range is wounded) and
+// "Quake" (an area effect). The trace then also holds the "[UNITAI]" lines
+// of the casts the AI decided.
 #include "../../gameserver/couplingTestSupport.h"
 #include "../../recordSupport.h"
 
@@ -32,9 +42,14 @@
 #include "shapes/tsShape.h"
 #include "sim/net/netConnection.h"
 #include "sim/net/netObject.h"
+#include "stormgild/battle/actionPointLocation.h"
+#include "stormgild/gameserver/match/actionPoint.h"
 #include "stormgild/gameserver/match/matchSettings.h"
+#include "stormgild/gameserver/match/spawnedSquad.h"
+#include "stormgild/unit/abilities/abilityCastAI.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/unit/soldier/battleRoster.h"
+#include "stormgild/unit/squad/mobSquad.h"
 #include "stormgild/unit/squad/squad.h"
 #include "stormgild/unit/squad/squadHooks.h"
 #include "stormgild/unit/soldier/unit.h"
@@ -55,6 +70,8 @@
 using namespace couplingTest;
 using Thaumarchs::AutocastChoice;
 using Thaumarchs::GameServer::Ability;
+using Thaumarchs::GameServer::MobOrderRecord;
+using Thaumarchs::MobSquad;
 using Thaumarchs::Squad;
 using Thaumarchs::Unit;
 using Thaumarchs::UnitSpawnTemplate;
@@ -64,12 +81,24 @@ namespace
 {
 // A smaller battle for a quick look: THAUM_BATTLE_SQUADS squads a side.
 const S32 SquadsPerSide = std::getenv("THAUM_BATTLE_SQUADS") ? std::atoi(std::getenv("THAUM_BATTLE_SQUADS")) : 16;
+constexpr const char* MobsVariable = "THAUM_BATTLE_MOBS";
+// Army 2 of mob squads (see above).
+const bool MobBattle = std::getenv(MobsVariable) != nullptr;
 constexpr S32 UnitsPerSquad = 12;
-constexpr S32 MaxTicks = 12000;
+const S32 MaxTicks = MobBattle ? 3000 : 12000;
+constexpr S32 MobBattleSquads = 12;
+// Squads of 8 in the mob battle, which keeps its run short.
+constexpr S32 MobBattleUnits = 8;
+const S32 SquadUnits = MobBattle ? MobBattleUnits : UnitsPerSquad;
+// When the mobs leave their patrols and army 1 attacks.
+constexpr S32 MobAttackTick = 64;
+constexpr U32 MobTargetPoint = 1;
+constexpr F32 MobScanRange = 10.0f;
 constexpr S32 Seed = 4242;
 constexpr const char* OutputVariable = "THAUM_BATTLE_OUT";
 constexpr U32 SmiteId = 501;
 constexpr U32 MendId = 502;
+constexpr U32 QuakeId = 503;
 constexpr S32 RoutModifierId = 601;
 constexpr F32 AbilityRange = 12.0f;
 // Mend waits for a unit this wounded.
@@ -137,7 +166,7 @@ std::vector<std::string>& traces()
 
 void recordTrace(U32, const char* line)
 {
-   if (std::strstr(line, "[UNITDAMAGE]"))
+   if (std::strstr(line, "[UNITDAMAGE]") || (MobBattle && std::strstr(line, "[UNITAI]")))
       traces().emplace_back(line);
 }
 
@@ -173,7 +202,7 @@ function Squad::fireAbilityProjectile(%this, %abilityId, %unit) {}
 // nearest enemy squad that still has units (else the first such squad).
 function reaimArmies()
 {
-   for (%side = 1; %side <= 2; %side++)
+   for (%side = 1; %side <= $reaimSides; %side++)
       for (%i = 0; %i < $squadsPerSide; %i++)
       {
          %squad = $army[%side, %i];
@@ -271,14 +300,16 @@ protected:
    {
       char name[32];
       std::snprintf(name, sizeof name, "Army%dSquad%02d", side, index);
-      auto* squad = new Squad("Soldier", UnitsPerSquad, side * 100 + index);
+      const bool mob = MobBattle && side == 2;
+      Squad* squad = mob ? new MobSquad("Soldier", SquadUnits, side * 100 + index)
+                         : new Squad("Soldier", SquadUnits, side * 100 + index);
       squad->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("SquadDataBlock")));
       EXPECT_TRUE(squad->registerObject(name));
       squad->setPlayerId(side);
       squad->setRememberedTeam(side);
-      squad->setScanRange(400.0f);
+      squad->setScanRange(mob ? MobScanRange : 400.0f);
       squad->setFormationSpacingFactor(2.0f);
-      for (S32 i = 0; i < UnitsPerSquad; ++i)
+      for (S32 i = 0; i < SquadUnits; ++i)
       {
          UnitSpawnTemplate spawn;
          spawn.templateId = 1;
@@ -288,8 +319,8 @@ protected:
       }
       squad->setCommander(squad->getUnits().front());
       UnitStats base;
-      base.set(UnitStats::HitPoints, 100.0f * UnitsPerSquad);
-      base.set(UnitStats::MeleeDamage, 30.0f * UnitsPerSquad);
+      base.set(UnitStats::HitPoints, 100.0f * SquadUnits);
+      base.set(UnitStats::MeleeDamage, 30.0f * SquadUnits);
       base.set(UnitStats::MeleeSpeed, 320.0f);   // 10 ticks
       base.set(UnitStats::MeleeDistance, 150.0f); // 1.5 radii
       base.set(UnitStats::Speed, 400.0f);
@@ -300,29 +331,40 @@ protected:
       base.set(UnitStats::Dodge, 0.25f);
       base.set(UnitStats::Critical, 0.25f);
       squad->getStats().setBaseStats(base);
-      squad->addAbilities({S32(SmiteId), S32(MendId)});
+      if (!MobBattle)
+         squad->addAbilities({S32(SmiteId), S32(MendId)});
+      else if (!mob)
+         squad->addAbilities({S32(SmiteId), S32(MendId), S32(QuakeId)});
       squad->setDodge(0.25f);
       squad->setCritical(0.25f);
       squad->setFacing(facing);
       squad->placeUnitsInFormation(at);
       squad->calcCenter();
+      if (auto* mobSquad = dynamic_cast<MobSquad*>(squad))
+         mobSquad->setPost(at);
       Con::evaluatef("$army[%d, %d] = %d;", side, index, squad->getId());
       squads.emplace_back(squad);
       return squad;
    }
 
-   // Smite, Mend and the rout (half speed) join the match's data.
+   // Smite, Mend and the rout (half speed) join the match's data; in the
+   // mob battle Mend is cast by any wounded unit in range, and Quake (an
+   // area effect) joins them.
    void addAbilitiesAndRout(Match& match)
    {
-      for (const auto& [id, name, health, flags] :
-           {std::tuple{SmiteId, "Smite", -40.0f, U32(Ability::Hostile)},
-            std::tuple{MendId, "Mend", MendWound, U32(Ability::Friendly)}})
+      std::vector<std::tuple<U32, const char*, F32, U32>> abilities = {
+         {SmiteId, "Smite", -40.0f, U32(Ability::Hostile)},
+         {MendId, "Mend", MendWound, U32(Ability::Friendly) | (MobBattle ? U32(Ability::TargetInRange) : 0)}};
+      if (MobBattle)
+         abilities.emplace_back(QuakeId, "Quake", -20.0f, U32(Ability::Hostile | Ability::AreaEffect));
+      for (const auto& [id, name, health, flags] : abilities)
       {
          records::AbilityRecord record;
          record.id = id;
          record.name = name;
          record.flags = flags | Ability::RequiresTarget | Ability::AutoCast;
          record.range = AbilityRange;
+         record.radius = id == QuakeId ? 4.0f : 0.0f;
          record.health = health;
          record.reuseTime = 3000.0f;
          Ability* ability = record.read().release();
@@ -386,6 +428,10 @@ protected:
 
       Con::evaluate(kBattleScripts);
       Con::setIntVariable("$squadsPerSide", SquadsPerSide);
+      // The mobs find their own targets.
+      Con::setIntVariable("$reaimSides", MobBattle ? 1 : 2);
+      if (MobBattle)
+         addActionPoint(*match, MobTargetPoint, Point3F(-14.0f, 0.0f, 0.0f));
       Con::setIntVariable("$battleDeaths", 0);
       for (S32 index = 0; index < SquadsPerSide; ++index)
       {
@@ -407,10 +453,28 @@ protected:
       gRandomGenerator.setSeed(Seed);
       MRandomLCG::resetGlobalSeed();
       Con::addConsumer(recordTrace);
-      Thaumarchs::SquadHooks::install(&casting);
-      for (S32 index = 0; index < SquadsPerSide; ++index)
-         for (S32 side = 1; side <= 2; ++side)
-            Con::evaluatef("$army[%d, %d].attack($army[%d, %d]);", side, index, 3 - side, index);
+      if (!MobBattle)
+      {
+         Thaumarchs::SquadHooks::install(&casting);
+         for (S32 index = 0; index < SquadsPerSide; ++index)
+            for (S32 side = 1; side <= 2; ++side)
+               Con::evaluatef("$army[%d, %d].attack($army[%d, %d]);", side, index, 3 - side, index);
+      }
+      else
+      {
+         // The squads' own casting AI, on a clock of its own.
+         Thaumarchs::AbilityCastAI::setClock([]() -> U32 { return 1000; });
+         Thaumarchs::SquadHooks::install(nullptr);
+         for (Squad* squad : mobs())
+         {
+            MobOrderRecord patrol;
+            patrol.mKind = MobOrderRecord::Patrol;
+            patrol.mRadius = 4.0f;
+            patrol.mDuration = MobOrderRecord::DefaultDuration;
+            static_cast<MobSquad*>(squad)->setInitialOrders({patrol}, 0);
+            static_cast<MobSquad*>(squad)->startNextOrder();
+         }
+      }
 
       S32 tick = 0;
       S32 lastDeathTick = 0;
@@ -428,7 +492,18 @@ protected:
       while (tick < MaxTicks && sideAlive(1) && sideAlive(2))
       {
          ++tick;
-         if (tick % 16 == 0)
+         if (MobBattle && tick == MobAttackTick)
+         {
+            MobOrderRecord aggressive;
+            aggressive.mKind = MobOrderRecord::Aggressive;
+            aggressive.mTargetId = MobTargetPoint;
+            aggressive.mDuration = MobOrderRecord::DefaultDuration;
+            for (Squad* squad : mobs())
+               static_cast<MobSquad*>(squad)->applyOrderUpdate({aggressive}, 0);
+            for (S32 index = 0; index < SquadsPerSide; ++index)
+               Con::evaluatef("$army[1, %d].attack($army[2, %d]);", index, index);
+         }
+         if (tick % 16 == 0 && (!MobBattle || tick > MobAttackTick))
             Con::evaluate("reaimArmies();");
          frame();
          for (size_t i = 0; i < squads.size(); ++i)
@@ -450,6 +525,7 @@ protected:
       }
       Con::removeConsumer(recordTrace);
       Thaumarchs::SquadHooks::install(nullptr);
+      Thaumarchs::AbilityCastAI::setClock(nullptr);
       S32 dead = 0;
       S32 survivors = 0;
       for (Unit* unit : Thaumarchs::BattleRoster::get(false).getUnits())
@@ -506,9 +582,36 @@ protected:
       return out.str();
    }
 
+   // The mob squads still there.
+   std::vector<Squad*> mobs() const
+   {
+      std::vector<Squad*> found;
+      for (const SimObjectPtr<Squad>& squad : squads)
+         if (dynamic_cast<MobSquad*>(squad.getObject()))
+            found.push_back(squad);
+      return found;
+   }
+
+   // An action point of the match at position.
+   void addActionPoint(Match& match, U32 id, const Point3F& position)
+   {
+      auto* location = new Thaumarchs::ActionPointLocation;
+      MatrixF at;
+      at.setPosition(position);
+      location->setTransform(at);
+      EXPECT_TRUE(location->registerObject());
+      keep.emplace_back(location);
+      auto* record = new Thaumarchs::GameServer::ActionPoint;
+      record->mActionPointId = id;
+      EXPECT_TRUE(record->registerObject());
+      location->setRecord(record);
+      match.mActionPoints[id] = location;
+   }
+
    void TearDown() override
    {
       Thaumarchs::SquadHooks::install(nullptr);
+      Thaumarchs::AbilityCastAI::setClock(nullptr);
       if (client)
          client->deleteObject();
       if (host)
@@ -552,7 +655,7 @@ S32 valueAfter(const std::string& text, const std::string& word)
 // Battles of squads a side, side by side, each in a process of its own (the
 // test program run again with SquadBattle.OneRun, not a shard of this one),
 // with its files in dir: their outcomes (empty for a run that failed).
-std::vector<std::string> runBattles(const std::string& dir, S32 count, S32 squads)
+std::vector<std::string> runBattles(const std::string& dir, S32 count, S32 squads, bool mobs = false)
 {
    char self[4096] = {};
    EXPECT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
@@ -561,7 +664,8 @@ std::vector<std::string> runBattles(const std::string& dir, S32 count, S32 squad
    {
       const std::string path = dir + "/run" + std::to_string(run);
       all += "(env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_FILTER THAUM_BATTLE_SQUADS=" +
-             std::to_string(squads) + " " + OutputVariable + "=" + path + ".txt " + self +
+             std::to_string(squads) + (mobs ? std::string(" ") + MobsVariable + "=1" : std::string()) + " " +
+             OutputVariable + "=" + path + ".txt " + self +
              " --gtest_filter=SquadBattle.OneRun > " + path + ".log 2>&1; echo $? > " + path + ".rc) & ";
    }
    EXPECT_EQ(0, std::system((all + "wait").c_str()));
@@ -653,4 +757,33 @@ TEST(SmallSquadBattle, DeadUnitsLieOnTheClientWhereTheyFellOnTheHost)
    EXPECT_GE(valueAfter(outcome, "dead"), Squads * UnitsPerSquad);
    EXPECT_GT(valueAfter(outcome, "deadWithGhosts"), 0);
    EXPECT_EQ(0, valueAfter(outcome, "deadGhostsAwayFromTheirBodies")) << outcome.substr(outcome.rfind("dead "));
+}
+
+// Mob squads that patrol, then march on army 1 with their own AI, against
+// squads whose abilities the casting AI uses: a winner within 3,000 ticks,
+// the same battle twice, every strike and ability hit as the formulas say,
+// and AI casts of the three kinds.
+TEST_F(SquadBattle, MobsAgainstAutomaticCastersFightTheSameBattleTwice)
+{
+   if (std::getenv(OutputVariable))
+      GTEST_SKIP() << "inside a run";
+   TempDir dir;
+   const std::vector<std::string> runs = runBattles(dir.path(), 2, MobBattleSquads, true);
+   ASSERT_FALSE(runs[0].empty() || runs[1].empty());
+   EXPECT_TRUE(runs[0] == runs[1]) << "the two runs differ";
+   const std::string& outcome = runs[0];
+   const S32 winner = valueAfter(outcome, "winner");
+   EXPECT_TRUE(winner == 1 || winner == 2) << outcome.substr(outcome.size() > 400 ? outcome.size() - 400 : 0);
+   EXPECT_LT(valueAfter(outcome, "ticks"), 3000);
+   EXPECT_GE(valueAfter(outcome, "dead"), MobBattleSquads * MobBattleUnits);
+   EXPECT_EQ(valueAfter(outcome, "dead"), valueAfter(outcome, "onDeath"));
+   const std::string check = "python3 " THAUM_TOOLS "/checkBattleTrace.py " + dir.path() +
+                             "/run0.txt --units 8 --hit-points 100 --curve 40 1 0.05 0.8"
+                             " --ability Smite=40 --ability Quake=20 --ability-defence 20"
+                             // Three standard deviations of the 25 % shares at
+                             // the battle's thousand-odd strikes.
+                             " --tolerance 4"
+                             " --ai-casts Smite --ai-casts Mend --ai-casts Quake > " +
+                             dir.path() + "/check.txt 2>&1";
+   EXPECT_EQ(0, std::system(check.c_str())) << readText(dir.path() + "/check.txt");
 }
