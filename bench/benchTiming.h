@@ -40,7 +40,7 @@ template <typename State, typename Prepare, typename Work>
 double benchManualMedianMs(State& state, Prepare&& prepare, Work&& work)
 {
    std::vector<double> ms;
-   for (auto _ : state)
+   for ([[maybe_unused]] auto _ : state)
    {
       prepare();
       const double seconds = benchSecondsOf(work);
