@@ -7,8 +7,6 @@
 #include "game/connection/gameConnection.h"
 #include "game/shapeBase/shapeBase.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/materials/matInstance.h"
-#include "gfx/materials/material.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "gui/core/guiTSCtrl.h"
@@ -205,12 +203,8 @@ void setBlendedOverlayStates(GFXDevice* device, U32 arg)
 void submitObjectRender(SceneObject* object, SceneState* state, MatInstance* material, bool translucent)
 {
    RenderInst* inst = gRenderInstManager.allocInst();
-   // The translucent bin calls objects back for records of their
-   // translucent type only.
-   const Material* surface = material ? material->getMaterial() : nullptr;
-   const bool blended = translucent || (surface && surface->mTranslucent);
-   inst->type = blended ? RenderInst::ObjectTranslucent : RenderInst::Object;
-   inst->translucent = blended;
+   inst->type = RenderInst::Object;
+   inst->translucent = translucent;
    inst->obj = object;
    inst->state = state;
    inst->matInst = material;

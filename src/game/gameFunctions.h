@@ -63,9 +63,9 @@ void setBlendedOverlayStates(GFXDevice* device, U32 arg);
 
 // Loose world-space geometry an object draws itself: submitObjectRender
 // queues an object render instance of it for the scene state (with the
-// material, when it has one; with the translucent draws, after the opaque
-// scene, when asked or when the material is) that keeps the world matrix
-// current now; the
+// material, when it has one; among the translucent draws, after the opaque
+// scene, when asked or when the material is translucent) that keeps the
+// world matrix current now; the
 // object's renderObject draws inside an ObjectRenderScope, which pushes
 // the device's state log and world matrix, sets the instance's matrix and
 // pops both again.

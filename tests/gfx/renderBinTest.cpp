@@ -6,6 +6,7 @@
 #include "gfx/materials/matInstance.h"
 #include "gfx/renderInstance/renderElemMgr.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "sim/sceneObject.h"
 
 #include <map>
 #include <memory>
@@ -256,6 +257,27 @@ TEST_F(RenderBinTest, ObjectBinsLetTheObjectDrawAndTheFrameRestoresTheMatrices)
    drawFrame();
    EXPECT_TRUE(drawnMeshes().empty());
    EXPECT_EQ(view, mDevice->getViewMatrix());
+}
+
+// An object whose material is translucent goes with the translucent draws
+// and is called back from there to draw itself.
+TEST_F(RenderBinTest, AnObjectOfATranslucentMaterialDrawsItselfAmongTheTranslucentDraws)
+{
+   class DrawProbe : public SceneObject
+   {
+   public:
+      void renderObject(SceneState*, RenderInst*) override { ++drawn; }
+      int drawn = 0;
+   } probe;
+   RenderInst* inst = allocRenderInst();
+   inst->type = RenderInst::Object;
+   inst->obj = &probe;
+   inst->matInst = instance("Glass");
+   gRenderInstManager.addInst(inst);
+   EXPECT_EQ(std::vector<U32>{12}, binsOf(inst));
+   drawFrame();
+   EXPECT_EQ(1, probe.drawn);
+   gRenderInstManager.clear();
 }
 
 // Elements of a run drawn from one mesh: each draw sees its own transform

@@ -558,7 +558,9 @@ void RenderTranslucentMgr::render()
       device->setRenderState(GFXRSCullMode, !inst->matInst || (material && material->mDoubleSided)
                                                 ? GFXCullNone
                                                 : GFXCullCCW);
-      if (inst->type == RenderInst::ObjectTranslucent)
+      // An object draws itself, whether its type or its material put it
+      // among the translucent draws.
+      if (inst->type == RenderInst::ObjectTranslucent || inst->type == RenderInst::Object)
       {
          if (inst->obj)
             inst->obj->renderObject(inst->state, inst);

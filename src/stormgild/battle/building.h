@@ -77,8 +77,9 @@ public:
    // team 3 (no team), red for any other.
    ColorI getRingColor() const;
    F32 getRingRadius() const;
-   // Point i of the ring's line strip, on the ground below it.
-   Point3F getRingPoint(U32 index) const;
+   // Point i of the ring's line strip of the radius: half a unit above the
+   // building's foot for simple rings, else on the ground below it.
+   Point3F getRingPoint(U32 index, F32 radius, bool simple) const;
 
    // --- RTSUnit's questions --------------------------------------------------------------
    F32 getAnimationTimeScale(const char* actionName) const override;

@@ -58,13 +58,12 @@ F32 Building::getRingRadius() const
    return getScaledRadius() * 2.0f * multiply + 2.0f * add;
 }
 
-Point3F Building::getRingPoint(U32 index) const
+Point3F Building::getRingPoint(U32 index, F32 radius, bool simple) const
 {
    const Point3F at = getPosition();
    const F32 angle = F32(index % (RingPoints - 1)) * M_2PI_F / F32(RingPoints - 1);
-   const F32 radius = getRingRadius();
    Point3F point(at.x + std::cos(angle) * radius, at.y + std::sin(angle) * radius, at.z);
-   if (Con::getIntVariable("$pref::Selection::UseSimpleRings", 0) != 0)
+   if (simple)
    {
       point.z = at.z + SimpleLift;
       return point;
@@ -98,10 +97,12 @@ void Building::renderObject(SceneState*, RenderInst* inst)
    ObjectRenderScope scope(device, inst);
    setBlendedOverlayStates(device, OverlayVertexColour);
    device->setTexture(0, nullptr);
+   const F32 radius = getRingRadius();
+   const bool simple = Con::getIntVariable("$pref::Selection::UseSimpleRings", 0) != 0;
    GFX::primBegin(GFXLineStrip, RingPoints);
    GFX::primColorI(getRingColor());
    for (U32 i = 0; i < RingPoints; ++i)
-      GFX::primVertex3fv(getRingPoint(i));
+      GFX::primVertex3fv(getRingPoint(i, radius, simple));
    GFX::primEnd();
 }
 } // namespace Thaumarchs
