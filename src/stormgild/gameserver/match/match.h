@@ -68,6 +68,7 @@
 namespace Thaumarchs
 {
 class APUpgradeable;
+class Squad;
 struct UnitTemplate;
 class Wave;
 } // namespace Thaumarchs
@@ -75,6 +76,7 @@ class Wave;
 namespace Thaumarchs::GameServer
 {
 class CombatResolutionInit;
+struct InventoryItem;
 class LevelData;
 class MatchDataMessage;
 class NetworkStream;
@@ -284,6 +286,13 @@ public:
    // when the target is not a squad or the source not an ability.
    void requestResurrect(SimObject* caster, SimObject* target, SimObject* source);
 
+   // --- squads (matchSpawns.cpp) --------------------------------------------------------
+   // The squad the game server spawned under an id, or null (also once it
+   // has been deleted).
+   Squad* getSquad(U32 squadId) const;
+   // Keeps a squad under its spawn id; an id already present is kept.
+   void addSquad(Squad* squad, U32 squadId);
+
    // The match's phase: 0 from its announcement until its data is set up.
    enum State : U32
    {
@@ -333,6 +342,12 @@ public:
    // The action points' locations, by id; the match deletes them (each
    // deletes its record and building).
    std::map<U32, SimObjectPtr<ActionPointLocation>> mActionPoints;
+   // Every squad spawned for the match, by the spawn id the game server gave
+   // it (getSquad gives it as a squad); a squad deleted in the battle
+   // leaves a null entry.
+   std::map<U32, SimObjectPtr<SimObject>> mSquads;
+   // The items offered at the army assembly (the assembly-init part).
+   std::vector<std::shared_ptr<InventoryItem>> mAssemblyItems;
    bool mShowHeroPanel = true;
 
 private:
@@ -369,6 +384,37 @@ protected:
    // The location a verdict names with its record's waiting flag cleared, or
    // null (logged).
    ActionPointLocation* takeVerdict(MatchUpdateMessage& message);
+
+   // Whether the updates of a kind are carried out only by the client that
+   // hosts the battle (the spawns, resurrection, mind control, consumables).
+   static bool isHostOnlyKind(U32 kind);
+
+   // The spawns and the resurrection (matchSpawns.cpp).
+   virtual void handleSpawnMobMessage(MatchUpdateMessage& message);
+   virtual void handleSpawnUnitWaveMessage(MatchUpdateMessage& message);
+   virtual void handleSpawnUnitSquadMessage(MatchUpdateMessage& message);
+   virtual void handleSpawnSpiritSquadMessage(MatchUpdateMessage& message);
+   virtual void handleSpawnSummonMessage(MatchUpdateMessage& message);
+   virtual void handleSpawnCivilianSquadMessage(MatchUpdateMessage& message);
+   virtual void handleSpawnArmyUnitTemplateMessage(MatchUpdateMessage& message);
+   virtual void handleResurrectMessage(MatchUpdateMessage& message);
+
+   // The other updates of the battle and its screens (matchUpdates.cpp).
+   virtual void handleObjectiveUpdateMessage(MatchUpdateMessage& message);
+   virtual void handleMobOrderUpdateMessage(MatchUpdateMessage& message);
+   void handlePrecautionResultMessage(MatchUpdateMessage& message);
+   virtual void handlePrecautionInitMessage(MatchUpdateMessage& message);
+   virtual void handlePrecautionTurnInitMessage(MatchUpdateMessage& message);
+   virtual void handlePrecautionStatusMessage(MatchUpdateMessage& message);
+   virtual void handleAssemblyInitMessage(MatchUpdateMessage& message);
+   virtual void handleMindControlMessage(MatchUpdateMessage& message);
+   virtual void handleMindControlExpirationMessage(MatchUpdateMessage& message);
+   virtual void handleSplashMessage(MatchUpdateMessage& message);
+   virtual void handleThaumarchPanelMessage(MatchUpdateMessage& message);
+   virtual void handleConsumableUseMessage(MatchUpdateMessage& message);
+
+   // The outcome of a surrender (kind 14); a mission ignores it.
+   virtual void handlePlayerSurrenderedMessage(MatchUpdateMessage& message);
 
 private:
    void handleCombatResolution(MatchUpdateMessage& message);

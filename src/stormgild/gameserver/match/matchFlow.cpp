@@ -191,7 +191,10 @@ bool Match::evaluateScript(const std::shared_ptr<LevelData>& script, const char*
 // those arrive; the match itself follows its phases, points and outcome.
 void Match::handleMatchUpdate(MatchUpdateMessage& message)
 {
-   switch (MatchUpdateKind(message.getPartKind()))
+   const U32 kind = message.getPartKind();
+   if (isHostOnlyKind(kind) && !isLocalHost())
+      return;
+   switch (MatchUpdateKind(kind))
    {
    case MatchUpdateKind::ActionPointInfo:
    {
@@ -200,28 +203,91 @@ void Match::handleMatchUpdate(MatchUpdateMessage& message)
          handleActionPointInfoMessage(U32(id));
       return;
    }
+   case MatchUpdateKind::SpawnMob:
+      return handleSpawnMobMessage(message);
    case MatchUpdateKind::ActionPointActivated:
       return handleActionPointActivatedMessage(message);
    case MatchUpdateKind::ActionPointFailed:
       return handleActionPointFailedMessage(message);
    case MatchUpdateKind::ActionPointCompleted:
       return handleActionPointCompletedMessage(message);
+   case MatchUpdateKind::SpawnUnitWave:
+      return handleSpawnUnitWaveMessage(message);
+   case MatchUpdateKind::SpawnUnitSquad:
+      return handleSpawnUnitSquadMessage(message);
+   case MatchUpdateKind::ObjectiveUpdate:
+      return handleObjectiveUpdateMessage(message);
+   case MatchUpdateKind::MobOrderUpdate:
+      return handleMobOrderUpdateMessage(message);
    case MatchUpdateKind::PointsUpdate:
       return handlePointsUpdate(message);
+   case MatchUpdateKind::PrecautionResult:
+      return handlePrecautionResultMessage(message);
    case MatchUpdateKind::WaveSpawnStatus:
       return handleWaveSpawnStatus(message);
    case MatchUpdateKind::PlayerSurrendered:
+      return handlePlayerSurrenderedMessage(message);
    case MatchUpdateKind::PlayerWon:
    case MatchUpdateKind::PlayerDisconnected:
       return handleOutcome(message);
+   case MatchUpdateKind::AssemblyInit:
+      return handleAssemblyInitMessage(message);
    case MatchUpdateKind::MatchReady:
       return handleMatchReady();
+   case MatchUpdateKind::PrecautionInit:
+      return handlePrecautionInitMessage(message);
    case MatchUpdateKind::CombatResolutionInit:
       return handleCombatResolution(message);
+   case MatchUpdateKind::PrecautionTurnInit:
+      return handlePrecautionTurnInitMessage(message);
    case MatchUpdateKind::MatchStart:
       return handleMatchStart();
+   case MatchUpdateKind::SpawnSpiritSquad:
+      return handleSpawnSpiritSquadMessage(message);
+   case MatchUpdateKind::SpawnSummon:
+      return handleSpawnSummonMessage(message);
+   case MatchUpdateKind::PerformResurrect:
+      return handleResurrectMessage(message);
+   case MatchUpdateKind::MindControl:
+      return handleMindControlMessage(message);
+   case MatchUpdateKind::MindControlExpiration:
+      return handleMindControlExpirationMessage(message);
+   case MatchUpdateKind::Splash:
+      return handleSplashMessage(message);
+   case MatchUpdateKind::SpawnCivilianSquad:
+      return handleSpawnCivilianSquadMessage(message);
+   case MatchUpdateKind::PrecautionStatus:
+      return handlePrecautionStatusMessage(message);
+   case MatchUpdateKind::ThaumarchPanel:
+      return handleThaumarchPanelMessage(message);
+   case MatchUpdateKind::ConsumableUse:
+      return handleConsumableUseMessage(message);
+   case MatchUpdateKind::SpawnArmyUnitTemplate:
+      return handleSpawnArmyUnitTemplateMessage(message);
    default:
+      // Kinds 5, 6, 31 and 32 belong to the match's kinds (a mission, a
+      // battle between players); anything else is not a match update.
       return;
+   }
+}
+
+bool Match::isHostOnlyKind(U32 kind)
+{
+   switch (MatchUpdateKind(kind))
+   {
+   case MatchUpdateKind::SpawnUnitWave:
+   case MatchUpdateKind::SpawnUnitSquad:
+   case MatchUpdateKind::SpawnSpiritSquad:
+   case MatchUpdateKind::SpawnSummon:
+   case MatchUpdateKind::PerformResurrect:
+   case MatchUpdateKind::MindControl:
+   case MatchUpdateKind::MindControlExpiration:
+   case MatchUpdateKind::SpawnCivilianSquad:
+   case MatchUpdateKind::ConsumableUse:
+   case MatchUpdateKind::SpawnArmyUnitTemplate:
+      return true;
+   default:
+      return false;
    }
 }
 
@@ -241,6 +307,11 @@ void Match::handleWaveSpawnStatus(MatchUpdateMessage& message)
       mWaveSpawnStatus.mUnitCounts = status->mUnitCounts;
       mWaveSpawnStatus.mLeaders = status->mLeaders;
    }
+}
+
+void Match::handlePlayerSurrenderedMessage(MatchUpdateMessage& message)
+{
+   handleOutcome(message);
 }
 
 // A player surrendered, won or left: the battle ends with the music of its

@@ -5,6 +5,7 @@
 #include "stormgild/battle/actionPointKinds.h"
 #include "stormgild/battle/protectionLocation.h"
 #include "stormgild/gameserver/match/actionPoint.h"
+#include "stormgild/gameserver/matchTraffic/matchUpdateMessage.h"
 #include "stormgild/unit/body/rtsUnit.h"
 
 #include <cstdio>
@@ -12,6 +13,29 @@
 namespace Thaumarchs::GameServer
 {
 IMPLEMENT_CONOBJECT(SinglePlayerMission);
+
+void SinglePlayerMission::handleMatchUpdate(MatchUpdateMessage& message)
+{
+   switch (MatchUpdateKind(message.getPartKind()))
+   {
+   case MatchUpdateKind::SpawnMob:
+      return handleSpawnMobMessage(message);
+   case MatchUpdateKind::PveMissionFailed:
+      return handleMissionFailedMessage(message);
+   case MatchUpdateKind::PveMissionCompleted:
+      return handleMissionCompletedMessage(message);
+   case MatchUpdateKind::MobOrderUpdate:
+      return handleMobOrderUpdateMessage(message);
+   case MatchUpdateKind::SpawnMobTemplate:
+      return handleSpawnMobTemplateMessage(message);
+   default:
+      return Parent::handleMatchUpdate(message);
+   }
+}
+
+// The outcome comes with the mission's flow.
+void SinglePlayerMission::handleMissionCompletedMessage(MatchUpdateMessage&) {}
+void SinglePlayerMission::handleMissionFailedMessage(MatchUpdateMessage&) {}
 
 ActionPointLocation* SinglePlayerMission::createActionPoint(U32 type)
 {

@@ -21,6 +21,10 @@ public:
 
    bool isSinglePlayer() const override { return true; }
 
+   // Kinds 1, 5, 6, 10 and 32 are the mission's own; every other kind goes
+   // to the match.
+   void handleMatchUpdate(MatchUpdateMessage& message) override;
+
    ActionPointLocation* createActionPoint(U32 type) override;
    void createActionPointBuilding(ActionPointLocation* location) override;
    // The building of a destructable point (types 3 and 4): a
@@ -34,6 +38,18 @@ public:
    // below the mod paths), else on "PveTacticalLocationData".
    virtual void createCapturePoint(ActionPointLocation* location);
 
+protected:
+   // A mob spawned by the mission (kind 1) or from a mob template (kind 32)
+   // (singlePlayerMissionSpawns.cpp).
+   void handleSpawnMobMessage(MatchUpdateMessage& message) override;
+   virtual void handleSpawnMobTemplateMessage(MatchUpdateMessage& message);
+   // The mission's outcome (kinds 6 and 5).
+   virtual void handleMissionCompletedMessage(MatchUpdateMessage& message);
+   virtual void handleMissionFailedMessage(MatchUpdateMessage& message);
+   // A mission ends only through its own outcome.
+   void handlePlayerSurrenderedMessage(MatchUpdateMessage&) override {}
+
+public:
    // Neither comes with the single-player data: the drop object id stays 0
    // and the mob list none until the mission's scripts or battle give them.
    U32 mDropObjectId = 0;
