@@ -2,7 +2,8 @@
 match data, match updates of type 24) and what it waits for (the client's
 match-state parts, type 23), driven by a description.
 
-A description is data: the match's players, its action points, the squads
+A description is data: the match's players (and, under "clients", those
+of them whose client connections it serves; all by default), its action points, the squads
 and mob squads it spawns, its objectives, the wave counts of its data and a
 script, a list of steps. Each step names a phase, what it waits for and the
 updates it sends once that has arrived. MISSION and pvp(n) are the two
@@ -276,7 +277,8 @@ class MatchPlayer:
         self.random = random.Random(seed)
         self.port = port
         self.events = [] if events is None else events
-        self.players = [p["id"] for p in description["players"]]
+        # the players this match serves a client connection for
+        self.players = list(description.get("clients", [p["id"] for p in description["players"]]))
         self.host = description.get("host", self.players[0])
         self.step = 0
         self.phase = "offered"
@@ -470,7 +472,9 @@ class MatchPlayer:
         if name in ("completed", "activated"):
             return self.to_all(update(4 if name == "completed" else 2, u32(args[0])))
         if name == "waves":
-            return [item for pid in self.players for item in self.to_all(self.wave(pid))]
+            spawned = [ap.get("player") for ap in d["action_points"] if ap["ap_type"] == 2]
+            return [item for pid in self.players if pid in spawned
+                    for item in self.to_all(self.wave(pid))]
         if name == "mobs":
             return [item for mob in d["mobs"] for item in self.to_all(self.mob(mob))]
         if name == "upgrade":

@@ -1,0 +1,113 @@
+"""gameserver.py --account plays the mission it offers: a client's match
+request, acceptance and data request are answered, its match-state parts
+drive the mission, and the control channel tells the phase."""
+
+import os
+import queue
+import socket
+import struct
+import subprocess
+import sys
+import threading
+import unittest
+
+import wire
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LIMIT = 60.0
+
+
+class Server:
+    def __init__(self):
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.join(HERE, "gameserver.py"), "--plain", "--account"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+        self.lines = queue.Queue()
+        threading.Thread(target=self.pump, daemon=True).start()
+        port = int(self.wait(lambda line: line.startswith("READY")).split()[1])
+        self.client = socket.create_connection(("127.0.0.1", port), timeout=LIMIT)
+
+    def pump(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+
+    def wait(self, test):
+        while True:
+            line = self.lines.get(timeout=LIMIT)
+            if test(line):
+                return line
+
+    def command(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        return self.wait(lambda reply: reply.startswith(("OK", "ERROR")))
+
+    def send(self, message_type, body=b""):
+        self.client.sendall(wire.frame(message_type, body))
+
+    def read(self):
+        """The next frame from the server: (type, body)."""
+        def exactly(count):
+            data = b""
+            while len(data) < count:
+                chunk = self.client.recv(count - len(data))
+                if not chunk:
+                    raise ConnectionError("closed")
+                data += chunk
+            return data
+        _, message_type, length = wire.HEADER.unpack(exactly(wire.HEADER.size))
+        return message_type, exactly(length)
+
+    def read_type(self, wanted):
+        while True:
+            message_type, body = self.read()
+            if message_type == wanted:
+                return body
+
+    def close(self):
+        self.client.close()
+        self.process.stdin.close()
+        self.process.wait(timeout=LIMIT)
+        self.process.stdout.close()
+
+
+def login_body(user="tester", password="secret"):
+    return (wire.u16(1) + wire.u16(0) + wire.u16(1) + wire.string(user) + wire.string(password) +
+            bytes((127, 0, 0, 1)) + wire.u16(0) + wire.u32(0) + wire.u8(1) + wire.u8(0) +
+            wire.u8(0))
+
+
+class AccountMatchTest(unittest.TestCase):
+    def test_the_offered_mission_is_played(self):
+        server = Server()
+        self.addCleanup(server.close)
+        server.send(1, login_body())
+        server.read_type(2)
+        self.assertEqual(server.command("match"), "OK none")
+        server.send(4)
+        info = server.read_type(7)
+        self.assertEqual((info[0], struct.unpack(">H", info[2:4])[0]), (1, 1))
+        server.wait(lambda line: line == "MATCHPHASE offered")
+        server.send(41)
+        server.read_type(41)
+        server.send(8)
+        server.read_type(16)
+        server.wait(lambda line: line == "MATCHPHASE setup")
+        server.send(23, wire.u32(16))
+        self.assertEqual(struct.unpack(">I", server.read_type(24)[:4])[0], 17)
+        server.wait(lambda line: line == "MATCHPHASE assembly")
+        self.assertEqual(server.command("match"), "OK assembly awaiting=assembly")
+        server.send(23, wire.u32(2) + wire.u32(1))
+        self.assertRegex(server.wait(lambda line: line.startswith("MATCHERROR")),
+                         "^MATCHERROR player 1: cut short")
+        server.send(23, wire.u32(5) + wire.u32(4) + wire.u32(1) + wire.u32(1))
+        self.assertEqual(server.wait(lambda line: line.startswith("MATCH")),
+                         "MATCHSTATE BuildingStateChanged ap=4 squad=1 state=1")
+        self.assertIn("out of order", server.wait(lambda line: line.startswith("MATCH")))
+        server.send(23, wire.u32(2) + wire.u32(0) + wire.u32(0))
+        server.wait(lambda line: line == "MATCHPHASE running")
+        self.assertEqual(server.command("match"), "OK running awaiting=report-0")
+
+
+if __name__ == "__main__":
+    unittest.main()
