@@ -29,7 +29,7 @@ RATING = 1200
 ARMY_HQ = 37
 REGISTRATION = 39
 MATCH_REQUEST, MATCH_REQUEST_NAMED, MATCH_INFO = 4, 5, 7
-MATCH_DATA_REQUEST, MISSION_REQUEST, MATCH_ACCEPT = 8, 15, 41
+MATCH_DATA_REQUEST, MISSION_REQUEST, MATCH_ACCEPT = 8, 15, 41  # answered by the match
 QUEST_LIST_REQUEST, SINGLE_PLAYER_LIST = 18, 19
 PLAYER_INFO_REQUEST, PLAYER_INFO = 21, 22
 # The quests the account is offered: id, spirit quest, title.
@@ -293,10 +293,8 @@ class DemoAccounts:
             return [frame(USER_MEDALS, user_medal_list(USER_MEDALS_OF_ACCOUNT, era=5))]
         if message_type in (MATCH_REQUEST, MATCH_REQUEST_NAMED, MISSION_REQUEST):
             return self.offer_mission()
-        if message_type == MATCH_ACCEPT and self.match:
-            return [frame(MATCH_ACCEPT, b"")]
-        if message_type == MATCH_DATA_REQUEST and self.match and self.match.phase == "offered":
-            return [data for _, data in self.match.start() if data[2] != MATCH_INFO]
+        if message_type in (MATCH_ACCEPT, MATCH_DATA_REQUEST) and self.match:
+            return [data for _, data in self.match.answer(USER_ID, message_type, body)]
         if message_type == ARMY_HQ:
             results = self.army.answer(body)
             return [frame(ARMY_HQ, army_hq_message(results))] if results else []

@@ -21,8 +21,13 @@ a part cut short, longer than its fields or of an unknown kind raises
 StatePartError.
 """
 
+import argparse
 import random
+import socket
+import ssl
 import struct
+import sys
+import threading
 
 import wire
 from wire import boolean, f32, frame, i32, string, u8, u16, u32
@@ -336,6 +341,23 @@ class MatchPlayer:
         return [(pid, data) for pid in self.players
                 for data in (self.offer(pid), self.match_data(pid))]
 
+    def answer(self, pid, message_type, body):
+        """(player id, frame) pairs answering a message of player pid's
+        client: a match request with the match information, the acceptance
+        with the server's, the data request with the match data, a
+        match-state part as receive does."""
+        if message_type in (4, 5, 15):
+            return [(pid, self.offer(pid))]
+        if message_type == 41:
+            return [(pid, frame(41, b""))]
+        if message_type == 8:
+            if self.phase == "offered":
+                self.enter("setup")
+            return [(pid, self.match_data(pid))]
+        if message_type == MATCH_STATE:
+            return self.receive(pid, body)
+        return []
+
     # what the client reports
     def receive(self, pid, body):
         """The frames answering a type-23 body from player pid's client."""
@@ -510,3 +532,144 @@ class MatchPlayer:
         orders = [mob_order(kind, value) for kind, value in mob["orders"]]
         return update(1, spawned_squad(squad_id, 0, mob["type"], units) + u32(mob["ap"]) +
                       u8(0) + u8(0) + i32(len(orders)) + b"".join(orders))
+
+
+# --- one process serving every player's connection -------------------------------------
+
+class MatchServer:
+    """Serves the clients of one match on one port: the n-th connection is
+    player n (connections past the match's players are closed). Any login
+    is let in; the match answers the rest (MatchPlayer.answer) and its
+    frames go to the connections of the players they are for. Event lines:
+    PLAYER <n> CONNECTED, PLAYER <n> FRAME <type> <hex>, PLAYER <n>
+    MATCHSTATE <part>, PLAYER <n> DISCONNECTED, REFUSED <host>:<port>, and
+    the match's own MATCHPHASE, MATCHERROR and MATCHNOTE lines."""
+
+    def __init__(self, description, seed=0, battle_port=30000, context=None, say=print):
+        self.match = MatchPlayer(description, seed=seed, port=battle_port)
+        self.context, self.say = context, say
+        self.lock = threading.RLock()
+        self.connections = {}
+        self.joined = 0
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(8)
+        self.port = self.listener.getsockname()[1]
+        self.match.enter("offered")
+        self.flush()
+
+    def flush(self):
+        while self.match.events:
+            self.say(self.match.events.pop(0))
+
+    def accept_loop(self):
+        while True:
+            connection, address = self.listener.accept()
+            with self.lock:
+                if self.joined >= len(self.match.players):
+                    self.say("REFUSED %s:%d" % address)
+                    connection.close()
+                    continue
+                pid = self.match.players[self.joined]
+                self.joined += 1
+            threading.Thread(target=self.serve, args=(pid, connection), daemon=True).start()
+
+    def serve(self, pid, connection):
+        try:
+            if self.context:
+                connection = self.context.wrap_socket(connection, server_side=True)
+            with self.lock:
+                self.connections[pid] = connection
+            self.say("PLAYER %d CONNECTED" % pid)
+            while True:
+                _, message_type, length = wire.HEADER.unpack(_exactly(connection, wire.HEADER.size))
+                body = _exactly(connection, length)
+                self.say("PLAYER %d FRAME %d %s" % (pid, message_type, body.hex()))
+                if message_type == 1:
+                    self.send(pid, frame(2, wire.login_response(result=0)))
+                    continue
+                if message_type == MATCH_STATE:
+                    try:
+                        self.say("PLAYER %d MATCHSTATE %s" % (
+                            pid, describe_state(*decode_state(body))))
+                    except StatePartError:
+                        self.say("PLAYER %d MATCHSTATE malformed" % pid)
+                with self.lock:
+                    out = self.match.answer(pid, message_type, body)
+                    self.flush()
+                    for to, data in out:
+                        self.send(to, data)
+        except (ConnectionError, OSError, ValueError):
+            pass
+        with self.lock:
+            self.connections.pop(pid, None)
+        self.say("PLAYER %d DISCONNECTED" % pid)
+
+    def send(self, pid, data):
+        with self.lock:
+            connection = self.connections.get(pid)
+            if connection is None:
+                self.say("MATCHNOTE player %d has no connection; a frame dropped" % pid)
+                return
+            try:
+                connection.sendall(data)
+            except OSError:
+                pass
+
+    def status(self):
+        return "%s awaiting=%s" % (self.match.phase, self.match.awaiting().replace(" ", "-"))
+
+
+def _exactly(connection, count):
+    data = b""
+    while len(data) < count:
+        chunk = connection.recv(count - len(data))
+        if not chunk:
+            raise ConnectionError("closed")
+        data += chunk
+    return data
+
+
+def main():
+    parser = argparse.ArgumentParser(
+        description="A stand-in game server for the clients of one match: prints "
+                    "\"READY <port>\", then event lines; commands on standard input: "
+                    "\"match\" (answered \"OK <phase> awaiting=<what>\") and \"quit\".")
+    parser.add_argument("--players", type=int, default=2,
+                        help="a battle of this many players (player 1 hosts)")
+    parser.add_argument("--mission", action="store_true",
+                        help="the mission on the glade instead (one player)")
+    parser.add_argument("--seed", type=int, default=0)
+    parser.add_argument("--battle-port", type=int, default=30000,
+                        help="the host's battle port in the match information")
+    parser.add_argument("--cert", help="the server's certificate (PEM)")
+    parser.add_argument("--key", help="the server's private key (PEM)")
+    parser.add_argument("--plain", action="store_true", help="plain TCP instead of TLS")
+    options = parser.parse_args()
+    context = None
+    if not options.plain:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(options.cert, options.key)
+    output = threading.Lock()
+
+    def say(line):
+        with output:
+            sys.stdout.write(line + "\n")
+            sys.stdout.flush()
+    description = MISSION if options.mission else pvp(options.players)
+    server = MatchServer(description, options.seed, options.battle_port, context, say)
+    threading.Thread(target=server.accept_loop, daemon=True).start()
+    say("READY %d" % server.port)
+    for line in sys.stdin:
+        command = line.strip()
+        if command == "match":
+            say("OK " + server.status())
+        elif command == "quit":
+            say("OK")
+            return
+        elif command:
+            say("ERROR unknown command " + command)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,6 +1,8 @@
-"""gameserver.py --account plays the mission it offers: a client's match
-request, acceptance and data request are answered, its match-state parts
-drive the mission, and the control channel tells the phase."""
+"""The match played over real connections: gameserver.py --account plays
+the mission it offers (a client's match request, acceptance and data
+request are answered, its match-state parts drive the mission, and the
+control channel tells the phase); matchplayer.MatchServer serves the three
+clients of one battle."""
 
 import os
 import queue
@@ -11,6 +13,7 @@ import sys
 import threading
 import unittest
 
+import matchplayer
 import wire
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -25,7 +28,7 @@ class Server:
         self.lines = queue.Queue()
         threading.Thread(target=self.pump, daemon=True).start()
         port = int(self.wait(lambda line: line.startswith("READY")).split()[1])
-        self.client = socket.create_connection(("127.0.0.1", port), timeout=LIMIT)
+        self.client = Client(port)
 
     def pump(self):
         for line in self.process.stdout:
@@ -43,14 +46,31 @@ class Server:
         return self.wait(lambda reply: reply.startswith(("OK", "ERROR")))
 
     def send(self, message_type, body=b""):
-        self.client.sendall(wire.frame(message_type, body))
+        self.client.send(message_type, body)
+
+    def read_type(self, wanted):
+        return self.client.read_type(wanted)
+
+    def close(self):
+        self.client.close()
+        self.process.stdin.close()
+        self.process.wait(timeout=LIMIT)
+        self.process.stdout.close()
+
+
+class Client:
+    def __init__(self, port):
+        self.socket = socket.create_connection(("127.0.0.1", port), timeout=LIMIT)
+
+    def send(self, message_type, body=b""):
+        self.socket.sendall(wire.frame(message_type, body))
 
     def read(self):
         """The next frame from the server: (type, body)."""
         def exactly(count):
             data = b""
             while len(data) < count:
-                chunk = self.client.recv(count - len(data))
+                chunk = self.socket.recv(count - len(data))
                 if not chunk:
                     raise ConnectionError("closed")
                 data += chunk
@@ -65,10 +85,7 @@ class Server:
                 return body
 
     def close(self):
-        self.client.close()
-        self.process.stdin.close()
-        self.process.wait(timeout=LIMIT)
-        self.process.stdout.close()
+        self.socket.close()
 
 
 def login_body(user="tester", password="secret"):
@@ -107,6 +124,50 @@ class AccountMatchTest(unittest.TestCase):
         server.send(23, wire.u32(2) + wire.u32(0) + wire.u32(0))
         server.wait(lambda line: line == "MATCHPHASE running")
         self.assertEqual(server.command("match"), "OK running awaiting=report-0")
+
+
+class MatchServerTest(unittest.TestCase):
+    def test_three_clients_play_a_battle(self):
+        lines = queue.Queue()
+        server = matchplayer.MatchServer(matchplayer.pvp(3), seed=2, battle_port=4242,
+                                         say=lines.put)
+        threading.Thread(target=server.accept_loop, daemon=True).start()
+        clients = []
+        for pid in (1, 2, 3):
+            client = Client(server.port)
+            self.addCleanup(client.close)
+            clients.append(client)
+            client.send(1, login_body("player%d" % pid))
+            client.read_type(2)
+            client.send(4)
+            info = client.read_type(7)
+            self.assertEqual(struct.unpack(">BBHH", info[:6]), (0, 0, pid, 1))
+            client.send(41)
+            client.read_type(41)
+            client.send(8)
+            client.read_type(9)
+        refused = socket.create_connection(("127.0.0.1", server.port), timeout=LIMIT)
+        self.assertEqual(refused.recv(1), b"")
+        refused.close()
+        for client in clients:
+            client.send(23, wire.u32(16))
+
+        def kinds_until(client, last):
+            seen = []
+            while not seen or seen[-1] != last:
+                seen.append(struct.unpack(">I", client.read_type(24)[:4])[0])
+            return seen
+        for client in clients:
+            seen = kinds_until(client, 31)
+            self.assertEqual(seen[seen.index(18):], [18, 22, 7, 7, 7, 31])
+        self.assertEqual(server.status(), "running awaiting=report-13")
+        clients[0].send(23, wire.u32(13) + wire.u32(matchplayer.PVP_VICTORY) + wire.u32(2) +
+                        wire.u32(5))
+        for client in clients:
+            won = client.read_type(24)
+            self.assertEqual(won, wire.u32(15) + wire.u32(1))
+            self.assertEqual(kinds_until(client, 20), [20])
+        self.assertEqual(server.status(), "resolution awaiting=nothing")
 
 
 if __name__ == "__main__":
