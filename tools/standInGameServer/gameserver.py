@@ -253,7 +253,11 @@ class StandInServer:
         if not match:
             return
         with self.lock:
-            frames = match.receive(1, body)
+            try:
+                frames = match.receive(1, body)
+            except Exception as problem:  # a fault of the description: reported, not fatal
+                frames = []
+                self.say("MATCHERROR the stand-in failed: %r" % (problem,))
         self.flush_match_events()
         try:
             for _, data in frames:

@@ -564,7 +564,10 @@ class MatchServer:
 
     def accept_loop(self):
         while True:
-            connection, address = self.listener.accept()
+            try:
+                connection, address = self.listener.accept()
+            except OSError:  # closed
+                return
             with self.lock:
                 if self.joined >= len(self.match.players):
                     self.say("REFUSED %s:%d" % address)
@@ -595,7 +598,11 @@ class MatchServer:
                     except StatePartError:
                         self.say("PLAYER %d MATCHSTATE malformed" % pid)
                 with self.lock:
-                    out = self.match.answer(pid, message_type, body)
+                    try:
+                        out = self.match.answer(pid, message_type, body)
+                    except Exception as problem:  # a fault of the description
+                        out = []
+                        self.say("MATCHERROR the stand-in failed: %r" % (problem,))
                     self.flush()
                     for to, data in out:
                         self.send(to, data)
@@ -615,6 +622,16 @@ class MatchServer:
                 connection.sendall(data)
             except OSError:
                 pass
+
+    def close(self):
+        self.listener.close()
+        with self.lock:
+            for connection in self.connections.values():
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+                connection.close()
 
     def status(self):
         return "%s awaiting=%s" % (self.match.phase, self.match.awaiting().replace(" ", "-"))

@@ -131,6 +131,7 @@ class MatchServerTest(unittest.TestCase):
         lines = queue.Queue()
         server = matchplayer.MatchServer(matchplayer.pvp(3), seed=2, battle_port=4242,
                                          say=lines.put)
+        self.addCleanup(server.close)
         threading.Thread(target=server.accept_loop, daemon=True).start()
         clients = []
         for pid in (1, 2, 3):
