@@ -175,22 +175,13 @@ class StandInServer:
             self.client.close()
             self.client = None
 
-    def read_exactly(self, connection, count):
-        data = b""
-        while len(data) < count:
-            chunk = connection.recv(count - len(data))
-            if not chunk:
-                raise ConnectionError("closed")
-            data += chunk
-        return data
-
     def read_loop(self, connection):
         try:
             while True:
                 self.hearing.wait()
                 magic, message_type, length = wire.HEADER.unpack(
-                    self.read_exactly(connection, wire.HEADER.size))
-                body = self.read_exactly(connection, length) if length else b""
+                    wire.read_exactly(connection, wire.HEADER.size))
+                body = wire.read_exactly(connection, length) if length else b""
                 self.say("FRAME %d %s" % (message_type, self.describe(message_type, body)))
                 if message_type == 1:
                     self.note_login(body)

@@ -585,8 +585,9 @@ class MatchServer:
                 self.connections[pid] = connection
             self.say("PLAYER %d CONNECTED" % pid)
             while True:
-                _, message_type, length = wire.HEADER.unpack(_exactly(connection, wire.HEADER.size))
-                body = _exactly(connection, length)
+                _, message_type, length = wire.HEADER.unpack(
+                    wire.read_exactly(connection, wire.HEADER.size))
+                body = wire.read_exactly(connection, length)
                 self.say("PLAYER %d FRAME %d %s" % (pid, message_type, body.hex()))
                 if message_type == 1:
                     self.send(pid, frame(2, wire.login_response(result=0)))
@@ -635,16 +636,6 @@ class MatchServer:
 
     def status(self):
         return "%s awaiting=%s" % (self.match.phase, self.match.awaiting().replace(" ", "-"))
-
-
-def _exactly(connection, count):
-    data = b""
-    while len(data) < count:
-        chunk = connection.recv(count - len(data))
-        if not chunk:
-            raise ConnectionError("closed")
-        data += chunk
-    return data
 
 
 def main():

@@ -67,16 +67,9 @@ class Client:
 
     def read(self):
         """The next frame from the server: (type, body)."""
-        def exactly(count):
-            data = b""
-            while len(data) < count:
-                chunk = self.socket.recv(count - len(data))
-                if not chunk:
-                    raise ConnectionError("closed")
-                data += chunk
-            return data
-        _, message_type, length = wire.HEADER.unpack(exactly(wire.HEADER.size))
-        return message_type, exactly(length)
+        _, message_type, length = wire.HEADER.unpack(
+            wire.read_exactly(self.socket, wire.HEADER.size))
+        return message_type, wire.read_exactly(self.socket, length)
 
     def read_type(self, wanted):
         while True:
