@@ -244,9 +244,8 @@ class DemoAccounts:
         both)."""
         players = [{"id": USER_ID, "name": self.name, "race": COVENANT, "rating": RATING},
                    {"id": USER_ID + 1, "name": "Rival", "race": 1, "rating": 1180}]
-        self.match = matchplayer.MatchPlayer(dict(matchplayer.MISSION, players=players,
-                                                                  clients=[USER_ID]),
-                                             seed=self.seed)
+        mission = dict(matchplayer.MISSION, players=players, clients=[USER_ID])
+        self.match = matchplayer.MatchPlayer(mission, seed=self.seed)
         self.match.enter("offered")
         return [self.match.offer(USER_ID)]
 

@@ -317,7 +317,8 @@ class MatchPlayer:
     # what starts the match
     def offer(self, pid):
         d = self.description
-        return frame(MATCH_INFO, match_info(d["mission"], d["players"], pid, self.host, self.port))
+        return frame(MATCH_INFO, match_info(d["mission"], d["players"], pid, self.host, self.port,
+                                            d.get("match_value", 30)))
 
     def match_data(self, pid):
         d = self.description
