@@ -7,10 +7,10 @@ DemoAccounts.login(body) gives the frames that answer a login,
 DemoAccounts.answer(type, body) those that answer one of the client's
 requests (the world maps, the medals, a battle, an account registration,
 the army's requests, the quest list, a player's information), or none. A request for a battle is answered at once
-with one against the stand-in player "Rival": the mission of matchplayer.py,
-played to its end (the client's acceptance is answered by the server's, its
-data request by the mission's data; gameserver.py hands the match-state
-parts to DemoAccounts.match)."""
+with one against the stand-in player "Rival", one for a mission with the
+mission on the glade; matchplayer.py plays either to its end (the client's
+acceptance is answered by the server's, its data request by the match data;
+gameserver.py hands the match-state parts to DemoAccounts.match)."""
 
 from armyRecords import (army_hq_message, army_unit, category, customization, init_entry,
                          item, item_type, lookup, modifier, offer, stats, template, unit_type)
@@ -238,14 +238,17 @@ class DemoAccounts:
         self.match = None
         self.seed = 0
 
-    def offer_mission(self):
-        """The mission of matchplayer.py, this account its player 1 and the
-        stand-in "Rival" in its match information (the start window shows
-        both)."""
-        players = [{"id": USER_ID, "name": self.name, "race": COVENANT, "rating": RATING},
-                   {"id": USER_ID + 1, "name": "Rival", "race": 1, "rating": 1180}]
-        mission = dict(matchplayer.MISSION, players=players, clients=[USER_ID])
-        self.match = matchplayer.MatchPlayer(mission, seed=self.seed)
+    def offer_match(self, mission):
+        """A match of matchplayer.py with this account its player 1 and
+        host: the mission on the glade when a mission was asked for, else a
+        battle against the stand-in "Rival" (whose side has no client; the
+        start window shows both)."""
+        me = {"id": USER_ID, "name": self.name, "race": COVENANT, "rating": RATING}
+        rival = {"id": USER_ID + 1, "name": "Rival", "race": 1, "rating": 1180}
+        description = dict(matchplayer.MISSION, players=[me]) if mission else \
+            dict(matchplayer.pvp(2), players=[me, rival])
+        self.match = matchplayer.MatchPlayer(dict(description, clients=[USER_ID]),
+                                             seed=self.seed)
         self.match.enter("offered")
         return [self.match.offer(USER_ID)]
 
@@ -291,7 +294,7 @@ class DemoAccounts:
         if message_type == USER_MEDAL_REQUEST:
             return [frame(USER_MEDALS, user_medal_list(USER_MEDALS_OF_ACCOUNT, era=5))]
         if message_type in (MATCH_REQUEST, MATCH_REQUEST_NAMED, MISSION_REQUEST):
-            return self.offer_mission()
+            return self.offer_match(message_type == MISSION_REQUEST)
         if message_type in (MATCH_ACCEPT, MATCH_DATA_REQUEST) and self.match:
             return [data for _, data in self.match.answer(USER_ID, message_type, body)]
         if message_type == ARMY_HQ:

@@ -88,13 +88,40 @@ def login_body(user="tester", password="secret"):
 
 
 class AccountMatchTest(unittest.TestCase):
+    def test_the_offered_battle_is_played(self):
+        server = Server()
+        self.addCleanup(server.close)
+        server.send(1, login_body())
+        server.read_type(2)
+        server.send(4)
+        info = server.read_type(7)
+        self.assertEqual(info, wire.match_info(me="tester", opponent="Rival", my_race=3,
+                                               opponent_race=1, my_rating=1200,
+                                               opponent_rating=1180))
+        server.send(41)
+        server.read_type(41)
+        server.send(8)
+        server.read_type(9)
+        server.send(23, wire.u32(16))
+        server.wait(lambda line: line == "MATCHPHASE running")
+        self.assertEqual(server.command("match"), "OK running awaiting=report-13")
+        server.send(23, wire.u32(13) + wire.u32(matchplayer.PVP_VICTORY) + wire.u32(1))
+        self.assertIn("cut short", server.wait(lambda line: line.startswith("MATCHERROR")))
+        server.send(23, wire.u32(13) + wire.u32(matchplayer.PVP_VICTORY) + wire.u32(2) +
+                    wire.u32(7))
+        updates = [server.read_type(24) for _ in range(8)]    # 4 points, 18, 22, 7, 31
+        self.assertEqual([struct.unpack(">I", body[:4])[0] for body in updates],
+                         [0] * 4 + [18, 22, 7, 31])
+        self.assertEqual(server.read_type(24), wire.u32(15) + wire.u32(1))
+        server.wait(lambda line: line == "MATCHPHASE resolution")
+
     def test_the_offered_mission_is_played(self):
         server = Server()
         self.addCleanup(server.close)
         server.send(1, login_body())
         server.read_type(2)
         self.assertEqual(server.command("match"), "OK none")
-        server.send(4)
+        server.send(15, wire.u32(1) + wire.u32(1))
         info = server.read_type(7)
         self.assertEqual((info[0], struct.unpack(">H", info[2:4])[0]), (1, 1))
         server.wait(lambda line: line == "MATCHPHASE offered")
