@@ -3,9 +3,9 @@ match data, match updates of type 24) and what it waits for (the client's
 match-state parts, type 23), driven by a description.
 
 A description is data: the match's players (and, under "clients", those
-of them whose client connections it serves; all by default), its action points, the squads
-and mob squads it spawns, its objectives, the wave counts of its data and a
-script, a list of steps. Each step names a phase, what it waits for and the
+of them whose client connections it serves; all by default), its action
+points, the squads and mob squads it spawns, its objectives, the wave counts
+of its data and a script, a list of steps. Each step names a phase, what it waits for and the
 updates it sends once that has arrived. MISSION and pvp(n) are the two
 descriptions shipped here.
 
@@ -333,7 +333,7 @@ class MatchPlayer:
         tables = [(p, [wire.upgrade(u["id"], cost=u.get("cost", 0),
                                     build_time=u.get("build_time", 0),
                                     following=u.get("following", ()), name="Upgrade%d" % u["id"])
-                       for u in d["upgrades"]]) for p in self.players]
+                       for u in d["upgrades"]]) for p in (q["id"] for q in d["players"])]
         return frame(PVP_DATA, common + wire.pvp_tail(tables=tables))
 
     def start(self):

@@ -6,6 +6,7 @@ import struct
 import unittest
 
 import matchplayer as mp
+import wire
 from wire import f32, i32, u8, u32
 
 
@@ -236,6 +237,18 @@ class PvpTest(unittest.TestCase):
         self.assertEqual(updates(out), [(1, 15), (2, 15), (3, 15), (1, 20), (2, 20), (3, 20)])
         self.assertEqual(out[0][1][11:15], u32(1))
         self.assertEqual(player.phase, "resolution")
+
+    def test_every_player_has_an_upgrade_table(self):
+        for clients in ([1, 2, 3], [1]):
+            with self.subTest(clients=clients):
+                player = mp.MatchPlayer(dict(mp.pvp(3), clients=clients))
+                tables = wire.pvp_tail(tables=[(pid, [
+                    wire.upgrade(1, following=(2,), name="Upgrade1"),
+                    wire.upgrade(2, cost=50, build_time=4000, name="Upgrade2")])
+                    for pid in (1, 2, 3)])
+                data = [data for _, data in player.start() if data[2] == mp.PVP_DATA]
+                self.assertEqual(len(data), len(clients))
+                self.assertTrue(all(body.endswith(tables) for body in data))
 
     def test_a_second_ready_is_an_error(self):
         player = mp.MatchPlayer(mp.pvp(2))
