@@ -21,9 +21,9 @@ LIMIT = 60.0
 
 
 class Server:
-    def __init__(self):
+    def __init__(self, *options):
         self.process = subprocess.Popen(
-            [sys.executable, os.path.join(HERE, "gameserver.py"), "--plain", "--account"],
+            [sys.executable, os.path.join(HERE, "gameserver.py"), "--plain"] + list(options),
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
         self.lines = queue.Queue()
         threading.Thread(target=self.pump, daemon=True).start()
@@ -89,7 +89,7 @@ def login_body(user="tester", password="secret"):
 
 class AccountMatchTest(unittest.TestCase):
     def test_the_offered_battle_is_played(self):
-        server = Server()
+        server = Server("--account")
         self.addCleanup(server.close)
         server.send(1, login_body())
         server.read_type(2)
@@ -116,7 +116,7 @@ class AccountMatchTest(unittest.TestCase):
         server.wait(lambda line: line == "MATCHPHASE resolution")
 
     def test_the_offered_mission_is_played(self):
-        server = Server()
+        server = Server("--account")
         self.addCleanup(server.close)
         server.send(1, login_body())
         server.read_type(2)
@@ -144,6 +144,21 @@ class AccountMatchTest(unittest.TestCase):
         server.send(23, wire.u32(2) + wire.u32(0) + wire.u32(0))
         server.wait(lambda line: line == "MATCHPHASE running")
         self.assertEqual(server.command("match"), "OK running awaiting=report-0")
+
+
+class PlayCommandTest(unittest.TestCase):
+    def test_play_starts_the_mission_for_the_client(self):
+        server = Server()
+        self.addCleanup(server.close)
+        server.wait(lambda line: line.startswith("CONNECTED"))
+        self.assertEqual(server.command("play seed=3 port=4040"), "OK")
+        info = server.read_type(7)
+        self.assertEqual((info[0], info[-2:]), (1, wire.u16(4040)))
+        server.read_type(16)
+        self.assertEqual(server.command("match"), "OK setup awaiting=ready")
+        server.send(23, wire.u32(16))
+        self.assertEqual(struct.unpack(">I", server.read_type(24)[:4])[0], 17)
+        self.assertEqual(server.command("match"), "OK assembly awaiting=assembly")
 
 
 class MatchServerTest(unittest.TestCase):
