@@ -7,13 +7,17 @@ DemoAccounts.login(body) gives the frames that answer a login,
 DemoAccounts.answer(type, body) those that answer one of the client's
 requests (the world maps, the medals, a battle, an account registration,
 the army's requests, the quest list, a player's information), or none. A request for a battle is answered at once
-with one against the stand-in player "Rival"."""
+with one against the stand-in player "Rival", one for a mission with the
+mission on the glade; matchplayer.py plays either to its end (the client's
+acceptance is answered by the server's, its data request by the match data;
+gameserver.py hands the match-state parts to DemoAccounts.match)."""
 
 from armyRecords import (army_hq_message, army_unit, category, customization, init_entry,
                          item, item_type, lookup, modifier, offer, stats, template, unit_type)
 from armyRecords import (disband_result, dissolve_result, equip_result, purchase_result,
                          repair_result, train_result, unequip_result)
-from wire import (Reader, account_response, customize, f32, frame, i32, login_response, match_info,
+import matchplayer
+from wire import (Reader, account_response, customize, f32, frame, i32, login_response,
                   medal_data, patria_data, player_info, quest_entry, read_login, string, u8,
                   u16, u32, user_medal_list)
 from worldMapRecords import (BATTLE_MAP, PATRIA_MAP, battle_map, home_island_zone, patria_map,
@@ -25,6 +29,7 @@ RATING = 1200
 ARMY_HQ = 37
 REGISTRATION = 39
 MATCH_REQUEST, MATCH_REQUEST_NAMED, MATCH_INFO = 4, 5, 7
+MATCH_DATA_REQUEST, MISSION_REQUEST, MATCH_ACCEPT = 8, 15, 41  # answered by the match
 QUEST_LIST_REQUEST, SINGLE_PLAYER_LIST = 18, 19
 PLAYER_INFO_REQUEST, PLAYER_INFO = 21, 22
 # The quests the account is offered: id, spirit quest, title.
@@ -230,6 +235,22 @@ class DemoAccounts:
         self.races = {}
         self.name = ""
         self.army = DemoArmy()
+        self.match = None
+        self.seed = 0
+
+    def offer_match(self, mission):
+        """A match of matchplayer.py with this account its player 1 and
+        host: the mission on the glade when a mission was asked for, else a
+        battle against the stand-in "Rival" (whose side has no client; the
+        start window shows both)."""
+        me = {"id": USER_ID, "name": self.name, "race": COVENANT, "rating": RATING}
+        rival = {"id": USER_ID + 1, "name": "Rival", "race": 1, "rating": 1180}
+        description = dict(matchplayer.MISSION, players=[me]) if mission else \
+            dict(matchplayer.pvp(2), players=[me, rival])
+        self.match = matchplayer.MatchPlayer(dict(description, clients=[USER_ID]),
+                                             seed=self.seed)
+        self.match.enter("offered")
+        return [self.match.offer(USER_ID)]
 
     def login(self, body):
         """The frames that answer a login (type 1): an empty user name or
@@ -272,10 +293,10 @@ class DemoAccounts:
             return [pm_territory_info(Reader(body[1:]).u32())]
         if message_type == USER_MEDAL_REQUEST:
             return [frame(USER_MEDALS, user_medal_list(USER_MEDALS_OF_ACCOUNT, era=5))]
-        if message_type in (MATCH_REQUEST, MATCH_REQUEST_NAMED):
-            return [frame(MATCH_INFO, match_info(seconds=30, me=self.name, opponent="Rival",
-                                                 my_race=COVENANT, opponent_race=1,
-                                                 my_rating=RATING, opponent_rating=1180))]
+        if message_type in (MATCH_REQUEST, MATCH_REQUEST_NAMED, MISSION_REQUEST):
+            return self.offer_match(message_type == MISSION_REQUEST)
+        if message_type in (MATCH_ACCEPT, MATCH_DATA_REQUEST) and self.match:
+            return [data for _, data in self.match.answer(USER_ID, message_type, body)]
         if message_type == ARMY_HQ:
             results = self.army.answer(body)
             return [frame(ARMY_HQ, army_hq_message(results))] if results else []

@@ -24,6 +24,13 @@ lines of their own as they happen:
                                follows the MATCHSTATE line of a match-state
                                message of kind 12, decoded
   UDP <local port> <host>:<port> <hex>   a datagram to one of our UDP sockets
+  MATCHPHASE <phase>           the match being played (below) entered a phase:
+                               offered, setup, then those of its description
+                               (the mission: assembly, running, waypoint,
+                               captured, completed, resolution)
+  MATCHERROR <text>            after the MATCHSTATE line of a part the match
+                               refused: cut, unknown, out of order or wrong
+  MATCHNOTE <text>             a part the match let pass
 
 Commands:
   send <message> [key=value ...]  sends a message of wire.BODIES now
@@ -48,6 +55,12 @@ Commands:
                                   never answered: no TLS handshake, no
                                   frames; what the client sends is read and
                                   dropped
+  play [seed=<n>] [port=<n>]      plays the mission of matchplayer.py with the
+                                  client as its player 1: sends its match
+                                  information and data now, then answers
+                                  the client's match-state parts
+  match                           "OK <phase> awaiting=<what>" of the match
+                                  being played ("OK none" without one)
   say <text>                      prints the text as an event line: after
                                   the actions before it in an "on" list, it
                                   tells that they are done
@@ -78,6 +91,7 @@ import time
 import urllib.parse
 
 import account
+import matchplayer
 import wire
 
 
@@ -95,6 +109,7 @@ class StandInServer:
         self.client_udp_port = 0
         self.replies = {}
         self.account = None
+        self.match = None
         self.stalling = False
         self.hearing = threading.Event()
         self.hearing.set()
@@ -160,27 +175,20 @@ class StandInServer:
             self.client.close()
             self.client = None
 
-    def read_exactly(self, connection, count):
-        data = b""
-        while len(data) < count:
-            chunk = connection.recv(count - len(data))
-            if not chunk:
-                raise ConnectionError("closed")
-            data += chunk
-        return data
-
     def read_loop(self, connection):
         try:
             while True:
                 self.hearing.wait()
                 magic, message_type, length = wire.HEADER.unpack(
-                    self.read_exactly(connection, wire.HEADER.size))
-                body = self.read_exactly(connection, length) if length else b""
+                    wire.read_exactly(connection, wire.HEADER.size))
+                body = wire.read_exactly(connection, length) if length else b""
                 self.say("FRAME %d %s" % (message_type, self.describe(message_type, body)))
                 if message_type == 1:
                     self.note_login(body)
                 elif message_type == 23:
                     self.note_match_state(body)
+                    if message_type not in self.replies:
+                        self.play_state(body)
                 self.reply(message_type)
                 if self.account:
                     self.answer_as_account(message_type, body)
@@ -213,10 +221,39 @@ class StandInServer:
                     self.account.answer(message_type, body)
         except ValueError:  # a body cut short: no answer
             return
+        self.flush_match_events()
         try:
             for data in frames:
                 self.send_bytes(data)
         except RuntimeError:  # the client has gone meanwhile
+            pass
+
+    def current_match(self):
+        """The match played: one started by "play", else the account's."""
+        return self.match or (self.account.match if self.account else None)
+
+    def flush_match_events(self):
+        match = self.current_match()
+        if match:
+            while match.events:
+                self.say(match.events.pop(0))
+
+    def play_state(self, body):
+        """A match-state part handed to the match being played."""
+        match = self.current_match()
+        if not match:
+            return
+        with self.lock:
+            try:
+                frames = match.receive(1, body)
+            except Exception as problem:  # a fault of the description: reported, not fatal
+                frames = []
+                self.say("MATCHERROR the stand-in failed: %r" % (problem,))
+        self.flush_match_events()
+        try:
+            for _, data in frames:
+                self.send_bytes(data)
+        except RuntimeError:
             pass
 
     def note_match_state(self, body):
@@ -343,6 +380,20 @@ class StandInServer:
     def do_clear(self, plain, options, line):
         with self.lock:
             self.replies.pop(int(plain[0]), None)
+
+    def do_play(self, plain, options, line):
+        description = dict(matchplayer.MISSION, clients=[1])
+        self.match = matchplayer.MatchPlayer(description, seed=int(options.get("seed", 0)),
+                                             port=int(options.get("port", 30000)))
+        frames = self.match.start()
+        self.flush_match_events()
+        for _, data in frames:
+            self.send_bytes(data)
+
+    def do_match(self, plain, options, line):
+        match = self.current_match()
+        return "%s awaiting=%s" % (match.phase, match.awaiting().replace(" ", "-")) \
+            if match else "none"
 
     def do_say(self, plain, options, line):
         self.say(" ".join(plain))

@@ -61,6 +61,17 @@ def frame(message_type, body):
     return HEADER.pack(FRAME_MAGIC, message_type, len(body)) + body
 
 
+def read_exactly(connection, count):
+    """count bytes from a socket; ConnectionError when it closes first."""
+    data = b""
+    while len(data) < count:
+        chunk = connection.recv(count - len(data))
+        if not chunk:
+            raise ConnectionError("closed")
+        data += chunk
+    return data
+
+
 # --- message bodies, server to client --------------------------------------
 
 

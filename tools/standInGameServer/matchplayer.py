@@ -1,0 +1,684 @@
+"""The game server's side of one match: what it sends (match information,
+match data, match updates of type 24) and what it waits for (the client's
+match-state parts, type 23), driven by a description.
+
+A description is data: the match's players (and, under "clients", those
+of them whose client connections it serves; all by default), its action
+points, the squads and mob squads it spawns, its objectives, the wave counts
+of its data and a script, a list of steps. Each step names a phase, what it waits for and the
+updates it sends once that has arrived. MISSION and pvp(n) are the two
+descriptions shipped here.
+
+    player = MatchPlayer(MISSION, seed=7)
+    out = player.start()               # [(player id, frame bytes), ...]
+    out = player.receive(1, body)      # a type-23 body from player 1's client
+    player.events                      # event lines: MATCHPHASE, MATCHERROR
+
+A report that a later step waits for, or one the current step refuses, is an
+error line and the match does not advance; a report no step waits for is
+let pass with a note. decode_state reads every match-state part strictly:
+a part cut short, longer than its fields or of an unknown kind raises
+StatePartError.
+"""
+
+import argparse
+import random
+import socket
+import ssl
+import struct
+import sys
+import threading
+
+import wire
+from wire import boolean, f32, frame, i32, string, u8, u16, u32
+
+MATCH_INFO, PVP_DATA, SINGLE_PLAYER_DATA, MATCH_UPDATE, MATCH_STATE = 7, 9, 16, 24, 23
+
+
+# --- the client's match-state parts ------------------------------------------
+
+class StatePartError(ValueError):
+    pass
+
+
+_PLAIN = {
+    0: ("ActivationStateChanged", (("ap", "I"), ("reason", "I"), ("squad", "I"))),
+    3: ("PveRequestReinforcements", (("value", "I"), ("ap", "I"))),
+    4: ("PveSurrender", ()),
+    5: ("BuildingStateChanged", (("ap", "I"), ("squad", "I"), ("state", "I"))),
+    6: ("TimeHasExceeded", (("ap", "I"),)),
+    7: ("LootPickedUp", (("ap", "I"), ("value", "I"))),
+    8: ("UnitEnterHospital", (("squad", "I"),)),
+    9: ("PrecautionRequest", (("precaution", "I"), ("target", "I"))),
+    10: ("WaveSpawnRequest", (("wave", "I"),)),
+    11: ("LeaderSpawnRequest", (("leader", "I"), ("ap", "I"))),
+    13: ("StrategicLocationState", (("ap", "I"), ("state", "I"), ("squad", "i"))),
+    15: ("MatchStartRequest", ()),
+    16: ("PlayerReady", ()),
+    18: ("RequestSummon", (("caster", "i"), ("x", "f"), ("y", "f"), ("z", "f"),
+                           ("ability", "I"), ("team", "I"))),
+    19: ("RequestResurrect", (("caster", "i"), ("target", "I"), ("source", "I"))),
+    20: ("MindControlRequest", (("caster", "i"), ("target", "I"), ("source", "I"))),
+    21: ("StrategicLocationUpgradeRequest", (("ap", "I"), ("upgrade", "I"))),
+    22: ("StrategicLocationCancelRequest", (("ap", "I"), ("action", "I"))),
+    23: ("PeerTimeout", ()),
+}
+# The fields a kill report adds after the unit, its squad and its place.
+_KILL_EXTRA = {1: ("killer", "killersquad"), 2: ("killersquad", "ability"), 3: ("modifier",),
+               4: (), 5: ()}
+
+
+class _Cursor:
+    def __init__(self, body):
+        self.body, self.at = body, 0
+
+    def read(self, code):
+        size = struct.calcsize(">" + code)
+        if self.at + size > len(self.body):
+            raise StatePartError("cut short at byte %d" % self.at)
+        value = struct.unpack_from(">" + code, self.body, self.at)[0]
+        self.at += size
+        return value
+
+    def fields(self, layout, into):
+        for name, code in layout:
+            into[name] = self.read(code)
+        return into
+
+
+def decode_state(body):
+    """(kind, name, fields) of a match-state body; StatePartError when it is
+    cut short, carries bytes past its fields or has an unknown kind."""
+    cursor = _Cursor(body)
+    kind = cursor.read("I")
+    fields = {}
+    if kind in _PLAIN:
+        name, layout = _PLAIN[kind]
+        cursor.fields(layout, fields)
+    elif kind == 2:
+        name = "MatchAssemblySetup"
+        fields["waves"] = [(cursor.read("I"), cursor.read("I")) for _ in range(cursor.read("I"))]
+        fields["trailing"] = cursor.read("I")
+    elif kind == 12:
+        name = "UnitKilled"
+        fields["cause"] = cursor.read("I")
+        if fields["cause"] not in _KILL_EXTRA and fields["cause"] != 0:
+            raise StatePartError("unknown cause %d" % fields["cause"])
+        if fields["cause"]:
+            cursor.fields((("unit", "I"), ("squad", "I"), ("x", "f"), ("y", "f")), fields)
+            cursor.fields([(extra, "I") for extra in _KILL_EXTRA[fields["cause"]]], fields)
+    elif kind == 14:
+        name = "UnitReviveRequest"
+        for which in ("first", "second", "third"):
+            fields[which] = dict((cursor.read("I"), cursor.read("I"))
+                                 for _ in range(cursor.read("I")))
+    elif kind == 24:
+        name = "ThaumarchPanelRequest"
+        fields["request"] = cursor.read("B")
+        if fields["request"] == 2:
+            cursor.fields((("item", "I"), ("squad", "I"), ("untargeted", "B")), fields)
+        elif fields["request"] != 1:
+            raise StatePartError("unknown panel request %d" % fields["request"])
+    else:
+        raise StatePartError("unknown kind %d" % kind)
+    if cursor.at != len(body):
+        raise StatePartError("%d bytes past the %s part" % (len(body) - cursor.at, name))
+    return kind, name, fields
+
+
+def describe_state(kind, name, fields):
+    words = [name]
+    for key, value in fields.items():
+        words.append("%s=%s" % (key, ("%g" % value) if isinstance(value, float) else
+                                str(value).replace(" ", "")))
+    return " ".join(words)
+
+
+# --- match updates (type 24) and their records ----------------------------------
+
+def update(kind, payload=b""):
+    return u32(kind) + payload
+
+
+def spawned_squad(squad_id, owner, type_id, units, abilities=(), modifiers=()):
+    """units: (unit id, unit type id) pairs."""
+    return b"".join([u32(squad_id), u32(owner), u32(type_id),
+                     i32(len(abilities)), b"".join(u32(a) for a in abilities),
+                     i32(len(modifiers)), b"".join(u32(m) for m in modifiers),
+                     i32(len(units)), b"".join(u32(u) + u32(t) for u, t in units)])
+
+
+MOB_ORDER_KINDS = {"idle": 0, "patrol": 1, "aggressive": 2, "move": 3, "swap": 4, "intro": 5}
+
+
+def mob_order(kind, value=0, flag=0, duration=0.0, second_flag=0, points=()):
+    code = MOB_ORDER_KINDS.get(kind, kind)
+    body = u8(code)
+    if code == 1:
+        body += f32(value)
+    elif code in (2, 3):
+        body += u32(value)
+    elif code == 4:
+        body += u32(value) + u8(0)
+    body += u8(flag) + f32(duration) + u8(second_flag) + u32(len(points))
+    return body + b"".join(u32(a) + u32(b) for a, b in points)
+
+
+def objective(objective_id, title, state="new", parent=0, critical=1, description=""):
+    return update(9, u32(objective_id) + u32(parent) + u8(critical) +
+                  u8(state == "completed") + u8(state == "failed") + u8(state == "new") +
+                  string(title) + string(description))
+
+
+def assembly_init(unit_ids):
+    units = b"".join(u32(uid) + u32(10) + u32(0) + u32(0) + u8(0) + u8(0) + u32(1) + i32(0)
+                     for uid in unit_ids)
+    return update(17, u32(len(unit_ids)) + units + u8(0) + i32(0) + u8(0) + u32(0) + u8(0))
+
+
+def combat_resolution():
+    """Kind 20 with no unit changes and no loot."""
+    return update(20, u32(0) + u32(0) + i32(0) + string("") + u32(0) + u8(0) + u32(0) + u32(0) +
+                  f32(1.0) + u32(0) + u8(0) + u8(0))
+
+
+def upgrade_action(ap_id, owner, action_id, upgrade_id, time_ms, state=1):
+    """Kind 31: an upgrade action (kind 3) of a strategic location."""
+    return update(31, u32(ap_id) + u8(3) + u32(owner) + struct.pack(">b", state) +
+                  u32(time_ms) + u32(action_id) + u32(upgrade_id))
+
+
+def match_info(mission, players, local, host, port, value=0):
+    """Type 7: first byte 1 for a mission, 0 for a battle between players."""
+    entries = b"".join(
+        u16(p["id"]) + wire.user_info(p["id"], p["name"], p.get("rating", 0), p.get("race", 1)) +
+        u8(1) + bytes((127, 0, 0, 1)) * 2 + u16(port) for p in players)
+    return (u8(1 if mission else 0) + u8(0) + u16(local) + u16(host) + u32(value) +
+            u16(len(players)) + entries)
+
+
+# --- descriptions ---------------------------------------------------------------------
+
+GLADE_PLAYER_SPAWN, GLADE_WAYPOINT, GLADE_MOB_SPAWN, GLADE_CAPTURE = 1, 2, 3, 4
+
+# A mission on the glade: the player's wave lands at the spawn, walks to the
+# waypoint, takes the capture point and beats the mobs.
+MISSION = {
+    "mission": True,
+    "map": "glade",
+    "players": [{"id": 1, "name": "Me", "race": 3}],
+    "waves": (5, 10, 15),
+    "army": 4,                 # units the assembly offers
+    "squad_units": 4,          # units of a squad the wave spawns
+    "mob_units": 3,
+    "action_points": [
+        {"ap_type": 2, "ap_id": GLADE_PLAYER_SPAWN, "x": 20.0, "y": 20.0, "player": 1},
+        {"ap_type": 6, "ap_id": GLADE_WAYPOINT, "x": 60.0, "y": 40.0, "name": "Ford",
+         "rule_type": 0, "rule_range_type": 0, "rule_range": 15.0},
+        {"ap_type": 0, "ap_id": GLADE_MOB_SPAWN, "x": 100.0, "y": 80.0},
+        {"ap_type": 5, "ap_id": GLADE_CAPTURE, "x": 90.0, "y": 70.0, "capture_value": 3000,
+         "time_limit": 0},
+    ],
+    "objectives": {1: "Reach the ford", 2: "Take the shrine", 3: "Drive off the raiders"},
+    "mobs": [{"ap": GLADE_MOB_SPAWN, "type": 1, "orders": [("aggressive", GLADE_PLAYER_SPAWN)]}],
+    "script": [
+        {"phase": "assembly", "await": ("ready",), "send": [("assembly",)]},
+        {"phase": "running", "await": ("assembly",),
+         "send": [("action_points",), ("objective", 1, "new"), ("match_start",),
+                  ("waves",), ("mobs",)]},
+        {"phase": "waypoint",
+         "await": ("report", 0, {"ap": GLADE_WAYPOINT, "reason": 1, "squad": "own"}),
+         "send": [("completed", GLADE_WAYPOINT), ("objective", 1, "completed"),
+                  ("objective", 2, "new"), ("activated", GLADE_CAPTURE)]},
+        {"phase": "captured", "await": ("report", 5, {"ap": GLADE_CAPTURE, "state": 1}),
+         "send": [("completed", GLADE_CAPTURE), ("objective", 2, "completed"),
+                  ("objective", 3, "new")]},
+        {"phase": "completed", "await": ("kills",),
+         "send": [("objective", 3, "completed"), ("mission_completed",)]},
+        {"phase": "resolution", "await": None, "send": [("combat_resolution",)]},
+    ],
+}
+
+PVP_VICTORY, PVP_TACTICAL = 11, 12
+
+
+def pvp(count):
+    """A battle of count players: player 1 hosts; each gets a wave at its own
+    spawn; player 2 upgrades the tactical location; the host reports the
+    victory location taken."""
+    spawns = [{"ap_type": 2, "ap_id": pid, "x": 20.0 * pid, "y": 20.0, "player": pid}
+              for pid in range(1, count + 1)]
+    return {
+        "mission": False,
+        "map": "glade",
+        "players": [{"id": pid, "name": "Player%d" % pid, "race": 1 + pid % 3}
+                    for pid in range(1, count + 1)],
+        "host": 1,
+        "waves": (5, 10, 15),
+        "squad_units": 4,
+        "upgrades": [{"id": 1, "following": (2,)}, {"id": 2, "cost": 50, "build_time": 4000}],
+        "action_points": spawns + [
+            {"ap_type": 10, "ap_id": PVP_VICTORY, "x": 80.0, "y": 80.0, "capture_time": 5000},
+            {"ap_type": 9, "ap_id": PVP_TACTICAL, "x": 40.0, "y": 80.0, "capture_time": 5000}],
+        "script": [
+            {"phase": "running", "await": ("ready",),
+             "send": [("action_points",), ("match_ready",), ("match_start",), ("waves",),
+                      ("upgrade", 2, PVP_TACTICAL, 2)]},
+            {"phase": "won", "await": ("report", 13, {"ap": PVP_VICTORY, "state": 2},
+                                       "host"),
+             "send": [("player_won",)]},
+            {"phase": "resolution", "await": None, "send": [("combat_resolution",)]},
+        ],
+    }
+
+
+# --- the player ----------------------------------------------------------------------
+
+class MatchPlayer:
+    """One match for its players' connections, each named by its player id."""
+
+    def __init__(self, description, seed=0, port=30000, events=None):
+        self.description = description
+        self.random = random.Random(seed)
+        self.port = port
+        self.events = [] if events is None else events
+        # the players this match serves a client connection for
+        self.players = list(description.get("clients", [p["id"] for p in description["players"]]))
+        self.host = description.get("host", self.players[0])
+        self.step = 0
+        self.phase = "offered"
+        self.ready = set()
+        self.pool = []
+        self.assigned = []
+        self.own_squads = {}       # squad id -> owner
+        self.mob_units = {}        # unit id -> mob squad id
+        self.killed = set()
+        self.winner = None
+        self.used_ids = set()
+
+    # event lines
+    def note(self, line):
+        self.events.append(line)
+
+    def error(self, text):
+        self.note("MATCHERROR %s" % text)
+
+    def enter(self, phase):
+        self.phase = phase
+        self.note("MATCHPHASE %s" % phase)
+
+    def fresh_id(self):
+        while True:
+            value = self.random.randrange(100, 100000)
+            if value not in self.used_ids:
+                self.used_ids.add(value)
+                return value
+
+    # what starts the match
+    def offer(self, pid):
+        d = self.description
+        return frame(MATCH_INFO, match_info(d["mission"], d["players"], pid, self.host, self.port,
+                                            d.get("match_value", 30)))
+
+    def match_data(self, pid):
+        d = self.description
+        patrias = [(p["id"], wire.patria(race=p.get("race", 1), expedition=10))
+                   for p in d["players"]]
+        settings = wire.match_settings(wave_costs=(tuple(d["waves"]) + (0,) * 6)[:6])
+        common = wire.match_data_common(patrias=patrias, texts=(d["map"],) + ("",) * 5,
+                                        settings=settings, unit_types=[wire.unit_type()])
+        if d["mission"]:
+            return frame(SINGLE_PLAYER_DATA, common + wire.single_player_tail(
+                kind=1, mission=(0, 100, 80)))
+        tables = [(p, [wire.upgrade(u["id"], cost=u.get("cost", 0),
+                                    build_time=u.get("build_time", 0),
+                                    following=u.get("following", ()), name="Upgrade%d" % u["id"])
+                       for u in d["upgrades"]]) for p in (q["id"] for q in d["players"])]
+        return frame(PVP_DATA, common + wire.pvp_tail(tables=tables))
+
+    def start(self):
+        """Match information and match data to every player."""
+        self.enter("setup")
+        return [(pid, data) for pid in self.players
+                for data in (self.offer(pid), self.match_data(pid))]
+
+    def answer(self, pid, message_type, body):
+        """(player id, frame) pairs answering a message of player pid's
+        client: a match request with the match information, the acceptance
+        with the server's, the data request with the match data, a
+        match-state part as receive does."""
+        if message_type in (4, 5, 15):
+            return [(pid, self.offer(pid))]
+        if message_type == 41:
+            return [(pid, frame(41, b""))]
+        if message_type == 8:
+            if self.phase == "offered":
+                self.enter("setup")
+            return [(pid, self.match_data(pid))]
+        if message_type == MATCH_STATE:
+            return self.receive(pid, body)
+        return []
+
+    # what the client reports
+    def receive(self, pid, body):
+        """The frames answering a type-23 body from player pid's client."""
+        try:
+            kind, name, fields = decode_state(body)
+        except StatePartError as problem:
+            self.error("player %d: %s" % (pid, problem))
+            return []
+        if self.step >= len(self.description["script"]) or \
+                self.description["script"][self.step]["await"] is None:
+            self.note("MATCHNOTE player %d: %s after the end" % (pid, name))
+            return []
+        verdict = self.check(self.description["script"][self.step]["await"], pid, kind, fields)
+        if verdict is True:
+            return self.advance()
+        if verdict:
+            self.error("player %d: %s refused: %s" % (pid, name, verdict))
+            return []
+        if verdict is None:
+            return []
+        later = [" ".join(str(word) for word in step["await"][:2])
+                 for step in self.description["script"][self.step + 1:]
+                 if step["await"] and self.check(step["await"], pid, kind, fields, True) is True]
+        if later:
+            self.error("player %d: %s out of order: %s before %s" % (
+                pid, name, later[0], self.awaiting()))
+        else:
+            self.note("MATCHNOTE player %d: %s passed" % (pid, describe_state(kind, name, fields)))
+        return []
+
+    def awaiting(self):
+        """What the match waits for now ("report 5", "kills"), or "nothing"."""
+        script = self.description["script"]
+        if self.step >= len(script) or script[self.step]["await"] is None:
+            return "nothing"
+        return " ".join(str(word) for word in script[self.step]["await"][:2])
+
+    def check(self, awaited, pid, kind, fields, peek=False):
+        """True: the step is done; None: taken, the step goes on; a text: the
+        awaited report was refused; False: not what the step waits for."""
+        what = awaited[0]
+        if what == "ready":
+            if kind != 16:
+                return False
+            if peek:
+                return True
+            if pid in self.ready:
+                return "already ready"
+            self.ready.add(pid)
+            return True if self.ready == set(self.players) else None
+        if what == "assembly":
+            if kind != 2:
+                return False
+            return True if peek else self.check_assembly(fields)
+        if what == "report":
+            want_kind, want = awaited[1], awaited[2]
+            if kind != want_kind:
+                return False
+            if len(awaited) > 3 and pid != self.host:
+                return "only the host reports it"
+            for key, value in want.items():
+                if value == "own":
+                    if fields[key] not in self.own_squads:
+                        return "%s %d is no squad of the players" % (key, fields[key])
+                elif fields[key] != value:
+                    return "%s %d, not %d" % (key, fields[key], value)
+            if not peek:
+                self.winner = pid
+            return True
+        if what == "kills":
+            if kind != 12 or fields["cause"] != 5:
+                return False
+            if peek:
+                return True
+            unit = fields["unit"]
+            if unit not in self.mob_units:
+                return "unit %d is no mob's" % unit
+            if unit in self.killed:
+                return "unit %d killed twice" % unit
+            if fields["squad"] != self.mob_units[unit]:
+                return "unit %d is not of squad %d" % (unit, fields["squad"])
+            self.killed.add(unit)
+            return True if self.killed == set(self.mob_units) else None
+        raise ValueError("no such wait: %r" % (what,))
+
+    def check_assembly(self, fields):
+        waves = self.description["waves"]
+        counts = {}
+        seen = set()
+        for wave, unit in fields["waves"]:
+            if wave >= len(waves):
+                return "wave %d of %d" % (wave, len(waves))
+            if unit not in self.pool or unit in seen:
+                return "unit %d not in the pool or placed twice" % unit
+            seen.add(unit)
+            counts[wave] = counts.get(wave, 0) + 1
+            if counts[wave] > waves[wave]:
+                return "wave %d holds more than %d units" % (wave, waves[wave])
+        if fields["trailing"] != 0:
+            return "trailing count %d" % fields["trailing"]
+        self.assigned = list(fields["waves"])
+        return True
+
+    def advance(self):
+        script = self.description["script"]
+        out = []
+        while True:
+            step = script[self.step]
+            self.enter(step["phase"])
+            for action in step["send"]:
+                out += self.perform(action)
+            self.step += 1
+            if self.step >= len(script) or script[self.step]["await"] is not None:
+                return out
+            # a step without a wait follows at once
+
+    def to_all(self, body):
+        return [(pid, frame(MATCH_UPDATE, body)) for pid in self.players]
+
+    def perform(self, action):
+        d = self.description
+        name, args = action[0], action[1:]
+        if name == "assembly":
+            self.pool = [self.fresh_id() for _ in range(d["army"])]
+            return self.to_all(assembly_init(self.pool))
+        if name == "action_points":
+            return [item for ap in d["action_points"]
+                    for item in self.to_all(wire.action_point_info(**ap))]
+        if name == "objective":
+            return self.to_all(objective(args[0], d["objectives"][args[0]], args[1]))
+        if name in ("match_start", "match_ready", "mission_completed"):
+            return self.to_all(update({"match_start": 22, "match_ready": 18,
+                                       "mission_completed": 6}[name]))
+        if name in ("completed", "activated"):
+            return self.to_all(update(4 if name == "completed" else 2, u32(args[0])))
+        if name == "waves":
+            spawned = [ap.get("player") for ap in d["action_points"] if ap["ap_type"] == 2]
+            return [item for pid in self.players if pid in spawned
+                    for item in self.to_all(self.wave(pid))]
+        if name == "mobs":
+            return [item for mob in d["mobs"] for item in self.to_all(self.mob(mob))]
+        if name == "upgrade":
+            owner, ap, upgrade_id = args
+            build = next(u.get("build_time", 0) for u in d["upgrades"] if u["id"] == upgrade_id)
+            return self.to_all(upgrade_action(ap, owner, self.fresh_id(), upgrade_id, build))
+        if name == "player_won":
+            return self.to_all(update(15, u32(self.winner)))
+        if name == "combat_resolution":
+            return self.to_all(combat_resolution())
+        raise ValueError("no such action: %r" % (name,))
+
+    def wave(self, pid):
+        """Kind 7 at the player's spawn: one squad per wave the assembly
+        filled (one squad when it placed nothing)."""
+        spawn = next(ap["ap_id"] for ap in self.description["action_points"]
+                     if ap["ap_type"] == 2 and ap.get("player") == pid)
+        filled = sorted({wave for wave, _ in self.assigned}) or [0]
+        squads = []
+        for _ in filled:
+            squad_id = self.fresh_id()
+            self.own_squads[squad_id] = pid
+            units = [(self.fresh_id(), 1) for _ in range(self.description["squad_units"])]
+            squads.append(spawned_squad(squad_id, pid, 1, units))
+        return update(7, u32(spawn) + i32(len(squads)) + b"".join(squads))
+
+    def mob(self, mob):
+        """Kind 1: a mob squad at its spawn with its order queue."""
+        squad_id = self.fresh_id()
+        units = [(self.fresh_id(), mob["type"]) for _ in range(self.description["mob_units"])]
+        for unit, _ in units:
+            self.mob_units[unit] = squad_id
+        orders = [mob_order(kind, value) for kind, value in mob["orders"]]
+        return update(1, spawned_squad(squad_id, 0, mob["type"], units) + u32(mob["ap"]) +
+                      u8(0) + u8(0) + i32(len(orders)) + b"".join(orders))
+
+
+# --- one process serving every player's connection -------------------------------------
+
+class MatchServer:
+    """Serves the clients of one match on one port: the n-th connection is
+    player n (connections past the match's players are closed). Any login
+    is let in; the match answers the rest (MatchPlayer.answer) and its
+    frames go to the connections of the players they are for. Event lines:
+    PLAYER <n> CONNECTED, PLAYER <n> FRAME <type> <hex>, PLAYER <n>
+    MATCHSTATE <part>, PLAYER <n> DISCONNECTED, REFUSED <host>:<port>, and
+    the match's own MATCHPHASE, MATCHERROR and MATCHNOTE lines."""
+
+    def __init__(self, description, seed=0, battle_port=30000, context=None, say=print):
+        self.match = MatchPlayer(description, seed=seed, port=battle_port)
+        self.context, self.say = context, say
+        self.lock = threading.RLock()
+        self.connections = {}
+        self.joined = 0
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(8)
+        self.port = self.listener.getsockname()[1]
+        self.match.enter("offered")
+        self.flush()
+
+    def flush(self):
+        while self.match.events:
+            self.say(self.match.events.pop(0))
+
+    def accept_loop(self):
+        while True:
+            try:
+                connection, address = self.listener.accept()
+            except OSError:  # closed
+                return
+            with self.lock:
+                if self.joined >= len(self.match.players):
+                    self.say("REFUSED %s:%d" % address)
+                    connection.close()
+                    continue
+                pid = self.match.players[self.joined]
+                self.joined += 1
+            threading.Thread(target=self.serve, args=(pid, connection), daemon=True).start()
+
+    def serve(self, pid, connection):
+        try:
+            if self.context:
+                connection = self.context.wrap_socket(connection, server_side=True)
+            with self.lock:
+                self.connections[pid] = connection
+            self.say("PLAYER %d CONNECTED" % pid)
+            while True:
+                _, message_type, length = wire.HEADER.unpack(
+                    wire.read_exactly(connection, wire.HEADER.size))
+                body = wire.read_exactly(connection, length)
+                self.say("PLAYER %d FRAME %d %s" % (pid, message_type, body.hex()))
+                if message_type == 1:
+                    self.send(pid, frame(2, wire.login_response(result=0)))
+                    continue
+                if message_type == MATCH_STATE:
+                    try:
+                        self.say("PLAYER %d MATCHSTATE %s" % (
+                            pid, describe_state(*decode_state(body))))
+                    except StatePartError:
+                        self.say("PLAYER %d MATCHSTATE malformed" % pid)
+                with self.lock:
+                    try:
+                        out = self.match.answer(pid, message_type, body)
+                    except Exception as problem:  # a fault of the description
+                        out = []
+                        self.say("MATCHERROR the stand-in failed: %r" % (problem,))
+                    self.flush()
+                    for to, data in out:
+                        self.send(to, data)
+        except (ConnectionError, OSError, ValueError):
+            pass
+        with self.lock:
+            self.connections.pop(pid, None)
+        self.say("PLAYER %d DISCONNECTED" % pid)
+
+    def send(self, pid, data):
+        with self.lock:
+            connection = self.connections.get(pid)
+            if connection is None:
+                self.say("MATCHNOTE player %d has no connection; a frame dropped" % pid)
+                return
+            try:
+                connection.sendall(data)
+            except OSError:
+                pass
+
+    def close(self):
+        self.listener.close()
+        with self.lock:
+            for connection in self.connections.values():
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+                connection.close()
+
+    def status(self):
+        return "%s awaiting=%s" % (self.match.phase, self.match.awaiting().replace(" ", "-"))
+
+
+def main():
+    parser = argparse.ArgumentParser(
+        description="A stand-in game server for the clients of one match: prints "
+                    "\"READY <port>\", then event lines; commands on standard input: "
+                    "\"match\" (answered \"OK <phase> awaiting=<what>\") and \"quit\".")
+    parser.add_argument("--players", type=int, default=2,
+                        help="a battle of this many players (player 1 hosts)")
+    parser.add_argument("--mission", action="store_true",
+                        help="the mission on the glade instead (one player)")
+    parser.add_argument("--seed", type=int, default=0)
+    parser.add_argument("--battle-port", type=int, default=30000,
+                        help="the host's battle port in the match information")
+    parser.add_argument("--cert", help="the server's certificate (PEM)")
+    parser.add_argument("--key", help="the server's private key (PEM)")
+    parser.add_argument("--plain", action="store_true", help="plain TCP instead of TLS")
+    options = parser.parse_args()
+    context = None
+    if not options.plain:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(options.cert, options.key)
+    output = threading.Lock()
+
+    def say(line):
+        with output:
+            sys.stdout.write(line + "\n")
+            sys.stdout.flush()
+    description = MISSION if options.mission else pvp(options.players)
+    server = MatchServer(description, options.seed, options.battle_port, context, say)
+    threading.Thread(target=server.accept_loop, daemon=True).start()
+    say("READY %d" % server.port)
+    for line in sys.stdin:
+        command = line.strip()
+        if command == "match":
+            say("OK " + server.status())
+        elif command == "quit":
+            say("OK")
+            return
+        elif command:
+            say("ERROR unknown command " + command)
+
+
+if __name__ == "__main__":
+    main()

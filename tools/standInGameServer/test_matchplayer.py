@@ -1,0 +1,262 @@
+"""The match player: its decoder of the client's match-state parts, the
+mission played through the client's reports and the battle of three
+players."""
+
+import struct
+import unittest
+
+import matchplayer as mp
+import wire
+from wire import f32, i32, u8, u32
+
+
+def part(kind, *words):
+    """A match-state body: the kind and u32 words (floats as f32)."""
+    return u32(kind) + b"".join(f32(w) if isinstance(w, float) else u32(w) for w in words)
+
+
+def updates(out, pid=None):
+    """The (player, update kind) of every type-24 frame of out."""
+    found = []
+    for to, data in out:
+        magic, kind_of_frame, length = struct.unpack(">HBI", data[:7])
+        assert length == len(data) - 7
+        if kind_of_frame == mp.MATCH_UPDATE and (pid is None or to == pid):
+            found.append((to, struct.unpack(">I", data[7:11])[0]))
+    return found
+
+
+def kinds(out, pid=1):
+    return [kind for _, kind in updates(out, pid)]
+
+
+class DecoderTest(unittest.TestCase):
+    # (body, kind, fields) for every part the client sends
+    CASES = [
+        (part(0, 7, 1, 42), 0, {"ap": 7, "reason": 1, "squad": 42}),
+        (part(2, 2, 0, 11, 1, 12, 0), 2, {"waves": [(0, 11), (1, 12)], "trailing": 0}),
+        (part(2, 0, 0), 2, {"waves": [], "trailing": 0}),
+        (part(3, 5, 9), 3, {"value": 5, "ap": 9}),
+        (part(4), 4, {}),
+        (part(5, 4, 42, 1), 5, {"ap": 4, "squad": 42, "state": 1}),
+        (part(6, 3), 6, {"ap": 3}),
+        (part(7, 3, 250), 7, {"ap": 3, "value": 250}),
+        (part(8, 42), 8, {"squad": 42}),
+        (part(9, 17, 4), 9, {"precaution": 17, "target": 4}),
+        (part(10, 2), 10, {"wave": 2}),
+        (part(11, 6, 12), 11, {"leader": 6, "ap": 12}),
+        (part(12, 0), 12, {"cause": 0}),
+        (part(12, 1, 5, 6, 1.5, 2.5, 7, 8), 12,
+         {"cause": 1, "unit": 5, "squad": 6, "x": 1.5, "y": 2.5, "killer": 7, "killersquad": 8}),
+        (part(12, 2, 5, 6, 0.0, 0.0, 8, 3), 12,
+         {"cause": 2, "unit": 5, "squad": 6, "x": 0.0, "y": 0.0, "killersquad": 8, "ability": 3}),
+        (part(12, 3, 5, 6, 0.0, 0.0, 9), 12,
+         {"cause": 3, "unit": 5, "squad": 6, "x": 0.0, "y": 0.0, "modifier": 9}),
+        (part(12, 5, 5, 6, 3.0, 4.0), 12, {"cause": 5, "unit": 5, "squad": 6, "x": 3.0, "y": 4.0}),
+        (u32(13) + u32(11) + u32(1) + i32(-1), 13, {"ap": 11, "state": 1, "squad": -1}),
+        (part(14, 1, 3, 4, 0, 2, 9, 1, 8, 2), 14,
+         {"first": {3: 4}, "second": {}, "third": {9: 1, 8: 2}}),
+        (part(15), 15, {}),
+        (part(16), 16, {}),
+        (u32(18) + i32(42) + f32(1.0) + f32(2.0) + f32(3.0) + u32(5) + u32(2), 18,
+         {"caster": 42, "x": 1.0, "y": 2.0, "z": 3.0, "ability": 5, "team": 2}),
+        (u32(19) + i32(-1) + u32(8) + u32(3), 19, {"caster": -1, "target": 8, "source": 3}),
+        (part(20, 4, 8, 3), 20, {"caster": 4, "target": 8, "source": 3}),
+        (part(21, 12, 2), 21, {"ap": 12, "upgrade": 2}),
+        (part(22, 12, 77), 22, {"ap": 12, "action": 77}),
+        (part(23), 23, {}),
+        (u32(24) + u8(1), 24, {"request": 1}),
+        (u32(24) + u8(2) + u32(300) + u32(0) + u8(1), 24,
+         {"request": 2, "item": 300, "squad": 0, "untargeted": 1}),
+    ]
+
+    def test_every_part_decodes(self):
+        for body, kind, fields in self.CASES:
+            with self.subTest(body=body.hex()):
+                decoded_kind, _, decoded = mp.decode_state(body)
+                self.assertEqual((decoded_kind, decoded), (kind, fields))
+
+    def test_cut_and_overlong_parts_are_refused(self):
+        for body, _, _ in self.CASES:
+            for broken in (body[:-1], body + b"\x00"):
+                with self.subTest(body=broken.hex()):
+                    with self.assertRaises(mp.StatePartError):
+                        mp.decode_state(broken)
+
+    def test_unknown_kinds_causes_and_requests_are_refused(self):
+        for body in (part(1), part(17), part(25, 1), part(12, 6, 1, 2, 0, 0),
+                     u32(24) + u8(3), b"\x00\x00"):
+            with self.subTest(body=body.hex()):
+                self.assertRaisesRegex(mp.StatePartError, "unknown|cut", mp.decode_state, body)
+
+    def test_a_broken_part_is_an_error_line(self):
+        player = mp.MatchPlayer(mp.MISSION)
+        player.start()
+        self.assertEqual(player.receive(1, part(2, 1, 0)), [])
+        self.assertRegex(player.events[-1], "^MATCHERROR player 1: cut short")
+        self.assertEqual(player.phase, "setup")
+
+
+class Mission:
+    """A mission played up to a step, with the client's reports."""
+
+    def __init__(self, seed=0):
+        self.player = mp.MatchPlayer(mp.MISSION, seed=seed)
+        self.frames = list(self.player.start())
+
+    def send(self, body):
+        out = self.player.receive(1, body)
+        self.frames += out
+        return out
+
+    def assemble(self):
+        if self.player.phase == "setup":
+            self.send(part(16))
+        pool = self.player.pool
+        return self.send(part(2, 2, 0, pool[0], 0, pool[1], 0))
+
+    def own_squad(self):
+        return next(iter(self.player.own_squads))
+
+    def waypoint(self):
+        return self.send(part(0, mp.GLADE_WAYPOINT, 1, self.own_squad()))
+
+    def capture(self):
+        return self.send(part(5, mp.GLADE_CAPTURE, self.own_squad(), 1))
+
+    def kill(self, unit):
+        return self.send(part(12, 5, unit, self.player.mob_units[unit], 1.0, 1.0))
+
+
+class MissionTest(unittest.TestCase):
+    def test_the_mission_in_order(self):
+        mission = Mission()
+        self.assertEqual([data[2] for _, data in mission.frames],
+                         [mp.MATCH_INFO, mp.SINGLE_PLAYER_DATA])
+        self.assertEqual(mission.frames[0][1][7], 1)          # a mission's match information
+        self.assertEqual(kinds(mission.send(part(16))), [17])
+        self.assertEqual(kinds(mission.assemble()), [0, 0, 0, 0, 9, 22, 7, 1])
+        self.assertEqual(len(mission.player.mob_units), mp.MISSION["mob_units"])
+        self.assertEqual(kinds(mission.waypoint()), [4, 9, 9, 2])
+        self.assertEqual(kinds(mission.capture()), [4, 9, 9])
+        units = sorted(mission.player.mob_units)
+        for unit in units[:-1]:
+            self.assertEqual(mission.kill(unit), [])
+        self.assertEqual(kinds(mission.kill(units[-1])), [9, 6, 20])
+        self.assertEqual([e for e in mission.player.events if e.startswith("MATCH")],
+                         ["MATCHPHASE " + p for p in ("setup", "assembly", "running", "waypoint",
+                                                     "captured", "completed", "resolution")])
+
+    def test_out_of_order_and_refused_reports_do_not_advance(self):
+        mission = Mission()
+        mission.send(part(16))
+        mission.assemble()
+        mob_unit = min(mission.player.mob_units)
+        refused = [
+            (part(5, mp.GLADE_CAPTURE, 1, 1), "out of order: report 5 before report 0"),
+            (part(12, 5, mob_unit, mission.player.mob_units[mob_unit], 0.0, 0.0),
+             "out of order: kills before report 0"),
+            (part(0, mp.GLADE_WAYPOINT, 2, mission.own_squad()), "refused: reason 2, not 1"),
+            (part(0, mp.GLADE_WAYPOINT, 1, 1), "refused: squad 1 is no squad of the players"),
+            (part(16), None),
+        ]
+        for body, error in refused:
+            with self.subTest(body=body.hex()):
+                count = len(mission.player.events)
+                self.assertEqual(mission.send(body), [])
+                self.assertEqual(mission.player.phase, "running")
+                if error:
+                    self.assertEqual(mission.player.events[count:], [
+                        "MATCHERROR player 1: %s %s" % (mp.decode_state(body)[1], error)])
+        self.assertEqual(kinds(mission.waypoint()), [4, 9, 9, 2])
+
+    def test_kills_count_once_and_only_of_mobs(self):
+        mission = Mission()
+        mission.assemble()
+        mission.waypoint()
+        mission.capture()
+        first = min(mission.player.mob_units)
+        mission.kill(first)
+        mission.kill(first)
+        self.assertRegex(mission.player.events[-1], "killed twice")
+        mission.send(part(12, 5, 1, 2, 0.0, 0.0))
+        self.assertRegex(mission.player.events[-1], "unit 1 is no mob's")
+        self.assertEqual(mission.player.phase, "captured")
+
+    def test_an_assembly_beyond_the_wave_counts_is_refused(self):
+        mission = Mission()
+        mission.send(part(16))
+        pool = mission.player.pool
+        for body, error in [(part(2, 1, 3, pool[0], 0), "wave 3 of 3"),
+                            (part(2, 1, 0, 999999, 0), "unit 999999 not in the pool"),
+                            (part(2, 2, 0, pool[0], 1, pool[0], 0), "placed twice"),
+                            (part(2, 0, 1), "trailing count 1")]:
+            with self.subTest(error=error):
+                self.assertEqual(mission.send(body), [])
+                self.assertIn(error, mission.player.events[-1])
+        small = dict(mp.MISSION, waves=(1, 0, 0))
+        player = mp.MatchPlayer(small)
+        player.receive(1, part(16))
+        player.receive(1, part(2, 2, 0, player.pool[0], 0, player.pool[1], 0))
+        self.assertIn("wave 0 holds more than 1 units", player.events[-1])
+        self.assertEqual(player.phase, "assembly")
+
+    def test_seeded_runs_send_the_same_frames(self):
+        def run(seed):
+            mission = Mission(seed)
+            mission.assemble()
+            mission.waypoint()
+            mission.capture()
+            for unit in sorted(mission.player.mob_units):
+                mission.kill(unit)
+            return mission.frames
+        self.assertEqual(run(5), run(5))
+        self.assertNotEqual(run(5), run(6))
+
+
+class PvpTest(unittest.TestCase):
+    def test_three_players_to_the_winner(self):
+        player = mp.MatchPlayer(mp.pvp(3), seed=1, port=4321)
+        out = player.start()
+        self.assertEqual(sorted({pid for pid, _ in out}), [1, 2, 3])
+        for pid, data in out:
+            if data[2] == mp.MATCH_INFO:    # this player local, player 1 the host
+                self.assertEqual(struct.unpack(">BBHH", data[7:13]), (0, 0, pid, 1))
+        self.assertEqual(player.receive(1, part(16)) + player.receive(3, part(16)), [])
+        out = player.receive(2, part(16))
+        for pid in (1, 2, 3):
+            sent = kinds(out, pid)
+            self.assertEqual(sent[5:], [18, 22, 7, 7, 7, 31])
+            upgrade = [data for to, data in out if to == pid][-1]
+            self.assertEqual((upgrade[11:15], upgrade[15], upgrade[16:20]),
+                             (u32(mp.PVP_TACTICAL), 3, u32(2)))
+        victory = part(13, mp.PVP_VICTORY, 2, 77)
+        self.assertEqual(player.receive(2, victory), [])
+        self.assertIn("only the host reports it", player.events[-1])
+        out = player.receive(1, victory)
+        self.assertEqual(updates(out), [(1, 15), (2, 15), (3, 15), (1, 20), (2, 20), (3, 20)])
+        self.assertEqual(out[0][1][11:15], u32(1))
+        self.assertEqual(player.phase, "resolution")
+
+    def test_every_player_has_an_upgrade_table(self):
+        for clients in ([1, 2, 3], [1]):
+            with self.subTest(clients=clients):
+                player = mp.MatchPlayer(dict(mp.pvp(3), clients=clients))
+                tables = wire.pvp_tail(tables=[(pid, [
+                    wire.upgrade(1, following=(2,), name="Upgrade1"),
+                    wire.upgrade(2, cost=50, build_time=4000, name="Upgrade2")])
+                    for pid in (1, 2, 3)])
+                data = [data for _, data in player.start() if data[2] == mp.PVP_DATA]
+                self.assertEqual(len(data), len(clients))
+                self.assertTrue(all(body.endswith(tables) for body in data))
+
+    def test_a_second_ready_is_an_error(self):
+        player = mp.MatchPlayer(mp.pvp(2))
+        player.receive(1, part(16))
+        player.receive(1, part(16))
+        self.assertIn("already ready", player.events[-1])
+        self.assertEqual(player.phase, "offered")
+
+
+if __name__ == "__main__":
+    unittest.main()
