@@ -24,6 +24,9 @@
 #include <functional>
 
 using namespace records;
+using Thaumarchs::ActionPointLocation;
+using Thaumarchs::APUpgradeable;
+using Thaumarchs::UnitType;
 
 namespace
 {
