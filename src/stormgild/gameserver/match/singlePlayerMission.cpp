@@ -51,9 +51,16 @@ constexpr const char* kMissionTypePhrases[] = {
    "missioninfo_type_basic",       "missioninfo_type_boss",       "missioninfo_type_special",
    "missioninfo_type_convergence", "missioninfo_type_expedition", "missioninfo_type_treasure"};
 
-std::string phrase(const char* key)
+// The translated type of a mission of types 0 to 5, or of a quest; "" for
+// anything else.
+std::string typeText(S32 kind, U32 type, bool spiritQuest)
 {
-   return LanguageParser::getInstance()->findPhrase(key);
+   const char* key = nullptr;
+   if (kind == SinglePlayerDataMessage::Mission && type < std::size(kMissionTypePhrases))
+      key = kMissionTypePhrases[type];
+   else if (kind == SinglePlayerDataMessage::Quest)
+      key = spiritQuest ? "questinfo_spiritquest" : "questinfo_quest";
+   return key ? LanguageParser::getInstance()->findPhrase(key) : "";
 }
 
 // The server's icon name goes into "<bitmap:...>" markup below the item
@@ -90,15 +97,9 @@ void SinglePlayerMission::setup(MatchDataMessage& data)
    mSpiritQuest = mission->mSpiritQuest;
    mMobList = nullptr;
    mMissionInfo.mDescription = data.mFifthText;
-   mMissionInfo.mValue = 0;
-   if (mMissionKind == SinglePlayerDataMessage::Mission)
-   {
-      const U32 type = mission->mMissionType;
-      mMissionInfo.mTypeText = type < std::size(kMissionTypePhrases) ? phrase(kMissionTypePhrases[type]) : "";
-      mMissionInfo.mValue = mission->mMissionValue;
-   }
-   else if (mMissionKind == SinglePlayerDataMessage::Quest)
-      mMissionInfo.mTypeText = phrase(mSpiritQuest ? "questinfo_spiritquest" : "questinfo_quest");
+   // Only a mission has a value; a quest never does.
+   mMissionInfo.mValue = mMissionKind == SinglePlayerDataMessage::Mission ? mission->mMissionValue : 0;
+   mMissionInfo.mTypeText = typeText(mMissionKind, mission->mMissionType, mSpiritQuest);
    // The level is the 32-bit value after the race in the player's record.
    const MatchPlayer* local = findPlayer(0);
    mMissionInfo.mPlayerLevel = local && local->mInfo ? S32(local->mInfo->valueI) : 0;
