@@ -416,6 +416,11 @@ protected:
    // The outcome of a surrender (kind 14); a mission ignores it.
    virtual void handlePlayerSurrenderedMessage(MatchUpdateMessage& message);
 
+   // A battle's end with its outcome: the results screen
+   // ("loadCombatResolutionGui"), endMatch, then the end music of
+   // playEndMusic; it stops where a script deleted the match.
+   void showResultsAndEnd(S32 music);
+
 private:
    void handleCombatResolution(MatchUpdateMessage& message);
    void handleMatchStart();

@@ -340,6 +340,11 @@ void Match::handleOutcome(MatchUpdateMessage& message)
       }
       Con::printf("A player has disconnected! We may now init combat resolution!");
    }
+   showResultsAndEnd(music);
+}
+
+void Match::showResultsAndEnd(S32 music)
+{
    SimObjectPtr<Match> alive(this);
    callScriptFunction("loadCombatResolutionGui");
    if (!alive)

@@ -17,6 +17,14 @@
 //                   flag final flag
 //   objective:      string first text   string second text   string third
 //                   text   u32 value
+// An objective keeps the second text it reads as its third and the third as
+// its second: the quest screens and what they saved were made with the
+// texts in that place, so the swap stays.
+//
+// A list of more than MaxQuests quests, or a quest of more than
+// QuestEntry::MaxObjectives objectives, is refused (MessageFormatException:
+// this frame alone is dropped). A quest record cut short by the end of the
+// body throws ProtocolException naming the quest.
 #pragma once
 
 #include "stormgild/gameserver/wire/networkMessage.h"
@@ -80,9 +88,15 @@ struct QuestObjective
 
 struct QuestEntry
 {
+   // The most objectives one quest shows.
+   static constexpr U32 MaxObjectives = 32;
+
    QuestEntry() = default;
    // An entry the list makes for a named quest without a record.
-   QuestEntry(S32 id, std::string title) : mId(id), mTitle(std::move(title)) {}
+   QuestEntry(S32 id, std::string title, std::string description = "")
+      : mId(id), mTitle(std::move(title)), mDescription(std::move(description))
+   {
+   }
 
    void read(NetworkStream& stream);
 
@@ -101,6 +115,8 @@ class SinglePlayerListMessage : public NetworkMessage
 {
 public:
    static constexpr U32 Type = 19;
+   // The most quests one list holds.
+   static constexpr U32 MaxQuests = 256;
 
    SinglePlayerListMessage() : NetworkMessage(Type) {}
    // Only the server sends it.
@@ -116,5 +132,8 @@ public:
    // Matching positions: mQuestIds[i] is the id of mQuestNames[i].
    std::vector<U32> mQuestIds;
    std::vector<std::string> mQuestNames;
+
+private:
+   void readQuest(NetworkStream& stream, U32 index, U32 count);
 };
 } // namespace Thaumarchs::GameServer

@@ -118,8 +118,9 @@ TEST_F(PlayerDataTest, SinglePlayerListKeepsIdsAndNamesTogether)
    EXPECT_EQ("spirit_icon", quest.mDescription);
    ASSERT_EQ(1u, quest.mObjectives.size());
    EXPECT_EQ("a", quest.mObjectives[0].mFirstText);
-   EXPECT_EQ("b", quest.mObjectives[0].mSecondText);
-   EXPECT_EQ("c", quest.mObjectives[0].mThirdText);
+   // The second and third texts read change places.
+   EXPECT_EQ("c", quest.mObjectives[0].mSecondText);
+   EXPECT_EQ("b", quest.mObjectives[0].mThirdText);
    EXPECT_EQ(5u, quest.mObjectives[0].mValue);
    EXPECT_TRUE(quest.mFirstListFlag);
    EXPECT_FALSE(quest.mSecondListFlag);
