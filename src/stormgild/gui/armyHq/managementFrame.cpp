@@ -223,6 +223,17 @@ void ManagementFrame::restrictToSquads()
       list->hideThaumarchAndSelectFirst();
 }
 
+void ManagementFrame::showAssemblyPane(S32 pane)
+{
+   switch (pane)
+   {
+   case SquadsOnly: return restrictToSquads();
+   case ThaumarchOnly: return restrictToThaumarch();
+   case NoEquipment: return hideEquipmentPanes();
+   default: return;
+   }
+}
+
 void ManagementFrame::restrictToThaumarch()
 {
    if (auto* list = findPane<GuiArmyList>("GUI_L_ArmyList"))
