@@ -293,4 +293,21 @@ TEST_F(ManagementFrameTest, AssemblyRestrictionsFindTheirPanes)
    EXPECT_FALSE(assembly->getSquadEquip()->isVisible());
    assembly->deleteObject();
 }
+
+// The assembly frame is the match's assembly screen: the pane of an
+// assembly update picks the restriction; other panes change nothing.
+TEST_F(ManagementFrameTest, AssemblyPanesComeFromTheMatch)
+{
+   ManagementFrame* assembly = makeFrame("assembly", "ManagementFrame");
+   auto* screen = GameServer::findScreen<GameServer::AssemblyScreen>("ManagementFrame");
+   ASSERT_EQ(static_cast<GameServer::AssemblyScreen*>(assembly), screen);
+   for (S32 pane : {0, 3, 9})
+      screen->showAssemblyPane(pane);
+   EXPECT_TRUE(assembly->getLeftPane()->isVisible());
+   EXPECT_TRUE(assembly->getSquadEquip()->isVisible());
+   screen->showAssemblyPane(GameServer::AssemblyScreen::NoEquipment);
+   EXPECT_FALSE(assembly->getLeftPane()->isVisible());
+   EXPECT_FALSE(assembly->getSquadEquip()->isVisible());
+   assembly->deleteObject();
+}
 } // namespace

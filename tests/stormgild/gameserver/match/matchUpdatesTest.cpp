@@ -543,6 +543,12 @@ TEST_F(MatchUpdates, OnlyAnUpdateMakesAnObjectiveCritical)
    match->handleMatchUpdate(*update("mu09_objective"));
    EXPECT_TRUE(objective->mCritical);
    EXPECT_EQ(1u, match->getObjectives()->size());
+
+   // The objectives go with the match.
+   SimObjectPtr<Objectives> kept(objective);
+   match->deleteObject();
+   match = nullptr;
+   EXPECT_FALSE(kept);
 }
 
 // --- mob orders ----------------------------------------------------------------------------------
