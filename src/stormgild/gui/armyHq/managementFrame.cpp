@@ -227,7 +227,11 @@ void ManagementFrame::showAssemblyPane(S32 pane)
 {
    switch (pane)
    {
-   case SquadsOnly: return restrictToSquads();
+   case SquadsOnly:
+      restrictToSquads();
+      if (auto* deployed = findPane<GuiAssemblyDeployedFrame>("AssemblyDeployedFrame"))
+         deployed->setDeployed(true);
+      return;
    case ThaumarchOnly: return restrictToThaumarch();
    case NoEquipment: return hideEquipmentPanes();
    default: return;
