@@ -7,6 +7,13 @@ namespace Thaumarchs
 {
 IMPLEMENT_CONOBJECT(Objectives);
 
+void Objectives::onRemove()
+{
+   while (!empty())
+      first()->deleteObject();
+   Parent::onRemove();
+}
+
 void Objectives::addObject(SimObject* object)
 {
    auto* objective = dynamic_cast<Objectives*>(object);

@@ -31,6 +31,8 @@ public:
       Inactive = 3,
    };
 
+   // The objectives of a set are its own: removing the set deletes them.
+   void onRemove() override;
    // Takes only objectives, which then name this set as their parent.
    void addObject(SimObject* object) override;
    // This objective when its id is objectiveId, else the first found among

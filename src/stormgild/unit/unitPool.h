@@ -13,9 +13,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Thaumarchs
 {
+namespace GameServer
+{
+class PatriaUnit;
+}
 class UnitType;
 
 // One unit type of a pool, a record of the match flow shared with the pool.
@@ -38,6 +43,10 @@ public:
    DECLARE_CONOBJECT(UnitPool);
 
    using Entries = std::map<S32, std::shared_ptr<UnitPoolEntry>>;
+
+   // The army units the assembly offers, as its last initialisation gave
+   // them; the assembly screens read them.
+   std::vector<std::shared_ptr<GameServer::PatriaUnit>> mAssemblyUnits;
 
    // --- for the match flow ------------------------------------------------------
    // Adds an entry of a registered type with start units (printing "Adding

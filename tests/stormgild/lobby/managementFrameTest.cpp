@@ -6,6 +6,7 @@
 #include "lobbyTestSupport.h"
 
 #include "stormgild/gameserver/army/armyHq.h"
+#include "stormgild/gameserver/match/singlePlayerMission.h"
 #include "../gameserver/army/armyHqSupport.h"
 
 using namespace lobbyTest;
@@ -292,5 +293,32 @@ TEST_F(ManagementFrameTest, AssemblyRestrictionsFindTheirPanes)
    EXPECT_FALSE(assembly->getLeftPane()->isVisible());
    EXPECT_FALSE(assembly->getSquadEquip()->isVisible());
    assembly->deleteObject();
+}
+
+// The assembly frame is the match's assembly screen: the pane of an
+// assembly update picks the restriction; other panes change nothing.
+TEST_F(ManagementFrameTest, AssemblyPanesComeFromTheMatch)
+{
+   // A mission's assembly, with its deployed units beside the list.
+   auto* mission = new GameServer::SinglePlayerMission;
+   ASSERT_TRUE(mission->registerObject());
+   GameServer::ServerCoupling::getInstance()->setMatch(mission);
+   ManagementFrame* assembly = makeFrame("assembly", "ManagementFrame");
+   auto* screen = GameServer::findScreen<GameServer::AssemblyScreen>("ManagementFrame");
+   ASSERT_EQ(static_cast<GameServer::AssemblyScreen*>(assembly), screen);
+   for (S32 pane : {0, 3, 9})
+      screen->showAssemblyPane(pane);
+   EXPECT_TRUE(assembly->getLeftPane()->isVisible());
+   EXPECT_TRUE(assembly->getSquadEquip()->isVisible());
+   auto* deployed = dynamic_cast<GuiAssemblyDeployedFrame*>(Sim::findObject("AssemblyDeployedFrame"));
+   ASSERT_NE(nullptr, deployed);
+   EXPECT_FALSE(deployed->isDeployed());
+   screen->showAssemblyPane(GameServer::AssemblyScreen::NoEquipment);
+   EXPECT_FALSE(assembly->getLeftPane()->isVisible());
+   EXPECT_FALSE(assembly->getSquadEquip()->isVisible());
+   screen->showAssemblyPane(GameServer::AssemblyScreen::SquadsOnly);
+   EXPECT_TRUE(deployed->isDeployed());
+   assembly->deleteObject();
+   GameServer::ServerCoupling::getInstance()->setMatch(nullptr);
 }
 } // namespace

@@ -75,12 +75,14 @@ class Wave;
 
 namespace Thaumarchs::GameServer
 {
+class AssemblyInitMessage;
 class CombatResolutionInit;
 struct InventoryItem;
 class LevelData;
 class MatchDataMessage;
 class NetworkStream;
 class Precaution;
+class ThaumarchSpawnStatus;
 struct UserInfo;
 
 // One player of a match, owned by the match's player table.
@@ -350,6 +352,10 @@ public:
    std::vector<std::shared_ptr<InventoryItem>> mAssemblyItems;
    bool mShowHeroPanel = true;
 
+   // The hero's spawn state of the last panel start that came while the
+   // summon button was missing, for the button to take (matchUpdates.cpp).
+   std::shared_ptr<ThaumarchSpawnStatus> mPanelStatus;
+
 private:
    // The match's share of the 32 ms step.
    class Ticker : public ITickable
@@ -412,6 +418,10 @@ protected:
    virtual void handleSplashMessage(MatchUpdateMessage& message);
    virtual void handleThaumarchPanelMessage(MatchUpdateMessage& message);
    virtual void handleConsumableUseMessage(MatchUpdateMessage& message);
+
+   // The assembly's units go to the local unit pool, its items to
+   // mAssemblyItems (matchUpdates.cpp).
+   void takeAssembly(const AssemblyInitMessage& init);
 
    // The outcome of a surrender (kind 14); a mission ignores it.
    virtual void handlePlayerSurrenderedMessage(MatchUpdateMessage& message);

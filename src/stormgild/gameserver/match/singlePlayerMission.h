@@ -69,6 +69,9 @@ protected:
    // the match and the victory or defeat music.
    virtual void handleMissionCompletedMessage(MatchUpdateMessage& message);
    virtual void handleMissionFailedMessage(MatchUpdateMessage& message);
+   // Only at the start, whatever the part's flags; the army headquarters
+   // frame is left alone (singlePlayerMissionUpdates.cpp).
+   void handleAssemblyInitMessage(MatchUpdateMessage& message) override;
    // A mission ends only through its own outcome.
    void handlePlayerSurrenderedMessage(MatchUpdateMessage&) override {}
 

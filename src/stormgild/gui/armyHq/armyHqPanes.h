@@ -31,9 +31,13 @@ public:
    void updateSize() {}
    void setPendingCost(S32 cost) { mPendingCost = cost; }
    S32 getPendingCost() const { return mPendingCost; }
+   // Set when the assembly shows the squads with their deployed units.
+   void setDeployed(bool deployed) { mDeployed = deployed; }
+   bool isDeployed() const { return mDeployed; }
 
 private:
    S32 mPendingCost = 0;
+   bool mDeployed = false;
 };
 
 // The assembly's battle map of any other match, "AssemblyMapFrame".

@@ -223,6 +223,21 @@ void ManagementFrame::restrictToSquads()
       list->hideThaumarchAndSelectFirst();
 }
 
+void ManagementFrame::showAssemblyPane(S32 pane)
+{
+   switch (pane)
+   {
+   case SquadsOnly:
+      restrictToSquads();
+      if (auto* deployed = findPane<GuiAssemblyDeployedFrame>("AssemblyDeployedFrame"))
+         deployed->setDeployed(true);
+      return;
+   case ThaumarchOnly: return restrictToThaumarch();
+   case NoEquipment: return hideEquipmentPanes();
+   default: return;
+   }
+}
+
 void ManagementFrame::restrictToThaumarch()
 {
    if (auto* list = findPane<GuiArmyList>("GUI_L_ArmyList"))

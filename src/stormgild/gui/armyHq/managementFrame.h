@@ -31,6 +31,7 @@
 #include "gui/core/guiControl.h"
 #include "stormgild/gameserver/army/armyHqResults.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
+#include "stormgild/gameserver/match/battleScreens.h"
 #include "stormgild/gui/armyHq/armyHqPanes.h"
 #include "stormgild/gui/armyHq/guiArmyList.h"
 #include "stormgild/gui/armyHq/guiEquipSquad.h"
@@ -41,7 +42,9 @@ namespace Thaumarchs
 {
 class GuiMessageBox;
 
-class ManagementFrame : public GuiControl, public GameServer::ManagementScreen
+class ManagementFrame : public GuiControl,
+                        public GameServer::ManagementScreen,
+                        public GameServer::AssemblyScreen
 {
 public:
    typedef GuiControl Parent;
@@ -102,6 +105,8 @@ public:
    static void hideEquipmentPanes();
    static void restrictToSquads();
    static void restrictToThaumarch();
+   // AssemblyScreen: the match's restriction of an assembly pane.
+   void showAssemblyPane(S32 pane) override;
 
    // ManagementScreen: the controller's login replies.
    void openCustomization(bool nameEntry) override { beginCustomization(nameEntry); }
