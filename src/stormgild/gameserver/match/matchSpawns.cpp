@@ -58,12 +58,11 @@ Point3F rallyPoint(ActionPointLocation* location, const Point3F& spawn)
 Point3F pullInside(const Point3F& spawn, const Point3F& point, Squad* squad)
 {
    MapBoundary* boundary = MapBoundary::get();
-   if (!boundary || !boundary->intersectsMap(spawn, point))
+   const Point3F crossing = boundary ? boundary->findClosestIntersection(spawn, point) : Point3F(0, 0, 0);
+   if (crossing == Point3F(0, 0, 0))
       return point;
-   const Point3F crossing = boundary->findClosestIntersection(spawn, point);
    Unit* commander = squad ? squad->getCommander() : nullptr;
-   const Point3F extents = commander ? commander->getObjBox().getExtents() : Point3F(0, 0, 0);
-   const F32 radius = 0.5f * std::max(extents.x, extents.y);
+   const F32 radius = commander ? commander->getScaledRadius() : 0.0f;
    Point3F back = spawn - crossing;
    back.z = 0.0f;
    const F32 length = back.len();

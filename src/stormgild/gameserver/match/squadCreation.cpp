@@ -29,7 +29,9 @@ namespace Thaumarchs::GameServer
 {
 namespace
 {
-constexpr const char* kAiFolder = "./vexa/server/scripts/pve/ai/";
+// Relative to the data root, as the resource manager files it: a "./" path
+// only resolves inside a script file, and this is C++ code.
+constexpr const char* kAiFolder = "vexa/server/scripts/pve/ai/";
 constexpr const char* kDefaultAi = "DefaultAI";
 
 GameBaseData* squadDataBlock()
@@ -157,9 +159,7 @@ bool isScriptWord(const std::string& word)
 
 bool resourceExists(const std::string& path)
 {
-   char expanded[1024];
-   return ResourceManager && Con::expandScriptFilename(expanded, sizeof(expanded), path.c_str()) &&
-          ResourceManager->lookup(expanded);
+   return ResourceManager && ResourceManager->lookup(path.c_str()) != nullptr;
 }
 
 // The mob's AI script is run; false when that deleted the squad.

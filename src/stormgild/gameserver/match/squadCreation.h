@@ -13,7 +13,7 @@
 // each is held by a safe pointer and the creation stops (null) when the
 // squad went.
 //
-// A mob squad's AI script is "./vexa/server/scripts/pve/ai/<name>.cs",
+// A mob squad's AI script is "vexa/server/scripts/pve/ai/<name>.cs",
 // where <name> is the first word of the unit type's name (or the template
 // record's name). Only names of letters, digits and '_' are used, and only
 // when the resource manager knows the file; anything else runs
