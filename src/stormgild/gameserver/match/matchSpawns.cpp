@@ -72,7 +72,7 @@ Point3F pullInside(const Point3F& spawn, const Point3F& point, Squad* squad)
 }
 
 // An army squad placed at point: spawn location, formation, the table and,
-// unless keepCentre, the centre. False when a script deleted the squad.
+// with centre, the centre. False when a script deleted the squad.
 bool placeArmySquad(Match& match, ActionPointLocation* location, Squad* squad, U32 spawnId, const Point3F& point,
                     bool centre)
 {
@@ -143,6 +143,32 @@ Unit* raiseUnit(Squad& squad, Unit& commander, const SpawnedUnit& entry)
    }
    return unit;
 }
+// Kinds 8 and 23: one army squad at its action point, which then walks to
+// the rally point; a spirit's units are spirits and it stays where it is.
+void spawnAtActionPoint(Match& match, MatchUpdateMessage& message, bool spirit)
+{
+   auto* part = message.getPartAs<SpawnUnitSquadMessage>();
+   if (!part || !part->mSquad || part->isSpirit() != spirit)
+      return (void)Con::errorf("%s", kFaulty);
+   SimObjectPtr<ActionPointLocation> location = spawnLocation(match, part->mActionPointId, false);
+   ThaumarchsConnection* connection = ThaumarchsConnection::findByPlayerId(S32(part->mSquad->getOwnerPlayerId()));
+   if (!location || !connection || !hasRoomForSquad(match))
+      return;
+   const Point3F spawn = location->getPosition();
+   const Point3F rally = rallyPoint(location, spawn);
+   SimObjectPtr<Match> self(&match);
+   SimObjectPtr<Squad> squad = createArmySquad(part->mSquad.get(), connection, spirit);
+   if (!self)
+      return;
+   if (!squad)
+      return (void)Con::errorf("Error, could not spawn squad");
+   if (!placeArmySquad(match, location, squad, part->mSquad->mSquadId, spawn, !spirit) || spirit || rally == spawn)
+      return;
+   if (location)
+      location->pingSpawnOnMinimap(spawn);
+   if (squad)
+      squad->moveTo(rally, false, true);
+}
 } // namespace
 
 Squad* Match::getSquad(U32 squadId) const
@@ -209,46 +235,12 @@ void Match::handleSpawnCivilianSquadMessage(MatchUpdateMessage& message)
 
 void Match::handleSpawnUnitSquadMessage(MatchUpdateMessage& message)
 {
-   auto* part = message.getPartAs<SpawnUnitSquadMessage>();
-   if (!part || !part->mSquad)
-      return (void)Con::errorf("%s", kFaulty);
-   SimObjectPtr<ActionPointLocation> location = spawnLocation(*this, part->mActionPointId, false);
-   ThaumarchsConnection* connection = ThaumarchsConnection::findByPlayerId(S32(part->mSquad->getOwnerPlayerId()));
-   if (!location || !connection || !hasRoomForSquad(*this))
-      return;
-   const Point3F spawn = location->getPosition();
-   const Point3F rally = rallyPoint(location, spawn);
-   SimObjectPtr<Match> self(this);
-   SimObjectPtr<Squad> squad = createArmySquad(part->mSquad.get(), connection, false);
-   if (!self)
-      return;
-   if (!squad)
-      return (void)Con::errorf("Error, could not spawn squad");
-   if (!placeArmySquad(*this, location, squad, part->mSquad->mSquadId, spawn, true) || rally == spawn)
-      return;
-   if (location)
-      location->pingSpawnOnMinimap(spawn);
-   if (squad)
-      squad->moveTo(rally, false, true);
+   spawnAtActionPoint(*this, message, false);
 }
 
 void Match::handleSpawnSpiritSquadMessage(MatchUpdateMessage& message)
 {
-   auto* part = message.getPartAs<SpawnSpiritSquadMessage>();
-   if (!part || !part->mSquad)
-      return (void)Con::errorf("%s", kFaulty);
-   SimObjectPtr<ActionPointLocation> location = spawnLocation(*this, part->mActionPointId, false);
-   ThaumarchsConnection* connection = ThaumarchsConnection::findByPlayerId(S32(part->mSquad->getOwnerPlayerId()));
-   if (!location || !connection || !hasRoomForSquad(*this))
-      return;
-   const Point3F spawn = location->getPosition();
-   SimObjectPtr<Match> self(this);
-   Squad* squad = createArmySquad(part->mSquad.get(), connection, true);
-   if (!self)
-      return;
-   if (!squad || squad->getUnitCount() == 0)
-      return (void)Con::errorf("Error, could not spawn squad");
-   placeArmySquad(*this, location, squad, part->mSquad->mSquadId, spawn, false);
+   spawnAtActionPoint(*this, message, true);
 }
 
 void Match::handleSpawnArmyUnitTemplateMessage(MatchUpdateMessage& message)

@@ -210,7 +210,6 @@ template <class Make> MobSquad* addMobs(MobSquad* squad, const SpawnedSquad& rec
          return nullptr;
       if (!mob)
          continue;
-      SimObjectPtr<Mob> unit(mob);
       mob->setUnitConnection(ThaumarchsConnection::getBattleConnection());
       if (ThaumarchsConnection* server = ThaumarchsConnection::getConnectionToServer())
       {
@@ -467,22 +466,18 @@ SquadSummon* createSummonedSquad(const SpawnedSquad* record, const Point3F& posi
    if (!squad || !fileWithClient(owner, squad))
       return nullptr;
    SimObjectPtr<SquadSummon> self(squad);
-   for (const SpawnedUnit& entry : record->mUnits)
-   {
+   const std::string name = squad->getUnitName();
+   const bool filled = nullptr != addArmyUnits(squad, *record, name, false, [&](const SpawnedUnit& entry) {
       Unit* unit = Unit::createForUnitType(owner, S32(entry.mUnitId), S32(entry.mUnitTypeId), squad);
-      if (!self)
-         return nullptr;
-      if (!unit)
+      if (unit)
       {
-         Con::errorf("Error, could not create unit: %s", squad->getUnitName().c_str());
-         continue;
+         unit->setPosition(position);
+         unit->setTeam(team);
       }
-      unit->setPosition(position);
-      squad->addUnit(unit);
-      unit->setTeam(team);
-      if (!tellClientsOfUnit(unit, squad, false))
-         return nullptr;
-   }
+      return unit;
+   });
+   if (!filled || !self)
+      return nullptr;
    if (!finishArmySquad(squad, *record, team))
       return nullptr;
    squad->moveTo(towardsOrigin(position, 4.0f), false, true);

@@ -4,11 +4,16 @@
 #include "../../unit/soldierWorld.h"
 
 #include "../matchTrafficSupport.h"
+#include "../../recordSupport.h"
+#include "../socketPair.h"
 #include "stormgild/battle/actionPointKinds.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/match/singlePlayerMission.h"
 #include "stormgild/gameserver/match/squadCreation.h"
+#include "stormgild/gameserver/matchTraffic/matchStateParts.h"
 #include "stormgild/gameserver/matchTraffic/matchUpdateMessage.h"
+#include "stormgild/gameserver/records/ability.h"
+#include "stormgild/unit/abilities/abilityHooks.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/gameserver/wire/bufferStream.h"
 #include "stormgild/unit/squad/mobSquad.h"
@@ -469,4 +474,49 @@ TEST_F(MatchSpawnsTest, MissionMobsNeedTheirActionPointAndTheRightPart)
    mission->handleSpawnMobMessage(*wrong);
    const std::vector<std::string> errors = capture.errors();
    EXPECT_EQ(2, std::count(errors.begin(), errors.end(), "Error, data was not a spawn mob data"));
+}
+
+// --- the match's ability hooks ------------------------------------------------------------------------
+
+TEST_F(MatchSpawnsTest, WhileTheMatchLivesRaisingAndSummoningAbilitiesAskTheGameServer)
+{
+   SocketPair server;
+   ServerCoupling::getInstance()->attachSocket(std::shared_ptr<Socket>(std::move(server.client)));
+   location(3, Point3F(0, 0, 0));
+   spawnUnitSquad(100, 1, units(1, 2));
+   SimObjectPtr<Squad> squad = match->getSquad(100);
+   ASSERT_TRUE(squad);
+   records::AbilityRecord record;
+   record.id = 44;
+   Ability* ability = record.read().release();
+   ASSERT_TRUE(ability->registerObject());
+   match->adoptAbility(ability);
+
+   // The part kinds of the match states sent: the state message's first word.
+   const auto sentKinds = [&server] {
+      std::vector<U32> kinds;
+      const std::vector<U8> bytes = server.drain();
+      for (size_t at = 0; at + 11 <= bytes.size();)
+      {
+         const U32 length = U32(bytes[at + 3]) << 24 | U32(bytes[at + 4]) << 16 | U32(bytes[at + 5]) << 8 | bytes[at + 6];
+         EXPECT_EQ(23, bytes[at + 2]) << "a match state";
+         kinds.push_back(U32(bytes[at + 7]) << 24 | U32(bytes[at + 8]) << 16 | U32(bytes[at + 9]) << 8 | bytes[at + 10]);
+         at += 7 + length;
+      }
+      return kinds;
+   };
+   AbilityHooks::get().resurrect(*squad, squad, *ability);
+   AbilityHooks::get().summon(squad, *ability, Point3F(1, 2, 3));
+   EXPECT_EQ((std::vector<U32>{RequestResurrectMessage::StateKind, RequestSummonMessage::StateKind}), sentKinds());
+
+   // Without the match (which deletes its abilities) the default hooks
+   // answer: nothing happens.
+   ServerCoupling::getInstance()->setMatch(nullptr);
+   ASSERT_FALSE(match);
+   Ability* other = keep(record.read().release());
+   ASSERT_TRUE(other->registerObject());
+   ASSERT_TRUE(squad);
+   AbilityHooks::get().resurrect(*squad, squad, *other);
+   AbilityHooks::get().summon(squad, *other, Point3F(1, 2, 3));
+   EXPECT_TRUE(sentKinds().empty());
 }
