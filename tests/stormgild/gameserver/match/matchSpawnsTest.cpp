@@ -13,6 +13,7 @@
 #include "stormgild/gameserver/matchTraffic/matchStateParts.h"
 #include "stormgild/gameserver/matchTraffic/matchUpdateMessage.h"
 #include "stormgild/gameserver/records/ability.h"
+#include "stormgild/gameserver/records/unitTemplate.h"
 #include "stormgild/unit/abilities/abilityHooks.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/gameserver/wire/bufferStream.h"
@@ -20,6 +21,7 @@
 #include "stormgild/unit/squad/squadSummon.h"
 #include "stormgild/unit/unitType.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -519,4 +521,51 @@ TEST_F(MatchSpawnsTest, WhileTheMatchLivesRaisingAndSummoningAbilitiesAskTheGame
    AbilityHooks::get().resurrect(*squad, squad, *other);
    AbilityHooks::get().summon(squad, *other, Point3F(1, 2, 3));
    EXPECT_TRUE(sentKinds().empty());
+}
+
+// --- army squads from templates ----------------------------------------------------------------------
+
+TEST_F(MatchSpawnsTest, ATemplateSquadTakesTheRecordsValuesAndScattersAroundItsSpawn)
+{
+   eval("datablock UnitData(UnitTemplateBlock7 : TestSoldierData) { maxDamage = 100; };");
+   auto knights = std::make_shared<UnitTemplate>();
+   knights->mTemplateId = 7;
+   knights->mUnitName = "Knight";
+   knights->mScale = 1.0f;
+   match->mUnitTemplates[7] = knights;
+   location(3, Point3F(40, 40, 0));
+   const auto spawn = [this](U32 squadId, U32 templateId) {
+      BufferStream body;
+      body.writeU32(35);
+      body.writeU32(3);
+      writeSquad(body, squadId, 1, 5, units(10 * squadId, 2));
+      body.writeU32(templateId);
+      body.writeString("Order of the Rose");
+      body.writeU32(120); // value
+      for (U32 stat = 0; stat < UnitStats::StreamedStats; ++stat)
+         body.writeF32(1.0f);
+      for (U32 value : {0u, 0u, 0u, 4u}) // values A-C, D
+         body.writeU32(value);
+      for (F32 value : {1.5f, 2.0f, 30.0f}) // values E-G
+         body.writeF32(value);
+      deliver(body);
+   };
+   spawn(40, 7);
+   Squad* squad = match->getSquad(40);
+   ASSERT_TRUE(squad);
+   EXPECT_EQ("Knight", squad->getUnitName());
+   EXPECT_EQ(120, squad->getUnitValue());
+   EXPECT_EQ(4, squad->getDisplayOrder());
+   EXPECT_FLOAT_EQ(30.0f, squad->getScanRange());
+   Point3F goal(0, 0, 0);
+   for (const Unit* unit : squad->getUnits())
+      goal += unit->getGoal() / F32(squad->getUnitCount());
+   EXPECT_LE(std::fabs(goal.x - 40.0f), 8.01f);
+   EXPECT_LE(std::fabs(goal.y - 40.0f), 8.01f);
+   EXPECT_FALSE(near(Point3F(goal.x, goal.y, 0), Point3F(40, 40, 0))) << "a scattered target";
+
+   ConsoleCapture capture;
+   spawn(41, 99);
+   EXPECT_FALSE(match->getSquad(41)) << "no such template";
+   EXPECT_TRUE(logged(capture, "Error, could not spawn squad"));
 }
