@@ -17,6 +17,7 @@
 #include "stormgild/unit/abilities/abilityHooks.h"
 #include "stormgild/gameserver/thaumarchsConnection.h"
 #include "stormgild/gameserver/wire/bufferStream.h"
+#include "stormgild/unit/squad/mob.h"
 #include "stormgild/unit/squad/mobSquad.h"
 #include "stormgild/unit/squad/squadSummon.h"
 #include "stormgild/unit/unitType.h"
@@ -568,4 +569,43 @@ TEST_F(MatchSpawnsTest, ATemplateSquadTakesTheRecordsValuesAndScattersAroundItsS
    spawn(41, 99);
    EXPECT_FALSE(match->getSquad(41)) << "no such template";
    EXPECT_TRUE(logged(capture, "Error, could not spawn squad"));
+}
+
+// --- civilians and raised mobs ----------------------------------------------------------------------
+
+TEST_F(MatchSpawnsTest, CiviliansTakeTheNamedPlayersTeamAndRaisedMobsCopyTheirCommander)
+{
+   location(4, Point3F(10, 10, 0));
+   BufferStream body;
+   body.writeU32(29);
+   body.writeU32(2);
+   writeMob(body, 700, 5, units(80, 3), 4);
+   deliver(body);
+   auto* civilians = dynamic_cast<MobSquad*>(match->getSquad(700));
+   ASSERT_TRUE(civilians);
+   EXPECT_EQ(1, civilians->getUnits().front()->getTeam()) << "player 2's battle team";
+   EXPECT_EQ(std::vector<S32>{S32(civilians->getId())}, match->findActionPointLocation(4)->getSpawnedSquads());
+
+   civilians->getUnits()[2]->deleteObject();
+   eval("$sent = \"\";");
+   BufferStream raise;
+   raise.writeU32(25);
+   raise.writeU32(1);
+   raise.writeU32(90);
+   raise.writeU32(5);
+   raise.writeU32(700);
+   deliver(raise);
+   ASSERT_EQ(3u, civilians->getUnitCount());
+   Unit* raised = civilians->getUnits()[2];
+   EXPECT_TRUE(dynamic_cast<Mob*>(raised)) << "a mob squad raises mobs";
+   EXPECT_EQ(1, raised->getTeam());
+   EXPECT_EQ(2u, count(sent(), ">" + std::to_string(civilians->getId()) + ";"));
+
+   ConsoleCapture capture;
+   BufferStream unknown;
+   unknown.writeU32(25);
+   unknown.writeU32(0);
+   unknown.writeU32(701);
+   deliver(unknown);
+   EXPECT_TRUE(logged(capture, "Error, could not resurrect units from squad 701 because it wasn't found"));
 }
