@@ -1,4 +1,5 @@
 #include "stormgild/gameserver/match/match.h"
+#include "stormgild/gameserver/match/squadCreation.h"
 
 #include "console/console.h"
 #include "stormgild/gameserver/match/matchSettings.h"
@@ -116,6 +117,7 @@ Match::Match() = default;
 // The registry holds the match's unit types; the groups delete the rest.
 Match::~Match()
 {
+   removeMatchAbilityHooks(*this);
    deleteActionPoints();
    mPlayers.clear();
    if (mUnitTypes)

@@ -2,6 +2,7 @@
 // states, the match updates it carries out, the scripts of the match data,
 // the end of the battle and its combat resolution.
 #include "stormgild/gameserver/match/match.h"
+#include "stormgild/gameserver/match/squadCreation.h"
 
 #include "console/console.h"
 #include "console/sim.h"
@@ -41,6 +42,7 @@ bool Match::onAdd()
       delete objectives;
    mEventLog = std::make_unique<ActionEventManager>();
    mTicker = std::make_unique<Ticker>(*this);
+   installMatchAbilityHooks(*this);
    Con::setVariable("$Game::Running", "");
    return true;
 }

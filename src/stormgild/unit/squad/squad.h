@@ -261,6 +261,7 @@ public:
    S32 getSpawnTemplateId() const { return mSpawnTemplateId; }
    S32 getAutocastInterval() const { return mAutocastInterval; }
    const std::string& getUnitName() const { return mUnitName; }
+   void setUnitName(const std::string& name) { mUnitName = name; }
    const std::string& getPortraitName() const { return mPortraitName; }
    void setPortraitName(const std::string& name) { mPortraitName = name; }
    S32 getUnitValue() const { return mUnitValue; }
