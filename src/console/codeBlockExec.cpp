@@ -328,8 +328,8 @@ THAUM_INTERP_INLINE void pushVariable(ScriptStringStack& text, VariableEntry* va
 }
 
 // Stores of numbers into internal variables; a bound variable's store goes
-// through its console type. A float is narrowed to single precision by its
-// caller (the F32 parameter); its integer value is made when it is read.
+// through its console type. A float is narrowed to single precision as it is
+// stored; its integer value is made when it is read.
 void storeInt(VariableEntry* var, U32 value)
 {
    if (var->isBound()) return var->setIntValue(value);
@@ -338,10 +338,17 @@ void storeInt(VariableEntry* var, U32 value)
    var->type = VariableEntry::TypeInternalInt;
 }
 
-void storeFloat(VariableEntry* var, F32 value)
+THAUM_INTERP_INLINE void storeFloat(VariableEntry* var, F64 value)
 {
-   if (var->isBound()) return var->setFloatValue(value);
-   var->fval = value;
+   const F32 narrowed = F32(value);
+   if (var->isBound()) return var->setFloatValue(narrowed);
+   // A value single precision holds exactly (a loop's counter, a sum of
+   // small integers) is stored as it is, so that the narrowing is not on
+   // the path from one store of the variable to the next.
+   if (__builtin_expect(F64(narrowed) == value, 1))
+      var->fval = value;
+   else
+      var->fval = narrowed;
    var->type = VariableEntry::TypeInternalFloat;
 }
 
@@ -1482,11 +1489,13 @@ inline VariableEntry* cachedLocal(const U16* slotOf, VariableEntry* const* local
 // Each opcode, and each fused run of instructions (execPlan.h), has its own
 // handler, reached through a table of label addresses by the plan's dispatch
 // byte of the code index (one indirect jump per handler, each predicted
-// apart). The code index, the code, the selected variable and the tops of the
-// value stacks stay in locals; helpers that work on the run get the index in
-// run->ip and hand it back there. A call abandoned deeper down stops this
-// loop after the instruction that called out, and at every jump, so a loop
-// cannot outlive it.
+// apart). The code index, the selected variable and the tops of the value
+// stacks stay in locals; the run's code, plan arrays and local slots are read
+// through the run where they are used, since every value the handlers carry
+// from one to the next costs moves at each dispatch. Helpers that work on the
+// run get the index in run->ip and hand it back there. A call abandoned deeper
+// down stops this loop after the instruction that called out, and at every
+// jump, so a loop cannot outlive it.
 //
 // Built without optimisation, every check site of the undefined-behaviour
 // sanitizer takes its own room in this function's frame, and the loop nests
@@ -1517,20 +1526,13 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    ScriptStringStack& text = strings();
    Con::EvalState& state = Con::evalState();
    Run* run = &base;
-   CodeWord* code;
-   const U16* slotOf;
-   U8* dispatch;
-   VariableEntry** locals;
-   U32 localCount;
    VariableEntry* var;
    U32 ip, at;
-   // The run's code and position in the loop's locals, no variable selected.
-#define LOAD_RUN()                                                                                 \
-   (code = run->code, slotOf = run->slotOf, dispatch = run->dispatch,                              \
-    locals = run->locals, localCount = run->localCount, ip = run->ip, var = nullptr)
+   // The run's position in the loop's locals, no variable selected.
+#define LOAD_RUN() (ip = run->ip, var = nullptr)
    LOAD_RUN();
 
-#define NEXT() goto* kHandlers[fetch(dispatch, ip, at)]
+#define NEXT() goto* kHandlers[fetch(run->dispatch, ip, at)]
    // Around anything that may use the value stacks or run script.
 #define PUBLISH() (ints.publish(), floats.publish())
 #define ADOPT() (ints.adopt(), floats.adopt())
@@ -1554,7 +1556,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
 #define JUMP_IF(condition)                                                                         \
    do                                                                                              \
    {                                                                                               \
-      ip = jumpTarget(code, ip, condition);                                                        \
+      ip = jumpTarget(run->code, ip, condition);                                                   \
       if (gAbandon)                                                                                \
          goto abandoned;                                                                           \
       NEXT();                                                                                      \
@@ -1585,12 +1587,12 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
 #define SELECT_VARIABLE_AT(offset)                                                                 \
    do                                                                                              \
    {                                                                                               \
-      var = cachedLocal(slotOf, locals, localCount, at + (offset));                                \
+      var = cachedLocal(run->slotOf, run->locals, run->localCount, at + (offset));                 \
       if (!var)                                                                                    \
       {                                                                                            \
          PUBLISH();                                                                                \
          var = selectSlotted(*run, at + (offset),                                                  \
-                             U32(code[at + (offset)]) == OP_SELECT_VAR_CREATE);                    \
+                             U32(run->code[at + (offset)]) == OP_SELECT_VAR_CREATE);               \
          ADOPT();                                                                                  \
       }                                                                                            \
    } while (0)
@@ -1599,7 +1601,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
 #define LOAD_VARIABLE_AND_CONSTANT(value, constant)                                                \
    SELECT_VARIABLE_AT(2);                                                                          \
    const F64 value = loadFloat(var);                                                               \
-   const F64 constant = constFloat(*run, U32(code[at + 1]))
+   const F64 constant = constFloat(*run, U32(run->code[at + 1]))
 #define CONSTANT_OPERATION(name)                                                                   \
    fused_CONST_##name:                                                                             \
    {                                                                                               \
@@ -1612,7 +1614,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    fused_CONST_UPDATE_##name:                                                                      \
    {                                                                                               \
       LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
-      if (var) storeFloat(var, F32(floatOperation(OP_FLOAT_##name, value, constant)));             \
+      if (var) storeFloat(var, floatOperation(OP_FLOAT_##name, value, constant));             \
       ip = at + 8;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1669,7 +1671,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       SELECT_VARIABLE();                                                                           \
       const F64 right = loadFloat(var);                                                            \
       SELECT_VARIABLE_AT(3);                                                                       \
-      if (var) storeFloat(var, F32(floatOperation(OP_FLOAT_##name, loadFloat(var), right)));      \
+      if (var) storeFloat(var, floatOperation(OP_FLOAT_##name, loadFloat(var), right));      \
       ip = at + 9;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1679,8 +1681,8 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    {                                                                                               \
       LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
       const F64 stepped =                                                                          \
-          U32(code[at + 5]) == OP_FLOAT_ADD ? value + constant : value - constant;                 \
-      if (var) storeFloat(var, F32(stepped));                                                      \
+          U32(run->code[at + 5]) == OP_FLOAT_ADD ? value + constant : value - constant;            \
+      if (var) storeFloat(var, stepped);                                                      \
    }
 #define STEP_VARIABLES_COMPARISON_JUMP(name)                                                       \
    fused_STEP_VARS_##name##_JUMP:                                                                  \
@@ -1699,7 +1701,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       LOOP_STEP();                                                                                 \
       SELECT_VARIABLE_AT(10);                                                                      \
       const bool holds = compareFloats(OP_FLOAT_##name, loadFloat(var),                            \
-                                       constFloat(*run, U32(code[at + 9])));                       \
+                                       constFloat(*run, U32(run->code[at + 9])));                  \
       ip = at + 15;                                                                                \
       JUMP_IF(holds);                                                                              \
    }
@@ -1709,7 +1711,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       SELECT_VARIABLE();                                                                              \
       const F64 right = floats.pop();                                                              \
       const F64 result = floatOperation(OP_##name, loadFloat(var), right);                         \
-      if (var) storeFloat(var, F32(result));                                                       \
+      if (var) storeFloat(var, result);                                                       \
       ip = at + 6;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1823,7 +1825,7 @@ op_STORE_VAR_INT:
    if (var) storeInt(var, ints.top());
    NEXT();
 op_STORE_VAR_FLOAT:
-   if (var) storeFloat(var, F32(floats.top()));
+   if (var) storeFloat(var, floats.top());
    NEXT();
 op_STORE_VAR_STRING:
    if (var) storeText(var, text);
@@ -1835,7 +1837,7 @@ op_SELECT_NEW_OBJECT:
    run->fieldObject = run->building.empty() ? nullptr : run->building.back().object;
    NEXT();
 op_SELECT_FIELD:
-   run->field = identAt(code, ip++);
+   run->field = identAt(run->code, ip++);
    run->fieldIndex[0] = 0;
    NEXT();
 op_SELECT_FIELD_INDEX:
@@ -1911,21 +1913,21 @@ op_INT_TO_NONE:
    ints.pop();
    NEXT();
 op_PUSH_INT_CONST:
-   ints.push(U32(code[ip++]));
+   ints.push(U32(run->code[ip++]));
    NEXT();
 op_PUSH_FLOAT_CONST:
-   floats.push(constFloat(*run, U32(code[ip++])));
+   floats.push(constFloat(*run, U32(run->code[ip++])));
    NEXT();
 op_PUSH_TAG_CONST:
    tagConstant(*run, at);
-   dispatch[at] = U8(code[at]);
-   text.setString(constString(*run, U32(code[ip++])));
+   run->dispatch[at] = U8(run->code[at]);
+   text.setString(constString(*run, U32(run->code[ip++])));
    NEXT();
 op_PUSH_STRING_CONST:
-   text.setString(constString(*run, U32(code[ip++])));
+   text.setString(constString(*run, U32(run->code[ip++])));
    NEXT();
 op_PUSH_IDENT_CONST:
-   text.setString(identAt(code, ip++));
+   text.setString(identAt(run->code, ip++));
    NEXT();
 op_CALL_UNRESOLVED:
 op_CALL:
@@ -1954,7 +1956,7 @@ op_STRING_ADVANCE:
    text.advance();
    NEXT();
 op_STRING_ADVANCE_CHAR:
-   text.advanceChar(char(code[ip++]));
+   text.advanceChar(char(run->code[ip++]));
    NEXT();
 op_STRING_ADVANCE_UNDERSCORE:
    text.advanceChar('_');
@@ -2010,7 +2012,7 @@ fused_ASSIGN_INT:
    NEXT();
 fused_ASSIGN_FLOAT:
    SELECT_VARIABLE();
-   if (var) storeFloat(var, F32(floats.top()));
+   if (var) storeFloat(var, floats.top());
    floats.pop();
    ip = at + 4;
    NEXT();
@@ -2105,27 +2107,27 @@ fused_FRAME_CONST_ARG_CALL:
 fused_CONST_ARG:
 {
    LOAD_VARIABLE_AND_CONSTANT(value, constant);
-   text.pushFloat(floatOperation(U32(code[at + 5]), value, constant));
+   text.pushFloat(floatOperation(U32(run->code[at + 5]), value, constant));
    ip = at + 8;
    NEXT();
 }
 fused_CONST_ARG_CALL:
 {
    LOAD_VARIABLE_AND_CONSTANT(value, constant);
-   text.pushFloat(floatOperation(U32(code[at + 5]), value, constant));
+   text.pushFloat(floatOperation(U32(run->code[at + 5]), value, constant));
    at += 8;
    goto op_CALL;
 }
 fused_CONST_RETURN:
 {
    LOAD_VARIABLE_AND_CONSTANT(value, constant);
-   text.setFloat(floatOperation(U32(code[at + 5]), value, constant));
+   text.setFloat(floatOperation(U32(run->code[at + 5]), value, constant));
    goto op_RETURN;
 }
 fused_OPERATION_RETURN:
 {
    const F64 left = floats.pop();
-   text.setFloat(floatOperation(U32(code[at]), left, floats.pop()));
+   text.setFloat(floatOperation(U32(run->code[at]), left, floats.pop()));
    goto op_RETURN;
 }
    VARIABLES_UPDATE(ADD)

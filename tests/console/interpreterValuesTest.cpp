@@ -375,6 +375,49 @@ TEST_F(InterpreterValuesTest, LoopStepsAndUpdatesByVariables)
    EXPECT_EQ(5, gBoundT);
 }
 
+// Every step that stores arithmetic into a variable (v += c, v++, v += w,
+// a loop's step before its test, v = expression, on locals and a global)
+// keeps single precision: a value single precision holds exactly is kept as
+// it is, any other is narrowed, so 16777216 + 1 stays 16777216 and a loop
+// stepping by 0.1 runs as often as the narrowed steps say.
+TEST_F(InterpreterValuesTest, EveryStoreOfArithmeticIsSinglePrecision)
+{
+   eval("function narrowConstT() { %v = 16777216; %v += 1; return %v - 16777216; }"
+        "function narrowIncT() { %v = 16777216; %v++; return %v - 16777216; }"
+        "function narrowVarsT() { %v = 16777216; %w = 1; %v += %w; return %v - 16777216; }"
+        "function narrowAssignT(%a) { %v = %a + 1; return %v - %a; }"
+        "function narrowGlobalT() { $narrowG = 16777216; $narrowG -= -1;"
+        " return $narrowG - 16777216; }"
+        "function narrowStepT() { %n = 0; for (%i = 0; %i < 1; %i += 0.1) %n++; return %n; }"
+        "function narrowStepVarsT(%e) { %n = 0; for (%i = 0; %i < %e; %i += 0.1) %n++;"
+        " return %n; }"
+        "function narrowSumT() { %s = 0; %d = 0.1; for (%i = 0; %i < 10; %i++) %s += %d;"
+        " return %s - 1; }");
+   // The same steps in single precision, each sum widened as the variables
+   // hold it.
+   int steps = 0;
+   for (F64 i = 0; i < 1; i = F64(F32(i + 0.1)))
+      steps++;
+   F64 sum = 0;
+   for (int i = 0; i < 10; i++)
+      sum = F64(F32(sum + F64(F32(0.1))));
+   char stepsText[16], sumOff[32];
+   std::snprintf(stepsText, sizeof(stepsText), "%d", steps);
+   std::snprintf(sumOff, sizeof(sumOff), "%g", sum - 1);
+   const Case cases[] = {
+       {"narrowConstT()", "0"},
+       {"narrowIncT()", "0"},
+       {"narrowVarsT()", "0"},
+       {"narrowAssignT(16777216)", "0"},
+       {"narrowAssignT(2)", "1"},
+       {"narrowGlobalT()", "0"},
+       {"narrowStepT()", stepsText},
+       {"narrowStepVarsT(1)", stepsText},
+       {"narrowSumT()", sumOff},
+   };
+   expectValues(cases, std::size(cases));
+}
+
 // Arithmetic on a variable and a constant handed on as an argument (before
 // its call, or before another argument) or returned, and arithmetic on two
 // values returned, give what their instructions give one by one.
