@@ -68,13 +68,15 @@ S32 fireAbilityProjectile(Squad& squad, Unit& target)
    made->setDataField(StringTable::insert("speed"), nullptr, speed);
    made->setDataField(StringTable::insert("sourceObject"), nullptr, caster->getIdString());
    const S32 squadId = S32(squad.getId());
+   // Held from before its registration: a script run while it is added may
+   // delete it.
+   SimObjectPtr<RTSProjectile> bolt(made);
    if (!made->registerObject())
    {
       Con::errorf("Squad::fireAbilityProjectile: the bolt of squad %d could not be added.", squadId);
       delete made;
       return 0;
    }
-   SimObjectPtr<RTSProjectile> bolt(made);
    // Adding it may have run script that deleted it.
    if (!bolt)
       return 0;
