@@ -15,10 +15,11 @@ $DefaultAI::AggroRange = 40;
 function DefaultAI::isActivated(%squad)
 {
    echo("Mob squad " @ %squad @ " is activated");
-   DefaultAI::think(%squad);
+   defaultAIThink(%squad);
 }
 
-function DefaultAI::think(%squad)
+// A plain function name: the scheduler calls no namespace's functions.
+function defaultAIThink(%squad)
 {
    if (!isObject(%squad) || %squad.getUnitCount() == 0)
       return;
@@ -28,7 +29,7 @@ function DefaultAI::think(%squad)
       if (isObject(%enemy) && DefaultAI::distance(%squad, %enemy) <= $DefaultAI::AggroRange)
          %squad.addThreat(%enemy, 1);
    }
-   schedule($DefaultAI::ThinkMs, 0, "DefaultAI::think", %squad);
+   schedule($DefaultAI::ThinkMs, 0, "defaultAIThink", %squad);
 }
 
 // Between the squads' commanders (their first units when they have none).
