@@ -32,6 +32,7 @@ EXPECTED = [
     "check single-player mission hosted 1",
     "check unit datablock made 1",
     "check squads of the player 1 1",
+    "check interface sounds leader_1_4",
     "check units know their squads 1",
     "check bolt made 1",
     "check bolt exploded 1",
@@ -87,7 +88,7 @@ def run(client, dsoc, base):
             x.button(False)
             host.wait_logged("lobby shown", wait(60), *logs)
             checks = [line for line in console_lines(host) if line.startswith("check ")]
-            checks.insert(6, "check ground lit %s" % lit)
+            checks.insert(7, "check ground lit %s" % lit)
             if checks != EXPECTED:
                 fail("expected:\n%s\nlogged:\n%s\n(ground: %d brown, %d black, middle %s)" % (
                     "\n".join(EXPECTED), "\n".join(checks), brown, black, middle), *logs)

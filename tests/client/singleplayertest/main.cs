@@ -6,8 +6,10 @@
 // does, through its script calls (each unit's datablock the one the
 // match's unit type made, "<connection>.squads.add( <squad> );" and, for
 // every client connection, "<connection>.sendUnitSquad( <unit>, <squad> );"),
-// waits until this client's copies of the units know their squads, and has
-// the player's squad fire its bolt at a foe; the bolt flies and explodes.
+// has this client play interface sounds ("PlayInterfaceSoundMe",
+// "PlayInterfaceSoundLeader"), waits until this client's copies of the
+// units know their squads, and has the player's squad fire its bolt at a
+// foe; the bolt flies and explodes.
 // The view is then left for the test's shot ("view ready", the camera
 // looking down at bare ground). The test sends the match's outcome: the
 // result window shows, its button's centre is told ("where button x y"),
@@ -59,6 +61,24 @@ function spawnSquads()
    spawnSquad(Guards, %connection, 1, 1, -6, -62, 3);
    spawnSquad(Foes, 0, 2, 2, -6, -40, 2);
    echo("check squads of the player " @ %connection.squads.getCount() SPC (%connection.squads.getObject(0) == Guards.getId()));
+   // The interface sounds the host has clients play: one for this
+   // connection, a leader's for every client, then a refused name.
+   PlayInterfaceSoundMe("button_click", %connection);
+   stepWait("$Battle::LastInterfaceSound $= \"button_click\"", "soundLeader");
+}
+
+function soundLeader()
+{
+   // The refused name comes after the leader's: had it been played, the
+   // last sound would be it.
+   PlayInterfaceSoundLeader(1, 4);
+   PlayInterfaceSoundMe("bad name;", ThaumarchsConnection::getConnectionFromPlayerId(1));
+   stepWait("$Battle::LastInterfaceSound !$= \"button_click\"", "soundsHeard");
+}
+
+function soundsHeard()
+{
+   echo("check interface sounds " @ $Battle::LastInterfaceSound);
    stepWait("squadsKnown(Guards) && squadsKnown(Foes)", "fireBolt");
 }
 
