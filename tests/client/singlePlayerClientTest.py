@@ -2,7 +2,8 @@
 """A real client under Xvfb hosts the single-player mission Glade for itself
 (tests/client/singleplayertest): the stand-in game server offers a
 single-player match (the match information's first byte 1) and its data;
-initSingleplayer hosts it. The mod spawns squads through the squad
+initSingleplayer hosts it, and loadAssembly sends the army's set-up to the
+stand-in. The mod spawns squads through the squad
 creation's script calls, fires a bolt that explodes, and turns the camera
 to bare ground: the screen is shot with ImageMagick's import (ground.png)
 and the ground's pixels must show its picture's brown (120 100 90, lit by
@@ -71,6 +72,7 @@ def run(client, dsoc, base):
         host, server, wait, logs = glade.host, glade.server, glade.wait, glade.logs
         try:
             host.wait_logged("view ready", wait(120), *logs)
+            server.wait(lambda line: line.startswith("MATCHSTATE MatchAssemblySetup"), wait(30))
             ground = read_png(shoot(host, "ground.png", wait(30)))
             lit, brown, black, middle = ground_lit(ground)
             server.send("send match_update kind=15 payload=hex:00000001")
