@@ -3,11 +3,12 @@
 (tests/client/singleplayertest): the stand-in game server offers a
 single-player match (the match information's first byte 1) and its data;
 initSingleplayer hosts it, and loadAssembly sends the army's set-up to the
-stand-in. The mod spawns squads through the squad
-creation's script calls, fires a bolt that explodes, and turns the camera
-to bare ground: the screen is shot with ImageMagick's import (ground.png)
-and the ground's pixels must show its picture's brown (120 100 90, lit by
-the mission's sun and ambient), not black. Then the stand-in sends that
+stand-in. The mod spawns squads through the squad creation's script calls,
+fires a bolt that explodes, takes the mission's sun away (the battle's
+default sun takes its place) and turns the camera down to the squads: the
+screen is shot with ImageMagick's import (ground.png); the ground's pixels
+must show its picture's brown (120 100 90), and no pixel but the cursor's
+be black (unlit shapes draw black). Then the stand-in sends that
 player 1 won: the result window shows; the mouse, through the X server,
 clicks its button, and the lobby follows. The mod's "check " lines must
 equal the expected ones.
@@ -37,7 +38,8 @@ EXPECTED = [
     "check units know their squads 1",
     "check bolt made 1",
     "check bolt exploded 1",
-    "check ground lit True",
+    "check default sun 1",
+    "check scene lit True",
     "check result window The battle is over | Back to the lobby",
     "check result victory Victory",
     "check result defeat Defeat",
@@ -52,14 +54,18 @@ def single_player_info(port):
     return b"\x01" + wire.match_info(players=1, port=port)[1:]
 
 
-def ground_lit(rows):
-    """A band across the upper half of the shot, all ground (the cursor
-    stays in the middle): every pixel is the ground picture's brown as the
-    battle's light shows it (red at least 50, above blue), none black."""
+def scene_lit(rows):
+    """A band across the lower part of the shot, all ground: every pixel is
+    the ground picture's brown (red at least 50, above blue), none black;
+    and nowhere on the screen but under the cursor (its middle) a black
+    pixel: the units are lit too."""
     height, width = len(rows), len(rows[0])
-    band = [rows[y][x] for y in range(height // 10, height * 2 // 5) for x in range(width // 10, width * 9 // 10)]
+    band = [rows[y][x] for y in range(height * 3 // 5, height * 19 // 20)
+            for x in range(width // 10, width * 9 // 10)]
     brown = sum(1 for r, g, b in (p[:3] for p in band) if r >= 50 and r > b + 10 and r >= g)
-    black = sum(1 for p in band if max(p[:3]) < 20)
+    cursor = (width // 2 - 20, height // 2 - 20, width // 2 + 30, height // 2 + 40)
+    black = sum(1 for y, row in enumerate(rows) for x, p in enumerate(row)
+                if max(p[:3]) < 20 and not (cursor[0] <= x < cursor[2] and cursor[1] <= y < cursor[3]))
     return brown == len(band) and black == 0, brown, black, band[len(band) // 2]
 
 
@@ -74,7 +80,7 @@ def run(client, dsoc, base):
             host.wait_logged("view ready", wait(120), *logs)
             server.wait(lambda line: line.startswith("MATCHSTATE MatchAssemblySetup"), wait(30))
             ground = read_png(shoot(host, "ground.png", wait(30)))
-            lit, brown, black, middle = ground_lit(ground)
+            lit, brown, black, middle = scene_lit(ground)
             server.send("send match_update kind=15 payload=hex:00000001")
             host.wait_logged("where button", wait(60), *logs)
             shoot(host, "result.png", wait(30))
@@ -90,11 +96,11 @@ def run(client, dsoc, base):
             x.button(False)
             host.wait_logged("lobby shown", wait(60), *logs)
             checks = [line for line in console_lines(host) if line.startswith("check ")]
-            checks.insert(7, "check ground lit %s" % lit)
+            checks.insert(8, "check scene lit %s" % lit)
             if checks != EXPECTED:
-                fail("expected:\n%s\nlogged:\n%s\n(ground: %d brown, %d black, middle %s)" % (
+                fail("expected:\n%s\nlogged:\n%s\n(ground: %d brown, %d black pixels, middle %s)" % (
                     "\n".join(EXPECTED), "\n".join(checks), brown, black, middle), *logs)
-            print("single-player glade: squads told, bolt exploded, ground lit (middle %s), "
+            print("single-player glade: squads told, bolt exploded, scene lit (middle %s), "
                   "result window back to the lobby" % (middle,))
         finally:
             stop.set()

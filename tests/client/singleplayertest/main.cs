@@ -10,8 +10,9 @@
 // "PlayInterfaceSoundLeader"), waits until this client's copies of the
 // units know their squads, and has the player's squad fire its bolt at a
 // foe; the bolt flies and explodes.
-// The view is then left for the test's shot ("view ready", the camera
-// looking down at bare ground). The test sends the match's outcome: the
+// The mission's sun is then taken away: the battle's default sun lights
+// the scene in its place, and the view is left for the test's shot ("view
+// ready", the camera looking down at the squads on bare ground). The test sends the match's outcome: the
 // result window shows, its button's centre is told ("where button x y"),
 // and the test clicks it; the lobby follows ("lobby shown").
 
@@ -118,14 +119,19 @@ function fireBolt()
    stepWait("isObject($boltExploded) && $boltExploded == $bolt", "showGround");
 }
 
+// The mission's own sun goes: the battle's default one lights the scene
+// in its place. The camera looks down at the squads.
 function showGround()
 {
    echo("check bolt exploded 1");
+   GladeSun.delete();
+   ensureBattleSun();
+   echo("check default sun " @ (isObject(BattleSun) && BattleSun.getGroup() == MissionCleanup.getId()));
    %camera = ServerConnection.getControlObject();
    %camera.setOrbitDistance(30);
    %camera.setPitchAngle(80);
-   %camera.setCameraPosition(30, 30);
-   stepSettle(1500, "tellReady");
+   %camera.setCameraPosition(-6, -50);
+   stepWait("!isObject(BattleSun) || ghostOf(BattleSun)", "tellReady");
 }
 
 function tellReady()

@@ -78,6 +78,7 @@ function hostBattle(%mission)
    new SimGroup(ClientMissionCleanup);
    loadBattleMission(%mission);
    loadBattlePaths(%mission);
+   ensureBattleSun();
    $Battle::Hosting = true;
    allowConnections(true);
    // Every player's client connects to the battle, the host's own too.
@@ -109,6 +110,36 @@ function loadBattleMission(%mission)
    }
    exec(%file);
    return true;
+}
+
+// The scene's light: a mission without a sun of its own (level data may
+// bring none) gets the battle's afternoon sun, without which every shape
+// of the battle draws black.
+function ensureBattleSun()
+{
+   if (isObject(MissionGroup) && groupHoldsSun(MissionGroup))
+      return;
+   %sun = new Sun(BattleSun)
+   {
+      azimuth = 210;
+      elevation = 50;
+      color = "0.9 0.85 0.75 1";
+      ambient = "0.5 0.5 0.5 1";
+      castsShadows = true;
+   };
+   MissionCleanup.add(%sun);
+}
+
+function groupHoldsSun(%group)
+{
+   for (%i = 0; %i < %group.getCount(); %i++)
+   {
+      %object = %group.getObject(%i);
+      %class = %object.getClassName();
+      if (%class $= "Sun" || (%class $= "SimGroup" && groupHoldsSun(%object)))
+         return true;
+   }
+   return false;
 }
 
 // The match data's path-finding data when the game server sent one (run as
