@@ -27,8 +27,10 @@ class HostedGlade:
 
 
 @contextlib.contextmanager
-def hosted_glade(client, dsoc, base, mod, start_seconds, tools=()):
-    """tools: more of tools/ that lay out the data root (makeSoldier.py ...)."""
+def hosted_glade(client, dsoc, base, mod, start_seconds, tools=(), match=None):
+    """tools: more of tools/ that lay out the data root (makeSoldier.py ...);
+    match(server, port) sends the match information and data in place of
+    the player-versus-player match on the glade."""
     state = os.path.join(base, "state")
     launchClient.make_certificates(state)
     port = free_udp_port()
@@ -40,8 +42,11 @@ def hosted_glade(client, dsoc, base, mod, start_seconds, tools=()):
         host.connect_to(server, state)
         host.start(True, limit, wait(start_seconds))
         server.wait(lambda line: line.startswith("CONNECTED"), wait(60))
-        server.send("send match_info local=1 host=1 players=2 port=%d" % port)
-        server.send("send pvp_match_data players=2 mission=glade")
+        if match:
+            match(server, port)
+        else:
+            server.send("send match_info local=1 host=1 players=2 port=%d" % port)
+            server.send("send pvp_match_data players=2 mission=glade")
         yield HostedGlade(host, server, wait)
     finally:
         host.stop()

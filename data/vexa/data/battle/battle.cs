@@ -3,6 +3,8 @@
 //   match data, on the hosting client:  initMatch(mission)  hosts the battle:
 //      the mission's objects, connections allowed on the battle port, and
 //      the host's own client connected to its own server;
+//   single-player data:  initSingleplayer(mission, match)  hosts the
+//      mission the same way, for this client alone;
 //   match data, on the others:  preMatchCleanup(); setupMatch();  prepare
 //      the battle view;
 //   match ready, on the others:  connectToMatch("host:port"[, relayed])
@@ -36,11 +38,28 @@ function openBattlePort()
 }
 
 exec("vexa/data/battle/actionPoints.cs");
+exec("vexa/data/battle/squads.cs");
+exec("vexa/data/battle/matchEvents.cs");
 
 // --- the host ------------------------------------------------------------------
 
 // The mission of the match data's first text hosted by this client.
 function initMatch(%mission)
+{
+   $Battle::SinglePlayer = false;
+   hostBattle(%mission);
+}
+
+// A single-player mission: this client hosts it for itself; the match (its
+// object id second) is the current one, which the mission's mob squads and
+// objectives belong to.
+function initSingleplayer(%mission, %match)
+{
+   $Battle::SinglePlayer = true;
+   hostBattle(%mission);
+}
+
+function hostBattle(%mission)
 {
    preMatchCleanup();
    if (!openBattlePort())
@@ -49,10 +68,17 @@ function initMatch(%mission)
    exec("vexa/data/battle/cameras.cs");
    exec("vexa/data/battle/locations.cs");
    exec("vexa/data/battle/selection.cs");
+   exec("vexa/data/battle/projectiles.cs");
+   // The squads' and the units' datablocks of the match (squads.cs), sent
+   // to every client with the others.
+   %match = ServerCoupling::getMatch();
+   if (isObject(%match))
+      %match.createUnitDataBlocks();
    new SimGroup(MissionCleanup);
    new SimGroup(ClientMissionCleanup);
    loadBattleMission(%mission);
    loadBattlePaths(%mission);
+   ensureBattleSun();
    $Battle::Hosting = true;
    allowConnections(true);
    // Every player's client connects to the battle, the host's own too.
@@ -86,6 +112,36 @@ function loadBattleMission(%mission)
    return true;
 }
 
+// The scene's light: a mission without a sun of its own (level data may
+// bring none) gets the battle's afternoon sun, without which every shape
+// of the battle draws black.
+function ensureBattleSun()
+{
+   if (isObject(MissionGroup) && groupHoldsSun(MissionGroup))
+      return;
+   %sun = new Sun(BattleSun)
+   {
+      azimuth = 210;
+      elevation = 50;
+      color = "0.9 0.85 0.75 1";
+      ambient = "0.5 0.5 0.5 1";
+      castsShadows = true;
+   };
+   MissionCleanup.add(%sun);
+}
+
+function groupHoldsSun(%group)
+{
+   for (%i = 0; %i < %group.getCount(); %i++)
+   {
+      %object = %group.getObject(%i);
+      %class = %object.getClassName();
+      if (%class $= "Sun" || (%class $= "SimGroup" && groupHoldsSun(%object)))
+         return true;
+   }
+   return false;
+}
+
 // The match data's path-finding data when the game server sent one (run as
 // the level data is), else the shipped "<mission>_paths.cs" beside the
 // mission when there is one. Either builds the visibility graph, which goes
@@ -117,10 +173,14 @@ function ThaumarchsConnection::onConnectRequest(%client, %address)
 // Each player's connection keeps the set of the player's units, which the
 // host adds every unit it makes for the player to; the connection owns the
 // set, which goes with it.
+// The squads made for the player go into its connection's set of squads
+// the same way.
 function ThaumarchsConnection::onConnect(%client)
 {
    %client.units = new SimSet();
    %client.add(%client.units);
+   %client.squads = new SimSet();
+   %client.add(%client.squads);
    %client.transmitDataBlocks(1);
 }
 

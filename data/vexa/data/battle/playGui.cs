@@ -62,6 +62,12 @@ function PlayGui::refreshSelectionDisplay(%this)
 {
 }
 
+// A squad raised again on the host: its box on the combat display follows
+// once the display is on the screen.
+function PlayGui::findAndUpdateSquadBox(%this, %match)
+{
+}
+
 function PlayGui::resetAllAbilityShortcuts(%this, %count)
 {
 }
