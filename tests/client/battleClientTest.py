@@ -8,7 +8,7 @@ over TLS to a stand-in game server of its own that this test drives:
   pvp_match_data mission=glade        match_update 18 (match ready)
   -> initMatch hosts the battle     -> connectToMatch joins as player 2
      on the port the match names
-  binds the joiner: player 2, team 2, then setTeam(3)  -> team 3 arrives
+  binds the joiner: player 2, team 1, then setTeam(3)  -> team 3 arrives
   its copy of the joiner's camera   the camera moves forward
   follows; the host player's        an update aimed at the host player's
   camera stays where it was         camera (ghosted there too)

@@ -4,8 +4,8 @@
 // (this client is player 1 and the host) and its data: initMatch hosts the
 // battle and "PlayGui" is the battle view. Once the host's own battle
 // connection is up, the host places three squads of soldiers near the
-// glade's south (two of player 1, on team 1: "Guards" standing, "Walkers"
-// ordered north with two more points queued; one of player 2, on team 2:
+// glade's south (two of player 1, on team 0: "Guards" standing, "Walkers"
+// ordered north with two more points queued; one of player 2, on team 1:
 // "Raiders"), and the client puts the minimap "MinimapDynamicContent" on
 // the view and pings it every half second (a ping lasts two): "view
 // ready". The test's F9 selects player 1's squads and sends the walkers
@@ -50,9 +50,9 @@ function placeArmies()
 {
    new MissionArea(GladeArea) { area = "-100 -160 200 200"; };
    MissionCleanup.add(GladeArea);
-   makeSquad(Guards, 1, 1, -12, -62, 4);
-   makeSquad(Walkers, 1, 1, 4, -68, 3);
-   makeSquad(Raiders, 2, 2, -4, -50, 3);
+   makeSquad(Guards, 1, 0, -12, -62, 4);
+   makeSquad(Walkers, 1, 0, 4, -68, 3);
+   makeSquad(Raiders, 2, 1, -4, -50, 3);
    // Player 1's keep (team 0 and race 1 make player 1 its owner).
    new ProtectionLocation(Keep)
    {

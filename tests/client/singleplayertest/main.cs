@@ -61,8 +61,8 @@ function spawnSquads()
    // The army goes as it was set up: the test sees the set-up arrive.
    loadAssembly();
    %connection = ThaumarchsConnection::getConnectionFromPlayerId(1);
-   spawnSquad(Guards, %connection, 1, 1, -6, -62, 3);
-   spawnSquad(Foes, 0, 2, 2, -6, -40, 2);
+   spawnSquad(Guards, %connection, 1, 0, -6, -62, 3);
+   spawnSquad(Foes, 0, 2, 1, -6, -40, 2);
    echo("check squads of the player " @ %connection.squads.getCount() SPC (%connection.squads.getObject(0) == Guards.getId()));
    // The interface sounds the host has clients play: one for this
    // connection, a leader's for every client, then a refused name.

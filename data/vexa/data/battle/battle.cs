@@ -185,6 +185,8 @@ function ThaumarchsConnection::onConnect(%client)
 }
 
 // The player's strategy camera, on its team, once the datablocks are there.
+// Player n of the match plays on team n - 1: the mobs' team is the number
+// of players ($ThaumarchsMobTeam) and a squad's owner is its team plus 1.
 function ThaumarchsConnection::onDataBlocksDone(%client, %sequence)
 {
    %camera = new RTSCamera() { dataBlock = BattleStrategyCamera; };
@@ -192,7 +194,7 @@ function ThaumarchsConnection::onDataBlocksDone(%client, %sequence)
    %client.camera = %camera;
    %player = %client.getPlayerId();
    if (%player > 0)
-      %client.setTeam(%player);
+      %client.setTeam(%player - 1);
    %client.activateGhosting();
    %client.setControlObject(%camera);
    echo("Player " @ %player @ " joined the battle on connection " @ %client @ ".");
