@@ -90,6 +90,16 @@ def greenish(p):
     return p[1] > p[0] + 40 and p[1] > p[2] + 40
 
 
+def path_flag_pixels(rows, where):
+    """Flag-blue pixels about each queued point of the walkers."""
+    pixels = {}
+    for key in ("QueuedA", "QueuedB"):
+        at = where[key]
+        box = (at[0] - 30, at[1] - 70, at[0] + 40, at[1] + 6)
+        pixels[key] = count(rows, box, lambda p: near(p, FLAG, 50))
+    return pixels
+
+
 def console_lines(host):
     return read(host.console).replace("\r", "").splitlines()
 
@@ -119,13 +129,16 @@ def run(client, dsoc, base):
                 fail("the cursor never reached the hold point", *logs)
             x.hold("Alt_L")
             x.hold("Shift_L")
+            # The bars show at once; the walkers' path flags once their
+            # queued points have reached this client's ghost of the squad.
             held = None
             deadline = time.time() + wait(30)
             while time.time() < deadline:
                 shot = read_png(shoot(host, "held.png", wait(30)))
                 if bar_colour(shot, where["RaidersBar0"]) is not None:
                     held = shot
-                    break
+                    if all(n >= 20 for n in path_flag_pixels(shot, where).values()):
+                        break
             x.hold("Shift_L", False)
             x.hold("Alt_L", False)
             x.button(False)
@@ -180,12 +193,8 @@ def run(client, dsoc, base):
             edge = [(c, top) for c in range(left + 4, right - 4)] + \
                    [(left, r) for r in range(top + 4, bottom - 4)]
             drag = sum(1 for c, r in edge if near(held[r][c], DRAG, 25)) / len(edge)
-            flags = {}
-            for key in ("QueuedA", "QueuedB"):
-                at = where[key]
-                box = (at[0] - 30, at[1] - 70, at[0] + 40, at[1] + 6)
-                flags[key] = (count(plain, box, lambda p: near(p, FLAG, 50)),
-                              count(held, box, lambda p: near(p, FLAG, 50)))
+            before, shown = path_flag_pixels(plain, where), path_flag_pixels(held, where)
+            flags = {key: (before[key], shown[key]) for key in before}
             checks += [
                 "check bars %s" % (bars == expected_bars),
                 "check rings under the guards %s" % all(
