@@ -34,18 +34,6 @@ IMPLEMENT_CO_NETOBJECT_V1(ProtectionLocation);
 namespace
 {
 constexpr U32 kProtectionWordBits = 32;
-
-// The battle connections of "ClientGroup", held safely: the scripts run
-// for each may delete any of them.
-std::vector<SimObjectPtr<ThaumarchsConnection>> battleClients()
-{
-   std::vector<SimObjectPtr<ThaumarchsConnection>> out;
-   if (auto* clients = dynamic_cast<SimSet*>(Sim::getStandardObject("ClientGroup")))
-      for (SimObject* object : *clients)
-         if (auto* connection = dynamic_cast<ThaumarchsConnection*>(object))
-            out.emplace_back(connection);
-   return out;
-}
 } // namespace
 
 // --- datablocks ----------------------------------------------------------------------------------
@@ -130,7 +118,7 @@ bool BonusObjective::runHitScripts(F32 before, F32 after)
             break;
          }
    if (after >= 1.0f || crossed > 0.0f)
-      for (ThaumarchsConnection* connection : battleClients())
+      for (ThaumarchsConnection* connection : ThaumarchsConnection::getBattleClients())
       {
          if (!self)
             return false;
@@ -338,7 +326,7 @@ void ProtectionLocation::sendDestructionNotices()
    }
    ThaumarchsConnection* owner = ThaumarchsConnection::findByPlayerId(mOwnerId);
    sendNotice(owner, StrongholdDestroyed);
-   for (ThaumarchsConnection* connection : battleClients())
+   for (ThaumarchsConnection* connection : ThaumarchsConnection::getBattleClients())
       if (connection && connection != owner)
          sendNotice(connection, EnemyStrongholdLost);
 }

@@ -279,11 +279,7 @@ void ThaumarchsConnection::enterCombatResolution()
 
 void ThaumarchsConnection::enterCombatResolutionAll()
 {
-   std::vector<SimObjectPtr<ThaumarchsConnection>> connections;
-   if (auto* clients = dynamic_cast<SimSet*>(Sim::getStandardObject("ClientGroup")))
-      for (SimObject* object : *clients)
-         if (auto* connection = dynamic_cast<ThaumarchsConnection*>(object))
-            connections.emplace_back(connection);
+   std::vector<SimObjectPtr<ThaumarchsConnection>> connections = getBattleClients();
    if (ThaumarchsConnection* server = getConnectionToServer())
       connections.emplace_back(server);
    for (SimObjectPtr<ThaumarchsConnection>& connection : connections)
@@ -383,6 +379,16 @@ ThaumarchsConnection* ThaumarchsConnection::getConnectionToServer()
 ThaumarchsConnection* ThaumarchsConnection::getBattleConnection()
 {
    return dynamic_cast<ThaumarchsConnection*>(NetConnection::getLocalClientConnection());
+}
+
+std::vector<SimObjectPtr<ThaumarchsConnection>> ThaumarchsConnection::getBattleClients()
+{
+   std::vector<SimObjectPtr<ThaumarchsConnection>> out;
+   if (auto* clients = dynamic_cast<SimSet*>(Sim::getStandardObject("ClientGroup")))
+      for (SimObject* object : *clients)
+         if (auto* connection = dynamic_cast<ThaumarchsConnection*>(object))
+            out.emplace_back(connection);
+   return out;
 }
 
 ThaumarchsConnection* ThaumarchsConnection::findByPlayerId(S32 playerId)

@@ -135,6 +135,9 @@ public:
    static ThaumarchsConnection* getBattleConnection();
    // The first connection of "ClientGroup" bound to the player id, or null.
    static ThaumarchsConnection* findByPlayerId(S32 playerId);
+   // The host's battle connections to its clients ("ClientGroup"), held
+   // safely: a script run for one may delete any of them.
+   static std::vector<SimObjectPtr<ThaumarchsConnection>> getBattleClients();
 
 private:
    // PeerTimeout to the game server while a match exists.

@@ -66,18 +66,6 @@ bool fileWithClient(const SimObjectPtr<ThaumarchsConnection>& connection, Squad*
    return bool(self);
 }
 
-// The battle connections of "ClientGroup", held safely: the script run for
-// each may delete any of them.
-std::vector<SimObjectPtr<ThaumarchsConnection>> clientConnections()
-{
-   std::vector<SimObjectPtr<ThaumarchsConnection>> out;
-   if (auto* clients = dynamic_cast<SimSet*>(Sim::getStandardObject("ClientGroup")))
-      for (SimObject* object : *clients)
-         if (auto* connection = dynamic_cast<ThaumarchsConnection*>(object))
-            out.emplace_back(connection);
-   return out;
-}
-
 // What an army squad takes from its unit type.
 void takeTypeValues(Squad& squad, const UnitType& type)
 {
@@ -348,7 +336,7 @@ bool tellClientsOfUnit(Unit* unit, Squad* squad, bool compact)
    SimObjectPtr<Squad> self(squad);
    SimObjectPtr<Unit> member(unit);
    const char* format = compact ? "%d.sendUnitSquad(%d,%d);" : "%d.sendUnitSquad( %d, %d );";
-   for (const SimObjectPtr<ThaumarchsConnection>& client : clientConnections())
+   for (const SimObjectPtr<ThaumarchsConnection>& client : ThaumarchsConnection::getBattleClients())
    {
       if (!self || !member)
          break;
