@@ -242,10 +242,21 @@ MISSION = {
 PVP_VICTORY, PVP_TACTICAL = 11, 12
 
 
-def pvp(count):
+def pvp(count, paced=False):
     """A battle of count players: player 1 hosts; each gets a wave at its own
     spawn; player 2 upgrades the tactical location; the host reports the
-    victory location taken."""
+    victory location taken. Paced, the match ready part comes once every
+    player is ready, and the start, the waves and the upgrade once the
+    stand-in's operator says "go" (the others have joined the host's battle
+    by then: a wave for a player not yet there is lost)."""
+    start = [("match_start",), ("waves",), ("upgrade", 2, PVP_TACTICAL, 2)]
+    if paced:
+        opening = [{"phase": "ready", "await": ("ready",),
+                    "send": [("action_points",), ("match_ready",)]},
+                   {"phase": "running", "await": ("command", "go"), "send": start}]
+    else:
+        opening = [{"phase": "running", "await": ("ready",),
+                    "send": [("action_points",), ("match_ready",)] + start}]
     spawns = [{"ap_type": 2, "ap_id": pid, "x": 20.0 * pid, "y": 20.0, "player": pid}
               for pid in range(1, count + 1)]
     return {
@@ -260,10 +271,7 @@ def pvp(count):
         "action_points": spawns + [
             {"ap_type": 10, "ap_id": PVP_VICTORY, "x": 80.0, "y": 80.0, "capture_time": 5000},
             {"ap_type": 9, "ap_id": PVP_TACTICAL, "x": 40.0, "y": 80.0, "capture_time": 5000}],
-        "script": [
-            {"phase": "running", "await": ("ready",),
-             "send": [("action_points",), ("match_ready",), ("match_start",), ("waves",),
-                      ("upgrade", 2, PVP_TACTICAL, 2)]},
+        "script": opening + [
             {"phase": "won", "await": ("report", 13, {"ap": PVP_VICTORY, "state": 2},
                                        "host"),
              "send": [("player_won",)]},
@@ -396,6 +404,15 @@ class MatchPlayer:
             return "nothing"
         return " ".join(str(word) for word in script[self.step]["await"][:2])
 
+    def command(self, word):
+        """The frames of the step that waits for the operator's word; an
+        error line and none when the match waits for something else."""
+        script = self.description["script"]
+        if self.step < len(script) and script[self.step]["await"] == ("command", word):
+            return self.advance()
+        self.error("the command %s is not awaited (awaiting %s)" % (word, self.awaiting()))
+        return []
+
     def check(self, awaited, pid, kind, fields, peek=False):
         """True: the step is done; None: taken, the step goes on; a text: the
         awaited report was refused; False: not what the step waits for."""
@@ -428,6 +445,8 @@ class MatchPlayer:
             if not peek:
                 self.winner = pid
             return True
+        if what == "command":
+            return False
         if what == "kills":
             if kind != 12 or fields["cause"] != 5:
                 return False
@@ -538,24 +557,34 @@ class MatchPlayer:
 # --- one process serving every player's connection -------------------------------------
 
 class MatchServer:
-    """Serves the clients of one match on one port: the n-th connection is
-    player n (connections past the match's players are closed). Any login
-    is let in; the match answers the rest (MatchPlayer.answer) and its
-    frames go to the connections of the players they are for. Event lines:
-    PLAYER <n> CONNECTED, PLAYER <n> FRAME <type> <hex>, PLAYER <n>
-    MATCHSTATE <part>, PLAYER <n> DISCONNECTED, REFUSED <host>:<port>, and
-    the match's own MATCHPHASE, MATCHERROR and MATCHNOTE lines."""
+    """Serves the clients of one match. On one shared port the n-th
+    connection is player n (connections past the match's players are
+    closed); with a port for each player (each=True, "ports" lists them in
+    the players' order) a connection to player n's port is player n, while
+    that player has none (each client has a stand-in of its own, and all
+    of them play one match). Any login is let in; the match answers the
+    rest (MatchPlayer.answer) and its frames go to the connections of the
+    players they are for. Event lines: PLAYER <n> CONNECTED, PLAYER <n>
+    FRAME <type> <hex>, PLAYER <n> MATCHSTATE <part>, PLAYER <n>
+    DISCONNECTED, REFUSED <host>:<port>, and the match's own MATCHPHASE,
+    MATCHERROR and MATCHNOTE lines."""
 
-    def __init__(self, description, seed=0, battle_port=30000, context=None, say=print):
+    def __init__(self, description, seed=0, battle_port=30000, context=None, say=print,
+                 each=False):
         self.match = MatchPlayer(description, seed=seed, port=battle_port)
         self.context, self.say = context, say
         self.lock = threading.RLock()
         self.connections = {}
         self.joined = 0
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(8)
-        self.port = self.listener.getsockname()[1]
+        owners = self.match.players if each else [None]
+        self.listeners = []
+        for owner in owners:
+            listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            listener.bind(("127.0.0.1", 0))
+            listener.listen(8)
+            self.listeners.append((owner, listener))
+        self.ports = [listener.getsockname()[1] for _, listener in self.listeners]
+        self.port = self.ports[0]
         self.match.enter("offered")
         self.flush()
 
@@ -563,20 +592,38 @@ class MatchServer:
         while self.match.events:
             self.say(self.match.events.pop(0))
 
-    def accept_loop(self):
+    def serve_forever(self):
+        """Accepts on every listener, each on a thread of its own."""
+        for owner, listener in self.listeners:
+            threading.Thread(target=self.accept_loop, args=(listener, owner), daemon=True).start()
+
+    def accept_loop(self, listener=None, owner=None):
+        listener = listener or self.listeners[0][1]
         while True:
             try:
-                connection, address = self.listener.accept()
+                connection, address = listener.accept()
             except OSError:  # closed
                 return
             with self.lock:
-                if self.joined >= len(self.match.players):
+                pid = self.claim(owner)
+                if pid is None:
                     self.say("REFUSED %s:%d" % address)
                     connection.close()
                     continue
-                pid = self.match.players[self.joined]
-                self.joined += 1
             threading.Thread(target=self.serve, args=(pid, connection), daemon=True).start()
+
+    def claim(self, owner):
+        """The player a new connection serves, or None: the next one on
+        the shared port, the port's own while it has no connection."""
+        if owner is not None:
+            if owner in self.connections:
+                return None
+            self.connections[owner] = None
+            return owner
+        if self.joined >= len(self.match.players):
+            return None
+        self.joined += 1
+        return self.match.players[self.joined - 1]
 
     def serve(self, pid, connection):
         try:
@@ -605,14 +652,28 @@ class MatchServer:
                     except Exception as problem:  # a fault of the description
                         out = []
                         self.say("MATCHERROR the stand-in failed: %r" % (problem,))
-                    self.flush()
-                    for to, data in out:
-                        self.send(to, data)
+                    self.deliver(out)
         except (ConnectionError, OSError, ValueError):
             pass
         with self.lock:
             self.connections.pop(pid, None)
         self.say("PLAYER %d DISCONNECTED" % pid)
+
+    def deliver(self, out):
+        with self.lock:
+            self.flush()
+            for to, data in out:
+                self.send(to, data)
+
+    def start(self):
+        """The match information and data to every player now."""
+        with self.lock:
+            self.deliver(self.match.start())
+
+    def command(self, word):
+        """The operator's word to the match ("go")."""
+        with self.lock:
+            self.deliver(self.match.command(word))
 
     def send(self, pid, data):
         with self.lock:
@@ -626,9 +687,12 @@ class MatchServer:
                 pass
 
     def close(self):
-        self.listener.close()
+        for _, listener in self.listeners:
+            listener.close()
         with self.lock:
             for connection in self.connections.values():
+                if connection is None:
+                    continue
                 try:
                     connection.shutdown(socket.SHUT_RDWR)
                 except OSError:
@@ -642,12 +706,19 @@ class MatchServer:
 def main():
     parser = argparse.ArgumentParser(
         description="A stand-in game server for the clients of one match: prints "
-                    "\"READY <port>\", then event lines; commands on standard input: "
-                    "\"match\" (answered \"OK <phase> awaiting=<what>\") and \"quit\".")
+                    "\"READY <port> [<port> ...]\" (with --each a port for each player, "
+                    "in their order), then event lines; commands on standard input: "
+                    "\"match\" (answered \"OK <phase> awaiting=<what>\"), \"start\" (the "
+                    "match information and data to every player now), \"go\" (the word a "
+                    "paced battle waits for) and \"quit\".")
     parser.add_argument("--players", type=int, default=2,
                         help="a battle of this many players (player 1 hosts)")
     parser.add_argument("--mission", action="store_true",
                         help="the mission on the glade instead (one player)")
+    parser.add_argument("--each", action="store_true",
+                        help="a port for each player: its client's own stand-in")
+    parser.add_argument("--paced", action="store_true",
+                        help="the battle starts once \"go\" is said (pvp(n, paced=True))")
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--battle-port", type=int, default=30000,
                         help="the host's battle port in the match information")
@@ -665,13 +736,17 @@ def main():
         with output:
             sys.stdout.write(line + "\n")
             sys.stdout.flush()
-    description = MISSION if options.mission else pvp(options.players)
-    server = MatchServer(description, options.seed, options.battle_port, context, say)
-    threading.Thread(target=server.accept_loop, daemon=True).start()
-    say("READY %d" % server.port)
+    description = MISSION if options.mission else pvp(options.players, options.paced)
+    server = MatchServer(description, options.seed, options.battle_port, context, say,
+                         options.each)
+    server.serve_forever()
+    say("READY " + " ".join(str(port) for port in server.ports))
     for line in sys.stdin:
         command = line.strip()
         if command == "match":
+            say("OK " + server.status())
+        elif command in ("start", "go"):
+            server.start() if command == "start" else server.command(command)
             say("OK " + server.status())
         elif command == "quit":
             say("OK")

@@ -250,12 +250,61 @@ class PvpTest(unittest.TestCase):
                 self.assertEqual(len(data), len(clients))
                 self.assertTrue(all(body.endswith(tables) for body in data))
 
+    def test_a_paced_battle_starts_on_the_operators_word(self):
+        player = mp.MatchPlayer(mp.pvp(3, paced=True), seed=1)
+        player.start()
+        self.assertEqual(player.command("go"), [])
+        self.assertIn("the command go is not awaited (awaiting ready)", player.events[-1])
+        self.assertEqual(player.receive(1, part(16)) + player.receive(2, part(16)), [])
+        self.assertEqual(kinds(player.receive(3, part(16)), 3), [0] * 5 + [18])
+        self.assertEqual((player.phase, player.awaiting()), ("ready", "command go"))
+        self.assertEqual(player.receive(1, part(13, mp.PVP_VICTORY, 2, 5)), [])
+        self.assertIn("out of order: report 13 before command go", player.events[-1])
+        out = player.command("go")
+        self.assertEqual([kinds(out, pid) for pid in (1, 2, 3)], [[22, 7, 7, 7, 31]] * 3)
+        self.assertEqual(player.command("go"), [])
+        self.assertIn("not awaited (awaiting report 13)", player.events[-1])
+        self.assertEqual(updates(player.receive(1, part(13, mp.PVP_VICTORY, 2, 5)), 2),
+                         [(2, 15), (2, 20)])
+
     def test_a_second_ready_is_an_error(self):
         player = mp.MatchPlayer(mp.pvp(2))
         player.receive(1, part(16))
         player.receive(1, part(16))
         self.assertIn("already ready", player.events[-1])
         self.assertEqual(player.phase, "offered")
+
+
+class MatchServerPortsTest(unittest.TestCase):
+    """A port for each player: whoever connects first, each client is the
+    player of its own port, and a port's player takes no second one."""
+
+    def test_each_client_is_the_player_of_its_port(self):
+        from test_gameserver_match import Client
+        lines = []
+        server = mp.MatchServer(mp.pvp(3), battle_port=4242, say=lines.append, each=True)
+        self.addCleanup(server.close)
+        server.serve_forever()
+        self.assertEqual(len(set(server.ports)), 3)
+        clients = {}
+        for pid in (3, 1, 2):
+            clients[pid] = Client(server.ports[pid - 1])
+            self.addCleanup(clients[pid].close)
+            clients[pid].send(1, b"")
+            clients[pid].read_type(2)
+        second = Client(server.ports[1])
+        self.addCleanup(second.close)
+        self.assertEqual(second.socket.recv(1), b"")
+        server.start()
+        for pid, client in clients.items():
+            info = client.read_type(mp.MATCH_INFO)
+            self.assertEqual(struct.unpack(">BBHH", info[:6]), (0, 0, pid, 1))
+            client.read_type(mp.PVP_DATA)
+        for pid, client in clients.items():
+            client.send(mp.MATCH_STATE, part(16))
+        for client in clients.values():
+            self.assertEqual(struct.unpack(">I", client.read_type(mp.MATCH_UPDATE)[:4])[0], 0)
+        self.assertIn("REFUSED", " ".join(lines))
 
 
 if __name__ == "__main__":
