@@ -443,7 +443,9 @@ class MatchPlayer:
                 elif fields[key] != value:
                     return "%s %d, not %d" % (key, fields[key], value)
             if not peek:
-                self.winner = pid
+                # The player whose squad it names; the reporter's own (the
+                # host's) when it names none of the players' squads.
+                self.winner = self.own_squads.get(fields.get("squad"), pid)
             return True
         if what == "command":
             return False

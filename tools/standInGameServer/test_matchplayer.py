@@ -264,8 +264,10 @@ class PvpTest(unittest.TestCase):
         self.assertEqual([kinds(out, pid) for pid in (1, 2, 3)], [[22, 7, 7, 7, 31]] * 3)
         self.assertEqual(player.command("go"), [])
         self.assertIn("not awaited (awaiting report 13)", player.events[-1])
-        self.assertEqual(updates(player.receive(1, part(13, mp.PVP_VICTORY, 2, 5)), 2),
-                         [(2, 15), (2, 20)])
+        taker = next(squad for squad, owner in player.own_squads.items() if owner == 2)
+        out = player.receive(1, part(13, mp.PVP_VICTORY, 2, taker))
+        self.assertEqual(updates(out, 3), [(3, 15), (3, 20)])
+        self.assertEqual(out[0][1][11:15], u32(2))     # the taker's player won
 
     def test_a_second_ready_is_an_error(self):
         player = mp.MatchPlayer(mp.pvp(2))
