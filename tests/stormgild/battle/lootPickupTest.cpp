@@ -6,6 +6,8 @@
 #include "core/bitStream.h"
 #include "core/resManager.h"
 #include "sim/net/netConnection.h"
+#include "stormgild/battle/actionPointKinds.h"
+#include "stormgild/battle/strategicLocation.h"
 #include "stormgild/gameserver/matchTraffic/matchEventParts.h"
 #include "stormgild/unit/objectives.h"
 #include "stormgild/unit/squad/mobSquad.h"
@@ -155,15 +157,21 @@ TEST_F(LootPickupTest, ScriptsCreatePickupsByDatablockName)
    EXPECT_EQ(std::vector<std::string>{"Error, could not find datablock: SquadDataBlock"}, capture.errors());
 }
 
-TEST_F(LootPickupTest, TheDataRootsChestAndWatchtowerStandUnderTheirDatablocks)
+// The test world's root (the working folder) takes the drawn props; the
+// battle's building datablocks are read from the data root.
+void loadDataRootBuildings()
 {
-   // The test world's root (the working folder) takes the drawn props; the
-   // battle's building datablocks are read from the data root.
    ASSERT_EQ(0, std::system("python3 " THAUM_TOOLS "/makeBattleProps.py ."));
    const char* paths[] = {"common", "vexa"};
    ResourceManager->setModPaths(2, paths);
    std::ifstream script(THAUM_DATA "/vexa/data/battle/locations.cs");
-   eval(std::string(std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()));
+   const std::string text(std::istreambuf_iterator<char>(script), {});
+   Con::evaluate(text.c_str());
+}
+
+TEST_F(LootPickupTest, TheDataRootsChestAndWatchtowerStandUnderTheirDatablocks)
+{
+   loadDataRootBuildings();
    LootPickup* chest = LootPickup::create(dynamic_cast<LootPickupData*>(Sim::findObject("StandardLootPickup")),
                                           Point3F(0, 0, 0), Point3F(1, 1, 1));
    ASSERT_TRUE(chest);
@@ -176,6 +184,26 @@ TEST_F(LootPickupTest, TheDataRootsChestAndWatchtowerStandUnderTheirDatablocks)
    EXPECT_TRUE(tower->getShape());
    EXPECT_EQ(1000.0f, tower->getMaxDamage());
    EXPECT_EQ(10.0f, tower->getDefence());
+}
+
+// A player-versus-player match's victory and tactical locations find the
+// data root's datablocks by name: each building stands with its shape.
+TEST_F(LootPickupTest, TheDataRootsVictoryAndTacticalLocationsStandUnderTheirDatablocks)
+{
+   loadDataRootBuildings();
+   using Create = StrategicLocation* (*)(const Point3F&, const Point3F&, S32, bool);
+   const std::pair<const char*, Create> kinds[] = {{"VictoryObjective", createVictoryObjective},
+                                                   {"TacticalLocation", createTacticalLocation}};
+   for (const auto& [name, create] : kinds)
+   {
+      ConsoleCapture capture;
+      StrategicLocation* building = create(Point3F(4, 4, 0), Point3F(0, 0, 0), 5000, true);
+      ASSERT_TRUE(building) << name << ": " << ::testing::PrintToString(capture.errors());
+      keep(building);
+      EXPECT_STREQ(name, building->getClassName());
+      EXPECT_TRUE(building->getShape()) << name;
+      EXPECT_EQ(156, building->getCaptureTicks()) << name;
+   }
 }
 
 // --- objectives -----------------------------------------------------------------------------------

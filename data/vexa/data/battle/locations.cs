@@ -28,6 +28,12 @@ datablock RTSUnitData(LocationData)
    boundingBox = "6 6 20";
 };
 
+// The buildings a player-versus-player match makes for its victory and
+// tactical locations, under the names the match looks them up by: the same
+// plinth and flag.
+datablock RTSUnitData(VictoryObjectiveData : LocationData) { category = "Locations"; };
+datablock RTSUnitData(unCapturedLocation : LocationData) { category = "Locations"; };
+
 // The loot chest that the first player unit to come near takes
 // (LootPickup::createLootPickup, or the loot action point).
 datablock LootPickupData(StandardLootPickup)
