@@ -8,6 +8,7 @@
 #include "game/gameProcess.h"
 #include "sim/net/netConnection.h"
 #include "stormgild/unit/squad/squadHooks.h"
+#include "../../core/consoleCapture.h"
 
 #include <cmath>
 #include <fstream>
@@ -207,6 +208,101 @@ TEST_F(StrategicLocationTest, ASquadOrderedByScriptWalksToTheLocationAndTakesIt)
    startCapture(other, connections[2], first);
    eval(id + ".setSLTarget(Glade_Mill);");
    EXPECT_EQ("0", eval("return " + id + ".getSLTarget();"));
+}
+
+// A player's right click reaches its squads through the host's record of
+// its selection (the battle scripts' selection.cs; a ghost index here
+// resolves to the object of that id): the selected squads of that player
+// only go to take a location, or walk to a point; what names no location
+// and what is not a point is refused with an error.
+TEST_F(StrategicLocationTest, TheHostCarriesOutAPlayersOrdersForItsSelectedSquadsOnly)
+{
+   SquadHooks::install(nullptr);
+   std::ifstream script(THAUM_DATA "/vexa/data/battle/selection.cs");
+   ASSERT_TRUE(script.good());
+   eval(std::string(std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()));
+   eval("function ThaumarchsConnection::resolveObjectFromGhostIndex(%this, %ghost) { return %ghost; }"
+        "if (!isObject(MissionCleanup)) new SimGroup(MissionCleanup);");
+   auto* location = makeLocation<VictoryObjective>(3200, 0, 0, Point3F(6, 0, 0));
+   Squad* taker = squadOf(2, 2, Point3F(0, 0, 0));
+   Squad* walker = squadOf(1, 2, Point3F(0, 20, 0));
+   for (Squad* squad : {taker, walker})
+      for (Unit* unit : squad->getUnits())
+         dynamic_cast<SoldierProbe*>(unit)->setSpeed(5.0f);
+   auto id = [](SimObject* object) { return std::to_string(object->getId()); };
+   const std::string one = id(connections[1]), two = id(connections[2]), at = id(location);
+   eval("serverCmdAddToSelection(" + two + ", " + id(taker->getUnits().front()) + ");");
+   eval("serverCmdAddToSelection(" + one + ", " + id(walker->getUnits().front()) + ");");
+   const struct
+   {
+      std::string command;
+      bool refused;
+      std::string takerTarget;
+   } steps[] = {
+      {"serverCmdCaptureLocation(" + two + ", \"" + at + "x\");", true, "0"},
+      {"serverCmdCaptureLocation(" + two + ", " + id(walker) + ");", true, "0"},
+      {"serverCmdMoveSelection(" + one + ", \"1e9\", 0, 0);", true, "0"},
+      {"serverCmdMoveSelection(" + one + ", \"-2.5.1\", 0, 0);", true, "0"},
+      {"serverCmdMoveSelection(" + one + ", \"3;quit();\", 0, 0);", true, "0"},
+      {"serverCmdCaptureLocation(" + two + ", " + at + ");", false, at},
+      {"serverCmdMoveSelection(" + one + ", -12.5, 20, 0);", false, at},
+   };
+   for (const auto& step : steps)
+   {
+      ConsoleCapture capture;
+      eval(step.command);
+      EXPECT_EQ(step.refused ? 1u : 0u, capture.errors().size()) << step.command;
+      EXPECT_EQ(step.takerTarget, eval("return " + id(taker) + ".getSLTarget();")) << step.command;
+      EXPECT_EQ("0", eval("return " + id(walker) + ".getSLTarget();")) << step.command;
+   }
+   for (S32 t = 1; t <= 400 && location->getOwnerId() != 2; ++t)
+   {
+      Sim::advanceTime(32);
+      serverProcess(32);
+   }
+   EXPECT_EQ(2, location->getOwnerId()) << "taken by the selected squad";
+   EXPECT_LT(walker->getUnits().front()->getPosition().x, -8.0f) << "walked to the point";
+}
+
+// The battle view's right click on the client (the battle scripts'
+// playGui.cs, with the view's selection a set of the test's and a ghost
+// index reading as the object's id): with squads selected, a location is
+// to be taken and anything else is ground to walk to; with none nothing is
+// sent. The scripts let a player select squads at all.
+TEST_F(StrategicLocationTest, ARightClickSendsTheSelectedSquadsOrderToTheHost)
+{
+   eval("$MaxSquadsSelectable = \"\";");
+   std::ifstream script(THAUM_DATA "/vexa/data/battle/playGui.cs");
+   ASSERT_TRUE(script.good());
+   eval(std::string(std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()));
+   EXPECT_EQ("12", eval("return $MaxSquadsSelectable;"));
+   keep(Sim::findObject(eval("return new ScriptObject(PlayGui);").c_str()));
+   keep(Sim::findObject(eval("return new SimSet(TestSelectedSquads);").c_str()));
+   eval("function PlayGui::getSelectedSquads(%this) { return TestSelectedSquads; }"
+        "function StrategicLocation::getGhostID(%this) { return %this; }"
+        "function commandToServer(%name, %a, %b, %c)"
+        " { $sent = $sent @ getTaggedString(%name) SPC %a SPC %b SPC %c @ \"|\"; }");
+   auto* location = makeLocation<VictoryObjective>(3200);
+   Squad* squad = squadOf(2, 1);
+   const std::string at = std::to_string(location->getId()), own = std::to_string(squad->getId());
+   const struct
+   {
+      bool selected;
+      std::string object;
+      std::string sent;
+   } cases[] = {
+      {false, at, ""},
+      {true, at, "CaptureLocation " + at + "  |"},
+      {true, "-1", "MoveSelection 1.5 -2 3|"},
+      {true, own, "MoveSelection 1.5 -2 3|"},
+   };
+   for (const auto& c : cases)
+   {
+      eval(std::string("$sent = \"\"; TestSelectedSquads.clear();") +
+           (c.selected ? "TestSelectedSquads.add(" + own + ");" : ""));
+      eval("PlayGui.onRightMouseDown(" + c.object + ", 1.5, -2, 3, 0);");
+      EXPECT_EQ(c.sent, eval("return $sent;")) << c.object << " selected " << c.selected;
+   }
 }
 
 // --- the network form -------------------------------------------------------------------------

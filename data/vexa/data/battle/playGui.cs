@@ -23,6 +23,9 @@ if ($pref::Selection::MarkerSizeMultiply $= "")
    $pref::Selection::MarkerSizeMultiply = 0.5;
 if ($pref::Selection::MarkerSizeAdd $= "")
    $pref::Selection::MarkerSizeAdd = 0;
+// The most squads the player may have selected at once.
+if ($MaxSquadsSelectable $= "")
+   $MaxSquadsSelectable = 12;
 
 new GuiCursor(BattleAttackCursor)
 {
@@ -53,6 +56,21 @@ function PlayGui::setCurrentCursor(%this, %unit, %building, %location)
       %this.cursor = %cursor;
       Canvas.setCursor(%cursor);
    }
+}
+
+// A right click over the battle orders the selected squads through the
+// host, which holds this player's selection (selection.cs): over a
+// strategic location they go to take it, elsewhere they walk to the ground
+// point under the cursor. Only the location's ghost index or the point
+// crosses the battle connection.
+function PlayGui::onRightMouseDown(%this, %object, %x, %y, %z, %modifier)
+{
+   if (%this.getSelectedSquads().getCount() == 0)
+      return;
+   if (%object != -1 && isObject(%object) && %object.isMemberOfClass("StrategicLocation"))
+      commandToServer('CaptureLocation', %object.getGhostID());
+   else
+      commandToServer('MoveSelection', %x, %y, %z);
 }
 
 // The selection changed, or its squads' abilities are about to: the

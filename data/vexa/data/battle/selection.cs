@@ -2,7 +2,9 @@
 // player's battle view: AddToSelection, RemoveFromSelection and
 // ClearSelection name a squad by the ghost index of its first unit on the
 // player's connection. A player may only select squads of units that its
-// own connection controls; anything else is refused.
+// own connection controls; anything else is refused. The player's orders
+// go to the squads of its selection: CaptureLocation names a strategic
+// location by its ghost index, MoveSelection a ground point.
 
 // The connection's selection set, made on first use.
 function getClientSelection(%client)
@@ -52,4 +54,44 @@ function serverCmdClearSelection(%client)
 {
    if (isObject(%client) && isObject(%client.selection))
       %client.selection.clear();
+}
+
+// The client's selected squads go to take the strategic location behind a
+// ghost index of digits; anything else is refused.
+function serverCmdCaptureLocation(%client, %ghost)
+{
+   %location = 0;
+   if (isObject(%client) && %ghost !$= "" && stripChars(%ghost, "0123456789") $= "")
+      %location = %client.resolveObjectFromGhostIndex(%ghost);
+   if (!isObject(%location) || !%location.isMemberOfClass("StrategicLocation"))
+   {
+      error("CaptureLocation: \"" @ %ghost @ "\" names no location of " @ %client @ ".");
+      return;
+   }
+   %selection = getClientSelection(%client);
+   for (%i = 0; %i < %selection.getCount(); %i++)
+      %selection.getObject(%i).setSLTarget(%location);
+}
+
+// The client's selected squads walk to a point of three numbers (digits,
+// at most one decimal point, a leading minus sign); anything else is
+// refused.
+function serverCmdMoveSelection(%client, %x, %y, %z)
+{
+   if (!isObject(%client) || !isPlainNumber(%x) || !isPlainNumber(%y) || !isPlainNumber(%z))
+   {
+      error("MoveSelection: \"" @ %x SPC %y SPC %z @ "\" is no point.");
+      return;
+   }
+   %selection = getClientSelection(%client);
+   for (%i = 0; %i < %selection.getCount(); %i++)
+      %selection.getObject(%i).setMoveDestination(%x SPC %y SPC %z);
+}
+
+function isPlainNumber(%text)
+{
+   if (getSubStr(%text, 0, 1) $= "-")
+      %text = getSubStr(%text, 1, strlen(%text));
+   %rest = stripChars(%text, "0123456789");
+   return %text !$= "" && %text !$= "." && (%rest $= "" || %rest $= ".");
 }
