@@ -10,6 +10,9 @@ Files (below DATA-ROOT/vexa/data/sound/):
   gui/territory_captured.wav  a 450 ms rising three-note call (a world-map
                           territory taken by a new owner)
   music/theme_music.wav   16 s of a slow arpeggio over a drone, seamless when looped
+  music/victory_music.wav, defeat_music.wav, retreat_music.wav
+                          the end of a battle: four rising notes of a major
+                          chord, four falling of a minor one, two falling
 """
 import math
 import os
@@ -49,6 +52,17 @@ def call():
     return sum((tone(f, 0.15, 0.35, 8.0) for f in (523.25, 659.25, 783.99)), [])
 
 
+def jingle(notes):
+    """Notes of 600 ms each, the last held for six seconds."""
+    return sum((tone(f, 0.6 if i < len(notes) - 1 else 6.0, 0.35, 0.8)
+                for i, f in enumerate(notes)), [])
+
+
+ENDINGS = {"victory_music": (261.63, 329.63, 392.0, 523.25),
+           "defeat_music": (440.0, 349.23, 293.66, 220.0),
+           "retreat_music": (392.0, 261.63)}
+
+
 def theme():
     # A minor arpeggio, one note every half second, over a quiet drone on A;
     # 16 s hold whole periods of the drone, so the loop joins without a click.
@@ -74,6 +88,8 @@ def main():
     write(os.path.join(base, "gui", "options_sfx.wav"), blip())
     write(os.path.join(base, "gui", "territory_captured.wav"), call())
     write(os.path.join(base, "music", "theme_music.wav"), theme())
+    for name, notes in ENDINGS.items():
+        write(os.path.join(base, "music", name + ".wav"), jingle(notes))
 
 
 if __name__ == "__main__":
