@@ -257,7 +257,10 @@ def pvp(count, paced=False):
     else:
         opening = [{"phase": "running", "await": ("ready",),
                     "send": [("action_points",), ("match_ready",)] + start}]
-    spawns = [{"ap_type": 2, "ap_id": pid, "x": 20.0 * pid, "y": 20.0, "player": pid}
+    # The spawns 120 units apart, beyond the squads' scan range of each
+    # other; the victory location 40 units ahead of player 2's, a walk of a
+    # quarter minute at the units' speed.
+    spawns = [{"ap_type": 2, "ap_id": pid, "x": 120.0 * (pid - 2), "y": -60.0, "player": pid}
               for pid in range(1, count + 1)]
     return {
         "mission": False,
@@ -267,10 +270,11 @@ def pvp(count, paced=False):
         "host": 1,
         "waves": (5, 10, 15),
         "squad_units": 4,
+        "unit_speed": 300.0,
         "upgrades": [{"id": 1, "following": (2,)}, {"id": 2, "cost": 50, "build_time": 4000}],
         "action_points": spawns + [
-            {"ap_type": 10, "ap_id": PVP_VICTORY, "x": 80.0, "y": 80.0, "capture_time": 5000},
-            {"ap_type": 9, "ap_id": PVP_TACTICAL, "x": 40.0, "y": 80.0, "capture_time": 5000}],
+            {"ap_type": 10, "ap_id": PVP_VICTORY, "x": 0.0, "y": -20.0, "capture_time": 5000},
+            {"ap_type": 9, "ap_id": PVP_TACTICAL, "x": -120.0, "y": 60.0, "capture_time": 5000}],
         "script": opening + [
             {"phase": "won", "await": ("report", 13, {"ap": PVP_VICTORY, "state": 2},
                                        "host"),
@@ -334,7 +338,8 @@ class MatchPlayer:
                    for p in d["players"]]
         settings = wire.match_settings(wave_costs=(tuple(d["waves"]) + (0,) * 6)[:6])
         common = wire.match_data_common(patrias=patrias, texts=(d["map"],) + ("",) * 5,
-                                        settings=settings, unit_types=[wire.unit_type()])
+                                        settings=settings,
+                                        unit_types=[wire.unit_type(speed=d.get("unit_speed", 11.0))])
         if d["mission"]:
             return frame(SINGLE_PLAYER_DATA, common + wire.single_player_tail(
                 kind=1, mission=(0, 100, 80)))
