@@ -66,19 +66,23 @@ def free_udp_port():
 
 
 class StandIn:
-    """A stand-in game server over TLS whose event lines are collected."""
-    def __init__(self, state, log, limit):
+    """A stand-in game server over TLS whose event lines are collected:
+    gameserver.py, or the program of tools/standInGameServer and its
+    arguments given. port is the first port its READY line names, ports
+    all of them."""
+    def __init__(self, state, log, limit, program=("gameserver.py",)):
         self.lines = queue.Queue()
         self.seen = []
         self.log = open(log, "w")
         self.process = subprocess.Popen(
-            [sys.executable, "-u", os.path.join(SOURCE, "tools", "standInGameServer",
-                                                "gameserver.py"),
+            [sys.executable, "-u", os.path.join(SOURCE, "tools", "standInGameServer", program[0]),
+             *program[1:],
              "--cert", os.path.join(state, "server.pem"), "--key", os.path.join(state, "server.key")],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         threading.Thread(target=self.read, daemon=True).start()
         words = self.wait(lambda line: line.startswith("READY"), limit.scaled(20)).split()
-        self.port = int(words[1])
+        self.ports = [int(word) for word in words[1:]]
+        self.port = self.ports[0]
 
     def read(self):
         for line in self.process.stdout:

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""A battle of three players, each a real client (tests/client/pvpmatchtest,
+SDL's offscreen driver at 640 x 480) on its own data root and connected over
+TLS to a stand-in game server of its own: one matchplayer.py process plays
+one paced three-player battle and gives each player a port of its own.
+
+  the stand-in sends the match information and data to all three: player 1
+  hosts the battle (initMatch), the others make their battle views; each
+  client tells it is ready; the stand-in sends the action points and the
+  match ready part (18): players 2 and 3 join the host's battle
+  once all three are in, the test says "go": the match starts, a wave
+  spawns for each player at its own spawn and player 2's upgrade of the
+  tactical location (31) starts in the location's queue on all three
+  player 2 selects its squad and right-clicks the victory location: the
+  host's copy of the squad walks there and takes it, the host reports the
+  location taken (13, state 2) with player 2's squad, the stand-in sends
+  that player 2 won (15) and the combat resolution (20)
+  every client shows the result window in its combat resolution, player 2
+  with the victory music, the others with the defeat music
+
+The "check " lines of each console log must equal the expected ones. Every
+wait scales with the machine (clientTimeLimit.py). KEEP_PVP_ROOT=1 keeps
+the folder of the run.
+Usage: pvpMatchClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(SOURCE, "tools"))
+from battleClientTest import Client, StandIn, free_udp_port  # noqa: E402
+from gladeHost import run_in_temporary_folder  # noqa: E402
+from launchClientTest import fail, read, wait_for  # noqa: E402
+import launchClient  # noqa: E402
+
+MOD = "pvpmatchtest"
+PLAYERS = (1, 2, 3)
+VICTORY, TACTICAL, UPGRADE = 11, 12, 2
+TOOLS = ("makeSoldier.py", "makeUnitResources.py")
+
+
+def expected(player):
+    lines = ["check player %d in the battle as player %d, hosting %d, on team %d" % (
+        player, player, player == 1, player - 1), "check own wave 1"]
+    if player == 1:
+        lines += ["check host made the wave of player %d 1" % p for p in PLAYERS]
+    if player == 2:
+        lines.append("check squad selected 1")
+    music = "victory_music" if player == 2 else "defeat_music"
+    return lines + ["check result The battle is over with " + music]
+
+
+class PortOf:
+    """What Client.connect_to reads of a stand-in: its port."""
+    def __init__(self, port):
+        self.port = port
+
+
+def run(client, dsoc, base):
+    state = os.path.join(base, "state")
+    launchClient.make_certificates(state)
+    battle_ports = [free_udp_port() for _ in PLAYERS]
+    clients = []
+    for player, port in zip(PLAYERS, battle_ports):
+        c = Client(os.path.join(base, "player%d" % player), MOD, client,
+                   ["$Pref::Net::Port = %d;" % port, "$pvpPlayer = %d;" % player], TOOLS)
+        clients.append(c)
+    limit = clients[0].compile(dsoc)
+    for c in clients[1:]:
+        c.compile(dsoc)
+    wait = limit.scaled
+    server = StandIn(state, os.path.join(base, "standin.log"), limit,
+                     ("matchplayer.py", "--players", str(len(PLAYERS)), "--each", "--paced",
+                      "--battle-port", str(battle_ports[0]), "--seed", "5"))
+    logs = [c.console for c in clients] + [server.log.name]
+
+    def wait_logged(c, text, seconds):
+        if not wait_for(lambda: text in read(c.console), seconds):
+            fail("%s did not log %r" % (c.root, text), *logs)
+    try:
+        for c, port in zip(clients, server.ports):
+            c.connect_to(PortOf(port), state)
+            c.start(False, limit, wait(300))
+        for player in PLAYERS:
+            server.wait(lambda line: line == "PLAYER %d CONNECTED" % player, wait(60))
+        server.send("start")
+        server.wait(lambda line: line == "MATCHPHASE ready", wait(90))
+        for c in clients:
+            wait_logged(c, "in the battle", wait(120))
+        server.send("go")
+        server.wait(lambda line: line == "MATCHPHASE running", wait(10))
+        upgrade = re.compile(r"ActionPoint: %d, Action \d+: Upgrade type %d initiated" % (
+            TACTICAL, UPGRADE))
+        for c in clients:
+            if not wait_for(lambda: upgrade.search(read(c.console)), wait(60)):
+                fail("%s did not start the upgrade in the location's queue" % c.root, *logs)
+        reported = server.wait(
+            lambda line: line.startswith("PLAYER 1 MATCHSTATE StrategicLocationState"), wait(120))
+        won = server.wait(lambda line: line == "MATCHPHASE won", wait(10))
+        for c in clients:
+            wait_logged(c, "result shown", wait(60))
+        problems = []
+        if not re.search(r"ap=%d state=2 squad=\d+$" % VICTORY, reported):
+            problems.append("the host reported %r" % reported)
+        if "MATCHERROR" in read(server.log.name):
+            problems.append("the stand-in refused a report")
+        for player, c in zip(PLAYERS, clients):
+            actual = [line for line in read(c.console).replace("\r", "").splitlines()
+                      if line.startswith("check ")]
+            if actual != expected(player):
+                problems.append("player %d expected:\n%s\nlogged:\n%s" % (
+                    player, "\n".join(expected(player)), "\n".join(actual)))
+        if problems:
+            fail("\n".join(problems), *logs)
+        print("three clients played one battle: %s, %s" % (reported, won))
+    finally:
+        for c in clients:
+            c.stop()
+        server.stop()
+
+
+def main(client, dsoc):
+    run_in_temporary_folder("pvpMatchClientTest.", "KEEP_PVP_ROOT", run,
+                            os.path.abspath(client), os.path.abspath(dsoc))
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:3])
