@@ -1481,6 +1481,38 @@ inline VariableEntry* cachedLocal(const U16* slotOf, VariableEntry* const* local
    return slot < localCount ? locals[slot] : nullptr;
 }
 
+// Whether a function's result, the number value, may skip its text: the
+// run returns to a caller in the same loop whose next instruction converts
+// the result's text to a float, which would give value again (a plain
+// integer's text reads back as itself; any other number's text is a rounded
+// form, so it takes the text's way). No trace waits to print the text.
+// `exact` says the value is a plain integer's (its text reads back as it).
+THAUM_INTERP_INLINE bool handsFloatResult(const Con::EvalState& state, const Run& run, F64 value,
+                                          bool exact = false)
+{
+   const Run* caller = run.caller;
+   return U32(caller->code[caller->ip]) == OP_STRING_TO_FLOAT && !state.traceOn &&
+          (exact || Compiler::floatIsPlainInt(value));
+}
+
+// A variable's result handed on as a number (handsFloatResult) when its
+// text needs no parsing: an internal integer, or a text known as a plain
+// integer, reads back as that integer; an internal float is checked.
+THAUM_INTERP_INLINE bool handsVariableResult(const Con::EvalState& state, const Run& run,
+                                             const VariableEntry* var, F64& value)
+{
+   if (!var) return false;
+   const bool plainInt = var->type == VariableEntry::TypeInternalInt ||
+                         (var->type == VariableEntry::TypeInternalString && var->textIsPlainInt);
+   if (plainInt)
+      value = F64(S32(var->ival));
+   else if (var->type == VariableEntry::TypeInternalFloat)
+      value = var->fval;
+   else
+      return false;
+   return handsFloatResult(state, run, value, plainInt);
+}
+
 // Runs `base` from its ip to RETURN (or an opcode outside the set), and the
 // runs of the script functions it calls, which begin and end in this loop
 // (run->caller is the run to continue when one returns). Answers false when
@@ -1528,6 +1560,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    Run* run = &base;
    VariableEntry* var;
    U32 ip, at;
+   F64 returned; // a result handed to the caller as a number (return_float)
    // The run's position in the loop's locals, no variable selected.
 #define LOAD_RUN() (ip = run->ip, var = nullptr)
    LOAD_RUN();
@@ -1597,6 +1630,19 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       }                                                                                            \
    } while (0)
 #define SELECT_VARIABLE() SELECT_VARIABLE_AT(0)
+   // A function's float result: to the caller's float stack when that is
+   // where its text would go, else as the text.
+#define RETURN_FLOAT(value)                                                                        \
+   do                                                                                              \
+   {                                                                                               \
+      if (run != &base && handsFloatResult(state, *run, value))                                   \
+      {                                                                                            \
+         returned = value;                                                                         \
+         goto return_float;                                                                        \
+      }                                                                                            \
+      text.setFloat(value);                                                                        \
+      goto op_RETURN;                                                                              \
+   } while (0)
    // PUSH_FLOAT_CONST c; SELECT_VAR v; LOAD_VAR_FLOAT: v, and c as pushed.
 #define LOAD_VARIABLE_AND_CONSTANT(value, constant)                                                \
    SELECT_VARIABLE_AT(2);                                                                          \
@@ -1766,6 +1812,22 @@ op_INVALID:
    ADOPT();
    LOAD_RUN();
    run->fieldObject = nullptr;
+   NEXT();
+return_float:
+   // The result goes to the caller's float stack and its conversion is
+   // skipped (handsFloatResult); the current string is left empty.
+   PUBLISH();
+   {
+      Run* caller = run->caller;
+      text.clearCurrent();
+      endRun(state, *run, true);
+      run = caller;
+   }
+   ADOPT();
+   LOAD_RUN();
+   run->fieldObject = nullptr;
+   floats.push(returned);
+   ip++;
    NEXT();
    FLOAT_COMPARISON(FLOAT_EQ)
    FLOAT_COMPARISON(FLOAT_GT)
@@ -2079,12 +2141,22 @@ fused_VAR_ARG_CALL:
    at += 4;
    goto op_CALL;
 fused_FLOAT_RETURN:
-   text.setFloat(floats.pop());
-   goto op_RETURN;
+{
+   const F64 result = floats.pop();
+   RETURN_FLOAT(result);
+}
 fused_VAR_RETURN:
+{
    SELECT_VARIABLE();
+   F64 result;
+   if (run != &base && handsVariableResult(state, *run, var, result))
+   {
+      returned = result;
+      goto return_float;
+   }
    loadString(text, var);
    goto op_RETURN;
+}
    // v op c (the operation read from the code), then pushed as an argument,
    // also before its call, or returned.
    // An argument frame, then its first argument's run from the next index.
@@ -2121,14 +2193,14 @@ fused_CONST_ARG_CALL:
 fused_CONST_RETURN:
 {
    LOAD_VARIABLE_AND_CONSTANT(value, constant);
-   text.setFloat(floatOperation(U32(run->code[at + 5]), value, constant));
-   goto op_RETURN;
+   const F64 result = floatOperation(U32(run->code[at + 5]), value, constant);
+   RETURN_FLOAT(result);
 }
 fused_OPERATION_RETURN:
 {
    const F64 left = floats.pop();
-   text.setFloat(floatOperation(U32(run->code[at]), left, floats.pop()));
-   goto op_RETURN;
+   const F64 result = floatOperation(U32(run->code[at]), left, floats.pop());
+   RETURN_FLOAT(result);
 }
    VARIABLES_UPDATE(ADD)
    VARIABLES_UPDATE(SUB)
@@ -2169,6 +2241,7 @@ abandoned:
 #undef CONSTANT_UPDATE
 #undef CONSTANT_OPERATION
 #undef LOAD_VARIABLE_AND_CONSTANT
+#undef RETURN_FLOAT
 #undef SELECT_VARIABLE
 #undef SELECT_VARIABLE_AT
 #undef FLOAT_OPERATION

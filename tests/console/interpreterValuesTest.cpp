@@ -561,6 +561,42 @@ TEST_F(InterpreterValuesTest, NumbersGetTheirTextWhereverTextIsRead)
    eval("$numObjT.delete();");
 }
 
+// A function's result used as a number reads as its text would: a plain
+// integer as itself (also a negative one kept as an integer), any other
+// number as its printed, rounded form, a text by its spelling; a traced call
+// still prints the result it returns.
+TEST_F(InterpreterValuesTest, ResultsUsedAsNumbersReadAsTheirText)
+{
+   eval("function thirdT() { return 1 / 3; } function thirdVarT() { %f = 1 / 3; return %f; }"
+        "function bigVarT() { %b = 1234567; return %b; }"
+        "function negIntT(%x) { %n = (0 - %x) | 0; return %n; }"
+        "function halfPlusT(%x) { return %x + 0.5; }"
+        "function fibT(%n) { if (%n < 2) return %n; return fibT(%n - 1) + fibT(%n - 2); }");
+   const Case cases[] = {
+       {"thirdT() * 3", "0.999999"},
+       {"thirdVarT() * 3", "0.999999"},
+       {"bigVarT() - 1234566", "1"},
+       {"negIntT(5) - 1", "-6"},
+       {"negIntT(5) / 2", "-2.5"},
+       {"halfPlusT(1) * 2", "3"},
+       {"halfPlusT(0.1) * 10", "6"},
+       {"plusT(0.1, 0.2) * 10", "3"},
+       {"plusT(999999, 1) - 1", "999999"},
+       {"plusT(-1, 1) * -1", "-0"},
+       {"keepT(\"007\") + 1", "8"},
+       {"keepT(\"0x10\") + 1", "1"},
+       {"keepT(\"1e3\") + 1", "1001"},
+       {"keepT(\" 7\") + 1", "8"},
+       {"fibT(15) + 0", "610"},
+   };
+   expectValues(cases, std::size(cases));
+
+   ConsoleCapture capture;
+   eval("trace(true); $tracedT = halfPlusT(1.5) * 2; trace(false);");
+   EXPECT_EQ("4", std::string(Con::getVariable("$tracedT")));
+   EXPECT_TRUE(anyLineContains(capture.at(Con::Normal), "Leaving halfPlusT() - return 2"));
+}
+
 // Constants of a code block: one entry per text, found again exactly or
 // ignoring case, tagged and plain texts apart.
 TEST(StringConstTableTest, EqualTextsShareTheirEntry)
