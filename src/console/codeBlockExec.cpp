@@ -1061,6 +1061,15 @@ THAUM_INTERP_INLINE bool takesShortCall(const Con::EvalState& state, const Run& 
           gRunDepth < MaxRunDepth && !state.traceOn;
 }
 
+// A fresh parameter's storage takes a number argument given without its
+// text: a non-negative one stands for its text (holdsNumberForText).
+THAUM_INTERP_INLINE void bindNumber(VariableEntry& storage, StringTableEntry name, S32 value)
+{
+   if (value >= 0) return storage.activateInt(name, U32(value));
+   storage.activate(name);
+   storeNumberArgument(&storage, value);
+}
+
 // Parameter i of a plain function takes argument i of the frame.
 THAUM_INTERP_INLINE void bindParameters(Run& run, U32 firstOperand, ScriptStringStack& text,
                                         const ScriptStringStack::ArgumentFrame& args)
@@ -1073,30 +1082,21 @@ THAUM_INTERP_INLINE void bindParameters(Run& run, U32 firstOperand, ScriptString
       run.locals[i] = &storage;
       StringTableEntry name = identAt(run.code, firstOperand + 6 + i);
       const ScriptArgInfo& info = text.argumentInfo(args.first + i);
-      // A fresh local: a non-negative number stands for its text
-      // (holdsNumberForText).
-      if (info.textPending() && info.plainInt >= 0)
-         storage.activateInt(name, U32(info.plainInt));
-      else if (info.textPending())
-      {
-         storage.activate(name);
-         storeNumberArgument(&storage, S32(info.plainInt));
-      }
+      if (info.textPending())
+         bindNumber(storage, name, S32(info.plainInt));
       else
       {
          storage.activate(name);
          storage.setStackText(text.argumentText(args.first + i), info.length, info.plainInt);
       }
    }
-   run.ip = firstOperand + 6 + paramCount;
 }
 
-// Begins the call of a plain script function (takesShortCall) with the
-// arguments of the open frame, which it closes; null, with nothing changed,
-// when the function's locals find no room.
-THAUM_INTERP_INLINE Run* beginShortCall(Con::EvalState& state, Run& caller, U32 at,
-                                        NamespaceEntry* entry, ScriptStringStack& text,
-                                        const ScriptStringStack::ArgumentFrame& args)
+// Begins the call of a plain script function (takesShortCall) from the
+// caller's call instruction at `at`, its parameters still to be bound; null,
+// with nothing changed, when the function's locals find no room.
+THAUM_INTERP_INLINE Run* enterShortCall(Con::EvalState& state, Run& caller, U32 at,
+                                        NamespaceEntry* entry)
 {
    CodeBlock* block = entry->mCode;
    ExecPlan* plan = block->mExecPlan;
@@ -1113,6 +1113,7 @@ THAUM_INTERP_INLINE Run* beginShortCall(Con::EvalState& state, Run& caller, U32 
    run.block = block;
    run.holdsBlock = holdsBlock;
    run.code = block->mCode;
+   run.ip = firstOperand + 6 + U32(run.code[firstOperand + 5]);
    run.functionName = identAt(caller.code, at + 1);
    run.frameName = entry->mFunctionName;
    run.ns = entry->mNamespace;
@@ -1136,12 +1137,45 @@ THAUM_INTERP_INLINE Run* beginShortCall(Con::EvalState& state, Run& caller, U32 
    run.pushedFrame = false;
    run.ownFrame = nullptr;
    run.caller = &caller;
-   bindParameters(run, firstOperand, text, args);
-   text.dropArguments();
    deferFrame(state, run);
    run.previousBlock = CodeBlock::getCurrentBlock();
    makeCurrent(block);
    return &run;
+}
+
+// Begins the call of a plain script function with the arguments of the open
+// frame, which it closes (enterShortCall).
+THAUM_INTERP_INLINE Run* beginShortCall(Con::EvalState& state, Run& caller, U32 at,
+                                        NamespaceEntry* entry, ScriptStringStack& text,
+                                        const ScriptStringStack::ArgumentFrame& args)
+{
+   Run* run = enterShortCall(state, caller, at, entry);
+   if (!run) return nullptr;
+   bindParameters(*run, entry->mFunctionOffset, text, args);
+   text.dropArguments();
+   return run;
+}
+
+// The call at `at` of a function whose one argument is the number value,
+// which has no frame on the string stack yet: begun the short way when the
+// call site remembers a plain function and the number is a plain integer
+// (which the frame would hold as the number), else null with nothing
+// changed.
+THAUM_INTERP_INLINE Run* numberCall(Con::EvalState& state, Run& caller, U32 at, F64 value)
+{
+   if (U32(caller.code[at + 3]) != FunctionCall || !Compiler::floatIsPlainInt(value)) return nullptr;
+   NamespaceEntry* entry = rememberedFunction(caller, at);
+   if (!entry || !takesShortCall(state, caller, entry)) return nullptr;
+   Run* run = enterShortCall(state, caller, at, entry);
+   if (!run) return nullptr;
+   const U32 firstOperand = entry->mFunctionOffset;
+   if (run->code[firstOperand + 5] != 0)
+   {
+      VariableEntry& storage = LocalSlots::storageOf(run->locals);
+      run->locals[0] = &storage;
+      bindNumber(storage, identAt(run->code, firstOperand + 6), S32(value));
+   }
+   return run;
 }
 
 // The function a method call runs when its site remembers both the object
@@ -2173,9 +2207,23 @@ fused_FRAME_CONST_ARG:
    at++;
    goto fused_CONST_ARG;
 fused_FRAME_CONST_ARG_CALL:
-   text.pushFrame();
+   // The one argument of a call, whose frame is made only when the call
+   // does not begin at once with the number (numberCall).
    at++;
-   goto fused_CONST_ARG_CALL;
+{
+   LOAD_VARIABLE_AND_CONSTANT(value, constant);
+   const F64 argument = floatOperation(U32(run->code[at + 5]), value, constant);
+   at += 8;
+   if (Run* callee = numberCall(state, *run, at, argument))
+   {
+      run = callee;
+      LOAD_RUN();
+      NEXT();
+   }
+   text.pushFrame();
+   text.pushFloat(argument);
+   goto op_CALL;
+}
 fused_CONST_ARG:
 {
    LOAD_VARIABLE_AND_CONSTANT(value, constant);

@@ -597,6 +597,41 @@ TEST_F(InterpreterValuesTest, ResultsUsedAsNumbersReadAsTheirText)
    EXPECT_TRUE(anyLineContains(capture.at(Con::Normal), "Leaving halfPlusT() - return 2"));
 }
 
+// A call whose one argument is arithmetic binds the number as the argument
+// text would: to a function with no parameters, with more parameters, whose
+// parameter is read by name or is a global, through recursion, negative,
+// fractional or empty; redefined and traced.
+TEST_F(InterpreterValuesTest, OneArithmeticArgumentBindsAsItsText)
+{
+   eval("function noParamT() { return \"none\"; }"
+        "function twoParamT(%a, %b) { return %a @ \"/\" @ %b @ \"/\" @ (%b $= \"\"); }"
+        "function byNameT(%x) { %y = 1; return eval(\"return %x + %y;\"); }"
+        "function globalParamT($paramT) { return $paramT; }"
+        "function stepT(%n) { return noParamT(%n - 1) @ \",\" @ twoParamT(%n - 1) @ \",\" @"
+        " byNameT(%n * 2) @ \",\" @ globalParamT(%n + 1) @ \",\" @ twoParamT(%n / 4); }"
+        "function depthT(%n) { if (%n <= 0) return \".\"; return \"(\" @ %n @ depthT(%n - 1) @ %n"
+        " @ \")\"; }"
+        "function redefNumT(%x) { return \"a\" @ %x; } function callRedefT(%n) { return"
+        " redefNumT(%n + 1); }");
+   const Case cases[] = {
+       {"stepT(6)", "none,5//1,13,7,1.5//1"},
+       {"stepT(-3)", "none,-4//1,-5,-2,-0.75//1"},
+       {"stepT(\"\")", "none,-1//1,1,1,0//1"},
+       {"$paramT", "1"},
+       {"depthT(3)", "(3(2(1.1)2)3)"},
+       {"depthT(2.5)", "(2.5(1.5(0.5.0.5)1.5)2.5)"},
+       {"callRedefT(1)", "a2"},
+   };
+   expectValues(cases, std::size(cases));
+   eval("function redefNumT(%x) { return \"b\" @ %x; }");
+   EXPECT_EQ("b3", valueOf("callRedefT(2)"));
+
+   ConsoleCapture capture;
+   eval("trace(true); $tracedT = callRedefT(4); trace(false);");
+   EXPECT_EQ("b5", std::string(Con::getVariable("$tracedT")));
+   EXPECT_TRUE(anyLineContains(capture.at(Con::Normal), "Entering redefNumT(5)"));
+}
+
 // Constants of a code block: one entry per text, found again exactly or
 // ignoring case, tagged and plain texts apart.
 TEST(StringConstTableTest, EqualTextsShareTheirEntry)
