@@ -1156,38 +1156,14 @@ THAUM_INTERP_INLINE Run* beginShortCall(Con::EvalState& state, Run& caller, U32 
    return run;
 }
 
-// The call at `at` of a function whose one argument is the number value,
-// which has no frame on the string stack yet: begun the short way when the
-// call site remembers a plain function and the number is a plain integer
-// (which the frame would hold as the number), else null with nothing
-// changed.
-THAUM_INTERP_INLINE Run* numberCall(Con::EvalState& state, Run& caller, U32 at, F64 value)
-{
-   if (U32(caller.code[at + 3]) != FunctionCall || !Compiler::floatIsPlainInt(value)) return nullptr;
-   NamespaceEntry* entry = rememberedFunction(caller, at);
-   if (!entry || !takesShortCall(state, caller, entry)) return nullptr;
-   Run* run = enterShortCall(state, caller, at, entry);
-   if (!run) return nullptr;
-   const U32 firstOperand = entry->mFunctionOffset;
-   if (run->code[firstOperand + 5] != 0)
-   {
-      VariableEntry& storage = LocalSlots::storageOf(run->locals);
-      run->locals[0] = &storage;
-      bindNumber(storage, identAt(run->code, firstOperand + 6), S32(value));
-   }
-   return run;
-}
-
 // The function a method call runs when its site remembers both the object
 // its first argument names and the function found for it (findTarget,
 // findMethod); null when either may have changed.
-THAUM_INTERP_INLINE NamespaceEntry* rememberedMethod(Run& run, U32 at, ScriptStringStack& text,
-                                                     const ScriptStringStack::ArgumentFrame& args,
-                                                     SimObject*& object)
+THAUM_INTERP_INLINE NamespaceEntry* rememberedMethod(Run& run, U32 at, U32 argCount,
+                                                     S64 plainInt, SimObject*& object)
 {
    MethodCallSite* site = run.slots->methodCallSite(at);
-   if (!site || !args.count || !site->object || !site->entry) return nullptr;
-   const S64 plainInt = text.argumentInfo(args.first).plainInt;
+   if (!site || !argCount || !site->object || !site->entry) return nullptr;
    object = site->object;
    if (!namesId(plainInt) || site->id != U32(plainInt) || object->getId() != site->id ||
        !object->isProperlyAdded() || site->ns != object->getNamespace() ||
@@ -1196,28 +1172,89 @@ THAUM_INTERP_INLINE NamespaceEntry* rememberedMethod(Run& run, U32 at, ScriptStr
    return site->entry;
 }
 
+// The function the call at `at` runs when its site remembers it, for a call
+// whose first argument's plain integer is firstPlainInt (a method's object,
+// set in `object`); null for a parent call or when it may have changed.
+THAUM_INTERP_INLINE NamespaceEntry* rememberedCall(Run& run, U32 at, U32 argCount,
+                                                   S64 firstPlainInt, SimObject*& object)
+{
+   const U32 kind = U32(run.code[at + 3]);
+   if (kind == ParentCall) return nullptr;
+   return kind == FunctionCall ? rememberedFunction(run, at)
+                               : rememberedMethod(run, at, argCount, firstPlainInt, object);
+}
+
+// A method's object is current while its run lasts; the caller's current
+// object comes back when the run ends (the callee's safe pointer is null
+// between runs).
+THAUM_INTERP_INLINE void enterMethod(Con::EvalState& state, Run& callee, SimObject* object)
+{
+   if (state.thisObject) callee.callerObject = state.thisObject;
+   callee.restoresObject = true;
+   state.thisObject = object;
+}
+
 // The call at `at` the short way, when it may take it: the callee's run, or
 // null (nothing changed) for the generic way.
 THAUM_INTERP_INLINE Run* shortCall(Con::EvalState& state, Run& run, U32 at,
                                    ScriptStringStack& text)
 {
-   const U32 kind = U32(run.code[at + 3]);
    ScriptStringStack::ArgumentFrame args;
-   if (kind == ParentCall || !text.peekArguments(args)) return nullptr;
+   if (!text.peekArguments(args)) return nullptr;
    SimObject* object = nullptr;
-   NamespaceEntry* entry = kind == FunctionCall ? rememberedFunction(run, at)
-                                                : rememberedMethod(run, at, text, args, object);
+   NamespaceEntry* entry = rememberedCall(
+       run, at, args.count, args.count ? text.argumentInfo(args.first).plainInt : NoPlainInt, object);
    if (!entry || !takesShortCall(state, run, entry)) return nullptr;
    Run* callee = beginShortCall(state, run, at, entry, text, args);
-   if (callee && object)
-   {
-      // The caller's current object comes back when the method's run ends
-      // (the callee's safe pointer is null between runs).
-      if (state.thisObject) callee->callerObject = state.thisObject;
-      callee->restoresObject = true;
-      state.thisObject = object;
-   }
+   if (callee && object) enterMethod(state, *callee, object);
    return callee;
+}
+
+// The call at `at` whose `count` arguments are the plain integers `values`,
+// which have no frame on the string stack yet: begun the short way when the
+// call site remembers its function (binding each number as the frame would
+// hold it), else null with nothing changed.
+THAUM_INTERP_INLINE Run* numbersCall(Con::EvalState& state, Run& caller, U32 at,
+                                     const S32* values, U32 count)
+{
+   SimObject* object = nullptr;
+   NamespaceEntry* entry = rememberedCall(caller, at, count, values[0], object);
+   if (!entry || !takesShortCall(state, caller, entry)) return nullptr;
+   Run* run = enterShortCall(state, caller, at, entry);
+   if (!run) return nullptr;
+   const U32 firstOperand = entry->mFunctionOffset;
+   const U32 paramCount = U32(run->code[firstOperand + 5]);
+   for (U32 i = 0; i < count && i < paramCount; i++)
+   {
+      VariableEntry& storage = LocalSlots::storageOf(run->locals + i);
+      run->locals[i] = &storage;
+      bindNumber(storage, identAt(run->code, firstOperand + 6 + i), values[i]);
+   }
+   if (object) enterMethod(state, *run, object);
+   return run;
+}
+
+// numbersCall with one argument, the number value: only a plain integer
+// (which the frame would hold as the number).
+THAUM_INTERP_INLINE Run* numberCall(Con::EvalState& state, Run& caller, U32 at, F64 value)
+{
+   if (!Compiler::floatIsPlainInt(value)) return nullptr;
+   const S32 number = S32(value);
+   return numbersCall(state, caller, at, &number, 1);
+}
+
+// The plain integer a variable is pushed as when it is an argument (its
+// text unwritten, pushVariable); false when it is pushed as a text.
+THAUM_INTERP_INLINE bool argumentNumber(const VariableEntry* var, S32& number)
+{
+   if (var && var->type == VariableEntry::TypeInternalInt)
+      number = S32(var->ival);
+   else if (var && var->type == VariableEntry::TypeInternalFloat &&
+            Compiler::floatIsPlainInt(var->fval))
+      number = S32(var->fval);
+   else
+      return false;
+   return true;
 }
 
 // --- object creation ---------------------------------------------------------------------
@@ -2195,8 +2232,30 @@ fused_VAR_RETURN:
    // also before its call, or returned.
    // An argument frame, then its first argument's run from the next index.
 fused_FRAME_VAR_ARG:
-   text.pushFrame();
    at++;
+   if (run->dispatch[at + 4] == FUSED_VAR_ARG_CALL)
+   {
+      // Two variables and the call (`%object.method(%value)`, `f(%a, %b)`),
+      // whose frame is made only when the call does not begin at once with
+      // the numbers (numbersCall).
+      SELECT_VARIABLE();
+      VariableEntry* const first = var;
+      SELECT_VARIABLE_AT(4);
+      S32 numbers[2];
+      if (argumentNumber(first, numbers[0]) && argumentNumber(var, numbers[1]))
+         if (Run* callee = numbersCall(state, *run, at + 8, numbers, 2))
+         {
+            run = callee;
+            LOAD_RUN();
+            NEXT();
+         }
+      text.pushFrame();
+      pushVariable(text, first);
+      pushVariable(text, var);
+      at += 8;
+      goto op_CALL;
+   }
+   text.pushFrame();
    goto fused_VAR_ARG;
 fused_FRAME_VAR_ARG_CALL:
    text.pushFrame();

@@ -632,6 +632,42 @@ TEST_F(InterpreterValuesTest, OneArithmeticArgumentBindsAsItsText)
    EXPECT_TRUE(anyLineContains(capture.at(Con::Normal), "Entering redefNumT(5)"));
 }
 
+// A call of two variables binds their numbers as their texts would: integers
+// (negative too), floats whole or not, texts, a missing variable; a method
+// called so has its object current only while it runs and still follows a
+// redefinition, another object and its object's deletion.
+TEST_F(InterpreterValuesTest, TwoVariableArgumentsBindAsTheirTexts)
+{
+   eval("function pairT(%a, %b) { return %a @ \"/\" @ %b @ \"/\" @ (%a + %b); }"
+        "function onlyFirstT(%a) { return %a; }"
+        "function callPairT(%x, %y) { %i = %x | 0; %f = %y * 1; return pairT(%i, %f) @ \",\" @"
+        " pairT(%x, %y) @ \",\" @ onlyFirstT(%f, %i) @ \",\" @ pairT(%missing, %i) @ \",\" @"
+        " pairT(%f, %f); }"
+        "function ScriptObject::addT(%this, %v) { return %this.tag @ (%v + 1) @"
+        " currentObjectTagT(); }"
+        "function AddClassT::addT(%this, %v) { return \"class\" @ %v; }"
+        "function ScriptObject::viaT(%this, %o) { %p = %o | 0; %n = 4; return %p.addT(%n) @"
+        " \"|\" @ currentObjectTagT(); }"
+        "$addA = new ScriptObject() { tag = \"A\"; }; $addB = new ScriptObject() { tag = \"B\"; };"
+        "$addC = new ScriptObject() { class = AddClassT; tag = \"C\"; };");
+   const Case cases[] = {
+       {"callPairT(3, 2.5)", "3/2.5/5.5,3/2.5/5.5,2.5,/3/3,2.5/2.5/5"},
+       {"callPairT(-7, 4)", "-7/4/-3,-7/4/-3,4,/-7/-7,4/4/8"},
+       {"callPairT(\"007\", \"1e3\")", "7/1000/1007,007/1e3/1007,1000,/7/7,1000/1000/2000"},
+       {"callPairT(\"\", 1000000)", "0/1e+06/1e+06,/1000000/1e+06,1e+06,/0/0,1e+06/1e+06/2e+06"},
+   };
+   expectValues(cases, std::size(cases));
+   const Step steps[] = {
+       {"", "$addB.viaT($addA) @ $addB.viaT($addA)", "A5A|BA5A|B"},
+       {"", "$addB.viaT($addC)", "class4|B"},
+       {"function ScriptObject::addT(%this, %v) { return \"new\" @ %this.tag @ %v; }",
+        "$addA.viaT($addB)", "newB4|A"},
+       {"$oldAddT = $addB; $addB.delete();", "$addA.viaT($oldAddT)", "|A"},
+   };
+   expectSteps(steps, std::size(steps));
+   eval("$addA.delete(); $addC.delete();");
+}
+
 // Constants of a code block: one entry per text, found again exactly or
 // ignoring case, tagged and plain texts apart.
 TEST(StringConstTableTest, EqualTextsShareTheirEntry)
