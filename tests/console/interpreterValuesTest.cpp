@@ -82,6 +82,15 @@ void expectSteps(const Step* steps, size_t count)
           << steps[i].first << " then " << steps[i].expression;
    }
 }
+// The value of an expression run with tracing on, and a line the trace
+// printed.
+void expectTraced(const char* expression, const char* expected, const char* line)
+{
+   ConsoleCapture capture;
+   eval(("trace(true); $tracedT = " + std::string(expression) + "; trace(false);").c_str());
+   EXPECT_EQ(expected, std::string(Con::getVariable("$tracedT"))) << expression;
+   EXPECT_TRUE(anyLineContains(capture.at(Con::Normal), line)) << expression;
+}
 } // namespace
 
 // A text keeps its spelling through variables, arguments and results until
@@ -591,10 +600,7 @@ TEST_F(InterpreterValuesTest, ResultsUsedAsNumbersReadAsTheirText)
    };
    expectValues(cases, std::size(cases));
 
-   ConsoleCapture capture;
-   eval("trace(true); $tracedT = halfPlusT(1.5) * 2; trace(false);");
-   EXPECT_EQ("4", std::string(Con::getVariable("$tracedT")));
-   EXPECT_TRUE(anyLineContains(capture.at(Con::Normal), "Leaving halfPlusT() - return 2"));
+   expectTraced("halfPlusT(1.5) * 2", "4", "Leaving halfPlusT() - return 2");
 }
 
 // A call whose one argument is arithmetic binds the number as the argument
@@ -626,10 +632,7 @@ TEST_F(InterpreterValuesTest, OneArithmeticArgumentBindsAsItsText)
    eval("function redefNumT(%x) { return \"b\" @ %x; }");
    EXPECT_EQ("b3", valueOf("callRedefT(2)"));
 
-   ConsoleCapture capture;
-   eval("trace(true); $tracedT = callRedefT(4); trace(false);");
-   EXPECT_EQ("b5", std::string(Con::getVariable("$tracedT")));
-   EXPECT_TRUE(anyLineContains(capture.at(Con::Normal), "Entering redefNumT(5)"));
+   expectTraced("callRedefT(4)", "b5", "Entering redefNumT(5)");
 }
 
 // A call of two variables binds their numbers as their texts would: integers
