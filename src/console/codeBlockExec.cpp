@@ -1527,6 +1527,22 @@ F64 floatOperation(U32 op, F64 left, F64 right)
    }
 }
 
+// var op= right (loadFloat, the operation, storeFloat; nothing without a
+// variable): a variable that already holds an internal float (a counter, a
+// sum) is read and written without the checks of a change of type.
+THAUM_INTERP_INLINE void updateFloat(VariableEntry* var, U32 op, F64 right)
+{
+   if (!var) return;
+   if (var->type != VariableEntry::TypeInternalFloat)
+      return storeFloat(var, floatOperation(op, loadFloat(var), right));
+   const F64 result = floatOperation(op, var->fval, right);
+   const F32 narrowed = F32(result);
+   if (__builtin_expect(F64(narrowed) == result, 1))
+      var->fval = result;
+   else
+      var->fval = narrowed;
+}
+
 // The loop's steps, as functions so that a build without optimisation does
 // not give each use of them its own room on the machine stack.
 
@@ -1730,8 +1746,8 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
 #define CONSTANT_UPDATE(name)                                                                      \
    fused_CONST_UPDATE_##name:                                                                      \
    {                                                                                               \
-      LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
-      if (var) storeFloat(var, floatOperation(OP_FLOAT_##name, value, constant));             \
+      SELECT_VARIABLE_AT(2);                                                                       \
+      updateFloat(var, OP_FLOAT_##name, constFloat(*run, U32(run->code[at + 1])));                 \
       ip = at + 8;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1788,7 +1804,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       SELECT_VARIABLE();                                                                           \
       const F64 right = loadFloat(var);                                                            \
       SELECT_VARIABLE_AT(3);                                                                       \
-      if (var) storeFloat(var, floatOperation(OP_FLOAT_##name, loadFloat(var), right));      \
+      updateFloat(var, OP_FLOAT_##name, right);                                                    \
       ip = at + 9;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1796,10 +1812,8 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    // from at + 8, whose jump (back into the loop) is taken while it holds.
 #define LOOP_STEP()                                                                                \
    {                                                                                               \
-      LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
-      const F64 stepped =                                                                          \
-          U32(run->code[at + 5]) == OP_FLOAT_ADD ? value + constant : value - constant;            \
-      if (var) storeFloat(var, stepped);                                                      \
+      SELECT_VARIABLE_AT(2);                                                                       \
+      updateFloat(var, U32(run->code[at + 5]), constFloat(*run, U32(run->code[at + 1])));          \
    }
 #define STEP_VARIABLES_COMPARISON_JUMP(name)                                                       \
    fused_STEP_VARS_##name##_JUMP:                                                                  \
