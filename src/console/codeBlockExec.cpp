@@ -11,7 +11,10 @@
 // remembers its function, the arguments go straight from the string stack
 // into the callee's parameter slots, and the callee's variable frame is made
 // only when something looks for a variable by name, lists the frames or
-// traces (makeLazyFrames).
+// traces (makeLazyFrames). A call whose arguments are integers its own
+// handler has in hand (one arithmetic argument, or two variables) makes no
+// argument frame at all (numbersCall), and an integer result that the caller
+// reads as a float goes to its float stack (handsFloatResult).
 //
 // Variables are found through the slots of execPlan.h rather than by name
 // once a run has met them, and common runs of instructions have handlers of
