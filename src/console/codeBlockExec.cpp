@@ -11,7 +11,10 @@
 // remembers its function, the arguments go straight from the string stack
 // into the callee's parameter slots, and the callee's variable frame is made
 // only when something looks for a variable by name, lists the frames or
-// traces (makeLazyFrames).
+// traces (makeLazyFrames). A call whose arguments are integers its own
+// handler has in hand (one arithmetic argument, or two variables) makes no
+// argument frame at all (numbersCall), and an integer result that the caller
+// reads as a float goes to its float stack (handsFloatResult).
 //
 // Variables are found through the slots of execPlan.h rather than by name
 // once a run has met them, and common runs of instructions have handlers of
@@ -1061,6 +1064,15 @@ THAUM_INTERP_INLINE bool takesShortCall(const Con::EvalState& state, const Run& 
           gRunDepth < MaxRunDepth && !state.traceOn;
 }
 
+// A fresh parameter's storage takes a number argument given without its
+// text: a non-negative one stands for its text (holdsNumberForText).
+THAUM_INTERP_INLINE void bindNumber(VariableEntry& storage, StringTableEntry name, S32 value)
+{
+   if (value >= 0) return storage.activateInt(name, U32(value));
+   storage.activate(name);
+   storeNumberArgument(&storage, value);
+}
+
 // Parameter i of a plain function takes argument i of the frame.
 THAUM_INTERP_INLINE void bindParameters(Run& run, U32 firstOperand, ScriptStringStack& text,
                                         const ScriptStringStack::ArgumentFrame& args)
@@ -1073,30 +1085,21 @@ THAUM_INTERP_INLINE void bindParameters(Run& run, U32 firstOperand, ScriptString
       run.locals[i] = &storage;
       StringTableEntry name = identAt(run.code, firstOperand + 6 + i);
       const ScriptArgInfo& info = text.argumentInfo(args.first + i);
-      // A fresh local: a non-negative number stands for its text
-      // (holdsNumberForText).
-      if (info.textPending() && info.plainInt >= 0)
-         storage.activateInt(name, U32(info.plainInt));
-      else if (info.textPending())
-      {
-         storage.activate(name);
-         storeNumberArgument(&storage, S32(info.plainInt));
-      }
+      if (info.textPending())
+         bindNumber(storage, name, S32(info.plainInt));
       else
       {
          storage.activate(name);
          storage.setStackText(text.argumentText(args.first + i), info.length, info.plainInt);
       }
    }
-   run.ip = firstOperand + 6 + paramCount;
 }
 
-// Begins the call of a plain script function (takesShortCall) with the
-// arguments of the open frame, which it closes; null, with nothing changed,
-// when the function's locals find no room.
-THAUM_INTERP_INLINE Run* beginShortCall(Con::EvalState& state, Run& caller, U32 at,
-                                        NamespaceEntry* entry, ScriptStringStack& text,
-                                        const ScriptStringStack::ArgumentFrame& args)
+// Begins the call of a plain script function (takesShortCall) from the
+// caller's call instruction at `at`, its parameters still to be bound; null,
+// with nothing changed, when the function's locals find no room.
+THAUM_INTERP_INLINE Run* enterShortCall(Con::EvalState& state, Run& caller, U32 at,
+                                        NamespaceEntry* entry)
 {
    CodeBlock* block = entry->mCode;
    ExecPlan* plan = block->mExecPlan;
@@ -1113,6 +1116,7 @@ THAUM_INTERP_INLINE Run* beginShortCall(Con::EvalState& state, Run& caller, U32 
    run.block = block;
    run.holdsBlock = holdsBlock;
    run.code = block->mCode;
+   run.ip = firstOperand + 6 + U32(run.code[firstOperand + 5]);
    run.functionName = identAt(caller.code, at + 1);
    run.frameName = entry->mFunctionName;
    run.ns = entry->mNamespace;
@@ -1136,24 +1140,33 @@ THAUM_INTERP_INLINE Run* beginShortCall(Con::EvalState& state, Run& caller, U32 
    run.pushedFrame = false;
    run.ownFrame = nullptr;
    run.caller = &caller;
-   bindParameters(run, firstOperand, text, args);
-   text.dropArguments();
    deferFrame(state, run);
    run.previousBlock = CodeBlock::getCurrentBlock();
    makeCurrent(block);
    return &run;
 }
 
+// Begins the call of a plain script function with the arguments of the open
+// frame, which it closes (enterShortCall).
+THAUM_INTERP_INLINE Run* beginShortCall(Con::EvalState& state, Run& caller, U32 at,
+                                        NamespaceEntry* entry, ScriptStringStack& text,
+                                        const ScriptStringStack::ArgumentFrame& args)
+{
+   Run* run = enterShortCall(state, caller, at, entry);
+   if (!run) return nullptr;
+   bindParameters(*run, entry->mFunctionOffset, text, args);
+   text.dropArguments();
+   return run;
+}
+
 // The function a method call runs when its site remembers both the object
 // its first argument names and the function found for it (findTarget,
 // findMethod); null when either may have changed.
-THAUM_INTERP_INLINE NamespaceEntry* rememberedMethod(Run& run, U32 at, ScriptStringStack& text,
-                                                     const ScriptStringStack::ArgumentFrame& args,
-                                                     SimObject*& object)
+THAUM_INTERP_INLINE NamespaceEntry* rememberedMethod(Run& run, U32 at, U32 argCount,
+                                                     S64 plainInt, SimObject*& object)
 {
    MethodCallSite* site = run.slots->methodCallSite(at);
-   if (!site || !args.count || !site->object || !site->entry) return nullptr;
-   const S64 plainInt = text.argumentInfo(args.first).plainInt;
+   if (!site || !argCount || !site->object || !site->entry) return nullptr;
    object = site->object;
    if (!namesId(plainInt) || site->id != U32(plainInt) || object->getId() != site->id ||
        !object->isProperlyAdded() || site->ns != object->getNamespace() ||
@@ -1162,28 +1175,89 @@ THAUM_INTERP_INLINE NamespaceEntry* rememberedMethod(Run& run, U32 at, ScriptStr
    return site->entry;
 }
 
+// The function the call at `at` runs when its site remembers it, for a call
+// whose first argument's plain integer is firstPlainInt (a method's object,
+// set in `object`); null for a parent call or when it may have changed.
+THAUM_INTERP_INLINE NamespaceEntry* rememberedCall(Run& run, U32 at, U32 argCount,
+                                                   S64 firstPlainInt, SimObject*& object)
+{
+   const U32 kind = U32(run.code[at + 3]);
+   if (kind == ParentCall) return nullptr;
+   return kind == FunctionCall ? rememberedFunction(run, at)
+                               : rememberedMethod(run, at, argCount, firstPlainInt, object);
+}
+
+// A method's object is current while its run lasts; the caller's current
+// object comes back when the run ends (the callee's safe pointer is null
+// between runs).
+THAUM_INTERP_INLINE void enterMethod(Con::EvalState& state, Run& callee, SimObject* object)
+{
+   if (state.thisObject) callee.callerObject = state.thisObject;
+   callee.restoresObject = true;
+   state.thisObject = object;
+}
+
 // The call at `at` the short way, when it may take it: the callee's run, or
 // null (nothing changed) for the generic way.
 THAUM_INTERP_INLINE Run* shortCall(Con::EvalState& state, Run& run, U32 at,
                                    ScriptStringStack& text)
 {
-   const U32 kind = U32(run.code[at + 3]);
    ScriptStringStack::ArgumentFrame args;
-   if (kind == ParentCall || !text.peekArguments(args)) return nullptr;
+   if (!text.peekArguments(args)) return nullptr;
    SimObject* object = nullptr;
-   NamespaceEntry* entry = kind == FunctionCall ? rememberedFunction(run, at)
-                                                : rememberedMethod(run, at, text, args, object);
+   NamespaceEntry* entry = rememberedCall(
+       run, at, args.count, args.count ? text.argumentInfo(args.first).plainInt : NoPlainInt, object);
    if (!entry || !takesShortCall(state, run, entry)) return nullptr;
    Run* callee = beginShortCall(state, run, at, entry, text, args);
-   if (callee && object)
-   {
-      // The caller's current object comes back when the method's run ends
-      // (the callee's safe pointer is null between runs).
-      if (state.thisObject) callee->callerObject = state.thisObject;
-      callee->restoresObject = true;
-      state.thisObject = object;
-   }
+   if (callee && object) enterMethod(state, *callee, object);
    return callee;
+}
+
+// The call at `at` whose `count` arguments are the plain integers `values`,
+// which have no frame on the string stack yet: begun the short way when the
+// call site remembers its function (binding each number as the frame would
+// hold it), else null with nothing changed.
+THAUM_INTERP_INLINE Run* numbersCall(Con::EvalState& state, Run& caller, U32 at,
+                                     const S32* values, U32 count)
+{
+   SimObject* object = nullptr;
+   NamespaceEntry* entry = rememberedCall(caller, at, count, values[0], object);
+   if (!entry || !takesShortCall(state, caller, entry)) return nullptr;
+   Run* run = enterShortCall(state, caller, at, entry);
+   if (!run) return nullptr;
+   const U32 firstOperand = entry->mFunctionOffset;
+   const U32 paramCount = U32(run->code[firstOperand + 5]);
+   for (U32 i = 0; i < count && i < paramCount; i++)
+   {
+      VariableEntry& storage = LocalSlots::storageOf(run->locals + i);
+      run->locals[i] = &storage;
+      bindNumber(storage, identAt(run->code, firstOperand + 6 + i), values[i]);
+   }
+   if (object) enterMethod(state, *run, object);
+   return run;
+}
+
+// numbersCall with one argument, the number value: only a plain integer
+// (which the frame would hold as the number).
+THAUM_INTERP_INLINE Run* numberCall(Con::EvalState& state, Run& caller, U32 at, F64 value)
+{
+   if (!Compiler::floatIsPlainInt(value)) return nullptr;
+   const S32 number = S32(value);
+   return numbersCall(state, caller, at, &number, 1);
+}
+
+// The plain integer a variable is pushed as when it is an argument (its
+// text unwritten, pushVariable); false when it is pushed as a text.
+THAUM_INTERP_INLINE bool argumentNumber(const VariableEntry* var, S32& number)
+{
+   if (var && var->type == VariableEntry::TypeInternalInt)
+      number = S32(var->ival);
+   else if (var && var->type == VariableEntry::TypeInternalFloat &&
+            Compiler::floatIsPlainInt(var->fval))
+      number = S32(var->fval);
+   else
+      return false;
+   return true;
 }
 
 // --- object creation ---------------------------------------------------------------------
@@ -1456,6 +1530,22 @@ F64 floatOperation(U32 op, F64 left, F64 right)
    }
 }
 
+// var op= right (loadFloat, the operation, storeFloat; nothing without a
+// variable): a variable that already holds an internal float (a counter, a
+// sum) is read and written without the checks of a change of type.
+THAUM_INTERP_INLINE void updateFloat(VariableEntry* var, U32 op, F64 right)
+{
+   if (!var) return;
+   if (var->type != VariableEntry::TypeInternalFloat)
+      return storeFloat(var, floatOperation(op, loadFloat(var), right));
+   const F64 result = floatOperation(op, var->fval, right);
+   const F32 narrowed = F32(result);
+   if (__builtin_expect(F64(narrowed) == result, 1))
+      var->fval = result;
+   else
+      var->fval = narrowed;
+}
+
 // The loop's steps, as functions so that a build without optimisation does
 // not give each use of them its own room on the machine stack.
 
@@ -1479,6 +1569,38 @@ inline VariableEntry* cachedLocal(const U16* slotOf, VariableEntry* const* local
 {
    const U16 slot = slotOf[at];
    return slot < localCount ? locals[slot] : nullptr;
+}
+
+// Whether a function's result, the number value, may skip its text: the
+// run returns to a caller in the same loop whose next instruction converts
+// the result's text to a float, which would give value again (a plain
+// integer's text reads back as itself; any other number's text is a rounded
+// form, so it takes the text's way). No trace waits to print the text.
+// `exact` says the value is a plain integer's (its text reads back as it).
+THAUM_INTERP_INLINE bool handsFloatResult(const Con::EvalState& state, const Run& run, F64 value,
+                                          bool exact = false)
+{
+   const Run* caller = run.caller;
+   return U32(caller->code[caller->ip]) == OP_STRING_TO_FLOAT && !state.traceOn &&
+          (exact || Compiler::floatIsPlainInt(value));
+}
+
+// A variable's result handed on as a number (handsFloatResult) when its
+// text needs no parsing: an internal integer, or a text known as a plain
+// integer, reads back as that integer; an internal float is checked.
+THAUM_INTERP_INLINE bool handsVariableResult(const Con::EvalState& state, const Run& run,
+                                             const VariableEntry* var, F64& value)
+{
+   if (!var) return false;
+   const bool plainInt = var->type == VariableEntry::TypeInternalInt ||
+                         (var->type == VariableEntry::TypeInternalString && var->textIsPlainInt);
+   if (plainInt)
+      value = F64(S32(var->ival));
+   else if (var->type == VariableEntry::TypeInternalFloat)
+      value = var->fval;
+   else
+      return false;
+   return handsFloatResult(state, run, value, plainInt);
 }
 
 // Runs `base` from its ip to RETURN (or an opcode outside the set), and the
@@ -1528,6 +1650,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    Run* run = &base;
    VariableEntry* var;
    U32 ip, at;
+   F64 returned; // a result handed to the caller as a number (return_float)
    // The run's position in the loop's locals, no variable selected.
 #define LOAD_RUN() (ip = run->ip, var = nullptr)
    LOAD_RUN();
@@ -1597,6 +1720,19 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       }                                                                                            \
    } while (0)
 #define SELECT_VARIABLE() SELECT_VARIABLE_AT(0)
+   // A function's float result: to the caller's float stack when that is
+   // where its text would go, else as the text.
+#define RETURN_FLOAT(value)                                                                        \
+   do                                                                                              \
+   {                                                                                               \
+      if (run != &base && handsFloatResult(state, *run, value))                                   \
+      {                                                                                            \
+         returned = value;                                                                         \
+         goto return_float;                                                                        \
+      }                                                                                            \
+      text.setFloat(value);                                                                        \
+      goto op_RETURN;                                                                              \
+   } while (0)
    // PUSH_FLOAT_CONST c; SELECT_VAR v; LOAD_VAR_FLOAT: v, and c as pushed.
 #define LOAD_VARIABLE_AND_CONSTANT(value, constant)                                                \
    SELECT_VARIABLE_AT(2);                                                                          \
@@ -1613,8 +1749,8 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
 #define CONSTANT_UPDATE(name)                                                                      \
    fused_CONST_UPDATE_##name:                                                                      \
    {                                                                                               \
-      LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
-      if (var) storeFloat(var, floatOperation(OP_FLOAT_##name, value, constant));             \
+      SELECT_VARIABLE_AT(2);                                                                       \
+      updateFloat(var, OP_FLOAT_##name, constFloat(*run, U32(run->code[at + 1])));                 \
       ip = at + 8;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1671,7 +1807,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       SELECT_VARIABLE();                                                                           \
       const F64 right = loadFloat(var);                                                            \
       SELECT_VARIABLE_AT(3);                                                                       \
-      if (var) storeFloat(var, floatOperation(OP_FLOAT_##name, loadFloat(var), right));      \
+      updateFloat(var, OP_FLOAT_##name, right);                                                    \
       ip = at + 9;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1679,10 +1815,8 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    // from at + 8, whose jump (back into the loop) is taken while it holds.
 #define LOOP_STEP()                                                                                \
    {                                                                                               \
-      LOAD_VARIABLE_AND_CONSTANT(value, constant);                                                 \
-      const F64 stepped =                                                                          \
-          U32(run->code[at + 5]) == OP_FLOAT_ADD ? value + constant : value - constant;            \
-      if (var) storeFloat(var, stepped);                                                      \
+      SELECT_VARIABLE_AT(2);                                                                       \
+      updateFloat(var, U32(run->code[at + 5]), constFloat(*run, U32(run->code[at + 1])));          \
    }
 #define STEP_VARIABLES_COMPARISON_JUMP(name)                                                       \
    fused_STEP_VARS_##name##_JUMP:                                                                  \
@@ -1766,6 +1900,22 @@ op_INVALID:
    ADOPT();
    LOAD_RUN();
    run->fieldObject = nullptr;
+   NEXT();
+return_float:
+   // The result goes to the caller's float stack and its conversion is
+   // skipped (handsFloatResult); the current string is left empty.
+   PUBLISH();
+   {
+      Run* caller = run->caller;
+      text.clearCurrent();
+      endRun(state, *run, true);
+      run = caller;
+   }
+   ADOPT();
+   LOAD_RUN();
+   run->fieldObject = nullptr;
+   floats.push(returned);
+   ip++;
    NEXT();
    FLOAT_COMPARISON(FLOAT_EQ)
    FLOAT_COMPARISON(FLOAT_GT)
@@ -2079,18 +2229,50 @@ fused_VAR_ARG_CALL:
    at += 4;
    goto op_CALL;
 fused_FLOAT_RETURN:
-   text.setFloat(floats.pop());
-   goto op_RETURN;
+{
+   const F64 result = floats.pop();
+   RETURN_FLOAT(result);
+}
 fused_VAR_RETURN:
+{
    SELECT_VARIABLE();
+   F64 result;
+   if (run != &base && handsVariableResult(state, *run, var, result))
+   {
+      returned = result;
+      goto return_float;
+   }
    loadString(text, var);
    goto op_RETURN;
+}
    // v op c (the operation read from the code), then pushed as an argument,
    // also before its call, or returned.
    // An argument frame, then its first argument's run from the next index.
 fused_FRAME_VAR_ARG:
-   text.pushFrame();
    at++;
+   if (run->dispatch[at + 4] == FUSED_VAR_ARG_CALL)
+   {
+      // Two variables and the call (`%object.method(%value)`, `f(%a, %b)`),
+      // whose frame is made only when the call does not begin at once with
+      // the numbers (numbersCall).
+      SELECT_VARIABLE();
+      VariableEntry* const first = var;
+      SELECT_VARIABLE_AT(4);
+      S32 numbers[2];
+      if (argumentNumber(first, numbers[0]) && argumentNumber(var, numbers[1]))
+         if (Run* callee = numbersCall(state, *run, at + 8, numbers, 2))
+         {
+            run = callee;
+            LOAD_RUN();
+            NEXT();
+         }
+      text.pushFrame();
+      pushVariable(text, first);
+      pushVariable(text, var);
+      at += 8;
+      goto op_CALL;
+   }
+   text.pushFrame();
    goto fused_VAR_ARG;
 fused_FRAME_VAR_ARG_CALL:
    text.pushFrame();
@@ -2101,9 +2283,23 @@ fused_FRAME_CONST_ARG:
    at++;
    goto fused_CONST_ARG;
 fused_FRAME_CONST_ARG_CALL:
-   text.pushFrame();
+   // The one argument of a call, whose frame is made only when the call
+   // does not begin at once with the number (numberCall).
    at++;
-   goto fused_CONST_ARG_CALL;
+{
+   LOAD_VARIABLE_AND_CONSTANT(value, constant);
+   const F64 argument = floatOperation(U32(run->code[at + 5]), value, constant);
+   at += 8;
+   if (Run* callee = numberCall(state, *run, at, argument))
+   {
+      run = callee;
+      LOAD_RUN();
+      NEXT();
+   }
+   text.pushFrame();
+   text.pushFloat(argument);
+   goto op_CALL;
+}
 fused_CONST_ARG:
 {
    LOAD_VARIABLE_AND_CONSTANT(value, constant);
@@ -2121,14 +2317,14 @@ fused_CONST_ARG_CALL:
 fused_CONST_RETURN:
 {
    LOAD_VARIABLE_AND_CONSTANT(value, constant);
-   text.setFloat(floatOperation(U32(run->code[at + 5]), value, constant));
-   goto op_RETURN;
+   const F64 result = floatOperation(U32(run->code[at + 5]), value, constant);
+   RETURN_FLOAT(result);
 }
 fused_OPERATION_RETURN:
 {
    const F64 left = floats.pop();
-   text.setFloat(floatOperation(U32(run->code[at]), left, floats.pop()));
-   goto op_RETURN;
+   const F64 result = floatOperation(U32(run->code[at]), left, floats.pop());
+   RETURN_FLOAT(result);
 }
    VARIABLES_UPDATE(ADD)
    VARIABLES_UPDATE(SUB)
@@ -2169,6 +2365,7 @@ abandoned:
 #undef CONSTANT_UPDATE
 #undef CONSTANT_OPERATION
 #undef LOAD_VARIABLE_AND_CONSTANT
+#undef RETURN_FLOAT
 #undef SELECT_VARIABLE
 #undef SELECT_VARIABLE_AT
 #undef FLOAT_OPERATION

@@ -163,6 +163,14 @@ public:
       setFloat(value);
       push();
    }
+   // The current string becomes the empty text.
+   void clearCurrent()
+   {
+      mBuffer[mStart] = 0;
+      mLen = 0;
+      mPlainInt = NoPlainInt;
+      mTextPending = false;
+   }
    void rewind();
    void rewindTerminate();
    // Case-blind comparison of the string before the last advance with the

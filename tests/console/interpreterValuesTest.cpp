@@ -82,6 +82,15 @@ void expectSteps(const Step* steps, size_t count)
           << steps[i].first << " then " << steps[i].expression;
    }
 }
+// The value of an expression run with tracing on, and a line the trace
+// printed.
+void expectTraced(const char* expression, const char* expected, const char* line)
+{
+   ConsoleCapture capture;
+   eval(("trace(true); $tracedT = " + std::string(expression) + "; trace(false);").c_str());
+   EXPECT_EQ(expected, std::string(Con::getVariable("$tracedT"))) << expression;
+   EXPECT_TRUE(anyLineContains(capture.at(Con::Normal), line)) << expression;
+}
 } // namespace
 
 // A text keeps its spelling through variables, arguments and results until
@@ -559,6 +568,107 @@ TEST_F(InterpreterValuesTest, NumbersGetTheirTextWhereverTextIsRead)
    EXPECT_TRUE(anyLineContains(capture.at(Con::Normal), "$numberT = \"3\";"))
        << testing::PrintToString(capture.at(Con::Normal));
    eval("$numObjT.delete();");
+}
+
+// A function's result used as a number reads as its text would: a plain
+// integer as itself (also a negative one kept as an integer), any other
+// number as its printed, rounded form, a text by its spelling; a traced call
+// still prints the result it returns.
+TEST_F(InterpreterValuesTest, ResultsUsedAsNumbersReadAsTheirText)
+{
+   eval("function thirdT() { return 1 / 3; } function thirdVarT() { %f = 1 / 3; return %f; }"
+        "function bigVarT() { %b = 1234567; return %b; }"
+        "function negIntT(%x) { %n = (0 - %x) | 0; return %n; }"
+        "function halfPlusT(%x) { return %x + 0.5; }"
+        "function fibT(%n) { if (%n < 2) return %n; return fibT(%n - 1) + fibT(%n - 2); }");
+   const Case cases[] = {
+       {"thirdT() * 3", "0.999999"},
+       {"thirdVarT() * 3", "0.999999"},
+       {"bigVarT() - 1234566", "1"},
+       {"negIntT(5) - 1", "-6"},
+       {"negIntT(5) / 2", "-2.5"},
+       {"halfPlusT(1) * 2", "3"},
+       {"halfPlusT(0.1) * 10", "6"},
+       {"plusT(0.1, 0.2) * 10", "3"},
+       {"plusT(999999, 1) - 1", "999999"},
+       {"plusT(-1, 1) * -1", "-0"},
+       {"keepT(\"007\") + 1", "8"},
+       {"keepT(\"0x10\") + 1", "1"},
+       {"keepT(\"1e3\") + 1", "1001"},
+       {"keepT(\" 7\") + 1", "8"},
+       {"fibT(15) + 0", "610"},
+   };
+   expectValues(cases, std::size(cases));
+
+   expectTraced("halfPlusT(1.5) * 2", "4", "Leaving halfPlusT() - return 2");
+}
+
+// A call whose one argument is arithmetic binds the number as the argument
+// text would: to a function with no parameters, with more parameters, whose
+// parameter is read by name or is a global, through recursion, negative,
+// fractional or empty; redefined and traced.
+TEST_F(InterpreterValuesTest, OneArithmeticArgumentBindsAsItsText)
+{
+   eval("function noParamT() { return \"none\"; }"
+        "function twoParamT(%a, %b) { return %a @ \"/\" @ %b @ \"/\" @ (%b $= \"\"); }"
+        "function byNameT(%x) { %y = 1; return eval(\"return %x + %y;\"); }"
+        "function globalParamT($paramT) { return $paramT; }"
+        "function stepT(%n) { return noParamT(%n - 1) @ \",\" @ twoParamT(%n - 1) @ \",\" @"
+        " byNameT(%n * 2) @ \",\" @ globalParamT(%n + 1) @ \",\" @ twoParamT(%n / 4); }"
+        "function depthT(%n) { if (%n <= 0) return \".\"; return \"(\" @ %n @ depthT(%n - 1) @ %n"
+        " @ \")\"; }"
+        "function redefNumT(%x) { return \"a\" @ %x; } function callRedefT(%n) { return"
+        " redefNumT(%n + 1); }");
+   const Case cases[] = {
+       {"stepT(6)", "none,5//1,13,7,1.5//1"},
+       {"stepT(-3)", "none,-4//1,-5,-2,-0.75//1"},
+       {"stepT(\"\")", "none,-1//1,1,1,0//1"},
+       {"$paramT", "1"},
+       {"depthT(3)", "(3(2(1.1)2)3)"},
+       {"depthT(2.5)", "(2.5(1.5(0.5.0.5)1.5)2.5)"},
+       {"callRedefT(1)", "a2"},
+   };
+   expectValues(cases, std::size(cases));
+   eval("function redefNumT(%x) { return \"b\" @ %x; }");
+   EXPECT_EQ("b3", valueOf("callRedefT(2)"));
+
+   expectTraced("callRedefT(4)", "b5", "Entering redefNumT(5)");
+}
+
+// A call of two variables binds their numbers as their texts would: integers
+// (negative too), floats whole or not, texts, a missing variable; a method
+// called so has its object current only while it runs and still follows a
+// redefinition, another object and its object's deletion.
+TEST_F(InterpreterValuesTest, TwoVariableArgumentsBindAsTheirTexts)
+{
+   eval("function pairT(%a, %b) { return %a @ \"/\" @ %b @ \"/\" @ (%a + %b); }"
+        "function onlyFirstT(%a) { return %a; }"
+        "function callPairT(%x, %y) { %i = %x | 0; %f = %y * 1; return pairT(%i, %f) @ \",\" @"
+        " pairT(%x, %y) @ \",\" @ onlyFirstT(%f, %i) @ \",\" @ pairT(%missing, %i) @ \",\" @"
+        " pairT(%f, %f); }"
+        "function ScriptObject::addT(%this, %v) { return %this.tag @ (%v + 1) @"
+        " currentObjectTagT(); }"
+        "function AddClassT::addT(%this, %v) { return \"class\" @ %v; }"
+        "function ScriptObject::viaT(%this, %o) { %p = %o | 0; %n = 4; return %p.addT(%n) @"
+        " \"|\" @ currentObjectTagT(); }"
+        "$addA = new ScriptObject() { tag = \"A\"; }; $addB = new ScriptObject() { tag = \"B\"; };"
+        "$addC = new ScriptObject() { class = AddClassT; tag = \"C\"; };");
+   const Case cases[] = {
+       {"callPairT(3, 2.5)", "3/2.5/5.5,3/2.5/5.5,2.5,/3/3,2.5/2.5/5"},
+       {"callPairT(-7, 4)", "-7/4/-3,-7/4/-3,4,/-7/-7,4/4/8"},
+       {"callPairT(\"007\", \"1e3\")", "7/1000/1007,007/1e3/1007,1000,/7/7,1000/1000/2000"},
+       {"callPairT(\"\", 1000000)", "0/1e+06/1e+06,/1000000/1e+06,1e+06,/0/0,1e+06/1e+06/2e+06"},
+   };
+   expectValues(cases, std::size(cases));
+   const Step steps[] = {
+       {"", "$addB.viaT($addA) @ $addB.viaT($addA)", "A5A|BA5A|B"},
+       {"", "$addB.viaT($addC)", "class4|B"},
+       {"function ScriptObject::addT(%this, %v) { return \"new\" @ %this.tag @ %v; }",
+        "$addA.viaT($addB)", "newB4|A"},
+       {"$oldAddT = $addB; $addB.delete();", "$addA.viaT($oldAddT)", "|A"},
+   };
+   expectSteps(steps, std::size(steps));
+   eval("$addA.delete(); $addC.delete();");
 }
 
 // Constants of a code block: one entry per text, found again exactly or
