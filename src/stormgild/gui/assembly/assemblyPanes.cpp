@@ -81,18 +81,10 @@ bool HoverTooltip::show(const std::string& text)
       return false;
    auto* tooltip = new GuiTooltip;
    tooltip->setPosition(Point2I(-5000, -5000));
+   tooltip->useThinFrame();
    mTooltip = buildScreenChild(
        screen, tooltip, nullptr,
-       {{"profile", "gui_profile_tooltip"},
-        {"textprofile", "gui_profile_small_ml_text"},
-        {"Corner_ll", "vexa/client/gui/images/thin_corner_ll"},
-        {"Corner_lr", "vexa/client/gui/images/thin_corner_lr"},
-        {"Corner_ur", "vexa/client/gui/images/thin_corner_ur"},
-        {"Corner_ul", "vexa/client/gui/images/thin_corner_ul"},
-        {"VertLine_l", "vexa/client/gui/images/thin_border_vert_l"},
-        {"VertLine_r", "vexa/client/gui/images/thin_border_vert_r"},
-        {"HorizLine_t", "vexa/client/gui/images/thin_border_horiz_t"},
-        {"HorizLine_b", "vexa/client/gui/images/thin_border_horiz_b"}});
+       {{"profile", "gui_profile_tooltip"}, {"textprofile", "gui_profile_small_ml_text"}});
    if (GuiTooltip* shown = mTooltip)
       shown->setText(text.c_str());
    return mTooltip != nullptr;
@@ -124,3 +116,42 @@ Point2I tooltipPointAtCursor()
    return Point2I(S32(cursor.x) + 40, S32(cursor.y) + 40);
 }
 } // namespace Thaumarchs::AssemblyPanes
+
+namespace Thaumarchs
+{
+IMPLEMENT_CONOBJECT(AssemblyItemCell);
+
+bool AssemblyItemCell::onAdd()
+{
+   if (!Parent::onAdd())
+      return false;
+   holdItem(nullptr);
+   AssemblyPanes::loadPicture(mFrame, "vexa/client/gui/precautions/precaution_button_frame_default");
+   return true;
+}
+
+void AssemblyItemCell::onRemove()
+{
+   mTooltip.hide();
+   mFrame = nullptr;
+   holdItem(nullptr);
+   Parent::onRemove();
+}
+
+void AssemblyItemCell::holdItem(const AssemblyPanes::ItemPtr& item)
+{
+   mItem = item;
+   AssemblyPanes::loadPicture(mIcon, AssemblyPanes::itemPicture(item.get()));
+}
+
+void AssemblyItemCell::drawCell(const Point2I& offset, GFXTextureObject* overlay)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device)
+      return;
+   device->mBitmapModulation = ColorI(255, 255, 255, 255);
+   for (GFXTextureObject* texture : {mFrame.get(), mIcon.get(), overlay})
+      if (texture)
+         device->drawBitmapAt(texture, offset);
+}
+} // namespace Thaumarchs

@@ -22,6 +22,7 @@
 #include "stormgild/gameserver/army/inventoryItem.h"
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/records/patriaUnit.h"
+#include "platform/iTickable.h"
 #include "stormgild/gui/tooltips/guiTooltip.h"
 
 #include <memory>
@@ -74,3 +75,41 @@ void loadPicture(GFXTexHandle& texture, const std::string& picture);
 // The canvas cursor, each coordinate truncated, plus 40 on each axis.
 Point2I tooltipPointAtCursor();
 } // namespace Thaumarchs::AssemblyPanes
+
+namespace Thaumarchs
+{
+// What an equipment slot and a stockpile item share: a 40 x 40 cell with
+// the slot frame, the item's picture and a hover tooltip its 32-ms tick
+// (of the derived cell) keeps up.
+class AssemblyItemCell : public GuiControl, public ITickable
+{
+public:
+   typedef GuiControl Parent;
+   DECLARE_CONOBJECT(AssemblyItemCell);
+
+   AssemblyItemCell() { setTicking(true); }
+   // Loads the frame; the item and its picture are released.
+   bool onAdd() override;
+   // The tooltip goes, the pictures are released.
+   void onRemove() override;
+
+   void interpolate(F32) override {}
+   void tick() override {}
+   void advanceFrame(F32) override {}
+
+   const AssemblyPanes::ItemPtr& getItem() const { return mItem; }
+   bool hasIcon() const { return bool(mIcon); }
+   GuiTooltip* getTooltip() const { return mTooltip.get(); }
+
+protected:
+   // The item and its picture (none: both empty).
+   void holdItem(const AssemblyPanes::ItemPtr& item);
+   // Draws the frame, then the picture, at the cell's offset in white.
+   void drawCell(const Point2I& offset, GFXTextureObject* overlay);
+
+   GFXTexHandle mFrame;
+   GFXTexHandle mIcon;
+   AssemblyPanes::ItemPtr mItem;
+   AssemblyPanes::HoverTooltip mTooltip;
+};
+} // namespace Thaumarchs

@@ -1,6 +1,5 @@
 #include "stormgild/gui/assembly/guiAssemblyEquip.h"
 
-#include "gfx/gfxDevice.h"
 #include "platform/platformString.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gui/assembly/guiAssemblyStockpile.h"
@@ -16,7 +15,6 @@ using namespace AssemblyPanes;
 
 namespace
 {
-constexpr const char* kSlotFrame = "vexa/client/gui/precautions/precaution_button_frame_default";
 constexpr const char* kSlotHighlight = "vexa/client/gui/precautions/precaution_button_depressed";
 
 const Point2I kSlotPositions[GuiAssemblyEquipFrame::SlotCount] = {
@@ -37,39 +35,24 @@ const SlotLabel kSlotLabels[] = {
 
 // --- GuiAssemblyEquipItem -----------------------------------------------------------
 
-GuiAssemblyEquipItem::GuiAssemblyEquipItem()
-{
-   setTicking(true);
-}
-
 bool GuiAssemblyEquipItem::onAdd()
 {
    if (!Parent::onAdd())
       return false;
-   mItem = nullptr;
    mHighlighted = false;
-   loadPicture(mFrame, kSlotFrame);
    loadPicture(mHighlight, kSlotHighlight);
    return true;
 }
 
 void GuiAssemblyEquipItem::onRemove()
 {
-   mTooltip.hide();
-   for (GFXTexHandle* texture : {&mFrame, &mIcon, &mHighlight})
-      *texture = nullptr;
+   mHighlight = nullptr;
    Parent::onRemove();
 }
 
 void GuiAssemblyEquipItem::onRender(Point2I offset, const RectI&)
 {
-   GFXDevice* device = GFXDevice::getActive();
-   if (!device)
-      return;
-   device->mBitmapModulation = ColorI(255, 255, 255, 255);
-   for (GFXTextureObject* texture : {mFrame.get(), mIcon.get(), mHighlighted ? mHighlight.get() : nullptr})
-      if (texture)
-         device->drawBitmapAt(texture, offset);
+   drawCell(offset, mHighlighted ? mHighlight.get() : nullptr);
 }
 
 void GuiAssemblyEquipItem::tick()
@@ -89,16 +72,13 @@ void GuiAssemblyEquipItem::tick()
 
 void GuiAssemblyEquipItem::setItem(const ItemPtr& item)
 {
-   if (!item)
-      return;
-   mItem = item;
-   loadPicture(mIcon, itemPicture(item.get()));
+   if (item)
+      holdItem(item);
 }
 
 void GuiAssemblyEquipItem::clear()
 {
-   mItem = nullptr;
-   mIcon = nullptr;
+   holdItem(nullptr);
 }
 
 void GuiAssemblyEquipItem::unequip()
@@ -159,9 +139,10 @@ const char* GuiAssemblyEquipFrame::categoryOf(S32 slot)
 bool GuiAssemblyEquipFrame::onAdd()
 {
    SimObjectPtr<GuiAssemblyEquipFrame> self = this;
+   // Named before the base links the namespaces, which follow the name.
+   assignName("GuiAssemblyEquipFrame");
    if (!Parent::onAdd())
       return false;
-   assignName("GuiAssemblyEquipFrame");
    for (S32 index = 0; index < SlotCount && self; ++index)
    {
       auto* slot = new GuiAssemblyEquipItem;

@@ -14,7 +14,6 @@
 
 #include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
-#include "platform/iTickable.h"
 #include "stormgild/gui/assembly/assemblyPanes.h"
 
 #include <array>
@@ -25,20 +24,16 @@ namespace Thaumarchs
 class GuiAssemblyEquipFrame;
 class GuiAssemblyStockpile;
 
-class GuiAssemblyEquipItem : public GuiControl, public ITickable
+class GuiAssemblyEquipItem : public AssemblyItemCell
 {
 public:
-   typedef GuiControl Parent;
+   typedef AssemblyItemCell Parent;
    DECLARE_CONOBJECT(GuiAssemblyEquipItem);
 
-   GuiAssemblyEquipItem();
    bool onAdd() override;
    void onRemove() override;
    void onRender(Point2I offset, const RectI& updateRect) override;
-
-   void interpolate(F32) override {}
    void tick() override;
-   void advanceFrame(F32) override {}
 
    // Shows an item (nothing for none).
    void setItem(const AssemblyPanes::ItemPtr& item);
@@ -50,22 +45,15 @@ public:
    // the unit information.
    void commit();
 
-   const AssemblyPanes::ItemPtr& getItem() const { return mItem; }
    bool isHighlighted() const { return mHighlighted; }
    void setHighlighted(bool highlighted) { mHighlighted = highlighted; }
-   bool hasIcon() const { return bool(mIcon); }
-   GuiTooltip* getTooltip() const { return mTooltip.get(); }
 
    SimObjectPtr<GuiAssemblyEquipFrame> mOwner;
    S32 mSlot = 0;
 
 private:
-   GFXTexHandle mFrame;
-   GFXTexHandle mIcon;
    GFXTexHandle mHighlight;
    bool mHighlighted = false;
-   AssemblyPanes::ItemPtr mItem;
-   AssemblyPanes::HoverTooltip mTooltip;
 };
 
 class GuiAssemblyEquipFrame : public GuiControl

@@ -3,10 +3,13 @@
 #include "game/objects/missionArea.h"
 #include "gfx/gfxDevice.h"
 #include "gui/controls/guiMLTextMarkup.h"
+#include "platform/platformString.h"
 #include "stormgild/gameserver/coupling/userInfo.h"
 #include "stormgild/gui/assembly/assemblyPanes.h"
 #include "stormgild/gui/lobby/panes/paneText.h"
 #include "stormgild/gui/screenBuilding.h"
+
+#include <cstdio>
 
 namespace Thaumarchs
 {
@@ -84,7 +87,7 @@ bool GuiAssemblyMap::onAdd()
    if (!minimap.empty())
       mMinimap.setFromFile(minimap.c_str(), &GFXDefaultGUIProfile);
    mWorldSize = Point2I(512, 512);
-   addMarkers();
+   refreshMarkers();
    return true;
 }
 
@@ -104,12 +107,12 @@ void GuiAssemblyMap::buildText()
    mText = buildScreenChild(this, control, nullptr);
 }
 
-void GuiAssemblyMap::addMarkers()
+S32 GuiAssemblyMap::refreshMarkers()
 {
    mMarkers.clear();
    GameServer::Match* match = AssemblyPanes::currentMatch();
    if (!match)
-      return;
+      return 0;
    for (const auto& [id, held] : std::map(match->mActionPoints))
    {
       ActionPointLocation* location = held;
@@ -124,6 +127,7 @@ void GuiAssemblyMap::addMarkers()
          marker.picture.setFromFile(markerPicture(kind), &GFXDefaultGUIProfile);
       mMarkers.push_back(std::move(marker));
    }
+   return S32(mMarkers.size());
 }
 
 void GuiAssemblyMap::onRemove()
@@ -140,6 +144,8 @@ void GuiAssemblyMap::onRender(Point2I offset, const RectI& updateRect)
    GFXDevice* device = GFXDevice::getActive();
    if (!device)
       return;
+   // The children's drawing left the clip at the last child's rectangle.
+   device->setClipRect(updateRect);
    const S32 side = getExtent().x - 2 * kMapInset;
    const Point2I corner(offset.x + kMapInset, offset.y + getExtent().y - getExtent().x + kMapInset);
    device->mBitmapModulation = ColorI(255, 255, 255, 255);
@@ -157,5 +163,32 @@ void GuiAssemblyMap::onRender(Point2I offset, const RectI& updateRect)
       const Point2I at = markerPoint(corner, side, mWorldSize, Point2I(marker.x, marker.y), w);
       device->drawBitmapInRect(marker.picture, RectI(at, Point2I(w, w)));
    }
+}
+
+// --- script methods: the markers as tests and tools read them -------------------------
+
+ConsoleMethod(GuiAssemblyMap, refreshMarkers, S32, 2, 2, "(): the markers again; their count")
+{
+   return object->refreshMarkers();
+}
+
+ConsoleMethod(GuiAssemblyMap, getMarkerPosition, const char*, 3, 3,
+              "(index): \"x y\" of a marker in the world, \"\" past the markers")
+{
+   const S32 index = strToInt(argv[2]);
+   const auto& markers = object->getMarkers();
+   if (index < 0 || index >= S32(markers.size()))
+      return "";
+   char* text = Con::getReturnBuffer(32);
+   std::snprintf(text, 32, "%d %d", markers[index].x, markers[index].y);
+   return text;
+}
+
+ConsoleMethod(GuiAssemblyMap, getWorldSize, const char*, 2, 2,
+              "(): \"width height\" of the world the minimap showed last")
+{
+   char* text = Con::getReturnBuffer(32);
+   std::snprintf(text, 32, "%d %d", object->getWorldSize().x, object->getWorldSize().y);
+   return text;
 }
 } // namespace Thaumarchs

@@ -56,6 +56,10 @@ public:
    void onRemove() override;
    void onRender(Point2I offset, const RectI& updateRect) override;
 
+   // Makes the markers again from the match's action points (those come
+   // as the match runs); answers how many there are.
+   S32 refreshMarkers();
+
    GuiMLTextCtrl* getText() const { return mText; }
    const std::vector<Marker>& getMarkers() const { return mMarkers; }
    bool hasMinimap() const { return bool(mMinimap); }
@@ -63,7 +67,6 @@ public:
 
 private:
    void buildText();
-   void addMarkers();
 
    Point2I mWorldSize{512, 512};
    GFXTexHandle mMinimap;

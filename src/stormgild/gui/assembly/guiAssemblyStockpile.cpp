@@ -1,6 +1,5 @@
 #include "stormgild/gui/assembly/guiAssemblyStockpile.h"
 
-#include "gfx/gfxDevice.h"
 #include "platform/platformString.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gui/assembly/guiAssemblyEquip.h"
@@ -35,11 +34,6 @@ GuiAssemblyEquipFrame* findEquipFrame()
 
 // --- StockpileObject ----------------------------------------------------------------
 
-StockpileObject::StockpileObject()
-{
-   setTicking(true);
-}
-
 bool StockpileObject::onAdd()
 {
    SimObjectPtr<StockpileObject> self = this;
@@ -50,39 +44,27 @@ bool StockpileObject::onAdd()
    count->setPosition(Point2I(25, 5));
    count->setExtent(Point2I(25, 5));
    mCountText = buildScreenChild(this, count, nullptr);
-   if (!self)
-      return true;
-   loadPicture(mFrame, "vexa/client/gui/precautions/precaution_button_frame_default");
-   loadPicture(mEmptyOverlay, "vexa/client/gui/images/button_inactive");
+   if (self)
+      loadPicture(mEmptyOverlay, "vexa/client/gui/images/button_inactive");
    return true;
 }
 
 void StockpileObject::onRemove()
 {
-   mTooltip.hide();
    deleteParts(mCountText);
-   for (GFXTexHandle* texture : {&mFrame, &mIcon, &mEmptyOverlay})
-      *texture = nullptr;
+   mEmptyOverlay = nullptr;
    Parent::onRemove();
 }
 
 void StockpileObject::onRender(Point2I offset, const RectI& updateRect)
 {
-   if (GFXDevice* device = GFXDevice::getActive())
-   {
-      device->mBitmapModulation = ColorI(255, 255, 255, 255);
-      for (GFXTextureObject* texture :
-           {mFrame.get(), mIcon.get(), mCount < 1 ? mEmptyOverlay.get() : nullptr})
-         if (texture)
-            device->drawBitmapAt(texture, offset);
-   }
+   drawCell(offset, mCount < 1 ? mEmptyOverlay.get() : nullptr);
    drawChildren(offset, updateRect);
 }
 
 void StockpileObject::setItem(const ItemPtr& item)
 {
-   mItem = item;
-   loadPicture(mIcon, itemPicture(item.get()));
+   holdItem(item);
    refreshCount();
 }
 
@@ -154,9 +136,10 @@ ConsoleMethod(StockpileObject, onClick, void, 2, 2, "(): puts the item into the 
 bool GuiAssemblyStockpile::onAdd()
 {
    SimObjectPtr<GuiAssemblyStockpile> self = this;
+   // Named before the base links the namespaces, which follow the name.
+   assignName("GuiAssemblyStockpile");
    if (!Parent::onAdd())
       return false;
-   assignName("GuiAssemblyStockpile");
    auto* scroll = new GuiScrollCtrl;
    scroll->setPosition(Point2I(0, 0));
    scroll->setExtent(Point2I(450, 56));

@@ -17,7 +17,6 @@
 #include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"
-#include "platform/iTickable.h"
 #include "stormgild/gui/assembly/assemblyPanes.h"
 
 #include <array>
@@ -26,20 +25,16 @@
 
 namespace Thaumarchs
 {
-class StockpileObject : public GuiControl, public ITickable
+class StockpileObject : public AssemblyItemCell
 {
 public:
-   typedef GuiControl Parent;
+   typedef AssemblyItemCell Parent;
    DECLARE_CONOBJECT(StockpileObject);
 
-   StockpileObject();
    bool onAdd() override;
    void onRemove() override;
    void onRender(Point2I offset, const RectI& updateRect) override;
-
-   void interpolate(F32) override {}
    void tick() override;
-   void advanceFrame(F32) override {}
 
    void setItem(const AssemblyPanes::ItemPtr& item);
    // The count and its text from the item.
@@ -48,22 +43,15 @@ public:
    // and the slot takes it; the count falls by one.
    void onClick();
 
-   const AssemblyPanes::ItemPtr& getItem() const { return mItem; }
    S32 getCount() const { return mCount; }
    GuiMLTextCtrl* getCountText() const { return mCountText; }
-   bool hasIcon() const { return bool(mIcon); }
-   GuiTooltip* getTooltip() const { return mTooltip.get(); }
 
 private:
    void hideTooltip();
 
-   GFXTexHandle mFrame;
-   GFXTexHandle mIcon;
    GFXTexHandle mEmptyOverlay;
    S32 mCount = 0;
    SimObjectPtr<GuiMLTextCtrl> mCountText;
-   AssemblyPanes::ItemPtr mItem;
-   AssemblyPanes::HoverTooltip mTooltip;
 };
 
 class GuiAssemblyStockpile : public GuiControl

@@ -106,9 +106,10 @@ AssemblyStatColumns buildAssemblyStatColumns(const UnitType& type, const UnitSta
 bool GuiAssemblyUnitInfo::onAdd()
 {
    SimObjectPtr<GuiAssemblyUnitInfo> self = this;
+   // Named before the base links the namespaces, which follow the name.
+   assignName("GuiAssemblyInformation");
    if (!Parent::onAdd())
       return false;
-   assignName("GuiAssemblyInformation");
    if (auto* profile = dynamic_cast<GuiControlProfile*>(Sim::findObject("GuiModelessButtonProfile")))
       setProfile(profile);
    const auto makeText = [this](const Point2I& position, const Point2I& extent)
