@@ -16,7 +16,7 @@ class EquipStockpileTest : public AssemblyPaneTest
 {
 protected:
    // Squad 42 wears armour 100, which the inventory lacks; the inventory
-   // has armour 101 (one), tome 200 (two), a tome 201 for unit type 7
+   // has armour 101 (one), tome 200 (two, defence + 3), a tome 201 for unit type 7
    // only and an item of a category the row does not show.
    void SetUp() override
    {
@@ -25,7 +25,10 @@ protected:
       addUnitType(42);
       addItemType(match, 100, "Armor");
       addItemType(match, 101, "Armor");
-      addItemType(match, 200, "Tome");
+      // Tome 200 raises the defence by 3.
+      match->mItems.push_back(
+          records::ModifierRecord{.id = 7}.amount(GameServer::Modifier::Defence, 3.0f).read());
+      addItemType(match, 200, "Tome", {7});
       addItemType(match, 201, "Tome", {}, {7});
       addItemType(match, 300, "Potion");
       squad = addSquad(match, 42);
@@ -187,5 +190,32 @@ TEST_F(EquipStockpileTest, SlotTooltipLivesWhileTheCursorIsOverIt)
    Canvas->setCursorPos(Point2F(1000.0f, 700.0f));
    ITickable::advanceTime(ITickable::TickMs);
    EXPECT_EQ(nullptr, slot->getTooltip());
+}
+// Pointing at a row item shows its tooltip and previews the squad with it
+// in the selected slot; once the item lies outside the scroll's view the
+// tooltip and the preview end, though the cursor is still over the item.
+TEST_F(EquipStockpileTest, PointingAtAnItemPreviewsItInsideTheScrollOnly)
+{
+   show(new GuiControl, Point2I(1024, 768), "GUI_Assembly");
+   auto* info = dynamic_cast<GuiAssemblyUnitInfo*>(Sim::findObject("GuiAssemblyInformation"));
+   ASSERT_NE(nullptr, info);
+   equip->selectSlot(5);
+   StockpileObject* tome = objectOf(200);
+   const auto pointAt = [tome]
+   {
+      const Point2I at = tome->localToGlobalCoord(Point2I(20, 20));
+      Canvas->setCursorPos(Point2F(F32(at.x), F32(at.y)));
+      ITickable::advanceTime(ITickable::TickMs);
+   };
+   pointAt();
+   ASSERT_NE(nullptr, tome->getTooltip());
+   EXPECT_FLOAT_EQ(info->getCurrentStats().getDefence() + 3.0f, info->getPreviewStats().getDefence());
+   EXPECT_EQ(0u, textOf(info->getRightText()).find("<color:ffffff><just:right>\n\n\n\n\n"
+                                                   "<spush><color:00ff00>+3<spop>\n"));
+   // Scrolled out of view: the item lies past the scroll's right edge.
+   tome->setPosition(Point2I(460, 0));
+   pointAt();
+   EXPECT_EQ(nullptr, tome->getTooltip());
+   EXPECT_FLOAT_EQ(info->getCurrentStats().getDefence(), info->getPreviewStats().getDefence());
 }
 } // namespace
