@@ -288,6 +288,12 @@ public:
    // when the target is not a squad or the source not an ability.
    void requestResurrect(SimObject* caster, SimObject* target, SimObject* source);
 
+   // --- the assembly's inventory (matchInventory.cpp) ----------------------------------
+   // The items the assembly offers, as the last assembly initialisation
+   // gave them: a new list sharing the items, so that what the assembly
+   // screens take and return is the match's count.
+   std::vector<std::shared_ptr<InventoryItem>> getInventoryItems() const;
+
    // --- squads (matchSpawns.cpp) --------------------------------------------------------
    // The squad the game server spawned under an id, or null (also once it
    // has been deleted).

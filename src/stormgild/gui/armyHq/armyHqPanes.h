@@ -12,6 +12,7 @@
 #include "stormgild/gui/armyHq/customizeFrame.h"
 #include "stormgild/gui/armyHq/thaumarchEquipFrame.h"
 #include "stormgild/gui/armyHq/thaumarchWindow.h"
+#include "stormgild/gui/assembly/guiAssemblyMap.h"
 #include "stormgild/gui/kit/guiResizableBox.h"
 
 #include <memory>
@@ -38,14 +39,6 @@ public:
 private:
    S32 mPendingCost = 0;
    bool mDeployed = false;
-};
-
-// The assembly's battle map of any other match, "AssemblyMapFrame".
-class GuiAssemblyMap : public GuiResizableBox
-{
-public:
-   typedef GuiResizableBox Parent;
-   DECLARE_CONOBJECT(GuiAssemblyMap);
 };
 
 // The box of the customisation's forward button.
