@@ -202,7 +202,8 @@ def match_info(mission, players, local, host, port, value=0):
 GLADE_PLAYER_SPAWN, GLADE_WAYPOINT, GLADE_MOB_SPAWN, GLADE_CAPTURE = 1, 2, 3, 4
 
 # A mission on the glade: the player's wave lands at the spawn, walks to the
-# waypoint, takes the capture point and beats the mobs.
+# waypoint and takes the capture point; then the raiders come from their
+# spawn for the player's spawn (aggressive), and the player beats them.
 MISSION = {
     "mission": True,
     "map": "glade",
@@ -217,22 +218,27 @@ MISSION = {
          "rule_type": 0, "rule_range_type": 0, "rule_range": 15.0},
         {"ap_type": 0, "ap_id": GLADE_MOB_SPAWN, "x": 100.0, "y": 80.0},
         {"ap_type": 5, "ap_id": GLADE_CAPTURE, "x": 90.0, "y": 70.0, "capture_value": 3000,
-         "time_limit": 0},
+         "time_limit": 0, "scale": "1 1 1", "rotation": "0 0 0"},
     ],
     "objectives": {1: "Reach the ford", 2: "Take the shrine", 3: "Drive off the raiders"},
-    "mobs": [{"ap": GLADE_MOB_SPAWN, "type": 1, "orders": [("aggressive", GLADE_PLAYER_SPAWN)]}],
+    # Soldiers of the player (type 1) walk 5 m/s and beat the weaker
+    # raiders (type 2) in a fair fight.
+    "unit_types": [
+        {"name": "Soldier", "type_id": 1, "stats": (0, 400, 60, 1000, 200, 100, 1, 0, 0, 0, 500, 0)},
+        {"name": "Raider", "type_id": 2, "stats": (0, 150, 15, 1000, 200, 100, 1, 0, 0, 0, 400, 0)}],
+    "mobs": [{"ap": GLADE_MOB_SPAWN, "type": 2, "orders": [("aggressive", GLADE_PLAYER_SPAWN)]}],
     "script": [
         {"phase": "assembly", "await": ("ready",), "send": [("assembly",)]},
         {"phase": "running", "await": ("assembly",),
          "send": [("action_points",), ("objective", 1, "new"), ("match_start",),
-                  ("waves",), ("mobs",)]},
+                  ("waves",)]},
         {"phase": "waypoint",
          "await": ("report", 0, {"ap": GLADE_WAYPOINT, "reason": 1, "squad": "own"}),
          "send": [("completed", GLADE_WAYPOINT), ("objective", 1, "completed"),
                   ("objective", 2, "new"), ("activated", GLADE_CAPTURE)]},
         {"phase": "captured", "await": ("report", 5, {"ap": GLADE_CAPTURE, "state": 1}),
          "send": [("completed", GLADE_CAPTURE), ("objective", 2, "completed"),
-                  ("objective", 3, "new")]},
+                  ("objective", 3, "new"), ("mobs",)]},
         {"phase": "completed", "await": ("kills",),
          "send": [("objective", 3, "completed"), ("mission_completed",)]},
         {"phase": "resolution", "await": None, "send": [("combat_resolution",)]},
@@ -325,8 +331,9 @@ class MatchPlayer:
         patrias = [(p["id"], wire.patria(race=p.get("race", 1), expedition=10))
                    for p in d["players"]]
         settings = wire.match_settings(wave_costs=(tuple(d["waves"]) + (0,) * 6)[:6])
+        types = [wire.unit_type(**kind) for kind in d.get("unit_types", ({},))]
         common = wire.match_data_common(patrias=patrias, texts=(d["map"],) + ("",) * 5,
-                                        settings=settings, unit_types=[wire.unit_type()])
+                                        settings=settings, unit_types=types)
         if d["mission"]:
             return frame(SINGLE_PLAYER_DATA, common + wire.single_player_tail(
                 kind=1, mission=(0, 100, 80)))

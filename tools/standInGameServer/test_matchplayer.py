@@ -135,10 +135,11 @@ class MissionTest(unittest.TestCase):
                          [mp.MATCH_INFO, mp.SINGLE_PLAYER_DATA])
         self.assertEqual(mission.frames[0][1][7], 1)          # a mission's match information
         self.assertEqual(kinds(mission.send(part(16))), [17])
-        self.assertEqual(kinds(mission.assemble()), [0, 0, 0, 0, 9, 22, 7, 1])
-        self.assertEqual(len(mission.player.mob_units), mp.MISSION["mob_units"])
+        self.assertEqual(kinds(mission.assemble()), [0, 0, 0, 0, 9, 22, 7])
         self.assertEqual(kinds(mission.waypoint()), [4, 9, 9, 2])
-        self.assertEqual(kinds(mission.capture()), [4, 9, 9])
+        self.assertEqual(mission.player.mob_units, {})        # the raiders come later
+        self.assertEqual(kinds(mission.capture()), [4, 9, 9, 1])
+        self.assertEqual(len(mission.player.mob_units), mp.MISSION["mob_units"])
         units = sorted(mission.player.mob_units)
         for unit in units[:-1]:
             self.assertEqual(mission.kill(unit), [])
@@ -151,11 +152,9 @@ class MissionTest(unittest.TestCase):
         mission = Mission()
         mission.send(part(16))
         mission.assemble()
-        mob_unit = min(mission.player.mob_units)
         refused = [
             (part(5, mp.GLADE_CAPTURE, 1, 1), "out of order: report 5 before report 0"),
-            (part(12, 5, mob_unit, mission.player.mob_units[mob_unit], 0.0, 0.0),
-             "out of order: kills before report 0"),
+            (part(12, 5, 77, 78, 0.0, 0.0), "out of order: kills before report 0"),
             (part(0, mp.GLADE_WAYPOINT, 2, mission.own_squad()), "refused: reason 2, not 1"),
             (part(0, mp.GLADE_WAYPOINT, 1, 1), "refused: squad 1 is no squad of the players"),
             (part(16), None),

@@ -270,8 +270,12 @@ def match_settings(wave_costs=(0,) * 6, name="", floats=(0.0,) * 3, damage_scale
     return body + u8(buildings_active)
 
 
-def unit_type(name="Unit", type_id=1, icon="icon", model="model"):
-    stats = b"".join(f32(v) for v in range(1, 13))
+def unit_type(name="Unit", type_id=1, icon="icon", model="model", stats=tuple(range(1, 13))):
+    """stats: the first twelve base stats in storage order (defence, hit
+    points, melee damage, melee speed in ms, melee distance, max morale,
+    morale regeneration, ranged damage, ranged speed, ranged distance,
+    speed, extra value); distances and speeds in hundredths of a metre."""
+    stats = b"".join(f32(v) for v in stats)
     return b"".join([
         string(name), string(icon), string(model), string("arrow"), string("fifth"),
         s16(10), s16(1), stats, f32(1.0), f32(1.0), f32(1.0),

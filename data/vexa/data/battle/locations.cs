@@ -28,6 +28,12 @@ datablock RTSUnitData(LocationData)
    boundingBox = "6 6 20";
 };
 
+// A mission's capture point whose action point names no shape of its own.
+datablock RTSUnitData(PveTacticalLocationData : LocationData)
+{
+   category = "Locations";
+};
+
 // The loot chest that the first player unit to come near takes
 // (LootPickup::createLootPickup, or the loot action point).
 datablock LootPickupData(StandardLootPickup)
