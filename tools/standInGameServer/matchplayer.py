@@ -170,8 +170,12 @@ def objective(objective_id, title, state="new", parent=0, critical=1, descriptio
                   string(title) + string(description))
 
 
+# The units of each type the assembly offers (a PatriaUnit's first amount).
+POOL_UNIT_AMOUNT = 10
+
+
 def assembly_init(unit_ids):
-    units = b"".join(u32(uid) + u32(10) + u32(0) + u32(0) + u8(0) + u8(0) + u32(1) + i32(0)
+    units = b"".join(u32(uid) + u32(POOL_UNIT_AMOUNT) + u32(0) + u32(0) + u8(0) + u8(0) + u32(1) + i32(0)
                      for uid in unit_ids)
     return update(17, u32(len(unit_ids)) + units + u8(0) + i32(0) + u8(0) + u32(0) + u8(0))
 
@@ -436,7 +440,9 @@ class MatchPlayer:
                 self.winner = pid
             return True
         if what == "kills":
-            if kind != 12 or fields["cause"] != 5:
+            # A mob unit slain by a unit is reported with its killer (cause
+            # 1), one killed outright with cause 5; either counts once.
+            if kind != 12 or fields["cause"] not in (1, 5):
                 return False
             if peek:
                 return True
@@ -447,20 +453,27 @@ class MatchPlayer:
                 return "unit %d killed twice" % unit
             if fields["squad"] != self.mob_units[unit]:
                 return "unit %d is not of squad %d" % (unit, fields["squad"])
+            if fields["cause"] == 1 and fields["killersquad"] not in self.own_squads:
+                return "unit %d killed by squad %d, no squad of the players" % (
+                    unit, fields["killersquad"])
             self.killed.add(unit)
             return True if self.killed == set(self.mob_units) else None
         raise ValueError("no such wait: %r" % (what,))
 
     def check_assembly(self, fields):
+        """One pair per unit placed: a pool entry's id repeats for each of
+        its units, at most as many as the pool offers."""
         waves = self.description["waves"]
         counts = {}
-        seen = set()
+        placed = {}
         for wave, unit in fields["waves"]:
             if wave >= len(waves):
                 return "wave %d of %d" % (wave, len(waves))
-            if unit not in self.pool or unit in seen:
-                return "unit %d not in the pool or placed twice" % unit
-            seen.add(unit)
+            if unit not in self.pool:
+                return "unit %d not in the pool" % unit
+            placed[unit] = placed.get(unit, 0) + 1
+            if placed[unit] > POOL_UNIT_AMOUNT:
+                return "unit %d placed more than the pool's %d" % (unit, POOL_UNIT_AMOUNT)
             counts[wave] = counts.get(wave, 0) + 1
             if counts[wave] > waves[wave]:
                 return "wave %d holds more than %d units" % (wave, waves[wave])
