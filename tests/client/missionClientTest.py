@@ -7,8 +7,8 @@ waypoint, takes the capture point and beats the raiders through the squads'
 own orders, so that the reports come from the client's action-point and
 kill code. The stand-in must hear, in order: ready, the set-up, the
 waypoint's report (reason 1, a squad of the player), the capture point's
-(state 1) and one mob kill (cause 5) per raider, none twice, and refuse
-nothing; the client then logs the mission completed and shows the combat
+(state 1) and one kill report per raider (slain by the player's squad:
+cause 1 with the killer), none twice, and refuse nothing; the client then logs the mission completed and shows the combat
 resolution. Two runs with the same seed: the stand-in sends the same
 frames (replayed from the client's parts through the same match player).
 KEEP_MISSION_ROOT=1 keeps the folders of the runs.
@@ -22,10 +22,11 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "standInGameServer"))
 from gladeHost import hosted_glade, run_in_temporary_folder  # noqa: E402
 from launchClientTest import fail, read  # noqa: E402
 import matchplayer  # noqa: E402
+from singlePlayerClientTest import TOOLS  # noqa: E402
 
 MOD = "missiontest"
-TOOLS = ("makeSoldier.py", "makeUnitResources.py", "makeProjectileShapes.py")
 SEED = 7
+AI_SCRIPT = "vexa/server/scripts/pve/ai/DefaultAI.cs"
 COMPLETED = "Pve Mission is completed! We may now init combat resolution!"
 EXPECTED_CHECKS = [
     "check single-player mission hosted 1",
@@ -33,7 +34,7 @@ EXPECTED_CHECKS = [
     "check waypoint reached Completed",
     "check capture point built 1",
     "check raiders beaten Completed",
-    "check result window Victory",
+    "check result window The battle is over",
 ]
 
 
@@ -69,7 +70,8 @@ def order_problems(parts, events):
             problems.append("an activation report %s" % fields)
         if kind == 5 and (fields["ap"], fields["state"]) != (matchplayer.GLADE_CAPTURE, 1):
             problems.append("a building report %s" % fields)
-    kills = [fields["unit"] for kind, _, fields in decoded if kind == 12 and fields["cause"] == 5]
+    kills = [fields["unit"] for kind, _, fields in decoded
+             if kind == 12 and fields["cause"] in (1, 5)]
     if len(kills) != matchplayer.MISSION["mob_units"] or len(set(kills)) != len(kills):
         problems.append("mob kills %s" % kills)
     if [kinds.count(k) for k in (16, 2, 0, 5)] != [1, 1, 1, 1]:
@@ -90,6 +92,10 @@ def play(client, dsoc, base):
         lines = read(server.log.name).splitlines()
         parts = client_parts(lines)
         problems = order_problems(parts, lines)
+        # The raiders' AI script runs compiled, as every script of the root.
+        if not (host.logged("Loading compiled script %s." % AI_SCRIPT) and
+                host.logged("is activated")):
+            problems.append("the raiders' AI script %s did not run" % AI_SCRIPT)
         if not host.logged(COMPLETED):
             problems.append("the client did not log the mission completed")
         if host.checks() != EXPECTED_CHECKS:

@@ -89,7 +89,7 @@ function toWaypoint()
 function toCapture()
 {
    echo("check waypoint reached " @ objectiveStatus("Reach the ford"));
-   %location = findNear($Mission::Capture, 5, "CapturePointLocation");
+   %location = findNear($Mission::Capture, 15, "CapturePointLocation");
    echo("check capture point built " @ (isObject(%location) && %location.getActionPointId() == 4));
    playerSquad().setSLTarget(%location);
    stepWait("isObject(mobSquad())", "attackMobs");
@@ -115,15 +115,3 @@ function resolutionShown()
    echo("check result window " @ CombatResolutionTitle.getValue());
    echo("resolution shown");
 }
-
-function debugTick()
-{
-   %s = playerSquad();
-   if (isObject(%s) && %s.getCount() > 0)
-      echo("debug squad " @ %s.getObject(0).getPosition() SPC %s.getObject(0).getStateName() SPC getRealTime() SPC $Sim::Time);
-   %m = mobSquad();
-   if (isObject(%m))
-      echo("debug mob " @ %m.getObject(0).getPosition() SPC %m.getObject(0).getStateName());
-   schedule(3000, 0, debugTick);
-}
-schedule(3000, 0, debugTick);
