@@ -170,8 +170,12 @@ def objective(objective_id, title, state="new", parent=0, critical=1, descriptio
                   string(title) + string(description))
 
 
+# The units of each type the assembly offers (a PatriaUnit's first amount).
+POOL_UNIT_AMOUNT = 10
+
+
 def assembly_init(unit_ids):
-    units = b"".join(u32(uid) + u32(10) + u32(0) + u32(0) + u8(0) + u8(0) + u32(1) + i32(0)
+    units = b"".join(u32(uid) + u32(POOL_UNIT_AMOUNT) + u32(0) + u32(0) + u8(0) + u8(0) + u32(1) + i32(0)
                      for uid in unit_ids)
     return update(17, u32(len(unit_ids)) + units + u8(0) + i32(0) + u8(0) + u32(0) + u8(0))
 
@@ -202,7 +206,8 @@ def match_info(mission, players, local, host, port, value=0):
 GLADE_PLAYER_SPAWN, GLADE_WAYPOINT, GLADE_MOB_SPAWN, GLADE_CAPTURE = 1, 2, 3, 4
 
 # A mission on the glade: the player's wave lands at the spawn, walks to the
-# waypoint, takes the capture point and beats the mobs.
+# waypoint and takes the capture point; then the raiders come from their
+# spawn for the player's spawn (aggressive), and the player beats them.
 MISSION = {
     "mission": True,
     "map": "glade",
@@ -217,22 +222,27 @@ MISSION = {
          "rule_type": 0, "rule_range_type": 0, "rule_range": 15.0},
         {"ap_type": 0, "ap_id": GLADE_MOB_SPAWN, "x": 100.0, "y": 80.0},
         {"ap_type": 5, "ap_id": GLADE_CAPTURE, "x": 90.0, "y": 70.0, "capture_value": 3000,
-         "time_limit": 0},
+         "time_limit": 0, "scale": "1 1 1", "rotation": "0 0 0"},
     ],
     "objectives": {1: "Reach the ford", 2: "Take the shrine", 3: "Drive off the raiders"},
-    "mobs": [{"ap": GLADE_MOB_SPAWN, "type": 1, "orders": [("aggressive", GLADE_PLAYER_SPAWN)]}],
+    # Soldiers of the player (type 1) walk 5 m/s and beat the weaker
+    # raiders (type 2) in a fair fight.
+    "unit_types": [
+        {"name": "Soldier", "type_id": 1, "stats": (0, 400, 60, 1000, 200, 100, 1, 0, 0, 0, 500, 0)},
+        {"name": "Raider", "type_id": 2, "stats": (0, 150, 15, 1000, 200, 100, 1, 0, 0, 0, 400, 0)}],
+    "mobs": [{"ap": GLADE_MOB_SPAWN, "type": 2, "orders": [("aggressive", GLADE_PLAYER_SPAWN)]}],
     "script": [
         {"phase": "assembly", "await": ("ready",), "send": [("assembly",)]},
         {"phase": "running", "await": ("assembly",),
          "send": [("action_points",), ("objective", 1, "new"), ("match_start",),
-                  ("waves",), ("mobs",)]},
+                  ("waves",)]},
         {"phase": "waypoint",
          "await": ("report", 0, {"ap": GLADE_WAYPOINT, "reason": 1, "squad": "own"}),
          "send": [("completed", GLADE_WAYPOINT), ("objective", 1, "completed"),
                   ("objective", 2, "new"), ("activated", GLADE_CAPTURE)]},
         {"phase": "captured", "await": ("report", 5, {"ap": GLADE_CAPTURE, "state": 1}),
          "send": [("completed", GLADE_CAPTURE), ("objective", 2, "completed"),
-                  ("objective", 3, "new")]},
+                  ("objective", 3, "new"), ("mobs",)]},
         {"phase": "completed", "await": ("kills",),
          "send": [("objective", 3, "completed"), ("mission_completed",)]},
         {"phase": "resolution", "await": None, "send": [("combat_resolution",)]},
@@ -337,9 +347,10 @@ class MatchPlayer:
         patrias = [(p["id"], wire.patria(race=p.get("race", 1), expedition=10))
                    for p in d["players"]]
         settings = wire.match_settings(wave_costs=(tuple(d["waves"]) + (0,) * 6)[:6])
+        types = [wire.unit_type(**kind) for kind in
+                 d.get("unit_types", ({"speed": d.get("unit_speed", 11.0)},))]
         common = wire.match_data_common(patrias=patrias, texts=(d["map"],) + ("",) * 5,
-                                        settings=settings,
-                                        unit_types=[wire.unit_type(speed=d.get("unit_speed", 11.0))])
+                                        settings=settings, unit_types=types)
         if d["mission"]:
             return frame(SINGLE_PLAYER_DATA, common + wire.single_player_tail(
                 kind=1, mission=(0, 100, 80)))
@@ -455,7 +466,9 @@ class MatchPlayer:
         if what == "command":
             return False
         if what == "kills":
-            if kind != 12 or fields["cause"] != 5:
+            # A mob unit slain by a unit is reported with its killer (cause
+            # 1), one killed outright with cause 5; either counts once.
+            if kind != 12 or fields["cause"] not in (1, 5):
                 return False
             if peek:
                 return True
@@ -466,20 +479,27 @@ class MatchPlayer:
                 return "unit %d killed twice" % unit
             if fields["squad"] != self.mob_units[unit]:
                 return "unit %d is not of squad %d" % (unit, fields["squad"])
+            if fields["cause"] == 1 and fields["killersquad"] not in self.own_squads:
+                return "unit %d killed by squad %d, no squad of the players" % (
+                    unit, fields["killersquad"])
             self.killed.add(unit)
             return True if self.killed == set(self.mob_units) else None
         raise ValueError("no such wait: %r" % (what,))
 
     def check_assembly(self, fields):
+        """One pair per unit placed: a pool entry's id repeats for each of
+        its units, at most as many as the pool offers."""
         waves = self.description["waves"]
         counts = {}
-        seen = set()
+        placed = {}
         for wave, unit in fields["waves"]:
             if wave >= len(waves):
                 return "wave %d of %d" % (wave, len(waves))
-            if unit not in self.pool or unit in seen:
-                return "unit %d not in the pool or placed twice" % unit
-            seen.add(unit)
+            if unit not in self.pool:
+                return "unit %d not in the pool" % unit
+            placed[unit] = placed.get(unit, 0) + 1
+            if placed[unit] > POOL_UNIT_AMOUNT:
+                return "unit %d placed more than the pool's %d" % (unit, POOL_UNIT_AMOUNT)
             counts[wave] = counts.get(wave, 0) + 1
             if counts[wave] > waves[wave]:
                 return "wave %d holds more than %d units" % (wave, waves[wave])

@@ -124,8 +124,11 @@ class Mission:
     def capture(self):
         return self.send(part(5, mp.GLADE_CAPTURE, self.own_squad(), 1))
 
-    def kill(self, unit):
-        return self.send(part(12, 5, unit, self.player.mob_units[unit], 1.0, 1.0))
+    def kill(self, unit, killer=None):
+        """Cause 1 by the squad killer, else cause 5 (killed outright)."""
+        if killer is None:
+            return self.send(part(12, 5, unit, self.player.mob_units[unit], 1.0, 1.0))
+        return self.send(part(12, 1, unit, self.player.mob_units[unit], 1.0, 1.0, 9, killer))
 
 
 class MissionTest(unittest.TestCase):
@@ -135,13 +138,14 @@ class MissionTest(unittest.TestCase):
                          [mp.MATCH_INFO, mp.SINGLE_PLAYER_DATA])
         self.assertEqual(mission.frames[0][1][7], 1)          # a mission's match information
         self.assertEqual(kinds(mission.send(part(16))), [17])
-        self.assertEqual(kinds(mission.assemble()), [0, 0, 0, 0, 9, 22, 7, 1])
-        self.assertEqual(len(mission.player.mob_units), mp.MISSION["mob_units"])
+        self.assertEqual(kinds(mission.assemble()), [0, 0, 0, 0, 9, 22, 7])
         self.assertEqual(kinds(mission.waypoint()), [4, 9, 9, 2])
-        self.assertEqual(kinds(mission.capture()), [4, 9, 9])
+        self.assertEqual(mission.player.mob_units, {})        # the raiders come later
+        self.assertEqual(kinds(mission.capture()), [4, 9, 9, 1])
+        self.assertEqual(len(mission.player.mob_units), mp.MISSION["mob_units"])
         units = sorted(mission.player.mob_units)
         for unit in units[:-1]:
-            self.assertEqual(mission.kill(unit), [])
+            self.assertEqual(mission.kill(unit, killer=mission.own_squad()), [])
         self.assertEqual(kinds(mission.kill(units[-1])), [9, 6, 20])
         self.assertEqual([e for e in mission.player.events if e.startswith("MATCH")],
                          ["MATCHPHASE " + p for p in ("setup", "assembly", "running", "waypoint",
@@ -151,11 +155,9 @@ class MissionTest(unittest.TestCase):
         mission = Mission()
         mission.send(part(16))
         mission.assemble()
-        mob_unit = min(mission.player.mob_units)
         refused = [
             (part(5, mp.GLADE_CAPTURE, 1, 1), "out of order: report 5 before report 0"),
-            (part(12, 5, mob_unit, mission.player.mob_units[mob_unit], 0.0, 0.0),
-             "out of order: kills before report 0"),
+            (part(12, 5, 77, 78, 0.0, 0.0), "out of order: kills before report 0"),
             (part(0, mp.GLADE_WAYPOINT, 2, mission.own_squad()), "refused: reason 2, not 1"),
             (part(0, mp.GLADE_WAYPOINT, 1, 1), "refused: squad 1 is no squad of the players"),
             (part(16), None),
@@ -181,6 +183,12 @@ class MissionTest(unittest.TestCase):
         self.assertRegex(mission.player.events[-1], "killed twice")
         mission.send(part(12, 5, 1, 2, 0.0, 0.0))
         self.assertRegex(mission.player.events[-1], "unit 1 is no mob's")
+        second = max(mission.player.mob_units)
+        mission.kill(second, killer=77)
+        self.assertRegex(mission.player.events[-1], "killed by squad 77, no squad of the players")
+        mission.kill(second, killer=mission.own_squad())
+        mission.kill(second)
+        self.assertRegex(mission.player.events[-1], "unit %d killed twice" % second)
         self.assertEqual(mission.player.phase, "captured")
 
     def test_an_assembly_beyond_the_wave_counts_is_refused(self):
@@ -189,11 +197,13 @@ class MissionTest(unittest.TestCase):
         pool = mission.player.pool
         for body, error in [(part(2, 1, 3, pool[0], 0), "wave 3 of 3"),
                             (part(2, 1, 0, 999999, 0), "unit 999999 not in the pool"),
-                            (part(2, 2, 0, pool[0], 1, pool[0], 0), "placed twice"),
+                            (part(2, 11, *[2, pool[0]] * 11, 0), "placed more than the pool's 10"),
                             (part(2, 0, 1), "trailing count 1")]:
             with self.subTest(error=error):
                 self.assertEqual(mission.send(body), [])
                 self.assertIn(error, mission.player.events[-1])
+        # Units of one pool entry, each its own pair, fill a wave up to its count.
+        self.assertEqual(kinds(mission.send(part(2, 5, *[0, pool[0]] * 5, 0))), [0, 0, 0, 0, 9, 22, 7])
         small = dict(mp.MISSION, waves=(1, 0, 0))
         player = mp.MatchPlayer(small)
         player.receive(1, part(16))

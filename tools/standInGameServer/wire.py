@@ -270,9 +270,16 @@ def match_settings(wave_costs=(0,) * 6, name="", floats=(0.0,) * 3, damage_scale
     return body + u8(buildings_active)
 
 
-def unit_type(name="Unit", type_id=1, icon="icon", model="model", speed=11.0):
-    """The stats 1 to 12, but the speed (the eleventh) as given."""
-    stats = b"".join(f32(speed if v == 11 else v) for v in range(1, 13))
+def unit_type(name="Unit", type_id=1, icon="icon", model="model", stats=tuple(range(1, 13)),
+              speed=None):
+    """stats: the first twelve base stats in storage order (defence, hit
+    points, melee damage, melee speed in ms, melee distance, max morale,
+    morale regeneration, ranged damage, ranged speed, ranged distance,
+    speed, extra value); distances and speeds in hundredths of a metre.
+    speed, when given, replaces the eleventh."""
+    if speed is not None:
+        stats = tuple(stats[:10]) + (speed,) + tuple(stats[11:])
+    stats = b"".join(f32(v) for v in stats)
     return b"".join([
         string(name), string(icon), string(model), string("arrow"), string("fifth"),
         s16(10), s16(1), stats, f32(1.0), f32(1.0), f32(1.0),

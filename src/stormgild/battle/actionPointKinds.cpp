@@ -360,8 +360,13 @@ void APCapturePoint::activate()
       return;
    Parent::activate();
    mLimitTimer = 0.0f;
+   // Squads take the point by capture: an attackable location would turn
+   // the units that reach it to attack a building that takes no blows.
    if (CapturePointLocation* building = getCapturePoint())
+   {
       building->setCapturable(true);
+      building->setAttackable(false);
+   }
 }
 
 void APCapturePoint::fail()

@@ -548,6 +548,7 @@ TEST_F(ActionPointTest, ACapturePointReportsItsCaptureOrItsTimeout)
       building->setTeam(c.team);
       verdict(2, id);
       EXPECT_TRUE(building->isCapturable());
+      EXPECT_FALSE(building->isAttackable()) << "taken by capture, not by blows";
       Report first;
       EXPECT_EQ(c.tick, ticksUntilReport(location, 100, &first)) << "team " << c.team;
       Report expected = c.expected;

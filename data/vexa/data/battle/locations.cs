@@ -29,10 +29,12 @@ datablock RTSUnitData(LocationData)
 };
 
 // The buildings a player-versus-player match makes for its victory and
-// tactical locations, under the names the match looks them up by: the same
+// tactical locations, and a mission's capture point whose action point names
+// no shape of its own, under the names the match looks them up by: the same
 // plinth and flag.
 datablock RTSUnitData(VictoryObjectiveData : LocationData) { category = "Locations"; };
 datablock RTSUnitData(unCapturedLocation : LocationData) { category = "Locations"; };
+datablock RTSUnitData(PveTacticalLocationData : LocationData) { category = "Locations"; };
 
 // The loot chest that the first player unit to come near takes
 // (LootPickup::createLootPickup, or the loot action point).
