@@ -4,11 +4,6 @@
 
 namespace Thaumarchs
 {
-IMPLEMENT_CONOBJECT(GuiAssemblyDeployedFrame);
 IMPLEMENT_CONOBJECT(GuiAssemblyMap);
-IMPLEMENT_CONOBJECT(ForwardFrame);
-IMPLEMENT_CONOBJECT(StartGameButton);
-IMPLEMENT_CONOBJECT(RetreatButton);
-IMPLEMENT_CONOBJECT(BackButton);
 
 } // namespace Thaumarchs
