@@ -9,6 +9,11 @@
 #include "stormgild/gameserver/match/singlePlayerMission.h"
 #include "stormgild/gui/assembly/assemblyButtons.h"
 #include "stormgild/gui/assembly/guiAssemblyDeployedFrame.h"
+#include "stormgild/gui/assembly/guiFrameAssembly.h"
+#include "stormgild/gui/kit/kitDraw.h"
+#include "stormgild/unit/unitPool.h"
+#include "stormgild/unit/unitType.h"
+#include "../recordSupport.h"
 #include "stormgild/unit/wave.h"
 
 using namespace lobbyTest;
@@ -324,5 +329,217 @@ TEST_F(AssemblyDeployedTest, ForwardClosesTheManagementFrame)
    forward->onMouseUp(GuiEventInfo());
    EXPECT_EQ(nullptr, Sim::findObject("ManagementFrame"));
    box->deleteObject();
+}
+} // namespace
+
+// --- the assembly screen of its own ---------------------------------------------------------------
+
+namespace
+{
+// A squad record as the assembly init carries it (big-endian): id,
+// available count, no items.
+std::shared_ptr<GameServer::PatriaUnit> squadRecord(U32 id, S32 available)
+{
+   std::vector<U8> bytes;
+   const auto u32 = [&](U32 v) { for (S32 i = 3; i >= 0; --i) bytes.push_back(U8(v >> (8 * i))); };
+   u32(id);
+   u32(U32(available)); // bought
+   u32(0);              // lost
+   u32(0);              // in use
+   bytes.push_back(0);  // equipment slots
+   bytes.push_back(0);  // tome slots
+   u32(0);              // value
+   u32(0);              // no items
+   records::RecordStream in(bytes);
+   return GameServer::PatriaUnit::read(in.stream());
+}
+
+class AssemblyFrameTest : public AssemblyDeployedTest
+{
+protected:
+   void TearDown() override
+   {
+      if (frame)
+         frame->deleteObject();
+      UnitType::clearRegistry();
+      AssemblyDeployedTest::TearDown();
+   }
+   // Types 5 (cost 3), 9 (cost 4), 7 (cost 20) and 11; squads available:
+   // 3 of 5, 1 of 9, 2 of 7, none of 11. The expedition may be 10.
+   void makeFrame(bool mission = true)
+   {
+      if (mission)
+         makeMission(10);
+      else
+      {
+         auto* match = new GameServer::Match;
+         ASSERT_TRUE(match->registerObject());
+         GameServer::ServerCoupling::getInstance()->setMatch(match);
+         auto* patria = new GameServer::Patria;
+         ASSERT_TRUE(patria->registerObject());
+         match->addPlayer(0).mPatria = patria;
+      }
+      for (auto [id, cost] : {std::pair{5, 3}, {9, 4}, {7, 20}, {11, 1}})
+      {
+         auto* type = new UnitType;
+         type->setUnitId(id);
+         type->setUnitCost(cost);
+         type->setUnitIcon("wolf");
+         ASSERT_TRUE(type->registerObject());
+         ASSERT_TRUE(UnitType::registerType(type));
+      }
+      for (const char* piece : {"l", "m", "r"})
+         ScreenDataRoot::copy(std::string(THAUM_FIXTURES "/gui/dyn_") + piece + "_n.png",
+                              std::string("vexa/client/gui/images/button_") + piece + "_n.png");
+      ScreenDataRoot::rescan();
+      GameServer::Match* match = GameServer::ServerCoupling::getInstance()->getMatch();
+      match->getLocalUnitPool()->mAssemblyUnits = {squadRecord(9, 1), squadRecord(5, 3), squadRecord(7, 2),
+                                                   squadRecord(11, 0)};
+      frame = new GuiFrameAssembly;
+      frame->setExtent(Point2I(800, 600));
+      ASSERT_TRUE(frame->registerObject());
+      Canvas->setContent(frame); // awake, centred, with its looks
+   }
+   GuiUnitObject* stack(U32 id) const
+   {
+      for (GuiUnitObject* each : frame->getAvailableUnits()->getStacks())
+         if (each->getSquad()->getUnitId() == id)
+            return each;
+      return nullptr;
+   }
+   // The middle of a control, in screen coordinates.
+   static GuiEventInfo at(GuiControl* control)
+   {
+      GuiEventInfo event;
+      const Point2I extent = control->getExtent();
+      event.mousePoint = control->localToGlobalCoord(Point2I(extent.x / 2, extent.y / 2));
+      return event;
+   }
+   static GuiEventInfo atPoint(S32 x, S32 y)
+   {
+      GuiEventInfo event;
+      event.mousePoint.set(x, y);
+      return event;
+   }
+   std::vector<S32> counts() const
+   {
+      std::vector<S32> all;
+      for (GuiUnitObject* each : frame->getAvailableUnits()->getStacks())
+         all.push_back(each->getCount());
+      return all;
+   }
+   std::vector<S32> deployedIds() const
+   {
+      std::vector<S32> ids;
+      for (const auto& each : frame->getDeployed()->getDeployedUnits())
+         ids.push_back(each->getTypeId());
+      return ids;
+   }
+
+   SimObjectPtr<GuiFrameAssembly> frame;
+};
+
+// Stacks in squad-id order; a record with none available is not greyed
+// and gives nothing.
+TEST_F(AssemblyFrameTest, StacksFollowTheSquadIds)
+{
+   makeFrame();
+   std::vector<std::pair<U32, S32>> stacks;
+   for (GuiUnitObject* each : frame->getAvailableUnits()->getStacks())
+      stacks.emplace_back(each->getSquad()->getUnitId(), each->getPosition().x);
+   EXPECT_EQ((std::vector<std::pair<U32, S32>>{{5, 10}, {7, 70}, {9, 130}, {11, 190}}), stacks);
+   EXPECT_STREQ("<just:right>3", stack(5)->getCountText()->getText());
+   EXPECT_STREQ("", stack(9)->getCountText()->getText());
+   EXPECT_FALSE(stack(11)->isEmpty());
+   EXPECT_EQ(nullptr, frame->getAvailableUnits()->takeSquadById(11));
+   EXPECT_EQ(nullptr, frame->getAvailableUnits()->takeSquadById(4));
+   ASSERT_NE(nullptr, frame->getAvailableUnits()->takeSquadById(9));
+   EXPECT_TRUE(stack(9)->isEmpty());
+   frame->getAvailableUnits()->returnSquadById(9);
+   EXPECT_FALSE(stack(9)->isEmpty());
+}
+
+// A drag takes one squad; a release elsewhere gives it back, a second press
+// during the drag is ignored, a release on a slot deploys it; a squad with
+// no room is taken and given back at once, its stack still selected; a
+// right press on the slot gives the squad back.
+TEST_F(AssemblyFrameTest, DragsCountAndDeploy)
+{
+   makeFrame();
+   GuiAssemblyDeployedFrame* deployed = frame->getDeployed();
+   ASSERT_NE(nullptr, deployed);
+   frame->onMouseDown(at(stack(5)));
+   EXPECT_TRUE(frame->getDragged()->isDragging());
+   EXPECT_EQ((std::vector<S32>{2, 2, 1, 0}), counts());
+   frame->onMouseUp(atPoint(300, 300));
+   EXPECT_FALSE(frame->getDragged()->isDragging());
+   EXPECT_EQ((std::vector<S32>{3, 2, 1, 0}), counts());
+
+   frame->onMouseDown(at(stack(5)));
+   frame->onMouseDown(at(stack(9)));
+   EXPECT_EQ((std::vector<S32>{2, 2, 1, 0}), counts()) << "the second press takes nothing";
+   EXPECT_TRUE(stack(5)->isSelected());
+   frame->onMouseUp(at(deployed->getSlots()[3]));
+   EXPECT_FALSE(frame->getDragged()->isDragging());
+   EXPECT_EQ((std::vector<S32>{5}), deployedIds());
+   EXPECT_EQ((std::vector<S32>{2, 2, 1, 0}), counts());
+   EXPECT_EQ(3, deployed->getMeter()->mValue);
+
+   frame->onMouseDown(at(stack(7)));
+   EXPECT_FALSE(frame->getDragged()->isDragging()) << "20 does not fit beside 3 of 10";
+   EXPECT_EQ((std::vector<S32>{2, 2, 1, 0}), counts());
+   EXPECT_TRUE(stack(7)->isSelected());
+   EXPECT_FALSE(stack(5)->isSelected());
+
+   frame->onRightMouseDown(at(deployed->getSlots()[0]));
+   EXPECT_TRUE(deployedIds().empty());
+   EXPECT_EQ((std::vector<S32>{3, 2, 1, 0}), counts());
+   EXPECT_EQ(0, deployed->getMeter()->mValue);
+}
+
+TEST_F(AssemblyFrameTest, NoDragInPlayerVersusPlayer)
+{
+   makeFrame(false);
+   EXPECT_TRUE(frame->isPvp());
+   EXPECT_EQ(nullptr, frame->getDeployed());
+   frame->onMouseDown(at(stack(5)));
+   EXPECT_FALSE(frame->getDragged()->isDragging());
+   EXPECT_EQ((std::vector<S32>{3, 2, 1, 0}), counts());
+}
+
+// The saved expedition fills the slots from the stacks at the start; the
+// start button, created greyed, starts on release, once.
+TEST_F(AssemblyFrameTest, SavedExpeditionStartsOnce)
+{
+   Con::setVariable("$Pref::Assembly::defaultExpedition", "5 5  9\t7");
+   makeFrame();
+   EXPECT_EQ((std::vector<S32>{5, 5, 9}), deployedIds()) << "7 does not fit, 0 is no squad";
+   EXPECT_EQ((std::vector<S32>{1, 2, 0, 0}), counts());
+   EXPECT_EQ(10, frame->getDeployed()->getMeter()->mValue);
+   GuiAssemblyStartButton* start = frame->getStartButton();
+   ASSERT_NE(nullptr, start);
+   EXPECT_FALSE(start->isActive());
+   for (S32 press = 0; press < 2; ++press)
+   {
+      frame->onMouseDown(at(start));
+      frame->onMouseUp(at(start));
+   }
+   EXPECT_EQ((std::vector<S32>{5, 5, 9}), waveUnits(mission));
+   EXPECT_STREQ("5 5 9 ", Con::getVariable("$Pref::Assembly::defaultExpedition"));
+}
+
+// The block of panes is centred on the screen on every wake, the buttons
+// under its corners.
+TEST_F(AssemblyFrameTest, LayoutCentresThePanes)
+{
+   makeFrame();
+   frame->layout();
+   frame->layout();
+   const Point2I screen = currentScreenSize();
+   const Point2I shift(screen.x / 2 - 380, screen.y / 2 - 242);
+   EXPECT_EQ(shift, frame->getAvailableUnits()->getPosition());
+   EXPECT_EQ(shift + Point2I(480, 94), frame->getDeployed()->getPosition());
+   EXPECT_EQ(Point2I(shift.x, shift.y + 484), frame->getRetreatButton()->getPosition());
+   EXPECT_EQ(shift.x + 760, frame->getStartButton()->getPosition().x + frame->getStartButton()->getExtent().x);
 }
 } // namespace
