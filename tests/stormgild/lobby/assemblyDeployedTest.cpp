@@ -395,10 +395,12 @@ protected:
       GameServer::Match* match = GameServer::ServerCoupling::getInstance()->getMatch();
       match->getLocalUnitPool()->mAssemblyUnits = {squadRecord(9, 1), squadRecord(5, 3), squadRecord(7, 2),
                                                    squadRecord(11, 0)};
-      frame = new GuiFrameAssembly;
-      frame->setExtent(Point2I(800, 600));
-      ASSERT_TRUE(frame->registerObject());
-      Canvas->setContent(frame); // awake, centred, with its looks
+      Con::evaluate(readText(ScreenDataRoot::Shipped + "client/ui/assembly/assembly.cs").c_str());
+      Con::evaluate("openAssemblyFrame();");
+      frame = dynamic_cast<GuiFrameAssembly*>(Sim::findObject("AssemblyFrame"));
+      ASSERT_NE(nullptr, frame.getObject());
+      ASSERT_EQ(Sim::findObject("GUI_Assembly"), frame->getParent());
+      ASSERT_TRUE(frame->isAwake());
    }
    GuiUnitObject* stack(U32 id) const
    {
@@ -468,10 +470,18 @@ TEST_F(AssemblyFrameTest, DragsCountAndDeploy)
    makeFrame();
    GuiAssemblyDeployedFrame* deployed = frame->getDeployed();
    ASSERT_NE(nullptr, deployed);
+   frame->updatePendingCost(at(stack(9)).mousePoint);
+   EXPECT_EQ(4, deployed->getPendingCost()) << "the cost of the stack under the cursor";
    frame->onMouseDown(at(stack(5)));
    EXPECT_TRUE(frame->getDragged()->isDragging());
    EXPECT_EQ((std::vector<S32>{2, 2, 1, 0}), counts());
+   frame->updatePendingCost(at(stack(9)).mousePoint);
+   EXPECT_EQ(4, deployed->getPendingCost()) << "over a stack the preview stays";
+   frame->updatePendingCost(Point2I(300, 300));
+   EXPECT_EQ(3, deployed->getPendingCost()) << "the dragged squad's cost";
    frame->onMouseUp(atPoint(300, 300));
+   frame->updatePendingCost(Point2I(300, 300));
+   EXPECT_EQ(0, deployed->getPendingCost());
    EXPECT_FALSE(frame->getDragged()->isDragging());
    EXPECT_EQ((std::vector<S32>{3, 2, 1, 0}), counts());
 
