@@ -10,7 +10,9 @@ clicks the start button twice, then F9 has the client surrender (the
 surrender follows every set-up on the connection): the stand-in must
 have got exactly one
 assembly set-up (a match-state message, type 23, of kind 2), equal to the
-set-up of those three squads in the first wave.
+set-up of those three squads in the first wave. Then F10 makes a quest
+required, and a click on retreat must log out (the stand-in gets the
+logout, type 3).
 KEEP_ASSEMBLY_ROOT=1 keeps the folder of the run.
 Usage: assemblyClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
@@ -117,7 +119,15 @@ def run(client, dsoc, base):
             if got != [EXPECTED_SETUP]:
                 fail("expected one set-up %s, got %s" % (EXPECTED_SETUP.hex(), [b.hex() for b in got]),
                      *logs)
-            print("assembly: stacks and slots centred, one set-up of 5 5 9 after two clicks")
+            x.key("F10")
+            if not pointer.put(tuple(logged_words(host, "where retreat ")), locked=False):
+                fail("the cursor never reached the retreat button", *logs)
+            x.button(True)
+            x.button(False)
+            if not server.wait(lambda line: line.startswith("FRAME 3"), wait(60)):
+                fail("the retreat with a required quest did not log out", *logs)
+            print("assembly: stacks and slots centred, one set-up of 5 5 9 after two clicks, "
+                  "the retreat logged out")
         finally:
             stop.set()
 

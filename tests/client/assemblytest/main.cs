@@ -6,6 +6,7 @@
 // centre is told ("where start x y") for the test's shot and its two
 // clicks through the X server. F9, pressed after the clicks, surrenders:
 // the surrender reaches the stand-in after every set-up the clicks sent.
+// F10 then makes a quest required, and a click on retreat logs out.
 
 exec("./gladeHost.cs");
 exec("vexa/client/ui/lobby/lobby.cs");
@@ -17,6 +18,8 @@ function OnStart()
 }
 
 GlobalActionMap.bindCmd(keyboard, "f9", "ServerCoupling::getMatch().surrender();", "");
+// F10: a quest is required, so the retreat leaves the game server.
+GlobalActionMap.bindCmd(keyboard, "f10", "ServerCoupling::setRequiredQuest(3);", "");
 
 function viewReady()
 {
@@ -36,11 +39,13 @@ function tellStart()
    for (%i = 0; %i < AssemblyFrame.getCount(); %i++)
    {
       %child = AssemblyFrame.getObject(%i);
-      if (%child.getClassName() $= "GuiAssemblyStartButton")
+      %class = %child.getClassName();
+      if (%class $= "GuiAssemblyStartButton" || %class $= "GuiAssemblyRetreatButton")
       {
          %at = %child.getGlobalPosition();
          %size = %child.getExtent();
-         echo("where start " @ (getWord(%at, 0) + mFloor(getWord(%size, 0) / 2)) SPC
+         echo("where " @ (%class $= "GuiAssemblyStartButton" ? "start " : "retreat ") @
+              (getWord(%at, 0) + mFloor(getWord(%size, 0) / 2)) SPC
               (getWord(%at, 1) + mFloor(getWord(%size, 1) / 2)));
       }
    }
