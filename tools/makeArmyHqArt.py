@@ -5,6 +5,7 @@ of its own, so that screenshots can be checked by the colour of a pixel.
 Files (PNG, below DATA-ROOT/vexa/):
   client/gui/lobby/images/armyhq/
     unit_frame_background                60 x 60 an army list entry's ground (plum)
+    unit_empty_frame_background          60 x 60 an empty deployed slot (dark teal)
     unit_frame, unit_frame_d/_h/_p/_i     its frames: gold rim; white (selected),
                                           light (hovered), dark (pressed); grey veil
     tab_armor/_tomes/_potion/_misc        32 x 27 the page tabs, a sign each
@@ -39,6 +40,7 @@ import os
 from makeLobbyArt import RIM, SANS, sign_button, state_buttons
 
 ENTRY = "#6a3f6a"
+EMPTY_SLOT = "#1f4a4a"
 STOCKPILE_ROWS = ("#2f5a36", "#3b6b42")
 MARKET_ROWS = ("#6b4a1c", "#7d5a26")
 UNIT_BACKGROUND = "#2a3f5a"
@@ -87,6 +89,7 @@ def draw(root, convert):
         os.makedirs(folder, exist_ok=True)
 
     flat(convert, os.path.join(armyhq, "unit_frame_background"), (60, 60), ENTRY)
+    flat(convert, os.path.join(armyhq, "unit_empty_frame_background"), (60, 60), EMPTY_SLOT)
     for suffix, rim in (("", RIM), ("_d", "#ffffff"), ("_h", "#f0d490"), ("_p", "#5a4a2a")):
         frame(convert, os.path.join(armyhq, "unit_frame" + suffix), (60, 60), rim, 3)
     frame(convert, os.path.join(armyhq, "unit_frame_i"), (60, 60), "#808080", 3, "#40404080")

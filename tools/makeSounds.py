@@ -10,6 +10,8 @@ Files (below DATA-ROOT/vexa/data/sound/):
   gui/territory_captured.wav  a 450 ms rising three-note call (a world-map
                           territory taken by a new owner)
   music/theme_music.wav   16 s of a slow arpeggio over a drone, seamless when looped
+  music/assembly_music.wav  8 s of a brisker major arpeggio over a drone on D, as
+                          the army is set up before a battle; seamless when looped
   music/victory_music.wav, defeat_music.wav, retreat_music.wav
                           the end of a battle: four rising notes of a major
                           chord, four falling of a minor one, two falling
@@ -63,20 +65,20 @@ ENDINGS = {"victory_music": (261.63, 329.63, 392.0, 523.25),
            "retreat_music": (392.0, 261.63)}
 
 
-def theme():
-    # A minor arpeggio, one note every half second, over a quiet drone on A;
-    # 16 s hold whole periods of the drone, so the loop joins without a click.
-    notes = [220.0, 261.63, 329.63, 440.0, 329.63, 261.63, 196.0, 246.94]
-    seconds = 16
+def theme(notes=(220.0, 261.63, 329.63, 440.0, 329.63, 261.63, 196.0, 246.94),
+          drone=110.0, per_second=2, seconds=16):
+    """An arpeggio, per_second notes a second, over a quiet drone; whole
+    periods of the drone in the seconds, so the loop joins without a click.
+    By default a minor one on A, one note every half second (the title)."""
     count = RATE * seconds
     samples = []
     for i in range(count):
         t = i / RATE
-        note = notes[int(t * 2) % len(notes)]
-        into = t * 2 % 1.0
+        note = notes[int(t * per_second) % len(notes)]
+        into = t * per_second % 1.0
         envelope = math.exp(-3.0 * into) * min(1.0, into * 200)
-        drone = 0.12 * math.sin(2 * math.pi * 110 * t)
-        samples.append(0.3 * envelope * math.sin(2 * math.pi * note * t) + drone)
+        samples.append(0.3 * envelope * math.sin(2 * math.pi * note * t) +
+                       0.12 * math.sin(2 * math.pi * drone * t))
     return samples
 
 
@@ -88,6 +90,9 @@ def main():
     write(os.path.join(base, "gui", "options_sfx.wav"), blip())
     write(os.path.join(base, "gui", "territory_captured.wav"), call())
     write(os.path.join(base, "music", "theme_music.wav"), theme())
+    write(os.path.join(base, "music", "assembly_music.wav"),
+          theme(notes=(293.66, 369.99, 440.0, 587.33, 440.0, 369.99), drone=73.5, per_second=3,
+                seconds=8))
     for name, notes in ENDINGS.items():
         write(os.path.join(base, "music", name + ".wav"), jingle(notes))
 

@@ -88,6 +88,8 @@ public:
    void setAnimSpeed(F32 speed) { mAnimSpeed = speed; }
    void setUnitModel(const std::string& model) { mUnitModel = model; }
    void setUnitName(const std::string& name) { mUnitName = name; }
+   void setUnitIcon(const std::string& icon) { mUnitIcon = icon; }
+   void setUnitCost(S32 cost) { mUnitCost = cost; }
    void setHitPoints(F32 hitPoints) { mStats.setHitPoints(hitPoints); }
 
    // --- registry of the match's types (main thread) -------------------------

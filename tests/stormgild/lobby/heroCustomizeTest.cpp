@@ -64,6 +64,25 @@ protected:
       auto* frame = dynamic_cast<ManagementFrame*>(Sim::findObject("ManagementFrame"));
       return frame ? dynamic_cast<CustomizeFrame*>(frame->getLeftPane()) : nullptr;
    }
+   // The name and look of the hero fixture's customisation message.
+   static void chooseFixtureLook(CustomizeFrame* frame)
+   {
+      frame->getNameEdit()->setText("Vexa");
+      frame->stepOption(CustomizeFrame::OptionPattern, true);
+      frame->stepOption(CustomizeFrame::OptionColour, false);
+      frame->stepOption(CustomizeFrame::OptionHead, true);
+   }
+   // The login carries the customisation last: its presence byte, then the
+   // body of the hero fixture's message.
+   void expectLoginWithFixtureLook()
+   {
+      const std::string login = server->waitFor("FRAME 1 ", pump);
+      const std::string customize = fixtureFrame("hero", "customize.bin");
+      ASSERT_EQ(0u, customize.rfind("FRAME 35 ", 0)) << customize;
+      const std::string body = "01" + customize.substr(9);
+      ASSERT_GE(login.size(), body.size());
+      EXPECT_EQ(body, login.substr(login.size() - body.size())) << login;
+   }
    static CustomizeWindow* preview()
    {
       return dynamic_cast<CustomizeWindow*>(Sim::findObject("CustomizeWindow"));
@@ -225,15 +244,22 @@ TEST_F(HeroCustomizeTest, TheNameSurvivesWakesAndTheChoiceGoesWithTheNextLogin)
    EXPECT_EQ(children, frame->getParent()->size()) << "no second set of controls";
    EXPECT_EQ("Vexa", frame->getNameEdit()->getText());
 
-   frame->stepOption(CustomizeFrame::OptionPattern, true);
-   frame->stepOption(CustomizeFrame::OptionColour, false);
-   frame->stepOption(CustomizeFrame::OptionHead, true);
+   chooseFixtureLook(frame);
    frame->sendCustomization();
-   const std::string login = server->waitFor("FRAME 1 ", pump);
-   const std::string customize = fixtureFrame("hero", "customize.bin");
-   ASSERT_EQ(0u, customize.rfind("FRAME 35 ", 0)) << customize;
-   // The login carries the customisation last: its presence byte, then the body.
-   const std::string body = "01" + customize.substr(9);
-   ASSERT_GE(login.size(), body.size());
-   EXPECT_EQ(body, login.substr(login.size() - body.size())) << login;
+   expectLoginWithFixtureLook();
+}
+
+// The forward button ends the customisation: the chosen look goes with the
+// next login.
+TEST_F(HeroCustomizeTest, ForwardSendsTheChosenLook)
+{
+   CustomizeFrame* frame = open();
+   ASSERT_NE(nullptr, frame);
+   chooseFixtureLook(frame);
+   auto* management = dynamic_cast<ManagementFrame*>(Sim::findObject("ManagementFrame"));
+   auto* box = dynamic_cast<ForwardFrame*>(management->getLowerRightBox());
+   ASSERT_NE(nullptr, box);
+   ASSERT_NE(nullptr, box->getButton());
+   box->getButton()->onMouseUp(GuiEventInfo());
+   expectLoginWithFixtureLook();
 }

@@ -312,12 +312,12 @@ TEST_F(ManagementFrameTest, AssemblyPanesComeFromTheMatch)
    EXPECT_TRUE(assembly->getSquadEquip()->isVisible());
    auto* deployed = dynamic_cast<GuiAssemblyDeployedFrame*>(Sim::findObject("AssemblyDeployedFrame"));
    ASSERT_NE(nullptr, deployed);
-   EXPECT_FALSE(deployed->isDeployed());
+   EXPECT_FALSE(deployed->areUnitsRequired());
    screen->showAssemblyPane(GameServer::AssemblyScreen::NoEquipment);
    EXPECT_FALSE(assembly->getLeftPane()->isVisible());
    EXPECT_FALSE(assembly->getSquadEquip()->isVisible());
    screen->showAssemblyPane(GameServer::AssemblyScreen::SquadsOnly);
-   EXPECT_TRUE(deployed->isDeployed());
+   EXPECT_TRUE(deployed->areUnitsRequired());
    assembly->deleteObject();
    GameServer::ServerCoupling::getInstance()->setMatch(nullptr);
 }

@@ -230,7 +230,7 @@ void ManagementFrame::showAssemblyPane(S32 pane)
    case SquadsOnly:
       restrictToSquads();
       if (auto* deployed = findPane<GuiAssemblyDeployedFrame>("AssemblyDeployedFrame"))
-         deployed->setDeployed(true);
+         deployed->setUnitsRequired(true);
       return;
    case ThaumarchOnly: return restrictToThaumarch();
    case NoEquipment: return hideEquipmentPanes();

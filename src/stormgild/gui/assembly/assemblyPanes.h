@@ -3,8 +3,8 @@
 // equipment slots (guiAssemblyEquip.h), the stockpile row under them
 // (guiAssemblyStockpile.h), the event information of a mission
 // (guiAssemblyEventInfo.h) and the battle map of any other match
-// (guiAssemblyMap.h). The assembly frame makes each by its class name and
-// calls it through the console methods of the same names as the members.
+// (guiAssemblyMap.h). The assembly frame (guiFrameAssembly.h) makes them;
+// scripts reach them through console methods of the members' names.
 // This header holds what they share: the current match, the squads and
 // item types they show, the pictures the game server names and the item
 // tooltips.

@@ -15,6 +15,7 @@
 #include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gui/assembly/assemblyPanes.h"
+#include "stormgild/gui/assembly/guiAssemblyStockpile.h"
 
 #include <array>
 #include <vector>

@@ -14,6 +14,7 @@
 
 #include "gui/controls/guiMLTextCtrl.h"
 #include "stormgild/gui/assembly/assemblyPanes.h"
+#include "stormgild/gui/assembly/guiAssemblyEquip.h"
 #include "stormgild/gui/kit/guiResizableBox.h"
 #include "stormgild/unit/unitStats.h"
 

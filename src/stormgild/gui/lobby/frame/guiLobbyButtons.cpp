@@ -1,5 +1,7 @@
 #include "stormgild/gui/lobby/frame/guiLobbyButtons.h"
 
+#include "stormgild/gui/assembly/assemblyExits.h"
+
 #include "console/console.h"
 #include "stormgild/chat/chatConnection.h"
 #include "stormgild/gameserver/coupling/loginMessages.h"
@@ -120,11 +122,6 @@ void GuiLogoffButton::onAction()
    if (!mActive)
       return;
    GuiButtonBaseCtrl::onAction();
-   Con::evaluatef(" GUI_Destroy_Lobby(); ");
-   Con::executef(1, "endGameDisconnect2");
-   if (Chat::ChatConnection* chat = Chat::ChatConnection::findInstance())
-      chat->logout();
-   GameServer::ServerCoupling::getInstance()->logout();
-   Con::executef(1, "loadLoginGui");
+   leaveGameServer();
 }
 } // namespace Thaumarchs
