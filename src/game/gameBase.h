@@ -112,6 +112,15 @@ public:
    virtual bool assignDataBlock(GameBaseData* dataBlock);
    // One 32 ms step; the move is null for an object no connection drives.
    virtual void simulateTick(const MoveRecord* move);
+   // Asks the caches for what the next simulateTick (blendTick,
+   // advanceFrame) of this object reads, so that a long list's objects
+   // arrive while the ones before them work rather than miss one line after
+   // another. Changes nothing; none by default. Depth 0 asks for the object
+   // itself, depth d for what the memory of depth d - 1 points at: the tick
+   // list asks at depth 0 several objects ahead and deeper as an object
+   // comes nearer, so that each depth reads only what has arrived.
+   virtual void prefetchTickState(U32 depth) const { (void)depth; }
+   static constexpr U32 PrefetchDepths = 4;
    // Client: the rendering state that fraction of a tick behind the last tick.
    virtual void blendTick(F32 fraction);
    // Client: once per frame, for what is not tied to ticks.

@@ -6,6 +6,7 @@
 #include "game/connection/moveRecord.h"
 #include "game/connection/tickConnection.h"
 #include "platform/iTickable.h"
+#include "platform/prefetch.h"
 #include "platform/platformTimer.h"
 #include "sim/net/netConnection.h"
 
@@ -96,6 +97,17 @@ void GameTickList::moveRingTo(GameBase* head)
    mTickNext = mTickPrev = this;
 }
 
+// The objects after the next, deepest first, then the head of the one after
+// those (its links and virtual table, read by the next call).
+void GameTickList::prefetchAhead() const
+{
+   GameBase* ahead = mScratch->mTickNext;
+   for (U32 depth = GameBase::PrefetchDepths; depth-- > 0 && ahead != mScratch; ahead = ahead->mTickNext)
+      ahead->prefetchTickState(depth);
+   if (ahead != mScratch)
+      prefetchMemory(ahead, sizeof(GameBase));
+}
+
 template <class F> void GameTickList::forEachObject(F f)
 {
    moveRingTo(mScratch);
@@ -105,6 +117,7 @@ template <class F> void GameTickList::forEachObject(F f)
       object->tickUnlink();
       object->tickLinkBefore(this);
       object->mTickList = this;
+      prefetchAhead();
       f(object);
    }
 }

@@ -67,6 +67,7 @@ public:
 private:
    // Runs f on every object, each moved back to the end of the list first.
    template <class F> void forEachObject(F f);
+   void prefetchAhead() const;
    void moveRingTo(GameBase* head);
    void grantMoveCredit(U32 ticks);
    bool playDemoUntilMove(TickConnection* connection, SimObjectPtr<NetConnection>& alive);

@@ -10,6 +10,7 @@
 // them right after that instance's own pass.
 #include "shapes/tsShapeInstance.h"
 
+#include "platform/prefetch.h"
 #include "shapes/tsThread.h"
 
 #include <algorithm>
@@ -151,6 +152,17 @@ TSThread* TSShapeInstance::addThread()
    mThreadList.push_back(thread);
    setSequence(thread, 0, 0.0f);
    return thread;
+}
+
+void TSShapeInstance::prefetchThreads(U32 depth) const
+{
+   if (depth == 0)
+      prefetchMemory(this, sizeof(*this));
+   else if (depth == 1)
+      prefetchMemory(mThreadList.address(), mThreadList.size() * sizeof(TSThread*));
+   else
+      for (const TSThread* thread : mThreadList)
+         prefetchMemory(thread, sizeof(TSThread));
 }
 
 void TSShapeInstance::removeThread(TSThread* thread)

@@ -238,6 +238,11 @@ public:
    void transitionToSequence(TSThread* thread, U32 seq, F32 pos, F32 duration, bool continuePlay);
    void endTransition(TSThread* thread);
    void advanceTime(F32 delta, TSThread* thread);
+   // Asks the caches for what advancing the threads reads
+   // (platform/prefetch.h): at depth 0 the instance, 1 its list of threads,
+   // 2 the threads; each depth reads only what the one before asked for.
+   // Changes nothing.
+   void prefetchThreads(U32 depth) const;
    void advanceAllThreads(F32 delta);
    void setPos(TSThread* thread, F32 pos);
    F32 getPos(TSThread* thread) const;

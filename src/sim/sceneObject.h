@@ -195,6 +195,9 @@ public:
    const Point3F& getScale() const { return mObjScale; }
    const Box3F& getObjBox() const { return mObjBox; }
    const Box3F& getWorldBox() const { return mWorldBox; }
+   // The container's first reference to this object: a move rewrites it
+   // (for a prefetch ahead of the move; null outside a container).
+   const void* getFirstBinRef() const { return mBinRefHead; }
    const SphereF& getWorldSphere() const { return mWorldSphere; }
    const Box3F& getRenderWorldBox() const { return mRenderWorldBox; }
    const SphereF& getRenderWorldSphere() const { return mRenderWorldSphere; }

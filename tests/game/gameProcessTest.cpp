@@ -170,6 +170,28 @@ TEST_F(GameProcessTest, ObjectsMayJoinAndLeaveInsideATick)
    EXPECT_EQ(3u, list.getObjectCount());
 }
 
+// Before each object's tick the objects after it are asked to prefetch,
+// the nearest deepest; an object that left the list is not asked, and the
+// walk ends with the list.
+TEST_F(GameProcessTest, TheObjectsAheadPrefetchNearestDeepest)
+{
+   GameTickList list(true);
+   std::vector<TickProbe*> all;
+   for (const char* label : {"A", "B", "C", "D", "E", "F"})
+   {
+      all.push_back(probe(list, label));
+      all.back()->logPrefetch = true;
+   }
+   all[0]->onTick = [&](TickProbe*, const MoveRecord*) { list.removeObject(all[2]); };
+   list.tickObjects();
+   EXPECT_EQ((std::vector<std::string>{"B prefetch 3", "C prefetch 2", "D prefetch 1", "E prefetch 0", "A tick",
+                                       "D prefetch 3", "E prefetch 2", "F prefetch 1", "B tick",
+                                       "E prefetch 3", "F prefetch 2", "D tick",
+                                       "F prefetch 3", "E tick",
+                                       "F tick"}),
+             take());
+}
+
 // A control object gets its connection's moves in order, whether or not it
 // ticks on its own; a change of control stops them at once.
 TEST_F(GameProcessTest, ControlObjectsTickByTheirMoves)

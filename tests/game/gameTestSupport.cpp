@@ -40,6 +40,12 @@ void TickProbe::advanceFrame(F32 seconds)
    tickLog().push_back(label + " frame " + number(seconds));
 }
 
+void TickProbe::prefetchTickState(U32 depth) const
+{
+   if (logPrefetch)
+      tickLog().push_back(label + " prefetch " + std::to_string(depth));
+}
+
 void FakeGameConnection::onConnectionEstablished(bool isInitiator)
 {
    if (isInitiator)

@@ -1,7 +1,8 @@
 // Game objects and a game connection for the game object and tick list
 // tests. TickProbe logs what the tick lists call on it ("<name> tick",
 // "<name> tick move <n>", "<name> blend <fraction>", "<name> frame
-// <seconds>") and runs a test's hook inside its tick. FakeGameConnection is
+// <seconds>", and "<name> prefetch <depth>" when logPrefetch is set) and runs
+// a test's hook inside its tick. FakeGameConnection is
 // a connection class that answers the tick lists from plain members and
 // logs what they ask.
 #pragma once
@@ -28,9 +29,11 @@ public:
    void simulateTick(const MoveRecord* move) override;
    void blendTick(F32 fraction) override;
    void advanceFrame(F32 seconds) override;
+   void prefetchTickState(U32 depth) const override;
    void makeGhost() { mNetFlags |= IsGhost; }
 
    std::string label = "probe";
+   bool logPrefetch = false;
    // Runs inside each tick, after the log line.
    std::function<void(TickProbe*, const MoveRecord*)> onTick;
 };

@@ -8,6 +8,7 @@
 #include "console/simObjects/simSet.h"
 #include "game/fx/particleEmitter.h"
 #include "math/mRandom.h"
+#include "platform/prefetch.h"
 #include "shapes/tsShapeInstance.h"
 #include "sim/net/netConnection.h"
 #include "stormgild/gameserver/match/match.h"
@@ -311,6 +312,21 @@ void Unit::simulateTick(const MoveRecord* move)
    }
    if (!isDead() && mNextState == mState)
       think();
+}
+
+// A large battle's units do not fit the caches: the unit, its shape's
+// threads and its container reference are asked for while the unit before
+// it ticks, rather than missed one line after another during its own tick.
+void Unit::prefetchTickState(U32 depth) const
+{
+   if (depth == 0)
+      return prefetchMemory(this, sizeof(*this));
+   // The container's reference is rewritten as the unit moves: asked for
+   // last, so that it is still at hand then.
+   if (depth == PrefetchDepths - 1)
+      prefetchMemory(getFirstBinRef(), sizeof(Container::BinRef));
+   if (const TSShapeInstance* shape = getShapeInstance())
+      shape->prefetchThreads(depth - 1);
 }
 
 bool Unit::actionCycleCompleted()

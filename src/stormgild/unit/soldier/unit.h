@@ -141,6 +141,7 @@ public:
    void onRemove() override;
    bool assignDataBlock(GameBaseData* dataBlock) override;
    void simulateTick(const MoveRecord* move) override;
+   void prefetchTickState(U32 depth) const override;
    void advanceFrame(F32 dt) override;
    bool prepareRender(SceneState* state, U32 stateKey, U32 startZone, bool modifyBaseState) override;
    // The shape only (slot -1): the unit shows its unit images instead of image slots.
