@@ -7,6 +7,7 @@
 #include "gfx/materials/material.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "gfx/shaderGen/shaderFeature.h"
+#include "platform/prefetch.h"
 #include "sim/sceneObject.h"
 
 #include <algorithm>
@@ -64,13 +65,6 @@ bool sameLight(const SceneLight& a, const SceneLight& b)
           sameBits(a.color, b.color) && sameBits(a.ambient, b.ambient) &&
           sameBits(a.rangeScale, b.rangeScale) && sameBits(a.lightingMatrix, b.lightingMatrix) &&
           a.maskCube == b.maskCube;
-}
-
-void prefetchInst(const RenderInst* inst)
-{
-   const char* bytes = reinterpret_cast<const char*>(inst);
-   for (size_t at = 0; at < sizeof(RenderInst); at += 64)
-      __builtin_prefetch(bytes + at);
 }
 
 // The element's light registers are what the previous element of the pass
@@ -277,7 +271,7 @@ U32 RenderElemMgr::renderRun(U32 start, SceneRenderData& data)
          // The elements of a run lie apart in memory: fetch the next one's
          // lights while this one draws.
          if (i + 1 < mElementList.size())
-            prefetchInst(mElementList[i + 1].inst);
+            prefetchMemory(mElementList[i + 1].inst, sizeof(RenderInst));
          // Elements that change no state join one draw call.
          if (!drawsLikePrevious(inst, previous))
          {
