@@ -290,10 +290,13 @@ def skirmish():
         "waves": (5, 10, 15),
         "squad_units": 4,
         "mob_units": 3,
+        # soldiers that walk and strike as the army's pikemen do
+        "unit_type": {"stats": (10.0, 100.0, 40.0, 1600.0, 150.0, 100.0, 2.0, 0.0, 0.0, 0.0,
+                                500.0, 7.0)},
         "upgrades": [],
         "action_points": [
-            {"ap_type": 2, "ap_id": SKIRMISH_SPAWN, "x": 20.0, "y": 20.0, "player": 1},
-            {"ap_type": 0, "ap_id": SKIRMISH_RIVAL_CAMP, "x": 45.0, "y": 40.0}],
+            {"ap_type": 2, "ap_id": SKIRMISH_SPAWN, "x": 0.0, "y": 20.0, "player": 1},
+            {"ap_type": 0, "ap_id": SKIRMISH_RIVAL_CAMP, "x": 0.0, "y": 50.0}],
         "mobs": [{"ap": SKIRMISH_RIVAL_CAMP, "type": 1,
                   "orders": [("aggressive", SKIRMISH_SPAWN)]}] * 2,
         "script": [
@@ -361,7 +364,8 @@ class MatchPlayer:
                    for p in d["players"]]
         settings = wire.match_settings(wave_costs=(tuple(d["waves"]) + (0,) * 6)[:6])
         common = wire.match_data_common(patrias=patrias, texts=(d["map"],) + ("",) * 5,
-                                        settings=settings, unit_types=[wire.unit_type()])
+                                        settings=settings,
+                                        unit_types=[wire.unit_type(**d.get("unit_type", {}))])
         if d["mission"]:
             return frame(SINGLE_PLAYER_DATA, common + wire.single_player_tail(
                 kind=1, mission=(0, 100, 80)))

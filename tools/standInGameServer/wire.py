@@ -270,8 +270,10 @@ def match_settings(wave_costs=(0,) * 6, name="", floats=(0.0,) * 3, damage_scale
     return body + u8(buildings_active)
 
 
-def unit_type(name="Unit", type_id=1, icon="icon", model="model"):
-    stats = b"".join(f32(v) for v in range(1, 13))
+def unit_type(name="Unit", type_id=1, icon="icon", model="model", stats=tuple(range(1, 13))):
+    """stats: defence, hit points, melee damage, melee speed (ms), melee
+    distance, ..., ranged damage, speed and distance, unit speed, ... (12)."""
+    stats = b"".join(f32(v) for v in stats)
     return b"".join([
         string(name), string(icon), string(model), string("arrow"), string("fifth"),
         s16(10), s16(1), stats, f32(1.0), f32(1.0), f32(1.0),
