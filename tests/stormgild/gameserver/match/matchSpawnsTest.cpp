@@ -447,6 +447,23 @@ TEST_F(MatchSpawnsTest, AMobSquadRunsTheAiScriptOfItsTypesFirstWordOnlyForAPlain
    EXPECT_EQ(4u, count(sent(), ">" + std::to_string(mob->getId()) + ";"));
 }
 
+// The type's stats reach the mobs, shared out among them, as an army
+// squad's reach its units.
+TEST_F(MatchSpawnsTest, TheMobsOfASquadShareTheirTypesStats)
+{
+   UnitType::findById(5)->setHitPoints(90.0f);
+   location(4, Point3F(30, 40, 0));
+   BufferStream body;
+   body.writeU32(1);
+   writeMob(body, 510, 5, units(90, 2), 4);
+   deliver(body);
+   auto* mob = dynamic_cast<MobSquad*>(match->getSquad(510));
+   ASSERT_TRUE(mob);
+   ASSERT_EQ(2u, mob->getUnits().size());
+   for (const Unit* unit : mob->getUnits())
+      EXPECT_FLOAT_EQ(45.0f, unit->getHitPoints());
+}
+
 TEST_F(MatchSpawnsTest, MissionMobsNeedTheirActionPointAndTheRightPart)
 {
    UnitType::clearRegistry();
