@@ -13,8 +13,9 @@ ImageMagick's import at each step, checking each shot by its pixels:
 3. the match start window: both players' names in the name row (offer.png);
 4. play pressed: this client hosts the glade, whose ground shows its
    picture's colours, not black (glade.png);
-5. the player's wave and the rival's mob squads, the health bars over them
-   with Alt held (fight.png), until the stand-in has counted the last death
+5. the player's wave and the rival's mob squads met at the first death the
+   stand-in hears of: soldiers of both sides on the ground, with Alt held
+   the foe's red health bars over them (fight.png); the battle goes on until the stand-in has counted the last death
    of one side and sent who won and the combat resolution;
 6. the result window, its title the outcome for this player (result.png);
    its button clicked, the lobby again (back.png).
@@ -47,8 +48,8 @@ CHOSEN_ROW = (230 + 9 + 40, ONLINE_TOP[SIZE] + 27 + 9 + 16 + 8)
 # The start window's name row and its two players' columns, in its box.
 NAME_ROW, LOCAL_COLUMN, OPPONENT_COLUMN = 100, 140, 247
 NAME_ORANGE = colour("#ff9000")
-# The battle view's health bars: the player's green, the foe's red.
-OWN_BAR, FOE_BAR = (74, 189, 43), (235, 64, 64)
+# The foe's health bars (the battle view's hostile red).
+FOE_BAR = (235, 64, 64)
 PANEL = (24, 20, 16)
 TITLE = (255, 232, 160)
 PHRASES = {"victory": "Victory", "defeat": "Defeat"}
@@ -116,16 +117,14 @@ def player(root, session, limit, stop):
     shots.take("glade")
     if not told("check squads"):
         return
-    # The bars show while Alt is held; the shot is taken once the sides
-    # have met (the first death) and again until the bars of both show.
+    # The sides have met once the stand-in hears of the first death; the
+    # player holds Alt (the health bars) while the fight is shot.
     while not stop.is_set() and not server_said(logs, r"^UNITKILLED "):
         time.sleep(0.1)
     x.hold("Alt_L")
     try:
-        for _ in range(20):
-            if stop.is_set() or bars_shown(read_png(shots.take("fight"))):
-                break
-            if server_said(logs, r"^MATCHPHASE won"):
+        for _ in range(10):
+            if bars_shown(read_png(shots.take("fight"))) or server_said(logs, r"^MATCHPHASE won"):
                 break
     finally:
         x.hold("Alt_L", down=False)
@@ -133,8 +132,10 @@ def player(root, session, limit, stop):
     if not line:
         return
     shots.take("result")
-    if pointer.click(middle(numbers(line)[-4:]), locked=False) and told("check lobby again"):
+    # The battle keeps the mouse locked to its window.
+    if pointer.click(middle(numbers(line)[-4:])) and told("check lobby again"):
         shots.take("back")
+        pointer.cursor()                                   # the client may quit
 
 
 def count(rows, box, test):
@@ -144,17 +145,21 @@ def count(rows, box, test):
 
 
 def bars_shown(rows):
-    """Both sides' health bars: runs of the player's green and of the foe's
-    red, each 6 pixels long at least."""
-    found = {OWN_BAR: 0, FOE_BAR: 0}
-    for row in rows:
-        for bar in found:
-            run = 0
-            for pixel in row:
-                run = run + 1 if near(pixel, bar, 30) else 0
-                if run == 6:
-                    found[bar] += 1
-    return all(found.values())
+    """The health bars Alt shows over the soldiers: the foe's red."""
+    return count(rows, (0, 0, SIZE[0], SIZE[1]), lambda p: near(p, FOE_BAR, 20)) >= 20
+
+
+def soldiers_shown(rows, cursor):
+    """The soldiers of both sides where they fight: the pale pixels of their
+    bodies on the ground, away from the cursor, in two groups at least (the
+    shot's halves left and right of their middle, or above and below it)."""
+    pale = [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row)
+            if min(p[:3]) > 150 and abs(x - cursor[0]) + abs(y - cursor[1]) > 40]
+    if len(pale) < 20:
+        return False
+    middle = [sorted(c)[len(c) // 2] for c in zip(*pale)]
+    return any(sum(1 for p in pale if p[axis] < middle[axis] - 2) >= 5 and
+               sum(1 for p in pale if p[axis] > middle[axis] + 2) >= 5 for axis in (0, 1))
 
 
 def check_lobby(rows, name):
@@ -232,8 +237,12 @@ def run(root, client, size, limit):
     problems += check_lobby(shot("lobby"), "lobby") + check_lobby(shot("back"), "back")
     problems += check_offer(shot("offer"), numbers(offer)[:4])
     problems += check_glade(shot("glade"))
+    cursor = numbers([line for line in read(session.console).splitlines()
+                      if line.startswith("cursor report")][-1])[1:3]
+    if not soldiers_shown(shot("fight"), cursor):
+        problems.append("fight: no soldiers of both sides in the shot")
     if not bars_shown(shot("fight")):
-        problems.append("fight: the bars of both sides do not show")
+        problems.append("fight: no health bars with Alt held")
     problems += check_result(shot("result"), outcome)
     return problems
 

@@ -294,9 +294,11 @@ def skirmish():
         "unit_type": {"stats": (10.0, 100.0, 40.0, 1600.0, 150.0, 100.0, 2.0, 0.0, 0.0, 0.0,
                                 500.0, 7.0)},
         "upgrades": [],
+        # West of the glade's middle wall (x -10 to 10), with a clear line
+        # between them, where the battle's camera first looks.
         "action_points": [
-            {"ap_type": 2, "ap_id": SKIRMISH_SPAWN, "x": 0.0, "y": 20.0, "player": 1},
-            {"ap_type": 0, "ap_id": SKIRMISH_RIVAL_CAMP, "x": 0.0, "y": 50.0}],
+            {"ap_type": 2, "ap_id": SKIRMISH_SPAWN, "x": -30.0, "y": 10.0, "player": 1},
+            {"ap_type": 0, "ap_id": SKIRMISH_RIVAL_CAMP, "x": -30.0, "y": 50.0}],
         "mobs": [{"ap": SKIRMISH_RIVAL_CAMP, "type": 1,
                   "orders": [("aggressive", SKIRMISH_SPAWN)]}] * 2,
         "script": [

@@ -10,7 +10,8 @@
 //   check battle                      the battle view holds the canvas
 //   check squads OWN MOBS             the units of both sides, hosted here
 //   check result TITLE | X Y W H      the result window and its button
-//   check lobby again                 back in the lobby after the button
+//   check lobby again                 back in the lobby after the button;
+//                                     the client quits at the next F8
 
 exec("./steps.cs");
 exec("./cursorReport.cs");
@@ -76,11 +77,15 @@ function runShResult()
    stepWait("screenShows(GUI_Lobby)", "runShLobbyAgain");
 }
 
+// The client quits once the test has shot the lobby and asks where the
+// cursor is (F8).
 function runShLobbyAgain()
 {
    echo("check lobby again");
-   quit();
+   $RunSh::Asked = $CursorReport::Asked;
+   stepWait("$CursorReport::Asked > $RunSh::Asked", "quit");
 }
 
 stepWait("screenShows(GUI_Mainmenu)", "runShTitle");
+
 
