@@ -133,6 +133,7 @@ TEST_F(UnitTypes, ABattleTypeAfterTheLobbysScriptsIsASoldier)
    Con::evaluate(heroScripts.c_str());
    Con::evaluate("$made = \"\"; function copySoldierDataBlock(%name) { $made = %name; }");
    UnitType* type = makeUnitType(42);
+   UnitType::registerType(type); // the registry's end deletes it
    call(type, "createUnitDataBlock");
    EXPECT_STREQ("UnitDataBlock42", Con::getVariable("$made"));
 }
