@@ -138,6 +138,17 @@ def checks_of(console):
             if line.startswith("check ")]
 
 
+def fail_unless_in_order(checks, wanted, logs):
+    """Fails, showing the logs, unless the check lines hold lines starting
+    with each of wanted, in that order, and none that gave up."""
+    at = 0
+    for check in checks:
+        if at < len(wanted) and check.startswith(wanted[at]):
+            at += 1
+    if at < len(wanted) or any("gave up" in check for check in checks):
+        fail("the mod logged %s; missing from %r on" % (checks, wanted[at:] or "-"), *logs)
+
+
 def told(console, prefix, stop):
     """The last check line of the mod that starts with prefix, once there is
     one; None when the run stopped first."""

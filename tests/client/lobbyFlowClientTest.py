@@ -31,9 +31,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
-from launchClientTest import check_nothing_left, fail, read  # noqa: E402
+from launchClientTest import check_nothing_left, read  # noqa: E402
 from lobbyClientTest import PASSWORD, USER, ClientRun, Pointer, test_both_sizes  # noqa: E402
-from lobbyClientTest import checks_of, told as told_line  # noqa: E402
+from lobbyClientTest import checks_of, fail_unless_in_order, told as told_line  # noqa: E402
 
 SIZE = (800, 600)
 CHAT_LINE = "hello islands"
@@ -130,12 +130,7 @@ def run(root, client, size, limit):
               "check refuse", "check refused island 1 login 1", "check logoff 1",
               "check title again 1", "check pointer free 1", "check lobby 2", "check world",
               "check logoff 2", "check title again 2", "check pointer free 2"]
-    at = 0
-    for check in checks:
-        if at < len(wanted) and check.startswith(wanted[at]):
-            at += 1
-    if at < len(wanted) or any("gave up" in check for check in checks):
-        fail("the mod logged %s; missing from %r on" % (checks, wanted[at:] or "-"), *every_log)
+    fail_unless_in_order(checks, wanted, every_log)
     tabs = [int(re.search(r" tabs (\d+)", check).group(1)) for check in checks
             if check.startswith("check lobby ")]
     if len(tabs) != 2 or tabs[0] != tabs[1]:

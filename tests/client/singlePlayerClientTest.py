@@ -9,7 +9,7 @@ default sun takes its place) and turns the camera down to the squads: the
 screen is shot with ImageMagick's import (ground.png); the ground's pixels
 must show its picture's brown (120 100 90), and no pixel but the cursor's
 be black (unlit shapes draw black). Then the stand-in sends that
-player 1 won: the result window shows; the mouse, through the X server,
+player 1 won: the result window shows, its title the victory; the mouse, through the X server,
 clicks its button, and the lobby follows. The mod's "check " lines must
 equal the expected ones.
 KEEP_SINGLE_PLAYER_ROOT=1 keeps the folder of the run.
@@ -40,7 +40,7 @@ EXPECTED = [
     "check bolt exploded 1",
     "check default sun 1",
     "check scene lit True",
-    "check result window The battle is over | Back to the lobby",
+    "check result window Victory | Back to the lobby",
     "check result victory Victory",
     "check result defeat Defeat",
     "check result retreat Retreat",

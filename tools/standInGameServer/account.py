@@ -7,8 +7,9 @@ DemoAccounts.login(body) gives the frames that answer a login,
 DemoAccounts.answer(type, body) those that answer one of the client's
 requests (the world maps, the medals, a battle, an account registration,
 the army's requests, the quest list, a player's information), or none. A request for a battle is answered at once
-with one against the stand-in player "Rival", one for a mission with the
-mission on the glade; matchplayer.py plays either to its end (the client's
+with a skirmish against the stand-in player "Rival" (its army mob squads
+the match spawns), one for a mission with the mission on the glade;
+matchplayer.py plays either to its end (the client's
 acceptance is answered by the server's, its data request by the match data;
 gameserver.py hands the match-state parts to DemoAccounts.match)."""
 
@@ -241,12 +242,13 @@ class DemoAccounts:
     def offer_match(self, mission):
         """A match of matchplayer.py with this account its player 1 and
         host: the mission on the glade when a mission was asked for, else a
-        battle against the stand-in "Rival" (whose side has no client; the
-        start window shows both)."""
+        skirmish against the stand-in "Rival", whose side has no client: its
+        army comes as mob squads, and the battle ends when either side has
+        lost its last unit (the start window shows both players)."""
         me = {"id": USER_ID, "name": self.name, "race": COVENANT, "rating": RATING}
         rival = {"id": USER_ID + 1, "name": "Rival", "race": 1, "rating": 1180}
         description = dict(matchplayer.MISSION, players=[me]) if mission else \
-            dict(matchplayer.pvp(2), players=[me, rival])
+            dict(matchplayer.skirmish(), players=[me, rival])
         self.match = matchplayer.MatchPlayer(dict(description, clients=[USER_ID]),
                                              seed=self.seed)
         self.match.enter("offered")

@@ -6,8 +6,8 @@ A description is data: the match's players (and, under "clients", those
 of them whose client connections it serves; all by default), its action
 points, the squads and mob squads it spawns, its objectives, the wave counts
 of its data and a script, a list of steps. Each step names a phase, what it waits for and the
-updates it sends once that has arrived. MISSION and pvp(n) are the two
-descriptions shipped here.
+updates it sends once that has arrived. MISSION, pvp(n) and skirmish() are
+the descriptions shipped here.
 
     player = MatchPlayer(MISSION, seed=7)
     out = player.start()               # [(player id, frame bytes), ...]
@@ -294,6 +294,45 @@ def pvp(count, paced=False):
     }
 
 
+SKIRMISH_SPAWN, SKIRMISH_RIVAL_CAMP = 1, 2
+
+
+def skirmish():
+    """A battle of two players of which only player 1 has a client: player
+    1's wave lands at its spawn; player 2's army comes as mob squads at its
+    camp, sent against player 1's spawn (aggressive orders). Once either side
+    has lost its last unit, the player of the side left has won."""
+    return {
+        "mission": False,
+        "map": "glade",
+        "players": [{"id": 1, "name": "Player1", "race": 3}, {"id": 2, "name": "Player2", "race": 1}],
+        "host": 1,
+        "clients": [1],
+        "mob_player": 2,            # whose army the mob squads are
+        "waves": (5, 10, 15),
+        "squad_units": 4,
+        "mob_units": 3,
+        # soldiers that walk and strike as the army's pikemen do
+        "unit_types": [{"stats": (10.0, 100.0, 40.0, 1600.0, 150.0, 100.0, 2.0, 0.0, 0.0, 0.0,
+                                500.0, 7.0)}],
+        "upgrades": [],
+        # West of the glade's middle wall (x -10 to 10), with a clear line
+        # between them, where the battle's camera first looks.
+        "action_points": [
+            {"ap_type": 2, "ap_id": SKIRMISH_SPAWN, "x": -30.0, "y": 10.0, "player": 1},
+            {"ap_type": 0, "ap_id": SKIRMISH_RIVAL_CAMP, "x": -30.0, "y": 50.0}],
+        "mobs": [{"ap": SKIRMISH_RIVAL_CAMP, "type": 1,
+                  "orders": [("aggressive", SKIRMISH_SPAWN)]}] * 2,
+        "script": [
+            {"phase": "running", "await": ("ready",),
+             "send": [("action_points",), ("match_ready",), ("match_start",), ("waves",),
+                      ("mobs",)]},
+            {"phase": "won", "await": ("last_death",), "send": [("player_won",)]},
+            {"phase": "resolution", "await": None, "send": [("combat_resolution",)]},
+        ],
+    }
+
+
 # --- the player ----------------------------------------------------------------------
 
 class MatchPlayer:
@@ -313,6 +352,7 @@ class MatchPlayer:
         self.pool = []
         self.assigned = []
         self.own_squads = {}       # squad id -> owner
+        self.own_units = {}        # unit id -> the players' squad id
         self.mob_units = {}        # unit id -> mob squad id
         self.killed = set()
         self.winner = None
@@ -484,7 +524,34 @@ class MatchPlayer:
                     unit, fields["killersquad"])
             self.killed.add(unit)
             return True if self.killed == set(self.mob_units) else None
+        if what == "last_death":
+            if kind != 12 or fields["cause"] == 0:
+                return False
+            return True if peek else self.check_death(fields)
         raise ValueError("no such wait: %r" % (what,))
+
+    def check_death(self, fields):
+        """A death of a unit of either side (the players' squads or the
+        mobs'); once a side has none left, the winner is the player of the
+        other side."""
+        unit = fields["unit"]
+        squad = self.own_units.get(unit, self.mob_units.get(unit))
+        if squad is None:
+            return "unit %d is of neither side" % unit
+        if unit in self.killed:
+            return "unit %d killed twice" % unit
+        if fields["squad"] != squad:
+            return "unit %d is not of squad %d" % (unit, fields["squad"])
+        self.killed.add(unit)
+        if set(self.mob_units) <= self.killed:
+            self.winner = next(self.own_squads[squad] for unit, squad in self.own_units.items()
+                               if unit not in self.killed)
+        elif set(self.own_units) <= self.killed:
+            self.winner = self.description["mob_player"]
+        else:
+            return None
+        self.note("MATCHNOTE the last of a side died: player %d won" % self.winner)
+        return True
 
     def check_assembly(self, fields):
         """One pair per unit placed: a pool entry's id repeats for each of
@@ -567,6 +634,7 @@ class MatchPlayer:
             squad_id = self.fresh_id()
             self.own_squads[squad_id] = pid
             units = [(self.fresh_id(), 1) for _ in range(self.description["squad_units"])]
+            self.own_units.update((unit, squad_id) for unit, _ in units)
             squads.append(spawned_squad(squad_id, pid, 1, units))
         return update(7, u32(spawn) + i32(len(squads)) + b"".join(squads))
 

@@ -1,5 +1,5 @@
 """The match played over real connections: gameserver.py --account plays
-the mission it offers (a client's match request, acceptance and data
+the skirmish and the mission it offers (a client's match request, acceptance and data
 request are answered, its match-state parts drive the mission, and the
 control channel tells the phase); matchplayer.MatchServer serves the three
 clients of one battle."""
@@ -89,6 +89,7 @@ def login_body(user="tester", password="secret"):
 
 class AccountMatchTest(unittest.TestCase):
     def test_the_offered_battle_is_played(self):
+        """A skirmish against the rival's mob squads, to its last death."""
         server = Server("--account")
         self.addCleanup(server.close)
         server.send(1, login_body())
@@ -104,15 +105,23 @@ class AccountMatchTest(unittest.TestCase):
         server.read_type(9)
         server.send(23, wire.u32(16))
         server.wait(lambda line: line == "MATCHPHASE running")
-        self.assertEqual(server.command("match"), "OK running awaiting=report-13")
-        server.send(23, wire.u32(13) + wire.u32(matchplayer.PVP_VICTORY) + wire.u32(1))
-        self.assertIn("cut short", server.wait(lambda line: line.startswith("MATCHERROR")))
-        server.send(23, wire.u32(13) + wire.u32(matchplayer.PVP_VICTORY) + wire.u32(2) +
-                    wire.u32(7))
-        updates = [server.read_type(24) for _ in range(8)]    # 4 points, 18, 22, 7, 31
+        self.assertEqual(server.command("match"), "OK running awaiting=last_death")
+        updates = [server.read_type(24) for _ in range(7)]    # 2 points, 18, 22, 7, 1, 1
         self.assertEqual([struct.unpack(">I", body[:4])[0] for body in updates],
-                         [0] * 4 + [18, 22, 7, 31])
-        self.assertEqual(server.read_type(24), wire.u32(15) + wire.u32(1))
+                         [0, 0, 18, 22, 7, 1, 1])
+        # The wave's squads: (squad id, owner, type, ..., units); one squad
+        # of four units for the player's side.
+        wave = wire.Reader(updates[4][4:])
+        wave.u32(), wave.u32()
+        squad, owner, _ = wave.u32(), wave.u32(), wave.u32()
+        wave.take(8)                                          # no abilities, no modifiers
+        pairs = [(wave.u32(), wave.u32()) for _ in range(wave.u32())]
+        units = [unit for unit, _ in pairs]
+        self.assertEqual((owner, len(units)), (1, 4))
+        for unit in units:
+            server.send(23, wire.u32(12) + wire.u32(1) + wire.u32(unit) + wire.u32(squad) +
+                        wire.f32(0.0) + wire.f32(0.0) + wire.u32(5) + wire.u32(6))
+        self.assertEqual(server.read_type(24), wire.u32(15) + wire.u32(2))
         server.wait(lambda line: line == "MATCHPHASE resolution")
 
     def test_the_offered_mission_is_played(self):

@@ -319,5 +319,50 @@ class MatchServerPortsTest(unittest.TestCase):
         self.assertIn("REFUSED", " ".join(lines))
 
 
+class SkirmishTest(unittest.TestCase):
+    """The player's wave against the rival's mob squads, to the last death
+    of either side."""
+
+    def started(self):
+        player = mp.MatchPlayer(mp.skirmish(), seed=3)
+        self.assertEqual(sorted({pid for pid, _ in player.start()}), [1])
+        self.assertEqual(kinds(player.receive(1, part(16))), [0, 0, 18, 22, 7, 1, 1])
+        self.assertEqual(len(player.mob_units), 2 * mp.skirmish()["mob_units"])
+        return player
+
+    def kill(self, player, unit):
+        squad = player.own_units.get(unit, player.mob_units.get(unit))
+        return player.receive(1, part(12, 1, unit, squad, 1.0, 1.0, 5, 6))
+
+    def test_the_side_left_wins(self):
+        for fallen, winner in (("mob_units", 1), ("own_units", 2)):
+            with self.subTest(fallen=fallen):
+                player = self.started()
+                units = sorted(getattr(player, fallen))
+                other = min(player.own_units if fallen == "mob_units" else player.mob_units)
+                self.assertEqual(self.kill(player, other), [])
+                for unit in units[:-1]:
+                    self.assertEqual(self.kill(player, unit), [])
+                self.assertEqual(player.phase, "running")
+                out = self.kill(player, units[-1])
+                self.assertEqual(kinds(out), [15, 20])
+                self.assertEqual(out[0][1][11:15], u32(winner))
+                self.assertEqual(player.phase, "resolution")
+
+    def test_deaths_count_once_and_only_of_either_side(self):
+        player = self.started()
+        unit = min(player.mob_units)
+        refused = [(part(12, 1, 424242, 1, 0.0, 0.0, 5, 6), "unit 424242 is of neither side"),
+                   (part(12, 1, unit, 1, 0.0, 0.0, 5, 6), "unit %d is not of squad 1" % unit)]
+        for body, error in refused:
+            with self.subTest(error=error):
+                self.assertEqual(player.receive(1, body), [])
+                self.assertIn(error, player.events[-1])
+        self.kill(player, unit)
+        self.kill(player, unit)
+        self.assertIn("killed twice", player.events[-1])
+        self.assertEqual(player.phase, "running")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -7,6 +7,9 @@
 
 #include "../../core/consoleCapture.h"
 
+#include <fstream>
+#include <iterator>
+
 using Thaumarchs::UnitType;
 using namespace records;
 
@@ -117,6 +120,22 @@ TEST_F(UnitTypes, DataBlocksAreMadeForEveryTypeInIdOrder)
                  "   $made = $made SPC %this.getUnitId(); }");
    Con::evaluate("UnitPool::createDataBlocks();");
    EXPECT_STREQ("squad 10 20 30", Con::getVariable("$made"));
+}
+
+// The hero screens and the battle share the data root's one definition of
+// the method: once the lobby has run its hero scripts, a battle's type (of
+// no hero model) still becomes a copy of the battle soldier.
+TEST_F(UnitTypes, ABattleTypeAfterTheLobbysScriptsIsASoldier)
+{
+   std::ifstream file(std::string(THAUM_DATA) + "/vexa/server/scripts/avatars/base.cs");
+   const std::string heroScripts{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+   ASSERT_FALSE(heroScripts.empty());
+   Con::evaluate(heroScripts.c_str());
+   Con::evaluate("$made = \"\"; function copySoldierDataBlock(%name) { $made = %name; }");
+   UnitType* type = makeUnitType(42);
+   UnitType::registerType(type); // the registry's end deletes it
+   call(type, "createUnitDataBlock");
+   EXPECT_STREQ("UnitDataBlock42", Con::getVariable("$made"));
 }
 
 TEST_F(UnitTypes, LeaderSoundAndSpecialSpawns)

@@ -52,10 +52,9 @@ function copySoldierDataBlock(%name)
    return isObject(%name);
 }
 
-function UnitType::createUnitDataBlock(%this)
-{
-   copySoldierDataBlock(%this.getDatablockPrefix() @ "UnitDataBlock" @ %this.getUnitId());
-}
+// A unit type's datablock: the method the hero screens define serves the
+// battle's types too (a type of no hero model is a copy of the soldier's).
+exec("vexa/server/scripts/avatars/base.cs");
 
 // A unit template's: (shape, datablock name, second text, box, scale).
 function createUnitDataBlock(%shape, %name, %text, %box, %scale)

@@ -433,8 +433,9 @@ protected:
    virtual void handlePlayerSurrenderedMessage(MatchUpdateMessage& message);
 
    // A battle's end with its outcome: the results screen
-   // ("loadCombatResolutionGui"), endMatch, then the end music of
-   // playEndMusic; it stops where a script deleted the match.
+   // ("loadCombatResolutionGui" with "victory", "defeat" or "retreat"),
+   // endMatch, then the end music of playEndMusic; it stops where a script
+   // deleted the match.
    void showResultsAndEnd(S32 music);
 
 private:

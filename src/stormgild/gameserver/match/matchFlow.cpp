@@ -345,10 +345,14 @@ void Match::handleOutcome(MatchUpdateMessage& message)
    showResultsAndEnd(music);
 }
 
+// The results screen is told the local player's outcome, in the words of
+// the end music (victory, defeat, retreat), so that its title says it.
 void Match::showResultsAndEnd(S32 music)
 {
+   static const char* const outcome[] = {"victory", "defeat", "retreat"};
    SimObjectPtr<Match> alive(this);
-   callScriptFunction("loadCombatResolutionGui");
+   callScriptFunction("loadCombatResolutionGui",
+                      {music >= 0 && music < S32(std::size(outcome)) ? outcome[music] : ""});
    if (!alive)
       return;
    endMatch();

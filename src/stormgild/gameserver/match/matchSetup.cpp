@@ -119,11 +119,16 @@ void Match::takePatrias(MatchDataMessage& data)
    }
 }
 
+// The match's types take the registry over: the lobby's figures (the hero,
+// the island's players) enter display types under the same small ids, and
+// an id taken would keep the match's type out, leaving its units without a
+// datablock once the figure goes.
 void Match::takeUnitTypes(MatchDataMessage& data)
 {
    replaceOwned(mUnitTypes, data.mUnitTypes.take());
    if (!mUnitTypes || mUnitTypes->empty())
       throw Exception("Invalid unit type information in match data");
+   UnitType::clearRegistry();
    for (SimObject* object : *mUnitTypes.getObject())
       UnitType::registerType(dynamic_cast<UnitType*>(object));
 }

@@ -251,8 +251,8 @@ MobSquad* finishMobSquad(MobSquad* squad, const SpawnedMobSquad& record, ActionP
    return self;
 }
 
-// The common end of a mob squad with mobs: modifiers, abilities, commander
-// and team. False when a script deleted the squad.
+// The common end of a mob squad with mobs: modifiers, abilities, commander,
+// team and the stats shared out. False when a script deleted the squad.
 bool armMobSquad(MobSquad* squad, const SpawnedSquad& record, S32 team)
 {
    SimObjectPtr<MobSquad> self(squad);
@@ -264,6 +264,9 @@ bool armMobSquad(MobSquad* squad, const SpawnedSquad& record, S32 team)
       return false;
    squad->setCommander(squad->getUnits().front());
    squad->setRememberedTeam(team);
+   // The stats were taken before the mobs existed: they reach them now
+   // (hit points, damage, speed), or the mobs would stand without any.
+   squad->getStats().recalculate();
    return true;
 }
 

@@ -128,6 +128,26 @@ TEST_F(MatchSetup, TakesTheDataOver)
 
 // Items, modifiers and abilities find each other through the match: the
 // aura modifier knows it is spread, the ability's modifier is resolved.
+// A display type of the lobby's (a figure on the island) entered under one
+// of the match's ids gives way to the match's type.
+TEST_F(MatchSetup, TheMatchsUnitTypesReplaceTheLobbysFigures)
+{
+   auto* figure = new UnitType;
+   figure->setUnitId(42);
+   figure->setDatablockPrefix("IslandUnit");
+   ASSERT_TRUE(figure->registerObject());
+   SimObjectPtr<UnitType> held(figure);
+   ASSERT_TRUE(UnitType::registerType(figure));
+   Match& match = makeMatch();
+   auto message = data();
+   match.setup(*message);
+   UnitType* type = UnitType::findById(42);
+   ASSERT_NE(nullptr, type);
+   EXPECT_EQ(match.mUnitTypes.getObject(), type->getGroup());
+   EXPECT_NE("IslandUnit", type->getDatablockPrefix());
+   EXPECT_EQ(nullptr, held.getObject());
+}
+
 TEST_F(MatchSetup, LookupsOfTheData)
 {
    Match& match = makeMatch();
@@ -454,13 +474,13 @@ std::unique_ptr<MatchUpdateMessage> update(const char* fixture)
 }
 } // namespace
 
-// A surrender, a win or a disconnect ends the match; the music tells the
-// local player's outcome. A disconnect that does not end the match only
+// A surrender, a win or a disconnect ends the match; the results screen
+// and the music tell the local player's outcome. A disconnect that does not end the match only
 // tells the scripts the opponent left.
 TEST_F(MatchSetup, OutcomesEndTheMatchWithTheirMusic)
 {
    Con::evaluate(R"(
-      function loadCombatResolutionGui() { $log = $log @ "results "; }
+      function loadCombatResolutionGui(%outcome) { $log = $log @ "results " @ %outcome @ " "; }
       function disableClientLogic() { $log = $log @ "disable "; }
       function endGameDisconnect2() { $log = $log @ "disconnect "; }
       function opponentDisconnect() { $log = $log @ "opponentLeft "; })");
@@ -472,11 +492,11 @@ TEST_F(MatchSetup, OutcomesEndTheMatchWithTheirMusic)
       const char* music; // the error line naming it, or none
    };
    const Case cases[] = {
-      {"mu14_surrendered", 2, "results disable disconnect ", "PLAYING MUSIC: 1"},
-      {"mu14_surrendered", 1, "results disable disconnect ", "PLAYING MUSIC: 0"},
-      {"mu15_won", 3, "results disable disconnect ", "PLAYING MUSIC: 0"},
-      {"mu15_won", 1, "results disable disconnect ", "PLAYING MUSIC: 1"},
-      {"mu16_disconnected_over", 1, "results disable disconnect ", "PLAYING MUSIC: 2"},
+      {"mu14_surrendered", 2, "results defeat disable disconnect ", "PLAYING MUSIC: 1"},
+      {"mu14_surrendered", 1, "results victory disable disconnect ", "PLAYING MUSIC: 0"},
+      {"mu15_won", 3, "results victory disable disconnect ", "PLAYING MUSIC: 0"},
+      {"mu15_won", 1, "results defeat disable disconnect ", "PLAYING MUSIC: 1"},
+      {"mu16_disconnected_over", 1, "results retreat disable disconnect ", "PLAYING MUSIC: 2"},
       {"mu16_disconnected", 1, "disable disconnect opponentLeft ", nullptr},
    };
    for (const Case& c : cases)

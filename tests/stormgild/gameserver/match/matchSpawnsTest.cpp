@@ -417,7 +417,7 @@ TEST_F(MatchSpawnsTest, AScriptThatDeletesTheSquadOrTheMatchLeavesNothingDanglin
 
 // --- mobs -----------------------------------------------------------------------------------------------
 
-TEST_F(MatchSpawnsTest, AMobSquadRunsTheAiScriptOfItsTypesFirstWordOnlyForAPlainName)
+TEST_F(MatchSpawnsTest, AMobSquadRunsTheAiScriptOfItsTypesFirstWordOnlyForAPlainNameAndSharesItsStats)
 {
    const struct
    {
@@ -431,6 +431,7 @@ TEST_F(MatchSpawnsTest, AMobSquadRunsTheAiScriptOfItsTypesFirstWordOnlyForAPlain
    for (const auto& c : cases)
       EXPECT_EQ(c.script, mobScriptName(c.name)) << c.name;
 
+   UnitType::findById(5)->setHitPoints(90.0f);
    location(4, Point3F(30, 40, 0));
    BufferStream body;
    body.writeU32(1);
@@ -438,6 +439,10 @@ TEST_F(MatchSpawnsTest, AMobSquadRunsTheAiScriptOfItsTypesFirstWordOnlyForAPlain
    deliver(body);
    auto* mob = dynamic_cast<MobSquad*>(match->getSquad(500));
    ASSERT_TRUE(mob);
+   // The type's stats reach the mobs, shared out among them.
+   ASSERT_EQ(2u, mob->getUnits().size());
+   for (const Unit* unit : mob->getUnits())
+      EXPECT_FLOAT_EQ(45.0f, unit->getHitPoints());
    EXPECT_EQ("Wolf", mob->getScriptName());
    EXPECT_EQ("Wolf", eval("return $aiRan;"));
    EXPECT_EQ(10, mob->getPlayerId()) << "the mob team plus 1";

@@ -33,7 +33,7 @@ namespace
 constexpr const char* kPvpMissionScripts = R"(
 $log = "";
 function Match::setOverviewMap(%this, %map) { if ($deleteAt $= "setup") %this.delete(); }
-function loadCombatResolutionGui() { $log = $log @ "results "; if ($deleteAt $= "results") $match.delete(); }
+function loadCombatResolutionGui(%outcome) { $log = $log @ "results " @ %outcome @ " "; if ($deleteAt $= "results") $match.delete(); }
 function disableClientLogic() { $log = $log @ "disable "; if ($deleteAt $= "disable") $match.delete(); }
 function endGameDisconnect2() { $log = $log @ "disconnect "; }
 function replicateFoliage() {}
@@ -351,10 +351,11 @@ TEST_F(PvpMission, MissionOutcomes)
    const std::string failed = "Pve Mission has failed! We may now init combat resolution!";
    const std::string completed = "Pve Mission is completed! We may now init combat resolution!";
    const Case cases[] = {
-      {"mu05_mission_failed", "", "results disable disconnect ", {failed, "PLAYING MUSIC: 1"}},
-      {"mu06_mission_completed", "", "results disable disconnect ", {completed, "PLAYING MUSIC: 0"}},
-      {"mu06_mission_completed", "results", "results ", {completed}},
-      {"mu05_mission_failed", "disable", "results disable ", {failed}},
+      {"mu05_mission_failed", "", "results defeat disable disconnect ", {failed, "PLAYING MUSIC: 1"}},
+      {"mu06_mission_completed", "", "results victory disable disconnect ",
+       {completed, "PLAYING MUSIC: 0"}},
+      {"mu06_mission_completed", "results", "results victory ", {completed}},
+      {"mu05_mission_failed", "disable", "results defeat disable ", {failed}},
       {"mu14_surrendered", "", "", {}},
    };
    for (const Case& c : cases)

@@ -49,14 +49,17 @@ function isPlainDataBlockName(%name)
 }
 
 // Defines the hero datablock of a unit type (see above) when it does not
-// exist yet; a type of another model, or a prefix that cannot be part of
-// a name, defines nothing.
+// exist yet; a prefix that cannot be part of a name defines nothing. A type
+// of another model is a battle's: it looks like the battle soldier
+// (copySoldierDataBlock, vexa/data/battle/squads.cs). This is the one
+// definition of the method, which the lobby and the battle share: the
+// battle's scripts run this file too.
 function UnitType::createUnitDataBlock(%this)
 {
+   %name = %this.getDatablockPrefix() @ "UnitDataBlock" @ %this.getUnitId();
    %base = heroDataOfModel(%this.getUnitModel());
    if (%base $= "")
-      return;
-   %name = %this.getDatablockPrefix() @ "UnitDataBlock" @ %this.getUnitId();
+      return copySoldierDataBlock(%name);
    if (!isPlainDataBlockName(%name))
    {
       warn("No hero datablock for the unit type named \"" @ %name @ "\"");

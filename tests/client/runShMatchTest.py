@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""A whole battle as ./run.sh gives it: the real client started the way
+./run.sh starts it (tools/launchClient.py with the stand-in servers, the
+game server's demonstration account) on a data root laid out with the
+generators ./run.sh runs, on a private Xvfb screen of 1024 x 768. The test
+mod runshtest only tells what shows and where its controls lie; the test
+clicks and types through the X server and shoots the whole screen with
+ImageMagick's import at each step, checking each shot by its pixels:
+
+1. logged in: the lobby's top bar across the width (lobby.png);
+2. a player of the online list chosen and the battle button clicked: the
+   stand-in sees the request (asked.png shows the chosen row);
+3. the match start window: both players' names in the name row (offer.png);
+4. play pressed: this client hosts the glade, whose ground shows its
+   picture's colours, not black (glade.png);
+5. the player's wave and the rival's mob squads met at the first death the
+   stand-in hears of: soldiers of both sides on the ground, with Alt held
+   the foe's red health bars over them (fight.png); the battle goes on until the stand-in has counted the last death
+   of one side and sent who won and the combat resolution;
+6. the result window, its title the outcome for this player (result.png);
+   its button clicked, the lobby again (back.png).
+
+KEEP_RUNSH_MATCH_ROOT=1 keeps the folder of the run.
+Usage: runShMatchTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
+import os
+import re
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(SOURCE, "tools"))
+from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E402
+from lobbyClientTest import (ONLINE_TOP, ClientRun, Pointer, colour, fail_unless_in_order,  # noqa: E402
+                             near, test_both_sizes, told as told_line, type_login)
+from shotPixels import png_complete, read_png  # noqa: E402
+import makeLobbyArt  # noqa: E402
+
+SIZE = (1024, 768)
+# The generators ./run.sh lays its data root out with.
+TOOLS = ("makeSounds.py", "makeUnitResources.py", "makeSoldier.py", "makeLightingImages.py",
+         "makeBattleProps.py", "makeGladePaths.py", "makeProjectileShapes.py",
+         "makeIslandShapes.py", "makeHeroShapes.py", "makeArt.py")
+# The online list's second row (the demonstration chat's "Ysolde").
+CHOSEN_ROW = (230 + 9 + 40, ONLINE_TOP[SIZE] + 27 + 9 + 16 + 8)
+# The start window's name row and its two players' columns, in its box.
+NAME_ROW, LOCAL_COLUMN, OPPONENT_COLUMN = 100, 140, 247
+NAME_ORANGE = colour("#ff9000")
+# The foe's health bars (the battle view's hostile red).
+FOE_BAR = (235, 64, 64)
+PANEL = (24, 20, 16)
+TITLE = (255, 232, 160)
+PHRASES = {"victory": "Victory", "defeat": "Defeat"}
+
+
+def numbers(line):
+    return [int(float(word)) for word in line.split() if re.fullmatch(r"-?\d+(\.\d+)?", word)]
+
+
+class Shots:
+    """Whole-screen shots of the run's X display, by import."""
+
+    def __init__(self, folder, limit):
+        self.folder, self.limit = folder, limit
+
+    def take(self, name):
+        path = os.path.join(self.folder, name + ".png")
+        partial = path + ".part.png"
+        subprocess.run(["import", "-display", os.environ["DISPLAY"], "-window", "root",
+                        "PNG24:" + partial], check=True, timeout=self.limit.scaled(60))
+        os.rename(partial, path)
+        wait_for(lambda: png_complete(path), self.limit.scaled(30))
+        return path
+
+
+def server_said(logs, pattern):
+    return re.search(pattern, read(os.path.join(logs, "gameserver.log")), re.MULTILINE)
+
+
+def player(root, session, limit, stop):
+    """Logs in, asks for a battle, plays it and goes back to the lobby,
+    shooting each step."""
+    from xinput import XInput
+    x = XInput()
+    console, logs = session.console, os.path.join(root, "state", "logs")
+    shots = Shots(session.shots, limit)
+    pointer = Pointer(x, console, stop, SIZE)
+
+    def told(prefix):
+        return told_line(console, prefix, stop)
+
+    def middle(values):
+        left, top, width, height = values
+        return left + width // 2, top + height // 2
+
+    if not type_login(x, console, stop, SIZE) or not told("check lobby"):
+        return
+    shots.take("lobby")
+    if not pointer.click(CHOSEN_ROW):
+        return
+    line = told("check unranked")
+    if not line or not pointer.click(middle(numbers(line)[-4:])):
+        return
+    while not stop.is_set() and not server_said(logs, r"^FRAME [45] "):
+        time.sleep(0.1)
+    shots.take("asked")
+    line = told("check offer")
+    if not line:
+        return
+    shots.take("offer")
+    if not pointer.click(middle(numbers(line)[-4:])):
+        return
+    if not told("check battle"):
+        return
+    shots.take("glade")
+    if not told("check squads"):
+        return
+    # The sides have met once the stand-in hears of the first death; the
+    # player holds Alt (the health bars) while the fight is shot.
+    while not stop.is_set() and not server_said(logs, r"^UNITKILLED "):
+        time.sleep(0.1)
+    x.hold("Alt_L")
+    try:
+        for _ in range(10):
+            if bars_shown(read_png(shots.take("fight"))) or server_said(logs, r"^MATCHPHASE won"):
+                break
+    finally:
+        x.hold("Alt_L", down=False)
+    line = told("check result")
+    if not line:
+        return
+    shots.take("result")
+    # The battle keeps the mouse locked to its window.
+    if pointer.click(middle(numbers(line)[-4:])) and told("check lobby again"):
+        shots.take("back")
+        pointer.cursor()                                   # the client may quit
+
+
+def count(rows, box, test):
+    left, top, right, bottom = box
+    return sum(1 for y in range(max(top, 0), min(bottom, len(rows)))
+               for x in range(max(left, 0), min(right, len(rows[0]))) if test(rows[y][x]))
+
+
+def bars_shown(rows):
+    """The health bars Alt shows over the soldiers: the foe's red."""
+    return count(rows, (0, 0, SIZE[0], SIZE[1]), lambda p: near(p, FOE_BAR, 20)) >= 20
+
+
+def soldiers_shown(rows, cursor):
+    """The soldiers of both sides where they fight: the pale pixels of their
+    bodies on the ground, away from the cursor, in two groups at least (the
+    shot's halves left and right of their middle, or above and below it)."""
+    pale = [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row)
+            if min(p[:3]) > 150 and abs(x - cursor[0]) + abs(y - cursor[1]) > 40]
+    if len(pale) < 20:
+        return False
+    middle = [sorted(c)[len(c) // 2] for c in zip(*pale)]
+    return any(sum(1 for p in pale if p[axis] < middle[axis] - 2) >= 5 and
+               sum(1 for p in pale if p[axis] > middle[axis] + 2) >= 5 for axis in (0, 1))
+
+
+def check_lobby(rows, name):
+    bar = colour(makeLobbyArt.BAR)
+    missing = [x for x in range(0, SIZE[0], 4) if not near(rows[2][x], bar)]
+    return ["%s: no top bar at x %s" % (name, missing[:5])] if missing else []
+
+
+def check_offer(rows, box):
+    """Both names in the name row: the local player's and the opponent's
+    columns hold the name colour's orange."""
+    bx, by = box[:2]
+    problems = []
+    for who, left, right in (("player's", LOCAL_COLUMN, OPPONENT_COLUMN - 4),
+                             ("opponent's", OPPONENT_COLUMN, box[2] - 10)):
+        found = count(rows, (bx + left, by + NAME_ROW, bx + right, by + NAME_ROW + 15),
+                      lambda p: near(p, NAME_ORANGE, 50))
+        if found < 10:
+            problems.append("offer: the %s name shows %d orange pixels" % (who, found))
+    return problems
+
+
+def check_glade(rows):
+    """The ground below the horizon: most pixels lit in the glade's
+    earthen and grassy colours, few black ones."""
+    height, width = len(rows), len(rows[0])
+    box = (width // 10, height * 3 // 5, width * 9 // 10, height * 19 // 20)
+    total = (box[2] - box[0]) * (box[3] - box[1])
+    black = count(rows, box, lambda p: max(p[:3]) < 20)
+    ground = count(rows, box, lambda p: max(p[:3]) >= 40 and p[2] < max(p[0], p[1]))
+    if black > total // 20 or ground < total // 2:
+        return ["glade: %d of %d ground pixels black, %d in the ground's colours"
+                % (black, total, ground)]
+    return []
+
+
+def check_result(rows, outcome):
+    width, height = SIZE
+    left, top = (width - 420) // 2, (height - 200) // 2
+    problems = []
+    if count(rows, (left + 5, top + 5, left + 415, top + 20), lambda p: near(p, PANEL, 12)) < 3000:
+        problems.append("result: no panel in the middle")
+    if count(rows, (left + 10, top + 24, left + 410, top + 60), lambda p: near(p, TITLE, 40)) < 40:
+        problems.append("result: no title over the panel")
+    return problems
+
+
+def run(root, client, size, limit):
+    session = ClientRun(root, "runshtest", size, limit)
+    logs = os.path.join(root, "state", "logs")
+    every_log = session.every_log
+    session.play(client, player, (root, session, limit), 900)
+    checks = session.checks()
+    wanted = ["check title", "check lobby", "check unranked", "check offer", "check battle",
+              "check squads", "check result", "check lobby again"]
+    fail_unless_in_order(checks, wanted, every_log)
+    game_log = read(os.path.join(logs, "gameserver.log"))
+    won = re.search(r"^MATCHNOTE the last of a side died: player (\d+) won$", game_log, re.MULTILINE)
+    problems = []
+    for phase in ("running", "won", "resolution"):
+        if "MATCHPHASE %s\n" % phase not in game_log:
+            problems.append("the stand-in's match never reached %s" % phase)
+    if "MATCHERROR" in game_log or not won:
+        fail("the match went wrong", *every_log)
+    outcome = "victory" if won.group(1) == "1" else "defeat"
+    own, mobs = numbers(next(c for c in checks if c.startswith("check squads")))
+    if own < 1 or mobs < 1:
+        problems.append("the sides had %d and %d units" % (own, mobs))
+    title = next(c for c in checks if c.startswith("check result"))
+    if not title.startswith("check result %s |" % PHRASES[outcome]):
+        problems.append("the result window says %r after player %s won" % (title, won.group(1)))
+    check_nothing_left(root, "the run", every_log, limit.scaled(15))
+    shot = lambda name: read_png(os.path.join(session.shots, name + ".png"))
+    offer = next(c for c in checks if c.startswith("check offer"))
+    problems += check_lobby(shot("lobby"), "lobby") + check_lobby(shot("back"), "back")
+    problems += check_offer(shot("offer"), numbers(offer)[:4])
+    problems += check_glade(shot("glade"))
+    cursor = numbers([line for line in read(session.console).splitlines()
+                      if line.startswith("cursor report")][-1])[1:3]
+    if not soldiers_shown(shot("fight"), cursor):
+        problems.append("fight: no soldiers of both sides in the shot")
+    if not bars_shown(shot("fight")):
+        problems.append("fight: no health bars with Alt held")
+    problems += check_result(shot("result"), outcome)
+    return problems
+
+
+def main(client, dsoc):
+    test_both_sizes("runShMatchTest.", "runshtest", client, dsoc, run,
+                    "run.sh match ok: logged in, a battle asked for and offered with both "
+                    "names, the glade hosted, the wave and the mob squads fought under their "
+                    "bars to the last death, the outcome's result window, the lobby again",
+                    "KEEP_RUNSH_MATCH_ROOT", sizes=(SIZE,), tools=TOOLS)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))

@@ -1,0 +1,91 @@
+// Runs beside the game's own scripts when runShMatchTest.py starts the
+// client as ./run.sh does, with "-m:runshtest": it only tells the test what
+// shows and where the controls it clicks lie; the test shoots the screen
+// and clicks through the X server. Lines starting with "check " are read
+// by the test:
+//   check title                       the title screen (the test logs in)
+//   check lobby W H                   the lobby; the online list follows
+//   check unranked X Y W H            a player chosen: the battle button
+//   check offer X Y W H | PX PY PW PH the match start window's box and play
+//   check battle                      the battle view holds the canvas
+//   check squads OWN MOBS             the units of both sides, hosted here
+//   check result TITLE | X Y W H      the result window and its button
+//   check lobby again                 back in the lobby after the button;
+//                                     the client quits at the next F8
+
+exec("./steps.cs");
+exec("./cursorReport.cs");
+
+function runShTitle()
+{
+   echo("check title");
+   stepWait("screenShows(GUI_Lobby)", "runShLobby");
+}
+
+function runShLobby()
+{
+   echo("check lobby " @ Canvas.getExtent());
+   stepWait("GUI_L_UnrankedButton.isActive()", "runShUnranked");
+}
+
+function runShUnranked()
+{
+   echo("check unranked " @ GUI_L_UnrankedButton.getGlobalPosition() SPC
+        GUI_L_UnrankedButton.getExtent());
+   stepWait("MatchStartWindow.isVisible()", "runShOffer");
+}
+
+// The window's box holds the heading, the versus word, play, refuse, ...
+function runShOffer()
+{
+   %box = MatchStartWindow.getObject(1);
+   %play = %box.getObject(2);
+   echo("check offer " @ %box.getGlobalPosition() SPC %box.getExtent() @ " | " @
+        %play.getGlobalPosition() SPC %play.getExtent());
+   stepWait("isObject(PlayGui) && Canvas.getContent() == PlayGui.getId()", "runShBattle");
+}
+
+function runShBattle()
+{
+   echo("check battle");
+   stepWait("runShSide(false) > 0 && runShSide(true) > 0", "runShSquads");
+}
+
+// The units of the mobs' squads or of the players' this client hosts.
+function runShSide(%mobs)
+{
+   %found = 0;
+   for (%i = 0; isObject(MissionCleanup) && %i < MissionCleanup.getCount(); %i++)
+   {
+      %object = MissionCleanup.getObject(%i);
+      if (%object.getClassName() $= (%mobs ? "MobSquad" : "Squad"))
+         %found += %object.getCount();
+   }
+   return %found;
+}
+
+function runShSquads()
+{
+   echo("check squads " @ runShSide(false) SPC runShSide(true));
+   stepWait("isObject(CombatResolutionGui) && CombatResolutionGui.isAwake()", "runShResult");
+}
+
+function runShResult()
+{
+   echo("check result " @ CombatResolutionTitle.getValue() @ " | " @
+        CombatResolutionLobbyButton.getGlobalPosition() SPC CombatResolutionLobbyButton.getExtent());
+   stepWait("screenShows(GUI_Lobby)", "runShLobbyAgain");
+}
+
+// The client quits once the test has shot the lobby and asks where the
+// cursor is (F8).
+function runShLobbyAgain()
+{
+   echo("check lobby again");
+   $RunSh::Asked = $CursorReport::Asked;
+   stepWait("$CursorReport::Asked > $RunSh::Asked", "quit");
+}
+
+stepWait("screenShows(GUI_Mainmenu)", "runShTitle");
+
+
