@@ -465,3 +465,19 @@ TEST_F(UnitCreationTest, ForAUnitTypeCloneAndDisplay)
    EXPECT_EQ(nullptr, Unit::createDisplayUnit(*type));
 }
 } // namespace
+
+// A unit that is no longer filed in the scene's bins (taken out of the scene
+// while the tick list still holds it) has no bin reference: asking the
+// caches for its tick state skips that part at every depth.
+TEST_F(UnitTest, ATickStateOutsideTheBinsIsAskedForWithoutItsBinReference)
+{
+   SoldierProbe* soldier = makeSoldier(Point3F(0, 0, 0), makeSquad());
+   ASSERT_NE(nullptr, soldier->getFirstBinRef());
+   soldier->removeFromScene();
+   ASSERT_EQ(nullptr, soldier->getFirstBinRef());
+   for (U32 depth = 0; depth < GameBase::PrefetchDepths; ++depth)
+      soldier->prefetchTickState(depth);
+   EXPECT_EQ(nullptr, soldier->getFirstBinRef());
+   soldier->addToScene();
+   EXPECT_NE(nullptr, soldier->getFirstBinRef());
+}
