@@ -34,7 +34,7 @@ EXPECTED_CHECKS = [
     "check waypoint reached Completed",
     "check capture point built 1",
     "check raiders beaten Completed",
-    "check result window The battle is over",
+    "check result window Victory",
 ]
 
 

@@ -16,7 +16,7 @@ one paced three-player battle and gives each player a port of its own.
   location taken (13, state 2) with player 2's squad, the stand-in sends
   that player 2 won (15) and the combat resolution (20)
   every client shows the result window in its combat resolution, player 2
-  with the victory music, the others with the defeat music
+  "Victory" with the victory music, the others "Defeat" with the defeat music
 
 The "check " lines of each console log must equal the expected ones. Every
 wait scales with the machine (clientTimeLimit.py). KEEP_PVP_ROOT=1 keeps
@@ -48,8 +48,8 @@ def expected(player):
         lines += ["check host made the wave of player %d 1" % p for p in PLAYERS]
     if player == 2:
         lines.append("check squad selected 1")
-    music = "victory_music" if player == 2 else "defeat_music"
-    return lines + ["check result The battle is over with " + music]
+    title, music = ("Victory", "victory_music") if player == 2 else ("Defeat", "defeat_music")
+    return lines + ["check result %s with %s" % (title, music)]
 
 
 class PortOf:
