@@ -312,8 +312,10 @@ def skirmish():
         "waves": (5, 10, 15),
         "squad_units": 4,
         "mob_units": 3,
-        # soldiers that walk and strike as the army's pikemen do
-        "unit_types": [{"stats": (10.0, 100.0, 40.0, 1600.0, 150.0, 100.0, 2.0, 0.0, 0.0, 0.0,
+        # soldiers that walk and strike as the army's pikemen do, with hit
+        # points for a fight of some length (a loaded machine's screenshots
+        # still find it going on)
+        "unit_types": [{"stats": (10.0, 300.0, 40.0, 1600.0, 150.0, 100.0, 2.0, 0.0, 0.0, 0.0,
                                 500.0, 7.0)}],
         "upgrades": [],
         # West of the glade's middle wall (x -10 to 10), with a clear line
