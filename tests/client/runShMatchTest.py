@@ -11,7 +11,9 @@ ImageMagick's import at each step, checking each shot by its pixels:
 2. a player of the online list chosen and the battle button clicked: the
    stand-in sees the request (asked.png shows the chosen row);
 3. the match start window: both players' names in the name row (offer.png);
-4. play pressed: this client hosts the glade, whose ground shows its
+4. play pressed: the assembly (the management frame's assembly mode) fills
+   the screen, centred (assembly.png); its start button clicked, the army's
+   set-up goes and this client hosts the glade, whose ground shows its
    picture's colours, not black (glade.png);
 5. the player's wave and the rival's mob squads met at the first death the
    stand-in hears of: soldiers of both sides on the ground, with Alt held
@@ -110,6 +112,12 @@ def player(root, session, limit, stop):
     if not line:
         return
     shots.take("offer")
+    if not pointer.click(middle(numbers(line)[-4:])):
+        return
+    line = told("check assembly")
+    if not line:
+        return
+    shots.take("assembly")
     if not pointer.click(middle(numbers(line)[-4:])):
         return
     if not told("check battle"):
@@ -213,7 +221,8 @@ def run(root, client, size, limit):
     every_log = session.every_log
     session.play(client, player, (root, session, limit), 900)
     checks = session.checks()
-    wanted = ["check title", "check lobby", "check unranked", "check offer", "check battle",
+    wanted = ["check title", "check lobby", "check unranked", "check offer", "check assembly",
+              "check battle",
               "check squads", "check result", "check lobby again"]
     fail_unless_in_order(checks, wanted, every_log)
     game_log = read(os.path.join(logs, "gameserver.log"))

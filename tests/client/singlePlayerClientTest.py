@@ -2,8 +2,9 @@
 """A real client under Xvfb hosts the single-player mission Glade for itself
 (tests/client/singleplayertest): the stand-in game server offers a
 single-player match (the match information's first byte 1) and its data;
-initSingleplayer hosts it, and loadAssembly sends the army's set-up to the
-stand-in. The mod spawns squads through the squad creation's script calls,
+initSingleplayer hosts it, and loadAssembly shows the assembly: the mouse,
+through the X server, clicks its start button, which sends the army's
+set-up to the stand-in and closes the assembly. The mod spawns squads through the squad creation's script calls,
 fires a bolt that explodes, takes the mission's sun away (the battle's
 default sun takes its place) and turns the camera down to the squads: the
 screen is shot with ImageMagick's import (ground.png); the ground's pixels
@@ -22,9 +23,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "standInGameServer"))
 from battleViewClientTest import console_lines  # noqa: E402
-from gladeHost import hosted_glade, run_in_temporary_folder, shoot  # noqa: E402
+from gladeHost import AssemblyStart, hosted_glade, run_in_temporary_folder, shoot  # noqa: E402
 from launchClientTest import fail, read  # noqa: E402
-from lobbyClientTest import Pointer  # noqa: E402
 from shotPixels import read_png  # noqa: E402
 import wire  # noqa: E402
 
@@ -77,6 +77,8 @@ def run(client, dsoc, base):
     with hosted_glade(client, dsoc, base, MOD, 240, TOOLS, match=match) as glade:
         host, server, wait, logs = glade.host, glade.server, glade.wait, glade.logs
         try:
+            start = AssemblyStart(host, stop, wait, logs)
+            start.click()
             host.wait_logged("view ready", wait(120), *logs)
             server.wait(lambda line: line.startswith("MATCHSTATE MatchAssemblySetup"), wait(30))
             ground = read_png(shoot(host, "ground.png", wait(30)))
@@ -85,15 +87,10 @@ def run(client, dsoc, base):
             host.wait_logged("where button", wait(60), *logs)
             shoot(host, "result.png", wait(30))
             button = [line.split()[2:4] for line in console_lines(host) if line.startswith("where button")]
-            size = (len(ground[0]), len(ground))
-            os.environ["DISPLAY"] = ":" + read(os.path.join(host.root, "display.txt")).split()[0]
-            from xinput import XInput
-            x = XInput()
-            pointer = Pointer(x, host.console, stop, size)
-            if not pointer.put(tuple(int(v) for v in button[-1]), locked=False):
+            if not start.pointer.put(tuple(int(v) for v in button[-1]), locked=False):
                 fail("the cursor never reached the lobby button", *logs)
-            x.button(True)
-            x.button(False)
+            start.x.button(True)
+            start.x.button(False)
             host.wait_logged("lobby shown", wait(60), *logs)
             checks = [line for line in console_lines(host) if line.startswith("check ")]
             checks.insert(8, "check scene lit %s" % lit)

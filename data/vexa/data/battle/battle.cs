@@ -267,10 +267,11 @@ function createBattleView()
    exec("vexa/data/battle/playGui.cs");
 }
 
-// The camera arrived: the battle takes the canvas.
+// The camera arrived: the battle takes the canvas, unless the assembly
+// holds it (the battle follows as the match leaves the assembly).
 function ThaumarchsConnection::initialControlSet(%this)
 {
-   if (isObject(PlayGui))
+   if (isObject(PlayGui) && !isObject(GUI_Assembly))
       Canvas.setContent(PlayGui);
 }
 
@@ -325,6 +326,7 @@ function GUI_Destroy_Precautions()
 
 function handlePvpAssemblyDone()
 {
+   leaveAssembly();
    echo("The battle starts.");
 }
 
