@@ -190,6 +190,23 @@ def check_offer(rows, box):
     return problems
 
 
+def check_assembly(rows, start):
+    """The assembly's 800 pixels wide area centred on the screen: the gold
+    of its panes' outer borders across the middle row, as far left of the
+    screen's middle as right of it; the start button's caption in white."""
+    width, height = SIZE
+    row = rows[height // 2]
+    gold = [x for x, p in enumerate(row) if p[0] > 150 and p[1] > 100 and p[0] > p[2] + 60]
+    problems = []
+    if not gold or gold[-1] - gold[0] < 780 or abs(gold[0] + gold[-1] - width) > 4:
+        problems.append("assembly: the borders across the middle lie at %s, not centred"
+                        % (gold[:1] + gold[-1:],))
+    x, y, w, h = start
+    if count(rows, (x, y, x + w, y + h), lambda p: min(p[:3]) > 240) < 10:
+        problems.append("assembly: no caption on the start button")
+    return problems
+
+
 def check_glade(rows):
     """The ground below the horizon: most pixels lit in the glade's
     earthen and grassy colours, few black ones."""
@@ -245,6 +262,8 @@ def run(root, client, size, limit):
     offer = next(c for c in checks if c.startswith("check offer"))
     problems += check_lobby(shot("lobby"), "lobby") + check_lobby(shot("back"), "back")
     problems += check_offer(shot("offer"), numbers(offer)[:4])
+    assembly = next(c for c in checks if c.startswith("check assembly"))
+    problems += check_assembly(shot("assembly"), numbers(assembly)[-4:])
     problems += check_glade(shot("glade"))
     cursor = numbers([line for line in read(session.console).splitlines()
                       if line.startswith("cursor report")][-1])[1:3]
