@@ -195,9 +195,42 @@ function ThaumarchsConnection::onDataBlocksDone(%client, %sequence)
    %player = %client.getPlayerId();
    if (%player > 0)
       %client.setTeam(%player - 1);
+   startOverArmy(%client, %camera);
    %client.activateGhosting();
    %client.setControlObject(%camera);
    echo("Player " @ %player @ " joined the battle on connection " @ %client @ ".");
+}
+
+// The match made the player's army when it started, before the player's
+// datablocks were done: the player's camera starts facing its first unit
+// rather than the map's origin. The client moves its own strategy camera,
+// so it is told where, and places the camera once it has it.
+function startOverArmy(%client, %camera)
+{
+   if (%client.units.getCount() == 0)
+      return;
+   %position = %client.units.getObject(0).getPosition();
+   %camera.setCameraPosition(getWord(%position, 0), getWord(%position, 1));
+   commandToClient(%client, 'BattleCameraStart', getWord(%position, 0), getWord(%position, 1));
+}
+
+function clientCmdBattleCameraStart(%x, %y)
+{
+   $Battle::CameraStart = %x SPC %y;
+   placeBattleCamera();
+}
+
+// The start the host gave, on the camera once the connection has it.
+function placeBattleCamera()
+{
+   if ($Battle::CameraStart $= "" || !isObject(ServerConnection))
+      return;
+   %camera = ServerConnection.getControlObject();
+   if (!isObject(%camera))
+      return;
+   %camera.setCameraPosition(getWord($Battle::CameraStart, 0), getWord($Battle::CameraStart, 1));
+   echo("The battle camera starts over " @ $Battle::CameraStart @ ".");
+   $Battle::CameraStart = "";
 }
 
 // --- every client ------------------------------------------------------------------
@@ -206,6 +239,7 @@ function ThaumarchsConnection::onDataBlocksDone(%client, %sequence)
 // a hosted battle's objects.
 function preMatchCleanup()
 {
+   $Battle::CameraStart = "";
    if (isObject(ServerConnection))
       ServerConnection.delete();
    if ($Battle::Hosting)
@@ -270,6 +304,7 @@ function createBattleView()
 // The camera arrived: the battle takes the canvas.
 function ThaumarchsConnection::initialControlSet(%this)
 {
+   placeBattleCamera();
    if (isObject(PlayGui))
       Canvas.setContent(PlayGui);
 }
