@@ -50,8 +50,10 @@ CHOSEN_ROW = (230 + 9 + 40, ONLINE_TOP[SIZE] + 27 + 9 + 16 + 8)
 # The start window's name row and its two players' columns, in its box.
 NAME_ROW, LOCAL_COLUMN, OPPONENT_COLUMN = 100, 140, 247
 NAME_ORANGE = colour("#ff9000")
-# The foe's health bars (the battle view's hostile red).
+# The foe's health bars (the battle view's hostile red) and the player's own:
+# green, or orange once hurt (a fill of one small bar at least).
 FOE_BAR = (235, 64, 64)
+OWN_BARS = ((74, 189, 43), (255, 161, 0))
 PANEL = (24, 20, 16)
 TITLE = (255, 232, 160)
 PHRASES = {"victory": "Victory", "defeat": "Defeat"}
@@ -153,8 +155,11 @@ def count(rows, box, test):
 
 
 def bars_shown(rows):
-    """The health bars Alt shows over the soldiers: the foe's red."""
-    return count(rows, (0, 0, SIZE[0], SIZE[1]), lambda p: near(p, FOE_BAR, 20)) >= 20
+    """The health bars Alt shows over the soldiers: the foe's red and the
+    player's own."""
+    everywhere = (0, 0, SIZE[0], SIZE[1])
+    return (count(rows, everywhere, lambda p: near(p, FOE_BAR, 20)) >= 20
+            and count(rows, everywhere, lambda p: any(near(p, bar, 20) for bar in OWN_BARS)) >= 4)
 
 
 def soldiers_shown(rows, cursor):
@@ -270,7 +275,7 @@ def run(root, client, size, limit):
     if not soldiers_shown(shot("fight"), cursor):
         problems.append("fight: no soldiers of both sides in the shot")
     if not bars_shown(shot("fight")):
-        problems.append("fight: no health bars with Alt held")
+        problems.append("fight: not both sides' health bars (the foe's and the player's own) with Alt held")
     problems += check_result(shot("result"), outcome)
     return problems
 
