@@ -4,6 +4,7 @@ certificates, a free battle port, the mod compiled, the stand-in started
 and connected, then the match information (this client is player 1 and the
 host) and its data sent. `hosted_glade` yields the running pair and stops
 both however the test ends; `shoot` takes the whole screen by import;
+`AssemblyStart` clicks the start button of the assembly the match shows;
 `run_in_temporary_folder` gives a test its own
 folder, kept when the named environment variable is set."""
 import contextlib
@@ -75,3 +76,42 @@ def shoot(client, name, seconds):
     if not wait_for(lambda: png_complete(path), seconds):
         fail("the shot %s is not complete" % name)
     return path
+
+
+class AssemblyStart:
+    """The start button of the assembly the match shows, clicked through the
+    X server once the mod (common/gladeHost.cs, awaitAssembly) told where it
+    lies. The pointer asks the mod where the cursor is, so a test keeps one
+    for every click of its run."""
+
+    def __init__(self, host, stop, wait, logs):
+        self.host, self.wait, self.logs = host, wait, logs
+        self.host.wait_logged("where start", wait(300), *logs)
+        told = self.told()
+        os.environ["DISPLAY"] = ":" + read(os.path.join(host.root, "display.txt")).split()[0]
+        from lobbyClientTest import Pointer
+        from xinput import XInput
+        self.x = XInput()
+        self.pointer = Pointer(self.x, host.console, stop, tuple(told["canvas"]))
+        self.start = tuple(told["start"])
+        self.frame = told["assembly"]
+        self.canvas = tuple(told["canvas"])
+
+    def told(self):
+        """The last "where <name> ..." and "canvas ..." lines of the mod, as
+        lists of numbers by name."""
+        told = {}
+        for line in read(self.host.console).replace("\r", "").splitlines():
+            words = line.split()
+            if line.startswith("where ") and len(words) > 2:
+                told[words[1]] = [int(float(v)) for v in words[2:]]
+            elif line.startswith("canvas "):
+                told["canvas"] = [int(float(v)) for v in words[1:3]]
+        return told
+
+    def click(self):
+        if not self.pointer.put(self.start, locked=False):
+            fail("the cursor never reached the assembly's start button", *self.logs)
+        self.x.button(True)
+        self.x.button(False)
+

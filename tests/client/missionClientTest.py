@@ -2,7 +2,8 @@
 """A real client under Xvfb plays the stand-in game server's mission on the
 glade (matchplayer.MISSION, "play" with a seed) to its end
 (tests/client/missiontest): it hosts the single-player match for itself,
-reports itself ready and sends its army's set-up; its squad walks to the
+reports itself ready, shows the assembly, whose start button the test
+clicks through the X server, and sends its army's set-up; its squad walks to the
 waypoint, takes the capture point and beats the raiders through the squads'
 own orders, so that the reports come from the client's action-point and
 kill code. The stand-in must hear, in order: ready, the set-up, the
@@ -15,11 +16,12 @@ KEEP_MISSION_ROOT=1 keeps the folders of the runs.
 Usage: missionClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
 import sys
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "standInGameServer"))
-from gladeHost import hosted_glade, run_in_temporary_folder  # noqa: E402
+from gladeHost import AssemblyStart, hosted_glade, run_in_temporary_folder  # noqa: E402
 from launchClientTest import fail, read  # noqa: E402
 import matchplayer  # noqa: E402
 from singlePlayerClientTest import TOOLS  # noqa: E402
@@ -87,7 +89,12 @@ def play(client, dsoc, base):
     match = lambda server, port: server.send("play seed=%d port=%d" % (SEED, port))
     with hosted_glade(client, dsoc, base, MOD, 600, TOOLS, match=match) as glade:
         host, server, wait, logs = glade.host, glade.server, glade.wait, glade.logs
-        host.wait_logged("resolution shown", wait(480), *logs)
+        stop = threading.Event()
+        try:
+            AssemblyStart(host, stop, wait, logs).click()
+            host.wait_logged("resolution shown", wait(480), *logs)
+        finally:
+            stop.set()
         server.wait(lambda line: line == "MATCHPHASE resolution", wait(30))
         lines = read(server.log.name).splitlines()
         parts = client_parts(lines)

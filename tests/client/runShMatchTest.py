@@ -11,7 +11,9 @@ ImageMagick's import at each step, checking each shot by its pixels:
 2. a player of the online list chosen and the battle button clicked: the
    stand-in sees the request (asked.png shows the chosen row);
 3. the match start window: both players' names in the name row (offer.png);
-4. play pressed: this client hosts the glade, whose ground shows its
+4. play pressed: the assembly (the management frame's assembly mode) fills
+   the screen, centred (assembly.png); its start button clicked, the army's
+   set-up goes and this client hosts the glade, whose ground shows its
    picture's colours, not black (glade.png);
 5. the player's wave and the rival's mob squads met at the first death the
    stand-in hears of: soldiers of both sides on the ground, with Alt held
@@ -48,8 +50,10 @@ CHOSEN_ROW = (230 + 9 + 40, ONLINE_TOP[SIZE] + 27 + 9 + 16 + 8)
 # The start window's name row and its two players' columns, in its box.
 NAME_ROW, LOCAL_COLUMN, OPPONENT_COLUMN = 100, 140, 247
 NAME_ORANGE = colour("#ff9000")
-# The foe's health bars (the battle view's hostile red).
+# The foe's health bars (the battle view's hostile red) and the player's own:
+# green, or orange once hurt (a fill of one small bar at least).
 FOE_BAR = (235, 64, 64)
+OWN_BARS = ((74, 189, 43), (255, 161, 0))
 PANEL = (24, 20, 16)
 TITLE = (255, 232, 160)
 PHRASES = {"victory": "Victory", "defeat": "Defeat"}
@@ -112,6 +116,12 @@ def player(root, session, limit, stop):
     shots.take("offer")
     if not pointer.click(middle(numbers(line)[-4:])):
         return
+    line = told("check assembly")
+    if not line:
+        return
+    shots.take("assembly")
+    if not pointer.click(middle(numbers(line)[-4:])):
+        return
     if not told("check battle"):
         return
     shots.take("glade")
@@ -145,8 +155,11 @@ def count(rows, box, test):
 
 
 def bars_shown(rows):
-    """The health bars Alt shows over the soldiers: the foe's red."""
-    return count(rows, (0, 0, SIZE[0], SIZE[1]), lambda p: near(p, FOE_BAR, 20)) >= 20
+    """The health bars Alt shows over the soldiers: the foe's red and the
+    player's own."""
+    everywhere = (0, 0, SIZE[0], SIZE[1])
+    return (count(rows, everywhere, lambda p: near(p, FOE_BAR, 20)) >= 20
+            and count(rows, everywhere, lambda p: any(near(p, bar, 20) for bar in OWN_BARS)) >= 4)
 
 
 def soldiers_shown(rows, cursor):
@@ -182,6 +195,23 @@ def check_offer(rows, box):
     return problems
 
 
+def check_assembly(rows, start):
+    """The assembly's 800 pixels wide area centred on the screen: the gold
+    of its panes' outer borders across the middle row, as far left of the
+    screen's middle as right of it; the start button's caption in white."""
+    width, height = SIZE
+    row = rows[height // 2]
+    gold = [x for x, p in enumerate(row) if p[0] > 150 and p[1] > 100 and p[0] > p[2] + 60]
+    problems = []
+    if not gold or gold[-1] - gold[0] < 780 or abs(gold[0] + gold[-1] - width) > 4:
+        problems.append("assembly: the borders across the middle lie at %s, not centred"
+                        % (gold[:1] + gold[-1:],))
+    x, y, w, h = start
+    if count(rows, (x, y, x + w, y + h), lambda p: min(p[:3]) > 240) < 10:
+        problems.append("assembly: no caption on the start button")
+    return problems
+
+
 def check_glade(rows):
     """The ground below the horizon: most pixels lit in the glade's
     earthen and grassy colours, few black ones."""
@@ -213,7 +243,8 @@ def run(root, client, size, limit):
     every_log = session.every_log
     session.play(client, player, (root, session, limit), 900)
     checks = session.checks()
-    wanted = ["check title", "check lobby", "check unranked", "check offer", "check battle",
+    wanted = ["check title", "check lobby", "check unranked", "check offer", "check assembly",
+              "check battle",
               "check squads", "check result", "check lobby again"]
     fail_unless_in_order(checks, wanted, every_log)
     game_log = read(os.path.join(logs, "gameserver.log"))
@@ -236,13 +267,15 @@ def run(root, client, size, limit):
     offer = next(c for c in checks if c.startswith("check offer"))
     problems += check_lobby(shot("lobby"), "lobby") + check_lobby(shot("back"), "back")
     problems += check_offer(shot("offer"), numbers(offer)[:4])
+    assembly = next(c for c in checks if c.startswith("check assembly"))
+    problems += check_assembly(shot("assembly"), numbers(assembly)[-4:])
     problems += check_glade(shot("glade"))
     cursor = numbers([line for line in read(session.console).splitlines()
                       if line.startswith("cursor report")][-1])[1:3]
     if not soldiers_shown(shot("fight"), cursor):
         problems.append("fight: no soldiers of both sides in the shot")
     if not bars_shown(shot("fight")):
-        problems.append("fight: no health bars with Alt held")
+        problems.append("fight: not both sides' health bars (the foe's and the player's own) with Alt held")
     problems += check_result(shot("result"), outcome)
     return problems
 

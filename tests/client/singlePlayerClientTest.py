@@ -2,8 +2,9 @@
 """A real client under Xvfb hosts the single-player mission Glade for itself
 (tests/client/singleplayertest): the stand-in game server offers a
 single-player match (the match information's first byte 1) and its data;
-initSingleplayer hosts it, and loadAssembly sends the army's set-up to the
-stand-in. The mod spawns squads through the squad creation's script calls,
+initSingleplayer hosts it, and loadAssembly shows the assembly: the mouse,
+through the X server, clicks its start button, which sends the army's
+set-up to the stand-in and closes the assembly. The mod spawns squads through the squad creation's script calls,
 fires a bolt that explodes, takes the mission's sun away (the battle's
 default sun takes its place) and turns the camera down to the squads: the
 screen is shot with ImageMagick's import (ground.png); the ground's pixels
@@ -22,9 +23,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "standInGameServer"))
 from battleViewClientTest import console_lines  # noqa: E402
-from gladeHost import hosted_glade, run_in_temporary_folder, shoot  # noqa: E402
+from gladeHost import AssemblyStart, hosted_glade, run_in_temporary_folder, shoot  # noqa: E402
 from launchClientTest import fail, read  # noqa: E402
-from lobbyClientTest import Pointer  # noqa: E402
 from shotPixels import read_png  # noqa: E402
 import wire  # noqa: E402
 
@@ -54,18 +54,18 @@ def single_player_info(port):
     return b"\x01" + wire.match_info(players=1, port=port)[1:]
 
 
-def scene_lit(rows):
+def scene_lit(rows, at):
     """A band across the lower part of the shot, all ground: every pixel is
     the ground picture's brown (red at least 50, above blue), none black;
-    and nowhere on the screen but under the cursor (its middle) a black
-    pixel: the units are lit too."""
+    and nowhere on the screen a black pixel: the units are lit too. The
+    cursor (at, where the start click left it) counts in neither."""
     height, width = len(rows), len(rows[0])
+    cursor = lambda x, y: at[0] - 20 <= x < at[0] + 30 and at[1] - 20 <= y < at[1] + 40
     band = [rows[y][x] for y in range(height * 3 // 5, height * 19 // 20)
-            for x in range(width // 10, width * 9 // 10)]
+            for x in range(width // 10, width * 9 // 10) if not cursor(x, y)]
     brown = sum(1 for r, g, b in (p[:3] for p in band) if r >= 50 and r > b + 10 and r >= g)
-    cursor = (width // 2 - 20, height // 2 - 20, width // 2 + 30, height // 2 + 40)
     black = sum(1 for y, row in enumerate(rows) for x, p in enumerate(row)
-                if max(p[:3]) < 20 and not (cursor[0] <= x < cursor[2] and cursor[1] <= y < cursor[3]))
+                if max(p[:3]) < 20 and not cursor(x, y))
     return brown == len(band) and black == 0, brown, black, band[len(band) // 2]
 
 
@@ -77,23 +77,21 @@ def run(client, dsoc, base):
     with hosted_glade(client, dsoc, base, MOD, 240, TOOLS, match=match) as glade:
         host, server, wait, logs = glade.host, glade.server, glade.wait, glade.logs
         try:
+            start = AssemblyStart(host, stop, wait, logs)
+            start.click()
             host.wait_logged("view ready", wait(120), *logs)
             server.wait(lambda line: line.startswith("MATCHSTATE MatchAssemblySetup"), wait(30))
             ground = read_png(shoot(host, "ground.png", wait(30)))
-            lit, brown, black, middle = scene_lit(ground)
+            lit, brown, black, middle = scene_lit(ground, start.pointer.cursor())
             server.send("send match_update kind=15 payload=hex:00000001")
             host.wait_logged("where button", wait(60), *logs)
             shoot(host, "result.png", wait(30))
             button = [line.split()[2:4] for line in console_lines(host) if line.startswith("where button")]
-            size = (len(ground[0]), len(ground))
-            os.environ["DISPLAY"] = ":" + read(os.path.join(host.root, "display.txt")).split()[0]
-            from xinput import XInput
-            x = XInput()
-            pointer = Pointer(x, host.console, stop, size)
-            if not pointer.put(tuple(int(v) for v in button[-1]), locked=False):
+            # The battle view keeps the mouse locked to its window.
+            if not start.pointer.put(tuple(int(v) for v in button[-1])):
                 fail("the cursor never reached the lobby button", *logs)
-            x.button(True)
-            x.button(False)
+            start.x.button(True)
+            start.x.button(False)
             host.wait_logged("lobby shown", wait(60), *logs)
             checks = [line for line in console_lines(host) if line.startswith("check ")]
             checks.insert(8, "check scene lit %s" % lit)

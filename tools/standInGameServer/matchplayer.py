@@ -300,8 +300,9 @@ SKIRMISH_SPAWN, SKIRMISH_RIVAL_CAMP = 1, 2
 def skirmish():
     """A battle of two players of which only player 1 has a client: player
     1's wave lands at its spawn; player 2's army comes as mob squads at its
-    camp, sent against player 1's spawn (aggressive orders). Once either side
-    has lost its last unit, the player of the side left has won."""
+    camp, sent against player 1's spawn (aggressive orders), once player 1
+    has started from the assembly. Once either side has lost its last unit,
+    the player of the side left has won."""
     return {
         "mission": False,
         "map": "glade",
@@ -312,6 +313,7 @@ def skirmish():
         "waves": (5, 10, 15),
         "squad_units": 4,
         "mob_units": 3,
+        "army": 4,                 # units the assembly offers
         # soldiers that walk and strike as the army's pikemen do, with hit
         # points for a fight of some length (a loaded machine's screenshots
         # still find it going on)
@@ -326,7 +328,8 @@ def skirmish():
         "mobs": [{"ap": SKIRMISH_RIVAL_CAMP, "type": 1,
                   "orders": [("aggressive", SKIRMISH_SPAWN)]}] * 2,
         "script": [
-            {"phase": "running", "await": ("ready",),
+            {"phase": "assembly", "await": ("ready",), "send": [("assembly",)]},
+            {"phase": "running", "await": ("assembly",),
              "send": [("action_points",), ("match_ready",), ("match_start",), ("waves",),
                       ("mobs",)]},
             {"phase": "won", "await": ("last_death",), "send": [("player_won",)]},

@@ -326,7 +326,8 @@ class SkirmishTest(unittest.TestCase):
     def started(self):
         player = mp.MatchPlayer(mp.skirmish(), seed=3)
         self.assertEqual(sorted({pid for pid, _ in player.start()}), [1])
-        self.assertEqual(kinds(player.receive(1, part(16))), [0, 0, 18, 22, 7, 1, 1])
+        self.assertEqual(kinds(player.receive(1, part(16))), [17])
+        self.assertEqual(kinds(player.receive(1, part(2, 0, 0))), [0, 0, 18, 22, 7, 1, 1])
         self.assertEqual(len(player.mob_units), 2 * mp.skirmish()["mob_units"])
         return player
 

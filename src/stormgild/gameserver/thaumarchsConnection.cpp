@@ -11,6 +11,7 @@
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/match/patria.h"
 #include "stormgild/unit/body/rtsUnit.h"
+#include "stormgild/unit/soldier/unit.h"
 #include "stormgild/unit/soldier/unitQueries.h"
 
 #include <arpa/inet.h>
@@ -238,9 +239,21 @@ bool ThaumarchsConnection::setTeam(S32 team)
                   MaxTeam);
       return false;
    }
+   const S32 previous = mTeam;
    mTeam = team;
-   if (hostSide)
-      queueEvent(new SetTeamEvent(team));
+   if (!hostSide)
+      return true;
+   queueEvent(new SetTeamEvent(team));
+   // The match can start, and make the player's army, before the player's
+   // datablocks are done and its team is given: the units made for this
+   // player on its former team join the new one, and their ghosts learn it.
+   for (RTSUnit* unit : getUnits())
+      if (unit->getTeam() == previous)
+      {
+         unit->setTeam(team);
+         if (auto* soldier = dynamic_cast<Thaumarchs::Unit*>(unit))
+            soldier->markDirty(Thaumarchs::Unit::UnitColorMask);
+      }
    return true;
 }
 

@@ -7,6 +7,7 @@
 // quits when the run's time is up.
 
 exec("vexa/data/battle/battle.cs");
+exec("vexa/client/ui/assembly/assembly.cs");
 exec("./steps.cs");
 exec("./cursorReport.cs");
 
@@ -23,3 +24,27 @@ function hostGlade(%next)
    stepWait("isObject(ServerConnection) && isObject(ServerConnection.getControlObject())", %next);
    stepsQuitAtLimit("the test's steps");
 }
+
+// The assembly the match shows (the management frame's assembly mode):
+// once it is drawn its start button's centre is told ("where start x y",
+// with "where assembly x y w h" and "canvas w h") for the test to click
+// through the X server; %next runs once the assembly has gone.
+function awaitAssembly(%next)
+{
+   stepWait("isObject(ManagementFrame) && ManagementFrame.isAwake()", "tellAssemblyStart", %next);
+}
+
+function tellAssemblyStart(%next)
+{
+   %start = stepsControlOfClass(ManagementFrame, "StartGameButton");
+   if (!%start)
+      return stepsGiveUp("the assembly's start button");
+   %at = %start.getGlobalPosition();
+   %size = %start.getExtent();
+   echo("where assembly " @ ManagementFrame.getGlobalPosition() SPC ManagementFrame.getExtent());
+   echo("canvas " @ Canvas.getExtent());
+   echo("where start " @ (getWord(%at, 0) + mFloor(getWord(%size, 0) / 2)) SPC
+        (getWord(%at, 1) + mFloor(getWord(%size, 1) / 2)));
+   stepWait("!isObject(GUI_Assembly)", %next);
+}
+

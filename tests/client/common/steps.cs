@@ -205,3 +205,19 @@ function screenShows(%screen)
 {
    return isObject(%screen) && Canvas.getContent() == %screen.getId() && Canvas.getCount() == 1;
 }
+
+// The first control of class %class under %group, depth first, or 0: a
+// control a test clicks that its screen builds without a name.
+function stepsControlOfClass(%group, %class)
+{
+   for (%i = 0; %i < %group.getCount(); %i++)
+   {
+      %child = %group.getObject(%i);
+      if (%child.getClassName() $= %class)
+         return %child;
+      %inner = stepsControlOfClass(%child, %class);
+      if (%inner)
+         return %inner;
+   }
+   return 0;
+}

@@ -1,7 +1,8 @@
 // A client playing the stand-in game server's mission on the glade to its
 // end (missionClientTest.py drives it): the single-player match hosts the
-// glade, loadAssembly sends the army's set-up and the game server's waves
-// and mobs follow. The mod plays as the player would, through the squads'
+// glade, the match shows the assembly, whose start button the test clicks
+// through the X server (the army's set-up goes), and the game server's
+// waves and mobs follow. The mod plays as the player would, through the squads'
 // own orders on this host: the player's squad walks to the waypoint, then,
 // once the capture point is its next objective, takes it, then attacks the
 // raiders that come for it. The reports go out from the client's own
@@ -76,6 +77,11 @@ function awaitSquad()
 {
    %match = ServerCoupling::getMatch();
    echo("check single-player mission hosted " @ (%match.isSinglePlayer() && $Battle::SinglePlayer && $Battle::Hosting));
+   awaitAssembly("awaitPlayerSquad");
+}
+
+function awaitPlayerSquad()
+{
    stepWait("isObject(playerSquad()) && playerSquad().getCount() > 0", "toWaypoint");
 }
 

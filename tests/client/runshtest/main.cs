@@ -7,6 +7,7 @@
 //   check lobby W H                   the lobby; the online list follows
 //   check unranked X Y W H            a player chosen: the battle button
 //   check offer X Y W H | PX PY PW PH the match start window's box and play
+//   check assembly X Y W H | SX SY SW SH  the assembly's frame and its start
 //   check battle                      the battle view holds the canvas
 //   check squads OWN MOBS             the units of both sides, hosted here
 //   check result TITLE | X Y W H      the result window and its button
@@ -42,6 +43,17 @@ function runShOffer()
    %play = %box.getObject(2);
    echo("check offer " @ %box.getGlobalPosition() SPC %box.getExtent() @ " | " @
         %play.getGlobalPosition() SPC %play.getExtent());
+   stepWait("isObject(GUI_Assembly) && Canvas.getContent() == GUI_Assembly.getId() && " @
+            "isObject(ManagementFrame) && ManagementFrame.isAwake()", "runShAssembly");
+}
+
+// The assembly the match shows: its frame and the start button the test
+// clicks; the battle view follows the start.
+function runShAssembly()
+{
+   %start = stepsControlOfClass(ManagementFrame, "StartGameButton");
+   echo("check assembly " @ ManagementFrame.getGlobalPosition() SPC ManagementFrame.getExtent() @
+        " | " @ %start.getGlobalPosition() SPC %start.getExtent());
    stepWait("isObject(PlayGui) && Canvas.getContent() == PlayGui.getId()", "runShBattle");
 }
 

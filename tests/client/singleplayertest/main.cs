@@ -1,7 +1,9 @@
 // A client hosting the single-player mission Glade for itself
 // (singlePlayerClientTest.py drives it): the stand-in game server offers a
 // single-player match and its data, initSingleplayer hosts the mission and
-// "PlayGui" is the battle view; loadAssembly sends the army's set-up. Once the host's own battle connection has
+// "PlayGui" is the battle view; loadAssembly shows the assembly, whose
+// start button the test clicks through the X server: the army's set-up
+// goes and the assembly closes. Once the host's own battle connection has
 // its camera, the host spawns two squads as the match's squad creation
 // does, through its script calls (each unit's datablock the one the
 // match's unit type made, "<connection>.squads.add( <squad> );" and, for
@@ -58,8 +60,13 @@ function spawnSquads()
    %match = ServerCoupling::getMatch();
    echo("check single-player mission hosted " @ (%match.isSinglePlayer() && $Battle::SinglePlayer && $Battle::Hosting));
    echo("check unit datablock made " @ isObject(UnitDataBlock1));
-   // The army goes as it was set up: the test sees the set-up arrive.
+   // The assembly: the test clicks its start and sees the set-up arrive.
    loadAssembly();
+   awaitAssembly("spawnArmies");
+}
+
+function spawnArmies()
+{
    %connection = ThaumarchsConnection::getConnectionFromPlayerId(1);
    spawnSquad(Guards, %connection, 1, 0, -6, -62, 3);
    spawnSquad(Foes, 0, 2, 1, -6, -40, 2);

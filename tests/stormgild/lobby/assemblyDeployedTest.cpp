@@ -69,6 +69,8 @@ protected:
       logLines().clear();
       Con::addConsumer(recordLine);
       Con::setVariable("$Pref::Assembly::defaultExpedition", "");
+      // The scripts' side of a start that sent the set-up.
+      Con::evaluate("$started = 0; function onAssemblyStart() { $started++; }");
    }
    void TearDown() override
    {
@@ -204,6 +206,7 @@ TEST_F(AssemblyDeployedTest, StartSendsTheExpeditionOnce)
    ASSERT_TRUE(start->isActive());
    start->onMouseUp(GuiEventInfo());
    start->onMouseUp(GuiEventInfo());
+   EXPECT_EQ(1, Con::getIntVariable("$started"));
    EXPECT_TRUE(deployed->startBattle() == false) << "a third start from code";
    EXPECT_EQ((std::vector<S32>{5, 5, 9}), waveUnits(mission));
    EXPECT_STREQ("5 5 9 ", Con::getVariable("$Pref::Assembly::defaultExpedition"));
@@ -229,6 +232,7 @@ TEST_F(AssemblyDeployedTest, StartNeedsUnitsOnlyWhenRequired)
    EXPECT_FALSE(start->isActive());
    start->onMouseUp(GuiEventInfo());
    EXPECT_FALSE(deployed->startBattle());
+   EXPECT_EQ(0, Con::getIntVariable("$started"));
    EXPECT_STREQ("7 ", Con::getVariable("$Pref::Assembly::defaultExpedition"));
    ASSERT_TRUE(deployed->addUnit(unit(4, 2)));
    start->followDeployedFrame();
@@ -241,6 +245,29 @@ TEST_F(AssemblyDeployedTest, StartNeedsUnitsOnlyWhenRequired)
    start->onMouseUp(GuiEventInfo());
    EXPECT_STREQ("", Con::getVariable("$Pref::Assembly::defaultExpedition"));
    EXPECT_TRUE(waveUnits(mission).empty());
+}
+
+// A player-versus-player assembly shows the battle map: its start logs the
+// squads' item changes and sends the local player's waves as they stand.
+TEST_F(AssemblyDeployedTest, MapStartSendsTheWaves)
+{
+   auto* match = new GameServer::Match;
+   ASSERT_TRUE(match->registerObject());
+   GameServer::ServerCoupling::getInstance()->setMatch(match);
+   GameServer::MatchPlayer& local = match->addPlayer(0);
+   auto* patria = new GameServer::Patria;
+   ASSERT_TRUE(patria->registerObject());
+   local.mPatria = patria;
+   patria->mExpeditionSize = 10;
+   ASSERT_TRUE(local.createWaves(true));
+   match->mState = GameServer::Match::Assembly;
+   EXPECT_EQ(nullptr, openAssembly());
+   ASSERT_NE(nullptr, Sim::findObject("AssemblyMapFrame"));
+   StartGameButton* start = startButton();
+   ASSERT_NE(nullptr, start);
+   start->onMouseUp(GuiEventInfo());
+   EXPECT_TRUE(logged("Wave 0 found"));
+   EXPECT_EQ(1, Con::getIntVariable("$started"));
 }
 
 // Without local player or wave the meter allows nothing and the start

@@ -195,9 +195,57 @@ function ThaumarchsConnection::onDataBlocksDone(%client, %sequence)
    %player = %client.getPlayerId();
    if (%player > 0)
       %client.setTeam(%player - 1);
+   startOverArmy(%client, %camera);
    %client.activateGhosting();
    %client.setControlObject(%camera);
    echo("Player " @ %player @ " joined the battle on connection " @ %client @ ".");
+}
+
+// The player's camera starts facing the player's first unit rather than
+// the map's origin: the army the match made before the player's datablocks
+// were done, else the first unit of the player's own squads that the match
+// spawns later (after the assembly). The client moves its own strategy
+// camera, so it is told where, and places the camera once it has it.
+function startOverArmy(%client, %camera)
+{
+   if (%client.units.getCount() > 0)
+      startOverUnit(%client, %camera, %client.units.getObject(0));
+}
+
+// A unit of %squad told to %client (squads.cs): the camera's start when it
+// is the first of the client's own squads' and the camera has none yet.
+function startOverSquadUnit(%client, %unit, %squad)
+{
+   if (!%client.cameraStarted && isObject(%client.squads) && %client.squads.isMember(%squad))
+      startOverUnit(%client, %client.getControlObject(), %unit);
+}
+
+function startOverUnit(%client, %camera, %unit)
+{
+   %client.cameraStarted = true;
+   %position = %unit.getPosition();
+   if (isObject(%camera))
+      %camera.setCameraPosition(getWord(%position, 0), getWord(%position, 1));
+   commandToClient(%client, 'BattleCameraStart', getWord(%position, 0), getWord(%position, 1));
+}
+
+function clientCmdBattleCameraStart(%x, %y)
+{
+   $Battle::CameraStart = %x SPC %y;
+   placeBattleCamera();
+}
+
+// The start the host gave, on the camera once the connection has it.
+function placeBattleCamera()
+{
+   if ($Battle::CameraStart $= "" || !isObject(ServerConnection))
+      return;
+   %camera = ServerConnection.getControlObject();
+   if (!isObject(%camera))
+      return;
+   %camera.setCameraPosition(getWord($Battle::CameraStart, 0), getWord($Battle::CameraStart, 1));
+   echo("The battle camera starts over " @ $Battle::CameraStart @ ".");
+   $Battle::CameraStart = "";
 }
 
 // --- every client ------------------------------------------------------------------
@@ -206,6 +254,7 @@ function ThaumarchsConnection::onDataBlocksDone(%client, %sequence)
 // a hosted battle's objects.
 function preMatchCleanup()
 {
+   $Battle::CameraStart = "";
    if (isObject(ServerConnection))
       ServerConnection.delete();
    if ($Battle::Hosting)
@@ -267,10 +316,12 @@ function createBattleView()
    exec("vexa/data/battle/playGui.cs");
 }
 
-// The camera arrived: the battle takes the canvas.
+// The camera arrived: the battle takes the canvas, unless the assembly
+// holds it (the battle follows as the match leaves the assembly).
 function ThaumarchsConnection::initialControlSet(%this)
 {
-   if (isObject(PlayGui))
+   placeBattleCamera();
+   if (isObject(PlayGui) && !isObject(GUI_Assembly))
       Canvas.setContent(PlayGui);
 }
 
@@ -325,6 +376,7 @@ function GUI_Destroy_Precautions()
 
 function handlePvpAssemblyDone()
 {
+   leaveAssembly();
    echo("The battle starts.");
 }
 

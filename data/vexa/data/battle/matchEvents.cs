@@ -1,7 +1,9 @@
 // What the match has the battle's scripts do as the game server drives it:
 //
-//   assembly init:     loadAssembly()  this client's army goes as it was set
-//                      up (its waves) until the assembly screen exists;
+//   assembly init:     loadAssembly()  the assembly screen (the management
+//                      frame's assembly mode), whose start button sends the
+//                      army's set-up; it goes with that start
+//                      (onAssemblyStart()) or as the match starts;
 //   mission start:     handleMatchStart()  (single-player);
 //   splash:            clientCmdPrintSplash(text, option[, speaker, "x y z"])
 //                      a line over the battle for a few seconds; "END:VICTORY"
@@ -29,13 +31,30 @@ function setGnosis(%gnosis)
 
 function loadAssembly()
 {
-   %match = ServerCoupling::getMatch();
-   if (isObject(%match))
-      %match.sendWaves();
+   openAssembly();
+   Canvas.cursorOn();
+}
+
+// The player's start sent the army's set-up: the assembly goes.
+function onAssemblyStart()
+{
+   leaveAssembly();
+}
+
+// The match has left the assembly: its screen goes, and the battle view
+// takes the canvas when it is there already.
+function leaveAssembly()
+{
+   if (!isObject(GUI_Assembly))
+      return;
+   GUI_Destroy_Assembly();
+   if (isObject(PlayGui))
+      Canvas.setContent(PlayGui);
 }
 
 function handleMatchStart()
 {
+   leaveAssembly();
    $Game::Running = true;
    $Match::Finished = false;
    $Battle::Outcome = "";

@@ -66,6 +66,7 @@ function createUnitDataBlock(%shape, %name, %text, %box, %scale)
 
 function ThaumarchsConnection::sendUnitSquad(%this, %unit, %squad)
 {
+   startOverSquadUnit(%this, %unit, %squad);
    sendUnitSquadTry(%this, %unit, %squad, $UnitSquadTries);
 }
 

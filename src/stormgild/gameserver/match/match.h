@@ -428,6 +428,9 @@ protected:
    // The assembly's units go to the local unit pool, its items to
    // mAssemblyItems (matchUpdates.cpp).
    void takeAssembly(const AssemblyInitMessage& init);
+   // The assembly's management frame ("ManagementFrame", when there is one)
+   // restricted to the pane the assembly init asks for.
+   void showAssemblyPane(S32 pane);
 
    // The outcome of a surrender (kind 14); a mission ignores it.
    virtual void handlePlayerSurrenderedMessage(MatchUpdateMessage& message);

@@ -279,8 +279,13 @@ void Match::handleAssemblyInitMessage(MatchUpdateMessage& message)
       if (!alive)
          return;
    }
+   showAssemblyPane(init->mPane);
+}
+
+void Match::showAssemblyPane(S32 pane)
+{
    if (auto* frame = findScreen<AssemblyScreen>("ManagementFrame"))
-      frame->showAssemblyPane(init->mPane);
+      frame->showAssemblyPane(pane);
 }
 
 // --- mind control --------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // The mission's own share of the match updates: its assembly opens only
-// once, at the start, and leaves the army headquarters frame alone.
+// once, at the start.
 #include "stormgild/gameserver/match/singlePlayerMission.h"
 
 #include "console/console.h"
@@ -21,6 +21,11 @@ void SinglePlayerMission::handleAssemblyInitMessage(MatchUpdateMessage& message)
    }
    takeAssembly(*init);
    mState = Assembly;
+   SimObjectPtr<SinglePlayerMission> alive(this);
    callScriptFunction("loadAssembly");
+   // The assembly loadAssembly showed takes the init's restriction, so a
+   // mission that asks for squads cannot start without one deployed.
+   if (alive)
+      showAssemblyPane(init->mPane);
 }
 } // namespace Thaumarchs::GameServer

@@ -66,12 +66,16 @@ void StartGameButton::onMouseUp(const GuiEventInfo& event)
    Parent::onMouseUp(event);
    if (!active)
       return;
+   bool started = false;
    if (GuiAssemblyDeployedFrame* deployed = deployedFrame())
-      deployed->startBattle();
+      started = deployed->startBattle();
    if (self)
       followDeployedFrame();
    if (GuiAssemblyMap* map = assemblyMap())
-      Con::executefObject(map, 1, "startBattle");
+      started = map->startBattle() || started;
+   // The set-up went: the scripts close the assembly.
+   if (started)
+      Con::executef(1, "onAssemblyStart");
 }
 
 void RetreatButton::onMouseUp(const GuiEventInfo& event)

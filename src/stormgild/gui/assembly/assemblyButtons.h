@@ -12,7 +12,8 @@
 namespace Thaumarchs
 {
 // Active while "AssemblyDeployedFrame" may start (units deployed or none
-// required, not yet sent); always active beside "AssemblyMapFrame".
+// required, not yet sent); always active beside "AssemblyMapFrame". A
+// start that sent the set-up calls the script function "onAssemblyStart".
 class StartGameButton : public GuiDynamicButton
 {
 public:

@@ -51,4 +51,19 @@ void logItemChanges(GameServer::Match* match)
          Con::errorf("Item changed for unit %u: %u -> %u", squad->getUnitId(), received, now);
    }
 }
+
+bool startFromAssembly()
+{
+   SimObjectPtr<GameServer::Match> match = GameServer::ServerCoupling::getInstance()->getMatch();
+   if (!match)
+   {
+      retreatFromAssembly();
+      return false;
+   }
+   logItemChanges(match);
+   if (!match)
+      return false;
+   match->sendWaves();
+   return true;
+}
 } // namespace Thaumarchs

@@ -22,4 +22,8 @@ void retreatFromAssembly();
 // One line per squad of the match's local unit pool in squad-id order,
 // then one per equipment place the player changed.
 void logItemChanges(GameServer::Match* match);
+// The start without deployed units to place: without a match the retreat;
+// otherwise the item changes logged and the match's set-up sent as its
+// waves stand. Answers whether the set-up went.
+bool startFromAssembly();
 } // namespace Thaumarchs

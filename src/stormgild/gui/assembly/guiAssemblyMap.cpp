@@ -5,6 +5,7 @@
 #include "gui/controls/guiMLTextMarkup.h"
 #include "platform/platformString.h"
 #include "stormgild/gameserver/coupling/userInfo.h"
+#include "stormgild/gui/assembly/assemblyExits.h"
 #include "stormgild/gui/assembly/assemblyPanes.h"
 #include "stormgild/gui/lobby/panes/paneText.h"
 #include "stormgild/gui/screenBuilding.h"
@@ -128,6 +129,11 @@ S32 GuiAssemblyMap::refreshMarkers()
       mMarkers.push_back(std::move(marker));
    }
    return S32(mMarkers.size());
+}
+
+bool GuiAssemblyMap::startBattle()
+{
+   return startFromAssembly();
 }
 
 void GuiAssemblyMap::onRemove()

@@ -59,6 +59,10 @@ public:
    // Makes the markers again from the match's action points (those come
    // as the match runs); answers how many there are.
    S32 refreshMarkers();
+   // The start of a player-versus-player assembly: the item changes
+   // logged and the set-up sent (the retreat without a match); whether it
+   // went.
+   bool startBattle();
 
    GuiMLTextCtrl* getText() const { return mText; }
    const std::vector<Marker>& getMarkers() const { return mMarkers; }

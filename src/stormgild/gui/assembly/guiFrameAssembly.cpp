@@ -427,18 +427,14 @@ void GuiFrameAssembly::onRightMouseDown(const GuiEventInfo& event)
 
 void GuiFrameAssembly::startBattle()
 {
-   GameServer::Match* match = GameServer::ServerCoupling::getInstance()->getMatch();
-   if (!match)
+   if (!GameServer::ServerCoupling::getInstance()->getMatch())
       return retreatFromAssembly();
    if (GuiAssemblyDeployedFrame* deployed = getDeployed())
    {
       deployed->startBattle();
       return;
    }
-   SimObjectPtr<GameServer::Match> alive = match;
-   logItemChanges(match);
-   if (alive)
-      alive->sendWaves();
+   startFromAssembly();
 }
 
 void GuiFrameAssembly::restoreDefaultExpedition()

@@ -391,6 +391,7 @@ TEST_F(MatchUpdates, AssemblyOpensOnceAndRestrictsTheFrame)
       U32 stateAfter;
       const char* script;
       std::vector<std::string> frame;
+      bool refused = false;
    };
    const Case cases[] = {
       {false, Match::Startup, false, 1, Match::Assembly, "assembly ", {"pane 1"}},
@@ -398,8 +399,10 @@ TEST_F(MatchUpdates, AssemblyOpensOnceAndRestrictsTheFrame)
       // assembly is not opened again.
       {false, Match::Assembly, true, 4, Match::Assembly, "", {"pane 4"}},
       {false, Match::Running, true, 2, Match::Running, "", {"pane 2"}},
-      // The mission never touches the frame.
-      {true, Match::Startup, true, 1, Match::Assembly, "assembly ", {}},
+      // The mission's assembly takes the restriction too, so its start can
+      // require squads; it opens only from the first set-up.
+      {true, Match::Startup, true, 1, Match::Assembly, "assembly ", {"pane 1"}},
+      {true, Match::Assembly, true, 2, Match::Assembly, "", {}, true},
    };
    for (const Case& c : cases)
    {
@@ -422,8 +425,12 @@ TEST_F(MatchUpdates, AssemblyOpensOnceAndRestrictsTheFrame)
       EXPECT_EQ(c.stateAfter, target->mState);
       EXPECT_EQ(c.script, log());
       EXPECT_EQ(c.frame, frame.calls);
-      EXPECT_EQ(init->mItems, target->mAssemblyItems);
-      EXPECT_TRUE(logged(capture, "Number of units: 1"));
+      EXPECT_EQ(c.refused, logged(capture, "Not processing assembly init message: Incorrect state."));
+      if (!c.refused)
+      {
+         EXPECT_EQ(init->mItems, target->mAssemblyItems);
+         EXPECT_TRUE(logged(capture, "Number of units: 1"));
+      }
       frame.deleteObject();
       probes.clear();
    }
@@ -744,16 +751,24 @@ TEST_F(MatchUpdates, AHandlerStopsWhenTheMatchIsDeleted)
       U32 state;
       bool byScript;
       const char* screenName;
+      bool mission = false;
    };
    const Case cases[] = {
       {"mu19_precaution_init", Match::Startup, true, "GUI_Precautions"},
       {"mu17_assembly_empty", Match::Startup, true, "ManagementFrame"},
+      {"mu17_assembly_empty", Match::Startup, true, "ManagementFrame", true},
       {"mu09_objective", Match::Running, false, "GUI_C_Objectives"},
    };
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.fixture);
-      match = startBattleMatch(0.2f);
+      if (c.mission)
+      {
+         match = keep(new SinglePlayerMission);
+         ASSERT_TRUE(match->registerObject());
+      }
+      else
+         match = startBattleMatch(0.2f);
       Con::setIntVariable("$match", S32(match->getId()));
       SimObjectPtr<Match> alive(match);
       BattleScreenProbe& probe = screen(c.screenName);

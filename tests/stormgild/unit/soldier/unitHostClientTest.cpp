@@ -143,6 +143,29 @@ TEST_F(UnitHostClient, ASoldierWalksRoundABuildingAndItsGhostFollows)
    EXPECT_LT((ghost->getPosition() - goal).len(), 0.2f);
 }
 
+// The match makes the army before the player's team is given: the team
+// given later reaches the units made for the player and their ghosts; a
+// unit the player's connection does not hold keeps its team.
+TEST_F(UnitHostClient, ATeamGivenAfterTheArmyWasMadeReachesItsUnitsAndTheirGhosts)
+{
+   Squad* squad = makeSquad();
+   Unit* unit = soldier(squad, Point3F(0, 0, 0));
+   Unit* stranger = soldier(squad, Point3F(2, 0, 0));
+   owner->getUnitSet()->removeObject(stranger);
+   host->activateGhosting();
+   ASSERT_TRUE(ghosted(squad, unit));
+   ASSERT_TRUE(ghosted(squad, stranger));
+   ASSERT_EQ(1, ghostOf(unit)->getTeam());
+
+   ASSERT_TRUE(owner->setTeam(0));
+   EXPECT_EQ(0, unit->getTeam());
+   EXPECT_EQ(1, stranger->getTeam());
+   for (int i = 0; i < 100 && ghostOf(unit)->getTeam() != 0; ++i)
+      netFrame();
+   EXPECT_EQ(0, ghostOf(unit)->getTeam());
+   EXPECT_EQ(1, ghostOf(stranger)->getTeam());
+}
+
 TEST_F(UnitHostClient, AnImageMountSentBeforeTheSquadIsGhostedArrivesByTheRetry)
 {
    Squad* squad = makeSquad();
