@@ -8,10 +8,11 @@
 
 #include "platform/types.h"
 
+class GuiControl;
+
 namespace Thaumarchs
 {
 class GuiCallbackButton;
-class GuiControl;
 
 class PrecautionsFrameLink
 {
