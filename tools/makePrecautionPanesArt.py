@@ -6,16 +6,14 @@ inside.
 Files (PNG, below DATA-ROOT/vexa/client/gui/precautions/):
   precaution_button_frame_brons, _gold, _silver   40 x 40 a targeted, an
       untargeted and a group precaution's frame (bronze, gold, silver rim)
-  precaution_button_frame_progress    40 x 40 an enemy target's frame (grey rim)
   precaution_button_progress_frame     7 x 40 the frame round a target's chance bar
   info_targeted, info_untargeted, info_group, info_cost   40 x 40 the precaution
       information's targeting and cost signs
   info_kill, info_disable_army, info_disable_ability, info_disable_equipment,
   info_debuff   22 x 22 the effect rows' signs
-and below DATA-ROOT/vexa/client/gui/combat/images/:
-  squad_portrait_shade   40 x 40 a dark veil fading toward the top
 The default frame and the pressed veil are the army screens'
-(makeArmyHqArt.py); the kit's buttons the lobby's.
+(makeArmyHqArt.py); the enemy target's frame and the portrait shade the
+screen's own art script's (makePrecautionsArt.py), which draws these too.
 
 Usage: makePrecautionPanesArt.py DATA-ROOT (or draw(root) from the screen's art script)"""
 import os
@@ -23,7 +21,7 @@ import subprocess
 import sys
 
 FRAMES = {"precaution_button_frame_brons": "#b0703a", "precaution_button_frame_gold": "#f0c030",
-          "precaution_button_frame_silver": "#c8ccd4", "precaution_button_frame_progress": "#808890"}
+          "precaution_button_frame_silver": "#c8ccd4"}
 SIGNS = {"info_targeted": "#d04040", "info_untargeted": "#40a0d0", "info_group": "#60c060",
          "info_cost": "#e0c040"}
 EFFECTS = {"info_kill": "#a01818", "info_disable_army": "#d08020", "info_disable_ability": "#3050d0",
@@ -56,10 +54,6 @@ def draw(root):
         flat(os.path.join(folder, name), 40, colour)
     for name, colour in EFFECTS.items():
         flat(os.path.join(folder, name), 22, colour)
-    combat = os.path.join(root, "vexa", "client", "gui", "combat", "images")
-    os.makedirs(combat, exist_ok=True)
-    convert("-size", "40x40", "gradient:#00000000-#00000090",
-            "PNG32:" + os.path.join(combat, "squad_portrait_shade.png"))
 
 
 if __name__ == "__main__":

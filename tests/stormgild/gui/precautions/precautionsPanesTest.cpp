@@ -295,3 +295,84 @@ TEST_F(PrecautionsPanes, SelectionDrivesThePreviewTargetsAndTheFramesButtons)
    EXPECT_FALSE(frame->skip->isActive());
 }
 } // namespace precautionsTest
+
+namespace precautionsTest
+{
+namespace
+{
+// The pictures drawn by a control's render (textured draws only), by the
+// file names they came from.
+std::vector<std::string> drawnPictures(ScreenWindow& window, GuiControl* control)
+{
+   window.device->clearLog();
+   control->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
+   std::vector<std::string> pictures;
+   for (const GFXRecord& draw : window.device->recordsOf(GFXRecord::Draw))
+      if (draw.d == GFXVertexPCT::FormatCode && !draw.textureName.empty())
+         pictures.push_back(draw.textureName);
+   return pictures;
+}
+
+bool drew(const std::vector<std::string>& pictures, const char* name)
+{
+   for (const std::string& picture : pictures)
+      if (picture.find(name) != std::string::npos)
+         return true;
+   return false;
+}
+} // namespace
+
+TEST_F(PrecautionsPanes, TextImageDrawsShadeAndFrameUntilItSleeps)
+{
+   for (const char* picture : {GuiPrecautionsTextImage::ShadePicture, GuiPrecautionsTextImage::FramePicture})
+      ScreenDataRoot::copy(THAUM_FIXTURES "/gui/border.png", std::string(picture) + ".png");
+   ScreenDataRoot::rescan();
+   auto* image = show(new GuiPrecautionsTextImage, Point2I(40, 40));
+   std::vector<std::string> pictures = drawnPictures(*window, image);
+   EXPECT_TRUE(drew(pictures, "squad_portrait_shade"));
+   EXPECT_TRUE(drew(pictures, "precaution_button_frame_default"));
+
+   image->setShowFrame(false);
+   pictures = drawnPictures(*window, image);
+   EXPECT_TRUE(drew(pictures, "squad_portrait_shade"));
+   EXPECT_FALSE(drew(pictures, "precaution_button_frame_default"));
+
+   image->setShowFrame(true);
+   EXPECT_TRUE(image->hasShade() && image->hasFrame());
+   Canvas->removeObject(image); // asleep and awake again: neither comes back
+   Canvas->addObject(image);
+   EXPECT_FALSE(image->hasShade());
+   EXPECT_FALSE(image->hasFrame());
+   EXPECT_FALSE(drew(drawnPictures(*window, image), "squad_portrait_shade"));
+}
+
+TEST_F(PrecautionsPanes, ResultRowTooltipFollowsTheEffectKind)
+{
+   auto* row = show(new GuiPrecautionsResultObject, Point2I(140, 22));
+   row->setResult("", "vexa/client/gui/precautions/info_debuff", EffectDebuff);
+   LocalizedText harms(LanguageParser::getInstance(), "precautions_tooltip_harmsunits");
+   harms.addArg("");
+   EXPECT_EQ(harms.format(), row->getTooltipText());
+   EXPECT_EQ("vexa/client/gui/precautions/info_debuff", bitmapOf(row->getIcon()));
+   ASSERT_NE(nullptr, row->getIcon()->getTooltip());
+   EXPECT_EQ(harms.format(), row->getIcon()->getTooltip()->getText());
+
+   row->setResult("Kill", "vexa/client/gui/precautions/info_kill", 0);
+   EXPECT_EQ("Kill", textOfMarkup(row->getLabelText()));
+   EXPECT_EQ("vexa/client/gui/precautions/info_kill", bitmapOf(row->getIcon()));
+   EXPECT_EQ(harms.format(), row->getIcon()->getTooltip()->getText()); // kept
+
+   row->setResult("Kill", "vexa/client/gui/precautions/info_kill", EffectKill);
+   EXPECT_EQ(phrase("precautions_tooltip_killsunits"), row->getIcon()->getTooltip()->getText());
+}
+
+TEST_F(PrecautionsPanes, PrecautionInformationWithoutAMatchKeepsItsContent)
+{
+   showFrame();
+   GuiPrecautionsInfo* info = showPage()->getPrecautionsInfo();
+   info->show(army(10.0f, 0.0f));
+   EXPECT_TRUE(info->getEmptyText()->isVisible());
+   EXPECT_EQ("", textOfMarkup(info->getNameText()));
+   EXPECT_FALSE(info->getCostText()->isVisible());
+}
+} // namespace precautionsTest
