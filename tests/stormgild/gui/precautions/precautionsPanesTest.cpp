@@ -376,3 +376,22 @@ TEST_F(PrecautionsPanes, PrecautionInformationWithoutAMatchKeepsItsContent)
    EXPECT_FALSE(info->getCostText()->isVisible());
 }
 } // namespace precautionsTest
+
+namespace precautionsTest
+{
+TEST_F(PrecautionsPanes, ScriptsMakeEveryPaneClassWithoutAnOwner)
+{
+   for (const char* name :
+        {"GuiPrecautionsButton", "GuiYourPrecautionsButton", "GuiPrecautionsContainer",
+         "GuiYourPrecautions", "GuiEnemyTargets", "GuiEnemyTargetsButtonContainer",
+         "GuiPrecautionsTextImage", "GuiPrecautionsResultObject", "GuiPrecautionsInfo",
+         "GuiTargetInfo", "GuiPrecautionsPointsProgress", "GuiPrecautionsTabFrame"})
+   {
+      evalScript(std::string("$PaneMade = new ") + name +
+                 "() { extent = \"388 188\"; }; Canvas.add($PaneMade);");
+      const std::string made = evalScript("$PaneClass = $PaneMade.getClassName(); $PaneMade.delete();"
+                                          "return $PaneClass;");
+      EXPECT_EQ(name, made);
+   }
+}
+} // namespace precautionsTest
