@@ -223,6 +223,12 @@ TEST_F(PrecautionsPanes, TargetInformationShowsEffectSharesAndTheOverallChance)
    EXPECT_EQ("100 %", textOfMarkup(info->getChanceText()));
    EXPECT_EQ("0 %", textOfMarkup(info->getRow(1)->getValueText()));
 
+   // Not an army precaution: name and portrait, no rows, the chance kept.
+   info->show(unit("Ghosts"), TargetUnitType, abilityPrecaution(80.0f), 20);
+   EXPECT_EQ("Ghosts", textOfMarkup(info->getNameText()));
+   EXPECT_FALSE(info->getRow(0)->isVisible());
+   EXPECT_EQ("100 %", textOfMarkup(info->getChanceText()));
+
    // A target without value: every chance 0, no NaN anywhere.
    info->show(abilityRecord("Blink", 0), TargetAbility, abilityPrecaution(80.0f), 0);
    EXPECT_EQ("0 %", textOfMarkup(info->getRow(0)->getValueText()));

@@ -182,6 +182,13 @@ TEST_F(EnemyTargets, SortOrdersUnitTypesBySortValueAndLeavesOtherKindsInPlace)
 
    page->clearTargets();
    for (S32 value : {7, 3})
+      page->addTarget(abilityRecord("B" + std::to_string(value), value), TargetAbility, 0);
+   pane->sortButtons(); // abilities by their own value
+   EXPECT_EQ("B3", static_cast<GameServer::Ability*>(pane->getTargets()[0]->getButton()->getTarget())
+                       ->getAbilityName());
+
+   page->clearTargets();
+   for (S32 value : {7, 3})
       page->addTarget(abilityRecord("A" + std::to_string(value), value), 4, value);
    pane->getTargets()[0]->setPosition(Point2I(300, 300));
    pane->sortButtons();
