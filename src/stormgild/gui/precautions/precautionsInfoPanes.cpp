@@ -23,8 +23,8 @@ using GameServer::Precaution;
 
 namespace
 {
-constexpr const char* kItemIcons = "vexa/data/icons/items/";
-constexpr const char* kPortraits = "vexa/client/gui/combat/images/portrait_buttons/";
+constexpr const char* kItemIconFolder = "vexa/data/icons/items/";
+constexpr const char* kPortraitFolder = "vexa/client/gui/combat/images/portrait_buttons/";
 constexpr const char* kKillIcon = "vexa/client/gui/precautions/info_kill";
 constexpr const char* kDisableArmyIcon = "vexa/client/gui/precautions/info_disable_army";
 constexpr const char* kDisableAbilityIcon = "vexa/client/gui/precautions/info_disable_ability";
@@ -240,7 +240,7 @@ void GuiPrecautionsInfo::show(Precaution* precaution)
    showControl(mEmptyText, false);
    setPaneMarkup(mNameText, neutraliseMLText(precaution->mName));
    if (mImage)
-      mImage->setBitmap(AssemblyPanes::serverPicture(kItemIcons, precaution->mIcon).c_str());
+      mImage->setBitmap(AssemblyPanes::serverPicture(kItemIconFolder, precaution->mIcon).c_str());
    std::string targetingText;
    const S32 targeting = precaution->mTargeting;
    const S32 type = precaution->mType;
@@ -350,7 +350,7 @@ void GuiTargetInfo::show(SimObject* target, S32 kind, Precaution* precaution, S3
       if (auto* unit = dynamic_cast<UnitType*>(target))
       {
          setPaneMarkup(mNameText, neutraliseMLText(unit->getUnitName()));
-         picture = AssemblyPanes::serverPicture(kPortraits, unit->getUnitIcon());
+         picture = AssemblyPanes::serverPicture(kPortraitFolder, unit->getUnitIcon());
          if (const auto* army = dynamic_cast<const ArmyPrecaution*>(precaution))
          {
             const ArmyChances chances = armyChances(*army, *rule, c);
@@ -369,7 +369,7 @@ void GuiTargetInfo::show(SimObject* target, S32 kind, Precaution* precaution, S3
    auto showDisabling = [&](const std::string& name, const std::string& icon, F32 chance,
                             const char* rowIcon, S32 effect) {
       setPaneMarkup(mNameText, neutraliseMLText(name));
-      picture = AssemblyPanes::serverPicture(kItemIcons, icon);
+      picture = AssemblyPanes::serverPicture(kItemIconFolder, icon);
       if (chance < 0.0f)
          return;
       rows.fill(chancePercentText(chance), "", rowIcon, effect);
