@@ -39,10 +39,9 @@ std::string armyTooltip(const ArmyPrecaution& army, const UnitType& unit, F32 c,
 {
    const ArmyChances chances = armyChances(army, rule, c);
    const ArmyChances shares = effectShares(chances);
-   std::string text = headline(unit.getUnitName()) +
-                      percentLine(screenPhrase("precautions_chanceofsuccess"),
-                                  overallChance(chances)) +
-                      "\n";
+   std::string text =
+       headline(unit.getUnitName()) +
+       percentLine(screenPhrase("precautions_chanceofsuccess"), overallChance(chances)) + "\n";
    if (chances.kill > 0.0f)
       text += percentLine(screenPhrase("precautions_tooltip_death"), shares.kill);
    if (chances.disable > 0.0f)
@@ -59,10 +58,9 @@ std::string armyTooltip(const ArmyPrecaution& army, const UnitType& unit, F32 c,
 
 std::string disablingTooltip(const std::string& name, F32 chance)
 {
-   std::string text = headline(name) +
-                      percentLine(screenPhrase("precautions_chanceofsuccess"),
-                                  1.0f - (1.0f - chance)) +
-                      "\n";
+   std::string text =
+       headline(name) +
+       percentLine(screenPhrase("precautions_chanceofsuccess"), 1.0f - (1.0f - chance)) + "\n";
    if (chance > 0.0f)
       text += percentLine(screenPhrase("precautions_tooltip_disable"), chance);
    return text;
@@ -245,14 +243,17 @@ void GuiEnemyTargets::sortButtons()
    const S32 kind = first ? first->getKind() : 0;
    if (kind == TargetUnitType || kind == TargetAbility || kind == TargetItem)
    {
-      std::vector<std::pair<std::optional<S32>, SimObjectPtr<GuiEnemyTargetsButtonContainer>>> keyed;
+      std::vector<std::pair<std::optional<S32>, SimObjectPtr<GuiEnemyTargetsButtonContainer>>>
+          keyed;
       for (const auto& target : mTargets)
          keyed.emplace_back(sortKey(target, kind), target);
-      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& left, const auto& right) {
-         if (!left.first || !right.first)
-            return left.first.has_value() && !right.first.has_value();
-         return *left.first < *right.first;
-      });
+      std::stable_sort(keyed.begin(), keyed.end(),
+                       [](const auto& left, const auto& right)
+                       {
+                          if (!left.first || !right.first)
+                             return left.first.has_value() && !right.first.has_value();
+                          return *left.first < *right.first;
+                       });
       mTargets.clear();
       for (auto& [key, target] : keyed)
          mTargets.push_back(target);
@@ -323,8 +324,8 @@ void GuiEnemyTargets::updateTooltips(Precaution* precaution)
       if (!button->isActive() || !precaution)
          button->clearTooltip();
       else
-         button->setTooltip(enemyTargetTooltip(*precaution, button->getTarget(),
-                                               button->getKind(), button->getValue(), *rule));
+         button->setTooltip(enemyTargetTooltip(*precaution, button->getTarget(), button->getKind(),
+                                               button->getValue(), *rule));
    }
 }
 } // namespace Thaumarchs

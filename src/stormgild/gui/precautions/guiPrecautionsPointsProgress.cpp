@@ -1,8 +1,8 @@
 #include "stormgild/gui/precautions/guiPrecautionsPointsProgress.h"
 
 #include "console/sim.h"
-#include "stormgild/gui/precautions/precautionsInfoParts.h"
 #include "stormgild/gui/lobby/panes/paneText.h"
+#include "stormgild/gui/precautions/precautionsInfoParts.h"
 #include "stormgild/gui/screenBuilding.h"
 
 #include <string>
@@ -60,14 +60,16 @@ bool GuiPrecautionsPointsProgress::onAdd()
    if (self)
       mPreviewBar = buildScreenChild(this, newBar(width, 0.0f, kPreviewColour), nullptr);
    if (self)
-      mLeftImage = buildScreenChild(
-          this, newPiece(Point2I(0, 0), Point2I(kEndWidth, 32), "vexa/client/gui/lobby/images/ranking_left"),
-          nullptr);
+      mLeftImage = buildScreenChild(this,
+                                    newPiece(Point2I(0, 0), Point2I(kEndWidth, 32),
+                                             "vexa/client/gui/lobby/images/ranking_left"),
+                                    nullptr);
    if (self)
-      mMiddleImage = buildScreenChild(this,
-                                      newPiece(Point2I(kEndWidth, 0), Point2I(width - 2 * kEndWidth, 32),
-                                               "vexa/client/gui/lobby/images/ranking_middle"),
-                                      nullptr);
+      mMiddleImage =
+          buildScreenChild(this,
+                           newPiece(Point2I(kEndWidth, 0), Point2I(width - 2 * kEndWidth, 32),
+                                    "vexa/client/gui/lobby/images/ranking_middle"),
+                           nullptr);
    if (self)
       mRightImage = buildScreenChild(this,
                                      newPiece(Point2I(width - kEndWidth, 0), Point2I(kEndWidth, 32),

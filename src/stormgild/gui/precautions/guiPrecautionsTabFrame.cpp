@@ -33,7 +33,7 @@ std::string targetIcon(const SimObject* target, S32 kind)
    if (kind == TargetUnitType)
       if (const auto* unit = dynamic_cast<const UnitType*>(target))
          return AssemblyPanes::serverPicture("vexa/client/gui/combat/images/portrait_buttons/",
-                                            unit->getUnitIcon());
+                                             unit->getUnitIcon());
    if (kind == TargetAbility)
       if (const auto* ability = dynamic_cast<const GameServer::Ability*>(target))
          return AssemblyPanes::serverPicture("vexa/data/icons/items/", ability->getIcon());
@@ -159,7 +159,8 @@ void GuiPrecautionsTabFrame::removePressedPrecaution()
 
 GuiEnemyTargetsButton* GuiPrecautionsTabFrame::getSelectedTargetButton() const
 {
-   GuiEnemyTargetsButtonContainer* target = mEnemyTargets ? mEnemyTargets->getPressedTarget() : nullptr;
+   GuiEnemyTargetsButtonContainer* target =
+       mEnemyTargets ? mEnemyTargets->getPressedTarget() : nullptr;
    return target ? target->getButton() : nullptr;
 }
 
@@ -167,8 +168,8 @@ void GuiPrecautionsTabFrame::showTargetInfo(GuiEnemyTargetsButton* targetButton)
 {
    GuiYourPrecautionsButton* pressed = getPressedPrecautionButton();
    if (pressed && targetButton && mTargetInfo)
-      mTargetInfo->show(targetButton->getTarget(), targetButton->getKind(), pressed->getPrecaution(),
-                        targetButton->getValue());
+      mTargetInfo->show(targetButton->getTarget(), targetButton->getKind(),
+                        pressed->getPrecaution(), targetButton->getValue());
 }
 
 void GuiPrecautionsTabFrame::onPrecautionClicked(GuiYourPrecautionsButton* button)
@@ -187,8 +188,8 @@ void GuiPrecautionsTabFrame::onPrecautionClicked(GuiYourPrecautionsButton* butto
       if (mTargetInfo)
          mTargetInfo->clear();
       if (points)
-         points->previewCost(S32(std::min<U32>(precautionCost(*precaution, currentMaxPoints()),
-                                               U32(0x7fffffff))));
+         points->previewCost(
+             S32(std::min<U32>(precautionCost(*precaution, currentMaxPoints()), U32(0x7fffffff))));
    }
    else
    {

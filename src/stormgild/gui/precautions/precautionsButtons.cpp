@@ -3,8 +3,8 @@
 #include "gfx/gfxDevice.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "stormgild/gui/buttons/kitButtonLook.h"
-#include "stormgild/gui/precautions/precautionChances.h"
 #include "stormgild/gui/precautions/guiPrecautionsTabFrame.h"
+#include "stormgild/gui/precautions/precautionChances.h"
 #include "stormgild/gui/screenBuilding.h"
 #include "stormgild/utility/languageParser.h"
 
@@ -88,7 +88,8 @@ std::string effectLines(const Precaution& precaution)
       lines += debuffLine(army->mDebuff1Probability, army->mDebuff1);
       lines += debuffLine(army->mDebuff2Probability, army->mDebuff2);
    }
-   else if (const auto* disabling = dynamic_cast<const GameServer::DisablingPrecaution*>(&precaution))
+   else if (const auto* disabling =
+                dynamic_cast<const GameServer::DisablingPrecaution*>(&precaution))
    {
       if (disabling->mDisableProbability > 0.0f)
          lines += effectLine(screenPhrase("precautions_tooltip_disable"));
@@ -115,8 +116,7 @@ std::string costLine(const Precaution& precaution)
 
 std::string precautionButtonTooltip(const Precaution& precaution, bool affordable)
 {
-   std::string text =
-       "<spush><color:9ed5ff>" + neutraliseMLText(precaution.mName) + "<spop>\n\n";
+   std::string text = "<spush><color:9ed5ff>" + neutraliseMLText(precaution.mName) + "<spop>\n\n";
    if (!affordable)
       return text + costLine(precaution) + "\n<spush><color:ea3f3f>" +
              screenPhrase("precautions_tooltip_cantafford");

@@ -1,7 +1,7 @@
 #include "stormgild/gui/precautions/precautionsContainers.h"
 
-#include "stormgild/gui/precautions/precautionsButtons.h"
 #include "stormgild/gui/lobby/panes/paneText.h"
+#include "stormgild/gui/precautions/precautionsButtons.h"
 #include "stormgild/gui/screenBuilding.h"
 
 #include <algorithm>
@@ -52,8 +52,7 @@ void GuiPrecautionsContainer::setExtent(const Point2I& extent)
    if (!mScroll)
       return;
    const Point2I inset = mScroll->getPosition();
-   mScroll->setExtent(
-       Point2I(getExtent().x - 2 * inset.x, getExtent().y - 2 * inset.y + 18));
+   mScroll->setExtent(Point2I(getExtent().x - 2 * inset.x, getExtent().y - 2 * inset.y + 18));
    if (mContent)
       mContent->setExtent(mScroll->getExtent() + Point2I(0, 4));
 }
@@ -135,7 +134,8 @@ void GuiYourPrecautions::layoutButtons()
 void GuiYourPrecautions::sortButtons()
 {
    std::erase_if(mButtons, [](const auto& button) { return button.isNull(); });
-   auto rank = [](const SimObjectPtr<GuiYourPrecautionsButton>& button) {
+   auto rank = [](const SimObjectPtr<GuiYourPrecautionsButton>& button)
+   {
       const GameServer::Precaution* precaution = button->getPrecaution();
       const S32 targeting = precaution ? precaution->mTargeting : 0;
       switch (targeting)

@@ -74,9 +74,11 @@ bool addRows(GuiControl* pane, S32 x, std::vector<SimObjectPtr<GuiPrecautionsRes
    SimObjectPtr<GuiControl> self = pane;
    for (U32 k = 0; k < kRows && self; ++k)
    {
-      SimObjectPtr<GuiPrecautionsResultObject> row = buildScreenChild(
-          pane, placedControl(new GuiPrecautionsResultObject, Point2I(x, 26 + 26 * S32(k)), Point2I(140, 22)),
-          nullptr, {{"profile", "gui_profile_default"}});
+      SimObjectPtr<GuiPrecautionsResultObject> row =
+          buildScreenChild(pane,
+                           placedControl(new GuiPrecautionsResultObject,
+                                         Point2I(x, 26 + 26 * S32(k)), Point2I(140, 22)),
+                           nullptr, {{"profile", "gui_profile_default"}});
       if (row && numbered)
          row->setValueText(std::to_string(k + 1) + ".");
       if (row)
@@ -196,10 +198,10 @@ bool GuiPrecautionsInfo::onAdd()
       return false;
    setPaneMarkup(mCostLabel, screenPhrase("precautions_cost"));
    setPaneMarkup(mEmptyText, screenPhrase("precautions_noprecautionselected"));
-   for (GuiControl* hidden : {static_cast<GuiControl*>(mImage), static_cast<GuiControl*>(mTargetingIcon),
-                              static_cast<GuiControl*>(mCostIcon), static_cast<GuiControl*>(mCostLabel),
-                              static_cast<GuiControl*>(mCostText),
-                              static_cast<GuiControl*>(mTargetingText)})
+   for (GuiControl* hidden :
+        {static_cast<GuiControl*>(mImage), static_cast<GuiControl*>(mTargetingIcon),
+         static_cast<GuiControl*>(mCostIcon), static_cast<GuiControl*>(mCostLabel),
+         static_cast<GuiControl*>(mCostText), static_cast<GuiControl*>(mTargetingText)})
       showControl(hidden, false);
    return true;
 }
@@ -358,7 +360,8 @@ void GuiTargetInfo::show(SimObject* target, S32 kind, Precaution* precaution, S3
             if (chances.kill > 0.0f)
                rows.fill(chancePercentText(shares.kill), "", kKillIcon, EffectKill);
             if (chances.disable > 0.0f)
-               rows.fill(chancePercentText(shares.disable), "", kDisableArmyIcon, EffectDisableUnits);
+               rows.fill(chancePercentText(shares.disable), "", kDisableArmyIcon,
+                         EffectDisableUnits);
             if (chances.debuff1 > 0.0f)
                rows.fill(chancePercentText(shares.debuff1), "", kDebuffIcon, EffectDebuff);
             if (chances.debuff2 > 0.0f)
@@ -367,7 +370,8 @@ void GuiTargetInfo::show(SimObject* target, S32 kind, Precaution* precaution, S3
          }
       }
    auto showDisabling = [&](const std::string& name, const std::string& icon, F32 chance,
-                            const char* rowIcon, S32 effect) {
+                            const char* rowIcon, S32 effect)
+   {
       setPaneMarkup(mNameText, neutraliseMLText(name));
       picture = AssemblyPanes::serverPicture(kItemIconFolder, icon);
       if (chance < 0.0f)

@@ -2,8 +2,8 @@
 
 #include "gfx/font/gFont.h"
 #include "gfx/gfxDevice.h"
-#include "gui/core/guiControlProfile.h"
 #include "gui/controls/guiMLTextMarkup.h"
+#include "gui/core/guiControlProfile.h"
 #include "stormgild/gui/buttons/kitButtonLook.h"
 #include "stormgild/gui/kit/kitChildren.h"
 #include "stormgild/gui/lobby/panes/paneText.h"
@@ -19,10 +19,8 @@ namespace
 {
 // The tooltip phrase of each effect kind, 1 to 5.
 constexpr const char* kEffectTooltips[] = {
-    "precautions_tooltip_killsunits",
-    "precautions_tooltip_disablesunits",
-    "precautions_tooltip_disablesabilities",
-    "precautions_tooltip_disablesequipment",
+    "precautions_tooltip_killsunits",        "precautions_tooltip_disablesunits",
+    "precautions_tooltip_disablesabilities", "precautions_tooltip_disablesequipment",
     "precautions_tooltip_harmsunits",
 };
 } // namespace
@@ -48,14 +46,15 @@ bool GuiPrecautionsTextImage::onAdd()
    if (!mFrameTexture)
       loadKitTexture(mFrameTexture, FramePicture);
    SimObjectPtr<GuiPrecautionsTextImage> self = this;
-   mText = buildScreenChild(this, placedControl(new GuiDropshadowText, Point2I(10, 10), Point2I(30, 30)),
-                            nullptr,
-                            {{"profile", "gui_profile_default"},
-                             {"textprofile", "gui_profile_small_ml_text"},
-                             {"shadowprofile", "gui_profile_small_ml_text_shadow"}});
+   mText = buildScreenChild(
+       this, placedControl(new GuiDropshadowText, Point2I(10, 10), Point2I(30, 30)), nullptr,
+       {{"profile", "gui_profile_default"},
+        {"textprofile", "gui_profile_small_ml_text"},
+        {"shadowprofile", "gui_profile_small_ml_text_shadow"}});
    if (!self)
       return false;
-   mOverlay = buildScreenChild(this, placedControl(new GuiControl, Point2I(0, 0), getExtent()), nullptr);
+   mOverlay =
+       buildScreenChild(this, placedControl(new GuiControl, Point2I(0, 0), getExtent()), nullptr);
    return bool(self);
 }
 
@@ -94,15 +93,16 @@ bool GuiPrecautionsResultObject::onAdd()
    if (!Parent::onAdd())
       return false;
    SimObjectPtr<GuiPrecautionsResultObject> self = this;
-   mValueText = buildScreenChild(this, placedControl(new GuiMLTextCtrl, Point2I(26, 5), Point2I(200, 20)),
-                                 nullptr, {{"profile", "gui_profile_small_modal_ml_text"}});
+   mValueText =
+       buildScreenChild(this, placedControl(new GuiMLTextCtrl, Point2I(26, 5), Point2I(200, 20)),
+                        nullptr, {{"profile", "gui_profile_small_modal_ml_text"}});
    if (self)
       mLabelText =
           buildScreenChild(this, placedControl(new GuiMLTextCtrl, Point2I(38, 5), Point2I(200, 20)),
                            nullptr, {{"profile", "gui_profile_small_modal_ml_text"}});
    if (self)
-      mIcon = buildScreenChild(this, placedControl(new GuiBitmapWithTooltip, Point2I(0, 0), Point2I(22, 22)),
-                               nullptr);
+      mIcon = buildScreenChild(
+          this, placedControl(new GuiBitmapWithTooltip, Point2I(0, 0), Point2I(22, 22)), nullptr);
    return bool(self);
 }
 

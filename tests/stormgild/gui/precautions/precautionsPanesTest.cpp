@@ -101,8 +101,11 @@ TEST_F(PrecautionsPanes, OneCostRuleDecidesAffordabilityAndCheaperThan)
    };
    const F32 nan = std::numeric_limits<F32>::quiet_NaN();
    const CostCase cases[] = {
-       {12.9f, false, 20, 12}, {10.0f, true, 20, 2}, {25.0f, true, 30, 8},
-       {-3.0f, false, 20, 0},  {nan, false, 20, std::numeric_limits<U32>::max()},
+       {12.9f, false, 20, 12},
+       {10.0f, true, 20, 2},
+       {25.0f, true, 30, 8},
+       {-3.0f, false, 20, 0},
+       {nan, false, 20, std::numeric_limits<U32>::max()},
        {1e20f, false, 20, std::numeric_limits<U32>::max()},
    };
    for (const CostCase& c : cases)
@@ -206,16 +209,19 @@ TEST_F(PrecautionsPanes, TargetInformationShowsEffectSharesAndTheOverallChance)
    GuiTargetInfo* info = showPage()->getTargetInfo();
    UnitType* target = unit("Pikemen");
    // Power equal to the value: kill 0.5 and disable 0.5.
-   info->show(target, TargetUnitType, army(50.0f, 50.0f, 0.0f, 0.0f, Precaution::Targeted, 20.0f), 20);
+   info->show(target, TargetUnitType, army(50.0f, 50.0f, 0.0f, 0.0f, Precaution::Targeted, 20.0f),
+              20);
    EXPECT_EQ("50 %", textOfMarkup(info->getRow(0)->getValueText()));
    EXPECT_EQ("25 %", textOfMarkup(info->getRow(1)->getValueText()));
    EXPECT_FALSE(info->getRow(2)->isVisible());
    EXPECT_EQ("75 %", textOfMarkup(info->getChanceText()));
    EXPECT_EQ("Pikemen", textOfMarkup(info->getNameText()));
-   EXPECT_EQ("vexa/client/gui/combat/images/portrait_buttons/Pikemen_portrait", bitmapOf(info->getImage()));
+   EXPECT_EQ("vexa/client/gui/combat/images/portrait_buttons/Pikemen_portrait",
+             bitmapOf(info->getImage()));
 
    // No kill: the disable row takes row 0; everything at 1 reads 100 %.
-   info->show(target, TargetUnitType, army(0.0f, 50.0f, 0.0f, 0.0f, Precaution::Targeted, 20.0f), 20);
+   info->show(target, TargetUnitType, army(0.0f, 50.0f, 0.0f, 0.0f, Precaution::Targeted, 20.0f),
+              20);
    EXPECT_EQ("50 %", textOfMarkup(info->getRow(0)->getValueText()));
    EXPECT_FALSE(info->getRow(1)->isVisible());
    info->show(target, TargetUnitType,
@@ -239,8 +245,11 @@ TEST_F(PrecautionsPanes, ServerIconNamesOutsideTheirFolderShowNothing)
 {
    showFrame();
    GuiPrecautionsTabFrame* page = showPage();
-   const std::pair<const char*, bool> names[] = {
-       {"Wolf", true}, {"../../system/prefs", false}, {"a/b", false}, {"c:\\x", false}, {"..", false}};
+   const std::pair<const char*, bool> names[] = {{"Wolf", true},
+                                                 {"../../system/prefs", false},
+                                                 {"a/b", false},
+                                                 {"c:\\x", false},
+                                                 {"..", false}};
    for (const auto& [name, shown] : names)
    {
       UnitType* target = unit("U");
@@ -330,7 +339,8 @@ bool drew(const std::vector<std::string>& pictures, const char* name)
 
 TEST_F(PrecautionsPanes, TextImageDrawsShadeAndFrameUntilItSleeps)
 {
-   for (const char* picture : {GuiPrecautionsTextImage::ShadePicture, GuiPrecautionsTextImage::FramePicture})
+   for (const char* picture :
+        {GuiPrecautionsTextImage::ShadePicture, GuiPrecautionsTextImage::FramePicture})
       ScreenDataRoot::copy(THAUM_FIXTURES "/gui/border.png", std::string(picture) + ".png");
    ScreenDataRoot::rescan();
    auto* image = show(new GuiPrecautionsTextImage, Point2I(40, 40));
@@ -395,8 +405,9 @@ TEST_F(PrecautionsPanes, ScriptsMakeEveryPaneClassWithoutAnOwner)
    {
       evalScript(std::string("$PaneMade = new ") + name +
                  "() { extent = \"388 188\"; }; Canvas.add($PaneMade);");
-      const std::string made = evalScript("$PaneClass = $PaneMade.getClassName(); $PaneMade.delete();"
-                                          "return $PaneClass;");
+      const std::string made =
+          evalScript("$PaneClass = $PaneMade.getClassName(); $PaneMade.delete();"
+                     "return $PaneClass;");
       EXPECT_EQ(name, made);
    }
 }

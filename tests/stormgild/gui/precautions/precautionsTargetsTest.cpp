@@ -77,9 +77,9 @@ TEST(PrecautionChances, ValuesOutOfRangeNeverGiveANumberThatIsNot)
    EquipmentPrecaution precaution;
    precaution.mPower = 10.0f;
    precaution.mDisableProbability = 60.0f;
-   for (const auto& [a, b, c] : {std::tuple{nan, 0.0f, 20.0f}, std::tuple{30.0f, nan, 20.0f},
-                                 std::tuple{30.0f, 0.0f, nan}, std::tuple{-inf, 0.0f, 20.0f},
-                                 std::tuple{30.0f, 0.0f, 1e-45f}})
+   for (const auto& [a, b, c] :
+        {std::tuple{nan, 0.0f, 20.0f}, std::tuple{30.0f, nan, 20.0f}, std::tuple{30.0f, 0.0f, nan},
+         std::tuple{-inf, 0.0f, 20.0f}, std::tuple{30.0f, 0.0f, 1e-45f}})
    {
       const F32 chance = precaution.disableChance(a, b, c);
       EXPECT_TRUE(chance >= 0.0f && chance <= 1.0f) << a << " " << b << " " << c << ": " << chance;
@@ -108,7 +108,8 @@ TEST_F(EnemyTargets, EightTargetsFillOneRowOfSevenAndStartTheNext)
    EXPECT_EQ(Point2I(47, 40), targets[0]->getExtent());
    GuiEnemyTargetsButton* button = targets[0]->getButton();
    EXPECT_FALSE(button->isActive());
-   EXPECT_EQ("vexa/client/gui/combat/images/portrait_buttons/Unit0_portrait", fieldOf(button, "bitmap"));
+   EXPECT_EQ("vexa/client/gui/combat/images/portrait_buttons/Unit0_portrait",
+             fieldOf(button, "bitmap"));
    EXPECT_EQ(Point2I(4, 32), targets[0]->getChanceBar()->getExtent());
 }
 
@@ -159,8 +160,8 @@ TEST_F(EnemyTargets, TooltipShowsEachEffectsShareAndKnownDebuffsOnly)
        enemyTargetTooltip(*precaution, target, TargetUnitType, 20, ChanceRule{0.0f, 0.0f});
    EXPECT_EQ("<spush><color:9ed5ff>Archers<spop>\n\n" + phrase("precautions_chanceofsuccess") +
                  ": 93 %\n\n" + phrase("precautions_tooltip_death") + ": 50 %\n" +
-                 phrase("precautions_tooltip_disable") + ": 25 %\n" + neutraliseMLText("Plague<b>") +
-                 ": 12 %\n",
+                 phrase("precautions_tooltip_disable") + ": 25 %\n" +
+                 neutraliseMLText("Plague<b>") + ": 12 %\n",
              text);
    EXPECT_EQ("", enemyTargetTooltip(*precaution, target, TargetAbility, 20, ChanceRule{}));
    (void)page;
@@ -184,8 +185,9 @@ TEST_F(EnemyTargets, SortOrdersUnitTypesBySortValueAndLeavesOtherKindsInPlace)
    for (S32 value : {7, 3})
       page->addTarget(abilityRecord("B" + std::to_string(value), value), TargetAbility, 0);
    pane->sortButtons(); // abilities by their own value
-   EXPECT_EQ("B3", static_cast<GameServer::Ability*>(pane->getTargets()[0]->getButton()->getTarget())
-                       ->getAbilityName());
+   EXPECT_EQ("B3",
+             static_cast<GameServer::Ability*>(pane->getTargets()[0]->getButton()->getTarget())
+                 ->getAbilityName());
 
    page->clearTargets();
    for (S32 value : {7, 3})
@@ -193,8 +195,9 @@ TEST_F(EnemyTargets, SortOrdersUnitTypesBySortValueAndLeavesOtherKindsInPlace)
    pane->getTargets()[0]->setPosition(Point2I(300, 300));
    pane->sortButtons();
    EXPECT_EQ(Point2I(7, 19), pane->getTargets()[0]->getPosition()); // laid out again
-   EXPECT_EQ("A7", static_cast<GameServer::Ability*>(pane->getTargets()[0]->getButton()->getTarget())
-                       ->getAbilityName());
+   EXPECT_EQ("A7",
+             static_cast<GameServer::Ability*>(pane->getTargets()[0]->getButton()->getTarget())
+                 ->getAbilityName());
 }
 
 TEST_F(EnemyTargets, TargetsAndPrecautionsDeletedUnderThePaneAreSafelyGone)

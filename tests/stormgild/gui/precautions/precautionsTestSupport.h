@@ -81,7 +81,8 @@ protected:
    }
 
    // A registered precaution, deleted after the test.
-   template <class P> P* made(P* precaution, const char* name, F32 cost, U8 targeting, F32 power = 10.0f)
+   template <class P>
+   P* made(P* precaution, const char* name, F32 cost, U8 targeting, F32 power = 10.0f)
    {
       precaution->mName = name;
       precaution->mIcon = std::string(name) + "_icon";
