@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Every picture and phrase that the lobby, army headquarters and front-end
-screens name is there in the data root the client ships with: the data/
+"""Every picture and phrase that the lobby, army headquarters, front-end and
+combat screens name is there in the data root the client ships with: the data/
 folder laid out with the pictures and shapes the generators of tools/ draw
 (as ./run.sh lays it out), in English and in German.
 
