@@ -213,6 +213,25 @@ TEST_F(EventQueueTest, TheScriptAddsTheDemonstrationRow)
    EXPECT_EQ((std::vector<S32>{5, 4, 3, 2, 1}), ids());
 }
 
+// Clicking a row's icon sends the battle camera to the event's place; the
+// demonstration row, which has none, moves nothing.
+TEST_F(EventQueueTest, ARowsIconSendsTheCameraToTheEvent)
+{
+   std::vector<Point3F> targets;
+   GuiPositionButton::sendCameraTo = [&](const Point3F& at) { targets.push_back(at); };
+   makeQueue(0.0f, "ClickedQueue");
+   add(1, 1);
+   evalScript("ClickedQueue.addEvent();");
+   GuiEventInfo click;
+   for (GuiEventQueueEvent* row : queue->getRows())
+   {
+      row->getButton()->onMouseDown(click);
+      row->getButton()->onMouseUp(click);
+   }
+   GuiPositionButton::sendCameraTo = nullptr;
+   EXPECT_EQ((std::vector<Point3F>{Point3F(1.0f, 2.0f, 3.0f)}), targets);
+}
+
 // Scripts may delete rows at any time: the queue forgets them, and a row's
 // deletion during expiry may take the queue with it.
 TEST_F(EventQueueTest, RowsAndQueueDeletedByScripts)
