@@ -168,12 +168,13 @@ void GuiEventQueue::layoutSlide()
    SimObjectPtr<GuiEventQueue> self = this;
    // Showing a row wakes it, whose scripts may delete rows or the queue.
    for (size_t i = 1; self && i < mRows.size(); ++i)
-      if (GuiEventQueueEvent* older = mRows[i])
-      {
+   {
+      SimObjectPtr<GuiEventQueueEvent> older = mRows[i];
+      if (older)
          older->setVisible(true);
-         if (mRows.size() > i && mRows[i])
-            mRows[i]->setPosition(Point2I(0, height - RowPitch * S32(i) - mSlideOffset));
-      }
+      if (self && older)
+         older->setPosition(Point2I(0, height - RowPitch * S32(i) - mSlideOffset));
+   }
    if (!self)
       return;
    mSlideOffset += SlideStep;
