@@ -13,14 +13,14 @@ IMPLEMENT_CONOBJECT(GuiBuffCtrl);
 
 namespace
 {
-const char* const kPassiveFrame = "vexa/client/gui/combat/images/buff_passive_frame";
+const char* const kBuffPassiveFrame = "vexa/client/gui/combat/images/buff_passive_frame";
 const char* const kBuffBadge = "vexa/client/gui/combat/images/buff";
 const char* const kDebuffBadge = "vexa/client/gui/combat/images/debuff";
-constexpr S32 kBadgeWidth = 8;
-constexpr S32 kBadgeMargin = 2;
+constexpr S32 kBuffBadgeWidth = 8;
+constexpr S32 kBuffBadgeMargin = 2;
 
 // A plain picture at a place and size, registered and added to parent.
-GuiBitmapCtrl* addPicture(GuiControl* parent, const char* bitmap, const Point2I& position,
+GuiBitmapCtrl* addBuffPicture(GuiControl* parent, const char* bitmap, const Point2I& position,
                           const Point2I& extent)
 {
    auto* picture = new GuiBitmapCtrl;
@@ -32,7 +32,7 @@ GuiBitmapCtrl* addPicture(GuiControl* parent, const char* bitmap, const Point2I&
 }
 
 // Whether the list holds an entry of that modifier.
-bool holds(const std::deque<GuiBuffCtrl::IconEntry>& entries,
+bool holdsModifier(const std::deque<GuiBuffCtrl::IconEntry>& entries,
            const std::shared_ptr<GameServer::Modifier>& modifier)
 {
    return std::any_of(entries.begin(), entries.end(),
@@ -41,7 +41,7 @@ bool holds(const std::deque<GuiBuffCtrl::IconEntry>& entries,
 
 // Whether the squad has the modifier active with that benefit (item
 // modifiers count too: only their icons are left out).
-bool squadHas(Squad& squad, const std::shared_ptr<GameServer::Modifier>& modifier, bool beneficial)
+bool squadHasModifier(Squad& squad, const std::shared_ptr<GameServer::Modifier>& modifier, bool beneficial)
 {
    const SquadStats::ModifierList& list = squad.getStats().getModifierList();
    return std::any_of(list.begin(), list.end(), [&](const std::shared_ptr<ModifierContainer>& entry) {
@@ -77,16 +77,16 @@ GuiBitmapWithTooltip* GuiBuffCtrl::addIcon(const std::string& bitmap, bool buff,
    icon->setBitmap(bitmap.c_str(), false);
    icon->setExtent(Point2I(IconSize, IconSize));
    if (buff && passive)
-      addPicture(icon, kPassiveFrame, Point2I(0, 0), icon->getExtent());
+      addBuffPicture(icon, kBuffPassiveFrame, Point2I(0, 0), icon->getExtent());
    // Registering and adding run scripts, which may delete icon, content or
    // this display.
    if (!icon || !adoptChild(mContent.getObject(), icon.getObject()) || !self || !icon)
       return nullptr;
-   const S32 badgeX = icon->getExtent().x - kBadgeWidth - kBadgeMargin;
+   const S32 badgeX = icon->getExtent().x - kBuffBadgeWidth - kBuffBadgeMargin;
    if (buff)
-      addPicture(icon, kBuffBadge, Point2I(badgeX, 2), Point2I(kBadgeWidth, 8));
+      addBuffPicture(icon, kBuffBadge, Point2I(badgeX, 2), Point2I(kBuffBadgeWidth, 8));
    else
-      addPicture(icon, kDebuffBadge, Point2I(badgeX, 4), Point2I(kBadgeWidth, 4));
+      addBuffPicture(icon, kDebuffBadge, Point2I(badgeX, 4), Point2I(kBuffBadgeWidth, 4));
    return self && icon ? icon.getObject() : nullptr;
 }
 
@@ -157,7 +157,7 @@ bool GuiBuffCtrl::dropStale(std::deque<IconEntry>& entries, bool beneficial, Squ
    bool changed = false;
    SimObjectPtr<GuiBuffCtrl> self = this;
    for (auto stale = entries.begin(); self && stale != entries.end();)
-      if (!squadHas(squad, stale->modifier, beneficial))
+      if (!squadHasModifier(squad, stale->modifier, beneficial))
       {
          SimObjectPtr<GuiBitmapWithTooltip> icon = stale->icon;
          entries.erase(stale);
@@ -187,9 +187,9 @@ void GuiBuffCtrl::syncWithSquad()
       if (!modifier || modifier->getItemTypeId() != 0)
          continue;
       const std::string bitmap = std::string(IconPrefix) + modifier->getIconName();
-      if (modifier->isBeneficial() && !holds(mBuffs, modifier))
+      if (modifier->isBeneficial() && !holdsModifier(mBuffs, modifier))
          addBuff(bitmap, modifier, entry->isPassive());
-      else if (!modifier->isBeneficial() && !holds(mDebuffs, modifier))
+      else if (!modifier->isBeneficial() && !holdsModifier(mDebuffs, modifier))
          addDebuff(bitmap, modifier);
       else
          continue;

@@ -11,10 +11,10 @@ IMPLEMENT_CONOBJECT(GuiEventQueue);
 
 namespace
 {
-const char* const kDemonstrationText = "Demonstration event.";
-const char* const kDemonstrationIcon = "vexa/client/gui/combat/images/tactical_cov_03";
-constexpr S32 kButtonSize = 40;
-constexpr S32 kTextGap = 4;
+const char* const kQueueDemonstrationText = "Demonstration event.";
+const char* const kQueueDemonstrationIcon = "vexa/client/gui/combat/images/tactical_cov_03";
+constexpr S32 kQueueIconSize = 40;
+constexpr S32 kQueueTextGap = 4;
 } // namespace
 
 // --- one row -------------------------------------------------------------------------------
@@ -34,7 +34,7 @@ void GuiEventQueueEvent::build(const std::string& text, const std::string& icon,
 
    auto* button = new GuiPositionButton(position);
    button->loadImages(icon.c_str());
-   button->setExtent(Point2I(kButtonSize, kButtonSize));
+   button->setExtent(Point2I(kQueueIconSize, kQueueIconSize));
    mButton = adoptChild(this, button);
    if (!self)
       return;
@@ -43,7 +43,7 @@ void GuiEventQueueEvent::build(const std::string& text, const std::string& icon,
    setScreenField(caption, "profile", "gui_profile_default");
    setScreenField(caption, "textprofile", "gui_profile_small_ml_text");
    setScreenField(caption, "shadowprofile", "gui_profile_small_ml_text_shadow");
-   caption->setPosition(Point2I(kButtonSize + kTextGap, 2));
+   caption->setPosition(Point2I(kQueueIconSize + kQueueTextGap, 2));
    caption->setExtent(getExtent());
    // Registering runs the caption's scripts, which may delete it or this row.
    SimObjectPtr<GuiDropshadowText> made = registerOrDelete(caption);
@@ -198,6 +198,6 @@ void GuiEventQueue::onRemove()
 
 ConsoleMethod(GuiEventQueue, addEvent, void, 2, 2, "() Adds a demonstration row.")
 {
-   object->addEvent(kDemonstrationText, kDemonstrationIcon, Point3F(0.0f, 0.0f, 0.0f), 0, -1);
+   object->addEvent(kQueueDemonstrationText, kQueueDemonstrationIcon, Point3F(0.0f, 0.0f, 0.0f), 0, -1);
 }
 } // namespace Thaumarchs

@@ -22,32 +22,32 @@ F32 GuiSquadStats::sLastDefenceValue = 0.0f;
 
 namespace
 {
-const char* const kIconFolder = "vexa/client/gui/combat/images/";
+const char* const kStatIconFolder = "vexa/client/gui/combat/images/";
 // The rows in the order they are made: four down the left column, four
 // down the right.
-const char* const kRowKeys[][2] = {
+const char* const kStatRowKeys[][2] = {
    {"stats_hitpoints", "squad_stat_hitpoints"}, {"stats_defence", "squad_stat_defence"},
    {"stats_morale", "squad_stat_morale"},       {"stats_moraleregen", "squad_stat_moraleregen"},
    {"stats_melee", "squad_stat_melee"},         {"stats_range", "squad_stat_range"},
    {"stats_rangedist", "squad_stat_rangedist"}, {"stats_speed", "squad_stat_speed"},
 };
-constexpr S32 kRowsPerColumn = 4;
-constexpr S32 kSecondColumnX = 56;
-constexpr S32 kFirstRowY = 7;
-constexpr S32 kRowStep = 14;
-constexpr S32 kTextOffset = 18;
-const Point2I kIconExtent(16, 14);
-const Point2I kTextExtent(40, 20);
-const char* const kGreen = "<color:4bbd2d>";
-const char* const kWhite = "<color:ffffff>";
+constexpr S32 kStatRowsPerColumn = 4;
+constexpr S32 kStatSecondColumnX = 56;
+constexpr S32 kStatFirstRowY = 7;
+constexpr S32 kStatRowStep = 14;
+constexpr S32 kStatTextOffset = 18;
+const Point2I kStatIconExtent(16, 14);
+const Point2I kStatTextExtent(40, 20);
+const char* const kStatGreen = "<color:4bbd2d>";
+const char* const kStatWhite = "<color:ffffff>";
 
-std::string phrase(const std::string& key)
+std::string statPhrase(const std::string& key)
 {
    return LanguageParser::getInstance()->findPhrase(key);
 }
 
 // The phrase with its placeholders filled in order.
-std::string formatted(const std::string& key, std::initializer_list<std::string> arguments)
+std::string statPhraseWith(const std::string& key, std::initializer_list<std::string> arguments)
 {
    LocalizedText text(LanguageParser::getInstance(), key);
    for (const std::string& argument : arguments)
@@ -56,7 +56,7 @@ std::string formatted(const std::string& key, std::initializer_list<std::string>
 }
 
 // A float as a standard stream writes it ("12.5", "30", "0.1").
-std::string streamed(F32 value)
+std::string streamedStat(F32 value)
 {
    std::ostringstream text;
    text << value;
@@ -64,7 +64,7 @@ std::string streamed(F32 value)
 }
 
 // The value in a 32-byte buffer, by a printf format.
-std::string printed(const char* format, F64 value)
+std::string printedStat(const char* format, F64 value)
 {
    char buffer[32];
    std::snprintf(buffer, sizeof(buffer), format, value);
@@ -80,9 +80,9 @@ bool GuiSquadStats::onAdd()
    SimObjectPtr<GuiSquadStats> self = this;
    if (!Parent::onAdd())
       return false;
-   for (const auto& [key, icon] : kRowKeys)
+   for (const auto& [key, icon] : kStatRowKeys)
       if (self)
-         addStatRow(key, "", std::string(kIconFolder) + icon);
+         addStatRow(key, "", std::string(kStatIconFolder) + icon);
    if (!self)
       return true;
    CallbackTimer::attachToOwner(new CallbackTimer(this), mRefreshTimer);
@@ -108,7 +108,7 @@ std::string GuiSquadStats::phraseKey(const std::string& key) const
 
 std::string GuiSquadStats::tooltipText(const std::string& key, const std::string& body) const
 {
-   return "<color:9ed5ff>" + phrase(key + "_title") + "\n" + kWhite + body;
+   return "<color:9ed5ff>" + statPhrase(key + "_title") + "\n" + kStatWhite + body;
 }
 
 void GuiSquadStats::addStatRow(const std::string& key, const std::string& initialText,
@@ -120,16 +120,16 @@ void GuiSquadStats::addStatRow(const std::string& key, const std::string& initia
 
    auto* text = new GuiMLTextTooltipCtrl;
    setScreenField(text, "profile", "gui_profile_small_modal_ml_text");
-   text->setPosition(Point2I(origin.x + kTextOffset, origin.y));
-   text->setExtent(kTextExtent);
+   text->setPosition(Point2I(origin.x + kStatTextOffset, origin.y));
+   text->setExtent(kStatTextExtent);
    text->setText(initialText.c_str(), U32(initialText.size()));
    row.text = registerOrDelete(text);
    if (!self)
       return;
    const std::string phraseId = phraseKey(key);
    const std::string body = phraseId == "stats_defence"
-                               ? formatted(phraseId, {std::string(kGreen) + "0", kWhite})
-                               : phrase(phraseId);
+                               ? statPhraseWith(phraseId, {std::string(kStatGreen) + "0", kStatWhite})
+                               : statPhrase(phraseId);
    const std::string tooltip = tooltipText(phraseId, body);
    if (row.text)
    {
@@ -142,7 +142,7 @@ void GuiSquadStats::addStatRow(const std::string& key, const std::string& initia
    auto* icon = new GuiBitmapCtrl;
    setScreenField(icon, "profile", "gui_profile_default");
    icon->setBitmap(iconPath.c_str(), false);
-   icon->setExtent(kIconExtent);
+   icon->setExtent(kStatIconExtent);
    icon->setPosition(origin);
    row.icon = adoptChild(this, icon);
    if (!self)
@@ -150,7 +150,7 @@ void GuiSquadStats::addStatRow(const std::string& key, const std::string& initia
 
    auto* hotSpot = new GuiCtrlWithTooltip;
    hotSpot->setPosition(origin);
-   hotSpot->setExtent(kIconExtent);
+   hotSpot->setExtent(kStatIconExtent);
    if (registerOrDelete(hotSpot) && self)
    {
       hotSpot->setTooltip(tooltip);
@@ -161,13 +161,13 @@ void GuiSquadStats::addStatRow(const std::string& key, const std::string& initia
       return;
 
    mRows[key] = row;
-   if (mRows.size() == kRowsPerColumn)
+   if (mRows.size() == kStatRowsPerColumn)
    {
-      mNextY = kFirstRowY;
-      mNextX = kSecondColumnX;
+      mNextY = kStatFirstRowY;
+      mNextX = kStatSecondColumnX;
    }
    else
-      mNextY += kRowStep;
+      mNextY += kStatRowStep;
 }
 
 const StatRow* GuiSquadStats::getRow(const std::string& key) const
@@ -217,14 +217,14 @@ void GuiSquadStats::updateRowTooltip(const std::string& key, F32 value, S32 coun
    const std::string phraseId = phraseKey(key);
    std::string body;
    if (phraseId == "stats_defence" || phraseId == "spirit_stats_defence")
-      body = formatted(phraseId, {kGreen + defencePercentText(computeDamageReduction(
+      body = statPhraseWith(phraseId, {kStatGreen + defencePercentText(computeDamageReduction(
                                               value, currentDefenceCurve())),
-                                  kWhite});
+                                  kStatWhite});
    else if (phraseId == "stats_melee" || phraseId == "stats_range")
-      body = formatted(phraseId, {kGreen + std::to_string(count),
-                                  kGreen + std::to_string(total) + kWhite, kGreen + streamed(value)});
+      body = statPhraseWith(phraseId, {kStatGreen + std::to_string(count),
+                                  kStatGreen + std::to_string(total) + kStatWhite, kStatGreen + streamedStat(value)});
    else
-      body = phrase(phraseId);
+      body = statPhrase(phraseId);
    const std::string tooltip = tooltipText(phraseId, body);
    StatRow& row = found->second;
    if (row.text)
@@ -296,26 +296,26 @@ void GuiSquadStats::refreshValues()
       sLastUnitCount = n;
       setUnit(unit);
    }
-   setRowValue("stats_defence", printed("%.0f", unit->getDefence()));
-   setRowValue("stats_hitpoints", printed("%.0f", hp));
-   setRowValue("stats_melee", printed("%.0f", unit->getMeleeDamage() * F32(n)));
+   setRowValue("stats_defence", printedStat("%.0f", unit->getDefence()));
+   setRowValue("stats_hitpoints", printedStat("%.0f", hp));
+   setRowValue("stats_melee", printedStat("%.0f", unit->getMeleeDamage() * F32(n)));
    if (squad->hasMorale())
    {
       const F32 morale = squad->getMaxMorale() - squad->getMoraleLoss();
-      setRowValue("stats_morale", morale == 0.0f ? "-" : printed("%.0f", morale));
+      setRowValue("stats_morale", morale == 0.0f ? "-" : printedStat("%.0f", morale));
    }
    else if (squad->isLocalPlayerSquad())
    {
       // The phrase itself, without the test for 0.
       auto morale = mRows.find("stats_morale");
       if (morale != mRows.end())
-         setRowText(morale->second, phrase("sign_infinity"));
+         setRowText(morale->second, statPhrase("sign_infinity"));
    }
    else
       setRowValue("stats_morale", "-");
-   setRowValue("stats_range", printed("%.0f", unit->getRangedDamage() * F32(n)));
-   setRowValue("stats_speed", printed("%.2f", unit->getSpeed()));
-   setRowValue("stats_moraleregen", printed("%.0f", squad->getMoraleRegen() * 100.0f));
-   setRowValue("stats_rangedist", printed("%.1f", unit->getRangedDistance()));
+   setRowValue("stats_range", printedStat("%.0f", unit->getRangedDamage() * F32(n)));
+   setRowValue("stats_speed", printedStat("%.2f", unit->getSpeed()));
+   setRowValue("stats_moraleregen", printedStat("%.0f", squad->getMoraleRegen() * 100.0f));
+   setRowValue("stats_rangedist", printedStat("%.1f", unit->getRangedDistance()));
 }
 } // namespace Thaumarchs
