@@ -127,6 +127,18 @@ TEST_F(EventQueueTest, RowsExpireOnTheTickTheirLifetimeIsUsedUp)
    EXPECT_EQ((std::vector<S32>{1}), ids());
 }
 
+// The queue joins the engine's 32 ms step when made.
+TEST_F(EventQueueTest, TicksOnTheEngineStep)
+{
+   makeQueue(GuiEventQueue::CombatLifetime);
+   add(1, 1);
+   ITickable::advanceTime(156 * ITickable::TickMs);
+   EXPECT_EQ((std::vector<S32>{1}), ids());
+   EXPECT_FALSE(queue->isSliding());
+   ITickable::advanceTime(ITickable::TickMs);
+   EXPECT_TRUE(ids().empty());
+}
+
 // A new row slides the older ones up 8 pixels a tick for six ticks; the new
 // row waits hidden at the bottom and shows when the slide ends. The rows
 // stay where the slide left them.
