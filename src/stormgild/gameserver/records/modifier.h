@@ -110,6 +110,9 @@ public:
    F32 getInterval() const { return mInterval; }
    const std::string& getName() const { return mName; }
    const std::string& getSecondText() const { return mSecondText; }
+   // The second text names the modifier's icon, a file under the items'
+   // icon folder ("vexa/data/icons/items/").
+   const std::string& getIconName() const { return mSecondText; }
    const std::string& getEffectName() const { return mEffectName; }
    U8 getAuraFilter() const { return mAuraFilter; }
    S32 getAuraModifierId() const { return mAuraModifierId; }
