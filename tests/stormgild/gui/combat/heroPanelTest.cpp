@@ -3,7 +3,12 @@
 // writes) and what the server's answers change.
 #include "heroPanelSupport.h"
 
+#include "../../gameserver/matchTrafficSupport.h"
+
 #include "stormgild/gameserver/army/thaumarchPanel.h"
+#include "stormgild/gameserver/matchTraffic/matchUpdateMessage.h"
+#include "stormgild/unit/soldier/unit.h"
+#include "stormgild/unit/squad/squad.h"
 
 namespace
 {
@@ -223,6 +228,56 @@ TEST_F(HeroPanelTest, UseGoesToTheTargetSquad)
        << "a number that is no unit goes as it is";
    EXPECT_EQ(potion, panel->getActiveConsumable()) << "stays active";
    EXPECT_EQ("potion_7", evalScript("GUI_C_THPanel.getActivePotionIcon();"));
+}
+
+TEST_F(HeroPanelTest, PanelMadeAfterTheStartTakesIt)
+{
+   match->mState = Match::Running;
+   auto start = matchTraffic::receiveWhole<GameServer::MatchUpdateMessage>(
+       matchTraffic::fixture("mu33_panel_init"));
+   ASSERT_TRUE(start);
+   match->handleMatchUpdate(*start);
+   ASSERT_TRUE(match->mPanelInit);
+
+   GuiThaumarchPanel* panel = showPanel();
+   EXPECT_EQ(30, panel->getTribute());
+   ASSERT_EQ(1u, panel->getContainer(0)->getButtonCount());
+   EXPECT_EQ(501, panel->getContainer(0)->getButton(0)->getConsumable()->getTypeId());
+   EXPECT_EQ(1u, panel->getContainer(4)->getButtonCount());
+   EXPECT_EQ(Point2I(2, 113), panel->getContainer(4)->getPosition());
+   EXPECT_FLOAT_EQ(2.0f, panel->getSummonButton()->getTimeLeft()) << "the start's cooldown";
+}
+
+// The squad field as the combat display will have it: the selected squad.
+class SquadFieldProbe : public GuiControl, public SquadFieldScreen
+{
+public:
+   Squad* getSelectedSquad() override { return selected; }
+   Squad* selected = nullptr;
+};
+
+TEST_F(HeroPanelTest, ShiftClickUsesOnTheSelectedSquad)
+{
+   GuiThaumarchPanel* panel = showPanel();
+   const auto potion = consumable(7, 0, 2);
+   sentBodies();
+   Con::setVariable("$activePotion", "1");
+   panel->useConsumableOnSelectedSquad(potion);
+   EXPECT_TRUE(sentBodies().empty()) << "no squad field";
+   EXPECT_EQ(-1, Con::getIntVariable("$activePotion"));
+
+   auto* field = show(new SquadFieldProbe, Point2I(10, 10), "GUI_C_SquadField");
+   panel->useConsumableOnSelectedSquad(potion);
+   EXPECT_TRUE(sentBodies().empty()) << "no squad selected";
+
+   std::unique_ptr<Squad> squad = std::make_unique<Squad>("Guards", 0, 7);
+   field->selected = squad.get();
+   squad->setSpawnId(-1);
+   panel->useConsumableOnSelectedSquad(potion);
+   EXPECT_TRUE(sentBodies().empty()) << "a squad without a match-wide id";
+   squad->setSpawnId(300);
+   panel->useConsumableOnSelectedSquad(potion);
+   EXPECT_EQ(std::vector<std::string>{"00 00 00 18 02 00 00 00 07 00 00 01 2c 00"}, sentBodies());
 }
 
 TEST_F(HeroPanelTest, FindsOnlyAPanel)
