@@ -396,7 +396,10 @@ void GuiThaumarchPanel::onTimerTick()
    if (mSummonCounter)
    {
       const F32 left = mSummonButton ? mSummonButton->getTimeLeft() : 0.0f;
-      mSummonCounter->setText("<just:center>" + std::to_string(S32(left)));
+      // Laid out again only when the seconds change, not at every tick.
+      const std::string text = "<just:center>" + std::to_string(S32(left));
+      if (mSummonCounter->getText() != text)
+         mSummonCounter->setText(text);
       if (mSummonCounter)
          mSummonCounter->setVisible(left > 0.0f);
    }
