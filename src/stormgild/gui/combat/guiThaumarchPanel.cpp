@@ -254,6 +254,10 @@ void GuiThaumarchPanel::layoutContainers()
          continue;
       if (container->getMainButton())
       {
+         // A row an earlier start left empty (hidden) shows once it is filled.
+         container->setVisible(true);
+         if (!container)
+            continue;
          container->setPosition(next);
          next.y += kRowStep;
       }

@@ -37,6 +37,13 @@ TEST_F(HeroPanelTest, RowsStackByCategoryAndUnknownCategoriesAreLeftOut)
       else
          EXPECT_EQ(Point2I(2, row.y), container->getPosition()) << "category " << row.category;
    }
+   // A later start adds to the rows; a row that was empty shows.
+   panel->setConsumables({consumable(7, 1)});
+   EXPECT_TRUE(panel->getContainer(1)->isVisible());
+   EXPECT_EQ(Point2I(2, 113), panel->getContainer(1)->getPosition());
+   EXPECT_EQ(Point2I(2, 144), panel->getContainer(4)->getPosition());
+   EXPECT_EQ(2u, panel->getContainer(4)->getButtonCount());
+
    std::vector<std::string> warnings;
    for (const std::string& line : console.at(Con::Warning))
       if (line.find("GuiThaumarchPanel") != std::string::npos)
