@@ -1833,6 +1833,22 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       ip = at + 16;                                                                                \
       JUMP_IF(holds);                                                                              \
    }
+   // The same, the stepped variable being the test's left operand: found
+   // once (selecting the other cannot remove it), unless the step found none.
+#define STEP_SAME_COMPARISON_JUMP(name)                                                            \
+   fused_STEP_SAME_##name##_JUMP:                                                                  \
+   {                                                                                               \
+      LOOP_STEP();                                                                                 \
+      VariableEntry* const stepped = var;                                                          \
+      SELECT_VARIABLE_AT(8);                                                                       \
+      const F64 right = loadFloat(var);                                                            \
+      var = stepped;                                                                               \
+      if (!var)                                                                                    \
+         SELECT_VARIABLE_AT(11);                                                                   \
+      const bool holds = compareFloats(OP_FLOAT_##name, loadFloat(var), right);                    \
+      ip = at + 16;                                                                                \
+      JUMP_IF(holds);                                                                              \
+   }
 #define STEP_CONSTANT_COMPARISON_JUMP(name)                                                        \
    fused_STEP_CONST_##name##_JUMP:                                                                 \
    {                                                                                               \
@@ -2340,6 +2356,12 @@ fused_OPERATION_RETURN:
    STEP_VARIABLES_COMPARISON_JUMP(LT)
    STEP_VARIABLES_COMPARISON_JUMP(LE)
    STEP_VARIABLES_COMPARISON_JUMP(NE)
+   STEP_SAME_COMPARISON_JUMP(EQ)
+   STEP_SAME_COMPARISON_JUMP(GT)
+   STEP_SAME_COMPARISON_JUMP(GE)
+   STEP_SAME_COMPARISON_JUMP(LT)
+   STEP_SAME_COMPARISON_JUMP(LE)
+   STEP_SAME_COMPARISON_JUMP(NE)
    STEP_CONSTANT_COMPARISON_JUMP(EQ)
    STEP_CONSTANT_COMPARISON_JUMP(GT)
    STEP_CONSTANT_COMPARISON_JUMP(GE)
@@ -2359,6 +2381,7 @@ abandoned:
 #undef LOAD_RUN
 #undef STEP_CONSTANT_COMPARISON_JUMP
 #undef STEP_VARIABLES_COMPARISON_JUMP
+#undef STEP_SAME_COMPARISON_JUMP
 #undef LOOP_STEP
 #undef VARIABLES_UPDATE
 #undef UPDATE_FLOAT

@@ -384,6 +384,25 @@ TEST_F(InterpreterValuesTest, LoopStepsAndUpdatesByVariables)
    EXPECT_EQ(5, gBoundT);
 }
 
+// A loop's test that reads the variable its step just changed, as the left
+// operand, the right one or both, on a local and a global, counting up and
+// down: the same passes as the instructions one by one.
+TEST_F(InterpreterValuesTest, LoopTestsOnTheSteppedVariable)
+{
+   eval("function steppedT(%n) { %one = 1; %r = \"\";"
+        " for (%i = 0; %i < %n; %i++) %r = %r @ %i; %r = %r @ \"|\";"
+        " for (%i = 0; %n > %i; %i++) %r = %r @ %i; %r = %r @ \"|\";"
+        " for (%i = %n; %i >= %one; %i--) %r = %r @ %i; %r = %r @ \"|\";"
+        " for (%k = 0; %k < %k; %k++) %r = %r @ \"never\"; %r = %r @ %k @ \"|\";"
+        " for ($steppedG = 1; $steppedG <= %n; $steppedG++) %r = %r @ $steppedG;"
+        " return %r @ \"|\" @ %i @ $steppedG; }");
+   const Case cases[] = {
+       {"steppedT(3)", "012|012|321|0|123|04"},
+       {"steppedT(0)", "|||0||01"},
+   };
+   expectValues(cases, std::size(cases));
+}
+
 // Calls nested deeper than the local slots reach (each holds 27 locals, 400
 // of them more than there are slots) find their variables by name, and
 // top-level code has no slots at all: the loop steps and updates on locals
