@@ -675,8 +675,9 @@ THAUM_INTERP_INLINE Run* beginRun(CodeBlock* block, const RunStart& start)
    run.lazyFrame = false;
    run.caller = nullptr;
    const U32 localCount = run.slots->localCount(run.isFunction ? start.ip : 0);
-   run.locals = LocalSlots::take(localCount);
-   run.localCount = run.locals ? localCount : 0;
+   VariableEntry** locals = LocalSlots::take(localCount);
+   run.locals = locals ? locals : LocalSlots::none();
+   run.localCount = locals ? localCount : 0;
    if (run.isFunction)
       enterFunction(run, start.argc ? start.argc : 1, start.argv, start.argInfo);
    else
@@ -1563,12 +1564,12 @@ inline U32 jumpTarget(const CodeWord* code, U32 ip, bool taken)
    return taken ? U32(code[ip]) : ip + 1;
 }
 
-// The local a run has already met at the instruction at `at`, or null.
-inline VariableEntry* cachedLocal(const U16* slotOf, VariableEntry* const* locals, U32 localCount,
-                                  U32 at)
+// The local a run has already met at the instruction at `at`, or null: any
+// slot number reads within the run's slots, null past its count
+// (localSlots.h).
+inline VariableEntry* cachedLocal(const U16* slotOf, VariableEntry* const* locals, U32 at)
 {
-   const U16 slot = slotOf[at];
-   return slot < localCount ? locals[slot] : nullptr;
+   return locals[slotOf[at]];
 }
 
 // Whether a function's result, the number value, may skip its text: the
@@ -1710,7 +1711,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
 #define SELECT_VARIABLE_AT(offset)                                                                 \
    do                                                                                              \
    {                                                                                               \
-      var = cachedLocal(run->slotOf, run->locals, run->localCount, at + (offset));                 \
+      var = cachedLocal(run->slotOf, run->locals, at + (offset));                               \
       if (!var)                                                                                    \
       {                                                                                            \
          PUBLISH();                                                                                \
@@ -1813,10 +1814,13 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    }
    // A loop's step (v += c or v -= c, from a CONST_UPDATE run), then its test
    // from at + 8, whose jump (back into the loop) is taken while it holds.
+   // v - c is v + -c exactly (signed zeros and NaNs alike), so the step is
+   // one addition whichever it is.
 #define LOOP_STEP()                                                                                \
    {                                                                                               \
       SELECT_VARIABLE_AT(2);                                                                       \
-      updateFloat(var, U32(run->code[at + 5]), constFloat(*run, U32(run->code[at + 1])));          \
+      const F64 step = constFloat(*run, U32(run->code[at + 1]));                                   \
+      updateFloat(var, OP_FLOAT_ADD, U32(run->code[at + 5]) == OP_FLOAT_SUB ? -step : step);      \
    }
 #define STEP_VARIABLES_COMPARISON_JUMP(name)                                                       \
    fused_STEP_VARS_##name##_JUMP:                                                                  \
@@ -1825,6 +1829,22 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       SELECT_VARIABLE_AT(8);                                                                       \
       const F64 right = loadFloat(var);                                                            \
       SELECT_VARIABLE_AT(11);                                                                      \
+      const bool holds = compareFloats(OP_FLOAT_##name, loadFloat(var), right);                    \
+      ip = at + 16;                                                                                \
+      JUMP_IF(holds);                                                                              \
+   }
+   // The same, the stepped variable being the test's left operand: found
+   // once (selecting the other cannot remove it), unless the step found none.
+#define STEP_SAME_COMPARISON_JUMP(name)                                                            \
+   fused_STEP_SAME_##name##_JUMP:                                                                  \
+   {                                                                                               \
+      LOOP_STEP();                                                                                 \
+      VariableEntry* const stepped = var;                                                          \
+      SELECT_VARIABLE_AT(8);                                                                       \
+      const F64 right = loadFloat(var);                                                            \
+      var = stepped;                                                                               \
+      if (!var)                                                                                    \
+         SELECT_VARIABLE_AT(11);                                                                   \
       const bool holds = compareFloats(OP_FLOAT_##name, loadFloat(var), right);                    \
       ip = at + 16;                                                                                \
       JUMP_IF(holds);                                                                              \
@@ -2336,6 +2356,12 @@ fused_OPERATION_RETURN:
    STEP_VARIABLES_COMPARISON_JUMP(LT)
    STEP_VARIABLES_COMPARISON_JUMP(LE)
    STEP_VARIABLES_COMPARISON_JUMP(NE)
+   STEP_SAME_COMPARISON_JUMP(EQ)
+   STEP_SAME_COMPARISON_JUMP(GT)
+   STEP_SAME_COMPARISON_JUMP(GE)
+   STEP_SAME_COMPARISON_JUMP(LT)
+   STEP_SAME_COMPARISON_JUMP(LE)
+   STEP_SAME_COMPARISON_JUMP(NE)
    STEP_CONSTANT_COMPARISON_JUMP(EQ)
    STEP_CONSTANT_COMPARISON_JUMP(GT)
    STEP_CONSTANT_COMPARISON_JUMP(GE)
@@ -2355,6 +2381,7 @@ abandoned:
 #undef LOAD_RUN
 #undef STEP_CONSTANT_COMPARISON_JUMP
 #undef STEP_VARIABLES_COMPARISON_JUMP
+#undef STEP_SAME_COMPARISON_JUMP
 #undef LOOP_STEP
 #undef VARIABLES_UPDATE
 #undef UPDATE_FLOAT

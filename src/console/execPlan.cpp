@@ -191,6 +191,11 @@ struct RunWords
    }
    // Whether the code reaches ip + offset (a jump's target word).
    bool reaches(U32 offset) const { return ip + offset < block.mCodeSize; }
+   // Whether the operand words at two offsets name one identifier (not null).
+   bool sameIdentifier(U32 a, U32 b) const
+   {
+      return reaches(a) && reaches(b) && block.mCode[ip + a] && block.mCode[ip + a] == block.mCode[ip + b];
+   }
 };
 
 bool isSelect(U32 opcode)
@@ -218,7 +223,12 @@ U32 loopTestHandler(const RunWords& joined, U32 offset)
        isSelect(joined(offset + 3)) && joined(offset + 5) == OP_LOAD_VAR_FLOAT &&
        isComparison(joined(offset + 6)) && joined(offset + 7) == OP_JUMP_INT_NONZERO &&
        joined.reaches(offset + 8))
-      return FUSED_STEP_VARS_EQ_JUMP + (joined(offset + 6) - OP_FLOAT_EQ);
+   {
+      // The left operand (popped first) is the second variable; the stepped
+      // one's name is the operand at 3.
+      const bool same = joined.sameIdentifier(3, offset + 4);
+      return (same ? FUSED_STEP_SAME_EQ_JUMP : FUSED_STEP_VARS_EQ_JUMP) + (joined(offset + 6) - OP_FLOAT_EQ);
+   }
    if (first == OP_PUSH_FLOAT_CONST && isSelect(joined(offset + 2)) &&
        joined(offset + 4) == OP_LOAD_VAR_FLOAT && isComparison(joined(offset + 5)) &&
        joined(offset + 6) == OP_JUMP_INT_NONZERO && joined.reaches(offset + 7))

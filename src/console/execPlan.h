@@ -142,6 +142,12 @@ struct FunctionCallSite
    X(STEP_CONST_LT_JUMP)                                                                           \
    X(STEP_CONST_LE_JUMP)                                                                           \
    X(STEP_CONST_NE_JUMP)                                                                           \
+   X(STEP_SAME_EQ_JUMP)   /* STEP_VARS_EQ_JUMP's run whose test's left operand */                  \
+   X(STEP_SAME_GT_JUMP)   /*    is the stepped variable (i++ ... i < n): that */                   \
+   X(STEP_SAME_GE_JUMP)   /*    variable is selected once (every comparison) */                    \
+   X(STEP_SAME_LT_JUMP)                                                                            \
+   X(STEP_SAME_LE_JUMP)                                                                            \
+   X(STEP_SAME_NE_JUMP)                                                                            \
    X(CONST_ARG)           /* CONST_FLOAT_ADD's run (any of the four); */                           \
    X(CONST_ARG_CALL)      /*    FLOAT_TO_STRING; PUSH_ARG (and then a call, */                     \
    X(CONST_RETURN)        /*    or instead of PUSH_ARG, RETURN) */                                 \

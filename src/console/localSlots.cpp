@@ -5,7 +5,7 @@
 
 #include <new>
 
-VariableEntry* LocalSlots::sSlots[Capacity];
+VariableEntry* LocalSlots::sSlots[Capacity + Reach];
 alignas(VariableEntry) unsigned char LocalSlots::sStorageBytes[Capacity * sizeof(VariableEntry)];
 U32 LocalSlots::sMade = 0;
 U32 LocalSlots::sTop = 0;

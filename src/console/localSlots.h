@@ -3,7 +3,14 @@
 // and beside each slot the storage of the entry the run's own frame makes for
 // that local (a pending entry, see VariableDictionary), whose text buffer is
 // kept from call to call. Runs take and release slots in stack order; slots
-// above the top are null. Main thread only.
+// above the top are null.
+//
+// Any slot number (a U16) reads within the array from any run's first slot:
+// the array runs Reach entries past its capacity, never handed out and so
+// always null, and a run without slots of its own reads from none(). A slot
+// at or past a run's count, of any value, therefore reads null, and the
+// interpreter finds a variable its run has met with one load and no range
+// check. Main thread only.
 #pragma once
 
 #include "console/consoleInternal.h"
@@ -15,7 +22,8 @@ class LocalSlots
 public:
    enum
    {
-      Capacity = 8192
+      Capacity = 8192,
+      Reach = 0x10000 // every U16 slot number
    };
 
    // count null slots for a run, or null when there is no room (the run then
@@ -28,10 +36,13 @@ public:
       sTop += count;
       return slots;
    }
-   // The run's slots, in reverse order of taking.
+   // The slots of a run that has none: every slot number reads null there.
+   static VariableEntry** none() { return sSlots + Capacity; }
+   // The run's slots, in reverse order of taking (none() and a count of 0
+   // release nothing).
    static void release(VariableEntry** slots, U32 count)
    {
-      if (!slots) return;
+      if (!count) return;
       // Most functions have a few locals: cleared in place rather than by a
       // library call.
       if (count <= 2)
@@ -61,7 +72,7 @@ private:
    static void makeStorage(U32 end);
    friend struct LocalSlotsStorageRelease;
 
-   static VariableEntry* sSlots[Capacity];
+   static VariableEntry* sSlots[Capacity + Reach];
    alignas(VariableEntry) static unsigned char sStorageBytes[Capacity * sizeof(VariableEntry)];
    static U32 sMade; // entries made, from the first
    static U32 sTop;

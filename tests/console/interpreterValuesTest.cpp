@@ -384,6 +384,48 @@ TEST_F(InterpreterValuesTest, LoopStepsAndUpdatesByVariables)
    EXPECT_EQ(5, gBoundT);
 }
 
+// A loop's test that reads the variable its step just changed, as the left
+// operand, the right one or both, on a local and a global, counting up and
+// down: the same passes as the instructions one by one.
+TEST_F(InterpreterValuesTest, LoopTestsOnTheSteppedVariable)
+{
+   eval("function steppedT(%n) { %one = 1; %r = \"\";"
+        " for (%i = 0; %i < %n; %i++) %r = %r @ %i; %r = %r @ \"|\";"
+        " for (%i = 0; %n > %i; %i++) %r = %r @ %i; %r = %r @ \"|\";"
+        " for (%i = %n; %i >= %one; %i--) %r = %r @ %i; %r = %r @ \"|\";"
+        " for (%k = 0; %k < %k; %k++) %r = %r @ \"never\"; %r = %r @ %k @ \"|\";"
+        " for ($steppedG = 1; $steppedG <= %n; $steppedG++) %r = %r @ $steppedG;"
+        " return %r @ \"|\" @ %i @ $steppedG; }");
+   const Case cases[] = {
+       {"steppedT(3)", "012|012|321|0|123|04"},
+       {"steppedT(0)", "|||0||01"},
+   };
+   expectValues(cases, std::size(cases));
+}
+
+// Calls nested deeper than the local slots reach (each holds 27 locals, 400
+// of them more than there are slots) find their variables by name, and
+// top-level code has no slots at all: the loop steps and updates on locals
+// and globals give the same sums at every depth and outside any function.
+TEST_F(InterpreterValuesTest, RunsWithoutLocalSlotsStepAndUpdateAlike)
+{
+   constexpr int Depth = 400, Steps = 5, Padding = 24;
+   std::string padding;
+   for (int k = 0; k < Padding; ++k)
+      padding += "%v" + std::to_string(k) + " = " + std::to_string(k) + "; ";
+   eval("function roomT(%d) { " + padding +
+        "%s = 0; for (%i = 0; %i < " + std::to_string(Steps) + "; %i++) { %s += %i; $roomG++; }"
+        " if (%d > 0) %s = %s + roomT(%d - 1); return %s + %v" + std::to_string(Padding - 1) +
+        " - " + std::to_string(Padding - 1) + "; }");
+   eval("$roomG = 0;");
+   const int perCall = Steps * (Steps - 1) / 2;
+   EXPECT_EQ(std::to_string(Depth * perCall), valueOf("roomT(" + std::to_string(Depth - 1) + ")"));
+   EXPECT_EQ(std::to_string(Depth * Steps), valueOf("$roomG"));
+   eval("$topS = 0; for ($topI = 0; $topI < 4; $topI++) $topS += $topI; $topS *= 2;");
+   EXPECT_EQ("12", valueOf("$topS"));
+   EXPECT_EQ("4", valueOf("$topI"));
+}
+
 // Every step that stores arithmetic into a variable (v += c, v++, v += w,
 // a loop's step before its test, v = expression, on locals and a global)
 // keeps single precision: a value single precision holds exactly is kept as

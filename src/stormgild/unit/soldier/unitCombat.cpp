@@ -189,10 +189,8 @@ Unit* Unit::findReachableUnit(const Squad* squad) const
    if (!squad)
       return nullptr;
    const F32 range = getAttackRange();
-   for (Unit* unit : squad->getUnits())
-      if ((unit->getCachedPosition() - mPosition).len() <= range + unit->getScaledRadius())
-         return unit;
-   return nullptr;
+   return squad->findUnit([&](Unit* unit)
+                          { return (unit->getCachedPosition() - mPosition).len() <= range + unit->getScaledRadius(); });
 }
 
 Unit* Unit::findReachableTargetUnit() const
@@ -209,15 +207,17 @@ Unit* Unit::findNearestTargetUnit() const
       return nullptr;
    Unit* best = nullptr;
    F32 bestDistance = squad->getScanRange();
-   for (Unit* unit : target->getUnits())
-   {
-      const F32 distance = (unit->getPosition() - getPosition()).len();
-      if (distance < bestDistance)
+   const Point3F position = getPosition();
+   target->forEachUnit(
+      [&](Unit* unit)
       {
-         best = unit;
-         bestDistance = distance;
-      }
-   }
+         const F32 distance = (unit->getPosition() - position).len();
+         if (distance < bestDistance)
+         {
+            best = unit;
+            bestDistance = distance;
+         }
+      });
    return best;
 }
 

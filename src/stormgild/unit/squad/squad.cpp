@@ -146,6 +146,16 @@ std::vector<Unit*> Squad::getUnits() const
    return out;
 }
 
+U32 Squad::getUnitCount() const
+{
+   return U32(std::count_if(mUnits.begin(), mUnits.end(), [](const SimObjectPtr<Unit>& u) { return !u.isNull(); }));
+}
+
+bool Squad::hasUnits() const
+{
+   return findUnit([](Unit*) { return true; }) != nullptr;
+}
+
 bool Squad::holdsUnit(const Unit* unit) const
 {
    return unit && std::any_of(mUnits.begin(), mUnits.end(), [&](const SimObjectPtr<Unit>& u) { return u == unit; });
@@ -173,14 +183,12 @@ void Squad::updateCommander()
 
 bool Squad::hasLivingUnit() const
 {
-   const std::vector<Unit*> units = getUnits();
-   return std::any_of(units.begin(), units.end(), [](Unit* u) { return !u->isDead(); });
+   return findUnit([](Unit* u) { return !u->isDead(); }) != nullptr;
 }
 
 bool Squad::hasUnitInState(S32 state) const
 {
-   const std::vector<Unit*> units = getUnits();
-   return std::any_of(units.begin(), units.end(), [&](Unit* u) { return u->getState() == state; });
+   return findUnit([&](Unit* u) { return u->getState() == state; }) != nullptr;
 }
 
 bool Squad::allUnitsInState(S32 state) const

@@ -114,7 +114,25 @@ public:
    virtual void removeUnit(Unit* unit);
    // The live units, in order.
    std::vector<Unit*> getUnits() const;
-   U32 getUnitCount() const { return U32(getUnits().size()); }
+   // The first live unit, in order, for which test holds, or null: a walk
+   // of the units without the copy getUnits makes (the tick asks this of
+   // every unit, every tick). test must not add or remove units.
+   template <class Test> Unit* findUnit(Test test) const
+   {
+      for (const SimObjectPtr<Unit>& held : mUnits)
+         if (Unit* unit = held.getObject(); unit && test(unit))
+            return unit;
+      return nullptr;
+   }
+   // visit(unit) for each live unit, in order (the same terms).
+   template <class Visit> void forEachUnit(Visit visit) const
+   {
+      for (const SimObjectPtr<Unit>& held : mUnits)
+         if (Unit* unit = held.getObject())
+            visit(unit);
+   }
+   U32 getUnitCount() const;
+   bool hasUnits() const;
    bool holdsUnit(const Unit* unit) const;
    // The commander: the one set, else the first unit; null without units.
    Unit* getCommander() const;

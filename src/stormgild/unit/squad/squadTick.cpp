@@ -84,7 +84,7 @@ void Squad::simulateTick(const MoveRecord* move)
       joinPendingUnits();
 
    // 1. An empty squad leaves the battle view once and then idles.
-   if (getUnits().empty())
+   if (!hasUnits())
    {
       if (mRemoved)
          return;
@@ -115,13 +115,14 @@ void Squad::simulateTick(const MoveRecord* move)
 
    // 2. - 4. Commander, unit indices, whether any unit fights.
    updateCommander();
-   const std::vector<Unit*> units = getUnits();
    bool anyAttacking = false;
-   for (size_t i = 0; i < units.size(); ++i)
-   {
-      units[i]->setSquadIndex(S32(i));
-      anyAttacking = anyAttacking || (!units[i]->isDead() && units[i]->getState() == UnitStateAttack);
-   }
+   S32 index = 0;
+   forEachUnit(
+      [&](Unit* unit)
+      {
+         unit->setSquadIndex(index++);
+         anyAttacking = anyAttacking || (!unit->isDead() && unit->getState() == UnitStateAttack);
+      });
 
    // 5. A client only shows.
    if (isGhost())
