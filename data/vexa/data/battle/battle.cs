@@ -314,6 +314,7 @@ function createBattleView()
       extent = Canvas.getExtent();
    };
    exec("vexa/data/battle/playGui.cs");
+   PlayGui.createCombatDisplay();
 }
 
 // The camera arrived: the battle takes the canvas, unless the assembly
