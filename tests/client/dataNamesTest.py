@@ -50,7 +50,8 @@ SCRIPTS = ("data/vexa/client",)
 # The generators that draw the data root's pictures and shapes, as ./run.sh
 # runs them.
 GENERATORS = ("makeArt.py", "makeIslandShapes.py", "makeHeroShapes.py", "makeSoldier.py",
-              "makeUnitResources.py", "makeLightingImages.py", "makeAssemblyArt.py")
+              "makeUnitResources.py", "makeLightingImages.py", "makeAssemblyArt.py",
+              "makeCombatHudArt.py")
 LOCALES = ("en", "de")
 EXTENSIONS = ("", ".jpg", ".png", ".gif", ".bmp", ".tga", ".dds")
 ARMY_PICTURES = "vexa/client/gui/lobby/images/armyhq/"

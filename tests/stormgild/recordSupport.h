@@ -76,6 +76,7 @@ struct ModifierRecord
    F32 duration = 0.0f;
    F32 interval = 0.0f;
    std::string name = "Mod";
+   std::string icon; // the second text
    U8 auraFilter = 0;
    S32 auraId = 0;
    F32 auraRadius = 0.0f;
@@ -111,7 +112,7 @@ struct ModifierRecord
       out.writeF32(duration);
       out.writeF32(interval);
       out.writeString(name);
-      out.writeString("");
+      out.writeString(icon);
       out.writeString(effectName);
       out.writeU32(0);
       out.writeU32(auraFilter);

@@ -8,6 +8,7 @@
 #include "stormgild/unit/squad/squad.h"
 
 #include <cmath>
+#include <sstream>
 
 namespace Thaumarchs
 {
@@ -40,6 +41,14 @@ F32 applyDefence(F32 amount, F32 defence, F32 armourPiercing)
       return amount;
    const F32 reduction = computeDamageReduction(defence, currentDefenceCurve());
    return amount * (1.0f - reduction * (1.0f - armourPiercing));
+}
+
+std::string defencePercentText(F32 reduction)
+{
+   const F64 f = 100.0 * F64(reduction);
+   std::ostringstream text;
+   text << std::trunc(10.0 * (f + 0.5 * 0.1)) * 0.1;
+   return text.str();
 }
 
 F32 computeDamageReduction(F32 x, const DefenceCurve& curve)

@@ -9,6 +9,8 @@
 
 #include "platform/types.h"
 
+#include <string>
+
 namespace Thaumarchs
 {
 namespace ArmyHq
@@ -38,4 +40,7 @@ DefenceCurve currentDefenceCurve();
 // What is left of amount after a defence value (armour piercing of 1 or
 // more pierces it all) on the current curve.
 F32 applyDefence(F32 amount, F32 defence, F32 armourPiercing);
+// How the stat panels show a reduction: per cent to one decimal place,
+// halves upwards, as a stream writes it ("12.3", "40").
+std::string defencePercentText(F32 reduction);
 } // namespace Thaumarchs

@@ -109,6 +109,13 @@ new GuiControlProfile(gui_profile_scroll)
    bitmap = "./images/scroll";
 };
 
+// The combat display's small scroll views (the buff display).
+new GuiControlProfile(gui_profile_scroll_slim)
+{
+   opaque = false;
+   bitmap = "./images/scroll";
+};
+
 new GuiControlProfile(gui_profile_scroll_horiz)
 {
    bitmap = "./images/scroll";

@@ -314,7 +314,24 @@ function createBattleView()
       extent = Canvas.getExtent();
    };
    exec("vexa/data/battle/playGui.cs");
+   createCombatEventQueue();
    PlayGui.createCombatDisplay();
+}
+
+// The event queue ("GUI_C_EventQueue") on the battle view, where the combat
+// display keeps it: at x 36, 16 pixels above the 146-pixel main panel.
+function createCombatEventQueue()
+{
+   if (isObject(GUI_C_EventQueue))
+      return;
+   %height = getWord(PlayGui.getExtent(), 1);
+   PlayGui.add(new GuiEventQueue(GUI_C_EventQueue)
+   {
+      profile = "gui_profile_default";
+      vertSizing = "top";
+      position = 36 SPC (%height - 146 - 240 - 16);
+      extent = "512 240";
+   });
 }
 
 // The camera arrived: the battle takes the canvas, unless the assembly

@@ -1,7 +1,7 @@
 #include "stormgild/gameserver/match/actionEventManager.h"
 
 #include "console/sim.h"
-#include "stormgild/combat/guiEventQueue.h"
+#include "stormgild/gui/combat/guiEventQueue.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 
 #include <algorithm>

@@ -70,9 +70,7 @@ std::string GuiEquipmentStats::formatNumber(F64 value, S32 precision)
 
 std::string GuiEquipmentStats::defencePercent(F32 defence)
 {
-   const F64 f = 100.0 * F64(defenceFactor(defence));
-   const F64 p = std::trunc(10.0 * (f + 0.5 * 0.1)) * 0.1;
-   return formatNumber(p, 0);
+   return defencePercentText(defenceFactor(defence));
 }
 
 std::string GuiEquipmentStats::tooltipText(const std::string& key, F32 value, S32 tooltipCount,

@@ -16,6 +16,7 @@
 
 #include "gui/controls/guiScrollCtrl.h"
 #include "stormgild/gui/tooltips/guiTooltipCarriers.h"
+#include "stormgild/unit/soldier/unit.h"
 #include "stormgild/unit/squad/squad.h"
 
 #include <deque>
@@ -77,7 +78,9 @@ public:
 
 private:
    GuiBitmapWithTooltip* addIcon(const std::string& bitmap, bool buff, bool passive);
-   bool scrollSideways(const GuiEventInfo& event, Region page, Region line);
+   // Removes the entries whose modifier the squad no longer has with that
+   // benefit; true when any went.
+   bool dropStale(std::deque<IconEntry>& entries, bool beneficial, Squad& squad);
 
    SimObjectPtr<GuiControl> mContent;
    std::deque<IconEntry> mBuffs;

@@ -5,7 +5,7 @@
 #include "../../recordSupport.h"
 
 #include "core/bitStream.h"
-#include "stormgild/combat/guiEventQueue.h"
+#include "stormgild/gui/combat/guiEventQueue.h"
 #include "stormgild/gameserver/match/actionEventManager.h"
 #include "stormgild/gameserver/match/actionNetEvent.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
