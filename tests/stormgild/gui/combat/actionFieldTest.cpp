@@ -1,7 +1,7 @@
 // The action field: the fixed order buttons by mode, cell placement and its
 // refusals, head insertion, a building's offer buttons against a building
 // of our own, and the ability column's layout.
-#include "combatHudWorld.h"
+#include "squadHudWorld.h"
 
 #include "stormgild/battle/guiBuildingListener.h"
 #include "stormgild/gui/combat/guiAbilityExtender.h"
@@ -57,7 +57,7 @@ std::set<S32> fixedCellsShown(const GuiActionField& field)
    return cells;
 }
 
-class ActionFieldTest : public CombatHudWorld
+class ActionFieldTest : public SquadHudWorld
 {
 protected:
    GuiActionField* standalone()

@@ -1,7 +1,7 @@
 // The squad button's clicks, wheel and hover against a stand-in battle view
 // that logs what it is asked, and the squad details it puts into the main
 // panel's action field.
-#include "combatHudWorld.h"
+#include "squadHudWorld.h"
 
 #include "../../../core/consoleCapture.h"
 #include "platform/event.h"
@@ -12,12 +12,12 @@ using namespace Thaumarchs;
 
 namespace
 {
-class SquadButtonInputTest : public CombatHudWorld
+class SquadButtonInputTest : public SquadHudWorld
 {
 protected:
    void SetUp() override
    {
-      CombatHudWorld::SetUp();
+      SquadHudWorld::SetUp();
       match = startMatch(0);
       a = squadOf(2, 0, Point3F(0, 0, 0));
       b = squadOf(2, 0, Point3F(10, 0, 0));

@@ -1,7 +1,7 @@
 // The squad button's looks against squads of the soldier world: the health
 // bar's share and colours, morale, the unit count, and the under-attack
 // flash with its notice in the match's event log.
-#include "combatHudWorld.h"
+#include "squadHudWorld.h"
 
 #include "../../../core/consoleCapture.h"
 #include "stormgild/gameserver/match/actionEventManager.h"
@@ -12,7 +12,7 @@ using namespace Thaumarchs;
 
 namespace
 {
-class SquadButtonTest : public CombatHudWorld
+class SquadButtonTest : public SquadHudWorld
 {
 protected:
    // The only button of a refresh with the squad.

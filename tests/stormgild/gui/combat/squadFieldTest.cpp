@@ -2,7 +2,7 @@
 // the battle view's selection keeps, rebuilds and selects, the cycling of
 // the selected button, the layout, and the once-per-empty-period clearing
 // of the main panel's squad displays.
-#include "combatHudWorld.h"
+#include "squadHudWorld.h"
 
 #include "../../../core/consoleCapture.h"
 #include "core/stringTable.h"
@@ -11,7 +11,7 @@ using namespace Thaumarchs;
 
 namespace
 {
-class SquadFieldTest : public CombatHudWorld
+class SquadFieldTest : public SquadHudWorld
 {
 protected:
    Squad* squadAt(F32 x, const char* portrait = "pikemen")

@@ -20,7 +20,7 @@
 #include <initializer_list>
 #include <string>
 
-class CombatHudWorld : public SoldierWorld
+class SquadHudWorld : public SoldierWorld
 {
 protected:
    static void SetUpTestSuite()
