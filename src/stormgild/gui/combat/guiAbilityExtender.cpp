@@ -4,6 +4,8 @@
 #include "stormgild/gui/combat/guiAbilityButtons.h"
 #include "stormgild/gui/combat/guiActionField.h"
 #include "stormgild/gui/kit/kitChildren.h"
+#include "stormgild/unit/soldier/unit.h"
+#include "stormgild/unit/squad/squad.h"
 
 #include <string>
 

@@ -7,6 +7,7 @@
 // gone the button stays inactive and ignores clicks. Main thread only.
 #pragma once
 
+#include "gui/controls/guiBitmapCtrl.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
 
 #include <string>

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "gui/core/guiControl.h"
+#include "stormgild/gui/combat/guiAbilityExtender.h"
 
 #include <vector>
 
@@ -22,7 +23,6 @@ class SimSet;
 
 namespace Thaumarchs
 {
-class GuiAbilityExtender;
 class GuiSquadButton;
 class Squad;
 
