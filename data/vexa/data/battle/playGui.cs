@@ -128,12 +128,35 @@ function PlayGui::findAndUpdateSquadBox(%this, %match)
 {
 }
 
+// The selected squads' abilities answer their shortcut keys while they
+// are selected: a key (an ability's shortcut character) aims that ability
+// of the first selected squad that has it, as a click on its button does.
 function PlayGui::resetAllAbilityShortcuts(%this, %count)
 {
+   if (isObject(AbilityShortcutMap))
+   {
+      AbilityShortcutMap.pop();
+      AbilityShortcutMap.delete();
+   }
 }
 
 function PlayGui::setupAllAbilityShortcuts(%this, %count)
 {
+   %this.resetAllAbilityShortcuts(%count);
+   %map = new ActionMap(AbilityShortcutMap);
+   %squads = %this.getSelectedSquads();
+   for (%i = 0; %i < %squads.getCount(); %i++)
+   {
+      %squad = %squads.getObject(%i);
+      for (%j = 0; %j < %squad.getNumAbilities(); %j++)
+      {
+         %ability = %squad.getAbility(%j);
+         %key = isObject(%ability) ? strlwr(%ability.getShortcut()) : "";
+         if (%key !$= "" && %map.getCommand(keyboard, %key) $= "")
+            %map.bindCmd(keyboard, %key, "AbilityItem::onClickAbility(" @ %squad @ ", " @ %ability @ ");", "");
+      }
+   }
+   %map.push();
 }
 
 function resetAllAbilityShortcuts(%count)
