@@ -171,3 +171,50 @@ TEST_F(SquadButtonTest, AButtonOutlivesItsSquadAndItsChildren)
    EXPECT_EQ(viewLog(), "");
 }
 } // namespace
+
+namespace
+{
+TEST_F(SquadButtonTest, TheCornerIconsShowTheSquadsOwnModifiersOnly)
+{
+   struct Gift
+   {
+      bool harmful;
+      S32 itemTypeId;
+      bool passive;
+   };
+   struct Case
+   {
+      std::vector<Gift> gifts;
+      bool buff;
+      bool debuff;
+   };
+   const Case cases[] = {
+      {{}, false, false},
+      {{{false, 0, false}}, true, false},
+      {{{true, 0, false}}, false, true},
+      {{{false, 7, false}, {true, 7, false}}, false, false}, // items' modifiers
+      {{{false, 0, true}}, false, false},                    // a passive ability's
+      {{{false, 0, true}, {true, 0, false}, {false, 0, false}}, true, true},
+   };
+   F32 x = 0.0f;
+   S32 id = 500;
+   for (const Case& c : cases)
+   {
+      Squad* squad = squadOf(2, 0, Point3F(x, 0, 0));
+      x += 10.0f;
+      for (const Gift& gift : c.gifts)
+      {
+         records::ModifierRecord record;
+         record.id = id++;
+         record.duration = 60000.0f;
+         record.harmful = gift.harmful;
+         record.itemTypeId = gift.itemTypeId;
+         squad->getStats().addModifier(record.read(), nullptr, nullptr, gift.passive);
+      }
+      GuiSquadButton* shown = buttonOf(squad);
+      shown->updateFromSquad();
+      EXPECT_EQ(shown->getBuffIcon()->isVisible(), c.buff) << c.gifts.size();
+      EXPECT_EQ(shown->getDebuffIcon()->isVisible(), c.debuff) << c.gifts.size();
+   }
+}
+} // namespace
