@@ -35,7 +35,7 @@ public:
    void resetSlots();
    // Deletes every slot's icon and frees the slots.
    void clearSlots();
-   // Takes ownership of the unregistered icon: placed in the row's first free
+   // Takes ownership of the icon (registered or not): placed in the row's first free
    // slot, registered, given the tooltip and added; deleted when the row is
    // full. True when placed.
    bool addToTopRow(GuiBitmapWithTooltip* control, const std::string& tooltip);

@@ -38,9 +38,6 @@ public:
    // The hero panel's 32 ms step.
    virtual void tickTooltip();
 
-   // How the stored preference reads.
-   static bool parseLocked(const char* text);
-
    GuiBitmapAnimationOnce* getAnimation() const { return mAnimation; }
    ScheduledTooltip* getTooltip() const { return mTooltip.get(); }
 

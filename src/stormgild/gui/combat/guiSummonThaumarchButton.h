@@ -16,6 +16,8 @@
 #include "stormgild/gameserver/match/battleScreens.h"
 #include "stormgild/gui/buttons/guiExBitmapButtonCtrl.h"
 
+#include <vector>
+
 namespace Thaumarchs
 {
 class Squad;
@@ -42,9 +44,10 @@ public:
    void selectThaumarchSquad();
    void setSummonState(S32 state) { mSummonState = state; }
    S32 getSummonState() const { return mSummonState; }
-   // The hero's squad of the client scene: the first squad with units, owned
-   // by the local player, whose commander is the hero; null when none.
-   static Squad* findThaumarchSquad();
+   // The hero's squad among the client scene's squads: the first with units,
+   // owned by the local player, whose commander is the hero (a unit of a hero
+   // model's type); null when none.
+   static Squad* findThaumarchSquad(const std::vector<Squad*>& squads);
 
    bool onWake() override;
    void onAction() override;

@@ -32,6 +32,18 @@
 
 namespace Thaumarchs
 {
+class Squad;
+
+// "GUI_C_SquadField": the squad field of the combat display, asked for the
+// squad a shift-click on a consumable is used on.
+class SquadFieldScreen
+{
+public:
+   virtual ~SquadFieldScreen() = default;
+   // Null when no squad is selected.
+   virtual Squad* getSelectedSquad() = 0;
+};
+
 class GuiThaumarchPanel : public GuiControl, public GameServer::HeroPanelScreen
 {
 public:
@@ -76,6 +88,7 @@ public:
 
 private:
    void buildChildren();
+   void riseFloatingTexts();
 
    SimObjectPtr<GuiSummonThaumarchButton> mSummonButton;
    SimObjectPtr<GuiConsumableContainer> mContainers[ContainerCount];
