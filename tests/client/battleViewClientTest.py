@@ -21,7 +21,10 @@ shot again until the bars show (held.png). In the held shot:
 Then, with the mouse over a raider, F10 asks the mod which cursor the view
 chose: the attack cross-hair. Last, F11 selects player 1's keep and a
 right-click on the ground sets its rally point: the rally flag's blue
-stands there (rally.png), where the held shot had none.
+stands there (rally.png), where the held shot had none. F12 has the event
+queue the battle scripts put on the view show its demonstration row: its
+icon (tools/makeCombatHudArt.py's colour) slides in at x 36, 204 pixels
+above the bottom (event.png).
 KEEP_BATTLE_VIEW_ROOT=1 keeps the folder of the run.
 Usage: battleViewClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
@@ -36,8 +39,11 @@ from launchClientTest import fail, read  # noqa: E402
 from lobbyClientTest import Pointer  # noqa: E402
 from shotPixels import read_png  # noqa: E402
 
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import makeCombatHudArt  # noqa: E402
+
 MOD = "battleviewtest"
-TOOLS = ("makeSoldier.py", "makeUnitResources.py")
+TOOLS = ("makeSoldier.py", "makeUnitResources.py", "makeCombatHudArt.py")
 # The overlay's colours (the selection's) and the minimap's.
 OWN = (74, 189, 43)
 HURT = (255, 161, 0)
@@ -47,6 +53,7 @@ SELECTED_DOT = (253, 236, 106)
 ENEMY_DOT = (255, 0, 0)
 PING = (255, 255, 0)
 FLAG = (60, 150, 255)
+DEMONSTRATION_ICON = tuple(int(makeCombatHudArt.DEMONSTRATION_ICON[1][i:i + 2], 16) for i in (1, 3, 5))
 NEAR = 40
 # The drag box: from the press to the release point, in screen pixels.
 PRESS = (640, 120)
@@ -98,6 +105,16 @@ def path_flag_pixels(rows, where):
         box = (at[0] - 30, at[1] - 70, at[0] + 40, at[1] + 6)
         pixels[key] = count(rows, box, lambda p: near(p, FLAG, 50))
     return pixels
+
+
+def event_icon(rows, where):
+    """The event row's icon: where the mod says it stands (it must be shown)
+    and whether the inside of its 40 x 40 square, within the frame, shows
+    the demonstration icon's colour."""
+    left, top, shown = int(where[0]), int(where[1]), where[2] == 1
+    inside = (left + 4, top + 4, left + 36, top + 36)
+    painted = count(rows, inside, lambda p: near(p, DEMONSTRATION_ICON, 12))
+    return (left, top), shown and painted >= 0.9 * 32 * 32
 
 
 def console_lines(host):
@@ -167,6 +184,10 @@ def run(client, dsoc, base):
                 if count(shot, box, lambda p: near(p, FLAG, 50)) >= 20:
                     flag = shot
             rally_flag = (count(held, box, lambda p: near(p, FLAG, 50)), flag is not None)
+            x.key("F12")
+            host.wait_logged("event shown", wait(60), *logs)
+            event_row = event_icon(read_png(shoot(host, "event.png", wait(30))),
+                                   places(console_lines(host))["EventIcon"])
             checks = [line for line in console_lines(host) if line.startswith("check ")]
             bars = {}
             for name in ("Guards", "Raiders"):
@@ -205,17 +226,18 @@ def run(client, dsoc, base):
                 "check minimap ping %s" % (dots["ping"] >= 6),
                 "check drag outline %s" % (drag >= 0.8),
                 "check path flags %s" % all(p == 0 and h >= 20 for p, h in flags.values()),
-                "check rally flag %s" % (rally_flag == (0, True))]
+                "check rally flag %s" % (rally_flag == (0, True)),
+                "check event row %s" % (event_row == ((36, size[1] - 204), True))]
             expected = ["check selected 2", "check cursor over a raider BattleAttackCursor",
                         "check keep selected 1 1", "check bars True", "check rings under the guards True",
                         "check no rings under the raiders True", "check minimap dots True",
                         "check minimap ping True", "check drag outline True", "check path flags True",
-                        "check rally flag True"]
+                        "check rally flag True", "check event row True"]
             if checks != expected:
                 fail("expected:\n%s\nlogged:\n%s\n(bars %s; rings %s; minimap %s; drag outline %.2f; "
-                     "flags %s; rally flag pixels before, shown %s)" % (
+                     "flags %s; rally flag pixels before, shown %s; event icon at, coloured %s)" % (
                          "\n".join(expected), "\n".join(checks), bars, rings, dots, drag, flags,
-                         rally_flag), *logs)
+                         rally_flag, event_row), *logs)
             print("battle view: bars, rings, minimap, drag box and path flags shown (drag %.2f, "
                   "flags %s)" % (drag, flags))
         finally:

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Every picture and phrase that the lobby, army headquarters and front-end
-screens name is there in the data root the client ships with: the data/
+"""Every picture and phrase that the lobby, army headquarters, front-end and
+combat screens name is there in the data root the client ships with: the data/
 folder laid out with the pictures and shapes the generators of tools/ draw
 (as ./run.sh lays it out), in English and in German.
 
@@ -39,11 +39,12 @@ import xml.etree.ElementTree as ElementTree
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 
-# The code of the lobby, the army headquarters and the front end: the
-# screens, their widget kit and buttons, and the game-server coupling whose
-# handlers put up the screens' message boxes.
+# The code of the lobby, the army headquarters, the front end and the
+# combat display: the screens, their widget kit and buttons, and the
+# game-server coupling whose handlers put up the screens' message boxes.
 CODE = ("src/stormgild/gui/lobby", "src/stormgild/gui/armyHq", "src/stormgild/gui/frontend",
         "src/stormgild/gui/kit", "src/stormgild/gui/buttons", "src/stormgild/gui/assembly", "src/stormgild/gui/tooltips",
+        "src/stormgild/gui/combat",
         "src/stormgild/gui/screenBuilding.cpp", "src/stormgild/gui/guiMessageBox.cpp",
         "src/stormgild/gui/guiGameChat.cpp", "src/stormgild/gameserver/coupling")
 SCRIPTS = ("data/vexa/client",)

@@ -13,7 +13,8 @@
 // screen ("where <what> <x> <y> <depth>", projected by the view); then the
 // test drags a box with Alt and Shift held through the X server, asks with
 // F10 which cursor shows over a raider, and with F11 selects player 1's
-// keep before it right-clicks its rally point.
+// keep before it right-clicks its rally point. Its F12 has the battle's
+// event queue show a row: "event shown".
 
 exec("./gladeHost.cs");
 
@@ -98,6 +99,7 @@ function showView()
    GlobalActionMap.bindCmd(keyboard, "f9", "selectArmy();", "");
    GlobalActionMap.bindCmd(keyboard, "f10", "tellCursor();", "");
    GlobalActionMap.bindCmd(keyboard, "f11", "selectKeep();", "");
+   GlobalActionMap.bindCmd(keyboard, "f12", "showEvent();", "");
    stepSettle(1500, "tellReady", "view ready");
 }
 
@@ -140,6 +142,21 @@ function selectKeep()
    echo("check keep selected " @ PlayGui.isBuildingSelected() SPC ghostOf(Keep).isLocalPlayer());
    where("Rally", "30 -70 10");
    echo("keep selected");
+}
+
+// The test's F12: the event queue the battle scripts put on the view shows
+// its demonstration row; once it has slid in, where its icon stands.
+function showEvent()
+{
+   GUI_C_EventQueue.addEvent();
+   stepSettle(1000, "tellEvent");
+}
+
+function tellEvent()
+{
+   %row = GUI_C_EventQueue.getObject(0);
+   echo("where EventIcon " @ %row.getObject(0).getGlobalPosition() SPC %row.isVisible());
+   echo("event shown");
 }
 
 function where(%what, %point)
