@@ -21,6 +21,9 @@ Files (PNG, below DATA-ROOT/vexa/client/gui/combat/images/):
                           (SQUAD_FRAMES; open inside)
   button_<order>          40 x 40 the action field's order buttons (ORDERS)
   main_panel_<look>       the main panel's backgrounds (PANELS)
+Also DATA-ROOT/vexa/client/gui/combat/passive_buff (50 x 57, the inactive
+squad button's grey veil) and vexa/client/gui/images/button_circular_<state>
+(25 x 25 rings of the ability column's buttons, open inside).
 
 Usage: makeCombatHudArt.py DATA-ROOT"""
 import os
@@ -93,7 +96,25 @@ PANELS = {
 }
 
 
+ROUND_BUTTON_STATES = {"hilight": "#ffffffa0", "inactive": "#808080a0", "depressed": "#202020c0"}
+PASSIVE_VEIL = ((50, 57), "#80808060")
+
+
+def ring(path, size, colour):
+    """A round rim two pixels wide, clear inside."""
+    w, h = size
+    convert("-size", f"{w}x{h}", "xc:none", "-fill", "none", "-stroke", colour, "-strokewidth", "2",
+            "-draw", f"ellipse {(w - 1) / 2},{(h - 1) / 2} {w / 2 - 1},{h / 2 - 1} 0,360", "PNG32:" + path)
+
+
 def draw_squad_display(combat):
+    combat_folder = os.path.dirname(combat)  # .../gui/combat
+    size, colour = PASSIVE_VEIL
+    flat(os.path.join(combat_folder, "passive_buff.png"), size, colour)
+    images = os.path.join(os.path.dirname(combat_folder), "images")
+    os.makedirs(images, exist_ok=True)
+    for state, colour in ROUND_BUTTON_STATES.items():
+        ring(os.path.join(images, "button_circular_" + state + ".png"), (25, 25), colour)
     portraits = os.path.join(combat, "portraits")
     os.makedirs(portraits, exist_ok=True)
     for name, (normal, pressed) in PORTRAITS.items():
