@@ -21,6 +21,10 @@ Files (PNG, below DATA-ROOT/vexa/client/gui/combat/images/):
                           (SQUAD_FRAMES; open inside)
   button_<order>          40 x 40 the action field's order buttons (ORDERS)
   main_panel_<look>       the main panel's backgrounds (PANELS)
+  squad_button_flash      a strip of four 50 x 57 pieces of the squad button's
+                          under-attack flash, white at rising then falling
+                          strength, between magenta separator lines (a bitmap
+                          array: row 0 and the columns between the pieces)
 Also DATA-ROOT/vexa/client/gui/combat/passive_buff (50 x 57, the inactive
 squad button's grey veil) and vexa/client/gui/images/button_circular_<state>
 (25 x 25 rings of the ability column's buttons, open inside).
@@ -107,6 +111,21 @@ def ring(path, size, colour):
             "-draw", f"ellipse {(w - 1) / 2},{(h - 1) / 2} {w / 2 - 1},{h / 2 - 1} 0,360", "PNG32:" + path)
 
 
+FLASH_PIECES = ("#ffffff50", "#ffffffa0", "#ffffff70", "#ffffff30")
+FLASH_SEPARATOR = "#ff00ff"
+
+
+def flash_strip(path):
+    w, h = PORTRAIT_SIZE
+    count = len(FLASH_PIECES)
+    args = ["-size", f"{count * (w + 1) - 1}x{h + 1}", f"xc:{FLASH_SEPARATOR}"]
+    for i, colour in enumerate(FLASH_PIECES):
+        # Copied over the separator, so that the piece keeps its own alpha.
+        args += ["(", "-size", f"{w}x{h}", f"xc:{colour}", ")", "-geometry", f"+{i * (w + 1)}+1",
+                 "-compose", "Copy", "-composite"]
+    convert(*args, "PNG32:" + path)
+
+
 def draw_squad_display(combat):
     combat_folder = os.path.dirname(combat)  # .../gui/combat
     size, colour = PASSIVE_VEIL
@@ -126,6 +145,7 @@ def draw_squad_display(combat):
         flat(os.path.join(combat, name + ".png"), size, colour)
     for name, colour in ORDERS.items():
         flat(os.path.join(combat, name + ".png"), (40, 40), colour)
+    flash_strip(os.path.join(combat, "squad_button_flash.png"))
 
 
 def draw(root):

@@ -85,6 +85,14 @@ function PlayGui::refreshSelectionDisplay(%this)
       GUI_C_SquadField.refreshSelectionDisplayWithSquads(%this.getSelectedSquads());
 }
 
+// The squad buttons' under-attack flash: four pieces of one strip.
+if (!isObject(gui_profile_squad_button_flash_animation))
+   new GuiControlProfile(gui_profile_squad_button_flash_animation)
+   {
+      modal = false;
+      bitmap = "vexa/client/gui/combat/images/squad_button_flash";
+   };
+
 // The combat display's main panel and squad field, at the bottom centre of
 // the battle view: the panel is 800 x 146 at the bottom edge, the field
 // (438 x 500) stands on the panel, 119 pixels in from its left.
