@@ -203,3 +203,27 @@ TEST_F(SquadButtonInputTest, AScriptThatDeletesTheFieldEndsTheClickQuietly)
    eval("new ScriptObject(PlayGui);");
 }
 } // namespace
+
+namespace
+{
+TEST_F(SquadButtonInputTest, TheFieldsAbilityButtonShowsAnAutomaticUseChangedElsewhere)
+{
+   GameServer::Ability* aura = matchAbility(match, 71, GameServer::Ability::AutoCast);
+   GameServer::Ability* other = matchAbility(match, 72, GameServer::Ability::AutoCast);
+   ASSERT_TRUE(a->getAbilityList().addAbility(71));
+   ASSERT_TRUE(a->getAbilityList().addAbility(72));
+   refresh({a});
+   auto* first = dynamic_cast<GuiAbilityCooldownButton*>(actionField()->getCellButton(0));
+   auto* second = dynamic_cast<GuiAbilityCooldownButton*>(actionField()->getCellButton(1));
+   ASSERT_TRUE(first && second && first->getAutocastAnimation() && second->getAutocastAnimation());
+   const bool before = second->getAutocastAnimation()->isVisible();
+   const bool shown = first->getAutocastAnimation()->isVisible();
+   actionField()->setAbilityAutomatic(aura, a, !shown);
+   EXPECT_EQ(first->getAutocastAnimation()->isVisible(), !shown);
+   actionField()->setAbilityAutomatic(aura, a, shown);
+   EXPECT_EQ(first->getAutocastAnimation()->isVisible(), shown);
+   // Another ability's, or another squad's, button stays as it was.
+   actionField()->setAbilityAutomatic(other, b, !before);
+   EXPECT_EQ(second->getAutocastAnimation()->isVisible(), before);
+}
+} // namespace

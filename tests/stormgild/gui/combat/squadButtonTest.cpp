@@ -218,3 +218,24 @@ TEST_F(SquadButtonTest, TheCornerIconsShowTheSquadsOwnModifiersOnly)
    }
 }
 } // namespace
+
+namespace
+{
+TEST_F(SquadButtonTest, ScriptsSetTheBarsAndTheCountBetweenFrames)
+{
+   GuiSquadButton* shown = buttonOf(squadOf(3, 0, Point3F(0, 0, 0)));
+   const std::string id = std::to_string(shown->getId());
+   eval(id + ".setHealthValue(0.2, true);");
+   EXPECT_NEAR(shown->getHealthBar()->mValue, 0.2f, 1e-6f);
+   EXPECT_EQ(shown->getHealthBar()->mFillColor, GuiSquadButton::woundedColor());
+   eval(id + ".setHealthValue(0.6);");
+   EXPECT_EQ(shown->getHealthBar()->mFillColor, GuiSquadButton::healthyColor());
+   eval(id + ".setMoraleValue(0.4);");
+   EXPECT_NEAR(shown->getMoraleBar()->mValue, 0.4f, 1e-6f);
+   eval(id + ".setAmountText(\"12\");");
+   EXPECT_EQ(shown->getAmountText()->getText(), "12");
+   // The next frame shows the squad again.
+   shown->updateFromSquad();
+   EXPECT_EQ(shown->getAmountText()->getText(), "3");
+}
+} // namespace
