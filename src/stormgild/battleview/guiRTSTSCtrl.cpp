@@ -504,6 +504,12 @@ ConsoleMethod(GuiRTSTSCtrl, removeSquad, void, 3, 3, "(squad)")
       object->getSelection().removeSquad(squad);
 }
 
+ConsoleMethod(GuiRTSTSCtrl, selectOnly, void, 3, 3, "(squad)")
+{
+   if (Squad* squad = squadArg(argv[2]))
+      object->getSelection().selectOnly(squad);
+}
+
 ConsoleMethod(GuiRTSTSCtrl, selectSquadsLikeThis, void, 3, 3, "(squad)")
 {
    if (Squad* squad = squadArg(argv[2]))

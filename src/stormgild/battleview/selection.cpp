@@ -359,15 +359,20 @@ void Selection::removeSquad(Squad* squad)
       announceChange();
 }
 
-void Selection::clearSelection()
+bool Selection::dropSelectedSquads()
 {
    SimObjectPtr<Selection> self(this);
    Con::evaluatef("resetAllAbilityShortcuts(%d);", S32(mSelectedSquads->size()));
    if (!self)
-      return;
+      return false;
    emptySet(mSelectedSquads);
    Con::evaluate("commandToServer('ClearSelection');");
-   if (!self)
+   return self != nullptr;
+}
+
+void Selection::clearSelection()
+{
+   if (!dropSelectedSquads())
       return;
    emptySet(mBuildingSet);
    Con::evaluate(RefreshDisplay);
@@ -380,6 +385,19 @@ void Selection::selectSquadsLikeThis(Squad* squad)
    for (const SimObjectPtr<Squad>& other : squadsOf(mSelectedSquads))
       if (self && like && other && other->getUnitTypeId() != like->getUnitTypeId())
          removeSquad(other);
+}
+
+void Selection::selectOnly(Squad* squad)
+{
+   SimObjectPtr<Selection> self(this);
+   SimObjectPtr<Squad> only(squad);
+   if (!dropSelectedSquads())
+      return;
+   emptySet(mDragSet);
+   if (only)
+      tryAddSquad(only);
+   if (self)
+      Con::evaluate(RefreshDisplay);
 }
 
 void Selection::addSquadSet(SimSet* set)

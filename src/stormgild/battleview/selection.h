@@ -118,6 +118,9 @@ public:
    void selectSquad(Squad* squad);
    void removeSquad(Squad* squad);
    void selectSquadsLikeThis(Squad* squad);
+   // The selection becomes this squad alone (a click on the selected squad
+   // button of the combat display).
+   void selectOnly(Squad* squad);
    void addSquadSet(SimSet* set);
    void sortSquads();
    void clickSelect(U8 modifiers);
@@ -176,6 +179,9 @@ private:
    bool hasRoom() const;
    S32 localTeam() { return mScene ? mScene->getLocalTeam() : -1; }
    void scriptCount(const char* format);
+   // Empties the selected squads and tells the scripts and the host; false
+   // when their scripts deleted this selection.
+   bool dropSelectedSquads();
    // "PlayGui.refreshSelectionDisplay();", then the shortcuts' setup.
    void announceChange();
 

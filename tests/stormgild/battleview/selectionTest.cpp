@@ -201,6 +201,8 @@ TEST_F(SelectionTest, ADoubleClickTakesTheOwnSquadsOfTheTypeOnScreen)
    selection->selectSquad(otherType);
    selection->selectSquadsLikeThis(clicked);
    EXPECT_EQ((std::vector<Squad*>{same, clicked}), selected()) << "squads of another type leave";
+   selection->selectOnly(clicked);
+   EXPECT_EQ((std::vector<Squad*>{clicked}), selected()) << "the squad alone";
 }
 
 TEST_F(SelectionTest, SelectAllAndToggleNextTakeControllableOwnSquads)

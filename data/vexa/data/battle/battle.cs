@@ -315,6 +315,7 @@ function createBattleView()
    };
    exec("vexa/data/battle/playGui.cs");
    createCombatEventQueue();
+   PlayGui.createCombatDisplay();
 }
 
 // The event queue ("GUI_C_EventQueue") on the battle view, where the combat

@@ -27,6 +27,10 @@ if ($pref::Selection::MarkerSizeAdd $= "")
 if ($MaxSquadsSelectable $= "")
    $MaxSquadsSelectable = 12;
 
+// No ability and no consumable waits for a target.
+$activeAbility = -1;
+$activePotion = -1;
+
 new GuiCursor(BattleAttackCursor)
 {
    bitmapName = "vexa/client/gui/images/attackCursor";
@@ -73,11 +77,57 @@ function PlayGui::onRightMouseDown(%this, %object, %x, %y, %z, %modifier)
       commandToServer('MoveSelection', %x, %y, %z);
 }
 
-// The selection changed, or its squads' abilities are about to: the
-// combat display's squad buttons and ability shortcuts follow these notices
-// once it is on the screen; until then nothing shows them.
+// The selection changed: the combat display's squad field shows the
+// selected squads, once it is on the screen.
 function PlayGui::refreshSelectionDisplay(%this)
 {
+   if (isObject(GUI_C_SquadField))
+      GUI_C_SquadField.refreshSelectionDisplayWithSquads(%this.getSelectedSquads());
+}
+
+// The squad buttons' under-attack flash: four pieces of one strip.
+if (!isObject(gui_profile_squad_button_flash_animation))
+   new GuiControlProfile(gui_profile_squad_button_flash_animation)
+   {
+      modal = false;
+      bitmap = "vexa/client/gui/combat/images/squad_button_flash";
+   };
+
+// The combat display's main panel and squad field, at the bottom centre of
+// the battle view: the panel is 800 x 146 at the bottom edge, the field
+// (438 x 500) stands on the panel, 119 pixels in from its left.
+function PlayGui::createCombatDisplay(%this)
+{
+   if (isObject(GUI_C_MainPanel))
+      return;
+   %width = getWord(%this.getExtent(), 0);
+   %height = getWord(%this.getExtent(), 1);
+   %x = mFloor(%width / 2) - 400;
+   %y = %height - 146;
+   %panel = new GuiCombat(GUI_C_MainPanel)
+   {
+      profile = "gui_profile_default";
+      position = %x SPC %y;
+      extent = "800 146";
+   };
+   %this.add(%panel);
+   %field = new GuiSquadField(GUI_C_SquadField)
+   {
+      profile = "gui_profile_default";
+      position = (%x + 119) SPC (%y - 436);
+      extent = "438 500";
+   };
+   %this.add(%field);
+   %this.refreshSelectionDisplay();
+}
+
+// An ability button was clicked: the ability waits for its target, cast by
+// the squad (object ids).
+function AbilityItem::onClickAbility(%squad, %ability)
+{
+   $activeAbility = %ability;
+   $caster = %squad;
+   $ability = %ability;
 }
 
 // A squad raised again on the host: its box on the combat display follows
@@ -86,12 +136,35 @@ function PlayGui::findAndUpdateSquadBox(%this, %match)
 {
 }
 
+// The selected squads' abilities answer their shortcut keys while they
+// are selected: a key (an ability's shortcut character) aims that ability
+// of the first selected squad that has it, as a click on its button does.
 function PlayGui::resetAllAbilityShortcuts(%this, %count)
 {
+   if (isObject(AbilityShortcutMap))
+   {
+      AbilityShortcutMap.pop();
+      AbilityShortcutMap.delete();
+   }
 }
 
 function PlayGui::setupAllAbilityShortcuts(%this, %count)
 {
+   %this.resetAllAbilityShortcuts(%count);
+   %map = new ActionMap(AbilityShortcutMap);
+   %squads = %this.getSelectedSquads();
+   for (%i = 0; %i < %squads.getCount(); %i++)
+   {
+      %squad = %squads.getObject(%i);
+      for (%j = 0; %j < %squad.getNumAbilities(); %j++)
+      {
+         %ability = %squad.getAbility(%j);
+         %key = isObject(%ability) ? strlwr(%ability.getShortcut()) : "";
+         if (%key !$= "" && %map.getCommand(keyboard, %key) $= "")
+            %map.bindCmd(keyboard, %key, "AbilityItem::onClickAbility(" @ %squad @ ", " @ %ability @ ");", "");
+      }
+   }
+   %map.push();
 }
 
 function resetAllAbilityShortcuts(%count)

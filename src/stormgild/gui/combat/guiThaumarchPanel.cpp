@@ -27,7 +27,7 @@ namespace
 constexpr S32 kFloatRise = 2;
 constexpr S32 kFloatAbovePointer = 32;
 const Point2I kFirstRow(2, 82);
-constexpr S32 kRowStep = 31;
+constexpr S32 kPanelRowStep = 31;
 
 // Result codes of the server's answer to a purchase or use.
 enum ResultCode : S32
@@ -259,7 +259,7 @@ void GuiThaumarchPanel::layoutContainers()
          if (!container)
             continue;
          container->setPosition(next);
-         next.y += kRowStep;
+         next.y += kPanelRowStep;
       }
       else
          container->setVisible(false);
