@@ -9,38 +9,36 @@
 
 namespace Thaumarchs
 {
-void drawCooldownSweep(const ColorI& color, const RectI& rect, F32 fraction)
+namespace
 {
-   GFXDevice* device = GFXDevice::getActive();
+// A NaN counts as 0 and anything above 1 as 1; false when nothing is to be
+// drawn (not finite or not above 0).
+bool limitFraction(F32& fraction)
+{
    if (std::isnan(fraction))
       fraction = 0.0f;
    fraction = std::min(fraction, 1.0f);
-   if (!device || !std::isfinite(fraction) || fraction <= 0.0f)
+   return std::isfinite(fraction) && fraction > 0.0f;
+}
+
+// One alpha-blended triangle fan in the colour through the points, the
+// first the fan's centre; blending is switched off afterwards.
+void drawFan(GFXDevice* device, const std::vector<Point2F>& points, const ColorI& color)
+{
+   if (points.size() < 3)
       return;
-   const U32 steps = U32(std::ceil(8.0f * fraction));
-   const Point2F centre(F32(rect.point.x) + F32(rect.extent.x) / 2.0f,
-                        F32(rect.point.y) + F32(rect.extent.y) / 2.0f);
-   // Far enough out that every chord of the fan passes the rectangle's
-   // corners; the clip rectangle cuts the sector to the rectangle.
-   const F32 reach = F32(rect.extent.x + rect.extent.y);
-   const RectI oldClip = device->getClipRect();
-   device->setClipRect(rect);
    device->setupFixedFunction2D();
    GFXVertexBufferHandle buffer;
-   buffer.set(device, steps + 2, GFXVertexPC::FormatCode, sizeof(GFXVertexPC),
+   buffer.set(device, U32(points.size()), GFXVertexPC::FormatCode, sizeof(GFXVertexPC),
               GFXBufferTypeVolatile);
    auto* verts = static_cast<GFXVertexPC*>(buffer.lock());
    if (verts)
    {
-      verts[0].point.set(centre.x, centre.y, 0.0f);
-      for (U32 i = 0; i <= steps; ++i)
+      for (size_t i = 0; i < points.size(); ++i)
       {
-         const F32 angle = M_2PI_F * fraction * F32(i) / F32(steps);
-         verts[i + 1].point.set(centre.x + reach * std::sin(angle),
-                                centre.y - reach * std::cos(angle), 0.0f);
-      }
-      for (U32 i = 0; i < steps + 2; ++i)
+         verts[i].point.set(points[i].x, points[i].y, 0.0f);
          verts[i].color = GFXVertexColor(color);
+      }
       buffer.unlock();
       device->setRenderState(GFXRSCullMode, GFXCullNone);
       device->setRenderState(GFXRSAlphaBlendEnable, 1);
@@ -48,10 +46,65 @@ void drawCooldownSweep(const ColorI& color, const RectI& rect, F32 fraction)
       device->setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
       device->setupGenericShaders(0);
       device->setCurrentVertexBuffer(buffer.get());
-      device->drawPrimitive(GFXTriangleFan, 0, steps);
+      device->drawPrimitive(GFXTriangleFan, 0, U32(points.size()) - 2);
       device->setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
    }
-   device->setClipRect(oldClip);
    device->setRenderState(GFXRSAlphaBlendEnable, 0);
+}
+
+Point2F centreOf(const RectI& rect)
+{
+   return Point2F(F32(rect.point.x) + F32(rect.extent.x) / 2.0f,
+                  F32(rect.point.y) + F32(rect.extent.y) / 2.0f);
+}
+} // namespace
+
+void drawCooldownSweep(const ColorI& color, const RectI& rect, F32 fraction)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device || !limitFraction(fraction))
+      return;
+   const U32 steps = U32(std::ceil(8.0f * fraction));
+   const Point2F centre = centreOf(rect);
+   // Far enough out that every chord of the fan passes the rectangle's
+   // corners; the clip rectangle cuts the sector to the rectangle.
+   const F32 reach = F32(rect.extent.x + rect.extent.y);
+   std::vector<Point2F> points{centre};
+   for (U32 i = 0; i <= steps; ++i)
+   {
+      const F32 angle = M_2PI_F * fraction * F32(i) / F32(steps);
+      points.emplace_back(centre.x + reach * std::sin(angle), centre.y - reach * std::cos(angle));
+   }
+   const RectI oldClip = device->getClipRect();
+   device->setClipRect(rect);
+   drawFan(device, points, color);
+   device->setClipRect(oldClip);
+}
+
+std::vector<Point2F> roundSweepOutline(const RectI& rect, F32 fraction)
+{
+   std::vector<Point2F> outline;
+   if (!limitFraction(fraction))
+      return outline;
+   const S32 count = 32 + S32(33.0f * (fraction - 1.0f));
+   const F32 halfWidth = F32(rect.extent.x) / 2.0f;
+   const F32 halfHeight = F32(rect.extent.y) / 2.0f;
+   for (S32 i = 0; i < count; ++i)
+   {
+      const F32 angle = 3.0f * M_PI_F / 2.0f - F32(i) * M_2PI_F / 31.0f;
+      outline.emplace_back(F32(rect.point.x) + halfWidth * (1.0f + std::cos(angle)),
+                           F32(rect.point.y) + halfHeight * (1.0f + std::sin(angle)));
+   }
+   return outline;
+}
+
+void drawRoundCooldownSweep(const ColorI& color, const RectI& rect, F32 fraction)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   std::vector<Point2F> outline = roundSweepOutline(rect, fraction);
+   if (!device || outline.size() < 2)
+      return;
+   outline.insert(outline.begin(), centreOf(rect));
+   drawFan(device, outline, color);
 }
 } // namespace Thaumarchs
