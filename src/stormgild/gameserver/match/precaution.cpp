@@ -7,6 +7,7 @@
 #include "stormgild/utility/scriptResult.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Thaumarchs::GameServer
 {
@@ -70,15 +71,17 @@ void Precaution::read(NetworkStream& stream)
    mDescription = stream.readString();
 }
 
-// A target value of 0 would divide by zero: such a target cannot be hit.
+// A target without value (0 or below) cannot be hit: its power ratio would
+// be infinite or turned round. Values the server sends out of range (not a
+// number, infinite) give no chance rather than a NaN on the screens.
 F32 Precaution::chanceOfSuccess(F32 probability, F32 a, F32 b, F32 c) const
 {
-   if (probability <= 0.0f || c == 0.0f)
+   if (!(probability > 0.0f) || !(c > 0.0f))
       return 0.0f;
    F32 x = (probability - (1.0f - mPower / c) * a) * 0.01f;
    if (b > 0.0f && probability * b < x)
       x = probability * b;
-   return std::clamp(x, 0.0f, 1.0f);
+   return std::isfinite(x) ? std::clamp(x, 0.0f, 1.0f) : 0.0f;
 }
 
 void ArmyPrecaution::read(NetworkStream& stream)

@@ -60,7 +60,8 @@ public:
    // this precaution's power W, given the screen's values a and b (b already
    // divided by 100) and the target's value c:
    //   x = (P - (1 - W / c) * a) / 100, at most P * b when b > 0, in 0..1.
-   // No probability, or a target without value, gives 0.
+   // No probability, a target value of 0 or below, or a result that is not
+   // a finite number gives 0.
    F32 chanceOfSuccess(F32 probability, F32 a, F32 b, F32 c) const;
 
    // The targeting word ("TARGETED", ...) and its phrase key; null outside

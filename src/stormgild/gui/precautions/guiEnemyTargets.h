@@ -77,8 +77,6 @@ public:
    GuiMLTextCtrl* getTitle() const { return mTitle; }
 
 private:
-   void dropDeleted();
-
    std::vector<SimObjectPtr<GuiEnemyTargetsButtonContainer>> mTargets;
    SimObjectPtr<GuiMLTextCtrl> mTitle;
 };

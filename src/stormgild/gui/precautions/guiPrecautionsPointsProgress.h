@@ -48,4 +48,9 @@ private:
    SimObjectPtr<GuiBitmapCtrl> mMiddleImage;
    SimObjectPtr<GuiBitmapCtrl> mRightImage;
 };
+
+// The points bar named "GUI_P_PointsProgress", or null.
+GuiPrecautionsPointsProgress* findPointsProgress();
+// Its maximum points (0 without a bar or for a maximum below 0).
+U32 currentMaxPoints();
 } // namespace Thaumarchs

@@ -39,7 +39,9 @@ public:
    void refresh(U32 points, U32 maxPoints);
    // True when the cost lies below the points.
    bool costsLessThan(U32 points, U32 maxPoints) const;
-   // The frame picture loaded now (empty: none).
+   // The tooltip (null when none was set or it was cleared).
+   ScheduledTooltip* getTooltip() const { return mCarrier.tooltip.get(); }
+   // The frame picture last asked for (empty after a sleep).
    const std::string& getFramePicture() const { return mFramePicture; }
 
    void onRender(Point2I offset, const RectI& updateRect) override;
@@ -98,6 +100,11 @@ private:
    S32 mKind = 0;
    S32 mValue = 0;
 };
+
+// A new button's look by its script fields: the icon, the kit's hover,
+// inactive and pressed pictures, the precautions' latched picture, and
+// "pressable".
+void setPrecautionButtonLook(GuiPrecautionsButton* button, const std::string& icon);
 
 // The tooltip of a precaution button: the name, and when affordable the
 // targeting, effects and cost, else the cost and the cannot-afford line.

@@ -17,6 +17,16 @@ namespace Thaumarchs
 {
 class GuiYourPrecautionsButton;
 
+// The objects of a list of safe pointers still alive, in order.
+template <class T> std::vector<T*> aliveOf(const std::vector<SimObjectPtr<T>>& list)
+{
+   std::vector<T*> alive;
+   for (const SimObjectPtr<T>& held : list)
+      if (held)
+         alive.push_back(held);
+   return alive;
+}
+
 class GuiPrecautionsContainer : public GuiResizableBox
 {
 public:
@@ -34,6 +44,32 @@ public:
    GuiControl* getContent() const { return mContent; }
 
 protected:
+   // Registers the control and adds it to the scroll control; false when it
+   // could not be (it is gone then) or there is no scroll control.
+   bool adoptIntoScroll(GuiControl* control);
+   // Places the controls in rows of perRow from (7, 19), columnStep apart
+   // and 43 pixels between rows; the content's height becomes the top of
+   // the row after the last + 43 (one more row when the last one is full).
+   void layoutGrid(const std::vector<GuiControl*>& controls, S32 columnStep, S32 perRow);
+
+   // adoptIntoScroll, then the control goes to the end of the list.
+   template <class T> bool addListed(std::vector<SimObjectPtr<T>>& list, T* control)
+   {
+      SimObjectPtr<T> added = control;
+      if (!adoptIntoScroll(control) || !added)
+         return false;
+      list.push_back(added);
+      return true;
+   }
+   // Drops the deleted from the list and lays the others out in the grid.
+   template <class T>
+   void layoutListed(std::vector<SimObjectPtr<T>>& list, S32 columnStep, S32 perRow)
+   {
+      std::erase_if(list, [](const SimObjectPtr<T>& held) { return held.isNull(); });
+      const std::vector<T*> alive = aliveOf(list);
+      layoutGrid(std::vector<GuiControl*>(alive.begin(), alive.end()), columnStep, perRow);
+   }
+
    SimObjectPtr<GuiExScrollCtrl> mScroll;
    SimObjectPtr<GuiControl> mContent;
 };
@@ -65,8 +101,6 @@ public:
    GuiMLTextCtrl* getTitle() const { return mTitle; }
 
 private:
-   void dropDeleted();
-
    std::vector<SimObjectPtr<GuiYourPrecautionsButton>> mButtons;
    SimObjectPtr<GuiMLTextCtrl> mTitle;
 };

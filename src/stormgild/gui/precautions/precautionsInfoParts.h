@@ -16,6 +16,18 @@
 
 namespace Thaumarchs
 {
+// The width of the first chars characters of the text control's markup in
+// its profile's font (0 without a font or text).
+S32 measuredTextWidth(GuiMLTextCtrl* text, size_t chars);
+
+// The new control, placed and sized.
+template <class T> T* placedControl(T* control, const Point2I& position, const Point2I& extent)
+{
+   control->setPosition(position);
+   control->setExtent(extent);
+   return control;
+}
+
 class GuiPrecautionsTextImage : public GuiBitmapCtrl
 {
 public:
