@@ -12,7 +12,6 @@ Files (PNG, below DATA-ROOT/vexa/client/gui/precautions/):
   identify_background         754 x 317 the identified-targets overlay
   identify_units, identify_abilities, identify_equipments
                               40 x 40 the overlay's row icons
-  precaution_button_frame_default  40 x 40 a slot frame, open inside
   precaution_button_frame_progress  40 x 40 an enemy target's frame, open
                               inside (TARGET_FRAME)
   hilight_frame               388 x 192 the frame round the field on turn,
@@ -27,10 +26,16 @@ and below DATA-ROOT/vexa/client/gui/combat/images/:
   building_owned              40 x 40 the log entries' icon until one is set
   squad_portrait_shade        40 x 40 a half-transparent dark shade
 
+The slot frame over the overlay's icons is the army screens'
+(makeArmyHqArt.py); the pages' own pictures are makePrecautionPanesArt.py's,
+drawn from here too.
+
 Usage: makePrecautionsArt.py DATA-ROOT"""
 import os
 import subprocess
 import sys
+
+import makePrecautionPanesArt
 
 BACKGROUNDS = {
     "precaution_background": "#182028",
@@ -45,7 +50,6 @@ BACKGROUNDS = {
 IDENTIFY_BACKGROUND = "#3a2e4a"
 IDENTIFY_ICONS = {"identify_units": "#c08030", "identify_abilities": "#3080c0",
                   "identify_equipments": "#80c030"}
-SLOT_FRAME = "#d0b060"
 TARGET_FRAME = "#b04040"
 SHADE = "#00000080"
 HILIGHT = "#f0e040"
@@ -87,7 +91,6 @@ def draw(root):
     flat(os.path.join(folder, "identify_background"), (754, 317), IDENTIFY_BACKGROUND)
     for name, colour in IDENTIFY_ICONS.items():
         flat(os.path.join(folder, name), (40, 40), colour)
-    frame(os.path.join(folder, "precaution_button_frame_default"), (40, 40), SLOT_FRAME, 2)
     frame(os.path.join(folder, "precaution_button_frame_progress"), (40, 40), TARGET_FRAME, 2)
     frame(os.path.join(folder, "hilight_frame"), (388, 192), HILIGHT, HILIGHT_RIM)
     frame(os.path.join(folder, "timer_frame"), (142, 74), TIMER_FRAME, 3)
@@ -99,6 +102,7 @@ def draw(root):
         flat(os.path.join(folder, name), (15, 15), colour)
     flat(os.path.join(combat, "building_owned"), (40, 40), PLACEHOLDER)
     flat(os.path.join(combat, "squad_portrait_shade"), (40, 40), SHADE)
+    makePrecautionPanesArt.draw(root)
 
 
 if __name__ == "__main__":

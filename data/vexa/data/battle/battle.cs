@@ -370,10 +370,6 @@ function loadSonds()
 {
 }
 
-function GUI_Destroy_Precautions()
-{
-}
-
 function handlePvpAssemblyDone()
 {
    leaveAssembly();
