@@ -127,7 +127,7 @@ bool GuiFramePrecautions::buildTabBook(S32 screenWidth, S32 screenHeight)
       book->setStaticField(field, value);
    book->setExtent(Point2I(TabBookWidth, TabBookHeight));
    book->setPosition(Point2I(screenWidth / 2 - TabBookWidth / 2, screenHeight / 2 - 289));
-   SimObjectPtr<GuiResizableTabbook> kept = registerOrDelete(book);
+   SimObjectPtr<GuiResizableTabbook> kept = registerNamed(book, "GUI_P_Main");
    if (!self || !kept)
       return false;
    kept->setFirstTabX(100);

@@ -184,6 +184,10 @@ TEST_F(PrecautionsFrameTest, ChildrenLieRoundTheCentredTabBook)
       // Until the first turn the opponent is highlighted.
       EXPECT_EQ(Point2I(512 + dx, 484), frame->getHilightFrame()->getPosition());
       EXPECT_EQ(100, frame->getTabBook()->getFirstTabX());
+      EXPECT_EQ(frame->getTabBook(), Sim::findObject("GUI_P_Main"));
+      EXPECT_EQ(frame->getPerformButton(), Sim::findObject("GUI_P_PerformButton"));
+      EXPECT_EQ(frame->getSkipButton(), Sim::findObject("GUI_P_SkipButton"));
+      EXPECT_EQ(frame->getPointsProgress(), Sim::findObject("GUI_P_PointsProgress"));
       for (S32 kind : {1, 2, 3})
          EXPECT_NE(nullptr, frame->getPage(kind)) << kind;
       EXPECT_TRUE(frame->getPage(1)->getParent()->isVisible());
