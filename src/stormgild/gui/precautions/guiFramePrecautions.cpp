@@ -49,6 +49,12 @@ std::string pictureOf(const char* name)
    return std::string(kPictures) + name;
 }
 
+// Sets a script field, an empty value too (which setStaticField passes over).
+void setField(SimObject* object, const char* field, const char* value)
+{
+   object->setDataField(StringTable::insert(field), nullptr, value);
+}
+
 // Registers a new object under a name; null as registerOrDelete.
 template <class T> T* registerNamed(T* object, const char* name)
 {
@@ -124,7 +130,7 @@ bool GuiFramePrecautions::buildTabBook(S32 screenWidth, S32 screenHeight)
    SimObjectPtr<GuiFramePrecautions> self = this;
    auto* book = new GuiResizableTabbook;
    for (const auto& [field, value] : kTabBookFields)
-      book->setStaticField(field, value);
+      setField(book, field, value);
    book->setExtent(Point2I(TabBookWidth, TabBookHeight));
    book->setPosition(Point2I(screenWidth / 2 - TabBookWidth / 2, screenHeight / 2 - 289));
    SimObjectPtr<GuiResizableTabbook> kept = registerNamed(book, "GUI_P_Main");
@@ -205,7 +211,7 @@ bool GuiFramePrecautions::buildFields()
       if (!self)
          return false;
       auto* made = new GuiPlayerField;
-      made->setStaticField("Background", "");
+      setField(made, "Background", "");
       made->setPosition(Point2I(x, fieldsY));
       *field = adoptChild(this, made);
       if (GuiPlayerField* added = *field; self && added)

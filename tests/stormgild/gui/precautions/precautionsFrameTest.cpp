@@ -177,6 +177,9 @@ TEST_F(PrecautionsFrameTest, ChildrenLieRoundTheCentredTabBook)
       EXPECT_EQ(Point2I(c.x, 488), frame->getPlayerField()->getPosition());
       EXPECT_EQ(Point2I(516 + dx, 488), frame->getEnemyField()->getPosition());
       EXPECT_EQ(Point2I(380, 184), frame->getEnemyField()->getExtent());
+      // The fields draw no background of their own over the frame's.
+      for (GuiPlayerField* field : {frame->getPlayerField(), frame->getEnemyField()})
+         EXPECT_STREQ("", field->getDataField(StringTable::insert("Background"), nullptr));
       EXPECT_EQ(Point2I(337 + dx, 457), frame->getPointsProgress()->getPosition());
       EXPECT_EQ(Point2I(135 + dx, 132), frame->getIdentifyTargets()->getPosition());
       EXPECT_FALSE(frame->getIdentifyTargets()->isVisible());
@@ -208,6 +211,21 @@ TEST_F(PrecautionsFrameTest, FieldsShowThePlayersWithNamesAsText)
    status.addArg(opponent);
    EXPECT_EQ(status.format(), textOf(frame->getPlayerField()->getStatusText()));
    EXPECT_EQ("", textOf(frame->getEnemyField()->getStatusText()));
+}
+
+// The match's start after the phase: the screen goes, the assembly it
+// replaced goes, and the battle view takes the canvas.
+TEST_F(PrecautionsFrameTest, TheBattleViewFollowsTheScreen)
+{
+   Con::evaluate(readText(ScreenDataRoot::Shipped + "client/ui/assembly/assembly.cs").c_str());
+   Con::evaluate(readText(ScreenDataRoot::Shipped + "data/battle/matchEvents.cs").c_str());
+   Con::evaluate("openAssemblyRoot(); new GuiControl(PlayGui) { extent = \"1024 768\"; };");
+   ASSERT_NE(nullptr, build());
+   Con::evaluate("GUI_Destroy_Precautions(); leaveAssembly();");
+   EXPECT_EQ(Sim::findObject("PlayGui"), Canvas->getContent());
+   EXPECT_EQ(nullptr, Sim::findObject("GUI_Assembly"));
+   if (SimObject* view = Sim::findObject("PlayGui"))
+      view->deleteObject();
 }
 
 // --- turns ---------------------------------------------------------------------------------------
