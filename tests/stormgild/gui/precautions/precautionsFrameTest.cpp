@@ -219,11 +219,19 @@ TEST_F(PrecautionsFrameTest, TheBattleViewFollowsTheScreen)
 {
    Con::evaluate(readText(ScreenDataRoot::Shipped + "client/ui/assembly/assembly.cs").c_str());
    Con::evaluate(readText(ScreenDataRoot::Shipped + "data/battle/matchEvents.cs").c_str());
-   Con::evaluate("openAssemblyRoot(); new GuiControl(PlayGui) { extent = \"1024 768\"; };");
-   ASSERT_NE(nullptr, build());
-   Con::evaluate("GUI_Destroy_Precautions(); leaveAssembly();");
-   EXPECT_EQ(Sim::findObject("PlayGui"), Canvas->getContent());
-   EXPECT_EQ(nullptr, Sim::findObject("GUI_Assembly"));
+   Con::evaluate("new GuiControl(PlayGui) { extent = \"1024 768\"; };");
+   // With the assembly kept behind the screen, and with it gone already.
+   for (bool assembly : {true, false})
+   {
+      SCOPED_TRACE(assembly);
+      Con::evaluate(assembly ? "openAssemblyRoot();" : "GUI_Destroy_Assembly();");
+      ASSERT_NE(nullptr, build());
+      Con::evaluate("GUI_Destroy_Precautions(); leaveAssembly();");
+      EXPECT_EQ(Sim::findObject("PlayGui"), Canvas->getContent());
+      EXPECT_EQ(nullptr, Sim::findObject("GUI_Assembly"));
+      EXPECT_EQ(nullptr, Sim::findObject("GUI_Precautions"));
+      Canvas->setContent(dynamic_cast<GuiControl*>(Sim::findObject("PlayGui")));
+   }
    if (SimObject* view = Sim::findObject("PlayGui"))
       view->deleteObject();
 }

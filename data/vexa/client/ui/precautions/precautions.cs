@@ -42,8 +42,14 @@ function GUI_Build_Precautions()
    };
 }
 
+// The screen goes as the battle starts: the battle view takes the canvas
+// when the screen held it (the assembly before it is gone by then).
 function GUI_Destroy_Precautions()
 {
-   if (isObject(GUI_Precautions))
-      GUI_Precautions.delete();
+   if (!isObject(GUI_Precautions))
+      return;
+   %shown = Canvas.getContent() == GUI_Precautions.getId();
+   GUI_Precautions.delete();
+   if (%shown && isObject(PlayGui))
+      Canvas.setContent(PlayGui);
 }
