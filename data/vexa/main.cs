@@ -58,6 +58,7 @@ function startInterface()
    exec("./client/ui/mainMenu/frontEnd.cs");
    exec("./client/ui/lobby/lobby.cs");
    exec("./client/ui/assembly/assembly.cs");
+   exec("./client/ui/precautions/precautions.cs");
    exec("./client/ui/autoUpdate/autoUpdate.cs");
    exec("./data/battle/battle.cs");
    // Before any login: the login tells the game server this port.

@@ -46,6 +46,7 @@ CODE = ("src/stormgild/gui/lobby", "src/stormgild/gui/armyHq", "src/stormgild/gu
         "src/stormgild/gui/kit", "src/stormgild/gui/buttons", "src/stormgild/gui/assembly", "src/stormgild/gui/tooltips",
         "src/stormgild/gui/combat/guiEventQueue.cpp", "src/stormgild/gui/combat/guiBuffCtrl.cpp",
         "src/stormgild/gui/combat/guiSquadStats.cpp",
+        "src/stormgild/gui/precautions",
         "src/stormgild/gui/screenBuilding.cpp", "src/stormgild/gui/guiMessageBox.cpp",
         "src/stormgild/gui/guiGameChat.cpp", "src/stormgild/gameserver/coupling")
 SCRIPTS = ("data/vexa/client",)
@@ -53,7 +54,8 @@ SCRIPTS = ("data/vexa/client",)
 # runs them.
 GENERATORS = ("makeArt.py", "makeIslandShapes.py", "makeHeroShapes.py", "makeSoldier.py",
               "makeUnitResources.py", "makeLightingImages.py", "makeAssemblyArt.py",
-              "makeCombatHudArt.py")
+              "makeCombatHudArt.py",
+              "makePrecautionsArt.py")
 LOCALES = ("en", "de")
 EXTENSIONS = ("", ".jpg", ".png", ".gif", ".bmp", ".tga", ".dds")
 ARMY_PICTURES = "vexa/client/gui/lobby/images/armyhq/"

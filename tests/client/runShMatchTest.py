@@ -13,7 +13,11 @@ ImageMagick's import at each step, checking each shot by its pixels:
 3. the match start window: both players' names in the name row (offer.png);
 4. play pressed: the assembly (the management frame's assembly mode) fills
    the screen, centred (assembly.png); its start button clicked, the army's
-   set-up goes and this client hosts the glade, whose ground shows its
+   set-up goes and the precautions turn shows (precautions.png: its
+   backgrounds, the highlight round the player's own field, the countdown's
+   red sector, the detection badge); once the identified targets' overlay
+   has gone, skip clicked: the stand-in hears one skip (precaution 0 on
+   target 0), and this client hosts the glade, whose ground shows its
    picture's colours, not black (glade.png);
 5. the player's wave and the rival's mob squads met at the first death the
    stand-in hears of: soldiers of both sides on the ground, with Alt held
@@ -39,12 +43,14 @@ from lobbyClientTest import (ONLINE_TOP, ClientRun, Pointer, colour, fail_unless
                              near, test_both_sizes, told as told_line, type_login)
 from shotPixels import png_complete, read_png  # noqa: E402
 import makeLobbyArt  # noqa: E402
+import makePrecautionsArt  # noqa: E402
 
 SIZE = (1024, 768)
 # The generators ./run.sh lays its data root out with.
 TOOLS = ("makeSounds.py", "makeUnitResources.py", "makeSoldier.py", "makeLightingImages.py",
          "makeBattleProps.py", "makeGladePaths.py", "makeProjectileShapes.py",
-         "makeIslandShapes.py", "makeHeroShapes.py", "makeArt.py")
+         "makeIslandShapes.py", "makeHeroShapes.py", "makeArt.py", "makeAssemblyArt.py",
+         "makePrecautionsArt.py")
 # The online list's second row (the demonstration chat's "Ysolde").
 CHOSEN_ROW = (230 + 9 + 40, ONLINE_TOP[SIZE] + 27 + 9 + 16 + 8)
 # The start window's name row and its two players' columns, in its box.
@@ -121,6 +127,15 @@ def player(root, session, limit, stop):
         return
     shots.take("assembly")
     if not pointer.click(middle(numbers(line)[-4:])):
+        return
+    if not told("check precautions"):
+        return
+    shots.take("precautions")
+    # The screen is reached with the mouse free (the battle view locks it
+    # again); should it be locked, the locked way of moving it is tried.
+    line = told("check precautions skip")
+    skip = middle(numbers(line)[-4:]) if line else None
+    if not skip or not (pointer.click(skip, locked=False) or pointer.click(skip)):
         return
     if not told("check battle"):
         return
@@ -212,6 +227,30 @@ def check_assembly(rows, start):
     return problems
 
 
+def check_precautions(rows, book):
+    """The precautions screen round its tab book at (x, y): the screen's
+    background, the player's own field's background, the highlight frame
+    round that field (the player is on turn), the countdown's sector, red
+    over the field's background, left of the sector's top (it shrinks from
+    the other side), and the detection badge."""
+    x, y = book[:2]
+    field = (x, y + 361 + 32)
+    sector = (field[0] + 88 + 30, field[1] + 41)
+    red = colour(makePrecautionsArt.BACKGROUNDS["player_background"])
+    red = tuple(round(255 * 117 / 255 + c * (1 - 117 / 255)) if i == 0 else
+                round(c * (1 - 117 / 255)) for i, c in enumerate(red[:3]))
+    expected = [
+        ("screen background", (4, 4), colour(makePrecautionsArt.BACKGROUNDS["precaution_background"])),
+        ("own field's background", (field[0] + 150, field[1] + 160),
+         colour(makePrecautionsArt.BACKGROUNDS["player_background"])),
+        ("highlight frame", (field[0] - 3, field[1] + 90), colour(makePrecautionsArt.HILIGHT)),
+        ("countdown sector", (sector[0] - 8, sector[1] + 6), red),
+        ("detection badge", (x + 682 + 3, y + 12 + 3), colour(makePrecautionsArt.BADGE)),
+    ]
+    return ["precautions: no %s at %s: %s, not %s" % (what, at, rows[at[1]][at[0]][:3], want)
+            for what, at, want in expected if not near(rows[at[1]][at[0]], want, 24)]
+
+
 def check_glade(rows):
     """The ground below the horizon: most pixels lit in the glade's
     earthen and grassy colours, few black ones."""
@@ -244,13 +283,16 @@ def run(root, client, size, limit):
     session.play(client, player, (root, session, limit), 900)
     checks = session.checks()
     wanted = ["check title", "check lobby", "check unranked", "check offer", "check assembly",
-              "check battle",
+              "check precautions", "check precautions skip", "check battle",
               "check squads", "check result", "check lobby again"]
     fail_unless_in_order(checks, wanted, every_log)
     game_log = read(os.path.join(logs, "gameserver.log"))
     won = re.search(r"^MATCHNOTE the last of a side died: player (\d+) won$", game_log, re.MULTILINE)
     problems = []
-    for phase in ("running", "won", "resolution"):
+    skips = re.findall(r"^MATCHSTATE PrecautionRequest .*$", game_log, re.MULTILINE)
+    if skips != ["MATCHSTATE PrecautionRequest precaution=0 target=0"]:
+        problems.append("the stand-in heard %s, not one skip" % (skips,))
+    for phase in ("precautions", "running", "won", "resolution"):
         if "MATCHPHASE %s\n" % phase not in game_log:
             problems.append("the stand-in's match never reached %s" % phase)
     if "MATCHERROR" in game_log or not won:
@@ -269,6 +311,8 @@ def run(root, client, size, limit):
     problems += check_offer(shot("offer"), numbers(offer)[:4])
     assembly = next(c for c in checks if c.startswith("check assembly"))
     problems += check_assembly(shot("assembly"), numbers(assembly)[-4:])
+    precautions = next(c for c in checks if c.startswith("check precautions "))
+    problems += check_precautions(shot("precautions"), numbers(precautions)[:4])
     problems += check_glade(shot("glade"))
     cursor = numbers([line for line in read(session.console).splitlines()
                       if line.startswith("cursor report")][-1])[1:3]
@@ -283,7 +327,7 @@ def run(root, client, size, limit):
 def main(client, dsoc):
     test_both_sizes("runShMatchTest.", "runshtest", client, dsoc, run,
                     "run.sh match ok: logged in, a battle asked for and offered with both "
-                    "names, the glade hosted, the wave and the mob squads fought under their "
+                    "names, the precautions turn shown and skipped once, the glade hosted, the wave and the mob squads fought under their "
                     "bars to the last death, the outcome's result window, the lobby again",
                     "KEEP_RUNSH_MATCH_ROOT", sizes=(SIZE,), tools=TOOLS)
 

@@ -14,8 +14,11 @@
 // frame body (a part that breaks its layout is handed over without part,
 // as far as it was read), completed on the main thread as the controller
 // does and handed to the match's handleMatchUpdate. Op bit 6 adds a 32 ms
-// step of the match and of the hero panel, bit 7 a frame of its points. Nothing may crash, hang,
-// leak or read outside its buffers.
+// step of the match and of the hero panel, bit 7 a frame of its points. The
+// precautions parts reach the game's own precautions screen
+// ("GUI_Precautions", made by the match's "GUI_Build_Precautions" as the
+// shipped scripts make it, without a window), which goes after each input.
+// Nothing may crash, hang, leak or read outside its buffers.
 #include "fuzzSupport.h"
 #include "gameServerFuzzSupport.h"
 
@@ -176,11 +179,20 @@ void carryOut(SimObjectPtr<Match>& match, SimObjectPtr<GuiThaumarchPanel>& panel
    if (match && (op & 128))
       match->advancePoints(0.032f);
 }
+
+// The screen the precaution init builds, as the shipped scripts build it.
+void defineScreens()
+{
+   Con::evaluate("function GUI_Build_Precautions() {"
+                 "  if (isObject(GUI_Precautions)) GUI_Precautions.delete();"
+                 "  new GuiFramePrecautions(GUI_Precautions) { position = \"0 0\"; extent = \"1024 768\"; };"
+                 "}");
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   static bool ready = (startQuietSimulation(), true);
+   static bool ready = (startQuietSimulation(), defineScreens(), true);
    (void)ready;
    if (size < 1 || size > 4096)
       return 0;
@@ -209,6 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
          panel->deleteObject();
    }
    ::close(ends[1]);
+   if (SimObject* screen = Sim::findObject("GUI_Precautions"))
+      screen->deleteObject();
    ServerCoupling::getInstance()->setMatch(nullptr);
    UnitType::clearRegistry();
    return 0;

@@ -180,6 +180,20 @@ def assembly_init(unit_ids):
     return update(17, u32(len(unit_ids)) + units + u8(0) + i32(0) + u8(0) + u32(0) + u8(0))
 
 
+def precaution_init(points, maximum, ids, factor=0.0, cap=0.0):
+    """Kind 19: the precautions phase with the player's points, the chance
+    rule's two values and the precautions offered."""
+    return update(19, u8(0) + u32(points) + u32(maximum) + f32(factor) + f32(cap) +
+                  u32(len(ids)) + b"".join(u32(i) for i in ids))
+
+
+def precaution_turn(targets, seconds, chances):
+    """Kind 21: the player's turn; targets are (kind, id, value) triples."""
+    return update(21, u32(len(targets)) +
+                  b"".join(u8(kind) + u32(tid) + u32(0) + u32(value) for kind, tid, value in targets)
+                  + u32(seconds) + u8(len(chances)) + b"".join(f32(c) for c in chances))
+
+
 def combat_resolution():
     """Kind 20 with no unit changes and no loot."""
     return update(20, u32(0) + u32(0) + i32(0) + string("") + u32(0) + u8(0) + u32(0) + u32(0) +
@@ -295,6 +309,16 @@ def pvp(count, paced=False):
 
 
 SKIRMISH_SPAWN, SKIRMISH_RIVAL_CAMP = 1, 2
+# One precaution of each kind (army, ability, equipment); the army one
+# costs 8.9 points.
+SKIRMISH_PRECAUTIONS = (
+    {"kind": 1, "prec_id": 9, "name": "Ambush", "cost": 8.9, "power": 1.0, "targeting": 1,
+     "icon": "ambush", "values": (60.0, 10.0, 0.0, 0.0, 0.0, 0, 0.0, 0)},
+    {"kind": 2, "prec_id": 10, "name": "Silence", "cost": 5.0, "power": 1.0, "targeting": 1,
+     "icon": "silence", "values": (40.0,)},
+    {"kind": 3, "prec_id": 11, "name": "Rust", "cost": 4.0, "power": 1.0, "targeting": 1,
+     "icon": "rust", "values": (30.0,)},
+)
 
 
 def skirmish():
@@ -327,9 +351,17 @@ def skirmish():
             {"ap_type": 0, "ap_id": SKIRMISH_RIVAL_CAMP, "x": -30.0, "y": 50.0}],
         "mobs": [{"ap": SKIRMISH_RIVAL_CAMP, "type": 1,
                   "orders": [("aggressive", SKIRMISH_SPAWN)]}] * 2,
+        # A precautions turn between the assembly and the battle: one
+        # precaution of each kind, the rival's unit type as the target, a
+        # turn of 30 s (after its 6 s lead-in) in which the player skips.
+        "precautions": SKIRMISH_PRECAUTIONS,
+        "precaution_points": (20, 20),
+        "precaution_turn": {"targets": [(1, 1, 10)], "seconds": 30, "chances": [0.42]},
         "script": [
             {"phase": "assembly", "await": ("ready",), "send": [("assembly",)]},
-            {"phase": "running", "await": ("assembly",),
+            {"phase": "precautions", "await": ("assembly",),
+             "send": [("precaution_init",), ("precaution_turn",)]},
+            {"phase": "running", "await": ("report", 9, {"precaution": 0, "target": 0}),
              "send": [("action_points",), ("match_ready",), ("match_start",), ("waves",),
                       ("mobs",)]},
             {"phase": "won", "await": ("last_death",), "send": [("player_won",)]},
@@ -394,8 +426,10 @@ class MatchPlayer:
         settings = wire.match_settings(wave_costs=(tuple(d["waves"]) + (0,) * 6)[:6])
         types = [wire.unit_type(**kind) for kind in
                  d.get("unit_types", ({"speed": d.get("unit_speed", 11.0)},))]
+        precautions = [wire.precaution(**p) for p in d.get("precautions", ())]
         common = wire.match_data_common(patrias=patrias, texts=(d["map"],) + ("",) * 5,
-                                        settings=settings, unit_types=types)
+                                        settings=settings, unit_types=types,
+                                        precautions=precautions)
         if d["mission"]:
             return frame(SINGLE_PLAYER_DATA, common + wire.single_player_tail(
                 kind=1, mission=(0, 100, 80)))
@@ -622,6 +656,13 @@ class MatchPlayer:
             owner, ap, upgrade_id = args
             build = next(u.get("build_time", 0) for u in d["upgrades"] if u["id"] == upgrade_id)
             return self.to_all(upgrade_action(ap, owner, self.fresh_id(), upgrade_id, build))
+        if name == "precaution_init":
+            points, maximum = d["precaution_points"]
+            return self.to_all(precaution_init(points, maximum,
+                                               [p["prec_id"] for p in d["precautions"]]))
+        if name == "precaution_turn":
+            turn = d["precaution_turn"]
+            return self.to_all(precaution_turn(turn["targets"], turn["seconds"], turn["chances"]))
         if name == "player_won":
             return self.to_all(update(15, u32(self.winner)))
         if name == "combat_resolution":

@@ -106,6 +106,11 @@ class AccountMatchTest(unittest.TestCase):
         server.send(23, wire.u32(16))
         self.assertEqual(struct.unpack(">I", server.read_type(24)[:4])[0], 17)   # the assembly
         server.send(23, wire.u32(2) + wire.u32(0) + wire.u32(0))             # its start
+        server.wait(lambda line: line == "MATCHPHASE precautions")
+        self.assertEqual([struct.unpack(">I", server.read_type(24)[:4])[0] for _ in range(2)],
+                         [19, 21])                                  # the precautions turn
+        self.assertEqual(server.command("match"), "OK precautions awaiting=report-9")
+        server.send(23, wire.u32(9) + wire.u32(0) + wire.u32(0))             # skipped
         server.wait(lambda line: line == "MATCHPHASE running")
         self.assertEqual(server.command("match"), "OK running awaiting=last_death")
         updates = [server.read_type(24) for _ in range(7)]    # 2 points, 18, 22, 7, 1, 1

@@ -327,7 +327,9 @@ class SkirmishTest(unittest.TestCase):
         player = mp.MatchPlayer(mp.skirmish(), seed=3)
         self.assertEqual(sorted({pid for pid, _ in player.start()}), [1])
         self.assertEqual(kinds(player.receive(1, part(16))), [17])
-        self.assertEqual(kinds(player.receive(1, part(2, 0, 0))), [0, 0, 18, 22, 7, 1, 1])
+        self.assertEqual(kinds(player.receive(1, part(2, 0, 0))), [19, 21])
+        self.assertEqual(player.phase, "precautions")
+        self.assertEqual(kinds(player.receive(1, part(9, 0, 0))), [0, 0, 18, 22, 7, 1, 1])
         self.assertEqual(len(player.mob_units), 2 * mp.skirmish()["mob_units"])
         return player
 
@@ -349,6 +351,26 @@ class SkirmishTest(unittest.TestCase):
                 self.assertEqual(kinds(out), [15, 20])
                 self.assertEqual(out[0][1][11:15], u32(winner))
                 self.assertEqual(player.phase, "resolution")
+
+    def test_the_precautions_turn_waits_for_the_skip(self):
+        player = mp.MatchPlayer(mp.skirmish(), seed=3)
+        player.start()
+        player.receive(1, part(16))
+        out = player.receive(1, part(2, 0, 0))
+        init, turn = (body for _, body in out)
+        # after the frame's header and the part's kind: flag, points,
+        # maximum, the two values, the ids
+        self.assertEqual(struct.unpack(">BIIffI", init[11:32])[:3], (0, 20, 20))
+        self.assertEqual(struct.unpack(">3I", init[32:44]), (9, 10, 11))
+        self.assertEqual(struct.unpack(">IBIIIIBf", turn[11:])[:8],
+                         (1, 1, 1, 0, 10, 30, 1, struct.unpack(">f", struct.pack(">f", 0.42))[0]))
+        self.assertEqual(player.receive(1, part(9, 9, 1)), [])
+        self.assertIn("refused", player.events[-1])
+        self.assertEqual(player.phase, "precautions")
+        self.assertNotEqual(player.receive(1, part(9, 0, 0)), [])
+        self.assertEqual(player.phase, "running")
+        self.assertEqual(player.receive(1, part(9, 0, 0)), [])
+        self.assertIn("passed", player.events[-1])
 
     def test_deaths_count_once_and_only_of_either_side(self):
         player = self.started()

@@ -611,6 +611,7 @@ MATCH_STATE_FIELDS = {
     6: (("ap", ">I"),),
     7: (("ap", ">I"), ("value", ">I")),
     8: (("squad", ">I"),),
+    9: (("precaution", ">I"), ("target", ">I")),
     13: (("ap", ">I"), ("state", ">I"), ("squad", ">i")),
 }
 

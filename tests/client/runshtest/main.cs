@@ -8,6 +8,9 @@
 //   check unranked X Y W H            a player chosen: the battle button
 //   check offer X Y W H | PX PY PW PH the match start window's box and play
 //   check assembly X Y W H | SX SY SW SH  the assembly's frame and its start
+//   check precautions X Y W H         the precautions screen's tab book
+//   check precautions skip X Y W H    its skip button, active after the
+//                                     identified targets' overlay
 //   check battle                      the battle view holds the canvas
 //   check squads OWN MOBS             the units of both sides, hosted here
 //   check result TITLE | X Y W H      the result window and its button
@@ -54,6 +57,22 @@ function runShAssembly()
    %start = stepsControlOfClass(ManagementFrame, "StartGameButton");
    echo("check assembly " @ ManagementFrame.getGlobalPosition() SPC ManagementFrame.getExtent() @
         " | " @ %start.getGlobalPosition() SPC %start.getExtent());
+   stepWait("isObject(GUI_Precautions) && Canvas.getContent() == GUI_Precautions.getId() && " @
+            "GUI_Precautions.isAwake()", "runShPrecautions");
+}
+
+// The precautions turn after the assembly: the test shoots the screen,
+// then skips once the overlay has made the button active.
+function runShPrecautions()
+{
+   echo("check precautions " @ GUI_P_Main.getGlobalPosition() SPC GUI_P_Main.getExtent());
+   stepWait("isObject(GUI_P_SkipButton) && GUI_P_SkipButton.isActive()", "runShSkip");
+}
+
+function runShSkip()
+{
+   echo("check precautions skip " @ GUI_P_SkipButton.getGlobalPosition() SPC
+        GUI_P_SkipButton.getExtent());
    stepWait("isObject(PlayGui) && Canvas.getContent() == PlayGui.getId()", "runShBattle");
 }
 

@@ -388,10 +388,6 @@ function loadSonds()
 {
 }
 
-function GUI_Destroy_Precautions()
-{
-}
-
 function handlePvpAssemblyDone()
 {
    leaveAssembly();

@@ -52,6 +52,9 @@ public:
    void showTab(const std::string& name);
    bool removeAllTabs();
    S32 getTabBarWidth() const { return mTabBarWidth; }
+   // The x at which the row's first tab button starts (FirstTabX unless set).
+   void setFirstTabX(S32 x) { mFirstTabX = x; }
+   S32 getFirstTabX() const { return mFirstTabX; }
 
    const std::vector<ResizableTab>& getTabs() const { return mTabs; }
    GuiScrollTabBarButton* getScrollButton(bool right) const

@@ -26,6 +26,8 @@ public:
    virtual void onTimerTick() { mCarrier.tick(); }
    void setTooltip(const std::string& text) { mCarrier.set(text); }
    ScheduledTooltip* getTooltip() const { return mCarrier.tooltip.get(); }
+   // Drops the tooltip; a shown box goes with it.
+   void clearTooltip() { mCarrier.tooltip.reset(); }
 
    void onRemove() override
    {
