@@ -41,9 +41,11 @@ python3 tools/makeHeroShapes.py "$root"
 art=build/art
 if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
    [ tools/makeLobbyArt.py -nt "$art/.drawn" ] || [ tools/makeArmyHqArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeAssemblyArt.py -nt "$art/.drawn" ] || [ tools/ddsWriter.py -nt "$art/.drawn" ]; then
+   [ tools/makeAssemblyArt.py -nt "$art/.drawn" ] || [ tools/makeHeroPanelArt.py -nt "$art/.drawn" ] ||
+   [ tools/ddsWriter.py -nt "$art/.drawn" ]; then
   python3 tools/makeArt.py "$art"
   python3 tools/makeAssemblyArt.py "$art"
+  python3 tools/makeHeroPanelArt.py "$art"
   touch "$art/.drawn"
 fi
 cp -R "$art"/vexa "$root"/

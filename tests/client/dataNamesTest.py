@@ -43,14 +43,16 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 # screens, their widget kit and buttons, and the game-server coupling whose
 # handlers put up the screens' message boxes.
 CODE = ("src/stormgild/gui/lobby", "src/stormgild/gui/armyHq", "src/stormgild/gui/frontend",
-        "src/stormgild/gui/kit", "src/stormgild/gui/buttons", "src/stormgild/gui/assembly", "src/stormgild/gui/tooltips",
+        "src/stormgild/gui/kit", "src/stormgild/gui/buttons", "src/stormgild/gui/assembly",
+        "src/stormgild/gui/combat", "src/stormgild/gui/tooltips",
         "src/stormgild/gui/screenBuilding.cpp", "src/stormgild/gui/guiMessageBox.cpp",
         "src/stormgild/gui/guiGameChat.cpp", "src/stormgild/gameserver/coupling")
 SCRIPTS = ("data/vexa/client",)
 # The generators that draw the data root's pictures and shapes, as ./run.sh
 # runs them.
 GENERATORS = ("makeArt.py", "makeIslandShapes.py", "makeHeroShapes.py", "makeSoldier.py",
-              "makeUnitResources.py", "makeLightingImages.py", "makeAssemblyArt.py")
+              "makeUnitResources.py", "makeLightingImages.py", "makeAssemblyArt.py",
+              "makeHeroPanelArt.py")
 LOCALES = ("en", "de")
 EXTENSIONS = ("", ".jpg", ".png", ".gif", ".bmp", ".tga", ".dds")
 ARMY_PICTURES = "vexa/client/gui/lobby/images/armyhq/"

@@ -714,6 +714,7 @@ class MatchPlayer:
         for _ in filled:
             squad_id = self.fresh_id()
             self.own_squads[squad_id] = pid
+            self.note("SQUAD %d OF PLAYER %d" % (squad_id, pid))
             units = [(self.fresh_id(), 1) for _ in range(self.description["squad_units"])]
             self.own_units.update((unit, squad_id) for unit, _ in units)
             squads.append(spawned_squad(squad_id, pid, 1, units))
@@ -743,7 +744,8 @@ class MatchServer:
     players they are for. Event lines: PLAYER <n> CONNECTED, PLAYER <n>
     FRAME <type> <hex>, PLAYER <n> MATCHSTATE <part>, PLAYER <n>
     DISCONNECTED, REFUSED <host>:<port>, and the match's own MATCHPHASE,
-    MATCHERROR and MATCHNOTE lines."""
+    MATCHERROR and MATCHNOTE lines and a SQUAD <id> OF PLAYER <n> line for
+    each squad of the players it spawns."""
 
     def __init__(self, description, seed=0, battle_port=30000, context=None, say=print,
                  each=False):

@@ -454,3 +454,13 @@ class HeroPanelTest(unittest.TestCase):
                 self.assertRegex(player.events[-1],
                                  "^MATCHNOTE player 2: ThaumarchPanelRequest request=")
         self.assertEqual(player.phase, "setup")
+
+    def test_each_squad_spawned_is_told_with_its_player(self):
+        player = mp.MatchPlayer(mp.pvp(3, paced=True), seed=4)
+        player.start()
+        for pid in (1, 2, 3):
+            player.receive(pid, part(16))
+        player.command("go")
+        told = [line.split() for line in player.events if line.startswith("SQUAD ")]
+        self.assertEqual({int(words[1]): int(words[4]) for words in told}, player.own_squads)
+        self.assertEqual(sorted(player.own_squads.values()), [1, 2, 3])
