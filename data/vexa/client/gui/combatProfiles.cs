@@ -1,6 +1,6 @@
 // The combat display's own profiles (made after profiles.cs and
 // armyHqProfiles.cs, whose text profiles they copy): the shadow of the hero
-// panel's large counter, and the one-shot and looping animations of the
+// panel's large counter, its pictures that take no clicks, and the one-shot and looping animations of the
 // hero panel's buttons and of the ability buttons (bitmap arrays drawn by
 // tools/makeHeroPanelArt.py).
 
@@ -8,6 +8,12 @@ new GuiControlProfile(gui_profile_very_large_ml_text_shadow : gui_profile_very_l
 {
    modal = false;
    fontColor = "16 12 8 255";
+};
+
+// A picture that leaves the mouse to the controls under it.
+new GuiControlProfile(gui_profile_thpanel_picture)
+{
+   modal = false;
 };
 
 new GuiControlProfile(gui_profile_locked_animation)

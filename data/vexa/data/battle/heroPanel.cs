@@ -25,6 +25,12 @@ function showHeroPanel()
       extent = "500 415";
    };
    PlayGui.add(%panel);
+   // The column's picture and the tribute's frame lie over the summon
+   // button and the lock (the panel draws them after those): they let the
+   // mouse through to what lies under them.
+   for (%i = 0; %i < %panel.getCount(); %i++)
+      if (%panel.getObject(%i).getClassName() $= "GuiBitmapCtrl")
+         %panel.getObject(%i).setProfile(gui_profile_thpanel_picture);
 }
 
 function removeHeroPanel()
