@@ -49,9 +49,9 @@ ITEM = 7
 BUY_BODY = "00000018" "02" "%08x" % ITEM + "00000000" "01"
 PRICE = next(c["price"] for c in matchplayer.CONSUMABLES if c["id"] == ITEM)
 # The panel's places (it stands at the screen's origin): the summon
-# button's box, the lock's middle, row 0's main button, the gap between it
-# and the row's own buttons, and, with the row open (two consumables: 111
-# wide), consumable 7's own button.
+# button's box, the lock's middle, row 0's main button and, with the row
+# open (two consumables: 111 wide), the gap between the main button and the
+# row's own buttons and consumable 7's own button.
 SUMMON_BOX = makeHeroPanelArt.SUMMON_BOX
 SUMMON_MIDDLE = (SUMMON_BOX[0] + SUMMON_BOX[2] // 2, SUMMON_BOX[1] + SUMMON_BOX[3] // 2)
 LOCK_MIDDLE = (makeHeroPanelArt.LOCK_BOX[0] + 13, makeHeroPanelArt.LOCK_BOX[1] + 13)
@@ -199,10 +199,14 @@ def cooldown(run):
     deadline = time.monotonic() + run.wait(60)
     seen = []
     while time.monotonic() < deadline:
-        for target in (AWAY, ROW_GAP):
+        # The row opens under the pointer; the pointer then rests in the
+        # open row's gap, off the buttons and their tooltips.
+        for target in (AWAY, MAIN_MIDDLE):
             if not run.pointer.put(target):
                 fail("the cursor never reached %s" % (target,), *run.logs)
-        time.sleep(1)                                  # the row opens meanwhile
+        time.sleep(1)
+        if not run.pointer.put(ROW_GAP):
+            fail("the cursor never reached the row's gap", *run.logs)
         shot = read_png(run.shoot("cooldown.png"))
         state = [quadrants(shot, ROW0), quadrants(shot, OWN_BUTTON)]
         seen.append(state)
