@@ -140,7 +140,11 @@ def buy(run):
     ctrl_click(run, MAIN_MIDDLE)
     if not run.pointer.click(LOCK_MIDDLE):
         fail("the cursor never reached the lock", *run.logs)
-    if not wait_for(lambda: run.told("where unlock"), run.wait(30)):
+    # The box lays its buttons out at its first frame (from off the screen).
+    def laid_out():
+        told = run.told("where unlock")
+        return told and 0 <= int(told[0]) < SCREEN[0] and 0 <= int(told[1]) < SCREEN[1]
+    if not wait_for(laid_out, run.wait(30)):
         fail("the lock's box never showed", *run.logs)
     x, y, w, h = numbers(run.told("where unlock"))
     if not run.pointer.click((x + w // 2, y + h // 2)):
