@@ -276,4 +276,18 @@ inline FadeManager* shownFade()
       fade = dynamic_cast<FadeManager*>(Canvas->getChild(i));
    return fade;
 }
+// Registers a control (under the name, if any) and adds it to the canvas;
+// made keeps it for the test to delete afterwards.
+template <class T>
+T* showOnCanvas(T* control, const Point2I& extent, const char* name,
+                std::vector<SimObjectPtr<SimObject>>& made)
+{
+   control->setExtent(extent);
+   if (name)
+      control->assignName(name);
+   EXPECT_TRUE(control->registerObject());
+   Canvas->addObject(control);
+   made.push_back(control);
+   return control;
+}
 } // namespace screenTest

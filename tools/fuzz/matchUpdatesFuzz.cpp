@@ -5,13 +5,16 @@
 // with an upgradeable location of player 1 under action point id 1.
 //
 // The first byte picks the match: bit 0 clear a battle between players 1
-// (local, the host) and 2, set a mission of player 1. The rest is a list of
+// (local, the host) and 2, set a mission of player 1; bit 1 set: the hero
+// panel "GUI_C_THPanel" (with its summon button) exists from the start,
+// else the match keeps what it is sent for a panel made after the last
+// record, which then takes it. The rest is a list of
 // records: one op byte, one length byte L, L bytes. The bytes are the body
 // of a part of kind op & 63, read by MatchUpdateMessage::unpack from one
 // frame body (a part that breaks its layout is handed over without part,
 // as far as it was read), completed on the main thread as the controller
 // does and handed to the match's handleMatchUpdate. Op bit 6 adds a 32 ms
-// step of the match, bit 7 a frame of its points. Nothing may crash, hang,
+// step of the match and of the hero panel, bit 7 a frame of its points. Nothing may crash, hang,
 // leak or read outside its buffers.
 #include "fuzzSupport.h"
 #include "gameServerFuzzSupport.h"
@@ -26,6 +29,7 @@
 #include "stormgild/gameserver/match/singlePlayerMission.h"
 #include "stormgild/gameserver/matchTraffic/matchUpdateMessage.h"
 #include "stormgild/gameserver/wire/socket.h"
+#include "stormgild/gui/combat/guiThaumarchPanel.h"
 #include "stormgild/unit/unitType.h"
 #include "stormgild/utility/exception.h"
 
@@ -137,8 +141,20 @@ Match* makeMatch(bool mission)
    return match;
 }
 
+// The hero panel as the battle's scripts make it: registered and woken.
+SimObjectPtr<GuiThaumarchPanel> makePanel()
+{
+   auto* panel = new GuiThaumarchPanel;
+   panel->assignName("GUI_C_THPanel");
+   SimObjectPtr<GuiThaumarchPanel> made = registerOrDelete(panel);
+   if (made)
+      made->awaken();
+   return made;
+}
+
 // One part of kind with its body, read from the stream's next frame body.
-void carryOut(SimObjectPtr<Match>& match, NetworkStream& stream, U8 op, const std::vector<U8>& body)
+void carryOut(SimObjectPtr<Match>& match, SimObjectPtr<GuiThaumarchPanel>& panel,
+              NetworkStream& stream, U8 op, const std::vector<U8>& body)
 {
    MatchUpdateMessage update;
    stream.readFrameBody(U32(body.size()));
@@ -155,6 +171,8 @@ void carryOut(SimObjectPtr<Match>& match, NetworkStream& stream, U8 op, const st
       match->handleMatchUpdate(update);
    if (match && (op & 64))
       match->tick();
+   if (panel && (op & 64))
+      panel->onTimerTick();
    if (match && (op & 128))
       match->advancePoints(0.032f);
 }
@@ -182,8 +200,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       Socket socket(ends[0]);
       NetworkStream stream(&socket);
       SimObjectPtr<Match> match = makeMatch(data[0] & 1);
+      SimObjectPtr<GuiThaumarchPanel> panel = (data[0] & 2) ? makePanel() : nullptr;
       for (const auto& [op, body] : records)
-         carryOut(match, stream, op, body);
+         carryOut(match, panel, stream, op, body);
+      if (!(data[0] & 2) && match)
+         panel = makePanel();
+      if (panel)
+         panel->deleteObject();
    }
    ::close(ends[1]);
    ServerCoupling::getInstance()->setMatch(nullptr);

@@ -82,6 +82,7 @@ class LevelData;
 class MatchDataMessage;
 class NetworkStream;
 class Precaution;
+class ThaumarchPanelInit;
 class ThaumarchSpawnStatus;
 struct UserInfo;
 
@@ -361,6 +362,9 @@ public:
    // The hero's spawn state of the last panel start that came while the
    // summon button was missing, for the button to take (matchUpdates.cpp).
    std::shared_ptr<ThaumarchSpawnStatus> mPanelStatus;
+   // The last panel start that came while the hero panel was missing, for
+   // the panel to take when it wakes.
+   std::shared_ptr<ThaumarchPanelInit> mPanelInit;
 
 private:
    // The match's share of the 32 ms step.

@@ -371,6 +371,8 @@ void Match::handleThaumarchPanelMessage(MatchUpdateMessage& message)
          return;
       if (auto* heroPanel = findScreen<HeroPanelScreen>("GUI_C_THPanel"))
          heroPanel->showPanel(*init);
+      else
+         mPanelInit = std::static_pointer_cast<ThaumarchPanelInit>(data);
    }
    else if (auto* status = dynamic_cast<ThaumarchSpawnStatus*>(data.get()))
    {

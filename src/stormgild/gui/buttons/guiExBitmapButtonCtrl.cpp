@@ -144,14 +144,21 @@ void GuiExBitmapButtonCtrl::onMouseUp(const GuiEventInfo& event)
    mMouseDown = false;
    if (mPressable)
       mPressed = !mPressed;
+   noteRelease();
+}
+
+bool GuiExBitmapButtonCtrl::noteRelease()
+{
+   SimObjectPtr<GuiExBitmapButtonCtrl> self = this;
    if (mRecentClick)
    {
       onDoubleClick();
       if (!self)
-         return;
+         return false;
    }
    mRecentClick = true;
    mSinceLastClick = 0;
+   return true;
 }
 
 void GuiExBitmapButtonCtrl::onMouseEnter(const GuiEventInfo& event)

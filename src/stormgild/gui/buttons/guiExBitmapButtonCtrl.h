@@ -58,6 +58,10 @@ public:
    static constexpr S32 DoubleClickWindowMs = 250;
 
 protected:
+   // A release: the double click when the last one was recent, then the
+   // window starts again. False when the double click deleted the button.
+   bool noteRelease();
+
    StringTableEntry mHoverBitmapName = nullptr;
    StringTableEntry mDownBitmapName = nullptr;
    StringTableEntry mInactiveBitmapName = nullptr;
@@ -93,6 +97,8 @@ public:
    // A negative time makes the button ready; any other starts counting from it.
    void setTimeLeft(F32 seconds);
    F32 getTimeLeft() const { return mTimeLeft; }
+   // The whole seconds last reported to setSecondsLeft.
+   S32 getSecondsLeft() const { return mSecondsShown; }
    bool isReady() const { return mReady; }
    void setCooldownTooltip(const std::string& text);
    ScheduledTooltip* getCooldownTooltip() const { return mCooldownTooltip.get(); }

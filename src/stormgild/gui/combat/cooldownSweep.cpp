@@ -5,10 +5,40 @@
 #include "gfx/gfxVertexTypes.h"
 #include "math/mMathFn.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Thaumarchs
 {
+namespace
+{
+// The rectangle's outline, as fractions of its extent, from 12 o'clock
+// counter-clockwise on screen: every eighth of a turn is half an edge.
+const Point2F kOutline[8] = {{0.5f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.5f}, {0.0f, 1.0f},
+                             {0.5f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.5f}, {1.0f, 0.0f}};
+// The end point runs along one edge per quarter, starting at its corner.
+const Point2F kCorners[4] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
+const Point2F kDirections[4] = {{0.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, -1.0f}, {-1.0f, 0.0f}};
+
+// Where the sector of fraction (0 < f <= 1) ends on the outline.
+Point2F sweepEnd(F32 fraction)
+{
+   F32 u = fraction - 0.125f;
+   if (u < 0.0f)
+      u += 1.0f;
+   const S32 k = std::clamp(S32(std::floor(4.0f * u)), 0, 3);
+   const F32 t = 4.0f * u - F32(k);
+   return Point2F(kCorners[k].x + t * kDirections[k].x, kCorners[k].y + t * kDirections[k].y);
+}
+
+void setFanPoint(GFXVertexPC& vertex, const RectI& rect, const Point2F& at, const ColorI& color)
+{
+   vertex.point.set(F32(rect.point.x) + at.x * F32(rect.extent.x),
+                    F32(rect.point.y) + at.y * F32(rect.extent.y), 0.0f);
+   vertex.color = GFXVertexColor(color);
+}
+} // namespace
+
 void drawCooldownSweep(const ColorI& color, const RectI& rect, F32 fraction)
 {
    GFXDevice* device = GFXDevice::getActive();
@@ -18,11 +48,6 @@ void drawCooldownSweep(const ColorI& color, const RectI& rect, F32 fraction)
    if (!device || !std::isfinite(fraction) || fraction <= 0.0f)
       return;
    const U32 steps = U32(std::ceil(8.0f * fraction));
-   const Point2F centre(F32(rect.point.x) + F32(rect.extent.x) / 2.0f,
-                        F32(rect.point.y) + F32(rect.extent.y) / 2.0f);
-   // Far enough out that every chord of the fan passes the rectangle's
-   // corners; the clip rectangle cuts the sector to the rectangle.
-   const F32 reach = F32(rect.extent.x + rect.extent.y);
    const RectI oldClip = device->getClipRect();
    device->setClipRect(rect);
    device->setupFixedFunction2D();
@@ -32,15 +57,10 @@ void drawCooldownSweep(const ColorI& color, const RectI& rect, F32 fraction)
    auto* verts = static_cast<GFXVertexPC*>(buffer.lock());
    if (verts)
    {
-      verts[0].point.set(centre.x, centre.y, 0.0f);
-      for (U32 i = 0; i <= steps; ++i)
-      {
-         const F32 angle = M_2PI_F * fraction * F32(i) / F32(steps);
-         verts[i + 1].point.set(centre.x + reach * std::sin(angle),
-                                centre.y - reach * std::cos(angle), 0.0f);
-      }
-      for (U32 i = 0; i < steps + 2; ++i)
-         verts[i].color = GFXVertexColor(color);
+      setFanPoint(verts[0], rect, Point2F(0.5f, 0.5f), color);
+      for (U32 i = 0; i < steps; ++i)
+         setFanPoint(verts[i + 1], rect, kOutline[i], color);
+      setFanPoint(verts[steps + 1], rect, sweepEnd(fraction), color);
       buffer.unlock();
       device->setRenderState(GFXRSCullMode, GFXCullNone);
       device->setRenderState(GFXRSAlphaBlendEnable, 1);

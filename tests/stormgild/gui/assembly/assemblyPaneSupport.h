@@ -162,13 +162,7 @@ protected:
    // and deletes it after the test.
    template <class T> T* show(T* control, const Point2I& extent, const char* name = nullptr)
    {
-      control->setExtent(extent);
-      if (name)
-         control->assignName(name);
-      EXPECT_TRUE(control->registerObject());
-      Canvas->addObject(control);
-      mMade.push_back(control);
-      return control;
+      return showOnCanvas(control, extent, name, mMade);
    }
 
    std::unique_ptr<ScreenDataRoot> data;
