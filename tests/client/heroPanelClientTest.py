@@ -49,14 +49,15 @@ ITEM = 7
 BUY_BODY = "00000018" "02" "%08x" % ITEM + "00000000" "01"
 PRICE = next(c["price"] for c in matchplayer.CONSUMABLES if c["id"] == ITEM)
 # The panel's places (it stands at the screen's origin): the summon
-# button's box, the lock's middle, row 0's main button and, with the row
+# button's box, the lock's middle, row 0's main button's top and, with the row
 # open (two consumables: 111 wide), the gap between the main button and the
 # row's own buttons and consumable 7's own button.
 SUMMON_BOX = makeHeroPanelArt.SUMMON_BOX
 SUMMON_MIDDLE = (SUMMON_BOX[0] + SUMMON_BOX[2] // 2, SUMMON_BOX[1] + SUMMON_BOX[3] // 2)
 LOCK_MIDDLE = (makeHeroPanelArt.LOCK_BOX[0] + 13, makeHeroPanelArt.LOCK_BOX[1] + 13)
 ROW0 = (2, 82)
-MAIN_MIDDLE = (ROW0[0] + 15, ROW0[1] + 15)
+# Above the stock count, whose text lies over the button's lower half.
+MAIN_TOP = (ROW0[0] + 15, ROW0[1] + 6)
 ROW_GAP = (ROW0[0] + 40, ROW0[1] + 15)
 OWN_BUTTON = (ROW0[0] + 111 - 62, ROW0[1])
 AWAY = (700, 650)
@@ -137,7 +138,7 @@ def ctrl_click(run, target):
 
 def buy(run):
     """Locked, a ctrl-click buys nothing; unlocked through the box, it buys."""
-    ctrl_click(run, MAIN_MIDDLE)
+    ctrl_click(run, MAIN_TOP)
     if not run.pointer.click(LOCK_MIDDLE):
         fail("the cursor never reached the lock", *run.logs)
     # The box lays its buttons out at its first frame (from off the screen).
@@ -151,7 +152,7 @@ def buy(run):
         fail("the cursor never reached the box's button", *run.logs)
     if not wait_for(lambda: run.told("box") == ["closed"], run.wait(30)):
         fail("the lock's box did not close", *run.logs)
-    ctrl_click(run, MAIN_MIDDLE)
+    ctrl_click(run, MAIN_TOP)
     run.frame_seen(2, MATCH_STATE, BUY_BODY)
 
 
@@ -205,7 +206,7 @@ def cooldown(run):
     while time.monotonic() < deadline:
         # The row opens under the pointer; the pointer then rests in the
         # open row's gap, off the buttons and their tooltips.
-        for target in (AWAY, MAIN_MIDDLE):
+        for target in (AWAY, MAIN_TOP):
             if not run.pointer.put(target):
                 fail("the cursor never reached %s" % (target,), *run.logs)
         time.sleep(1)

@@ -73,6 +73,13 @@ function PlayGui::onRightMouseDown(%this, %object, %x, %y, %z, %modifier)
       commandToServer('MoveSelection', %x, %y, %z);
 }
 
+// The view's command state: "ActivePotion" while a consumable of the hero
+// panel waits for a target, "None" otherwise.
+function PlayGui::setCommandState(%this, %state)
+{
+   %this.commandState = %state;
+}
+
 // The selection changed, or its squads' abilities are about to: the
 // combat display's squad buttons and ability shortcuts follow these notices
 // once it is on the screen; until then nothing shows them.
