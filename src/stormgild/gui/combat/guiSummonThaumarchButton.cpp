@@ -146,6 +146,6 @@ void GuiSummonThaumarchButton::renderCooldown(Point2I offset, const RectI&)
 {
    const F32 total = getCooldownTime();
    if (total > 0.0f)
-      drawCooldownSweep(SweepColor, RectI(offset, mBounds.extent), getTimeLeft() / total);
+      drawRoundCooldownSweep(SweepColor, RectI(offset, mBounds.extent), getTimeLeft() / total);
 }
 } // namespace Thaumarchs

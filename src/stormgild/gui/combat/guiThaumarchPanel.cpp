@@ -254,6 +254,10 @@ void GuiThaumarchPanel::layoutContainers()
          continue;
       if (container->getMainButton())
       {
+         // A row an earlier start left empty (hidden) shows once it is filled.
+         container->setVisible(true);
+         if (!container)
+            continue;
          container->setPosition(next);
          next.y += kRowStep;
       }
@@ -396,7 +400,10 @@ void GuiThaumarchPanel::onTimerTick()
    if (mSummonCounter)
    {
       const F32 left = mSummonButton ? mSummonButton->getTimeLeft() : 0.0f;
-      mSummonCounter->setText("<just:center>" + std::to_string(S32(left)));
+      // Laid out again only when the seconds change, not at every tick.
+      const std::string text = "<just:center>" + std::to_string(S32(left));
+      if (mSummonCounter->getText() != text)
+         mSummonCounter->setText(text);
       if (mSummonCounter)
          mSummonCounter->setVisible(left > 0.0f);
    }

@@ -14,6 +14,10 @@
 // "thpanel_outof", "thpanel_tooltip_purchase", "thpanel_tooltip_unlock",
 // "thpanel_materialize"(_description), "thpanel_selectth"(_description),
 // "match_thaumarchalert" and the lock's "thpanel_lock_*", "thpanel_unlock_*".
+// Profiles the panel and its parts name: "gui_profile_default",
+// "gui_profile_small_ml_text"(_shadow), "gui_profile_very_large_ml_text"
+// (_shadow), the animations "gui_profile_thpanel_activated_animation",
+// "gui_profile_thpanel_summon_animation" and "gui_profile_locked_animation".
 // Script methods: resetConsumableButtons(), getActivePotionIcon() (the
 // active consumable's icon name, "" for none), useActiveConsumable(id).
 // Main thread only.

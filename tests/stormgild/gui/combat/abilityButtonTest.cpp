@@ -2,6 +2,8 @@
 // active, and only its owner switches autocast.
 #include "heroPanelSupport.h"
 
+#include "console/simObjects/scriptObject.h"
+#include "platform/event.h"
 #include "stormgild/gui/combat/guiAbilityButtons.h"
 #include "stormgild/unit/soldier/unit.h"
 #include "stormgild/unit/squad/squad.h"
@@ -12,6 +14,8 @@ using namespace heroPanelTest;
 
 constexpr const char* kAutomaticLog = R"(
 function commandToServer(%command, %ghost, %index, %on) { $serverLog = $serverLog @ getTaggedString(%command) @ "(" @ %index @ "," @ %on @ ") "; }
+function AbilityItem::onClickAbility(%ability, %squad) { $serverLog = $serverLog @ "click(" @ %ability @ "," @ %squad @ ") "; }
+function PlayGui::handleAbilityShortcutAuto(%this, %ability) { $serverLog = $serverLog @ "shortcut(" @ %ability @ ") "; }
 )";
 
 class AbilityButtonTest : public HeroPanelTest
@@ -96,5 +100,28 @@ TEST_F(AbilityButtonTest, ExtenderButtonIsActiveOnlyForItsOwner)
    EXPECT_TRUE(mine->isActive());
    EXPECT_EQ(std::to_string(ability->getId()),
              std::string(mine->getDataField(StringTable::insert("abilityId"), nullptr)));
+}
+TEST_F(AbilityButtonTest, ClicksRunTheAbilityScripts)
+{
+   auto* view = new ScriptObject;
+   ASSERT_TRUE(view->registerObject("PlayGui"));
+   mMade.push_back(view);
+   Squad* own = squadOf(1);
+   auto* button = show(new GuiCooldownButton(ability, own), Point2I(40, 40));
+   button->onRender(Point2I(0, 0), RectI(0, 0, 40, 40));
+   ASSERT_TRUE(button->isActive());
+   const std::string squadId = std::to_string(own->getId());
+
+   button->onMouseDown(withModifier(0));
+   button->onMouseDown(withModifier(SI_LSHIFT));
+   EXPECT_EQ("click(31," + squadId + ") shortcut(31) ", std::string(Con::getVariable("$serverLog")));
+
+   // An inactive button still takes a double click as the shortcut.
+   Con::setVariable("$serverLog", "");
+   button->setActive(false);
+   button->onMouseDown(withModifier(0));
+   button->onMouseUp(withModifier(0));
+   button->onMouseUp(withModifier(0));
+   EXPECT_EQ("shortcut(31) ", std::string(Con::getVariable("$serverLog")));
 }
 } // namespace

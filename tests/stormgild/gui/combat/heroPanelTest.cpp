@@ -37,6 +37,13 @@ TEST_F(HeroPanelTest, RowsStackByCategoryAndUnknownCategoriesAreLeftOut)
       else
          EXPECT_EQ(Point2I(2, row.y), container->getPosition()) << "category " << row.category;
    }
+   // A later start adds to the rows; a row that was empty shows.
+   panel->setConsumables({consumable(7, 1)});
+   EXPECT_TRUE(panel->getContainer(1)->isVisible());
+   EXPECT_EQ(Point2I(2, 113), panel->getContainer(1)->getPosition());
+   EXPECT_EQ(Point2I(2, 144), panel->getContainer(4)->getPosition());
+   EXPECT_EQ(2u, panel->getContainer(4)->getButtonCount());
+
    std::vector<std::string> warnings;
    for (const std::string& line : console.at(Con::Warning))
       if (line.find("GuiThaumarchPanel") != std::string::npos)
@@ -117,6 +124,32 @@ TEST_F(HeroPanelTest, CounterTruncatesWhileTheButtonRounds)
    button->onTimerTick();
    panel->onTimerTick();
    EXPECT_FALSE(panel->getSummonCounter()->isVisible()) << "hidden once the countdown is over";
+}
+
+TEST_F(HeroPanelTest, CountdownDrawsTheRoundDiscOverTheSummonButton)
+{
+   GuiThaumarchPanel* panel = showPanel();
+   GuiSummonThaumarchButton* button = panel->getSummonButton();
+   button->applySpawnStatus(false, 2000); // half of it left after 1 s
+   button->setTimeLeft(1.0f);
+   window->device->clearLog();
+   button->onRender(Point2I(0, 5), RectI(0, 0, 800, 600));
+   std::vector<GFXRecord> discs;
+   for (const GFXRecord& draw : window->device->recordsOf(GFXRecord::Draw))
+      if (draw.a == U32(GFXTriangleFan))
+         discs.push_back(draw);
+   ASSERT_EQ(1u, discs.size());
+   ASSERT_EQ(17 * sizeof(GFXVertexPC), discs[0].vertices.size()) << "the centre and 16 points";
+   const auto* verts = reinterpret_cast<const GFXVertexPC*>(discs[0].vertices.data());
+   EXPECT_EQ(Point3F(28, 33, 0), verts[0].point);
+   EXPECT_EQ(GFXVertexColor(ColorI(143, 56, 56, 255)), verts[0].color);
+
+   button->applySpawnStatus(true, 0);
+   button->setTimeLeft(-1.0f);
+   window->device->clearLog();
+   button->onRender(Point2I(0, 5), RectI(0, 0, 800, 600));
+   for (const GFXRecord& draw : window->device->recordsOf(GFXRecord::Draw))
+      EXPECT_NE(U32(GFXTriangleFan), draw.a) << "no disc without a countdown";
 }
 
 TEST_F(HeroPanelTest, PurchaseIsSentOnlyWhenAffordable)
