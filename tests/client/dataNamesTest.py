@@ -43,10 +43,8 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 # the combat display: the screens, their widget kit and buttons, and the
 # game-server coupling whose handlers put up the screens' message boxes.
 CODE = ("src/stormgild/gui/lobby", "src/stormgild/gui/armyHq", "src/stormgild/gui/frontend",
-        "src/stormgild/gui/kit", "src/stormgild/gui/buttons", "src/stormgild/gui/assembly", "src/stormgild/gui/tooltips",
-        "src/stormgild/gui/combat/guiEventQueue.cpp", "src/stormgild/gui/combat/guiBuffCtrl.cpp",
-        "src/stormgild/gui/combat/guiSquadStats.cpp",
-        "src/stormgild/gui/precautions",
+        "src/stormgild/gui/kit", "src/stormgild/gui/buttons", "src/stormgild/gui/assembly",
+        "src/stormgild/gui/combat", "src/stormgild/gui/tooltips", "src/stormgild/gui/precautions",
         "src/stormgild/gui/screenBuilding.cpp", "src/stormgild/gui/guiMessageBox.cpp",
         "src/stormgild/gui/guiGameChat.cpp", "src/stormgild/gameserver/coupling")
 SCRIPTS = ("data/vexa/client",)
@@ -54,8 +52,7 @@ SCRIPTS = ("data/vexa/client",)
 # runs them.
 GENERATORS = ("makeArt.py", "makeIslandShapes.py", "makeHeroShapes.py", "makeSoldier.py",
               "makeUnitResources.py", "makeLightingImages.py", "makeAssemblyArt.py",
-              "makeCombatHudArt.py",
-              "makePrecautionsArt.py")
+              "makeCombatHudArt.py", "makePrecautionsArt.py", "makeHeroPanelArt.py")
 LOCALES = ("en", "de")
 EXTENSIONS = ("", ".jpg", ".png", ".gif", ".bmp", ".tga", ".dds")
 ARMY_PICTURES = "vexa/client/gui/lobby/images/armyhq/"

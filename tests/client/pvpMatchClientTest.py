@@ -18,7 +18,8 @@ one paced three-player battle and gives each player a port of its own.
   every client shows the result window in its combat resolution, player 2
   "Victory" with the victory music, the others "Defeat" with the defeat music
 
-The "check " lines of each console log must equal the expected ones. Every
+The battle is hudRun.py's battle_of_three, all three clients offscreen. The
+"check " lines of each console log must equal the expected ones. Every
 wait scales with the machine (clientTimeLimit.py). KEEP_PVP_ROOT=1 keeps
 the folder of the run.
 Usage: pvpMatchClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
@@ -27,18 +28,13 @@ import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(SOURCE, "tools"))
-from battleClientTest import Client, StandIn, free_udp_port  # noqa: E402
 from gladeHost import run_in_temporary_folder  # noqa: E402
+from hudRun import PLAYERS, battle_of_three  # noqa: E402
 from launchClientTest import fail, read, wait_for  # noqa: E402
-import launchClient  # noqa: E402
 
 MOD = "pvpmatchtest"
-PLAYERS = (1, 2, 3)
 VICTORY, TACTICAL, UPGRADE = 11, 12, 2
-TOOLS = ("makeSoldier.py", "makeUnitResources.py")
 
 
 def expected(player):
@@ -52,45 +48,10 @@ def expected(player):
     return lines + ["check result %s with %s" % (title, music)]
 
 
-class PortOf:
-    """What Client.connect_to reads of a stand-in: its port."""
-    def __init__(self, port):
-        self.port = port
-
-
 def run(client, dsoc, base):
-    state = os.path.join(base, "state")
-    launchClient.make_certificates(state)
-    battle_ports = [free_udp_port() for _ in PLAYERS]
-    clients = []
-    for player, port in zip(PLAYERS, battle_ports):
-        c = Client(os.path.join(base, "player%d" % player), MOD, client,
-                   ["$Pref::Net::Port = %d;" % port, "$pvpPlayer = %d;" % player], TOOLS)
-        clients.append(c)
-    limit = clients[0].compile(dsoc)
-    for c in clients[1:]:
-        c.compile(dsoc)
-    wait = limit.scaled
-    server = StandIn(state, os.path.join(base, "standin.log"), limit,
-                     ("matchplayer.py", "--players", str(len(PLAYERS)), "--each", "--paced",
-                      "--battle-port", str(battle_ports[0]), "--seed", "5"))
-    logs = [c.console for c in clients] + [server.log.name]
-
-    def wait_logged(c, text, seconds):
-        if not wait_for(lambda: text in read(c.console), seconds):
-            fail("%s did not log %r" % (c.root, text), *logs)
-    try:
-        for c, port in zip(clients, server.ports):
-            c.connect_to(PortOf(port), state)
-            c.start(False, limit, wait(300))
-        for player in PLAYERS:
-            server.wait(lambda line: line == "PLAYER %d CONNECTED" % player, wait(60))
-        server.send("start")
-        server.wait(lambda line: line == "MATCHPHASE ready", wait(90))
-        for c in clients:
-            wait_logged(c, "in the battle", wait(120))
-        server.send("go")
-        server.wait(lambda line: line == "MATCHPHASE running", wait(10))
+    with battle_of_three(client, dsoc, base, MOD, 300,
+                         lines=lambda player: ["$pvpPlayer = %d;" % player]) as battle:
+        clients, server, wait, logs = battle.clients, battle.server, battle.wait, battle.logs
         upgrade = re.compile(r"ActionPoint: %d, Action \d+: Upgrade type %d initiated" % (
             TACTICAL, UPGRADE))
         for c in clients:
@@ -100,7 +61,7 @@ def run(client, dsoc, base):
             lambda line: line.startswith("PLAYER 1 MATCHSTATE StrategicLocationState"), wait(120))
         won = server.wait(lambda line: line == "MATCHPHASE won", wait(10))
         for c in clients:
-            wait_logged(c, "result shown", wait(60))
+            c.wait_logged("result shown", wait(60), *logs)
         problems = []
         if not re.search(r"ap=%d state=2 squad=\d+$" % VICTORY, reported):
             problems.append("the host reported %r" % reported)
@@ -115,10 +76,6 @@ def run(client, dsoc, base):
         if problems:
             fail("\n".join(problems), *logs)
         print("three clients played one battle: %s, %s" % (reported, won))
-    finally:
-        for c in clients:
-            c.stop()
-        server.stop()
 
 
 def main(client, dsoc):

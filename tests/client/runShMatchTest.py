@@ -18,7 +18,8 @@ ImageMagick's import at each step, checking each shot by its pixels:
    red sector, the detection badge); once the identified targets' overlay
    has gone, skip clicked: the stand-in hears one skip (precaution 0 on
    target 0), and this client hosts the glade, whose ground shows its
-   picture's colours, not black (glade.png);
+   picture's colours, not black, with the hero panel and its summon button
+   at the top left (glade.png);
 5. the player's wave and the rival's mob squads met at the first death the
    stand-in hears of: soldiers of both sides on the ground, with Alt held
    the foe's red health bars over them (fight.png); the battle goes on until the stand-in has counted the last death
@@ -42,6 +43,7 @@ from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E
 from lobbyClientTest import (ONLINE_TOP, ClientRun, Pointer, colour, fail_unless_in_order,  # noqa: E402
                              near, test_both_sizes, told as told_line, type_login)
 from shotPixels import png_complete, read_png  # noqa: E402
+import makeHeroPanelArt  # noqa: E402
 import makeLobbyArt  # noqa: E402
 import makePrecautionsArt  # noqa: E402
 
@@ -50,7 +52,7 @@ SIZE = (1024, 768)
 TOOLS = ("makeSounds.py", "makeUnitResources.py", "makeSoldier.py", "makeLightingImages.py",
          "makeBattleProps.py", "makeGladePaths.py", "makeProjectileShapes.py",
          "makeIslandShapes.py", "makeHeroShapes.py", "makeArt.py", "makeAssemblyArt.py",
-         "makePrecautionsArt.py")
+         "makePrecautionsArt.py", "makeHeroPanelArt.py")
 # The online list's second row (the demonstration chat's "Ysolde").
 CHOSEN_ROW = (230 + 9 + 40, ONLINE_TOP[SIZE] + 27 + 9 + 16 + 8)
 # The start window's name row and its two players' columns, in its box.
@@ -265,6 +267,20 @@ def check_glade(rows):
     return []
 
 
+def check_hero_panel(rows, name):
+    """The hero panel at the battle's top left: its column's colour below
+    the summon button, and the summon button's disc in its place."""
+    panel = colour(makeHeroPanelArt.PANEL)
+    summon = colour(makeHeroPanelArt.SUMMON)
+    problems = []
+    if count(rows, (4, 160, 58, 370), lambda p: near(p, panel, 12)) < 2000:
+        problems.append("%s: no hero panel at the left edge" % name)
+    x, y, w, h = makeHeroPanelArt.SUMMON_BOX
+    if count(rows, (x, y, x + w, y + h), lambda p: near(p, summon, 12)) < 300:
+        problems.append("%s: no summon button on the hero panel" % name)
+    return problems
+
+
 def check_result(rows, outcome):
     width, height = SIZE
     left, top = (width - 420) // 2, (height - 200) // 2
@@ -313,7 +329,7 @@ def run(root, client, size, limit):
     problems += check_assembly(shot("assembly"), numbers(assembly)[-4:])
     precautions = next(c for c in checks if c.startswith("check precautions "))
     problems += check_precautions(shot("precautions"), numbers(precautions)[:4])
-    problems += check_glade(shot("glade"))
+    problems += check_glade(shot("glade")) + check_hero_panel(shot("glade"), "glade")
     cursor = numbers([line for line in read(session.console).splitlines()
                       if line.startswith("cursor report")][-1])[1:3]
     if not soldiers_shown(shot("fight"), cursor):

@@ -29,6 +29,7 @@ import struct
 import sys
 import threading
 
+import armyRecords
 import wire
 from wire import boolean, f32, frame, i32, string, u8, u16, u32
 
@@ -206,6 +207,57 @@ def upgrade_action(ap_id, owner, action_id, upgrade_id, time_ms, state=1):
                   u32(time_ms) + u32(action_id) + u32(upgrade_id))
 
 
+# --- the hero panel (match-update kind 33) ---------------------------------------------
+
+HERO_PANEL = 33
+PANEL_INIT, SPAWN_STATUS, USE_RESULT = 1, 2, 3
+CONSUMABLE_CATEGORY = 6
+# Flag bit 0 of an ability: it affects the player's own squads.
+FRIENDLY = 1
+
+# The consumables a battle's hero carries (the item type id is the one the
+# client's requests name), with the tribute to buy more: categories 0, 0
+# and 4, the first of them out of stock.
+CONSUMABLES = [
+    {"id": 7, "name": "Ember Draught", "category": 0, "count": 0, "price": 10, "reuse": 60000},
+    {"id": 8, "name": "Stone Skin", "category": 0, "count": 2, "price": 12, "reuse": 30000},
+    {"id": 9, "name": "Swift Wind", "category": 4, "count": 1, "price": 15, "reuse": 20000},
+]
+PANEL_TRIBUTE = 30
+
+
+def spawn_status(available, cooldown_ms):
+    """The body of a spawn status: a first flag (unused), the summon's
+    availability and its cooldown in milliseconds."""
+    return boolean(0) + boolean(available) + u32(cooldown_ms)
+
+
+def panel_init(consumables, tribute, available=False, cooldown_ms=0, hidden=False):
+    """Kind 33, panel kind 1: the spawn status, a lookup section with an
+    item type (and its friendly ability for the reuse time) per consumable,
+    the consumables (type id, count, price, category) and the tribute."""
+    records = armyRecords.lookup(
+        abilities=[armyRecords.ability(1000 + c["id"], c["name"], FRIENDLY, float(c["reuse"]))
+                   for c in consumables],
+        categories=[armyRecords.category(CONSUMABLE_CATEGORY, "Consumable", "")],
+        item_types=[armyRecords.item_type(c["id"], c["name"], CONSUMABLE_CATEGORY, 0,
+                                          ability_id=1000 + c["id"]) for c in consumables])
+    entries = b"".join(u32(c["id"]) + u32(c["count"]) + u32(c["price"]) + u32(c["category"])
+                       for c in consumables)
+    return update(HERO_PANEL, u8(PANEL_INIT) + spawn_status(available, cooldown_ms) + records +
+                  i32(len(consumables)) + entries + boolean(hidden) + u32(tribute))
+
+
+def panel_spawn_status(available, cooldown_ms):
+    return update(HERO_PANEL, u8(SPAWN_STATUS) + spawn_status(available, cooldown_ms))
+
+
+def consumable_result(code, item_id, second=0):
+    """Kind 33, panel kind 3: the answer to a purchase (code 8) or a use
+    (1, 2 and above 8) of the consumable of that item type."""
+    return update(HERO_PANEL, u8(USE_RESULT) + u8(code) + u32(item_id) + u32(second))
+
+
 def match_info(mission, players, local, host, port, value=0):
     """Type 7: first byte 1 for a mission, 0 for a battle between players."""
     entries = b"".join(
@@ -325,8 +377,9 @@ def skirmish():
     """A battle of two players of which only player 1 has a client: player
     1's wave lands at its spawn; player 2's army comes as mob squads at its
     camp, sent against player 1's spawn (aggressive orders), once player 1
-    has started from the assembly. Once either side has lost its last unit,
-    the player of the side left has won."""
+    has started from the assembly, and the hero panel its consumables. Once
+    either side has lost its last unit, the player of the side left has
+    won."""
     return {
         "mission": False,
         "map": "glade",
@@ -363,7 +416,7 @@ def skirmish():
              "send": [("precaution_init",), ("precaution_turn",)]},
             {"phase": "running", "await": ("report", 9, {"precaution": 0, "target": 0}),
              "send": [("action_points",), ("match_ready",), ("match_start",), ("waves",),
-                      ("mobs",)]},
+                      ("mobs",), ("panel_init",)]},
             {"phase": "won", "await": ("last_death",), "send": [("player_won",)]},
             {"phase": "resolution", "await": None, "send": [("combat_resolution",)]},
         ],
@@ -667,7 +720,30 @@ class MatchPlayer:
             return self.to_all(update(15, u32(self.winner)))
         if name == "combat_resolution":
             return self.to_all(combat_resolution())
+        if name == "panel_init":
+            return self.to_all(self.panel_init())
         raise ValueError("no such action: %r" % (name,))
+
+    def panel_init(self):
+        return panel_init(self.description.get("consumables", CONSUMABLES),
+                          self.description.get("tribute", PANEL_TRIBUTE))
+
+    def panel(self, words):
+        """The frames of the operator's hero-panel command for one player:
+        "PLAYER init", "PLAYER spawn AVAILABLE MILLISECONDS" or "PLAYER
+        result CODE ITEM"; an error line and none for any other."""
+        try:
+            pid, what, numbers = int(words[0]), words[1], [int(w) for w in words[2:]]
+            body = {("init", 0): lambda: self.panel_init(),
+                    ("spawn", 2): lambda: panel_spawn_status(*numbers),
+                    ("result", 2): lambda: consumable_result(*numbers)}[(what, len(numbers))]()
+        except (IndexError, ValueError, KeyError):
+            self.error("no such panel command: %s" % " ".join(words))
+            return []
+        if pid not in self.players:
+            self.error("no client of player %d" % pid)
+            return []
+        return [(pid, frame(MATCH_UPDATE, body))]
 
     def wave(self, pid):
         """Kind 7 at the player's spawn: one squad per wave the assembly
@@ -679,6 +755,7 @@ class MatchPlayer:
         for _ in filled:
             squad_id = self.fresh_id()
             self.own_squads[squad_id] = pid
+            self.note("SQUAD %d OF PLAYER %d" % (squad_id, pid))
             units = [(self.fresh_id(), 1) for _ in range(self.description["squad_units"])]
             self.own_units.update((unit, squad_id) for unit, _ in units)
             squads.append(spawned_squad(squad_id, pid, 1, units))
@@ -708,7 +785,8 @@ class MatchServer:
     players they are for. Event lines: PLAYER <n> CONNECTED, PLAYER <n>
     FRAME <type> <hex>, PLAYER <n> MATCHSTATE <part>, PLAYER <n>
     DISCONNECTED, REFUSED <host>:<port>, and the match's own MATCHPHASE,
-    MATCHERROR and MATCHNOTE lines."""
+    MATCHERROR and MATCHNOTE lines and a SQUAD <id> OF PLAYER <n> line for
+    each squad of the players it spawns."""
 
     def __init__(self, description, seed=0, battle_port=30000, context=None, say=print,
                  each=False):
@@ -816,6 +894,11 @@ class MatchServer:
         with self.lock:
             self.deliver(self.match.command(word))
 
+    def panel(self, words):
+        """The operator's hero-panel command (MatchPlayer.panel)."""
+        with self.lock:
+            self.deliver(self.match.panel(words))
+
     def send(self, pid, data):
         with self.lock:
             connection = self.connections.get(pid)
@@ -851,7 +934,9 @@ def main():
                     "in their order), then event lines; commands on standard input: "
                     "\"match\" (answered \"OK <phase> awaiting=<what>\"), \"start\" (the "
                     "match information and data to every player now), \"go\" (the word a "
-                    "paced battle waits for) and \"quit\".")
+                    "paced battle waits for), \"panel PLAYER init\", \"panel PLAYER spawn "
+                    "AVAILABLE MS\", \"panel PLAYER result CODE ITEM\" (the hero panel's "
+                    "updates to that player now) and \"quit\".")
     parser.add_argument("--players", type=int, default=2,
                         help="a battle of this many players (player 1 hosts)")
     parser.add_argument("--mission", action="store_true",
@@ -888,6 +973,9 @@ def main():
             say("OK " + server.status())
         elif command in ("start", "go"):
             server.start() if command == "start" else server.command(command)
+            say("OK " + server.status())
+        elif command.startswith("panel "):
+            server.panel(command.split()[1:])
             say("OK " + server.status())
         elif command == "quit":
             say("OK")

@@ -113,9 +113,9 @@ class AccountMatchTest(unittest.TestCase):
         server.send(23, wire.u32(9) + wire.u32(0) + wire.u32(0))             # skipped
         server.wait(lambda line: line == "MATCHPHASE running")
         self.assertEqual(server.command("match"), "OK running awaiting=last_death")
-        updates = [server.read_type(24) for _ in range(7)]    # 2 points, 18, 22, 7, 1, 1
+        updates = [server.read_type(24) for _ in range(8)]    # 2 points, 18, 22, 7, 1, 1, 33
         self.assertEqual([struct.unpack(">I", body[:4])[0] for body in updates],
-                         [0, 0, 18, 22, 7, 1, 1])
+                         [0, 0, 18, 22, 7, 1, 1, 33])
         # The wave's squads: (squad id, owner, type, ..., units); one squad
         # of four units for the player's side.
         wave = wire.Reader(updates[4][4:])

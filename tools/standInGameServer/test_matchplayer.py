@@ -329,7 +329,7 @@ class SkirmishTest(unittest.TestCase):
         self.assertEqual(kinds(player.receive(1, part(16))), [17])
         self.assertEqual(kinds(player.receive(1, part(2, 0, 0))), [19, 21])
         self.assertEqual(player.phase, "precautions")
-        self.assertEqual(kinds(player.receive(1, part(9, 0, 0))), [0, 0, 18, 22, 7, 1, 1])
+        self.assertEqual(kinds(player.receive(1, part(9, 0, 0))), [0, 0, 18, 22, 7, 1, 1, 33])
         self.assertEqual(len(player.mob_units), 2 * mp.skirmish()["mob_units"])
         return player
 
@@ -389,3 +389,100 @@ class SkirmishTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class HeroPanelTest(unittest.TestCase):
+    """The hero panel's updates (kind 33) and the operator's commands that
+    send them."""
+
+    def test_spawn_status_and_results_byte_for_byte(self):
+        cases = [
+            (mp.panel_spawn_status(False, 2000), "00000021" "02" "00" "00" "000007d0"),
+            (mp.panel_spawn_status(True, 0), "00000021" "02" "00" "01" "00000000"),
+            (mp.consumable_result(8, 7), "00000021" "03" "08" "00000007" "00000000"),
+            (mp.consumable_result(1, 9, 5), "00000021" "03" "01" "00000009" "00000005"),
+        ]
+        for body, expected in cases:
+            with self.subTest(expected=expected):
+                self.assertEqual(body.hex(), expected)
+
+    def test_the_init_carries_the_consumables_and_the_tribute(self):
+        consumables = [{"id": 7, "name": "A", "category": 0, "count": 0, "price": 10,
+                        "reuse": 60000},
+                       {"id": 9, "name": "B", "category": 4, "count": 1, "price": 15,
+                        "reuse": 20000}]
+        body = mp.panel_init(consumables, 30, available=False, cooldown_ms=2000)
+        reader = wire.Reader(body)
+        self.assertEqual((reader.u32(), reader.take(1)), (33, b"\x01"))
+        self.assertEqual(reader.take(6).hex(), "0000000007d0")
+        # the lookup: no modifiers, an ability per consumable (its id, name
+        # and, after icon, cast, kind, projectile and flags, the reuse time)
+        self.assertEqual(reader.u32(), 0)
+        self.assertEqual(reader.u32(), 2)
+        reuse = []
+        for name in ("A", "B"):
+            ability_id = reader.u32()
+            self.assertEqual(reader.string(), name)
+            reader.string(), reader.string(), reader.u32(), reader.string()
+            self.assertEqual(reader.u32(), mp.FRIENDLY)
+            reuse.append((ability_id, struct.unpack(">f", reader.take(4))[0]))
+            reader.take(16), reader.take(1), reader.string(), reader.string()
+            reader.take(8 + 12 + 1), reader.string(), reader.string(), reader.string()
+            reader.take(4)
+        self.assertEqual(reuse, [(1007, 60000.0), (1009, 20000.0)])
+        self.assertEqual(reader.u32(), 1)
+        reader.take(4), reader.string(), reader.string()
+        self.assertEqual(reader.u32(), 2)
+        for type_id, ability_id in ((7, 1007), (9, 1009)):
+            self.assertEqual(reader.u32(), type_id)
+            reader.string(), reader.string(), reader.take(8)
+            self.assertEqual(reader.u32(), 0)                       # no modifiers
+            self.assertEqual(reader.u32(), ability_id)
+            reader.take(4)
+            self.assertEqual(reader.u32(), 0)                       # usable by any
+            reader.take(28)
+        tail = reader.take(len(body) - reader.at)
+        self.assertEqual(tail.hex(), "00000002" "00000007" "00000000" "0000000a" "00000000"
+                         "00000009" "00000001" "0000000f" "00000004" "00" "0000001e")
+
+    def test_operator_commands_reach_only_their_player(self):
+        player = mp.MatchPlayer(mp.pvp(3, paced=True))
+        player.start()
+        for words, body in ((["2", "spawn", "0", "2000"], mp.panel_spawn_status(False, 2000)),
+                            (["2", "result", "8", "7"], mp.consumable_result(8, 7)),
+                            (["3", "init"], player.panel_init())):
+            with self.subTest(words=words):
+                self.assertEqual(player.panel(words),
+                                 [(int(words[0]), wire.frame(mp.MATCH_UPDATE, body))])
+        init = wire.Reader(player.panel_init())
+        self.assertEqual((init.u32(), init.take(1)), (33, b"\x01"))
+        self.assertEqual(player.panel_init()[-5:], u8(0) + u32(mp.PANEL_TRIBUTE))
+
+    def test_a_bad_command_is_an_error_line(self):
+        player = mp.MatchPlayer(mp.pvp(3, paced=True))
+        for words in (["2"], ["2", "spawn", "0"], ["x", "init"], ["2", "fly"],
+                      ["2", "result", "8", "seven"], ["4", "init"]):
+            with self.subTest(words=words):
+                self.assertEqual(player.panel(words), [])
+                self.assertRegex(player.events[-1], "^MATCHERROR ")
+
+    def test_panel_requests_pass_without_advancing_the_match(self):
+        player = mp.MatchPlayer(mp.pvp(3, paced=True))
+        player.start()
+        for body in (bytes.fromhex("0000001801"),
+                     bytes.fromhex("0000001802000000070000000001")):
+            with self.subTest(body=body.hex()):
+                self.assertEqual(player.receive(2, body), [])
+                self.assertRegex(player.events[-1],
+                                 "^MATCHNOTE player 2: ThaumarchPanelRequest request=")
+        self.assertEqual(player.phase, "setup")
+
+    def test_each_squad_spawned_is_told_with_its_player(self):
+        player = mp.MatchPlayer(mp.pvp(3, paced=True), seed=4)
+        player.start()
+        for pid in (1, 2, 3):
+            player.receive(pid, part(16))
+        player.command("go")
+        told = [line.split() for line in player.events if line.startswith("SQUAD ")]
+        self.assertEqual({int(words[1]): int(words[4]) for words in told}, player.own_squads)
+        self.assertEqual(sorted(player.own_squads.values()), [1, 2, 3])

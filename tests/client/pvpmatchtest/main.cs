@@ -9,8 +9,8 @@
 // The steps log "check " lines, which the test compares, and plain lines
 // it waits for.
 
-exec("vexa/data/battle/battle.cs");
 exec("./steps.cs");
+exec("./hudRun.cs");
 
 function OnStart()
 {
@@ -44,21 +44,7 @@ function inBattle()
    echo("check player " @ $pvpPlayer @ " in the battle as player " @ ServerCoupling::getPlayerId() @
         ", hosting " @ ($Battle::Hosting ? 1 : 0) @ ", on team " @ PlayGui.getLocalTeam());
    echo("in the battle");
-   stepWait("ServerCoupling::getMatch().getState() $= \"RUNNING\" && ownSquad() != 0", "ownWave");
-}
-
-// The first squad this client holds a copy of whose units are on its team.
-function ownSquad()
-{
-   %team = PlayGui.getLocalTeam();
-   for (%i = 0; %i < ServerConnection.getCount(); %i++)
-   {
-      %squad = ServerConnection.getObject(%i);
-      if (%squad.getClassName() $= "Squad" && %squad.getCount() > 0 &&
-          %squad.getObject(0).getTeam() == %team)
-         return %squad;
-   }
-   return 0;
+   stepWait("ServerCoupling::getMatch().getState() $= \"RUNNING\" && hudRunOwnSquad() != 0", "ownWave");
 }
 
 // This client's copy of the victory location's building.
@@ -102,7 +88,7 @@ function watchTaker()
 // The player's own squad selected, then the right click on the location.
 function orderCapture()
 {
-   %squad = ownSquad();
+   %squad = hudRunOwnSquad();
    PlayGui.selectSquad(%squad);
    echo("check squad selected " @ (PlayGui.getSelectedSquads().getCount() == 1));
    %at = victoryLocation().getPosition();

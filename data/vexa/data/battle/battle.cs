@@ -40,6 +40,7 @@ function openBattlePort()
 exec("vexa/data/battle/actionPoints.cs");
 exec("vexa/data/battle/squads.cs");
 exec("vexa/data/battle/matchEvents.cs");
+exec("vexa/data/battle/heroPanel.cs");
 
 // --- the host ------------------------------------------------------------------
 
@@ -250,11 +251,12 @@ function placeBattleCamera()
 
 // --- every client ------------------------------------------------------------------
 
-// Leftovers of an earlier battle go: its connection, its view's content,
-// a hosted battle's objects.
+// Leftovers of an earlier battle go: its hero panel, its connection, its
+// view's content, a hosted battle's objects.
 function preMatchCleanup()
 {
    $Battle::CameraStart = "";
+   removeHeroPanel();
    if (isObject(ServerConnection))
       ServerConnection.delete();
    if ($Battle::Hosting)
@@ -340,7 +342,10 @@ function ThaumarchsConnection::initialControlSet(%this)
 {
    placeBattleCamera();
    if (isObject(PlayGui) && !isObject(GUI_Assembly))
+   {
       Canvas.setContent(PlayGui);
+      showHeroPanel();
+   }
 }
 
 function ThaumarchsConnection::onConnectRequestRejected(%this, %reason)

@@ -42,14 +42,17 @@ function onAssemblyStart()
 }
 
 // The match has left the assembly: its screen goes, and the battle view
-// takes the canvas when it is there already.
+// takes the canvas (with the hero panel) when it is there already.
 function leaveAssembly()
 {
    if (!isObject(GUI_Assembly))
       return;
    GUI_Destroy_Assembly();
    if (isObject(PlayGui))
+   {
       Canvas.setContent(PlayGui);
+      showHeroPanel();
+   }
 }
 
 function handleMatchStart()

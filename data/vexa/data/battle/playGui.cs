@@ -77,6 +77,13 @@ function PlayGui::onRightMouseDown(%this, %object, %x, %y, %z, %modifier)
       commandToServer('MoveSelection', %x, %y, %z);
 }
 
+// The view's command state: "ActivePotion" while a consumable of the hero
+// panel waits for a target, "None" otherwise.
+function PlayGui::setCommandState(%this, %state)
+{
+   %this.commandState = %state;
+}
+
 // The selection changed: the combat display's squad field shows the
 // selected squads, once it is on the screen.
 function PlayGui::refreshSelectionDisplay(%this)

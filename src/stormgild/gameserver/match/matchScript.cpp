@@ -78,6 +78,13 @@ ConsoleMethod(Match, isSinglePlayer, bool, 2, 2, "")
    return object->isSinglePlayer();
 }
 
+// Whether the battle shows the hero panel: true until a panel start of the
+// game server hides it.
+ConsoleMethod(Match, hasThaumarchPanel, bool, 2, 2, "")
+{
+   return object->mShowHeroPanel;
+}
+
 ConsoleMethod(Match, getUnranked, bool, 2, 2, "")
 {
    return object->mUnranked;

@@ -187,6 +187,9 @@ void Match::addSquad(Squad* squad, U32 squadId)
       return;
    }
    mSquads.emplace(squadId, SimObjectPtr<SimObject>(squad));
+   // The squad carries the id to every client (its initial update): the
+   // combat display names the squad to the game server by it.
+   squad->setSpawnId(S32(squadId));
 }
 
 // --- mobs and civilians ------------------------------------------------------------------------------

@@ -264,6 +264,7 @@ TEST_F(MatchSpawnsTest, AWaveOfFiveFillsThreeColumnsFifteenApartAndPullsACellBac
       EXPECT_TRUE(near(c.centre, squad->getCenter()))
          << c.squadId << " at " << squad->getCenter().x << ", " << squad->getCenter().y;
       EXPECT_EQ(2u, squad->getUnitCount());
+      EXPECT_EQ(S32(c.squadId), squad->getSpawnId()) << "the id its clients learn";
       EXPECT_TRUE(headsFor(squad, Point3F(0, 0, 0))) << c.squadId << " goes to the rally point";
    }
    ThaumarchsConnection* owner = ThaumarchsConnection::findByPlayerId(1);

@@ -22,6 +22,7 @@
 #include "stormgild/unit/abilities/abilityHooks.h"
 #include "stormgild/unit/squad/mobSquadOrder.h"
 
+#include "../../../consoleTestSupport.h"
 #include "../matchTrafficSupport.h"
 
 using namespace Thaumarchs;
@@ -727,8 +728,10 @@ TEST_F(MatchUpdates, SplashAndHeroPanel)
    auto init = std::make_shared<ThaumarchPanelInit>();
    start->getPartAs<ThaumarchPanelMessage>()->mData = init;
    match->mShowHeroPanel = false;
+   EXPECT_EQ("0", callMethod(match, {"hasThaumarchPanel"}));
    match->handleMatchUpdate(*start);
    EXPECT_TRUE(match->mShowHeroPanel);
+   EXPECT_EQ("1", callMethod(match, {"hasThaumarchPanel"}));
    EXPECT_EQ(init->getSpawnStatus(), match->mPanelStatus);
    EXPECT_EQ(std::vector<std::string>{"panel 0"}, panel.calls);
 

@@ -1,0 +1,65 @@
+// The client's side of the HUD run (tests/client/hudRun.py; exec'd after
+// steps.cs): one player of a three-player battle, port.cs naming its battle
+// port, $hudPlayer (the player it is told it is) and $hudSize (its window).
+// Player 1 hosts the battle, the others join once the match is ready.
+// hudRunStart(%next) connects to the stand-in and calls %next once the
+// player's own wave stands in the battle; on the way it logs "in the battle"
+// and "wave seen", which the harness waits for. hudRunOwnSquad() is the
+// player's first squad, hudRunWhere(%name, %object) logs
+// "where <name> <x> <y>", the object's place on the screen.
+
+exec("vexa/data/battle/battle.cs");
+
+function hudRunStart(%next)
+{
+   $pref::Video::resolution = $hudSize SPC "32";
+   $pref::Video::fullScreen = false;
+   createCanvas("Thaumarchs");
+   exec("vexa/client/gui/profiles.cs");
+   exec("vexa/client/gui/kitProfiles.cs");
+   exec("vexa/client/gui/armyHqProfiles.cs");
+   exec("vexa/client/materials.cs");
+   openBattlePort();
+   $Pref::Server::Password = "";
+   // No login: the stand-in sends its match to the bare connection.
+   $Pref::MatchServer::LoginTimeout = 600000;
+   ServerCoupling::connect();
+   $HudRun::next = %next;
+   stepWait("isObject(ServerConnection) && isObject(ServerConnection.getControlObject())",
+            "hudRunInBattle");
+   stepsQuitAtLimit("the HUD run's steps");
+}
+
+function hudRunInBattle()
+{
+   echo("in the battle as player " @ ServerCoupling::getPlayerId());
+   stepWait("ServerCoupling::getMatch().getState() $= \"RUNNING\" && hudRunOwnSquad() != 0",
+            "hudRunWaveSeen");
+}
+
+function hudRunWaveSeen()
+{
+   echo("wave seen");
+   if ($HudRun::next !$= "")
+      call($HudRun::next);
+}
+
+// The first squad this client holds a copy of whose units are on its team.
+function hudRunOwnSquad()
+{
+   %team = PlayGui.getLocalTeam();
+   for (%i = 0; %i < ServerConnection.getCount(); %i++)
+   {
+      %squad = ServerConnection.getObject(%i);
+      if (%squad.getClassName() $= "Squad" && %squad.getCount() > 0 &&
+          %squad.getObject(0).getTeam() == %team)
+         return %squad;
+   }
+   return 0;
+}
+
+function hudRunWhere(%name, %object)
+{
+   %at = PlayGui.project(%object.getPosition());
+   echo("where " @ %name SPC mFloor(getWord(%at, 0)) SPC mFloor(getWord(%at, 1)));
+}
