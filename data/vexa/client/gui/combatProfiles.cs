@@ -4,11 +4,12 @@
 // hero panel's buttons and of the ability buttons (bitmap arrays drawn by
 // tools/makeHeroPanelArt.py).
 
-new GuiControlProfile(gui_profile_very_large_ml_text_shadow : gui_profile_very_large_ml_text)
-{
-   modal = false;
-   fontColor = "16 12 8 255";
-};
+if (!isObject(gui_profile_very_large_ml_text_shadow))
+   new GuiControlProfile(gui_profile_very_large_ml_text_shadow : gui_profile_very_large_ml_text)
+   {
+      modal = false;
+      fontColor = "16 12 8 255";
+   };
 
 // A picture that leaves the mouse to the controls under it.
 new GuiControlProfile(gui_profile_thpanel_picture)

@@ -59,6 +59,14 @@ new GuiControlProfile(gui_profile_default)
    modal = true;
 };
 
+// A layer over the battle view whose empty parts leave the mouse to the
+// world under it (the squad field, the event queue): only its children
+// take clicks.
+new GuiControlProfile(gui_profile_hud_layer)
+{
+   modal = false;
+};
+
 new GuiControlProfile(gui_profile_version_text)
 {
    fontSize = 14;

@@ -329,7 +329,7 @@ function createCombatEventQueue()
    %height = getWord(PlayGui.getExtent(), 1);
    PlayGui.add(new GuiEventQueue(GUI_C_EventQueue)
    {
-      profile = "gui_profile_default";
+      profile = "gui_profile_hud_layer";
       vertSizing = "top";
       position = 36 SPC (%height - 146 - 240 - 16);
       extent = "512 240";

@@ -120,7 +120,7 @@ function PlayGui::createCombatDisplay(%this)
    %this.add(%panel);
    %field = new GuiSquadField(GUI_C_SquadField)
    {
-      profile = "gui_profile_default";
+      profile = "gui_profile_hud_layer";
       position = (%x + 119) SPC (%y - 436);
       extent = "438 500";
    };
