@@ -195,6 +195,18 @@ def precaution_turn(targets, seconds, chances):
                   + u32(seconds) + u8(len(chances)) + b"".join(f32(c) for c in chances))
 
 
+def army_result(player, unit_type, killed=0, disabled=0):
+    """Type 1 of a precaution result: what an army precaution did to a unit
+    type of the player's (nothing disabled or debuffed beyond the counts)."""
+    return u8(1) + u32(player) + u32(unit_type) + u32(killed) + u32(disabled) + u32(0) * 6
+
+
+def precaution_result(performer, prec_id, results):
+    """Kind 12: the results of the performer's precaution this turn."""
+    return update(12, u32(performer) + u32(prec_id) + u8(0) + u32(len(results)) +
+                  b"".join(results))
+
+
 def combat_resolution():
     """Kind 20 with no unit changes and no loot."""
     return update(20, u32(0) + u32(0) + i32(0) + string("") + u32(0) + u8(0) + u32(0) + u32(0) +
@@ -423,6 +435,55 @@ def skirmish():
     }
 
 
+# The precautions duel's two abilities and item the rival's side brings.
+DUEL_ABILITIES = ({"ability_id": 41, "name": "Fire Lance"}, {"ability_id": 42, "name": "Ward"})
+DUEL_ITEM = {"item_id": 51, "name": "Iron Helm", "icon": "helm"}
+DUEL_UNIT_TYPE = 1
+
+
+def precautions_duel():
+    """The precautions phase of a PvP match whose host is the rival (player
+    1), with a client for player 2 alone: once it is ready, the precautions
+    (one of each kind, the army one 8.9 points of 20) and a turn of 30 s
+    against one unit type, two abilities and an item, chance 0.42. The
+    army precaution on the unit type is awaited; then on the operator's
+    word "result" the result of player 2's precaution (one unit of the type
+    killed), on "turn" a second turn of 1 s, whose skip ends the script."""
+    return {
+        "mission": False,
+        "map": "glade",
+        "players": [{"id": 1, "name": "Player1", "race": 1}, {"id": 2, "name": "Player2", "race": 3}],
+        "host": 1,
+        "clients": [2],
+        "waves": (5, 10, 15),
+        "upgrades": [],
+        # The unit type's portrait is the hero's (makeHeroPanelArt.py).
+        "unit_types": [{"type_id": DUEL_UNIT_TYPE, "name": "Pikeman", "icon": "Thaumarch"}],
+        "abilities": DUEL_ABILITIES,
+        "items": (DUEL_ITEM,),
+        "precautions": SKIRMISH_PRECAUTIONS,
+        "precaution_points": (20, 20),
+        "precaution_turn": {"targets": [(1, DUEL_UNIT_TYPE, 10)] +
+                            [(2, a["ability_id"], 10) for a in DUEL_ABILITIES] +
+                            [(3, DUEL_ITEM["item_id"], 10)],
+                            "seconds": 30, "chances": [0.42]},
+        "script": [
+            {"phase": "precautions", "await": ("ready",),
+             "send": [("precaution_init",), ("precaution_turn",)]},
+            {"phase": "performed", "await": ("report", 9, {"precaution": 9,
+                                                             "target": DUEL_UNIT_TYPE}),
+             "send": []},
+            {"phase": "results", "await": ("command", "result"),
+             "send": [("precaution_result", 2, 9, DUEL_UNIT_TYPE, 1)]},
+            {"phase": "second turn", "await": ("command", "turn"),
+             "send": [("precaution_turn", 1)]},
+            {"phase": "skipped", "await": ("report", 9, {"precaution": 0, "target": 0}),
+             "send": []},
+            {"phase": "done", "await": None, "send": []},
+        ],
+    }
+
+
 # --- the player ----------------------------------------------------------------------
 
 class MatchPlayer:
@@ -482,7 +543,9 @@ class MatchPlayer:
         precautions = [wire.precaution(**p) for p in d.get("precautions", ())]
         common = wire.match_data_common(patrias=patrias, texts=(d["map"],) + ("",) * 5,
                                         settings=settings, unit_types=types,
-                                        precautions=precautions)
+                                        abilities=[wire.ability(**a) for a in d.get("abilities", ())],
+                                        precautions=precautions,
+                                        items=[wire.equipped_item(**i) for i in d.get("items", ())])
         if d["mission"]:
             return frame(SINGLE_PLAYER_DATA, common + wire.single_player_tail(
                 kind=1, mission=(0, 100, 80)))
@@ -715,7 +778,13 @@ class MatchPlayer:
                                                [p["prec_id"] for p in d["precautions"]]))
         if name == "precaution_turn":
             turn = d["precaution_turn"]
-            return self.to_all(precaution_turn(turn["targets"], turn["seconds"], turn["chances"]))
+            seconds = args[0] if args else turn["seconds"]
+            return self.to_all(precaution_turn(turn["targets"], seconds, turn["chances"]))
+        if name == "precaution_result":
+            performer, prec_id, unit_type, killed = args
+            return self.to_all(precaution_result(performer, prec_id,
+                                                 [army_result(self.rival(performer), unit_type,
+                                                              killed)]))
         if name == "player_won":
             return self.to_all(update(15, u32(self.winner)))
         if name == "combat_resolution":
@@ -723,6 +792,10 @@ class MatchPlayer:
         if name == "panel_init":
             return self.to_all(self.panel_init())
         raise ValueError("no such action: %r" % (name,))
+
+    def rival(self, pid):
+        """The first player of the match who is not pid."""
+        return next(p["id"] for p in self.description["players"] if p["id"] != pid)
 
     def panel_init(self):
         return panel_init(self.description.get("consumables", CONSUMABLES),
@@ -934,7 +1007,8 @@ def main():
                     "in their order), then event lines; commands on standard input: "
                     "\"match\" (answered \"OK <phase> awaiting=<what>\"), \"start\" (the "
                     "match information and data to every player now), \"go\" (the word a "
-                    "paced battle waits for), \"panel PLAYER init\", \"panel PLAYER spawn "
+                    "paced battle waits for), \"result\" and \"turn\" (the words the "
+                    "precautions duel waits for), \"panel PLAYER init\", \"panel PLAYER spawn "
                     "AVAILABLE MS\", \"panel PLAYER result CODE ITEM\" (the hero panel's "
                     "updates to that player now) and \"quit\".")
     parser.add_argument("--players", type=int, default=2,
@@ -945,6 +1019,8 @@ def main():
                         help="a port for each player: its client's own stand-in")
     parser.add_argument("--paced", action="store_true",
                         help="the battle starts once \"go\" is said (pvp(n, paced=True))")
+    parser.add_argument("--precautions", action="store_true",
+                        help="the precautions duel instead (player 2's client alone)")
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--battle-port", type=int, default=30000,
                         help="the host's battle port in the match information")
@@ -962,7 +1038,8 @@ def main():
         with output:
             sys.stdout.write(line + "\n")
             sys.stdout.flush()
-    description = MISSION if options.mission else pvp(options.players, options.paced)
+    description = MISSION if options.mission else \
+        precautions_duel() if options.precautions else pvp(options.players, options.paced)
     server = MatchServer(description, options.seed, options.battle_port, context, say,
                          options.each)
     server.serve_forever()
@@ -971,7 +1048,7 @@ def main():
         command = line.strip()
         if command == "match":
             say("OK " + server.status())
-        elif command in ("start", "go"):
+        elif command in ("start", "go", "result", "turn"):
             server.start() if command == "start" else server.command(command)
             say("OK " + server.status())
         elif command.startswith("panel "):

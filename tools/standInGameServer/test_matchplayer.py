@@ -391,6 +391,45 @@ if __name__ == "__main__":
     unittest.main()
 
 
+class PrecautionsDuelTest(unittest.TestCase):
+    def test_the_duel_in_order_on_the_operators_words(self):
+        player = mp.MatchPlayer(mp.precautions_duel(), seed=2)
+        self.assertEqual(sorted({pid for pid, _ in player.start()}), [2])
+        self.assertEqual(player.command("result"), [])        # not awaited yet
+        self.assertIn("MATCHERROR", player.events[-1])
+        out = player.receive(2, part(16))
+        self.assertEqual(kinds(out, 2), [19, 21])
+        # the turn: four targets (unit type, two abilities, an item), 30 s
+        turn = out[1][1][11:]
+        entries = [struct.unpack(">BIII", turn[4 + 13 * i:17 + 13 * i]) for i in range(4)]
+        self.assertEqual(struct.unpack(">I", turn[:4])[0], 4)
+        self.assertEqual([(k, t) for k, t, _, _ in entries], [(1, 1), (2, 41), (2, 42), (3, 51)])
+        self.assertEqual(struct.unpack(">IB", turn[56:61]), (30, 1))
+        # a precaution on another target is refused, the awaited one taken
+        self.assertEqual(player.receive(2, part(9, 9, 41)), [])
+        self.assertIn("refused", player.events[-1])
+        self.assertEqual(player.receive(2, part(9, 9, 1)), [])
+        self.assertEqual(player.phase, "performed")
+        out = player.command("result")
+        self.assertEqual(kinds(out, 2), [12])
+        # performer 2, precaution 9, flag, one army result: the rival's
+        # unit type 1, one killed
+        self.assertEqual(out[0][1][11:], u32(2) + u32(9) + u8(0) + u32(1) + u8(1) + u32(1) +
+                         u32(1) + u32(1) + u32(0) * 7)
+        out = player.command("turn")
+        self.assertEqual(kinds(out, 2), [21])
+        self.assertEqual(struct.unpack(">IB", out[0][1][11:][56:61]), (1, 1))
+        self.assertEqual(player.receive(2, part(9, 0, 0)), [])
+        self.assertEqual(player.phase, "done")
+
+    def test_the_match_data_carries_the_targets(self):
+        player = mp.MatchPlayer(mp.precautions_duel())
+        data = player.match_data(2)
+        for record in (wire.ability(**mp.DUEL_ABILITIES[0]), wire.ability(**mp.DUEL_ABILITIES[1]),
+                       wire.equipped_item(**mp.DUEL_ITEM)):
+            self.assertIn(record, data)
+
+
 class HeroPanelTest(unittest.TestCase):
     """The hero panel's updates (kind 33) and the operator's commands that
     send them."""
