@@ -15,7 +15,10 @@ logs what the test reads:
    and select all in cells 10, 11, 13, 16 and 17, and cell 15 stays empty;
 2. the XTest wheel turned down over the first button selects the second:
    the field tells its squad, and a shot shows the second button pressed
-   and the first one not.
+   and the first one not;
+3. F9 (through XTest) has the host set a squad of another player beside
+   the second squad and attack it: the second button flashes, and a shot
+   shows the event queue's row with the under-attack icon at (36, 564).
 KEEP_SQUAD_HUD_ROOT=1 keeps the folder of the run.
 Usage: squadHudClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
@@ -44,6 +47,8 @@ FIRST_CELL, PITCH, ROWS = (661, 645), 41, 3
 ORDER_CELLS = {10: "button_move", 11: "button_holdposition", 13: "button_attackmove",
                16: "button_cyclesquads", 17: "button_selectall"}
 EMPTY_CELL = 15
+EVENT_ROW = (36, 564)
+UNDER_ATTACK = colour(makeCombatHudArt.EVENT_ICONS["actionevent_unitunderattack"])
 PORTRAIT_OF = {name: icon for name, _, icon in matchplayer.MIXED_TYPES}
 # Over the battle, off the display's controls.
 AWAY = (520, 300)
@@ -99,6 +104,29 @@ def field_problems(rows):
     return problems
 
 
+def attack(run):
+    """The second squad attacked: its button flashes and the queue shows the
+    under-attack row at its place."""
+    run.x.key("F9")
+    host = run.clients[0]
+    host.wait_logged("attacking ", run.wait(30), *run.logs)
+    if not wait_for(lambda: "flash 2" in run.lines(), run.wait(60)):
+        return ["the second button never flashed under the attack"]
+    x, y = EVENT_ROW
+    box = (x + 4, y + 4, x + 36, y + 36)
+    found = 0
+    for attempt in range(10):
+        # The row slides in from below: a shot once the mod tells it in place.
+        if not wait_for(lambda: "event %d %d" % EVENT_ROW in run.lines(), run.wait(30)):
+            return ["no event row stood at %s: %s" % (
+                EVENT_ROW, [line for line in run.lines() if line.startswith("event ")][-5:])]
+        shot = read_png(run.shoot("attacked%d.png" % attempt))
+        found = count(shot, box, lambda p: near(p, UNDER_ATTACK, 8))
+        if found >= 800:
+            return []
+    return ["the row at %s shows %d pixels of the under-attack icon" % (EVENT_ROW, found)]
+
+
 def run_test(client, dsoc, base):
     with hud_run(client, dsoc, base, MOD, tools=("makeCombatHudArt.py",),
                  standin=("--mixed", str(WATCHED))) as run:
@@ -126,10 +154,11 @@ def run_test(client, dsoc, base):
         else:
             problems += ["after the wheel: " + p for p in
                          portrait_problems(read_png(run.shoot("wheeled.png")), names, 1)]
+        problems += attack(run)
         if problems:
             fail("\n".join(problems), *run.logs)
         print("squad hud ok: three buttons in their portraits, the order buttons in their "
-              "cells, the wheel selected the second squad")
+              "cells, the wheel selected the second squad, which flashed under attack")
 
 
 def main(client, dsoc):

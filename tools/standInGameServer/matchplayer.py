@@ -321,6 +321,8 @@ PVP_VICTORY, PVP_TACTICAL = 11, 12
 # The unit types of a mixed wave: (name, type id, portrait icon).
 MIXED_TYPES = (("Pikeman", 1, "icon_pikemen"), ("Archer", 2, "icon_archers"),
                ("Rider", 3, "icon_riders"))
+# Soldiers with hit points for a fight of some length, at the battle's speed.
+MIXED_STATS = (10.0, 3000.0, 40.0, 1600.0, 150.0, 100.0, 2.0, 0.0, 0.0, 0.0, 300.0, 7.0)
 
 
 def pvp(count, paced=False, mixed=None):
@@ -353,7 +355,7 @@ def pvp(count, paced=False, mixed=None):
         "waves": (5, 10, 15),
         "squad_units": 4,
         "unit_speed": 300.0,
-        "unit_types": [{"name": name, "type_id": type_id, "icon": icon, "speed": 300.0}
+        "unit_types": [{"name": name, "type_id": type_id, "icon": icon, "stats": MIXED_STATS}
                        for name, type_id, icon in (MIXED_TYPES if mixed else ())] or None,
         "wave_types": {mixed: tuple(type_id for _, type_id, _ in MIXED_TYPES)} if mixed else {},
         "upgrades": [{"id": 1, "following": (2,)}, {"id": 2, "cost": 50, "build_time": 4000}],

@@ -6,6 +6,10 @@
 //   ids ID ID ID               the selection's squads (their object ids)
 //   squads ready               the squad field shows one button per squad
 //   field SQUAD                the squad the field has selected, on each change
+//   flash N                    squad button N (from 1) shows its under-attack flash
+//   event X Y                  a row of the event queue, where it stands
+// F9 asks the host to send a squad of another player against the second
+// squad of the selection; the host logs "attacking TARGET with ATTACKER".
 
 exec("./steps.cs");
 exec("./cursorReport.cs");
@@ -35,6 +39,7 @@ function squadHudSelect()
       %names = %names SPC %squad.getUnitName();
    }
    PlayGui.refreshSelectionDisplay();
+   $SquadHud::squads = %squads;
    echo("selected" @ %names);
    echo("ids " @ %squads);
    stepWait("stepsCount(GUI_C_SquadField, \"GuiSquadButton\") == 3", "squadHudReady");
@@ -42,8 +47,41 @@ function squadHudSelect()
 
 function squadHudReady()
 {
+   GlobalActionMap.bindCmd(keyboard, "f9", "squadHudAskAttack();", "");
    echo("squads ready");
    squadHudWatch();
+}
+
+// Names the second squad to the host by its first unit's ghost index.
+function squadHudAskAttack()
+{
+   %squad = getWord($SquadHud::squads, 1);
+   if (!isObject(%squad) || %squad.getCount() == 0)
+      return;
+   commandToServer('SquadHudAttack', %squad.getObject(0).getGhostID());
+   echo("attack asked");
+}
+
+// On the host: a squad of another player than %client's is set down beside
+// %client's squad behind the ghost index and attacks it.
+function serverCmdSquadHudAttack(%client, %ghost)
+{
+   %target = resolveOwnSquad(%client, %ghost, "SquadHudAttack");
+   %attacker = 0;
+   for (%i = 0; %target && !%attacker && %i < ClientGroup.getCount(); %i++)
+   {
+      %other = ClientGroup.getObject(%i);
+      if (%other != %client && isObject(%other.squads) && %other.squads.getCount() > 0)
+         %attacker = %other.squads.getObject(0);
+   }
+   if (!%attacker || %target.getCount() == 0)
+   {
+      echo("no attack for ghost " @ %ghost);
+      return;
+   }
+   %attacker.teleportToPosition(VectorAdd(%target.getObject(0).getPosition(), "4 0 0"));
+   %attacker.attack(%target);
+   echo("attacking " @ %target @ " with " @ %attacker);
 }
 
 function squadHudWatch()
@@ -55,6 +93,28 @@ function squadHudWatch()
    {
       $SquadHud::told = %selected;
       echo("field " @ %selected);
+   }
+   %button = 0;
+   for (%i = 0; %i < GUI_C_SquadField.getCount(); %i++)
+   {
+      %child = GUI_C_SquadField.getObject(%i);
+      if (%child.getClassName() !$= "GuiSquadButton")
+         continue;
+      %button++;
+      %flashing = stepsCount(%child, "GuiFlash") > 0;
+      if (%flashing && !$SquadHud::flashing[%button])
+         echo("flash " @ %button);
+      $SquadHud::flashing[%button] = %flashing;
+   }
+   for (%i = 0; isObject(GUI_C_EventQueue) && %i < GUI_C_EventQueue.getCount(); %i++)
+   {
+      %row = GUI_C_EventQueue.getObject(%i);
+      if (%row.getClassName() !$= "GuiEventQueueEvent")
+         continue;
+      %line = "event " @ %row.getGlobalPosition();
+      if ($SquadHud::row[%row] !$= %line)
+         echo(%line);
+      $SquadHud::row[%row] = %line;
    }
    schedule(20, 0, "squadHudWatch");
 }
