@@ -102,12 +102,12 @@ class Battle:
 
 @contextlib.contextmanager
 def battle_of_three(client, dsoc, base, mod, run_seconds, tools=(), watched=None,
-                    lines=lambda player: []):
+                    lines=lambda player: [], standin=()):
     """Yields the Battle once the match runs: every client in the battle and
     the operator's "go" said. watched: the player on an Xvfb screen of
     SCREEN (the others offscreen at OFFSCREEN); lines(player): more lines
     of the player's port.cs; tools: more of tools/ that lay out the data
-    roots."""
+    roots; standin: more of matchplayer.py's options."""
     state = os.path.join(base, "state")
     launchClient.make_certificates(state)
     ports = [free_udp_port() for _ in PLAYERS]
@@ -124,7 +124,7 @@ def battle_of_three(client, dsoc, base, mod, run_seconds, tools=(), watched=None
     wait = limit.scaled
     server = StandIn(state, os.path.join(base, "standin.log"), limit,
                      ("matchplayer.py", "--players", str(len(PLAYERS)), "--each", "--paced",
-                      "--battle-port", str(ports[0]), "--seed", "5"))
+                      "--battle-port", str(ports[0]), "--seed", "5") + tuple(standin))
     logs = [c.console for c in clients] + [server.log.name]
     try:
         for player, c, port in zip(PLAYERS, clients, server.ports):
@@ -148,9 +148,10 @@ def battle_of_three(client, dsoc, base, mod, run_seconds, tools=(), watched=None
 
 
 @contextlib.contextmanager
-def hud_run(client, dsoc, base, mod, run_seconds=600, tools=()):
+def hud_run(client, dsoc, base, mod, run_seconds=600, tools=(), standin=()):
     """The battle of three with player 2 watched, once its own wave stands."""
-    with battle_of_three(client, dsoc, base, mod, run_seconds, tools, WATCHED) as battle:
+    with battle_of_three(client, dsoc, base, mod, run_seconds, tools, WATCHED,
+                         standin=standin) as battle:
         watched = battle.clients[PLAYERS.index(WATCHED)]
         watched.wait_logged("wave seen", battle.wait(60), *battle.logs)
         stop = threading.Event()

@@ -330,13 +330,21 @@ MISSION = {
 PVP_VICTORY, PVP_TACTICAL = 11, 12
 
 
-def pvp(count, paced=False):
+# The unit types of a mixed wave: (name, type id, portrait icon).
+MIXED_TYPES = (("Pikeman", 1, "icon_pikemen"), ("Archer", 2, "icon_archers"),
+               ("Rider", 3, "icon_riders"))
+# Soldiers with hit points for a fight of some length, at the battle's speed.
+MIXED_STATS = (10.0, 3000.0, 40.0, 1600.0, 150.0, 100.0, 2.0, 0.0, 0.0, 0.0, 300.0, 7.0)
+
+
+def pvp(count, paced=False, mixed=None):
     """A battle of count players: player 1 hosts; each gets a wave at its own
     spawn; player 2 upgrades the tactical location; the host reports the
     victory location taken. Paced, the match ready part comes once every
     player is ready, and the start, the waves and the upgrade once the
     stand-in's operator says "go" (the others have joined the host's battle
-    by then: a wave for a player not yet there is lost)."""
+    by then: a wave for a player not yet there is lost). mixed: a player
+    whose wave is a squad of each of MIXED_TYPES, in their order."""
     start = [("match_start",), ("waves",), ("upgrade", 2, PVP_TACTICAL, 2)]
     if paced:
         opening = [{"phase": "ready", "await": ("ready",),
@@ -359,6 +367,9 @@ def pvp(count, paced=False):
         "waves": (5, 10, 15),
         "squad_units": 4,
         "unit_speed": 300.0,
+        "unit_types": [{"name": name, "type_id": type_id, "icon": icon, "stats": MIXED_STATS}
+                       for name, type_id, icon in (MIXED_TYPES if mixed else ())] or None,
+        "wave_types": {mixed: tuple(type_id for _, type_id, _ in MIXED_TYPES)} if mixed else {},
         "upgrades": [{"id": 1, "following": (2,)}, {"id": 2, "cost": 50, "build_time": 4000}],
         "action_points": spawns + [
             {"ap_type": 10, "ap_id": PVP_VICTORY, "x": 0.0, "y": -20.0, "capture_time": 5000},
@@ -539,7 +550,7 @@ class MatchPlayer:
                    for p in d["players"]]
         settings = wire.match_settings(wave_costs=(tuple(d["waves"]) + (0,) * 6)[:6])
         types = [wire.unit_type(**kind) for kind in
-                 d.get("unit_types", ({"speed": d.get("unit_speed", 11.0)},))]
+                 d.get("unit_types") or ({"speed": d.get("unit_speed", 11.0)},)]
         precautions = [wire.precaution(**p) for p in d.get("precautions", ())]
         common = wire.match_data_common(patrias=patrias, texts=(d["map"],) + ("",) * 5,
                                         settings=settings, unit_types=types,
@@ -820,18 +831,21 @@ class MatchPlayer:
 
     def wave(self, pid):
         """Kind 7 at the player's spawn: one squad per wave the assembly
-        filled (one squad when it placed nothing)."""
+        filled (one squad when it placed nothing), of unit type 1; a player
+        with wave types gets a squad of each of them instead."""
         spawn = next(ap["ap_id"] for ap in self.description["action_points"]
                      if ap["ap_type"] == 2 and ap.get("player") == pid)
-        filled = sorted({wave for wave, _ in self.assigned}) or [0]
+        types = self.description.get("wave_types", {}).get(pid)
+        if not types:
+            types = [1] * len(sorted({wave for wave, _ in self.assigned}) or [0])
         squads = []
-        for _ in filled:
+        for type_id in types:
             squad_id = self.fresh_id()
             self.own_squads[squad_id] = pid
             self.note("SQUAD %d OF PLAYER %d" % (squad_id, pid))
-            units = [(self.fresh_id(), 1) for _ in range(self.description["squad_units"])]
+            units = [(self.fresh_id(), type_id) for _ in range(self.description["squad_units"])]
             self.own_units.update((unit, squad_id) for unit, _ in units)
-            squads.append(spawned_squad(squad_id, pid, 1, units))
+            squads.append(spawned_squad(squad_id, pid, type_id, units))
         return update(7, u32(spawn) + i32(len(squads)) + b"".join(squads))
 
     def mob(self, mob):
@@ -1021,6 +1035,8 @@ def main():
                         help="the battle starts once \"go\" is said (pvp(n, paced=True))")
     parser.add_argument("--precautions", action="store_true",
                         help="the precautions duel instead (player 2's client alone)")
+    parser.add_argument("--mixed", type=int, default=None, metavar="PLAYER",
+                        help="that player's wave is a squad of each of three unit types")
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--battle-port", type=int, default=30000,
                         help="the host's battle port in the match information")
@@ -1039,7 +1055,8 @@ def main():
             sys.stdout.write(line + "\n")
             sys.stdout.flush()
     description = MISSION if options.mission else \
-        precautions_duel() if options.precautions else pvp(options.players, options.paced)
+        precautions_duel() if options.precautions else \
+        pvp(options.players, options.paced, options.mixed)
     server = MatchServer(description, options.seed, options.battle_port, context, say,
                          options.each)
     server.serve_forever()

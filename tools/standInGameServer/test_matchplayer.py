@@ -516,6 +516,34 @@ class HeroPanelTest(unittest.TestCase):
                                  "^MATCHNOTE player 2: ThaumarchPanelRequest request=")
         self.assertEqual(player.phase, "setup")
 
+    def test_a_mixed_wave_has_a_squad_of_each_type(self):
+        for mixed, types in ((None, {1: [1], 2: [1], 3: [1]}),
+                             (2, {1: [1], 2: [1, 2, 3], 3: [1]})):
+            with self.subTest(mixed=mixed):
+                player = mp.MatchPlayer(mp.pvp(3, paced=True, mixed=mixed), seed=4)
+                data = [data for to, data in player.start() if data[2] == mp.PVP_DATA][0]
+                self.assertEqual([name.encode() in data for name, _, _ in mp.MIXED_TYPES],
+                                 [bool(mixed)] * 3)
+                for pid in (1, 2, 3):
+                    player.receive(pid, part(16))
+                waves = {}
+                for to, data in player.command("go"):
+                    if to == 1 and struct.unpack(">I", data[7:11])[0] == 7:
+                        count, = struct.unpack(">i", data[15:19])
+                        at, squads = 19, []
+                        for _ in range(count):   # id, owner, type, no abilities or modifiers
+                            squad, owner, type_id, _, _, units = struct.unpack(
+                                ">IIIiii", data[at:at + 24])
+                            unit_types = struct.unpack(">" + "I" * 2 * units,
+                                                       data[at + 24:at + 24 + 8 * units])[1::2]
+                            self.assertEqual(set(unit_types), {type_id})
+                            self.assertEqual(player.own_squads[squad], owner)
+                            squads.append(type_id)
+                            at += 24 + 8 * units
+                        self.assertEqual(at, len(data))
+                        waves[owner] = squads
+                self.assertEqual(waves, types)
+
     def test_each_squad_spawned_is_told_with_its_player(self):
         player = mp.MatchPlayer(mp.pvp(3, paced=True), seed=4)
         player.start()

@@ -4,9 +4,10 @@
 // Player 1 hosts the battle, the others join once the match is ready.
 // hudRunStart(%next) connects to the stand-in and calls %next once the
 // player's own wave stands in the battle; on the way it logs "in the battle"
-// and "wave seen", which the harness waits for. hudRunOwnSquad() is the
-// player's first squad, hudRunWhere(%name, %object) logs
-// "where <name> <x> <y>", the object's place on the screen.
+// and "wave seen", which the harness waits for. hudRunOwnSquads() are the
+// player's squads, hudRunOwnSquad() the first of them, and
+// hudRunWhere(%name, %object) logs "where <name> <x> <y>", the object's
+// place on the screen.
 
 exec("vexa/data/battle/battle.cs");
 
@@ -44,18 +45,27 @@ function hudRunWaveSeen()
       call($HudRun::next);
 }
 
-// The first squad this client holds a copy of whose units are on its team.
-function hudRunOwnSquad()
+// The squads this client holds a copy of whose units are on its team,
+// space-separated, in the connection's order.
+function hudRunOwnSquads()
 {
    %team = PlayGui.getLocalTeam();
+   %found = "";
    for (%i = 0; %i < ServerConnection.getCount(); %i++)
    {
       %squad = ServerConnection.getObject(%i);
       if (%squad.getClassName() $= "Squad" && %squad.getCount() > 0 &&
           %squad.getObject(0).getTeam() == %team)
-         return %squad;
+         %found = trim(%found SPC %squad);
    }
-   return 0;
+   return %found;
+}
+
+// The first of them, or 0.
+function hudRunOwnSquad()
+{
+   %squads = hudRunOwnSquads();
+   return %squads $= "" ? 0 : getWord(%squads, 0);
 }
 
 function hudRunWhere(%name, %object)
