@@ -130,7 +130,8 @@ void GuiYourPrecautions::layoutButtons()
    layoutListed(mButtons, kButtonStep, kButtonsPerRow);
 }
 
-// Targeted first, then group, then untargeted; the order within each stays.
+// Targeted first, then group, then untargeted, then any other kind the
+// server names; the order within each stays.
 void GuiYourPrecautions::sortButtons()
 {
    std::erase_if(mButtons, [](const auto& button) { return button.isNull(); });
@@ -150,12 +151,8 @@ void GuiYourPrecautions::sortButtons()
          return 3;
       }
    };
-   std::vector<SimObjectPtr<GuiYourPrecautionsButton>> sorted;
-   for (S32 wanted = 0; wanted < 3; ++wanted)
-      for (const auto& button : mButtons)
-         if (rank(button) == wanted)
-            sorted.push_back(button);
-   mButtons = std::move(sorted);
+   std::stable_sort(mButtons.begin(), mButtons.end(),
+                    [&rank](const auto& left, const auto& right) { return rank(left) < rank(right); });
    layoutButtons();
 }
 

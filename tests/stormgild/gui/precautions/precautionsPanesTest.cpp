@@ -88,6 +88,27 @@ TEST_F(PrecautionsPanes, YourPrecautionsSortTargetedThenGroupThenUntargetedInRow
    EXPECT_EQ(buttons[5], yours->getPressedButton());
 }
 
+// A kind of targeting the screen does not know still shows, after the others.
+TEST_F(PrecautionsPanes, YourPrecautionsKeepAnUnknownTargetingLast)
+{
+   showFrame();
+   GuiPrecautionsTabFrame* page = showPage();
+   const U8 order[] = {7, Precaution::Untargeted, Precaution::Targeted};
+   std::vector<Precaution*> added;
+   for (U8 targeting : order)
+   {
+      added.push_back(army(10.0f, 0.0f, 0.0f, 0.0f, targeting));
+      page->addPrecaution(added.back());
+   }
+   GuiYourPrecautions* yours = page->getYourPrecautions();
+   yours->sortButtons();
+   std::vector<Precaution*> sorted;
+   for (GuiYourPrecautionsButton* button : yours->getButtons())
+      sorted.push_back(button->getPrecaution());
+   ASSERT_EQ((std::vector<Precaution*>{added[2], added[1], added[0]}), sorted);
+   EXPECT_NE(yours->getButtons()[1]->getPosition(), yours->getButtons()[2]->getPosition());
+}
+
 TEST_F(PrecautionsPanes, OneCostRuleDecidesAffordabilityAndCheaperThan)
 {
    showFrame();
