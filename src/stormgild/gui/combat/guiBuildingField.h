@@ -27,6 +27,9 @@ namespace Thaumarchs
 {
 class ActionPointLocation;
 class Building;
+class GuiActionField;
+class GuiCombat;
+struct BuildingActionOffer;
 
 class GuiBuildingField : public GuiTickCtrl
 {
@@ -97,6 +100,11 @@ public:
 
 private:
    GuiBitmapCtrl* makeBackground(const char* bitmap);
+   // One offer's button into a cell of the field.
+   void placeOffer(GuiActionField& field, S32 cell, const BuildingActionOffer& offer, const char* iconFolder);
+   // The action point to the main panel's tribute counter (shown only for
+   // the local player's own building) and building statistics.
+   void showOnPanel(GuiCombat& panel, bool own);
 
    SimObjectPtr<GuiBitmapCtrl> mNeutralImage;
    SimObjectPtr<GuiBitmapCtrl> mOwnedImage;

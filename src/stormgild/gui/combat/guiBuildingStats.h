@@ -52,7 +52,7 @@ public:
    static std::string statText(F32 value);
 
 private:
-   std::map<std::string, StatRow> mRows;
+   StatRows mRows;
    S32 mNextX = 0;
    S32 mNextY = 15;
    std::shared_ptr<CallbackTimer> mRefreshTimer;
