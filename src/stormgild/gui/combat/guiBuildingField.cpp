@@ -301,8 +301,13 @@ void GuiBuildingField::updateOwnershipBackground()
 
 void GuiBuildingField::showOnPanel(GuiCombat& panel, bool own)
 {
-   (void)own;
-   if (GuiBuildingStats* stats = panel.getBuildingStats())
+   SimObjectPtr<GuiCombat> held = &panel;
+   if (GuiTPCounter* counter = panel.getTPCounter())
+   {
+      counter->setBuilding(mActionPoint);
+      counter->setVisible(own);
+   }
+   if (GuiBuildingStats* stats = held ? held->getBuildingStats() : nullptr)
       stats->setBuilding(mActionPoint);
 }
 

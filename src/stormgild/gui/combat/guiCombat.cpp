@@ -91,6 +91,11 @@ bool GuiCombat::onAdd()
    mBuffCtrl = adoptChild(this, buffs);
    if (!self)
       return true;
+   auto* counter = placed(new GuiTPCounter, Point2I(400, 71), Point2I(134, 69));
+   counter->setStaticField("profile", "gui_profile_default");
+   mTPCounter = adoptChild(this, counter);
+   if (!self)
+      return true;
    auto* processQueue = placed(new GuiProcessQueue, Point2I(350, 11), Point2I(180, 40));
    processQueue->setStaticField("profile", "gui_profile_default");
    mProcessQueue = adoptChild(this, processQueue);
@@ -108,7 +113,7 @@ bool GuiCombat::onAdd()
 void GuiCombat::onRemove()
 {
    deleteParts(mSquadsBackground, mBuildingsBackground, mEmptyBackground, mActionField, mEquipmentField,
-               mSquadStats, mBuildingStats, mBuffCtrl, mProcessQueue);
+               mSquadStats, mBuildingStats, mBuffCtrl, mTPCounter, mProcessQueue);
    Parent::onRemove();
 }
 
@@ -141,6 +146,9 @@ void GuiCombat::setGuiMode(S32 mode)
       setShown(mBuffCtrl, squads);
       setShown(mBuildingStats, !squads);
       setShown(mProcessQueue, !squads);
+      setShown(mTPCounter, !squads);
+      if (GuiTPCounter* counter = mTPCounter)
+         counter->setTimerActive(!squads);
       if (auto* building = dynamic_cast<GuiBuildingField*>(Sim::findObject(GuiBuildingField::ObjectName)))
          building->setTicking(!squads);
       setShown(dynamic_cast<GuiControl*>(Sim::findObject(GuiBuildingField::ObjectName)), !squads);

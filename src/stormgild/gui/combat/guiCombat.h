@@ -16,6 +16,7 @@
 #include "stormgild/gui/combat/guiEquipmentField.h"
 #include "stormgild/gui/combat/guiProcessQueue.h"
 #include "stormgild/gui/combat/guiSquadStats.h"
+#include "stormgild/gui/combat/guiTPCounter.h"
 
 #include <string>
 
@@ -51,6 +52,7 @@ public:
    GuiBuffCtrl* getBuffCtrl() const { return mBuffCtrl; }
    GuiBuildingStats* getBuildingStats() const { return mBuildingStats; }
    GuiProcessQueue* getProcessQueue() const { return mProcessQueue; }
+   GuiTPCounter* getTPCounter() const { return mTPCounter; }
    GuiBitmapCtrl* getEmptyBackground() const { return mEmptyBackground; }
    GuiBitmapCtrl* getSquadsBackground() const { return mSquadsBackground; }
    GuiBitmapCtrl* getBuildingsBackground() const { return mBuildingsBackground; }
@@ -67,6 +69,7 @@ private:
    SimObjectPtr<GuiBuffCtrl> mBuffCtrl;
    SimObjectPtr<GuiBuildingStats> mBuildingStats;
    SimObjectPtr<GuiProcessQueue> mProcessQueue;
+   SimObjectPtr<GuiTPCounter> mTPCounter;
 };
 
 // The main panel "GUI_C_MainPanel"; false when there is none.

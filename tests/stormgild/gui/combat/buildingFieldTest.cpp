@@ -1,7 +1,8 @@
 // The building field, the building statistics and the process queue over
 // an upgradeable action point of a two-player match (local player 1) whose
 // panel answers the tests set: offers into the action field's cells, the
-// looks of own, enemy and neutral buildings, the portrait and badge, the
+// looks of own, enemy and neutral buildings (and the tribute counter shown
+// only over the own), the portrait and badge, the
 // statistics' texts, the queue's row and progress, and the cancel and
 // upgrade requests that reach the game server's socket as match-state
 // frames.
@@ -269,6 +270,8 @@ TEST_F(BuildingFieldTest, OwnerDecidesBackgroundCaptionAndRallyPoint)
       EXPECT_EQ(c.rallyShown, rally->isVisible()) << c.type;
       EXPECT_EQ(c.rallyShown ? rally : nullptr, actionField()->getCellButton(15)) << c.type;
       EXPECT_EQ(point, panel->getBuildingStats()->getBuilding());
+      EXPECT_EQ(point, panel->getTPCounter()->getBuilding());
+      EXPECT_EQ(c.player == 1, panel->getTPCounter()->isVisible()) << "only over the own building";
    }
 }
 
