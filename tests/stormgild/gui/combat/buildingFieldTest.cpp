@@ -15,7 +15,11 @@
 #include "stormgild/gui/combat/guiCombat.h"
 #include "stormgild/gui/combat/guiProcessQueue.h"
 
+#include "../../../core/consoleCapture.h"
+
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -353,6 +357,34 @@ TEST_F(BuildingFieldTest, TheScriptMethodShowsOnlyBuildings)
    eval("GUI_C_BuildingField.refreshSelectionDisplayWithBuilding(" + std::to_string(building->getId()) + ");");
    EXPECT_EQ(building, field->getBuilding());
    EXPECT_TRUE(field->getEnemyImage()->isVisible());
+}
+
+// The battle view's selection of a building reaches the field through the
+// battle scripts: the panel takes its building look, the field the building.
+TEST_F(BuildingFieldTest, TheBattleScriptsShowASelectedBuilding)
+{
+   placePanelPoint(1, "Me");
+   std::ifstream script(THAUM_DATA "/vexa/data/battle/playGui.cs");
+   ASSERT_TRUE(script.good());
+   {
+      ConsoleCapture quiet;
+      eval(std::string(std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()));
+   }
+   keep(Sim::findObject(eval("return new SimSet(PickedBuildings);").c_str()));
+   keep(Sim::findObject(eval("return new SimSet(PickedSquads);").c_str()));
+   keep(Sim::findObject(eval("return new ScriptObject(PlayGui);").c_str()));
+   eval("function PlayGui::getSelectedBuilding(%this) { return PickedBuildings; }"
+        "function PlayGui::getSelectedSquads(%this) { return PickedSquads; }");
+   panel->setGuiMode(0);
+   eval("PlayGui.refreshSelectionDisplay();");
+   EXPECT_EQ(nullptr, field->getBuilding()) << "nothing selected";
+   EXPECT_FALSE(panel->getBuildingsBackground()->isVisible());
+   eval("PickedBuildings.add(" + std::to_string(building->getId()) + "); PlayGui.refreshSelectionDisplay();");
+   EXPECT_EQ(building, field->getBuilding());
+   EXPECT_TRUE(panel->getBuildingsBackground()->isVisible());
+   EXPECT_TRUE(field->isVisible());
+   EXPECT_TRUE(field->isTicking());
+   EXPECT_TRUE(field->getOwnedImage()->isVisible());
 }
 
 // --- statistics ----------------------------------------------------------------------------------------
