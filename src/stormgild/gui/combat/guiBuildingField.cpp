@@ -126,8 +126,7 @@ Building* GuiBuildingField::getBuilding() const
    return mBuilding;
 }
 
-// --- the field's parts
-// ----------------------------------------------------------------------------------------
+// --- the field's parts ---------------------------------------------------------------------------
 
 GuiBitmapCtrl* GuiBuildingField::makeBackground(const char* bitmap)
 {
@@ -187,8 +186,7 @@ void GuiBuildingField::onRender(Point2I offset, const RectI& updateRect)
                    strip);
 }
 
-// --- what a building shows
-// ------------------------------------------------------------------------------------
+// --- what a building shows -----------------------------------------------------------------------
 
 F32 GuiBuildingField::healthFraction(F32 hitPoints, F32 maxHitPoints)
 {
@@ -315,8 +313,7 @@ void GuiBuildingField::updateOwnershipBackground()
       shown->setVisible(true);
 }
 
-// --- the panel's other parts
-// ----------------------------------------------------------------------------------
+// --- the panel's other parts ---------------------------------------------------------------------
 
 void GuiBuildingField::showOnPanel(GuiCombat& panel, bool own)
 {
@@ -372,8 +369,7 @@ void GuiBuildingField::tick()
       showBuilding(mBuilding);
 }
 
-// --- the offers
-// -----------------------------------------------------------------------------------------------
+// --- the offers ----------------------------------------------------------------------------------
 
 void GuiBuildingField::showBuildingActions()
 {

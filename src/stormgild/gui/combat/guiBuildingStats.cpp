@@ -83,6 +83,17 @@ void GuiBuildingStats::setRowValue(const std::string& key, const std::string& te
    row->text->setText(shown.c_str(), U32(shown.size()));
 }
 
+void GuiBuildingStats::setTimerActive(bool on)
+{
+   if (mRefreshTimer)
+      mRefreshTimer->setTicking(on);
+}
+
+bool GuiBuildingStats::isTimerActive() const
+{
+   return mRefreshTimer && mRefreshTimer->isTicking();
+}
+
 std::string GuiBuildingStats::statText(F32 value)
 {
    if (value < 0.0f)

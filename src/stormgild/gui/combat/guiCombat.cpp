@@ -149,6 +149,10 @@ void GuiCombat::setGuiMode(S32 mode)
       setShown(mTPCounter, !squads);
       if (GuiTPCounter* counter = mTPCounter)
          counter->setTimerActive(!squads);
+      if (GuiBuildingStats* stats = mBuildingStats)
+         stats->setTimerActive(!squads);
+      if (GuiProcessQueue* queue = mProcessQueue)
+         queue->setTimerActive(!squads);
       if (auto* building = dynamic_cast<GuiBuildingField*>(Sim::findObject(GuiBuildingField::ObjectName)))
          building->setTicking(!squads);
       setShown(dynamic_cast<GuiControl*>(Sim::findObject(GuiBuildingField::ObjectName)), !squads);

@@ -52,8 +52,7 @@ F32 shownProgress(F32 fraction)
 }
 } // namespace
 
-// --- the queue
-// ------------------------------------------------------------------------------------------------
+// --- the queue -----------------------------------------------------------------------------------
 
 GuiProcessQueue::GuiProcessQueue() = default;
 GuiProcessQueue::~GuiProcessQueue() = default;
@@ -129,8 +128,7 @@ bool GuiProcessQueue::currentAction(const GUIBuildingListener& building, Buildin
    return true;
 }
 
-// --- the row
-// --------------------------------------------------------------------------------------------------
+// --- the row -------------------------------------------------------------------------------------
 
 void GuiProcessQueue::showQueue(ActionPointLocation* building)
 {
@@ -234,6 +232,17 @@ void GuiProcessQueue::removeButton(GuiProcessQueueButton* button)
    showQueue(mBuilding);
 }
 
+void GuiProcessQueue::setTimerActive(bool on)
+{
+   if (mTimer)
+      mTimer->setTicking(on);
+}
+
+bool GuiProcessQueue::isTimerActive() const
+{
+   return mTimer && mTimer->isTicking();
+}
+
 void GuiProcessQueue::onTimerTick()
 {
    BuildingAction current;
@@ -249,8 +258,7 @@ void GuiProcessQueue::onTimerTick()
    setProgress(0.0f);
 }
 
-// --- the buttons
-// ----------------------------------------------------------------------------------------------
+// --- the buttons ---------------------------------------------------------------------------------
 
 GuiProcessQueueButton::GuiProcessQueueButton() = default;
 

@@ -153,6 +153,11 @@ protected:
    }
 
    GuiActionField* actionField() const { return panel->getActionField(); }
+   // The main panel's parts of its building look beside the field.
+   std::vector<GuiControl*> buildingParts() const
+   {
+      return {panel->getBuildingStats(), panel->getProcessQueue(), panel->getTPCounter()};
+   }
    GuiActionAvailableSquadsButton* offerIn(S32 cell) const
    {
       return dynamic_cast<GuiActionAvailableSquadsButton*>(actionField()->getCellButton(cell));
@@ -170,8 +175,7 @@ protected:
    ProtectionProbe* building = nullptr;
 };
 
-// --- offers
-// --------------------------------------------------------------------------------------------
+// --- offers --------------------------------------------------------------------------------------
 
 TEST_F(BuildingFieldTest, OffersGoToTheirCellsByTypeAndCost)
 {
@@ -244,8 +248,7 @@ TEST_F(BuildingFieldTest, AnUpgradeOfferClickSendsOneUpgradeRequest)
    EXPECT_EQ(statePart({21, PointId, 3}), sent());
 }
 
-// --- looks
-// ---------------------------------------------------------------------------------------------
+// --- looks ---------------------------------------------------------------------------------------
 
 TEST_F(BuildingFieldTest, OwnerDecidesBackgroundCaptionAndRallyPoint)
 {
@@ -399,6 +402,12 @@ TEST_F(BuildingFieldTest, TheBattleScriptsShowASelectedBuilding)
    eval("PlayGui.refreshSelectionDisplay();");
    EXPECT_EQ(nullptr, field->getBuilding()) << "nothing selected";
    EXPECT_FALSE(panel->getBuildingsBackground()->isVisible());
+   EXPECT_FALSE(field->isTicking());
+   for (GuiControl* part : buildingParts())
+      EXPECT_FALSE(part->isVisible());
+   EXPECT_FALSE(panel->getBuildingStats()->isTimerActive() ||
+                panel->getProcessQueue()->isTimerActive() ||
+                panel->getTPCounter()->isTimerActive());
    eval("PickedBuildings.add(" + std::to_string(building->getId()) +
         "); PlayGui.refreshSelectionDisplay();");
    EXPECT_EQ(building, field->getBuilding());
@@ -406,10 +415,13 @@ TEST_F(BuildingFieldTest, TheBattleScriptsShowASelectedBuilding)
    EXPECT_TRUE(field->isVisible());
    EXPECT_TRUE(field->isTicking());
    EXPECT_TRUE(field->getOwnedImage()->isVisible());
+   for (GuiControl* part : buildingParts())
+      EXPECT_TRUE(part->isVisible());
+   EXPECT_TRUE(panel->getBuildingStats()->isTimerActive() &&
+               panel->getProcessQueue()->isTimerActive() && panel->getTPCounter()->isTimerActive());
 }
 
-// --- statistics
-// ----------------------------------------------------------------------------------------
+// --- statistics ----------------------------------------------------------------------------------
 
 TEST_F(BuildingFieldTest, StatisticsShowDashForNegativeAndZero)
 {
@@ -433,8 +445,7 @@ TEST_F(BuildingFieldTest, StatisticsShowDashForNegativeAndZero)
    }
 }
 
-// --- the process queue
-// ---------------------------------------------------------------------------------
+// --- the process queue ---------------------------------------------------------------------------
 
 TEST_F(BuildingFieldTest, ProgressIsClampedAndTruncated)
 {
