@@ -45,6 +45,8 @@ GuiBitmapCtrl* makePicture(GuiControl* bar, const char* bitmap, const Point2I& e
 {
    auto* picture = new GuiBitmapCtrl;
    setScreenField(picture, "profile", "gui_profile_default");
+   // The divider is narrower than a control's usual smallest width.
+   setScreenField(picture, "MinExtent", std::to_string(extent.x) + " " + std::to_string(extent.y));
    picture->setExtent(extent);
    picture->setBitmap(bitmap);
    return buildScreenChild(bar, picture, nullptr);
@@ -160,6 +162,7 @@ void GuiVictoryBar::drawFills(const Point2I& offset)
    const F32 h = F32(mBarRect.extent.y);
    const F32 split = w * mFraction;
    const S32 halfDivider = mDividerWidth / 2;
+   GFXDevice::getActive()->setTexture(0, nullptr);
    setAlphaBlend(true);
    if (split > 0.0f)
       drawColorQuad(x0, y0, x0 + split - F32(halfDivider), y0 + h,
