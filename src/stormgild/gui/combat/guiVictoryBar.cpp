@@ -57,10 +57,12 @@ GuiBitmapCtrl* makePicture(GuiControl* bar, const char* bitmap, const Point2I& e
 
 bool GuiVictoryBar::onAdd()
 {
+   // The onAdd script and every child's registration may delete the bar.
+   SimObjectPtr<GuiVictoryBar> self = this;
    if (!Parent::onAdd())
       return false;
-   // Every child's registration may run scripts that delete the bar.
-   SimObjectPtr<GuiVictoryBar> self = this;
+   if (!self)
+      return true;
    mBackground = makePicture(this, kBackground, getExtent());
    if (self)
       mLeftText = makeText(this, "P1");

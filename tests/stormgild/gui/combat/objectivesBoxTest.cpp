@@ -255,6 +255,22 @@ TEST_F(ObjectivesBoxTest, WithoutTheButtonOnlyTheFlashIsSkipped)
    EXPECT_TRUE(box->isVisible());
 }
 
+// Scripts the box and its rows run may delete the box.
+TEST_F(ObjectivesBoxTest, ScriptsMayDeleteTheBox)
+{
+   box->addObjective(kShortObjective, 1, GuiObjectivesBox::IconNew);
+   Con::evaluate("function GuiObjectivesObjective::onWake(%this) { GUI_C_Objectives.delete(); }");
+   box->addObjective(kShortObjective, 2, GuiObjectivesBox::IconNew);
+   EXPECT_FALSE(box);
+   Con::evaluate("function GuiObjectivesObjective::onWake(%this) {}"
+                 "function GuiObjectivesBox::onWake(%this) { %this.delete(); }");
+   box = new GuiObjectivesBox;
+   ASSERT_TRUE(box->registerObject());
+   root->addObject(box);
+   EXPECT_FALSE(box);
+   Con::evaluate("function GuiObjectivesBox::onWake(%this) {}");
+}
+
 TEST_F(ObjectivesBoxTest, RemovingTheBoxTakesItsRows)
 {
    box->addObjective(kShortObjective, 1, GuiObjectivesBox::IconNew);
