@@ -25,10 +25,14 @@ constexpr const char* kTextProfile = "gui_profile_small_ml_text";
 const Point2I kTextExtent(100, 20);
 const Point2I kDividerExtent(4, 17);
 
+// The match sets the numbers every 32 ms: a text is laid out again only when
+// its number changed.
 void showNumber(GuiMLTextCtrl* text, S32 number)
 {
    const std::string shown = std::to_string(number);
-   text->setText(shown.c_str(), U32(shown.size()));
+   const char* current = text->getText();
+   if (!current || shown != current)
+      text->setText(shown.c_str(), U32(shown.size()));
 }
 
 GuiMLTextCtrl* makeText(GuiControl* bar, const char* initial)
