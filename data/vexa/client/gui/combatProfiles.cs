@@ -46,3 +46,17 @@ new GuiControlProfile(gui_profile_square_autocast_animation)
    modal = false;
    bitmap = "./combat/images/autocast_square_animation";
 };
+
+// The tribute counter's points.
+new GuiControlProfile(gui_profile_medium_text : gui_profile_medium_ml_text)
+{
+   modal = false;
+};
+
+// The objectives button's flash while new objectives wait unread (a bitmap
+// array drawn by tools/makeVictoryBarArt.py).
+new GuiControlProfile(gui_profile_objectives_flash_animation)
+{
+   modal = false;
+   bitmap = "./combat/images/objectives_flash";
+};

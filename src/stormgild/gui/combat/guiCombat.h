@@ -69,6 +69,7 @@ public:
    GuiBuffCtrl* getBuffCtrl() const { return mBuffCtrl; }
    GuiBuildingStats* getBuildingStats() const { return mBuildingStats; }
    GuiProcessQueue* getProcessQueue() const { return mProcessQueue; }
+   GuiTPCounter* getTPCounter() const { return mTPCounter; }
    GuiBitmapCtrl* getEmptyBackground() const { return mEmptyBackground; }
    GuiBitmapCtrl* getSquadsBackground() const { return mSquadsBackground; }
    GuiBitmapCtrl* getBuildingsBackground() const { return mBuildingsBackground; }
