@@ -3,8 +3,7 @@
 // clock the test drives, the objectives button's flash for objectives that
 // arrive while the box is not shown, and the match's path from an
 // objective update (and a points update) to the box (and the victory bar).
-#include "../../recordSupport.h"
-#include "../../screenTestSupport.h"
+#include "combatScreenSupport.h"
 
 #include "stormgild/gameserver/match/match.h"
 #include "stormgild/gameserver/matchTraffic/matchEventParts.h"
@@ -26,23 +25,21 @@ constexpr const char* kShortObjective = "Hold the bridge";
 constexpr const char* kLongObjective =
     "Keep the northern ford and the old mill in your hands until the relief column arrives";
 
-class ObjectivesBoxTest : public records::RecordSuite
+class ObjectivesBoxTest : public CombatScreenSuite
 {
 protected:
    void SetUp() override
    {
-      data = std::make_unique<ScreenDataRoot>();
+      CombatScreenSuite::SetUp();
       for (const char* icon : {"new", "completed", "failed"})
       {
          const std::string file = std::string("client/gui/combat/images/objective_small_") + icon + ".png";
          ScreenDataRoot::copy(ScreenDataRoot::Shipped + file, "vexa/" + file);
       }
       ScreenDataRoot::rescan();
-      window = std::make_unique<ScreenWindow>(Point2I(1024, 768));
-      Con::evaluate(
-          "new GuiControlProfile(gui_profile_small_ml_text) { fontType = \"Arial\"; fontSize = 12; };"
-          "new GuiControlProfile(gui_profile_transparent_background) { modal = false; };"
-          "new GuiControlProfile(gui_profile_objectives_flash_animation) { modal = false; };");
+      makeSmallTextProfile();
+      makeProfile("gui_profile_transparent_background", "modal = false;");
+      makeProfile("gui_profile_objectives_flash_animation", "modal = false;");
       root = new GuiControl;
       ASSERT_TRUE(root->registerObject("GUI_Combat"));
       root->setExtent(Point2I(1024, 768));
@@ -65,12 +62,7 @@ protected:
    {
       if (root)
          root->deleteObject();
-      for (const char* profile : {"gui_profile_small_ml_text", "gui_profile_transparent_background",
-                                  "gui_profile_objectives_flash_animation"})
-         if (SimObject* object = Sim::findObject(profile))
-            object->deleteObject();
-      window.reset();
-      data.reset();
+      CombatScreenSuite::TearDown();
    }
    bool flashing() const
    {
@@ -85,8 +77,6 @@ protected:
    }
    void draw() { box->onRender(box->getPosition(), RectI(0, 0, 1024, 768)); }
 
-   std::unique_ptr<ScreenDataRoot> data;
-   std::unique_ptr<ScreenWindow> window;
    SimObjectPtr<GuiControl> root;
    SimObjectPtr<GuiObjectivesBox> box;
    SimObjectPtr<GuiPressableButton> button;
@@ -288,7 +278,7 @@ TEST_F(ObjectivesBoxTest, RemovingTheBoxTakesItsRows)
 TEST_F(ObjectivesBoxTest, TheMatchFeedsTheBoxAndTheBar)
 {
    using namespace Thaumarchs::GameServer;
-   Con::evaluate("new GuiControlProfile(gui_profile_default);");
+   makeProfile("gui_profile_default");
    SimObjectPtr<GuiVictoryBar> bar = new GuiVictoryBar;
    bar->setExtent(Point2I(294, 44));
    ASSERT_TRUE(bar->registerObject("GUI_C_VictoryBar"));
@@ -336,8 +326,6 @@ TEST_F(ObjectivesBoxTest, TheMatchFeedsTheBoxAndTheBar)
    EXPECT_STREQ("-20", bar->getRightText()->getText());
    EXPECT_FLOAT_EQ(520.0f / 770.0f, bar->getFraction());
    match->deleteObject();
-   for (const char* name : {"gui_profile_default", "PlayGui"})
-      if (SimObject* object = Sim::findObject(name))
-         object->deleteObject();
+   Sim::findObject("PlayGui")->deleteObject();
 }
 } // namespace

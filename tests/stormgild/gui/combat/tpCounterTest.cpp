@@ -3,8 +3,7 @@
 // refreshed on the first tick after it is shown and then about once a
 // second (ticks driven by the test), its timer switched on and off, and the
 // tooltip that splits the rate.
-#include "../../recordSupport.h"
-#include "../../screenTestSupport.h"
+#include "combatScreenSupport.h"
 
 #include "stormgild/battle/apUpgradeable.h"
 #include "stormgild/gui/combat/guiTPCounter.h"
@@ -13,15 +12,14 @@ using namespace screenTest;
 
 namespace
 {
-class TPCounterTest : public records::RecordSuite
+class TPCounterTest : public CombatScreenSuite
 {
 protected:
    void SetUp() override
    {
-      data = std::make_unique<ScreenDataRoot>();
-      window = std::make_unique<ScreenWindow>(Point2I(1024, 768));
-      Con::evaluate("new GuiControlProfile(gui_profile_small_ml_text) { fontType = \"Arial\"; fontSize = 12; };"
-                    "new GuiControlProfile(gui_profile_medium_text) { fontType = \"Arial\"; fontSize = 18; };");
+      CombatScreenSuite::SetUp();
+      makeSmallTextProfile();
+      makeProfile("gui_profile_medium_text", "fontType = \"Arial\"; fontSize = 18;");
       counter = new GuiTPCounter;
       counter->setPosition(Point2I(400, 71));
       counter->setExtent(Point2I(134, 69));
@@ -37,11 +35,7 @@ protected:
       for (SimObjectPtr<SimObject> object : {SimObjectPtr<SimObject>(counter), SimObjectPtr<SimObject>(upgradeable)})
          if (object)
             object->deleteObject();
-      for (const char* profile : {"gui_profile_small_ml_text", "gui_profile_medium_text"})
-         if (SimObject* object = Sim::findObject(profile))
-            object->deleteObject();
-      window.reset();
-      data.reset();
+      CombatScreenSuite::TearDown();
    }
    std::string amount() const { return counter->getAmountText()->getText(); }
    std::string rate() const { return counter->getRateText()->getText(); }
@@ -58,8 +52,6 @@ protected:
       return 0;
    }
 
-   std::unique_ptr<ScreenDataRoot> data;
-   std::unique_ptr<ScreenWindow> window;
    SimObjectPtr<GuiTPCounter> counter;
    SimObjectPtr<APUpgradeable> upgradeable;
 };

@@ -3,8 +3,7 @@
 // points, a side past the points that win, the split kept when its
 // denominator is 0), the two fills and the divider as drawn, the texts'
 // places, the script methods and the parts' removal.
-#include "../../recordSupport.h"
-#include "../../screenTestSupport.h"
+#include "combatScreenSupport.h"
 
 #include "gfx/font/gFont.h"
 #include "stormgild/gui/combat/guiVictoryBar.h"
@@ -22,15 +21,14 @@ struct BarFill
    ColorI colour;
 };
 
-class VictoryBarTest : public records::RecordSuite
+class VictoryBarTest : public CombatScreenSuite
 {
 protected:
    void SetUp() override
    {
-      data = std::make_unique<ScreenDataRoot>();
-      window = std::make_unique<ScreenWindow>(Point2I(1024, 768));
-      Con::evaluate("new GuiControlProfile(gui_profile_default);"
-                    "new GuiControlProfile(gui_profile_small_ml_text) { fontType = \"Arial\"; fontSize = 12; };");
+      CombatScreenSuite::SetUp();
+      makeProfile("gui_profile_default");
+      makeSmallTextProfile();
       bar = new GuiVictoryBar;
       bar->setPosition(Point2I(100, 0));
       bar->setExtent(Point2I(294, 44));
@@ -41,11 +39,7 @@ protected:
    {
       if (bar)
          bar->deleteObject();
-      for (const char* profile : {"gui_profile_default", "gui_profile_small_ml_text"})
-         if (SimObject* object = Sim::findObject(profile))
-            object->deleteObject();
-      window.reset();
-      data.reset();
+      CombatScreenSuite::TearDown();
    }
    // The untextured strips of one drawing of the bar at its place.
    std::vector<BarFill> drawnFills()
@@ -71,8 +65,6 @@ protected:
       return font ? S32(font->getStrWidth(reinterpret_cast<const UTF8*>(text->getText()))) : -1;
    }
 
-   std::unique_ptr<ScreenDataRoot> data;
-   std::unique_ptr<ScreenWindow> window;
    SimObjectPtr<GuiVictoryBar> bar;
 };
 
