@@ -22,7 +22,6 @@ IMPLEMENT_CONOBJECT(GuiSpeechBubbleFrame);
 
 namespace
 {
-constexpr const char* kGuiImages = "vexa/client/gui/images/";
 constexpr const char* kArrowImage = "vexa/client/gui/combat/images/actionevent_victorycaptured";
 
 // The frame pieces of the bubble's box, by field.
@@ -150,7 +149,7 @@ void GuiSpeechBubble::setContent(const std::string& text, Squad* squad)
    auto* tail = new GuiBitmapCtrl;
    setScreenField(tail, "profile", "gui_profile_default");
    tail->setExtent(Point2I(TailSize, TailSize));
-   tail->setBitmap((std::string(kGuiImages) + "dialogue_point_b").c_str(), false);
+   tail->setBitmap("vexa/client/gui/images/dialogue_point_b", false);
    mTail = registerOrDelete(tail);
 
    auto* box = new GuiResizableBox;
@@ -380,11 +379,13 @@ GuiSpeechBubbleFrame::Projection GuiSpeechBubbleFrame::project(const Point3F& wo
 
 const char* GuiSpeechBubbleFrame::arrowImage(S32 horizontal, S32 vertical)
 {
+   // By horizontal side, then vertical side (-1, 0, +1 each).
    static const char* const kImages[3][3] = {
-      // vertical -1, 0, +1 for horizontal -1, 0, +1
-      {"dialogue_ul", "dialogue_hl", "dialogue_ll"},
-      {"dialogue_u", nullptr, "dialogue_l"},
-      {"dialogue_ur", "dialogue_hr", "dialogue_lr"},
+      {"vexa/client/gui/images/dialogue_ul", "vexa/client/gui/images/dialogue_hl",
+       "vexa/client/gui/images/dialogue_ll"},
+      {"vexa/client/gui/images/dialogue_u", nullptr, "vexa/client/gui/images/dialogue_l"},
+      {"vexa/client/gui/images/dialogue_ur", "vexa/client/gui/images/dialogue_hr",
+       "vexa/client/gui/images/dialogue_lr"},
    };
    if (horizontal < -1 || horizontal > 1 || vertical < -1 || vertical > 1)
       return nullptr;
@@ -434,8 +435,7 @@ bool GuiSpeechBubbleFrame::placeBubble(SpeechBubble& record)
    {
       arrow->setVisible(offScreen);
       if (offScreen)
-         arrow->setBitmap((std::string(kGuiImages) + arrowImage(horizontal, vertical)).c_str(),
-                          false);
+         arrow->setBitmap(arrowImage(horizontal, vertical), false);
    }
    bubble->setVisible(!offScreen);
    x += SpeakerGap;

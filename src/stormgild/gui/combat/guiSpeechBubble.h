@@ -188,7 +188,7 @@ public:
    // Through the battle view's saved matrices and viewport, looked up now.
    Projection project(const Point3F& world) const;
 
-   // The arrow image name (under the GUI images) for the sides (-1, 0, +1).
+   // The arrow's picture for the sides (-1, 0, +1 each); null for (0, 0).
    static const char* arrowImage(S32 horizontal, S32 vertical);
    // The first squad in the scene whose game-server id is id, or null.
    static Squad* findSpeaker(S32 id);

@@ -122,7 +122,8 @@ public:
 
 private:
    void collectListeners();
-   // Drops rows deleted by others and, when any went, lays out again.
+   // Drops rows deleted by others, deletes those whose location is gone
+   // and, when any went, lays out again.
    void pruneRows();
    GuiTrainingOverviewObject* findRow(const ActionPointLocation* listener) const;
 
