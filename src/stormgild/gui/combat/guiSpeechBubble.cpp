@@ -12,6 +12,7 @@
 #include "stormgild/unit/soldier/unit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -372,7 +373,13 @@ GuiSpeechBubbleFrame::Projection GuiSpeechBubbleFrame::project(const Point3F& wo
       return result;
    Point3F screen;
    result.inFront = static_cast<const GuiTSCtrl*>(view)->project(world, screen);
-   result.point = Point2I(S32(screen.x), S32(screen.y));
+   // A point near the camera's plane lands arbitrarily far away (or nowhere):
+   // far points are kept within ScreenReach, and a point that lands nowhere
+   // shows nothing.
+   if (!std::isfinite(screen.x) || !std::isfinite(screen.y))
+      return result;
+   result.point = Point2I(S32(std::clamp(screen.x, -ScreenReach, ScreenReach)),
+                          S32(std::clamp(screen.y, -ScreenReach, ScreenReach)));
    result.valid = true;
    return result;
 }

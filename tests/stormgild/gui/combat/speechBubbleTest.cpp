@@ -290,6 +290,13 @@ TEST_F(SpeechBubbleTest, SpeakersOffScreenOrBehindShowAnArrowAtTheEdge)
       run(1408);
       ASSERT_TRUE(frame->getBubbles().empty()) << c.image;
    }
+   // A speaker that projects immeasurably far off still gets its arrow.
+   speaker(41, Point3F(1.0e30f, -1.0e30f, 0.5f));
+   say("[41] far away");
+   render();
+   EXPECT_FALSE(newest()->isVisible());
+   EXPECT_STREQ("vexa/client/gui/images/dialogue_lr", newestArrow()->getBitmapName());
+   EXPECT_EQ(Point2I(1024 - 39, 768 - 39), newestArrow()->getPosition());
 }
 
 // A speaker deleted under his bubble: nothing is drawn for it, it fades out
