@@ -441,8 +441,10 @@ bool GuiSpeechBubbleFrame::placeBubble(SpeechBubble& record)
    if (arrow)
    {
       arrow->setVisible(offScreen);
-      if (offScreen)
-         arrow->setBitmap(arrowImage(horizontal, vertical), false);
+      // The picture is loaded only when the side changes, not every frame.
+      const char* image = offScreen ? arrowImage(horizontal, vertical) : nullptr;
+      if (image && StringTable::insert(image) != arrow->getBitmapName())
+         arrow->setBitmap(image, false);
    }
    bubble->setVisible(!offScreen);
    x += SpeakerGap;
