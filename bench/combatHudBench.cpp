@@ -38,6 +38,7 @@ constexpr S32 Squads = 8;
 constexpr S32 ChatLines = 200;
 constexpr double Goal = 1.25;
 const char* const Generators[] = {"makeCombatHudArt.py", "makeCombatRootArt.py", "makeBuildingFieldArt.py",
+                                  "makeVictoryBarArt.py", "makeTrainingBubbleArt.py",
                                   "makeHeroPanelArt.py"};
 
 struct HudScreen

@@ -73,7 +73,6 @@ public:
    GuiBitmapCtrl* getEmptyBackground() const { return mEmptyBackground; }
    GuiBitmapCtrl* getSquadsBackground() const { return mSquadsBackground; }
    GuiBitmapCtrl* getBuildingsBackground() const { return mBuildingsBackground; }
-   GuiTPCounter* getTPCounter() const { return mTPCounter; }
    GuiOpenOptionsButton* getOptionsButton() const { return mOptionsButton; }
    GuiRetreatButton* getRetreatButton() const { return mRetreatButton; }
    GuiObjectivesButton* getObjectivesButton() const { return mObjectivesButton; }
