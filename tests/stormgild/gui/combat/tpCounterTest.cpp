@@ -178,4 +178,28 @@ TEST_F(TPCounterTest, TheTooltipSplitsTheRate)
    plain->deleteObject();
    root->deleteObject();
 }
+
+// The tooltip takes at most 31 characters of the rate line.
+TEST_F(TPCounterTest, TheTooltipCutsALongRate)
+{
+   const std::string longRate = " tribute points gained in each minute";
+   ScreenDataRoot::put("vexa/system/locale/locale_long.xml",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<phrases lang=\"en\">\n"
+                       "<phrase id=\"tpcounter_rate\" text=\"" + longRate + "\"/>\n</phrases>\n");
+   ScreenDataRoot::rescan();
+   ASSERT_TRUE(LanguageParser::getInstance()->loadFile("vexa/system/locale/locale_long.xml"));
+   ASSERT_EQ(longRate, phrase("tpcounter_rate"));
+   counter->setBuilding(upgradeable);
+   counter->setVisible(true);
+   counter->onTimerTick();
+   EXPECT_EQ("18" + longRate, rate());
+   GuiEventInfo event;
+   counter->onMouseEnter(event);
+   ASSERT_NE(nullptr, counter->getTooltip());
+   const std::string& text = counter->getTooltip()->getText();
+   const std::string shown = ("18" + longRate).substr(0, 31);
+   EXPECT_NE(std::string::npos, text.find(" " + shown + "\n")) << text;
+   EXPECT_EQ(std::string::npos, text.find(("18" + longRate).substr(0, 32))) << text;
+   ScreenDataRoot::useLanguage("en");
+}
 } // namespace
