@@ -227,7 +227,11 @@ void GuiTrainingOverview::collectListeners()
       if (dynamic_cast<APUpgradeable*>(location) || dynamic_cast<APVictoryLocation*>(location))
          mListeners.emplace_back(location);
    }
-   Con::printf("Listeners: %d", S32(mListeners.size()));
+   // While the match has none the collection repeats every tick: the log
+   // line only comes once it found some, so an empty match does not fill
+   // the log 31 times a second.
+   if (!mListeners.empty())
+      Con::printf("Listeners: %d", S32(mListeners.size()));
 }
 
 void GuiTrainingOverview::tick()

@@ -14,6 +14,7 @@
 #include "stormgild/gui/combat/guiBuildingStats.h"
 #include "stormgild/gui/combat/guiCombat.h"
 #include "stormgild/gui/combat/guiProcessQueue.h"
+#include "stormgild/utility/languageParser.h"
 
 #include "../../../core/consoleCapture.h"
 
@@ -30,6 +31,13 @@ using Thaumarchs::GameServer::StrategicLocationUpgrade;
 namespace
 {
 constexpr S32 PointId = 7;
+
+// The text the field shows for a phrase: whatever the phrases loaded by the
+// tests run before this one say (the key marked as missing when none are).
+std::string phrase(const char* key)
+{
+   return LanguageParser::getInstance()->findPhrase(key);
+}
 
 // An upgradeable location whose panel answers are the test's.
 class PanelPoint : public APUpgradeable
@@ -262,12 +270,12 @@ TEST_F(BuildingFieldTest, OwnerDecidesBackgroundCaptionAndRallyPoint)
       const char* caption;
       bool rallyShown;
    } cases[] = {
-       {2, "Rival", "Stronghold", "enemy", "!buildingfield_structure_stronghold",
-        "!buildingfield_owner", false},
-       {1, "Me", "Tactical", "owned", "!buildingfield_structure_tactical", "!buildingfield_owner",
+       {2, "Rival", "Stronghold", "enemy", "buildingfield_structure_stronghold",
+        "buildingfield_owner", false},
+       {1, "Me", "Tactical", "owned", "buildingfield_structure_tactical", "buildingfield_owner",
         true},
-       {0, "", "Victory location", "neutral", "!buildingfield_structure_victory",
-        "!buildingfield_neutral", false},
+       {0, "", "Victory location", "neutral", "buildingfield_structure_victory",
+        "buildingfield_neutral", false},
    };
    for (const auto& c : cases)
    {
@@ -279,8 +287,8 @@ TEST_F(BuildingFieldTest, OwnerDecidesBackgroundCaptionAndRallyPoint)
       EXPECT_EQ(std::string("neutral") == c.shown, field->getNeutralImage()->isVisible()) << c.type;
       EXPECT_EQ(std::string("owned") == c.shown, field->getOwnedImage()->isVisible()) << c.type;
       EXPECT_EQ(std::string("enemy") == c.shown, field->getEnemyImage()->isVisible()) << c.type;
-      EXPECT_STREQ(c.typePhrase, field->getTypeText()->getText());
-      EXPECT_STREQ(c.caption, field->getOwnerLabel()->getText());
+      EXPECT_EQ(phrase(c.typePhrase), field->getTypeText()->getText());
+      EXPECT_EQ(phrase(c.caption), field->getOwnerLabel()->getText());
       EXPECT_STREQ(c.ownerName, field->getOwnerName()->getText());
       EXPECT_EQ(ColorF(0.25f, 0.5f, 0.75f, 1.0f), field->getTeamColour());
       GuiControl* rally = actionField()->getFixedButton(GuiActionField::RallyPoint);
@@ -367,7 +375,7 @@ TEST_F(BuildingFieldTest, ABuildingWithoutActionPointShowsEmptyAndNeutral)
    field->showBuilding(building);
    EXPECT_EQ(nullptr, field->getActionPoint());
    EXPECT_STREQ("", field->getPortrait()->getBitmapName());
-   EXPECT_STREQ("!buildingfield_neutral", field->getOwnerLabel()->getText());
+   EXPECT_EQ(phrase("buildingfield_neutral"), field->getOwnerLabel()->getText());
    EXPECT_FLOAT_EQ(0.0f, field->getHealthBar()->mValue);
 }
 
