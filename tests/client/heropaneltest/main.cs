@@ -28,11 +28,6 @@ function heroPanelAwait()
 
 function heroPanelReady()
 {
-   // The battle camera starts with the army at the bottom edge of the view,
-   // under the combat display's main panel, which takes the clicks meant
-   // for the units; this run is about the hero panel, so that panel goes.
-   if (isObject(GUI_C_MainPanel))
-      GUI_C_MainPanel.setVisible(false);
    GlobalActionMap.bindCmd(keyboard, "f7", "heroPanelUnit();", "");
    heroPanelUnit();
    echo("check panel at " @ GUI_C_THPanel.getPosition());
