@@ -25,7 +25,9 @@ Files (PNG, below DATA-ROOT/vexa/client/gui/combat/images/):
                           under-attack flash, white at rising then falling
                           strength, between magenta separator lines (a bitmap
                           array: row 0 and the columns between the pieces)
-Also DATA-ROOT/vexa/client/gui/combat/passive_buff (50 x 57, the inactive
+Also DATA-ROOT/vexa/data/icons/items/<icon> (ABILITY_ICONS, 40 x 40: the
+action field's ability buttons; ITEM_ICONS, 25 x 25: the equipment field's
+items), DATA-ROOT/vexa/client/gui/combat/passive_buff (50 x 57, the inactive
 squad button's grey veil) and vexa/client/gui/images/button_circular_<state>
 (25 x 25 rings of the ability column's buttons, open inside).
 
@@ -100,6 +102,11 @@ PANELS = {
 }
 
 
+# The pictures of the stand-in's abilities and items (matchplayer.py).
+ABILITY_ICONS = {"ability_summon": "#e0902a", "ability_ward": "#2ad0a0"}
+ITEM_ICONS = {"item_blade": "#b0b8ff", "item_charm": "#ff70d0"}
+
+
 ROUND_BUTTON_STATES = {"hilight": "#ffffffa0", "inactive": "#808080a0", "depressed": "#202020c0"}
 PASSIVE_VEIL = ((50, 57), "#80808060")
 
@@ -147,6 +154,12 @@ def draw_squad_display(combat):
     for name, colour in ORDERS.items():
         flat(os.path.join(combat, name + ".png"), (40, 40), colour)
     flash_strip(os.path.join(combat, "squad_button_flash.png"))
+    items = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(images))),
+                         "data", "icons", "items")
+    os.makedirs(items, exist_ok=True)
+    for icons, size in ((ABILITY_ICONS, (40, 40)), (ITEM_ICONS, (25, 25))):
+        for name, colour in icons.items():
+            flat(os.path.join(items, name + ".png"), size, colour)
 
 
 def draw(root):

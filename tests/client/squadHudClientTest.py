@@ -2,8 +2,8 @@
 """The combat display's squad buttons in the HUD run (hudRun.py: three real
 clients in one battle, player 2 on an Xvfb screen, the combat display's
 pictures drawn by tools/makeCombatHudArt.py in flat colours). The stand-in
-gives player 2 a wave of three squads of different unit types
-(matchplayer.py --mixed 2); the mod (squadhudtest) selects the three and
+gives player 2 a wave of three squads of different unit types, each with
+two abilities (matchplayer.py --mixed 2 --armed); the mod (squadhudtest) selects the three and
 logs what the test reads:
 
 1. a shot shows a squad button for each at (251, 629), (301, 629) and
@@ -13,15 +13,23 @@ logs what the test reads:
    field (its cells 41 pixels apart from (661, 645), three to a column)
    shows the order buttons move, hold position, attack move, cycle squads
    and select all in cells 10, 11, 13, 16 and 17, and cell 15 stays empty;
+   the first squad's abilities show their icons in cells 0 and 1;
 2. the XTest wheel turned down over the first button selects the second:
    the field tells its squad, and a shot shows the second button pressed
    and the first one not;
-3. F9 (through XTest) has the host set a squad of another player beside
+3. the hero panel's consumable 9 clicked (on its count, over the lower half
+   of its button), then the third squad button: the client sends one use
+   of it on the third squad's match-wide id (type 23, sub-kind 24);
+4. the summon ability's shortcut key pressed, then a click on the first
+   button: the host sends the game server one summon request (sub-kind 18)
+   of the first squad with that ability;
+5. F9 (through XTest) has the host set a squad of another player beside
    the second squad and attack it: the second button flashes, and a shot
    shows the event queue's row with the under-attack icon at (36, 564).
 KEEP_SQUAD_HUD_ROOT=1 keeps the folder of the run.
 Usage: squadHudClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -47,7 +55,13 @@ FIRST_CELL, PITCH, ROWS = (661, 645), 41, 3
 ORDER_CELLS = {10: "button_move", 11: "button_holdposition", 13: "button_attackmove",
                16: "button_cyclesquads", 17: "button_selectall"}
 EMPTY_CELL = 15
+# The squads' abilities fill the free cells from the first, in their order.
+ABILITY_CELLS = {cell: a for cell, a in enumerate(matchplayer.ARMED_ABILITIES)}
+SUMMON = next(a for a in matchplayer.ARMED_ABILITIES if a["flags"] & matchplayer.SUMMON_FLAG)
+MATCH_STATE = 23
+POTION = next(c for c in matchplayer.CONSUMABLES if c["category"] == 4)
 EVENT_ROW = (36, 564)
+
 UNDER_ATTACK = colour(makeCombatHudArt.EVENT_ICONS["actionevent_unitunderattack"])
 PORTRAIT_OF = {name: icon for name, _, icon in matchplayer.MIXED_TYPES}
 # Over the battle, off the display's controls.
@@ -97,11 +111,73 @@ def field_problems(rows):
         found = count(rows, cell_box(cell), lambda p: near(p, wanted, 8))
         if found < 800:
             problems.append("cell %d shows %d pixels of %s" % (cell, found, name))
+    for cell, ability in sorted(ABILITY_CELLS.items()):
+        wanted = colour(makeCombatHudArt.ABILITY_ICONS[ability["icon"]])
+        found = count(rows, cell_box(cell), lambda p: near(p, wanted, 8))
+        if found < 800:
+            problems.append("cell %d shows %d pixels of %s's icon" % (cell, found, ability["name"]))
     orders = [colour(c) for c in makeCombatHudArt.ORDERS.values()]
     stray = count(rows, cell_box(EMPTY_CELL), lambda p: any(near(p, c, 8) for c in orders))
     if stray:
         problems.append("cell %d shows %d pixels of an order button" % (EMPTY_CELL, stray))
     return problems
+
+
+def match_id(run, names, index):
+    """The match-wide id the stand-in gave the squad of button index."""
+    kinds = [name for name, _, _ in matchplayer.MIXED_TYPES]
+    return run.squads_of(2)[kinds.index(names[index])]
+
+
+def button_middle(index):
+    return (BUTTONS[index][0] + 25, BUTTONS[index][1] + 20)
+
+
+def use_consumable(run, names):
+    """The hero panel's consumable, then the third squad button: one use of
+    it on that squad."""
+    run.server.send("panel 2 init")
+    if not wait_for(lambda: len(run.told("rows") or []) == 2, run.wait(30)):
+        fail("the hero panel shows rows %s, not two" % run.told("rows"), *run.logs)
+    x, y = (int(v) for v in run.told("rows")[1].split(","))
+    # On the count, which lies over the button's lower half.
+    if not run.pointer.click((x + 15, y + 20)):
+        fail("the cursor never reached the consumable", *run.logs)
+    if not wait_for(lambda: run.told("potion") == ["1"], run.wait(30)):
+        return ["a click on the consumable's count did not take it up: potion %s"
+                % run.told("potion")]
+    if not run.pointer.click(button_middle(2)):
+        fail("the cursor never reached the third button", *run.logs)
+    body = "0000001802%08x%08x00" % (POTION["id"], match_id(run, names, 2))
+    run.frame_seen(2, MATCH_STATE, body)
+    if not wait_for(lambda: run.told("potion") == ["-1"], run.wait(30)):
+        return ["the consumable still waits for a target after its use"]
+    uses = [b for b in run.frames(2, MATCH_STATE) if b.startswith("0000001802")]
+    return [] if uses == [body] else ["the client sent the uses %s, not one %s" % (uses, body)]
+
+
+def summon(run, names, ids):
+    """The summon's shortcut key, then the first squad button: the host's
+    summon request of the first squad with that ability."""
+    run.x.key(SUMMON["shortcut"].lower())
+    if not wait_for(lambda: (run.told("aiming") or ["-1"])[0] != "-1", run.wait(30)):
+        return ["the summon's key %s aimed nothing" % SUMMON["shortcut"]]
+    if run.told("aiming")[1] != ids[0]:
+        return ["the summon's key aimed the ability of %s, not the first squad %s"
+                % (run.told("aiming")[1], ids[0])]
+    if not run.pointer.click(button_middle(0)):
+        fail("the cursor never reached the first button", *run.logs)
+    # caster, the point (three floats), the ability, the caster's team
+    pattern = re.compile(r"^PLAYER 1 FRAME 23 00000012%08x[0-9a-f]{24}%08x[0-9a-f]{8}$"
+                         % (match_id(run, names, 0), SUMMON["ability_id"]))
+    run.server.wait(lambda line: pattern.match(line), run.wait(60))
+    requests = [b for pid in (1, 2, 3) for b in run.frames(pid, MATCH_STATE)
+                if b.startswith("00000012")]
+    if len(requests) != 1:
+        return ["the game server had the summon requests %s, not one" % requests]
+    if not wait_for(lambda: (run.told("aiming") or ["0"])[0] == "-1", run.wait(30)):
+        return ["the summon still waits for a target after its use"]
+    return []
 
 
 def attack(run):
@@ -128,8 +204,8 @@ def attack(run):
 
 
 def run_test(client, dsoc, base):
-    with hud_run(client, dsoc, base, MOD, tools=("makeCombatHudArt.py",),
-                 standin=("--mixed", str(WATCHED))) as run:
+    with hud_run(client, dsoc, base, MOD, tools=("makeCombatHudArt.py", "makeHeroPanelArt.py"),
+                 standin=("--mixed", str(WATCHED), "--armed")) as run:
         run.player.wait_logged("squads ready", run.wait(60), *run.logs)
         names, ids = run.told("selected"), run.told("ids")
         if sorted(names) != sorted(PORTRAIT_OF) or len(ids) != 3:
@@ -154,11 +230,15 @@ def run_test(client, dsoc, base):
         else:
             problems += ["after the wheel: " + p for p in
                          portrait_problems(read_png(run.shoot("wheeled.png")), names, 1)]
+        problems += use_consumable(run, names)
+        problems += summon(run, names, ids)
         problems += attack(run)
         if problems:
             fail("\n".join(problems), *run.logs)
-        print("squad hud ok: three buttons in their portraits, the order buttons in their "
-              "cells, the wheel selected the second squad, which flashed under attack")
+        print("squad hud ok: three buttons in their portraits, the order buttons and "
+              "abilities in their cells, the wheel selected the second squad, a consumable "
+              "used on the third, the first summoned by its key, the second flashed under "
+              "attack")
 
 
 def main(client, dsoc):

@@ -274,6 +274,49 @@ private:
    std::filesystem::path mOldDir;
 };
 
+// The modal flags that the shipped GUI scripts (files under
+// client/gui/) give the named profiles, on the live profiles of those names
+// for the guard's life: a missing one is made; at the end each has the flag
+// it had before (a made one a new profile's).
+class ShippedModality
+{
+public:
+   ShippedModality(std::initializer_list<std::pair<const char*, const char*>> profiles)
+   {
+      for (const auto& [file, name] : profiles)
+      {
+         const std::vector<U8> bytes = readFileBytes(ScreenDataRoot::Shipped + "client/gui/" + file);
+         const std::string text(bytes.begin(), bytes.end());
+         const size_t at = text.find(std::string("new GuiControlProfile(") + name + ")");
+         if (at == std::string::npos)
+         {
+            ADD_FAILURE() << name << " is not in " << file;
+            continue;
+         }
+         const std::string block = text.substr(at, text.find("};", at) - at);
+         auto* profile = dynamic_cast<GuiControlProfile*>(Sim::findObject(name));
+         if (!profile)
+         {
+            profile = new GuiControlProfile;
+            EXPECT_TRUE(profile->registerObject(name)) << name;
+         }
+         mBefore.emplace_back(profile, profile->mModal);
+         profile->mModal = block.find("modal = true;") != std::string::npos;
+      }
+   }
+   ~ShippedModality()
+   {
+      for (auto& [profile, modal] : mBefore)
+         if (GuiControlProfile* live = profile)
+            live->mModal = modal;
+   }
+   ShippedModality(const ShippedModality&) = delete;
+   ShippedModality& operator=(const ShippedModality&) = delete;
+
+private:
+   std::vector<std::pair<SimObjectPtr<GuiControlProfile>, bool>> mBefore;
+};
+
 // The fade laid over the canvas, or null.
 inline FadeManager* shownFade()
 {

@@ -337,14 +337,31 @@ MIXED_TYPES = (("Pikeman", 1, "icon_pikemen"), ("Archer", 2, "icon_archers"),
 MIXED_STATS = (10.0, 3000.0, 40.0, 1600.0, 150.0, 100.0, 2.0, 0.0, 0.0, 0.0, 300.0, 7.0)
 
 
-def pvp(count, paced=False, mixed=None):
+# The abilities of an armed mixed wave's squads (each squad has both): a
+# summon (its use reaches the game server as a summon request) and a ward,
+# both on own squads, with their shortcut keys and icons.
+SUMMON_FLAG = 1 << 12
+ARMED_ABILITIES = (
+    {"ability_id": 61, "name": "Call Wolves", "flags": SUMMON_FLAG | FRIENDLY, "shortcut": "G",
+     "icon": "ability_summon"},
+    {"ability_id": 62, "name": "Ward", "flags": FRIENDLY, "shortcut": "H", "icon": "ability_ward"},
+)
+# And the item each of them carries: a weapon (its category's key text),
+# through the modifier that the squad is spawned with.
+ARMED_CATEGORY = (5, "Weapon")
+ARMED_ITEMS = ({"item_id": 71, "name": "Blade", "icon": "item_blade", "text_key": 5},)
+ARMED_MODIFIERS = ({"modifier_id": 81, "name": "Blade", "item_id": 71, "icon": "item_blade"},)
+
+
+def pvp(count, paced=False, mixed=None, armed=False):
     """A battle of count players: player 1 hosts; each gets a wave at its own
     spawn; player 2 upgrades the tactical location; the host reports the
     victory location taken. Paced, the match ready part comes once every
     player is ready, and the start, the waves and the upgrade once the
     stand-in's operator says "go" (the others have joined the host's battle
     by then: a wave for a player not yet there is lost). mixed: a player
-    whose wave is a squad of each of MIXED_TYPES, in their order."""
+    whose wave is a squad of each of MIXED_TYPES, in their order; armed,
+    each of those squads has the ARMED_ABILITIES and carries the ARMED_ITEMS."""
     start = [("match_start",), ("waves",), ("upgrade", 2, PVP_TACTICAL, 2)]
     if paced:
         opening = [{"phase": "ready", "await": ("ready",),
@@ -370,6 +387,14 @@ def pvp(count, paced=False, mixed=None):
         "unit_types": [{"name": name, "type_id": type_id, "icon": icon, "stats": MIXED_STATS}
                        for name, type_id, icon in (MIXED_TYPES if mixed else ())] or None,
         "wave_types": {mixed: tuple(type_id for _, type_id, _ in MIXED_TYPES)} if mixed else {},
+        "abilities": ARMED_ABILITIES if mixed and armed else (),
+        "wave_abilities": {mixed: tuple(a["ability_id"] for a in ARMED_ABILITIES)}
+        if mixed and armed else {},
+        "key_texts": (ARMED_CATEGORY,) if mixed and armed else (),
+        "items": ARMED_ITEMS if mixed and armed else (),
+        "modifiers": ARMED_MODIFIERS if mixed and armed else (),
+        "wave_modifiers": {mixed: tuple(m["modifier_id"] for m in ARMED_MODIFIERS)}
+        if mixed and armed else {},
         "upgrades": [{"id": 1, "following": (2,)}, {"id": 2, "cost": 50, "build_time": 4000}],
         "action_points": spawns + [
             {"ap_type": 10, "ap_id": PVP_VICTORY, "x": 0.0, "y": -20.0, "capture_time": 5000},
@@ -556,6 +581,8 @@ class MatchPlayer:
                                         settings=settings, unit_types=types,
                                         abilities=[wire.ability(**a) for a in d.get("abilities", ())],
                                         precautions=precautions,
+                                        modifiers=[wire.modifier(**m) for m in d.get("modifiers", ())],
+                                        key_texts=[wire.key_text(*k) for k in d.get("key_texts", ())],
                                         items=[wire.equipped_item(**i) for i in d.get("items", ())])
         if d["mission"]:
             return frame(SINGLE_PLAYER_DATA, common + wire.single_player_tail(
@@ -845,7 +872,9 @@ class MatchPlayer:
             self.note("SQUAD %d OF PLAYER %d" % (squad_id, pid))
             units = [(self.fresh_id(), type_id) for _ in range(self.description["squad_units"])]
             self.own_units.update((unit, squad_id) for unit, _ in units)
-            squads.append(spawned_squad(squad_id, pid, type_id, units))
+            abilities = self.description.get("wave_abilities", {}).get(pid, ())
+            modifiers = self.description.get("wave_modifiers", {}).get(pid, ())
+            squads.append(spawned_squad(squad_id, pid, type_id, units, abilities, modifiers))
         return update(7, u32(spawn) + i32(len(squads)) + b"".join(squads))
 
     def mob(self, mob):
@@ -1037,6 +1066,9 @@ def main():
                         help="the precautions duel instead (player 2's client alone)")
     parser.add_argument("--mixed", type=int, default=None, metavar="PLAYER",
                         help="that player's wave is a squad of each of three unit types")
+    parser.add_argument("--armed", action="store_true",
+                        help="the --mixed wave's squads have abilities and items (ARMED_ABILITIES, "
+                             "ARMED_ITEMS)")
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--battle-port", type=int, default=30000,
                         help="the host's battle port in the match information")
@@ -1056,7 +1088,7 @@ def main():
             sys.stdout.flush()
     description = MISSION if options.mission else \
         precautions_duel() if options.precautions else \
-        pvp(options.players, options.paced, options.mixed)
+        pvp(options.players, options.paced, options.mixed, options.armed)
     server = MatchServer(description, options.seed, options.battle_port, context, say,
                          options.each)
     server.serve_forever()

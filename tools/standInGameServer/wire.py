@@ -290,19 +290,19 @@ def unit_type(name="Unit", type_id=1, icon="icon", model="model", stats=tuple(ra
 
 
 def modifier(modifier_id=1, name="Mod", aura_modifier_id=0, aura_radius=0.0, field20=0,
-             item_id=0, health=0.0, harmful=0, dispellable=0, effects=0):
+             item_id=0, health=0.0, harmful=0, dispellable=0, effects=0, icon=""):
     stats = b"".join(f32(v) for v in (0.0,) * 6)
     later = b"".join(f32(v) for v in (0.0, 0.0, 0.0, health) + (0.0,) * 8)
     return b"".join([
-        u32(modifier_id), u32(0), f32(1000.0), f32(0.0), string(name), string(""), string(""),
+        u32(modifier_id), u32(0), f32(1000.0), f32(0.0), string(name), string(icon), string(""),
         u32(0), u32(1), u32(aura_modifier_id), f32(aura_radius), stats, f32(0.0), f32(0.0),
         u8(field20), u32(item_id), later, u32(harmful), boolean(dispellable), u32(effects)])
 
 
 def ability(ability_id=1, name="Ability", flags=0, modifier_ids=(0, 0, 0), health=0.0,
-            health_type="+", shortcut="", description="", value=0):
+            health_type="+", shortcut="", description="", value=0, icon="icon"):
     return b"".join([
-        u32(ability_id), string(name), string("icon"), string("cast"), u32(2),
+        u32(ability_id), string(name), string(icon), string("cast"), u32(2),
         string("projectile"), u32(flags), f32(1500.0), b"".join(u32(m) for m in modifier_ids),
         f32(health), u8(ord(health_type)), string("cursor"), string("hit"), f32(20.0),
         f32(5.0), u32(3000), i32(4), i32(5), u8(1), string(""), string(shortcut),

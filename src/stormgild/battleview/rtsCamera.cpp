@@ -239,9 +239,13 @@ void RTSCamera::sendPlacementToServer()
 
 void RTSCamera::placeAt(F32 x, F32 y)
 {
+   // Standing back by the orbit distance alone would leave (x, y) short of
+   // the look-at point, low in the view (under the combat display's panel
+   // at a shallow pitch).
    const Point3F forward = getTransform().getColumn(1);
-   const F32 placedX = x - forward.x * mOrbitDistance;
-   const F32 placedY = y - forward.y * mOrbitDistance;
+   const F32 distance = getLookAtDistance();
+   const F32 placedX = x - forward.x * distance;
+   const F32 placedY = y - forward.y * distance;
    MatrixF transform = getTransform();
    transform.setPosition(
        Point3F(placedX, placedY, getTerrainHeight(placedX, placedY) + mCurrentHeight));
@@ -251,12 +255,17 @@ void RTSCamera::placeAt(F32 x, F32 y)
    sendPlacementToServer();
 }
 
-Point3F RTSCamera::getLookAtPoint() const
+F32 RTSCamera::getLookAtDistance() const
 {
    F32 sine = std::sin(mCurrentPitch);
    if (std::fabs(sine) < 0.000001f)
       sine = 0.001f;
-   return getPosition() + getTransform().getColumn(1) * (mCurrentHeight / sine);
+   return mCurrentHeight / sine;
+}
+
+Point3F RTSCamera::getLookAtPoint() const
+{
+   return getPosition() + getTransform().getColumn(1) * getLookAtDistance();
 }
 
 // The field of view is kept in degrees; its sine is taken of the angle.

@@ -91,11 +91,14 @@ public:
    // 0 without terrain.
    using SceneObject::getTerrainHeight;
    F32 getTerrainHeight(F32 x, F32 y) const;
-   // Stands back from (x, y) along the forward axis by the orbit distance,
-   // so that the camera faces it; no smoothing. A client tells its host.
+   // Stands back from (x, y) along the forward axis by the look-at
+   // distance, so that (x, y) is the point the camera looks at (the middle
+   // of the view); no smoothing. A client tells its host.
    void placeAt(F32 x, F32 y);
    // The ground point the camera looks at: position + forward * (h / sin).
    Point3F getLookAtPoint() const;
+   // h / sin(pitch): from the camera along its forward axis to that point.
+   F32 getLookAtDistance() const;
    // x0, y0, width, depth of the world-aligned ground rectangle in view.
    RectF getGroundViewRect();
    bool isInCameraView(const Point3F& point);

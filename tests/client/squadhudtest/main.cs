@@ -8,6 +8,10 @@
 //   field SQUAD                the squad the field has selected, on each change
 //   flash N                    squad button N (from 1) shows its under-attack flash
 //   event X Y                  a row of the event queue, where it stands
+//   rows X,Y X,Y ...            the hero panel's shown consumable rows (their
+//                              main buttons' places), on each change
+//   potion VALUE               $activePotion, on each change
+//   aiming ABILITY CASTER      $activeAbility and $caster, on each change
 // F9 asks the host to send a squad of another player against the second
 // squad of the selection; the host logs "attacking TARGET with ATTACKER".
 
@@ -116,5 +120,23 @@ function squadHudWatch()
          echo(%line);
       $SquadHud::row[%row] = %line;
    }
+   squadHudTell("potion", "potion " @ $activePotion);
+   squadHudTell("aiming", "aiming " @ $activeAbility SPC $caster);
+   %rows = "";
+   for (%i = 0; isObject(GUI_C_THPanel) && %i < GUI_C_THPanel.getCount(); %i++)
+   {
+      %row = GUI_C_THPanel.getObject(%i);
+      if (%row.getClassName() $= "GuiConsumableContainer" && %row.isVisible())
+         %rows = %rows SPC strreplace(%row.getGlobalPosition(), " ", ",");
+   }
+   squadHudTell("rows", "rows" @ %rows);
    schedule(20, 0, "squadHudWatch");
+}
+
+function squadHudTell(%key, %line)
+{
+   if ($SquadHud::told[%key] $= %line)
+      return;
+   $SquadHud::told[%key] = %line;
+   echo(%line);
 }

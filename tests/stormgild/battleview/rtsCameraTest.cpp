@@ -164,9 +164,14 @@ TEST_F(RTSCameraTest, SetCameraPositionFacesTheWholeNumberPoint)
    evalScript(std::string(cam->getIdString()) + ".setCameraPosition(\"100.7\", \"50.2\");");
    const Point3F forward = cam->getTransform().getColumn(1);
    const Point3F position = cam->getPosition();
-   EXPECT_NEAR(100.0f, position.x + forward.x * cam->getOrbitDistance(), 0.001f);
-   EXPECT_NEAR(50.0f, position.y + forward.y * cam->getOrbitDistance(), 0.001f);
+   // The point is the middle of the view: the camera stands back from it by
+   // h / sin(45 degrees) along its forward axis, h across the ground.
+   const Point3F focus = cam->getLookAtPoint();
+   EXPECT_NEAR(100.0f, focus.x, 0.001f);
+   EXPECT_NEAR(50.0f, focus.y, 0.001f);
+   EXPECT_NEAR(0.0f, focus.z, 0.001f) << "on the (absent) terrain";
    EXPECT_GT(std::fabs(forward.y), 0.1f) << "the camera stands back from the point";
+   EXPECT_NEAR(cam->getOrbitDistance(), std::hypot(position.x - 100.0f, position.y - 50.0f), 0.01f);
    EXPECT_EQ(position.x, cam->getGroundPosition().x);
    const std::string shown =
        evalScript(std::string("return ") + cam->getIdString() + ".getCameraPosition();");

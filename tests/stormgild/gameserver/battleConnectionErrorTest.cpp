@@ -125,10 +125,11 @@ TEST_F(BattleConnectionError, TheCameraStartsFacingThePlayersFirstUnit)
    EXPECT_EQ("", value("$Battle::CameraStart")) << "placed once";
 
    // Without an army at the start, the first unit of the player's own
-   // squads that the match spawns later starts the camera; a foe's unit or
-   // a later one of its own does not.
+   // squads that the match spawns later starts the camera, where it stands
+   // once its squad is set down (it is told at the origin, before that); a
+   // foe's unit or a later one of its own does not.
    Con::evaluate(("$far = new RTSCamera() { dataBlock = BattleStrategyCamera; };"
-                  "$far.setTransform(\"-50 -60 0 1 0 0 0\");"
+                  "$far.setTransform(\"0 0 0 1 0 0 0\");"
                   "$farExpected = new RTSCamera() { dataBlock = BattleStrategyCamera; };"
                   "$farExpected.setCameraPosition(-50, -60);"
                   "$own = new SimSet(); $foe = new SimSet();" +
@@ -145,7 +146,10 @@ TEST_F(BattleConnectionError, TheCameraStartsFacingThePlayersFirstUnit)
    } spawns[] = {{"$far", "$foe", expected}, {"$far", "$own", farExpected}, {"$unit", "$own", farExpected}};
    for (const auto& spawn : spawns)
    {
-      Con::evaluate(("startOverSquadUnit(" + hostId + ", " + spawn.unit + ", " + spawn.squad + ");").c_str(), false);
+      Con::evaluate(("$far.setTransform(\"0 0 0 1 0 0 0\");"
+                     "startOverSquadUnit(" + hostId + ", " + spawn.unit + ", " + spawn.squad + ");"
+                     "$far.setTransform(\"-50 -60 0 1 0 0 0\");").c_str(), false);
+      Sim::advanceTime(1);
       EXPECT_EQ(spawn.position, value(hostId + ".camera.getPosition()")) << spawn.unit << " of " << spawn.squad;
    }
    Con::evaluate("$far.delete(); $farExpected.delete(); $own.delete(); $foe.delete();", false);

@@ -215,10 +215,22 @@ function startOverArmy(%client, %camera)
 
 // A unit of %squad told to %client (squads.cs): the camera's start when it
 // is the first of the client's own squads' and the camera has none yet.
+// The match tells a new squad's units before it sets the squad down at its
+// spawn: the unit's place is read once the squad stands there.
 function startOverSquadUnit(%client, %unit, %squad)
 {
-   if (!%client.cameraStarted && isObject(%client.squads) && %client.squads.isMember(%squad))
+   if (%client.cameraStarted || !isObject(%client.squads) || !%client.squads.isMember(%squad))
+      return;
+   %client.cameraStarted = true;
+   schedule(0, %client, "startOverPlacedUnit", %client, %unit);
+}
+
+function startOverPlacedUnit(%client, %unit)
+{
+   if (isObject(%unit))
       startOverUnit(%client, %client.getControlObject(), %unit);
+   else
+      %client.cameraStarted = false;
 }
 
 function startOverUnit(%client, %camera, %unit)

@@ -109,13 +109,39 @@ if (!isObject(gui_profile_squad_button_flash_animation))
       bitmap = "vexa/client/gui/combat/images/squad_button_flash";
    };
 
-// An ability button was clicked: the ability waits for its target, cast by
-// the squad (object ids).
-function AbilityItem::onClickAbility(%squad, %ability)
+// An ability button was clicked (or its shortcut key pressed), with the
+// ability's id and the squad's object: the ability waits for its target,
+// cast by the squad. $activeAbility is the squad's ability object (the
+// buttons know theirs by it), $ability its id (what useAbility sends).
+function AbilityItem::onClickAbility(%abilityId, %squad)
 {
+   %ability = abilityOfSquad(%squad, %abilityId);
+   if (!%ability)
+      return;
    $activeAbility = %ability;
    $caster = %squad;
-   $ability = %ability;
+   $ability = %abilityId;
+}
+
+// The squad's ability object of that id, or 0.
+function abilityOfSquad(%squad, %abilityId)
+{
+   if (!isObject(%squad) || !%squad.isMemberOfClass("Squad"))
+      return 0;
+   for (%i = 0; %i < %squad.getNumAbilities(); %i++)
+   {
+      %ability = %squad.getAbility(%i);
+      if (isObject(%ability) && %ability.getAbilityId() == %abilityId)
+         return %ability;
+   }
+   return 0;
+}
+
+// A squad button aims the pending ability: the caster's use of ability id
+// %ability on the target object at the point goes to the host.
+function useAbility(%caster, %target, %point, %ability)
+{
+   SquadUseAbilityEvent::useAbility(%ability, %caster, %target, %point);
 }
 
 // A squad raised again on the host: its box on the combat display follows
@@ -149,7 +175,8 @@ function PlayGui::setupAllAbilityShortcuts(%this, %count)
          %ability = %squad.getAbility(%j);
          %key = isObject(%ability) ? strlwr(%ability.getShortcut()) : "";
          if (%key !$= "" && %map.getCommand(keyboard, %key) $= "")
-            %map.bindCmd(keyboard, %key, "AbilityItem::onClickAbility(" @ %squad @ ", " @ %ability @ ");", "");
+            %map.bindCmd(keyboard, %key, "AbilityItem::onClickAbility(" @ %ability.getAbilityId() @
+                         ", " @ %squad @ ");", "");
       }
    }
    %map.push();

@@ -48,8 +48,10 @@ bool GuiConsumableButton::onAdd()
    loadKitTexture(mHighlight, folder + "thpanel_hilight");
    loadKitTexture(mPressedImage, folder + "thpanel_depressed");
    loadKitTexture(mFrame, images + "small_frame_default");
+   // The count lies over the button's lower half: a layer that leaves the
+   // mouse to the button, which takes the clicks there too.
    auto* text = new GuiDropshadowText;
-   text->setDataField(StringTable::insert("profile"), nullptr, "gui_profile_default");
+   text->setDataField(StringTable::insert("profile"), nullptr, "gui_profile_hud_layer");
    text->setDataField(StringTable::insert("textprofile"), nullptr, "gui_profile_small_ml_text");
    text->setDataField(StringTable::insert("shadowprofile"), nullptr,
                       "gui_profile_small_ml_text_shadow");

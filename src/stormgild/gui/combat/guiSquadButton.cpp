@@ -33,10 +33,15 @@ GuiBitmapCtrl* makeIcon(const char* bitmap, const Point2I& position, const Point
    return icon;
 }
 
+// The bars and the overlay lie over the button: layers that leave the
+// mouse to the button, which takes the clicks, the wheel and the hover
+// there too.
+const char* const kPassThrough = "gui_profile_hud_layer";
+
 GuiProgressBar* makeBar(S32 y, S32 width)
 {
    auto* bar = new GuiProgressBar;
-   bar->setStaticField("profile", "gui_profile_default");
+   bar->setStaticField("profile", kPassThrough);
    bar->setPosition(Point2I(4, y));
    bar->setExtent(Point2I(width - 8, 4));
    return bar;
@@ -99,7 +104,7 @@ bool GuiSquadButton::onAdd()
    if (!self)
       return true;
    auto* overlay = new GuiControl;
-   overlay->setStaticField("profile", "gui_profile_default");
+   overlay->setStaticField("profile", kPassThrough);
    overlay->setPosition(Point2I(0, 0));
    overlay->setExtent(getExtent());
    mOverlay = adoptChild(this, overlay);

@@ -65,15 +65,33 @@ TEST_F(AbilityShortcutTest, SelectedSquadsAbilitiesAnswerTheirKeys)
         "ShortcutSelection.add(" + std::to_string(second->getId()) + ");"
         "PlayGui.setupAllAbilityShortcuts(2);");
    const std::string one = std::to_string(first->getId()), two = std::to_string(second->getId());
-   EXPECT_EQ(command("s"), "AbilityItem::onClickAbility(" + one + ", " + std::to_string(summon->getId()) + ");");
-   EXPECT_EQ(command("h"), "AbilityItem::onClickAbility(" + two + ", " + std::to_string(heal->getId()) + ");");
+   EXPECT_EQ(command("s"), "AbilityItem::onClickAbility(31, " + one + ");");
+   EXPECT_EQ(command("h"), "AbilityItem::onClickAbility(32, " + two + ");");
 
+   // The key aims the squad's ability object; its id waits for useAbility.
    eval(command("h"));
    EXPECT_EQ(Con::getIntVariable("$activeAbility"), S32(heal->getId()));
    EXPECT_EQ(Con::getIntVariable("$caster"), second->getId());
+   EXPECT_EQ(Con::getIntVariable("$ability"), 32);
+   // An id the squad lacks aims nothing.
+   eval("AbilityItem::onClickAbility(33, " + two + ");");
+   EXPECT_EQ(Con::getIntVariable("$activeAbility"), S32(heal->getId()));
 
    // A new selection binds afresh.
    eval("ShortcutSelection.clear(); ShortcutSelection.add(" + two + "); PlayGui.setupAllAbilityShortcuts(1);");
-   EXPECT_EQ(command("s"), "AbilityItem::onClickAbility(" + two + ", " + std::to_string(summon->getId()) + ");");
+   EXPECT_EQ(command("s"), "AbilityItem::onClickAbility(31, " + two + ");");
+}
+
+TEST_F(AbilityShortcutTest, UseAbilitySendsThePendingAbilityOfTheCaster)
+{
+   // The squad button's line, with the event's sender in its place for a
+   // while (a package, so that the engine's comes back).
+   eval("package UseAbilitySeen { function SquadUseAbilityEvent::useAbility(%a, %s, %t, %p)"
+        " { $sent = %a @ \"|\" @ %s @ \"|\" @ %t @ \"|\" @ %p; } };"
+        "activatePackage(UseAbilitySeen); $caster = 1234; $ability = 61;"
+        "useAbility($caster, 5678, \"1.5 2 3\", $ability); deactivatePackage(UseAbilitySeen);");
+   EXPECT_EQ("61|1234|5678|1.5 2 3", eval("return $sent;"));
+   eval("$sent = \"\"; SquadUseAbilityEvent::useAbility(61, 1234, 5678);");
+   EXPECT_EQ("", eval("return $sent;")) << "the engine's sender again";
 }
 } // namespace

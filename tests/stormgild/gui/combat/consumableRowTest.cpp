@@ -144,6 +144,28 @@ TEST_F(ConsumableRowTest, ClicksSelectUseOrBuy)
    EXPECT_EQ(potion, panel->getActiveConsumable()) << "taken again once cooled down";
 }
 
+TEST_F(ConsumableRowTest, TheCountTextLeavesItsClicksToTheButton)
+{
+   const ShippedModality shipped({{"profiles.cs", "gui_profile_default"},
+                                  {"profiles.cs", "gui_profile_hud_layer"},
+                                  {"profiles.cs", "gui_profile_small_ml_text"},
+                                  {"armyHqProfiles.cs", "gui_profile_small_ml_text_shadow"}});
+   GuiThaumarchPanel* panel = showPanel();
+   panel->setConsumables({consumable(3, 1, 2)});
+   GuiConsumableButton* button = panel->getContainer(1)->getMainButton();
+   ASSERT_NE(nullptr, button);
+   const GuiControl* text = button->getCountText();
+   ASSERT_NE(nullptr, text);
+   ASSERT_GT(text->getPosition().y, button->getExtent().y / 2 - text->getExtent().y) << "low";
+   const Point2I middle(text->getExtent().x / 2, text->getExtent().y / 2);
+   for (const Point2I& at : {text->getPosition() + middle, text->getPosition() + Point2I(1, 1),
+                             Point2I(button->getExtent().x / 2, 3)})
+   {
+      const GuiControl* hit = button->findHitControl(at);
+      EXPECT_EQ(button, hit) << "at " << at.x << " " << at.y << ": " << hit->getClassName();
+   }
+}
+
 class LockedRowTest : public ConsumableRowTest
 {
 protected:

@@ -112,6 +112,24 @@ TEST_F(SquadButtonInputTest, APendingAbilityIsCastOnlyAtAnAcceptedSquad)
    EXPECT_TRUE(button(0)->isSelected());
 }
 
+TEST_F(SquadButtonInputTest, TheButtonTakesTheMouseOverItsOverlayAndBars)
+{
+   // The shipped profiles: the modal default, the layers' and the texts'.
+   const ShippedModality shipped({{"profiles.cs", "gui_profile_default"},
+                                  {"profiles.cs", "gui_profile_hud_layer"},
+                                  {"profiles.cs", "gui_profile_small_ml_text"},
+                                  {"armyHqProfiles.cs", "gui_profile_small_ml_text_shadow"}});
+   refresh({a, b});
+   GuiSquadButton* target = button(1);
+   ASSERT_NE(nullptr, target);
+   // the middle, the health bar (y 43..46), the morale bar (y 48..51), a corner
+   for (const Point2I& at : {Point2I(25, 20), Point2I(25, 44), Point2I(25, 49), Point2I(1, 55)})
+   {
+      const GuiControl* hit = target->findHitControl(at);
+      EXPECT_EQ(target, hit) << "at " << at.x << " " << at.y << ": " << hit->getClassName();
+   }
+}
+
 TEST_F(SquadButtonInputTest, TheWheelCyclesTheSelectedButtonAndIsTaken)
 {
    refresh({a, b, c});
