@@ -314,14 +314,17 @@ void Unit::simulateTick(const MoveRecord* move)
       think();
 }
 
-// A large battle's units do not fit the caches: the unit and its shape's
-// threads are asked for while the unit before it ticks, rather than missed
-// one line after another during its own tick. (Its container references are
-// left alone: a step within their margin does not touch them.)
+// A large battle's units do not fit the caches: the unit, its shape's
+// threads and its container reference are asked for while the unit before
+// it ticks, rather than missed one line after another during its own tick.
 void Unit::prefetchTickState(U32 depth) const
 {
    if (depth == 0)
       return prefetchMemory(this, sizeof(*this));
+   // The container's reference is rewritten when the unit steps out of its
+   // margin: asked for last, so that it is still at hand then.
+   if (depth == PrefetchDepths - 1)
+      prefetchMemory(getFirstBinRef(), sizeof(Container::BinRef));
    if (const TSShapeInstance* shape = getShapeInstance())
       shape->prefetchThreads(depth - 1);
 }
