@@ -21,7 +21,6 @@
 #include "console/console.h"
 #include "console/sim.h"
 #include "core/stringTable.h"
-#include "platformPosix/posixMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -261,9 +260,6 @@ void startConsole()
    static bool started = false;
    if (started) return;
    started = true;
-   // The heap as the game thread has it: scripts' objects and variables come
-   // from it.
-   PosixMemory::reserveLargePageHeap(PosixMemory::GameHeapReserveBytes);
    StringTable::create();
    Con::init();
    Sim::init();
