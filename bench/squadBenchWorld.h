@@ -6,6 +6,7 @@
 #pragma once
 
 #include "benchEngine.h"
+#include "platformPosix/posixMemory.h"
 
 #include "atlas/core/atlasFile.h"
 #include "atlas/runtime/atlasInstance2.h"
@@ -45,6 +46,8 @@ inline void startWorld()
    if (started)
       return;
    started = true;
+   // The battle's objects live on the heap as the game thread has it.
+   PosixMemory::reserveLargePageHeap(PosixMemory::GameHeapReserveBytes);
    startBenchEngine();
    TSShape::initStatics();
    Con::addConsumer(printSetUpErrors);

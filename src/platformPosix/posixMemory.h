@@ -24,6 +24,11 @@ namespace PosixMemory
 // threshold); larger ones get mappings of their own.
 constexpr std::size_t HeapBlockLimit = 32u << 20;
 
+// What the game thread's heap takes in huge pages at its start: about what
+// it allocates on its way to the title screen, the GL context's buffers
+// included. Benchmarks of the game's own work give their thread the same.
+constexpr std::size_t GameHeapReserveBytes = 30u << 20;
+
 // The kernel's huge page size, or 0 where it uses none for us (no
 // transparent huge pages, or their mode is "never").
 std::size_t hugePageBytes();

@@ -84,11 +84,6 @@ bool Platform::restartProcess(S32 argc, const char** argv)
 
 namespace
 {
-// What the game thread's heap takes in huge pages at its start: about what
-// it allocates on its way to the title screen, the GL context's buffers
-// included.
-constexpr std::size_t GameHeapReserveBytes = 30u << 20;
-
 struct ProcessArgs
 {
    S32 argc;
@@ -111,7 +106,7 @@ struct ProcessArgs
 // initLibraries).
 [[noreturn]] void runGame(const ProcessArgs& args)
 {
-   PosixMemory::reserveLargePageHeap(GameHeapReserveBytes);
+   PosixMemory::reserveLargePageHeap(PosixMemory::GameHeapReserveBytes);
    Platform::installProcessGuard();
    S32 code = Game->main(args.argc, const_cast<const char**>(args.argv));
    // The first thread may still wait to load the GL driver, or load it.

@@ -212,7 +212,7 @@ void Container::linkRef(SceneObject* object, BinRef* head)
       ref->nextInBin->prevInBin = ref;
    head->nextInBin = ref;
    ref->nextInChain = object->mBinRefHead;
-   ref->box = object->mWorldBox;
+   ref->box = object->mRefBox;
    ref->stamp = ++mNextStamp;
    ref->bin = U16(head == &mOverflow ? OverflowBin : U32(head - mBins));
    object->mBinRefHead = ref;
@@ -228,6 +228,7 @@ void Container::insertIntoBins(SceneObject* object)
 
 void Container::insertIntoBinRange(SceneObject* object, U32 minX, U32 maxX, U32 minY, U32 maxY)
 {
+   updateRefBoxes(object);
    object->mBinRange[0] = minX;
    object->mBinRange[1] = maxX;
    object->mBinRange[2] = minY;
@@ -260,6 +261,7 @@ void Container::removeFromBins(SceneObject* object)
 
 void Container::checkBins(SceneObject* object)
 {
+   updateRefBoxes(object);
    if (!object->mBinRefHead)
    {
       insertIntoBins(object);
@@ -293,11 +295,33 @@ void Container::getBinObjects(U32 bin, Vector<SceneObject*>& objects) const
       objects.push_back(ref->object);
 }
 
+namespace
+{
+bool holdsBox(const Box3F& outer, const Box3F& inner)
+{
+   return outer.minExtents.x <= inner.minExtents.x && outer.minExtents.y <= inner.minExtents.y &&
+          outer.minExtents.z <= inner.minExtents.z && inner.maxExtents.x <= outer.maxExtents.x &&
+          inner.maxExtents.y <= outer.maxExtents.y && inner.maxExtents.z <= outer.maxExtents.z;
+}
+} // namespace
+
+// A box that is not finite never holds one: it is copied again every time.
+bool Container::renewRefBox(SceneObject* object)
+{
+   if (holdsBox(object->mRefBox, object->mWorldBox))
+      return false;
+   const Point3F margin(RefBoxMargin, RefBoxMargin, RefBoxMargin);
+   object->mRefBox.set(object->mWorldBox.minExtents - margin, object->mWorldBox.maxExtents + margin);
+   return true;
+}
+
 void Container::updateRefBoxes(SceneObject* object)
 {
+   if (!renewRefBox(object))
+      return;
    for (BinRef* ref = object->mBinRefHead; ref; ref = ref->nextInChain)
    {
-      ref->box = object->mWorldBox;
+      ref->box = object->mRefBox;
       fileRef(ref);
    }
 }
@@ -466,7 +490,7 @@ void Container::findInBin(const BinRef* head, const Box3F& box, U32 mask, FindCa
    for (const BinRef* ref = head->nextInBin; ref;)
    {
       SceneObject* object = ref->object;
-      const bool overlaps = ref->box.isOverlapped(box);
+      const bool overlaps = ref->box.isOverlapped(box) && object->mWorldBox.isOverlapped(box);
       ref = ref->nextInBin;
       if (!overlaps || object->mContainerSeqKey == sequence)
          continue;

@@ -18,9 +18,14 @@
 //      nextInBin       next reference of the bin
 //      prevInBin       previous reference, or the bin head
 //      nextInChain     next reference of the same object (or the next free one)
-//      box             a copy of the object's world box (resetWorldBox keeps
-//                      it current through updateRefBoxes), so that a query
-//                      rejects the objects of a bin without touching them
+//      box             a copy of the object's reference box: its world box
+//                      grown by RefBoxMargin on every side, renewed (and
+//                      copied here by updateRefBoxes) only when the world
+//                      box leaves it, so that a query rejects the objects of
+//                      a bin without touching them and an object that moves
+//                      a little leaves its references alone. A reference
+//                      that passes is tested again on the object's own world
+//                      box, so queries answer as for the exact box
 //      stamp           when it was linked: a bin lists its references by
 //                      decreasing stamp (each goes in at the head)
 //      bin, cells, nextWide, prevWide, filing, cellRange
@@ -120,6 +125,10 @@ public:
    static constexpr F32 WrapSize = 1024.0f;
    static constexpr U32 BinCount = BinsPerAxis * BinsPerAxis;
    static constexpr U32 RefBlockSize = 4096;
+   // How far a reference's box reaches past its object's world box: a unit
+   // walking a tick's step stays inside it for a few ticks, and a query box
+   // barely larger rejects as many objects without touching them.
+   static constexpr F32 RefBoxMargin = 0.5f;
    static constexpr F32 CellSize = 4.0f;
    static constexpr U32 CellsPerBin = 16;
    static constexpr U32 CellsPerAxis = BinsPerAxis * CellsPerBin;
@@ -150,8 +159,12 @@ public:
    // Re-bins an object whose world box moved; nothing while its bin range
    // is the same.
    void checkBins(SceneObject* object);
-   // Copies the object's world box into its references (resetWorldBox).
+   // Renews the object's reference box when its world box has left it, and
+   // then copies it into its references and files them (resetWorldBox).
    void updateRefBoxes(SceneObject* object);
+   // Grows the object's reference box from its world box when the world box
+   // has left it; true when it did.
+   static bool renewRefBox(SceneObject* object);
    // The bin range of min..max on one axis; last may run past 15 (bins are
    // used modulo 16). A non-finite value gives the full range.
    static void getBinRange(F32 min, F32 max, U32& first, U32& last);

@@ -7,8 +7,8 @@
 //     slab's bin column, the bins between the segment's y at its ends.
 // An object is tested once per cast (the sequence key), after its world box
 // passed the segment test, by its own castRay in unscaled object space.
-// The world-box test reads the copy in the bin reference, so the objects a
-// ray passes by are never touched.
+// The box test reads the reference's box first, so the objects a ray passes
+// by are never touched; one that passes is tested on its world box.
 //
 // The slab walk runs in double precision over whole slabs, so a segment far
 // from the origin still advances; one longer than MaxRaySlabs slabs visits
@@ -105,6 +105,11 @@ struct Container::RayWalk
    U32 key;
    U32 binVisits;
 
+   // The reference's box, then its object's world box, against the segment.
+   bool mayHit(const BinRef* ref) const
+   {
+      return filter.mayHit(ref->box) && filter.mayHit(ref->object->mWorldBox);
+   }
    // False when the cast has visited the object already; marks it visited.
    bool claim(SceneObject* object)
    {
@@ -147,7 +152,7 @@ void Container::walkBin(RayWalk& walk, U32 bin)
 {
    ++walk.binVisits;
    for (const BinRef* ref = mBins[bin].nextInBin; ref; ref = ref->nextInBin)
-      if (walk.filter.mayHit(ref->box) && walk.claim(ref->object))
+      if (walk.mayHit(ref) && walk.claim(ref->object))
          walk.test(ref->object);
 }
 
@@ -167,7 +172,7 @@ void Container::walkVerticalRay(RayWalk& walk)
          mRayRefs.push_back(node->ref);
    std::sort(mRayRefs.begin(), mRayRefs.end(), [](const BinRef* a, const BinRef* b) { return a->stamp > b->stamp; });
    for (const BinRef* ref : mRayRefs)
-      if (walk.filter.mayHit(ref->box) && walk.claim(ref->object))
+      if (walk.mayHit(ref) && walk.claim(ref->object))
          walk.test(ref->object);
 }
 

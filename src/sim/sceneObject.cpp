@@ -163,15 +163,15 @@ void placeBox(const Box3F& objBox, const Point3F& scale, const MatrixF& transfor
 }
 } // namespace
 
-// The container's references keep a copy of the world box.
+// The container's references keep a box around the world box.
 void SceneObject::resetWorldBox()
 {
    placeBox(mObjBox, mObjScale, mObjToWorld, mWorldBox, mWorldSphere);
    if (mContainer)
       mContainer->updateRefBoxes(this);
-   else
+   else if (Container::renewRefBox(this))
       for (Container::BinRef* ref = mBinRefHead; ref; ref = ref->nextInChain)
-         ref->box = mWorldBox;
+         ref->box = mRefBox;
 }
 
 void SceneObject::resetRenderWorldBox()

@@ -195,8 +195,8 @@ public:
    const Point3F& getScale() const { return mObjScale; }
    const Box3F& getObjBox() const { return mObjBox; }
    const Box3F& getWorldBox() const { return mWorldBox; }
-   // The container's first reference to this object: a move rewrites it
-   // (for a prefetch ahead of the move; null outside a container).
+   // The container's first reference to this object (null outside a
+   // container).
    const void* getFirstBinRef() const { return mBinRefHead; }
    const SphereF& getWorldSphere() const { return mWorldSphere; }
    const Box3F& getRenderWorldBox() const { return mRenderWorldBox; }
@@ -302,8 +302,11 @@ protected:
    MatrixF mWorldToObj;
    Point3F mObjScale{1.0f, 1.0f, 1.0f};
    Box3F mObjBox;
-   // Set only by resetWorldBox: the container's references copy it.
+   // Set only by resetWorldBox.
    Box3F mWorldBox;
+   // The box the container's references hold, around the world box
+   // (Container::renewRefBox).
+   Box3F mRefBox;
    SphereF mWorldSphere;
    MatrixF mRenderObjToWorld;
    MatrixF mRenderWorldToObj;

@@ -371,6 +371,46 @@ TEST_F(ContainerTest, VerticalRaysTestTheirBinsObjectsInTheBinsOrder)
    EXPECT_GT(hits, 3000u); // the crowd is met
 }
 
+// A box that walks in small steps keeps its references while it stays
+// within their margin and has them renewed once it leaves it; queries and
+// rays answer for where its world box is at every step, never for the
+// margin around it.
+TEST_F(ContainerTest, ABoxWalkingInSmallStepsIsFoundWhereItIs)
+{
+   SceneBox* walker = add(Box3F(-0.5f, -0.5f, 0, 0.5f, 0.5f, 2));
+   const F32 margin = Container::RefBoxMargin;
+   const F32 steps[] = {0.1f, 0.2f, 0.3f, 0.45f, 0.7f, 1.2f, 1.25f, 3.0f, 2.9f, 0.2f};
+   for (F32 x : steps)
+   {
+      MatrixF at;
+      at.setPosition(Point3F(10 + x, 10, 0));
+      walker->setTransform(at);
+      const Box3F& box = walker->getWorldBox();
+      SCOPED_TRACE("at x " + std::to_string(10 + x));
+      const F32 gap = margin * 0.5f;
+      const struct
+      {
+         Box3F query;
+         bool found;
+         bool rayHits; // a vertical ray through the query's point
+      } cases[] = {
+          {Box3F(box.maxExtents.x + gap, 10, 1, box.maxExtents.x + gap, 10, 1), false, false},
+          {Box3F(box.minExtents.x - gap, 10, 1, box.minExtents.x - gap, 10, 1), false, false},
+          {Box3F(box.maxExtents.x - gap, 10, 1, box.maxExtents.x - gap, 10, 1), true, true},
+          {Box3F(box.minExtents.x + gap, 10, 1, box.minExtents.x + gap, 10, 1), true, true},
+          {Box3F(10 + x, 10, box.maxExtents.z + gap, 10 + x, 10, box.maxExtents.z + gap), false, true},
+      };
+      for (const auto& c : cases)
+      {
+         const Point3F& p = c.query.minExtents;
+         EXPECT_EQ(c.found, !find(c.query).empty()) << "query at " << p.x << " " << p.z;
+         RayInfo hit;
+         EXPECT_EQ(c.rayHits, container.castRay(Point3F(p.x, p.y, 50), Point3F(p.x, p.y, -50), ~0u, &hit))
+             << "vertical ray at " << p.x;
+      }
+   }
+}
+
 // --- membership ------------------------------------------------------------------------------
 
 TEST_F(ContainerTest, ReferencesComeFromBlocksOf4096AndAreReused)

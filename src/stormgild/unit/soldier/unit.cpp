@@ -321,8 +321,8 @@ void Unit::prefetchTickState(U32 depth) const
 {
    if (depth == 0)
       return prefetchMemory(this, sizeof(*this));
-   // The container's reference is rewritten as the unit moves: asked for
-   // last, so that it is still at hand then.
+   // The container's reference is rewritten when the unit steps out of its
+   // margin: asked for last, so that it is still at hand then.
    if (depth == PrefetchDepths - 1)
       prefetchMemory(getFirstBinRef(), sizeof(Container::BinRef));
    if (const TSShapeInstance* shape = getShapeInstance())
