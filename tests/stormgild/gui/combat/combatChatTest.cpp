@@ -29,7 +29,7 @@ namespace
 {
 // Tabs of a multiplayer battle as createChannelTabs makes them with an
 // established connection (name, channel id), the dialogue tab hidden.
-const std::pair<const char*, const char*> kBattleTabs[] = {
+const std::pair<const char*, const char*> kCombatChatTabs[] = {
    {"game_chat_battle", "8"}, {"game_chat_dialogue", "9"}, {"game_chat_main", "2"},
    {"game_chat_private", "PM"}, {"game_chat_help", "1"}};
 
@@ -73,7 +73,7 @@ protected:
    // given tabs and its input line; the main tab selected.
    GuiCombatChat* makeChat(S32 openY = 500,
                            const std::vector<std::pair<const char*, const char*>>& tabs =
-                               {std::begin(kBattleTabs), std::end(kBattleTabs)})
+                               {std::begin(kCombatChatTabs), std::end(kCombatChatTabs)})
    {
       chat = new GuiCombatChat;
       chat->setExtent(Point2I(260, 200));
