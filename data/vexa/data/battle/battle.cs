@@ -41,6 +41,7 @@ exec("vexa/data/battle/actionPoints.cs");
 exec("vexa/data/battle/squads.cs");
 exec("vexa/data/battle/matchEvents.cs");
 exec("vexa/data/battle/heroPanel.cs");
+exec("vexa/data/battle/battleChat.cs");
 
 // --- the host ------------------------------------------------------------------
 
@@ -318,6 +319,8 @@ function createBattleView()
    exec("vexa/data/battle/playGui.cs");
    createCombatEventQueue();
    PlayGui.createCombatDisplay();
+   createBattleChat();
+   pushBattleChatKeys();
 }
 
 // The event queue ("GUI_C_EventQueue") on the battle view, where the combat

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "core/unicode.h"
+#include "platform/platformString.h"
 #include "gui/controls/guiMLTextMarkup.h"
 #include "stormgild/chat/channelList.h"
 #include "stormgild/chat/chatConnection.h"
@@ -228,9 +229,28 @@ void GuiCombatChat::sendMessage(const std::string& text)
 
 // --- what comes in -------------------------------------------------------------------------------
 
+// The battle tab keeps the newest MaxBattleBytes of its lines: players
+// may send lines for as long as the battle lasts.
 void GuiCombatChat::receiveBattleMessage(const std::string& text)
 {
+   SimObjectPtr<GuiCombatChat> self = this;
    appendToChannel(BattleChannel, text, true);
+   ChannelTab* tab = self ? findChannel(BattleChannel) : nullptr;
+   GuiChatText* shown = tab ? tab->text.getObject() : nullptr;
+   if (!shown || shown->getTextLength() <= MaxBattleBytes / 3)
+      return;
+   std::string lines = utf8TextOf(shown);
+   if (lines.size() <= MaxBattleBytes)
+      return;
+   const size_t from = lines.size() - MaxBattleBytes;
+   size_t cut = lines.find('\n', from);
+   if (cut != std::string::npos)
+      ++cut;
+   else // one long line: from the first whole character
+      for (cut = from; cut < lines.size() && (U8(lines[cut]) & 0xC0) == 0x80;)
+         ++cut;
+   lines.erase(0, cut);
+   shown->setText(lines.c_str(), U32(lines.size()));
 }
 
 void GuiCombatChat::receiveBattleLine(const std::string& sender, const std::string& text)
@@ -383,6 +403,37 @@ ConsoleMethod(GuiCombatChat, receiveDialogue, void, 5, 5, "(text, unit type, \"x
    Point3F position(0.0f, 0.0f, 0.0f);
    std::sscanf(argv[4], "%f %f %f", &position.x, &position.y, &position.z);
    object->receiveDialogue(argv[2], argv[3], position);
+}
+
+// The open place: the window slides between it and the closed place below.
+ConsoleMethod(GuiCombatChat, setPosition, void, 4, 4, "(x, y)")
+{
+   object->setPosition(Point2I(strToInt(argv[2]), strToInt(argv[3])));
+}
+
+ConsoleMethod(GuiCombatChat, buildTabsFromChat, void, 2, 2, "")
+{
+   object->buildTabsFromChat();
+}
+
+// GuiCombatChat::widthForScreen(screen width).
+static S32 scriptChatWidth(SimObject*, S32, const char** argv)
+{
+   return GuiCombatChat::widthForScreen(strToInt(argv[1]));
+}
+static ConsoleRegistration gGuiCombatChatWidth("GuiCombatChat", "widthForScreen", scriptChatWidth, "",
+                                               2, 2);
+
+// The window a line made by script sends to.
+ConsoleMethod(GuiCombatChatEntry, bindToChat, void, 3, 3, "(chat window)")
+{
+   GuiGameChat* chat = dynamic_cast<GuiGameChat*>(Sim::findObject(argv[2]));
+   if (!chat)
+   {
+      Con::errorf("GuiCombatChatEntry::bindToChat: \"%s\" is no chat window.", argv[2]);
+      return;
+   }
+   object->setChat(chat);
 }
 
 ConsoleMethod(GuiCombatChatEntry, isFirstResponder, bool, 2, 2, "")

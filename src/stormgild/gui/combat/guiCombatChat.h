@@ -48,6 +48,8 @@ public:
    static constexpr S32 ClosedShownHeight = 32;
    // The most bytes of earlier dialogue kept below a new entry.
    static constexpr U32 MaxDialogueBytes = 32768;
+   // The most bytes of battle lines kept, the oldest whole lines going first.
+   static constexpr U32 MaxBattleBytes = 32768;
    static constexpr const char* DialogueChannel = "9";
    static constexpr const char* BattleChannel = "8";
 
@@ -68,7 +70,8 @@ public:
    void toggleOpenChat();
    // Closed: opens; open: the input line takes the keyboard.
    void onEnter();
-   // Appends to the battle tab, flashing it.
+   // Appends to the battle tab, flashing it; the oldest lines go beyond
+   // MaxBattleBytes.
    void receiveBattleMessage(const std::string& text);
    // A battle line written by a player: the name and the text as text, never
    // markup, on the battle tab.

@@ -555,3 +555,63 @@ TEST_F(CombatChatTest, DebugTakesTwoArguments)
    EXPECT_NE(std::string::npos, textOf("DBG").find("hello, <spush><color:ff8000>there<spop>\n"));
    debugLines(false);
 }
+
+// The battle tab keeps its newest 32768 bytes, dropping the oldest whole
+// lines (or, for one long line, starting at a whole character).
+TEST_F(CombatChatTest, TheBattleTabKeepsItsNewestLines)
+{
+   makeChat();
+   const std::string line(99, 'x');
+   for (int i = 0; i < 400; ++i)
+      chat->receiveBattleMessage(std::to_string(i % 10) + line.substr(1) + "\n");
+   std::string shown = textOf("8");
+   EXPECT_LE(shown.size(), size_t(GuiCombatChat::MaxBattleBytes));
+   EXPECT_GT(shown.size(), size_t(GuiCombatChat::MaxBattleBytes) - 100);
+   EXPECT_EQ(0u, shown.size() % 100) << "a line was cut";
+   EXPECT_EQ('9', shown[shown.size() - 100]); // the newest line is the last
+   std::string wide;
+   for (int i = 0; i < 20000; ++i)
+      wide += "\xe2\x82\xac";
+   chat->receiveBattleMessage(wide);
+   shown = textOf("8");
+   EXPECT_LE(shown.size(), size_t(GuiCombatChat::MaxBattleBytes));
+   EXPECT_EQ(0u, shown.size() % 3);
+   EXPECT_EQ("\xe2\x82\xac", shown.substr(0, 3));
+}
+
+// The battle scripts: Return calls the chat's onEnter; the host relays a
+// battle line to every client with its sender's name, the text an argument
+// all the way; each client shows both as text.
+TEST_F(CombatChatTest, TheBattleScriptsRelayLinesAsText)
+{
+   makeChat();
+   std::ifstream file(THAUM_DATA "/vexa/data/battle/battleChat.cs");
+   const std::string script{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+   ASSERT_FALSE(script.empty());
+   evalScript(script);
+   evalScript("pushBattleChatKeys();");
+   // The command on the key's press (before the tab), none on its release.
+   EXPECT_EQ("GUI_C_CombatChat.onEnter();\t",
+             evalScript("return BattleChatMap.getCommand(keyboard, \"return\");"));
+
+   // Two players' connections; what the host sends each is recorded.
+   evalScript("function TestChatClient::getPlayerId(%this) { return %this.player; }"
+              "new SimGroup(ClientGroup);"
+              "ClientGroup.add(new ScriptObject(FirstClient) { class = TestChatClient; player = 1; });"
+              "ClientGroup.add(new ScriptObject(SecondClient) { class = TestChatClient; player = 2; });"
+              "$relayed = \"\";"
+              "function commandToClient(%client, %cmd, %name, %text) {"
+              "  $relayed = $relayed @ %client.getName() @ \":\" @ getTaggedString(%cmd) @ \"(\" @ %name @ \"|\" @ %text @ \")\";"
+              "  clientCmdBattleChatLine(%name, %text); }");
+   const std::string typed = "<color:ff0000>x a\"b\\c');quit();";
+   Con::executef(3, "serverCmdmessageSent", "SecondClient", typed.c_str());
+   EXPECT_EQ("FirstClient:BattleChatLine(Player 2|" + typed + ")SecondClient:BattleChatLine(Player 2|" +
+                 typed + ")",
+             std::string(Con::getVariable("$relayed")));
+   const std::string line = "<spush><color:ffd080>Player 2:<spop> " + neutraliseMLText(typed) + "\n";
+   EXPECT_EQ(line + line, textOf("8"));
+   Con::setVariable("$relayed", "");
+   Con::executef(3, "serverCmdmessageSent", "FirstClient", "");
+   EXPECT_EQ("", std::string(Con::getVariable("$relayed")));
+   evalScript("ClientGroup.delete();");
+}
