@@ -615,3 +615,41 @@ TEST_F(CombatChatTest, TheBattleScriptsRelayLinesAsText)
    EXPECT_EQ("", std::string(Con::getVariable("$relayed")));
    evalScript("ClientGroup.delete();");
 }
+
+// A chat link: an http or https address asks first (the address shown as
+// text) and opens nothing until the player says yes; a name link begins a
+// private message in the battle's input line; nothing else asks anything.
+TEST_F(CombatChatTest, WebLinksAskFirst)
+{
+   makeChat();
+   GuiChatText* text = chat->findChannel("2")->text;
+   struct Case
+   {
+      const char* link;
+      bool asks;
+      const char* line;
+   };
+   const Case cases[] = {
+      {"http://example.org/<b>", true, "kept"},
+      {"https://example.org", true, "kept"},
+      {"HTTP://example.org", false, "/tell  "},
+      {"javascript:alert(1)", false, "/tell  "},
+      {"file:///etc/passwd", false, "/tell  "},
+      {"PM\tAnn", false, "/tell Ann "},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.link);
+      entry->setText(c.asks ? "kept" : "");
+      Con::executefObject(text, 2, "onURL", c.link);
+      GuiMessageBox* box = screenTest::shownBox();
+      EXPECT_EQ(c.asks, box != nullptr);
+      EXPECT_EQ(c.line, entry->lineText());
+      if (!box)
+         continue;
+      EXPECT_EQ(screenTest::phrase("chat_weblink_title"), screenTest::titleOf(box));
+      EXPECT_NE(std::string::npos,
+                screenTest::messageOf(box).find(neutraliseMLText(c.link))) << screenTest::messageOf(box);
+      box->deleteObject();
+   }
+}
