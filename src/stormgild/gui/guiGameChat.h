@@ -41,6 +41,8 @@
 
 #include "stormgild/chat/chatScreens.h"
 #include "stormgild/gui/kit/guiBitmapTabbook.h"
+#include "stormgild/gui/kit/guiDropshadowText.h"
+#include "stormgild/gui/kit/guiExScrollCtrl.h"
 #include "stormgild/gui/kit/guiExTextEditCtrl.h"
 
 #include <string>
@@ -48,9 +50,6 @@
 
 namespace Thaumarchs
 {
-class GuiChatText;
-class GuiExScrollCtrl;
-
 class GuiGameChat : public GuiBitmapTabbook, public Chat::ChatWindow
 {
 public:
