@@ -579,16 +579,41 @@ TEST_F(CombatChatTest, TheBattleTabKeepsItsNewestLines)
    EXPECT_EQ("\xe2\x82\xac", shown.substr(0, 3));
 }
 
+// The shipped battle script of that name (under vexa/data/battle/), run.
+static void runBattleScript(const char* name)
+{
+   std::ifstream file(std::string(THAUM_DATA "/vexa/data/battle/") + name);
+   const std::string script{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+   ASSERT_FALSE(script.empty()) << name;
+   evalScript(script);
+}
+
+// A mission's splash with a speaker is also a dialogue entry: the chat
+// opens on its dialogue tab with the speaker's portrait on top.
+TEST_F(CombatChatTest, AMissionSpeakerReachesTheDialogueTab)
+{
+   makeMatch(1);
+   makeChat(500, {{"game_chat_dialogue", "9"}});
+   runBattleScript("battleChat.cs");
+   runBattleScript("matchEvents.cs");
+   evalScript("clientCmdPrintSplash(\"[4] Hold the line\", 0, \"Captain\", \"1 2 3\");");
+   EXPECT_TRUE(chat->isOpen());
+   EXPECT_EQ("<bitmap:vexa/data/icons/units/square/" + screenTest::phrase("race_thul") +
+                 "Captain><color:ffffff> Hold the line\n____\n\n",
+             textOf("9"));
+   // Without a speaker it is a splash only.
+   evalScript("clientCmdPrintSplash(\"Victory is near\", 0);");
+   EXPECT_EQ(std::string::npos, textOf("9").find("Victory"));
+   evalScript("if (isObject(BattleSplash)) BattleSplash.delete();");
+}
+
 // The battle scripts: Return calls the chat's onEnter; the host relays a
 // battle line to every client with its sender's name, the text an argument
 // all the way; each client shows both as text.
 TEST_F(CombatChatTest, TheBattleScriptsRelayLinesAsText)
 {
    makeChat();
-   std::ifstream file(THAUM_DATA "/vexa/data/battle/battleChat.cs");
-   const std::string script{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-   ASSERT_FALSE(script.empty());
-   evalScript(script);
+   runBattleScript("battleChat.cs");
    evalScript("pushBattleChatKeys();");
    // The command on the key's press (before the tab), none on its release.
    EXPECT_EQ("GUI_C_CombatChat.onEnter();\t",
