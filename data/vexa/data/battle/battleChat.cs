@@ -10,38 +10,8 @@
 //   mission dialogue:  a splash with a speaker (clientCmdPrintSplash) is
 //                      also a dialogue entry (receiveDialogue).
 //
-// Nothing a player typed is run as script or shown as markup.
-
-// The chat and its input line at the combat display's places, right above
-// the main panel at the right edge, until the display's root frame makes
-// them itself.
-function createBattleChat()
-{
-   if (isObject(GUI_C_CombatChat))
-      return;
-   %width = getWord(PlayGui.getExtent(), 0);
-   %height = getWord(PlayGui.getExtent(), 1);
-   %chatWidth = GuiCombatChat::widthForScreen(%width);
-   %chat = new GuiCombatChat(GUI_C_CombatChat)
-   {
-      profile = "gui_profile_default";
-      extent = %chatWidth SPC 200;
-   };
-   %chat.buildTabsFromChat();
-   PlayGui.add(%chat);
-   %chat.setPosition(%width - %chatWidth, %height - 146 - 200);
-   %entry = new GuiCombatChatEntry(GUI_C_ChatEntry)
-   {
-      profile = "gui_profile_textedit";
-      maxLength = 1024;
-      historySize = 10;
-      position = (%width - %chatWidth + 9) SPC (%height - 146 - 26);
-      extent = (%chatWidth - 17) SPC 18;
-      visible = false;
-   };
-   %entry.bindToChat(%chat);
-   PlayGui.add(%entry);
-}
+// Nothing a player typed is run as script or shown as markup. The combat
+// display's root frame ("GUI_Combat") makes the window and its input line.
 
 // Return opens the chat or focuses its line; while the line has the
 // keyboard it takes Return itself (and sends).

@@ -84,10 +84,19 @@ function PlayGui::setCommandState(%this, %state)
    %this.commandState = %state;
 }
 
-// The selection changed: the combat display's squad field shows the
-// selected squads, once it is on the screen.
+// The selection changed: a selected building switches the main panel to
+// its building look and shows the building in the building field; else the
+// squad field shows the selected squads, once the display is on the screen.
 function PlayGui::refreshSelectionDisplay(%this)
 {
+   %buildings = %this.getSelectedBuilding();
+   if (isObject(%buildings) && %buildings.getCount() > 0 && isObject(GUI_C_BuildingField))
+   {
+      if (isObject(GUI_C_MainPanel))
+         GUI_C_MainPanel.setGuiMode(1);
+      GUI_C_BuildingField.refreshSelectionDisplayWithBuilding(%buildings.getObject(0));
+      return;
+   }
    if (isObject(GUI_C_SquadField))
       GUI_C_SquadField.refreshSelectionDisplayWithSquads(%this.getSelectedSquads());
 }
@@ -99,34 +108,6 @@ if (!isObject(gui_profile_squad_button_flash_animation))
       modal = false;
       bitmap = "vexa/client/gui/combat/images/squad_button_flash";
    };
-
-// The combat display's main panel and squad field, at the bottom centre of
-// the battle view: the panel is 800 x 146 at the bottom edge, the field
-// (438 x 500) stands on the panel, 119 pixels in from its left.
-function PlayGui::createCombatDisplay(%this)
-{
-   if (isObject(GUI_C_MainPanel))
-      return;
-   %width = getWord(%this.getExtent(), 0);
-   %height = getWord(%this.getExtent(), 1);
-   %x = mFloor(%width / 2) - 400;
-   %y = %height - 146;
-   %panel = new GuiCombat(GUI_C_MainPanel)
-   {
-      profile = "gui_profile_default";
-      position = %x SPC %y;
-      extent = "800 146";
-   };
-   %this.add(%panel);
-   %field = new GuiSquadField(GUI_C_SquadField)
-   {
-      profile = "gui_profile_hud_layer";
-      position = (%x + 119) SPC (%y - 436);
-      extent = "438 500";
-   };
-   %this.add(%field);
-   %this.refreshSelectionDisplay();
-}
 
 // An ability button was clicked: the ability waits for its target, cast by
 // the squad (object ids).
