@@ -5,6 +5,7 @@
 #include "core/unicode.h"
 #include "platform/event.h"
 #include "platform/platformInput.h"
+#include "sim/net/netStringTable.h"
 #include "stormgild/chat/chatConnection.h"
 #include "stormgild/chat/chatLines.h"
 #include "stormgild/chat/chatTabStore.h"
@@ -399,8 +400,12 @@ void GuiGameChat::sendMessage(const std::string& text)
    const S32 channel = Chat::readDecimalNumber(key.c_str());
    if (channel == 8)
    {
-      // The line is an argument, never script text.
-      Con::executef(3, "commandToServer", "messageSent", text.c_str());
+      // The line is an argument, never script text; the command's name
+      // travels as a tag, as a script's 'messageSent' would (held only
+      // for the call: the string tables live longer than one window).
+      const std::string command = addTaggedString("messageSent");
+      Con::executef(3, "commandToServer", command.c_str(), text.c_str());
+      removeTaggedString(command.c_str());
       return;
    }
    if (connection)

@@ -416,6 +416,22 @@ ConsoleMethod(GuiCombatChat, buildTabsFromChat, void, 2, 2, "")
    object->buildTabsFromChat();
 }
 
+ConsoleMethod(GuiCombatChat, selectTab, void, 3, 3, "(tab name)")
+{
+   object->selectTab(argv[2]);
+}
+
+// The markup the tab of that channel id holds; "" without such a tab.
+ConsoleMethod(GuiCombatChat, getChannelText, const char*, 3, 3, "(channel id)")
+{
+   GuiGameChat::ChannelTab* tab = object->findChannel(argv[2]);
+   GuiChatText* shown = tab ? tab->text.getObject() : nullptr;
+   const std::string text = shown ? utf8TextOf(shown) : std::string();
+   char* buffer = Con::getReturnBuffer(U32(text.size() + 1));
+   std::memcpy(buffer, text.c_str(), text.size() + 1);
+   return buffer;
+}
+
 // GuiCombatChat::widthForScreen(screen width).
 static S32 scriptChatWidth(SimObject*, S32, const char** argv)
 {

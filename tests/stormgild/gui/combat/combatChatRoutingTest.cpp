@@ -28,7 +28,7 @@ protected:
          if (!Sim::findObject(profile))
             Con::evaluate((std::string("new GuiControlProfile(") + profile + ");").c_str());
       Con::evaluate("$battleLines = \"\"; function commandToServer(%cmd, %text) "
-                    "{ $battleLines = $battleLines @ %cmd @ \"(\" @ %text @ \")\"; }");
+                    "{ $battleLines = $battleLines @ getTaggedString(%cmd) @ \"(\" @ %text @ \")\"; }");
    }
 
    static std::string tabsOf(GuiCombatChat& chat)

@@ -318,6 +318,11 @@ TEST_F(CombatChatTest, BattleLinesShowTheirMarkupAsText)
    EXPECT_NE(nullptr, buttonOf("game_chat_battle")->getAnimation());
    evalScript("GUI_C_CombatChat.receiveBattleMessage(\"<color:00ff00>from the host\\n\");");
    EXPECT_EQ(shown + "<color:00ff00>from the host\n", textOf("8"));
+   // Scripts read a tab's markup by its channel id and pick a tab by name.
+   EXPECT_EQ(textOf("8"), evalScript("return GUI_C_CombatChat.getChannelText(8);"));
+   EXPECT_EQ("", evalScript("return GUI_C_CombatChat.getChannelText(77);"));
+   evalScript("GUI_C_CombatChat.selectTab(game_chat_battle);");
+   EXPECT_EQ("8", chat->getSelectedTabKey());
 }
 
 // A dialogue entry: the speaker's portrait by the race phrase for
@@ -438,7 +443,7 @@ TEST_F(CombatChatTest, TypedLinesOnTheBattleTab)
    makeChat();
    Chat::ChatConnection::getInstance();
    evalScript("$sent = \"\"; function commandToServer(%cmd, %a, %b) "
-              "{ $sent = $sent @ %cmd @ \"(\" @ %a @ \")\"; }");
+              "{ $sent = $sent @ getTaggedString(%cmd) @ \"(\" @ %a @ \")\"; }");
    chat->selectTab("game_chat_battle");
    struct Case
    {
