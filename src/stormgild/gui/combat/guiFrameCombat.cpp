@@ -95,7 +95,7 @@ void GuiFrameCombat::buildCombatChat()
    auto* chat = sized(new CombatChatWindow, Point2I(chatWidth(getExtent().x), kChatHeight));
    chat->mTabRowOrigin = kChatTabOrigin;
    SimObjectPtr<CombatChatWindow> made =
-       buildScreenChild<CombatChatWindow>(nullptr, chat, "GUI_C_CombatChat", {{"profile", kDefaultProfile}});
+       buildScreenChild<CombatChatWindow>(nullptr, chat, "GUI_C_CombatChat", {{"profile", kLayerProfile}});
    if (made)
       made->buildTabsFromChat();
    if (made && self)
