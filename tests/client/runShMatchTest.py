@@ -52,7 +52,7 @@ SIZE = (1024, 768)
 TOOLS = ("makeSounds.py", "makeUnitResources.py", "makeSoldier.py", "makeLightingImages.py",
          "makeBattleProps.py", "makeGladePaths.py", "makeProjectileShapes.py",
          "makeIslandShapes.py", "makeHeroShapes.py", "makeArt.py", "makeAssemblyArt.py",
-         "makePrecautionsArt.py", "makeHeroPanelArt.py")
+         "makePrecautionsArt.py", "makeHeroPanelArt.py", "makeBattleChatArt.py")
 # The online list's second row (the demonstration chat's "Ysolde").
 CHOSEN_ROW = (230 + 9 + 40, ONLINE_TOP[SIZE] + 27 + 9 + 16 + 8)
 # The start window's name row and its two players' columns, in its box.

@@ -8,7 +8,8 @@ through the X server's test extension, for the client tests' helpers:
     x.button(True)          # button 1 held (False lets it go)
     x.hold("Alt_L")         # a key held (down=False lets it go)
     x.key("Return")         # an X key name; shifted=True holds Shift around it
-    x.type_text("ada")      # letters, digits and the keys of KEY_NAMES
+    x.type_text("ada")      # letters, digits and the keys of KEY_NAMES (Shift held
+                            # for a character the keyboard gives only with it)
 
 A helper script that a test script starts beside the client loops while
 starter_runs(): until the test script has ended, however long the client
@@ -28,7 +29,8 @@ def starter_runs():
     return os.getppid() == STARTER
 
 KEY_NAMES = {" ": "space", "!": "exclam", "-": "minus", ".": "period", "_": "underscore",
-             "\t": "Tab", "\n": "Return"}
+             "\t": "Tab", "\n": "Return", '"': "quotedbl", "\\": "backslash", "<": "less",
+             ">": "greater", ":": "colon"}
 SHIFTED = set("!_") | set("ABCDEFGHIJKLMNOPQRSTUVWXYZ")
 
 
@@ -43,6 +45,8 @@ class XInput:
         self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
         self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
         self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XKeycodeToKeysym.restype = ctypes.c_ulong
+        self.x11.XKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int]
         self.xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
                                                     ctypes.c_int, ctypes.c_ulong]
         self.xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
@@ -92,7 +96,12 @@ class XInput:
             self.xtest.XTestFakeKeyEvent(self.display, shift, 0, 0)
         self.pause()
 
+    def unshifted(self, name):
+        """Whether the key of that X key name gives it without Shift."""
+        keysym = self.x11.XStringToKeysym(name.encode())
+        return self.x11.XKeycodeToKeysym(self.display, self.code(name), 0) == keysym
+
     def type_text(self, text):
         for character in text:
             name = KEY_NAMES.get(character, character.lower())
-            self.key(name, shifted=character in SHIFTED)
+            self.key(name, shifted=character in SHIFTED or not self.unshifted(name))

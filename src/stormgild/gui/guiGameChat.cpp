@@ -1,8 +1,11 @@
 #include "stormgild/gui/guiGameChat.h"
 
 #include "console/console.h"
+#include "console/consoleObject.h"
+#include "core/unicode.h"
 #include "platform/event.h"
 #include "platform/platformInput.h"
+#include "sim/net/netStringTable.h"
 #include "stormgild/chat/chatConnection.h"
 #include "stormgild/chat/chatLines.h"
 #include "stormgild/chat/chatTabStore.h"
@@ -96,11 +99,6 @@ std::string afterSecondWord(const std::string& text)
    return at == std::string::npos ? std::string() : text.substr(at);
 }
 
-void flashUnselected(GuiCallbackBitmapButton* button)
-{
-   if (button && !button->isPressed())
-      button->startAnimationOnce(kFlashProfile, -1);
-}
 } // namespace
 
 const std::string& GuiGameChat::keptChannelList()
@@ -289,13 +287,15 @@ void GuiGameChat::setChannelText(const std::string& text, U16 key, bool flash)
    setChannelHistory(text, S32(key), flash);
 }
 
-// The button of the tab named name, or null.
-static GuiCallbackBitmapButton* buttonOf(GuiBitmapTabbook& book, const std::string& name)
+void GuiGameChat::flashChannelTab(const ChannelTab& tab)
 {
-   for (GuiBitmapTabbook::BitmapTab& tab : book.getTabs())
-      if (tab.name == name)
-         return tab.button;
-   return nullptr;
+   for (BitmapTab& each : getTabs())
+      if (each.name == tab.name)
+      {
+         if (GuiCallbackBitmapButton* button = each.button; button && !button->isPressed())
+            button->startAnimationOnce(kFlashProfile, -1);
+         return;
+      }
 }
 
 // Setting a text reflows it, which runs its onResize script: that may delete
@@ -310,7 +310,7 @@ void GuiGameChat::setChannelHistory(const std::string& text, S32 channelNumber, 
    SimObjectPtr<GuiExScrollCtrl> scroll = tab->scroll;
    SimObjectPtr<GuiChatText> shown = tab->text;
    if (live)
-      flashUnselected(buttonOf(*this, tab->name));
+      flashChannelTab(*tab);
    bool scrolledUp = false;
    S32 previous = 0;
    if (GuiExScrollCtrl* view = scroll)
@@ -336,7 +336,7 @@ void GuiGameChat::appendToChannel(const std::string& channelId, const std::strin
    SimObjectPtr<GuiExScrollCtrl> scroll = tab->scroll;
    SimObjectPtr<GuiChatText> shown = tab->text;
    if (flash)
-      flashUnselected(buttonOf(*this, tab->name));
+      flashChannelTab(*tab);
    if (GuiChatText* held = shown)
       held->addText(text.c_str(), U32(text.size()), true);
    if (GuiExScrollCtrl* view = scroll)
@@ -360,6 +360,13 @@ void GuiGameChat::postDebugMessage(const std::string& text, const std::string& d
       line += ", <spush><color:ff8000>" + detail + "<spop>";
    window->appendToChannel("DBG", line + "\n", false);
 }
+
+// Developer lines from scripts: GuiGameChat::debug(text, detail).
+static void scriptDebug(SimObject*, S32, const char** argv)
+{
+   GuiGameChat::postDebugMessage(argv[1], argv[2]);
+}
+static ConsoleRegistration gGuiGameChatDebug("GuiGameChat", "debug", scriptDebug, "", 3, 3);
 
 // --- sending -------------------------------------------------------------------------------------
 
@@ -393,8 +400,12 @@ void GuiGameChat::sendMessage(const std::string& text)
    const S32 channel = Chat::readDecimalNumber(key.c_str());
    if (channel == 8)
    {
-      // The line is an argument, never script text.
-      Con::executef(3, "commandToServer", "messageSent", text.c_str());
+      // The line is an argument, never script text; the command's name
+      // travels as a tag, as a script's 'messageSent' would (held only
+      // for the call: the string tables live longer than one window).
+      const std::string command = addTaggedString("messageSent");
+      Con::executef(3, "commandToServer", command.c_str(), text.c_str());
+      removeTaggedString(command.c_str());
       return;
    }
    if (connection)
@@ -442,14 +453,30 @@ bool GuiGameChatEntry::onKeyDown(const GuiEventInfo& event)
    return true;
 }
 
-void GuiGameChatEntry::startTell(const std::string& name)
+bool GuiGameChatEntry::startTell(const std::string& name)
 {
+   if (name.find_first_of(" \t\n\r") != std::string::npos)
+   {
+      Con::warnf("GuiGameChatEntry::startTell: the name \"%s\" holds a blank.", name.c_str());
+      return false;
+   }
    std::string tail = " ";
    if (hasText())
    {
       tail = lineText(MaxKeptTailBytes);
-      if (tail.find("/tell " + mLastTellName) != std::string::npos)
-         tail.erase(0, std::min(tail.size(), mLastTellName.size() + 7));
+      const std::string previous = "/tell " + mLastTellName;
+      if (tail.compare(0, previous.size(), previous) == 0)
+      {
+         // The earlier command and the one character after it (whole).
+         size_t cut = previous.size();
+         if (cut < tail.size())
+         {
+            U32 consumed = 1;
+            decodeUTF8(reinterpret_cast<const UTF8*>(tail.c_str()) + cut, consumed);
+            cut += consumed;
+         }
+         tail.erase(0, cut);
+      }
       tail = " " + tail;
    }
    const std::string line = "/tell " + name + tail;
@@ -457,5 +484,6 @@ void GuiGameChatEntry::startTell(const std::string& name)
    setCursorPos(S32(line.size()));
    mLastTellName = name;
    setFirstResponder();
+   return true;
 }
 } // namespace Thaumarchs

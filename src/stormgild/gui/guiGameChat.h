@@ -28,6 +28,9 @@
 // selected tab's channel: "8" to the battle server, the dialogue, private
 // and debug tabs nowhere.
 //
+// Scripts write developer lines into the "DBG" tab with
+// GuiGameChat::debug(text, detail) (exactly two arguments).
+//
 // GuiGameChatEntry: the chat's one-line input. Return or the pad's Enter
 // hands the line to its window and clears it; startTell begins a private
 // message to a player, keeping what was typed after an earlier one.
@@ -38,6 +41,8 @@
 
 #include "stormgild/chat/chatScreens.h"
 #include "stormgild/gui/kit/guiBitmapTabbook.h"
+#include "stormgild/gui/kit/guiDropshadowText.h"
+#include "stormgild/gui/kit/guiExScrollCtrl.h"
 #include "stormgild/gui/kit/guiExTextEditCtrl.h"
 
 #include <string>
@@ -45,9 +50,6 @@
 
 namespace Thaumarchs
 {
-class GuiChatText;
-class GuiExScrollCtrl;
-
 class GuiGameChat : public GuiBitmapTabbook, public Chat::ChatWindow
 {
 public:
@@ -100,6 +102,8 @@ protected:
    void removeChannelTabs();
    // Whether this window is the lobby's ("GUI_L_LobbyChat").
    bool isLobbyWindow() const;
+   // Starts the flash of the tab's button unless it is the selected tab.
+   void flashChannelTab(const ChannelTab& tab);
 
 private:
    void sizeChannelParts(ChannelTab& tab);
@@ -123,9 +127,11 @@ public:
    GuiGameChat* getChat() const { return mChat; }
 
    bool onKeyDown(const GuiEventInfo& event) override;
-   // The line becomes "/tell " + name + the rest of what was typed (after a
-   // previous "/tell <name>" of this entry), and the entry takes the focus.
-   void startTell(const std::string& name);
+   // The line becomes "/tell " + name + the rest of what was typed (a line
+   // that begins with this entry's previous "/tell <name>" loses that and
+   // the character after it), and the entry takes the focus. A name with a
+   // blank would split the command: it is refused (false, line unchanged).
+   bool startTell(const std::string& name);
    // The line as UTF-8, at most maxBytes - 1 bytes.
    std::string lineText(U32 maxBytes = MaxSentBytes) const;
 

@@ -4,7 +4,8 @@
 // Player 1 hosts the battle, the others join once the match is ready.
 // hudRunStart(%next) connects to the stand-in and calls %next once the
 // player's own wave stands in the battle; on the way it logs "in the battle"
-// and "wave seen", which the harness waits for. hudRunOwnSquads() are the
+// and "wave seen", which the harness waits for. With $hudChatPort set it
+// first logs into the stand-in chat server there ("chat joined"). hudRunOwnSquads() are the
 // player's squads, hudRunOwnSquad() the first of them, and
 // hudRunWhere(%name, %object) logs "where <name> <x> <y>", the object's
 // place on the screen.
@@ -24,11 +25,31 @@ function hudRunStart(%next)
    $Pref::Server::Password = "";
    // No login: the stand-in sends its match to the bare connection.
    $Pref::MatchServer::LoginTimeout = 600000;
-   ServerCoupling::connect();
    $HudRun::next = %next;
+   stepsQuitAtLimit("the HUD run's steps");
+   if ($hudChatPort $= "")
+      return hudRunConnect();
+   %chat = ChatConnection::getInstance();
+   %chat.connect("127.0.0.1", $hudChatPort);
+   %chat.login("hudplayer" @ $hudPlayer, "secret");
+   stepWait("hudRunChatJoined()", "hudRunConnect");
+}
+
+// The chat logged in and its channel list came (the battle chat's tabs
+// are built from it).
+function hudRunChatJoined()
+{
+   %chat = ChatConnection::getInstance();
+   return strstr(%chat.listChannels(), "1. ") >= 0;
+}
+
+function hudRunConnect()
+{
+   if ($hudChatPort !$= "")
+      echo("chat joined");
+   ServerCoupling::connect();
    stepWait("isObject(ServerConnection) && isObject(ServerConnection.getControlObject())",
             "hudRunInBattle");
-   stepsQuitAtLimit("the HUD run's steps");
 }
 
 function hudRunInBattle()

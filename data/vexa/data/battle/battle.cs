@@ -41,6 +41,7 @@ exec("vexa/data/battle/actionPoints.cs");
 exec("vexa/data/battle/squads.cs");
 exec("vexa/data/battle/matchEvents.cs");
 exec("vexa/data/battle/heroPanel.cs");
+exec("vexa/data/battle/battleChat.cs");
 
 // --- the host ------------------------------------------------------------------
 
@@ -328,6 +329,7 @@ function createBattleView()
       extent = Canvas.getExtent();
    };
    exec("vexa/data/battle/playGui.cs");
+   pushBattleChatKeys();
 }
 
 // The camera arrived: the battle takes the canvas, unless the assembly

@@ -134,7 +134,10 @@ function clientCmdPrintSplash(%text, %option, %speaker, %position)
       %text = LanguageParser::getPhrase("splash_" @ $Battle::Outcome);
    }
    if (%speaker !$= "")
+   {
+      battleDialogue(%text, %speaker, %position);
       %text = %speaker @ ": " @ %text;
+   }
    if (isObject(BattleSplash))
       BattleSplash.delete();
    %width = getWord(Canvas.getExtent(), 0);

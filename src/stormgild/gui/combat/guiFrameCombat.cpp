@@ -64,8 +64,7 @@ GuiFrameCombat* findCombatFrame()
 
 S32 GuiFrameCombat::chatWidth(S32 frameWidth)
 {
-   const S32 beyond = (frameWidth - 800) / 2;
-   return beyond < 113 ? beyond + 260 : 372;
+   return GuiCombatChat::widthForScreen(frameWidth);
 }
 
 // --- building ------------------------------------------------------------------------------------
@@ -97,9 +96,8 @@ void GuiFrameCombat::buildCombatChat()
    chat->mTabRowOrigin = kChatTabOrigin;
    SimObjectPtr<CombatChatWindow> made =
        buildScreenChild<CombatChatWindow>(nullptr, chat, "GUI_C_CombatChat", {{"profile", kLayerProfile}});
-   Chat::ChatConnection* connection = Chat::ChatConnection::findInstance();
    if (made)
-      made->createChannelTabs(connection ? connection->getChannels().getListText() : std::string());
+      made->buildTabsFromChat();
    if (made && self)
       addObject(made);
    if (self)

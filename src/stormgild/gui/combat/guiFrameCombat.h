@@ -24,6 +24,7 @@
 #include "gui/core/guiControl.h"
 #include "stormgild/gui/combat/guiBuildingField.h"
 #include "stormgild/gui/combat/guiCombat.h"
+#include "stormgild/gui/combat/guiCombatChat.h"
 #include "stormgild/gui/combat/guiEventQueue.h"
 #include "stormgild/gui/combat/guiObjectivesBox.h"
 #include "stormgild/gui/combat/guiSpeechBubble.h"
@@ -31,15 +32,14 @@
 #include "stormgild/gui/combat/guiThaumarchPanel.h"
 #include "stormgild/gui/combat/guiTrainingOverview.h"
 #include "stormgild/gui/combat/guiVictoryBar.h"
-#include "stormgild/gui/guiGameChat.h"
 #include "stormgild/gui/guiMessageBox.h"
 #include "stormgild/gui/lobby/frame/guiLobbyHelp.h"
 
 namespace Thaumarchs
 {
 // The battle chat's window and input line as the frame makes them.
-using CombatChatWindow = GuiGameChat;
-using CombatChatEntry = GuiGameChatEntry;
+using CombatChatWindow = GuiCombatChat;
+using CombatChatEntry = GuiCombatChatEntry;
 
 class GuiFrameCombat : public GuiControl, public HelpWindowHost
 {

@@ -1,11 +1,15 @@
 #include "stormgild/gui/lobby/social/guiLobbyChat.h"
 
 #include "console/console.h"
+#include "gui/controls/guiMLTextMarkup.h"
+#include "platform/platformWindow.h"
 #include "platform/event.h"
 #include "platform/platformInput.h"
 #include "stormgild/chat/userRowList.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
+#include "stormgild/gui/guiMessageBox.h"
 #include "stormgild/gui/kit/guiDropshadowText.h"
+#include "stormgild/gui/screenBuilding.h"
 
 namespace Thaumarchs
 {
@@ -56,9 +60,30 @@ std::string chatLinkName(const std::string& linkText)
    return separator == std::string::npos ? std::string() : linkText.substr(separator + 1);
 }
 
+bool isWebLink(const std::string& link)
+{
+   return link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0;
+}
+
+// The browser opens a web link only once the player said yes to its
+// address; no other kind of address is ever opened.
+static void askToOpenWebLink(const std::string& link)
+{
+   auto* box = new GuiMessageBox(screenPhrase("chat_weblink_title"),
+                                 screenPhrase("chat_weblink_open") + "\n" + neutraliseMLText(link),
+                                 GuiMessageBox::TypeQuestion, "", "");
+   box->mDialogToConfirm = [link] { Platform::openWebBrowser(link.c_str()); };
+   openMessageBox(box);
+}
+
 ConsoleMethod(GuiChatText, onURL, void, 3, 3, "(link text) Begins a private message to the link's name.")
 {
    (void)object;
+   if (isWebLink(argv[2]))
+   {
+      askToOpenWebLink(argv[2]);
+      return;
+   }
    GuiGameChatEntry* entry = GameServer::findScreen<GuiLobbyChatEntry>("GUI_L_ChatEntry");
    if (!entry)
       entry = GameServer::findScreen<GuiGameChatEntry>("GUI_C_ChatEntry");

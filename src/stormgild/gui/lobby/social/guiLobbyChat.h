@@ -6,7 +6,8 @@
 // selected channel. GuiLobbyChatEntry switches the channel with Tab (Shift+Tab
 // back), wrapping at either end. A name link clicked in a chat text
 // (GuiChatText::onURL, "PM<tab>name") begins a private message to that name
-// in the lobby's input line, else in the battle's ("GUI_C_ChatEntry").
+// in the lobby's input line, else in the battle's ("GUI_C_ChatEntry"); an
+// http or https link opens in the browser once the player confirmed it.
 // Main thread only.
 #pragma once
 
@@ -16,6 +17,9 @@
 
 namespace Thaumarchs
 {
+// Whether a chat link is a web address (http or https).
+bool isWebLink(const std::string& link);
+
 class GuiLobbyChat : public GuiGameChat
 {
 public:
