@@ -48,11 +48,12 @@ import makeLobbyArt  # noqa: E402
 import makePrecautionsArt  # noqa: E402
 
 SIZE = (1024, 768)
-# The generators ./run.sh lays its data root out with.
-TOOLS = ("makeSounds.py", "makeUnitResources.py", "makeSoldier.py", "makeLightingImages.py",
-         "makeBattleProps.py", "makeGladePaths.py", "makeProjectileShapes.py",
-         "makeIslandShapes.py", "makeHeroShapes.py", "makeArt.py", "makeAssemblyArt.py",
-         "makePrecautionsArt.py", "makeHeroPanelArt.py", "makeBattleChatArt.py")
+# The generators ./run.sh lays its data root out with (those taking only the
+# folder they draw into), read from run.sh so that a generator added there is
+# run here too.
+with open(os.path.join(SOURCE, "run.sh"), encoding="utf-8") as script:
+    TOOLS = tuple(dict.fromkeys(re.findall(r'^\s*python3 tools/(make\w+\.py) "\$(?:root|art)"$',
+                                           script.read(), re.MULTILINE)))
 # The online list's second row (the demonstration chat's "Ysolde").
 CHOSEN_ROW = (230 + 9 + 40, ONLINE_TOP[SIZE] + 27 + 9 + 16 + 8)
 # The start window's name row and its two players' columns, in its box.
