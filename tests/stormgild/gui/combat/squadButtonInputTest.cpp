@@ -2,6 +2,7 @@
 // that logs what it is asked, and the squad details it puts into the main
 // panel's action field.
 #include "squadHudWorld.h"
+#include "../../screenTestSupport.h"
 
 #include "../../../core/consoleCapture.h"
 #include "platform/event.h"
@@ -115,7 +116,7 @@ TEST_F(SquadButtonInputTest, APendingAbilityIsCastOnlyAtAnAcceptedSquad)
 TEST_F(SquadButtonInputTest, TheButtonTakesTheMouseOverItsOverlayAndBars)
 {
    // The shipped profiles: the modal default, the layers' and the texts'.
-   const ShippedModality shipped({{"profiles.cs", "gui_profile_default"},
+   const screenTest::ShippedModality shipped({{"profiles.cs", "gui_profile_default"},
                                   {"profiles.cs", "gui_profile_hud_layer"},
                                   {"profiles.cs", "gui_profile_small_ml_text"},
                                   {"armyHqProfiles.cs", "gui_profile_small_ml_text_shadow"}});
