@@ -241,9 +241,14 @@ void RTSCamera::placeAt(F32 x, F32 y)
 {
    // Standing back by the orbit distance alone would leave (x, y) short of
    // the look-at point, low in the view (under the combat display's panel
-   // at a shallow pitch).
+   // at a shallow pitch). The distance is the one the camera settles at (its
+   // height and pitch still step toward a newly set orbit distance and
+   // pitch), so the place does not depend on how far those steps have come.
    const Point3F forward = getTransform().getColumn(1);
-   const F32 distance = getLookAtDistance();
+   F32 sine = std::sin(mPitch);
+   if (std::fabs(sine) < 0.000001f)
+      sine = 0.001f;
+   const F32 distance = mOrbitDistance / sine;
    const F32 placedX = x - forward.x * distance;
    const F32 placedY = y - forward.y * distance;
    MatrixF transform = getTransform();

@@ -67,7 +67,9 @@ function placeArmies()
    %camera = ServerConnection.getControlObject();
    %camera.setOrbitDistance(40);
    %camera.setPitchAngle(55);
-   %camera.setCameraPosition(0, -60);
+   // The middle of the view a little north of the armies: the raiders,
+   // the farthest, stand large enough above the middle to be pointed at.
+   %camera.setCameraPosition(0, -55);
    stepWaitSettle("ghostOf(Guards) && ghostOf(Walkers) && ghostOf(Raiders) && ghostOf(Keep)", 1500, "showView");
 }
 

@@ -143,6 +143,9 @@ function showGround()
 
 function tellReady()
 {
+   // The shot is of the lit scene: the combat display over it goes.
+   if (isObject(GUI_Combat))
+      GUI_Combat.setVisible(false);
    echo("view ready");
    stepWait("isObject(CombatResolutionGui) && CombatResolutionGui.isAwake()", "showResult");
 }

@@ -178,6 +178,24 @@ TEST_F(RTSCameraTest, SetCameraPositionFacesTheWholeNumberPoint)
    EXPECT_EQ(2u, std::count(shown.begin(), shown.end(), '.')) << shown;
 }
 
+// A place given right after a new orbit distance is where the camera looks
+// once its height has stepped there, not where the old height would have it.
+TEST_F(RTSCameraTest, APlaceGivenBeforeTheHeightSettlesIsTheSettledMiddle)
+{
+   RTSCamera* cam = camera();
+   cam->setPitch(45.0f, false, false);
+   cam->setOrbitDistance(40.0f, false);
+   ASSERT_GT(std::fabs(cam->getCurrentHeight() - 40.0f), 10.0f) << "the height has yet to step";
+   cam->placeAt(100.0f, 50.0f);
+   for (S32 i = 0; i < 400 && std::fabs(cam->getCurrentHeight() - 40.0f) > 0.001f; ++i)
+      cam->simulateTick(nullptr);
+   cam->simulateTick(nullptr);
+   ASSERT_NEAR(40.0f, cam->getCurrentHeight(), 0.001f);
+   const Point3F focus = cam->getLookAtPoint();
+   EXPECT_NEAR(100.0f, focus.x, 0.01f);
+   EXPECT_NEAR(50.0f, focus.y, 0.01f);
+}
+
 TEST_F(RTSCameraTest, TheViewRectangleIsWorldAligned)
 {
    RTSCamera* cam = camera("TestRTSCamera", "10 20 0");

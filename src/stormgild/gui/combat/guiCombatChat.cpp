@@ -78,6 +78,12 @@ void GuiCombatChat::buildTabsFromChat()
       createChannelTabs(connection->getChannels().getListText());
 }
 
+// The open button's place in a window of that extent: the top right corner.
+static Point2I openButtonPlace(const Point2I& extent)
+{
+   return Point2I(extent.x - kOpenButtonExtent.x - kOpenButtonInset, kOpenButtonInset);
+}
+
 // --- life ----------------------------------------------------------------------------------------
 
 bool GuiCombatChat::onAdd()
@@ -88,8 +94,7 @@ bool GuiCombatChat::onAdd()
    if (!self)
       return false;
    auto* button = new GuiOpenChatButton;
-   button->setPosition(Point2I(getExtent().x - kOpenButtonExtent.x - kOpenButtonInset,
-                               kOpenButtonInset));
+   button->setPosition(openButtonPlace(getExtent()));
    button->setExtent(kOpenButtonExtent);
    mOpenChatButton = buildScreenChild<GuiOpenChatButton>(
        this, button, nullptr, {{"bitmap", kOpenButtonBitmap}, {"pressable", "true"}});
@@ -110,6 +115,13 @@ void GuiCombatChat::onRemove()
    mOpenChatButton = nullptr;
    removeChannelTabs();
    Parent::onRemove();
+}
+
+void GuiCombatChat::setExtent(const Point2I& extent)
+{
+   Parent::setExtent(extent);
+   if (GuiOpenChatButton* button = mOpenChatButton)
+      button->setPosition(openButtonPlace(getExtent()));
 }
 
 void GuiCombatChat::setPosition(const Point2I& position)

@@ -90,6 +90,9 @@ public:
    bool onAdd() override;
    void onRemove() override;
    void setPosition(const Point2I& position) override;
+   // The open button keeps to the top right corner when the width changes
+   // (the root frame's layout for another resolution).
+   void setExtent(const Point2I& extent) override;
    void selectTab(const std::string& name) override;
    void selectTabByButton(GuiCallbackBitmapButton* button) override;
    void sendMessage(const std::string& text) override;

@@ -200,6 +200,8 @@ TEST_F(CombatChatTest, TheOpenButtonTogglesTheWindow)
    ASSERT_NE(nullptr, button);
    EXPECT_EQ(Point2I(260 - 32 - 9, 9), button->getPosition());
    EXPECT_EQ(Point2I(32, 27), button->getExtent());
+   chat->setExtent(Point2I(372, 200));
+   EXPECT_EQ(Point2I(372 - 32 - 9, 9), button->getPosition()) << "a wider window keeps it in its corner";
    EXPECT_FALSE(button->isPressed());
    ASSERT_NE(nullptr, button->getTooltip());
    EXPECT_EQ(screenTest::phrase("chat_open"), button->getTooltip()->getText());
