@@ -43,12 +43,14 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
    [ tools/makeLobbyArt.py -nt "$art/.drawn" ] || [ tools/makeArmyHqArt.py -nt "$art/.drawn" ] ||
    [ tools/makeAssemblyArt.py -nt "$art/.drawn" ] || [ tools/makeCombatHudArt.py -nt "$art/.drawn" ] ||
    [ tools/makePrecautionsArt.py -nt "$art/.drawn" ] || [ tools/makePrecautionPanesArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeHeroPanelArt.py -nt "$art/.drawn" ] || [ tools/ddsWriter.py -nt "$art/.drawn" ]; then
+   [ tools/makeHeroPanelArt.py -nt "$art/.drawn" ] || [ tools/makeBuildingFieldArt.py -nt "$art/.drawn" ] ||
+   [ tools/ddsWriter.py -nt "$art/.drawn" ]; then
   python3 tools/makeArt.py "$art"
   python3 tools/makeAssemblyArt.py "$art"
   python3 tools/makeCombatHudArt.py "$art"
   python3 tools/makePrecautionsArt.py "$art"
   python3 tools/makeHeroPanelArt.py "$art"
+  python3 tools/makeBuildingFieldArt.py "$art"
   touch "$art/.drawn"
 fi
 cp -R "$art"/vexa "$root"/

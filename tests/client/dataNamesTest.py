@@ -52,7 +52,8 @@ SCRIPTS = ("data/vexa/client",)
 # runs them.
 GENERATORS = ("makeArt.py", "makeIslandShapes.py", "makeHeroShapes.py", "makeSoldier.py",
               "makeUnitResources.py", "makeLightingImages.py", "makeAssemblyArt.py",
-              "makeCombatHudArt.py", "makePrecautionsArt.py", "makeHeroPanelArt.py")
+              "makeCombatHudArt.py", "makePrecautionsArt.py", "makeHeroPanelArt.py",
+              "makeBuildingFieldArt.py")
 LOCALES = ("en", "de")
 EXTENSIONS = ("", ".jpg", ".png", ".gif", ".bmp", ".tga", ".dds")
 ARMY_PICTURES = "vexa/client/gui/lobby/images/armyhq/"

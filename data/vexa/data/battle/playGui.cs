@@ -84,10 +84,19 @@ function PlayGui::setCommandState(%this, %state)
    %this.commandState = %state;
 }
 
-// The selection changed: the combat display's squad field shows the
-// selected squads, once it is on the screen.
+// The selection changed: a selected building switches the main panel to
+// its building look and shows the building in the building field; else the
+// squad field shows the selected squads, once the display is on the screen.
 function PlayGui::refreshSelectionDisplay(%this)
 {
+   %buildings = %this.getSelectedBuilding();
+   if (isObject(%buildings) && %buildings.getCount() > 0 && isObject(GUI_C_BuildingField))
+   {
+      if (isObject(GUI_C_MainPanel))
+         GUI_C_MainPanel.setGuiMode(1);
+      GUI_C_BuildingField.refreshSelectionDisplayWithBuilding(%buildings.getObject(0));
+      return;
+   }
    if (isObject(GUI_C_SquadField))
       GUI_C_SquadField.refreshSelectionDisplayWithSquads(%this.getSelectedSquads());
 }
@@ -100,9 +109,10 @@ if (!isObject(gui_profile_squad_button_flash_animation))
       bitmap = "vexa/client/gui/combat/images/squad_button_flash";
    };
 
-// The combat display's main panel and squad field, at the bottom centre of
-// the battle view: the panel is 800 x 146 at the bottom edge, the field
-// (438 x 500) stands on the panel, 119 pixels in from its left.
+// The combat display's main panel, squad field and building field, at the
+// bottom centre of the battle view: the panel is 800 x 146 at the bottom
+// edge, the squad field (438 x 500) stands on the panel, 119 pixels in from
+// its left, the building field (198 x 56) lies on it at (138, 5).
 function PlayGui::createCombatDisplay(%this)
 {
    if (isObject(GUI_C_MainPanel))
@@ -125,6 +135,13 @@ function PlayGui::createCombatDisplay(%this)
       extent = "438 500";
    };
    %this.add(%field);
+   %building = new GuiBuildingField(GUI_C_BuildingField)
+   {
+      profile = "gui_profile_default";
+      position = (%x + 138) SPC (%y + 5);
+      extent = "198 56";
+   };
+   %this.add(%building);
    %this.refreshSelectionDisplay();
 }
 

@@ -10,9 +10,9 @@
 #include "stormgild/battle/apUpgradeable.h"
 #include "stormgild/battle/protectionLocation.h"
 #include "stormgild/battle/strategicLocation.h"
-#include "stormgild/combat/guiVictoryBar.h"
 #include "stormgild/gameserver/matchTraffic/combatResolutionInit.h"
 #include "stormgild/gameserver/wire/digest.h"
+#include "stormgild/gui/combat/guiVictoryBar.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gameserver/match/matchDataMessage.h"
 #include "stormgild/gameserver/matchTraffic/matchEventParts.h"
@@ -120,6 +120,19 @@ const APUpgradeable* Match::selectedUpgradeable() const
    return dynamic_cast<const APUpgradeable*>(location);
 }
 
+namespace
+{
+// Points as the victory bar shows them: truncated, a value out of range (or
+// not a number, from a faulty update) held to the nearest whole number the
+// bar takes.
+S32 wholePoints(F32 points)
+{
+   if (!(points == points))
+      return 0;
+   return S32(std::clamp(F64(points), F64(S32_MIN), F64(S32_MAX)));
+}
+} // namespace
+
 // The local player's points against the opponent's: the last human player,
 // in id order, who is not the local one.
 void Match::showVictoryBar()
@@ -132,8 +145,10 @@ void Match::showVictoryBar()
    for (const auto& [id, player] : mPlayers)
       if (id != mLocalPlayerId && player->mIsHuman)
          opponent = findPoints(id);
-   bar->setMaximum(local->mTarget);
-   bar->setValues(local->mPoints, opponent ? opponent->mPoints : 0.0f);
+   SimObjectPtr<GuiVictoryBar> alive(bar);
+   bar->setPointsToWin(wholePoints(local->mTarget));
+   if (alive)
+      bar->setPoints(wholePoints(local->mPoints), opponent ? wholePoints(opponent->mPoints) : 0);
 }
 
 const PlayerPoints* Match::findPoints(U32 playerId) const

@@ -7,6 +7,7 @@
 #include "stormgild/gui/combat/guiActionField.h"
 #include "stormgild/gui/combat/guiAbilityExtender.h"
 #include "stormgild/gui/combat/guiBuffCtrl.h"
+#include "stormgild/gui/combat/guiBuildingField.h"
 #include "stormgild/gui/combat/guiEquipmentField.h"
 #include "stormgild/gui/combat/guiSquadField.h"
 #include "stormgild/gui/combat/guiSquadStats.h"
@@ -18,12 +19,12 @@ IMPLEMENT_CONOBJECT(GuiCombat);
 
 namespace
 {
-const char* const kImages = "vexa/client/gui/combat/images/";
+const char* const kMainPanelImages = "vexa/client/gui/combat/images/";
 
 GuiBitmapCtrl* makeBackground(const char* name, const Point2I& position, const Point2I& extent)
 {
    auto* background = new GuiBitmapCtrl;
-   background->setBitmap((std::string(kImages) + name).c_str());
+   background->setBitmap((std::string(kMainPanelImages) + name).c_str());
    background->setPosition(position);
    background->setExtent(extent);
    return background;
@@ -67,6 +68,11 @@ bool GuiCombat::onAdd()
    mSquadStats = adoptChild(this, stats);
    if (!self)
       return true;
+   auto* buildingStats = placed(new GuiBuildingStats, Point2I(279, 76), Point2I(200, 67));
+   buildingStats->setStaticField("profile", "gui_profile_default");
+   mBuildingStats = adoptChild(this, buildingStats);
+   if (!self)
+      return true;
    auto* field = placed(new GuiActionField, Point2I(548, 22), Point2I(247, 124));
    field->layoutCells(Point2I(1, 1));
    mActionField = adoptChild(this, field);
@@ -85,6 +91,11 @@ bool GuiCombat::onAdd()
    mBuffCtrl = adoptChild(this, buffs);
    if (!self)
       return true;
+   auto* processQueue = placed(new GuiProcessQueue, Point2I(350, 11), Point2I(180, 40));
+   processQueue->setStaticField("profile", "gui_profile_default");
+   mProcessQueue = adoptChild(this, processQueue);
+   if (!self)
+      return true;
    mEmptyBackground = adoptChild(this, makeBackground("main_panel_empty", Point2I(139, 64), Point2I(400, 82)));
    if (!self)
       return true;
@@ -97,7 +108,7 @@ bool GuiCombat::onAdd()
 void GuiCombat::onRemove()
 {
    deleteParts(mSquadsBackground, mBuildingsBackground, mEmptyBackground, mActionField, mEquipmentField,
-               mSquadStats, mBuffCtrl);
+               mSquadStats, mBuildingStats, mBuffCtrl, mProcessQueue);
    Parent::onRemove();
 }
 
@@ -128,7 +139,11 @@ void GuiCombat::setGuiMode(S32 mode)
       setShown(mEquipmentField, squads);
       setShown(mSquadStats, squads);
       setShown(mBuffCtrl, squads);
-      setShown(dynamic_cast<GuiControl*>(Sim::findObject("GUI_C_BuildingField")), !squads);
+      setShown(mBuildingStats, !squads);
+      setShown(mProcessQueue, !squads);
+      if (auto* building = dynamic_cast<GuiBuildingField*>(Sim::findObject(GuiBuildingField::ObjectName)))
+         building->setTicking(!squads);
+      setShown(dynamic_cast<GuiControl*>(Sim::findObject(GuiBuildingField::ObjectName)), !squads);
       setShown(dynamic_cast<GuiControl*>(Sim::findObject(GuiSquadField::ObjectName)), squads);
       setShown(dynamic_cast<GuiControl*>(Sim::findObject("GUI_C_BuildingField_overlay")), !squads);
       if (!squads)

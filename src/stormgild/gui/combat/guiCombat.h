@@ -12,7 +12,9 @@
 #include "gui/core/guiControl.h"
 #include "stormgild/gui/combat/guiActionField.h"
 #include "stormgild/gui/combat/guiBuffCtrl.h"
+#include "stormgild/gui/combat/guiBuildingStats.h"
 #include "stormgild/gui/combat/guiEquipmentField.h"
+#include "stormgild/gui/combat/guiProcessQueue.h"
 #include "stormgild/gui/combat/guiSquadStats.h"
 
 #include <string>
@@ -47,6 +49,8 @@ public:
    GuiEquipmentField* getEquipmentField() const { return mEquipmentField; }
    GuiSquadStats* getSquadStats() const { return mSquadStats; }
    GuiBuffCtrl* getBuffCtrl() const { return mBuffCtrl; }
+   GuiBuildingStats* getBuildingStats() const { return mBuildingStats; }
+   GuiProcessQueue* getProcessQueue() const { return mProcessQueue; }
    GuiBitmapCtrl* getEmptyBackground() const { return mEmptyBackground; }
    GuiBitmapCtrl* getSquadsBackground() const { return mSquadsBackground; }
    GuiBitmapCtrl* getBuildingsBackground() const { return mBuildingsBackground; }
@@ -61,6 +65,8 @@ private:
    SimObjectPtr<GuiEquipmentField> mEquipmentField;
    SimObjectPtr<GuiSquadStats> mSquadStats;
    SimObjectPtr<GuiBuffCtrl> mBuffCtrl;
+   SimObjectPtr<GuiBuildingStats> mBuildingStats;
+   SimObjectPtr<GuiProcessQueue> mProcessQueue;
 };
 
 // The main panel "GUI_C_MainPanel"; false when there is none.

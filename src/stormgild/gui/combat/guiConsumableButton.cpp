@@ -40,7 +40,7 @@ bool GuiConsumableButton::onAdd()
    if (!self)
       return true;
    const std::string folder = kPanelImages;
-   const std::string images = kImages;
+   const std::string images = HeroPanel::kImages;
    loadKitTexture(mBackground, folder + "thpanel_background");
    if (!mConsumable)
       loadKitTexture(mIcon, "vexa/client/gui/port");
@@ -113,7 +113,7 @@ void GuiConsumableButton::startCooldown()
 void GuiConsumableButton::setSelected(bool selected)
 {
    mSelected = selected;
-   loadKitTexture(mFrame, std::string(kImages) + (selected ? "small_frame_gold" : "small_frame_default"));
+   loadKitTexture(mFrame, std::string(HeroPanel::kImages) + (selected ? "small_frame_gold" : "small_frame_default"));
 }
 
 // --- drawing and the tick ------------------------------------------------------------------------

@@ -93,10 +93,7 @@ bool GuiSquadStats::onAdd()
 
 void GuiSquadStats::onRemove()
 {
-   std::map<std::string, StatRow> rows;
-   rows.swap(mRows);
-   for (auto& [key, row] : rows)
-      deleteParts(row.text, row.icon, row.hotSpot);
+   deleteStatRows(mRows);
    mRefreshTimer.reset();
    Parent::onRemove();
 }
@@ -111,13 +108,10 @@ std::string GuiSquadStats::tooltipText(const std::string& key, const std::string
    return "<color:9ed5ff>" + statPhrase(key + "_title") + "\n" + kStatWhite + body;
 }
 
-void GuiSquadStats::addStatRow(const std::string& key, const std::string& initialText,
-                               const std::string& iconPath)
+bool buildStatRow(GuiControl& panel, const Point2I& origin, const std::string& initialText,
+                  const std::string& tooltip, const std::string& iconPath, StatRow& row)
 {
-   SimObjectPtr<GuiSquadStats> self = this;
-   const Point2I origin(mNextX, mNextY);
-   StatRow row;
-
+   SimObjectPtr<GuiControl> self = &panel;
    auto* text = new GuiMLTextTooltipCtrl;
    setScreenField(text, "profile", "gui_profile_small_modal_ml_text");
    text->setPosition(Point2I(origin.x + kStatTextOffset, origin.y));
@@ -125,18 +119,13 @@ void GuiSquadStats::addStatRow(const std::string& key, const std::string& initia
    text->setText(initialText.c_str(), U32(initialText.size()));
    row.text = registerOrDelete(text);
    if (!self)
-      return;
-   const std::string phraseId = phraseKey(key);
-   const std::string body = phraseId == "stats_defence"
-                               ? statPhraseWith(phraseId, {std::string(kStatGreen) + "0", kStatWhite})
-                               : statPhrase(phraseId);
-   const std::string tooltip = tooltipText(phraseId, body);
+      return false;
    if (row.text)
    {
       row.text->setTooltip(tooltip);
-      addObject(row.text);
+      panel.addObject(row.text);
       if (!self)
-         return;
+         return false;
    }
 
    auto* icon = new GuiBitmapCtrl;
@@ -144,9 +133,9 @@ void GuiSquadStats::addStatRow(const std::string& key, const std::string& initia
    icon->setBitmap(iconPath.c_str(), false);
    icon->setExtent(kStatIconExtent);
    icon->setPosition(origin);
-   row.icon = adoptChild(this, icon);
+   row.icon = adoptChild(&panel, icon);
    if (!self)
-      return;
+      return false;
 
    auto* hotSpot = new GuiCtrlWithTooltip;
    hotSpot->setPosition(origin);
@@ -154,35 +143,60 @@ void GuiSquadStats::addStatRow(const std::string& key, const std::string& initia
    if (registerOrDelete(hotSpot) && self)
    {
       hotSpot->setTooltip(tooltip);
-      addObject(hotSpot);
+      panel.addObject(hotSpot);
       row.hotSpot = hotSpot;
    }
-   if (!self)
-      return;
+   return bool(self);
+}
 
-   mRows[key] = row;
-   if (mRows.size() == kStatRowsPerColumn)
+void GuiSquadStats::addStatRow(const std::string& key, const std::string& initialText,
+                               const std::string& iconPath)
+{
+   const std::string phraseId = phraseKey(key);
+   const std::string body = phraseId == "stats_defence"
+                               ? statPhraseWith(phraseId, {std::string(kStatGreen) + "0", kStatWhite})
+                               : statPhrase(phraseId);
+   StatRow row;
+   if (!buildStatRow(*this, Point2I(mNextX, mNextY), initialText, tooltipText(phraseId, body), iconPath, row))
+      return;
+   storeStatRow(mRows, key, row, mNextX, mNextY, kStatFirstRowY, kStatRowStep);
+}
+
+void storeStatRow(StatRows& rows, const std::string& key, const StatRow& row, S32& x, S32& y, S32 firstY,
+                  S32 step)
+{
+   rows[key] = row;
+   if (rows.size() == kStatRowsPerColumn)
    {
-      mNextY = kStatFirstRowY;
-      mNextX = kStatSecondColumnX;
+      y = firstY;
+      x = kStatSecondColumnX;
    }
    else
-      mNextY += kStatRowStep;
+      y += step;
 }
 
-const StatRow* GuiSquadStats::getRow(const std::string& key) const
+const StatRow* findStatRow(const StatRows& rows, const std::string& key)
 {
-   auto found = mRows.find(key);
-   return found == mRows.end() ? nullptr : &found->second;
+   auto found = rows.find(key);
+   return found == rows.end() ? nullptr : &found->second;
 }
 
-std::string GuiSquadStats::getRowValue(const std::string& key) const
+std::string statRowText(const StatRow* row)
 {
-   const StatRow* row = getRow(key);
-   if (!row || !row->text)
-      return "";
-   return row->text->getText();
+   return row && row->text ? row->text->getText() : "";
 }
+
+void deleteStatRows(StatRows& rows)
+{
+   StatRows held;
+   held.swap(rows);
+   for (auto& [key, row] : held)
+      deleteParts(row.text, row.icon, row.hotSpot);
+}
+
+const StatRow* GuiSquadStats::getRow(const std::string& key) const { return findStatRow(mRows, key); }
+
+std::string GuiSquadStats::getRowValue(const std::string& key) const { return statRowText(getRow(key)); }
 
 void GuiSquadStats::setRowText(StatRow& row, const std::string& text)
 {

@@ -36,6 +36,24 @@ struct StatRow
    SimObjectPtr<GuiCtrlWithTooltip> hotSpot;
 };
 
+// Makes a row's text (with the initial text), icon and hot spot at origin
+// in the panel, text and hot spot with the tooltip. False when the scripts
+// that adding runs deleted the panel.
+bool buildStatRow(GuiControl& panel, const Point2I& origin, const std::string& initialText,
+                  const std::string& tooltip, const std::string& iconPath, StatRow& row);
+
+// The rows of a statistics panel by key, and where the next row goes.
+using StatRows = std::map<std::string, StatRow>;
+// Stores the row under key and moves (x, y) on: down by step, or to the top
+// (firstY) of the second column once four rows stand.
+void storeStatRow(StatRows& rows, const std::string& key, const StatRow& row, S32& x, S32& y, S32 firstY,
+                  S32 step);
+const StatRow* findStatRow(const StatRows& rows, const std::string& key);
+// The shown text of a row's value ("" without the row or its text).
+std::string statRowText(const StatRow* row);
+// Deletes every row's controls; the map is emptied first.
+void deleteStatRows(StatRows& rows);
+
 class GuiSquadStats : public GuiControl
 {
 public:
@@ -85,7 +103,7 @@ private:
    void setRowText(StatRow& row, const std::string& text);
    void refreshValues();
 
-   std::map<std::string, StatRow> mRows;
+   StatRows mRows;
    S32 mNextX = 0;
    S32 mNextY = 7;
    F32 mRefreshElapsed = 0.0f;

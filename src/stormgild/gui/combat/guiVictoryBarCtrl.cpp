@@ -48,25 +48,22 @@ void GuiVictoryBarCtrl::onRender(Point2I offset, const RectI& updateRect)
    drawChildren(offset, updateRect);
 }
 
-namespace
-{
-// Three numbers of the text; those it does not give are 0. Alpha 1.
-ColorF readColor(const char* text)
+// Three numbers of the text; those it does not give are 0.
+ColorF readBarColor(const char* text, F32 alpha)
 {
    F32 rgb[3] = {0.0f, 0.0f, 0.0f};
    strScan(text, "%f %f %f", &rgb[0], &rgb[1], &rgb[2]);
-   return ColorF(rgb[0], rgb[1], rgb[2], 1.0f);
+   return ColorF(rgb[0], rgb[1], rgb[2], alpha);
 }
-} // namespace
 
 ConsoleMethod(GuiVictoryBarCtrl, setColorLeft, void, 3, 3, "(\"red green blue\")")
 {
-   object->mColorLeft = readColor(argv[2]);
+   object->mColorLeft = readBarColor(argv[2]);
 }
 
 ConsoleMethod(GuiVictoryBarCtrl, setColorRight, void, 3, 3, "(\"red green blue\")")
 {
-   object->mColorRight = readColor(argv[2]);
+   object->mColorRight = readBarColor(argv[2]);
 }
 
 ConsoleMethod(GuiVictoryBarCtrl, setPointsLeft, void, 3, 3, "(points)")

@@ -30,4 +30,8 @@ public:
    S32 mPointsRight = 0;
    S32 mMaxPoints = 100;
 };
+
+// A bar colour as scripts give it, "red green blue" (each 0..1, read with
+// "%f %f %f"); the numbers the text does not give are 0.
+ColorF readBarColor(const char* text, F32 alpha = 1.0f);
 } // namespace Thaumarchs

@@ -1,6 +1,8 @@
 #include "stormgild/gui/kit/kitDraw.h"
 
+#include "gfx/font/gFont.h"
 #include "gfx/gfxDevice.h"
+#include "gui/core/guiControl.h"
 #include "gfx/primBuilder.h"
 #include "gui/core/guiDefaultControlRender.h"
 
@@ -41,6 +43,18 @@ void drawWholeBitmap(GFXTextureObject* texture, const RectI& destination)
    GFXDevice* device = GFXDevice::getActive();
    device->mBitmapModulation = ColorI(255, 255, 255, 255);
    device->drawBitmapSubRect(texture, destination, RectI(Point2I(0, 0), getBitmapExtent(texture)));
+}
+
+GFont* controlFont(const GuiControl* control)
+{
+   GuiControlProfile* profile = control ? control->getControlProfile() : nullptr;
+   return profile ? profile->mFont.getObject() : nullptr;
+}
+
+S32 textWidthInFont(const GuiControl* control, const std::string& text)
+{
+   GFont* font = controlFont(control);
+   return font ? S32(font->getStrWidth(reinterpret_cast<const UTF8*>(text.c_str()))) : 0;
 }
 
 Point2I currentScreenSize()

@@ -7,7 +7,11 @@
 #include "math/mPoint.h"
 #include "math/mRect.h"
 
+#include <string>
+
 class GFXTextureObject;
+class GFont;
+class GuiControl;
 
 namespace Thaumarchs
 {
@@ -22,6 +26,11 @@ void setAlphaBlend(bool enabled);
 // The whole picture stretched over the rectangle, in opaque white; nothing
 // when the picture is missing or the rectangle has no area.
 void drawWholeBitmap(GFXTextureObject* texture, const RectI& destination);
+// The font of the control's profile (loaded while the control is awake, or
+// otherwise in use); null without one.
+GFont* controlFont(const GuiControl* control);
+// The width of the text in that font; 0 without a font.
+S32 textWidthInFont(const GuiControl* control, const std::string& text);
 // The resolution of the device's current video mode; 800 x 600 without a
 // device.
 Point2I currentScreenSize();

@@ -5,7 +5,6 @@
 // read the current match's data.
 #include "../../recordSupport.h"
 
-#include "stormgild/combat/guiVictoryBar.h"
 #include "stormgild/gameserver/match/matchDataMessage.h"
 #include "stormgild/gameserver/match/precaution.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
@@ -13,6 +12,7 @@
 #include "stormgild/gameserver/matchTraffic/matchUpdateMessage.h"
 #include "stormgild/gameserver/records/unitTemplate.h"
 #include "stormgild/gameserver/coupling/userInfo.h"
+#include "stormgild/gui/combat/guiVictoryBar.h"
 #include "stormgild/unit/unitPool.h"
 #include "stormgild/unit/wave.h"
 
@@ -559,18 +559,17 @@ TEST_F(MatchSetup, MissionObjectsOfTheCurrentMission)
 // display those of the chosen location (none chosen: 0 + 0 - 0).
 TEST_F(MatchSetup, TickShowsThePoints)
 {
-   class RecordingBar : public Thaumarchs::GuiVictoryBar
-   {
-   public:
-      void setMaximum(F32 maximum) override { shown += "max " + std::to_string(S32(maximum)); }
-      void setValues(F32 local, F32 opponent) override
-      {
-         shown += " values " + std::to_string(S32(local)) + " " + std::to_string(S32(opponent));
-      }
-      std::string shown;
-   };
-   SimObjectPtr<RecordingBar> bar = new RecordingBar;
+   for (const char* profile : {"gui_profile_default", "gui_profile_small_ml_text"})
+      if (!Sim::findObject(profile))
+         Con::evaluate((std::string("new GuiControlProfile(") + profile + ");").c_str());
+   SimObjectPtr<Thaumarchs::GuiVictoryBar> bar = new Thaumarchs::GuiVictoryBar;
+   bar->setExtent(Point2I(294, 44));
    ASSERT_TRUE(bar->registerObject("GUI_C_VictoryBar"));
+   const auto shown = [&]
+   {
+      return std::to_string(bar->getPointsToWin()) + " " + bar->getLeftText()->getText() + " " +
+             bar->getRightText()->getText();
+   };
    Con::evaluate(R"(
       function TacticalPointsDisplay::setText(%this, %text) { $log = $log @ "text(" @ %text @ ") "; }
       function PlayGui::updateReinforcementMenu(%this, %p, %f) { $log = $log @ "menu(" @ %p @ %f @ ") "; }
@@ -579,10 +578,11 @@ TEST_F(MatchSetup, TickShowsThePoints)
    match.handleMatchUpdate(*update("mu11_points"));
    Con::setVariable("$log", "");
    match.tick();
-   EXPECT_EQ("", bar->shown) << "not running yet";
+   EXPECT_EQ("666 80 50", shown()) << "not running yet: the bar's placeholders";
    match.mState = Match::Running;
    match.tick();
-   EXPECT_EQ("max 500 values 250 -20", bar->shown);
+   EXPECT_EQ("500 250 -20", shown());
+   EXPECT_FLOAT_EQ(520.0f / 770.0f, bar->getFraction());
    EXPECT_EQ("text(0 + 0 - 0) menu(00) ", std::string(Con::getVariable("$log")));
    bar->deleteObject();
    Sim::findObject("TacticalPointsDisplay")->deleteObject();
