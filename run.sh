@@ -44,6 +44,7 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
    [ tools/makeAssemblyArt.py -nt "$art/.drawn" ] || [ tools/makeCombatHudArt.py -nt "$art/.drawn" ] ||
    [ tools/makePrecautionsArt.py -nt "$art/.drawn" ] || [ tools/makePrecautionPanesArt.py -nt "$art/.drawn" ] ||
    [ tools/makeHeroPanelArt.py -nt "$art/.drawn" ] || [ tools/makeBuildingFieldArt.py -nt "$art/.drawn" ] ||
+   [ tools/makeCombatRootArt.py -nt "$art/.drawn" ] ||
    [ tools/ddsWriter.py -nt "$art/.drawn" ]; then
   python3 tools/makeArt.py "$art"
   python3 tools/makeAssemblyArt.py "$art"
@@ -51,6 +52,7 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
   python3 tools/makePrecautionsArt.py "$art"
   python3 tools/makeHeroPanelArt.py "$art"
   python3 tools/makeBuildingFieldArt.py "$art"
+  python3 tools/makeCombatRootArt.py "$art"
   touch "$art/.drawn"
 fi
 cp -R "$art"/vexa "$root"/

@@ -29,10 +29,14 @@ function heroPanelAwait()
 function heroPanelReady()
 {
    // The battle camera starts with the army at the bottom edge of the view,
-   // under the combat display's main panel, which takes the clicks meant
-   // for the units; this run is about the hero panel, so that panel goes.
+   // under the combat display's main panel and its side tiles, which take
+   // the clicks meant for the units; this run is about the hero panel, so
+   // they go.
    if (isObject(GUI_C_MainPanel))
       GUI_C_MainPanel.setVisible(false);
+   for (%i = 0; isObject(GUI_Combat) && %i < GUI_Combat.getCount(); %i++)
+      if (strstr(GUI_Combat.getObject(%i).bitmap, "main_panel_extend") >= 0)
+         GUI_Combat.getObject(%i).setVisible(false);
    GlobalActionMap.bindCmd(keyboard, "f7", "heroPanelUnit();", "");
    heroPanelUnit();
    echo("check panel at " @ GUI_C_THPanel.getPosition());

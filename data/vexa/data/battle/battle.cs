@@ -251,12 +251,12 @@ function placeBattleCamera()
 
 // --- every client ------------------------------------------------------------------
 
-// Leftovers of an earlier battle go: its hero panel, its connection, its
-// view's content, a hosted battle's objects.
+// Leftovers of an earlier battle go: its combat display, its connection,
+// its view's content, a hosted battle's objects.
 function preMatchCleanup()
 {
    $Battle::CameraStart = "";
-   removeHeroPanel();
+   removeCombatDisplay();
    if (isObject(ServerConnection))
       ServerConnection.delete();
    if ($Battle::Hosting)
@@ -316,24 +316,6 @@ function createBattleView()
       extent = Canvas.getExtent();
    };
    exec("vexa/data/battle/playGui.cs");
-   createCombatEventQueue();
-   PlayGui.createCombatDisplay();
-}
-
-// The event queue ("GUI_C_EventQueue") on the battle view, where the combat
-// display keeps it: at x 36, 16 pixels above the 146-pixel main panel.
-function createCombatEventQueue()
-{
-   if (isObject(GUI_C_EventQueue))
-      return;
-   %height = getWord(PlayGui.getExtent(), 1);
-   PlayGui.add(new GuiEventQueue(GUI_C_EventQueue)
-   {
-      profile = "gui_profile_hud_layer";
-      vertSizing = "top";
-      position = 36 SPC (%height - 146 - 240 - 16);
-      extent = "512 240";
-   });
 }
 
 // The camera arrived: the battle takes the canvas, unless the assembly
@@ -344,7 +326,7 @@ function ThaumarchsConnection::initialControlSet(%this)
    if (isObject(PlayGui) && !isObject(GUI_Assembly))
    {
       Canvas.setContent(PlayGui);
-      showHeroPanel();
+      showCombatDisplay();
    }
 }
 

@@ -1,42 +1,52 @@
-// The hero panel ("GUI_C_THPanel", a GuiThaumarchPanel) on the battle view,
-// at its top left, while the combat display has no frame of its own to
-// hold it: made as the battle view takes the canvas when the match shows a
-// hero panel (Match::hasThaumarchPanel), and gone with the battle's
-// leftovers (preMatchCleanup). The panel makes its own buttons, rows and
-// lock, and takes the game server's panel updates through the match.
+// The combat display ("GUI_Combat", a GuiFrameCombat) on the battle view:
+// made as the battle view takes the canvas, it builds every panel of the
+// heads-up display itself (the main panel "GUI_C_MainPanel", the squad
+// field, the event queue, the hero panel "GUI_C_THPanel" when the match
+// shows one, ...) and lays them out for the screen. It goes with the
+// battle's leftovers (preMatchCleanup). The hero panel makes its own
+// buttons, rows and lock, and takes the game server's panel updates
+// through the match.
 //
 // While a consumable waits for a target ($activePotion 1, set by the
 // panel), a left click on a unit in the battle view uses it on the unit's
 // squad (useActiveConsumable; the panel sends the request and leaves the
 // targeting mode).
 
-function showHeroPanel()
+function showCombatDisplay()
 {
-   %match = ServerCoupling::getMatch();
-   if (isObject(GUI_C_THPanel) || !isObject(PlayGui) || !isObject(%match) ||
-       !%match.hasThaumarchPanel())
+   if (isObject(GUI_Combat) || !isObject(PlayGui))
       return;
    if (!isObject(gui_profile_locked_animation))
       exec("vexa/client/gui/combatProfiles.cs");
-   %panel = new GuiThaumarchPanel(GUI_C_THPanel)
+   %frame = new GuiFrameCombat(GUI_Combat)
    {
-      profile = gui_profile_default;
+      profile = "gui_profile_hud_layer";
       position = "0 0";
-      extent = "500 415";
+      extent = PlayGui.getExtent();
    };
-   PlayGui.add(%panel);
-   // The column's picture and the tribute's frame lie over the summon
-   // button and the lock (the panel draws them after those): they let the
-   // mouse through to what lies under them.
-   for (%i = 0; %i < %panel.getCount(); %i++)
-      if (%panel.getObject(%i).getClassName() $= "GuiBitmapCtrl")
-         %panel.getObject(%i).setProfile(gui_profile_thpanel_picture);
+   if (!isObject(%frame))
+      return;
+   PlayGui.add(%frame);
+   styleHeroPanel();
+   PlayGui.refreshSelectionDisplay();
 }
 
-function removeHeroPanel()
+// The hero panel's column picture and the tribute's frame lie over the
+// summon button and the lock (the panel draws them after those): they let
+// the mouse through to what lies under them.
+function styleHeroPanel()
 {
-   if (isObject(GUI_C_THPanel))
-      GUI_C_THPanel.delete();
+   if (!isObject(GUI_C_THPanel))
+      return;
+   for (%i = 0; %i < GUI_C_THPanel.getCount(); %i++)
+      if (GUI_C_THPanel.getObject(%i).getClassName() $= "GuiBitmapCtrl")
+         GUI_C_THPanel.getObject(%i).setProfile(gui_profile_thpanel_picture);
+}
+
+function removeCombatDisplay()
+{
+   if (isObject(GUI_Combat))
+      GUI_Combat.delete();
 }
 
 function PlayGui::onMouseDown(%this, %object, %x, %y, %z, %shift)

@@ -42,7 +42,7 @@ function onAssemblyStart()
 }
 
 // The match has left the assembly: its screen goes, and the battle view
-// takes the canvas (with the hero panel) when it is there already.
+// takes the canvas (with the combat display) when it is there already.
 function leaveAssembly()
 {
    if (!isObject(GUI_Assembly))
@@ -51,7 +51,7 @@ function leaveAssembly()
    if (isObject(PlayGui))
    {
       Canvas.setContent(PlayGui);
-      showHeroPanel();
+      showCombatDisplay();
    }
 }
 

@@ -109,42 +109,6 @@ if (!isObject(gui_profile_squad_button_flash_animation))
       bitmap = "vexa/client/gui/combat/images/squad_button_flash";
    };
 
-// The combat display's main panel, squad field and building field, at the
-// bottom centre of the battle view: the panel is 800 x 146 at the bottom
-// edge, the squad field (438 x 500) stands on the panel, 119 pixels in from
-// its left, the building field (198 x 56) lies on it at (138, 5).
-function PlayGui::createCombatDisplay(%this)
-{
-   if (isObject(GUI_C_MainPanel))
-      return;
-   %width = getWord(%this.getExtent(), 0);
-   %height = getWord(%this.getExtent(), 1);
-   %x = mFloor(%width / 2) - 400;
-   %y = %height - 146;
-   %panel = new GuiCombat(GUI_C_MainPanel)
-   {
-      profile = "gui_profile_default";
-      position = %x SPC %y;
-      extent = "800 146";
-   };
-   %this.add(%panel);
-   %field = new GuiSquadField(GUI_C_SquadField)
-   {
-      profile = "gui_profile_hud_layer";
-      position = (%x + 119) SPC (%y - 436);
-      extent = "438 500";
-   };
-   %this.add(%field);
-   %building = new GuiBuildingField(GUI_C_BuildingField)
-   {
-      profile = "gui_profile_default";
-      position = (%x + 138) SPC (%y + 5);
-      extent = "198 56";
-   };
-   %this.add(%building);
-   %this.refreshSelectionDisplay();
-}
-
 // An ability button was clicked: the ability waits for its target, cast by
 // the squad (object ids).
 function AbilityItem::onClickAbility(%squad, %ability)

@@ -285,6 +285,12 @@ void GuiSquadStats::clear()
    mUnit = nullptr;
 }
 
+void GuiSquadStats::setRefreshing(bool on)
+{
+   if (mRefreshTimer)
+      mRefreshTimer->setTicking(on);
+}
+
 void GuiSquadStats::onTimerTick()
 {
    mRefreshElapsed += ITickable::TickSec;

@@ -82,6 +82,8 @@ public:
    void updateRowTooltip(const std::string& key, F32 value, S32 count, S32 total);
    // The timer's 32 ms tick: a refresh once a second.
    void onTimerTick();
+   // Switches the refresh on the 32 ms tick (on from the start).
+   void setRefreshing(bool on);
 
    // The row of a key, or null.
    const StatRow* getRow(const std::string& key) const;

@@ -7,8 +7,6 @@
 
 namespace Thaumarchs
 {
-IMPLEMENT_CONOBJECT(GuiCombatHelpButton);
-
 namespace
 {
 

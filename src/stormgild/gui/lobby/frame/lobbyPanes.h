@@ -1,5 +1,5 @@
 // The panes the lobby frame builds whose own screens come later: the two
-// island maps, and the combat help button (the home
+// island maps (the home
 // island's information window, the match start window, the medals
 // window, the lobby chat and the online window have their own headers,
 // included here for the lobby frame). Each is registered for scripts under its class name, with the
@@ -29,13 +29,3 @@
 #include <memory>
 #include <string>
 
-namespace Thaumarchs
-{
-// The battle display's help button, "GUI_C_HelpButton".
-class GuiCombatHelpButton : public GuiPressableButton
-{
-public:
-   typedef GuiPressableButton Parent;
-   DECLARE_CONOBJECT(GuiCombatHelpButton);
-};
-} // namespace Thaumarchs
