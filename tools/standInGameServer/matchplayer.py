@@ -415,9 +415,8 @@ def pvp(count, paced=False, mixed=None, hud=None):
 # The combat display's battle (pvp(..., hud=player)): the players' colours
 # (the player's rivals share one), victory points that stay as sent (no
 # rates), sent again every POINTS_EVERY seconds, the player's stronghold
-# beside its spawn with upgrade 1 built (its offers: upgrades 2 and 3), the
-# tactical location at the spawn, so that the player's wave takes it, and
-# two objectives. The player's upgrade requests of its locations are
+# beside its spawn with upgrade 1 built (its offers: upgrades 2 and 3) and
+# HUD_TRIBUTE tribute points to pay for them, and two objectives. The player's upgrade requests of its locations are
 # answered (started, HUD_BUILD_MS long; a cancel cancels).
 PVP_STRONGHOLD = 13
 HUD_COLOURS = {"own": (40, 90, 220), "rival": (200, 40, 40)}
@@ -425,6 +424,7 @@ HUD_POINTS_TO_WIN = 600
 HUD_POINTS = {"own": 300, "rival": 120}
 POINTS_EVERY = 1.0
 HUD_BUILD_MS = 600000
+HUD_TRIBUTE = 200
 HUD_OBJECTIVES = {1: "Hold the stronghold", 2: "Take the ford"}
 
 
@@ -435,19 +435,17 @@ def hud_battle(description, hud):
     d["victory_points"] = HUD_POINTS_TO_WIN
     d["points"] = {p["id"]: HUD_POINTS[side(p["id"])] for p in d["players"]}
     d["points_every"] = POINTS_EVERY
+    # The stronghold's tribute, enough for either offer, without income or
+    # upkeep.
+    d["location_points"] = {hud: [(PVP_STRONGHOLD, HUD_TRIBUTE, 0, 0)]}
     d["answer_upgrades"] = hud
     d["objectives"] = HUD_OBJECTIVES
     d["upgrades"] = [{"id": 1, "following": (2, 3)},
                      {"id": 2, "cost": 50, "build_time": HUD_BUILD_MS},
                      {"id": 3, "cost": 40, "build_time": HUD_BUILD_MS}]
     spawn = next(ap for ap in d["action_points"] if ap.get("player") == hud)
-    points = []
-    for ap in d["action_points"]:
-        if ap["ap_id"] == PVP_TACTICAL:
-            ap = dict(ap, x=spawn["x"] + 6.0, y=spawn["y"])
-        points.append(ap)
-    d["action_points"] = points + [{"ap_type": 11, "ap_id": PVP_STRONGHOLD, "owner": hud,
-                                    "x": spawn["x"] - 20.0, "y": spawn["y"] - 15.0}]
+    d["action_points"] = d["action_points"] + [{"ap_type": 11, "ap_id": PVP_STRONGHOLD, "owner": hud,
+                                                "x": spawn["x"] - 15.0, "y": spawn["y"] + 30.0}]
     hud_start = [("upgrade", hud, PVP_STRONGHOLD, 1, "completed"), ("objective", 1, "new"),
                  ("objective", 2, "new"), ("points",)]
     script = [dict(step) for step in d["script"]]
@@ -732,9 +730,11 @@ class MatchPlayer:
 
     def points_update(self):
         """Kind 11: every player's points as the description gives them,
-        with its points to win, no rate and no locations."""
+        with its points to win, no rate, and the tribute of the locations
+        it names for a player."""
         d = self.description
-        return points_update([(pid, points, d["victory_points"], 0, ())
+        locations = d.get("location_points", {})
+        return points_update([(pid, points, d["victory_points"], 0, locations.get(pid, ()))
                               for pid, points in sorted(d.get("points", {}).items())])
 
     def points_due(self):

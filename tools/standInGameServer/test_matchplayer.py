@@ -597,7 +597,7 @@ class HudBattleTest(unittest.TestCase):
         self.assertEqual(sent[8], bytes.fromhex(
             "0000000b" "0003"
             "00000001" "0078" "0258" "0000" "0000"
-            "00000002" "012c" "0258" "0000" "0000"
+            "00000002" "012c" "0258" "0000" "0001" "000d" "00c8" "0000" "0000"
             "00000003" "0078" "0258" "0000" "0000"))
         self.assertEqual(player.points_due(), [(pid, wire.frame(mp.MATCH_UPDATE, sent[8]))
                                                for pid in (1, 2, 3)])
