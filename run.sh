@@ -44,7 +44,8 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
    [ tools/makeAssemblyArt.py -nt "$art/.drawn" ] || [ tools/makeCombatHudArt.py -nt "$art/.drawn" ] ||
    [ tools/makePrecautionsArt.py -nt "$art/.drawn" ] || [ tools/makePrecautionPanesArt.py -nt "$art/.drawn" ] ||
    [ tools/makeHeroPanelArt.py -nt "$art/.drawn" ] || [ tools/makeBuildingFieldArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeCombatRootArt.py -nt "$art/.drawn" ] ||
+   [ tools/makeCombatRootArt.py -nt "$art/.drawn" ] || [ tools/makeVictoryBarArt.py -nt "$art/.drawn" ] ||
+   [ tools/makeTrainingBubbleArt.py -nt "$art/.drawn" ] ||
    [ tools/ddsWriter.py -nt "$art/.drawn" ]; then
   python3 tools/makeArt.py "$art"
   python3 tools/makeAssemblyArt.py "$art"
@@ -53,6 +54,8 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
   python3 tools/makeHeroPanelArt.py "$art"
   python3 tools/makeBuildingFieldArt.py "$art"
   python3 tools/makeCombatRootArt.py "$art"
+  python3 tools/makeVictoryBarArt.py "$art"
+  python3 tools/makeTrainingBubbleArt.py "$art"
   touch "$art/.drawn"
 fi
 cp -R "$art"/vexa "$root"/

@@ -115,11 +115,12 @@ FLASH_PIECES = ("#ffffff50", "#ffffffa0", "#ffffff70", "#ffffff30")
 FLASH_SEPARATOR = "#ff00ff"
 
 
-def flash_strip(path):
-    w, h = PORTRAIT_SIZE
-    count = len(FLASH_PIECES)
+def flash_strip(path, piece=PORTRAIT_SIZE, pieces=FLASH_PIECES):
+    """A bitmap array of flat pieces between separator lines."""
+    w, h = piece
+    count = len(pieces)
     args = ["-size", f"{count * (w + 1) - 1}x{h + 1}", f"xc:{FLASH_SEPARATOR}"]
-    for i, colour in enumerate(FLASH_PIECES):
+    for i, colour in enumerate(pieces):
         # Copied over the separator, so that the piece keeps its own alpha.
         args += ["(", "-size", f"{w}x{h}", f"xc:{colour}", ")", "-geometry", f"+{i * (w + 1)}+1",
                  "-compose", "Copy", "-composite"]

@@ -53,7 +53,8 @@ SCRIPTS = ("data/vexa/client",)
 GENERATORS = ("makeArt.py", "makeIslandShapes.py", "makeHeroShapes.py", "makeSoldier.py",
               "makeUnitResources.py", "makeLightingImages.py", "makeAssemblyArt.py",
               "makeCombatHudArt.py", "makePrecautionsArt.py", "makeHeroPanelArt.py",
-              "makeBuildingFieldArt.py", "makeCombatRootArt.py")
+              "makeBuildingFieldArt.py", "makeCombatRootArt.py", "makeVictoryBarArt.py",
+              "makeTrainingBubbleArt.py")
 LOCALES = ("en", "de")
 EXTENSIONS = ("", ".jpg", ".png", ".gif", ".bmp", ".tga", ".dds")
 ARMY_PICTURES = "vexa/client/gui/lobby/images/armyhq/"

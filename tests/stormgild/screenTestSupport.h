@@ -102,14 +102,14 @@ inline void click(GuiControl* button)
 }
 
 // A click as a player makes it, through the canvas: the cursor moved over
-// the control's middle, the left button pressed and let go.
-inline void canvasClick(GuiControl* control)
+// a point of the control (its own coordinates), the left button pressed and
+// let go.
+inline void canvasClickAt(GuiControl* control, const Point2I& local)
 {
-   const Point2I middle =
-       control->localToGlobalCoord(Point2I(control->getExtent().x / 2, control->getExtent().y / 2));
+   const Point2I at = control->localToGlobalCoord(local);
    MouseMoveEvent move;
-   move.xPos = middle.x;
-   move.yPos = middle.y;
+   move.xPos = at.x;
+   move.yPos = at.y;
    Canvas->routeMouseMoveEvent(move);
    for (U8 action : {U8(SI_MAKE), U8(SI_BREAK)})
    {
@@ -121,6 +121,12 @@ inline void canvasClick(GuiControl* control)
       button.fValue = action == SI_MAKE ? 1.0f : 0.0f;
       Canvas->routeInputEvent(button);
    }
+}
+
+// The click over the control's middle.
+inline void canvasClick(GuiControl* control)
+{
+   canvasClickAt(control, Point2I(control->getExtent().x / 2, control->getExtent().y / 2));
 }
 
 inline GuiMessageBox* shownBox()

@@ -182,7 +182,9 @@ const char* const kControlClasses[] = {
     "GuiFramedProgressBar", "GuiCallbackLightweightButton", "GuiPositionButton", "GuiAFKButton",
     "GuiExListCtrl", "GuiChatText", "GuiCallbackCheckBox",
     // The lobby chat's input line and a user list's row.
-    "GuiLobbyChatEntry", "GuiOnlineMember"};
+    "GuiLobbyChatEntry", "GuiOnlineMember",
+    // The battle screen's victory bar, tribute counter and objectives box.
+    "GuiVictoryBar", "GuiTPCounter", "GuiObjectivesBox"};
 // The game's screens, each of which builds a whole tree of controls (a
 // lobby frame builds the army screens, the realm pages and the help as
 // well): an input holds at most one, so that most inputs stay small.

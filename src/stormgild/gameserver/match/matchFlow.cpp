@@ -120,19 +120,6 @@ const APUpgradeable* Match::selectedUpgradeable() const
    return dynamic_cast<const APUpgradeable*>(location);
 }
 
-namespace
-{
-// Points as the victory bar shows them: truncated, a value out of range (or
-// not a number, from a faulty update) held to the nearest whole number the
-// bar takes.
-S32 wholePoints(F32 points)
-{
-   if (!(points == points))
-      return 0;
-   return S32(std::clamp(F64(points), F64(S32_MIN), F64(S32_MAX)));
-}
-} // namespace
-
 // The local player's points against the opponent's: the last human player,
 // in id order, who is not the local one.
 void Match::showVictoryBar()
@@ -146,9 +133,11 @@ void Match::showVictoryBar()
       if (id != mLocalPlayerId && player->mIsHuman)
          opponent = findPoints(id);
    SimObjectPtr<GuiVictoryBar> alive(bar);
-   bar->setPointsToWin(wholePoints(local->mTarget));
+   // The points come as 16-bit numbers and move by a 16-bit rate: whole
+   // numbers the bar takes, truncated.
+   bar->setPointsToWin(S32(local->mTarget));
    if (alive)
-      bar->setPoints(wholePoints(local->mPoints), opponent ? wholePoints(opponent->mPoints) : 0);
+      bar->setPoints(S32(local->mPoints), opponent ? S32(opponent->mPoints) : 0);
 }
 
 const PlayerPoints* Match::findPoints(U32 playerId) const

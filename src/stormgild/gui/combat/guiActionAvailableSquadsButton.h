@@ -9,13 +9,13 @@
 
 #include "gui/controls/guiBitmapCtrl.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
+#include "stormgild/gui/kit/guiDropshadowText.h"
 
 #include <string>
 
 namespace Thaumarchs
 {
 class GUIBuildingListener;
-class GuiDropshadowText;
 
 class GuiActionAvailableSquadsButton : public GuiCallbackBitmapButton
 {

@@ -25,8 +25,10 @@ namespace Thaumarchs
 IMPLEMENT_CONOBJECT(GuiBuildingField);
 
 const char* const GuiBuildingField::ImageFolder = "vexa/client/gui/combat/images/";
-const char* const GuiBuildingField::PortraitFolder = "vexa/client/gui/combat/images/portrait_buttons/";
-const char* const GuiBuildingField::OfferFrame = "vexa/client/gui/combat/images/main_action_button_frame_default";
+const char* const GuiBuildingField::PortraitFolder =
+    "vexa/client/gui/combat/images/portrait_buttons/";
+const char* const GuiBuildingField::OfferFrame =
+    "vexa/client/gui/combat/images/main_action_button_frame_default";
 
 namespace
 {
@@ -60,8 +62,12 @@ void setMLText(GuiMLTextCtrl* control, const std::string& text)
       control->setText(text.c_str(), U32(text.size()));
 }
 
-template <class T> T* placedChild(GuiControl* parent, T* child, const Point2I& position, const Point2I& extent)
+// A new child with the given profile at its place, registered and added.
+template <class T>
+T* placedChild(GuiControl* parent, T* child, const Point2I& position, const Point2I& extent,
+               const char* profile = "gui_profile_default")
 {
+   child->setStaticField("profile", profile);
    child->setPosition(position);
    child->setExtent(extent);
    return adoptChild(parent, child);
@@ -111,10 +117,16 @@ GuiActionAvailableSquadsButton::Offer offerOf(const BuildingActionOffer& offer)
 GuiBuildingField::GuiBuildingField() = default;
 GuiBuildingField::~GuiBuildingField() = default;
 
-ActionPointLocation* GuiBuildingField::getActionPoint() const { return mActionPoint; }
-Building* GuiBuildingField::getBuilding() const { return mBuilding; }
+ActionPointLocation* GuiBuildingField::getActionPoint() const
+{
+   return mActionPoint;
+}
+Building* GuiBuildingField::getBuilding() const
+{
+   return mBuilding;
+}
 
-// --- the field's parts ----------------------------------------------------------------------------------------
+// --- the field's parts ---------------------------------------------------------------------------
 
 GuiBitmapCtrl* GuiBuildingField::makeBackground(const char* bitmap)
 {
@@ -136,19 +148,16 @@ bool GuiBuildingField::onAdd()
       mEnemyImage = makeBackground("vexa/client/gui/combat/images/building_enemy_owned");
    if (!self)
       return true;
-   auto* type = new GuiTextCtrl;
-   type->setStaticField("profile", "gui_profile_small_ml_text");
-   mTypeText = placedChild(this, type, Point2I(50, 0), Point2I(100, 20));
+   mTypeText = placedChild(this, new GuiTextCtrl, Point2I(50, 0), Point2I(100, 20),
+                           "gui_profile_small_ml_text");
    if (!self)
       return true;
-   auto* label = new GuiMLTextCtrl;
-   label->setStaticField("profile", "gui_profile_small_ml_text");
-   mOwnerLabel = placedChild(this, label, Point2I(50, 29), Point2I(100, 20));
+   mOwnerLabel = placedChild(this, new GuiMLTextCtrl, Point2I(50, 29), Point2I(100, 20),
+                             "gui_profile_small_ml_text");
    if (!self)
       return true;
-   auto* owner = new GuiMLTextCtrl;
-   owner->setStaticField("profile", "gui_profile_small_ml_text");
-   mOwnerName = placedChild(this, owner, Point2I(50, 40), Point2I(300, 20));
+   mOwnerName = placedChild(this, new GuiMLTextCtrl, Point2I(50, 40), Point2I(300, 20),
+                            "gui_profile_small_ml_text");
    if (!self)
       return true;
    mHealthBar = placedChild(this, new GuiProgressBar, Point2I(6, 45), Point2I(35, 4));
@@ -162,8 +171,8 @@ bool GuiBuildingField::onAdd()
 void GuiBuildingField::onRemove()
 {
    setTicking(false);
-   deleteParts(mNeutralImage, mOwnedImage, mEnemyImage, mUpgradeBadge, mPortrait, mCover, mTypeText, mOwnerLabel,
-               mOwnerName, mHealthBar);
+   deleteParts(mNeutralImage, mOwnedImage, mEnemyImage, mUpgradeBadge, mPortrait, mCover, mTypeText,
+               mOwnerLabel, mOwnerName, mHealthBar);
    Parent::onRemove();
 }
 
@@ -173,10 +182,11 @@ void GuiBuildingField::onRender(Point2I offset, const RectI& updateRect)
    // The owner's team colour as an opaque strip right of the owner texts.
    GFXDevice::getActive()->setupFixedFunction2D();
    const ColorF strip(mTeamColour.red, mTeamColour.green, mTeamColour.blue, 1.0f);
-   drawBlendedQuad(F32(offset.x + 158), F32(offset.y + 11), F32(offset.x + 174), F32(offset.y + 49), strip);
+   drawBlendedQuad(F32(offset.x + 158), F32(offset.y + 11), F32(offset.x + 174), F32(offset.y + 49),
+                   strip);
 }
 
-// --- what a building shows ------------------------------------------------------------------------------------
+// --- what a building shows -----------------------------------------------------------------------
 
 F32 GuiBuildingField::healthFraction(F32 hitPoints, F32 maxHitPoints)
 {
@@ -219,8 +229,9 @@ void GuiBuildingField::showBuilding(Building* building)
    GUIBuildingListener& listener = *listenerOf(actionPoint);
    const std::string typeName = listener.getTypeName();
    showBuildingInfo(portraitPath(typeName, building->getOwnerRace()),
-                    healthFraction(listener.getHealth(), listener.getMaxHealth()), listener.getOwnerColour(),
-                    typeName, listener.getOwnerName(), listener.getLevel());
+                    healthFraction(listener.getHealth(), listener.getMaxHealth()),
+                    listener.getOwnerColour(), typeName, listener.getOwnerName(),
+                    listener.getLevel());
    if (!self)
       return;
    showBuildingActions();
@@ -233,7 +244,8 @@ void GuiBuildingField::showBuilding(Building* building)
    if (GuiActionField* field = panel->getActionField())
    {
       if (own)
-         field->showRallyPointButton(dynamic_cast<ProtectionLocation*>(held.getObject()) != nullptr);
+         field->showRallyPointButton(dynamic_cast<ProtectionLocation*>(held.getObject()) !=
+                                     nullptr);
       else
       {
          field->showRallyPointButton(false);
@@ -245,8 +257,9 @@ void GuiBuildingField::showBuilding(Building* building)
    showOnPanel(*panel, own);
 }
 
-void GuiBuildingField::showBuildingInfo(const std::string& portraitPath, F32 healthFraction, const ColorF& teamColour,
-                                        const std::string& typeName, const std::string& ownerName, S32 upgradeLevel)
+void GuiBuildingField::showBuildingInfo(const std::string& portraitPath, F32 healthFraction,
+                                        const ColorF& teamColour, const std::string& typeName,
+                                        const std::string& ownerName, S32 upgradeLevel)
 {
    SimObjectPtr<GuiBuildingField> self = this;
    if (!mPortrait)
@@ -257,7 +270,8 @@ void GuiBuildingField::showBuildingInfo(const std::string& portraitPath, F32 hea
    {
       portrait->setBitmap(portraitPath.c_str(), false);
       if (!mUpgradeBadge)
-         mUpgradeBadge = placedChild(portrait, new GuiBitmapCtrl, Point2I(0, 0), portrait->getExtent());
+         mUpgradeBadge =
+             placedChild(portrait, new GuiBitmapCtrl, Point2I(0, 0), portrait->getExtent());
       if (!self)
          return;
    }
@@ -275,7 +289,8 @@ void GuiBuildingField::showBuildingInfo(const std::string& portraitPath, F32 hea
       type->setText(phrase(typeKey).c_str());
    setMLText(mOwnerName, ownerName);
    mTeamColour = teamColour;
-   setMLText(mOwnerLabel, phrase(ownerName.empty() ? "buildingfield_neutral" : "buildingfield_owner"));
+   setMLText(mOwnerLabel,
+             phrase(ownerName.empty() ? "buildingfield_neutral" : "buildingfield_owner"));
    updateOwnershipBackground();
    if (GuiProgressBar* bar = mHealthBar)
       bar->mValue = healthFraction;
@@ -286,7 +301,8 @@ void GuiBuildingField::updateOwnershipBackground()
    ActionPointLocation* actionPoint = mActionPoint;
    if (!actionPoint)
       return;
-   for (GuiBitmapCtrl* image : {mNeutralImage.getObject(), mOwnedImage.getObject(), mEnemyImage.getObject()})
+   for (GuiBitmapCtrl* image :
+        {mNeutralImage.getObject(), mOwnedImage.getObject(), mEnemyImage.getObject()})
       if (image)
          image->setVisible(false);
    GUIBuildingListener& listener = *listenerOf(actionPoint);
@@ -297,12 +313,17 @@ void GuiBuildingField::updateOwnershipBackground()
       shown->setVisible(true);
 }
 
-// --- the panel's other parts ----------------------------------------------------------------------------------
+// --- the panel's other parts ---------------------------------------------------------------------
 
 void GuiBuildingField::showOnPanel(GuiCombat& panel, bool own)
 {
-   (void)own;
-   if (GuiBuildingStats* stats = panel.getBuildingStats())
+   SimObjectPtr<GuiCombat> held = &panel;
+   if (GuiTPCounter* counter = panel.getTPCounter())
+   {
+      counter->setBuilding(mActionPoint);
+      counter->setVisible(own);
+   }
+   if (GuiBuildingStats* stats = held ? held->getBuildingStats() : nullptr)
       stats->setBuilding(mActionPoint);
 }
 
@@ -348,7 +369,7 @@ void GuiBuildingField::tick()
       showBuilding(mBuilding);
 }
 
-// --- the offers -----------------------------------------------------------------------------------------------
+// --- the offers ----------------------------------------------------------------------------------
 
 void GuiBuildingField::showBuildingActions()
 {
@@ -365,7 +386,8 @@ void GuiBuildingField::showBuildingActions()
    for (const BuildingActionOffer& offer : offers)
    {
       const bool upgrade = offer.mKind == BuildingActionOffer::Upgrade;
-      if (!upgrade && offer.mKind != BuildingActionOffer::UnitSpawn && offer.mKind != BuildingActionOffer::LeaderSpawn)
+      if (!upgrade && offer.mKind != BuildingActionOffer::UnitSpawn &&
+          offer.mKind != BuildingActionOffer::LeaderSpawn)
          return;
       S32& counter = upgrade ? upgradeCell : spawnCell;
       const S32 cell = counter;

@@ -59,8 +59,9 @@ public:
    // the rally-point button's visibility, and its action point to the
    // tribute counter and the statistics.
    void showBuilding(Building* building);
-   void showBuildingInfo(const std::string& portraitPath, F32 healthFraction, const ColorF& teamColour,
-                         const std::string& typeName, const std::string& ownerName, S32 upgradeLevel);
+   void showBuildingInfo(const std::string& portraitPath, F32 healthFraction,
+                         const ColorF& teamColour, const std::string& typeName,
+                         const std::string& ownerName, S32 upgradeLevel);
    // Shows the background of the owner: none, the local player, another.
    void updateOwnershipBackground();
    // Copies the building's current action and queue count and shows or
@@ -101,7 +102,8 @@ public:
 private:
    GuiBitmapCtrl* makeBackground(const char* bitmap);
    // One offer's button into a cell of the field.
-   void placeOffer(GuiActionField& field, S32 cell, const BuildingActionOffer& offer, const char* iconFolder);
+   void placeOffer(GuiActionField& field, S32 cell, const BuildingActionOffer& offer,
+                   const char* iconFolder);
    // The action point to the main panel's tribute counter (shown only for
    // the local player's own building) and building statistics.
    void showOnPanel(GuiCombat& panel, bool own);

@@ -45,9 +45,15 @@ void GuiBuildingStats::onRemove()
    Parent::onRemove();
 }
 
-void GuiBuildingStats::setBuilding(ActionPointLocation* actionPoint) { mActionPoint = actionPoint; }
+void GuiBuildingStats::setBuilding(ActionPointLocation* actionPoint)
+{
+   mActionPoint = actionPoint;
+}
 
-ActionPointLocation* GuiBuildingStats::getBuilding() const { return mActionPoint; }
+ActionPointLocation* GuiBuildingStats::getBuilding() const
+{
+   return mActionPoint;
+}
 
 void GuiBuildingStats::addStatRow(const std::string& key, const std::string& iconPath)
 {
@@ -58,9 +64,15 @@ void GuiBuildingStats::addStatRow(const std::string& key, const std::string& ico
    storeStatRow(mRows, key, row, mNextX, mNextY, kFirstRowY, kRowStep);
 }
 
-const StatRow* GuiBuildingStats::getRow(const std::string& key) const { return findStatRow(mRows, key); }
+const StatRow* GuiBuildingStats::getRow(const std::string& key) const
+{
+   return findStatRow(mRows, key);
+}
 
-std::string GuiBuildingStats::getRowValue(const std::string& key) const { return statRowText(getRow(key)); }
+std::string GuiBuildingStats::getRowValue(const std::string& key) const
+{
+   return statRowText(getRow(key));
+}
 
 void GuiBuildingStats::setRowValue(const std::string& key, const std::string& text)
 {
@@ -69,6 +81,17 @@ void GuiBuildingStats::setRowValue(const std::string& key, const std::string& te
       return;
    const std::string shown = !text.empty() && text[0] == '0' ? "-" : text;
    row->text->setText(shown.c_str(), U32(shown.size()));
+}
+
+void GuiBuildingStats::setTimerActive(bool on)
+{
+   if (mRefreshTimer)
+      mRefreshTimer->setTicking(on);
+}
+
+bool GuiBuildingStats::isTimerActive() const
+{
+   return mRefreshTimer && mRefreshTimer->isTicking();
 }
 
 std::string GuiBuildingStats::statText(F32 value)
@@ -85,7 +108,8 @@ void GuiBuildingStats::onTimerTick()
    ActionPointLocation* actionPoint = mActionPoint;
    if (!actionPoint)
       return;
-   const auto [defence, hitPoints] = static_cast<GUIBuildingListener*>(actionPoint)->getArmourAndHealth();
+   const auto [defence, hitPoints] =
+       static_cast<GUIBuildingListener*>(actionPoint)->getArmourAndHealth();
    setRowValue(kDefenceKey, statText(defence));
    setRowValue(kHitPointsKey, statText(hitPoints));
 }

@@ -43,6 +43,9 @@ public:
    void setRowValue(const std::string& key, const std::string& text);
    // The timer's 32 ms tick: defence and hit points of the action point.
    void onTimerTick();
+   // The main panel switches the refresh with its building look.
+   void setTimerActive(bool on);
+   bool isTimerActive() const;
 
    // The row of a key, or null; the shown text of its value ("" without).
    const StatRow* getRow(const std::string& key) const;

@@ -161,7 +161,9 @@ bool GuiCombat::buildCounters()
    mBuffCtrl = adoptChild(this, buffs);
    if (!self)
       return false;
-   mTPCounter = adoptChild(this, placed(new GuiTPCounter, Point2I(400, 71), Point2I(134, 69)));
+   auto* counter = placed(new GuiTPCounter, Point2I(400, 71), Point2I(134, 69));
+   counter->setStaticField("profile", "gui_profile_default");
+   mTPCounter = adoptChild(this, counter);
    if (!self)
       return false;
    auto* processQueue = placed(new GuiProcessQueue, Point2I(350, 11), Point2I(180, 40));
@@ -283,12 +285,16 @@ void GuiCombat::setGuiMode(S32 mode)
       setShown(mSquadStats, squads);
       if (GuiSquadStats* stats = mSquadStats)
          stats->setRefreshing(squads);
-      setShownTicking(mBuildingStats, !squads);
+      setShown(mBuildingStats, !squads);
+      if (GuiBuildingStats* stats = mBuildingStats)
+         stats->setTimerActive(!squads);
       setShown(mBuffCtrl, squads);
-      setShownTicking(dynamic_cast<GuiControl*>(Sim::findObject("GUI_C_BuildingField")), !squads);
+      setShownTicking(dynamic_cast<GuiControl*>(Sim::findObject(GuiBuildingField::ObjectName)), !squads);
       setShown(dynamic_cast<GuiControl*>(Sim::findObject(GuiSquadField::ObjectName)), squads);
       setShown(dynamic_cast<GuiControl*>(Sim::findObject("GUI_C_BuildingField_overlay")), !squads);
-      setShownTicking(mProcessQueue, !squads);
+      setShown(mProcessQueue, !squads);
+      if (GuiProcessQueue* queue = mProcessQueue)
+         queue->setTimerActive(!squads);
       setShown(mTPCounter, !squads);
       if (GuiTPCounter* counter = mTPCounter)
          counter->setTimerActive(!squads);

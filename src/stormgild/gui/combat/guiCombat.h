@@ -69,10 +69,10 @@ public:
    GuiBuffCtrl* getBuffCtrl() const { return mBuffCtrl; }
    GuiBuildingStats* getBuildingStats() const { return mBuildingStats; }
    GuiProcessQueue* getProcessQueue() const { return mProcessQueue; }
+   GuiTPCounter* getTPCounter() const { return mTPCounter; }
    GuiBitmapCtrl* getEmptyBackground() const { return mEmptyBackground; }
    GuiBitmapCtrl* getSquadsBackground() const { return mSquadsBackground; }
    GuiBitmapCtrl* getBuildingsBackground() const { return mBuildingsBackground; }
-   GuiTPCounter* getTPCounter() const { return mTPCounter; }
    GuiOpenOptionsButton* getOptionsButton() const { return mOptionsButton; }
    GuiRetreatButton* getRetreatButton() const { return mRetreatButton; }
    GuiObjectivesButton* getObjectivesButton() const { return mObjectivesButton; }

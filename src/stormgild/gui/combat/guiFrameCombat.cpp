@@ -96,7 +96,7 @@ void GuiFrameCombat::buildCombatChat()
    auto* chat = sized(new CombatChatWindow, Point2I(chatWidth(getExtent().x), kChatHeight));
    chat->mTabRowOrigin = kChatTabOrigin;
    SimObjectPtr<CombatChatWindow> made =
-       buildScreenChild<CombatChatWindow>(nullptr, chat, "GUI_C_CombatChat", {{"profile", kDefaultProfile}});
+       buildScreenChild<CombatChatWindow>(nullptr, chat, "GUI_C_CombatChat", {{"profile", kLayerProfile}});
    Chat::ChatConnection* connection = Chat::ChatConnection::findInstance();
    if (made)
       made->createChannelTabs(connection ? connection->getChannels().getListText() : std::string());

@@ -39,8 +39,11 @@ GuiPressableButton* objectivesButton()
 
 bool GuiObjectivesObjective::onAdd()
 {
+   SimObjectPtr<GuiObjectivesObjective> self = this; // the onAdd script may delete the row
    if (!Parent::onAdd())
       return false;
+   if (!self)
+      return true;
    auto* text = new GuiMLTextCtrl;
    setScreenField(text, "profile", kTextProfile);
    text->setExtent(Point2I(getExtent().x - TextMargin, kTextHeight));
@@ -104,13 +107,14 @@ void GuiObjectivesObjective::onRender(Point2I offset, const RectI& updateRect)
 
 // --- the box ---------------------------------------------------------------------------------------
 
-bool GuiObjectivesBox::onAdd() { return Parent::onAdd(); }
-
+// The base's wake runs the box's onWake script, which may delete the box.
 bool GuiObjectivesBox::onWake()
 {
+   SimObjectPtr<GuiObjectivesBox> self = this;
    if (!Parent::onWake())
       return false;
-   setTicking(true);
+   if (self)
+      setTicking(true);
    return true;
 }
 

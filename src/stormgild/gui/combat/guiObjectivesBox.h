@@ -90,7 +90,6 @@ public:
    static const char* const ButtonName;
    static const char* const FlashProfile;
 
-   bool onAdd() override;
    bool onWake() override;
    void onRemove() override;
    void onRender(Point2I offset, const RectI& updateRect) override;

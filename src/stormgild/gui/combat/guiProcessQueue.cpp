@@ -52,12 +52,15 @@ F32 shownProgress(F32 fraction)
 }
 } // namespace
 
-// --- the queue ------------------------------------------------------------------------------------------------
+// --- the queue -----------------------------------------------------------------------------------
 
 GuiProcessQueue::GuiProcessQueue() = default;
 GuiProcessQueue::~GuiProcessQueue() = default;
 
-ActionPointLocation* GuiProcessQueue::getBuilding() const { return mBuilding; }
+ActionPointLocation* GuiProcessQueue::getBuilding() const
+{
+   return mBuilding;
+}
 
 GuiProcessQueueButton* GuiProcessQueue::getButton(size_t index) const
 {
@@ -125,7 +128,7 @@ bool GuiProcessQueue::currentAction(const GUIBuildingListener& building, Buildin
    return true;
 }
 
-// --- the row --------------------------------------------------------------------------------------------------
+// --- the row -------------------------------------------------------------------------------------
 
 void GuiProcessQueue::showQueue(ActionPointLocation* building)
 {
@@ -151,7 +154,7 @@ void GuiProcessQueue::showQueue(ActionPointLocation* building)
 GuiProcessQueueButton* GuiProcessQueue::makeButton(const BuildingAction& action)
 {
    const std::string image =
-      (action.mKind == BuildingAction::Upgrade ? ImageFolder : PortraitFolder) + action.mImageName;
+       (action.mKind == BuildingAction::Upgrade ? ImageFolder : PortraitFolder) + action.mImageName;
    auto* button = new GuiProcessQueueButton(mBuilding, action);
    button->setStaticField("bitmap", image.c_str());
    button->setStaticField("bitmap_i", image.c_str());
@@ -174,7 +177,8 @@ void GuiProcessQueue::addButton(GuiProcessQueueButton* button)
 void GuiProcessQueue::layoutButtons()
 {
    // Buttons deleted elsewhere (by scripts) leave the row first.
-   std::erase_if(mButtons, [](const SimObjectPtr<GuiProcessQueueButton>& button) { return !button; });
+   std::erase_if(mButtons,
+                 [](const SimObjectPtr<GuiProcessQueueButton>& button) { return !button; });
    for (size_t index = 0; index < mButtons.size(); ++index)
    {
       GuiProcessQueueButton* button = mButtons[index];
@@ -185,7 +189,8 @@ void GuiProcessQueue::layoutButtons()
          continue;
       }
       button->setExtent(kWaitingExtent);
-      button->setPosition(Point2I(kWaitingOrigin.x + kWaitingStep * S32(index - 1), kWaitingOrigin.y));
+      button->setPosition(
+          Point2I(kWaitingOrigin.x + kWaitingStep * S32(index - 1), kWaitingOrigin.y));
    }
 }
 
@@ -215,7 +220,8 @@ void GuiProcessQueue::clear()
 void GuiProcessQueue::removeButton(GuiProcessQueueButton* button)
 {
    SimObjectPtr<GuiProcessQueue> self = this;
-   auto found = std::find(mButtons.begin(), mButtons.end(), SimObjectPtr<GuiProcessQueueButton>(button));
+   auto found =
+       std::find(mButtons.begin(), mButtons.end(), SimObjectPtr<GuiProcessQueueButton>(button));
    if (!button || found == mButtons.end())
       return;
    mButtons.erase(found);
@@ -224,6 +230,17 @@ void GuiProcessQueue::removeButton(GuiProcessQueueButton* button)
       return;
    layoutButtons();
    showQueue(mBuilding);
+}
+
+void GuiProcessQueue::setTimerActive(bool on)
+{
+   if (mTimer)
+      mTimer->setTicking(on);
+}
+
+bool GuiProcessQueue::isTimerActive() const
+{
+   return mTimer && mTimer->isTicking();
 }
 
 void GuiProcessQueue::onTimerTick()
@@ -241,18 +258,25 @@ void GuiProcessQueue::onTimerTick()
    setProgress(0.0f);
 }
 
-// --- the buttons ----------------------------------------------------------------------------------------------
+// --- the buttons ---------------------------------------------------------------------------------
 
 GuiProcessQueueButton::GuiProcessQueueButton() = default;
 
-GuiProcessQueueButton::GuiProcessQueueButton(ActionPointLocation* building, const BuildingAction& action)
-   : mBuilding(building), mAction(action)
+GuiProcessQueueButton::GuiProcessQueueButton(ActionPointLocation* building,
+                                             const BuildingAction& action)
+    : mBuilding(building), mAction(action)
 {
 }
 
-GuiProcessQueueButton::~GuiProcessQueueButton() { mBuilding = nullptr; }
+GuiProcessQueueButton::~GuiProcessQueueButton()
+{
+   mBuilding = nullptr;
+}
 
-ActionPointLocation* GuiProcessQueueButton::getBuilding() const { return mBuilding; }
+ActionPointLocation* GuiProcessQueueButton::getBuilding() const
+{
+   return mBuilding;
+}
 
 bool GuiProcessQueueButton::onAdd()
 {

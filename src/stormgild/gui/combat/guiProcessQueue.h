@@ -81,6 +81,9 @@ public:
    void layoutButtons();
    // The timer's 32 ms tick.
    void onTimerTick();
+   // The main panel switches the timer with its building look.
+   void setTimerActive(bool on);
+   bool isTimerActive() const;
 
    // What the queue shows (for the panel and the tests).
    size_t getButtonCount() const { return mButtons.size(); }

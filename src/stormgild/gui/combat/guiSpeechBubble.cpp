@@ -12,6 +12,7 @@
 #include "stormgild/unit/soldier/unit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,7 +23,6 @@ IMPLEMENT_CONOBJECT(GuiSpeechBubbleFrame);
 
 namespace
 {
-constexpr const char* kGuiImages = "vexa/client/gui/images/";
 constexpr const char* kArrowImage = "vexa/client/gui/combat/images/actionevent_victorycaptured";
 
 // The frame pieces of the bubble's box, by field.
@@ -150,7 +150,7 @@ void GuiSpeechBubble::setContent(const std::string& text, Squad* squad)
    auto* tail = new GuiBitmapCtrl;
    setScreenField(tail, "profile", "gui_profile_default");
    tail->setExtent(Point2I(TailSize, TailSize));
-   tail->setBitmap((std::string(kGuiImages) + "dialogue_point_b").c_str(), false);
+   tail->setBitmap("vexa/client/gui/images/dialogue_point_b", false);
    mTail = registerOrDelete(tail);
 
    auto* box = new GuiResizableBox;
@@ -373,18 +373,26 @@ GuiSpeechBubbleFrame::Projection GuiSpeechBubbleFrame::project(const Point3F& wo
       return result;
    Point3F screen;
    result.inFront = static_cast<const GuiTSCtrl*>(view)->project(world, screen);
-   result.point = Point2I(S32(screen.x), S32(screen.y));
+   // A point near the camera's plane lands arbitrarily far away (or nowhere):
+   // far points are kept within ScreenReach, and a point that lands nowhere
+   // shows nothing.
+   if (!std::isfinite(screen.x) || !std::isfinite(screen.y))
+      return result;
+   result.point = Point2I(S32(std::clamp(screen.x, -ScreenReach, ScreenReach)),
+                          S32(std::clamp(screen.y, -ScreenReach, ScreenReach)));
    result.valid = true;
    return result;
 }
 
 const char* GuiSpeechBubbleFrame::arrowImage(S32 horizontal, S32 vertical)
 {
+   // By horizontal side, then vertical side (-1, 0, +1 each).
    static const char* const kImages[3][3] = {
-      // vertical -1, 0, +1 for horizontal -1, 0, +1
-      {"dialogue_ul", "dialogue_hl", "dialogue_ll"},
-      {"dialogue_u", nullptr, "dialogue_l"},
-      {"dialogue_ur", "dialogue_hr", "dialogue_lr"},
+      {"vexa/client/gui/images/dialogue_ul", "vexa/client/gui/images/dialogue_hl",
+       "vexa/client/gui/images/dialogue_ll"},
+      {"vexa/client/gui/images/dialogue_u", nullptr, "vexa/client/gui/images/dialogue_l"},
+      {"vexa/client/gui/images/dialogue_ur", "vexa/client/gui/images/dialogue_hr",
+       "vexa/client/gui/images/dialogue_lr"},
    };
    if (horizontal < -1 || horizontal > 1 || vertical < -1 || vertical > 1)
       return nullptr;
@@ -433,9 +441,10 @@ bool GuiSpeechBubbleFrame::placeBubble(SpeechBubble& record)
    if (arrow)
    {
       arrow->setVisible(offScreen);
-      if (offScreen)
-         arrow->setBitmap((std::string(kGuiImages) + arrowImage(horizontal, vertical)).c_str(),
-                          false);
+      // The picture is loaded only when the side changes, not every frame.
+      const char* image = offScreen ? arrowImage(horizontal, vertical) : nullptr;
+      if (image && StringTable::insert(image) != arrow->getBitmapName())
+         arrow->setBitmap(image, false);
    }
    bubble->setVisible(!offScreen);
    x += SpeakerGap;

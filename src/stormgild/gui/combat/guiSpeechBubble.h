@@ -26,20 +26,19 @@
 // without bound. Main thread only.
 #pragma once
 
+#include "gui/controls/guiBitmapCtrl.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "platform/iTickable.h"
+#include "stormgild/gui/kit/guiResizableBox.h"
+#include "stormgild/unit/squad/squad.h"
 
 #include <list>
 #include <memory>
 #include <string>
 
-class GuiBitmapCtrl;
-class GuiMLTextCtrl;
-
 namespace Thaumarchs
 {
-class GuiResizableBox;
-class Squad;
 
 // The text rules of dialogue lines.
 namespace Dialogue
@@ -161,6 +160,8 @@ public:
    // right of centred over him.
    static constexpr S32 SpeakerGap = 48;
    static constexpr S32 ArrowSize = 39;
+   // Projected points are kept within this many pixels of the origin.
+   static constexpr F32 ScreenReach = 1.0e6f;
 
    // Where a world point lies on the screen.
    struct Projection
@@ -185,10 +186,11 @@ public:
    // The per-frame step of onRender: retires a bubble whose lifetime ran
    // out, fades out one whose speaker has no position, places the others.
    void placeBubbles();
-   // Through the battle view's saved matrices and viewport, looked up now.
+   // Through the battle view's saved matrices and viewport, looked up now;
+   // not valid without the view or for a point that lands nowhere.
    Projection project(const Point3F& world) const;
 
-   // The arrow image name (under the GUI images) for the sides (-1, 0, +1).
+   // The arrow's picture for the sides (-1, 0, +1 each); null for (0, 0).
    static const char* arrowImage(S32 horizontal, S32 vertical);
    // The first squad in the scene whose game-server id is id, or null.
    static Squad* findSpeaker(S32 id);

@@ -13,9 +13,12 @@ IMPLEMENT_CONOBJECT(GuiTPCounter);
 
 bool GuiTPCounter::onAdd()
 {
+   // The onAdd script and the texts' registrations may delete the counter.
+   SimObjectPtr<GuiTPCounter> self = this;
    if (!Parent::onAdd())
       return false;
-   SimObjectPtr<GuiTPCounter> self = this;
+   if (!self)
+      return true;
    auto* amount = new GuiTextCtrl;
    setScreenField(amount, "profile", "gui_profile_medium_text");
    amount->setPosition(Point2I(0, 10));

@@ -22,18 +22,17 @@ IMPLEMENT_CONOBJECT(GuiTrainingOverview);
 
 namespace
 {
-constexpr const char* kTypeImages[] = {"overview_type_stronghold.png", "overview_type_tactical.png",
-                                       "overview_type_victory"};
+constexpr const char* kTypeImages[] = {
+   "vexa/client/gui/combat/images/overview_type_stronghold.png",
+   "vexa/client/gui/combat/images/overview_type_tactical.png",
+   "vexa/client/gui/combat/images/overview_type_victory"};
 constexpr const char* kActionImages[GuiTrainingOverviewObject::ActionIconCount] = {
-   "overview_action_train", "overview_action_upgrade_lvl1", "overview_action_upgrade_lvl2",
-   "overview_action_upgrade_lvl3"};
+   "vexa/client/gui/combat/images/overview_action_train",
+   "vexa/client/gui/combat/images/overview_action_upgrade_lvl1",
+   "vexa/client/gui/combat/images/overview_action_upgrade_lvl2",
+   "vexa/client/gui/combat/images/overview_action_upgrade_lvl3"};
 // The progress bar's colour, fill and low alike.
 const ColorI kProgressColor(75, 189, 45, 255);
-
-std::string imagePath(const char* name)
-{
-   return std::string(HeroPanel::kImages) + name;
-}
 
 GuiBitmapCtrl* newBitmap(const Point2I& position, const Point2I& extent)
 {
@@ -111,7 +110,7 @@ bool GuiTrainingOverviewObject::onAdd()
 
    S32 kind = kindOf(mListener);
    GuiBitmapCtrl* typeIcon = newBitmap(Point2I(0, 0), Point2I(32, 32));
-   typeIcon->setBitmap(imagePath(kTypeImages[kind]).c_str(), false);
+   typeIcon->setBitmap(kTypeImages[kind], false);
    if (kind != VictoryLocation)
       makeProgress();
    if (!self)
@@ -130,7 +129,7 @@ void GuiTrainingOverviewObject::makeProgress()
 {
    SimObjectPtr<GuiTrainingOverviewObject> self = this;
    GuiBitmapCtrl* frame = newBitmap(Point2I(32, 24), Point2I(85, 8));
-   frame->setBitmap(imagePath("overview_progressframe").c_str(), false);
+   frame->setBitmap("vexa/client/gui/combat/images/overview_progressframe", false);
    mProgressFrame = adopt(frame, this);
    if (!self || !mProgressFrame)
       return;
@@ -149,7 +148,7 @@ void GuiTrainingOverviewObject::makeActionIcons()
    for (U32 i = 0; i < ActionIconCount && self; ++i)
    {
       GuiBitmapCtrl* icon = newBitmap(Point2I(32, 8), Point2I(16, 16));
-      icon->setBitmap(imagePath(kActionImages[i]).c_str(), false);
+      icon->setBitmap(kActionImages[i], false);
       icon->setVisible(false);
       mActionIcons[i] = adopt(icon, this);
    }
@@ -298,9 +297,19 @@ void GuiTrainingOverview::removeRow(ActionPointLocation* listener)
 
 void GuiTrainingOverview::pruneRows()
 {
-   size_t before = mRows.size();
-   std::erase_if(mRows, [](const SimObjectPtr<GuiTrainingOverviewObject>& row) { return !row; });
-   if (mRows.size() != before)
+   std::vector<SimObjectPtr<GuiTrainingOverviewObject>> orphans;
+   const size_t before = mRows.size();
+   std::erase_if(mRows,
+                 [&](const SimObjectPtr<GuiTrainingOverviewObject>& row)
+                 {
+                    if (row && !row->getListener())
+                       orphans.push_back(row);
+                    return !row || !row->getListener();
+                 });
+   SimObjectPtr<GuiTrainingOverview> self = this;
+   for (SimObjectPtr<GuiTrainingOverviewObject>& row : orphans)
+      deleteIfSet(row);
+   if (self && mRows.size() != before)
       layoutRows();
 }
 

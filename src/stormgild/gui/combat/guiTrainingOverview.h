@@ -17,18 +17,18 @@
 // has none. Main thread only.
 #pragma once
 
+#include "gui/controls/guiBitmapCtrl.h"
 #include "gui/core/guiTickCtrl.h"
+#include "stormgild/battle/actionPointLocation.h"
+#include "stormgild/gui/kit/guiDropshadowText.h"
+#include "stormgild/gui/kit/guiProgressBar.h"
 
 #include <array>
+#include <string>
 #include <vector>
-
-class GuiBitmapCtrl;
 
 namespace Thaumarchs
 {
-class ActionPointLocation;
-class GuiDropshadowText;
-class GuiProgressBar;
 
 class GuiTrainingOverviewObject : public GuiControl
 {
@@ -122,7 +122,8 @@ public:
 
 private:
    void collectListeners();
-   // Drops rows deleted by others and, when any went, lays out again.
+   // Drops rows deleted by others, deletes those whose location is gone
+   // and, when any went, lays out again.
    void pruneRows();
    GuiTrainingOverviewObject* findRow(const ActionPointLocation* listener) const;
 

@@ -25,10 +25,14 @@ constexpr const char* kTextProfile = "gui_profile_small_ml_text";
 const Point2I kTextExtent(100, 20);
 const Point2I kDividerExtent(4, 17);
 
+// The match sets the numbers every 32 ms: a text is laid out again only when
+// its number changed.
 void showNumber(GuiMLTextCtrl* text, S32 number)
 {
    const std::string shown = std::to_string(number);
-   text->setText(shown.c_str(), U32(shown.size()));
+   const char* current = text->getText();
+   if (!current || shown != current)
+      text->setText(shown.c_str(), U32(shown.size()));
 }
 
 GuiMLTextCtrl* makeText(GuiControl* bar, const char* initial)
@@ -45,6 +49,8 @@ GuiBitmapCtrl* makePicture(GuiControl* bar, const char* bitmap, const Point2I& e
 {
    auto* picture = new GuiBitmapCtrl;
    setScreenField(picture, "profile", "gui_profile_default");
+   // The divider is narrower than a control's usual smallest width.
+   setScreenField(picture, "MinExtent", std::to_string(extent.x) + " " + std::to_string(extent.y));
    picture->setExtent(extent);
    picture->setBitmap(bitmap);
    return buildScreenChild(bar, picture, nullptr);
@@ -55,10 +61,12 @@ GuiBitmapCtrl* makePicture(GuiControl* bar, const char* bitmap, const Point2I& e
 
 bool GuiVictoryBar::onAdd()
 {
+   // The onAdd script and every child's registration may delete the bar.
+   SimObjectPtr<GuiVictoryBar> self = this;
    if (!Parent::onAdd())
       return false;
-   // Every child's registration may run scripts that delete the bar.
-   SimObjectPtr<GuiVictoryBar> self = this;
+   if (!self)
+      return true;
    mBackground = makePicture(this, kBackground, getExtent());
    if (self)
       mLeftText = makeText(this, "P1");
@@ -160,6 +168,7 @@ void GuiVictoryBar::drawFills(const Point2I& offset)
    const F32 h = F32(mBarRect.extent.y);
    const F32 split = w * mFraction;
    const S32 halfDivider = mDividerWidth / 2;
+   GFXDevice::getActive()->setTexture(0, nullptr);
    setAlphaBlend(true);
    if (split > 0.0f)
       drawColorQuad(x0, y0, x0 + split - F32(halfDivider), y0 + h,

@@ -1,7 +1,8 @@
 // The building field, the building statistics and the process queue over
 // an upgradeable action point of a two-player match (local player 1) whose
 // panel answers the tests set: offers into the action field's cells, the
-// looks of own, enemy and neutral buildings, the portrait and badge, the
+// looks of own, enemy and neutral buildings (and the tribute counter shown
+// only over the own), the portrait and badge, the
 // statistics' texts, the queue's row and progress, and the cancel and
 // upgrade requests that reach the game server's socket as match-state
 // frames.
@@ -14,7 +15,11 @@
 #include "stormgild/gui/combat/guiCombat.h"
 #include "stormgild/gui/combat/guiProcessQueue.h"
 
+#include "../../../core/consoleCapture.h"
+
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -79,7 +84,8 @@ BuildingActionOffer offer(S32 kind, S32 id, S32 cost)
    return made;
 }
 
-BuildingActionQueue::Entry entry(S32 actionId, S32 kind, const std::string& name, F32 total = 4000.0f)
+BuildingActionQueue::Entry entry(S32 actionId, S32 kind, const std::string& name,
+                                 F32 total = 4000.0f)
 {
    BuildingActionQueue::Entry made;
    made.mActionId = actionId;
@@ -101,15 +107,16 @@ protected:
    static void SetUpTestSuite()
    {
       ProtectionWorld::SetUpTestSuite();
-      for (const char* profile : {"GuiDefaultProfile", "gui_profile_default", "gui_profile_small_ml_text",
-                                  "gui_profile_small_modal_ml_text"})
+      for (const char* profile : {"GuiDefaultProfile", "gui_profile_default",
+                                  "gui_profile_small_ml_text", "gui_profile_small_modal_ml_text"})
          if (!Sim::findObject(profile))
             eval(std::string("new GuiControlProfile(") + profile + ");");
    }
    void SetUp() override
    {
       ProtectionWorld::SetUp();
-      giveRacesAndUpgrades({upgrade(1, 0, 0, {3, 7}), upgrade(3, 1, 50, {}), upgrade(7, 1, 20, {})});
+      giveRacesAndUpgrades(
+          {upgrade(1, 0, 0, {3, 7}), upgrade(3, 1, 50, {}), upgrade(7, 1, 20, {})});
       panel = new GuiCombat;
       panel->setExtent(Point2I(800, 146));
       ASSERT_TRUE(panel->registerObject(GuiCombat::ObjectName));
@@ -146,6 +153,11 @@ protected:
    }
 
    GuiActionField* actionField() const { return panel->getActionField(); }
+   // The main panel's parts of its building look beside the field.
+   std::vector<GuiControl*> buildingParts() const
+   {
+      return {panel->getBuildingStats(), panel->getProcessQueue(), panel->getTPCounter()};
+   }
    GuiActionAvailableSquadsButton* offerIn(S32 cell) const
    {
       return dynamic_cast<GuiActionAvailableSquadsButton*>(actionField()->getCellButton(cell));
@@ -163,7 +175,7 @@ protected:
    ProtectionProbe* building = nullptr;
 };
 
-// --- offers --------------------------------------------------------------------------------------------
+// --- offers --------------------------------------------------------------------------------------
 
 TEST_F(BuildingFieldTest, OffersGoToTheirCellsByTypeAndCost)
 {
@@ -172,13 +184,14 @@ TEST_F(BuildingFieldTest, OffersGoToTheirCellsByTypeAndCost)
       std::vector<BuildingActionOffer> offers;
       std::map<S32, S32> cellOfId;
    } cases[] = {
-      // Seven spawns of both kinds, cheapest first: down the second column
-      // of each pair to cell 16, then on from cell 2.
-      {{offer(1, 70, 70), offer(3, 10, 10), offer(1, 60, 60), offer(3, 20, 20), offer(1, 50, 50), offer(1, 30, 30),
-        offer(3, 40, 40)},
-       {{10, 1}, {20, 4}, {30, 7}, {40, 10}, {50, 13}, {60, 16}, {70, 2}}},
-      // Upgrades keep their order down cells 0, 3, 6; spawns go their way.
-      {{offer(0, 3, 30), offer(0, 1, 10), offer(1, 9, 5), offer(0, 2, 20)}, {{3, 0}, {1, 3}, {2, 6}, {9, 1}}},
+       // Seven spawns of both kinds, cheapest first: down the second column
+       // of each pair to cell 16, then on from cell 2.
+       {{offer(1, 70, 70), offer(3, 10, 10), offer(1, 60, 60), offer(3, 20, 20), offer(1, 50, 50),
+         offer(1, 30, 30), offer(3, 40, 40)},
+        {{10, 1}, {20, 4}, {30, 7}, {40, 10}, {50, 13}, {60, 16}, {70, 2}}},
+       // Upgrades keep their order down cells 0, 3, 6; spawns go their way.
+       {{offer(0, 3, 30), offer(0, 1, 10), offer(1, 9, 5), offer(0, 2, 20)},
+        {{3, 0}, {1, 3}, {2, 6}, {9, 1}}},
    };
    for (const auto& c : cases)
    {
@@ -192,8 +205,9 @@ TEST_F(BuildingFieldTest, OffersGoToTheirCellsByTypeAndCost)
          GuiActionAvailableSquadsButton* button = offerIn(cell);
          ASSERT_TRUE(button) << "cell " << cell;
          EXPECT_EQ(id, button->getOffer().actionData) << "cell " << cell;
-         const char* folder = button->getOffer().actionType == 0 ? "vexa/client/gui/combat/images/"
-                                                                  : "vexa/client/gui/combat/images/portrait_buttons/";
+         const char* folder = button->getOffer().actionType == 0
+                                  ? "vexa/client/gui/combat/images/"
+                                  : "vexa/client/gui/combat/images/portrait_buttons/";
          EXPECT_EQ(folder + ("icon" + std::to_string(id)), bitmapOf(button));
          EXPECT_EQ(button->getPosition(), actionField()->getCellPosition(cell));
       }
@@ -224,7 +238,8 @@ TEST_F(BuildingFieldTest, AnUpgradeOfferClickSendsOneUpgradeRequest)
    field->showBuilding(building);
    GuiActionAvailableSquadsButton* three = nullptr;
    for (S32 cell = 0; cell < GuiActionField::CellCount; ++cell)
-      if (GuiActionAvailableSquadsButton* button = offerIn(cell); button && button->getOffer().actionData == 3)
+      if (GuiActionAvailableSquadsButton* button = offerIn(cell);
+          button && button->getOffer().actionData == 3)
          three = button;
    ASSERT_TRUE(three);
    EXPECT_EQ(0, three->getOffer().actionType);
@@ -233,7 +248,7 @@ TEST_F(BuildingFieldTest, AnUpgradeOfferClickSendsOneUpgradeRequest)
    EXPECT_EQ(statePart({21, PointId, 3}), sent());
 }
 
-// --- looks ---------------------------------------------------------------------------------------------
+// --- looks ---------------------------------------------------------------------------------------
 
 TEST_F(BuildingFieldTest, OwnerDecidesBackgroundCaptionAndRallyPoint)
 {
@@ -247,9 +262,12 @@ TEST_F(BuildingFieldTest, OwnerDecidesBackgroundCaptionAndRallyPoint)
       const char* caption;
       bool rallyShown;
    } cases[] = {
-      {2, "Rival", "Stronghold", "enemy", "!buildingfield_structure_stronghold", "!buildingfield_owner", false},
-      {1, "Me", "Tactical", "owned", "!buildingfield_structure_tactical", "!buildingfield_owner", true},
-      {0, "", "Victory location", "neutral", "!buildingfield_structure_victory", "!buildingfield_neutral", false},
+       {2, "Rival", "Stronghold", "enemy", "!buildingfield_structure_stronghold",
+        "!buildingfield_owner", false},
+       {1, "Me", "Tactical", "owned", "!buildingfield_structure_tactical", "!buildingfield_owner",
+        true},
+       {0, "", "Victory location", "neutral", "!buildingfield_structure_victory",
+        "!buildingfield_neutral", false},
    };
    for (const auto& c : cases)
    {
@@ -269,6 +287,8 @@ TEST_F(BuildingFieldTest, OwnerDecidesBackgroundCaptionAndRallyPoint)
       EXPECT_EQ(c.rallyShown, rally->isVisible()) << c.type;
       EXPECT_EQ(c.rallyShown ? rally : nullptr, actionField()->getCellButton(15)) << c.type;
       EXPECT_EQ(point, panel->getBuildingStats()->getBuilding());
+      EXPECT_EQ(point, panel->getTPCounter()->getBuilding());
+      EXPECT_EQ(c.player == 1, panel->getTPCounter()->isVisible()) << "only over the own building";
    }
 }
 
@@ -279,16 +299,20 @@ TEST_F(BuildingFieldTest, PortraitCarriesTheOwnersRaceButNotForVictoryLocations)
       S32 player;
       const char* type;
       bool raced;
-   } cases[] = {{2, "Tactical", true}, {1, "Stronghold", true}, {2, "Victory location", false}, {0, "Tactical", false}};
+   } cases[] = {{2, "Tactical", true},
+                {1, "Stronghold", true},
+                {2, "Victory location", false},
+                {0, "Tactical", false}};
    for (const auto& c : cases)
    {
       placePanelPoint(c.player, c.player ? "Someone" : "")->type = c.type;
       field->showBuilding(building);
       const S32 race = building->getOwnerRace();
       EXPECT_EQ(c.player != 0, race != -1) << c.type;
-      const std::string expected = std::string("vexa/client/gui/combat/images/buildings/") + c.type +
-                                   (c.raced ? std::to_string(race) : "");
-      EXPECT_STREQ(expected.c_str(), field->getPortrait()->getBitmapName()) << c.type << " " << c.player;
+      const std::string expected = std::string("vexa/client/gui/combat/images/buildings/") +
+                                   c.type + (c.raced ? std::to_string(race) : "");
+      EXPECT_STREQ(expected.c_str(), field->getPortrait()->getBitmapName())
+          << c.type << " " << c.player;
    }
 }
 
@@ -297,15 +321,18 @@ TEST_F(BuildingFieldTest, UpgradeBadgeFollowsAChangeReportWithinOneTick)
    PanelPoint* point = placePanelPoint(1, "Me");
    point->level = 2;
    field->showBuilding(building);
-   EXPECT_STREQ("vexa/client/gui/combat/images/building_upgrade_lv2", field->getUpgradeBadge()->getBitmapName());
+   EXPECT_STREQ("vexa/client/gui/combat/images/building_upgrade_lv2",
+                field->getUpgradeBadge()->getBitmapName());
    EXPECT_EQ(field->getPortrait(), field->getUpgradeBadge()->getParent());
    point->level = 3;
    field->tick();
-   EXPECT_STREQ("vexa/client/gui/combat/images/building_upgrade_lv2", field->getUpgradeBadge()->getBitmapName())
-      << "no change reported";
+   EXPECT_STREQ("vexa/client/gui/combat/images/building_upgrade_lv2",
+                field->getUpgradeBadge()->getBitmapName())
+       << "no change reported";
    point->mPanelChanged = true;
    field->tick();
-   EXPECT_STREQ("vexa/client/gui/combat/images/building_upgrade_lv3", field->getUpgradeBadge()->getBitmapName());
+   EXPECT_STREQ("vexa/client/gui/combat/images/building_upgrade_lv3",
+                field->getUpgradeBadge()->getBitmapName());
    point->level = 4;
    point->mPanelChanged = true;
    field->tick();
@@ -317,7 +344,8 @@ TEST_F(BuildingFieldTest, HealthBarIsTheFractionAndZeroWithoutAMaximum)
    const struct
    {
       F32 health, maxHealth, shown;
-   } cases[] = {{25.0f, 100.0f, 0.25f}, {50.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {10.0f, -1.0f, 0.0f}};
+   } cases[] = {
+       {25.0f, 100.0f, 0.25f}, {50.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {10.0f, -1.0f, 0.0f}};
    PanelPoint* point = placePanelPoint(1, "Me");
    for (const auto& c : cases)
    {
@@ -327,7 +355,8 @@ TEST_F(BuildingFieldTest, HealthBarIsTheFractionAndZeroWithoutAMaximum)
       EXPECT_FLOAT_EQ(c.shown, field->getHealthBar()->mValue) << c.health << "/" << c.maxHealth;
       field->getHealthBar()->mValue = 0.5f;
       field->tick();
-      EXPECT_FLOAT_EQ(c.shown, field->getHealthBar()->mValue) << "tick " << c.health << "/" << c.maxHealth;
+      EXPECT_FLOAT_EQ(c.shown, field->getHealthBar()->mValue)
+          << "tick " << c.health << "/" << c.maxHealth;
    }
 }
 
@@ -347,12 +376,52 @@ TEST_F(BuildingFieldTest, TheScriptMethodShowsOnlyBuildings)
    placePanelPoint(2, "Rival");
    eval("GUI_C_BuildingField.refreshSelectionDisplayWithBuilding(GUI_C_MainPanel);");
    EXPECT_EQ(nullptr, field->getBuilding());
-   eval("GUI_C_BuildingField.refreshSelectionDisplayWithBuilding(" + std::to_string(building->getId()) + ");");
+   eval("GUI_C_BuildingField.refreshSelectionDisplayWithBuilding(" +
+        std::to_string(building->getId()) + ");");
    EXPECT_EQ(building, field->getBuilding());
    EXPECT_TRUE(field->getEnemyImage()->isVisible());
 }
 
-// --- statistics ----------------------------------------------------------------------------------------
+// The battle view's selection of a building reaches the field through the
+// battle scripts: the panel takes its building look, the field the building.
+TEST_F(BuildingFieldTest, TheBattleScriptsShowASelectedBuilding)
+{
+   placePanelPoint(1, "Me");
+   std::ifstream script(THAUM_DATA "/vexa/data/battle/playGui.cs");
+   ASSERT_TRUE(script.good());
+   {
+      ConsoleCapture quiet;
+      eval(std::string(std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()));
+   }
+   keep(Sim::findObject(eval("return new SimSet(PickedBuildings);").c_str()));
+   keep(Sim::findObject(eval("return new SimSet(PickedSquads);").c_str()));
+   keep(Sim::findObject(eval("return new ScriptObject(PlayGui);").c_str()));
+   eval("function PlayGui::getSelectedBuilding(%this) { return PickedBuildings; }"
+        "function PlayGui::getSelectedSquads(%this) { return PickedSquads; }");
+   panel->setGuiMode(0);
+   eval("PlayGui.refreshSelectionDisplay();");
+   EXPECT_EQ(nullptr, field->getBuilding()) << "nothing selected";
+   EXPECT_FALSE(panel->getBuildingsBackground()->isVisible());
+   EXPECT_FALSE(field->isTicking());
+   for (GuiControl* part : buildingParts())
+      EXPECT_FALSE(part->isVisible());
+   EXPECT_FALSE(panel->getBuildingStats()->isTimerActive() ||
+                panel->getProcessQueue()->isTimerActive() ||
+                panel->getTPCounter()->isTimerActive());
+   eval("PickedBuildings.add(" + std::to_string(building->getId()) +
+        "); PlayGui.refreshSelectionDisplay();");
+   EXPECT_EQ(building, field->getBuilding());
+   EXPECT_TRUE(panel->getBuildingsBackground()->isVisible());
+   EXPECT_TRUE(field->isVisible());
+   EXPECT_TRUE(field->isTicking());
+   EXPECT_TRUE(field->getOwnedImage()->isVisible());
+   for (GuiControl* part : buildingParts())
+      EXPECT_TRUE(part->isVisible());
+   EXPECT_TRUE(panel->getBuildingStats()->isTimerActive() &&
+               panel->getProcessQueue()->isTimerActive() && panel->getTPCounter()->isTimerActive());
+}
+
+// --- statistics ----------------------------------------------------------------------------------
 
 TEST_F(BuildingFieldTest, StatisticsShowDashForNegativeAndZero)
 {
@@ -376,7 +445,7 @@ TEST_F(BuildingFieldTest, StatisticsShowDashForNegativeAndZero)
    }
 }
 
-// --- the process queue ---------------------------------------------------------------------------------
+// --- the process queue ---------------------------------------------------------------------------
 
 TEST_F(BuildingFieldTest, ProgressIsClampedAndTruncated)
 {
@@ -387,7 +456,10 @@ TEST_F(BuildingFieldTest, ProgressIsClampedAndTruncated)
       F32 progress;
       const char* text;
       F32 bar;
-   } cases[] = {{0.999f, "99%", 0.999f}, {1.2f, "100%", 1.0f}, {0.5f, "50%", 0.5f}, {-0.5f, "0%", 0.0f},
+   } cases[] = {{0.999f, "99%", 0.999f},
+                {1.2f, "100%", 1.0f},
+                {0.5f, "50%", 0.5f},
+                {-0.5f, "0%", 0.0f},
                 {std::numeric_limits<F32>::quiet_NaN(), "0%", 0.0f}};
    for (const auto& c : cases)
    {
@@ -413,9 +485,10 @@ TEST_F(BuildingFieldTest, OwnBuildingsQueueShowsCurrentLargeAndWaitingSmall)
    {
       Point2I position, extent;
       const char* bitmap;
-   } rows[] = {{Point2I(14, 3), Point2I(40, 40), "vexa/client/gui/combat/images/upgrade_walls"},
-               {Point2I(57, 17), Point2I(25, 25), "vexa/client/gui/combat/images/portrait_buttons/archer"},
-               {Point2I(85, 17), Point2I(25, 25), "vexa/client/gui/combat/images/portrait_buttons/knight"}};
+   } rows[] = {
+       {Point2I(14, 3), Point2I(40, 40), "vexa/client/gui/combat/images/upgrade_walls"},
+       {Point2I(57, 17), Point2I(25, 25), "vexa/client/gui/combat/images/portrait_buttons/archer"},
+       {Point2I(85, 17), Point2I(25, 25), "vexa/client/gui/combat/images/portrait_buttons/knight"}};
    ASSERT_EQ(3u, queue->getButtonCount());
    for (size_t i = 0; i < 3; ++i)
    {
