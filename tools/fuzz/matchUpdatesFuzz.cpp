@@ -253,8 +253,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       SimObjectPtr<Match> match = makeMatch(data[0] & 1);
       const bool display = (data[0] & 4) != 0;
       SimObjectPtr<GuiFrameCombat> frame = display ? makeCombatFrame() : nullptr;
-      SimObjectPtr<GuiThaumarchPanel> panel =
-          display ? (frame ? frame->getThaumarchPanel() : nullptr) : (data[0] & 2) ? makePanel() : nullptr;
+      SimObjectPtr<GuiThaumarchPanel> panel;
+      if (display)
+         panel = frame ? frame->getThaumarchPanel() : nullptr;
+      else if (data[0] & 2)
+         panel = makePanel();
       for (const auto& [op, body] : records)
          carryOut(match, panel, frame, stream, op, body);
       if (!display && !(data[0] & 2) && match)
