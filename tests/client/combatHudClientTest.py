@@ -233,7 +233,10 @@ def retreat(mission):
     if not wait_for(lambda: mission.told("where yes") is not None, mission.wait(30)):
         fail("the retreat button opened no box", *mission.logs)
     x, y, w, h = numbers(mission.told("where yes"))
-    if not mission.pointer.click((x + w // 2, y + h // 2)):
+    # The box may free the battle's locked mouse: the cursor follows the
+    # pointer then.
+    yes = (x + w // 2, y + h // 2)
+    if not (mission.pointer.click(yes, locked=False) or mission.pointer.click(yes)):
         fail("the cursor never reached the box's Yes", *mission.logs)
     mission.server.wait(lambda line: line == "FRAME 23 00000004", mission.wait(30))
     if not wait_for(lambda: mission.told("retreat boxes") == ["0"], mission.wait(30)):
