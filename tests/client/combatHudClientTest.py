@@ -230,8 +230,15 @@ def retreat(mission):
     px, py = numbers(mission.told("where panel"))
     if not mission.pointer.click((px + 65 + 16, py + 4 + 7)):
         fail("the cursor never reached the retreat button", *mission.logs)
-    if not wait_for(lambda: mission.told("where yes") is not None, mission.wait(30)):
-        fail("the retreat button opened no box", *mission.logs)
+    def yes_on_screen():
+        """The box lays its buttons out on its first frame: till then they
+        stand anywhere."""
+        told = mission.told("where yes")
+        return told is not None and all(0 <= v < limit for v, limit in
+                                        zip(numbers(told[:2]), SCREEN))
+    if not wait_for(yes_on_screen, mission.wait(30)):
+        fail("the retreat button opened no box on the screen: %s" % mission.told("where yes"),
+             *mission.logs)
     x, y, w, h = numbers(mission.told("where yes"))
     # The box may free the battle's locked mouse: the cursor follows the
     # pointer then.
