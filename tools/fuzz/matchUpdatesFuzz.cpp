@@ -8,19 +8,27 @@
 // (local, the host) and 2, set a mission of player 1; bit 1 set: the hero
 // panel "GUI_C_THPanel" (with its summon button) exists from the start,
 // else the match keeps what it is sent for a panel made after the last
-// record, which then takes it. The rest is a list of
-// records: one op byte, one length byte L, L bytes. The bytes are the body
-// of a part of kind op & 63, read by MatchUpdateMessage::unpack from one
-// frame body (a part that breaks its layout is handed over without part,
-// as far as it was read), completed on the main thread as the controller
-// does and handed to the match's handleMatchUpdate. Op bit 6 adds a 32 ms
-// step of the match and of the hero panel, bit 7 a frame of its points. The
-// precautions parts reach the game's own precautions screen
-// ("GUI_Precautions", made by the match's "GUI_Build_Precautions" as the
-// shipped scripts make it, without a window), which goes after each input.
+// record, which then takes it; bit 2 set: the whole combat display
+// "GUI_Combat" exists from the start, as the battle scripts make it (on a
+// null device of 1024 x 768), with its objectives box, victory bar,
+// process queue, training overview and its own hero panel in place of the
+// one of bit 1. The rest is a list of records: one op byte, one length
+// byte L, L bytes. The bytes are the body of a part of kind op & 63, read
+// by MatchUpdateMessage::unpack from one frame body (a part that breaks
+// its layout is handed over without part, as far as it was read),
+// completed on the main thread as the controller does and handed to the
+// match's handleMatchUpdate. Op bit 6 adds a 32 ms step of the match, the
+// hero panel and the combat display's process queue and training overview,
+// bit 7 a frame of its points. The precautions parts reach the game's own
+// precautions screen ("GUI_Precautions", made by the match's
+// "GUI_Build_Precautions" as the shipped scripts make it, without a
+// window), which goes after each input.
 // Nothing may crash, hang, leak or read outside its buffers.
 #include "fuzzSupport.h"
 #include "gameServerFuzzSupport.h"
+
+#include "gfx/Null/gfxNullDevice.h"
+#include "gfx/texture/gfxTextureManager.h"
 
 #include "stormgild/battle/apUpgradeable.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
@@ -32,7 +40,11 @@
 #include "stormgild/gameserver/match/singlePlayerMission.h"
 #include "stormgild/gameserver/matchTraffic/matchUpdateMessage.h"
 #include "stormgild/gameserver/wire/socket.h"
+#include "stormgild/gui/combat/guiCombat.h"
+#include "stormgild/gui/combat/guiFrameCombat.h"
+#include "stormgild/gui/combat/guiProcessQueue.h"
 #include "stormgild/gui/combat/guiThaumarchPanel.h"
+#include "stormgild/gui/combat/guiTrainingOverview.h"
 #include "stormgild/unit/unitType.h"
 #include "stormgild/utility/exception.h"
 
@@ -155,9 +167,33 @@ SimObjectPtr<GuiThaumarchPanel> makePanel()
    return made;
 }
 
+// The combat display as the battle scripts make it, registered and woken;
+// null when it refused.
+SimObjectPtr<GuiFrameCombat> makeCombatFrame()
+{
+   auto* frame = new GuiFrameCombat;
+   frame->setExtent(Point2I(1024, 768));
+   frame->assignName(GuiFrameCombat::ObjectName);
+   SimObjectPtr<GuiFrameCombat> made = registerOrDelete(frame);
+   if (made)
+      made->awaken();
+   return made;
+}
+
+// A 32 ms step of the display's own timers and ticks.
+void stepCombatFrame(const SimObjectPtr<GuiFrameCombat>& frame)
+{
+   if (GuiCombat* panel = frame ? frame->getMainPanel() : nullptr)
+      if (GuiProcessQueue* queue = panel->getProcessQueue())
+         queue->onTimerTick();
+   if (GuiTrainingOverview* overview = frame ? frame->getTrainingOverview() : nullptr)
+      overview->tick();
+}
+
 // One part of kind with its body, read from the stream's next frame body.
 void carryOut(SimObjectPtr<Match>& match, SimObjectPtr<GuiThaumarchPanel>& panel,
-              NetworkStream& stream, U8 op, const std::vector<U8>& body)
+              const SimObjectPtr<GuiFrameCombat>& frame, NetworkStream& stream, U8 op,
+              const std::vector<U8>& body)
 {
    MatchUpdateMessage update;
    stream.readFrameBody(U32(body.size()));
@@ -176,6 +212,8 @@ void carryOut(SimObjectPtr<Match>& match, SimObjectPtr<GuiThaumarchPanel>& panel
       match->tick();
    if (panel && (op & 64))
       panel->onTimerTick();
+   if (op & 64)
+      stepCombatFrame(frame);
    if (match && (op & 128))
       match->advancePoints(0.032f);
 }
@@ -192,7 +230,8 @@ void defineScreens()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   static bool ready = (startQuietSimulation(), defineScreens(), true);
+   static bool ready = (startQuietSimulation(), defineScreens(), GFXTextureManager::init(),
+                        GFXDevice::startActive(new GFXNullDevice, 1024, 768), true);
    (void)ready;
    if (size < 1 || size > 4096)
       return 0;
@@ -212,12 +251,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       Socket socket(ends[0]);
       NetworkStream stream(&socket);
       SimObjectPtr<Match> match = makeMatch(data[0] & 1);
-      SimObjectPtr<GuiThaumarchPanel> panel = (data[0] & 2) ? makePanel() : nullptr;
-      for (const auto& [op, body] : records)
-         carryOut(match, panel, stream, op, body);
-      if (!(data[0] & 2) && match)
+      const bool display = (data[0] & 4) != 0;
+      SimObjectPtr<GuiFrameCombat> frame = display ? makeCombatFrame() : nullptr;
+      SimObjectPtr<GuiThaumarchPanel> panel;
+      if (display)
+         panel = frame ? frame->getThaumarchPanel() : nullptr;
+      else if (data[0] & 2)
          panel = makePanel();
-      if (panel)
+      for (const auto& [op, body] : records)
+         carryOut(match, panel, frame, stream, op, body);
+      if (!display && !(data[0] & 2) && match)
+         panel = makePanel();
+      if (frame)
+         frame->deleteObject();
+      else if (panel)
          panel->deleteObject();
    }
    ::close(ends[1]);

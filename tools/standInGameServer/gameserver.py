@@ -59,6 +59,9 @@ Commands:
                                   client as its player 1: sends its match
                                   information and data now, then answers
                                   the client's match-state parts
+  dialogue                        sends a dialogue line of the match's first
+                                  squad of player 1 (a splash "[<squad id>]
+                                  ..."); a DIALOGUE squad <id> line tells it
   match                           "OK <phase> awaiting=<what>" of the match
                                   being played ("OK none" without one)
   say <text>                      prints the text as an event line: after
@@ -394,6 +397,15 @@ class StandInServer:
         match = self.current_match()
         return "%s awaiting=%s" % (match.phase, match.awaiting().replace(" ", "-")) \
             if match else "none"
+
+    def do_dialogue(self, plain, options, line):
+        match = self.current_match()
+        if not match:
+            raise ValueError("no match")
+        frames = match.dialogue()
+        self.flush_match_events()
+        for _, data in frames:
+            self.send_bytes(data)
 
     def do_say(self, plain, options, line):
         self.say(" ".join(plain))

@@ -213,10 +213,33 @@ def combat_resolution():
                   f32(1.0) + u32(0) + u8(0) + u8(0))
 
 
+UPGRADE_STATES = {"started": 1, "completed": 2, "canceled": 3}
+
+
 def upgrade_action(ap_id, owner, action_id, upgrade_id, time_ms, state=1):
     """Kind 31: an upgrade action (kind 3) of a strategic location."""
     return update(31, u32(ap_id) + u8(3) + u32(owner) + struct.pack(">b", state) +
                   u32(time_ms) + u32(action_id) + u32(upgrade_id))
+
+
+def points_update(records):
+    """Kind 11: records are (player id, points, target, rate per minute,
+    locations), locations (action point id, points, income, upkeep per
+    minute) tuples; every number a signed 16-bit one on the wire."""
+    def s16(value):
+        return struct.pack(">h", value)
+    body = s16(len(records))
+    for pid, points, target, rate, locations in records:
+        body += u32(pid) + s16(points) + s16(target) + s16(rate) + s16(len(locations))
+        body += b"".join(s16(ap) + s16(value) + s16(income) + s16(upkeep)
+                         for ap, value, income, upkeep in locations)
+    return update(11, body)
+
+
+def splash(text):
+    """Kind 28: a line the battle shows; "[squad id] words" is a dialogue
+    line of that squad."""
+    return update(28, string(text))
 
 
 # --- the hero panel (match-update kind 33) ---------------------------------------------
@@ -329,6 +352,10 @@ MISSION = {
 
 PVP_VICTORY, PVP_TACTICAL = 11, 12
 
+# A dialogue line (MatchPlayer.dialogue); its squad id goes before it in
+# brackets. Shown without the direction in parentheses: nine words.
+DIALOGUE_LINE = "Hold the ford (raising a banner) until the raiders break, my friends!"
+
 
 # The unit types of a mixed wave: (name, type id, portrait icon).
 MIXED_TYPES = (("Pikeman", 1, "icon_pikemen"), ("Archer", 2, "icon_archers"),
@@ -353,7 +380,7 @@ ARMED_ITEMS = ({"item_id": 71, "name": "Blade", "icon": "item_blade", "text_key"
 ARMED_MODIFIERS = ({"modifier_id": 81, "name": "Blade", "item_id": 71, "icon": "item_blade"},)
 
 
-def pvp(count, paced=False, mixed=None, armed=False):
+def pvp(count, paced=False, mixed=None, armed=False, hud=None):
     """A battle of count players: player 1 hosts; each gets a wave at its own
     spawn; player 2 upgrades the tactical location; the host reports the
     victory location taken. Paced, the match ready part comes once every
@@ -361,7 +388,8 @@ def pvp(count, paced=False, mixed=None, armed=False):
     stand-in's operator says "go" (the others have joined the host's battle
     by then: a wave for a player not yet there is lost). mixed: a player
     whose wave is a squad of each of MIXED_TYPES, in their order; armed,
-    each of those squads has the ARMED_ABILITIES and carries the ARMED_ITEMS."""
+    each of those squads has the ARMED_ABILITIES and carries the ARMED_ITEMS. hud: a
+    player whose combat display has everything to show (hud_battle)."""
     start = [("match_start",), ("waves",), ("upgrade", 2, PVP_TACTICAL, 2)]
     if paced:
         opening = [{"phase": "ready", "await": ("ready",),
@@ -375,7 +403,7 @@ def pvp(count, paced=False, mixed=None, armed=False):
     # quarter minute at the units' speed.
     spawns = [{"ap_type": 2, "ap_id": pid, "x": 120.0 * (pid - 2), "y": -60.0, "player": pid}
               for pid in range(1, count + 1)]
-    return {
+    description = {
         "mission": False,
         "map": "glade",
         "players": [{"id": pid, "name": "Player%d" % pid, "race": 1 + pid % 3}
@@ -406,6 +434,50 @@ def pvp(count, paced=False, mixed=None, armed=False):
             {"phase": "resolution", "await": None, "send": [("combat_resolution",)]},
         ],
     }
+    return hud_battle(description, hud) if hud else description
+
+
+# The combat display's battle (pvp(..., hud=player)): the players' colours
+# (the player's rivals share one), victory points that stay as sent (no
+# rates), sent again every POINTS_EVERY seconds, the player's stronghold
+# beside its spawn with upgrade 1 built (its offers: upgrades 2 and 3) and
+# HUD_TRIBUTE tribute points to pay for them, and two objectives. The player's upgrade requests of its locations are
+# answered (started, HUD_BUILD_MS long; a cancel cancels).
+PVP_STRONGHOLD = 13
+HUD_COLOURS = {"own": (40, 90, 220), "rival": (200, 40, 40)}
+HUD_POINTS_TO_WIN = 600
+HUD_POINTS = {"own": 300, "rival": 120}
+POINTS_EVERY = 1.0
+HUD_BUILD_MS = 600000
+HUD_TRIBUTE = 200
+HUD_OBJECTIVES = {1: "Hold the stronghold", 2: "Take the ford"}
+
+
+def hud_battle(description, hud):
+    d = dict(description)
+    side = lambda pid: "own" if pid == hud else "rival"  # noqa: E731
+    d["players"] = [dict(p, colour=HUD_COLOURS[side(p["id"])]) for p in d["players"]]
+    d["victory_points"] = HUD_POINTS_TO_WIN
+    d["points"] = {p["id"]: HUD_POINTS[side(p["id"])] for p in d["players"]}
+    d["points_every"] = POINTS_EVERY
+    # The stronghold's tribute, enough for either offer, without income or
+    # upkeep.
+    d["location_points"] = {hud: [(PVP_STRONGHOLD, HUD_TRIBUTE, 0, 0)]}
+    d["answer_upgrades"] = hud
+    d["objectives"] = HUD_OBJECTIVES
+    d["upgrades"] = [{"id": 1, "following": (2, 3)},
+                     {"id": 2, "cost": 50, "build_time": HUD_BUILD_MS},
+                     {"id": 3, "cost": 40, "build_time": HUD_BUILD_MS}]
+    spawn = next(ap for ap in d["action_points"] if ap.get("player") == hud)
+    d["action_points"] = d["action_points"] + [{"ap_type": 11, "ap_id": PVP_STRONGHOLD, "owner": hud,
+                                                "x": spawn["x"] - 15.0, "y": spawn["y"] + 30.0}]
+    hud_start = [("upgrade", hud, PVP_STRONGHOLD, 1, "completed"), ("objective", 1, "new"),
+                 ("objective", 2, "new"), ("points",)]
+    script = [dict(step) for step in d["script"]]
+    running = next(step for step in script if step["phase"] == "running")
+    running["send"] = running["send"] + hud_start
+    d["script"] = script
+    return d
 
 
 SKIRMISH_SPAWN, SKIRMISH_RIVAL_CAMP = 1, 2
@@ -544,6 +616,7 @@ class MatchPlayer:
         self.killed = set()
         self.winner = None
         self.used_ids = set()
+        self.actions = {}          # running upgrade action id -> (action point, upgrade)
 
     # event lines
     def note(self, line):
@@ -571,9 +644,11 @@ class MatchPlayer:
 
     def match_data(self, pid):
         d = self.description
-        patrias = [(p["id"], wire.patria(race=p.get("race", 1), expedition=10))
+        patrias = [(p["id"], wire.patria(race=p.get("race", 1), expedition=10,
+                                         colour=p.get("colour", (255, 255, 255))))
                    for p in d["players"]]
-        settings = wire.match_settings(wave_costs=(tuple(d["waves"]) + (0,) * 6)[:6])
+        settings = wire.match_settings(wave_costs=(tuple(d["waves"]) + (0,) * 6)[:6],
+                                       victory_points=d.get("victory_points", 0))
         types = [wire.unit_type(**kind) for kind in
                  d.get("unit_types") or ({"speed": d.get("unit_speed", 11.0)},)]
         precautions = [wire.precaution(**p) for p in d.get("precautions", ())]
@@ -624,6 +699,9 @@ class MatchPlayer:
         except StatePartError as problem:
             self.error("player %d: %s" % (pid, problem))
             return []
+        answered = self.answer_request(pid, kind, fields)
+        if answered is not None:
+            return answered
         if self.step >= len(self.description["script"]) or \
                 self.description["script"][self.step]["await"] is None:
             self.note("MATCHNOTE player %d: %s after the end" % (pid, name))
@@ -645,6 +723,63 @@ class MatchPlayer:
         else:
             self.note("MATCHNOTE player %d: %s passed" % (pid, describe_state(kind, name, fields)))
         return []
+
+    def answer_request(self, pid, kind, fields):
+        """The answer to an upgrade (kind 21) or cancel (22) request of the
+        player whose requests the description answers (answer_upgrades): the
+        upgrade started, HUD_BUILD_MS long, or the running one canceled;
+        an error line and nothing for an unknown location, upgrade or
+        action. None for every other part."""
+        if kind not in (21, 22) or pid != self.description.get("answer_upgrades"):
+            return None
+        ap = fields["ap"]
+        if ap not in (PVP_STRONGHOLD, PVP_TACTICAL):
+            self.error("player %d: no upgradeable location %d" % (pid, ap))
+            return []
+        if kind == 21:
+            upgrade_id = fields["upgrade"]
+            if upgrade_id not in [u["id"] for u in self.description["upgrades"]]:
+                self.error("player %d: no upgrade %d" % (pid, upgrade_id))
+                return []
+            action = self.fresh_id()
+            self.actions[action] = (ap, upgrade_id)
+            self.note("MATCHNOTE player %d: upgrade %d of %d started as action %d" % (
+                pid, upgrade_id, ap, action))
+            return self.to_all(upgrade_action(ap, pid, action, upgrade_id, HUD_BUILD_MS))
+        action = fields["action"]
+        if self.actions.get(action, (None,))[0] != ap:
+            self.error("player %d: no action %d at %d" % (pid, action, ap))
+            return []
+        _, upgrade_id = self.actions.pop(action)
+        self.note("MATCHNOTE player %d: action %d canceled" % (pid, action))
+        return self.to_all(upgrade_action(ap, pid, action, upgrade_id, HUD_BUILD_MS,
+                                          UPGRADE_STATES["canceled"]))
+
+    def points_update(self):
+        """Kind 11: every player's points as the description gives them,
+        with its points to win, no rate, and the tribute of the locations
+        it names for a player."""
+        d = self.description
+        locations = d.get("location_points", {})
+        return points_update([(pid, points, d["victory_points"], 0, locations.get(pid, ()))
+                              for pid, points in sorted(d.get("points", {}).items())])
+
+    def points_due(self):
+        """The frames of a points update while the battle runs (none before
+        it runs or without points in the description)."""
+        if "points" not in self.description or self.phase in ("offered", "setup", "ready"):
+            return []
+        return self.to_all(self.points_update())
+
+    def dialogue(self, pid=1):
+        """A dialogue line (a splash) spoken by the first squad spawned for
+        pid; an error line and none before it has one."""
+        squad = next((squad for squad, owner in self.own_squads.items() if owner == pid), None)
+        if squad is None:
+            self.error("no squad of player %d to speak" % pid)
+            return []
+        self.note("DIALOGUE squad %d" % squad)
+        return self.to_all(splash("[%d] %s" % (squad, DIALOGUE_LINE)))
 
     def awaiting(self):
         """What the match waits for now ("report 5", "kills"), or "nothing"."""
@@ -807,9 +942,13 @@ class MatchPlayer:
         if name == "mobs":
             return [item for mob in d["mobs"] for item in self.to_all(self.mob(mob))]
         if name == "upgrade":
-            owner, ap, upgrade_id = args
+            owner, ap, upgrade_id = args[:3]
+            state = UPGRADE_STATES[args[3] if len(args) > 3 else "started"]
             build = next(u.get("build_time", 0) for u in d["upgrades"] if u["id"] == upgrade_id)
-            return self.to_all(upgrade_action(ap, owner, self.fresh_id(), upgrade_id, build))
+            return self.to_all(upgrade_action(ap, owner, self.fresh_id(), upgrade_id, build,
+                                              state))
+        if name == "points":
+            return self.to_all(self.points_update())
         if name == "precaution_init":
             points, maximum = d["precaution_points"]
             return self.to_all(precaution_init(points, maximum,
@@ -911,6 +1050,7 @@ class MatchServer:
         self.lock = threading.RLock()
         self.connections = {}
         self.joined = 0
+        self.closed = threading.Event()
         owners = self.match.players if each else [None]
         self.listeners = []
         for owner in owners:
@@ -928,9 +1068,27 @@ class MatchServer:
             self.say(self.match.events.pop(0))
 
     def serve_forever(self):
-        """Accepts on every listener, each on a thread of its own."""
+        """Accepts on every listener, each on a thread of its own; with
+        points in the description, sends them every points_every seconds
+        while the battle runs."""
         for owner, listener in self.listeners:
             threading.Thread(target=self.accept_loop, args=(listener, owner), daemon=True).start()
+        if "points_every" in self.match.description:
+            threading.Thread(target=self.points_loop, daemon=True).start()
+
+    def points_loop(self):
+        while not self.closed.wait(self.match.description["points_every"]):
+            self.points()
+
+    def points(self):
+        """A points update to every player now, once the battle runs."""
+        with self.lock:
+            self.deliver(self.match.points_due())
+
+    def dialogue(self):
+        """The dialogue line of player 1's first squad (MatchPlayer.dialogue)."""
+        with self.lock:
+            self.deliver(self.match.dialogue())
 
     def accept_loop(self, listener=None, owner=None):
         listener = listener or self.listeners[0][1]
@@ -1027,6 +1185,7 @@ class MatchServer:
                 pass
 
     def close(self):
+        self.closed.set()
         for _, listener in self.listeners:
             listener.close()
         with self.lock:
@@ -1053,7 +1212,8 @@ def main():
                     "paced battle waits for), \"result\" and \"turn\" (the words the "
                     "precautions duel waits for), \"panel PLAYER init\", \"panel PLAYER spawn "
                     "AVAILABLE MS\", \"panel PLAYER result CODE ITEM\" (the hero panel's "
-                    "updates to that player now) and \"quit\".")
+                    "updates to that player now), \"points\" (a points update now), "
+                    "\"dialogue\" (a line of player 1's first squad) and \"quit\".")
     parser.add_argument("--players", type=int, default=2,
                         help="a battle of this many players (player 1 hosts)")
     parser.add_argument("--mission", action="store_true",
@@ -1069,6 +1229,10 @@ def main():
     parser.add_argument("--armed", action="store_true",
                         help="the --mixed wave's squads have abilities and items (ARMED_ABILITIES, "
                              "ARMED_ITEMS)")
+    parser.add_argument("--hud", type=int, default=None, metavar="PLAYER",
+                        help="that player's combat display gets everything to show "
+                             "(hud_battle): colours, points every second, a stronghold, "
+                             "objectives, answered upgrade requests")
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--battle-port", type=int, default=30000,
                         help="the host's battle port in the match information")
@@ -1088,7 +1252,7 @@ def main():
             sys.stdout.flush()
     description = MISSION if options.mission else \
         precautions_duel() if options.precautions else \
-        pvp(options.players, options.paced, options.mixed, options.armed)
+        pvp(options.players, options.paced, options.mixed, options.armed, options.hud)
     server = MatchServer(description, options.seed, options.battle_port, context, say,
                          options.each)
     server.serve_forever()
@@ -1099,6 +1263,9 @@ def main():
             say("OK " + server.status())
         elif command in ("start", "go", "result", "turn"):
             server.start() if command == "start" else server.command(command)
+            say("OK " + server.status())
+        elif command in ("points", "dialogue"):
+            server.points() if command == "points" else server.dialogue()
             say("OK " + server.status())
         elif command.startswith("panel "):
             server.panel(command.split()[1:])

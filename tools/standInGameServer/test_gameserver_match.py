@@ -40,10 +40,13 @@ class Server:
             if test(line):
                 return line
 
-    def command(self, line):
+    def command(self, line, passed=None):
+        """The command's answer; passed, when given, collects the lines
+        before it."""
         self.process.stdin.write(line + "\n")
         self.process.stdin.flush()
-        return self.wait(lambda reply: reply.startswith(("OK", "ERROR")))
+        return self.wait(lambda reply: reply.startswith(("OK", "ERROR")) or
+                         (passed is not None and passed.append(reply)))
 
     def send(self, message_type, body=b""):
         self.client.send(message_type, body)
@@ -175,6 +178,27 @@ class PlayCommandTest(unittest.TestCase):
         server.send(23, wire.u32(16))
         self.assertEqual(struct.unpack(">I", server.read_type(24)[:4])[0], 17)
         self.assertEqual(server.command("match"), "OK assembly awaiting=assembly")
+
+    def test_a_dialogue_line_of_the_players_squad(self):
+        server = Server()
+        self.addCleanup(server.close)
+        server.wait(lambda line: line.startswith("CONNECTED"))
+        server.command("play seed=3")
+        # The match's lines come before the command's answer.
+        told = []
+        self.assertEqual(server.command("dialogue", told), "OK")
+        self.assertEqual(told, ["MATCHERROR no squad of player 1 to speak"])
+        server.send(23, wire.u32(16))
+        server.send(23, wire.u32(2) + wire.u32(0) + wire.u32(0))
+        squad = int(server.wait(lambda line: line.startswith("SQUAD ")).split()[1])
+        told = []
+        self.assertEqual(server.command("dialogue", told), "OK")
+        self.assertEqual(told, ["DIALOGUE squad %d" % squad])
+        line = server.read_type(24)
+        while line[:4] != wire.u32(28):
+            line = server.read_type(24)
+        self.assertEqual(line, wire.u32(28) + wire.string("[%d] %s" % (
+            squad, matchplayer.DIALOGUE_LINE)))
 
 
 class MatchServerTest(unittest.TestCase):

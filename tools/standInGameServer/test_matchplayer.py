@@ -553,3 +553,98 @@ class HeroPanelTest(unittest.TestCase):
         told = [line.split() for line in player.events if line.startswith("SQUAD ")]
         self.assertEqual({int(words[1]): int(words[4]) for words in told}, player.own_squads)
         self.assertEqual(sorted(player.own_squads.values()), [1, 2, 3])
+
+
+class HudBattleTest(unittest.TestCase):
+    """The combat display's battle: player 2's stronghold, colours, points,
+    objectives and answered upgrade requests."""
+
+    def running(self):
+        player = mp.MatchPlayer(mp.pvp(3, paced=True, hud=2), seed=3)
+        player.start()
+        for pid in (1, 2, 3):
+            player.receive(pid, part(16))
+        return player, player.command("go")
+
+    def test_the_match_data_carries_colours_and_points_to_win(self):
+        player = mp.MatchPlayer(mp.pvp(3, paced=True, hud=2))
+        data = [data for to, data in player.start() if to == 2 and data[2] == mp.PVP_DATA][0]
+        for pid, colour in ((1, (200, 40, 40)), (2, (40, 90, 220)), (3, (200, 40, 40))):
+            with self.subTest(player=pid):
+                self.assertIn(wire.patria(race=1 + pid % 3, expedition=10, colour=colour), data)
+        self.assertIn(wire.match_settings(wave_costs=(5, 10, 15, 0, 0, 0), victory_points=600),
+                      data)
+
+    def test_the_stronghold_objectives_and_points_follow_the_start(self):
+        player = mp.MatchPlayer(mp.pvp(3, paced=True, hud=2), seed=3)
+        player.start()
+        player.receive(1, part(16))
+        player.receive(3, part(16))
+        ready = player.receive(2, part(16))
+        strongholds = [data[11:] for to, data in ready if to == 2 and data[7:11] == u32(0) and
+                       struct.unpack(">I", data[19:23])[0] == mp.PVP_STRONGHOLD]
+        self.assertEqual(len(strongholds), 1)
+        self.assertEqual(struct.unpack(">II", strongholds[0][4:12]), (11, mp.PVP_STRONGHOLD))
+        # the owner, before the aura's ten bytes and the rally point's eight
+        self.assertEqual(strongholds[0][-22:-18], u32(2))
+        out = player.command("go")
+        self.assertEqual(kinds(out, 2), [22, 7, 7, 7, 31, 31, 9, 9, 11])
+        sent = [data[7:] for to, data in out if to == 2]
+        # the stronghold's upgrade 1 built (state 2), by player 2
+        self.assertEqual(sent[5][:14], u32(31) + u32(mp.PVP_STRONGHOLD) + u8(3) + u32(2) + u8(2))
+        self.assertEqual(sent[5][-4:], u32(1))
+        self.assertEqual(sent[6], mp.objective(1, "Hold the stronghold"))
+        self.assertEqual(sent[8], bytes.fromhex(
+            "0000000b" "0003"
+            "00000001" "0078" "0258" "0000" "0000"
+            "00000002" "012c" "0258" "0000" "0001" "000d" "00c8" "0000" "0000"
+            "00000003" "0078" "0258" "0000" "0000"))
+        self.assertEqual(player.points_due(), [(pid, wire.frame(mp.MATCH_UPDATE, sent[8]))
+                                               for pid in (1, 2, 3)])
+
+    def test_no_points_before_the_battle_runs_or_without_them(self):
+        player = mp.MatchPlayer(mp.pvp(3, paced=True, hud=2))
+        player.start()
+        self.assertEqual(player.points_due(), [])
+        plain = mp.MatchPlayer(mp.pvp(3))
+        for pid in (1, 2, 3):
+            plain.receive(pid, part(16))
+        self.assertEqual(plain.phase, "running")
+        self.assertEqual(plain.points_due(), [])
+
+    def test_upgrade_requests_are_started_and_canceled(self):
+        player, _ = self.running()
+        out = player.receive(2, part(21, mp.PVP_STRONGHOLD, 3))
+        self.assertEqual(updates(out), [(1, 31), (2, 31), (3, 31)])
+        body = out[1][1][7:]
+        action = struct.unpack(">I", body[18:22])[0]
+        self.assertEqual(body, u32(31) + u32(mp.PVP_STRONGHOLD) + u8(3) + u32(2) + u8(1) +
+                         u32(mp.HUD_BUILD_MS) + u32(action) + u32(3))
+        refused = [(part(21, mp.PVP_STRONGHOLD, 9), "no upgrade 9"),
+                   (part(21, mp.PVP_VICTORY, 3), "no upgradeable location 11"),
+                   (part(22, mp.PVP_STRONGHOLD, action + 1), "no action %d" % (action + 1)),
+                   (part(22, mp.PVP_TACTICAL, action), "no action %d at 12" % action)]
+        for request, error in refused:
+            with self.subTest(error=error):
+                self.assertEqual(player.receive(2, request), [])
+                self.assertIn(error, player.events[-1])
+        out = player.receive(2, part(22, mp.PVP_STRONGHOLD, action))
+        self.assertEqual(out[1][1][7:], u32(31) + u32(mp.PVP_STRONGHOLD) + u8(3) + u32(2) +
+                         u8(3) + u32(mp.HUD_BUILD_MS) + u32(action) + u32(3))
+        self.assertEqual(player.receive(2, part(22, mp.PVP_STRONGHOLD, action)), [])
+        self.assertEqual(player.receive(3, part(21, mp.PVP_STRONGHOLD, 3)), [])
+        self.assertRegex(player.events[-1], "^MATCHNOTE player 3: StrategicLocationUpgradeRequest")
+        self.assertEqual(player.phase, "running")
+
+    def test_a_dialogue_line_names_the_players_first_squad(self):
+        player = mp.MatchPlayer(mp.pvp(3, paced=True, hud=2), seed=3)
+        player.start()
+        self.assertEqual(player.dialogue(), [])
+        self.assertEqual(player.events[-1], "MATCHERROR no squad of player 1 to speak")
+        player, _ = self.running()
+        squad = next(squad for squad, owner in player.own_squads.items() if owner == 1)
+        out = player.dialogue()
+        line = "[%d] Hold the ford (raising a banner) until the raiders break, my friends!" % squad
+        self.assertEqual(out, [(pid, wire.frame(mp.MATCH_UPDATE, u32(28) + wire.string(line)))
+                               for pid in (1, 2, 3)])
+        self.assertEqual(player.events[-1], "DIALOGUE squad %d" % squad)

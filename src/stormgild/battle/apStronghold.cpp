@@ -94,9 +94,12 @@ void applyUpgradeToBuilding(ProtectionLocation* building, const StrategicLocatio
 // --- the stronghold
 // --------------------------------------------------------------------------------------
 
+// A stronghold acts for its owner from the start; a tactical location only
+// once captured.
 APStronghold::APStronghold(bool ghostable) : APUpgradeable(ghostable)
 {
    mPanelKind = StrongholdPanel;
+   mCanAct = true;
 }
 
 ProtectionLocation* APStronghold::getStronghold() const

@@ -150,6 +150,26 @@ TEST_F(TacticalTest, AStrongholdBuildsLevelsOneAndTwoAndIgnoresLevelThree)
    }
 }
 
+// A stronghold acts for its owner from the start (a tactical location only
+// once captured): the local player's offers its current upgrade's next one,
+// another player's offers nothing.
+TEST_F(TacticalTest, AStrongholdOffersItsNextUpgradeOnlyToItsOwner)
+{
+   for (const U32 owner : {1u, 2u})
+   {
+      StrongholdProbe* location = placePoint(new StrongholdProbe, TacticalPointId, false, owner);
+      location->setLinkedBuilding(makeStronghold(S32(owner)));
+      location->handleAction(upgradeAction(ActionData::Completed, 20, 1));
+      std::vector<BuildingActionOffer> offers;
+      location->getActions(offers);
+      EXPECT_EQ(owner == 1, location->canAct()) << owner;
+      ASSERT_EQ(owner == 1 ? 1u : 0u, offers.size()) << owner;
+      if (owner == 1)
+         EXPECT_EQ(3, offers[0].mId);
+      location->deleteObject();
+   }
+}
+
 // The first upgrade of the captured location makes the building of the
 // capturer's race in place of its look; the next upgrade reuses it, and
 // canceling the first brings the captured look back.

@@ -133,6 +133,10 @@ function clientCmdPrintSplash(%text, %option, %speaker, %position)
       $Battle::Outcome = %text $= "END:VICTORY" ? "victory" : "defeat";
       %text = LanguageParser::getPhrase("splash_" @ $Battle::Outcome);
    }
+   // A dialogue line "[<squad id>] words" also gets its speech bubble over
+   // the speaking squad.
+   if (getSubStr(%text, 0, 1) $= "[" && isObject(GUI_C_SpeechBubbleFrame))
+      GUI_C_SpeechBubbleFrame.createBubble(%text);
    if (%speaker !$= "")
    {
       battleDialogue(%text, %speaker, %position);

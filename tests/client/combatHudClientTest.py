@@ -1,0 +1,291 @@
+#!/usr/bin/env python3
+"""The combat display's whole HUD under Xvfb ("GUI_Combat"), in two runs.
+
+1. The HUD run (hudRun.py: three real clients in one battle, player 2 on an
+   Xvfb screen of 1024 x 768; the stand-in's battle is matchplayer.py
+   --hud 2: the players' colours, victory points every second, player 2's
+   stronghold with its upgrade offers, objectives). The mod (combathudtest)
+   logs what it sees; the host sends player 2's squad onto the tactical
+   location beside its spawn.
+   - A shot: the squads background at (812, 632), the main panel's
+     extension tiles at (50, 700) and (980, 700), the victory bar's fills
+     in the two sides' colours with the divider within 2 pixels of where
+     the stand-in's points put it, and a row of the training overview.
+   - The objectives button flashes while the box is hidden; an XTest click
+     fades the box in (a shot shows its first row's icon) and stops the
+     flash.
+   - A click on the own stronghold shows the building background and the
+     team strip at (415, 650) in player 2's colour.
+2. The mission the client hosts (gladeHost.py; the stand-in's "play"): no
+   victory bar; a dialogue line of its squad ("dialogue") shows a bubble
+   over the speaker; the retreat button and the box's Yes send one
+   surrender, the frame 00 00 00 04.
+KEEP_COMBAT_HUD_ROOT=1 keeps the folder of the run.
+Usage: combatHudClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
+import os
+import sys
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(SOURCE, "tools"))
+sys.path.insert(0, os.path.join(SOURCE, "tools", "standInGameServer"))
+from gladeHost import AssemblyStart, hosted_glade, run_in_temporary_folder  # noqa: E402
+from hudRun import SCREEN, WATCHED, hud_run  # noqa: E402
+from launchClientTest import fail, read, wait_for  # noqa: E402
+from lobbyClientTest import colour, near  # noqa: E402
+from shotPixels import read_png  # noqa: E402
+from singlePlayerClientTest import TOOLS as MISSION_TOOLS  # noqa: E402
+import makeAssemblyArt  # noqa: E402
+import makeCombatHudArt as art  # noqa: E402
+import makeCombatRootArt  # noqa: E402
+import matchplayer  # noqa: E402
+
+MOD = "combathudtest"
+# The display's pictures (one flat colour each) and the stronghold's house.
+TOOLS = ("makeCombatHudArt.py", "makeCombatRootArt.py", "makeBuildingFieldArt.py",
+         "makeVictoryBarArt.py", "makePrecautionsArt.py", "makeAssemblyArt.py",
+         "makeBattleProps.py")
+# The objective rows' icon of a new objective, as the data root ships it.
+NEW_OBJECTIVE = os.path.join(SOURCE, "data", "vexa", "client", "gui", "combat", "images",
+                             "objective_small_new.png")
+# Over the battle, off the display's controls.
+AWAY = (520, 300)
+
+# The victory bar (294 wide) centred at the top; its fill area inside it.
+BAR_X = SCREEN[0] // 2 - 294 // 2
+FILL_X, FILL_Y, FILL_W, FILL_H = 52, 22, 190, 17
+OWN = matchplayer.HUD_COLOURS["own"]
+RIVAL = matchplayer.HUD_COLOURS["rival"]
+
+
+def divider_x():
+    """Where the stand-in's points put the divider: the left share is
+    (T - R) / ((T - R) + (T - L)) of the fill area."""
+    target = matchplayer.HUD_POINTS_TO_WIN
+    left, right = (target - matchplayer.HUD_POINTS[side] for side in ("rival", "own"))
+    return BAR_X + FILL_X + FILL_W * left / float(left + right)
+
+
+def numbers(words):
+    return [int(float(w)) for w in words]
+
+
+def count(rows, box, test):
+    x0, y0, x1, y1 = box
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(rows[y][x]))
+
+
+def around(point, half=3):
+    x, y = point
+    return (x - half, y - half, x + half + 1, y + half + 1)
+
+
+def shows(rows, point, wanted, what, tolerance=8):
+    """A problem unless most of the 7 x 7 pixels round point are wanted."""
+    found = count(rows, around(point), lambda p: near(p, wanted, tolerance))
+    return [] if found >= 40 else ["%s at %s: %d of 49 pixels of %s, the middle one %s" % (
+        what, point, found, wanted, rows[point[1]][point[0]][:3])]
+
+
+def bar_problems(rows):
+    """Both fills in their sides' colours along the bar's middle row, the
+    gap between them (the divider) within 2 pixels of the points' split."""
+    y = FILL_Y + FILL_H // 2   # the bar stands at the screen's top
+    line = [rows[y][x][:3] for x in range(BAR_X + FILL_X, BAR_X + FILL_X + FILL_W)]
+    own = [i for i, p in enumerate(line) if near(p, OWN, 8)]
+    rival = [i for i, p in enumerate(line) if near(p, RIVAL, 8)]
+    if len(own) < 60 or len(rival) < 40:
+        return ["the victory bar shows %d pixels of the own colour and %d of the rival's "
+                "along y %d" % (len(own), len(rival), y)]
+    if own[-1] >= rival[0]:
+        return ["the victory bar's fills overlap: own to %d, rival from %d" % (own[-1], rival[0])]
+    split = BAR_X + FILL_X + (own[-1] + 1 + rival[0]) / 2.0
+    if abs(split - divider_x()) > 2:
+        return ["the victory bar splits at x %.1f, not %.1f" % (split, divider_x())]
+    return []
+
+
+def first_shot_problems(run):
+    """The squads background, the tiles, the victory bar and a training row."""
+    if not run.pointer.put(AWAY):
+        fail("the cursor never reached %s" % (AWAY,), *run.logs)
+    rows = read_png(run.shoot("hud.png"))
+    # The panel's backgrounds and tiles differ by a few steps of grey: exact.
+    squads = colour(art.PANELS["main_panel_squads"][1])
+    problems = shows(rows, (812, 632), squads, "the squads background", tolerance=1)
+    for point, tile in (((50, 700), "main_panel_extend_left"), ((980, 700), "main_panel_extend_right")):
+        problems += shows(rows, point, colour(makeCombatRootArt.EXTENSIONS[tile]), tile, tolerance=1)
+    problems += bar_problems(rows)
+    # The overview's first row: its type icon (32 x 32) at the column's top.
+    x, y = numbers(run.told("training")[1:3])
+    icons = [colour(c) for c in makeAssemblyArt.MARKERS.values()]
+    found = count(rows, (x + 8, y + 8, x + 24, y + 24), lambda p: any(near(p, c, 8) for c in icons))
+    if found < 200:
+        problems.append("the training overview's first row shows %d of 256 pixels of a type icon"
+                        % found)
+    return problems
+
+
+def objectives(run):
+    """Flashing while hidden; the click fades the box in and stops it."""
+    if not wait_for(lambda: run.told("objectives") == ["2", "0", "1"], run.wait(60)):
+        return ["the objectives before the click: %s, not two hidden rows and a flash"
+                % run.told("objectives")]
+    x, y, w, h = numbers(run.told("where objbutton"))
+    if not run.pointer.click((x + w // 2, y + h // 2)):
+        fail("the cursor never reached the objectives button", *run.logs)
+    if not wait_for(lambda: run.told("objectives") == ["2", "1", "0"], run.wait(30)):
+        return ["after the click the objectives show %s, not two shown rows without a flash"
+                % run.told("objectives")]
+    if not run.pointer.put(AWAY):
+        fail("the cursor never reached %s" % (AWAY,), *run.logs)
+    bx, by, _, _ = numbers(run.told("where objectives"))
+    icon = read_png(NEW_OBJECTIVE)[8][8][:3]
+    # The first row's icon, 18 x 18 at the row's top left, the row at (12, 12).
+    box = (bx + 12 + 6, by + 12 + 6, bx + 12 + 12, by + 12 + 12)
+    for attempt in range(5):
+        # The fade takes 8 ticks; a shot after it shows the icon opaque.
+        rows = read_png(run.shoot("objectives%d.png" % attempt))
+        found = count(rows, box, lambda p: near(p, icon, 8))
+        if found >= 30:
+            return []
+    return ["the objectives box's first icon shows %d of 36 pixels of %s" % (found, icon)]
+
+
+def stronghold(run):
+    """The stronghold clicked: the building background and the team strip."""
+    run.x.key("F7")
+    if not wait_for(lambda: run.told("where stronghold") is not None, run.wait(30)):
+        fail("the mod never found the stronghold", *run.logs)
+    at = tuple(numbers(run.told("where stronghold")))
+    if not (0 <= at[0] < SCREEN[0] and 0 <= at[1] < 600):
+        fail("the stronghold at %s is off the screen or under the panel" % (at,), *run.logs)
+    if not run.pointer.click(at):
+        fail("the cursor never reached the stronghold", *run.logs)
+    if not wait_for(lambda: run.told("buildings") == ["1"], run.wait(30)):
+        fail("the click on the stronghold showed no building background", *run.logs)
+    if not run.pointer.put(AWAY):
+        fail("the cursor never reached %s" % (AWAY,), *run.logs)
+    rows = read_png(run.shoot("stronghold.png"))
+    px, py = numbers(run.told("where panel"))
+    buildings = colour(art.PANELS["main_panel_buildings"][1])
+    # Left of the equipment field, below the menu buttons.
+    problems = shows(rows, (px + 10, py + 78), buildings, "the building background")
+    problems += shows(rows, (415, 650), OWN, "the team strip", tolerance=12)
+    return problems
+
+
+def pvp_run(client, dsoc, base):
+    with hud_run(client, dsoc, base, MOD, tools=TOOLS, standin=("--hud", str(WATCHED))) as run:
+        run.player.wait_logged("hud ready", run.wait(60), *run.logs)
+        if not wait_for(lambda: (run.told("training") or ["0"])[0] != "0", run.wait(60)):
+            fail("the training overview shows no row", *run.logs)
+        problems = first_shot_problems(run)
+        problems += objectives(run)
+        problems += stronghold(run)
+        if "MATCHERROR" in read(run.server.log.name):
+            problems.append("the stand-in refused a part")
+        return problems
+
+
+class Mission:
+    """The mission the client hosts, past its assembly, with the mod's lines."""
+
+    def __init__(self, glade, stop):
+        self.glade, self.host, self.server, self.wait = glade, glade.host, glade.server, glade.wait
+        self.logs = glade.logs
+        start = AssemblyStart(self.host, stop, self.wait, self.logs)
+        self.pointer, self.x = start.pointer, start.x
+        start.click()
+        self.host.wait_logged("mission ready", self.wait(300), *self.logs)
+
+    def told(self, prefix):
+        found = [line for line in read(self.host.console).replace("\r", "").splitlines()
+                 if line.startswith(prefix + " ")]
+        return found[-1][len(prefix) + 1:].split() if found else None
+
+
+def bubble(mission):
+    """The dialogue line's bubble over its speaker: left edge 48 right of
+    centred over it, bottom 48 above it."""
+    mission.server.send("dialogue")
+    if not wait_for(lambda: (mission.told("bubble") or ["0"])[0] == "1", mission.wait(60)):
+        return ["no speech bubble showed: %s" % mission.told("bubble")]
+
+    def placed():
+        """The bubble's place and size, its speaker's point, and whether it
+        stands there (it is laid out on its first frame, placed on the next)."""
+        _, x, y, w, h = numbers(mission.told("bubble"))
+        sx, sy = numbers(mission.told("where speaker"))
+        return (x, y, w, h, sx, sy), abs(x - (sx - w // 2 + 48)) <= 2 and abs(y + h - (sy - 48)) <= 2
+    if not wait_for(lambda: placed()[1], mission.wait(30)):
+        return ["the bubble (%d, %d, %d x %d) is not over its speaker at (%d, %d)" % placed()[0]]
+    return []
+
+
+def retreat(mission):
+    """The retreat button and Yes: one surrender."""
+    px, py = numbers(mission.told("where panel"))
+    if not mission.pointer.click((px + 65 + 16, py + 4 + 7)):
+        fail("the cursor never reached the retreat button", *mission.logs)
+    def yes_on_screen():
+        """The box lays its buttons out on its first frame: till then they
+        stand anywhere."""
+        told = mission.told("where yes")
+        return told is not None and all(0 <= v < limit for v, limit in
+                                        zip(numbers(told[:2]), SCREEN))
+    if not wait_for(yes_on_screen, mission.wait(30)):
+        fail("the retreat button opened no box on the screen: %s" % mission.told("where yes"),
+             *mission.logs)
+    x, y, w, h = numbers(mission.told("where yes"))
+    # The box may free the battle's locked mouse: the cursor follows the
+    # pointer then.
+    yes = (x + w // 2, y + h // 2)
+    if not (mission.pointer.click(yes, locked=False) or mission.pointer.click(yes)):
+        fail("the cursor never reached the box's Yes", *mission.logs)
+    mission.server.wait(lambda line: line == "FRAME 23 00000004", mission.wait(30))
+    if not wait_for(lambda: mission.told("retreat boxes") == ["0"], mission.wait(30)):
+        return ["the retreat box stayed open after Yes"]
+    surrenders = [line for line in read(mission.server.log.name).splitlines()
+                  if line.startswith("FRAME 23 00000004")]
+    return [] if surrenders == ["FRAME 23 00000004"] else \
+        ["the retreat sent %s, not one surrender" % surrenders]
+
+
+def mission_run(client, dsoc, base):
+    match = lambda server, port: server.send("play seed=7 port=%d" % port)  # noqa: E731
+    with hosted_glade(client, dsoc, base, MOD, 600, MISSION_TOOLS + TOOLS, match=match) as glade:
+        stop = threading.Event()
+        try:
+            mission = Mission(glade, stop)
+            problems = [] if mission.told("mission ready") == ["0"] else \
+                ["the mission shows a victory bar"]
+            problems += bubble(mission)
+            problems += retreat(mission)
+        finally:
+            stop.set()
+        return problems
+
+
+def run_test(client, dsoc, base):
+    pvp, hosted = os.path.join(base, "pvp"), os.path.join(base, "mission")
+    os.makedirs(pvp)
+    os.makedirs(hosted)
+    problems = pvp_run(client, dsoc, pvp)
+    problems += mission_run(client, dsoc, hosted)
+    if problems:
+        fail("\n".join(problems))
+    print("combat hud ok: squads background, tiles, victory bar split by the points, a "
+          "training row; objectives faded in; the stronghold's building look; the hosted "
+          "mission's bubble and one surrender")
+
+
+def main(client, dsoc):
+    run_in_temporary_folder("combatHudClientTest.", "KEEP_COMBAT_HUD_ROOT", run_test,
+                            os.path.abspath(client), os.path.abspath(dsoc))
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:3])
