@@ -166,7 +166,7 @@ void GuiFrameCombat::buildEventQueueAndHeroPanel()
    if (!self)
       return;
    SimObjectPtr<GuiThaumarchPanel> panel = buildScreenChild<GuiThaumarchPanel>(
-       nullptr, sized(new GuiThaumarchPanel, Point2I(500, 415)), "GUI_C_THPanel", {{"profile", kDefaultProfile}});
+       nullptr, sized(new GuiThaumarchPanel, Point2I(500, 415)), "GUI_C_THPanel", {{"profile", kLayerProfile}});
    GameServer::Match* match = currentMatch();
    if (panel && self && match && match->mShowHeroPanel)
       addObject(panel);

@@ -132,6 +132,26 @@ TEST_F(CombatFrameTest, TheDisplayIsBuiltInOrderAndLaidOutForTheScreen)
    EXPECT_EQ(fade->mTickCount, 0);
 }
 
+// The large panels over the battle view leave the mouse to it where none of
+// their own parts lies: a click there is the battle view's, not swallowed.
+TEST_F(CombatFrameTest, TheEmptyPartsOfThePanelsLeaveTheMouseToTheBattleView)
+{
+   const screenTest::ShippedModality shipped({{"profiles.cs", "gui_profile_default"},
+                                              {"profiles.cs", "gui_profile_hud_layer"}});
+   addPlayers();
+   match->mShowHeroPanel = true;
+   GuiFrameCombat* frame = makeFrame();
+   ASSERT_NE(frame->getThaumarchPanel()->getParent(), nullptr);
+   // Inside the hero panel and the squad field, the squad field and the
+   // event queue, and the bubbles' frame alone.
+   for (const Point2I point : {Point2I(460, 380), Point2I(300, 500), Point2I(800, 300)})
+   {
+      GuiControl* hit = frame->findHitControl(point);
+      EXPECT_EQ(hit, frame) << point.x << " " << point.y << ": " << hit->getClassName() << " "
+                            << (hit->getName() ? hit->getName() : "");
+   }
+}
+
 TEST_F(CombatFrameTest, TheChatWidthFollowsTheScreenWidth)
 {
    GuiFrameCombat* frame = makeFrame();
