@@ -27,8 +27,20 @@ function showCombatDisplay()
    if (!isObject(%frame))
       return;
    PlayGui.add(%frame);
+   if (isObject(GUI_C_MainPanel))
+      GUI_C_MainPanel.createMinimap(battleMinimapPicture(PlayGui.minimapFile));
    styleHeroPanel();
    PlayGui.refreshSelectionDisplay();
+}
+
+// The minimap's picture of the map the server named: a plain file name in
+// the missions' folder; none for anything else (the map's dots still show).
+function battleMinimapPicture(%file)
+{
+   if (%file $= "" || strstr(%file, "/") >= 0 || strstr(%file, "\\") >= 0 ||
+       strstr(%file, "..") >= 0 || strstr(%file, ":") >= 0)
+      return "";
+   return "vexa/data/missions/" @ %file;
 }
 
 // The hero panel's column picture and the tribute's frame lie over the

@@ -77,6 +77,13 @@ function PlayGui::onRightMouseDown(%this, %object, %x, %y, %z, %modifier)
       commandToServer('MoveSelection', %x, %y, %z);
 }
 
+// The match names the map's minimap picture when it sets up; the combat
+// display shows it once made.
+function PlayGui::setMinimapFile(%this, %file)
+{
+   %this.minimapFile = %file;
+}
+
 // The view's command state: "ActivePotion" while a consumable of the hero
 // panel waits for a target, "None" otherwise.
 function PlayGui::setCommandState(%this, %state)

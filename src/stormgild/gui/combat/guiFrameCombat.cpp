@@ -43,11 +43,14 @@ GameServer::Match* currentMatch()
 
 // The team colour of a match player; white for a player or patria the
 // match does not hold.
-ColorF playerColour(GameServer::Match& match, U16 playerNumber)
+// A player whose data the match lacks keeps the bar's own colour of that
+// side (red for the local player, blue for the opponent), so the two sides
+// stay apart.
+ColorF playerColour(GameServer::Match& match, U16 playerNumber, const ColorF& missing)
 {
    GameServer::MatchPlayer* player = match.getPlayer(playerNumber);
    GameServer::Patria* patria = player ? player->mPatria.getObject() : nullptr;
-   return patria ? patria->mTeamColour : ColorF(1.0f, 1.0f, 1.0f, 1.0f);
+   return patria ? patria->mTeamColour : missing;
 }
 
 template <class T> T* sized(T* control, const Point2I& extent)
@@ -154,7 +157,8 @@ void GuiFrameCombat::buildVictoryBar()
    GameServer::MatchPlayer* local = keptMatch->getPlayer(0);
    const U16 localNumber = local ? local->mId : 1;
    const U16 opponentNumber = localNumber == 1 ? 2 : U16(localNumber - 1);
-   made->setColors(playerColour(*keptMatch, localNumber), playerColour(*keptMatch, opponentNumber));
+   made->setColors(playerColour(*keptMatch, localNumber, made->getLeftColor()),
+                   playerColour(*keptMatch, opponentNumber, made->getRightColor()));
    mVictoryBar = made;
 }
 

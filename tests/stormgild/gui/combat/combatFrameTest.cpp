@@ -13,6 +13,9 @@
 #include "stormgild/gameserver/match/singlePlayerMission.h"
 #include "stormgild/gui/combat/guiFrameCombat.h"
 
+#include <fstream>
+#include <iterator>
+
 using namespace Thaumarchs;
 using namespace heroPanelTest;
 
@@ -242,6 +245,40 @@ TEST_F(CombatFrameTest, TheVictoryBarTakesThePlayersColours)
       frame->deleteObject();
    }
    match->mSettings->deleteObject();
+}
+
+// Players whose data the match lacks: the sides keep the bar's own red and
+// blue rather than both turning one colour.
+TEST_F(CombatFrameTest, PlayersWithoutColoursKeepTheBarsSidesApart)
+{
+   match->addPlayer(1);
+   match->addPlayer(2);
+   match->mLocalPlayerId = 1;
+   GuiVictoryBar* bar = makeFrame()->getVictoryBar();
+   ASSERT_NE(bar, nullptr);
+   EXPECT_EQ(bar->getLeftColor(), ColorF(1.0f, 0.0f, 0.0f, 1.0f));
+   EXPECT_EQ(bar->getRightColor(), ColorF(0.0f, 0.0f, 1.0f, 1.0f));
+}
+
+// The minimap picture the server names is a plain file of the missions'
+// folder; a name reaching elsewhere gives none.
+TEST_F(CombatFrameTest, TheMinimapPictureIsAPlainFileOfTheMissionsFolder)
+{
+   std::ifstream script(THAUM_DATA "/vexa/data/battle/heroPanel.cs");
+   ASSERT_TRUE(script.good());
+   Con::evaluate(std::string(std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()).c_str());
+   const struct
+   {
+      const char* file;
+      const char* picture;
+   } cases[] = {{"glade_minimap", "vexa/data/missions/glade_minimap"},
+                {"", ""},
+                {"../../prefs", ""},
+                {"maps/glade", ""},
+                {"maps\\\\glade", ""},
+                {"c:glade", ""}};
+   for (const auto& c : cases)
+      EXPECT_STREQ(Con::evaluatef("return battleMinimapPicture(\"%s\");", c.file), c.picture) << c.file;
 }
 
 TEST_F(CombatFrameTest, AMissionHasNoVictoryBarAndItsOwnHelpPage)
