@@ -15,6 +15,7 @@
 #include "stormgild/gui/combat/guiProcessQueue.h"
 #include "stormgild/gui/kit/kitChildren.h"
 #include "stormgild/gui/kit/kitDraw.h"
+#include "stormgild/gui/lobby/panes/paneText.h"
 #include "stormgild/unit/squad/squad.h"
 #include "stormgild/utility/languageParser.h"
 
@@ -403,7 +404,9 @@ void GuiBuildingField::placeOffer(GuiActionField& field, S32 cell, const Buildin
 {
    SimObjectPtr<GuiActionField> keepField = &field;
    auto* button = new GuiActionAvailableSquadsButton;
-   const std::string icon = iconFolder + offer.mImage;
+   // The icon's name comes from the game server: only a plain file name of
+   // the folder is taken.
+   const std::string icon = isPlainFileName(offer.mImage) ? iconFolder + offer.mImage : std::string();
    button->setStaticField("bitmap", icon.c_str());
    button->setStaticField("bitmap_h", "vexa/client/gui/images/button_hilight");
    button->setStaticField("bitmap_i", "vexa/client/gui/images/button_inactive");

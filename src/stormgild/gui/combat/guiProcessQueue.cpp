@@ -5,6 +5,7 @@
 #include "stormgild/gui/combat/guiActionField.h"
 #include "stormgild/gui/kit/callbackTimer.h"
 #include "stormgild/gui/kit/kitChildren.h"
+#include "stormgild/gui/lobby/panes/paneText.h"
 #include "stormgild/gui/objectDeleteEvent.h"
 #include "stormgild/utility/languageParser.h"
 
@@ -153,8 +154,12 @@ void GuiProcessQueue::showQueue(ActionPointLocation* building)
 
 GuiProcessQueueButton* GuiProcessQueue::makeButton(const BuildingAction& action)
 {
+   // The image's name comes from the game server: only a plain file name of
+   // the folder is taken.
    const std::string image =
-       (action.mKind == BuildingAction::Upgrade ? ImageFolder : PortraitFolder) + action.mImageName;
+       isPlainFileName(action.mImageName)
+           ? (action.mKind == BuildingAction::Upgrade ? ImageFolder : PortraitFolder) + action.mImageName
+           : std::string();
    auto* button = new GuiProcessQueueButton(mBuilding, action);
    button->setStaticField("bitmap", image.c_str());
    button->setStaticField("bitmap_i", image.c_str());

@@ -511,6 +511,28 @@ TEST_F(BuildingFieldTest, OwnBuildingsQueueShowsCurrentLargeAndWaitingSmall)
    EXPECT_STREQ("25%", queue->getPercentText()->getText());
 }
 
+// Picture names come from the game server: one reaching out of its folder
+// gives the offer's and the queue's buttons no picture.
+TEST_F(BuildingFieldTest, PictureNamesOutsideTheirFolderShowNothing)
+{
+   PanelPoint* point = placePanelPoint(1, "Me");
+   BuildingActionOffer escaping = offer(1, 10, 10);
+   escaping.mImage = "../../prefs";
+   point->offers = std::vector<BuildingActionOffer>{escaping};
+   point->mQueue.start(entry(10, 3, "../upgrade_walls"));
+   point->mQueue.enqueue(entry(11, 1, "c:archer"));
+   panel->setGuiMode(1);
+   field->showBuilding(building);
+   field->tick();
+   GuiActionAvailableSquadsButton* button = offerIn(1);
+   ASSERT_TRUE(button);
+   EXPECT_EQ("", bitmapOf(button));
+   GuiProcessQueue* queue = panel->getProcessQueue();
+   ASSERT_EQ(2u, queue->getButtonCount());
+   for (size_t i = 0; i < 2; ++i)
+      EXPECT_EQ("", bitmapOf(queue->getButton(i))) << i;
+}
+
 TEST_F(BuildingFieldTest, AnEnemyBuildingsQueueIsClearedToNothing)
 {
    PanelPoint* own = placePanelPoint(1, "Me");
