@@ -143,9 +143,19 @@ function showGround()
 
 function tellReady()
 {
-   // The shot is of the lit scene: the combat display over it goes.
-   if (isObject(GUI_Combat))
-      GUI_Combat.setVisible(false);
+   stepWait("isObject(GUI_Combat)", "hideCombatDisplay");
+}
+
+// The shot is of the lit scene: the combat display over it goes, and the
+// fade from the assembly (gone 48 ticks after the display came) has ended.
+function hideCombatDisplay()
+{
+   GUI_Combat.setVisible(false);
+   stepSettle(2000, "tellViewReady");
+}
+
+function tellViewReady()
+{
    echo("view ready");
    stepWait("isObject(CombatResolutionGui) && CombatResolutionGui.isAwake()", "showResult");
 }
