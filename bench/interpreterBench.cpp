@@ -21,6 +21,7 @@
 #include "console/console.h"
 #include "console/sim.h"
 #include "core/stringTable.h"
+#include "platformPosix/posixMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -254,12 +255,14 @@ double median(std::vector<double> values)
 
 void quiet(U32, const char*) {}
 
-// Starts the string table, console and simulation once for all our benchmarks.
+// Starts the string table, console and simulation once for all our benchmarks,
+// on a heap set up as the game thread's is: scripts run there.
 void startConsole()
 {
    static bool started = false;
    if (started) return;
    started = true;
+   PosixMemory::reserveLargePageHeap(PosixMemory::GameHeapReserveBytes);
    StringTable::create();
    Con::init();
    Sim::init();
