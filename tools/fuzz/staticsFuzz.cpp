@@ -17,7 +17,8 @@
 //      the ghost, which ticks;
 //   2  the first byte picks a script step (kSteps): threads, damage and
 //      repair, images, mounting, and which of the shape's and the image's
-//      scripts delete the shape, its image or themselves;
+//      scripts delete the shape, its image or themselves, or change the
+//      image's slot;
 //   3  the host and its carrier tick without a move and blend.
 // The host's scripts may delete the host, the carrier or the image
 // datablock at any of these points; nothing may read what they deleted.
@@ -50,7 +51,10 @@ struct GhostStaticShape : StaticShape
 // The host's datablocks and the scripts that delete what $fuzzDelete names:
 // 1 the shape at a sequence's end, 2 on a repair, 3 in the image's fire
 // state, 4 when it is unmounted, 5 on a trigger; 6 the image in its fire
-// state, 7 the image in its unmount script.
+// state, 7 the image in its unmount script; in the image's first state
+// (entered as it is mounted and after each firing) 8 the shape, 9 the
+// image, 10 the image unmounts itself, 11 another image takes its slot;
+// 12 the shape in the image's mount script.
 constexpr const char* kHostScripts = R"(
 datablock StaticShapeData(FuzzPillar) { shapeFile = "tests/fixtures/game/statics/staticAnim.dts"; };
 function FuzzPillar::onEndSequence(%db, %obj, %slot) { if ($fuzzDelete == 1) %obj.delete(); }
@@ -59,11 +63,22 @@ function FuzzPillar::onUnmount(%db, %obj, %carrier, %node) { if ($fuzzDelete == 
 function FuzzPillar::onTrigger(%db, %obj, %index, %down) { if ($fuzzDelete == 5) %obj.delete(); }
 function FuzzImage::fire(%this, %obj, %slot) { if ($fuzzDelete == 3) %obj.delete(); if ($fuzzDelete == 6) %this.delete(); }
 function FuzzImage::onUnmount(%this, %obj, %slot) { if ($fuzzDelete == 7) %this.delete(); }
+function FuzzImage::ready(%this, %obj, %slot)
+{
+   if ($fuzzDelete == 8) %obj.delete();
+   else if ($fuzzDelete == 9) %this.delete();
+   else if ($fuzzDelete == 10) %obj.unmountImage(%slot);
+   else if ($fuzzDelete == 11) %obj.mountImage(FuzzSpare, %slot);
+}
+function FuzzImage::onMount(%this, %obj, %slot) { if ($fuzzDelete == 12) %obj.delete(); }
+datablock ShapeBaseImageData(FuzzSpare) { shapeFile = "tests/fixtures/game/statics/staticAnim.dts";
+   stateName[0] = "Idle"; };
 )";
 // Made again for each input that finds it deleted.
 constexpr const char* kImage = R"(
 datablock ShapeBaseImageData(FuzzImage) { shapeFile = "tests/fixtures/game/statics/staticAnim.dts";
    stateName[0] = "Ready"; stateTransitionOnTriggerDown[0] = "Fire"; stateSequence[0] = "spin";
+   stateScript[0] = "ready";
    stateName[1] = "Fire"; stateFire[1] = true; stateScript[1] = "fire"; stateTimeoutValue[1] = 0.05;
    stateTransitionOnTimeout[1] = "Ready"; stateSequence[1] = "wave"; stateAllowImageChange[1] = false; };
 )";
@@ -80,7 +95,7 @@ constexpr const char* kSteps[] = {
    "$c.mountObject($h, $a & 31);",
    "$h.unmount();",
    "$h.setPoweredState($a & 1);",
-   "$fuzzDelete = $a & 7;",
+   "$fuzzDelete = $a % 13;",
    "if (isObject(FuzzImage)) FuzzImage.delete();",
    "$c.delete();",
 };

@@ -603,6 +603,34 @@ protected:
    void setImageDirty(U32 slot);
    // A deleted image datablock leaves the slot or the swap that held it.
    void forgetDeletedImage(SimObject* object);
+   // What an image step holds across a call that may run a script: the
+   // carrier and one of its slots. The script may delete the carrier or the
+   // slot's image datablock, or mount, swap or empty the slot; after the
+   // call the step asks the hold what is left before it touches anything.
+   // A local of the step, never a member: it outlives the carrier.
+   class ImageSlotHold
+   {
+   public:
+      ImageSlotHold(ShapeBase* carrier, U32 slot);
+      // Remembers the image and state the slot holds now.
+      void mark();
+      bool carrierAlive() const { return !mCarrier.isNull(); }
+      // The carrier lives and the slot still holds the marked image, which
+      // was not deleted (a new datablock at its address is another image).
+      bool holdsImage() const;
+      // ... and the slot is still in the marked state.
+      bool inMarkedState() const;
+      // Marks the slot, runs the script function of its image and answers
+      // inMarkedState().
+      bool runScript(const char* function);
+
+   private:
+      SimObjectPtr<ShapeBase> mCarrier;
+      SimObjectPtr<ShapeBaseImageData> mImage;
+      const ShapeBaseImageData::StateData* mState = nullptr;
+      U32 mSlot;
+   };
+
    void setImageFlag(U32 slot, bool MountedImage::*flag, bool value);
    void getImageTransformAt(U32 slot, S32 node, bool render, MatrixF* out);
    void getMountedImageBase(U32 slot, bool render, MatrixF* out);

@@ -3,12 +3,14 @@
 // sequences and emitters, shell casings and the image transforms.
 //
 // Scripts run from here: "onMount", "onUnmount" and each state's
-// stateScript on the host. Any of them may delete this shape or change the
-// slot; the machine holds the shape by a safe pointer and stops when the
-// shape is gone or the slot no longer holds the state it entered. A script
-// may also delete an image datablock: each slot's image and pending image
-// hold a delete notification of it (watchLink), so that a deleted image
-// empties the slots holding it and drops the swaps waiting for it.
+// stateScript on the host. Any of them may delete this shape or the image,
+// or mount, swap or empty the slot. Every step that calls one holds the
+// shape and the slot by an ImageSlotHold and stops when the shape is gone,
+// or (where it goes on with the slot) when the slot no longer holds the
+// image and state it had; mountImage and unmountImage answer false for a
+// shape their scripts deleted. Each slot's image and pending image hold a
+// delete notification of their datablocks (watchLink), so that a deleted
+// image empties the slots holding it and drops the swaps waiting for it.
 // setImageState follows transitions in a loop, at most MaxImageTransitions
 // of them a call: a table that cycles through zero time-outs (a host may
 // send one) stops there with a warning.
@@ -87,7 +89,10 @@ bool ShapeBase::mountImage(ShapeBaseImageData* image, U32 slot, S32 mountPoint, 
       watchLink(slotRecord.nextImage, nullptr);
       return true;
    }
+   ImageSlotHold hold(this, slot);
    setImage(slot, image, skinHandle, loaded);
+   if (!hold.carrierAlive())
+      return false;
    updateLightSet();
    return true;
 }
@@ -97,7 +102,10 @@ bool ShapeBase::unmountImage(U32 slot)
    bool unmounted = false;
    if (slot < MaxMountedImages && mMountedImageList[slot].dataBlock)
    {
+      ImageSlotHold hold(this, slot);
       setImage(slot, nullptr, 0, true);
+      if (!hold.carrierAlive())
+         return false;
       unmounted = true;
    }
    updateLightSet();
@@ -146,7 +154,7 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bo
 {
    if (slot >= MaxMountedImages)
       return;
-   SimObjectPtr<ShapeBase> self(this);
+   ImageSlotHold hold(this, slot);
    SimObjectPtr<ShapeBaseImageData> incoming(image);
    MountedImage& slotRecord = mMountedImageList[slot];
 
@@ -177,9 +185,10 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bo
    setImageDirty(slot);
    if (!isGhost() && slotRecord.dataBlock)
    {
-      // The script may delete this shape or the image coming in.
-      scriptCallback(slot, "onUnmount");
-      if (!self)
+      // The script may delete this shape or the image coming in; whatever
+      // it put in the slot is replaced.
+      hold.runScript("onUnmount");
+      if (!hold.carrierAlive())
          return;
    }
    resetImageSlot(slot);
@@ -188,6 +197,7 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bo
 
    linkImageDataBlock(slot, image);
    slotRecord.state = &image->state[0];
+   hold.mark();
    storeSkin(slotRecord.skinNameHandle, skinHandle);
    if (image->shape)
    {
@@ -219,11 +229,13 @@ void ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinHandle, bo
       addThread(slotRecord.ambientThread, image->ambientSequence, 1.0f, image->ambientSequence != -1);
       addThread(slotRecord.spinThread, image->spinSequence, 1.0f, image->spinSequence != -1);
    }
+   // Its scripts may delete this shape or the image, or leave the slot to
+   // another image: "onMount" is for an image still in place.
    setImageState(slot, 0, true);
-   if (!self)
+   if (!hold.carrierAlive())
       return;
    updateMass();
-   if (!isGhost() && incoming && mMountedImageList[slot].dataBlock == image)
+   if (!isGhost() && hold.holdsImage())
       scriptCallback(slot, "onMount");
 }
 
@@ -296,6 +308,36 @@ void ShapeBase::forgetDeletedImage(SimObject* object)
    }
 }
 
+ShapeBase::ImageSlotHold::ImageSlotHold(ShapeBase* carrier, U32 slot) : mCarrier(carrier), mSlot(slot)
+{
+   mark();
+}
+
+void ShapeBase::ImageSlotHold::mark()
+{
+   const MountedImage* image = mCarrier ? &mCarrier->mMountedImageList[mSlot] : nullptr;
+   mImage = image ? image->dataBlock : nullptr;
+   mState = image ? image->state : nullptr;
+}
+
+bool ShapeBase::ImageSlotHold::holdsImage() const
+{
+   return mCarrier && mImage && mCarrier->mMountedImageList[mSlot].dataBlock == mImage;
+}
+
+bool ShapeBase::ImageSlotHold::inMarkedState() const
+{
+   return holdsImage() && mCarrier->mMountedImageList[mSlot].state == mState;
+}
+
+bool ShapeBase::ImageSlotHold::runScript(const char* function)
+{
+   mark();
+   if (mCarrier)
+      mCarrier->scriptCallback(mSlot, function);
+   return inMarkedState();
+}
+
 void ShapeBase::scriptCallback(U32 slot, const char* function)
 {
    MountedImage& image = mMountedImageList[slot];
@@ -312,7 +354,7 @@ void ShapeBase::setImageState(U32 slot, U32 newState, bool force)
 {
    if (slot >= MaxMountedImages)
       return;
-   SimObjectPtr<ShapeBase> self(this);
+   ImageSlotHold hold(this, slot);
    MountedImage& image = mMountedImageList[slot];
    for (U32 transitions = 0;; ++transitions)
    {
@@ -339,9 +381,7 @@ void ShapeBase::setImageState(U32 slot, U32 newState, bool force)
       if (!force && image.state == &state)
       {
          image.delayTime = state.timeoutValue;
-         if (!isGhost() && state.script)
-            scriptCallback(slot, state.script);
-         if (!self || image.state != &state)
+         if (!isGhost() && state.script && !hold.runScript(state.script))
             return;
          if (state.sequence != -1 && state.flashSequence && image.animThread)
          {
@@ -357,6 +397,7 @@ void ShapeBase::setImageState(U32 slot, U32 newState, bool force)
       const StateData* lastState = image.state;
       const F32 lastDelay = image.delayTime;
       image.state = &state;
+      hold.mark();
       if (image.animSound && image.animLoopingSound)
       {
          alxStop(image.animSound);
@@ -392,18 +433,13 @@ void ShapeBase::setImageState(U32 slot, U32 newState, bool force)
          force = false;
          continue;
       }
-      if (!followImageTransition(slot, state) || !self)
-         return;
-      // Entered: a zero time-out leads on at once.
-      if (image.state != &state)
+      // The recoil hook may run a script too.
+      if (!followImageTransition(slot, state) || !hold.inMarkedState())
          return;
       applyImageSpin(image, state, lastState ? lastState->spin : StateData::NoSpinAction, lastDelay);
-      if (!isGhost() && state.script)
-      {
-         scriptCallback(slot, state.script);
-         if (!self || image.state != &state)
-            return;
-      }
+      if (!isGhost() && state.script && !hold.runScript(state.script))
+         return;
+      // Entered: a zero time-out leads on at once.
       if (image.delayTime > 0.0f || state.transition.timeout == -1)
          return;
       newState = U32(state.transition.timeout);

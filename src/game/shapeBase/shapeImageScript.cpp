@@ -121,8 +121,10 @@ ConsoleMethod(ShapeBase, setImageTrigger, bool, 4, 4, "")
    const U32 slot = imageSlot(argv[2]);
    if (!validSlot(slot))
       return false;
+   // The states the trigger leads to may run scripts that delete the shape.
+   SimObjectPtr<ShapeBase> carrier(object);
    object->setImageTriggerState(slot, strToBool(argv[3]));
-   return object->getImageTriggerState(slot);
+   return carrier && carrier->getImageTriggerState(slot);
 }
 
 ConsoleMethod(ShapeBase, getImageAmmo, bool, 3, 3, "")

@@ -28,6 +28,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -622,6 +623,110 @@ $vanish = false; $vanishIncoming = false; $log = "";
       EXPECT_EQ(nullptr, ghost->getMountedImage(0));
       EXPECT_FLOAT_EQ(held ? 12.5f : 10.0f, host->getMass());
       evalScript("if (isObject(DoomedImage)) DoomedImage.delete(); if (isObject(IncomingImage)) IncomingImage.delete();");
+   }
+}
+
+// --- scripts that delete or change what runs them ------------------------------------------------
+
+// An image's scripts may delete the carrier or the image, or mount, swap or
+// empty the slot, while the mount, trigger or unmount that ran them is under
+// way: the step stops there, a carrier that survives keeps a whole slot, and
+// nothing reads what the script deleted.
+TEST_F(ShapeImageTest, ScriptsMayDeleteTheCarrierOrChangeTheSlotUnderTheStepThatRanThem)
+{
+   evalScript(R"(
+function ScriptedImage::act(%this, %obj, %slot) { scriptedImageAct("S", %this, %obj, %slot); }
+function ScriptedImage::onMount(%this, %obj, %slot) { scriptedImageAct("M", %this, %obj, %slot); }
+function ScriptedImage::onUnmount(%this, %obj, %slot) { scriptedImageAct("U", %this, %obj, %slot); }
+function OtherImage::onMount(%this, %obj, %slot) { $log = $log @ "m" @ %slot; }
+function scriptedImageAct(%where, %this, %obj, %slot)
+{
+   $log = $log @ %where @ %slot;
+   if (%where !$= $actIn)
+      return;
+   %do = $act;
+   $act = "";
+   if (%do $= "carrier")
+      %obj.delete();
+   else if (%do $= "image")
+      %this.delete();
+   else if (%do $= "swap")
+      %obj.mountImage(OtherImage, %slot);
+   else if (%do $= "unmount")
+      %obj.unmountImage(%slot);
+}
+)");
+   const char* images = R"(
+datablock ShapeBaseImageData(ScriptedImage) { shapeFile = "common/shapes/imageWeapon.dts"; mass = 2;
+   stateName[0] = "Ready"; stateScript[0] = "act"; stateTransitionOnTriggerDown[0] = "Fire";
+   stateName[1] = "Fire"; stateFire[1] = true; stateScript[1] = "act"; stateTransitionOnTriggerUp[1] = "Ready"; };
+datablock ShapeBaseImageData(OtherImage) { shapeFile = "common/shapes/imageWeapon.dts"; mass = 1;
+   stateName[0] = "Idle"; };
+$actIn = ""; $act = "";
+)";
+   // The steps, on slot 2 of the carrier; all but the first mount the image
+   // before the script is armed.
+   const std::map<std::string, std::string> steps = {
+      {"mount", ".mountImage(ScriptedImage, 2);"},
+      {"trigger", ".setImageTrigger(2, true);"},
+      {"unmount", ".unmountImage(2);"},
+      {"replace", ".mountImage(OtherImage, 2);"},
+   };
+   struct Case
+   {
+      const char* what;
+      const char* step;
+      const char* actIn; // "S" a state script, "M" onMount, "U" onUnmount
+      const char* act;
+      const char* result; // of the step's script method
+      const char* log;
+      const char* image;  // what slot 2 holds after ("" none, null: the carrier is gone)
+      const char* state;
+   };
+   const Case cases[] = {
+      {"the first state deletes the carrier", "mount", "S", "carrier", "0", "S2", nullptr, nullptr},
+      {"the first state deletes the image", "mount", "S", "image", "1", "S2", "", ""},
+      {"the first state mounts another image", "mount", "S", "swap", "1", "S2U2m2", "OtherImage", "Idle"},
+      {"the first state unmounts its image", "mount", "S", "unmount", "1", "S2U2", "", ""},
+      {"onMount deletes the carrier", "mount", "M", "carrier", "0", "S2M2", nullptr, nullptr},
+      {"the fire state deletes the carrier", "trigger", "S", "carrier", "0", "S2", nullptr, nullptr},
+      {"the fire state deletes the image", "trigger", "S", "image", "0", "S2", "", ""},
+      {"the fire state mounts another image", "trigger", "S", "swap", "0", "S2U2m2", "OtherImage", "Idle"},
+      {"the fire state unmounts its image", "trigger", "S", "unmount", "0", "S2U2", "", ""},
+      {"onUnmount deletes the carrier on unmounting", "unmount", "U", "carrier", "0", "U2", nullptr, nullptr},
+      {"onUnmount deletes the carrier on a swap", "replace", "U", "carrier", "0", "U2", nullptr, nullptr},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      evalScript(images);
+      SimObjectPtr<ShapeBase> carrier = make();
+      const std::string id = carrier->getIdString();
+      if (std::string(c.step) != "mount")
+         ASSERT_TRUE(carrier->mountImage(image("ScriptedImage"), 2, -1, true, 0));
+      evalScript(std::string("$log = \"\"; $actIn = \"") + c.actIn + "\"; $act = \"" + c.act + "\";");
+      EXPECT_EQ(c.result, evalScript("return " + id + steps.at(c.step)));
+      EXPECT_EQ(c.log, log());
+      EXPECT_EQ("", evalScript("return $act;")) << "the script did not run";
+      if (!c.image)
+         EXPECT_TRUE(carrier.isNull());
+      else
+      {
+         ASSERT_FALSE(carrier.isNull());
+         const ShapeBaseImageData* held = carrier->getMountedImage(2);
+         EXPECT_EQ(std::string(c.image), held ? held->getName() : "");
+         EXPECT_EQ(std::string(c.state), carrier->getImageState(2));
+         EXPECT_EQ(nullptr, carrier->getPendingImage(2));
+         EXPECT_EQ(held != nullptr, carrier->isImageSlotInUse(2));
+         EXPECT_EQ(held ? 2 : -1, carrier->getMountSlot(held));
+         EXPECT_FLOAT_EQ(10.0f + (held ? held->mass : 0.0f), carrier->getMass());
+         for (U32 t = 0; t < 3 && carrier; ++t)
+            carrier->simulateTick(nullptr);
+         EXPECT_FALSE(carrier.isNull());
+      }
+      if (carrier)
+         carrier->deleteObject();
+      evalScript("if (isObject(ScriptedImage)) ScriptedImage.delete(); if (isObject(OtherImage)) OtherImage.delete();");
    }
 }
 
