@@ -26,8 +26,7 @@ protected:
                  "datablock AudioDescription(MusicStreamT) { volume = 1; isStreaming = true; "
                  "type = 4; };"
                  "datablock AudioProfile(MusicT) { filename = \"sounds/music.ogg\"; "
-                 "description = MusicStreamT; };"
-                 "function getAtlasSizeInfo() { return $AtlasInfoT; }");
+                 "description = MusicStreamT; };");
    }
    static void TearDownTestSuite() { stopConsoleAndSimulation(); }
 
@@ -35,6 +34,8 @@ protected:
    {
       AudioLayerTest::SetUp();
       ResourceManager->registerExtension(".png", constructBitmapPNG);
+      // The mission scripts' extent of the terrain, as the test sets it.
+      evalScript("function getAtlasSizeInfo() { return $AtlasInfoT; }");
       Con::setVariable("$AtlasInfoT", "-100 -100");
    }
    void TearDown() override

@@ -254,7 +254,6 @@ TEST_F(AmbientSoundTest, AScriptThatDeletesTheSoundWhileItsMapLoadsEndsTheStart)
    evalScript("function getAtlasSizeInfo() { DoomedT.delete(); return \"-100 -100\"; }");
    ConsoleCapture capture;
    evalScript("DoomedT.play();");
-   evalScript("function getAtlasSizeInfo() { return $AtlasInfoT; }");
    EXPECT_TRUE(held.isNull());
    advance(500); // nothing of it is left to run
 }
@@ -291,4 +290,44 @@ TEST_F(AmbientSoundTest, ListShowAndHideAudioMaps)
    evalScript("showAudioMap(FirstT);");
    evalScript("FirstT.delete();");
    EXPECT_EQ(nullptr, AmbientSound::getShownAudioMap());
+}
+
+TEST_F(AmbientSoundTest, TheGladeOfTheDataRootPlaysItsWindOverItsAudioMap)
+{
+   for (const char* tool : {"makeSounds.py", "makeAudioMaps.py"})
+      ASSERT_TRUE(runQuietly(std::string("python3 '") + THAUM_TOOLS + "/" + tool + "' '" +
+                             mRoot.path() + "'"))
+          << tool;
+   scanAll();
+   {
+      // The mission's script as the client runs it (compiled there).
+      const std::vector<U8> bytes =
+          readFileBytes(std::string(THAUM_DATA) + "/vexa/data/missions/glade_ambience.cs");
+      ASSERT_FALSE(bytes.empty());
+      const std::string script(bytes.begin(), bytes.end());
+      ConsoleCapture capture;
+      evalScript(script);
+      EXPECT_EQ(std::vector<std::string>{}, capture.errors());
+   }
+   auto* wind = dynamic_cast<AmbientSound*>(Sim::findObject("GladeWind"));
+   ASSERT_NE(nullptr, wind);
+   mMade.emplace_back(Sim::findObject("AmbientAudioSet"));
+   EXPECT_TRUE(alxIsPlaying(wind->getHandle()));
+   advance(6000); // the first rise, at most 6 s
+   EXPECT_GE(wind->getCurrentVolume(), 0.3f - 1e-5f);
+   EXPECT_LE(wind->getCurrentVolume(), 0.7f + 1e-5f);
+
+   // Its map over the glade's terrain: full in the clearing, a third far out.
+   AudioMap map;
+   ASSERT_TRUE(map.load("glade_audio"));
+   EXPECT_EQ(-1024, AudioMap::getExtent().originX);
+   EXPECT_EQ(2048, AudioMap::getExtent().size);
+   EXPECT_FLOAT_EQ(1.0f, map.sample(0, 0));
+   EXPECT_FLOAT_EQ(1.0f, map.sample(100, -100));
+   EXPECT_FLOAT_EQ(85 / 255.0f, map.sample(1000, 1000));
+   EXPECT_FLOAT_EQ(85 / 255.0f, map.sample(-1000, 0));
+
+   const AUDIOHANDLE handle = wind->getHandle();
+   evalScript("AmbientAudioSet.delete();");
+   EXPECT_FALSE(alxIsPlaying(handle));
 }
