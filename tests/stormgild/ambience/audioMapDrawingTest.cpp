@@ -1,9 +1,10 @@
 // The dummy object draws the audio map that showAudioMap selected: a 32 x 32
-// grid round it, 5766 vertices a frame, grey by the map under each point;
-// nothing once the sound is hidden or deleted.
+// grid round it on the ground, 5766 vertices a frame, grey by the map under
+// each point; nothing once the sound is deleted.
 #include "stormgild/ambience/ambientSound.h"
 #include "stormgild/battleview/dummyObject.h"
 
+#include "../unit/unitWorld.h"
 #include "ambienceSupport.h"
 
 #include "gfx/Null/gfxRecordingDevice.h"
@@ -77,6 +78,8 @@ TEST_F(AudioMapDrawingTest, TheShownMapIsDrawnRoundTheDummyUntilItsSoundIsDelete
       evalScript("ShownT.play();");
    }
    ASSERT_TRUE(sound->getAudioMap().isLoaded());
+   // Ground east of x = 0 at 12; none west of it.
+   mMade.emplace_back(GroundSlab::make(0, -200, 200, 200, 12.0f));
    EXPECT_TRUE(drawFrame(dummy).empty()); // nothing shown yet
 
    evalScript("showAudioMap(ShownT);");
@@ -92,7 +95,8 @@ TEST_F(AudioMapDrawingTest, TheShownMapIsDrawnRoundTheDummyUntilItsSoundIsDelete
          maxX = std::max(maxX, v.point.x);
          minY = std::min(minY, v.point.y);
          maxY = std::max(maxY, v.point.y);
-         EXPECT_FLOAT_EQ(5.0f, v.point.z); // no ground: the dummy's height
+         // Half a unit above the ground, or at the dummy's height without one.
+         EXPECT_FLOAT_EQ(v.point.x > 0 ? 12.5f : 5.0f, v.point.z) << v.point.x;
          const ColorI colour = v.color.getColor();
          EXPECT_EQ(colour.red, colour.green);
          EXPECT_EQ(colour.red, colour.blue);
