@@ -15,9 +15,13 @@ Files (below DATA-ROOT/vexa/data/sound/):
   music/victory_music.wav, defeat_music.wav, retreat_music.wav
                           the end of a battle: four rising notes of a major
                           chord, four falling of a minor one, two falling
+  ambient/glade_wind.wav  8 s of soft wind (low-passed noise that swells
+                          twice), seamless when looped: the mission Glade's
+                          background sound
 """
 import math
 import os
+import random
 import struct
 import sys
 import wave
@@ -82,6 +86,25 @@ def theme(notes=(220.0, 261.63, 329.63, 440.0, 329.63, 261.63, 196.0, 246.94),
     return samples
 
 
+def wind(seconds=8, fade=0.5, seed=1376):
+    """Noise through two one-pole low-pass filters, swelling twice over the
+    loop; its last fade seconds are cross-faded into its first, so the loop
+    joins without a click. Seeded: every run writes the same samples."""
+    noise = random.Random(seed)
+    count, overlap = int(RATE * seconds), int(RATE * fade)
+    low = lower = 0.0
+    raw = []
+    for i in range(count + overlap):
+        low += 0.05 * (noise.uniform(-1.0, 1.0) - low)
+        lower += 0.05 * (low - lower)
+        swell = 0.6 + 0.4 * math.sin(2 * math.pi * 2 * i / count)
+        raw.append(2.5 * lower * swell)
+    for i in range(overlap):
+        share = i / overlap
+        raw[i] = raw[i] * share + raw[count + i] * (1.0 - share)
+    return raw[:count]
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -95,6 +118,8 @@ def main():
                 seconds=8))
     for name, notes in ENDINGS.items():
         write(os.path.join(base, "music", name + ".wav"), jingle(notes))
+    # The battle maps' background sounds.
+    write(os.path.join(base, "ambient", "glade_wind.wav"), wind())
 
 
 if __name__ == "__main__":

@@ -384,6 +384,13 @@ F32 alxGetStreamPosition(AUDIOHANDLE handle)
    return stream ? stream->getElapsedTime() : -1.0f;
 }
 
+F32 alxGetStreamPlayedPosition(AUDIOHANDLE handle)
+{
+   Lock lock;
+   AudioStreamSource* stream = alxFindAudioStreamSource(handle);
+   return stream ? stream->getPlayedTime() : -1.0f;
+}
+
 F32 alxGetStreamDuration(AUDIOHANDLE handle)
 {
    Lock lock;

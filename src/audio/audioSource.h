@@ -190,6 +190,9 @@ U32 alxGetWaveLen(ALuint buffer);
 // The stream's position and length in seconds, -1 when the handle names no stream.
 F32 alxGetStreamPosition(AUDIOHANDLE handle);
 F32 alxGetStreamDuration(AUDIOHANDLE handle);
+// The place in the stream being heard, in seconds (the position above runs
+// ahead of it by what is queued); -1 when the handle names no stream.
+F32 alxGetStreamPlayedPosition(AUDIOHANDLE handle);
 // Moves a playing or paused stream; false for handle 0 or no stream.
 bool alxSetStreamPosition(AUDIOHANDLE handle, F32 seconds);
 

@@ -128,10 +128,31 @@ bool FileStreamSource::fillRing()
       if (fill == Fill::Filled)
          ++filled;
    }
+   mQueue.assign(mBuffers, mBuffers + filled);
    if (filled)
       OpenAL::alSourceQueueBuffers(mSource, ALsizei(filled), mBuffers);
    OpenAL::alSourcei(mSource, AL_LOOPING, AL_FALSE);
    return !alFailed();
+}
+
+// The queue's bytes less the source's byte offset into it, at the ring's
+// byte rate.
+F32 FileStreamSource::getUnplayedSeconds() const
+{
+   if (!mInitialized || !mSource || mFrequency == 0)
+      return 0.0f;
+   S64 queued = 0;
+   for (ALuint buffer : mQueue)
+   {
+      ALint size = 0;
+      OpenAL::alGetBufferi(buffer, AL_SIZE, &size);
+      queued += std::max(size, 0);
+   }
+   ALint offset = 0;
+   OpenAL::alGetSourcei(mSource, AL_BYTE_OFFSET, &offset);
+   const U32 frameBytes = (mFormat == AL_FORMAT_STEREO16) ? 4 : (mFormat == AL_FORMAT_MONO8) ? 1 : 2;
+   const S64 unplayed = std::max<S64>(queued - std::max(offset, 0), 0);
+   return F32(F64(unplayed) / (F64(frameBytes) * mFrequency));
 }
 
 void FileStreamSource::rewind()
@@ -153,6 +174,7 @@ bool FileStreamSource::requeue(ALuint buffer)
    OpenAL::alSourceQueueBuffers(mSource, 1, &buffer);
    if (alFailed())
       return false;
+   mQueue.push_back(buffer);
    if (mEndOfData && mDescription.mIsLooping)
       rewind();
    return true;
@@ -172,6 +194,8 @@ bool FileStreamSource::updateBuffers()
    {
       ALuint buffer = 0;
       OpenAL::alSourceUnqueueBuffers(mSource, 1, &buffer);
+      if (!mQueue.empty() && mQueue.front() == buffer)
+         mQueue.pop_front();
       if (alFailed() || !requeue(buffer))
          return false;
    }
@@ -193,6 +217,7 @@ void FileStreamSource::freeStream()
          OpenAL::alSourcei(mSource, AL_BUFFER, 0);
       }
       OpenAL::alDeleteBuffers(RingSize, mBuffers);
+      mQueue.clear();
       std::fill(std::begin(mBuffers), std::end(mBuffers), 0u);
       mBuffersAllocated = false;
    }

@@ -22,6 +22,7 @@
 #include "audio/vorbisFile.h"
 #include "math/mPoint.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
    // Seconds decoded so far and the file's length; -1 where unknown.
    virtual F32 getElapsedTime() = 0;
    virtual F32 getTotalTime() = 0;
+   // Seconds heard so far: the decoder's place less what is queued and not
+   // yet played (the decoder's place where nothing is queued).
+   virtual F32 getPlayedTime() { return getElapsedTime(); }
    // Moves a playing or paused stream; false when it cannot.
    virtual bool setPosition(F32 seconds) = 0;
    // Whether the stream has more to queue than its source has played: a
@@ -111,6 +115,8 @@ protected:
    // Fills and queues up to 16 buffers from the current place in the file.
    bool fillRing();
    ALint getSourceState() const;
+   // Seconds of sound queued on the source and not yet played.
+   F32 getUnplayedSeconds() const;
 
    ALenum mFormat = AL_NONE;
    U32 mFrequency = 0;
@@ -132,6 +138,7 @@ private:
 
    std::vector<U8> mPiece; // decoding scratch of one piece
    ALuint mBuffers[RingSize] = {};
+   std::deque<ALuint> mQueue; // the buffers queued on the source, oldest first
    bool mBuffersAllocated = false;
 };
 
@@ -169,6 +176,7 @@ public:
 
    F32 getElapsedTime() override;
    F32 getTotalTime() override;
+   F32 getPlayedTime() override;
    bool setPosition(F32 seconds) override;
 
 protected:

@@ -154,6 +154,15 @@ F32 VorbisStreamSource::getElapsedTime()
    return mReaderOpen ? F32(mReader.ov_time_tell()) : mLastPosition;
 }
 
+F32 VorbisStreamSource::getPlayedTime()
+{
+   if (!mReaderOpen)
+      return mLastPosition;
+   const F32 played = F32(mReader.ov_time_tell()) - getUnplayedSeconds();
+   // A looping stream's decoder may already have started the file again.
+   return played >= 0.0f || mTotalSeconds <= 0.0f ? played : played + mTotalSeconds;
+}
+
 F32 VorbisStreamSource::getTotalTime()
 {
    return mTotalSeconds;

@@ -86,6 +86,7 @@ constexpr ALenum AL_PLAYING = 0x1012;
 constexpr ALenum AL_PAUSED = 0x1013;
 constexpr ALenum AL_STOPPED = 0x1014;
 constexpr ALenum AL_BUFFERS_QUEUED = 0x1015;
+constexpr ALenum AL_BYTE_OFFSET = 0x1026;
 constexpr ALenum AL_BUFFERS_PROCESSED = 0x1016;
 constexpr ALenum AL_ORIENTATION = 0x100F;
 constexpr ALenum AL_REFERENCE_DISTANCE = 0x1020;

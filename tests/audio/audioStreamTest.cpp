@@ -106,6 +106,31 @@ TEST_F(AudioStreamTest, SeeksMoveAPlayingOrPausedStreamButNotAStoppedOne)
    EXPECT_NEAR(10000.0f, F32(played), 150.0f); // the last ten seconds, once
 }
 
+TEST_F(AudioStreamTest, ThePlayedPositionTrailsTheDecoderByWhatIsQueued)
+{
+   AUDIOHANDLE handle = alxPlay(stream("sounds/music.ogg"));
+   EXPECT_NEAR(0.0f, alxGetStreamPlayedPosition(handle), 0.01f);
+   const struct
+   {
+      U32 renderMs;
+      F32 heard;
+   } steps[] = {{1000, 1.0f}, {2500, 3.5f}};
+   for (const auto& step : steps)
+   {
+      for (U32 done = 0; done < step.renderMs; done += 100)
+      {
+         LoopbackAudio::render(100);
+         update();
+      }
+      EXPECT_NEAR(step.heard, alxGetStreamPlayedPosition(handle), 0.05f) << step.heard;
+      EXPECT_NEAR(step.heard + kRingSeconds, alxGetStreamPosition(handle), kPieceSeconds + 0.01f);
+   }
+   // A seek: heard from there on.
+   EXPECT_TRUE(alxSetStreamPosition(handle, 12.0f));
+   EXPECT_NEAR(12.0f, alxGetStreamPlayedPosition(handle), 0.01f);
+   EXPECT_FLOAT_EQ(-1.0f, alxGetStreamPlayedPosition(NULL_AUDIOHANDLE));
+}
+
 TEST_F(AudioStreamTest, AWavStreamFindsItsSamplesPastOtherChunks)
 {
    std::vector<U8> longFormat = wavFormatChunk(1, 1, 8000, 8).body;

@@ -2,7 +2,12 @@
 #include "stormgild/battleview/dummyObject.h"
 
 #include "console/console.h"
+#include "game/gameFunctions.h"
 #include "game/objects/missionArea.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/primBuilder.h"
+#include "sceneGraph/sceneGraph.h"
+#include "stormgild/ambience/ambientSound.h"
 #include "stormgild/battleview/groundHeight.h"
 
 #include <cmath>
@@ -95,5 +100,75 @@ void DummyObject::simulateTick(const MoveRecord*)
 void DummyObject::advanceFrame(F32)
 {
    setRenderTransform(getTransform());
+}
+
+// --- the shown audio map --------------------------------------------------------------------------
+
+namespace
+{
+const AudioMap* shownAudioMap()
+{
+   const AmbientSound* sound = AmbientSound::getShownAudioMap();
+   return sound && sound->getAudioMap().isLoaded() ? &sound->getAudioMap() : nullptr;
+}
+
+constexpr F32 kGroundRayReach = 1024.0f;
+constexpr F32 kAboveGround = 0.5f;
+constexpr F32 kAudioMapAlpha = 0.9f;
+} // namespace
+
+bool DummyObject::prepareRender(SceneState* state, U32, U32, bool)
+{
+   SceneGraph* scene = getSceneManager();
+   if (shownAudioMap() && !(scene && scene->isReflectPass()))
+      submitObjectRender(this, state, nullptr, true);
+   return false;
+}
+
+Point3F DummyObject::gridPoint(U32 i, U32 j) const
+{
+   const Point3F centre = getRenderPosition();
+   const F32 half = F32(GridPoints / 2);
+   Point3F point(centre.x + (F32(j) - half) * GridSpacing + GridSpacing / 2,
+                 centre.y + (F32(i) - half) * GridSpacing + GridSpacing / 2, centre.z);
+   F32 ground = 0.0f;
+   if (BattleGround::rayHeightAt(isGhost(), point.x, point.y, centre.z + kGroundRayReach,
+                                 centre.z - kGroundRayReach, BattleGround::TerrainRayMask, &ground))
+      point.z = ground + kAboveGround;
+   return point;
+}
+
+void DummyObject::renderObject(SceneState*, RenderInst* inst)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   const AudioMap* map = shownAudioMap();
+   if (!device || !map)
+      return;
+   Point3F points[GridPoints][GridPoints];
+   for (U32 i = 0; i < GridPoints; ++i)
+      for (U32 j = 0; j < GridPoints; ++j)
+         points[i][j] = gridPoint(i, j);
+   ObjectRenderScope scope(device, inst);
+   setBlendedOverlayStates(device, OverlayVertexColour);
+   device->setTexture(0, nullptr);
+   GFX::primBegin(GFXTriangleList, AudioMapVertices);
+   const auto vertex = [&](U32 i, U32 j)
+   {
+      const Point3F& p = points[i][j];
+      const F32 level = map->sample(p.x, p.y);
+      GFX::primColor4f(level, level, level, kAudioMapAlpha);
+      GFX::primVertex3fv(p);
+   };
+   for (U32 i = 0; i + 1 < GridPoints; ++i)
+      for (U32 j = 0; j + 1 < GridPoints; ++j)
+      {
+         vertex(i, j);
+         vertex(i, j + 1);
+         vertex(i + 1, j + 1);
+         vertex(i, j);
+         vertex(i + 1, j + 1);
+         vertex(i + 1, j);
+      }
+   GFX::primEnd();
 }
 } // namespace Thaumarchs

@@ -37,6 +37,8 @@ function watch()
        isObject(ServerConnection.getControlObject()))
    {
       echo("check client joined as player " @ %id);
+      // The match's map brings its background sound on this client too.
+      echo("check client plays the glade's wind " @ isObject(GladeWind));
       $phase = "team";
    }
    else if ($phase $= "team" && ServerConnection.getTeam() == 3)

@@ -11,6 +11,8 @@
 //      joins the host's battle (its connect request names this client's
 //      player of the match; the host binds the connection to it);
 //   match start (and the set-up):  replicateFoliage();  the trees.
+//   the camera arrived, on every client:  startBattleAmbience();  the
+//      battle map's background sound, which each client plays itself.
 //
 // The host gives every player's connection a strategy camera as its control
 // object and the player's team. One UDP port serves the battle and the game
@@ -64,6 +66,7 @@ function initSingleplayer(%mission, %match)
 function hostBattle(%mission)
 {
    preMatchCleanup();
+   $Battle::Mission = %mission;
    if (!openBattlePort())
       return;
    createBattleView();
@@ -269,6 +272,8 @@ function placeBattleCamera()
 function preMatchCleanup()
 {
    $Battle::CameraStart = "";
+   $Battle::Mission = "";
+   stopBattleAmbience();
    removeCombatDisplay();
    if (isObject(ServerConnection))
       ServerConnection.delete();
@@ -337,6 +342,7 @@ function createBattleView()
 function ThaumarchsConnection::initialControlSet(%this)
 {
    placeBattleCamera();
+   startBattleAmbience();
    if (isObject(PlayGui) && !isObject(GUI_Assembly))
    {
       Canvas.setContent(PlayGui);
@@ -363,6 +369,33 @@ function ThaumarchsConnection::onConnectionError(%this, %message)
    error("The battle connection ended: " @ %message);
    MessageBoxOk(LanguageParser::getPhrase("network_connectionerror"),
                 LanguageParser::getPhrase("network_battleconnectionerror"));
+}
+
+// The battle map's background sound: "<mission>_ambience.cs" beside the
+// mission, when there is one, makes the group "AmbientAudioSet" and starts
+// what it holds. The mission is the one this client hosts, else the match's
+// map.
+function startBattleAmbience()
+{
+   stopBattleAmbience();
+   %mission = $Battle::Mission;
+   %match = ServerCoupling::getMatch();
+   if (%mission $= "" && isObject(%match))
+      %mission = %match.getMapName();
+   if (%mission $= "" || stripChars(%mission, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_") !$= "")
+      return false;
+   %file = "vexa/data/missions/" @ %mission @ "_ambience.cs";
+   if (!isFile(%file))
+      return false;
+   exec(%file);
+   return isObject(AmbientAudioSet);
+}
+
+// Removing the sounds stops them.
+function stopBattleAmbience()
+{
+   if (isObject(AmbientAudioSet))
+      AmbientAudioSet.delete();
 }
 
 // The trees of the mission's replicators, once the ghosts are here.
