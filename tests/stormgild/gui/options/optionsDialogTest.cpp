@@ -86,15 +86,22 @@ TEST_F(OptionsTest, PartsLieWhereTheScreenSizeAsks)
    }
 }
 
-// A frame made at one size follows a later mode change at its next draw.
-TEST_F(OptionsTest, FrameCentresTheDialogAgainAfterAModeChange)
+// The frame dims the whole screen first; made at one size, it follows a
+// later mode change at its next draw.
+TEST_F(OptionsTest, FrameDimsTheScreenAndFollowsAModeChange)
 {
+   Con::evaluate("new GuiControlProfile(gui_profile_messagebox_background)"
+                 "{ opaque = true; fillColor = \"0 0 0 140\"; };");
    GuiFrameOptions* frame = open();
    ASSERT_NE(nullptr, frame);
+   frame->onRender(Point2I(0, 0), RectI(0, 0, 800, 600));
+   ASSERT_FALSE(window->fillColours().empty());
+   EXPECT_EQ("0 0 0 140", window->fillColours().front());
    window->resize(Point2I(1024, 768));
    frame->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
    EXPECT_EQ(Point2I(212, 184), globalOf(frame->getDialog()));
    EXPECT_EQ(Point2I(1024, 768), frame->getBackground()->getExtent());
+   Sim::findObject("gui_profile_messagebox_background")->deleteObject();
 }
 
 // The preferences as the dialog reads them.
