@@ -26,16 +26,15 @@
 #include "stormgild/gui/guiMessageBox.h"
 #include "stormgild/gui/kit/callbackTimer.h"
 #include "stormgild/gui/kit/guiResizableTabbook.h"
+#include "stormgild/gui/options/guiAudioOptions.h"
+#include "stormgild/gui/options/guiControlsOptions.h"
+#include "stormgild/gui/options/guiGraphicsOptions.h"
 
 #include <memory>
 #include <string>
 
 namespace Thaumarchs
 {
-class GuiGraphicsOptions;
-class GuiAudioOptions;
-class GuiControlsOptions;
-
 // The device's screen mode: width, height, bit depth, refresh rate, full screen.
 using VideoMode = GFXVideoMode;
 

@@ -416,3 +416,42 @@ TEST_F(OptionsTest, AdoptsAModeChangedOutside)
    EXPECT_EQ(nullptr, Sim::findObject("GUI_Options"));
 }
 } // namespace
+
+namespace
+{
+void moveMouseTo(GuiControl* control, const Point2I& local)
+{
+   const Point2I at = control->localToGlobalCoord(local);
+   MouseMoveEvent move;
+   move.xPos = at.x;
+   move.yPos = at.y;
+   Canvas->routeMouseMoveEvent(move);
+}
+
+// The information box shows the text of the listed control under the mouse,
+// and empties when the mouse leaves them all.
+TEST_F(OptionsTest, InformationFollowsTheMouse)
+{
+   ASSERT_NE(nullptr, open());
+   GuiGraphicsOptions* page = dialog()->getGraphicsPage();
+   GuiMLTextCtrl* info = page->getInfoBox()->getTextCtrl();
+   const struct
+   {
+      GuiControl* control;
+      std::string text;
+   } table[] = {
+       {page->getFullScreenBox(), screenTest::phrase("options_fullscreen_info")},
+       {page->getPresetList(), "Switch between different predefined settings"},
+       {page->getWeatherBox(), screenTest::phrase("options_weather_info")},
+   };
+   for (const auto& row : table)
+   {
+      moveMouseTo(row.control, Point2I(3, 3));
+      EXPECT_EQ(row.text, textOf(info));
+      EXPECT_EQ(row.control, page->getShownInfoControl());
+   }
+   moveMouseTo(page, Point2I(500, 150));
+   EXPECT_EQ("", textOf(info));
+   EXPECT_EQ(nullptr, page->getShownInfoControl());
+}
+} // namespace
