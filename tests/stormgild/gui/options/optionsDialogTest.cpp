@@ -455,3 +455,42 @@ TEST_F(OptionsTest, InformationFollowsTheMouse)
    EXPECT_EQ(nullptr, page->getShownInfoControl());
 }
 } // namespace
+
+namespace
+{
+// A new resolution with a changed vertical synchronisation: the resolution
+// is confirmed first, then everything is saved and the restart box follows.
+TEST_F(OptionsTest, NewResolutionAndVsyncAskInTurn)
+{
+   ASSERT_NE(nullptr, open());
+   GuiOptionsDlg* dlg = dialog();
+   dlg->getGraphicsPage()->resolutionChosen(6);
+   dlg->getSettings().verticalSync = !dlg->getSettings().verticalSync;
+   dlg->save();
+   EXPECT_EQ(nullptr, dlg->getRestartBox());
+   GuiMessageBox* keep = dlg->getKeepResolutionBox();
+   ASSERT_NE(nullptr, keep);
+   EXPECT_FALSE(std::filesystem::exists(UserFile));
+   keep->answerYes();
+   ASSERT_EQ(dlg, dialog());
+   ASSERT_NE(nullptr, dlg->getRestartBox());
+   EXPECT_EQ(0, checkSavedFile("video/resolution='1024 768 32'"));
+   EXPECT_EQ(1024, dlg->getSnapshot().videoMode.width);
+}
+
+// The table's stripes fill their rows with their profiles' colours, though
+// the profiles are not opaque.
+TEST_F(OptionsTest, StripesFillTheirRows)
+{
+   ASSERT_NE(nullptr, open());
+   const auto& rows = dialog()->getControlsPage()->getRows();
+   ASSERT_GE(rows.size(), 2u);
+   for (size_t i = 0; i < 2; ++i)
+   {
+      window->device->clearLog();
+      rows[i]->onRender(Point2I(40, 45 + 17 * S32(i)), RectI(0, 0, 800, 600));
+      ASSERT_FALSE(window->fillColours().empty());
+      EXPECT_EQ(i == 0 ? "70 62 90 255" : "40 34 56 255", window->fillColours().front());
+   }
+}
+} // namespace
