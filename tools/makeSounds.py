@@ -7,11 +7,15 @@ Usage: tools/makeSounds.py DATA-ROOT
 Files (below DATA-ROOT/vexa/data/sound/):
   gui/button_click.wav    a 35 ms click: a decaying 1.8 kHz burst
   gui/options_sfx.wav     a 150 ms two-note blip
+  gui/options_voice.wav   a 400 ms voice-like sample: a low hum whose pitch and
+                          brightness rise and fall as a spoken syllable's do
   gui/territory_captured.wav  a 450 ms rising three-note call (a world-map
                           territory taken by a new owner)
   music/theme_music.wav   16 s of a slow arpeggio over a drone, seamless when looped
   music/assembly_music.wav  8 s of a brisker major arpeggio over a drone on D, as
                           the army is set up before a battle; seamless when looped
+  music/lobby_music.wav   12 s of a calm major arpeggio over a drone on F, the lobby's
+  music/combat_music.wav  8 s of a driving minor arpeggio over a drone on E, the battle's
   music/victory_music.wav, defeat_music.wav, retreat_music.wav
                           the end of a battle: four rising notes of a major
                           chord, four falling of a minor one, two falling
@@ -51,6 +55,19 @@ def click():
 
 def blip():
     return tone(880, 0.07, 0.4, 30) + tone(1320, 0.08, 0.4, 30)
+
+
+def voice():
+    """A syllable: harmonics of a gliding 140-190 Hz pitch under a rise-and-fall envelope."""
+    count = int(RATE * 0.4)
+    samples, phase = [], 0.0
+    for i in range(count):
+        t = i / count
+        pitch = 140 + 50 * math.sin(math.pi * t)
+        phase += 2 * math.pi * pitch / RATE
+        envelope = math.sin(math.pi * t) ** 2
+        samples.append(0.4 * envelope * sum(math.sin(k * phase) / k for k in (1, 2, 3, 4)) / 2.1)
+    return samples
 
 
 def call():
@@ -111,11 +128,18 @@ def main():
     base = os.path.join(sys.argv[1], "vexa", "data", "sound")
     write(os.path.join(base, "gui", "button_click.wav"), click())
     write(os.path.join(base, "gui", "options_sfx.wav"), blip())
+    write(os.path.join(base, "gui", "options_voice.wav"), voice())
     write(os.path.join(base, "gui", "territory_captured.wav"), call())
     write(os.path.join(base, "music", "theme_music.wav"), theme())
     write(os.path.join(base, "music", "assembly_music.wav"),
           theme(notes=(293.66, 369.99, 440.0, 587.33, 440.0, 369.99), drone=73.5, per_second=3,
                 seconds=8))
+    write(os.path.join(base, "music", "lobby_music.wav"),
+          theme(notes=(349.23, 440.0, 523.25, 698.46, 523.25, 440.0), drone=87.5, per_second=2,
+                seconds=12))
+    write(os.path.join(base, "music", "combat_music.wav"),
+          theme(notes=(329.63, 392.0, 493.88, 659.25, 493.88, 392.0, 587.33, 493.88), drone=82.5,
+                per_second=4, seconds=8))
     for name, notes in ENDINGS.items():
         write(os.path.join(base, "music", name + ".wav"), jingle(notes))
     # The battle maps' background sounds.

@@ -45,6 +45,7 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 CODE = ("src/stormgild/gui/lobby", "src/stormgild/gui/armyHq", "src/stormgild/gui/frontend",
         "src/stormgild/gui/kit", "src/stormgild/gui/buttons", "src/stormgild/gui/assembly",
         "src/stormgild/gui/combat", "src/stormgild/gui/tooltips", "src/stormgild/gui/precautions",
+        "src/stormgild/gui/options",
         "src/stormgild/gui/screenBuilding.cpp", "src/stormgild/gui/guiMessageBox.cpp",
         "src/stormgild/gui/guiGameChat.cpp", "src/stormgild/gameserver/coupling")
 SCRIPTS = ("data/vexa/client",)

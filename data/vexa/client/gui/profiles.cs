@@ -52,6 +52,34 @@ new GuiControlProfile(gui_profile_small_ml_text)
    fontColorLinkHL = "170 210 255 255";
 };
 
+// The options' column headings, and the striped rows of their controls table
+// (the rows fill themselves with fillColor).
+new GuiControlProfile(gui_profile_small_bl_ml_text)
+{
+   modal = false;
+   fontType = "Arial Bold";
+   fontSize = 12;
+   fontColor = "158 213 255 255";
+};
+
+new GuiControlProfile(gui_profile_small_ml_text_lightbg)
+{
+   modal = false;
+   fontType = "Arial";
+   fontSize = 12;
+   fontColor = "230 220 190 255";
+   fillColor = "70 62 90 255";
+};
+
+new GuiControlProfile(gui_profile_small_ml_text_darkbg)
+{
+   modal = false;
+   fontType = "Arial";
+   fontSize = 12;
+   fontColor = "230 220 190 255";
+   fillColor = "40 34 56 255";
+};
+
 // --- the front end ------------------------------------------------------------------------
 
 new GuiControlProfile(gui_profile_default)

@@ -44,6 +44,16 @@ void ThaumarchWindow::coverScreen()
       preview->resize(Point2I(0, 0), screen);
 }
 
+void ThaumarchWindow::fitToScreen()
+{
+   if (CustomizeWindow* preview = mHeroPreview)
+   {
+      preview->resize(Point2I(0, 0), currentScreenSize());
+      if (CustomizeWindow* still = mHeroPreview)
+         still->mTarget.set(0.0f, 0.0f, 0.0f);
+   }
+}
+
 void ThaumarchWindow::onRemove()
 {
    deleteParts(mHeroPreview);

@@ -20,6 +20,9 @@ public:
    bool onWake() override;
 
    CustomizeWindow* getHeroPreview() const { return mHeroPreview; }
+   // After a change of screen mode: the hero preview at 0, 0 with the
+   // screen's extent, circling the origin again.
+   void fitToScreen();
 
 private:
    // Window and preview at 0, 0 with the screen's extent.

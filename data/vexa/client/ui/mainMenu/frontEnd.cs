@@ -88,7 +88,20 @@ function ServerCoupling::onMatchRequestCanceled()
    echo("The match request was cancelled.");
 }
 
+// The options screen of every other screen's options button: made once,
+// named "GUI_Options" (the name tooltips look for), laid over the screen.
+// It takes itself apart when the player saves or cancels.
 function GUI_Options_Dialog()
 {
-   echo("The options dialog is not part of this client yet.");
+   if (isObject(GUI_Options))
+      return;
+   new GuiFrameOptions(GUI_Options)
+   {
+      profile = "gui_profile_default";
+      horizSizing = "width";
+      vertSizing = "height";
+      position = "0 0";
+      extent = Canvas.getExtent();
+   };
+   Canvas.pushDialog(GUI_Options);
 }
