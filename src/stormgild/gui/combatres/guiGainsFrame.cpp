@@ -16,15 +16,15 @@ IMPLEMENT_CONOBJECT(GuiCResGainsObject);
 
 namespace
 {
-constexpr const char* kButtonBitmap = "vexa/client/gui/images/button";
-constexpr const char* kItemIcons = "vexa/data/icons/items/";
-constexpr const char* kNoDissolve = "vexa/client/gui/combat_res/images/button_item_no_dissolve_ss_n";
+constexpr const char* kGainsButtonBitmap = "vexa/client/gui/images/button";
+constexpr const char* kGainsItemIcons = "vexa/data/icons/items/";
+constexpr const char* kGainsNoDissolve = "vexa/client/gui/combat_res/images/button_item_no_dissolve_ss_n";
 // Gnosis below this shows as a plain 0.
-constexpr F32 kNoGnosis = 0.0001f;
+constexpr F32 kGainsNoGnosis = 0.0001f;
 
 // A value from the server truncated toward zero, kept within 32 bits (NaN
 // counts as 0).
-S32 truncated(F64 value)
+S32 truncatedValue(F64 value)
 {
    if (!(value > -2147483648.0))
       return value < 0.0 ? S32(-2147483647 - 1) : 0;
@@ -38,7 +38,7 @@ GuiCallbackButton* GuiGainsFrame::makeButton(void (GuiGainsFrame::*action)(), co
                                              const char* tooltip)
 {
    auto* button = new GuiCallbackButton(this, action);
-   button->setStaticField("bitmap", kButtonBitmap);
+   button->setStaticField("bitmap", kGainsButtonBitmap);
    button->setText(screenPhrase(caption).c_str());
    button->setTooltip(screenPhrase(tooltip));
    return adoptChild(this, button);
@@ -181,14 +181,14 @@ GuiCResGainsObject::GuiCResGainsObject(
 
 F32 GuiCResGainsObject::roundedGnosis(F32 gnosis)
 {
-   if (!(gnosis >= kNoGnosis))
+   if (!(gnosis >= kGainsNoGnosis))
       return 0.0f;
-   return F32(truncated((F64(gnosis) + 0.05) * 10.0) * 0.1);
+   return F32(truncatedValue((F64(gnosis) + 0.05) * 10.0) * 0.1);
 }
 
 void GuiCResGainsObject::addGnosisArg(LocalizedText& text, F32 gnosis)
 {
-   if (gnosis >= kNoGnosis)
+   if (gnosis >= kGainsNoGnosis)
       text.addFloatArg(roundedGnosis(gnosis));
    else
       text.addIntArg(0);
@@ -196,7 +196,7 @@ void GuiCResGainsObject::addGnosisArg(LocalizedText& text, F32 gnosis)
 
 std::string GuiCResGainsObject::itemIconPath(const std::string& iconName)
 {
-   return isPlainFileName(iconName) ? kItemIcons + iconName : std::string();
+   return isPlainFileName(iconName) ? kGainsItemIcons + iconName : std::string();
 }
 
 bool GuiCResGainsObject::canDissolveToSoulShards() const
@@ -220,7 +220,7 @@ void GuiCResGainsObject::refuse(GuiCResButton* button)
    if (!button)
       return;
    const std::string text = screenPhrase("combatres_gains_cannotdissolve");
-   button->setImageText(kNoDissolve, text);
+   button->setImageText(kGainsNoDissolve, text);
    button->setTooltip(text);
 }
 
@@ -266,7 +266,7 @@ void GuiCResGainsObject::fillButtons()
 
    LocalizedText shards(LanguageParser::getInstance(), "combatres_gains_yieldsoulshards");
    shards.addArg(std::to_string(S64(count) * S64(mItem->getDissolveValue())));
-   shards.addIntArg(truncated((1.0 - F64(mSoulShardRatio)) * 100.0));
+   shards.addIntArg(truncatedValue((1.0 - F64(mSoulShardRatio)) * 100.0));
    info.line3 = "<color:aaaaaa>" + shards.format();
    if (GuiCResButton* left = mLeftButton)
       left->setInfo(info, 2);

@@ -20,8 +20,8 @@ IMPLEMENT_CONOBJECT(GuiPveResurrectionFrame);
 
 namespace
 {
-constexpr const char* kButtonBitmap = "vexa/client/gui/images/button";
-const Point2I kResurrectAllAt(261, 560);
+constexpr const char* kResurrectionButtonBitmap = "vexa/client/gui/images/button";
+const Point2I kResurrectAllButtonAt(261, 560);
 } // namespace
 
 GuiResurrectionFrame::GuiResurrectionFrame(S32 defeated) : GuiCResFrame(defeated) {}
@@ -30,7 +30,7 @@ GuiCallbackButton* GuiResurrectionFrame::makeButton(void (GuiResurrectionFrame::
                                                     const char* caption, const char* tooltip)
 {
    auto* button = new GuiCallbackButton(this, action);
-   button->setStaticField("bitmap", kButtonBitmap);
+   button->setStaticField("bitmap", kResurrectionButtonBitmap);
    button->setText(screenPhrase(caption).c_str());
    if (tooltip)
       button->setTooltip(screenPhrase(tooltip));
@@ -53,12 +53,12 @@ bool GuiResurrectionFrame::onAdd()
                                        "combatres_resurrect_resall",
                                        "combatres_resurrect_resall_tooltip");
    if (GuiCallbackButton* button = self ? mResurrectAllButton.getObject() : nullptr)
-      button->setPosition(kResurrectAllAt);
+      button->setPosition(kResurrectAllButtonAt);
    if (self)
       mLogoutButton = makeButton(&GuiResurrectionFrame::logout, "lobby_logout", nullptr);
    if (GuiCallbackButton* button = self ? mLogoutButton.getObject() : nullptr)
    {
-      button->setPosition(kResurrectAllAt);
+      button->setPosition(kResurrectAllButtonAt);
       button->setVisible(false);
    }
    if (self)

@@ -10,6 +10,7 @@
 #include "stormgild/gameserver/match/combatResolutionItem.h"
 #include "stormgild/gameserver/matchTraffic/combatResolutionInit.h"
 #include "stormgild/gui/combatres/guiCResButton.h"
+#include "stormgild/gui/combatres/guiCResFrame.h"
 #include "stormgild/gui/combatres/guiCResRows.h"
 
 #include <map>
