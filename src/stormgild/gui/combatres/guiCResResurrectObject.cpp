@@ -41,7 +41,8 @@ GuiCResResurrectObject::GuiCResResurrectObject(GuiResurrectionFrame* frame, bool
 
 std::string GuiCResResurrectObject::unitIconPath(const std::string& iconName)
 {
-   return isPlainFileName(iconName) ? kResurrectUnitIcons + iconName : std::string(kResurrectFallbackIcon);
+   return isPlainFileName(iconName) ? kResurrectUnitIcons + iconName
+                                    : std::string(kResurrectFallbackIcon);
 }
 
 CResButtonInfo GuiCResResurrectObject::unitInfo() const
@@ -89,14 +90,14 @@ bool GuiCResResurrectObject::onAdd()
    if (!Parent::onAdd())
       return false;
    if (self)
-      addButton(new GuiCResResurrectButton(this, &GuiCResObject::onLeftButton), 0,
-                resurrectImage("button_inarmy").c_str());
+      mLeftButton = addButton(new GuiCResResurrectButton(this, &GuiCResObject::onLeftButton), 0,
+                              resurrectImage("button_inarmy").c_str());
    if (self)
-      addButton(new GuiCResResurrectButton(this, &GuiCResObject::onMiddleButton), 1,
-                resurrectImage("button_resurrect_empty").c_str());
+      mMiddleButton = addButton(new GuiCResResurrectButton(this, &GuiCResObject::onMiddleButton), 1,
+                                resurrectImage("button_resurrect_empty").c_str());
    if (self)
-      addButton(new GuiCResResurrectButton(this, &GuiCResObject::onRightButton), 2,
-                resurrectImage("button_dead").c_str());
+      mRightButton = addButton(new GuiCResResurrectButton(this, &GuiCResObject::onRightButton), 2,
+                               resurrectImage("button_dead").c_str());
    if (!self)
       return true;
    if (GuiCResButton* button = mLeftButton)
