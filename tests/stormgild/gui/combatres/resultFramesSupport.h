@@ -32,9 +32,10 @@ inline std::string infoLine(GuiCResButton* button, int line)
    GuiCResInfo* info = button ? button->getInfo() : nullptr;
    if (!info)
       return "(no box)";
-   GuiMLTextCtrl* text = line == 1 ? info->getLine1() : line == 2 ? info->getLine2()
-                                                    : line == 3 ? info->getLine3()
-                                                                : info->getCostText();
+   GuiMLTextCtrl* text = line == 1   ? info->getLine1()
+                         : line == 2 ? info->getLine2()
+                         : line == 3 ? info->getLine3()
+                                     : info->getCostText();
    return textOf(text);
 }
 inline std::string countOf(GuiCResButton* button)
@@ -52,8 +53,8 @@ protected:
       resolution.mUnitEntries.push_back({U32(typeId), U32(lost), U32(cost), U32(takenPart)});
    }
    // A looted item of an item type (flags 0x20: it cannot be dissolved).
-   std::shared_ptr<GameServer::LegacyCombatResolutionItem>
-   looted(S32 typeId, S32 count, F32 gnosis = 1.0f, U32 flags = 0)
+   std::shared_ptr<GameServer::LegacyCombatResolutionItem> looted(S32 typeId, S32 count,
+                                                                  F32 gnosis = 1.0f, U32 flags = 0)
    {
       army::ItemTypeRecord type;
       type.id = typeId;
@@ -70,7 +71,8 @@ protected:
    }
    ArmyHq::ItemBuildContext context() { return ArmyHq::ItemBuildContext{lookup, 9, 0.5f, 1, 3}; }
 
-   // A unit pool entry of a registered type for the local player.
+   // A unit pool entry of a registered type for the local player, with the
+   // units still in the army.
    void armyType(Match* match, S32 typeId, S32 units)
    {
       UnitType* type = UnitType::findById(typeId);
@@ -78,7 +80,7 @@ protected:
          type = addUnitType(typeId);
       auto entry = std::make_shared<UnitPoolEntry>();
       entry->typeId = typeId;
-      entry->startUnits = units;
+      entry->startUnits = 4 + units;
       entry->units = units;
       match->getLocalUnitPool()->addEntry(entry);
    }
