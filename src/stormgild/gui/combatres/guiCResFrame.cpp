@@ -32,10 +32,11 @@ bool GuiCResFrame::onAdd()
                        &GFXDefaultGUIProfile);
 
    const S32 width = getExtent().x;
-   mRows = adoptChildAt(this, new GuiCResObjectContainer, "gui_profile_default", Point2I(17, 123),
-                    Point2I(770, 414));
-   if (mRows && self)
-      mRows->assignName("GUI_CR_Gains");
+   // Named before it is registered, so that its name's namespace is linked
+   // (every frame's container has this name).
+   auto* rows = new GuiCResObjectContainer;
+   rows->assignName("GUI_CR_Gains");
+   mRows = adoptChildAt(this, rows, "gui_profile_default", Point2I(17, 123), Point2I(770, 414));
    if (self)
       mTitle = addMarkup(this, "gui_profile_very_large_ml_text", Point2I(0, 22), Point2I(width, 15),
                          "<just:center>" +

@@ -306,4 +306,38 @@ void onCombatResBack()
    if (findCombatResFrame(screen))
       screen->showPreviousFrame();
 }
+
+// --- script methods ------------------------------------------------------------------------------
+// What scripts (and the client runs' mods) read of the screen: its frames
+// and the current frame's heading and next button (0 for none).
+
+namespace
+{
+S32 combatResIdOf(SimObject* object)
+{
+   return object ? S32(object->getId()) : 0;
+}
+} // namespace
+
+ConsoleMethod(GuiFrameCombatRes, getFrameCount, S32, 2, 2, "()")
+{
+   return S32(object->getFrames().size());
+}
+
+ConsoleMethod(GuiFrameCombatRes, getCurrentFrame, S32, 2, 2, "()")
+{
+   return combatResIdOf(object->getCurrentFrame());
+}
+
+ConsoleMethod(GuiFrameCombatRes, getFrameTitle, S32, 2, 2, "()")
+{
+   GuiCResFrame* frame = object->getCurrentFrame();
+   return combatResIdOf(frame ? frame->getTitle() : nullptr);
+}
+
+ConsoleMethod(GuiFrameCombatRes, getNextButton, S32, 2, 2, "()")
+{
+   GuiCResFrame* frame = object->getCurrentFrame();
+   return combatResIdOf(frame ? frame->getNextButton() : nullptr);
+}
 } // namespace Thaumarchs

@@ -4,6 +4,7 @@
 // count-down and the unranked frame on their own.
 #include "resultFramesSupport.h"
 
+#include "../../../core/consoleCapture.h"
 #include "../../gameserver/socketPair.h"
 
 #include "console/console.h"
@@ -345,7 +346,9 @@ TEST_F(CombatResScreen, AnUnrankedBattleHasOneFrameAnInfiniteCountDownAndFinishe
 
 TEST_F(CombatResScreen, ASecondResolutionReplacesTheFramesCountDownAndPortrait)
 {
+   ConsoleCapture capture;
    SimObjectPtr<GuiFrameCombatRes> screen = filledScreen(10000, 20000);
+   ASSERT_NE(nullptr, Sim::findObject("GUI_CR_Gains")) << "each frame's rows by their name";
    const std::vector<SimObjectPtr<GuiCResFrame>> before = screen->getFrames();
    SimObjectPtr<GuiCombatResTimer> oldTimer = screen->getTimer();
    SimObjectPtr<GuiBitmapCtrl> oldPortrait = screen->getRacePortrait();
@@ -366,6 +369,8 @@ TEST_F(CombatResScreen, ASecondResolutionReplacesTheFramesCountDownAndPortrait)
    }
    EXPECT_EQ(2u, frames);
    EXPECT_EQ(1u, timers);
+   screen->deleteObject();
+   EXPECT_EQ(std::vector<std::string>{}, capture.errors()) << "the rows' names come and go cleanly";
 }
 
 TEST_F(CombatResScreen, ThePortraitIsTheRaceOfThePlayerOrTheCovenantsWithoutOne)
@@ -398,6 +403,25 @@ TEST_F(CombatResScreen, TheMatchFillsTheScreenOnlyWhenItIsOne)
    onCombatResNext();
    onCombatResBack();
    EXPECT_TRUE(sentFrames().empty());
+}
+
+TEST_F(CombatResScreen, ScriptsReachTheFramesAndTheCurrentOnesHeadingAndNextButton)
+{
+   GuiFrameCombatRes* screen = showScreen();
+   const auto ask = [](const char* method) {
+      return std::string(Con::evaluatef("return GUI_CombatRes.%s();", method));
+   };
+   EXPECT_EQ("0", ask("getFrameCount"));
+   EXPECT_EQ("0", ask("getCurrentFrame")) << "nothing before the results";
+   EXPECT_EQ("0", ask("getNextButton"));
+   match = startMatch();
+   screen->initResults(&resolution, match->getPlayer(0));
+   screen->showNextFrame();
+   GuiCResFrame* second = screen->getFrames()[1];
+   EXPECT_EQ("2", ask("getFrameCount"));
+   EXPECT_EQ(std::to_string(second->getId()), ask("getCurrentFrame"));
+   EXPECT_EQ(std::to_string(second->getTitle()->getId()), ask("getFrameTitle"));
+   EXPECT_EQ(std::to_string(second->getNextButton()->getId()), ask("getNextButton"));
 }
 
 TEST_F(CombatResScreen, TheCountDownShowsWholeSecondsLeftTruncatedTowardZero)
