@@ -165,8 +165,7 @@ void GuiGainsFrame::allToGnosis()
       rows->applyRightToAll();
 }
 
-// --- a row
-// -----------------------------------------------------------------------------------------
+// --- a row ---------------------------------------------------------------------------------------
 
 GuiCResGainsObject::GuiCResGainsObject(
     std::shared_ptr<GameServer::CombatResolutionItemInterface> item, GuiGainsFrame* frame,
