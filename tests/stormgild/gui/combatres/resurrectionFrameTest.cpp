@@ -114,6 +114,45 @@ TEST_F(ResurrectionFrames, TakingUnitsBackFreesTheirPointsAndDropsTheTypeAtItsLa
    EXPECT_EQ("<just:right><color:ea3f3f>- 30", infoLine(dearest->getRightButton(), 4));
 }
 
+TEST_F(ResurrectionFrames, PointingAtAButtonPreviewsItsChangeOnThePointsBar)
+{
+   match = startMatch<GameServer::SinglePlayerMission>();
+   for (S32 id : {301, 302, 303})
+      armyType(match, id, 6);
+   loss(301, 2, 30);
+   loss(302, 1, 20);
+   loss(303, 3, 5);
+   // 45 points: one of two 30s, none of the 20, all three 5s.
+   GuiPveResurrectionFrame* frame = pveFrame(45);
+   std::vector<GuiCResResurrectObject*> list = rows(frame);
+   ASSERT_EQ(3u, list.size());
+   GuiFramedProgressBar* bar = frame->getPointsBar();
+   const struct
+   {
+      size_t row;
+      bool dead; // the dead button, else the resurrect button
+      S32 preview;
+      S32 pending;
+   } cases[] = {
+       {0, false, 30, 0}, {1, false, 20, 0}, {2, false, 0, 0}, // all three 5s chosen already
+       {0, true, 0, 30},  {1, true, 0, 0},                     // none of the 20s chosen
+       {2, true, 0, 5},
+   };
+   for (const auto& c : cases)
+   {
+      GuiCResButton* button =
+          c.dead ? list[c.row]->getRightButton() : list[c.row]->getMiddleButton();
+      GuiEventInfo event;
+      button->onMouseEnter(event);
+      EXPECT_EQ(c.preview, bar->mPreviewValue) << c.row << (c.dead ? " dead" : " resurrect");
+      EXPECT_EQ(c.pending, bar->mPendingValue) << c.row << (c.dead ? " dead" : " resurrect");
+      EXPECT_TRUE(list[c.row]->getHighlight()->isVisible());
+      button->onMouseLeave(event);
+      EXPECT_EQ(0, bar->mPreviewValue);
+      EXPECT_EQ(0, bar->mPendingValue);
+   }
+}
+
 TEST_F(ResurrectionFrames, TheTotalCostIsGreenOnlyWhenThereIsOneAndThePointsCoverIt)
 {
    struct Case
