@@ -77,6 +77,34 @@ TEST_F(ResurrectionFrames, ResurrectAllSpendsOnTheDearestUnitsFirstAndFillsUpWit
    }
 }
 
+TEST_F(ResurrectionFrames, TheResolutionGivesTheUnitPoolItsPointsAndTheFrameItsTime)
+{
+   match = startMatch<GameServer::SinglePlayerMission>();
+   for (S32 id : {301, 302, 303})
+      armyType(match, id, 6);
+   mixedLosses();
+   resolution.mFifthValue = 20000;
+   resolution.mText = "The glade is held";
+   resolution.mFirstValue = 45;
+   resolution.mSecondValue = 60;
+   GuiPveResurrectionFrame* frame = fill(new GuiPveResurrectionFrame, match);
+   UnitPool* pool = match->getLocalUnitPool();
+   EXPECT_EQ(pool, frame->getUnitPool());
+   EXPECT_EQ(45, pool->getRevivePoints()) << "the frame chooses; the pool keeps its points";
+   EXPECT_EQ(45, pool->getInitialRevivePoints());
+   EXPECT_EQ(60, pool->getMaxRevivePoints());
+   EXPECT_EQ(0, pool->getMedicalDiscount());
+   EXPECT_EQ(45, frame->getRevivePoints());
+   EXPECT_EQ(2, pool->findEntry(301)->dead);
+   EXPECT_EQ(30, pool->findEntry(301)->reviveCost);
+   EXPECT_EQ(5, pool->findEntry(303)->reviveCost);
+   EXPECT_EQ(20000, frame->getExtraTime());
+   EXPECT_EQ("<just:center>\"The glade is held\"", textOf(frame->getMessage()));
+   EXPECT_EQ("<just:center>" + phrase("combatres_resurrect_subtitle"),
+             textOf(frame->getSubtitle()));
+   EXPECT_EQ(phrase("combatres_resurrect_survivors"), textOf(frame->getColumnText(0)));
+}
+
 TEST_F(ResurrectionFrames, TakingUnitsBackFreesTheirPointsAndDropsTheTypeAtItsLastUnit)
 {
    match = startMatch<GameServer::SinglePlayerMission>();
