@@ -251,6 +251,28 @@ TEST_F(ResurrectionFrames, APlayerVersusPlayerFrameListsEveryTypeOfTheArmy)
    }
 }
 
+TEST_F(ResurrectionFrames, FloodsOfLossesAreCut)
+{
+   match = startMatch<GameServer::SinglePlayerMission>();
+   for (S32 id = 1; id <= 150; ++id)
+      loss(id, 1, 1);
+   GuiPveResurrectionFrame* frame = pveFrame(1000);
+   EXPECT_EQ(GuiResurrectionFrame::MaxRows, rows(frame).size()) << "the server's first entries";
+   EXPECT_EQ(S32(GuiResurrectionFrame::MaxRows), frame->getPointsBar()->mValue);
+   frame->deleteObject();
+
+   // Free units without end: resurrect-all stops at its most per type.
+   resolution.mUnitEntries.clear();
+   loss(7, 0x7fffffff, 0);
+   frame = pveFrame(5);
+   EXPECT_EQ((ChoiceMap{{7, GuiCResResurrectObject::MaxUnits}}), frame->getChoices().mRevivedUnits);
+   ASSERT_EQ(1u, rows(frame).size());
+   click(rows(frame)[0]->getMiddleButton());
+   EXPECT_EQ((ChoiceMap{{7, GuiCResResurrectObject::MaxUnits + 1}}),
+             frame->getChoices().mRevivedUnits)
+       << "the player may still choose more";
+}
+
 TEST_F(ResurrectionFrames, AnUnknownUnitTypeShowsTheFallbackName)
 {
    match = startMatch<GameServer::SinglePlayerMission>();
