@@ -80,10 +80,9 @@ void GuiGainsFrame::onRemove()
 bool GuiGainsFrame::onWake()
 {
    SimObjectPtr<GuiGainsFrame> self = this;
-   if (!Parent::onWake())
+   if (!Parent::onWake() || !self)
       return false;
-   if (self)
-      allToStockpile();
+   allToStockpile();
    return true;
 }
 
