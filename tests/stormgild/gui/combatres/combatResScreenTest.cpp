@@ -218,8 +218,8 @@ TEST_F(CombatResScreen, NextAndBackStepThroughTheFramesAndEachAddsItsTimeOnce)
    {
       SCOPED_TRACE(s.step);
       const std::string step = s.step;
-      const bool answer = step.rfind("next", 0) == 0 ? screen->showNextFrame()
-                                                      : screen->showPreviousFrame();
+      const bool answer =
+          step.rfind("next", 0) == 0 ? screen->showNextFrame() : screen->showPreviousFrame();
       EXPECT_EQ(s.answer, answer);
       EXPECT_EQ(s.current, currentIndex(screen));
       EXPECT_EQ(s.shown, visibility(screen));
@@ -329,7 +329,8 @@ TEST_F(CombatResScreen, AnUnrankedBattleHasOneFrameAnInfiniteCountDownAndFinishe
       ASSERT_EQ(1u, screen->getFrames().size());
       auto* frame = dynamic_cast<GuiUnrankedFrame*>(screen->getFrames()[0].getObject());
       ASSERT_NE(nullptr, frame);
-      EXPECT_EQ(victory ? "<just:center>Victory" : "<just:center>Defeat", textOf(frame->getTitle()));
+      EXPECT_EQ(victory ? "<just:center>Victory" : "<just:center>Defeat",
+                textOf(frame->getTitle()));
       EXPECT_EQ("<just:center>" + phrase("combatres_unranked_text"),
                 textOf(frame->getUnrankedText()));
       EXPECT_FALSE(frame->getRows()->isVisible());
@@ -439,8 +440,8 @@ TEST_F(CombatResScreen, TheCountDownShowsWholeSecondsLeftTruncatedTowardZero)
       const char* text;
       bool expired;
    } cases[] = {
-       {1000, "1", false}, {999, "0", false},  {1, "0", false},    {0, "0", true},
-       {-1, "0", true},    {-999, "0", true},  {-1000, "-1", true},
+       {1000, "1", false}, {999, "0", false}, {1, "0", false},     {0, "0", true},
+       {-1, "0", true},    {-999, "0", true}, {-1000, "-1", true},
    };
    for (const Case& c : cases)
    {
