@@ -317,6 +317,20 @@ TEST_F(CombatResScreen, WithoutAMatchAtTheFinishOnlyTheChoicesGoAndNoScriptRuns)
    EXPECT_EQ(std::vector<U16>{1}, chat.statuses) << "the chat status is still set";
 }
 
+TEST_F(CombatResScreen, AScriptMayDeleteTheScreenWhileItFinishes)
+{
+   SimObjectPtr<GuiFrameCombatRes> screen = filledScreen(32, 32);
+   Con::evaluate("function endGame() { $endGameCalls++; GUI_CombatRes.delete(); }");
+   run(screen, 10); // expiry on both frames: the finish deletes the screen in its render
+   EXPECT_FALSE(screen);
+   EXPECT_EQ(1, scriptCount("$endGameCalls"));
+   EXPECT_EQ(1, scriptCount("$startMatchGuiCalls")) << "the scripts after it still run";
+   EXPECT_EQ(std::vector<U16>{1}, chat.statuses);
+   EXPECT_EQ(2u, sentFrames().size());
+   onCombatResNext();
+   EXPECT_TRUE(sentFrames().empty());
+}
+
 TEST_F(CombatResScreen, AnUnrankedBattleHasOneFrameAnInfiniteCountDownAndFinishesAtNext)
 {
    match = startMatch();
