@@ -423,9 +423,8 @@ TEST_F(CombatResScreen, TheMatchFillsTheScreenOnlyWhenItIsOne)
 TEST_F(CombatResScreen, ScriptsReachTheFramesAndTheCurrentOnesHeadingAndNextButton)
 {
    GuiFrameCombatRes* screen = showScreen();
-   const auto ask = [](const char* method) {
-      return std::string(Con::evaluatef("return GUI_CombatRes.%s();", method));
-   };
+   const auto ask = [](const char* method)
+   { return std::string(Con::evaluatef("return GUI_CombatRes.%s();", method)); };
    EXPECT_EQ("0", ask("getFrameCount"));
    EXPECT_EQ("0", ask("getCurrentFrame")) << "nothing before the results";
    EXPECT_EQ("0", ask("getNextButton"));
