@@ -233,6 +233,10 @@ bool GuiResurrectionFrame::resurrectUnit(S32 unitTypeId, S32 cost)
    if (!bar || !canAfford(cost))
       return false;
    mChoices.mRevivedUnits[unitTypeId] += 1;
+   // The unit pool follows the player's choices: the match's own revive
+   // request, sent after the choices, lists the pool's revived units.
+   if (UnitPool* pool = mUnitPool)
+      pool->reviveUnit(unitTypeId);
    bar->mValue += cost;
    updateBarText();
    refreshRowCosts();
@@ -242,8 +246,12 @@ bool GuiResurrectionFrame::resurrectUnit(S32 unitTypeId, S32 cost)
 void GuiResurrectionFrame::unresurrectUnit(S32 unitTypeId, S32 cost)
 {
    auto chosen = mChoices.mRevivedUnits.find(unitTypeId);
-   if (chosen != mChoices.mRevivedUnits.end() && --chosen->second <= 0)
+   if (chosen == mChoices.mRevivedUnits.end())
+      return;
+   if (--chosen->second <= 0)
       mChoices.mRevivedUnits.erase(chosen);
+   if (UnitPool* pool = mUnitPool)
+      pool->removeRevivedUnit(unitTypeId);
    if (GuiFramedProgressBar* bar = mPointsBar)
       bar->mValue -= cost;
    updateBarText();

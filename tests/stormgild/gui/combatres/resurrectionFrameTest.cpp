@@ -90,7 +90,9 @@ TEST_F(ResurrectionFrames, TheResolutionGivesTheUnitPoolItsPointsAndTheFrameItsT
    GuiPveResurrectionFrame* frame = fill(new GuiPveResurrectionFrame, match);
    UnitPool* pool = match->getLocalUnitPool();
    EXPECT_EQ(pool, frame->getUnitPool());
-   EXPECT_EQ(45, pool->getRevivePoints()) << "the frame chooses; the pool keeps its points";
+   // Resurrect-all on opening chose one 30 and three 5: the pool follows.
+   EXPECT_EQ(0, pool->getRevivePoints());
+   EXPECT_EQ(frame->getChoices().mRevivedUnits, pool->getRevivedCounts());
    EXPECT_EQ(45, pool->getInitialRevivePoints());
    EXPECT_EQ(60, pool->getMaxRevivePoints());
    EXPECT_EQ(0, pool->getMedicalDiscount());
@@ -119,8 +121,16 @@ TEST_F(ResurrectionFrames, TakingUnitsBackFreesTheirPointsAndDropsTheTypeAtItsLa
    EXPECT_EQ("x 1", countOf(dearest->getMiddleButton()));
    EXPECT_EQ("x 1", countOf(dearest->getRightButton())) << "one of two left dead";
 
+   UnitPool* pool = match->getLocalUnitPool();
+   // The pool follows every choice (the match's own request lists its revived units).
+   auto poolFollows = [&] {
+      EXPECT_EQ(frame->getChoices().mRevivedUnits, pool->getRevivedCounts());
+      EXPECT_EQ(45 - frame->getPointsBar()->mValue, pool->getRevivePoints());
+   };
+   poolFollows();
    click(dearest->getRightButton());
    EXPECT_EQ((ChoiceMap{{303, 3}}), frame->getChoices().mRevivedUnits) << "no 0 entry is kept";
+   poolFollows();
    EXPECT_EQ(15, frame->getPointsBar()->mValue);
    EXPECT_FALSE(dearest->getRightButton()->isActive()) << "nothing left to take back";
    EXPECT_TRUE(dearest->getMiddleButton()->isActive());
@@ -132,6 +142,7 @@ TEST_F(ResurrectionFrames, TakingUnitsBackFreesTheirPointsAndDropsTheTypeAtItsLa
       click(cheapest->getRightButton());
    EXPECT_EQ(ChoiceMap{}, frame->getChoices().mRevivedUnits);
    EXPECT_EQ(0, frame->getPointsBar()->mValue);
+   poolFollows();
 
    click(cheapest->getMiddleButton());
    click(dearest->getMiddleButton());
@@ -139,6 +150,7 @@ TEST_F(ResurrectionFrames, TakingUnitsBackFreesTheirPointsAndDropsTheTypeAtItsLa
    click(dearest->getMiddleButton());
    EXPECT_EQ((ChoiceMap{{301, 1}, {303, 1}}), frame->getChoices().mRevivedUnits)
        << "a unit the points do not cover is refused";
+   poolFollows();
    EXPECT_EQ("<just:right><color:ea3f3f>- 30", infoLine(dearest->getRightButton(), 4));
 }
 
