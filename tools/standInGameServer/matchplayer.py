@@ -374,10 +374,12 @@ ARMED_ABILITIES = (
     {"ability_id": 62, "name": "Ward", "flags": FRIENDLY, "shortcut": "H", "icon": "ability_ward"},
 )
 # And the item each of them carries: a weapon (its category's key text),
-# through the modifier that the squad is spawned with.
+# through the modifier that the squad is spawned with, which lasts as long
+# as the squad (duration 0).
 ARMED_CATEGORY = (5, "Weapon")
 ARMED_ITEMS = ({"item_id": 71, "name": "Blade", "icon": "item_blade", "text_key": 5},)
-ARMED_MODIFIERS = ({"modifier_id": 81, "name": "Blade", "item_id": 71, "icon": "item_blade"},)
+ARMED_MODIFIERS = ({"modifier_id": 81, "name": "Blade", "item_id": 71, "icon": "item_blade",
+                    "duration": 0.0},)
 
 
 def pvp(count, paced=False, mixed=None, armed=False, hud=None):
@@ -451,6 +453,18 @@ POINTS_EVERY = 1.0
 HUD_BUILD_MS = 600000
 HUD_TRIBUTE = 200
 HUD_OBJECTIVES = {1: "Hold the stronghold", 2: "Take the ford"}
+
+
+def match_texts(description):
+    """The match data's six texts: the map's mission name and, when the
+    description names one (with_minimap), the minimap's picture (the fourth)."""
+    return (description["map"], "", "", description.get("minimap", ""), "", "")
+
+
+def with_minimap(description, picture):
+    """The description with a minimap picture: a file name the client looks
+    for in its missions' folder."""
+    return dict(description, minimap=picture)
 
 
 def hud_battle(description, hud):
@@ -652,7 +666,7 @@ class MatchPlayer:
         types = [wire.unit_type(**kind) for kind in
                  d.get("unit_types") or ({"speed": d.get("unit_speed", 11.0)},)]
         precautions = [wire.precaution(**p) for p in d.get("precautions", ())]
-        common = wire.match_data_common(patrias=patrias, texts=(d["map"],) + ("",) * 5,
+        common = wire.match_data_common(patrias=patrias, texts=match_texts(d),
                                         settings=settings, unit_types=types,
                                         abilities=[wire.ability(**a) for a in d.get("abilities", ())],
                                         precautions=precautions,
@@ -1233,6 +1247,9 @@ def main():
                         help="that player's combat display gets everything to show "
                              "(hud_battle): colours, points every second, a stronghold, "
                              "objectives, answered upgrade requests")
+    parser.add_argument("--minimap", default=None, metavar="FILE",
+                        help="the match data names this minimap picture (a file of the "
+                             "client's missions' folder)")
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--battle-port", type=int, default=30000,
                         help="the host's battle port in the match information")
@@ -1253,6 +1270,8 @@ def main():
     description = MISSION if options.mission else \
         precautions_duel() if options.precautions else \
         pvp(options.players, options.paced, options.mixed, options.armed, options.hud)
+    if options.minimap is not None:
+        description = with_minimap(description, options.minimap)
     server = MatchServer(description, options.seed, options.battle_port, context, say,
                          options.each)
     server.serve_forever()

@@ -544,6 +544,23 @@ class HeroPanelTest(unittest.TestCase):
                         waves[owner] = squads
                 self.assertEqual(waves, types)
 
+    def test_the_armed_waves_item_lasts_and_a_minimap_is_named(self):
+        """The item's modifier has duration 0 (it lasts as long as the
+        squad); --minimap names the picture as the data's fourth text."""
+        for minimap in (None, "glade_minimap.png"):
+            with self.subTest(minimap=minimap):
+                description = mp.pvp(3, paced=True, mixed=2, armed=True)
+                if minimap:
+                    description = mp.with_minimap(description, minimap)
+                data = [data for to, data in mp.MatchPlayer(description).start()
+                        if data[2] == mp.PVP_DATA][0]
+                for m in mp.ARMED_MODIFIERS:
+                    at = data.index(u32(m["modifier_id"]) + u32(0) + wire.f32(0.0) +
+                                    wire.f32(0.0) + wire.string(m["name"]))
+                    self.assertEqual(struct.unpack(">f", data[at + 8:at + 12]), (0.0,))
+                texts = b"".join(wire.string(t) for t in ("glade", "", "", minimap or "", "", ""))
+                self.assertIn(texts, data)
+
     def test_each_squad_spawned_is_told_with_its_player(self):
         player = mp.MatchPlayer(mp.pvp(3, paced=True), seed=4)
         player.start()
