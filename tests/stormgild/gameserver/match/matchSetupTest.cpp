@@ -121,6 +121,8 @@ TEST_F(MatchSetup, TakesTheDataOver)
    EXPECT_EQ("Glade of Ash", match.mMapName);
    EXPECT_EQ("ash.nav", match.mVisGraphFile);
    EXPECT_EQ("ash_minimap.png", match.mMinimapFile);
+   EXPECT_EQ("ash_minimap.png", evaluate(std::to_string(match.getId()) + ".getMinimapFile()"))
+       << "a battle view made after the set-up asks the match";
    EXPECT_EQ(1280u, match.mMissionScript->getSize());
    EXPECT_STREQ("addNode(1, 2, 3);", match.mVisGraphData->getText());
    EXPECT_EQ("Golem", match.getUnitTemplate(3)->mUnitName);
