@@ -295,6 +295,22 @@ void GuiActionField::addObject(SimObject* object)
    addTabBookChild(*this, object, false);
 }
 
+GuiControl* GuiActionField::findHitControl(const Point2I& point, S32 initialLayer)
+{
+   GuiControl* hit = Parent::findHitControl(point, initialLayer);
+   for (const Cell& cell : mCells)
+   {
+      GuiControl* button = cell.button;
+      if (!hit || hit != cell.overlay.getObject() || !button || !button->isVisible() ||
+          !button->pointInControl(point))
+         continue;
+      GuiControl* under = button->findHitControl(point - button->getPosition(), -1);
+      const GuiControlProfile* profile = under ? under->getControlProfile() : nullptr;
+      return profile && profile->mModal ? under : hit;
+   }
+   return hit;
+}
+
 void GuiActionField::onRemove()
 {
    for (S32 index = 0; index < CellCount; ++index)
