@@ -443,8 +443,10 @@ def pvp(count, paced=False, mixed=None, armed=False, hud=None):
 # (the player's rivals share one), victory points that stay as sent (no
 # rates), sent again every POINTS_EVERY seconds, the player's stronghold
 # beside its spawn with upgrade 1 built (its offers: upgrades 2 and 3) and
-# HUD_TRIBUTE tribute points to pay for them, and two objectives. The player's upgrade requests of its locations are
-# answered (started, HUD_BUILD_MS long; a cancel cancels).
+# HUD_TRIBUTE tribute points to pay for them, and two objectives; the
+# tactical location stays unbuilt, for a squad to take. The player's upgrade
+# requests of its locations are answered (started, HUD_BUILD_MS long; a
+# cancel cancels).
 PVP_STRONGHOLD = 13
 HUD_COLOURS = {"own": (40, 90, 220), "rival": (200, 40, 40)}
 HUD_POINTS_TO_WIN = 600
@@ -489,9 +491,16 @@ def hud_battle(description, hud):
                  ("objective", 2, "new"), ("points",)]
     script = [dict(step) for step in d["script"]]
     running = next(step for step in script if step["phase"] == "running")
-    running["send"] = running["send"] + hud_start
+    running["send"] = unbuilt_tactical(running["send"]) + hud_start
     d["script"] = script
     return d
+
+
+def unbuilt_tactical(sends):
+    """The sends without an upgrade of the tactical location: one begun
+    before anyone holds the location hides its building, which no squad
+    can take then."""
+    return [send for send in sends if not (send[0] == "upgrade" and send[2] == PVP_TACTICAL)]
 
 
 SKIRMISH_SPAWN, SKIRMISH_RIVAL_CAMP = 1, 2
@@ -716,6 +725,8 @@ class MatchPlayer:
         answered = self.answer_request(pid, kind, fields)
         if answered is not None:
             return answered
+        if self.tactical_report(pid, kind, fields):
+            return []
         if self.step >= len(self.description["script"]) or \
                 self.description["script"][self.step]["await"] is None:
             self.note("MATCHNOTE player %d: %s after the end" % (pid, name))
@@ -737,6 +748,16 @@ class MatchPlayer:
         else:
             self.note("MATCHNOTE player %d: %s passed" % (pid, describe_state(kind, name, fields)))
         return []
+
+    def tactical_report(self, pid, kind, fields):
+        """Whether the part is a report of the tactical location's state in a
+        battle that answers upgrades (hud_battle): noted, and the match goes
+        on (only the victory location decides it)."""
+        if kind != 13 or fields["ap"] != PVP_TACTICAL or "answer_upgrades" not in self.description:
+            return False
+        self.note("MATCHNOTE player %d: tactical location %d state %d" % (
+            pid, fields["ap"], fields["state"]))
+        return True
 
     def answer_request(self, pid, kind, fields):
         """The answer to an upgrade (kind 21) or cancel (22) request of the
