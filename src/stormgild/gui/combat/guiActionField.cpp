@@ -301,12 +301,13 @@ GuiControl* GuiActionField::findHitControl(const Point2I& point, S32 initialLaye
    for (const Cell& cell : mCells)
    {
       GuiControl* button = cell.button;
-      if (!hit || hit != cell.overlay.getObject() || !button || !button->isVisible() ||
-          !button->pointInControl(point))
+      if (!button || !button->isVisible() || !button->pointInControl(point))
          continue;
-      GuiControl* under = button->findHitControl(point - button->getPosition(), -1);
-      const GuiControlProfile* profile = under ? under->getControlProfile() : nullptr;
-      return profile && profile->mModal ? under : hit;
+      // The frame over the cell or a part of the button (its shade, cost,
+      // cover) stands for the button.
+      for (GuiControl* part = hit; part && part != this; part = part->getParent())
+         if (part == button || part == cell.overlay.getObject())
+            return button;
    }
    return hit;
 }

@@ -125,9 +125,9 @@ TEST_F(ActionFieldTest, CellsLieOnTheGridAndPlacedButtonsDrawUnderTheirFrames)
    EXPECT_EQ(cells->at(1), overlay);
 }
 
-// The frames over the cells take the mouse in the data root's profile: a
-// click on a cell reaches the button placed there, one beside the cells the
-// field.
+// The frames over the cells and a button's own parts take the mouse in the
+// data root's profile: a click on a cell reaches the button placed there,
+// one beside the cells the field.
 TEST_F(ActionFieldTest, AClickOnACellsFrameReachesItsButton)
 {
    const std::string modal = evalScript("gui_profile_default.modal;");
@@ -142,6 +142,12 @@ TEST_F(ActionFieldTest, AClickOnACellsFrameReachesItsButton)
              cells->GuiControl::findHitControl(cells->getCellPosition(4) + middle))
        << "the frame lies over the button";
    EXPECT_EQ(button, cells->findHitControl(cells->getCellPosition(4) + middle));
+   auto* cover = new GuiControl;
+   cover->setStaticField("profile", "gui_profile_default");
+   cover->setExtent(Point2I(40, 40));
+   ASSERT_TRUE(cover->registerObject());
+   button->addObject(cover);
+   EXPECT_EQ(button, cells->findHitControl(cells->getCellPosition(4) + middle)) << "not its cover";
    EXPECT_EQ(cells, cells->findHitControl(Point2I(0, 0)));
    Con::evaluate(("gui_profile_default.modal = " + modal + ";").c_str());
 }
