@@ -14,6 +14,9 @@ Files (PNG, below DATA-ROOT/vexa/client/gui/combat/images/):
                                a lighter shade (MENU_BUTTONS)
   building_field_overlay       40 x 46 the frame over the selected building's
                                portrait (a gold rim, clear inside)
+and below DATA-ROOT/vexa/data/missions/:
+  glade_minimap.png            120 x 120 the glade's minimap picture, which a
+                               stand-in's match data may name (MINIMAP)
 
 Usage: makeCombatRootArt.py DATA-ROOT"""
 import os
@@ -35,6 +38,7 @@ MENU_BUTTONS = {
     "small_button_help": ((18, 14), "#3a5a8a", "#7aa0d8"),
 }
 OVERLAY = ("building_field_overlay", (40, 46), "#e0c050")
+MINIMAP = ("glade_minimap.png", (120, 120), "#3c6e46")
 
 
 def draw(root):
@@ -48,6 +52,10 @@ def draw(root):
             flat(os.path.join(images, name + "_p.png"), size, pressed)
     name, size, rim = OVERLAY
     frame(os.path.join(images, name + ".png"), size, rim)
+    missions = os.path.join(root, "vexa", "data", "missions")
+    os.makedirs(missions, exist_ok=True)
+    name, size, colour = MINIMAP
+    flat(os.path.join(missions, name), size, colour)
 
 
 if __name__ == "__main__":

@@ -7,19 +7,29 @@
    stronghold with its upgrade offers, objectives). The mod (combathudtest)
    logs what it sees; the host sends player 2's squad onto the tactical
    location beside its spawn.
+   - The host hands player 2 the tactical location (a capture by player
+     2's squad): the training overview shows a second row below the
+     stronghold's.
    - A shot: the squads background at (812, 632), the main panel's
      extension tiles at (50, 700) and (980, 700), the victory bar's fills
      in the two sides' colours with the divider within 2 pixels of where
-     the stand-in's points put it, and a row of the training overview.
+     the stand-in's points put it, the training overview's rows with the
+     stronghold's and the tactical location's icons, and the minimap
+     picture the stand-in's match data names (--minimap).
    - The objectives button flashes while the box is hidden; an XTest click
      fades the box in (a shot shows its first row's icon) and stops the
      flash.
    - A click on the own stronghold shows the building background and the
-     team strip at (415, 650) in player 2's colour.
+     team strip at (415, 650) in player 2's colour; its upgrade offer
+     (paid for by the tribute the points update gives the stronghold)
+     clicked sends one upgrade request (type 23, sub-kind 21), and the
+     started upgrade's process queue button clicked one cancel request
+     (sub-kind 22).
 2. The mission the client hosts (gladeHost.py; the stand-in's "play"): no
    victory bar; a dialogue line of its squad ("dialogue") shows a bubble
-   over the speaker; the retreat button and the box's Yes send one
-   surrender, the frame 00 00 00 04.
+   over the speaker, drawn from 1 s after the line on and fully faded in
+   at 1.3 s, by the mission's clock (each frame 32 ms of it); the retreat
+   button and the box's Yes send one surrender, the frame 00 00 00 04.
 KEEP_COMBAT_HUD_ROOT=1 keeps the folder of the run.
 Usage: combatHudClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
@@ -52,6 +62,7 @@ NEW_OBJECTIVE = os.path.join(SOURCE, "data", "vexa", "client", "gui", "combat", 
                              "objective_small_new.png")
 # Over the battle, off the display's controls.
 AWAY = (520, 300)
+MATCH_STATE = 23
 
 # The victory bar (294 wide) centred at the top; its fill area inside it.
 BAR_X = SCREEN[0] // 2 - 294 // 2
@@ -107,8 +118,55 @@ def bar_problems(rows):
     return []
 
 
+# The training overview's rows: (h + 4) apart, the stronghold's first, the
+# tactical location's (taken later) below it.
+ROW_PITCH = 32 + 4
+ROW_ICONS = ("overview_type_stronghold", "overview_type_tactical")
+# The minimap picture (a plain file of the missions' folder) and where the
+# main panel shows it.
+MINIMAP_FILE, _, MINIMAP_COLOUR = makeCombatRootArt.MINIMAP
+MINIMAP_AT, MINIMAP_SIZE = (9, 22), 120
+UPGRADE_REQUEST, CANCEL_REQUEST = "00000015", "00000016"
+
+
+# The layout puts the overview 96 pixels left of the screen's edge by its
+# width, once, when the display is made: it has no rows then and a new
+# control's width (64), and its rows, 117 wide, leave it where it stands.
+OVERVIEW_AT = (SCREEN[0] - 64 - 96, 64)
+
+
+def training_problems(rows, run):
+    """The overview where the layout put it; each row's type icon (32 x 32
+    at the row's left) in its kind's colour."""
+    x, y = numbers(run.told("training")[1:3])
+    problems = [] if (x, y) == OVERVIEW_AT else \
+        ["the training overview stands at %s, not %s" % ((x, y), OVERVIEW_AT)]
+    for index, name in enumerate(ROW_ICONS):
+        top = y + ROW_PITCH * index
+        wanted = colour(makeAssemblyArt.MARKERS[name])
+        found = count(rows, (x + 8, top + 8, x + 24, top + 24), lambda p: near(p, wanted, 8))
+        if found < 200:
+            problems.append("the training overview's row %d shows %d of 256 pixels of %s"
+                            % (index + 1, found, name))
+    return problems
+
+
+def minimap_problems(rows, run):
+    """Most of the minimap (the map's dots lie over it) in the picture's colour."""
+    if run.told("minimap") != [MINIMAP_FILE]:
+        return ["the battle view names the minimap %s, not %s" % (run.told("minimap"), MINIMAP_FILE)]
+    px, py = numbers(run.told("where panel"))
+    x, y = px + MINIMAP_AT[0], py + MINIMAP_AT[1]
+    box = (x + 10, y + 10, x + MINIMAP_SIZE - 10, y + MINIMAP_SIZE - 10)
+    found = count(rows, box, lambda p: near(p, colour(MINIMAP_COLOUR), 8))
+    area = (MINIMAP_SIZE - 20) ** 2
+    return [] if found >= area // 2 else \
+        ["the minimap shows %d of %d pixels of its picture's colour" % (found, area)]
+
+
 def first_shot_problems(run):
-    """The squads background, the tiles, the victory bar and a training row."""
+    """The squads background, the tiles, the victory bar, the training rows
+    and the minimap."""
     if not run.pointer.put(AWAY):
         fail("the cursor never reached %s" % (AWAY,), *run.logs)
     rows = read_png(run.shoot("hud.png"))
@@ -118,13 +176,8 @@ def first_shot_problems(run):
     for point, tile in (((50, 700), "main_panel_extend_left"), ((980, 700), "main_panel_extend_right")):
         problems += shows(rows, point, colour(makeCombatRootArt.EXTENSIONS[tile]), tile, tolerance=1)
     problems += bar_problems(rows)
-    # The overview's first row: its type icon (32 x 32) at the column's top.
-    x, y = numbers(run.told("training")[1:3])
-    icons = [colour(c) for c in makeAssemblyArt.MARKERS.values()]
-    found = count(rows, (x + 8, y + 8, x + 24, y + 24), lambda p: any(near(p, c, 8) for c in icons))
-    if found < 200:
-        problems.append("the training overview's first row shows %d of 256 pixels of a type icon"
-                        % found)
+    problems += training_problems(rows, run)
+    problems += minimap_problems(rows, run)
     return problems
 
 
@@ -171,17 +224,59 @@ def stronghold(run):
     rows = read_png(run.shoot("stronghold.png"))
     px, py = numbers(run.told("where panel"))
     buildings = colour(art.PANELS["main_panel_buildings"][1])
-    # Left of the equipment field, below the menu buttons.
-    problems = shows(rows, (px + 10, py + 78), buildings, "the building background")
+    # Between the minimap and the building statistics, below the building
+    # field (the equipment field is hidden).
+    problems = shows(rows, (px + 140, py + 110), buildings, "the building background")
     problems += shows(rows, (415, 650), OWN, "the team strip", tolerance=12)
-    return problems
+    return problems + upgrade_and_cancel(run)
+
+
+def requests(run, sub_kind):
+    return [b for b in run.frames(WATCHED, MATCH_STATE) if b.startswith(sub_kind)]
+
+
+def middle_of(words):
+    x, y, w, h = numbers(words[:4])
+    return (x + w // 2, y + h // 2)
+
+
+def upgrade_and_cancel(run):
+    """The stronghold's first offer clicked: one upgrade request; the
+    started upgrade's queue button clicked: one cancel of its action."""
+    if not wait_for(lambda: (run.told("offer") or ["none"])[-1] == "1", run.wait(30)):
+        return ["the stronghold's offer is not active: offer %s" % run.told("offer")]
+    if not run.pointer.click(middle_of(run.told("offer"))):
+        fail("the cursor never reached the upgrade offer", *run.logs)
+    run.server.wait(lambda line: line.startswith("MATCHNOTE player %d: upgrade " % WATCHED),
+                    run.wait(30))
+    upgrades = requests(run, UPGRADE_REQUEST)
+    stronghold = "%08x" % matchplayer.PVP_STRONGHOLD
+    if len(upgrades) != 1 or upgrades[0][8:16] != stronghold:
+        return ["the offer sent the upgrade requests %s, not one of location %s"
+                % (upgrades, stronghold)]
+    if not wait_for(lambda: (run.told("queue") or ["none"]) != ["none"], run.wait(30)):
+        return ["the started upgrade shows no process queue button"]
+    if not run.pointer.click(middle_of(run.told("queue"))):
+        fail("the cursor never reached the process queue's button", *run.logs)
+    run.server.wait(lambda line: line.startswith("MATCHNOTE player %d: action " % WATCHED),
+                    run.wait(30))
+    cancels = requests(run, CANCEL_REQUEST)
+    if len(cancels) != 1 or cancels[0][8:16] != stronghold:
+        return ["the queue button sent the cancel requests %s, not one of location %s"
+                % (cancels, stronghold)]
+    if not wait_for(lambda: run.told("queue") == ["none"], run.wait(30)):
+        return ["the canceled upgrade's button stays in the process queue"]
+    return []
 
 
 def pvp_run(client, dsoc, base):
-    with hud_run(client, dsoc, base, MOD, tools=TOOLS, standin=("--hud", str(WATCHED))) as run:
+    with hud_run(client, dsoc, base, MOD, tools=TOOLS,
+                 standin=("--hud", str(WATCHED), "--minimap", MINIMAP_FILE)) as run:
         run.player.wait_logged("hud ready", run.wait(60), *run.logs)
-        if not wait_for(lambda: (run.told("training") or ["0"])[0] != "0", run.wait(60)):
-            fail("the training overview shows no row", *run.logs)
+        run.clients[0].wait_logged("capturing 1", run.wait(60), *run.logs)
+        if not wait_for(lambda: (run.told("training") or ["0"])[0] == "2", run.wait(60)):
+            fail("the training overview shows %s rows, not the stronghold's and the tactical "
+                 "location's" % (run.told("training") or ["no"])[0], *run.logs)
         problems = first_shot_problems(run)
         problems += objectives(run)
         problems += stronghold(run)
@@ -207,12 +302,42 @@ class Mission:
         return found[-1][len(prefix) + 1:].split() if found else None
 
 
+# The bubble's delay and its fade-in (s), and a frame of the mission's clock
+# (ms): the mod's reports come at most two frames late, one frame early
+# when the line came in the middle of a frame.
+BUBBLE_DELAY, BUBBLE_FADE, FRAME_MS = 1.0, 0.3, 32
+
+
+def fades(mission):
+    """(state, drawn, ms since the line) of each of the mod's fade reports."""
+    return [tuple(int(w) for w in line.split()[1:4])
+            for line in read(mission.host.console).replace("\r", "").splitlines()
+            if line.startswith("fade ")]
+
+
+def fade_problems(mission):
+    """Drawn from the delay's end, fully shown (state 2) from the fade's."""
+    if not wait_for(lambda: any(state == 2 for state, _, _ in fades(mission)), mission.wait(30)):
+        return ["the bubble never faded in fully: %s" % fades(mission)]
+    reports = fades(mission)
+    problems = []
+    for what, seconds, first in (
+            ("drawn", BUBBLE_DELAY, next(r for r in reports if r[1] == 1)),
+            ("fully shown", BUBBLE_DELAY + BUBBLE_FADE, next(r for r in reports if r[0] == 2))):
+        at = first[2]
+        if not seconds * 1000 - FRAME_MS <= at <= seconds * 1000 + 2 * FRAME_MS:
+            problems.append("the bubble was %s at %d ms after its line, not at %d ms: %s"
+                            % (what, at, seconds * 1000, reports))
+    return problems
+
+
 def bubble(mission):
     """The dialogue line's bubble over its speaker: left edge 48 right of
-    centred over it, bottom 48 above it."""
+    centred over it, bottom 48 above it, drawn and faded in on time."""
     mission.server.send("dialogue")
     if not wait_for(lambda: (mission.told("bubble") or ["0"])[0] == "1", mission.wait(60)):
         return ["no speech bubble showed: %s" % mission.told("bubble")]
+    timing = fade_problems(mission)
 
     def placed():
         """The bubble's place and size, its speaker's point, and whether it
@@ -221,8 +346,9 @@ def bubble(mission):
         sx, sy = numbers(mission.told("where speaker"))
         return (x, y, w, h, sx, sy), abs(x - (sx - w // 2 + 48)) <= 2 and abs(y + h - (sy - 48)) <= 2
     if not wait_for(lambda: placed()[1], mission.wait(30)):
-        return ["the bubble (%d, %d, %d x %d) is not over its speaker at (%d, %d)" % placed()[0]]
-    return []
+        return timing + ["the bubble (%d, %d, %d x %d) is not over its speaker at (%d, %d)"
+                         % placed()[0]]
+    return timing
 
 
 def retreat(mission):
@@ -277,9 +403,10 @@ def run_test(client, dsoc, base):
     problems += mission_run(client, dsoc, hosted)
     if problems:
         fail("\n".join(problems))
-    print("combat hud ok: squads background, tiles, victory bar split by the points, a "
-          "training row; objectives faded in; the stronghold's building look; the hosted "
-          "mission's bubble and one surrender")
+    print("combat hud ok: squads background, tiles, victory bar split by the points, the "
+          "stronghold's and the taken tactical location's training rows, the minimap picture; "
+          "objectives faded in; the stronghold's building look, one upgrade and one cancel "
+          "request; the hosted mission's bubble on time over its speaker and one surrender")
 
 
 def main(client, dsoc):

@@ -13,7 +13,9 @@ logs what the test reads:
    field (its cells 41 pixels apart from (661, 645), three to a column)
    shows the order buttons move, hold position, attack move, cycle squads
    and select all in cells 10, 11, 13, 16 and 17, and cell 15 stays empty;
-   the first squad's abilities show their icons in cells 0 and 1;
+   the first squad's abilities show their icons in cells 0 and 1; its
+   weapon (the item its spawn modifier stands for) shows in the equipment
+   field's first top slot at (259, 707);
 2. the XTest wheel turned down over the first button selects the second:
    the field tells its squad, and a shot shows the second button pressed
    and the first one not;
@@ -61,6 +63,11 @@ SUMMON = next(a for a in matchplayer.ARMED_ABILITIES if a["flags"] & matchplayer
 MATCH_STATE = 23
 POTION = next(c for c in matchplayer.CONSUMABLES if c["category"] == 4)
 EVENT_ROW = (36, 564)
+
+# The equipment field's first top slot: the icon (25 x 25) of the weapon
+# each armed squad carries.
+EQUIPMENT_SLOT = (259, 707)
+WEAPON_ICON = makeCombatHudArt.ITEM_ICONS[matchplayer.ARMED_ITEMS[0]["icon"]]
 
 UNDER_ATTACK = colour(makeCombatHudArt.EVENT_ICONS["actionevent_unitunderattack"])
 PORTRAIT_OF = {name: icon for name, _, icon in matchplayer.MIXED_TYPES}
@@ -121,6 +128,13 @@ def field_problems(rows):
     if stray:
         problems.append("cell %d shows %d pixels of an order button" % (EMPTY_CELL, stray))
     return problems
+
+
+def equipment_problems(rows):
+    x, y = EQUIPMENT_SLOT
+    found = count(rows, (x + 4, y + 4, x + 21, y + 21), lambda p: near(p, colour(WEAPON_ICON), 8))
+    return [] if found >= 250 else \
+        ["the equipment slot at %s shows %d of 289 pixels of the weapon's icon" % (EQUIPMENT_SLOT, found)]
 
 
 def match_id(run, names, index):
@@ -216,7 +230,7 @@ def run_test(client, dsoc, base):
         if not run.pointer.put(AWAY):
             fail("the cursor never reached %s" % (AWAY,), *run.logs)
         shot = read_png(run.shoot("selected.png"))
-        problems = portrait_problems(shot, names, 0) + field_problems(shot)
+        problems = portrait_problems(shot, names, 0) + field_problems(shot) + equipment_problems(shot)
         first = (BUTTONS[0][0] + 25, BUTTONS[0][1] + 20)
         if not run.pointer.put(first):
             fail("the cursor never reached the first button", *run.logs)

@@ -374,10 +374,12 @@ ARMED_ABILITIES = (
     {"ability_id": 62, "name": "Ward", "flags": FRIENDLY, "shortcut": "H", "icon": "ability_ward"},
 )
 # And the item each of them carries: a weapon (its category's key text),
-# through the modifier that the squad is spawned with.
+# through the modifier that the squad is spawned with, which lasts as long
+# as the squad (duration 0).
 ARMED_CATEGORY = (5, "Weapon")
 ARMED_ITEMS = ({"item_id": 71, "name": "Blade", "icon": "item_blade", "text_key": 5},)
-ARMED_MODIFIERS = ({"modifier_id": 81, "name": "Blade", "item_id": 71, "icon": "item_blade"},)
+ARMED_MODIFIERS = ({"modifier_id": 81, "name": "Blade", "item_id": 71, "icon": "item_blade",
+                    "duration": 0.0},)
 
 
 def pvp(count, paced=False, mixed=None, armed=False, hud=None):
@@ -441,8 +443,10 @@ def pvp(count, paced=False, mixed=None, armed=False, hud=None):
 # (the player's rivals share one), victory points that stay as sent (no
 # rates), sent again every POINTS_EVERY seconds, the player's stronghold
 # beside its spawn with upgrade 1 built (its offers: upgrades 2 and 3) and
-# HUD_TRIBUTE tribute points to pay for them, and two objectives. The player's upgrade requests of its locations are
-# answered (started, HUD_BUILD_MS long; a cancel cancels).
+# HUD_TRIBUTE tribute points to pay for them, and two objectives; the
+# tactical location stays unbuilt, for a squad to take. The player's upgrade
+# requests of its locations are answered (started, HUD_BUILD_MS long; a
+# cancel cancels).
 PVP_STRONGHOLD = 13
 HUD_COLOURS = {"own": (40, 90, 220), "rival": (200, 40, 40)}
 HUD_POINTS_TO_WIN = 600
@@ -451,6 +455,18 @@ POINTS_EVERY = 1.0
 HUD_BUILD_MS = 600000
 HUD_TRIBUTE = 200
 HUD_OBJECTIVES = {1: "Hold the stronghold", 2: "Take the ford"}
+
+
+def match_texts(description):
+    """The match data's six texts: the map's mission name and, when the
+    description names one (with_minimap), the minimap's picture (the fourth)."""
+    return (description["map"], "", "", description.get("minimap", ""), "", "")
+
+
+def with_minimap(description, picture):
+    """The description with a minimap picture: a file name the client looks
+    for in its missions' folder."""
+    return dict(description, minimap=picture)
 
 
 def hud_battle(description, hud):
@@ -475,9 +491,16 @@ def hud_battle(description, hud):
                  ("objective", 2, "new"), ("points",)]
     script = [dict(step) for step in d["script"]]
     running = next(step for step in script if step["phase"] == "running")
-    running["send"] = running["send"] + hud_start
+    running["send"] = unbuilt_tactical(running["send"]) + hud_start
     d["script"] = script
     return d
+
+
+def unbuilt_tactical(sends):
+    """The sends without an upgrade of the tactical location: one begun
+    before anyone holds the location hides its building, which no squad
+    can take then."""
+    return [send for send in sends if not (send[0] == "upgrade" and send[2] == PVP_TACTICAL)]
 
 
 SKIRMISH_SPAWN, SKIRMISH_RIVAL_CAMP = 1, 2
@@ -652,7 +675,7 @@ class MatchPlayer:
         types = [wire.unit_type(**kind) for kind in
                  d.get("unit_types") or ({"speed": d.get("unit_speed", 11.0)},)]
         precautions = [wire.precaution(**p) for p in d.get("precautions", ())]
-        common = wire.match_data_common(patrias=patrias, texts=(d["map"],) + ("",) * 5,
+        common = wire.match_data_common(patrias=patrias, texts=match_texts(d),
                                         settings=settings, unit_types=types,
                                         abilities=[wire.ability(**a) for a in d.get("abilities", ())],
                                         precautions=precautions,
@@ -702,6 +725,8 @@ class MatchPlayer:
         answered = self.answer_request(pid, kind, fields)
         if answered is not None:
             return answered
+        if self.tactical_report(pid, kind, fields):
+            return []
         if self.step >= len(self.description["script"]) or \
                 self.description["script"][self.step]["await"] is None:
             self.note("MATCHNOTE player %d: %s after the end" % (pid, name))
@@ -723,6 +748,16 @@ class MatchPlayer:
         else:
             self.note("MATCHNOTE player %d: %s passed" % (pid, describe_state(kind, name, fields)))
         return []
+
+    def tactical_report(self, pid, kind, fields):
+        """Whether the part is a report of the tactical location's state in a
+        battle that answers upgrades (hud_battle): noted, and the match goes
+        on (only the victory location decides it)."""
+        if kind != 13 or fields["ap"] != PVP_TACTICAL or "answer_upgrades" not in self.description:
+            return False
+        self.note("MATCHNOTE player %d: tactical location %d state %d" % (
+            pid, fields["ap"], fields["state"]))
+        return True
 
     def answer_request(self, pid, kind, fields):
         """The answer to an upgrade (kind 21) or cancel (22) request of the
@@ -1233,6 +1268,9 @@ def main():
                         help="that player's combat display gets everything to show "
                              "(hud_battle): colours, points every second, a stronghold, "
                              "objectives, answered upgrade requests")
+    parser.add_argument("--minimap", default=None, metavar="FILE",
+                        help="the match data names this minimap picture (a file of the "
+                             "client's missions' folder)")
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--battle-port", type=int, default=30000,
                         help="the host's battle port in the match information")
@@ -1253,6 +1291,8 @@ def main():
     description = MISSION if options.mission else \
         precautions_duel() if options.precautions else \
         pvp(options.players, options.paced, options.mixed, options.armed, options.hud)
+    if options.minimap is not None:
+        description = with_minimap(description, options.minimap)
     server = MatchServer(description, options.seed, options.battle_port, context, say,
                          options.each)
     server.serve_forever()

@@ -544,6 +544,23 @@ class HeroPanelTest(unittest.TestCase):
                         waves[owner] = squads
                 self.assertEqual(waves, types)
 
+    def test_the_armed_waves_item_lasts_and_a_minimap_is_named(self):
+        """The item's modifier has duration 0 (it lasts as long as the
+        squad); --minimap names the picture as the data's fourth text."""
+        for minimap in (None, "glade_minimap.png"):
+            with self.subTest(minimap=minimap):
+                description = mp.pvp(3, paced=True, mixed=2, armed=True)
+                if minimap:
+                    description = mp.with_minimap(description, minimap)
+                data = [data for to, data in mp.MatchPlayer(description).start()
+                        if data[2] == mp.PVP_DATA][0]
+                for m in mp.ARMED_MODIFIERS:
+                    at = data.index(u32(m["modifier_id"]) + u32(0) + wire.f32(0.0) +
+                                    wire.f32(0.0) + wire.string(m["name"]))
+                    self.assertEqual(struct.unpack(">f", data[at + 8:at + 12]), (0.0,))
+                texts = b"".join(wire.string(t) for t in ("glade", "", "", minimap or "", "", ""))
+                self.assertIn(texts, data)
+
     def test_each_squad_spawned_is_told_with_its_player(self):
         player = mp.MatchPlayer(mp.pvp(3, paced=True), seed=4)
         player.start()
@@ -588,19 +605,34 @@ class HudBattleTest(unittest.TestCase):
         # the owner, before the aura's ten bytes and the rally point's eight
         self.assertEqual(strongholds[0][-22:-18], u32(2))
         out = player.command("go")
-        self.assertEqual(kinds(out, 2), [22, 7, 7, 7, 31, 31, 9, 9, 11])
+        # the tactical location is not upgraded: its building stays to be taken
+        self.assertEqual(kinds(out, 2), [22, 7, 7, 7, 31, 9, 9, 11])
         sent = [data[7:] for to, data in out if to == 2]
         # the stronghold's upgrade 1 built (state 2), by player 2
-        self.assertEqual(sent[5][:14], u32(31) + u32(mp.PVP_STRONGHOLD) + u8(3) + u32(2) + u8(2))
-        self.assertEqual(sent[5][-4:], u32(1))
-        self.assertEqual(sent[6], mp.objective(1, "Hold the stronghold"))
-        self.assertEqual(sent[8], bytes.fromhex(
+        self.assertEqual(sent[4][:14], u32(31) + u32(mp.PVP_STRONGHOLD) + u8(3) + u32(2) + u8(2))
+        self.assertEqual(sent[4][-4:], u32(1))
+        self.assertEqual(sent[5], mp.objective(1, "Hold the stronghold"))
+        self.assertEqual(sent[7], bytes.fromhex(
             "0000000b" "0003"
             "00000001" "0078" "0258" "0000" "0000"
             "00000002" "012c" "0258" "0000" "0001" "000d" "00c8" "0000" "0000"
             "00000003" "0078" "0258" "0000" "0000"))
-        self.assertEqual(player.points_due(), [(pid, wire.frame(mp.MATCH_UPDATE, sent[8]))
+        self.assertEqual(player.points_due(), [(pid, wire.frame(mp.MATCH_UPDATE, sent[7]))
                                                for pid in (1, 2, 3)])
+
+    def test_tactical_location_reports_pass_only_in_the_hud_battle(self):
+        report = u32(13) + u32(mp.PVP_TACTICAL) + u32(2) + i32(-1)
+        player, _ = self.running()
+        self.assertEqual(player.receive(1, report), [])
+        self.assertFalse([e for e in player.events if e.startswith("MATCHERROR")])
+        self.assertIn("MATCHNOTE player 1: tactical location %d state 2" % mp.PVP_TACTICAL,
+                      player.events)
+        self.assertEqual(player.phase, "running")
+        plain = mp.MatchPlayer(mp.pvp(3))
+        for pid in (1, 2, 3):
+            plain.receive(pid, part(16))
+        plain.receive(1, report)
+        self.assertRegex(plain.events[-1], "^MATCHERROR player 1: StrategicLocationState refused")
 
     def test_no_points_before_the_battle_runs_or_without_them(self):
         player = mp.MatchPlayer(mp.pvp(3, paced=True, hud=2))

@@ -290,11 +290,12 @@ def unit_type(name="Unit", type_id=1, icon="icon", model="model", stats=tuple(ra
 
 
 def modifier(modifier_id=1, name="Mod", aura_modifier_id=0, aura_radius=0.0, field20=0,
-             item_id=0, health=0.0, harmful=0, dispellable=0, effects=0, icon=""):
+             item_id=0, health=0.0, harmful=0, dispellable=0, effects=0, icon="", duration=1000.0):
+    """duration: milliseconds the modifier lasts; 0 as long as its bearer."""
     stats = b"".join(f32(v) for v in (0.0,) * 6)
     later = b"".join(f32(v) for v in (0.0, 0.0, 0.0, health) + (0.0,) * 8)
     return b"".join([
-        u32(modifier_id), u32(0), f32(1000.0), f32(0.0), string(name), string(icon), string(""),
+        u32(modifier_id), u32(0), f32(duration), f32(0.0), string(name), string(icon), string(""),
         u32(0), u32(1), u32(aura_modifier_id), f32(aura_radius), stats, f32(0.0), f32(0.0),
         u8(field20), u32(item_id), later, u32(harmful), boolean(dispellable), u32(effects)])
 

@@ -16,6 +16,12 @@
 //   where stronghold X Y       the own stronghold's building on the screen
 //                              (again on F7)
 //   buildings SHOWN            the main panel's building background
+//   offer X Y W H ACTIVE       the action field's first building offer ("offer
+//                              none" without one)
+//   queue X Y W H              the process queue's first button ("queue none")
+//   minimap FILE               the minimap file the combat display shows
+// The host hands player 2 the tactical location: once player 2's wave stands
+// it starts the capture for player 2's first squad ("capturing ...").
 //
 // The mission (no $hudPlayer; common/gladeHost.cs): the client hosts the
 // stand-in's mission on the glade. Once its squad stands it logs
@@ -24,6 +30,9 @@
 //   retreat boxes N            the message boxes open, on each change
 //   where yes X Y W H          the open box's first (Yes) button
 //   bubble SHOWN X Y W H       the speech bubble, on each change
+//   fade STATE DRAWN AT        the bubble's fade state and whether it is drawn
+//                              (getFadeState), on each change, AT the mission's
+//                              clock (ms) since the dialogue line came
 //   where speaker X Y          the speaking squad's leader on the screen
 
 exec("./steps.cs");
@@ -45,9 +54,15 @@ function OnStart()
    if ($hudPlayer !$= "")
    {
       exec("./hudRun.cs");
+      %next = "";
       if ($hudPlayer == 1)
+      {
          combatHudStrongholds();
-      return hudRunStart($hudPlayer == 2 ? "combatHudAwait" : "");
+         %next = "combatHudCaptureAwait";
+      }
+      if ($hudPlayer == 2)
+         %next = "combatHudAwait";
+      return hudRunStart(%next);
    }
    exec("./gladeHost.cs");
    hostGlade("missionAwait");
@@ -68,6 +83,38 @@ function combatHudSquadOf(%player)
    if (!isObject(%connection) || !isObject(%connection.squads) || %connection.squads.getCount() == 0)
       return 0;
    return %connection.squads.getObject(0);
+}
+
+// --- the HUD run's host --------------------------------------------------------------------------
+
+// The stand-in's tactical location (matchplayer.py's PVP_TACTICAL).
+$CombatHud::tacticalPoint = 12;
+
+function combatHudCaptureAwait()
+{
+   stepWait("isObject(combatHudSquadOf(2)) && combatHudSquadOf(2).getCount() > 0 && " @
+            "isObject(combatHudTactical())", "combatHudCapture");
+}
+
+// The host's tactical location building (a building, 65536 its type mask,
+// at the action point's place), or 0.
+function combatHudTactical()
+{
+   %point = "AP" @ $CombatHud::tacticalPoint;
+   if (!isObject(%point))
+      return 0;
+   initContainerRadiusSearch(%point.getPosition(), 20, 65536);
+   while ((%found = containerSearchNext()) != 0)
+      if (%found.isMemberOfClass("TacticalLocation"))
+         return %found;
+   return 0;
+}
+
+function combatHudCapture()
+{
+   %squad = combatHudSquadOf(2);
+   %connection = ThaumarchsConnection::getConnectionFromPlayerId(2);
+   echo("capturing " @ combatHudTactical().tryCapture(%connection, %squad));
 }
 
 // --- the HUD run's watched player ---------------------------------------------------------------
@@ -139,6 +186,13 @@ function combatHudWatch()
                  GUI_C_TrainingOverview.getGlobalPosition());
    combatHudWhereStronghold(false);
    combatHudTell("buildings", "buildings " @ combatHudBuildingsShown());
+   %offer = stepsControlOfClass(GUI_C_MainPanel, "GuiActionAvailableSquadsButton");
+   combatHudTell("offer", "offer " @ (%offer ? %offer.getGlobalPosition() SPC %offer.getExtent() SPC
+                                               %offer.isActive() : "none"));
+   %queued = stepsControlOfClass(GUI_C_MainPanel, "GuiProcessQueueButton");
+   combatHudTell("queue", "queue " @ (%queued && %queued.isVisible() ?
+                                      %queued.getGlobalPosition() SPC %queued.getExtent() : "none"));
+   combatHudTell("minimap", "minimap " @ battleMinimapFile());
    schedule(20, 0, "combatHudWatch");
 }
 
@@ -160,8 +214,24 @@ function missionAwaitSquad()
             "GUI_Combat.isAwake() && isObject(GUI_C_MainPanel) && screenShows(PlayGui)", "missionReady");
 }
 
+// The mission's clock at the dialogue line: the bubble's age.
+package CombatHudLines
+{
+   function clientCmdPrintSplash(%text, %option, %speaker, %position)
+   {
+      if (getSubStr(%text, 0, 1) $= "[")
+         $CombatHud::lineAt = getSimTime();
+      Parent::clientCmdPrintSplash(%text, %option, %speaker, %position);
+   }
+};
+
 function missionReady()
 {
+   // Each frame 32 ms of the mission's clock, however long it takes, until
+   // the bubble has faded in: its times are counted in frames of a known
+   // length.
+   stepsTickAFrame(true);
+   activatePackage(CombatHudLines);
    echo("mission ready " @ isObject(GUI_C_VictoryBar));
    echo("where panel " @ GUI_C_MainPanel.getGlobalPosition());
    missionWatch();
@@ -185,6 +255,15 @@ function missionWatch()
       %leader = missionSquad().getObject(0);
       %at = PlayGui.project(%leader.getPosition());
       combatHudTell("speaker", "where speaker " @ mFloor(getWord(%at, 0)) SPC mFloor(getWord(%at, 1)));
+      %fade = %bubble.getFadeState();
+      if ($CombatHud::fade !$= %fade)
+      {
+         $CombatHud::fade = %fade;
+         echo("fade " @ %fade SPC (getSimTime() - $CombatHud::lineAt));
+         // Faded in: the clock runs free again for the pointer's steps.
+         if (getWord(%fade, 0) == 2)
+            stepsTickAFrame(false);
+      }
    }
    schedule(20, 0, "missionWatch");
 }

@@ -28,9 +28,20 @@ function showCombatDisplay()
       return;
    PlayGui.add(%frame);
    if (isObject(GUI_C_MainPanel))
-      GUI_C_MainPanel.createMinimap(battleMinimapPicture(PlayGui.minimapFile));
+      GUI_C_MainPanel.createMinimap(battleMinimapPicture(battleMinimapFile()));
    styleHeroPanel();
    PlayGui.refreshSelectionDisplay();
+}
+
+// The minimap file the match data named. The battle view keeps it when it
+// existed at the match's set-up; one made after the set-up (a client's
+// first battle) has not heard it, and the match tells it.
+function battleMinimapFile()
+{
+   if (PlayGui.minimapFile !$= "")
+      return PlayGui.minimapFile;
+   %match = ServerCoupling::getMatch();
+   return isObject(%match) ? %match.getMinimapFile() : "";
 }
 
 // The minimap's picture of the map the server named: a plain file name in

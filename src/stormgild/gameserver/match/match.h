@@ -451,6 +451,8 @@ private:
    void handleMatchReady();
    void handleOutcome(MatchUpdateMessage& message);
    void handlePointsUpdate(MatchUpdateMessage& message);
+   // A location entry of the local player's points: to its action point.
+   void copyLocationPoints(const LocationPoints& entry);
    void handleWaveSpawnStatus(MatchUpdateMessage& message);
    void showVictoryBar();
    // The upgradeable action point (a tactical location or stronghold, type

@@ -15,6 +15,7 @@
 #include "stormgild/gui/combat/guiVictoryBar.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
 #include "stormgild/gameserver/match/battleScreens.h"
+#include "stormgild/gameserver/match/actionPoint.h"
 #include "stormgild/gameserver/match/matchDataMessage.h"
 #include "stormgild/gameserver/matchTraffic/matchEventParts.h"
 #include "stormgild/gameserver/matchTraffic/matchUpdateMessage.h"
@@ -304,7 +305,25 @@ void Match::handlePointsUpdate(MatchUpdateMessage& message)
    {
       Con::printf("Points update received");
       mPoints = points->mPlayers;
+      if (const PlayerPoints* local = findPoints(mLocalPlayerId))
+         for (const LocationPoints& entry : local->mLocations)
+            copyLocationPoints(entry);
    }
+}
+
+// Only an owned tactical location or stronghold keeps points; every entry
+// is copied in wire order, so of two entries of one location the later
+// holds.
+void Match::copyLocationPoints(const LocationPoints& entry)
+{
+   ActionPointLocation* location =
+       entry.mActionPointId >= 0 ? findActionPointLocation(U32(entry.mActionPointId)) : nullptr;
+   const ActionPoint* record = location ? location->getRecord() : nullptr;
+   auto* upgradeable = dynamic_cast<APUpgradeable*>(location);
+   if (!record || !upgradeable || location->getOwnerId() == 0 ||
+       (record->mType != ActionPoint::TacticalLocation && record->mType != ActionPoint::Stronghold))
+      return;
+   upgradeable->setPoints(entry.mPoints, entry.mUpkeep, entry.mIncome);
 }
 
 void Match::handleWaveSpawnStatus(MatchUpdateMessage& message)

@@ -9,6 +9,7 @@
 #include "platform/platformString.h"
 #include "stormgild/gameserver/match/precaution.h"
 #include "stormgild/unit/objectives.h"
+#include "stormgild/utility/scriptResult.h"
 
 #include <cstdio>
 #include <exception>
@@ -83,6 +84,13 @@ ConsoleMethod(Match, isSinglePlayer, bool, 2, 2, "")
 ConsoleMethod(Match, hasThaumarchPanel, bool, 2, 2, "")
 {
    return object->mShowHeroPanel;
+}
+
+// The minimap file the match data named (a battle view made after the
+// set-up has not been told it).
+ConsoleMethod(Match, getMinimapFile, const char*, 2, 2, "")
+{
+   return returnText(object->mMinimapFile);
 }
 
 ConsoleMethod(Match, getUnranked, bool, 2, 2, "")

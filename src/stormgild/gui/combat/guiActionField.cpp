@@ -295,6 +295,23 @@ void GuiActionField::addObject(SimObject* object)
    addTabBookChild(*this, object, false);
 }
 
+GuiControl* GuiActionField::findHitControl(const Point2I& point, S32 initialLayer)
+{
+   GuiControl* hit = Parent::findHitControl(point, initialLayer);
+   for (const Cell& cell : mCells)
+   {
+      GuiControl* button = cell.button;
+      if (!button || !button->isVisible() || !button->pointInControl(point))
+         continue;
+      // The frame over the cell or a part of the button (its shade, cost,
+      // cover) stands for the button.
+      for (GuiControl* part = hit; part && part != this; part = part->getParent())
+         if (part == button || part == cell.overlay.getObject())
+            return button;
+   }
+   return hit;
+}
+
 void GuiActionField::onRemove()
 {
    for (S32 index = 0; index < CellCount; ++index)

@@ -9,6 +9,10 @@
 // later draws below the ones before it: a cell's overlay is added before its
 // button and draws over it.
 //
+// A cell's overlay is a frame drawn over its button, and a button has parts
+// of its own (shade, cost, cover), all in a profile that takes the mouse: a
+// click on any of them is the button's (findHitControl).
+//
 // Cells and fixed pairs hold their controls by safe pointers: scripts and
 // ghost updates may delete any of them. A fixed button is never replaced or
 // deleted by a cell operation: setCell refuses a cell that holds one, and
@@ -59,6 +63,9 @@ public:
    bool onAdd() override;
    void onRemove() override;
    void addObject(SimObject* object) override;
+   // As every control's, but a point on a cell's overlay or on a part of
+   // its button hits the button.
+   GuiControl* findHitControl(const Point2I& point, S32 initialLayer = -1) override;
 
    // Cell positions (sx + (sx + 40) x column, sy + (sy + 40) x row); empties
    // every cell's pointers.

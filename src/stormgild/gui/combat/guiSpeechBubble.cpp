@@ -479,6 +479,16 @@ void GuiSpeechBubbleFrame::onRender(Point2I offset, const RectI& updateRect)
       drawChildren(offset, updateRect);
 }
 
+// A diagnostic for the client tests: the bubble's fade state (0 finished,
+// 1 fading in, 2 shown, 3 fading out) and 1 once its delay has passed (it
+// is drawn), else 0.
+ConsoleMethod(GuiSpeechBubble, getFadeState, const char*, 2, 2, "() \"STATE DRAWN\"")
+{
+   char* buffer = Con::getReturnBuffer(32);
+   std::snprintf(buffer, 32, "%d %d", object->getState(), object->getDelay() > 0.0f ? 0 : 1);
+   return buffer;
+}
+
 ConsoleMethod(GuiSpeechBubbleFrame, createBubble, const char*, 3, 3,
               "(line) A bubble over the line's speaker; his position \"x y z\".")
 {

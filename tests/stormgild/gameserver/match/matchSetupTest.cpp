@@ -5,7 +5,11 @@
 // read the current match's data.
 #include "../../recordSupport.h"
 
+#include "stormgild/battle/apStronghold.h"
+#include "stormgild/battle/apTacticalLocation.h"
+#include "stormgild/gameserver/match/actionPoint.h"
 #include "stormgild/gameserver/match/matchDataMessage.h"
+#include "stormgild/gameserver/matchTraffic/pointsUpdateMessage.h"
 #include "stormgild/gameserver/match/precaution.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/match/singlePlayerMission.h"
@@ -23,6 +27,9 @@
 using namespace records;
 using Thaumarchs::UnitPool;
 using Thaumarchs::UnitPoolEntry;
+using Thaumarchs::APStronghold;
+using Thaumarchs::APTacticalLocation;
+using Thaumarchs::APUpgradeable;
 using Thaumarchs::UnitType;
 
 namespace
@@ -114,6 +121,8 @@ TEST_F(MatchSetup, TakesTheDataOver)
    EXPECT_EQ("Glade of Ash", match.mMapName);
    EXPECT_EQ("ash.nav", match.mVisGraphFile);
    EXPECT_EQ("ash_minimap.png", match.mMinimapFile);
+   EXPECT_EQ("ash_minimap.png", evaluate(std::to_string(match.getId()) + ".getMinimapFile()"))
+       << "a battle view made after the set-up asks the match";
    EXPECT_EQ(1280u, match.mMissionScript->getSize());
    EXPECT_STREQ("addNode(1, 2, 3);", match.mVisGraphData->getText());
    EXPECT_EQ("Golem", match.getUnitTemplate(3)->mUnitName);
@@ -538,6 +547,55 @@ TEST_F(MatchSetup, PointsAndWaveAvailabilityFromTheServer)
    EXPECT_EQ("0", evaluate(m + "getNumAvailableUnits(5)"));
    EXPECT_EQ("1", evaluate(m + "isLeaderEnabled(7)"));
    EXPECT_EQ("0", evaluate(m + "isLeaderEnabled(3)"));
+}
+
+// The local player's location entries reach its owned tactical locations
+// and strongholds: points, upkeep (drain) and income (gain) per second. A
+// location of nobody, another player's entry and an entry without its
+// location change nothing.
+TEST_F(MatchSetup, PointsReachTheLocalPlayersOwnedLocations)
+{
+   Match& match = makeMatch();
+   const auto place = [&](APUpgradeable* location, U32 id, U32 type, S32 owner)
+   {
+      auto* record = new ActionPoint;
+      record->mActionPointId = id;
+      record->mType = type;
+      EXPECT_TRUE(record->registerObject());
+      EXPECT_TRUE(location->registerObject());
+      location->setRecord(record);
+      location->setOwnerId(owner);
+      match.mActionPoints[id] = location;
+      return location;
+   };
+   APUpgradeable* stronghold = place(new APStronghold(false), 5, ActionPoint::Stronghold, 1);
+   APUpgradeable* tactical = place(new APTacticalLocation(false), 6, ActionPoint::TacticalLocation, 1);
+   APUpgradeable* nobodys = place(new APTacticalLocation(false), 7, ActionPoint::TacticalLocation, 0);
+   APUpgradeable* rivals = place(new APStronghold(false), 8, ActionPoint::Stronghold, 2);
+
+   auto message = update("mu11_points");
+   auto& players = message->getPartAs<PointsUpdateMessage>()->mPlayers;
+   // id, points, upkeep, income (per second)
+   players[1].mLocations = {{5, 40.0f, 0.5f, 2.0f}, {6, 30.0f, 1.0f, 0.25f}, {7, 20.0f, 1.0f, 1.0f},
+                            {9, 50.0f, 1.0f, 1.0f}, {-3, 5.0f, 0.0f, 0.0f}};
+   players[2].mLocations = {{8, 60.0f, 3.0f, 3.0f}, {5, 70.0f, 3.0f, 3.0f}};
+   match.handleMatchUpdate(*message);
+
+   struct Case
+   {
+      APUpgradeable* location;
+      F32 points, drainPerMinute, gainPerMinute;
+   };
+   const Case cases[] = {{stronghold, 40, 30, 120}, {tactical, 30, 60, 15}, {nobodys, 0, 0, 0}, {rivals, 0, 0, 0}};
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE("location " + std::to_string(c.location->getActionPointId()));
+      EXPECT_EQ(c.points, c.location->getPoints());
+      EXPECT_EQ(c.drainPerMinute, c.location->getPointDrainPerMinute());
+      EXPECT_EQ(c.gainPerMinute, c.location->getPointGainPerMinute());
+   }
+   stronghold->advanceFrame(2.0f);
+   EXPECT_FLOAT_EQ(43.0f, stronghold->getPoints()) << "40 + 2 s x (2 - 0.5)";
 }
 
 // A mission's drop object and mob list reach the scripts.

@@ -8,6 +8,7 @@
 #include "stormgild/gui/combat/guiActionAvailableSquadsButton.h"
 #include "stormgild/gui/tooltips/scheduledTooltip.h"
 
+#include "../../../consoleTestSupport.h"
 #include "../../../core/consoleCapture.h"
 
 #include <set>
@@ -122,6 +123,33 @@ TEST_F(ActionFieldTest, CellsLieOnTheGridAndPlacedButtonsDrawUnderTheirFrames)
    // Children are inserted at the head: the button draws first.
    EXPECT_EQ(cells->at(0), button);
    EXPECT_EQ(cells->at(1), overlay);
+}
+
+// The frames over the cells and a button's own parts take the mouse in the
+// data root's profile: a click on a cell reaches the button placed there,
+// one beside the cells the field.
+TEST_F(ActionFieldTest, AClickOnACellsFrameReachesItsButton)
+{
+   const std::string modal = evalScript("gui_profile_default.modal;");
+   Con::evaluate("gui_profile_default.modal = true;");
+   GuiActionField* cells = standalone();
+   auto* button = new GuiControl;
+   button->setStaticField("profile", "gui_profile_default");
+   button->setExtent(Point2I(40, 40));
+   ASSERT_TRUE(cells->setCell(button, 4, GuiActionField::DefaultFrame));
+   const Point2I middle(20, 20);
+   ASSERT_EQ(cells->getCellOverlay(4),
+             cells->GuiControl::findHitControl(cells->getCellPosition(4) + middle))
+       << "the frame lies over the button";
+   EXPECT_EQ(button, cells->findHitControl(cells->getCellPosition(4) + middle));
+   auto* cover = new GuiControl;
+   cover->setStaticField("profile", "gui_profile_default");
+   cover->setExtent(Point2I(40, 40));
+   ASSERT_TRUE(cover->registerObject());
+   button->addObject(cover);
+   EXPECT_EQ(button, cells->findHitControl(cells->getCellPosition(4) + middle)) << "not its cover";
+   EXPECT_EQ(cells, cells->findHitControl(Point2I(0, 0)));
+   Con::evaluate(("gui_profile_default.modal = " + modal + ";").c_str());
 }
 
 TEST_F(ActionFieldTest, FixedButtonsSurviveClearingAndRefuseOtherButtons)

@@ -7,6 +7,7 @@
 // frame keeps.
 #include "../../screenTestSupport.h"
 #include "../../unit/soldierWorld.h"
+#include "../../../consoleTestSupport.h"
 
 #include "gui/controls/guiBitmapCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"
@@ -191,8 +192,10 @@ TEST_F(SpeechBubbleTest, NineWordsLiveSevenPointSevenSecondsWithDelayAndFades)
    run(992); // 31 frames: the delay has not passed
    EXPECT_FALSE(shadeDrawn());
    EXPECT_EQ(GuiSpeechBubble::FadingIn, bubble->getState());
+   EXPECT_EQ("1 0", callMethod(bubble, {"getFadeState"}));
    run(96); // three more frames: fading in
    EXPECT_EQ(GuiSpeechBubble::FadingIn, bubble->getState());
+   EXPECT_EQ("1 1", callMethod(bubble, {"getFadeState"}));
    EXPECT_NEAR(3 * 0.032f / 0.3f, bubble->getAlpha(), 1e-4f);
    EXPECT_EQ(U8(bubble->getAlpha() * 255.0f), bubble->getBox()->mBoxColor.alpha);
    EXPECT_EQ(bubble->getAlpha(), bubble->getText()->mAlpha);
@@ -202,6 +205,7 @@ TEST_F(SpeechBubbleTest, NineWordsLiveSevenPointSevenSecondsWithDelayAndFades)
    run(320);
    EXPECT_EQ(GuiSpeechBubble::Shown, bubble->getState());
    EXPECT_EQ(1.0f, bubble->getAlpha());
+   EXPECT_EQ("2 1", callMethod(bubble, {"getFadeState"}));
 
    run(7392 - 1408); // 7.392 s: still shown
    EXPECT_EQ(GuiSpeechBubble::Shown, bubble->getState());
