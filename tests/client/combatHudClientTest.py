@@ -89,21 +89,23 @@ def shows(rows, point, wanted, what, tolerance=8):
         what, point, found, wanted, rows[point[1]][point[0]][:3])]
 
 
-def bar_problems(rows):
+def bar_problems(rows, own_colour=OWN, rival_colour=RIVAL, divider=None):
     """Both fills in their sides' colours along the bar's middle row, the
-    gap between them (the divider) within 2 pixels of the points' split."""
+    gap between them (the divider) within 2 pixels of the points' split
+    (divider: its x, by default where the HUD run's points put it)."""
+    divider = divider_x() if divider is None else divider
     y = FILL_Y + FILL_H // 2   # the bar stands at the screen's top
     line = [rows[y][x][:3] for x in range(BAR_X + FILL_X, BAR_X + FILL_X + FILL_W)]
-    own = [i for i, p in enumerate(line) if near(p, OWN, 8)]
-    rival = [i for i, p in enumerate(line) if near(p, RIVAL, 8)]
+    own = [i for i, p in enumerate(line) if near(p, own_colour, 8)]
+    rival = [i for i, p in enumerate(line) if near(p, rival_colour, 8)]
     if len(own) < 60 or len(rival) < 40:
         return ["the victory bar shows %d pixels of the own colour and %d of the rival's "
                 "along y %d" % (len(own), len(rival), y)]
     if own[-1] >= rival[0]:
         return ["the victory bar's fills overlap: own to %d, rival from %d" % (own[-1], rival[0])]
     split = BAR_X + FILL_X + (own[-1] + 1 + rival[0]) / 2.0
-    if abs(split - divider_x()) > 2:
-        return ["the victory bar splits at x %.1f, not %.1f" % (split, divider_x())]
+    if abs(split - divider) > 2:
+        return ["the victory bar splits at x %.1f, not %.1f" % (split, divider)]
     return []
 
 

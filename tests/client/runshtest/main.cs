@@ -16,6 +16,11 @@
 //   check result TITLE | X Y W H      the result window and its button
 //   check lobby again                 back in the lobby after the button;
 //                                     the client quits at the next F8
+// and, while the battle runs (its combat display, runShHudWatch):
+//   check hud selected N              F7 selected the player's own squads
+//                                     ("GUI_C_SquadField" shows N buttons)
+//   check chat open Y                 the battle chat came to rest open at
+//                                     y Y (Return opened it)
 
 exec("./steps.cs");
 exec("./cursorReport.cs");
@@ -79,6 +84,7 @@ function runShSkip()
 function runShBattle()
 {
    echo("check battle");
+   runShHudWatch();
    stepWait("runShSide(false) > 0 && runShSide(true) > 0", "runShSquads");
 }
 
@@ -120,3 +126,52 @@ function runShLobbyAgain()
 stepWait("screenShows(GUI_Mainmenu)", "runShTitle");
 
 
+
+// --- the combat display while the battle runs -------------------------------------
+
+// F7 selects the player's own squads, as a drag over them would.
+function runShHudWatch()
+{
+   GlobalActionMap.bindCmd(keyboard, "f7", "runShSelectOwn();", "");
+   $RunSh::chatY = "";
+   runShHudTell();
+}
+
+function runShSelectOwn()
+{
+   %team = PlayGui.getLocalTeam();
+   PlayGui.clearSelection();
+   for (%i = 0; %i < ServerConnection.getCount(); %i++)
+   {
+      %squad = ServerConnection.getObject(%i);
+      if (%squad.getClassName() $= "Squad" && %squad.getCount() > 0 &&
+          %squad.getObject(0).getTeam() == %team)
+         PlayGui.selectSquad(%squad);
+   }
+   PlayGui.refreshSelectionDisplay();
+}
+
+function runShHudOnce(%key, %line)
+{
+   if ($RunSh::told[%key] $= %line)
+      return;
+   $RunSh::told[%key] = %line;
+   echo(%line);
+}
+
+// The squad buttons shown, and the open chat once it has stopped sliding
+// (its place the same two looks running).
+function runShHudTell()
+{
+   schedule(100, 0, "runShHudTell");
+   if (!isObject(GUI_Combat))
+      return;
+   %buttons = stepsCount(GUI_C_SquadField, "GuiSquadButton");
+   if (%buttons > 0)
+      runShHudOnce("selected", "check hud selected " @ %buttons);
+   %y = isObject(GUI_C_CombatChat) && GUI_C_CombatChat.isOpen() ?
+        getWord(GUI_C_CombatChat.getPosition(), 1) : "";
+   if (%y !$= "" && %y $= $RunSh::chatY)
+      runShHudOnce("chat", "check chat open " @ %y);
+   $RunSh::chatY = %y;
+}
