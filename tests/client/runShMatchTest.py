@@ -48,8 +48,9 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E402
-from lobbyClientTest import (ONLINE_TOP, ClientRun, Pointer, colour, fail_unless_in_order,  # noqa: E402
-                             near, test_both_sizes, told as told_line, type_login)
+from lobbyClientTest import (ONLINE_TOP, ClientRun, Pointer, checks_of, colour,  # noqa: E402
+                             fail_unless_in_order, near, test_both_sizes, told as told_line,
+                             type_login)
 from shotPixels import png_complete, read_png  # noqa: E402
 from combatHudClientTest import BAR_X, FILL_W, FILL_X, OWN, RIVAL, bar_problems, shows  # noqa: E402
 import makeBattleChatArt  # noqa: E402
@@ -174,7 +175,7 @@ def player(root, session, limit, stop):
     if not told("check battle"):
         return
     shots.take("glade")
-    if not told("check squads") or not chat_step(x, shots, told, logs, stop):
+    if not told("check squads") or not chat_step(x, shots, console, logs, stop):
         return
     # The sides have met once the stand-in hears of the first death; the
     # player holds Alt (the health bars) while the fight is shot.
@@ -210,19 +211,28 @@ def hud_step(x, pointer, shots, told):
     return True
 
 
-def chat_step(x, shots, told, logs, stop):
-    """Return opens the closed battle chat; once it rests open the screen is
-    shot (chat.png); Return again gives its input line the keyboard, and a
-    line typed there and Return reach the chat server (the keyboard goes
-    back to the battle)."""
+def chat_step(x, shots, console, logs, stop):
+    """Return opens the closed battle chat; once it rests at its open place
+    (it slides a third of the way each tick, so it stops up to 2 pixels
+    short) the screen is shot (chat.png); Return again gives its input line
+    the keyboard, and a line typed there and Return reach the chat server
+    (the keyboard goes back to the battle)."""
     x.key("Return")
-    if not told("check chat open"):
+    while not stop.is_set() and not [y for y in chat_places(checks_of(console))
+                                     if 0 <= y - CHAT_OPEN_Y <= 2]:
+        time.sleep(0.1)
+    if stop.is_set():
         return False
     shots.take("chat")
     x.type_text("\n" + CHAT_LINE + "\n")
     while not stop.is_set() and not chat_said(logs, CHAT_LINE):
         time.sleep(0.1)
     return not stop.is_set()
+
+
+def chat_places(checks):
+    """The open chat's places the mod told."""
+    return [numbers(c)[0] for c in checks if c.startswith("check chat at ")]
 
 
 def chat_said(logs, text):
@@ -389,13 +399,10 @@ def check_chat(rows, name, top, button):
 
 
 def check_opened_chat(rows, top):
-    """Return opened the chat: it rests at its open place (it slides a
-    third of the way each tick, so it stops up to 2 pixels short), where
-    the shot shows its tab strip and pressed open button; its closed place
-    shows the battle tab no longer."""
-    problems = [] if 0 <= top - CHAT_OPEN_Y <= 2 else \
-        ["chat: open at y %d, not %d" % (top, CHAT_OPEN_Y)]
-    problems += check_chat(rows, "chat", top, makeBattleChatArt.OPEN_BUTTON[1])
+    """Return opened the chat: at its open place the shot shows its tab
+    strip and pressed open button; its closed place shows the battle tab no
+    longer."""
+    problems = check_chat(rows, "chat", top, makeBattleChatArt.OPEN_BUTTON[1])
     if not check_chat(rows, "chat", CHAT_CLOSED_Y, makeBattleChatArt.OPEN_BUTTON[0]):
         problems.append("chat: the closed chat's tabs still show")
     return problems
@@ -420,7 +427,7 @@ def run(root, client, size, limit):
     checks = session.checks()
     wanted = ["check title", "check lobby", "check unranked", "check offer", "check assembly",
               "check precautions", "check precautions skip", "check battle",
-              "check squads", "check chat open", "check hud selected", "check result",
+              "check squads", "check chat at", "check hud selected", "check result",
               "check lobby again"]
     fail_unless_in_order(checks, wanted, every_log)
     game_log = read(os.path.join(logs, "gameserver.log"))
@@ -457,7 +464,9 @@ def run(root, client, size, limit):
         problems.append("fight: no soldiers of both sides in the shot")
     if not bars_shown(shot("fight")):
         problems.append("fight: not both sides' health bars (the foe's and the player's own) with Alt held")
-    opened = numbers(next(c for c in checks if c.startswith("check chat open")))[0]
+    opened = chat_places(checks)[-1]
+    if not 0 <= opened - CHAT_OPEN_Y <= 2:
+        problems.append("chat: open at y %d, not at %d" % (opened, CHAT_OPEN_Y))
     problems += check_chat(shot("glade"), "glade", CHAT_CLOSED_Y, makeBattleChatArt.OPEN_BUTTON[0])
     problems += check_opened_chat(shot("chat"), opened)
     problems += check_hud(shot("hud"), opened)

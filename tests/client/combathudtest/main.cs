@@ -25,6 +25,8 @@
 //   where yes X Y W H          the open box's first (Yes) button
 //   bubble SHOWN X Y W H       the speech bubble, on each change
 //   where speaker X Y          the speaking squad's leader on the screen
+//   chat OPEN X Y              the battle chat (logged into the stand-in
+//                              chat server), on each change
 
 exec("./steps.cs");
 exec("./cursorReport.cs");
@@ -177,6 +179,8 @@ function missionWatch()
    %yes = %box ? stepsControlOfClass(%box, "GuiCallbackButton") : 0;
    if (%yes)
       combatHudTell("yes", "where yes " @ %yes.getGlobalPosition() SPC %yes.getExtent());
+   if (isObject(GUI_C_CombatChat))
+      combatHudTell("chat", "chat " @ GUI_C_CombatChat.isOpen() SPC GUI_C_CombatChat.getGlobalPosition());
    %bubble = stepsControlOfClass(GUI_C_SpeechBubbleFrame, "GuiSpeechBubble");
    if (%bubble)
    {

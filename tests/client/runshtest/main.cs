@@ -19,8 +19,8 @@
 // and, while the battle runs (its combat display, runShHudWatch):
 //   check hud selected N              F7 selected the player's own squads
 //                                     ("GUI_C_SquadField" shows N buttons)
-//   check chat open Y                 the battle chat came to rest open at
-//                                     y Y (Return opened it)
+//   check chat at Y                   the open battle chat's place, on each
+//                                     change (Return opened it)
 
 exec("./steps.cs");
 exec("./cursorReport.cs");
@@ -133,7 +133,6 @@ stepWait("screenShows(GUI_Mainmenu)", "runShTitle");
 function runShHudWatch()
 {
    GlobalActionMap.bindCmd(keyboard, "f7", "runShSelectOwn();", "");
-   $RunSh::chatY = "";
    runShHudTell();
 }
 
@@ -159,19 +158,15 @@ function runShHudOnce(%key, %line)
    echo(%line);
 }
 
-// The squad buttons shown, and the open chat once it has stopped sliding
-// (its place the same two looks running).
+// The squad buttons shown, and the open chat's place.
 function runShHudTell()
 {
-   schedule(100, 0, "runShHudTell");
+   schedule(20, 0, "runShHudTell");
    if (!isObject(GUI_Combat))
       return;
    %buttons = stepsCount(GUI_C_SquadField, "GuiSquadButton");
    if (%buttons > 0)
       runShHudOnce("selected", "check hud selected " @ %buttons);
-   %y = isObject(GUI_C_CombatChat) && GUI_C_CombatChat.isOpen() ?
-        getWord(GUI_C_CombatChat.getPosition(), 1) : "";
-   if (%y !$= "" && %y $= $RunSh::chatY)
-      runShHudOnce("chat", "check chat open " @ %y);
-   $RunSh::chatY = %y;
+   if (isObject(GUI_C_CombatChat) && GUI_C_CombatChat.isOpen())
+      runShHudOnce("chat", "check chat at " @ getWord(GUI_C_CombatChat.getPosition(), 1));
 }
