@@ -23,14 +23,14 @@ ImageMagick's import at each step, checking each shot by its pixels:
    once both sides stand, Return opens the chat, which rests at its place
    with its tabs and pressed open button (chat.png); Return, a typed line
    and Return reach the chat server;
-5. the player's wave and the rival's mob squads met at the first death the
-   stand-in hears of: F7 has the mod select the player's squads, and the
-   whole combat display shows in its places at 1024 x 768 over the
-   fighting squads (hud.png: the main panel's squads background and tiles,
+5. F7 has the mod select the player's squads; the player's wave and the
+   rival's mob squads met at the first death the stand-in hears of:
+   soldiers of both sides on the ground, with Alt held the foe's red
+   health bars over them, and the whole combat display in its places at
+   1024 x 768 (fight.png: the main panel's squads background and tiles,
    the squad field's button, the hero panel, the victory bar's fills in
    the players' colours split by their points, the minimap, the objectives
-   button, the chat's tabs); soldiers of both sides on the ground, with Alt held
-   the foe's red health bars over them (fight.png); the battle goes on until the stand-in has counted the last death
+   button, the open chat's tabs); the battle goes on until the stand-in has counted the last death
    of one side and sent who won and the combat resolution;
 6. the result window, its title the outcome for this player (result.png);
    its button clicked, the lobby again (back.png).
@@ -179,10 +179,10 @@ def player(root, session, limit, stop):
         return
     # The sides have met once the stand-in hears of the first death; the
     # player holds Alt (the health bars) while the fight is shot.
+    if not select_step(x, pointer, told):
+        return
     while not stop.is_set() and not server_said(logs, r"^UNITKILLED "):
         time.sleep(0.1)
-    if not hud_step(x, pointer, shots, told):
-        return
     x.hold("Alt_L")
     try:
         for _ in range(10):
@@ -200,15 +200,12 @@ def player(root, session, limit, stop):
         pointer.cursor()                                   # the client may quit
 
 
-def hud_step(x, pointer, shots, told):
-    """The combat display over the fighting squads: F7 selects the player's
-    own squads (the squad field shows them), the cursor leaves the display
-    and the screen is shot (hud.png)."""
+def select_step(x, pointer, told):
+    """Before the sides meet, F7 selects the player's own squads (the squad
+    field shows them) and the cursor leaves the combat display, which the
+    fight's shot then shows whole."""
     x.key("F7")
-    if not told("check hud selected") or not pointer.put(AWAY):
-        return False
-    shots.take("hud")
-    return True
+    return bool(told("check hud selected")) and pointer.put(AWAY)
 
 
 def chat_step(x, shots, console, logs, stop):
@@ -469,7 +466,7 @@ def run(root, client, size, limit):
         problems.append("chat: open at y %d, not at %d" % (opened, CHAT_OPEN_Y))
     problems += check_chat(shot("glade"), "glade", CHAT_CLOSED_Y, makeBattleChatArt.OPEN_BUTTON[0])
     problems += check_opened_chat(shot("chat"), opened)
-    problems += check_hud(shot("hud"), opened)
+    problems += check_hud(shot("fight"), opened)
     if not chat_said(logs, CHAT_LINE):
         problems.append("the chat server never heard %r typed in the battle chat" % CHAT_LINE)
     problems += check_result(shot("result"), outcome)
