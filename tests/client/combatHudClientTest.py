@@ -25,29 +25,38 @@
      clicked sends one upgrade request (type 23, sub-kind 21), and the
      started upgrade's process queue button clicked one cancel request
      (sub-kind 22).
-2. The mission the client hosts (gladeHost.py; the stand-in's "play"): no
-   victory bar; a dialogue line of its squad ("dialogue") shows a bubble
-   over the speaker, drawn from 1 s after the line on and fully faded in
-   at 1.3 s, by the mission's clock (each frame 32 ms of it); the retreat
-   button and the box's Yes send one surrender, the frame 00 00 00 04.
+2. The mission the client hosts (gladeHost.py; the stand-in's "play"),
+   logged into a stand-in chat server: no victory bar; a dialogue line of
+   its squad ("dialogue") shows a bubble over the speaker, drawn from 1 s
+   after the line on and fully faded in at 1.3 s, by the mission's clock
+   (each frame 32 ms of it); an action point the stand-in activates says a
+   line of the captain: the battle chat opens on its dialogue tab with the
+   captain's portrait of the player's race at the top (a shot); the
+   retreat button and the box's Yes send one surrender, the frame
+   00 00 00 04.
 KEEP_COMBAT_HUD_ROOT=1 keeps the folder of the run.
 Usage: combatHudClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
+import re
 import sys
 import threading
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "standInGameServer"))
-from gladeHost import AssemblyStart, hosted_glade, run_in_temporary_folder  # noqa: E402
+from gladeHost import AssemblyStart, hosted_glade, run_in_temporary_folder, shoot  # noqa: E402
 from hudRun import SCREEN, WATCHED, hud_run  # noqa: E402
 from launchClientTest import fail, read, wait_for  # noqa: E402
 from lobbyClientTest import colour, near  # noqa: E402
 from shotPixels import read_png  # noqa: E402
 from singlePlayerClientTest import TOOLS as MISSION_TOOLS  # noqa: E402
 import makeAssemblyArt  # noqa: E402
+import makeBattleChatArt  # noqa: E402
+import makeLobbyArt  # noqa: E402
+import makeLobbyChatArt  # noqa: E402
 import makeCombatHudArt as art  # noqa: E402
 import makeCombatRootArt  # noqa: E402
 import matchplayer  # noqa: E402
@@ -57,6 +66,8 @@ MOD = "combathudtest"
 TOOLS = ("makeCombatHudArt.py", "makeCombatRootArt.py", "makeBuildingFieldArt.py",
          "makeVictoryBarArt.py", "makePrecautionsArt.py", "makeAssemblyArt.py",
          "makeBattleProps.py")
+# The chat's tabs (makeArt.py draws them) and portraits.
+CHAT_TOOLS = ("makeArt.py", "makeBattleChatArt.py")
 # The objective rows' icon of a new objective, as the data root ships it.
 NEW_OBJECTIVE = os.path.join(SOURCE, "data", "vexa", "client", "gui", "combat", "images",
                              "objective_small_new.png")
@@ -100,21 +111,23 @@ def shows(rows, point, wanted, what, tolerance=8):
         what, point, found, wanted, rows[point[1]][point[0]][:3])]
 
 
-def bar_problems(rows):
+def bar_problems(rows, own_colour=OWN, rival_colour=RIVAL, divider=None):
     """Both fills in their sides' colours along the bar's middle row, the
-    gap between them (the divider) within 2 pixels of the points' split."""
+    gap between them (the divider) within 2 pixels of the points' split
+    (divider: its x, by default where the HUD run's points put it)."""
+    divider = divider_x() if divider is None else divider
     y = FILL_Y + FILL_H // 2   # the bar stands at the screen's top
     line = [rows[y][x][:3] for x in range(BAR_X + FILL_X, BAR_X + FILL_X + FILL_W)]
-    own = [i for i, p in enumerate(line) if near(p, OWN, 8)]
-    rival = [i for i, p in enumerate(line) if near(p, RIVAL, 8)]
+    own = [i for i, p in enumerate(line) if near(p, own_colour, 8)]
+    rival = [i for i, p in enumerate(line) if near(p, rival_colour, 8)]
     if len(own) < 60 or len(rival) < 40:
         return ["the victory bar shows %d pixels of the own colour and %d of the rival's "
                 "along y %d" % (len(own), len(rival), y)]
     if own[-1] >= rival[0]:
         return ["the victory bar's fills overlap: own to %d, rival from %d" % (own[-1], rival[0])]
     split = BAR_X + FILL_X + (own[-1] + 1 + rival[0]) / 2.0
-    if abs(split - divider_x()) > 2:
-        return ["the victory bar splits at x %.1f, not %.1f" % (split, divider_x())]
+    if abs(split - divider) > 2:
+        return ["the victory bar splits at x %.1f, not %.1f" % (split, divider)]
     return []
 
 
@@ -292,7 +305,7 @@ class Mission:
         self.glade, self.host, self.server, self.wait = glade, glade.host, glade.server, glade.wait
         self.logs = glade.logs
         start = AssemblyStart(self.host, stop, self.wait, self.logs)
-        self.pointer, self.x = start.pointer, start.x
+        self.pointer, self.x, self.canvas = start.pointer, start.x, start.canvas
         start.click()
         self.host.wait_logged("mission ready", self.wait(300), *self.logs)
 
@@ -351,6 +364,67 @@ def bubble(mission):
     return timing
 
 
+# The captain's line: an action point with a splash and the captain as its
+# speaker (2), activated by the stand-in beside the player's spawn.
+CAPTAIN_POINT, CAPTAIN = 41, 2
+CAPTAIN_LINE = "Form up on the ridge"
+# The tab strip's place in the chat and its tabs' height; the chat's height.
+TAB_STRIP, CHAT_HEIGHT = (9, 9, 27), 200
+
+
+def chat_place(canvas):
+    """The open chat's place and width on a canvas: right of the main panel
+    (146 high) and above it, 260 wide plus half the width beyond 800, at
+    most 372."""
+    width, height = canvas
+    growth = (width - 800) // 2
+    chat_width = growth + 260 if growth < 113 else 372
+    return width - chat_width, height - 146 - CHAT_HEIGHT, chat_width
+
+
+def race_phrase(race):
+    """The English race phrase the chat names the portrait after."""
+    phrase = ("race_thul", "race_nihilim", "race_covenant")[race - 1]
+    text = read(os.path.join(SOURCE, "data", "vexa", "system", "locale", "locale_en.xml"))
+    return re.search(r'<phrase id="%s" text="([^"]*)"' % phrase, text).group(1)
+
+
+def captain_dialogue(mission):
+    """The captain's line opens the chat, at rest at its place, on the
+    dialogue tab (pressed) with the captain's portrait in the first row of
+    the page below the tabs."""
+    mission.server.send("send action_point_info ap_type=6 ap_id=%d x=30 y=30 splash=%s speaker=%d"
+                        % (CAPTAIN_POINT, urllib.parse.quote(CAPTAIN_LINE), CAPTAIN))
+    mission.server.send("send action_point_activated ap_id=%d" % CAPTAIN_POINT)
+    # It slides a third of the way each tick: it rests up to 2 pixels short.
+    open_x, open_y, chat_width = chat_place(mission.canvas)
+
+    def at_rest():
+        told = numbers(mission.told("chat") or ["0", "0", "0"])
+        return told[0] == 1 and told[1] == open_x and 0 <= told[2] - open_y <= 2
+    if not wait_for(at_rest, mission.wait(60)):
+        return ["the captain's line left the chat %s, not open at (%d, %d)"
+                % (mission.told("chat"), open_x, open_y)]
+    _, x, y = numbers(mission.told("chat"))
+    problems = []
+    rows = read_png(shoot(mission.host, "dialogue.png", mission.wait(30)))
+    pressed = colour(makeLobbyArt.state_colours(makeLobbyChatArt.CHANNELS["channel_dialogue"][0])["_p"][0])
+    left, top, height = TAB_STRIP
+    strip = (x + left, y + top, x + chat_width, y + top + height)
+    found = count(rows, strip, lambda p: near(p, pressed, 8))
+    if found < 200:
+        problems.append("the chat's tab strip shows %d pixels of the pressed dialogue tab" % found)
+    race = matchplayer.MISSION["players"][0]["race"]
+    portrait = colour(makeBattleChatArt.PORTRAITS[race_phrase(race)][0])
+    page = (x, y + top + height, x + chat_width, min(y + CHAT_HEIGHT, mission.canvas[1]))
+    rows_with = [py for py in range(page[1], page[3])
+                 if count(rows, (page[0], py, page[2], py + 1), lambda p: near(p, portrait, 8)) >= 30]
+    if len(rows_with) < 30 or rows_with[0] - page[1] > 20:
+        problems.append("the dialogue page shows the captain's portrait %s in rows %s"
+                        % (portrait, rows_with[:1] + rows_with[-1:]))
+    return problems
+
+
 def retreat(mission):
     """The retreat button and Yes: one surrender."""
     px, py = numbers(mission.told("where panel"))
@@ -382,13 +456,15 @@ def retreat(mission):
 
 def mission_run(client, dsoc, base):
     match = lambda server, port: server.send("play seed=7 port=%d" % port)  # noqa: E731
-    with hosted_glade(client, dsoc, base, MOD, 600, MISSION_TOOLS + TOOLS, match=match) as glade:
+    with hosted_glade(client, dsoc, base, MOD, 600, MISSION_TOOLS + TOOLS + CHAT_TOOLS,
+                      match=match, chat=True) as glade:
         stop = threading.Event()
         try:
             mission = Mission(glade, stop)
             problems = [] if mission.told("mission ready") == ["0"] else \
                 ["the mission shows a victory bar"]
             problems += bubble(mission)
+            problems += captain_dialogue(mission)
             problems += retreat(mission)
         finally:
             stop.set()
@@ -406,7 +482,8 @@ def run_test(client, dsoc, base):
     print("combat hud ok: squads background, tiles, victory bar split by the points, the "
           "stronghold's and the taken tactical location's training rows, the minimap picture; "
           "objectives faded in; the stronghold's building look, one upgrade and one cancel "
-          "request; the hosted mission's bubble on time over its speaker and one surrender")
+          "request; the hosted mission's bubble on time over its speaker, the captain's line on the "
+          "chat's dialogue tab and one surrender")
 
 
 def main(client, dsoc):

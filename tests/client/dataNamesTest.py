@@ -40,15 +40,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 
 # The code of the lobby, the army headquarters, the front end and parts of
-# the combat display: the screens, their widget kit and buttons, and the
-# game-server coupling whose handlers put up the screens' message boxes.
+# the combat display: the screens, their widget kit and buttons, the
+# game-server coupling whose handlers put up the screens' message boxes,
+# and the squad's notices in the combat display's event queue.
 CODE = ("src/stormgild/gui/lobby", "src/stormgild/gui/armyHq", "src/stormgild/gui/frontend",
         "src/stormgild/gui/kit", "src/stormgild/gui/buttons", "src/stormgild/gui/assembly",
         "src/stormgild/gui/combat", "src/stormgild/gui/tooltips", "src/stormgild/gui/precautions",
         "src/stormgild/gui/options",
         "src/stormgild/gui/combatres",
         "src/stormgild/gui/screenBuilding.cpp", "src/stormgild/gui/guiMessageBox.cpp",
-        "src/stormgild/gui/guiGameChat.cpp", "src/stormgild/gameserver/coupling")
+        "src/stormgild/gui/guiGameChat.cpp", "src/stormgild/gameserver/coupling",
+        "src/stormgild/unit/squad/squad.cpp")
 SCRIPTS = ("data/vexa/client",)
 # The generators that draw the data root's pictures and shapes, as ./run.sh
 # runs them.

@@ -28,16 +28,20 @@ class HostedGlade:
 
 
 @contextlib.contextmanager
-def hosted_glade(client, dsoc, base, mod, start_seconds, tools=(), match=None):
+def hosted_glade(client, dsoc, base, mod, start_seconds, tools=(), match=None, chat=False):
     """tools: more of tools/ that lay out the data root (makeSoldier.py ...);
     match(server, port) sends the match information and data in place of
-    the player-versus-player match on the glade."""
+    the player-versus-player match on the glade; chat: the client first
+    logs into a stand-in chat server (hudRun.py's, its port in
+    $gladeChatPort of port.cs; hostGlade logs "chat joined"), which
+    HostedGlade.chat reads."""
     state = os.path.join(base, "state")
     launchClient.make_certificates(state)
     port = free_udp_port()
     host = Client(base, mod, client, ["$Pref::Net::Port = %d;" % port], tools)
     limit = host.compile(dsoc)
     wait = limit.scaled
+    chats = [chat_stand_in(host, state, os.path.join(base, "chat.log"), limit, dsoc)] if chat else []
     server = StandIn(state, os.path.join(base, "gameserver.log"), limit)
     try:
         host.connect_to(server, state)
@@ -48,10 +52,27 @@ def hosted_glade(client, dsoc, base, mod, start_seconds, tools=(), match=None):
         else:
             server.send("send match_info local=1 host=1 players=2 port=%d" % port)
             server.send("send pvp_match_data players=2 mission=glade")
-        yield HostedGlade(host, server, wait)
+        glade = HostedGlade(host, server, wait)
+        glade.chat = chats[0] if chats else None
+        glade.logs += [c.log.name for c in chats]
+        yield glade
     finally:
         host.stop()
         server.stop()
+        for c in chats:
+            c.stop()
+
+
+def chat_stand_in(host, state, log, limit, dsoc):
+    """A stand-in chat server for the host, its port added to port.cs."""
+    from clientTimeLimit import compile_and_measure
+    from hudRun import ChatStandIn
+    chat = ChatStandIn(state, log, limit)
+    port_cs = os.path.join(host.root, host.mod, "port.cs")
+    with open(port_cs, "a") as port_file:
+        port_file.write("$gladeChatPort = %d;\n" % chat.port)
+    compile_and_measure(dsoc, [port_cs])
+    return chat
 
 
 def run_in_temporary_folder(prefix, keep_variable, run, *arguments):

@@ -19,10 +19,18 @@ ImageMagick's import at each step, checking each shot by its pixels:
    has gone, skip clicked: the stand-in hears one skip (precaution 0 on
    target 0), and this client hosts the glade, whose ground shows its
    picture's colours, not black, with the hero panel and its summon button
-   at the top left (glade.png);
-5. the player's wave and the rival's mob squads met at the first death the
-   stand-in hears of: soldiers of both sides on the ground, with Alt held
-   the foe's red health bars over them (fight.png); the battle goes on until the stand-in has counted the last death
+   at the top left and the closed battle chat's tab strip (glade.png);
+   once both sides stand, Return opens the chat, which rests at its place
+   with its tabs and pressed open button (chat.png); Return, a typed line
+   and Return reach the chat server;
+5. F7 has the mod select the player's squads; the player's wave and the
+   rival's mob squads met at the first death the stand-in hears of:
+   soldiers of both sides on the ground, with Alt held the foe's red
+   health bars over them, and the whole combat display in its places at
+   1024 x 768 (fight.png: the main panel's squads background and tiles,
+   the squad field's button, the hero panel, the victory bar's fills in
+   the players' colours split by their points, the minimap, the objectives
+   button, the open chat's tabs); the battle goes on until the stand-in has counted the last death
    of one side and sent who won and the combat resolution;
 6. the result window, its title the outcome for this player (result.png);
    its button clicked, the lobby again (back.png).
@@ -40,10 +48,16 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from launchClientTest import check_nothing_left, fail, read, wait_for  # noqa: E402
-from lobbyClientTest import (ONLINE_TOP, ClientRun, Pointer, colour, fail_unless_in_order,  # noqa: E402
-                             near, test_both_sizes, told as told_line, type_login)
+from lobbyClientTest import (ONLINE_TOP, ClientRun, Pointer, checks_of, colour,  # noqa: E402
+                             fail_unless_in_order, near, test_both_sizes, told as told_line,
+                             type_login)
 from shotPixels import png_complete, read_png  # noqa: E402
+from combatHudClientTest import BAR_X, FILL_W, FILL_X, OWN, RIVAL, bar_problems, shows  # noqa: E402
+import makeBattleChatArt  # noqa: E402
+import makeCombatHudArt  # noqa: E402
+import makeCombatRootArt  # noqa: E402
 import makeHeroPanelArt  # noqa: E402
+import makeLobbyChatArt  # noqa: E402
 import makeLobbyArt  # noqa: E402
 import makePrecautionsArt  # noqa: E402
 
@@ -66,6 +80,24 @@ OWN_BARS = ((74, 189, 43), (255, 161, 0))
 PANEL = (24, 20, 16)
 TITLE = (255, 232, 160)
 PHRASES = {"victory": "Victory", "defeat": "Defeat"}
+# The combat display's places at 1024 x 768: the main panel (800 x 146) at
+# the bottom centre, its minimap (120 x 120) and objectives button (32 x 14)
+# in it, the squad field's first button (50 x 57), the battle chat
+# (372 x 200) right of the panel's top with its tab strip 9 pixels in and,
+# closed, only its top 32 rows shown; its open button at its top right.
+PANEL_AT = (112, 622)
+MINIMAP = (PANEL_AT[0] + 9, PANEL_AT[1] + 22, 120, 120)
+OBJECTIVES_BUTTON = (PANEL_AT[0] + 99 + 16, PANEL_AT[1] + 4 + 7)
+FIRST_SQUAD_BUTTON = (251, 629, 50, 57)
+CHAT_X, CHAT_OPEN_Y, CHAT_SIZE = 652, 422, (372, 200)
+CHAT_CLOSED_Y = CHAT_OPEN_Y + CHAT_SIZE[1] - 32
+# In the first tab (the battle tab, 32 x 27) left of its sign; in the open
+# button (32 x 27).
+TAB_POINT = (CHAT_X + 9 + 6, 9 + 7)
+OPEN_BUTTON_POINT = (CHAT_X + CHAT_SIZE[0] - 9 - 16, 9 + 13)
+# Over the battle, off the display's controls.
+AWAY = (700, 150)
+CHAT_LINE = "gg"
 
 
 def numbers(line):
@@ -143,10 +175,12 @@ def player(root, session, limit, stop):
     if not told("check battle"):
         return
     shots.take("glade")
-    if not told("check squads"):
+    if not told("check squads") or not chat_step(x, shots, console, logs, stop):
         return
     # The sides have met once the stand-in hears of the first death; the
     # player holds Alt (the health bars) while the fight is shot.
+    if not select_step(x, pointer, told):
+        return
     while not stop.is_set() and not server_said(logs, r"^UNITKILLED "):
         time.sleep(0.1)
     x.hold("Alt_L")
@@ -164,6 +198,44 @@ def player(root, session, limit, stop):
     if pointer.click(middle(numbers(line)[-4:])) and told("check lobby again"):
         shots.take("back")
         pointer.cursor()                                   # the client may quit
+
+
+def select_step(x, pointer, told):
+    """Before the sides meet, F7 selects the player's own squads (the squad
+    field shows them) and the cursor leaves the combat display, which the
+    fight's shot then shows whole."""
+    x.key("F7")
+    return bool(told("check hud selected")) and pointer.put(AWAY)
+
+
+def chat_step(x, shots, console, logs, stop):
+    """Return opens the closed battle chat; once it rests at its open place
+    (it slides a third of the way each tick, so it stops up to 2 pixels
+    short) the screen is shot (chat.png); Return again gives its input line
+    the keyboard, and a line typed there and Return reach the chat server
+    (the keyboard goes back to the battle)."""
+    x.key("Return")
+    while not stop.is_set() and not [y for y in chat_places(checks_of(console))
+                                     if 0 <= y - CHAT_OPEN_Y <= 2]:
+        time.sleep(0.1)
+    if stop.is_set():
+        return False
+    shots.take("chat")
+    x.type_text("\n" + CHAT_LINE + "\n")
+    while not stop.is_set() and not chat_said(logs, CHAT_LINE):
+        time.sleep(0.1)
+    return not stop.is_set()
+
+
+def chat_places(checks):
+    """The open chat's places the mod told."""
+    return [numbers(c)[0] for c in checks if c.startswith("check chat at ")]
+
+
+def chat_said(logs, text):
+    """Whether the chat stand-in heard a line of that text on a channel."""
+    return any(line.startswith("CHANNEL\t") and line.endswith("\t" + text)
+               for line in read(os.path.join(logs, "chatserver.log")).splitlines())
 
 
 def count(rows, box, test):
@@ -282,6 +354,57 @@ def check_hero_panel(rows, name):
     return problems
 
 
+def check_hud(rows, chat_top):
+    """The whole combat display in its places over the battle: the main
+    panel's squads background and side tiles, the squad field's button of
+    the selected squad in its portrait's colours, the hero panel, the
+    victory bar's fills in the players' colours split in the middle (both
+    sides have no points yet), the minimap's outline, the objectives
+    button and the open chat's battle tab and pressed open button."""
+    squads = colour(makeCombatHudArt.PANELS["main_panel_squads"][1])
+    problems = shows(rows, (812, 632), squads, "hud: the main panel's squads background", 1)
+    for point, tile in (((50, 700), "main_panel_extend_left"),
+                        ((980, 700), "main_panel_extend_right")):
+        problems += shows(rows, point, colour(makeCombatRootArt.EXTENSIONS[tile]), "hud: " + tile, 1)
+    portrait = [colour(c) for c in makeCombatHudArt.PORTRAITS["icon"]]
+    x, y, w, h = FIRST_SQUAD_BUTTON
+    found = count(rows, (x, y, x + w, y + h), lambda p: any(near(p, c, 8) for c in portrait))
+    if found < w * h // 2:
+        problems.append("hud: the squad field's first button shows %d of %d pixels of its portrait"
+                        % (found, w * h))
+    problems += check_hero_panel(rows, "hud")
+    problems += ["hud: " + p for p in bar_problems(rows, OWN, RIVAL, BAR_X + FILL_X + FILL_W / 2.0)]
+    x, y, w, h = MINIMAP
+    edges = [(x, y + h // 2), (x + w - 1, y + h // 2), (x + w // 2, y), (x + w // 2, y + h - 1)]
+    inside = rows[y + h // 2][x + w // 2][:3]
+    if [e for e in edges if rows[e[1]][e[0]][:3] == inside]:
+        problems.append("hud: no minimap outlined at %s: its edges %s, inside %s"
+                        % ((x, y), [rows[e[1]][e[0]][:3] for e in edges], inside))
+    objectives = colour(makeCombatRootArt.MENU_BUTTONS["small_button_objectives"][1])
+    problems += shows(rows, OBJECTIVES_BUTTON, objectives, "hud: the objectives button")
+    problems += check_chat(rows, "hud", chat_top, makeBattleChatArt.OPEN_BUTTON[1])
+    return problems
+
+
+def check_chat(rows, name, top, button):
+    """The chat's battle tab and its open button (in that colour) with the
+    chat's top at y top."""
+    battle = colour(makeLobbyChatArt.CHANNELS["channel_battle"][0])
+    problems = shows(rows, (TAB_POINT[0], top + TAB_POINT[1]), battle, name + ": the battle tab")
+    return problems + shows(rows, (OPEN_BUTTON_POINT[0], top + OPEN_BUTTON_POINT[1]), colour(button),
+                            name + ": the chat's open button")
+
+
+def check_opened_chat(rows, top):
+    """Return opened the chat: at its open place the shot shows its tab
+    strip and pressed open button; its closed place shows the battle tab no
+    longer."""
+    problems = check_chat(rows, "chat", top, makeBattleChatArt.OPEN_BUTTON[1])
+    if not check_chat(rows, "chat", CHAT_CLOSED_Y, makeBattleChatArt.OPEN_BUTTON[0]):
+        problems.append("chat: the closed chat's tabs still show")
+    return problems
+
+
 def check_result(rows, outcome):
     width, height = SIZE
     left, top = (width - 420) // 2, (height - 200) // 2
@@ -301,7 +424,8 @@ def run(root, client, size, limit):
     checks = session.checks()
     wanted = ["check title", "check lobby", "check unranked", "check offer", "check assembly",
               "check precautions", "check precautions skip", "check battle",
-              "check squads", "check result", "check lobby again"]
+              "check squads", "check chat at", "check hud selected", "check result",
+              "check lobby again"]
     fail_unless_in_order(checks, wanted, every_log)
     game_log = read(os.path.join(logs, "gameserver.log"))
     won = re.search(r"^MATCHNOTE the last of a side died: player (\d+) won$", game_log, re.MULTILINE)
@@ -337,6 +461,14 @@ def run(root, client, size, limit):
         problems.append("fight: no soldiers of both sides in the shot")
     if not bars_shown(shot("fight")):
         problems.append("fight: not both sides' health bars (the foe's and the player's own) with Alt held")
+    opened = chat_places(checks)[-1]
+    if not 0 <= opened - CHAT_OPEN_Y <= 2:
+        problems.append("chat: open at y %d, not at %d" % (opened, CHAT_OPEN_Y))
+    problems += check_chat(shot("glade"), "glade", CHAT_CLOSED_Y, makeBattleChatArt.OPEN_BUTTON[0])
+    problems += check_opened_chat(shot("chat"), opened)
+    problems += check_hud(shot("fight"), opened)
+    if not chat_said(logs, CHAT_LINE):
+        problems.append("the chat server never heard %r typed in the battle chat" % CHAT_LINE)
     problems += check_result(shot("result"), outcome)
     return problems
 

@@ -244,9 +244,13 @@ class DemoAccounts:
         host: the mission on the glade when a mission was asked for, else a
         skirmish against the stand-in "Rival", whose side has no client: its
         army comes as mob squads, and the battle ends when either side has
-        lost its last unit (the start window shows both players)."""
-        me = {"id": USER_ID, "name": self.name, "race": COVENANT, "rating": RATING}
-        rival = {"id": USER_ID + 1, "name": "Rival", "race": 1, "rating": 1180}
+        lost its last unit (the start window shows both players). Each side
+        has its team colour, as the combat display's battle gives them."""
+        colours = matchplayer.HUD_COLOURS
+        me = {"id": USER_ID, "name": self.name, "race": COVENANT, "rating": RATING,
+              "colour": colours["own"]}
+        rival = {"id": USER_ID + 1, "name": "Rival", "race": 1, "rating": 1180,
+                 "colour": colours["rival"]}
         description = dict(matchplayer.MISSION, players=[me]) if mission else \
             dict(matchplayer.skirmish(), players=[me, rival])
         self.match = matchplayer.MatchPlayer(dict(description, clients=[USER_ID]),

@@ -90,6 +90,22 @@ def login_body(user="tester", password="secret"):
             wire.u8(0))
 
 
+def team_colours(match_data):
+    """The team colour (red, green, blue) of each player's patria record of
+    the match data: first, race, gnosis, leaders (count and pairs), revive,
+    expedition, three colour bytes, hit points, defence."""
+    data = wire.Reader(match_data)
+    colours = {}
+    for _ in range(data.u32()):
+        player = data.u32()
+        data.u32(), data.u32(), data.u32()
+        data.take(8 * data.u32())
+        data.u32(), data.u32()
+        colours[player] = tuple(data.take(3))
+        data.u32(), data.u32()
+    return colours
+
+
 class AccountMatchTest(unittest.TestCase):
     def test_the_offered_battle_is_played(self):
         """A skirmish against the rival's mob squads, to its last death."""
@@ -105,7 +121,8 @@ class AccountMatchTest(unittest.TestCase):
         server.send(41)
         server.read_type(41)
         server.send(8)
-        server.read_type(9)
+        self.assertEqual(team_colours(server.read_type(9)),
+                         {1: matchplayer.HUD_COLOURS["own"], 2: matchplayer.HUD_COLOURS["rival"]})
         server.send(23, wire.u32(16))
         self.assertEqual(struct.unpack(">I", server.read_type(24)[:4])[0], 17)   # the assembly
         server.send(23, wire.u32(2) + wire.u32(0) + wire.u32(0))             # its start

@@ -34,6 +34,8 @@
 //                              (getFadeState), on each change, AT the mission's
 //                              clock (ms) since the dialogue line came
 //   where speaker X Y          the speaking squad's leader on the screen
+//   chat OPEN X Y              the battle chat (logged into the stand-in
+//                              chat server), on each change
 
 exec("./steps.cs");
 exec("./cursorReport.cs");
@@ -247,6 +249,8 @@ function missionWatch()
    %yes = %box ? stepsControlOfClass(%box, "GuiCallbackButton") : 0;
    if (%yes)
       combatHudTell("yes", "where yes " @ %yes.getGlobalPosition() SPC %yes.getExtent());
+   if (isObject(GUI_C_CombatChat))
+      combatHudTell("chat", "chat " @ GUI_C_CombatChat.isOpen() SPC GUI_C_CombatChat.getGlobalPosition());
    %bubble = stepsControlOfClass(GUI_C_SpeechBubbleFrame, "GuiSpeechBubble");
    if (%bubble)
    {

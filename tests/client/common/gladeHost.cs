@@ -4,7 +4,9 @@
 // the battle scripts, the battle port from port.cs and the game-server
 // connection, whose match data makes this client host the battle. %next
 // runs once the host's own battle connection has its camera; the client
-// quits when the run's time is up.
+// quits when the run's time is up. With $gladeChatPort set (port.cs) it
+// first logs into the stand-in chat server there and logs "chat joined"
+// once the channel list came (the battle chat builds its tabs from it).
 
 exec("vexa/data/battle/battle.cs");
 exec("vexa/client/ui/assembly/assembly.cs");
@@ -20,9 +22,27 @@ function hostGlade(%next)
    exec("./port.cs");
    $Pref::Server::Password = "";
    $Pref::MatchServer::LoginTimeout = 600000;
+   stepsQuitAtLimit("the test's steps");
+   if ($gladeChatPort $= "")
+      return hostGladeConnect(%next);
+   %chat = ChatConnection::getInstance();
+   %chat.connect("127.0.0.1", $gladeChatPort);
+   %chat.login("gladehost", "secret");
+   stepWait("hostGladeChatJoined()", "hostGladeConnect", %next);
+}
+
+function hostGladeChatJoined()
+{
+   %chat = ChatConnection::getInstance();
+   return strstr(%chat.listChannels(), "1. ") >= 0;
+}
+
+function hostGladeConnect(%next)
+{
+   if ($gladeChatPort !$= "")
+      echo("chat joined");
    ServerCoupling::connect();
    stepWait("isObject(ServerConnection) && isObject(ServerConnection.getControlObject())", %next);
-   stepsQuitAtLimit("the test's steps");
 }
 
 // The assembly the match shows (the management frame's assembly mode):

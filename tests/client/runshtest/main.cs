@@ -16,6 +16,11 @@
 //   check result TITLE | X Y W H      the result window and its button
 //   check lobby again                 back in the lobby after the button;
 //                                     the client quits at the next F8
+// and, while the battle runs (its combat display, runShHudWatch):
+//   check hud selected N              F7 selected the player's own squads
+//                                     ("GUI_C_SquadField" shows N buttons)
+//   check chat at Y                   the open battle chat's place, on each
+//                                     change (Return opened it)
 
 exec("./steps.cs");
 exec("./cursorReport.cs");
@@ -79,6 +84,7 @@ function runShSkip()
 function runShBattle()
 {
    echo("check battle");
+   runShHudWatch();
    stepWait("runShSide(false) > 0 && runShSide(true) > 0", "runShSquads");
 }
 
@@ -120,3 +126,47 @@ function runShLobbyAgain()
 stepWait("screenShows(GUI_Mainmenu)", "runShTitle");
 
 
+
+// --- the combat display while the battle runs -------------------------------------
+
+// F7 selects the player's own squads, as a drag over them would.
+function runShHudWatch()
+{
+   GlobalActionMap.bindCmd(keyboard, "f7", "runShSelectOwn();", "");
+   runShHudTell();
+}
+
+function runShSelectOwn()
+{
+   %team = PlayGui.getLocalTeam();
+   PlayGui.clearSelection();
+   for (%i = 0; %i < ServerConnection.getCount(); %i++)
+   {
+      %squad = ServerConnection.getObject(%i);
+      if (%squad.getClassName() $= "Squad" && %squad.getCount() > 0 &&
+          %squad.getObject(0).getTeam() == %team)
+         PlayGui.selectSquad(%squad);
+   }
+   PlayGui.refreshSelectionDisplay();
+}
+
+function runShHudOnce(%key, %line)
+{
+   if ($RunSh::told[%key] $= %line)
+      return;
+   $RunSh::told[%key] = %line;
+   echo(%line);
+}
+
+// The squad buttons shown, and the open chat's place.
+function runShHudTell()
+{
+   schedule(20, 0, "runShHudTell");
+   if (!isObject(GUI_Combat))
+      return;
+   %buttons = stepsCount(GUI_C_SquadField, "GuiSquadButton");
+   if (%buttons > 0)
+      runShHudOnce("selected", "check hud selected " @ %buttons);
+   if (isObject(GUI_C_CombatChat) && GUI_C_CombatChat.isOpen())
+      runShHudOnce("chat", "check chat at " @ getWord(GUI_C_CombatChat.getPosition(), 1));
+}
