@@ -24,6 +24,8 @@ class UnitType;
 namespace Thaumarchs::GameServer
 {
 class Ability;
+class CombatResolutionInit;
+struct MatchPlayer;
 class ConsumableUseResult;
 class EquippedItem;
 class Precaution;
@@ -105,5 +107,15 @@ public:
    virtual ~AssemblyScreen() = default;
    // Any other pane changes nothing.
    virtual void showAssemblyPane(S32 pane) = 0;
+};
+
+// "GUI_CombatRes": the combat result screen, filled once the game server has
+// sent the battle's results.
+class CombatResultScreen
+{
+public:
+   virtual ~CombatResultScreen() = default;
+   // The results and the local player's record.
+   virtual void initResults(const CombatResolutionInit* resolution, MatchPlayer* player) = 0;
 };
 } // namespace Thaumarchs::GameServer

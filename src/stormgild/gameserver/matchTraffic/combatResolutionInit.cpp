@@ -62,4 +62,14 @@ void CombatResolutionInit::readLoot(NetworkStream& stream)
                                                        mSoulShardAmount, mSoulShardSecondValue,
                                                        mMoney, context);
 }
+
+std::vector<CombatResolutionInit::UnitLoss> CombatResolutionInit::getLosses() const
+{
+   std::vector<UnitLoss> losses;
+   losses.reserve(mUnitEntries.size());
+   for (const UnitEntry& entry : mUnitEntries)
+      losses.push_back({S32(entry.mUnitTypeId), S32(entry.mCount), S32(entry.mValue),
+                        S32(entry.mFourthValue)});
+   return losses;
+}
 } // namespace Thaumarchs::GameServer

@@ -42,7 +42,47 @@ public:
       U32 mFourthValue = 0;
    };
 
+   // One unit type's losses, as the results screen reads a unit entry.
+   struct UnitLoss
+   {
+      S32 mUnitTypeId = 0;
+      S32 mLost = 0;
+      S32 mCostPerUnit = 0; // resurrection points
+      S32 mTakenPart = 0;
+   };
+
    void unpack(NetworkStream& stream) override;
+
+   // What the results screens read, by meaning (the wire field each one is):
+   // the player's resurrection points (first value) and their maximum
+   // (second value); the medical discount (not on the wire: 0).
+   S32 getRevivePoints() const { return S32(mFirstValue); }
+   S32 getMaxRevivePoints() const { return S32(mSecondValue); }
+   S32 getDiscount() const { return 0; }
+   // The unit entries as losses: type id, count lost, value = cost per unit,
+   // fourth value = units that took part; in wire order.
+   std::vector<UnitLoss> getLosses() const;
+   // The result message (text).
+   const std::string& getMessage() const { return mText; }
+   // The mission the player must play next, 0 for none (third value).
+   S32 getRequiredQuest() const { return S32(mThirdValue); }
+   // Milliseconds of the gains frame (fourth value) and of the resurrection
+   // frame (fifth value).
+   S32 getGainsTime() const { return S32(mFourthValue); }
+   S32 getResurrectionTime() const { return S32(mFifthValue); }
+   // The part of an item's value its soul shards are worth (price factor).
+   F32 getSoulShardRatio() const { return mPriceFactor; }
+   // The local player won (second flag).
+   bool isVictory() const { return mSecondFlag; }
+   // The soul shards won (null when unknown) and the looted items.
+   const std::shared_ptr<LegacyCombatResolutionSoulShard>& getSoulShard() const
+   {
+      return mSoulShard;
+   }
+   const std::vector<std::shared_ptr<LegacyCombatResolutionItem>>& getLootedItems() const
+   {
+      return mItems;
+   }
 
    U32 mFirstValue = 0;
    U32 mSecondValue = 0;
