@@ -13,21 +13,21 @@ IMPLEMENT_CONOBJECT(GuiCResResurrectObject);
 
 namespace
 {
-constexpr const char* kImages = "vexa/client/gui/combat_res/images/";
-constexpr const char* kUnitIcons = "vexa/data/icons/units/square/";
-constexpr const char* kFallbackIcon = "vexa/data/icons/units/square/Avicia";
-constexpr const char* kGreen = "<color:4bbd2d>";
-constexpr const char* kRed = "<color:ea3f3f>";
+constexpr const char* kResurrectImages = "vexa/client/gui/combat_res/images/";
+constexpr const char* kResurrectUnitIcons = "vexa/data/icons/units/square/";
+constexpr const char* kResurrectFallbackIcon = "vexa/data/icons/units/square/Avicia";
+constexpr const char* kResurrectGreen = "<color:4bbd2d>";
+constexpr const char* kResurrectRed = "<color:ea3f3f>";
 
-std::string image(const char* name)
+std::string resurrectImage(const char* name)
 {
-   return kImages + std::string(name);
+   return kResurrectImages + std::string(name);
 }
 
-void setBitmapOf(GuiCResButton* button, const char* name)
+void setResurrectBitmap(GuiCResButton* button, const char* name)
 {
    if (button)
-      button->setBitmap(image(name).c_str());
+      button->setBitmap(resurrectImage(name).c_str());
 }
 } // namespace
 
@@ -41,7 +41,8 @@ GuiCResResurrectObject::GuiCResResurrectObject(GuiResurrectionFrame* frame, bool
 
 std::string GuiCResResurrectObject::unitIconPath(const std::string& iconName)
 {
-   return isPlainFileName(iconName) ? kUnitIcons + iconName : std::string(kFallbackIcon);
+   return isPlainFileName(iconName) ? kResurrectUnitIcons + iconName
+                                    : std::string(kResurrectFallbackIcon);
 }
 
 CResButtonInfo GuiCResResurrectObject::unitInfo() const
@@ -54,7 +55,7 @@ CResButtonInfo GuiCResResurrectObject::unitInfo() const
    }
    else
    {
-      info.icon = kFallbackIcon;
+      info.icon = kResurrectFallbackIcon;
       info.name = "Avicia (ERROR)";
    }
    info.frameImage = "vexa/client/gui/lobby/images/armyhq/unit_frame";
@@ -63,7 +64,7 @@ CResButtonInfo GuiCResResurrectObject::unitInfo() const
 
 std::string GuiCResResurrectObject::costIcon() const
 {
-   return image(mPvp ? "medical_pvp" : "medical_pve");
+   return resurrectImage(mPvp ? "medical_pvp" : "medical_pve");
 }
 
 bool GuiCResResurrectObject::affordsOne() const
@@ -74,7 +75,7 @@ bool GuiCResResurrectObject::affordsOne() const
 
 std::string GuiCResResurrectObject::deadCostLine(bool affordable) const
 {
-   return std::string("<just:right>") + (affordable ? kGreen : kRed) + "- " +
+   return std::string("<just:right>") + (affordable ? kResurrectGreen : kResurrectRed) + "- " +
           std::to_string(mCost);
 }
 
@@ -89,14 +90,14 @@ bool GuiCResResurrectObject::onAdd()
    if (!Parent::onAdd())
       return false;
    if (self)
-      addButton(new GuiCResResurrectButton(this, &GuiCResObject::onLeftButton), 0,
-                image("button_inarmy").c_str());
+      mLeftButton = addButton(new GuiCResResurrectButton(this, &GuiCResObject::onLeftButton), 0,
+                              resurrectImage("button_inarmy").c_str());
    if (self)
-      addButton(new GuiCResResurrectButton(this, &GuiCResObject::onMiddleButton), 1,
-                image("button_resurrect_empty").c_str());
+      mMiddleButton = addButton(new GuiCResResurrectButton(this, &GuiCResObject::onMiddleButton), 1,
+                                resurrectImage("button_resurrect_empty").c_str());
    if (self)
-      addButton(new GuiCResResurrectButton(this, &GuiCResObject::onRightButton), 2,
-                image("button_dead").c_str());
+      mRightButton = addButton(new GuiCResResurrectButton(this, &GuiCResObject::onRightButton), 2,
+                               resurrectImage("button_dead").c_str());
    if (!self)
       return true;
    if (GuiCResButton* button = mLeftButton)
@@ -128,7 +129,7 @@ void GuiCResResurrectObject::fillButtons()
    const bool allDead = mPvp ? mInArmy == 0 : mTakenPart == mLost;
    if (allDead)
    {
-      setBitmapOf(mLeftButton, "button_all_dead_n");
+      setResurrectBitmap(mLeftButton, "button_all_dead_n");
       info.note = centredPhrase("combatres_unitsinarmydead");
       info.icon.clear();
       info.name.clear();
@@ -227,7 +228,7 @@ void GuiCResResurrectObject::updateButtons()
    if (GuiCResButton* middle = mMiddleButton)
    {
       middle->setInfo(resurrect, 0);
-      setBitmapOf(middle, mResurrected > 0 ? "button_resurrect" : "button_resurrect_empty");
+      setResurrectBitmap(middle, mResurrected > 0 ? "button_resurrect" : "button_resurrect_empty");
    }
    CResButtonInfo dead = unitInfo();
    mDeadAffordable = affordsOne();
@@ -238,7 +239,7 @@ void GuiCResResurrectObject::updateButtons()
    if (GuiCResButton* right = mRightButton)
    {
       right->setInfo(dead, 0);
-      setBitmapOf(right, allChosen ? "button_dead_empty" : "button_dead");
+      setResurrectBitmap(right, allChosen ? "button_dead_empty" : "button_dead");
    }
 }
 

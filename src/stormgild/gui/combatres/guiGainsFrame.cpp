@@ -16,15 +16,16 @@ IMPLEMENT_CONOBJECT(GuiCResGainsObject);
 
 namespace
 {
-constexpr const char* kButtonBitmap = "vexa/client/gui/images/button";
-constexpr const char* kItemIcons = "vexa/data/icons/items/";
-constexpr const char* kNoDissolve = "vexa/client/gui/combat_res/images/button_item_no_dissolve_ss_n";
+constexpr const char* kGainsButtonBitmap = "vexa/client/gui/images/button";
+constexpr const char* kGainsItemIcons = "vexa/data/icons/items/";
+constexpr const char* kGainsNoDissolve =
+    "vexa/client/gui/combat_res/images/button_item_no_dissolve_ss_n";
 // Gnosis below this shows as a plain 0.
-constexpr F32 kNoGnosis = 0.0001f;
+constexpr F32 kGainsNoGnosis = 0.0001f;
 
 // A value from the server truncated toward zero, kept within 32 bits (NaN
 // counts as 0).
-S32 truncated(F64 value)
+S32 truncatedValue(F64 value)
 {
    if (!(value > -2147483648.0))
       return value < 0.0 ? S32(-2147483647 - 1) : 0;
@@ -38,7 +39,7 @@ GuiCallbackButton* GuiGainsFrame::makeButton(void (GuiGainsFrame::*action)(), co
                                              const char* tooltip)
 {
    auto* button = new GuiCallbackButton(this, action);
-   button->setStaticField("bitmap", kButtonBitmap);
+   button->setStaticField("bitmap", kGainsButtonBitmap);
    button->setText(screenPhrase(caption).c_str());
    button->setTooltip(screenPhrase(tooltip));
    return adoptChild(this, button);
@@ -54,15 +55,14 @@ bool GuiGainsFrame::onAdd()
    setPaneMarkup(mSubtitle, "<just:center>" + screenPhrase("combatres_gains_subtitle"));
    setPaneMarkup(mColumnTexts[0], screenPhrase("combatres_gains_soulshardsection"));
    setPaneMarkup(mColumnTexts[1], "<just:center>" + screenPhrase("combatres_gains_keep"));
-   setPaneMarkup(mColumnTexts[2],
-                            "<just:right>" + screenPhrase("combatres_gains_gnosissection"));
-   mAllToStockpileButton = makeButton(&GuiGainsFrame::allToStockpile,
-                                      "combatres_gains_alltostockpile",
-                                      "combatres_gains_alltostockpile_tooltip");
+   setPaneMarkup(mColumnTexts[2], "<just:right>" + screenPhrase("combatres_gains_gnosissection"));
+   mAllToStockpileButton =
+       makeButton(&GuiGainsFrame::allToStockpile, "combatres_gains_alltostockpile",
+                  "combatres_gains_alltostockpile_tooltip");
    if (self)
-      mAllToSoulShardsButton = makeButton(&GuiGainsFrame::allToSoulShards,
-                                          "combatres_gains_alltoss",
-                                          "combatres_gains_alltoss_tooltip");
+      mAllToSoulShardsButton =
+          makeButton(&GuiGainsFrame::allToSoulShards, "combatres_gains_alltoss",
+                     "combatres_gains_alltoss_tooltip");
    if (self)
       mAllToGnosisButton = makeButton(&GuiGainsFrame::allToGnosis, "combatres_gains_alltognosis",
                                       "combatres_gains_alltognosis_tooltip");
@@ -100,8 +100,7 @@ void GuiGainsFrame::onRender(Point2I offset, const RectI& updateRect)
 {
    const Point2I extent = getExtent();
    if (GuiCallbackButton* button = mAllToStockpileButton)
-      button->setPosition(
-         Point2I(extent.x - button->getExtent().x / 2 - Width / 2, extent.y - 70));
+      button->setPosition(Point2I(extent.x - button->getExtent().x / 2 - Width / 2, extent.y - 70));
    if (GuiCallbackButton* button = mAllToSoulShardsButton)
       button->setPosition(Point2I(extent.x - button->getExtent().x - Width / 2, extent.y - 40));
    if (GuiCallbackButton* button = mAllToGnosisButton)
@@ -138,16 +137,16 @@ void GuiGainsFrame::setResolution(const GameServer::CombatResolutionInit* resolu
    if (!self)
       return;
    setPaneMarkup(mMessage, "<just:center>\"" + resolution->getMessage() + "\"");
-   setPaneMarkup(mTitle, "<just:center>" + screenPhrase(resolution->isVictory()
-                                                                 ? "combatres_victory"
-                                                                 : "combatres_defeat"));
+   setPaneMarkup(mTitle,
+                 "<just:center>" + screenPhrase(resolution->isVictory() ? "combatres_victory"
+                                                                        : "combatres_defeat"));
    const bool empty = !mRows || mRows->getRows().empty();
    if (GuiMLTextCtrl* note = mNote)
       note->setVisible(empty);
    if (empty)
-      for (GuiCallbackButton* button : {mAllToStockpileButton.getObject(),
-                                        mAllToSoulShardsButton.getObject(),
-                                        mAllToGnosisButton.getObject()})
+      for (GuiCallbackButton* button :
+           {mAllToStockpileButton.getObject(), mAllToSoulShardsButton.getObject(),
+            mAllToGnosisButton.getObject()})
          if (button)
             button->setActive(false);
 }
@@ -170,25 +169,26 @@ void GuiGainsFrame::allToGnosis()
       rows->applyRightToAll();
 }
 
-// --- a row -----------------------------------------------------------------------------------------
+// --- a row
+// -----------------------------------------------------------------------------------------
 
 GuiCResGainsObject::GuiCResGainsObject(
-   std::shared_ptr<GameServer::CombatResolutionItemInterface> item, GuiGainsFrame* frame,
-   F32 soulShardRatio)
+    std::shared_ptr<GameServer::CombatResolutionItemInterface> item, GuiGainsFrame* frame,
+    F32 soulShardRatio)
     : mItem(std::move(item)), mOwnerFrame(frame), mSoulShardRatio(soulShardRatio)
 {
 }
 
 F32 GuiCResGainsObject::roundedGnosis(F32 gnosis)
 {
-   if (!(gnosis >= kNoGnosis))
+   if (!(gnosis >= kGainsNoGnosis))
       return 0.0f;
-   return F32(truncated((F64(gnosis) + 0.05) * 10.0) * 0.1);
+   return F32(truncatedValue((F64(gnosis) + 0.05) * 10.0) * 0.1);
 }
 
 void GuiCResGainsObject::addGnosisArg(LocalizedText& text, F32 gnosis)
 {
-   if (gnosis >= kNoGnosis)
+   if (gnosis >= kGainsNoGnosis)
       text.addFloatArg(roundedGnosis(gnosis));
    else
       text.addIntArg(0);
@@ -196,7 +196,7 @@ void GuiCResGainsObject::addGnosisArg(LocalizedText& text, F32 gnosis)
 
 std::string GuiCResGainsObject::itemIconPath(const std::string& iconName)
 {
-   return isPlainFileName(iconName) ? kItemIcons + iconName : std::string();
+   return isPlainFileName(iconName) ? kGainsItemIcons + iconName : std::string();
 }
 
 bool GuiCResGainsObject::canDissolveToSoulShards() const
@@ -220,7 +220,7 @@ void GuiCResGainsObject::refuse(GuiCResButton* button)
    if (!button)
       return;
    const std::string text = screenPhrase("combatres_gains_cannotdissolve");
-   button->setImageText(kNoDissolve, text);
+   button->setImageText(kGainsNoDissolve, text);
    button->setTooltip(text);
 }
 
@@ -231,14 +231,14 @@ bool GuiCResGainsObject::onAdd()
       return false;
    if (!self || !mItem)
       return true;
-   addButton(new GuiCResButton(this, &GuiCResObject::onLeftButton), 0,
-             "vexa/client/gui/combat_res/images/button_item_dissolve_ss");
+   mLeftButton = addButton(new GuiCResButton(this, &GuiCResObject::onLeftButton), 0,
+                           "vexa/client/gui/combat_res/images/button_item_dissolve_ss");
    if (self)
-      addButton(new GuiCResButton(this, &GuiCResObject::onMiddleButton), 1,
-                "vexa/client/gui/combat_res/images/button_item_keep_empty");
+      mMiddleButton = addButton(new GuiCResButton(this, &GuiCResObject::onMiddleButton), 1,
+                                "vexa/client/gui/combat_res/images/button_item_keep_empty");
    if (self)
-      addButton(new GuiCResButton(this, &GuiCResObject::onRightButton), 2,
-                "vexa/client/gui/combat_res/images/button_item_dissolve_gnosis");
+      mRightButton = addButton(new GuiCResButton(this, &GuiCResObject::onRightButton), 2,
+                               "vexa/client/gui/combat_res/images/button_item_dissolve_gnosis");
    if (!self)
       return true;
    fillButtons();
@@ -266,7 +266,7 @@ void GuiCResGainsObject::fillButtons()
 
    LocalizedText shards(LanguageParser::getInstance(), "combatres_gains_yieldsoulshards");
    shards.addArg(std::to_string(S64(count) * S64(mItem->getDissolveValue())));
-   shards.addIntArg(truncated((1.0 - F64(mSoulShardRatio)) * 100.0));
+   shards.addIntArg(truncatedValue((1.0 - F64(mSoulShardRatio)) * 100.0));
    info.line3 = "<color:aaaaaa>" + shards.format();
    if (GuiCResButton* left = mLeftButton)
       left->setInfo(info, 2);
@@ -279,16 +279,16 @@ void GuiCResGainsObject::fillButtons()
    info.line3.clear();
    if (GuiCResButton* middle = mMiddleButton)
       middle->setInfo(info, 3);
-   for (GuiCResButton* button : {mLeftButton.getObject(), mMiddleButton.getObject(),
-                                 mRightButton.getObject()})
+   for (GuiCResButton* button :
+        {mLeftButton.getObject(), mMiddleButton.getObject(), mRightButton.getObject()})
       if (button)
          button->setTooltip(mItem->getTooltipText());
 }
 
 void GuiCResGainsObject::choose(GuiCResButton* chosen)
 {
-   for (GuiCResButton* button : {mLeftButton.getObject(), mMiddleButton.getObject(),
-                                 mRightButton.getObject()})
+   for (GuiCResButton* button :
+        {mLeftButton.getObject(), mMiddleButton.getObject(), mRightButton.getObject()})
       if (button)
          button->setSelectable(button != chosen);
 }

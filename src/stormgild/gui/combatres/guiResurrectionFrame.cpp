@@ -20,8 +20,8 @@ IMPLEMENT_CONOBJECT(GuiPveResurrectionFrame);
 
 namespace
 {
-constexpr const char* kButtonBitmap = "vexa/client/gui/images/button";
-const Point2I kResurrectAllAt(261, 560);
+constexpr const char* kResurrectionButtonBitmap = "vexa/client/gui/images/button";
+const Point2I kResurrectAllButtonAt(261, 560);
 } // namespace
 
 GuiResurrectionFrame::GuiResurrectionFrame(S32 defeated) : GuiCResFrame(defeated) {}
@@ -30,7 +30,7 @@ GuiCallbackButton* GuiResurrectionFrame::makeButton(void (GuiResurrectionFrame::
                                                     const char* caption, const char* tooltip)
 {
    auto* button = new GuiCallbackButton(this, action);
-   button->setStaticField("bitmap", kButtonBitmap);
+   button->setStaticField("bitmap", kResurrectionButtonBitmap);
    button->setText(screenPhrase(caption).c_str());
    if (tooltip)
       button->setTooltip(screenPhrase(tooltip));
@@ -47,18 +47,19 @@ bool GuiResurrectionFrame::onAdd()
    setPaneMarkup(mColumnTexts[0], screenPhrase("combatres_resurrect_inarmy"));
    setPaneMarkup(mColumnTexts[1], "<just:center>" + screenPhrase("combatres_gains_resurrected"));
    setPaneMarkup(mColumnTexts[2], "<just:right>" + screenPhrase("combatres_gains_lost"));
-   mBackButton = makeButton(&GuiResurrectionFrame::back, "combatres_back", "combatres_back_tooltip");
+   mBackButton =
+       makeButton(&GuiResurrectionFrame::back, "combatres_back", "combatres_back_tooltip");
    if (self)
-      mResurrectAllButton = makeButton(&GuiResurrectionFrame::resurrectAll,
-                                       "combatres_resurrect_resall",
-                                       "combatres_resurrect_resall_tooltip");
+      mResurrectAllButton =
+          makeButton(&GuiResurrectionFrame::resurrectAll, "combatres_resurrect_resall",
+                     "combatres_resurrect_resall_tooltip");
    if (GuiCallbackButton* button = self ? mResurrectAllButton.getObject() : nullptr)
-      button->setPosition(kResurrectAllAt);
+      button->setPosition(kResurrectAllButtonAt);
    if (self)
       mLogoutButton = makeButton(&GuiResurrectionFrame::logout, "lobby_logout", nullptr);
    if (GuiCallbackButton* button = self ? mLogoutButton.getObject() : nullptr)
    {
-      button->setPosition(kResurrectAllAt);
+      button->setPosition(kResurrectAllButtonAt);
       button->setVisible(false);
    }
    if (self)
@@ -106,14 +107,14 @@ void GuiResurrectionFrame::onRender(Point2I offset, const RectI& updateRect)
 {
    GuiCallbackButton* all = mResurrectAllButton;
    if (GuiMLTextCtrl* total = mTotalCostText; total && all)
-      total->setPosition(Point2I(all->getPosition().x + all->getExtent().x + 8,
-                                 all->getPosition().y + 8));
+      total->setPosition(
+          Point2I(all->getPosition().x + all->getExtent().x + 8, all->getPosition().y + 8));
    if (GuiCallbackButton* back = mBackButton)
       back->setPosition(Point2I(30, getExtent().y - 52));
    GuiCallbackButton* next = mNextButton;
    if (GuiCallbackButton* logout = mLogoutButton; logout && next)
-      logout->setPosition(Point2I(next->getPosition().x - logout->getExtent().x - 16,
-                                  next->getPosition().y));
+      logout->setPosition(
+          Point2I(next->getPosition().x - logout->getExtent().x - 16, next->getPosition().y));
    Parent::onRender(offset, updateRect);
 }
 
@@ -169,7 +170,8 @@ void GuiResurrectionFrame::buildRows()
       bar->mMaxValue = points;
       bar->mValue = 0;
    }
-   std::stable_sort(mLosses.begin(), mLosses.end(), [](const UnitLoss& a, const UnitLoss& b)
+   std::stable_sort(mLosses.begin(), mLosses.end(),
+                    [](const UnitLoss& a, const UnitLoss& b)
                     { return a.mCostPerUnit > b.mCostPerUnit; });
    S64 totalCost = 0;
    for (size_t i = 0; i < mLosses.size() && self; ++i)
@@ -183,11 +185,11 @@ void GuiResurrectionFrame::buildRows()
    if (!self)
       return;
    const bool covered = totalCost != 0 && S64(points) >= totalCost;
-   setPaneMarkup(mTotalCostText,
-                 screenPhrase("combatres_resurrect_totalcost") +
-                    (covered ? "<color:4bbd2d>" : "<color:ea3f3f>") + std::to_string(totalCost) +
-                    "<bitmap:vexa/client/gui/combat_res/images/" +
-                    (pvp ? "medical_pvp>" : "medical_pve>"));
+   setPaneMarkup(mTotalCostText, screenPhrase("combatres_resurrect_totalcost") +
+                                     (covered ? "<color:4bbd2d>" : "<color:ea3f3f>") +
+                                     std::to_string(totalCost) +
+                                     "<bitmap:vexa/client/gui/combat_res/images/" +
+                                     (pvp ? "medical_pvp>" : "medical_pve>"));
    mRevivePoints = points;
    updateBarText();
    if (GuiMLTextCtrl* note = mNote)
@@ -198,7 +200,7 @@ void GuiResurrectionFrame::buildRows()
 }
 
 SimObjectPtr<GuiCResResurrectObject> GuiResurrectionFrame::addLossRow(const UnitLoss& loss,
-                                                                       bool pvp, S32 index)
+                                                                      bool pvp, S32 index)
 {
    GuiCResObjectContainer* rows = mRows;
    if (!rows)
@@ -222,7 +224,8 @@ void GuiResurrectionFrame::updateBarText()
    bar->setText("<just:center>" + text.format());
 }
 
-// --- choosing --------------------------------------------------------------------------------------
+// --- choosing
+// --------------------------------------------------------------------------------------
 
 bool GuiResurrectionFrame::canAfford(S32 cost) const
 {
@@ -287,7 +290,8 @@ void GuiResurrectionFrame::resurrectAll()
    }
 }
 
-// --- the two kinds -----------------------------------------------------------------------------------
+// --- the two kinds
+// -----------------------------------------------------------------------------------
 
 bool GuiPvpResurrectionFrame::onAdd()
 {
@@ -331,7 +335,8 @@ void GuiPveResurrectionFrame::setResolution(const GameServer::CombatResolutionIn
    buildRows();
 }
 
-// --- leaving by the logout button ------------------------------------------------------------------
+// --- leaving by the logout button
+// ------------------------------------------------------------------
 
 void onCombatResLogout()
 {

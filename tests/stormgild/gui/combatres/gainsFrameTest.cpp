@@ -25,8 +25,8 @@ protected:
       type.name = "Soul shards";
       type.category = "Resource";
       lookup.addItem(type.read());
-      resolution.mSoulShard =
-         GameServer::LegacyCombatResolutionSoulShard::build(51, change, 4.0f, 0.0f, 100, context());
+      resolution.mSoulShard = GameServer::LegacyCombatResolutionSoulShard::build(
+          51, change, 4.0f, 0.0f, 100, context());
       ASSERT_NE(nullptr, resolution.mSoulShard);
    }
    static std::string yieldText(const char* key, const std::string& argument)
@@ -47,10 +47,10 @@ TEST_F(GainsFrame, TheAllToButtonsMoveEveryItemThatCanGoThere)
       ChoiceMap gnosis;
    };
    const Case cases[] = {
-      {"all to soul shards", {1}, {{501, 2}, {503, 3}}, {}},
-      {"all to gnosis", {2}, {}, {{501, 2}, {503, 3}}},
-      {"gnosis, then soul shards", {2, 1}, {{501, 2}, {503, 3}}, {}},
-      {"soul shards, then stockpile", {1, 0}, {}, {}},
+       {"all to soul shards", {1}, {{501, 2}, {503, 3}}, {}},
+       {"all to gnosis", {2}, {}, {{501, 2}, {503, 3}}},
+       {"gnosis, then soul shards", {2, 1}, {{501, 2}, {503, 3}}, {}},
+       {"soul shards, then stockpile", {1, 0}, {}, {}},
    };
    looted(501, 2);
    looted(502, 1, 1.0f, 0x20); // cannot be dissolved
@@ -98,13 +98,10 @@ TEST_F(GainsFrame, SwitchingARowLeavesItsItemInOneMapAtMost)
       ChoiceMap gnosis;
    };
    const Step steps[] = {
-      {item->getLeftButton(), {{501, 2}}, {}},
-      {item->getRightButton(), {}, {{501, 2}}},
-      {item->getLeftButton(), {{501, 2}}, {}},
-      {item->getMiddleButton(), {}, {}},
-      {item->getRightButton(), {}, {{501, 2}}},
-      {fixed->getRightButton(), {}, {{501, 2}}},
-      {fixed->getLeftButton(), {}, {{501, 2}}},
+       {item->getLeftButton(), {{501, 2}}, {}},  {item->getRightButton(), {}, {{501, 2}}},
+       {item->getLeftButton(), {{501, 2}}, {}},  {item->getMiddleButton(), {}, {}},
+       {item->getRightButton(), {}, {{501, 2}}}, {fixed->getRightButton(), {}, {{501, 2}}},
+       {fixed->getLeftButton(), {}, {{501, 2}}},
    };
    int n = 0;
    for (const Step& step : steps)
@@ -147,16 +144,17 @@ TEST_F(GainsFrame, ARowNamesItsCountOnlyAboveOne)
       const auto& item = list[i]->getItem();
       EXPECT_EQ(item->getName() + cases[i].second + "\n<color:4bbd2d>" + item->getTypeName(),
                 infoLine(list[i]->getLeftButton(), 1))
-         << cases[i].first;
+          << cases[i].first;
    }
 }
 
 TEST_F(GainsFrame, GnosisShowsToOneDecimalPlaceHalvesUp)
 {
    const std::pair<F32, const char*> cases[] = {
-      {0.25f, "0.3"},    {0.24f, "0.2"}, {2.96f, "3"},      {0.00009f, "0"},
-      {0.0f, "0"},       {-4.0f, "0"},   {0.0001f, "0"},    {1.05f, "1.1"},
-      {1e30f, "2.14748e+08"}, // beyond 32 bits: the largest integer's tenth
+       {0.25f, "0.3"}, {0.24f, "0.2"}, {2.96f, "3"},   {0.00009f, "0"},        {0.0f, "0"},
+       {-4.0f, "0"},   {0.0001f, "0"}, {1.05f, "1.1"}, {1e30f, "2.14748e+08"}, // beyond 32 bits:
+                                                                               // the largest
+                                                                               // integer's tenth
    };
    S32 id = 800;
    for (const auto& [gnosis, shown] : cases)
@@ -167,7 +165,7 @@ TEST_F(GainsFrame, GnosisShowsToOneDecimalPlaceHalvesUp)
    for (size_t i = 0; i < list.size(); ++i)
       EXPECT_EQ(yieldText("combatres_gains_yieldgnosis", cases[i].second),
                 infoLine(list[i]->getRightButton(), 3))
-         << cases[i].first;
+          << cases[i].first;
 }
 
 TEST_F(GainsFrame, SoulShardsShowTheirYieldAndTheShareLost)
@@ -212,9 +210,9 @@ TEST_F(GainsFrame, AnEmptyListShowsItsNoteAndStillsTheAllToButtons)
       GuiGainsFrame* frame = gainsFrame();
       EXPECT_EQ(12000, frame->getExtraTime()) << "the gains time";
       EXPECT_EQ(empty, frame->getNote()->isVisible());
-      for (GuiCallbackButton* button : {frame->getAllToStockpileButton(),
-                                        frame->getAllToSoulShardsButton(),
-                                        frame->getAllToGnosisButton()})
+      for (GuiCallbackButton* button :
+           {frame->getAllToStockpileButton(), frame->getAllToSoulShardsButton(),
+            frame->getAllToGnosisButton()})
          EXPECT_EQ(!empty, button->isActive()) << empty;
       frame->deleteObject();
    }
@@ -223,12 +221,12 @@ TEST_F(GainsFrame, AnEmptyListShowsItsNoteAndStillsTheAllToButtons)
 TEST_F(GainsFrame, ItemIconsAreTakenOnlyAsPlainFileNames)
 {
    const std::pair<const char*, std::string> cases[] = {
-      {"sword_01", "vexa/data/icons/items/sword_01"},
-      {"../../client/gui/images/button", ""},
-      {"a\\b", ""},
-      {"d:icon", ""},
-      {".", ""},
-      {"", ""},
+       {"sword_01", "vexa/data/icons/items/sword_01"},
+       {"../../client/gui/images/button", ""},
+       {"a\\b", ""},
+       {"d:icon", ""},
+       {".", ""},
+       {"", ""},
    };
    for (const auto& [name, path] : cases)
       EXPECT_EQ(path, GuiCResGainsObject::itemIconPath(name)) << name;

@@ -10,6 +10,7 @@
 #include "stormgild/gameserver/match/combatResolutionItem.h"
 #include "stormgild/gameserver/matchTraffic/combatResolutionInit.h"
 #include "stormgild/gui/combatres/guiCResButton.h"
+#include "stormgild/gui/combatres/guiCResFrame.h"
 #include "stormgild/gui/combatres/guiCResRows.h"
 
 #include <map>
@@ -31,9 +32,10 @@ inline std::string infoLine(GuiCResButton* button, int line)
    GuiCResInfo* info = button ? button->getInfo() : nullptr;
    if (!info)
       return "(no box)";
-   GuiMLTextCtrl* text = line == 1 ? info->getLine1() : line == 2 ? info->getLine2()
-                                                    : line == 3 ? info->getLine3()
-                                                                : info->getCostText();
+   GuiMLTextCtrl* text = line == 1   ? info->getLine1()
+                         : line == 2 ? info->getLine2()
+                         : line == 3 ? info->getLine3()
+                                     : info->getCostText();
    return textOf(text);
 }
 inline std::string countOf(GuiCResButton* button)
@@ -51,8 +53,8 @@ protected:
       resolution.mUnitEntries.push_back({U32(typeId), U32(lost), U32(cost), U32(takenPart)});
    }
    // A looted item of an item type (flags 0x20: it cannot be dissolved).
-   std::shared_ptr<GameServer::LegacyCombatResolutionItem>
-   looted(S32 typeId, S32 count, F32 gnosis = 1.0f, U32 flags = 0)
+   std::shared_ptr<GameServer::LegacyCombatResolutionItem> looted(S32 typeId, S32 count,
+                                                                  F32 gnosis = 1.0f, U32 flags = 0)
    {
       army::ItemTypeRecord type;
       type.id = typeId;

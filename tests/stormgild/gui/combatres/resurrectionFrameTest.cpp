@@ -52,11 +52,11 @@ TEST_F(ResurrectionFrames, ResurrectAllSpendsOnTheDearestUnitsFirstAndFillsUpWit
       S32 used;
    };
    const Case cases[] = {
-      {45, {{301, 1}, {303, 3}}, 45}, // the 20 does not fit after the 30: skipped, not ended on
-      {100, {{301, 2}, {302, 1}, {303, 4}}, 100},
-      {59, {{301, 1}, {302, 1}, {303, 1}}, 55},
-      {10, {{303, 2}}, 10},
-      {0, {}, 0},
+       {45, {{301, 1}, {303, 3}}, 45}, // the 20 does not fit after the 30: skipped, not ended on
+       {100, {{301, 2}, {302, 1}, {303, 4}}, 100},
+       {59, {{301, 1}, {302, 1}, {303, 1}}, 55},
+       {10, {{303, 2}}, 10},
+       {0, {}, 0},
    };
    match = startMatch<GameServer::SinglePlayerMission>();
    for (S32 id : {301, 302, 303})
@@ -71,7 +71,7 @@ TEST_F(ResurrectionFrames, ResurrectAllSpendsOnTheDearestUnitsFirstAndFillsUpWit
       EXPECT_EQ(c.points, frame->getPointsBar()->mMaxValue) << c.points;
       EXPECT_EQ((std::vector<S32>{301, 302, 303}), rowTypes(frame)) << "dearest first";
       EXPECT_EQ("<just:center>Resurrection points: " + std::to_string(c.used) + " of " +
-                   std::to_string(c.points),
+                    std::to_string(c.points),
                 textOf(frame->getPointsBar()->getCaption()));
       frame->deleteObject();
    }
@@ -110,7 +110,7 @@ TEST_F(ResurrectionFrames, TakingUnitsBackFreesTheirPointsAndDropsTheTypeAtItsLa
    EXPECT_EQ((ChoiceMap{{301, 1}, {303, 1}}), frame->getChoices().mRevivedUnits);
    click(dearest->getMiddleButton());
    EXPECT_EQ((ChoiceMap{{301, 1}, {303, 1}}), frame->getChoices().mRevivedUnits)
-      << "a unit the points do not cover is refused";
+       << "a unit the points do not cover is refused";
    EXPECT_EQ("<just:right><color:ea3f3f>- 30", infoLine(dearest->getRightButton(), 4));
 }
 
@@ -124,10 +124,10 @@ TEST_F(ResurrectionFrames, TheTotalCostIsGreenOnlyWhenThereIsOneAndThePointsCove
       const char* colour;
    };
    const Case cases[] = {
-      {50, 0, 40, "ea3f3f"}, // a total of 0
-      {50, 1, 40, "4bbd2d"},
-      {40, 2, 20, "4bbd2d"},
-      {30, 1, 40, "ea3f3f"},
+       {50, 0, 40, "ea3f3f"}, // a total of 0
+       {50, 1, 40, "4bbd2d"},
+       {40, 2, 20, "4bbd2d"},
+       {30, 1, 40, "ea3f3f"},
    };
    match = startMatch<GameServer::SinglePlayerMission>();
    armyType(match, 301, 6);
@@ -137,10 +137,10 @@ TEST_F(ResurrectionFrames, TheTotalCostIsGreenOnlyWhenThereIsOneAndThePointsCove
       loss(301, c.lost, c.cost);
       GuiPveResurrectionFrame* frame = pveFrame(c.points);
       EXPECT_EQ(phrase("combatres_resurrect_totalcost") + "<color:" + c.colour + ">" +
-                   std::to_string(c.lost * c.cost) +
-                   "<bitmap:vexa/client/gui/combat_res/images/medical_pve>",
+                    std::to_string(c.lost * c.cost) +
+                    "<bitmap:vexa/client/gui/combat_res/images/medical_pve>",
                 textOf(frame->getTotalCostText()))
-         << c.points << " points, " << c.lost << " x " << c.cost;
+          << c.points << " points, " << c.lost << " x " << c.cost;
       frame->deleteObject();
    }
 }
@@ -159,9 +159,9 @@ TEST_F(ResurrectionFrames, APlayerVersusPlayerFrameListsEveryTypeOfTheArmy)
       resolution.mUnitEntries.clear();
       loss(401, 2, 10, 10);
       resolution.mFirstValue = 100;
-      GuiResurrectionFrame* frame = pvp ? static_cast<GuiResurrectionFrame*>(
-                                             fill(new GuiPvpResurrectionFrame, match))
-                                        : fill(new GuiPveResurrectionFrame, match);
+      GuiResurrectionFrame* frame =
+          pvp ? static_cast<GuiResurrectionFrame*>(fill(new GuiPvpResurrectionFrame, match))
+              : fill(new GuiPveResurrectionFrame, match);
       std::vector<GuiCResResurrectObject*> list = rows(frame);
       if (pvp)
       {
@@ -202,12 +202,12 @@ TEST_F(ResurrectionFrames, UnitIconsAreTakenOnlyAsPlainFileNames)
 {
    const std::string fallback = "vexa/data/icons/units/square/Avicia";
    const std::pair<const char*, std::string> cases[] = {
-      {"Pikemen_portrait", "vexa/data/icons/units/square/Pikemen_portrait"},
-      {"../../../system/prefs", fallback},
-      {"sub/icon", fallback},
-      {"c:\\icon", fallback},
-      {"..", fallback},
-      {"", fallback},
+       {"Pikemen_portrait", "vexa/data/icons/units/square/Pikemen_portrait"},
+       {"../../../system/prefs", fallback},
+       {"sub/icon", fallback},
+       {"c:\\icon", fallback},
+       {"..", fallback},
+       {"", fallback},
    };
    for (const auto& [name, path] : cases)
       EXPECT_EQ(path, GuiCResResurrectObject::unitIconPath(name)) << name;
