@@ -45,6 +45,7 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 CODE = ("src/stormgild/gui/lobby", "src/stormgild/gui/armyHq", "src/stormgild/gui/frontend",
         "src/stormgild/gui/kit", "src/stormgild/gui/buttons", "src/stormgild/gui/assembly",
         "src/stormgild/gui/combat", "src/stormgild/gui/tooltips", "src/stormgild/gui/precautions",
+        "src/stormgild/gui/combatres",
         "src/stormgild/gui/screenBuilding.cpp", "src/stormgild/gui/guiMessageBox.cpp",
         "src/stormgild/gui/guiGameChat.cpp", "src/stormgild/gameserver/coupling")
 SCRIPTS = ("data/vexa/client",)
@@ -54,7 +55,7 @@ GENERATORS = ("makeArt.py", "makeIslandShapes.py", "makeHeroShapes.py", "makeSol
               "makeUnitResources.py", "makeLightingImages.py", "makeAssemblyArt.py",
               "makeCombatHudArt.py", "makePrecautionsArt.py", "makeHeroPanelArt.py",
               "makeBuildingFieldArt.py", "makeCombatRootArt.py", "makeVictoryBarArt.py",
-              "makeTrainingBubbleArt.py", "makeBattleChatArt.py")
+              "makeTrainingBubbleArt.py", "makeBattleChatArt.py", "makeCombatResArt.py")
 LOCALES = ("en", "de")
 EXTENSIONS = ("", ".jpg", ".png", ".gif", ".bmp", ".tga", ".dds")
 ARMY_PICTURES = "vexa/client/gui/lobby/images/armyhq/"

@@ -3,6 +3,7 @@
 // the other with plain system calls.
 #pragma once
 
+#include "stormgild/gameserver/wire/networkMessage.h"
 #include "stormgild/gameserver/wire/socket.h"
 
 #include "loopbackPeer.h"
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class SocketPair
@@ -32,6 +34,27 @@ public:
    void feed(const std::vector<U8>& bytes) { sendAll(mPeer, bytes); }
    // Every byte the client has written so far.
    std::vector<U8> drain() { return receiveArrived(mPeer); }
+   // The frames the client has written so far: each one's type and body.
+   std::vector<std::pair<U8, std::vector<U8>>> drainFrames()
+   {
+      const std::vector<U8> bytes = drain();
+      std::vector<std::pair<U8, std::vector<U8>>> frames;
+      const size_t header = Thaumarchs::GameServer::NetworkMessage::HeaderSize;
+      size_t at = 0;
+      while (at + header <= bytes.size())
+      {
+         const size_t length = (size_t(bytes[at + 3]) << 24) | (size_t(bytes[at + 4]) << 16) |
+                               (size_t(bytes[at + 5]) << 8) | size_t(bytes[at + 6]);
+         const size_t body = at + header;
+         if (body + length > bytes.size())
+            break;
+         frames.emplace_back(bytes[at + 2], std::vector<U8>(bytes.begin() + body,
+                                                            bytes.begin() + body + length));
+         at = body + length;
+      }
+      EXPECT_EQ(at, bytes.size()) << "a frame cut short";
+      return frames;
+   }
    void closePeer()
    {
       if (mPeer >= 0)

@@ -8,8 +8,10 @@
 //   splash:            clientCmdPrintSplash(text, option[, speaker, "x y z"])
 //                      a line over the battle for a few seconds; "END:VICTORY"
 //                      and "END:DEFEAT" are the mission's outcome;
-//   outcome:           loadCombatResolutionGui([outcome])  the result
-//                      window, with its button back to the lobby;
+//   outcome:           loadCombatResolutionGui([outcome])  the combat
+//                      result screen, which the battle's results fill; when
+//                      the player is done with it, endGame() and
+//                      loadStartMatchGui2() lead back to the lobby;
 //   opponent gone:     opponentDisconnect()  the battle ends without one.
 //
 // Every text shown is a phrase of the locale files; nothing the game server
@@ -66,8 +68,8 @@ function handleMatchStart()
 
 // --- splashes ----------------------------------------------------------------------------------------
 
-// The looks of the splash and of the result window, made with the first of
-// them (after the interface's own profiles).
+// The look of the splash, made with the first one (after the interface's
+// own profiles).
 function makeBattleTextProfiles()
 {
    if (isObject(BattleSplashProfile))
@@ -80,47 +82,6 @@ function makeBattleTextProfiles()
       fontType = "Arial";
       fontSize = 22;
       fontColor = "255 232 160 255";
-      justify = "center";
-   };
-   new GuiControlProfile(CombatResolutionPanelProfile)
-   {
-      modal = true;
-      opaque = true;
-      fillColor = "24 20 16 235";
-      border = 1;
-      borderColor = "255 232 160 255";
-   };
-   new GuiControlProfile(CombatResolutionTitleProfile)
-   {
-      modal = false;
-      fontType = "Arial";
-      fontSize = 28;
-      fontColor = "255 232 160 255";
-      justify = "center";
-   };
-   new GuiControlProfile(CombatResolutionTextProfile)
-   {
-      modal = false;
-      fontType = "Arial";
-      fontSize = 16;
-      fontColor = "236 226 196 255";
-      justify = "center";
-   };
-   new GuiControlProfile(CombatResolutionButtonProfile)
-   {
-      opaque = true;
-      border = 1;
-      canKeyFocus = true;
-      fillColor = "92 70 40 255";
-      fillColorHL = "140 108 60 255";
-      fillColorNA = "60 60 60 255";
-      borderColor = "255 232 160 255";
-      borderColorHL = "255 255 255 255";
-      borderColorNA = "128 128 128 255";
-      fontType = "Arial";
-      fontSize = 16;
-      fontColor = "255 240 200 255";
-      fontColorHL = "255 255 255 255";
       justify = "center";
    };
 }
@@ -174,59 +135,39 @@ function combatResolutionOutcome(%outcome)
    return "over";
 }
 
+// The combat result screen: empty (its background) until the game server
+// sends the battle's results, which the match hands to it.
 function loadCombatResolutionGui(%outcome)
 {
-   makeBattleTextProfiles();
    %outcome = combatResolutionOutcome(%outcome);
-   if (isObject(CombatResolutionGui))
-      CombatResolutionGui.delete();
-   %size = Canvas.getExtent();
-   %x = mFloor((getWord(%size, 0) - 420) / 2);
-   %y = mFloor((getWord(%size, 1) - 200) / 2);
-   new GuiControl(CombatResolutionGui)
+   if (!isObject(gui_profile_halflarge_text))
+      exec("vexa/client/gui/combatResProfiles.cs");
+   if (isObject(GUI_CombatRes))
+      GUI_CombatRes.delete();
+   new GuiFrameCombatRes(GUI_CombatRes)
    {
-      profile = gui_profile_messagebox_background;
+      profile = gui_profile_default;
       position = "0 0";
-      extent = %size;
+      extent = Canvas.getExtent();
       horizSizing = "width";
       vertSizing = "height";
       outcome = %outcome;
-
-      new GuiControl(CombatResolutionPanel)
-      {
-         profile = CombatResolutionPanelProfile;
-         position = %x SPC %y;
-         extent = "420 200";
-         horizSizing = "center";
-         vertSizing = "center";
-
-         new GuiTextCtrl(CombatResolutionTitle)
-         {
-            profile = CombatResolutionTitleProfile;
-            position = "10 24";
-            extent = "400 36";
-         };
-         new GuiTextCtrl(CombatResolutionText)
-         {
-            profile = CombatResolutionTextProfile;
-            position = "10 76";
-            extent = "400 24";
-         };
-         new GuiButtonCtrl(CombatResolutionLobbyButton)
-         {
-            profile = CombatResolutionButtonProfile;
-            position = "110 136";
-            extent = "200 36";
-            command = "leaveCombatResolution();";
-         };
-      };
    };
-   CombatResolutionTitle.setText(LanguageParser::getPhrase("combatres_" @ %outcome));
-   CombatResolutionText.setText(LanguageParser::getPhrase("combatres_" @ %outcome @ "_text"));
-   CombatResolutionLobbyButton.setText(LanguageParser::getPhrase("combatres_tolobby"));
-   Canvas.pushDialog(CombatResolutionGui);
+   Canvas.setContent(GUI_CombatRes);
    Canvas.setCursor(DefaultCursor);
    echo("Combat resolution: " @ %outcome);
+}
+
+// The result screen has sent the player's choices: it goes, and with it the
+// battle's objects, connection and view (the lobby follows).
+function endGame()
+{
+   if (isObject(GUI_CombatRes))
+      GUI_CombatRes.schedule(0, "delete");
+   preMatchCleanup();
+   $Battle::Outcome = "";
+   if (isObject(PlayGui))
+      PlayGui.schedule(0, "delete");
 }
 
 // The opponent left before the battle had a result.
@@ -236,14 +177,10 @@ function opponentDisconnect()
                 LanguageParser::getPhrase("combatres_opponentleft_text"), "leaveCombatResolution();");
 }
 
-// Back to the lobby: the battle's objects, connection and view go.
+// Back to the lobby when the opponent left: the battle's objects,
+// connection and view go.
 function leaveCombatResolution()
 {
-   if (isObject(CombatResolutionGui))
-      CombatResolutionGui.schedule(0, "delete");
-   preMatchCleanup();
-   $Battle::Outcome = "";
+   endGame();
    loadStartMatchGui2(false);
-   if (isObject(PlayGui))
-      PlayGui.schedule(0, "delete");
 }

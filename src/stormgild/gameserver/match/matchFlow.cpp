@@ -14,6 +14,7 @@
 #include "stormgild/gameserver/wire/digest.h"
 #include "stormgild/gui/combat/guiVictoryBar.h"
 #include "stormgild/gameserver/coupling/frontEndScreens.h"
+#include "stormgild/gameserver/match/battleScreens.h"
 #include "stormgild/gameserver/match/matchDataMessage.h"
 #include "stormgild/gameserver/matchTraffic/matchEventParts.h"
 #include "stormgild/gameserver/matchTraffic/matchUpdateMessage.h"
@@ -412,8 +413,8 @@ void Match::initCombatResolution(const CombatResolutionInit& init)
       for (const CombatResolutionInit::UnitEntry& entry : init.mUnitEntries)
          if (UnitType::findById(S32(entry.mUnitTypeId)) && S32(entry.mCount) > 0)
             pool->setDead(S32(entry.mUnitTypeId), S32(entry.mCount), S32(entry.mValue));
-   // The combat-result frame "GUI_CombatRes" is set up here with the results
-   // once the results screens exist.
+   if (auto* screen = findScreen<CombatResultScreen>("GUI_CombatRes"))
+      screen->initResults(&init, getPlayer(0));
 }
 
 void Match::endMatch()

@@ -63,6 +63,8 @@ public:
    GuiMLTextCtrl* getNote() const { return mNote; }
    GuiCallbackButton* getNextButton() const { return mNextButton; }
    GuiCResObjectContainer* getRows() const { return mRows; }
+   // The next button's action: onCombatResNext.
+   void onNextPressed();
 
 protected:
    // Releases the frame's textures and deletes its own controls (without

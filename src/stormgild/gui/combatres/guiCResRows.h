@@ -16,6 +16,7 @@
 
 #include "gui/controls/guiBitmapCtrl.h"
 #include "gui/core/guiControl.h"
+#include "stormgild/gui/combatres/guiCResButton.h"
 #include "stormgild/gui/kit/guiExScrollCtrl.h"
 #include "stormgild/gui/kit/guiExScrollDummy.h"
 
@@ -23,8 +24,6 @@
 
 namespace Thaumarchs
 {
-class GuiCResButton;
-
 class GuiCResObject : public GuiControl
 {
 public:
@@ -56,8 +55,9 @@ public:
 
 protected:
    // Registers and adds a button made for this row at x = ButtonX[slot],
-   // 241 x 68, with its bitmap; answers it, or null when it could not be
-   // registered.
+   // 241 x 68, with its bitmap, and keeps it as the slot's button (0 left,
+   // 1 middle, 2 right); answers it, or null when it could not be
+   // registered or scripts deleted it.
    GuiCResButton* addButton(GuiCResButton* button, U32 slot, const char* bitmap);
    // Adds mHighlight as the row's last child, drawn over the buttons.
    void addHighlight();

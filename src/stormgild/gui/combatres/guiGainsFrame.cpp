@@ -2,6 +2,7 @@
 
 #include "stormgild/gameserver/match/combatResolutionItem.h"
 #include "stormgild/gameserver/matchTraffic/combatResolutionInit.h"
+#include "stormgild/gui/combatres/combatResSupport.h"
 #include "stormgild/gui/kit/kitChildren.h"
 #include "stormgild/gui/lobby/panes/paneText.h"
 #include "stormgild/gui/screenBuilding.h"
@@ -16,7 +17,6 @@ IMPLEMENT_CONOBJECT(GuiCResGainsObject);
 
 namespace
 {
-constexpr const char* kGainsButtonBitmap = "vexa/client/gui/images/button";
 constexpr const char* kGainsItemIcons = "vexa/data/icons/items/";
 constexpr const char* kGainsNoDissolve =
     "vexa/client/gui/combat_res/images/button_item_no_dissolve_ss_n";
@@ -38,11 +38,7 @@ S32 truncatedValue(F64 value)
 GuiCallbackButton* GuiGainsFrame::makeButton(void (GuiGainsFrame::*action)(), const char* caption,
                                              const char* tooltip)
 {
-   auto* button = new GuiCallbackButton(this, action);
-   button->setStaticField("bitmap", kGainsButtonBitmap);
-   button->setText(screenPhrase(caption).c_str());
-   button->setTooltip(screenPhrase(tooltip));
-   return adoptChild(this, button);
+   return CombatRes::addTextButton(this, action, caption, tooltip);
 }
 
 bool GuiGainsFrame::onAdd()

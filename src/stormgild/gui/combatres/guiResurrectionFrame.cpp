@@ -4,7 +4,9 @@
 #include "stormgild/chat/chatConnection.h"
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/match/match.h"
+#include "stormgild/gui/combatres/combatResSupport.h"
 #include "stormgild/gui/combatres/guiCResResurrectObject.h"
+#include "stormgild/gui/combatres/guiFrameCombatRes.h"
 #include "stormgild/gui/kit/kitChildren.h"
 #include "stormgild/gui/lobby/panes/paneText.h"
 #include "stormgild/gui/screenBuilding.h"
@@ -20,7 +22,6 @@ IMPLEMENT_CONOBJECT(GuiPveResurrectionFrame);
 
 namespace
 {
-constexpr const char* kResurrectionButtonBitmap = "vexa/client/gui/images/button";
 const Point2I kResurrectAllButtonAt(261, 560);
 } // namespace
 
@@ -29,12 +30,7 @@ GuiResurrectionFrame::GuiResurrectionFrame(S32 defeated) : GuiCResFrame(defeated
 GuiCallbackButton* GuiResurrectionFrame::makeButton(void (GuiResurrectionFrame::*action)(),
                                                     const char* caption, const char* tooltip)
 {
-   auto* button = new GuiCallbackButton(this, action);
-   button->setStaticField("bitmap", kResurrectionButtonBitmap);
-   button->setText(screenPhrase(caption).c_str());
-   if (tooltip)
-      button->setTooltip(screenPhrase(tooltip));
-   return adoptChild(this, button);
+   return CombatRes::addTextButton(this, action, caption, tooltip);
 }
 
 bool GuiResurrectionFrame::onAdd()

@@ -143,3 +143,6 @@ public:
 // game-server and chat log-outs, then the script function "loadLoginGui".
 void onCombatResLogout();
 } // namespace Thaumarchs
+
+// The rows the frame holds, complete wherever the frame is.
+#include "stormgild/gui/combatres/guiCResResurrectObject.h"

@@ -29,11 +29,7 @@ template <class T>
 T* addChild(GuiControl* parent, T* child, const char* profile, const Point2I& position,
             const Point2I& extent)
 {
-   if (profile)
-      child->setStaticField("profile", profile);
-   child->setPosition(position);
-   child->setExtent(extent);
-   return adoptChild(parent, child);
+   return adoptChildAt(parent, child, profile, position, extent);
 }
 
 // Adds a text button at the position with the extent its caption gave it.

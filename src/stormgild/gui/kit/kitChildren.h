@@ -33,6 +33,19 @@ template <class T> T* adoptChild(GuiControl* parent, T* child)
    return keepChild ? child : nullptr;
 }
 
+// The same for a child first given its profile (none for null) and
+// rectangle.
+template <class T>
+T* adoptChildAt(GuiControl* parent, T* child, const char* profile, const Point2I& position,
+                const Point2I& extent)
+{
+   if (profile)
+      child->setStaticField("profile", profile);
+   child->setPosition(position);
+   child->setExtent(extent);
+   return adoptChild(parent, child);
+}
+
 // Deletes the parts a control made for itself, in the order given. A part's
 // onRemove script may delete a sibling part (or the control): each part is
 // read from its safe pointer only when its turn comes, so a part already

@@ -123,21 +123,9 @@ protected:
    // The bodies of the frames sent since the last call, one hex text each.
    std::vector<std::string> sentBodies()
    {
-      std::vector<U8> bytes = mPeer.drain();
       std::vector<std::string> bodies;
-      size_t at = 0;
-      while (at + GameServer::NetworkMessage::HeaderSize <= bytes.size())
-      {
-         const size_t length = (size_t(bytes[at + 3]) << 24) | (size_t(bytes[at + 4]) << 16) |
-                               (size_t(bytes[at + 5]) << 8) | size_t(bytes[at + 6]);
-         const size_t body = at + GameServer::NetworkMessage::HeaderSize;
-         if (body + length > bytes.size())
-            break;
-         bodies.push_back(hexBytes(std::vector<U8>(bytes.begin() + body,
-                                                   bytes.begin() + body + length)));
-         at = body + length;
-      }
-      EXPECT_EQ(at, bytes.size()) << "a frame cut short";
+      for (const auto& frame : mPeer.drainFrames())
+         bodies.push_back(hexBytes(frame.second));
       return bodies;
    }
    // The texts of the events in the match's log, oldest first.

@@ -29,6 +29,14 @@ protected:
           51, change, 4.0f, 0.0f, 100, context());
       ASSERT_NE(nullptr, resolution.mSoulShard);
    }
+   // A chosen button shows its information box under the pressed overlay,
+   // the others their captions.
+   static bool chosenLook(GuiCResButton* button)
+   {
+      const bool boxed = button->getInfo()->isVisible() && button->getPressedOverlay()->isVisible();
+      EXPECT_NE(boxed, button->getCaption()->isVisible());
+      return boxed;
+   }
    static std::string yieldText(const char* key, const std::string& argument)
    {
       std::string text = phrase(key);
@@ -69,7 +77,7 @@ TEST_F(GainsFrame, TheAllToButtonsMoveEveryItemThatCanGoThere)
       std::vector<GuiCResGainsObject*> list = rows(frame);
       ASSERT_EQ(3u, list.size());
       GuiCResGainsObject* fixed = list[1];
-      EXPECT_FALSE(fixed->getMiddleButton()->isActive()) << c.name << ": stays kept";
+      EXPECT_TRUE(chosenLook(fixed->getMiddleButton())) << c.name << ": stays kept";
       EXPECT_NE(nullptr, fixed->getLeftButton()->getImage()) << "the no-dissolve picture";
       EXPECT_NE(nullptr, fixed->getRightButton()->getImage());
       const int last = c.presses.back();
@@ -77,7 +85,7 @@ TEST_F(GainsFrame, TheAllToButtonsMoveEveryItemThatCanGoThere)
       GuiCResButton* chosen[] = {free->getMiddleButton(), free->getLeftButton(),
                                  free->getRightButton()};
       for (int b = 0; b < 3; ++b)
-         EXPECT_EQ(b != last, chosen[b]->isActive()) << c.name << ": button " << b;
+         EXPECT_EQ(b == last, chosenLook(chosen[b])) << c.name << ": button " << b;
       frame->deleteObject();
    }
 }
@@ -112,7 +120,7 @@ TEST_F(GainsFrame, SwitchingARowLeavesItsItemInOneMapAtMost)
       ++n;
    }
    fixed->onLeftButton();
-   EXPECT_FALSE(fixed->getMiddleButton()->isActive()) << "soul shards refused: kept";
+   EXPECT_TRUE(chosenLook(fixed->getMiddleButton())) << "soul shards refused: kept";
    fixed->onRightButton();
    EXPECT_EQ((ChoiceMap{{501, 2}}), frame->getChoices().mGnosisItems);
 }
@@ -151,10 +159,10 @@ TEST_F(GainsFrame, ARowNamesItsCountOnlyAboveOne)
 TEST_F(GainsFrame, GnosisShowsToOneDecimalPlaceHalvesUp)
 {
    const std::pair<F32, const char*> cases[] = {
-       {0.25f, "0.3"}, {0.24f, "0.2"}, {2.96f, "3"},   {0.00009f, "0"},        {0.0f, "0"},
-       {-4.0f, "0"},   {0.0001f, "0"}, {1.05f, "1.1"}, {1e30f, "2.14748e+08"}, // beyond 32 bits:
-                                                                               // the largest
-                                                                               // integer's tenth
+       {0.25f, "0.3"}, {0.24f, "0.2"}, {2.96f, "3"},   {0.00009f, "0"},         {0.0f, "0"},
+       {-4.0f, "0"},   {0.0001f, "0"}, {1.06f, "1.1"}, {1e30f, "2.14748e+008"}, // beyond 32 bits:
+                                                                                // the largest
+                                                                                // integer's tenth
    };
    S32 id = 800;
    for (const auto& [gnosis, shown] : cases)

@@ -71,7 +71,8 @@ protected:
    }
    ArmyHq::ItemBuildContext context() { return ArmyHq::ItemBuildContext{lookup, 9, 0.5f, 1, 3}; }
 
-   // A unit pool entry of a registered type for the local player.
+   // A unit pool entry of a registered type for the local player, with the
+   // units still in the army.
    void armyType(Match* match, S32 typeId, S32 units)
    {
       UnitType* type = UnitType::findById(typeId);
@@ -79,7 +80,7 @@ protected:
          type = addUnitType(typeId);
       auto entry = std::make_shared<UnitPoolEntry>();
       entry->typeId = typeId;
-      entry->startUnits = units;
+      entry->startUnits = 4 + units;
       entry->units = units;
       match->getLocalUnitPool()->addEntry(entry);
    }

@@ -200,17 +200,45 @@ TEST_F(ResurrectionFrames, AnUnknownUnitTypeShowsTheFallbackName)
 
 TEST_F(ResurrectionFrames, UnitIconsAreTakenOnlyAsPlainFileNames)
 {
+   // Told apart by their widths: the fallback 39, the type's own icon 16,
+   // pictures outside the icons' folder 20.
+   ScreenDataRoot::copy(THAUM_FIXTURES "/gui/border.png",
+                        "vexa/data/icons/units/square/Avicia.png");
+   ScreenDataRoot::copy(THAUM_FIXTURES "/gui/close_n.png",
+                        "vexa/data/icons/units/square/Pikemen_portrait.png");
+   ScreenDataRoot::copy(THAUM_FIXTURES "/gui/tall.png", "vexa/data/icons/units/outside.png");
+   ScreenDataRoot::copy(THAUM_FIXTURES "/gui/tall.png", "vexa/outside.png");
+   ScreenDataRoot::rescan();
    const std::string fallback = "vexa/data/icons/units/square/Avicia";
-   const std::pair<const char*, std::string> cases[] = {
-       {"Pikemen_portrait", "vexa/data/icons/units/square/Pikemen_portrait"},
-       {"../../../system/prefs", fallback},
-       {"sub/icon", fallback},
-       {"c:\\icon", fallback},
-       {"..", fallback},
-       {"", fallback},
+   const struct
+   {
+      const char* icon;
+      std::string path;
+      U32 width;
+   } cases[] = {
+       {"Pikemen_portrait", "vexa/data/icons/units/square/Pikemen_portrait", 16},
+       {"../outside", fallback, 39},
+       {"..\\..\\..\\outside", fallback, 39},
+       {"sub/../../outside", fallback, 39},
+       {"c:outside", fallback, 39},
+       {"..", fallback, 39},
+       {"", fallback, 39},
    };
-   for (const auto& [name, path] : cases)
-      EXPECT_EQ(path, GuiCResResurrectObject::unitIconPath(name)) << name;
+   match = startMatch<GameServer::SinglePlayerMission>();
+   UnitType* type = addUnitType(301);
+   loss(301, 1, 5);
+   for (const auto& c : cases)
+   {
+      EXPECT_EQ(c.path, GuiCResResurrectObject::unitIconPath(c.icon)) << c.icon;
+      type->setUnitIcon(c.icon);
+      GuiPveResurrectionFrame* frame = pveFrame(10);
+      std::vector<GuiCResResurrectObject*> list = rows(frame);
+      ASSERT_EQ(1u, list.size());
+      GFXTextureObject* icon = list[0]->getMiddleButton()->getInfo()->getIcon();
+      ASSERT_NE(nullptr, icon) << c.icon;
+      EXPECT_EQ(c.width, icon->getBitmapWidth()) << c.icon;
+      frame->deleteObject();
+   }
 }
 
 TEST_F(ResurrectionFrames, TheLogoutButtonShowsAfterADefeatWhileAQuestIsRequired)
