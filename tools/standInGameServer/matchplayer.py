@@ -278,7 +278,7 @@ RESOLUTION_ITEMS = (
 RESOLUTION_POINTS, RESOLUTION_MAXIMUM = 45, 60
 RESOLUTION_GAINS_MS, RESOLUTION_REVIVE_MS = 10000, 20000
 RESOLUTION_RATIO = 0.25
-RESOLUTION_MESSAGE = "The field is ours"
+RESOLUTION_MESSAGES = {True: "The field is ours", False: "The field is lost"}
 
 
 def full_resolution(victory):
@@ -286,7 +286,7 @@ def full_resolution(victory):
     return combat_resolution(
         RESOLUTION_POINTS, RESOLUTION_MAXIMUM,
         [(t["type_id"], t["lost"], t["cost"], t["took_part"]) for t in RESOLUTION_TYPES],
-        RESOLUTION_MESSAGE, 0, RESOLUTION_GAINS_MS, RESOLUTION_REVIVE_MS, RESOLUTION_RATIO,
+        RESOLUTION_MESSAGES[bool(victory)], 0, RESOLUTION_GAINS_MS, RESOLUTION_REVIVE_MS, RESOLUTION_RATIO,
         victory, list(RESOLUTION_ITEMS), money=1000)
 
 
@@ -1024,6 +1024,8 @@ class MatchPlayer:
                     for item in self.to_all(wire.action_point_info(**ap))]
         if name == "objective":
             return self.to_all(objective(args[0], d["objectives"][args[0]], args[1]))
+        if name == "mission_completed":
+            self.winner = self.players[0]
         if name in ("match_start", "match_ready", "mission_completed"):
             return self.to_all(update({"match_start": 22, "match_ready": 18,
                                        "mission_completed": 6}[name]))
@@ -1061,10 +1063,10 @@ class MatchPlayer:
                 self.winner = d.get("winner")
             return self.to_all(update(15, u32(self.winner)))
         if name == "combat_resolution":
-            if d.get("resolution"):
-                return [(pid, frame(MATCH_UPDATE, full_resolution(pid == self.winner)))
-                        for pid in self.players]
-            return self.to_all(combat_resolution())
+            # Each player's own: a victory for the winner.
+            made = full_resolution if d.get("resolution") else \
+                lambda victory: combat_resolution(victory=victory)
+            return [(pid, frame(MATCH_UPDATE, made(pid == self.winner))) for pid in self.players]
         if name == "panel_init":
             return self.to_all(self.panel_init())
         raise ValueError("no such action: %r" % (name,))

@@ -722,7 +722,7 @@ class ResolutionTest(unittest.TestCase):
                 self.assertEqual(fields, {
                     "kind": 20, "points": 45, "maximum": 60,
                     "losses": [(41, 2, 30, 4), (42, 1, 20, 3), (43, 4, 5, 6)],
-                    "message": "The field is ours", "quest": 0, "times": (10000, 20000),
+                    "message": "The field is %s" % ("ours" if victory else "lost"), "quest": 0, "times": (10000, 20000),
                     "ratio": 0.25, "victory": int(victory),
                     "items": [(51, "Ashen Blade", "Ashen Blade", 2, 2.5),
                               (52, "Thorn Bow", "Thorn Bow", 1, 0.25)],
@@ -744,6 +744,23 @@ class ResolutionTest(unittest.TestCase):
                      for pid, body in self.bodies(out).items()}
         self.assertEqual(victories, {1: 0, 2: 1, 3: 0})
         self.assertEqual(player.phase, "resolution")
+
+    def test_each_player_is_told_its_own_outcome(self):
+        player = mp.MatchPlayer(mp.pvp(3), seed=1)
+        for pid in (1, 2, 3):
+            player.receive(pid, part(16))
+        taker = next(squad for squad, owner in player.own_squads.items() if owner == 3)
+        out = player.receive(1, part(13, mp.PVP_VICTORY, 2, taker))
+        victories = {pid: ResolutionReader(body).read()["victory"]
+                     for pid, body in self.bodies(out).items()}
+        self.assertEqual(victories, {1: 0, 2: 0, 3: 1})
+        mission = Mission()
+        mission.assemble()
+        mission.waypoint()
+        mission.capture()
+        for unit in sorted(mission.player.mob_units):
+            out = mission.kill(unit)
+        self.assertEqual(ResolutionReader(self.bodies(out)[1]).read()["victory"], 1)
 
     def test_the_resolutions_unit_types_are_in_the_match_data(self):
         for description in (mp.pvp(3, resolution=2), mp.skirmish()):
