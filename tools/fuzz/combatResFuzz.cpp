@@ -200,9 +200,10 @@ void defineScripts()
 {
    Con::evaluate(
       "new GuiControlProfile(GuiDefaultProfile) { fontType = \"Arial\"; fontSize = 12; };"
-      "foreach$ (%p in \"gui_profile_default gui_profile_very_large_ml_text gui_profile_medium_ml_text"
-      " gui_profile_medium_bl_ml_text gui_profile_small_ml_text gui_profile_small_bl_ml_text\")"
-      "  new GuiControlProfile(%p) { fontType = \"Arial\"; fontSize = 12; };"
+      "%p = \"gui_profile_default gui_profile_very_large_ml_text gui_profile_medium_ml_text"
+      " gui_profile_medium_bl_ml_text gui_profile_small_ml_text gui_profile_small_bl_ml_text\";"
+      "for (%i = 0; %i < getWordCount(%p); %i++)"
+      "  eval(\"new GuiControlProfile(\" @ getWord(%p, %i) @ \") { modal = true; };\");"
       "function loadCombatResolutionGui() {"
       "  if (isObject(GUI_CombatRes)) GUI_CombatRes.delete();"
       "  new GuiFrameCombatRes(GUI_CombatRes) { position = \"0 0\"; extent = \"1024 768\"; };"
