@@ -36,7 +36,7 @@ EXPECTED_CHECKS = [
     "check waypoint reached Completed",
     "check capture point built 1",
     "check raiders beaten Completed",
-    "check result window Victory",
+    "check result window GuiGainsFrame 2",
 ]
 
 

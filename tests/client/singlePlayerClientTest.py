@@ -9,10 +9,12 @@ fires a bolt that explodes, takes the mission's sun away (the battle's
 default sun takes its place) and turns the camera down to the squads: the
 screen is shot with ImageMagick's import (ground.png); the ground's pixels
 must show its picture's brown (120 100 90), and no pixel but the cursor's
-be black (unlit shapes draw black). Then the stand-in sends that
-player 1 won: the result window shows, its title the victory; the mouse, through the X server,
-clicks its button, and the lobby follows. The mod's "check " lines must
-equal the expected ones.
+be black (unlit shapes draw black). Then the stand-in sends that player 1
+won and the battle's results (a victory, nothing won or lost): the combat
+result screen shows its gains frame, its title the victory; the mouse,
+through the X server, clicks its next button, then the mission's
+resurrection frame's done button, and the lobby follows. The mod's
+"check " lines must equal the expected ones.
 KEEP_SINGLE_PLAYER_ROOT=1 keeps the folder of the run.
 Usage: singlePlayerClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
@@ -40,12 +42,16 @@ EXPECTED = [
     "check bolt exploded 1",
     "check default sun 1",
     "check scene lit True",
-    "check result window Victory | Back to the lobby",
-    "check result victory Victory",
-    "check result defeat Defeat",
-    "check result retreat Retreat",
+    "check result window GuiGainsFrame 2 <just:center>Victory",
+    "check result frame GuiPveResurrectionFrame",
     "check back in the lobby 1 1",
 ]
+
+
+# The battle's results (match update part 20): no points, units or texts,
+# no time limit, the victory flag set and no loot.
+VICTORY_RESOLUTION = ("00000000" "00000000" "00000000" "0000" "00000000" "00" "00000000" "00000000"
+                      "3f800000" "00000000" "01" "00")
 
 
 def single_player_info(port):
@@ -84,14 +90,19 @@ def run(client, dsoc, base):
             ground = read_png(shoot(host, "ground.png", wait(30)))
             lit, brown, black, middle = scene_lit(ground, start.pointer.cursor())
             server.send("send match_update kind=15 payload=hex:00000001")
-            host.wait_logged("where button", wait(60), *logs)
-            shoot(host, "result.png", wait(30))
-            button = [line.split()[2:4] for line in console_lines(host) if line.startswith("where button")]
-            # The battle view keeps the mouse locked to its window.
-            if not start.pointer.put(tuple(int(v) for v in button[-1])):
-                fail("the cursor never reached the lobby button", *logs)
-            start.x.button(True)
-            start.x.button(False)
+            server.send("send match_update kind=20 payload=hex:" + VICTORY_RESOLUTION)
+            for step in ("next", "done"):
+                host.wait_logged("where " + step, wait(60), *logs)
+                if step == "next":
+                    shoot(host, "result.png", wait(30))
+                button = [line.split()[2:4] for line in console_lines(host)
+                          if line.startswith("where " + step)]
+                # The result screen has taken the battle view's place: the
+                # mouse is free, the pointer is the cursor.
+                if not start.pointer.put(tuple(int(v) for v in button[-1]), locked=False):
+                    fail("the cursor never reached the %s button" % step, *logs)
+                start.x.button(True)
+                start.x.button(False)
             host.wait_logged("lobby shown", wait(60), *logs)
             checks = [line for line in console_lines(host) if line.startswith("check ")]
             checks.insert(8, "check scene lit %s" % lit)
@@ -99,7 +110,7 @@ def run(client, dsoc, base):
                 fail("expected:\n%s\nlogged:\n%s\n(ground: %d brown, %d black pixels, middle %s)" % (
                     "\n".join(EXPECTED), "\n".join(checks), brown, black, middle), *logs)
             print("single-player glade: squads told, bolt exploded, scene lit (middle %s), "
-                  "result window back to the lobby" % (middle,))
+                  "result screen back to the lobby" % (middle,))
         finally:
             stop.set()
 

@@ -111,13 +111,17 @@ function attackMobs()
       playerSquad().attack(%mobs);
       return stepWait("!isObject(" @ %mobs @ ") || " @ %mobs @ ".getCount() == 0", "attackMobs");
    }
-   stepWait("isObject(CombatResolutionGui) && CombatResolutionGui.isAwake() && " @
+   stepWait("isObject(GUI_CombatRes) && GUI_CombatRes.isAwake() && " @
+            "GUI_CombatRes.getFrameCount() > 0 && " @
             "ServerCoupling::getMatch().getState() $= \"COMBATRESOLUTION\"", "resolutionShown");
 }
 
+// The result screen filled with the mission's results: its gains frame
+// first, the mission's resurrection frame after it.
 function resolutionShown()
 {
    echo("check raiders beaten " @ objectiveStatus("Drive off the raiders"));
-   echo("check result window " @ CombatResolutionTitle.getValue());
+   echo("check result window " @ GUI_CombatRes.getCurrentFrame().getClassName() SPC
+        GUI_CombatRes.getFrameCount());
    echo("resolution shown");
 }

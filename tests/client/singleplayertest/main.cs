@@ -157,29 +157,45 @@ function hideCombatDisplay()
 function tellViewReady()
 {
    echo("view ready");
-   stepWait("isObject(CombatResolutionGui) && CombatResolutionGui.isAwake()", "showResult");
+   stepWait("isObject(GUI_CombatRes) && GUI_CombatRes.isAwake() && GUI_CombatRes.getFrameCount() > 0",
+            "showResult");
 }
 
+// The result screen's frames: the gains, then the mission's resurrection.
+// The fade from the battle ends before the pointer goes to a button.
 function showResult()
 {
-   echo("check result window " @ CombatResolutionTitle.getValue() @ " | " @ CombatResolutionLobbyButton.getText());
-   // Each outcome named, its own title.
-   for (%i = 0; %i < 3; %i++)
-   {
-      %outcome = getWord("victory defeat retreat", %i);
-      loadCombatResolutionGui(%outcome);
-      echo("check result " @ %outcome @ " " @ CombatResolutionTitle.getValue());
-   }
+   echo("check result window " @ GUI_CombatRes.getCurrentFrame().getClassName() SPC
+        GUI_CombatRes.getFrameCount() SPC GUI_CombatRes.getFrameTitle().getText());
    Canvas.cursorOn();
-   %at = CombatResolutionLobbyButton.getGlobalPosition();
-   %size = CombatResolutionLobbyButton.getExtent();
-   echo("where button " @ (getWord(%at, 0) + mFloor(getWord(%size, 0) / 2)) SPC
+   stepSettle(2000, "pointAtNext");
+}
+
+function whereNextButton(%label)
+{
+   %button = GUI_CombatRes.getNextButton();
+   %at = %button.getGlobalPosition();
+   %size = %button.getExtent();
+   echo("where " @ %label SPC (getWord(%at, 0) + mFloor(getWord(%size, 0) / 2)) SPC
         (getWord(%at, 1) + mFloor(getWord(%size, 1) / 2)));
+}
+
+function pointAtNext()
+{
+   $resultFirstFrame = GUI_CombatRes.getCurrentFrame();
+   whereNextButton("next");
+   stepWait("GUI_CombatRes.getCurrentFrame() != $resultFirstFrame", "pointAtDone");
+}
+
+function pointAtDone()
+{
+   echo("check result frame " @ GUI_CombatRes.getCurrentFrame().getClassName());
+   whereNextButton("done");
    stepWait("isObject(GUI_Lobby) && Canvas.getContent() == GUI_Lobby.getId()", "lobbyShown");
 }
 
 function lobbyShown()
 {
-   echo("check back in the lobby " @ !isObject(CombatResolutionGui) @ " " @ !isObject(ServerConnection));
+   echo("check back in the lobby " @ !isObject(GUI_CombatRes) @ " " @ !isObject(ServerConnection));
    echo("lobby shown");
 }

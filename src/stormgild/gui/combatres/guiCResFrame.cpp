@@ -28,20 +28,23 @@ bool GuiCResFrame::onAdd()
    mBackground.setFromFile(
        (images + (defeat ? "combat_res_background_red" : "combat_res_background_blue")).c_str(),
        &GFXDefaultGUIProfile);
-   mBanner.setFromFile((images + (defeat ? "combat_res_top_defeat" : "combat_res_top_victory")).c_str(),
-                       &GFXDefaultGUIProfile);
+   mBanner.setFromFile(
+       (images + (defeat ? "combat_res_top_defeat" : "combat_res_top_victory")).c_str(),
+       &GFXDefaultGUIProfile);
 
    const S32 width = getExtent().x;
-   mRows = adoptChildAt(this, new GuiCResObjectContainer, "gui_profile_default", Point2I(17, 123),
-                    Point2I(770, 414));
-   if (mRows && self)
-      mRows->assignName("GUI_CR_Gains");
+   // Named before it is registered, so that its name's namespace is linked
+   // (every frame's container has this name).
+   auto* rows = new GuiCResObjectContainer;
+   rows->assignName("GUI_CR_Gains");
+   mRows = adoptChildAt(this, rows, "gui_profile_default", Point2I(17, 123), Point2I(770, 414));
    if (self)
       mTitle = addMarkup(this, "gui_profile_very_large_ml_text", Point2I(0, 22), Point2I(width, 15),
-                         "<just:center>" +
-                             screenPhrase(mDefeated != 0 ? "combatres_defeat" : "combatres_victory"));
+                         "<just:center>" + screenPhrase(mDefeated != 0 ? "combatres_defeat"
+                                                                       : "combatres_victory"));
    if (self)
-      mMessage = addMarkup(this, "gui_profile_medium_ml_text", Point2I(0, 56), Point2I(width, 15), "");
+      mMessage =
+          addMarkup(this, "gui_profile_medium_ml_text", Point2I(0, 56), Point2I(width, 15), "");
    if (self)
       mSubtitle =
           addMarkup(this, "gui_profile_medium_bl_ml_text", Point2I(0, 95), Point2I(width, 15), "");
@@ -56,7 +59,8 @@ bool GuiCResFrame::onAdd()
                                              "combatres_next_tooltip");
    if (self)
    {
-      mNote = addMarkup(this, "gui_profile_small_bl_ml_text", Point2I(0, 150), Point2I(width, 15), "");
+      mNote =
+          addMarkup(this, "gui_profile_small_bl_ml_text", Point2I(0, 150), Point2I(width, 15), "");
       if (GuiMLTextCtrl* note = mNote)
          note->setVisible(false);
    }

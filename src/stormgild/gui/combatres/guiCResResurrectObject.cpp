@@ -159,7 +159,8 @@ void GuiCResResurrectObject::fillButtons()
 
 bool GuiCResResurrectObject::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiCResResurrectObject> self = this;
+   if (!Parent::onWake() || !self)
       return false;
    if (GuiCResButton* left = mLeftButton)
       left->setSelectable(false);

@@ -7,7 +7,6 @@ namespace Thaumarchs
 {
 IMPLEMENT_CONOBJECT(GuiCResObjectContainer);
 
-
 // --- a row ---------------------------------------------------------------------------------------
 
 bool GuiCResObject::onAdd()
@@ -83,7 +82,7 @@ GuiCResButton* GuiCResObject::addButton(GuiCResButton* button, U32 slot, const c
    SimObjectPtr<GuiCResObject> self = this;
    button->setStaticField("bitmap", bitmap);
    GuiCResButton* added = adoptChildAt(this, button, nullptr, Point2I(ButtonX[slot], 0),
-                                   Point2I(ButtonWidth, ButtonHeight));
+                                       Point2I(ButtonWidth, ButtonHeight));
    if (self)
       *slots[slot] = added;
    return added;

@@ -23,8 +23,8 @@ bool GuiCombatResTimer::onAdd()
    auto* text = new GuiDropshadowText;
    text->setStaticField("textprofile", "gui_profile_very_large_ml_text");
    text->setStaticField("shadowprofile", "gui_profile_very_large_ml_text_shadow");
-   mText = adoptChildAt(this, text, "gui_profile_very_large_ml_text", Point2I(7, 19),
-                               Point2I(60, 60));
+   mText =
+       adoptChildAt(this, text, "gui_profile_very_large_ml_text", Point2I(7, 19), Point2I(60, 60));
    if (!self)
       return true;
    mFrameTexture.setFromFile("vexa/client/gui/precautions/timer_frame", &GFXDefaultGUIProfile);

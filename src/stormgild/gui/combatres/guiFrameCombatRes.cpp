@@ -96,14 +96,20 @@ void GuiFrameCombatRes::onRender(Point2I offset, const RectI& updateRect)
 
 // --- filling -------------------------------------------------------------------------------------
 
+// Everything is taken out of the members first: a frame's removal may run
+// a script that deletes the screen.
 void GuiFrameCombatRes::deleteResults()
 {
    std::vector<SimObjectPtr<GuiCResFrame>> frames;
    frames.swap(mFrames);
+   SimObjectPtr<GuiCombatResTimer> timer = mTimer;
+   SimObjectPtr<GuiBitmapCtrl> portrait = mRacePortrait;
+   mTimer = nullptr;
+   mRacePortrait = nullptr;
    mCurrentFrame = nullptr;
    for (SimObjectPtr<GuiCResFrame>& frame : frames)
       deleteIfSet(frame);
-   deleteParts(mTimer, mRacePortrait);
+   deleteParts(timer, portrait);
 }
 
 void GuiFrameCombatRes::addFrame(GuiCResFrame* frame)
@@ -154,11 +160,10 @@ void GuiFrameCombatRes::initResults(const CombatResolutionInit* resolution, Matc
       return;
    const Point2I first = mFrames.front()->getPosition();
 
-   mRacePortrait = adoptChildAt(this, new GuiBitmapCtrl, nullptr, Point2I(0, 0),
-                                       kPortraitExtent);
+   mRacePortrait = adoptChildAt(this, new GuiBitmapCtrl, nullptr, Point2I(0, 0), kPortraitExtent);
    if (self)
       mTimer = adoptChildAt(this, new GuiCombatResTimer, nullptr, first + kTimerOffset,
-                                   Point2I(GuiCombatResTimer::Width, GuiCombatResTimer::Height));
+                            Point2I(GuiCombatResTimer::Width, GuiCombatResTimer::Height));
    if (!self)
       return;
    const S64 timeLimit =
@@ -183,9 +188,8 @@ void GuiFrameCombatRes::initResults(const CombatResolutionInit* resolution, Matc
    if (!self)
       return;
    if (GuiBitmapCtrl* portrait = mRacePortrait)
-      portrait->setBitmap((std::string(kRacePortrait) +
-                           (player ? player->getRaceName() : "covenant"))
-                              .c_str());
+      portrait->setBitmap(
+          (std::string(kRacePortrait) + (player ? player->getRaceName() : "covenant")).c_str());
    if (GuiCResFrame* current = mCurrentFrame)
       current->setVisible(true);
 }
@@ -269,9 +273,9 @@ void GuiFrameCombatRes::finish()
    mFinished = true;
    collectChoices();
    ServerCoupling* coupling = ServerCoupling::getInstance();
-   coupling->sendActionPointMessage(GameServer::MatchStateMessage(
-       GameServer::UnitReviveRequest(wireChoices(mChoices.mRevivedUnits), wireChoices(mChoices.mGnosisItems),
-                         wireChoices(mChoices.mSoulShardItems))));
+   coupling->sendActionPointMessage(GameServer::MatchStateMessage(GameServer::UnitReviveRequest(
+       wireChoices(mChoices.mRevivedUnits), wireChoices(mChoices.mGnosisItems),
+       wireChoices(mChoices.mSoulShardItems))));
    // From here on the screen may be gone: a failed send closes the
    // connection, and the scripts take the screen down.
    SimObjectPtr<Match> match = coupling->getMatch();
@@ -305,5 +309,39 @@ void onCombatResBack()
    GuiFrameCombatRes* screen = nullptr;
    if (findCombatResFrame(screen))
       screen->showPreviousFrame();
+}
+
+// --- script methods ------------------------------------------------------------------------------
+// What scripts (and the client runs' mods) read of the screen: its frames
+// and the current frame's heading and next button (0 for none).
+
+namespace
+{
+S32 combatResIdOf(SimObject* object)
+{
+   return object ? S32(object->getId()) : 0;
+}
+} // namespace
+
+ConsoleMethod(GuiFrameCombatRes, getFrameCount, S32, 2, 2, "()")
+{
+   return S32(object->getFrames().size());
+}
+
+ConsoleMethod(GuiFrameCombatRes, getCurrentFrame, S32, 2, 2, "()")
+{
+   return combatResIdOf(object->getCurrentFrame());
+}
+
+ConsoleMethod(GuiFrameCombatRes, getFrameTitle, S32, 2, 2, "()")
+{
+   GuiCResFrame* frame = object->getCurrentFrame();
+   return combatResIdOf(frame ? frame->getTitle() : nullptr);
+}
+
+ConsoleMethod(GuiFrameCombatRes, getNextButton, S32, 2, 2, "()")
+{
+   GuiCResFrame* frame = object->getCurrentFrame();
+   return combatResIdOf(frame ? frame->getNextButton() : nullptr);
 }
 } // namespace Thaumarchs

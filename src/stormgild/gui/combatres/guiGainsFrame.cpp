@@ -63,14 +63,9 @@ bool GuiGainsFrame::onAdd()
       mAllToGnosisButton = makeButton(&GuiGainsFrame::allToGnosis, "combatres_gains_alltognosis",
                                       "combatres_gains_alltognosis_tooltip");
    if (self)
-   {
-      auto* text = new GuiMLTextCtrl;
-      text->setStaticField("profile", "gui_profile_small_ml_text");
-      text->setPosition(Point2I(12, 532));
-      text->setExtent(Point2I(252, 100));
-      setPaneMarkup(text, screenPhrase("combatres_gains_dissolvedesc"));
-      mDissolveText = adoptChild(this, text);
-   }
+      mDissolveText =
+          CombatRes::addMarkup(this, "gui_profile_small_ml_text", Point2I(12, 532),
+                               Point2I(252, 100), screenPhrase("combatres_gains_dissolvedesc"));
    if (self)
       setPaneMarkup(mNote, "<just:center>" + screenPhrase("combatres_gains_emptylist"));
    return true;
@@ -85,10 +80,9 @@ void GuiGainsFrame::onRemove()
 bool GuiGainsFrame::onWake()
 {
    SimObjectPtr<GuiGainsFrame> self = this;
-   if (!Parent::onWake())
+   if (!Parent::onWake() || !self)
       return false;
-   if (self)
-      allToStockpile();
+   allToStockpile();
    return true;
 }
 
@@ -165,8 +159,7 @@ void GuiGainsFrame::allToGnosis()
       rows->applyRightToAll();
 }
 
-// --- a row
-// -----------------------------------------------------------------------------------------
+// --- a row ---------------------------------------------------------------------------------------
 
 GuiCResGainsObject::GuiCResGainsObject(
     std::shared_ptr<GameServer::CombatResolutionItemInterface> item, GuiGainsFrame* frame,

@@ -59,16 +59,12 @@ bool GuiResurrectionFrame::onAdd()
       button->setVisible(false);
    }
    if (self)
-   {
-      auto* text = new GuiMLTextCtrl;
-      text->setStaticField("profile", "gui_profile_small_ml_text");
-      text->setExtent(Point2I(260, 12));
-      text->setPosition(Point2I(260, 550));
-      setPaneMarkup(text, screenPhrase("combatres_resurrect_totalcost") + "<color:ea3f3f>0");
-      mTotalCostText = adoptChild(this, text);
-   }
+      mTotalCostText = CombatRes::addMarkup(
+          this, "gui_profile_small_ml_text", Point2I(260, 550), Point2I(260, 12),
+          screenPhrase("combatres_resurrect_totalcost") + "<color:ea3f3f>0");
    if (self)
-      mPointsBar = adoptChild(this, makePointsBar());
+      mPointsBar =
+          adoptChildAt(this, makePointsBar(), nullptr, Point2I(261, 530), Point2I(278, 29));
    if (GuiCallbackButton* next = self ? mNextButton.getObject() : nullptr)
    {
       next->setText(screenPhrase("gui_done").c_str());
@@ -88,8 +84,6 @@ GuiFramedProgressBar* GuiResurrectionFrame::makePointsBar()
    setScreenField(bar, "color", "101 143 255");
    setScreenField(bar, "hoverColor", "101 143 255 100");
    bar->mMaxValue = 0;
-   bar->setPosition(Point2I(261, 530));
-   bar->setExtent(Point2I(278, 29));
    return bar;
 }
 

@@ -17,7 +17,9 @@
 //
 // The resolution's values: resurrection points and their maximum go into
 // the local unit pool (with the discount), the resurrection time is the
-// frame's share of the count-down, the losses become the rows.
+// frame's share of the count-down, the losses become the rows. Choosing
+// changes only the frame's choice, never the pool's revived counts (which
+// the match's own revive request reports).
 //
 // Rows and buttons are held by safe pointers; the logout runs scripts that
 // may delete the frame. Main thread only.

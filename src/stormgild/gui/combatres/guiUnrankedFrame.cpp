@@ -7,7 +7,6 @@ namespace Thaumarchs
 {
 IMPLEMENT_CONOBJECT(GuiUnrankedFrame);
 
-
 bool GuiUnrankedFrame::onAdd()
 {
    SimObjectPtr<GuiUnrankedFrame> self = this;
@@ -21,9 +20,9 @@ bool GuiUnrankedFrame::onAdd()
       if (GuiMLTextCtrl* text = column)
          text->setVisible(false);
    if (self)
-      mUnrankedText = CombatRes::addMarkup(this, "gui_profile_small_ml_text", Point2I(200, 256),
-                                           Point2I(getExtent().x - 400, 256),
-                                           "<just:center>" + screenPhrase("combatres_unranked_text"));
+      mUnrankedText = CombatRes::addMarkup(
+          this, "gui_profile_small_ml_text", Point2I(200, 256), Point2I(getExtent().x - 400, 256),
+          "<just:center>" + screenPhrase("combatres_unranked_text"));
    return true;
 }
 

@@ -41,6 +41,7 @@ struct ItemTypeRecord
 {
    S32 id = 1;
    std::string name = "Item";
+   std::string icon = "icon";
    S32 value = 0;
    std::vector<S32> modifiers;
    S32 abilityId = 0;
@@ -61,7 +62,7 @@ struct ItemTypeRecord
       BufferStream out;
       out.writeU32(U32(id));
       out.writeString(name);
-      out.writeString("icon");
+      out.writeString(icon);
       out.writeU32(U32(value));
       out.writeU32(0);
       out.writeU32(U32(modifiers.size()));

@@ -4,6 +4,7 @@
 // count-down and the unranked frame on their own.
 #include "resultFramesSupport.h"
 
+#include "../../../core/consoleCapture.h"
 #include "../../gameserver/socketPair.h"
 
 #include "console/console.h"
@@ -217,8 +218,8 @@ TEST_F(CombatResScreen, NextAndBackStepThroughTheFramesAndEachAddsItsTimeOnce)
    {
       SCOPED_TRACE(s.step);
       const std::string step = s.step;
-      const bool answer = step.rfind("next", 0) == 0 ? screen->showNextFrame()
-                                                      : screen->showPreviousFrame();
+      const bool answer =
+          step.rfind("next", 0) == 0 ? screen->showNextFrame() : screen->showPreviousFrame();
       EXPECT_EQ(s.answer, answer);
       EXPECT_EQ(s.current, currentIndex(screen));
       EXPECT_EQ(s.shown, visibility(screen));
@@ -316,6 +317,20 @@ TEST_F(CombatResScreen, WithoutAMatchAtTheFinishOnlyTheChoicesGoAndNoScriptRuns)
    EXPECT_EQ(std::vector<U16>{1}, chat.statuses) << "the chat status is still set";
 }
 
+TEST_F(CombatResScreen, AScriptMayDeleteTheScreenWhileItFinishes)
+{
+   SimObjectPtr<GuiFrameCombatRes> screen = filledScreen(32, 32);
+   Con::evaluate("function endGame() { $endGameCalls++; GUI_CombatRes.delete(); }");
+   run(screen, 10); // expiry on both frames: the finish deletes the screen in its render
+   EXPECT_FALSE(screen);
+   EXPECT_EQ(1, scriptCount("$endGameCalls"));
+   EXPECT_EQ(1, scriptCount("$startMatchGuiCalls")) << "the scripts after it still run";
+   EXPECT_EQ(std::vector<U16>{1}, chat.statuses);
+   EXPECT_EQ(2u, sentFrames().size());
+   onCombatResNext();
+   EXPECT_TRUE(sentFrames().empty());
+}
+
 TEST_F(CombatResScreen, AnUnrankedBattleHasOneFrameAnInfiniteCountDownAndFinishesAtNext)
 {
    match = startMatch();
@@ -328,7 +343,8 @@ TEST_F(CombatResScreen, AnUnrankedBattleHasOneFrameAnInfiniteCountDownAndFinishe
       ASSERT_EQ(1u, screen->getFrames().size());
       auto* frame = dynamic_cast<GuiUnrankedFrame*>(screen->getFrames()[0].getObject());
       ASSERT_NE(nullptr, frame);
-      EXPECT_EQ(victory ? "<just:center>Victory" : "<just:center>Defeat", textOf(frame->getTitle()));
+      EXPECT_EQ(victory ? "<just:center>Victory" : "<just:center>Defeat",
+                textOf(frame->getTitle()));
       EXPECT_EQ("<just:center>" + phrase("combatres_unranked_text"),
                 textOf(frame->getUnrankedText()));
       EXPECT_FALSE(frame->getRows()->isVisible());
@@ -345,7 +361,9 @@ TEST_F(CombatResScreen, AnUnrankedBattleHasOneFrameAnInfiniteCountDownAndFinishe
 
 TEST_F(CombatResScreen, ASecondResolutionReplacesTheFramesCountDownAndPortrait)
 {
+   ConsoleCapture capture;
    SimObjectPtr<GuiFrameCombatRes> screen = filledScreen(10000, 20000);
+   ASSERT_NE(nullptr, Sim::findObject("GUI_CR_Gains")) << "each frame's rows by their name";
    const std::vector<SimObjectPtr<GuiCResFrame>> before = screen->getFrames();
    SimObjectPtr<GuiCombatResTimer> oldTimer = screen->getTimer();
    SimObjectPtr<GuiBitmapCtrl> oldPortrait = screen->getRacePortrait();
@@ -366,6 +384,8 @@ TEST_F(CombatResScreen, ASecondResolutionReplacesTheFramesCountDownAndPortrait)
    }
    EXPECT_EQ(2u, frames);
    EXPECT_EQ(1u, timers);
+   screen->deleteObject();
+   EXPECT_EQ(std::vector<std::string>{}, capture.errors()) << "the rows' names come and go cleanly";
 }
 
 TEST_F(CombatResScreen, ThePortraitIsTheRaceOfThePlayerOrTheCovenantsWithoutOne)
@@ -400,6 +420,24 @@ TEST_F(CombatResScreen, TheMatchFillsTheScreenOnlyWhenItIsOne)
    EXPECT_TRUE(sentFrames().empty());
 }
 
+TEST_F(CombatResScreen, ScriptsReachTheFramesAndTheCurrentOnesHeadingAndNextButton)
+{
+   GuiFrameCombatRes* screen = showScreen();
+   const auto ask = [](const char* method)
+   { return std::string(Con::evaluatef("return GUI_CombatRes.%s();", method)); };
+   EXPECT_EQ("0", ask("getFrameCount"));
+   EXPECT_EQ("0", ask("getCurrentFrame")) << "nothing before the results";
+   EXPECT_EQ("0", ask("getNextButton"));
+   match = startMatch();
+   screen->initResults(&resolution, match->getPlayer(0));
+   screen->showNextFrame();
+   GuiCResFrame* second = screen->getFrames()[1];
+   EXPECT_EQ("2", ask("getFrameCount"));
+   EXPECT_EQ(std::to_string(second->getId()), ask("getCurrentFrame"));
+   EXPECT_EQ(std::to_string(second->getTitle()->getId()), ask("getFrameTitle"));
+   EXPECT_EQ(std::to_string(second->getNextButton()->getId()), ask("getNextButton"));
+}
+
 TEST_F(CombatResScreen, TheCountDownShowsWholeSecondsLeftTruncatedTowardZero)
 {
    auto* timer = show(new GuiCombatResTimer, Point2I(142, 74));
@@ -415,8 +453,8 @@ TEST_F(CombatResScreen, TheCountDownShowsWholeSecondsLeftTruncatedTowardZero)
       const char* text;
       bool expired;
    } cases[] = {
-       {1000, "1", false}, {999, "0", false},  {1, "0", false},    {0, "0", true},
-       {-1, "0", true},    {-999, "0", true},  {-1000, "-1", true},
+       {1000, "1", false}, {999, "0", false}, {1, "0", false},     {0, "0", true},
+       {-1, "0", true},    {-999, "0", true}, {-1000, "-1", true},
    };
    for (const Case& c : cases)
    {

@@ -228,15 +228,39 @@ TEST_F(GainsFrame, AnEmptyListShowsItsNoteAndStillsTheAllToButtons)
 
 TEST_F(GainsFrame, ItemIconsAreTakenOnlyAsPlainFileNames)
 {
-   const std::pair<const char*, std::string> cases[] = {
-       {"sword_01", "vexa/data/icons/items/sword_01"},
-       {"../../client/gui/images/button", ""},
-       {"a\\b", ""},
-       {"d:icon", ""},
-       {".", ""},
-       {"", ""},
+   ScreenDataRoot::copy(THAUM_FIXTURES "/gui/close_n.png", "vexa/data/icons/items/sword_01.png");
+   ScreenDataRoot::copy(THAUM_FIXTURES "/gui/tall.png", "vexa/data/icons/outside.png");
+   ScreenDataRoot::copy(THAUM_FIXTURES "/gui/tall.png", "vexa/outside.png");
+   ScreenDataRoot::rescan();
+   const struct
+   {
+      const char* icon;
+      std::string path;
+      bool loaded;
+   } cases[] = {
+       {"sword_01", "vexa/data/icons/items/sword_01", true},
+       {"../outside", "", false},
+       {"..\\..\\outside", "", false},
+       {"sub/../../../outside", "", false},
+       {"d:outside", "", false},
+       {".", "", false},
+       {"", "", false},
    };
-   for (const auto& [name, path] : cases)
-      EXPECT_EQ(path, GuiCResGainsObject::itemIconPath(name)) << name;
+   S32 id = 950;
+   for (const auto& c : cases)
+   {
+      EXPECT_EQ(c.path, GuiCResGainsObject::itemIconPath(c.icon)) << c.icon;
+      looted(++id, 1, 1.0f, 0, c.icon);
+   }
+   GuiGainsFrame* frame = gainsFrame();
+   std::vector<GuiCResGainsObject*> list = rows(frame);
+   ASSERT_EQ(std::size(cases), list.size());
+   for (size_t i = 0; i < list.size(); ++i)
+   {
+      GFXTextureObject* icon = list[i]->getRightButton()->getInfo()->getIcon();
+      EXPECT_EQ(cases[i].loaded, icon != nullptr) << cases[i].icon;
+      if (icon)
+         EXPECT_EQ(16u, icon->getBitmapWidth()) << cases[i].icon;
+   }
 }
 } // namespace

@@ -53,11 +53,12 @@ protected:
       resolution.mUnitEntries.push_back({U32(typeId), U32(lost), U32(cost), U32(takenPart)});
    }
    // A looted item of an item type (flags 0x20: it cannot be dissolved).
-   std::shared_ptr<GameServer::LegacyCombatResolutionItem> looted(S32 typeId, S32 count,
-                                                                  F32 gnosis = 1.0f, U32 flags = 0)
+   std::shared_ptr<GameServer::LegacyCombatResolutionItem>
+   looted(S32 typeId, S32 count, F32 gnosis = 1.0f, U32 flags = 0, const char* icon = "icon")
    {
       army::ItemTypeRecord type;
       type.id = typeId;
+      type.icon = icon;
       type.name = "Item " + std::to_string(typeId);
       type.value = 10;
       type.flags = flags;

@@ -77,6 +77,34 @@ TEST_F(ResurrectionFrames, ResurrectAllSpendsOnTheDearestUnitsFirstAndFillsUpWit
    }
 }
 
+TEST_F(ResurrectionFrames, TheResolutionGivesTheUnitPoolItsPointsAndTheFrameItsTime)
+{
+   match = startMatch<GameServer::SinglePlayerMission>();
+   for (S32 id : {301, 302, 303})
+      armyType(match, id, 6);
+   mixedLosses();
+   resolution.mFifthValue = 20000;
+   resolution.mText = "The glade is held";
+   resolution.mFirstValue = 45;
+   resolution.mSecondValue = 60;
+   GuiPveResurrectionFrame* frame = fill(new GuiPveResurrectionFrame, match);
+   UnitPool* pool = match->getLocalUnitPool();
+   EXPECT_EQ(pool, frame->getUnitPool());
+   EXPECT_EQ(45, pool->getRevivePoints()) << "the frame chooses; the pool keeps its points";
+   EXPECT_EQ(45, pool->getInitialRevivePoints());
+   EXPECT_EQ(60, pool->getMaxRevivePoints());
+   EXPECT_EQ(0, pool->getMedicalDiscount());
+   EXPECT_EQ(45, frame->getRevivePoints());
+   EXPECT_EQ(2, pool->findEntry(301)->dead);
+   EXPECT_EQ(30, pool->findEntry(301)->reviveCost);
+   EXPECT_EQ(5, pool->findEntry(303)->reviveCost);
+   EXPECT_EQ(20000, frame->getExtraTime());
+   EXPECT_EQ("<just:center>\"The glade is held\"", textOf(frame->getMessage()));
+   EXPECT_EQ("<just:center>" + phrase("combatres_resurrect_subtitle"),
+             textOf(frame->getSubtitle()));
+   EXPECT_EQ(phrase("combatres_resurrect_survivors"), textOf(frame->getColumnText(0)));
+}
+
 TEST_F(ResurrectionFrames, TakingUnitsBackFreesTheirPointsAndDropsTheTypeAtItsLastUnit)
 {
    match = startMatch<GameServer::SinglePlayerMission>();
@@ -112,6 +140,45 @@ TEST_F(ResurrectionFrames, TakingUnitsBackFreesTheirPointsAndDropsTheTypeAtItsLa
    EXPECT_EQ((ChoiceMap{{301, 1}, {303, 1}}), frame->getChoices().mRevivedUnits)
        << "a unit the points do not cover is refused";
    EXPECT_EQ("<just:right><color:ea3f3f>- 30", infoLine(dearest->getRightButton(), 4));
+}
+
+TEST_F(ResurrectionFrames, PointingAtAButtonPreviewsItsChangeOnThePointsBar)
+{
+   match = startMatch<GameServer::SinglePlayerMission>();
+   for (S32 id : {301, 302, 303})
+      armyType(match, id, 6);
+   loss(301, 2, 30);
+   loss(302, 1, 20);
+   loss(303, 3, 5);
+   // 45 points: one of two 30s, none of the 20, all three 5s.
+   GuiPveResurrectionFrame* frame = pveFrame(45);
+   std::vector<GuiCResResurrectObject*> list = rows(frame);
+   ASSERT_EQ(3u, list.size());
+   GuiFramedProgressBar* bar = frame->getPointsBar();
+   const struct
+   {
+      size_t row;
+      bool dead; // the dead button, else the resurrect button
+      S32 preview;
+      S32 pending;
+   } cases[] = {
+       {0, false, 30, 0}, {1, false, 20, 0}, {2, false, 0, 0}, // all three 5s chosen already
+       {0, true, 0, 30},  {1, true, 0, 0},                     // none of the 20s chosen
+       {2, true, 0, 5},
+   };
+   for (const auto& c : cases)
+   {
+      GuiCResButton* button =
+          c.dead ? list[c.row]->getRightButton() : list[c.row]->getMiddleButton();
+      GuiEventInfo event;
+      button->onMouseEnter(event);
+      EXPECT_EQ(c.preview, bar->mPreviewValue) << c.row << (c.dead ? " dead" : " resurrect");
+      EXPECT_EQ(c.pending, bar->mPendingValue) << c.row << (c.dead ? " dead" : " resurrect");
+      EXPECT_TRUE(list[c.row]->getHighlight()->isVisible());
+      button->onMouseLeave(event);
+      EXPECT_EQ(0, bar->mPreviewValue);
+      EXPECT_EQ(0, bar->mPendingValue);
+   }
 }
 
 TEST_F(ResurrectionFrames, TheTotalCostIsGreenOnlyWhenThereIsOneAndThePointsCoverIt)
@@ -182,6 +249,28 @@ TEST_F(ResurrectionFrames, APlayerVersusPlayerFrameListsEveryTypeOfTheArmy)
       GameServer::ServerCoupling::getInstance()->setMatch(nullptr);
       UnitType::clearRegistry();
    }
+}
+
+TEST_F(ResurrectionFrames, FloodsOfLossesAreCut)
+{
+   match = startMatch<GameServer::SinglePlayerMission>();
+   for (S32 id = 1; id <= 150; ++id)
+      loss(id, 1, 1);
+   GuiPveResurrectionFrame* frame = pveFrame(1000);
+   EXPECT_EQ(GuiResurrectionFrame::MaxRows, rows(frame).size()) << "the server's first entries";
+   EXPECT_EQ(S32(GuiResurrectionFrame::MaxRows), frame->getPointsBar()->mValue);
+   frame->deleteObject();
+
+   // Free units without end: resurrect-all stops at its most per type.
+   resolution.mUnitEntries.clear();
+   loss(7, 0x7fffffff, 0);
+   frame = pveFrame(5);
+   EXPECT_EQ((ChoiceMap{{7, GuiCResResurrectObject::MaxUnits}}), frame->getChoices().mRevivedUnits);
+   ASSERT_EQ(1u, rows(frame).size());
+   click(rows(frame)[0]->getMiddleButton());
+   EXPECT_EQ((ChoiceMap{{7, GuiCResResurrectObject::MaxUnits + 1}}),
+             frame->getChoices().mRevivedUnits)
+       << "the player may still choose more";
 }
 
 TEST_F(ResurrectionFrames, AnUnknownUnitTypeShowsTheFallbackName)
